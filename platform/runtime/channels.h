@@ -1,0 +1,60 @@
+#pragma once
+// Numbered file channels: the record-oriented files of the suite.
+// Units 1..499 are free for files; unit 5 is preconnected to the keyboard
+// (standard input) and unit 6 to the screen (standard output).
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+// I/O status in the run time's convention: 0 ok, -1 end of file, >0 an error code.
+constexpr int iostat_ok = 0;
+constexpr int iostat_end = -1;
+
+struct IoResult {
+    int iostat = iostat_ok;
+    std::string message;  // names the problem when iostat > 0
+    bool ok() const { return iostat == iostat_ok; }
+    bool end_of_file() const { return iostat == iostat_end; }
+    bool error() const { return iostat > 0; }
+};
+
+constexpr int keyboard_unit = 5;
+constexpr int screen_unit = 6;
+constexpr int min_unit = 1;
+constexpr int max_unit = 499;
+
+enum class Access { sequential, stream };
+
+// Opens an existing file read-only, positioned at its start.
+IoResult open_read(int unit, const std::string& path);
+// Opens for writing: a new file, or an existing one replaced.
+IoResult open_write(int unit, const std::string& path);
+// Opens for writing at the end of an existing file (created when missing).
+IoResult open_append(int unit, const std::string& path);
+// Unformatted (binary) channels; see unformatted.h for their records.
+IoResult open_unformatted_read(int unit, const std::string& path, Access access = Access::sequential);
+IoResult open_unformatted_write(int unit, const std::string& path, Access access = Access::sequential);
+
+IoResult close(int unit);
+// Closes and removes the file (close with status "delete").
+IoResult close_delete(int unit);
+void close_all();
+void flush(int unit);
+void flush_all();
+
+bool is_open(int unit);
+std::string unit_file_name(int unit);  // blank when not open
+bool file_exists(const std::string& path);
+bool directory_exists(const std::string& path);
+
+// Reads one record; a trailing carriage return (Windows line end) is stripped.
+IoResult read_record(int unit, std::string& record);
+// Writes one record and its line end.
+IoResult write_record(int unit, std::string_view record);
+// Writes text without ending the record (prompts on the screen: advance='no').
+IoResult write_partial(int unit, std::string_view text);
+IoResult rewind(int unit);
+IoResult backspace(int unit);
+
+}  // namespace rt

@@ -1,0 +1,34 @@
+#pragma once
+// Environment, clock, process call and program stop.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt {
+
+// Value of an environment variable; blank when unset.
+std::string get_env(const std::string& name);
+
+struct DateTime {
+    int year = 0, month = 0, day = 0;
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+// Local date and time, to the millisecond.
+DateTime now();
+// CPU time of the process in seconds.
+double cpu_time();
+
+// Runs a program with its arguments and waits for it; returns its exit status
+// (or -1 when it could not be started). No shell is involved: argv[0] is looked up
+// on PATH and each argument reaches the program unchanged.
+int run_program(const std::vector<std::string>& argv);
+
+// Stops the program: flushes and closes every channel, then exits with the code.
+// A test may replace the handler (which then must not return, for example by throwing).
+[[noreturn]] void stop_program(int code = 0, std::string_view message = {});
+using StopHandler = std::function<void(int code, std::string_view message)>;
+// Installs a handler and returns the previous one; an empty handler restores the default.
+StopHandler set_stop_handler(StopHandler handler);
+
+}  // namespace rt

@@ -1,0 +1,57 @@
+#pragma once
+// Unformatted records. Sequential files carry a 4-byte little-endian length marker
+// before and after each record's payload; stream files carry the bytes alone.
+//
+//   rt::RecordWriter w; w.put(n); w.put(values); rt::write_unformatted(10, w);
+//   rt::RecordReader r; rt::read_unformatted(10, r); r.get(n); r.get(values);
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "runtime/channels.h"
+
+namespace rt {
+
+struct RecordWriter {
+    std::vector<unsigned char> bytes;
+    template <class T>
+    void put(const T& x) {
+        if constexpr (std::is_arithmetic_v<T>) {
+            const auto* p = reinterpret_cast<const unsigned char*>(&x);
+            bytes.insert(bytes.end(), p, p + sizeof(T));
+        } else {
+            for (const auto& e : x) put(e);
+        }
+    }
+    // A character field of fixed width, padded with blanks.
+    void put_text(const std::string& s, std::size_t width);
+};
+
+struct RecordReader {
+    std::vector<unsigned char> bytes;
+    std::size_t pos = 0;
+    bool overrun = false;  // set when a get reads past the record
+    template <class T>
+    void get(T& x) {
+        if constexpr (std::is_arithmetic_v<T>) {
+            if (pos + sizeof(T) > bytes.size()) { overrun = true; x = T{}; return; }
+            std::memcpy(&x, bytes.data() + pos, sizeof(T));
+            pos += sizeof(T);
+        } else {
+            for (auto& e : x) get(e);
+        }
+    }
+    // A character field of fixed width; trailing blanks are removed.
+    void get_text(std::string& s, std::size_t width);
+};
+
+// Sequential access: one whole record.
+IoResult write_unformatted(int unit, const RecordWriter& rec);
+IoResult read_unformatted(int unit, RecordReader& rec);
+// Stream access: raw bytes.
+IoResult write_stream(int unit, const void* data, std::size_t size);
+IoResult read_stream(int unit, void* data, std::size_t size);
+
+}  // namespace rt
