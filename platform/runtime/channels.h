@@ -19,6 +19,15 @@ struct IoResult {
     bool error() const { return iostat > 0; }
 };
 
+// Error codes in IoResult::iostat.
+constexpr int iostat_format_error = 1;   // bad format text
+constexpr int iostat_type_error = 2;     // a value of the wrong type for a descriptor
+constexpr int iostat_value_error = 3;    // an unreadable number or logical
+constexpr int iostat_unit_error = 4;     // unit not open, out of range, or open the other way
+constexpr int iostat_os_error = 5;       // the system refused to open, read or write
+constexpr int iostat_record_error = 6;   // a damaged unformatted record
+constexpr int iostat_items_error = 7;    // a format without data descriptors for the values
+
 constexpr int keyboard_unit = 5;
 constexpr int screen_unit = 6;
 constexpr int min_unit = 1;

@@ -11,6 +11,35 @@
 // which are expanded element by element as the run time expands arrays.
 // Failures (unknown descriptor, unbalanced parenthesis, a value of the wrong type for a
 // descriptor, a unit that is not open, unreadable numbers) are returned, never thrown.
+//
+// Descriptors: Iw Iw.m Fw.d Ew.d Ew.dEe Dw.d ESw.d ENw.d Gw.d Gw.dEe G0 Aw A Lw nX Tn TLn
+// TRn / : kP S SP SS BN BZ 'text' "text" nHtext, repeat counts and nested groups. The
+// details follow the Fortran run time of gfortran: ties round to even on the exact binary
+// value, a field too narrow is filled with asterisks, F0.d and I0 take the width they need,
+// trailing X/T/TR without later output do not lengthen the record, G needs w.d (G0 aside),
+// a value of the wrong kind for I, F/E/D/ES/EN, A or L is an error (G takes any kind).
+// Formats are parsed once and kept by their text.
+//
+// Input: fields past the end of the record read as blanks; blanks in numeric fields are
+// ignored (BN, the default) or read as zeros (BZ); an all-blank field reads 0 (logical
+// false); without a point F/E/D/G take the implied d decimals; a kP factor divides a value
+// without exponent by 10**k; E, D or a bare sign introduce the exponent. Aw takes w
+// characters and A the rest of the record; trailing blanks are dropped from texts read.
+// Quoted text in a format for reading is an error.
+//
+// List-directed output ("write(u,*)"): one record per call, starting with a blank.
+// Every value but a text is preceded by one blank; a text follows a text directly.
+//   integer   right-justified in 11 columns (20 beyond 32 bits)
+//   logical   T or F
+//   text      as it is
+//   real*4    9 significant digits in 16 columns, real*8 17 digits in 25 columns:
+//             for 0.1 <= |x| < 10**digits (and zero) as F with digits-e decimals followed
+//             by 4 (real*4) or 5 (real*8) blanks, otherwise as 1PE with a 2 (real*4) or
+//             3 (real*8) digit exponent:   "   1.00000000    "  "   1.00000000E+10"
+// List-directed input: values separated by blanks, a comma or line ends; r*value repeats,
+// r* and an empty value between commas leave the item unchanged, '/' ends the read; texts
+// may be quoted ('' inside doubles the quote); reals accept E, D or a bare sign exponent.
+// Too few values is an end of file.
 #include <array>
 #include <complex>
 #include <cstdint>
@@ -49,8 +78,46 @@ template <class T, std::size_t N> struct is_seq<std::span<T, N>> : std::true_typ
 template <class T> struct is_cplx : std::false_type {};
 template <class T> struct is_cplx<std::complex<T>> : std::true_type {};
 
+template <class T> struct is_std_array : std::false_type {};
+template <class T, std::size_t N> struct is_std_array<std::array<T, N>> : std::true_type {};
+
+// Number of items a value expands to, when known at compile time (dynamic otherwise).
+constexpr std::size_t dynamic_count = ~std::size_t(0);
 template <class T>
-void add_out(std::vector<OutItem>& v, const T& x) {
+constexpr std::size_t static_count() {
+    using U = std::remove_cvref_t<T>;
+    if constexpr (is_cplx<U>::value) {
+        return 2;
+    } else if constexpr (is_std_array<U>::value) {
+        constexpr std::size_t e = static_count<typename U::value_type>();
+        return e == dynamic_count ? dynamic_count : e * std::tuple_size_v<U>;
+    } else if constexpr (is_seq<U>::value) {
+        return dynamic_count;
+    } else {
+        return 1;
+    }
+}
+template <class... A>
+constexpr std::size_t total_count() {
+    std::size_t n = 0;
+    for (std::size_t c : {std::size_t(0), static_count<A>()...}) {
+        if (c == dynamic_count) return dynamic_count;
+        n += c;
+    }
+    return n;
+}
+
+// Fills a fixed array in place of a vector (no allocation for the usual calls).
+template <class Item, std::size_t N>
+struct FixedItems {
+    std::array<Item, N> a{};
+    std::size_t n = 0;
+    void push_back(const Item& x) { a[n++] = x; }
+    std::span<const Item> span() const { return std::span<const Item>(a.data(), n); }
+};
+
+template <class V, class T>
+void add_out(V& v, const T& x) {
     using U = std::remove_cvref_t<T>;
     if constexpr (std::is_same_v<U, bool>) {
         OutItem o; o.kind = OutItem::Kind::logical; o.l = x; v.push_back(o);
@@ -71,8 +138,8 @@ void add_out(std::vector<OutItem>& v, const T& x) {
     }
 }
 
-template <class T>
-void add_in(std::vector<InItem>& v, T& x) {
+template <class V, class T>
+void add_in(V& v, T& x) {
     using U = std::remove_cvref_t<T>;
     static_assert(!std::is_const_v<std::remove_reference_t<T>>, "rt: read into a const value");
     if constexpr (std::is_same_v<U, bool>) {
@@ -99,6 +166,42 @@ void add_in(std::vector<InItem>& v, T& x) {
 }
 }  // namespace detail
 
+// The items of a call: a fixed array when the count is known, otherwise a vector.
+template <class... A>
+auto call_out_items(const A&... a) {
+    constexpr std::size_t n = detail::total_count<A...>();
+    if constexpr (n != detail::dynamic_count) {
+        detail::FixedItems<OutItem, n> v;
+        (detail::add_out(v, a), ...);
+        return v;
+    } else {
+        struct Dyn {
+            std::vector<OutItem> a;
+            void push_back(const OutItem& x) { a.push_back(x); }
+            std::span<const OutItem> span() const { return a; }
+        } v;
+        (detail::add_out(v, a), ...);
+        return v;
+    }
+}
+template <class... A>
+auto call_in_items(A&... a) {
+    constexpr std::size_t n = detail::total_count<A...>();
+    if constexpr (n != detail::dynamic_count) {
+        detail::FixedItems<InItem, n> v;
+        (detail::add_in(v, a), ...);
+        return v;
+    } else {
+        struct Dyn {
+            std::vector<InItem> a;
+            void push_back(const InItem& x) { a.push_back(x); }
+            std::span<const InItem> span() const { return a; }
+        } v;
+        (detail::add_in(v, a), ...);
+        return v;
+    }
+}
+
 template <class... A>
 std::vector<OutItem> out_items(const A&... a) {
     std::vector<OutItem> v;
@@ -121,6 +224,10 @@ IoResult format_records(std::string_view fmt, std::span<const OutItem> items, st
 IoResult read_items_from(std::span<const std::string> records, std::string_view fmt, std::span<const InItem> items);
 IoResult write_items(int unit, std::string_view fmt, std::span<const OutItem> items);
 IoResult read_items(int unit, std::string_view fmt, std::span<const InItem> items);
+// Reads the items from one record.
+IoResult read_items_from_record(std::string_view record, std::string_view fmt, std::span<const InItem> items);
+// Formats the items into text, records joined by '\n' (what was written so far on an error).
+IoResult format_text(std::string_view fmt, std::span<const OutItem> items, std::string& out);
 // Checks a format text without using it: an error names the problem and its column.
 IoResult check_format(std::string_view fmt);
 
@@ -135,71 +242,58 @@ IoResult list_write_items(int unit, std::span<const OutItem> items);
 // Formatted write to a unit.
 template <class... A>
 IoResult write(int unit, std::string_view fmt, const A&... a) {
-    auto v = out_items(a...);
-    return write_items(unit, fmt, v);
+    auto v = call_out_items(a...);
+    return write_items(unit, fmt, v.span());
 }
 // Internal write: the records joined by '\n' (one record in the usual case).
 // On an error the text written so far is returned.
 template <class... A>
 std::string format(std::string_view fmt, const A&... a) {
-    auto v = out_items(a...);
-    std::vector<std::string> recs;
-    format_records(fmt, v, recs);
+    auto v = call_out_items(a...);
     std::string s;
-    for (std::size_t i = 0; i < recs.size(); ++i) {
-        if (i) s += '\n';
-        s += recs[i];
-    }
+    format_text(fmt, v.span(), s);
     return s;
 }
 // Internal write with the outcome.
 template <class... A>
 IoResult format_to(std::string& out, std::string_view fmt, const A&... a) {
-    auto v = out_items(a...);
-    std::vector<std::string> recs;
-    IoResult r = format_records(fmt, v, recs);
-    out.clear();
-    for (std::size_t i = 0; i < recs.size(); ++i) {
-        if (i) out += '\n';
-        out += recs[i];
-    }
-    return r;
+    auto v = call_out_items(a...);
+    return format_text(fmt, v.span(), out);
 }
 // Formatted read from a unit.
 template <class... A>
 IoResult read(int unit, std::string_view fmt, A&... a) {
-    auto v = in_items(a...);
-    return read_items(unit, fmt, v);
+    auto v = call_in_items(a...);
+    return read_items(unit, fmt, v.span());
 }
 // Internal read from one record.
 template <class... A>
 IoResult read_from(std::string_view record, std::string_view fmt, A&... a) {
-    auto v = in_items(a...);
-    std::string rec(record);
-    return read_items_from(std::span<const std::string>(&rec, 1), fmt, v);
+    auto v = call_in_items(a...);
+    return read_items_from_record(record, fmt, v.span());
 }
 // List-directed read from a unit ("read(unit,*)").
 template <class... A>
 IoResult read_list(int unit, A&... a) {
-    auto v = in_items(a...);
-    return list_read_items(unit, v);
+    auto v = call_in_items(a...);
+    return list_read_items(unit, v.span());
 }
 // List-directed internal read ("read(line,*)").
 template <class... A>
 IoResult read_list_from(std::string_view text, A&... a) {
-    auto v = in_items(a...);
-    return list_read_items_from(text, v);
+    auto v = call_in_items(a...);
+    return list_read_items_from(text, v.span());
 }
 // List-directed write ("write(unit,*)").
 template <class... A>
 IoResult write_list(int unit, const A&... a) {
-    auto v = out_items(a...);
-    return list_write_items(unit, v);
+    auto v = call_out_items(a...);
+    return list_write_items(unit, v.span());
 }
 template <class... A>
 std::string format_list(const A&... a) {
-    auto v = out_items(a...);
-    return list_format_items(v);
+    auto v = call_out_items(a...);
+    return list_format_items(v.span());
 }
 
 }  // namespace rt

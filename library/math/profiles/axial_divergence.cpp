@@ -1,0 +1,366 @@
+#include "math/profiles/axial_divergence.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace odx {
+
+namespace {
+
+constexpr double pi_dp = 3.141592653589793;
+constexpr double deg_to_rad_dp = pi_dp / 180.0;
+constexpr float pi_sp = 3.1415927f;
+constexpr float half_pi_sp = 1.5707964f;
+
+// Weight of the axial-divergence function at a node angle, from its cosine.
+struct NodeWeight {
+    float W;
+    float inv_c;  // |1/cos 2phi|
+    float g;      // |cos 2theta0| / sqrt(cos^2 2phi - cos^2 2theta0)
+    float abs_c;  // |cos 2phi|
+};
+
+inline NodeWeight node_weight(float two_phi, const Axial_Cache_Type& c, float c0sq, float abs_c0, float min_jk,
+                              float infl_span) {
+    float cs = static_cast<float>(std::cos(static_cast<double>(two_phi) * deg_to_rad_dp));
+    if (std::fabs(cs) < 1.0e-15f) cs = 1.0e-15f;
+    const float csq = cs * cs;
+    const float g = csq > c0sq ? abs_c0 / std::sqrt(csq - c0sq) : 0.0f;
+    const float inv_c = std::fabs(1.0f / cs);
+    NodeWeight nw;
+    nw.inv_c = inv_c;
+    nw.g = g;
+    nw.abs_c = std::fabs(cs);
+    // Between the inflection and the peak the weight is 2 min(J,K) / (h cos 2phi).
+    if (std::fabs(two_phi - c.two_phi_min) > infl_span) {
+        nw.W = inv_c * 2.0f * min_jk * g;
+    } else {
+        nw.W = inv_c * (g * c.E - 1.0f);
+    }
+    return nw;
+}
+
+inline float pseudo_voigt(float delta, float eta, float H) {
+    float g = 0.0f;
+    if (std::fabs(delta) / H <= 6.0f) {
+        const float t = 1.6651093f * delta / H;
+        g = (0.93943727f / H) * std::exp(-t * t);
+    }
+    const float lz = 0.63661975f * H / (4.0f * delta * delta + H * H);
+    return (1.0f - eta) * g + eta * lz;
+}
+
+// Set-up of the weight function for a peak; reused while the key stays the same.
+void set_up(float two_theta0, float S_L, float D_L, bool halves) {
+    Axial_Cache_Type& c = Axial_Cache;
+    if (c.valid && c.halves == halves && std::fabs(two_theta0 - c.two_theta0) <= 1.0e-6f &&
+        std::fabs(S_L - c.S_L) <= 1.0e-6f && std::fabs(D_L - c.D_L) <= 1.0e-6f) {
+        return;
+    }
+    c.valid = true;
+    c.two_theta0 = two_theta0;
+    c.S_L = S_L;
+    c.D_L = D_L;
+    c.halves = halves;
+
+    const double r0d = static_cast<double>(two_theta0) * deg_to_rad_dp;
+    const float r0 = static_cast<float>(r0d);
+    const float c0 = static_cast<float>(std::cos(r0d));
+    c.cos_two_theta0 = c0;
+
+    float J, K;
+    if (halves) {
+        J = (S_L - D_L) / 2.0f;
+        K = (S_L + D_L) / 2.0f;
+    } else {
+        J = S_L;
+        K = D_L;
+    }
+    const float E = J + K;
+    c.J = J;
+    c.K = K;
+    c.E = E;
+    const bool equal = std::fabs(J - K) < 1.0e-5f;
+
+    // Inflection: where h(phi) = |J - K|.
+    const float ci = c0 * std::sqrt(1.0f + (J - K) * (J - K));
+    float ai, infl;
+    if (std::fabs(ci) <= 1.0f && std::fabs(c0) < std::fabs(ci)) {
+        ai = std::acos(ci);
+        infl = 57.29578f * ai;
+    } else {
+        ai = two_theta0 * 0.017453292f;
+        infl = two_theta0;
+    }
+    c.cos_infl = static_cast<float>(std::cos(static_cast<double>(ai)));
+    if (std::fabs(J) <= 1.0e-6f || std::fabs(K) <= 1.0e-6f || equal) {
+        infl = two_theta0;
+        ai = two_theta0 * 0.017453292f;
+    }
+    c.two_phi_infl = infl;
+
+    // Lower end: where h(phi) = J + K.
+    const float cm = c0 * std::sqrt(1.0f + E * E);
+    float amin, phimin;
+    if (std::fabs(cm) <= 1.0f) {
+        amin = std::acos(cm);
+        phimin = 57.29578f * amin;
+    } else if (cm > 0.0f) {
+        amin = 0.0f;
+        phimin = 0.0f;
+    } else {
+        amin = pi_sp;
+        phimin = 180.0f;
+    }
+    c.two_phi_min = phimin;
+
+    const float l = Axial_Weight_Integral(amin, r0);
+    const float V = 0.5f / K;
+    if (!equal) {
+        const float h = Axial_Weight_Integral(ai, r0);
+        c.L = E * V * (h - l) - 2.0f * V * (Secant_Half_Integral(ai) - Secant_Half_Integral(amin)) +
+              (std::min(J, K) / K) * (half_pi_sp - h);
+        const float p = V * (h - l);
+        const float q = V * (pi_sp - l - h);
+        if (J > K) {
+            c.LJ = p;
+            c.LK = q - 2.0f * V * c.L;
+        } else {
+            c.LJ = q;
+            c.LK = p - 2.0f * V * c.L;
+        }
+    } else {
+        c.L = (half_pi_sp - l) - 2.0f * V * (Secant_Half_Integral(r0) - Secant_Half_Integral(amin));
+        c.LJ = V * (half_pi_sp - l);
+        c.LK = c.LJ - 2.0f * V * c.L;
+    }
+
+    // Order of the rule from the width of the range in millidegrees. Above 90 degrees
+    // the lower end lies past the peak, so the magnitude of the range is taken.
+    const int W = static_cast<int>(std::trunc(1000.0f * std::fabs(two_theta0 - phimin)));
+    int i = 13;
+    for (int k = 0; k < 14; ++k) {
+        if (W <= Quadrature_Sizes[k]) {
+            i = k;
+            break;
+        }
+    }
+    c.order = Quadrature_Sizes[i];
+    c.half_order = c.order / 2;
+    c.offset_less_half = Quadrature_Offsets[i] - c.half_order;
+}
+
+// Node loop of one point: the profile value and, when asked, the derivative sums.
+struct PointSums {
+    float D = 0.0f, T = 0.0f, Hs = 0.0f, Es = 0.0f, P = 0.0f, SJ = 0.0f, SK = 0.0f;
+    float WJ = 0.0f, WK = 0.0f;  // sums of w dW/dJ and w dW/dK
+};
+
+template <bool WithDerivs>
+PointSums node_sums(float x, float eta, float H) {
+    const Axial_Cache_Type& c = Axial_Cache;
+    const float tt0 = c.two_theta0;
+    const float mid = (tt0 + c.two_phi_min) / 2.0f;
+    const float half = (tt0 - c.two_phi_min) / 2.0f;
+    const float c0sq = c.cos_two_theta0 * c.cos_two_theta0;
+    const float abs_c0 = std::fabs(c.cos_two_theta0);
+    const float min_jk = std::min(c.J, c.K);
+    const float infl_span = std::fabs(c.two_phi_infl - c.two_phi_min);
+    const float abs_cos_infl = std::fabs(c.cos_infl);
+    // The smaller of J and K (K when equal) carries the inner-region derivative.
+    const bool j_smaller = c.J < c.K && std::fabs(c.J - c.K) >= 1.0e-5f;
+    PointSums s;
+    for (int k = c.half_order + 1; k <= c.order; ++k) {
+        const int idx = c.offset_less_half + k;
+        const float xk = Quadrature_Abscissas[idx];
+        const float wk = Quadrature_Weights[idx];
+        for (int sgn = 0; sgn < 2; ++sgn) {
+            const float two_phi = sgn == 0 ? mid + half * xk : mid - half * xk;
+            const NodeWeight nw = node_weight(two_phi, c, c0sq, abs_c0, min_jk, infl_span);
+            const float ww = wk * nw.W;
+            if constexpr (WithDerivs) {
+                float dx0, dH, deta, pv;
+                PseudoVoigt_Peak_Derivs(x, two_phi, eta, H, dx0, dH, deta, pv);
+                s.D += ww;
+                s.T += ww * dx0;
+                s.Hs += ww * dH;
+                s.Es += ww * deta;
+                s.P += ww * pv;
+                if (nw.abs_c > abs_cos_infl) {
+                    const float dw = wk * nw.inv_c * nw.g;
+                    s.SJ += dw * pv;
+                    s.SK += dw * pv;
+                    s.WJ += dw;
+                    s.WK += dw;
+                } else {
+                    const float dw = wk * 2.0f * nw.inv_c * nw.g;
+                    if (j_smaller) {
+                        s.SJ += dw * pv;
+                        s.WJ += dw;
+                    } else {
+                        s.SK += dw * pv;
+                        s.WK += dw;
+                    }
+                }
+            } else {
+                s.D += ww;
+                s.P += ww * pseudo_voigt(x - two_phi, eta, H);
+            }
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+void Init_Profile_Quadrature_Tables() {
+    Quadrature_Abscissas[0] = 0.0f;
+    Quadrature_Weights[0] = 0.0f;
+    for (int i = 0; i < 14; ++i) {
+        const int n = Quadrature_Sizes[i];
+        const int m = n / 2;
+        // Roots of P_n by Newton's method from Tricomi's first guesses; the j-th
+        // guess approaches the j-th largest root, so the positive roots fill the
+        // table from its last position backwards to come out ascending.
+        for (int j = 1; j <= m; ++j) {
+            double z = std::cos(pi_dp * (j - 0.25) / (n + 0.5));
+            double dp = 0.0;
+            for (int it = 0; it < 100; ++it) {
+                double p0 = 1.0, p1 = z;
+                for (int r = 2; r <= n; ++r) {
+                    const double p2 = ((2.0 * r - 1.0) * z * p1 - (r - 1.0) * p0) / r;
+                    p0 = p1;
+                    p1 = p2;
+                }
+                dp = n * (z * p1 - p0) / (z * z - 1.0);
+                const double dz = p1 / dp;
+                z -= dz;
+                if (std::fabs(dz) < 1.0e-16) break;
+            }
+            // One more derivative at the converged root for the weight.
+            double p0 = 1.0, p1 = z;
+            for (int r = 2; r <= n; ++r) {
+                const double p2 = ((2.0 * r - 1.0) * z * p1 - (r - 1.0) * p0) / r;
+                p0 = p1;
+                p1 = p2;
+            }
+            dp = n * (z * p1 - p0) / (z * z - 1.0);
+            const int idx = Quadrature_Offsets[i] + m + 1 - j;
+            Quadrature_Abscissas[idx] = static_cast<float>(z);
+            Quadrature_Weights[idx] = static_cast<float>(2.0 / ((1.0 - z * z) * dp * dp));
+        }
+    }
+    Quadrature_Tables_Ready = true;
+}
+
+void Gauss_Peak_Derivs(float x, float x0, float H, float& d_x0, float& d_H, float& value) {
+    const float delta = x - x0;
+    if (std::fabs(delta) / H > 6.0f) {
+        d_x0 = 0.0f;
+        d_H = 0.0f;
+        value = 0.0f;
+        return;
+    }
+    const float t = 1.6651093f * delta / H;
+    const float b = t * t;
+    value = (0.93943727f / H) * std::exp(-b);
+    d_x0 = 5.545178f * delta * value / (H * H);
+    d_H = (2.0f * b - 1.0f) * value / H;
+}
+
+void Lorentz_Peak_Derivs(float x, float x0, float H, float& d_x0, float& d_H, float& value) {
+    const float delta = x - x0;
+    const float d2 = 4.0f * delta * delta;
+    const float den = d2 + H * H;
+    value = 0.63661975f * H / den;
+    d_x0 = 5.092958f * H * delta / (den * den);
+    d_H = 0.63661975f * (d2 - H * H) / (den * den);
+}
+
+void PseudoVoigt_Peak_Derivs(float x, float x0, float eta, float H, float& d_x0, float& d_H, float& d_eta,
+                             float& value) {
+    float gx0, gH, g, lx0, lH, lz;
+    Gauss_Peak_Derivs(x, x0, H, gx0, gH, g);
+    Lorentz_Peak_Derivs(x, x0, H, lx0, lH, lz);
+    value = (1.0f - eta) * g + eta * lz;
+    d_x0 = (1.0f - eta) * gx0 + eta * lx0;
+    d_H = (1.0f - eta) * gH + eta * lH;
+    d_eta = lz - g;
+}
+
+float Axial_Weight_Integral(float a, float b) {
+    // Psi falls off like sqrt(b - a) below pi/2, so it is taken as pi/2 only at a = b:
+    // a cut at |a - b| < 1e-5 would shift it by up to 0.006 and with it the
+    // normalisation and the S_L and D_L derivatives. The clamps keep a = b finite.
+    if (a == b) return half_pi_sp;
+    const float sa = std::sin(a);
+    const float sb = std::sin(b);
+    const float sb2 = sb * sb;
+    const float t1 = std::min(1.0f, (sa - sb2) / std::fabs((sa - 1.0f) * sb));
+    const float t2 = std::max(-1.0f, -(sa + sb2) / std::fabs((sa + 1.0f) * sb));
+    return 0.5f * (std::asin(t1) - std::asin(t2));
+}
+
+float Secant_Half_Integral(float x) {
+    const float s = std::sin(x);
+    return 0.25f * (std::log(std::fabs(1.0f + s)) - std::log(std::fabs(s - 1.0f)));
+}
+
+void Axial_Divergence_Profile(std::span<const float> x, std::span<float> y, float two_theta0, float eta,
+                              float H, float S_L, float D_L) {
+    const std::size_t n = std::min(x.size(), y.size());
+    if (n == 0) return;
+    if (std::fabs(S_L) + std::fabs(D_L) < 1.0e-5f) {
+        for (std::size_t i = 0; i < n; ++i) y[i] = pseudo_voigt(x[i] - two_theta0, eta, H);
+        return;
+    }
+    if (!Quadrature_Tables_Ready) Init_Profile_Quadrature_Tables();
+    const bool halves = std::fabs(D_L) < 1.0e-5f || D_L < 1.0e-6f;
+    set_up(two_theta0, S_L, D_L, halves);
+    for (std::size_t i = 0; i < n; ++i) {
+        const PointSums s = node_sums<false>(x[i], eta, H);
+        const float sum = std::fabs(s.D) <= 1.0e-6f ? 1.0f : s.D;
+        y[i] = s.P / sum;
+        if (Axial_Cache.L <= 1.0e-6f) Axial_Cache.L = 1.0f;
+    }
+}
+
+void Axial_Divergence_Profile_Derivs(float eta, float H, float S_L, float D_L, float two_theta, float two_theta0,
+                                     float& d_two_theta0, float& d_H, float& d_eta, float& d_S_L, float& d_D_L,
+                                     float& value, bool use_asymmetry, bool pair_mode) {
+    const bool halves = pair_mode || D_L < 1.0e-6f;
+    // Without asymmetry, or with both parameters zero (where the set-up would
+    // divide by zero), the peak is the plain pseudo-Voigt.
+    if (!use_asymmetry || (std::fabs(S_L) + std::fabs(D_L) < 1.0e-5f)) {
+        PseudoVoigt_Peak_Derivs(two_theta, two_theta0, eta, H, d_two_theta0, d_H, d_eta, value);
+        d_S_L = 0.0f;
+        d_D_L = 0.0f;
+        return;
+    }
+    if (!Quadrature_Tables_Ready) Init_Profile_Quadrature_Tables();
+    set_up(two_theta0, S_L, D_L, halves);
+    const PointSums s = node_sums<true>(two_theta, eta, H);
+    Axial_Cache_Type& c = Axial_Cache;
+    const float D = std::fabs(s.D) <= 1.0e-6f ? 1.0f : s.D;
+    if (c.L <= 1.0e-6f) c.L = 1.0f;
+    value = s.P / D;
+    d_two_theta0 = s.T / D;
+    d_H = s.Hs / D;
+    d_eta = s.Es / D;
+    // The value is the quotient of two node sums; its derivatives in J and K take
+    // the normalisation from the same nodes. The closed-form normalisation L (with
+    // LJ, LK) is exact but the node sums are not: the difference of the two terms,
+    // each of the order value/K, then keeps the quadrature error of one of them
+    // only and can come out with the wrong sign.
+    const float dJ = (s.SJ - value * s.WJ) / D;
+    const float dK = (s.SK - value * s.WK) / D;
+    if (halves) {
+        d_S_L = (dJ + dK) / 2.0f;
+        d_D_L = (dK - dJ) / 2.0f;
+    } else {
+        d_S_L = dJ;
+        d_D_L = dK;
+    }
+}
+
+}  // namespace odx

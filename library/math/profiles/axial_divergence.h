@@ -1,0 +1,67 @@
+#pragma once
+// Axial-divergence asymmetry of constant-wavelength powder peaks: a pseudo-Voigt
+// convoluted with the closed-form weight function of the axial divergence
+// (parameters S_L = source width / detector distance, D_L = detector width /
+// detector distance), the convolution evaluated by Gauss-Legendre quadrature whose
+// order grows with the asymmetry range. Angles are in degrees 2-theta unless said
+// otherwise; all quantities are single precision.
+#include <array>
+#include <span>
+
+namespace odx {
+
+// Gauss-Legendre orders and, for each, the table position before its first node.
+inline constexpr std::array<int, 14> Quadrature_Sizes{6, 10, 20, 40, 60, 80, 100, 150, 200, 300, 400, 600, 800, 1000};
+inline constexpr std::array<int, 14> Quadrature_Offsets{0, 3, 8, 18, 38, 68, 108, 158, 233, 333, 483, 683, 983, 1383};
+
+// Positive abscissas (ascending) and weights of each rule; entry 0 is 0.
+inline std::array<float, 1884> Quadrature_Abscissas{};
+inline std::array<float, 1884> Quadrature_Weights{};
+inline bool Quadrature_Tables_Ready = false;
+
+// Set-up of the last peak, shared by both profile operations.
+struct Axial_Cache_Type {
+    bool valid = false;       // nothing set up yet
+    float two_theta0 = 0.0f;  // key: peak position, S_L, D_L and the pair rule
+    float S_L = 0.0f;
+    float D_L = 0.0f;
+    bool halves = false;
+    float J = 0.0f, K = 0.0f, E = 0.0f;  // effective pair and its sum
+    float cos_two_theta0 = 0.0f;
+    float two_phi_infl = 0.0f;  // inflection angle (degrees)
+    float cos_infl = 0.0f;      // cosine of the angle found for the inflection
+    float two_phi_min = 0.0f;   // lower end of the weight function (degrees)
+    int order = 0;              // quadrature order n
+    int half_order = 0;         // n/2
+    int offset_less_half = 0;   // table offset less n/2
+    float L = 0.0f;             // normalisation and its derivatives in J and K
+    float LJ = 0.0f;
+    float LK = 0.0f;
+};
+inline Axial_Cache_Type Axial_Cache;
+
+// Fills the node and weight tables; sets Quadrature_Tables_Ready.
+void Init_Profile_Quadrature_Tables();
+
+// Profile values at the points x (only the first min(x.size(), y.size()) are done).
+void Axial_Divergence_Profile(std::span<const float> x, std::span<float> y, float two_theta0, float eta,
+                              float H, float S_L, float D_L);
+
+// Profile at one point with its derivatives with respect to the peak position, the
+// width, eta, S_L and D_L. pair_mode (or D_L < 1e-6) takes (S_L -+ D_L)/2 as the pair.
+void Axial_Divergence_Profile_Derivs(float eta, float H, float S_L, float D_L, float two_theta, float two_theta0,
+                                     float& d_two_theta0, float& d_H, float& d_eta, float& d_S_L, float& d_D_L,
+                                     float& value, bool use_asymmetry, bool pair_mode);
+
+// Unit-area peak components of FWHM H and their derivatives.
+void Gauss_Peak_Derivs(float x, float x0, float H, float& d_x0, float& d_H, float& value);
+void Lorentz_Peak_Derivs(float x, float x0, float H, float& d_x0, float& d_H, float& value);
+void PseudoVoigt_Peak_Derivs(float x, float x0, float eta, float H, float& d_x0, float& d_H, float& d_eta,
+                             float& value);
+
+// Antiderivative in a of 1/(cos a h(a)), h(a) = sqrt(cos^2 a/cos^2 b - 1); radians.
+float Axial_Weight_Integral(float a, float b);
+// Half an antiderivative of sec x.
+float Secant_Half_Integral(float x);
+
+}  // namespace odx

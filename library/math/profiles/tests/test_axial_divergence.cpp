@@ -1,0 +1,357 @@
+#include "math/profiles/axial_divergence.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace odx;
+
+std::vector<std::vector<double>> read_rows(const std::string& name) {
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/" + name);
+    EXPECT_TRUE(in.good()) << name;
+    std::vector<std::vector<double>> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream ss(line);
+        std::vector<double> r;
+        double v;
+        while (ss >> v) r.push_back(v);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+class AxialDivergence : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Axial_Cache = Axial_Cache_Type{};
+        Init_Profile_Quadrature_Tables();
+    }
+};
+
+float profile_at(float x, float tt0, float eta, float H, float S, float D) {
+    float y = 0.0f;
+    Axial_Divergence_Profile(std::span<const float>(&x, 1), std::span<float>(&y, 1), tt0, eta, H, S, D);
+    return y;
+}
+
+struct Derivs {
+    float pos, H, eta, S, D, value;
+};
+Derivs derivs_at(float x, float tt0, float eta, float H, float S, float D, bool asym = true, bool pair = false) {
+    Derivs d{};
+    Axial_Divergence_Profile_Derivs(eta, H, S, D, x, tt0, d.pos, d.H, d.eta, d.S, d.D, d.value, asym, pair);
+    return d;
+}
+
+TEST_F(AxialDivergence, QuadratureTablesHoldTheGaussLegendreRules) {
+    EXPECT_TRUE(Quadrature_Tables_Ready);
+    EXPECT_EQ(Quadrature_Abscissas[0], 0.0f);
+    EXPECT_EQ(Quadrature_Weights[0], 0.0f);
+    const float x6[] = {0.2386192f, 0.6612094f, 0.9324695f}, w6[] = {0.4679139f, 0.3607616f, 0.1713245f};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(Quadrature_Abscissas[1 + i], x6[i], 1e-7f);
+        EXPECT_NEAR(Quadrature_Weights[1 + i], w6[i], 1e-7f);
+    }
+    const float x10[] = {0.1488743f, 0.4333954f, 0.6794096f, 0.8650634f, 0.9739065f};
+    const float w10[] = {0.2955242f, 0.2692667f, 0.2190864f, 0.1494513f, 0.0666713f};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(Quadrature_Abscissas[4 + i], x10[i], 1e-7f);
+        EXPECT_NEAR(Quadrature_Weights[4 + i], w10[i], 1e-7f);
+    }
+    // numpy's rules for a few orders, up to the largest.
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/profile_gauss_legendre.txt");
+    ASSERT_TRUE(in.good());
+    std::string line;
+    std::getline(in, line);
+    int n;
+    int checked = 0;
+    while (in >> n) {
+        int order_index = -1;
+        for (int i = 0; i < 14; ++i)
+            if (Quadrature_Sizes[i] == n) order_index = i;
+        ASSERT_GE(order_index, 0);
+        for (int k = 1; k <= n / 2; ++k) {
+            double x, w;
+            in >> x >> w;
+            const int idx = Quadrature_Offsets[order_index] + k;
+            EXPECT_NEAR(Quadrature_Abscissas[idx], x, 1e-7) << n << " " << k;
+            EXPECT_NEAR(Quadrature_Weights[idx], w, 2e-7 * w + 1e-9) << n << " " << k;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 3 + 5 + 20 + 75 + 500);
+    // Every rule integrates 1 to 2.
+    for (int i = 0; i < 14; ++i) {
+        double s = 0.0;
+        for (int k = 1; k <= Quadrature_Sizes[i] / 2; ++k) s += 2.0 * Quadrature_Weights[Quadrature_Offsets[i] + k];
+        EXPECT_NEAR(s, 2.0, 2e-5) << Quadrature_Sizes[i];
+    }
+}
+
+TEST_F(AxialDivergence, ProfileMatchesAdaptiveQuadratureOfTheWeightFunction) {
+    const auto rows = read_rows("profile_axial.txt");
+    ASSERT_GE(rows.size(), 80u);
+    double worst = 0.0;
+    for (const auto& r : rows) {
+        const float x = float(r[0]), tt0 = float(r[1]), eta = float(r[2]), H = float(r[3]), S = float(r[4]),
+                    D = float(r[5]);
+        const double ref = r[6];
+        const double peak = 1.0 / H;  // the order of the profile maximum
+        const float v = profile_at(x, tt0, eta, H, S, D);
+        EXPECT_NEAR(Axial_Cache.two_phi_min, r[7], 2e-4) << tt0;
+        worst = std::max(worst, std::fabs(v - ref) / peak);
+        // The rule integrates an inverse-square-root singularity at the peak in single
+        // precision: it reaches the exact convolution to a few tenths of a percent.
+        EXPECT_NEAR(v, ref, 1e-2 * peak) << "x " << x << " 2theta0 " << tt0 << " S_L " << S << " D_L " << D;
+        // The derivative operation gives the same value through the same set-up.
+        const Derivs d = derivs_at(x, tt0, eta, H, S, D, true, false);
+        EXPECT_NEAR(d.value, v, 1e-5f * v + 1e-6f) << "x " << x << " 2theta0 " << tt0;
+    }
+    RecordProperty("worst_error_over_peak", std::to_string(worst));
+    std::printf("axial profile: worst |value - convolution| = %.2e of 1/H over %zu points\n", worst, rows.size());
+}
+
+TEST_F(AxialDivergence, NoAsymmetryGivesThePlainPseudoVoigt) {
+    const float tt0 = 40.0f, eta = 0.3f, H = 0.1f;
+    std::vector<float> x, y(9);
+    for (int i = -4; i <= 4; ++i) x.push_back(tt0 + 0.07f * i);
+    Axial_Divergence_Profile(x, y, tt0, eta, H, 0.0f, 0.0f);
+    EXPECT_FALSE(Axial_Cache.valid);  // no set-up was made
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        float dx0, dH, deta, pv;
+        PseudoVoigt_Peak_Derivs(x[i], tt0, eta, H, dx0, dH, deta, pv);
+        EXPECT_EQ(y[i], pv);
+        const Derivs d = derivs_at(x[i], tt0, eta, H, 0.02f, 0.01f, false, false);
+        EXPECT_EQ(d.value, pv);
+        EXPECT_EQ(d.pos, dx0);
+        EXPECT_EQ(d.H, dH);
+        EXPECT_EQ(d.eta, deta);
+        EXPECT_EQ(d.S, 0.0f);
+        EXPECT_EQ(d.D, 0.0f);
+    }
+}
+
+TEST_F(AxialDivergence, EmptyArrayIsLeftAlone) {
+    std::vector<float> x, y;
+    Axial_Divergence_Profile(x, y, 30.0f, 0.5f, 0.1f, 0.02f, 0.01f);
+    EXPECT_FALSE(Axial_Cache.valid);
+}
+
+// S_L giving an asymmetry range R (degrees) with D_L = 0, where the pair is S_L/2, S_L/2.
+float s_for_range(double tt0, double R) {
+    const double c0 = std::cos(tt0 * M_PI / 180.0);
+    const double cm = std::cos((tt0 - R) * M_PI / 180.0);
+    return float(std::sqrt((cm / c0) * (cm / c0) - 1.0));
+}
+
+TEST_F(AxialDivergence, RuleOrderFollowsTheWidthOfTheRange) {
+    struct Case {
+        double tt0, range;
+        int order;
+    } cases[] = {{40.0, 0.0042, 6}, {40.0, 0.0305, 40}, {40.0, 0.0995, 100}, {40.0, 0.9, 1000},
+                 {20.0, 2.5, 1000}, {150.0, -0.0305, 40}, {140.0, -0.25, 300}};
+    for (const auto& c : cases) {
+        profile_at(float(c.tt0), float(c.tt0), 0.5f, 0.1f, s_for_range(c.tt0, c.range), 0.0f);
+        EXPECT_EQ(Axial_Cache.order, c.order) << c.tt0 << " " << c.range << " 2phi_min " << Axial_Cache.two_phi_min;
+        EXPECT_EQ(Axial_Cache.half_order, c.order / 2);
+    }
+}
+
+TEST_F(AxialDivergence, ZeroDetectorWidthTakesTheHalvesOfTheSourceWidth) {
+    profile_at(30.0f, 30.0f, 0.5f, 0.1f, 0.02f, 0.0f);
+    EXPECT_FLOAT_EQ(Axial_Cache.J, 0.01f);
+    EXPECT_FLOAT_EQ(Axial_Cache.K, 0.01f);
+    EXPECT_EQ(Axial_Cache.two_phi_infl, 30.0f);  // equal pair: no inflection
+    Axial_Cache = Axial_Cache_Type{};
+    profile_at(30.0f, 30.0f, 0.5f, 0.1f, 0.02f, 0.005f);
+    EXPECT_FLOAT_EQ(Axial_Cache.J, 0.02f);
+    EXPECT_FLOAT_EQ(Axial_Cache.K, 0.005f);
+    EXPECT_LT(Axial_Cache.two_phi_infl, 30.0f);
+    EXPECT_GT(Axial_Cache.two_phi_infl, Axial_Cache.two_phi_min);
+    // The pair mode of the derivative operation takes the halves as well.
+    derivs_at(30.0f, 30.0f, 0.5f, 0.1f, 0.02f, 0.005f, true, true);
+    EXPECT_FLOAT_EQ(Axial_Cache.J, 0.0075f);
+    EXPECT_FLOAT_EQ(Axial_Cache.K, 0.0125f);
+}
+
+TEST_F(AxialDivergence, SameKeyReusesTheSetUp) {
+    profile_at(50.0f, 50.0f, 0.2f, 0.1f, 0.02f, 0.01f);
+    ASSERT_TRUE(Axial_Cache.valid);
+    Axial_Cache.LJ = 12345.0f;  // a marker that a new set-up would overwrite
+    profile_at(50.05f, 50.0f, 0.7f, 0.3f, 0.02f, 0.01f);
+    derivs_at(50.05f, 50.0f, 0.7f, 0.3f, 0.02f, 0.01f);
+    EXPECT_EQ(Axial_Cache.LJ, 12345.0f);
+    profile_at(50.05f, 50.0f, 0.7f, 0.3f, 0.02f, 0.0101f);
+    EXPECT_NE(Axial_Cache.LJ, 12345.0f);
+}
+
+TEST_F(AxialDivergence, ProfileIsNormalised) {
+    // The profile has unit area up to the Lorentzian tails beyond the scan.
+    const float tt0 = 25.0f, H = 0.08f, eta = 0.0f;
+    double area = 0.0;
+    const float step = 0.002f;
+    std::vector<float> x, y;
+    for (float t = tt0 - 2.0f; t <= tt0 + 1.0f; t += step) x.push_back(t);
+    y.resize(x.size());
+    Axial_Divergence_Profile(x, y, tt0, eta, H, 0.025f, 0.012f);
+    for (float v : y) area += v * step;
+    EXPECT_NEAR(area, 1.0, 2e-3);
+}
+
+TEST_F(AxialDivergence, WeightAndSecantIntegralsAreAntiderivatives) {
+    EXPECT_FLOAT_EQ(Axial_Weight_Integral(0.7f, 0.7f), 1.5707964f);
+    // dPsi/da = 1/(cos a h(a)), h(a) = sqrt(cos^2 a/cos^2 b - 1), below b (b < pi/2).
+    for (float b : {0.3f, 0.8f, 1.2f}) {
+        for (float frac : {0.8f, 0.9f, 0.95f}) {
+            const float a = b * frac, ap = a + 2e-4f * b, am = a - 2e-4f * b;
+            const double num =
+                (double(Axial_Weight_Integral(ap, b)) - Axial_Weight_Integral(am, b)) / (double(ap) - am);
+            const double ca = std::cos(double(a)), cb = std::cos(double(b));
+            const double ana = 1.0 / (ca * std::sqrt(ca * ca / (cb * cb) - 1.0));
+            EXPECT_NEAR(num, ana, 2e-3 * ana) << a << " " << b;
+        }
+    }
+    for (float x : {0.2f, 0.9f, 1.3f}) {
+        const float h = 1e-3f;
+        const double num = (double(Secant_Half_Integral(x + h)) - Secant_Half_Integral(x - h)) / (2.0 * h);
+        EXPECT_NEAR(num, 0.5 / std::cos(double(x)), 1e-3 / std::cos(double(x))) << x;
+    }
+}
+
+TEST_F(AxialDivergence, PeakComponentDerivativesAgreeWithCentralDifferences) {
+    const float x0 = 30.0f, H = 0.1f, eta = 0.4f;
+    for (float m : {-5.5f, -2.0f, -0.7f, -0.2f, 0.1f, 0.45f, 1.3f, 3.0f}) {
+        const float x = x0 + m * H;
+        const float hx = 1e-3f, hH = 1e-3f * H, he = 1e-3f;
+        float a, b, c, v, vp, vm, t1, t2, t3;
+        PseudoVoigt_Peak_Derivs(x, x0, eta, H, a, b, c, v);
+        PseudoVoigt_Peak_Derivs(x, x0 + hx, eta, H, t1, t2, t3, vp);
+        PseudoVoigt_Peak_Derivs(x, x0 - hx, eta, H, t1, t2, t3, vm);
+        const double dx0 = (double(vp) - vm) / (2.0 * hx);
+        PseudoVoigt_Peak_Derivs(x, x0, eta, H + hH, t1, t2, t3, vp);
+        PseudoVoigt_Peak_Derivs(x, x0, eta, H - hH, t1, t2, t3, vm);
+        const double dH = (double(vp) - vm) / (2.0 * hH);
+        PseudoVoigt_Peak_Derivs(x, x0, eta + he, H, t1, t2, t3, vp);
+        PseudoVoigt_Peak_Derivs(x, x0, eta - he, H, t1, t2, t3, vm);
+        const double de = (double(vp) - vm) / (2.0 * he);
+        const double scale = 1.0 / (H * H);
+        EXPECT_NEAR(a, dx0, 1e-3 * std::fabs(dx0) + 1e-4 * scale) << m;
+        EXPECT_NEAR(b, dH, 1e-3 * std::fabs(dH) + 1e-4 * scale) << m;
+        EXPECT_NEAR(c, de, 1e-3 * std::fabs(de) + 1e-4 / H) << m;
+    }
+}
+
+struct AsymCase {
+    float tt0, S, D, H, eta;
+    bool pair;
+};
+const AsymCase kAsymCases[] = {
+    {10.0f, 0.02f, 0.015f, 0.08f, 0.3f, false}, {30.0f, 0.03f, 0.005f, 0.12f, 0.5f, false},
+    {60.0f, 0.02f, 0.015f, 0.1f, 0.2f, false},  {45.0f, 0.016f, 0.0f, 0.06f, 0.4f, false},
+    {20.0f, 0.03f, 0.01f, 0.1f, 0.3f, true},    {120.0f, 0.03f, 0.02f, 0.15f, 0.3f, false},
+    {5.0f, 0.01f, 0.02f, 0.05f, 0.1f, false}};
+const float kOffsets[] = {-6.0f, -3.0f, -1.5f, -0.8f, -0.3f, 0.0f, 0.25f, 0.6f, 1.2f, 3.0f};
+
+TEST_F(AxialDivergence, PositionWidthAndMixingDerivativesAgreeWithCentralDifferences) {
+    for (const auto& c : kAsymCases) {
+        std::vector<Derivs> ana;
+        std::vector<std::array<double, 3>> num;
+        std::array<double, 3> big{};
+        for (float m : kOffsets) {
+            const float x = c.tt0 + m * c.H;
+            ana.push_back(derivs_at(x, c.tt0, c.eta, c.H, c.S, c.D, true, c.pair));
+            auto val = [&](float xx, float eta, float H) {
+                return double(derivs_at(xx, c.tt0, eta, H, c.S, c.D, true, c.pair).value);
+            };
+            // The position derivative holds the node angles fixed: it is minus the
+            // slope in the point.
+            // Steps are taken between representable neighbours of the argument.
+            const float xp = x + 0.01f * c.H, xm = x - 0.01f * c.H;
+            const float Hp = c.H * 1.01f, Hm = c.H * 0.99f;
+            const float ep = c.eta + 0.01f, em = c.eta - 0.01f;
+            std::array<double, 3> nm{-(val(xp, c.eta, c.H) - val(xm, c.eta, c.H)) / (double(xp) - xm),
+                                     (val(x, c.eta, Hp) - val(x, c.eta, Hm)) / (double(Hp) - Hm),
+                                     (val(x, ep, c.H) - val(x, em, c.H)) / (double(ep) - em)};
+            for (int i = 0; i < 3; ++i) big[i] = std::max(big[i], std::fabs(nm[i]));
+            num.push_back(nm);
+        }
+        for (std::size_t j = 0; j < num.size(); ++j) {
+            const float a[3] = {ana[j].pos, ana[j].H, ana[j].eta};
+            const char* names[3] = {"2theta0", "H", "eta"};
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_LE(std::fabs(a[i] - num[j][i]), 1e-3 * std::fabs(num[j][i]) + 1e-4 * big[i])
+                    << names[i] << " 2theta0 " << c.tt0 << " offset/H " << kOffsets[j] << " analytic " << a[i]
+                    << " numeric " << num[j][i];
+            }
+        }
+    }
+}
+
+TEST_F(AxialDivergence, PositionDerivativeFollowsTheTruePeakShift) {
+    // Moving the peak also moves the weight function a little; the derivative with
+    // the node angles held fixed stays close to the full one.
+    for (const auto& c : kAsymCases) {
+        for (float m : {-1.0f, -0.3f, 0.3f, 1.0f}) {
+            const float x = c.tt0 + m * c.H, tp = c.tt0 + 0.01f * c.H, tm = c.tt0 - 0.01f * c.H;
+            const Derivs d = derivs_at(x, c.tt0, c.eta, c.H, c.S, c.D, true, c.pair);
+            const double up = derivs_at(x, tp, c.eta, c.H, c.S, c.D, true, c.pair).value;
+            const double dn = derivs_at(x, tm, c.eta, c.H, c.S, c.D, true, c.pair).value;
+            const double full = (up - dn) / (double(tp) - tm);
+            EXPECT_NEAR(d.pos, full, 0.03 * std::fabs(full) + 0.03 / (c.H * c.H)) << c.tt0 << " " << m;
+        }
+    }
+}
+
+TEST_F(AxialDivergence, AsymmetryDerivativesMatchThoseOfTheExactConvolution) {
+    // The reference is the central difference of the exact convolution (adaptive
+    // quadrature). The node sums carry the error of the Gauss-Legendre rule at the
+    // square-root singularity and at the inflection, where dW/dJ and dW/dK jump.
+    const auto rows = read_rows("profile_axial_derivs.txt");
+    ASSERT_GE(rows.size(), 50u);
+    double worst = 0.0;
+    for (const auto& r : rows) {
+        const float x = float(r[0]), tt0 = float(r[1]), eta = float(r[2]), H = float(r[3]), S = float(r[4]),
+                    D = float(r[5]);
+        const bool pair = r[6] != 0.0;
+        const Derivs d = derivs_at(x, tt0, eta, H, S, D, true, pair);
+        // Scale: the profile maximum over the asymmetry parameter, about 1/(H*S).
+        const double scale = 1.0 / (H * S);
+        worst = std::max({worst, std::fabs(d.S - r[7]) / scale, std::fabs(d.D - r[8]) / scale});
+        EXPECT_NEAR(d.S, r[7], 0.05 * std::fabs(r[7]) + 0.01 * scale) << "S_L at 2theta0 " << tt0 << " x " << x;
+        EXPECT_NEAR(d.D, r[8], 0.05 * std::fabs(r[8]) + 0.01 * scale) << "D_L at 2theta0 " << tt0 << " x " << x;
+    }
+    std::printf("axial profile: worst S_L/D_L derivative error = %.2e of 1/(H S_L) over %zu points\n", worst,
+                rows.size());
+}
+
+TEST_F(AxialDivergence, NormalisationMatchesTheIntegralOfTheWeight) {
+    const auto rows = read_rows("profile_axial_norm.txt");
+    ASSERT_GE(rows.size(), 5u);
+    for (const auto& r : rows) {
+        const float tt0 = float(r[0]), S = float(r[1]), D = float(r[2]);
+        derivs_at(tt0, tt0, 0.5f, 0.1f, S, D, true, r[3] != 0.0);
+        EXPECT_NEAR(Axial_Cache.L, r[4], 1e-3 * r[4]) << tt0 << " " << S << " " << D;
+        EXPECT_NEAR(Axial_Cache.LJ, r[5], 5e-3 * std::fabs(r[5])) << tt0;
+        EXPECT_NEAR(Axial_Cache.LK, r[6], 5e-3 * std::fabs(r[5])) << tt0;
+    }
+}
+
+TEST_F(AxialDivergence, AsymmetryWithBothParametersZeroFallsBackToThePseudoVoigt) {
+    const Derivs d = derivs_at(30.02f, 30.0f, 0.5f, 0.1f, 0.0f, 0.0f, true, false);
+    float dx0, dH, deta, pv;
+    PseudoVoigt_Peak_Derivs(30.02f, 30.0f, 0.5f, 0.1f, dx0, dH, deta, pv);
+    EXPECT_EQ(d.value, pv);
+    EXPECT_EQ(d.S, 0.0f);
+    EXPECT_TRUE(std::isfinite(d.D));
+}
+
+}  // namespace

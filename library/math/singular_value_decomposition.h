@@ -1,0 +1,25 @@
+#pragma once
+// Golub-Reinsch singular-value decomposition A = U diag(W) V^T of an m x n matrix,
+// in double (SVDcmp_dp) and single (SVDcmp_sp) precision. A is replaced by U; W gets
+// n non-negative values in the order the iteration leaves them (not sorted); V is the
+// n x n right-hand factor itself, not its transpose.
+
+#include <vector>
+
+#include "math/matrix.h"
+
+namespace odx {
+
+void SVDcmp_dp(Matrix<double>& A, std::vector<double>& W, Matrix<double>& V);
+void SVDcmp_sp(Matrix<float>& A, std::vector<float>& W, Matrix<float>& V);
+inline void SVDcmp(Matrix<double>& A, std::vector<double>& W, Matrix<double>& V) { SVDcmp_dp(A, W, V); }
+inline void SVDcmp(Matrix<float>& A, std::vector<float>& W, Matrix<float>& V) { SVDcmp_sp(A, W, V); }
+
+// sqrt(a^2 + b^2) without overflow; 0 when |a| <= |b| < the smallest normal number.
+double Hypotenuse_dp(double a, double b);
+float Hypotenuse_sp(float a, float b);
+
+Matrix<double> Outer_Product_dp(const std::vector<double>& x, const std::vector<double>& y);
+Matrix<float> Outer_Product_sp(const std::vector<float>& x, const std::vector<float>& y);
+
+}  // namespace odx

@@ -1,0 +1,24 @@
+#pragma once
+// Hall symbols: the explicit-origin notation of space groups ("-P 2ybc",
+// "P 61 2 (0 0 -1)", "F 4d 2 3 -1d"), read into the lattice letter and the
+// generators of the group.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "spacegroups/symmetry_operators.h"
+
+namespace odx {
+
+struct Hall_Generators {
+    char Lattice = 'P';      // P A B C I R S T F
+    bool Centric = false;    // "-" before the lattice letter: inversion at the origin
+    std::vector<Symmetry_Operator_Type> Generators;  // the inversion last when centric
+    Vec3 Origin_Shift{};     // in cell fractions (given in twelfths)
+};
+
+// Reads a Hall symbol (letter case ignored). Returns false with the symmetry
+// error state set (" Error in Hall symbol: ...") for a malformed symbol.
+bool Read_Hall_Symbol(std::string_view symbol, Hall_Generators& out);
+
+}  // namespace odx

@@ -1,0 +1,297 @@
+// Set_SpaceGroup: a space group from a number, a Hermann-Mauguin or Hall
+// symbol, generators, a full list of operators or the generator table.
+#include "spacegroups/set_spacegroup.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "spacegroups/hall_symbols.h"
+#include "spacegroups/spacegroup_tables.h"
+
+namespace odx {
+
+namespace {
+
+std::string trim(std::string_view s) {
+    std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    std::size_t e = s.find_last_not_of(' ');
+    return std::string(s.substr(b, e - b + 1));
+}
+
+std::string upper(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// One number and nothing else.
+bool single_number(const std::string& s, long& n) {
+    if (s.empty() || s.find(' ') != std::string::npos) return false;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (end == s.c_str() || *end != '\0') return false;
+    if (std::fabs(v - std::nearbyint(v)) > 1.0e-6 || std::fabs(v) > 1.0e6) {
+        n = -1;
+        return true;
+    }
+    n = std::lround(v);
+    return true;
+}
+
+bool hall_generators(std::string_view hall, std::vector<Symmetry_Operator_Type>& gens) {
+    Hall_Generators hg;
+    if (!Read_Hall_Symbol(hall, hg)) return false;
+    gens = hg.Generators;
+    Lattice_Centring_Set lat;
+    if (!Standard_Lattice_Centring(hg.Lattice, lat)) {
+        // S and T rhombohedral settings: translations given explicitly
+        const float t1 = 1.0f / 3.0f, t2 = 2.0f / 3.0f;
+        if (hg.Lattice == 'S') {
+            gens.push_back({Identity_Rotation, Vec3{t1, t1, t2}});
+        } else if (hg.Lattice == 'T') {
+            gens.push_back({Identity_Rotation, Vec3{t1, t2, t1}});
+        }
+        return true;
+    }
+    for (std::size_t k = 1; k < lat.Translations.size(); ++k) gens.push_back({Identity_Rotation, lat.Translations[k]});
+    return true;
+}
+
+void lower_after_first(std::string& s) {
+    for (std::size_t i = 1; i < s.size(); ++i) s[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+}
+
+// Point group, Laue class and system from the operators (before a table row
+// overrides them).
+void derive_classes(Space_Group_Type& spg) {
+    std::string laue, pg;
+    bool f = Symmetry_Error_Flag;
+    std::string m = Symmetry_Error_Message;
+    Laue_And_Point_Group_From_Operators(spg, laue, pg);
+    Symmetry_Error_Flag = f;
+    Symmetry_Error_Message = m;
+    spg.Laue = laue;
+    spg.PG = pg;
+}
+
+// Builds from a Hall symbol; fills from settings row `row` when > 0, else
+// identifies the group.
+bool build_from_hall(std::string_view hall, int row, Space_Group_Type& spg) {
+    std::vector<Symmetry_Operator_Type> gens;
+    if (!hall_generators(hall, gens)) return false;
+    if (!Group_From_Operators(gens, spg)) return false;
+    derive_classes(spg);
+    if (row <= 0) row = Settings_Row_Of_Group(spg);
+    if (row > 0) {
+        Fill_From_Settings_Row(spg, row);
+    } else {
+        spg.NumSpg = 0;
+        spg.SPG_Symb = "unknown";
+        spg.SG_setting = "Non-Conventional (user-given Hall symbol)";
+        for (int i = 0; i < 3; ++i) spg.R_Asym_Unit[i] = {0.0f, 1.0f};
+        std::string sys;
+        const std::string& p = spg.PG;
+        if (p == "1" || p == "-1") sys = "Triclinic";
+        else if (p == "2" || p == "m" || p == "2/m") sys = "Monoclinic";
+        else if (spg.Laue == "mmm") sys = "Orthorhombic";
+        else if (spg.Laue == "4/m" || spg.Laue == "4/mmm") sys = "Tetragonal";
+        else if (spg.Laue == "6/m" || spg.Laue == "6/mmm") sys = "Hexagonal";
+        else if (spg.Laue == "m-3" || spg.Laue == "m-3m") sys = "Cubic";
+        else if (!spg.Laue.empty()) sys = "Trigonal";
+        spg.CrystalSys = sys;
+    }
+    spg.Hall = trim(hall);
+    spg.gHall = spg.Hall;
+    Complete_Lattice_Fields(spg);
+    return true;
+}
+
+void finish_symbol(Space_Group_Type& spg) {
+    Set_Wyckoff_Orbits(spg);
+    lower_after_first(spg.SPG_Symb);
+}
+
+bool read_operator_list(const std::vector<std::string>& gen, int ngen, std::vector<Symmetry_Operator_Type>& ops) {
+    ops.clear();
+    int n = std::min<int>(ngen, static_cast<int>(gen.size()));
+    for (int i = 0; i < n; ++i) {
+        bool ok = false;
+        Check_Generator_Text(gen[i], ok);
+        if (!ok) return false;
+        Symmetry_Operator_Type op = Read_Symmetry_Operator(gen[i]);
+        if (Symmetry_Error_Flag) return false;
+        ops.push_back(op);
+    }
+    return true;
+}
+
+}  // namespace
+
+void Set_Wyckoff_Orbits(Space_Group_Type& spg) {
+    spg.Wyckoff = Wyckoff_Type{};
+    if (trim(spg.SPG_Symb).empty()) return;
+    Fill_Wyckoff_Orbit_Table();
+    std::string key = spg.SPG_Symb.substr(0, 12);
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    const Wyckoff_Orbit_Record* row = nullptr;
+    for (const auto& w : Wyckoff_Orbit_Table)
+        if (w.HM == key) {
+            row = &w;
+            break;
+        }
+    if (!row) return;
+    bool f = Symmetry_Error_Flag;
+    std::string m = Symmetry_Error_Message;
+    spg.Wyckoff.Num_Orbit = std::min(row->Norb, Max_Wyckoff_Orbits);
+    for (int k = 0; k < spg.Wyckoff.Num_Orbit; ++k) {
+        Wyckoff_Position_Type& wp = spg.Wyckoff.Orbit[k];
+        wp.Site = std::string(1, static_cast<char>('a' + k));
+        std::string text = trim(row->Str_Orbit[k]);
+        if (text.empty()) continue;
+        Mat3i w{};
+        Vec3 wt{};
+        Read_Symmetry_Operator(text, w, wt);
+        wp.Str_Orig = text;
+        wp.Str_Orbit.push_back(text);
+        for (const auto& op : spg.SymOp) {
+            Mat3i rw = Rotation_Product(op.Rot, w);
+            Vec3 t{};
+            for (int i = 0; i < 3; ++i)
+                t[i] = static_cast<float>(op.Rot[i][0]) * wt[0] + static_cast<float>(op.Rot[i][1]) * wt[1] +
+                       static_cast<float>(op.Rot[i][2]) * wt[2] + op.Tr[i];
+            Mat3 rr{};
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) rr[i][j] = static_cast<float>(rw[i][j]);
+            bool known = false;
+            for (const auto& c : spg.Latt_trans) {
+                Vec3 tc{t[0] + c[0], t[1] + c[1], t[2] + c[2]};
+                std::string s = Matrix_To_Text(rr, Reduce_Translation(tc));
+                for (const auto& e : wp.Str_Orbit)
+                    if (e == s) known = true;
+                if (known) break;
+            }
+            if (!known) wp.Str_Orbit.push_back(Matrix_To_Text(rr, Reduce_Translation(t)));
+        }
+        wp.Norb = static_cast<int>(wp.Str_Orbit.size());
+        wp.Multp = wp.Norb * std::max(spg.NumLat, 1);
+    }
+    Symmetry_Error_Flag = f;
+    Symmetry_Error_Message = m;
+}
+
+void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::vector<std::string>& gen, int ngen,
+                    std::string_view mode, std::string_view force_hall) {
+    (void)force_hall;  // table symbols are always built from the row's Hall symbol
+    Init_SpaceGroup(spg);
+    Reset_Symmetry_Error();
+    Fill_SpaceGroup_Settings_Table();
+    Fill_Wyckoff_Orbit_Table();
+    std::string md = upper(trim(mode)).substr(0, 3);
+    std::string text = trim(symbol);
+    std::string utext = upper(text);
+
+    if (md == "GEN" || md == "FIX") {
+        if (gen.empty() || ngen < 0) {
+            Set_Symmetry_Error(md == "GEN" ? " Generators should be provided in GEN calling Set_SpaceGroup"
+                                           : " Generators should be provided if FIX option is Used");
+            return;
+        }
+        std::vector<Symmetry_Operator_Type> ops;
+        if (!read_operator_list(gen, ngen, ops)) return;
+        spg.SymOp = ops;
+        spg.Multip = static_cast<int>(ops.size());
+        SpaceGroup_From_Generators(spg);
+        if (Symmetry_Error_Flag) return;
+        if (spg.NumSpg > 0) {
+            spg.SG_setting = md == "GEN" ? "Generated from user-given generators" : "Generated from user-given operators";
+            Set_Wyckoff_Orbits(spg);
+            lower_after_first(spg.SPG_Symb);
+        }
+        if (md == "FIX" && !text.empty()) spg.SPG_Symb = text;
+        return;
+    }
+
+    if (md == "ITC") {
+        std::string gens;
+        std::string key = utext.substr(0, 20);
+        Lookup_Generators(key, gens, 130);
+        if (Symmetry_Tables_Error_Flag) {
+            Set_Symmetry_Error(" Error in the symbol or number of the space group: " + text);
+            return;
+        }
+        std::vector<std::string> texts;
+        std::size_t b = 0;
+        while (b <= gens.size()) {
+            std::size_t c = gens.find(';', b);
+            std::string part = trim(gens.substr(b, c == std::string::npos ? std::string::npos : c - b));
+            if (!part.empty()) texts.push_back(part);
+            if (c == std::string::npos) break;
+            b = c + 1;
+        }
+        std::vector<Symmetry_Operator_Type> ops;
+        if (!read_operator_list(texts, static_cast<int>(texts.size()), ops)) return;
+        spg.SymOp = ops;
+        spg.Multip = static_cast<int>(ops.size());
+        SpaceGroup_From_Generators(spg);
+        if (Symmetry_Error_Flag) return;
+        spg.SG_setting = "IT (Generated from generators)";
+        finish_symbol(spg);
+        return;
+    }
+
+    if (md == "HAL") {
+        int row = 0;
+        for (std::size_t r = 0; r < SpaceGroup_Settings_Table.size() && !row; ++r)
+            if (upper(SpaceGroup_Settings_Table[r].Hall) == utext) row = static_cast<int>(r) + 1;
+        if (!build_from_hall(text, row, spg)) {
+            Init_SpaceGroup(spg);
+            Set_Symmetry_Error(" => the HM symbol or the number is incorrect ");
+            return;
+        }
+        spg.SG_setting = "IT (Generated from Hall symbol)";
+        finish_symbol(spg);
+        return;
+    }
+
+    if (text.empty()) {
+        Set_Symmetry_Error(" => the HM symbol or the number is incorrect ");
+        return;
+    }
+    long number = 0;
+    int row = 0;
+    if (single_number(text, number)) {
+        if (number < 1 || number > 230) {
+            Set_Symmetry_Error(" Number of Space Group out of limits");
+            return;
+        }
+        for (std::size_t r = 0; r < SpaceGroup_Settings_Table.size() && !row; ++r)
+            if (SpaceGroup_Settings_Table[r].NumSpg == number) row = static_cast<int>(r) + 1;
+    } else {
+        std::string hm = utext.substr(0, 12);
+        while (!hm.empty() && hm.back() == ' ') hm.pop_back();
+        for (std::size_t r = 0; r < SpaceGroup_Settings_Table.size() && !row; ++r)
+            if (SpaceGroup_Settings_Table[r].HM == hm) row = static_cast<int>(r) + 1;
+        std::string hall = utext.substr(0, 16);
+        while (!hall.empty() && hall.back() == ' ') hall.pop_back();
+        for (std::size_t r = 0; r < SpaceGroup_Settings_Table.size() && !row; ++r)
+            if (upper(SpaceGroup_Settings_Table[r].Hall) == hall) row = static_cast<int>(r) + 1;
+    }
+    bool ok = row > 0 ? build_from_hall(SpaceGroup_Settings_Table[row - 1].Hall, row, spg)
+                      : build_from_hall(text, 0, spg);
+    if (!ok) {
+        Init_SpaceGroup(spg);
+        Set_Symmetry_Error(" => the HM symbol or the number is incorrect ");
+        return;
+    }
+    spg.SG_setting = "IT (Generated from Hall symbol)";
+    finish_symbol(spg);
+}
+
+void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg) { Set_SpaceGroup(symbol, spg, {}, 0, ""); }
+
+void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, std::string_view mode) {
+    Set_SpaceGroup(symbol, spg, {}, 0, mode);
+}
+
+}  // namespace odx

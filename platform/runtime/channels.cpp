@@ -1,0 +1,320 @@
+#include "runtime/channels.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/unit_table.h"
+
+namespace rt::detail {
+
+namespace {
+
+std::array<Unit, max_unit + 1>& table() {
+    static std::array<Unit, max_unit + 1> units = [] {
+        std::array<Unit, max_unit + 1> u{};
+        u[keyboard_unit].open = true;
+        u[keyboard_unit].preconnected = true;
+        u[keyboard_unit].mode = Mode::read;
+        u[keyboard_unit].file = stdin;
+        u[screen_unit].open = true;
+        u[screen_unit].preconnected = true;
+        u[screen_unit].mode = Mode::write;
+        u[screen_unit].file = stdout;
+        return u;
+    }();
+    return units;
+}
+
+bool valid_unit(int unit) { return unit >= min_unit && unit <= max_unit; }
+
+std::string unit_range_message(int unit) {
+    return "Unit " + std::to_string(unit) + " is out of range (" + std::to_string(min_unit) + " to " +
+           std::to_string(max_unit) + ")";
+}
+
+const char* mode_name(Mode m) {
+    switch (m) {
+        case Mode::read: return "formatted reading";
+        case Mode::write: return "formatted writing";
+        case Mode::unformatted_read: return "unformatted reading";
+        case Mode::unformatted_write: return "unformatted writing";
+        default: return "nothing";
+    }
+}
+
+void release(Unit& u) {
+    if (u.preconnected) {
+        std::fflush(u.file);
+        return;  // the standard streams stay connected
+    }
+    if (u.file) std::fclose(u.file);
+    std::free(u.line);
+    u = Unit{};
+}
+
+IoResult open_file(int unit, const std::string& path, Mode mode, Access access, bool append) {
+    if (!valid_unit(unit)) return fail(err_unit, unit_range_message(unit));
+    if (path.empty()) return fail(err_os, "Cannot open unit " + std::to_string(unit) + ": no file name given");
+    Unit& u = table()[unit];
+    if (u.open) {
+        // Reconnecting a unit closes its present file; the standard streams are left alone.
+        if (u.preconnected) {
+            std::fflush(u.file);
+            u = Unit{};
+        } else {
+            release(u);
+        }
+    }
+    const bool reading = mode == Mode::read || mode == Mode::unformatted_read;
+    if (reading && directory_exists(path))
+        return fail(err_os, "Cannot open '" + path + "' on unit " + std::to_string(unit) + ": it is a directory");
+    const char* how = reading ? "rb" : "w+b";
+    std::FILE* f = nullptr;
+    if (append && file_exists(path)) {
+        f = std::fopen(path.c_str(), "r+b");
+        if (f) std::fseek(f, 0, SEEK_END);
+    } else {
+        f = std::fopen(path.c_str(), how);
+    }
+    if (!f) {
+        int e = errno;
+        return fail(err_os, "Cannot open '" + path + "' on unit " + std::to_string(unit) + ": " + std::strerror(e));
+    }
+    std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+    u.open = true;
+    u.mode = mode;
+    u.access = access;
+    u.file = f;
+    u.path = path;
+    u.offset = append ? static_cast<long long>(std::ftell(f)) : 0;
+    return {};
+}
+
+// Start of the line that ends just before byte `end` (a readable file).
+long long previous_line_start(std::FILE* f, long long end) {
+    if (end <= 0) return 0;
+    long long p = end - 1;  // the line end of the previous record
+    char buf[4096];
+    while (p > 0) {
+        long long from = p - static_cast<long long>(sizeof buf);
+        if (from < 0) from = 0;
+        std::size_t n = static_cast<std::size_t>(p - from);
+        std::fseek(f, static_cast<long>(from), SEEK_SET);
+        if (std::fread(buf, 1, n, f) != n) return 0;
+        for (std::size_t i = n; i-- > 0;)
+            if (buf[i] == '\n') return from + static_cast<long long>(i) + 1;
+        p = from;
+    }
+    return 0;
+}
+
+}  // namespace
+
+IoResult fail(int code, std::string message) {
+    IoResult r;
+    r.iostat = code;
+    if (message.size() > 150) message.resize(150);
+    r.message = std::move(message);
+    return r;
+}
+
+Unit* unit_for(int unit, Mode want, IoResult& r) {
+    if (!valid_unit(unit)) {
+        r = fail(err_unit, unit_range_message(unit));
+        return nullptr;
+    }
+    Unit& u = table()[unit];
+    if (!u.open) {
+        r = fail(err_unit, "Unit " + std::to_string(unit) + " is not open");
+        return nullptr;
+    }
+    if (want != Mode::none && u.mode != want) {
+        r = fail(err_unit, "Unit " + std::to_string(unit) + " is open for " + mode_name(u.mode) + ", not for " +
+                               mode_name(want));
+        return nullptr;
+    }
+    if (u.truncate_at >= 0 && (want == Mode::write || want == Mode::unformatted_write)) {
+        std::fflush(u.file);
+        if (ftruncate(fileno(u.file), static_cast<off_t>(u.truncate_at)) != 0) {
+            r = fail(err_os, "Cannot cut the file on unit " + std::to_string(unit) + " after a backspace");
+            return nullptr;
+        }
+        std::fseek(u.file, static_cast<long>(u.truncate_at), SEEK_SET);
+        u.truncate_at = -1;
+    }
+    return &u;
+}
+
+}  // namespace rt::detail
+
+namespace rt {
+
+using namespace detail;
+
+IoResult open_read(int unit, const std::string& path) {
+    if (!file_exists(path))
+        return fail(err_os, "Cannot open '" + path + "' on unit " + std::to_string(unit) + ": file not found");
+    return open_file(unit, path, Mode::read, Access::sequential, false);
+}
+IoResult open_write(int unit, const std::string& path) {
+    return open_file(unit, path, Mode::write, Access::sequential, false);
+}
+IoResult open_append(int unit, const std::string& path) {
+    return open_file(unit, path, Mode::write, Access::sequential, true);
+}
+IoResult open_unformatted_read(int unit, const std::string& path, Access access) {
+    if (!file_exists(path))
+        return fail(err_os, "Cannot open '" + path + "' on unit " + std::to_string(unit) + ": file not found");
+    return open_file(unit, path, Mode::unformatted_read, access, false);
+}
+IoResult open_unformatted_write(int unit, const std::string& path, Access access) {
+    return open_file(unit, path, Mode::unformatted_write, access, false);
+}
+
+IoResult close(int unit) {
+    IoResult r;
+    Unit* u = unit_for(unit, Mode::none, r);
+    if (!u) return r;
+    bool bad = !u->preconnected && std::ferror(u->file);
+    release(*u);
+    if (bad) return fail(err_os, "Write error on unit " + std::to_string(unit));
+    return {};
+}
+
+IoResult close_delete(int unit) {
+    IoResult r;
+    Unit* u = unit_for(unit, Mode::none, r);
+    if (!u) return r;
+    if (u->preconnected) return close(unit);
+    std::string path = u->path;
+    release(*u);
+    if (std::remove(path.c_str()) != 0)
+        return fail(err_os, "Cannot delete '" + path + "': " + std::strerror(errno));
+    return {};
+}
+
+void close_all() {
+    for (int i = min_unit; i <= max_unit; ++i)
+        if (table()[i].open) release(table()[i]);
+}
+
+void flush(int unit) {
+    if (valid_unit(unit) && table()[unit].open && table()[unit].file) std::fflush(table()[unit].file);
+}
+
+void flush_all() {
+    for (int i = min_unit; i <= max_unit; ++i) flush(i);
+}
+
+bool is_open(int unit) { return valid_unit(unit) && table()[unit].open; }
+
+std::string unit_file_name(int unit) { return is_open(unit) ? table()[unit].path : std::string(); }
+
+bool file_exists(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool directory_exists(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+IoResult read_record(int unit, std::string& record) {
+    IoResult r;
+    Unit* u = unit_for(unit, Mode::read, r);
+    if (!u) {
+        record.clear();
+        return r;
+    }
+    errno = 0;
+    ssize_t n = ::getline(&u->line, &u->line_cap, u->file);
+    if (n < 0) {
+        record.clear();
+        if (std::ferror(u->file)) {
+            std::clearerr(u->file);
+            return fail(err_os, "Read error on unit " + std::to_string(unit));
+        }
+        std::clearerr(u->file);  // the keyboard may be read again after an end of file
+        return fail(iostat_end, "End of file on unit " + std::to_string(unit));
+    }
+    u->last_record_start = u->offset;
+    u->offset += n;
+    std::size_t len = static_cast<std::size_t>(n);
+    if (len > 0 && u->line[len - 1] == '\n') --len;
+    if (len > 0 && u->line[len - 1] == '\r') --len;
+    record.assign(u->line, len);
+    return {};
+}
+
+IoResult write_record(int unit, std::string_view record) {
+    IoResult r;
+    Unit* u = unit_for(unit, Mode::write, r);
+    if (!u) return r;
+    u->last_record_start = u->offset;
+    std::size_t n = record.size();
+    if ((n && std::fwrite(record.data(), 1, n, u->file) != n) || std::fputc('\n', u->file) == EOF)
+        return fail(err_os, "Write error on unit " + std::to_string(unit) + ": " + std::strerror(errno));
+    u->offset += static_cast<long long>(n) + 1;
+    return {};
+}
+
+IoResult write_partial(int unit, std::string_view text) {
+    IoResult r;
+    Unit* u = unit_for(unit, Mode::write, r);
+    if (!u) return r;
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), u->file) != text.size())
+        return fail(err_os, "Write error on unit " + std::to_string(unit));
+    u->offset += static_cast<long long>(text.size());
+    std::fflush(u->file);
+    return {};
+}
+
+IoResult rewind(int unit) {
+    IoResult r;
+    Unit* u = unit_for(unit, Mode::none, r);
+    if (!u) return r;
+    if (u->preconnected) return {};
+    std::fflush(u->file);
+    std::fseek(u->file, 0, SEEK_SET);
+    u->offset = 0;
+    u->truncate_at = -1;
+    u->last_record_start = -1;
+    return {};
+}
+
+IoResult backspace(int unit) {
+    IoResult r;
+    Unit* u = unit_for(unit, Mode::none, r);
+    if (!u) return r;
+    if (u->preconnected) return fail(err_unit, "Cannot backspace unit " + std::to_string(unit));
+    std::fflush(u->file);
+    long long start = 0;
+    if (u->mode == Mode::unformatted_read || u->mode == Mode::unformatted_write) {
+        if (u->access == Access::stream)
+            return fail(err_unit, "Cannot backspace the stream unit " + std::to_string(unit));
+        if (u->offset >= 8) {
+            unsigned char m[4];
+            std::fseek(u->file, static_cast<long>(u->offset - 4), SEEK_SET);
+            if (std::fread(m, 1, 4, u->file) != 4)
+                return fail(err_record, "Cannot backspace unit " + std::to_string(unit) + ": damaged record");
+            long long len = m[0] | (m[1] << 8) | (m[2] << 16) | (static_cast<long long>(m[3]) << 24);
+            start = u->offset - 8 - len;
+            if (start < 0)
+                return fail(err_record, "Cannot backspace unit " + std::to_string(unit) + ": damaged record");
+        }
+    } else {
+        start = previous_line_start(u->file, u->offset);
+    }
+    std::fseek(u->file, static_cast<long>(start), SEEK_SET);
+    if (u->mode == Mode::write || u->mode == Mode::unformatted_write) u->truncate_at = start;
+    u->offset = start;
+    return {};
+}
+
+}  // namespace rt

@@ -1,0 +1,511 @@
+// Output edits of numbers (I, F, E, D, ES, EN, G) and the conversions of numeric input.
+// Digits come from std::to_chars, which rounds the exact binary value to nearest
+// (ties to even), as the Fortran run time does.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "runtime/format_engine.h"
+
+namespace rt::detail {
+
+namespace {
+
+constexpr int buf_size = 1200;
+
+void stars(std::string& out, int w) { out.append(static_cast<std::size_t>(w > 0 ? w : 1), '*'); }
+
+void right(std::string& out, int w, const char* s, std::size_t n) {
+    if (w > 0 && n < static_cast<std::size_t>(w)) out.append(static_cast<std::size_t>(w) - n, ' ');
+    out.append(s, n);
+}
+
+// Infinity and NaN as the run time writes them.
+void edit_special(std::string& out, double x, int w, bool plus) {
+    const char* s;
+    if (std::isnan(x)) {
+        s = "NaN";
+    } else if (std::signbit(x)) {
+        s = (w == 0 || w >= 9) ? "-Infinity" : "-Inf";
+    } else if (plus) {
+        s = (w == 0 || w >= 9) ? "+Infinity" : "+Inf";
+    } else {
+        s = (w == 0 || w >= 8) ? "Infinity" : "Inf";
+    }
+    std::size_t n = std::strlen(s);
+    if (w > 0 && n > static_cast<std::size_t>(w)) {
+        stars(out, w);
+        return;
+    }
+    right(out, w, s, n);
+}
+
+// Significant digits of |x| rounded to nsig (>= 1): digits and the exponent E of d.ddd x 10^E.
+int sig_digits(double ax, int nsig, char* digs) {
+    char buf[64];
+    if (nsig > 40) nsig = 40;
+    auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, nsig - 1);
+    char* p = buf;
+    int n = 0;
+    while (p < r.ptr && *p != 'e') {
+        if (*p != '.') digs[n++] = *p;
+        ++p;
+    }
+    int ex = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), r.ptr, ex);
+    return ex;
+}
+
+// Sign characters for a number.
+int put_sign(char* p, bool neg, bool plus) {
+    if (neg) {
+        *p = '-';
+        return 1;
+    }
+    if (plus) {
+        *p = '+';
+        return 1;
+    }
+    return 0;
+}
+
+// Exponent part; false when it does not fit.
+bool exponent_text(char* p, int& n, int expo, int e, char letter) {
+    int a = expo < 0 ? -expo : expo;
+    n = 0;
+    if (e == -2) {  // as few digits as the exponent needs (G0)
+        p[n++] = letter;
+        e = 1;
+    } else if (e < 0) {
+        if (a <= 99) {
+            p[n++] = letter;
+            e = 2;
+        } else if (a <= 999) {
+            e = 3;
+        } else {
+            return false;
+        }
+    } else {
+        int lim = 1;
+        for (int i = 0; i < e && lim <= 100000; ++i) lim *= 10;
+        if (e <= 5 && a >= lim) return false;
+        p[n++] = letter;
+    }
+    p[n++] = expo < 0 ? '-' : '+';
+    char tmp[16];
+    int t = 0;
+    do {
+        tmp[t++] = static_cast<char>('0' + a % 10);
+        a /= 10;
+    } while (a);
+    for (int i = t; i < e; ++i) p[n++] = '0';
+    while (t) p[n++] = tmp[--t];
+    return true;
+}
+
+// Mantissa "0.ddd" / ".ddd" / "dd.dd" + exponent, right-justified in w.
+void finish_e(std::string& out, int w, bool neg, bool plus, const char* ip, int ni, const char* fp, int nf,
+              const char* ep, int ne, bool g0 = false) {
+    char buf[buf_size];
+    int n = put_sign(buf, neg, plus);
+    int total = n + ni + 1 + nf + ne;
+    // The optional zero before the point: kept when it fits; F0.d drops it, G0 keeps it.
+    bool zero_lead = ni == 0 && (w > 0 ? total + 1 <= w : g0);
+    if (w > 0 && total > w) {
+        stars(out, w);
+        return;
+    }
+    if (total + 2 > buf_size) {
+        stars(out, w);
+        return;
+    }
+    if (zero_lead) buf[n++] = '0';
+    if (ni) std::memcpy(buf + n, ip, static_cast<std::size_t>(ni));
+    n += ni;
+    buf[n++] = '.';
+    if (nf) std::memcpy(buf + n, fp, static_cast<std::size_t>(nf));
+    n += nf;
+    if (ne) std::memcpy(buf + n, ep, static_cast<std::size_t>(ne));
+    n += ne;
+    right(out, w, buf, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+void edit_integer(std::string& out, long long v, int w, int m, bool plus) {
+    char digs[32];
+    int nd = 0;
+    unsigned long long a = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    if (!(a == 0 && m == 0)) {
+        do {
+            digs[nd++] = static_cast<char>('0' + a % 10);
+            a /= 10;
+        } while (a);
+    }
+    int zeros = m > nd ? m - nd : 0;
+    int sign = (v < 0 || plus) ? 1 : 0;
+    int total = sign + zeros + nd;
+    if (w > 0 && total > w) {
+        stars(out, w);
+        return;
+    }
+    if (w > total) out.append(static_cast<std::size_t>(w - total), ' ');
+    if (sign) out += v < 0 ? '-' : '+';
+    if (zeros) out.append(static_cast<std::size_t>(zeros), '0');
+    while (nd) out += digs[--nd];
+}
+
+void edit_f(std::string& out, double x, int w, int d, int scale, bool plus, bool g0) {
+    if (!std::isfinite(x)) {
+        edit_special(out, x, w, plus);
+        return;
+    }
+    if (d < 0) d = 0;
+    bool neg = std::signbit(x);
+    double ax = std::fabs(x);
+    int prec = d + scale;
+    if (prec < 0) {  // a negative scale beyond the decimals: scale in binary (rare)
+        ax *= std::pow(10.0, scale);
+        scale = 0;
+        prec = d;
+    }
+    char buf[buf_size];
+    auto r = std::to_chars(buf, buf + buf_size, ax, std::chars_format::fixed, prec);
+    if (r.ec != std::errc()) {
+        stars(out, w);
+        return;
+    }
+    // Digits without the point, and where the point goes once the scale is applied.
+    char digs[buf_size];
+    int nd = 0, point = -1;
+    for (char* p = buf; p < r.ptr; ++p) {
+        if (*p == '.')
+            point = nd;
+        else
+            digs[nd++] = *p;
+    }
+    if (point < 0) point = nd;
+    point += scale;
+    if (point < 0) {  // a negative scale moves the point left of the digits
+        int z = -point;
+        if (nd + z >= buf_size) {
+            stars(out, w);
+            return;
+        }
+        std::memmove(digs + z, digs, static_cast<std::size_t>(nd));
+        std::memset(digs, '0', static_cast<std::size_t>(z));
+        nd += z;
+        point = 0;
+    }
+    int lead = 0;
+    while (lead < point && digs[lead] == '0') ++lead;
+    int ni = point - lead;
+    finish_e(out, w, neg, plus, digs + lead, ni, digs + point, nd - point, nullptr, 0, g0);
+}
+
+void edit_e(std::string& out, double x, int w, int d, int e, int scale, bool plus, char letter, bool g0) {
+    if (!std::isfinite(x)) {
+        edit_special(out, x, w, plus);
+        return;
+    }
+    if (d < 0) d = 0;
+    int k = scale;
+    if (k <= -d || k > d + 1) {
+        stars(out, w);
+        return;
+    }
+    bool neg = std::signbit(x);
+    double ax = std::fabs(x);
+    int nsig = k <= 0 ? d + k : d + 1;
+    char digs[buf_size];
+    int expo = 0;
+    if (nsig > 40) {
+        // More digits than any binary value needs: the exact expansion, then zeros.
+        char tmp[64];
+        int ex = ax == 0.0 ? -1 : sig_digits(ax, 40, tmp);
+        std::memcpy(digs, tmp, 40);
+        if (ax == 0.0) std::memset(digs, '0', 40);
+        std::memset(digs + 40, '0', static_cast<std::size_t>(nsig - 40 < buf_size - 40 ? nsig - 40 : 0));
+        expo = ax == 0.0 ? 0 : ex + 1 - k;
+    } else if (ax == 0.0) {
+        std::memset(digs, '0', static_cast<std::size_t>(nsig));
+        expo = 0;
+    } else {
+        expo = sig_digits(ax, nsig, digs) + 1 - k;
+    }
+    char ep[16];
+    int ne = 0;
+    if (!exponent_text(ep, ne, expo, e, letter)) {
+        stars(out, w);
+        return;
+    }
+    if (k <= 0) {
+        char frac[buf_size];
+        int nf = 0;
+        for (int i = 0; i < -k; ++i) frac[nf++] = '0';
+        std::memcpy(frac + nf, digs, static_cast<std::size_t>(nsig));
+        nf += nsig;
+        finish_e(out, w, neg, plus, nullptr, 0, frac, nf, ep, ne, g0);
+    } else {
+        finish_e(out, w, neg, plus, digs, k, digs + k, nsig - k, ep, ne, g0);
+    }
+}
+
+void edit_es(std::string& out, double x, int w, int d, int e, bool plus) {
+    if (!std::isfinite(x)) {
+        edit_special(out, x, w, plus);
+        return;
+    }
+    if (d < 0) d = 0;
+    int nsig = d + 1;
+    if (nsig > 40) {
+        edit_e(out, x, w, d, e, 1, plus, 'E', false);
+        return;
+    }
+    bool neg = std::signbit(x);
+    double ax = std::fabs(x);
+    char digs[64];
+    int expo = 0;
+    if (ax == 0.0)
+        std::memset(digs, '0', static_cast<std::size_t>(nsig));
+    else
+        expo = sig_digits(ax, nsig, digs);
+    char ep[16];
+    int ne = 0;
+    if (!exponent_text(ep, ne, expo, e, 'E')) {
+        stars(out, w);
+        return;
+    }
+    finish_e(out, w, neg, plus, digs, 1, digs + 1, nsig - 1, ep, ne);
+}
+
+void edit_en(std::string& out, double x, int w, int d, int e, bool plus) {
+    if (!std::isfinite(x)) {
+        edit_special(out, x, w, plus);
+        return;
+    }
+    if (d < 0) d = 0;
+    if (d > 36) d = 36;
+    bool neg = std::signbit(x);
+    double ax = std::fabs(x);
+    char digs[64];
+    int expo = 0, ni = 1;
+    if (ax == 0.0) {
+        std::memset(digs, '0', static_cast<std::size_t>(d + 1));
+    } else {
+        char tmp[64];
+        int e0 = sig_digits(ax, 17, tmp);  // exponent of the unrounded value
+        int m = ((e0 % 3) + 3) % 3;
+        ni = m + 1;
+        int e1 = sig_digits(ax, ni + d, digs);
+        if (e1 != e0) {
+            // Rounding carried into the next power of ten: the value is 10**e1.
+            e0 = e1;
+            m = ((e0 % 3) + 3) % 3;
+            ni = m + 1;
+            digs[0] = '1';
+            std::memset(digs + 1, '0', static_cast<std::size_t>(ni + d - 1));
+        }
+        expo = e0 - (ni - 1);
+    }
+    char ep[16];
+    int ne = 0;
+    if (!exponent_text(ep, ne, expo, e, 'E')) {
+        stars(out, w);
+        return;
+    }
+    finish_e(out, w, neg, plus, digs, ni, digs + ni, d, ep, ne);
+}
+
+namespace {
+
+template <class T>
+T power_of_ten(int n) {
+    T r = 1;
+    for (int i = 0; i < (n >= 0 ? n : -n); ++i) r *= 10;
+    return n >= 0 ? r : T(1) / r;
+}
+
+// The digits before the point that G gives |x| (0 .. d), or -1 for the E form. The
+// thresholds 10**k (1 - 0.5/10**d) are computed in the value's own precision, as the
+// run time does, so that values next to a threshold choose as it does.
+template <class T>
+int g_exponent(T m, int d) {
+    const T r = T(0.5);
+    const T exp_d = power_of_ten<T>(d);
+    const T r_sc = T(1) - r / exp_d;
+    const T lowest = static_cast<T>(0.1 * r_sc);
+    if (m < lowest || r >= exp_d - m) return -1;
+    int low = 0, high = d + 1, mid = 0, lbound = 0, ubound = d + 1;
+    while (low <= high) {
+        mid = (low + high) / 2;
+        T temp = power_of_ten<T>(mid - 1) * r_sc;
+        if (m < temp) {
+            ubound = mid;
+            if (ubound == lbound + 1) break;
+            high = mid - 1;
+        } else if (m > temp) {
+            lbound = mid;
+            if (ubound == lbound + 1) {
+                ++mid;
+                break;
+            }
+            low = mid + 1;
+        } else {
+            ++mid;
+            break;
+        }
+    }
+    return mid - 1;
+}
+
+}  // namespace
+
+void edit_g(std::string& out, double x, int w, int d, int e, int scale, bool plus, bool single) {
+    if (!std::isfinite(x)) {
+        edit_special(out, x, w, plus);
+        return;
+    }
+    const bool g0 = w == 0;
+    if (g0 && d < 0) d = single ? 9 : 17;
+    if (g0) e = -2;
+    int n = g0 ? 0 : (e < 0 ? 4 : e + 2);
+    if (!g0 && n >= w) n = w - 1;
+    double ax = std::fabs(x);
+    if (d <= 0) {
+        edit_e(out, x, w, d, e, scale, plus, 'E', g0);
+        return;
+    }
+    if (ax == 0.0) {
+        edit_f(out, x, w - n, d - 1, 0, plus, g0);
+        out.append(static_cast<std::size_t>(n), ' ');
+        return;
+    }
+    int ex = single ? g_exponent(static_cast<float>(ax), d) : g_exponent(ax, d);
+    if (ex < 0) {
+        edit_e(out, x, w, d, e, scale, plus, 'E', g0);
+        return;
+    }
+    edit_f(out, x, w - n, d - ex, 0, plus, g0);
+    out.append(static_cast<std::size_t>(n), ' ');
+}
+
+bool parse_integer(std::string_view s, long long& v, bool& overflow) {
+    overflow = false;
+    v = 0;
+    std::size_t i = 0;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+    if (i == s.size()) return true;  // a lone sign reads as zero
+    unsigned long long a = 0;
+    for (; i < s.size(); ++i) {
+        char c = s[i];
+        if (c < '0' || c > '9') return false;
+        if (a > (~0ULL - 9) / 10) overflow = true;
+        a = a * 10 + static_cast<unsigned>(c - '0');
+    }
+    const unsigned long long lim = neg ? 9223372036854775808ULL : 9223372036854775807ULL;
+    if (overflow || a > lim) {
+        overflow = true;
+        return true;
+    }
+    v = neg ? static_cast<long long>(0ULL - a) : static_cast<long long>(a);
+    return true;
+}
+
+bool parse_real(std::string_view s, int implied, int scale, bool single, double& v8, float& v4) {
+    v8 = 0.0;
+    v4 = 0.0f;
+    std::size_t i = 0, n = s.size();
+    bool neg = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+    auto lower = [&](std::size_t j) {
+        char c = s[j];
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    if (i < n && (lower(i) == 'i' || lower(i) == 'n')) {
+        std::string w;
+        for (std::size_t j = i; j < n; ++j) w += lower(j);
+        double r;
+        if (w == "inf" || w == "infinity")
+            r = HUGE_VAL;
+        else if (w == "nan" || (w.size() > 4 && w.rfind("nan(", 0) == 0 && w.back() == ')'))
+            r = std::nan("");
+        else
+            return false;
+        if (neg) r = -r;
+        v8 = r;
+        v4 = static_cast<float>(r);
+        return true;
+    }
+    if (i == n) return true;  // a lone sign reads as zero
+    char buf[buf_size];
+    int nb = 0;
+    if (neg) buf[nb++] = '-';
+    int mant = 0, frac = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        char c = s[i];
+        if (c >= '0' && c <= '9') {
+            if (nb >= buf_size - 32) return false;
+            buf[nb++] = c;
+            ++mant;
+            if (point) ++frac;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (mant == 0) return false;
+    long long expo = 0;
+    bool has_exp = false;
+    if (i < n) {
+        char c = lower(i);
+        if (c == 'e' || c == 'd' || c == 'q') {
+            ++i;
+        } else if (c != '+' && c != '-') {
+            return false;
+        }
+        has_exp = true;
+        bool eneg = false;
+        if (i < n && (s[i] == '+' || s[i] == '-')) eneg = s[i++] == '-';
+        if (i == n) return false;  // an exponent without digits
+        for (; i < n; ++i) {
+            if (s[i] < '0' || s[i] > '9') return false;
+            if (expo < 100000) expo = expo * 10 + (s[i] - '0');
+        }
+        if (eneg) expo = -expo;
+    }
+    expo -= point ? frac : implied;
+    if (!has_exp) expo -= scale;
+    buf[nb++] = 'e';
+    auto r = std::to_chars(buf + nb, buf + buf_size, expo);
+    const char* first = buf;
+    const char* last = r.ptr;
+    // Underflow reads as a signed zero, overflow as an error.
+    if (single) {
+        auto c = std::from_chars(first, last, v4);
+        if (c.ec == std::errc::result_out_of_range) {
+            bool small = expo + mant < 0;
+            if (!small) return false;
+            v4 = neg ? -0.0f : 0.0f;
+        } else if (c.ec != std::errc()) {
+            return false;
+        }
+        v8 = v4;
+    } else {
+        auto c = std::from_chars(first, last, v8);
+        if (c.ec == std::errc::result_out_of_range) {
+            bool small = expo + mant < 0;
+            if (!small) return false;
+            v8 = neg ? -0.0 : 0.0;
+        } else if (c.ec != std::errc()) {
+            return false;
+        }
+        v4 = static_cast<float>(v8);
+    }
+    return true;
+}
+
+}  // namespace rt::detail

@@ -1,0 +1,117 @@
+// Environment, clock, process call and program stop.
+#include "runtime/system.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "runtime/channels.h"
+
+namespace rt {
+
+std::string get_env(const std::string& name) {
+    const char* v = name.empty() ? nullptr : std::getenv(name.c_str());
+    return v ? std::string(v) : std::string();
+}
+
+DateTime now() {
+    using namespace std::chrono;
+    auto t = system_clock::now();
+    auto ms = duration_cast<milliseconds>(t.time_since_epoch()).count();
+    std::time_t s = static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+    localtime_r(&s, &tm);
+    DateTime d;
+    d.year = tm.tm_year + 1900;
+    d.month = tm.tm_mon + 1;
+    d.day = tm.tm_mday;
+    d.hour = tm.tm_hour;
+    d.minute = tm.tm_min;
+    d.second = tm.tm_sec;
+    d.millisecond = static_cast<int>(ms % 1000);
+    return d;
+}
+
+double cpu_time() {
+    struct rusage ru;
+    if (getrusage(RUSAGE_SELF, &ru) != 0) return 0.0;
+    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+           1e-6 * static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+}
+
+int run_program(const std::vector<std::string>& argv) {
+    if (argv.empty() || argv[0].empty()) return -1;
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    flush_all();
+    std::fflush(nullptr);
+    // A pipe that closes on a successful exec tells the parent whether the program started.
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+    pid_t pid = fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        execvp(args[0], args.data());
+        char bad = 1;
+        ssize_t w = ::write(fds[1], &bad, 1);
+        (void)w;
+        _exit(127);
+    }
+    ::close(fds[1]);
+    char flag = 0;
+    ssize_t got = ::read(fds[0], &flag, 1);
+    ::close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (got == 1) return -1;  // could not be started
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+namespace {
+StopHandler& handler() {
+    static StopHandler h;
+    return h;
+}
+}  // namespace
+
+StopHandler set_stop_handler(StopHandler h) {
+    StopHandler old = std::move(handler());
+    handler() = std::move(h);
+    return old;
+}
+
+void stop_program(int code, std::string_view message) {
+    close_all();
+    flush(screen_unit);
+    if (handler()) {
+        handler()(code, message);
+        // A handler that returns would let the program run on: stop anyway.
+    }
+    if (!message.empty()) {
+        std::fwrite(message.data(), 1, message.size(), stderr);
+        std::fputc('\n', stderr);
+    }
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+}  // namespace rt

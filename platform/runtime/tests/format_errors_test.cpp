@@ -1,0 +1,133 @@
+// Bad formats and bad values: each returns an error that names the problem, and
+// nothing is thrown or crashes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/format.h"
+
+namespace {
+
+struct BadFormat {
+    const char* fmt;
+    const char* words;  // what the message must say
+};
+
+TEST(FormatErrors, BadFormatTextIsNamedWithItsColumn) {
+    const BadFormat cases[] = {
+        {"(I5,Q3)", "Unknown edit descriptor 'Q' at column 5"},
+        {"(I5,Z8)", "Unknown edit descriptor 'Z'"},
+        {"(I5,(F8.3)", "Unbalanced parenthesis: missing ')'"},
+        {"(I5))", "Unbalanced parenthesis: extra ')'"},
+        {"((I5)", "Unbalanced parenthesis"},
+        {"I5", "Format must begin with '('"},
+        {"", "Format must begin with '('"},
+        {"(A,'abc)", "Unterminated quoted text"},
+        {"(F8)", "Decimals required in F8"},
+        {"(E12)", "Decimals required"},
+        {"(I)", "Width required after I"},
+        {"(F8.)", "Digits required after the point"},
+        {"(T)", "Position required"},
+        {"(P,F8.3)", "Scale factor P needs a number"},
+        {"(0I5)", "Repeat count must be positive"},
+        {"(I5) x", "Text after the closing parenthesis"},
+        {"(+3I5)", "scale factor"},
+        {"(I5,#)", "Unexpected character '#'"},
+        {"(G12)", "Decimals required in G12"},
+    };
+    for (const BadFormat& c : cases) {
+        rt::IoResult r = rt::check_format(c.fmt);
+        EXPECT_EQ(r.iostat, rt::iostat_format_error) << c.fmt;
+        EXPECT_NE(r.message.find(c.words), std::string::npos) << c.fmt << " -> " << r.message;
+        // The same error comes back from a write and a read, never an exception.
+        std::string out;
+        EXPECT_EQ(rt::format_to(out, c.fmt, 1).iostat, rt::iostat_format_error) << c.fmt;
+        int n = 0;
+        EXPECT_EQ(rt::read_from("12345", c.fmt, n).iostat, rt::iostat_format_error) << c.fmt;
+    }
+}
+
+TEST(FormatErrors, DeeplyNestedGroupsAreRefusedNotOverflowed) {
+    std::string fmt(200, '(');
+    fmt += "I5";
+    fmt += std::string(200, ')');
+    rt::IoResult r = rt::check_format(fmt);
+    EXPECT_TRUE(r.error());
+    EXPECT_NE(r.message.find("nested too deeply"), std::string::npos) << r.message;
+}
+
+TEST(FormatErrors, ValueOfTheWrongTypeNamesTheItemAndTheDescriptor) {
+    std::string out;
+    rt::IoResult r = rt::format_to(out, "(I5,F8.3)", 3, 4);
+    EXPECT_EQ(r.iostat, rt::iostat_type_error);
+    EXPECT_EQ(r.message, "Wrong type for item 2: F needs a real, got an integer");
+    EXPECT_EQ(out, "    3");  // what was written before the fault
+
+    EXPECT_EQ(rt::format_to(out, "(I5)", 2.5).message, "Wrong type for item 1: I needs an integer, got a real");
+    EXPECT_EQ(rt::format_to(out, "(A)", 2.5f).message, "Wrong type for item 1: A needs a text, got a real");
+    EXPECT_EQ(rt::format_to(out, "(L2)", 1).message, "Wrong type for item 1: L needs a logical, got an integer");
+    EXPECT_EQ(rt::format_to(out, "(F8.2)", "x").message, "Wrong type for item 1: F needs a real, got a text");
+
+    int n = 0;
+    double x = 0;
+    EXPECT_EQ(rt::read_from("  1.5", "(F5.0)", n).message, "Wrong type for item 1: F needs a real, got an integer");
+    EXPECT_EQ(rt::read_from("  1.5", "(I5)", x).message, "Wrong type for item 1: I needs an integer, got a real");
+}
+
+TEST(FormatErrors, FormatWithoutDataDescriptorsCannotTakeValues) {
+    std::string out;
+    rt::IoResult r = rt::format_to(out, "('text')", 1);
+    EXPECT_EQ(r.iostat, rt::iostat_items_error);
+    EXPECT_NE(r.message.find("no data edit descriptor for item 1"), std::string::npos);
+    // A reversion group without data descriptors would loop for ever.
+    r = rt::format_to(out, "(I3,('x'))", 1, 2);
+    EXPECT_EQ(r.iostat, rt::iostat_items_error);
+    // Without values the literal is simply written.
+    EXPECT_EQ(rt::format("('text')"), "text");
+}
+
+TEST(FormatErrors, UnreadableNumbersAreReportedWithTheField) {
+    int n = 0;
+    double x = 0;
+    bool l = false;
+    rt::IoResult r = rt::read_from("  1x3", "(I5)", n);
+    EXPECT_EQ(r.iostat, rt::iostat_value_error);
+    EXPECT_EQ(r.message, "Bad integer '1x3' for item 1");
+    r = rt::read_from("1.2.3", "(F5.0)", x);
+    EXPECT_EQ(r.message, "Bad real number '1.2.3' for item 1");
+    r = rt::read_from("  q", "(L3)", l);
+    EXPECT_EQ(r.message, "Bad logical '  q' for item 1");
+    r = rt::read_from("99999999999", "(I11)", n);
+    EXPECT_EQ(r.message, "Integer '99999999999' too large for item 1");
+    r = rt::read_from("1e999", "(F5.0)", x);
+    EXPECT_EQ(r.iostat, rt::iostat_value_error);
+}
+
+TEST(FormatErrors, UnitsThatAreNotOpenOrOutOfRange) {
+    rt::IoResult r = rt::write(77, "(I5)", 1);
+    EXPECT_EQ(r.iostat, rt::iostat_unit_error);
+    EXPECT_EQ(r.message, "Unit 77 is not open");
+    int n = 0;
+    EXPECT_EQ(rt::read(77, "(I5)", n).message, "Unit 77 is not open");
+    EXPECT_EQ(rt::read_list(77, n).message, "Unit 77 is not open");
+    EXPECT_EQ(rt::write_list(77, n).message, "Unit 77 is not open");
+    EXPECT_EQ(rt::write(0, "(I5)", 1).message, "Unit 0 is out of range (1 to 499)");
+    EXPECT_EQ(rt::write(500, "(I5)", 1).message, "Unit 500 is out of range (1 to 499)");
+    EXPECT_EQ(rt::write(-3, "(I5)", 1).iostat, rt::iostat_unit_error);
+    // A bad format is reported before the unit.
+    EXPECT_EQ(rt::write(77, "(Q5)", 1).iostat, rt::iostat_format_error);
+}
+
+TEST(FormatErrors, QuotedTextCannotBeRead) {
+    int a = 0, b = 0;
+    EXPECT_EQ(rt::read_from("12xy34", "(I3,'ab',I2)", a, b).iostat, rt::iostat_format_error);
+}
+
+TEST(FormatErrors, ReadingPastTheLastInternalRecordIsAnEndOfFile) {
+    int a = 0, b = 0;
+    rt::IoResult r = rt::read_from("12", "(I2,/,I2)", a, b);
+    EXPECT_TRUE(r.end_of_file());
+    EXPECT_EQ(a, 12);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// Environment, clock, process call and program stop.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "runtime/channels.h"
+#include "runtime/system.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(System, EnvironmentVariableIsBlankWhenUnset) {
+    ::setenv("RT_TEST_VARIABLE", "/some/where", 1);
+    EXPECT_EQ(rt::get_env("RT_TEST_VARIABLE"), "/some/where");
+    ::unsetenv("RT_TEST_VARIABLE");
+    EXPECT_EQ(rt::get_env("RT_TEST_VARIABLE"), "");
+    EXPECT_EQ(rt::get_env(""), "");
+}
+
+TEST(System, LocalDateAndTimeAreInRange) {
+    rt::DateTime t = rt::now();
+    EXPECT_GE(t.year, 2024);
+    EXPECT_GE(t.month, 1);
+    EXPECT_LE(t.month, 12);
+    EXPECT_GE(t.day, 1);
+    EXPECT_LE(t.day, 31);
+    EXPECT_LE(t.hour, 23);
+    EXPECT_LE(t.minute, 59);
+    EXPECT_LE(t.second, 60);
+    EXPECT_GE(t.millisecond, 0);
+    EXPECT_LE(t.millisecond, 999);
+}
+
+TEST(System, CpuTimeGrowsWithWork) {
+    double t0 = rt::cpu_time();
+    volatile double s = 0;
+    while (rt::cpu_time() - t0 < 0.02) s = s + 1.0;
+    EXPECT_GE(rt::cpu_time(), t0 + 0.02);
+}
+
+class RunProgram : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        std::string name = "rt_run_";
+        name += std::to_string(::getpid());
+        dir = fs::temp_directory_path() / name;
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(RunProgram, ReturnsTheExitStatus) {
+    EXPECT_EQ(rt::run_program({"true"}), 0);
+    EXPECT_EQ(rt::run_program({"false"}), 1);
+    EXPECT_EQ(rt::run_program({"sh", "-c", "exit 7"}), 7);
+    EXPECT_EQ(rt::run_program({"no-such-program-rt-test"}), -1);
+    EXPECT_EQ(rt::run_program({}), -1);
+}
+
+TEST_F(RunProgram, ArgumentsWithBlanksAndShellCharactersReachTheProgramUnchanged) {
+    // A file name that a shell would split, expand or run.
+    std::string odd = (dir / "a b;touch pwned$(id)'\"*.txt").string();
+    EXPECT_EQ(rt::run_program({"touch", odd}), 0);
+    EXPECT_TRUE(fs::exists(odd));
+    EXPECT_FALSE(fs::exists(dir / "pwned"));
+    int files = 0;
+    for (auto& e : fs::directory_iterator(dir)) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+    EXPECT_EQ(rt::run_program({"test", "-f", odd}), 0);
+}
+
+TEST(Stop, HandlerCatchesTheStopAfterTheChannelsAreClosed) {
+    std::string p = (fs::temp_directory_path() / "rt_stop_test.txt").string();
+    ASSERT_TRUE(rt::open_write(40, p).ok());
+    rt::write_record(40, "written before the stop");
+    struct Stopped {
+        int code;
+        std::string message;
+    };
+    auto old = rt::set_stop_handler([](int code, std::string_view m) { throw Stopped{code, std::string(m)}; });
+    try {
+        rt::stop_program(3, "Fatal: no cell");
+        FAIL() << "stop_program returned";
+    } catch (const Stopped& s) {
+        EXPECT_EQ(s.code, 3);
+        EXPECT_EQ(s.message, "Fatal: no cell");
+    }
+    rt::set_stop_handler(old);
+    EXPECT_FALSE(rt::is_open(40));
+    std::ifstream in(p);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "written before the stop");
+    fs::remove(p);
+}
+
+TEST(Stop, DefaultHandlerExitsWithTheCode) {
+    EXPECT_EXIT(rt::stop_program(4, "bye"), ::testing::ExitedWithCode(4), "bye");
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// Internal: the table of numbered channels shared by the formatted, list-directed
+// and unformatted layers.
+#include <cstdio>
+#include <string>
+
+#include "runtime/channels.h"
+
+namespace rt::detail {
+
+enum class Mode { none, read, write, unformatted_read, unformatted_write };
+
+struct Unit {
+    bool open = false;
+    bool preconnected = false;  // units 5 and 6 on the process's standard streams
+    Mode mode = Mode::none;
+    Access access = Access::sequential;
+    std::FILE* file = nullptr;
+    std::string path;
+    long long offset = 0;            // byte position of the next record (kept by hand: ftell costs a call)
+    long long truncate_at = -1;      // set by backspace after writing: the next write cuts the file here
+    long long last_record_start = -1;
+    char* line = nullptr;            // getline buffer
+    std::size_t line_cap = 0;
+    std::string record;              // the record last read (formatted reads work on it)
+};
+
+constexpr int err_format = iostat_format_error;
+constexpr int err_type = iostat_type_error;
+constexpr int err_value = iostat_value_error;
+constexpr int err_unit = iostat_unit_error;
+constexpr int err_os = iostat_os_error;
+constexpr int err_record = iostat_record_error;
+constexpr int err_items = iostat_items_error;
+
+IoResult fail(int code, std::string message);
+
+// The unit when it is open for the given use, otherwise a failure naming the problem.
+Unit* unit_for(int unit, Mode want, IoResult& r);
+
+}  // namespace rt::detail
