@@ -285,13 +285,13 @@ void Write_Cell_Binary(const Cell_Type& cell, int channel) {
     put_f32(b, cell.rvolume);
     b.push_back(static_cast<unsigned char>(cell.frame_type));
     // One record on a sequential channel; the bare bytes on a stream channel.
-    if (rt::write_unformatted(channel, w).error()) rt::write_stream(channel, b.data(), b.size());
+    rt::write_unformatted(channel, w);
 }
 
 void Read_Cell_Binary(Cell_Type& cell, int channel, bool& ok) {
     rt::RecordReader r;
     rt::IoResult res = rt::read_unformatted(channel, r);
-    if (res.error()) {
+    if (res.iostat == rt::iostat_unit_error && rt::is_open(channel)) {
         // Stream channel: the payload alone, as far as the file goes.
         r.bytes.assign(Cell_Binary_Size, 0);
         std::size_t n = 0;

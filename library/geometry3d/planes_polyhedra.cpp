@@ -153,6 +153,9 @@ bool plane_of_many(const std::vector<Vec3>& r, const std::vector<Vec3>& sd, std:
 bool fit_plane(const std::vector<Vec3>& r, const std::vector<Vec3>& sd, std::array<float, 4>& plane) {
     if (r.size() == 3) {
         plane = plane_of_three(r[0], r[1], r[2]);
+        // three collinear points span no plane
+        for (float x : plane)
+            if (!std::isfinite(x)) return false;
         return true;
     }
     return plane_of_many(r, sd, plane);

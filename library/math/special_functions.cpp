@@ -74,7 +74,7 @@ float Bessel_Jn(int n, float x) {
             }
             result = bj;
         } else {
-            const int m = 2 * ((n + static_cast<int>(std::sqrt(static_cast<float>(40 * n)))) / 2);
+            const int m = 2 * ((n + static_cast<int>(std::sqrt(40.0f * static_cast<float>(n)))) / 2);
             bool jsum = false;
             float r = 0.0f, sum = 0.0f, bjp = 0.0f, bj = 1.0f;
             for (int j = m; j >= 1; --j) {

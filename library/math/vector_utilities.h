@@ -33,6 +33,8 @@ int Locate_In_Sorted(std::span<const float> a, int n, float x);
 int Locate_In_Sorted_I(std::span<const int> a, int n, int x);
 int Locate_In_Sorted_Whole(std::span<const float> a, float x);
 int Locate_In_Sorted_Whole_I(std::span<const int> a, int x);
+inline int Locate_In_Sorted(std::span<const int> a, int n, int x) { return Locate_In_Sorted_I(a, n, x); }
+inline int Locate_In_Sorted_Whole(std::span<const int> a, int x) { return Locate_In_Sorted_Whole_I(a, x); }
 
 Matrix<float> Keep_Upper_Triangle(const Matrix<float>& a, int n);
 Matrix<int> Keep_Upper_Triangle_I(const Matrix<int>& a, int n);

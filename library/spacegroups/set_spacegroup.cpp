@@ -154,24 +154,36 @@ void Set_Wyckoff_Orbits(Space_Group_Type& spg) {
         Read_Symmetry_Operator(text, w, wt);
         wp.Str_Orig = text;
         wp.Str_Orbit.push_back(text);
+        // positions kept so far, compared as (matrix, reduced translation):
+        // the same test as comparing their canonical texts
+        std::vector<std::pair<Mat3i, Vec3>> kept{{w, Reduce_Translation(wt)}};
+        auto same = [](const std::pair<Mat3i, Vec3>& a, const Mat3i& m, const Vec3& t) {
+            if (a.first != m) return false;
+            for (int i = 0; i < 3; ++i)
+                if (std::fabs(a.second[i] - t[i]) > 2.0e-5f) return false;
+            return true;
+        };
         for (const auto& op : spg.SymOp) {
             Mat3i rw = Rotation_Product(op.Rot, w);
             Vec3 t{};
             for (int i = 0; i < 3; ++i)
                 t[i] = static_cast<float>(op.Rot[i][0]) * wt[0] + static_cast<float>(op.Rot[i][1]) * wt[1] +
                        static_cast<float>(op.Rot[i][2]) * wt[2] + op.Tr[i];
-            Mat3 rr{};
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j) rr[i][j] = static_cast<float>(rw[i][j]);
             bool known = false;
             for (const auto& c : spg.Latt_trans) {
-                Vec3 tc{t[0] + c[0], t[1] + c[1], t[2] + c[2]};
-                std::string s = Matrix_To_Text(rr, Reduce_Translation(tc));
-                for (const auto& e : wp.Str_Orbit)
-                    if (e == s) known = true;
+                Vec3 tc = Reduce_Translation(Vec3{t[0] + c[0], t[1] + c[1], t[2] + c[2]});
+                for (const auto& e : kept)
+                    if (same(e, rw, tc)) known = true;
                 if (known) break;
             }
-            if (!known) wp.Str_Orbit.push_back(Matrix_To_Text(rr, Reduce_Translation(t)));
+            if (!known) {
+                Vec3 tr = Reduce_Translation(t);
+                kept.emplace_back(rw, tr);
+                Mat3 rr{};
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 3; ++j) rr[i][j] = static_cast<float>(rw[i][j]);
+                wp.Str_Orbit.push_back(Matrix_To_Text(rr, tr));
+            }
         }
         wp.Norb = static_cast<int>(wp.Str_Orbit.size());
         wp.Multp = wp.Norb * std::max(spg.NumLat, 1);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <set>
+#include <unordered_map>
 
 #include "spacegroups/hall_symbols.h"
 #include "spacegroups/spacegroup_tables.h"
@@ -71,18 +72,43 @@ bool contains(const std::vector<Symmetry_Operator_Type>& list, const Symmetry_Op
     return false;
 }
 
+// Operators bucketed by their rotation, for fast membership tests.
+struct Operator_Index {
+    std::unordered_map<long, std::vector<int>> by_rotation;
+    static long code(const Mat3i& r) {
+        long c = 0;
+        for (const auto& row : r)
+            for (int e : row) c = c * 7 + (e + 3);
+        return c;
+    }
+    bool contains(const std::vector<Symmetry_Operator_Type>& list, const Symmetry_Operator_Type& op) const {
+        auto it = by_rotation.find(code(op.Rot));
+        if (it == by_rotation.end()) return false;
+        for (int k : it->second)
+            if (same_mod_integers(list[k], op)) return true;
+        return false;
+    }
+    void add(const Symmetry_Operator_Type& op, int k) { by_rotation[code(op.Rot)].push_back(k); }
+};
+
 // Closure of {I} + gens under right multiplication by the generators, in the
 // order found (identity first, then the generators). False when too large.
 bool closure(const std::vector<Symmetry_Operator_Type>& gens, std::vector<Symmetry_Operator_Type>& list) {
     list.clear();
+    Operator_Index index;
     list.push_back(Symmetry_Operator_Type{Identity_Rotation, Vec3{}});
+    index.add(list[0], 0);
     for (const auto& g : gens)
-        if (!contains(list, g)) list.push_back(g);
+        if (!index.contains(list, g)) {
+            list.push_back(g);
+            index.add(g, static_cast<int>(list.size()) - 1);
+        }
     for (std::size_t i = 0; i < list.size(); ++i) {
         for (const auto& g : gens) {
             Symmetry_Operator_Type p = clean(Operator_Product(list[i], g));
-            if (!contains(list, p)) {
+            if (!index.contains(list, p)) {
                 list.push_back(p);
+                index.add(p, static_cast<int>(list.size()) - 1);
                 if (list.size() > static_cast<std::size_t>(max_operators)) return false;
             }
         }
@@ -148,15 +174,14 @@ bool Group_From_Operators(const std::vector<Symmetry_Operator_Type>& generators,
     ordered.insert(ordered.end(), invs.begin(), invs.end());
     ordered.insert(ordered.end(), trans.begin(), trans.end());
     // keep the generators that add something
-    std::vector<Symmetry_Operator_Type> kept, list;
+    std::vector<Symmetry_Operator_Type> kept, list{Symmetry_Operator_Type{Identity_Rotation, Vec3{}}};
     for (const auto& g : ordered) {
-        if (!closure(kept, list)) break;
         if (contains(list, g)) continue;
         kept.push_back(g);
-    }
-    if (!closure(kept, list)) {
-        Set_Symmetry_Error(" Error in generators");
-        return false;
+        if (!closure(kept, list)) {
+            Set_Symmetry_Error(" Error in generators");
+            return false;
+        }
     }
     // centring translations
     std::vector<Vec3> cent;

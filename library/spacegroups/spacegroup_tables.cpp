@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 
 #include "spacegroups/spacegroup_tables_data.h"
 #include "text/string_utilities.h"

@@ -19,7 +19,8 @@ double det3(const Real_Mat& m) {
 // Solves A x = b with pivots taken from the last columns first, so that the
 // free coordinates are the first ones ("x,x,z", "x,-x+1/2,1/4"). Writes the
 // solution set in operator-text form; false when there is no solution.
-bool solution_text(Real_Mat A, std::array<double, 3> b, std::string& text, std::array<double, 3>* direction = nullptr) {
+bool solution_text(Real_Mat A, std::array<double, 3> b, std::string& text, std::array<double, 3>* direction = nullptr,
+                   bool flip = false) {
     int pivot_col[3] = {-1, -1, -1};
     bool used_row[3] = {false, false, false};
     for (int col = 2; col >= 0; --col) {
@@ -69,6 +70,10 @@ bool solution_text(Real_Mat A, std::array<double, 3> b, std::string& text, std::
             }
         }
     }
+    if (flip)
+        for (int f = 0; f < 3; ++f)
+            if (!is_pivot[f])
+                for (int i = 0; i < 3; ++i) M[i][f] = -M[i][f];
     if (direction) {
         for (int f = 0; f < 3; ++f)
             if (!is_pivot[f]) {
@@ -110,6 +115,14 @@ char sense(const Real_Mat& R, const std::array<double, 3>& u) {
     std::array<double, 3> rx = mul(R, x);
     Real_Mat m{{{u[0], x[0], rx[0]}, {u[1], x[1], rx[1]}, {u[2], x[2], rx[2]}}};
     return det3(m) > 0.0 ? '+' : '-';
+}
+
+// Three-fold axes along body diagonals are oriented as in the Tables: the
+// product of the direction components positive ([1-1-1], [-11-1], ...).
+bool needs_flip(const std::array<double, 3>& u) {
+    for (double c : u)
+        if (std::fabs(std::fabs(c) - 1.0) > 1.0e-6) return false;
+    return u[0] * u[1] * u[2] < 0.0;
 }
 
 char glide_letter(const std::array<double, 3>& g) {
@@ -166,6 +179,7 @@ std::string Symmetry_Symbol(const Mat3i& rot, const Vec3& tr) {
         std::string loc;
         std::array<double, 3> u{};
         if (!solution_text(A, {-wl[0], -wl[1], -wl[2]}, loc, &u)) return {};
+        if (order == 3 && d == 1 && needs_flip(u)) solution_text(A, {-wl[0], -wl[1], -wl[2]}, loc, &u, true);
         std::string kind;
         if (d == -1) {
             kind = is_zero(g) ? "m" : std::string(1, glide_letter(g));
@@ -201,6 +215,7 @@ std::string Symmetry_Symbol(const Mat3i& rot, const Vec3& tr) {
     std::string axis;
     std::array<double, 3> u{};
     if (!solution_text(B, bp, axis, &u)) return {};
+    if (order == 3 && needs_flip(u)) solution_text(B, bp, axis, &u, true);
     std::string kind = "-" + std::to_string(order) + sense(mw, u);
     return kind + " " + axis + "; " + fraction_triplet(p);
 }

@@ -14,17 +14,19 @@ namespace rt::detail {
 
 namespace {
 
+void connect_standard(Unit& u, bool keyboard) {
+    u = Unit{};
+    u.open = true;
+    u.preconnected = true;
+    u.mode = keyboard ? Mode::read : Mode::write;
+    u.file = keyboard ? stdin : stdout;
+}
+
 std::array<Unit, max_unit + 1>& table() {
     static std::array<Unit, max_unit + 1> units = [] {
         std::array<Unit, max_unit + 1> u{};
-        u[keyboard_unit].open = true;
-        u[keyboard_unit].preconnected = true;
-        u[keyboard_unit].mode = Mode::read;
-        u[keyboard_unit].file = stdin;
-        u[screen_unit].open = true;
-        u[screen_unit].preconnected = true;
-        u[screen_unit].mode = Mode::write;
-        u[screen_unit].file = stdout;
+        connect_standard(u[keyboard_unit], true);
+        connect_standard(u[screen_unit], false);
         return u;
     }();
     return units;
@@ -55,6 +57,9 @@ void release(Unit& u) {
     if (u.file) std::fclose(u.file);
     std::free(u.line);
     u = Unit{};
+    // Units 5 and 6 go back to the keyboard and the screen once their file is closed.
+    if (&u == &table()[keyboard_unit]) connect_standard(u, true);
+    if (&u == &table()[screen_unit]) connect_standard(u, false);
 }
 
 IoResult open_file(int unit, const std::string& path, Mode mode, Access access, bool append) {

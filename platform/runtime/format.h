@@ -6,7 +6,7 @@
 //   std::string line = rt::format("(a,i5)", "n=", n);
 //   rt::IoResult r = rt::read_from(line, "(i5,f10.0)", n, value);
 //
-// Arguments may be scalars (int, long, float, double, bool, std::string, const char*,
+// Arguments may be scalars (int, long, float, double, bool, char, std::string, const char*,
 // std::complex) or contiguous sequences of them (std::vector, std::array, std::span),
 // which are expanded element by element as the run time expands arrays.
 // Failures (unknown descriptor, unbalanced parenthesis, a value of the wrong type for a
@@ -121,6 +121,8 @@ void add_out(V& v, const T& x) {
     using U = std::remove_cvref_t<T>;
     if constexpr (std::is_same_v<U, bool>) {
         OutItem o; o.kind = OutItem::Kind::logical; o.l = x; v.push_back(o);
+    } else if constexpr (std::is_same_v<U, char>) {
+        OutItem o; o.kind = OutItem::Kind::text; o.s = std::string_view(&x, 1); v.push_back(o);
     } else if constexpr (std::is_integral_v<U>) {
         OutItem o; o.kind = OutItem::Kind::integer; o.i = static_cast<long long>(x); v.push_back(o);
     } else if constexpr (std::is_same_v<U, float>) {

@@ -219,13 +219,18 @@ void edit_e(std::string& out, double x, int w, int d, int e, int scale, bool plu
     int nsig = k <= 0 ? d + k : d + 1;
     char digs[buf_size];
     int expo = 0;
+    if (nsig + (k < 0 ? -k : k) > buf_size - 64) {  // beyond any sensible field
+        stars(out, w);
+        return;
+    }
     if (nsig > 40) {
-        // More digits than any binary value needs: the exact expansion, then zeros.
-        char tmp[64];
-        int ex = ax == 0.0 ? -1 : sig_digits(ax, 40, tmp);
-        std::memcpy(digs, tmp, 40);
-        if (ax == 0.0) std::memset(digs, '0', 40);
-        std::memset(digs + 40, '0', static_cast<std::size_t>(nsig - 40 < buf_size - 40 ? nsig - 40 : 0));
+        // More digits than the value needs: its first 40 digits, then zeros.
+        int ex = 0;
+        if (ax == 0.0)
+            std::memset(digs, '0', 40);
+        else
+            ex = sig_digits(ax, 40, digs);
+        std::memset(digs + 40, '0', static_cast<std::size_t>(nsig - 40));
         expo = ax == 0.0 ? 0 : ex + 1 - k;
     } else if (ax == 0.0) {
         std::memset(digs, '0', static_cast<std::size_t>(nsig));

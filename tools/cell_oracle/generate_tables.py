@@ -7,6 +7,8 @@ the tables are committed and the tests read them without Python.
   cell_metrics.txt   gemmi.UnitCell: volume, reciprocal parameters, metric tensors and
                      the orthogonalisation matrix (x along a, y in the ab plane)
   niggli_cells.txt   spglib.niggli_reduce: Niggli-reduced parameters of skewed bases
+  volume_sigma.txt   standard deviation of the gemmi cell volume by numerical
+                     propagation of the six parameter standard deviations
   jacobi_3x3.txt     numpy.linalg.eigh of real symmetric 3x3 matrices
 """
 import math
@@ -85,6 +87,22 @@ def write_metrics(path, cells):
             f.write(fmt(vals) + "\n")
 
 
+def write_volume_sigma(path, cells):
+    with open(path, "w") as f:
+        f.write("# gemmi %s UnitCell.volume, central differences\n" % gemmi.__version__)
+        f.write("# a b c alpha beta gamma | sigmas of the six | V | sigma(V)\n")
+        for p in cells:
+            sig = [rng.uniform(0.0005, 0.005) for _ in range(3)] + [rng.uniform(0.005, 0.1) for _ in range(3)]
+            var = 0.0
+            for k in range(6):
+                h = 1e-4 if k < 3 else 1e-3
+                up = list(p); dn = list(p)
+                up[k] += h; dn[k] -= h
+                dv = (gemmi.UnitCell(*up).volume - gemmi.UnitCell(*dn).volume) / (2 * h)
+                var += (dv * sig[k]) ** 2
+            f.write(fmt(list(p) + sig + [gemmi.UnitCell(*p).volume, math.sqrt(var)]) + "\n")
+
+
 def random_unimodular():
     while True:
         t = rng.integers(-1, 2, size=(3, 3))
@@ -131,6 +149,7 @@ def main():
     cells = fixed_cells() + random_cells(40)
     write_metrics(os.path.join(CELL_DATA, "cell_metrics.txt"), cells)
     write_niggli(os.path.join(CELL_DATA, "niggli_cells.txt"), cells)
+    write_volume_sigma(os.path.join(CELL_DATA, "volume_sigma.txt"), cells)
     write_jacobi(os.path.join(G3D_DATA, "jacobi_3x3.txt"), 40)
     return 0
 

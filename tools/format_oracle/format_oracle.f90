@@ -322,7 +322,13 @@ program format_oracle
   integer :: iv(14)
   integer :: i, j
   character(len=16) :: fspecial(8)
+  integer, parameter :: nfr = 8
+  character(len=16) :: frand(nfr)
+  integer(8) :: seed
+  real(8) :: x8
 
+  frand = [character(len=16) :: '(F14.4)', '(E14.6)', '(ES13.5)', '(EN15.4)', '(G14.6)', '(G13.5E3)', &
+        '(G0)', '(1PG13.5)']
   fspecial = [character(len=16) :: '(F8.3)', '(E12.4)', '(F3.0)', '(F2.0)', '(G12.4)', '(ES10.3)', &
         '(SP,F9.2)', '(F4.1)']
   f8 = [character(len=16) :: '(F8.3)', '(F10.4)', '(F5.0)', '(F12.4)', '(F3.1)', '(F0.3)', '(F6.2)', &
@@ -359,6 +365,19 @@ program format_oracle
   do i = 1, nfi
     do j = 1, size(iv)
       call w_i(trim(fi(i)), [iv(j)])
+    end do
+  end do
+
+  ! Values spread over many magnitudes, from a fixed pseudo-random sequence.
+  seed = 20261218_8
+  do j = 1, 150
+    seed = mod(seed * 6364136223846793005_8 + 1442695040888963407_8, huge(seed))
+    if (seed < 0) seed = -seed
+    x8 = real(mod(seed, 1000000007_8), 8) / 1000000007.0d0
+    x8 = (x8 - 0.5d0) * 10.0d0 ** (mod(j * 7, 25) - 12)
+    do i = 1, nfr
+      call w_r8(trim(frand(i)), [x8])
+      call w_r4(trim(frand(i)), [real(x8, 4)])
     end do
   end do
 

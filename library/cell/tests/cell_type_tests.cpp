@@ -231,6 +231,30 @@ TEST(CellBinary, RoundTripIs297BytesEndingWithFrame) {
     std::remove(path.c_str());
 }
 
+TEST(CellBinary, StreamChannelHoldsThePayloadAlone) {
+    const std::string path = temp_path("stream.dat");
+    Cell_Type c;
+    Define_Cell({4.0f, 5.0f, 6.0f}, {90.0f, 95.0f, 90.0f}, c);
+    ASSERT_TRUE(rt::open_unformatted_write(46, path, rt::Access::stream).ok());
+    Write_Cell_Binary(c, 46);
+    Write_Cell_Binary(c, 46);
+    rt::close(46);
+    EXPECT_EQ(slurp(path).size(), 2 * 297u);
+    Cell_Type r;
+    bool ok = false;
+    ASSERT_TRUE(rt::open_unformatted_read(47, path, rt::Access::stream).ok());
+    Read_Cell_Binary(r, 47, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(r.Orth_Cr_cel, c.Orth_Cr_cel);
+    EXPECT_EQ(r.frame_type, 'C');
+    Read_Cell_Binary(r, 47, ok);
+    EXPECT_TRUE(ok);
+    Read_Cell_Binary(r, 47, ok);
+    EXPECT_FALSE(ok);
+    rt::close(47);
+    std::remove(path.c_str());
+}
+
 TEST(CellBinary, ShortRecordKeepsItemsReadBeforeTheFailure) {
     const std::string path = temp_path("short.dat");
     ASSERT_TRUE(rt::open_unformatted_write(43, path).ok());
@@ -253,7 +277,7 @@ TEST(CellBinary, ShortRecordKeepsItemsReadBeforeTheFailure) {
     std::remove(path.c_str());
 }
 
-TEST(ListCell, MonoclinicListingInFrameC) {
+TEST(ListCell, MonoclinicCellInBothFrames) {
     const std::string path = temp_path("list.txt");
     Cell_Type c;
     Define_Cell({5.0f, 6.0f, 7.0f}, {90.0f, 100.0f, 90.0f}, c);
@@ -303,5 +327,18 @@ TEST(ListCell, MonoclinicListingInFrameC) {
         "    0.000000   -0.000000    0.142857            0.0000      0.0000      7.0000",
     };
     for (int i = 0; i < 36; ++i) EXPECT_EQ(lines[i], want[i]) << "line " << i;
+    std::remove(path.c_str());
+
+    // frame A: the x // a sentence
+    Define_Cell({5.0f, 6.0f, 7.0f}, {90.0f, 100.0f, 90.0f}, c, 'a');
+    ASSERT_TRUE(rt::open_write(45, path).ok());
+    List_Cell(c, 45);
+    rt::close(45);
+    std::ifstream g(path);
+    lines.clear();
+    for (std::string s; std::getline(g, s);) lines.push_back(s);
+    ASSERT_EQ(lines.size(), 36u);
+    EXPECT_EQ(lines[23], " =>  Cartesian frame: x // a; y is in the ab-plane; z is x ^ y   ");
+    EXPECT_EQ(lines[27], "      5.0000      0.0000     -1.2155          0.200000   -0.000000    0.035265");
     std::remove(path.c_str());
 }

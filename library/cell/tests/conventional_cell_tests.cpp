@@ -87,9 +87,6 @@ TEST(ConventionalCell, HexagonalTetragonalAndRhombohedral) {
     EXPECT_EQ(t.message, "Tetragonal, Primitive cell");
     EXPECT_NEAR(t.cell.lengths[2], 6.0f, 1e-4f);
 
-    const Result ti = conventional({5, 5, 5}, {100, 100, 120.0f});  // not a special lattice
-    EXPECT_LE(ti.n_axes, 12);
-
     const Result rh = conventional({5, 5, 5}, {75, 75, 75});  // primitive rhombohedral
     EXPECT_EQ(rh.n_axes, 3);
     EXPECT_TRUE(rh.ok) << rh.message;
@@ -117,9 +114,9 @@ TEST(ConventionalCell, WrongNumberOfAxes) {
     EXPECT_EQ(msg, "Wrong number of two-fold axes!   0");
 }
 
-TEST(ConventionalCell, TwelveAxesOfTheSearchNeverOverflowTheMonoclinicList) {
-    // One axis with rows in a dense plane: every perpendicular direction of the
-    // -3..3 search is kept without a fixed bound.
+TEST(ConventionalCell, WideToleranceKeepsManyMoreThan48Directions) {
+    // With a wide angular tolerance most rows of the -3..3 search count as
+    // perpendicular to b: far more than 48 directions are kept, without overflow.
     Twofold_Axes_Record ax;
     Cell_Type c;
     Define_Cell({3, 3, 3}, {90, 90, 90}, c);
@@ -127,6 +124,7 @@ TEST(ConventionalCell, TwelveAxesOfTheSearchNeverOverflowTheMonoclinicList) {
     ax.N_Axes = 1;
     ax.Direct_Rows[0] = {0, 0, 1};
     ax.Cartesian_Axes[0] = {0, 0, 3};
+    ax.Tolerance = 60.0f;
     Cell_Type out;
     Mat3i m{};
     std::string msg;

@@ -77,3 +77,20 @@ TEST(CellOracle, NiggliCellsAgreeWithSpglib) {
     }
     EXPECT_EQ(checked, static_cast<int>(rows.size()));
 }
+
+TEST(CellOracle, VolumeSigmaAgreesWithNumericalPropagation) {
+    const auto rows = read_table("volume_sigma.txt");
+    ASSERT_EQ(rows.size(), 50u);
+    for (const auto& r : rows) {
+        ASSERT_EQ(r.size(), 14u);
+        const Vec3 l = {float(r[0]), float(r[1]), float(r[2])}, a = {float(r[3]), float(r[4]), float(r[5])};
+        const Vec3 ls = {float(r[6]), float(r[7]), float(r[8])}, as = {float(r[9]), float(r[10]), float(r[11])};
+        float v = 0, s = 0;
+        Cell_Volume_With_Sigma(l, a, ls, as, v, s);
+        EXPECT_NEAR(v, r[12], 2e-5 * r[12]);
+        EXPECT_NEAR(s, r[13], 1e-3 * r[13]);
+        Cell_Type c;
+        Define_Cell(l, a, c, std::nullopt, ls, as);
+        EXPECT_NEAR(Volume_Sigma_From_Cell(c), r[13], 1e-3 * r[13]);
+    }
+}

@@ -165,6 +165,9 @@ TEST(Planes, Failures) {
     Get_Plane_From_Points(3, Matrix<float>(3, 3), Matrix<float>(3, 3), p, &sd, " frac");
     EXPECT_EQ(Math3D_Error_Message,
               "You need pass the Metric array to convert Fractional to Orthogonal coordinates!");
+    Get_Plane_From_Points(3, points_first({{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}), Matrix<float>(3, 3, 0.01f), p, &sd);
+    EXPECT_EQ(Math3D_Error_Message, "Error in Get_Plane_From_Points Procedure!");
+    EXPECT_EQ(p, (std::array<float, 4>{0, 0, 0, 0}));
     const Mat3 metric = {{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}};
     Get_Plane_From_Points(3, points_first({{0, 0, 0.5f}, {0.5f, 0, 0.5f}, {0, 0.5f, 0.5f}}), Matrix<float>(3, 3, 0.001f),
                           p, &sd, "F", &metric);

@@ -251,3 +251,12 @@ TEST(EigenSolvers, BuildingBlocksReproduceTheMatrix) {
         EXPECT_NEAR(std::fabs(e1[k]), std::fabs(e[k]), 1e-5f);
     }
 }
+
+TEST(EigenHermitian, RepeatedEigenvalueGivesUnitEigenvectors) {
+    const Matrix<cf> id{{cf(1, 0), cf(0, 0)}, {cf(0, 0), cf(1, 0)}};
+    std::vector<float> ev(2);
+    Matrix<cf> v(2, 2);
+    Diagonalize_HERM(id, 2, ev, &v);
+    EXPECT_EQ(ev, (std::vector<float>{1, 1}));
+    for (int k = 0; k < 2; ++k) EXPECT_FLOAT_EQ(std::norm(v(0, k)) + std::norm(v(1, k)), 1.0f);
+}

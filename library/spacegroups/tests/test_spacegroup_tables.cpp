@@ -481,7 +481,12 @@ TEST(NotationTable, FieldsStandAsTheyAreRead) {
     EXPECT_EQ(row(142).ZA, " x,y,z");
     EXPECT_EQ(row(142).ML, "x,y-1/4,z-7/8");
     EXPECT_EQ(row(142).KO, " x,y-1/4,z-9/8");
-    for (int n = 123; n <= 142; ++n) EXPECT_EQ(row(n).SC, "D" + std::to_string(n - 122) + "_4h");
+    for (int n = 123; n <= 142; ++n) {
+        std::string want = "D";
+        want += std::to_string(n - 122);
+        want += "_4h";
+        EXPECT_EQ(row(n).SC, want);
+    }
     EXPECT_EQ(row(174).SC, "C1_3h");
     EXPECT_EQ(row(230).SC, "O10_h");
     EXPECT_EQ(row(62).SC, "D16_2h");

@@ -367,3 +367,23 @@ TEST(WyckoffTableOracle, OrbitsOfEveryRepresentativeEqualTheOracles) {
 
 }  // namespace
 }  // namespace odx
+
+namespace odx {
+namespace {
+
+// The constructor takes the orbits of the row with the group's symbol; a
+// setting without a row has none.
+TEST(WyckoffTableOracle, ConstructionTakesTheOrbitsOfItsSymbolsRow) {
+    Space_Group_Type spg;
+    Set_SpaceGroup("P 2", spg);
+    ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Message;
+    EXPECT_EQ(spg.Wyckoff.Num_Orbit, 4);
+    Set_SpaceGroup("P 1 2 1", spg);
+    ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Message;
+    EXPECT_EQ(spg.Wyckoff.Num_Orbit, 0);
+    Set_SpaceGroup("P m m m", spg);
+    EXPECT_EQ(spg.Wyckoff.Num_Orbit, 26);
+}
+
+}  // namespace
+}  // namespace odx

@@ -58,6 +58,15 @@ TEST_F(Channels, KeyboardAndScreenArePreconnected) {
     EXPECT_TRUE(rt::is_open(rt::screen_unit));
 }
 
+TEST_F(Channels, TheScreenUnitCanBeSentToAFileAndComesBackOnClose) {
+    ASSERT_TRUE(rt::open_write(rt::screen_unit, path("screen.txt")).ok());
+    rt::write(rt::screen_unit, "(A)", "to the file");
+    rt::close(rt::screen_unit);
+    EXPECT_EQ(slurp(path("screen.txt")), "to the file\n");
+    EXPECT_TRUE(rt::is_open(rt::screen_unit));
+    EXPECT_EQ(rt::unit_file_name(rt::screen_unit), "");
+}
+
 TEST_F(Channels, EveryUnitFromOneTo499CanHoldAFile) {
     for (int u : {1, 2, 7, 250, 498, 499}) {
         std::string name = path("u");

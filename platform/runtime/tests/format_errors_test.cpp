@@ -131,3 +131,62 @@ TEST(FormatErrors, ReadingPastTheLastInternalRecordIsAnEndOfFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random formats and records built from the characters formats are made of: whatever
+// comes, the engine answers with a result or an error with a message.
+TEST(FormatErrors, RandomFormatsAndRecordsNeverBreakTheEngine) {
+    const std::string alphabet = "()(),,,IFEDGALXTPSBNZHQ0123456789.'/:+- ";
+    const std::string digits = "0123456789 .+-eEdDtTfF,*/'";
+    unsigned seed = 12345u;
+    auto next = [&seed](std::size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::size_t>((seed >> 8) % n);
+    };
+    int ok = 0;
+    for (int k = 0; k < 20000; ++k) {
+        std::string fmt = "(";
+        std::size_t len = 1 + next(14);
+        for (std::size_t i = 0; i < len; ++i) fmt += alphabet[next(alphabet.size())];
+        if (next(3)) fmt += ')';
+        std::string rec;
+        for (std::size_t i = 0, n = next(20); i < n; ++i) rec += digits[next(digits.size())];
+        std::string out;
+        rt::IoResult w = rt::format_to(out, fmt, 1.5, -7, "text", true, 2.5f, 1e300);
+        if (!w.ok()) {
+            EXPECT_FALSE(w.message.empty()) << fmt;
+        }
+        if (w.iostat != rt::iostat_format_error) ++ok;
+        int i = 0;
+        double x = 0;
+        float f = 0;
+        bool l = false;
+        std::string s;
+        rt::IoResult r = rt::read_from(rec, fmt, i, x, f, l, s);
+        if (r.error()) {
+            EXPECT_FALSE(r.message.empty()) << fmt;
+        }
+        r = rt::read_list_from(rec, i, x, s, l);
+        if (r.error()) {
+            EXPECT_FALSE(r.message.empty()) << rec;
+        }
+        EXPECT_LE(w.message.size(), 150u);
+    }
+    EXPECT_GT(ok, 100);  // some of them are good formats
+}
+
+TEST(FormatErrors, HugeWidthsAndCountsStayBounded) {
+    std::string out;
+    EXPECT_TRUE(rt::format_to(out, "(F1000.990)", 1.0).ok());
+    EXPECT_EQ(out.size(), 1000u);
+    EXPECT_TRUE(rt::format_to(out, "(E2000.1990)", 1.0).ok());
+    EXPECT_EQ(out.size(), 2000u);
+    EXPECT_TRUE(rt::format_to(out, "(I5000)", 1).ok());
+    EXPECT_EQ(out.size(), 5000u);
+    EXPECT_TRUE(rt::check_format("(99999999999I5)").error());
+    double x = 0;
+    EXPECT_TRUE(rt::read_from(std::string(5000, '1'), "(F5000.0)", x).error() || x > 1e300);
+}
+
+}  // namespace

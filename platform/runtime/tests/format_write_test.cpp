@@ -46,6 +46,11 @@ TEST(FormatWrite, SequencesExpandElementByElement) {
     std::array<int, 2> n{7, 8};
     EXPECT_EQ(rt::format("(3F6.2,2I3)", v, n), "  1.00  2.50 -3.25  7  8");
 }
+TEST(FormatWrite, CharactersAndTextsGoThroughA) {
+    EXPECT_EQ(rt::format("(A,A3,A)", 'x', std::string("abcdef"), std::string_view("z")), "xabcz");
+    EXPECT_EQ(rt::format("(A,2X,A)", "left", "right"), "left  right");
+}
+
 TEST(FormatWrite, RealsOfSingleAndDoublePrecisionKeepTheirOwnDigits) {
     EXPECT_EQ(rt::format("(F12.9)", 0.1f), " 0.100000001");
     EXPECT_EQ(rt::format("(F12.9)", 0.1), " 0.100000000");

@@ -1,0 +1,60 @@
+#pragma once
+// Item readers of the library's keyword files (.cfl): the cell, wavelength,
+// sin(theta)/lambda range, space-group symbol, change of setting, and the ATOM lines
+// with their anisotropic continuation lines (U_IJ, B_IJ, BETA).
+//
+// Range readers search lines n_ini..n_end (1-based, inclusive) of a line array; a
+// keyword is found anywhere in a line, in any case, lines beginning with "!" being
+// passed over. Errors go to the structure-file error state (file_lines.h).
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "atoms/atom_records.h"
+#include "atoms/file_lines.h"
+#include "cell/cell_type.h"
+#include "geometry3d/vec3_types.h"
+
+namespace odx {
+
+using Line_Span = std::span<const std::string>;
+
+struct Point_List_Type {
+    int N_Points = 0;
+    std::vector<std::string> Point_Name;  // 12 characters
+    std::vector<int> Point_Flag;
+    std::vector<Vec3> Point_Coords;
+};
+
+// "CELL a b c alpha beta gamma"; the line loses its first word.
+void Read_CFL_Cell_Line(std::string& line, std::array<float, 6>& cell_values);
+void Read_CFL_Cell_Parameters(Line_Span lines, int n_ini, int n_end, std::array<float, 6>& cell_values);
+// The "cell" item with standard deviations, built into a cell record.
+void Read_CFL_Cell(Line_Span lines, int n_ini, int n_end, Cell_Type& cell);
+void Read_CFL_Wave(Line_Span lines, int n_ini, int n_end, float& lambda1, float& lambda2, float& ratio);
+void Read_CFL_SinTheta_Range(Line_Span lines, int n_ini, int n_end, float& stl_min, float& stl_max);
+// "spgr" (or "subg" when subgroup is true), else "spaceg".
+void Read_CFL_SpaceGroup_Symbol(Line_Span lines, int n_ini, int n_end, std::string& symbol, bool subgroup = false);
+// Twelve numbers (matrix by rows, origin shift) or a setting text such as a,b,c;1/2,0,0.
+void Read_CFL_Transformation(Line_Span lines, int n_ini, int n_end, Mat3& matrix, Vec3& origin);
+// ATOM label species x y z [Biso [Occ [Moment [Charge]]]] [# info].
+void Read_CFL_Atom_Line(std::string& line, Atom_Type& atom);
+// kind: "u_ij", "b_ij" or "beta".
+void Read_CFL_Anisotropic_Line(std::string_view line, Atom_Type& atom, std::string_view kind);
+void Read_CFL_Atoms(Line_Span lines, int n_ini, int n_end, Atom_List_Type& list);
+void Read_CFL_Atom_Points(Line_Span lines, int n_ini, int n_end, Point_List_Type& points);
+
+// Helpers shared by the structure readers.
+namespace cfl_detail {
+// Chemical symbol of a species word: first letter upper case, the second in lower
+// case unless it is a digit, "+" or "-".
+std::string Chem_Symbol_From_Species(std::string_view species);
+// Charge coded in a species word such as Fe3+, O2-, Mn+2.
+float Charge_From_Species(std::string_view species);
+// Kind of an anisotropic continuation line ("u_ij", "b_ij", "beta"), blank otherwise.
+std::string Anisotropic_Kind_Of_Line(std::string_view line);
+}  // namespace cfl_detail
+
+}  // namespace odx

@@ -1,0 +1,250 @@
+#include "reflections/reflection_records.h"
+
+#include <cmath>
+
+namespace odx {
+
+namespace {
+
+bool near_integer_phase(float x) { return std::fabs(x - std::round(x)) <= Reflection_Tolerance; }
+
+bool equal_real(const Vec3& a, const Vec3& b) {
+    return std::fabs(a[0] - b[0]) <= Reflection_Tolerance && std::fabs(a[1] - b[1]) <= Reflection_Tolerance &&
+           std::fabs(a[2] - b[2]) <= Reflection_Tolerance;
+}
+
+Vec3i neg(const Vec3i& h) { return {-h[0], -h[1], -h[2]}; }
+Vec3 neg(const Vec3& h) { return {-h[0], -h[1], -h[2]}; }
+
+template <class V>
+float phase_of(const V& h, const Vec3& t) {
+    return static_cast<float>(h[0]) * t[0] + static_cast<float>(h[1]) * t[1] + static_cast<float>(h[2]) * t[2];
+}
+
+template <class V>
+float stol(const V& h, const Cell_Type& cell) {
+    const float x = static_cast<float>(h[0]);
+    const float y = static_cast<float>(h[1]);
+    const float z = static_cast<float>(h[2]);
+    const Mat3& g = cell.GR;
+    const float q = x * x * g[0][0] + y * y * g[1][1] + z * z * g[2][2] +
+                    2.0f * (x * y * g[0][1] + x * z * g[0][2] + y * z * g[1][2]);
+    return 0.5f * std::sqrt(q);
+}
+
+template <class V>
+Vec3 direction(const V& h, const Cell_Type& cell) {
+    Vec3 v{};
+    for (int i = 0; i < 3; ++i)
+        v[i] = cell.GR[i][0] * static_cast<float>(h[0]) + cell.GR[i][1] * static_cast<float>(h[1]) +
+               cell.GR[i][2] * static_cast<float>(h[2]);
+    Vec3 c{};
+    for (int i = 0; i < 3; ++i)
+        c[i] = cell.Cr_Orth_cel[i][0] * v[0] + cell.Cr_Orth_cel[i][1] * v[1] + cell.Cr_Orth_cel[i][2] * v[2];
+    const float len = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    if (len > 0.0f)
+        for (float& x : c) x /= len;
+    return c;
+}
+
+template <class V>
+void image_and_phase(const V& h, float phase, const Symmetry_Operator_Type& op, V& image, float& image_phase) {
+    const double ht = static_cast<double>(h[0]) * op.Tr[0] + static_cast<double>(h[1]) * op.Tr[1] +
+                      static_cast<double>(h[2]) * op.Tr[2];
+    if constexpr (std::is_same_v<V, Vec3i>)
+        image = Rotate_Reflection(h, op.Rot);
+    else
+        image = Rotate_Real_Reflection(h, op.Rot);
+    image_phase = static_cast<float>(std::fmod(static_cast<double>(phase) - 360.0 * ht + 3600.0, 360.0));
+}
+
+}  // namespace
+
+void Allocate_Reflection_List(Reflection_List_Type& list, std::optional<int> n) {
+    list = Reflection_List_Type{};
+    if (!n) return;
+    list.Num_Reflections = *n;
+    if (*n <= 0) return;
+    list.Reflections.assign(static_cast<std::size_t>(*n), Reflection_Data_Type{});
+}
+
+int Estimate_Reflection_Count(float smax, float volume, std::optional<float> smin, std::optional<int> m) {
+    float r = 8.0f * 1.05f * smax * smax * smax;
+    if (smin) r -= 8.0f * (*smin) * (*smin) * (*smin);
+    const double nd = static_cast<double>(r) * 12.566370614359172 * static_cast<double>(volume) / 3.0;
+    int n = static_cast<int>(nd);
+    if (m) n = 2 * n / std::max(*m, 1);
+    return n;
+}
+
+float Sin_Theta_Over_Lambda(const Vec3i& h, const Cell_Type& cell) { return stol(h, cell); }
+float Real_Sin_Theta_Over_Lambda(const Vec3& h, const Cell_Type& cell) { return stol(h, cell); }
+
+Vec3 Scattering_Direction_Cartesian(const Vec3i& h, const Cell_Type& cell) { return direction(h, cell); }
+Vec3 Scattering_Direction_Cartesian(const Vec3& h, const Cell_Type& cell) { return direction(h, cell); }
+
+bool Equal_Index_Triples(const Vec3i& a, const Vec3i& b) { return a == b; }
+bool Equal_Real_Triples(const Vec3& a, const Vec3& b) { return equal_real(a, b); }
+
+Vec3i Rotate_Reflection(const Vec3i& h, const Mat3i& m) {
+    Vec3i r{};
+    for (int j = 0; j < 3; ++j) r[j] = h[0] * m[0][j] + h[1] * m[1][j] + h[2] * m[2][j];
+    return r;
+}
+
+Vec3 Rotate_Real_Reflection(const Vec3& h, const Mat3i& m) {
+    Vec3 r{};
+    for (int j = 0; j < 3; ++j)
+        r[j] = h[0] * static_cast<float>(m[0][j]) + h[1] * static_cast<float>(m[1][j]) +
+               h[2] * static_cast<float>(m[2][j]);
+    return r;
+}
+
+void Reflection_Image_And_Phase(const Vec3i& h, float phase, const Symmetry_Operator_Type& op, Vec3i& image,
+                                float& image_phase) {
+    image_and_phase(h, phase, op, image, image_phase);
+}
+void Reflection_Image_And_Phase(const Vec3& h, float phase, const Symmetry_Operator_Type& op, Vec3& image,
+                                float& image_phase) {
+    image_and_phase(h, phase, op, image, image_phase);
+}
+
+bool Is_Absent_Reflection(const Vec3i& h, const Space_Group_Type& spg) {
+    const int n = std::min<int>(spg.Multip, static_cast<int>(spg.SymOp.size()));
+    for (int i = 0; i < n; ++i) {
+        const Symmetry_Operator_Type& op = spg.SymOp[i];
+        if (Rotate_Reflection(h, op.Rot) == h && !near_integer_phase(phase_of(h, op.Tr))) return true;
+    }
+    return false;
+}
+
+bool Is_Absent_Real_Reflection(const Vec3& h, const Space_Group_Type& spg) {
+    const int n = std::min<int>(spg.Multip, static_cast<int>(spg.SymOp.size()));
+    for (int i = 0; i < n; ++i) {
+        const Symmetry_Operator_Type& op = spg.SymOp[i];
+        if (equal_real(Rotate_Real_Reflection(h, op.Rot), h) && !near_integer_phase(phase_of(h, op.Tr)))
+            return true;
+    }
+    return false;
+}
+
+bool Half_Integral_Phase_Test(const Vec3i& h, const Vec3& v, int n) { return Half_Integral_Phase_Test(h, v.data(), 1, n); }
+
+bool Half_Integral_Phase_Test(const Vec3i& h, const float* v, int stride, int n) {
+    if (n < 2) return false;
+    const float x = static_cast<float>(h[0]) * v[0] + static_cast<float>(h[1]) * v[stride] +
+                    static_cast<float>(h[2]) * v[2 * stride];
+    const long k = std::lround(2.0f * x);
+    return k % 2 != 0;
+}
+
+namespace {
+
+int equivalence_operator_count(const Space_Group_Type& spg) {
+    const int n = std::max(spg.Centred, 1) * spg.NumOps;
+    return std::min<int>(n, static_cast<int>(spg.SymOp.size()));
+}
+
+template <class V, class Eq>
+bool equivalent(const V& h1, const V& h2, const Space_Group_Type& spg, bool friedel, Eq eq) {
+    const int n = equivalence_operator_count(spg);
+    for (int i = 0; i < n; ++i) {
+        V k;
+        if constexpr (std::is_same_v<V, Vec3i>)
+            k = Rotate_Reflection(h1, spg.SymOp[i].Rot);
+        else
+            k = Rotate_Real_Reflection(h1, spg.SymOp[i].Rot);
+        if (eq(k, h2)) return true;
+        if (friedel && eq(k, neg(h2))) return true;
+    }
+    return false;
+}
+
+template <class V, class Eq>
+int multiplicity(const V& h, const Space_Group_Type& spg, bool friedel, Eq eq) {
+    // Distinct images under the rotations of the reduced set; with Friedel's
+    // law or a centre of symmetry the negatives belong to the class too. A
+    // rotation that maps h onto -h (h0l under a two-fold axis along b) adds
+    // -h as an image of its own even without Friedel's law.
+    std::vector<V> list;
+    list.reserve(2 * std::max(spg.NumOps, 1));
+    list.push_back(h);
+    const int n = std::min<int>(spg.NumOps, static_cast<int>(spg.SymOp.size()));
+    auto add = [&](const V& k) {
+        for (const V& x : list)
+            if (eq(x, k)) return;
+        list.push_back(k);
+    };
+    for (int i = 1; i < n; ++i) {
+        if constexpr (std::is_same_v<V, Vec3i>)
+            add(Rotate_Reflection(h, spg.SymOp[i].Rot));
+        else
+            add(Rotate_Real_Reflection(h, spg.SymOp[i].Rot));
+    }
+    if (friedel || spg.Centred == 2) {
+        const std::size_t m = list.size();
+        for (std::size_t i = 0; i < m; ++i) add(neg(list[i]));
+    }
+    return static_cast<int>(list.size());
+}
+
+template <class V, class Eq>
+void equivalent_list(const V& h, const Space_Group_Type& spg, bool friedel, int& n, std::vector<V>& out, Eq eq) {
+    const bool with_mates = friedel || spg.Centred == 2;
+    out.assign(static_cast<std::size_t>(2 * std::max(spg.NumOps, 1)), V{});
+    std::vector<V> list;
+    list.push_back(h);
+    const int nops = std::min<int>(spg.NumOps, static_cast<int>(spg.SymOp.size()));
+    for (int i = 1; i < nops; ++i) {
+        V k;
+        if constexpr (std::is_same_v<V, Vec3i>)
+            k = Rotate_Reflection(h, spg.SymOp[i].Rot);
+        else
+            k = Rotate_Real_Reflection(h, spg.SymOp[i].Rot);
+        bool skip = false;
+        for (const V& x : list) {
+            if (eq(x, k) || (with_mates && eq(neg(x), k))) {
+                skip = true;
+                break;
+            }
+        }
+        if (!skip) list.push_back(k);
+    }
+    if (with_mates) {
+        const std::size_t m = list.size();
+        for (std::size_t i = 0; i < m; ++i) list.push_back(neg(list[i]));
+    }
+    n = static_cast<int>(list.size());
+    if (out.size() < list.size()) out.resize(list.size());
+    std::copy(list.begin(), list.end(), out.begin());
+}
+
+}  // namespace
+
+bool Are_Equivalent_Reflections(const Vec3i& h1, const Vec3i& h2, const Space_Group_Type& spg, bool friedel) {
+    return equivalent(h1, h2, spg, friedel, [](const Vec3i& a, const Vec3i& b) { return a == b; });
+}
+
+bool Are_Equivalent_Real_Reflections(const Vec3& h1, const Vec3& h2, const Space_Group_Type& spg, bool friedel) {
+    return equivalent(h1, h2, spg, friedel, equal_real);
+}
+
+int Reflection_Multiplicity(const Vec3i& h, const Space_Group_Type& spg, bool friedel) {
+    return multiplicity(h, spg, friedel, [](const Vec3i& a, const Vec3i& b) { return a == b; });
+}
+
+int Real_Reflection_Multiplicity(const Vec3& h, const Space_Group_Type& spg, bool friedel) {
+    return multiplicity(h, spg, friedel, equal_real);
+}
+
+void Equivalent_Reflection_List(const Vec3i& h, const Space_Group_Type& spg, bool friedel, int& n,
+                                std::vector<Vec3i>& list) {
+    equivalent_list(h, spg, friedel, n, list, [](const Vec3i& a, const Vec3i& b) { return a == b; });
+}
+
+void Equivalent_Reflection_List(const Vec3& h, const Space_Group_Type& spg, bool friedel, int& n,
+                                std::vector<Vec3>& list) {
+    equivalent_list(h, spg, friedel, n, list, equal_real);
+}
+
+}  // namespace odx

@@ -1,0 +1,129 @@
+// Geometric symbols of operators and the reference point operators.
+#include <gtest/gtest.h>
+
+#include "spacegroups/space_groups.h"
+
+using namespace odx;
+
+TEST(SymmetrySymbol, KindsScrewsGlidesAndLocations) {
+    struct Case {
+        const char* op;
+        const char* symbol;
+    } cases[] = {
+        {"x,y,z", "1"},
+        {"x+1/2,y+1/2,z", "t (1/2,1/2,0)"},
+        {"-x,-y,-z", "-1 0,0,0"},
+        {"-x+1/2,-y,-z+1/2", "-1 1/4,0,1/4"},
+        {"-x,-y,z", "2 0,0,z"},
+        {"-x+1/2,-y,z+1/2", "2 (0,0,1/2) 1/4,0,z"},
+        {"-x,y+1/2,-z+1/2", "2 (0,1/2,0) 0,y,1/4"},
+        {"-y,x,z+1/4", "4+ (0,0,1/4) 0,0,z"},
+        {"y,-x,-z", "-4+ 0,0,z; 0,0,0"},
+        {"-y+1/2,x,-z", "-4- 1/4,1/4,z; 1/4,1/4,0"},
+        {"z,x,y", "3+ x,x,x"},
+        {"z,-x,-y", "3+ -x,x,-x"},
+        {"-y,x-y,z+1/3", "3+ (0,0,1/3) 0,0,z"},
+        {"x-y,x,z+1/6", "6+ (0,0,1/6) 0,0,z"},
+        {"y,-x+y,-z", "-3+ 0,0,z; 0,0,0"},
+        {"-x,y,z", "m 0,y,z"},
+        {"x,y,-z+1/2", "m x,y,1/4"},
+        {"x+1/2,y,-z+1/4", "a (1/2,0,0) x,y,1/8"},
+        {"x,-y+1/2,z+1/2", "c (0,0,1/2) x,1/4,z"},
+        {"x+1/2,y+1/2,-z", "n (1/2,1/2,0) x,y,0"},
+        {"x+1/4,-y+1/4,z+3/4", "d (1/4,0,3/4) x,1/8,z"},
+        {"-y,-x,z+1/2", "c (0,0,1/2) x,-x,z"},
+        {"y+1/4,x+1/4,-z+1/4", "2 (1/4,1/4,0) x,x,1/8"},
+    };
+    for (const auto& c : cases) {
+        std::string s;
+        Symmetry_Symbol_From_Text(c.op, s);
+        EXPECT_EQ(s, c.symbol) << c.op;
+    }
+    std::string s = "old";
+    Symmetry_Symbol_From_Text("x,y,w", s);
+    EXPECT_TRUE(s.empty());
+    EXPECT_EQ(Symmetry_Error_Message, " Invalid character... w in operator string");
+    Symmetry_Symbol_From_Text("-x,-y,z+1/2", s, 5);
+    EXPECT_EQ(s, "2 (0,");
+}
+
+namespace {
+// The kind in a reference symbol and a point of its element.
+void check_reference(const Reference_Point_Operator& r) {
+    std::string kind = r.Symbol.substr(0, 3);
+    kind.erase(0, kind.find_first_not_of(' '));
+    std::string computed = Symmetry_Symbol(r.Rot, Vec3{});
+    SCOPED_TRACE(r.Symbol + " / " + computed);
+    EXPECT_EQ(computed.substr(0, computed.find(' ')), kind);
+    // the element of the symbol is fixed by the rotation (or by minus it)
+    std::string loc = r.Symbol.substr(5, r.Symbol.size() - 6);
+    std::string l;
+    for (char c : loc)
+        if (c != ' ') l += c;
+    Symmetry_Operator_Type place = Read_Symmetry_Operator(l);
+    ASSERT_FALSE(Symmetry_Error_Flag);
+    Vec3 p = Apply_Symmetry_Operator(place, Vec3{0.17f, 0.29f, 0.41f});
+    Symmetry_Operator_Type op{r.Rot, Vec3{}};
+    if (kind[0] == '-' && kind != "-1") {
+        for (auto& row : op.Rot)
+            for (auto& e : row) e = -e;
+    }
+    if (kind == "1" || kind == "-1") return;
+    Vec3 q = Apply_Symmetry_Operator(op, p);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(q[i], p[i], 1e-5f);
+}
+}  // namespace
+
+TEST(ReferenceOperators, SymbolsAgreeWithTheComputedElements) {
+    const auto& c = Cubic_Reference_Operations();
+    for (const auto& r : c) check_reference(r);
+    const auto& h = Hexagonal_Reference_Operations();
+    for (const auto& r : h) check_reference(r);
+    EXPECT_EQ(c[4].Symbol, " 3+ ( x, x, x)");
+    EXPECT_EQ(c[0].Text, "( x, y, z)");
+    EXPECT_EQ(c[4].Disp_Text, "( Dz, Dx, Dy)");
+    EXPECT_EQ(h[1].Text, "(  -y, x-y, z)");
+    EXPECT_EQ(h[4].Symbol, " 6- ( 0, 0, z)");
+    EXPECT_EQ(h[17].Symbol, "-6+ ( 0, 0, z)");
+    EXPECT_EQ(c[24].Rot, (Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}));
+    for (const auto& r : c) EXPECT_EQ(r.Symbol.size(), 14u);
+}
+
+TEST(ReferenceOperators, CheckReferenceRotations) {
+    int k = 0;
+    Check_Reference_Rotations(Reference_Rotation(16), 1, 24, k);
+    EXPECT_EQ(k, 16);
+    Mat3i inv4 = Reference_Rotation(16);
+    for (auto& row : inv4)
+        for (auto& e : row) e = -e;
+    Check_Reference_Rotations(inv4, 1, 36, k);
+    EXPECT_EQ(k, -16);
+    Check_Reference_Rotations(Reference_Rotation(26), 25, 36, k);
+    EXPECT_EQ(k, 26);
+    Check_Reference_Rotations(Reference_Rotation(26), 1, 24, k);
+    EXPECT_EQ(k, 0);
+    EXPECT_EQ(Symmetry_Error_Message,
+              " Try to re-write your S.O. using a rotational part identical to a S.O. of the space group P m -3 m");
+    Check_Reference_Rotations(Reference_Rotation(5), 25, 36, k);
+    EXPECT_EQ(Symmetry_Error_Message,
+              " Try to re-write your S.O. using a rotational part identical to a S.O. of the space group P 6/m m m");
+    Check_Reference_Rotations(Reference_Rotation(26), 2, 20, k);
+    EXPECT_EQ(Symmetry_Error_Message, " Try to re-write your S.O. using a rotational part identical to a S.O. of "
+                                      "the space group P m -3 m or P 6/m m m");
+}
+
+TEST(ReferenceOperators, IndexSymbolAndDatabaseText) {
+    std::string text;
+    Hexagonal_Reference_Flag = false;
+    EXPECT_EQ(Reference_Rotation_Index(Reference_Rotation(5), text), 5);
+    EXPECT_EQ(text, "z,x,y");
+    Reference_Rotation_Symbol(Reference_Rotation(5), text);
+    EXPECT_EQ(text, "3+ ( x, x, x)");
+    Database_Operator_Text(2, -1, Vec3{0.0f, 0.0f, 0.5f}, text);
+    EXPECT_EQ(text, "(-x,-y,z | 0,0,1/2)'");
+    Hexagonal_Reference_Flag = true;
+    EXPECT_EQ(Reference_Rotation_Index(Reference_Rotation(26), text), 2);
+    Database_Operator_Text(6, 1, Vec3{0.0f, 0.0f, 1.0f / 6.0f}, text);
+    EXPECT_EQ(text, "(x-y,x,z | 0,0,1/6)");
+    Hexagonal_Reference_Flag = false;
+}
