@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "math/degree_trigonometry.h"
+#include "text/fixed_text.h"
 
 namespace odx {
 
@@ -16,14 +17,10 @@ Vec3 mul(const Mat3& m, const Vec3& v) {
     for (int i = 0; i < 3; ++i) w[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
     return w;
 }
-std::string_view trim_right(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
 }  // namespace
 
 Vec3 Vector_To_Cartesian(std::string_view code, const Vec3& v, const Cell_Type& cell) {
-    const std::string_view c = trim_right(code);
+    const std::string_view c = ftext::trim_right(code);
     if (c == "d" || c == "D") return mul(cell.Cr_Orth_cel, v);
     if (c == "r" || c == "R") return mul(cell.Cr_Orth_cel, mul(cell.GR, v));
     if (c == "bl" || c == "BL") return mul(cell.BL_M, v);

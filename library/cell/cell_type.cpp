@@ -7,6 +7,7 @@
 #include "geometry3d/math3d.h"
 #include "math/degree_trigonometry.h"
 #include "runtime/format.h"
+#include "text/fixed_text.h"
 #include "runtime/unformatted.h"
 
 namespace odx {
@@ -14,21 +15,12 @@ namespace odx {
 namespace {
 constexpr std::size_t message_width = 150;
 constexpr double pi = 3.141592653589793;
-
-Mat3 transpose(const Mat3& m) {
-    Mat3 t{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
-    return t;
-}
 }  // namespace
 
 namespace detail {
 void set_cell_error(std::string_view message) {
     Cell_Error_Flag = true;
-    std::string m(message.substr(0, message_width));
-    while (!m.empty() && m.back() == ' ') m.pop_back();
-    Cell_Error_Message = m;
+    Cell_Error_Message = ftext::fit(message, message_width);
 }
 }  // namespace detail
 

@@ -7,6 +7,8 @@
 #include "math/degree_trigonometry.h"
 #include "math/index_sort.h"
 #include "math/integer_utilities.h"
+#include "text/fixed_text.h"
+#include "text/string_utilities.h"
 
 namespace odx {
 
@@ -169,12 +171,8 @@ void Search_Twofold_Axes(const Cell_Type& cell, float tolerance, Twofold_Axes_Re
 }
 
 void Primitive_Cell_Of_Lattice(std::string_view lattice, const Cell_Type& cell, Cell_Type& primitive_cell, Mat3& m) {
-    char letter = ' ';
-    for (char ch : lattice)
-        if (ch != ' ') {
-            letter = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
-            break;
-        }
+    const std::string first = Upper_Case(ftext::skip_blanks(lattice).substr(0, 1));
+    const char letter = first.empty() ? ' ' : first[0];
     const float h = 0.5f, t1 = 0.33333334f, t2 = 0.6666667f;
     switch (letter) {
         case 'A': m = {{{1, 0, 0}, {0, h, h}, {0, -h, h}}}; break;

@@ -10,23 +10,15 @@ namespace odx {
 
 namespace {
 
-Mat3 transpose(const Mat3& m) {
-    Mat3 t{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
-    return t;
-}
-
-Mat3 product(const Mat3& a, const Mat3& b) {
-    Mat3 c{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) c[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
-    return c;
+// Cell parameters of a form with diagonal A, B, C and off-diagonal terms D = b.c,
+// E = a.c, F = a.b.
+Cell_Params params_of_form(float A, float B, float C, float D, float E, float F) {
+    const float a = std::sqrt(A), b = std::sqrt(B), c = std::sqrt(C);
+    return {a, b, c, Acos_Deg_sp(D / (b * c)), Acos_Deg_sp(E / (a * c)), Acos_Deg_sp(F / (a * b))};
 }
 
 Cell_Params params_of_metric(const Mat3& g) {
-    const float a = std::sqrt(g[0][0]), b = std::sqrt(g[1][1]), c = std::sqrt(g[2][2]);
-    return {a, b, c, Acos_Deg_sp(g[1][2] / (b * c)), Acos_Deg_sp(g[0][2] / (a * c)), Acos_Deg_sp(g[0][1] / (a * b))};
+    return params_of_form(g[0][0], g[1][1], g[2][2], g[1][2], g[0][2], g[0][1]);
 }
 
 void define_from_params(const Cell_Params& p, Cell_Type& cell) {
@@ -35,14 +27,23 @@ void define_from_params(const Cell_Params& p, Cell_Type& cell) {
 
 // Cell of a Niggli form given by A, B, C, xi = 2D, eta = 2E, zeta = 2F.
 void define_from_form(float A, float B, float C, float xi, float eta, float zeta, Cell_Type& cell) {
-    const float a = std::sqrt(A), b = std::sqrt(B), c = std::sqrt(C);
-    define_from_params({a, b, c, Acos_Deg_sp(xi / (2.0f * b * c)), Acos_Deg_sp(eta / (2.0f * a * c)),
-                        Acos_Deg_sp(zeta / (2.0f * a * b))},
-                       cell);
+    define_from_params(params_of_form(A, B, C, xi / 2.0f, eta / 2.0f, zeta / 2.0f), cell);
 }
 
 Niggli_Form form_of_metric(const Mat3& gd) {
     return {{{gd[0][0], gd[1][1], gd[2][2]}, {gd[1][2], gd[0][2], gd[0][1]}}};
+}
+
+// Reduces the form and hands out what the caller asked for; false (the cell module's
+// error set) when the reduction or the reduced cell fails.
+bool reduce_form(Niggli_Form& n, Niggli_Ratios* ratios, Mat3* transformation, Cell_Type& reduced) {
+    Niggli_Ratios r{};
+    Mat3 m{};
+    Niggli_Cell_NiggliMat(n, ratios ? &r : nullptr, &reduced, transformation ? &m : nullptr);
+    if (Cell_Error_Flag) return false;
+    if (ratios) *ratios = r;
+    if (transformation) *transformation = m;
+    return true;
 }
 
 }  // namespace
@@ -50,7 +51,7 @@ Niggli_Form form_of_metric(const Mat3& gd) {
 namespace detail {
 
 Cell_Params transformed_params(const Mat3& gd, const Mat3& m) {
-    return params_of_metric(product(product(m, gd), transpose(m)));
+    return params_of_metric(matrix_product(matrix_product(m, gd), transpose(m)));
 }
 
 bool search_unimodular(const Mat3& gd, const Cell_Params& target, float tol, Mat3& m) {
@@ -104,7 +105,7 @@ void Cell_From_Transformation(const Cell_Type& cell, const Mat3& m, Cell_Type& n
     const bool columns = convention.size() >= 2 && ((convention[0] == 'i' && convention[1] == 't') ||
                                                     (convention[0] == 'I' && convention[1] == 'T'));
     const Mat3 p = columns ? m : transpose(m);
-    const Mat3 g = product(product(transpose(p), cell.GD), p);
+    const Mat3 g = matrix_product(matrix_product(transpose(p), cell.GD), p);
     define_from_params(params_of_metric(g), new_cell);
 }
 
@@ -141,33 +142,21 @@ void Niggli_Cell_NiggliMat(Niggli_Form& n, Niggli_Ratios* ratios, Cell_Type* red
             eta = -std::fabs(eta);
             zeta = -std::fabs(zeta);
         }
-        // 4
-        if (B < std::fabs(xi) - eps || (std::fabs(xi - B) <= eps && 2.0f * eta < zeta - eps) ||
-            (std::fabs(xi + B) <= eps && zeta < -eps)) {
-            const float s = sgn(xi);
-            C = C + B - xi * s;
-            eta = eta - zeta * s;
-            xi = xi - 2.0f * B * s;
-            continue;
-        }
-        // 5
-        if (A < std::fabs(eta) - eps || (std::fabs(eta - A) <= eps && 2.0f * xi < zeta - eps) ||
-            (std::fabs(eta + A) <= eps && zeta < -eps)) {
-            const float s = sgn(eta);
-            C = C + A - eta * s;
-            xi = xi - zeta * s;
-            eta = eta - 2.0f * A * s;
-            continue;
-        }
-        // 6
-        if (A < std::fabs(zeta) - eps || (std::fabs(zeta - A) <= eps && 2.0f * xi < eta - eps) ||
-            (std::fabs(zeta + A) <= eps && eta < -eps)) {
-            const float s = sgn(zeta);
-            B = B + A - zeta * s;
-            xi = xi - eta * s;
-            zeta = zeta - 2.0f * A * s;
-            continue;
-        }
+        // 4 to 6: reduce an off-diagonal term x against the diagonal term d, adding to t;
+        // y is the term compared with 2y < z, z the third.
+        auto reduce = [eps, &sgn](float d, float& t, float& x, float& y, float z) {
+            if (!(d < std::fabs(x) - eps || (std::fabs(x - d) <= eps && 2.0f * y < z - eps) ||
+                  (std::fabs(x + d) <= eps && z < -eps)))
+                return false;
+            const float s = sgn(x);
+            t = t + d - x * s;
+            y = y - z * s;
+            x = x - 2.0f * d * s;
+            return true;
+        };
+        if (reduce(B, C, xi, eta, zeta)) continue;
+        if (reduce(A, C, eta, xi, zeta)) continue;
+        if (reduce(A, B, zeta, xi, eta)) continue;
         // 7
         const float S = A + B + xi + eta + zeta;
         if (S < -eps || (std::fabs(S) < eps && 2.0f * (A + eta) + zeta > eps)) {
@@ -205,28 +194,16 @@ void Reduce_Params_Niggli(Cell_Params& params, Niggli_Ratios* ratios, Cell_Type*
     const float a = params[0], b = params[1], c = params[2];
     Niggli_Form n = {{{a * a, b * b, c * c}, {b * c * ca, a * c * cb, a * b * cg}}};
     Cell_Type cell;
-    Niggli_Ratios r{};
-    Mat3 m{};
-    Niggli_Cell_NiggliMat(n, ratios ? &r : nullptr, &cell, transformation ? &m : nullptr);
-    if (Cell_Error_Flag) return;
-    if (ratios) *ratios = r;
-    if (transformation) *transformation = m;
+    if (!reduce_form(n, ratios, transformation, cell)) return;
     if (reduced_cell) *reduced_cell = cell;
-    const float ra = std::sqrt(n[0][0]), rb = std::sqrt(n[0][1]), rc = std::sqrt(n[0][2]);
-    params = {ra, rb, rc, Acos_Deg_sp(n[1][0] / (rb * rc)), Acos_Deg_sp(n[1][1] / (ra * rc)),
-              Acos_Deg_sp(n[1][2] / (ra * rb))};
+    params = params_of_form(n[0][0], n[0][1], n[0][2], n[1][0], n[1][1], n[1][2]);
 }
 
 void Reduce_Cell_Niggli(Cell_Type& cell, Niggli_Ratios* ratios, Cell_Type* reduced_cell, Mat3* transformation) {
     Reset_Cell_Error();
     Niggli_Form n = form_of_metric(cell.GD);
     Cell_Type red;
-    Niggli_Ratios r{};
-    Mat3 m{};
-    Niggli_Cell_NiggliMat(n, ratios ? &r : nullptr, &red, transformation ? &m : nullptr);
-    if (Cell_Error_Flag) return;
-    if (ratios) *ratios = r;
-    if (transformation) *transformation = m;
+    if (!reduce_form(n, ratios, transformation, red)) return;
     if (reduced_cell) *reduced_cell = red;
     else cell = red;
 }
@@ -243,12 +220,7 @@ void Reduce_Scalars_Niggli(float& a, float& b, float& c, float& alpha, float& be
     if (Cell_Error_Flag) return;
     Niggli_Form n = form_of_metric(cell.GD);
     Cell_Type red;
-    Niggli_Ratios r{};
-    Mat3 m{};
-    Niggli_Cell_NiggliMat(n, ratios ? &r : nullptr, &red, transformation ? &m : nullptr);
-    if (Cell_Error_Flag) return;
-    if (ratios) *ratios = r;
-    if (transformation) *transformation = m;
+    if (!reduce_form(n, ratios, transformation, red)) return;
     if (reduced_cell) {
         *reduced_cell = red;
         return;
@@ -270,12 +242,7 @@ void Reduce_Vectors_Niggli(const Vec3& u, const Vec3& v, const Vec3& w, Niggli_R
     auto dot = [](const Vec3& x, const Vec3& y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
     Niggli_Form n = {{{dot(u, u), dot(v, v), dot(w, w)}, {dot(v, w), dot(w, u), dot(u, v)}}};
     Cell_Type red;
-    Niggli_Ratios r{};
-    Mat3 m{};
-    Niggli_Cell_NiggliMat(n, ratios ? &r : nullptr, &red, transformation ? &m : nullptr);
-    if (Cell_Error_Flag) return;
-    if (ratios) *ratios = r;
-    if (transformation) *transformation = m;
+    if (!reduce_form(n, ratios, transformation, red)) return;
     if (reduced_cell) *reduced_cell = red;
 }
 

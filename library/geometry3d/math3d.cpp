@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "text/fixed_text.h"
+
 namespace odx {
 
 namespace {
@@ -12,9 +14,7 @@ constexpr std::size_t message_width = 150;
 namespace detail {
 void set_math3d_error(std::string_view message) {
     Math3D_Error_Flag = true;
-    std::string m(message.substr(0, message_width));
-    while (!m.empty() && m.back() == ' ') m.pop_back();
-    Math3D_Error_Message = m;
+    Math3D_Error_Message = ftext::fit(message, message_width);
 }
 }  // namespace detail
 

@@ -76,6 +76,23 @@ inline Mat3d Tensor_Product(const Vec3d& u, const Vec3d& v) { return tensor_prod
 inline Mat3c Tensor_Product(const Vec3c& u, const Vec3c& v) { return tensor_product(u, v); }
 inline Mat3cd Tensor_Product(const Vec3cd& u, const Vec3cd& v) { return tensor_product(u, v); }
 
+// ---- Transpose and product of 3x3 matrices ----
+template <class T>
+std::array<std::array<T, 3>, 3> transpose(const std::array<std::array<T, 3>, 3>& m) {
+    std::array<std::array<T, 3>, 3> t{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
+    return t;
+}
+template <class T>
+std::array<std::array<T, 3>, 3> matrix_product(const std::array<std::array<T, 3>, 3>& a,
+                                               const std::array<std::array<T, 3>, 3>& b) {
+    std::array<std::array<T, 3>, 3> c{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) c[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+    return c;
+}
+
 // ---- Scalars ----
 int Triple_Product_I(const Vec3i& a, const Vec3i& b, const Vec3i& c);      // a . (b x c)
 float Triple_Product_R(const Vec3& a, const Vec3& b, const Vec3& c);

@@ -322,7 +322,9 @@ void Student_T_Deviate(int m, float& x) {
         const float xx = (2.0f * v - 1.0f) * st.g / r;
         const float v2 = xx * xx;
         if (v2 > 5.0f - st.a * r) {
-            if (r * (v2 + 3.0f) > st.f) continue;
+            // The quick rejection r (x^2 + 3) > f holds only from 3 degrees of
+            // freedom on: below, it cuts into the acceptance region near x = 0.
+            if (m >= 3 && r * (v2 + 3.0f) > st.f) continue;
             if (r > std::pow(1.0f + v2 / st.s, st.c)) continue;
         }
         x = xx;

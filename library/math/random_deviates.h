@@ -8,6 +8,7 @@
 // quantities derived from their parameters when it is true and reuse them when it
 // is false.
 #include <array>
+#include <cstddef>
 #include <string>
 
 namespace odx {

@@ -190,7 +190,7 @@ void random_von_Mises(float k, bool first, float& angle) {
     }
     if (j > vm.nk) {
         j = vm.nk;
-        r = 0.0f;
+        r = -vm.p[j];  // the upper end of the last interval
     }
     r = -r / vm.p[j];
     float th, rlast;

@@ -22,7 +22,7 @@ void Inverse_Gaussian_Deviate(float h, float b, bool first, float& x);
 void Multivariate_Normal_Deviate(int n, const std::vector<float>& mean, const std::vector<float>& covariance,
                                  std::vector<float>& factor, bool first, std::vector<float>& x, int& status);
 
-// Angle in (-pi, pi] with density proportional to exp(k cos t), 0 <= k < 9.75.
+// Angle in [-pi, pi] with density proportional to exp(k cos t), 0 <= k < 10.
 void random_von_Mises(float k, bool first, float& angle);
 
 // Integral of exp(k cos t) from a to b by the six-point Gauss-Legendre rule.

@@ -83,7 +83,9 @@ bool Read_Hall_Symbol(std::string_view symbol, Hall_Generators& out) {
     char L = static_cast<char>(std::toupper(static_cast<unsigned char>(lat[0])));
     if (std::string("PABCIRSTF").find(L) == std::string::npos) return fail(symbol, "lattice symbol");
     out.Lattice = L;
-    if (tokens.size() < 2 || tokens.size() > 5) return fail(symbol, "number of rotation parts");
+    // a lattice letter alone stands for the lattice with the identity
+    if (tokens.size() == 1) tokens.push_back("1");
+    if (tokens.size() > 5) return fail(symbol, "number of rotation parts");
 
     int prev_order = 0;
     int ref_axis = 2;  // principal axis for ' and "

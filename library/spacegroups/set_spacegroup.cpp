@@ -131,7 +131,7 @@ bool read_operator_list(const std::vector<std::string>& gen, int ngen, std::vect
 void Set_Wyckoff_Orbits(Space_Group_Type& spg) {
     spg.Wyckoff = Wyckoff_Type{};
     if (trim(spg.SPG_Symb).empty()) return;
-    Fill_Wyckoff_Orbit_Table();
+    if (Wyckoff_Orbit_Table.empty()) Fill_Wyckoff_Orbit_Table();
     std::string key = spg.SPG_Symb.substr(0, 12);
     while (!key.empty() && key.back() == ' ') key.pop_back();
     const Wyckoff_Orbit_Record* row = nullptr;
@@ -194,12 +194,15 @@ void Set_Wyckoff_Orbits(Space_Group_Type& spg) {
 
 void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::vector<std::string>& gen, int ngen,
                     std::string_view mode, std::string_view force_hall) {
-    (void)force_hall;  // table symbols are always built from the row's Hall symbol
     Init_SpaceGroup(spg);
     Reset_Symmetry_Error();
-    Fill_SpaceGroup_Settings_Table();
-    Fill_Wyckoff_Orbit_Table();
+    // the fills rewrite identical rows: only an absent table needs one
+    if (SpaceGroup_Settings_Table.empty()) Fill_SpaceGroup_Settings_Table();
+    if (Wyckoff_Orbit_Table.empty()) Fill_Wyckoff_Orbit_Table();
     std::string md = upper(trim(mode)).substr(0, 3);
+    // "y" marks the symbol as a Hall symbol; "f_hall" asks for a table
+    // symbol to be built from its row's Hall symbol, which is always done
+    if (upper(trim(force_hall)) == "Y" && md.empty()) md = "HAL";
     std::string text = trim(symbol);
     std::string utext = upper(text);
 
@@ -284,6 +287,14 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::v
         while (!hm.empty() && hm.back() == ' ') hm.pop_back();
         for (std::size_t r = 0; r < SpaceGroup_Settings_Table.size() && !row; ++r)
             if (SpaceGroup_Settings_Table[r].HM == hm) row = static_cast<int>(r) + 1;
+        if (!row) {
+            // Laue-class symbols written "m - 3 m" or "-3 m": the tabulated forms
+            std::string alt = hm;
+            for (std::size_t p; (p = alt.find("- ")) != std::string::npos;) alt.erase(p + 1, 1);
+            if (alt.size() == 6 && alt.compare(1, 5, " -3 M") == 0) alt += " 1";
+            for (std::size_t r = 0; r < SpaceGroup_Settings_Table.size() && !row && alt != hm; ++r)
+                if (SpaceGroup_Settings_Table[r].HM == alt) row = static_cast<int>(r) + 1;
+        }
         std::string hall = utext.substr(0, 16);
         while (!hall.empty() && hall.back() == ' ') hall.pop_back();
         for (std::size_t r = 0; r < SpaceGroup_Settings_Table.size() && !row; ++r)

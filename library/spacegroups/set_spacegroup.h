@@ -27,6 +27,16 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, std::string_
 void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::vector<std::string>& gen, int ngen,
                     std::string_view mode, std::string_view force_hall = "");
 
+// The same with the mode before the generators, as several callers write it.
+inline void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, std::string_view mode,
+                           const std::vector<std::string>& gen, int ngen) {
+    Set_SpaceGroup(symbol, spg, gen, ngen, mode);
+}
+inline void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, std::string_view mode, int ngen,
+                           const std::vector<std::string>& gen) {
+    Set_SpaceGroup(symbol, spg, gen, ngen, mode);
+}
+
 // Builds the Wyckoff orbits of the record from the Wyckoff orbit table (row
 // with the record's upper-case symbol); no orbits when there is no row.
 void Set_Wyckoff_Orbits(Space_Group_Type& spg);

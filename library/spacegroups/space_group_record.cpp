@@ -429,7 +429,7 @@ std::vector<Op_Key> group_keys(const std::vector<Symmetry_Operator_Type>& ops, i
 const std::vector<std::vector<Op_Key>>& settings_keys() {
     static std::vector<std::vector<Op_Key>> keys;
     if (keys.empty()) {
-        Fill_SpaceGroup_Settings_Table();
+        if (SpaceGroup_Settings_Table.empty()) Fill_SpaceGroup_Settings_Table();
         bool flag = Symmetry_Error_Flag;
         std::string msg = Symmetry_Error_Message;
         keys.resize(SpaceGroup_Settings_Table.size());
@@ -489,7 +489,7 @@ void SpaceGroup_From_Generators(Space_Group_Type& spg, std::string* hall) {
 }
 
 void Fill_From_Settings_Row(Space_Group_Type& spg, int row) {
-    Fill_SpaceGroup_Settings_Table();
+    if (SpaceGroup_Settings_Table.empty()) Fill_SpaceGroup_Settings_Table();
     if (row < 1 || row > static_cast<int>(SpaceGroup_Settings_Table.size())) return;
     const auto& r = SpaceGroup_Settings_Table[row - 1];
     spg.NumSpg = r.NumSpg;

@@ -27,7 +27,7 @@ void Write_SpaceGroup_Info(const Space_Group_Type& spg, int unit, bool full) {
     rt::write(unit, "(a,i4)", " =>   Number of Space group: ", spg.NumSpg);
     line(unit, " =>  Hermann-Mauguin Symbol: ", spg.SPG_Symb);
     line(unit, " =>             Hall Symbol: ", spg.Hall);
-    if (!spg.gHall.empty()) line(unit, " => Generalized Hall Symbol: ", spg.gHall);
+    line(unit, " => Generalized Hall Symbol: ", spg.gHall);
     line(unit, " =>    Table Setting Choice: ", spg.Info);
     line(unit, " =>            Setting Type: ", spg.SG_setting);
     line(unit, " =>          Crystal System: ", spg.CrystalSys);

@@ -26,7 +26,7 @@ def f32(x):
     return float(np.float32(x))
 
 
-def integrate_pieces(func, cuts):
+def integrate_segments(func, cuts):
     """Integral over the real line, split at the sorted cut points."""
     cuts = sorted(cuts)
     edges = [-np.inf] + cuts + [np.inf]
@@ -50,7 +50,7 @@ def lorentz_kernel(s, H):
 def convolve(f, f_cuts, delta, kernel, width):
     """(f * kernel)(delta) = integral f(t) kernel(delta - t) dt."""
     cuts = list(f_cuts) + [delta + k * width for k in (-40, -8, -2, 0, 2, 8, 40)]
-    return integrate_pieces(lambda t: f(t) * kernel(delta - t), cuts)
+    return integrate_segments(lambda t: f(t) * kernel(delta - t), cuts)
 
 
 def b2b(alpha, beta):

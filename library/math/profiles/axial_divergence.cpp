@@ -50,6 +50,8 @@ inline float pseudo_voigt(float delta, float eta, float H) {
     return (1.0f - eta) * g + eta * lz;
 }
 
+void fill_nodes();
+
 // Set-up of the weight function for a peak; reused while the key stays the same.
 void set_up(float two_theta0, float S_L, float D_L, bool halves) {
     Axial_Cache_Type& c = Axial_Cache;
@@ -137,10 +139,10 @@ void set_up(float two_theta0, float S_L, float D_L, bool halves) {
 
     // Order of the rule from the width of the range in millidegrees. Above 90 degrees
     // the lower end lies past the peak, so the magnitude of the range is taken.
-    const int W = static_cast<int>(std::trunc(1000.0f * std::fabs(two_theta0 - phimin)));
+    const float W = std::trunc(1000.0f * std::fabs(two_theta0 - phimin));
     int i = 13;
     for (int k = 0; k < 14; ++k) {
-        if (W <= Quadrature_Sizes[k]) {
+        if (W <= static_cast<float>(Quadrature_Sizes[k])) {
             i = k;
             break;
         }
@@ -148,6 +150,7 @@ void set_up(float two_theta0, float S_L, float D_L, bool halves) {
     c.order = Quadrature_Sizes[i];
     c.half_order = c.order / 2;
     c.offset_less_half = Quadrature_Offsets[i] - c.half_order;
+    fill_nodes();
 }
 
 // Node loop of one point: the profile value and, when asked, the derivative sums.
@@ -156,9 +159,9 @@ struct PointSums {
     float WJ = 0.0f, WK = 0.0f;  // sums of w dW/dJ and w dW/dK
 };
 
-template <bool WithDerivs>
-PointSums node_sums(float x, float eta, float H) {
-    const Axial_Cache_Type& c = Axial_Cache;
+// Node angles and weights of the current set-up.
+void fill_nodes() {
+    Axial_Cache_Type& c = Axial_Cache;
     const float tt0 = c.two_theta0;
     const float mid = (tt0 + c.two_phi_min) / 2.0f;
     const float half = (tt0 - c.two_phi_min) / 2.0f;
@@ -169,7 +172,11 @@ PointSums node_sums(float x, float eta, float H) {
     const float abs_cos_infl = std::fabs(c.cos_infl);
     // The smaller of J and K (K when equal) carries the inner-region derivative.
     const bool j_smaller = c.J < c.K && std::fabs(c.J - c.K) >= 1.0e-5f;
-    PointSums s;
+    c.node_two_phi.clear();
+    c.node_ww.clear();
+    c.node_dwdj.clear();
+    c.node_dwdk.clear();
+    c.sum_ww = c.sum_dwdj = c.sum_dwdk = 0.0f;
     for (int k = c.half_order + 1; k <= c.order; ++k) {
         const int idx = c.offset_less_half + k;
         const float xk = Quadrature_Abscissas[idx];
@@ -178,35 +185,50 @@ PointSums node_sums(float x, float eta, float H) {
             const float two_phi = sgn == 0 ? mid + half * xk : mid - half * xk;
             const NodeWeight nw = node_weight(two_phi, c, c0sq, abs_c0, min_jk, infl_span);
             const float ww = wk * nw.W;
-            if constexpr (WithDerivs) {
-                float dx0, dH, deta, pv;
-                PseudoVoigt_Peak_Derivs(x, two_phi, eta, H, dx0, dH, deta, pv);
-                s.D += ww;
-                s.T += ww * dx0;
-                s.Hs += ww * dH;
-                s.Es += ww * deta;
-                s.P += ww * pv;
-                if (nw.abs_c > abs_cos_infl) {
-                    const float dw = wk * nw.inv_c * nw.g;
-                    s.SJ += dw * pv;
-                    s.SK += dw * pv;
-                    s.WJ += dw;
-                    s.WK += dw;
-                } else {
-                    const float dw = wk * 2.0f * nw.inv_c * nw.g;
-                    if (j_smaller) {
-                        s.SJ += dw * pv;
-                        s.WJ += dw;
-                    } else {
-                        s.SK += dw * pv;
-                        s.WK += dw;
-                    }
-                }
+            float dj = 0.0f, dk = 0.0f;
+            if (nw.abs_c > abs_cos_infl) {
+                dj = dk = wk * nw.inv_c * nw.g;
+            } else if (j_smaller) {
+                dj = wk * 2.0f * nw.inv_c * nw.g;
             } else {
-                s.D += ww;
-                s.P += ww * pseudo_voigt(x - two_phi, eta, H);
+                dk = wk * 2.0f * nw.inv_c * nw.g;
             }
+            c.node_two_phi.push_back(two_phi);
+            c.node_ww.push_back(ww);
+            c.node_dwdj.push_back(dj);
+            c.node_dwdk.push_back(dk);
+            c.sum_ww += ww;
+            c.sum_dwdj += dj;
+            c.sum_dwdk += dk;
         }
+    }
+}
+
+template <bool WithDerivs>
+PointSums node_sums(float x, float eta, float H) {
+    const Axial_Cache_Type& c = Axial_Cache;
+    const std::size_t n = c.node_two_phi.size();
+    const float* phi = c.node_two_phi.data();
+    const float* ww = c.node_ww.data();
+    PointSums s;
+    s.D = c.sum_ww;
+    if constexpr (WithDerivs) {
+        const float* dj = c.node_dwdj.data();
+        const float* dk = c.node_dwdk.data();
+        s.WJ = c.sum_dwdj;
+        s.WK = c.sum_dwdk;
+        for (std::size_t i = 0; i < n; ++i) {
+            float dx0, dH, deta, pv;
+            PseudoVoigt_Peak_Derivs(x, phi[i], eta, H, dx0, dH, deta, pv);
+            s.T += ww[i] * dx0;
+            s.Hs += ww[i] * dH;
+            s.Es += ww[i] * deta;
+            s.P += ww[i] * pv;
+            s.SJ += dj[i] * pv;
+            s.SK += dk[i] * pv;
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) s.P += ww[i] * pseudo_voigt(x - phi[i], eta, H);
     }
     return s;
 }

@@ -7,6 +7,7 @@
 // otherwise; all quantities are single precision.
 #include <array>
 #include <span>
+#include <vector>
 
 namespace odx {
 
@@ -37,6 +38,10 @@ struct Axial_Cache_Type {
     float L = 0.0f;             // normalisation and its derivatives in J and K
     float LJ = 0.0f;
     float LK = 0.0f;
+    // Per node of the rule, in summation order: the angle 2phi, w*W, w*dW/dJ and
+    // w*dW/dK; and their sums. They depend on the set-up only, not on the point.
+    std::vector<float> node_two_phi, node_ww, node_dwdj, node_dwdk;
+    float sum_ww = 0.0f, sum_dwdj = 0.0f, sum_dwdk = 0.0f;
 };
 inline Axial_Cache_Type Axial_Cache;
 

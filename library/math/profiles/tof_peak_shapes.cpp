@@ -80,16 +80,16 @@ std::complex<double> Exp_Integral_E1(std::complex<double> z) {
     const double y = z.imag();
     if (a == 0.0) return {1.0e300, 0.0};
     if (a > 10.0 && (x > 0.0 || a >= 20.0)) {
-        // Continued fraction, evaluated from its tail: t = k/(1 + k/(z + t)).
+        // Continued fraction, evaluated from its tail: t = k/(1 + k/w) with w = z + t,
+        // taken as k w/(w + k), one quotient per level.
         double tr = 0.0, ti = 0.0;
         for (int k = 120; k >= 1; --k) {
             const double dk = k;
             const double wr = x + tr, wi = y + ti;
-            const double s1 = dk / (wr * wr + wi * wi);
-            const double vr = 1.0 + s1 * wr, vi = -s1 * wi;  // 1 + k/w
-            const double s2 = dk / (vr * vr + vi * vi);
-            tr = s2 * vr;
-            ti = -s2 * vi;
+            const double dr = wr + dk;
+            const double s = dk / (dr * dr + wi * wi);
+            tr = s * (wr * dr + wi * wi);
+            ti = s * (wi * dr - wr * wi);
         }
         const double wr = x + tr, wi = y + ti;
         const double inv = 1.0 / (wr * wr + wi * wi);

@@ -236,3 +236,57 @@ TEST(LaueClassNumber, NamesAndOtherForms) {
     EXPECT_EQ(Laue_Class_Number("6/mmm"), 12);
     EXPECT_EQ(Laue_Class_Number("-3m"), 0);
 }
+
+TEST(SetSpaceGroup, LatticeLettersAndLaueSymbolsOfCallers) {
+    Space_Group_Type g;
+    Set_SpaceGroup("C", g);  // a lattice letter alone: its centring translations
+    ASSERT_FALSE(Symmetry_Error_Flag);
+    EXPECT_EQ(g.NumLat, 2);
+    EXPECT_EQ(g.Multip, 2);
+    EXPECT_EQ(g.NumSpg, 1);
+    Set_SpaceGroup("P m - 3 m", g);
+    EXPECT_EQ(g.NumSpg, 221);
+    Set_SpaceGroup("P -3 m", g);
+    EXPECT_EQ(g.NumSpg, 164);
+    EXPECT_EQ(g.Laue, "-3m1");
+    Set_SpaceGroup("R -3 m", g);
+    EXPECT_EQ(g.NumSpg, 166);
+    Set_SpaceGroup("-P 2ybc", g, {}, 0, "", "y");
+    EXPECT_EQ(g.NumSpg, 14);
+}
+
+TEST(SetSpaceGroup, RefillsReleasedTables) {
+    Remove_SpaceGroup_Settings_Table();
+    Remove_Wyckoff_Orbit_Table();
+    Space_Group_Type g;
+    Set_SpaceGroup("P 2", g);
+    ASSERT_FALSE(Symmetry_Error_Flag);
+    EXPECT_EQ(g.NumSpg, 3);
+    EXPECT_EQ(g.Wyckoff.Num_Orbit, 4);
+    EXPECT_EQ(SpaceGroup_Settings_Table.size(), 612u);
+    Remove_SpaceGroup_Settings_Table();
+    Set_SpaceGroup(" ", g, {"-x,y,-z"}, 1, "GEN");
+    EXPECT_EQ(g.NumSpg, 3);
+    EXPECT_EQ(g.SPG_Symb, "P 1 2 1");
+}
+
+TEST(SetSpaceGroup, ModeFirstArgumentOrders) {
+    Space_Group_Type a, b;
+    std::vector<std::string> gens{"-x,y+1/2,-z", "-x,-y,-z"};
+    Set_SpaceGroup(" ", a, "GEN", gens, 2);
+    Set_SpaceGroup(" ", b, "GEN", 2, gens);
+    EXPECT_EQ(a.NumSpg, 11);
+    EXPECT_EQ(a.SymopSymb, b.SymopSymb);
+}
+
+TEST(SpaceGroupFromGenerators, DecimalTranslationsOfRealFilesGiveTheSameGroup) {
+    Space_Group_Type exact, decimal;
+    Set_SpaceGroup(" ", exact, {"-y,x-y,z+1/3", "-x,-y,z+1/2"}, 2, "GEN");
+    Set_SpaceGroup(" ", decimal, {"-Y, X-Y, 0.33333+Z", "-X,-Y,0.5+Z"}, 2, "GEN");
+    ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Message;
+    EXPECT_EQ(exact.Multip, 6);
+    EXPECT_EQ(decimal.NumSpg, exact.NumSpg);
+    EXPECT_EQ(decimal.SymopSymb, exact.SymopSymb);
+    EXPECT_GE(exact.NumSpg, 169);
+    EXPECT_LE(exact.NumSpg, 173);
+}

@@ -127,3 +127,55 @@ TEST(ReferenceOperators, IndexSymbolAndDatabaseText) {
     EXPECT_EQ(text, "(x-y,x,z | 0,0,1/6)");
     Hexagonal_Reference_Flag = false;
 }
+
+#include "spacegroups/spacegroup_tables.h"
+
+// Every operator of every group: the element that its symbol names is where
+// the operator acts as its screw or glide part alone.
+TEST(SymmetrySymbol, ElementsOfEveryOperatorOfEveryGroupAreConsistent) {
+    Fill_SpaceGroup_Settings_Table();
+    int n = 0;
+    for (const auto& row : SpaceGroup_Settings_Table) {
+        Space_Group_Type g;
+        Set_SpaceGroup(row.HM, g);
+        for (int k = 0; k < g.Multip; ++k) {
+            const auto& op = g.SymOp[k];
+            std::string s = Symmetry_Symbol(op.Rot, op.Tr);
+            SCOPED_TRACE(row.HM + ": " + g.SymopSymb[k] + " -> " + s);
+            ASSERT_FALSE(s.empty());
+            std::string kind = s.substr(0, s.find(' '));
+            if (kind == "1" || kind == "t") continue;
+            std::string rest = s.substr(s.find(' ') + 1);
+            Vec3 glide{};
+            if (rest[0] == '(') {
+                std::string g3 = rest.substr(1, rest.find(')') - 1);
+                glide = Read_Symmetry_Operator(g3).Tr;
+                rest = rest.substr(rest.find(')') + 2);
+            }
+            std::string loc = rest.substr(0, rest.find(';'));
+            Symmetry_Operator_Type place = Read_Symmetry_Operator(loc);
+            ASSERT_FALSE(Symmetry_Error_Flag) << loc;
+            Vec3 p = Apply_Symmetry_Operator(place, Vec3{0.123f, 0.231f, 0.312f});
+            if (kind == "-1" || (kind[0] == '-' && kind != "-1")) {
+                // the inversion point is fixed
+                std::string point = kind == "-1" ? loc : rest.substr(rest.find("; ") + 2);
+                Vec3 c = Read_Symmetry_Operator(point).Tr;
+                Vec3 q = Apply_Symmetry_Operator(op, c);
+                for (int i = 0; i < 3; ++i) EXPECT_NEAR(q[i], c[i], 1e-5f);
+                if (kind == "-1") continue;
+                // the axis goes through it, along the rotation axis of -W
+                Symmetry_Operator_Type minus;
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 3; ++j) minus.Rot[i][j] = -op.Rot[i][j];
+                Vec3 d{p[0] - c[0], p[1] - c[1], p[2] - c[2]};
+                Vec3 md = Apply_Symmetry_Operator(minus, d);
+                for (int i = 0; i < 3; ++i) EXPECT_NEAR(md[i], d[i], 1e-5f);
+            } else {
+                Vec3 q = Apply_Symmetry_Operator(op, p);
+                for (int i = 0; i < 3; ++i) EXPECT_NEAR(q[i] - p[i], glide[i], 1e-5f);
+            }
+            ++n;
+        }
+    }
+    EXPECT_GT(n, 7000);
+}

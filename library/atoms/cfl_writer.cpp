@@ -1,0 +1,82 @@
+#include "atoms/cfl_writer.h"
+
+#include <algorithm>
+#include <string>
+
+#include "cell/cell_conversions.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "text/fixed_text.h"
+#include "text/value_sigma.h"
+
+namespace odx {
+
+namespace {
+
+// The first w characters of the 30-character value(sigma) text.
+std::string vs_field(float value, float sigma, std::size_t w) {
+    std::string t = Value_Sigma_String(value, sigma, 30);
+    t.resize(30, ' ');
+    return t.substr(0, w);
+}
+
+std::string six_fields(const Six& v, const Six& s) {
+    std::string line;
+    for (std::size_t k = 0; k < 6; ++k) line += vs_field(v[k], s[k], 14);
+    return line;
+}
+
+}  // namespace
+
+void Write_CFL_Atoms(const Atom_List_Type& atoms, int unit, const Cell_Type* cell) {
+    const int n = std::min<int>(atoms.N_Atoms, static_cast<int>(atoms.Atoms.size()));
+    if (n <= 0) {
+        rt::write_record(unit, "!  No atoms ...");
+        return;
+    }
+    std::size_t w = 4;
+    for (int i = 0; i < n; ++i) w = std::max(w, ftext::len_trim(atoms.Atoms[static_cast<std::size_t>(i)].Label));
+    rt::write_record(unit, "!" + std::string(5, ' ') + std::string(w - 3, ' ') +
+                               "Atom  Type     x/a           y/b           z/c           Biso          Occ           Spin    Charge    Info");
+    for (int i = 0; i < n; ++i) {
+        const Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
+        const std::string label(ftext::trim_right(a.Label));
+        std::string chem = a.Chem_Symbol.substr(0, std::min<std::size_t>(2, a.Chem_Symbol.size()));
+        chem.resize(2, ' ');
+        std::string line = "Atom   " + std::string(w + 1 - label.size(), ' ') + label + "  " + chem + "   ";
+        for (std::size_t k = 0; k < 3; ++k) line += vs_field(a.Coords[k], a.Coords_Sigma[k], 14);
+        line += vs_field(a.Biso, a.Biso_Sigma, 14);
+        line += vs_field(a.Occ, a.Occ_Sigma, 14);
+        line += rt::format("(2f8.2)", a.Moment, a.Charge);
+        std::string info = a.Info.substr(0, std::min<std::size_t>(40, a.Info.size()));
+        info.resize(40, ' ');
+        line += "   # " + info;
+        rt::write_record(unit, line);
+        if (a.Thermal_Kind != "aniso") continue;
+        if (a.Aniso_Kind == "beta") {
+            rt::write_record(unit, "Beta   " + six_fields(a.U, a.U_Sigma));
+            if (cell) rt::write_record(unit, "!U_ij  " + six_fields(Betas_To_U(a.U, *cell), Betas_To_U(a.U_Sigma, *cell)));
+        } else if (a.Aniso_Kind == "u_ij") {
+            rt::write_record(unit, "U_ij  " + six_fields(a.U, a.U_Sigma));
+            if (cell) rt::write_record(unit, "!Beta  " + six_fields(U_To_Betas(a.U, *cell), U_To_Betas(a.U_Sigma, *cell)));
+        }
+    }
+}
+
+void Write_CFL(int unit, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& atoms,
+               std::optional<std::string_view> title) {
+    if (title) rt::write_record(unit, "TITLE " + std::string(ftext::trim_right(*title)));
+    rt::write_record(unit, "!  Automatically generated CFL file (Write_CFL)");
+    rt::write_record(unit, "!         a               b               c            alpha           beta            gamma");
+    std::string line = "Cell ";
+    for (std::size_t k = 0; k < 3; ++k) line += vs_field(cell.lengths[k], cell.lengths_sigma[k], 16);
+    for (std::size_t k = 0; k < 3; ++k) line += vs_field(cell.angles[k], cell.angles_sigma[k], 16);
+    rt::write_record(unit, line);
+    rt::write_record(unit, rt::format("(a,i3)", "!     Space Group # ", spg.NumSpg));
+    std::string symbol = spg.SPG_Symb.substr(0, std::min<std::size_t>(20, spg.SPG_Symb.size()));
+    symbol.resize(20, ' ');
+    rt::write_record(unit, "Spgr  " + symbol);
+    Write_CFL_Atoms(atoms, unit, &cell);
+}
+
+}  // namespace odx

@@ -1,0 +1,55 @@
+#pragma once
+// The CIF structure reader: data blocks, cell items, the atom-site and anisotropic
+// loops, and the space group from the Hermann-Mauguin symbol, the Hall symbol or the
+// symmetry operators, in that order of precedence.
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "atoms/atom_records.h"
+#include "atoms/file_lines.h"
+#include "cell/cell_type.h"
+#include "spacegroups/space_group_record.h"
+
+namespace odx {
+
+void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Type& cell, Space_Group_Type& spg,
+                        Atom_List_Type& atoms, std::optional<char> frame = std::nullopt,
+                        std::optional<int> block = std::nullopt);
+
+// Atom-site loop and anisotropic loop of lines start..end; start returns the line
+// after the atom-site loop.
+void Read_CIF_Atom_Sites(std::span<const std::string> lines, int& start, int end, int& n_atoms,
+                         Atom_List_Type& atoms);
+
+// The quoted Hermann-Mauguin symbol of lines start..end, with its setting suffix
+// normalised ("F d -3 m Z1" -> "F d -3 m :1", "R -3 m R" -> "R -3 m :R").
+void Read_CIF_HM_Symbol(std::span<const std::string> lines, int& start, int end, std::string& symbol);
+
+namespace cif_detail {
+// Words of one CIF line: blank-separated, quoted words without their quotes, nothing
+// after a "#" that begins a word.
+std::vector<std::string> Cif_Words(std::string_view line);
+// A loop: its tags (lower case) and its values in order.
+struct Cif_Loop {
+    std::vector<std::string> tags;
+    std::vector<std::string> values;
+    std::vector<int> value_lines;  // line of each value
+    int header_line = 0;           // line of "loop_"
+    int end_line = 0;              // last line of the loop
+    int column(std::string_view tag) const;  // 0-based, -1 when absent
+};
+// The first loop of lines first..last with a tag beginning with tag_prefix (any case).
+bool Find_Cif_Loop(std::span<const std::string> lines, int first, int last, std::string_view tag_prefix,
+                   Cif_Loop& loop);
+// Line of the first item named key (anywhere in a line, any case) and the text after it.
+int Cif_Item(std::span<const std::string> lines, int first, int last, std::string_view key, std::string& text);
+// The text between the first and last single quotes, else double quotes; empty when
+// there is no pair.
+std::string Unquote(std::string_view text, bool& quoted);
+// Setting suffix of a Hermann-Mauguin symbol in the form the constructor knows.
+std::string Normalise_HM_Suffix(std::string text);
+}  // namespace cif_detail
+
+}  // namespace odx

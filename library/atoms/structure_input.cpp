@@ -1,0 +1,63 @@
+#include "atoms/structure_input.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "atoms/cfl_structure.h"
+#include "atoms/cif_structure.h"
+#include "atoms/pcr_phase_reader.h"
+#include "atoms/shelx_reader.h"
+#include "text/findfmt.h"
+#include "text/fixed_text.h"
+#include "text/string_utilities.h"
+
+namespace odx {
+
+void Structure_From_Lines(std::string_view file_name, Cell_Type& cell, Space_Group_Type& spg, Atom_List_Type& atoms,
+                          std::optional<std::string_view> mode, std::optional<int> phase, Job_Info_Type* job,
+                          File_Lines_Type* buffer, std::optional<char> frame) {
+    if (job) Reset_Job_Info(*job);
+    atoms = Atom_List_Type{};
+    Init_SpaceGroup(spg);
+    Reset_File_Input_Error();
+
+    std::vector<std::string> work;
+    if (buffer && buffer->N_Lines != 0) {
+        const int n = std::min<int>(buffer->N_Lines, static_cast<int>(buffer->Line.size()));
+        work.reserve(static_cast<std::size_t>(std::max(n, 0)));
+        for (int i = 0; i < n; ++i) work.push_back(ftext::fit(buffer->Line[static_cast<std::size_t>(i)], Structure_Line_Length));
+    } else {
+        const std::string name(ftext::trim_right(file_name));
+        int count = 0;
+        Count_File_Lines(name, count);
+        if (count <= 0) {
+            Set_File_Input_Error(ftext::cat({"The file ", name, " contains nothing"}));
+            return;
+        }
+        Read_File_Lines(name, count, work, Structure_Line_Length);
+        work.resize(static_cast<std::size_t>(count));
+        if (buffer) {
+            buffer->N_Lines = count;
+            buffer->Line.assign(work.begin(), work.end());
+        }
+    }
+
+    std::string m = "   ";
+    if (mode) {
+        std::string t(mode->substr(0, std::min<std::size_t>(3, mode->size())));
+        t.resize(3, ' ');
+        m = Lower_Case(t);
+    }
+    const int n = static_cast<int>(work.size());
+    if (m == "cif") {
+        Read_CIF_Structure(work, n, cell, spg, atoms, frame, phase);
+    } else if (m == "pcr") {
+        Read_PCR_Phase_Structure(work, n, cell, spg, atoms, frame, phase);
+    } else if (m == "shx") {
+        Read_SHELX_Structure(work, n, cell, spg, atoms, frame);
+    } else {
+        Read_CFL_Structure(work, n, cell, spg, atoms, frame, phase, job);
+    }
+}
+
+}  // namespace odx
