@@ -15,6 +15,11 @@ namespace odx {
 namespace {
 constexpr std::size_t message_width = 150;
 constexpr double pi = 3.141592653589793;
+
+// (V / abc)^2 from the cosines of the angles.
+float volume_term(float ca, float cb, float cg) { return 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg; }
+
+float abs_sum(const Vec3& v) { return std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]); }
 }  // namespace
 
 namespace detail {
@@ -56,7 +61,7 @@ void Reciprocal_Cell_Parameters(const Vec3& lengths, const Vec3& angles, Vec3& r
     const float ca = Cos_Deg_sp(angles[0]), cb = Cos_Deg_sp(angles[1]), cg = Cos_Deg_sp(angles[2]);
     const float sa = Sin_Deg_sp(angles[0]), sb = Sin_Deg_sp(angles[1]), sg = Sin_Deg_sp(angles[2]);
     const float a = lengths[0], b = lengths[1], c = lengths[2];
-    volume = a * b * c * std::sqrt(std::fabs(1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg));
+    volume = a * b * c * std::sqrt(std::fabs(volume_term(ca, cb, cg)));
     rec_volume = 1.0f / volume;
     rec_lengths = {b * c * sa / volume, c * a * sb / volume, a * b * sg / volume};
     rec_angles = {Acos_Deg_sp((cb * cg - ca) / (sb * sg)), Acos_Deg_sp((ca * cg - cb) / (sa * sg)),
@@ -126,12 +131,12 @@ void Cell_Volume_With_Sigma(const Vec3& l, const Vec3& ang, const Vec3& ls, cons
     volume_sigma = 0.0f;
     const float ca = Cos_Deg_sp(ang[0]), cb = Cos_Deg_sp(ang[1]), cg = Cos_Deg_sp(ang[2]);
     const float sa = Sin_Deg_sp(ang[0]), sb = Sin_Deg_sp(ang[1]), sg = Sin_Deg_sp(ang[2]);
-    const float d = 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
+    const float d = volume_term(ca, cb, cg);
     const float sd = std::sqrt(d);
     const float a = l[0], b = l[1], c = l[2];
     volume = a * b * c * sd;
-    const float sum_l = std::fabs(ls[0]) + std::fabs(ls[1]) + std::fabs(ls[2]);
-    const float sum_a = std::fabs(as[0]) + std::fabs(as[1]) + std::fabs(as[2]);
+    const float sum_l = abs_sum(ls);
+    const float sum_a = abs_sum(as);
     if (sum_l < 1.0e-5f && sum_a < 1.0e-5f) return;
     const float tl[3] = {ls[0] * b * c * sd, a * ls[1] * c * sd, a * b * ls[2] * sd};
     const float abc = a * b * c;
@@ -151,8 +156,8 @@ float Volume_Sigma_From_Cell(const Cell_Type& cell) {
     const Vec3& ang = cell.angles;
     const Vec3& ls = cell.lengths_sigma;
     const Vec3& as = cell.angles_sigma;
-    const float sum_l = std::fabs(ls[0]) + std::fabs(ls[1]) + std::fabs(ls[2]);
-    const float sum_a = std::fabs(as[0]) + std::fabs(as[1]) + std::fabs(as[2]);
+    const float sum_l = abs_sum(ls);
+    const float sum_a = abs_sum(as);
     if (sum_l < 1.0e-5f && sum_a < 1.0e-5f) return 0.0f;
     double s = 0.0;
     for (int i = 0; i < 3; ++i) {
@@ -162,7 +167,7 @@ float Volume_Sigma_From_Cell(const Cell_Type& cell) {
     if (sum_a > 1.0e-5f) {
         const float ca = Cos_Deg_sp(ang[0]), cb = Cos_Deg_sp(ang[1]), cg = Cos_Deg_sp(ang[2]);
         const float sa = Sin_Deg_sp(ang[0]), sb = Sin_Deg_sp(ang[1]), sg = Sin_Deg_sp(ang[2]);
-        const float d = 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
+        const float d = volume_term(ca, cb, cg);
         const double d2 = static_cast<double>(d) * static_cast<double>(d);
         const float num[3] = {ca - cb * cg, cb - ca * cg, cg - ca * cb};
         const float sn[3] = {sa, sb, sg};

@@ -161,6 +161,22 @@ bool fit_plane(const std::vector<Vec3>& r, const std::vector<Vec3>& sd, std::arr
     return plane_of_many(r, sd, plane);
 }
 
+// Solves a x = rhs by Cramer's rule into the centre; false, with the module error set,
+// when the determinant is too small.
+bool centre_by_cramer(const Mat3& a, const Vec3& rhs, Vec3& centre) {
+    const float det = Determinant_3x3_R(a);
+    if (std::fabs(det) <= 1.0e-4f) {
+        detail::set_math3d_error("Determinant is singular to calculate Centroid point");
+        return false;
+    }
+    for (int k = 0; k < 3; ++k) {
+        Mat3 ak = a;
+        for (int r = 0; r < 3; ++r) ak[r][k] = rhs[r];
+        centre[k] = Determinant_3x3_R(ak) / det;
+    }
+    return true;
+}
+
 }  // namespace
 
 void Plane_From_Three_Points(const Vec3& p1, const Vec3& p2, const Vec3& p3, float& a, float& b, float& c, float& d) {
@@ -272,16 +288,7 @@ void Polyhedron_Centroid(int n, const Matrix<float>& x, Vec3& centre, Vec3& bary
         const Vec3 mid1 = {p1[0] + e1[0] / 2.0f, p1[1] + e1[1] / 2.0f, p1[2] + e1[2] / 2.0f};
         const Vec3 mid2 = {p1[0] + e2[0] / 2.0f, p1[1] + e2[1] / 2.0f, p1[2] + e2[2] / 2.0f};
         const Vec3 rhs = {dot(u, p2), dot(n1, mid1), dot(n2, mid2)};
-        const float det = Determinant_3x3_R(a);
-        if (std::fabs(det) <= 1.0e-4f) {
-            detail::set_math3d_error("Determinant is singular to calculate Centroid point");
-            return;
-        }
-        for (int k = 0; k < 3; ++k) {
-            Mat3 ak = a;
-            for (int r = 0; r < 3; ++r) ak[r][k] = rhs[r];
-            centre[k] = Determinant_3x3_R(ak) / det;
-        }
+        if (!centre_by_cramer(a, rhs, centre)) return;
         for (int k = 0; k < 3; ++k) bary[k] = (p1[k] + p2[k] + p3[k]) / 3.0f;
         return;
     }
@@ -307,16 +314,7 @@ void Polyhedron_Centroid(int n, const Matrix<float>& x, Vec3& centre, Vec3& bary
         for (int b = 0; b < 3; ++b) m[a][b] = sum2[a][b] - sum[a] * sum[b] / fn;
         rhs[a] = (sum_q[a] - sum[a] * q / fn) / 2.0f;
     }
-    const float det = Determinant_3x3_R(m);
-    if (std::fabs(det) <= 1.0e-4f) {
-        detail::set_math3d_error("Determinant is singular to calculate Centroid point");
-        return;
-    }
-    for (int k = 0; k < 3; ++k) {
-        Mat3 ak = m;
-        for (int r = 0; r < 3; ++r) ak[r][k] = rhs[r];
-        centre[k] = Determinant_3x3_R(ak) / det;
-    }
+    if (!centre_by_cramer(m, rhs, centre)) return;
     for (int k = 0; k < 3; ++k) bary[k] = sum[k] / fn;
 }
 

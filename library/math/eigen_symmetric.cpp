@@ -231,15 +231,7 @@ void Diagonalize_HERM(const Matrix<std::complex<float>>& A, int n, std::vector<f
     if (n <= 0) return;
     ensure_length(E_val, n);
     const int n2 = 2 * n;
-    Matrix<float> b(n2, n2);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-            const float re = A(i, j).real(), im = A(i, j).imag();
-            b(i, j) = re;
-            b(i, j + n) = -im;
-            b(i + n, j) = im;
-            b(i + n, j + n) = re;
-        }
+    Matrix<float> b = real_form_of_complex(A, n);
     std::vector<float> dd(n2, 0.0f), ee(n2, 0.0f);
     if (E_vect) {
         Tridiagonalize2(b, n2, dd, ee);

@@ -22,6 +22,16 @@ float determinant_from_factors(const Matrix<float>& w, float d) {
 }
 }  // namespace
 
+namespace {
+// Determinant of a square working matrix, factored in place; 0 when singular.
+float determinant_by_factoring(Matrix<float>& w) {
+    float d;
+    bool singular;
+    LU_Decomposition(w, d, singular);
+    return singular ? 0.0f : determinant_from_factors(w, d);
+}
+}  // namespace
+
 void LU_Decomposition(Matrix<float>& a, float& d, bool& singular, std::vector<int>* indx) {
     const int n = a.rows();
     const int nc = a.cols();
@@ -140,10 +150,7 @@ void Determinant_By_LU(const Matrix<float>& a, int n, float& det) {
     Matrix<float> w(n, n);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) w(i, j) = a(i, j);
-    float d;
-    bool singular;
-    LU_Decomposition(w, d, singular);
-    det = singular ? 0.0f : determinant_from_factors(w, d);
+    det = determinant_by_factoring(w);
 }
 
 void Determinant_By_LU_C(const Matrix<std::complex<float>>& a, int n, float& det) {
@@ -151,20 +158,8 @@ void Determinant_By_LU_C(const Matrix<std::complex<float>>& a, int n, float& det
         det = 1.0f;
         return;
     }
-    const int n2 = 2 * n;
-    Matrix<float> w(n2, n2);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-            const float re = a(i, j).real(), im = a(i, j).imag();
-            w(i, j) = re;
-            w(i, j + n) = -im;
-            w(i + n, j) = im;
-            w(i + n, j + n) = re;
-        }
-    float d;
-    bool singular;
-    LU_Decomposition(w, d, singular);
-    det = singular ? 0.0f : determinant_from_factors(w, d);
+    Matrix<float> w = real_form_of_complex(a, n);
+    det = determinant_by_factoring(w);
 }
 
 void Inverse_By_Gauss_Jordan(Matrix<float>& a, int n) {

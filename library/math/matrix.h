@@ -1,6 +1,7 @@
 #pragma once
 // Small dense row-major matrix of the library: element (i, j) is m(i, j), 0-based.
 
+#include <complex>
 #include <cstddef>
 #include <deque>
 #include <initializer_list>
@@ -48,5 +49,22 @@ struct Matrix {
         return a.nrow == b.nrow && a.ncol == b.ncol && a.data == b.data;
     }
 };
+
+// The real 2n x 2n form [[Re, -Im], [Im, Re]] of the leading n x n block of a complex
+// matrix: its eigenvalues are those of the block, each twice, and its determinant is
+// |det|^2.
+template <class T>
+Matrix<T> real_form_of_complex(const Matrix<std::complex<T>>& a, int n) {
+    Matrix<T> w(2 * n, 2 * n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const T re = a(i, j).real(), im = a(i, j).imag();
+            w(i, j) = re;
+            w(i, j + n) = -im;
+            w(i + n, j) = im;
+            w(i + n, j + n) = re;
+        }
+    return w;
+}
 
 }  // namespace odx

@@ -7,6 +7,7 @@
 #include "messages/messages.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
+#include "text/fixed_text.h"
 
 namespace odx {
 
@@ -19,19 +20,12 @@ constexpr std::string_view line_end = "\r\n";
 std::string question_title(title_length, ' ');
 std::string stop_question_title(title_length, ' ');
 
-std::string_view trimmed(std::string_view s) {
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return s.substr(0, n);
-}
 
 // One echo record: a blank followed by the text.
 void echo(int unit, std::string_view text) { rt::write(unit, "(1x,a)", text); }
 
 std::string joined(std::string_view prefix, std::string_view text) {
-    std::string s(prefix);
-    s.append(trimmed(text));
-    return s;
+    return ftext::cat({prefix, ftext::trim_right(text)});
 }
 
 void fill_title(std::string& field, std::optional<std::string_view> title) {
@@ -100,7 +94,7 @@ void Info_Window_Write(std::string_view text, std::optional<int> mode) {
     }
     gui::WindowSelect(Info_Window_Handle);
     const int position = gui::WInfoEditor(Info_Window_Handle, gui::EditTextLength) + 1;
-    std::string line(trimmed(text));
+    std::string line(ftext::trim_right(text));
     line.append(line_end);
     gui::WEditPutTextPart(line, position);
     gui::WindowSelect(gui::root_window);

@@ -8,17 +8,11 @@
 
 #include "spacegroups/hall_symbols.h"
 #include "spacegroups/spacegroup_tables.h"
+#include "text/fixed_text.h"
 
 namespace odx {
 
 namespace {
-
-std::string trim(std::string_view s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    std::size_t e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
 
 std::string upper(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -101,7 +95,7 @@ bool build_from_hall(std::string_view hall, int row, Space_Group_Type& spg) {
         else if (!spg.Laue.empty()) sys = "Trigonal";
         spg.CrystalSys = sys;
     }
-    spg.Hall = trim(hall);
+    spg.Hall = ftext::adjustl(hall);
     spg.gHall = spg.Hall;
     Complete_Lattice_Fields(spg);
     return true;
@@ -130,7 +124,7 @@ bool read_operator_list(const std::vector<std::string>& gen, int ngen, std::vect
 
 void Set_Wyckoff_Orbits(Space_Group_Type& spg) {
     spg.Wyckoff = Wyckoff_Type{};
-    if (trim(spg.SPG_Symb).empty()) return;
+    if (ftext::adjustl(spg.SPG_Symb).empty()) return;
     if (Wyckoff_Orbit_Table.empty()) Fill_Wyckoff_Orbit_Table();
     std::string key = spg.SPG_Symb.substr(0, 12);
     while (!key.empty() && key.back() == ' ') key.pop_back();
@@ -147,7 +141,7 @@ void Set_Wyckoff_Orbits(Space_Group_Type& spg) {
     for (int k = 0; k < spg.Wyckoff.Num_Orbit; ++k) {
         Wyckoff_Position_Type& wp = spg.Wyckoff.Orbit[k];
         wp.Site = std::string(1, static_cast<char>('a' + k));
-        std::string text = trim(row->Str_Orbit[k]);
+        std::string text = ftext::adjustl(row->Str_Orbit[k]);
         if (text.empty()) continue;
         Mat3i w{};
         Vec3 wt{};
@@ -199,11 +193,11 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::v
     // the fills rewrite identical rows: only an absent table needs one
     if (SpaceGroup_Settings_Table.empty()) Fill_SpaceGroup_Settings_Table();
     if (Wyckoff_Orbit_Table.empty()) Fill_Wyckoff_Orbit_Table();
-    std::string md = upper(trim(mode)).substr(0, 3);
+    std::string md = upper(ftext::adjustl(mode)).substr(0, 3);
     // "y" marks the symbol as a Hall symbol; "f_hall" asks for a table
     // symbol to be built from its row's Hall symbol, which is always done
-    if (upper(trim(force_hall)) == "Y" && md.empty()) md = "HAL";
-    std::string text = trim(symbol);
+    if (upper(ftext::adjustl(force_hall)) == "Y" && md.empty()) md = "HAL";
+    std::string text = ftext::adjustl(symbol);
     std::string utext = upper(text);
 
     if (md == "GEN" || md == "FIX") {
@@ -239,7 +233,7 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::v
         std::size_t b = 0;
         while (b <= gens.size()) {
             std::size_t c = gens.find(';', b);
-            std::string part = trim(gens.substr(b, c == std::string::npos ? std::string::npos : c - b));
+            std::string part = ftext::adjustl(gens.substr(b, c == std::string::npos ? std::string::npos : c - b));
             if (!part.empty()) texts.push_back(part);
             if (c == std::string::npos) break;
             b = c + 1;

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "spacegroups/spacegroup_tables_data.h"
+#include "text/fixed_text.h"
 #include "text/string_utilities.h"
 
 namespace odx {
@@ -13,11 +14,7 @@ namespace {
 
 namespace data = spacegroup_tables_data;
 
-std::string_view trim_right(std::string_view s) {
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return s.substr(0, n);
-}
+using ftext::trim_right;
 
 // Free-format read of one integer item: leading blanks skipped, the item ends
 // at a blank, comma, slash or the end of the text. Returns false when the item

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "runtime/format.h"
+#include "text/fixed_text.h"
 
 namespace odx {
 
@@ -98,13 +99,6 @@ bool Is_Integral_Vector(const Vec3& v, float tol) {
 // ------------------------------------------------------------ text parsing
 namespace {
 
-std::string trimmed(std::string_view s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    std::size_t e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
-
 struct Parsed_Triplet {
     double m[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     double t[3] = {0, 0, 0};
@@ -140,7 +134,7 @@ bool read_number(const std::string& s, std::size_t& p, double& value) {
 // string" or " in Sym. Op."). Returns false with the error state set.
 bool parse_triplet(std::string_view text, const char* letters, std::string_view where, bool allow_constants,
                    Parsed_Triplet& out, std::string_view blank_message) {
-    std::string full = trimmed(text);
+    std::string full = ftext::adjustl(text);
     std::string s;
     for (char c : full) {
         if (c == ' ' || c == '\t') continue;
@@ -239,7 +233,7 @@ void Read_Symmetry_Operator(std::string_view text, int start, Mat3i& rot, Vec3& 
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             if (std::fabs(p.m[i][j] - std::nearbyint(p.m[i][j])) > 1.0e-4) {
-                Set_Symmetry_Error(" The above operator is wrong: " + trimmed(s));
+                Set_Symmetry_Error(" The above operator is wrong: " + ftext::adjustl(s));
                 return;
             }
 }
@@ -270,7 +264,7 @@ std::string Fraction_Text(float v) {
             return sign + std::to_string(p) + "/" + std::to_string(q);
         }
     }
-    std::string d = trimmed(rt::format("(f12.4)", v));
+    std::string d = ftext::adjustl(rt::format("(f12.4)", v));
     return d;
 }
 
@@ -383,7 +377,7 @@ void Operator_To_Transformation_Text(const Mat3i& mat, const Vec3& origin, std::
 namespace {
 
 void read_magnetic_rotation(std::string_view rot_text, Mat3i& rot, bool check_determinant) {
-    std::string s = trimmed(rot_text);
+    std::string s = ftext::adjustl(rot_text);
     // moment letters mx, my, mz are the same as u, v, w
     std::string r;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -407,15 +401,15 @@ void read_magnetic_rotation(std::string_view rot_text, Mat3i& rot, bool check_de
 }
 
 std::string magnetic_rotation_text(std::string_view text, std::string& last_field) {
-    std::string s = trimmed(text);
+    std::string s = ftext::adjustl(text);
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (s.rfind("msym", 0) == 0 || s.rfind("dsym", 0) == 0) s = trimmed(s.size() > 5 ? s.substr(5) : "");
+    if (s.rfind("msym", 0) == 0 || s.rfind("dsym", 0) == 0) s = ftext::adjustl(s.size() > 5 ? s.substr(5) : "");
     std::size_t c = s.rfind(',');
     if (c == std::string::npos) {
         last_field.clear();
         return s;
     }
-    last_field = trimmed(s.substr(c + 1));
+    last_field = ftext::adjustl(s.substr(c + 1));
     return s.substr(0, c);
 }
 

@@ -157,33 +157,26 @@ void Read_Numbers_Sigma(std::string_view line, std::vector<float>& values, std::
             Set_String_Error("Wrong format using Standard values");
             return;
         }
-        if (!has1) {
-            GETNUM(word, v1, i1v, n);
+        // One number from the text, or "Bad format".
+        auto one_number = [&](std::string_view t, float& x) {
+            GETNUM(t, v1, i1v, n);
             if (String_Error_Flag || n != 1) {
                 Set_String_Error("Bad format");
-                return;
+                return false;
             }
-            store(values, count, v1[0]);
-            store(sigmas, count, 0.0f);
-            ++count;
-            continue;
-        }
-        const std::string value_text = word.substr(0, i1);
-        GETNUM(value_text, v1, i1v, n);
-        if (String_Error_Flag || n != 1) {
-            Set_String_Error("Bad format");
-            return;
-        }
-        store(values, count, v1[0]);
+            x = v1[0];
+            return true;
+        };
+        const std::string_view value_text = std::string_view(word).substr(0, has1 ? i1 : std::string::npos);
+        float value = 0.0f;
+        if (!one_number(value_text, value)) return;
+        store(values, count, value);
         store(sigmas, count, 0.0f);
         ++count;
-        GETNUM(std::string_view(word).substr(i1 + 1, i2 - i1 - 1), v1, i1v, n);
-        if (String_Error_Flag || n != 1) {
-            Set_String_Error("Bad format");
-            return;
-        }
-        float sigma = v1[0];
-        if (const std::size_t p = value_text.find('.'); p != std::string::npos)
+        if (!has1) continue;
+        float sigma = 0.0f;
+        if (!one_number(std::string_view(word).substr(i1 + 1, i2 - i1 - 1), sigma)) return;
+        if (const std::size_t p = value_text.find('.'); p != std::string_view::npos)
             sigma /= power_of_ten(static_cast<long long>(i1) - static_cast<long long>(p) - 1);
         sigmas[static_cast<std::size_t>(count - 1)] = sigma;
     }

@@ -182,6 +182,28 @@ struct OutRecord {
     }
 };
 
+// A text in a field of w characters: cut to its first w, or right-adjusted; the whole
+// text when w is negative (no width).
+void put_text(std::string& t, std::string_view s, int w) {
+    if (w < 0) {
+        t.append(s);
+        return;
+    }
+    const std::size_t n = s.size(), uw = static_cast<std::size_t>(w);
+    if (n >= uw) {
+        t.append(s.data(), uw);
+    } else {
+        t.append(uw - n, ' ');
+        t.append(s);
+    }
+}
+
+// T or F, right-adjusted in a field of w characters.
+void put_logical(std::string& t, bool l, int w) {
+    if (w > 1) t.append(static_cast<std::size_t>(w - 1), ' ');
+    t += l ? 'T' : 'F';
+}
+
 IoResult edit_out(OutRecord& o, const FmtOp& op, const OutItem& it, std::size_t index) {
     using K = OutItem::Kind;
     const bool real = it.kind == K::real4 || it.kind == K::real8;
@@ -215,38 +237,18 @@ IoResult edit_out(OutRecord& o, const FmtOp& op, const OutItem& it, std::size_t 
             } else if (it.kind == K::integer) {
                 edit_integer(t, it.i, op.w, -1, o.plus);
             } else if (it.kind == K::logical) {
-                if (op.w > 1) t.append(static_cast<std::size_t>(op.w - 1), ' ');
-                t += it.l ? 'T' : 'F';
+                put_logical(t, it.l, op.w);
             } else {
-                std::size_t n = it.s.size(), w = op.w > 0 ? static_cast<std::size_t>(op.w) : n;
-                if (n >= w) {
-                    t.append(it.s.data(), w);
-                } else {
-                    t.append(w - n, ' ');
-                    t.append(it.s);
-                }
+                put_text(t, it.s, op.w > 0 ? op.w : -1);
             }
             break;
-        case Op::A: {
+        case Op::A:
             if (it.kind != K::text) return type_error(op.op, index, it.kind);
-            std::size_t n = it.s.size();
-            if (op.w < 0) {
-                t.append(it.s);
-            } else {
-                std::size_t w = static_cast<std::size_t>(op.w);
-                if (n >= w) {
-                    t.append(it.s.data(), w);
-                } else {
-                    t.append(w - n, ' ');
-                    t.append(it.s);
-                }
-            }
+            put_text(t, it.s, op.w);
             break;
-        }
         case Op::L:
             if (it.kind != K::logical) return type_error(op.op, index, it.kind);
-            if (op.w > 1) t.append(static_cast<std::size_t>(op.w - 1), ' ');
-            t += it.l ? 'T' : 'F';
+            put_logical(t, it.l, op.w);
             break;
         default: break;
     }

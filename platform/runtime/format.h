@@ -115,6 +115,13 @@ struct FixedItems {
     void push_back(const Item& x) { a[n++] = x; }
     std::span<const Item> span() const { return std::span<const Item>(a.data(), n); }
 };
+// The items of a call whose count is known only at run time.
+template <class Item>
+struct DynamicItems {
+    std::vector<Item> a;
+    void push_back(const Item& x) { a.push_back(x); }
+    std::span<const Item> span() const { return a; }
+};
 
 template <class V, class T>
 void add_out(V& v, const T& x) {
@@ -177,11 +184,7 @@ auto call_out_items(const A&... a) {
         (detail::add_out(v, a), ...);
         return v;
     } else {
-        struct Dyn {
-            std::vector<OutItem> a;
-            void push_back(const OutItem& x) { a.push_back(x); }
-            std::span<const OutItem> span() const { return a; }
-        } v;
+        detail::DynamicItems<OutItem> v;
         (detail::add_out(v, a), ...);
         return v;
     }
@@ -194,11 +197,7 @@ auto call_in_items(A&... a) {
         (detail::add_in(v, a), ...);
         return v;
     } else {
-        struct Dyn {
-            std::vector<InItem> a;
-            void push_back(const InItem& x) { a.push_back(x); }
-            std::span<const InItem> span() const { return a; }
-        } v;
+        detail::DynamicItems<InItem> v;
         (detail::add_in(v, a), ...);
         return v;
     }

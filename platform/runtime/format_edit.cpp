@@ -339,7 +339,7 @@ int g_exponent(T m, int d) {
     const T r = T(0.5);
     const T exp_d = power_of_ten<T>(d);
     const T r_sc = T(1) - r / exp_d;
-    const T lowest = static_cast<T>(0.1 * r_sc);
+    const T lowest = static_cast<T>(0.1 * static_cast<double>(r_sc));  // the run time's double constant 0.1
     if (m < lowest || r >= exp_d - m) return -1;
     int low = 0, high = d + 1, mid = 0, lbound = 0, ubound = d + 1;
     while (low <= high) {

@@ -19,8 +19,10 @@ struct RecordWriter {
     template <class T>
     void put(const T& x) {
         if constexpr (std::is_arithmetic_v<T>) {
-            const auto* p = reinterpret_cast<const unsigned char*>(&x);
-            bytes.insert(bytes.end(), p, p + sizeof(T));
+            // resize and copy: g++ 12 misreads an inlined range insert here (-Wstringop-overflow)
+            const std::size_t at = bytes.size();
+            bytes.resize(at + sizeof(T));
+            std::memcpy(bytes.data() + at, &x, sizeof(T));
         } else {
             for (const auto& e : x) put(e);
         }

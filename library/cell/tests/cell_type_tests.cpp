@@ -1,6 +1,7 @@
 #include "cell/cell_type.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -37,7 +38,8 @@ void expect_mat_near(const Mat3& a, const Mat3& b, float tol) {
         for (int j = 0; j < 3; ++j) EXPECT_NEAR(a[i][j], b[i][j], tol) << i << "," << j;
 }
 std::string temp_path(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("odx_cell_" + name)).string();
+    // Per process: test runs of several build trees share the temporary folder.
+    return (std::filesystem::temp_directory_path() / ("odx_cell_" + std::to_string(::getpid()) + "_" + name)).string();
 }
 std::string slurp(const std::string& path) {
     std::ifstream f(path, std::ios::binary);

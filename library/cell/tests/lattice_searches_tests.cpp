@@ -4,15 +4,10 @@
 
 #include <cmath>
 
-using namespace odx;
+#include "cell_test_support.h"
 
-namespace {
-Cell_Type make_cell(Vec3 l, Vec3 a, std::optional<char> frame = std::nullopt) {
-    Cell_Type c;
-    Define_Cell(l, a, c, frame);
-    return c;
-}
-}  // namespace
+using namespace odx;
+using odx::test::make_cell;
 
 TEST(PlaneBasis, CubicZoneAxisDirect) {
     const Cell_Type c = make_cell({4, 4, 4}, {90, 90, 90});

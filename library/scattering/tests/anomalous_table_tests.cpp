@@ -6,6 +6,7 @@
 #include "scattering/anomalous_table.h"
 #include "text/fixed_text.h"
 #include "text/string_utilities.h"
+#include "table_test_support.h"
 
 using namespace odx;
 
@@ -55,15 +56,7 @@ protected:
 
 TEST_F(AnomalousTable, RowsAreTheElementsByAtomicNumberThenTheNullScatterer) {
     ASSERT_EQ(Anomalous_Dispersion_Table.size(), 98u);
-    std::istringstream keys(kKeys);
-    std::string key;
-    int z = 0;
-    while (keys >> key) {
-        ++z;
-        ASSERT_LE(z, 98);
-        EXPECT_EQ(row(z).Symbol, key) << z;
-    }
-    EXPECT_EQ(z, 98);
+    scattering_test::expect_symbols_are_keys(Anomalous_Dispersion_Table, kKeys);
 }
 
 TEST_F(AnomalousTable, TellingRowsAreStoredExactly) {

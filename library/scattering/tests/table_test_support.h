@@ -2,9 +2,12 @@
 // Readers' rules and evaluation formulas used by the table tests.
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "scattering/magnetic_form_table.h"
 #include "scattering/xray_form_table.h"
@@ -46,6 +49,20 @@ inline double radial(const odx::Magnetic_Form_Type& r, double s, int l) {
     const double v = q[0] * std::exp(-q[1] * s2) + q[2] * std::exp(-q[3] * s2) +
                      q[4] * std::exp(-q[5] * s2) + q[6];
     return l == 0 ? v : s2 * v;
+}
+
+// The table's symbols are the blank-separated keys, row by row, and there are as many.
+template <class Table>
+void expect_symbols_are_keys(const Table& table, const char* keys) {
+    std::istringstream in(keys);
+    std::string key;
+    std::size_t i = 0;
+    while (in >> key) {
+        ASSERT_LT(i, table.size());
+        EXPECT_EQ(table[i].Symbol, key) << "row " << i + 1;
+        ++i;
+    }
+    EXPECT_EQ(i, table.size());
 }
 
 inline std::vector<std::string> data_lines(const std::string& name) {

@@ -52,15 +52,7 @@ protected:
 
 TEST_F(XrayFormTable, RowsAreTheKeysInOrder) {
     ASSERT_EQ(Xray_Form_Table.size(), 214u);
-    std::istringstream keys(kKeys);
-    std::string key;
-    int i = 0;
-    while (keys >> key) {
-        ++i;
-        ASSERT_LE(i, 214);
-        EXPECT_EQ(row(i).Symbol, key) << i;
-    }
-    EXPECT_EQ(i, 214);
+    scattering_test::expect_symbols_are_keys(Xray_Form_Table, kKeys);
     // Z climbs from 1 to 98 over rows 1-211 with every element present.
     std::vector<bool> seen(99, false);
     for (int r = 1; r <= 211; ++r) {

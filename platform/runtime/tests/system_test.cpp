@@ -82,7 +82,8 @@ TEST_F(RunProgram, ArgumentsWithBlanksAndShellCharactersReachTheProgramUnchanged
 }
 
 TEST(Stop, HandlerCatchesTheStopAfterTheChannelsAreClosed) {
-    std::string p = (fs::temp_directory_path() / "rt_stop_test.txt").string();
+    // Per process: test runs of several build trees share the temporary folder.
+    std::string p = (fs::temp_directory_path() / ("rt_stop_test_" + std::to_string(::getpid()) + ".txt")).string();
     ASSERT_TRUE(rt::open_write(40, p).ok());
     rt::write_record(40, "written before the stop");
     struct Stopped {
