@@ -34,8 +34,8 @@ function(odx_folder_library target)
   if(ODX_BUILD_TESTS)
     file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
     if(_tests)
-      add_executable(${target}_tests ${_tests})
-      target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+      add_executable(${target}_tests ${_tests} "${PROJECT_SOURCE_DIR}/cmake/test_main.cpp")
+      target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock)
       target_compile_definitions(${target}_tests PRIVATE
         TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
       gtest_discover_tests(${target}_tests

@@ -73,10 +73,14 @@ void Complete_Keyword_Atoms(const Cell_Type& cell, const Space_Group_Type& spg, 
         if (a.Occ < 1.0e-5f && spg.Multip > 0)
             a.Occ = static_cast<float>(a.Mult) / static_cast<float>(spg.Multip);
         if (a.Thermal_Kind == "aniso") {
-            if (a.Aniso_Kind == "u_ij")
+            // The deviations are turned into beta terms with the values.
+            if (a.Aniso_Kind == "u_ij") {
                 a.U = U_To_Betas(a.U, cell);
-            else if (a.Aniso_Kind == "b_ij")
+                a.U_Sigma = U_To_Betas(a.U_Sigma, cell);
+            } else if (a.Aniso_Kind == "b_ij") {
                 a.U = B_To_Betas(a.U, cell);
+                a.U_Sigma = B_To_Betas(a.U_Sigma, cell);
+            }
             a.Aniso_Kind = "beta";
         }
     }

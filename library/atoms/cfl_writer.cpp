@@ -36,8 +36,10 @@ void Write_CFL_Atoms(const Atom_List_Type& atoms, int unit, const Cell_Type* cel
     }
     std::size_t w = 4;
     for (int i = 0; i < n; ++i) w = std::max(w, ftext::len_trim(atoms.Atoms[static_cast<std::size_t>(i)].Label));
-    rt::write_record(unit, "!" + std::string(5, ' ') + std::string(w - 3, ' ') +
-                               "Atom  Type     x/a           y/b           z/c           Biso          Occ           Spin    Charge    Info");
+    std::string header(6 + w - 3, ' ');
+    header[0] = '!';
+    header.append("Atom  Type     x/a           y/b           z/c           Biso          Occ           Spin    Charge    Info");
+    rt::write_record(unit, header);
     for (int i = 0; i < n; ++i) {
         const Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
         const std::string label(ftext::trim_right(a.Label));

@@ -109,7 +109,8 @@ bool Find_Cif_Loop(std::span<const std::string> lines, int first, int last, std:
                 for (; m <= last; ++m) {
                     const std::string& r = lines[static_cast<std::size_t>(m - 1)];
                     if (!r.empty() && r[0] == ';') break;
-                    text += (text.empty() ? "" : " ") + ftext::adjustl(r);
+                    if (!text.empty()) text += ' ';
+                    text += ftext::adjustl(r);
                 }
                 l.values.push_back(text);
                 l.value_lines.push_back(k);
@@ -515,10 +516,13 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
         if (a.Thermal_Kind == "isotr") {
             a.Biso = a.U_Equiv * eight_pi2;
         } else if (a.Thermal_Kind == "aniso") {
-            if (a.Aniso_Kind == "u_ij")
+            if (a.Aniso_Kind == "u_ij") {
                 a.U = U_To_Betas(a.U, cell);
-            else if (a.Aniso_Kind == "b_ij")
+                a.U_Sigma = U_To_Betas(a.U_Sigma, cell);
+            } else if (a.Aniso_Kind == "b_ij") {
                 a.U = B_To_Betas(a.U, cell);
+                a.U_Sigma = B_To_Betas(a.U_Sigma, cell);
+            }
             a.Aniso_Kind = "beta";
         } else {
             a.Biso = a.U_Equiv * eight_pi2;

@@ -22,6 +22,11 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
 // after the atom-site loop.
 void Read_CIF_Atom_Sites(std::span<const std::string> lines, int& start, int end, int& n_atoms,
                          Atom_List_Type& atoms);
+// The name under which other programs call the atom-site reader.
+inline void Read_CIF_Atoms(std::span<const std::string> lines, int& start, int end, int& n_atoms,
+                           Atom_List_Type& atoms) {
+    Read_CIF_Atom_Sites(lines, start, end, n_atoms, atoms);
+}
 
 // The quoted Hermann-Mauguin symbol of lines start..end, with its setting suffix
 // normalised ("F d -3 m Z1" -> "F d -3 m :1", "R -3 m R" -> "R -3 m :R").

@@ -23,6 +23,10 @@ inline std::string File_Input_Error_Message;  // at most 150 characters, no trai
 // concerns no single line.
 inline int File_Input_Error_Line = 0;
 
+// The names under which other programs read the same state.
+inline bool& Structure_File_Error_Flag = File_Input_Error_Flag;
+inline std::string& Structure_File_Error_Message = File_Input_Error_Message;
+
 void Reset_File_Input_Error();
 // Flag true, message cut to 150 characters, line number noted.
 void Set_File_Input_Error(std::string_view message, int line = 0);

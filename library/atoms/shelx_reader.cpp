@@ -243,6 +243,14 @@ void Read_SHELX_Structure(std::span<const std::string> lines, int n_lines, Cell_
     atoms = Atom_List_Type{};
     Init_SpaceGroup(spg);
     n_lines = std::min<int>(n_lines, static_cast<int>(lines.size()));
+    // Free text (title, remarks) is kept out of the instruction searches: a remark that
+    // mentions the cell or the symmetry must not stand for the instruction.
+    std::vector<std::string> kept(lines.begin(), lines.begin() + n_lines);
+    for (auto& l : kept) {
+        const std::string head = Upper_Case(ftext::fit(ftext::skip_blanks(l), 4));
+        if (head == "REM" || head == "TITL") l.clear();
+    }
+    lines = kept;
     int i = 1;
     std::array<float, 6> c{}, s{};
     Read_SHELX_Cell(lines, i, n_lines, c, &s);
@@ -321,10 +329,13 @@ void Read_SHELX_Structure(std::span<const std::string> lines, int n_lines, Cell_
         } else if (a.Thermal_Kind == "aniso") {
             a.U_Equiv = Isotropic_U_Equivalent(cell, a.U);
             a.Biso = a.U_Equiv * eight_pi2;
-            if (a.Aniso_Kind == "u_ij")
+            if (a.Aniso_Kind == "u_ij") {
                 a.U = U_To_Betas(a.U, cell);
-            else if (a.Aniso_Kind == "b_ij")
+                a.U_Sigma = U_To_Betas(a.U_Sigma, cell);
+            } else if (a.Aniso_Kind == "b_ij") {
                 a.U = B_To_Betas(a.U, cell);
+                a.U_Sigma = B_To_Betas(a.U_Sigma, cell);
+            }
             a.Aniso_Kind = "beta";
         } else {
             a.U_Equiv = 0.05f;

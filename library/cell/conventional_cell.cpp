@@ -12,18 +12,18 @@ namespace odx {
 
 namespace {
 
-float dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-float norm(const Vec3& a) { return std::sqrt(dot(a, a)); }
 Vec3 neg(const Vec3& a) { return {-a[0], -a[1], -a[2]}; }
 Vec3i neg(const Vec3i& a) { return {-a[0], -a[1], -a[2]}; }
-float angle(const Vec3& a, const Vec3& b) { return Acos_Deg_sp(dot(a, b) / (norm(a) * norm(b))); }
+float angle(const Vec3& a, const Vec3& b) {
+    return Acos_Deg_sp(dot_product(a, b) / (vector_length(a) * vector_length(b)));
+}
 
 struct Context {
     const Twofold_Axes_Record& ax;
     float tol;
     float cos_perp;  // |cos| below this: perpendicular
     bool perpendicular(const Vec3& a, const Vec3& b) const {
-        return std::fabs(dot(a, b) / (norm(a) * norm(b))) < cos_perp;
+        return std::fabs(dot_product(a, b) / (vector_length(a) * vector_length(b))) < cos_perp;
     }
     bool near(float ang, float x) const { return std::fabs(ang - x) < tol; }
     Vec3 lattice(const Vec3i& r) const {
@@ -58,9 +58,10 @@ int fix_determinant(Mat3i& m, Vec3 v[3], int row) {
 }
 
 void build_cell(const Vec3 v[3], Cell_Type& cell) {
-    const Vec3 l = {norm(v[0]), norm(v[1]), norm(v[2])};
-    const Vec3 a = {Acos_Deg_sp(dot(v[1], v[2]) / (l[1] * l[2])), Acos_Deg_sp(dot(v[2], v[0]) / (l[2] * l[0])),
-                    Acos_Deg_sp(dot(v[0], v[1]) / (l[0] * l[1]))};
+    const Vec3 l = {vector_length(v[0]), vector_length(v[1]), vector_length(v[2])};
+    const Vec3 a = {Acos_Deg_sp(dot_product(v[1], v[2]) / (l[1] * l[2])),
+                    Acos_Deg_sp(dot_product(v[2], v[0]) / (l[2] * l[0])),
+                    Acos_Deg_sp(dot_product(v[0], v[1]) / (l[0] * l[1]))};
     Define_Cell(l, a, cell);
 }
 
@@ -105,7 +106,7 @@ void Conventional_Cell_From_Twofold_Axes(const Twofold_Axes_Record& axes, Cell_T
                         for (const auto& k : kept)
                             if (Proportional_Vectors_I(row, k, 3)) known = true;
                         if (known) continue;
-                        const float len = norm(t);
+                        const float len = vector_length(t);
                         if (ia < 0 || len < lengths[ia]) ia = static_cast<int>(kept.size());
                         kept.push_back(row);
                         lengths.push_back(len);
@@ -120,7 +121,7 @@ void Conventional_Cell_From_Twofold_Axes(const Twofold_Axes_Record& axes, Cell_T
             m[2] = kept[ic];
             v[2] = vectors[ic];
             const int d = fix_determinant(m, v, 1);
-            if (dot(v[0], v[2]) > 0.0f) {
+            if (dot_product(v[0], v[2]) > 0.0f) {
                 m[1] = neg(m[1]);
                 v[1] = neg(v[1]);
                 m[2] = neg(m[2]);

@@ -24,8 +24,6 @@ float quad(const Mat3& g, const Vec3i& v) {
 }
 
 Vec3 column(const Mat3& m, int j) { return {m[0][j], m[1][j], m[2][j]}; }
-float dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-float norm(const Vec3& a) { return std::sqrt(dot(a, a)); }
 
 Vec3 combine(const Vec3& a, const Vec3& b, const Vec3& c, float u, float v, float w) {
     return {u * a[0] + v * b[0] + w * c[0], u * a[1] + v * b[1] + w * c[1], u * a[2] + v * b[2] + w * c[2]};
@@ -139,7 +137,8 @@ void Search_Twofold_Axes(const Cell_Type& cell, float tolerance, Twofold_Axes_Re
                             const int m = std::abs(u * h + vv * k + w * l);
                             if (m != 1 && m != 2) continue;
                             const Vec3 tau = combine(as, bs, cs, float(h), float(k), float(l));
-                            const float dev = Atan_Deg_sp(norm(Vector_Product_R(t, tau)) / static_cast<float>(m));
+                            const float dev =
+                                Atan_Deg_sp(vector_length(Vector_Product_R(t, tau)) / static_cast<float>(m));
                             if (dev > tolerance) continue;
                             done = true;  // the first reciprocal row that passes decides
                             bool is_new = true;
@@ -151,7 +150,7 @@ void Search_Twofold_Axes(const Cell_Type& cell, float tolerance, Twofold_Axes_Re
                             found.Reciprocal_Rows[n] = rec;
                             found.Row_Products[n] = m;
                             found.Deviations[n] = dev;
-                            found.Axis_Lengths[n] = norm(t);
+                            found.Axis_Lengths[n] = vector_length(t);
                             ++n;
                         }
             }
@@ -190,9 +189,10 @@ void Primitive_Cell_Of_Lattice(std::string_view lattice, const Cell_Type& cell, 
     for (int i = 0; i < 3; ++i)
         for (int k = 0; k < 3; ++k)
             v[i][k] = cell.Cr_Orth_cel[k][0] * m[i][0] + cell.Cr_Orth_cel[k][1] * m[i][1] + cell.Cr_Orth_cel[k][2] * m[i][2];
-    const Vec3 l = {norm(v[0]), norm(v[1]), norm(v[2])};
-    const Vec3 ang = {Acos_Deg_sp(dot(v[1], v[2]) / (l[1] * l[2])), Acos_Deg_sp(dot(v[0], v[2]) / (l[0] * l[2])),
-                      Acos_Deg_sp(dot(v[0], v[1]) / (l[0] * l[1]))};
+    const Vec3 l = {vector_length(v[0]), vector_length(v[1]), vector_length(v[2])};
+    const Vec3 ang = {Acos_Deg_sp(dot_product(v[1], v[2]) / (l[1] * l[2])),
+                      Acos_Deg_sp(dot_product(v[0], v[2]) / (l[0] * l[2])),
+                      Acos_Deg_sp(dot_product(v[0], v[1]) / (l[0] * l[1]))};
     Define_Cell(l, ang, primitive_cell);
 }
 

@@ -239,8 +239,8 @@ void Reduce_Vectors_Niggli(const Vec3& u, const Vec3& v, const Vec3& w, Niggli_R
         detail::set_cell_error(" The three input vectors are nor linearly independent!");
         return;
     }
-    auto dot = [](const Vec3& x, const Vec3& y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
-    Niggli_Form n = {{{dot(u, u), dot(v, v), dot(w, w)}, {dot(v, w), dot(w, u), dot(u, v)}}};
+    Niggli_Form n = {{{dot_product(u, u), dot_product(v, v), dot_product(w, w)},
+                      {dot_product(v, w), dot_product(w, u), dot_product(u, v)}}};
     Cell_Type red;
     if (!reduce_form(n, ratios, transformation, red)) return;
     if (reduced_cell) *reduced_cell = red;

@@ -2,6 +2,7 @@
 // Three-dimensional vector and matrix operations and the state of the 3-D module:
 // cross and triple products, determinants, 3x3 inverses, the matrix of a vector
 // product, tensor products and the phase-rotation of a complex 3-vector.
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,15 @@ inline Mat3 Tensor_Product(const Vec3& u, const Vec3& v) { return tensor_product
 inline Mat3d Tensor_Product(const Vec3d& u, const Vec3d& v) { return tensor_product(u, v); }
 inline Mat3c Tensor_Product(const Vec3c& u, const Vec3c& v) { return tensor_product(u, v); }
 inline Mat3cd Tensor_Product(const Vec3cd& u, const Vec3cd& v) { return tensor_product(u, v); }
+
+// ---- Scalar product u . v and Euclidean length ----
+template <class T>
+T dot_product(const std::array<T, 3>& u, const std::array<T, 3>& v) {
+    return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+}
+inline float vector_length(const Vec3& v) {
+    return std::sqrt(dot_product(v, v));
+}
 
 // ---- Transpose and product of 3x3 matrices ----
 template <class T>

@@ -10,9 +10,7 @@ namespace odx {
 
 namespace {
 
-float dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 Vec3 sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-float norm(const Vec3& a) { return std::sqrt(dot(a, a)); }
 
 // Smallest eigenvalue of a symmetric 3x3 matrix (closed form on the characteristic
 // cubic, in double precision; it always ends).
@@ -49,7 +47,7 @@ std::array<float, 4> plane_of_three(const Vec3& p1, const Vec3& p2, const Vec3& 
     m[0] = p1[1] * (p2[2] - p3[2]) + p2[1] * (p3[2] - p1[2]) + p3[1] * (p1[2] - p2[2]);
     m[1] = p1[2] * (p2[0] - p3[0]) + p2[2] * (p3[0] - p1[0]) + p3[2] * (p1[0] - p2[0]);
     m[2] = p1[0] * (p2[1] - p3[1]) + p2[0] * (p3[1] - p1[1]) + p3[0] * (p1[1] - p2[1]);
-    const float len = norm(m);
+    const float len = vector_length(m);
     const float d = -Triple_Product_R(p1, p2, p3) / len;
     return {m[0] / len, m[1] / len, m[2] / len, d};
 }
@@ -81,14 +79,14 @@ bool plane_of_many(const std::vector<Vec3>& r, const std::vector<Vec3>& sd, std:
         const float sxx = s[0][0] - lambda, syy = s[1][1] - lambda, szz = s[2][2] - lambda;
         const float sxy = s[0][1], sxz = s[0][2], syz = s[1][2];
         nrm = {sxz * syy - sxy * syz, syz * sxx - sxy * sxz, sxy * sxy - sxx * syy};
-        float len = norm(nrm);
+        float len = vector_length(nrm);
         if (!(len > 0.0f)) {
             // The first two rows of S - lambda I are parallel: take the longest cross
             // product of the other row pairs.
             const Vec3 r1 = {sxx, sxy, sxz}, r2 = {sxy, syy, syz}, r3 = {sxz, syz, szz};
             const Vec3 c13 = Vector_Product_R(r1, r3), c23 = Vector_Product_R(r2, r3);
-            nrm = norm(c13) >= norm(c23) ? c13 : c23;
-            len = norm(nrm);
+            nrm = vector_length(c13) >= vector_length(c23) ? c13 : c23;
+            len = vector_length(nrm);
             if (!(len > 0.0f)) return false;
         }
         for (auto& x : nrm) x /= len;
@@ -128,13 +126,13 @@ bool plane_of_many(const std::vector<Vec3>& r, const std::vector<Vec3>& sd, std:
                 for (int b = 0; b < 3; ++b) sw[a][b] += w[i] * d[a] * d[b];
         }
         if (std::fabs(Determinant_3x3_R(sw)) <= 1.0e-9f) {
-            d_plane = -dot(nrm, c);
+            d_plane = -dot_product(nrm, c);
             break;
         }
         const Mat3 inv = Inverse_3x3_R(sw);
         Vec3 nn{};
         for (int a = 0; a < 3; ++a) nn[a] = inv[a][0] * nrm[0] + inv[a][1] * nrm[1] + inv[a][2] * nrm[2];
-        const float len = norm(nn);
+        const float len = vector_length(nn);
         if (!(len > 0.0f) || !std::isfinite(len)) return false;
         for (auto& x : nn) x /= len;
         bool converged = true;
@@ -142,7 +140,7 @@ bool plane_of_many(const std::vector<Vec3>& r, const std::vector<Vec3>& sd, std:
             if (!(std::fabs(std::fabs(nn[k]) - std::fabs(nrm[k])) < 1.0e-5f)) converged = false;
         nrm = nn;
         if (converged || pass == max_passes) {
-            d_plane = -dot(nrm, cw);
+            d_plane = -dot_product(nrm, cw);
             break;
         }
     }
@@ -181,7 +179,7 @@ bool centre_by_cramer(const Mat3& a, const Vec3& rhs, Vec3& centre) {
 
 void Plane_From_Three_Points(const Vec3& p1, const Vec3& p2, const Vec3& p3, float& a, float& b, float& c, float& d) {
     const Vec3 m = Vector_Product_R(sub(p2, p1), sub(p3, p1));
-    const float len = norm(m);
+    const float len = vector_length(m);
     a = m[0] / len;
     b = m[1] / len;
     c = m[2] / len;
@@ -266,7 +264,7 @@ void Polyhedron_Centroid(int n, const Matrix<float>& x, Vec3& centre, Vec3& bary
         const Vec3 p1 = point(0), p2 = point(1), p3 = point(2);
         const Vec3 e1 = sub(p2, p1), e2 = sub(p3, p1);
         const Vec3 m = Vector_Product_R(e1, e2);
-        const float lm = norm(m);
+        const float lm = vector_length(m);
         if (lm <= 1.0e-4f) {
             detail::set_math3d_error("Imposible to define a Plane with the three given points ");
             return;
@@ -287,7 +285,7 @@ void Polyhedron_Centroid(int n, const Matrix<float>& x, Vec3& centre, Vec3& bary
         const Mat3 a = {u, n1, n2};
         const Vec3 mid1 = {p1[0] + e1[0] / 2.0f, p1[1] + e1[1] / 2.0f, p1[2] + e1[2] / 2.0f};
         const Vec3 mid2 = {p1[0] + e2[0] / 2.0f, p1[1] + e2[1] / 2.0f, p1[2] + e2[2] / 2.0f};
-        const Vec3 rhs = {dot(u, p2), dot(n1, mid1), dot(n2, mid2)};
+        const Vec3 rhs = {dot_product(u, p2), dot_product(n1, mid1), dot_product(n2, mid2)};
         if (!centre_by_cramer(a, rhs, centre)) return;
         for (int k = 0; k < 3; ++k) bary[k] = (p1[k] + p2[k] + p3[k]) / 3.0f;
         return;
@@ -299,7 +297,7 @@ void Polyhedron_Centroid(int n, const Matrix<float>& x, Vec3& centre, Vec3& bary
     float q = 0.0f;
     for (int i = 0; i < n; ++i) {
         const Vec3 p = point(i);
-        const float r2 = dot(p, p);
+        const float r2 = dot_product(p, p);
         q += r2;
         for (int a = 0; a < 3; ++a) {
             sum[a] += p[a];
@@ -331,16 +329,16 @@ float Convex_Hull_Volume(int n, const Matrix<float>& x, const Vec3& centre) {
         for (int j = i + 1; j < n - 1; ++j)
             for (int k = j + 1; k < n; ++k) {
                 const Vec3 m = Vector_Product_R(sub(v[j], v[i]), sub(v[k], v[i]));
-                const float lm = norm(m);
+                const float lm = vector_length(m);
                 if (!(lm > 0.0f)) continue;  // coincident or collinear vertices span no face
                 const float area = lm / 2.0f;
-                const float h = dot(v[i], m) / lm;
+                const float h = dot_product(v[i], m) / lm;
                 if (std::fabs(h) < 1.0e-5f) continue;
                 float divisor = 3.0f;
                 bool face = true;
                 for (int q = 0; q < n && face; ++q) {
                     if (q == i || q == j || q == k) continue;
-                    const float g = dot(sub(v[i], v[q]), m) / lm * h;
+                    const float g = dot_product(sub(v[i], v[q]), m) / lm * h;
                     if (g < -0.001f) face = false;
                     else if (std::fabs(g) < 0.001f) divisor = 6.0f;
                 }

@@ -146,9 +146,10 @@ void Magnetic_Space_Group_From_Database(std::string_view group_text, std::string
     w.Transform_From_Standard = "a,b,c;0,0,0";
 
     if (parent_text) {
-        std::vector<std::string> words;
+        std::vector<std::string> words(10);
         int nw = 0;
-        Split_Words(adjustl(*parent_text), words, nw);
+        Split_Words(adjustl(*parent_text), words, nw, 40);
+        nw = std::min(nw, 10);
         if (nw >= 1) w.Parent_Symbol = Cut_Text(words[0], 20);
         int num = 0;
         if (nw >= 2 && read_integer(words[1], num)) {

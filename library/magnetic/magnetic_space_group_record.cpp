@@ -1,5 +1,7 @@
 #include "magnetic/magnetic_space_group_record.h"
 
+#include <algorithm>
+
 #include "math/vector_utilities.h"
 #include "text/fixed_text.h"
 
@@ -44,6 +46,12 @@ Vec3 Reduce_Vector_To_Cell(const Vec3& v) {
 std::string Cut_Text(std::string_view text, std::size_t n) {
     if (text.size() > n) text = text.substr(0, n);
     return std::string(trim_right(text));
+}
+
+std::string Pad_Text(std::string_view text, std::size_t n) {
+    std::string s(text.substr(0, std::min(n, text.size())));
+    s.resize(n, ' ');
+    return s;
 }
 
 }  // namespace odx

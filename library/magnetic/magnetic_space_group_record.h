@@ -89,5 +89,7 @@ void Clear_Magnetic_Space_Group(Magnetic_Space_Group_Type& group);
 Vec3 Reduce_Vector_To_Cell(const Vec3& v);
 // Text cut to n characters with trailing blanks removed.
 std::string Cut_Text(std::string_view text, std::size_t n);
+// Text cut or blank-padded to exactly n characters.
+std::string Pad_Text(std::string_view text, std::size_t n);
 
 }  // namespace odx

@@ -76,6 +76,64 @@ Vec3i rhombohedral(const Vec3i& h, const Space_Group_Type& spg) {
     return zero;
 }
 
+enum class Laue_Region { none, m4, m4mmm, m3bar, m3m, m31m, m6, m6mmm, mm3, mm3m };
+
+Laue_Region region_of(std::string_view text) {
+    const std::string t = class_text(text);
+    if (t == "4/m") return Laue_Region::m4;
+    if (t == "4/mmm") return Laue_Region::m4mmm;
+    if (t == "-3") return Laue_Region::m3bar;
+    if (t == "-3m") return Laue_Region::m3m;
+    if (t == "-31m") return Laue_Region::m31m;
+    if (t == "6/m") return Laue_Region::m6;
+    if (t == "6/mmm") return Laue_Region::m6mmm;
+    if (t == "m-3") return Laue_Region::mm3;
+    if (t == "m-3m") return Laue_Region::mm3m;
+    return Laue_Region::none;
+}
+
+// The regions of the axial and cubic classes on the triple folded in the order h, k, l.
+Vec3i region(const Vec3i& h, Laue_Region c) {
+    if (is_zero(h)) return zero;
+    const Vec3i f = fold(h, 0, 1, 2);
+    const int fh = f[0], fk = f[1], fl = f[2];
+    bool in = false;
+    switch (c) {
+        case Laue_Region::m4:
+        case Laue_Region::m6:
+            in = (fh == 0 && fk >= 0 && fl >= 0) || (fh > 0 && fk > 0 && fl >= 0);
+            break;
+        case Laue_Region::m4mmm:
+        case Laue_Region::m6mmm:
+            in = fk >= 0 && fl >= 0 && fh >= fk;
+            break;
+        case Laue_Region::m3bar:
+            in = (fh + fk > 0 && fl > 0) || (fh == 0 && fk == 0 && fl > 0) || (fh > 0 && fk >= 0 && fl == 0);
+            break;
+        case Laue_Region::m3m:
+            in = (fh >= fk && fk >= 0) || (fk > 0 && fl > 0);
+            break;
+        case Laue_Region::m31m:
+            in = (fh >= fk && fk > 0) || (fk == 0 && fl >= 0);
+            break;
+        case Laue_Region::mm3:
+            in = fl >= 0 && fh >= fl && (fk == fl || (fl < fh && fl < fk));
+            break;
+        case Laue_Region::mm3m:
+            in = fh >= fk && fk >= fl && fl >= 0;
+            break;
+        case Laue_Region::none:
+            break;
+    }
+    return in ? f : zero;
+}
+
+bool is_class(Laue_Region c, std::initializer_list<Laue_Region> allowed) {
+    for (Laue_Region a : allowed)
+        if (a == c) return true;
+    return false;
+}
+
 }  // namespace
 
 char Monoclinic_Unique_Axis(const Space_Group_Type& spg) {
@@ -119,60 +177,23 @@ Vec3i Laue_Asu_Orthorhombic(const Vec3i& h) {
 }
 
 Vec3i Laue_Asu_Tetragonal(const Vec3i& h, std::string_view laue) {
-    if (is_zero(h)) return zero;
-    const std::string t = class_text(laue);
-    const Vec3i f = fold(h, 0, 1, 2);
-    if (t == "4/m") {
-        if ((f[0] == 0 && f[1] >= 0 && f[2] >= 0) || (f[0] > 0 && f[1] > 0 && f[2] >= 0)) return f;
-        return zero;
-    }
-    if (t == "4/mmm") return (f[1] >= 0 && f[2] >= 0 && f[0] >= f[1]) ? f : zero;
-    return zero;
+    const Laue_Region c = region_of(laue);
+    return is_class(c, {Laue_Region::m4, Laue_Region::m4mmm}) ? region(h, c) : zero;
 }
 
 Vec3i Laue_Asu_Trigonal(const Vec3i& h, std::string_view laue) {
-    if (is_zero(h)) return zero;
-    const std::string t = class_text(laue);
-    const Vec3i f = fold(h, 0, 1, 2);
-    const int fh = f[0], fk = f[1], fl = f[2];
-    if (t == "-3") {
-        if ((fh + fk > 0 && fl > 0) || (fh == 0 && fk == 0 && fl > 0) || (fh > 0 && fk >= 0 && fl == 0)) return f;
-        return zero;
-    }
-    if (t == "-3m") {
-        if ((fh >= fk && fk >= 0) || (fk > 0 && fl > 0)) return f;
-        return zero;
-    }
-    if (t == "-31m") {
-        if ((fh >= fk && fk > 0) || (fk == 0 && fl >= 0)) return f;
-        return zero;
-    }
-    return zero;
+    const Laue_Region c = region_of(laue);
+    return is_class(c, {Laue_Region::m3bar, Laue_Region::m3m, Laue_Region::m31m}) ? region(h, c) : zero;
 }
 
 Vec3i Laue_Asu_Hexagonal(const Vec3i& h, std::string_view laue) {
-    if (is_zero(h)) return zero;
-    const std::string t = class_text(laue);
-    const Vec3i f = fold(h, 0, 1, 2);
-    if (t == "6/m") {
-        if ((f[0] == 0 && f[1] >= 0 && f[2] >= 0) || (f[0] > 0 && f[1] > 0 && f[2] >= 0)) return f;
-        return zero;
-    }
-    if (t == "6/mmm") return (f[1] >= 0 && f[2] >= 0 && f[0] >= f[1]) ? f : zero;
-    return zero;
+    const Laue_Region c = region_of(laue);
+    return is_class(c, {Laue_Region::m6, Laue_Region::m6mmm}) ? region(h, c) : zero;
 }
 
 Vec3i Laue_Asu_Cubic(const Vec3i& h, std::string_view laue) {
-    if (is_zero(h)) return zero;
-    const std::string t = class_text(laue);
-    const Vec3i f = fold(h, 0, 1, 2);
-    const int fh = f[0], fk = f[1], fl = f[2];
-    if (t == "m-3") {
-        if (fl >= 0 && fh >= fl && (fk == fl || (fl < fh && fl < fk))) return f;
-        return zero;
-    }
-    if (t == "m-3m") return (fh >= fk && fk >= fl && fl >= 0) ? f : zero;
-    return zero;
+    const Laue_Region c = region_of(laue);
+    return is_class(c, {Laue_Region::mm3, Laue_Region::mm3m}) ? region(h, c) : zero;
 }
 
 Vec3i Laue_Asu_Reflection(const Vec3i& h, const Space_Group_Type& spg) {
@@ -184,20 +205,20 @@ Vec3i Laue_Asu_Reflection(const Vec3i& h, const Space_Group_Type& spg) {
         return monoclinic(h, c);
     }
     if (n >= 16 && n <= 74) return Laue_Asu_Orthorhombic(h);
-    if (n >= 75 && n <= 88) return Laue_Asu_Tetragonal(h, "4/m");
-    if (n >= 89 && n <= 142) return Laue_Asu_Tetragonal(h, "4/mmm");
+    if (n >= 75 && n <= 88) return region(h, Laue_Region::m4);
+    if (n >= 89 && n <= 142) return region(h, Laue_Region::m4mmm);
     if (n >= 143 && n <= 167 && Rhombohedral_Axes(spg)) return rhombohedral(h, spg);
-    if (n >= 143 && n <= 148) return Laue_Asu_Trigonal(h, "-3");
+    if (n >= 143 && n <= 148) return region(h, Laue_Region::m3bar);
     switch (n) {
         case 149: case 151: case 153: case 157: case 159: case 162: case 163:
-            return Laue_Asu_Trigonal(h, "-31m");
+            return region(h, Laue_Region::m31m);
         default: break;
     }
-    if (n >= 150 && n <= 167) return Laue_Asu_Trigonal(h, "-3m");
-    if (n >= 168 && n <= 176) return Laue_Asu_Hexagonal(h, "6/m");
-    if (n >= 177 && n <= 194) return Laue_Asu_Hexagonal(h, "6/mmm");
-    if (n >= 195 && n <= 206) return Laue_Asu_Cubic(h, "m-3");
-    if (n >= 207 && n <= 230) return Laue_Asu_Cubic(h, "m-3m");
+    if (n >= 150 && n <= 167) return region(h, Laue_Region::m3m);
+    if (n >= 168 && n <= 176) return region(h, Laue_Region::m6);
+    if (n >= 177 && n <= 194) return region(h, Laue_Region::m6mmm);
+    if (n >= 195 && n <= 206) return region(h, Laue_Region::mm3);
+    if (n >= 207 && n <= 230) return region(h, Laue_Region::mm3m);
     if (n == 231) return zero;
     // Any other number: by the Laue-class text, compared as five characters.
     std::string laue = spg.Laue.substr(0, std::min<std::size_t>(5, spg.Laue.size()));

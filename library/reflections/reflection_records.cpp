@@ -83,7 +83,7 @@ float Real_Sin_Theta_Over_Lambda(const Vec3& h, const Cell_Type& cell) { return 
 Vec3 Scattering_Direction_Cartesian(const Vec3i& h, const Cell_Type& cell) { return direction(h, cell); }
 Vec3 Scattering_Direction_Cartesian(const Vec3& h, const Cell_Type& cell) { return direction(h, cell); }
 
-bool Equal_Index_Triples(const Vec3i& a, const Vec3i& b) { return a == b; }
+bool Equal_Index_Triples(const Vec3i& a, const Vec3i& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 bool Equal_Real_Triples(const Vec3& a, const Vec3& b) { return equal_real(a, b); }
 
 Vec3i Rotate_Reflection(const Vec3i& h, const Mat3i& m) {
@@ -113,7 +113,12 @@ bool Is_Absent_Reflection(const Vec3i& h, const Space_Group_Type& spg) {
     const int n = std::min<int>(spg.Multip, static_cast<int>(spg.SymOp.size()));
     for (int i = 0; i < n; ++i) {
         const Symmetry_Operator_Type& op = spg.SymOp[i];
-        if (Rotate_Reflection(h, op.Rot) == h && !near_integer_phase(phase_of(h, op.Tr))) return true;
+        const Mat3i& r = op.Rot;
+        // h.R == h, column by column (most operators fail at the first).
+        if (h[0] * r[0][0] + h[1] * r[1][0] + h[2] * r[2][0] != h[0]) continue;
+        if (h[0] * r[0][1] + h[1] * r[1][1] + h[2] * r[2][1] != h[1]) continue;
+        if (h[0] * r[0][2] + h[1] * r[1][2] + h[2] * r[2][2] != h[2]) continue;
+        if (!near_integer_phase(phase_of(h, op.Tr))) return true;
     }
     return false;
 }
@@ -222,7 +227,7 @@ void equivalent_list(const V& h, const Space_Group_Type& spg, bool friedel, int&
 }  // namespace
 
 bool Are_Equivalent_Reflections(const Vec3i& h1, const Vec3i& h2, const Space_Group_Type& spg, bool friedel) {
-    return equivalent(h1, h2, spg, friedel, [](const Vec3i& a, const Vec3i& b) { return a == b; });
+    return equivalent(h1, h2, spg, friedel, Equal_Index_Triples);
 }
 
 bool Are_Equivalent_Real_Reflections(const Vec3& h1, const Vec3& h2, const Space_Group_Type& spg, bool friedel) {
@@ -230,7 +235,7 @@ bool Are_Equivalent_Real_Reflections(const Vec3& h1, const Vec3& h2, const Space
 }
 
 int Reflection_Multiplicity(const Vec3i& h, const Space_Group_Type& spg, bool friedel) {
-    return multiplicity(h, spg, friedel, [](const Vec3i& a, const Vec3i& b) { return a == b; });
+    return multiplicity(h, spg, friedel, Equal_Index_Triples);
 }
 
 int Real_Reflection_Multiplicity(const Vec3& h, const Space_Group_Type& spg, bool friedel) {
@@ -239,7 +244,7 @@ int Real_Reflection_Multiplicity(const Vec3& h, const Space_Group_Type& spg, boo
 
 void Equivalent_Reflection_List(const Vec3i& h, const Space_Group_Type& spg, bool friedel, int& n,
                                 std::vector<Vec3i>& list) {
-    equivalent_list(h, spg, friedel, n, list, [](const Vec3i& a, const Vec3i& b) { return a == b; });
+    equivalent_list(h, spg, friedel, n, list, Equal_Index_Triples);
 }
 
 void Equivalent_Reflection_List(const Vec3& h, const Space_Group_Type& spg, bool friedel, int& n,

@@ -8,7 +8,7 @@
 namespace odx {
 
 void Fill_Anomalous_Table() {
-    if (Anomalous_Dispersion_Table.empty()) Anomalous_Dispersion_Table.resize(Num_Anomalous_Rows);
+    Anomalous_Dispersion_Table.resize(Num_Anomalous_Rows);
     for (int i = 0; i < Num_Anomalous_Rows; ++i) {
         const scattering_rows::Anomalous_Row& r = scattering_rows::anomalous_rows[i];
         Anomalous_Dispersion_Type& e = Anomalous_Dispersion_Table[static_cast<std::size_t>(i)];

@@ -36,7 +36,8 @@ float lookup(std::string_view symbol, bool blank_non_letter, float preset, Field
 }  // namespace
 
 void Fill_Chemical_Table() {
-    if (Chemical_Table.empty()) Chemical_Table.resize(Num_Chemical_Elements);
+    // Exactly the rows, whatever the table held before.
+    Chemical_Table.resize(Num_Chemical_Elements);
     for (int i = 0; i < Num_Chemical_Elements; ++i) {
         const scattering_rows::Chemical_Row& r = scattering_rows::chemical_rows[i];
         Chemical_Element_Type& e = Chemical_Table[static_cast<std::size_t>(i)];

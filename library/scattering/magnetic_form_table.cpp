@@ -8,7 +8,7 @@ namespace odx {
 namespace {
 
 void fill(std::vector<Magnetic_Form_Type>& table, const scattering_rows::Magnetic_Row* rows, int n) {
-    if (table.empty()) table.resize(static_cast<std::size_t>(n));
+    table.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         Magnetic_Form_Type& e = table[static_cast<std::size_t>(i)];
         e.Symbol = ftext::fit(rows[i].symbol, 4);

@@ -6,7 +6,7 @@
 namespace odx {
 
 void Fill_Xray_Form_Table() {
-    if (Xray_Form_Table.empty()) Xray_Form_Table.resize(Num_Xray_Form);
+    Xray_Form_Table.resize(Num_Xray_Form);
     for (int i = 0; i < Num_Xray_Form; ++i) {
         const scattering_rows::Xray_Row& r = scattering_rows::xray_rows[i];
         Xray_Form_Type& e = Xray_Form_Table[static_cast<std::size_t>(i)];

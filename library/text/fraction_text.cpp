@@ -59,26 +59,31 @@ std::string Real_To_Fraction_Text(float v) {
 
 void Real_To_Fraction_Text(float v, std::string& text) { text = Real_To_Fraction_Text(v); }
 
-std::string Vector_To_Fraction_Text(const Vec3& v) {
+namespace {
+// "(x,y,z)" from the components' texts, each cut to its field width, without blanks
+// and without a leading "+".
+template <class Text>
+std::string vector_text(const Vec3& v, Text component, std::size_t width) {
     std::string s = "(";
     for (int i = 0; i < 3; ++i) {
         if (i) s += ',';
-        s += without_first_plus(Real_To_Fraction_Text_8(v[static_cast<std::size_t>(i)]).substr(0, 8));
+        s += without_first_plus(component(v[static_cast<std::size_t>(i)]).substr(0, width));
     }
     s += ')';
     return Remove_Blanks(s);
+}
+}  // namespace
+
+std::string Vector_To_Fraction_Text(const Vec3& v) {
+    return vector_text(
+        v, [](float x) { return Real_To_Fraction_Text_8(x); }, 8);
 }
 
 void Vector_To_Fraction_Text(const Vec3& v, std::string& text) { text = Vector_To_Fraction_Text(v); }
 
 std::string Vector_To_Fraction_Text_10(const Vec3& v) {
-    std::string s = "(";
-    for (int i = 0; i < 3; ++i) {
-        if (i) s += ',';
-        s += without_first_plus(Real_To_Fraction_Text(v[static_cast<std::size_t>(i)]).substr(0, 10));
-    }
-    s += ')';
-    return Remove_Blanks(s);
+    return vector_text(
+        v, [](float x) { return Real_To_Fraction_Text(x); }, 10);
 }
 
 void Vector_To_Fraction_Text_10(const Vec3& v, std::string& text) { text = Vector_To_Fraction_Text_10(v); }

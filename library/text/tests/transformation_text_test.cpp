@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "text/fixed_text.h"
 #include "text/string_utilities.h"
 
 namespace odx {
 namespace {
 
 std::string message() {
-    std::string m = String_Error_Message;
-    return m.substr(0, m.find_last_not_of(' ') + 1);
+    return std::string(ftext::trim_right(String_Error_Message));
 }
 
 void expect_row(const Vec3& got, const Vec3& want, const std::string& what) {

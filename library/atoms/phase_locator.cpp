@@ -1,0 +1,111 @@
+#include "atoms/phase_locator.h"
+
+#include <algorithm>
+
+#include "atoms/file_lines.h"
+#include "atoms/pcr_phase_reader.h"
+#include "text/findfmt.h"
+#include "text/fixed_text.h"
+#include "text/string_utilities.h"
+
+namespace odx {
+
+namespace {
+
+void clear_outputs(int& count, std::vector<std::string>& names, std::vector<std::array<int, 2>>& lines) {
+    count = 0;
+    for (auto& n : names) n.clear();
+    for (auto& l : lines) l = {0, 0};
+}
+
+bool read_lines(const std::string& name, std::size_t width, std::vector<std::string>& lines) {
+    int n = 0;
+    Count_File_Lines(name, n);
+    if (n <= 0) {
+        Set_File_Input_Error("No lines were readen for " + name + " !!");
+        return false;
+    }
+    Read_File_Lines(name, n, lines, width);
+    lines.resize(static_cast<std::size_t>(n));
+    return true;
+}
+
+void ensure(std::size_t k, std::vector<std::string>& names, std::vector<std::array<int, 2>>& lines) {
+    if (names.size() <= k) names.resize(k + 1);
+    if (lines.size() <= k) lines.resize(k + 1, {0, 0});
+}
+
+}  // namespace
+
+void Locate_CIF_Data_Blocks(std::string_view file_name, int& count, std::vector<std::string>& block_names,
+                            std::vector<std::array<int, 2>>& block_lines) {
+    Reset_File_Input_Error();
+    clear_outputs(count, block_names, block_lines);
+    const std::string name(ftext::trim_right(file_name));
+    std::vector<std::string> lines;
+    if (!read_lines(name, 150, lines)) return;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string w = ftext::adjustl(lines[i]);
+        if (w.empty() || w[0] == '#' || w.find("data_global") != std::string::npos || w.rfind("data_", 0) != 0)
+            continue;
+        const std::size_t k = static_cast<std::size_t>(count++);
+        ensure(k, block_names, block_lines);
+        block_lines[k][0] = static_cast<int>(i) + 1;
+        block_names[k] = ftext::fit(std::string_view(w).substr(5), 145);
+        if (count >= 2) block_lines[k - 1][1] = static_cast<int>(i);
+    }
+    if (count >= 1 && block_lines[static_cast<std::size_t>(count - 1)][1] == 0)
+        block_lines[static_cast<std::size_t>(count - 1)][1] = static_cast<int>(lines.size());
+}
+
+void Locate_PCR_Phases(std::string_view file_name, int& count, std::vector<std::string>& block_names,
+                       std::vector<std::array<int, 2>>& block_lines) {
+    Reset_File_Input_Error();
+    clear_outputs(count, block_names, block_lines);
+    const std::string name(ftext::trim_right(file_name));
+    std::vector<std::string> lines;
+    if (!read_lines(name, 80, lines)) return;
+    const int nl = static_cast<int>(lines.size());
+    for (auto& l : block_lines) l = {1, nl};
+    const int nph = pcr_detail::Number_Of_Phases(lines, nl);
+    if (nph < 1) {
+        Set_File_Input_Error(pcr_detail::No_Phase_Message);
+        return;
+    }
+    count = nph;
+    const std::vector<int> titles = pcr_detail::Phase_Title_Lines(lines, nl, nph);
+    for (std::size_t k = 0; k < titles.size(); ++k) {
+        ensure(k, block_names, block_lines);
+        block_lines[k][0] = titles[k];
+        block_names[k] = ftext::adjustl(lines[static_cast<std::size_t>(titles[k] - 1)]);
+    }
+    if (static_cast<int>(titles.size()) < nph) {
+        Set_File_Input_Error(pcr_detail::Locating_Message);
+        return;
+    }
+    for (int j = 0; j + 1 < count; ++j) block_lines[static_cast<std::size_t>(j)][1] = block_lines[static_cast<std::size_t>(j + 1)][0] - 1;
+    block_lines[static_cast<std::size_t>(count - 1)][1] = nl;
+}
+
+void Locate_Phases_In_File(std::string_view file_name, int& count, std::vector<std::string>& block_names,
+                           std::vector<std::array<int, 2>>& block_lines) {
+    Reset_File_Input_Error();
+    clear_outputs(count, block_names, block_lines);
+    const std::string name(ftext::trim_right(file_name));
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) {
+        Set_File_Input_Error("No extension was found in the name of the file!");
+        return;
+    }
+    std::string ext = name.substr(dot + 1, 3);
+    ext.resize(3, ' ');
+    ext = Upper_Case(ext);
+    if (ext == "CIF")
+        Locate_CIF_Data_Blocks(name, count, block_names, block_lines);
+    else if (ext == "PCR")
+        Locate_PCR_Phases(name, count, block_names, block_lines);
+    else
+        Set_File_Input_Error("Extension for this file not valid!");
+}
+
+}  // namespace odx

@@ -1,0 +1,160 @@
+// Single CIF items and the lists of phases and data blocks of structure files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "atoms/cif_items.h"
+#include "atoms/file_lines.h"
+#include "atoms/phase_locator.h"
+#include "text/fixed_text.h"
+
+namespace odx {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(CifItems, CellInAnyOrderAndDefaults) {
+    const Lines l = {"_cell_angle_beta 101.2(3)", "_cell_length_a 5.4310(2)", "_cell_length_b 6",
+                     "_cell_length_c 7", "_cell_angle_alpha 90", "_cell_angle_gamma 90"};
+    int n = 1;
+    std::array<float, 6> c{}, s{};
+    Read_CIF_Cell(l, n, 6, c, &s);
+    EXPECT_FLOAT_EQ(c[0], 5.431f);
+    EXPECT_NEAR(s[0], 0.0002f, 1e-9f);
+    EXPECT_NEAR(s[4], 0.3f, 1e-7f);
+    EXPECT_EQ(n, 6);
+    n = 1;
+    Read_CIF_Cell(Lines{"_journal_year 2000"}, n, 1, c, &s);
+    EXPECT_EQ(c, (std::array<float, 6>{1, 1, 1, 90, 90, 90}));
+    EXPECT_EQ(n, 1);
+}
+
+TEST(CifItems, FormulaHallAndNumbers) {
+    int n = 1, ne = 0;
+    std::vector<std::string> sym(15);
+    std::vector<float> cnt(15);
+    Read_CIF_Formula(Lines{"_chemical_formula_sum 'Fe2 O3 C6 Fe2.5 Cl O'"}, n, 1, ne, sym, &cnt);
+    ASSERT_EQ(ne, 6);
+    EXPECT_EQ(sym[0], "Fe");
+    EXPECT_FLOAT_EQ(cnt[1], 3.0f);
+    EXPECT_EQ(sym[2], "C");
+    EXPECT_FLOAT_EQ(cnt[2], 6.0f);
+    EXPECT_FLOAT_EQ(cnt[3], 2.5f);
+    EXPECT_EQ(sym[4], "Cl");
+    EXPECT_FLOAT_EQ(cnt[5], 1.0f);
+    n = 1;
+    Read_CIF_Formula(Lines{"_chemical_formula_sum \"Fe2 O3\""}, n, 1, ne, sym, &cnt);
+    EXPECT_EQ(ne, 0);
+    std::string hall;
+    n = 1;
+    Read_CIF_Hall_Symbol(Lines{"_space_group_name_Hall '-P 2ac 2n'"}, n, 1, hall);
+    EXPECT_EQ(hall, "-P 2ac 2n");
+    n = 1;
+    Read_CIF_Hall_Symbol(Lines{"_symmetry_space_group_name_Hall -P 2ac 2n"}, n, 1, hall);
+    EXPECT_EQ(hall, "");
+    float p = 0, sp = 0, t = 0, st = 0, w = 0;
+    int z = 0;
+    n = 1;
+    Read_CIF_Pressure(Lines{"_diffrn_ambient_pressure 101.3"}, n, 1, p, sp);
+    EXPECT_NEAR(p, 1.013e-4f, 1e-9f);
+    n = 1;
+    Read_CIF_Temperature(Lines{"_journal_year 1"}, n, 1, t, st);
+    EXPECT_EQ(t, 298.0f);
+    EXPECT_EQ(st, 1.0f);
+    n = 1;
+    Read_CIF_Wavelength(Lines{"_diffrn_radiation_wavelength ?"}, n, 1, w);
+    EXPECT_FLOAT_EQ(w, 0.71073f);
+    n = 1;
+    Read_CIF_Z(Lines{"_cell_formula_units_Z 4"}, n, 1, z);
+    EXPECT_EQ(z, 4);
+}
+
+TEST(CifItems, OperatorsAndTitle) {
+    const Lines l = {"loop_", "_symmetry_equiv_pos_as_xyz", "1 'x, y, z'", "2 '-x, -y, -z'", "x,y,z", "",
+                     "_publ_section_title", ";", "Cubic phase", ";"};
+    int n = 1, nops = 0;
+    std::vector<std::string> ops;
+    Read_CIF_Symmetry_Operators(l, n, 10, nops, ops);
+    ASSERT_EQ(nops, 2);
+    EXPECT_EQ(ops[1], "-x, -y, -z");
+    EXPECT_EQ(n, 7);
+    std::string title;
+    n = 1;
+    Read_CIF_Title(l, n, 10, title);
+    EXPECT_EQ(title, "Cubic phase");
+}
+
+void write_file(const std::string& path, const Lines& lines) {
+    std::ofstream out(path);
+    for (const auto& l : lines) out << l << "\n";
+}
+
+TEST(PhaseLocator, CifBlocksAndPcrPhases) {
+    const std::string dir = ::testing::TempDir();
+    Lines cif(90, "_x 1");
+    cif[2] = "data_a";
+    cif[20] = "data_global";
+    cif[25] = "# data_comment";
+    cif[39] = "  data_b";
+    write_file(dir + "/blocks.cif", cif);
+    int count = 0;
+    std::vector<std::string> names;
+    std::vector<std::array<int, 2>> lines;
+    Locate_Phases_In_File(dir + "/blocks.cif", count, names, lines);
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(names[0], "a");
+    EXPECT_EQ(names[1], "b");
+    EXPECT_EQ(lines[0], (std::array<int, 2>{3, 39}));
+    EXPECT_EQ(lines[1], (std::array<int, 2>{40, 90}));
+
+    const Lines pcr = {"COMM two",
+                       "! Job Npr Nph",
+                       "   0   5   2   0   0",
+                       "!  Data for PHASE number:   1",
+                       "!",
+                       "First phase",
+                       "P 1   <--Space group symbol",
+                       "!  Data for PHASE number:   2",
+                       "Second phase",
+                       "P -1   <--Space group symbol"};
+    write_file(dir + "/two.Pcr", pcr);
+    Locate_Phases_In_File(dir + "/two.Pcr", count, names, lines);
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(names[0], "First phase");
+    EXPECT_EQ(lines[0], (std::array<int, 2>{6, 8}));
+    EXPECT_EQ(lines[1], (std::array<int, 2>{9, 10}));
+
+    Locate_Phases_In_File(dir + "/noext", count, names, lines);
+    EXPECT_EQ(File_Input_Error_Message, "No extension was found in the name of the file!");
+    Locate_Phases_In_File(dir + "/x.txt", count, names, lines);
+    EXPECT_EQ(File_Input_Error_Message, "Extension for this file not valid!");
+    Locate_CIF_Data_Blocks(dir + "/missing.cif", count, names, lines);
+    EXPECT_EQ(File_Input_Error_Message, "No lines were readen for " + dir + "/missing.cif !!");
+}
+
+TEST(FileLines, ReadAndErrors) {
+    const std::string dir = ::testing::TempDir();
+    write_file(dir + "/three.txt", {"a", "b  ", std::string(300, 'x')});
+    Reset_File_Input_Error();
+    File_Lines_Type buf;
+    Read_File_To_Line_List(dir + "/three.txt  ", buf);
+    EXPECT_FALSE(File_Input_Error_Flag);
+    ASSERT_EQ(buf.N_Lines, 3);
+    EXPECT_EQ(buf.Line[2].size(), 256u);
+    Read_File_To_Line_List(dir + "/none.txt", buf);
+    EXPECT_EQ(buf.N_Lines, 0);
+    EXPECT_EQ(File_Input_Error_Message, "The file " + dir + "/none.txt contains nothing");
+    Read_File_To_Line_List(dir + "/three.txt", buf);
+    EXPECT_TRUE(File_Input_Error_Flag);  // an earlier failure stays until reset
+    EXPECT_EQ(buf.N_Lines, 3);
+    Reset_File_Input_Error();
+    EXPECT_FALSE(File_Input_Error_Flag);
+    EXPECT_TRUE(File_Input_Error_Message.empty());
+}
+
+}  // namespace
+}  // namespace odx

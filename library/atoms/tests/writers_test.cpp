@@ -1,0 +1,165 @@
+// Writers: a structure written as a keyword file or a CIF file reads back the same;
+// the fixed lines of the templates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "atoms/cfl_writer.h"
+#include "atoms/cif_writer.h"
+#include "atoms/shelx_writer.h"
+#include "atoms/structure_input.h"
+#include "runtime/channels.h"
+
+namespace odx {
+namespace {
+
+const std::string data_dir = TEST_DATA_DIR;
+
+struct Structure {
+    Cell_Type cell;
+    Space_Group_Type spg;
+    Atom_List_Type atoms;
+};
+
+Structure read(const std::string& path, const char* mode) {
+    Structure s;
+    Structure_From_Lines(path, s.cell, s.spg, s.atoms, mode ? std::optional<std::string_view>(mode) : std::nullopt);
+    return s;
+}
+
+std::vector<std::string> file_lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> v;
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+}
+
+void expect_same(const Structure& a, const Structure& b) {
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(a.cell.lengths[k], b.cell.lengths[k], 1e-5f);
+        EXPECT_NEAR(a.cell.angles[k], b.cell.angles[k], 1e-4f);
+        EXPECT_NEAR(a.cell.lengths_sigma[k], b.cell.lengths_sigma[k], 1e-7f);
+    }
+    EXPECT_EQ(a.spg.NumSpg, b.spg.NumSpg);
+    ASSERT_EQ(a.atoms.N_Atoms, b.atoms.N_Atoms);
+    for (std::size_t i = 0; i < a.atoms.Atoms.size(); ++i) {
+        const Atom_Type& x = a.atoms.Atoms[i];
+        const Atom_Type& y = b.atoms.Atoms[i];
+        EXPECT_EQ(x.Label, y.Label);
+        EXPECT_EQ(x.Chem_Symbol, y.Chem_Symbol);
+        EXPECT_EQ(x.Mult, y.Mult);
+        for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(x.Coords[k], y.Coords[k], 1e-5f) << x.Label;
+        EXPECT_NEAR(x.Occ, y.Occ, 1e-5f) << x.Label;
+        EXPECT_NEAR(x.Biso, y.Biso, 2e-4f) << x.Label;
+        EXPECT_EQ(x.Thermal_Kind, y.Thermal_Kind);
+        // A value is written to the precision of its deviation.
+        for (std::size_t k = 0; k < 6; ++k)
+            EXPECT_NEAR(x.U[k], y.U[k], std::max(0.6f * x.U_Sigma[k], 6e-6f)) << x.Label;
+    }
+}
+
+// A structure with an anisotropic atom and standard deviations.
+Structure anisotropic_structure() {
+    Structure s;
+    const std::vector<std::string> lines = {"cell 5.4310(2) 6.1(1) 7.25 90 101.5(2) 90", "spgr P 1 21/c 1",
+                                            "atom Fe1 Fe3+ 0.1234(5) 0.25 0.3 0.6(1) 0.5",
+                                            "U_ij 0.011(1) 0.012(1) 0.013(2) 0.001 0.0021 0.0",
+                                            "atom O1 O 0.4 0.1 0.2(3) 0.7 1.0 # bridging"};
+    File_Lines_Type buffer;
+    buffer.N_Lines = static_cast<int>(lines.size());
+    buffer.Line = lines;
+    Structure_From_Lines("x", s.cell, s.spg, s.atoms, std::nullopt, std::nullopt, nullptr, &buffer);
+    return s;
+}
+
+TEST(Writers, KeywordFileReadsBack) {
+    for (const Structure& s : {read(data_dir + "/catio3.cif", "cif"), anisotropic_structure()}) {
+        ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+        const std::string path = ::testing::TempDir() + "/written.cfl";
+        ASSERT_TRUE(rt::open_write(40, path).ok());
+        Write_CFL(40, s.cell, s.spg, s.atoms, "round trip");
+        rt::close(40);
+        const Structure back = read(path, nullptr);
+        ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+        expect_same(s, back);
+    }
+}
+
+TEST(Writers, CifTemplateReadsBack) {
+    for (int kind : {0, 1, 2}) {
+        for (const Structure& s : {read(data_dir + "/catio3.cfl", nullptr), anisotropic_structure()}) {
+            ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+            const std::string path = ::testing::TempDir() + "/written.cif";
+            Write_CIF_Template(path, kind, "test", s.cell, s.spg, s.atoms);
+            const Structure back = read(path, "cif");
+            ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message << " kind " << kind;
+            SCOPED_TRACE(kind);
+            EXPECT_EQ(back.spg.NumSpg, s.spg.NumSpg);
+            ASSERT_EQ(back.atoms.N_Atoms, s.atoms.N_Atoms);
+            for (std::size_t i = 0; i < s.atoms.Atoms.size(); ++i) {
+                const Atom_Type& x = s.atoms.Atoms[i];
+                const Atom_Type& y = back.atoms.Atoms[i];
+                for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(x.Coords[k], y.Coords[k], 1e-5f);
+                EXPECT_EQ(x.Thermal_Kind, y.Thermal_Kind);
+                if (x.Thermal_Kind == "isotr") {
+                    EXPECT_NEAR(x.Biso, y.Biso, 1e-3f);
+                } else {
+                    for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(x.U[k], y.U[k], 2e-6f);
+                }
+            }
+        }
+    }
+}
+
+TEST(Writers, StructuralCifLines) {
+    const Structure s = read(data_dir + "/catio3.cfl", nullptr);
+    const std::string path = ::testing::TempDir() + "/kind2.cif";
+    Write_CIF_Template(path, 2, " ", s.cell, s.spg, s.atoms);
+    const std::vector<std::string> l = file_lines(path);
+    ASSERT_GT(l.size(), 40u);
+    EXPECT_EQ(l[0], std::string(66, '#'));
+    EXPECT_EQ(l[1], "###    CIF file from Ordanex, contains only structural data    ###");
+    EXPECT_EQ(l[3], " ");
+    EXPECT_EQ(l[4], "data_?");
+    EXPECT_EQ(l[7], "#" + std::string(77, '='));
+    EXPECT_EQ(l[9], "# 6. CRYSTAL DATA");
+    EXPECT_EQ(l[11], "_symmetry_cell_setting               ?");
+    EXPECT_EQ(l[12], "_symmetry_space_group_name_H-M       'P n m a'");
+    EXPECT_EQ(l[16], "    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
+    EXPECT_EQ(l[17], "'x,y,z'");
+    EXPECT_EQ(l[26], "_cell_length_a                       5.4405(3)");
+    EXPECT_EQ(l[32], "_cell_volume                         223.7772");
+    // First site fully occupied, the others relative to it.
+    EXPECT_EQ(l.back().substr(0, 4), " O2 ");
+    EXPECT_NE(l.back().find(" 1.00000 Uiso O2- "), std::string::npos) << l.back();
+    Write_CIF_Powder_Profile(path, 7);
+    const std::vector<std::string> p = file_lines(path);
+    EXPECT_EQ(p[0], "data_profile");
+    EXPECT_EQ(p[2], "_pd_block_id         7");
+    EXPECT_EQ(p.back().size(), 35u);
+}
+
+TEST(Writers, ShelxTemplate) {
+    const Structure s = read(data_dir + "/catio3.cfl", nullptr);
+    const std::string path = ::testing::TempDir() + "/t.ins";
+    Write_SHELX_Template(path, 2, "CaTiO3  ", 0.71073f, 4, s.cell, s.spg, s.atoms);
+    const std::vector<std::string> l = file_lines(path);
+    EXPECT_EQ(l[0], "TITL CaTiO3");
+    EXPECT_EQ(l[1], "CELL  0.71073   5.4405   7.6436   5.3812 90.000 90.000 90.000");
+    EXPECT_EQ(l[2], "ZERR   4       0.0003  0.0004  0.0002  0.000  0.000  0.000");
+    EXPECT_EQ(l[3], "LATT  1");
+    EXPECT_EQ(l[4].substr(0, 5), "SYMM ");
+    EXPECT_EQ(l[4].size(), 55u);
+    EXPECT_EQ(l.back(), "END ");
+    // The template reads back as a SHELX file.
+    const Structure back = read(path, "shx");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_EQ(back.spg.NumSpg, 62);
+    EXPECT_EQ(back.atoms.N_Atoms, 0);  // element number 0 points to no SFAC entry
+}
+
+}  // namespace
+}  // namespace odx

@@ -1,0 +1,63 @@
+#pragma once
+// The magnetic symmetry of a magnetic phase in keyword form: crystallographic
+// operators each with moment matrices (and a phase), lattice centring,
+// propagation vectors, or irreducible representations with basis functions.
+#include <array>
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "magnetic/magnetic_space_group_record.h"
+
+namespace odx {
+
+struct Magnetic_Symmetry_Type {
+    std::string Model_Name = "Unnamed Model";   // 31
+    std::string Moment_Frame = "Crystal_Frame";  // 15
+    std::string BNS_Number;                      // 15
+    std::string OG_Number;                       // 15
+    std::string BNS_Symbol;                      // 34
+    std::string OG_Symbol;                       // 34
+    int Magnetic_Type = 0;
+    int Parent_Number = 0;
+    std::string Parent_Symbol;                   // 20
+    std::string Lattice_Letter = "P";
+    int Irrep_Count = 0;                         // 0..4
+    int Magnetic_Matrix_Count = 0;
+    int Centric_Code = 1;
+    int Magnetic_Centric_Code = 1;
+    int Propagation_Vector_Count = 0;            // 0..12
+    std::array<Vec3, 12> Propagation_Vectors{};
+    int Centring_Count = 1;                      // 1..4
+    std::array<Vec3, 4> Centring_Vectors{};
+    int Reduced_Operator_Count = 0;
+    int Multip = 0;
+    std::array<int, 4> Basis_Function_Count{};   // negative: with imaginary parts
+    std::array<std::array<int, 12>, 4> Imaginary_Indicators{};  // [representation][basis function]
+    // [representation][operator][basis function]: a complex 3-vector along the cell axes.
+    std::array<std::array<std::array<Vec3c, 12>, 48>, 4> Basis_Functions{};
+    std::vector<std::string> Operator_Texts;                          // 40
+    std::vector<Symmetry_Operator_Type> Operators;
+    std::vector<std::vector<std::string>> Magnetic_Operator_Texts;   // [operator][matrix], 40
+    std::vector<std::vector<Moment_Operator_Type>> Magnetic_Operators;  // [operator][matrix]; the real is a phase
+};
+
+inline constexpr int Max_Magnetic_Propagation_Vectors = 12;
+inline constexpr int Max_Magnetic_Centrings = 4;
+inline constexpr int Max_Magnetic_Irreps = 4;
+inline constexpr int Max_Basis_Functions = 12;
+inline constexpr int Max_Basis_Operators = 48;
+
+// Every fixed field to its default; the four operator arrays kept as they are.
+void Init_Magnetic_Symmetry(Magnetic_Symmetry_Type& record);
+
+// The magnetic S-domains of a magnetic phase (as the reader of magnetic
+// blocks fills them): per domain a matrix and populations.
+struct Magnetic_Domain_Type {
+    int Domain_Count = 0;                       // at most 24
+    bool Chirality = false;
+    std::array<Mat3i, 24> Domain_Matrices{};
+    std::array<std::array<float, 2>, 24> Populations{};
+};
+
+}  // namespace odx

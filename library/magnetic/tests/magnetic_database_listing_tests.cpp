@@ -1,0 +1,113 @@
+// Listings of database groups.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "magnetic/magnetic_database.h"
+#include "magnetic/magnetic_database_listings.h"
+#include "runtime/channels.h"
+
+using namespace odx;
+
+namespace {
+
+void ensure_loaded() {
+    if (Database_Allocated && Magnetic_Database_Group_Loaded(1651)) return;
+    Load_Magnetic_Database_File(std::string(ODX_DATA_DIR) + "/Docs/magnetic_data.txt");
+    ASSERT_FALSE(Database_Error_Flag) << Database_Error_Message;
+}
+
+int number_of(const std::string& bns_symbol) {
+    for (int n = 1; n <= 1651; ++n)
+        if (Magnetic_Group_Database[static_cast<std::size_t>(n - 1)].BNS_Symbol == bns_symbol) return n;
+    return 0;
+}
+
+std::vector<std::string> listing(int num, const Mat3* P = nullptr, const Vec3* org = nullptr,
+                                 std::optional<bool> direct = std::nullopt, std::optional<std::string_view> kind = std::nullopt) {
+    auto path = std::filesystem::temp_directory_path() / "odx_mag_listing.txt";
+    rt::open_write(79, path.string());
+    write_magnetic_data(num, 79, P, org, direct, kind);
+    rt::close(79);
+    std::ifstream f(path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(f, l);) lines.push_back(l);
+    return lines;
+}
+
+bool has(const std::vector<std::string>& lines, const std::string& l) {
+    return std::find(lines.begin(), lines.end(), l) != lines.end();
+}
+
+}  // namespace
+
+TEST(MagneticDatabaseListing, HeaderOperatorsAndSitesOfACommonDescription) {
+    ensure_loaded();
+    int n = number_of("Pn'ma'");
+    ASSERT_GT(n, 0);
+    auto l = listing(n);
+    ASSERT_GT(l.size(), 12u);
+    EXPECT_EQ(l[0], " ");
+    EXPECT_EQ(l[1], "");
+    EXPECT_EQ(l[2], " Group Ordering Number (BNS):  " + std::to_string(n));
+    EXPECT_EQ(l[3], "         Magnetic Group type:    3");
+    EXPECT_EQ(l[4], "      Magnetic Group Symbols: BNS:62.448       Pn'ma'            OG:62.8.509     Pn'ma'           ");
+    EXPECT_TRUE(has(l, "   Common BNS-OG Description "));
+    EXPECT_TRUE(has(l, "   Number of operators:   8"));
+    EXPECT_TRUE(has(l, "  Number of lattice translations:   3"));
+    EXPECT_TRUE(has(l, "  Number of Wyckoff positions:   4"));
+    // Operators four to a line, named from the database's own point-operator list.
+    auto it = std::find(l.begin(), l.end(), "   Number of operators:   8");
+    ASSERT_NE(it, l.end());
+    EXPECT_EQ(it[1].substr(0, 9), "   #  1: ");
+    EXPECT_EQ(it[1].substr(9, 25), "              (1 | 0,0,0)");
+    EXPECT_EQ(it[3], "  ");
+    // With a unit each lattice translation has its components.
+    EXPECT_TRUE(has(l, "   #  1:              (1,0,0)      1.0000  0.0000  0.0000"));
+    EXPECT_TRUE(has(l, "   Wyckoff site #  1:    8   8d"));
+}
+
+TEST(MagneticDatabaseListing, TypeFourDescriptionsAndSettings) {
+    ensure_loaded();
+    int n = number_of("P_S1");
+    ASSERT_EQ(n, 3);
+    auto l = listing(n);
+    EXPECT_TRUE(has(l, "   Belov-Neronova-Smirnova Description "));
+    EXPECT_TRUE(has(l, "   Opechowski-Guccione Description "));
+    EXPECT_TRUE(has(l, "  Number of BNS Wyckoff positions:   1"));
+    EXPECT_FALSE(has(l, "  Number of OG Wyckoff positions:   1"));
+    auto og = listing(n, nullptr, nullptr, std::nullopt, std::string_view("OG"));
+    EXPECT_TRUE(has(og, "  Number of OG Wyckoff positions:   1"));
+    EXPECT_FALSE(has(og, "  Number of BNS Wyckoff positions:   1"));
+    Mat3 P{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    Vec3 o{0.25f, 0.0f, 0.0f};
+    auto ns = listing(n, &P, &o, std::nullopt, std::string_view("OG"));
+    EXPECT_TRUE(has(ns, "   Opechowski-Guccione Description in a non-standard setting "));
+    EXPECT_FALSE(has(ns, "   Belov-Neronova-Smirnova Description in non-standard setting "));
+    EXPECT_FALSE(has(ns, "   Number of OG operators:   2"));
+    Mat3 S{};
+    auto none = listing(n, &S, &o);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(MagneticDatabaseListing, MomentLettersAndTransformedTriplets) {
+    ensure_loaded();
+    int n = number_of("P-1'");
+    ASSERT_GT(n, 0);
+    Use_Mxmymz_Operators = true;
+    auto l = listing(n);
+    Use_Mxmymz_Operators = false;
+    bool mx = false;
+    for (const auto& s : l) mx = mx || s.find(";mx,my,mz)") != std::string::npos;
+    EXPECT_TRUE(mx);
+    Mat3 P{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    Vec3 o{0.5f, 0.0f, 0.0f};
+    auto shifted = listing(n, &P, &o);
+    EXPECT_TRUE(has(shifted, "   #  1: (x,y,z;u,v,w)")) ;
+    // An inversion centre also sits at (1/2,0,0): the triplet keeps its form.
+    EXPECT_TRUE(has(shifted, "   #  2: (-x,-y,-z;-u,-v,-w)"));
+    EXPECT_TRUE(has(shifted, "   #  1: (0,1/2,1/2;0,0,0)"));
+    EXPECT_EQ(Database_Point_Operator_Text(n, 2, -1, Vec3{0.5f, 0.0f, 0.0f}), "(2x | 1/2,0,0)'");
+    EXPECT_EQ(Database_Point_Operator_Text(1400, 2, 1, Vec3{}), "(6z | 0,0,0)");  // hexagonal list
+}
