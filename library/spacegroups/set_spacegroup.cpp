@@ -9,15 +9,11 @@
 #include "spacegroups/hall_symbols.h"
 #include "spacegroups/spacegroup_tables.h"
 #include "text/fixed_text.h"
+#include "text/string_utilities.h"
 
 namespace odx {
 
 namespace {
-
-std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // One number and nothing else.
 bool single_number(const std::string& s, long& n) {
@@ -193,12 +189,12 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::v
     // the fills rewrite identical rows: only an absent table needs one
     if (SpaceGroup_Settings_Table.empty()) Fill_SpaceGroup_Settings_Table();
     if (Wyckoff_Orbit_Table.empty()) Fill_Wyckoff_Orbit_Table();
-    std::string md = upper(ftext::adjustl(mode)).substr(0, 3);
+    std::string md = Upper_Case(ftext::adjustl(mode)).substr(0, 3);
     // "y" marks the symbol as a Hall symbol; "f_hall" asks for a table
     // symbol to be built from its row's Hall symbol, which is always done
-    if (upper(ftext::adjustl(force_hall)) == "Y" && md.empty()) md = "HAL";
+    if (Upper_Case(ftext::adjustl(force_hall)) == "Y" && md.empty()) md = "HAL";
     std::string text = ftext::adjustl(symbol);
-    std::string utext = upper(text);
+    std::string utext = Upper_Case(text);
 
     if (md == "GEN" || md == "FIX") {
         if (gen.empty() || ngen < 0) {
@@ -252,7 +248,7 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::v
     if (md == "HAL") {
         int row = 0;
         for (std::size_t r = 0; r < SpaceGroup_Settings_Table.size() && !row; ++r)
-            if (upper(SpaceGroup_Settings_Table[r].Hall) == utext) row = static_cast<int>(r) + 1;
+            if (Upper_Case(SpaceGroup_Settings_Table[r].Hall) == utext) row = static_cast<int>(r) + 1;
         if (!build_from_hall(text, row, spg)) {
             Init_SpaceGroup(spg);
             Set_Symmetry_Error(" => the HM symbol or the number is incorrect ");
@@ -289,10 +285,22 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::v
             for (std::size_t r = 0; r < SpaceGroup_Settings_Table.size() && !row && alt != hm; ++r)
                 if (SpaceGroup_Settings_Table[r].HM == alt) row = static_cast<int>(r) + 1;
         }
+        if (!row) {
+            // A setting written as symbol plus its setting code ("R -3 m:H", "F d -3 m :2")
+            // names the row whose symbol carries no suffix and whose code is that text.
+            const std::size_t colon = utext.find(':');
+            if (colon != std::string::npos) {
+                const std::string base = ftext::adjustl(std::string_view(utext).substr(0, colon));
+                const std::string code = ftext::adjustl(std::string_view(utext).substr(colon + 1));
+                for (std::size_t r = 0; r < SpaceGroup_Settings_Table.size() && !row && !code.empty(); ++r)
+                    if (SpaceGroup_Settings_Table[r].HM == base && Upper_Case(SpaceGroup_Settings_Table[r].Info) == code)
+                        row = static_cast<int>(r) + 1;
+            }
+        }
         std::string hall = utext.substr(0, 16);
         while (!hall.empty() && hall.back() == ' ') hall.pop_back();
         for (std::size_t r = 0; r < SpaceGroup_Settings_Table.size() && !row; ++r)
-            if (upper(SpaceGroup_Settings_Table[r].Hall) == hall) row = static_cast<int>(r) + 1;
+            if (Upper_Case(SpaceGroup_Settings_Table[r].Hall) == hall) row = static_cast<int>(r) + 1;
     }
     bool ok = row > 0 ? build_from_hall(SpaceGroup_Settings_Table[row - 1].Hall, row, spg)
                       : build_from_hall(text, 0, spg);

@@ -145,3 +145,25 @@ TEST(SpaceGroupConstruction, NumberGivesTheFirstRowOfThatNumber) {
     }
     EXPECT_EQ(seen.size(), 230u);
 }
+
+// A symbol with its setting code names the row of that code, also when the table
+// carries the bare symbol for it (hexagonal axes, origin choice 2).
+TEST(SetSpaceGroupSettingCodes, SymbolWithItsCodeNamesThatRow) {
+    struct Case { const char* text; int number; const char* hall; };
+    const Case cases[] = {
+        {"R -3 m:H", 166, "-R 3 2\""},   {"R -3 m :h", 166, "-R 3 2\""}, {"F d -3 m:2", 227, "-F 4vw 2vw 3"},
+        {"F d -3 m :2", 227, "-F 4vw 2vw 3"}, {"P 4/n m m:2", 129, "-P 4a 2a"}, {"R 3:H", 146, "R 3"},
+    };
+    for (const Case& c : cases) {
+        Space_Group_Type g;
+        Set_SpaceGroup(c.text, g);
+        EXPECT_FALSE(Symmetry_Error_Flag) << c.text << ": " << Symmetry_Error_Message;
+        EXPECT_EQ(g.NumSpg, c.number) << c.text;
+        EXPECT_EQ(g.Hall, c.hall) << c.text;
+        Symmetry_Error_Flag = false;
+    }
+    Space_Group_Type g;
+    Set_SpaceGroup("R -3 m:Q", g);
+    EXPECT_TRUE(Symmetry_Error_Flag);
+    Symmetry_Error_Flag = false;
+}
