@@ -32,17 +32,16 @@ double held_mb() {
 
 void BM_LoadTextDatabase(benchmark::State& state) {
     odx::Deallocate_Magnetic_Database();
-    const double before = resident_mb();
     double held = 0.0;
     for (auto _ : state) {
         odx::Deallocate_Magnetic_Database();
         odx::Load_Magnetic_Database();
         if (odx::Database_Error_Flag) state.SkipWithError(odx::Database_Error_Message.c_str());
         state.PauseTiming();
-        held = resident_mb() - before;
+        held = resident_mb();
         state.ResumeTiming();
     }
-    state.counters["resident_MB"] = held;
+    state.counters["process_resident_MB"] = held;  // the whole benchmark process, database loaded
     state.counters["tables_MB"] = held_mb();
 }
 BENCHMARK(BM_LoadTextDatabase)->Unit(benchmark::kMillisecond);

@@ -55,10 +55,12 @@ void Phase_Range(std::span<const std::string> lines, int n_lines, int phase, int
     }
     if (phase < 1 || phase > 20) {
         first = last = n_lines;
-        return;
+    } else {
+        first = start[static_cast<std::size_t>(phase - 1)];
+        last = start[static_cast<std::size_t>(phase)];
     }
-    first = start[static_cast<std::size_t>(phase - 1)];
-    last = start[static_cast<std::size_t>(phase)];
+    first = std::max(first, 1);
+    last = std::min(last, nl);
 }
 
 bool Space_Group_Failed(const Space_Group_Type& spg) {

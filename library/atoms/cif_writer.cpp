@@ -168,7 +168,7 @@ void section_6_rest(const Cif_Out& o, int kind) {
                  "_exptl_crystal_size_mid", "_exptl_crystal_size_min", "_exptl_crystal_size_rad",
                  "_exptl_crystal_density_diffrn", "_exptl_crystal_density_meas", "_exptl_crystal_density_method",
                  "_exptl_crystal_F_000"});
-    } else {
+    } else if (kind == 1) {
         o.comment("The next three fields give the specimen dimensions in mm.  The equatorial");
         o.comment("plane contains the incident and diffracted beam.");
         o.item("_pd_spec_size_axial", "               # perpendicular to equatorial plane");
@@ -224,7 +224,7 @@ void section_7(const Cif_Out& o, int kind) {
                  "_pd_meas_2theta_range_inc"});
         o.comment("The following three items are used for time-of-flight measurements only.");
         o.items({"_pd_instr_dist_src/spec", "_pd_instr_dist_spec/detc", "_pd_meas_2theta_fixed"});
-    } else {
+    } else if (kind == 0) {
         o.items({"_diffrn_reflns_number", "_diffrn_reflns_av_R_equivalents", "_diffrn_reflns_av_sigmaI/netI",
                  "_diffrn_reflns_theta_min", "_diffrn_reflns_theta_max"});
         o.item_new("_diffrn_reflns_theta_full");
@@ -264,7 +264,7 @@ void section_8(const Cif_Out& o, int kind) {
         o.line(std::string(37, ' ') + "# the powder pattern profile (section 11)");
         o.comment("Give appropriate details in the next two text fields.");
         o.items({"_pd_proc_info_excluded_regions", "_pd_proc_info_data_reduction"});
-    } else {
+    } else if (kind == 0) {
         o.item("_reflns_number_total");
         o.item_new("_reflns_number_gt");
         o.item_new("_reflns_threshold_expression");
@@ -392,7 +392,8 @@ void section_6_head_and_9(const Cif_Out& o, int kind, const Cell_Type& cell, con
         o.line(Cif_Out::pad(cell_names[k], 37) + ftext::adjustl(vs(v, s)));
     }
     o.line(Cif_Out::pad("_cell_volume", 31) + rt::format("(f14.4)", cell.volume));
-    if (kind == 0 || kind == 1) {
+    // A negative kind writes the items common to both submission forms.
+    if (kind <= 1) {
         section_6_rest(o, kind);
         section_7(o, kind);
         section_8(o, kind);
@@ -515,16 +516,16 @@ void Write_CIF_Template(std::string_view file_name, int kind, std::string_view c
         o.rule();
         o.sep();
     }
-    if (kind == 0 || kind == 1) processing_and_sections_1_to_4(o);
+    if (kind <= 1) processing_and_sections_1_to_4(o);
     o.sep();
     o.line(ftext::is_blank(code) ? std::string("data_?") : "data_" + std::string(ftext::trim_right(code)));
     o.sep();
-    if (kind == 0 || kind == 1) section_5(o);
+    if (kind <= 1) section_5(o);
     o.sep();
     o.rule();
     o.sep();
     section_6_head_and_9(o, kind, cell, spg, atoms);
-    if (kind == 0 || kind == 1) {
+    if (kind <= 1) {
         section_10(o);
         character_set_lines(o);
     }

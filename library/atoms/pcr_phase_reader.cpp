@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "atoms/cfl_items.h"
 #include "atoms/cfl_structure.h"
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
@@ -202,9 +203,8 @@ void Read_PCR_Phase_Structure(std::span<const std::string> lines, int n_lines, C
         Cut_First_Word(w, nullptr, &word, nullptr);
         a.Label = ftext::fit(word, 20);
         Cut_First_Word(w, nullptr, &word, nullptr);
-        a.Chem_Symbol = std::string(ftext::trim_right(
-            Upper_Case(word.substr(0, std::min<std::size_t>(1, word.size()))) +
-            Lower_Case(word.size() > 1 ? word.substr(1, 1) : std::string())));
+        // A charge after the element (O-2, O2-) is not part of the chemical symbol.
+        a.Chem_Symbol = cfl_detail::Chem_Symbol_From_Species(word);
         numbers(w);
         if (n >= 5) {
             a.Coords = {v[0], v[1], v[2]};

@@ -27,13 +27,11 @@ void Set_Epsilon_Math3D(float eps) { Math3D_Epsilon = eps; }
 void Reset_Epsilon_Math3D() { Math3D_Epsilon = 1.0e-5f; }
 
 int Triple_Product_I(const Vec3i& a, const Vec3i& b, const Vec3i& c) {
-    const Vec3i bc = Vector_Product_I(b, c);
-    return a[0] * bc[0] + a[1] * bc[1] + a[2] * bc[2];
+    return dot_product(a, Vector_Product_I(b, c));
 }
 
 float Triple_Product_R(const Vec3& a, const Vec3& b, const Vec3& c) {
-    const Vec3 bc = Vector_Product_R(b, c);
-    return a[0] * bc[0] + a[1] * bc[1] + a[2] * bc[2];
+    return dot_product(a, Vector_Product_R(b, c));
 }
 
 namespace {

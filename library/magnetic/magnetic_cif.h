@@ -29,7 +29,4 @@ bool Is_Lattice_Translation_In_List(const Vec3& v, const std::vector<Vec3>& list
 void Write_Magnetic_CIF(int unit, const Cell_Type& cell, const Magnetic_Space_Group_Type& group,
                         const Magnetic_Atom_List_Type& atoms, const Cell_Type* second_cell = nullptr);
 
-// Key of the <j0> table for an ion: "MFE3", "MMN2", "JHO3".
-std::string Magnetic_Form_Symbol(std::string_view ion);
-
 }  // namespace odx

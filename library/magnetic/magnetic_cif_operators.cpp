@@ -79,11 +79,17 @@ void Magnetic_Group_From_MCIF_Operators(Magnetic_Space_Group_Type& g) {
         g.Operator_Texts[a] = pt;
         g.Magnetic_Operator_Texts[a] = mt;
     };
-    // Identity first.
-    if (!(g.Operators[0].Rot == unit_i && norm1(g.Operators[0].Tr) < zero_tolerance)) {
+    // Identity first: unit rotation, no translation and no time reversal (1'
+    // is the time reversal of a grey group, not its identity).
+    auto is_identity = [&](int k) {
+        const auto& o = g.Operators[static_cast<std::size_t>(k)];
+        return o.Rot == unit_i && norm1(o.Tr) < zero_tolerance &&
+               g.Magnetic_Operators[static_cast<std::size_t>(k)].Time_Reversal > 0.0f;
+    };
+    if (!is_identity(0)) {
         int j = -1;
         for (int k = 1; k < N; ++k)
-            if (g.Operators[static_cast<std::size_t>(k)].Rot == unit_i && norm1(g.Operators[static_cast<std::size_t>(k)].Tr) < zero_tolerance) {
+            if (is_identity(k)) {
                 j = k;
                 break;
             }
@@ -93,8 +99,16 @@ void Magnetic_Group_From_MCIF_Operators(Magnetic_Space_Group_Type& g) {
         }
         swap_into(j, 0, unit_i, unit_i, 1.0f, "x,y,z", "mx,my,mz");
     }
+    // A grey group holds 1' (unit rotation, no translation, time reversal):
+    // its time-reversed operators are the images of the others by 1'.
+    bool grey = false;
+    for (int k = 1; k < N; ++k) {
+        const auto& o = g.Operators[static_cast<std::size_t>(k)];
+        if (o.Rot == unit_i && norm1(o.Tr) < zero_tolerance && g.Magnetic_Operators[static_cast<std::size_t>(k)].Time_Reversal < 0.0f)
+            grey = true;
+    }
     // The time-reversed inversion at the origin second.
-    for (int j = 1; j < N; ++j) {
+    for (int j = 1; j < N && !grey; ++j) {
         const auto& op = g.Operators[static_cast<std::size_t>(j)];
         if (op.Rot == minus_unit_i && norm1(op.Tr) < zero_tolerance &&
             g.Magnetic_Operators[static_cast<std::size_t>(j)].Time_Reversal < 0.0f) {
@@ -118,10 +132,14 @@ void Magnetic_Group_From_MCIF_Operators(Magnetic_Space_Group_Type& g) {
     g.Centring_Vectors.insert(g.Centring_Vectors.end(), cen.begin(), cen.end());
     g.Centring_Count = nc + 1;
     if (na > 0) {
-        g.Magnetic_Type = 4;
+        // A grey group holds 1' itself: type 2; otherwise anti-translations: type 4.
+        g.Magnetic_Type = grey ? 2 : 4;
         g.Anti_Centring_Vectors = anti;
         g.Anti_Centring_Count = na;
     }
+    if (grey)
+        for (int i = 1; i < N; ++i)
+            if (g.Magnetic_Operators[static_cast<std::size_t>(i)].Time_Reversal < 0.0f) mark[static_cast<std::size_t>(i)] = true;
     std::vector<int> inv_plus, inv_minus;
     for (int i = 1; i < N; ++i)
         if (g.Operators[static_cast<std::size_t>(i)].Rot == minus_unit_i) {
@@ -150,6 +168,8 @@ void Magnetic_Group_From_MCIF_Operators(Magnetic_Space_Group_Type& g) {
     for (int j = 1; j < N - 1; ++j)
         for (int k = j + 1; k < N; ++k) {
             if (mark[static_cast<std::size_t>(k)]) continue;
+            // In a grey group the unprimed operators alone decide the cosets.
+            if (grey && g.Magnetic_Operators[static_cast<std::size_t>(j)].Time_Reversal < 0.0f) continue;
             const auto& oj = g.Operators[static_cast<std::size_t>(j)];
             const auto& ok = g.Operators[static_cast<std::size_t>(k)];
             if (ok.Rot == oj.Rot) {

@@ -151,40 +151,6 @@ std::string form_symbol_of_scatterer(const std::string& scatt) {
 
 }  // namespace
 
-std::string Magnetic_Form_Symbol(std::string_view ion) {
-    std::string s = Lower_Case(ion);
-    s.resize(6, ' ');
-    static const char* rare[] = {"ce", "pr", "nd", "sm", "eu", "gd", "tb", "dy", "ho", "er", "tm", "yb"};
-    bool is_rare = false;
-    for (const char* r : rare)
-        if (s.find(r) != std::string::npos) is_rare = true;
-    int v = 3;
-    std::string sym;
-    if (is_rare) {
-        std::string t = s.substr(2);
-        std::size_t p = t.find('+');
-        if (p != std::string::npos) {
-            t[p] = ' ';
-            if (!rt::read_list_from(t, v).ok()) v = 3;
-        }
-        sym = "J" + s.substr(0, 2) + rt::format("(i1)", v);
-    } else {
-        std::size_t p = s.find('+');
-        if (p != std::string::npos) {
-            v = 3;
-            if (p >= 1 && !rt::read_from(s.substr(p - 1, 1), "(i1)", v).ok()) v = 3;
-            s[p] = ' ';
-            if (p >= 1) s[p - 1] = ' ';
-        } else {
-            v = 2;
-        }
-        sym = "M" + std::string(trim_right(s)) + rt::format("(i1)", v);
-    }
-    sym = Upper_Case(sym);
-    sym.resize(6, ' ');
-    return sym;
-}
-
 void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, Magnetic_Space_Group_Type& group,
                                   Magnetic_Atom_List_Type& atoms) {
     Clear_Magnetic_Space_Group(group);

@@ -73,28 +73,21 @@ void Coefficient_From_Text(std::string_view text, float& value) {
         value = -1.0f;
         return;
     }
+    // An unreadable part gives 0 and the message that quotes it.
+    auto refuse = [&value](std::string_view part) {
+        value = 0.0f;
+        Set_String_Error(ftext::cat({illegal_symbol, part}));
+    };
     if (const std::size_t p = t.find('/'); p != std::string_view::npos) {
         float num = 0.0f, den = 0.0f;
-        if (!read_real(t.substr(0, p), num)) {
-            value = 0.0f;
-            Set_String_Error(std::string(illegal_symbol) + std::string(t.substr(0, p)));
-            return;
-        }
+        if (!read_real(t.substr(0, p), num)) return refuse(t.substr(0, p));
         // A zero denominator is refused like any other unreadable one.
-        if (!read_real(t.substr(p + 1), den) || den == 0.0f) {
-            value = 0.0f;
-            Set_String_Error(std::string(illegal_symbol) + std::string(t.substr(p + 1)));
-            return;
-        }
+        if (!read_real(t.substr(p + 1), den) || den == 0.0f) return refuse(t.substr(p + 1));
         value = num / den;
         return;
     }
     float v = 0.0f;
-    if (!read_real(t, v)) {
-        value = 0.0f;
-        Set_String_Error(std::string(illegal_symbol) + std::string(t));
-        return;
-    }
+    if (!read_real(t, v)) return refuse(t);
     value = v;
 }
 
@@ -135,7 +128,7 @@ void Row_From_Component_Text(std::string_view component, Vec3& coefficients, std
         }
         if (sym == 3) continue;  // a constant term
         if (used[sym]) {
-            Set_String_Error(std::string(illegal_symbol) + std::string(comp));
+            Set_String_Error(ftext::cat({illegal_symbol, comp}));
             return;
         }
         const bool next_slash = at + 1 < term.size() && term[at + 1] == '/';

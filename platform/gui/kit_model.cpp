@@ -1,6 +1,6 @@
 #include "gui/kit_model.h"
 
-#include <cstdlib>
+#include <charconv>
 
 #include "runtime/system.h"
 
@@ -33,6 +33,13 @@ bool is_integer_text(std::string_view s) {
     return true;
 }
 
+// The value of an integer text; false when it is not one or does not fit an int.
+bool integer_value(std::string_view s, int& v) {
+    if (!is_integer_text(s)) return false;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
 // Keys whose values are texts (always quoted in a line, even when they look numeric).
 bool is_text_key(std::string_view key) {
     return key == "message" || key == "title" || key == "filename" || key == "text";
@@ -54,7 +61,7 @@ std::string Journal_Entry::arg(std::string_view key) const {
 
 int Journal_Entry::int_arg(std::string_view key, int absent) const {
     for (const auto& a : args)
-        if (a.first == key && is_integer_text(a.second)) return std::atoi(a.second.c_str());
+        if (int v = 0; a.first == key && integer_value(a.second, v)) return v;
     return absent;
 }
 
@@ -85,8 +92,8 @@ std::vector<int> parse_answers(std::string_view text) {
             out.push_back(CommonNo);
         else if (word == "cancel")
             out.push_back(CommonCancel);
-        else if (is_integer_text(word) && word[0] != '-')
-            out.push_back(std::atoi(word.c_str()));
+        else if (int v = 0; integer_value(word, v) && word[0] != '-')
+            out.push_back(v);
         i = j;
     }
     return out;

@@ -75,9 +75,15 @@ IoResult open_file(int unit, const std::string& path, Mode mode, Access access, 
             release(u);
         }
     }
+    // A failed open leaves units 5 and 6 on the keyboard and the screen.
+    auto unconnected = [&u, unit](IoResult r) {
+        if (unit == keyboard_unit || unit == screen_unit) connect_standard(u, unit == keyboard_unit);
+        return r;
+    };
     const bool reading = mode == Mode::read || mode == Mode::unformatted_read;
     if (reading && directory_exists(path))
-        return fail(err_os, "Cannot open '" + path + "' on unit " + std::to_string(unit) + ": it is a directory");
+        return unconnected(fail(
+            err_os, "Cannot open '" + path + "' on unit " + std::to_string(unit) + ": it is a directory"));
     const char* how = reading ? "rb" : "w+b";
     std::FILE* f = nullptr;
     if (append && file_exists(path)) {
@@ -88,7 +94,8 @@ IoResult open_file(int unit, const std::string& path, Mode mode, Access access, 
     }
     if (!f) {
         int e = errno;
-        return fail(err_os, "Cannot open '" + path + "' on unit " + std::to_string(unit) + ": " + std::strerror(e));
+        return unconnected(fail(
+            err_os, "Cannot open '" + path + "' on unit " + std::to_string(unit) + ": " + std::strerror(e)));
     }
     std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
     u.open = true;

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "atoms/cfl_structure.h"
+#include "atoms/cif_structure.h"
+#include "atoms/pcr_phase_reader.h"
+#include "atoms/shelx_reader.h"
 #include "atoms/structure_input.h"
 
 namespace odx {
@@ -69,6 +73,24 @@ TEST(BadInput, CifAndShelxFailures) {
     EXPECT_EQ(File_Input_Error_Message, " Bad Cell Parameters...");
     read_lines({"COMM x"}, "pcr");
     EXPECT_TRUE(File_Input_Error_Flag);
+}
+
+TEST(BadInput, ReadersCalledWithoutLines) {
+    const std::vector<std::string> none;
+    Cell_Type cell;
+    Space_Group_Type spg;
+    Atom_List_Type atoms;
+    for (int phase : {1, 2, 30, -1}) {
+        Reset_File_Input_Error();
+        Read_CFL_Structure(none, 0, cell, spg, atoms, std::nullopt, phase);
+        EXPECT_TRUE(File_Input_Error_Flag);
+        Read_CIF_Structure(none, 0, cell, spg, atoms, std::nullopt, phase);
+        Read_PCR_Phase_Structure(none, 0, cell, spg, atoms, std::nullopt, phase);
+        EXPECT_TRUE(File_Input_Error_Flag);
+        Read_SHELX_Structure(none, 0, cell, spg, atoms);
+        EXPECT_TRUE(File_Input_Error_Flag);
+        EXPECT_EQ(atoms.N_Atoms, 0);
+    }
 }
 
 TEST(BadInput, TruncatedFilesOfEveryKind) {

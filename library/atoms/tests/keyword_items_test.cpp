@@ -218,5 +218,15 @@ TEST(JobInfo, TimeOfFlightRootAndEnergyLimits) {
     EXPECT_NEAR(job.Range_D[0][1], 12.4f / 0.01f, 1e-2f);
 }
 
+TEST(JobInfo, UnreadablePatternLineStopsTheReading) {
+    const Lines lines = {"PATT_1 XRAY_2THE 1.54 0 0 5 100", "PATT_2 XRAY_2THE a.b 0 0 5 100", "PHASE_ Quartz"};
+    Job_Info_Type job;
+    Read_CFL_Job_Info(lines, 1, 3, job);
+    EXPECT_EQ(job.Num_Patterns, 2);
+    EXPECT_EQ(job.Pattern_Type[0], "XRAY_2THE");
+    EXPECT_EQ(job.Pattern_Type[1], "");
+    EXPECT_EQ(job.Phase_Name[0], "");
+}
+
 }  // namespace
 }  // namespace odx

@@ -24,9 +24,9 @@ struct Expected {
     int in_cell;
 };
 
-std::vector<Expected> load_table() {
+std::vector<Expected> load_table(const std::string& table) {
     std::vector<Expected> rows;
-    std::ifstream in(data_dir + "/real_cifs_expected.txt");
+    std::ifstream in(data_dir + "/" + table);
     std::string line;
     while (std::getline(in, line)) {
         for (char& c : line)
@@ -41,15 +41,15 @@ std::vector<Expected> load_table() {
     return rows;
 }
 
-TEST(RealCifFiles, EveryBlockReadsWithItsCellGroupAndSites) {
-    const std::vector<Expected> table = load_table();
-    ASSERT_GE(table.size(), 12u);
+void check_table(const std::string& table_name, const std::string& folder, std::size_t min_rows) {
+    const std::vector<Expected> table = load_table(table_name);
+    ASSERT_GE(table.size(), min_rows);
     for (const Expected& e : table) {
         SCOPED_TRACE(e.file + " block " + std::to_string(e.block));
         Cell_Type cell;
         Space_Group_Type spg;
         Atom_List_Type atoms;
-        Structure_From_Lines(data_dir + "/real_cif/" + e.file, cell, spg, atoms, "cif", e.block);
+        Structure_From_Lines(data_dir + folder + e.file, cell, spg, atoms, "cif", e.block);
         ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
         for (int k = 0; k < 3; ++k) {
             EXPECT_NEAR(cell.lengths[static_cast<std::size_t>(k)], e.cell[k], 1e-4f);
@@ -67,6 +67,10 @@ TEST(RealCifFiles, EveryBlockReadsWithItsCellGroupAndSites) {
         }
     }
 }
+
+TEST(RealCifFiles, EveryBlockReadsWithItsCellGroupAndSites) { check_table("real_cifs_expected.txt", "/real_cif/", 12); }
+
+TEST(RealCifFiles, OwnFixturesAgreeWithTheOracle) { check_table("fixture_cifs_expected.txt", "/", 1); }
 
 TEST(RealCifFiles, AnisotropicLoopBeforeTheAtomLoopIsRead) {
     Cell_Type cell;

@@ -1,4 +1,4 @@
-// One structure in a keyword file, a CIF file and a SHELX file: the readers must give
+// One structure in a keyword file, a CIF file, a SHELX file and a control-file phase: the readers must give
 // the same cell, group and atoms.
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST(StructureReaders, KeywordCifAndShelxFilesGiveTheSameStructure) {
         const char* file;
         const char* mode;
     };
-    const Case cases[] = {{"catio3.cfl", nullptr}, {"catio3.cif", "CIF"}, {"catio3.res", "shx"}};
+    const Case cases[] = {{"catio3.cfl", nullptr}, {"catio3.cif", "CIF"}, {"catio3.res", "shx"}, {"catio3.pcr", "pcr"}};
     const float expected_xyz[4][3] = {{0.0065f, 0.25f, 0.9935f}, {0.0f, 0.0f, 0.5f}, {0.5711f, 0.25f, 0.0707f},
                                       {0.2897f, 0.0373f, 0.7108f}};
     const int expected_mult[4] = {4, 4, 4, 8};
@@ -43,8 +43,10 @@ TEST(StructureReaders, KeywordCifAndShelxFilesGiveTheSameStructure) {
         EXPECT_NEAR(r.cell.lengths[0], 5.4405f, 1e-5f);
         EXPECT_NEAR(r.cell.lengths[1], 7.6436f, 1e-5f);
         EXPECT_NEAR(r.cell.lengths[2], 5.3812f, 1e-5f);
-        EXPECT_NEAR(r.cell.lengths_sigma[0], 0.0003f, 1e-7f);
-        EXPECT_NEAR(r.cell.lengths_sigma[1], 0.0004f, 1e-7f);
+        if (std::string(c.file) != "catio3.pcr") {  // a control-file phase has no deviations
+            EXPECT_NEAR(r.cell.lengths_sigma[0], 0.0003f, 1e-7f);
+            EXPECT_NEAR(r.cell.lengths_sigma[1], 0.0004f, 1e-7f);
+        }
         EXPECT_NEAR(r.cell.angles[1], 90.0f, 1e-5f);
         EXPECT_EQ(r.spg.NumSpg, 62);
         EXPECT_EQ(r.spg.Multip, 8);

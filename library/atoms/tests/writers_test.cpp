@@ -142,6 +142,31 @@ TEST(Writers, StructuralCifLines) {
     EXPECT_EQ(p.back().size(), 35u);
 }
 
+TEST(Writers, KindsChooseTheirSections) {
+    const Structure s = read(data_dir + "/catio3.cfl", nullptr);
+    const std::string path = ::testing::TempDir() + "/kinds.cif";
+    auto has = [&](const std::vector<std::string>& l, const std::string& item) {
+        for (const auto& x : l)
+            if (x.rfind(item, 0) == 0) return true;
+        return false;
+    };
+    struct Case {
+        int kind;
+        bool journal, crystal, powder, title6;
+    } cases[] = {{0, true, true, false, true}, {1, true, false, true, true}, {2, false, false, false, true},
+                 {3, false, false, false, false}, {-1, true, false, false, false}};
+    for (const Case& c : cases) {
+        Write_CIF_Template(path, c.kind, "k", s.cell, s.spg, s.atoms);
+        const std::vector<std::string> l = file_lines(path);
+        EXPECT_EQ(has(l, "_journal_year"), c.journal) << c.kind;
+        EXPECT_EQ(has(l, "_exptl_crystal_F_000"), c.crystal) << c.kind;
+        EXPECT_EQ(has(l, "_pd_spec_size_axial"), c.powder) << c.kind;
+        EXPECT_EQ(has(l, "# 6. "), c.title6) << c.kind;
+        EXPECT_TRUE(has(l, "_cell_volume")) << c.kind;
+        EXPECT_TRUE(has(l, "data_k")) << c.kind;
+    }
+}
+
 TEST(Writers, ShelxTemplate) {
     const Structure s = read(data_dir + "/catio3.cfl", nullptr);
     const std::string path = ::testing::TempDir() + "/t.ins";
@@ -159,6 +184,32 @@ TEST(Writers, ShelxTemplate) {
     ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
     EXPECT_EQ(back.spg.NumSpg, 62);
     EXPECT_EQ(back.atoms.N_Atoms, 0);  // element number 0 points to no SFAC entry
+}
+
+TEST(Writers, WhatTheFormatsLose) {
+    // Keyword files keep five characters of a label; the CIF template writes the first
+    // site fully occupied and the other occupancies relative to it.
+    const std::vector<std::string> lines = {"cell 5 5 5 90 90 90", "spgr P 1", "atom Fe1_oct Fe 0.1 0.2 0.3 0 0.5",
+                                            "atom O1 O 0.4 0.1 0.2 0 0.25"};
+    File_Lines_Type buffer;
+    buffer.N_Lines = static_cast<int>(lines.size());
+    buffer.Line = lines;
+    Structure s;
+    Structure_From_Lines("x", s.cell, s.spg, s.atoms, std::nullopt, std::nullopt, nullptr, &buffer);
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    s.atoms.Atoms[0].Label = "Fe1_oct";
+    const std::string cfl = ::testing::TempDir() + "/labels.cfl";
+    ASSERT_TRUE(rt::open_write(43, cfl).ok());
+    Write_CFL(43, s.cell, s.spg, s.atoms);
+    rt::close(43);
+    EXPECT_EQ(read(cfl, nullptr).atoms.Atoms[0].Label, "Fe1_o");
+    const std::string cif = ::testing::TempDir() + "/occ.cif";
+    Write_CIF_Template(cif, 2, "occ", s.cell, s.spg, s.atoms);
+    const Structure back = read(cif, "cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_EQ(back.atoms.Atoms[0].Label, "Fe1_oct");
+    EXPECT_FLOAT_EQ(back.atoms.Atoms[0].Occ, 1.0f);
+    EXPECT_FLOAT_EQ(back.atoms.Atoms[1].Occ, 0.5f);
 }
 
 }  // namespace

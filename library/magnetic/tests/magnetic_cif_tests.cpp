@@ -11,6 +11,7 @@
 
 #include "geometry3d/math3d.h"
 #include "magnetic/magnetic_cif.h"
+#include "magnetic/magnetic_induced_moments.h"
 #include "magnetic/magnetic_groups.h"
 #include "runtime/channels.h"
 #include "text/transformation_text.h"
@@ -91,7 +92,9 @@ TEST(MagneticCif, FilesReadToTheGroupsAndMomentsTheyState) {
         EXPECT_EQ(g.Magnetic_Type, c.type) << c.file;
         EXPECT_TRUE(g.Magnetic_Cell) << c.file;
         EXPECT_GT(cell.volume, 1.0f) << c.file;
-        if (c.atoms > 0) EXPECT_EQ(atoms.N_Atoms, c.atoms) << c.file;
+        if (c.atoms > 0) {
+            EXPECT_EQ(atoms.N_Atoms, c.atoms) << c.file;
+        }
         EXPECT_EQ(g.Operator_Texts[0], "x,y,z");
         auto db = database_group(c.bns, c.to_standard);
         EXPECT_EQ(operator_set(g), operator_set(db)) << c.file;
@@ -246,4 +249,127 @@ TEST(MagneticCif, WrittenFileReadsBackToTheSameGroupAndAtoms) {
             }
         }
     }
+}
+
+#include "spacegroups/set_spacegroup.h"
+
+TEST(InducedMoments, MomentIsTheSiteConstrainedTensorTimesTheField) {
+    Cell_Type cell;
+    Define_Cell(Vec3{5.0f, 5.0f, 5.0f}, Vec3{90.0f, 90.0f, 90.0f}, cell);
+    Space_Group_Type spg;
+    Set_SpaceGroup("P 4/m m m", spg);
+    Magnetic_Atom_List_Type atoms;
+    atoms.N_Atoms = 2;
+    atoms.Atoms.resize(2);
+    atoms.Atoms[0].Coords = {0.0f, 0.0f, 0.0f};
+    atoms.Atoms[0].Chi = {1.0f, 1.0f, 3.0f, 0.5f, 0.2f, 0.1f};
+    atoms.Atoms[0].Ik[0] = {9.0f, 9.0f, 9.0f};
+    atoms.Atoms[1].Coords = {0.13f, 0.27f, 0.31f};
+    atoms.Atoms[1].Chi = {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f};
+    Induced_Moments_From_Field(cell, spg, 2.0f, Vec3{0.0f, 0.0f, 1.0f}, atoms);
+    const auto& a = atoms.Atoms[0];
+    EXPECT_NEAR(a.Chi[3], 0.0f, 1e-6f);  // forbidden at 4/mmm
+    EXPECT_NEAR(a.Chi[4], 0.0f, 1e-6f);
+    EXPECT_NEAR(a.Rk[0][2], 0.4f * a.Chi[2], 1e-5f);
+    EXPECT_NEAR(a.Rk[0][0], 0.0f, 1e-6f);
+    EXPECT_EQ(a.Ik[0][0], 0.0f);
+    EXPECT_NEAR(atoms.Atoms[1].Rk[0][2], 1.2f, 1e-5f);
+    EXPECT_EQ(Magnetic_Form_Symbol("Cu2+"), "MCU2  ");
+    EXPECT_EQ(Magnetic_Form_Symbol("Ce3+"), "JCE3  ");
+    EXPECT_EQ(Magnetic_Form_Symbol("Fe3"), "MFE32 ");
+}
+
+TEST(MagneticCif, SingleValuedItemsInEitherStyle) {
+    auto dir = std::filesystem::temp_directory_path() / "odx_mcif";
+    std::filesystem::create_directories(dir);
+    const std::string ops =
+        "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n1 x,y,z,+1\n\n";
+    struct Case {
+        std::string items;
+        bool standard;
+        std::string bns, parent;
+    } cases[] = {
+        {"_magnetic_space_group_standard_setting 'yes'\n_magnetic_space_group_bns_name 'P 1'\n"
+         "_Parent_Space_Group.name_H-M Pnma\n",
+         true, "P 1", "nm"},
+        {"_magnetic_space_group.standard_setting yes\n_space_group.magn_name_BNS \"P_C 4/n c c\"\n"
+         "_space_group.magn_name_BNS \"P1\"\n",
+         false, "P1", ""},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        auto p = dir / ("items" + std::to_string(k++) + ".mcif");
+        std::ofstream(p) << c.items << ops;
+        Cell_Type cell;
+        Magnetic_Space_Group_Type g;
+        Magnetic_Atom_List_Type atoms;
+        Magnetic_Structure_From_MCIF(p.string(), cell, g, atoms);
+        ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+        EXPECT_EQ(g.Standard_Setting, c.standard);
+        EXPECT_EQ(g.BNS_Symbol, c.bns);
+        EXPECT_EQ(g.Parent_Symbol, c.parent);
+        EXPECT_FALSE(g.Magnetic_Cell);
+        EXPECT_EQ(atoms.N_Atoms, 0);
+    }
+}
+
+TEST(MagneticCif, GreyGroupsFromOperatorsAreTypeTwo) {
+    // 1' listed first: it is not taken as the identity.
+    Magnetic_Space_Group_Type g;
+    Mat3i minus{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+    g.Multip = 2;
+    g.Operators = {{Identity_Rotation, {}}, {Identity_Rotation, {}}};
+    g.Magnetic_Operators = {{minus, -1.0f}, {Identity_Rotation, 1.0f}};
+    g.Operator_Texts = {"x,y,z", "x,y,z"};
+    g.Magnetic_Operator_Texts = {"-mx,-my,-mz", "mx,my,mz"};
+    Magnetic_Group_From_MCIF_Operators(g);
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    EXPECT_EQ(g.Magnetic_Type, 2);
+    EXPECT_EQ(g.Magnetic_Operators[0].Time_Reversal, 1.0f);
+    EXPECT_EQ(g.Centring_Count, 1);
+    EXPECT_EQ(g.Anti_Centring_Count, 1);
+    EXPECT_EQ(g.Magnetic_Operators[1].Time_Reversal, -1.0f);
+    // The written grey group of the database reads back as type 2.
+    Magnetic_Space_Group_Type db;
+    Magnetic_Space_Group_From_Database("Pnma1'", "", db, std::nullopt, true, true);
+    auto out = std::filesystem::temp_directory_path() / "odx_grey.mcif";
+    ASSERT_TRUE(rt::open_write(84, out.string()).ok());
+    Cell_Type cell;
+    Define_Cell(Vec3{5.0f, 6.0f, 7.0f}, Vec3{90.0f, 90.0f, 90.0f}, cell);
+    Magnetic_Atom_List_Type none;
+    Write_Magnetic_CIF(84, cell, db, none);
+    rt::close(84);
+    Magnetic_Space_Group_Type back;
+    Magnetic_Atom_List_Type atoms;
+    Cell_Type c2;
+    Magnetic_Structure_From_MCIF(out.string(), c2, back, atoms);
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    EXPECT_EQ(back.Magnetic_Type, 2);
+    EXPECT_EQ(back.Multip, 16);
+    EXPECT_EQ(operator_set(back), operator_set(db));
+}
+
+TEST(MagneticCif, CompletionRebuildsEveryDatabaseGroupFromItsOperatorList) {
+    int failed = 0, wrong_type = 0, wrong_set = 0;
+    for (int n = 1; n <= 1651; ++n) {
+        Magnetic_Space_Group_Type db;
+        Magnetic_Space_Group_From_Database(std::to_string(n), "", db, std::nullopt, true, true);
+        Magnetic_Space_Group_Type g;
+        g.Multip = db.Multip;
+        // The list in reverse order: the identity comes last.
+        g.Operators.assign(db.Operators.rbegin(), db.Operators.rend());
+        g.Magnetic_Operators.assign(db.Magnetic_Operators.rbegin(), db.Magnetic_Operators.rend());
+        g.Operator_Texts.assign(db.Operator_Texts.rbegin(), db.Operator_Texts.rend());
+        g.Magnetic_Operator_Texts.assign(db.Magnetic_Operator_Texts.rbegin(), db.Magnetic_Operator_Texts.rend());
+        Magnetic_Group_From_MCIF_Operators(g);
+        if (Magnetic_Symmetry_Error_Flag) {
+            ++failed;
+            continue;
+        }
+        if (g.Magnetic_Type != db.Magnetic_Type) ++wrong_type;
+        if (operator_set(g) != operator_set(db)) ++wrong_set;
+    }
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(wrong_type, 0);
+    EXPECT_EQ(wrong_set, 0);
 }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "magnetic/magnetic_database.h"
 #include "magnetic/magnetic_database_listings.h"
@@ -110,4 +111,25 @@ TEST(MagneticDatabaseListing, MomentLettersAndTransformedTriplets) {
     EXPECT_TRUE(has(shifted, "   #  1: (0,1/2,1/2;0,0,0)"));
     EXPECT_EQ(Database_Point_Operator_Text(n, 2, -1, Vec3{0.5f, 0.0f, 0.0f}), "(2x | 1/2,0,0)'");
     EXPECT_EQ(Database_Point_Operator_Text(1400, 2, 1, Vec3{}), "(6z | 0,0,0)");  // hexagonal list
+}
+
+TEST(MagneticDatabaseListing, ScreenFormsKeepFourOperatorsAndThreeTripletsToALine) {
+    ensure_loaded();
+    int n = number_of("Pn'ma'");
+    testing::internal::CaptureStdout();
+    write_magnetic_data(n);
+    rt::flush(6);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::vector<std::string> l;
+    std::istringstream in(out);
+    for (std::string s; std::getline(in, s);) l.push_back(s);
+    auto it = std::find(l.begin(), l.end(), "   Number of operators:   8");
+    ASSERT_NE(it, l.end());
+    EXPECT_EQ(it[1].size(), 4u * 34u + 2u);
+    EXPECT_EQ(it[1].substr(it[1].size() - 2), "  ");
+    EXPECT_EQ(it[2].size(), 4u * 34u + 2u);
+    EXPECT_EQ(it[3], "  ");
+    auto w = std::find(l.begin(), l.end(), "   Wyckoff site #  1:    8   8d");
+    ASSERT_NE(w, l.end());
+    EXPECT_EQ(w[1].size(), 3u * 44u + 2u);  // three triplets of 35 after "   #  p: "
 }

@@ -365,3 +365,29 @@ TEST(MagneticDatabase, WyckoffSitesAreOrbitsWithInvariantMomentMatrices) {
     EXPECT_EQ(bad_mult, 0);
     EXPECT_EQ(bad_moment, 0);
 }
+
+TEST(MagneticDatabase, OgCountsReplaceBnsCountsAndEmptyListsTakeALine) {
+    std::ifstream in(database_file());
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines[101], "2");                 // OG operator count of group 3
+    lines[101] = "1";
+    lines[102] = "1 0 0 0 1 1";
+    ASSERT_EQ(lines[74], "1");                  // operator count of group 1
+    lines[74] = "0";
+    lines[75] = "whatever stands on this line";
+    auto p = scratch("counts.txt");
+    {
+        std::ofstream out(p);
+        for (const auto& l : lines) out << l << '\n';
+    }
+    Load_Magnetic_Database_File(p.string());
+    ASSERT_FALSE(Database_Error_Flag) << Database_Error_Message;
+    EXPECT_EQ(Magnetic_Group_Database[0].Operator_Count, 0);
+    EXPECT_EQ(Magnetic_Group_Database[0].BNS_Lattice_Count, 3);
+    EXPECT_EQ(Magnetic_Group_Database[2].Operator_Count, 1);
+    EXPECT_EQ(Magnetic_Group_Database[2].BNS_Operators.size(), 1u);
+    EXPECT_EQ(Magnetic_Group_Database[2].OG_Operators.size(), 1u);
+    EXPECT_EQ(Magnetic_Group_Database[1650].BNS_Symbol, "Ia'-3'd'");
+    Deallocate_Magnetic_Database();
+}

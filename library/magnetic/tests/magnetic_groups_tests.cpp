@@ -327,3 +327,28 @@ TEST(MagneticListing, BannerAndSymbolColumn) {
     EXPECT_EQ(symm, 8);
     EXPECT_NE(std::find(lines.begin(), lines.end(), " =>  BNS number and symbol: 62.448  Pn'ma'"), lines.end());
 }
+
+TEST(MagneticListing, EveryDatabaseGroupListsItsOperatorsWithSymbolsAtColumn50) {
+    auto path = std::filesystem::temp_directory_path() / "odx_magnetic_all_listings.txt";
+    ASSERT_TRUE(rt::open_write(83, path.string()).ok());
+    int expected = 0;
+    for (int n = 1; n <= 1651; ++n) {
+        auto g = group_of(std::to_string(n));
+        ASSERT_FALSE(Magnetic_Symmetry_Error_Flag);
+        expected += g.Multip;
+        Write_Magnetic_SpaceGroup_Info(g, 83, true);
+    }
+    rt::close(83);
+    std::ifstream f(path);
+    int banners = 0, symm = 0, misplaced = 0;
+    for (std::string l; std::getline(f, l);) {
+        if (l == "        Information on Magnetic Space Group: ") ++banners;
+        if (l.rfind(" => SYMM(", 0) == 0) {
+            ++symm;
+            if (l.size() < 57 || l.substr(49, 8) != "Symbol: ") ++misplaced;
+        }
+    }
+    EXPECT_EQ(banners, 1651);
+    EXPECT_EQ(symm, expected);
+    EXPECT_EQ(misplaced, 0);
+}

@@ -11,6 +11,8 @@ namespace {
 TEST(Answers, ScriptTextsAcceptNumbersAndWords) {
     EXPECT_EQ(parse_answers("1, 2 yes,No;cancel  x -3 ok"), (std::vector<int>{1, 2, 1, 2, 3, 1}));
     EXPECT_TRUE(parse_answers("").empty());
+    // A number beyond the int range is no answer.
+    EXPECT_EQ(parse_answers("99999999999 4"), (std::vector<int>{4}));
 }
 
 TEST(Answers, OkBoxesDoNotUseTheScript) {

@@ -58,6 +58,16 @@ TEST_F(Channels, KeyboardAndScreenArePreconnected) {
     EXPECT_TRUE(rt::is_open(rt::screen_unit));
 }
 
+TEST_F(Channels, AFailedOpenLeavesTheScreenAndKeyboardConnected) {
+    for (int u : {rt::screen_unit, rt::keyboard_unit}) {
+        EXPECT_FALSE(rt::open_write(u, path("no-such-folder/x.txt")).ok()) << u;
+        EXPECT_TRUE(rt::is_open(u)) << u;
+    }
+    // A unit of a file that cannot be opened is left closed.
+    EXPECT_FALSE(rt::open_write(12, path("no-such-folder/x.txt")).ok());
+    EXPECT_FALSE(rt::is_open(12));
+}
+
 TEST_F(Channels, TheScreenUnitCanBeSentToAFileAndComesBackOnClose) {
     ASSERT_TRUE(rt::open_write(rt::screen_unit, path("screen.txt")).ok());
     rt::write(rt::screen_unit, "(A)", "to the file");
