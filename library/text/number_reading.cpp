@@ -71,7 +71,8 @@ bool word_to_number(std::string_view w, float& value, int& ivalue) {
                 return false;
             }
             const int d = c - '0';
-            v += static_cast<float>(d) * std::pow(10.0f, static_cast<float>(f));
+            // A zero digit adds nothing (and no 0 * inf of an overflowing power).
+            if (d != 0) v += static_cast<float>(d) * std::pow(10.0f, static_cast<float>(f));
             --f;
             if (before_point) ipart = std::min<long long>(ipart * 10 + d, static_cast<long long>(INT_MAX) + 1);
         }

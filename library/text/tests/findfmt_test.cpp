@@ -239,6 +239,63 @@ TEST_F(FindFMTTest, OverLongLineIsCutAndTheFormatLimitIsReported) {
     EXPECT_EQ(m[3], " => Please check your input file at line:      1 !");
 }
 
+// A control file read line by line: every message names the file's own line, a cut
+// over-long line does not leak its remainder into the next record, and the end of
+// file is appended after the messages of the last failure.
+TEST_F(FindFMTTest, MessagesOfAFileNameItsLines) {
+    std::string longline;
+    for (int i = 0; i < 400; ++i) longline += "2 ";
+    open_file("! header\n"              // 1
+              "1 2.5\n"                 // 2
+              "# comment\n"             // 3
+              "\n"                      // 4
+              "3 x 4\n"                 // 5: a letter in a numeric field
+              "5 6 7 8 9\n"             // 6: more fields than letters
+              + longline + "\n"         // 7: longer than the buffer
+              "7\n");                   // 8
+    std::string line, fmt;
+    FindFMT(data_unit, line, "if", fmt);
+    EXPECT_EQ(FindFMT_Status, 0);
+    EXPECT_EQ(FindFMT_Line_Counter, 2);
+
+    FindFMT(data_unit, line, "iii", fmt);
+    EXPECT_EQ(FindFMT_Status, 7);
+    EXPECT_EQ(FindFMT_Line_Counter, 5);
+    auto m = messages();
+    ASSERT_EQ(m.size(), 4u);
+    EXPECT_EQ(m[0], " FindFMT: invalid character in a numeric field !");
+    EXPECT_EQ(m[1], " '3 x 4'");
+    EXPECT_EQ(m[2], " ---^");
+    EXPECT_EQ(m[3], " => Please check your input file at line:      5 !");
+
+    FindFMT(data_unit, line, "ii", fmt);
+    EXPECT_EQ(FindFMT_Status, 0);
+    EXPECT_EQ(fmt, "(i1,i2)");
+    EXPECT_EQ(FindFMT_Line_Counter, 6);
+
+    FindFMT(data_unit, line, "iii", fmt, 0, 64);
+    EXPECT_EQ(FindFMT_Status, 0);
+    EXPECT_EQ(line.size(), 63u);  // cut at 64 characters, the trailing blank dropped
+    EXPECT_EQ(FindFMT_Line_Counter, 7);
+
+    FindFMT(data_unit, line, "i", fmt);
+    EXPECT_EQ(FindFMT_Status, 0);
+    EXPECT_EQ(line, "7");
+    EXPECT_EQ(FindFMT_Line_Counter, 8);
+
+    // A failure, then the end of file: its line follows the failure's four lines.
+    line = "1.5";
+    FindFMT(0, line, "i", fmt);
+    EXPECT_EQ(FindFMT_Status, 3);
+    EXPECT_EQ(FindFMT_Line_Counter, 9);
+    FindFMT(data_unit, line, "i", fmt);
+    EXPECT_EQ(FindFMT_Status, -1);
+    m = messages();
+    ASSERT_EQ(m.size(), 5u);
+    EXPECT_EQ(m[0], " FindFMT: integer field found real !");
+    EXPECT_EQ(m[4], " => Non FATAL End of file !,  logical unit:   21");
+}
+
 TEST_F(FindFMTTest, AChannelThatCannotBeReadGivesAReadErrorStatus) {
     std::string line = "old", fmt;
     FindFMT(77, line, "i", fmt);
@@ -400,6 +457,66 @@ TEST(FindFMTRobustness, RandomLinesNeverBreakTheReader) {
         }
     }
     EXPECT_GT(successes, 100);
+}
+
+}  // namespace
+}  // namespace odx
+
+namespace odx {
+namespace {
+
+// Random files read to their end: whatever the lines hold, every record is read once
+// and echoed once, the counter ends one above the number of lines, and the reader
+// stays within its buffers.
+TEST(FindFMTRobustness, RandomFilesAreReadLineByLineToTheirEnd) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / ("findfmt_random_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string alphabet = "0123456789   .+-eE\tabx!#,";
+    const std::string letters = "iIfF19aAeEb";
+    unsigned state = 97531u;
+    auto next = [&state](unsigned n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % n;
+    };
+    constexpr int data = 31, echo = 32;
+    for (int file = 0; file < 20; ++file) {
+        const int nlines = 1 + static_cast<int>(next(200));
+        {
+            std::ofstream out(dir / "data.txt");
+            for (int k = 0; k < nlines; ++k) {
+                const unsigned len = next(5) == 0 ? 500 + next(200) : next(40);  // some beyond the buffer
+                std::string line;
+                for (unsigned i = 0; i < len; ++i) line += alphabet[next(static_cast<unsigned>(alphabet.size()))];
+                out << line << '\n';
+            }
+        }
+        ASSERT_TRUE(rt::open_read(data, (dir / "data.txt").string()).ok());
+        ASSERT_TRUE(rt::open_write(echo, (dir / "echo.txt").string()).ok());
+        Reset_FindFMT();
+        int calls = 0;
+        for (;;) {
+            std::string line, fields, fmt;
+            const unsigned nf = 1 + next(8);
+            for (unsigned i = 0; i < nf; ++i) fields += letters[next(static_cast<unsigned>(letters.size()))];
+            FindFMT(data, line, fields, fmt, echo);
+            ASSERT_LE(++calls, nlines + 1);
+            ASSERT_LE(line.size(), static_cast<std::size_t>(FindFMT_Line_Length));
+            ASSERT_LE(FindFMT_Message_Lines.nlines, 5);
+            if (FindFMT_Status == -1) break;
+            ASSERT_TRUE(FindFMT_Status >= 0 && FindFMT_Status <= 12) << line << "|" << fields;
+            ASSERT_LE(FindFMT_Line_Counter, nlines);
+            if (FindFMT_Status == 0) ASSERT_TRUE(rt::check_format(fmt).ok()) << fmt;
+        }
+        EXPECT_EQ(FindFMT_Line_Counter, nlines + 1);
+        rt::close(data);
+        rt::close(echo);
+        std::ifstream in(dir / "echo.txt");
+        int echoed = 0;
+        for (std::string s; std::getline(in, s);) ++echoed;
+        EXPECT_EQ(echoed, nlines);
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "text/fixed_text.h"
 #include "text/string_utilities.h"
 
@@ -102,6 +104,12 @@ TEST(GETNUM, ListsGrowAndLargeIntegerPartsAreHeldAtTheLimit) {
     EXPECT_FLOAT_EQ(v[0], 12345678901.0f);
     EXPECT_EQ(iv[0], 2147483647);
     EXPECT_EQ(iv[1], -2147483647 - 1);
+
+    // Beyond the single-precision range a long number overflows to infinity, not NaN.
+    GETNUM("1" + std::string(45, '0') + " -2" + std::string(45, '0'), v, iv, n);
+    ASSERT_EQ(n, 2);
+    EXPECT_TRUE(std::isinf(v[0]) && v[0] > 0.0f) << v[0];
+    EXPECT_TRUE(std::isinf(v[1]) && v[1] < 0.0f) << v[1];
 }
 
 TEST(ReadNumbersSigma, ReadsValuesWithStandardDeviations) {
