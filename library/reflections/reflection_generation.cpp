@@ -69,7 +69,14 @@ void unique_scan(const Cell_Type& cell, const Space_Group_Type& spg, bool friede
                 // decides independently of it.
                 const Vec3i a = Laue_Asu_Reflection(hkl, spg);
                 if (a[0] == 0 && a[1] == 0 && a[2] == 0) continue;
-                if (a[0] == -h && a[1] == -k && a[2] == -l && (in_range || friedel)) continue;
+                if (a[0] == -h && a[1] == -k && a[2] == -l) {
+                    if (in_range || friedel) continue;
+                    // Without Friedel's law the mate is listed only when it is a
+                    // reflection of its own: not when the centre of symmetry or a
+                    // rotation (h00 under a two-fold axis along b) makes it an
+                    // equivalent of h.
+                    if (Are_Equivalent_Reflections(hkl, a, spg, false)) continue;
+                }
                 if (Is_Absent_Reflection(hkl, spg)) continue;
                 if (out.size() + 1 > capacity) return;
                 out.push_back({hkl, Reflection_Multiplicity(hkl, spg, friedel), s});

@@ -18,7 +18,9 @@ void Unique_Reflections_In_Range(const Cell_Type& cell, const Space_Group_Type& 
 
 // Unique reflections sorted by sin(theta)/lambda (unless no_sort is true).
 // A kind beginning with "r" or "R" gives the limits as d-spacings. Without
-// Friedel's law both mates of a pair inside the scan are listed.
+// Friedel's law both mates of a pair inside the scan are listed, unless the
+// group itself makes them equivalent (a centre of symmetry, or a rotation
+// taking h to -h).
 void Unique_Reflections(const Cell_Type& cell, const Space_Group_Type& spg, bool friedel, float limit1, float limit2,
                         std::string_view kind, int& n, std::span<Reflection_Type> reflections,
                         std::optional<bool> no_sort = std::nullopt);

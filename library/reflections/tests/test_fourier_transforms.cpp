@@ -192,3 +192,62 @@ TEST(Convolution, PeaksOnPowerOfTwoAndInterpolatedGrids) {
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0], Convolve_Peaks(gauss, pf, gauss, pg, 10.0f, 2)[1]);
 }
+
+// Plane waves at the largest lengths: each transform gathers the wave into one
+// bin, with the sign of the exponent and the scaling of its convention.
+TEST(SplitRadixFFT, PlaneWaveAtTheLargestLength) {
+    const std::size_t n = std::size_t{1} << 20;
+    const std::size_t f = 123457;
+    std::vector<std::complex<float>> w(n);
+    for (std::size_t j = 0; j < n; ++j)
+        w[j] = std::polar(1.0f, static_cast<float>(2.0 * std::numbers::pi * static_cast<double>((j * f) % n) / n));
+    int err = -1;
+    Split_Radix_FFT_In_Place(w, std::nullopt, &err);
+    ASSERT_EQ(err, 0);
+    // exp(+2 pi i f j / n) goes to bin f of the exp(-2 pi i jk/n) transform.
+    EXPECT_NEAR(w[f].real(), static_cast<float>(n), 2e-4f * n);
+    double rest = 0.0;
+    for (std::size_t k = 0; k < n; ++k)
+        if (k != f) rest = std::max(rest, static_cast<double>(std::abs(w[k])));
+    EXPECT_LT(rest, 2e-4 * n);
+    std::vector<std::complex<float>> too_long((std::size_t{1} << 21));
+    too_long[0] = 1.0f;
+    Split_Radix_FFT_In_Place(too_long, std::nullopt, &err);
+    EXPECT_EQ(err, 1);
+    EXPECT_EQ(too_long[1], std::complex<float>(0.0f, 0.0f));
+}
+
+TEST(FFT3D, PlaneWaveOnALongAxis) {
+    const int na = 8, nb = 16, nc = 4096;
+    const int fa = 3, fb = 11, fc = 1001;
+    const std::size_t total = static_cast<std::size_t>(na) * nb * nc;
+    std::vector<std::complex<float>> g(total);
+    auto wave = [&](int sign) {
+        for (int z = 0; z < nc; ++z)
+            for (int y = 0; y < nb; ++y)
+                for (int x = 0; x < na; ++x) {
+                    const double t = static_cast<double>(fa * x) / na + static_cast<double>(fb * y) / nb +
+                                     static_cast<double>((static_cast<long long>(fc) * z) % nc) / nc;
+                    g[x + static_cast<std::size_t>(na) * (y + static_cast<std::size_t>(nb) * z)] =
+                        std::polar(1.0f, static_cast<float>(sign * 2.0 * std::numbers::pi * t));
+                }
+    };
+    const std::size_t peak_plus = (na - fa) + static_cast<std::size_t>(na) * ((nb - fb) + static_cast<std::size_t>(nb) * (nc - fc));
+    const std::size_t peak_minus = fa + static_cast<std::size_t>(na) * (fb + static_cast<std::size_t>(nb) * fc);
+    int err = -1;
+    // Direction +1 has exponent +2 pi i: the wave exp(-2 pi i f.x) lands on bin f unscaled...
+    wave(-1);
+    Fast_Fourier_Transform_3D(g, na, nb, nc, +1, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(g[peak_minus].real(), static_cast<float>(total), 1e-3f * total);
+    EXPECT_LT(std::abs(g[peak_plus]), 1e-3f * total);
+    // ...and direction -1 (exponent -2 pi i, scaled by 1/N) takes exp(+2 pi i f.x) to 1 at bin f.
+    wave(+1);
+    Fast_Fourier_Transform_3D(g, na, nb, nc, -1, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(g[peak_minus].real(), 1.0f, 1e-3f);
+    float rest = 0.0f;
+    for (std::size_t i = 0; i < total; ++i)
+        if (i != peak_minus) rest = std::max(rest, std::abs(g[i]));
+    EXPECT_LT(rest, 1e-3f);
+}

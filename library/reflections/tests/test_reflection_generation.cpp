@@ -39,6 +39,15 @@ Vec3i laue_representative(const Vec3i& h, const Space_Group_Type& g) {
     return best;
 }
 
+// The representative of the class of h under the group alone (h and -h apart
+// unless the group is centric): its lexicographically largest image.
+Vec3i group_representative(const Vec3i& h, const Space_Group_Type& g) {
+    Vec3i best = h;
+    const int n = std::max(g.Centred, 1) * g.NumOps;
+    for (int i = 0; i < n; ++i) best = std::max(best, Rotate_Reflection(h, g.SymOp[i].Rot));
+    return best;
+}
+
 long long code(const Vec3i& h) { return ((h[0] + 100LL) * 201 + (h[1] + 100)) * 201 + (h[2] + 100); }
 
 struct Expected {
@@ -139,6 +148,23 @@ TEST(UniqueReflections, EverySettingMatchesIndependentClasses) {
         EXPECT_EQ(u.s1, e.sum1);
         EXPECT_EQ(u.mult, e.multF);
         for (int i = 1; i < n; ++i) ASSERT_LE(r[i - 1].S, r[i].S);
+        // Without Friedel's law no reflection is listed twice through one of its
+        // symmetry equivalents (for h00 in P 2 or any h in a centric group the
+        // mate -h is one), and a centric group lists what it lists with the law.
+        Unique_Reflections(cell, g, false, 0.0f, smax, "s", n, r);
+        {
+            std::set<Vec3i> reps;
+            long long mult = 0;
+            for (int i = 0; i < n; ++i) {
+                EXPECT_TRUE(reps.insert(group_representative(r[i].Hkl, g)).second)
+                    << r[i].Hkl[0] << " " << r[i].Hkl[1] << " " << r[i].Hkl[2];
+                mult += r[i].Mult;
+            }
+            if (g.Centred != 1) {
+                EXPECT_EQ(n, e.nclass);
+                EXPECT_EQ(mult, e.multF);
+            }
+        }
         if (g.Centred == 1) {
             Unique_Reflections_In_Range(cell, g, false, 0.0f, smax, n, r);
             Sums a = summarise(r, n, g, smax);
@@ -177,6 +203,30 @@ TEST(UniqueReflections, EverySettingMatchesIndependentClasses) {
         ++checked;
     }
     EXPECT_EQ(checked, 612);
+}
+
+// In every setting each reflection has a symmetry image in the asymmetric
+// unit, and the image found is Laue-equivalent to it.
+TEST(UniqueReflections, EveryReflectionMapsIntoTheAsymmetricUnit) {
+    const std::vector<Expected> rows = read_table();
+    ASSERT_EQ(rows.size(), 612u);
+    for (const Expected& e : rows) {
+        Space_Group_Type g;
+        Set_SpaceGroup(e.hall, g, "HAL");
+        ASSERT_FALSE(Symmetry_Error_Flag) << e.hall << Symmetry_Error_Message;
+        int bad = 0;
+        for (int h = -3; h <= 3; ++h)
+            for (int k = -3; k <= 3; ++k)
+                for (int l = -3; l <= 3; ++l) {
+                    const Vec3i hkl{h, k, l};
+                    if (hkl == Vec3i{0, 0, 0}) continue;
+                    const Vec3i a = Asu_Equivalent_Reflection(hkl, g);
+                    if (Laue_Asu_Reflection(a, g) == Vec3i{0, 0, 0} ||
+                        laue_representative(a, g) != laue_representative(hkl, g))
+                        ++bad;
+                }
+        EXPECT_EQ(bad, 0) << e.hall << " row " << e.row;
+    }
 }
 
 TEST(UniqueReflections, RhombohedralAxesGiveEachClassOnce) {
