@@ -131,6 +131,29 @@ TEST_F(MagneticFormTable, SearchComparesFourCharactersByteForByte) {
     EXPECT_EQ(magnetic_row(std::string(500, 'M')), 0);
 }
 
+// The reader's rule: row r of <j0> gives <j2>/<j4> at r (r <= 97) and <j6> at r - 58.
+TEST_F(MagneticFormTable, ReaderTakesTheHigherSetsByRowNumber) {
+    // Molybdenum Mo1+ is MMO1 in <j0>; its <j2>/<j4> rows are keyed MO1.
+    const int mo = magnetic_row("MMO1");
+    ASSERT_EQ(mo, 50);
+    EXPECT_EQ(at("j2", mo).Symbol, "MO1");
+    EXPECT_EQ(at("j2", mo).Coeff[0], 7.2367f);   // Mo1+ <j2> A
+    EXPECT_EQ(at("j4", mo).Coeff[0], -3.2618f);  // Mo1+ <j4> A
+    // MO1 in <j0> is oxygen, beyond row 97: no <j2>, <j4> or <j6> set.
+    const int ox = magnetic_row("MO1");
+    EXPECT_EQ(ox, 98);
+    EXPECT_GT(ox, Num_Magnetic_j2);
+    EXPECT_NE(at("j0", ox).Coeff, at("j0", mo).Coeff);
+    // A rare earth has all four sets; a 3d ion has no <j6>.
+    const int ce = magnetic_row("MCE2");
+    ASSERT_EQ(ce, 59);
+    EXPECT_EQ(at("j6", ce - 58).Symbol, "CE2");
+    EXPECT_EQ(at("j2", ce).Symbol, "CE2");
+    EXPECT_LT(magnetic_row("MFE3"), 59);
+    // The second JHO2 row is never found.
+    EXPECT_EQ(magnetic_row("JHO2"), 111);
+}
+
 TEST_F(MagneticFormTable, RadialIntegralsAtSpecialPoints) {
     // s = 0: <j0> = A + B + C + D, the others vanish.
     const Magnetic_Form_Type& sc = at("j0", 1);

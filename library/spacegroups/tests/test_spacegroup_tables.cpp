@@ -664,3 +664,376 @@ TEST(WyckoffTable, TextsAreInTheWritersSpelling) {
 
 }  // namespace
 }  // namespace odx
+
+namespace odx {
+namespace {
+
+// Every row symbol with its number of special positions, in table order.
+const std::vector<std::pair<std::string, int>> kWyckoffCounts = {
+    {"P 1", 0}, {"P -1", 8}, {"P 2", 4}, {"P 21", 0}, {"C 2", 2}, {"A 2", 2}, {"I 2", 2}, {"P M", 2}, {"P C", 0},
+    {"C M", 1}, {"A M", 1}, {"I M", 1}, {"C C", 0}, {"P 2/M", 14}, {"P 21/M", 5}, {"C 2/M", 9}, {"A 2/M", 9},
+    {"I 2/M", 9}, {"P 2/C", 6}, {"P 2/N", 6}, {"P 2/A", 6}, {"P 21/C", 4}, {"P 21/N", 4}, {"P 21/A", 4},
+    {"C 2/C", 5}, {"A 2/N", 5}, {"I 2/A", 5}, {"P 2 2 2", 20}, {"P 2 2 21", 4}, {"P 21 21 2", 2},
+    {"P 21 21 21", 0}, {"C 2 2 21", 2}, {"C 2 2 2", 11}, {"F 2 2 2", 10}, {"I 2 2 2", 10}, {"I 21 21 21", 3},
+    {"P M M 2", 8}, {"P M C 21", 2}, {"P C C 2", 4}, {"P M A 2", 3}, {"P C A 21", 0}, {"P N C 2", 2},
+    {"P M N 21", 1}, {"P B A 2", 2}, {"P N A 21", 0}, {"P N N 2", 2}, {"C M M 2", 5}, {"C M C 21", 1},
+    {"C C C 2", 3}, {"A M M 2", 5}, {"A B M 2", 3}, {"A M A 2", 2}, {"A B A 2", 1}, {"F M M 2", 4},
+    {"F D D 2", 1}, {"I M M 2", 4}, {"I B A 2", 2}, {"I M A 2", 2}, {"P M M M", 26}, {"P N N N:1", 12},
+    {"P N N N", 12}, {"P C C M", 17}, {"P B A N:1", 12}, {"P B A N", 12}, {"P M M A", 11}, {"P N N A", 4},
+    {"P M N A", 8}, {"P C C A", 5}, {"P B A M", 8}, {"P C C N", 4}, {"P B C M", 4}, {"P N N M", 7},
+    {"P M M N:1", 6}, {"P M M N", 6}, {"P B C N", 3}, {"P B C A", 2}, {"P N M A", 3}, {"C M C M", 7},
+    {"C M C A", 6}, {"C M M M", 17}, {"C C C M", 12}, {"C M M A", 14}, {"C C C A:1", 8}, {"C C C A", 8},
+    {"F M M M", 15}, {"F D D D:1", 7}, {"F D D D", 7}, {"I M M M", 14}, {"I B A M", 10}, {"I B C A", 5},
+    {"I M M A", 9}, {"P 4", 3}, {"P 41", 0}, {"P 42", 3}, {"P 43", 0}, {"I 4", 2}, {"I 41", 1}, {"P -4", 7},
+    {"I -4", 6}, {"P 4/M", 11}, {"P 42/M", 10}, {"P 4/N:1", 6}, {"P 4/N", 6}, {"P 42/N:1", 6}, {"P 42/N", 6},
+    {"I 4/M", 8}, {"I 41/A:1", 5}, {"I 41/A", 5}, {"P 4 2 2", 15}, {"P 4 21 2", 6}, {"P 41 2 2", 3},
+    {"P 41 21 2", 1}, {"P 42 2 2", 15}, {"P 42 21 2", 6}, {"P 43 2 2", 3}, {"P 43 21 2", 1}, {"I 4 2 2", 10},
+    {"I 41 2 2", 6}, {"P 4 M M", 6}, {"P 4 B M", 3}, {"P 42 C M", 4}, {"P 42 N M", 3}, {"P 4 C C", 3},
+    {"P 4 N C", 2}, {"P 42 M C", 5}, {"P 42 B C", 2}, {"I 4 M M", 4}, {"I 4 C M", 3}, {"I 41 M D", 2},
+    {"I 41 C D", 1}, {"P -4 2 M", 14}, {"P -4 2 C", 13}, {"P -4 21 M", 5}, {"P -4 21 C", 4}, {"P -4 M 2", 11},
+    {"P -4 C 2", 9}, {"P -4 B 2", 8}, {"P -4 N 2", 8}, {"I -4 M 2", 9}, {"I -4 C 2", 8}, {"I -4 2 M", 9},
+    {"I -4 2 D", 4}, {"P 4/M M M", 20}, {"P 4/M C C", 13}, {"P 4/N B M:1", 13}, {"P 4/N B M", 13},
+    {"P 4/N N C:1", 10}, {"P 4/N N C", 10}, {"P 4/M B M", 11}, {"P 4/M N C", 8}, {"P 4/N M M:1", 10},
+    {"P 4/N M M", 10}, {"P 4/N C C:1", 6}, {"P 4/N C C", 6}, {"P 42/M M C", 17}, {"P 42/M C M", 15},
+    {"P 42/N B C:1", 10}, {"P 42/N B C", 10}, {"P 42/N N M:1", 13}, {"P 42/N N M", 13}, {"P 42/M B C", 8},
+    {"P 42/M N M", 10}, {"P 42/N M C:1", 7}, {"P 42/N M C", 7}, {"P 42/N C M:1", 9}, {"P 42/N C M", 9},
+    {"I 4/M M M", 14}, {"I 4/M C M", 12}, {"I 41/A M D:1", 8}, {"I 41/A M D", 8}, {"I 41/A C D:1", 6},
+    {"I 41/A C D", 6}, {"P 3", 3}, {"P 31", 0}, {"P 32", 0}, {"R 3", 1}, {"R 3:R", 1}, {"P -3", 6}, {"R -3", 5},
+    {"R -3:R", 5}, {"P 3 1 2", 11}, {"P 3 2 1", 6}, {"P 31 1 2", 2}, {"P 31 2 1", 2}, {"P 32 1 2", 2},
+    {"P 32 2 1", 2}, {"R 3 2", 5}, {"R 3 2:R", 5}, {"P 3 M 1", 4}, {"P 3 1 M", 3}, {"P 3 C 1", 3},
+    {"P 3 1 C", 2}, {"R 3 M", 2}, {"R 3 M:R", 2}, {"R 3 C", 1}, {"R 3 C:R", 1}, {"P -3 1 M", 11},
+    {"P -3 1 C", 8}, {"P -3 M 1", 9}, {"P -3 C 1", 6}, {"R -3 M", 8}, {"R -3 M:R", 8}, {"R -3 C", 5},
+    {"R -3 C:R", 5}, {"P 6", 3}, {"P 61", 0}, {"P 65", 0}, {"P 62", 2}, {"P 64", 2}, {"P 63", 2}, {"P -6", 11},
+    {"P 6/M", 11}, {"P 63/M", 8}, {"P 6 2 2", 13}, {"P 61 2 2", 2}, {"P 65 2 2", 2}, {"P 62 2 2", 10},
+    {"P 64 2 2", 10}, {"P 63 2 2", 8}, {"P 6 M M", 5}, {"P 6 C C", 3}, {"P 63 C M", 3}, {"P 63 M C", 3},
+    {"P -6 M 2", 14}, {"P -6 C 2", 11}, {"P -6 2 M", 11}, {"P -6 2 C", 8}, {"P 6/M M M", 17}, {"P 6/M C C", 12},
+    {"P 63/M C M", 11}, {"P 63/M M C", 11}, {"P 2 3", 9}, {"F 2 3", 7}, {"I 2 3", 5}, {"P 21 3", 1},
+    {"I 21 3", 2}, {"P M -3", 11}, {"P N -3:1", 7}, {"P N -3", 7}, {"F M -3", 8}, {"F D -3:1", 6}, {"F D -3", 6},
+    {"I M -3", 7}, {"P A -3", 3}, {"I A -3", 4}, {"P 4 3 2", 10}, {"P 42 3 2", 12}, {"F 4 3 2", 9},
+    {"F 41 3 2", 7}, {"I 4 3 2", 9}, {"P 43 3 2", 4}, {"P 41 3 2", 4}, {"I 41 3 2", 8}, {"P -4 3 M", 9},
+    {"F -4 3 M", 8}, {"I -4 3 M", 7}, {"P -4 3 N", 8}, {"F -4 3 C", 7}, {"I -4 3 D", 4}, {"P M -3 M", 13},
+    {"P N -3 N:1", 8}, {"P N -3 N", 8}, {"P M -3 N", 11}, {"P N -3 M:1", 11}, {"P N -3 M", 11}, {"F M -3 M", 11},
+    {"F M -3 C", 9}, {"F D -3 M:1", 8}, {"F D -3 M", 8}, {"F D -3 C:1", 7}, {"F D -3 C", 7}, {"I M -3 M", 11},
+    {"I A -3 D", 7},
+};
+
+// Rows whose representatives are fixed text by text.
+const std::vector<std::pair<std::string, std::vector<std::string>>> kWyckoffTelling = {
+    {"P -1", {"0,0,0", "0,0,1/2", "0,1/2,0", "1/2,0,0", "1/2,1/2,0", "1/2,0,1/2", "0,1/2,1/2", "1/2,1/2,1/2"}},
+    {"P 2/M", {"0,0,0", "0,1/2,0", "0,0,1/2", "1/2,0,0", "1/2,1/2,0", "0,1/2,1/2", "1/2,0,1/2", "1/2,1/2,1/2", "0,y,0", "1/2,y,0", "0,y,1/2", "1/2,y,1/2", "x,0,z", "x,1/2,z"}},
+    {"C 2/M", {"0,0,0", "0,1/2,0", "0,0,1/2", "0,1/2,1/2", "1/4,1/4,0", "1/4,1/4,1/2", "0,y,0", "0,y,1/2", "x,0,z"}},
+    {"A 2/M", {"0,0,0", "0,1/2,0", "1/2,0,1/2", "1/2,1/2,1/2", "0,1/4,1/4", "1/2,1/4,3/4", "0,y,0", "1/2,y,1/2", "x,0,z"}},
+    {"I 2/M", {"0,0,0", "0,1/2,0", "1/2,0,0", "1/2,1/2,0", "3/4,1/4,3/4", "1/4,1/4,3/4", "0,y,0", "1/2,y,0", "x,0,z"}},
+    {"P M M M", {"0,0,0", "1/2,0,0", "0,0,1/2", "1/2,0,1/2", "0,1/2,0", "1/2,1/2,0", "0,1/2,1/2", "1/2,1/2,1/2", "x,0,0", "x,0,1/2", "x,1/2,0", "x,1/2,1/2", "0,y,0", "0,y,1/2", "1/2,y,0", "1/2,y,1/2", "0,0,z", "0,1/2,z", "1/2,0,z", "1/2,1/2,z", "0,y,z", "1/2,y,z", "x,0,z", "x,1/2,z", "x,y,0", "x,y,1/2"}},
+    {"P N N N:1", {"0,0,0", "1/2,0,0", "0,0,1/2", "0,1/2,0", "1/4,1/4,1/4", "3/4,3/4,3/4", "x,0,0", "x,0,1/2", "0,y,0", "1/2,y,0", "0,0,z", "0,1/2,z"}},
+    {"P N N N", {"1/4,1/4,1/4", "3/4,1/4,1/4", "1/4,1/4,3/4", "1/4,3/4,1/4", "1/2,1/2,1/2", "0,0,0", "x,1/4,1/4", "x,1/4,3/4", "1/4,y,1/4", "3/4,y,1/4", "1/4,1/4,z", "1/4,3/4,z"}},
+    {"P 3 1 2", {"0,0,0", "0,0,1/2", "1/3,2/3,0", "1/3,2/3,1/2", "2/3,1/3,0", "2/3,1/3,1/2", "0,0,z", "1/3,2/3,z", "2/3,1/3,z", "x,-x,0", "x,-x,1/2"}},
+    {"P 31 1 2", {"x,-x,1/3", "x,-x,5/6"}},
+    {"P 32 1 2", {"x,-x,2/3", "x,-x,1/6"}},
+    {"P 6/M M M", {"0,0,0", "0,0,1/2", "1/3,2/3,0", "1/3,2/3,1/2", "0,0,z", "1/2,0,0", "1/2,0,1/2", "1/3,2/3,z", "1/2,0,z", "x,0,0", "x,0,1/2", "x,2x,0", "x,2x,1/2", "x,0,z", "x,2x,z", "x,y,0", "x,y,1/2"}},
+    {"I A -3 D", {"0,0,0", "1/8,1/8,1/8", "1/8,0,1/4", "3/8,0,1/4", "x,x,x", "x,0,1/4", "1/8,y,-y+1/4"}},
+    {"I M -3 M", {"0,0,0", "0,1/2,1/2", "1/4,1/4,1/4", "1/4,0,1/2", "x,0,0", "x,x,x", "x,0,1/2", "0,y,y", "1/4,y,-y+1/2", "0,y,z", "x,x,z"}},
+    {"P 6 2 2", {"0,0,0", "0,0,1/2", "1/3,2/3,0", "1/3,2/3,1/2", "0,0,z", "1/2,0,0", "1/2,0,1/2", "1/3,2/3,z", "1/2,0,z", "x,0,0", "x,0,1/2", "x,-x,0", "x,-x,1/2"}},
+    {"P 4/N N C:1", {"0,0,0", "0,0,1/2", "1/2,0,0", "1/2,0,1/4", "0,0,z", "1/4,1/4,1/4", "1/2,0,z", "x,x,0", "x,0,0", "x,0,1/2"}},
+    {"P -4 N 2", {"0,0,0", "0,0,1/2", "0,1/2,1/4", "0,1/2,3/4", "0,0,z", "x,-x+1/2,1/4", "x,x+1/2,1/4", "0,1/2,z"}},
+    {"P 63/M C M", {"0,0,1/4", "0,0,0", "1/3,2/3,1/4", "1/3,2/3,0", "0,0,z", "1/2,0,0", "x,0,1/4", "1/3,2/3,z", "x,2x,0", "x,y,1/4", "x,0,z"}},
+    {"F D -3 C:1", {"0,0,0", "1/8,1/8,1/8", "3/8,3/8,3/8", "1/4,0,0", "x,x,x", "x,0,0", "1/8,y,-y+1/4"}},
+    {"F D -3 C", {"1/8,1/8,1/8", "1/4,1/4,1/4", "0,0,0", "7/8,1/8,1/8", "x,x,x", "x,1/8,1/8", "1/4,y,-y"}},
+    {"R -3 C", {"0,0,1/4", "0,0,0", "0,0,z", "1/2,0,0", "x,0,1/4"}},
+    {"R -3 C:R", {"1/4,1/4,1/4", "0,0,0", "x,x,x", "1/2,0,0", "x,-x+1/2,1/4"}},
+    {"R 3 2", {"0,0,0", "0,0,1/2", "0,0,z", "x,0,0", "x,0,1/2"}},
+    {"R 3 2:R", {"0,0,0", "1/2,1/2,1/2", "x,x,x", "0,y,-y", "1/2,y,-y"}},
+};
+
+TEST(WyckoffTable, RowSymbolsAndCountsInTableOrder) {
+    Fill_Wyckoff_Orbit_Table();
+    ASSERT_EQ(kWyckoffCounts.size(), 273u);
+    ASSERT_EQ(Wyckoff_Orbit_Table.size(), 273u);
+    for (std::size_t i = 0; i < 273; ++i) {
+        EXPECT_EQ(Wyckoff_Orbit_Table[i].HM, kWyckoffCounts[i].first) << "row " << i + 1;
+        EXPECT_EQ(Wyckoff_Orbit_Table[i].Norb, kWyckoffCounts[i].second) << kWyckoffCounts[i].first;
+    }
+}
+
+TEST(WyckoffTable, FixedRowsHoldTheirTextsInLetterOrder) {
+    Fill_Wyckoff_Orbit_Table();
+    ASSERT_EQ(kWyckoffTelling.size(), 24u);
+    for (const auto& [hm, texts] : kWyckoffTelling) {
+        const Wyckoff_Orbit_Record* w = nullptr;
+        for (const auto& r : Wyckoff_Orbit_Table)
+            if (r.HM == hm) w = &r;
+        ASSERT_NE(w, nullptr) << hm;
+        ASSERT_EQ(w->Norb, static_cast<int>(texts.size())) << hm;
+        for (std::size_t k = 0; k < texts.size(); ++k) EXPECT_EQ(w->Str_Orbit[k], texts[k]) << hm << " slot " << k + 1;
+        for (std::size_t k = texts.size(); k < Wyckoff_Max_Orbits; ++k) EXPECT_TRUE(w->Str_Orbit[k].empty()) << hm;
+    }
+}
+
+}  // namespace
+}  // namespace odx
+
+namespace odx {
+namespace {
+
+// The settings' symbols by space-group number, in row order ("number|symbol|symbol...").
+const char* const kSettingSymbols[] = {
+    "1|P 1|A 1|B 1|C 1|I 1|R 1|F 1",
+    "2|P -1|A -1|B -1|C -1|I -1|R -1|F -1",
+    "3|P 1 2 1|P 2|P 1 1 2|P 2 1 1",
+    "4|P 1 21 1|P 21|P 1 1 21|P 21 1 1",
+    "5|C 1 2 1|C 2|A 1 2 1|A 2|I 1 2 1|I 2|A 1 1 2|B 1 1 2|I 1 1 2|B 2 1 1|C 2 1 1|I 2 1 1",
+    "6|P 1 M 1|P M|P 1 1 M|P M 1 1",
+    "7|P 1 C 1|P C|P 1 N 1|P N|P 1 A 1|P A|P 1 1 A|P 1 1 N|P 1 1 B|P B 1 1|P N 1 1|P C 1 1",
+    "8|C 1 M 1|C M|A 1 M 1|A M|I 1 M 1|I M|A 1 1 M|B 1 1 M|I 1 1 M|B M 1 1|C M 1 1|I M 1 1",
+    "9|C 1 C 1|C C|A 1 N 1|A N|I 1 A 1|I A|A 1 A 1|A A|C 1 N 1|C N|I 1 C 1|I C|A 1 1 A|B 1 1 N|I 1 1 B|B 1 1 B|A 1 1 N|I 1 1 A|B B 1 1|C N 1 1|I C 1 1|C C 1 1|B N 1 1|I B 1 1",
+    "10|P 1 2/M 1|P 2/M|P 1 1 2/M|P 2/M 1 1",
+    "11|P 1 21/M 1|P 21/M|P 1 1 21/M|P 21/M 1 1|B 1 21/M 1|B 21/M",
+    "12|C 1 2/M 1|C 2/M|A 1 2/M 1|A 2/M|I 1 2/M 1|I 2/M|A 1 1 2/M|B 1 1 2/M|I 1 1 2/M|B 2/M 1 1|C 2/M 1 1|I 2/M 1 1|F 1 2/M 1|F 2/M",
+    "13|P 1 2/C 1|P 2/C|P 1 2/C 1|P 1 2/N 1|P 2/N|P 1 2/A 1|P 2/A|P 1 1 2/A|C 1 1 2/A|P 1 1 2/N|P 1 1 2/B|P 2/B 1 1|P 2/N 1 1|P 2/C 1 1",
+    "14|P 1 21/C 1|P 21/C|B 1 21/C 1|B 21/C|P 1 21/N 1|P 21/N|P 1 21/A 1|P 21/A|P 1 1 21/A|P 1 1 21/N|P 1 1 21/B|P 21/B 1 1|P 21/N 1 1|P 21/C 1 1",
+    "15|C 1 2/C 1|C 2/C|A 1 2/N 1|A 2/N|I 1 2/A 1|I 2/A|A 1 2/A 1|A 2/A|C 1 2/N 1|C 2/N|I 1 2/C 1|I 2/C|A 1 1 2/A|B 1 1 2/N|I 1 1 2/B|B 1 1 2/B|A 1 1 2/N|I 1 1 2/A|B 2/B 1 1|C 2/N 1 1|I 2/C 1 1|C 2/C 1 1|B 2/N 1 1|I 2/B 1 1",
+    "16|P 2 2 2",
+    "17|P 2 2 21|P 21 2 2|P 2 21 2",
+    "18|P 21 21 2|P 2 21 21|P 21 2 21",
+    "19|P 21 21 21",
+    "20|C 2 2 21|A 21 2 2|B 2 21 2",
+    "21|C 2 2 2|A 2 2 2|B 2 2 2",
+    "22|F 2 2 2",
+    "23|I 2 2 2",
+    "24|I 21 21 21",
+    "25|P M M 2|P 2 M M|P M 2 M",
+    "26|P M C 21|P C M 21|P 21 M A|P 21 A M|P B 21 M|P M 21 B",
+    "27|P C C 2|P 2 A A|P B 2 B",
+    "28|P M A 2|P B M 2|P 2 M B|P 2 C M|P C 2 M|P M 2 A",
+    "29|P C A 21|P B C 21|P 21 A B|P 21 C A|P C 21 B|P B 21 A",
+    "30|P N C 2|P C N 2|P 2 N A|P 2 A N|P B 2 N|P N 2 B",
+    "31|P M N 21|P N M 21|P 21 M N|P 21 N M|P N 21 M|P M 21 N",
+    "32|P B A 2|P 2 C B|P C 2 A",
+    "33|P N A 21|P B N 21|P 21 N B|P 21 C N|P C 21 N|P N 21 A",
+    "34|P N N 2|P 2 N N|P N 2 N",
+    "35|C M M 2|A 2 M M|B M 2 M",
+    "36|C M C 21|C C M 21|A 21 M A|A 21 A M|B B 21 M|B M 21 B",
+    "37|C C C 2|A 2 A A|B B 2 B",
+    "38|A M M 2|B M M 2|B 2 M M|C 2 M M|C M 2 M|A M 2 M",
+    "39|A B M 2|B M A 2|B 2 C M|C 2 M B|C M 2 A|A C 2 M",
+    "40|A M A 2|B B M 2|B 2 M B|C 2 C M|C C 2 M|A M 2 A",
+    "41|A B A 2|B B A 2|B 2 C B|C 2 C B|C C 2 A|A C 2 A",
+    "42|F M M 2|F 2 M M|F M 2 M",
+    "43|F D D 2|F 2 D D|F D 2 D",
+    "44|I M M 2|I 2 M M|I M 2 M",
+    "45|I B A 2|I 2 C B|I C 2 A",
+    "46|I M A 2|I B M 2|I 2 M B|I 2 C M|I C 2 M|I M 2 A",
+    "47|P M M M",
+    "48|P N N N:1|P N N N",
+    "49|P C C M|P M A A|P B M B",
+    "50|P B A N:1|P B A N|P N C B:1|P N C B|P C N A:1|P C N A",
+    "51|P M M A|P M M B|P B M M|P C M M|P M C M|P M A M",
+    "52|P N N A|P N N B|P B N N|P C N N|P N C N|P N A N",
+    "53|P M N A|P N M B|P B M N|P C N M|P N C M|P M A N",
+    "54|P C C A|P C C B|P B A A|P C A A|P B C B|P B A B",
+    "55|P B A M|P M C B|P C M A",
+    "56|P C C N|P N A A|P B N B",
+    "57|P B C M|P C A M|P M C A|P M A B|P B M A|P C M B",
+    "58|P N N M|P M N N|P N M N",
+    "59|P M M N:1|P M M N|P N M M:1|P N M M|P M N M:1|P M N M",
+    "60|P B C N|P C A N|P N C A|P N A B|P B N A|P C N B",
+    "61|P B C A|P C A B",
+    "62|P N M A|P M N B|P M N B:1|P B N M|P B N M:1|P C M N|P M C N|P M C N:1|P N A M",
+    "63|C M C M|C C M M|A M M A|A M A M|B B M M|B M M B|B M M B:1",
+    "64|C M C A|C C M B|C C M B:1|A B M A|A C A M|B B C M|B M A B",
+    "65|C M M M|A M M M|B M M M",
+    "66|C C C M|A M A A|B A M B",
+    "67|C M M A|C M M B|A B M M|A C M M|B M C M|B M A M",
+    "68|C C C A:1|C C C A|C C C B:1|C C C B|A B A A:1|A B A A|A C A A:1|A C A A|B B C B:1|B B C B|B B A B:1|B B A B",
+    "69|F M M M",
+    "70|F D D D:1|F D D D",
+    "71|I M M M",
+    "72|I B A M|I M C B|I C M A:1|I C M A",
+    "73|I B C A|I C A B",
+    "74|I M M A|I M M B|I B M M|I C M M|I M C M|I M A M",
+    "75|P 4",
+    "76|P 41",
+    "77|P 42",
+    "78|P 43",
+    "79|I 4",
+    "80|I 41",
+    "81|P -4",
+    "82|I -4",
+    "83|P 4/M",
+    "84|P 42/M",
+    "85|P 4/N:1|P 4/N",
+    "86|P 42/N:1|P 42/N",
+    "87|I 4/M",
+    "88|I 41/A:1|I 41/A",
+    "89|P 4 2 2",
+    "90|P 4 21 2|C 4 2 21",
+    "91|P 41 2 2",
+    "92|P 41 21 2",
+    "93|P 42 2 2",
+    "94|P 42 21 2",
+    "95|P 43 2 2",
+    "96|P 43 21 2",
+    "97|I 4 2 2",
+    "98|I 41 2 2",
+    "99|P 4 M M",
+    "100|P 4 B M",
+    "101|P 42 C M",
+    "102|P 42 N M",
+    "103|P 4 C C",
+    "104|P 4 N C",
+    "105|P 42 M C",
+    "106|P 42 B C",
+    "107|I 4 M M",
+    "108|I 4 C M",
+    "109|I 41 M D",
+    "110|I 41 C D",
+    "111|P -4 2 M",
+    "112|P -4 2 C",
+    "113|P -4 21 M",
+    "114|P -4 21 C",
+    "115|P -4 M 2",
+    "116|P -4 C 2",
+    "117|P -4 B 2|C -4 B 2",
+    "118|P -4 N 2",
+    "119|I -4 M 2",
+    "120|I -4 C 2",
+    "121|I -4 2 M",
+    "122|I -4 2 D|F -4 D 2",
+    "123|P 4/M M M",
+    "124|P 4/M C C",
+    "125|P 4/N B M:1|P 4/N B M",
+    "126|P 4/N N C:1|P 4/N N C",
+    "127|P 4/M B M",
+    "128|P 4/M N C",
+    "129|P 4/N M M:1|P 4/N M M",
+    "130|P 4/N C C:1|P 4/N C C",
+    "131|P 42/M M C",
+    "132|P 42/M C M",
+    "133|P 42/N B C:1|P 42/N B C",
+    "134|P 42/N N M:1|P 42/N N M",
+    "135|P 42/M B C",
+    "136|P 42/M N M",
+    "137|P 42/N M C:1|P 42/N M C",
+    "138|P 42/N C M:1|P 42/N C M",
+    "139|I 4/M M M|F 4/M M M",
+    "140|I 4/M C M",
+    "141|I 41/A M D:1|I 41/A M D",
+    "142|I 41/A C D:1|I 41/A C D",
+    "143|P 3",
+    "144|P 31",
+    "145|P 32",
+    "146|R 3|R 3:R",
+    "147|P -3",
+    "148|R -3|R -3:R",
+    "149|P 3 1 2",
+    "150|P 3 2 1",
+    "151|P 31 1 2",
+    "152|P 31 2 1",
+    "153|P 32 1 2",
+    "154|P 32 2 1",
+    "155|R 3 2|R 3 2:R",
+    "156|P 3 M 1",
+    "157|P 3 1 M",
+    "158|P 3 C 1",
+    "159|P 3 1 C",
+    "160|R 3 M|R 3 M:R",
+    "161|R 3 C|R 3 C:R",
+    "162|P -3 1 M",
+    "163|P -3 1 C",
+    "164|P -3 M 1",
+    "165|P -3 C 1",
+    "166|R -3 M|R -3 M:R",
+    "167|R -3 C|R -3 C:R",
+    "168|P 6",
+    "169|P 61",
+    "170|P 65",
+    "171|P 62",
+    "172|P 64",
+    "173|P 63",
+    "174|P -6",
+    "175|P 6/M",
+    "176|P 63/M",
+    "177|P 6 2 2",
+    "178|P 61 2 2",
+    "179|P 65 2 2",
+    "180|P 62 2 2",
+    "181|P 64 2 2",
+    "182|P 63 2 2",
+    "183|P 6 M M",
+    "184|P 6 C C",
+    "185|P 63 C M",
+    "186|P 63 M C",
+    "187|P -6 M 2",
+    "188|P -6 C 2",
+    "189|P -6 2 M",
+    "190|P -6 2 C",
+    "191|P 6/M M M",
+    "192|P 6/M C C",
+    "193|P 63/M C M",
+    "194|P 63/M M C",
+    "195|P 2 3",
+    "196|F 2 3",
+    "197|I 2 3",
+    "198|P 21 3",
+    "199|I 21 3",
+    "200|P M -3|P M 3",
+    "201|P N -3:1|P N -3|P N 3",
+    "202|F M -3|F M 3",
+    "203|F D -3:1|F D -3|F D 3",
+    "204|I M -3|I M 3",
+    "205|P A -3|P A 3",
+    "206|I A -3|I A 3",
+    "207|P 4 3 2",
+    "208|P 42 3 2",
+    "209|F 4 3 2",
+    "210|F 41 3 2",
+    "211|I 4 3 2",
+    "212|P 43 3 2",
+    "213|P 41 3 2",
+    "214|I 41 3 2",
+    "215|P -4 3 M",
+    "216|F -4 3 M",
+    "217|I -4 3 M",
+    "218|P -4 3 N",
+    "219|F -4 3 C",
+    "220|I -4 3 D",
+    "221|P M -3 M|P M 3 M",
+    "222|P N -3 N:1|P N -3 N|P N 3 N",
+    "223|P M -3 N|P M 3 N",
+    "224|P N -3 M:1|P N -3 M|P N 3 M",
+    "225|F M -3 M|F M 3 M",
+    "226|F M -3 C|F M 3 C",
+    "227|F D -3 M:1|F D -3 M|F D 3 M",
+    "228|F D -3 C:1|F D -3 C|F D 3 C",
+    "229|I M -3 M|I M 3 M",
+    "230|I A -3 D|I A 3 D",
+};
+
+TEST(SettingsTable, EverySymbolStandsInItsRow) {
+    Fill_SpaceGroup_Settings_Table();
+    int row = 0;
+    for (const char* entry : kSettingSymbols) {
+        std::vector<std::string> parts;
+        std::string item;
+        for (const char* c = entry;; ++c) {
+            if (*c == '|' || *c == '\0') {
+                parts.push_back(item);
+                item.clear();
+                if (*c == '\0') break;
+            } else {
+                item += *c;
+            }
+        }
+        const int number = std::stoi(parts[0]);
+        for (std::size_t k = 1; k < parts.size(); ++k) {
+            ++row;
+            ASSERT_LE(row, 612);
+            EXPECT_EQ(setting_row(row).HM, parts[k]) << "row " << row;
+            EXPECT_EQ(setting_row(row).NumSpg, number) << "row " << row;
+        }
+    }
+    EXPECT_EQ(row, 612);
+}
+
+}  // namespace
+}  // namespace odx
