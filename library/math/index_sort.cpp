@@ -108,7 +108,11 @@ int Compare_Text_Fields(const std::string& a, const std::string& b) {
 
 void Partition_Strings(std::span<std::string> list, int& marker) {
     const int size = static_cast<int>(list.size());
-    const std::string x = list.empty() ? std::string() : list[0];
+    if (size == 0) {  // nothing to partition; the scans below would start outside the list
+        marker = 0;
+        return;
+    }
+    const std::string x = list[0];
     int i = -1, j = size;  // 0-based: one before the first and one past the last
     while (true) {
         --j;

@@ -36,7 +36,8 @@ bool check_dimensions(const char* name, int na, int length_a, int nb, int mb, in
                       bool& dependent) {
     Reset_Math_Error();
     dependent = true;
-    if (nb > std::max(rows_b, 0) || mb > std::max(cols_b, 0) || na > std::max(length_a, 0)) {
+    // A negative count of rows or columns would place the vector outside the work matrix.
+    if (nb < 0 || mb < 0 || nb > std::max(rows_b, 0) || mb > std::max(cols_b, 0) || na > std::max(length_a, 0)) {
         Set_Math_Error(std::string(" ") + name + ": Error in dimension of input matrix or vector");
         return false;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -116,6 +117,18 @@ TEST(LinearDependent, DimensionErrors) {
     Linear_DependentC(std::vector<cf>(2), 3, Matrix<cf>(3, 2), 3, 2, dep);
     EXPECT_EQ(math_message(), " Linear_DependentC: Error in dimension of input matrix or vector");
     EXPECT_EQ(Math_Error_Message.size(), 150u);
+    // Negative counts of rows or columns are dimension errors, not writes before the
+    // work matrix.
+    for (auto [na, nb, mb] : {std::array<int, 3>{2, -1, 2}, {2, 2, -1}, {-1, 3, -1}}) {
+        dep = false;
+        Linear_DependentR(std::vector<float>{1, 2, 3}, na, Matrix<float>(3, 3), nb, mb, dep);
+        EXPECT_TRUE(dep);
+        EXPECT_EQ(math_message(), " Linear_DependentR: Error in dimension of input matrix or vector");
+        dep = false;
+        Linear_DependentC(std::vector<cf>(3), na, Matrix<cf>(3, 3), nb, mb, dep);
+        EXPECT_TRUE(dep);
+        EXPECT_EQ(math_message(), " Linear_DependentC: Error in dimension of input matrix or vector");
+    }
     // The next call clears the state on entry.
     Linear_DependentR(std::vector<float>{1, 0}, 2, Matrix<float>(0, 2), 0, 2, dep);
     EXPECT_FALSE(Math_Error_Flag);

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "math_test_support.h"
 #include "test_random_support.h"
 
 namespace {
@@ -142,6 +143,18 @@ TEST_F(RandomIntegerDeviates, LogGammaValues) {
     EXPECT_EQ(Log_Gamma(-3.0), 0.0);
     for (double x : {0.01, 0.3, 1.7, 3.5, 9.99, 10.0, 10.5, 27.3, 171.0, 1e4, -1.5, -3.2}) {
         EXPECT_NEAR(Log_Gamma(x), std::lgamma(x), 1e-10 * std::max(1.0, std::fabs(std::lgamma(x)))) << x;
+    }
+}
+
+TEST_F(RandomIntegerDeviates, LogGammaAndBinomialProbabilityAgreeWithScipy) {
+    const auto lg = odx_test::read_table("log_gamma_values.txt");
+    ASSERT_GE(lg.size(), 30u);
+    for (const auto& r : lg) EXPECT_NEAR(Log_Gamma(r[0]), r[1], 1e-12 * std::max(1.0, std::fabs(r[1]))) << r[0];
+    const auto bp = odx_test::read_table("binomial_probabilities.txt");
+    ASSERT_GE(bp.size(), 10u);
+    for (const auto& r : bp) {
+        const int n = int(r[0]), k = int(r[2]);
+        EXPECT_NEAR(Binomial_Probability(n, float(r[1]), k), r[3], 1e-6 * r[3]) << n << " " << r[1] << " " << k;
     }
 }
 

@@ -50,6 +50,22 @@ TEST_F(RandomMultivariate, VonMisesRejectsConcentrationsOutsideItsTables) {
     }
 }
 
+TEST_F(RandomMultivariate, VonMisesLargestUniformStaysInTheLastInterval) {
+    // For these k the single-precision interval probabilities sum to less than the
+    // largest uniform 0.99999994, so the interval search passes all of them.
+    for (float k : {0.86f, 0.92f, 1.06f, 1.19f, 1.42f, 1.55f}) {
+        float a = 0.0f;
+        random_von_Mises(k, true, a);  // set-up
+        Random_Generator.s1 = 2082061899;  // steps to s1 = s2 = 1: z = m1 - 1
+        Random_Generator.s2 = 1481316021;
+        a = 99.0f;
+        random_von_Mises(k, false, a);
+        EXPECT_FALSE(Random_Error_Flag) << k;
+        EXPECT_TRUE(std::isfinite(a)) << k;
+        EXPECT_LE(std::fabs(a), 3.1415927f) << k;
+    }
+}
+
 TEST_F(RandomMultivariate, ExpCosIntegral) {
     float r;
     Exp_Cos_Integral(0.0f, 3.1415927f, r, 0.0);

@@ -129,6 +129,13 @@ TEST(AlphabeticSort, PartitionAroundTheFirstElement) {
     ASSERT_LT(marker, 6);
     for (int i = 0; i < marker; ++i) EXPECT_LE(Compare_Text_Fields(list[i], "M"), 0);
     for (int i = marker; i < 6; ++i) EXPECT_GE(Compare_Text_Fields(list[i], "M"), 0);
+    std::vector<std::string> empty;
+    marker = -1;
+    Partition_Strings(empty, marker);
+    EXPECT_EQ(marker, 0);
+    std::vector<std::string> one{"x"};
+    Partition_Strings(one, marker);
+    EXPECT_EQ(marker, 1);
     std::vector<std::string> short_list{"only"};
     Alphabetic_Sort(short_list);
     EXPECT_EQ(short_list[0], "only");

@@ -326,8 +326,9 @@ TEST_F(AxialDivergence, AsymmetryDerivativesMatchThoseOfTheExactConvolution) {
         // Scale: the profile maximum over the asymmetry parameter, about 1/(H*S).
         const double scale = 1.0 / (H * S);
         worst = std::max({worst, std::fabs(d.S - r[7]) / scale, std::fabs(d.D - r[8]) / scale});
-        EXPECT_NEAR(d.S, r[7], 0.05 * std::fabs(r[7]) + 0.01 * scale) << "S_L at 2theta0 " << tt0 << " x " << x;
-        EXPECT_NEAR(d.D, r[8], 0.05 * std::fabs(r[8]) + 0.01 * scale) << "D_L at 2theta0 " << tt0 << " x " << x;
+        // Worst case over the table: 4.1e-3 of the scale.
+        EXPECT_NEAR(d.S, r[7], 0.03 * std::fabs(r[7]) + 0.006 * scale) << "S_L at 2theta0 " << tt0 << " x " << x;
+        EXPECT_NEAR(d.D, r[8], 0.03 * std::fabs(r[8]) + 0.006 * scale) << "D_L at 2theta0 " << tt0 << " x " << x;
     }
     std::printf("axial profile: worst S_L/D_L derivative error = %.2e of 1/(H S_L) over %zu points\n", worst,
                 rows.size());

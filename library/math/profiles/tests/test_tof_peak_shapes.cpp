@@ -51,6 +51,15 @@ TEST_F(TofShapes, ErfcApproximationHoldsItsErrorBoundAndSymmetry) {
     }
 }
 
+TEST_F(TofShapes, ErfcIsTheRationalApproximationNotTheLibraryFunction) {
+    // The shapes are defined with this approximation: at 0 its coefficients sum to
+    // 3e-8, at 1 it lies 5.2e-9 above the true erfc.
+    EXPECT_NEAR(Erfc_dp(0.0), 1.0000000300000007, 1e-15);
+    EXPECT_NEAR(Erfc_dp(1.0), 0.15729921223999332, 1e-15);
+    EXPECT_NEAR(Erfc_dp(-1.0), 2.0 - 0.15729921223999332, 1e-15);
+    EXPECT_NEAR(Erfc_sp(1.0f), 0.15729921f, 2e-8f);
+}
+
 TEST_F(TofShapes, ErfcSlopeUsesTheTwelveDecimalConstant) {
     EXPECT_EQ(Erfc_Slope_dp(0.0), -1.128379167096);
     EXPECT_DOUBLE_EQ(Erfc_Slope_dp(1.5), -1.128379167096 * std::exp(-2.25));
