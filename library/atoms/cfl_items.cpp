@@ -229,6 +229,13 @@ void Read_CFL_Atom_Line(std::string& line, Atom_Type& atom) {
         line = numbers_part;
         return;
     }
+    // A word after the coordinates that is no number (a Biso typed O.5) would silently
+    // leave the values after it at zero.
+    if (String_Error_Flag) {
+        Set_File_Input_Error("Error reading parameters of atom:" + label20);
+        line = numbers_part;
+        return;
+    }
     atom.Coords = {v[0], v[1], v[2]};
     atom.Coords_Sigma = {s[0], s[1], s[2]};
     if (n >= 4) {

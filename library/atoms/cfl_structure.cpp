@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "atoms/cfl_items.h"
 #include "cell/cell_conversions.h"
@@ -26,7 +27,14 @@ void cell_from_item(std::span<const std::string> lines, int first, int last, Cel
     int n = 0;
     Numbers_Sigma_After_Keyword(lines, i, last, "cell", v, s, n);
     if (n != 6) {
-        Set_File_Input_Error(bad_cell, i == first ? 0 : i);
+        // Name the cell line when there is one (its numbers may be unreadable).
+        int at = 0;
+        const int end = std::min<int>(last, static_cast<int>(lines.size()));
+        for (int k = std::max(first, 1); k <= end && at == 0; ++k) {
+            const std::string a = Lower_Case(ftext::adjustl(lines[static_cast<std::size_t>(k - 1)]));
+            if (!a.empty() && a[0] != '!' && a.find("cell") != std::string::npos) at = k;
+        }
+        Set_File_Input_Error(bad_cell, at);
         return;
     }
     Reset_Cell_Error();
@@ -34,7 +42,7 @@ void cell_from_item(std::span<const std::string> lines, int first, int last, Cel
     cell.lengths_sigma = {s[0], s[1], s[2]};
     cell.angles_sigma = {s[3], s[4], s[5]};
     // A cell that cannot be built (zero length, angles that do not close) stops the reading.
-    if (Cell_Error_Flag) Set_File_Input_Error(bad_cell, i);
+    if (cfl_detail::Cell_Failed(cell)) Set_File_Input_Error(bad_cell, i);
 }
 
 std::string adjusted_lower(const std::string& line) { return Lower_Case(ftext::adjustl(line)); }
@@ -61,6 +69,16 @@ void Phase_Range(std::span<const std::string> lines, int n_lines, int phase, int
     }
     first = std::max(first, 1);
     last = std::min(last, nl);
+}
+
+bool Cell_Failed(const Cell_Type& cell) {
+    if (Cell_Error_Flag) return true;
+    for (int k = 0; k < 3; ++k) {
+        const float a = cell.lengths[static_cast<std::size_t>(k)];
+        const float g = cell.angles[static_cast<std::size_t>(k)];
+        if (!(a > 0.0f) || !(g > 0.0f && g < 180.0f)) return true;
+    }
+    return !(cell.volume > 0.0f) || !std::isfinite(cell.volume);
 }
 
 bool Space_Group_Failed(const Space_Group_Type& spg) {

@@ -28,6 +28,9 @@ namespace cfl_detail {
 void Phase_Range(std::span<const std::string> lines, int n_lines, int phase, int& first, int& last);
 // True when the space-group constructor failed on the record.
 bool Space_Group_Failed(const Space_Group_Type& spg);
+// True when Define_Cell failed or the cell holds no crystal: a length not above zero, an
+// angle outside (0, 180) degrees, or angles that do not close (no positive volume).
+bool Cell_Failed(const Cell_Type& cell);
 // Site multiplicity, occupancy per general position (zero: a full site) and
 // anisotropic terms as betas.
 void Complete_Keyword_Atoms(const Cell_Type& cell, const Space_Group_Type& spg, Atom_List_Type& atoms);

@@ -31,12 +31,15 @@ bool ends_loop(const std::string& a) {
 }
 
 // First value and deviation of a CIF number ("?" and "." give 0).
-void value_sigma(const std::string& word, float& value, float& sigma) {
+// One value with its deviation; false for a word that is no number and not one of the
+// unknown-value marks "?" and ".".
+bool value_sigma(const std::string& word, float& value, float& sigma) {
     std::vector<float> v(1), s(1);
     int n = 0;
     Read_Numbers_Sigma(word, v, s, n);
     value = n >= 1 ? v[0] : 0.0f;
     sigma = n >= 1 ? s[0] : 0.0f;
+    return n == 1 || word == "?" || word == ".";
 }
 
 }  // namespace
@@ -219,17 +222,25 @@ std::string symbol_item(std::span<const std::string> lines, int first, int last,
     std::string text;
     line = cif_detail::Cif_Item(lines, first, last, key, text);
     if (line == 0) return {};
-    if (ftext::is_blank(text) && next_line && line < static_cast<int>(lines.size()))
+    if (ftext::is_blank(text) && next_line && line < static_cast<int>(lines.size())) {
         text = adjusted(lines[static_cast<std::size_t>(line)]);
+        // The next item or loop is no value of this one.
+        if (!text.empty() && (text[0] == '_' || starts_with_ci(text, "loop_"))) return {};
+    }
     text = std::string(ftext::trim_right(text));
     if (text == "?" || text == "#" || text == ".") return {};
     bool quoted = false;
     std::string s = cif_detail::Unquote(text, quoted);
     if (quoted) return std::string(ftext::trim_right(s));
     if (!accept_unquoted) return {};
-    // An unquoted value is a single word; a comment may follow it.
-    const std::vector<std::string> w = cif_detail::Cif_Words(text);
-    return w.empty() ? std::string() : w[0];
+    // Unquoted symbols in real files often hold blanks (-P 2ybc, P 21/c): the whole rest of
+    // the line is the symbol, less a comment. Its first word alone would build another group.
+    for (std::size_t p = text.find('#'); p != std::string::npos; p = text.find('#', p + 1))
+        if (p == 0 || text[p - 1] == ' ' || text[p - 1] == '\t') {
+            text.erase(p);
+            break;
+        }
+    return std::string(ftext::trim_right(text));
 }
 
 std::string hm_symbol(std::span<const std::string> lines, int first, int last, bool accept_unquoted, int& line) {
@@ -273,6 +284,28 @@ void operator_texts(std::span<const std::string> lines, int first, int last, std
     }
 }
 
+// True when every operator text reads and is an operator of the group, up to lattice
+// translations; an unreadable text gives true (the symbol is kept).
+bool Operators_In_Group(const std::vector<std::string>& ops, const Space_Group_Type& spg) {
+    for (const std::string& text : ops) {
+        Mat3i rot{};
+        Vec3 tr{};
+        Read_Symmetry_Operator(text, rot, tr);
+        if (Symmetry_Error_Flag) return true;
+        bool found = false;
+        for (const Symmetry_Operator_Type& op : spg.SymOp) {
+            if (op.Rot != rot) continue;
+            const Vec3 d{tr[0] - op.Tr[0], tr[1] - op.Tr[1], tr[2] - op.Tr[2]};
+            if (Is_Integral_Vector(d, 1.0e-3f)) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void Read_CIF_HM_Symbol(std::span<const std::string> lines, int& start, int end, std::string& symbol) {
@@ -311,6 +344,11 @@ void Read_CIF_Atom_Sites(std::span<const std::string> lines, int& start, int end
         return;
     }
     const int rows = static_cast<int>(nv / static_cast<std::size_t>(nc));
+    if (rows == 0) {
+        // Names without values: a file cut after the loop header.
+        Set_File_Input_Error(" Error reading atoms: the atom-site loop holds no rows", loop.header_line);
+        return;
+    }
     std::vector<Atom_Type> list(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) {
         auto word = [&](int c) -> const std::string& { return loop.values[static_cast<std::size_t>(r * nc + c)]; };
@@ -323,26 +361,37 @@ void Read_CIF_Atom_Sites(std::span<const std::string> lines, int& start, int end
             a.Chem_Symbol = cfl_detail::Chem_Symbol_From_Species(a.Label);
             a.Scatt_Symbol = a.Chem_Symbol;
         }
-        value_sigma(word(c_x), a.Coords[0], a.Coords_Sigma[0]);
-        value_sigma(word(c_y), a.Coords[1], a.Coords_Sigma[1]);
-        value_sigma(word(c_z), a.Coords[2], a.Coords_Sigma[2]);
+        // A word that is no number (nor "?" or ".") means a damaged row, or words shifted
+        // by an unquoted text.
+        int bad = -1;
+        auto field = [&](int c, float& v, float& sg) {
+            if (!value_sigma(word(c), v, sg) && bad < 0) bad = c;
+        };
+        field(c_x, a.Coords[0], a.Coords_Sigma[0]);
+        field(c_y, a.Coords[1], a.Coords_Sigma[1]);
+        field(c_z, a.Coords[2], a.Coords_Sigma[2]);
         if (c_occ >= 0) {
-            value_sigma(word(c_occ), a.Occ, a.Occ_Sigma);
+            field(c_occ, a.Occ, a.Occ_Sigma);
         } else {
             a.Occ = 1.0f;
             a.Occ_Sigma = 0.0f;
         }
         float v = 0.0f, s = 0.0f;
         if (c_u >= 0) {
-            value_sigma(word(c_u), v, s);
+            field(c_u, v, s);
             a.U_Equiv = v;
             a.Biso = v * eight_pi2;
             a.Biso_Sigma = s * eight_pi2;
         } else if (c_b >= 0) {
-            value_sigma(word(c_b), v, s);
+            field(c_b, v, s);
             a.U_Equiv = v / eight_pi2;
             a.Biso = v;
             a.Biso_Sigma = s;
+        }
+        if (bad >= 0) {
+            Set_File_Input_Error(" Error reading atoms: no number in the atom-site field " + word(bad),
+                                 loop.value_lines[static_cast<std::size_t>(r * nc + bad)]);
+            return;
         }
         a.Aniso_Kind = "u_ij";
     }
@@ -450,7 +499,7 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     cell.lengths_sigma = {sigmas[0], sigmas[1], sigmas[2]};
     cell.angles_sigma = {sigmas[3], sigmas[4], sigmas[5]};
     // Without its three lengths, or with a cell that does not close, a block holds no structure.
-    if (lengths_found < 3 || Cell_Error_Flag) {
+    if (lengths_found < 3 || cfl_detail::Cell_Failed(cell)) {
         Set_File_Input_Error(" Bad Cell Parameters...", first);
         return;
     }
@@ -484,6 +533,21 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
             built = !cfl_detail::Space_Group_Failed(spg);
             if (!built && failed_symbol.empty()) failed_symbol = hall;
         }
+    }
+    if (built) {
+        // A symbol read without its origin or cell choice (P 42/n m c, F d -3 m) may name
+        // another setting than the coordinates are in: when the block's own operators are
+        // not all operators of that group, the operators decide. A list that only lacks
+        // some operators of the group (a centring left out) keeps the symbol.
+        std::vector<std::string> ops;
+        int ops_line = 0;
+        operator_texts(lines, first, last, ops, ops_line);
+        if (!ops.empty() && !Operators_In_Group(ops, spg)) {
+            Space_Group_Type from_ops;
+            Set_SpaceGroup(" ", from_ops, ops, static_cast<int>(ops.size()), "GEN");
+            if (!cfl_detail::Space_Group_Failed(from_ops)) spg = std::move(from_ops);
+        }
+        Reset_Symmetry_Error();
     }
     if (!built) {
         std::vector<std::string> ops;

@@ -125,6 +125,7 @@ void Read_PCR_Phase_Structure(std::span<const std::string> lines, int n_lines, C
     };
 
     // Cell
+    bool cell_found = false;
     for (int i = first; i <= last; ++i) {
         const std::string& s = stored(i);
         if (s.find("alpha") == std::string::npos || s.find("gamma") == std::string::npos) continue;
@@ -137,13 +138,26 @@ void Read_PCR_Phase_Structure(std::span<const std::string> lines, int n_lines, C
                 Set_File_Input_Error(" => Problems reading Cell Parameters on PCR file ", j);
                 return;
             }
+            Reset_Cell_Error();
             Define_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, frame);
+            if (cfl_detail::Cell_Failed(cell)) {
+                Set_File_Input_Error(" => Problems reading Cell Parameters on PCR file ", j);
+                return;
+            }
+            cell_found = true;
             break;
         }
         break;
     }
 
+    // A range without a cell (a phase number beyond the file's phases) holds no structure.
+    if (!cell_found) {
+        Set_File_Input_Error(" => Problems reading Cell Parameters on PCR file ", first);
+        return;
+    }
+
     // Space group
+    bool group_found = false;
     for (int i = first; i <= last; ++i) {
         const std::string w = Work_Copy(stored(i));
         if (!data_line(w)) continue;
@@ -159,7 +173,12 @@ void Read_PCR_Phase_Structure(std::span<const std::string> lines, int n_lines, C
             Set_File_Input_Error(" => Problems reading Space group on PCR file ", i);
             return;
         }
+        group_found = true;
         break;
+    }
+    if (!group_found) {
+        Set_File_Input_Error(" => Problems reading Space group on PCR file ", first);
+        return;
     }
 
     // Number of atoms

@@ -39,7 +39,9 @@ bool word_number(const std::string& w, float& value) {
 bool is_instruction(const std::string& word) {
     static constexpr std::string_view names[] = {"FVAR", "UNIT", "WGHT", "SUMP", "EXTI", "SWAT", "ZERR",
                                                  "CELL", "LATT", "TEMP", "SIZE", "BASF", "FMAP", "PLAN",
-                                                 "L.S.", "CGLS", "LIST", "SHEL", "OMIT", "DAMP", "MORE"};
+                                                 "L.S.", "CGLS", "LIST", "SHEL", "OMIT", "DAMP", "MORE",
+                                                 "MOVE", "GRID", "FRAG", "DEFS", "ANSC", "ANSR", "TWIN",
+                                                 "SIMU", "DELU", "RIGU", "ISOR", "STIR", "SPEC", "WPDB"};
     const std::string w = Upper_Case(word);
     for (auto n : names)
         if (w == n) return true;
@@ -260,7 +262,7 @@ void Read_SHELX_Structure(std::span<const std::string> lines, int n_lines, Cell_
     cell.lengths_sigma = {s[0], s[1], s[2]};
     cell.angles_sigma = {s[3], s[4], s[5]};
     // Without a CELL instruction of seven numbers there is no structure to read.
-    if (c[0] <= 0.0f || c[1] <= 0.0f || c[2] <= 0.0f || Cell_Error_Flag) {
+    if (cfl_detail::Cell_Failed(cell)) {
         Set_File_Input_Error(" Bad Cell Parameters...");
         return;
     }

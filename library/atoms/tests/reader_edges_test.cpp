@@ -1,0 +1,263 @@
+// Edges of the structure readers that real files reach: uncertainties in units of the last
+// digit, numbers without leading or trailing digits, symbols that cannot be built giving way
+// to the Hall symbol, operators in every written form, SHELX instruction lines among atoms.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "atoms/structure_input.h"
+
+namespace odx {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Structure {
+    Cell_Type cell;
+    Space_Group_Type spg;
+    Atom_List_Type atoms;
+};
+
+Structure from_lines(const Lines& lines, const char* mode, int phase = 1) {
+    Structure s;
+    File_Lines_Type buffer;
+    buffer.N_Lines = static_cast<int>(lines.size());
+    buffer.Line = lines;
+    Structure_From_Lines("no-such-file", s.cell, s.spg, s.atoms,
+                         mode ? std::optional<std::string_view>(mode) : std::nullopt, phase, nullptr, &buffer);
+    return s;
+}
+
+Lines cif(const Lines& symmetry, const Lines& atoms) {
+    Lines l = {"data_x", "_cell_length_a 5.4310(2)", "_cell_length_b 12(2)", "_cell_length_c 7.",
+               "_cell_angle_alpha 90.(0)", "_cell_angle_beta 101.2(12)", "_cell_angle_gamma 90"};
+    l.insert(l.end(), symmetry.begin(), symmetry.end());
+    l.insert(l.end(), atoms.begin(), atoms.end());
+    return l;
+}
+
+const Lines one_atom = {"loop_", "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x",
+                        "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_occupancy",
+                        "_atom_site_B_iso_or_equiv", "Fe1 Fe3+ .25 1. 0.1(12) . 0.5(1)"};
+
+TEST(ReaderEdges, CifUncertaintiesCountInUnitsOfTheLastDigit) {
+    Structure s = from_lines(cif({"_symmetry_space_group_name_H-M 'P 1'"}, one_atom), "cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_FLOAT_EQ(s.cell.lengths[0], 5.431f);
+    EXPECT_NEAR(s.cell.lengths_sigma[0], 0.0002f, 1e-9f);
+    EXPECT_FLOAT_EQ(s.cell.lengths[1], 12.0f);
+    EXPECT_NEAR(s.cell.lengths_sigma[1], 2.0f, 1e-7f);
+    EXPECT_FLOAT_EQ(s.cell.lengths[2], 7.0f);
+    EXPECT_FLOAT_EQ(s.cell.angles[0], 90.0f);
+    EXPECT_FLOAT_EQ(s.cell.angles_sigma[0], 0.0f);
+    EXPECT_NEAR(s.cell.angles_sigma[1], 1.2f, 1e-6f);
+    ASSERT_EQ(s.atoms.N_Atoms, 1);
+    const Atom_Type& a = s.atoms.Atoms[0];
+    EXPECT_FLOAT_EQ(a.Coords[0], 0.25f);
+    EXPECT_FLOAT_EQ(a.Coords[1], 1.0f);
+    EXPECT_FLOAT_EQ(a.Coords[2], 0.1f);
+    EXPECT_NEAR(a.Coords_Sigma[2], 1.2f, 1e-6f);
+    // "." is no number: the occupancy is taken as a full site.
+    EXPECT_FLOAT_EQ(a.Occ, 1.0f);
+    EXPECT_FLOAT_EQ(a.Biso, 0.5f);
+    EXPECT_NEAR(a.Biso_Sigma, 0.1f, 1e-7f);
+    EXPECT_EQ(a.Scatt_Symbol, "Fe3+");
+    EXPECT_EQ(a.Chem_Symbol, "Fe");
+}
+
+TEST(ReaderEdges, CifSymbolThatCannotBeBuiltGivesWayToTheHallSymbol) {
+    struct Case {
+        Lines symmetry;
+        int number;
+        int multip;
+    } cases[] = {
+        // The H-M text carries words the constructor does not know: the Hall symbol decides.
+        {{"_space_group_name_H-M_alt 'P 4/n m m (origin choice 2)'", "_space_group_name_Hall '-P 4a 2a'"}, 129, 16},
+        {{"_symmetry_space_group_name_H-M 'P 4/n m m (origin choice 2)'", "_symmetry_space_group_name_Hall -P 4a 2a"},
+         129, 16},
+        // Unquoted symbols with blanks are read whole, not by their first word.
+        {{"_symmetry_space_group_name_H-M P 21/c   # monoclinic"}, 14, 4},
+        // Unquoted Hall symbol alone.
+        {{"_symmetry_space_group_name_Hall -P 2ybc"}, 14, 4},
+        {{"_symmetry_space_group_name_H-M '?'", "_space_group_name_Hall '-R 3 2\"c'"}, 167, 36},
+    };
+    for (const Case& c : cases) {
+        Structure s = from_lines(cif(c.symmetry, one_atom), "cif");
+        EXPECT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message << " / " << c.symmetry.back();
+        EXPECT_EQ(s.spg.NumSpg, c.number) << c.symmetry.back();
+        EXPECT_EQ(s.spg.Multip, c.multip) << c.symmetry.back();
+    }
+}
+
+TEST(ReaderEdges, OperatorsThatDisagreeWithTheSymbolDecide) {
+    // P 4/n m m written without its origin choice (read as origin choice 2), with the
+    // operators of origin choice 1: 0,1/2,z is a site of multiplicity 2 there, 8 in choice 2.
+    const Lines origin1 = {"loop_", "_space_group_symop_operation_xyz", "'x, y, z'", "'-y+1/2, x+1/2, z'",
+                           "'x+1/2, -y+1/2, -z'", "'-x, -y, z'", "'y, x, -z'", "'-y, -x, -z'",
+                           "'y+1/2, -x+1/2, z'", "'-x+1/2, y+1/2, -z'", "'-x+1/2, -y+1/2, -z'"};
+    const Lines site = {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+                        "_atom_site_fract_z", "Cu1 0 0.5 0.3"};
+    Lines symmetry = {"_space_group_name_H-M_alt 'P 4/n m m'"};
+    symmetry.insert(symmetry.end(), origin1.begin(), origin1.end());
+    Structure s = from_lines(cif(symmetry, site), "cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_EQ(s.spg.NumSpg, 129);
+    EXPECT_EQ(s.spg.Multip, 16);
+    EXPECT_EQ(s.atoms.Atoms[0].Mult, 2);
+    // Operators that only leave out the centring of the named group keep the symbol.
+    const Lines half = {"_symmetry_space_group_name_H-M 'C 1 2/c 1'", "loop_", "_symmetry_equiv_pos_as_xyz",
+                        "'x, y, z'", "'-x, y, 1/2-z'", "'-x, -y, -z'", "'x, -y, 1/2+z'"};
+    Structure c = from_lines(cif(half, site), "cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_EQ(c.spg.NumSpg, 15);
+    EXPECT_EQ(c.spg.Multip, 8);
+    EXPECT_EQ(c.spg.SPG_lat, "C");
+}
+
+TEST(ReaderEdges, OperatorsInEveryWrittenForm) {
+    const char* forms[][4] = {{"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2,z+1/2"},
+                              {"X,Y,Z", "-X,Y+1/2,-Z+1/2", "-X,-Y,-Z", "X,1/2-Y,1/2+Z"},
+                              {"x, y, z", "-x, y+1/2, -z+1/2", "-x, -y, -z", "x, -y+1/2, z+1/2"},
+                              {"+x,+y,+z", "-x,+y+1/2,-z+1/2", "-x,-y,-z", "+x,-y+1/2,+z+1/2"},
+                              {"X,Y,Z", "0.5-X,0.5+Y,0.5-Z", "-X,-Y,-Z", "0.5+X,0.5-Y,0.5+Z"},
+                              {"x,y,z", "-x,1/2+y,1/2-z", "-x,-y,-z", "x,1/2-y,1/2+z"}};
+    for (const auto& f : forms) {
+        Lines symmetry = {"loop_", "_symmetry_equiv_pos_as_xyz"};
+        for (const char* op : f) symmetry.push_back(std::string("'") + op + "'");
+        Structure s = from_lines(cif(symmetry, one_atom), "cif");
+        EXPECT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message << " / " << f[1];
+        EXPECT_EQ(s.spg.NumSpg, 14) << f[1];
+        EXPECT_EQ(s.spg.Multip, 4) << f[1];
+        // The same texts as SHELX SYMM lines (the identity is implied there).
+        Lines res = {"TITL x", "CELL 0.71073 5 6 7 90 100 90", "LATT 1"};
+        res.push_back(std::string("SYMM ") + f[1]);
+        res.insert(res.end(), {"SFAC C", "UNIT 4", "C1 1 0.1 0.2 0.3 11.0 0.05", "END"});
+        Structure r = from_lines(res, "shx");
+        EXPECT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message << " / " << f[1];
+        EXPECT_EQ(r.spg.NumSpg, 14) << f[1];
+    }
+}
+
+TEST(ReaderEdges, ShelxInstructionLinesAreNotAtoms) {
+    // No FVAR line: the atoms are read from the SFAC line on; restraints, AFIX, PART and
+    // the like with numeric-looking words never become atoms.
+    const Lines res = {"TITL no fvar",       "CELL 0.71073 5 6 7 90 90 90", "ZERR 4 0.001 0.001 0.001 0 0 0",
+                       "LATT -1",            "SFAC C O",                    "UNIT 4 4",
+                       "L.S. 10",            "PLAN 20",                     "WGHT 0.1 0.2",
+                       "EXTI 0.001",         "DFIX 1.5 0.02 C1 O1",          "AFIX 137",
+                       "PART 1 21.0",        "MOVE 1 1 1 1",                "GRID 1 1 1 2 2 2",
+                       "FRAG 1 5 5 5 90 90 90", "DEFS 1.02 0.1 0.01 0.04 1",  "TWIN 1 0 0 0 1 0 0 0 -1",
+                       "C1 1 0.1 0.2 0.3 11.0 0.05", "PART 0",
+                       "AFIX 0",             "O1 2 0.2 0.3 0.4 11.0 0.04",  "HKLF 4",
+                       "END",                "Q1 1 0.5 0.5 0.5 11.0 0.05 1.2"};
+    Structure s = from_lines(res, "shx");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(s.atoms.N_Atoms, 2);
+    EXPECT_EQ(s.atoms.Atoms[0].Label, "C1");
+    EXPECT_EQ(s.atoms.Atoms[1].Chem_Symbol, "O");
+    EXPECT_NEAR(s.atoms.Atoms[1].Biso, 0.04f * 78.95683f, 1e-5f);
+}
+
+TEST(ReaderEdges, KeywordAnisotropicKindsEndAsBetas) {
+    // U, B and beta forms of one tensor give the same betas.
+    const float u = 0.01f;
+    const float b = u * 78.95683f;
+    const float beta = 2.0f * 9.8696044f * u / 25.0f;
+    const std::string lines[] = {"u_ij " + std::to_string(u) + " " + std::to_string(u) + " " + std::to_string(u) + " 0 0 0",
+                                 "B_IJ " + std::to_string(b) + " " + std::to_string(b) + " " + std::to_string(b) + " 0 0 0",
+                                 "beta " + std::to_string(beta) + " " + std::to_string(beta) + " " + std::to_string(beta) + " 0 0 0"};
+    for (const std::string& aniso : lines) {
+        Structure s = from_lines({"Unit cell 5 5 5 90 90 90", "spgr P 1", "atom C1 C 0.1 0.2 0.3", aniso}, nullptr);
+        ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+        ASSERT_EQ(s.atoms.N_Atoms, 1);
+        EXPECT_EQ(s.atoms.Atoms[0].Aniso_Kind, "beta") << aniso;
+        EXPECT_EQ(s.atoms.Atoms[0].Thermal_Kind, "aniso") << aniso;
+        EXPECT_NEAR(s.atoms.Atoms[0].U[0], beta, 2e-6f) << aniso;
+    }
+}
+
+TEST(ReaderEdges, CellsThatHoldNoCrystalAreRejected) {
+    const char* cells[][6] = {{"-5", "5", "5", "90", "90", "90"},
+                              {"5", "5", "5", "90", "200", "90"},
+                              {"5", "5", "5", "130", "130", "130"},
+                              {"5", "5", "5", "90", "180", "90"}};
+    for (const auto& c : cells) {
+        const std::string six = std::string(c[0]) + " " + c[1] + " " + c[2] + " " + c[3] + " " + c[4] + " " + c[5];
+        SCOPED_TRACE(six);
+        from_lines({"title", "cell " + six, "spgr P 1", "atom C1 C 0 0 0"}, nullptr);
+        EXPECT_EQ(File_Input_Error_Message, " Bad Cell Parameters...");
+        EXPECT_EQ(File_Input_Error_Line, 2);
+        const char* names[] = {"_cell_length_a ", "_cell_length_b ", "_cell_length_c ",
+                               "_cell_angle_alpha ", "_cell_angle_beta ", "_cell_angle_gamma "};
+        Lines l = {"data_x"};
+        for (int k = 0; k < 6; ++k) l.push_back(names[k] + std::string(c[k]));
+        l.insert(l.end(), {"_symmetry_space_group_name_H-M 'P 1'"});
+        l.insert(l.end(), one_atom.begin(), one_atom.end());
+        from_lines(l, "cif");
+        EXPECT_EQ(File_Input_Error_Message, " Bad Cell Parameters...");
+        from_lines({"TITL x", "CELL 0.71073 " + six, "SFAC C", "C1 1 0.1 0.2 0.3 11.0 0.05", "END"}, "shx");
+        EXPECT_EQ(File_Input_Error_Message, " Bad Cell Parameters...");
+    }
+}
+
+TEST(ReaderEdges, NonNumericFieldsEndInTheErrorStateAtTheirLine) {
+    struct Case {
+        Lines lines;
+        const char* mode;
+        const char* message;
+        int line;
+    } cases[] = {
+        // A Biso typed with the letter O.
+        {{"cell 5 5 5 90 90 90", "spgr P 1", "atom C1 C 0 0 0 O.5", "atom C2 C 0.5 0 0"}, nullptr,
+         "Error reading parameters of atom:C1", 3},
+        {{"cell 5 5 x 90 90 90", "spgr P 1", "atom C1 C 0 0 0"}, nullptr, " Bad Cell Parameters...", 1},
+        {cif({"_symmetry_space_group_name_H-M 'P 1'"},
+             {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+              "C1 0.1 0.2 0.3", "C2 0.1 abc 0.3"}),
+         "cif", " Error reading atoms: no number in the atom-site field abc", 15},
+        {cif({"_symmetry_space_group_name_H-M 'P 1'"},
+             {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+              "_atom_site_occupancy", "C1 0.1 0.2 0.3", "1.0(2"}),
+         "cif", " Error reading atoms: no number in the atom-site field 1.0(2", 16},
+    };
+    // A file cut right after the atom-site loop header (loop_ on line 9).
+    Lines cut = cif({"_symmetry_space_group_name_H-M 'P 1'"}, one_atom);
+    cut.pop_back();
+    from_lines(cut, "cif");
+    EXPECT_EQ(File_Input_Error_Message, " Error reading atoms: the atom-site loop holds no rows");
+    EXPECT_EQ(File_Input_Error_Line, 9);
+    for (const Case& c : cases) {
+        from_lines(c.lines, c.mode);
+        EXPECT_TRUE(File_Input_Error_Flag) << c.message;
+        EXPECT_EQ(File_Input_Error_Message, c.message);
+        EXPECT_EQ(File_Input_Error_Line, c.line) << c.message;
+    }
+    // Unknown values are no fault: "?" coordinates read as zero.
+    Structure s = from_lines(cif({"_symmetry_space_group_name_H-M 'P 1'"},
+                                 {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+                                  "_atom_site_fract_z", "C1 ? . 0.3"}),
+                             "cif");
+    EXPECT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_EQ(s.atoms.N_Atoms, 1);
+}
+
+TEST(ReaderEdges, ControlFilePhaseWithoutCellOrGroupIsAnError) {
+    const std::string pcr = std::string(TEST_DATA_DIR) + "/catio3.pcr";
+    Structure s;
+    // A phase number beyond the file's one phase: its range holds no cell.
+    Structure_From_Lines(pcr, s.cell, s.spg, s.atoms, "pcr", 2);
+    EXPECT_EQ(File_Input_Error_Message, " => Problems reading Cell Parameters on PCR file");
+    EXPECT_EQ(s.atoms.N_Atoms, 0);
+    File_Lines_Type buffer;
+    Structure_From_Lines(pcr, s.cell, s.spg, s.atoms, "pcr", 1, nullptr, &buffer);
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    // Without its space-group line the phase has no group to place the atoms in.
+    for (std::string& l : buffer.Line)
+        if (l.find("<--Space") != std::string::npos) l = "!";
+    Structure_From_Lines("x", s.cell, s.spg, s.atoms, "pcr", 1, nullptr, &buffer);
+    EXPECT_EQ(File_Input_Error_Message, " => Problems reading Space group on PCR file");
+}
+
+}  // namespace
+}  // namespace odx
