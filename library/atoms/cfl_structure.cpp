@@ -71,6 +71,18 @@ void Phase_Range(std::span<const std::string> lines, int n_lines, int phase, int
     last = std::min(last, nl);
 }
 
+void Anisotropic_Terms_To_Betas(const Cell_Type& cell, Atom_Type& a) {
+    // The deviations are turned into beta terms with the values.
+    if (a.Aniso_Kind == "u_ij") {
+        a.U = U_To_Betas(a.U, cell);
+        a.U_Sigma = U_To_Betas(a.U_Sigma, cell);
+    } else if (a.Aniso_Kind == "b_ij") {
+        a.U = B_To_Betas(a.U, cell);
+        a.U_Sigma = B_To_Betas(a.U_Sigma, cell);
+    }
+    a.Aniso_Kind = "beta";
+}
+
 bool Cell_Failed(const Cell_Type& cell) {
     if (Cell_Error_Flag) return true;
     for (int k = 0; k < 3; ++k) {
@@ -92,17 +104,7 @@ void Complete_Keyword_Atoms(const Cell_Type& cell, const Space_Group_Type& spg, 
         a.Mult = Site_Multiplicity(a.Coords, spg);
         if (a.Occ < 1.0e-5f && spg.Multip > 0)
             a.Occ = static_cast<float>(a.Mult) / static_cast<float>(spg.Multip);
-        if (a.Thermal_Kind == "aniso") {
-            // The deviations are turned into beta terms with the values.
-            if (a.Aniso_Kind == "u_ij") {
-                a.U = U_To_Betas(a.U, cell);
-                a.U_Sigma = U_To_Betas(a.U_Sigma, cell);
-            } else if (a.Aniso_Kind == "b_ij") {
-                a.U = B_To_Betas(a.U, cell);
-                a.U_Sigma = B_To_Betas(a.U_Sigma, cell);
-            }
-            a.Aniso_Kind = "beta";
-        }
+        if (a.Thermal_Kind == "aniso") Anisotropic_Terms_To_Betas(cell, a);
     }
 }
 

@@ -31,6 +31,8 @@ bool Space_Group_Failed(const Space_Group_Type& spg);
 // True when Define_Cell failed or the cell holds no crystal: a length not above zero, an
 // angle outside (0, 180) degrees, or angles that do not close (no positive volume).
 bool Cell_Failed(const Cell_Type& cell);
+// Anisotropic U_ij or B_ij terms and their deviations as beta terms.
+void Anisotropic_Terms_To_Betas(const Cell_Type& cell, Atom_Type& a);
 // Site multiplicity, occupancy per general position (zero: a full site) and
 // anisotropic terms as betas.
 void Complete_Keyword_Atoms(const Cell_Type& cell, const Space_Group_Type& spg, Atom_List_Type& atoms);

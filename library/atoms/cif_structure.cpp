@@ -580,14 +580,7 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
         if (a.Thermal_Kind == "isotr") {
             a.Biso = a.U_Equiv * eight_pi2;
         } else if (a.Thermal_Kind == "aniso") {
-            if (a.Aniso_Kind == "u_ij") {
-                a.U = U_To_Betas(a.U, cell);
-                a.U_Sigma = U_To_Betas(a.U_Sigma, cell);
-            } else if (a.Aniso_Kind == "b_ij") {
-                a.U = B_To_Betas(a.U, cell);
-                a.U_Sigma = B_To_Betas(a.U_Sigma, cell);
-            }
-            a.Aniso_Kind = "beta";
+            cfl_detail::Anisotropic_Terms_To_Betas(cell, a);
         } else {
             a.Biso = a.U_Equiv * eight_pi2;
             a.Thermal_Kind = "isotr";

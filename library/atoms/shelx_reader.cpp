@@ -331,14 +331,7 @@ void Read_SHELX_Structure(std::span<const std::string> lines, int n_lines, Cell_
         } else if (a.Thermal_Kind == "aniso") {
             a.U_Equiv = Isotropic_U_Equivalent(cell, a.U);
             a.Biso = a.U_Equiv * eight_pi2;
-            if (a.Aniso_Kind == "u_ij") {
-                a.U = U_To_Betas(a.U, cell);
-                a.U_Sigma = U_To_Betas(a.U_Sigma, cell);
-            } else if (a.Aniso_Kind == "b_ij") {
-                a.U = B_To_Betas(a.U, cell);
-                a.U_Sigma = B_To_Betas(a.U_Sigma, cell);
-            }
-            a.Aniso_Kind = "beta";
+            cfl_detail::Anisotropic_Terms_To_Betas(cell, a);
         } else {
             a.U_Equiv = 0.05f;
             a.Biso = 3.9478416f;
