@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "spacegroups/hall_symbols.h"
 #include "spacegroups/spacegroup_tables.h"
@@ -116,6 +117,25 @@ bool read_operator_list(const std::vector<std::string>& gen, int ngen, std::vect
     return true;
 }
 
+// Upper-case Hall symbol -> Wyckoff row, through the settings row of each
+// Wyckoff symbol; rebuilt when a table has been refilled to another size.
+const std::unordered_map<std::string, int>& wyckoff_rows_by_hall() {
+    static std::unordered_map<std::string, int> map;
+    static std::size_t nw = 0, ns = 0;
+    if (nw != Wyckoff_Orbit_Table.size() || ns != SpaceGroup_Settings_Table.size()) {
+        map.clear();
+        std::unordered_map<std::string, std::string> hall_of_hm;
+        for (const auto& r : SpaceGroup_Settings_Table) hall_of_hm.emplace(r.HM, Upper_Case(r.Hall));
+        for (std::size_t k = 0; k < Wyckoff_Orbit_Table.size(); ++k) {
+            auto h = hall_of_hm.find(Wyckoff_Orbit_Table[k].HM);
+            if (h != hall_of_hm.end()) map.emplace(h->second, static_cast<int>(k));
+        }
+        nw = Wyckoff_Orbit_Table.size();
+        ns = SpaceGroup_Settings_Table.size();
+    }
+    return map;
+}
+
 }  // namespace
 
 void Set_Wyckoff_Orbits(Space_Group_Type& spg) {
@@ -130,6 +150,14 @@ void Set_Wyckoff_Orbits(Space_Group_Type& spg) {
             row = &w;
             break;
         }
+    if (!row && !spg.Hall.empty()) {
+        // another spelling of a tabulated setting ("P 1 21/c 1" for "P 21/c"):
+        // the row of the symbol with the same Hall symbol, that is the same operators
+        if (SpaceGroup_Settings_Table.empty()) Fill_SpaceGroup_Settings_Table();
+        const auto& by_hall = wyckoff_rows_by_hall();
+        auto it = by_hall.find(Upper_Case(ftext::adjustl(spg.Hall)));
+        if (it != by_hall.end()) row = &Wyckoff_Orbit_Table[static_cast<std::size_t>(it->second)];
+    }
     if (!row) return;
     bool f = Symmetry_Error_Flag;
     std::string m = Symmetry_Error_Message;
@@ -218,6 +246,11 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::v
     }
 
     if (md == "ITC") {
+        long number = 0;
+        if (single_number(text, number) && (number < 1 || number > 230)) {
+            Set_Symmetry_Error(" The number of the space group should be in the interval [1,230]");
+            return;
+        }
         std::string gens;
         std::string key = utext.substr(0, 20);
         Lookup_Generators(key, gens, 130);

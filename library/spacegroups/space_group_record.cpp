@@ -91,6 +91,18 @@ struct Operator_Index {
     void add(const Symmetry_Operator_Type& op, int k) { by_rotation[code(op.Rot)].push_back(k); }
 };
 
+// Rotations of a finite group in any sensible basis have small entries; a
+// product that outgrows this bound belongs to an infinite set (and products of
+// bounded matrices stay far from integer overflow).
+constexpr int max_rotation_entry = 1000;
+
+bool bounded_rotation(const Mat3i& r) {
+    for (const auto& row : r)
+        for (int e : row)
+            if (e > max_rotation_entry || e < -max_rotation_entry) return false;
+    return true;
+}
+
 // Closure of {I} + gens under right multiplication by the generators, in the
 // order found (identity first, then the generators). False when too large.
 bool closure(const std::vector<Symmetry_Operator_Type>& gens, std::vector<Symmetry_Operator_Type>& list) {
@@ -106,6 +118,7 @@ bool closure(const std::vector<Symmetry_Operator_Type>& gens, std::vector<Symmet
     for (std::size_t i = 0; i < list.size(); ++i) {
         for (const auto& g : gens) {
             Symmetry_Operator_Type p = clean(Operator_Product(list[i], g));
+            if (!bounded_rotation(p.Rot)) return false;
             if (!index.contains(list, p)) {
                 list.push_back(p);
                 index.add(p, static_cast<int>(list.size()) - 1);
@@ -161,6 +174,10 @@ bool Group_From_Operators(const std::vector<Symmetry_Operator_Type>& generators,
     // generators in the order: rotations, then the inversion, then translations
     std::vector<Symmetry_Operator_Type> rots, invs, trans;
     for (auto g : generators) {
+        if (!bounded_rotation(g.Rot)) {
+            Set_Symmetry_Error(" Error in generators");
+            return false;
+        }
         g = clean(g);
         if (is_identity_rotation(g.Rot)) {
             if (g.Tr != Vec3{}) trans.push_back(g);

@@ -118,17 +118,24 @@ bool read_number(const std::string& s, std::size_t& p, double& value) {
         p = q;
         return true;
     };
+    const std::size_t p0 = p;  // a failed read consumes nothing ("1/0x" is no "x")
     double num = 0.0;
     if (!read_decimal(num)) return false;
     if (p < s.size() && s[p] == '/') {
         ++p;
         double den = 0.0;
-        if (!read_decimal(den) || den == 0.0) return false;
+        if (!read_decimal(den) || den == 0.0) {
+            p = p0;
+            return false;
+        }
         num /= den;
     }
     value = num;
     return true;
 }
+
+// Numbers far beyond any cell (or overflowing digit strings) are not read.
+bool representable(double v) { return std::fabs(v) <= 1.0e6; }
 
 // Parses "a,b,c" in the letters given; messages use `where` (" in operator
 // string" or " in Sym. Op."). Returns false with the error state set.
@@ -226,16 +233,20 @@ void Read_Symmetry_Operator(std::string_view text, int start, Mat3i& rot, Vec3& 
     Parsed_Triplet p;
     bool ok = parse_triplet(s, "xyz", " in operator string", true, p, " Blank operator field");
     for (int i = 0; i < p.rows_read; ++i) {
-        tr[i] = static_cast<float>(p.t[i]);
-        for (int j = 0; j < 3; ++j) rot[i][j] = static_cast<int>(std::lround(p.m[i][j]));
+        tr[i] = representable(p.t[i]) ? static_cast<float>(p.t[i]) : 0.0f;
+        for (int j = 0; j < 3; ++j) rot[i][j] = representable(p.m[i][j]) ? static_cast<int>(std::lround(p.m[i][j])) : 0;
     }
     if (!ok) return;
-    for (int i = 0; i < 3; ++i)
+    // a coefficient must be a whole number that an integer rotation can hold
+    for (int i = 0; i < 3; ++i) {
+        bool bad = !representable(p.t[i]);
         for (int j = 0; j < 3; ++j)
-            if (std::fabs(p.m[i][j] - std::nearbyint(p.m[i][j])) > 1.0e-4) {
-                Set_Symmetry_Error(" The above operator is wrong: " + ftext::adjustl(s));
-                return;
-            }
+            if (!representable(p.m[i][j]) || std::fabs(p.m[i][j] - std::nearbyint(p.m[i][j])) > 1.0e-4) bad = true;
+        if (bad) {
+            Set_Symmetry_Error(" The above operator is wrong: " + ftext::adjustl(s));
+            return;
+        }
+    }
 }
 
 void Read_Symmetry_Operator(std::string_view text, Mat3i& rot, Vec3& tr) { Read_Symmetry_Operator(text, 1, rot, tr); }
@@ -391,7 +402,13 @@ void read_magnetic_rotation(std::string_view rot_text, Mat3i& rot, bool check_de
     Parsed_Triplet p;
     bool ok = parse_triplet(r, "uvw", " in Sym. Op.", false, p, " Blank operator field ");
     for (int i = 0; i < p.rows_read; ++i)
-        for (int j = 0; j < 3; ++j) rot[i][j] = static_cast<int>(std::lround(p.m[i][j]));
+        for (int j = 0; j < 3; ++j) {
+            rot[i][j] = representable(p.m[i][j]) ? static_cast<int>(std::lround(p.m[i][j])) : 0;
+            if (!representable(p.m[i][j]) && ok) {
+                Set_Symmetry_Error(" The above operator is wrong ");
+                ok = false;
+            }
+        }
     if (!ok) {
         if (Symmetry_Error_Message.rfind(" The above operator is wrong", 0) == 0)
             Set_Symmetry_Error(" The above operator is wrong ");
@@ -482,7 +499,7 @@ void Check_Generator_Text(std::string_view text, bool& ok, std::string* symbol) 
     const double(&m)[3][3] = p.m;
     double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
                  m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    if (std::fabs(std::fabs(det) - 1.0) > 2.0e-4) {
+    if (!(std::fabs(std::fabs(det) - 1.0) <= 2.0e-4)) {  // NaN of overflowing digits fails too
         Set_Symmetry_Error(
             "The matrix corresponding to a generator has a determinant with absolute value different of 1.0");
         return;

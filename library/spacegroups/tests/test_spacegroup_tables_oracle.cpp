@@ -371,7 +371,8 @@ TEST(WyckoffTableOracle, OrbitsOfEveryRepresentativeEqualTheOracles) {
 namespace odx {
 namespace {
 
-// The constructor takes the orbits of the row with the group's symbol; a
+// The constructor takes the orbits of the row with the group's symbol, or of
+// the row of another spelling of the same setting (same Hall symbol); a
 // setting without a row has none.
 TEST(WyckoffTableOracle, ConstructionTakesTheOrbitsOfItsSymbolsRow) {
     Space_Group_Type spg;
@@ -379,6 +380,9 @@ TEST(WyckoffTableOracle, ConstructionTakesTheOrbitsOfItsSymbolsRow) {
     ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Message;
     EXPECT_EQ(spg.Wyckoff.Num_Orbit, 4);
     Set_SpaceGroup("P 1 2 1", spg);
+    ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Message;
+    EXPECT_EQ(spg.Wyckoff.Num_Orbit, 4);
+    Set_SpaceGroup("C -1", spg);
     ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Message;
     EXPECT_EQ(spg.Wyckoff.Num_Orbit, 0);
     Set_SpaceGroup("P m m m", spg);
