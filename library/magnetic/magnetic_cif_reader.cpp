@@ -3,6 +3,7 @@
 #include "atoms/file_lines.h"
 #include "geometry3d/math3d.h"
 #include "magnetic/magnetic_cif.h"
+#include "magnetic/magnetic_input_checks.h"
 #include "runtime/format.h"
 #include "scattering/magnetic_form_table.h"
 #include "spacegroups/lattice_centring.h"
@@ -420,7 +421,8 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
         auto w = words_of(row, n);
         std::string word = n >= 2 ? w[1] : std::string();
         std::size_t c = word.rfind(',');
-        if (c == std::string::npos || !rt::read_list_from(word.substr(c + 1), tau).ok()) {
+        // A time inversion is +1 or -1; anything else is no time inversion.
+        if (c == std::string::npos || !rt::read_list_from(word.substr(c + 1), tau).ok() || (tau != 1 && tau != -1)) {
             Set_Magnetic_Symmetry_Error(" Error reading the time inversion in line: " + std::string(trim_right(row)));
             return std::vector<std::string>{};
         }
@@ -439,7 +441,7 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
             int nw = 0;
             auto w = words_of(st.op_rows[j], nw);
             int tau = 0;
-            if (nw < 4 || !rt::read_list_from(w[3], tau).ok()) {
+            if (nw < 4 || !rt::read_list_from(w[3], tau).ok() || (tau != 1 && tau != -1)) {
                 Set_Magnetic_Symmetry_Error(" Error reading the time inversion in line: " +
                                             std::string(trim_right(st.op_rows[j])));
                 return;
@@ -449,6 +451,11 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
             group.Magnetic_Operator_Texts[j] = Cut_Text(w[2], 40);
             group.Magnetic_Operators[j].Moment_Rotation = moment_rotation_of(w[2]);
             group.Magnetic_Operators[j].Time_Reversal = static_cast<float>(tau);
+            if (!Is_Sound_Rotation(group.Operators[j].Rot) || !Is_Sound_Rotation(group.Magnetic_Operators[j].Moment_Rotation)) {
+                Set_Magnetic_Symmetry_Error(" Error reading the symmetry operator in line: " +
+                                            std::string(trim_right(st.op_rows[j])));
+                return;
+            }
         }
     } else {
         const int nops = st.second_counter != 0 ? st.second_counter : st.first_counter;
@@ -469,10 +476,18 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
             group.Operator_Texts[static_cast<std::size_t>(j)] = Cut_Text(op_text, 40);
             Read_Symmetry_Operator(op_text, 1, so.Rot, so.Tr);
             mo.Time_Reversal = static_cast<float>(tau);
-            if (w.size() >= 3) {
+            bool sound = Is_Sound_Rotation(so.Rot);
+            if (sound && w.size() >= 3) {
                 group.Magnetic_Operator_Texts[static_cast<std::size_t>(j)] = Cut_Text(w[2], 40);
                 mo.Moment_Rotation = moment_rotation_of(w[2]);
-            } else {
+                sound = Is_Sound_Rotation(mo.Moment_Rotation);
+            }
+            if (!sound) {
+                Set_Magnetic_Symmetry_Error(" Error reading the symmetry operator in line: " +
+                                            std::string(trim_right(st.op_rows[static_cast<std::size_t>(j)])));
+                return;
+            }
+            if (w.size() < 3) {
                 mo.Moment_Rotation = times(tau * Determinant_3x3_I(so.Rot), so.Rot);
                 group.Magnetic_Operator_Texts[static_cast<std::size_t>(j)] = Cut_Text(moment_text_of(mo.Moment_Rotation), 40);
             }

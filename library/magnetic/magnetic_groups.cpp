@@ -310,7 +310,7 @@ void Set_Magnetic_Space_Group(std::string_view setting_text, const Magnetic_Spac
     Vec3 p{};
     Setting_From_String(setting_text, M, p);
     float d = Determinant_3x3_R(M);
-    if (d < 1.0f) {
+    if (!(d >= 1.0f)) {  // a non-finite determinant is refused too
         Set_Magnetic_Symmetry_Error(" => The transformation matrix should have a positive determinant!");
         return;
     }
@@ -337,6 +337,15 @@ void Set_Magnetic_Space_Group(std::string_view setting_text, const Magnetic_Spac
     gout.Transform_From_Standard =
         Cut_Text(std::string(trim_right(setting_text)) + "   -> det: " + rt::format("(f6.2)", d), 40);
 
+    // The new cell holds d times as many lattice points as the old one; a cell
+    // whose centrings would not fit the list of 192 is refused before any search.
+    const double points = std::round(static_cast<double>(d)) * std::max(gin.Centring_Count, 1);
+    if (!(points - 1.0 <= 192.0)) {
+        Set_Magnetic_Symmetry_Error(" => Error! The total multiplicity has not been recovered");
+        return;
+    }
+    const std::size_t wanted = static_cast<std::size_t>(points) - 1;
+
     // New centring translations, closed under addition modulo the new cell.
     std::vector<Vec3> L;
     for (int h = 1; h < gin.Centring_Count; ++h) {
@@ -349,20 +358,20 @@ void Set_Magnetic_Space_Group(std::string_view setting_text, const Magnetic_Spac
     }
     const int nd = static_cast<int>(std::lround(d));
     if (d > 1.0f) {
-        for (int i = 0; i < nd; ++i)
-            for (int j = 0; j < nd; ++j)
-                for (int k = 0; k < nd; ++k) {
+        for (int i = 0; i < nd && L.size() < wanted; ++i)
+            for (int j = 0; j < nd && L.size() < wanted; ++j)
+                for (int k = 0; k < nd && L.size() < wanted; ++k) {
                     if (i == 0 && j == 0 && k == 0) continue;
                     Vec3 v = Reduce_Vector_To_Cell(
                         mat_vec(Q, Vec3{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)}));
                     if (is_new_translation(L, v)) L.push_back(v);
                 }
     }
-    for (bool grown = true; grown && L.size() < 192;) {
+    for (bool grown = true; grown && L.size() < wanted;) {
         grown = false;
         const std::size_t n0 = L.size();
-        for (std::size_t a = 0; a < n0 && L.size() < 192; ++a)
-            for (std::size_t b = a; b < n0 && L.size() < 192; ++b) {
+        for (std::size_t a = 0; a < n0 && L.size() < wanted; ++a)
+            for (std::size_t b = a; b < n0 && L.size() < wanted; ++b) {
                 Vec3 v = Reduce_Vector_To_Cell(Vec3{L[a][0] + L[b][0], L[a][1] + L[b][1], L[a][2] + L[b][2]});
                 if (is_new_translation(L, v)) {
                     L.push_back(v);

@@ -5,6 +5,7 @@
 
 #include "geometry3d/math3d.h"
 #include "magnetic/magnetic_groups.h"
+#include "magnetic/magnetic_input_checks.h"
 #include "runtime/format.h"
 #include "text/fixed_text.h"
 #include "text/string_utilities.h"
@@ -134,7 +135,7 @@ void read_explicit_form(std::span<const std::string> lines, int first, int last,
             break;
         }
     }
-    if (!found || nsym <= 0 || nclat < 0 || nant < 0 || nclat > 192 || nant > 192 || nsym > 192) {
+    if (!found || nsym <= 0 || nclat < 0 || nant < 0 || nclat > 192 || nant > 192 || nsym > 192 || cen < 0 || cen > 2) {
         Set_Magnetic_Symmetry_Error(" The number of symmetry operators is not provided in the PCR file! ");
         return;
     }
@@ -237,6 +238,11 @@ void read_explicit_form(std::span<const std::string> lines, int first, int last,
         auto& mo = group.Magnetic_Operators[static_cast<std::size_t>(k)];
         group.Operator_Texts[static_cast<std::size_t>(k)] = Cut_Text(op_text, 40);
         Read_Symmetry_Operator(op_text, 1, so.Rot, so.Tr);
+        // Coefficients that are no symmetry rotation (x,x,z or 99999x) are refused.
+        if (!Is_Sound_Rotation(so.Rot)) {
+            Set_Magnetic_Symmetry_Error(" Error in Shubnikov operator: " + l);
+            return;
+        }
         group.Magnetic_Operator_Texts[static_cast<std::size_t>(k)] = Cut_Text(mom_text, 40);
         if (have_t) mo.Time_Reversal = static_cast<float>(t);
         int tr_dummy = 0;
@@ -254,6 +260,10 @@ void read_explicit_form(std::span<const std::string> lines, int first, int last,
                 else s += c;
             }
             Read_Magnetic_Operator(Remove_Blanks(s) + ",0.0", mo.Moment_Rotation, tr_dummy);
+        }
+        if (!Is_Sound_Rotation(mo.Moment_Rotation)) {
+            Set_Magnetic_Symmetry_Error(" Error in Shubnikov operator: " + l);
+            return;
         }
         std::string text;
         int tinv = 1;

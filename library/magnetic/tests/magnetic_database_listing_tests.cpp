@@ -8,6 +8,8 @@
 #include "magnetic/magnetic_database.h"
 #include "magnetic/magnetic_database_listings.h"
 #include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/unformatted.h"
 
 using namespace odx;
 
@@ -132,4 +134,96 @@ TEST(MagneticDatabaseListing, ScreenFormsKeepFourOperatorsAndThreeTripletsToALin
     auto w = std::find(l.begin(), l.end(), "   Wyckoff site #  1:    8   8d");
     ASSERT_NE(w, l.end());
     EXPECT_EQ(w[1].size(), 3u * 44u + 2u);  // three triplets of 35 after "   #  p: "
+}
+
+// The compact listing: one item a line, numbers trimmed in the symbol texts.
+TEST(MagneticDatabaseListing, ShortListingOfCommonAndTypeFourGroups) {
+    ensure_loaded();
+    auto path = std::filesystem::temp_directory_path() / "odx_mag_short.txt";
+    int n = number_of("Pn'ma'");
+    ASSERT_GT(n, 0);
+    rt::open_write(85, path.string());
+    Write_Magnetic_Data_Short(n, 85);
+    Write_Magnetic_Data_Short(3, 85);  // P_S1, type 4
+    rt::close(85);
+    std::ifstream f(path);
+    std::vector<std::string> l;
+    for (std::string s; std::getline(f, s);) l.push_back(s);
+    ASSERT_GT(l.size(), 20u);
+    EXPECT_EQ(l[0], "Group Number:" + rt::format("(i5)", n) + " BNS:62.448 Pn'ma'  OG:62.8.509 Pn'ma'");
+    EXPECT_EQ(l[1], "Group Type:    3");
+    EXPECT_EQ(l[2], "# Operators:   8");
+    EXPECT_EQ(l[3], "(1 | 0,0,0)");
+    EXPECT_EQ(l[11], "# Lattice vectors:   3");
+    EXPECT_EQ(l[15], "# Wyckoff sites:   4");
+    EXPECT_EQ(l[16], "Wyckoff site #  1:    8   8d");
+    EXPECT_EQ(l[17], "(x,y,z;u,v,w)");
+    auto t4 = std::find(l.begin(), l.end(), "Group Number:    3 BNS:1.3 P_S1  OG:1.3.3 P_2s1");
+    ASSERT_NE(t4, l.end());
+    EXPECT_EQ(t4[1], "Group Type:    4");
+    EXPECT_EQ(t4[2], "a,b,2c;0,0,0");  // the BNS-OG transformation, alone on its line
+    EXPECT_EQ(t4[3], "# Operators:   2");
+    EXPECT_NE(std::find(t4, l.end(), "# Operators (OG) :   2"), l.end());
+    EXPECT_NE(std::find(t4, l.end(), "# Lattice vectors (OG):   3"), l.end());
+    EXPECT_NE(std::find(t4, l.end(), "# Wyckoff sites (OG):   1"), l.end());
+}
+
+// The record form: counts, the 34-character symbol texts and 30-, 35-character
+// operator, lattice and triplet texts, one record each, readable in turn.
+TEST(MagneticDatabaseListing, RecordsReadBackInTheirOrder) {
+    ensure_loaded();
+    int n = number_of("Pn'ma'");
+    auto path = std::filesystem::temp_directory_path() / "odx_mag_records.bin";
+    ASSERT_TRUE(rt::open_unformatted_write(86, path.string()).ok());
+    Write_Magnetic_Data_Records(n, 86);
+    rt::close(86);
+    ASSERT_TRUE(rt::open_unformatted_read(86, path.string()).ok());
+    auto next = [](rt::RecordReader& r) {
+        r = rt::RecordReader{};
+        return rt::read_unformatted(86, r).ok();
+    };
+    rt::RecordReader r;
+    int v = 0;
+    std::string s;
+    ASSERT_TRUE(next(r));
+    r.get(v);
+    EXPECT_EQ(v, n);
+    ASSERT_TRUE(next(r));
+    r.get(v);
+    EXPECT_EQ(v, 3);
+    ASSERT_TRUE(next(r));
+    EXPECT_EQ(r.bytes.size(), 34u);
+    r.get_text(s, 34);
+    EXPECT_EQ(s, "BNS:62.448       Pn'ma'");
+    ASSERT_TRUE(next(r));
+    r.get_text(s, 34);
+    EXPECT_EQ(s, " OG:62.8.509     Pn'ma'");
+    ASSERT_TRUE(next(r));
+    r.get(v);
+    EXPECT_EQ(v, 8);
+    for (int k = 0; k < 8; ++k) {
+        ASSERT_TRUE(next(r));
+        EXPECT_EQ(r.bytes.size(), 30u);
+    }
+    ASSERT_TRUE(next(r));
+    r.get(v);
+    EXPECT_EQ(v, 3);  // lattice translations
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(next(r));
+    ASSERT_TRUE(next(r));
+    r.get(v);
+    EXPECT_EQ(v, 4);  // Wyckoff sites
+    ASSERT_TRUE(next(r));
+    EXPECT_EQ(r.bytes.size(), 9u);
+    int count = 0, mult = 0;
+    r.get(count);
+    r.get(mult);
+    r.get_text(s, 1);
+    EXPECT_EQ(count, 8);
+    EXPECT_EQ(mult, 8);
+    EXPECT_EQ(s, "d");
+    ASSERT_TRUE(next(r));
+    EXPECT_EQ(r.bytes.size(), 35u);
+    r.get_text(s, 35);
+    EXPECT_EQ(s, "(x,y,z;u,v,w)");
+    rt::close(86);
 }

@@ -84,3 +84,36 @@ TEST(ShubnikovGroups, SymbolTextAndListing) {
         }
     EXPECT_EQ(symm, 8);
 }
+
+// A lattice part with a subscript builds the group of its bare letter and keeps
+// the symbol whole; a face-centred group lists its three centring vectors on
+// two lines, two to a line.
+TEST(ShubnikovGroups, SubscriptedLatticeAndFaceCentredListing) {
+    Shubnikov_Group_Record r;
+    Magnetic_Symmetry_Type ms;
+    Shubnikov_Group_From_Symbol("C_c 2/c", r, ms);
+    EXPECT_EQ(r.Shubnikov_Symbol_Text, "C_c 2/c");
+    EXPECT_EQ(r.Space_Group.NumSpg, 15);
+    EXPECT_EQ(r.Space_Group.Multip, 8);
+    for (int i = 0; i < r.Space_Group.Multip; ++i) EXPECT_EQ(r.Time_Reversal_Signs[static_cast<std::size_t>(i)], 1);
+    Shubnikov_Group_From_Symbol("F m' -3' m", r, ms);
+    auto path = std::filesystem::temp_directory_path() / "odx_shubnikov_f.txt";
+    ASSERT_TRUE(rt::open_write(87, path.string()).ok());
+    Write_Shubnikov_Group_Info(r, 87);
+    rt::close(87);
+    std::ifstream f(path);
+    std::vector<std::string> l;
+    for (std::string s; std::getline(f, s);) l.push_back(s);
+    auto c = std::find(l.begin(), l.end(), " => Centring vectors:  3");
+    ASSERT_NE(c, l.end());
+    ASSERT_EQ(c[1].size(), 100u);
+    EXPECT_EQ(c[1].substr(0, 9), " => Latt(");
+    EXPECT_EQ(c[1].substr(50, 13), " => Latt( 2):");
+    EXPECT_EQ(c[2].substr(0, 13), " => Latt( 3):");
+    EXPECT_EQ(c[2].substr(50), std::string(50, ' '));
+    EXPECT_EQ(c[3], "");
+    EXPECT_EQ(c[4], " => List of all Symmetry Operators and Symmetry Symbols");
+    int symm = 0;
+    for (const auto& s : l) symm += s.rfind(" => SYMM(", 0) == 0;
+    EXPECT_EQ(symm, 192);
+}
