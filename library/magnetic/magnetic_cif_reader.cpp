@@ -3,6 +3,7 @@
 #include "atoms/file_lines.h"
 #include "geometry3d/math3d.h"
 #include "magnetic/magnetic_cif.h"
+#include "magnetic/magnetic_induced_moments.h"
 #include "magnetic/magnetic_input_checks.h"
 #include "runtime/format.h"
 #include "scattering/magnetic_form_table.h"
@@ -116,36 +117,9 @@ std::string chemical_symbol(const std::string& w) {
     return s;
 }
 
+// The magnetic form-factor key of a scatterer, cut to the four characters of the table keys.
 std::string form_symbol_of_scatterer(const std::string& scatt) {
-    std::string s = Lower_Case(scatt);
-    s.resize(6, ' ');
-    static const char* rare[] = {"ce", "pr", "nd", "sm", "eu", "gd", "tb", "dy", "ho", "er", "tm", "yb"};
-    bool is_rare = false;
-    for (const char* r : rare)
-        if (s.find(r) != std::string::npos) is_rare = true;
-    int v = 3;
-    std::string sym;
-    if (is_rare) {
-        std::string t = s.substr(2);
-        std::size_t p = t.find('+');
-        if (p != std::string::npos) {
-            t[p] = ' ';
-            if (!rt::read_list_from(t, v).ok()) v = 3;
-        }
-        sym = "J" + s.substr(0, 2) + rt::format("(i1)", v);
-    } else {
-        std::size_t p = s.find('+');
-        if (p != std::string::npos) {
-            v = 3;
-            if (p >= 1 && std::isdigit(static_cast<unsigned char>(s[p - 1]))) v = s[p - 1] - '0';
-            s[p] = ' ';
-            if (p >= 1) s[p - 1] = ' ';
-        } else {
-            v = 2;
-        }
-        sym = "M" + std::string(trim_right(s)) + rt::format("(i1)", v);
-    }
-    sym = Upper_Case(sym);
+    std::string sym(trim_right(Magnetic_Form_Symbol(scatt)));
     if (sym.size() > 4) sym.resize(4);
     return sym;
 }

@@ -64,7 +64,12 @@ void Write_Magnetic_SpaceGroup_Info(const Magnetic_Space_Group_Type& g, int unit
         Symmetry_Symbol_From_Text(op, symbol, 100);
         symbol = t(symbol);
         if (k < g.Magnetic_Operators.size() && g.Magnetic_Operators[k].Time_Reversal < 0.0f) symbol += "'";
-        rt::write(unit, "(a,i3,2a,t50,2a)", " => SYMM(", i + 1, "): ", op + "; " + mom, "Symbol: ", symbol);
+        // The symbol stands at column 50 unless the operator text reaches it; then it follows
+        // after one blank, so that no part of the text is overwritten.
+        const std::string text = op + "; " + mom;
+        const bool fits = 15 + text.size() <= 49;
+        rt::write(unit, fits ? "(a,i3,2a,t50,2a)" : "(a,i3,2a,1x,2a)", " => SYMM(", i + 1, "): ", text, "Symbol: ",
+                  symbol);
     }
 }
 

@@ -345,10 +345,32 @@ TEST(MagneticListing, EveryDatabaseGroupListsItsOperatorsWithSymbolsAtColumn50) 
         if (l == "        Information on Magnetic Space Group: ") ++banners;
         if (l.rfind(" => SYMM(", 0) == 0) {
             ++symm;
-            if (l.size() < 57 || l.substr(49, 8) != "Symbol: ") ++misplaced;
+            // At column 50, or one blank after an operator text that reaches it.
+            const std::size_t pos = l.find("Symbol: ");
+            const bool at_column = pos == 49;
+            const bool after_long_text = pos != std::string::npos && pos > 49 && l[pos - 2] != ' ';
+            if (!at_column && !after_long_text) ++misplaced;
         }
     }
     EXPECT_EQ(banners, 1651);
     EXPECT_EQ(symm, expected);
     EXPECT_EQ(misplaced, 0);
+}
+
+TEST(MagneticListing, LongOperatorTextIsNotOverwrittenByTheSymbol) {
+    auto g = group_of("Pn'ma'");
+    ASSERT_GT(g.Operator_Texts.size(), 1u);
+    g.Operator_Texts[1] = "-x+1/2+y,-y+1/2-z,z+1/2-x";
+    g.Magnetic_Operator_Texts[1] = "-mx+my,-my-mz,mz-mx";
+    auto path = std::filesystem::temp_directory_path() / "odx_magnetic_long_listing.txt";
+    ASSERT_TRUE(rt::open_write(77, path.string()).ok());
+    Write_Magnetic_SpaceGroup_Info(g, 77, true);
+    rt::close(77);
+    std::ifstream f(path);
+    std::vector<std::string> symm;
+    for (std::string l; std::getline(f, l);)
+        if (l.rfind(" => SYMM(", 0) == 0) symm.push_back(l);
+    ASSERT_GT(symm.size(), 1u);
+    EXPECT_EQ(symm[1].rfind(" => SYMM(  2): -x+1/2+y,-y+1/2-z,z+1/2-x; -mx+my,-my-mz,mz-mx Symbol: ", 0), 0u) << symm[1];
+    EXPECT_EQ(symm[0].substr(49, 8), "Symbol: ");
 }
