@@ -7,27 +7,14 @@
 #include <vector>
 
 #include "atoms/structure_input.h"
+#include "structure_test_support.h"
 
 namespace odx {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-struct Structure {
-    Cell_Type cell;
-    Space_Group_Type spg;
-    Atom_List_Type atoms;
-};
-
-Structure from_lines(const Lines& lines, const char* mode, int phase = 1) {
-    Structure s;
-    File_Lines_Type buffer;
-    buffer.N_Lines = static_cast<int>(lines.size());
-    buffer.Line = lines;
-    Structure_From_Lines("no-such-file", s.cell, s.spg, s.atoms,
-                         mode ? std::optional<std::string_view>(mode) : std::nullopt, phase, nullptr, &buffer);
-    return s;
-}
+using test_support::from_lines;
+using test_support::Lines;
+using test_support::Structure;
 
 Lines cif(const Lines& symmetry, const Lines& atoms) {
     Lines l = {"data_x", "_cell_length_a 5.4310(2)", "_cell_length_b 12(2)", "_cell_length_c 7.",
