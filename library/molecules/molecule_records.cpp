@@ -1,0 +1,64 @@
+#include "molecules/molecule_records.h"
+
+#include "text/fixed_text.h"
+
+namespace odx {
+
+namespace {
+constexpr std::size_t message_width = 150;
+}
+
+void Reset_Molecule_Error() {
+    Molecule_Error_Flag = false;
+    Molecule_Error_Message.clear();
+}
+
+namespace detail {
+void set_molecule_error(std::string_view message) {
+    Molecule_Error_Flag = true;
+    Molecule_Error_Message = ftext::fit(message, message_width);
+}
+}  // namespace detail
+
+void New_Molecule(Molecule_Type& molecule, int n) {
+    // Blank texts and zero numbers: the same as the record's default value here,
+    // since text fields keep no trailing blanks. Assigning releases every array.
+    molecule = Molecule_Type{};
+    if (n <= 0) return;
+
+    const auto count = static_cast<std::size_t>(n);
+    molecule.N_Atoms = n;
+    molecule.Atom_Label.assign(count, std::string{});
+    molecule.Atom_Species.assign(count, std::string{});
+    molecule.Atom_Z.assign(count, 0);
+    molecule.Atom_Pair_Ints.assign(count, {});
+    molecule.Atom_Coor.assign(count, {});
+    molecule.Atom_Coor_Codes.assign(count, {});
+    molecule.Atom_Coor_Numbers.assign(count, {});
+    molecule.Atom_Biso.assign(count, 0.0f);
+    molecule.Atom_Biso_Code.assign(count, 0.0f);
+    molecule.Atom_Biso_Number.assign(count, 0);
+    molecule.Atom_Occ.assign(count, 0.0f);
+    molecule.Atom_Occ_Code.assign(count, 0.0f);
+    molecule.Atom_Occ_Number.assign(count, 0);
+    molecule.Atom_Int.assign(count, 0);
+    molecule.Atom_Table_1.assign(count, {});
+    molecule.Atom_Table_2.assign(count, {});
+    molecule.Atom_Conn.assign(count, {});
+}
+
+void New_Molecular_Crystal(Molecular_Crystal_Type& crystal, int n_free, int n_mol) {
+    crystal = Molecular_Crystal_Type{};
+    if (n_mol >= 1) {
+        crystal.N_Mol = n_mol;
+        crystal.Molecules.resize(static_cast<std::size_t>(n_mol));
+        for (auto& m : crystal.Molecules) New_Molecule(m);
+    }
+    if (n_free >= 1) {
+        crystal.N_Free = n_free;
+        crystal.Free_Atoms.resize(static_cast<std::size_t>(n_free));
+        for (auto& a : crystal.Free_Atoms) Default_Atom(a);
+    }
+}
+
+}  // namespace odx
