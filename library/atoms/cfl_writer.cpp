@@ -65,8 +65,10 @@ void Write_CFL_Atoms(const Atom_List_Type& atoms, int unit, const Cell_Type* cel
     }
 }
 
-void Write_CFL(int unit, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& atoms,
-               std::optional<std::string_view> title) {
+namespace cfl_detail {
+
+void Write_CFL_Cell_And_Group(int unit, const Cell_Type& cell, const Space_Group_Type& spg,
+                              std::optional<std::string_view> title) {
     if (title) rt::write_record(unit, "TITLE " + std::string(ftext::trim_right(*title)));
     rt::write_record(unit, "!  Automatically generated CFL file (Write_CFL)");
     rt::write_record(unit, "!         a               b               c            alpha           beta            gamma");
@@ -78,6 +80,13 @@ void Write_CFL(int unit, const Cell_Type& cell, const Space_Group_Type& spg, con
     std::string symbol = spg.SPG_Symb.substr(0, std::min<std::size_t>(20, spg.SPG_Symb.size()));
     symbol.resize(20, ' ');
     rt::write_record(unit, "Spgr  " + symbol);
+}
+
+}  // namespace cfl_detail
+
+void Write_CFL(int unit, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& atoms,
+               std::optional<std::string_view> title) {
+    cfl_detail::Write_CFL_Cell_And_Group(unit, cell, spg, title);
     Write_CFL_Atoms(atoms, unit, &cell);
 }
 

@@ -8,7 +8,6 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/fixed_text.h"
-#include "text/value_sigma.h"
 
 namespace odx {
 
@@ -21,7 +20,6 @@ std::string padded(std::string_view s, std::size_t n) {
 }
 
 // The first w characters of the 30-character value(sigma) text.
-std::string vs_field(float value, float sigma, std::size_t w) { return padded(Value_Sigma_String(value, sigma, 30), w); }
 
 Atom_List_Type free_atom_list(const Molecular_Crystal_Type& crystal) {
     Atom_List_Type list;
@@ -104,16 +102,7 @@ void Write_CFL_Molecular_Content(const Molecular_Crystal_Type& crystal, int unit
 }
 
 void Write_CFL(int unit, const Molecular_Crystal_Type& crystal, std::optional<std::string_view> title) {
-    const Cell_Type& cell = crystal.Cell;
-    if (title) rt::write_record(unit, "TITLE " + std::string(ftext::trim_right(*title)));
-    rt::write_record(unit, "!  Automatically generated CFL file (Write_CFL)");
-    rt::write_record(unit, "!         a               b               c            alpha           beta            gamma");
-    std::string line = "Cell ";
-    for (std::size_t k = 0; k < 3; ++k) line += vs_field(cell.lengths[k], cell.lengths_sigma[k], 16);
-    for (std::size_t k = 0; k < 3; ++k) line += vs_field(cell.angles[k], cell.angles_sigma[k], 16);
-    rt::write_record(unit, line);
-    rt::write_record(unit, rt::format("(a,i3)", "!     Space Group # ", crystal.SpG.NumSpg));
-    rt::write_record(unit, "Spgr  " + padded(crystal.SpG.SPG_Symb, 20));
+    cfl_detail::Write_CFL_Cell_And_Group(unit, crystal.Cell, crystal.SpG, title);
     Write_CFL_Molecular_Content(crystal, unit);
 }
 

@@ -71,6 +71,7 @@ void Set_Gk_Star(const Vec3& k, const Space_Group_Type& spg, Star_Of_K_Type& sta
     star.Group = spg;
     star.Operator_Numbers[0] = 1;
     star.Arm_Representatives[0] = 1;
+    star.Operator_Numbers[Max_Gk_Operators - 1] = 1;
     star.Arm_Count = 1;
     star.Little_Group_Count = 1;
     star.Arms[0] = k;
@@ -119,6 +120,7 @@ void Set_Gk_Star(const Vec3& k, const Space_Group_Type& spg, Star_Of_K_Type& sta
         const int a = star.Arm_Count++;
         star.Arms[a] = kp;
         star.Arm_Representatives[a] = j;
+        star.Operator_Numbers[Max_Gk_Operators - 1 - a] = j;
         star.Coset_Table[a][0] = j;
     }
     if (extended && !star.K_Is_Minus_K && star.Minus_K_In_Star) {

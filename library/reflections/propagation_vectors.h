@@ -15,13 +15,17 @@ inline constexpr int Max_Star_Arms = 48;
 inline constexpr int Max_Gk_Operators = 192;
 
 // The group of a propagation vector. Operator numbers are positions (from 1)
-// in the group's operator list; 0 marks an empty entry.
+// in the group's operator list; 0 marks an empty entry. Operator_Numbers is
+// used from both ends: from the front G_k, then (extended little group) the
+// coset sending k to -k; entry 193-j (Operator_Numbers[192-j]) holds the coset
+// representative of arm j, as Arm_Representatives[j-1] does. Both builders
+// (Set_Gk_Star and K_Star) fill every field.
 struct Star_Of_K_Type {
     Space_Group_Type Group;                 // copy of the space group
     int Little_Group_Count = 0;             // operators of G_k
     bool K_Is_Minus_K = false;              // k equivalent to -k
     bool Minus_K_In_Star = false;           // -k is an arm of the star
-    std::array<int, Max_Gk_Operators> Operator_Numbers{};  // G_k, then the operators sending k to -k
+    std::array<int, Max_Gk_Operators> Operator_Numbers{};  // see above
     // Coset_Table[j][i]: entry i+1 of column j+1, the operators sending k onto arm j+1.
     std::array<std::array<int, Max_Star_Arms>, Max_Star_Arms> Coset_Table{};
     std::array<int, Max_Star_Arms> Arm_Representatives{};  // operator that first produced each arm
