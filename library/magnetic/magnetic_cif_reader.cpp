@@ -168,7 +168,7 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
         };
         if (is({"_magnetic_space_group_standard_setting", "_magnetic_space_group.standard_setting"})) {
             if (value.size() > 1 && (value[1] == 'y' || value[1] == 'Y')) group.Standard_Setting = true;
-        } else if (is({"_parent_space_group.name_h-m", "_parent_space_group_name_h-m"})) {
+        } else if (is({"_parent_space_group.name_h-m", "_parent_space_group_name_h-m", "_parent_space_group.name_h-m_alt"})) {
             std::size_t n = len_trim(value);
             group.Parent_Symbol = n >= 2 ? Cut_Text(value.substr(1, n - 2), 20) : std::string();
         } else if (is({"_parent_space_group.it_number", "_parent_space_group_it_number"})) {
@@ -189,10 +189,12 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
         } else if (is({"_magnetic_space_group_og_name", "_space_group_magn.name_og", "_space_group.magn_name_og"})) {
             group.OG_Symbol = Cut_Text(unquote(value), 34);
         } else if (is({"_magnetic_space_group.transform_from_parent_pp_abc",
-                       "_magnetic_space_group_transform_from_parent_pp_abc"})) {
+                       "_magnetic_space_group_transform_from_parent_pp_abc",
+                       "_parent_space_group.child_transform_pp_abc"})) {
             group.Transform_From_Parent = Cut_Text(unquote(value), 40);
         } else if (is({"_magnetic_space_group.transform_to_standard_pp_abc",
-                       "_magnetic_space_group_transform_to_standard_pp_abc"})) {
+                       "_magnetic_space_group_transform_to_standard_pp_abc",
+                       "_space_group_magn.transform_bns_pp_abc"})) {
             group.Transform_To_Standard = Cut_Text(unquote(value), 40);
         } else if (is({"_magnetic_cell_length_a", "_cell_length_a"})) {
             if (!cell_value(0, "a")) return;

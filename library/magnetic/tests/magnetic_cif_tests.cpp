@@ -129,6 +129,11 @@ TEST(MagneticCif, DetailsOfLaMnO3) {
     EXPECT_NEAR(la.Occ, 0.5f, 1e-6f);  // occupancy 1 scaled by 4/8
     EXPECT_NEAR(la.Coords_Sigma[0], 0.0007f, 1e-7f);
     EXPECT_EQ(atoms.Atoms[1].Table_Index[0] > 0, true);  // Mn -> MMN2
+    // The parent group and the transformations under their current dictionary names.
+    EXPECT_EQ(g.Parent_Symbol, "P  n  m  a");
+    EXPECT_EQ(g.Parent_Number, 62);
+    EXPECT_EQ(g.Transform_From_Parent, "a,b,c;0,0,0");
+    EXPECT_EQ(g.Transform_To_Standard, "a,b,c;0,0,0");
 }
 
 TEST(MagneticCif, SuperspaceAndMalformedFilesFailWithTheirMessages) {
