@@ -29,4 +29,25 @@ void Init_Magnetic_Symmetry(Magnetic_Symmetry_Type& r) {
         for (auto& op : rep) op.fill(Vec3c{});
 }
 
+void Clear_Magnetic_Domains(Magnetic_Domain_Type& d) {
+    d.Domain_Count = 0;
+    d.Chirality = false;
+    d.With_Translation = false;
+    d.Twin = false;
+    d.Domain_Matrices = {};
+    d.Domain_Translations = {};
+    d.Populations = {};
+    d.Population_Sigmas = {};
+    d.Population_Codes = {};
+    d.Population_Multipliers = {};
+    for (auto& l : d.Domain_Labels) l = {};
+}
+
+void Init_Magnetic_Domains(Magnetic_Domain_Type& d) {
+    Clear_Magnetic_Domains(d);
+    d.Domain_Count = 1;
+    d.Domain_Matrices[0] = Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    d.Populations[0][0] = 1.0f;
+}
+
 }  // namespace odx

@@ -51,13 +51,40 @@ inline constexpr int Max_Basis_Operators = 48;
 // Every fixed field to its default; the four operator arrays kept as they are.
 void Init_Magnetic_Symmetry(Magnetic_Symmetry_Type& record);
 
-// The magnetic S-domains of a magnetic phase (as the reader of magnetic
-// blocks fills them): per domain a matrix and populations.
+// The magnetic S-domains of a magnetic phase: copies of the structure
+// transformed by a domain operator, each with its population (two per domain,
+// one per chirality, when chirality domains are present). The initial values
+// are those of Init_Magnetic_Domains: one identity domain of population 1.
 struct Magnetic_Domain_Type {
-    int Domain_Count = 0;                       // at most 24
-    bool Chirality = false;
-    std::array<Mat3i, 24> Domain_Matrices{};
-    std::array<std::array<float, 2>, 24> Populations{};
+    int Domain_Count = 1;                       // at most 24
+    bool Chirality = false;                     // two populations per domain
+    bool With_Translation = false;              // domain operators carry translations
+    bool Twin = false;                          // the domains are twins
+    std::array<Mat3i, 24> Domain_Matrices = [] {
+        std::array<Mat3i, 24> m{};
+        m[0] = Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        return m;
+    }();
+    std::array<Vec3, 24> Domain_Translations{};
+    std::array<std::array<float, 2>, 24> Populations = [] {
+        std::array<std::array<float, 2>, 24> p{};
+        p[0][0] = 1.0f;
+        return p;
+    }();
+    std::array<std::array<float, 2>, 24> Population_Sigmas{};
+    std::array<std::array<int, 2>, 24> Population_Codes{};
+    std::array<std::array<float, 2>, 24> Population_Multipliers{};
+    std::array<std::array<std::string, 2>, 24> Domain_Labels{};  // 10 characters each
 };
+
+using Magnetic_S_Domains_Type = Magnetic_Domain_Type;
+
+inline constexpr int Max_Magnetic_Domains = 24;
+
+// One identity domain with population 1, no chirality, translation or twin,
+// every other field zero or blank.
+void Init_Magnetic_Domains(Magnetic_Domain_Type& domains);
+// Every field zero or blank (no domain at all).
+void Clear_Magnetic_Domains(Magnetic_Domain_Type& domains);
 
 }  // namespace odx
