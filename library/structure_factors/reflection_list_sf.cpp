@@ -1,0 +1,189 @@
+#include "structure_factors/reflection_list_sf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "math/degree_trigonometry.h"
+#include "runtime/format.h"
+#include "text/string_utilities.h"
+
+namespace odx {
+
+using namespace sfac_detail;
+
+namespace {
+
+std::string Trim(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return std::string(s);
+}
+
+void Store(Reflection_Data_Type& r, float a, float b) {
+    r.Fc = std::sqrt(a * a + b * b);
+    float ph = Atan2_Deg_sp(b, a);
+    if (ph < 0.0f) ph += 360.0f;
+    r.Phase = ph;
+    r.F_Real = a;
+    r.F_Imag = b;
+}
+
+void Run_Sums(Reflection_List_Type& reflections, const Atom_List_Type& atoms, const Space_Group_Type& group,
+              std::optional<std::string_view> mode) {
+    std::string m = mode ? Trim(*mode) : std::string("XRA");
+    if (m == "XRA" || m == "ELE")
+        Sum_Xray_Structure_Factors(reflections, atoms, group.Centred);
+    else if (m == "NUC")
+        Sum_Neutron_Structure_Factors(reflections, atoms, group.Centred);
+}
+
+// Reflections that the tables cover (a list longer than the tables keeps its old values).
+int Rows(const Reflection_List_Type& reflections) {
+    return std::min<int>(
+        {std::max(reflections.Num_Reflections, 0), static_cast<int>(reflections.Reflections.size()),
+         static_cast<int>(TH.size()), static_cast<int>(AF0.size()), static_cast<int>(Aj.size()),
+         static_cast<int>(Bj.size()), static_cast<int>(HR.size()), static_cast<int>(HTR.size())});
+}
+
+// Atoms of column j that every table holds.
+int Columns(int j, int natoms, std::size_t per_atom) {
+    return std::min<int>({std::max(natoms, 0), static_cast<int>(TH[j].size()),
+                          static_cast<int>(AF0[j].size()), static_cast<int>(Aj[j].size()),
+                          static_cast<int>(Bj[j].size()), static_cast<int>(per_atom)});
+}
+
+}  // namespace
+
+void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_Group_Type& group,
+                                       Reflection_List_Type& reflections,
+                                       std::optional<std::string_view> mode, std::optional<float> lambda) {
+    if (!Scattering_Tables_Ready) {
+        Set_Structure_Factor_Tables(reflections, atoms, group, mode, lambda);
+        if (Structure_Factor_Error_Flag) return;
+    }
+    Fill_TH_Table(reflections, atoms);
+    Fill_AB_Tables(reflections, atoms, group);
+    Run_Sums(reflections, atoms, group, mode);
+}
+
+void Update_Structure_Factors(Reflection_List_Type& reflections, const Atom_List_Type& atoms,
+                              const Space_Group_Type& group, std::span<const int> list, int nlist,
+                              std::optional<std::string_view> part, std::optional<std::string_view> mode) {
+    std::string code = "CO";
+    if (part) {
+        std::string_view p = *part;
+        std::size_t b = p.find_first_not_of(' ');
+        p = b == std::string_view::npos ? std::string_view{} : p.substr(b);
+        code = Trim(Upper_Case(p.substr(0, std::min<std::size_t>(2, p.size()))));
+    }
+    int n = std::min<int>(std::max(nlist, 0), static_cast<int>(list.size()));
+    int nr = Rows(reflections);
+    bool centric = group.Centred == 2;
+    if (code == "CO") {
+        for (int j = 0; j < nr; ++j)
+            for (int l = 0; l < n; ++l) {
+                int i = list[l] - 1;
+                if (i < 0 || i >= Columns(j, atoms.N_Atoms, atoms.Atoms.size())) continue;
+                const Atom_Type& at = atoms.Atoms[i];
+                float a = 0.0f, b = 0.0f;
+                for (std::size_t k = 0; k < std::min(HR[j].size(), HTR[j].size()); ++k) {
+                    float h1 = static_cast<float>(HR[j][k][0]), h2 = static_cast<float>(HR[j][k][1]),
+                          h3 = static_cast<float>(HR[j][k][2]);
+                    float phi =
+                        Two_Pi_Times(h1 * at.Coords[0] + h2 * at.Coords[1] + h3 * at.Coords[2] + HTR[j][k]);
+                    float t = Aniso_Factor(at, h1, h2, h3);
+                    a += t * std::cos(phi);
+                    if (!centric) b += t * std::sin(phi);
+                }
+                Aj[j][i] = a;
+                if (!centric) Bj[j][i] = b;
+            }
+    } else if (code == "TH") {
+        for (int j = 0; j < nr; ++j) {
+            float s = reflections.Reflections[j].S;
+            for (int l = 0; l < n; ++l) {
+                int i = list[l] - 1;
+                if (i < 0 || i >= Columns(j, atoms.N_Atoms, atoms.Atoms.size())) continue;
+                TH[j][i] = atoms.Atoms[i].Occ * std::exp(-atoms.Atoms[i].Biso * s * s);
+            }
+        }
+    }
+    Run_Sums(reflections, atoms, group, mode);
+}
+
+void Sum_Xray_Structure_Factors(Reflection_List_Type& reflections, const Atom_List_Type& atoms, int code) {
+    int nr = Rows(reflections);
+    for (int j = 0; j < nr; ++j) {
+        int na = Columns(j, atoms.N_Atoms, AFPP.size());
+        float a = 0.0f, b = 0.0f;
+        for (int i = 0; i < na; ++i) {
+            float th = TH[j][i];
+            if (code != 2) {
+                a += th * (AF0[j][i] * Aj[j][i] - AFPP[i] * Bj[j][i]);
+                b += th * (AF0[j][i] * Bj[j][i] + AFPP[i] * Aj[j][i]);
+            } else {
+                a += th * AF0[j][i] * Aj[j][i];
+                b += th * AFPP[i] * Aj[j][i];
+            }
+        }
+        Store(reflections.Reflections[j], a, b);
+    }
+}
+
+void Sum_Neutron_Structure_Factors(Reflection_List_Type& reflections, const Atom_List_Type& atoms, int code) {
+    int nr = Rows(reflections);
+    for (int j = 0; j < nr; ++j) {
+        int na = Columns(j, atoms.N_Atoms, AFP.size());
+        float a = 0.0f, b = 0.0f;
+        for (int i = 0; i < na; ++i) {
+            a += AFP[i] * TH[j][i] * Aj[j][i];
+            if (code != 2) b += AFP[i] * TH[j][i] * Bj[j][i];
+        }
+        Reflection_Data_Type& r = reflections.Reflections[j];
+        if (code != 2) {
+            Store(r, a, b);
+        } else {
+            r.Fc = std::fabs(a);
+            r.Phase = a >= 0.0f ? 0.0f : 180.0f;
+            r.F_Real = a;
+            r.F_Imag = 0.0f;
+        }
+    }
+}
+
+void List_Structure_Factors(int unit, const Reflection_List_Type& reflections,
+                            std::optional<std::string_view> mode) {
+    std::string title = "    LIST OF REFLECTIONS AND STRUCTURE FACTORS(X-RAYS)";
+    std::string under = "    =================================================";
+    if (mode) {
+        std::string m = Trim(*mode);
+        if (m == "NUC" || m == "nuc") {
+            title = "    LIST OF REFLECTIONS AND STRUCTURE FACTORS(NEUTRONS)";
+            under = "    ===================================================";
+        } else if (m == "ELE" || m == "ele") {
+            title = "    LIST OF REFLECTIONS AND STRUCTURE FACTORS(ELECTRONS)";
+            under = "    ====================================================";
+        }
+        rt::write_record(unit, "");
+        rt::write_record(unit, "");
+    }
+    rt::write(unit, "(A)", title);
+    rt::write(unit, "(A)", under);
+    rt::write_record(unit, "");
+    rt::write(
+        unit, "(A)",
+        std::string(
+            "   H   K   L   Mult    SinTh/Lda       dspc          |Fc|         Phase          F-Real        "
+            "F-Imag       |Fc|^2      Num"));
+    rt::write_record(unit, "");
+    int n = std::max(reflections.Num_Reflections, 0);
+    for (int i = 0; i < n && i < static_cast<int>(reflections.Reflections.size()); ++i) {
+        const Reflection_Data_Type& r = reflections.Reflections[i];
+        // 0 0 0 has no finite d-spacing: its field is filled with asterisks.
+        float d = r.S > 0.0f ? 0.5f / r.S : 1.0e30f;
+        rt::write(unit, "(3I4,I5,6F14.5,F14.3,I8)", r.Hkl[0], r.Hkl[1], r.Hkl[2], r.Mult, r.S, d, r.Fc,
+                  r.Phase, r.F_Real, r.F_Imag, r.Fc * r.Fc, i + 1);
+    }
+}
+
+}  // namespace odx

@@ -1,0 +1,177 @@
+#include "structure_factors/single_reflection_sf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "reflections/reflection_records.h"
+
+namespace odx {
+
+using namespace sfac_detail;
+
+namespace {
+
+struct Atom_Sums {
+    float a = 0.0f, b = 0.0f;
+    std::array<float, 9> da{}, db{};
+};
+
+// Operator sums of one atom; image(k, H1, H2, H3, ht) gives the k-th image and h.t.
+template <class Image>
+Atom_Sums Operator_Sums(const Atom_Type& at, int nops, bool centric, bool with_deriv, Image image) {
+    Atom_Sums s;
+    for (int k = 0; k < nops; ++k) {
+        float h1, h2, h3, ht;
+        image(k, h1, h2, h3, ht);
+        float phi = Two_Pi_Times(ht + h1 * at.Coords[0] + h2 * at.Coords[1] + h3 * at.Coords[2]);
+        float t = Aniso_Factor(at, h1, h2, h3);
+        float c = t * std::cos(phi), sn = t * std::sin(phi);
+        s.a += c;
+        if (!centric) s.b += sn;
+        if (with_deriv) {
+            const std::array<float, 9> q{h1, h2, h3, h1 * h1, h2 * h2, h3 * h3, h1 * h2, h1 * h3, h2 * h3};
+            for (int n = 0; n < 3; ++n) s.da[n] += q[n] * sn;
+            for (int n = 3; n < 9; ++n) s.da[n] += q[n] * c;
+            if (!centric) {
+                for (int n = 0; n < 3; ++n) s.db[n] += q[n] * c;
+                for (int n = 3; n < 9; ++n) s.db[n] += q[n] * sn;
+            }
+        }
+    }
+    return s;
+}
+
+void Add(std::span<float> deriv, int code, float mult, float d) {
+    if (code <= 0 || code > static_cast<int>(deriv.size())) return;
+    deriv[code - 1] += (mult >= 0.0f ? 1.0f : -1.0f) * d;
+}
+
+// Steps shared by both members: totals, SF2, FC and the derivatives.
+void Finish(bool powder, float sn, const Atom_List_Type& atoms, const std::vector<Atom_Sums>& sums,
+            const std::vector<float>& ffp, const std::vector<float>& fppp, float& sf2, std::span<float> deriv,
+            std::complex<float>* fc) {
+    int na = static_cast<int>(sums.size());
+    float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
+    for (int i = 0; i < na; ++i) {
+        s1 += ffp[i] * sums[i].a;
+        s2 += fppp[i] * sums[i].b;
+        s3 += fppp[i] * sums[i].a;
+        s4 += ffp[i] * sums[i].b;
+    }
+    float fr = s1 - s2, fi = s3 + s4;
+    sf2 = powder ? s1 * s1 + s2 * s2 + s3 * s3 + s4 * s4 : fr * fr + fi * fi;
+    if (fc) *fc = {fr, fi};
+    if (deriv.empty()) return;
+    const float tpi = 6.283185307179586f;
+    for (int i = 0; i < na; ++i) {
+        const Atom_Type& at = atoms.Atoms[i];
+        const Atom_Sums& s = sums[i];
+        float f = ffp[i], g = fppp[i];
+        for (int n = 0; n < 3; ++n) {
+            float d =
+                powder
+                    ? 2.0f * tpi * ((-s1 * s.da[n] + s4 * s.db[n]) * f + (-s3 * s.da[n] + s2 * s.db[n]) * g)
+                    : 2.0f * tpi * (-fr * (f * s.da[n] + g * s.db[n]) - fi * (g * s.da[n] - f * s.db[n]));
+            Add(deriv, at.Coords_Code[n], at.Coords_Mult[n], d);
+        }
+        float core = powder ? (s1 * s.a + s4 * s.b) * f + (s3 * s.a + s2 * s.b) * g
+                            : fr * (f * s.a - g * s.b) + fi * (f * s.b + g * s.a);
+        if (at.Occ_Code != 0) Add(deriv, at.Occ_Code, at.Occ_Mult, 2.0f * core / at.Occ);
+        Add(deriv, at.Biso_Code, at.Biso_Mult, -2.0f * sn * core);
+        for (int m = 0; m < 6; ++m) {
+            int n = 3 + m;
+            float d = powder ? -2.0f * ((s1 * s.da[n] + s4 * s.db[n]) * f + (s3 * s.da[n] + s2 * s.db[n]) * g)
+                             : 2.0f * (-fr * (f * s.da[n] - g * s.db[n]) - fi * (f * s.db[n] + g * s.da[n]));
+            if (m >= 3) d *= 2.0f;
+            Add(deriv, at.U_Code[m], at.U_Mult[m], d);
+        }
+    }
+}
+
+}  // namespace
+
+void Single_Reflection_Structure_Factor(char mode, char rad, const Vec3i& h, float sn,
+                                        const Atom_List_Type& atoms, const Space_Group_Type& group,
+                                        float& sf2, std::span<float> deriv, std::complex<float>* fc) {
+    bool powder = mode == 'P' || mode == 'p';
+    bool centric = group.Centred == 2;
+    float f1 = centric ? 2.0f : 1.0f;
+    float f2 = group.NumLat > 1 ? static_cast<float>(group.NumLat) : 1.0f;
+    int na = Atom_Count(atoms);
+    int nops = std::min<int>(std::max(group.NumOps, 0), static_cast<int>(group.SymOp.size()));
+
+    // Scattering factor per species, then per atom.
+    std::vector<float> fsp(std::max(Num_Species, 0), 0.0f);
+    if (rad == 'X' || rad == 'E') {
+        for (int k = 0; k < Num_Species; ++k) {
+            float f = Species_C[k];
+            for (int n = 0; n < 4; ++n) f += Species_A[k][n] * std::exp(-Species_B[k][n] * sn);
+            if (rad == 'E') f = Electron_Factor(Species_Z[k], f, sn, Species_A[k], Species_B[k]);
+            fsp[k] = f;
+        }
+    }
+    std::vector<Atom_Sums> sums(na);
+    std::vector<float> ffp(na), fppp(na);
+    for (int i = 0; i < na; ++i) {
+        const Atom_Type& at = atoms.Atoms[i];
+        float ff = 0.0f;
+        if (rad == 'N') {
+            ff = i < static_cast<int>(AFP.size()) ? AFP[i] : 0.0f;
+        } else if (rad == 'X' || rad == 'E') {
+            int k = i < static_cast<int>(Atom_Species.size()) ? Atom_Species[i] - 1 : -1;
+            ff = k >= 0 && k < static_cast<int>(fsp.size()) ? fsp[k] : 0.0f;
+            if (rad == 'X' && i < static_cast<int>(AFP.size())) ff += AFP[i];
+        }
+        sums[i] = Operator_Sums(
+            at, nops, centric, !deriv.empty(), [&](int k, float& h1, float& h2, float& h3, float& ht) {
+                const Symmetry_Operator_Type& op = group.SymOp[k];
+                Vec3i r = Rotate_Reflection(h, op.Rot);
+                h1 = static_cast<float>(r[0]);
+                h2 = static_cast<float>(r[1]);
+                h3 = static_cast<float>(r[2]);
+                ht = static_cast<float>(h[0]) * op.Tr[0] + static_cast<float>(h[1]) * op.Tr[1] +
+                     static_cast<float>(h[2]) * op.Tr[2];
+            });
+        float tp = at.Occ * std::exp(-at.Biso * sn);
+        float fpp = i < static_cast<int>(AFPP.size()) ? AFPP[i] : 0.0f;
+        ffp[i] = ff * f1 * f2 * tp;
+        fppp[i] = fpp * f1 * f2 * tp;
+    }
+    Finish(powder, sn, atoms, sums, ffp, fppp, sf2, deriv, fc);
+}
+
+void Table_Reflection_Structure_Factor(char mode, char rad, int index, float sn, const Atom_List_Type& atoms,
+                                       const Space_Group_Type& group, float& sf2, std::span<float> deriv,
+                                       std::complex<float>* fc) {
+    bool powder = mode == 'P' || mode == 'p';
+    bool centric = group.Centred == 2;
+    int j = index - 1;
+    int na = Atom_Count(atoms);
+    if (j < 0 || j >= static_cast<int>(TH.size()) || j >= static_cast<int>(HR.size())) {
+        // A reflection outside the tables has no structure factor.
+        sf2 = 0.0f;
+        if (fc) *fc = {0.0f, 0.0f};
+        return;
+    }
+    na = std::min<int>({na, static_cast<int>(TH[j].size()), static_cast<int>(AF0[j].size())});
+    int nops = static_cast<int>(HR[j].size());
+    std::vector<Atom_Sums> sums(na);
+    std::vector<float> ffp(na), fppp(na);
+    for (int i = 0; i < na; ++i) {
+        float ff = rad == 'N' ? (i < static_cast<int>(AFP.size()) ? AFP[i] : 0.0f) : AF0[j][i];
+        sums[i] = Operator_Sums(atoms.Atoms[i], nops, centric, !deriv.empty(),
+                                [&](int k, float& h1, float& h2, float& h3, float& ht) {
+                                    h1 = static_cast<float>(HR[j][k][0]);
+                                    h2 = static_cast<float>(HR[j][k][1]);
+                                    h3 = static_cast<float>(HR[j][k][2]);
+                                    ht = HTR[j][k];
+                                });
+        float fpp = i < static_cast<int>(AFPP.size()) ? AFPP[i] : 0.0f;
+        ffp[i] = ff * TH[j][i];
+        fppp[i] = fpp * TH[j][i];
+    }
+    Finish(powder, sn, atoms, sums, ffp, fppp, sf2, deriv, fc);
+}
+
+}  // namespace odx

@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+"""Reference structure factors from cctbx for the structure-factor module tests.
+
+Run with Debian's interpreter: /usr/bin/python3 gen_structure_factors.py > \
+    ../../library/structure_factors/tests/data/cctbx_structure_factors.txt
+Each data line: case radiation h k l s A B  (s = sin(theta)/lambda, F = A + iB, full cell).
+X-rays: International Tables four-Gaussian form factors (it1992), no anomalous terms.
+Neutrons: bound coherent lengths of Neutron News 1992 (in 10^-12 cm).
+Radiation A: X-rays with f' and f'' of the Cu K-alpha column of the library's own anomalous
+table (library/scattering/anomalous_data.cpp), so that only the sums are compared.
+Anisotropic atoms are given as dimensionless betas: u_star = beta / (2 pi^2).
+"""
+import math
+import os
+import re
+from cctbx import xray, crystal, miller
+from cctbx.array_family import flex
+from cctbx.eltbx import neutron
+
+CASES = {
+    "nacl": dict(cell=(5.64, 5.64, 5.64, 90, 90, 90), sg="F m -3 m",
+                 atoms=[("Na", (0.0, 0.0, 0.0), 1.0, 1.0, None),
+                        ("Cl", (0.5, 0.5, 0.5), 1.0, 1.2, None)],
+                 hkl=[(1, 1, 1), (2, 0, 0), (2, 2, 0), (3, 1, 1), (2, 2, 2), (4, 0, 0), (3, 3, 1), (4, 2, 0),
+                      (6, 4, 2), (1, 0, 0)]),
+    "p21": dict(cell=(5.1, 6.2, 7.3, 90, 101.0, 90), sg="P 1 21 1",
+                atoms=[("Fe", (0.1, 0.2, 0.3), 1.0, 0.5, (0.004, 0.003, 0.002, 0.0005, 0.0003, -0.0002)),
+                       ("O", (0.3, 0.05, 0.7), 0.9, 0.8, None),
+                       ("O", (0.62, 0.41, 0.13), 1.0, 1.1, None)],
+                hkl=[(1, 0, 0), (0, 1, 0), (0, 0, 1), (1, 1, 1), (-1, 1, 1), (1, -1, 2), (2, 3, -1), (0, 3, 0),
+                     (3, 2, 4), (-2, 1, 3), (1, 2, 0)]),
+    "p21c": dict(cell=(5.1, 6.2, 7.3, 90, 101.0, 90), sg="P 1 21/c 1",
+                 atoms=[("Fe", (0.1, 0.2, 0.3), 1.0, 0.5, None),
+                        ("O", (0.3, 0.05, 0.7), 0.9, 0.8, None)],
+                 hkl=[(1, 0, 0), (0, 1, 1), (1, 1, 1), (-1, 1, 1), (1, -1, 2), (2, 3, -1), (0, 2, 0), (3, 2, 4),
+                      (-2, 1, 3), (1, 0, 2)]),
+}
+
+
+def anomalous_cu():
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../library/scattering/anomalous_data.cpp")
+    rows = {}
+    pat = re.compile(r'\{"(\w+) ?", \{([^}]*)\}, \{([^}]*)\}\}')
+    for line in open(path):
+        m = pat.search(line)
+        if m:
+            fp = [float(v.strip().rstrip("f")) for v in m.group(2).split(",")]
+            fdp = [float(v.strip().rstrip("f")) for v in m.group(3).split(",")]
+            rows[m.group(1)] = (fp[2], fdp[2])
+    return rows
+
+
+def structure(case, radiation):
+    sym = crystal.symmetry(unit_cell=case["cell"], space_group_symbol=case["sg"])
+    scatterers = flex.xray_scatterer()
+    for k, (el, x, occ, biso, beta) in enumerate(case["atoms"]):
+        sc = xray.scatterer(label="%s%d" % (el, k + 1), site=x, occupancy=occ,
+                            u=biso / (8.0 * math.pi ** 2), scattering_type=el)
+        if beta is not None:
+            # isotropic B is applied in addition to the betas
+            sc.flags.set_use_u_iso(True)
+            sc.flags.set_use_u_aniso(True)
+            sc.u_star = tuple(b / (2.0 * math.pi ** 2) for b in beta)
+        scatterers.append(sc)
+    xs = xray.structure(crystal_symmetry=sym, scatterers=scatterers)
+    if radiation in ("X", "A"):
+        xs.scattering_type_registry(table="it1992")
+        if radiation == "A":
+            anom = anomalous_cu()
+            for sc in xs.scatterers():
+                sc.fp, sc.fdp = anom[sc.scattering_type.lower()]
+    else:
+        reg = {}
+        for sc in xs.scatterers():
+            b = neutron.neutron_news_1992_table(sc.scattering_type).bound_coh_scatt_length().real / 10.0
+            reg[sc.scattering_type] = b
+        from cctbx import eltbx
+        xs.scattering_type_registry(custom_dict={k: eltbx.xray_scattering.gaussian(v) for k, v in reg.items()})
+    return xs
+
+
+def main():
+    print("# case radiation h k l s A B   (cctbx direct summation)")
+    for name, case in CASES.items():
+        for radiation in ("X", "N", "A"):
+            xs = structure(case, radiation)
+            idx = flex.miller_index(case["hkl"])
+            ms = miller.set(crystal_symmetry=xs, indices=idx, anomalous_flag=True)
+            fc = ms.structure_factors_from_scatterers(xray_structure=xs, algorithm="direct").f_calc()
+            d = ms.d_spacings().data()
+            for h, f, dd in zip(case["hkl"], fc.data(), d):
+                print("%s %s %d %d %d %.7f %.6f %.6f" % (name, radiation, h[0], h[1], h[2], 0.5 / dd,
+                                                          f.real, f.imag))
+
+
+if __name__ == "__main__":
+    main()
