@@ -1,4 +1,5 @@
 #include "molecules/cartesian_to_zmatrix.h"
+#include "geometry/distances_angles.h"
 
 #include <cmath>
 
@@ -92,7 +93,7 @@ void Cartesian_to_Zmatrix(Molecule_Type& molecule, Molecule_Type* output, const 
         work.Orientation_Matrix = rf;
         // A stored matrix that is not a rotation gives no angles: the old ones stay.
         float phi = 0.0f, theta = 0.0f, chi = 0.0f;
-        if (molecule_geometry::Get_PhiTheChi(rf, phi, theta, chi, true)) store_orientation(work, phi, theta, chi);
+        if (molecule_geometry::Orientation_Angles_Deg(rf, phi, theta, chi)) store_orientation(work, phi, theta, chi);
 
         const Vec3& p1 = p[0];
         if (cell == nullptr) {
@@ -125,7 +126,7 @@ void Cartesian_to_Zmatrix(Molecule_Type& molecule, Molecule_Type* output, const 
         const Vec3& pn2 = p[conn[1] - 1];
         const Vec3& pn3 = p[conn[2] - 1];
         const Vec3 a = difference(pi, pn1);
-        float torsion = molecule_geometry::Torsion_Angle_Cartesian(pi, pn1, pn2, pn3);
+        float torsion = Torsion_Angle_Cartesian(pi, pn1, pn2, pn3);
         if (std::fabs(torsion + 180.0f) <= 0.001f) torsion = 180.0f;
         work.Atom_Coor[i] = {vector_length(a), bond_angle(a, difference(pn2, pn1)), torsion};
     }

@@ -7,7 +7,8 @@
 #include "atoms/cfl_structure.h"
 #include "atoms/structure_input.h"
 #include "geometry3d/math3d.h"
-#include "molecules/molecule_geometry.h"
+#include "geometry/geometry_state.h"
+#include "geometry/rotation_matrices.h"
 #include "molecules/molecule_orientation.h"
 #include "molecules/molecule_readers.h"
 #include "runtime/format.h"
@@ -25,31 +26,17 @@ bool is_molecule_line(std::string_view line) {
     return !u.empty() && u[0] != '!' && u.find("MOLE") != std::string::npos;
 }
 
-Vec3 unit_vector(const Vec3& v) {
-    const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    return {v[0] / l, v[1] / l, v[2] / l};
-}
-
-Vec3 times(const Mat3& m, const Vec3& v) {
-    Vec3 r;
-    for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
-    return r;
-}
-
-// Orientation of the frame of three fractional points: a along C(p1 - p3),
-// b along a x C(p2 - p3), c = b x a; the rotation has the columns c, b, a. False when
-// the points give no frame.
+// Orientation of the frame of three fractional points, in degrees; false, with the
+// geometry error state left as it was, when the points give no frame.
 bool orientation_from_three_points(const Vec3& p1, const Vec3& p2, const Vec3& p3, const Mat3& c_orth, Vec3& angles) {
-    const Vec3 a = unit_vector(times(c_orth, {p1[0] - p3[0], p1[1] - p3[1], p1[2] - p3[2]}));
-    const Vec3 u = unit_vector(times(c_orth, {p2[0] - p3[0], p2[1] - p3[1], p2[2] - p3[2]}));
-    const Vec3 b = unit_vector(Vector_Product_R(a, u));
-    const Vec3 c = Vector_Product_R(b, a);
-    Mat3 g;
-    for (int i = 0; i < 3; ++i) g[i] = {c[i], b[i], a[i]};
-    for (const auto& row : g)
-        for (float x : row)
-            if (!std::isfinite(x)) return false;
-    return molecule_geometry::Get_PhiTheChi(g, angles[0], angles[1], angles[2], true);
+    const bool flag = Geometry_Error_Flag;
+    const std::string message = Geometry_Error_Message;
+    Reset_Geometry_Error();
+    Orientation_From_Three_Points(p1, p2, p3, c_orth, angles[0], angles[1], angles[2], nullptr, 'D');
+    const bool ok = !Geometry_Error_Flag;
+    Geometry_Error_Flag = flag;
+    Geometry_Error_Message = message;
+    return ok;
 }
 
 }  // namespace

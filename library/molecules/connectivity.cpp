@@ -1,11 +1,11 @@
 #include "molecules/connectivity.h"
+#include "geometry/distances_angles.h"
 
 #include <cstddef>
 #include <limits>
 #include <vector>
 
 #include "molecules/molecule_support.h"
-#include "molecules/molecule_geometry.h"
 #include "text/fixed_text.h"
 
 namespace odx {
@@ -32,7 +32,7 @@ void find_bonds(const Molecule_Type& m, float dmin, float dmax, Bond_Tables& t) 
     for (int a = 0; a < n; ++a) hydrogen[a] = is_hydrogen(m.Atom_Species[a]);
     for (int a = 0; a < n - 1; ++a) {
         for (int b = a + 1; b < n; ++b) {
-            const float d = molecule_geometry::Point_Distance(m.Atom_Coor[a], m.Atom_Coor[b]);
+            const float d = Point_Distance(m.Atom_Coor[a], m.Atom_Coor[b]);
             // Only positive distances make bonds: coincident atoms (possible with
             // dmin <= 0) would give a partner of distance 0 that no search can pick.
             if (!(d >= dmin && d <= dmax) || !(d > 0.0f)) continue;

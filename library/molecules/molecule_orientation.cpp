@@ -1,10 +1,10 @@
 #include "molecules/molecule_orientation.h"
+#include "geometry/distances_angles.h"
 
 #include <cmath>
 
 #include "geometry3d/math3d.h"
 #include "math/degree_trigonometry.h"
-#include "molecules/molecule_geometry.h"
 
 namespace odx {
 
@@ -55,7 +55,7 @@ void Get_Z_From_Cartesian(Vec3& z, const Vec3& x, const Vec3& p1, const Vec3& p2
     const Vec3 w{p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
     const float d = vector_length(v);
     const float theta = Acos_Deg_sp(dot_product(v, w) / (d * vector_length(w)));
-    float tau = molecule_geometry::Torsion_Angle_Cartesian(x, p1, p2, p3);
+    float tau = Torsion_Angle_Cartesian(x, p1, p2, p3);
     if (std::fabs(tau + 180.0f) <= 0.001f) tau = 180.0f;
     z = {d, theta, tau};
 }

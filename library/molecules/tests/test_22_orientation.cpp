@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "geometry3d/math3d.h"
+#include "geometry/distances_angles.h"
 #include "molecules/molecule_geometry.h"
 #include "molecules/molecule_orientation.h"
 #include "test_22_helpers.h"
@@ -66,14 +67,14 @@ TEST(OrientationMatrix, IsARotationForAnyAngles) {
 TEST(OrientationMatrix, PolarAnglesComeBackFromTheMatrix) {
     const Mat3 m = matrix("P", 35.0f, 62.0f, -118.0f);
     float phi = 0, theta = 0, chi = 0;
-    ASSERT_TRUE(molecule_geometry::Get_PhiTheChi(m, phi, theta, chi, true));
+    ASSERT_TRUE(molecule_geometry::Orientation_Angles_Deg(m, phi, theta, chi));
     EXPECT_NEAR(phi, 35.0f, 1.0e-3f);
     EXPECT_NEAR(theta, 62.0f, 1.0e-3f);
     EXPECT_NEAR(chi, -118.0f, 1.0e-3f);
     Mat3 skew = m;
     skew[0][0] += 0.01f;
     phi = 99.0f;
-    EXPECT_FALSE(molecule_geometry::Get_PhiTheChi(skew, phi, theta, chi, true));
+    EXPECT_FALSE(molecule_geometry::Orientation_Angles_Deg(skew, phi, theta, chi));
     EXPECT_EQ(phi, 99.0f);
 }
 
@@ -84,7 +85,7 @@ TEST(OrientationMatrix, RotationsAboutZAloneKeepTheirSense) {
                 SCOPED_TRACE(testing::Message() << kind << " " << theta << " " << angle);
                 const Mat3 m = matrix(kind, 0.0f, theta, angle);
                 float phi = 0, t = 0, chi = 0;
-                ASSERT_TRUE(molecule_geometry::Get_PhiTheChi(m, phi, t, chi, true));
+                ASSERT_TRUE(molecule_geometry::Orientation_Angles_Deg(m, phi, t, chi));
                 const Mat3 back = matrix("P", phi, t, chi);
                 for (int i = 0; i < 3; ++i)
                     for (int j = 0; j < 3; ++j) EXPECT_NEAR(back[i][j], m[i][j], 1e-5f);
@@ -174,10 +175,10 @@ TEST(ZmatrixEntry, TorsionNearMinus180IsWrittenAs180) {
 }
 
 TEST(TorsionKernel, DegenerateChainsGiveZero) {
-    EXPECT_EQ(molecule_geometry::Torsion_Angle_Cartesian({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 1, 0}), 0.0f);
-    EXPECT_EQ(molecule_geometry::Torsion_Angle_Cartesian({0, 1, 0}, {1, 0, 0}, {1, 0, 0}, {3, 1, 0}), 0.0f);
-    EXPECT_NEAR(molecule_geometry::Torsion_Angle_Cartesian({0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}), 0.0f, 1e-5f);
-    EXPECT_NEAR(std::fabs(molecule_geometry::Torsion_Angle_Cartesian({0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {1, -1, 0})),
+    EXPECT_EQ(Torsion_Angle_Cartesian({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 1, 0}), 0.0f);
+    EXPECT_EQ(Torsion_Angle_Cartesian({0, 1, 0}, {1, 0, 0}, {1, 0, 0}, {3, 1, 0}), 0.0f);
+    EXPECT_NEAR(Torsion_Angle_Cartesian({0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}), 0.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(Torsion_Angle_Cartesian({0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {1, -1, 0})),
                 180.0f, 1e-4f);
 }
 
