@@ -1,4 +1,5 @@
 #include "reflections/editor_reflection_utilities.h"
+#include "reflections/centring_generators.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,18 +250,7 @@ void Space_Group_Of_Gk(const Star_Of_K_Type& star, Space_Group_Type& group, std:
         for (int i = lg + 1; i <= std::min(2 * lg, Numbers_Max); ++i)
             if (entry(star, i) != 0) gen.push_back(op_text(g, entry(star, i)));
     }
-    switch (g.SPG_lat.empty() ? ' ' : g.SPG_lat[0]) {
-        case 'A': gen.push_back("x,y+1/2,z+1/2"); break;
-        case 'B': gen.push_back("x+1/2,y,z+1/2"); break;
-        case 'C': gen.push_back("x+1/2,y+1/2,z"); break;
-        case 'I': gen.push_back("x+1/2,y+1/2,z+1/2"); break;
-        case 'F':
-            gen.push_back("x+1/2,y+1/2,z");
-            gen.push_back("x+1/2,y,z+1/2");
-            break;
-        case 'R': gen.push_back("x+2/3,y+1/3,z+1/3"); break;
-        default: break;
-    }
+    reflections_detail::Add_Centring_Generators(g.SPG_lat.empty() ? ' ' : g.SPG_lat[0], gen);
     // The list keeps room for as many texts as the group has operators, so
     // that a count of 0 (P 1) is a list given without generators.
     const int count = static_cast<int>(gen.size());

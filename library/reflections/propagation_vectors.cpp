@@ -1,4 +1,5 @@
 #include "reflections/propagation_vectors.h"
+#include "reflections/centring_generators.h"
 
 #include <algorithm>
 #include <cctype>
@@ -162,18 +163,7 @@ void Gk_To_SpaceGroup(const Star_Of_K_Type& star, Space_Group_Type& spg, bool ex
         for (int i = star.Little_Group_Count; i < std::min(2 * star.Little_Group_Count, Max_Gk_Operators); ++i)
             if (star.Operator_Numbers[i] != 0) gen.push_back(op_text(g, star.Operator_Numbers[i]));
     }
-    switch (lattice_letter(g.SPG_lat)) {
-        case 'A': gen.push_back("x,y+1/2,z+1/2"); break;
-        case 'B': gen.push_back("x+1/2,y,z+1/2"); break;
-        case 'C': gen.push_back("x+1/2,y+1/2,z"); break;
-        case 'I': gen.push_back("x+1/2,y+1/2,z+1/2"); break;
-        case 'F':
-            gen.push_back("x+1/2,y+1/2,z");
-            gen.push_back("x+1/2,y,z+1/2");
-            break;
-        case 'R': gen.push_back("x+2/3,y+1/3,z+1/3"); break;
-        default: break;
-    }
+    reflections_detail::Add_Centring_Generators(lattice_letter(g.SPG_lat), gen);
     if (gen.empty()) gen.push_back("x,y,z");
     Set_SpaceGroup(" ", spg, gen, static_cast<int>(gen.size()), "GEN");
 }
