@@ -296,12 +296,10 @@ void Fill_Xray_Table(const Reflection_List_Type& reflections, const Atom_List_Ty
         int nr = std::min<int>(Count(reflections), static_cast<int>(AF0.size()));
         for (int j = 0; j < nr; ++j) {
             float s = reflections.Reflections[j].S;
-            float s2 = s * s;
             int n = std::min<int>(na, static_cast<int>(AF0[j].size()));
             for (int i = 0; i < n; ++i) {
                 const Xray_Form_Type& x = Xray_Form_Table[sp.entry[i]];
-                AF0[j][i] = x.a[0] * std::exp(-x.b[0] * s2) + x.a[1] * std::exp(-x.b[1] * s2) +
-                            x.a[2] * std::exp(-x.b[2] * s2) + x.a[3] * std::exp(-x.b[3] * s2) + x.c + AFP[i];
+                AF0[j][i] = Xray_Form_Factor(s, x.a, x.b, x.c) + AFP[i];
             }
         }
     }
@@ -332,8 +330,7 @@ void Fill_Electron_Table(const Reflection_List_Type& reflections, const Atom_Lis
             int n = std::min<int>(na, static_cast<int>(AF0[j].size()));
             for (int i = 0; i < n; ++i) {
                 const Xray_Form_Type& x = Xray_Form_Table[sp.entry[i]];
-                float f0 = x.a[0] * std::exp(-x.b[0] * s2) + x.a[1] * std::exp(-x.b[1] * s2) +
-                           x.a[2] * std::exp(-x.b[2] * s2) + x.a[3] * std::exp(-x.b[3] * s2) + x.c;
+                float f0 = Xray_Form_Factor(s, x.a, x.b, x.c);
                 AF0[j][i] = Electron_Factor(static_cast<float>(x.Z), f0 + AFP[i], s2, x.a, x.b);
             }
         }
