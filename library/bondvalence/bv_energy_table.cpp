@@ -1,0 +1,204 @@
+#include "bondvalence/bv_energy_table.h"
+
+#include <cmath>
+
+#include "bondvalence/bv_tables.h"
+#include "runtime/format.h"
+#include "text/string_utilities.h"
+
+namespace odx {
+
+namespace {
+
+std::string trim_right(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string pad(const std::string& s, std::size_t n) {
+    std::string r = s;
+    if (r.size() < n) r.append(n - r.size(), ' ');
+    return r;
+}
+
+void set_error(const std::string& message) {
+    Bond_Valence_Error_Flag = true;
+    Bond_Valence_Error_Message = trim_right(message.substr(0, 150));
+}
+
+int species_position(const Bond_Valence_Atom_List_Type& list, const std::string& code) {
+    for (int j = 0; j < list.Num_Species && j < static_cast<int>(list.Species.size()); ++j)
+        if (list.Species[j] == code) return j + 1;
+    return 0;
+}
+
+const Ion_Property_Type* ion_row(const std::string& code) {
+    for (const Ion_Property_Type& r : Ion_Property_Table)
+        if (r.Species_Code == code) return &r;
+    return nullptr;
+}
+
+void put(int i, int a, float nc, float r0, float cut, float d0, float rmin, float alpha, int ref) {
+    for (auto [p, q] : {std::pair{i, a}, std::pair{a, i}}) {
+        BVEL_Nc_Table(p, q) = nc;
+        BVEL_R0_Table(p, q) = r0;
+        BVEL_R_Cutoff_Table(p, q) = cut;
+        BVEL_D0_Table(p, q) = d0;
+        BVEL_Rmin_Table(p, q) = rmin;
+        BVEL_Alpha_Table(p, q) = alpha;
+        Pair_Reference_Table(p, q) = ref;
+    }
+}
+
+}  // namespace
+
+void Get_Species_Radius(std::string_view code, float& radius) {
+    radius = 0.0f;
+    std::string c(code);
+    c = trim_right(c);
+    for (const Ion_Property_Type& r : Ion_Property_Table)
+        if (r.Species_Code == c) {
+            radius = r.Effective_Radius;
+            break;
+        }
+    if (radius < 0.01f) radius = 1.0f;
+}
+
+void Set_Bond_Valence_Energy_Table_User(const Bond_Valence_Atom_List_Type& list, int n_lines,
+                                        const std::vector<std::string>& lines) {
+    const int nl = std::min<int>(n_lines, static_cast<int>(lines.size()));
+    for (int l = 0; l < nl; ++l) {
+        std::vector<std::string> words(9);
+        int count = 0;
+        Split_Words(lines[l], words, count, 12);
+        if (count <= 0) continue;
+        if (count < 8) {
+            set_error("Cation-Anion {Nc,R0,D0,Rmin,alpha} parameters must be provided");
+            return;
+        }
+        if (list.Num_Species < 1) {
+            set_error("The given Cation or Anion cannot be found in the atom list");
+            return;
+        }
+        const int j1 = species_position(list, trim_right(Upper_Case(words[0]).substr(0, 4)));
+        const int j2 = species_position(list, trim_right(Upper_Case(words[1]).substr(0, 4)));
+        if (j1 == 0 || j2 == 0) {
+            set_error("The given Cation or Anion cannot be found in the atom list");
+            return;
+        }
+        const int ic = std::min(j1, j2), ia = std::max(j1, j2);
+        if (ic > list.N_Cations) {
+            set_error("One of the given cations is not found in the atom list");
+            return;
+        }
+        float v[6] = {};
+        for (int w = 0; w < 6; ++w)
+            if (!rt::read_list_from(words[2 + w], v[w]).ok()) {
+                set_error("Wrong {Nc,R0,D0,Rmin,alpha} parameters in line: " + lines[l]);
+                return;
+            }
+        put(ic - 1, ia - 1, v[0], v[1], v[2], v[3], v[4], v[5], 0);
+    }
+}
+
+void Set_Bond_Valence_Energy_Table(const Bond_Valence_Atom_List_Type& list, const std::vector<std::string>* lines,
+                                   bool soft_switch) {
+    const int ns = list.Num_Species;
+    if (ns == 0) {
+        set_error(" The number of different species is zero, tables cannot be set");
+        return;
+    }
+    for (Matrix<float>* m : {&BVEL_Nc_Table, &BVEL_R0_Table, &BVEL_R_Cutoff_Table, &BVEL_D0_Table, &BVEL_Rmin_Table,
+                             &BVEL_Alpha_Table})
+        *m = Matrix<float>(ns, ns, 0.0f);
+    Pair_Reference_Table = Matrix<int>(ns, ns, 0);
+
+    // A cation the table in use lacks: user lines, or an error without them. True to stop.
+    auto missing = [&](const std::string& code) {
+        if (lines) {
+            Set_Bond_Valence_Energy_Table_User(list, static_cast<int>(lines->size()), *lines);
+            return Bond_Valence_Error_Flag;
+        }
+        set_error(" Cation not found on the internal list: " + pad(code, 4));
+        return true;
+    };
+
+    if (soft_switch) {
+        Fill_Ion_Property_Table();
+        Fill_Soft_BV_Parameter_Table();
+        for (int i = 0; i < list.N_Cations; ++i) {
+            const std::string& code = list.Species[i];
+            const Soft_BV_Parameter_Type* soft = nullptr;
+            for (const Soft_BV_Parameter_Type& r : Soft_BV_Parameter_Table)
+                if (r.Cation_Code == code) {
+                    soft = &r;
+                    break;
+                }
+            const Ion_Property_Type* cat = ion_row(code);
+            if (!soft || !cat) {
+                if (missing(code)) return;
+                continue;
+            }
+            const float va = static_cast<float>(cat->Oxidation_State);
+            const float na = static_cast<float>(cat->Principal_Quantum_Number);
+            for (int k = 0; k < list.N_Anions; ++k) {
+                const int a = list.N_Cations + k;
+                const int m = BV_Anion_Position(list.Species[a]);
+                const Ion_Property_Type* an = m >= 0 ? ion_row(list.Species[a]) : nullptr;
+                if (!an) {
+                    set_error(" Anion not found on the internal list: " + pad(list.Species[a], 4));
+                    return;
+                }
+                // The anion's charge enters the depth by its magnitude: D0 is the positive well depth.
+                const float vx = std::fabs(static_cast<float>(an->Oxidation_State));
+                const float nx = static_cast<float>(an->Principal_Quantum_Number);
+                const float r0 = soft->R0[m], b0 = soft->B0[m];
+                float nc = soft->Nc[m];
+                if (r0 + b0 < 1.0e-5f) {
+                    set_error(" Bond-Valence parameters not found for pair: " + trim_right(code) + "-" +
+                              pad(list.Species[a], 4));
+                    return;
+                }
+                if (nc < 0.1f) nc = 6.0f;
+                const float alpha = 1.0f / b0;
+                const float rmin =
+                    (0.9185f + 0.2285f * std::fabs(cat->Softness - an->Softness)) * r0 - b0 * std::log(va / nc);
+                float d0;
+                if (cat->Element_Class <= 1)
+                    d0 = 14.4f * b0 * b0 * va * vx / (2.0f * std::sqrt(na * nx) * rmin);
+                else
+                    d0 = 14.4f * b0 * b0 * std::sqrt(va * vx) / (std::sqrt(na * nx) * rmin);
+                put(i, a, nc, r0, soft->R_Cutoff[m], d0, rmin, alpha, soft->Reference_Index[m]);
+            }
+        }
+        Remove_Soft_BV_Parameter_Table();
+        Remove_Ion_Property_Table();
+        return;
+    }
+
+    Fill_Oxide_BVEL_Table();
+    for (int i = 0; i < list.N_Cations; ++i) {
+        const std::string& code = list.Species[i];
+        const Oxide_BVEL_Type* row = nullptr;
+        for (const Oxide_BVEL_Type& r : Oxide_BVEL_Table)
+            if (r.Cation_Code == code) {
+                row = &r;
+                break;
+            }
+        if (!row) {
+            if (missing(code)) return;
+            continue;
+        }
+        for (int k = 0; k < list.N_Anions; ++k) {
+            const int a = list.N_Cations + k;
+            if (list.Species[a] != Oxide_Anion_Code) {
+                set_error(" Anion not found on the internal list: " + pad(list.Species[a], 4));
+                return;
+            }
+            put(i, a, row->Nc, row->R0, row->R_Cutoff, row->D0, row->Rmin, row->Alpha, row->Reference_Index);
+        }
+    }
+    Remove_Oxide_BVEL_Table();
+}
+
+}  // namespace odx

@@ -1,0 +1,35 @@
+#include "bondvalence/bv_tables.h"
+
+namespace odx {
+
+namespace {
+std::string_view trim_right(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+}  // namespace
+
+void Fill_Ion_Property_Table() { fill_ion_property_rows(Ion_Property_Table); }
+void Fill_BVS_Parameter_Table() { fill_bvs_parameter_rows(BVS_Parameter_Table); }
+void Fill_Soft_BV_Parameter_Table() { fill_soft_bv_parameter_rows(Soft_BV_Parameter_Table); }
+
+void Remove_Ion_Property_Table() { std::vector<Ion_Property_Type>().swap(Ion_Property_Table); }
+void Remove_BVS_Parameter_Table() { std::vector<BVS_Parameter_Type>().swap(BVS_Parameter_Table); }
+void Remove_Soft_BV_Parameter_Table() { std::vector<Soft_BV_Parameter_Type>().swap(Soft_BV_Parameter_Table); }
+
+void Fill_Oxide_BVEL_Table() { fill_oxide_bvel_rows(Oxide_BVEL_Table); }
+void Remove_Oxide_BVEL_Table() { std::vector<Oxide_BVEL_Type>().swap(Oxide_BVEL_Table); }
+bool Oxide_BVEL_Table_Allocated() { return !Oxide_BVEL_Table.empty(); }
+
+bool Ion_Property_Table_Allocated() { return !Ion_Property_Table.empty(); }
+bool BVS_Parameter_Table_Allocated() { return !BVS_Parameter_Table.empty(); }
+bool Soft_BV_Parameter_Table_Allocated() { return !Soft_BV_Parameter_Table.empty(); }
+
+int BV_Anion_Position(std::string_view code) {
+    std::string_view c = trim_right(code);
+    for (int k = 0; k < static_cast<int>(BV_Anion_Codes.size()); ++k)
+        if (BV_Anion_Codes[k] == c) return k;
+    return -1;
+}
+
+}  // namespace odx

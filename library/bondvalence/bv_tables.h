@@ -1,0 +1,95 @@
+// Reference data of the bond-valence work: ion properties, bond-valence and soft
+// bond-valence pair parameters, and the citations of their sources.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace odx {
+
+// The 14 anions; their order indexes every per-anion array below.
+inline constexpr std::array<std::string_view, 14> BV_Anion_Codes = {
+    "O-2", "F-1", "CL-1", "BR-1", "I-1", "S-2", "SE-2", "TE-2", "N-3", "P-3", "AS-3", "H-1", "O-1", "SE-1"};
+inline constexpr std::string_view Oxide_Anion_Code = "O-2";
+
+// Index 0 is "Unknown"; indices 1..35 cite the sources of the pair parameters.
+extern const std::array<std::string_view, 36> BV_Reference_Texts;
+
+struct Ion_Property_Type {
+    int Atomic_Number = 0;
+    std::string Species_Code;
+    int Oxidation_State = 0;
+    int Element_Valence = 0;
+    float Atomic_Mass = 0.0f;
+    int Principal_Quantum_Number = 0;
+    int Periodic_Group = 0;
+    int Element_Class = 0;
+    float Effective_Radius = 0.0f;
+    float Softness = 0.0f;
+};
+
+struct BVS_Parameter_Type {
+    std::string Cation_Code;
+    std::array<float, 14> d0{};
+    std::array<float, 14> B0{0.37f, 0.37f, 0.37f, 0.37f, 0.37f, 0.37f, 0.37f,
+                             0.37f, 0.37f, 0.37f, 0.37f, 0.37f, 0.37f, 0.37f};
+    std::array<int, 14> Reference_Index{};
+};
+
+struct Soft_BV_Parameter_Type {
+    std::string Cation_Code;
+    std::array<float, 14> R0{};
+    std::array<float, 14> B0{};
+    std::array<float, 14> Nc{};
+    std::array<float, 14> R_Cutoff{};
+    std::array<int, 14> Reference_Index{};
+};
+
+struct Oxide_BVEL_Type {
+    std::string Cation_Code;  // five characters at most (NH4+1)
+    float Nc = 0.0f;
+    float R0 = 0.0f;
+    float R_Cutoff = 0.0f;
+    float D0 = 0.0f;
+    float Rmin = 0.0f;
+    float Alpha = 0.0f;
+    int Reference_Index = 0;
+};
+
+// Tables: empty means not allocated.
+inline std::vector<Ion_Property_Type> Ion_Property_Table;
+inline std::vector<BVS_Parameter_Type> BVS_Parameter_Table;
+inline std::vector<Soft_BV_Parameter_Type> Soft_BV_Parameter_Table;
+inline std::vector<Oxide_BVEL_Type> Oxide_BVEL_Table;
+
+inline constexpr int Ion_Property_Rows = 183;
+inline constexpr int BVS_Parameter_Rows = 247;
+inline constexpr int Soft_BV_Parameter_Rows = 168;
+inline constexpr int Oxide_BVEL_Rows = 132;
+
+void Fill_Ion_Property_Table();
+void Fill_BVS_Parameter_Table();
+void Fill_Soft_BV_Parameter_Table();
+void Fill_Oxide_BVEL_Table();
+void Remove_Oxide_BVEL_Table();
+bool Oxide_BVEL_Table_Allocated();
+void Remove_Ion_Property_Table();
+void Remove_BVS_Parameter_Table();
+void Remove_Soft_BV_Parameter_Table();
+
+bool Ion_Property_Table_Allocated();
+bool BVS_Parameter_Table_Allocated();
+bool Soft_BV_Parameter_Table_Allocated();
+
+// 0-based position of a code among BV_Anion_Codes (all four characters), -1 when none.
+int BV_Anion_Position(std::string_view code);
+
+// Row writers of the generated data.
+void fill_ion_property_rows(std::vector<Ion_Property_Type>& t);
+void fill_bvs_parameter_rows(std::vector<BVS_Parameter_Type>& t);
+void fill_soft_bv_parameter_rows(std::vector<Soft_BV_Parameter_Type>& t);
+void fill_oxide_bvel_rows(std::vector<Oxide_BVEL_Type>& t);
+
+}  // namespace odx

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include "text/fixed_text.h"
+
+#include <string>
+#include <vector>
+
+#include "bondvalence/bond_valence.h"
+#include "bondvalence/bv_tables.h"
+#include "scattering/chemical_table.h"
+
+namespace odx {
+namespace {
+
+struct AtomSpec {
+    const char* label;
+    const char* symbol;
+    float charge;
+    int mult = 1;
+    float occ = 1.0f;
+};
+
+Bond_Valence_Atom_List_Type make_list(const std::vector<AtomSpec>& specs) {
+    Atom_List_Type atoms;
+    atoms.N_Atoms = static_cast<int>(specs.size());
+    Bond_Valence_Atom_List_Type list;
+    Allocate_Bond_Valence_Atom_List(atoms, list);
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        list.Atoms[i].Label = specs[i].label;
+        list.Atoms[i].Chem_Symbol = specs[i].symbol;
+        list.Atoms[i].Charge = specs[i].charge;
+        list.Atoms[i].Mult = specs[i].mult;
+        list.Atoms[i].Occ = specs[i].occ;
+        list.Atoms[i].Occ_Sigma = 0.01f * specs[i].occ;
+    }
+    return list;
+}
+
+class BondValenceSpecies : public ::testing::Test {
+protected:
+    void SetUp() override { Reset_Bond_Valence_Error(); }
+};
+
+TEST_F(BondValenceSpecies, CationsSortedThenAnionsWithSpeciesNumbers) {
+    auto list = make_list({{"Fe1", "Fe", 3.0f}, {"O1", "O", -2.0f}, {"Li1", "LI", 1.0f}, {"O2", "o", -2.0f}});
+    Set_Bond_Valence_Species(list);
+    ASSERT_FALSE(Bond_Valence_Error_Flag);
+    EXPECT_EQ(list.Species, (std::vector<std::string>{"FE+3", "LI+1", "O-2"}));
+    EXPECT_EQ(list.N_Cations, 2);
+    EXPECT_EQ(list.N_Anions, 1);
+    EXPECT_EQ(list.Num_Species, 3);
+    EXPECT_EQ(BV_Species_Number(list.Atoms[0]), 1);
+    EXPECT_EQ(BV_Species_Number(list.Atoms[1]), 3);
+    EXPECT_EQ(BV_Species_Number(list.Atoms[2]), 2);
+    EXPECT_EQ(BV_Species_Number(list.Atoms[3]), 3);
+    EXPECT_EQ(list.Radius[2], 1.40f);
+    EXPECT_FLOAT_EQ(list.N_Atoms_UCell, 4.0f);
+    EXPECT_EQ(list.Tolerance, 20.0f);
+}
+
+TEST_F(BondValenceSpecies, ChargesRoundHalfAwayAndTwoStatesAreTwoSpecies) {
+    auto list = make_list({{"Fe1", "Fe", 2.5f}, {"Fe2", "FE", 2.0f}, {"Cl1", "Cl", -1.0f}});
+    Set_Bond_Valence_Species(list, std::nullopt, 35.0f);
+    ASSERT_FALSE(Bond_Valence_Error_Flag);
+    EXPECT_EQ(list.Species, (std::vector<std::string>{"FE+2", "FE+3", "CL-1"}));
+    EXPECT_EQ(BV_Species_Number(list.Atoms[0]), 2);
+    EXPECT_EQ(BV_Species_Number(list.Atoms[1]), 1);
+    EXPECT_EQ(list.Tolerance, 35.0f);
+    EXPECT_EQ(list.Radius[2], 1.67f);
+}
+
+TEST_F(BondValenceSpecies, ZeroChargeFailsKeepingTheFormerSpecies) {
+    auto list = make_list({{"Fe1", "Fe", 3.0f}, {"O1", "O", -2.0f}});
+    Set_Bond_Valence_Species(list);
+    list.Atoms[1].Charge = -0.4f;
+    Set_Bond_Valence_Species(list, std::nullopt, 10.0f);
+    EXPECT_TRUE(Bond_Valence_Error_Flag);
+    EXPECT_EQ(Bond_Valence_Error_Message, " The Atom O1                  has not charge");
+    EXPECT_EQ(list.Num_Species, 2);
+    EXPECT_EQ(list.Tolerance, 10.0f);
+}
+
+TEST_F(BondValenceSpecies, GeneralMultiplicityScalesOnTheFirstAtom) {
+    // G = 8: a site of multiplicity 4 half the general one, occupancies as in a refinement file.
+    auto list = make_list({{"Fe1", "Fe", 3.0f, 4, 0.5f}, {"O1", "O", -2.0f, 8, 1.0f}, {"O2", "O", -2.0f, 2, 0.1f}});
+    Set_Bond_Valence_Species(list, 8);
+    EXPECT_FLOAT_EQ(BV_Occupation(list.Atoms[0]), 1.0f);
+    EXPECT_FLOAT_EQ(BV_Occupation(list.Atoms[1]), 1.0f);
+    EXPECT_FLOAT_EQ(BV_Occupation(list.Atoms[2]), 0.4f);
+    EXPECT_FLOAT_EQ(BV_Occupation_Sigma(list.Atoms[2]), 0.004f);
+    EXPECT_FLOAT_EQ(list.N_Atoms_UCell, 4.0f + 8.0f + 0.8f);
+
+    auto plain = make_list({{"Fe1", "Fe", 3.0f, 4, 0.5f}});
+    Set_Bond_Valence_Species(plain);
+    EXPECT_FLOAT_EQ(BV_Occupation(plain.Atoms[0]), 0.5f);
+}
+
+TEST_F(BondValenceSpecies, RadiusFallbacks) {
+    auto list = make_list({{"Fe1", "Fe", 9.0f}, {"Fe2", "Fe", 3.0f}, {"O1", "O", -2.0f}});
+    Set_Bond_Valence_Species(list);
+    ASSERT_EQ(list.Species[0], "FE+3");
+    const float ionic = Element_Ionic_Radius("FE", 3);
+    EXPECT_EQ(list.Radius[0], ionic < 0.01f ? 0.8f : ionic);
+    EXPECT_EQ(list.Radius[1], 0.8f);  // no ionic radius listed for +9
+
+    Set_Bond_Valence_Species(list, std::nullopt, std::nullopt, true);
+    EXPECT_EQ(list.Radius[2], Element_Covalent_Radius("O"));
+
+    Remove_Ion_Property_Table();
+    Set_Bond_Valence_Species(list, std::nullopt, std::nullopt, true, true);
+    EXPECT_TRUE(Ion_Property_Table_Allocated());
+    EXPECT_EQ(list.Radius[0], 1.26f);  // FE+3 row
+    EXPECT_EQ(list.Radius[1], 1.0f);   // FE+9 is in no row
+    EXPECT_EQ(list.Radius[2], 1.33f);
+    Remove_Ion_Property_Table();
+}
+
+TEST_F(BondValenceSpecies, EmptyListIsLeftUntouched) {
+    Bond_Valence_Atom_List_Type list;
+    list.Tolerance = 12.0f;
+    Set_Bond_Valence_Species(list, 4, 50.0f);
+    EXPECT_EQ(list.Tolerance, 12.0f);
+    EXPECT_TRUE(list.Species.empty());
+}
+
+TEST_F(BondValenceSpecies, FiftySpeciesStopTheScan) {
+    std::vector<AtomSpec> specs;
+    static const char* symbols[] = {"Li", "Na", "K",  "Rb", "Cs", "Be", "Mg", "Ca", "Sr", "Ba", "B",  "Al", "Ga",
+                                    "In", "Tl", "C",  "Si", "Ge", "Sn", "Pb", "Sc", "Ti", "V",  "Cr", "Mn", "Fe",
+                                    "Co", "Ni", "Cu", "Zn", "Y",  "Zr", "Nb", "Mo", "Ru", "Rh", "Pd", "Ag", "Cd",
+                                    "La", "Ce", "Pr", "Nd", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm"};
+    for (const char* s : symbols) specs.push_back({s, s, 2.0f});
+    auto list = make_list(specs);
+    Set_Bond_Valence_Species(list);
+    EXPECT_EQ(list.Num_Species, 50);
+    EXPECT_FALSE(Bond_Valence_Error_Flag);
+    EXPECT_EQ(BV_Species_Number(list.Atoms[50]), 0);  // TM+2 was not examined
+}
+
+TEST_F(BondValenceSpecies, DeallocateKeepsSpeciesAndTolerance) {
+    auto list = make_list({{"Fe1", "Fe", 3.0f}, {"O1", "O", -2.0f}});
+    Set_Bond_Valence_Species(list);
+    Deallocate_Bond_Valence_Atom_List(list);
+    EXPECT_EQ(list.Num_Atoms, 0);
+    EXPECT_EQ(list.Num_Species, 0);
+    EXPECT_TRUE(list.Atoms.empty());
+    EXPECT_EQ(list.Species.size(), 2u);
+}
+
+// ---- Pair tables ----
+
+TEST_F(BondValenceSpecies, PairTableFromThePublishedParameters) {
+    auto list = make_list({{"Fe1", "Fe", 3.0f}, {"O1", "O", -2.0f}});
+    Set_Bond_Valence_Species(list);
+    Set_Bond_Valence_Table(list);
+    ASSERT_FALSE(Bond_Valence_Error_Flag);
+    ASSERT_EQ(Pair_D0_Table.rows(), 2);
+    EXPECT_EQ(Pair_D0_Table(0, 1), 1.759f);
+    EXPECT_EQ(Pair_D0_Table(1, 0), 1.759f);
+    EXPECT_EQ(Pair_B0_Table(0, 1), 0.37f);
+    EXPECT_EQ(Pair_Reference_Table(1, 0), 1);
+    EXPECT_EQ(Pair_D0_Table(0, 0), 0.0f);
+    EXPECT_EQ(Pair_B0_Table(1, 1), 0.37f);
+    EXPECT_EQ(Pair_Reference_Table(1, 1), 0);
+    EXPECT_FALSE(BVS_Parameter_Table_Allocated());
+}
+
+TEST_F(BondValenceSpecies, SoftSwitchTakesTheSoftParameters) {
+    auto list = make_list({{"Fe1", "Fe", 3.0f}, {"O1", "O", -2.0f}});
+    Set_Bond_Valence_Species(list);
+    Set_Bond_Valence_Table(list, nullptr, true);
+    ASSERT_FALSE(Bond_Valence_Error_Flag);
+    EXPECT_EQ(Pair_D0_Table(0, 1), 1.7084f);
+    EXPECT_EQ(Pair_B0_Table(0, 1), 0.42f);
+    EXPECT_EQ(Pair_Reference_Table(0, 1), 33);
+    EXPECT_FALSE(Soft_BV_Parameter_Table_Allocated());
+}
+
+TEST_F(BondValenceSpecies, UserLinesForACationInNoTable) {
+    struct Case {
+        std::vector<std::string> lines;
+        float b0;
+    };
+    const Case cases[] = {{{"xx+3 o-2 1.759"}, 0.37f}, {{"", "O-2 XX+3 1.759 0.40"}, 0.40f}};
+    for (const Case& c : cases) {
+        Reset_Bond_Valence_Error();
+        auto list = make_list({{"X1", "Xx", 3.0f}, {"O1", "O", -2.0f}});
+        Set_Bond_Valence_Species(list);
+        Set_Bond_Valence_Table(list, &c.lines);
+        EXPECT_FALSE(Bond_Valence_Error_Flag) << Bond_Valence_Error_Message;
+        EXPECT_EQ(Pair_D0_Table(0, 1), 1.759f);
+        EXPECT_EQ(Pair_D0_Table(1, 0), 1.759f);
+        EXPECT_EQ(Pair_B0_Table(1, 0), c.b0);
+        EXPECT_EQ(Pair_Reference_Table(0, 1), 0);
+    }
+}
+
+TEST_F(BondValenceSpecies, PairTableFailures) {
+    struct Case {
+        std::vector<AtomSpec> atoms;
+        std::vector<std::string> lines;
+        bool with_lines;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{{"X1", "Xx", 3.0f}, {"O1", "O", -2.0f}}, {}, false, " Cation not found on the internal list: XX+3"},
+        {{{"Fe1", "Fe", 3.0f}, {"A1", "Ox", -2.0f}}, {}, false, " Anion not found on the internal list: OX-2"},
+        {{{"X1", "Xx", 3.0f}, {"O1", "O", -2.0f}}, {"FE+3 O-2"}, true, "Cation-Anion D0,b parameters must be provided"},
+        {{{"X1", "Xx", 3.0f}, {"O1", "O", -2.0f}}, {"XX+3 S-2 2.1"}, true,
+         "The given Cation or Anion cannot be found in the atom list"},
+        {{{"X1", "Xx", 3.0f}, {"O1", "O", -2.0f}, {"F1", "F", -1.0f}}, {"O-2 F-1 2.1"}, true,
+         "One of the given cations is not found in the atom list"},
+        {{{"X1", "Xx", 3.0f}, {"O1", "O", -2.0f}}, {"XX+3 O-2 abc"}, true, "Wrong D0,b parameters in line: XX+3 O-2 abc"},
+    };
+    for (const Case& c : cases) {
+        Reset_Bond_Valence_Error();
+        auto list = make_list(c.atoms);
+        Set_Bond_Valence_Species(list);
+        Set_Bond_Valence_Table(list, c.with_lines ? &c.lines : nullptr);
+        EXPECT_TRUE(Bond_Valence_Error_Flag);
+        EXPECT_EQ(Bond_Valence_Error_Message, c.message);
+    }
+    Remove_BVS_Parameter_Table();
+    Reset_Bond_Valence_Error();
+    Bond_Valence_Atom_List_Type empty;
+    Set_Bond_Valence_Table(empty);
+    EXPECT_EQ(Bond_Valence_Error_Message, " The number of different species is zero, tables cannot be set");
+}
+
+// A cation whose row holds no parameter at all is reported as missing, so that its
+// bonds never get silent zero valences; user lines still supply it.
+TEST_F(BondValenceSpecies, RowWithoutParametersCountsAsMissing) {
+    Fill_BVS_Parameter_Table();
+    std::string code;
+    for (const BVS_Parameter_Type& row : BVS_Parameter_Table) {
+        bool any = false;
+        for (float d : row.d0) any = any || d > 0.0f;
+        if (!any && row.Cation_Code.find('+') != std::string::npos) {
+            code = row.Cation_Code;
+            break;
+        }
+    }
+    Remove_BVS_Parameter_Table();
+    if (code.empty()) GTEST_SKIP() << "every row holds parameters";
+    const std::size_t plus = code.find('+');
+    const std::string symbol = ftext::adjustl(code.substr(0, plus));
+    const float charge = std::stof(code.substr(plus + 1));
+    Reset_Bond_Valence_Error();
+    auto list = make_list({{"M1", symbol.c_str(), charge}, {"O1", "O", -2.0f}});
+    Set_Bond_Valence_Species(list);
+    Set_Bond_Valence_Table(list);
+    EXPECT_TRUE(Bond_Valence_Error_Flag) << code;
+    EXPECT_EQ(Bond_Valence_Error_Message.rfind(" Cation not found on the internal list: ", 0), 0u)
+        << Bond_Valence_Error_Message;
+    Reset_Bond_Valence_Error();
+    const std::vector<std::string> lines{code + " O-2 1.800"};
+    Set_Bond_Valence_Table(list, &lines);
+    EXPECT_FALSE(Bond_Valence_Error_Flag) << Bond_Valence_Error_Message;
+    EXPECT_EQ(Pair_D0_Table(0, 1), 1.8f);
+}
+
+TEST_F(BondValenceSpecies, OnlyCationsOrOnlyAnions) {
+    auto cations = make_list({{"Fe1", "Fe", 3.0f}, {"Li1", "Li", 1.0f}});
+    Set_Bond_Valence_Species(cations);
+    Set_Bond_Valence_Table(cations);
+    EXPECT_FALSE(Bond_Valence_Error_Flag);
+    EXPECT_EQ(Pair_D0_Table(0, 1), 0.0f);
+    auto unknown = make_list({{"X1", "Xx", 3.0f}});
+    Set_Bond_Valence_Species(unknown);
+    Set_Bond_Valence_Table(unknown);
+    EXPECT_TRUE(Bond_Valence_Error_Flag);
+    Reset_Bond_Valence_Error();
+    auto anions = make_list({{"O1", "O", -2.0f}, {"F1", "F", -1.0f}});
+    Set_Bond_Valence_Species(anions);
+    Set_Bond_Valence_Table(anions);
+    EXPECT_FALSE(Bond_Valence_Error_Flag);
+    EXPECT_EQ(Pair_B0_Table(0, 1), 0.37f);
+}
+
+}  // namespace
+}  // namespace odx

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bondvalence/bond_valence.h"
+#include "bondvalence/bv_sum_map.h"
+#include "cell/cell_type.h"
+#include "runtime/channels.h"
+#include "spacegroups/set_spacegroup.h"
+
+namespace odx {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> read_lines(const fs::path& p) {
+    std::ifstream in(p);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+// Cubic P 1 cell of 4 A: an oxide ion at the origin and the test ion FE+3 at the centre.
+class BondValenceSumMap : public ::testing::Test {
+protected:
+    fs::path dir;
+    Bond_Valence_Atom_List_Type list;
+    Space_Group_Type spg;
+    Cell_Type cell;
+
+    void SetUp() override {
+        Reset_Bond_Valence_Error();
+        dir = fs::temp_directory_path() /
+              ("bvs_map_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::create_directories(dir);
+        Set_SpaceGroup("P 1", spg);
+        Define_Cell({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, cell);
+        Atom_List_Type atoms;
+        atoms.N_Atoms = 2;
+        Allocate_Bond_Valence_Atom_List(atoms, list);
+        list.Atoms[0].Label = "O1";
+        list.Atoms[0].Chem_Symbol = "O";
+        list.Atoms[0].Scatt_Symbol = "O";
+        list.Atoms[0].Charge = -2.0f;
+        list.Atoms[1].Label = "Fe1";
+        list.Atoms[1].Chem_Symbol = "Fe";
+        list.Atoms[1].Scatt_Symbol = "FE3+";
+        list.Atoms[1].Charge = 3.0f;
+        list.Atoms[1].Coords = {0.5f, 0.5f, 0.5f};
+        for (auto& a : list.Atoms) {
+            a.Mult = 1;
+            a.Occ = 1.0f;
+        }
+        Set_Bond_Valence_Species(list);
+        Set_Bond_Valence_Table(list);
+    }
+    void TearDown() override {
+        rt::close_all();
+        fs::remove_all(dir);
+    }
+    std::string code() const { return (dir / "run1").string(); }
+};
+
+TEST_F(BondValenceSumMap, SumsAtGridPointsAndFiles) {
+    Bond_Valence_Sum_Map(list, spg, cell, code() + "  ", 4, 4, 4, "fe+3", 3.0f);
+    ASSERT_FALSE(Bond_Valence_Error_Flag) << Bond_Valence_Error_Message;
+    EXPECT_TRUE(fs::exists(dir / "run1_bvs.pgrid"));
+    const auto m = read_lines(dir / "run1.map");
+    ASSERT_GT(m.size(), 20u);
+    EXPECT_EQ(m[0], "BVS Map Calculations using Valsum Program");
+    EXPECT_EQ(m[1], "BVS Map for species FE+3");
+    EXPECT_EQ(m[2], "CELL       4.0000      4.0000      4.0000     90.000  90.000  90.000");
+    EXPECT_EQ(m[4], " => Global distance cutoff:    3.0000 angstroms");
+    EXPECT_EQ(m[9], "   Type  1: FE+3 with type  2: O-2  d0= 1.759    B0= 0.370   => Reference: Brown, I.D. and "
+                    "Altermatt, D., (1985), Acta Cryst. B41, 244-247 (BVS)");
+    EXPECT_EQ(m[12], "! List ot atoms  ");
+    // the numbers start at column 20
+    EXPECT_EQ(m[13], "Atom O1  O         " + std::string("     0.00000     0.00000     0.00000     0.00000     1.00000"));
+    EXPECT_EQ(m[14], "Atom Fe1  FE3+     " + std::string("     0.50000     0.50000     0.50000     0.00000     1.00000"));
+    EXPECT_EQ(m[15], "! List ot favourable positions for inserting the species FE+3");
+    std::size_t g = 0;
+    while (g < m.size() && m[g] != "DENSITY_MAP") ++g;
+    ASSERT_LT(g + 7, m.size());
+    EXPECT_EQ(m[g - 1], "GRID      4     4     4     0     3     0     3     0     3");
+    // First line: (0,0,0) on the oxide ion (d raised to 1e-4), (1/4,0,0) at 1 A, (1/2,0,0) between two
+    // oxide ions at 2 A: 2 exp((1.759-2)/0.37) = 1.0427, (3/4,0,0) at 1 A.
+    const std::string first = m[g + 1];
+    ASSERT_EQ(first.size(), 140u);
+    EXPECT_EQ(first.substr(28, 14), "    1.0427    ");
+    EXPECT_EQ(first.substr(14, 14), first.substr(42, 14));
+    // (1/2,1/2,1/2): every oxide ion beyond the 3 A cutoff.
+    EXPECT_EQ(m.size() - g - 1, 7u);
+}
+
+TEST_F(BondValenceSumMap, FavourablePositionsListedOnce) {
+    Pair_D0_Table(0, 1) = Pair_D0_Table(1, 0) = 2.150025f;  // two bonds of 2 A give a sum of 3
+    Bond_Valence_Sum_Map(list, spg, cell, code(), 4, 4, 4, "FE+3", 3.0f);
+    const auto m = read_lines(dir / "run1.map");
+    std::vector<std::string> listed;
+    for (const auto& l : m)
+        if (l.rfind("#", 0) == 0) listed.push_back(l);
+    // Room for na = 4 positions, filled in scan order: (1/2,0,0), (0,1/2,0) with two bonds of 2 A, then
+    // (1/4,1/4,1/4) and (3/4,1/4,1/4) with one bond of 1.732 A (sum 3.095); (0,0,1/2) comes too late.
+    ASSERT_EQ(listed.size(), 4u);
+    EXPECT_EQ(listed[0].substr(0, 5), "#   1");
+    EXPECT_EQ(listed[0].substr(listed[0].size() - 8), "   3.000");
+    EXPECT_EQ(listed[1].substr(listed[1].size() - 8), "   3.000");
+    EXPECT_EQ(listed[2], "#   3  Position: (   0.25000   0.25000   0.25000)  Valence:    3.095");
+    EXPECT_EQ(listed[3], "#   4  Position: (   0.75000   0.25000   0.25000)  Valence:    3.095");
+}
+
+TEST_F(BondValenceSumMap, VolumeWhenEveryPointQualifies) {
+    float volume = -1.0f;
+    Bond_Valence_Sum_Map(list, spg, cell, code(), 2, 2, 2, "FE+3", 3.0f, 1.0e6f, &volume);
+    EXPECT_NEAR(volume, 64.0f, 1e-3f);
+    const auto m = read_lines(dir / "run1.map");
+    bool found = false;
+    for (const auto& l : m)
+        if (l == "Volume  fraction for ion mobility in the unit cell:  100.0000%") found = true;
+    EXPECT_TRUE(found);
+
+    float untouched = -1.0f;
+    Bond_Valence_Sum_Map(list, spg, cell, code(), 2, 2, 2, "FE+3", 3.0f, 0.01f);
+    EXPECT_EQ(untouched, -1.0f);
+    for (const auto& l : read_lines(dir / "run1.map")) EXPECT_EQ(l.find("Available volume"), std::string::npos);
+}
+
+TEST_F(BondValenceSumMap, UnknownSpeciesAndEmptyGrid) {
+    Bond_Valence_Sum_Map(list, spg, cell, code(), 4, 4, 4, "Na+1", 3.0f);
+    EXPECT_TRUE(Bond_Valence_Error_Flag);
+    EXPECT_EQ(Bond_Valence_Error_Message, "The point atom Na+1 is not in the Species Table");
+    EXPECT_FALSE(fs::exists(dir / "run1.map"));
+    Reset_Bond_Valence_Error();
+    Bond_Valence_Sum_Map(list, spg, cell, code(), 0, 4, 4, "FE+3", 3.0f);
+    EXPECT_FALSE(Bond_Valence_Error_Flag);
+    EXPECT_FALSE(fs::exists(dir / "run1.map"));
+}
+
+}  // namespace
+}  // namespace odx

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bondvalence/bv_tables.h"
+
+namespace odx {
+namespace {
+
+int find_row(const std::vector<BVS_Parameter_Type>& t, const std::string& code) {
+    for (std::size_t r = 0; r < t.size(); ++r)
+        if (t[r].Cation_Code == code) return static_cast<int>(r) + 1;
+    return 0;
+}
+
+TEST(BondValenceTables, AnionCodesInTheirFixedOrder) {
+    std::string joined;
+    for (auto c : BV_Anion_Codes) joined += std::string(c) + std::string(4 - c.size(), ' ');
+    EXPECT_EQ(joined, "O-2 F-1 CL-1BR-1I-1 S-2 SE-2TE-2N-3 P-3 AS-3H-1 O-1 SE-1");
+    EXPECT_EQ(BV_Anion_Position("O-2 "), 0);
+    EXPECT_EQ(BV_Anion_Position("SE-1"), 13);
+    EXPECT_EQ(BV_Anion_Position("OX-2"), -1);
+    EXPECT_EQ(BV_Reference_Texts[0], "Unknown");
+}
+
+TEST(BondValenceTables, FillTwiceAndRemoveAreIdempotent) {
+    Remove_BVS_Parameter_Table();
+    Remove_BVS_Parameter_Table();
+    EXPECT_FALSE(BVS_Parameter_Table_Allocated());
+    Fill_BVS_Parameter_Table();
+    auto first = BVS_Parameter_Table;
+    Fill_BVS_Parameter_Table();
+    ASSERT_EQ(BVS_Parameter_Table.size(), 247u);
+    for (std::size_t r = 0; r < first.size(); ++r) {
+        EXPECT_EQ(first[r].Cation_Code, BVS_Parameter_Table[r].Cation_Code);
+        EXPECT_EQ(first[r].d0, BVS_Parameter_Table[r].d0);
+    }
+    Remove_BVS_Parameter_Table();
+    EXPECT_FALSE(BVS_Parameter_Table_Allocated());
+}
+
+TEST(BondValenceTables, PublishedBondValenceRows) {
+    Fill_BVS_Parameter_Table();
+    const auto& t = BVS_Parameter_Table;
+    EXPECT_EQ(find_row(t, "CF+3"), 38);  // row 43 repeats the key and is never reached
+    EXPECT_EQ(t[42].Cation_Code, "CF+3");
+    EXPECT_EQ(t[37].d0[3], 2.55f);
+    EXPECT_EQ(t[37].B0[3], 0.40f);
+    EXPECT_EQ(t[37].Reference_Index[3], 16);
+    const int fe3 = find_row(t, "FE+3");
+    ASSERT_EQ(fe3, 72);
+    EXPECT_EQ(t[fe3 - 1].d0[0], 1.759f);
+    EXPECT_EQ(t[fe3 - 1].Reference_Index[0], 1);
+    EXPECT_EQ(t[fe3 - 1].d0[8], 1.815f);
+    EXPECT_EQ(t[fe3 - 1].d0[1], 1.679f);
+    EXPECT_EQ(t[fe3 - 1].d0[4], 0.0f);  // FE+3 with I-1 is empty
+    EXPECT_EQ(t[fe3 - 1].B0[4], 0.37f);
+    EXPECT_EQ(t[fe3 - 1].Reference_Index[4], 0);
+    EXPECT_NE(find_row(t, "FE+9"), fe3);
+    EXPECT_EQ(t[find_row(t, "H+1") - 1].B0[0], 0.94f);
+    EXPECT_EQ(t[find_row(t, "U+2") - 1].d0[12], 2.08f);
+    EXPECT_EQ(t[find_row(t, "GA+1") - 1].d0[13], 2.55f);
+    EXPECT_EQ(t[246].Cation_Code, "ZR+4");
+    EXPECT_EQ(t[246].d0[11], 1.79f);
+    EXPECT_EQ(find_row(t, "NH+1"), 129);
+    Remove_BVS_Parameter_Table();
+}
+
+TEST(BondValenceTables, SoftRowsHaveTheirFiveValues) {
+    Fill_Soft_BV_Parameter_Table();
+    const auto& t = Soft_BV_Parameter_Table;
+    ASSERT_EQ(t.size(), 168u);
+    EXPECT_EQ(t[0].Cation_Code, "AG+1");
+    EXPECT_EQ(t[0].R0[6], 2.17409f);  // AG+1 with SE-2: no coordination number, still a pair
+    EXPECT_EQ(t[0].Nc[6], 0.0f);
+    EXPECT_EQ(t[0].R_Cutoff[6], 5.0f);
+    EXPECT_EQ(t[0].Reference_Index[6], 34);
+    EXPECT_EQ(t[42].Cation_Code, "FE+3");
+    EXPECT_EQ(t[42].R0[0], 1.7084f);
+    EXPECT_EQ(t[42].Reference_Index[0], 33);
+    EXPECT_EQ(t[49].Reference_Index[1], 35);
+    for (const auto& row : t)
+        for (int j = 9; j < 14; ++j) EXPECT_EQ(row.R0[j], 0.0f) << row.Cation_Code;
+    Remove_Soft_BV_Parameter_Table();
+    Remove_Soft_BV_Parameter_Table();
+    EXPECT_FALSE(Soft_BV_Parameter_Table_Allocated());
+}
+
+TEST(BondValenceTables, IonPropertyRowsFollowTheirRules) {
+    Fill_Ion_Property_Table();
+    const auto& t = Ion_Property_Table;
+    ASSERT_EQ(t.size(), 183u);
+    auto row = [&](const std::string& code) -> const Ion_Property_Type& {
+        for (const auto& r : t)
+            if (r.Species_Code == code) return r;
+        return t.front();
+    };
+    EXPECT_EQ(row("LI+1").Principal_Quantum_Number, 1);
+    EXPECT_EQ(row("B+3").Principal_Quantum_Number, 1);
+    EXPECT_EQ(row("BE+2").Principal_Quantum_Number, 2);
+    EXPECT_EQ(row("U+6").Principal_Quantum_Number, 7);
+    EXPECT_EQ(row("FE+2").Softness, 0.13832f);
+    EXPECT_EQ(row("O+6").Oxidation_State, 6);
+    EXPECT_EQ(row("O+6").Element_Valence, -2);
+    EXPECT_EQ(row("AR-0").Oxidation_State, 0);
+    EXPECT_EQ(row("AR-0").Effective_Radius, 0.0f);
+    EXPECT_EQ(row("KR-0").Effective_Radius, 0.0f);
+    EXPECT_EQ(row("CR+2").Effective_Radius, 1.21f);
+    EXPECT_EQ(row("N-3").Effective_Radius, 1.32f);
+    EXPECT_EQ(row("N+5").Effective_Radius, 0.74f);
+    EXPECT_EQ(row("MN+7").Element_Class, 2);
+    EXPECT_EQ(row("TH+4").Element_Class, 3);
+    EXPECT_EQ(row("NH+1").Element_Class, 0);
+    EXPECT_EQ(row("W+6").Periodic_Group, 6);
+    EXPECT_EQ(row("ZR+4").Atomic_Number, 40);
+    EXPECT_EQ(t[182].Species_Code, "DU-1");
+    EXPECT_EQ(t[182].Atomic_Number, -1);
+    Remove_Ion_Property_Table();
+    EXPECT_FALSE(Ion_Property_Table_Allocated());
+}
+
+}  // namespace
+}  // namespace odx
