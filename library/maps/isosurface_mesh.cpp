@@ -1,0 +1,126 @@
+// Iso-surface mesh of a density grid by cube classification.
+#include "maps/isosurface_mesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace odx {
+
+namespace {
+
+// Index reduced periodically into 1..n.
+int reduce(int index, int n) {
+    int m = index % n;
+    if (m < 0) m += n;
+    return m == 0 ? n : m;
+}
+
+int points_of_type(int type) {
+    switch (type) {
+        case 1: return 3;
+        case 2:
+        case 5: return 4;
+        case 3:
+        case 6: return 7;
+        case 4: return 10;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+void Fill_Isosurface_Case_Table() { Isosurface_Case_Table = detail::Isosurface_Case_Data; }
+
+Vec3 Cube_Edge_Midpoint(int n) {
+    static constexpr Vec3 mid[12] = {{0.5f, 0.0f, 0.0f}, {1.0f, 0.5f, 0.0f}, {0.5f, 1.0f, 0.0f}, {0.0f, 0.5f, 0.0f},
+                                     {0.5f, 0.0f, 1.0f}, {1.0f, 0.5f, 1.0f}, {0.5f, 1.0f, 1.0f}, {0.0f, 0.5f, 1.0f},
+                                     {0.0f, 0.0f, 0.5f}, {1.0f, 0.0f, 0.5f}, {0.0f, 1.0f, 0.5f}, {1.0f, 1.0f, 0.5f}};
+    if (n < 1 || n > 12) return {0.0f, 0.0f, 0.0f};
+    return mid[n - 1];
+}
+
+void Calc_Isosurface_Mesh(const Density_Grid& rho, const std::array<int, 3>& ngrid, std::span<const float> levels,
+                          std::string_view mode, std::vector<int>& npoints, std::vector<Mesh_Point>& points,
+                          const std::optional<std::array<float, 6>>& limits, const std::optional<std::array<int, 3>>& steps) {
+    Fill_Isosurface_Case_Table();
+    const int n[3] = {ngrid[0], ngrid[1], ngrid[2]};
+    int first[3];
+    int last[3];
+    for (int a = 0; a < 3; ++a) {
+        float lo = 0.0f;
+        float hi = 1.0f;
+        if (limits) {
+            lo = std::min((*limits)[2 * a], (*limits)[2 * a + 1]);
+            hi = std::max((*limits)[2 * a], (*limits)[2 * a + 1]);
+        }
+        const float fn = static_cast<float>(n[a]);
+        first[a] = static_cast<int>(std::lround(lo * fn)) - 1;
+        last[a] = static_cast<int>(std::lround(hi * fn)) + 1;
+    }
+    int s[3] = {1, 1, 1};
+    if (steps)
+        for (int a = 0; a < 3; ++a) s[a] = std::max((*steps)[a], 1);
+    char m0 = mode.size() > 0 ? mode[0] : ' ';
+    char m1 = mode.size() > 1 ? mode[1] : ' ';
+    const bool triangles = (m0 == 'T' && m1 == 'R') || (m0 == 't' && m1 == 'r');
+
+    if (levels.empty()) return;
+    npoints.assign(levels.size(), 0);
+    // A dimension triple outside the grid's extents gives no points.
+    if (n[0] < 1 || n[1] < 1 || n[2] < 1 || n[0] > rho.nx || n[1] > rho.ny || n[2] > rho.nz) return;
+    if (static_cast<int>(points.size()) < Max_Points) points.resize(static_cast<std::size_t>(Max_Points));
+
+    const float fx = static_cast<float>(n[0]);
+    const float fy = static_cast<float>(n[1]);
+    const float fz = static_cast<float>(n[2]);
+    const float ex_scale = static_cast<float>(s[0]) / fx;
+    const float ey_scale = static_cast<float>(s[1]) / fy;
+    const float ez_scale = static_cast<float>(s[2]) / fz;
+    int total = 0;
+    for (std::size_t L = 0; L < levels.size(); ++L) {
+        const float level = levels[L];
+        for (int i = first[0]; i <= last[0]; i += s[0]) {
+            const int i0 = reduce(i, n[0]);
+            const int i1 = reduce(i + s[0], n[0]);
+            const float x0 = static_cast<float>(i - 1) / fx;
+            for (int j = first[1]; j <= last[1]; j += s[1]) {
+                const int j0 = reduce(j, n[1]);
+                const int j1 = reduce(j + s[1], n[1]);
+                const float y0 = static_cast<float>(j - 1) / fy;
+                for (int k = first[2]; k <= last[2]; k += s[2]) {
+                    const int k0 = reduce(k, n[2]);
+                    const int k1 = reduce(k + s[2], n[2]);
+                    const float corner[8] = {rho(i0, j0, k0), rho(i1, j0, k0), rho(i1, j1, k0), rho(i0, j1, k0),
+                                             rho(i0, j0, k1), rho(i1, j0, k1), rho(i1, j1, k1), rho(i0, j1, k1)};
+                    int index = 0;
+                    for (int c = 0; c < 8; ++c)
+                        if (corner[c] >= level) index |= 1 << c;  // NaN counts as below
+                    if (triangles && index <= 127) index = 255 - index;
+                    if (!triangles && index >= 128) index = 255 - index;
+                    const Isosurface_Case& row = Isosurface_Case_Table[static_cast<std::size_t>(index)];
+                    const int m = points_of_type(row.Group_Type);
+                    const float z0 = static_cast<float>(k - 1) / fz;
+                    int slot = 0;
+                    for (int g = 0; g < row.Ngroups; ++g) {
+                        if (total > Max_Points - m) {
+                            Density_Map_Error_Flag = true;
+                            Density_Map_Error_Message = "The number of points (ntr+" + std::to_string(m) +
+                                                        ") is higher than Max_Points: 500000!";
+                            break;
+                        }
+                        for (int e = 0; e < m; ++e) {
+                            const Vec3 mid = Cube_Edge_Midpoint(row.Edges[static_cast<std::size_t>(slot++)]);
+                            points[static_cast<std::size_t>(total)] = {mid[0] * ex_scale + x0, mid[1] * ey_scale + y0,
+                                                                       mid[2] * ez_scale + z0,
+                                                                       static_cast<float>(row.Group_Type)};
+                            ++total;
+                            ++npoints[L];
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace odx
