@@ -1,4 +1,5 @@
 #include "bondvalence/bond_valence.h"
+#include "bondvalence/bv_support.h"
 
 #include <algorithm>
 
@@ -18,24 +19,12 @@ namespace odx {
 
 namespace {
 
+using bv_detail::trim_right;
+using bv_detail::pad;
+using bv_detail::set_error;
+
 // Scratch lists of the species routine: all species, cations, anions.
 inline std::vector<std::string> scratch_species, scratch_cations, scratch_anions;
-
-std::string trim_right(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-std::string pad(const std::string& s, std::size_t n) {
-    std::string r = s;
-    if (r.size() < n) r.append(n - r.size(), ' ');
-    return r;
-}
-
-void set_error(const std::string& message) {
-    Bond_Valence_Error_Flag = true;
-    Bond_Valence_Error_Message = trim_right(message.substr(0, 150));
-}
 
 int nint(float x) { return static_cast<int>(std::lround(x)); }
 

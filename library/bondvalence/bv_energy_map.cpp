@@ -1,4 +1,5 @@
 #include "bondvalence/bv_energy_map.h"
+#include "bondvalence/bv_support.h"
 
 #include <cmath>
 #include <vector>
@@ -18,28 +19,10 @@ namespace odx {
 
 namespace {
 
-std::string trim_right(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-std::string pad(const std::string& s, std::size_t n) {
-    std::string r = s;
-    if (r.size() < n) r.append(n - r.size(), ' ');
-    return r;
-}
-
-void set_error(const std::string& message) {
-    Bond_Valence_Error_Flag = true;
-    Bond_Valence_Error_Message = trim_right(message.substr(0, 150));
-}
-
-void translation_range(float u, float e, int& lower, int& upper) {
-    const float lo = u - e;
-    lower = static_cast<int>(lo);
-    if (!(lo > 0.0f)) lower -= 1;
-    upper = static_cast<int>(u + e);
-}
+using bv_detail::trim_right;
+using bv_detail::pad;
+using bv_detail::set_error;
+using bv_detail::translation_range;
 
 constexpr double coulomb_constant = 14.399645;  // eV x angstrom
 

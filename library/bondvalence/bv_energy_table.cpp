@@ -1,4 +1,5 @@
 #include "bondvalence/bv_energy_table.h"
+#include "bondvalence/bv_support.h"
 
 #include <cmath>
 
@@ -10,21 +11,9 @@ namespace odx {
 
 namespace {
 
-std::string trim_right(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-std::string pad(const std::string& s, std::size_t n) {
-    std::string r = s;
-    if (r.size() < n) r.append(n - r.size(), ' ');
-    return r;
-}
-
-void set_error(const std::string& message) {
-    Bond_Valence_Error_Flag = true;
-    Bond_Valence_Error_Message = trim_right(message.substr(0, 150));
-}
+using bv_detail::trim_right;
+using bv_detail::pad;
+using bv_detail::set_error;
 
 int species_position(const Bond_Valence_Atom_List_Type& list, const std::string& code) {
     for (int j = 0; j < list.Num_Species && j < static_cast<int>(list.Species.size()); ++j)

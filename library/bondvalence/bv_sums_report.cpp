@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "bondvalence/bond_valence.h"
+#include "bondvalence/bv_support.h"
 #include "bondvalence/bv_tables.h"
 #include "geometry/geometry_state.h"
 #include "runtime/channels.h"
@@ -12,16 +13,8 @@ namespace odx {
 
 namespace {
 
-std::string pad(const std::string& s, std::size_t n) {
-    std::string r = s;
-    if (r.size() < n) r.append(n - r.size(), ' ');
-    return r;
-}
-
-std::string trim_right(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
+using bv_detail::trim_right;
+using bv_detail::pad;
 
 std::string reference_text(int index) {
     if (index < 0 || index >= static_cast<int>(BV_Reference_Texts.size())) return "";
