@@ -22,6 +22,8 @@ namespace {
 using bv_detail::trim_right;
 using bv_detail::pad;
 using bv_detail::set_error;
+using bv_detail::species_position;
+using bv_detail::user_line_pair;
 
 // Scratch lists of the species routine: all species, cations, anions.
 inline std::vector<std::string> scratch_species, scratch_cations, scratch_anions;
@@ -42,12 +44,6 @@ void split_code(const std::string& code, std::string& element, int& charge) {
     if (text[0] == '+') text[0] = ' ';
     charge = 0;
     rt::read_list_from(text, charge);
-}
-
-int species_position(const Bond_Valence_Atom_List_Type& list, const std::string& code) {
-    for (int j = 0; j < list.Num_Species && j < static_cast<int>(list.Species.size()); ++j)
-        if (list.Species[j] == code) return j + 1;
-    return 0;
 }
 
 float table_radius(const std::string& code) {
@@ -210,17 +206,8 @@ void Set_Bond_Valence_Table_User(const Bond_Valence_Atom_List_Type& list, int n_
             set_error("Cation-Anion D0,b parameters must be provided");
             return;
         }
-        const int j1 = species_position(list, trim_right(Upper_Case(words[0]).substr(0, 4)));
-        const int j2 = species_position(list, trim_right(Upper_Case(words[1]).substr(0, 4)));
-        if (j1 == 0 || j2 == 0) {
-            set_error("The given Cation or Anion cannot be found in the atom list");
-            return;
-        }
-        const int ic = std::min(j1, j2), ia = std::max(j1, j2);
-        if (ic > list.N_Cations) {
-            set_error("One of the given cations is not found in the atom list");
-            return;
-        }
+        int ic = 0, ia = 0;
+        if (!user_line_pair(list, words[0], words[1], ic, ia)) return;
         float d0 = 0.0f, b0 = 0.37f;
         bool ok = rt::read_list_from(words[2], d0).ok();
         if (count >= 4) ok = ok && rt::read_list_from(words[3], b0).ok();

@@ -14,12 +14,8 @@ namespace {
 using bv_detail::trim_right;
 using bv_detail::pad;
 using bv_detail::set_error;
-
-int species_position(const Bond_Valence_Atom_List_Type& list, const std::string& code) {
-    for (int j = 0; j < list.Num_Species && j < static_cast<int>(list.Species.size()); ++j)
-        if (list.Species[j] == code) return j + 1;
-    return 0;
-}
+using bv_detail::species_position;
+using bv_detail::user_line_pair;
 
 const Ion_Property_Type* ion_row(const std::string& code) {
     for (const Ion_Property_Type& r : Ion_Property_Table)
@@ -69,17 +65,8 @@ void Set_Bond_Valence_Energy_Table_User(const Bond_Valence_Atom_List_Type& list,
             set_error("The given Cation or Anion cannot be found in the atom list");
             return;
         }
-        const int j1 = species_position(list, trim_right(Upper_Case(words[0]).substr(0, 4)));
-        const int j2 = species_position(list, trim_right(Upper_Case(words[1]).substr(0, 4)));
-        if (j1 == 0 || j2 == 0) {
-            set_error("The given Cation or Anion cannot be found in the atom list");
-            return;
-        }
-        const int ic = std::min(j1, j2), ia = std::max(j1, j2);
-        if (ic > list.N_Cations) {
-            set_error("One of the given cations is not found in the atom list");
-            return;
-        }
+        int ic = 0, ia = 0;
+        if (!user_line_pair(list, words[0], words[1], ic, ia)) return;
         float v[6] = {};
         for (int w = 0; w < 6; ++w)
             if (!rt::read_list_from(words[2 + w], v[w]).ok()) {

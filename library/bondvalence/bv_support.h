@@ -1,7 +1,10 @@
 #pragma once
 // Small helpers shared by the bond-valence operations: blank-padded texts, the
 // module's error setter and the translation range of an image search.
+#include <algorithm>
 #include <string>
+
+#include "text/string_utilities.h"
 
 #include "bondvalence/bond_valence.h"
 
@@ -30,6 +33,32 @@ inline void translation_range(float u, float e, int& lower, int& upper) {
     lower = static_cast<int>(lo);
     if (!(lo > 0.0f)) lower -= 1;
     upper = static_cast<int>(u + e);
+}
+
+// Species number (from 1) of a code in the list; 0 when absent.
+inline int species_position(const Bond_Valence_Atom_List_Type& list, const std::string& code) {
+    for (int j = 0; j < list.Num_Species && j < static_cast<int>(list.Species.size()); ++j)
+        if (list.Species[j] == code) return j + 1;
+    return 0;
+}
+
+// Cation and anion species numbers of the two codes that open a user parameter line;
+// false, with the module's error set, when either is absent or the first is no cation.
+inline bool user_line_pair(const Bond_Valence_Atom_List_Type& list, const std::string& w1, const std::string& w2,
+                           int& ic, int& ia) {
+    const int j1 = species_position(list, trim_right(Upper_Case(w1).substr(0, 4)));
+    const int j2 = species_position(list, trim_right(Upper_Case(w2).substr(0, 4)));
+    if (j1 == 0 || j2 == 0) {
+        set_error("The given Cation or Anion cannot be found in the atom list");
+        return false;
+    }
+    ic = std::min(j1, j2);
+    ia = std::max(j1, j2);
+    if (ic > list.N_Cations) {
+        set_error("One of the given cations is not found in the atom list");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace odx::bv_detail

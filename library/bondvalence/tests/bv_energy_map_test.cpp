@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "bv_map_fixture.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,53 +17,16 @@
 namespace odx {
 namespace {
 
+using bv_test::read_lines;
 namespace fs = std::filesystem;
 
-std::vector<std::string> read_lines(const fs::path& p) {
-    std::ifstream in(p);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
-
-// Cubic P 1 cell of 4 A: an oxide ion at the origin, the mobile LI+1 at the centre.
-class BondValenceEnergyMap : public ::testing::Test {
+class BondValenceEnergyMap : public ::testing::Test, protected bv_test::Two_Ion_Cell {
 protected:
-    fs::path dir;
-    Bond_Valence_Atom_List_Type list;
-    Space_Group_Type spg;
-    Cell_Type cell;
-
     void SetUp() override {
-        Reset_Bond_Valence_Error();
-        dir = fs::temp_directory_path() /
-              ("bvel_map_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::create_directories(dir);
-        Set_SpaceGroup("P 1", spg);
-        Define_Cell({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, cell);
-        Atom_List_Type atoms;
-        atoms.N_Atoms = 2;
-        Allocate_Bond_Valence_Atom_List(atoms, list);
-        list.Atoms[0].Label = "O1";
-        list.Atoms[0].Chem_Symbol = "O";
-        list.Atoms[0].Scatt_Symbol = "O";
-        list.Atoms[0].Charge = -2.0f;
-        list.Atoms[1].Label = "Li1";
-        list.Atoms[1].Chem_Symbol = "Li";
-        list.Atoms[1].Scatt_Symbol = "LI";
-        list.Atoms[1].Charge = 1.0f;
-        list.Atoms[1].Coords = {0.5f, 0.5f, 0.5f};
-        for (auto& a : list.Atoms) {
-            a.Mult = 1;
-            a.Occ = 1.0f;
-        }
-        Set_Bond_Valence_Species(list);
+        set_up("bvel_map_", "Li1", "Li", "LI", 1.0f);
         Set_Bond_Valence_Energy_Table(list);
     }
-    void TearDown() override {
-        rt::close_all();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { tear_down(); }
     std::string code() const { return (dir / "run2").string(); }
 };
 

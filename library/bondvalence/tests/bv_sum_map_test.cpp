@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "bv_map_fixture.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,53 +16,16 @@
 namespace odx {
 namespace {
 
+using bv_test::read_lines;
 namespace fs = std::filesystem;
 
-std::vector<std::string> read_lines(const fs::path& p) {
-    std::ifstream in(p);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
-
-// Cubic P 1 cell of 4 A: an oxide ion at the origin and the test ion FE+3 at the centre.
-class BondValenceSumMap : public ::testing::Test {
+class BondValenceSumMap : public ::testing::Test, protected bv_test::Two_Ion_Cell {
 protected:
-    fs::path dir;
-    Bond_Valence_Atom_List_Type list;
-    Space_Group_Type spg;
-    Cell_Type cell;
-
     void SetUp() override {
-        Reset_Bond_Valence_Error();
-        dir = fs::temp_directory_path() /
-              ("bvs_map_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::create_directories(dir);
-        Set_SpaceGroup("P 1", spg);
-        Define_Cell({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, cell);
-        Atom_List_Type atoms;
-        atoms.N_Atoms = 2;
-        Allocate_Bond_Valence_Atom_List(atoms, list);
-        list.Atoms[0].Label = "O1";
-        list.Atoms[0].Chem_Symbol = "O";
-        list.Atoms[0].Scatt_Symbol = "O";
-        list.Atoms[0].Charge = -2.0f;
-        list.Atoms[1].Label = "Fe1";
-        list.Atoms[1].Chem_Symbol = "Fe";
-        list.Atoms[1].Scatt_Symbol = "FE3+";
-        list.Atoms[1].Charge = 3.0f;
-        list.Atoms[1].Coords = {0.5f, 0.5f, 0.5f};
-        for (auto& a : list.Atoms) {
-            a.Mult = 1;
-            a.Occ = 1.0f;
-        }
-        Set_Bond_Valence_Species(list);
+        set_up("bvs_map_", "Fe1", "Fe", "FE3+", 3.0f);
         Set_Bond_Valence_Table(list);
     }
-    void TearDown() override {
-        rt::close_all();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { tear_down(); }
     std::string code() const { return (dir / "run1").string(); }
 };
 
