@@ -21,7 +21,7 @@ bool prefix_ci(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && same_ci(text.substr(0, prefix.size()), prefix);
 }
 
-Cif_Value value_of(Cif_Token&& t) { return Cif_Value{std::move(t.text), t.line, t.quote}; }
+Cif_Value value_of(Cif_Token&& t) { return Cif_Value{std::move(t.text), t.line, t.column, t.quote}; }
 
 // Builds the blocks of a document from its tokens.
 class Builder {
@@ -40,7 +40,7 @@ public:
                 case Cif_Token_Kind::Loop: i = loop(i); break;
                 case Cif_Token_Kind::Tag: i = item(i); break;
                 case Cif_Token_Kind::Value:
-                    problem(t.line, "value " + Cif_Value{t.text, t.line, t.quote}.written() + " without a tag");
+                    problem(t.line, "value " + Cif_Value{t.text, t.line, t.column, t.quote}.written() + " without a tag");
                     note_line(t.line);
                     ++i;
                     break;

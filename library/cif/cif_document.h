@@ -30,6 +30,7 @@ struct Cif_Token {
     Cif_Token_Kind kind = Cif_Token_Kind::Value;
     std::string text;   // without quotes; a text field without its two ";" lines' semicolons
     int line = 0;       // line where the token begins
+    int column = 0;     // 0-based position of its first character (of the quote when quoted)
     char quote = 0;     // 0 bare, '\'' or '"' quoted, ';' text field
 };
 
@@ -51,6 +52,7 @@ std::vector<Cif_Token> Cif_Tokens(std::span<const std::string> lines, std::vecto
 struct Cif_Value {
     std::string text;
     int line = 0;
+    int column = 0;
     char quote = 0;  // as in Cif_Token
     // "?" and "." written bare: unknown and inapplicable values.
     bool unknown() const { return quote == 0 && text == "?"; }

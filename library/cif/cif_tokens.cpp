@@ -102,6 +102,7 @@ std::vector<Cif_Token> Cif_Tokens(std::span<const std::string> lines, std::vecto
                 while (j < n && !(line[j] == c && (j + 1 == n || blank(line[j + 1])))) ++j;
                 Cif_Token t;
                 t.line = number;
+                t.column = static_cast<int>(i);
                 t.quote = c;
                 t.text = std::string(line.substr(i + 1, (j < n ? j : n) - i - 1));
                 if (j >= n) problems.push_back({number, std::string("quoted string not closed by ") + c});
@@ -111,6 +112,7 @@ std::vector<Cif_Token> Cif_Tokens(std::span<const std::string> lines, std::vecto
                 std::size_t j = i;
                 while (j < n && !blank(line[j])) ++j;
                 tokens.push_back(bare_token(line.substr(i, j - i), number));
+                tokens.back().column = static_cast<int>(i);
                 i = j;
             }
         }
