@@ -204,6 +204,19 @@ const Cif_Value* Cif_Loop::at(int r, int c) const {
     return k < values.size() ? &values[k] : nullptr;
 }
 
+std::vector<std::vector<const Cif_Value*>> Cif_Loop::line_rows() const {
+    std::vector<std::vector<const Cif_Value*>> rows;
+    std::vector<const Cif_Value*> row;
+    const std::size_t nc = std::max<std::size_t>(tags.size(), 1);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        row.push_back(&values[k]);
+        const bool line_ends = k + 1 == values.size() || values[k + 1].line != values[k].line;
+        if (line_ends && row.size() >= nc) rows.push_back(std::move(row)), row.clear();
+    }
+    if (!row.empty()) rows.push_back(std::move(row));
+    return rows;
+}
+
 const Cif_Item* Cif_Content::item(std::string_view tag) const {
     for (const Cif_Item& it : items)
         if (same_ci(it.tag, tag)) return &it;

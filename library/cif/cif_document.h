@@ -92,6 +92,10 @@ struct Cif_Loop {
     int column_with_prefix(std::string_view prefix) const;
     // Value of row r (0-based) in column c; nullptr beyond the values (a short last row).
     const Cif_Value* at(int r, int c) const;
+    // Rows as files written line by line hold them: the values of a line make a row,
+    // joined with the next lines while they are fewer than the tags, so a row may hold
+    // more values than tags (a trailing note) or fewer (a last row cut short).
+    std::vector<std::vector<const Cif_Value*>> line_rows() const;
 };
 
 // The items and loops of a block or a save frame, in file order.
