@@ -29,7 +29,7 @@ int number_of(const std::string& bns_symbol) {
 
 std::vector<std::string> listing(int num, const Mat3* P = nullptr, const Vec3* org = nullptr,
                                  std::optional<bool> direct = std::nullopt, std::optional<std::string_view> kind = std::nullopt) {
-    auto path = std::filesystem::temp_directory_path() / "odx_mag_listing.txt";
+    auto path = std::filesystem::path(::testing::TempDir()) / "odx_mag_listing.txt";
     rt::open_write(79, path.string());
     write_magnetic_data(num, 79, P, org, direct, kind);
     rt::close(79);
@@ -139,7 +139,7 @@ TEST(MagneticDatabaseListing, ScreenFormsKeepFourOperatorsAndThreeTripletsToALin
 // The compact listing: one item a line, numbers trimmed in the symbol texts.
 TEST(MagneticDatabaseListing, ShortListingOfCommonAndTypeFourGroups) {
     ensure_loaded();
-    auto path = std::filesystem::temp_directory_path() / "odx_mag_short.txt";
+    auto path = std::filesystem::path(::testing::TempDir()) / "odx_mag_short.txt";
     int n = number_of("Pn'ma'");
     ASSERT_GT(n, 0);
     rt::open_write(85, path.string());
@@ -173,7 +173,7 @@ TEST(MagneticDatabaseListing, ShortListingOfCommonAndTypeFourGroups) {
 TEST(MagneticDatabaseListing, RecordsReadBackInTheirOrder) {
     ensure_loaded();
     int n = number_of("Pn'ma'");
-    auto path = std::filesystem::temp_directory_path() / "odx_mag_records.bin";
+    auto path = std::filesystem::path(::testing::TempDir()) / "odx_mag_records.bin";
     ASSERT_TRUE(rt::open_unformatted_write(86, path.string()).ok());
     Write_Magnetic_Data_Records(n, 86);
     rt::close(86);

@@ -309,7 +309,7 @@ TEST(MagneticPcr, FormsModesAndErrors) {
 
 TEST(MagneticListing, BannerAndSymbolColumn) {
     auto g = group_of("Pn'ma'");
-    auto path = std::filesystem::temp_directory_path() / "odx_magnetic_listing.txt";
+    auto path = std::filesystem::path(::testing::TempDir()) / "odx_magnetic_listing.txt";
     ASSERT_TRUE(rt::open_write(77, path.string()).ok());
     Write_Magnetic_SpaceGroup_Info(g, 77, true);
     rt::close(77);
@@ -329,7 +329,7 @@ TEST(MagneticListing, BannerAndSymbolColumn) {
 }
 
 TEST(MagneticListing, EveryDatabaseGroupListsItsOperatorsWithSymbolsAtColumn50) {
-    auto path = std::filesystem::temp_directory_path() / "odx_magnetic_all_listings.txt";
+    auto path = std::filesystem::path(::testing::TempDir()) / "odx_magnetic_all_listings.txt";
     ASSERT_TRUE(rt::open_write(83, path.string()).ok());
     int expected = 0;
     for (int n = 1; n <= 1651; ++n) {
@@ -362,7 +362,7 @@ TEST(MagneticListing, LongOperatorTextIsNotOverwrittenByTheSymbol) {
     ASSERT_GT(g.Operator_Texts.size(), 1u);
     g.Operator_Texts[1] = "-x+1/2+y,-y+1/2-z,z+1/2-x";
     g.Magnetic_Operator_Texts[1] = "-mx+my,-my-mz,mz-mx";
-    auto path = std::filesystem::temp_directory_path() / "odx_magnetic_long_listing.txt";
+    auto path = std::filesystem::path(::testing::TempDir()) / "odx_magnetic_long_listing.txt";
     ASSERT_TRUE(rt::open_write(77, path.string()).ok());
     Write_Magnetic_SpaceGroup_Info(g, 77, true);
     rt::close(77);

@@ -14,7 +14,7 @@ namespace {
 
 std::vector<std::string> run(const Magnetic_Symmetry_Type& r, const Magnetic_Atom_List_Type& atoms,
                              const Magnetic_Domain_Type* d = nullptr) {
-    auto path = std::filesystem::temp_directory_path() / "odx_magstructure.txt";
+    auto path = std::filesystem::path(::testing::TempDir()) / "odx_magstructure.txt";
     rt::open_write(82, path.string());
     Write_Magnetic_Structure(82, r, atoms, d);
     rt::close(82);

@@ -62,7 +62,7 @@ TEST(ShubnikovGroups, SymbolTextAndListing) {
     Magnetic_Symmetry_Type ms;
     Shubnikov_Group_From_Symbol("  P N' M A'", r, ms);
     EXPECT_EQ(r.Shubnikov_Symbol_Text, "P n' m a'");
-    auto path = std::filesystem::temp_directory_path() / "odx_shubnikov.txt";
+    auto path = std::filesystem::path(::testing::TempDir()) / "odx_shubnikov.txt";
     ASSERT_TRUE(rt::open_write(81, path.string()).ok());
     Write_Shubnikov_Group_Info(r, 81);
     rt::close(81);
@@ -97,7 +97,7 @@ TEST(ShubnikovGroups, SubscriptedLatticeAndFaceCentredListing) {
     EXPECT_EQ(r.Space_Group.Multip, 8);
     for (int i = 0; i < r.Space_Group.Multip; ++i) EXPECT_EQ(r.Time_Reversal_Signs[static_cast<std::size_t>(i)], 1);
     Shubnikov_Group_From_Symbol("F m' -3' m", r, ms);
-    auto path = std::filesystem::temp_directory_path() / "odx_shubnikov_f.txt";
+    auto path = std::filesystem::path(::testing::TempDir()) / "odx_shubnikov_f.txt";
     ASSERT_TRUE(rt::open_write(87, path.string()).ok());
     Write_Shubnikov_Group_Info(r, 87);
     rt::close(87);

@@ -40,7 +40,7 @@ Atom_List_Type atoms_at(const std::vector<std::pair<std::string, Vec3>>& xs) {
 
 std::vector<std::string> listing(float dmax, float dangl, const Cell_Type& cell, const Space_Group_Type& spg,
                                  const Atom_List_Type& atoms) {
-    const auto path = std::filesystem::temp_directory_path() /
+    const auto path = std::filesystem::path(::testing::TempDir()) /
                       ("odx_maps_dist_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".lst");
     EXPECT_TRUE(rt::open_write(71, path.string()).ok());
     Distances_And_Angles_Listing(dmax, dangl, cell, spg, atoms, 71);

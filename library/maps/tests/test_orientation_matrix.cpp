@@ -24,7 +24,7 @@ std::string rtrim(std::string s) {
 
 TEST(CellFromUBMatrix, DiagonalMatrixAndListing) {
     const Mat3 ub{{{0.1f, 0, 0}, {0, 0.2f, 0}, {0, 0, 0.25f}}};
-    const auto path = std::filesystem::temp_directory_path() / "odx_maps_ub_listing.txt";
+    const auto path = std::filesystem::path(::testing::TempDir()) / "odx_maps_ub_listing.txt";
     ASSERT_TRUE(rt::open_write(72, path.string()).ok());
     Cell_Six dc{}, rc{};
     Cell_From_UB_Matrix(ub, 72, &dc, &rc);
