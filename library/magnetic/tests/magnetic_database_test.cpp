@@ -28,7 +28,7 @@ void ensure_loaded() {
 }
 
 std::filesystem::path scratch(const std::string& name) {
-    auto d = std::filesystem::temp_directory_path() / "odx_magnetic_tests";
+    auto d = std::filesystem::path(::testing::TempDir()) / "odx_magnetic_tests";
     std::filesystem::create_directories(d);
     return d / name;
 }
