@@ -51,7 +51,7 @@ protected:
     Bond_Valence_Atom_List_Type list;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("bvs_report_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+        dir = fs::path(::testing::TempDir()) / ("bvs_report_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
         Atom_List_Type atoms;

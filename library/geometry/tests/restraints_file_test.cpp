@@ -33,7 +33,7 @@ Atom_List_Type atoms(std::initializer_list<std::pair<const char*, Vec3>> list) {
 }
 
 std::string tmp_path(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("odx_geom_a_" + name)).string();
+    return (std::filesystem::path(::testing::TempDir()) / ("odx_geom_a_" + name)).string();
 }
 
 int count_prefix(const std::vector<std::string>& lines, const std::string& prefix) {
@@ -263,7 +263,7 @@ TEST(RestraintsFile, WideAngleGivesOnlyVertexLinesAndDefaultName) {
     Set_SpaceGroup("P 1", spg);
     const Cell_Type c = odx_test::cubic_cell(10.0f);
     const auto old = std::filesystem::current_path();
-    const auto dir = std::filesystem::temp_directory_path() / "odx_geom_a_default";
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "odx_geom_a_default";
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
     const std::string cif = (dir / "w.cif").string();

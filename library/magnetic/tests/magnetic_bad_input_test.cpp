@@ -20,7 +20,7 @@ using namespace odx;
 namespace {
 
 std::filesystem::path scratch_dir(const std::string& name) {
-    auto d = std::filesystem::temp_directory_path() / "odx_magnetic_bad_input" / name;
+    auto d = std::filesystem::path(::testing::TempDir()) / "odx_magnetic_bad_input" / name;
     std::filesystem::create_directories(d);
     return d;
 }

@@ -143,7 +143,7 @@ TEST(MagneticCif, SuperspaceAndMalformedFilesFailWithTheirMessages) {
     Magnetic_Structure_From_MCIF(data("magnetic.incommensurate.example.Cr.mcif"), cell, g, atoms);
     EXPECT_TRUE(Magnetic_Symmetry_Error_Flag);
     EXPECT_EQ(Magnetic_Symmetry_Error_Message.rfind(" No symmetry operators have been provided in the MCIF file ", 0), 0u);
-    auto dir = std::filesystem::temp_directory_path() / "odx_mcif";
+    auto dir = std::filesystem::path(::testing::TempDir()) / "odx_mcif";
     std::filesystem::create_directories(dir);
     struct Case {
         std::string text, message;
@@ -222,7 +222,7 @@ TEST(MagneticCif, WrittenFileReadsBackToTheSameGroupAndAtoms) {
         Magnetic_Atom_List_Type atoms;
         Magnetic_Structure_From_MCIF(data(file), cell, g, atoms);
         ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
-        auto out = std::filesystem::temp_directory_path() / (std::string("odx_written_") + file);
+        auto out = std::filesystem::path(::testing::TempDir()) / (std::string("odx_written_") + file);
         ASSERT_TRUE(rt::open_write(78, out.string()).ok());
         Write_Magnetic_CIF(78, cell, g, atoms);
         rt::close(78);
@@ -285,7 +285,7 @@ TEST(InducedMoments, MomentIsTheSiteConstrainedTensorTimesTheField) {
 }
 
 TEST(MagneticCif, SingleValuedItemsInEitherStyle) {
-    auto dir = std::filesystem::temp_directory_path() / "odx_mcif";
+    auto dir = std::filesystem::path(::testing::TempDir()) / "odx_mcif";
     std::filesystem::create_directories(dir);
     const std::string ops =
         "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n1 x,y,z,+1\n\n";
@@ -337,7 +337,7 @@ TEST(MagneticCif, GreyGroupsFromOperatorsAreTypeTwo) {
     // The written grey group of the database reads back as type 2.
     Magnetic_Space_Group_Type db;
     Magnetic_Space_Group_From_Database("Pnma1'", "", db, std::nullopt, true, true);
-    auto out = std::filesystem::temp_directory_path() / "odx_grey.mcif";
+    auto out = std::filesystem::path(::testing::TempDir()) / "odx_grey.mcif";
     ASSERT_TRUE(rt::open_write(84, out.string()).ok());
     Cell_Type cell;
     Define_Cell(Vec3{5.0f, 6.0f, 7.0f}, Vec3{90.0f, 90.0f, 90.0f}, cell);

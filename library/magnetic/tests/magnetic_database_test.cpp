@@ -28,7 +28,7 @@ void ensure_loaded() {
 }
 
 std::filesystem::path scratch(const std::string& name) {
-    auto d = std::filesystem::temp_directory_path() / "odx_magnetic_tests";
+    auto d = std::filesystem::path(::testing::TempDir()) / "odx_magnetic_tests";
     std::filesystem::create_directories(d);
     return d / name;
 }
@@ -390,4 +390,27 @@ TEST(MagneticDatabase, OgCountsReplaceBnsCountsAndEmptyListsTakeALine) {
     EXPECT_EQ(Magnetic_Group_Database[2].OG_Operators.size(), 1u);
     EXPECT_EQ(Magnetic_Group_Database[1650].BNS_Symbol, "Ia'-3'd'");
     Deallocate_Magnetic_Database();
+}
+
+// A type-4 group carries a second site block, in the OG description: its counts hold for
+// both descriptions and its triplets fill the OG lists.
+TEST(MagneticDatabase, TypeFourGroupsReadTheirOgSiteBlock) {
+    ensure_loaded();
+    int groups = 0;
+    for (const auto& e : Magnetic_Group_Database) {
+        if (e.Magnetic_Type != 4) continue;
+        ++groups;
+        ASSERT_EQ(e.Sites.size(), static_cast<std::size_t>(e.Wyckoff_Site_Count));
+        ASSERT_GT(e.Wyckoff_Site_Count, 0) << e.BNS_Number_Text;
+        bool general = false;  // the general position has a non-zero matrix
+        for (const auto& site : e.Sites) {
+            ASSERT_EQ(site.OG.size(), static_cast<std::size_t>(site.Position_Count)) << e.BNS_Number_Text;
+            ASSERT_EQ(site.BNS.size(), site.OG.size()) << e.BNS_Number_Text;
+            EXPECT_GE(site.Multiplicity, site.Position_Count) << e.BNS_Number_Text;
+            for (const auto& t : site.OG) EXPECT_GT(t.Shift_Denominator, 0) << e.BNS_Number_Text;
+            general = general || site.OG[0].Position_Matrix != Mat3i{};
+        }
+        EXPECT_TRUE(general) << e.BNS_Number_Text;
+    }
+    EXPECT_EQ(groups, 517);
 }

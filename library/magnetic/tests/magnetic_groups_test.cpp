@@ -364,3 +364,25 @@ TEST(MagneticListing, LongOperatorTextIsNotOverwrittenByTheSymbol) {
     EXPECT_EQ(symm[1].rfind(" => SYMM(  2): -x+1/2+y,-y+1/2-z,z+1/2-x; -mx+my,-my-mz,mz-mx Symbol: ", 0), 0u) << symm[1];
     EXPECT_EQ(symm[0].substr(49, 8), "Symbol: ");
 }
+
+TEST(MagneticSetting, SettingChangeKeepsTheGroupIdentity) {
+    // The first type-4 group of the database: BNS and OG numbers and symbols differ.
+    Magnetic_Space_Group_Type in, out;
+    for (int n = 1; n <= 1651 && in.Magnetic_Type != 4; ++n) in = group_of(std::to_string(n));
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    ASSERT_EQ(in.Magnetic_Type, 4);
+    ASSERT_NE(in.BNS_Number, in.OG_Number);
+    Set_Magnetic_Space_Group("a,2b,c;0,0,0", in, out);
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    EXPECT_EQ(out.Shubnikov_Number, in.Shubnikov_Number);
+    EXPECT_EQ(out.BNS_Number, in.BNS_Number);
+    EXPECT_EQ(out.OG_Number, in.OG_Number);
+    EXPECT_EQ(out.BNS_Symbol, in.BNS_Symbol);
+    EXPECT_EQ(out.OG_Symbol, in.OG_Symbol);
+    EXPECT_EQ(out.Magnetic_Type, 4);
+    EXPECT_EQ(out.Parent_Number, in.Parent_Number);
+    EXPECT_GT(out.Parent_Number, 0);
+    EXPECT_EQ(out.Parent_Symbol, in.Parent_Symbol);
+    EXPECT_FALSE(out.Parent_Symbol.empty());
+    EXPECT_EQ(out.Crystal_System, in.Crystal_System);
+}

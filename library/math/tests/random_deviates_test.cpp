@@ -236,7 +236,7 @@ TEST_F(RandomDeviates, UnknownNormalMethodDrawsNothing) {
 }
 
 TEST_F(RandomDeviates, EnterRandomSeedsReadsEchoesAndInstalls) {
-    const auto dir = std::filesystem::temp_directory_path() / "odx_random_seeds_test";
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "odx_random_seeds_test";
     std::filesystem::create_directories(dir);
     {
         std::ofstream(dir / "in.txt") << "  987654   -321\n";
@@ -257,7 +257,7 @@ TEST_F(RandomDeviates, EnterRandomSeedsReadsEchoesAndInstalls) {
 }
 
 TEST_F(RandomDeviates, EnterRandomSeedsStopsOnMissingInput) {
-    const auto dir = std::filesystem::temp_directory_path() / "odx_random_seeds_eof";
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "odx_random_seeds_eof";
     std::filesystem::create_directories(dir);
     {
         std::ofstream(dir / "in.txt") << "17\n";

@@ -166,7 +166,10 @@ TEST(ReadFreeAtoms, HeaderAndFailures) {
         {{"ATOMIC 1 atom", "A B 1 2 3"}, "", 1},
         {{"Atom 0"}, "", 0},
         {{"ATOM -3"}, "", -3},
-        {{"ATOM 3", "A B 1 2 3", ""}, "Free atoms Information was incomplete", 3},
+        // The count is a claim: after a failure n is the number of atoms read.
+        {{"ATOM 3", "A B 1 2 3", ""}, "Free atoms Information was incomplete", 2},
+        {{"ATOM 10000000", "A B 1 2 3", "C D 1 2 3"}, "Free atoms Information was incomplete", 2},
+        {{"ATOM 2000000000", "A B 1 2 3"}, "Free atoms Information was incomplete", 1},
         {{"ATOM 1", "A B 1 2 3 VARY"}, "Error reading the refinement codes of free atoms", 1},
         {{"ATOM 1", "A B 1 2 3 VARY", "", "1 2 3"}, "Error reading the refinement codes of free atoms", 1},
         {{"ATOM 1", "A B 1 2 3 VARY", "1 2 3 4 5 6"}, "Error reading the refinement codes of free atoms", 1},
@@ -180,6 +183,7 @@ TEST(ReadFreeAtoms, HeaderAndFailures) {
         EXPECT_EQ(Molecule_Error_Flag, *c.message != '\0') << c.lines[0];
         EXPECT_EQ(Molecule_Error_Message, c.message) << c.lines[0];
         EXPECT_EQ(n, c.n) << c.lines[0];
+        EXPECT_LE(atoms.size(), std::max<std::size_t>(static_cast<std::size_t>(std::max(n, 0)), 1)) << c.lines[0];
         if (n > 0) {
             ASSERT_GE(atoms.size(), static_cast<std::size_t>(n));
             EXPECT_EQ(atoms[0].Coords, (Vec3{1, 2, 3}));

@@ -129,9 +129,12 @@ TEST(ReadMoleculeLines, InstructionFailures) {
         {{"MOLE -2 m C"}, "Error reading the number of atoms in a molecule: MOLE -2 m C", 1, 0},
         {{"MOLE two m C"}, "Error reading the number of atoms in a molecule: MOLE two m C", 1, 0},
         {{"MOLE 2.5 m C"}, "Error reading the number of atoms in a molecule: MOLE 2.5 m C", 1, 0},
-        {{"MOLE 2 m X"}, "Coordinates Type for Molecule Unknown! ", 1, 2},
+        // The atom count is a claim: the record holds the atoms whose lines were read.
+        {{"MOLE 2 m X"}, "Coordinates Type for Molecule Unknown! ", 1, 0},
         {{"no", "block", "here"}, "Not found Molecule", 4, 0},
         {{"MOLE 2 m C", "A1 C 0 0 0"}, "Error reading Molecule information! ", 3, 2},
+        {{"MOLE 10000000 m C", "A1 C 0 0 0", "A2 C 1.5 0 0"}, "Error reading Molecule information! ", 4, 3},
+        {{"MOLE 2000000000 m C", "A1 C 0 0 0"}, "Error reading Molecule information! ", 3, 2},
     };
     for (const auto& c : cases) {
         Read_Result r = read_lines(c.lines);

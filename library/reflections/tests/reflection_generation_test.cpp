@@ -405,3 +405,41 @@ TEST(BoxReflections, ListHoldsEveryEquivalent) {
     EXPECT_EQ(n, 12);
     for (const auto& x : list.Reflections) EXPECT_EQ(x.Mult, 12);
 }
+
+TEST(UniqueReflections, PlainExtendedAndListFormsGiveOneSet) {
+    const Space_Group_Type g = group("P 1 21/c 1");
+    const Cell_Type cell = make_cell({5.1f, 6.2f, 7.3f}, {90.0f, 101.0f, 90.0f});
+    std::vector<Reflection_Type> plain(3000);
+    plain[2999].Mult = 7;  // beyond the set: cleared by the plain form
+    std::vector<Reflection_Data_Type> ext(3000);
+    for (auto& r : ext) r.Fobs = 5.0f;  // not written by the extended form
+    int np = 0, ne = 0;
+    Unique_Reflections(cell, g, false, 0.05f, 0.45f, "s", np, plain);
+    Unique_Reflections_Extended(cell, g, false, 0.05f, 0.45f, "s", ne, ext);
+    Reflection_List_Type list;
+    Unique_Reflection_List(cell, g, false, 0.05f, 0.45f, "s", 3000, list);
+    ASSERT_GT(np, 100);
+    ASSERT_EQ(ne, np);
+    ASSERT_EQ(list.Num_Reflections, np);
+    ASSERT_EQ(list.Reflections.size(), static_cast<std::size_t>(np));
+    for (int i = 0; i < np; ++i) {
+        EXPECT_EQ(ext[i].Hkl, plain[i].Hkl);
+        EXPECT_EQ(ext[i].Mult, plain[i].Mult);
+        EXPECT_EQ(ext[i].S, plain[i].S);
+        EXPECT_EQ(ext[i].Fobs, 5.0f);
+        EXPECT_EQ(list.Reflections[i].Hkl, plain[i].Hkl);
+        EXPECT_EQ(list.Reflections[i].S, plain[i].S);
+        if (i > 0) {
+            EXPECT_LE(plain[i - 1].S, plain[i].S);
+        }
+    }
+    EXPECT_EQ(plain[2999].Mult, 0);
+    // A capacity below the set's size stops the scan there in every form.
+    int nsmall = 0;
+    std::vector<Reflection_Data_Type> small(10);
+    Unique_Reflections_Extended(cell, g, false, 0.05f, 0.45f, "s", nsmall, small);
+    Unique_Reflection_List(cell, g, false, 0.05f, 0.45f, "s", 10, list);
+    EXPECT_EQ(nsmall, 10);
+    EXPECT_EQ(list.Num_Reflections, 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(small[i].Hkl, list.Reflections[i].Hkl);
+}

@@ -1,6 +1,9 @@
 // Reading and writing operator texts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <limits>
+
 #include "spacegroups/space_groups.h"
 #include "spacegroups/spacegroup_tables.h"
 
@@ -168,4 +171,59 @@ TEST(TransformationTexts, TranslationsAndSettings) {
     Mat3i m{{{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}};
     EXPECT_EQ(Operator_To_Transformation_Text(m, Vec3{0.5f, 0.0f, 0.0f}), "a-b,a+b,c;1/2,0,0");
     EXPECT_EQ(Operator_To_Transformation_Text(Identity_Rotation, Vec3{}), "a,b,c;0,0,0");
+}
+
+// The determinant is exact however large the entries: wrapped products once made
+// 65536x,65536y,z singular and 15252x,333333y,z a wrong number.
+TEST(RotationDeterminant, ExactForLargeEntriesAndClampedToTheIntRange) {
+    const int big = 1000000000;
+    struct Case {
+        Mat3i r;
+        int det;
+    } cases[] = {
+        {Identity_Rotation, 1},
+        {{{{0, -1, 0}, {1, -1, 0}, {0, 0, -1}}}, -1},
+        {{{{15252, 0, 0}, {0, 333333, 0}, {0, 0, 1}}}, std::numeric_limits<int>::max()},
+        {{{{-15252, 0, 0}, {0, 333333, 0}, {0, 0, 1}}}, std::numeric_limits<int>::min()},
+        {{{{65536, 0, 0}, {0, 65536, 0}, {0, 0, 1}}}, std::numeric_limits<int>::max()},
+        {{{{big, big, 0}, {big, big, 0}, {0, 0, big}}}, 0},  // singular, every product overflows an int
+        {{{{big, 1, 0}, {big - 1, 1, 0}, {0, 0, 1}}}, 1},
+        {{{{std::numeric_limits<int>::min(), 0, 0}, {0, std::numeric_limits<int>::min(), 0}, {0, 0, -1}}},
+         std::numeric_limits<int>::min()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Rotation_Determinant(c.r), c.det);
+}
+
+// Rotation coefficients beyond those of any crystallographic basis are refused by the
+// operator readers, as generators are; translations keep their own, wider bound.
+TEST(ReadSymmetryOperator, RotationCoefficientsAreBoundedAsForGenerators) {
+    struct Case {
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"15252*x,333333y,z", false},
+        {"1001x,y,z", false},
+        {"x,-1001y,z", false},
+        {"1000x,y,z", true},
+        {"x-1000y,y,z", true},
+        {"x,y,z+5000", true},
+    };
+    for (const auto& c : cases) {
+        Mat3i r{};
+        Vec3 t{};
+        Read_Symmetry_Operator(c.text, r, t);
+        EXPECT_EQ(Symmetry_Error_Flag, !c.ok) << c.text;
+        if (!c.ok) {
+            EXPECT_EQ(Symmetry_Error_Message, std::string(" The above operator is wrong: ") + c.text);
+        }
+        for (const auto& row : r)
+            for (int e : row) EXPECT_LE(std::abs(e), Max_Rotation_Entry) << c.text;
+    }
+    Mat3i r{};
+    int tr = 0;
+    Read_Magnetic_Operator("15252*u,333333v,w,+1", r, tr, true);
+    EXPECT_TRUE(Symmetry_Error_Flag);
+    EXPECT_EQ(Symmetry_Error_Message, " The above operator is wrong");
+    Read_Magnetic_Operator("65536u,65536v,w,+1", r, tr, true);
+    EXPECT_TRUE(Symmetry_Error_Flag);
 }

@@ -1,5 +1,5 @@
 // Species record, user scattering lines, overlay, listing and three-radiation sums.
-#include "structure_factors/scattering_species.h"
+#include "structure_factors/scattering_species_record.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "runtime/channels.h"
 #include "sf_test_support.h"
 #include "structure_factors/single_reflection_sf.h"
+#include "structure_factors/three_radiation_sf.h"
 
 using namespace odx;
 using namespace odx::sftest;

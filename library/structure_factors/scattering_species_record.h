@@ -1,8 +1,7 @@
 #pragma once
-// Per-species scattering record for neutrons, X-rays and electrons, user-given
-// scattering lines laid over the tabulated values, and the structure factors of one
-// (possibly non-integer) reflection for the three radiations from such a record.
-#include <complex>
+// Per-species scattering record for neutrons, X-rays and electrons (Fermi lengths,
+// anomalous terms, X-ray coefficients), built from the tables for an atom list, with
+// user-given scattering lines laid over the tabulated values.
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,11 +34,5 @@ void Set_Scattering_Species(Atom_List_Type& atoms, Scattering_Species_Type& reco
                             std::string& message, std::optional<float> lambda = std::nullopt,
                             std::optional<int> unit = std::nullopt,
                             const Scattering_Species_Type* additional = nullptr);
-
-// FE holds the numerators Z - f0 of the Mott-Bethe form (no 0.023934 / s^2 factor).
-void Three_Radiation_Structure_Factors(const Vec3& h, float sn, const Atom_List_Type& atoms,
-                                       const Space_Group_Type& group, const Scattering_Species_Type& species,
-                                       std::complex<float>& fn, std::complex<float>& fx,
-                                       std::complex<float>& fe);
 
 }  // namespace odx

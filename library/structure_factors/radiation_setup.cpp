@@ -1,4 +1,4 @@
-#include "structure_factors/species_scattering.h"
+#include "structure_factors/radiation_setup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,14 +79,14 @@ void Line(int unit, std::string_view text) {
 }
 
 // f' and f'' of every atom, by its chemical symbol, at the anode nearest to lambda.
-void Anomalous_Terms(const Atom_List_Type& atoms, float lambda) {
+void Anomalous_Terms(const Atom_List_Type& atoms, float lambda, Structure_Factor_Data_Type& d) {
     Fill_Anomalous_Table();
     int k = Nearest_Anode(lambda);
     for (int i = 0; i < Atom_Count(atoms); ++i) {
         int t = Find_Anomalous_Entry(Lower_Case(atoms.Atoms[i].Chem_Symbol));
         if (t < 0) continue;
-        AFP[i] = Anomalous_Dispersion_Table[t].Fp[k];
-        AFPP[i] = Anomalous_Dispersion_Table[t].Fpp[k];
+        d.AFP[i] = Anomalous_Dispersion_Table[t].Fp[k];
+        d.AFPP[i] = Anomalous_Dispersion_Table[t].Fpp[k];
     }
     Remove_Anomalous_Table();
 }
@@ -101,41 +101,43 @@ float Xray_Form_Factor(float s, const std::array<float, 4>& a, const std::array<
 
 void Set_Species_Scattering_Factors(const Atom_List_Type& atoms, std::optional<std::string_view> mode,
                                     std::optional<float> lambda, std::optional<int> unit) {
-    Radiation_Mode = "XRA";
-    if (mode) Radiation_Mode = Radiation_Key(*mode);
+    Structure_Factor_Data_Type& d = Sfac;
+    d.Radiation_Mode = "XRA";
+    if (mode) d.Radiation_Mode = Radiation_Key(*mode);
     Structure_Factor_Error_Flag = false;
     std::size_t n = static_cast<std::size_t>(Atom_Count(atoms));
     try {
-        AFP.assign(n, 0.0f);
+        d.AFP.assign(n, 0.0f);
     } catch (const std::bad_alloc&) {
-        AFP.clear();
+        d.AFP.clear();
         Set_Error("Error on memory for AFP");
         return;
     }
     try {
-        AFPP.assign(n, 0.0f);
+        d.AFPP.assign(n, 0.0f);
     } catch (const std::bad_alloc&) {
-        AFPP.clear();
+        d.AFPP.clear();
         Set_Error("Error on memory for AFPP");
         return;
     }
-    if (Radiation_Mode == "XRA" && lambda)
+    if (d.Radiation_Mode == "XRA" && lambda)
         Set_Xray_Species(atoms, lambda, std::nullopt, unit);
-    else if (Radiation_Mode == "XRA" || Radiation_Mode == "ELE")
+    else if (d.Radiation_Mode == "XRA" || d.Radiation_Mode == "ELE")
         Set_Xray_Species(atoms, std::nullopt, std::nullopt, unit);
-    else if (Radiation_Mode == "NUC")
+    else if (d.Radiation_Mode == "NUC")
         Set_Fermi_Lengths(atoms, unit);
-    if (!Structure_Factor_Error_Flag) Scattering_Tables_Ready = true;
+    if (!Structure_Factor_Error_Flag) d.Scattering_Tables_Ready = true;
 }
 
 void Set_Xray_Species(const Atom_List_Type& atoms, std::optional<float> lambda, std::optional<bool> electron,
                       std::optional<int> unit) {
+    Structure_Factor_Data_Type& d = Sfac;
     Structure_Factor_Error_Flag = false;
     Fill_Xray_Form_Table();
     int na = Atom_Count(atoms);
-    // AFP/AFPP are sized by the caller's set-up; keep them usable when called alone.
-    if (static_cast<int>(AFP.size()) < na) AFP.resize(na, 0.0f);
-    if (static_cast<int>(AFPP.size()) < na) AFPP.resize(na, 0.0f);
+    // AFP and AFPP are sized by the caller's set-up; keep them usable when called alone.
+    if (static_cast<int>(d.AFP.size()) < na) d.AFP.resize(na, 0.0f);
+    if (static_cast<int>(d.AFPP.size()) < na) d.AFPP.resize(na, 0.0f);
     std::vector<int> entry(na, -1);
     std::vector<int> species_entry;  // table index of each species
     std::vector<int> first_atom;
@@ -157,7 +159,7 @@ void Set_Xray_Species(const Atom_List_Type& atoms, std::optional<float> lambda, 
             first_atom.push_back(i);
         }
     }
-    Atom_Species.assign(na, 0);
+    d.Atom_Species.assign(na, 0);
     if (any_missing) {
         Set_Error("The Species " + missing + " was not found");
         Remove_Xray_Form_Table();
@@ -165,18 +167,20 @@ void Set_Xray_Species(const Atom_List_Type& atoms, std::optional<float> lambda, 
     }
     for (int i = 0; i < na; ++i)
         for (std::size_t s = 0; s < species_entry.size(); ++s)
-            if (species_entry[s] == entry[i]) Atom_Species[i] = static_cast<int>(s) + 1;
-    Num_Species = static_cast<int>(species_entry.size());
-    Species_A.assign(Num_Species, {});
-    Species_B.assign(Num_Species, {});
-    Species_C.assign(Num_Species, 0.0f);
-    Species_Z.assign(Num_Species, 0.0f);
-    for (int s = 0; s < Num_Species; ++s) {
+            if (species_entry[s] == entry[i]) d.Atom_Species[i] = static_cast<int>(s) + 1;
+    d.Num_Species = static_cast<int>(species_entry.size());
+    d.Species_A = Matrix<float>(d.Num_Species, 4);
+    d.Species_B = Matrix<float>(d.Num_Species, 4);
+    d.Species_C.assign(d.Num_Species, 0.0f);
+    d.Species_Z.assign(d.Num_Species, 0.0f);
+    for (int s = 0; s < d.Num_Species; ++s) {
         const Xray_Form_Type& x = Xray_Form_Table[species_entry[s]];
-        Species_A[s] = x.a;
-        Species_B[s] = x.b;
-        Species_C[s] = x.c;
-        Species_Z[s] = static_cast<float>(x.Z);
+        for (int n = 0; n < 4; ++n) {
+            d.Species_A(s, n) = x.a[n];
+            d.Species_B(s, n) = x.b[n];
+        }
+        d.Species_C[s] = x.c;
+        d.Species_Z[s] = static_cast<float>(x.Z);
     }
     if (unit && electron) {
         Blank(*unit);
@@ -186,16 +190,16 @@ void Set_Xray_Species(const Atom_List_Type& atoms, std::optional<float> lambda, 
         Blank(*unit);
         Line(*unit, "   ATOMIC SCATTERING FACTOR COEFFICIENTS: {A(i),B(i),I=1,4},C  and Atomic Number ");
         Blank(*unit);
-        rt::write(*unit, "(A,I3)", std::string("   Number of chemically different species: "), Num_Species);
+        rt::write(*unit, "(A,I3)", std::string("   Number of chemically different species: "), d.Num_Species);
         Blank(*unit);
         Line(
             *unit,
             "   Atom     a1       b1       a2       b2       a3       b3       a4       b4        c       Z");
-        for (int s = 0; s < Num_Species; ++s)
+        for (int s = 0; s < d.Num_Species; ++s)
             rt::write(*unit, "(5X,A2,9F9.5,I7)", Pad(atoms.Atoms[first_atom[s]].Chem_Symbol, 2),
-                      Species_A[s][0], Species_B[s][0], Species_A[s][1], Species_B[s][1], Species_A[s][2],
-                      Species_B[s][2], Species_A[s][3], Species_B[s][3], Species_C[s],
-                      Xray_Form_Table[species_entry[s]].Z);
+                      d.Species_A(s, 0), d.Species_B(s, 0), d.Species_A(s, 1), d.Species_B(s, 1),
+                      d.Species_A(s, 2), d.Species_B(s, 2), d.Species_A(s, 3), d.Species_B(s, 3),
+                      d.Species_C[s], Xray_Form_Table[species_entry[s]].Z);
         Blank(*unit);
         Blank(*unit);
         Blank(*unit);
@@ -205,7 +209,7 @@ void Set_Xray_Species(const Atom_List_Type& atoms, std::optional<float> lambda, 
         Line(*unit, "  " + std::string(51, '='));
         Blank(*unit);
         if (lambda) {
-            Anomalous_Terms(atoms, *lambda);
+            Anomalous_Terms(atoms, *lambda, d);
         } else {
             Line(*unit, "  Missed lambda, anomalous dipersion corrections not applied   ");
             Line(*unit, "  The default wavelength is that of Cu-Kalpha1 spectral line  ");
@@ -213,31 +217,33 @@ void Set_Xray_Species(const Atom_List_Type& atoms, std::optional<float> lambda, 
         Blank(*unit);
         Line(*unit, "   ATOMIC SCATTERING FACTOR COEFFICIENTS: {A(i),B(i),I=1,4},C  Dfp  Dfpp ");
         Blank(*unit);
-        rt::write(*unit, "(A,I3)", std::string("   Number of chemically different species: "), Num_Species);
+        rt::write(*unit, "(A,I3)", std::string("   Number of chemically different species: "), d.Num_Species);
         Blank(*unit);
         Line(*unit,
              "   Atom     a1       b1       a2       b2       a3       b3       a4       b4        c      "
              "Dfp     Dfpp");
-        for (int s = 0; s < Num_Species; ++s) {
+        for (int s = 0; s < d.Num_Species; ++s) {
             int i = first_atom[s];
-            rt::write(*unit, "(5X,A2,11F9.5)", Pad(atoms.Atoms[i].Chem_Symbol, 2), Species_A[s][0],
-                      Species_B[s][0], Species_A[s][1], Species_B[s][1], Species_A[s][2], Species_B[s][2],
-                      Species_A[s][3], Species_B[s][3], Species_C[s], AFP[i], AFPP[i]);
+            rt::write(*unit, "(5X,A2,11F9.5)", Pad(atoms.Atoms[i].Chem_Symbol, 2), d.Species_A(s, 0),
+                      d.Species_B(s, 0), d.Species_A(s, 1), d.Species_B(s, 1), d.Species_A(s, 2),
+                      d.Species_B(s, 2), d.Species_A(s, 3), d.Species_B(s, 3), d.Species_C[s], d.AFP[i],
+                      d.AFPP[i]);
         }
         Blank(*unit);
         Blank(*unit);
         Blank(*unit);
     } else if (lambda && !electron) {
-        Anomalous_Terms(atoms, *lambda);
+        Anomalous_Terms(atoms, *lambda, d);
     }
     Remove_Xray_Form_Table();
 }
 
 void Set_Fermi_Lengths(const Atom_List_Type& atoms, std::optional<int> unit) {
+    Structure_Factor_Data_Type& d = Sfac;
     Structure_Factor_Error_Flag = false;
     Fill_Chemical_Table();
     int na = Atom_Count(atoms);
-    if (static_cast<int>(AFP.size()) < na) AFP.resize(na, 0.0f);
+    if (static_cast<int>(d.AFP.size()) < na) d.AFP.resize(na, 0.0f);
     std::vector<std::string> keys;
     std::vector<float> lengths;
     for (int i = 0; i < na; ++i) {
@@ -248,7 +254,7 @@ void Set_Fermi_Lengths(const Atom_List_Type& atoms, std::optional<int> unit) {
             Remove_Chemical_Table();
             return;
         }
-        AFP[i] = b;
+        d.AFP[i] = b;
         bool known = false;
         for (const std::string& k : keys) known = known || k == key;
         if (!known) {
