@@ -407,7 +407,7 @@ TEST(BoxReflections, ListHoldsEveryEquivalent) {
 }
 
 TEST(UniqueReflections, PlainExtendedAndListFormsGiveOneSet) {
-    const Space_Group_Type g = group("P 1 21/c 1");
+    const Space_Group_Type g = odx_test::space_group("P 1 21/c 1");
     const Cell_Type cell = make_cell({5.1f, 6.2f, 7.3f}, {90.0f, 101.0f, 90.0f});
     std::vector<Reflection_Type> plain(3000);
     plain[2999].Mult = 7;  // beyond the set: cleared by the plain form
