@@ -1,6 +1,7 @@
 #include "state/dimensions.h"
 
 #include <array>
+#include <filesystem>
 #include <string>
 
 #include "runtime/channels.h"
@@ -49,9 +50,14 @@ std::string suite_folder() {
     return dir;
 }
 
+bool present(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
 // The path of the dimension file, blank when there is none.
 std::string locate() {
-    if (rt::file_exists(file_name)) return file_name;
+    if (present(file_name)) return file_name;
     std::string dir = suite_folder();
     if (dir.empty()) return {};
     const char last = dir.back();
@@ -60,7 +66,7 @@ std::string locate() {
         else if (Platform_Tag == "LIN" || Platform_Tag == "SOL" || Platform_Tag == "MAC") dir += '/';
     }
     dir += file_name;
-    return rt::file_exists(dir) ? dir : std::string();
+    return present(dir) ? dir : std::string();
 }
 
 // The value field of a record: between the first "=" (or the start) and the first "!".
