@@ -70,10 +70,6 @@ struct Pattern_Record {
     bool Job_Ilo = false;                // Job 1 or 3, or Ilo 3 or -2
     bool Background_From_Table = false;  // signed Nba 1, -2 or -3
 
-    // WGHT lines (Iwg = 3).
-    bool Wght_Refine = false;
-    std::array<float, 6> Wght{};
-
     // Output-flag line(s).
     int Ipr = 0;
     int Ppl = 0;

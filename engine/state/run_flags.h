@@ -62,10 +62,6 @@ struct Run_Flags_Record {
 
     int Plot_Pattern = 1;  // pattern to plot
 
-    // Switches the phase readers set for the whole run.
-    bool Distances_Asked = false;  // some phase asks for distances or angles
-    bool Irf4_Phase = false;       // some phase has |Irf| = 4
-
     // Monte Carlo search and simulated annealing.
     int Nconfg = 0;  // also NCyclM of simulated annealing (same place)
     int Nsolu = 0;
