@@ -36,7 +36,7 @@ void Reset_Phase_Records() {
     Polarisation_Vectors.clear();
     Magnetic_Polarisation_Vectors.clear();
     std::fill(Special_Reflection_Table.begin(), Special_Reflection_Table.end(), Special_Reflection_Entry{});
-    Working_Cell.fill(0.0f);
+    Working_Cell = Working_Cell_Record{};
     Restraints_Present = false;
     Domains_Present = false;
     Integrated_Intensity_Phase_Seen = false;

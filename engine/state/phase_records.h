@@ -252,9 +252,14 @@ inline int Special_Reflection_Rows = 0;       // R; 0 while not allocated
 inline int Special_Reflection_Phases = 0;
 inline int Special_Reflection_Patterns = 0;
 
-// Cell of the phase being read, and the compact reciprocal metric G*11 G*22 G*33
-// 2G*12 2G*13 2G*23 that the cell-constraint routine leaves there.
-inline std::array<float, 6> Working_Cell{};
+// Shared with the cell-constraint routine: the cell of the phase being read (a b c
+// alpha beta gamma, filled by the caller and constrained by the routine) and the
+// compact reciprocal metric G*11 G*22 G*33 2G*12 2G*13 2G*23 that it leaves.
+struct Working_Cell_Record {
+    std::array<float, 6> Cell{};
+    std::array<float, 6> Metric{};
+};
+inline Working_Cell_Record Working_Cell{};
 
 // Flags of the run set while the phases are read.
 inline bool Restraints_Present = false;
