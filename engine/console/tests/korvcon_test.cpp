@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,9 +52,23 @@ protected:
         screen_ = file("screen.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
+    // The hand-written control file of the tests, as its lines.
+    static std::vector<std::string> control_lines() { return lines_of(contents(TEST_DATA_DIR "/corundum.pcr")); }
+    void write_lines(const std::string& name, const std::vector<std::string>& lines, std::size_t count) const {
+        std::string text;
+        for (std::size_t i = 0; i < count && i < lines.size(); ++i) text += lines[i] + "\n";
+        write(name, text);
+    }
     fs::path dir_;
     std::string screen_;
 };
+
+// Lines of the screen from the reading on.
+std::vector<std::string> after_reading(const std::string& screen) {
+    auto lines = lines_of(screen);
+    auto at = std::find(lines.begin(), lines.end(), " => Reading control file *.PCR ...");
+    return at == lines.end() ? std::vector<std::string>{} : std::vector<std::string>(at + 1, lines.end());
+}
 
 const std::vector<std::string> banner = {
     " =>         **********************************************************",
@@ -122,7 +137,7 @@ TEST_F(KorvconTest, AnEmptyAnswerEndsTheProgram) {
 }
 
 TEST_F(KorvconTest, SequentialModeWithoutDataFilesEndsAbnormallyAndKeepsItsLog) {
-    for (const std::string word : {"seq", "SEQ", "Cyc", "sequence1"}) {
+    for (const std::string word : {"seq", "SEQ", "Cyc"}) {
         EXPECT_EQ(run({word, "refine", "run", "1", "3"}, "\n"), 0) << word;
         const auto screen = lines_of(screen_);
         ASSERT_GE(screen.size(), 4u) << screen_;
@@ -155,6 +170,12 @@ TEST_F(KorvconTest, SequentialSeriesRunsTheFilesThatExistInOrder) {
     EXPECT_NE(file("refine.log").find(" => Error opening file: refine.pcr Unit: 1"), std::string::npos);
 }
 
+TEST_F(KorvconTest, AnyFirstWordStartingWithSeqSelectsSequentialMode) {
+    // The series' words then start at the fifth character of the command line.
+    EXPECT_NE(run({"sequence1", "refine", "run", "1", "3"}), 0);
+    EXPECT_EQ(lines_of(screen_).front(), "  ==> Error in command line! cmd_line=run 1 3");
+}
+
 TEST_F(KorvconTest, SequentialCommandLineErrors) {
     for (const std::vector<std::string> args : {std::vector<std::string>{"seq", "refine"},
                                                 std::vector<std::string>{"seq", "refine", "run"},
@@ -163,6 +184,167 @@ TEST_F(KorvconTest, SequentialCommandLineErrors) {
         EXPECT_EQ(lines_of(screen_).front().substr(0, 38), "  ==> Error in command line! cmd_line=") << screen_;
         EXPECT_FALSE(exists("refine.log"));
     }
+}
+
+TEST_F(KorvconTest, AReadableControlFileRunsFromStartToEndLines) {
+    write_lines("corundum.pcr", control_lines(), 1000);
+    EXPECT_EQ(run({"corundum"}), 0);
+    const auto lines = lines_of(screen_);
+    ASSERT_GT(lines.size(), banner.size() + 4) << screen_;
+    EXPECT_EQ(lines[banner.size()], "  ");
+    EXPECT_EQ(lines[banner.size() + 1].substr(0, 15), " => START Date:");
+    EXPECT_EQ(lines[banner.size() + 2], " => Reading control file *.PCR ...");
+    const auto end = std::find_if(lines.begin(), lines.end(),
+                                  [](const std::string& l) { return l.rfind(" => END   Date:", 0) == 0; });
+    ASSERT_NE(end, lines.end()) << screen_;
+    EXPECT_EQ(std::vector<std::string>(end + 1, lines.end()),
+              (std::vector<std::string>{"  ", " => Data Files :", " =>             - corundum",
+                                        " => PCR  File  : corundum", " => END"}));
+    const auto listing = lines_of(file("corundum.out"));
+    ASSERT_GT(listing.size(), 14u);
+    EXPECT_EQ(listing[2], "        **********************************************************");
+    EXPECT_EQ(listing[5], "                       M U L T I -- P A T T E R N                 ");
+    EXPECT_EQ(listing[10].size(), 70u);
+    EXPECT_EQ(listing[10].substr(0, 10), "    Date: ");
+    EXPECT_EQ(listing[12], " => PCR file code: corundum");
+    EXPECT_EQ(listing.back().substr(0, 31), " => Run finished at:     Date: ");
+    EXPECT_EQ(file("corundum.sum"), file("corundum.out"));
+}
+
+TEST_F(KorvconTest, AFileCutAfterAnyLineEndsCleanlyWithTheReadersMessage) {
+    const auto lines = control_lines();
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        write_lines("cut.pcr", lines, n);
+        const int status = run({"cut"});
+        EXPECT_EQ(status, 0) << "cut after line " << n << "\n" << screen_;
+        const auto tail = after_reading(screen_);
+        ASSERT_FALSE(tail.empty()) << n << "\n" << screen_;
+        if (tail.back() == " => END") continue;  // the rest of the file is optional
+        EXPECT_EQ(tail.front(), " =>  Error reading the PCR file:") << n;
+        EXPECT_EQ(tail.back(), " =>  Program interrupted") << n;
+        EXPECT_GE(tail.size(), 3u) << n;
+        EXPECT_FALSE(file("cut.out").empty()) << n;
+    }
+}
+
+TEST_F(KorvconTest, LettersWhereNumbersStandAreShownWithTheirLine) {
+    struct Case {
+        std::size_t line;  // 1-based
+        std::string from, to;
+        std::string message;
+    };
+    const Case cases[] = {
+        {3, "   0   7   1", "   0   x   1", " => Please check your input file at line:      3 !"},
+        {17, " -0.0121   11.0", " -0.0121   1a.0", " => Please check your input file at line:     17 !"},
+        {43, "   4.758000   4.758000", "   4.758000   4.7x8000", " => Please check your input file at line:     43 !"},
+    };
+    for (const Case& c : cases) {
+        auto lines = control_lines();
+        ASSERT_EQ(lines[c.line - 1].rfind(c.from, 0), 0u) << c.line;
+        lines[c.line - 1].replace(0, c.from.size(), c.to);
+        write_lines("bad.pcr", lines, lines.size());
+        EXPECT_EQ(run({"bad"}), 0);
+        const auto tail = after_reading(screen_);
+        ASSERT_GE(tail.size(), 3u) << screen_;
+        EXPECT_EQ(tail.front(), " =>  Error reading the PCR file:");
+        EXPECT_NE(std::find(tail.begin(), tail.end(), c.message), tail.end()) << screen_;
+        EXPECT_EQ(tail.back(), " =>  Program interrupted");
+    }
+}
+
+TEST_F(KorvconTest, CountsBeyondTheLimitsAreRefusedByName) {
+    struct Case {
+        std::size_t line;
+        std::string from, to;
+        std::string message;
+    };
+    const Case cases[] = {
+        {3, "   0   7   1", "   0   7  17", " =>  Number of phases:  17  Maximum: 16"},
+        {3, "   0   7   1   0   1", "   0   7   1   0  31", " =>  Too many excluded regions"},
+        {27, "   2   0   0", " 900   0   0", " =>  Too many atoms! Number of atoms up to this phase:  900  Maximum:  830"},
+    };
+    for (const Case& c : cases) {
+        auto lines = control_lines();
+        ASSERT_EQ(lines[c.line - 1].rfind(c.from, 0), 0u) << c.line << ": " << lines[c.line - 1];
+        lines[c.line - 1].replace(0, c.from.size(), c.to);
+        write_lines("big.pcr", lines, lines.size());
+        EXPECT_EQ(run({"big"}), 0);
+        const auto tail = after_reading(screen_);
+        ASSERT_FALSE(tail.empty()) << screen_;
+        EXPECT_NE(std::find(tail.begin(), tail.end(), c.message), tail.end()) << screen_;
+        EXPECT_EQ(tail.back(), " =>  Program interrupted");
+    }
+    auto lines = control_lines();
+    lines.insert(lines.begin() + 1, "NPATT  81  1");
+    write_lines("many.pcr", lines, lines.size());
+    run({"many"});
+    EXPECT_NE(screen_.find("The number of patterns on the NPATT line must be 1 to 80"), std::string::npos) << screen_;
+}
+
+TEST_F(KorvconTest, DimensionFileOfTheWorkingFolderIsRead) {
+    write_lines("corundum.pcr", control_lines(), 1000);
+    write("korvane.dim", "MaxPOINT = 1000 !\nMaxREFLX = x !\n");
+    EXPECT_EQ(run({"corundum"}), 0);
+    const auto tail = after_reading(screen_);
+    ASSERT_GE(tail.size(), 6u) << screen_;
+    EXPECT_EQ(tail[0], "=>       WARNING: error reading MaxREFLX  in file korvane.dim");
+    EXPECT_EQ(tail[2], "=>       WARNING: error reading MaxPARAM  in file korvane.dim");
+    EXPECT_EQ(tail[4], "=>       WARNING: error reading MaxOVERL  in file korvane.dim");
+}
+
+TEST_F(KorvconTest, InteractiveRunsAgainOnSAndEndsOnAnEmptyLine) {
+    write_lines("corundum.pcr", control_lines(), 1000);
+    // The data-file name is asked for once (an empty answer takes the control-file code).
+    EXPECT_EQ(run({}, "corundum\n\ns\n\n"), 0);
+    const auto lines = lines_of(screen_);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "==> Give the name of data file (yy for yy.dat)"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), " =>             - corundum"), 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), " => Reading control file *.PCR ..."), 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), " => Do you want to continue (<cr>=N)? "), 2);
+    EXPECT_EQ(lines.back(), "         (s:same, a:another problem):  => END");
+}
+
+TEST_F(KorvconTest, InteractiveAnotherProblemAsksForANewCode) {
+    write_lines("corundum.pcr", control_lines(), 1000);
+    EXPECT_EQ(run({}, "corundum\n\na\nmissing\n"), 0);
+    const auto lines = lines_of(screen_);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), banner[1]), 2);
+    EXPECT_EQ(lines.back(),
+              "  ==> Give the code of the files (xx for xx.pcr):  => Error opening file: missing.pcr Unit: 1");
+}
+
+TEST_F(KorvconTest, LogFileReceivesTheWholeRunLog) {
+    write_lines("corundum.pcr", control_lines(), 1000);
+    EXPECT_EQ(run({"corundum", "corundum", "first"}), 0);
+    EXPECT_EQ(lines_of(screen_).size(), banner.size() + 3);
+    const auto log = lines_of(file("first.log"));
+    ASSERT_GT(log.size(), banner.size() + 3);
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + banner.size()), banner);
+    EXPECT_EQ(log[banner.size() + 2], " => Reading control file *.PCR ...");
+    EXPECT_EQ(log.back(), " => END");
+}
+
+TEST_F(KorvconTest, SequentialSeriesRunsEachDataFileAndCleansTheListings) {
+    write_lines("corundum.pcr", control_lines(), 1000);
+    write("scan1.dat", "1\n");
+    write("scan2.dat", "1\n");
+    EXPECT_EQ(run({"seq", "corundum", "scan", "1", "2", "n", "n", "n", "n", "n", "n"}), 0);
+    const auto screen = lines_of(screen_);
+    std::vector<std::string> progress;
+    for (const auto& l : screen)
+        if (l.rfind("      ## Korvane processing ", 0) == 0) progress.push_back(l);
+    ASSERT_EQ(progress.size(), 2u) << screen_;
+    EXPECT_EQ(progress[0].substr(0, 69), "      ## Korvane processing scan1.dat" + std::string(69 - 37, ' '));
+    EXPECT_EQ(progress[0].substr(69, 9), ": Chi2 = ");
+    EXPECT_EQ(progress[0].size(), 69u + 9u + 12u);
+    EXPECT_EQ(screen.back(), " => Normal end...Details in corundum.log file");
+    EXPECT_NE(std::find(screen.begin(), screen.end(), " => Number of processed files:     2"), screen.end());
+    EXPECT_FALSE(exists("corundum.out"));
+    EXPECT_FALSE(exists("corundum.sum"));
+    const auto log = lines_of(file("corundum.log"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string(80, '-')), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), " => Reading control file *.PCR ..."), 2);
+    EXPECT_EQ(log.back(), " => END");
 }
 
 }  // namespace
