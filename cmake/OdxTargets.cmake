@@ -1,21 +1,27 @@
 # Helpers that give every code folder the same shape: a static library from the
 # folder's *.cpp files and, beside it, one test executable from tests/*.cpp.
 #
-#   odx_folder_library(<target> [DEPS <targets>...])
+#   odx_folder_library(<target> [SUPPORT] [DEPS <targets>...] [TEST_DEPS <targets>...])
+#
+# SUPPORT marks the tests' own support library: it is not part of the umbrella and has no
+# tests of its own. Every test executable links odx_test_support.
 #
 # library/ (or platform/) is put on the include path, so that headers are included
 # by their path below it: "math/math_state.h", "math/profiles/...", "runtime/format.h".
 
 function(odx_folder_library target)
-  cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SUPPORT" "INCLUDE_ROOT" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT ARG_INCLUDE_ROOT)
     string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/library/" _in_library)
     string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/platform/" _in_platform)
+    string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/testing/" _in_testing)
     if(_in_library EQUAL 0)
       set(ARG_INCLUDE_ROOT "${PROJECT_SOURCE_DIR}/library")
     elseif(_in_platform EQUAL 0)
       set(ARG_INCLUDE_ROOT "${PROJECT_SOURCE_DIR}/platform")
+    elseif(_in_testing EQUAL 0)
+      set(ARG_INCLUDE_ROOT "${PROJECT_SOURCE_DIR}/testing")
     else()
       get_filename_component(ARG_INCLUDE_ROOT "${CMAKE_CURRENT_SOURCE_DIR}/.." ABSOLUTE)
     endif()
@@ -29,13 +35,16 @@ function(odx_folder_library target)
     target_include_directories(${target} INTERFACE "${ARG_INCLUDE_ROOT}")
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
   endif()
+  if(ARG_SUPPORT)
+    return()
+  endif()
   set_property(GLOBAL APPEND PROPERTY ODX_LIBRARY_TARGETS ${target})
 
   if(ODX_BUILD_TESTS)
     file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
     if(_tests)
       add_executable(${target}_tests ${_tests} "${PROJECT_SOURCE_DIR}/cmake/test_main.cpp")
-      target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock)
+      target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} odx_test_support GTest::gtest GTest::gmock)
       target_compile_definitions(${target}_tests PRIVATE
         TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
       gtest_discover_tests(${target}_tests
@@ -51,3 +60,38 @@ macro(odx_optional_subdirectory dir)
     add_subdirectory(${dir})
   endif()
 endmacro()
+
+# End-to-end test of a program: runs the built binary in a fresh temporary folder
+# holding copies of its fixtures, then compares the files it wrote with expected ones.
+#
+#   odx_program_test(<name> PROGRAM <target> [ARGS <arg>...] [INPUT <file>]
+#                    [FIXTURES <file>...] [EXPECT <written>=<expected>...] [EXIT_CODE <n>]
+#                    [IGNORE <regex>])
+#
+# Fixtures and expected files are named relative to the folder's tests/data/ (or given as
+# absolute paths); lines that match IGNORE (dates, times) are left out of the comparison. INPUT is fed
+# to the program's standard input and its screen output is kept as "screen.txt" in the
+# temporary folder, so that it can be compared as well. The folder is left behind only
+# when the test fails.
+function(odx_program_test name)
+  if(NOT ODX_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "PROGRAM;INPUT;EXIT_CODE;IGNORE" "ARGS;FIXTURES;EXPECT" ${ARGN})
+  if(NOT ARG_EXIT_CODE)
+    set(ARG_EXIT_CODE 0)
+  endif()
+  set(_data "${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND}
+      "-DPROGRAM=$<TARGET_FILE:${ARG_PROGRAM}>"
+      "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/${name}.run"
+      "-DDATA_DIR=${_data}"
+      "-DARGS=${ARG_ARGS}"
+      "-DINPUT=${ARG_INPUT}"
+      "-DFIXTURES=${ARG_FIXTURES}"
+      "-DEXPECT=${ARG_EXPECT}"
+      "-DEXIT_CODE=${ARG_EXIT_CODE}"
+      "-DIGNORE=${ARG_IGNORE}"
+      -P "${PROJECT_SOURCE_DIR}/cmake/run_program_test.cmake")
+endfunction()

@@ -1,5 +1,5 @@
 // Main of every test executable. Each test process runs in a scratch folder of its
-// own (also handed to GoogleTest as TEST_TMPDIR), because ctest runs the tests of one
+// own (also handed to GoogleTest as TEST_TMPDIR, and as TMPDIR), because ctest runs the tests of one
 // executable as parallel processes and many tests write listing files.
 #include <gtest/gtest.h>
 
@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
     if (::mkdtemp(buf.data()) != nullptr) {
         dir = buf.data();
         ::setenv("TEST_TMPDIR", dir.c_str(), 1);
+        // Scratch files named through temp_directory_path() land here as well.
+        ::setenv("TMPDIR", dir.c_str(), 1);
         if (::chdir(dir.c_str()) != 0) dir.clear();
     }
     testing::InitGoogleTest(&argc, argv);

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
-#include "math/comparisons.h"
+#include "atoms/site_images.h"
 #include "math/vector_utilities.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
-#include "spacegroups/lattice_centring.h"
-#include "spacegroups/orbits.h"
 #include "spacegroups/symmetry_operators.h"
 #include "text/fixed_text.h"
 
@@ -33,6 +32,9 @@ std::string padded(const std::string& s, std::size_t n) {
     return t;
 }
 
+// Distance of a coordinate difference from the nearest integer.
+float wrapped(float d) { return std::abs(d - std::nearbyint(d)); }
+
 Vec3 times(const Mat3& m, const Vec3& v) {
     Vec3 r{};
     for (std::size_t i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
@@ -56,8 +58,10 @@ void Atoms_In_Unit_Cell(const Space_Group_Type& spg, const Atom_List_Type& a, At
         for (int k = 2; k <= nops; ++k) {
             const Vec3 x = reduce(Apply_Symmetry_Operator(spg.SymOp[static_cast<std::size_t>(k - 1)], r.Coords));
             bool found = false;
+            // Images within the site tolerance, compared modulo 1, are one position: an
+            // image reduced to 0.99999 is the atom at 0.
             for (std::size_t j = first; j < out.size(); ++j)
-                if (Vectors_Equal_R(x, out[j].Coords, 3)) {
+                if (Same_Site(x, out[j].Coords)) {
                     out[j].Occ += atom.Occ;
                     found = true;
                     break;
@@ -89,7 +93,10 @@ void Fill_Cell_Atom_Table(int unit, bool list, bool conventional, const Space_Gr
         }
         rt::write_record(unit, "");
     }
-    const std::string letter = conventional ? std::string("P") : spg.SPG_lat;
+    // The conventional set repeats a position by integer translations only, the
+    // primitive set by the group's centring translations too.
+    const std::span<const Vec3> lattice =
+        conventional ? std::span<const Vec3>() : std::span<const Vec3>(spg.Latt_trans);
     int entry = 0;
     const int capacity = static_cast<int>(table.Labels.size());
     auto add = [&](const std::string& label, const Vec3& x, const Atom_Type& atom) {
@@ -118,7 +125,7 @@ void Fill_Cell_Atom_Table(int unit, bool list, bool conventional, const Space_Gr
             bool repeat = false;
             for (int j = start; j < entry && !repeat; ++j) {
                 const Vec3& p = table.Coords[static_cast<std::size_t>(j)];
-                repeat = Is_Lattice_Vector({x[0] - p[0], x[1] - p[1], x[2] - p[2]}, letter);
+                repeat = Same_Site(x, p, lattice);
             }
             if (repeat) continue;
             add(image_label(atom.Label, ++count), x, atom);
@@ -153,7 +160,7 @@ void Write_Atoms_In_Cell(const Space_Group_Type& spg, const Cell_Type& cell, con
             const Vec3 x = reduce(Apply_Symmetry_Operator(spg.SymOp[static_cast<std::size_t>(k - 1)], x0));
             bool repeat = false;
             for (const Vec3& p : orb.Positions)
-                if (std::abs(x[0] - p[0]) + std::abs(x[1] - p[1]) + std::abs(x[2] - p[2]) < 0.002f) {
+                if (wrapped(x[0] - p[0]) + wrapped(x[1] - p[1]) + wrapped(x[2] - p[2]) < 0.002f) {
                     repeat = true;
                     break;
                 }
@@ -220,7 +227,7 @@ void Peaks_To_Atom_List(const Cell_Type& cell, const Atom_List_Type& a, int n,
                     peaks[static_cast<std::size_t>(l)][2]};
         c.Occ = peaks[static_cast<std::size_t>(l)][3];
         c.Active = true;
-        c.Mult = Site_Multiplicity(c.Coords, spg);
+        c.Mult = Merged_Site_Multiplicity(c.Coords, spg);
         b.Atoms[pos++] = c;
     }
 }

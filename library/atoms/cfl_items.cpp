@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "text/fixed_text.h"
 #include "text/number_reading.h"
@@ -273,67 +274,69 @@ void Read_CFL_Anisotropic_Line(std::string_view line, Atom_Type& atom, std::stri
     atom.Thermal_Kind = "aniso";
 }
 
-namespace {
+namespace cfl_detail {
 
-bool is_atom_line(const std::string& line) {
-    return line.size() >= 4 && Upper_Case(std::string_view(line).substr(0, 4)) == "ATOM";
-}
-
-}  // namespace
-
-void Read_CFL_Atoms(Line_Span lines, int n_ini, int n_end, Atom_List_Type& list) {
+void Scan_Atom_Lines(Line_Span lines, int n_ini, int n_end, bool anisotropic,
+                     const std::function<void(const Atom_Type&, int)>& take,
+                     const std::function<void(int)>& failed) {
     const int last = std::min<int>(n_end, static_cast<int>(lines.size()));
-    int n = 0;
     for (int i = std::max(n_ini, 1); i <= last; ++i) {
         const std::string& raw = lines[static_cast<std::size_t>(i - 1)];
-        if (!is_atom_line(raw)) continue;
+        if (raw.size() < 4 || Upper_Case(std::string_view(raw).substr(0, 4)) != "ATOM") continue;
         std::string line = ftext::adjustl(raw);
         Atom_Type atom;
         Read_CFL_Atom_Line(line, atom);
         if (File_Input_Error_Flag) {
-            File_Input_Error_Line = i;
+            failed(i);
             continue;
         }
-        if (i < static_cast<int>(lines.size())) {
+        // The next line may hold the anisotropic terms; the walk goes on with it
+        // whatever it holds.
+        if (anisotropic && i < static_cast<int>(lines.size())) {
             const std::string& next = lines[static_cast<std::size_t>(i)];
-            const std::string kind = cfl_detail::Anisotropic_Kind_Of_Line(next);
+            const std::string kind = Anisotropic_Kind_Of_Line(next);
             if (!kind.empty()) {
                 Read_CFL_Anisotropic_Line(ftext::adjustl(next), atom, kind);
                 if (File_Input_Error_Flag) {
-                    File_Input_Error_Line = i + 1;
+                    failed(i + 1);
                     continue;
                 }
             }
         }
-        if (static_cast<int>(list.Atoms.size()) <= n) list.Atoms.resize(static_cast<std::size_t>(n) + 1);
-        list.Atoms[static_cast<std::size_t>(n)] = atom;
-        ++n;
+        take(atom, i);
     }
+}
+
+}  // namespace cfl_detail
+
+void Read_CFL_Atoms(Line_Span lines, int n_ini, int n_end, Atom_List_Type& list) {
+    int n = 0;
+    cfl_detail::Scan_Atom_Lines(
+        lines, n_ini, n_end, true,
+        [&](const Atom_Type& atom, int) {
+            if (static_cast<int>(list.Atoms.size()) <= n) list.Atoms.resize(static_cast<std::size_t>(n) + 1);
+            list.Atoms[static_cast<std::size_t>(n)] = atom;
+            ++n;
+        },
+        [](int line) { File_Input_Error_Line = line; });
     list.N_Atoms = n;
 }
 
 void Read_CFL_Atom_Points(Line_Span lines, int n_ini, int n_end, Point_List_Type& points) {
-    const int last = std::min<int>(n_end, static_cast<int>(lines.size()));
     int n = 0;
-    for (int i = std::max(n_ini, 1); i <= last; ++i) {
-        const std::string& raw = lines[static_cast<std::size_t>(i - 1)];
-        if (!is_atom_line(raw)) continue;
-        std::string line = ftext::adjustl(raw);
-        Atom_Type atom;
-        Read_CFL_Atom_Line(line, atom);
-        if (File_Input_Error_Flag) {
-            File_Input_Error_Line = i;
-            continue;
-        }
-        const std::size_t k = static_cast<std::size_t>(n);
-        if (points.Point_Name.size() <= k) points.Point_Name.resize(k + 1);
-        if (points.Point_Flag.size() <= k) points.Point_Flag.resize(k + 1);
-        if (points.Point_Coords.size() <= k) points.Point_Coords.resize(k + 1);
-        points.Point_Name[k] = ftext::fit(atom.Label, 12);
-        points.Point_Flag[k] = 0;
-        points.Point_Coords[k] = atom.Coords;
-        ++n;
-    }
+    cfl_detail::Scan_Atom_Lines(
+        lines, n_ini, n_end, false,
+        [&](const Atom_Type& atom, int) {
+            const std::size_t k = static_cast<std::size_t>(n);
+            if (points.Point_Name.size() <= k) points.Point_Name.resize(k + 1);
+            if (points.Point_Flag.size() <= k) points.Point_Flag.resize(k + 1);
+            if (points.Point_Coords.size() <= k) points.Point_Coords.resize(k + 1);
+            points.Point_Name[k] = ftext::fit(atom.Label, 12);
+            points.Point_Flag[k] = 0;
+            points.Point_Coords[k] = atom.Coords;
+            ++n;
+        },
+        [](int line) { File_Input_Error_Line = line; });
     points.N_Points = n;
 }
 

@@ -7,6 +7,7 @@
 // keyword is found anywhere in a line, in any case, lines beginning with "!" being
 // passed over. Errors go to the structure-file error state (file_lines.h).
 #include <array>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,6 +56,13 @@ std::string Chem_Symbol_From_Species(std::string_view species);
 float Charge_From_Species(std::string_view species);
 // Kind of an anisotropic continuation line ("u_ij", "b_ij", "beta"), blank otherwise.
 std::string Anisotropic_Kind_Of_Line(std::string_view line);
+// The walk over the ATOM lines of lines n_ini..n_end that every keyword-file atom
+// reader shares: each line beginning with ATOM is read, with the anisotropic line
+// after it when `anisotropic`; an atom read goes to take(atom, line), a line that
+// cannot be read to failed(line), the error state holding its message.
+void Scan_Atom_Lines(Line_Span lines, int n_ini, int n_end, bool anisotropic,
+                     const std::function<void(const Atom_Type&, int)>& take,
+                     const std::function<void(int)>& failed);
 }  // namespace cfl_detail
 
 }  // namespace odx

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "atoms/cfl_items.h"
+#include "atoms/site_images.h"
 #include "cell/cell_conversions.h"
-#include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "spacegroups/symmetry_operators.h"
 #include "text/fixed_text.h"
@@ -83,6 +83,16 @@ void Anisotropic_Terms_To_Betas(const Cell_Type& cell, Atom_Type& a) {
     a.Aniso_Kind = "beta";
 }
 
+void Set_Equivalent_Isotropic(const Cell_Type& cell, Atom_Type& a) {
+    Six u = a.U;
+    if (a.Aniso_Kind == "b_ij")
+        u = B_To_U(a.U);
+    else if (a.Aniso_Kind == "beta")
+        u = Betas_To_U(a.U, cell);
+    a.U_Equiv = Isotropic_U_Equivalent(cell, u);
+    a.Biso = a.U_Equiv * 78.95683f;
+}
+
 bool Cell_Failed(const Cell_Type& cell) {
     if (Cell_Error_Flag) return true;
     for (int k = 0; k < 3; ++k) {
@@ -101,10 +111,13 @@ void Complete_Keyword_Atoms(const Cell_Type& cell, const Space_Group_Type& spg, 
     const int n = std::min<int>(atoms.N_Atoms, static_cast<int>(atoms.Atoms.size()));
     for (int i = 0; i < n; ++i) {
         Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
-        a.Mult = Site_Multiplicity(a.Coords, spg);
+        a.Mult = Merged_Site_Multiplicity(a.Coords, spg);
         if (a.Occ < 1.0e-5f && spg.Multip > 0)
             a.Occ = static_cast<float>(a.Mult) / static_cast<float>(spg.Multip);
-        if (a.Thermal_Kind == "aniso") Anisotropic_Terms_To_Betas(cell, a);
+        if (a.Thermal_Kind == "aniso") {
+            Set_Equivalent_Isotropic(cell, a);
+            Anisotropic_Terms_To_Betas(cell, a);
+        }
     }
 }
 
@@ -188,38 +201,18 @@ void Read_CFL_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     bool failed = false;
     std::string fail_message;
     int fail_line = 0;
-    for (int k = first; k <= last; ++k) {
-        const std::string& raw = lines[static_cast<std::size_t>(k - 1)];
-        if (raw.size() < 4 || Upper_Case(std::string_view(raw).substr(0, 4)) != "ATOM") continue;
-        std::string line = ftext::adjustl(raw);
-        Atom_Type atom;
-        Read_CFL_Atom_Line(line, atom);
-        if (File_Input_Error_Flag) {
-            if (!failed) {
-                failed = true;
-                fail_message = File_Input_Error_Message;
-                fail_line = k;
-            }
-            continue;
-        }
-        if (k < n_lines) {
-            const std::string& next = lines[static_cast<std::size_t>(k)];
-            const std::string kind = cfl_detail::Anisotropic_Kind_Of_Line(next);
-            if (!kind.empty()) {
-                Read_CFL_Anisotropic_Line(ftext::adjustl(next), atom, kind);
-                if (File_Input_Error_Flag) {
-                    if (!failed) {
-                        failed = true;
-                        fail_message = File_Input_Error_Message;
-                        fail_line = k + 1;
-                    }
-                    continue;
-                }
-            }
-        }
-        if (n < count) atoms.Atoms[static_cast<std::size_t>(n)] = atom;
-        ++n;
-    }
+    cfl_detail::Scan_Atom_Lines(
+        lines.first(static_cast<std::size_t>(n_lines)), first, last, true,
+        [&](const Atom_Type& atom, int) {
+            if (n < count) atoms.Atoms[static_cast<std::size_t>(n)] = atom;
+            ++n;
+        },
+        [&](int line) {
+            if (failed) return;
+            failed = true;
+            fail_message = File_Input_Error_Message;
+            fail_line = line;
+        });
     atoms.N_Atoms = std::min(n, count);
     atoms.Atoms.resize(static_cast<std::size_t>(atoms.N_Atoms));
     if (failed) {

@@ -33,8 +33,13 @@ bool Space_Group_Failed(const Space_Group_Type& spg);
 bool Cell_Failed(const Cell_Type& cell);
 // Anisotropic U_ij or B_ij terms and their deviations as beta terms.
 void Anisotropic_Terms_To_Betas(const Cell_Type& cell, Atom_Type& a);
-// Site multiplicity, occupancy per general position (zero: a full site) and
-// anisotropic terms as betas.
+// U_Equiv and Biso of an anisotropic atom: the equivalent isotropic values of its
+// terms (u_ij, b_ij or beta). The structure factors use the anisotropic terms alone
+// for such an atom; the equivalent values are what listings show.
+void Set_Equivalent_Isotropic(const Cell_Type& cell, Atom_Type& a);
+// Site multiplicity (images within the site tolerance counting once), occupancy per
+// general position (zero: a full site), and anisotropic terms as betas with their
+// equivalent isotropic values.
 void Complete_Keyword_Atoms(const Cell_Type& cell, const Space_Group_Type& spg, Atom_List_Type& atoms);
 }  // namespace cfl_detail
 

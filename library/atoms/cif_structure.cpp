@@ -5,6 +5,7 @@
 
 #include "atoms/cfl_items.h"
 #include "atoms/cfl_structure.h"
+#include "cif/cif_document.h"
 #include "cell/cell_conversions.h"
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
@@ -21,16 +22,6 @@ constexpr float eight_pi2 = 78.95683f;
 
 std::string adjusted(const std::string& line) { return ftext::adjustl(line); }
 
-bool starts_with_ci(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && Lower_Case(text.substr(0, prefix.size())) == Lower_Case(prefix);
-}
-
-bool ends_loop(const std::string& a) {
-    return !a.empty() && (a[0] == '_' || starts_with_ci(a, "loop_") || starts_with_ci(a, "data_") ||
-                          starts_with_ci(a, "save_") || starts_with_ci(a, "global_"));
-}
-
-// First value and deviation of a CIF number ("?" and "." give 0).
 // One value with its deviation; false for a word that is no number and not one of the
 // unknown-value marks "?" and ".".
 bool value_sigma(const std::string& word, float& value, float& sigma) {
@@ -45,99 +36,6 @@ bool value_sigma(const std::string& word, float& value, float& sigma) {
 }  // namespace
 
 namespace cif_detail {
-
-std::vector<std::string> Cif_Words(std::string_view line) {
-    std::vector<std::string> words;
-    std::size_t i = 0;
-    const std::size_t n = line.size();
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (i < n) {
-        while (i < n && blank(line[i])) ++i;
-        if (i >= n) break;
-        const char c = line[i];
-        if (c == '#') break;
-        if (c == '\'' || c == '"') {
-            // A quote closes only when a blank or the end of the line follows it.
-            std::size_t j = i + 1;
-            while (j < n && !(line[j] == c && (j + 1 == n || blank(line[j + 1])))) ++j;
-            words.emplace_back(line.substr(i + 1, (j < n ? j : n) - i - 1));
-            i = j + 1;
-        } else {
-            std::size_t j = i;
-            while (j < n && !blank(line[j])) ++j;
-            words.emplace_back(line.substr(i, j - i));
-            i = j;
-        }
-    }
-    return words;
-}
-
-int Cif_Loop::column(std::string_view tag) const {
-    const std::string t = Lower_Case(tag);
-    for (std::size_t k = 0; k < tags.size(); ++k)
-        if (tags[k] == t) return static_cast<int>(k);
-    return -1;
-}
-
-bool Find_Cif_Loop(std::span<const std::string> lines, int first, int last, std::string_view tag_prefix,
-                   Cif_Loop& loop) {
-    last = std::min<int>(last, static_cast<int>(lines.size()));
-    const std::string prefix = Lower_Case(tag_prefix);
-    int i = std::max(first, 1);
-    while (i <= last) {
-        const std::string a = adjusted(lines[static_cast<std::size_t>(i - 1)]);
-        if (!starts_with_ci(a, "loop_")) {
-            ++i;
-            continue;
-        }
-        Cif_Loop l;
-        l.header_line = i;
-        int k = i + 1;
-        // Header: the tags, comment lines allowed between them.
-        for (; k <= last; ++k) {
-            const std::string h = adjusted(lines[static_cast<std::size_t>(k - 1)]);
-            if (h.empty() || h[0] == '#') continue;
-            if (h[0] != '_') break;
-            const std::vector<std::string> w = Cif_Words(h);
-            for (const auto& t : w)
-                if (!t.empty() && t[0] == '_') l.tags.push_back(Lower_Case(t));
-        }
-        // Values up to the next tag, loop or block.
-        for (; k <= last; ++k) {
-            const std::string& raw = lines[static_cast<std::size_t>(k - 1)];
-            if (!raw.empty() && raw[0] == ';') {
-                // A text field: every line up to the closing ";" is one value.
-                std::string text = ftext::adjustl(std::string_view(raw).substr(1));
-                int m = k + 1;
-                for (; m <= last; ++m) {
-                    const std::string& r = lines[static_cast<std::size_t>(m - 1)];
-                    if (!r.empty() && r[0] == ';') break;
-                    if (!text.empty()) text += ' ';
-                    text += ftext::adjustl(r);
-                }
-                l.values.push_back(text);
-                l.value_lines.push_back(k);
-                k = m;
-                continue;
-            }
-            const std::string a2 = adjusted(raw);
-            if (ends_loop(a2)) break;
-            for (auto& w : Cif_Words(a2)) {
-                l.values.push_back(std::move(w));
-                l.value_lines.push_back(k);
-            }
-        }
-        l.end_line = k - 1;
-        const bool wanted =
-            std::any_of(l.tags.begin(), l.tags.end(), [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
-        if (wanted) {
-            loop = std::move(l);
-            return true;
-        }
-        i = std::max(k, i + 1);
-    }
-    return false;
-}
 
 int Cif_Item(std::span<const std::string> lines, int first, int last, std::string_view key, std::string& text) {
     text.clear();
@@ -215,26 +113,51 @@ std::string Normalise_HM_Suffix(std::string text) {
 
 namespace {
 
-// The symbol of an item, from its line or the next one; unquoted symbols are kept
-// when accept_unquoted is true.
-std::string symbol_item(std::span<const std::string> lines, int first, int last, std::string_view key,
-                        bool next_line, bool accept_unquoted, int& line) {
-    std::string text;
-    line = cif_detail::Cif_Item(lines, first, last, key, text);
-    if (line == 0) return {};
-    if (ftext::is_blank(text) && next_line && line < static_cast<int>(lines.size())) {
-        text = adjusted(lines[static_cast<std::size_t>(line)]);
-        // The next item or loop is no value of this one.
-        if (!text.empty() && (text[0] == '_' || starts_with_ci(text, "loop_"))) return {};
-    }
-    text = std::string(ftext::trim_right(text));
-    if (text == "?" || text == "#" || text == ".") return {};
-    bool quoted = false;
-    std::string s = cif_detail::Unquote(text, quoted);
-    if (quoted) return std::string(ftext::trim_right(s));
-    if (!accept_unquoted) return {};
-    // Unquoted symbols in real files often hold blanks (-P 2ybc, P 21/c): the whole rest of
-    // the line is the symbol, less a comment. Its first word alone would build another group.
+// Loops of a block and of its save frames, in file order.
+std::vector<const Cif_Loop*> loops_of(const Cif_Block& b) {
+    std::vector<const Cif_Loop*> loops;
+    for (const Cif_Loop& l : b.loops) loops.push_back(&l);
+    for (const Cif_Frame& f : b.frames)
+        for (const Cif_Loop& l : f.loops) loops.push_back(&l);
+    std::stable_sort(loops.begin(), loops.end(), [](const Cif_Loop* x, const Cif_Loop* y) { return x->line < y->line; });
+    return loops;
+}
+
+// Every loop of a document, in file order.
+std::vector<const Cif_Loop*> loops_of(const Cif_Document& d) {
+    std::vector<const Cif_Loop*> loops;
+    for (const Cif_Block& b : d.blocks)
+        for (const Cif_Loop* l : loops_of(b)) loops.push_back(l);
+    return loops;
+}
+
+// The first single item of that name in the block or its frames.
+const Cif_Item* item_of(const Cif_Block& b, std::string_view tag) {
+    if (const Cif_Item* it = b.item(tag)) return it;
+    for (const Cif_Frame& f : b.frames)
+        if (const Cif_Item* it = f.item(tag)) return it;
+    return nullptr;
+}
+
+const Cif_Item* item_of(const Cif_Document& d, std::string_view tag) {
+    for (const Cif_Block& b : d.blocks)
+        if (const Cif_Item* it = item_of(b, tag)) return it;
+    return nullptr;
+}
+
+// The text of a symbol item ("?" and "." give none). A quoted value is taken as it stands;
+// with accept_unquoted, a bare one is the rest of its line less a comment, because
+// unquoted symbols in real files often hold blanks (-P 2ybc, P 21/c) and their first word
+// alone would build another group.
+std::string symbol_text(std::span<const std::string> lines, int first_line, const Cif_Item* it,
+                        bool accept_unquoted) {
+    if (!it || it->value.line == 0 || it->value.missing()) return {};
+    const Cif_Value& v = it->value;
+    if (v.quote == '\'' || v.quote == '"') return std::string(ftext::trim_right(v.text));
+    if (v.quote == ';' || !accept_unquoted) return {};
+    const int k = v.line - first_line;
+    if (k < 0 || k >= static_cast<int>(lines.size())) return v.text;
+    std::string text = lines[static_cast<std::size_t>(k)].substr(static_cast<std::size_t>(v.column));
     for (std::size_t p = text.find('#'); p != std::string::npos; p = text.find('#', p + 1))
         if (p == 0 || text[p - 1] == ' ' || text[p - 1] == '\t') {
             text.erase(p);
@@ -243,43 +166,45 @@ std::string symbol_item(std::span<const std::string> lines, int first, int last,
     return std::string(ftext::trim_right(text));
 }
 
-std::string hm_symbol(std::span<const std::string> lines, int first, int last, bool accept_unquoted, int& line) {
-    std::string s = symbol_item(lines, first, last, "_symmetry_space_group_name_H-M", false, accept_unquoted, line);
-    if (s.empty()) s = symbol_item(lines, first, last, "_space_group_name_H-M_alt", true, accept_unquoted, line);
+template <class Source>
+std::string hm_symbol(std::span<const std::string> lines, int first_line, const Source& src, bool accept_unquoted,
+                      int& line) {
+    line = 0;
+    std::string s;
+    for (std::string_view tag : {"_symmetry_space_group_name_H-M", "_space_group_name_H-M_alt"}) {
+        const Cif_Item* it = item_of(src, tag);
+        if (it) line = it->line;
+        s = symbol_text(lines, first_line, it, accept_unquoted);
+        if (!s.empty()) break;
+    }
     if (s.empty()) return s;
     return cif_detail::Normalise_HM_Suffix(s);
 }
 
 // Operators of the symmetry loop (or of a single item), quoted or not.
-void operator_texts(std::span<const std::string> lines, int first, int last, std::vector<std::string>& ops,
-                    int& line) {
+void operator_texts(const Cif_Block& b, std::vector<std::string>& ops, int& line) {
     ops.clear();
     line = 0;
+    const std::vector<const Cif_Loop*> loops = loops_of(b);
     for (std::string_view key : {"_symmetry_equiv_pos_as_xyz", "_space_group_symop_operation_xyz"}) {
-        cif_detail::Cif_Loop loop;
-        if (cif_detail::Find_Cif_Loop(lines, first, last, key, loop)) {
-            const int col = loop.column(key);
-            const int nc = static_cast<int>(loop.tags.size());
-            if (col < 0 || nc == 0) continue;
-            const int rows = static_cast<int>(loop.values.size()) / nc;
-            for (int r = 0; r < rows; ++r) {
-                const std::string& v = loop.values[static_cast<std::size_t>(r * nc + col)];
-                if (v.empty() || v[0] == '?' || v[0] == '#') continue;
-                ops.push_back(ftext::fit(v, 60));
+        for (const Cif_Loop* l : loops) {
+            const int col = l->column(key);
+            if (col < 0) continue;
+            for (int r = 0; r < l->rows(); ++r) {
+                const Cif_Value& v = *l->at(r, col);
+                if (v.text.empty() || v.text[0] == '?') continue;
+                ops.push_back(ftext::fit(v.text, 60));
             }
-            line = loop.header_line;
+            line = l->line;
             if (!ops.empty()) return;
+            break;
         }
         // A single operator written as an item.
-        std::string text;
-        const int l = cif_detail::Cif_Item(lines, first, last, key, text);
-        if (l > 0 && !ftext::is_blank(text)) {
-            const std::vector<std::string> w = cif_detail::Cif_Words(text);
-            if (!w.empty() && w[0] != "?" && w[0] != ".") {
-                ops.push_back(ftext::fit(w[0], 60));
-                line = l;
-                return;
-            }
+        const Cif_Item* it = item_of(b, key);
+        if (it && it->value.line > 0 && !it->value.missing() && !it->value.text.empty()) {
+            ops.push_back(ftext::fit(it->value.text, 60));
+            line = it->line;
+            return;
         }
     }
 }
@@ -306,52 +231,55 @@ bool Operators_In_Group(const std::vector<std::string>& ops, const Space_Group_T
     return true;
 }
 
-}  // namespace
+// The atom-site loop is the first that holds a fractional coordinate (an anisotropic loop
+// may come first); the loop and its columns are found by the same exact tags.
+constexpr std::array<std::string_view, 3> coordinate_tags{"_atom_site_fract_x", "_atom_site_fract_y",
+                                                          "_atom_site_fract_z"};
 
-void Read_CIF_HM_Symbol(std::span<const std::string> lines, int& start, int end, std::string& symbol) {
-    int line = 0;
-    symbol = hm_symbol(lines, start, end, false, line);
-    if (line > 0) start = line;
-}
-
-void Read_CIF_Atom_Sites(std::span<const std::string> lines, int& start, int end, int& n_atoms,
-                         Atom_List_Type& atoms) {
+// Atom-site and anisotropic loops among loops; end_line returns the last line of the
+// atom-site loop. False with the error set.
+bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& end_line, int& n_atoms, Atom_List_Type& atoms) {
     atoms = Atom_List_Type{};
     n_atoms = 0;
-    const int range_first = start;
-    cif_detail::Cif_Loop loop;
-    // The atom-site loop is the one with the fractional coordinates (an anisotropic
-    // loop may come first).
-    if (!cif_detail::Find_Cif_Loop(lines, start, end, "_atom_site_fract_x", loop) ||
-        loop.column("_atom_site_fract_y") < 0 || loop.column("_atom_site_fract_z") < 0) {
-        Set_File_Input_Error(" Error reading atoms");
-        return;
+    const Cif_Loop* loop = nullptr;
+    for (const Cif_Loop* l : loops) {
+        for (std::string_view t : coordinate_tags)
+            if (l->column(t) >= 0) loop = l;
+        if (loop) break;
     }
-    const int nc = static_cast<int>(loop.tags.size());
-    const int c_label = loop.column("_atom_site_label");
-    const int c_type = loop.column("_atom_site_type_symbol");
-    const int c_x = loop.column("_atom_site_fract_x");
-    const int c_y = loop.column("_atom_site_fract_y");
-    const int c_z = loop.column("_atom_site_fract_z");
-    const int c_occ = loop.column("_atom_site_occupancy");
-    const int c_u = loop.column("_atom_site_u_iso_or_equiv");
-    const int c_b = loop.column("_atom_site_b_iso_or_equiv");
-    const std::size_t nv = loop.values.size();
-    if (nv % static_cast<std::size_t>(nc) != 0) {
+    if (!loop) {
+        Set_File_Input_Error(" Error reading atoms");
+        return false;
+    }
+    for (std::string_view t : coordinate_tags)
+        if (loop->column(t) < 0) {
+            Set_File_Input_Error(" Error reading atoms: the atom-site loop has no column " + std::string(t),
+                                 loop->line);
+            return false;
+        }
+    const int c_label = loop->column("_atom_site_label");
+    const int c_type = loop->column("_atom_site_type_symbol");
+    const int c_x = loop->column(coordinate_tags[0]);
+    const int c_y = loop->column(coordinate_tags[1]);
+    const int c_z = loop->column(coordinate_tags[2]);
+    const int c_occ = loop->column("_atom_site_occupancy");
+    const int c_u = loop->column("_atom_site_u_iso_or_equiv");
+    const int c_b = loop->column("_atom_site_b_iso_or_equiv");
+    if (!loop->complete()) {
         // A row cut short: the file is truncated or the loop is damaged.
         Set_File_Input_Error(" Error reading atoms: incomplete row in the atom-site loop",
-                             loop.value_lines.empty() ? loop.header_line : loop.value_lines.back());
-        return;
+                             loop->values.empty() ? loop->line : loop->values.back().line);
+        return false;
     }
-    const int rows = static_cast<int>(nv / static_cast<std::size_t>(nc));
+    const int rows = loop->rows();
     if (rows == 0) {
         // Names without values: a file cut after the loop header.
-        Set_File_Input_Error(" Error reading atoms: the atom-site loop holds no rows", loop.header_line);
-        return;
+        Set_File_Input_Error(" Error reading atoms: the atom-site loop holds no rows", loop->line);
+        return false;
     }
     std::vector<Atom_Type> list(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) {
-        auto word = [&](int c) -> const std::string& { return loop.values[static_cast<std::size_t>(r * nc + c)]; };
+        auto word = [&](int c) -> const std::string& { return loop->at(r, c)->text; };
         Atom_Type& a = list[static_cast<std::size_t>(r)];
         if (c_label >= 0) a.Label = ftext::fit(word(c_label), 20);
         if (c_type >= 0) {
@@ -390,31 +318,34 @@ void Read_CIF_Atom_Sites(std::span<const std::string> lines, int& start, int end
         }
         if (bad >= 0) {
             Set_File_Input_Error(" Error reading atoms: no number in the atom-site field " + word(bad),
-                                 loop.value_lines[static_cast<std::size_t>(r * nc + bad)]);
-            return;
+                                 loop->at(r, bad)->line);
+            return false;
         }
         a.Aniso_Kind = "u_ij";
     }
-    start = loop.end_line + 1;
+    end_line = loop->end_line;
 
     // Anisotropic loop, wherever it stands in the block.
-    cif_detail::Cif_Loop an;
-    if (cif_detail::Find_Cif_Loop(lines, range_first, end, "_atom_site_aniso_", an)) {
+    const Cif_Loop* an = nullptr;
+    for (const Cif_Loop* l : loops)
+        if (l->column_with_prefix("_atom_site_aniso_") >= 0) {
+            an = l;
+            break;
+        }
+    if (an) {
         static constexpr std::array<std::string_view, 6> names{"_atom_site_aniso_u_11", "_atom_site_aniso_u_22",
                                                                "_atom_site_aniso_u_33", "_atom_site_aniso_u_12",
                                                                "_atom_site_aniso_u_13", "_atom_site_aniso_u_23"};
         std::array<int, 6> cu{};
-        bool all = an.column("_atom_site_aniso_label") >= 0;
+        const int cl = an->column("_atom_site_aniso_label");
+        bool all = cl >= 0;
         for (std::size_t k = 0; k < 6; ++k) {
-            cu[k] = an.column(names[k]);
+            cu[k] = an->column(names[k]);
             all = all && cu[k] >= 0;
         }
-        const int na = static_cast<int>(an.tags.size());
-        if (all && na > 0) {
-            const int cl = an.column("_atom_site_aniso_label");
-            const int arows = static_cast<int>(an.values.size()) / na;
-            for (int r = 0; r < arows; ++r) {
-                auto word = [&](int c) -> const std::string& { return an.values[static_cast<std::size_t>(r * na + c)]; };
+        if (all) {
+            for (int r = 0; r < an->rows(); ++r) {
+                auto word = [&](int c) -> const std::string& { return an->at(r, c)->text; };
                 const std::string label = ftext::fit(word(cl), 20);
                 // The atom of that label; failing an exact match, the first with the same
                 // four leading characters.
@@ -441,38 +372,68 @@ void Read_CIF_Atom_Sites(std::span<const std::string> lines, int& start, int end
         }
     }
     n_atoms = rows;
-    if (rows > 0) {
-        Allocate_Atom_List(rows, atoms);
-        for (int r = 0; r < rows; ++r) atoms.Atoms[static_cast<std::size_t>(r)] = list[static_cast<std::size_t>(r)];
-    }
+    Allocate_Atom_List(rows, atoms);
+    for (int r = 0; r < rows; ++r) atoms.Atoms[static_cast<std::size_t>(r)] = list[static_cast<std::size_t>(r)];
+    return true;
+}
+
+// Lines first..last (1-based, clipped to the lines given) as a document.
+Cif_Document range_document(std::span<const std::string> lines, int first, int last,
+                            std::span<const std::string>& part) {
+    first = std::max(first, 1);
+    last = std::min<int>(last, static_cast<int>(lines.size()));
+    part = first <= last ? lines.subspan(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1))
+                         : std::span<const std::string>{};
+    return Parse_Cif(part, first);
+}
+
+}  // namespace
+
+void Read_CIF_HM_Symbol(std::span<const std::string> lines, int& start, int end, std::string& symbol) {
+    std::span<const std::string> part;
+    const Cif_Document doc = range_document(lines, start, end, part);
+    int line = 0;
+    symbol = hm_symbol(part, std::max(start, 1), doc, false, line);
+    if (line > 0) start = line;
+}
+
+void Read_CIF_Atom_Sites(std::span<const std::string> lines, int& start, int end, int& n_atoms,
+                         Atom_List_Type& atoms) {
+    std::span<const std::string> part;
+    const Cif_Document doc = range_document(lines, start, end, part);
+    int end_line = 0;
+    if (atom_sites(loops_of(doc), end_line, n_atoms, atoms)) start = end_line + 1;
 }
 
 void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Type& cell, Space_Group_Type& spg,
                         Atom_List_Type& atoms, std::optional<char> frame, std::optional<int> block) {
     atoms = Atom_List_Type{};
     Init_SpaceGroup(spg);
-    n_lines = std::min<int>(n_lines, static_cast<int>(lines.size()));
+    n_lines = std::clamp<int>(n_lines, 0, static_cast<int>(lines.size()));
+    const std::span<const std::string> all = lines.first(static_cast<std::size_t>(n_lines));
+    const Cif_Document doc = Parse_Cif(all);
 
-    // Data blocks (data_global does not start the first one).
-    std::vector<int> starts(250, n_lines);
-    starts[0] = 1;
-    int nb = 0;
-    for (int i = 1; i <= n_lines; ++i) {
-        const std::string a = Lower_Case(adjusted(lines[static_cast<std::size_t>(i - 1)]));
-        if (a.rfind("data_", 0) != 0) continue;
-        if (nb == 0 && a.rfind("data_global", 0) == 0) continue;
-        if (nb == 249) {
-            Set_File_Input_Error(" => Too many phases in this file ", i);
+    // Data blocks: a data_global block in first place is no phase. Without any block
+    // header the whole file is one block.
+    std::vector<const Cif_Block*> blocks;
+    for (const Cif_Block& b : doc.blocks) {
+        if (b.global || b.line == 0) continue;
+        if (blocks.empty() && Lower_Case(b.name).rfind("global", 0) == 0) continue;
+        if (blocks.size() == 249) {
+            Set_File_Input_Error(" => Too many phases in this file ", b.line);
             return;
         }
-        starts[static_cast<std::size_t>(nb++)] = i;
+        blocks.push_back(&b);
     }
+    const Cif_Block* whole = nullptr;
+    if (blocks.empty() && !doc.blocks.empty() && doc.blocks[0].line == 0) whole = &doc.blocks[0];
     const int b = block.value_or(1);
-    int first = n_lines, last = n_lines;
-    if (b >= 1 && b <= 249) {
-        first = starts[static_cast<std::size_t>(b - 1)];
-        last = starts[static_cast<std::size_t>(b)];
-    }
+    const Cif_Block empty_block;
+    const Cif_Block* chosen = &empty_block;
+    if (b >= 1 && b <= static_cast<int>(blocks.size())) chosen = blocks[static_cast<std::size_t>(b - 1)];
+    else if (b == 1 && whole) chosen = whole;
+    const Cif_Block& blk = *chosen;
+    const int first = blk.line > 0 ? blk.line : (chosen == whole ? 1 : n_lines);
 
     // Cell
     static constexpr std::array<std::string_view, 6> cell_items{"_cell_length_a",    "_cell_length_b",
@@ -482,13 +443,11 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     std::array<float, 6> sigmas{};
     int lengths_found = 0;
     for (std::size_t k = 0; k < 6; ++k) {
-        int i = first;
-        std::vector<float> v(1), s(1);
-        int n = 0;
-        Numbers_Sigma_After_Keyword(lines, i, last, cell_items[k], v, s, n);
-        if (n == 1) {
-            values[k] = v[0];
-            sigmas[k] = s[0];
+        const Cif_Item* it = item_of(blk, cell_items[k]);
+        float v = 0.0f, s = 0.0f;
+        if (it && it->value.line > 0 && Cif_Number(it->value, v, s)) {
+            values[k] = v;
+            sigmas[k] = s;
             if (k < 3) ++lengths_found;
         }
     }
@@ -505,17 +464,15 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     }
 
     // Atoms
-    int start = first;
-    int n_atoms = 0;
-    Read_CIF_Atom_Sites(lines, start, last, n_atoms, atoms);
-    if (File_Input_Error_Flag) return;
+    int end_line = 0, n_atoms = 0;
+    if (!atom_sites(loops_of(blk), end_line, n_atoms, atoms)) return;
 
     // Space group: symbol, then Hall symbol, then operators; a symbol that the
     // constructor cannot build gives way to the next source.
     std::string failed_symbol;
     bool built = false;
     int line = 0;
-    const std::string hm = hm_symbol(lines, first, last, true, line);
+    const std::string hm = hm_symbol(all, 1, blk, true, line);
     if (!hm.empty()) {
         // The constructor knows the setting suffix written without a blank: "F d -3 m:1".
         std::string symbol = hm;
@@ -525,8 +482,13 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
         if (!built) failed_symbol = hm;
     }
     if (!built) {
-        std::string hall = symbol_item(lines, first, last, "_symmetry_space_group_name_Hall", true, true, line);
-        if (hall.empty()) hall = symbol_item(lines, first, last, "_space_group_name_Hall", true, true, line);
+        std::string hall;
+        for (std::string_view tag : {"_symmetry_space_group_name_Hall", "_space_group_name_Hall"}) {
+            const Cif_Item* it = item_of(blk, tag);
+            if (it) line = it->line;
+            hall = symbol_text(all, 1, it, true);
+            if (!hall.empty()) break;
+        }
         if (!hall.empty()) {
             Init_SpaceGroup(spg);
             Set_SpaceGroup(hall, spg);
@@ -541,7 +503,7 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
         // some operators of the group (a centring left out) keeps the symbol.
         std::vector<std::string> ops;
         int ops_line = 0;
-        operator_texts(lines, first, last, ops, ops_line);
+        operator_texts(blk, ops, ops_line);
         if (!ops.empty() && !Operators_In_Group(ops, spg)) {
             Space_Group_Type from_ops;
             Set_SpaceGroup(" ", from_ops, ops, static_cast<int>(ops.size()), "GEN");
@@ -551,7 +513,7 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     }
     if (!built) {
         std::vector<std::string> ops;
-        operator_texts(lines, first, last, ops, line);
+        operator_texts(blk, ops, line);
         if (ops.empty()) {
             Init_SpaceGroup(spg);
             if (failed_symbol.empty())

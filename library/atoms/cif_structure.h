@@ -1,7 +1,8 @@
 #pragma once
 // The CIF structure reader: data blocks, cell items, the atom-site and anisotropic
 // loops, and the space group from the Hermann-Mauguin symbol, the Hall symbol or the
-// symmetry operators, in that order of precedence.
+// symmetry operators, in that order of precedence. The lines are read as a CIF
+// document (cif/cif_document.h); errors name the line of what was refused.
 #include <optional>
 #include <span>
 #include <string>
@@ -33,21 +34,6 @@ inline void Read_CIF_Atoms(std::span<const std::string> lines, int& start, int e
 void Read_CIF_HM_Symbol(std::span<const std::string> lines, int& start, int end, std::string& symbol);
 
 namespace cif_detail {
-// Words of one CIF line: blank-separated, quoted words without their quotes, nothing
-// after a "#" that begins a word.
-std::vector<std::string> Cif_Words(std::string_view line);
-// A loop: its tags (lower case) and its values in order.
-struct Cif_Loop {
-    std::vector<std::string> tags;
-    std::vector<std::string> values;
-    std::vector<int> value_lines;  // line of each value
-    int header_line = 0;           // line of "loop_"
-    int end_line = 0;              // last line of the loop
-    int column(std::string_view tag) const;  // 0-based, -1 when absent
-};
-// The first loop of lines first..last with a tag beginning with tag_prefix (any case).
-bool Find_Cif_Loop(std::span<const std::string> lines, int first, int last, std::string_view tag_prefix,
-                   Cif_Loop& loop);
 // Line of the first item named key (anywhere in a line, any case) and the text after it.
 int Cif_Item(std::span<const std::string> lines, int first, int last, std::string_view key, std::string& text);
 // The text between the first and last single quotes, else double quotes; empty when

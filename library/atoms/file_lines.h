@@ -31,6 +31,10 @@ void Reset_File_Input_Error();
 // Flag true, message cut to 150 characters, line number noted.
 void Set_File_Input_Error(std::string_view message, int line = 0);
 
+// True, with the error " The file <name> is a directory, not a file" set, when the
+// name given for a file is that of a directory.
+bool Directory_Given_As_File(std::string_view file_name);
+
 void Read_File_To_Line_List(std::string_view file_name, File_Lines_Type& buffer);
 
 }  // namespace odx

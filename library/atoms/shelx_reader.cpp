@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "atoms/cfl_items.h"
 #include "atoms/cfl_structure.h"
+#include "atoms/site_images.h"
 #include "cell/cell_conversions.h"
-#include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "text/fixed_text.h"
 #include "text/number_reading.h"
@@ -35,22 +36,88 @@ bool word_number(const std::string& w, float& value) {
     return true;
 }
 
-// Instructions whose numbers could pass for an atom line.
+// The instructions of the SHELX programs (the first four characters of the first word
+// name an instruction: restraints carry suffixes such as SADI_A). A line that begins
+// with none of them is an atom.
 bool is_instruction(const std::string& word) {
-    static constexpr std::string_view names[] = {"FVAR", "UNIT", "WGHT", "SUMP", "EXTI", "SWAT", "ZERR",
-                                                 "CELL", "LATT", "TEMP", "SIZE", "BASF", "FMAP", "PLAN",
-                                                 "L.S.", "CGLS", "LIST", "SHEL", "OMIT", "DAMP", "MORE",
-                                                 "MOVE", "GRID", "FRAG", "DEFS", "ANSC", "ANSR", "TWIN",
-                                                 "SIMU", "DELU", "RIGU", "ISOR", "STIR", "SPEC", "WPDB"};
-    const std::string w = Upper_Case(word);
+    static constexpr std::string_view names[] = {
+        "TITL", "CELL", "ZERR", "LATT", "SYMM", "SFAC", "DISP", "UNIT", "LAUE", "REM",  "MORE", "TIME", "HKLF",
+        "OMIT", "SHEL", "BASF", "TWIN", "TWST", "EXTI", "SWAT", "HOPE", "MERG", "SPEC", "RESI", "MOVE", "ANIS",
+        "AFIX", "HFIX", "FRAG", "FEND", "EXYZ", "EADP", "EQIV", "CONN", "PART", "BIND", "FREE", "DFIX", "DANG",
+        "BUMP", "SAME", "SADI", "CHIV", "FLAT", "DELU", "SIMU", "RIGU", "DEFS", "ISOR", "NCSY", "SUMP", "L.S.",
+        "CGLS", "BLOC", "DAMP", "STIR", "WGHT", "FVAR", "BOND", "CONF", "MPLA", "RTAB", "HTAB", "LIST", "ACTA",
+        "SIZE", "TEMP", "WPDB", "FMAP", "GRID", "PLAN", "MOLE", "PRIG", "WIGL", "XNPD", "ABIN", "ANSC", "ANSR",
+        "NEUT", "BEDE", "LONE", "NOTR", "TREF", "PATT", "ESEL", "EGEN", "FIND", "PSEE", "INIT", "PHAN", "TEXP",
+        "VECT", "DSUL", "SPIN"};
+    const std::string w = Upper_Case(word.substr(0, std::min<std::size_t>(4, word.size())));
     for (auto n : names)
         if (w == n) return true;
     return false;
 }
 
-bool stops_atoms(const std::string& line) {
-    const std::string a = Upper_Case(ftext::adjustl(line));
-    return a.rfind("HKLF", 0) == 0 || a == "END" || a.rfind("END ", 0) == 0;
+// One instruction: its text with continuation lines joined (a line ending in "="
+// goes on in the next line; "!" starts a comment) and the number of its first line.
+struct Instruction_Line {
+    int line = 0;
+    std::string text;
+};
+
+std::string without_comment(std::string_view line) {
+    const std::size_t k = line.find('!');
+    return std::string(ftext::trim_right(k == std::string_view::npos ? line : line.substr(0, k)));
+}
+
+std::vector<std::string> words_of(std::string_view text) {
+    std::vector<std::string> w;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+        const std::size_t j = i;
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
+        if (i > j) w.emplace_back(text.substr(j, i - j));
+    }
+    return w;
+}
+
+std::vector<Instruction_Line> instruction_lines(std::span<const std::string> lines, int n_ini, int n_end) {
+    std::vector<Instruction_Line> out;
+    const int last = std::min<int>(n_end, static_cast<int>(lines.size()));
+    for (int i = std::max(n_ini, 1); i <= last; ++i) {
+        Instruction_Line l{i, without_comment(lines[static_cast<std::size_t>(i - 1)])};
+        const std::string head = Upper_Case(ftext::fit(ftext::skip_blanks(l.text), 4));
+        // Free text is never continued.
+        if (head != "REM" && head != "TITL")
+            while (!l.text.empty() && l.text.back() == '=') {
+                l.text.back() = ' ';
+                if (i >= last) break;
+                l.text += without_comment(lines[static_cast<std::size_t>(i++)]);
+            }
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+// A value with SHELX's codes: 10m + p (|p| < 5) is p fixed for m = 1, p times free
+// variable m for m > 1, and -(10m) + p is p times (free variable m - 1). False when
+// the value names a free variable the file does not give.
+bool decode(double value, int n_fvar, const std::vector<float>& fvar, float& out) {
+    const double m = std::nearbyint(value / 10.0);
+    const double p = value - 10.0 * m;
+    const double am = std::fabs(m);
+    if (am < 1.0) {
+        out = static_cast<float>(value);
+    } else if (am < 2.0) {
+        out = static_cast<float>(p);
+    } else {
+        if (am > static_cast<double>(std::min<int>(n_fvar, static_cast<int>(fvar.size())))) return false;
+        const double fv = fvar[static_cast<std::size_t>(am) - 1];
+        out = static_cast<float>(m > 0.0 ? p * fv : p * (fv - 1.0));
+    }
+    return true;
+}
+
+std::string line_error(int line, std::string_view what, std::string_view text) {
+    return ftext::cat({" => SHELX line ", std::to_string(line), ": ", what, ": ", ftext::trim_right(text)});
 }
 
 }  // namespace
@@ -155,89 +222,69 @@ void Read_SHELX_Atoms(std::span<const std::string> lines, int n_ini, int n_end, 
                       const std::vector<float>& fvar, const std::vector<std::string>& elements,
                       const Cell_Type& cell, Atom_List_Type& atoms) {
     atoms = Atom_List_Type{};
-    const int last = std::min<int>(n_end, static_cast<int>(lines.size()));
     std::vector<Atom_Type> work;
-    std::vector<std::string> words(15);
-    for (int i = std::max(n_ini, 1); i <= last; ++i) {
-        const std::string line = ftext::fit(lines[static_cast<std::size_t>(i - 1)], 80);
-        if (line.empty()) continue;
+    for (const Instruction_Line& l : instruction_lines(lines, n_ini, n_end)) {
+        const std::vector<std::string> w = words_of(l.text);
+        if (w.empty()) continue;
+        const std::string first = Upper_Case(w[0]);
         // The atom list ends with the reflection-file instruction; residual peaks follow it.
-        if (stops_atoms(line)) break;
-        int nw = 0;
-        Split_Words(line, words, nw);
-        if (String_Error_Flag || nw < 5 || nw > 9 || is_instruction(words[0])) continue;
-        std::array<float, 9> x{};
-        const int need = nw == 9 ? 8 : std::min(nw, 7);
-        bool ok = true;
-        for (int k = 2; k <= need && ok; ++k) ok = word_number(words[static_cast<std::size_t>(k - 1)], x[static_cast<std::size_t>(k - 1)]);
-        if (!ok) continue;
-        const int element = static_cast<int>(x[1]);
-        // The element number points into the SFAC list.
-        if (element < 1 || element > static_cast<int>(elements.size()) || static_cast<float>(element) != x[1]) continue;
-        Atom_Type a;
-        a.Label = ftext::fit(words[0], 4);
-        const std::string& name = elements[static_cast<std::size_t>(element - 1)];
-        a.Chem_Symbol = std::string(ftext::trim_right(Upper_Case(name.substr(0, std::min<std::size_t>(1, name.size()))) +
-                                                      Lower_Case(name.size() > 1 ? name.substr(1, 1) : std::string())));
-        a.Coords = {x[2], x[3], x[4]};
-        a.Aniso_Kind = "u_ij";
-        if (nw >= 6) a.Occ = x[5];
-        if (nw == 7 || nw == 8) {
-            a.U_Equiv = x[6];
-            a.Thermal_Kind = "isotr";
-        } else if (nw == 9) {
-            if (i >= static_cast<int>(lines.size())) continue;
-            std::vector<float> v;
-            std::vector<int> iv;
-            int n = 0;
-            GETNUM(lines[static_cast<std::size_t>(i)], v, iv, n);
-            if (String_Error_Flag || n != 4) continue;
-            // SHELX order U11 U22 U33 U23 U13 U12.
-            a.U = {x[6], x[7], v[0], v[3], v[2], v[1]};
-            a.Thermal_Kind = "aniso";
+        if (first.rfind("HKLF", 0) == 0 || first == "END") break;
+        if (is_instruction(first)) continue;
+        auto fail = [&](std::string_view what) { Set_File_Input_Error(line_error(l.line, what, l.text), l.line); };
+        if (first[0] == '+') return fail("included files are not read");
+        // label sfac x y z [sof [U]] [peak], or label sfac x y z sof U11 U22 U33 U23 U13 U12.
+        const std::size_t nw = w.size();
+        if (nw < 5 || (nw > 8 && nw != 12))
+            return fail("an atom is a label, the element number, x y z, the occupation factor and Uiso or six Uij");
+        const std::size_t need = nw == 8 ? 7 : nw;
+        std::array<double, 12> x{};
+        for (std::size_t k = 1; k < need; ++k) {
+            float v = 0.0f;
+            if (!word_number(w[k], v) || !std::isfinite(v)) return fail("a value is not a number");
+            x[k] = v;
         }
+        // The element number points into the SFAC list; its range is tested before it
+        // becomes an integer.
+        if (!(x[1] >= 1.0 && x[1] <= static_cast<double>(elements.size()) && x[1] == std::floor(x[1])))
+            return fail("the element number points to no SFAC entry");
+        Atom_Type a;
+        a.Label = ftext::fit(w[0], 4);
+        const std::string& name = elements[static_cast<std::size_t>(x[1]) - 1];
+        a.Chem_Symbol = cfl_detail::Chem_Symbol_From_Species(name);
+        a.Scatt_Symbol = a.Chem_Symbol;
+        bool ok = true;
+        for (std::size_t k = 0; k < 3; ++k) ok = ok && decode(x[k + 2], n_fvar, fvar, a.Coords[k]);
+        // Without an occupation factor or U, SHELX takes 11 (fixed full site) and 0.05.
+        ok = ok && decode(nw >= 6 ? x[5] : 11.0, n_fvar, fvar, a.Occ);
+        a.Aniso_Kind = "u_ij";
+        a.Thermal_Kind = "isotr";
+        if (nw == 12) {
+            std::array<float, 6> u{};
+            for (std::size_t k = 0; k < 6; ++k) ok = ok && decode(x[k + 6], n_fvar, fvar, u[k]);
+            // SHELX order U11 U22 U33 U23 U13 U12.
+            a.U = {u[0], u[1], u[2], u[5], u[4], u[3]};
+            a.Thermal_Kind = "aniso";
+            a.U_Equiv = Isotropic_U_Equivalent(cell, a.U);
+        } else {
+            const double uiso = nw >= 7 ? x[6] : 0.05;
+            if (uiso <= -0.5 && uiso >= -5.0) {
+                // Riding: r times the U of the nearest preceding atom that is no hydrogen.
+                a.U_Equiv = static_cast<float>(uiso);
+                for (std::size_t j = work.size(); j-- > 0;) {
+                    if (work[j].Chem_Symbol == "H") continue;
+                    a.U_Equiv = static_cast<float>(-uiso) * work[j].U_Equiv;
+                    break;
+                }
+            } else {
+                ok = ok && decode(uiso, n_fvar, fvar, a.U_Equiv);
+            }
+        }
+        if (!ok) return fail("a value refers to a free variable that no FVAR instruction gives");
+        a.Biso = a.U_Equiv * eight_pi2;
         work.push_back(a);
     }
     Allocate_Atom_List(static_cast<int>(work.size()), atoms);
     for (std::size_t k = 0; k < work.size(); ++k) atoms.Atoms[k] = work[k];
-
-    for (std::size_t k = 0; k < atoms.Atoms.size(); ++k) {
-        Atom_Type& a = atoms.Atoms[k];
-        for (float& c : a.Coords)
-            if (c >= 10.0f) c -= 10.0f;
-        const float occ = a.Occ;
-        const float ab = std::abs(occ);
-        if (ab > 10.0f) {
-            if (occ > 10.0f && occ <= 20.0f) {
-                a.Occ = occ - 10.0f;
-            } else {
-                for (int m = 2; m <= n_fvar && m <= static_cast<int>(fvar.size()); ++m) {
-                    const float lo = 10.0f * static_cast<float>(m);
-                    if (ab > lo && ab < lo + 10.0f) {
-                        const float p = ab - lo;
-                        const float fv = fvar[static_cast<std::size_t>(m - 1)];
-                        // 10m + p refines as p*fv(m); -(10m + p) as p*(1 - fv(m)).
-                        a.Occ = occ > 0.0f ? p * fv : p * (1.0f - fv);
-                        break;
-                    }
-                }
-            }
-        }
-        if (a.Thermal_Kind == "aniso") {
-            a.U_Equiv = Isotropic_U_Equivalent(cell, a.U);
-            a.Biso = a.U_Equiv * eight_pi2;
-        } else if (a.U_Equiv < 0.0f) {
-            const float r = std::abs(a.U_Equiv);
-            if (r >= 0.5f && r <= 5.0f) {
-                for (std::size_t j = k; j-- > 0;) {
-                    if (atoms.Atoms[j].Chem_Symbol == "H") continue;
-                    a.U_Equiv = r * atoms.Atoms[j].U_Equiv;
-                    a.Biso = a.U_Equiv * eight_pi2;
-                    break;
-                }
-            }
-        }
-    }
 }
 
 void Read_SHELX_Structure(std::span<const std::string> lines, int n_lines, Cell_Type& cell, Space_Group_Type& spg,
@@ -299,33 +346,41 @@ void Read_SHELX_Structure(std::span<const std::string> lines, int n_lines, Cell_
         return;
     }
 
-    std::vector<std::string> elements(15);
-    int nel = 0;
+    // Elements: every SFAC instruction in turn, either a list of element names or one
+    // element followed by the coefficients of its scattering factor. Free variables:
+    // every FVAR instruction in turn.
+    std::vector<std::string> elements;
+    std::vector<float> fvar;
+    for (const Instruction_Line& l : instruction_lines(lines, 1, n_lines)) {
+        const std::vector<std::string> w = words_of(l.text);
+        if (w.size() < 2) continue;
+        const std::string first = Upper_Case(w[0]);
+        if (first == "SFAC") {
+            float v = 0.0f;
+            const std::size_t n = w.size() > 2 && word_number(w[2], v) ? 2 : w.size();
+            for (std::size_t k = 1; k < n; ++k) elements.push_back(ftext::fit(w[k], 2));
+        } else if (first == "FVAR") {
+            for (std::size_t k = 1; k < w.size(); ++k) {
+                float v = 0.0f;
+                if (word_number(w[k], v)) fvar.push_back(v);
+            }
+        }
+    }
+    if (fvar.empty()) fvar.push_back(1.0f);
+    const int nfvar = static_cast<int>(fvar.size());
+    // The atoms are read from the line that the instruction searches reached.
     {
         std::string text;
         Text_After_Keyword(lines, i, n_lines, "SFAC", text);
-        std::vector<std::string> words(15);
-        Split_Words(text, words, nel);
-        nel = std::min(nel, 15);
-        elements.resize(static_cast<std::size_t>(nel));
-        for (int k = 0; k < nel; ++k) elements[static_cast<std::size_t>(k)] = ftext::fit(words[static_cast<std::size_t>(k)], 2);
-    }
-    std::vector<float> fvar(10, 1.0f);
-    int nfvar = 1;
-    {
         std::vector<float> v;
         std::vector<int> iv;
         int n = 0;
         numbers(lines, i, n_lines, "FVAR", v, iv, n);
-        if (n >= 1) {
-            nfvar = std::min(n, 10);
-            for (std::size_t k = 0; k < 10; ++k) fvar[k] = k < static_cast<std::size_t>(nfvar) ? v[k] : 0.0f;
-        }
     }
     Read_SHELX_Atoms(lines, i, n_lines, nfvar, fvar, elements, cell, atoms);
     if (File_Input_Error_Flag) return;
     for (auto& a : atoms.Atoms) {
-        a.Mult = Site_Multiplicity(a.Coords, spg);
+        a.Mult = Merged_Site_Multiplicity(a.Coords, spg);
         if (a.Thermal_Kind == "isotr") {
             a.Biso = a.U_Equiv * eight_pi2;
         } else if (a.Thermal_Kind == "aniso") {

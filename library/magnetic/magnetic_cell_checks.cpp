@@ -5,6 +5,7 @@
 #include <string>
 
 #include "geometry3d/vec3_types.h"
+#include "magnetic/magnetic_group_identity.h"
 #include "text/string_utilities.h"
 #include "text/transformation_text.h"
 
@@ -70,13 +71,7 @@ void Magnetic_Symmetry_From_Magnetic_Group(const Magnetic_Space_Group_Type& grou
 
     record.Model_Name = cc ? Cut_Text("Using the crystal cell and k-vectors ", 31) : "Using the magnetic cell";
     record.Moment_Frame = "Crystal_Frame";
-    record.BNS_Number = group.BNS_Number;
-    record.OG_Number = group.OG_Number;
-    record.BNS_Symbol = group.BNS_Symbol;
-    record.OG_Symbol = group.OG_Symbol;
-    record.Magnetic_Type = group.Magnetic_Type;
-    record.Parent_Number = group.Parent_Number;
-    record.Parent_Symbol = group.Parent_Symbol;
+    Copy_Magnetic_Group_Identity(group, record);
     record.Lattice_Letter = cc ? Cut_Text(group.Parent_Symbol.substr(0, std::min<std::size_t>(1, group.Parent_Symbol.size())), 1)
                                : std::string("P");
     record.Irrep_Count = 0;

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 
 #include "atoms/file_lines.h"
+#include "cif/cif_document.h"
 #include "geometry3d/math3d.h"
 #include "magnetic/magnetic_cif.h"
 #include "magnetic/magnetic_induced_moments.h"
@@ -20,55 +22,25 @@ namespace {
 
 constexpr float eight_pi2 = 78.95683f;
 
+// One packet of a loop: its values and the text of its line for messages.
+struct Row {
+    std::vector<std::string> words;
+    std::string text;
+};
+
 // Working state of one read.
 struct Mcif_State {
-    std::vector<std::string> prop_rows, irrep_rows, type_rows, constraint_rows, op_rows, cent_rows, site_rows, moment_rows;
+    std::vector<Row> prop_rows, irrep_rows, type_rows, constraint_rows, op_rows, cent_rows, site_rows, moment_rows;
     int first_counter = 0, second_counter = 0;
     bool underscore_ops = false;   // the four-word operator rows
     bool bracketed = false, symm_form = false, cent_without_moment = false;
-    // irrep columns: id, dimension, small dimension, direction, action, modes, presence
+    // irrep columns (1-based, 0 absent): id, dimension, small dimension, direction, action, modes, presence
     std::array<int, 7> irrep_col{1, 0, 0, 0, 0, 0, 0};
     // site columns: label, type, x, y, z, U, B, occupancy, multiplicity, Wyckoff
     std::array<int, 10> site_col{1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 };
 
-std::string cur_line(const std::string& raw) {
-    std::string l = adjustl(raw);
-    if (l.size() > 132) l.resize(132);
-    return l;
-}
-
-std::string unquote(const std::string& v) {
-    if (!v.empty() && (v[0] == '"' || v[0] == '\'')) {
-        std::size_t n = len_trim(v);
-        return n >= 2 ? v.substr(1, n - 2) : std::string();
-    }
-    return v;
-}
-
-bool contains(const std::string& s, std::string_view t) { return s.find(t) != std::string::npos; }
-
-std::vector<std::string> words_of(const std::string& row, int& n) {
-    std::vector<std::string> w(15);
-    Split_Words(row, w, n, 40);  // 20 characters would cut operators such as x+1/2,-y+1/2,-z+1/2,-1
-    n = std::min(n, 15);
-    return w;
-}
-
-// Rows from line i on up to the first empty line (never beyond the end).
-void collect(const File_Lines_Type& f, int& i, std::vector<std::string>& rows, bool left_adjust = false) {
-    for (; i < f.N_Lines; ++i) {
-        const std::string& l = f.Line[static_cast<std::size_t>(i)];
-        if (is_blank(l)) break;
-        std::string r = left_adjust ? adjustl(l) : l;
-        if (r.size() > 132) r.resize(132);
-        rows.push_back(r);
-    }
-}
-
-std::string lower_line(const File_Lines_Type& f, int i) {
-    return i < f.N_Lines ? Lower_Case(cur_line(f.Line[static_cast<std::size_t>(i)])) : std::string();
-}
+bool contains(const std::string& s, std::string_view t) { return Lower_Case(s).find(t) != std::string::npos; }
 
 bool read_sigma(const std::string& text, float& v, float& s) {
     std::vector<float> vals(10), sig(10);
@@ -124,6 +96,293 @@ std::string form_symbol_of_scatterer(const std::string& scatt) {
     return sym;
 }
 
+// One read: the group and cell values filled item by item, the loops' rows collected.
+struct Pass {
+    std::span<const std::string> lines;
+    Magnetic_Space_Group_Type& group;
+    std::array<float, 6> cv{}, cs{};
+    Mcif_State st;
+
+    // Rows of a loop as magnetic CIF files write them, one a line (a position and time
+    // inversion may be followed by its moment part under the same tag); a row on one line
+    // keeps that line's text for messages.
+    std::vector<Row> rows(const Cif_Loop& l) const {
+        std::vector<Row> out;
+        for (const auto& values : l.line_rows()) {
+            Row r;
+            for (const Cif_Value* v : values) r.words.push_back(v->text);
+            const int line = values.front()->line;
+            if (line == values.back()->line && line >= 1 && line <= static_cast<int>(lines.size())) {
+                r.text = std::string(trim_right(lines[static_cast<std::size_t>(line - 1)]));
+            } else {
+                for (const Cif_Value* v : values) r.text += (r.text.empty() ? "" : " ") + v->written();
+            }
+            out.push_back(std::move(r));
+        }
+        return out;
+    }
+    bool fail(std::string_view message) {
+        Set_Magnetic_Symmetry_Error(message);
+        return false;
+    }
+};
+
+// Text of the value of a tag only when it stands on the tag's own line.
+std::string on_line(const Cif_Item& it) { return it.value.line == it.line ? it.value.text : std::string(); }
+std::string written_on_line(const Cif_Item& it) { return it.value.line == it.line ? it.value.written() : std::string(); }
+
+bool cell_value(Pass& p, const Cif_Item& it, int k, const char* name) {
+    if (!read_sigma(on_line(it), p.cv[static_cast<std::size_t>(k)], p.cs[static_cast<std::size_t>(k)]))
+        return p.fail(std::string(" Error reading the magnetic unit cell parameter '") + name + "' -> " +
+                      std::string(trim_right(String_Error_Message)));
+    return true;
+}
+
+struct Item_Rule {
+    std::array<const char*, 3> names;
+    bool (*apply)(Pass&, const Cif_Item&);
+};
+
+// Single-valued items, in either naming style.
+const Item_Rule item_rules[] = {
+    {{"_magnetic_space_group_standard_setting", "_magnetic_space_group.standard_setting"},
+     [](Pass& p, const Cif_Item& it) {
+         // The value is written quoted, 'yes': its second character decides.
+         const std::string v = written_on_line(it);
+         if (v.size() > 1 && (v[1] == 'y' || v[1] == 'Y')) p.group.Standard_Setting = true;
+         return true;
+     }},
+    {{"_parent_space_group.name_h-m", "_parent_space_group_name_h-m", "_parent_space_group.name_h-m_alt"},
+     [](Pass& p, const Cif_Item& it) {
+         const std::string v = written_on_line(it);
+         const std::size_t n = len_trim(v);
+         p.group.Parent_Symbol = n >= 2 ? Cut_Text(v.substr(1, n - 2), 20) : std::string();
+         return true;
+     }},
+    {{"_parent_space_group.it_number", "_parent_space_group_it_number"},
+     [](Pass& p, const Cif_Item& it) {
+         int n = 0;
+         if (!rt::read_list_from(on_line(it), n).ok()) return p.fail(" Error reading the number of the parent space group");
+         p.group.Parent_Number = n;
+         return true;
+     }},
+    {{"_magnetic_space_group_bns_number", "_space_group.magn_number_bns", "_space_group_magn.number_bns"},
+     [](Pass& p, const Cif_Item& it) { return p.group.BNS_Number = Cut_Text(on_line(it), 15), true; }},
+    {{"_magnetic_space_group_bns_name", "_space_group_magn.name_bns", "_space_group.magn_name_bns"},
+     [](Pass& p, const Cif_Item& it) { return p.group.BNS_Symbol = Cut_Text(on_line(it), 34), true; }},
+    {{"_magnetic_space_group_og_number", "_space_group_magn.number_og", "_space_group.magn_number_og"},
+     [](Pass& p, const Cif_Item& it) { return p.group.OG_Number = Cut_Text(on_line(it), 15), true; }},
+    {{"_magnetic_space_group_point_group", "_space_group_magn.point_group", "_space_group.magn_point_group"},
+     [](Pass& p, const Cif_Item& it) { return p.group.Point_Group_Symbol = Cut_Text(on_line(it), 34), true; }},
+    {{"_magnetic_space_group_og_name", "_space_group_magn.name_og", "_space_group.magn_name_og"},
+     [](Pass& p, const Cif_Item& it) { return p.group.OG_Symbol = Cut_Text(on_line(it), 34), true; }},
+    {{"_magnetic_space_group.transform_from_parent_pp_abc", "_magnetic_space_group_transform_from_parent_pp_abc",
+      "_parent_space_group.child_transform_pp_abc"},
+     [](Pass& p, const Cif_Item& it) { return p.group.Transform_From_Parent = Cut_Text(on_line(it), 40), true; }},
+    {{"_magnetic_space_group.transform_to_standard_pp_abc", "_magnetic_space_group_transform_to_standard_pp_abc",
+      "_space_group_magn.transform_bns_pp_abc"},
+     [](Pass& p, const Cif_Item& it) { return p.group.Transform_To_Standard = Cut_Text(on_line(it), 40), true; }},
+    {{"_magnetic_cell_length_a", "_cell_length_a"},
+     [](Pass& p, const Cif_Item& it) { return cell_value(p, it, 0, "a") && (p.group.Magnetic_Cell = true); }},
+    {{"_magnetic_cell_length_b", "_cell_length_b"}, [](Pass& p, const Cif_Item& it) { return cell_value(p, it, 1, "b"); }},
+    {{"_magnetic_cell_length_c", "_cell_length_c"}, [](Pass& p, const Cif_Item& it) { return cell_value(p, it, 2, "c"); }},
+    {{"_magnetic_cell_angle_alpha", "_cell_angle_alpha"},
+     [](Pass& p, const Cif_Item& it) { return cell_value(p, it, 3, "alpha"); }},
+    {{"_magnetic_cell_angle_beta", "_cell_angle_beta"},
+     [](Pass& p, const Cif_Item& it) { return cell_value(p, it, 4, "beta"); }},
+    {{"_magnetic_cell_angle_gamma", "_cell_angle_gamma"},
+     [](Pass& p, const Cif_Item& it) { return cell_value(p, it, 5, "gamma"); }},
+};
+
+// Tags 1..count of the loop each contain one of the texts (lower case).
+bool tags_contain(const Cif_Loop& l, int count, std::initializer_list<std::string_view> texts) {
+    if (l.columns() < count + 1) return false;
+    for (int k = 1; k <= count; ++k) {
+        bool ok = false;
+        for (std::string_view t : texts) ok = ok || contains(l.tags[static_cast<std::size_t>(k)], t);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+struct Loop_Rule {
+    std::array<const char*, 3> first_tags;
+    bool (*apply)(Pass&, const Cif_Loop&);
+};
+
+bool operator_loop(Pass& p, const Cif_Loop& l, bool first, bool underscore) {
+    p.st.op_rows = p.rows(l);
+    const int n = static_cast<int>(p.st.op_rows.size());
+    if (first) {
+        p.st.first_counter = p.group.Multip = n;
+        p.st.underscore_ops = underscore;
+    } else {
+        p.st.second_counter = n;
+        p.st.underscore_ops = false;
+    }
+    return true;
+}
+
+// Loops by their first tag.
+const Loop_Rule loop_rules[] = {
+    {{"_space_group_magn_transforms.id"},
+     [](Pass& p, const Cif_Loop& l) {
+         if (!tags_contain(l, 2, {"_space_group_magn_transforms"}))
+             return p.fail(" Error reading _space_group_magn_transforms in loop");
+         const std::vector<Row> r = p.rows(l);
+         if (!r.empty() && r[0].words.size() >= 3 && r[0].words[2].rfind("BNS", 0) == 0)
+             p.group.Transform_To_Standard = Cut_Text(r[0].words[1], 40);
+         return true;
+     }},
+    {{"_irrep_id"},
+     [](Pass& p, const Cif_Loop& l) {
+         static constexpr std::array<std::array<std::string_view, 2>, 6> names{{{"_irrep_dimension", ""},
+                                                                                  {"_small_irrep_dimension", "_irrep_small_dimension"},
+                                                                                  {"_irrep_direction_type", ""},
+                                                                                  {"_irrep_action", ""},
+                                                                                  {"_irrep_modes_number", ""},
+                                                                                  {"_irrep_presence", ""}}};
+         for (int c = 1; c < l.columns(); ++c)
+             for (std::size_t w = 0; w < names.size(); ++w)
+                 for (std::string_view n : names[w])
+                     if (!n.empty() && contains(l.tags[static_cast<std::size_t>(c)], n) &&
+                         p.st.irrep_col[w + 1] == 0)
+                         p.st.irrep_col[w + 1] = c + 1;
+         p.st.irrep_rows = p.rows(l);
+         return true;
+     }},
+    {{"_magnetic_propagation_vector_seq_id"},
+     [](Pass& p, const Cif_Loop& l) {
+         // Either one kxkykz column or three component columns.
+         if (l.columns() >= 2 && contains(l.tags[1], "_magnetic_propagation_vector_kxkykz")) {
+             p.st.bracketed = true;
+         } else if (!tags_contain(l, 3, {"_magnetic_propagation_vector"})) {
+             return p.fail(" Error reading the propagation vector loop");
+         }
+         p.st.prop_rows = p.rows(l);
+         p.group.Propagation_Vector_Count = static_cast<int>(p.st.prop_rows.size());
+         p.group.Propagation_Vector_Id.assign(p.st.prop_rows.size(), {});
+         p.group.Propagation_Vectors.assign(p.st.prop_rows.size(), Vec3{});
+         return true;
+     }},
+    {{"_atom_type_symbol"},
+     [](Pass& p, const Cif_Loop& l) {
+         if (!tags_contain(l, 3, {"_atom_type_symbol"})) return p.fail(" Error reading the _atom_type_symbol in loop");
+         p.st.type_rows = p.rows(l);
+         return true;
+     }},
+    {{"_magnetic_atom_site_moment_symmetry_constraints_label"},
+     [](Pass& p, const Cif_Loop& l) {
+         if (!tags_contain(l, 1, {"_atom_site_magnetic_moment_symmetry_constraints_mxmymz"}))
+             return p.fail(" Error reading the magnetic_atom_site_moment_symmetry_constraints loop");
+         p.st.constraint_rows = p.rows(l);
+         p.group.Moment_Constraints = true;
+         return true;
+     }},
+    {{"_magnetic_space_group_symop_id"},
+     [](Pass& p, const Cif_Loop& l) {
+         if (!tags_contain(l, 3, {"_magnetic_space_group_symop_operation"}))
+             return p.fail(" Error reading the _magnetic_space_group_symop_operation loop");
+         return operator_loop(p, l, true, true);
+     }},
+    {{"_space_group_symop_magn_operation.id"},
+     [](Pass& p, const Cif_Loop& l) {
+         if (!tags_contain(l, 1, {"_space_group_symop_magn_operation.xyz"}))
+             return p.fail(" Error reading the _space_group_symop_magn_operation loop");
+         return operator_loop(p, l, true, false);
+     }},
+    {{"_space_group_symop.magn_id", "_space_group_symop_magn_id"},
+     [](Pass& p, const Cif_Loop& l) {
+         if (!tags_contain(l, 1, {"_space_group_symop.magn_operation", "_space_group_symop_magn_operation"}))
+             return p.fail(" Error reading the _space_group_symop.magn_operation loop");
+         return operator_loop(p, l, false, false);
+     }},
+    {{"_space_group_symop.magn_centering_id"},
+     [](Pass& p, const Cif_Loop& l) {
+         if (!tags_contain(l, 1, {"_space_group_symop.magn_centering", "_space_group_symop_magn_centering"}))
+             return p.fail(" Error reading the _space_group_symop_magn_centering loop");
+         p.st.cent_without_moment = !tags_contain(l, 2, {"_space_group_symop.magn_centering_mxmymz",
+                                                          "_space_group_symop_magn_centering_mxmymz"});
+         p.st.cent_rows = p.rows(l);
+         return true;
+     }},
+    {{"_space_group_symop_magn_centering.id"},
+     [](Pass& p, const Cif_Loop& l) {
+         if (!tags_contain(l, 1, {"_space_group_symop_magn_centering.xyz"}))
+             return p.fail(" Error reading the _space_group_symop_magn_centering.xyz loop");
+         p.st.cent_rows = p.rows(l);
+         return true;
+     }},
+    {{"_magnetic_atom_site_label", "_atom_site_label"},
+     [](Pass& p, const Cif_Loop& l) {
+         static constexpr std::array<std::string_view, 9> names{
+             "_atom_site_type_symbol",   "_atom_site_fract_x",        "_atom_site_fract_y",
+             "_atom_site_fract_z",       "_atom_site_u_iso_or_equiv", "_atom_site_b_iso_or_equiv",
+             "_atom_site_occupancy",     "_atom_site_symmetry_multiplicity", "_atom_site_wyckoff_label"};
+         p.st.site_col = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+         for (int c = 1; c < l.columns(); ++c) {
+             const std::string t = Lower_Case(l.tags[static_cast<std::size_t>(c)]);
+             for (std::size_t n = 0; n < names.size(); ++n)
+                 if (t == names[n] || t == "_magnetic" + std::string(names[n])) p.st.site_col[n + 1] = c + 1;
+         }
+         if (p.st.site_col[2] == 0 || p.st.site_col[3] == 0 || p.st.site_col[4] == 0)
+             return p.fail(" Error reading the asymmetric unit of magnetic atoms");
+         p.st.site_rows = p.rows(l);
+         return true;
+     }},
+    {{"_magnetic_atom_site_moment_label", "_atom_site_moment_label", "_atom_site_moment.label"},
+     [](Pass& p, const Cif_Loop& l) {
+         if (!tags_contain(l, 3, {"_atom_site_moment_crystalaxis", "_atom_site_moment.crystalaxis"}))
+             return p.fail(" Error reading the magnetic_atom_site_moment loop");
+         if (l.columns() >= 5 && contains(l.tags[4], "_atom_site_moment.symmform")) p.st.symm_form = true;
+         p.st.moment_rows = p.rows(l);
+         return true;
+     }},
+};
+
+bool same_name(std::string_view tag, const std::array<const char*, 3>& names) {
+    const std::string t = Lower_Case(tag);
+    for (const char* n : names)
+        if (n && t == n) return true;
+    return false;
+}
+
+// Items and loops of every block and save frame, in file order; false at the first failure.
+bool read_document(Pass& p, const Cif_Document& doc) {
+    struct Entry {
+        int line;
+        const Cif_Item* item;
+        const Cif_Loop* loop;
+    };
+    std::vector<Entry> entries;
+    auto add = [&](const Cif_Content& c) {
+        for (const Cif_Item& it : c.items) entries.push_back({it.line, &it, nullptr});
+        for (const Cif_Loop& l : c.loops) entries.push_back({l.line, nullptr, &l});
+    };
+    for (const Cif_Block& b : doc.blocks) {
+        add(b);
+        for (const Cif_Frame& f : b.frames) add(f);
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.line < b.line; });
+    for (const Entry& e : entries) {
+        if (e.item) {
+            for (const Item_Rule& r : item_rules)
+                if (same_name(e.item->tag, r.names)) {
+                    if (!r.apply(p, *e.item)) return false;
+                    break;
+                }
+            continue;
+        }
+        if (e.loop->tags.empty()) continue;
+        for (const Loop_Rule& r : loop_rules)
+            if (same_name(e.loop->tags[0], r.first_tags)) {
+                if (!r.apply(p, *e.loop)) return false;
+                break;
+            }
+    }
+    return true;
+}
+
 }  // namespace
 
 void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, Magnetic_Space_Group_Type& group,
@@ -131,253 +390,28 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
     Clear_Magnetic_Space_Group(group);
     atoms = Magnetic_Atom_List_Type{};
     Reset_Magnetic_Symmetry_Error();
+    if (Is_Directory(file_name)) {
+        Set_Magnetic_Symmetry_Error(Directory_Message(file_name));
+        return;
+    }
     File_Lines_Type f;
     Read_File_To_Line_List(file_name, f);
     f.N_Lines = std::min<int>(f.N_Lines, static_cast<int>(f.Line.size()));
-    for (auto& l : f.Line)
+    f.Line.resize(static_cast<std::size_t>(std::max(f.N_Lines, 0)));
+    for (auto& l : f.Line) {
         for (auto& c : l)
             if (c == '\t') c = ' ';
-    std::array<float, 6> cv{}, cs{};
-    Init_Magnetic_Space_Group(group);
-    Mcif_State st;
-
-    for (int i = 0; i < f.N_Lines; ++i) {
-        const std::string& raw = f.Line[static_cast<std::size_t>(i)];
-        if (raw.empty() || raw[0] == '!' || raw[0] == '#' || is_blank(raw)) continue;
-        std::string line = cur_line(raw);
-        std::string low = Lower_Case(line);
-        std::size_t blank = low.find(' ');
-        std::string item = low.substr(0, blank);
-        std::string value = blank == std::string::npos ? std::string() : adjustl(line.substr(blank));
-        if (value.size() > 40) value.resize(40);
-        value = std::string(trim_right(value));
-        std::string rest_low = blank == std::string::npos ? std::string() : low.substr(blank);
-
-        auto is = [&](std::initializer_list<const char*> names) {
-            for (const char* n : names)
-                if (item == n) return true;
-            return false;
-        };
-        auto cell_value = [&](int k, const char* name) {
-            if (!read_sigma(rest_low, cv[static_cast<std::size_t>(k)], cs[static_cast<std::size_t>(k)])) {
-                Set_Magnetic_Symmetry_Error(std::string(" Error reading the magnetic unit cell parameter '") + name + "' -> " +
-                                            std::string(trim_right(String_Error_Message)));
-                return false;
-            }
-            return true;
-        };
-        if (is({"_magnetic_space_group_standard_setting", "_magnetic_space_group.standard_setting"})) {
-            if (value.size() > 1 && (value[1] == 'y' || value[1] == 'Y')) group.Standard_Setting = true;
-        } else if (is({"_parent_space_group.name_h-m", "_parent_space_group_name_h-m", "_parent_space_group.name_h-m_alt"})) {
-            std::size_t n = len_trim(value);
-            group.Parent_Symbol = n >= 2 ? Cut_Text(value.substr(1, n - 2), 20) : std::string();
-        } else if (is({"_parent_space_group.it_number", "_parent_space_group_it_number"})) {
-            int n = 0;
-            if (!rt::read_list_from(rest_low, n).ok()) {
-                Set_Magnetic_Symmetry_Error(" Error reading the number of the parent space group");
-                return;
-            }
-            group.Parent_Number = n;
-        } else if (is({"_magnetic_space_group_bns_number", "_space_group.magn_number_bns", "_space_group_magn.number_bns"})) {
-            group.BNS_Number = Cut_Text(unquote(value), 15);
-        } else if (is({"_magnetic_space_group_bns_name", "_space_group_magn.name_bns", "_space_group.magn_name_bns"})) {
-            group.BNS_Symbol = Cut_Text(unquote(value), 34);
-        } else if (is({"_magnetic_space_group_og_number", "_space_group_magn.number_og", "_space_group.magn_number_og"})) {
-            group.OG_Number = Cut_Text(unquote(value), 15);
-        } else if (is({"_magnetic_space_group_point_group", "_space_group_magn.point_group", "_space_group.magn_point_group"})) {
-            group.Point_Group_Symbol = Cut_Text(unquote(value), 34);
-        } else if (is({"_magnetic_space_group_og_name", "_space_group_magn.name_og", "_space_group.magn_name_og"})) {
-            group.OG_Symbol = Cut_Text(unquote(value), 34);
-        } else if (is({"_magnetic_space_group.transform_from_parent_pp_abc",
-                       "_magnetic_space_group_transform_from_parent_pp_abc",
-                       "_parent_space_group.child_transform_pp_abc"})) {
-            group.Transform_From_Parent = Cut_Text(unquote(value), 40);
-        } else if (is({"_magnetic_space_group.transform_to_standard_pp_abc",
-                       "_magnetic_space_group_transform_to_standard_pp_abc",
-                       "_space_group_magn.transform_bns_pp_abc"})) {
-            group.Transform_To_Standard = Cut_Text(unquote(value), 40);
-        } else if (is({"_magnetic_cell_length_a", "_cell_length_a"})) {
-            if (!cell_value(0, "a")) return;
-            group.Magnetic_Cell = true;
-        } else if (is({"_magnetic_cell_length_b", "_cell_length_b"})) {
-            if (!cell_value(1, "b")) return;
-        } else if (is({"_magnetic_cell_length_c", "_cell_length_c"})) {
-            if (!cell_value(2, "c")) return;
-        } else if (is({"_magnetic_cell_angle_alpha", "_cell_angle_alpha"})) {
-            if (!cell_value(3, "alpha")) return;
-        } else if (is({"_magnetic_cell_angle_beta", "_cell_angle_beta"})) {
-            if (!cell_value(4, "beta")) return;
-        } else if (is({"_magnetic_cell_angle_gamma", "_cell_angle_gamma"})) {
-            if (!cell_value(5, "gamma")) return;
-        } else if (item == "loop_") {
-            ++i;
-            if (i >= f.N_Lines) break;
-            std::string h = lower_line(f, i);
-            std::string kind = h.substr(0, h.find(' '));
-            auto need = [&](int count, std::initializer_list<const char*> names, const char* message) {
-                for (int k = 1; k <= count; ++k) {
-                    std::string l = lower_line(f, i + k);
-                    bool ok = false;
-                    for (const char* n : names) ok = ok || contains(l, n);
-                    if (!ok) {
-                        Set_Magnetic_Symmetry_Error(message);
-                        return false;
-                    }
-                }
-                i += count + 1;
-                return true;
-            };
-            if (kind == "_space_group_magn_transforms.id") {
-                if (!need(2, {"_space_group_magn_transforms"}, " Error reading _space_group_magn_transforms in loop")) return;
-                if (i < f.N_Lines) {
-                    int n = 0;
-                    auto w = words_of(adjustl(f.Line[static_cast<std::size_t>(i)]), n);
-                    if (n >= 3 && w[2].rfind("BNS", 0) == 0) group.Transform_To_Standard = Cut_Text(w[1], 40);
-                }
-                i += 1;
-            } else if (kind == "_irrep_id") {
-                int col = 1;
-                int k = 1;
-                for (; k <= 6; ++k) {
-                    std::string l = lower_line(f, i + k);
-                    int which = -1;
-                    if (contains(l, "_irrep_dimension")) which = 1;
-                    else if (contains(l, "_small_irrep_dimension") || contains(l, "_irrep_small_dimension")) which = 2;
-                    else if (contains(l, "_irrep_direction_type")) which = 3;
-                    else if (contains(l, "_irrep_action")) which = 4;
-                    else if (contains(l, "_irrep_modes_number")) which = 5;
-                    else if (contains(l, "_irrep_presence")) which = 6;
-                    if (which < 0) break;
-                    st.irrep_col[static_cast<std::size_t>(which)] = ++col;
-                }
-                i += k;
-                collect(f, i, st.irrep_rows);
-            } else if (kind == "_magnetic_propagation_vector_seq_id") {
-                int k = 1;
-                for (; k <= 3; ++k) {
-                    std::string l = lower_line(f, i + k);
-                    if (!contains(l, "_magnetic_propagation_vector")) {
-                        Set_Magnetic_Symmetry_Error(" Error reading the propagation vector loop");
-                        return;
-                    }
-                    if (contains(l, "_magnetic_propagation_vector_kxkykz")) {
-                        st.bracketed = true;
-                        break;
-                    }
-                }
-                i += std::min(k, 3) + 1;
-                collect(f, i, st.prop_rows);
-                group.Propagation_Vector_Count = static_cast<int>(st.prop_rows.size());
-                group.Propagation_Vector_Id.assign(st.prop_rows.size(), {});
-                group.Propagation_Vectors.assign(st.prop_rows.size(), Vec3{});
-            } else if (kind == "_atom_type_symbol") {
-                if (!need(3, {"_atom_type_symbol"}, " Error reading the _atom_type_symbol in loop")) return;
-                collect(f, i, st.type_rows);
-            } else if (kind == "_magnetic_atom_site_moment_symmetry_constraints_label") {
-                if (!need(1, {"_atom_site_magnetic_moment_symmetry_constraints_mxmymz"},
-                          " Error reading the magnetic_atom_site_moment_symmetry_constraints loop"))
-                    return;
-                collect(f, i, st.constraint_rows);
-                group.Moment_Constraints = true;
-            } else if (kind == "_magnetic_space_group_symop_id") {
-                if (!need(3, {"_magnetic_space_group_symop_operation"},
-                          " Error reading the _magnetic_space_group_symop_operation loop"))
-                    return;
-                st.op_rows.clear();
-                collect(f, i, st.op_rows);
-                st.first_counter = group.Multip = static_cast<int>(st.op_rows.size());
-                st.underscore_ops = true;
-            } else if (kind == "_space_group_symop_magn_operation.id") {
-                if (!need(1, {"_space_group_symop_magn_operation.xyz"}, " Error reading the _space_group_symop_magn_operation loop"))
-                    return;
-                st.op_rows.clear();
-                collect(f, i, st.op_rows);
-                st.first_counter = group.Multip = static_cast<int>(st.op_rows.size());
-                st.underscore_ops = false;
-            } else if (kind == "_space_group_symop.magn_id" || kind == "_space_group_symop_magn_id") {
-                bool two = kind == "_space_group_symop.magn_id";
-                std::string l1 = lower_line(f, i + 1);
-                if (!contains(l1, "_space_group_symop.magn_operation") && !contains(l1, "_space_group_symop_magn_operation")) {
-                    Set_Magnetic_Symmetry_Error(" Error reading the _space_group_symop.magn_operation loop");
-                    return;
-                }
-                i += 2;
-                if (two) {
-                    std::string l2 = lower_line(f, i);
-                    if (contains(l2, "_space_group_symop.magn_operation_mxmymz") ||
-                        contains(l2, "_space_group_symop_magn_operation_mxmymz"))
-                        ++i;
-                }
-                st.op_rows.clear();
-                collect(f, i, st.op_rows);
-                st.second_counter = static_cast<int>(st.op_rows.size());
-                st.underscore_ops = false;
-            } else if (kind == "_space_group_symop.magn_centering_id") {
-                std::string l1 = lower_line(f, i + 1);
-                if (!contains(l1, "_space_group_symop.magn_centering") && !contains(l1, "_space_group_symop_magn_centering")) {
-                    Set_Magnetic_Symmetry_Error(" Error reading the _space_group_symop_magn_centering loop");
-                    return;
-                }
-                i += 2;
-                std::string l2 = lower_line(f, i);
-                if (contains(l2, "_space_group_symop.magn_centering_mxmymz") ||
-                    contains(l2, "_space_group_symop_magn_centering_mxmymz"))
-                    ++i;
-                else
-                    st.cent_without_moment = true;
-                st.cent_rows.clear();
-                collect(f, i, st.cent_rows);
-            } else if (kind == "_space_group_symop_magn_centering.id") {
-                if (!need(1, {"_space_group_symop_magn_centering.xyz"},
-                          " Error reading the _space_group_symop_magn_centering.xyz loop"))
-                    return;
-                st.cent_rows.clear();
-                collect(f, i, st.cent_rows);
-            } else if (kind == "_magnetic_atom_site_label" || kind == "_atom_site_label") {
-                std::vector<std::string> header;
-                int k = 1;
-                for (; k <= 10 && i + k < f.N_Lines; ++k) {
-                    std::string l = adjustl(f.Line[static_cast<std::size_t>(i + k)]);
-                    if (l.empty() || l[0] != '_') break;
-                    header.push_back(Lower_Case(l));
-                }
-                int col = 1;
-                static const char* names[] = {"_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
-                                              "_atom_site_fract_z", "_atom_site_u_iso_or_equiv", "_atom_site_b_iso_or_equiv",
-                                              "_atom_site_occupancy", "_atom_site_symmetry_multiplicity",
-                                              "_atom_site_wyckoff_label"};
-                for (const auto& hl : header) {
-                    int which = -1;
-                    for (int n = 0; n < 9; ++n)
-                        if (contains(hl, names[n])) {
-                            which = n + 1;
-                            break;
-                        }
-                    if (which < 0) break;
-                    st.site_col[static_cast<std::size_t>(which)] = ++col;
-                }
-                if (st.site_col[2] == 0 || st.site_col[3] == 0 || st.site_col[4] == 0) {
-                    Set_Magnetic_Symmetry_Error(" Error reading the asymmetric unit of magnetic atoms");
-                    return;
-                }
-                i += k;
-                st.site_rows.clear();
-                collect(f, i, st.site_rows, true);
-            } else if (kind == "_magnetic_atom_site_moment_label" || kind == "_atom_site_moment_label" ||
-                       kind == "_atom_site_moment.label") {
-                if (!need(3, {"_atom_site_moment_crystalaxis", "_atom_site_moment.crystalaxis"},
-                          " Error reading the magnetic_atom_site_moment loop"))
-                    return;
-                if (contains(lower_line(f, i), "_atom_site_moment.symmform")) {
-                    st.symm_form = true;
-                    ++i;
-                }
-                st.moment_rows.clear();
-                collect(f, i, st.moment_rows);
-            }
-            // An unrecognised loop collects nothing; the pass goes on after its first header line.
-        }
+        // Lines hold 132 characters after their leading blanks; "!" begins a comment line.
+        const std::size_t lead = l.find_first_not_of(' ');
+        if (lead != std::string::npos && l.size() > lead + 132) l.resize(lead + 132);
+        if (!l.empty() && l[0] == '!') l.clear();
     }
+    Init_Magnetic_Space_Group(group);
+    Pass pass{f.Line, group, {}, {}, {}};
+    if (!read_document(pass, Parse_Cif(f.Line))) return;
+    Mcif_State& st = pass.st;
+    const std::array<float, 6>& cv = pass.cv;
+    const std::array<float, 6>& cs = pass.cs;
 
     // Cell.
     if (group.Magnetic_Cell) {
@@ -392,18 +426,17 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
     }
 
     // Operator rows.
-    auto time_inversion = [&](const std::string& row, std::string& op_text, int& tau) {
-        int n = 0;
-        auto w = words_of(row, n);
+    auto time_inversion = [&](const Row& row, std::string& op_text, int& tau) {
+        const int n = static_cast<int>(row.words.size());
+        auto w = row.words;
         std::string word = n >= 2 ? w[1] : std::string();
         std::size_t c = word.rfind(',');
         // A time inversion is +1 or -1; anything else is no time inversion.
         if (c == std::string::npos || !rt::read_list_from(word.substr(c + 1), tau).ok() || (tau != 1 && tau != -1)) {
-            Set_Magnetic_Symmetry_Error(" Error reading the time inversion in line: " + std::string(trim_right(row)));
+            Set_Magnetic_Symmetry_Error(" Error reading the time inversion in line: " + row.text);
             return std::vector<std::string>{};
         }
         op_text = word.substr(0, c);
-        w.resize(static_cast<std::size_t>(n));
         return w;
     };
     if (st.underscore_ops) {
@@ -414,12 +447,12 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
         group.Magnetic_Operator_Texts.assign(n, {});
         group.Magnetic_Operators.assign(n, {});
         for (std::size_t j = 0; j < n; ++j) {
-            int nw = 0;
-            auto w = words_of(st.op_rows[j], nw);
+            const auto& w = st.op_rows[j].words;
+            const int nw = static_cast<int>(w.size());
             int tau = 0;
             if (nw < 4 || !rt::read_list_from(w[3], tau).ok() || (tau != 1 && tau != -1)) {
                 Set_Magnetic_Symmetry_Error(" Error reading the time inversion in line: " +
-                                            std::string(trim_right(st.op_rows[j])));
+                                            st.op_rows[j].text);
                 return;
             }
             group.Operator_Texts[j] = Cut_Text(w[1], 40);
@@ -429,7 +462,7 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
             group.Magnetic_Operators[j].Time_Reversal = static_cast<float>(tau);
             if (!Is_Sound_Rotation(group.Operators[j].Rot) || !Is_Sound_Rotation(group.Magnetic_Operators[j].Moment_Rotation)) {
                 Set_Magnetic_Symmetry_Error(" Error reading the symmetry operator in line: " +
-                                            std::string(trim_right(st.op_rows[j])));
+                                            st.op_rows[j].text);
                 return;
             }
         }
@@ -460,7 +493,7 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
             }
             if (!sound) {
                 Set_Magnetic_Symmetry_Error(" Error reading the symmetry operator in line: " +
-                                            std::string(trim_right(st.op_rows[static_cast<std::size_t>(j)])));
+                                            st.op_rows[static_cast<std::size_t>(j)].text);
                 return;
             }
             if (w.size() < 3) {
@@ -503,8 +536,8 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
         group.Irrep_Action.assign(n, {});
         group.Irrep_Modes_Number.assign(n, 0);
         for (std::size_t j = 0; j < n; ++j) {
-            int nw = 0;
-            auto w = words_of(st.irrep_rows[j], nw);
+            const auto& w = st.irrep_rows[j].words;
+            const int nw = static_cast<int>(w.size());
             auto word = [&](int col) { return (col >= 1 && col <= nw) ? w[static_cast<std::size_t>(col - 1)] : std::string(); };
             auto number = [&](int col) {
                 int v = 0;
@@ -527,13 +560,15 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
     // Propagation vectors.
     if (st.prop_rows.empty()) group.Propagation_Vector_Count = 0;
     for (std::size_t j = 0; j < st.prop_rows.size(); ++j) {
-        std::string row = adjustl(st.prop_rows[j]);
-        std::size_t b = row.find(' ');
-        group.Propagation_Vector_Id[j] = Cut_Text(row.substr(0, b), 15);
-        std::string rest = b == std::string::npos ? std::string() : adjustl(row.substr(b));
+        const Row& row = st.prop_rows[j];
+        if (row.words.empty()) continue;
+        group.Propagation_Vector_Id[j] = Cut_Text(row.words[0], 15);
+        std::string rest;
+        for (std::size_t k = 1; k < row.words.size(); ++k) rest += (k > 1 ? " " : "") + row.words[k];
         char sep = ' ';
         if (st.bracketed) {
-            rest = rest.size() >= 2 ? rest.substr(1, rest.size() - 2) : std::string();
+            // Brackets go when they are there ([0.5,0,0]); quotes are gone already.
+            if (rest.size() >= 2 && rest.front() == '[' && rest.back() == ']') rest = rest.substr(1, rest.size() - 2);
             sep = ',';
         }
         std::size_t p1 = rest.find(sep);
@@ -555,8 +590,8 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
     atoms.N_Atoms = nat;
     for (int j = 0; j < nat; ++j) {
         auto& a = atoms.Atoms[static_cast<std::size_t>(j)];
-        int nw = 0;
-        auto w = words_of(st.site_rows[static_cast<std::size_t>(j)], nw);
+        const auto& w = st.site_rows[static_cast<std::size_t>(j)].words;
+        const int nw = static_cast<int>(w.size());
         auto word = [&](int col) { return (col >= 1 && col <= nw) ? w[static_cast<std::size_t>(col - 1)] : std::string(); };
         const auto& col = st.site_col;
         a.Label = Cut_Text(word(1), 10);
@@ -620,12 +655,12 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
 
     // Moments.
     for (std::size_t r = 0; r < st.moment_rows.size(); ++r) {
-        int nw = 0;
-        auto w = words_of(st.moment_rows[r], nw);
+        const auto& w = st.moment_rows[r].words;
+        const int nw = static_cast<int>(w.size());
         if (nw != (st.symm_form ? 5 : 4)) {
             Set_Magnetic_Symmetry_Error(rt::format("(a,i4,a)", " Error reading magnetic moment #", static_cast<int>(r + 1),
                                                    " -> 4-5 items expected in this line: 'Label mx my mz', read: ") +
-                                        std::string(trim_right(st.moment_rows[r])));
+                                        st.moment_rows[r].text);
             return;
         }
         std::string label = Cut_Text(w[0], 10);
@@ -643,11 +678,11 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
         }
     }
     // Moment constraints.
-    for (const auto& raw : st.constraint_rows) {
-        std::string row = adjustl(raw);
-        std::size_t b = row.find(' ');
-        std::string label = Cut_Text(row.substr(0, b), 10);
-        std::string rest = b == std::string::npos ? std::string() : adjustl(row.substr(b));
+    for (const auto& row : st.constraint_rows) {
+        if (row.words.empty()) continue;
+        std::string label = Cut_Text(row.words[0], 10);
+        std::string rest;
+        for (std::size_t k = 1; k < row.words.size(); ++k) rest += (k > 1 ? " " : "") + row.words[k];
         if (rest.find(',') == std::string::npos)
             for (int k = 0; k < 2; ++k) {
                 std::size_t p = rest.find(' ');
@@ -663,14 +698,14 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
                 Vec3 t = s;
                 for (int i = 0; i < 3; ++i) s[i] = C[i][0] * t[0] + C[i][1] * t[1] + C[i][2] * t[2];
             }
-            a.Info = Cut_Text(raw, 40);
+            a.Info = Cut_Text(row.text, 40);
             a.Moment = 99.0f;
         }
     }
     // Atom types.
     for (const auto& row : st.type_rows) {
-        int nw = 0;
-        auto w = words_of(row, nw);
+        const auto& w = row.words;
+        const int nw = static_cast<int>(w.size());
         if (nw < 2) continue;
         for (auto& a : atoms.Atoms)
             if (a.Chem_Symbol == w[0]) {

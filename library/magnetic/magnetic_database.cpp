@@ -174,22 +174,7 @@ bool read_group_block(List_Reader& r, Magnetic_Database_Group& g) {
         if (!r.count(g.OG_Lattice_Count, Max_Database_Lattice)) return false;
         if (!read_lattice(r, g.OG_Lattice_Count, g.OG_Lattice)) return false;
         // The OG sites: counts replace the BNS ones; triplets into the OG lists.
-        int s = 0;
-        if (!r.count(s, Max_Database_Sites)) return false;
-        g.Wyckoff_Site_Count = s;
-        g.Sites.resize(static_cast<std::size_t>(s));
-        for (auto& site : g.Sites) {
-            if (!r.read(3)) return false;
-            int p = r.integer(0);
-            if (r.failed || p < 0 || p > Max_Database_Triplets) { r.failed = true; return false; }
-            site.Position_Count = p;
-            site.Multiplicity = r.integer(1);
-            site.Letter = r.values[2].empty() ? ' ' : r.values[2][0];
-            site.OG.assign(static_cast<std::size_t>(p), {});
-            for (auto& t : site.OG)
-                if (!read_triplet(r, t)) return false;
-            site.BNS.resize(static_cast<std::size_t>(p));
-        }
+        if (!read_sites(r, g, true)) return false;
     }
     return !r.failed;
 }

@@ -4,6 +4,7 @@
 
 #include "geometry3d/math3d.h"
 #include "magnetic/magnetic_database.h"
+#include "magnetic/magnetic_group_identity.h"
 #include "math/math_state.h"
 #include "runtime/format.h"
 #include "spacegroups/lattice_centring.h"
@@ -444,13 +445,7 @@ void Set_Magnetic_Space_Group(std::string_view setting_text, const Magnetic_Spac
     gout.Anti_Centring_Count = static_cast<int>(gout.Anti_Centring_Vectors.size());
 
     gout.Shubnikov_Number = gin.Shubnikov_Number;
-    gout.BNS_Number = gin.BNS_Number;
-    gout.OG_Number = gin.OG_Number;
-    gout.BNS_Symbol = gin.BNS_Symbol;
-    gout.OG_Symbol = gin.OG_Symbol;
-    gout.Magnetic_Type = gin.Magnetic_Type;
-    gout.Parent_Number = gin.Parent_Number;
-    gout.Parent_Symbol = gin.Parent_Symbol;
+    Copy_Magnetic_Group_Identity(gin, gout);
     gout.Crystal_System = gin.Crystal_System;
     gout.Standard_Setting = false;
 

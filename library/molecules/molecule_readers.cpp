@@ -1,5 +1,6 @@
 #include "molecules/molecule_readers.h"
 
+#include <exception>
 #include <functional>
 #include <string_view>
 
@@ -67,7 +68,8 @@ public:
         if (!rt::read_list_from(words[1], n_atoms).ok() || n_atoms <= 0)
             return fail(ftext::cat({"Error reading the number of atoms in a molecule: ", instruction}));
 
-        New_Molecule(m_, n_atoms);
+        // The count is a claim of the file: the atoms are held as their lines are read.
+        New_Molecule(m_);
         m_.Molecule_Name = ftext::trim_right(words[2]);
         switch (words[3].empty() ? ' ' : words[3][0]) {
             case 'C': case 'c': m_.Coordinates_Type = "C"; break;
@@ -79,8 +81,10 @@ public:
 
         if (molex && !read_placement()) return false;
         m_.Connectivity_Defined = true;
-        for (int i = 1; i <= m_.N_Atoms; ++i)
+        for (int i = 1; i <= n_atoms; ++i) {
+            Resize_Molecule_Atoms(m_, i);
             if (!read_atom(i)) return false;
+        }
         return true;
     }
 
@@ -243,6 +247,16 @@ private:
     Molecule_Type& m_;
 };
 
+// No exception leaves a reader: a failure of memory or of the runtime becomes the
+// molecule error.
+void read_guarded(const Block_Source& src, Molecule_Type& molecule) {
+    try {
+        Block_Reader(src, molecule).run();
+    } catch (const std::exception& e) {
+        detail::set_molecule_error(ftext::cat({"Error reading Molecule information! ", e.what()}));
+    }
+}
+
 }  // namespace
 
 void Read_Molecule_Lines(std::span<const std::string> lines, int& current_line, int last_line,
@@ -258,7 +272,7 @@ void Read_Molecule_Lines(std::span<const std::string> lines, int& current_line, 
             return true;
         },
         "Not found Molecule", "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found! ", false};
-    Block_Reader(src, molecule).run();
+    read_guarded(src, molecule);
 }
 
 void Read_Molecule_File(int unit, Molecule_Type& molecule) {
@@ -271,10 +285,12 @@ void Read_Molecule_File(int unit, Molecule_Type& molecule) {
         },
         "Molecule not found in file! ",
         "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found in file! ", true};
-    Block_Reader(src, molecule).run();
+    read_guarded(src, molecule);
 }
 
-void Read_Free_Atoms(int unit, std::vector<Atom_Type>& atoms, int& n) {
+namespace {
+
+void read_free_atoms(int unit, std::vector<Atom_Type>& atoms, int& n) {
     Reset_Molecule_Error();
     n = 0;
     constexpr std::size_t free_line_width = 80;
@@ -305,13 +321,17 @@ void Read_Free_Atoms(int unit, std::vector<Atom_Type>& atoms, int& n) {
     }
     n = iv[0];
     if (n <= 0) return;
-    if (atoms.size() < static_cast<std::size_t>(n)) atoms.resize(static_cast<std::size_t>(n));
-
-    for (int i = 0; i < n; ++i) {
+    // The count is a claim of the file: atoms grows as the lines are read, and after a
+    // failure n is the number of atoms read.
+    const int claimed = n;
+    for (int i = 0; i < claimed; ++i) {
         if (!read_line(line)) {
+            n = i;
             detail::set_molecule_error("Free atoms Information was incomplete ");
             return;
         }
+        if (atoms.size() <= static_cast<std::size_t>(i)) atoms.resize(static_cast<std::size_t>(i) + 1);
+        n = i + 1;
         std::string label, symbol;
         Cut_First_Word(line, nullptr, &label, nullptr);
         Cut_First_Word(line, nullptr, &symbol, nullptr);
@@ -349,6 +369,16 @@ void Read_Free_Atoms(int unit, std::vector<Atom_Type>& atoms, int& n) {
                 atom.Occ_Mult = v[4];
             }
         }
+    }
+}
+
+}  // namespace
+
+void Read_Free_Atoms(int unit, std::vector<Atom_Type>& atoms, int& n) {
+    try {
+        read_free_atoms(unit, atoms, n);
+    } catch (const std::exception& e) {
+        detail::set_molecule_error(ftext::cat({"Free atoms Information was incomplete ", e.what()}));
     }
 }
 

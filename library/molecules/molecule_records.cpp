@@ -1,5 +1,7 @@
 #include "molecules/molecule_records.h"
 
+#include <algorithm>
+
 #include "text/fixed_text.h"
 
 namespace odx {
@@ -25,26 +27,29 @@ void New_Molecule(Molecule_Type& molecule, int n) {
     // since text fields keep no trailing blanks. Assigning releases every array.
     molecule = Molecule_Type{};
     if (n <= 0) return;
+    Resize_Molecule_Atoms(molecule, n);
+}
 
-    const auto count = static_cast<std::size_t>(n);
-    molecule.N_Atoms = n;
-    molecule.Atom_Label.assign(count, std::string{});
-    molecule.Atom_Species.assign(count, std::string{});
-    molecule.Atom_Z.assign(count, 0);
-    molecule.Atom_Pair_Ints.assign(count, {});
-    molecule.Atom_Coor.assign(count, {});
-    molecule.Atom_Coor_Codes.assign(count, {});
-    molecule.Atom_Coor_Numbers.assign(count, {});
-    molecule.Atom_Biso.assign(count, 0.0f);
-    molecule.Atom_Biso_Code.assign(count, 0.0f);
-    molecule.Atom_Biso_Number.assign(count, 0);
-    molecule.Atom_Occ.assign(count, 0.0f);
-    molecule.Atom_Occ_Code.assign(count, 0.0f);
-    molecule.Atom_Occ_Number.assign(count, 0);
-    molecule.Atom_Int.assign(count, 0);
-    molecule.Atom_Table_1.assign(count, {});
-    molecule.Atom_Table_2.assign(count, {});
-    molecule.Atom_Conn.assign(count, {});
+void Resize_Molecule_Atoms(Molecule_Type& molecule, int n) {
+    const auto count = static_cast<std::size_t>(std::max(n, 0));
+    molecule.N_Atoms = static_cast<int>(count);
+    molecule.Atom_Label.resize(count);
+    molecule.Atom_Species.resize(count);
+    molecule.Atom_Z.resize(count, 0);
+    molecule.Atom_Pair_Ints.resize(count, {});
+    molecule.Atom_Coor.resize(count, {});
+    molecule.Atom_Coor_Codes.resize(count, {});
+    molecule.Atom_Coor_Numbers.resize(count, {});
+    molecule.Atom_Biso.resize(count, 0.0f);
+    molecule.Atom_Biso_Code.resize(count, 0.0f);
+    molecule.Atom_Biso_Number.resize(count, 0);
+    molecule.Atom_Occ.resize(count, 0.0f);
+    molecule.Atom_Occ_Code.resize(count, 0.0f);
+    molecule.Atom_Occ_Number.resize(count, 0);
+    molecule.Atom_Int.resize(count, 0);
+    molecule.Atom_Table_1.resize(count, {});
+    molecule.Atom_Table_2.resize(count, {});
+    molecule.Atom_Conn.resize(count, {});
 }
 
 void New_Molecular_Crystal(Molecular_Crystal_Type& crystal, int n_free, int n_mol) {

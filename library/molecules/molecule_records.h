@@ -92,6 +92,9 @@ void set_molecule_error(std::string_view message);
 // Empties the molecule and, for n >= 1, dimensions it for n atoms (blank texts, zero
 // numbers). Without n, or with n <= 0, the molecule is left empty.
 void New_Molecule(Molecule_Type& molecule, int n = 0);
+// Sets N_Atoms to n and every per-atom array to n entries, keeping the entries already
+// held (new ones blank or zero): the readers grow a molecule as its lines are read.
+void Resize_Molecule_Atoms(Molecule_Type& molecule, int n);
 
 // Empties the crystal and, for counts >= 1, dimensions it for free atoms at their
 // defaults and for empty molecules. A negative count behaves like 0.

@@ -133,6 +133,33 @@ void box_scan(const Cell_Type& cell, const Space_Group_Type& spg, float smin, fl
     }
 }
 
+// The unique set between the limits (of the given kind), sorted by s unless no_sort.
+std::vector<Found> sorted_unique(const Cell_Type& cell, const Space_Group_Type& spg, bool friedel, float limit1,
+                                 float limit2, std::string_view kind, std::size_t capacity,
+                                 std::optional<bool> no_sort) {
+    float smin = 0.0f, smax = 0.0f;
+    limits_from_kind(limit1, limit2, kind, smin, smax);
+    std::vector<Found> found;
+    unique_scan(cell, spg, friedel, smin, smax, false, capacity, found);
+    const std::vector<int> order = sorted_order(found, no_sort);
+    std::vector<Found> sorted(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) sorted[i] = found[static_cast<std::size_t>(order[i])];
+    return sorted;
+}
+
+// Hkl, Mult and S of the found reflections into the first records (plain or extended);
+// the other fields are left as they are. Returns the count.
+template <class Record>
+int store(const std::vector<Found>& found, std::span<Record> reflections) {
+    const int n = static_cast<int>(std::min(found.size(), reflections.size()));
+    for (int i = 0; i < n; ++i) {
+        reflections[i].Hkl = found[i].h;
+        reflections[i].Mult = found[i].mult;
+        reflections[i].S = found[i].s;
+    }
+    return n;
+}
+
 }  // namespace
 
 Vec3i Reflection_Index_Limits(const Cell_Type& cell, float smax) {
@@ -148,67 +175,30 @@ void Unique_Reflections_In_Range(const Cell_Type& cell, const Space_Group_Type& 
     const float smax = std::max(limit1, limit2);
     std::vector<Found> found;
     unique_scan(cell, spg, friedel, smin, smax, true, reflections.size(), found);
-    n = static_cast<int>(found.size());
-    for (int i = 0; i < n; ++i) {
-        reflections[i].Hkl = found[i].h;
-        reflections[i].Mult = found[i].mult;
-        reflections[i].S = found[i].s;
-    }
+    n = store(found, reflections);
 }
 
 void Unique_Reflections(const Cell_Type& cell, const Space_Group_Type& spg, bool friedel, float limit1, float limit2,
                         std::string_view kind, int& n, std::span<Reflection_Type> reflections,
                         std::optional<bool> no_sort) {
     std::fill(reflections.begin(), reflections.end(), Reflection_Type{});
-    float smin = 0.0f, smax = 0.0f;
-    limits_from_kind(limit1, limit2, kind, smin, smax);
-    std::vector<Found> found;
-    unique_scan(cell, spg, friedel, smin, smax, false, reflections.size(), found);
-    const std::vector<int> order = sorted_order(found, no_sort);
-    n = static_cast<int>(found.size());
-    for (int i = 0; i < n; ++i) {
-        const Found& f = found[order[i]];
-        reflections[i].Hkl = f.h;
-        reflections[i].Mult = f.mult;
-        reflections[i].S = f.s;
-    }
+    n = store(sorted_unique(cell, spg, friedel, limit1, limit2, kind, reflections.size(), no_sort), reflections);
 }
 
 void Unique_Reflections_Extended(const Cell_Type& cell, const Space_Group_Type& spg, bool friedel, float limit1,
                                  float limit2, std::string_view kind, int& n,
                                  std::span<Reflection_Data_Type> reflections, std::optional<bool> no_sort) {
-    float smin = 0.0f, smax = 0.0f;
-    limits_from_kind(limit1, limit2, kind, smin, smax);
-    std::vector<Found> found;
-    unique_scan(cell, spg, friedel, smin, smax, false, reflections.size(), found);
-    const std::vector<int> order = sorted_order(found, no_sort);
-    n = static_cast<int>(found.size());
-    for (int i = 0; i < n; ++i) {
-        const Found& f = found[order[i]];
-        reflections[i].Hkl = f.h;
-        reflections[i].Mult = f.mult;
-        reflections[i].S = f.s;
-    }
+    n = store(sorted_unique(cell, spg, friedel, limit1, limit2, kind, reflections.size(), no_sort), reflections);
 }
 
 void Unique_Reflection_List(const Cell_Type& cell, const Space_Group_Type& spg, bool friedel, float limit1,
                             float limit2, std::string_view kind, int capacity, Reflection_List_Type& list,
                             std::optional<bool> no_sort) {
     list = Reflection_List_Type{};
-    float smin = 0.0f, smax = 0.0f;
-    limits_from_kind(limit1, limit2, kind, smin, smax);
-    std::vector<Found> found;
-    unique_scan(cell, spg, friedel, smin, smax, false, static_cast<std::size_t>(std::max(capacity, 0)), found);
-    const std::vector<int> order = sorted_order(found, no_sort);
-    const int n = static_cast<int>(found.size());
-    list.Num_Reflections = n;
-    list.Reflections.assign(static_cast<std::size_t>(n), Reflection_Data_Type{});
-    for (int i = 0; i < n; ++i) {
-        const Found& f = found[order[i]];
-        list.Reflections[i].Hkl = f.h;
-        list.Reflections[i].Mult = f.mult;
-        list.Reflections[i].S = f.s;
-    }
+    const std::vector<Found> found = sorted_unique(cell, spg, friedel, limit1, limit2, kind,
+                                                   static_cast<std::size_t>(std::max(capacity, 0)), no_sort);
+    list.Reflections.assign(found.size(), Reflection_Data_Type{});
+    list.Num_Reflections = store(found, std::span<Reflection_Data_Type>(list.Reflections));
 }
 
 void Generate_Reflections_In_Box(const Cell_Type& cell, const Space_Group_Type& spg, float smin, float smax, int& n,
@@ -217,12 +207,7 @@ void Generate_Reflections_In_Box(const Cell_Type& cell, const Space_Group_Type& 
     std::fill(reflections.begin(), reflections.end(), Reflection_Type{});
     std::vector<Found> found;
     box_scan(cell, spg, smin, smax, reflections.size(), order, limits, found);
-    n = static_cast<int>(found.size());
-    for (int i = 0; i < n; ++i) {
-        reflections[i].Hkl = found[i].h;
-        reflections[i].Mult = found[i].mult;
-        reflections[i].S = found[i].s;
-    }
+    n = store(found, reflections);
 }
 
 void Generate_Reflection_List(const Cell_Type& cell, const Space_Group_Type& spg, float smin, float smax, int& n,
@@ -233,14 +218,9 @@ void Generate_Reflection_List(const Cell_Type& cell, const Space_Group_Type& spg
     const long long cap = static_cast<long long>(2 * top[0] + 1) * (2 * top[1] + 1) * (2 * top[2] + 1);
     std::vector<Found> found;
     box_scan(cell, spg, smin, smax, cap > 0 ? static_cast<std::size_t>(cap) : 0, order, limits, found);
-    n = static_cast<int>(found.size());
+    list.Reflections.assign(found.size(), Reflection_Data_Type{});
+    n = store(found, std::span<Reflection_Data_Type>(list.Reflections));
     list.Num_Reflections = n;
-    list.Reflections.assign(static_cast<std::size_t>(n), Reflection_Data_Type{});
-    for (int i = 0; i < n; ++i) {
-        list.Reflections[i].Hkl = found[i].h;
-        list.Reflections[i].Mult = found[i].mult;
-        list.Reflections[i].S = found[i].s;
-    }
 }
 
 }  // namespace odx

@@ -111,7 +111,10 @@ bool read_operator_list(const std::vector<std::string>& gen, int ngen, std::vect
         Check_Generator_Text(gen[i], ok);
         if (!ok) return false;
         Symmetry_Operator_Type op = Read_Symmetry_Operator(gen[i]);
-        if (Symmetry_Error_Flag) return false;
+        if (Symmetry_Error_Flag) {  // checked text whose coefficients no generator may hold
+            Set_Symmetry_Error(" Error in generators");
+            return false;
+        }
         ops.push_back(op);
     }
     return true;

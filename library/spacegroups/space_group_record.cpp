@@ -94,7 +94,7 @@ struct Operator_Index {
 // Rotations of a finite group in any sensible basis have small entries; a
 // product that outgrows this bound belongs to an infinite set (and products of
 // bounded matrices stay far from integer overflow).
-constexpr int max_rotation_entry = 1000;
+constexpr int max_rotation_entry = Max_Rotation_Entry;
 
 bool bounded_rotation(const Mat3i& r) {
     for (const auto& row : r)

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "runtime/format.h"
 #include "text/fixed_text.h"
@@ -41,8 +42,16 @@ Mat3i Rotation_Product(const Mat3i& a, const Mat3i& b) {
 }
 
 int Rotation_Determinant(const Mat3i& r) {
-    return r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) - r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
-           r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+    // Exact for any entries (products of three ints need 94 bits); a determinant
+    // beyond an int keeps its sign at the int limit.
+    __extension__ typedef __int128 wide;
+    auto m = [&r](int i, int j) { return static_cast<wide>(r[i][j]); };
+    const wide d = m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
+                   m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+                   m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+    if (d > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (d < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(d);
 }
 
 int Rotation_Trace(const Mat3i& r) { return r[0][0] + r[1][1] + r[2][2]; }
@@ -136,6 +145,9 @@ bool read_number(const std::string& s, std::size_t& p, double& value) {
 
 // Numbers far beyond any cell (or overflowing digit strings) are not read.
 bool representable(double v) { return std::fabs(v) <= 1.0e6; }
+// Rotation coefficients are bounded as generators are: no crystallographic basis
+// needs more, and products of such rotations stay far from integer overflow.
+bool rotation_entry(double v) { return std::fabs(v) <= Max_Rotation_Entry; }
 
 // Parses "a,b,c" in the letters given; messages use `where` (" in operator
 // string" or " in Sym. Op."). Returns false with the error state set.
@@ -234,14 +246,14 @@ void Read_Symmetry_Operator(std::string_view text, int start, Mat3i& rot, Vec3& 
     bool ok = parse_triplet(s, "xyz", " in operator string", true, p, " Blank operator field");
     for (int i = 0; i < p.rows_read; ++i) {
         tr[i] = representable(p.t[i]) ? static_cast<float>(p.t[i]) : 0.0f;
-        for (int j = 0; j < 3; ++j) rot[i][j] = representable(p.m[i][j]) ? static_cast<int>(std::lround(p.m[i][j])) : 0;
+        for (int j = 0; j < 3; ++j) rot[i][j] = rotation_entry(p.m[i][j]) ? static_cast<int>(std::lround(p.m[i][j])) : 0;
     }
     if (!ok) return;
     // a coefficient must be a whole number that an integer rotation can hold
     for (int i = 0; i < 3; ++i) {
         bool bad = !representable(p.t[i]);
         for (int j = 0; j < 3; ++j)
-            if (!representable(p.m[i][j]) || std::fabs(p.m[i][j] - std::nearbyint(p.m[i][j])) > 1.0e-4) bad = true;
+            if (!rotation_entry(p.m[i][j]) || std::fabs(p.m[i][j] - std::nearbyint(p.m[i][j])) > 1.0e-4) bad = true;
         if (bad) {
             Set_Symmetry_Error(" The above operator is wrong: " + ftext::adjustl(s));
             return;
@@ -403,8 +415,8 @@ void read_magnetic_rotation(std::string_view rot_text, Mat3i& rot, bool check_de
     bool ok = parse_triplet(r, "uvw", " in Sym. Op.", false, p, " Blank operator field ");
     for (int i = 0; i < p.rows_read; ++i)
         for (int j = 0; j < 3; ++j) {
-            rot[i][j] = representable(p.m[i][j]) ? static_cast<int>(std::lround(p.m[i][j])) : 0;
-            if (!representable(p.m[i][j]) && ok) {
+            rot[i][j] = rotation_entry(p.m[i][j]) ? static_cast<int>(std::lround(p.m[i][j])) : 0;
+            if (!rotation_entry(p.m[i][j]) && ok) {
                 Set_Symmetry_Error(" The above operator is wrong ");
                 ok = false;
             }

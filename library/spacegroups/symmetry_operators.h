@@ -101,6 +101,9 @@ void Check_Generator_Text(std::string_view text, bool& ok, std::string* symbol =
 void Provisional_Symbol_From_Text(std::string_view text, bool& ok, std::string* symbol = nullptr);
 
 // ------------------------------------------------------------------ algebra
+// Largest rotation coefficient (in absolute value) that the operator readers accept
+// and that a generator may hold: no crystallographic basis needs more.
+inline constexpr int Max_Rotation_Entry = 1000;
 // Tolerance of translation comparisons between operators of a group.
 inline constexpr float Symmetry_Translation_Tolerance = 0.001f;
 
@@ -108,6 +111,7 @@ Symmetry_Operator_Type Operator_Product(const Symmetry_Operator_Type& a,
                                         const Symmetry_Operator_Type& b);  // a * b
 Symmetry_Operator_Type Operator_Inverse(const Symmetry_Operator_Type& a);
 Mat3i Rotation_Product(const Mat3i& a, const Mat3i& b);
+// Exact for any entries; clamped to the int range, its sign kept.
 int Rotation_Determinant(const Mat3i& r);
 int Rotation_Trace(const Mat3i& r);
 // Each component into [0, 1), values within the tolerance of 1 made 0, no -0.

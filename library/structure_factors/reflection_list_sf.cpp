@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "math/degree_trigonometry.h"
 #include "runtime/format.h"
+#include "structure_factors/phase_sums.h"
 #include "text/string_utilities.h"
 
 namespace odx {
@@ -38,18 +40,15 @@ void Run_Sums(Reflection_List_Type& reflections, const Atom_List_Type& atoms, co
 }
 
 // Reflections that the tables cover (a list longer than the tables keeps its old values).
-int Rows(const Reflection_List_Type& reflections) {
-    return std::min<int>(
-        {std::max(reflections.Num_Reflections, 0), static_cast<int>(reflections.Reflections.size()),
-         static_cast<int>(TH.size()), static_cast<int>(AF0.size()), static_cast<int>(Aj.size()),
-         static_cast<int>(Bj.size()), static_cast<int>(HR.size()), static_cast<int>(HTR.size())});
+int Rows(const Reflection_List_Type& reflections, const Structure_Factor_Data_Type& d) {
+    return std::min({Reflection_Count(reflections), d.TH.rows(), d.AF0.rows(), d.Aj.rows(), d.Bj.rows(),
+                     d.HR.rows(), d.HTR.rows()});
 }
 
-// Atoms of column j that every table holds.
-int Columns(int j, int natoms, std::size_t per_atom) {
-    return std::min<int>({std::max(natoms, 0), static_cast<int>(TH[j].size()),
-                          static_cast<int>(AF0[j].size()), static_cast<int>(Aj[j].size()),
-                          static_cast<int>(Bj[j].size()), static_cast<int>(per_atom)});
+// Atoms that every table holds.
+int Columns(int natoms, std::size_t per_atom, const Structure_Factor_Data_Type& d) {
+    return std::min({std::max(natoms, 0), d.TH.cols(), d.AF0.cols(), d.Aj.cols(), d.Bj.cols(),
+                     static_cast<int>(per_atom)});
 }
 
 }  // namespace
@@ -57,7 +56,7 @@ int Columns(int j, int natoms, std::size_t per_atom) {
 void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_Group_Type& group,
                                        Reflection_List_Type& reflections,
                                        std::optional<std::string_view> mode, std::optional<float> lambda) {
-    if (!Scattering_Tables_Ready) {
+    if (!Sfac.Scattering_Tables_Ready) {
         Set_Structure_Factor_Tables(reflections, atoms, group, mode, lambda);
         if (Structure_Factor_Error_Flag) return;
     }
@@ -69,6 +68,7 @@ void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_
 void Update_Structure_Factors(Reflection_List_Type& reflections, const Atom_List_Type& atoms,
                               const Space_Group_Type& group, std::span<const int> list, int nlist,
                               std::optional<std::string_view> part, std::optional<std::string_view> mode) {
+    Structure_Factor_Data_Type& d = Sfac;
     std::string code = "CO";
     if (part) {
         std::string_view p = *part;
@@ -77,67 +77,64 @@ void Update_Structure_Factors(Reflection_List_Type& reflections, const Atom_List
         code = Trim(Upper_Case(p.substr(0, std::min<std::size_t>(2, p.size()))));
     }
     int n = std::min<int>(std::max(nlist, 0), static_cast<int>(list.size()));
-    int nr = Rows(reflections);
-    bool centric = group.Centred == 2;
+    int nr = Rows(reflections, d);
+    int na = Columns(atoms.N_Atoms, atoms.Atoms.size(), d);
+    // Listed atoms as 0-based columns; numbers outside the tables are dropped.
+    std::vector<int> columns;
+    for (int l = 0; l < n; ++l)
+        if (list[l] >= 1 && list[l] <= na) columns.push_back(list[l] - 1);
     if (code == "CO") {
-        for (int j = 0; j < nr; ++j)
-            for (int l = 0; l < n; ++l) {
-                int i = list[l] - 1;
-                if (i < 0 || i >= Columns(j, atoms.N_Atoms, atoms.Atoms.size())) continue;
-                const Atom_Type& at = atoms.Atoms[i];
-                float a = 0.0f, b = 0.0f;
-                for (std::size_t k = 0; k < std::min(HR[j].size(), HTR[j].size()); ++k) {
-                    float h1 = static_cast<float>(HR[j][k][0]), h2 = static_cast<float>(HR[j][k][1]),
-                          h3 = static_cast<float>(HR[j][k][2]);
-                    float phi =
-                        Two_Pi_Times(h1 * at.Coords[0] + h2 * at.Coords[1] + h3 * at.Coords[2] + HTR[j][k]);
-                    float t = Aniso_Factor(at, h1, h2, h3);
-                    a += t * std::cos(phi);
-                    if (!centric) b += t * std::sin(phi);
-                }
-                Aj[j][i] = a;
-                if (!centric) Bj[j][i] = b;
-            }
+        if (!columns.empty()) {
+            std::vector<Phase_Atom_Type> p = Phase_Atoms(atoms);
+            Fill_Phase_Sum_Rows(d.HR, d.HTR, p, columns, group.Centred == 2, 0, nr, d.Aj, d.Bj);
+        }
     } else if (code == "TH") {
         for (int j = 0; j < nr; ++j) {
             float s = reflections.Reflections[j].S;
-            for (int l = 0; l < n; ++l) {
-                int i = list[l] - 1;
-                if (i < 0 || i >= Columns(j, atoms.N_Atoms, atoms.Atoms.size())) continue;
-                TH[j][i] = atoms.Atoms[i].Occ * std::exp(-atoms.Atoms[i].Biso * s * s);
-            }
+            float* th = d.TH.row(j);
+            for (int i : columns) th[i] = Thermal_Occupancy(atoms.Atoms[i], s * s);
         }
     }
     Run_Sums(reflections, atoms, group, mode);
 }
 
-void Sum_Xray_Structure_Factors(Reflection_List_Type& reflections, const Atom_List_Type& atoms, int code) {
-    int nr = Rows(reflections);
+void Sum_Xray_Structure_Factors(Reflection_List_Type& reflections, const Atom_List_Type& atoms, int code,
+                                const Structure_Factor_Data_Type& d) {
+    int nr = Rows(reflections, d);
+    int na = Columns(atoms.N_Atoms, d.AFPP.size(), d);
+    const float* fpp = d.AFPP.data();
     for (int j = 0; j < nr; ++j) {
-        int na = Columns(j, atoms.N_Atoms, AFPP.size());
+        const float* th = d.TH.row(j);
+        const float* f = d.AF0.row(j);
+        const float* aj = d.Aj.row(j);
+        const float* bj = d.Bj.row(j);
         float a = 0.0f, b = 0.0f;
         for (int i = 0; i < na; ++i) {
-            float th = TH[j][i];
             if (code != 2) {
-                a += th * (AF0[j][i] * Aj[j][i] - AFPP[i] * Bj[j][i]);
-                b += th * (AF0[j][i] * Bj[j][i] + AFPP[i] * Aj[j][i]);
+                a += th[i] * (f[i] * aj[i] - fpp[i] * bj[i]);
+                b += th[i] * (f[i] * bj[i] + fpp[i] * aj[i]);
             } else {
-                a += th * AF0[j][i] * Aj[j][i];
-                b += th * AFPP[i] * Aj[j][i];
+                a += th[i] * f[i] * aj[i];
+                b += th[i] * fpp[i] * aj[i];
             }
         }
         Store(reflections.Reflections[j], a, b);
     }
 }
 
-void Sum_Neutron_Structure_Factors(Reflection_List_Type& reflections, const Atom_List_Type& atoms, int code) {
-    int nr = Rows(reflections);
+void Sum_Neutron_Structure_Factors(Reflection_List_Type& reflections, const Atom_List_Type& atoms, int code,
+                                   const Structure_Factor_Data_Type& d) {
+    int nr = Rows(reflections, d);
+    int na = Columns(atoms.N_Atoms, d.AFP.size(), d);
+    const float* fp = d.AFP.data();
     for (int j = 0; j < nr; ++j) {
-        int na = Columns(j, atoms.N_Atoms, AFP.size());
+        const float* th = d.TH.row(j);
+        const float* aj = d.Aj.row(j);
+        const float* bj = d.Bj.row(j);
         float a = 0.0f, b = 0.0f;
         for (int i = 0; i < na; ++i) {
-            a += AFP[i] * TH[j][i] * Aj[j][i];
-            if (code != 2) b += AFP[i] * TH[j][i] * Bj[j][i];
+            a += fp[i] * th[i] * aj[i];
+            if (code != 2) b += fp[i] * th[i] * bj[i];
         }
         Reflection_Data_Type& r = reflections.Reflections[j];
         if (code != 2) {

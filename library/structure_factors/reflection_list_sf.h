@@ -1,6 +1,7 @@
 #pragma once
-// Structure factors of a reflection list from the module tables, their refresh for
-// changed atoms, and their listing. Results go to Fc, Phase, F_Real and F_Imag.
+// Structure factors of a reflection list from the tables, their refresh for changed
+// atoms, and their listing. Results go to Fc, Phase, F_Real and F_Imag. The sums take
+// the table record as an argument (Sfac when it is left out).
 #include <optional>
 #include <span>
 #include <string_view>
@@ -18,8 +19,10 @@ void Update_Structure_Factors(Reflection_List_Type& reflections, const Atom_List
                               const Space_Group_Type& group, std::span<const int> list, int nlist,
                               std::optional<std::string_view> part = std::nullopt,
                               std::optional<std::string_view> mode = std::nullopt);
-void Sum_Xray_Structure_Factors(Reflection_List_Type& reflections, const Atom_List_Type& atoms, int code);
-void Sum_Neutron_Structure_Factors(Reflection_List_Type& reflections, const Atom_List_Type& atoms, int code);
+void Sum_Xray_Structure_Factors(Reflection_List_Type& reflections, const Atom_List_Type& atoms, int code,
+                                const Structure_Factor_Data_Type& tables = Sfac);
+void Sum_Neutron_Structure_Factors(Reflection_List_Type& reflections, const Atom_List_Type& atoms, int code,
+                                   const Structure_Factor_Data_Type& tables = Sfac);
 
 // Mode (3 characters) only selects the title.
 void List_Structure_Factors(int unit, const Reflection_List_Type& reflections,

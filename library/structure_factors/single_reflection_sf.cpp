@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "reflections/reflection_records.h"
+#include "structure_factors/phase_sums.h"
 
 namespace odx {
 
@@ -17,26 +18,30 @@ struct Atom_Sums {
     std::array<float, 9> da{}, db{};
 };
 
-// Operator sums of one atom; image(k, H1, H2, H3, ht) gives the k-th image and h.t.
-template <class Image>
-Atom_Sums Operator_Sums(const Atom_Type& at, int nops, bool centric, bool with_deriv, Image image) {
+// Operator sums of one atom over the images hr[k] with h.t in ht[k]; the nine derivative
+// sums (h', then h'_m h'_n) only when asked.
+template <bool Translation_First>
+Atom_Sums Operator_Sums(const Phase_Atom_Type& at, const Vec3i* hr, const float* ht, int nops, bool centric,
+                        bool with_deriv) {
     Atom_Sums s;
+    if (!with_deriv) {
+        Phase_Sums<Translation_First>(hr, ht, nops, at, centric, s.a, s.b);
+        return s;
+    }
     for (int k = 0; k < nops; ++k) {
-        float h1, h2, h3, ht;
-        image(k, h1, h2, h3, ht);
-        float phi = Two_Pi_Times(ht + h1 * at.Coords[0] + h2 * at.Coords[1] + h3 * at.Coords[2]);
+        float h1 = static_cast<float>(hr[k][0]), h2 = static_cast<float>(hr[k][1]),
+              h3 = static_cast<float>(hr[k][2]);
+        float phi = Image_Phase<Translation_First>(at, h1, h2, h3, ht[k]);
         float t = Aniso_Factor(at, h1, h2, h3);
         float c = t * std::cos(phi), sn = t * std::sin(phi);
         s.a += c;
         if (!centric) s.b += sn;
-        if (with_deriv) {
-            const std::array<float, 9> q{h1, h2, h3, h1 * h1, h2 * h2, h3 * h3, h1 * h2, h1 * h3, h2 * h3};
-            for (int n = 0; n < 3; ++n) s.da[n] += q[n] * sn;
-            for (int n = 3; n < 9; ++n) s.da[n] += q[n] * c;
-            if (!centric) {
-                for (int n = 0; n < 3; ++n) s.db[n] += q[n] * c;
-                for (int n = 3; n < 9; ++n) s.db[n] += q[n] * sn;
-            }
+        const std::array<float, 9> q{h1, h2, h3, h1 * h1, h2 * h2, h3 * h3, h1 * h2, h1 * h3, h2 * h3};
+        for (int n = 0; n < 3; ++n) s.da[n] += q[n] * sn;
+        for (int n = 3; n < 9; ++n) s.da[n] += q[n] * c;
+        if (!centric) {
+            for (int n = 0; n < 3; ++n) s.db[n] += q[n] * c;
+            for (int n = 3; n < 9; ++n) s.db[n] += q[n] * sn;
         }
     }
     return s;
@@ -94,6 +99,7 @@ void Finish(bool powder, float sn, const Atom_List_Type& atoms, const std::vecto
 void Single_Reflection_Structure_Factor(char mode, char rad, const Vec3i& h, float sn,
                                         const Atom_List_Type& atoms, const Space_Group_Type& group,
                                         float& sf2, std::span<float> deriv, std::complex<float>* fc) {
+    const Structure_Factor_Data_Type& d = Sfac;
     bool powder = mode == 'P' || mode == 'p';
     bool centric = group.Centred == 2;
     float f1 = centric ? 2.0f : 1.0f;
@@ -101,13 +107,27 @@ void Single_Reflection_Structure_Factor(char mode, char rad, const Vec3i& h, flo
     int na = Atom_Count(atoms);
     int nops = std::min<int>(std::max(group.NumOps, 0), static_cast<int>(group.SymOp.size()));
 
+    // Images of h under the reduced operators, shared by every atom.
+    std::vector<Vec3i> hr(nops);
+    std::vector<float> ht(nops);
+    for (int k = 0; k < nops; ++k) {
+        const Symmetry_Operator_Type& op = group.SymOp[k];
+        hr[k] = Rotate_Reflection(h, op.Rot);
+        ht[k] = static_cast<float>(h[0]) * op.Tr[0] + static_cast<float>(h[1]) * op.Tr[1] +
+                static_cast<float>(h[2]) * op.Tr[2];
+    }
+
     // Scattering factor per species, then per atom.
-    std::vector<float> fsp(std::max(Num_Species, 0), 0.0f);
+    int nsp = std::min({std::max(d.Num_Species, 0), d.Species_A.rows(), d.Species_B.rows(),
+                        static_cast<int>(d.Species_C.size()), static_cast<int>(d.Species_Z.size())});
+    std::vector<float> fsp(nsp, 0.0f);
     if (rad == 'X' || rad == 'E') {
-        for (int k = 0; k < Num_Species; ++k) {
-            float f = Species_C[k];
-            for (int n = 0; n < 4; ++n) f += Species_A[k][n] * std::exp(-Species_B[k][n] * sn);
-            if (rad == 'E') f = Electron_Factor(Species_Z[k], f, sn, Species_A[k], Species_B[k]);
+        for (int k = 0; k < nsp; ++k) {
+            const float* a = d.Species_A.row(k);
+            const float* b = d.Species_B.row(k);
+            float f = d.Species_C[k];
+            for (int n = 0; n < 4; ++n) f += a[n] * std::exp(-b[n] * sn);
+            if (rad == 'E') f = Electron_Factor(d.Species_Z[k], f, sn, a, b);
             fsp[k] = f;
         }
     }
@@ -117,24 +137,15 @@ void Single_Reflection_Structure_Factor(char mode, char rad, const Vec3i& h, flo
         const Atom_Type& at = atoms.Atoms[i];
         float ff = 0.0f;
         if (rad == 'N') {
-            ff = i < static_cast<int>(AFP.size()) ? AFP[i] : 0.0f;
+            ff = i < static_cast<int>(d.AFP.size()) ? d.AFP[i] : 0.0f;
         } else if (rad == 'X' || rad == 'E') {
-            int k = i < static_cast<int>(Atom_Species.size()) ? Atom_Species[i] - 1 : -1;
-            ff = k >= 0 && k < static_cast<int>(fsp.size()) ? fsp[k] : 0.0f;
-            if (rad == 'X' && i < static_cast<int>(AFP.size())) ff += AFP[i];
+            int k = i < static_cast<int>(d.Atom_Species.size()) ? d.Atom_Species[i] - 1 : -1;
+            ff = k >= 0 && k < nsp ? fsp[k] : 0.0f;
+            if (rad == 'X' && i < static_cast<int>(d.AFP.size())) ff += d.AFP[i];
         }
-        sums[i] = Operator_Sums(
-            at, nops, centric, !deriv.empty(), [&](int k, float& h1, float& h2, float& h3, float& ht) {
-                const Symmetry_Operator_Type& op = group.SymOp[k];
-                Vec3i r = Rotate_Reflection(h, op.Rot);
-                h1 = static_cast<float>(r[0]);
-                h2 = static_cast<float>(r[1]);
-                h3 = static_cast<float>(r[2]);
-                ht = static_cast<float>(h[0]) * op.Tr[0] + static_cast<float>(h[1]) * op.Tr[1] +
-                     static_cast<float>(h[2]) * op.Tr[2];
-            });
-        float tp = at.Occ * std::exp(-at.Biso * sn);
-        float fpp = i < static_cast<int>(AFPP.size()) ? AFPP[i] : 0.0f;
+        sums[i] = Operator_Sums<true>(Phase_Atom(at), hr.data(), ht.data(), nops, centric, !deriv.empty());
+        float tp = Thermal_Occupancy(at, sn);
+        float fpp = i < static_cast<int>(d.AFPP.size()) ? d.AFPP[i] : 0.0f;
         ffp[i] = ff * f1 * f2 * tp;
         fppp[i] = fpp * f1 * f2 * tp;
     }
@@ -144,32 +155,28 @@ void Single_Reflection_Structure_Factor(char mode, char rad, const Vec3i& h, flo
 void Table_Reflection_Structure_Factor(char mode, char rad, int index, float sn, const Atom_List_Type& atoms,
                                        const Space_Group_Type& group, float& sf2, std::span<float> deriv,
                                        std::complex<float>* fc) {
+    const Structure_Factor_Data_Type& d = Sfac;
     bool powder = mode == 'P' || mode == 'p';
     bool centric = group.Centred == 2;
     int j = index - 1;
     int na = Atom_Count(atoms);
-    if (j < 0 || j >= static_cast<int>(TH.size()) || j >= static_cast<int>(HR.size())) {
+    if (j < 0 || j >= d.TH.rows() || j >= d.AF0.rows() || j >= d.HR.rows() || j >= d.HTR.rows()) {
         // A reflection outside the tables has no structure factor.
         sf2 = 0.0f;
         if (fc) *fc = {0.0f, 0.0f};
         return;
     }
-    na = std::min<int>({na, static_cast<int>(TH[j].size()), static_cast<int>(AF0[j].size())});
-    int nops = static_cast<int>(HR[j].size());
+    na = std::min({na, d.TH.cols(), d.AF0.cols()});
+    int nops = std::min(d.HR.cols(), d.HTR.cols());
     std::vector<Atom_Sums> sums(na);
     std::vector<float> ffp(na), fppp(na);
     for (int i = 0; i < na; ++i) {
-        float ff = rad == 'N' ? (i < static_cast<int>(AFP.size()) ? AFP[i] : 0.0f) : AF0[j][i];
-        sums[i] = Operator_Sums(atoms.Atoms[i], nops, centric, !deriv.empty(),
-                                [&](int k, float& h1, float& h2, float& h3, float& ht) {
-                                    h1 = static_cast<float>(HR[j][k][0]);
-                                    h2 = static_cast<float>(HR[j][k][1]);
-                                    h3 = static_cast<float>(HR[j][k][2]);
-                                    ht = HTR[j][k];
-                                });
-        float fpp = i < static_cast<int>(AFPP.size()) ? AFPP[i] : 0.0f;
-        ffp[i] = ff * TH[j][i];
-        fppp[i] = fpp * TH[j][i];
+        float ff = rad == 'N' ? (i < static_cast<int>(d.AFP.size()) ? d.AFP[i] : 0.0f) : d.AF0(j, i);
+        sums[i] = Operator_Sums<true>(Phase_Atom(atoms.Atoms[i]), d.HR.row(j), d.HTR.row(j), nops, centric,
+                                      !deriv.empty());
+        float fpp = i < static_cast<int>(d.AFPP.size()) ? d.AFPP[i] : 0.0f;
+        ffp[i] = ff * d.TH(j, i);
+        fppp[i] = fpp * d.TH(j, i);
     }
     Finish(powder, sn, atoms, sums, ffp, fppp, sf2, deriv, fc);
 }

@@ -8,6 +8,7 @@
 #include "runtime/format.h"
 #include "scattering/anomalous_table.h"
 #include "scattering/xray_form_table.h"
+#include "structure_factors/phase_sums.h"
 #include "text/string_utilities.h"
 
 namespace odx {
@@ -16,15 +17,11 @@ using namespace sfac_detail;
 
 namespace sfac_detail {
 
-float Aniso_Factor(const Atom_Type& atom, float h1, float h2, float h3) {
-    if (atom.Thermal_Kind != "aniso") return 1.0f;
-    const auto& b = atom.U;
-    return std::exp(-(b[0] * h1 * h1 + b[1] * h2 * h2 + b[2] * h3 * h3 + 2.0f * b[3] * h1 * h2 +
-                      2.0f * b[4] * h1 * h3 + 2.0f * b[5] * h2 * h3));
+float Thermal_Occupancy(const Atom_Type& atom, float s2) {
+    return atom.Occ * std::exp(-atom.Biso * s2);
 }
 
-float Electron_Factor(float z, float fx, float s2, const std::array<float, 4>& a,
-                      const std::array<float, 4>& b) {
+float Electron_Factor(float z, float fx, float s2, const float* a, const float* b) {
     if (s2 <= 0.0f) return Mott_Bethe_Constant * (a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]);
     return Mott_Bethe_Constant * (z - fx) / s2;
 }
@@ -40,42 +37,31 @@ void Line(int unit, std::string_view text) {
     rt::write(unit, "(A)", std::string(text));
 }
 
+// Releases the table, then allocates it zeroed; a failure leaves it empty and reports.
 template <class T>
-bool Allocate(std::vector<std::vector<T>>& table, std::size_t rows, std::size_t cols, const char* message) {
-    table.clear();
-    table.shrink_to_fit();
+bool Allocate(Matrix<T>& table, int rows, int cols, const char* message) {
+    table = Matrix<T>();
     try {
-        table.assign(cols, std::vector<T>(rows, T{}));
+        table = Matrix<T>(rows, cols);
     } catch (const std::bad_alloc&) {
-        table.clear();
+        table = Matrix<T>();
         Set_Error(message);
         return false;
     }
     return true;
 }
 
-bool Allocate(std::vector<float>& v, std::size_t n, const char* message) {
+bool Allocate(std::vector<float>& v, int n, const char* message) {
     v.clear();
     v.shrink_to_fit();
     try {
-        v.assign(n, 0.0f);
+        v.assign(static_cast<std::size_t>(std::max(n, 0)), 0.0f);
     } catch (const std::bad_alloc&) {
         v.clear();
         Set_Error(message);
         return false;
     }
     return true;
-}
-
-int Count(int n) {
-    return std::max(n, 0);
-}
-// Counts bounded by the records actually held.
-int Count(const Reflection_List_Type& r) {
-    return std::min<int>(Count(r.Num_Reflections), static_cast<int>(r.Reflections.size()));
-}
-int Count(const Atom_List_Type& a) {
-    return std::min<int>(Count(a.N_Atoms), static_cast<int>(a.Atoms.size()));
 }
 
 // Species of the atom list by lower-case scattering symbol; reports the last missing one.
@@ -89,7 +75,7 @@ struct Xray_Species {
 
 Xray_Species Find_Species(const Atom_List_Type& atoms) {
     Xray_Species sp;
-    int na = Count(atoms);
+    int na = Atom_Count(atoms);
     sp.entry.assign(na, -1);
     for (int i = 0; i < na; ++i) {
         std::string key = Pad(Lower_Case(atoms.Atoms[i].Scatt_Symbol), 4);
@@ -110,7 +96,8 @@ Xray_Species Find_Species(const Atom_List_Type& atoms) {
     return sp;
 }
 
-void Species_Lines(int unit, const Atom_List_Type& atoms, const Xray_Species& sp, bool electron) {
+void Species_Lines(int unit, const Atom_List_Type& atoms, const Xray_Species& sp, bool electron,
+                   const Structure_Factor_Data_Type& d) {
     Blank(unit);
     if (electron)
         Line(unit, "   ATOMIC SCATTERING FACTOR COEFFICIENTS: {A(i),B(i),I=1,4},C  and Atomic Number ");
@@ -137,19 +124,30 @@ void Species_Lines(int unit, const Atom_List_Type& atoms, const Xray_Species& sp
                       x.b[3], x.c, x.Z);
         else
             rt::write(unit, "(5X,A2,11F9.5)", sym, x.a[0], x.b[0], x.a[1], x.b[1], x.a[2], x.b[2], x.a[3],
-                      x.b[3], x.c, AFP[i], AFPP[i]);
+                      x.b[3], x.c, d.AFP[i], d.AFPP[i]);
     }
     Blank(unit);
     Blank(unit);
     Blank(unit);
 }
 
-void Scale(std::vector<std::vector<float>>& t, float f) {
-    for (auto& col : t)
-        for (float& v : col) v *= f;
+void Scale(Matrix<float>& t, float f) {
+    for (float& v : t.data) v *= f;
 }
 void Scale(std::vector<float>& t, float f) {
     for (float& v : t) v *= f;
+}
+
+// AF0 entries of the first atoms of each reflection: f(atom i, s of reflection j).
+template <class Factor>
+void Fill_AF0(const Reflection_List_Type& reflections, int na, Matrix<float>& af0, Factor factor) {
+    int nr = std::min(Reflection_Count(reflections), af0.rows());
+    int n = std::min(na, af0.cols());
+    for (int j = 0; j < nr; ++j) {
+        float s = reflections.Reflections[j].S;
+        float* row = af0.row(j);
+        for (int i = 0; i < n; ++i) row[i] = factor(i, s);
+    }
 }
 
 }  // namespace
@@ -157,18 +155,19 @@ void Scale(std::vector<float>& t, float f) {
 void Set_Structure_Factor_Tables(const Reflection_List_Type& reflections, const Atom_List_Type& atoms,
                                  const Space_Group_Type& group, std::optional<std::string_view> mode,
                                  std::optional<float> lambda, std::optional<int> unit) {
+    Structure_Factor_Data_Type& d = Sfac;
     Structure_Factor_Error_Flag = false;
-    std::size_t na = Count(atoms), nr = Count(reflections), no = Count(group.NumOps);
-    if (!Allocate(AF0, na, nr, "Error on memory for AF0")) return;
-    if (!Allocate(AFP, na, "Error on memory for AFP")) return;
-    if (!Allocate(AFPP, na, "Error on memory for AFPP")) return;
-    if (!Allocate(HR, no, nr, "Error on memory for HR")) return;
-    if (!Allocate(HTR, no, nr, "Error on memory for HTR")) return;
-    if (!Allocate(TH, na, nr, "Error on memory for TH")) return;
-    if (!Allocate(Aj, na, nr, "Error in Memory for Aj(h)")) return;
-    if (!Allocate(Bj, na, nr, "Error in Memory for Bj(h)")) return;
+    int na = Atom_Count(atoms), nr = Reflection_Count(reflections), no = std::max(group.NumOps, 0);
+    if (!Allocate(d.AF0, nr, na, "Error on memory for AF0")) return;
+    if (!Allocate(d.AFP, na, "Error on memory for AFP")) return;
+    if (!Allocate(d.AFPP, na, "Error on memory for AFPP")) return;
+    if (!Allocate(d.HR, nr, no, "Error on memory for HR")) return;
+    if (!Allocate(d.HTR, nr, no, "Error on memory for HTR")) return;
+    if (!Allocate(d.TH, nr, na, "Error on memory for TH")) return;
+    if (!Allocate(d.Aj, nr, na, "Error in Memory for Aj(h)")) return;
+    if (!Allocate(d.Bj, nr, na, "Error in Memory for Bj(h)")) return;
     Fill_Scattering_Tables(reflections, atoms, group, mode, lambda, unit);
-    if (!Structure_Factor_Error_Flag) Scattering_Tables_Ready = true;
+    if (!Structure_Factor_Error_Flag) d.Scattering_Tables_Ready = true;
 }
 
 void Prepare_Structure_Factor_Tables(const Reflection_List_Type& reflections, const Atom_List_Type& atoms,
@@ -178,97 +177,83 @@ void Prepare_Structure_Factor_Tables(const Reflection_List_Type& reflections, co
     if (!Structure_Factor_Error_Flag) Fill_TH_Table(reflections, atoms);
 }
 
-void Fill_TH_Table(const Reflection_List_Type& reflections, const Atom_List_Type& atoms) {
-    int nr = std::min<int>(Count(reflections), static_cast<int>(TH.size()));
+void Fill_TH_Table(const Reflection_List_Type& reflections, const Atom_List_Type& atoms,
+                   Structure_Factor_Data_Type& d) {
+    int nr = std::min(Reflection_Count(reflections), d.TH.rows());
+    int na = std::min(Atom_Count(atoms), d.TH.cols());
     for (int j = 0; j < nr; ++j) {
         float s = reflections.Reflections[j].S;
         float s2 = s * s;
-        int na = std::min<int>(Count(atoms), static_cast<int>(TH[j].size()));
-        for (int i = 0; i < na; ++i) TH[j][i] = atoms.Atoms[i].Occ * std::exp(-atoms.Atoms[i].Biso * s2);
+        float* row = d.TH.row(j);
+        for (int i = 0; i < na; ++i) row[i] = Thermal_Occupancy(atoms.Atoms[i], s2);
     }
 }
 
-void Fill_HR_HTR_Tables(const Reflection_List_Type& reflections, const Space_Group_Type& group) {
-    int nr = std::min<int>({Count(reflections), static_cast<int>(HR.size()), static_cast<int>(HTR.size())});
+void Fill_HR_HTR_Tables(const Reflection_List_Type& reflections, const Space_Group_Type& group,
+                        Structure_Factor_Data_Type& d) {
+    int nr = std::min({Reflection_Count(reflections), d.HR.rows(), d.HTR.rows()});
+    // Operator 1 is the identity; the reduced set is the first NumOps operators.
+    int no = std::min(
+        {std::max(group.NumOps, 0), d.HR.cols(), d.HTR.cols(), static_cast<int>(group.SymOp.size())});
     for (int j = 0; j < nr; ++j) {
         const Vec3i& h = reflections.Reflections[j].Hkl;
-        int no = std::min<int>({Count(group.NumOps), static_cast<int>(HR[j].size()),
-                                static_cast<int>(HTR[j].size()), static_cast<int>(group.SymOp.size())});
+        Vec3i* hr = d.HR.row(j);
+        float* htr = d.HTR.row(j);
         for (int k = 0; k < no; ++k) {
-            // Operator 1 is the identity; the reduced set is the first NumOps operators.
             const Symmetry_Operator_Type& op = group.SymOp[k];
-            HR[j][k] = Rotate_Reflection(h, op.Rot);
-            HTR[j][k] = static_cast<float>(h[0]) * op.Tr[0] + static_cast<float>(h[1]) * op.Tr[1] +
-                        static_cast<float>(h[2]) * op.Tr[2];
+            hr[k] = Rotate_Reflection(h, op.Rot);
+            htr[k] = static_cast<float>(h[0]) * op.Tr[0] + static_cast<float>(h[1]) * op.Tr[1] +
+                     static_cast<float>(h[2]) * op.Tr[2];
         }
     }
 }
 
 void Fill_AB_Tables(const Reflection_List_Type& reflections, const Atom_List_Type& atoms,
-                    const Space_Group_Type& group) {
-    for (auto& c : Aj) std::fill(c.begin(), c.end(), 0.0f);
-    for (auto& c : Bj) std::fill(c.begin(), c.end(), 0.0f);
-    int nr = std::min<int>({Count(reflections), static_cast<int>(Aj.size()), static_cast<int>(Bj.size()),
-                            static_cast<int>(HR.size()), static_cast<int>(HTR.size())});
-    bool centric = group.Centred == 2;
-    for (int j = 0; j < nr; ++j) {
-        int na =
-            std::min<int>({Count(atoms), static_cast<int>(Aj[j].size()), static_cast<int>(Bj[j].size())});
-        int no = std::min<int>(static_cast<int>(HR[j].size()), static_cast<int>(HTR[j].size()));
-        for (int i = 0; i < na; ++i) {
-            const Atom_Type& at = atoms.Atoms[i];
-            float a = 0.0f, b = 0.0f;
-            for (int k = 0; k < no; ++k) {
-                float h1 = static_cast<float>(HR[j][k][0]), h2 = static_cast<float>(HR[j][k][1]),
-                      h3 = static_cast<float>(HR[j][k][2]);
-                float phi =
-                    Two_Pi_Times(h1 * at.Coords[0] + h2 * at.Coords[1] + h3 * at.Coords[2] + HTR[j][k]);
-                float t = Aniso_Factor(at, h1, h2, h3);
-                a += t * std::cos(phi);
-                if (!centric) b += t * std::sin(phi);
-            }
-            Aj[j][i] = a;
-            if (!centric) Bj[j][i] = b;
-        }
-    }
+                    const Space_Group_Type& group, Structure_Factor_Data_Type& d) {
+    std::fill(d.Aj.data.begin(), d.Aj.data.end(), 0.0f);
+    std::fill(d.Bj.data.begin(), d.Bj.data.end(), 0.0f);
+    std::vector<Phase_Atom_Type> p = Phase_Atoms(atoms);
+    Fill_Phase_Sum_Rows(d.HR, d.HTR, p, {}, group.Centred == 2, 0, Reflection_Count(reflections), d.Aj, d.Bj);
 }
 
 void Fill_Scattering_Tables(const Reflection_List_Type& reflections, const Atom_List_Type& atoms,
                             const Space_Group_Type& group, std::optional<std::string_view> mode,
                             std::optional<float> lambda, std::optional<int> unit) {
+    Structure_Factor_Data_Type& d = Sfac;
     std::string key = mode ? Radiation_Key(*mode) : std::string("XRA");
-    Fill_HR_HTR_Tables(reflections, group);
+    Fill_HR_HTR_Tables(reflections, group, d);
     float f1 = group.Centred == 2 ? 2.0f : 1.0f;
     float f2 = group.NumLat > 1 ? static_cast<float>(group.NumLat) : 1.0f;
     if (key == "XRA") {
         Fill_Xray_Table(reflections, atoms, lambda, unit);
         if (f1 != 1.0f) {
-            Scale(AF0, f1);
-            Scale(AFPP, f1);
+            Scale(d.AF0, f1);
+            Scale(d.AFPP, f1);
         }
         if (f2 != 1.0f) {
-            Scale(AF0, f2);
-            Scale(AFPP, f2);
+            Scale(d.AF0, f2);
+            Scale(d.AFPP, f2);
         }
     } else if (key == "ELE") {
         Fill_Electron_Table(reflections, atoms, unit);
-        if (f1 != 1.0f) Scale(AF0, f1);
-        if (f2 != 1.0f) Scale(AF0, f2);
-        if (f1 != 1.0f || f2 != 1.0f) std::fill(AFPP.begin(), AFPP.end(), 0.0f);
+        if (f1 != 1.0f) Scale(d.AF0, f1);
+        if (f2 != 1.0f) Scale(d.AF0, f2);
+        if (f1 != 1.0f || f2 != 1.0f) std::fill(d.AFPP.begin(), d.AFPP.end(), 0.0f);
     } else if (key == "NUC" || key == "NEU") {
         Set_Fermi_Lengths(atoms, unit);
-        if (f1 != 1.0f) Scale(AFP, f1);
-        if (f2 != 1.0f) Scale(AFP, f2);
+        if (f1 != 1.0f) Scale(d.AFP, f1);
+        if (f2 != 1.0f) Scale(d.AFP, f2);
     }
 }
 
 void Fill_Xray_Table(const Reflection_List_Type& reflections, const Atom_List_Type& atoms,
                      std::optional<float> lambda, std::optional<int> unit) {
+    Structure_Factor_Data_Type& d = Sfac;
     Structure_Factor_Error_Flag = false;
     Fill_Xray_Form_Table();
-    int na = Count(atoms);
-    if (static_cast<int>(AFP.size()) < na) AFP.resize(na, 0.0f);
-    if (static_cast<int>(AFPP.size()) < na) AFPP.resize(na, 0.0f);
+    int na = Atom_Count(atoms);
+    if (static_cast<int>(d.AFP.size()) < na) d.AFP.resize(na, 0.0f);
+    if (static_cast<int>(d.AFPP.size()) < na) d.AFPP.resize(na, 0.0f);
     Xray_Species sp = Find_Species(atoms);
     if (unit) {
         Blank(*unit);
@@ -282,8 +267,8 @@ void Fill_Xray_Table(const Reflection_List_Type& reflections, const Atom_List_Ty
         for (int i = 0; i < na; ++i) {
             int t = Find_Anomalous_Entry(Lower_Case(atoms.Atoms[i].Chem_Symbol));
             if (t < 0) continue;
-            AFP[i] = Anomalous_Dispersion_Table[t].Fp[k];
-            AFPP[i] = Anomalous_Dispersion_Table[t].Fpp[k];
+            d.AFP[i] = Anomalous_Dispersion_Table[t].Fp[k];
+            d.AFPP[i] = Anomalous_Dispersion_Table[t].Fpp[k];
         }
         Remove_Anomalous_Table();
     } else if (unit) {
@@ -293,26 +278,22 @@ void Fill_Xray_Table(const Reflection_List_Type& reflections, const Atom_List_Ty
     if (sp.missing) {
         Set_Error("The Species " + sp.missing_key + " was not found");
     } else {
-        int nr = std::min<int>(Count(reflections), static_cast<int>(AF0.size()));
-        for (int j = 0; j < nr; ++j) {
-            float s = reflections.Reflections[j].S;
-            int n = std::min<int>(na, static_cast<int>(AF0[j].size()));
-            for (int i = 0; i < n; ++i) {
-                const Xray_Form_Type& x = Xray_Form_Table[sp.entry[i]];
-                AF0[j][i] = Xray_Form_Factor(s, x.a, x.b, x.c) + AFP[i];
-            }
-        }
+        Fill_AF0(reflections, na, d.AF0, [&](int i, float s) {
+            const Xray_Form_Type& x = Xray_Form_Table[sp.entry[i]];
+            return Xray_Form_Factor(s, x.a, x.b, x.c) + d.AFP[i];
+        });
     }
-    if (unit) Species_Lines(*unit, atoms, sp, false);
+    if (unit) Species_Lines(*unit, atoms, sp, false, d);
     Remove_Xray_Form_Table();
 }
 
 void Fill_Electron_Table(const Reflection_List_Type& reflections, const Atom_List_Type& atoms,
                          std::optional<int> unit) {
+    Structure_Factor_Data_Type& d = Sfac;
     Structure_Factor_Error_Flag = false;
     Fill_Xray_Form_Table();
-    int na = Count(atoms);
-    if (static_cast<int>(AFP.size()) < na) AFP.resize(na, 0.0f);
+    int na = Atom_Count(atoms);
+    if (static_cast<int>(d.AFP.size()) < na) d.AFP.resize(na, 0.0f);
     Xray_Species sp = Find_Species(atoms);
     if (unit) {
         Blank(*unit);
@@ -323,19 +304,13 @@ void Fill_Electron_Table(const Reflection_List_Type& reflections, const Atom_Lis
     if (sp.missing) {
         Set_Error("The Species " + sp.missing_key + " was not found");
     } else {
-        int nr = std::min<int>(Count(reflections), static_cast<int>(AF0.size()));
-        for (int j = 0; j < nr; ++j) {
-            float s = reflections.Reflections[j].S;
-            float s2 = s * s;
-            int n = std::min<int>(na, static_cast<int>(AF0[j].size()));
-            for (int i = 0; i < n; ++i) {
-                const Xray_Form_Type& x = Xray_Form_Table[sp.entry[i]];
-                float f0 = Xray_Form_Factor(s, x.a, x.b, x.c);
-                AF0[j][i] = Electron_Factor(static_cast<float>(x.Z), f0 + AFP[i], s2, x.a, x.b);
-            }
-        }
+        Fill_AF0(reflections, na, d.AF0, [&](int i, float s) {
+            const Xray_Form_Type& x = Xray_Form_Table[sp.entry[i]];
+            float f0 = Xray_Form_Factor(s, x.a, x.b, x.c);
+            return Electron_Factor(static_cast<float>(x.Z), f0 + d.AFP[i], s * s, x.a.data(), x.b.data());
+        });
     }
-    if (unit) Species_Lines(*unit, atoms, sp, true);
+    if (unit) Species_Lines(*unit, atoms, sp, true, d);
     Remove_Xray_Form_Table();
 }
 

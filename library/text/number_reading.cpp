@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "runtime/format.h"
 #include "text/fixed_text.h"
@@ -187,32 +188,48 @@ void NumCol_from_NumFmt(std::string_view format, int& ncol) {
     std::string f = Remove_Blanks(Upper_Case(ftext::adjustl(format)));
     f = f.size() >= 2 ? f.substr(1, f.size() - 2) : std::string();
     ncol = 0;
+    // Widths and repeat counts are summed in 64 bits; a negative one, or a record
+    // wider than an int can count, makes the format illegal.
+    long long total = 0;
+    bool legal = true;
+    auto add = [&](long long columns) {
+        if (columns < 0 || columns > std::numeric_limits<int>::max() - total)
+            legal = false;
+        else
+            total += columns;
+    };
     std::size_t from = 0;
-    for (;;) {
+    while (legal) {
         const std::size_t comma = f.find(',', from);
         std::string field = f.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
         if (field.size() > 10) field.resize(10);
         if (const std::size_t p = field.find('.'); p != std::string::npos) field.resize(p);
         const std::size_t k = field.find_first_of("FIGEX");
         if (k == std::string::npos) {
-            ncol = 0;
+            total = 0;
             break;
         }
         const char letter = field[k];
         field[k] = ' ';
         if (k == 0) {
             int w = 0;
-            if (rt::read_list_from(field, w).ok()) ncol += w;
+            if (rt::read_list_from(field, w).ok()) add(w);
         } else if (letter == 'X') {
             int nx = 0;
-            if (rt::read_list_from(field, nx).ok()) ncol += nx;
+            if (rt::read_list_from(field, nx).ok()) add(nx);
         } else {
             int r = 0, w = 0;
-            if (rt::read_list_from(field, r, w).ok()) ncol += r * w;
+            if (rt::read_list_from(field, r, w).ok()) {
+                if (r < 0 || w < 0)
+                    legal = false;
+                else
+                    add(static_cast<long long>(r) * w);
+            }
         }
         if (comma == std::string::npos) break;
         from = comma + 1;
     }
+    ncol = legal ? static_cast<int>(total) : 0;
     if (ncol == 0) Set_String_Error("Illegal format string passed to subroutine:  NumCol_from_NumFmt");
 }
 

@@ -71,6 +71,8 @@ IoResult type_error(Op op, std::size_t item, Kind k) {
 template <class Data, class Control, class Next>
 IoResult run_format(const ParsedFormat& pf, std::size_t nitems, Data data, Control control, Next next_record) {
     if (pf.error.iostat) return pf.error;
+    // Known from the parse: such a format would only repeat its controls.
+    if (nitems > 0 && !pf.has_data) return fail(err_items, "The format has no data edit descriptor for item 1");
     const FmtOp* ops = pf.ops.data();
     std::size_t pc = 0, item = 0;
     int begin[40], left[40];

@@ -20,6 +20,14 @@
 // a value of the wrong kind for I, F/E/D/ES/EN, A or L is an error (G takes any kind).
 // Formats are parsed once and kept by their text.
 //
+// Limits: a format whose one pass, every repeat count expanded, asks for more than
+// max_format_size units (one per edit, plus the characters of each field width, decimals
+// and exponent digits, literal, X, T, TL or TR count) is a format error, "Format expands
+// to more than 1048576 edits and characters"; so is a number in a format above 2**24.
+// Each record is at most one pass long (reversion starts a new one), so a statement does
+// at most (values + 1) times that work. A format without data descriptors given values
+// is an error before anything is written.
+//
 // Input: fields past the end of the record read as blanks; blanks in numeric fields are
 // ignored (BN, the default) or read as zeros (BZ); an all-blank field reads 0 (logical
 // false); without a point F/E/D/G take the implied d decimals; a kP factor divides a value
@@ -52,6 +60,9 @@
 #include "runtime/channels.h"
 
 namespace rt {
+
+// The work one pass through a format may ask for (see above).
+inline constexpr long long max_format_size = 1 << 20;
 
 // One value to be written.
 struct OutItem {

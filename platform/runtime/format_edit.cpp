@@ -56,78 +56,62 @@ int sig_digits(double ax, int nsig, char* digs) {
     return ex;
 }
 
-// Sign characters for a number.
-int put_sign(char* p, bool neg, bool plus) {
-    if (neg) {
-        *p = '-';
-        return 1;
-    }
-    if (plus) {
-        *p = '+';
-        return 1;
-    }
-    return 0;
-}
-
-// Exponent part; false when it does not fit.
-bool exponent_text(char* p, int& n, int expo, int e, char letter) {
+// Exponent part ("E+03", "+123", "E+0000000000000001"), as long as e asks; false
+// when the exponent has more digits than e allows or cannot fit a field of w (> 0).
+bool exponent_text(std::string& p, int expo, int e, char letter, int w) {
+    if (w > 0 && e >= w) return false;
     int a = expo < 0 ? -expo : expo;
-    n = 0;
+    char digits[16];
+    int t = 0;
+    do {
+        digits[t++] = static_cast<char>('0' + a % 10);
+        a /= 10;
+    } while (a);
+    p.clear();
     if (e == -2) {  // as few digits as the exponent needs (G0)
-        p[n++] = letter;
+        p += letter;
         e = 1;
-    } else if (e < 0) {
-        if (a <= 99) {
-            p[n++] = letter;
+    } else if (e < 0) {  // Ew.d: two digits after the letter, or three without it
+        if (t <= 2) {
+            p += letter;
             e = 2;
-        } else if (a <= 999) {
+        } else if (t == 3) {
             e = 3;
         } else {
             return false;
         }
     } else {
-        int lim = 1;
-        for (int i = 0; i < e && lim <= 100000; ++i) lim *= 10;
-        if (e <= 5 && a >= lim) return false;
-        p[n++] = letter;
+        if (t > e) return false;
+        p += letter;
     }
-    p[n++] = expo < 0 ? '-' : '+';
-    char tmp[16];
-    int t = 0;
-    do {
-        tmp[t++] = static_cast<char>('0' + a % 10);
-        a /= 10;
-    } while (a);
-    for (int i = t; i < e; ++i) p[n++] = '0';
-    while (t) p[n++] = tmp[--t];
+    p += expo < 0 ? '-' : '+';
+    if (e > t) p.append(static_cast<std::size_t>(e - t), '0');
+    while (t) p += digits[--t];
     return true;
 }
 
 // Mantissa "0.ddd" / ".ddd" / "dd.dd" + exponent, right-justified in w.
 void finish_e(std::string& out, int w, bool neg, bool plus, const char* ip, int ni, const char* fp, int nf,
-              const char* ep, int ne, bool g0 = false) {
-    char buf[buf_size];
-    int n = put_sign(buf, neg, plus);
-    int total = n + ni + 1 + nf + ne;
+              std::string_view ep, bool g0 = false) {
+    const long long sign = (neg || plus) ? 1 : 0;
+    const long long total = sign + ni + 1 + nf + static_cast<long long>(ep.size());
     // The optional zero before the point: kept when it fits; F0.d drops it, G0 keeps it.
-    bool zero_lead = ni == 0 && (w > 0 ? total + 1 <= w : g0);
+    const bool zero_lead = ni == 0 && (w > 0 ? total + 1 <= w : g0);
     if (w > 0 && total > w) {
         stars(out, w);
         return;
     }
-    if (total + 2 > buf_size) {
-        stars(out, w);
-        return;
-    }
-    if (zero_lead) buf[n++] = '0';
-    if (ni) std::memcpy(buf + n, ip, static_cast<std::size_t>(ni));
-    n += ni;
-    buf[n++] = '.';
-    if (nf) std::memcpy(buf + n, fp, static_cast<std::size_t>(nf));
-    n += nf;
-    if (ne) std::memcpy(buf + n, ep, static_cast<std::size_t>(ne));
-    n += ne;
-    right(out, w, buf, static_cast<std::size_t>(n));
+    const long long n = total + (zero_lead ? 1 : 0);
+    if (w > n) out.append(static_cast<std::size_t>(w - n), ' ');
+    if (neg)
+        out += '-';
+    else if (plus)
+        out += '+';
+    if (zero_lead) out += '0';
+    if (ni) out.append(ip, static_cast<std::size_t>(ni));
+    out += '.';
+    if (nf) out.append(fp, static_cast<std::size_t>(nf));
+    out.append(ep);
 }
 
 }  // namespace
@@ -200,7 +184,7 @@ void edit_f(std::string& out, double x, int w, int d, int scale, bool plus, bool
     int lead = 0;
     while (lead < point && digs[lead] == '0') ++lead;
     int ni = point - lead;
-    finish_e(out, w, neg, plus, digs + lead, ni, digs + point, nd - point, nullptr, 0, g0);
+    finish_e(out, w, neg, plus, digs + lead, ni, digs + point, nd - point, {}, g0);
 }
 
 void edit_e(std::string& out, double x, int w, int d, int e, int scale, bool plus, char letter, bool g0) {
@@ -238,9 +222,8 @@ void edit_e(std::string& out, double x, int w, int d, int e, int scale, bool plu
     } else {
         expo = sig_digits(ax, nsig, digs) + 1 - k;
     }
-    char ep[16];
-    int ne = 0;
-    if (!exponent_text(ep, ne, expo, e, letter)) {
+    std::string ep;
+    if (!exponent_text(ep, expo, e, letter, w)) {
         stars(out, w);
         return;
     }
@@ -250,9 +233,9 @@ void edit_e(std::string& out, double x, int w, int d, int e, int scale, bool plu
         for (int i = 0; i < -k; ++i) frac[nf++] = '0';
         std::memcpy(frac + nf, digs, static_cast<std::size_t>(nsig));
         nf += nsig;
-        finish_e(out, w, neg, plus, nullptr, 0, frac, nf, ep, ne, g0);
+        finish_e(out, w, neg, plus, nullptr, 0, frac, nf, ep, g0);
     } else {
-        finish_e(out, w, neg, plus, digs, k, digs + k, nsig - k, ep, ne, g0);
+        finish_e(out, w, neg, plus, digs, k, digs + k, nsig - k, ep, g0);
     }
 }
 
@@ -275,13 +258,12 @@ void edit_es(std::string& out, double x, int w, int d, int e, bool plus) {
         std::memset(digs, '0', static_cast<std::size_t>(nsig));
     else
         expo = sig_digits(ax, nsig, digs);
-    char ep[16];
-    int ne = 0;
-    if (!exponent_text(ep, ne, expo, e, 'E')) {
+    std::string ep;
+    if (!exponent_text(ep, expo, e, 'E', w)) {
         stars(out, w);
         return;
     }
-    finish_e(out, w, neg, plus, digs, 1, digs + 1, nsig - 1, ep, ne);
+    finish_e(out, w, neg, plus, digs, 1, digs + 1, nsig - 1, ep);
 }
 
 void edit_en(std::string& out, double x, int w, int d, int e, bool plus) {
@@ -313,13 +295,12 @@ void edit_en(std::string& out, double x, int w, int d, int e, bool plus) {
         }
         expo = e0 - (ni - 1);
     }
-    char ep[16];
-    int ne = 0;
-    if (!exponent_text(ep, ne, expo, e, 'E')) {
+    std::string ep;
+    if (!exponent_text(ep, expo, e, 'E', w)) {
         stars(out, w);
         return;
     }
-    finish_e(out, w, neg, plus, digs, ni, digs + ni, d, ep, ne);
+    finish_e(out, w, neg, plus, digs, ni, digs + ni, d, ep);
 }
 
 namespace {
@@ -381,9 +362,15 @@ void edit_g(std::string& out, double x, int w, int d, int e, int scale, bool plu
         edit_e(out, x, w, d, e, scale, plus, 'E', g0);
         return;
     }
+    // The F form and its n blanks; a whole field of asterisks when the F form overflows.
+    auto f_form = [&](int decimals) {
+        const std::size_t at = out.size();
+        edit_f(out, x, w - n, decimals, 0, plus, g0);
+        const bool overflow = !g0 && out.size() > at && out[at] == '*';
+        out.append(static_cast<std::size_t>(n), overflow ? '*' : ' ');
+    };
     if (ax == 0.0) {
-        edit_f(out, x, w - n, d - 1, 0, plus, g0);
-        out.append(static_cast<std::size_t>(n), ' ');
+        f_form(d - 1);
         return;
     }
     int ex = single ? g_exponent(static_cast<float>(ax), d) : g_exponent(ax, d);
@@ -391,8 +378,7 @@ void edit_g(std::string& out, double x, int w, int d, int e, int scale, bool plu
         edit_e(out, x, w, d, e, scale, plus, 'E', g0);
         return;
     }
-    edit_f(out, x, w - n, d - ex, 0, plus, g0);
-    out.append(static_cast<std::size_t>(n), ' ');
+    f_form(d - ex);
 }
 
 bool parse_integer(std::string_view s, long long& v, bool& overflow) {

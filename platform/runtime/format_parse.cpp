@@ -3,6 +3,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "runtime/format.h"
 #include "runtime/format_engine.h"
 #include "runtime/unit_table.h"
 
@@ -394,6 +395,37 @@ struct Parser {
         FmtOp end;
         end.op = Op::End;
         emit(end);
+        if (expanded_size(0, pf.ops.size() - 1) > max_format_size) {
+            pf.error = fail(err_format, "Format expands to more than " + std::to_string(max_format_size) +
+                                            " edits and characters: " + std::string(s.substr(0, 60)) +
+                                            (s.size() > 60 ? "..." : ""));
+            failed = true;
+        }
+    }
+
+    // What one pass through ops [from, to) can ask for, repeats expanded: one per
+    // edit, plus the characters of its field, literal or skip. Saturates just past
+    // the limit.
+    long long expanded_size(std::size_t from, std::size_t to) const {
+        constexpr long long cap = max_format_size + 1;
+        long long total = 0;
+        for (std::size_t k = from; k < to && total < cap; ++k) {
+            const FmtOp& op = pf.ops[k];
+            long long one = 1;
+            if (op.op == Op::GroupBegin) {
+                const std::size_t end = static_cast<std::size_t>(op.n);
+                one = expanded_size(k + 1, end);
+                k = end;
+            } else if (is_data(op.op)) {
+                one += std::max(op.w, 0) + std::max(op.d, 0) + std::max(op.e, 0);
+            } else if (op.op == Op::Lit) {
+                one += op.len;
+            } else if (op.op == Op::X || op.op == Op::T || op.op == Op::TL || op.op == Op::TR) {
+                one += op.n;
+            }
+            total += std::min(cap, one * op.rep);
+        }
+        return std::min(total, cap);
     }
 };
 

@@ -326,6 +326,10 @@ program format_oracle
   character(len=16) :: frand(nfr)
   integer(8) :: seed
   real(8) :: x8
+  character(len=32) :: fx
+  character(len=2), parameter :: edesc(4) = ['E ', 'ES', 'EN', 'G ']
+  real(8), parameter :: vexp(6) = [1.5d0, -1.5d-300, 1.5d300, 0.0d0, 1.5d10, 9.99996d0]
+  integer :: e, k, w
 
   frand = [character(len=16) :: '(F14.4)', '(E14.6)', '(ES13.5)', '(EN15.4)', '(G14.6)', '(G13.5E3)', &
         '(G0)', '(1PG13.5)']
@@ -378,6 +382,22 @@ program format_oracle
     do i = 1, nfr
       call w_r8(trim(frand(i)), [x8])
       call w_r4(trim(frand(i)), [real(x8, 4)])
+    end do
+  end do
+
+  ! Exponent widths e = 1 to 20 in Ew.dEe, ESw.dEe, ENw.dEe and Gw.dEe: fields just
+  ! too narrow, just wide enough and wide.
+  do e = 1, 20
+    do k = 1, 4
+      do i = 0, 4
+        w = e + 6 + i
+        if (i == 4) w = 40
+        write(fx, '("(",A,I0,".4E",I0,")")') trim(edesc(k)), w, e
+        do j = 1, size(vexp)
+          call w_r8(trim(fx), [vexp(j)])
+        end do
+        call w_r4(trim(fx), [1.5e-30])
+      end do
     end do
   end do
 

@@ -1,5 +1,5 @@
 ! Expected text of the molecule and free-atom listings for the tests of
-! library/molecules (test_listing.cpp). The gfortran run time decides the
+! library/molecules (molecular_crystal_listing_test.cpp). The gfortran run time decides the
 ! number layout. Build and run:
 !   gfortran -o /tmp/listing_oracle listing_oracle.f90 && /tmp/listing_oracle > ../../library/molecules/tests/data/listing_expected.txt
 program listing_oracle

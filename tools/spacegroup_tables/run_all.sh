@@ -9,4 +9,4 @@ $PY gen_settings_table.py
 $PY gen_generator_table.py
 $PY gen_notation_table.py
 $PY gen_wyckoff_table.py
-$PY gen_test_oracles.py
+$PY gen_hall_operators.py

@@ -53,7 +53,9 @@ void expect_same(const Structure& a, const Structure& b) {
         EXPECT_EQ(x.Mult, y.Mult);
         for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(x.Coords[k], y.Coords[k], 1e-5f) << x.Label;
         EXPECT_NEAR(x.Occ, y.Occ, 1e-5f) << x.Label;
-        EXPECT_NEAR(x.Biso, y.Biso, 2e-4f) << x.Label;
+        // The Biso of an anisotropic atom is its equivalent B, derived from the terms
+        // written to the precision of their deviations.
+        EXPECT_NEAR(x.Biso, y.Biso, x.Thermal_Kind == "aniso" ? 0.01f * x.Biso : 2e-4f) << x.Label;
         EXPECT_EQ(x.Thermal_Kind, y.Thermal_Kind);
         // A value is written to the precision of its deviation.
         for (std::size_t k = 0; k < 6; ++k)
@@ -179,11 +181,18 @@ TEST(Writers, ShelxTemplate) {
     EXPECT_EQ(l[4].substr(0, 5), "SYMM ");
     EXPECT_EQ(l[4].size(), 55u);
     EXPECT_EQ(l.back(), "END ");
-    // The template reads back as a SHELX file.
+    // The template reads back as a SHELX file as far as its atoms: their element
+    // number 0 waits for the SFAC line that the user fills in, so the reader names the
+    // first atom line instead of passing the atoms over.
     const Structure back = read(path, "shx");
-    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_TRUE(File_Input_Error_Flag);
+    int first_atom = 0;
+    for (std::size_t k = 0; k < l.size() && first_atom == 0; ++k)
+        if (l[k].rfind("FMAP", 0) == 0) first_atom = static_cast<int>(k) + 2;
+    EXPECT_EQ(File_Input_Error_Line, first_atom);
+    EXPECT_NE(File_Input_Error_Message.find("the element number points to no SFAC entry"), std::string::npos)
+        << File_Input_Error_Message;
     EXPECT_EQ(back.spg.NumSpg, 62);
-    EXPECT_EQ(back.atoms.N_Atoms, 0);  // element number 0 points to no SFAC entry
 }
 
 TEST(Writers, WhatTheFormatsLose) {

@@ -32,7 +32,7 @@ struct Two_Ion_Cell {
 
     void set_up(const std::string& prefix, const char* label, const char* chem, const char* scatt, float charge) {
         Reset_Bond_Valence_Error();
-        dir = fs::temp_directory_path() /
+        dir = fs::path(::testing::TempDir()) /
               (prefix + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::create_directories(dir);
         Set_SpaceGroup("P 1", spg);

@@ -8,6 +8,7 @@
 #include "bondvalence/bond_valence.h"
 #include "geometry/geometry_state.h"
 #include "runtime/channels.h"
+#include "test_support/text_files.h"
 
 namespace odx {
 namespace {
@@ -38,13 +39,6 @@ void set_coordination(const std::vector<std::vector<Neighbour>>& nb) {
     }
 }
 
-std::vector<std::string> read_lines(const fs::path& p) {
-    std::ifstream in(p);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
-
 bool contains(const std::vector<std::string>& lines, const std::string& line) {
     for (const auto& l : lines)
         if (l == line) return true;
@@ -57,7 +51,7 @@ protected:
     Bond_Valence_Atom_List_Type list;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("bvs_report_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+        dir = fs::path(::testing::TempDir()) / ("bvs_report_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
         Atom_List_Type atoms;
@@ -95,7 +89,7 @@ TEST_F(BondValenceReport, SumsDistortionsAndInstabilityIndices) {
     Calc_BVS(list, 77, nullptr, (dir / "fe2o3").string() + "  ");
     rt::close(77);
     EXPECT_FALSE(Bond_Valence_Error_Flag);
-    const auto r = read_lines(report);
+    const auto r = odx_test::file_lines(report);
     const char* expected_report[] = {
         "   Type  1: FE+3 with type  2: O-2  d0= 1.759    B0= 0.370   => Reference: Brown, I.D. and Altermatt, "
         "D., (1985), Acta Cryst. B41, 244-247 (BVS)",
@@ -124,7 +118,7 @@ TEST_F(BondValenceReport, SumsDistortionsAndInstabilityIndices) {
         if (l.rfind(" (Fe1 )-(", 0) == 0) ++bonds;
     EXPECT_EQ(bonds, 6);  // the far O1 and the close Fe2 do not count
 
-    const auto s = read_lines(dir / "fe2o3_sum.bvs");
+    const auto s = odx_test::file_lines(dir / "fe2o3_sum.bvs");
     ASSERT_EQ(s.size(), 9u);
     EXPECT_EQ(s[1], "  Title: Summary of Bond-Valence calculations for file: " + (dir / "fe2o3").string() + ".cfl");
     EXPECT_EQ(s[3], "    Fe1       6.00  2.0000(   4)         0.000       3.000       3.128(  3)");
@@ -138,7 +132,7 @@ TEST_F(BondValenceReport, WithoutReportUnitTheSummaryHasNoAtomLines) {
     Calc_BVS(list);
     Calc_BVS(list);  // replaces summary.bvs
     fs::current_path(old);
-    const auto s = read_lines(dir / "summary.bvs");
+    const auto s = odx_test::file_lines(dir / "summary.bvs");
     ASSERT_EQ(s.size(), 7u);
     EXPECT_EQ(s[1], "  Title: Summary of Bond-Valence calculations ");
     EXPECT_EQ(s[3], " =>  Old Global Instability Index (  GII=SQRT{SUM{|BVS-abs(q)|^2}/Num_Atoms} ) =  70.71 /100");
@@ -147,7 +141,7 @@ TEST_F(BondValenceReport, WithoutReportUnitTheSummaryHasNoAtomLines) {
 TEST_F(BondValenceReport, NoBondsGivesZeroIndices) {
     set_coordination({{}, {}, {}});
     Calc_BVS(list, std::nullopt, nullptr, (dir / "empty").string());
-    const auto s = read_lines(dir / "empty_sum.bvs");
+    const auto s = odx_test::file_lines(dir / "empty_sum.bvs");
     ASSERT_EQ(s.size(), 7u);
     EXPECT_EQ(s[3], " =>  Old Global Instability Index (  GII=SQRT{SUM{|BVS-abs(q)|^2}/Num_Atoms} ) =   0.00 /100");
 }
@@ -169,7 +163,7 @@ TEST_F(BondValenceReport, ToleranceLimitIsInclusiveAndZeroMeansTwentyPercent) {
         ASSERT_TRUE(rt::open_write(78, report.string()).ok());
         Calc_BVS(list, 78, nullptr, (dir / "t").string());
         rt::close(78);
-        const auto r = read_lines(report);
+        const auto r = odx_test::file_lines(report);
         bool warned = false;
         for (const auto& l : r)
             if (l.find("Fe1                  is non-coordinated") != std::string::npos) warned = true;
@@ -184,7 +178,7 @@ TEST_F(BondValenceReport, UserLinesReplaceThePairBeforeTheSums) {
     Calc_BVS(list, 79, &lines, (dir / "u").string());
     rt::close(79);
     EXPECT_FALSE(Bond_Valence_Error_Flag);
-    const auto r = read_lines(report);
+    const auto r = odx_test::file_lines(report);
     EXPECT_TRUE(contains(r, "   (read from external conditions)"));
     EXPECT_TRUE(contains(r, "   Type  1: FE+3 with type  2: O-2  d0= 1.800    B0= 0.350   => Reference: Unknown"));
     // exp((1.80 - 2.0)/0.35) = 0.5647
@@ -193,7 +187,7 @@ TEST_F(BondValenceReport, UserLinesReplaceThePairBeforeTheSums) {
     const std::vector<std::string> bad = {"FE+3"};
     Calc_BVS(list, std::nullopt, &bad, (dir / "u").string());
     EXPECT_TRUE(Bond_Valence_Error_Flag);
-    EXPECT_EQ(read_lines(dir / "u_sum.bvs").size(), 7u);  // the summary is still written
+    EXPECT_EQ(odx_test::file_lines(dir / "u_sum.bvs").size(), 7u);  // the summary is still written
 }
 
 }  // namespace

@@ -64,16 +64,16 @@ Xray_Form_Type Entry(const std::string& key) {
 TEST(SpeciesSetUp, ModeTextIsFirstThreeCharactersUpperCased) {
     Atom_List_Type atoms = Make_List({Make_Atom("Fe", "fe", {0, 0, 0}, 1, 0)});
     Set_Species_Scattering_Factors(atoms, "  nuc");
-    EXPECT_EQ(Radiation_Mode, "NUC");
+    EXPECT_EQ(Sfac.Radiation_Mode, "NUC");
     EXPECT_FALSE(Structure_Factor_Error_Flag);
-    EXPECT_NEAR(AFP[0], 0.945f, 1e-4f);
+    EXPECT_NEAR(Sfac.AFP[0], 0.945f, 1e-4f);
     Set_Species_Scattering_Factors(atoms, "neutrons");
-    EXPECT_EQ(Radiation_Mode, "NEU");
-    EXPECT_EQ(AFP[0], 0.0f);  // no radiation step for NEU here
+    EXPECT_EQ(Sfac.Radiation_Mode, "NEU");
+    EXPECT_EQ(Sfac.AFP[0], 0.0f);  // no radiation step for NEU here
     Set_Species_Scattering_Factors(atoms);
-    EXPECT_EQ(Radiation_Mode, "XRA");
-    EXPECT_EQ(Num_Species, 1);
-    EXPECT_EQ(AFP[0], 0.0f);  // no wavelength, no anomalous terms
+    EXPECT_EQ(Sfac.Radiation_Mode, "XRA");
+    EXPECT_EQ(Sfac.Num_Species, 1);
+    EXPECT_EQ(Sfac.AFP[0], 0.0f);  // no wavelength, no anomalous terms
 }
 
 TEST(SpeciesSetUp, NearestAnodeTiesKeepEarlier) {
@@ -90,18 +90,18 @@ TEST(SpeciesSetUp, SpeciesFollowScatteringSymbolAnomalousFollowsElement) {
                    Make_Atom("Fe", "Fe+2", {0, 0, 0}, 1, 0), Make_Atom("Xq", "o", {0, 0, 0}, 1, 0)});
     Set_Species_Scattering_Factors(atoms, "XRA", 1.54059f);
     ASSERT_FALSE(Structure_Factor_Error_Flag) << Structure_Factor_Error_Message;
-    EXPECT_EQ(Num_Species, 3);
-    EXPECT_EQ(Atom_Species, (std::vector<int>{1, 1, 2, 3}));
+    EXPECT_EQ(Sfac.Num_Species, 3);
+    EXPECT_EQ(Sfac.Atom_Species, (std::vector<int>{1, 1, 2, 3}));
     Fill_Anomalous_Table();
     float fp = Anomalous_Dispersion_Table[25].Fp[2], fpp = Anomalous_Dispersion_Table[25].Fpp[2];
     Remove_Anomalous_Table();
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(AFP[i], fp);
-        EXPECT_EQ(AFPP[i], fpp);
+        EXPECT_EQ(Sfac.AFP[i], fp);
+        EXPECT_EQ(Sfac.AFPP[i], fpp);
     }
-    EXPECT_EQ(AFP[3], 0.0f);  // element not in the anomalous table: no failure
-    EXPECT_EQ(Species_Z[1], 26.0f);
-    EXPECT_TRUE(Scattering_Tables_Ready);
+    EXPECT_EQ(Sfac.AFP[3], 0.0f);  // element not in the anomalous table: no failure
+    EXPECT_EQ(Sfac.Species_Z[1], 26.0f);
+    EXPECT_TRUE(Sfac.Scattering_Tables_Ready);
 }
 
 TEST(SpeciesSetUp, FailuresNameTheSymbol) {
@@ -113,7 +113,7 @@ TEST(SpeciesSetUp, FailuresNameTheSymbol) {
         Make_List({Make_Atom("O", "o", {0, 0, 0}, 1, 0), Make_Atom("Q", "q", {0, 0, 0}, 1, 0)}), "NUC");
     EXPECT_TRUE(Structure_Factor_Error_Flag);
     EXPECT_EQ(Structure_Factor_Error_Message, "The Fermi Length of Species Q    was not found");
-    EXPECT_NEAR(AFP[0], 0.5803f, 1e-3f);  // atoms before the failing one are filled
+    EXPECT_NEAR(Sfac.AFP[0], 0.5803f, 1e-3f);  // atoms before the failing one are filled
 }
 
 TEST(SpeciesSetUp, Listings) {
@@ -140,8 +140,8 @@ TEST(SpeciesSetUp, Listings) {
     auto empty =
         Capture("empty", [&](int u) { Set_Species_Scattering_Factors(Atom_List_Type{}, "XRA", 1.5f, u); });
     EXPECT_EQ(empty[7], "   Number of chemically different species:   0");
-    EXPECT_EQ(Num_Species, 0);
-    EXPECT_TRUE(AFP.empty());
+    EXPECT_EQ(Sfac.Num_Species, 0);
+    EXPECT_TRUE(Sfac.AFP.empty());
 }
 
 TEST(ScatteringTables, MultiplicityFactorsAreFoldedIn) {
@@ -159,34 +159,34 @@ TEST(ScatteringTables, MultiplicityFactorsAreFoldedIn) {
     Fill_Anomalous_Table();
     float fp = Anomalous_Dispersion_Table[25].Fp[2], fpp = Anomalous_Dispersion_Table[25].Fpp[2];
     Remove_Anomalous_Table();
-    EXPECT_NEAR(AF0[0][0], 8.0f * (f0 + fp), 1e-4f);
-    EXPECT_NEAR(AFPP[0], 8.0f * fpp, 1e-5f);
-    EXPECT_EQ(AFP[0], fp);  // f' sits inside AF0 unscaled
+    EXPECT_NEAR(Sfac.AF0(0, 0), 8.0f * (f0 + fp), 1e-4f);
+    EXPECT_NEAR(Sfac.AFPP[0], 8.0f * fpp, 1e-5f);
+    EXPECT_EQ(Sfac.AFP[0], fp);  // f' sits inside AF0 unscaled
     Set_Structure_Factor_Tables(refl, atoms, g, " neu");
-    EXPECT_NEAR(AFP[0], 8.0f * 0.945f, 1e-4f);
-    EXPECT_EQ(AF0[0][0], 0.0f);
+    EXPECT_NEAR(Sfac.AFP[0], 8.0f * 0.945f, 1e-4f);
+    EXPECT_EQ(Sfac.AF0(0, 0), 0.0f);
     // C2/m: code 2, centring 2 -> electrons 4 times the Mott-Bethe value.
     Set_Structure_Factor_Tables(refl, atoms, Group("C 1 2/m 1"), "ele");
     float fx = f0;
-    EXPECT_NEAR(AF0[0][0], 4.0f * 0.023934f * (26.0f - fx) / 0.04f, 1e-3f);
+    EXPECT_NEAR(Sfac.AF0(0, 0), 4.0f * 0.023934f * (26.0f - fx) / 0.04f, 1e-3f);
     // Primitive acentric: nothing scaled; no wavelength: AFP, AFPP zero.
     Set_Structure_Factor_Tables(refl, atoms, Group("P 1"));
-    EXPECT_NEAR(AF0[0][0], f0, 1e-5f);
-    EXPECT_EQ(AFPP[0], 0.0f);
+    EXPECT_NEAR(Sfac.AF0(0, 0), f0, 1e-5f);
+    EXPECT_EQ(Sfac.AFPP[0], 0.0f);
 }
 
 TEST(ScatteringTables, MissingSpeciesKeepsListingAndZeroTable) {
     Atom_List_Type atoms =
         Make_List({Make_Atom("O", "o", {0, 0, 0}, 1, 0), Make_Atom("Fe", "fe3+", {0, 0, 0}, 1, 0)});
     Reflection_List_Type refl = Make_Reflections({{1, 0, 0}}, {0.1f});
-    bool before = Scattering_Tables_Ready;
+    bool before = Sfac.Scattering_Tables_Ready;
     auto lines = Capture(
         "missing", [&](int u) { Set_Structure_Factor_Tables(refl, atoms, Group("P 1"), "XRA", 0.7f, u); });
     EXPECT_TRUE(Structure_Factor_Error_Flag);
     EXPECT_EQ(Structure_Factor_Error_Message, "The Species fe3+ was not found");
-    EXPECT_EQ(AF0[0][0], 0.0f);
-    EXPECT_NE(AFPP[1], 0.0f);  // anomalous terms filled before the failure
-    EXPECT_EQ(Scattering_Tables_Ready, before);
+    EXPECT_EQ(Sfac.AF0(0, 0), 0.0f);
+    EXPECT_NE(Sfac.AFPP[1], 0.0f);  // anomalous terms filled before the failure
+    EXPECT_EQ(Sfac.Scattering_Tables_Ready, before);
     ASSERT_EQ(lines.size(), 14u);
     EXPECT_EQ(lines[7], "   Number of chemically different species:   1");
 }
@@ -200,14 +200,14 @@ TEST(ScatteringTables, OriginReflectionAndAnisoCase) {
     Reflection_List_Type refl = Make_Reflections({{0, 0, 0}, {1, 2, 3}}, {0.0f, 0.3f});
     Prepare_Structure_Factor_Tables(refl, atoms, g, "XRA");
     Fill_AB_Tables(refl, atoms, g);
-    EXPECT_EQ(TH[0][0], 0.7f);
-    EXPECT_NEAR(Aj[0][0], static_cast<float>(g.NumOps), 1e-5f);
-    for (const auto& col : Bj) EXPECT_EQ(col[0], 0.0f);
-    float iso = Aj[1][0];
+    EXPECT_EQ(Sfac.TH(0, 0), 0.7f);
+    EXPECT_NEAR(Sfac.Aj(0, 0), static_cast<float>(g.NumOps), 1e-5f);
+    for (int j = 0; j < Sfac.Bj.rows(); ++j) EXPECT_EQ(Sfac.Bj(j, 0), 0.0f);
+    float iso = Sfac.Aj(1, 0);
     atoms.Atoms[0].Thermal_Kind = "aniso";
     Fill_AB_Tables(refl, atoms, g);
-    EXPECT_NE(Aj[1][0], iso);
-    EXPECT_NEAR(TH[1][0], 0.7f * std::exp(-1.5f * 0.09f), 1e-6f);
+    EXPECT_NE(Sfac.Aj(1, 0), iso);
+    EXPECT_NEAR(Sfac.TH(1, 0), 0.7f * std::exp(-1.5f * 0.09f), 1e-6f);
 }
 
 TEST(ListStructureFactors, PhasesUpdatesAndModes) {
@@ -262,7 +262,7 @@ TEST(ListStructureFactors, CentricNeutronPhasesAreZeroOr180) {
     Set_Structure_Factor_Tables(refl, atoms, g, "XRA", 1.54059f);
     Reflection_List_Structure_Factors(atoms, g, refl, "XRA");
     float b = 0.0f;
-    for (int i = 0; i < 2; ++i) b += TH[1][i] * AFPP[i] * Aj[1][i];
+    for (int i = 0; i < 2; ++i) b += Sfac.TH(1, i) * Sfac.AFPP[i] * Sfac.Aj(1, i);
     EXPECT_NE(b, 0.0f);
     EXPECT_FLOAT_EQ(refl.Reflections[1].F_Imag, b);
 }
@@ -425,9 +425,9 @@ TEST(ScatteringTables, ElectronFactorAtOriginIsTheNeutralAtomLimit) {
     Atom_List_Type atoms = Make_List({Make_Atom("O", "o", {0, 0, 0}, 1, 0)});
     Reflection_List_Type refl = Make_Reflections({{0, 0, 0}}, {0.0f});
     Set_Structure_Factor_Tables(refl, atoms, Group("P 1"), "ELE");
-    ASSERT_TRUE(std::isfinite(AF0[0][0]));
+    ASSERT_TRUE(std::isfinite(Sfac.AF0(0, 0)));
     Xray_Form_Type o = Entry("o");
     float lim = 0.0f;
     for (int n = 0; n < 4; ++n) lim += o.a[n] * o.b[n];
-    EXPECT_NEAR(AF0[0][0], 0.023934f * lim, 1e-5f);
+    EXPECT_NEAR(Sfac.AF0(0, 0), 0.023934f * lim, 1e-5f);
 }

@@ -506,7 +506,9 @@ TEST(FindFMTRobustness, RandomFilesAreReadLineByLineToTheirEnd) {
             if (FindFMT_Status == -1) break;
             ASSERT_TRUE(FindFMT_Status >= 0 && FindFMT_Status <= 12) << line << "|" << fields;
             ASSERT_LE(FindFMT_Line_Counter, nlines);
-            if (FindFMT_Status == 0) ASSERT_TRUE(rt::check_format(fmt).ok()) << fmt;
+            if (FindFMT_Status == 0) {
+                ASSERT_TRUE(rt::check_format(fmt).ok()) << fmt;
+            }
         }
         EXPECT_EQ(FindFMT_Line_Counter, nlines + 1);
         rt::close(data);

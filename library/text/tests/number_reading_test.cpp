@@ -183,6 +183,30 @@ TEST(NumColFromNumFmt, AddsTheWidthsOfTheFields) {
     EXPECT_EQ(message(), "Illegal format string passed to subroutine:  NumCol_from_NumFmt");
 }
 
+// Repeat counts times widths and the running column are counted without overflow: a
+// record wider than an int can count, or a negative count, is an illegal format.
+TEST(NumColFromNumFmt, WidthsBeyondAnIntAreIllegalNotWrapped) {
+    struct Case {
+        const char* format;
+        int ncol;  // 0: illegal
+    };
+    const Case cases[] = {
+        {"(2*99999F)", 0},                        // 99999 x 99999
+        {"(9I99999999,9I99999999)", 1799999982},  // still an int
+        {"(9I99999999,9I99999999,9I99999999)", 0},
+        {"(99999I9999,99999I9999,99999I9999)", 0},
+        {"(-5I4)", 0},
+        {"(3I4,-2X)", 0},
+    };
+    for (const auto& c : cases) {
+        Reset_String_Error();
+        int n = -1;
+        NumCol_from_NumFmt(c.format, n);
+        EXPECT_EQ(n, c.ncol) << c.format;
+        EXPECT_EQ(String_Error_Flag, c.ncol == 0) << c.format;
+    }
+}
+
 class KeywordReaders : public ::testing::Test {
 protected:
     std::vector<std::string> lines{

@@ -86,6 +86,71 @@ TEST(FormatErrors, FormatWithoutDataDescriptorsCannotTakeValues) {
     EXPECT_EQ(rt::format("('text')"), "text");
 }
 
+// The exponent text is sized from e: a wide exponent fills its field or, when the field
+// cannot hold it, gives asterisks, never a text longer than the field.
+TEST(FormatErrors, WideExponentsAreWrittenOrStarredWithinTheField) {
+    struct Wide {
+        const char* fmt;
+        double value;
+        const char* text;
+    };
+    const Wide cases[] = {
+        {"(E40.4E20)", 1.5, "            0.1500E+00000000000000000001"},
+        {"(ES32.2E24)", -2.0e-300, " -2.00E-000000000000000000000300"},
+        {"(E12.4E20)", 1.5, "************"},
+        {"(G8.1E100)", 1.5, "********"},
+    };
+    for (const Wide& c : cases) {
+        std::string out;
+        EXPECT_TRUE(rt::format_to(out, c.fmt, c.value).ok()) << c.fmt;
+        EXPECT_EQ(out, c.text) << c.fmt;
+    }
+}
+
+// Repeat counts multiply: a format is refused when one pass through it would ask for
+// more than max_format_size edits and characters, and a format without data
+// descriptors is refused before it runs when values are given.
+TEST(FormatErrors, FormatsThatExpandBeyondTheLimitAreRefusedWhenParsed) {
+    struct Size {
+        std::string fmt;
+        bool too_large;
+    };
+    const long long m = rt::max_format_size;
+    const Size cases[] = {
+        {"(20000(20000/))", true},
+        {"(30000(30000(1h )))", true},
+        {"(I5,20000(20000/))", true},
+        {"(2000000X)", true},
+        {"(" + std::to_string(m - 1) + "X)", false},  // one edit and its m - 1 blanks
+        {"(" + std::to_string(m) + "X)", true},
+        {"(2(" + std::to_string(m / 2 - 1) + "X))", false},
+        {"(2(" + std::to_string(m / 2) + "X))", true},
+        {"(3(I5,2(F8.3,1X)),A)", false},
+        {"(32(32(32(16(I1)))))", false},  // 2**19 edits of two units: just at the limit
+        {"(32(32(32(32(I1)))))", true},
+    };
+    for (const Size& c : cases) {
+        rt::IoResult r = rt::check_format(c.fmt);
+        if (c.too_large) {
+            EXPECT_EQ(r.iostat, rt::iostat_format_error) << c.fmt;
+            EXPECT_NE(r.message.find("Format expands to more than 1048576 edits and characters"), std::string::npos)
+                << r.message;
+            std::string out;
+            EXPECT_EQ(rt::format_to(out, c.fmt, 1).iostat, rt::iostat_format_error) << c.fmt;
+            EXPECT_EQ(rt::format_to(out, c.fmt).iostat, rt::iostat_format_error) << c.fmt;
+        } else {
+            EXPECT_TRUE(r.ok()) << c.fmt << ": " << r.message;
+        }
+    }
+
+    // No data descriptor: an error at once, with nothing written.
+    std::string out = "left over";
+    rt::IoResult r = rt::format_to(out, "(500(500/))", 1);
+    EXPECT_EQ(r.iostat, rt::iostat_items_error);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(rt::format("(3/)"), "\n\n\n");  // without values the records are written
+}
+
 TEST(FormatErrors, UnreadableNumbersAreReportedWithTheField) {
     int n = 0;
     double x = 0;

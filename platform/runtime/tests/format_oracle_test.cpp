@@ -183,6 +183,28 @@ TEST(FormatOracle, FormattedOutputAgreesWithTheFortranRunTime) {
     check_table('W', 2000, [](const Case& c) { return written(c, false); });
 }
 
+// Ew.dEe, ESw.dEe, ENw.dEe and Gw.dEe for every exponent width from 1 to 20, in fields
+// just too narrow, just wide enough and wide: the exponent text is as long as e asks.
+TEST(FormatOracle, ExponentWidthsOneToTwentyAgreeWithTheFortranRunTime) {
+    std::vector<Case> cases = load('W');
+    int seen[21][4] = {};
+    const char* names[4] = {"E", "ES", "EN", "G"};
+    for (const Case& c : cases) {
+        const std::string& f = c.f[2];
+        const std::size_t point = f.find(".4E");
+        if (point == std::string::npos || f.back() != ')') continue;
+        const std::string name = f.substr(1, f.find_first_of("0123456789") - 1);
+        const int e = std::stoi(f.substr(point + 3));
+        for (int k = 0; k < 4; ++k)
+            if (name == names[k] && e >= 1 && e <= 20) {
+                ++seen[e][k];
+                EXPECT_EQ(written(c, false), c.f.back()) << "line " << c.line << ": " << f << " " << c.f[3];
+            }
+    }
+    for (int e = 1; e <= 20; ++e)
+        for (int k = 0; k < 4; ++k) EXPECT_GE(seen[e][k], 35) << names[k] << " with e = " << e;
+}
+
 TEST(FormatOracle, ListDirectedOutputAgreesWithTheFortranRunTime) {
     check_table('L', 5, [](const Case& c) { return written(c, true); });
 }

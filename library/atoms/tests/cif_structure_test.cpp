@@ -1,0 +1,121 @@
+// The CIF structure reader on CIF syntax that line-by-line reading gets wrong, and the
+// atom-site loop found and read by the same exact tags.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "atoms/cif_structure.h"
+#include "atoms/structure_input.h"
+#include "structure_test_support.h"
+
+namespace odx {
+namespace {
+
+using test_support::from_lines;
+using test_support::Lines;
+using test_support::Structure;
+
+// A coordinate tag that only begins like the real one must not pass for it: the loop
+// used to be found by the prefix and its column by the exact tag, and the row was read
+// at column -1.
+TEST(CifStructure, AtomLoopWithoutTheExactCoordinateTagIsAnErrorNamingIt) {
+    Structure s;
+    Structure_From_Lines(std::string(TEST_DATA_DIR) + "/fract_xx.cif", s.cell, s.spg, s.atoms, "cif");
+    EXPECT_TRUE(File_Input_Error_Flag);
+    EXPECT_EQ(File_Input_Error_Message, " Error reading atoms: the atom-site loop has no column _atom_site_fract_x");
+    EXPECT_EQ(File_Input_Error_Line, 9);
+    EXPECT_EQ(s.atoms.N_Atoms, 0);
+    // The same for the other two coordinates; a loop with no exact coordinate tag at all
+    // is no atom-site loop.
+    struct Case {
+        Lines tags;
+        const char* message;
+    } cases[] = {
+        {{"_atom_site_fract_x", "_atom_site_fract_yy", "_atom_site_fract_z"},
+         " Error reading atoms: the atom-site loop has no column _atom_site_fract_y"},
+        {{"_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z_"},
+         " Error reading atoms: the atom-site loop has no column _atom_site_fract_z"},
+        {{"_atom_site_fract_xx", "_atom_site_fract_yy", "_atom_site_fract_zz"}, " Error reading atoms"},
+    };
+    for (const Case& c : cases) {
+        Lines l = {"data_a", "_cell_length_a 5", "_cell_length_b 5", "_cell_length_c 5",
+                   "_symmetry_space_group_name_H-M 'P 1'", "loop_", "_atom_site_label"};
+        l.insert(l.end(), c.tags.begin(), c.tags.end());
+        l.push_back("C1 0.1 0.2 0.3");
+        from_lines(l, "cif");
+        EXPECT_EQ(File_Input_Error_Message, c.message);
+    }
+}
+
+Lines block_with(const Lines& middle) {
+    Lines l = {"data_a"};
+    l.insert(l.end(), middle.begin(), middle.end());
+    l.insert(l.end(), {"_cell_length_a 5.1", "_cell_length_b 5.2", "_cell_length_c 5.3"});
+    return l;
+}
+
+TEST(CifStructure, CifSyntaxThatLinesAloneMisread) {
+    const Lines atoms = {"loop_", "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x",
+                         "_atom_site_fract_y", "_atom_site_fract_z", "'Fe 1' Fe3+", "0.1 0.2(1)", "0.3"};
+    struct Case {
+        Lines middle;
+        int group;
+        const char* label;
+    } cases[] = {
+        // A quoted label with a blank, and a row written over three lines.
+        {{"_symmetry_space_group_name_H-M 'P -1'"}, 2, "Fe 1"},
+        // The symbol on the line after its tag.
+        {{"_space_group_name_H-M_alt", "'P 21/c'"}, 14, "Fe 1"},
+        // A text field that names a cell item is no item.
+        {{"_publ_section_title", ";", "_cell_length_a 9.9 in the old paper", ";",
+          "_symmetry_space_group_name_H-M 'P 1'"},
+         1, "Fe 1"},
+        // The items of a save frame belong to its block.
+        {{"save_symmetry", "_symmetry_space_group_name_H-M 'P 2/m'", "save_"}, 10, "Fe 1"},
+    };
+    for (const Case& c : cases) {
+        Lines l = block_with(c.middle);
+        l.insert(l.end(), atoms.begin(), atoms.end());
+        Structure s = from_lines(l, "cif");
+        ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message << " / " << c.middle[0];
+        EXPECT_FLOAT_EQ(s.cell.lengths[0], 5.1f) << c.middle[0];
+        EXPECT_EQ(s.spg.NumSpg, c.group) << c.middle[0];
+        ASSERT_EQ(s.atoms.N_Atoms, 1);
+        EXPECT_EQ(s.atoms.Atoms[0].Label, c.label);
+        EXPECT_EQ(s.atoms.Atoms[0].Scatt_Symbol, "Fe3+");
+        EXPECT_FLOAT_EQ(s.atoms.Atoms[0].Coords[1], 0.2f);
+        EXPECT_FLOAT_EQ(s.atoms.Atoms[0].Coords_Sigma[1], 0.1f);
+    }
+}
+
+// The entry points that other programs call on a range of lines.
+TEST(CifStructure, AtomSitesAndSymbolOfALineRange) {
+    const Lines l = {"data_a",
+                     "_symmetry_space_group_name_H-M 'R -3 m R'",
+                     "loop_",
+                     "_atom_site_label",
+                     "_atom_site_fract_x",
+                     "_atom_site_fract_y",
+                     "_atom_site_fract_z",
+                     "O1 0 0 0",
+                     "O2 0.5 0.5 0.5",
+                     "data_b",
+                     "_symmetry_space_group_name_H-M 'P 1'"};
+    int start = 1, n = 0;
+    Atom_List_Type atoms;
+    Read_CIF_Atom_Sites(l, start, 9, n, atoms);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(start, 10);
+    std::string symbol;
+    start = 1;
+    Read_CIF_HM_Symbol(l, start, 9, symbol);
+    EXPECT_EQ(symbol, "R -3 m :R");
+    EXPECT_EQ(start, 2);
+    start = 10;
+    Read_CIF_HM_Symbol(l, start, 11, symbol);
+    EXPECT_EQ(symbol, "P 1");
+    EXPECT_EQ(start, 11);
+}
+
+}  // namespace
+}  // namespace odx

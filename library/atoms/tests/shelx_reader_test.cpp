@@ -1,0 +1,188 @@
+// SHELX files as SHELXL writes and accepts them: continued instructions, anisotropic
+// atoms in any split, scattering symbols, equivalent B of anisotropic atoms, and lines
+// that cannot be read reported with their line number instead of being passed over.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "atoms/shelx_reader.h"
+#include "cell/cell_conversions.h"
+#include "structure_test_support.h"
+
+namespace odx {
+namespace {
+
+using namespace test_support;
+
+Lines res(const Lines& atoms, const Lines& head = {}) {
+    Lines l = {"TITL t", "CELL 0.71073 7.1 9.8 11.2 90 101.2 90", "ZERR 4 0.001 0.001 0.001 0 0.01 0",
+               "LATT 1", "SYMM -X, 0.5+Y, 0.5-Z", "SFAC C H CL", "UNIT 4 4 4"};
+    l.insert(l.end(), head.begin(), head.end());
+    l.push_back("FVAR 0.5 0.3");
+    l.insert(l.end(), atoms.begin(), atoms.end());
+    l.insert(l.end(), {"HKLF 4", "END"});
+    return l;
+}
+
+TEST(ShelxReader, AnisotropicAtomsInEverySplitOfTheirLine) {
+    const Lines layouts[] = {
+        // SHELXL's own: U11 U22 on the first line, U33 U23 U13 U12 on the next.
+        {"CL1 3 0.1 0.2 0.3 11.00000 0.0311 0.0222 =", "    0.0133 -0.0014 0.0025 -0.0036"},
+        {"CL1 3 0.1 0.2 0.3 11.00000 0.0311 0.0222 0.0133 =", "    -0.0014 0.0025 -0.0036"},
+        {"CL1 3 0.1 0.2 0.3 11.00000 0.0311 0.0222 0.0133 -0.0014 0.0025 -0.0036"},
+        {"CL1 3 0.1 0.2 0.3 =", "  11.00000 0.0311 =", "  0.0222 0.0133 -0.0014 0.0025 -0.0036   ! comment"},
+        {"CL1 3 0.1 0.2 0.3 11.00000 0.0311 0.0222=", "    0.0133 -0.0014 0.0025 -0.0036"},
+    };
+    for (const Lines& atom : layouts) {
+        SCOPED_TRACE(atom[0]);
+        const Structure s = from_lines(res(atom), "shx");
+        ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+        ASSERT_EQ(s.atoms.N_Atoms, 1);
+        const Atom_Type& a = s.atoms.Atoms[0];
+        EXPECT_EQ(a.Label, "CL1");
+        EXPECT_EQ(a.Chem_Symbol, "Cl");
+        EXPECT_EQ(a.Thermal_Kind, "aniso");
+        EXPECT_EQ(a.Aniso_Kind, "beta");
+        // Order 11 22 33 12 13 23 from SHELX's 11 22 33 23 13 12.
+        const Six u = Betas_To_U(a.U, s.cell);
+        const float expected[6] = {0.0311f, 0.0222f, 0.0133f, -0.0036f, 0.0025f, -0.0014f};
+        for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(u[k], expected[k], 2e-6f) << k;
+        const float ueq = Isotropic_U_Equivalent(s.cell, Six{0.0311f, 0.0222f, 0.0133f, -0.0036f, 0.0025f, -0.0014f});
+        EXPECT_NEAR(a.U_Equiv, ueq, 1e-6f);
+        EXPECT_NEAR(a.Biso, 78.95683f * ueq, 1e-4f);
+    }
+}
+
+// An anisotropic atom read from any format keeps its terms (as betas) and, for the
+// listings, its equivalent isotropic U and B: the structure factors use the terms
+// alone, so a Biso typed on a keyword-file ATOM line is replaced by the equivalent.
+TEST(ShelxReader, AnisotropicAtomsCarryTheirEquivalentBInEveryReader) {
+    const Six u{0.0311f, 0.0222f, 0.0133f, -0.0036f, 0.0025f, -0.0014f};
+    const Structure shx = from_lines(res({"CL1 3 0.1 0.2 0.3 11.0 0.0311 0.0222 =", " 0.0133 -0.0014 0.0025 -0.0036"}),
+                                     "shx");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    const float ueq = Isotropic_U_Equivalent(shx.cell, u);
+    const Six b = U_To_B(u);
+    const Six beta = U_To_Betas(u, shx.cell);
+    auto text = [](const Six& t) {
+        std::string s;
+        for (float v : t) s += " " + std::to_string(v);
+        return s;
+    };
+    const Lines keyword[] = {
+        {"cell 7.1 9.8 11.2 90 101.2 90", "spgr P 1 21/c 1", "atom Cl1 Cl 0.1 0.2 0.3 0.7 1.0", "u_ij" + text(u)},
+        {"cell 7.1 9.8 11.2 90 101.2 90", "spgr P 1 21/c 1", "atom Cl1 Cl 0.1 0.2 0.3", "b_ij" + text(b)},
+        {"cell 7.1 9.8 11.2 90 101.2 90", "spgr P 1 21/c 1", "atom Cl1 Cl 0.1 0.2 0.3 0 1", "beta" + text(beta)},
+    };
+    for (const Lines& l : keyword) {
+        SCOPED_TRACE(l.back());
+        const Structure s = from_lines(l, nullptr);
+        ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+        const Atom_Type& a = s.atoms.Atoms[0];
+        const Atom_Type& x = shx.atoms.Atoms[0];
+        EXPECT_NEAR(a.U_Equiv, ueq, 1e-6f);
+        EXPECT_NEAR(a.Biso, x.Biso, 1e-4f);
+        for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(a.U[k], x.U[k], 1e-6f) << k;
+    }
+}
+
+TEST(ShelxReader, EveryAtomOfAResultFileIsRead) {
+    Structure s;
+    Structure_From_Lines(std::string(TEST_DATA_DIR) + "/sq18_p21c.res", s.cell, s.spg, s.atoms, "shx");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(s.atoms.N_Atoms, 19);
+    int aniso = 0;
+    for (const Atom_Type& a : s.atoms.Atoms) {
+        aniso += a.Thermal_Kind == "aniso";
+        // Every atom carries the symbol the scattering tables look up.
+        EXPECT_EQ(a.Scatt_Symbol, a.Chem_Symbol) << a.Label;
+        EXPECT_FALSE(a.Scatt_Symbol.empty()) << a.Label;
+    }
+    EXPECT_EQ(aniso, 11);
+    const auto& a = s.atoms.Atoms;
+    EXPECT_EQ(a[0].Label, "O1");
+    EXPECT_EQ(a[0].Chem_Symbol, "O");
+    // Riding hydrogen: 1.2 Ueq of C1; the disordered pair: fv(2) and 1 - fv(2).
+    EXPECT_EQ(a[4].Label, "H1");
+    EXPECT_NEAR(a[4].U_Equiv, 1.2f * a[3].U_Equiv, 1e-6f);
+    EXPECT_EQ(a[10].Label, "C4");
+    EXPECT_NEAR(a[10].Occ, 0.63f, 1e-6f);
+    EXPECT_EQ(a[13].Label, "C4'");
+    EXPECT_NEAR(a[13].Occ, 0.37f, 1e-6f);
+    // O3 on the inversion centre: half the general occupancy, multiplicity 2.
+    EXPECT_EQ(a[16].Label, "O3");
+    EXPECT_EQ(a[16].Mult, 2);
+    EXPECT_NEAR(a[16].Occ, 0.5f, 1e-6f);
+    EXPECT_NEAR(a[18].U_Equiv, 0.035f, 1e-7f);
+}
+
+TEST(ShelxReader, LinesThatCannotBeReadNameTheirLine) {
+    struct Case {
+        Lines atoms;
+        int line;  // of the atom lines, counted from 1
+        const char* why;
+    } cases[] = {
+        {{"C1 1 0.1 0.2"}, 1, "an atom is a label"},
+        {{"C1 1 0.1 0.2 0.3 11 0.01 0.02 0.03"}, 1, "an atom is a label"},
+        {{"C1 1 0.1 0.2 0.3 11 0.01 0.02 =", "  0.03"}, 1, "an atom is a label"},
+        {{"C1 1 0.1 0.2 0.3 11 0.05", "C2 x 0.1 0.2 0.3 11 0.05"}, 2, "not a number"},
+        {{"C1 1 0.1 0.2 O.3 11 0.05"}, 1, "not a number"},
+        {{"C1 4 0.1 0.2 0.3 11 0.05"}, 1, "no SFAC entry"},
+        {{"C1 0 0.1 0.2 0.3 11 0.05"}, 1, "no SFAC entry"},
+        {{"C1 1.5 0.1 0.2 0.3 11 0.05"}, 1, "no SFAC entry"},
+        {{"C1 1e12 0.1 0.2 0.3 11 0.05"}, 1, "no SFAC entry"},
+        {{"C1 -1e12 0.1 0.2 0.3 11 0.05"}, 1, "no SFAC entry"},
+        {{"C1 inf 0.1 0.2 0.3 11 0.05"}, 1, ""},
+        {{"C1 nan 0.1 0.2 0.3 11 0.05"}, 1, ""},
+        {{"C1 1 0.1 0.2 0.3 31.0 0.05"}, 1, "free variable"},
+        {{"C1 1 0.1 0.2 0.3 11 0.05", "+ part2.ins"}, 2, "included files"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.atoms.back());
+        const Lines l = res(c.atoms);
+        const Structure s = from_lines(l, "shx");
+        ASSERT_TRUE(File_Input_Error_Flag);
+        // The atoms follow the FVAR line (line 8 of the file).
+        EXPECT_EQ(File_Input_Error_Line, 8 + c.line);
+        EXPECT_NE(File_Input_Error_Message.find("SHELX line " + std::to_string(8 + c.line)), std::string::npos)
+            << File_Input_Error_Message;
+        EXPECT_NE(File_Input_Error_Message.find(c.why), std::string::npos) << File_Input_Error_Message;
+    }
+}
+
+TEST(ShelxReader, DefaultsAndCodesThatShelxlApplies) {
+    const Lines head = {"SFAC O 3.0485 13.2771 2.2868 5.7011 1.5463 0.3239 0.867 32.9089 0.2508 =",
+                        "     0.0 0.0 0.0 0.0 1.10 15.999"};
+    const Structure s = from_lines(res({"FVAR 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 =", "  0.11 0.44 0.99",
+                                        "C1 1 0.1 0.2 0.3", "O1 4 10.5 -10.25 0.3 121.0 0.02",
+                                        "H1 2 0.1 0.2 0.3 -131.0 -1.5", "C2 1 0.1 0.2 0.3 10.5 21.0",
+                                        "Q1 1 0.1 0.2 0.3 11.0 0.05 1.23"},
+                                       head),
+                                   "shx");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(s.atoms.N_Atoms, 5);
+    const auto& a = s.atoms.Atoms;
+    // Five words: SHELXL's sof 11 (a full site, fixed) and U 0.05.
+    EXPECT_FLOAT_EQ(a[0].Occ, 1.0f);
+    EXPECT_NEAR(a[0].U_Equiv, 0.05f, 1e-7f);
+    EXPECT_NEAR(a[0].Biso, 0.05f * 78.95683f, 1e-5f);
+    // The long form of SFAC names one element: O is element 4.
+    EXPECT_EQ(a[1].Chem_Symbol, "O");
+    EXPECT_EQ(a[1].Scatt_Symbol, "O");
+    EXPECT_NEAR(a[1].Coords[0], 0.5f, 1e-6f);
+    EXPECT_NEAR(a[1].Coords[1], -0.25f, 1e-6f);
+    // Free variables past the tenth, given on a continued FVAR line: the second FVAR
+    // instruction adds its values after the two of the first, so 0.11 is free
+    // variable 12 and 0.44 free variable 13.
+    EXPECT_NEAR(a[1].Occ, 0.11f, 1e-6f);
+    EXPECT_NEAR(a[2].Occ, 1.0f - 0.44f, 1e-6f);
+    EXPECT_NEAR(a[2].U_Equiv, 1.5f * 0.02f, 1e-7f);
+    // U tied to free variable 2 of the first FVAR line.
+    EXPECT_NEAR(a[3].U_Equiv, 0.3f, 1e-6f);
+    EXPECT_EQ(a[4].Label, "Q1");
+}
+
+}  // namespace
+}  // namespace odx

@@ -1,0 +1,75 @@
+#pragma once
+// The data of the structure-factor module in one record: the radiation, the per-atom
+// anomalous terms or Fermi lengths, the X-ray coefficients of the chemically different
+// species, and the per-reflection tables of a reflection list. The module keeps one
+// instance (Sfac); every routine also takes a record of the caller's, so that several
+// structures can be worked on at once and the table fills can run on several threads.
+//
+// Matrices are row-major with one row per reflection: AF0(j, i) is atom i+1 at
+// reflection j+1, HR(j, k) and HTR(j, k) reduced operator k+1. The multiplicity factors
+// (2 for a centre at the origin, the centring count) sit in AF0 and AFPP (X-rays,
+// electrons) or AFP (neutrons).
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "atoms/atom_records.h"
+#include "geometry3d/vec3_types.h"
+#include "math/matrix.h"
+#include "reflections/reflection_records.h"
+
+namespace odx {
+
+struct Structure_Factor_Data_Type {
+    // "XRA" X-rays, "ELE" electrons, "NUC" neutrons; another text selects no radiation.
+    std::string Radiation_Mode;
+    bool Scattering_Tables_Ready = false;
+
+    // Per atom (index i = atom i+1): X-rays f' and f''; neutrons the Fermi length (AFP).
+    std::vector<float> AFP;
+    std::vector<float> AFPP;
+    // Species of the single-reflection sums: row k-1 of Species_A, Species_B is species k.
+    int Num_Species = 0;
+    std::vector<int> Atom_Species;  // species number 1..Num_Species
+    Matrix<float> Species_A;        // Num_Species x 4
+    Matrix<float> Species_B;
+    std::vector<float> Species_C;
+    std::vector<float> Species_Z;
+
+    // Tables of a reflection list (rows: reflections).
+    Matrix<float> AF0;  // scattering factor, multiplicity folded in (columns: atoms)
+    Matrix<Vec3i> HR;   // h.R of each reduced operator (columns: operators)
+    Matrix<float> HTR;  // h.t, no factor 2 pi
+    Matrix<float> TH;   // occ exp(-Biso s^2)
+    Matrix<float> Aj;   // sum over operators of T cos(phi)
+    Matrix<float> Bj;   // sum of T sin(phi); zero for a centre at the origin
+};
+
+inline Structure_Factor_Data_Type Sfac;
+inline bool Structure_Factor_Error_Flag = false;
+inline std::string Structure_Factor_Error_Message;  // 150 characters at most
+
+namespace sfac_detail {
+// First three characters after leading blanks, upper case (trailing blanks dropped).
+std::string Radiation_Key(std::string_view mode);
+// Index 0..4 (Cr, Fe, Cu, Mo, Ag) of the anode nearest to lambda; ties keep the earlier.
+int Nearest_Anode(float lambda);
+// Text cut to n characters and blank-padded to n.
+std::string Pad(std::string_view text, std::size_t n);
+// Index into Xray_Form_Table of the 4-character key, -1 when missing.
+int Find_Xray_Entry(std::string_view key);
+// Index into Anomalous_Dispersion_Table of a lower-case element symbol, -1 when missing.
+int Find_Anomalous_Entry(std::string_view key);
+void Set_Error(std::string_view message);
+// Atom count bounded by the records held.
+inline int Atom_Count(const Atom_List_Type& a) {
+    return std::max(0, std::min(a.N_Atoms, static_cast<int>(a.Atoms.size())));
+}
+// Reflection count bounded by the records held.
+inline int Reflection_Count(const Reflection_List_Type& r) {
+    return std::max(0, std::min(r.Num_Reflections, static_cast<int>(r.Reflections.size())));
+}
+}  // namespace sfac_detail
+
+}  // namespace odx
