@@ -6,6 +6,7 @@
 
 #include "cell/cell_type.h"
 #include "control_file/phase_profile.h"
+#include "control_file/cell_constraints.h"
 #include "control_file/phase_reading.h"
 #include "control_file/read_phase_profile_data.h"
 #include "reflections/propagation_vectors.h"
@@ -28,19 +29,7 @@ float norm2(const std::array<float, 6>& g, float x, float y, float z) {
 
 // The cell of the block under the constraints of the phase's Laue class, with the
 // compact reciprocal metric left in Working_Cell.
-// TODO(codes): call Apply_Cell_Constraints(phase, pattern) here once it exists; until
-// then the six values are taken as read and only the metric is built.
-void constrain_cell(Block& b) {
-    const auto& c = Working_Cell.Cell;
-    odx::Cell_Type cell;
-    odx::Define_Cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, cell);
-    const auto& gr = cell.GR;
-    Working_Cell.Metric = {gr[0][0], gr[1][1], gr[2][2], 2.0f * gr[0][1], 2.0f * gr[0][2], 2.0f * gr[1][2]};
-    if (!b.rec.Cell_Stored) {
-        b.rec.Cell = cell;
-        b.rec.Cell_Stored = true;
-    }
-}
+void constrain_cell(Block& b) { Apply_Cell_Constraints(b.phase, b.pattern); }
 
 bool form_factor_lines(Block& b) {
     Phase_Record& rec = b.rec;
