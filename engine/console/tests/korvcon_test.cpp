@@ -129,7 +129,7 @@ TEST_F(KorvconTest, WithoutArgumentsTheCodeIsAskedFor) {
 }
 
 TEST_F(KorvconTest, AnEmptyAnswerEndsTheProgram) {
-    for (const std::string keyboard : {"\n", ""}) {
+    for (const std::string& keyboard : {std::string("\n"), std::string()}) {
         EXPECT_EQ(run({}, keyboard), 0);
         EXPECT_EQ(lines_of(screen_).back(),
                   "  ==> Give the code of the files (xx for xx.pcr):  =>   No input file has been provided!");
@@ -137,7 +137,7 @@ TEST_F(KorvconTest, AnEmptyAnswerEndsTheProgram) {
 }
 
 TEST_F(KorvconTest, SequentialModeWithoutDataFilesEndsAbnormallyAndKeepsItsLog) {
-    for (const std::string word : {"seq", "SEQ", "Cyc"}) {
+    for (const char* word : {"seq", "SEQ", "Cyc"}) {
         EXPECT_EQ(run({word, "refine", "run", "1", "3"}, "\n"), 0) << word;
         const auto screen = lines_of(screen_);
         ASSERT_GE(screen.size(), 4u) << screen_;
@@ -177,7 +177,7 @@ TEST_F(KorvconTest, AnyFirstWordStartingWithSeqSelectsSequentialMode) {
 }
 
 TEST_F(KorvconTest, SequentialCommandLineErrors) {
-    for (const std::vector<std::string> args : {std::vector<std::string>{"seq", "refine"},
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"seq", "refine"},
                                                 std::vector<std::string>{"seq", "refine", "run"},
                                                 std::vector<std::string>{"seq", "refine", "run", "a", "b"}}) {
         EXPECT_NE(run(args), 0);
