@@ -6,6 +6,11 @@ cd "$(dirname "$0")/.."
 preset="${1:-release}"
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libjpeg-dev ccache)
+# The fuzz drivers need clang and libFuzzer (with its sanitizer run times) and python3
+# for their seed corpora; the other presets build with g++ alone.
+if [ "$preset" = fuzz ]; then
+  packages+=(clang libclang-rt-14-dev python3)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

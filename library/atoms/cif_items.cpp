@@ -1,8 +1,9 @@
 #include "atoms/cif_items.h"
 
 #include <algorithm>
+#include <cmath>
 
-#include "atoms/cif_structure.h"
+#include "cif/cif_document.h"
 #include "text/fixed_text.h"
 #include "text/number_reading.h"
 #include "text/string_utilities.h"
@@ -11,41 +12,66 @@ namespace odx {
 
 namespace {
 
-// Text of an item found from n_ini (n_ini moves to it); with next_line, an item without
-// a value on its own line takes the next line.
-std::string item_text(std::span<const std::string> lines, int& n_ini, int n_end, std::string_view key,
-                      bool next_line, bool* found = nullptr) {
-    std::string text;
-    const int line = cif_detail::Cif_Item(lines, n_ini, n_end, key, text);
-    if (found) *found = line > 0;
-    if (line == 0) return {};
-    n_ini = line;
-    if (ftext::is_blank(text) && next_line && line < static_cast<int>(lines.size()))
-        text = ftext::adjustl(lines[static_cast<std::size_t>(line)]);
-    return std::string(ftext::trim_right(text));
+// The lines n_ini..n_end as a CIF document.
+Cif_Document range_document(std::span<const std::string> lines, int n_ini, int n_end) {
+    const int first = std::max(n_ini, 1);
+    const int last = std::min<int>(n_end, static_cast<int>(lines.size()));
+    if (first > last) return {};
+    return Parse_Cif(lines.subspan(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)),
+                     first);
 }
 
-bool one_number(std::span<const std::string> lines, int& n_ini, int n_end, std::string_view key, float& value,
-                int& ivalue) {
-    std::vector<float> v(1);
-    std::vector<int> iv(1);
-    int n = 0;
-    Numbers_After_Keyword(lines, n_ini, n_end, key, v, iv, n);
-    if (n != 1) return false;
-    value = v[0];
-    ivalue = iv[0];
-    return true;
+// The first value of the tag in the document, as a single item or the first row of a
+// loop column; line receives the tag's line. nullptr when the tag is absent or has no value.
+const Cif_Value* find_value(const Cif_Document& doc, std::string_view tag, int& line) {
+    line = 0;
+    auto in = [&](const Cif_Content& c) -> const Cif_Value* {
+        if (const Cif_Item* it = c.item(tag)) {
+            line = it->line;
+            return it->value.line > 0 ? &it->value : nullptr;
+        }
+        if (const Cif_Loop* l = c.loop_with(tag)) {
+            const int col = l->column(tag);
+            line = l->tag_lines[static_cast<std::size_t>(col)];
+            return l->at(0, col);
+        }
+        return nullptr;
+    };
+    for (const Cif_Block& b : doc.blocks) {
+        if (const Cif_Value* v = in(b); v || line > 0) return v;
+        for (const Cif_Frame& f : b.frames)
+            if (const Cif_Value* v = in(f); v || line > 0) return v;
+    }
+    return nullptr;
 }
 
-bool one_value_sigma(std::span<const std::string> lines, int& n_ini, int n_end, std::string_view key, float& value,
-                     float& sigma) {
-    std::vector<float> v(1), s(1);
-    int n = 0;
-    Numbers_Sigma_After_Keyword(lines, n_ini, n_end, key, v, s, n);
-    if (n != 1) return false;
-    value = v[0];
-    sigma = s[0];
-    return true;
+// The value of the first of the tags found, n_ini moved to its line.
+const Cif_Value* item_value(const Cif_Document& doc, std::initializer_list<std::string_view> tags, int& n_ini) {
+    for (std::string_view tag : tags) {
+        int line = 0;
+        const Cif_Value* v = find_value(doc, tag, line);
+        if (line > 0) n_ini = line;
+        if (v && !v->missing() && !ftext::is_blank(v->text)) return v;
+    }
+    return nullptr;
+}
+
+// Text of a value on one line: a text field's lines joined by blanks.
+std::string one_line(const Cif_Value& v) {
+    std::string s;
+    std::size_t a = 0;
+    for (;;) {
+        const std::size_t b = v.text.find('\n', a);
+        const std::string part(ftext::trim_right(ftext::adjustl(v.text.substr(a, b == std::string::npos ? b : b - a))));
+        if (!part.empty()) s += (s.empty() ? "" : " ") + part;
+        if (b == std::string::npos) return s;
+        a = b + 1;
+    }
+}
+
+bool number(const Cif_Document& doc, std::string_view tag, int& n_ini, float& value, float& sigma) {
+    const Cif_Value* v = item_value(doc, {tag}, n_ini);
+    return v && Cif_Number(*v, value, sigma);
 }
 
 }  // namespace
@@ -54,32 +80,28 @@ void Read_CIF_Cell(std::span<const std::string> lines, int& n_ini, int n_end, st
                    std::array<float, 6>* sigmas) {
     cell = {1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f};
     if (sigmas) sigmas->fill(0.0f);
-    const int start = n_ini;
+    const Cif_Document doc = range_document(lines, n_ini, n_end);
     static constexpr std::string_view names[6] = {"_cell_length_a",   "_cell_length_b",  "_cell_length_c",
                                                   "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
-    int gamma_line = start;
+    int gamma_line = n_ini;
     for (std::size_t k = 0; k < 6; ++k) {
-        int i = start;
+        int line = n_ini;
         float v = 0.0f, s = 0.0f;
-        if (one_value_sigma(lines, i, n_end, names[k], v, s)) {
+        if (number(doc, names[k], line, v, s)) {
             cell[k] = v;
             if (sigmas) (*sigmas)[k] = s;
-            if (k == 5) gamma_line = i;
+            if (k == 5) gamma_line = line;
         }
     }
     n_ini = gamma_line;
 }
 
 void Read_CIF_Chemical_Name(std::span<const std::string> lines, int& n_ini, int n_end, std::string& name) {
-    name = item_text(lines, n_ini, n_end, "_chemical_name_common", false);
-    if (name.empty()) name = item_text(lines, n_ini, n_end, "_chemical_name_systematic", false);
-    if (name == "; ?" || name == "#") {
-        name.clear();
-        return;
-    }
-    bool quoted = false;
-    const std::string s = cif_detail::Unquote(name, quoted);
-    if (quoted) name = s;
+    name.clear();
+    const Cif_Document doc = range_document(lines, n_ini, n_end);
+    if (const Cif_Value* v = item_value(doc, {"_chemical_name_common", "_chemical_name_systematic"}, n_ini))
+        name = one_line(*v);
+    if (name == "?") name.clear();
 }
 
 void Read_CIF_Formula(std::span<const std::string> lines, int& n_ini, int n_end, int& n_elements,
@@ -87,53 +109,49 @@ void Read_CIF_Formula(std::span<const std::string> lines, int& n_ini, int n_end,
     n_elements = 0;
     for (auto& s : symbols) s.clear();
     if (counts) std::fill(counts->begin(), counts->end(), 0.0f);
-    const std::string text = item_text(lines, n_ini, n_end, "_chemical_formula_sum", true);
-    if (text.empty() || text[0] == '?') return;
-    const std::size_t a = text.find('\'');
-    const std::size_t b = text.rfind('\'');
-    if (a == std::string::npos || b == std::string::npos || a >= b) return;
+    const Cif_Document doc = range_document(lines, n_ini, n_end);
+    const Cif_Value* v = item_value(doc, {"_chemical_formula_sum"}, n_ini);
+    // The formula stands between apostrophes.
+    if (!v || v->quote != '\'' || v->text.empty() || v->text[0] == '?') return;
     std::vector<std::string> words(15);
     int nw = 0;
-    Split_Words(std::string_view(text).substr(a + 1, b - a - 1), words, nw, 10);
+    Split_Words(v->text, words, nw, 10);
     nw = std::min(nw, 15);
     if (symbols.size() < static_cast<std::size_t>(nw)) symbols.resize(static_cast<std::size_t>(nw));
     if (counts && counts->size() < static_cast<std::size_t>(nw)) counts->resize(static_cast<std::size_t>(nw));
     // A count begins with a digit, a point or a sign ("e2" is the end of "Fe2", not 0E2).
-    auto number = [](std::string_view t, float& v) {
+    auto count_of = [](std::string_view t, float& c) {
         if (t.empty() || std::string_view("0123456789.-").find(t[0]) == std::string_view::npos) return false;
         std::vector<float> x;
         std::vector<int> ix;
         int n = 0;
         GETNUM(t, x, ix, n);
         if (String_Error_Flag || n != 1) return false;
-        v = x[0];
+        c = x[0];
         return true;
     };
     for (int k = 0; k < nw; ++k) {
         const std::string w(ftext::trim_right(words[static_cast<std::size_t>(k)]));
         std::string sym;
         float c = 1.0f;
+        float x = 0.0f;
         if (w.size() == 1) {
             sym = w;
         } else if (w.size() == 2) {
-            float v = 0.0f;
-            if (number(w.substr(1), v)) {
+            if (count_of(w.substr(1), x)) {
                 sym = w.substr(0, 1);
-                c = v;
+                c = x;
             } else {
                 sym = w;
             }
+        } else if (count_of(w.substr(1), x)) {
+            sym = w.substr(0, 1);
+            c = x;
+        } else if (count_of(w.substr(2), x)) {
+            sym = w.substr(0, 2);
+            c = x;
         } else {
-            float v = 0.0f;
-            if (number(w.substr(1), v)) {
-                sym = w.substr(0, 1);
-                c = v;
-            } else if (number(w.substr(2), v)) {
-                sym = w.substr(0, 2);
-                c = v;
-            } else {
-                sym = w.substr(0, 2);
-            }
+            sym = w.substr(0, 2);
         }
         symbols[static_cast<std::size_t>(k)] = sym;
         if (counts) (*counts)[static_cast<std::size_t>(k)] = c;
@@ -142,28 +160,24 @@ void Read_CIF_Formula(std::span<const std::string> lines, int& n_ini, int n_end,
 }
 
 void Read_CIF_Hall_Symbol(std::span<const std::string> lines, int& n_ini, int n_end, std::string& hall) {
-    hall = item_text(lines, n_ini, n_end, "_symmetry_space_group_name_Hall", true);
-    if (hall.empty()) hall = item_text(lines, n_ini, n_end, "_space_group_name_Hall", true);
-    if (hall == "?" || hall == "#") {
-        hall.clear();
-        return;
-    }
-    bool quoted = false;
-    hall = cif_detail::Unquote(hall, quoted);
+    hall.clear();
+    const Cif_Document doc = range_document(lines, n_ini, n_end);
+    const Cif_Value* v = item_value(doc, {"_symmetry_space_group_name_Hall", "_space_group_name_Hall"}, n_ini);
+    // A Hall symbol holds blanks: it must be quoted.
+    if (v && (v->quote == '\'' || v->quote == '"')) hall = std::string(ftext::trim_right(v->text));
 }
 
 void Read_CIF_Wavelength(std::span<const std::string> lines, int& n_ini, int n_end, float& wavelength) {
     wavelength = 0.71073f;
-    float v = 0.0f;
-    int iv = 0;
-    if (one_number(lines, n_ini, n_end, "_diffrn_radiation_wavelength", v, iv)) wavelength = v;
+    float v = 0.0f, s = 0.0f;
+    if (number(range_document(lines, n_ini, n_end), "_diffrn_radiation_wavelength", n_ini, v, s)) wavelength = v;
 }
 
 void Read_CIF_Pressure(std::span<const std::string> lines, int& n_ini, int n_end, float& p, float& sigma) {
     p = 0.0f;
     sigma = 1.0e-5f;
     float v = 0.0f, s = 0.0f;
-    if (one_value_sigma(lines, n_ini, n_end, "_diffrn_ambient_pressure", v, s)) {
+    if (number(range_document(lines, n_ini, n_end), "_diffrn_ambient_pressure", n_ini, v, s)) {
         p = v * 1.0e-6f;
         sigma = s * 1.0e-6f;
     }
@@ -173,7 +187,7 @@ void Read_CIF_Temperature(std::span<const std::string> lines, int& n_ini, int n_
     t = 298.0f;
     sigma = 1.0f;
     float v = 0.0f, s = 0.0f;
-    if (one_value_sigma(lines, n_ini, n_end, "_diffrn_ambient_temperature", v, s)) {
+    if (number(range_document(lines, n_ini, n_end), "_diffrn_ambient_temperature", n_ini, v, s)) {
         t = v;
         sigma = s;
     }
@@ -183,58 +197,57 @@ void Read_CIF_Symmetry_Operators(std::span<const std::string> lines, int& n_ini,
                                  std::vector<std::string>& ops) {
     n_ops = 0;
     for (auto& o : ops) o.clear();
-    const int start = n_ini;
-    std::string text;
-    int line = cif_detail::Cif_Item(lines, n_ini, n_end, "_symmetry_equiv_pos_as_xyz", text);
-    if (line == 0) {
-        n_ini = start;
-        line = cif_detail::Cif_Item(lines, n_ini, n_end, "_space_group_symop_operation_xyz", text);
-    }
-    if (line == 0) return;
-    n_ini = line;
-    auto take = [&](std::string_view t) {
-        const std::string a = ftext::adjustl(t);
-        if (a.empty() || a[0] == '#' || a[0] == '?') return;
-        bool quoted = false;
-        const std::string op = cif_detail::Unquote(a, quoted);
-        if (!quoted) return;
-        if (ops.size() <= static_cast<std::size_t>(n_ops)) ops.resize(static_cast<std::size_t>(n_ops) + 1);
-        ops[static_cast<std::size_t>(n_ops++)] = op;
-    };
-    if (!ftext::is_blank(text)) take(text);
+    const Cif_Document doc = range_document(lines, n_ini, n_end);
     const int last = std::min<int>(n_end, static_cast<int>(lines.size()));
-    for (int i = line + 1; i <= last; ++i) {
-        const std::string a = ftext::adjustl(lines[static_cast<std::size_t>(i - 1)]);
-        if (a.empty()) {
-            n_ini = i + 1;
-            return;
+    for (std::string_view tag : {"_symmetry_equiv_pos_as_xyz", "_space_group_symop_operation_xyz"}) {
+        std::vector<const Cif_Value*> values;
+        int end_line = 0, tag_line = 0;
+        for (const Cif_Block& b : doc.blocks) {
+            if (const Cif_Loop* l = b.loop_with(tag)) {
+                const int col = l->column(tag);
+                tag_line = l->tag_lines[static_cast<std::size_t>(col)];
+                end_line = l->end_line;
+                // Every value of a one-tag loop, else the column's values.
+                if (l->columns() == 1)
+                    for (const Cif_Value& v : l->values) values.push_back(&v);
+                else
+                    for (int r = 0; r < l->rows(); ++r) values.push_back(l->at(r, col));
+            } else if (const Cif_Item* it = b.item(tag)) {
+                tag_line = end_line = it->line;
+                if (it->value.line > 0) values.push_back(&it->value);
+            }
+            if (tag_line > 0) break;
         }
-        take(a);
+        if (tag_line == 0) continue;
+        // Operators are the quoted texts; bare words (row numbers, "?") are passed over.
+        for (const Cif_Value* v : values) {
+            if (v->quote != '\'' && v->quote != '"') continue;
+            if (ops.size() <= static_cast<std::size_t>(n_ops)) ops.resize(static_cast<std::size_t>(n_ops) + 1);
+            ops[static_cast<std::size_t>(n_ops++)] = v->text;
+        }
+        // The reading ends at the first empty line after the operators.
+        n_ini = tag_line;
+        for (int i = end_line + 1; i <= last; ++i)
+            if (ftext::is_blank(lines[static_cast<std::size_t>(i - 1)])) {
+                n_ini = i + 1;
+                break;
+            }
+        return;
     }
 }
 
 void Read_CIF_Title(std::span<const std::string> lines, int& n_ini, int n_end, std::string& title) {
-    bool found = false;
-    title = item_text(lines, n_ini, n_end, "_publ_section_title", true, &found);
-    if (title == "; ?" || title == "#") {
-        title.clear();
-        return;
-    }
-    if (found && title.size() <= 3) {
-        const int two = n_ini + 2;
-        title = two <= static_cast<int>(lines.size()) ? ftext::adjustl(lines[static_cast<std::size_t>(two - 1)])
-                                                       : std::string();
-    }
-    bool quoted = false;
-    const std::string s = cif_detail::Unquote(title, quoted);
-    if (quoted) title = s;
+    title.clear();
+    const Cif_Document doc = range_document(lines, n_ini, n_end);
+    if (const Cif_Value* v = item_value(doc, {"_publ_section_title"}, n_ini)) title = one_line(*v);
+    if (title == "?") title.clear();
 }
 
 void Read_CIF_Z(std::span<const std::string> lines, int& n_ini, int n_end, int& z) {
     z = 0;
-    float v = 0.0f;
-    int iv = 0;
-    if (one_number(lines, n_ini, n_end, "_cell_formula_units_Z", v, iv)) z = iv;
+    float v = 0.0f, s = 0.0f;
+    if (number(range_document(lines, n_ini, n_end), "_cell_formula_units_Z", n_ini, v, s))
+        z = static_cast<int>(std::trunc(v));
 }
 
 }  // namespace odx

@@ -1,7 +1,8 @@
 #pragma once
 // Single items of a CIF file: cell, chemical name, formula, Hall symbol, wavelength,
-// pressure, temperature, symmetry operators, title and Z. Each reader searches lines
-// n_ini..n_end and returns its default values for a missing or unreadable item; none
+// pressure, temperature, symmetry operators, title and Z. Each reader reads lines
+// n_ini..n_end as a CIF document, moves n_ini to the line of the item it found and
+// returns its default values for a missing or unreadable item ("?" included); none
 // touches the structure-file error state.
 #include <array>
 #include <span>

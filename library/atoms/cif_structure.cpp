@@ -20,8 +20,6 @@ namespace {
 
 constexpr float eight_pi2 = 78.95683f;
 
-std::string adjusted(const std::string& line) { return ftext::adjustl(line); }
-
 // One value with its deviation; false for a word that is no number and not one of the
 // unknown-value marks "?" and ".".
 bool value_sigma(const std::string& word, float& value, float& sigma) {
@@ -36,36 +34,6 @@ bool value_sigma(const std::string& word, float& value, float& sigma) {
 }  // namespace
 
 namespace cif_detail {
-
-int Cif_Item(std::span<const std::string> lines, int first, int last, std::string_view key, std::string& text) {
-    text.clear();
-    last = std::min<int>(last, static_cast<int>(lines.size()));
-    const std::string k = Lower_Case(key);
-    for (int i = std::max(first, 1); i <= last; ++i) {
-        const std::string a = adjusted(lines[static_cast<std::size_t>(i - 1)]);
-        if (a.empty() || a[0] == '!') continue;
-        const std::size_t p = Lower_Case(a).find(k);
-        if (p == std::string::npos) continue;
-        std::string rest = a.substr(p);
-        Cut_First_Word(rest);
-        text = ftext::adjustl(rest);
-        return i;
-    }
-    return 0;
-}
-
-std::string Unquote(std::string_view text, bool& quoted) {
-    quoted = false;
-    for (char q : {'\'', '"'}) {
-        const std::size_t a = text.find(q);
-        const std::size_t b = text.rfind(q);
-        if (a != std::string_view::npos && b != std::string_view::npos && a < b) {
-            quoted = true;
-            return std::string(text.substr(a + 1, b - a - 1));
-        }
-    }
-    return {};
-}
 
 std::string Normalise_HM_Suffix(std::string text) {
     const std::size_t L = ftext::len_trim(text);

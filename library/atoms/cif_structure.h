@@ -34,11 +34,6 @@ inline void Read_CIF_Atoms(std::span<const std::string> lines, int& start, int e
 void Read_CIF_HM_Symbol(std::span<const std::string> lines, int& start, int end, std::string& symbol);
 
 namespace cif_detail {
-// Line of the first item named key (anywhere in a line, any case) and the text after it.
-int Cif_Item(std::span<const std::string> lines, int first, int last, std::string_view key, std::string& text);
-// The text between the first and last single quotes, else double quotes; empty when
-// there is no pair.
-std::string Unquote(std::string_view text, bool& quoted);
 // Setting suffix of a Hermann-Mauguin symbol in the form the constructor knows.
 std::string Normalise_HM_Suffix(std::string text);
 }  // namespace cif_detail

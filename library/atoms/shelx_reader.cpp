@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "atoms/cfl_items.h"
 #include "atoms/cfl_structure.h"
@@ -23,6 +24,21 @@ void numbers(std::span<const std::string> lines, int& n_ini, int n_end, std::str
     v.assign(15, 0.0f);
     iv.assign(15, 0);
     Numbers_After_Keyword(lines, n_ini, n_end, key, v, iv, n);
+}
+
+// One word read as exactly one number, in double precision: SHELX codes a fixed value as
+// 10 + p, and single precision would leave p (an occupation factor 0.02083) with an error
+// of 1e-5 of its value.
+bool word_double(const std::string& w, double& value) {
+    std::vector<float> v;
+    std::vector<int> iv;
+    int n = 0;
+    GETNUM(w, v, iv, n);
+    if (String_Error_Flag || n != 1) return false;
+    char* end = nullptr;
+    const double d = std::strtod(w.c_str(), &end);
+    value = end && *end == '\0' ? d : static_cast<double>(v[0]);
+    return true;
 }
 
 // One word read as exactly one number.
@@ -239,8 +255,8 @@ void Read_SHELX_Atoms(std::span<const std::string> lines, int n_ini, int n_end, 
         const std::size_t need = nw == 8 ? 7 : nw;
         std::array<double, 12> x{};
         for (std::size_t k = 1; k < need; ++k) {
-            float v = 0.0f;
-            if (!word_number(w[k], v) || !std::isfinite(v)) return fail("a value is not a number");
+            double v = 0.0;
+            if (!word_double(w[k], v) || !std::isfinite(v)) return fail("a value is not a number");
             x[k] = v;
         }
         // The element number points into the SFAC list; its range is tested before it

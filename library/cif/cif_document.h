@@ -150,7 +150,7 @@ struct Cif_Document {
 Cif_Document Parse_Cif(std::span<const std::string> lines, int first_line = 1);
 
 // A file name that names a directory: readers say so instead of "file not found" or
-// "contains nothing". The message is "The file <name> is a directory, not a file".
+// "contains nothing". The message is " The file <name> is a directory, not a file".
 bool Is_Directory(std::string_view file_name);
 std::string Directory_Message(std::string_view file_name);
 

@@ -148,7 +148,7 @@ bool Is_Directory(std::string_view file_name) {
 std::string Directory_Message(std::string_view file_name) {
     std::string name(file_name);
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    return "The file " + name + " is a directory, not a file";
+    return " The file " + name + " is a directory, not a file";
 }
 
 }  // namespace odx

@@ -4,7 +4,7 @@
 // Angles are in radians unless the mode text starts with "D" or "d".
 #include <string_view>
 
-#include "geometry3d/vec3_types.h"
+#include "math/vec3_types.h"
 
 namespace odx {
 

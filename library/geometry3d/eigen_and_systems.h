@@ -6,7 +6,7 @@
 // All of them clear the 3-D module's error state on entry and report through it.
 #include <array>
 
-#include "geometry3d/vec3_types.h"
+#include "math/vec3_types.h"
 
 namespace odx {
 

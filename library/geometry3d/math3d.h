@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "geometry3d/vec3_types.h"
-#include "magnetic/magnetic_symmetry_operator.h"
+#include "math/vec3_types.h"
+#include "geometry3d/magnetic_symmetry_operator.h"
 
 namespace odx {
 

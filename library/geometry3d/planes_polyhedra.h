@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "geometry3d/vec3_types.h"
+#include "math/vec3_types.h"
 #include "math/matrix.h"
 
 namespace odx {

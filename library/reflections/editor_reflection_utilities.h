@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "geometry3d/vec3_types.h"
-#include "magnetic/magnetic_space_group_record.h"
+#include "spacegroups/magnetic_space_group_record.h"
 #include "reflections/propagation_vectors.h"
 #include "spacegroups/space_group_record.h"
 

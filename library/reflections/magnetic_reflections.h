@@ -5,7 +5,7 @@
 // equivalence and multiplicity.
 #include <vector>
 
-#include "magnetic/magnetic_space_group_record.h"
+#include "spacegroups/magnetic_space_group_record.h"
 #include "reflections/reflection_records.h"
 
 namespace odx {

@@ -7,7 +7,7 @@ namespace odx {
 Phase_Atom_Type Phase_Atom(const Atom_Type& atom) {
     Phase_Atom_Type p;
     p.X = atom.Coords;
-    p.Aniso = atom.Thermal_Kind == "aniso";
+    p.Aniso = Is_Anisotropic(atom);
     p.Beta = atom.U;
     return p;
 }

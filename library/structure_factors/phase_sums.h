@@ -14,10 +14,22 @@
 
 namespace odx {
 
+// An atom whose thermal type is exactly "aniso" carries its displacement in its betas
+// alone: its Biso (an equivalent value kept for listings) is not applied on top.
+inline bool Is_Anisotropic(const Atom_Type& atom) {
+    return atom.Thermal_Kind == "aniso";
+}
+
+// Occupancy times the isotropic displacement factor exp(-Biso s^2); the occupancy alone
+// for an anisotropic atom, whose factor sits in the phase sums.
+inline float Thermal_Occupancy(const Atom_Type& atom, float s2) {
+    return Is_Anisotropic(atom) ? atom.Occ : atom.Occ * std::exp(-atom.Biso * s2);
+}
+
 // What the phase sums read of an atom.
 struct Phase_Atom_Type {
     Vec3 X{};
-    bool Aniso = false;  // thermal type exactly "aniso"
+    bool Aniso = false;  // Is_Anisotropic
     Six Beta{};          // b11 b22 b33 b12 b13 b23, dimensionless
 };
 

@@ -83,7 +83,8 @@ void Finish(bool powder, float sn, const Atom_List_Type& atoms, const std::vecto
         float core = powder ? (s1 * s.a + s4 * s.b) * f + (s3 * s.a + s2 * s.b) * g
                             : fr * (f * s.a - g * s.b) + fi * (f * s.b + g * s.a);
         if (at.Occ_Code != 0) Add(deriv, at.Occ_Code, at.Occ_Mult, 2.0f * core / at.Occ);
-        Add(deriv, at.Biso_Code, at.Biso_Mult, -2.0f * sn * core);
+        // Biso of an anisotropic atom does not enter the structure factor.
+        if (!Is_Anisotropic(at)) Add(deriv, at.Biso_Code, at.Biso_Mult, -2.0f * sn * core);
         for (int m = 0; m < 6; ++m) {
             int n = 3 + m;
             float d = powder ? -2.0f * ((s1 * s.da[n] + s4 * s.db[n]) * f + (s3 * s.da[n] + s2 * s.db[n]) * g)

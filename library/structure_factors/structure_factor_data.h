@@ -41,7 +41,7 @@ struct Structure_Factor_Data_Type {
     Matrix<float> AF0;  // scattering factor, multiplicity folded in (columns: atoms)
     Matrix<Vec3i> HR;   // h.R of each reduced operator (columns: operators)
     Matrix<float> HTR;  // h.t, no factor 2 pi
-    Matrix<float> TH;   // occ exp(-Biso s^2)
+    Matrix<float> TH;   // occ exp(-Biso s^2); occ alone for an "aniso" atom
     Matrix<float> Aj;   // sum over operators of T cos(phi)
     Matrix<float> Bj;   // sum of T sin(phi); zero for a centre at the origin
 };

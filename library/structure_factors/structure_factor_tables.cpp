@@ -17,10 +17,6 @@ using namespace sfac_detail;
 
 namespace sfac_detail {
 
-float Thermal_Occupancy(const Atom_Type& atom, float s2) {
-    return atom.Occ * std::exp(-atom.Biso * s2);
-}
-
 float Electron_Factor(float z, float fx, float s2, const float* a, const float* b) {
     if (s2 <= 0.0f) return Mott_Bethe_Constant * (a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]);
     return Mott_Bethe_Constant * (z - fx) / s2;

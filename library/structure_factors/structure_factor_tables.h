@@ -43,8 +43,6 @@ void Fill_Electron_Table(const Reflection_List_Type& reflections, const Atom_Lis
                          std::optional<int> unit = std::nullopt);
 
 namespace sfac_detail {
-// Occupancy times the isotropic displacement factor at s^2.
-float Thermal_Occupancy(const Atom_Type& atom, float s2);
 // Electron (Mott-Bethe) scattering factor from the X-ray one; at s = 0 the limit of
 // a neutral atom, 0.023934 sum(a b), is used instead of dividing by zero.
 float Electron_Factor(float z, float fx, float s2, const float* a, const float* b);

@@ -4,7 +4,7 @@
 // The decisions use Near_Integer and Near_Zero against Math_Epsilon.
 #include <string>
 
-#include "geometry3d/vec3_types.h"
+#include "math/vec3_types.h"
 
 namespace odx {
 

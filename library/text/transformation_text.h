@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "geometry3d/vec3_types.h"
+#include "math/vec3_types.h"
 
 namespace odx {
 

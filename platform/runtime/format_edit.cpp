@@ -40,10 +40,10 @@ void edit_special(std::string& out, double x, int w, bool plus) {
     right(out, w, s, n);
 }
 
-// Significant digits of |x| rounded to nsig (>= 1): digits and the exponent E of d.ddd x 10^E.
+// Significant digits of |x| rounded to nsig (1 <= nsig <= buf_size - 64): digits and the
+// exponent E of d.ddd x 10^E. Digits past the exact binary value are zeros.
 int sig_digits(double ax, int nsig, char* digs) {
-    char buf[64];
-    if (nsig > 40) nsig = 40;
+    char buf[buf_size];
     auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, nsig - 1);
     char* p = buf;
     int n = 0;
@@ -207,16 +207,7 @@ void edit_e(std::string& out, double x, int w, int d, int e, int scale, bool plu
         stars(out, w);
         return;
     }
-    if (nsig > 40) {
-        // More digits than the value needs: its first 40 digits, then zeros.
-        int ex = 0;
-        if (ax == 0.0)
-            std::memset(digs, '0', 40);
-        else
-            ex = sig_digits(ax, 40, digs);
-        std::memset(digs + 40, '0', static_cast<std::size_t>(nsig - 40));
-        expo = ax == 0.0 ? 0 : ex + 1 - k;
-    } else if (ax == 0.0) {
+    if (ax == 0.0) {
         std::memset(digs, '0', static_cast<std::size_t>(nsig));
         expo = 0;
     } else {
@@ -272,10 +263,13 @@ void edit_en(std::string& out, double x, int w, int d, int e, bool plus) {
         return;
     }
     if (d < 0) d = 0;
-    if (d > 36) d = 36;
+    if (d > buf_size - 70) {  // beyond any sensible field
+        stars(out, w);
+        return;
+    }
     bool neg = std::signbit(x);
     double ax = std::fabs(x);
-    char digs[64];
+    char digs[buf_size];
     int expo = 0, ni = 1;
     if (ax == 0.0) {
         std::memset(digs, '0', static_cast<std::size_t>(d + 1));

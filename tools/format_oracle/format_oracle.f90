@@ -330,6 +330,7 @@ program format_oracle
   character(len=2), parameter :: edesc(4) = ['E ', 'ES', 'EN', 'G ']
   real(8), parameter :: vexp(6) = [1.5d0, -1.5d-300, 1.5d300, 0.0d0, 1.5d10, 9.99996d0]
   integer :: e, k, w
+  real(8), parameter :: vlong(4) = [0.1d0, 1.0d0/3.0d0, -1.0d-300, 123456.789d0]
 
   frand = [character(len=16) :: '(F14.4)', '(E14.6)', '(ES13.5)', '(EN15.4)', '(G14.6)', '(G13.5E3)', &
         '(G0)', '(1PG13.5)']
@@ -399,6 +400,22 @@ program format_oracle
         call w_r4(trim(fx), [1.5e-30])
       end do
     end do
+  end do
+
+  ! More digits than a double holds: its exact binary value, then zeros.
+  do i = 1, 6
+    do j = 1, 4
+      select case (i)
+      case (1); fx = '(E70.60)'
+      case (2); fx = '(EN70.50)'
+      case (3); fx = '(ES70.50)'
+      case (4); fx = '(G70.55)'
+      case (5); fx = '(1PE80.60)'
+      case (6); fx = '(EN80.60E4)'
+      end select
+      call w_r8(trim(fx), [vlong(j)])
+    end do
+    call w_r4(trim(fx), [0.1])
   end do
 
   ! Infinity and NaN.

@@ -1,14 +1,18 @@
 #!/usr/bin/python3
 """Reference structure factors from cctbx for the structure-factor module tests.
 
-Run with Debian's interpreter: /usr/bin/python3 gen_structure_factors.py > \
-    ../../library/structure_factors/tests/data/cctbx_structure_factors.txt
-Each data line: case radiation h k l s A B  (s = sin(theta)/lambda, F = A + iB, full cell).
+Run with Debian's interpreter: /usr/bin/python3 gen_structure_factors.py
+It writes two files into ../../library/structure_factors/tests/data/:
+  cctbx_structure_factors.txt   small cases; each data line: case radiation h k l s A B
+  cctbx_anisotropic_model.txt   a P2_1/c model with anisotropic atoms; each data line:
+                                radiation h k l s A B F2
+(s = sin(theta)/lambda, F = A + iB, full cell, F2 = |F|^2).
 X-rays: International Tables four-Gaussian form factors (it1992), no anomalous terms.
 Neutrons: bound coherent lengths of Neutron News 1992 (in 10^-12 cm).
 Radiation A: X-rays with f' and f'' of the Cu K-alpha column of the library's own anomalous
 table (library/scattering/anomalous_data.cpp), so that only the sums are compared.
-Anisotropic atoms are given as dimensionless betas: u_star = beta / (2 pi^2).
+Anisotropic atoms are given as dimensionless betas: u_star = beta / (2 pi^2); their
+displacement is the anisotropic factor alone (their B is only an equivalent for listings).
 """
 import math
 import os
@@ -37,6 +41,22 @@ CASES = {
 }
 
 
+# The model of the anisotropic test (atoms: element, site, occupancy, B, betas or None).
+# The B of an anisotropic atom plays no part in its structure factor.
+ANISO_MODEL = dict(
+    cell=(7.52, 9.18, 11.34, 90, 98.4, 90), sg="P 1 21/c 1",
+    atoms=[("Fe", (0.1234, 0.2156, 0.3378), 1.0, 0.0, (0.0042, 0.0035, 0.0017, 0.0004, 0.0006, -0.0002)),
+           ("S", (0.3812, 0.0731, 0.1945), 1.0, 0.0, (0.0051, 0.0040, 0.0021, -0.0007, 0.0009, 0.0003)),
+           ("O", (0.5527, 0.1418, 0.2763), 1.0, 0.0, (0.0088, 0.0061, 0.0034, 0.0012, 0.0015, -0.0006)),
+           ("O", (0.2941, 0.4326, 0.0819), 1.0, 0.0, (0.0072, 0.0049, 0.0042, -0.0009, 0.0011, 0.0008)),
+           ("O", (0.8135, 0.3677, 0.4412), 0.85, 1.2, None),
+           ("N", (0.0516, 0.6183, 0.2257), 1.0, 0.0, (0.0066, 0.0052, 0.0029, 0.0005, -0.0004, 0.0007)),
+           ("C", (0.7349, 0.8021, 0.1173), 1.0, 0.0, (0.0079, 0.0058, 0.0031, 0.0010, 0.0012, -0.0005)),
+           ("C", (0.4688, 0.9354, 0.3629), 1.0, 2.1, None)],
+    hkl=[(h, k, l) for h in range(-5, 6) for k in range(0, 6) for l in range(0, 7)
+         if (h, k, l) != (0, 0, 0) and (h * h + k * k + l * l) % 5 == 1])
+
+
 def anomalous_cu():
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../library/scattering/anomalous_data.cpp")
     rows = {}
@@ -57,9 +77,9 @@ def structure(case, radiation):
         sc = xray.scatterer(label="%s%d" % (el, k + 1), site=x, occupancy=occ,
                             u=biso / (8.0 * math.pi ** 2), scattering_type=el)
         if beta is not None:
-            # isotropic B is applied in addition to the betas
-            sc.flags.set_use_u_iso(True)
+            sc.flags.set_use_u_iso(False)
             sc.flags.set_use_u_aniso(True)
+            sc.u_iso = 0.0
             sc.u_star = tuple(b / (2.0 * math.pi ** 2) for b in beta)
         scatterers.append(sc)
     xs = xray.structure(crystal_symmetry=sym, scatterers=scatterers)
@@ -79,18 +99,33 @@ def structure(case, radiation):
     return xs
 
 
+def direct(case, radiation, drop_absent=False):
+    xs = structure(case, radiation)
+    idx = flex.miller_index(case["hkl"])
+    ms = miller.set(crystal_symmetry=xs, indices=idx, anomalous_flag=True)
+    if drop_absent:
+        ms = ms.select(~ms.sys_absent_flags().data())
+        case = dict(case, hkl=list(ms.indices()))
+    fc = ms.structure_factors_from_scatterers(xray_structure=xs, algorithm="direct").f_calc()
+    return zip(case["hkl"], fc.data(), ms.d_spacings().data())
+
+
 def main():
-    print("# case radiation h k l s A B   (cctbx direct summation)")
-    for name, case in CASES.items():
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../library/structure_factors/tests/data")
+    with open(os.path.join(out, "cctbx_structure_factors.txt"), "w") as f:
+        f.write("# case radiation h k l s A B   (cctbx direct summation)\n")
+        for name, case in CASES.items():
+            for radiation in ("X", "N", "A"):
+                for h, fc, dd in direct(case, radiation):
+                    f.write("%s %s %d %d %d %.7f %.6f %.6f\n" % (name, radiation, h[0], h[1], h[2], 0.5 / dd,
+                                                                  fc.real, fc.imag))
+    with open(os.path.join(out, "cctbx_anisotropic_model.txt"), "w") as f:
+        f.write("# radiation h k l s A B F2   (cctbx direct summation, model ANISO_MODEL)\n")
         for radiation in ("X", "N", "A"):
-            xs = structure(case, radiation)
-            idx = flex.miller_index(case["hkl"])
-            ms = miller.set(crystal_symmetry=xs, indices=idx, anomalous_flag=True)
-            fc = ms.structure_factors_from_scatterers(xray_structure=xs, algorithm="direct").f_calc()
-            d = ms.d_spacings().data()
-            for h, f, dd in zip(case["hkl"], fc.data(), d):
-                print("%s %s %d %d %d %.7f %.6f %.6f" % (name, radiation, h[0], h[1], h[2], 0.5 / dd,
-                                                          f.real, f.imag))
+            for h, fc, dd in direct(ANISO_MODEL, radiation, drop_absent=True):
+                f2 = fc.real ** 2 + fc.imag ** 2
+                f.write("%s %d %d %d %.7f %.6f %.6f %.6e\n" % (radiation, h[0], h[1], h[2], 0.5 / dd,
+                                                              fc.real, fc.imag, f2))
 
 
 if __name__ == "__main__":

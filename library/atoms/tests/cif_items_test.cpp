@@ -86,6 +86,69 @@ TEST(CifItems, OperatorsAndTitle) {
     EXPECT_EQ(title, "Cubic phase");
 }
 
+// Item values as CIF writes them: text fields, values on the next line, quotes
+// inside quoted texts, loops of several columns.
+TEST(CifItems, ValuesInEveryCifForm) {
+    struct Case {
+        Lines lines;
+        std::string name, title, hall;
+        int n_formula;
+    } cases[] = {
+        {{"_chemical_name_systematic", ";", " Calcium", " titanate", ";", "_publ_section_title 'O'Neil's phase'",
+          "_symmetry_space_group_name_Hall", "'-P 2ac 2n'", "_chemical_formula_sum", "'Ca Ti O3'"},
+         "Calcium titanate", "O'Neil's phase", "-P 2ac 2n", 3},
+        {{"_chemical_name_common ?", "_chemical_name_systematic 'x'", "_publ_section_title", ";", "Two", "lines", ";",
+          "_space_group_name_Hall \"P 2yb\""},
+         "x", "Two lines", "P 2yb", 0},
+        {{"_chemical_name_common '?'", "_publ_section_title", ";", "?", ";", "_chemical_formula_sum ?"}, "", "", "", 0},
+    };
+    for (const Case& c : cases) {
+        const int n_end = static_cast<int>(c.lines.size());
+        std::string name, title, hall;
+        int n = 1, ne = 0;
+        std::vector<std::string> sym;
+        Read_CIF_Chemical_Name(c.lines, n, n_end, name);
+        EXPECT_EQ(name, c.name);
+        n = 1;
+        Read_CIF_Title(c.lines, n, n_end, title);
+        EXPECT_EQ(title, c.title);
+        n = 1;
+        Read_CIF_Hall_Symbol(c.lines, n, n_end, hall);
+        EXPECT_EQ(hall, c.hall);
+        n = 1;
+        Read_CIF_Formula(c.lines, n, n_end, ne, sym);
+        EXPECT_EQ(ne, c.n_formula) << c.name;
+    }
+}
+
+// Operators come from their own column only: a loop of several columns, a loop right
+// after the operator loop (whose quoted texts once passed for operators), a single item.
+TEST(CifItems, OperatorsOfTheirOwnColumn) {
+    struct Case {
+        Lines lines;
+        std::vector<std::string> ops;
+        int n_after;
+    } cases[] = {
+        {{"loop_", "_space_group_symop_id", "_space_group_symop_operation_xyz", "1 'x, y, z'", "2 '-x, y, -z'", "",
+          "_z 1"},
+         {"x, y, z", "-x, y, -z"},
+         7},
+        {{"loop_", "_symmetry_equiv_pos_site_id", "_symmetry_equiv_pos_as_xyz", "1 'x,y,z'", "loop_",
+          "_atom_site_label", "'Fe 1'"},
+         {"x,y,z"},
+         3},
+        {{"_symmetry_equiv_pos_as_xyz 'x,y,z'", "_cell_length_a 5"}, {"x,y,z"}, 1},
+    };
+    for (const Case& c : cases) {
+        int n = 1, nops = 0;
+        std::vector<std::string> ops;
+        Read_CIF_Symmetry_Operators(c.lines, n, static_cast<int>(c.lines.size()), nops, ops);
+        ops.resize(static_cast<std::size_t>(nops));
+        EXPECT_EQ(ops, c.ops) << c.lines[0];
+        EXPECT_EQ(n, c.n_after) << c.lines[0];
+    }
+}
+
 void write_file(const std::string& path, const Lines& lines) {
     std::ofstream out(path);
     for (const auto& l : lines) out << l << "\n";

@@ -88,6 +88,14 @@ TEST(CifStructure, CifSyntaxThatLinesAloneMisread) {
     }
 }
 
+TEST(CifStructure, ADirectoryIsNamedAsSuch) {
+    std::filesystem::create_directory("folder.cif");
+    Structure s;
+    Structure_From_Lines("folder.cif", s.cell, s.spg, s.atoms, "cif");
+    EXPECT_TRUE(File_Input_Error_Flag);
+    EXPECT_EQ(File_Input_Error_Message, " The file folder.cif is a directory, not a file");
+}
+
 // The entry points that other programs call on a range of lines.
 TEST(CifStructure, AtomSitesAndSymbolOfALineRange) {
     const Lines l = {"data_a",

@@ -158,11 +158,11 @@ TEST(ShelxReader, DefaultsAndCodesThatShelxlApplies) {
     const Structure s = from_lines(res({"FVAR 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 =", "  0.11 0.44 0.99",
                                         "C1 1 0.1 0.2 0.3", "O1 4 10.5 -10.25 0.3 121.0 0.02",
                                         "H1 2 0.1 0.2 0.3 -131.0 -1.5", "C2 1 0.1 0.2 0.3 10.5 21.0",
-                                        "Q1 1 0.1 0.2 0.3 11.0 0.05 1.23"},
+                                        "Q1 1 0.1 0.2 0.3 11.0 0.05 1.23", "CA1 1 0 0 0 10.02083 0.01"},
                                        head),
                                    "shx");
     ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
-    ASSERT_EQ(s.atoms.N_Atoms, 5);
+    ASSERT_EQ(s.atoms.N_Atoms, 6);
     const auto& a = s.atoms.Atoms;
     // Five words: SHELXL's sof 11 (a full site, fixed) and U 0.05.
     EXPECT_FLOAT_EQ(a[0].Occ, 1.0f);
@@ -182,6 +182,9 @@ TEST(ShelxReader, DefaultsAndCodesThatShelxlApplies) {
     // U tied to free variable 2 of the first FVAR line.
     EXPECT_NEAR(a[3].U_Equiv, 0.3f, 1e-6f);
     EXPECT_EQ(a[4].Label, "Q1");
+    // A fixed factor 10 + p keeps p to its last written digit (not to single precision
+    // of 10.02083, which is off by 1e-5 of p).
+    EXPECT_NEAR(a[5].Occ, 0.02083f, 2e-9f);
 }
 
 }  // namespace

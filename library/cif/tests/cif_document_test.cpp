@@ -186,7 +186,7 @@ TEST(CifFiles, ADirectoryIsNamedAsSuch) {
     const std::string dir = std::filesystem::current_path().string();
     EXPECT_TRUE(Is_Directory(dir + "  "));
     EXPECT_FALSE(Is_Directory(dir + "/no_such_file.cif"));
-    EXPECT_EQ(Directory_Message(dir), "The file " + dir + " is a directory, not a file");
+    EXPECT_EQ(Directory_Message(dir), " The file " + dir + " is a directory, not a file");
 }
 
 }  // namespace

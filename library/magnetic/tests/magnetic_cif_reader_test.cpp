@@ -88,7 +88,7 @@ TEST(MagneticCifReader, ADirectoryIsNamedAsSuch) {
     Read r;
     Magnetic_Structure_From_MCIF("a_folder.mcif", r.cell, r.group, r.atoms);
     EXPECT_TRUE(Magnetic_Symmetry_Error_Flag);
-    EXPECT_EQ(Magnetic_Symmetry_Error_Message, "The file a_folder.mcif is a directory, not a file");
+    EXPECT_EQ(Magnetic_Symmetry_Error_Message, " The file a_folder.mcif is a directory, not a file");
     EXPECT_EQ(r.atoms.N_Atoms, 0);
 }
 

@@ -208,6 +208,9 @@ TEST(ScatteringTables, OriginReflectionAndAnisoCase) {
     Fill_AB_Tables(refl, atoms, g);
     EXPECT_NE(Sfac.Aj(1, 0), iso);
     EXPECT_NEAR(Sfac.TH(1, 0), 0.7f * std::exp(-1.5f * 0.09f), 1e-6f);
+    // The anisotropic factor replaces exp(-Biso s^2): TH is the occupancy alone.
+    Fill_TH_Table(refl, atoms);
+    EXPECT_EQ(Sfac.TH(1, 0), 0.7f);
 }
 
 TEST(ListStructureFactors, PhasesUpdatesAndModes) {
@@ -305,10 +308,12 @@ TEST(SingleReflection, DerivativesMatchFiniteDifferences) {
         fe.U_Mult = {1, 1, 1, 1, 1, 1};
         atoms.Atoms[1].Occ_Code = 11;
         atoms.Atoms[1].Occ_Mult = 1;
+        atoms.Atoms[1].Biso_Code = 12;
+        atoms.Atoms[1].Biso_Mult = 1;
         Set_Species_Scattering_Factors(atoms, "XRA", 1.54059f);
         const Vec3i h{2, 1, -3};
         const float sn = 0.09f;
-        std::vector<float> deriv(11, 0.0f);
+        std::vector<float> deriv(12, 0.0f);
         float sf2 = 0.0f;
         Single_Reflection_Structure_Factor(mode, 'X', h, sn, atoms, g, sf2, deriv);
         auto value = [&](auto change) {
@@ -327,8 +332,12 @@ TEST(SingleReflection, DerivativesMatchFiniteDifferences) {
             double d = numeric([&](Atom_List_Type& c, float e) { c.Atoms[0].Coords[n] += e; }, 1e-3f);
             EXPECT_NEAR(deriv[n], d, 2e-2 * std::fabs(d) + 0.5) << mode << " x" << n;
         }
+        // Biso of the anisotropic atom does not enter; that of the isotropic one does.
         double db = numeric([&](Atom_List_Type& c, float e) { c.Atoms[0].Biso += e; }, 1e-2f);
-        EXPECT_NEAR(deriv[3], db, 2e-2 * std::fabs(db) + 0.05) << mode;
+        EXPECT_EQ(db, 0.0) << mode;
+        EXPECT_EQ(deriv[3], 0.0f) << mode;
+        double dbo = numeric([&](Atom_List_Type& c, float e) { c.Atoms[1].Biso += e; }, 1e-2f);
+        EXPECT_NEAR(deriv[11], dbo, 2e-2 * std::fabs(dbo) + 0.05) << mode;
         for (int m = 0; m < 6; ++m) {
             double du = numeric([&](Atom_List_Type& c, float e) { c.Atoms[0].U[m] += e; }, 1e-4f);
             EXPECT_NEAR(deriv[4 + m], du, 2e-2 * std::fabs(du) + 2.0) << mode << " U" << m;

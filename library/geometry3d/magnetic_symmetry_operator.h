@@ -1,7 +1,7 @@
 #pragma once
 // One magnetic symmetry operator: the integer rotation acting on a moment and its
 // phase in cycles (1.0 is a full turn of 2 pi).
-#include "geometry3d/vec3_types.h"
+#include "math/vec3_types.h"
 
 namespace odx {
 

@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Gathers the seed corpora of the fuzz drivers from the test fixtures of the tree
+(and from further folders of real files given after the output folder):
+
+    make_seeds.py <source tree> <output folder> [folder of real files ...]
+
+Writes <output folder>/<driver>/ for every driver; files already there are kept."""
+import hashlib
+import os
+import sys
+
+EXTENSIONS = {
+    "cif": (".cif",),
+    "mcif": (".mcif",),
+    "shelx": (".res", ".ins"),
+    "cfl": (".cfl",),
+    "pcr": (".pcr",),
+}
+
+
+def put(out, driver, data):
+    if isinstance(data, str):
+        data = data.encode()
+    folder = os.path.join(out, driver)
+    os.makedirs(folder, exist_ok=True)
+    name = hashlib.sha1(data).hexdigest()
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def files_under(roots, exts):
+    for root in roots:
+        for d, dirs, files in os.walk(root):
+            dirs[:] = [x for x in dirs if x not in ("build", ".git")]
+            for f in sorted(files):
+                if f.lower().endswith(exts):
+                    yield os.path.join(d, f)
+
+
+def format_seeds(tree, out):
+    """One seed per distinct case kind and format of the format oracle's table."""
+    path = os.path.join(tree, "platform/runtime/tests/data/format_oracle.tsv")
+    kinds = {"i": "i", "r4": "r", "r8": "d", "l": "l", "a": "a"}
+    seen = set()
+    for line in open(path, encoding="latin-1"):
+        f = line.rstrip("\n").split("\t")
+        if len(f) < 5:
+            continue
+        tag, kind, fmt = f[0], f[1], f[2]
+        if (tag, kind, fmt) in seen:
+            continue
+        seen.add((tag, kind, fmt))
+        k = kinds.get(kind, "d")
+        if tag in ("W", "L"):
+            n = 1 if kind == "a" else max(1, len(f[3].split()))
+            head = ("W" if tag == "W" else "L") + "".join(k + str(j % 10) for j in range(min(n, 8)))
+            body = f[3][1:-1] + "\n" if kind == "a" else ""
+            put(out, "format", head + "\n" + (fmt if tag == "W" else "(A)") + "\n" + body)
+        else:
+            n = int(f[4])
+            head = ("R" if tag == "R" else "Q") + "".join(k + "0" for _ in range(min(n, 8)))
+            put(out, "format", head + "\n" + (fmt if tag == "R" else "(A)") + "\n" + f[3][1:-1] + "\n")
+
+
+def number_seeds(tree, out):
+    path = os.path.join(tree, "library/text/tests/data/findfmt_reads.txt")
+    for line in open(path, encoding="latin-1"):
+        if line.startswith("#") or "|" not in line:
+            continue
+        f = line.rstrip("\n").split("|")
+        put(out, "numbers", f[1] + "\n" + f[0] + "\n")
+    put(out, "numbers", "iff\ncell 5.4310(12) 5.431 5.431 90 90 90\nspgr F d -3 m\nformat (3I4,2X,F10.3)\n")
+    put(out, "numbers", "8ffff\nFe1 0.125(3) 0.5 -1.25E-2 1.0 ! comment\n")
+
+
+def symmetry_seeds(tree, out):
+    path = os.path.join(tree, "library/spacegroups/tests/data/hall_operators.txt")
+    block = []
+    halls = []
+    for line in open(path, encoding="latin-1"):
+        line = line.rstrip("\n")
+        if line.startswith("HALL "):
+            if block:
+                put(out, "operators", "\n".join(block[:12]) + "\n")
+                put(out, "spacegroup", "G" + halls[-1] + "\n" + "\n".join(block[:6]) + "\n")
+                put(out, "spacegroup", "F" + halls[-1] + "\n" + "\n".join(block) + "\n")
+            halls.append(line[5:].split("|")[0])
+            block = []
+        elif line and not line.startswith("#"):
+            block.append(line)
+    for i in range(0, len(halls), 8):
+        put(out, "hall", "\n".join(halls[i:i + 8]) + "\n")
+    for h in halls[::4]:
+        put(out, "spacegroup", "H" + h + "\n")
+    for s in ("SP n m a", "SF d -3 m", "S225", "SR -3 c :H", "SP 63/m m c", "I62", "I F m -3 m", "SC 1 2/c 1",
+              "SP 4/n :1", "S-P 2ybc"):
+        put(out, "spacegroup", s + "\n")
+    put(out, "operators", "u,-v,w,+1\nmx,-my,mz,-1\n-x,-y,z,-1\nx+1/2,-y,z;1/4,0,0\na,b,c;1/4,1/4,0\n2*x,y/2,-z\n")
+
+
+def file_seeds(tree, out, extra):
+    for driver, exts in EXTENSIONS.items():
+        for path in files_under([tree] + extra, exts):
+            with open(path, "rb") as f:
+                data = f.read()
+            if len(data) <= 256 * 1024:
+                put(out, driver, data)
+
+
+def main():
+    tree, out = sys.argv[1], sys.argv[2]
+    extra = sys.argv[3:]
+    format_seeds(tree, out)
+    number_seeds(tree, out)
+    symmetry_seeds(tree, out)
+    file_seeds(tree, out, extra)
+    for d in sorted(os.listdir(out)):
+        print(f"{d}: {len(os.listdir(os.path.join(out, d)))} seeds")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds the fuzz drivers (clang with libFuzzer, address and undefined-behaviour
+# sanitizers), gathers their seed corpora and runs each driver for a given time.
+#
+#   scripts/fuzz.sh [seconds] [driver ...]     default: 600 s, every driver
+#
+# FUZZ_JOBS drivers run at a time (default 3), under nice FUZZ_NICE (default 10).
+# FUZZ_SEEDS names further folders of real files for the seed corpora (blank-separated).
+# A crash, sanitizer report, input that runs over 2 s or needs over 1 GB of memory stops
+# the driver; the input is left in build/fuzz/campaign/artifacts/<driver>/.
+# The inputs of fuzz/regressions/<driver>/ are run first and must pass.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+secs="${1:-600}"
+[ $# -gt 0 ] && shift
+all=(format numbers operators hall spacegroup cif mcif shelx cfl pcr)
+drivers=("$@")
+[ ${#drivers[@]} -eq 0 ] && drivers=("${all[@]}")
+jobs="${FUZZ_JOBS:-3}"
+nice_level="${FUZZ_NICE:-10}"
+
+scripts/setup.sh fuzz || exit 1
+bin=build/fuzz/fuzz
+out=build/fuzz/campaign
+mkdir -p "$out/logs"
+# shellcheck disable=SC2086
+python3 fuzz/make_seeds.py . "$out/corpus" ${FUZZ_SEEDS:-} >/dev/null
+
+run_one() {
+    local d="$1"
+    local log="$out/logs/$d.log"
+    mkdir -p "$out/corpus/$d" "$out/artifacts/$d" "fuzz/seeds/$d"
+    if compgen -G "fuzz/regressions/$d/*" >/dev/null; then
+        if ! "$bin/fuzz_$d" -timeout=2 -rss_limit_mb=1024 fuzz/regressions/"$d"/* >"$out/logs/$d.regressions.log" 2>&1; then
+            echo "$d: a regression input fails (see $out/logs/$d.regressions.log)"
+            return 1
+        fi
+    fi
+    ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
+        nice -n "$nice_level" "$bin/fuzz_$d" -max_total_time="$secs" -timeout=2 -rss_limit_mb=1024 \
+        -malloc_limit_mb=1024 -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$out/artifacts/$d/" \
+        "$out/corpus/$d" "fuzz/seeds/$d" >"$log" 2>&1
+    local rc=$?
+    local runs
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    if [ $rc -eq 0 ]; then
+        echo "$d: ${runs:-?} executions in $secs s, no fault"
+    else
+        echo "$d: FAULT after ${runs:-?} executions (see $log and $out/artifacts/$d/)"
+    fi
+    return $rc
+}
+
+status=0
+running=0
+for d in "${drivers[@]}"; do
+    if [ ! -x "$bin/fuzz_$d" ]; then
+        echo "unknown driver: $d (drivers: ${all[*]})"
+        status=1
+        continue
+    fi
+    run_one "$d" &
+    running=$((running + 1))
+    if [ $running -ge "$jobs" ]; then
+        wait -n || status=1
+        running=$((running - 1))
+    fi
+done
+while [ $running -gt 0 ]; do
+    wait -n || status=1
+    running=$((running - 1))
+done
+exit $status
