@@ -516,6 +516,7 @@ void Read_Control_File(std::optional<int> plot_request) {
     Run_Flags.Current_Global_Chi2 = 1.0e8f;
     for (auto& p : Pattern_Records) p.Flag = 1;
     Pattern_Records[0].W_PAT = 1.0f;
+    for (auto& ph : Phase_Records) ph.Cell_Stored = false;
     int lines_read = 1;
 
     auto finish = [] {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,13 +51,14 @@ inline std::string messages() {
 }
 
 // Reads the control file at path; returns FindFMT_Status.
-inline int read_pcr_file(const std::string& path, const std::string& code = "test") {
+inline int read_pcr_file(const std::string& path, const std::string& code = "test",
+                         std::optional<int> plot_request = std::nullopt) {
     rt::close(Pcr_Unit);
     CODFIL[0] = code;
     CODFIL[1] = code;
     Data_Extension[0] = ".dat";
     EXPECT_TRUE(rt::open_read(Pcr_Unit, path).ok()) << path;
-    Read_Control_File();
+    Read_Control_File(plot_request);
     rt::close(Pcr_Unit);
     return odx::FindFMT_Status;
 }
@@ -64,12 +66,13 @@ inline int read_pcr_file(const std::string& path, const std::string& code = "tes
 inline int read_pcr_fixture(const std::string& name) { return read_pcr_file(data_path(name), name.substr(0, name.find('.'))); }
 
 // Writes text to a file of the test's folder and reads it.
-inline int read_pcr_text(const std::string& text, const std::string& name = "case.pcr") {
+inline int read_pcr_text(const std::string& text, const std::string& name = "case.pcr",
+                         std::optional<int> plot_request = std::nullopt) {
     {
         std::ofstream out(name, std::ios::binary);
         out << text;
     }
-    return read_pcr_file(name, "case");
+    return read_pcr_file(name, "case", plot_request);
 }
 
 inline std::string join_lines(const std::vector<std::string>& lines, std::size_t count) {

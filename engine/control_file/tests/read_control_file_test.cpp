@@ -258,5 +258,29 @@ TEST(ReadControlFile, SecondReadingStartsFromTheResetState) {
     EXPECT_EQ(Phase_Records[0].Nat, 2);
 }
 
+TEST(ReadControlFile, WindowsLineEnds) {
+    std::string text;
+    for (const std::string& line : file_lines(data_path("cw_xray.pcr"))) text += line + "\r\n";
+    ASSERT_EQ(read_pcr_text(text), 0) << messages();
+    EXPECT_EQ(Run_Flags.Title, "Corundum, constant-wavelength X-rays");
+    EXPECT_FLOAT_EQ(pattern(1).Thmax, 120.0f);
+    EXPECT_EQ(Atom_Records[1].Atom, "O");
+}
+
+TEST(ReadControlFile, PlotRequestShowsPatternOneWhenNoPatternIsShown) {
+    copy_to_cwd("xray_a.dat");
+    copy_to_cwd("neut_b.dat");
+    std::string text = file_text(data_path("multi_pattern.pcr"));
+    const std::string shown = "   0   0   1   0   4   0   1  10   0   0   0";
+    text.replace(text.find(shown), shown.size(), "   0   0   1   0   0   0   1  10   0   0   0");
+    ASSERT_EQ(read_pcr_text(text, "case.pcr", 1), 0) << messages();
+    EXPECT_EQ(pattern(1).Ls2, 4);
+    ASSERT_EQ(read_pcr_text(text), 0) << messages();
+    EXPECT_EQ(pattern(1).Ls2, 0);
+    EXPECT_EQ(pattern(2).Ls2, 4);  // the pattern to plot is shown
+    // With a pattern already shown the request changes nothing.
+    ASSERT_EQ(read_pcr_file(data_path("multi_pattern.pcr"), "multi_pattern", 1), 0) << messages();
+    EXPECT_EQ(pattern(1).Ls2, 0);
+}
 }  // namespace
 }  // namespace korvane
