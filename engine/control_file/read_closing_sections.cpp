@@ -132,25 +132,23 @@ bool read_linear_restraints() {
                                                Max_Linear_Restraint_Terms)});
             return false;
         }
+        // The terms line holds up to ten pairs (coefficient, parameter number); the first
+        // N_Terms of them are the restraint's.
         std::array<float, Max_Linear_Restraint_Terms> coefficient{};
         std::array<int, Max_Linear_Restraint_Terms> parameter{};
-        // Coefficient and parameter number in turn, as on the line.
         std::array<rt::InItem, 2 * Max_Linear_Restraint_Terms> items{};
         for (std::size_t t = 0; t < items.size() / 2; ++t) {
             items[2 * t] = {rt::InItem::Kind::real4, &coefficient[t]};
             items[2 * t + 1] = {rt::InItem::Kind::integer, &parameter[t]};
         }
-        const std::size_t n = static_cast<std::size_t>(r.N_Terms);
-        std::string fields;
-        for (std::size_t t = 0; t < n; ++t) fields += "fi";
-        bool ok = n == 0;
-        if (!ok) {
-            odx::FindFMT(Pcr_Unit, Pcr_Cursor.Line, fields, Pcr_Cursor.Format, Pcr_Cursor.Echo_Unit);
-            ok = FindFMT_Status == 0 && Read_Pcr_Fields(std::span<const rt::InItem>(items.data(), 2 * n));
-        }
-        if (!ok) {
+        odx::FindFMT(Pcr_Unit, Pcr_Cursor.Line, "fifififififififififi", Pcr_Cursor.Format, Pcr_Cursor.Echo_Unit);
+        if (FindFMT_Status != 0 || !Read_Pcr_Fields(items)) {
             Set_Pcr_Error({failure});
             return false;
+        }
+        for (std::size_t t = static_cast<std::size_t>(r.N_Terms); t < coefficient.size(); ++t) {
+            coefficient[t] = 0.0f;
+            parameter[t] = 0;
         }
         r.Coefficient = coefficient;
         r.Parameter = parameter;
