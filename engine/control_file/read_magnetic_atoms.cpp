@@ -49,13 +49,14 @@ bool read_multipole_record(Atom_Record& a) {
     if (!Read_Pcr_Record("ffff", m.Rotation_Angle, m.Rotation_Axis[0], m.Rotation_Axis[1], m.Rotation_Axis[2])) {
         if (odx::FindFMT_Status == -1) return false;
         // The frame may be given by atoms instead: two integers and four labels.
+        // Matching the line again reads no line of the file: its messages keep the
+        // line's own number.
         const int counter = odx::FindFMT_Line_Counter;
-        odx::Reset_FindFMT(counter);
+        odx::Reset_FindFMT(counter - 1);
         odx::FindFMT_Status = 0;
         int ia = 0, ip = 0;
         std::array<std::string, 4> atoms{};
         odx::FindFMT(0, Pcr_Cursor.Line, "ii6666", Pcr_Cursor.Format);
-        // Matching the line again reads no line of the file.
         odx::FindFMT_Line_Counter = counter;
         if (odx::FindFMT_Status != 0) return false;
         if (!Read_Pcr_Fields(rt::call_in_items(ia, ip, atoms).span())) return false;
