@@ -1,4 +1,5 @@
 #include "control_file/read_control_file.h"
+#include "control_file/constraint_driver.h"
 
 #include <array>
 #include <string>
@@ -558,7 +559,9 @@ void Read_Control_File(std::optional<int> plot_request) {
     Read_Pattern_And_Phase_Blocks();
     if (FindFMT_Status != 0) return finish();
 
-    // The site-symmetry code constraints of every phase (Set_Codes_With_Constraints) run here.
+    // The codes the phases ask for, by keyword and by site symmetry.
+    int constraint_flags = 0;
+    Set_Codes_With_Constraints(constraint_flags);
 
     closing_record();
     finish();
