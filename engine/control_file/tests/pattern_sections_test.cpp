@@ -381,6 +381,18 @@ TEST(ClosingSections, MonteCarloSearchLine) {
     EXPECT_EQ(Profile_Intensity_Data.Point_Count, 0);  // no profile file for this search
 }
 
+TEST(ClosingSections, LinearRestraintTermsLineHoldsUpToTenPairs) {
+    // A restraint of no terms still has its terms line; pairs beyond the count are dropped.
+    ASSERT_EQ(read_pcr_text(edited("limits.pcr", {{"Occ_sum   2", "Occ_sum   0"}, {"Cell      1", "Cell      1"},
+                                                  {"    1.0  7\n", "    1.0  7   2.0  8\n"}})),
+              0)
+        << messages();
+    EXPECT_EQ(Run_Flags.Linear_Restraints[0].N_Terms, 0);
+    EXPECT_EQ(Run_Flags.Linear_Restraints[0].Parameter[0], 0);
+    EXPECT_EQ(Run_Flags.Linear_Restraints[1].Parameter[0], 7);
+    EXPECT_EQ(Run_Flags.Linear_Restraints[1].Parameter[1], 0);
+}
+
 TEST(ProfileIntensityFile, ContributionsInBlocksOfEight) {
     std::string spr = "! Npoi  Neff x-unit\n    2   30    2theta\n! header 1\n! header 2\n"
                       "    1    1      5     21     10.0   11.0   9.0   1.0   20.0  19.9  20.1\n";
