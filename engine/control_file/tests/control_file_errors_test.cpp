@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,8 @@ struct Letter_Case {
     const char* to;
 };
 
+void PrintTo(const Letter_Case& c, std::ostream* os) { *os << c.fixture << ": " << c.from << " -> " << c.to; }
+
 class LetterInNumber : public ::testing::TestWithParam<Letter_Case> {};
 
 TEST_P(LetterInNumber, FailsWithTheLineNumber) {
@@ -149,6 +152,8 @@ struct Limit_Case {
     const char* to;
     const char* message;  // all lines, each ending in "\n"; empty: the message is not a limit's
 };
+
+void PrintTo(const Limit_Case& c, std::ostream* os) { *os << c.fixture << ": " << c.from << " -> " << c.to; }
 
 class CountBeyondLimit : public ::testing::TestWithParam<Limit_Case> {};
 

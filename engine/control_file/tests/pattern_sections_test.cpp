@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +75,8 @@ struct Weight_Case {
     std::array<int, 2> flags;
     std::array<float, 2> weights;
 };
+
+void PrintTo(const Weight_Case& c, std::ostream* os) { *os << c.npatt_line << " / " << c.wpat_line; }
 
 class PatternWeights : public ::testing::TestWithParam<Weight_Case> {};
 
