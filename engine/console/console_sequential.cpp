@@ -157,9 +157,11 @@ void log_header() {
         rt::write_record(Log_Unit, line);
 }
 
+// Digits of a plain number: 1 to 8, and 9 for every value outside 1..99999999.
 int digit_count(int n) {
+    if (n < 1 || n > 99999999) return 9;
     int d = 1;
-    for (long long v = n < 0 ? -static_cast<long long>(n) : n; v >= 10; v /= 10) ++d;
+    for (int v = n; v >= 10; v /= 10) ++d;
     return d;
 }
 
@@ -224,7 +226,7 @@ std::string progress_line(std::string text, std::size_t chi2_column) {
 
 std::string Numbered_Name(int number, int width) {
     if (width > 0) return rt::format("(i" + std::to_string(width) + "." + std::to_string(width) + ")", number);
-    if (number >= 1) return std::to_string(number);
+    if (number >= 1 && number <= 999999999) return std::to_string(number);
     return rt::format("(i9)", number);
 }
 

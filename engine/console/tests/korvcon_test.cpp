@@ -159,15 +159,34 @@ TEST_F(KorvconTest, SequentialModeWithoutDataFilesEndsAbnormallyAndKeepsItsLog) 
     }
 }
 
-TEST_F(KorvconTest, SequentialSeriesRunsTheFilesThatExistInOrder) {
+TEST_F(KorvconTest, SequentialSeriesFindsZeroPaddedNamesRunsDownwardsAndCopiesResults) {
+    write_lines("corundum.pcr", control_lines(), 1000);
     write("run001.dat", "1\n");
     write("run003.dat", "1\n");
-    EXPECT_EQ(run({"seq", "refine", "run", "3", "1", "n", "n", "n", "n", "n", "n"}), 0);
-    // Zero-padded names are found; the first run stops at the missing control file.
+    write("corundum.prf", "profile\n");
+    write("corundum1.hkl", "reflections\n");
+    EXPECT_EQ(run({"seq", "corundum", "run", "3", "1", "y", "y", "n", "n", "n", "n"}), 0);
     EXPECT_NE(screen_.find("    -- Running Korvane (Version 0.1 - December 2026) in sequential mode ... "),
               std::string::npos)
         << screen_;
-    EXPECT_NE(file("refine.log").find(" => Error opening file: refine.pcr Unit: 1"), std::string::npos);
+    const auto third = screen_.find("## Korvane processing run003.dat");
+    const auto first = screen_.find("## Korvane processing run001.dat");
+    ASSERT_NE(third, std::string::npos) << screen_;
+    ASSERT_NE(first, std::string::npos) << screen_;
+    EXPECT_LT(third, first);
+    EXPECT_EQ(screen_.find("run002"), std::string::npos);
+    EXPECT_NE(screen_.find(" => Number of processed files:     2"), std::string::npos);
+    for (const char* copy : {"run003.prf", "run001.prf", "run003_1.hkl", "run001_1.hkl"}) EXPECT_TRUE(exists(copy)) << copy;
+    EXPECT_EQ(file("run001_1.hkl"), "reflections\n");
+    // The sixth letter n: no final prompt.
+    EXPECT_EQ(lines_of(screen_).back(), " => Normal end...Details in corundum.log file");
+}
+
+TEST_F(KorvconTest, SequentialStartCounterAndTemperatureFile) {
+    write_lines("corundum.pcr", control_lines(), 1000);
+    write("run7.dat", "1\n");
+    EXPECT_EQ(run({"seq", "corundum", "run", "7", "7", "n", "n", "n", "n", "n", "n", "10", "-temp", "t.txt"}), 0);
+    EXPECT_NE(screen_.find(" => Number of processed files:    11"), std::string::npos) << screen_;
 }
 
 TEST_F(KorvconTest, AnyFirstWordStartingWithSeqSelectsSequentialMode) {
