@@ -366,4 +366,23 @@ TEST_F(KorvconTest, SequentialSeriesRunsEachDataFileAndCleansTheListings) {
     EXPECT_EQ(log.back(), " => END");
 }
 
+TEST_F(KorvconTest, AQuotedArgumentWithABlankStaysOneWord) {
+    EXPECT_EQ(run({"abc", "my data.xy", "log"}), 0);
+    const auto lines = lines_of(screen_);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], " =>                        DAT file: my data.xy");
+    EXPECT_TRUE(exists("log.log"));
+}
+
+TEST_F(KorvconTest, ArraysTooLargeForMemoryEndTheRunWithTheAllocationLines) {
+    write_lines("corundum.pcr", control_lines(), 1000);
+    write("korvane.dim", "MaxPOINT = 70000 !\nMaxREFLX = 20000 !\nMaxPARAM = 30000 !\nMaxOVERL = 2024 !\n");
+    EXPECT_EQ(run({"corundum"}), 0);
+    const auto tail = after_reading(screen_);
+    ASSERT_EQ(tail.size(), 3u) << screen_;
+    EXPECT_EQ(tail[0], " => Error allocating RJAC");
+    EXPECT_EQ(tail[1].substr(0, 34), " =>     Already allocated memory: ");
+    EXPECT_EQ(tail[2], " =>     Deallocation of memory and stop proceeds");
+}
+
 }  // namespace
