@@ -1,5 +1,7 @@
 #include "control_file/read_control_file.h"
 #include "control_file/constraint_driver.h"
+#include "control_file/resolution_file.h"
+#include "files/run_files.h"
 
 #include <array>
 #include <string>
@@ -559,6 +561,12 @@ void Read_Control_File(std::optional<int> plot_request) {
     Read_Pattern_And_Phase_Blocks();
     if (FindFMT_Status != 0) return finish();
 
+    // The instrumental resolution file of every pattern that names one.
+    for (int n = 1; n <= std::min(Run_Flags.NPATT, Max_Patterns); ++n) {
+        if (Pattern_Records[static_cast<std::size_t>(n - 1)].Res == 0) continue;
+        Read_Resolution_File(n);
+        if (Engine_Error_Flag) return finish();
+    }
     // The codes the phases ask for, by keyword and by site symmetry.
     int constraint_flags = 0;
     Set_Codes_With_Constraints(constraint_flags);

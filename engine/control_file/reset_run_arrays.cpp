@@ -4,9 +4,11 @@
 #include <string>
 #include <type_traits>
 
+#include "control_file/refinement_codes.h"
 #include "files/run_files.h"
 #include "state/atom_records.h"
 #include "state/dimensions.h"
+#include "state/distance_limits.h"
 #include "state/parameter_numbers.h"
 #include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
@@ -14,6 +16,7 @@
 #include "state/profile_intensity_data.h"
 #include "state/refinement_arrays.h"
 #include "state/reflection_list_arrays.h"
+#include "state/resolution_records.h"
 #include "state/run_flags.h"
 
 namespace korvane {
@@ -43,6 +46,11 @@ void Reset_Run_Arrays() {
     Reset_Atom_Records();
     Reset_Parameter_Numbers();
     Reset_Profile_Intensity_Data();
+    Reset_Distance_Limits();
+    Reset_Resolution_Terms();
+    Phase_Inactive.fill(false);
+    Atom_Line_Level.fill(0);
+    Fixed_Structure.fill(false);
 
     // Dynamic arrays of the run (TANN, TANN2 and WGHT keep their contents).
     if (NAMPAR.allocated) {
