@@ -213,6 +213,28 @@ TEST(ScatteringTables, OriginReflectionAndAnisoCase) {
     EXPECT_EQ(Sfac.TH(1, 0), 0.7f);
 }
 
+TEST(ScatteringTables, ThermalTableHoldsEachAtomsOwnFactor) {
+    // Atoms sharing a Biso share its exponential; occupancies, anisotropic atoms and a
+    // zero Biso keep their own entries.
+    Atom_Type aniso = Make_Atom("Fe", "fe", {0.1f, 0.2f, 0.3f}, 0.6f, 0.9f);
+    aniso.Thermal_Kind = "aniso";
+    aniso.U = {0.004f, 0.003f, 0.002f, 0.0f, 0.0f, 0.0f};
+    Atom_List_Type atoms = Make_List(
+        {Make_Atom("O", "o", {0, 0, 0}, 1.0f, 0.9f), aniso, Make_Atom("O", "o", {0, 0, 0}, 0.5f, 0.9f),
+         Make_Atom("O", "o", {0, 0, 0}, 0.8f, 1.7f), Make_Atom("O", "o", {0, 0, 0}, 0.3f, 0.0f)});
+    Reflection_List_Type refl = Make_Reflections({{1, 0, 0}, {2, 3, 1}, {0, 0, 0}}, {0.11f, 0.47f, 0.0f});
+    Prepare_Structure_Factor_Tables(refl, atoms, Group("P 1"), "XRA");
+    ASSERT_FALSE(Structure_Factor_Error_Flag);
+    for (int j = 0; j < 3; ++j) {
+        float s2 = refl.Reflections[j].S * refl.Reflections[j].S;
+        for (int i = 0; i < 5; ++i) {
+            const Atom_Type& a = atoms.Atoms[i];
+            float want = i == 1 ? a.Occ : a.Occ * std::exp(-a.Biso * s2);
+            EXPECT_EQ(Sfac.TH(j, i), want) << j << " " << i;
+        }
+    }
+}
+
 TEST(ListStructureFactors, PhasesUpdatesAndModes) {
     Atom_List_Type atoms = Fe_O_Acentric();
     Space_Group_Type g = Group("P 1 21 1");
