@@ -322,5 +322,20 @@ TEST_F(Phase_Block_Test, PhaseBeyondTheSixteenIsRefused) {
     EXPECT_EQ(Message(0), " Too many phases! Maximum number of phases:  16");
 }
 
+TEST_F(Phase_Block_Test, ReflectionFileNamesAndGivesTheSymbol) {
+    {
+        std::ofstream hkl("phase.hkl");
+        hkl << "Reflections\nTITLE:  P 21/c ; CELL: 5 6 7 90 95 90\n";
+    }
+    Open_Text("Intensities\nCOMMANDS\nFILE_HKL 1 phase.hkl\nFILE_HKL 9 other.hkl\nEND\n"
+              "   0   0   0 0.0 0.0 1.0   3   0   0   0   0    0.0    0   7   0\nP 1\n");
+    int nat = 0;
+    Read_Phase_Block(1, nat);
+    ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    EXPECT_EQ(Phase(1).Pattern[0].Hkl_File_Name, "phase.hkl");
+    EXPECT_EQ(Phase(1).Space_Group_Symbol, "P 21/c");
+    EXPECT_EQ(Phase(1).Laue, 2);
+}
+
 }  // namespace
 }  // namespace korvane::testing

@@ -3,6 +3,7 @@
 #include "control_file/read_phase_profile_data.h"
 
 #include "phase_reading_fixture.h"
+#include "runtime/system.h"
 
 namespace korvane::testing {
 namespace {
@@ -314,6 +315,40 @@ TEST_F(Phase_Profile_Test, PhaseWithoutContributionReadsOnlyItsVectors) {
     ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
     EXPECT_FLOAT_EQ(Phase(1).Propagation_Vectors[0].Code[0], 11.0f);
     EXPECT_EQ(Next_Record(), "next");
+}
+
+TEST_F(Phase_Profile_Test, CellOfAReflectionFileReplacesADifferentCell) {
+    struct Case {
+        std::string gamma;
+        float stored;
+    } cases[] = {{"94.5", 94.5f}, {"93.9", 90.0f}};
+    for (const Case& c : cases) {
+        SetUp();
+        Phase(1).Jbt = 3;
+        Phase(1).Laue = 1;
+        Phase(1).Pattern[0].Hkl_File_Name = "phase.hkl";
+        {
+            std::ofstream hkl("phase.hkl");
+            hkl << "Reflections of the phase\nTITLE: P 1 ; CELL: 5.43 5.40 5.41 90 90 " << c.gamma << "\n 1 0 0 12.5 0.3\n";
+        }
+        Open_Text(block() + "next\n");
+        Read_Phase_Profile_Data(1);
+        ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+        EXPECT_FLOAT_EQ(Phase(1).Pattern[0].Phase_Pattern_Cell[5], c.stored) << c.gamma;
+    }
+}
+
+TEST_F(Phase_Profile_Test, MissingReflectionFileStopsTheProgram) {
+    struct Stopped {};
+    auto previous = rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
+    Phase(1).Jbt = 3;
+    Phase(1).Pattern[0].Hkl_File_Name = "missing.hkl";
+    Open_Text(block());
+    EXPECT_THROW(Read_Phase_Profile_Data(1), Stopped);
+    rt::set_stop_handler(previous);
+    bool named = false;
+    for (const auto& l : Log_Lines()) named = named || l.find("Error opening the file missing.hkl when checking cell parameters") != std::string::npos;
+    EXPECT_TRUE(named);
 }
 
 }  // namespace
