@@ -106,6 +106,20 @@ TEST_F(KorvconTest, LogFileTakesTheRunLogAfterTheFileLines) {
     EXPECT_EQ(lines_of(file("run1.log")), with_banner({" => Error opening file: abc.pcr Unit: 1"}));
 }
 
+TEST_F(KorvconTest, DataFileExtensionsAreCutToSixCharacters) {
+    struct Case {
+        const char* data;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"d.abcdefg", "d.abcde"}, Case{"d.xrdml", "d.xrdml"}, Case{"x.y.dat", "x.y.dat"},
+                          Case{"plain", "plain.dat"}}) {
+        run({"abc", c.data, "log"});
+        const auto lines = lines_of(screen_);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], std::string(" =>                        DAT file: ") + c.shown);
+    }
+}
+
 TEST_F(KorvconTest, MoreThanThreeWordsMakeOneLogName) {
     run({"abc", "data", "c", "d"});
     EXPECT_TRUE(exists("c d.log"));
