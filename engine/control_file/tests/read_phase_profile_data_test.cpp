@@ -351,5 +351,35 @@ TEST_F(Phase_Profile_Test, MissingReflectionFileStopsTheProgram) {
     EXPECT_TRUE(named);
 }
 
+TEST_F(Phase_Profile_Test, SpecialReflectionTableKeepsItsEntriesWhenItGrows) {
+    struct Case {
+        int n;
+        int rows;
+    } cases[] = {{5, 200}, {250, 250}};
+    Special_Reflection_Table.clear();
+    Special_Reflection_Rows = Special_Reflection_Phases = Special_Reflection_Patterns = 0;
+    for (const Case& c : cases) {
+        SetUp();
+        Phase(1).Pattern[0].Nsp_Ref = c.n;
+        std::string lines;
+        for (int i = 1; i <= c.n; ++i) lines += " " + std::to_string(i) + " 0 0 0  0 0 0 0 0 0 0 0 0 0\n";
+        Open_Text(block() + lines);
+        Read_Phase_Profile_Data(1);
+        EXPECT_EQ(odx::FindFMT_Status, c.n > 340 ? 100 : 0) << c.n;
+        EXPECT_EQ(Special_Reflection_Rows, c.rows);
+    }
+    // 250 reflections need 1250 slots after the 97 fixed ones: they fit, and the entries
+    // of the second reading stand where they were read.
+    EXPECT_EQ(Special_Reflection_Table[249].h, 250);
+
+    SetUp();
+    Phase(1).Pattern[0].Nsp_Ref = 341;
+    Open_Text(block());
+    Read_Phase_Profile_Data(1);
+    EXPECT_EQ(odx::FindFMT_Status, 100);
+    EXPECT_EQ(Message(0), " Too many special reflections for the parameter slots of phase   1 in pattern   1");
+    EXPECT_EQ(Special_Reflection_Rows, 250);
+}
+
 }  // namespace
 }  // namespace korvane::testing
