@@ -337,5 +337,41 @@ TEST_F(Phase_Block_Test, ReflectionFileNamesAndGivesTheSymbol) {
     EXPECT_EQ(Phase(1).Laue, 2);
 }
 
+TEST_F(Phase_Block_Test, IntegratedIntensityPatternsAndHklOutput) {
+    struct Case {
+        int cry;
+        bool integrated;
+        int irf_written;
+        int sol;
+        int irf;
+        int hkl;
+        int sol_after;
+        bool seen;
+    } cases[] = {
+        {0, false, 1, 1, 1, 0, 1, false},   // reflections from a file: no hkl output
+        {0, true, 0, 1, 4, 3, 0, true},     // integrated pattern
+        {1, false, 0, 0, 4, 3, 0, false},   // single-crystal data: made integrated, not seen as such
+        {4, false, 0, 1, 0, 3, 0, true},
+        {0, false, 0, 1, 0, 3, 1, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Run_Flags.Cry = c.cry;
+        Pattern_Records[0].Integrated_Intensities = c.integrated;
+        Pattern_Records[0].Hkl = 3;
+        Open_Text("Phase\n   1   0   0 0.0 0.0 1.0   0 " + std::to_string(c.irf_written) +
+                  "   0   0   0    0.0    0   7   1\n   0   0   0 " + std::to_string(c.sol) +
+                  "   0   0  0.0 0.0 0.0 0.0   0   0   0   0\nP 1\n");
+        int nat = 0;
+        Read_Phase_Block(1, nat);
+        ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+        EXPECT_EQ(Phase(1).Pattern[0].Irf, c.irf) << c.cry << c.integrated;
+        EXPECT_EQ(Pattern_Records[0].Hkl, c.hkl) << c.cry << c.integrated;
+        EXPECT_EQ(Phase(1).Sol, c.sol_after) << c.cry << c.integrated;
+        EXPECT_EQ(Integrated_Intensity_Phase_Seen, c.seen) << c.cry << c.integrated;
+        EXPECT_FLOAT_EQ(Phase(1).Pattern[0].RMua, c.irf == 4 ? 1.0f : 0.0f);
+    }
+}
+
 }  // namespace
 }  // namespace korvane::testing
