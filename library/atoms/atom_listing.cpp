@@ -18,12 +18,6 @@ namespace {
 constexpr float two_pi2 = 19.7392088f;
 constexpr float eight_pi2 = 78.95683f;
 
-std::string padded(const std::string& s, std::size_t n) {
-    std::string t = s.substr(0, std::min(n, s.size()));
-    t.resize(n, ' ');
-    return t;
-}
-
 void six_row(int unit, std::string_view word, const Six& v) {
     rt::write(unit, "(t16,a,t20,6f12.6)", word, v);
 }
@@ -93,11 +87,11 @@ void Write_Atom_List(const Atom_List_Type& atoms, int mode, int unit, const Cell
             const std::string tail = info.empty() ? std::string() : "  " + info;
             std::string line;
             if (mode == 0)
-                line = rt::format("(t5,a,t16,a,t21,5f10.4,i9)", padded(a.Label, 20), padded(a.Chem_Symbol, 2),
+                line = rt::format("(t5,a,t16,a,t21,5f10.4,i9)", ftext::pad(a.Label, 20), ftext::pad(a.Chem_Symbol, 2),
                                   a.Coords, a.Biso, a.Occ, a.Mult);
             else
-                line = rt::format("(t5,a,t16,a,t21,7f10.4,t96,a,t97,i9)", padded(a.Label, 20),
-                                  padded(a.Chem_Symbol, 2), a.Coords, a.Biso, a.Occ, a.Moment, a.Charge,
+                line = rt::format("(t5,a,t16,a,t21,7f10.4,t96,a,t97,i9)", ftext::pad(a.Label, 20),
+                                  ftext::pad(a.Chem_Symbol, 2), a.Coords, a.Biso, a.Occ, a.Moment, a.Charge,
                                   a.Active ? " " : "-", a.Mult);
             rt::write_record(unit, line + tail);
         }
@@ -114,7 +108,7 @@ void Write_Atom_List(const Atom_List_Type& atoms, int mode, int unit, const Cell
         if (a.Thermal_Kind != "aniso") continue;
         const std::string& kind = a.Aniso_Kind;
         if (kind != "beta" && kind != "u_ij" && kind != "b_ij") continue;
-        rt::write(unit, "(t5,a,t16,a,t20,6f12.6)", padded(a.Label, 20), padded(kind, 4), a.U);
+        rt::write(unit, "(t5,a,t16,a,t20,6f12.6)", ftext::pad(a.Label, 20), ftext::pad(kind, 4), a.U);
         if (kind == "beta") {
             if (cell) {
                 six_row(unit, "U_ij", Betas_To_U(a.U, *cell));

@@ -7,13 +7,11 @@
 #include "text/string_utilities.h"
 
 #include "bondvalence/bond_valence.h"
+#include "text/fixed_text.h"
 
 namespace odx::bv_detail {
 
-inline std::string trim_right(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
+inline std::string trim_right(std::string_view s) { return ftext::trimmed(s); }
 
 inline std::string pad(const std::string& s, std::size_t n) {
     std::string r = s;

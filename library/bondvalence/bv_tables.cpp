@@ -1,13 +1,10 @@
 #include "bondvalence/bv_tables.h"
 
+#include "text/fixed_text.h"
+
 namespace odx {
 
-namespace {
-std::string_view trim_right(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-}  // namespace
+using ftext::trim_right;
 
 void Fill_Ion_Property_Table() { fill_ion_property_rows(Ion_Property_Table); }
 void Fill_BVS_Parameter_Table() { fill_bvs_parameter_rows(BVS_Parameter_Table); }

@@ -9,18 +9,13 @@
 #include "runtime/format.h"
 #include "spacegroups/symmetry_operators.h"
 #include "text/fraction_text.h"
+#include "text/fixed_text.h"
 
 namespace odx {
 
 namespace {
 
 const std::string hyphens = "    " + std::string(67, '-');
-
-std::string fixed(std::string s, std::size_t width) {
-    if (s.size() > width) s.resize(width);
-    s.resize(width, ' ');
-    return s;
-}
 
 void blank_lines(int unit, int n) {
     for (int i = 0; i < n; ++i) rt::write(unit, "(a)", "");
@@ -91,7 +86,7 @@ bool search_images(const Vec3& xo, const Vec3& b, float dmax, const Cell_Type& c
 }
 
 std::string translation_text(const Vec3& t, std::size_t width) {
-    return fixed(Vector_To_Fraction_Text(t), 40).substr(0, width);
+    return ftext::pad(Vector_To_Fraction_Text(t), 40).substr(0, width);
 }
 
 }  // namespace
@@ -107,7 +102,7 @@ void P1_dist(float dmax, const Cell_Type& cell, const Space_Group_Type& spg, Cel
         std::min(set.Distinct_Distances.data.size(), set.Distinct_Labels.data.size());
     std::vector<int> matrix(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0);
     std::vector<std::string> label(static_cast<std::size_t>(n));
-    for (int j = 0; j < n; ++j) label[j] = fixed(set.Labels[j], 6);
+    for (int j = 0; j < n; ++j) label[j] = ftext::pad(set.Labels[j], 6);
     int distinct = 0;
     std::vector<Vec3> found;
 
@@ -185,10 +180,10 @@ void Distance_Listing_With_Symmetry(int unit, float dmax, const Cell_Type& cell,
             while (!text.empty() && text.back() == ' ') text.pop_back();
             const std::string entry = rt::format("(a,i2,a,a)", " => SYMM(", op, "): ", text);
             if (op % 2 == 1) {
-                line.replace(0, 34, fixed(entry, 34));
+                line.replace(0, 34, ftext::pad(entry, 34));
                 used = true;
             } else {
-                line.replace(35, 35, fixed(entry, 35));
+                line.replace(35, 35, ftext::pad(entry, 35));
                 lines.push_back(line);
                 line.assign(80, ' ');
                 used = false;
@@ -204,11 +199,11 @@ void Distance_Listing_With_Symmetry(int unit, float dmax, const Cell_Type& cell,
     std::vector<Vec3> found;
     for (int j = 0; j < n; ++j) {
         const Vec3 xo = atoms.Atoms[j].Coords;
-        const std::string lj = fixed(atoms.Atoms[j].Label, 5);
+        const std::string lj = ftext::pad(atoms.Atoms[j].Label, 5);
         atom_header(unit, dmax, lj, xo,
                     " Orig. extr. p.equiv.           Distance     tx   ty   tz       x_ext   y_ext   z_ext");
         for (int k = 0; k < n; ++k) {
-            const std::string lk = fixed(atoms.Atoms[k].Label, 5);
+            const std::string lk = ftext::pad(atoms.Atoms[k].Label, 5);
             found.assign(1, xo);
             for (int s = 0; s < s_ops; ++s) {
                 const Vec3 b = Apply_Symmetry_Operator(spg.SymOp[s], atoms.Atoms[k].Coords);

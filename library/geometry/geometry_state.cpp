@@ -1,4 +1,5 @@
 #include "geometry/geometry_state.h"
+#include "text/fixed_text.h"
 
 #include <algorithm>
 
@@ -11,9 +12,7 @@ void Reset_Geometry_Error() {
 
 void Set_Geometry_Error(const std::string& message) {
     Geometry_Error_Flag = true;
-    std::string m = message.substr(0, Geometry_Message_Length);
-    while (!m.empty() && m.back() == ' ') m.pop_back();
-    Geometry_Error_Message = m;
+    Geometry_Error_Message = ftext::fit(message, Geometry_Message_Length);
 }
 
 void Allocate_Coordination_Table(const Atom_List_Type& atoms, int multiplicity, float dmax,

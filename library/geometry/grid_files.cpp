@@ -7,6 +7,7 @@
 #include "runtime/channels.h"
 #include "runtime/unformatted.h"
 #include "text/findfmt.h"
+#include "text/fixed_text.h"
 
 namespace odx {
 
@@ -22,9 +23,7 @@ void set_export_open_error(std::string_view file_name) {
 }
 
 std::string trim_file_code(std::string_view file_code) {
-    std::string s(file_code);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
+    return ftext::trimmed(file_code);
 }
 
 }  // namespace detail

@@ -9,6 +9,7 @@
 #include "spacegroups/reference_rotations.h"
 #include "spacegroups/spacegroup_listing.h"
 #include "text/value_sigma.h"
+#include "text/fixed_text.h"
 
 namespace odx {
 
@@ -16,30 +17,20 @@ namespace {
 
 constexpr std::size_t line_length = 132;
 
-std::string rtrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 std::string ltrim(const std::string& s) {
     const auto p = s.find_first_not_of(' ');
     return p == std::string::npos ? std::string() : s.substr(p);
 }
 
-std::string padded(std::string s, std::size_t n) {
-    s.resize(n, ' ');
-    return s;
-}
-
 // First n characters of a label held in a 20-character field.
-std::string head(const std::string& s, std::size_t n) { return padded(s.substr(0, std::min(s.size(), n)), n); }
+std::string head(const std::string& s, std::size_t n) { return ftext::pad(s.substr(0, std::min(s.size(), n)), n); }
 
-std::string vs20(float v, float s) { return padded(Value_Sigma_String(v, s, 20), 20); }
+std::string vs20(float v, float s) { return ftext::pad(Value_Sigma_String(v, s, 20), 20); }
 
 std::string code_label(int s, const Vec3& t) {
     std::string c;
     Symmetry_Code_Label(s, t, c);
-    return rtrim(c);
+    return ftext::trimmed(c);
 }
 
 const std::string& label_of(const Restraint_Output_Type& out, int k) {
@@ -69,14 +60,14 @@ std::string Cif_Symmetry_Code(int s, const Vec3& t, bool marked) {
     const int t3 = static_cast<int>(std::lround(t[2])) + 5;
     std::string c = rt::format("(1x,i3,a,3i1)", s, "_", t1, t2, t3);
     if (marked) c += " ?";
-    return padded(c, 12);
+    return ftext::pad(c, 12);
 }
 
 namespace restraint_steps {
 
 void start_restraints(Restraint_Output_Type& out, const std::optional<std::string>& file_name) {
     const int u = *out.restraints_unit;
-    const std::string name = file_name ? rtrim(*file_name) : std::string("ODX_Restraints.tpcr");
+    const std::string name = file_name ? ftext::trimmed(*file_name) : std::string("ODX_Restraints.tpcr");
     rt::open_write(u, name);
     static const char* const header[] = {
         " FILE with lines for soft distance and angle constraints (restraints).",
@@ -113,14 +104,14 @@ void start_cif(Restraint_Output_Type& out) {
     put(u, bar);
     put(u, "#                      UNIT CELL INFORMATION                                  #");
     put(u, bar);
-    put(u, "_symmetry_cell_setting                " + rtrim(spg.CrystalSys));
-    put(u, "_symmetry_space_group_name_H-M       '" + rtrim(spg.SPG_Symb) + "'");
-    put(u, "_symmetry_space_group_name_Hall      '" + rtrim(spg.Hall) + "'");
+    put(u, "_symmetry_cell_setting                " + ftext::trimmed(spg.CrystalSys));
+    put(u, "_symmetry_space_group_name_H-M       '" + ftext::trimmed(spg.SPG_Symb) + "'");
+    put(u, "_symmetry_space_group_name_Hall      '" + ftext::trimmed(spg.Hall) + "'");
     put(u, " ");
     put(u, "loop_");
     put(u, "    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
     for (int s = 0; s < spg.Multip && s < static_cast<int>(spg.SymopSymb.size()); ++s)
-        put(u, "'" + rtrim(spg.SymopSymb[static_cast<std::size_t>(s)]) + "'");
+        put(u, "'" + ftext::trimmed(spg.SymopSymb[static_cast<std::size_t>(s)]) + "'");
     put(u, " ");
     put(u, bar);
     put(u, "#                       MOLECULAR GEOMETRY                                    #");
@@ -136,7 +127,7 @@ void neighbour(Restraint_Output_Type& out, int i, int k, int s, const Vec3& t, f
         const int it = out.IT_Number[static_cast<std::size_t>(s - 1)];
         std::string l = rt::format("(a4,2x,a4,i5,3f10.5,5x,2f7.4)", head(label_of(out, i), 4),
                                    head(label_of(out, k), 4), it, full[0], full[1], full[2], d, sd);
-        l = padded(l, line_length);
+        l = ftext::pad(l, line_length);
         bool duplicate = false;
         for (const auto& p : out.Pcr_Distance_Lines) {
             if (p.compare(50, std::string::npos, l, 50, std::string::npos) != 0) continue;
@@ -149,10 +140,10 @@ void neighbour(Restraint_Output_Type& out, int i, int k, int s, const Vec3& t, f
         }
         if (!duplicate) {
             add_capped(out.Pcr_Distance_Lines, l);
-            const std::string kline = rt::format("(a,2f9.5,2x,a,2x,a)", "DFIX ", d, sd, rtrim(label_of(out, i)),
-                                                 rtrim(label_of(out, k))) +
+            const std::string kline = rt::format("(a,2f9.5,2x,a,2x,a)", "DFIX ", d, sd, ftext::trimmed(label_of(out, i)),
+                                                 ftext::trimmed(label_of(out, k))) +
                                       code_label(s, t);
-            add_capped(out.Dfix_Lines, padded(kline, line_length));
+            add_capped(out.Dfix_Lines, ftext::pad(kline, line_length));
         }
     }
     if (out.cif_unit && static_cast<int>(out.Cif_Bond_Lines.size()) < Max_Cif_Bond_Lines) {
@@ -196,7 +187,7 @@ void triple(Restraint_Output_Type& out, const Angle_Triple& a) {
         if (c3) help(ltrim(dj), li, dm, 1, itm, tj, tm, a.theta_c, a.sigma_c);
         if (c4) help(ltrim(dm), " " + li, dj, 1, itj, tm, tj, a.theta_c, a.sigma_c);
 
-        const std::string lit = rtrim(li), djt = rtrim(dj), dmt = rtrim(dm);
+        const std::string lit = ftext::trimmed(li), djt = ftext::trimmed(dj), dmt = ftext::trimmed(dm);
         const std::string codej = code_label(sj, trj), codem = code_label(sm, trm);
         std::vector<std::string> cands;
         auto afix = [](float ang, float sig, const std::string& rest) {
@@ -208,10 +199,10 @@ void triple(Restraint_Output_Type& out, const Angle_Triple& a) {
         if (c4) cands.push_back(afix(a.theta_c, a.sigma_c, " " + dmt + "  " + lit + " " + djt + codej));
         const bool was_empty = out.Afix_Lines.empty();
         for (auto& c : cands) {
-            const std::string line = padded(c, line_length);
+            const std::string line = ftext::pad(c, line_length);
             if (!was_empty) {
                 const auto us = c.find('_');
-                const std::size_t p = us == std::string::npos ? rtrim(c).size() : us + 1;
+                const std::size_t p = us == std::string::npos ? ftext::trimmed(c).size() : us + 1;
                 bool dup = false;
                 for (const auto& stored : out.Afix_Lines)
                     if (stored.compare(0, p, line, 0, p) == 0) {
@@ -226,8 +217,8 @@ void triple(Restraint_Output_Type& out, const Angle_Triple& a) {
     if (out.cif_unit && static_cast<int>(out.Cif_Angle_Lines.size()) < Max_Cif_Angle_Lines && a.theta_c > 45.0f) {
         out.Cif_Angle_Lines.push_back(head(dl_of(out, kj), 4) + " " + head(dl_of(out, a.i), 4) + " " +
                                       head(dl_of(out, km), 6) + vs20(a.theta_c, a.sigma_c).substr(0, 12) + " " +
-                                      rtrim(Cif_Symmetry_Code(sj, trj)) + " " +
-                                      rtrim(Cif_Symmetry_Code(sm, trm, true)));
+                                      ftext::trimmed(Cif_Symmetry_Code(sj, trj)) + " " +
+                                      ftext::trimmed(Cif_Symmetry_Code(sm, trm, true)));
     }
 }
 
@@ -240,7 +231,7 @@ void finish(Restraint_Output_Type& out) {
         put(u, "   List of possible restraints: ");
         put(u, "");
         put(u, " At1   At2  ITnum     T1        T2        T3          DIST   SIGMA");
-        for (const auto& l : out.Pcr_Distance_Lines) put(u, "  " + rtrim(l));
+        for (const auto& l : out.Pcr_Distance_Lines) put(u, "  " + ftext::trimmed(l));
         put(u, "");
         put(u, "   ========================================= ");
         put(u, "   List of possible restraints in CFL format ");
@@ -248,11 +239,11 @@ void finish(Restraint_Output_Type& out) {
         put(u, "");
         put(u, "");
         put(u, rt::format("(a,i5)", "=> Total number of independent distance restraints: ", nd));
-        for (const auto& l : out.Dfix_Lines) put(u, rtrim(l));
+        for (const auto& l : out.Dfix_Lines) put(u, ftext::trimmed(l));
         put(u, "");
         put(u, rt::format("(a,i5)", "=> Total number of possible angle restraints: ",
                           static_cast<int>(out.Afix_Lines.size())));
-        for (const auto& l : out.Afix_Lines) put(u, rtrim(l));
+        for (const auto& l : out.Afix_Lines) put(u, ftext::trimmed(l));
         rt::close(u);
     }
     if (out.cif_unit) {
@@ -261,7 +252,7 @@ void finish(Restraint_Output_Type& out) {
             for (const char* l : {"loop_", "   _geom_bond_atom_site_label_1", "   _geom_bond_atom_site_label_2",
                                   "   _geom_bond_distance", "   _geom_bond_site_symmetry_2", "   _geom_bond_publ_flag"})
                 put(u, l);
-            for (const auto& l : out.Cif_Bond_Lines) put(u, rtrim(l));
+            for (const auto& l : out.Cif_Bond_Lines) put(u, ftext::trimmed(l));
         }
         if (!out.Cif_Angle_Lines.empty()) {
             put(u, "");
@@ -269,7 +260,7 @@ void finish(Restraint_Output_Type& out) {
                                   "   _geom_angle_atom_site_label_3", "   _geom_angle", "   _geom_angle_site_symmetry_1",
                                   "   _geom_angle_site_symmetry_3", "   _geom_angle_publ_flag"})
                 put(u, l);
-            for (const auto& l : out.Cif_Angle_Lines) put(u, rtrim(l));
+            for (const auto& l : out.Cif_Angle_Lines) put(u, ftext::trimmed(l));
         }
     }
 }

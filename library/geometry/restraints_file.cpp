@@ -14,22 +14,13 @@
 #include "spacegroups/symmetry_operators.h"
 #include "text/fraction_text.h"
 #include "text/value_sigma.h"
+#include "text/fixed_text.h"
 
 namespace odx {
 
 namespace {
 
-std::string padded(std::string s, std::size_t n) {
-    s.resize(n, ' ');
-    return s;
-}
-
-std::string rtrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-std::string vs20(float v, float s) { return padded(Value_Sigma_String(v, s, 20), 20); }
+std::string vs20(float v, float s) { return ftext::pad(Value_Sigma_String(v, s, 20), 20); }
 
 const std::string dashes_d = "    -------------------------------------------------------------------";
 const std::string dashes_a = "   -------------------------------------------------------";
@@ -44,13 +35,13 @@ float angle_sigma(float a, float sa, float b, float sb, float c, float sc) {
 }  // namespace
 
 std::string Display_Label(const std::string& label) {
-    const std::string t = rtrim(label.substr(0, std::min<std::size_t>(label.size(), 6)));
+    const std::string t = ftext::trimmed(label.substr(0, std::min<std::size_t>(label.size(), 6)));
     std::string r = t;
     if (t.size() == 1)
         r = "  " + t;
     else if (t.size() >= 2 && t.size() <= 5)
         r = " " + t;
-    return padded(r, 6);
+    return ftext::pad(r, 6);
 }
 
 void Write_Distances_Angles_Restraints(float max_distance, float angle_distance_limit, const Cell_Type& cell,
@@ -161,14 +152,14 @@ void Write_Distances_Angles_Restraints(float max_distance, float angle_distance_
                                 std::string line = rt::format("(1x,3i4,a,a6,a,a6,a,a12,3f8.4,2x)", i + 1, k + 1,
                                                               s + 1, "  (", dli, ")-(", dl[static_cast<std::size_t>(k)],
                                                               "):", vs20(d, sd), p[0], p[1], p[2]);
-                                line = padded(line, 71) + padded(Vector_To_Fraction_Text(tv), 40);
+                                line = ftext::pad(line, 71) + ftext::pad(Vector_To_Fraction_Text(tv), 40);
                                 const std::string opt =
                                     s < static_cast<int>(spg.SymopSymb.size())
-                                        ? rtrim(spg.SymopSymb[static_cast<std::size_t>(s)])
+                                        ? ftext::trimmed(spg.SymopSymb[static_cast<std::size_t>(s)])
                                         : std::string();
                                 // The operator text starts at column 85 over the translation field.
                                 line = line.substr(0, 84) + opt;
-                                if (line.size() < 111) line = padded(line, 111);
+                                if (line.size() < 111) line = ftext::pad(line, 111);
                                 rt::write_record(lu, line);
                             }
                             restraint_steps::neighbour(out, i, k, s + 1, tv, d, sd);

@@ -12,6 +12,7 @@
 #include "spacegroups/lattice_centring.h"
 #include "spacegroups/orbits.h"
 #include "spacegroups/symmetry_operators.h"
+#include "text/fixed_text.h"
 
 namespace odx {
 
@@ -46,15 +47,9 @@ void number_orbits(const Space_Group_Type& spg, const std::vector<Vec3>& coords,
     }
 }
 
-std::string fixed(std::string s, std::size_t width) {
-    if (s.size() > width) s.resize(width);
-    s.resize(width, ' ');
-    return s;
-}
-
 void position_line(bool listing, int k, const std::string& root, const Vec3& from, const Vec3& to) {
     if (listing)
-        rt::write(debug_unit, "(i4,a,a,a,3f8.4,a,3f8.4,a)", k, "  Atom: ", fixed(root, 12), " at (", from,
+        rt::write(debug_unit, "(i4,a,a,a,3f8.4,a,3f8.4,a)", k, "  Atom: ", ftext::pad(root, 12), " at (", from,
                   ") trasform to (", to, ")");
 }
 

@@ -22,15 +22,8 @@ Vec3 Reduce_Vector_To_Cell(const Vec3& v) {
     return Vec3{Reduce_To_Cell(v[0]), Reduce_To_Cell(v[1]), Reduce_To_Cell(v[2])};
 }
 
-std::string Cut_Text(std::string_view text, std::size_t n) {
-    if (text.size() > n) text = text.substr(0, n);
-    return std::string(trim_right(text));
-}
+std::string Cut_Text(std::string_view text, std::size_t n) { return fit(text, n); }
 
-std::string Pad_Text(std::string_view text, std::size_t n) {
-    std::string s(text.substr(0, std::min(n, text.size())));
-    s.resize(n, ' ');
-    return s;
-}
+std::string Pad_Text(std::string_view text, std::size_t n) { return pad(text, n); }
 
 }  // namespace odx

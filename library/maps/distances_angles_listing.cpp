@@ -11,20 +11,11 @@
 #include "runtime/format.h"
 #include "spacegroups/symmetry_operators.h"
 #include "text/fraction_text.h"
+#include "text/fixed_text.h"
 
 namespace odx {
 
 namespace {
-
-std::string fixed(std::string s, std::size_t width) {
-    s.resize(width, ' ');
-    return s;
-}
-
-std::string trimmed(const std::string& s) {
-    const auto end = s.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
-}
 
 float cart_length(const Mat3& m, const Vec3& d) {
     float s = 0.0f;
@@ -67,13 +58,13 @@ void Distances_And_Angles_Listing(float dmax, float dangl, const Cell_Type& cell
             int L = 1;
             for (int k = n_ops + 1; k <= 2 * n_ops && k <= static_cast<int>(spg.SymOp.size()); ++k) {
                 const std::string symb =
-                    k - 1 < static_cast<int>(spg.SymopSymb.size()) ? trimmed(spg.SymopSymb[static_cast<std::size_t>(k - 1)]) : "";
+                    k - 1 < static_cast<int>(spg.SymopSymb.size()) ? ftext::trimmed(spg.SymopSymb[static_cast<std::size_t>(k - 1)]) : "";
                 const std::string entry = " => SYMM(" + rt::format("(i2)", k) + "): " + symb;
                 if (L <= 12) {
                     if (k % 2 == 1) {
-                        lines[static_cast<std::size_t>(L - 1)].replace(0, 34, fixed(entry, 34));
+                        lines[static_cast<std::size_t>(L - 1)].replace(0, 34, ftext::pad(entry, 34));
                     } else {
-                        lines[static_cast<std::size_t>(L - 1)].replace(35, 35, fixed(entry, 35));
+                        lines[static_cast<std::size_t>(L - 1)].replace(35, 35, ftext::pad(entry, 35));
                     }
                 }
                 if (k % 2 == 0) ++L;
@@ -95,7 +86,7 @@ void Distances_And_Angles_Listing(float dmax, float dangl, const Cell_Type& cell
     const int n_atoms = atoms.N_Atoms;
     for (int i = 0; i < n_atoms; ++i) {
         const Vec3 xo = atoms.Atoms[static_cast<std::size_t>(i)].Coords;
-        const std::string lab_i = fixed(atoms.Atoms[static_cast<std::size_t>(i)].Label, 5);
+        const std::string lab_i = ftext::pad(atoms.Atoms[static_cast<std::size_t>(i)].Label, 5);
         if (listing) {
             blank_lines(unit, 2);
             rt::write(unit, "(a)", dist_dashes);
@@ -111,7 +102,7 @@ void Distances_And_Angles_Listing(float dmax, float dangl, const Cell_Type& cell
         neighbour.clear();
         for (int j = 0; j < n_atoms; ++j) {
             const Atom_Type& aj = atoms.Atoms[static_cast<std::size_t>(j)];
-            const std::string lab_j = fixed(aj.Label, 5);
+            const std::string lab_j = ftext::pad(aj.Label, 5);
             accepted.assign(1, xo);
             for (int k = 0; k < nop; ++k) {
                 const Vec3 xx = Apply_Symmetry_Operator(spg.SymOp[static_cast<std::size_t>(k)], aj.Coords);
@@ -140,7 +131,7 @@ void Distances_And_Angles_Listing(float dmax, float dangl, const Cell_Type& cell
                                 if (d > dmax || d < 0.001f) continue;
                                 ++num;
                                 if (num > max_coord) {
-                                    Set_Geometry_Error(trimmed(" => Too many distances around atom: " + lab_i));
+                                    Set_Geometry_Error(ftext::trimmed(" => Too many distances around atom: " + lab_i));
                                     return;
                                 }
                                 accepted.push_back(x1);
@@ -150,10 +141,10 @@ void Distances_And_Angles_Listing(float dmax, float dangl, const Cell_Type& cell
                                 neighbour.push_back(x1);
                                 if (listing) {
                                     const std::string symb = k < static_cast<int>(spg.SymopSymb.size())
-                                                                 ? trimmed(spg.SymopSymb[static_cast<std::size_t>(k)])
+                                                                 ? ftext::trimmed(spg.SymopSymb[static_cast<std::size_t>(k)])
                                                                  : "";
                                     rt::write(unit, distance_layout, " ", i + 1, j + 1, k + 1, "  (", lab_i, ")-(",
-                                              lab_j, "):", d, "   ", x1, "  " + fixed(Vector_To_Fraction_Text(tn), 40),
+                                              lab_j, "):", d, "   ", x1, "  " + ftext::pad(Vector_To_Fraction_Text(tn), 40),
                                               symb);
                                 }
                             }
@@ -185,9 +176,9 @@ void Distances_And_Angles_Listing(float dmax, float dangl, const Cell_Type& cell
                 const float a2 = dpq > 0.0f ? Acos_Deg_sp(0.5f * (dpq / dq + dq / dpq - dp * dp / (dpq * dq))) : 0.0f;
                 const float a3 = 180.0f - a1 - a2;
                 const std::string lab_p =
-                    fixed(atoms.Atoms[static_cast<std::size_t>(table.Neighbour_Atom(p, i))].Label, 5);
+                    ftext::pad(atoms.Atoms[static_cast<std::size_t>(table.Neighbour_Atom(p, i))].Label, 5);
                 const std::string lab_q =
-                    fixed(atoms.Atoms[static_cast<std::size_t>(table.Neighbour_Atom(q, i))].Label, 5);
+                    ftext::pad(atoms.Atoms[static_cast<std::size_t>(table.Neighbour_Atom(q, i))].Label, 5);
                 blank_lines(unit, 1);
                 rt::write(unit, "(a,f8.4,a,f8.4,a,f8.4)", "     Atm-1   Atm-2   Atm-3            d12 =", dp,
                           "  d23 =", dq, "   d13 =", dpq);

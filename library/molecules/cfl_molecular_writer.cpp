@@ -13,12 +13,6 @@ namespace odx {
 
 namespace {
 
-std::string padded(std::string_view s, std::size_t n) {
-    std::string t(s.substr(0, std::min(n, s.size())));
-    t.resize(n, ' ');
-    return t;
-}
-
 // The first w characters of the 30-character value(sigma) text.
 
 Atom_List_Type free_atom_list(const Molecular_Crystal_Type& crystal) {
@@ -52,14 +46,14 @@ void Write_CFL_Molecular_Content(const Molecular_Crystal_Type& crystal, int unit
     const int n_mol = std::min<int>(crystal.N_Mol, static_cast<int>(crystal.Molecules.size()));
     for (int j = 0; j < n_mol; ++j) {
         const Molecule_Type& m = crystal.Molecules[static_cast<std::size_t>(j)];
-        const std::string kind = padded(m.Coordinates_Type, 1);
+        const std::string kind = ftext::pad(m.Coordinates_Type, 1);
         rt::write_record(unit, "");
         rt::write(unit, "(A,I3,A,A,A,A)", "MOLEX  ", m.N_Atoms, "  ", ftext::trim_right(m.Molecule_Name), "  ", kind);
         rt::write_record(unit, "!    Xc         Yc          Zc        Phi        Theta      Chi     TypeAngles TypeThermal");
         // The placement line must hold eight words to be read back: blank letters are
         // written as "P" (what the reader makes of any letter but E) and "---" (no tensor).
-        const std::string angles = m.TypeAngles.empty() || m.TypeAngles[0] == ' ' ? "P" : padded(m.TypeAngles, 1);
-        const std::string thermal = ftext::is_blank(m.TypeThermal) ? "---" : padded(m.TypeThermal, 3);
+        const std::string angles = m.TypeAngles.empty() || m.TypeAngles[0] == ' ' ? "P" : ftext::pad(m.TypeAngles, 1);
+        const std::string thermal = ftext::is_blank(m.TypeThermal) ? "---" : ftext::pad(m.TypeThermal, 3);
         rt::write(unit, "(6F11.5,6X,A,10X,A)", m.Centre, m.Orientation, angles, thermal);
         // The codes are kept as read (reals); the file carries them as integers.
         std::array<int, 6> codes{};
@@ -96,7 +90,7 @@ void Write_CFL_Molecular_Content(const Molecular_Crystal_Type& crystal, int unit
         const std::size_t n = std::min<std::size_t>(m.N_Atoms > 0 ? static_cast<std::size_t>(m.N_Atoms) : 0,
                                                     m.Atom_Coor.size());
         for (std::size_t i = 0; i < n; ++i)
-            rt::write(unit, "(A,2X,A,3F12.5,3I4,2F12.5)", padded(m.Atom_Label[i], 20), padded(m.Atom_Species[i], 4),
+            rt::write(unit, "(A,2X,A,3F12.5,3I4,2F12.5)", ftext::pad(m.Atom_Label[i], 20), ftext::pad(m.Atom_Species[i], 4),
                       m.Atom_Coor[i], m.Atom_Conn[i], m.Atom_Biso[i], m.Atom_Occ[i]);
     }
 }

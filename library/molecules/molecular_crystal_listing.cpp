@@ -13,12 +13,6 @@ namespace odx {
 
 namespace {
 
-std::string padded(std::string_view s, std::size_t n) {
-    std::string t(s.substr(0, std::min(n, s.size())));
-    t.resize(n, ' ');
-    return t;
-}
-
 char letter_at(const std::string& s, std::size_t k) { return k < s.size() ? s[k] : ' '; }
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -56,7 +50,7 @@ void Write_Free_Atoms(std::span<const Atom_Type> atoms, int n, int channel) {
     for (int i = 0; i < n && static_cast<std::size_t>(i) < atoms.size(); ++i) {
         const Atom_Type& a = atoms[static_cast<std::size_t>(i)];
         // absolute tabs: the symbol overwrites columns 16-17 of the 20-character label
-        rt::write(channel, "(T5,A,T16,A,T21,5F11.4)", padded(a.Label, 20), padded(a.Chem_Symbol, 2), a.Coords[0],
+        rt::write(channel, "(T5,A,T16,A,T21,5F11.4)", ftext::pad(a.Label, 20), ftext::pad(a.Chem_Symbol, 2), a.Coords[0],
                   a.Coords[1], a.Coords[2], a.Occ, a.Biso);
     }
 }
@@ -102,14 +96,14 @@ void Write_Molecule(const Molecule_Type& m, int channel) {
     Vec3 sum{};
     const std::size_t n = m.N_Atoms > 0 ? static_cast<std::size_t>(m.N_Atoms) : 0;
     for (std::size_t i = 0; i < n && i < m.Atom_Coor.size(); ++i) {
-        const std::string species = padded(m.Atom_Species[i], 4);
+        const std::string species = ftext::pad(m.Atom_Species[i], 4);
         const Vec3& c = m.Atom_Coor[i];
         // dummy atoms: "ZE" is left out of the centre of a placed molecule, "DU" otherwise
         const bool counted = m.In_Crystal ? species != "ZE  " : species != "DU  ";
         if (counted)
             for (int k = 0; k < 3; ++k) sum[k] += c[k];
         if (m.In_Crystal) {
-            rt::write(channel, "(T29,A,2X,A,3F12.5,3I4,2F12.5)", padded(m.Atom_Label[i], 20), species, c,
+            rt::write(channel, "(T29,A,2X,A,3F12.5,3I4,2F12.5)", ftext::pad(m.Atom_Label[i], 20), species, c,
                       m.Atom_Conn[i], m.Atom_Biso[i], m.Atom_Occ[i]);
             const Vec3& cc = m.Atom_Coor_Codes[i];
             constexpr float eps = 1.0e-5f;
@@ -117,7 +111,7 @@ void Write_Molecule(const Molecule_Type& m, int channel) {
                 std::fabs(m.Atom_Biso_Code[i]) > eps || std::fabs(m.Atom_Occ_Code[i]) > eps)
                 rt::write(channel, "(T41,3F12.5,12X,2F12.5)", cc, m.Atom_Biso_Code[i], m.Atom_Occ_Code[i]);
         } else {
-            rt::write(channel, "(T29,A,2X,A,3F12.5,3I4)", padded(m.Atom_Label[i], 20), species, c, m.Atom_Conn[i]);
+            rt::write(channel, "(T29,A,2X,A,3F12.5,3I4)", ftext::pad(m.Atom_Label[i], 20), species, c, m.Atom_Conn[i]);
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "math/error_state_guard.h"
 #include "geometry3d/math3d.h"
 #include "geometry/geometry_state.h"
 #include "geometry/rotation_matrices.h"
@@ -17,14 +18,10 @@ Vec3 divided(const Vec3& v, float f) { return {v[0] / f, v[1] / f, v[2] / f}; }
 }  // namespace
 
 bool Orientation_Angles_Deg(const Mat3& m, float& phi, float& theta, float& chi) {
-    const bool flag = Geometry_Error_Flag;
-    const std::string message = Geometry_Error_Message;
+    const Error_State_Guard keep(Geometry_Error_Flag, Geometry_Error_Message);
     Reset_Geometry_Error();
     Get_PhiTheChi(m, phi, theta, chi, 'D');
-    const bool ok = !Geometry_Error_Flag;
-    Geometry_Error_Flag = flag;
-    Geometry_Error_Message = message;
-    return ok;
+    return !Geometry_Error_Flag;
 }
 
 Mat3 frame_from_two_points(const Vec3& p2, const Vec3& p3) {

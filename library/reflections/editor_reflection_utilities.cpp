@@ -10,6 +10,7 @@
 #include "reflections/reflection_records.h"
 #include "runtime/format.h"
 #include "spacegroups/set_spacegroup.h"
+#include "text/fixed_text.h"
 
 namespace odx {
 
@@ -20,16 +21,11 @@ constexpr int Numbers_Max = Max_Gk_Operators;   // 192
 
 Vec3 neg(const Vec3& v) { return {-v[0], -v[1], -v[2]}; }
 
-std::string trimmed(const std::string& s) {
-    const std::size_t e = s.find_last_not_of(' ');
-    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
 int operator_count(const Space_Group_Type& g) { return static_cast<int>(g.SymOp.size()); }
 
 std::string op_text(const Space_Group_Type& g, int number) {
     if (number < 1 || number > static_cast<int>(g.SymopSymb.size())) return {};
-    return trimmed(g.SymopSymb[static_cast<std::size_t>(number - 1)]);
+    return ftext::trimmed(g.SymopSymb[static_cast<std::size_t>(number - 1)]);
 }
 
 Vec3 image(const Space_Group_Type& g, const Vec3& k, int number) {
@@ -181,7 +177,7 @@ void Write_K_Star(const Star_Of_K_Type& star, std::optional<int> unit) {
     rt::write(lun, "(a)", "");
 
     std::size_t width = 0;
-    for (const std::string& t : g.SymopSymb) width = std::max(width, trimmed(t).size());
+    for (const std::string& t : g.SymopSymb) width = std::max(width, ftext::trimmed(t).size());
     const Vec3 mk = neg(k);
     const int arms = std::clamp(star.Arm_Count, 0, Arms_Max);
     for (int j = 1; j <= arms; ++j) {

@@ -11,6 +11,7 @@
 #include "reflections/reflection_records.h"
 #include "runtime/format.h"
 #include "spacegroups/set_spacegroup.h"
+#include "text/fixed_text.h"
 
 namespace odx {
 
@@ -45,14 +46,9 @@ bool integral_lattice_vector(const Vec3& d, std::string_view lattice) {
 
 Vec3 neg(const Vec3& v) { return {-v[0], -v[1], -v[2]}; }
 
-std::string trimmed(const std::string& s) {
-    const std::size_t e = s.find_last_not_of(' ');
-    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
 std::string op_text(const Space_Group_Type& g, int number) {
     if (number < 1 || number > static_cast<int>(g.SymopSymb.size())) return {};
-    return trimmed(g.SymopSymb[number - 1]);
+    return ftext::trimmed(g.SymopSymb[number - 1]);
 }
 
 }  // namespace
@@ -218,7 +214,7 @@ void Write_Gk_Star(const Star_Of_K_Type& star, std::optional<int> unit) {
     rt::write(lun, "(a)", "");
     std::size_t width = 0;
     const int nall = std::min<int>(g.Multip, static_cast<int>(g.SymopSymb.size()));
-    for (int i = 0; i < nall; ++i) width = std::max(width, trimmed(g.SymopSymb[i]).size());
+    for (int i = 0; i < nall; ++i) width = std::max(width, ftext::trimmed(g.SymopSymb[i]).size());
     const std::string wfmt = "(a,i3,a,a" + std::to_string(std::max<std::size_t>(width, 1)) + ",a,3f8.4,a)";
     for (int i = 0; i < star.Arm_Count; ++i) {
         rt::write(lun, "(a)", "");

@@ -5,6 +5,7 @@
 
 #include "reflections/reflection_records.h"
 #include "runtime/format.h"
+#include "text/fixed_text.h"
 
 namespace odx {
 
@@ -90,12 +91,7 @@ bool holds(const Space_Group_Type& spg, Test_Reflection form, Forbidden forbidde
     return tested == absent;
 }
 
-std::string trimmed(const std::string& s) {
-    std::size_t e = s.find_last_not_of(' ');
-    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
-bool system_is(const Space_Group_Type& spg, const char* name) { return trimmed(spg.CrystalSys) == name; }
+bool system_is(const Space_Group_Type& spg, const char* name) { return ftext::trimmed(spg.CrystalSys) == name; }
 bool mono(const Space_Group_Type& g) { return system_is(g, "Monoclinic"); }
 bool orth(const Space_Group_Type& g) { return system_is(g, "Orthorhombic"); }
 bool tetr(const Space_Group_Type& g) { return system_is(g, "Tetragonal"); }
@@ -286,7 +282,7 @@ void Reflection_Conditions_Text(const Space_Group_Type& spg, int& n, std::span<s
     serial(spg, out);
     for (const std::string& l : all_lines) {
         if (static_cast<std::size_t>(n) >= lines.size()) break;
-        lines[static_cast<std::size_t>(n)] = trimmed(l);
+        lines[static_cast<std::size_t>(n)] = ftext::trimmed(l);
         ++n;
     }
 }

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "math/error_state_guard.h"
+#include "text/fixed_text.h"
+
 namespace odx {
 
 namespace {
@@ -55,12 +58,6 @@ std::vector<std::string> split3(const std::string& s) {
 
 std::string rjust(const std::string& s, std::size_t w) { return s.size() >= w ? s : std::string(w - s.size(), ' ') + s; }
 
-std::string padded(std::string s, std::size_t w) {
-    if (s.size() < w) s.resize(w, ' ');
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 std::string symbol_text(const char* kind, const char* axis) {
     std::vector<std::string> c = split3(axis);
     return rjust(kind, 3) + " (" + rjust(c[0], 2) + "," + rjust(c[1], 2) + "," + rjust(c[2], 2) + ")";
@@ -89,11 +86,10 @@ Reference_Point_Operator make(const std::string& xyz, const Entry& e, bool hex) 
     Reference_Point_Operator r;
     Vec3 t{};
     Mat3i rot{};
-    bool f = Symmetry_Error_Flag;
-    std::string m = Symmetry_Error_Message;
-    Read_Symmetry_Operator(xyz, rot, t);
-    Symmetry_Error_Flag = f;
-    Symmetry_Error_Message = m;
+    {
+        const Error_State_Guard keep(Symmetry_Error_Flag, Symmetry_Error_Message);
+        Read_Symmetry_Operator(xyz, rot, t);
+    }
     r.Rot = rot;
     r.Symbol = symbol_text(e.kind, e.axis);
     if (hex) {
@@ -104,8 +100,8 @@ Reference_Point_Operator make(const std::string& xyz, const Entry& e, bool hex) 
         r.Text = "(" + rjust(c[0], 2) + "," + rjust(c[1], 2) + "," + rjust(c[2], 2) + ")";
     }
     std::string d = letters_text(xyz, "D", 3), mo = letters_text(xyz, "M", 3);
-    r.Disp_Text = padded(d, 19);
-    r.Mom_Text = padded(mo, 19);
+    r.Disp_Text = ftext::trimmed(d);
+    r.Mom_Text = ftext::trimmed(mo);
     return r;
 }
 

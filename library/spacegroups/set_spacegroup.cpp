@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "math/error_state_guard.h"
 #include "spacegroups/hall_symbols.h"
 #include "spacegroups/spacegroup_tables.h"
 #include "text/fixed_text.h"
@@ -57,11 +58,10 @@ void lower_after_first(std::string& s) {
 // overrides them).
 void derive_classes(Space_Group_Type& spg) {
     std::string laue, pg;
-    bool f = Symmetry_Error_Flag;
-    std::string m = Symmetry_Error_Message;
-    Laue_And_Point_Group_From_Operators(spg, laue, pg);
-    Symmetry_Error_Flag = f;
-    Symmetry_Error_Message = m;
+    {
+        const Error_State_Guard keep(Symmetry_Error_Flag, Symmetry_Error_Message);
+        Laue_And_Point_Group_From_Operators(spg, laue, pg);
+    }
     spg.Laue = laue;
     spg.PG = pg;
 }
@@ -162,8 +162,7 @@ void Set_Wyckoff_Orbits(Space_Group_Type& spg) {
         if (it != by_hall.end()) row = &Wyckoff_Orbit_Table[static_cast<std::size_t>(it->second)];
     }
     if (!row) return;
-    bool f = Symmetry_Error_Flag;
-    std::string m = Symmetry_Error_Message;
+    const Error_State_Guard keep(Symmetry_Error_Flag, Symmetry_Error_Message);
     spg.Wyckoff.Num_Orbit = std::min(row->Norb, Max_Wyckoff_Orbits);
     for (int k = 0; k < spg.Wyckoff.Num_Orbit; ++k) {
         Wyckoff_Position_Type& wp = spg.Wyckoff.Orbit[k];
@@ -209,8 +208,6 @@ void Set_Wyckoff_Orbits(Space_Group_Type& spg) {
         wp.Norb = static_cast<int>(wp.Str_Orbit.size());
         wp.Multp = wp.Norb * std::max(spg.NumLat, 1);
     }
-    Symmetry_Error_Flag = f;
-    Symmetry_Error_Message = m;
 }
 
 void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::vector<std::string>& gen, int ngen,

@@ -9,6 +9,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "math/error_state_guard.h"
 #include "spacegroups/hall_symbols.h"
 #include "spacegroups/spacegroup_tables.h"
 
@@ -447,8 +448,7 @@ const std::vector<std::vector<Op_Key>>& settings_keys() {
     static std::vector<std::vector<Op_Key>> keys;
     if (keys.empty()) {
         if (SpaceGroup_Settings_Table.empty()) Fill_SpaceGroup_Settings_Table();
-        bool flag = Symmetry_Error_Flag;
-        std::string msg = Symmetry_Error_Message;
+        const Error_State_Guard keep(Symmetry_Error_Flag, Symmetry_Error_Message);
         keys.resize(SpaceGroup_Settings_Table.size());
         for (std::size_t r = 0; r < SpaceGroup_Settings_Table.size(); ++r) {
             Hall_Generators hg;
@@ -461,8 +461,6 @@ const std::vector<std::vector<Op_Key>>& settings_keys() {
             Space_Group_Type g;
             if (Group_From_Operators(gens, g)) keys[r] = group_keys(g.SymOp, g.Multip);
         }
-        Symmetry_Error_Flag = flag;
-        Symmetry_Error_Message = msg;
     }
     return keys;
 }

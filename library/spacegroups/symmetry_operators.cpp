@@ -20,9 +20,7 @@ void Reset_Symmetry_Error() {
 
 void Set_Symmetry_Error(std::string_view message) {
     Symmetry_Error_Flag = true;
-    std::string m(message.substr(0, Symmetry_Message_Length));
-    while (!m.empty() && m.back() == ' ') m.pop_back();
-    Symmetry_Error_Message = m;
+    Symmetry_Error_Message = ftext::fit(message, Symmetry_Message_Length);
 }
 
 Vec3 Apply_Symmetry_Operator(const Symmetry_Operator_Type& op, const Vec3& x) {

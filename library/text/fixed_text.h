@@ -37,6 +37,16 @@ inline std::string fit(std::string_view s, std::size_t n) {
     return std::string(trim_right(s.substr(0, n < s.size() ? n : s.size())));
 }
 
+// The text cut or blank-padded to exactly n characters: a fixed-width field as written.
+inline std::string pad(std::string_view s, std::size_t n) {
+    std::string t(s.substr(0, n < s.size() ? n : s.size()));
+    t.resize(n, ' ');
+    return t;
+}
+
+// The text without its trailing blanks, as a string of its own.
+inline std::string trimmed(std::string_view s) { return std::string(trim_right(s)); }
+
 // Concatenation of texts (avoids chains of operator+ on temporaries).
 inline std::string cat(std::initializer_list<std::string_view> parts) {
     std::size_t n = 0;

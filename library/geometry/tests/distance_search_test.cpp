@@ -12,6 +12,7 @@
 #include "spacegroups/set_spacegroup.h"
 #include "test_support/cells_and_groups.h"
 #include "test_support/text_files.h"
+#include "text/fixed_text.h"
 
 namespace odx {
 namespace {
@@ -24,11 +25,6 @@ Cell_Atom_Table set_of(const std::vector<std::pair<std::string, Vec3>>& atoms, f
         set.Coords[i] = atoms[i].second;
     }
     return set;
-}
-
-std::string rtrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
 }
 
 constexpr int unit = 77;
@@ -59,7 +55,7 @@ TEST(P1Dist, CubicAtomListingNeighboursAndMatrix) {
     const std::string first = l[12];
     ASSERT_EQ(first.size(), 85u);
     EXPECT_EQ(first.substr(0, 40), "    1   1   (Fe1_1 )-(Fe1_1 ):    4.0000");
-    EXPECT_EQ(rtrim(first.substr(40, 21)), "  (-1,0,0)");
+    EXPECT_EQ(odx::ftext::trimmed(first.substr(40, 21)), "  (-1,0,0)");
     EXPECT_EQ(first.substr(61), " -1.0000  0.0000  0.0000");
     EXPECT_EQ(l[18], "");
     EXPECT_EQ(l[20], " -------------------");
@@ -82,7 +78,7 @@ TEST(P1Dist, CentringTranslationsAndFractionText) {
     EXPECT_EQ(set.Translations(0, 0), (Vec3{-0.5f, -0.5f, -0.5f}));
     EXPECT_EQ(set.N_Distinct, 1);
     const auto l = odx_test::file_lines(path);
-    EXPECT_EQ(rtrim(l[12].substr(40, 21)), "  (-1/2,-1/2,-1/2)");
+    EXPECT_EQ(odx::ftext::trimmed(l[12].substr(40, 21)), "  (-1/2,-1/2,-1/2)");
 }
 
 TEST(P1Dist, DistinctDistancesByValueAndLabelPair) {
@@ -190,7 +186,7 @@ TEST(DistanceListingWithSymmetry, ImagesThroughOperatorsListedOncePerPair) {
     const std::string first = l[14];
     ASSERT_EQ(first.size(), 89u);
     EXPECT_EQ(first.substr(0, 42), "    1   1   1   (Cu1  )-(Cu1  ):    4.0000");
-    EXPECT_EQ(rtrim(first.substr(42, 23)), "  (-1,0,0)");
+    EXPECT_EQ(odx::ftext::trimmed(first.substr(42, 23)), "  (-1,0,0)");
     for (std::size_t i = 14; i < l.size(); ++i) EXPECT_EQ(l[i].substr(9, 4), "   1");
     EXPECT_TRUE(Geometry_Error_Flag);
     EXPECT_EQ(Geometry_Error_Message, "earlier failure");

@@ -15,6 +15,7 @@
 #include "spacegroups/set_spacegroup.h"
 #include "test_support/cells_and_groups.h"
 #include "test_support/text_files.h"
+#include "text/fixed_text.h"
 
 using namespace odx;
 
@@ -41,11 +42,6 @@ int count_prefix(const std::vector<std::string>& lines, const std::string& prefi
     for (const auto& l : lines)
         if (l.rfind(prefix, 0) == 0) ++n;
     return n;
-}
-
-std::string rtrim_path(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
 }
 
 }  // namespace
@@ -165,7 +161,7 @@ TEST(DistanceSearch, ListingAnglesRestraintsAndCif) {
     EXPECT_EQ(count_prefix(l, "     Atm-1   Atm-2   Atm-3"), 30);
     EXPECT_EQ(count_prefix(l, "   -  Angles around atom: "), 2);
 
-    const auto r = odx_test::file_lines(rtrim_path(res));
+    const auto r = odx_test::file_lines(odx::ftext::trimmed(res));
     ASSERT_GT(r.size(), 11u);
     EXPECT_EQ(r[0], " FILE with lines for soft distance and angle constraints (restraints).");
     // Every Na-Cl distance prints alike: one restraint line, one DFIX line.
@@ -181,7 +177,7 @@ TEST(DistanceSearch, ListingAnglesRestraintsAndCif) {
     EXPECT_EQ(count_prefix(cl, "Na1   Cl1   2.82000  "), 6);
     EXPECT_EQ(count_prefix(cl, "   _geom_angle_publ_flag"), 1);
     std::remove(lis.c_str());
-    std::remove(rtrim_path(res).c_str());
+    std::remove(odx::ftext::trimmed(res).c_str());
     std::remove(cif.c_str());
 }
 

@@ -13,6 +13,7 @@
 #include "spacegroups/set_spacegroup.h"
 #include "test_support/channel_capture.h"
 #include "test_support/cells_and_groups.h"
+#include "text/fixed_text.h"
 
 namespace odx {
 namespace {
@@ -32,11 +33,6 @@ std::vector<std::string> listing(float dmax, float dangl, const Cell_Type& cell,
                                  const Atom_List_Type& atoms) {
     return odx_test::capture([&](int u) { Distances_And_Angles_Listing(dmax, dangl, cell, spg, atoms, u); },
                              "maps_dist.lst", 71);
-}
-
-std::string rtrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
 }
 
 TEST(DistancesAndAnglesListing, FaceNeighboursAcrossTranslations) {
@@ -108,8 +104,8 @@ TEST(DistancesAndAnglesListing, ListingLines) {
     EXPECT_EQ(lines[0], "");
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[2], "    " + std::string(67, '-'));
-    EXPECT_EQ(rtrim(lines[3]), "    Distances less than  4.0000  to atom: Fe123  0.0000  0.0000  0.0000");
-    EXPECT_EQ(rtrim(lines[9]),
+    EXPECT_EQ(odx::ftext::trimmed(lines[3]), "    Distances less than  4.0000  to atom: Fe123  0.0000  0.0000  0.0000");
+    EXPECT_EQ(odx::ftext::trimmed(lines[9]),
               " Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.");
     // First distance line after two blank lines.
     const std::string& d = lines[12];
@@ -117,18 +113,18 @@ TEST(DistancesAndAnglesListing, ListingLines) {
     EXPECT_EQ(d.substr(40, 27), "    -1.0000  0.0000  0.0000");
     EXPECT_EQ(d.substr(67, 2), "  ");
     EXPECT_EQ(d.substr(69, 8), "(-1,0,0)");
-    EXPECT_EQ(rtrim(d.substr(84)), "x,y,z");
+    EXPECT_EQ(odx::ftext::trimmed(d.substr(84)), "x,y,z");
     // Angle heading after the six distance lines.
     EXPECT_EQ(lines[18], "");
     EXPECT_EQ(lines[20], "   " + std::string(55, '-'));
-    EXPECT_EQ(rtrim(lines[21]), "   -  Angles around atom: Fe123  0.0000  0.0000  0.0000");
+    EXPECT_EQ(odx::ftext::trimmed(lines[21]), "   -  Angles around atom: Fe123  0.0000  0.0000  0.0000");
     // First pair: neighbours -x and -y.
     EXPECT_EQ(lines[24], "");
-    EXPECT_EQ(rtrim(lines[25]), "     Atm-1   Atm-2   Atm-3            d12 =  4.0000  d23 =  4.0000   d13 =  5.6569");
-    EXPECT_EQ(rtrim(lines[26]), "    (Fe123)-(Fe123)-(Fe123):  90.000");
-    EXPECT_EQ(rtrim(lines[27]), "    (Fe123)-(Fe123)-(Fe123):  45.000");
-    EXPECT_EQ(rtrim(lines[28]), "    (Fe123)-(Fe123)-(Fe123):  45.000");
-    EXPECT_EQ(rtrim(lines[29]), "         (Fe123) : -1.0000  0.0000  0.0000  (Fe123) :  0.0000 -1.0000  0.0000");
+    EXPECT_EQ(odx::ftext::trimmed(lines[25]), "     Atm-1   Atm-2   Atm-3            d12 =  4.0000  d23 =  4.0000   d13 =  5.6569");
+    EXPECT_EQ(odx::ftext::trimmed(lines[26]), "    (Fe123)-(Fe123)-(Fe123):  90.000");
+    EXPECT_EQ(odx::ftext::trimmed(lines[27]), "    (Fe123)-(Fe123)-(Fe123):  45.000");
+    EXPECT_EQ(odx::ftext::trimmed(lines[28]), "    (Fe123)-(Fe123)-(Fe123):  45.000");
+    EXPECT_EQ(odx::ftext::trimmed(lines[29]), "         (Fe123) : -1.0000  0.0000  0.0000  (Fe123) :  0.0000 -1.0000  0.0000");
     // 15 pairs of the six neighbours, six lines each.
     EXPECT_EQ(lines.size(), 24u + 15u * 6u);
 }
@@ -144,11 +140,11 @@ TEST(DistancesAndAnglesListing, CombinedOperatorColumns) {
     EXPECT_EQ(lines[0], "");
     EXPECT_EQ(lines[1], " => Symmetry operators combined with inversion centre:");
     auto entry = [&](int k) { return " => SYMM(" + rt::format("(i2)", k) + "): " + pmmm.SymopSymb[k - 1]; };
-    EXPECT_EQ(rtrim(lines[2].substr(0, 34)), entry(5));
-    EXPECT_EQ(rtrim(lines[2].substr(35)), entry(6));
-    EXPECT_EQ(rtrim(lines[3].substr(0, 34)), entry(7));
-    EXPECT_EQ(rtrim(lines[3].substr(35)), entry(8));
-    EXPECT_EQ(rtrim(lines[4]), "");
+    EXPECT_EQ(odx::ftext::trimmed(lines[2].substr(0, 34)), entry(5));
+    EXPECT_EQ(odx::ftext::trimmed(lines[2].substr(35)), entry(6));
+    EXPECT_EQ(odx::ftext::trimmed(lines[3].substr(0, 34)), entry(7));
+    EXPECT_EQ(odx::ftext::trimmed(lines[3].substr(35)), entry(8));
+    EXPECT_EQ(odx::ftext::trimmed(lines[4]), "");
     EXPECT_EQ(lines[5], "");  // distance heading of the atom
 }
 

@@ -9,6 +9,7 @@
 #include "maps/orientation_matrix.h"
 #include "runtime/channels.h"
 #include "test_support/channel_capture.h"
+#include "text/fixed_text.h"
 
 namespace odx {
 namespace {
@@ -18,17 +19,12 @@ Vec3 mul(const Mat3& m, const Vec3& v) {
             m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
 }
 
-std::string rtrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 TEST(CellFromUBMatrix, DiagonalMatrixAndListing) {
     const Mat3 ub{{{0.1f, 0, 0}, {0, 0.2f, 0}, {0, 0, 0.25f}}};
     Cell_Six dc{}, rc{};
     std::vector<std::string> lines =
         odx_test::capture([&](int u) { Cell_From_UB_Matrix(ub, u, &dc, &rc); }, "ub_listing.txt", 72);
-    for (auto& l : lines) l = rtrim(l);
+    for (auto& l : lines) l = odx::ftext::trimmed(l);
     const float d_expect[6] = {10, 5, 4, 90, 90, 90};
     const float r_expect[6] = {0.1f, 0.2f, 0.25f, 90, 90, 90};
     for (int i = 0; i < 6; ++i) {
