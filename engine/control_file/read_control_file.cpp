@@ -271,8 +271,6 @@ bool per_pattern_checks() {
                            " Too many scattering factor entries "});
             return false;
         }
-        // The resolution file of the pattern is read here (Read_Resolution_File); a failure
-        // there sets Engine_Error_Flag and ends the reading.
     }
     return true;
 }
@@ -566,6 +564,7 @@ void Read_Control_File(std::optional<int> plot_request) {
         if (Pattern_Records[static_cast<std::size_t>(n - 1)].Res == 0) continue;
         Read_Resolution_File(n);
         if (Engine_Error_Flag) return finish();
+        Add_Resolution_Terms(n);
     }
     // The codes the phases ask for, by keyword and by site symmetry.
     int constraint_flags = 0;
