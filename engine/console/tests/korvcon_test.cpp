@@ -332,6 +332,8 @@ TEST_F(KorvconTest, InteractiveRunsAgainOnSAndEndsOnAnEmptyLine) {
     const auto lines = lines_of(screen_);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "==> Give the name of data file (yy for yy.dat)"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), " =>             - corundum"), 2);
+    // What the first run leaves of the control file reads again.
+    EXPECT_EQ(screen_.find("Error reading the PCR file"), std::string::npos) << screen_;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), " => Reading control file *.PCR ..."), 2);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), " => Do you want to continue (<cr>=N)? "), 2);
     EXPECT_EQ(lines.back(), "         (s:same, a:another problem):  => END");
