@@ -51,7 +51,8 @@ void command_lines(int j) {
     Line("END COMMANDS");
 }
 
-int written_nvk(const Phase_Record& r) { return r.Minus_K_Flag == "Y" ? -r.Nvk : r.Nvk; }
+// A phase given with negative Nvk holds the given vectors followed by their opposites.
+int written_nvk(const Phase_Record& r) { return r.Minus_K_Flag == "Y" ? -(r.Nvk / 2) : r.Nvk; }
 
 int written_irf(const Phase_Record& r, int p) {
     const int irf = r.Pattern[static_cast<std::size_t>(p - 1)].Irf;

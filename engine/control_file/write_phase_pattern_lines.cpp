@@ -466,8 +466,9 @@ void Write_Phase_Patterns(int j) {
     if (!r.Propagation_Vectors.empty()) {
         Line("! Propagation vectors: ");
         int v = 0;
+        const int given = r.Minus_K_Flag == "Y" ? r.Nvk / 2 : r.Nvk;
         for (const Propagation_Vector& k : r.Propagation_Vectors) {
-            if (++v > r.Nvk) break;
+            if (++v > given) break;
             Fmt("(3F12.7,10X,a,I2)", k.Value, "Propagation Vector ", v);
             Fmt("(3F12.6)", k.Code);
         }
