@@ -69,6 +69,10 @@ inline std::array<Cell_Transformation_Record, Atom_Phases> Cell_Transformation{}
 inline std::array<std::array<int, Max_K_Flags + 1>, Atom_Phases> Magnetic_K_Flags{};
 inline std::array<std::array<int, Max_K_Flags + 1>, Atom_Phases> Dependent_K_Flags{};
 
+// Set when the angles of a rigid-body phase given in degrees (DEG > 0) are held in
+// radians (the run set-up converts them); the control-file writer turns them back once.
+inline std::array<bool, Atom_Phases> Rigid_Body_Angles_In_Radians{};
+
 // Starting values: texts blank, numbers 0, both record counters 0.
 void Reset_Atom_Records();
 
