@@ -285,7 +285,9 @@ TEST_F(Phase_Profile_Test, PropagationVectorsAndChiralFractions) {
         } else {
             EXPECT_EQ(Message(0), "  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!");
         }
-        if (c.chiral && c.status == 0) EXPECT_FLOAT_EQ(Code(Slots(1), 39), 81.0f);
+        if (c.chiral && c.status == 0) {
+            EXPECT_FLOAT_EQ(Code(Slots(1), 39), 81.0f);
+        }
     }
 }
 
