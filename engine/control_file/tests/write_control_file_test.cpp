@@ -155,7 +155,11 @@ void compare(const Records& x, const Records& y, float tol) {
             const auto &u = a.Pattern[p], &v = b.Pattern[p];
             c.where = "phase " + std::to_string(j + 1) + " pattern " + std::to_string(p + 1);
             c.num(u.Contribution, v.Contribution, "Contribution");
-            c.num(u.Irf, v.Irf, "Irf");
+            // Profile-matching phases are written with Irf = 2 in every pattern they take part in.
+            if (std::abs(a.Jbt) == 2 && u.Contribution == 1 && !y.flags.No_NPATT_Line)
+                c.num(2, v.Irf, "Irf of profile matching");
+            else
+                c.num(u.Irf, v.Irf, "Irf");
             c.num(u.Npr, v.Npr, "Npr");
             c.num(u.Nsp_Ref, v.Nsp_Ref, "Nsp_Ref");
             c.num(u.Ph_Shift, v.Ph_Shift, "Ph_Shift");
