@@ -383,5 +383,16 @@ TEST_F(Phase_Profile_Test, SpecialReflectionTableKeepsItsEntriesWhenItGrows) {
     EXPECT_EQ(Special_Reflection_Rows, 250);
 }
 
+TEST_F(Phase_Profile_Test, SizeConditionsCountThoseWithoutDirection) {
+    Phase(1).Str = 0;
+    Open_Text(block(0, -3) + " 1 0 0 0.0 0.0 0.0 2 0 0.01 0\n 0 1 0 0.0 0.0 1.0 2 0 0.02 0\n 0 0 1 0 0 0 0 0 0.03 41\nnext\n");
+    Read_Phase_Profile_Data(1);
+    ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    EXPECT_EQ(Phase(1).Zero_Size_Conditions, 2);
+    EXPECT_FLOAT_EQ(Value(Slots(1), 53), 0.03f);
+    EXPECT_FLOAT_EQ(Code(Slots(1), 53), 41.0f);
+    EXPECT_EQ(Next_Record(), "next");
+}
+
 }  // namespace
 }  // namespace korvane::testing
