@@ -459,9 +459,12 @@ void job_kind_adjustments() {
 }
 
 void closing_record() {
+    // Every pattern is plotted over its own range unless the closing record says otherwise.
+    for (int i = 1; i <= Run_Flags.NPATT; ++i) {
+        pattern_of(i).Plot_Range_Min = pattern_of(i).Thmin;
+        pattern_of(i).Plot_Range_Max = pattern_of(i).Thmax;
+    }
     Pattern_Record& p1 = Pattern_Records[0];
-    p1.Plot_Range_Min = p1.Thmin;
-    p1.Plot_Range_Max = p1.Thmax;
     Run_Flags.Plot_Pattern = 1;
     Direct_Reads d;
     std::string rec;
