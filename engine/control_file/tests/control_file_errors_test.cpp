@@ -138,6 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
         Letter_Case{"limits.pcr", "Z_Al", "0.4000", "0.4OOO"},                                  // limit line
         Letter_Case{"annealing.pcr", "   8.000   0.950", "0.950", "O.950"}));                   // annealing line
 
+TEST(ControlFileErrors, IntegerBeyondItsRangeIsAReadError) {
+    const auto [text, line] = mutate("cw_xray.pcr", "!Number of refined", "9", "99999999999");
+    EXPECT_LT(read_pcr_text(text), -100);
+    EXPECT_EQ(last_message(), check_line(line)) << messages();
+}
+
 TEST(ControlFileErrors, UnreadableLinearRestraintNamesTheTotalCount) {
     const auto [text, line] = mutate("limits.pcr", "    1.0  4   -1.0  5", "-1.0", "-l.0");
     EXPECT_EQ(read_pcr_text(text), 100);
