@@ -1,8 +1,14 @@
-// Structure factors of a reflection list (tables and sums) and of single reflections.
+// Structure factors of a reflection list (tables and sums) and of single reflections;
+// a full |F|^2 of a 200-atom P2_1/c structure (29,729 reflections) beside libObjCryst
+// on the same structure and reflections when that library is installed.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "cell/cell_type.h"
+#include "reflections/reflection_generation.h"
 #include "spacegroups/set_spacegroup.h"
 #include "structure_factors/reflection_list_sf.h"
 #include "structure_factors/single_reflection_sf.h"
@@ -78,4 +84,114 @@ void BM_SingleReflectionWithDerivatives(benchmark::State& st) {
 }
 BENCHMARK(BM_SingleReflectionWithDerivatives);
 
+// 200 isotropic atoms of six elements in P2_1/c, unique reflections up to the 29,729th.
+struct Large_Structure {
+    static constexpr const char* Elements[] = {"Fe", "O", "Si", "Ca", "C", "N"};
+    static constexpr float Lengths[] = {18.2f, 21.4f, 38.6f};
+    static constexpr float Beta = 97.5f;
+    Cell_Type cell;
+    Atom_List_Type atoms;
+    Space_Group_Type group;
+    Reflection_List_Type refl;
+    Large_Structure() {
+        Define_Cell({Lengths[0], Lengths[1], Lengths[2]}, {90.0f, Beta, 90.0f}, cell);
+        Set_SpaceGroup("P 1 21/c 1", group);
+        atoms.N_Atoms = 200;
+        atoms.Atoms.resize(200);
+        for (int i = 0; i < 200; ++i) {
+            Atom_Type& a = atoms.Atoms[i];
+            a.Chem_Symbol = Elements[i % 6];
+            a.Scatt_Symbol = Elements[i % 6];
+            a.Coords = X(i);
+            a.Occ = 1.0f;
+            a.Biso = 0.5f + 0.01f * static_cast<float>(i % 13);
+        }
+        Unique_Reflection_List(cell, group, true, 0.0f, 0.6198f, "s", 100000, refl);
+        refl.Num_Reflections = std::min(refl.Num_Reflections, 29729);
+        refl.Reflections.resize(static_cast<std::size_t>(refl.Num_Reflections));
+    }
+    static Vec3 X(int i) {
+        return {std::fmod(0.037f * static_cast<float>(i) + 0.01f, 1.0f),
+                std::fmod(0.11f + 0.029f * static_cast<float>(i), 1.0f),
+                std::fmod(0.7f + 0.0237f * static_cast<float>(i), 1.0f)};
+    }
+};
+
+const Large_Structure& Large() {
+    static const Large_Structure s;
+    return s;
+}
+
+// Tables set up once; each iteration moves an atom and computes every |F|^2 again
+// (displacement-occupancy and phase-sum tables, then the sums), single-threaded.
+void BM_FullStructureFactors_200Atoms(benchmark::State& st) {
+    Large_Structure s = Large();
+    Sfac.Scattering_Tables_Ready = false;
+    Set_Structure_Factor_Tables(s.refl, s.atoms, s.group, "XRA", 1.54059f);
+    float x0 = s.atoms.Atoms[0].Coords[0];
+    int n = 0;
+    for (auto _ : st) {
+        s.atoms.Atoms[0].Coords[0] = x0 + 1.0e-4f * static_cast<float>(n++ % 7);
+        Reflection_List_Structure_Factors(s.atoms, s.group, s.refl, "XRA");
+        benchmark::DoNotOptimize(s.refl.Reflections[5].Fc);
+    }
+    st.counters["reflections"] = s.refl.Num_Reflections;
+    st.SetItemsProcessed(st.iterations() * s.refl.Num_Reflections);
+}
+BENCHMARK(BM_FullStructureFactors_200Atoms)->Unit(benchmark::kMillisecond);
+
 }  // namespace
+
+#ifdef ODX_HAVE_OBJCRYST
+#include "ObjCryst/ObjCryst/Atom.h"
+#include "ObjCryst/ObjCryst/Crystal.h"
+#include "ObjCryst/ObjCryst/DiffractionDataSingleCrystal.h"
+#include "ObjCryst/ObjCryst/ScatteringPower.h"
+
+namespace {
+
+// The same structure and reflections in libObjCryst (double precision): each iteration
+// moves an atom and asks for every |F|^2 again.
+void BM_ObjCryst_FullStructureFactors_200Atoms(benchmark::State& st) {
+    const Large_Structure& s = Large();
+    const double rad = 3.14159265358979323846 / 180.0;
+    ObjCryst::Crystal* cryst = new ObjCryst::Crystal(Large_Structure::Lengths[0], Large_Structure::Lengths[1],
+                                                     Large_Structure::Lengths[2], 90.0 * rad,
+                                                     Large_Structure::Beta * rad, 90.0 * rad, "P 1 21/c 1");
+    std::vector<ObjCryst::ScatteringPowerAtom*> powers;
+    for (const char* e : Large_Structure::Elements) {
+        powers.push_back(new ObjCryst::ScatteringPowerAtom(e, e, 0.5));
+        cryst->AddScatteringPower(powers.back());
+    }
+    std::vector<ObjCryst::Atom*> atoms;
+    for (int i = 0; i < 200; ++i) {
+        const Atom_Type& a = s.atoms.Atoms[i];
+        // One scattering power per element: its B is that of the element's first atom.
+        Vec3 x = a.Coords;
+        atoms.push_back(new ObjCryst::Atom(x[0], x[1], x[2], "A" + std::to_string(i), powers[i % 6], a.Occ));
+        cryst->AddScatterer(atoms.back());
+    }
+    ObjCryst::DiffractionDataSingleCrystal data(*cryst);
+    data.SetWavelength(1.54059);
+    int n = s.refl.Num_Reflections;
+    CrystVector_REAL h(n), k(n), l(n);
+    for (int j = 0; j < n; ++j) {
+        h(j) = s.refl.Reflections[j].Hkl[0];
+        k(j) = s.refl.Reflections[j].Hkl[1];
+        l(j) = s.refl.Reflections[j].Hkl[2];
+    }
+    data.SetHKL(h, k, l);
+    double x0 = s.atoms.Atoms[0].Coords[0];
+    int it = 0;
+    for (auto _ : st) {
+        atoms[0]->SetX(x0 + 1.0e-4 * static_cast<double>(it++ % 7));
+        const CrystVector_REAL& f2 = data.GetFhklCalcSq();
+        benchmark::DoNotOptimize(f2(5));
+    }
+    st.counters["reflections"] = static_cast<double>(data.GetNbRefl());
+    st.SetItemsProcessed(st.iterations() * n);
+}
+BENCHMARK(BM_ObjCryst_FullStructureFactors_200Atoms)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+#endif

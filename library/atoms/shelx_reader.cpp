@@ -369,8 +369,9 @@ void Read_SHELX_Structure(std::span<const std::string> lines, int n_lines, Cell_
     std::vector<float> fvar;
     for (const Instruction_Line& l : instruction_lines(lines, 1, n_lines)) {
         const std::vector<std::string> w = words_of(l.text);
-        if (w.size() < 2) continue;
+        if (w.empty()) continue;
         const std::string first = Upper_Case(w[0]);
+        if (first.rfind("HKLF", 0) == 0 || first == "END") break;
         if (first == "SFAC") {
             float v = 0.0f;
             const std::size_t n = w.size() > 2 && word_number(w[2], v) ? 2 : w.size();

@@ -7,7 +7,7 @@
 
 #include "math/degree_trigonometry.h"
 #include "runtime/format.h"
-#include "structure_factors/phase_sums.h"
+#include "structure_factors/structure_factor_kernels.h"
 #include "text/string_utilities.h"
 
 namespace odx {

@@ -8,7 +8,7 @@
 #include "runtime/format.h"
 #include "scattering/anomalous_table.h"
 #include "scattering/xray_form_table.h"
-#include "structure_factors/phase_sums.h"
+#include "structure_factors/structure_factor_kernels.h"
 #include "text/string_utilities.h"
 
 namespace odx {
@@ -176,13 +176,10 @@ void Prepare_Structure_Factor_Tables(const Reflection_List_Type& reflections, co
 void Fill_TH_Table(const Reflection_List_Type& reflections, const Atom_List_Type& atoms,
                    Structure_Factor_Data_Type& d) {
     int nr = std::min(Reflection_Count(reflections), d.TH.rows());
-    int na = std::min(Atom_Count(atoms), d.TH.cols());
-    for (int j = 0; j < nr; ++j) {
-        float s = reflections.Reflections[j].S;
-        float s2 = s * s;
-        float* row = d.TH.row(j);
-        for (int i = 0; i < na; ++i) row[i] = Thermal_Occupancy(atoms.Atoms[i], s2);
-    }
+    std::vector<float> s(static_cast<std::size_t>(nr));
+    for (int j = 0; j < nr; ++j) s[j] = reflections.Reflections[j].S;
+    Fill_Thermal_Occupancy_Rows(s, std::span<const Atom_Type>(atoms.Atoms.data(), Atom_Count(atoms)), 0, nr,
+                                d.TH);
 }
 
 void Fill_HR_HTR_Tables(const Reflection_List_Type& reflections, const Space_Group_Type& group,
@@ -206,10 +203,16 @@ void Fill_HR_HTR_Tables(const Reflection_List_Type& reflections, const Space_Gro
 
 void Fill_AB_Tables(const Reflection_List_Type& reflections, const Atom_List_Type& atoms,
                     const Space_Group_Type& group, Structure_Factor_Data_Type& d) {
-    std::fill(d.Aj.data.begin(), d.Aj.data.end(), 0.0f);
-    std::fill(d.Bj.data.begin(), d.Bj.data.end(), 0.0f);
     std::vector<Phase_Atom_Type> p = Phase_Atoms(atoms);
-    Fill_Phase_Sum_Rows(d.HR, d.HTR, p, {}, group.Centred == 2, 0, Reflection_Count(reflections), d.Aj, d.Bj);
+    bool centric = group.Centred == 2;
+    int nr = Reflection_Count(reflections);
+    // Entries that the fill does not reach are zeroed first; so is Bj when centric.
+    bool covered = std::min({nr, d.HR.rows(), d.HTR.rows(), d.Aj.rows(), d.Bj.rows()}) == d.Aj.rows() &&
+                   d.Aj.rows() == d.Bj.rows() && d.Aj.cols() == d.Bj.cols() &&
+                   static_cast<int>(p.size()) >= d.Aj.cols();
+    if (!covered) std::fill(d.Aj.data.begin(), d.Aj.data.end(), 0.0f);
+    if (!covered || centric) std::fill(d.Bj.data.begin(), d.Bj.data.end(), 0.0f);
+    Fill_Phase_Sum_Rows(d.HR, d.HTR, p, {}, centric, 0, nr, d.Aj, d.Bj);
 }
 
 void Fill_Scattering_Tables(const Reflection_List_Type& reflections, const Atom_List_Type& atoms,

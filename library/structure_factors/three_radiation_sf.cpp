@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "reflections/reflection_records.h"
-#include "structure_factors/phase_sums.h"
+#include "structure_factors/structure_factor_kernels.h"
 #include "structure_factors/structure_factor_tables.h"
 
 namespace odx {

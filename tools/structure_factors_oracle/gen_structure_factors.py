@@ -6,6 +6,10 @@ It writes two files into ../../library/structure_factors/tests/data/:
   cctbx_structure_factors.txt   small cases; each data line: case radiation h k l s A B
   cctbx_anisotropic_model.txt   a P2_1/c model with anisotropic atoms; each data line:
                                 radiation h k l s A B F2
+  S2dipyridyl.res               the refined model of S2dipyridyl.cif (a published
+                                structure, copied into that folder) as a SHELX file
+  cctbx_s2dipyridyl.txt         every eighth reflection to d = 0.8 A of that model as
+                                cctbx reads it from the CIF; each data line: h k l s F2
 (s = sin(theta)/lambda, F = A + iB, full cell, F2 = |F|^2).
 X-rays: International Tables four-Gaussian form factors (it1992), no anomalous terms.
 Neutrons: bound coherent lengths of Neutron News 1992 (in 10^-12 cm).
@@ -17,7 +21,8 @@ displacement is the anisotropic factor alone (their B is only an equivalent for 
 import math
 import os
 import re
-from cctbx import xray, crystal, miller
+import iotbx.cif
+from cctbx import adptbx, xray, crystal, miller
 from cctbx.array_family import flex
 from cctbx.eltbx import neutron
 
@@ -110,6 +115,30 @@ def direct(case, radiation, drop_absent=False):
     return zip(case["hkl"], fc.data(), ms.d_spacings().data())
 
 
+def shelx_lines(xs, title):
+    """The structure as a SHELX result file: U of anisotropic atoms in SHELX order."""
+    sfac = sorted({sc.scattering_type for sc in xs.scatterers()})
+    counts = [4 * sum(1 for sc in xs.scatterers() if sc.scattering_type == e) for e in sfac]
+    out = ["TITL " + title,
+           "CELL  0.71073 %9.4f %9.4f %9.4f %9.4f %9.4f %9.4f" % xs.unit_cell().parameters(),
+           "ZERR    4.00   0.0014   0.0005   0.0020    0.000    0.001    0.000",
+           "LATT  1", "SYMM -X, 0.5+Y, 0.5-Z",
+           "SFAC " + " ".join(sfac), "UNIT " + " ".join(str(c) for c in counts),
+           "L.S. 10", "FVAR       1.00000"]
+    for sc in xs.scatterers():
+        n = sfac.index(sc.scattering_type) + 1
+        x, y, z = sc.site
+        if sc.flags.use_u_aniso():
+            u = adptbx.u_star_as_u_cif(xs.unit_cell(), sc.u_star)  # 11 22 33 12 13 23
+            out.append("%-4s %d %11.6f %11.6f %11.6f %11.5f %10.5f %10.5f =" % (sc.label, n, x, y, z, 11.0,
+                                                                                 u[0], u[1]))
+            out.append("    %10.5f %10.5f %10.5f %10.5f" % (u[2], u[5], u[4], u[3]))
+        else:
+            out.append("%-4s %d %11.6f %11.6f %11.6f %11.5f %10.5f" % (sc.label, n, x, y, z, 11.0, sc.u_iso))
+    out += ["HKLF 4", "END"]
+    return out
+
+
 def main():
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../library/structure_factors/tests/data")
     with open(os.path.join(out, "cctbx_structure_factors.txt"), "w") as f:
@@ -126,6 +155,20 @@ def main():
                 f2 = fc.real ** 2 + fc.imag ** 2
                 f.write("%s %d %d %d %.7f %.6f %.6f %.6e\n" % (radiation, h[0], h[1], h[2], 0.5 / dd,
                                                               fc.real, fc.imag, f2))
+    # A real structure: the P2_1/c model of S2dipyridyl.cif (C, N, S anisotropic, H riding).
+    reader = iotbx.cif.reader(file_path=os.path.join(out, "S2dipyridyl.cif"))
+    xs = list(reader.build_crystal_structures().values())[0]
+    xs.scattering_type_registry(table="it1992")
+    with open(os.path.join(out, "S2dipyridyl.res"), "w") as f:
+        f.write("\n".join(shelx_lines(xs, "S2dipyridyl in P2(1)/c")) + "\n")
+    ms = miller.build_set(xs, anomalous_flag=False, d_min=0.8)
+    ms = ms.select(~ms.sys_absent_flags().data())
+    fc = ms.structure_factors_from_scatterers(xray_structure=xs, algorithm="direct").f_calc()
+    with open(os.path.join(out, "cctbx_s2dipyridyl.txt"), "w") as f:
+        f.write("# h k l s F2   (cctbx direct summation of S2dipyridyl.cif, it1992 form factors)\n")
+        for i, (h, v, d) in enumerate(zip(ms.indices(), fc.data(), ms.d_spacings().data())):
+            if i % 8 == 0:
+                f.write("%d %d %d %.7f %.6e\n" % (h[0], h[1], h[2], 0.5 / d, abs(v) ** 2))
 
 
 if __name__ == "__main__":

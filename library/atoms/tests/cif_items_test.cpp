@@ -199,6 +199,23 @@ TEST(PhaseLocator, CifBlocksAndPcrPhases) {
     EXPECT_EQ(File_Input_Error_Message, "No lines were readen for " + dir + "/missing.cif !!");
 }
 
+// Block headers are CIF words: any case, never inside a text field or a quoted value.
+TEST(PhaseLocator, CifBlocksAreTheDocumentsBlocks) {
+    const std::string path = ::testing::TempDir() + "/syntax.cif";
+    write_file(path, {"DATA_First", "_publ_section_title", ";", "data_not_a_block", ";", "_x 'data_nor_this'",
+                      "data_second", "_y 1"});
+    int count = 0;
+    std::vector<std::string> names;
+    std::vector<std::array<int, 2>> lines;
+    Locate_CIF_Data_Blocks(path, count, names, lines);
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(names[0], "First");
+    EXPECT_EQ(names[1], "second");
+    EXPECT_EQ(lines[0], (std::array<int, 2>{1, 6}));
+    EXPECT_EQ(lines[1], (std::array<int, 2>{7, 8}));
+}
+
 TEST(FileLines, ReadAndErrors) {
     const std::string dir = ::testing::TempDir();
     write_file(dir + "/three.txt", {"a", "b  ", std::string(300, 'x')});

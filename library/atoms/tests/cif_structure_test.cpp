@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "atoms/cif_structure.h"
+#include "atoms/cif_writer.h"
+#include "cif/cif_document.h"
 #include "atoms/structure_input.h"
 #include "structure_test_support.h"
 
@@ -94,6 +97,32 @@ TEST(CifStructure, ADirectoryIsNamedAsSuch) {
     Structure_From_Lines("folder.cif", s.cell, s.spg, s.atoms, "cif");
     EXPECT_TRUE(File_Input_Error_Flag);
     EXPECT_EQ(File_Input_Error_Message, " The file folder.cif is a directory, not a file");
+}
+
+// Every CIF the library writes is a CIF document without a fault of syntax, whose block
+// holds the structure's atoms.
+TEST(CifStructure, WrittenFilesAreSoundCifDocuments) {
+    Structure s;
+    Structure_From_Lines(std::string(TEST_DATA_DIR) + "/catio3.cif", s.cell, s.spg, s.atoms, "cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    auto lines_of = [](const std::string& path) {
+        std::ifstream in(path);
+        Lines l;
+        for (std::string t; std::getline(in, t);) l.push_back(t);
+        return l;
+    };
+    for (int kind = 0; kind <= 2; ++kind) {
+        Write_CIF_Template("written.cif", kind, "test", s.cell, s.spg, s.atoms);
+        const Cif_Document d = Parse_Cif(lines_of("written.cif"));
+        EXPECT_TRUE(d.problems.empty()) << kind << ": line " << d.problems[0].line << " " << d.problems[0].message;
+        ASSERT_GE(d.data_block_count(), 1);
+        const Cif_Loop* l = d.data_block(d.data_block_count())->loop_with("_atom_site_fract_x");
+        if (!l) l = d.data_block(1)->loop_with("_atom_site_fract_x");
+        ASSERT_NE(l, nullptr) << kind;
+        EXPECT_EQ(l->rows(), s.atoms.N_Atoms) << kind;
+    }
+    Write_CIF_Powder_Profile("profile.cif", 3);
+    EXPECT_TRUE(Parse_Cif(lines_of("profile.cif")).problems.empty());
 }
 
 // The entry points that other programs call on a range of lines.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -170,6 +171,15 @@ TEST(CflMolecules, MolecularContentWithoutFreeAtomsAndKindComments) {
     EXPECT_EQ(out[0], "");
     EXPECT_EQ(out[5], "!Atom   Type    distance  Bond-Angle Torsion-Ang  N1  N2  N3      Biso        Occ ");
     EXPECT_EQ(out[12], "!Atom   Type      Coor1       Coor2       Coor3   N1  N2  N3      Biso        Occ ");
+}
+
+TEST(CflMolecules, ADirectoryGivenAsTheFileIsNamedAsSuch) {
+    std::filesystem::create_directory("molecules_folder");
+    Molecular_Crystal_Type x;
+    Structure_From_Lines("molecules_folder", x);
+    EXPECT_TRUE(File_Input_Error_Flag);
+    EXPECT_EQ(File_Input_Error_Message, " The file molecules_folder is a directory, not a file");
+    EXPECT_EQ(x.N_Mol, 0);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
-// The phase sums of the structure factor, the hot kernel of the module:
+// The hot kernels of the structure-factor module. The phase sums
 //   A = sum_k T_k cos(phi_k),  B = sum_k T_k sin(phi_k),  phi_k = 2 pi (h_k.x + h.t_k),
 // over the images h_k = h R_k of one reflection under the reduced operators, T_k being
-// the anisotropic factor of an "aniso" atom at h_k (1 for any other atom). The
-// functions read only their arguments and write only their outputs.
+// the anisotropic factor of an "aniso" atom at h_k (1 for any other atom), and the
+// displacement-occupancy factors occ exp(-Biso s^2). The functions read only their
+// arguments and write only their outputs, so that blocks of rows can run on threads.
 #include <cmath>
 #include <span>
 #include <vector>
@@ -95,5 +96,10 @@ void Phase_Sums(const V* hr, const float* ht, int nops, const Phase_Atom_Type& a
 void Fill_Phase_Sum_Rows(const Matrix<Vec3i>& hr, const Matrix<float>& htr,
                          std::span<const Phase_Atom_Type> atoms, std::span<const int> which, bool centric,
                          int row_begin, int row_end, Matrix<float>& aj, Matrix<float>& bj);
+
+// TH(j, i) = occ_i exp(-Biso_i s_j^2) (occ_i alone for an anisotropic atom) for the rows
+// j in [row_begin, row_end), s_j = s[j]. Atoms that share a Biso share its exponential.
+void Fill_Thermal_Occupancy_Rows(std::span<const float> s, std::span<const Atom_Type> atoms, int row_begin,
+                                 int row_end, Matrix<float>& th);
 
 }  // namespace odx

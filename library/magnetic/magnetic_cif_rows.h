@@ -1,0 +1,37 @@
+#pragma once
+// The rows that the magnetic CIF reader collects from the loops of a file, and their
+// assembly into the group's irreps and propagation vectors and into the magnetic atoms
+// (with moments, moment constraints and form-factor indices) once the group is complete.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "atoms/atom_records.h"
+#include "magnetic/magnetic_space_group_record.h"
+
+namespace odx::mcif_detail {
+
+// One row of a loop: its values and the text of its line for messages.
+struct Row {
+    std::vector<std::string> words;
+    std::string text;
+};
+
+// Working state of one read.
+struct Mcif_State {
+    std::vector<Row> prop_rows, irrep_rows, type_rows, constraint_rows, op_rows, cent_rows, site_rows, moment_rows;
+    int first_counter = 0, second_counter = 0;
+    bool underscore_ops = false;   // the four-word operator rows
+    bool bracketed = false, symm_form = false, cent_without_moment = false;
+    // irrep columns (1-based, 0 absent): id, dimension, small dimension, direction, action, modes, presence
+    std::array<int, 7> irrep_col{1, 0, 0, 0, 0, 0, 0};
+    // site columns: label, type, x, y, z, U, B, occupancy, multiplicity, Wyckoff
+    std::array<int, 10> site_col{1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+};
+
+// First value and deviation of a number text; false when none reads.
+bool Read_Value_Sigma(const std::string& text, float& v, float& s);
+
+void Assemble_MCIF_Structure(const Mcif_State& st, Magnetic_Space_Group_Type& group, Magnetic_Atom_List_Type& atoms);
+
+}  // namespace odx::mcif_detail

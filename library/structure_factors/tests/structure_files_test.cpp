@@ -1,0 +1,95 @@
+// |F|^2 of a published structure with anisotropic atoms (S2dipyridyl, P2_1/c), read from
+// its CIF and from the same model as a SHELX file, against cctbx's own reading of the
+// CIF (tools/structure_factors_oracle). The two readers leave different B values on
+// the anisotropic atoms (none, or the equivalent B); the structure factors agree.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "atoms/structure_input.h"
+#include "structure_factors/reflection_list_sf.h"
+
+using namespace odx;
+
+namespace {
+
+struct Oracle {
+    Reflection_List_Type refl;
+    std::vector<double> f2;
+    double mean = 0.0;
+};
+
+Oracle Load() {
+    Oracle o;
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/cctbx_s2dipyridyl.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream is(line);
+        Reflection_Data_Type r;
+        double f2 = 0.0;
+        is >> r.Hkl[0] >> r.Hkl[1] >> r.Hkl[2] >> r.S >> f2;
+        o.refl.Reflections.push_back(r);
+        o.f2.push_back(f2);
+    }
+    o.refl.Num_Reflections = static_cast<int>(o.f2.size());
+    for (double v : o.f2) o.mean += v / static_cast<double>(o.f2.size());
+    return o;
+}
+
+constexpr double kWeak = 2.0e-2;
+
+}  // namespace
+
+TEST(StructureFiles, CifAndShelxModelsGiveTheIntensitiesOfCctbx) {
+    Oracle want = Load();
+    ASSERT_EQ(want.refl.Num_Reflections, 511);
+    struct {
+        const char* file;
+        const char* mode;
+    } files[] = {{"S2dipyridyl.cif", "cif"}, {"S2dipyridyl.res", "shx"}};
+    std::vector<std::vector<double>> got;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        Cell_Type cell;
+        Space_Group_Type group;
+        Atom_List_Type atoms;
+        Structure_From_Lines(std::string(TEST_DATA_DIR) + "/" + f.file, cell, group, atoms, f.mode);
+        ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+        ASSERT_EQ(atoms.N_Atoms, 44);
+        ASSERT_EQ(group.NumSpg, 14);
+        int aniso = 0;
+        for (const Atom_Type& a : atoms.Atoms) aniso += a.Thermal_Kind == "aniso";
+        EXPECT_EQ(aniso, 28);
+        Reflection_List_Type refl = want.refl;
+        Set_Structure_Factor_Tables(refl, atoms, group, "XRA");
+        ASSERT_FALSE(Structure_Factor_Error_Flag) << Structure_Factor_Error_Message;
+        Reflection_List_Structure_Factors(atoms, group, refl, "XRA");
+        std::vector<double> f2;
+        for (std::size_t j = 0; j < want.f2.size(); ++j) {
+            double v = static_cast<double>(refl.Reflections[j].Fc) * refl.Reflections[j].Fc;
+            // 1e-4 of |F|^2; below 2 % of the mean intensity, where the single-precision
+            // phases of 176 atoms in the cell set the floor, 1e-4 of that.
+            double tol = 1.0e-4 * std::max(want.f2[j], kWeak * want.mean);
+            EXPECT_NEAR(v, want.f2[j], tol) << refl.Reflections[j].Hkl[0] << " " << refl.Reflections[j].Hkl[1]
+                                            << " " << refl.Reflections[j].Hkl[2];
+            f2.push_back(v);
+        }
+        got.push_back(f2);
+    }
+    // Most reflections are held to the full 1e-4.
+    int strong = 0;
+    for (double v : want.f2) strong += v >= kWeak * want.mean;
+    EXPECT_GT(strong, 350);
+    // So do the sums over the list.
+    double a = 0.0, b = 0.0, c = 0.0;
+    for (std::size_t j = 0; j < want.f2.size(); ++j) {
+        a += got[0][j];
+        b += got[1][j];
+        c += want.f2[j];
+    }
+    EXPECT_NEAR(a / c, 1.0, 1.0e-4);
+    EXPECT_NEAR(b / c, 1.0, 1.0e-4);
+}
