@@ -20,7 +20,8 @@ namespace odx {
 
 // Reads one block from lines[current_line-1 .. last_line-1] (line numbers from 1).
 // On entry current_line is the first line to examine; on return it is the last line
-// used (last_line + 1 after running past the end).
+// used (last_line + 1 after running past the end). The molecule grows as its atom lines
+// are read: after a failure it holds the atoms begun, not the count of the header.
 void Read_Molecule_Lines(std::span<const std::string> lines, int& current_line, int last_line,
                          Molecule_Type& molecule);
 
@@ -32,7 +33,8 @@ void Read_Molecule_File(int unit, Molecule_Type& molecule);
 // Reads the header "ATOM n" (after any other lines) and n free-atom lines
 //   label species [x y z [Biso [Occ]]] [VARY ...]
 // each one ending in VARY followed by a line of 3 or 5 refinement codes. n is set as
-// soon as the header is accepted; atoms grows to n records when it is shorter.
+// soon as the header is accepted; atoms grows as the atom lines are read (the count is
+// a claim of the file), and after a failure n is the number of atoms read.
 void Read_Free_Atoms(int unit, std::vector<Atom_Type>& atoms, int& n);
 
 }  // namespace odx

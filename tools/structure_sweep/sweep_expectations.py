@@ -54,7 +54,8 @@ def sources():
 
 def first_block_structure(path):
     model = iotbx.cif.reader(file_path=path).model()
-    names = [n for n in model.keys() if n.lower() != "global"]
+    # data_global opens no block of its own unless it is the only one.
+    names = [n for n in model.keys() if n.lower() != "global"] or list(model.keys())
     if not names:
         raise ValueError("no data block")
     structures = iotbx.cif.builders.crystal_structure_builder

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "atoms/atoms_in_cell.h"
+#include "cell/cell_conversions.h"
 #include "atoms/structure_input.h"
 #include "structure_factors/reflection_list_sf.h"
 
@@ -101,6 +102,64 @@ std::string compare(const Expected& e, const std::string& path) {
         }
     }
     return {};
+}
+
+// A keyword file of a structure, every value to nine digits: the cell, the operators as
+// generators, and each atom with its occupancy per general position and, for an
+// anisotropic atom, its U_ij line.
+std::vector<std::string> keyword_lines(const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& atoms) {
+    auto text = [](double v) {
+        std::ostringstream os;
+        os.precision(9);
+        os << v;
+        return os.str();
+    };
+    std::vector<std::string> l = {"title keyword form"};
+    std::string c = "cell";
+    for (float v : cell.lengths) c += " " + text(v);
+    for (float v : cell.angles) c += " " + text(v);
+    l.push_back(c);
+    for (int k = 0; k < spg.Multip && k < static_cast<int>(spg.SymopSymb.size()); ++k)
+        l.push_back("gen " + spg.SymopSymb[static_cast<std::size_t>(k)]);
+    for (const Atom_Type& a : atoms.Atoms) {
+        std::string line = "atom " + a.Label + " " + a.Chem_Symbol;
+        for (float x : a.Coords) line += " " + text(x);
+        line += " " + text(a.Biso) + " " + text(a.Occ);
+        l.push_back(line);
+        if (a.Thermal_Kind == "aniso") {
+            std::string u = "  u_ij";
+            for (float v : Betas_To_U(a.U, cell)) u += " " + text(v);
+            l.push_back(u);
+        }
+    }
+    return l;
+}
+
+// The SHELX structures written again as keyword files: the keyword-file reader gives the
+// same atoms of the cell and |F|^2 (anisotropic atoms included).
+TEST(StructureSweep, KeywordFilesOfTheShelxStructuresAgreeWithCctbx) {
+    int compared = 0;
+    for (const Expected& e : load()) {
+        if (e.key.rfind("shelx/", 0) != 0 || !e.skip.empty()) continue;
+        const std::string path = std::string(TEST_DATA_DIR) + "/files/" + e.key;
+        if (!std::filesystem::exists(path)) continue;
+        SCOPED_TRACE(e.key);
+        Cell_Type cell;
+        Space_Group_Type spg;
+        Atom_List_Type atoms;
+        Structure_From_Lines(path, cell, spg, atoms, "shx");
+        ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+        const std::string cfl = e.key.substr(6) + ".cfl";
+        {
+            std::ofstream out(cfl);
+            for (const std::string& line : keyword_lines(cell, spg, atoms)) out << line << "\n";
+        }
+        Expected k = e;
+        k.mode = "cfl";
+        EXPECT_EQ(compare(k, cfl), "");
+        ++compared;
+    }
+    EXPECT_GE(compared, 20);
 }
 
 TEST(StructureSweep, CommittedFilesAgreeWithCctbx) {

@@ -1,0 +1,11 @@
+// korvcon: the console build of the refinement engine.
+#include <string>
+#include <vector>
+
+#include "console/console_main.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    korvane::Console_Main(arguments);
+}

@@ -1,0 +1,66 @@
+#include "control_file/pcr_lines.h"
+
+#include <algorithm>
+
+#include "runtime/channels.h"
+
+namespace korvane {
+
+namespace {
+
+std::string message_line(std::string s) {
+    if (s.size() > static_cast<std::size_t>(odx::FindFMT_Message_Line_Length))
+        s.resize(static_cast<std::size_t>(odx::FindFMT_Message_Line_Length));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+bool Read_Pcr_Fields(std::span<const rt::InItem> items) {
+    const rt::IoResult r = rt::read_items_from_record(Pcr_Cursor.Line, Pcr_Cursor.Format, items);
+    if (r.ok()) return true;
+    // A field FindFMT accepted but the run time cannot read (a value beyond the
+    // integer range, for instance).
+    odx::FindFMT_Status = -100 - std::max(1, r.iostat);
+    odx::FindFMT_Error_Lines(Pcr_Cursor.Line, 0);
+    auto& m = odx::FindFMT_Message_Lines;
+    if (m.nlines < static_cast<int>(m.line.size())) {
+        m.line[static_cast<std::size_t>(m.nlines++)] = message_line(rt::format(
+            "(a,i6,a)", " => Please check your input file at line: ", odx::FindFMT_Line_Counter, " !"));
+    }
+    return false;
+}
+
+bool Read_Pcr_Direct(std::string& record, int length) {
+    const rt::IoResult r = rt::read_record(Pcr_Unit, record);
+    if (!r.ok()) {
+        record.clear();
+        return false;
+    }
+    if (length >= 0 && record.size() > static_cast<std::size_t>(length))
+        record.resize(static_cast<std::size_t>(length));
+    return true;
+}
+
+void Step_Back_Pcr(bool echo) {
+    rt::backspace(Pcr_Unit);
+    if (echo && Pcr_Cursor.Echo_Unit > 0) rt::backspace(Pcr_Cursor.Echo_Unit);
+}
+
+void Echo_Pcr(std::string_view text) {
+    if (Pcr_Cursor.Echo_Unit > 0) rt::write(Pcr_Cursor.Echo_Unit, "(a)", text);
+}
+
+void Set_Pcr_Error(std::initializer_list<std::string> lines) {
+    auto& m = odx::FindFMT_Message_Lines;
+    odx::FindFMT_Status = Pcr_Own_Error;
+    m.nlines = 0;
+    for (auto& l : m.line) l.clear();
+    for (const std::string& l : lines) {
+        if (m.nlines >= static_cast<int>(m.line.size())) break;
+        m.line[static_cast<std::size_t>(m.nlines++)] = message_line(l);
+    }
+}
+
+}  // namespace korvane

@@ -1,0 +1,78 @@
+#include "control_file/read_soft_restraints.h"
+
+#include <algorithm>
+
+#include "control_file/pcr_lines.h"
+#include "state/atom_records.h"
+#include "state/phase_records.h"
+
+namespace korvane {
+
+namespace {
+
+bool same_label(const std::string& a, const std::string& b) {
+    auto trimmed = [](const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); };
+    return trimmed(a) == trimmed(b);
+}
+
+}  // namespace
+
+void Read_Soft_Restraints(int phase) {
+    if (phase < 1 || phase > NPHT) return;
+    Phase_Record& rec = Phase_Records[static_cast<std::size_t>(phase - 1)];
+    if (std::max({rec.Dis, rec.Ang, rec.Mom}) > NCONST) {
+        Set_Pcr_Error({rt::format("(a,i3,a,i4)", " Too many soft constraints in phase ", phase,
+                                  "! Max.num. of slack constraints per phase: ", NCONST)});
+        return;
+    }
+    int offset = 0;
+    for (int q = 1; q < phase; ++q) offset += Phase_Records[static_cast<std::size_t>(q - 1)].Nat;
+    const int first = offset + 1;
+    const int last = std::min(offset + rec.Nat, NATS);
+
+    if (rec.Dis > 0) {
+        rec.Distance_Restraints.assign(static_cast<std::size_t>(rec.Dis), {});
+        for (Distance_Restraint& d : rec.Distance_Restraints) {
+            if (!Read_Pcr_Record("66ifffff", d.Label_1, d.Label_2, d.Symmetry_Code, d.Translation, d.Distance, d.Sigma))
+                return;
+            if (d.Sigma < 1.0e-8f) d.Sigma = 1.0e-5f;
+        }
+        std::vector<std::array<bool, 2>> found(rec.Distance_Restraints.size());
+        for (int n = first; n <= last; ++n) {
+            const std::string& label = Atom_Records[static_cast<std::size_t>(n - 1)].Atom;
+            for (std::size_t r = 0; r < found.size(); ++r) {
+                if (found[r][0] && found[r][1]) continue;
+                Distance_Restraint& d = rec.Distance_Restraints[r];
+                if (same_label(label, d.Label_1)) d.Atom_1 = n, found[r][0] = true;
+                if (same_label(label, d.Label_2)) d.Atom_2 = n, found[r][1] = true;
+            }
+        }
+    }
+    if (rec.Ang > 0) {
+        rec.Angle_Restraints.assign(static_cast<std::size_t>(rec.Ang), {});
+        for (Angle_Restraint& a : rec.Angle_Restraints) {
+            if (!Read_Pcr_Record("444iiffffffff", a.Label_1, a.Label_2, a.Label_3, a.Symmetry_Code, a.Translation[0],
+                                 a.Translation[1], a.Angle, a.Sigma))
+                return;
+            if (a.Sigma < 1.0e-7f) a.Sigma = 1.0e-4f;
+        }
+        std::vector<std::array<bool, 3>> found(rec.Angle_Restraints.size());
+        for (int n = first; n <= last; ++n) {
+            const std::string& label = Atom_Records[static_cast<std::size_t>(n - 1)].Atom;
+            for (std::size_t r = 0; r < found.size(); ++r) {
+                if (found[r][0] && found[r][1] && found[r][2]) continue;
+                Angle_Restraint& a = rec.Angle_Restraints[r];
+                if (same_label(label, a.Label_1)) a.Atom_1 = n, found[r][0] = true;
+                if (same_label(label, a.Label_2)) a.Atom_2 = n, found[r][1] = true;
+                if (same_label(label, a.Label_3)) a.Atom_3 = n, found[r][2] = true;
+            }
+        }
+    }
+    if (rec.Mom > 0) {
+        rec.Moment_Restraints.assign(static_cast<std::size_t>(rec.Mom), {});
+        for (Moment_Restraint& m : rec.Moment_Restraints)
+            if (!Read_Pcr_Record("6ff", m.Label, m.Moment, m.Sigma)) return;
+    }
+}
+
+}  // namespace korvane

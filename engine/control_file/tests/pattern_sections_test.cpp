@@ -1,0 +1,442 @@
+// The per-pattern sections of a control file, one rule at a time: each case edits a
+// fixture in a few places and reads it whole.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "control_file/tests/control_file_fixture.h"
+#include "state/phase_records.h"
+#include "state/profile_intensity_data.h"
+#include "state/reflection_list_arrays.h"
+#include "state/run_mode.h"
+
+namespace korvane {
+namespace {
+
+using namespace korvane::testing;
+using Edits = std::vector<std::pair<std::string, std::string>>;
+
+// The fixture with each (from, to) applied once, in order.
+std::string edited(const std::string& fixture, const Edits& edits) {
+    std::string text = file_text(data_path(fixture));
+    for (const auto& [from, to] : edits) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+void write_file(const std::string& name, const std::string& text) {
+    std::ofstream out(name, std::ios::binary);
+    out << text;
+}
+
+const std::string xray_flags = "   0   7   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0";
+const std::string xray_instrument = " 1.540560 1.544390  0.50000   60.000  8.0000  0.9100  0.0000   40.00    0.0000  0.0000";
+const std::string xray_zero = " -0.0121   11.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0";
+const std::string xray_background = "     105.23     -12.1    3.2    0.0    0.0   0.0\n      21.00     31.00   0.00   0.00   0.00  0.00\n";
+
+TEST(GlobalSection, AnNpattLineOfOnePatternSelectsTheMultiPatternForm) {
+    const std::string text = edited(
+        "cw_xray.pcr",
+        {{"!Job Npr", "NPATT 1 1\nW_PAT 1.0\n!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n!Job Npr"},
+         {xray_flags, "   0   7   0   1   0   0   0   0   0   0   0   0   0   0"},
+         {"!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+          "   0   0   1   0   1   0   0   0   0   1  10   0   0   0   0   0   0",
+          "   0   1   0   0   0   0\n   0   0   1   0   0   0   1  10   0   0   0\nxray_a.dat"},
+         {" 10  0.10  1.00  1.00  1.00  1.00     10.0000", " 10  0.10  1.00  1.00  1.00  1.00\n     10.0000"},
+         {"   2   0   0 0.0 0.0 1.0   0   0   0   0   0        611.8     0   7   0",
+          "   2   0   0   0   0   0   0   611.8   0   0\n  1\n   0   7   0   0   0\n  0.0 0.0 1.0 1.0 0.0 0.0 0.0"}});
+    // The data-file line goes after the flag lines, before the output flags.
+    std::string t = text;
+    const std::string name_line = "\nxray_a.dat";
+    t.erase(t.find(name_line), name_line.size());
+    t.insert(t.find("   0   1   0   0   0   0\n"), "xray_a.dat\n");
+    copy_to_cwd("xray_a.dat");
+    ASSERT_EQ(read_pcr_text(t), 0) << messages();
+    EXPECT_FALSE(Run_Flags.No_NPATT_Line);
+    EXPECT_EQ(Run_Flags.NPATT, 1);
+    EXPECT_EQ(pattern(1).Nex, 1);
+    EXPECT_EQ(CODFIL[1], "xray_a");
+    EXPECT_FLOAT_EQ(pattern(1).Thmax, 120.0f);
+    EXPECT_EQ(Phase_Records[0].Nat, 2);
+}
+
+struct Weight_Case {
+    const char* npatt_line;
+    const char* wpat_line;
+    std::array<int, 2> flags;
+    std::array<float, 2> weights;
+};
+
+void PrintTo(const Weight_Case& c, std::ostream* os) { *os << c.npatt_line << " / " << c.wpat_line; }
+
+class PatternWeights : public ::testing::TestWithParam<Weight_Case> {};
+
+TEST_P(PatternWeights, AreNormalisedOverTheRefinedPatterns) {
+    copy_to_cwd("xray_a.dat");
+    copy_to_cwd("neut_b.dat");
+    const Weight_Case& c = GetParam();
+    ASSERT_EQ(read_pcr_text(edited("multi_pattern.pcr", {{"NPATT   2     1   1", c.npatt_line}, {"W_PAT   3.0 1.0", c.wpat_line}})), 0)
+        << messages();
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_EQ(pattern(i).Flag, c.flags[static_cast<std::size_t>(i - 1)]);
+        EXPECT_FLOAT_EQ(pattern(i).W_PAT, c.weights[static_cast<std::size_t>(i - 1)]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PatternWeights,
+    ::testing::Values(Weight_Case{"NPATT   2     1   0", "W_PAT   2.0 2.0", {1, 0}, {1.0f, 1.0f}},
+                      Weight_Case{"NPATT   2     1   1", "W_PAT   2.0 2.0", {1, 1}, {0.5f, 0.5f}},
+                      Weight_Case{"NPATT   2     x   y", "W_PAT   2.0 6.0", {1, 1}, {0.25f, 0.75f}},   // flags unreadable
+                      Weight_Case{"NPATT   2     1   1", "W_PAT   two one", {1, 1}, {0.5f, 0.5f}},     // weights unreadable
+                      Weight_Case{"NPATT   2     0   0", "W_PAT   2.0 6.0", {0, 0}, {2.0f, 6.0f}}));  // none refined
+
+TEST(GlobalSection, WeightingLines) {
+    // Unreadable values: the defaults of the file's form, not refined.
+    ASSERT_EQ(read_pcr_text(edited("cw_xray.pcr", {{xray_flags, "   0   7   1   0   1   0   0   0   3   0   0   0   0   0   0   0   0   0   0\nwght  bad values"}})), 0)
+        << messages();
+    EXPECT_FLOAT_EQ(WGHT[0].Coefficient[0], 0.1f);
+    EXPECT_FLOAT_EQ(WGHT[0].Coefficient[5], 0.33333334f);
+    EXPECT_FALSE(WGHT[0].Refine);
+
+    // Two patterns of Iwg 3 and their lines one after the other: the first pattern takes
+    // both in turn, the second keeps its starting record.
+    copy_to_cwd("xray_a.dat");
+    copy_to_cwd("neut_b.dat");
+    ASSERT_EQ(read_pcr_text(edited("multi_pattern.pcr",
+                                   {{"   0   7   0   0   0   0   0   0   0", "   0   7   0   0   0   0   3   0   0"},
+                                    {"WGHT 0.3 0.1 0.0 0.0 0.0 0.5 refine",
+                                     "WGHT 0.3 0.1 0.0 0.0 0.0 0.5 refine\n! second\nWght 0.7 0.0 0.0 0.0 0.0 0.2 fixed"}})),
+              0)
+        << messages();
+    EXPECT_FLOAT_EQ(WGHT[0].Coefficient[0], 0.7f);
+    EXPECT_TRUE(WGHT[0].Refine);  // "fixed" leaves the switch
+    EXPECT_FLOAT_EQ(WGHT[1].Coefficient[0], 0.2f);
+    EXPECT_FALSE(WGHT[1].Refine);
+}
+
+TEST(GlobalSection, DataFileWithoutDotTakesIntWhenNoDatFileExists) {
+    copy_to_cwd("xray_a.dat");
+    write_file("neut_b.int", "integrated intensities\n");
+    ASSERT_EQ(read_pcr_fixture("multi_pattern.pcr"), 0) << messages();
+    EXPECT_EQ(Data_Extension[1], ".int");
+}
+
+TEST(GlobalSection, SequentialModeOverridesTheOutputFlags) {
+    copy_to_cwd("xray_a.dat");
+    copy_to_cwd("neut_b.dat");
+    write_file("multi_pattern.dat", "series\n");
+    Sequential_Mode = 1;
+    Multi_Pattern_Flag = false;
+    const int status = read_pcr_file(data_path("multi_pattern.pcr"), "multi_pattern");
+    Sequential_Mode = 0;
+    ASSERT_EQ(status, 0) << messages();
+    EXPECT_EQ(CODFIL[2], "multi_pattern");  // every pattern takes the data file of pattern 1
+    EXPECT_EQ(Run_Flags.Rpa, -2);
+    EXPECT_EQ(Run_Flags.Pcr, 1);
+    EXPECT_EQ(Run_Flags.Sho, 1);
+    EXPECT_EQ(pattern(2).Ioc, 1);
+    EXPECT_EQ(pattern(1).Ins, 10);
+    EXPECT_EQ(pattern(1).Prf, 1);
+}
+
+TEST(GlobalSection, SingleCrystalJobReadsItsUbMatrix) {
+    // Cry = 4 clears the limit lines and the refined count; Job 0 becomes 2.
+    std::string text = edited(
+        "integrated.pcr",
+        {{"   4   0   1   0   0   0   0   0   0   0   0   0   0   0   1", "   0   0   1   0   0   0   0   0   0   0   0   0   0   2   4"},
+         {"   0   0   1   0   1   0   0   0   0   1   0   0", "   0   1   1   1   1   0   0   0   0   1   0   0"}});
+    text += "! Lambda itypd ipow Polarp Polarm UB_mat\n  0.7107  1  0  0.0  0.0  1\n"
+            "   0.1 0.0 0.0\n   0.0 0.2 0.0\n   0.0 0.0 0.3\n";
+    ASSERT_EQ(read_pcr_text(text), 0) << messages();
+    EXPECT_EQ(Run_Flags.Cry, 4);
+    EXPECT_EQ(pattern(1).Job, 2);
+    EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 0);
+    EXPECT_EQ(Run_Flags.Nre, 0);
+    EXPECT_EQ(Run_Flags.Mat, 0);
+    EXPECT_EQ(pattern(1).Ppl, 0);
+    EXPECT_FLOAT_EQ(Run_Flags.SX_Lambda, 0.7107f);
+    EXPECT_EQ(Run_Flags.itypd, 1);
+    EXPECT_TRUE(Run_Flags.UB_Given);
+    EXPECT_FLOAT_EQ(Run_Flags.UB_matrix[1][1], 0.2f);
+    EXPECT_FLOAT_EQ(Run_Flags.UB_matrix[2][2], 0.3f);
+}
+
+TEST(InstrumentLine, AbsorptionAndWavelengthRules) {
+    ASSERT_EQ(read_pcr_text(edited("cw_xray.pcr",
+                                   {{"   0   7   1   0   1   0   0   0   0   0", "   0   7   1   0   1   0   0   0   0   2"},
+                                    {xray_instrument, " 1.540560 1.544390 -0.50000   60.000  2.0000  0.9100  0.5000   40.00    0.0000  0.0000"},
+                                    // a negative ratio brings the phase's second-wavelength widths
+                                    {"     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n",
+                                     "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+                                     "   0.01 -0.005 0.005\n   0 0 0\n"}})),
+              0)
+        << messages();
+    EXPECT_EQ(pattern(1).Iabscor, 1);  // muR 0.5 with Ilo 2
+    EXPECT_EQ(pattern(1).Ratio_Sign, 1);
+    EXPECT_FLOAT_EQ(pattern(1).Ratio, 0.5f);
+    EXPECT_FLOAT_EQ(pattern(1).Second_muR, 0.5f);
+    EXPECT_FLOAT_EQ(pattern(1).Wdt, 3.0f);
+    EXPECT_FLOAT_EQ(pattern(1).Lambda1_Weight, 1.0f);
+}
+
+TEST(InstrumentLine, VaryAndFixDirectives) {
+    // A VARY line is known by "VARY" anywhere; words are substrings, case kept.
+    ASSERT_EQ(read_pcr_text(edited("cw_xray.pcr", {{xray_instrument, xray_instrument + "\n! directives\nVARY dtt1t ratio Zt\n! and\nFIX zero"},
+                                                   {xray_zero, "  0.0000   0.0004  0.0000    0.0  0.00000    0.0 0.000000    0.00   0"}})),
+              0)
+        << messages();
+    EXPECT_TRUE(pattern(1).Vary_Switch);
+    EXPECT_TRUE(pattern(1).Fix_Switch);
+    EXPECT_EQ(pattern(1).Vary_Line, "VARY dtt1t ratio Zt");
+    EXPECT_FLOAT_EQ(global_code(1, 2), 1.0f);  // "dtt1t" holds "dtt1"
+    EXPECT_FLOAT_EQ(global_code(1, 1), 0.0f);  // FIX zero
+    EXPECT_FLOAT_EQ(global_value(1, 13), 0.5f);
+    EXPECT_FLOAT_EQ(global_code(1, 13), 1.0f);
+    EXPECT_FLOAT_EQ(global_code(1, 4), 0.0f);  // no time-of-flight terms on this pattern
+}
+
+TEST(BackgroundPoints, SignedKindsChooseWhetherPointsAreRead) {
+    // Kind -6: six points, no coefficients afterwards.
+    std::string points;
+    for (int k = 0; k < 6; ++k) points += "   " + std::to_string(20 + 15 * k) + ".0   100.0   0.0\n";
+    ASSERT_EQ(read_pcr_text(edited("cw_xray.pcr", {{xray_flags, "   0   7   1  -6   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0"},
+                                                   {"!      Excluded regions", points + "!      Excluded regions"},
+                                                   {xray_background, ""}})),
+              0)
+        << messages();
+    EXPECT_EQ(pattern(1).Nba, 6);
+    EXPECT_EQ(pattern(1).Background_Sign, -1);
+    EXPECT_FLOAT_EQ(pattern(1).Background_Position[5], 95.0f);
+    // Kind -5 is a coefficient kind: no points, 12 to 24 coefficients.
+    ASSERT_EQ(read_pcr_text(edited("cw_xray.pcr", {{xray_flags, "   0   7   1  -5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0"},
+                                                   {xray_background, xray_background + xray_background + xray_background + "! end of the coefficients\n"}})),
+              0)
+        << messages();
+    EXPECT_FLOAT_EQ(global_value(1, 26), 105.23f);
+    EXPECT_FLOAT_EQ(global_value(1, 32), 0.0f);
+    // Kind +1 (background from a file): four values, a zero scale becomes 1.
+    ASSERT_EQ(read_pcr_text(edited("cw_xray.pcr", {{xray_flags, "   0   7   1   1   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0"},
+                                                   {xray_background, "   0.0  0.5  0.0  0.0\n   0.0  0.0  0.0  0.0\n"}})),
+              0)
+        << messages();
+    EXPECT_TRUE(pattern(1).Background_From_Table);
+    EXPECT_FLOAT_EQ(global_value(1, 14), 1.0f);
+    EXPECT_FLOAT_EQ(global_value(1, 15), 0.5f);
+    // Kind -2 (Fourier filtering): one window value.
+    ASSERT_EQ(read_pcr_text(edited("cw_xray.pcr", {{xray_flags, "   0   7   1  -2   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0"},
+                                                   {xray_background, "   350.0\n"}})),
+              0)
+        << messages();
+    EXPECT_FLOAT_EQ(pattern(1).Fourier_Window, 350.0f);
+}
+
+TEST(ScatteringFactors, TablesAndCoefficients) {
+    // Table form (Nsc < 0): an X-ray entry of type 0 is lower-cased; 59 points need no
+    // terminator, fewer end with x = -100.
+    std::string full_table, short_table = "   0.0   6.0\n   0.5   3.0\n -100.0   0.0\n";
+    for (int j = 0; j < 59; ++j) full_table += "  " + std::to_string(j * 0.02) + "  " + std::to_string(6.0 - 0.1 * j) + "\n";
+    ASSERT_EQ(read_pcr_text(edited("cw_xray.pcr", {{xray_flags, "   0   7   1   0   1  -2   0   0   0   0   0   0   0   0   0   0   0   0   0"},
+                                                   {"!\n    9    !Number", "CU    0.0  0.0  0\n" + full_table + "Fe3+  0.0  0.0  1\n" + short_table + "!\n    9    !Number"}})),
+              0)
+        << messages();
+    const auto& sf = pattern(1).Scattering_Factors;
+    EXPECT_EQ(sf[0].Species, "cu");
+    EXPECT_EQ(sf[0].Table_Count, 59);
+    EXPECT_NEAR(sf[0].Table[58][0], 1.16f, 1e-5f);
+    EXPECT_EQ(sf[1].Species, "Fe3+");
+    EXPECT_EQ(sf[1].Table_Count, 2);
+    // Coefficient form: lines whose third value is 0 are pairs; the first other line
+    // gives the nine coefficients.
+    ASSERT_EQ(read_pcr_text(edited("cw_xray.pcr", {{xray_flags, "   0   7   1   0   1   1   0   0   0   0   0   0   0   0   0   0   0   0   0"},
+                                                   {"!\n    9    !Number", "Mn4+  0.0  0.0  1\n  0.1 0.2 0.0 0 0 0 0 0 0\n  0.3 0.4 0.0 0 0 0 0 0 0\n"
+                                                                         "  1.0 2.0 3.0 4.0 5.0 6.0 7.0 8.0 9.0\n!\n    9    !Number"}})),
+              0)
+        << messages();
+    EXPECT_EQ(pattern(1).Scattering_Pair_Count, 2);
+    EXPECT_FLOAT_EQ(pattern(1).Scattering_Pairs[1][1], 0.4f);
+    EXPECT_FLOAT_EQ(pattern(1).Scattering_Factors[0].Coefficients[8], 9.0f);
+    // Sixty pair lines are too many.
+    std::string pairs;
+    for (int j = 0; j < 60; ++j) pairs += "  0.1 0.2 0.0\n";
+    EXPECT_EQ(read_pcr_text(edited("cw_xray.pcr", {{xray_flags, "   0   7   1   0   1   1   0   0   0   0   0   0   0   0   0   0   0   0   0"},
+                                                   {"!\n    9    !Number", "Mn4+  0.0  0.0  1\n" + pairs + "!\n    9    !Number"}})),
+              100);
+    EXPECT_EQ(messages(), " Too many scattering factor entries\n");
+}
+
+TEST(PatternBlock, TimeOfFlightBankAndEnergyDispersiveTerms) {
+    // 2 sin(theta) given: the bank angle follows from it.
+    ASSERT_EQ(read_pcr_text(edited("tof.pcr", {{"150.0000  31.00", "  1.5000  31.00"}})), 0) << messages();
+    EXPECT_NEAR(pattern(1).Bank_Angle, 97.180756f, 1e-4f);
+    EXPECT_FLOAT_EQ(global_value(1, 9), 1.5f);
+    // Energy scale without resolution file: Dtt1 from 2 sin(theta).
+    ASSERT_EQ(read_pcr_text(edited("tof.pcr", {{"   0   0   0   0   0   1   0   0   0", "   0   0   0   0   0   2   0   0   0"},
+                                               {"   -3.20   11.0  7476.90   21.0  -2.5000    0.0  150.0000  31.00   0",
+                                                "    0.00    0.0     0.00    0.0   0.0000    0.0    0.2000   0.00   0"},
+                                               // no second width line on an energy scale
+                                               {"!   Gam-2     Gam-1      Gam-0     LStr       LSiz\n"
+                                                "   0.000000   1.000000   0.000000   0.000000   0.000000\n"
+                                                "      0.000      0.000      0.000      0.000      0.000\n",
+                                                ""}})),
+              0)
+        << messages();
+    EXPECT_NEAR(global_value(1, 2), 61.992095f, 1e-4f);
+    EXPECT_FLOAT_EQ(pattern(1).Total_Dtt1, global_value(1, 2));
+}
+
+TEST(PatternBlock, ResolutionFileTermsJoinTheTimeOfFlightTerms) {
+    write_file("bank5.irf", "Bank 5 resolution\nNPROF 9\nTOFRG 2500.0 5.0 18000.0\nZD2TOF -2.0 10.5 -0.3\nTWOTH 90.0\n");
+    ASSERT_EQ(read_pcr_text(edited("tof.pcr", {{"  -1   9   1  -3   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0",
+                                                "  -1   9   1  -3   0   0   0   0   0   0   0   5   0   0   0   1   0   0   0"},
+                                               {"!\n!Ipr", "!  Resolution file for Pattern#  1\n bank5.irf\n!Ipr"}})),
+              0)
+        << messages();
+    const Pattern_Record& p = pattern(1);
+    EXPECT_EQ(p.Resolution_File_Name, "bank5.irf");
+    EXPECT_FLOAT_EQ(p.Total_Dtt1, 7476.9f + 10.5f);
+    EXPECT_FLOAT_EQ(p.Total_Dtt2, -2.5f - 0.3f);
+    EXPECT_FLOAT_EQ(p.Bank_Angle, 90.0f);
+    EXPECT_NEAR(global_value(1, 9), 1.4142135f, 1e-6f);
+    EXPECT_FLOAT_EQ(p.Thmin, 2500.0f);
+    EXPECT_FLOAT_EQ(p.Thmax, 18000.0f);
+}
+
+TEST(PatternBlock, TimeOfFlightProfileTenTerms) {
+    ASSERT_EQ(read_pcr_text(edited("tof.pcr", {{"  -1   9   1  -3", "  -1  10   1  -3"},
+                                               {"   5000.0   2.0   2", "   5000.0   2.0   2\nVARY Zt xcross"},
+                                               {"  -2.5000    0.0  150.0000  31.00   0\n", "  -2.5000    0.0  150.0000  31.00   0\n"
+                                                                                          "  1.0 2.0 3.0 0.3 0.05\n  0.0 0.0 0.0 0.0 61.0\n"}})),
+              0)
+        << messages();
+    EXPECT_FLOAT_EQ(global_value(1, 5), 2.0f);
+    EXPECT_FLOAT_EQ(global_code(1, 4), 1.0f);
+    EXPECT_FLOAT_EQ(global_code(1, 7), 1.0f);
+    EXPECT_FLOAT_EQ(global_code(1, 8), 61.0f);
+    EXPECT_FLOAT_EQ(pattern(1).Total_Dtt1t, 2.0f);
+}
+
+TEST(PatternBlock, AdditionalBackgroundProfilesWithTheirFileCodes) {
+    ASSERT_EQ(read_pcr_text(edited("cw_xray.pcr", {{xray_instrument, xray_instrument + "\nFIX add_back"},
+                                                   {xray_zero, " -0.0121   11.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   2\n"
+                                                               "   2  0.5 0.25\n  61.0 71.0\n"
+                                                               "! Codes of files containing additional background profiles\n  amorph  glass"}})),
+              0)
+        << messages();
+    EXPECT_EQ(pattern(1).Additional_Background_Count, 2);
+    EXPECT_FLOAT_EQ(global_value(1, 292), 0.25f);
+    EXPECT_FLOAT_EQ(global_code(1, 291), 0.0f);  // FIX add_back
+    EXPECT_EQ(pattern(1).Additional_Background_Codes[1], "glass");
+    // Without the "Codes" line the file codes stay blank and the next line is read again.
+    ASSERT_EQ(read_pcr_text(edited("cw_xray.pcr", {{xray_zero, " -0.0121   11.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   2\n"
+                                                               "   1  0.5\n  61.0"}})),
+              0)
+        << messages();
+    EXPECT_EQ(pattern(1).Additional_Background_Codes[0], "");
+    EXPECT_FLOAT_EQ(global_code(1, 291), 61.0f);
+    EXPECT_FLOAT_EQ(global_value(1, 14), 105.23f);
+}
+
+TEST(SingleCrystalBlock, LaueFilesSpectrumAbsorptionAndEfficiency) {
+    write_file("laue_1.int", "reflections\n");
+    write_file("laue_2.int", "reflections\n");
+    const std::string block =
+        "!  SXtal_Sets Inc_Spect. Abs_Model Det_Eff  SinTheta/L(min) SinTheta/L(max) Delta(SinT/Lamb)\n"
+        "   2   3   2   1   0.05   0.75   0.0\n"
+        "laue_1.int\n  # a comment between the names\nlaue_2.int\n"
+        "VARY eff_20 abs_3 flux_2 multiphase\nFIX abs_3\n"
+        "! Wavelength  Flux  Code\n  0.8 100.0 0.0\n  1.2 150.0 0.0\n  2.5 120.0 0.0\n"
+        "! absorption model 2\n  1 2 3 4 5 6\n  0 0 0 0 0 0\n"
+        "! detector efficiency\n  0.9 1 1 1 1 1\n  1 1 1 1 1 1\n";
+    std::string text = edited("integrated.pcr", {{"   4   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0",
+                                                  "   4   0   1   0   0   0   0   0   0   0   0   0   0   0   1  10"},
+                                                 {"!\n!NCY", "!\n" + block + "!NCY"}});
+    ASSERT_EQ(read_pcr_text(text), 0) << messages();
+    const Pattern_Record& p = pattern(1);
+    ASSERT_EQ(p.SX_File_Names.size(), 2u);
+    EXPECT_EQ(p.SX_File_Names[1], "laue_2.int");
+    EXPECT_FLOAT_EQ(p.Delta_SinT_Lamb, 0.01f);
+    EXPECT_FLOAT_EQ(p.Thmin, 0.05f);  // the block's range, not the range line's
+    EXPECT_FLOAT_EQ(p.Thmax, 0.75f);
+    EXPECT_FLOAT_EQ(p.Lambda_min, 0.8f);
+    EXPECT_FLOAT_EQ(p.Lambda_max, 2.5f);
+    EXPECT_FLOAT_EQ(global_value(1, 42), 150.0f);
+    EXPECT_FLOAT_EQ(global_value(1, 18), 6.0f);
+    EXPECT_FLOAT_EQ(global_value(1, 1), 0.9f);
+    EXPECT_TRUE(p.Multiphase);
+    for (int k = 1; k <= 11; ++k) EXPECT_FLOAT_EQ(global_code(1, k), 1.0f) << k;  // eff_ at most 11
+    EXPECT_FLOAT_EQ(global_code(1, 12), 0.0f);
+    EXPECT_FLOAT_EQ(global_code(1, 41), 1.0f);
+    EXPECT_FLOAT_EQ(global_code(1, 42), 1.0f);
+    EXPECT_FLOAT_EQ(global_code(1, 43), 0.0f);
+    // abs_3 refines 17-19 and 29-31, then FIX abs_3 fixes 19-28 and 31-40.
+    EXPECT_FLOAT_EQ(global_code(1, 17), 1.0f);
+    EXPECT_FLOAT_EQ(global_code(1, 18), 1.0f);
+    EXPECT_FLOAT_EQ(global_code(1, 19), 0.0f);
+    EXPECT_FLOAT_EQ(global_code(1, 30), 1.0f);
+    EXPECT_FLOAT_EQ(global_code(1, 31), 0.0f);
+
+    std::filesystem::remove("laue_2.int");
+    EXPECT_EQ(read_pcr_text(text), 100);
+    EXPECT_EQ(messages(), " The LAUE reflection file: laue_2.int does not exist! -> Pattern#  1\n");
+}
+
+TEST(ClosingSections, MonteCarloSearchLine) {
+    std::string text = edited("annealing.pcr", {{"   0   0   0   0   2   3", "   0   0   0   0   2   2"}});
+    const std::size_t at = text.find("!  T_ini");
+    text.replace(at, text.find("!  2Th1") - at, "! Nconfg Nsolu Num_Ref Nscalef\n  5000 2 40 1\n");
+    ASSERT_EQ(read_pcr_text(text), 0) << messages();
+    EXPECT_EQ(Run_Flags.Nconfg, 5000);
+    EXPECT_EQ(Run_Flags.Num_Ref, 40);
+    EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 2);
+    EXPECT_EQ(Profile_Intensity_Data.Point_Count, 0);  // no profile file for this search
+}
+
+TEST(ClosingSections, LinearRestraintTermsLineHoldsUpToTenPairs) {
+    // A restraint of no terms still has its terms line; pairs beyond the count are dropped.
+    ASSERT_EQ(read_pcr_text(edited("limits.pcr", {{"Occ_sum   2", "Occ_sum   0"}, {"Cell      1", "Cell      1"},
+                                                  {"    1.0  7\n", "    1.0  7   2.0  8\n"}})),
+              0)
+        << messages();
+    EXPECT_EQ(Run_Flags.Linear_Restraints[0].N_Terms, 0);
+    EXPECT_EQ(Run_Flags.Linear_Restraints[0].Parameter[0], 0);
+    EXPECT_EQ(Run_Flags.Linear_Restraints[1].Parameter[0], 7);
+    EXPECT_EQ(Run_Flags.Linear_Restraints[1].Parameter[1], 0);
+}
+
+TEST(ProfileIntensityFile, ContributionsInBlocksOfEight) {
+    std::string spr = "! Npoi  Neff x-unit\n    2   30    2theta\n! header 1\n! header 2\n"
+                      "    1    1      5     21     10.0   11.0   9.0   1.0   20.0  19.9  20.1\n";
+    for (int r = 0; r < 3; ++r) {
+        for (int k = 0; k < (r < 2 ? 8 : 1); ++k) spr += "  " + std::to_string(0.01 * (8 * r + k + 1));
+        spr += "\n";
+    }
+    spr += "    2    2      6      6     12.0   13.0   9.0   1.0   20.1  20.0  20.2\n  0.5\n";
+    write_file("run1.dat", spr);
+    std::string text = edited("annealing.pcr", {{"corundum_profile", "run1.dat"}});
+    ASSERT_EQ(read_pcr_text(text), 0) << messages();
+    const Profile_Intensity_Record& d = Profile_Intensity_Data;
+    EXPECT_EQ(Run_Flags.Num_Ref, 30);
+    ASSERT_EQ(d.Point_Count, 2);
+    ASSERT_EQ(d.Points[0].Contribution_Count, 17);
+    EXPECT_FLOAT_EQ(d.Points[0].Contributions[16], 0.17f);
+    EXPECT_FLOAT_EQ(d.Points[1].Contributions[0], 0.5f);
+    EXPECT_FLOAT_EQ(d.Sum_Yobs, 22.0f);
+    // No points: the mean variance is 0.
+    write_file("run1.dat", "! Npoi  Neff x-unit\n    0   30    2theta\n! header 1\n! header 2\n");
+    ASSERT_EQ(read_pcr_text(text), 0) << messages();
+    EXPECT_EQ(Profile_Intensity_Data.Point_Count, 0);
+    EXPECT_FLOAT_EQ(Profile_Intensity_Data.Mean_Sigma2, 0.0f);
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,111 @@
+// The starting state of the control-file model before every reading.
+#include <gtest/gtest.h>
+
+#include "control_file/reset_run_arrays.h"
+#include "files/run_files.h"
+#include "state/atom_records.h"
+#include "state/dimensions.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/refinement_arrays.h"
+#include "state/reflection_list_arrays.h"
+#include "state/pattern_point_arrays.h"
+#include "state/run_flags.h"
+
+namespace korvane {
+namespace {
+
+class ResetRunArrays : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Deallocate_Refinement_Arrays();
+        Read_Dimension_File();
+        Run_Flags.NPATT = 2;
+        Allocate_Refinement_Arrays();
+        // A model left by an earlier run.
+        Run_Flags.Title = "earlier run";
+        Run_Flags.Current_Global_Chi2 = 3.5f;
+        Run_Flags.NCY = 40;
+        Run_Flags.Eps = 0.3f;
+        Run_Flags.R_gl = 0.2f;
+        Run_Flags.Nph = 4;
+        Run_Flags.NLI = 3;
+        Pattern_Records[0].Lambda1 = 0.5f;
+        Pattern_Records[1].Lambda1 = 2.4f;
+        Pattern_Records[1].Job = -1;
+        Pattern_Records[1].Flag = 0;
+        Pattern_Records[1].W_PAT = 0.25f;
+        Pattern_Records[1].Resolution_File_Name = "bank2.irf";
+        Pattern_Records[1].Global_Codes[13] = 21.0f;
+        Pattern_Records[1].Vary_Switch = true;
+        CODFIL[1] = "data1";
+        Phase_Records[2].Nat = 7;
+        Atom_Records[5].Atom = "O5";
+        Engine_Error_Flag = true;
+        Engine_Error_Text = "cannot open";
+        NAMPAR[0] = "Scale_ph1_pat1";
+        VALX[3] = 1.5f;
+        Y[10] = 99.0f;
+        IREFS[2] = 7;
+        Code_ph[4] = 0;
+        WGHT[1].Coefficient[0] = 0.9f;
+        Reset_Run_Arrays();
+    }
+};
+
+TEST_F(ResetRunArrays, GivesTheStartingValues) {
+    EXPECT_EQ(Run_Flags.NCY, 1);
+    EXPECT_FLOAT_EQ(Run_Flags.Eps, 0.1f);
+    EXPECT_FLOAT_EQ(Run_Flags.R_gl, 1.0f);
+    EXPECT_EQ(Run_Flags.Nph, 1);
+    EXPECT_EQ(Run_Flags.Pcr, 1);
+    EXPECT_EQ(Run_Flags.NLI, 0);
+    EXPECT_EQ(Run_Flags.Plot_Pattern, 1);
+    EXPECT_FLOAT_EQ(Pattern_Records[0].Lambda1, 1.54056f);
+    EXPECT_FLOAT_EQ(Pattern_Records[0].Lambda2, 1.54439f);
+    EXPECT_FLOAT_EQ(Pattern_Records[0].Ratio, 0.5f);
+    EXPECT_FLOAT_EQ(Pattern_Records[1].Lambda1, 0.0f);
+    EXPECT_FLOAT_EQ(Pattern_Records[1].Ratio, 0.0f);
+    for (const Pattern_Record& p : {Pattern_Records[1], Pattern_Records[79]}) {
+        EXPECT_EQ(p.Job, 2);
+        EXPECT_EQ(p.Npr, 7);
+        EXPECT_EQ(p.Ioc, 1);
+        EXPECT_EQ(p.Prf, 1);
+        EXPECT_EQ(p.Iabscor, 2);
+        EXPECT_FLOAT_EQ(p.Thmin, 1.0f);
+        EXPECT_FLOAT_EQ(p.Step, 0.02f);
+        EXPECT_FLOAT_EQ(p.Thmax, 150.0f);
+        EXPECT_FLOAT_EQ(p.Cthm, 0.91f);
+        EXPECT_FLOAT_EQ(p.Bkpos, 40.0f);
+        EXPECT_FLOAT_EQ(p.Wdt, 8.0f);
+        EXPECT_FLOAT_EQ(p.Global_Codes[13], 0.0f);
+        EXPECT_FALSE(p.Vary_Switch);
+    }
+    EXPECT_EQ(Phase_Records[2].Nat, 0);
+    EXPECT_EQ(Atom_Records[5].Atom, "");
+    EXPECT_FALSE(Engine_Error_Flag);
+    EXPECT_EQ(Engine_Error_Text, "");
+}
+
+TEST_F(ResetRunArrays, ClearsTheDynamicArraysButTheWeightingRecords) {
+    EXPECT_EQ(NAMPAR[0], "");
+    EXPECT_FLOAT_EQ(VALX[3], 0.0f);
+    EXPECT_FLOAT_EQ(Y[10], 0.0f);
+    EXPECT_EQ(IREFS[2], 0);
+    EXPECT_EQ(Code_ph[4], 1);
+    EXPECT_EQ(Code_ph[Code_ph.size() - 1], 1);
+    EXPECT_FLOAT_EQ(WGHT[1].Coefficient[0], 0.9f);
+}
+
+TEST_F(ResetRunArrays, KeepsWhatIsReadBeforeIt) {
+    EXPECT_EQ(Run_Flags.Title, "earlier run");
+    EXPECT_FLOAT_EQ(Run_Flags.Current_Global_Chi2, 3.5f);
+    EXPECT_EQ(Run_Flags.NPATT, 2);
+    EXPECT_EQ(Pattern_Records[1].Flag, 0);
+    EXPECT_FLOAT_EQ(Pattern_Records[1].W_PAT, 0.25f);
+    EXPECT_EQ(Pattern_Records[1].Resolution_File_Name, "bank2.irf");
+    EXPECT_EQ(CODFIL[1], "data1");
+}
+
+}  // namespace
+}  // namespace korvane

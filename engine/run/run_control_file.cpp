@@ -1,0 +1,101 @@
+#include "run/run_control_file.h"
+
+#include <string>
+
+#include "control_file/read_control_file.h"
+#include "files/run_files.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "state/pattern_records.h"
+#include "state/run_flags.h"
+#include "state/run_log.h"
+#include "state/run_stamp.h"
+#include "state/run_warnings.h"
+#include "text/findfmt.h"
+#include "text/fixed_text.h"
+
+namespace korvane {
+
+namespace ftext = odx::ftext;
+
+namespace {
+
+constexpr int listing_unit = 7;
+constexpr int summary_unit = 8;
+
+void to_listings(std::string_view line) {
+    rt::write_record(listing_unit, line);
+    rt::write_record(summary_unit, line);
+}
+
+void stop_on_file_error() {
+    if (Engine_Error_Flag) Stop_Warning(Engine_Error_Text, 1);
+}
+
+void banner() {
+    const std::string stars = "        **********************************************************";
+    for (const std::string& line : {
+             std::string(), std::string(), stars,
+             ftext::cat({"        ** PROGRAM ", Program_Name, " ", Program_Version, " **"}), stars,
+             std::string("                       M U L T I -- P A T T E R N                 "),
+             std::string("            Rietveld, Profile Matching & Integrated Intensity     "),
+             std::string("                 Refinement of X-ray and/or Neutron Data"), std::string(), std::string()})
+        to_listings(line);
+}
+
+// " => START Date:dd/mm/yyyy  Time => hh:mm:ss.sss" and its END twin.
+std::string date_line(std::string_view head) {
+    return ftext::cat({head, Stamp_Date(Date_Time_Values), "  Time => ", Stamp_Time(Date_Time_Values)});
+}
+
+// The reader's or the set-up's failure: its message lines, then the stop.
+void stop_with_messages(std::string_view head) {
+    Write_Message(head);
+    const auto& m = odx::FindFMT_Message_Lines;
+    for (int i = 0; i < m.nlines && i < static_cast<int>(m.line.size()); ++i) Write_Message(m.line[i]);
+    Stop_Warning(" Program interrupted", 1);
+}
+
+}  // namespace
+
+void Run_Control_File(int mode, std::optional<int> option) {
+    Report_CPU_Time(1);
+    Open_Run_File(mode == 1 ? -1 : 1, 1, 0);
+    stop_on_file_error();
+    Open_Run_File(2, 1, 0);
+    stop_on_file_error();
+
+    banner();
+    std::string date, time;
+    Date_Time_Text(date, time);
+    to_listings(ftext::cat({Run_Date_Time, std::string(Run_Date_Time_Length - std::min(Run_Date_Time.size(),
+                                                                                         Run_Date_Time_Length),
+                                                           ' ')}));
+    to_listings("");
+    Write_Message(" ");
+    Write_Message(date_line(" => START Date:"));
+    to_listings(ftext::cat({" => PCR file code: ", ftext::trim_right(CODFIL[0])}));
+    Write_Message(" => Reading control file *.PCR ...");
+
+    Read_Control_File(option);
+    stop_on_file_error();
+    if (odx::FindFMT_Status != 0) stop_with_messages(" Error reading the PCR file:");
+    if (Run_Flags.NPATT >= 2) Open_Run_File(1000, 0, 0);
+
+    // The run set-up, the refinement cycles or searches and the end-of-run report come
+    // here; until they are part of the engine the run ends after the reading.
+    Write_Message(" => Control file read: run set-up, refinement and final report are not available yet");
+
+    if (Extinction_Warning.Set) Write_Message(ftext::fit(Extinction_Warning.Line, 120));
+
+    Report_CPU_Time(2);
+    Date_Time_Text(date, time);
+    to_listings("");
+    to_listings(ftext::cat({" => Run finished at: ", Run_Date_Time}));
+    Write_Message(" ");
+    Write_Message(date_line(" => END   Date:"));
+    rt::close(listing_unit);
+    rt::close(summary_unit);
+}
+
+}  // namespace korvane

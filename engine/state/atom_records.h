@@ -1,0 +1,79 @@
+#pragma once
+// The atom table of all phases (phase p owns the entries after the atoms of phases
+// 1 to p-1), the SASH and multipolar species records that atoms point to through
+// Spc, and the per-phase atom-side fields: cell transformation and the flags of the
+// propagation vectors named by magnetic atoms. Containers are 0-based: atom n is
+// Atom_Records[n-1], column j of an atom is [j-1].
+#include <array>
+#include <string>
+
+#include "geometry3d/vec3_types.h"
+
+namespace korvane {
+
+inline constexpr int NATS = 830;                  // atoms of all phases
+inline constexpr int N_Atom_Columns = 64;         // parameter columns of an atom
+inline constexpr int Max_Moment_Blocks = 6;       // extra moment blocks (Nki) that fit 64 columns
+inline constexpr int Max_SASH_Terms = 12;
+inline constexpr int Atom_Phases = 16;            // = NPHT
+inline constexpr int Max_K_Flags = 384;           // propagation vectors a phase can name
+
+struct Atom_Record {
+    std::string Atom;   // label, 6
+    std::string Typ;    // species, 4
+    std::array<float, N_Atom_Columns> Atom_Parameter_Table{};
+    std::array<float, N_Atom_Columns> Atom_Code_Table{};   // refinement codes, 0 = fixed
+    // [0] the magnetic flag (rigid bodies: KIND), [k] Dep of extra moment block k.
+    std::array<int, 1 + Max_Moment_Blocks> Mag{};
+    // [0] the propagation vector of the moment (rigid bodies: DEG), [k] Dvek of block k.
+    std::array<int, 1 + Max_Moment_Blocks> Vek{};
+    int In = 0, Fin = 0;
+    int N_t = 0;
+    int Nki = 0;
+    int Spc = 0;
+    std::string Atom_Comment;   // 80
+};
+
+struct SASH_Record {
+    std::string Type_Word;   // "ylmp" or "klj", lower case
+    int Term_Count = 0;
+    std::array<std::array<int, 3>, Max_SASH_Terms> Term_Indexes{};
+    odx::Mat3 Orientation{};
+};
+
+struct Multipole_Record {
+    bool Frame_Flag = false;       // local frame given by atoms
+    std::string Frame_Text;        // 80
+    std::array<int, 6> Radial_Exponents{};
+    float Rotation_Angle = 0.0f;
+    odx::Vec3 Rotation_Axis{};
+};
+
+// Cell transformation of a phase: (a',b',c') from M and the origin shift.
+struct Cell_Transformation_Record {
+    odx::Mat3 M{};
+    odx::Vec3 Origin_Shift{};
+};
+
+// ---- Module state
+inline std::array<Atom_Record, NATS> Atom_Records{};
+// Record n (1-based, as stored in Spc) is [n-1]; the counts are the records used.
+inline std::array<SASH_Record, NATS> SASH_Records{};
+inline int SASH_Count = 0;
+inline std::array<Multipole_Record, NATS> Multipole_Records{};
+inline int Multipole_Count = 0;
+
+inline std::array<Cell_Transformation_Record, Atom_Phases> Cell_Transformation{};
+// Indexed [phase-1][v] by the vector number itself, v = 0..384 (entry 0 of
+// Dependent_K_Flags is the phase's own entry; entry 0 of Magnetic_K_Flags is unused).
+inline std::array<std::array<int, Max_K_Flags + 1>, Atom_Phases> Magnetic_K_Flags{};
+inline std::array<std::array<int, Max_K_Flags + 1>, Atom_Phases> Dependent_K_Flags{};
+
+// Set when the angles of a rigid-body phase given in degrees (DEG > 0) are held in
+// radians (the run set-up converts them); the control-file writer turns them back once.
+inline std::array<bool, Atom_Phases> Rigid_Body_Angles_In_Radians{};
+
+// Starting values: texts blank, numbers 0, both record counters 0.
+void Reset_Atom_Records();
+
+}  // namespace korvane

@@ -1,0 +1,131 @@
+#include "state/data_model_copies.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "state/atom_records.h"
+#include "state/parameter_numbers.h"
+#include "state/pattern_columns.h"
+#include "state/pattern_point_arrays.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/reflection_list_arrays.h"
+#include "state/run_flags.h"
+#include "state/run_log.h"
+
+namespace korvane {
+
+namespace {
+
+int atoms_of_phases(int first, int last) {
+    int n = 0;
+    for (int p = first; p <= last; ++p) n += Phase_Records[p - 1].Nat;
+    return n;
+}
+
+// Everything kept for pattern slot p (0-based), so that a failed growth can put the
+// new slot back as it was.
+struct Pattern_Slot {
+    Pattern_Record record;
+    std::string code, extension;
+    std::array<Phase_Pattern_Record, NPHT> phase{};
+    std::array<Phase_Pattern_Slots, NPHT> slots{};
+    std::array<std::array<int, N_Phase_Slots>, NPHT> numbers{};
+};
+
+void take_slot(int p, Pattern_Slot& s) {
+    s.record = Pattern_Records[p];
+    s.code = CODFIL[p + 1];
+    s.extension = Data_Extension[p];
+    for (int j = 0; j < NPHT; ++j) {
+        s.phase[j] = Phase_Records[j].Pattern[p];
+        s.slots[j] = Phase_Pattern_Parameters[j][p];
+        s.numbers[j] = Phase_Pattern_Numbers[j][p];
+    }
+}
+
+void copy_slot(int from, int to) {
+    Pattern_Records[to] = Pattern_Records[from];
+    CODFIL[to + 1] = CODFIL[from + 1];
+    Data_Extension[to] = Data_Extension[from];
+    for (int j = 0; j < NPHT; ++j) {
+        Phase_Records[j].Pattern[to] = Phase_Records[j].Pattern[from];
+        Phase_Pattern_Parameters[j][to] = Phase_Pattern_Parameters[j][from];
+        Phase_Pattern_Numbers[j][to] = Phase_Pattern_Numbers[j][from];
+    }
+}
+
+template <class T>
+void copy_column(Dyn_Array<T>& a, int from, int to) {
+    if (from >= a.columns() || to >= a.columns()) return;
+    const auto source = a.column(from);
+    std::copy(source.begin(), source.end(), a.column(to).begin());
+}
+
+}  // namespace
+
+bool Copy_Phase(int k) {
+    const int nph = Run_Flags.Nph;
+    if (nph >= NPHT) {
+        Write_Message(" => Error copying the Phase. You already have the maximum number of phases allowed!");
+        return false;
+    }
+    if (k < 1 || k > nph) return false;
+    const int total = atoms_of_phases(1, nph);
+    const int nat = Phase_Records[k - 1].Nat;
+    if (total + nat > NATS) {
+        Write_Message(" => Error copying the Phase. The maximum number of atoms allowed was superada!");
+        return false;
+    }
+    const int offset = atoms_of_phases(1, k - 1);
+    const int s = nph;  // slot Nph + 1
+    Phase_Records[s] = Phase_Records[k - 1];  // the space-group records are copied, never shared
+    Phase_Pattern_Parameters[s] = Phase_Pattern_Parameters[k - 1];
+    Phase_Pattern_Numbers[s] = Phase_Pattern_Numbers[k - 1];
+    Propagation_Vector_Numbers[s] = Propagation_Vector_Numbers[k - 1];
+    Cell_Transformation[s] = Cell_Transformation[k - 1];
+    Magnetic_K_Flags[s] = Magnetic_K_Flags[k - 1];
+    Dependent_K_Flags[s] = Dependent_K_Flags[k - 1];
+    for (int a = 0; a < nat; ++a) {
+        Atom_Records[total + a] = Atom_Records[offset + a];
+        Atom_Numbers[total + a] = Atom_Numbers[offset + a];
+    }
+    return true;
+}
+
+bool Duplicate_Pattern(int k) {
+    const int npatt = Run_Flags.NPATT;
+    if (npatt >= Pattern_Limit) {
+        Write_Message(" => Error copying the Pattern. You already have the maximum number of patterns allowed!");
+        return false;
+    }
+    if (k < 1 || k > npatt) return false;
+    // The slot as it was, put back when the arrays cannot grow (held on the heap: large).
+    const auto kept_slot = std::make_unique<Pattern_Slot>();
+    take_slot(npatt, *kept_slot);
+    const Pattern_Slot& kept = *kept_slot;
+    copy_slot(k - 1, npatt);
+    if (!Increase_Patterns()) {
+        Pattern_Records[npatt] = kept.record;
+        CODFIL[npatt + 1] = kept.code;
+        Data_Extension[npatt] = kept.extension;
+        for (int j = 0; j < NPHT; ++j) {
+            Phase_Records[j].Pattern[npatt] = kept.phase[j];
+            Phase_Pattern_Parameters[j][npatt] = kept.slots[j];
+            Phase_Pattern_Numbers[j][npatt] = kept.numbers[j];
+        }
+        return false;
+    }
+    const int from = k - 1, to = npatt;
+    copy_column(SPEC_REF, from, to);
+    copy_column(IREFS, from, to);
+    copy_column(extraSXinfo, from, to);
+    for (Dyn_Array<int>* a : {&MLT, &ICOD, &IHKL}) copy_column(*a, from, to);
+    for (Dyn_Array<float>* a : {&FF, &FHASEN, &HALFL, &HALFG, &GAM, &GGI, &CCI, &ALFI, &BETI, &SL_I, &DL_I, &ASFA,
+                                &BSFA, &FOBS, &SIGM, &CORR, &REFS, &TXV, &Y, &VAR, &YC, &BK})
+        copy_column(*a, from, to);
+    for (Dyn_Array<int>* a : {&KR, &IWW}) copy_column(*a, from, to);
+    return true;
+}
+
+}  // namespace korvane

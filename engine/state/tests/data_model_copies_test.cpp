@@ -1,0 +1,180 @@
+#include "state/data_model_copies.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "runtime/channels.h"
+#include "state/atom_records.h"
+#include "state/dimensions.h"
+#include "state/parameter_numbers.h"
+#include "state/pattern_columns.h"
+#include "state/pattern_point_arrays.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/refinement_arrays.h"
+#include "state/reflection_list_arrays.h"
+#include "state/run_flags.h"
+#include "state/run_log.h"
+
+namespace korvane {
+namespace {
+
+class DataModelCopiesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Deallocate_Refinement_Arrays();
+        for (auto& p : Phase_Records) p = Phase_Record{};
+        for (auto& a : Atom_Records) a = Atom_Record{};
+        Reset_Parameter_Numbers();
+        rt::open_write(40, "copies_log.txt");
+        Output_Unit = 40;
+    }
+    void TearDown() override {
+        Deallocate_Refinement_Arrays();
+        rt::close(40);
+        Output_Unit = 6;
+        MaxPOINT = Standard_MaxPOINT;
+        MaxREFLX = Standard_MaxREFLX;
+        MaxPARAM = Standard_MaxPARAM;
+        MaxOVERL = Standard_MaxOVERL;
+        Run_Flags.NPATT = 1;
+        Run_Flags.Nph = 1;
+        Pattern_Limit = 80;
+        for (auto& p : Phase_Records) p = Phase_Record{};
+        for (auto& a : Atom_Records) a = Atom_Record{};
+    }
+    std::string log() {
+        rt::close(40);
+        std::ifstream in("copies_log.txt");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Phases of the given atom counts, atoms labelled by phase and position.
+    static void phases(std::initializer_list<int> atoms) {
+        for (auto& p : Phase_Records) p = Phase_Record{};
+        Run_Flags.Nph = static_cast<int>(atoms.size());
+        int phase = 0, slot = 0;
+        for (int nat : atoms) {
+            Phase_Records[phase].Nat = nat;
+            Phase_Records[phase].Phase_Name = "phase " + std::to_string(phase + 1);
+            for (int a = 0; a < nat; ++a, ++slot) {
+                Atom_Records[slot].Atom = "P" + std::to_string(phase + 1) + "_" + std::to_string(a + 1);
+                Atom_Numbers[slot][0] = 100 * (phase + 1) + a;
+            }
+            ++phase;
+        }
+    }
+};
+
+TEST_F(DataModelCopiesTest, PhaseCopyGoesToTheNextSlotWithItsAtomsAtTheEnd) {
+    phases({2, 3});
+    Phase_Records[0].Space_Group.Multip = 4;
+    Phase_Records[0].Space_Group.SymopSymb = {"x,y,z", "-x,-y,-z"};
+    Phase_Pattern_Parameters[0][5].Value[7] = 4.75f;
+    Phase_Pattern_Numbers[0][5][7] = 12;
+    ASSERT_TRUE(Copy_Phase(1));
+    EXPECT_EQ(Run_Flags.Nph, 2);
+    EXPECT_EQ(Phase_Records[2].Phase_Name, "phase 1");
+    EXPECT_EQ(Phase_Records[2].Nat, 2);
+    EXPECT_EQ(Phase_Pattern_Parameters[2][5].Value[7], 4.75f);
+    EXPECT_EQ(Phase_Pattern_Numbers[2][5][7], 12);
+    EXPECT_EQ(Atom_Records[5].Atom, "P1_1");
+    EXPECT_EQ(Atom_Records[6].Atom, "P1_2");
+    EXPECT_EQ(Atom_Numbers[6][0], 101);
+    EXPECT_EQ(Atom_Records[2].Atom, "P2_1");  // phase 2 untouched
+    // The copy owns its group: changing it leaves the source alone.
+    Phase_Records[2].Space_Group.SymopSymb[1] = "x,-y,z";
+    EXPECT_EQ(Phase_Records[0].Space_Group.SymopSymb[1], "-x,-y,-z");
+}
+
+TEST_F(DataModelCopiesTest, PhaseCopyOfALaterPhaseTakesItsOwnAtoms) {
+    phases({2, 3});
+    ASSERT_TRUE(Copy_Phase(2));
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(Atom_Records[5 + a].Atom, "P2_" + std::to_string(a + 1));
+    EXPECT_EQ(Phase_Records[2].Nat, 3);
+}
+
+TEST_F(DataModelCopiesTest, PhaseWithoutAtomsCopiesItsDescriptionOnly) {
+    phases({0});
+    ASSERT_TRUE(Copy_Phase(1));
+    EXPECT_EQ(Phase_Records[1].Phase_Name, "phase 1");
+    EXPECT_EQ(Atom_Records[0].Atom, "");
+}
+
+TEST_F(DataModelCopiesTest, PhaseCopyLimits) {
+    phases({770, 30});  // 800 atoms: a phase of 30 fits exactly
+    ASSERT_TRUE(Copy_Phase(2));
+    phases({769, 31});
+    EXPECT_FALSE(Copy_Phase(2));
+    EXPECT_EQ(Phase_Records[2].Nat, 0);
+    phases({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+    EXPECT_TRUE(Copy_Phase(15));
+    EXPECT_EQ(Phase_Records[15].Phase_Name, "phase 15");
+    Run_Flags.Nph = 16;
+    EXPECT_FALSE(Copy_Phase(1));
+    EXPECT_EQ(log(),
+              " => Error copying the Phase. The maximum number of atoms allowed was superada!\n"
+              " => Error copying the Phase. You already have the maximum number of phases allowed!\n");
+}
+
+class PatternCopyTest : public DataModelCopiesTest {
+protected:
+    void allocate(int npatt) {
+        MaxPARAM = 2;
+        MaxOVERL = 2;
+        MaxREFLX = 3;
+        MaxPOINT = 4;
+        Run_Flags.NPATT = npatt;
+        Allocate_Refinement_Arrays();
+        for (int p = 0; p < npatt; ++p) {
+            CODFIL[p + 1] = "data" + std::to_string(p + 1);
+            Data_Extension[p] = ".dat";
+            Pattern_Records[p].Resolution_File_Name = "res" + std::to_string(p + 1) + ".irf";
+            Pattern_Records[p].W_PAT = 0.5f + static_cast<float>(p);
+            Pattern_Records[p].Global_Codes[0] = 11.0f + static_cast<float>(p);
+            Phase_Pattern_Parameters[0][p].Code[5] = 21.0f + static_cast<float>(p);
+            for (int i = 0; i < MaxPOINT; ++i) Y(i, p) = 10.0f * (p + 1) + i;
+            for (int r = 0; r < MaxREFLX; ++r) FF(r, p) = 100.0f * (p + 1) + r;
+        }
+    }
+};
+
+TEST_F(PatternCopyTest, CopyGoesBehindTheLastPatternWithItsColumns) {
+    allocate(2);
+    ASSERT_TRUE(Duplicate_Pattern(1));
+    EXPECT_EQ(Run_Flags.NPATT, 2);
+    EXPECT_EQ(CODFIL[3], "data1");
+    EXPECT_EQ(Data_Extension[2], ".dat");
+    EXPECT_EQ(Pattern_Records[2].Resolution_File_Name, "res1.irf");
+    EXPECT_EQ(Pattern_Records[2].W_PAT, 0.5f);
+    EXPECT_EQ(Pattern_Records[2].Global_Codes[0], 11.0f);
+    EXPECT_EQ(Phase_Pattern_Parameters[0][2].Code[5], 21.0f);
+    EXPECT_EQ(Y.columns(), 3);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Y(i, 2), 10.0f + i);
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(FF(r, 2), 100.0f + r);
+    EXPECT_EQ(FF(0, 1), 200.0f);
+}
+
+TEST_F(PatternCopyTest, LastPatternIsCopiedRightBehindIt) {
+    allocate(2);
+    ASSERT_TRUE(Duplicate_Pattern(2));
+    EXPECT_EQ(CODFIL[3], "data2");
+    EXPECT_EQ(FF(2, 2), 202.0f);
+}
+
+TEST_F(PatternCopyTest, AFullSetIsRefusedWithOneLine) {
+    allocate(1);
+    Pattern_Limit = 7;
+    Run_Flags.NPATT = 7;
+    EXPECT_FALSE(Duplicate_Pattern(1));
+    Run_Flags.NPATT = 1;
+    EXPECT_EQ(Y.columns(), 1);
+    EXPECT_EQ(log(), " => Error copying the Pattern. You already have the maximum number of patterns allowed!\n");
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,163 @@
+#include "state/pattern_columns.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "runtime/channels.h"
+#include "state/dimensions.h"
+#include "state/pattern_point_arrays.h"
+#include "state/refinement_arrays.h"
+#include "state/reflection_list_arrays.h"
+#include "state/run_flags.h"
+#include "state/run_log.h"
+
+namespace korvane {
+namespace {
+
+class PatternColumnsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Deallocate_Refinement_Arrays();
+        Allocated_Memory_Bytes = 0;
+        MaxPARAM = 2;
+        MaxOVERL = 2;
+        MaxREFLX = 4;
+        MaxPOINT = 5;
+        rt::open_write(40, "columns_log.txt");
+        Output_Unit = 40;
+    }
+    void TearDown() override {
+        Deallocate_Refinement_Arrays();
+        rt::close(40);
+        Output_Unit = 6;
+        MaxPOINT = Standard_MaxPOINT;
+        MaxREFLX = Standard_MaxREFLX;
+        MaxPARAM = Standard_MaxPARAM;
+        MaxOVERL = Standard_MaxOVERL;
+        Run_Flags.NPATT = 1;
+        Pattern_Limit = 80;
+    }
+    std::string log() {
+        rt::close(40);
+        std::ifstream in("columns_log.txt");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Allocates for npatt patterns and marks every element of column p with 10 (p+1) + row.
+    void allocate(int npatt) {
+        Run_Flags.NPATT = npatt;
+        Allocate_Refinement_Arrays();
+        for (int p = 0; p < npatt; ++p) {
+            for (int r = 0; r < MaxREFLX; ++r) {
+                IREFS(r, p) = 10 * (p + 1) + r;
+                extraSXinfo(r, p) = "p" + std::to_string(p + 1);
+                for (int k = 0; k < 6; ++k) REFS(r, k, p) = 100.0f * (p + 1) + k;
+            }
+            for (int i = 0; i < MaxPOINT; ++i) {
+                Y(i, p) = 10.0f * (p + 1) + i;
+                KR(i, p) = 10 * (p + 1) + i;
+            }
+        }
+        for (int p = 0; p < VAR.columns(); ++p)
+            for (int i = 0; i < MaxPOINT; ++i) VAR(i, p) = 10.0f * (p + 1) + i;
+    }
+    // Column c holds the marks of old pattern p (1-based).
+    void expect_column(int c, int p) {
+        for (int r = 0; r < MaxREFLX; ++r) {
+            EXPECT_EQ(IREFS(r, c), 10 * p + r);
+            EXPECT_EQ(extraSXinfo(r, c), "p" + std::to_string(p));
+            EXPECT_EQ(REFS(r, 5, c), 100.0f * p + 5);
+        }
+        for (int i = 0; i < MaxPOINT; ++i) {
+            EXPECT_EQ(KR(i, c), 10 * p + i);
+            EXPECT_EQ(Y(i, c), 10.0f * p + i);
+        }
+    }
+};
+
+TEST_F(PatternColumnsTest, DecreasingRemovesTheColumnAndShiftsTheRest) {
+    allocate(3);
+    ASSERT_TRUE(Decrease_Patterns(1));
+    EXPECT_EQ(IREFS.columns(), 2);
+    EXPECT_EQ(REFS.n3, 2);
+    expect_column(0, 2);
+    expect_column(1, 3);
+    EXPECT_EQ(VAR(0, 1), 30.0f);
+}
+
+TEST_F(PatternColumnsTest, DecreasingTheLastPatternKeepsTheOthersInPlace) {
+    allocate(3);
+    ASSERT_TRUE(Decrease_Patterns(3));
+    expect_column(0, 1);
+    expect_column(1, 2);
+}
+
+TEST_F(PatternColumnsTest, DownToOnePatternTheObservedArrayKeepsTwoColumns) {
+    allocate(2);
+    ASSERT_TRUE(Decrease_Patterns(1));
+    EXPECT_EQ(Y.columns(), 2);
+    EXPECT_EQ(VAR.columns(), 1);
+    EXPECT_EQ(YC.columns(), 1);
+    expect_column(0, 2);
+    EXPECT_EQ(Y(0, 1), 0.0f);
+    EXPECT_EQ(VAR(2, 0), 22.0f);
+}
+
+TEST_F(PatternColumnsTest, IncreasingAddsAnEmptyLastColumnAndLeavesTheRest) {
+    allocate(1);
+    const int weights = static_cast<int>(WGHT.size());
+    const int code_ph = Code_ph.columns();
+    ASSERT_TRUE(Increase_Patterns());
+    for (int columns : {IREFS.columns(), Y.columns(), VAR.columns(), REFS.columns(), IWW.columns()})
+        EXPECT_EQ(columns, 2);
+    expect_column(0, 1);
+    EXPECT_EQ(static_cast<int>(WGHT.size()), weights);
+    EXPECT_EQ(Code_ph.columns(), code_ph);
+    EXPECT_EQ(Run_Flags.NPATT, 1);
+}
+
+TEST_F(PatternColumnsTest, IncreaseThenDecreaseRestoresShapesDataAndMemory) {
+    allocate(3);
+    const int bytes = Allocated_Memory_Bytes;
+    ASSERT_TRUE(Increase_Patterns());
+    EXPECT_EQ(Allocated_Memory_Bytes - bytes, 168 * MaxREFLX + 28 * MaxPOINT);
+    Run_Flags.NPATT = 4;
+    ASSERT_TRUE(Decrease_Patterns(4));
+    Run_Flags.NPATT = 3;
+    EXPECT_EQ(Allocated_Memory_Bytes, bytes);
+    for (int p = 0; p < 3; ++p) expect_column(p, p + 1);
+    EXPECT_EQ(VAR.columns(), 3);
+    EXPECT_EQ(log(), "");
+}
+
+TEST_F(PatternColumnsTest, LimitsAreRefusedWithTheirLines) {
+    allocate(1);
+    EXPECT_FALSE(Decrease_Patterns(1));
+    Run_Flags.NPATT = 80;
+    EXPECT_FALSE(Increase_Patterns());
+    Pattern_Limit = 7;
+    Run_Flags.NPATT = 7;
+    EXPECT_FALSE(Increase_Patterns());
+    Run_Flags.NPATT = 1;
+    expect_column(0, 1);
+    EXPECT_EQ(log(),
+              " => Error decreasing the number of Patterns. You have 0 Patterns to delete!\n"
+              " => Error increasing the number of Patterns. You have the maximum possible!\n"
+              " => Error increasing the number of Patterns. You have the maximum possible!\n");
+}
+
+TEST_F(PatternColumnsTest, SeventyNineGrowToEighty) {
+    MaxREFLX = 1;
+    MaxPOINT = 1;
+    allocate(79);
+    ASSERT_TRUE(Increase_Patterns());
+    EXPECT_EQ(IREFS.columns(), 80);
+    expect_column(78, 79);
+}
+
+}  // namespace
+}  // namespace korvane
