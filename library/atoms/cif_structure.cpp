@@ -1,4 +1,5 @@
 #include "atoms/cif_structure.h"
+#include "atoms/site_images.h"
 
 #include <algorithm>
 #include <array>
@@ -504,7 +505,7 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     const float m = std::max(1.0f, static_cast<float>(spg.Multip));
     for (int k = 0; k < atoms.N_Atoms; ++k) {
         Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(k)];
-        a.Mult = Site_Multiplicity(a.Coords, spg);
+        a.Mult = Merged_Site_Multiplicity(a.Coords, spg);
         const float q = a.Occ * static_cast<float>(a.Mult) / m;
         a.Occ = q >= 1.0e-5f ? q : static_cast<float>(a.Mult) / m;
         if (a.Thermal_Kind == "isotr") {
