@@ -511,6 +511,7 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
         if (a.Thermal_Kind == "isotr") {
             a.Biso = a.U_Equiv * eight_pi2;
         } else if (a.Thermal_Kind == "aniso") {
+            cfl_detail::Set_Equivalent_Isotropic(cell, a);
             cfl_detail::Anisotropic_Terms_To_Betas(cell, a);
         } else {
             a.Biso = a.U_Equiv * eight_pi2;
