@@ -225,7 +225,6 @@ TEST_P(Round_Trip, ReadWriteReadKeepsTheRecordsAndAWrittenFileIsStable) {
     ASSERT_EQ(read_pcr_fixture(name), 0) << messages();
     const Records first = snapshot();
     const std::string w1 = write_to("first.pcr");
-    if (std::getenv("SHOW_PCR")) std::cerr << w1;
     ASSERT_EQ(read_pcr_file("first.pcr", name.substr(0, name.find('.'))), 0) << messages() << w1;
     const Records second = snapshot();
     compare(first, second, 6.0e-4f);
