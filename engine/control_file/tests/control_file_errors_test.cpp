@@ -279,8 +279,9 @@ TEST(ControlFileErrors, ValuesBeforeTheFailureStayRead) {
     EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 9);
 }
 
-// Numbers of the fixtures changed at random (a fixed sequence): whatever the outcome, the
-// reading ends with a status, and a failure always leaves its message.
+// Numbers of the fixtures changed at random, and lines left out or repeated (a fixed
+// sequence): whatever the outcome, the reading ends with a status, and a failure always
+// leaves its message.
 TEST(ControlFileErrors, SpoiltNumbersNeverCrashTheReader) {
     struct Stopped {};
     const auto previous = rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
@@ -306,6 +307,20 @@ TEST(ControlFileErrors, SpoiltNumbersNeverCrashTheReader) {
                 if (read_pcr_text(text) != 0) EXPECT_GE(odx::FindFMT_Message_Lines.nlines, 1) << fixture << " " << trial;
             } catch (const Stopped&) {
                 // A stop box ended the run: a legitimate end for some inputs.
+            }
+            rt::close(Pcr_Unit);
+        }
+        // One line left out, or said twice.
+        const std::vector<std::string> lines = file_lines(data_path(fixture));
+        for (int trial = 0; trial < 20; ++trial) {
+            std::vector<std::string> changed = lines;
+            const std::size_t k = 1 + next(static_cast<std::uint32_t>(lines.size() - 1));
+            if (trial % 2 == 0) changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(k));
+            else changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(k), lines[k]);
+            try {
+                if (read_pcr_text(join_lines(changed, changed.size())) != 0)
+                    EXPECT_GE(odx::FindFMT_Message_Lines.nlines, 1) << fixture << " line " << k;
+            } catch (const Stopped&) {
             }
             rt::close(Pcr_Unit);
         }
