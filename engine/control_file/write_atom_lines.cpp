@@ -418,7 +418,8 @@ void Write_Phase_Atoms(int phase) {
     Phase_Atoms pa{phase, 0, std::max(r.Nat, 0)};
     for (int q = 1; q < phase; ++q) pa.offset += Phase(q).Nat;
     if (pa.offset + pa.nat > NATS) return;
-    if (r.Layer_Axis >= 1 && r.Layer_Axis <= 3) {
+    // The coordinate along a layer axis goes back to the file in the units it was read in.
+    if (r.Layer_Axis >= 1 && r.Layer_Axis <= 3 && Layer_Coordinates_Fractional[static_cast<std::size_t>(phase - 1)]) {
         const auto i = static_cast<std::size_t>(r.Layer_Axis - 1);
         const float length = r.Cell.lengths[i] > 0.0f ? r.Cell.lengths[i] : r.Pattern[0].Phase_Pattern_Cell[i];
         pa.mult[static_cast<std::size_t>(r.Layer_Axis - 1)] = length;

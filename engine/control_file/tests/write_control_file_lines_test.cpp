@@ -183,3 +183,29 @@ TEST(WriteControlFile, InPlaceWriteReplacesTheFileOpenOnUnitOne) {
 
 }  // namespace
 }  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+TEST(WriteControlFile, LaueSetsComeBackWithSpectrumAbsorptionAndEfficiency) {
+    copy_data_files();
+    ASSERT_EQ(read_pcr_fixture("laue_sets.pcr"), 0) << messages();
+    Run_Flags.Title = "Ruby, written back";
+    written_lines();
+    ASSERT_EQ(read_pcr_file("written.pcr", "laue_sets"), 0) << messages();
+    const Pattern_Record& p = pattern(1);
+    ASSERT_EQ(p.SX_File_Names.size(), 2u);
+    EXPECT_EQ(p.SX_File_Names[1], "neut_b.dat");
+    EXPECT_EQ(p.Inc_Spect, 3);
+    EXPECT_FLOAT_EQ(p.Spectrum_Wavelength[2], 2.4f);
+    EXPECT_FLOAT_EQ(global_value(1, 43), 0.9f);   // flux of the third wavelength
+    EXPECT_FLOAT_EQ(global_code(1, 43), 1.0f);    // refined through VARY flux_3
+    EXPECT_FLOAT_EQ(global_value(1, 16), 0.4f);   // absorption D
+    EXPECT_FLOAT_EQ(global_value(1, 40), 0.75f);  // last vertical Chebychev term
+    EXPECT_FLOAT_EQ(global_value(1, 12), 0.002f); // last efficiency coefficient
+    EXPECT_FLOAT_EQ(p.Thmax, 0.75f);
+    EXPECT_EQ(Phase_Records[0].Cell_Info_Text, "# 295 K");
+}
+
+}  // namespace
+}  // namespace korvane::testing
