@@ -205,8 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
         Limit_Case{"cw_xray.pcr", flag_line, "   0   7   1", "   0   7  17",
                    " Number of phases:  17  Maximum: 16\n"},
         Limit_Case{"multi_pattern.pcr", "NPATT", "NPATT   2", "NPATT  81",
-                   " => Please check your input file at line:      2\n"
-                   " The number of patterns on the NPATT line must be 1 to 80 !\n"},
+                   " The number of patterns on the NPATT line must be 1 to 80 !\n"
+                   " => Please check your input file at line:      2 !\n"},
         Limit_Case{"limits.pcr", "   0   0   1   0   1   0   0   0   2", "   0   0   2   1  10", "   0   0  31   1  10",
                    " Error reading the 31 linear restraints#\n"
                    " Maximum number of linear restraints: 30\n"},
