@@ -14,6 +14,7 @@
 #include "state/phase_records.h"
 #include "state/resolution_records.h"
 #include "state/run_flags.h"
+#include "state/run_mode.h"
 
 namespace korvane::testing {
 namespace {
@@ -300,6 +301,46 @@ TEST(WriteControlFile, TimeOfFlightShowsResolutionTermsPlusShiftsOnlyWithAResolu
         EXPECT_EQ(has_line_starting(lines, "!  Instrumental alpha & beta interpolated"), c.alpha_list_note) << why;
     }
     Resolution_Records[0] = Resolution_Record{};
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+TEST(WriteControlFile, MagneticDomainCommandsCarryTheCurrentPopulationsAndTheTwinTag) {
+    ASSERT_EQ(read_pcr_fixture("phase_several.pcr"), 0) << messages();
+    const int set = Phase_Records[2].Domain_Set_Number;
+    ASSERT_GE(set, 1);
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[static_cast<std::size_t>(set - 1)];
+    d.Population[0][0] = 0.65432f;
+    d.Twin = true;
+    const auto lines = written_lines();
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), "MAGDOM  u,v,w,-1 :   0.65432   71.00    TWIN") != lines.end());
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), "MAGDOM  -u,-v,w,-1 :   0.40000  -71.00    TWIN") != lines.end());
+}
+
+TEST(WriteControlFile, SequentialSeriesMovesEachDataFileToTheNextExistingNumber) {
+    struct Case {
+        std::vector<std::string> existing;
+        std::string written;
+    };
+    const std::vector<Case> cases = {{{"run_0043.dat"}, "run_0043.dat"}, {{}, "run_0041.dat"}};
+    for (const Case& c : cases) {
+        copy_data_files();
+        ASSERT_EQ(read_pcr_fixture("multi_pattern.pcr"), 0) << messages();
+        for (const std::string& f : c.existing) std::ofstream(f) << "\n";
+        CODFIL[1] = "run_0041";
+        Data_Extension[0] = ".dat";
+        Sequential_Mode = 1;
+        Multi_Pattern_Flag = true;
+        const auto lines = written_lines();
+        Sequential_Mode = 0;
+        Multi_Pattern_Flag = false;
+        EXPECT_EQ(line_after(lines, "!File names of data(patterns) files"), c.written);
+        for (const std::string& f : c.existing) std::filesystem::remove(f);
+    }
 }
 
 }  // namespace
