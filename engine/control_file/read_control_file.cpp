@@ -377,8 +377,8 @@ bool read_file_head(int& lines_read) {
     if (head == "npatt" || head == "NPATT") {
         int npatt = 0;
         if (!Read_Free(rec.substr(5, 10), npatt) || npatt < 1 || npatt > Max_Patterns) {
-            Set_Pcr_Error({rt::format("(a,i6)", " => Please check your input file at line: ", lines_read),
-                           rt::format("(a,i3,a)", " The number of patterns on the NPATT line must be 1 to", Max_Patterns, " !")});
+            Set_Pcr_Error({rt::format("(a,i3,a)", " The number of patterns on the NPATT line must be 1 to", Max_Patterns, " !"),
+                           rt::format("(a,i6,a)", " => Please check your input file at line: ", lines_read, " !")});
             return false;
         }
         Run_Flags.NPATT = npatt;

@@ -152,9 +152,10 @@ void Write_Global_Lines() {
             f.Nre, f.Cry, q.Uni, q.Cor, opt_written(), aut);
         if (q.Iwg == 3) weighting_line(1);
     } else {
-        std::string head = rt::format("(a,i5,6x)", "NPATT  ", f.NPATT);
-        for (int p = 1; p <= f.NPATT; ++p) head += rt::format("(i2)", Pattern(p).Flag);
-        Line(Trim(head) + " <- Flags for patterns (1:refined, 0: excluded)");
+        // One record, so that the blanks before the flags stay where the reader looks.
+        std::vector<int> flags;
+        for (int p = 1; p <= f.NPATT; ++p) flags.push_back(Pattern(p).Flag);
+        Line(Trim(rt::format("(a,i5,6x,80i2)", "NPATT  ", f.NPATT, flags)) + " <- Flags for patterns (1:refined, 0: excluded)");
         std::string w = "W_PAT  ";
         for (int p = 1; p <= f.NPATT; ++p) w += rt::format("(f6.3)", Pattern(p).W_PAT);
         Line(w);
@@ -218,6 +219,7 @@ void Write_Control_File_To_Unit(int unit) {
 }
 
 void Write_Control_File() {
+    Control_File_Error_State = {};
     int unit = Pcr_Unit;
     if (Run_Flags.Pcr == 1) {
         std::string name = rt::unit_file_name(Pcr_Unit);

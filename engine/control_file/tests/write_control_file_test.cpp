@@ -72,7 +72,9 @@ void compare(const Records& x, const Records& y, float tol) {
     Compare c{tol, "run"};
     {
         const auto &a = x.flags, &b = y.flags;
-        NUM(NPATT); NUM(Nph); NUM(Dum); NUM(Ias); NUM(Nre); NUM(Cry); NUM(Mat); NUM(Pcr); NUM(NLI); NUM(Rpa); NUM(Sym);
+        NUM(NPATT); NUM(Nph); NUM(Dum); NUM(Ias); NUM(Nre); NUM(Cry); NUM(Mat); NUM(Pcr); NUM(NLI); NUM(Sym);
+        // Rpa -5 and -3 are written as -2.
+        c.num(a.Rpa == -5 || a.Rpa == -3 ? -2 : a.Rpa, b.Rpa, "Rpa");
         NUM(Sho); NUM(NCY); NUM(Eps); NUM(R_at); NUM(R_an); NUM(R_pr); NUM(R_gl); NUM(Refined_Parameter_Count);
         NUM(Nconfg); NUM(Nsolu); NUM(Num_Ref); NUM(Nscalef); NUM(T_ini); NUM(Anneal); NUM(Accept); NUM(NumTemps);
         NUM(NumThCyc); NUM(InitConf); NUM(NAlgor); NUM(ISwap); NUM(Var_Real_Imag); NUM(SX_Lambda); NUM(itypd);
@@ -223,7 +225,6 @@ TEST_P(Round_Trip, ReadWriteReadKeepsTheRecordsAndAWrittenFileIsStable) {
     ASSERT_EQ(read_pcr_fixture(name), 0) << messages();
     const Records first = snapshot();
     const std::string w1 = write_to("first.pcr");
-    if (std::getenv("SHOW_PCR")) std::cerr << w1;
     ASSERT_EQ(read_pcr_file("first.pcr", name.substr(0, name.find('.'))), 0) << messages() << w1;
     const Records second = snapshot();
     compare(first, second, 6.0e-4f);

@@ -1,0 +1,442 @@
+// Lines of the control-file writer that the file format fixes: the pattern-flag line,
+// output flags, mode-amplitude summaries, domain fractions, scale-factor lines, the
+// layout choice and the opening of the ".new" file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "control_file/tests/control_file_fixture.h"
+#include "control_file/write_control_file.h"
+#include "runtime/channels.h"
+#include "state/atom_records.h"
+#include "state/phase_records.h"
+#include "state/resolution_records.h"
+#include "state/run_flags.h"
+#include "state/run_mode.h"
+
+namespace korvane::testing {
+namespace {
+
+std::vector<std::string> written_lines() {
+    constexpr int unit = 42;
+    EXPECT_TRUE(rt::open_write(unit, "written.pcr").ok());
+    Write_Control_File_To_Unit(unit);
+    rt::close(unit);
+    return file_lines("written.pcr");
+}
+
+// The line after the first line that begins with head.
+std::string line_after(const std::vector<std::string>& lines, const std::string& head, int offset = 1) {
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].rfind(head, 0) == 0 && k + static_cast<std::size_t>(offset) < lines.size())
+            return lines[k + static_cast<std::size_t>(offset)];
+    return "<none>";
+}
+
+bool has_line_starting(const std::vector<std::string>& lines, const std::string& head) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+}
+
+void copy_data_files() {
+    for (const char* data : {"xray_a.dat", "neut_b.dat"}) copy_to_cwd(data);
+}
+
+TEST(WriteControlFile, PatternFlagLineKeepsItsColumnsBeforeTheComment) {
+    copy_data_files();
+    ASSERT_EQ(read_pcr_fixture("multi_pattern.pcr"), 0) << messages();
+    Run_Flags.NPATT = 3;
+    pattern(1).Flag = 1;
+    pattern(2).Flag = 0;
+    pattern(3).Flag = 1;
+    const auto lines = written_lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "NPATT      3       1 0 1 <- Flags for patterns (1:refined, 0: excluded)");
+}
+
+TEST(WriteControlFile, OutputFlagsWriteRpaMinusFiveAndMinusThreeAsMinusTwo) {
+    struct Case {
+        int rpa, written;
+    };
+    for (const Case c : {Case{-5, -2}, Case{-3, -2}, Case{2, 2}, Case{0, 0}}) {
+        ASSERT_EQ(read_pcr_fixture("cw_xray.pcr"), 0) << messages();
+        Run_Flags.Rpa = c.rpa;
+        const auto lines = written_lines();
+        int mat = 0, pcr = 0, nli = 0, rpa = 99;
+        ASSERT_TRUE(rt::read_list_from(line_after(lines, "!Mat Pcr NLI Rpa"), mat, pcr, nli, rpa).ok());
+        EXPECT_EQ(rpa, c.written) << c.rpa;
+    }
+}
+
+TEST(WriteControlFile, AmplitudeSummaryFollowsTheRefinementFlags) {
+    struct Case {
+        std::vector<int> flags;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {{1, 1, 1, 1, 1}, "A_MODES    5        5"},
+        {{1, 0, 1, 1, 0}, "A_MODES    5     1 0 1 1 0"},
+        {{0, 0, 0}, "A_MODES    3       -3"},
+        {{1, -1, 0}, "A_MODES    3        1    1   -3"},
+        {{2, 1}, "A_MODES    2     2"},
+        {{-1, -1}, "A_MODES    2    -3"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(read_pcr_fixture("phase_symmetry_modes.pcr"), 0) << messages();
+        Phase_Record& r = Phase_Records[0];
+        r.Furth = static_cast<int>(c.flags.size());
+        r.Amplitude_Flags.fill(0);
+        std::copy(c.flags.begin(), c.flags.end(), r.Amplitude_Flags.begin());
+        const auto lines = written_lines();
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), c.line) != lines.end()) << c.line;
+    }
+}
+
+TEST(WriteControlFile, LastDomainFractionIsOneMinusTheOthersAndHasNoCode) {
+    ASSERT_EQ(read_pcr_fixture("integrated.pcr"), 0) << messages();
+    Phase_Record& r = Phase_Records[0];
+    r.N_Domains = 3;
+    Phase_Pattern_Slots& s = Phase_Pattern_Parameters[0][0];
+    s.Value[1] = 0.5f;   // domain 1
+    s.Value[2] = 0.3f;   // domain 2
+    s.Value[3] = 0.1f;   // the third is not taken from the store
+    const auto lines = written_lines();
+    EXPECT_EQ(line_after(lines, "!  Scale Factor + Domain Fractions "), "!    Scale           Dom1        Dom2        Dom3");
+    const std::string values = line_after(lines, "!  Scale Factor + Domain Fractions ", 2);
+    EXPECT_NE(values.find("    0.500000    0.300000    0.200000"), std::string::npos) << values;
+    EXPECT_EQ(line_after(lines, "!  Scale Factor + Domain Fractions ", 3).size(), 1u + 3u * 12u);
+}
+
+TEST(WriteControlFile, SevenDomainsMakeASecondGroupWithTwoDigitNumbers) {
+    ASSERT_EQ(read_pcr_fixture("integrated.pcr"), 0) << messages();
+    Phase_Records[0].N_Domains = 7;
+    const auto lines = written_lines();
+    EXPECT_EQ(line_after(lines, "!  Scale Factor + Domain Fractions "),
+              "!    Scale           Dom1        Dom2        Dom3        Dom4        Dom5");
+    EXPECT_EQ(line_after(lines, "!  Scale Factor + Domain Fractions ", 4), "!       Dom 6       Dom 7");
+    EXPECT_EQ(line_after(lines, "!  Scale Factor + Domain Fractions ", 6).size(), 13u);  // one code
+}
+
+TEST(WriteControlFile, EightScaleFactorsWriteTwoFullLines) {
+    ASSERT_EQ(read_pcr_fixture("integrated.pcr"), 0) << messages();
+    Phase_Records[0].N_Domains = 0;
+    Phase_Records[0].Pattern[0].Num_ScaleFact = 8;
+    const auto lines = written_lines();
+    EXPECT_TRUE(has_line_starting(lines, "!   Sc7        Sc8"));
+    EXPECT_FALSE(has_line_starting(lines, "!   Sc13"));
+    EXPECT_EQ(line_after(lines, "!   Sc7        Sc8").size(), 72u);
+}
+
+TEST(WriteControlFile, OnePatternFileKeepsTheCompactLayoutOnlyWithACommTitle) {
+    for (const bool comm : {true, false}) {
+        copy_data_files();
+        ASSERT_EQ(read_pcr_fixture("cw_xray.pcr"), 0) << messages();
+        Run_Flags.Title = comm ? "COMM corundum" : "Corundum";
+        const auto lines = written_lines();
+        EXPECT_EQ(has_line_starting(lines, "NPATT"), !comm);
+        EXPECT_EQ(has_line_starting(lines, "! Files => DAT-file: "), comm);
+    }
+}
+
+TEST(WriteControlFile, NoChiSquareLineUnlessPositive) {
+    ASSERT_EQ(read_pcr_fixture("cw_xray.pcr"), 0) << messages();
+    Run_Flags.Current_Global_Chi2 = 0.0f;
+    EXPECT_FALSE(has_line_starting(written_lines(), "! Current global Chi2"));
+    Run_Flags.Current_Global_Chi2 = 3.5f;
+    EXPECT_EQ(written_lines()[1], "! Current global Chi2 (Bragg contrib.) =      3.500    ");
+}
+
+TEST(WriteControlFile, NewFileLeavesTheControlFileAndFailureSetsTheErrorState) {
+    ASSERT_EQ(read_pcr_fixture("cw_xray.pcr"), 0) << messages();
+    Run_Flags.Pcr = 2;
+    Run_Flags.Title = "COMM to the new file";
+    CODFIL[0] = "out";
+    Control_File_Error_State = {};
+    Write_Control_File();
+    rt::close(Pcr_New_Unit);
+    EXPECT_FALSE(Control_File_Error_State.Flag);
+    EXPECT_EQ(read_pcr_file("out.new", "out"), 0) << messages();
+
+    std::filesystem::create_directory("blocked.new");
+    CODFIL[0] = "blocked";
+    Run_Flags.Pcr = 2;
+    Write_Control_File();
+    EXPECT_TRUE(Control_File_Error_State.Flag);
+    EXPECT_EQ(Control_File_Error_State.Status, 100);
+    EXPECT_EQ(Control_File_Error_State.Text, "Error opening file: blocked.new");
+}
+
+TEST(WriteControlFile, InPlaceWriteReplacesTheFileOpenOnUnitOne) {
+    std::filesystem::copy_file(data_path("cw_xray.pcr"), "inplace.pcr");
+    ASSERT_TRUE(rt::open_read(Pcr_Unit, "inplace.pcr").ok());
+    CODFIL[0] = "inplace";
+    CODFIL[1] = "inplace";
+    Data_Extension[0] = ".dat";
+    Read_Control_File();
+    ASSERT_EQ(odx::FindFMT_Status, 0) << messages();
+    Run_Flags.Title = "COMM rewritten in place";
+    Run_Flags.Pcr = 1;
+    Write_Control_File();
+    rt::close(Pcr_Unit);
+    EXPECT_EQ(file_lines("inplace.pcr").at(0), "COMM rewritten in place");
+    EXPECT_EQ(read_pcr_file("inplace.pcr", "inplace"), 0) << messages();
+    EXPECT_EQ(Run_Flags.Title, "COMM rewritten in place");
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+TEST(WriteControlFile, LaueSetsComeBackWithSpectrumAbsorptionAndEfficiency) {
+    copy_data_files();
+    ASSERT_EQ(read_pcr_fixture("laue_sets.pcr"), 0) << messages();
+    Run_Flags.Title = "Ruby, written back";
+    written_lines();
+    ASSERT_EQ(read_pcr_file("written.pcr", "laue_sets"), 0) << messages();
+    const Pattern_Record& p = pattern(1);
+    ASSERT_EQ(p.SX_File_Names.size(), 2u);
+    EXPECT_EQ(p.SX_File_Names[1], "neut_b.dat");
+    EXPECT_EQ(p.Inc_Spect, 3);
+    EXPECT_FLOAT_EQ(p.Spectrum_Wavelength[2], 2.4f);
+    EXPECT_FLOAT_EQ(global_value(1, 43), 0.9f);   // flux of the third wavelength
+    EXPECT_FLOAT_EQ(global_code(1, 43), 1.0f);    // refined through VARY flux_3
+    EXPECT_FLOAT_EQ(global_value(1, 16), 0.4f);   // absorption D
+    EXPECT_FLOAT_EQ(global_value(1, 40), 0.75f);  // last vertical Chebychev term
+    EXPECT_FLOAT_EQ(global_value(1, 12), 0.002f); // last efficiency coefficient
+    EXPECT_FLOAT_EQ(p.Thmax, 0.75f);
+    EXPECT_EQ(Phase_Records[0].Cell_Info_Text, "# 295 K");
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+TEST(WriteControlFile, ModelPhasesComeBackWithTheirSymbolsSpeciesAndBlocks) {
+    ASSERT_EQ(read_pcr_fixture("phase_models.pcr"), 0) << messages();
+    written_lines();
+    ASSERT_EQ(read_pcr_file("written.pcr", "phase_models"), 0) << messages();
+    const Phase_Record& spinel = Phase_Records[0];
+    EXPECT_EQ(spinel.Symbol_Kind, 1);
+    EXPECT_EQ(spinel.Space_Group_Symbol, "-P 2ac 2ab");
+    EXPECT_EQ(spinel.BVS_Switch, "BVS");
+    EXPECT_EQ(spinel.Anion_Names[0], "O-2");
+    EXPECT_FLOAT_EQ(spinel.Tolerance, 20.0f);
+    const SASH_Record& s = SASH_Records[static_cast<std::size_t>(Atom_Records[0].Spc - 1)];
+    EXPECT_EQ(s.Type_Word, "ylmp");
+    EXPECT_EQ(s.Term_Indexes[1][0], 4);
+    EXPECT_EQ(s.Term_Indexes[1][2], 1);
+    const Phase_Pattern_Slots& slots = Phase_Pattern_Parameters[0][0];
+    EXPECT_FLOAT_EQ(slots.Value[58], 0.01f);  // Y44- of the size harmonics
+    EXPECT_FLOAT_EQ(slots.Value[17], 2.0f);   // Y00 of the strain harmonics
+    EXPECT_FLOAT_EQ(slots.Value[32], 0.1f);   // Lorentzian strain
+    const Atom_Record& fe = Atom_Records[1];
+    EXPECT_EQ(fe.Nki, 1);
+    EXPECT_EQ(fe.Mag[1], 1);
+    EXPECT_FLOAT_EQ(fe.Atom_Parameter_Table[19], 1.5f);
+    EXPECT_FLOAT_EQ(fe.Atom_Code_Table[19], 61.0f);
+    ASSERT_EQ(Phase_Records[1].Propagation_Vectors.size(), 1u);
+    EXPECT_FLOAT_EQ(Phase_Records[1].Propagation_Vectors[0].Code[2], 81.0f);
+}
+
+TEST(WriteControlFile, RigidBodyAnglesHeldInRadiansAreWrittenInDegreesOnce) {
+    ASSERT_EQ(read_pcr_fixture("phase_rigid_body.pcr"), 0) << messages();
+    Atom_Record& o2 = Atom_Records[1];
+    ASSERT_EQ(o2.Atom, "O2");
+    o2.Vek[0] = 1;  // DEG: angles given in degrees
+    o2.Mag[0] = 0;  // KIND: distance and two angles
+    o2.Atom_Parameter_Table[9] = 1.910633f;
+    Rigid_Body_Angles_In_Radians[0] = true;
+    auto lines = written_lines();
+    EXPECT_NE(line_after(lines, "O2 ", 2).find("  109.471"), std::string::npos) << line_after(lines, "O2 ", 2);
+    lines = written_lines();  // the angle is held in degrees now
+    EXPECT_NE(line_after(lines, "O2 ", 2).find("  109.471"), std::string::npos) << line_after(lines, "O2 ", 2);
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+TEST(WriteControlFile, TimeOfFlightShowsResolutionTermsPlusShiftsOnlyWithAResolutionFile) {
+    struct Case {
+        int res;
+        bool sigma_list, alpha_list;
+        bool sums_line, sigma_sums, sigma_list_note, alpha_sums, alpha_list_note;
+    };
+    const std::vector<Case> cases = {
+        {0, false, false, false, false, false, false, false},
+        {5, false, false, true, true, false, true, false},
+        {5, true, false, true, false, true, true, false},
+        {6, false, true, false, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        copy_data_files();
+        ASSERT_EQ(read_pcr_fixture("tof_energy_patterns.pcr"), 0) << messages();
+        pattern(1).Res = c.res;
+        Resolution_Record& r = Resolution_Records[0];
+        r = Resolution_Record{};
+        r.Zero_i = 1.0f;
+        r.Dtt1_i = 100.0f;
+        r.Sig1_i = 5.0f;
+        r.Alpha0_i = 0.5f;
+        r.Res_SigGam_Table = c.sigma_list;
+        r.Res_AlfBet_Table = c.alpha_list;
+        const auto lines = written_lines();
+        const std::string why = "Res " + std::to_string(c.res);
+        const std::string sums = line_after(lines, "!    Zero_i+SHF    Dtt1_i+SHF");
+        EXPECT_EQ(sums.rfind("!      -2.20000    7576.8", 0) == 0 && sums.size() == 57 &&
+                      sums.substr(43) == "     150.00000",
+                  c.sums_line)
+            << why << " " << sums;
+        EXPECT_EQ(has_line_starting(lines, "! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank"), c.res == 6) << why;
+        EXPECT_EQ(has_line_starting(lines, "!     0.000     30.000      0.000 <- Instr. par. + shifts."), c.sigma_sums) << why;
+        EXPECT_EQ(has_line_starting(lines, "!  Instrumental Sigma interpolated"), c.sigma_list_note) << why;
+        EXPECT_EQ(has_line_starting(lines, "!  Instr. par. + shifts:    0.500000    0.030000"), c.alpha_sums) << why;
+        EXPECT_EQ(has_line_starting(lines, "!  Instrumental alpha & beta interpolated"), c.alpha_list_note) << why;
+    }
+    Resolution_Records[0] = Resolution_Record{};
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+TEST(WriteControlFile, MagneticDomainCommandsCarryTheCurrentPopulationsAndTheTwinTag) {
+    ASSERT_EQ(read_pcr_fixture("phase_several.pcr"), 0) << messages();
+    const int set = Phase_Records[2].Domain_Set_Number;
+    ASSERT_GE(set, 1);
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[static_cast<std::size_t>(set - 1)];
+    d.Population[0][0] = 0.65432f;
+    d.Twin = true;
+    const auto lines = written_lines();
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), "MAGDOM  u,v,w,-1 :   0.65432   71.00    TWIN") != lines.end());
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), "MAGDOM  -u,-v,w,-1 :   0.40000  -71.00    TWIN") != lines.end());
+}
+
+TEST(WriteControlFile, SequentialSeriesMovesEachDataFileToTheNextExistingNumber) {
+    struct Case {
+        std::vector<std::string> existing;
+        std::string written;
+    };
+    const std::vector<Case> cases = {{{"run_0043.dat"}, "run_0043.dat"}, {{}, "run_0041.dat"}};
+    for (const Case& c : cases) {
+        copy_data_files();
+        ASSERT_EQ(read_pcr_fixture("multi_pattern.pcr"), 0) << messages();
+        for (const std::string& f : c.existing) std::ofstream(f) << "\n";
+        CODFIL[1] = "run_0041";
+        Data_Extension[0] = ".dat";
+        Sequential_Mode = 1;
+        Multi_Pattern_Flag = true;
+        const auto lines = written_lines();
+        Sequential_Mode = 0;
+        Multi_Pattern_Flag = false;
+        EXPECT_EQ(line_after(lines, "!File names of data(patterns) files"), c.written);
+        for (const std::string& f : c.existing) std::filesystem::remove(f);
+    }
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+TEST(WriteControlFile, RigidBodyOfAnUnknownDescriptionKeepsAllItsLines) {
+    ASSERT_EQ(read_pcr_fixture("phase_rigid_body.pcr"), 0) << messages();
+    Run_Flags.Title = "COMM rigid body, unknown description";
+    for (int k = 0; k < 3; ++k) {
+        Atom_Records[static_cast<std::size_t>(k)].Vek[0] = 1;  // DEG
+        Atom_Records[static_cast<std::size_t>(k)].Mag[0] = 5;  // KIND outside 0..3
+    }
+    written_lines();
+    ASSERT_EQ(read_pcr_file("written.pcr", "phase_rigid_body"), 0) << messages();
+    EXPECT_EQ(Atom_Records[1].Atom, "O2");
+    EXPECT_EQ(Atom_Records[3].Atom, "Sr");
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+TEST(WriteControlFile, MagneticMatrixIndexIsASignedReferenceRotation) {
+    ASSERT_EQ(read_pcr_fixture("phase_magnetic_matrices.pcr"), 0) << messages();
+    const int j = Run_Flags.Nph - 1;  // the magnetic phase with its own operators
+    Phase_Record& r = Phase_Records[static_cast<std::size_t>(j)];
+    ASSERT_EQ(r.Isy, 1);
+    r.Magnetic_Matrix_Index[0][0] = -13;
+    r.Magnetic_Matrix_Phase[0][0] = 0.25f;
+    const auto lines = written_lines();
+    EXPECT_EQ(line_after(lines, "!M11 M12 M13", 2), "   0  -1   0  -1   0   0   0   0   1    0.250000");
+    EXPECT_EQ(line_after(lines, "!M11 M12 M13", 1), "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000");
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+TEST(WriteControlFile, SingleCrystalCalculationKeepsItsLineAndUbMatrix) {
+    ASSERT_EQ(read_pcr_fixture("sx_calculation.pcr"), 0) << messages();
+    written_lines();
+    ASSERT_EQ(read_pcr_file("written.pcr", "sx_calculation"), 0) << messages();
+    EXPECT_EQ(Run_Flags.Cry, 4);
+    EXPECT_FLOAT_EQ(Run_Flags.SX_Lambda, 0.84f);
+    EXPECT_EQ(Run_Flags.itypd, 1);
+    EXPECT_FLOAT_EQ(Run_Flags.Polarm, 0.05f);
+    ASSERT_TRUE(Run_Flags.UB_Given);
+    EXPECT_FLOAT_EQ(Run_Flags.UB_matrix[2][2], 0.084388f);
+    EXPECT_EQ(Phase_Records[0].N_Domains, 3);
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+TEST(WriteControlFile, MonteCarloRunKeepsItsSearchLineAndShowsNoStepInTheLimits) {
+    ASSERT_EQ(read_pcr_fixture("monte_carlo.pcr"), 0) << messages();
+    const auto lines = written_lines();
+    EXPECT_EQ(line_after(lines, "! Limits for selected parameters :"),
+              "   1      0.1000      0.2000      0.0000   0  X_Ca                ");
+    EXPECT_EQ(line_after(lines, "! Nconfg   Nsolu  Num_Ref  Nscalef"), "    5000       3      40       1");
+    ASSERT_EQ(read_pcr_file("written.pcr", "monte_carlo"), 0) << messages();
+    EXPECT_EQ(Run_Flags.Nconfg, 5000);
+    EXPECT_EQ(Run_Flags.Nscalef, 1);
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+TEST(WriteControlFile, MagneticModesFollowTheStructuralOnes) {
+    ASSERT_EQ(read_pcr_fixture("phase_magnetic_modes.pcr"), 0) << messages();
+    const auto lines = written_lines();
+    EXPECT_EQ(line_after(lines, "! Amplitudes of Symmetry Modes  "), "A_MODES    2     1 0");
+    EXPECT_EQ(line_after(lines, "! Amplitudes of Magnetic Symmetry Modes  "), "MA_MODES    1");
+    EXPECT_EQ(line_after(lines, "! Amplitudes of Magnetic Symmetry Modes  ", 2), "Max_Amplitude    4.0000");
+    EXPECT_EQ(line_after(lines, "! Amplitudes of Magnetic Symmetry Modes  ", 3), "      M_mGM3+_1           2.500000     21.000000");
+    ASSERT_EQ(read_pcr_file("written.pcr", "phase_magnetic_modes"), 0) << messages();
+    const Phase_Record& r = Phase_Records[0];
+    EXPECT_EQ(r.N_Amplitudes, 2);
+    EXPECT_EQ(r.Furth, 3);
+    EXPECT_EQ(r.N_magnetic_vector_modes, 1);
+    EXPECT_EQ(r.Amplitude_Flags[1], 0);
+    EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Value[99], 2.5f);  // slot 100
+}
+
+}  // namespace
+}  // namespace korvane::testing
