@@ -304,7 +304,9 @@ TEST(ControlFileErrors, SpoiltNumbersNeverCrashTheReader) {
                 text[digits[next(static_cast<std::uint32_t>(digits.size()))]] =
                     replacements[next(static_cast<std::uint32_t>(replacements.size()))];
             try {
-                if (read_pcr_text(text) != 0) EXPECT_GE(odx::FindFMT_Message_Lines.nlines, 1) << fixture << " " << trial;
+                if (read_pcr_text(text) != 0) {
+                    EXPECT_GE(odx::FindFMT_Message_Lines.nlines, 1) << fixture << " " << trial;
+                }
             } catch (const Stopped&) {
                 // A stop box ended the run: a legitimate end for some inputs.
             }
@@ -318,8 +320,9 @@ TEST(ControlFileErrors, SpoiltNumbersNeverCrashTheReader) {
             if (trial % 2 == 0) changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(k));
             else changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(k), lines[k]);
             try {
-                if (read_pcr_text(join_lines(changed, changed.size())) != 0)
+                if (read_pcr_text(join_lines(changed, changed.size())) != 0) {
                     EXPECT_GE(odx::FindFMT_Message_Lines.nlines, 1) << fixture << " line " << k;
+                }
             } catch (const Stopped&) {
             }
             rt::close(Pcr_Unit);
