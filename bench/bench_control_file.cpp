@@ -13,6 +13,9 @@
 
 #include "control_file/pcr_lines.h"
 #include "control_file/read_control_file.h"
+#include "control_file/reset_run_arrays.h"
+#include "state/dimensions.h"
+#include "state/refinement_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "state/pattern_records.h"
@@ -91,5 +94,17 @@ BENCHMARK(BM_ReadControlFile)
     ->Args({8, 100})
     ->Args({1, 100})
     ->Unit(benchmark::kMillisecond);
+
+// The fixed part of every reading: the run arrays made again for the dimensions and
+// the model set to its starting values.
+void BM_RemakeAndResetRunArrays(benchmark::State& state) {
+    for (auto _ : state) {
+        korvane::Deallocate_Refinement_Arrays();
+        korvane::Read_Dimension_File();
+        korvane::Allocate_Refinement_Arrays();
+        korvane::Reset_Run_Arrays();
+    }
+}
+BENCHMARK(BM_RemakeAndResetRunArrays)->Unit(benchmark::kMillisecond);
 
 }  // namespace

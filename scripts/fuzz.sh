@@ -3,6 +3,9 @@
 # sanitizers), gathers their seed corpora and runs each driver for a given time.
 #
 #   scripts/fuzz.sh [seconds] [driver ...]     default: 600 s, every driver
+#   scripts/fuzz.sh seeds [driver ...]         adds to fuzz/seeds/<driver>/ the inputs of
+#                                              the last campaign that reach code the
+#                                              fixtures do not (at most 8 KB each)
 #
 # FUZZ_JOBS drivers run at a time (default 3), under nice FUZZ_NICE (default 10).
 # FUZZ_SEEDS names further folders of real files for the seed corpora (blank-separated).
@@ -13,6 +16,10 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 secs="${1:-600}"
 [ $# -gt 0 ] && shift
+merge_seeds=0
+if [ "$secs" = seeds ]; then
+    merge_seeds=1
+fi
 all=(format numbers operators hall spacegroup cif mcif shelx cfl pcr)
 drivers=("$@")
 [ ${#drivers[@]} -eq 0 ] && drivers=("${all[@]}")
@@ -50,6 +57,29 @@ run_one() {
     fi
     return $rc
 }
+
+if [ $merge_seeds -eq 1 ]; then
+    tmp="$(mktemp -d)"
+    trap 'rm -rf "$tmp"' EXIT
+    # shellcheck disable=SC2086
+    python3 fuzz/make_seeds.py . "$tmp/fixtures" ${FUZZ_SEEDS:-} >/dev/null
+    for d in "${drivers[@]}"; do
+        [ -d "$out/corpus/$d" ] || continue
+        mkdir -p "$tmp/merged/$d" "fuzz/seeds/$d"
+        cp "$tmp/fixtures/$d/"* "$tmp/merged/$d/" 2>/dev/null
+        cp "fuzz/seeds/$d/"* "$tmp/merged/$d/" 2>/dev/null
+        "$bin/fuzz_$d" -merge=1 -timeout=2 -rss_limit_mb=1024 -close_fd_mask=1 "$tmp/merged/$d" "$out/corpus/$d" \
+            >"$out/logs/$d.merge.log" 2>&1
+        # Inputs are named by their content's SHA-1, as make_seeds.py names the fixtures.
+        for f in "$tmp/merged/$d/"*; do
+            n="$(basename "$f")"
+            [ -e "$tmp/fixtures/$d/$n" ] && continue
+            [ "$(stat -c %s "$f")" -le 8192 ] && cp "$f" "fuzz/seeds/$d/"
+        done
+        echo "$d: $(ls "fuzz/seeds/$d" | wc -l) seeds"
+    done
+    exit 0
+fi
 
 status=0
 running=0

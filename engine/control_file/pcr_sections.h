@@ -17,6 +17,9 @@ void Read_Pattern_Data_Sections();
 // Number of refined parameters and the pattern blocks (zero shift, time-of-flight
 // terms, microabsorption, additional backgrounds, background coefficients).
 void Read_Pattern_Blocks();
+// After the resolution file of a time-of-flight or energy pattern is read: the totals of
+// its conversion terms and, for the kinds that give one, the bank of the file.
+void Add_Resolution_Terms(int pattern);
 // Limit lines, search or single-crystal lines and linear restraints after the phases.
 void Read_Closing_Sections();
 // The profile intensity file (.spr) of a simulated-annealing job.

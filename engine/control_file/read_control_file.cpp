@@ -271,8 +271,6 @@ bool per_pattern_checks() {
                            " Too many scattering factor entries "});
             return false;
         }
-        // The resolution file of the pattern is read here (Read_Resolution_File); a failure
-        // there sets Engine_Error_Flag and ends the reading.
     }
     return true;
 }
@@ -379,8 +377,8 @@ bool read_file_head(int& lines_read) {
     if (head == "npatt" || head == "NPATT") {
         int npatt = 0;
         if (!Read_Free(rec.substr(5, 10), npatt) || npatt < 1 || npatt > Max_Patterns) {
-            Set_Pcr_Error({rt::format("(a,i6)", " => Please check your input file at line: ", lines_read),
-                           rt::format("(a,i3,a)", " The number of patterns on the NPATT line must be 1 to", Max_Patterns, " !")});
+            Set_Pcr_Error({rt::format("(a,i3,a)", " The number of patterns on the NPATT line must be 1 to", Max_Patterns, " !"),
+                           rt::format("(a,i6,a)", " => Please check your input file at line: ", lines_read, " !")});
             return false;
         }
         Run_Flags.NPATT = npatt;
@@ -461,9 +459,12 @@ void job_kind_adjustments() {
 }
 
 void closing_record() {
+    // Every pattern is plotted over its own range unless the closing record says otherwise.
+    for (int i = 1; i <= Run_Flags.NPATT; ++i) {
+        pattern_of(i).Plot_Range_Min = pattern_of(i).Thmin;
+        pattern_of(i).Plot_Range_Max = pattern_of(i).Thmax;
+    }
     Pattern_Record& p1 = Pattern_Records[0];
-    p1.Plot_Range_Min = p1.Thmin;
-    p1.Plot_Range_Max = p1.Thmax;
     Run_Flags.Plot_Pattern = 1;
     Direct_Reads d;
     std::string rec;
@@ -566,6 +567,7 @@ void Read_Control_File(std::optional<int> plot_request) {
         if (Pattern_Records[static_cast<std::size_t>(n - 1)].Res == 0) continue;
         Read_Resolution_File(n);
         if (Engine_Error_Flag) return finish();
+        Add_Resolution_Terms(n);
     }
     // The codes the phases ask for, by keyword and by site symmetry.
     int constraint_flags = 0;

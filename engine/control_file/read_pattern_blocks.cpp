@@ -10,6 +10,7 @@
 #include "math/degree_trigonometry.h"
 #include "runtime/format.h"
 #include "state/pattern_records.h"
+#include "state/resolution_records.h"
 #include "state/run_flags.h"
 #include "text/findfmt.h"
 
@@ -53,27 +54,23 @@ bool read_values_then_codes(int i, int first, const char* fields) {
     return true;
 }
 
-// The resolution file's conversion terms of the pattern (zero when it has none).
-struct Resolution_Terms {
-    float dtt1 = 0.0f, dtt2 = 0.0f, dtt1t = 0.0f, dtt2t = 0.0f;
-    bool bank = false;
-    float bank_value = 0.0f;
-};
-Resolution_Terms resolution_terms(int /*pattern*/) { return {}; }
-
-bool read_time_of_flight_terms(int i) {
-    Pattern_Record& p = pattern_of(i);
-    const Resolution_Terms r = p.Res != 0 ? resolution_terms(i) : Resolution_Terms{};
-    p.Total_Dtt1 = Global_Value(i, Global_SyCos) + r.dtt1;
-    p.Total_Dtt2 = Global_Value(i, Global_SySin) + r.dtt2;
-    float& bank = Global_Value(i, Global_Lambda);
-    if ((p.Res == 1 || p.Res == 5 || p.Res == 6) && r.bank) bank = r.bank_value;
+// The bank field holds 2 sin(theta) (up to 2) or the bank's 2theta in degrees.
+void set_bank(Pattern_Record& p, float& bank) {
     if (bank <= 2.0f) {
         p.Bank_Angle = 2.0f * odx::Asin_Deg_sp(bank / 2.0f);
     } else {
         p.Bank_Angle = bank;
         bank = 2.0f * odx::Sin_Deg_sp(bank / 2.0f);
     }
+}
+
+// The resolution file is read after the blocks (Add_Resolution_Terms adds its terms).
+bool read_time_of_flight_terms(int i) {
+    Pattern_Record& p = pattern_of(i);
+    p.Total_Dtt1 = Global_Value(i, Global_SyCos);
+    p.Total_Dtt2 = Global_Value(i, Global_SySin);
+    float& bank = Global_Value(i, Global_Lambda);
+    set_bank(p, bank);
     Global_Code(i, Global_Lambda) = 0.0f;
     if (p.Uni == 2 && p.Res == 0 && p.Total_Dtt1 <= 1.0e-6f && bank >= 0.001f) {
         Global_Value(i, Global_SyCos) = 12.398419f / bank;
@@ -82,8 +79,8 @@ bool read_time_of_flight_terms(int i) {
     if (p.Npr == 10) {
         if (!read_values_then_codes<5>(i, 4, "fffff")) return false;
         apply_words(i, time_of_flight_words);
-        p.Total_Dtt1t = Global_Value(i, 5) + r.dtt1t;
-        p.Total_Dtt2t = Global_Value(i, 6) + r.dtt2t;
+        p.Total_Dtt1t = Global_Value(i, 5);
+        p.Total_Dtt2t = Global_Value(i, 6);
     }
     return true;
 }
@@ -210,6 +207,24 @@ bool read_pattern_block(int i) {
 }
 
 }  // namespace
+
+void Add_Resolution_Terms(int i) {
+    Pattern_Record& p = pattern_of(i);
+    if (Run_Flags.Cry != 0 || p.Integrated_Intensities || p.Res == 0 || (p.Uni != 1 && p.Uni != 2)) return;
+    const Resolution_Record& r = Resolution_Records[static_cast<std::size_t>(i - 1)];
+    p.Total_Dtt1 = Global_Value(i, Global_SyCos) + r.Dtt1_i;
+    p.Total_Dtt2 = Global_Value(i, Global_SySin) + r.Dtt2_i;
+    // A file without a bank line leaves the control file's bank.
+    if ((p.Res == 1 || p.Res == 5 || p.Res == 6) && r.TwoThetaBank > 0.0f) {
+        float& bank = Global_Value(i, Global_Lambda);
+        bank = r.TwoThetaBank;
+        set_bank(p, bank);
+    }
+    if (p.Npr == 10) {
+        p.Total_Dtt1t = Global_Value(i, 5) + r.Dtt1t_i;
+        p.Total_Dtt2t = Global_Value(i, 6) + r.Dtt2t_i;
+    }
+}
 
 void Read_Pattern_Blocks() {
     if (!Read_Pcr_Record("i", Run_Flags.Refined_Parameter_Count)) return;

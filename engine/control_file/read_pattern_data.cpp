@@ -18,21 +18,6 @@ using odx::FindFMT_Status;
 
 Pattern_Record& pattern_of(int i) { return Pattern_Records[static_cast<std::size_t>(i - 1)]; }
 
-// What a pattern's resolution file gave (read before the instrument lines). The
-// resolution-file reader fills these; without one, the control file's values hold.
-struct Resolution_Overrides {
-    bool wavelengths = false;
-    float lambda1 = 0.0f, lambda2 = 0.0f, ratio = 0.0f;
-    bool cthm = false;
-    float cthm_value = 0.0f;
-    bool rpolarz = false;
-    float rpolarz_value = 0.0f;
-    bool range = false;
-    std::array<float, 5> range_values{};
-};
-
-Resolution_Overrides resolution_of(int /*pattern*/) { return {}; }
-
 bool read_time_of_flight_instrument(int i) {
     Pattern_Record& p = pattern_of(i);
     if (!Read_Pcr_Record("ffi", p.Bkpos, p.Wdt, p.Iabscor)) return false;
@@ -47,22 +32,11 @@ bool read_time_of_flight_instrument(int i) {
 
 bool read_constant_wavelength_instrument(int i) {
     Pattern_Record& p = pattern_of(i);
-    float lambda1 = 0.0f, lambda2 = 0.0f, ratio = 0.0f, cthm = 0.0f, rpolarz = 0.0f;
-    if (!Read_Pcr_Record("ffffffffff", lambda1, lambda2, ratio, p.Bkpos, p.Wdt, cthm, p.muR, p.AsyLim, rpolarz,
-                         p.Second_muR))
+    // A resolution file, read after the blocks, replaces the wavelengths, Cthm and Rpolarz
+    // it gives.
+    if (!Read_Pcr_Record("ffffffffff", p.Lambda1, p.Lambda2, p.Ratio, p.Bkpos, p.Wdt, p.Cthm, p.muR, p.AsyLim,
+                         p.Rpolarz, p.Second_muR))
         return false;
-    const Resolution_Overrides r = p.Res != 0 ? resolution_of(i) : Resolution_Overrides{};
-    if (!r.wavelengths) {
-        p.Lambda1 = lambda1;
-        p.Lambda2 = lambda2;
-        p.Ratio = ratio;
-    } else {
-        p.Lambda1 = r.lambda1;
-        p.Lambda2 = r.lambda2;
-        p.Ratio = r.ratio;
-    }
-    p.Cthm = r.cthm ? r.cthm_value : cthm;
-    p.Rpolarz = r.rpolarz ? r.rpolarz_value : rpolarz;
 
     if (p.muR < 0.0f) {
         p.Iabscor = 4;
@@ -112,12 +86,11 @@ bool read_instrument_lines() {
     return true;
 }
 
+// A resolution file with a range, read after the blocks, replaces it.
 void take_range(int i, const std::array<float, 5>& v) {
     Pattern_Record& p = pattern_of(i);
-    const Resolution_Overrides r = p.Res != 0 ? resolution_of(i) : Resolution_Overrides{};
     std::array<float*, 5> to = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
-    for (std::size_t k = 0; k < to.size(); ++k)
-        *to[k] = r.range ? std::max(v[k], r.range_values[k]) : v[k];
+    for (std::size_t k = 0; k < to.size(); ++k) *to[k] = v[k];
 }
 
 bool read_refinement_control() {

@@ -50,10 +50,10 @@ bool form_factor_lines(Block& b) {
 
 // Makes room in the special-reflection table, keeping what it holds; the table is
 // never made smaller.
-void reserve_special_reflections(int n) {
+void reserve_special_reflections(int n, int phase, int pattern) {
     const int rows = std::max({200, n, Special_Reflection_Rows});
-    const int phases = std::max({Run_Flags.Nph, Special_Reflection_Phases, 1});
-    const int patterns = std::max({Run_Flags.NPATT, Special_Reflection_Patterns, 1});
+    const int phases = std::max({Run_Flags.Nph, Special_Reflection_Phases, phase});
+    const int patterns = std::max({Run_Flags.NPATT, Special_Reflection_Patterns, pattern});
     if (rows == Special_Reflection_Rows && phases == Special_Reflection_Phases && patterns == Special_Reflection_Patterns)
         return;
     std::vector<Special_Reflection_Entry> t(static_cast<std::size_t>(rows) * phases * patterns);
@@ -156,15 +156,16 @@ void Read_Special_Reflections(int phase, int pattern) {
     Phase_Record& rec = Phase_Records[static_cast<std::size_t>(phase - 1)];
     const int n = rec.Pattern[static_cast<std::size_t>(pattern - 1)].Nsp_Ref;
     if (n <= 0) return;
-    phase_profile::reserve_special_reflections(n);
     int c = 0;
-    for (int q = 1; q < phase; ++q) c += Phase_Records[static_cast<std::size_t>(q - 1)].Pattern[static_cast<std::size_t>(pattern - 1)].Nsp_Ref;
+    for (int q = 1; q < phase; ++q) c += std::max(0, Phase_Records[static_cast<std::size_t>(q - 1)].Pattern[static_cast<std::size_t>(pattern - 1)].Nsp_Ref);
     const int base = rec.Last_Labelled_Slot;
-    if (base + 5 * (c + n) > N_Phase_Slots) {
+    // Five slots per reflection after the labelled ones: this also bounds the table.
+    if (static_cast<long long>(base) + 5LL * (c + static_cast<long long>(n)) > N_Phase_Slots) {
         Set_Pcr_Error({rt::format("(a,i3,a,i3)", " Too many special reflections for the parameter slots of phase ", phase,
                                   " in pattern ", pattern)});
         return;
     }
+    phase_profile::reserve_special_reflections(n, phase, pattern);
     auto& slots = Phase_Pattern_Parameters[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)];
     for (int i = 1; i <= n; ++i) {
         Special_Reflection_Entry& e = Special_Reflection_Table[static_cast<std::size_t>(

@@ -144,6 +144,7 @@ bool Read_Symmetry_Modes(const Atom_Reading& r) {
     std::copy_n(written.begin(), std::min(na, 100), rec.Amplitude_Flags.begin());
     decode_flags(rec.Amplitude_Flags, written, na);
     rec.Furth = na;
+    rec.N_Amplitudes = na;
 
     if (!max_amplitude_line(rec.Max_Amplitude, rec.Max_Amplitude_Given)) return false;
     if (!read_amplitudes(r, 0, na, false)) return false;

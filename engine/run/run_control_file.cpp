@@ -10,6 +10,7 @@
 #include "state/run_flags.h"
 #include "state/run_log.h"
 #include "state/run_stamp.h"
+#include "state/run_warnings.h"
 #include "text/findfmt.h"
 #include "text/fixed_text.h"
 
@@ -84,6 +85,8 @@ void Run_Control_File(int mode, std::optional<int> option) {
     // The run set-up, the refinement cycles or searches and the end-of-run report come
     // here; until they are part of the engine the run ends after the reading.
     Write_Message(" => Control file read: run set-up, refinement and final report are not available yet");
+
+    if (Extinction_Warning.Set) Write_Message(ftext::fit(Extinction_Warning.Line, 120));
 
     Report_CPU_Time(2);
     Date_Time_Text(date, time);

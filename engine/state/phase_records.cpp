@@ -11,6 +11,7 @@ void Reset_Phase_Records() {
         phase.Max_Amplitude = 2.0f;
         phase.Max_Magnetic_Amplitude = 2.0f;
         phase.Last_Labelled_Slot = Last_Fixed_Slot;
+        phase.Parameter_Labels.assign(static_cast<std::size_t>(N_Phase_Slots), std::string());
     }
     for (auto& phase : Phase_Pattern_Parameters) {
         for (auto& slots : phase) {

@@ -111,6 +111,7 @@ struct Phase_Pattern_Record {
     // is the Pr1 Pr2 Pr3 vector of the phase line: Pr1 = Orientation_Axes[0][0].
     std::array<std::array<float, 4>, Max_Orientation_Axes> Orientation_Axes{};
     std::array<float, 6> Phase_Pattern_Cell{};   // a b c alpha beta gamma after the constraints
+    float R_Bragg = 0.0f;                        // current Bragg R factor (written back with the file)
 };
 
 struct Phase_Record {
@@ -176,7 +177,7 @@ struct Phase_Record {
     int Zero_Size_Conditions = 0;   // conditions whose first three reals are all 0
     // Squared reciprocal lengths of Size_Axis, Strain_Axis and Shift_Axis.
     float Size_Axis_Norm = 0.0f, Strain_Axis_Norm = 0.0f, Shift_Axis_Norm = 0.0f;
-    std::vector<std::string> Parameter_Labels;   // slot s at [s-1], 14 each; empty until labelled
+    std::vector<std::string> Parameter_Labels;   // slot s at [s-1] (1800 after the reset), 14 each
     int Last_Labelled_Slot = Last_Fixed_Slot;
     odx::Cell_Type Cell;
     bool Cell_Stored = false;
@@ -185,6 +186,7 @@ struct Phase_Record {
 
     // ---- symmetry modes
     int N_vector_modes = 0, N_magnetic_vector_modes = 0;
+    int N_Amplitudes = 0;   // structural mode amplitudes (the magnetic ones follow them)
     std::array<int, Max_Amplitude_Flags> Amplitude_Flags{};
     float Max_Amplitude = 2.0f;
     bool Max_Amplitude_Given = false;

@@ -64,19 +64,17 @@ template void Release_Array(Dyn_Array<Weighting_Record>&, int);
 
 namespace {
 
-// One dynamic array of the run: its names (allocation and release messages differ in
-// places), how it is allocated with the current dimensions, and how it is released.
+// One dynamic array of the run: its name in the allocation message, how it is
+// allocated with the current dimensions, and how it is released (a release cannot fail).
 struct Array_Entry {
     const char* name;
-    const char* release_name;
     std::function<bool()> allocate;
     std::function<void()> release;
 };
 
 template <class T>
-Array_Entry entry(const char* name, const char* release_name, Dyn_Array<T>& a, int width,
-                  std::function<std::array<int, 3>()> extents) {
-    return {name, release_name,
+Array_Entry entry(const char* name, Dyn_Array<T>& a, int width, std::function<std::array<int, 3>()> extents) {
+    return {name,
             [&a, width, extents] {
                 const auto e = extents();
                 return Allocate_Array(a, width, e[0], e[1], e[2]);
@@ -96,60 +94,60 @@ const std::vector<Array_Entry>& arrays() {
         const auto refl = [] { return E{MaxREFLX, npatt(), -1}; };
         const auto pts = [] { return E{MaxPOINT, npatt(), -1}; };
         std::vector<Array_Entry> t;
-        t.push_back(entry("NAMPAR", "NAMPAR", NAMPAR, 20, par));
-        t.push_back(entry("ILI", "ILI", ILI, 4, par));
-        t.push_back(entry("NUMPAR", "NUMPAR", NUMPAR, 4, par));
-        t.push_back(entry("JPOUT", "JPOUT", JPOUT, 4, par));
-        t.push_back(entry("IANA", "IANA", IANA, 4, par));
-        t.push_back(entry("SHF", "SHF", SHF, 4, par));
-        t.push_back(entry("VLIM1", "VLM1", VLIM1, 4, par));
-        t.push_back(entry("VLIM2", "VLM2", VLIM2, 4, par));
-        t.push_back(entry("VL_Ch", "VL_ch", VL_Ch, 4, par));
-        t.push_back(entry("DERIV", "DERIV", DERIV, 4, par));
-        t.push_back(entry("VX", "VX", VX, 4, par));
-        t.push_back(entry("DVX", "DVX", DVX, 4, par));
-        t.push_back(entry("VALX", "VALX", VALX, 4, par0));
-        t.push_back(entry("SVALX", "SVALX", SVALX, 4, par0));
-        t.push_back(entry("RJAC", "RJAC", RJAC, 4, [] { return E{MaxPARAM, MaxPARAM, -1}; }));
-        t.push_back(entry("TANN", "TANN", TANN, 4, ovl));
-        t.push_back(entry("TANN2", "TANN2", TANN2, 4, ovl));
-        t.push_back(entry("HSS", "HSS", HSS, 4, ovl));
-        t.push_back(entry("DERSTO", "DERSTO", DERSTO, 4, [] { return E{MaxOVERL, MaxPARAM, -1}; }));
-        t.push_back(entry("SOLUC", "SOLUC", SOLUC, 4, [] { return E{MaxPARAM, Max_Stored_Solutions, -1}; }));
-        t.push_back(entry("SPEC_REF", "spec_ref", SPEC_REF, 4, refl));
-        t.push_back(entry("IREFS", "IREFS", IREFS, 4, refl));
-        t.push_back(entry("extraSXinfo", "extraSXinfo", extraSXinfo, 60, refl));
-        t.push_back(entry("WGHT", "WGHT", WGHT, Weighting_Record_Bytes, [] { return E{npatt(), -1, -1}; }));
-        t.push_back(entry("MLT", "MLT", MLT, 4, refl));
-        t.push_back(entry("ICOD", "ICOD", ICOD, 4, refl));
-        t.push_back(entry("IHKL", "IHKL", IHKL, 4, refl));
-        t.push_back(entry("Code_ph", "code_ph", Code_ph, 1, [] { return E{MaxREFLX, 80, -1}; }));
-        t.push_back(entry("FF", "FF", FF, 4, refl));
-        t.push_back(entry("FHASEN", "PHASEN", FHASEN, 4, refl));
-        t.push_back(entry("HALFL", "HALFL", HALFL, 4, refl));
-        t.push_back(entry("HALFG", "HALFG", HALFG, 4, refl));
-        t.push_back(entry("GAM", "GAM", GAM, 4, refl));
-        t.push_back(entry("GGI", "GGI", GGI, 4, refl));
-        t.push_back(entry("CCI", "CCI", CCI, 4, refl));
-        t.push_back(entry("ALFI", "ALFI", ALFI, 4, refl));
-        t.push_back(entry("BETI", "BETI", BETI, 4, refl));
-        t.push_back(entry("SL_I", "SL_I", SL_I, 4, refl));
-        t.push_back(entry("DL_I", "DL_I", DL_I, 4, refl));
-        t.push_back(entry("ASFA", "ASFA", ASFA, 4, refl));
-        t.push_back(entry("BSFA", "BSFA", BSFA, 4, refl));
-        t.push_back(entry("FOBS", "FOBS", FOBS, 4, refl));
-        t.push_back(entry("SIGM", "SIGM", SIGM, 4, refl));
-        t.push_back(entry("CORR", "CORR", CORR, 4, refl));
-        t.push_back(entry("REFS", "REFS", REFS, 4,
+        t.push_back(entry("NAMPAR", NAMPAR, 20, par));
+        t.push_back(entry("ILI", ILI, 4, par));
+        t.push_back(entry("NUMPAR", NUMPAR, 4, par));
+        t.push_back(entry("JPOUT", JPOUT, 4, par));
+        t.push_back(entry("IANA", IANA, 4, par));
+        t.push_back(entry("SHF", SHF, 4, par));
+        t.push_back(entry("VLIM1", VLIM1, 4, par));
+        t.push_back(entry("VLIM2", VLIM2, 4, par));
+        t.push_back(entry("VL_Ch", VL_Ch, 4, par));
+        t.push_back(entry("DERIV", DERIV, 4, par));
+        t.push_back(entry("VX", VX, 4, par));
+        t.push_back(entry("DVX", DVX, 4, par));
+        t.push_back(entry("VALX", VALX, 4, par0));
+        t.push_back(entry("SVALX", SVALX, 4, par0));
+        t.push_back(entry("RJAC", RJAC, 4, [] { return E{MaxPARAM, MaxPARAM, -1}; }));
+        t.push_back(entry("TANN", TANN, 4, ovl));
+        t.push_back(entry("TANN2", TANN2, 4, ovl));
+        t.push_back(entry("HSS", HSS, 4, ovl));
+        t.push_back(entry("DERSTO", DERSTO, 4, [] { return E{MaxOVERL, MaxPARAM, -1}; }));
+        t.push_back(entry("SOLUC", SOLUC, 4, [] { return E{MaxPARAM, Max_Stored_Solutions, -1}; }));
+        t.push_back(entry("SPEC_REF", SPEC_REF, 4, refl));
+        t.push_back(entry("IREFS", IREFS, 4, refl));
+        t.push_back(entry("extraSXinfo", extraSXinfo, 60, refl));
+        t.push_back(entry("WGHT", WGHT, Weighting_Record_Bytes, [] { return E{npatt(), -1, -1}; }));
+        t.push_back(entry("MLT", MLT, 4, refl));
+        t.push_back(entry("ICOD", ICOD, 4, refl));
+        t.push_back(entry("IHKL", IHKL, 4, refl));
+        t.push_back(entry("Code_ph", Code_ph, 1, [] { return E{MaxREFLX, 80, -1}; }));
+        t.push_back(entry("FF", FF, 4, refl));
+        t.push_back(entry("FHASEN", FHASEN, 4, refl));
+        t.push_back(entry("HALFL", HALFL, 4, refl));
+        t.push_back(entry("HALFG", HALFG, 4, refl));
+        t.push_back(entry("GAM", GAM, 4, refl));
+        t.push_back(entry("GGI", GGI, 4, refl));
+        t.push_back(entry("CCI", CCI, 4, refl));
+        t.push_back(entry("ALFI", ALFI, 4, refl));
+        t.push_back(entry("BETI", BETI, 4, refl));
+        t.push_back(entry("SL_I", SL_I, 4, refl));
+        t.push_back(entry("DL_I", DL_I, 4, refl));
+        t.push_back(entry("ASFA", ASFA, 4, refl));
+        t.push_back(entry("BSFA", BSFA, 4, refl));
+        t.push_back(entry("FOBS", FOBS, 4, refl));
+        t.push_back(entry("SIGM", SIGM, 4, refl));
+        t.push_back(entry("CORR", CORR, 4, refl));
+        t.push_back(entry("REFS", REFS, 4,
                           [] { return E{MaxREFLX, Profile_Values_Per_Reflection, npatt()}; }));
-        t.push_back(entry("Mhv", "Mhv", Mhv, 8, [] { return E{3, MaxREFLX, -1}; }));
-        t.push_back(entry("TXV", "TXV", TXV, 4, pts));
-        t.push_back(entry("Y", "Y", Y, 4, pts));
-        t.push_back(entry("VAR", "VAR", VAR, 4, [] { return E{MaxPOINT, npatt() >= 3 ? npatt() : 2, -1}; }));
-        t.push_back(entry("YC", "YC", YC, 4, pts));
-        t.push_back(entry("BK", "BK", BK, 4, pts));
-        t.push_back(entry("KR", "KR", KR, 4, pts));
-        t.push_back(entry("IWW", "IWW", IWW, 4, pts));
+        t.push_back(entry("Mhv", Mhv, 8, [] { return E{3, MaxREFLX, -1}; }));
+        t.push_back(entry("TXV", TXV, 4, pts));
+        t.push_back(entry("Y", Y, 4, pts));
+        t.push_back(entry("VAR", VAR, 4, [] { return E{MaxPOINT, npatt() >= 3 ? npatt() : 2, -1}; }));
+        t.push_back(entry("YC", YC, 4, pts));
+        t.push_back(entry("BK", BK, 4, pts));
+        t.push_back(entry("KR", KR, 4, pts));
+        t.push_back(entry("IWW", IWW, 4, pts));
         return t;
     }();
     return table;

@@ -97,7 +97,8 @@ struct Run_Flags_Record {
 inline Run_Flags_Record Run_Flags;
 
 // Back to the starting values; the title, the print_pcr switch, NPATT, the NPATT-line
-// switch and the current global Chi2 are kept (they are read before the reset).
+// switch and the current global Chi2 are kept (they are read before the reset), and the
+// Aut switch, which the reader and the code decoding set themselves.
 inline void Reset_Run_Flags() {
     Run_Flags_Record kept;
     kept.Title = std::move(Run_Flags.Title);
@@ -105,6 +106,7 @@ inline void Reset_Run_Flags() {
     kept.Current_Global_Chi2 = Run_Flags.Current_Global_Chi2;
     kept.NPATT = Run_Flags.NPATT;
     kept.No_NPATT_Line = Run_Flags.No_NPATT_Line;
+    kept.Aut = Run_Flags.Aut;
     Run_Flags = std::move(kept);
 }
 

@@ -54,7 +54,7 @@ private:
     Cif_Document& doc_;
     bool in_frame_ = false;
     std::set<std::string> block_names_;
-    std::set<std::string> tags_;  // of the current block or frame
+    std::set<std::string> block_tags_, frame_tags_;
 
     void problem(int line, std::string message) { doc_.problems.push_back({line, std::move(message)}); }
 
@@ -86,7 +86,7 @@ private:
         b.end_line = line;
         b.global = global;
         doc_.blocks.push_back(std::move(b));
-        tags_.clear();
+        block_tags_.clear();
     }
 
     void close_frame(bool at_end) {
@@ -96,7 +96,7 @@ private:
             problem(f.line, "save frame save_" + f.name + " not closed by save_");
         }
         in_frame_ = false;
-        tags_.clear();
+        frame_tags_.clear();
     }
 
     void save(const Cif_Token& t) {
@@ -104,7 +104,7 @@ private:
             if (!in_frame_) problem(t.line, "save_ without an open save frame");
             else block().frames.back().end_line = t.line;
             in_frame_ = false;
-            tags_.clear();
+            frame_tags_.clear();
             note_line(t.line);
             return;
         }
@@ -121,12 +121,13 @@ private:
         f.end_line = t.line;
         b.frames.push_back(std::move(f));
         in_frame_ = true;
-        tags_.clear();
+        frame_tags_.clear();
         note_line(t.line);
     }
 
     void new_tag(const std::string& tag, int line) {
-        if (!tags_.insert(Lower_Case(tag)).second) problem(line, "tag " + tag + " given twice");
+        std::set<std::string>& tags = in_frame_ ? frame_tags_ : block_tags_;
+        if (!tags.insert(Lower_Case(tag)).second) problem(line, "tag " + tag + " given twice");
     }
 
     std::size_t item(std::size_t i) {

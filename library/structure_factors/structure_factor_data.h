@@ -1,9 +1,11 @@
 #pragma once
 // The data of the structure-factor module in one record: the radiation, the per-atom
 // anomalous terms or Fermi lengths, the X-ray coefficients of the chemically different
-// species, and the per-reflection tables of a reflection list. The module keeps one
-// instance (Sfac); every routine also takes a record of the caller's, so that several
-// structures can be worked on at once and the table fills can run on several threads.
+// species, and the per-reflection tables of a reflection list. The set-ups work on the
+// module's instance, Sfac; the table fills and the list sums also take a record of the
+// caller's, and the kernels under them (structure_factor_kernels.h) only their arguments,
+// so that several structures can be worked on at once and blocks of reflections can run
+// on several threads.
 //
 // Matrices are row-major with one row per reflection: AF0(j, i) is atom i+1 at
 // reflection j+1, HR(j, k) and HTR(j, k) reduced operator k+1. The multiplicity factors

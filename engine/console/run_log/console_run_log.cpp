@@ -1,7 +1,7 @@
 // Console bodies of the run log, the answers, the stop, the stopwatch and the seeding.
 #include <array>
 
-#include "console/console_io.h"
+#include "console/run_log/console_io.h"
 #include "math/random_deviates.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"

@@ -106,6 +106,20 @@ TEST_F(KorvconTest, LogFileTakesTheRunLogAfterTheFileLines) {
     EXPECT_EQ(lines_of(file("run1.log")), with_banner({" => Error opening file: abc.pcr Unit: 1"}));
 }
 
+TEST_F(KorvconTest, DataFileExtensionsAreCutToSixCharacters) {
+    struct Case {
+        const char* data;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"d.abcdefg", "d.abcde"}, Case{"d.xrdml", "d.xrdml"}, Case{"x.y.dat", "x.y.dat"},
+                          Case{"plain", "plain.dat"}}) {
+        run({"abc", c.data, "log"});
+        const auto lines = lines_of(screen_);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], std::string(" =>                        DAT file: ") + c.shown);
+    }
+}
+
 TEST_F(KorvconTest, MoreThanThreeWordsMakeOneLogName) {
     run({"abc", "data", "c", "d"});
     EXPECT_TRUE(exists("c d.log"));
@@ -318,6 +332,8 @@ TEST_F(KorvconTest, InteractiveRunsAgainOnSAndEndsOnAnEmptyLine) {
     const auto lines = lines_of(screen_);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "==> Give the name of data file (yy for yy.dat)"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), " =>             - corundum"), 2);
+    // What the first run leaves of the control file reads again.
+    EXPECT_EQ(screen_.find("Error reading the PCR file"), std::string::npos) << screen_;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), " => Reading control file *.PCR ..."), 2);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), " => Do you want to continue (<cr>=N)? "), 2);
     EXPECT_EQ(lines.back(), "         (s:same, a:another problem):  => END");

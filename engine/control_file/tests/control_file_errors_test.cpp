@@ -2,6 +2,7 @@
 // lines and the right line number, never with a crash.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "control_file/tests/control_file_fixture.h"
 #include "runtime/format.h"
+#include "runtime/system.h"
 #include "state/dimensions.h"
 #include "text/fixed_text.h"
 
@@ -138,6 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
         Letter_Case{"limits.pcr", "Z_Al", "0.4000", "0.4OOO"},                                  // limit line
         Letter_Case{"annealing.pcr", "   8.000   0.950", "0.950", "O.950"}));                   // annealing line
 
+TEST(ControlFileErrors, IntegerBeyondItsRangeIsAReadError) {
+    const auto [text, line] = mutate("cw_xray.pcr", "!Number of refined", "9", "99999999999");
+    EXPECT_LT(read_pcr_text(text), -100);
+    EXPECT_EQ(last_message(), check_line(line)) << messages();
+}
+
 TEST(ControlFileErrors, UnreadableLinearRestraintNamesTheTotalCount) {
     const auto [text, line] = mutate("limits.pcr", "    1.0  4   -1.0  5", "-1.0", "-l.0");
     EXPECT_EQ(read_pcr_text(text), 100);
@@ -197,8 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
         Limit_Case{"cw_xray.pcr", flag_line, "   0   7   1", "   0   7  17",
                    " Number of phases:  17  Maximum: 16\n"},
         Limit_Case{"multi_pattern.pcr", "NPATT", "NPATT   2", "NPATT  81",
-                   " => Please check your input file at line:      2\n"
-                   " The number of patterns on the NPATT line must be 1 to 80 !\n"},
+                   " The number of patterns on the NPATT line must be 1 to 80 !\n"
+                   " => Please check your input file at line:      2 !\n"},
         Limit_Case{"limits.pcr", "   0   0   1   0   1   0   0   0   2", "   0   0   2   1  10", "   0   0  31   1  10",
                    " Error reading the 31 linear restraints#\n"
                    " Maximum number of linear restraints: 30\n"},
@@ -269,6 +277,55 @@ TEST(ControlFileErrors, ValuesBeforeTheFailureStayRead) {
     EXPECT_NE(read_pcr_text(text), 0);
     EXPECT_FLOAT_EQ(pattern(1).Thmax, 120.0f);
     EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 9);
+}
+
+// Numbers of the fixtures changed at random, and lines left out or repeated (a fixed
+// sequence): whatever the outcome, the reading ends with a status, and a failure always
+// leaves its message.
+TEST(ControlFileErrors, SpoiltNumbersNeverCrashTheReader) {
+    struct Stopped {};
+    const auto previous = rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
+    copy_data_files();
+    std::uint32_t seed = 12345u;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    const std::string replacements = "0123456789-+.eEx ";
+    for (const char* fixture : {"cw_xray.pcr", "cw_neutron.pcr", "tof.pcr", "multi_pattern.pcr", "profile_matching.pcr",
+                                "integrated.pcr", "limits.pcr", "annealing.pcr"}) {
+        const std::string original = file_text(data_path(fixture));
+        std::vector<std::size_t> digits;
+        for (std::size_t k = original.find('\n'); k < original.size(); ++k)
+            if (original[k] >= '0' && original[k] <= '9') digits.push_back(k);
+        for (int trial = 0; trial < 40; ++trial) {
+            std::string text = original;
+            for (int m = 0; m < 3; ++m)
+                text[digits[next(static_cast<std::uint32_t>(digits.size()))]] =
+                    replacements[next(static_cast<std::uint32_t>(replacements.size()))];
+            try {
+                if (read_pcr_text(text) != 0) EXPECT_GE(odx::FindFMT_Message_Lines.nlines, 1) << fixture << " " << trial;
+            } catch (const Stopped&) {
+                // A stop box ended the run: a legitimate end for some inputs.
+            }
+            rt::close(Pcr_Unit);
+        }
+        // One line left out, or said twice.
+        const std::vector<std::string> lines = file_lines(data_path(fixture));
+        for (int trial = 0; trial < 20; ++trial) {
+            std::vector<std::string> changed = lines;
+            const std::size_t k = 1 + next(static_cast<std::uint32_t>(lines.size() - 1));
+            if (trial % 2 == 0) changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(k));
+            else changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(k), lines[k]);
+            try {
+                if (read_pcr_text(join_lines(changed, changed.size())) != 0)
+                    EXPECT_GE(odx::FindFMT_Message_Lines.nlines, 1) << fixture << " line " << k;
+            } catch (const Stopped&) {
+            }
+            rt::close(Pcr_Unit);
+        }
+    }
+    rt::set_stop_handler(previous);
 }
 
 }  // namespace

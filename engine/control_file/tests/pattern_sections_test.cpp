@@ -294,6 +294,23 @@ TEST(PatternBlock, TimeOfFlightBankAndEnergyDispersiveTerms) {
     EXPECT_FLOAT_EQ(pattern(1).Total_Dtt1, global_value(1, 2));
 }
 
+TEST(PatternBlock, ResolutionFileTermsJoinTheTimeOfFlightTerms) {
+    write_file("bank5.irf", "Bank 5 resolution\nNPROF 9\nTOFRG 2500.0 5.0 18000.0\nZD2TOF -2.0 10.5 -0.3\nTWOTH 90.0\n");
+    ASSERT_EQ(read_pcr_text(edited("tof.pcr", {{"  -1   9   1  -3   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0",
+                                                "  -1   9   1  -3   0   0   0   0   0   0   0   5   0   0   0   1   0   0   0"},
+                                               {"!\n!Ipr", "!  Resolution file for Pattern#  1\n bank5.irf\n!Ipr"}})),
+              0)
+        << messages();
+    const Pattern_Record& p = pattern(1);
+    EXPECT_EQ(p.Resolution_File_Name, "bank5.irf");
+    EXPECT_FLOAT_EQ(p.Total_Dtt1, 7476.9f + 10.5f);
+    EXPECT_FLOAT_EQ(p.Total_Dtt2, -2.5f - 0.3f);
+    EXPECT_FLOAT_EQ(p.Bank_Angle, 90.0f);
+    EXPECT_NEAR(global_value(1, 9), 1.4142135f, 1e-6f);
+    EXPECT_FLOAT_EQ(p.Thmin, 2500.0f);
+    EXPECT_FLOAT_EQ(p.Thmax, 18000.0f);
+}
+
 TEST(PatternBlock, TimeOfFlightProfileTenTerms) {
     ASSERT_EQ(read_pcr_text(edited("tof.pcr", {{"  -1   9   1  -3", "  -1  10   1  -3"},
                                                {"   5000.0   2.0   2", "   5000.0   2.0   2\nVARY Zt xcross"},

@@ -145,6 +145,8 @@ TEST(ReadControlFile, SeveralPatterns) {
     EXPECT_EQ(Run_Flags.Plot_Pattern, 2);
     EXPECT_FLOAT_EQ(pattern(2).Plot_Range_Min, 12.0f);
     EXPECT_FLOAT_EQ(pattern(2).Plot_Range_Max, 150.0f);
+    EXPECT_FLOAT_EQ(pattern(1).Plot_Range_Min, 10.0f);  // its own range
+    EXPECT_FLOAT_EQ(pattern(1).Plot_Range_Max, 140.0f);
     EXPECT_EQ(Phase_Records[0].Pattern[1].Contribution, 1);
     EXPECT_EQ(Phase_Records[0].Nat, 3);
 }

@@ -399,5 +399,16 @@ TEST_F(Phase_Atoms_Test, AmplitudesBeyondTheSlotsAreRefusedAfterTheLastFitsLine)
     EXPECT_EQ(Message(0), " Too many amplitudes ! Maximum number:  830");
 }
 
+TEST_F(Phase_Atoms_Test, FreeRigidBodyAtomWithNegativeHalfP6ReadsCoefficientsOnly) {
+    Phase(1).Jbt = -4;
+    Open_Text("Ow O 0.5 0.5 0.5 1.0 1.0 -4.5 0 0 0\n0 0 0 0 0 0\n1 2 3 4 5 6 7\n0 0 0 0 0 0 0\n"
+              "8 9 10 11 12 13 14\n0 0 0 0 0 0 0\nnext\n");
+    Read_Phase_Atoms(1, 1);
+    ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    EXPECT_EQ(Atom(1).N_t, -5);
+    EXPECT_FLOAT_EQ(Atom(1).Atom_Parameter_Table[31], 14.0f);
+    EXPECT_EQ(Next_Record(), "next");
+}
+
 }  // namespace
 }  // namespace korvane::testing

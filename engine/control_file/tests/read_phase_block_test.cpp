@@ -3,6 +3,7 @@
 #include "control_file/read_phase_block.h"
 
 #include "phase_reading_fixture.h"
+#include "spacegroups/lattice_centring.h"
 
 namespace korvane::testing {
 namespace {
@@ -320,6 +321,98 @@ TEST_F(Phase_Block_Test, PhaseBeyondTheSixteenIsRefused) {
     Read_Phase_Block(17, nat);
     EXPECT_EQ(odx::FindFMT_Status, 100);
     EXPECT_EQ(Message(0), " Too many phases! Maximum number of phases:  16");
+}
+
+TEST_F(Phase_Block_Test, ReflectionFileNamesAndGivesTheSymbol) {
+    {
+        std::ofstream hkl("phase.hkl");
+        hkl << "Reflections\nTITLE:  P 21/c ; CELL: 5 6 7 90 95 90\n";
+    }
+    Open_Text("Intensities\nCOMMANDS\nFILE_HKL 1 phase.hkl\nFILE_HKL 9 other.hkl\nEND\n"
+              "   0   0   0 0.0 0.0 1.0   3   0   0   0   0    0.0    0   7   0\nP 1\n");
+    int nat = 0;
+    Read_Phase_Block(1, nat);
+    ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    EXPECT_EQ(Phase(1).Pattern[0].Hkl_File_Name, "phase.hkl");
+    EXPECT_EQ(Phase(1).Space_Group_Symbol, "P 21/c");
+    EXPECT_EQ(Phase(1).Laue, 2);
+}
+
+TEST_F(Phase_Block_Test, IntegratedIntensityPatternsAndHklOutput) {
+    struct Case {
+        int cry;
+        bool integrated;
+        int irf_written;
+        int sol;
+        int irf;
+        int hkl;
+        int sol_after;
+        bool seen;
+    } cases[] = {
+        {0, false, 1, 1, 1, 0, 1, false},   // reflections from a file: no hkl output
+        {0, true, 0, 1, 4, 3, 0, true},     // integrated pattern
+        {1, false, 0, 0, 4, 3, 0, false},   // single-crystal data: made integrated, not seen as such
+        {4, false, 0, 1, 0, 3, 0, true},
+        {0, false, 0, 1, 0, 3, 1, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Run_Flags.Cry = c.cry;
+        Pattern_Records[0].Integrated_Intensities = c.integrated;
+        Pattern_Records[0].Hkl = 3;
+        Open_Text("Phase\n   1   0   0 0.0 0.0 1.0   0 " + std::to_string(c.irf_written) +
+                  "   0   0   0    0.0    0   7   1\n   0   0   0 " + std::to_string(c.sol) +
+                  "   0   0  0.0 0.0 0.0 0.0   0   0   0   0\nP 1\n");
+        int nat = 0;
+        Read_Phase_Block(1, nat);
+        ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+        EXPECT_EQ(Phase(1).Pattern[0].Irf, c.irf) << c.cry << c.integrated;
+        EXPECT_EQ(Pattern_Records[0].Hkl, c.hkl) << c.cry << c.integrated;
+        EXPECT_EQ(Phase(1).Sol, c.sol_after) << c.cry << c.integrated;
+        EXPECT_EQ(Integrated_Intensity_Phase_Seen, c.seen) << c.cry << c.integrated;
+        EXPECT_FLOAT_EQ(Phase(1).Pattern[0].RMua, c.irf == 4 ? 1.0f : 0.0f);
+    }
+}
+
+TEST_F(Phase_Block_Test, MagneticGroupBlockGivesTheGroupAndItsParent) {
+    Open_Text("Magnetic group\n"
+              "   1   0   0 0.0 0.0 1.0  10   0   2   0   0    0.0    0   7   0\n"
+              "P_Cc   number:  9.41  <--Magnetic Space Group\n"
+              "Transform to standard: a,b,c;0,0,0\n"
+              "Parent Space Group: Cc  IT_number:    9\n"
+              "Transform from Parent: a,b,c;0,0,0\n"
+              "  Nsym  Cen  N_Clat  N_Ant\n"
+              "     4    2      1      1\n"
+              "Centring vectors\n"
+              "  0.5 0.5 0.0\n"
+              "Anti-Centring vectors\n"
+              "  0.0 0.0 0.5\n"
+              "! comment\n"
+              "SYMM_1 x,y,z mx,my,mz +1\n"
+              "SYMM_2 -x,y,-z -mx,my,-mz +1\n"
+              "SYMM_3 x,-y,z mx,-my,mz -1\n"
+              "SYMM_4 -x,-y,-z mx,my,mz +1\n"
+              "!Atom Typ  Mag Vek    X      Y      Z       Biso    Occ    N_t Spc\n"
+              "Fe  MFE3  1  0  0 0 0 0.5 1.0 1 0\n");
+    int nat = 0;
+    Read_Phase_Block(1, nat);
+    ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    const Phase_Record& p = Phase(1);
+    EXPECT_TRUE(p.Magnetic_Group_Block);
+    EXPECT_EQ(p.Magnetic_Symmetry_Below, 1);   // "<--Magnetic" puts "Mag" in column 26
+    EXPECT_EQ(p.Symmetry_Line_Count, 15);
+    EXPECT_EQ(p.Symmetry_Lines[0].substr(0, 4), "P_Cc");
+    EXPECT_EQ(p.Magnetic_Group.BNS_Symbol, "P_Cc");
+    EXPECT_EQ(p.Space_Group.NumSpg, 9);
+    EXPECT_EQ(p.Space_Group.SPG_Symb, "Cc");
+    EXPECT_EQ(p.Space_Group.Multip, 24);
+    EXPECT_EQ(static_cast<int>(p.Space_Group.SymOp.size()), 24);
+    const int n = p.Magnetic_Group.Centring_Count + p.Magnetic_Group.Anti_Centring_Count;
+    EXPECT_EQ(odx::Current_Lattice_Centring.Num_Lattice, n);
+    EXPECT_FLOAT_EQ(p.Symmetry_Factor, static_cast<float>(p.Cen * n));
+    // The atom header closes the block; the atom line is left for the atom reader.
+    EXPECT_EQ(odx::FindFMT_Line_Counter, 18);
+    EXPECT_EQ(Next_Record().substr(0, 2), "Fe");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "control_file/read_phase_profile_data.h"
 
 #include "phase_reading_fixture.h"
+#include "runtime/system.h"
 
 namespace korvane::testing {
 namespace {
@@ -284,7 +285,9 @@ TEST_F(Phase_Profile_Test, PropagationVectorsAndChiralFractions) {
         } else {
             EXPECT_EQ(Message(0), "  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!");
         }
-        if (c.chiral && c.status == 0) EXPECT_FLOAT_EQ(Code(Slots(1), 39), 81.0f);
+        if (c.chiral && c.status == 0) {
+            EXPECT_FLOAT_EQ(Code(Slots(1), 39), 81.0f);
+        }
     }
 }
 
@@ -313,6 +316,81 @@ TEST_F(Phase_Profile_Test, PhaseWithoutContributionReadsOnlyItsVectors) {
     Read_Phase_Profile_Data(1);
     ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
     EXPECT_FLOAT_EQ(Phase(1).Propagation_Vectors[0].Code[0], 11.0f);
+    EXPECT_EQ(Next_Record(), "next");
+}
+
+TEST_F(Phase_Profile_Test, CellOfAReflectionFileReplacesADifferentCell) {
+    struct Case {
+        std::string gamma;
+        float stored;
+    } cases[] = {{"94.5", 94.5f}, {"93.9", 90.0f}};
+    for (const Case& c : cases) {
+        SetUp();
+        Phase(1).Jbt = 3;
+        Phase(1).Laue = 1;
+        Phase(1).Pattern[0].Hkl_File_Name = "phase.hkl";
+        {
+            std::ofstream hkl("phase.hkl");
+            hkl << "Reflections of the phase\nTITLE: P 1 ; CELL: 5.43 5.40 5.41 90 90 " << c.gamma << "\n 1 0 0 12.5 0.3\n";
+        }
+        Open_Text(block() + "next\n");
+        Read_Phase_Profile_Data(1);
+        ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+        EXPECT_FLOAT_EQ(Phase(1).Pattern[0].Phase_Pattern_Cell[5], c.stored) << c.gamma;
+    }
+}
+
+TEST_F(Phase_Profile_Test, MissingReflectionFileStopsTheProgram) {
+    struct Stopped {};
+    auto previous = rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
+    Phase(1).Jbt = 3;
+    Phase(1).Pattern[0].Hkl_File_Name = "missing.hkl";
+    Open_Text(block());
+    EXPECT_THROW(Read_Phase_Profile_Data(1), Stopped);
+    rt::set_stop_handler(previous);
+    bool named = false;
+    for (const auto& l : Log_Lines()) named = named || l.find("Error opening the file missing.hkl when checking cell parameters") != std::string::npos;
+    EXPECT_TRUE(named);
+}
+
+TEST_F(Phase_Profile_Test, SpecialReflectionTableKeepsItsEntriesWhenItGrows) {
+    struct Case {
+        int n;
+        int rows;
+    } cases[] = {{5, 200}, {250, 250}};
+    Special_Reflection_Table.clear();
+    Special_Reflection_Rows = Special_Reflection_Phases = Special_Reflection_Patterns = 0;
+    for (const Case& c : cases) {
+        SetUp();
+        Phase(1).Pattern[0].Nsp_Ref = c.n;
+        std::string lines;
+        for (int i = 1; i <= c.n; ++i) lines += " " + std::to_string(i) + " 0 0 0  0 0 0 0 0 0 0 0 0 0\n";
+        Open_Text(block() + lines);
+        Read_Phase_Profile_Data(1);
+        EXPECT_EQ(odx::FindFMT_Status, c.n > 340 ? 100 : 0) << c.n;
+        EXPECT_EQ(Special_Reflection_Rows, c.rows);
+    }
+    // 250 reflections need 1250 slots after the 97 fixed ones: they fit, and the entries
+    // of the second reading stand where they were read.
+    EXPECT_EQ(Special_Reflection_Table[249].h, 250);
+
+    SetUp();
+    Phase(1).Pattern[0].Nsp_Ref = 341;
+    Open_Text(block());
+    Read_Phase_Profile_Data(1);
+    EXPECT_EQ(odx::FindFMT_Status, 100);
+    EXPECT_EQ(Message(0), " Too many special reflections for the parameter slots of phase   1 in pattern   1");
+    EXPECT_EQ(Special_Reflection_Rows, 250);
+}
+
+TEST_F(Phase_Profile_Test, SizeConditionsCountThoseWithoutDirection) {
+    Phase(1).Str = 0;
+    Open_Text(block(0, -3) + " 1 0 0 0.0 0.0 0.0 2 0 0.01 0\n 0 1 0 0.0 0.0 1.0 2 0 0.02 0\n 0 0 1 0 0 0 0 0 0.03 41\nnext\n");
+    Read_Phase_Profile_Data(1);
+    ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    EXPECT_EQ(Phase(1).Zero_Size_Conditions, 2);
+    EXPECT_FLOAT_EQ(Value(Slots(1), 53), 0.03f);
+    EXPECT_FLOAT_EQ(Code(Slots(1), 53), 41.0f);
     EXPECT_EQ(Next_Record(), "next");
 }
 

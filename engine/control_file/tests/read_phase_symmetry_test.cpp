@@ -5,6 +5,7 @@
 #include "control_file/read_phase_block.h"
 #include "phase_reading_fixture.h"
 #include "spacegroups/reference_rotations.h"
+#include "spacegroups/symmetry_operators.h"
 
 namespace korvane::testing {
 namespace {
@@ -223,6 +224,20 @@ TEST_F(Phase_Symmetry_Test, TooManyMatricesPerOperator) {
         EXPECT_EQ(odx::FindFMT_Status, 100);
         EXPECT_EQ(Message(0), c.message);
     }
+}
+
+TEST_F(Phase_Symmetry_Test, MagneticMatrixOutsideTheReferenceListIsLoggedAndReadingGoesOn) {
+    Open_Text(head(1, 1, "P 1") + "   1   1   1   1\n"
+              "  1  0  0  0.0   0  1  0  0.0   0  0  1  0.0\n"
+              "  1  1  0   0  1  0   0  0  1   0.0\n");
+    int nat = 0;
+    Read_Phase_Block(1, nat);
+    ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    EXPECT_EQ(Phase(1).Magnetic_Matrix_Index[0][0], 0);
+    EXPECT_FALSE(odx::Symmetry_Error_Flag);
+    bool logged = false;
+    for (const auto& l : Log_Lines()) logged = logged || l.find("Try to re-write your S.O.") != std::string::npos;
+    EXPECT_TRUE(logged);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
 #include "state/run_log.h"
+#include "state/run_warnings.h"
 
 namespace korvane {
 namespace {
@@ -79,6 +80,20 @@ TEST_F(RunControlFileTest, OnePatternRunsWithoutThePatternSuffix) {
     EXPECT_EQ(text.substr(0, 18), "  \n => START Date:");
     EXPECT_NE(text.find(" => Reading control file *.PCR ...\n"), std::string::npos);
     EXPECT_NE(text.find("\n  \n => END   Date:"), std::string::npos);
+}
+
+TEST_F(RunControlFileTest, AnExtinctionWarningIsRepeatedAtTheEndOfEveryRun) {
+    copy_fixture("one_pattern.pcr", "single");
+    Extinction_Warning = {true, " ----> WARNING!: Extinction correction fixed to 1.0 for reflection:     1.00    0.00    2.00"};
+    Run_Control_File(0);
+    Run_Control_File(0);
+    Extinction_Warning = {};
+    const std::string text = log();
+    const std::string line = "\n =>  ----> WARNING!: Extinction correction fixed to 1.0 for reflection:     1.00    0.00    2.00\n";
+    const auto first = text.find(line);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find(line, first + 1), std::string::npos);
+    EXPECT_LT(first, text.find("CPU Time:"));
 }
 
 TEST_F(RunControlFileTest, TwoPatternsSwitchThePatternSuffixOnAfterTheReading) {

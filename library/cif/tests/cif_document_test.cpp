@@ -129,6 +129,7 @@ TEST(CifDocument, ProblemsAreReportedWithTheirLines) {
         {"data_a\n_x\n_y 2\n", 2, "tag _x has no value"},
         {"data_a\n_x 1 2\n", 2, "value 2 without a tag"},
         {"data_a\n_x 1\n_X 2\n", 3, "tag _X given twice"},
+        {"data_a\n_x 1\nsave_f\n_x 2\nsave_\nloop_ _x 3\n", 6, "tag _x given twice"},  // the frame's _x is its own
         {"data_a\n_x 1\ndata_A\n_x 2\n", 3, "data block name data_A used twice"},
         {"data_a\nsave_f\n_x 1\n", 2, "save frame save_f not closed by save_"},
         {"data_a\nsave_f\nsave_g\nsave_\n", 3, "save frame save_g inside another save frame"},

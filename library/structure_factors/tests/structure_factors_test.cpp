@@ -5,6 +5,7 @@
 #include <complex>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "runtime/channels.h"
 #include "scattering/anomalous_table.h"
@@ -12,6 +13,7 @@
 #include "sf_test_support.h"
 #include "structure_factors/reflection_list_sf.h"
 #include "structure_factors/single_reflection_sf.h"
+#include "structure_factors/structure_factor_kernels.h"
 
 using namespace odx;
 using namespace odx::sftest;
@@ -461,4 +463,46 @@ TEST(ScatteringTables, ElectronFactorAtOriginIsTheNeutralAtomLimit) {
     float lim = 0.0f;
     for (int n = 0; n < 4; ++n) lim += o.a[n] * o.b[n];
     EXPECT_NEAR(Sfac.AF0(0, 0), 0.023934f * lim, 1e-5f);
+}
+
+TEST(ScatteringTables, KernelsOnBlocksOfRowsInThreadsFillTheWholeTables) {
+    Atom_List_Type atoms = Fe_O_Acentric();
+    Space_Group_Type g = Group("P 1 21 1");
+    std::vector<Vec3i> hkl;
+    std::vector<float> s;
+    for (int h = -3; h <= 3; ++h)
+        for (int k = 0; k <= 3; ++k)
+            for (int l = -2; l <= 2; ++l) {
+                hkl.push_back({h, k, l});
+                s.push_back(0.05f * std::sqrt(static_cast<float>(h * h + k * k + l * l)));
+            }
+    Reflection_List_Type refl = Make_Reflections(hkl, s);
+    Prepare_Structure_Factor_Tables(refl, atoms, g, "XRA", 1.54059f);
+    Fill_AB_Tables(refl, atoms, g);
+    // A record of the caller's, filled by two threads on halves of the rows.
+    Structure_Factor_Data_Type mine = Sfac;
+    mine.Aj = Matrix<float>(mine.Aj.rows(), mine.Aj.cols());
+    mine.Bj = Matrix<float>(mine.Bj.rows(), mine.Bj.cols());
+    mine.TH = Matrix<float>(mine.TH.rows(), mine.TH.cols());
+    std::vector<Phase_Atom_Type> p = Phase_Atoms(atoms);
+    std::span<const Atom_Type> list(atoms.Atoms.data(), atoms.Atoms.size());
+    int half = refl.Num_Reflections / 2;
+    auto block = [&](int first, int last) {
+        Fill_Phase_Sum_Rows(mine.HR, mine.HTR, p, {}, false, first, last, mine.Aj, mine.Bj);
+        Fill_Thermal_Occupancy_Rows(s, list, first, last, mine.TH);
+    };
+    std::thread a(block, 0, half), b(block, half, refl.Num_Reflections);
+    a.join();
+    b.join();
+    EXPECT_EQ(mine.Aj, Sfac.Aj);
+    EXPECT_EQ(mine.Bj, Sfac.Bj);
+    EXPECT_EQ(mine.TH, Sfac.TH);
+    // The list sums over the caller's record give the module's results.
+    Reflection_List_Type from_module = refl, from_mine = refl;
+    Sum_Xray_Structure_Factors(from_module, atoms, g.Centred);
+    Sum_Xray_Structure_Factors(from_mine, atoms, g.Centred, mine);
+    for (int j = 0; j < refl.Num_Reflections; ++j) {
+        EXPECT_EQ(from_mine.Reflections[j].F_Real, from_module.Reflections[j].F_Real);
+        EXPECT_EQ(from_mine.Reflections[j].F_Imag, from_module.Reflections[j].F_Imag);
+    }
 }

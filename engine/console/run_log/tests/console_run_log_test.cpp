@@ -10,7 +10,7 @@
 #include "runtime/system.h"
 #include "state/run_log.h"
 #include "state/run_stamp.h"
-#include "console/console_io.h"
+#include "console/run_log/console_io.h"
 
 namespace korvane {
 namespace {

@@ -1,0 +1,211 @@
+// Lines of the control-file writer that the file format fixes: the pattern-flag line,
+// output flags, mode-amplitude summaries, domain fractions, scale-factor lines, the
+// layout choice and the opening of the ".new" file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "control_file/tests/control_file_fixture.h"
+#include "control_file/write_control_file.h"
+#include "runtime/channels.h"
+#include "state/phase_records.h"
+#include "state/run_flags.h"
+
+namespace korvane::testing {
+namespace {
+
+std::vector<std::string> written_lines() {
+    constexpr int unit = 42;
+    EXPECT_TRUE(rt::open_write(unit, "written.pcr").ok());
+    Write_Control_File_To_Unit(unit);
+    rt::close(unit);
+    return file_lines("written.pcr");
+}
+
+// The line after the first line that begins with head.
+std::string line_after(const std::vector<std::string>& lines, const std::string& head, int offset = 1) {
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].rfind(head, 0) == 0 && k + static_cast<std::size_t>(offset) < lines.size())
+            return lines[k + static_cast<std::size_t>(offset)];
+    return "<none>";
+}
+
+bool has_line_starting(const std::vector<std::string>& lines, const std::string& head) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+}
+
+void copy_data_files() {
+    for (const char* data : {"xray_a.dat", "neut_b.dat"}) copy_to_cwd(data);
+}
+
+TEST(WriteControlFile, PatternFlagLineKeepsItsColumnsBeforeTheComment) {
+    copy_data_files();
+    ASSERT_EQ(read_pcr_fixture("multi_pattern.pcr"), 0) << messages();
+    Run_Flags.NPATT = 3;
+    pattern(1).Flag = 1;
+    pattern(2).Flag = 0;
+    pattern(3).Flag = 1;
+    const auto lines = written_lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "NPATT      3       1 0 1 <- Flags for patterns (1:refined, 0: excluded)");
+}
+
+TEST(WriteControlFile, OutputFlagsWriteRpaMinusFiveAndMinusThreeAsMinusTwo) {
+    struct Case {
+        int rpa, written;
+    };
+    for (const Case c : {Case{-5, -2}, Case{-3, -2}, Case{2, 2}, Case{0, 0}}) {
+        ASSERT_EQ(read_pcr_fixture("cw_xray.pcr"), 0) << messages();
+        Run_Flags.Rpa = c.rpa;
+        const auto lines = written_lines();
+        int mat = 0, pcr = 0, nli = 0, rpa = 99;
+        ASSERT_TRUE(rt::read_list_from(line_after(lines, "!Mat Pcr NLI Rpa"), mat, pcr, nli, rpa).ok());
+        EXPECT_EQ(rpa, c.written) << c.rpa;
+    }
+}
+
+TEST(WriteControlFile, AmplitudeSummaryFollowsTheRefinementFlags) {
+    struct Case {
+        std::vector<int> flags;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {{1, 1, 1, 1, 1}, "A_MODES    5        5"},
+        {{1, 0, 1, 1, 0}, "A_MODES    5     1 0 1 1 0"},
+        {{0, 0, 0}, "A_MODES    3       -3"},
+        {{1, -1, 0}, "A_MODES    3        1    1   -3"},
+        {{2, 1}, "A_MODES    2     2"},
+        {{-1, -1}, "A_MODES    2    -3"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(read_pcr_fixture("phase_symmetry_modes.pcr"), 0) << messages();
+        Phase_Record& r = Phase_Records[0];
+        r.Furth = static_cast<int>(c.flags.size());
+        r.Amplitude_Flags.fill(0);
+        std::copy(c.flags.begin(), c.flags.end(), r.Amplitude_Flags.begin());
+        const auto lines = written_lines();
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), c.line) != lines.end()) << c.line;
+    }
+}
+
+TEST(WriteControlFile, LastDomainFractionIsOneMinusTheOthersAndHasNoCode) {
+    ASSERT_EQ(read_pcr_fixture("integrated.pcr"), 0) << messages();
+    Phase_Record& r = Phase_Records[0];
+    r.N_Domains = 3;
+    Phase_Pattern_Slots& s = Phase_Pattern_Parameters[0][0];
+    s.Value[1] = 0.5f;   // domain 1
+    s.Value[2] = 0.3f;   // domain 2
+    s.Value[3] = 0.1f;   // the third is not taken from the store
+    const auto lines = written_lines();
+    EXPECT_EQ(line_after(lines, "!  Scale Factor + Domain Fractions "), "!    Scale           Dom1        Dom2        Dom3");
+    const std::string values = line_after(lines, "!  Scale Factor + Domain Fractions ", 2);
+    EXPECT_NE(values.find("    0.500000    0.300000    0.200000"), std::string::npos) << values;
+    EXPECT_EQ(line_after(lines, "!  Scale Factor + Domain Fractions ", 3).size(), 1u + 3u * 12u);
+}
+
+TEST(WriteControlFile, SevenDomainsMakeASecondGroupWithTwoDigitNumbers) {
+    ASSERT_EQ(read_pcr_fixture("integrated.pcr"), 0) << messages();
+    Phase_Records[0].N_Domains = 7;
+    const auto lines = written_lines();
+    EXPECT_EQ(line_after(lines, "!  Scale Factor + Domain Fractions "),
+              "!    Scale           Dom1        Dom2        Dom3        Dom4        Dom5");
+    EXPECT_EQ(line_after(lines, "!  Scale Factor + Domain Fractions ", 4), "!       Dom 6       Dom 7");
+    EXPECT_EQ(line_after(lines, "!  Scale Factor + Domain Fractions ", 6).size(), 13u);  // one code
+}
+
+TEST(WriteControlFile, EightScaleFactorsWriteTwoFullLines) {
+    ASSERT_EQ(read_pcr_fixture("integrated.pcr"), 0) << messages();
+    Phase_Records[0].N_Domains = 0;
+    Phase_Records[0].Pattern[0].Num_ScaleFact = 8;
+    const auto lines = written_lines();
+    EXPECT_TRUE(has_line_starting(lines, "!   Sc7        Sc8"));
+    EXPECT_FALSE(has_line_starting(lines, "!   Sc13"));
+    EXPECT_EQ(line_after(lines, "!   Sc7        Sc8").size(), 72u);
+}
+
+TEST(WriteControlFile, OnePatternFileKeepsTheCompactLayoutOnlyWithACommTitle) {
+    for (const bool comm : {true, false}) {
+        copy_data_files();
+        ASSERT_EQ(read_pcr_fixture("cw_xray.pcr"), 0) << messages();
+        Run_Flags.Title = comm ? "COMM corundum" : "Corundum";
+        const auto lines = written_lines();
+        EXPECT_EQ(has_line_starting(lines, "NPATT"), !comm);
+        EXPECT_EQ(has_line_starting(lines, "! Files => DAT-file: "), comm);
+    }
+}
+
+TEST(WriteControlFile, NoChiSquareLineUnlessPositive) {
+    ASSERT_EQ(read_pcr_fixture("cw_xray.pcr"), 0) << messages();
+    Run_Flags.Current_Global_Chi2 = 0.0f;
+    EXPECT_FALSE(has_line_starting(written_lines(), "! Current global Chi2"));
+    Run_Flags.Current_Global_Chi2 = 3.5f;
+    EXPECT_EQ(written_lines()[1], "! Current global Chi2 (Bragg contrib.) =      3.500    ");
+}
+
+TEST(WriteControlFile, NewFileLeavesTheControlFileAndFailureSetsTheErrorState) {
+    ASSERT_EQ(read_pcr_fixture("cw_xray.pcr"), 0) << messages();
+    Run_Flags.Pcr = 2;
+    Run_Flags.Title = "COMM to the new file";
+    CODFIL[0] = "out";
+    Control_File_Error_State = {};
+    Write_Control_File();
+    rt::close(Pcr_New_Unit);
+    EXPECT_FALSE(Control_File_Error_State.Flag);
+    EXPECT_EQ(read_pcr_file("out.new", "out"), 0) << messages();
+
+    std::filesystem::create_directory("blocked.new");
+    CODFIL[0] = "blocked";
+    Run_Flags.Pcr = 2;
+    Write_Control_File();
+    EXPECT_TRUE(Control_File_Error_State.Flag);
+    EXPECT_EQ(Control_File_Error_State.Status, 100);
+    EXPECT_EQ(Control_File_Error_State.Text, "Error opening file: blocked.new");
+}
+
+TEST(WriteControlFile, InPlaceWriteReplacesTheFileOpenOnUnitOne) {
+    std::filesystem::copy_file(data_path("cw_xray.pcr"), "inplace.pcr");
+    ASSERT_TRUE(rt::open_read(Pcr_Unit, "inplace.pcr").ok());
+    CODFIL[0] = "inplace";
+    CODFIL[1] = "inplace";
+    Data_Extension[0] = ".dat";
+    Read_Control_File();
+    ASSERT_EQ(odx::FindFMT_Status, 0) << messages();
+    Run_Flags.Title = "COMM rewritten in place";
+    Run_Flags.Pcr = 1;
+    Write_Control_File();
+    rt::close(Pcr_Unit);
+    EXPECT_EQ(file_lines("inplace.pcr").at(0), "COMM rewritten in place");
+    EXPECT_EQ(read_pcr_file("inplace.pcr", "inplace"), 0) << messages();
+    EXPECT_EQ(Run_Flags.Title, "COMM rewritten in place");
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+TEST(WriteControlFile, LaueSetsComeBackWithSpectrumAbsorptionAndEfficiency) {
+    copy_data_files();
+    ASSERT_EQ(read_pcr_fixture("laue_sets.pcr"), 0) << messages();
+    Run_Flags.Title = "Ruby, written back";
+    written_lines();
+    ASSERT_EQ(read_pcr_file("written.pcr", "laue_sets"), 0) << messages();
+    const Pattern_Record& p = pattern(1);
+    ASSERT_EQ(p.SX_File_Names.size(), 2u);
+    EXPECT_EQ(p.SX_File_Names[1], "neut_b.dat");
+    EXPECT_EQ(p.Inc_Spect, 3);
+    EXPECT_FLOAT_EQ(p.Spectrum_Wavelength[2], 2.4f);
+    EXPECT_FLOAT_EQ(global_value(1, 43), 0.9f);   // flux of the third wavelength
+    EXPECT_FLOAT_EQ(global_code(1, 43), 1.0f);    // refined through VARY flux_3
+    EXPECT_FLOAT_EQ(global_value(1, 16), 0.4f);   // absorption D
+    EXPECT_FLOAT_EQ(global_value(1, 40), 0.75f);  // last vertical Chebychev term
+    EXPECT_FLOAT_EQ(global_value(1, 12), 0.002f); // last efficiency coefficient
+    EXPECT_FLOAT_EQ(p.Thmax, 0.75f);
+    EXPECT_EQ(Phase_Records[0].Cell_Info_Text, "# 295 K");
+}
+
+}  // namespace
+}  // namespace korvane::testing

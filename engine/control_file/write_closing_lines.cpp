@@ -1,0 +1,92 @@
+// Closing blocks of the control file: parameter limits, Monte Carlo, annealing or
+// single-crystal lines, linear restraints and the plot range.
+#include <algorithm>
+#include <cmath>
+
+#include "control_file/write_pcr_lines.h"
+#include "state/refinement_arrays.h"
+#include "state/run_flags.h"
+
+namespace korvane::pcr_write {
+
+void Write_Closing_Blocks() {
+    const Run_Flags_Record& f = Run_Flags;
+    const auto at = [](int k) { return static_cast<std::size_t>(k - 1); };
+    if (f.Nre > 0 && ILI.allocated) {
+        const bool search = std::abs(f.Cry) >= 3;
+        Line(search ? "! Limits for selected parameters (+ steps & BoundCond for SA):" : "! Limits for selected parameters :");
+        for (int t = 1; t <= f.Nre && static_cast<std::size_t>(t) <= ILI.size(); ++t) {
+            const int n = ILI[at(t)];
+            const bool known = n >= 1 && static_cast<std::size_t>(n) <= VLIM1.size();
+            const float low = known ? VLIM1[at(n)] : 0.0f, high = known ? VLIM2[at(n)] : 0.0f;
+            const std::string name = known && static_cast<std::size_t>(n) <= NAMPAR.size() ? NAMPAR[at(n)] : std::string();
+            // A step given negative is shown negative again.
+            float step = 0.0f;
+            int boundary = 0;
+            if (search) {
+                step = VX[at(t)] > 0.01f ? -std::max(DVX[at(t)], 0.001f) : DVX[at(t)];
+                boundary = JPOUT[at(t)];
+            }
+            Fmt("(I4,3F12.4,I4,2X,a)", n, low, high, step, boundary, Pad(name, 20));
+        }
+    }
+    if (f.Cry == 2) {
+        Line("! Nconfg   Nsolu  Num_Ref  Nscalef");
+        Fmt("(4I8)", f.Nconfg, f.Nsolu, f.Num_Ref, f.Nscalef);
+    } else if (f.Cry == 3) {
+        const float accept = f.Negative_Accept ? -f.Accept : f.Accept;
+        if (f.Seed_Random[0] != 0) {
+            Line("!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random");
+            Fmt("(F9.5,F9.4,F9.5,3I9,I13)", f.T_ini, f.Anneal, accept, f.NumTemps, f.NumThCyc, f.InitConf, f.Seed_Random[0]);
+        } else {
+            Line("!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf");
+            Fmt("(F9.5,F9.4,F9.5,3I9)", f.T_ini, f.Anneal, accept, f.NumTemps, f.NumThCyc, f.InitConf);
+        }
+        Line("! NCyclM   Nsolu Num_Ref Nscalef  NAlgor");
+        Fmt("(5I8)", f.Nconfg, f.Nsolu, f.Num_Ref, f.Nscalef, f.NAlgor);
+        Line("! ISwap     Var-Real/Imag");
+        Fmt("(2I8)", f.ISwap, f.Var_Real_Imag);
+        if (f.Var_Real_Imag != 0 && Phase(1).Isy == -2) {
+            // The reader takes all the switch coefficients from one line.
+            Line("! Coefficients for Real/Imag switch");
+            const int n = std::clamp(f.Var_Real_Imag, 0, Max_Real_Imag_Coefficients);
+            Fmt("(12I8)", std::vector<int>(f.Real_Imag_Coefficients.begin(), f.Real_Imag_Coefficients.begin() + n));
+        }
+    } else if (f.Cry == 4) {
+        Line("! Parameters for Single X-tal calculations");
+        Line("! Lambda   itypd    ipow    Polarp    Polarm  UB_mat");
+        Fmt("(F8.4,2I8,2F10.5,I5)", f.SX_Lambda, f.itypd, f.ipow, f.Polarp, f.Polarm, f.UB_Given ? 1 : 0);
+        if (f.UB_Given) {
+            Line("! UB_matrix");
+            for (const auto& row : f.UB_matrix) Fmt("(3F12.6)", row);
+        }
+    }
+    if (f.NLI >= 1) {
+        Fmt("(a,i2,a)", "!  Set of ", f.NLI, " linear restraints:");
+        Line("!  Identifier, number of coeff., value, sigma / List of coeff & Parameters ");
+        for (int k = 1; k <= std::min(f.NLI, Max_Linear_Restraints); ++k) {
+            const Linear_Restraint& r = f.Linear_Restraints[at(k)];
+            float current = 0.0f;
+            for (int t = 0; t < r.N_Terms; ++t) {
+                const int n = r.Parameter[static_cast<std::size_t>(t)];
+                if (n >= 1 && static_cast<std::size_t>(n) < VALX.size())
+                    current += r.Coefficient[static_cast<std::size_t>(t)] * VALX[static_cast<std::size_t>(n)];
+            }
+            Fmt("(a,I3,2F16.6,a,F16.6)", Pad(r.Name, 8), r.N_Terms, r.Value, r.Sigma,
+                "          -> Current calculated value: ", current);
+            std::string terms;
+            for (int t = 0; t < std::clamp(r.N_Terms, 0, Max_Linear_Restraint_Terms); ++t)
+                terms += rt::format("(F8.4,I3,1X)", r.Coefficient[static_cast<std::size_t>(t)], r.Parameter[static_cast<std::size_t>(t)]);
+            // An empty line would be passed over by the reader.
+            Line(terms.empty() ? rt::format("(F8.4,I3,1X)", 0.0f, 0) : terms);
+        }
+    }
+    const int ip = std::clamp(f.Plot_Pattern, 1, std::max(f.NPATT, 1));
+    const Pattern_Record& q = Pattern(ip);
+    if (f.Rpa == 2 || std::abs(q.Ls2) == 4) {
+        Line("!  2Th1/TOF1    2Th2/TOF2  Pattern to plot");
+        Fmt("(2F12.3,I8)", q.Plot_Range_Min, q.Plot_Range_Max, ip);
+    }
+}
+
+}  // namespace korvane::pcr_write
