@@ -10,6 +10,7 @@
 #include "control_file/tests/control_file_fixture.h"
 #include "control_file/write_control_file.h"
 #include "runtime/channels.h"
+#include "state/atom_records.h"
 #include "state/phase_records.h"
 #include "state/run_flags.h"
 
@@ -205,6 +206,53 @@ TEST(WriteControlFile, LaueSetsComeBackWithSpectrumAbsorptionAndEfficiency) {
     EXPECT_FLOAT_EQ(global_value(1, 12), 0.002f); // last efficiency coefficient
     EXPECT_FLOAT_EQ(p.Thmax, 0.75f);
     EXPECT_EQ(Phase_Records[0].Cell_Info_Text, "# 295 K");
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+TEST(WriteControlFile, ModelPhasesComeBackWithTheirSymbolsSpeciesAndBlocks) {
+    ASSERT_EQ(read_pcr_fixture("phase_models.pcr"), 0) << messages();
+    written_lines();
+    ASSERT_EQ(read_pcr_file("written.pcr", "phase_models"), 0) << messages();
+    const Phase_Record& spinel = Phase_Records[0];
+    EXPECT_EQ(spinel.Symbol_Kind, 1);
+    EXPECT_EQ(spinel.Space_Group_Symbol, "-P 2ac 2ab");
+    EXPECT_EQ(spinel.BVS_Switch, "BVS");
+    EXPECT_EQ(spinel.Anion_Names[0], "O-2");
+    EXPECT_FLOAT_EQ(spinel.Tolerance, 20.0f);
+    const SASH_Record& s = SASH_Records[static_cast<std::size_t>(Atom_Records[0].Spc - 1)];
+    EXPECT_EQ(s.Type_Word, "ylmp");
+    EXPECT_EQ(s.Term_Indexes[1][0], 4);
+    EXPECT_EQ(s.Term_Indexes[1][2], 1);
+    const Phase_Pattern_Slots& slots = Phase_Pattern_Parameters[0][0];
+    EXPECT_FLOAT_EQ(slots.Value[58], 0.01f);  // Y44- of the size harmonics
+    EXPECT_FLOAT_EQ(slots.Value[17], 2.0f);   // Y00 of the strain harmonics
+    EXPECT_FLOAT_EQ(slots.Value[32], 0.1f);   // Lorentzian strain
+    const Atom_Record& fe = Atom_Records[1];
+    EXPECT_EQ(fe.Nki, 1);
+    EXPECT_EQ(fe.Mag[1], 1);
+    EXPECT_FLOAT_EQ(fe.Atom_Parameter_Table[19], 1.5f);
+    EXPECT_FLOAT_EQ(fe.Atom_Code_Table[19], 61.0f);
+    ASSERT_EQ(Phase_Records[1].Propagation_Vectors.size(), 1u);
+    EXPECT_FLOAT_EQ(Phase_Records[1].Propagation_Vectors[0].Code[2], 81.0f);
+}
+
+TEST(WriteControlFile, RigidBodyAnglesHeldInRadiansAreWrittenInDegreesOnce) {
+    ASSERT_EQ(read_pcr_fixture("phase_rigid_body.pcr"), 0) << messages();
+    Atom_Record& o2 = Atom_Records[1];
+    ASSERT_EQ(o2.Atom, "O2");
+    o2.Vek[0] = 1;  // DEG: angles given in degrees
+    o2.Mag[0] = 0;  // KIND: distance and two angles
+    o2.Atom_Parameter_Table[9] = 1.910633f;
+    Rigid_Body_Angles_In_Radians[0] = true;
+    auto lines = written_lines();
+    EXPECT_NE(line_after(lines, "O2 ", 2).find("  109.471"), std::string::npos) << line_after(lines, "O2 ", 2);
+    lines = written_lines();  // the angle is held in degrees now
+    EXPECT_NE(line_after(lines, "O2 ", 2).find("  109.471"), std::string::npos) << line_after(lines, "O2 ", 2);
 }
 
 }  // namespace
