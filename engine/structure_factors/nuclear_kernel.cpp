@@ -1,0 +1,246 @@
+#include "structure_factors/nuclear_kernel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "spacegroups/reference_rotations.h"
+#include "state/atom_records.h"
+#include "state/parameter_numbers.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/refinement_arrays.h"
+#include "state/reflection_list_arrays.h"
+#include "state/run_flags.h"
+
+namespace korvane {
+namespace {
+
+constexpr float Two_Pi = 6.2831855f;
+
+// Slots with operator-dependent derivatives: x y z, then b11 b22 b33 b12 b13 b23.
+constexpr std::array<int, 9> Operator_Slots{1, 2, 3, 13, 14, 15, 16, 17, 18};
+
+struct Atom_Sums {
+    float Cr = 0.0f, Sr = 0.0f;
+    std::array<float, 9> dCr{}, dSr{};
+    float fw = 0.0f, gw = 0.0f;     // weights
+    float fo = 0.0f, go = 0.0f;     // weights without the occupancy
+    float Tiso = 1.0f;
+};
+
+float scattering_factor(const Nuclear_Atom& at, bool electrons, float s2, float& g) {
+    g = 0.0f;
+    const Chemical_Species* sp = at.Species;
+    if (sp == nullptr) return 1.0f;
+    g = sp->Dfpp;
+    if (at.Use_Table) {
+        float v = 1.0f;
+        Form_Factor_Table_Value(*sp, 2000.0f * std::sqrt(s2), v);
+        return v + sp->Dfp;
+    }
+    float f = Xray_Gaussian_Sum(*sp, s2) + sp->Form[8] + sp->Dfp;
+    if (electrons) f = 0.023934f * (sp->Form[10] - f) / s2;
+    return f;
+}
+
+}  // namespace
+
+void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s2, float stored_a, float stored_b,
+                       Nuclear_SF_Result& out, std::span<float> deriv) {
+    const bool der = phase.Derivatives && !deriv.empty();
+    const bool centric = phase.Centric == 1;
+    const int nops = static_cast<int>(phase.Operators.size());
+    const float h = hkl[0], k = hkl[1], l = hkl[2];
+
+    thread_local std::vector<Atom_Sums> sums;
+    sums.assign(phase.Atoms.size(), Atom_Sums{});
+    thread_local std::vector<int> ops;
+
+    float P = 0.0f, V = 0.0f, Tg = 0.0f, R = 0.0f;
+    for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
+        const Nuclear_Atom& at = phase.Atoms[j];
+        Atom_Sums& a = sums[j];
+        a.Tiso = at.Anisotropic ? 1.0f : std::exp(-s2 * at.Biso);
+        float g = 0.0f;
+        const float f = scattering_factor(at, phase.Electrons, s2, g);
+
+        int first = at.In, last = at.Fin;
+        if (first == 0 || last == 0) {
+            first = 1;
+            last = nops;
+        }
+        last = std::min(last, nops);
+        ops.clear();
+        if (last >= first) {
+            ops.push_back(0);
+            for (int o = first + 1; o <= last; ++o) ops.push_back(o - 1);
+        }
+        const auto& b = at.beta;
+        for (const int o : ops) {
+            const SF_Operator& op = phase.Operators[o];
+            const float hr0 = h * op.R[0][0] + k * op.R[1][0] + l * op.R[2][0];
+            const float hr1 = h * op.R[0][1] + k * op.R[1][1] + l * op.R[2][1];
+            const float hr2 = h * op.R[0][2] + k * op.R[1][2] + l * op.R[2][2];
+            float T = 1.0f;
+            if (at.Anisotropic)
+                T = std::exp(-(b[0] * hr0 * hr0 + b[1] * hr1 * hr1 + b[2] * hr2 * hr2 + 2.0f * b[3] * hr0 * hr1 +
+                               2.0f * b[4] * hr0 * hr2 + 2.0f * b[5] * hr1 * hr2));
+            const float phi = Two_Pi * (hr0 * at.x[0] + hr1 * at.x[1] + hr2 * at.x[2] + h * op.t[0] + k * op.t[1] +
+                                        l * op.t[2]);
+            const float c = T * std::cos(phi);
+            const float s = T * std::sin(phi);
+            a.Cr += c;
+            if (centric) a.Sr += s;
+            if (der) {
+                const std::array<float, 9> dphi{Two_Pi * hr0, Two_Pi * hr1, Two_Pi * hr2};
+                const std::array<float, 6> dlnT{-hr0 * hr0,        -hr1 * hr1,        -hr2 * hr2,
+                                                -2.0f * hr0 * hr1, -2.0f * hr0 * hr2, -2.0f * hr1 * hr2};
+                for (int q = 0; q < 3; ++q) {
+                    a.dCr[q] -= s * dphi[q];
+                    if (centric) a.dSr[q] += c * dphi[q];
+                }
+                if (at.Anisotropic)
+                    for (int q = 0; q < 6; ++q) {
+                        a.dCr[3 + q] += c * dlnT[q];
+                        if (centric) a.dSr[3 + q] += s * dlnT[q];
+                    }
+            }
+        }
+        a.fo = f * a.Tiso;
+        a.go = g * a.Tiso;
+        a.fw = a.fo * at.Occ;
+        a.gw = a.go * at.Occ;
+        P += a.fw * a.Cr;
+        V += a.fw * a.Sr;
+        Tg += a.gw * a.Cr;
+        R += a.gw * a.Sr;
+    }
+
+    float A = P - R;
+    float B = Tg + V;
+    if (phase.Stored_Values) {
+        const float ds = stored_a / phase.Scale_Factor, dsb = stored_b / phase.Scale_Factor;
+        A += ds;
+        P += ds;
+        B += dsb;
+        Tg += dsb;
+        out.A = stored_a;
+        out.B = stored_b;
+    } else {
+        out.A = A * phase.Scale_Factor;
+        out.B = B * phase.Scale_Factor;
+    }
+    // Friedel average; the cross terms vanish for point scatterers.
+    float I = P * P + R * R + Tg * Tg + V * V;
+    if (phase.Exact_Intensity) I = A * A + B * B;
+
+    if (phase.Phase_Wanted) {
+        const float m2 = A * A + B * B;
+        float c = m2 >= 1.0e-5f ? B / std::sqrt(m2) : 0.0f;
+        c = std::clamp(c, -1.0f, 1.0f);
+        const float psi = m2 < 1.0e-6f ? 0.0f : std::asin(c);
+        float ang = A >= 0.0f ? psi : 3.1415927f - psi;
+        if (ang < 0.0f) ang += Two_Pi;
+        out.Phase = ang;
+    }
+    const float scale2 = static_cast<float>(phase.Scale_Square);
+    out.Value = I * scale2;
+    if (!der) return;
+
+    // dI = cC dCr + cS dSr for operator slots, cf dfw + cg dgw for the weight slots.
+    for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
+        const Nuclear_Atom& at = phase.Atoms[j];
+        const Atom_Sums& a = sums[j];
+        float cC, cS, cf, cg;
+        if (phase.Exact_Intensity) {
+            cC = 2.0f * (A * a.fw + B * a.gw);
+            cS = 2.0f * (B * a.fw - A * a.gw);
+            cf = 2.0f * (A * a.Cr + B * a.Sr);
+            cg = 2.0f * (B * a.Cr - A * a.Sr);
+        } else {
+            cC = 2.0f * (P * a.fw + Tg * a.gw);
+            cS = 2.0f * (V * a.fw + R * a.gw);
+            cf = 2.0f * (P * a.Cr + V * a.Sr);
+            cg = 2.0f * (Tg * a.Cr + R * a.Sr);
+        }
+        const auto add = [&](int slot, float d) {
+            const int n = at.Number[slot - 1];
+            if (n <= 0 || n > static_cast<int>(deriv.size())) return;
+            const float sgn = at.Multiplier[slot - 1] >= 0.0f ? 1.0f : -1.0f;
+            deriv[n - 1] += sgn * scale2 * d;
+        };
+        for (int q = 0; q < 3; ++q) add(Operator_Slots[q], cC * a.dCr[q] + cS * a.dSr[q]);
+        if (!at.Anisotropic) add(4, -s2 * (cf * a.fw + cg * a.gw));
+        add(5, cf * a.fo + cg * a.go);
+        if (at.N_t > 1)
+            for (int q = 3; q < 9; ++q) add(Operator_Slots[q], cC * a.dCr[q] + cS * a.dSr[q]);
+    }
+}
+
+SF_Operator Phase_Operator_Matrix(int phase, int g) {
+    const Phase_Operator& po = Phase_Records[phase - 1].Operator_Table[g - 1];
+    SF_Operator op;
+    op.t = po.Translation;
+    const int idx = po.Rotation_Index;
+    if (idx == 0) return op;
+    const odx::Mat3i& m = odx::Reference_Rotation(std::abs(idx));
+    const int sg = idx < 0 ? -1 : 1;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) op.R[r][c] = sg * m[r][c];
+    return op;
+}
+
+void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                      const odx::Vec3& hkl, float s2, float& value) {
+    const Phase_Record& ph = Phase_Records[phase - 1];
+    const Pattern_Record& pr = Pattern_Records[pattern - 1];
+    const Phase_Pattern_Record& pp = ph.Pattern[pattern - 1];
+    const Species_Table& table = Chemical_Species_Tables[pattern - 1];
+    thread_local Nuclear_Phase np;
+    np.Operators.resize(nsym);
+    for (int g = 1; g <= nsym; ++g) np.Operators[g - 1] = Phase_Operator_Matrix(phase, g);
+    np.Centric = cen;
+    np.Electrons = std::abs(pp.Jtyp) == 4;
+    np.Scale_Factor = ph.Symmetry_Factor;
+    np.Scale_Square = ph.Symmetry_Factor_Squared;
+    np.Derivatives = Run_Flags.Refined_Parameter_Count != 0 && std::abs(Run_Flags.Cry) < 2 &&
+                     !Fixed_Structure[phase - 1];
+    np.Stored_Values = pp.Irf == 3 || pp.Irf == -4;
+    np.Exact_Intensity = false;   // set by the integrated-intensity callers through the kernel
+    np.Phase_Wanted = pr.Fou != 0 || Run_Flags.Rpa == -1 || Run_Flags.Rpa == -4 || Run_Flags.Rpa == -5;
+    np.Atoms.resize(nat);
+    for (int j = 1; j <= nat; ++j) {
+        const int kk = first + j;
+        const Atom_Record& ar = Atom_Records[kk - 1];
+        Nuclear_Atom& at = np.Atoms[j - 1];
+        const auto& v = ar.Atom_Parameter_Table;
+        at.x = {v[0], v[1], v[2]};
+        at.Biso = v[3];
+        at.Occ = v[4];
+        for (int q = 0; q < 6; ++q) at.beta[q] = v[12 + q];
+        at.N_t = ar.N_t;
+        at.Anisotropic = ar.N_t == 2;
+        at.In = ar.In;
+        at.Fin = ar.Fin;
+        const int sp = Atom_Species_Index[pattern - 1][kk - 1][0];
+        at.Species = sp >= 1 ? &table.Species[sp - 1] : nullptr;
+        at.Use_Table = sp >= 1 && pr.Nsc < 0 && sp <= -pr.Nsc && table.Species[sp - 1].Table_Count > 0;
+        at.Number = Atom_Numbers[kk - 1];
+        at.Multiplier = ar.Atom_Code_Table;
+    }
+    const int r = reflection - 1, p = pattern - 1;
+    const float sa = np.Stored_Values ? ASFA(r, p) : 0.0f;
+    const float sb = np.Stored_Values ? BSFA(r, p) : 0.0f;
+    Nuclear_SF_Result res;
+    std::span<float> d(DERIV.data.data(), DERIV.data.size());
+    Nuclear_SF_Kernel(np, hkl, s2, sa, sb, res, d);
+    if (!np.Stored_Values) {
+        ASFA(r, p) = res.A;
+        BSFA(r, p) = res.B;
+    }
+    if (np.Phase_Wanted) FHASEN(r, p) = res.Phase;
+    value = res.Value;
+}
+
+}  // namespace korvane
