@@ -22,6 +22,25 @@ Mat3f Magnetic_Matrix(int code) {
     return m;
 }
 
+void Spherical_Moment(const odx::Mat3& orth_cr, const odx::Vec3& lengths, float m, float phi, float theta,
+                      odx::Vec3& R, std::array<odx::Vec3, 3>& d) {
+    const float p = phi * Deg, t = theta * Deg;
+    const float sp = std::sin(p), cp = std::cos(p), st = std::sin(t), ct = std::cos(t);
+    const odx::Vec3 dir{st * cp, st * sp, ct};
+    const odx::Vec3 dp{-Deg * m * st * sp, Deg * m * st * cp, 0.0f};
+    const odx::Vec3 dt{Deg * m * ct * cp, Deg * m * ct * sp, -Deg * m * st};
+    const auto to_cell = [&](const odx::Vec3& c) {
+        odx::Vec3 r{};
+        for (int u = 0; u < 3; ++u)
+            r[u] = lengths[u] * (orth_cr[u][0] * c[0] + orth_cr[u][1] * c[1] + orth_cr[u][2] * c[2]);
+        return r;
+    };
+    d[0] = to_cell(dir);
+    d[1] = to_cell(dp);
+    d[2] = to_cell(dt);
+    R = {m * d[0][0], m * d[0][1], m * d[0][2]};
+}
+
 void Magnetic_SF_Kernel(const Magnetic_Phase& phase, const odx::Vec3& H, float s2, int ivk, bool mirror,
                         Magnetic_SF_Result& out, std::span<float> deriv) {
     const float e = mirror ? -1.0f : 1.0f;
@@ -225,6 +244,114 @@ void Magnetic_SF_Kernel(const Magnetic_Phase& phase, const odx::Vec3& H, float s
         }
         add(12, dX, dY);
     }
+}
+
+}  // namespace korvane
+
+#include <bit>
+
+#include "state/parameter_numbers.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/refinement_arrays.h"
+#include "state/reflection_list_arrays.h"
+#include "state/run_flags.h"
+#include "structure_factors/species_table.h"
+
+namespace korvane {
+
+void Magnetic_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                       const odx::Vec3& H, float s2, float& value, bool mirror, int ivk) {
+    const Phase_Record& ph = Phase_Records[phase - 1];
+    const Pattern_Record& pr = Pattern_Records[pattern - 1];
+    const auto& cell = ph.Pattern[pattern - 1].Phase_Pattern_Cell;
+    const bool der = Run_Flags.Refined_Parameter_Count != 0 && std::abs(Run_Flags.Cry) < 2 &&
+                     !Fixed_Structure[phase - 1];
+    const odx::Vec3 lengths{cell[0], cell[1], cell[2]};
+    if (Magnetic_Setup_Done[phase - 1] == 0) {
+        for (int j = 1; j <= nat; ++j) {
+            Atom_Record& ar = Atom_Records[first + j - 1];
+            auto& v = ar.Atom_Parameter_Table;
+            if (Atom_Numbers[first + j - 1][11] != 0) v[11] -= std::trunc(v[11]);
+            Moment_Cache_Entry& m = Moment_Cache[first + j - 1];
+            if (ph.Jbt > 0) {
+                m.R = {v[5], v[6], v[7]};
+                m.I = {v[8], v[9], v[10]};
+            } else {
+                Spherical_Moment(ph.Cell.Orth_Cr_cel, lengths, v[5], v[6], v[7], m.R, m.dR);
+                Spherical_Moment(ph.Cell.Orth_Cr_cel, lengths, v[8], v[9], v[10], m.I, m.dI);
+            }
+        }
+        Magnetic_Setup_Done[phase - 1] = 1;
+    }
+    thread_local Magnetic_Phase mp;
+    const int ajbt = std::abs(ph.Jbt);
+    const int nops = (ajbt == 10 || ajbt == 15) ? std::min(2 * nsym, N_EQ) : nsym;
+    mp.Operators.resize(nops);
+    for (int g = 1; g <= nops; ++g) mp.Operators[g - 1] = Phase_Operator_Matrix(phase, g);
+    mp.Nsym = nsym;
+    mp.Centric = cen;
+    mp.Jbt = ph.Jbt;
+    mp.Hel = ph.Hel;
+    mp.Centre_Time_Reversal = (ajbt == 10 || ajbt == 15) && nsym < Max_Time_Reversal_Symbols
+                                  ? ph.Time_Reversal_Symbols[nsym] : 1;
+    mp.Matrices.assign(std::max(ph.MagMat, 0), {});
+    mp.Shifts.assign(std::max(ph.MagMat, 0), {});
+    for (int s = 0; s < ph.MagMat && s < NMAGM; ++s) {
+        mp.Matrices[s].resize(nops);
+        mp.Shifts[s].resize(nops);
+        for (int g = 0; g < nops; ++g) {
+            mp.Matrices[s][g] = Magnetic_Matrix(ph.Magnetic_Matrix_Index[s][g]);
+            mp.Shifts[s][g] = ph.Magnetic_Matrix_Phase[s][g];
+        }
+    }
+    mp.Nvk = ph.Nvk;
+    mp.Negative_Nvk = ph.Minus_K_Flag == "Y";
+    mp.K_Equivalent.assign(K_Equivalent_Flags[phase - 1].begin(),
+                           K_Equivalent_Flags[phase - 1].begin() + std::min(ph.Nvk, 384) + 1);
+    mp.Lengths = lengths;
+    mp.Angles = {cell[3], cell[4], cell[5]};
+    mp.Scale_Factor = ph.Symmetry_Factor;
+    mp.Scale_Square = ph.Symmetry_Factor_Squared;
+    mp.Derivatives = der;
+    mp.Spherical = ph.Jbt < 0;
+    mp.Atoms.resize(nat);
+    const Species_Table& table = Chemical_Species_Tables[pattern - 1];
+    for (int j = 1; j <= nat; ++j) {
+        const int k = first + j;
+        const Atom_Record& ar = Atom_Records[k - 1];
+        const auto& v = ar.Atom_Parameter_Table;
+        Magnetic_Atom& a = mp.Atoms[j - 1];
+        a.x = {v[0], v[1], v[2]};
+        a.Biso = v[3];
+        a.Occ = v[4];
+        a.MagPh = v[11];
+        for (int q = 0; q < 6; ++q) a.beta[q] = v[12 + q];
+        const Moment_Cache_Entry& m = Moment_Cache[k - 1];
+        a.R = m.R;
+        a.I = m.I;
+        a.dR = m.dR;
+        a.dI = m.dI;
+        a.Mag = ar.Mag[0];
+        a.Vek = ar.Vek[0];
+        a.N_t = ar.N_t;
+        const int sp = Atom_Species_Index[pattern - 1][k - 1][1];
+        a.Form_Factor = 1.0f;
+        if (sp >= 1) {
+            const Chemical_Species& s = table.Species[sp - 1];
+            if (pr.Nsc < 0 && sp <= -pr.Nsc) Form_Factor_Table_Value(s, 2000.0f * std::sqrt(s2), a.Form_Factor);
+            else a.Form_Factor = Magnetic_J0(s, s2);
+        }
+        a.Number = Atom_Numbers[k - 1];
+        a.Multiplier = ar.Atom_Code_Table;
+    }
+    if (ivk < 0) ivk = IHKL.allocated ? IHKL(reflection - 1, pattern - 1) : 0;
+    Magnetic_SF_Result res;
+    std::span<float> d(DERIV.data.data(), DERIV.data.size());
+    Magnetic_SF_Kernel(mp, H, s2, ivk, mirror, res, d);
+    if (Mhv.allocated)
+        for (int u = 0; u < 3; ++u) Mhv(u, reflection - 1) = std::bit_cast<double>(res.Mhv[u]);
+    value = res.Value;
 }
 
 }  // namespace korvane

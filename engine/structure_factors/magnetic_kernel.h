@@ -61,7 +61,34 @@ struct Magnetic_SF_Result {
 void Magnetic_SF_Kernel(const Magnetic_Phase& phase, const odx::Vec3& H, float s2, int ivk, bool mirror,
                         Magnetic_SF_Result& out, std::span<float> deriv);
 
+// Moment from its modulus and angles (degrees): Rc = m (sin t cos p, sin t sin p, cos t)
+// in the Cartesian frame of the cell, R_u = a_u (Orth_Cr_cel Rc)_u; d holds the
+// derivatives by m, p and t.
+void Spherical_Moment(const odx::Mat3& orth_cr, const odx::Vec3& lengths, float m, float phi, float theta,
+                      odx::Vec3& R, std::array<odx::Vec3, 3>& d);
+
 // Rotation k (1..36) of the table of magnetic matrices, signed by the code.
 Mat3f Magnetic_Matrix(int code);
+
+}  // namespace korvane
+
+namespace korvane {
+
+// Per-phase flag of the once-per-cycle preparation (reduced MagPh, moment cache).
+inline std::array<int, 16> Magnetic_Setup_Done{};
+// [phase-1][v]: propagation vector v equivalent to its opposite (set by the run set-up).
+inline std::array<std::array<bool, 385>, 16> K_Equivalent_Flags{};
+
+// Moments of an atom in crystallographic components, kept from the phase preparation.
+struct Moment_Cache_Entry {
+    odx::Vec3 R{}, I{};
+    std::array<odx::Vec3, 3> dR{}, dI{};
+};
+inline std::array<Moment_Cache_Entry, NATS> Moment_Cache{};
+
+// The engine form over the run state: prepares the phase once per cycle, writes Mhv
+// of the reflection (three complex values) and adds to DERIV. ivk < 0: from IHKL.
+void Magnetic_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                       const odx::Vec3& H, float s2, float& value, bool mirror = false, int ivk = -1);
 
 }  // namespace korvane
