@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "control_file/write_pcr_lines.h"
+#include "state/resolution_records.h"
 #include "state/run_flags.h"
 
 namespace korvane::pcr_write {
@@ -267,13 +268,35 @@ void Write_Pattern_Parameters() {
                 Global_Code_Of(p, 2), Global_Value_Of(p, 3), Global_Code_Of(p, 3), Global_Value_Of(p, 9),
                 Global_Code_Of(p, 9), q.MORE);
         } else if (q.Uni == 1) {
+            const Resolution_Record& res = Resolution_Records[static_cast<std::size_t>(p - 1)];
+            // The effective terms: the resolution file's values plus the refined shifts.
+            if (q.Res == 5) {
+                Line("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)");
+                Fmt("(a,4F14.5)", "!", res.Zero_i + Global_Value_Of(p, 1), res.Dtt1_i + Global_Value_Of(p, 2),
+                    res.Dtt2_i + Global_Value_Of(p, 3), q.Bank_Angle);
+            } else if (q.Res == 6) {
+                Line("! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
+                Fmt("(a,3F14.5)", "!", res.Zero_i + Global_Value_Of(p, 1), res.Dtt1_i + Global_Value_Of(p, 2), q.Bank_Angle);
+            }
             Fmt("(a,a,i2)", "!    Zero    Code      Dtt1    Code", "      Dtt2    Code   2ThetaBank  -> Patt#", p);
             zero_line_tof(p, "(3(F10.3,f8.2),f10.3,f8.2,i4)");
             if (q.Npr == 10) {
+                if (q.Res == 6) {
+                    Line("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
+                    Fmt("(a,5F14.5)", "!", res.Zerot_i + Global_Value_Of(p, 4), res.Dtt1t_i + Global_Value_Of(p, 5),
+                        res.Dtt2t_i + Global_Value_Of(p, 6), res.xcross_i + Global_Value_Of(p, 7),
+                        res.wcross_i + Global_Value_Of(p, 8));
+                }
                 Line("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
                 Global_Lines(p, 4, 8, "(5F14.4)", "(5F14.2)");
             }
         } else if (q.Uni == 2) {
+            if (q.Res != 0) {
+                const Resolution_Record& res = Resolution_Records[static_cast<std::size_t>(p - 1)];
+                Line("!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are refined)");
+                Fmt("(a,4F14.5)", "!", res.Zero_i + Global_Value_Of(p, 1), res.Dtt1_i + Global_Value_Of(p, 2),
+                    res.Dtt2_i + Global_Value_Of(p, 3), q.Bank_Angle);
+            }
             Fmt("(a,a,i2)", "!    Zero    Code      StE1    Code", "      StE2    Code    2ThetaBank  -> Patt#", p);
             zero_line_tof(p, "(3(F10.5,f8.2),f10.3,f8.2,i4)");
         }

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "control_file/write_pcr_lines.h"
+#include "state/resolution_records.h"
 #include "state/run_flags.h"
 
 namespace korvane::pcr_write {
@@ -159,10 +160,22 @@ void profile_lines(const Block& b) {
             Slot_Range_Lines(b.s, 46, 50, "(5F11.6)", "(5F11.2)");
         }
     } else {
+        const Resolution_Record& res = Resolution_Records[static_cast<std::size_t>(b.pattern - 1)];
+        const bool instrument = b.q.Res != 0;
         Line("!     Sig-2      Sig-1      Sig-0        Xt         Yt         Z1      Z0      Size-Model");
+        if (instrument && res.Res_SigGam_Table)
+            Line("!  Instrumental Sigma interpolated from list in IRF file (Only sample contribution is refined)");
+        else if (instrument)
+            Fmt("(a,F10.3,2F11.3,a)", "!", res.Sig2_i + Value(b.s, 3), res.Sig1_i + Value(b.s, 4), res.Sig0_i + Value(b.s, 5),
+                " <- Instr. par. + shifts. Only shifts are refined");
         Fmt("(7F11.3,I4)", w, r.Size_Model);
         Fmt("(7F11.2)", wc);
         Line("!    Gam-2     Gam-1     Gam-0     LStr       LSiz  ");
+        if (instrument && res.Res_SigGam_Table)
+            Line("!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is refined)");
+        else if (instrument)
+            Fmt("(a,F9.3,2F10.3,a)", "!", res.Gamma2_i + Value(b.s, 46), res.Gamma1_i + Value(b.s, 47),
+                res.Gamma0_i + Value(b.s, 48), " <- Instr. par. + shifts. Only shifts are refined");
         Slot_Range_Lines(b.s, 46, 50, "(5F10.3)", "(5F10.2)");
     }
     Line("!     a          b         c        alpha      beta       gamma      #Cell Info");
@@ -177,11 +190,21 @@ void profile_lines(const Block& b) {
             Slot_Lines(b.s, {12, 13, 14, 35, 36, 37}, "(6F9.5)", "(6F9.2)");
         }
     } else {
+        const Resolution_Record& res = Resolution_Records[static_cast<std::size_t>(b.pattern - 1)];
+        const bool instrument = b.q.Res != 0;
         Line(npr == 13 ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
                        : "!      Pref1      Pref2        alph0       beta0       alph1       beta1");
+        if (instrument && res.Res_AlfBet_Table)
+            Line("!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be refined)");
+        else if (instrument)
+            Fmt("(a,4F12.6,a)", "!  Instr. par. + shifts:", res.Alpha0_i + Value(b.s, 14), res.Beta0_i + Value(b.s, 35),
+                res.Alpha1_i + Value(b.s, 36), res.Beta1_i + Value(b.s, 37), " <- Only shifts are refined");
         Slot_Lines(b.s, {12, 13, 14, 35, 36, 37}, "(6F12.6)", "(6F12.2)");
         if (npr == 10) {
             Line("!     alph0t      beta0t      alph1t      beta1t");
+            if (instrument)
+                Fmt("(a,4F12.6,a)", "!  Instr. par. + shifts:", res.Alpha0t_i + Value(b.s, 60), res.Beta0t_i + Value(b.s, 61),
+                    res.Alpha1t_i + Value(b.s, 62), res.Beta1t_i + Value(b.s, 63), " <- Only shifts are refined");
             Slot_Range_Lines(b.s, 60, 63, "(4F12.6)", "(4F12.2)");
         }
     }

@@ -12,7 +12,9 @@
 #include "runtime/channels.h"
 #include "state/atom_records.h"
 #include "state/phase_records.h"
+#include "state/resolution_records.h"
 #include "state/run_flags.h"
+#include "state/run_mode.h"
 
 namespace korvane::testing {
 namespace {
@@ -253,6 +255,92 @@ TEST(WriteControlFile, RigidBodyAnglesHeldInRadiansAreWrittenInDegreesOnce) {
     EXPECT_NE(line_after(lines, "O2 ", 2).find("  109.471"), std::string::npos) << line_after(lines, "O2 ", 2);
     lines = written_lines();  // the angle is held in degrees now
     EXPECT_NE(line_after(lines, "O2 ", 2).find("  109.471"), std::string::npos) << line_after(lines, "O2 ", 2);
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+TEST(WriteControlFile, TimeOfFlightShowsResolutionTermsPlusShiftsOnlyWithAResolutionFile) {
+    struct Case {
+        int res;
+        bool sigma_list, alpha_list;
+        bool sums_line, sigma_sums, sigma_list_note, alpha_sums, alpha_list_note;
+    };
+    const std::vector<Case> cases = {
+        {0, false, false, false, false, false, false, false},
+        {5, false, false, true, true, false, true, false},
+        {5, true, false, true, false, true, true, false},
+        {6, false, true, false, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        copy_data_files();
+        ASSERT_EQ(read_pcr_fixture("tof_energy_patterns.pcr"), 0) << messages();
+        pattern(1).Res = c.res;
+        Resolution_Record& r = Resolution_Records[0];
+        r = Resolution_Record{};
+        r.Zero_i = 1.0f;
+        r.Dtt1_i = 100.0f;
+        r.Sig1_i = 5.0f;
+        r.Alpha0_i = 0.5f;
+        r.Res_SigGam_Table = c.sigma_list;
+        r.Res_AlfBet_Table = c.alpha_list;
+        const auto lines = written_lines();
+        const std::string why = "Res " + std::to_string(c.res);
+        const std::string sums = line_after(lines, "!    Zero_i+SHF    Dtt1_i+SHF");
+        EXPECT_EQ(sums.rfind("!      -2.20000    7576.8", 0) == 0 && sums.size() == 57 &&
+                      sums.substr(43) == "     150.00000",
+                  c.sums_line)
+            << why << " " << sums;
+        EXPECT_EQ(has_line_starting(lines, "! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank"), c.res == 6) << why;
+        EXPECT_EQ(has_line_starting(lines, "!     0.000     30.000      0.000 <- Instr. par. + shifts."), c.sigma_sums) << why;
+        EXPECT_EQ(has_line_starting(lines, "!  Instrumental Sigma interpolated"), c.sigma_list_note) << why;
+        EXPECT_EQ(has_line_starting(lines, "!  Instr. par. + shifts:    0.500000    0.030000"), c.alpha_sums) << why;
+        EXPECT_EQ(has_line_starting(lines, "!  Instrumental alpha & beta interpolated"), c.alpha_list_note) << why;
+    }
+    Resolution_Records[0] = Resolution_Record{};
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+TEST(WriteControlFile, MagneticDomainCommandsCarryTheCurrentPopulationsAndTheTwinTag) {
+    ASSERT_EQ(read_pcr_fixture("phase_several.pcr"), 0) << messages();
+    const int set = Phase_Records[2].Domain_Set_Number;
+    ASSERT_GE(set, 1);
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[static_cast<std::size_t>(set - 1)];
+    d.Population[0][0] = 0.65432f;
+    d.Twin = true;
+    const auto lines = written_lines();
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), "MAGDOM  u,v,w,-1 :   0.65432   71.00    TWIN") != lines.end());
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), "MAGDOM  -u,-v,w,-1 :   0.40000  -71.00    TWIN") != lines.end());
+}
+
+TEST(WriteControlFile, SequentialSeriesMovesEachDataFileToTheNextExistingNumber) {
+    struct Case {
+        std::vector<std::string> existing;
+        std::string written;
+    };
+    const std::vector<Case> cases = {{{"run_0043.dat"}, "run_0043.dat"}, {{}, "run_0041.dat"}};
+    for (const Case& c : cases) {
+        copy_data_files();
+        ASSERT_EQ(read_pcr_fixture("multi_pattern.pcr"), 0) << messages();
+        for (const std::string& f : c.existing) std::ofstream(f) << "\n";
+        CODFIL[1] = "run_0041";
+        Data_Extension[0] = ".dat";
+        Sequential_Mode = 1;
+        Multi_Pattern_Flag = true;
+        const auto lines = written_lines();
+        Sequential_Mode = 0;
+        Multi_Pattern_Flag = false;
+        EXPECT_EQ(line_after(lines, "!File names of data(patterns) files"), c.written);
+        for (const std::string& f : c.existing) std::filesystem::remove(f);
+    }
 }
 
 }  // namespace
