@@ -168,6 +168,10 @@ void common_ending(int n, bool summary) {
     if (summary) Write_Summary_Record(n);
 
     const int npatt = Run_Flags.NPATT;
+    // A next pattern without an extension names the file its code opens: the one
+    // open now when the codes agree.
+    if (n < npatt && n < Max_Patterns && Trim(Data_Extension[n]).empty() && Trim(CODFIL[n + 1]) == Trim(CODFIL[n]))
+        Data_Extension[n] = Data_Extension[n - 1];
     if (npatt <= 1 || n == npatt || file_key(n + 1) != file_key(n)) {
         rt::close(Data_Unit);
         Data_File_Open = false;

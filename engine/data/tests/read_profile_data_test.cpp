@@ -84,6 +84,22 @@ TEST_F(ProfileReader, TwoBanksOfOneFreeFormatFileForTwoPatterns) {
     EXPECT_FLOAT_EQ(x(2, 2), 52.0f);
 }
 
+TEST_F(ProfileReader, BanksOfAFileNamedWithoutExtensionShareTheOpenFile) {
+    Run_Flags.NPATT = 2;
+    std::string b1 = "BANK 1 2", b2 = "BANK 2 2";
+    b1.resize(46, ' ');
+    b2.resize(46, ' ');
+    data_file(1, "plain", ".dat", b1 + "10.0 1.0\n1 2\n" + b2 + "50.0 2.0\n7 8\n");
+    Data_Extension[0].clear();
+    CODFIL[2] = "plain";
+    Read_Profile_Data(1);
+    EXPECT_EQ(Data_Extension[0], ".dat");
+    EXPECT_TRUE(Data_File_Open);
+    Read_Profile_Data(2);
+    EXPECT_EQ(Bank_Number, 2);
+    EXPECT_FLOAT_EQ(y(2, 2), 8.0f);
+}
+
 TEST_F(ProfileReader, PointLimitAcceptsMaxPointAndStopsBeyond) {
     set_points(20, 1);
     data_file(1, "limit", ".dat", "1 1 20\n" + intensities(20));
