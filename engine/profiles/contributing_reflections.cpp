@@ -26,6 +26,10 @@ Contributing_Result Order_Contributing_Reflections(const Point_Grid& grid, int n
                                                    std::span<const Excluded_Region> excluded, int max_reflx,
                                                    int max_overl) {
     Contributing_Result res;
+    if (npts <= 0) {
+        res.Error = No_Reflection_Error;
+        return res;
+    }
     std::vector<int> n1(npts, 0), n2(npts, 0);
     const int nref = static_cast<int>(ranges.size());
     for (int k = 1; k <= nref; ++k) {
