@@ -305,8 +305,9 @@ void rigid_body_atoms(const Phase_Atoms& pa) {
             }
         } else if (first) {
             const std::vector<float> origin = {P(a, 12) * pa.mult[0], P(a, 13) * pa.mult[1], P(a, 14) * pa.mult[2]};
-            if (deg > 0) {
-                if (kind < 0 || kind > 3) continue;
+            // A description the degree layout does not know keeps the plain layout, so
+            // that the reader finds all four lines.
+            if (deg > 0 && kind >= 0 && kind <= 3) {
                 Fmt("(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a)", label(a), species(a), Ps(a, 1, 6), Ps(a, 7, 8), a.Spc, note(a));
                 Fmt("(13X,8F9.2)", Cs(a, 1, 8));
                 Fmt(std::string("(4X,") + internal_format(kind, true) + ",3F9.5,2F9.3,2I6)", Ps(a, 9, 11), origin,
@@ -320,9 +321,8 @@ void rigid_body_atoms(const Phase_Atoms& pa) {
             const std::vector<int> links = {static_cast<int>(std::lround(P(a, 6))), static_cast<int>(std::lround(P(a, 7))),
                                             static_cast<int>(std::lround(P(a, 8)))};
             Fmt("(a,1x,a,2x,5f9.5,8X,3I4,7X,I3,2x,a)", label(a), species(a), Ps(a, 1, 5), links, a.Spc, note(a));
-            if (deg >= 1 && (kind < 0 || kind > 3)) continue;
             Fmt("(13X,5F9.2)", Cs(a, 1, 5));
-            Fmt(std::string("(4X,") + internal_format(kind, deg >= 1) + ")", Ps(a, 9, 11));
+            Fmt(std::string("(4X,") + internal_format(kind, deg >= 1 && kind >= 0 && kind <= 3) + ")", Ps(a, 9, 11));
             Fmt("(4X,3F9.2)", Cs(a, 9, 11));
         }
     }

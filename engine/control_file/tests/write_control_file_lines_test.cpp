@@ -345,3 +345,22 @@ TEST(WriteControlFile, SequentialSeriesMovesEachDataFileToTheNextExistingNumber)
 
 }  // namespace
 }  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+TEST(WriteControlFile, RigidBodyOfAnUnknownDescriptionKeepsAllItsLines) {
+    ASSERT_EQ(read_pcr_fixture("phase_rigid_body.pcr"), 0) << messages();
+    Run_Flags.Title = "COMM rigid body, unknown description";
+    for (int k = 0; k < 3; ++k) {
+        Atom_Records[static_cast<std::size_t>(k)].Vek[0] = 1;  // DEG
+        Atom_Records[static_cast<std::size_t>(k)].Mag[0] = 5;  // KIND outside 0..3
+    }
+    written_lines();
+    ASSERT_EQ(read_pcr_file("written.pcr", "phase_rigid_body"), 0) << messages();
+    EXPECT_EQ(Atom_Records[1].Atom, "O2");
+    EXPECT_EQ(Atom_Records[3].Atom, "Sr");
+}
+
+}  // namespace
+}  // namespace korvane::testing
