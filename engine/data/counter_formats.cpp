@@ -210,7 +210,7 @@ void Read_Intensity_Sigma_Lines(int n) {
         a.read_or_stop("(10f8.0)");
         b.read_or_stop("(10f8.1)");
     }
-    var_at(1, n) = s[1] * s[1];
+    var_at(1, n) = Positive_Variance(s[1] * s[1]);
     for (int i = 2; i <= o.NPTS; ++i) {
         float& sd = s[static_cast<std::size_t>(i)];
         if (sd < Eps) sd = 1.0f;
@@ -274,7 +274,7 @@ void Read_Dead_Time_Sets(int n) {
             if (!std::isfinite(yv) || std::fabs(yv) < 0.01f) yv = 1.0f;
             y_at(i, n) = yv;
             const float q = d * time * (m - mb) / monitor;
-            var_at(i, n) = q != 0.0f ? c / (q * q) : 1.0f;
+            var_at(i, n) = Positive_Variance(q != 0.0f ? c / (q * q) : 1.0f);
         }
         total += points;
     }
@@ -416,7 +416,7 @@ void Read_X_Y_Sigma_Triples(int n) {
             x_at(got, n) = t[static_cast<std::size_t>(3 * k)];
             y_at(got, n) = t[static_cast<std::size_t>(3 * k + 1)];
             const float s = t[static_cast<std::size_t>(3 * k + 2)];
-            var_at(got, n) = s * s / 2.0f;
+            var_at(got, n) = Positive_Variance(s * s / 2.0f);
         }
     }
     if (got < 2) Stop_Reading(Bad_File);
@@ -454,7 +454,7 @@ void Read_Two_Blocks(int n) {
         const int here = std::min(10, o.NPTS - got);
         for (int k = 0; k < here; ++k) it.real(s[static_cast<std::size_t>(k)]);
         if (!rt::read_items_from_record(line, "(10f8.0)", it.v).ok()) Stop_Reading(Bad_File);
-        for (int k = 0; k < here; ++k) var_at(got + k + 1, n) = s[static_cast<std::size_t>(k)] * s[static_cast<std::size_t>(k)];
+        for (int k = 0; k < here; ++k) var_at(got + k + 1, n) = Positive_Variance(s[static_cast<std::size_t>(k)] * s[static_cast<std::size_t>(k)]);
         got += here;
     }
     for (int i = got + 1; i <= o.NPTS; ++i) var_at(i, n) = std::max(y_at(i, n), 1.0f);

@@ -172,7 +172,7 @@ void Read_GSAS_Bank(int n) {
         });
         short_bank(n, got, npts);
         for (int i = 1; i <= o.NPTS; ++i) {
-            var_at(i, n) = var_at(i, n) * var_at(i, n);
+            var_at(i, n) = Positive_Variance(var_at(i, n) * var_at(i, n));
             x_at(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
         }
         o.Variance_Scale = mean_variance_ratio(n, o.NPTS);
@@ -205,7 +205,7 @@ void Read_GSAS_Bank(int n) {
                 if (!(d > 0.0f)) Stop_Reading(" => Error in the input GSAS-file: time of flight not increasing!");
                 y_at(i, n) = 1000.0f * y_at(i, n) / d;
                 const float s = 1000.0f * var_at(i, n) / d;
-                var_at(i, n) = s * s;
+                var_at(i, n) = Positive_Variance(s * s);
                 sum += var_at(i, n) / std::max(y_at(i, n), 0.001f);
             }
             o.Variance_Scale = static_cast<float>(sum / o.NPTS);
@@ -214,7 +214,7 @@ void Read_GSAS_Bank(int n) {
             p.Thmin = bcoef[0] / 32.0f;
             p.Step = bcoef[1] / 32.0f;
         } else {
-            for (int i = 1; i <= o.NPTS; ++i) var_at(i, n) = var_at(i, n) * var_at(i, n);
+            for (int i = 1; i <= o.NPTS; ++i) var_at(i, n) = Positive_Variance(var_at(i, n) * var_at(i, n));
             o.Variance_Scale = mean_variance_ratio(n, o.NPTS);
             p.Thmin = bcoef[0];
             p.Step = bcoef[1];

@@ -253,3 +253,38 @@ TEST_F(CounterFormats, ShortOrUnreadableFilesStop) {
 
 }  // namespace
 }  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+// A zero esd in the file must not give a zero variance (an infinite weight).
+TEST_F(CounterFormats, ZeroEsdsNeverGiveZeroVariances) {
+    struct Case { int ins; int job; std::string text; int point; };
+    std::vector<float> yv(20, 50.0f), sv(20, 3.0f);
+    sv[4] = 0.0f;
+    std::string two_blocks = "title\nsecond\n1.0 0.1 2.9\n";
+    for (std::size_t k = 0; k < 20; ++k) two_blocks += rt::format("(f8.0)", yv[k]) + (k % 10 == 9 ? "\n" : "");
+    for (std::size_t k = 0; k < 20; ++k) two_blocks += rt::format("(f8.0)", sv[k]) + (k % 10 == 9 ? "\n" : "");
+    const Case cases[] = {
+        {12, 0, "t\nBANK 1 2 1 CONST 1000 5 0 0 ESD\n     100       0       0       0\n", 1},
+        {12, 0, "t\nBANK 1 2 1 CONST 1000 5 0 0 ESD\n     100       0       0       0\n", 2},
+        {12, -1, "t\nBANK 1 2 1 CONST 1000 10 0 0 ALT\n   32000 1.0000.0000   32320 0.0000.0000\n", 1},
+        {4, 0, "1 1 2\n       0     100\n     0.0     2.0\n", 1},
+        {7, 0, rt::format("(i5,1x,f5.0,1x,a)", 2, 0.0f, "t") + "\n" +
+                   rt::format("(2(f7.2,1x,f8.1,1x,f5.1,1x))", 1.0f, 10.0f, 0.0f, 1.1f, 0.0f, 0.0f) + "\n",
+         1},
+        {8, 0, two_blocks, 5},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        data_file(1, "esd0", ".dat", c.text);
+        pat().Ins = c.ins;
+        pat().Job = c.job;
+        Read_Profile_Data(1);
+        EXPECT_GT(var(c.point), 0.0f) << c.ins << " point " << c.point;
+        EXPECT_TRUE(std::isfinite(obs().Variance_Scale)) << c.ins;
+    }
+}
+
+}  // namespace
+}  // namespace korvane::testing
