@@ -364,3 +364,21 @@ TEST(WriteControlFile, RigidBodyOfAnUnknownDescriptionKeepsAllItsLines) {
 
 }  // namespace
 }  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+TEST(WriteControlFile, MagneticMatrixIndexIsASignedReferenceRotation) {
+    ASSERT_EQ(read_pcr_fixture("phase_magnetic_matrices.pcr"), 0) << messages();
+    const int j = Run_Flags.Nph - 1;  // the magnetic phase with its own operators
+    Phase_Record& r = Phase_Records[static_cast<std::size_t>(j)];
+    ASSERT_EQ(r.Isy, 1);
+    r.Magnetic_Matrix_Index[0][0] = -13;
+    r.Magnetic_Matrix_Phase[0][0] = 0.25f;
+    const auto lines = written_lines();
+    EXPECT_EQ(line_after(lines, "!M11 M12 M13", 2), "   0  -1   0  -1   0   0   0   0   1    0.250000");
+    EXPECT_EQ(line_after(lines, "!M11 M12 M13", 1), "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000");
+}
+
+}  // namespace
+}  // namespace korvane::testing
