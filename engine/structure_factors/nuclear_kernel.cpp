@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "spacegroups/reference_rotations.h"
+#include "structure_factors/object_form_factor.h"
 #include "state/atom_records.h"
 #include "state/parameter_numbers.h"
 #include "state/pattern_records.h"
@@ -27,6 +28,7 @@ struct Atom_Sums {
     float fw = 0.0f, gw = 0.0f;     // weights
     float fo = 0.0f, go = 0.0f;     // weights without the occupancy
     float Tiso = 1.0f;
+    std::array<float, 2> dffr{}, dffi{};   // object form factor by slots 19, 20
 };
 
 float scattering_factor(const Nuclear_Atom& at, bool electrons, float s2, float& g) {
@@ -63,7 +65,20 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
         Atom_Sums& a = sums[j];
         a.Tiso = at.Anisotropic ? 1.0f : std::exp(-s2 * at.Biso);
         float g = 0.0f;
-        const float f = scattering_factor(at, phase.Electrons, s2, g);
+        float f = scattering_factor(at, phase.Electrons, s2, g);
+        if (at.Object != 0) {
+            // (f + i g) (ffr + i ffi) with f = 1, g = 0 for an object atom.
+            Object_Form_Result ob;
+            Isotropic_Object_Form_Factor(at.Object, at.Object_Parameters[0], at.Object_Parameters[1],
+                                         at.Object_Parameters[2], at.Object_Species, phase.Electrons, s2, ob);
+            const float fr = f * ob.ffr - g * ob.ffi, fi = f * ob.ffi + g * ob.ffr;
+            for (int q = 0; q < 2; ++q) {
+                a.dffr[q] = f * ob.dffr[q] - g * ob.dffi[q];
+                a.dffi[q] = f * ob.dffi[q] + g * ob.dffr[q];
+            }
+            f = fr;
+            g = fi;
+        }
 
         int first = at.In, last = at.Fin;
         if (first == 0 || last == 0) {
@@ -173,8 +188,12 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
         for (int q = 0; q < 3; ++q) add(Operator_Slots[q], cC * a.dCr[q] + cS * a.dSr[q]);
         if (!at.Anisotropic) add(4, -s2 * (cf * a.fw + cg * a.gw));
         add(5, cf * a.fo + cg * a.go);
-        if (at.N_t > 1)
+        if (at.N_t > 1) {
             for (int q = 3; q < 9; ++q) add(Operator_Slots[q], cC * a.dCr[q] + cS * a.dSr[q]);
+            const float occ_t = at.Occ * a.Tiso;
+            for (int q = 0; q < 2; ++q)
+                if (at.Object != 0) add(19 + q, occ_t * (cf * a.dffr[q] + cg * a.dffi[q]));
+        }
     }
 }
 
@@ -225,6 +244,14 @@ void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat,
         at.Fin = ar.Fin;
         const int sp = Atom_Species_Index[pattern - 1][kk - 1][0];
         at.Species = sp >= 1 ? &table.Species[sp - 1] : nullptr;
+        at.Object = 0;
+        at.Object_Species = nullptr;
+        if (sp < 0 && ar.Typ != "SASH") {
+            for (int w = 1; w <= 15; ++w)
+                if (ar.Typ == Form_Factor_Keywords[w - 1]) at.Object = w;
+            at.Object_Parameters = {v[18], v[19], v[20]};
+            at.Object_Species = &table.Species[-sp - 1];
+        }
         at.Use_Table = sp >= 1 && pr.Nsc < 0 && sp <= -pr.Nsc && table.Species[sp - 1].Table_Count > 0;
         at.Number = Atom_Numbers[kk - 1];
         at.Multiplier = ar.Atom_Code_Table;

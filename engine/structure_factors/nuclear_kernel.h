@@ -27,6 +27,10 @@ struct Nuclear_Atom {
     int N_t = 0;
     const Chemical_Species* Species = nullptr;   // null: scattering factor 1
     bool Use_Table = false;            // user-tabulated factor
+    // Object atoms: keyword number (0 none), slots 19-21 and the chemical species.
+    int Object = 0;
+    std::array<float, 3> Object_Parameters{};
+    const Chemical_Species* Object_Species = nullptr;
     std::array<int, 64> Number{};      // least-squares parameter number of each slot, 0 fixed
     std::array<float, 64> Multiplier{};
 };
