@@ -1,0 +1,350 @@
+#include "data/reflection_generation_run.h"
+
+#include <cmath>
+#include <vector>
+
+#include "data/intensity_factor.h"
+#include "data/reflection_generation_laue.h"
+#include "data/reflection_lists.h"
+#include "math/degree_trigonometry.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "spacegroups/set_spacegroup.h"
+#include "state/distance_limits.h"
+#include "state/pattern_point_arrays.h"
+#include "state/pattern_records.h"
+#include "state/resolution_records.h"
+#include "state/run_log.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int Listing_Unit = 7;
+constexpr float Pi = 3.14159265f;
+
+template <class... A>
+void listing(const char* fmt, const A&... a) {
+    if (rt::is_open(Listing_Unit)) rt::write(Listing_Unit, fmt, a...);
+}
+
+// Slots of the phase in the pattern.
+constexpr int Slot_U = 3, Slot_V = 4, Slot_W = 5, Slot_X = 15, Slot_Y = 16, Slot_GauSiz = 34;
+constexpr int Slot_U2 = 43, Slot_Ur = 46, Slot_Vr = 47, Slot_Wr = 48, Slot_SL = 41, Slot_DL = 42;
+
+std::string trim_right(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+void Reflection_TCH_Width(float hg, float hl, float& h, float& eta) {
+    const float g2 = hg * hg, l2 = hl * hl;
+    const float p = g2 * g2 * hg + 2.69269f * g2 * g2 * hl + 2.42843f * g2 * hg * l2 + 4.47163f * g2 * l2 * hl +
+                    0.07842f * hg * l2 * l2 + l2 * l2 * hl;
+    h = std::pow(p, 0.2f);
+    const float q = h > 0.0f ? hl / h : 0.0f;
+    eta = std::max(1.0e-6f, 1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q);
+}
+
+void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
+    const int p = pattern - 1, m = phase - 1;
+    Phase_Record& ph = Phase_Records[static_cast<std::size_t>(m)];
+    const Phase_Pattern_Record& pp = ph.Pattern[static_cast<std::size_t>(p)];
+    const Pattern_Record& pat = Pattern_Records[static_cast<std::size_t>(p)];
+    const auto& slot = Phase_Pattern_Parameters[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)].Value;
+    auto par = [&](int s) { return slot[static_cast<std::size_t>(s - 1)]; };
+
+    // 1. Preparation.
+    const int n0 = Reflection_Block_Offset(pattern, phase);
+    int special_offset = 0;
+    for (int i = 0; i < m; ++i) special_offset += 5 * Phase_Records[static_cast<std::size_t>(i)].Pattern[p].Nsp_Ref;
+    const int nvk = std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size()));
+    const bool minus_k = ph.Minus_K_Flag == "Y";
+    const float fmul = minus_k && ph.EFF_MOMENT ? static_cast<float>(nvk) : 1.0f;
+    const float x_zero = pat.Global_Parameters[Global_Zero - 1] + Resolution_Records[static_cast<std::size_t>(p)].Zero_i;
+    const float sycos = pat.Global_Parameters[Global_SyCos - 1], sysin = pat.Global_Parameters[Global_SySin - 1];
+    const float l1 = pat.Lambda1, l2 = pat.Lambda2;
+    const float dlim = Phase_Dlim[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)];
+    const bool user_limit = dlim > 0.001f;
+    const int ajbt = std::abs(ph.Jbt);
+
+    // 2. Limits.
+    float smin = 0, smax = 0, dmin = 0, dmax = 0, xmin = 0, xmax = 0;
+    switch (pat.Uni) {
+        case 0: {
+            smin = std::max(std::sin(Pi * pat.Thmin / 360.0f) / l1, 0.001f);
+            const float th = Pi * pat.Thmax / 720.0f, t = std::tan(th), c = std::cos(th);
+            const float hg2 = par(Slot_U) * t * t + par(Slot_V) * t + par(Slot_W) + par(Slot_GauSiz) / (c * c);
+            float h = hg2 >= 1.0e-20f ? std::sqrt(hg2) : 1.0e-10f;
+            if (pp.Npr == 7) {
+                float eta;
+                Reflection_TCH_Width(h, par(Slot_X) * t + par(Slot_Y) / c, h, eta);
+            }
+            float delta = h * pat.Wdt * (nvk != 0 ? 6.0f : 2.0f);
+            if (l1 < 0.5f) delta *= 0.5f;
+            if (l1 > 2.5f) delta *= 3.0f;
+            if (ajbt == 2) delta = 0.0f;
+            smax = std::sin(std::min(Pi * pat.Thmax / 360.0f + Pi * delta / 360.0f, 1.5620697f)) / l1;
+            xmin = pat.Thmin;
+            xmax = std::min(pat.Thmax + delta, 179.0f);
+            if (l2 > l1) smin *= l1 / l2;
+            if (l2 > 0.0f && l2 < l1) smax *= l1 / l2;
+            if (user_limit) smax = std::min(smax, 0.5f / dlim);
+            dmin = 0.5f / smax;
+            dmax = 0.5f / smin;
+            break;
+        }
+        case 1: {
+            float low = pat.Thmin;
+            if (pat.Nex >= 1 && pat.Excluded_Low[0] <= pat.Thmin && pat.Excluded_High[0] > pat.Thmin)
+                low = pat.Excluded_High[0];
+            dmax = pat.Thmax / (pat.Npr == 10 ? pat.Total_Dtt1t : pat.Total_Dtt1);
+            const float g = low / pat.Total_Dtt1;
+            const float cut = g < 0.5f ? 0.05f : g < 0.6f ? 0.08f : g < 0.7f ? 0.1f : 0.15f;
+            dmin = std::max(0.1f, g - cut);
+            if (user_limit) dmin = std::max(dmin, dlim);
+            smin = 0.5f / dmax;
+            smax = 0.5f / dmin;
+            xmin = pat.Total_Dtt1 * dmin;
+            xmax = pat.Thmax;
+            break;
+        }
+        case 2: {
+            float high = pat.Thmax;
+            if (pat.Nex >= 1) {
+                const int e = pat.Nex - 1;
+                if (pat.Thmax > pat.Excluded_Low[e] && pat.Excluded_High[e] > pat.Thmax) high = pat.Excluded_Low[e];
+            }
+            dmin = pat.Total_Dtt1 / high;
+            dmax = pat.Total_Dtt1 / pat.Thmin;
+            smin = 0.5f / dmax;
+            smax = 0.5f / dmin;
+            if (user_limit) {
+                smax = std::min(smax, 0.5f / dlim);
+                dmin = 0.5f / smax;
+            }
+            xmin = pat.Thmin;
+            xmax = pat.Thmax;
+            break;
+        }
+        case 3:
+            smin = pat.Thmin / (4.0f * Pi);
+            smax = pat.Thmax / (4.0f * Pi);
+            xmin = pat.Thmin;
+            xmax = pat.Thmax;
+            break;
+        case 4:
+            smin = pat.Thmin / 2.0f;
+            smax = pat.Thmax / 2.0f;
+            xmin = pat.Thmin;
+            xmax = pat.Thmax;
+            break;
+        default:
+            break;
+    }
+
+    // 3. The group.
+    odx::Space_Group_Type group;
+    const bool shubnikov = ph.Magnetic_Group_Block;
+    if (ph.Isy != 0 && !shubnikov) {
+        if (ajbt == 1 || ajbt == 5 || ajbt == 10) ph.Space_Group_Symbol = Centrosymmetric_Triclinic_Symbol(ph.Space_Group_Symbol);
+        odx::Set_SpaceGroup(ph.Space_Group_Symbol, group);
+        listing("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue, " will be used to generate HKL for pattern# ",
+                pattern);
+    } else if ((ajbt == 10 || ajbt == 15) && Mag_Marker[static_cast<std::size_t>(m)]) {
+        const char lattice = ph.Space_Group.SPG_lat.empty() ? 'P' : ph.Space_Group.SPG_lat[0];
+        odx::Set_SpaceGroup(Lattice_Laue_Symbol(lattice, ph.Space_Group.Laue), group);
+        listing("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue, " will be used to generate HKL for pattern# ",
+                pattern);
+        listing("(a)", " => Only Lattice reflection conditions are considered (magnetic phase)");
+    } else if (shubnikov) {
+        listing("(/,a,a,a,i3)", " => Full List of symmetry operators for the Shubnikov group ",
+                trim_right(ph.Magnetic_Group.BNS_Symbol), " will be used to generate HKL for pattern# ", pattern);
+    } else {
+        group = ph.Space_Group;
+        listing("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue, " will be used to generate HKL for pattern# ",
+                pattern);
+    }
+
+    // 4. Generation.
+    Laue_Generation_Request rq;
+    rq.Cell = &ph.Cell;
+    rq.Group = &group;
+    if (shubnikov) rq.Magnetic = &ph.Magnetic_Group;
+    for (int i = 0; i < nvk; ++i) rq.K.push_back(ph.Propagation_Vectors[static_cast<std::size_t>(i)].Value);
+    rq.Minus_K_Distinct = minus_k;
+    rq.Eff_Moment = ph.EFF_MOMENT;
+    rq.Irf = pp.Irf;
+    rq.Layer_Axis = ph.Layer_Axis;
+    rq.Layer_Order = ph.Supercell_Order;
+    rq.S_Min = pat.Uni == 1 ? 0.0f : smin;
+    rq.S_Max = smax;
+    rq.Capacity = maxreflx;
+    std::vector<Laue_Candidate> list;
+    const bool room = Generate_Laue_Candidates(rq, list);
+
+    // 5-7. Listing of the limits, announcements, user limit.
+    listing("(a,f8.4,a,f8.4,a)", " => Reflections generated between S(1/d)min:", 1.0f / dmax, " A-1 and S(1/d)max:",
+            1.0f / dmin, " A-1");
+    listing("(a,f8.4,a,f8.4,a)", " =>                                    dmax:", dmax, " A   and      dmin:", dmin,
+            " A");
+    listing("(a,i6)", " => The number of reflections generated is: ", static_cast<int>(list.size()));
+    listing("(a,f14.4)", " => The max. scatt. variable (gen.ref.) is: ", xmax);
+    if (ph.Isy != 0) {
+        if (pp.Irf == 0 && !shubnikov) {
+            listing("(a)", " => A new file with relevant HKLs for the present model will be written");
+            listing("(a)", "    because isym/=0");
+            listing("(a)", " ");
+        } else if (pp.Irf < 0) {
+            listing("(a)", " => (hkl) progenitors generated from space group symbol");
+            listing("(a)", "     a file with hkl-satellites relevant to the present model");
+            listing("(a)", "     will be written");
+            listing("(a)", " ");
+        }
+    }
+    if (user_limit) {
+        listing("(a,f14.6,a)", " => Generation of reflections limited by user to d > dmin: ", dlim, " Angstroms");
+        if (pat.Uni == 0) {
+            xmax = std::min(xmax, 2.0f * odx::Asin_Deg_sp(l1 / (2.0f * dlim)));
+            listing("(a,f14.6,a)", "                                         2Theta(max) = ", xmax, " degrees ");
+        } else if (pat.Uni == 1) {
+            xmin = std::max(xmin, pat.Total_Dtt1 * dlim);
+            listing("(a,f14.6,a)", "                                         T.O.F.(min) = ", xmin, " micro-seconds ");
+        } else if (pat.Uni == 2) {
+            xmax = std::min(xmax, pat.Total_Dtt1 / dlim);
+            listing("(a,f14.6,a)", "                                         Energy(max) = ", xmax, " KeV ");
+        }
+    }
+
+    // 8. The reflection loop.
+    const bool two_lambda = !(std::fabs(l2) < 0.001f || std::fabs(l2 - l1) < 1.0e-6f);
+    const std::array<float, 3> wu{par(Slot_U), par(Slot_V), par(Slot_W)};
+    const std::array<float, 3> wu2{par(Slot_U2), par(Slot_U2 + 1), par(Slot_U2 + 2)};
+    const bool lambda2_widths = pat.Ratio_Sign == 1;
+    int count = n0;
+    auto too_many = [&]() {
+        listing("(1x,i4,a)", maxreflx, "  Too many reflections");
+        Write_Message_Value(" Too many reflections", maxreflx, 0.0f, 1);
+        Stop_Warning(" Too many reflections ", 1);
+    };
+    if (!room) {
+        too_many();
+        return;
+    }
+    for (const Laue_Candidate& c : list) {
+        const float s = c.S;
+        const float s2 = s * s;
+        for (int iw = 1; iw <= (two_lambda ? 2 : 1); ++iw) {
+            const float lam = iw == 1 ? l1 : l2;
+            float x = 0, e = 0, u4 = 0, sint = 0, cost = 0, tant = 0;
+            const float d = s > 0.0f ? 0.5f / s : 0.0f;
+            switch (pat.Uni) {
+                case 0: {
+                    const float sin2 = s2 * lam * lam;
+                    if (sin2 < 1.0e-10f || sin2 >= 1.0f) continue;
+                    tant = std::sqrt(sin2 / (1.0f - sin2));
+                    const float th = std::atan(tant);
+                    sint = std::sin(th);
+                    cost = std::cos(th);
+                    x = 2.0f * th * 180.0f / Pi;
+                    e = (Cos2Theta_Shift[static_cast<std::size_t>(p)] ? sycos * std::cos(2.0f * th) : sycos * cost) + sysin * std::sin(2.0f * th);
+                    u4 = sin2;
+                    break;
+                }
+                case 1:
+                    x = pat.Total_Dtt1 * d;
+                    e = pat.Total_Dtt2 * d * d;
+                    u4 = d;
+                    break;
+                case 2:
+                    x = pat.Total_Dtt1 * 2.0f * s;
+                    e = pat.Total_Dtt2 * 4.0f * s2;
+                    u4 = d;
+                    break;
+                case 3:
+                    x = 4.0f * Pi * s;
+                    u4 = d;
+                    break;
+                case 4:
+                    x = 2.0f * s;
+                    u4 = d;
+                    break;
+                default:
+                    continue;
+            }
+            const float xt = x + e + x_zero;
+            if ((xt > xmax || xt < xmin) && nvk == 0) continue;
+            if (count > maxreflx - 2) {
+                too_many();
+                return;
+            }
+            const int i = count;  // 0-based entry
+            ++count;
+            IREFS(i, p) = Pack_Reflection_Code(c.Parent[0], c.Parent[1], c.Parent[2], iw, phase);
+            MLT(i, p) = c.Mult;
+            IHKL(i, p) = c.Tag;
+            for (int j = 0; j < pp.Nsp_Ref && Special_Reflection_Rows > 0; ++j) {
+                const std::size_t at = (static_cast<std::size_t>(p) * Special_Reflection_Phases + m) *
+                                           Special_Reflection_Rows + j;
+                if (at >= Special_Reflection_Table.size()) break;
+                const auto& sr = Special_Reflection_Table[at];
+                if (sr.h == c.Parent[0] && sr.k == c.Parent[1] && sr.l == c.Parent[2] && sr.nvk == c.Q - 1) {
+                    SPEC_REF(i, p) = static_cast<char>(-1);
+                    ICOD(i, p) = ph.Last_Labelled_Slot + special_offset + 5 * j + 1;
+                }
+            }
+            float lp = 0.0f;
+            Reflection_Intensity_Factor(phase, pattern, u4, sint, cost, x, lp, iw);
+            GGI(i, p) = CCI(i, p) = ALFI(i, p) = BETI(i, p) = 0.0f;
+
+            // Widths (the hkl-dependent strain, size and shift terms are added by the
+            // profile routines of every cycle).
+            const float b = Layer_Broadening(c.H, ph.Layer_Axis, ph.Cell, s);
+            const auto& w = iw == 2 && lambda2_widths ? wu2 : wu;
+            if (pat.Uni == 0) {
+                const float dp = b * 114.59156f * lam / cost;
+                if (pp.Npr == 7) {
+                    const float hg2 = dp * dp + GGI(i, p) + w[1] * tant + w[2] + w[0] * tant * tant +
+                                      par(Slot_GauSiz) / (cost * cost);
+                    const float hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
+                    const float hl = par(Slot_X) * tant + CCI(i, p) + par(Slot_Y) / cost;
+                    float h, eta;
+                    Reflection_TCH_Width(hg, hl, h, eta);
+                    HALFG(i, p) = hg;
+                    HALFL(i, p) = hl;
+                    REFS(i, 0, p) = h;
+                    GAM(i, p) = eta;
+                } else {
+                    float h2 = dp * dp + w[1] * tant + w[2] + par(Slot_GauSiz) / (cost * cost) + w[0] * tant * tant;
+                    if (pp.Npr == 11 && x <= 90.0f) h2 += par(Slot_SL) / (tant * tant);
+                    REFS(i, 0, p) = h2 > 0.0f ? std::sqrt(h2) : 0.0f;
+                    if (pp.Npr == 11) {
+                        float hr2 = par(Slot_Ur) * tant * tant + par(Slot_Vr) * tant + par(Slot_Wr);
+                        if (x > 90.0f) hr2 += par(Slot_DL) / (tant * tant);
+                        HALFL(i, p) = hr2 > 0.0f ? std::sqrt(hr2) : 0.0f;
+                    }
+                }
+            } else if (pat.Uni == 2) {
+                float h2 = w[0] * x * x + w[1] * x + w[2] + par(Slot_GauSiz);
+                REFS(i, 0, p) = h2 > 0.0f ? std::sqrt(h2) : 0.0f;
+            } else if (pat.Uni == 3 || pat.Uni == 4) {
+                const float q = 2.0f * s;
+                float h = (w[0] * q + w[1]) * q + w[2] + par(Slot_GauSiz);
+                if (pat.Uni == 3) h *= 2.0f * Pi;
+                REFS(i, 0, p) = std::fabs(h);
+            }
+            REFS(i, 1, p) = x;
+            REFS(i, 2, p) = lp * fmul * Layer_Factor(c.H, ph.Layer_Axis, ph.Supercell_Order);
+            REFS(i, 3, p) = u4;
+        }
+    }
+
+    // 9. Completion.
+    NREFL[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)] = count - n0;
+    if (user_limit) listing("(a,i8)", " => The effective number of generated reflections is: ", count);
+    Sort_Reflections_By_Position(pattern, maxreflx, phase);
+}
+
+}  // namespace korvane
