@@ -9,6 +9,24 @@
 # library/ (or platform/) is put on the include path, so that headers are included
 # by their path below it: "math/math_state.h", "math/profiles/...", "runtime/format.h".
 
+# The main of every test executable, compiled once. With ODX_TEST_PCH it also carries the
+# precompiled header that all tests share: GoogleTest and the format engine are parsed once
+# instead of once per test file.
+macro(odx_test_main_target)
+  add_library(odx_test_main OBJECT "${PROJECT_SOURCE_DIR}/cmake/test_main.cpp")
+  target_link_libraries(odx_test_main PUBLIC GTest::gtest)
+  if(ODX_TEST_PCH)
+    target_include_directories(odx_test_main PRIVATE "${PROJECT_SOURCE_DIR}/platform")
+    target_precompile_headers(odx_test_main PRIVATE "${PROJECT_SOURCE_DIR}/cmake/test_pch.h")
+    # g++ 12 loses the system-header mark of code restored from a precompiled header and
+    # reports its known false positives inside inlined std::string code (char_traits.h)
+    # at the tests that expand it; the library's own code keeps these warnings.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(odx_test_main INTERFACE -Wno-array-bounds -Wno-stringop-overflow)
+    endif()
+  endif()
+endmacro()
+
 function(odx_folder_library target)
   cmake_parse_arguments(ARG "SUPPORT" "INCLUDE_ROOT" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -36,6 +54,10 @@ function(odx_folder_library target)
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
   endif()
   if(ARG_SUPPORT)
+    if(ODX_TEST_PCH)
+      target_precompile_headers(${target} REUSE_FROM odx_test_main)
+      target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:odx_test_main,INTERFACE_COMPILE_OPTIONS>)
+    endif()
     return()
   endif()
   set_property(GLOBAL APPEND PROPERTY ODX_LIBRARY_TARGETS ${target})
@@ -43,10 +65,14 @@ function(odx_folder_library target)
   if(ODX_BUILD_TESTS)
     file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
     if(_tests)
-      add_executable(${target}_tests ${_tests} "${PROJECT_SOURCE_DIR}/cmake/test_main.cpp")
-      target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} odx_test_support GTest::gtest GTest::gmock)
+      add_executable(${target}_tests ${_tests})
+      target_link_libraries(${target}_tests PRIVATE odx_test_main ${target} ${ARG_TEST_DEPS} odx_test_support
+                            GTest::gtest GTest::gmock)
       target_compile_definitions(${target}_tests PRIVATE
         TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+      if(ODX_TEST_PCH)
+        target_precompile_headers(${target}_tests REUSE_FROM odx_test_main)
+      endif()
       gtest_discover_tests(${target}_tests
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
         DISCOVERY_TIMEOUT 60)

@@ -219,6 +219,7 @@ void Write_Control_File_To_Unit(int unit) {
 }
 
 void Write_Control_File() {
+    Control_File_Error_State = {};
     int unit = Pcr_Unit;
     if (Run_Flags.Pcr == 1) {
         std::string name = rt::unit_file_name(Pcr_Unit);

@@ -15,6 +15,7 @@
 #include "geometry3d/math3d.h"
 #include "runtime/channels.h"
 #include "runtime/unformatted.h"
+#include "test_support/text_files.h"
 
 using namespace odx;
 
@@ -40,10 +41,6 @@ void expect_mat_near(const Mat3& a, const Mat3& b, float tol) {
 std::string temp_path(const std::string& name) {
     // Per process: test runs of several build trees share the temporary folder.
     return (std::filesystem::temp_directory_path() / ("odx_cell_" + std::to_string(::getpid()) + "_" + name)).string();
-}
-std::string slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
 }
 }  // namespace
 
@@ -199,7 +196,7 @@ TEST(CellBinary, RoundTripIs297BytesEndingWithFrame) {
     ASSERT_TRUE(rt::open_unformatted_write(41, path).ok());
     Write_Cell_Binary(c, 41);
     rt::close(41);
-    const std::string bytes = slurp(path);
+    const std::string bytes = odx_test::file_text(path);
     ASSERT_EQ(bytes.size(), 297u + 8u);  // one sequential record with its two markers
     EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 297u & 0xff);
     EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 297u >> 8);
@@ -241,7 +238,7 @@ TEST(CellBinary, StreamChannelHoldsThePayloadAlone) {
     Write_Cell_Binary(c, 46);
     Write_Cell_Binary(c, 46);
     rt::close(46);
-    EXPECT_EQ(slurp(path).size(), 2 * 297u);
+    EXPECT_EQ(odx_test::file_text(path).size(), 2 * 297u);
     Cell_Type r;
     bool ok = false;
     ASSERT_TRUE(rt::open_unformatted_read(47, path, rt::Access::stream).ok());

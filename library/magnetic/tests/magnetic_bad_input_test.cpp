@@ -14,6 +14,7 @@
 #include "magnetic/magnetic_groups.h"
 #include "magnetic/magnetic_pcr_reader.h"
 #include "runtime/channels.h"
+#include "test_support/text_files.h"
 
 using namespace odx;
 
@@ -23,11 +24,6 @@ std::filesystem::path scratch_dir(const std::string& name) {
     auto d = std::filesystem::path(::testing::TempDir()) / "odx_magnetic_bad_input" / name;
     std::filesystem::create_directories(d);
     return d;
-}
-
-std::string read_all(const std::string& path) {
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 // Sets KORVANE for one scope and restores it afterwards.
@@ -67,7 +63,7 @@ std::string join_lines(const std::vector<std::string>& lines, std::size_t first,
 // builds no group; a later call with a sound database works again.
 TEST(MagneticBadInput, LookupWithAMissingOrTruncatedDatabase) {
     const std::string good = std::string(ODX_DATA_DIR) + "/Docs/magnetic_data.txt";
-    const std::string all = read_all(good);
+    const std::string all = odx_test::file_text(good);
     ASSERT_GT(all.size(), 1000000u);
     auto missing = scratch_dir("missing");
     auto cut = scratch_dir("cut");
@@ -105,7 +101,7 @@ TEST(MagneticBadInput, LookupWithAMissingOrTruncatedDatabase) {
 // Database files cut at many points, some inside a number or a quoted text:
 // every one either fails with a message or (cut after the last value) loads.
 TEST(MagneticBadInput, DatabaseCutAnywhereFailsCleanly) {
-    const std::string all = read_all(std::string(ODX_DATA_DIR) + "/Docs/magnetic_data.txt");
+    const std::string all = odx_test::file_text(std::string(ODX_DATA_DIR) + "/Docs/magnetic_data.txt");
     auto dir = scratch_dir("cuts");
     int failed = 0;
     const int pieces = 12;
@@ -226,7 +222,7 @@ TEST(MagneticBadInput, MagneticCifFilesCutOrWithALineMissing) {
     for (const char* name : {"LaMnO3_magnetic.mcif", "Mn3Ge_IR2.mcif", "magnetic.disordered.example.CuMnO2.mcif",
                              "magnetic.example.NiO.mcif", "magnetic.incommensurate.example.Cr.mcif",
                              "magnetic.ncl.example.GdB4.mcif"}) {
-        auto lines = split_lines(read_all(std::string(TEST_DATA_DIR) + "/" + name));
+        auto lines = split_lines(odx_test::file_text(std::string(TEST_DATA_DIR) + "/" + name));
         ASSERT_GT(lines.size(), 10u) << name;
         const std::size_t none = lines.size();
         std::vector<std::string> variants;
