@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/intensity_factor.h"
+#include "data/reflection_entry.h"
 #include "data/reflection_generation_laue.h"
 #include "data/reflection_lists.h"
 #include "math/degree_trigonometry.h"
@@ -30,7 +31,6 @@ void listing(const char* fmt, const A&... a) {
 
 // Slots of the phase in the pattern.
 constexpr int Slot_U = 3, Slot_V = 4, Slot_W = 5, Slot_X = 15, Slot_Y = 16, Slot_GauSiz = 34;
-constexpr int Slot_U2 = 43, Slot_Ur = 46, Slot_Vr = 47, Slot_Wr = 48, Slot_SL = 41, Slot_DL = 42;
 
 std::string trim_right(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -38,15 +38,6 @@ std::string trim_right(std::string s) {
 }
 
 }  // namespace
-
-void Reflection_TCH_Width(float hg, float hl, float& h, float& eta) {
-    const float g2 = hg * hg, l2 = hl * hl;
-    const float p = g2 * g2 * hg + 2.69269f * g2 * g2 * hl + 2.42843f * g2 * hg * l2 + 4.47163f * g2 * l2 * hl +
-                    0.07842f * hg * l2 * l2 + l2 * l2 * hl;
-    h = std::pow(p, 0.2f);
-    const float q = h > 0.0f ? hl / h : 0.0f;
-    eta = std::max(1.0e-6f, 1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q);
-}
 
 void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
     const int p = pattern - 1, m = phase - 1;
@@ -64,7 +55,6 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
     const bool minus_k = ph.Minus_K_Flag == "Y";
     const float fmul = minus_k && ph.EFF_MOMENT ? static_cast<float>(nvk) : 1.0f;
     const float x_zero = pat.Global_Parameters[Global_Zero - 1] + Resolution_Records[static_cast<std::size_t>(p)].Zero_i;
-    const float sycos = pat.Global_Parameters[Global_SyCos - 1], sysin = pat.Global_Parameters[Global_SySin - 1];
     const float l1 = pat.Lambda1, l2 = pat.Lambda2;
     const float dlim = Phase_Dlim[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)];
     const bool user_limit = dlim > 0.001f;
@@ -220,9 +210,6 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
 
     // 8. The reflection loop.
     const bool two_lambda = !(std::fabs(l2) < 0.001f || std::fabs(l2 - l1) < 1.0e-6f);
-    const std::array<float, 3> wu{par(Slot_U), par(Slot_V), par(Slot_W)};
-    const std::array<float, 3> wu2{par(Slot_U2), par(Slot_U2 + 1), par(Slot_U2 + 2)};
-    const bool lambda2_widths = pat.Ratio_Sign == 1;
     int count = n0;
     auto too_many = [&]() {
         listing("(1x,i4,a)", maxreflx, "  Too many reflections");
@@ -235,46 +222,10 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
     }
     for (const Laue_Candidate& c : list) {
         const float s = c.S;
-        const float s2 = s * s;
         for (int iw = 1; iw <= (two_lambda ? 2 : 1); ++iw) {
-            const float lam = iw == 1 ? l1 : l2;
-            float x = 0, e = 0, u4 = 0, sint = 0, cost = 0, tant = 0;
-            const float d = s > 0.0f ? 0.5f / s : 0.0f;
-            switch (pat.Uni) {
-                case 0: {
-                    const float sin2 = s2 * lam * lam;
-                    if (sin2 < 1.0e-10f || sin2 >= 1.0f) continue;
-                    tant = std::sqrt(sin2 / (1.0f - sin2));
-                    const float th = std::atan(tant);
-                    sint = std::sin(th);
-                    cost = std::cos(th);
-                    x = 2.0f * th * 180.0f / Pi;
-                    e = (Cos2Theta_Shift[static_cast<std::size_t>(p)] ? sycos * std::cos(2.0f * th) : sycos * cost) + sysin * std::sin(2.0f * th);
-                    u4 = sin2;
-                    break;
-                }
-                case 1:
-                    x = pat.Total_Dtt1 * d;
-                    e = pat.Total_Dtt2 * d * d;
-                    u4 = d;
-                    break;
-                case 2:
-                    x = pat.Total_Dtt1 * 2.0f * s;
-                    e = pat.Total_Dtt2 * 4.0f * s2;
-                    u4 = d;
-                    break;
-                case 3:
-                    x = 4.0f * Pi * s;
-                    u4 = d;
-                    break;
-                case 4:
-                    x = 2.0f * s;
-                    u4 = d;
-                    break;
-                default:
-                    continue;
-            }
-            const float xt = x + e + x_zero;
+            Entry_Position pos;
+            if (!Entry_Position_Of(pattern, iw, s, pos)) continue;
+            const float xt = pos.x + pos.e + x_zero;
             if ((xt > xmax || xt < xmin) && nvk == 0) continue;
             if (count > maxreflx - 2) {
                 too_many();
@@ -295,49 +246,10 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
                     ICOD(i, p) = ph.Last_Labelled_Slot + special_offset + 5 * j + 1;
                 }
             }
-            float lp = 0.0f;
-            Reflection_Intensity_Factor(phase, pattern, u4, sint, cost, x, lp, iw);
-            GGI(i, p) = CCI(i, p) = ALFI(i, p) = BETI(i, p) = 0.0f;
-
-            // Widths (the hkl-dependent strain, size and shift terms are added by the
-            // profile routines of every cycle).
-            const float b = Layer_Broadening(c.H, ph.Layer_Axis, ph.Cell, s);
-            const auto& w = iw == 2 && lambda2_widths ? wu2 : wu;
-            if (pat.Uni == 0) {
-                const float dp = b * 114.59156f * lam / cost;
-                if (pp.Npr == 7) {
-                    const float hg2 = dp * dp + GGI(i, p) + w[1] * tant + w[2] + w[0] * tant * tant +
-                                      par(Slot_GauSiz) / (cost * cost);
-                    const float hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
-                    const float hl = par(Slot_X) * tant + CCI(i, p) + par(Slot_Y) / cost;
-                    float h, eta;
-                    Reflection_TCH_Width(hg, hl, h, eta);
-                    HALFG(i, p) = hg;
-                    HALFL(i, p) = hl;
-                    REFS(i, 0, p) = h;
-                    GAM(i, p) = eta;
-                } else {
-                    float h2 = dp * dp + w[1] * tant + w[2] + par(Slot_GauSiz) / (cost * cost) + w[0] * tant * tant;
-                    if (pp.Npr == 11 && x <= 90.0f) h2 += par(Slot_SL) / (tant * tant);
-                    REFS(i, 0, p) = h2 > 0.0f ? std::sqrt(h2) : 0.0f;
-                    if (pp.Npr == 11) {
-                        float hr2 = par(Slot_Ur) * tant * tant + par(Slot_Vr) * tant + par(Slot_Wr);
-                        if (x > 90.0f) hr2 += par(Slot_DL) / (tant * tant);
-                        HALFL(i, p) = hr2 > 0.0f ? std::sqrt(hr2) : 0.0f;
-                    }
-                }
-            } else if (pat.Uni == 2) {
-                float h2 = w[0] * x * x + w[1] * x + w[2] + par(Slot_GauSiz);
-                REFS(i, 0, p) = h2 > 0.0f ? std::sqrt(h2) : 0.0f;
-            } else if (pat.Uni == 3 || pat.Uni == 4) {
-                const float q = 2.0f * s;
-                float h = (w[0] * q + w[1]) * q + w[2] + par(Slot_GauSiz);
-                if (pat.Uni == 3) h *= 2.0f * Pi;
-                REFS(i, 0, p) = std::fabs(h);
-            }
-            REFS(i, 1, p) = x;
+            const float lp = Fill_Entry_Widths(pattern, phase, iw, i, c.H, s, pos);
+            REFS(i, 1, p) = pos.x;
             REFS(i, 2, p) = lp * fmul * Layer_Factor(c.H, ph.Layer_Axis, ph.Supercell_Order);
-            REFS(i, 3, p) = u4;
+            REFS(i, 3, p) = pos.u4;
         }
     }
 

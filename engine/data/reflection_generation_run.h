@@ -6,6 +6,7 @@
 #include <array>
 
 #include "state/phase_records.h"
+#include "data/reflection_entry.h"
 #include "state/run_flags.h"
 
 namespace korvane {
@@ -16,8 +17,6 @@ inline std::array<bool, NPHT> Mag_Marker{};
 // Patterns whose SyCos term multiplies cos 2theta instead of cos theta.
 inline std::array<bool, Max_Patterns> Cos2Theta_Shift{};
 
-// Thompson-Cox-Hastings total width and mixing of a Voigt of widths HG and HL.
-void Reflection_TCH_Width(float hg, float hl, float& h, float& eta);
 
 // Pattern and phase 1-based; maxreflx the dimension of the reflection arrays.
 void Generate_Hkl_Laue(int pattern, int maxreflx, int phase);
