@@ -159,6 +159,17 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
             add(slot::LorStr, K * out.Fwhm);
             break;
     }
+    // Micro-structure models: strain on the Gaussian width (profile 7: entries of S
+    // itself, shared out between HG and HL at the point), size on HL, shifts on the position.
+    if (in.Strain_Deriv)
+        for (int r = 0; r <= slot::Strain_Last - slot::Strain_First; ++r)
+            add(slot::Strain_First + r, npr == Npr_TCH ? K * (*in.Strain_Deriv)[r] : K * tan2 * (*in.Strain_Deriv)[r]);
+    if (in.Size_Deriv && npr == Npr_TCH)
+        for (int r = 0; r <= slot::Size_Last - slot::Size_First; ++r)
+            add(slot::Size_First + r, K * (*in.Size_Deriv)[r] / cs);
+    if (in.Shift_Deriv)
+        for (int r = 0; r <= slot::Hkl_Shift_Last - slot::Hkl_Shift_First; ++r)
+            add(slot::Hkl_Shift_First + r, K * (*in.Shift_Deriv)[r]);
     // Zero point, displacement, transparency and wavelength.
     const float shift_terms[3] = {K, K * c1, K * sin_2t};
     for (int g = 0; g < 3; ++g) {

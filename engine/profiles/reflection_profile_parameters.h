@@ -6,6 +6,8 @@
 #include <array>
 #include <span>
 
+#include "profiles/microstructure_models.h"
+
 namespace korvane {
 
 // What the point routines read of a prepared reflection.
@@ -41,6 +43,11 @@ struct Reflection_Setup_Inputs {
     bool Lam2_Widths = false;
     bool Cos2Theta_Shift = false;
     bool Ph_Shift = false;
+    // Derivative records of the strain, size and shift models for this reflection
+    // (null: the model is not in use). The size record enters only profile 7.
+    const Micro_Deriv* Strain_Deriv = nullptr;
+    const Micro_Deriv* Size_Deriv = nullptr;
+    const Micro_Deriv* Shift_Deriv = nullptr;
 };
 
 // One reflection: indices H (with any propagation vector added), wavelength component

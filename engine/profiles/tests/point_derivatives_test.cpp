@@ -26,6 +26,9 @@ struct Model {
     std::array<float, 3> hkl{1.0f, 1.0f, 1.0f};
     float strain = 0.0f;
     float cci = 0.0f;  // instrumental Lorentzian width
+    int strain_model = 0;     // quartic strain of a Laue class (0: none)
+    bool size_quadratic = false;
+    int mods = 0;             // generalised hkl shift (0: none)
 };
 
 Model base_model(int npr, bool asym) {
@@ -114,14 +117,37 @@ float calculate(const Model& m, const std::vector<Param>& params, float x, std::
     in.Lambda1 = m.lambda1;
     in.AsyLim = m.asylim;
     in.Cos2Theta_Shift = m.cos2;
+    // Micro-structure terms of the reflection from the current coefficients.
+    const Micro_Pattern mp{0, m.lambda1, 0.0f, 0.0f};
+    const auto& p = m.par;
+    const float Q = p[5] * m.hkl[0] * m.hkl[0] + p[6] * m.hkl[1] * m.hkl[1] + p[7] * m.hkl[2] * m.hkl[2] +
+                    p[8] * m.hkl[1] * m.hkl[2] + p[9] * m.hkl[0] * m.hkl[2] + p[10] * m.hkl[0] * m.hkl[1];
+    Micro_Deriv sd{}, zd{}, hd{};
+    float strain = m.strain, size = 0.0f, shift = 0.0f;
+    if (m.strain_model) {
+        strain = Strain_Quartic(mp, m.strain_model, m.hkl, Q, &p[slot::Strain_First - 1], &sd);
+        in.Strain_Deriv = &sd;
+    }
+    if (m.size_quadratic) {
+        size = Size_Broadening_Simple(mp, 0, true, m.hkl, Q, false, &p[slot::Size_First - 1], &zd);
+        in.Size_Deriv = &zd;
+    }
+    if (m.mods) {
+        const float sin2 = Q * m.lambda1 * m.lambda1 / 4;
+        shift = Hkl_Shift_Generalised(mp, m.mods, m.hkl, std::sqrt(sin2 / (1 - sin2)), Q,
+                                      &p[slot::Hkl_Shift_First - 1], &hd);
+        in.Shift_Deriv = &hd;
+    }
     std::vector<Reflection_Profile> refl(1);
     std::vector<float> dersto(npar > 0 ? npar : 1);
     int negG = 0, negL = 0;
-    Calc_Reflection_Profiles(in, m.hkl, 1, m.strain, 0.0f, 0.0f, 0.0f, m.cci, 1200.0f, 0.9f, npar, dersto, refl[0],
+    Calc_Reflection_Profiles(in, m.hkl, 1, strain, size, shift, 0.0f, m.cci, 1200.0f, 0.9f, npar, dersto, refl[0],
                              negG, negL);
     refl[0].Intensity_Factor = 3.0f;
     Role_Options opt;
     opt.Npr = m.npr;
+    opt.No_Size = !m.size_quadratic;
+    opt.Hkl_Shift_Model = m.mods != 0;
     const auto roles = Build_Parameter_Roles(opt, par_num, glb_num, npar);
     Point_Phase_Inputs ph;
     ph.Npr = m.npr;
@@ -160,6 +186,7 @@ void check_model(const Model& m, const Derivative_Case& c) {
     Reflection_Profile r;
     int ng = 0, nl = 0;
     Calc_Reflection_Profiles(in, m.hkl, 1, 0, 0, 0, 0, m.cci, 1, 1, 0, {}, r, ng, nl);
+    // (The micro-structure terms are small: the sampled points stay around the peak.)
     const float H = r.Fwhm;
     const float centre = r.Two_Theta;
     for (float z : {-2.3f, -0.9f, -0.25f, 0.1f, 0.45f, 1.2f, 2.8f}) {
@@ -246,6 +273,46 @@ TEST(PointDerivatives, CellAndWavelengthMoveThePeak) {
         m.cci = 0.04f;
         m.hkl = {2.0f, 1.0f, 1.0f};
         check_model(m, {"position_" + std::to_string(npr), npr, false, false, params});
+    }
+}
+
+// Anisotropic strain (quartic form of mmm), quadratic size and generalised hkl shifts
+// reach the widths and the position with their coefficients' derivatives.
+TEST(PointDerivatives, MicrostructureCoefficients) {
+    const std::vector<Param> strain = {{"S_400", slot::Strain_First, 0, 0.0f},
+                                       {"S_040", slot::Strain_First + 1, 0, 0.0f},
+                                       {"S_220", slot::Strain_First + 3, 0, 0.0f},
+                                       {"S_022", slot::Strain_First + 5, 0, 0.0f}};
+    const std::vector<Param> size = {{"s1", slot::Size_First}, {"s3", slot::Size_First + 2}, {"s6", slot::Size_First + 5}};
+    // Steps that move the peak by some 1e-3 degrees (the shift is linear in them).
+    const std::vector<Param> shift = {{"D2_200", slot::Hkl_Shift_First, 0, 0.02f},
+                                      {"D2_002", slot::Hkl_Shift_First + 2, 0, 0.02f},
+                                      {"D4_400", slot::Hkl_Shift_First + 6, 0, 0.005f},
+                                      {"D4_022", slot::Hkl_Shift_First + 11, 0, 0.005f}};
+    struct Case {
+        const char* name;
+        int npr;
+        bool asym;
+        float xi;
+    } cases[] = {{"pv", Npr_Pseudo_Voigt, false, 0.1f}, {"gauss_asym", Npr_Gaussian, true, 0.0f},
+                 {"tch", Npr_TCH, false, 0.0f},          {"tch_lorentz_share", Npr_TCH, false, 0.4f},
+                 {"split", Npr_Split_PV, false, 0.1f}};
+    for (const auto& c : cases) {
+        Model m = base_model(c.npr, c.asym);
+        m.hkl = {2.0f, 1.0f, 3.0f};
+        m.par[slot::LorStr - 1] = c.xi;
+        m.strain_model = 3;
+        m.mods = 103;
+        for (int k = 0; k < 6; ++k) m.par[slot::Strain_First - 1 + k] = 2.0f + 0.5f * k;
+        for (int k = 0; k < 9; ++k) m.par[slot::Hkl_Shift_First - 1 + k] = 0.01f * (k + 1);
+        std::vector<Param> params = with(strain, shift);
+        if (c.npr == Npr_TCH) {
+            m.size_quadratic = true;
+            for (int k = 0; k < 6; ++k) m.par[slot::Size_First - 1 + k] = 0.5f + 0.1f * k;
+            params = with(params, size);
+            params.push_back({"LorStr", slot::LorStr, 0, 0.0f});
+        }
+        check_model(m, {c.name, c.npr, c.asym, false, params});
     }
 }
 
