@@ -401,3 +401,20 @@ TEST(WriteControlFile, SingleCrystalCalculationKeepsItsLineAndUbMatrix) {
 
 }  // namespace
 }  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+TEST(WriteControlFile, MonteCarloRunKeepsItsSearchLineAndShowsNoStepInTheLimits) {
+    ASSERT_EQ(read_pcr_fixture("monte_carlo.pcr"), 0) << messages();
+    const auto lines = written_lines();
+    EXPECT_EQ(line_after(lines, "! Limits for selected parameters :"),
+              "   1      0.1000      0.2000      0.0000   0  X_Ca                ");
+    EXPECT_EQ(line_after(lines, "! Nconfg   Nsolu  Num_Ref  Nscalef"), "    5000       3      40       1");
+    ASSERT_EQ(read_pcr_file("written.pcr", "monte_carlo"), 0) << messages();
+    EXPECT_EQ(Run_Flags.Nconfg, 5000);
+    EXPECT_EQ(Run_Flags.Nscalef, 1);
+}
+
+}  // namespace
+}  // namespace korvane::testing
