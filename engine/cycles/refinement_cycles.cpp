@@ -8,6 +8,7 @@
 #include "cycles/cycle_state.h"
 #include "cycles/linear_restraints.h"
 #include "cycles/normal_equations.h"
+#include "cycles/soft_restraints.h"
 #include "runtime/format.h"
 #include "state/dimensions.h"
 #include "state/pattern_point_arrays.h"
@@ -211,7 +212,12 @@ void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& 
             return;
         }
 
-        if (Restraints_Present && calc.soft_restraints) calc.soft_restraints(chi2_total);
+        if (Restraints_Present) {
+            if (calc.soft_restraints)
+                calc.soft_restraints(chi2_total);
+            else
+                Apply_Soft_Restraints(chi2_total);
+        }
         const int mat = Run_Flags.Mat;
         if (mat == 3) print_matrix(" => LSQ matrix and vector before applying restraints and inversion at cycle:", c, n);
         if (Run_Flags.NLI > 0) Apply_Linear_Restraints(chi2_total);

@@ -28,7 +28,8 @@ struct Cycle_Calculations {
     // Chi2 contribution of an integrated-intensity pattern p; recompute false on the
     // convergence pass (stored values only).
     std::function<float(int p, int cycle, bool recompute)> integrated_chi2;
-    // Distance, angle and moment restraints with the cycle's Chi2.
+    // Distance, angle and moment restraints with the cycle's Chi2 (Apply_Soft_Restraints
+    // when not given).
     std::function<void(const float& chi2)> soft_restraints;
     // Applies the shifts in VX to every refined quantity and lists the cycle.
     std::function<void(int cycle, int iconv)> cycle_results;
