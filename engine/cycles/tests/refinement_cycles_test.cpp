@@ -393,3 +393,29 @@ TEST_F(Cycles, ExcludedPointsAndPointsWithoutReflections) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// A tight linear restraint a + 10 b = 9 pulls the straight-line fit onto it; without the
+// restraint the fit gives a + 10 b near 8.
+TEST_F(Cycles, LinearRestraintHoldsTheFitOnItsTarget) {
+    set_up(line, 2, {3.0, 0.5}, {0.0, 0.0}, -5.0, 0.25, 41, 0.2);
+    Run_Flags.NLI = 1;
+    Linear_Restraint& r = Run_Flags.Linear_Restraints[0];
+    r.N_Terms = 2;
+    r.Coefficient = {1.0f, 10.0f};
+    r.Parameter = {1, 2};
+    r.Value = 9.0f;
+    r.Sigma = 1.0e-3f;
+    Run_Flags.Eps = 0.01f;
+    int ierr = 0, nref = 2;
+    Captured_Output io;
+    Refinement_Cycles(ierr, nref, calculations());
+    EXPECT_EQ(ierr, 0);
+    EXPECT_NEAR(VALX[1] + 10.0f * VALX[2], 9.0f, 2e-3);
+    EXPECT_NEAR(Linear_Restraint_Calculated[0], 9.0f, 2e-2);
+}
+
+}  // namespace
+}  // namespace korvane
