@@ -70,3 +70,24 @@ float TOF_Absorption_Factor(int type, float abs1, float abs2, float lambda, cons
 float TOF_Extinction_Factor(float extinc, float ff, float lambda, float volume, float sin2b, float& dlog);
 
 }  // namespace korvane
+
+namespace odx {
+struct Cell_Type;
+}
+
+namespace korvane {
+
+// Reciprocal metric coefficients of a cell.
+Metric_Record Metric_Of_Cell(const odx::Cell_Type& cell);
+
+// The model of phase and pattern (1-based) from the run state.
+Orientation_Model Orientation_Model_Of(int pattern, int phase, Orientation_Kind kind);
+
+// Correction factor of entry i (0-based) without derivatives: texture, overall
+// temperature factor and, for constant wavelength, microabsorption and wavelength
+// weight. Stores CORR(i) and multiplies intensity by it; false (and a stop) on an
+// illegal model.
+bool Correction_Factor(int pattern, int iw, int i, int phase, Orientation_Kind kind, float q, float s2,
+                       const odx::Vec3& h, float x, float& intensity);
+
+}  // namespace korvane
