@@ -325,6 +325,25 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
     return true;
 }
 
+float Point_Weight(int iwg, float y, float yc, float& var, float iww, float count_norm,
+                   const std::array<float, 7>& c) {
+    switch (iwg) {
+        case 1:
+            var = std::fabs(yc / iww) * count_norm;
+            return 1.0f / var;
+        case 2: {
+            const float e = 0.2f * (y + 2.0f * yc) / 3.0f;
+            return 1.0f / (var + e * e);
+        }
+        case 3: {
+            const float ym = c[6] * y + (1.0f - c[6]) * yc;
+            return 1.0f / (var + (c[1] * ym) * (c[1] * ym) + c[2] * ym + c[4]);
+        }
+        default:
+            return 1.0f / var;
+    }
+}
+
 void Accumulate_Normal_Equations(std::span<const float> deriv, float residual, float weight, std::span<float> vx,
                                  std::span<float> rjac, int npar) {
     for (int p = 0; p < npar; ++p) {

@@ -3,6 +3,7 @@
 // peaks of the reflections that reach it, with the derivatives with respect to every
 // refined parameter, and the point's contribution to the normal equations. The
 // routines are functions of their arguments; they write only their outputs.
+#include <array>
 #include <span>
 #include <vector>
 
@@ -88,6 +89,13 @@ struct Peak_At_Point {
 };
 bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
                    bool want_roles, Peak_At_Point& out, bool& illegal);
+
+// Weight of a point by the pattern's scheme Iwg: 0 (and unknown codes) 1/var; 1 maximum
+// likelihood, var replaced by |yc/iww| count_norm; 2 1/(var + (0.2 (y + 2 yc)/3)^2); 3 with the
+// seven reals c of the pattern and ym = c7 y + (1 - c7) yc, 1/(var + (c2 ym)^2 + c3 ym + c5).
+// var is updated for scheme 1.
+float Point_Weight(int iwg, float y, float yc, float& var, float iww, float count_norm,
+                   const std::array<float, 7>& c);
 
 // Adds a point's weighted residual and derivatives to the normal equations:
 // vx(p) += r w d(p), rjac(p,q) += d(p) w d(q), q >= p (row-major npar x npar).
