@@ -49,7 +49,7 @@ float scattering_factor(const Nuclear_Atom& at, bool electrons, float s2, float&
 }  // namespace
 
 void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s2, float stored_a, float stored_b,
-                       Nuclear_SF_Result& out, std::span<float> deriv) {
+                       Nuclear_SF_Result& out, std::span<float> deriv, std::span<float> coordinate_derivatives) {
     const bool der = phase.Derivatives && !deriv.empty();
     const bool centric = phase.Centric == 1;
     const int nops = static_cast<int>(phase.Operators.size());
@@ -185,7 +185,11 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
             const float sgn = at.Multiplier[slot - 1] >= 0.0f ? 1.0f : -1.0f;
             deriv[n - 1] += sgn * scale2 * d;
         };
-        for (int q = 0; q < 3; ++q) add(Operator_Slots[q], cC * a.dCr[q] + cS * a.dSr[q]);
+        for (int q = 0; q < 3; ++q) {
+            const float d = cC * a.dCr[q] + cS * a.dSr[q];
+            add(Operator_Slots[q], d);
+            if (coordinate_derivatives.size() >= 3 * (j + 1)) coordinate_derivatives[3 * j + q] = scale2 * d;
+        }
         if (!at.Anisotropic) add(4, -s2 * (cf * a.fw + cg * a.gw));
         add(5, cf * a.fo + cg * a.go);
         if (at.N_t > 1) {
@@ -210,8 +214,10 @@ SF_Operator Phase_Operator_Matrix(int phase, int g) {
     return op;
 }
 
-void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
-                      const odx::Vec3& hkl, float s2, float& value) {
+namespace {
+
+void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen, const odx::Vec3& hkl,
+                 float s2, float& value, bool modes) {
     const Phase_Record& ph = Phase_Records[phase - 1];
     const Pattern_Record& pr = Pattern_Records[pattern - 1];
     const Phase_Pattern_Record& pp = ph.Pattern[pattern - 1];
@@ -234,7 +240,7 @@ void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat,
         const Atom_Record& ar = Atom_Records[kk - 1];
         Nuclear_Atom& at = np.Atoms[j - 1];
         const auto& v = ar.Atom_Parameter_Table;
-        at.x = {v[0], v[1], v[2]};
+        at.x = modes ? Mode_Positions[kk - 1] : odx::Vec3{v[0], v[1], v[2]};
         at.Biso = v[3];
         at.Occ = v[4];
         for (int q = 0; q < 6; ++q) at.beta[q] = v[12 + q];
@@ -261,13 +267,75 @@ void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat,
     const float sb = np.Stored_Values ? BSFA(r, p) : 0.0f;
     Nuclear_SF_Result res;
     std::span<float> d(DERIV.data.data(), DERIV.data.size());
-    Nuclear_SF_Kernel(np, hkl, s2, sa, sb, res, d);
+    thread_local std::vector<float> grad;
+    grad.assign(modes && np.Derivatives ? 3 * nat : 0, 0.0f);
+    Nuclear_SF_Kernel(np, hkl, s2, sa, sb, res, d, grad);
+    // Coordinates without a number of their own pass their derivative to the amplitudes.
+    if (!grad.empty()) {
+        const auto& numbers = Phase_Pattern_Numbers[phase - 1][0];
+        const auto& codes = Phase_Pattern_Parameters[phase - 1][0].Code;
+        for (int j = 1; j <= nat; ++j) {
+            const int kk = first + j;
+            for (const Mode_Coefficient& mc : Mode_Coefficients[kk - 1]) {
+                if (Atom_Numbers[kk - 1][mc.Coordinate] != 0) continue;
+                const int slot = Last_Fixed_Slot + mc.Amplitude;
+                const int n = numbers[slot - 1];
+                if (n <= 0 || n > static_cast<int>(d.size())) continue;
+                const float sgn = codes[slot - 1] < 0.0f ? -1.0f : 1.0f;
+                d[n - 1] += mc.D * grad[3 * (j - 1) + mc.Coordinate] * sgn;
+            }
+        }
+    }
     if (!np.Stored_Values) {
         ASFA(r, p) = res.A;
         BSFA(r, p) = res.B;
     }
     if (np.Phase_Wanted) FHASEN(r, p) = res.Phase;
     value = res.Value;
+}
+
+}  // namespace
+
+void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                      const odx::Vec3& hkl, float s2, float& value) {
+    run_nuclear(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, value, false);
+}
+
+void Nuclear_SF_Jbt6_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                           const odx::Vec3& hkl, float s2, float& value) {
+    if (Mode_Positions_Done[phase - 1] == 0) {
+        const auto& slots = Phase_Pattern_Parameters[phase - 1][0];
+        const auto& numbers = Phase_Pattern_Numbers[phase - 1][0];
+        const std::vector<Mode_Vector> none;
+        const auto& records = static_cast<std::size_t>(phase) <= Polarisation_Vectors.size()
+                                  ? Polarisation_Vectors[phase - 1] : none;
+        for (int j = 1; j <= nat; ++j) {
+            const int kk = first + j;
+            const Atom_Record& ar = Atom_Records[kk - 1];
+            const auto& v = ar.Atom_Parameter_Table;
+            odx::Vec3 p{v[0], v[1], v[2]};
+            auto& coeffs = Mode_Coefficients[kk - 1];
+            coeffs.clear();
+            for (const Mode_Vector& mv : records) {
+                if (mv.Atm != ar.Atom) continue;
+                const int slot = Last_Fixed_Slot + mv.Nm;
+                if (mv.Nm < 1 || slot > N_Phase_Slots) continue;
+                const float amp = slots.Value[slot - 1];
+                for (int c = 0; c < 3; ++c) {
+                    p[c] += amp * mv.Coeff * mv.Components[c];
+                    if (numbers[slot - 1] == 0) continue;
+                    auto it = std::find_if(coeffs.begin(), coeffs.end(), [&](const Mode_Coefficient& e) {
+                        return e.Amplitude == mv.Nm && e.Coordinate == c;
+                    });
+                    if (it == coeffs.end()) coeffs.push_back({mv.Nm, c, mv.Coeff * mv.Components[c]});
+                    else it->D += mv.Coeff * mv.Components[c];
+                }
+            }
+            Mode_Positions[kk - 1] = p;
+        }
+        Mode_Positions_Done[phase - 1] = 1;
+    }
+    run_nuclear(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, value, true);
 }
 
 }  // namespace korvane

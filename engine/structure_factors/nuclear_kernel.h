@@ -56,9 +56,26 @@ struct Nuclear_SF_Result {
 
 // F = sum_j (f + i f'') Occ T_iso sum_g T exp(2 pi i (h R_g x + h t_g)). stored_a and
 // stored_b are the reflection's values read from a file (used when Stored_Values).
-// Adds sign(multiplier) d Value / d p to deriv[n-1] for every refined slot.
+// Adds sign(multiplier) d Value / d p to deriv[n-1] for every refined slot. With
+// derivatives on, coordinate_derivatives (3 per atom, when given) receives d Value / d x_c
+// of every atom, refined or not.
 void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s2, float stored_a, float stored_b,
-                       Nuclear_SF_Result& out, std::span<float> deriv);
+                       Nuclear_SF_Result& out, std::span<float> deriv, std::span<float> coordinate_derivatives = {});
+
+// Phases described by displacive symmetry modes: actual position of every atom (the
+// reference position plus amplitude x coefficient x polarisation vector) and, per atom,
+// the coefficients of the refined amplitudes, rebuilt when Mode_Positions_Done is 0.
+struct Mode_Coefficient {
+    int Amplitude = 0;   // amplitude number m
+    int Coordinate = 0;  // 0..2
+    float D = 0.0f;
+};
+inline std::array<int, 16> Mode_Positions_Done{};
+inline std::array<odx::Vec3, NATS> Mode_Positions{};
+inline std::array<std::vector<Mode_Coefficient>, NATS> Mode_Coefficients{};
+
+void Nuclear_SF_Jbt6_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                           const odx::Vec3& hkl, float s2, float& value);
 
 // The engine form over the run state: builds the phase of (pattern, phase) and writes
 // ASFA, BSFA, FHASEN of the reflection and DERIV.
