@@ -76,4 +76,46 @@ bool Fourier_Filter_Background(const Point_Grid& grid, std::span<const float> Y,
     return true;
 }
 
+void Background_Derivatives(const Background_Model& bm, int i, float x, Background_Interval_State& st,
+                            std::span<float> dglb) {
+    std::fill(dglb.begin(), dglb.end(), 0.0f);
+    auto at = [&](int g, float v) {
+        const int k = g - 14;
+        if (k >= 0 && k < static_cast<int>(dglb.size())) dglb[k] += v;
+    };
+    if (bm.Points_Refined) {
+        // Heights of points n and n+1 bracket x; the interval moves one step per call.
+        const int nb = static_cast<int>(bm.Bkg_Pos.size());
+        if (nb < 2) return;
+        if (i < st.Last_Point) st.Interval = 1;
+        int n = st.Interval;
+        if (n + 1 < nb && x > bm.Bkg_Pos[n]) st.Interval = ++n;
+        const float u = (x - bm.Bkg_Pos[n - 1]) / (bm.Bkg_Pos[n] - bm.Bkg_Pos[n - 1]);
+        at(13 + n, 1.0f - u);
+        at(14 + n, u);
+        st.Last_Point = i;
+        return;
+    }
+    at(14, 1.0f);
+    if (bm.Nba == 4 && bm.Nba_Sign == -1) {
+        const float f = bm.Uni == 1 ? 180.0f / bm.Thmax : 1.0f;
+        for (int n = 1; n <= 17; ++n) at(14 + n, std::cos(static_cast<float>(n) * f * x / 57.29578f));
+    } else if (bm.Nba == 5 && bm.Nba_Sign == -1) {
+        float c = 2.0f * (x - (bm.Thmin + bm.Thmax) / 2.0f) / (bm.Thmax - bm.Thmin);
+        c = std::max(-1.0f, std::min(1.0f, c));
+        const float phi = std::acos(c);
+        for (int n = 1; n <= 23; ++n) at(14 + n, std::cos(static_cast<float>(n) * phi));
+    } else {
+        const float u = x / bm.Bkpos - 1.0f;
+        float un = 1.0f;
+        for (int n = 1; n <= 8; ++n) {
+            un *= u;
+            at(14 + n, un);
+        }
+        at(23, 1.0f / x);
+        at(24, 1.0f / (x * x));
+        at(25, 1.0f / (x * x * x));
+    }
+}
+
 }  // namespace korvane

@@ -31,4 +31,26 @@ bool FFT_Smooth(std::span<float> v, int n, float w);
 bool Fourier_Filter_Background(const Point_Grid& grid, std::span<const float> Y, std::span<const float> YC,
                                std::span<float> BK, std::span<const Excluded_Region> excluded, float w);
 
+// Background model of a pattern for the derivatives at a point.
+struct Background_Model {
+    int Nba = 0;         // magnitude of the background code
+    int Nba_Sign = 1;    // its sign
+    float Bkpos = 1.0f;  // origin of the polynomial
+    float Thmin = 0.0f, Thmax = 1.0f;
+    int Uni = 0;
+    bool Points_Refined = false;     // background interpolated between refined points
+    std::span<const float> Bkg_Pos;  // abscissae of the background points
+};
+
+// State of the interval search along one sweep.
+struct Background_Interval_State {
+    int Last_Point = 0;
+    int Interval = 1;
+};
+
+// Derivatives of the background at point i (abscissa x) with respect to the global
+// parameters 14.. of the pattern: dglb[g - 14] for parameter g (at least 26 entries).
+void Background_Derivatives(const Background_Model& bm, int i, float x, Background_Interval_State& st,
+                            std::span<float> dglb);
+
 }  // namespace korvane

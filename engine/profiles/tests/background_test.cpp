@@ -114,3 +114,59 @@ TEST(FourierFilter, BackgroundTakesTheSmoothedResidualOutsideExcludedRegions) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(BackgroundDerivatives, PolynomialCosineAndChebyshevTerms) {
+    std::vector<float> d(30);
+    Background_Interval_State st;
+    Background_Model poly;
+    poly.Bkpos = 40.0f;
+    Background_Derivatives(poly, 1, 50.0f, st, d);
+    EXPECT_EQ(d[0], 1.0f);                  // constant (parameter 14)
+    EXPECT_FLOAT_EQ(d[1], 0.25f);           // u = 50/40 - 1
+    EXPECT_FLOAT_EQ(d[3], 0.25f * 0.25f * 0.25f);
+    EXPECT_FLOAT_EQ(d[9], 1.0f / 50.0f);    // parameter 23
+    EXPECT_FLOAT_EQ(d[11], 1.0f / 125000.0f);
+    Background_Model cosine;
+    cosine.Nba = 4;
+    cosine.Nba_Sign = -1;
+    Background_Derivatives(cosine, 1, 60.0f, st, d);
+    EXPECT_NEAR(d[1], 0.5f, 1e-6f);   // cos 60
+    EXPECT_NEAR(d[3], -1.0f, 1e-6f);  // cos 180
+    Background_Model cheb;
+    cheb.Nba = 5;
+    cheb.Nba_Sign = -1;
+    cheb.Thmin = 10.0f;
+    cheb.Thmax = 110.0f;
+    Background_Derivatives(cheb, 1, 85.0f, st, d);  // c = 0.5: T1 = 0.5, T2 = -0.5, T3 = -1
+    EXPECT_NEAR(d[1], 0.5f, 1e-6f);
+    EXPECT_NEAR(d[2], -0.5f, 1e-6f);
+    EXPECT_NEAR(d[3], -1.0f, 1e-5f);
+    Background_Derivatives(cheb, 1, 200.0f, st, d);  // clamped to c = 1
+    EXPECT_NEAR(d[5], 1.0f, 1e-6f);
+}
+
+TEST(BackgroundDerivatives, InterpolatedPointsAlongASweep) {
+    const std::vector<float> pos = {10.0f, 20.0f, 40.0f};
+    Background_Model bm;
+    bm.Points_Refined = true;
+    bm.Bkg_Pos = pos;
+    Background_Interval_State st;
+    std::vector<float> d(30);
+    Background_Derivatives(bm, 1, 15.0f, st, d);
+    EXPECT_FLOAT_EQ(d[0], 0.5f);  // height of point 1 (parameter 14)
+    EXPECT_FLOAT_EQ(d[1], 0.5f);  // point 2
+    Background_Derivatives(bm, 2, 30.0f, st, d);
+    EXPECT_FLOAT_EQ(d[1], 0.5f);
+    EXPECT_FLOAT_EQ(d[2], 0.5f);
+    EXPECT_EQ(d[0], 0.0f);
+    // A new sweep (lower point index) starts again at the first interval.
+    Background_Derivatives(bm, 1, 12.0f, st, d);
+    EXPECT_FLOAT_EQ(d[0], 0.8f);
+    EXPECT_FLOAT_EQ(d[1], 0.2f);
+}
+
+}  // namespace
+}  // namespace korvane
