@@ -1,5 +1,7 @@
 #include "data/integrated_intensity_file.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,6 +14,9 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "state/dimensions.h"
+#include "state/parameter_numbers.h"
+#include "state/pattern_point_arrays.h"
+#include "reflections/magnetic_reflections.h"
 #include "state/distance_limits.h"
 #include "state/pattern_records.h"
 #include "state/run_log.h"
@@ -84,6 +89,11 @@ void Read_Intensity_File(int pattern, int phase) {
     const float nsig = Intensity_Sigma_Factor[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)];
     const float dmin = Phase_Dlim[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)];
     const int nvk = std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size()));
+    constexpr int Slot_Lambda_Half = 35;
+    const float lambda_half =
+        Phase_Pattern_Parameters[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)].Value[Slot_Lambda_Half - 1];
+    const bool lambda_half_refined =
+        Phase_Pattern_Numbers[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)][Slot_Lambda_Half - 1] != 0;
 
     // Start: rows counted downward from MaxREFLX, below those of the earlier phases.
     int earlier = 0;
@@ -154,11 +164,49 @@ void Read_Intensity_File(int pattern, int phase) {
                                    : " WARNING: For flipping ratio data the program expect to read 6 final real numbers");
         listing("(a,a)", " WARNING: The format has been changed accordingly to: ", fmt);
     }
-    listing("(a,f10.5)", " -> Wavelength (Angstr.): ", lambda);
-    listing("(a,a)", " -> Type of data: ",
-            itype == 1 ? " F and Sig(F) have been converted to F2, Sig(F2)"
-                       : ipow == 1 ? " F2 and Sig(F2) have been input (from powder or twinned crystal)"
-                                   : " F2 and Sig(F2) have been input");
+    static const char* const ext_names[] = {"No correction            ", "Shelx-like Isotropic     ",
+                                            "Becker-Coppens Gaussian  ", "Becker-Coppens Lorentzian",
+                                            "Shelx-like Anisotropic   "};
+    const int jtyp = pp.Jtyp;
+    if (jtyp == -1 && ipow == -2) {
+        listing("(a,f10.5)", " -> T.O.F. Powder data, Sin(Theta_BANK) : ", lambda);
+    } else if (jtyp == -1) {
+        listing("(a)", " -> T.O.F. Single Xtal data ");
+        listing("(a,a)", " -> Extinction correction of type: ", ext_names[std::clamp(ph.Ext_Model, 0, 4)]);
+    } else if (jtyp == 4) {
+        listing("(a,f10.5)", " -> Electron diffraction single crystal data, wavelength (Angstr.): ", lambda);
+    } else {
+        listing("(a,f10.5)", " -> Wavelength (Angstr.): ", lambda);
+        if (ipow == 2) listing("(a,f10.5)", " -> Absorption ( muR   ): ", r1);
+    }
+    // X-ray powder clusters: monochromator, polarisation and absorption.
+    float cthm = 0.0f, kpol = 0.0f, mur = r1;
+    if (std::abs(ipow) >= 2 && jtyp == 0) {
+        std::string f3;
+        odx::FindFMT(Int_Unit, line, "fff", f3);
+        rt::read_from(line, f3, cthm, kpol, mur);
+        listing("(a)", " -> X-ray Powder data:");
+        listing("(a,f10.5)", "                     cos2(2theta_monok)=", cthm);
+        listing("(a,f10.5)", "                  Polarization constant=", kpol);
+        listing("(a,f10.5)", "             Absorption correction(muR)=", mur);
+    }
+    if (jtyp == -1 && ipow == -2) {
+        // The bank's 2theta (degrees) becomes 2 sin(theta).
+        float& bank = Pattern_Records[static_cast<std::size_t>(p)].Global_Parameters[Global_Lambda - 1];
+        bank = 2.0f * std::sin(0.5f * bank * 3.14159265f / 180.0f);
+    }
+    const char* type_text = itype == 1   ? " F and Sig(F) have been converted to F2, Sig(F2)"
+                            : itype == 2 ? " Flipping Ratios  R= I+/I- have been input"
+                            : ipow == 2  ? " Powder integrated intensities of peak-clusters (C.W.)"
+                            : ipow == -2 ? " Powder F^2 of peak-clusters (T.O.F.)"
+                            : ipow == 1  ? " F2 and Sig(F2) have been input (from powder or twinned crystal)"
+                                         : " F2 and Sig(F2) have been input";
+    listing("(a,a)", " -> Type of data: ", type_text);
+    if (itype == 2) {
+        listing("(a,f10.5)", "   Polarization degree of beam +: ", r1);
+        listing("(a,f10.5)", "   Polarization degree of beam -: ", r2);
+        if (inuc != 0) listing("(a)", "   Nuclear structure factors read from input flipping-ratios file ");
+    }
 
     // Orientation matrix.
     if (iub == 1) {
@@ -212,10 +260,20 @@ void Read_Intensity_File(int pattern, int phase) {
         if (rec.size() > 200) rec.resize(200);
         if (!rec.empty() && (rec[0] == '!' || (rec[0] == '#' && nvk == 0))) continue;
         int h = 0, k = 0, l = 0, ivk = 0, dom = 0;
-        float g = 0, sg = 0, c1 = 0, c2 = 0, c3 = 0;
-        const bool ok = nvk > 0 ? rt::read_from(rec, fmt, h, k, l, ivk, g, sg, dom, c1, c2, c3).ok()
-                                : rt::read_from(rec, fmt, h, k, l, g, sg, dom, c1, c2, c3).ok();
+        float g = 0, sg = 0;
+        std::array<float, 6> c{};
+        bool ok;
+        if (itype == 2)
+            ok = inuc != 0 ? rt::read_from(rec, fmt, h, k, l, g, sg, dom, c[0], c[1], c[2], c[3], c[4], c[5]).ok()
+                           : rt::read_from(rec, fmt, h, k, l, g, sg, dom, c[0], c[1], c[2], c[3], c[4]).ok();
+        else if (nvk > 0)
+            ok = rt::read_from(rec, fmt, h, k, l, ivk, g, sg, dom, c[0], c[1], c[2]).ok();
+        else if (jtyp == -1)
+            ok = rt::read_from(rec, fmt, h, k, l, g, sg, dom, c[0], c[1], c[2], c[3]).ok();
+        else
+            ok = rt::read_from(rec, fmt, h, k, l, g, sg, dom, c[0], c[1], c[2]).ok();
         if (!ok) break;
+        const float c1 = c[0], c2 = c[1], c3 = c[2];
         if (h == 0 && k == 0 && l == 0 && (nvk == 0 || ivk == 0)) break;
         odx::Vec3 hr{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
         if (ivk >= 1 && ivk <= nvk)
@@ -239,23 +297,62 @@ void Read_Intensity_File(int pattern, int phase) {
             if (extra.size() > Extra_SX_Info_Length) extra.resize(Extra_SX_Info_Length);
             extraSXinfo(t, p) = extra;
         }
-        if (dom < 0 || dom > 24) dom = 0;
+        if (std::abs(ipow) == 2) {
+            if (dom == 0) dom = 1;
+            else if (dom < 0) dom = 0;
+        } else if (dom < 0 || dom > 24) {
+            dom = 0;
+        }
         int icod = dom;
         const odx::Vec3i hi{h, k, l};
-        if (ivk == 0 && odx::Is_Absent_Reflection(hi, ph.Space_Group) &&
-            (ph.Jbt == 0 || ph.Jbt == 4 || ph.Jbt == 10)) {
+        auto forbidden = [&] {
+            listing("(a,3i4,a,i3,a)", " -> Reflection: (", h, k, l, ")  of domain ", dom, " is forbidden (excluded)");
+        };
+        if (ph.Magnetic_Group_Block) {
+            const auto& mg = ph.Magnetic_Group;
+            IHKL(t, p) = 2;
+            const odx::Vec3 v2 = mg.Centring_Vectors.size() > 1 ? mg.Centring_Vectors[1] : odx::Vec3{};
+            if (odx::Half_Integral_Phase_Test(hi, v2, mg.Centring_Count)) {
+                forbidden();
+                icod = 0;
+            }
+            const bool a = odx::Is_Absent_Reflection_Magnetic_Group(hi, mg);
+            const bool mabs = odx::Is_Absent_Magnetic_Reflection(hi, mg);
+            if (a && !mabs) {
+                IHKL(t, p) = 1;
+                icod = -dom;
+            } else if (!a && mabs) {
+                IHKL(t, p) = 0;
+            }
+        } else if (odx::Is_Absent_Reflection(hi, ph.Space_Group) && (ph.Jbt == 0 || ph.Jbt == 4 || ph.Jbt == 10)) {
             if (ph.MagMat != 0) {
                 icod = -dom;
             } else {
-                listing("(a,3i4,a,i3,a)", " -> Reflection: (", h, k, l, ")  of domain ", dom, " is forbidden (excluded)");
+                forbidden();
                 icod = 0;
             }
         }
         ICOD(t, p) = icod;
+        // The lambda/2 companion 2h.
+        if (IWW.allocated && t < IWW.n1 && p < IWW.columns()) {
+            const bool half = lambda_half_refined || std::fabs(lambda_half) > 1.0e-4f;
+            const odx::Vec3i h2{2 * h, 2 * k, 2 * l};
+            const bool absent2 = odx::Is_Absent_Reflection(h2, ph.Space_Group) && (ph.Jbt == 0 || ph.Jbt == 10);
+            IWW(t, p) = half && !absent2 ? dom : 0;
+        }
         if (sg < 1e-8f) sg = 2.0f;
         SIGM(t, p) = sg;
         if (g < 0.0f) ++sum.Negative;
-        if (g >= nsig * sg && icod != 0) {
+        if (itype == 2) {
+            if (std::fabs(g - 1.0f) >= nsig * sg && icod != 0) {
+                ++sum.Nobserv;
+                sum.SumR += g;
+                sum.SumRw += (g / sg) * (g / sg);
+                sum.SumF2 += std::fabs(g - 1.0f);
+                sum.SumF2w += ((g - 1.0f) / sg) * ((g - 1.0f) / sg);
+                sum.SumSig2 += static_cast<double>(sg) * sg;
+            }
+        } else if (g >= nsig * sg && icod != 0) {
             ++sum.Nobserv;
             sum.SumF2 += g;
             sum.SumF2w += (g / sg) * (g / sg);
@@ -265,6 +362,62 @@ void Read_Intensity_File(int pattern, int phase) {
         if (pp.Irf == -4) {
             ASFA(t, p) = c1;
             BSFA(t, p) = c2;
+        }
+        if (std::abs(ipow) >= 2) {
+            ICOD(t, p) = 1;
+            if (ipow == 2) {
+                MLT(t, p) = odx::Reflection_Multiplicity(hi, ph.Space_Group, true);
+                const float x = lambda * lambda * s * s;
+                if (x > 1.0f) {
+                    listing("(a,a,3i4)", " -> ",
+                            " Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:", h, k,
+                            l);
+                    stop(" Error in the list of reflections ");
+                    return;
+                }
+                const float cost = std::sqrt(1.0f - x);
+                const float a = std::exp(-(1.7133f - 0.0368f * x) * mur + (0.0927f + 0.375f * x) * mur * mur);
+                float lpa = a / (2.0f * x * cost);
+                if (jtyp == 0 || jtyp == 2) {
+                    const float c2t = 1.0f - 2.0f * x;
+                    lpa *= kpol > 0.0f ? 1.0f - kpol + kpol * c2t * c2t : 1.0f + c2t * c2t * cthm;
+                }
+                REFS(t, 0, p) = static_cast<float>(MLT(t, p)) * lpa;
+            } else {
+                REFS(t, 0, p) = 1.0f;
+            }
+            continue;
+        }
+        if (itype == 2) {
+            GAM(t, p) = c[0];
+            if (inuc != 0) {
+                REFS(t, 4, p) = c[1];
+                REFS(t, 5, p) = c[2];
+                for (int r = 0; r < 3; ++r) REFS(t, r, p) = c[static_cast<std::size_t>(3 + r)];
+            } else {
+                for (int r = 0; r < 3; ++r) REFS(t, r, p) = c[static_cast<std::size_t>(1 + r)];
+            }
+            if (iub == 1) {  // with an orientation matrix only c1 is kept
+                REFS(t, 0, p) = c[0];
+                GAM(t, p) = 1.0f;
+            }
+            continue;
+        }
+        if (jtyp == -1) {
+            REFS(t, 4, p) = c1;
+            REFS(t, 5, p) = c3;
+            const float th = 0.5f * c2 * 3.14159265f / 180.0f;
+            const float st = std::sin(th);
+            REFS(t, 0, p) = 1000.0f * c[3] * c1 * c1 * c1 * c1 / (vol * vol * st * st);
+            const float cc = std::cos(2.0f * th);
+            if (ph.Ext_Model == 2) {
+                REFS(t, 1, p) = a_g(cc);
+                REFS(t, 2, p) = b_g(cc);
+            } else if (ph.Ext_Model == 3) {
+                REFS(t, 1, p) = a_l(cc);
+                REFS(t, 2, p) = b_l(cc);
+            }
+            continue;
         }
         REFS(t, 0, p) = c1;
         REFS(t, 1, p) = c2;
@@ -310,6 +463,8 @@ void Read_Intensity_File(int pattern, int phase) {
                 sum.SumF += f;
                 sum.SumF_Split[IHKL(t, p) != 0] += f;
             }
+    } else if (itype == 2) {
+        sum.SumF = sum.SumF2;
     } else if (itype == 1) {
         sum.Nobserv = 0;
         sum.SumF2 = sum.SumF2w = sum.SumSig2 = 0;

@@ -18,6 +18,7 @@ struct Intensity_File_Summary {
     int Itype = 0, Ipow = 0, Iub = 0, Iext = 0, Inuc = 0;
     float Lambda = 0.0f, R1 = 0.0f, R2 = 0.0f;
     double SumF = 0, SumF2 = 0, SumF2w = 0, SumSig2 = 0;
+    double SumR = 0, SumRw = 0;  // flipping ratios: sum R and sum (R/sigma)^2
     double MeanVariance = 0;
     std::array<double, 2> SumF_Split{}, SumF2_Split{}, SumF2w_Split{};  // IHKL 0 and not 0
     std::array<std::array<float, 3>, 3> UB{};

@@ -138,3 +138,39 @@ TEST_F(Intensity_File, No_Reflection_Read_Stops) {
     std::ofstream("empty.int") << "Title\n(3i4,2f8.1,i4,3f8.2)\n0.7 0 0 0 0 0 0 0\n";
     EXPECT_THROW(Read_Intensity_File(1, 1), Stopped);
 }
+
+TEST_F(Intensity_File, Flipping_Ratios_And_Their_Sums) {
+    CODFIL[1] = "flip";
+    Intensity_Sigma_Factor[0][0] = 3.0f;
+    std::ofstream("flip.int") << "Flipping ratios\n(3i4,2f8.3,i4,5f8.3)\n0.84 2 0 0.0 0.0 0 0 0\n"
+                                 "   1   0   0   1.200   0.010   1   0.900   1.000   2.000   3.000   4.000\n"
+                                 "   2   0   0   1.000   0.000   1   0.800   0.000   0.000   0.000   0.000\n";
+    Read_Intensity_File(1, 1);
+    const auto& s = Intensity_Summaries[0][0];
+    ASSERT_EQ(s.Count, 2);
+    EXPECT_FLOAT_EQ(s.R1, 1.0f);  // polarisation degrees of 0 become 1
+    EXPECT_FLOAT_EQ(s.R2, 1.0f);
+    EXPECT_EQ(s.Nobserv, 1);      // |R - 1| >= 3 sigma only for the first
+    EXPECT_NEAR(s.SumR, 1.2, 1e-6);
+    EXPECT_NEAR(s.SumF, 0.2, 1e-6);
+    const int t = MaxREFLX - 1;
+    EXPECT_FLOAT_EQ(GAM(t, 0), 0.9f);
+    EXPECT_FLOAT_EQ(REFS(t, 0, 0), 1.0f);
+    EXPECT_FLOAT_EQ(REFS(t, 2, 0), 3.0f);
+    EXPECT_FLOAT_EQ(SIGM(t - 1, 0), 2.0f);
+    EXPECT_NE(listing().find(" -> Type of data:  Flipping Ratios  R= I+/I- have been input"), std::string::npos);
+}
+
+// Peak clusters of an X-ray powder pattern: multiplicity times Lorentz-polarisation.
+TEST_F(Intensity_File, Powder_Clusters_Carry_Multiplicity_And_Lp) {
+    CODFIL[1] = "clusters";
+    odx::Define_Cell({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, Phase_Records[0].Cell);
+    odx::Set_SpaceGroup("P m -3 m", Phase_Records[0].Space_Group);
+    std::ofstream("clusters.int") << "Clusters\n(3i4,2f8.1,i4,3f8.2)\n1.5406 0 2 0.0 0.0 0 0 0\n0.8 0.0 0.0\n"
+                                     "   1   1   1   100.0     1.0   0\n";
+    Read_Intensity_File(1, 1);
+    const int t = MaxREFLX - 1;
+    EXPECT_EQ(MLT(t, 0), 8);
+    EXPECT_EQ(ICOD(t, 0), 1);
+    EXPECT_NEAR(REFS(t, 0, 0), 56.58024f, 2e-3f);
+}
