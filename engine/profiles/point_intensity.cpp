@@ -165,6 +165,10 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
     if (npr == Npr_TCH || npr == Npr_Axial_PV) {
         st.SL_Eff = r.SL_I + P(slot::S_L);
         st.DL_Eff = r.DL_I + P(slot::D_L);
+        if (pat.Pseudo_Voigt_Mode && st.DL_Eff < 1.0e-5f) {
+            st.DL_Eff = 0.0f;
+            st.Axial_Alt = true;
+        }
     }
     if (npr == Npr_Split_PV) {
         st.Fwhm_Right = r.HL;

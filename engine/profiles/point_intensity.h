@@ -65,6 +65,9 @@ struct Point_Pattern_Inputs {
     float Wdt = 8.0f;
     float AsyLim = 0.0f;
     bool Refined = true;          // |Job| <= 1
+    // Pseudo-Voigt modes (10 and above): an axial D_L below 1e-5 is taken as 0 and the
+    // axial routine switched to its pair rule.
+    bool Pseudo_Voigt_Mode = false;
 };
 
 // Peak position of a reflection at the point, with the zero, displacement and

@@ -103,3 +103,41 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PatternCalculation, ::testing::Values(Npr_Gauss
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(PseudoVoigtMode, SmallAxialDetectorWidthIsTakenAsZero) {
+    std::array<float, 97> par{};
+    par[slot::Scale - 1] = 1.0f;
+    par[slot::W - 1] = 0.02f;
+    par[slot::X - 1] = 0.02f;
+    par[slot::S_L - 1] = 0.03f;
+    for (int k = 0; k < 3; ++k) par[slot::Cell_A - 1 + k] = 1.0f / 16.0f;
+    Reflection_Setup_Inputs in;
+    in.Npr = Npr_TCH;
+    in.Par = par.data();
+    in.AsyLim = 90.0f;
+    std::vector<Reflection_Profile> refl(1);
+    int g = 0, l = 0;
+    Calc_Reflection_Profiles(in, {1, 1, 0}, 1, 0, 0, 0, 0, 0, 100.0f, 1.0f, 0, {}, refl[0], g, l);
+    const auto roles = Build_Parameter_Roles(Role_Options{Npr_TCH}, {}, {}, 0);
+    Point_Phase_Inputs ph{Npr_TCH, par.data(), roles, nullptr};
+    Point_Pattern_Inputs pat;
+    pat.AsyLim = 90.0f;
+    std::vector<float> none;
+    auto y_at = [&](float x, float dl, bool pv_mode) {
+        par[slot::D_L - 1] = dl;
+        pat.Pseudo_Voigt_Mode = pv_mode;
+        return Calc_Yi_Point(x, pat, std::span<const Point_Phase_Inputs>(&ph, 1), refl, 0, 0,
+                             [](int) { return static_cast<const float*>(nullptr); }, 0, none);
+    };
+    for (float dz : {-0.3f, -0.1f, 0.0f, 0.1f}) {
+        const float x = refl[0].Two_Theta + dz;
+        EXPECT_EQ(y_at(x, 5e-6f, true), y_at(x, 0.0f, true)) << dz;
+        EXPECT_GT(y_at(x, 5e-6f, true), 0.0f);
+    }
+}
+
+}  // namespace
+}  // namespace korvane
