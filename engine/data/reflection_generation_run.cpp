@@ -1,13 +1,17 @@
 #include "data/reflection_generation_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "data/intensity_factor.h"
+#include "data/observed_data.h"
+#include "data/preferred_orientation.h"
 #include "data/reflection_entry.h"
 #include "data/reflection_generation_laue.h"
 #include "data/reflection_lists.h"
 #include "math/degree_trigonometry.h"
+#include "math/vector_utilities.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "spacegroups/set_spacegroup.h"
@@ -30,7 +34,7 @@ void listing(const char* fmt, const A&... a) {
 }
 
 // Slots of the phase in the pattern.
-constexpr int Slot_U = 3, Slot_V = 4, Slot_W = 5, Slot_X = 15, Slot_Y = 16, Slot_GauSiz = 34;
+constexpr int Slot_Scale = 1, Slot_U = 3, Slot_V = 4, Slot_W = 5, Slot_X = 15, Slot_Y = 16, Slot_GauSiz = 34;
 
 std::string trim_right(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -59,6 +63,11 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
     const float dlim = Phase_Dlim[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)];
     const bool user_limit = dlim > 0.001f;
     const int ajbt = std::abs(ph.Jbt);
+    const Observed_Pattern& obs = Observed_Patterns[static_cast<std::size_t>(p)];
+    float step = pat.Step;
+    if (obs.NPTS > 1 && TXV.allocated)
+        step = (TXV(obs.NPTS - 1, p) - TXV(0, p)) / static_cast<float>(obs.NPTS - 1);
+    float g0 = 0.0f;  // geometric factor of the first |F|^2 estimates
 
     // 2. Limits.
     float smin = 0, smax = 0, dmin = 0, dmax = 0, xmin = 0, xmax = 0;
@@ -84,6 +93,7 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
             if (user_limit) smax = std::min(smax, 0.5f / dlim);
             dmin = 0.5f / smax;
             dmax = 0.5f / smin;
+            g0 = 0.8772982f * ph.Cell.volume * step / (l1 * l1 * l1);
             break;
         }
         case 1: {
@@ -99,6 +109,7 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
             smax = 0.5f / dmin;
             xmin = pat.Total_Dtt1 * dmin;
             xmax = pat.Thmax;
+            g0 = 4.0f * Pi * step * ph.Cell.volume / pat.Total_Dtt1;
             break;
         }
         case 2: {
@@ -117,6 +128,7 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
             }
             xmin = pat.Thmin;
             xmax = pat.Thmax;
+            g0 = 4.0f * Pi * step * ph.Cell.volume / pat.Total_Dtt1;
             break;
         }
         case 3:
@@ -250,6 +262,35 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
             REFS(i, 1, p) = pos.x;
             REFS(i, 2, p) = lp * fmul * Layer_Factor(c.H, ph.Layer_Axis, ph.Supercell_Order);
             REFS(i, 3, p) = pos.u4;
+
+            // Profile matching without atoms: a first |F|^2 from the observed counts
+            // above background at the peak. (With atoms it comes from the structure
+            // factors, computed by their own step.)
+            if (ajbt == 2 && ph.Nat == 0 && obs.NPTS > 0 && Y.allocated && BK.allocated) {
+                float one = 1.0f;
+                const float s2 = s * s;
+                if (pat.Uni <= 2) {
+                    const Orientation_Kind kind = pat.Uni == 0   ? Orientation_Kind::Constant_Wavelength
+                                                  : pat.Uni == 1 ? Orientation_Kind::Time_Of_Flight
+                                                                 : Orientation_Kind::Energy_Dispersive;
+                    if (!Correction_Factor(pattern, iw, i, phase, kind, 4.0f * s2, s2, c.H, pos.u4, one)) return;
+                } else if (CORR.allocated) {
+                    CORR(i, p) = 1.0f;  // no correction routine for Q and S patterns
+                }
+                float g = 0.0f;
+                if (pat.Uni == 0) g = g0 * pos.u4 * pos.cost;
+                else if (pat.Uni == 1) g = g0 / std::pow(pos.d, 4.0f);
+                else if (pat.Uni == 2) g = g0 * 4.0f * s2;
+                int j;
+                if (obs.Constant_Step == 1)
+                    j = static_cast<int>((xt - pat.Thmin) / pat.Step + 1.5f);
+                else
+                    j = odx::Locate_In_Sorted(TXV.column(p), obs.NPTS, xt);
+                j = std::clamp(j, 1, obs.NPTS);
+                const float corr = CORR.allocated && CORR(i, p) != 0.0f ? CORR(i, p) : 1.0f;
+                FF(i, p) = std::max(std::fabs(Y(j - 1, p) - BK(j - 1, p)) * REFS(i, 0, p) / std::max(1.0f, g), 0.001f) /
+                           (lp * par(Slot_Scale) * corr * static_cast<float>(c.Mult));
+            }
         }
     }
 

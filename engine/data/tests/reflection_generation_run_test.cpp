@@ -7,11 +7,13 @@
 
 #include "cell/cell_type.h"
 #include "data/intensity_factor.h"
+#include "data/observed_data.h"
 #include "data/reflection_generation_run.h"
 #include "data/reflection_lists.h"
 #include "spacegroups/set_spacegroup.h"
 #include "state/dimensions.h"
 #include "state/distance_limits.h"
+#include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
@@ -144,4 +146,31 @@ TEST(Reflection_TCH, Limits_Of_The_Width) {
     Reflection_TCH_Width(0.0f, 0.3f, h, eta);
     EXPECT_NEAR(h, 0.3f, 1e-6f);
     EXPECT_NEAR(eta, 1.0f, 1e-5f);
+}
+
+// Profile matching without atoms: |F|^2 = (y - b) H / (L Scale CORR M) at the peak.
+TEST_F(Reflection_Generation_Run, First_Structure_Factors_Of_Profile_Matching) {
+    const int npts = 3501;  // 10 to 80 degrees in steps of 0.02
+    for (auto* a : {&TXV, &Y, &BK}) {
+        Release_Array(*a, 4);
+        ASSERT_TRUE(Allocate_Array(*a, 4, npts, 1));
+    }
+    for (int i = 0; i < npts; ++i) {
+        TXV(i, 0) = 10.0f + 0.02f * i;
+        Y(i, 0) = 110.0f;
+        BK(i, 0) = 10.0f;
+    }
+    Observed_Patterns[0] = Observed_Pattern{};
+    Observed_Patterns[0].NPTS = npts;
+    Observed_Patterns[0].Constant_Step = 1;
+    Pattern_Records[0].Step = 0.02f;
+    Phase_Records[0].Jbt = 2;
+    Phase_Pattern_Parameters[0][0].Value[0] = 1.0f;  // Scale
+    Generate_Hkl_Laue(1, MaxREFLX, 1);
+    ASSERT_EQ(NREFL[0][0], 8);
+    // 1 1 1 at lambda 1: L = 4.767168, M = 8, H = 0.1, CORR = 1.
+    EXPECT_NEAR(FF(0, 0), 100.0f * 0.1f / (4.767168f * 8.0f), 1e-5f);
+    EXPECT_FLOAT_EQ(CORR(0, 0), 1.0f);
+    for (auto* a : {&TXV, &Y, &BK}) Release_Array(*a, 4);
+    Observed_Patterns[0] = Observed_Pattern{};
 }
