@@ -1,4 +1,5 @@
 #include "atoms/cif_structure.h"
+#include "atoms/site_images.h"
 
 #include <algorithm>
 #include <array>
@@ -504,12 +505,13 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     const float m = std::max(1.0f, static_cast<float>(spg.Multip));
     for (int k = 0; k < atoms.N_Atoms; ++k) {
         Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(k)];
-        a.Mult = Site_Multiplicity(a.Coords, spg);
+        a.Mult = Merged_Site_Multiplicity(a.Coords, spg);
         const float q = a.Occ * static_cast<float>(a.Mult) / m;
         a.Occ = q >= 1.0e-5f ? q : static_cast<float>(a.Mult) / m;
         if (a.Thermal_Kind == "isotr") {
             a.Biso = a.U_Equiv * eight_pi2;
         } else if (a.Thermal_Kind == "aniso") {
+            cfl_detail::Set_Equivalent_Isotropic(cell, a);
             cfl_detail::Anisotropic_Terms_To_Betas(cell, a);
         } else {
             a.Biso = a.U_Equiv * eight_pi2;

@@ -33,8 +33,9 @@ def group_ops(block):
 def atoms_in_cell(block):
     """Sum over the sites of the number of distinct images in the unit cell.
 
-    Images are equal within 2e-5 per coordinate, the library's tolerance (Math_Epsilon
-    1e-5 on each side): coordinates written as 0.3333 for 1/3 count as general.
+    Images are equal within 0.01 per coordinate (modulo 1), the readers' site tolerance:
+    a special position written with rounded coordinates (0.3333 for 1/3) keeps its
+    multiplicity.
     """
     ops = group_ops(block)
     xs = [gemmi.cif.as_number(v) for v in block.find_values('_atom_site_fract_x')]
@@ -46,7 +47,7 @@ def atoms_in_cell(block):
         for op in ops:
             p = op.apply_to_xyz([x, y, z])
             p = [c - math.floor(c) for c in p]
-            if not any(all(min(abs(a - b), 1 - abs(a - b)) < 2e-5 for a, b in zip(p, q)) for q in images):
+            if not any(all(min(abs(a - b), 1 - abs(a - b)) < 0.01 for a, b in zip(p, q)) for q in images):
                 images.append(p)
         total += len(images)
     return total

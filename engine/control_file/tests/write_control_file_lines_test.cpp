@@ -418,3 +418,25 @@ TEST(WriteControlFile, MonteCarloRunKeepsItsSearchLineAndShowsNoStepInTheLimits)
 
 }  // namespace
 }  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+TEST(WriteControlFile, MagneticModesFollowTheStructuralOnes) {
+    ASSERT_EQ(read_pcr_fixture("phase_magnetic_modes.pcr"), 0) << messages();
+    const auto lines = written_lines();
+    EXPECT_EQ(line_after(lines, "! Amplitudes of Symmetry Modes  "), "A_MODES    2     1 0");
+    EXPECT_EQ(line_after(lines, "! Amplitudes of Magnetic Symmetry Modes  "), "MA_MODES    1");
+    EXPECT_EQ(line_after(lines, "! Amplitudes of Magnetic Symmetry Modes  ", 2), "Max_Amplitude    4.0000");
+    EXPECT_EQ(line_after(lines, "! Amplitudes of Magnetic Symmetry Modes  ", 3), "      M_mGM3+_1           2.500000     21.000000");
+    ASSERT_EQ(read_pcr_file("written.pcr", "phase_magnetic_modes"), 0) << messages();
+    const Phase_Record& r = Phase_Records[0];
+    EXPECT_EQ(r.N_Amplitudes, 2);
+    EXPECT_EQ(r.Furth, 3);
+    EXPECT_EQ(r.N_magnetic_vector_modes, 1);
+    EXPECT_EQ(r.Amplitude_Flags[1], 0);
+    EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Value[99], 2.5f);  // slot 100
+}
+
+}  // namespace
+}  // namespace korvane::testing

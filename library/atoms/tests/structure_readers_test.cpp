@@ -2,6 +2,7 @@
 // the same cell, group and atoms.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "atoms/structure_input.h"
@@ -60,6 +61,34 @@ TEST(StructureReaders, KeywordCifAndShelxFilesGiveTheSameStructure) {
             EXPECT_EQ(a.Chem_Symbol, expected_chem[i]);
         }
     }
+}
+
+}  // namespace
+}  // namespace odx
+
+namespace odx {
+namespace {
+
+// An anisotropic atom of a CIF carries the equivalent isotropic B for the listings.
+TEST(StructureReaders, AnisotropicCifAtomCarriesItsEquivalentB) {
+    {
+        std::ofstream out("aniso.cif");
+        out << "data_aniso\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+               "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+               "_symmetry_space_group_name_H-M 'P 1'\n"
+               "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+               "_atom_site_fract_z\n_atom_site_adp_type\n_atom_site_U_iso_or_equiv\nFe1 Fe 0.1 0.2 0.3 Uani 0.02\n"
+               "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n"
+               "_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n"
+               "Fe1 0.01 0.02 0.03 0 0 0\n";
+    }
+    Read_Result r;
+    Structure_From_Lines("aniso.cif", r.cell, r.spg, r.atoms, std::optional<std::string_view>("CIF"));
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(r.atoms.N_Atoms, 1);
+    const Atom_Type& a = r.atoms.Atoms[0];
+    EXPECT_EQ(a.Thermal_Kind, "aniso");
+    EXPECT_NEAR(a.Biso, 8.0f * 3.14159265f * 3.14159265f * 0.02f, 1e-4f);  // Ueq = mean of the diagonal
 }
 
 }  // namespace
