@@ -22,6 +22,40 @@ void Accumulate_Normal_Point(std::span<const float> deriv, float residual, float
     }
 }
 
+void Accumulate_Normal_Points(int n, int count, const float* deriv, const float* residual, const float* weight,
+                              float* matrix, int ld, float* vector) {
+    const std::size_t sn = static_cast<std::size_t>(n);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const float* d0 = deriv + sn * i;
+        const float* d1 = d0 + sn;
+        const float* d2 = d1 + sn;
+        const float* d3 = d2 + sn;
+        const float w0 = weight[i], w1 = weight[i + 1], w2 = weight[i + 2], w3 = weight[i + 3];
+        for (int k = 0; k < n; ++k) {
+            const float a0 = w0 * d0[k], a1 = w1 * d1[k], a2 = w2 * d2[k], a3 = w3 * d3[k];
+            float v = vector[k];
+            v += a0 * residual[i];
+            v += a1 * residual[i + 1];
+            v += a2 * residual[i + 2];
+            v += a3 * residual[i + 3];
+            vector[k] = v;
+            float* col = matrix + static_cast<std::size_t>(ld) * k;
+            for (int j = 0; j <= k; ++j) {
+                float c = col[j];
+                c += a0 * d0[j];
+                c += a1 * d1[j];
+                c += a2 * d2[j];
+                c += a3 * d3[j];
+                col[j] = c;
+            }
+        }
+    }
+    for (; i < count; ++i)
+        Accumulate_Normal_Point(std::span<const float>(deriv + sn * i, sn), residual[i], weight[i], matrix, ld,
+                                vector);
+}
+
 void Symmetrise_Normal_Matrix(float* matrix, int ld, int n) {
     for (int j = 0; j < n; ++j)
         for (int i = j + 1; i < n; ++i)

@@ -15,6 +15,12 @@ namespace korvane {
 void Accumulate_Normal_Point(std::span<const float> deriv, float residual, float weight,
                              float* matrix, int ld, float* vector);
 
+// The same for count points at once, point i with derivatives deriv[i*n .. i*n+n-1]:
+// every element receives the points' terms in point order, as count calls of
+// Accumulate_Normal_Point would add them, with one pass over the matrix per four points.
+void Accumulate_Normal_Points(int n, int count, const float* deriv, const float* residual, const float* weight,
+                              float* matrix, int ld, float* vector);
+
 // Copies the upper triangle of the leading n by n block onto the lower one.
 void Symmetrise_Normal_Matrix(float* matrix, int ld, int n);
 

@@ -38,6 +38,23 @@ TEST(NormalPoint, FillsOnlyTheUpperTriangleAndTheVector) {
     EXPECT_FLOAT_EQ(v[2], -3.0f);
 }
 
+// Batches of points give bit for bit the sums of point-by-point accumulation.
+TEST(NormalPoint, BatchMatchesPointByPointExactly) {
+    const int n = 9, count = 7, ld = 11;  // one batch of four and three single points
+    std::vector<float> d(n * count), r(count), w(count);
+    for (int i = 0; i < count; ++i) {
+        r[i] = std::sin(1.3f * i) * 3.0f;
+        w[i] = 1.0f / (1.0f + i);
+        for (int k = 0; k < n; ++k) d[i * n + k] = std::cos(0.7f * k + 1.1f * i) * (k == 3 ? 0.0f : 1.0f + k);
+    }
+    std::vector<float> m1(ld * ld, 0.5f), v1(n, 0.25f), m2 = m1, v2 = v1;
+    for (int i = 0; i < count; ++i)
+        Accumulate_Normal_Point(std::span<const float>(d.data() + i * n, n), r[i], w[i], m1.data(), ld, v1.data());
+    Accumulate_Normal_Points(n, count, d.data(), r.data(), w.data(), m2.data(), ld, v2.data());
+    EXPECT_EQ(m1, m2);
+    EXPECT_EQ(v1, v2);
+}
+
 // Straight line y = a + b x with weights: the solution and the inverse are the
 // textbook ones, D = Sw Swxx - Swx^2, var(a) = Swxx/D, var(b) = Sw/D, cov = -Swx/D.
 TEST(NormalSolution, StraightLineGivesTextbookEstimatesAndVariances) {
