@@ -28,8 +28,39 @@ void list_value(std::string_view text, std::string_view value_text, std::string_
     if (rt::read_list_from(value_text, v).ok()) rt::write(Listing_Unit, fmt, text, v);
 }
 
+// Header keywords of a CSV file, the column their value starts in, and its handling.
+struct Csv_Key {
+    std::string_view key;
+    std::size_t column;
+    void (*read)(int n, std::string_view value);
+};
+
+const std::array<Csv_Key, 7> csv_keys = {{
+    {"Title 1", 8, [](int, std::string_view v) { Listing(" -> Title of data file: " + trimmed(v)); }},
+    {"K-Alpha1 wavelength", 21, [](int, std::string_view v) { list_value(" -> K-Alpha1 wavelength: ", v, "(a,f10.5)"); }},
+    {"K-Alpha2 wavelength", 21, [](int, std::string_view v) { list_value(" -> K-Alpha2 wavelength: ", v, "(a,f10.5)"); }},
+    {"Ratio K-Alpha2/K-Alpha1", 25,
+     [](int, std::string_view v) { list_value(" -> Ratio K-Alpha2/K-Alpha1: ", v, "(a,f10.5)"); }},
+    {"Data angle range", 18,
+     [](int n, std::string_view v) {
+         Pattern_Record& p = pattern(n);
+         float a = 0.0f, b = 0.0f;
+         if (rt::read_list_from(v, a, b).ok()) p.Thmin = a, p.Thmax = b;
+         rt::write(Listing_Unit, "(a,2f10.5)", " -> Data angle range: ", p.Thmin, p.Thmax);
+     }},
+    {"Scan step size", 16,
+     [](int n, std::string_view v) {
+         rt::read_list_from(v, pattern(n).Step);
+         rt::write(Listing_Unit, "(a,f10.6)", " -> Scan step size: ", pattern(n).Step);
+     }},
+    {"No. of points", 15,
+     [](int n, std::string_view v) {
+         rt::read_list_from(v, observed(n).NPTS);
+         rt::write(Listing_Unit, "(a,i5)", " -> No. of points: ", observed(n).NPTS);
+     }},
+}};
+
 void read_csv(int n) {
-    Pattern_Record& p = pattern(n);
     Observed_Pattern& o = observed(n);
     Listing(" => Reading a profile DATA file in format: Philips_Xcelerator (csv)");
     o.Constant_Step = 0;
@@ -37,25 +68,11 @@ void read_csv(int n) {
     for (;;) {
         if (!Next_Line(line)) end_of_header("CSV");
         if (Starts(line, "[Scan points]")) break;
-        if (Starts(line, "Title 1")) {
-            Listing(" -> Title of data file: " + trimmed(from_column(line, 8)));
-        } else if (Starts(line, "K-Alpha1 wavelength")) {
-            list_value(" -> K-Alpha1 wavelength: ", from_column(line, 21), "(a,f10.5)");
-        } else if (Starts(line, "K-Alpha2 wavelength")) {
-            list_value(" -> K-Alpha2 wavelength: ", from_column(line, 21), "(a,f10.5)");
-        } else if (Starts(line, "Ratio K-Alpha2/K-Alpha1")) {
-            list_value(" -> Ratio K-Alpha2/K-Alpha1: ", from_column(line, 25), "(a,f10.5)");
-        } else if (Starts(line, "Data angle range")) {
-            float a = 0.0f, b = 0.0f;
-            if (rt::read_list_from(from_column(line, 18), a, b).ok()) p.Thmin = a, p.Thmax = b;
-            rt::write(Listing_Unit, "(a,2f10.5)", " -> Data angle range: ", p.Thmin, p.Thmax);
-        } else if (Starts(line, "Scan step size")) {
-            rt::read_list_from(from_column(line, 16), p.Step);
-            rt::write(Listing_Unit, "(a,f10.6)", " -> Scan step size: ", p.Step);
-        } else if (Starts(line, "No. of points")) {
-            rt::read_list_from(from_column(line, 15), o.NPTS);
-            rt::write(Listing_Unit, "(a,i5)", " -> No. of points: ", o.NPTS);
-        }
+        for (const Csv_Key& k : csv_keys)
+            if (Starts(line, k.key)) {
+                k.read(n, from_column(line, k.column));
+                break;
+            }
     }
     Check_Point_Limit(o.NPTS);
     Next_Line(line);  // column titles
