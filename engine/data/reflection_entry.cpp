@@ -6,7 +6,9 @@
 #include "data/intensity_factor.h"
 #include "data/reflection_generation_laue.h"
 #include "data/reflection_generation_run.h"
+#include "data/resolution_values.h"
 #include "state/pattern_records.h"
+#include "state/resolution_records.h"
 #include "state/phase_records.h"
 #include "state/reflection_list_arrays.h"
 
@@ -88,6 +90,15 @@ float Fill_Entry_Widths(int pattern, int phase, int iw, int i, const odx::Vec3& 
     float lp = 0.0f;
     Reflection_Intensity_Factor(phase, pattern, pos.u4, pos.sint, pos.cost, pos.x, lp, iw);
     GGI(i, p) = CCI(i, p) = ALFI(i, p) = BETI(i, p) = 0.0f;
+    if (pat.Res != 0) {
+        const auto& res = Resolution_Records[static_cast<std::size_t>(p)];
+        if (pat.Uni == 0)
+            Resolution_From_Model(pattern, iw, i + 1, pos.x, pos.tant * pos.tant, pos.tant, pos.cost);
+        else if (pat.Uni == 2)
+            Resolution_From_Model(pattern, iw, i + 1, pos.x, pos.x * pos.x, pos.x, 1.0f);
+        else if (pat.Uni == 1 && (res.Res_SigGam_Table || res.Res_AlfBet_Table))
+            Resolution_From_Table(pattern, i + 1, pos.d);
+    }
 
     // The hkl-dependent strain, size and shift terms are added by the profile
     // routines of every cycle.
