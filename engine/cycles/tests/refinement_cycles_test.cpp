@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -415,6 +416,76 @@ TEST_F(Cycles, LinearRestraintHoldsTheFitOnItsTarget) {
     EXPECT_EQ(ierr, 0);
     EXPECT_NEAR(VALX[1] + 10.0f * VALX[2], 9.0f, 2e-3);
     EXPECT_NEAR(Linear_Restraint_Calculated[0], 9.0f, 2e-2);
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// Split a listing into lines.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t b = 0;
+    for (std::size_t e; (e = text.find('\n', b)) != std::string::npos; b = e + 1) out.push_back(text.substr(b, e - b));
+    return out;
+}
+std::vector<double> numbers_of(const std::string& line) {
+    std::vector<double> v;
+    std::string text = line;
+    for (char& ch : text)
+        if (ch == ':') ch = ' ';
+    std::istringstream in(text);
+    std::string word;
+    while (in >> word) v.push_back(std::stod(word));
+    return v;
+}
+
+TEST_F(Cycles, MatrixPrintsBeforeTheSolution) {
+    for (const int mat : {2, 3}) {
+        set_up(line, 2, {3.0, 0.5}, {0.0, 0.0}, -5.0, 0.25, 41, 0.2);
+        Run_Flags.NCY = 1;
+        Run_Flags.Mat = mat;
+        int ierr = 0, nref = 2;
+        Captured_Output io;
+        Refinement_Cycles(ierr, nref, calculations());
+        // Normal sums of the straight line from cycle 1 (start at zero).
+        double sw = 0, swx = 0, swxx = 0, swy = 0, swxy = 0;
+        for (int i = 0; i < npts; ++i) {
+            const double x = TXV(i, 0), y = Y(i, 0), w = 25.0;
+            sw += w, swx += w * x, swxx += w * x * x, swy += w * y, swxy += w * x * y;
+        }
+        const std::vector<std::string> l = lines_of(io.out());
+        // G10.3 keeps three digits, G9.2 two.
+        const double digits = mat == 2 ? 5e-2 : 6e-3;
+        auto near3 = [digits](double printed, double value) {
+            return std::fabs(printed - value) <= digits * std::fabs(value) + 1e-3;
+        };
+        if (mat == 2) {
+            ASSERT_EQ(l.size(), 4u);
+            EXPECT_EQ(l[1], " => Diagonal of LSQ matrix before inversion at cycle:    1");
+            EXPECT_EQ(l[3].substr(0, 4), "  1:");
+            const std::vector<double> v = numbers_of(l[3]);
+            ASSERT_EQ(v.size(), 4u) << l[3];
+            EXPECT_EQ(v[0], 1.0);
+            EXPECT_TRUE(near3(v[1], sw)) << l[3];
+            EXPECT_EQ(v[2], 2.0);
+            EXPECT_TRUE(near3(v[3], swxx)) << l[3];
+        } else {
+            ASSERT_EQ(l.size(), 10u) << io.out();
+            EXPECT_EQ(l[1], " => LSQ matrix and vector before applying restraints and inversion at cycle:    1");
+            EXPECT_EQ(l[6], " => LSQ matrix and vector before inversion at cycle:    1");
+            for (int block : {3, 8}) {
+                const std::vector<double> r1 = numbers_of(l[block]), r2 = numbers_of(l[block + 1]);
+                ASSERT_EQ(r1.size(), 3u);
+                ASSERT_EQ(r2.size(), 3u);
+                EXPECT_EQ(l[block].size(), 10u + 10u + 14u);  // 2 x G10.3 then G14.3
+                EXPECT_TRUE(near3(r1[0], sw) && near3(r1[1], swx) && near3(r1[2], swy)) << l[block];
+                EXPECT_TRUE(near3(r2[0], swx) && near3(r2[1], swxx) && near3(r2[2], swxy)) << l[block + 1];
+            }
+        }
+    }
 }
 
 }  // namespace
