@@ -91,3 +91,18 @@ bool Correction_Factor(int pattern, int iw, int i, int phase, Orientation_Kind k
                        const odx::Vec3& h, float x, float& intensity);
 
 }  // namespace korvane
+
+namespace korvane {
+
+// The correction of entry i (0-based) of a constant-wavelength, time-of-flight or
+// energy-dispersive pattern (1-based pattern and phase): stores CORR(i), multiplies
+// the intensity and, with deriv != 0 and refined parameters, scales DERIV by the
+// factor and adds the derivatives of the factor's own parameters.
+void Preferred_Orientation(int pattern, int iw, int i, int phase, float q, float s2, const odx::Vec3& h,
+                           const Metric_Record& g, float x, float& intensity, int deriv);
+void Preferred_Orientation_TOF(int pattern, int i, int phase, float q, float s2, const odx::Vec3& h,
+                               const Metric_Record& g, float& intensity, int deriv);
+void Preferred_Orientation_ED(int pattern, int i, int phase, float q, float s2, const odx::Vec3& h,
+                              const Metric_Record& g, float& intensity, int deriv);
+
+}  // namespace korvane

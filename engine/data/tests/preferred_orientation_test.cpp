@@ -5,6 +5,12 @@
 
 #include "data/preferred_orientation.h"
 #include "spacegroups/set_spacegroup.h"
+#include "state/dimensions.h"
+#include "state/parameter_numbers.h"
+#include "state/pattern_records.h"
+#include "state/reflection_list_arrays.h"
+#include "state/refinement_arrays.h"
+#include "state/run_flags.h"
 
 using namespace korvane;
 
@@ -171,4 +177,42 @@ TEST(Preferred_Orientation, Time_Of_Flight_Absorption_And_Extinction) {
     const float x = 0.5f;
     const float want = (1 - x / 2 + x * x / 4 - 5 * x * x * x / 48) * 0.7f + 0.3f / std::sqrt(1 + x);
     EXPECT_NEAR(TOF_Extinction_Factor(0.5f * 100 * 100 / (1.2f * 1.2f), 1, 1.2f, 100, 0.3f, de), want, 1e-5f);
+}
+
+// Over the run state: CORR stored, the intensity scaled, DERIV scaled and completed.
+TEST(Preferred_Orientation, Derivative_Vector_Of_A_Constant_Wavelength_Entry) {
+    MaxREFLX = 10;
+    Release_Array(CORR, 4);
+    Release_Array(DERIV, 4);
+    ASSERT_TRUE(Allocate_Array(CORR, 4, MaxREFLX, 1));
+    ASSERT_TRUE(Allocate_Array(DERIV, 4, 3));
+    Pattern_Records[0] = Pattern_Record{};
+    Pattern_Records[0].Ratio = 0.5f;
+    Pattern_Records[0].Global_Numbers[Global_Ratio - 1] = 2;
+    Phase_Records[0] = Phase_Record{};
+    Phase_Pattern_Parameters[0][0] = Phase_Pattern_Slots{};
+    Phase_Pattern_Numbers[0][0] = {};
+    Phase_Pattern_Parameters[0][0].Value[1] = 0.5f;  // Bov
+    Phase_Pattern_Numbers[0][0][1] = 3;
+    Run_Flags.Refined_Parameter_Count = 3;
+    for (int iw : {1, 2}) {
+        SCOPED_TRACE(iw);
+        DERIV[0] = 1.0f;
+        DERIV[1] = 2.0f;
+        DERIV[2] = 0.0f;
+        float intensity = 2.0f;
+        Preferred_Orientation(1, iw, 4, 1, 0.4f, 0.1f, {1, 0, 0}, Cubic4, 0.3f, intensity, 1);
+        const float w = iw == 2 ? 0.5f : 1.0f;
+        const float f = std::exp(-0.1f) * w;
+        EXPECT_NEAR(CORR(4, 0), f, 1e-6f);
+        EXPECT_NEAR(intensity, 2.0f * f, 1e-6f);
+        EXPECT_NEAR(DERIV[0], f, 1e-6f);
+        EXPECT_NEAR(DERIV[1], 2.0f * f + (iw == 2 ? intensity / 0.5f : 0.0f), 1e-5f);
+        EXPECT_NEAR(DERIV[2], -0.2f * intensity, 1e-6f);
+    }
+    Run_Flags.Refined_Parameter_Count = 0;
+    Phase_Pattern_Numbers[0][0] = {};
+    Release_Array(CORR, 4);
+    Release_Array(DERIV, 4);
+    MaxREFLX = Standard_MaxREFLX;
 }
