@@ -490,3 +490,26 @@ TEST_F(Cycles, MatrixPrintsBeforeTheSolution) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// Convergence on the change of Chi2: never in cycle 1, then when Chi2 changes by at
+// most 0.001; the convergence pass lists the cycle again with state 123.
+TEST_F(Cycles, ConvergenceOnChi2Change) {
+    set_up(line, 2, {3.0, 0.5}, {0.0, 0.0}, -5.0, 0.25, 41, 0.2);
+    Conv_On_Shifts = 0;
+    Cycle_Calculations calc = calculations();
+    const std::vector<float> sums = {500.0f, 50.0f, 50.03f, 50.0f};  // Chi2 = sum / 39
+    calc.residual_sum = [&](int, int cycle, int iconv) { return iconv == 123 ? 1.0f : sums[cycle - 1]; };
+    int ierr = 0, nref = 2;
+    Captured_Output io;
+    Refinement_Cycles(ierr, nref, calc);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(results_cycles, (std::vector<int>{1, 2, 3, -3}));
+    EXPECT_FLOAT_EQ(GLOBAL_CHI_2, 1.0f / 39.0f);  // recomputed on the convergence pass
+    EXPECT_EQ(ICYCLE, Run_Flags.NCY);
+}
+
+}  // namespace
+}  // namespace korvane
