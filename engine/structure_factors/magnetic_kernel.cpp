@@ -41,6 +41,29 @@ void Spherical_Moment(const odx::Mat3& orth_cr, const odx::Vec3& lengths, float 
     R = {m * d[0][0], m * d[0][1], m * d[0][2]};
 }
 
+void Helix_Frame(const odx::Mat3& orth_cr, const odx::Vec3& lengths, float mr, float mi, float chi, float phi,
+                 float theta, odx::Vec3& R, odx::Vec3& I, std::vector<Moment_Slot>& slots) {
+    const float c = chi * Deg, p = phi * Deg, t = theta * Deg;
+    const float sc = std::sin(c), cc = std::cos(c), sp = std::sin(p), cp = std::cos(p), st = std::sin(t),
+                ct = std::cos(t);
+    const odx::Vec3 u{cp * ct * cc - sp * sc, sp * ct * cc + cp * sc, -st * cc};
+    const odx::Vec3 v{-cp * ct * sc - sp * cc, cp * cc - sp * ct * sc, st * sc};
+    const auto to_cell = [&](const odx::Vec3& x, float m) {
+        odx::Vec3 r{};
+        for (int k = 0; k < 3; ++k)
+            r[k] = m * lengths[k] * (orth_cr[k][0] * x[0] + orth_cr[k][1] * x[1] + orth_cr[k][2] * x[2]);
+        return r;
+    };
+    R = to_cell(u, mr);
+    I = to_cell(v, mi);
+    const odx::Vec3 du[3] = {v, {-u[1], u[0], 0.0f}, {-cp * st * cc, -sp * st * cc, -ct * cc}};
+    const odx::Vec3 dv[3] = {{-u[0], -u[1], -u[2]}, {-v[1], v[0], 0.0f}, {cp * st * sc, sp * st * sc, ct * sc}};
+    slots.clear();
+    slots.push_back({6, to_cell(u, 1.0f), {}});
+    slots.push_back({7, {}, to_cell(v, 1.0f)});
+    for (int a = 0; a < 3; ++a) slots.push_back({8 + a, to_cell(du[a], Deg * mr), to_cell(dv[a], Deg * mi)});
+}
+
 void Magnetic_SF_Kernel(const Magnetic_Phase& phase, const odx::Vec3& H, float s2, int ivk, bool mirror,
                         Magnetic_SF_Result& out, std::span<float> deriv) {
     const float e = mirror ? -1.0f : 1.0f;
@@ -48,8 +71,10 @@ void Magnetic_SF_Kernel(const Magnetic_Phase& phase, const odx::Vec3& H, float s
     float w = 1.0f;
     const int ajbt = std::abs(phase.Jbt);
     if ((ajbt == 10 || ajbt == 15) && phase.Centre_Time_Reversal == -1) {
-        n_op = 2 * phase.Nsym;
-        w = 0.5f;
+        if (!phase.Helical) {
+            n_op = 2 * phase.Nsym;
+            w = 0.5f;
+        }
         ic = 1;
     }
     n_op = std::min<int>(n_op, static_cast<int>(phase.Operators.size()));
@@ -57,7 +82,7 @@ void Magnetic_SF_Kernel(const Magnetic_Phase& phase, const odx::Vec3& H, float s
         return v >= 1 && v < static_cast<int>(phase.K_Equivalent.size()) ? static_cast<bool>(phase.K_Equivalent[v])
                                                                          : true;
     };
-    if (phase.Nvk != 0 && (phase.Hel == 1 || !equivalent(ivk))) w = 0.5f;
+    if (phase.Helical || (phase.Nvk != 0 && (phase.Hel == 1 || !equivalent(ivk)))) w = 0.5f;
     float sigma;
     if (ivk <= phase.Nvk / 2) sigma = -1.0f;
     else sigma = equivalent(ivk) ? -1.0f : 1.0f;
@@ -217,7 +242,11 @@ void Magnetic_SF_Kernel(const Magnetic_Phase& phase, const odx::Vec3& H, float s
         }
         add(5, dX, dY);
         const odx::Vec3 zero{};
-        for (int v = 0; v < 3; ++v) {
+        for (const Moment_Slot& ms : at.Moment_Slots) {
+            moment(ms.dR, ms.dI, dX, dY);
+            add(ms.Slot, dX, dY);
+        }
+        for (int v = 0; v < 3 && at.Moment_Slots.empty(); ++v) {
             odx::Vec3 dR{}, dI{};
             if (phase.Spherical) {
                 dR = at.dR[v];

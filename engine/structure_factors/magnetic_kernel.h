@@ -14,6 +14,12 @@ namespace korvane {
 
 using Mat3f = std::array<std::array<float, 3>, 3>;
 
+// Derivative of the moment amplitudes R and I by one atom slot.
+struct Moment_Slot {
+    int Slot = 0;
+    odx::Vec3 dR{}, dI{};
+};
+
 struct Magnetic_Atom {
     odx::Vec3 x{};
     float Biso = 0.0f, Occ = 0.0f, MagPh = 0.0f;
@@ -25,6 +31,9 @@ struct Magnetic_Atom {
     int Vek = 0;
     int N_t = 1;
     float Form_Factor = 1.0f;              // <j0> or table value at this reflection
+    // When given, the moment slots and their derivatives (helices); otherwise slots
+    // 6-8 and 9-11 are R and I (components, or spherical through dR, dI).
+    std::vector<Moment_Slot> Moment_Slots;
     std::array<int, 64> Number{};
     std::array<float, 64> Multiplier{};
 };
@@ -48,8 +57,15 @@ struct Magnetic_Phase {
     int Scale_Square = 1;
     bool Derivatives = false;
     bool Spherical = false;                // Jbt < 0
+    bool Helical = false;                  // w = 1/2 always, operators never doubled
     std::vector<Magnetic_Atom> Atoms;
 };
+
+// Helix of an atom: R = Mr u and I = Mi v, (u, v) the first two axes of
+// Rz(phi) Ry(theta) Rz(chi) in the Cartesian frame of the cell, in crystallographic
+// components; the moment slots 6 (Mr), 7 (Mi), 8-10 (Chi, Phi, Theta per degree).
+void Helix_Frame(const odx::Mat3& orth_cr, const odx::Vec3& lengths, float mr, float mi, float chi, float phi,
+                 float theta, odx::Vec3& R, odx::Vec3& I, std::vector<Moment_Slot>& slots);
 
 struct Magnetic_SF_Result {
     float Value = 0.0f;
