@@ -1,6 +1,7 @@
 #include "data/reflection_entry.h"
 
 #include <array>
+#include <algorithm>
 #include <cmath>
 
 #include "data/intensity_factor.h"
@@ -18,6 +19,10 @@ namespace {
 constexpr float Pi = 3.14159265f;
 // Slots of the phase in the pattern.
 constexpr int Slot_U = 3, Slot_V = 4, Slot_W = 5, Slot_X = 15, Slot_Y = 16, Slot_GauSiz = 34;
+constexpr int Slot_Gam2 = 46, Slot_LStr = 49, Slot_Alpha0 = 14, Slot_Beta0 = 35, Slot_Alpha1 = 36, Slot_Beta1 = 37;
+constexpr int Slot_Alph0t = 60;
+// Global parameters of the two-spectrum time-of-flight form.
+constexpr int Global_Zerot = 4, Global_X_Cross = 7, Global_Width = 8;
 constexpr int Slot_U2 = 43, Slot_Ur = 46, Slot_Vr = 47, Slot_Wr = 48, Slot_SL = 41, Slot_DL = 42;
 }  // namespace
 
@@ -54,8 +59,19 @@ bool Entry_Position_Of(int pattern, int iw, float s, Entry_Position& pos) {
             return true;
         }
         case 1:
-            pos.x = pat.Total_Dtt1 * pos.d;
-            pos.e = pat.Total_Dtt2 * pos.d * pos.d;
+            if (pat.Npr == 10) {
+                // Epithermal and thermal branches joined by an error-function weight.
+                const auto& res = Resolution_Records[static_cast<std::size_t>(pattern - 1)];
+                const auto& gp = pat.Global_Parameters;
+                const float width = gp[Global_Width - 1] + res.wcross_i, cross = gp[Global_X_Cross - 1] + res.xcross_i;
+                pos.w = 0.5f * std::erfc(width * (cross - 1.0f / pos.d));
+                pos.x = pos.w * (pat.Global_Parameters[Global_Zero - 1] + pat.Total_Dtt1 * pos.d) +
+                        (1.0f - pos.w) * (gp[Global_Zerot - 1] + pat.Total_Dtt1t * pos.d - pat.Total_Dtt2t / pos.d);
+                pos.zero_in_x = true;
+            } else {
+                pos.x = pat.Total_Dtt1 * pos.d;
+                pos.e = pat.Total_Dtt2 * pos.d * pos.d;
+            }
             break;
         case 2:
             pos.x = pat.Total_Dtt1 * 2.0f * s;
@@ -125,6 +141,43 @@ float Fill_Entry_Widths(int pattern, int phase, int iw, int i, const odx::Vec3& 
                 float hr2 = par(Slot_Ur) * tant * tant + par(Slot_Vr) * tant + par(Slot_Wr);
                 if (pos.x > 90.0f) hr2 += par(Slot_DL) / (tant * tant);
                 HALFL(i, p) = hr2 > 0.0f ? std::sqrt(hr2) : 0.0f;
+            }
+        }
+    } else if (pat.Uni == 1) {
+        const auto& res = Resolution_Records[static_cast<std::size_t>(p)];
+        const float d = pos.d;
+        const float sig2 = par(Slot_U) + res.Sig2_i, sig1 = par(Slot_V) + res.Sig1_i, sig0 = par(Slot_W) + res.Sig0_i;
+        const float gam2 = par(Slot_Gam2) + res.Gamma2_i, gam1 = par(Slot_Gam2 + 1) + res.Gamma1_i + par(Slot_LStr),
+                    gam0 = par(Slot_Gam2 + 2) + res.Gamma0_i;
+        const float bd = b * pat.Total_Dtt1 * d;
+        float sigma2 = bd * bd / 5.5451775f + sig0 + (sig2 * d * d + sig1) * d * d + GGI(i, p);
+        const float hg = std::sqrt(std::max(0.0f, 5.5451775f * sigma2));
+        const float hl = gam2 * d * d + gam1 * d + gam0 + CCI(i, p);
+        float hh, eta;
+        Reflection_TCH_Width(hg, hl, hh, eta);
+        HALFG(i, p) = sigma2;
+        HALFL(i, p) = hl;
+        REFS(i, 0, p) = hh;
+        GAM(i, p) = eta;
+        if (npr == 7) {
+            REFS(i, 4, p) = REFS(i, 5, p) = 0.0f;
+        } else {
+            const bool shape = npr > 7;
+            auto ab = [&](int slot, float inst) { return shape ? par(slot) + inst : 0.0f; };
+            const float a0 = ab(Slot_Alpha0, res.Alpha0_i), a1 = ab(Slot_Alpha1, res.Alpha1_i);
+            const float b0 = ab(Slot_Beta0, res.Beta0_i), b1 = ab(Slot_Beta1, res.Beta1_i);
+            const float a0t = ab(Slot_Alph0t, res.Alpha0t_i), b0t = ab(Slot_Alph0t + 1, res.Beta0t_i);
+            const float a1t = ab(Slot_Alph0t + 2, res.Alpha1t_i), b1t = ab(Slot_Alph0t + 3, res.Beta1t_i);
+            const float w = pos.w;
+            if (pat.Npr == 9) {
+                REFS(i, 4, p) = a0 + a1 / d + ALFI(i, p);
+                REFS(i, 5, p) = b0 + b1 / (d * d * d * d) + BETI(i, p);
+            } else if (pat.Npr == 10) {
+                REFS(i, 4, p) = 1.0f / (w * (a0 + a1 * d) + (1.0f - w) * (a0t - a1t / d));
+                REFS(i, 5, p) = 1.0f / (w * (b0 + b1 * d) + (1.0f - w) * (b0t - b1t / d));
+            } else if (pat.Npr == 13) {
+                REFS(i, 4, p) = 1.0f / (a0 + a1 * pat.Global_Parameters[Global_Lambda - 1] * d) + ALFI(i, p);
+                REFS(i, 5, p) = 1.0f / b0 + BETI(i, p);
             }
         }
     } else if (pat.Uni == 2) {

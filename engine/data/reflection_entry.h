@@ -13,6 +13,8 @@ struct Entry_Position {
     float u4 = 0.0f;     // sin^2(theta) for 2theta, d otherwise (REFS row 4)
     float sint = 0.0f, cost = 0.0f, tant = 0.0f;
     float d = 0.0f;
+    float w = 1.0f;            // epithermal weight of the two-spectrum time-of-flight form
+    bool zero_in_x = false;    // the zero is part of x (two-spectrum form)
 };
 
 // The position of a reflection with sin(theta)/lambda s for wavelength iw of pattern

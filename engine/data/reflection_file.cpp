@@ -224,7 +224,7 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
         for (int iw = 1; iw <= (two_lambda ? 2 : 1); ++iw) {
             Entry_Position pos;
             if (!Entry_Position_Of(pattern, iw, s, pos)) continue;
-            const float x = pos.x + pos.e + z0;
+            const float x = pos.x + pos.e + (pos.zero_in_x ? 0.0f : z0);
             if (x > xmax || x < xmin) continue;
             const int i = n;
             ++n;

@@ -237,7 +237,7 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
         for (int iw = 1; iw <= (two_lambda ? 2 : 1); ++iw) {
             Entry_Position pos;
             if (!Entry_Position_Of(pattern, iw, s, pos)) continue;
-            const float xt = pos.x + pos.e + x_zero;
+            const float xt = pos.x + pos.e + (pos.zero_in_x ? 0.0f : x_zero);
             if ((xt > xmax || xt < xmin) && nvk == 0) continue;
             if (count > maxreflx - 2) {
                 too_many();

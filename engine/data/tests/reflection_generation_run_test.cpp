@@ -174,3 +174,41 @@ TEST_F(Reflection_Generation_Run, First_Structure_Factors_Of_Profile_Matching) {
     for (auto* a : {&TXV, &Y, &BK}) Release_Array(*a, 4);
     Observed_Patterns[0] = Observed_Pattern{};
 }
+
+// Time of flight, d from 0.42 to 2 A: Gaussian variance, Lorentzian width, rise and decay.
+TEST_F(Reflection_Generation_Run, Time_Of_Flight_Entries) {
+    Pattern_Record& pat = Pattern_Records[0];
+    pat.Uni = 1;
+    pat.Npr = 9;
+    pat.Total_Dtt1 = 10000.0f;
+    pat.Thmin = 5000.0f;
+    pat.Thmax = 20000.0f;
+    pat.Global_Parameters[Global_Lambda - 1] = 1.2f;
+    Phase_Records[0].Pattern[0].Npr = 9;
+    auto& v = Phase_Pattern_Parameters[0][0].Value;
+    v = {};
+    v[3] = 10.0f;    // Sig-1
+    v[46] = 2.0f;    // Gam-1
+    v[13] = 0.1f;    // alpha0
+    v[35] = 0.2f;    // alpha1
+    v[34] = 0.03f;   // beta0
+    v[36] = 0.004f;  // beta1
+    Generate_Hkl_Laue(1, MaxREFLX, 1);
+    const int n = NREFL[0][0];
+    ASSERT_GT(n, 10);
+    for (int i = 0; i < n; ++i) {
+        const float d = REFS(i, 3, 0);
+        SCOPED_TRACE(d);
+        EXPECT_GE(d, 0.42f - 1e-5f);
+        EXPECT_LE(d, 2.0f + 1e-5f);
+        EXPECT_NEAR(REFS(i, 1, 0), 10000.0f * d, 1e-2f);
+        EXPECT_NEAR(HALFG(i, 0), 10.0f * d * d, 1e-4f);
+        EXPECT_NEAR(HALFL(i, 0), 2.0f * d, 1e-5f);
+        EXPECT_NEAR(REFS(i, 4, 0), 0.1f + 0.2f / d, 1e-5f);
+        EXPECT_NEAR(REFS(i, 5, 0), 0.03f + 0.004f / (d * d * d * d), 1e-5f);
+        EXPECT_NEAR(REFS(i, 2, 0), 0.6f * d * d * d * d, 1e-4f);
+        if (i > 0) {
+            EXPECT_LE(REFS(i - 1, 1, 0), REFS(i, 1, 0));
+        }
+    }
+}
