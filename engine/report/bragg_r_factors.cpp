@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/channels.h"
 #include "runtime/format.h"
+#include "state/phase_records.h"
+#include "state/run_log.h"
 
 namespace korvane {
 
@@ -197,6 +200,49 @@ std::vector<std::string> Bragg_R_Factor_Lines(int p, int jbt, const Bragg_Phase_
 std::vector<std::string> Pearson_VII_Refusal_Lines(float m) {
     return {"", "", rt::format("(A,F6.2)", " => Unacceptable M value in calculating Pearson VII function", m), "",
             ""};
+}
+
+void Bragg_R_Factors(const Bragg_Pattern& pat, int n, const Bragg_Pattern_Phases& phases,
+                     std::span<Bragg_Reflection> refl, bool list, int out_unit, std::span<float> r_bragg,
+                     const std::function<void(int, int)>& sx_agreement) {
+    const bool to_out = list && out_unit >= 0;
+    if (to_out) {
+        rt::write_record(out_unit, "");
+        rt::write_record(out_unit, rt::format("(A,I3)", " => ---------> Pattern#", n));
+    }
+    Write_Message_Value(" => ---------> Pattern#", n, 0.0f, 1);
+    const int nph = static_cast<int>(phases.Phase.size());
+    for (int p = 1; p <= nph; ++p) {
+        const std::size_t ip = static_cast<std::size_t>(p - 1);
+        const int contributes = ip < phases.Contribution.size() ? phases.Contribution[ip] : 0;
+        const int irf = ip < phases.Irf.size() ? phases.Irf[ip] : 0;
+        if ((std::abs(irf) == 4 && contributes != 0) || phases.Cry == 4) {
+            if (sx_agreement) sx_agreement(n, p);
+            continue;
+        }
+        if (contributes == 0) continue;
+        const Bragg_Phase& ph = phases.Phase[ip];
+        Bragg_Phase_Result res;
+        float bad_m = 0.0f;
+        if (!Phase_Bragg_R_Factors(pat, ph, p, refl, res, bad_m)) {
+            if (out_unit >= 0)
+                for (const std::string& s : Pearson_VII_Refusal_Lines(bad_m)) rt::write_record(out_unit, s);
+            Stop_Warning(Pearson_VII_Refusal_Message, 1);
+            return;
+        }
+        if (ip < r_bragg.size()) r_bragg[ip] = res.R_Bragg;
+        if (ip < Phase_Records.size() && n >= 1 && n <= Max_Phase_Patterns)
+            Phase_Records[ip].Pattern[static_cast<std::size_t>(n - 1)].R_Bragg = res.R_Bragg;
+        if (to_out)
+            for (const std::string& s : Bragg_R_Factor_Lines(p, ph.Jbt, res)) rt::write_record(out_unit, s);
+        Write_Message_Value(" => Phase:", p, 0.0f, 1);
+        if (std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5) {
+            Write_Message_Value(" => Magnetic R-factor:", 0, res.R_Bragg, 2);
+        } else {
+            Write_Message_Value(" =>    Bragg R-factor:", 0, res.R_Bragg, 2);
+            Write_Message_Value(" =>    RF-factor     :", 0, res.R_F, 2);
+        }
+    }
 }
 
 }  // namespace korvane

@@ -3,6 +3,7 @@
 // counts under each peak are shared out in proportion to the calculated profile
 // (Rietveld apportioning), which also gives the extracted intensities of
 // profile-matching phases.
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -85,5 +86,22 @@ std::vector<std::string> Bragg_R_Factor_Lines(int p, int jbt, const Bragg_Phase_
 // Lines of a refused Pearson VII exponent (listing).
 std::vector<std::string> Pearson_VII_Refusal_Lines(float m);
 inline constexpr const char* Pearson_VII_Refusal_Message = " Pearson VII M-value unacceptable!";
+
+// The phases of pattern n as the cycle listing sees them (phase p is element p-1).
+struct Bragg_Pattern_Phases {
+    std::span<const Bragg_Phase> Phase;
+    std::span<const int> Contribution;  // nonzero when the phase contributes to the pattern
+    std::span<const int> Irf;
+    int Cry = 0;                        // 4 sends every phase to the integrated-intensity agreement
+};
+
+// Bragg R factors of every phase of pattern n in one cycle: lines to unit out_unit when
+// list is true (and out_unit >= 0), the run-log lines always; R_Bragg of phase p goes to
+// r_bragg[p-1] and to the phase's record. Phases of integrated intensities (|Irf| = 4 and
+// contributing, or every phase when Cry = 4) go to sx_agreement(n, p) instead. A Pearson
+// VII exponent below 0.6 writes its lines and stops the run through Stop_Warning.
+void Bragg_R_Factors(const Bragg_Pattern& pat, int n, const Bragg_Pattern_Phases& phases,
+                     std::span<Bragg_Reflection> refl, bool list, int out_unit, std::span<float> r_bragg,
+                     const std::function<void(int, int)>& sx_agreement);
 
 }  // namespace korvane

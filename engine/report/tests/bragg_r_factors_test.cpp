@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+
+#include "runtime/channels.h"
+#include "state/phase_records.h"
 
 namespace korvane {
 namespace {
@@ -164,6 +168,48 @@ TEST(BraggRFactors, ListingLines) {
     for (int jbt : {1, -5})
         EXPECT_EQ(Bragg_R_Factor_Lines(3, jbt, r),
                   (std::vector<std::string>{" => Phase:  3", " => Magnetic R-factor:  50.0    "}));
+}
+
+std::vector<std::string> Read_Lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string s; std::getline(in, s);) lines.push_back(s);
+    return lines;
+}
+
+TEST(BraggRFactors, PatternPassRoutesPhasesAndStoresTheFactor) {
+    Fixture f(2.0f);
+    f.Refresh();
+    const std::vector<Bragg_Phase> ph{f.phase, f.phase, f.phase};
+    const std::vector<int> contribution{1, 1, 0}, irf{0, 4, 0};
+    struct Row {
+        int cry;
+        std::vector<std::pair<int, int>> sx_calls;
+        float r_bragg;
+        std::vector<std::string> out;
+    };
+    const std::vector<Row> rows{
+        {0, {{2, 2}}, 50.0f,
+         {"", " => ---------> Pattern#  2", " => Phase:  1", " =>    Bragg R-factor:  50.0    ",
+          " =>    RF-factor     :  29.3    "}},
+        // Cry = 4: every phase goes to the integrated-intensity agreement, contributing or not.
+        {4, {{2, 1}, {2, 2}, {2, 3}}, -1.0f, {"", " => ---------> Pattern#  2"}},
+    };
+    for (const Row& row : rows) {
+        std::vector<Bragg_Reflection> refl{Peak(1, 11.0f), Peak(3, 11.0f)};
+        std::vector<float> r_bragg(3, -1.0f);
+        std::vector<std::pair<int, int>> calls;
+        Phase_Records[0].Pattern[1].R_Bragg = -1.0f;
+        ASSERT_TRUE(rt::open_write(86, "bragg.out").ok());
+        Bragg_R_Factors(f.pat, 2, {ph, contribution, irf, row.cry}, refl, true, 86, r_bragg,
+                        [&](int n, int p) { calls.emplace_back(n, p); });
+        rt::close(86);
+        EXPECT_EQ(calls, row.sx_calls) << row.cry;
+        EXPECT_NEAR(r_bragg[0], row.r_bragg, 1e-3) << row.cry;
+        EXPECT_NEAR(Phase_Records[0].Pattern[1].R_Bragg, row.r_bragg, 1e-3) << row.cry;
+        EXPECT_FLOAT_EQ(r_bragg[2], -1.0f) << "phase 3 does not contribute";
+        EXPECT_EQ(Read_Lines("bragg.out"), row.out) << row.cry;
+    }
 }
 
 }  // namespace
