@@ -439,6 +439,12 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
         }
     } else {
         const int nops = st.second_counter != 0 ? st.second_counter : st.first_counter;
+        // The rows are those of the last operator loop, which may hold fewer than counted.
+        if (static_cast<std::size_t>(nops) > st.op_rows.size()) {
+            Set_Magnetic_Symmetry_Error(" Error reading the symmetry operators in the MCIF file " +
+                                        std::string(trim_right(file_name)));
+            return;
+        }
         const int ncen = static_cast<int>(st.cent_rows.size());
         group.Multip = ncen != 0 ? nops * ncen : nops;
         const std::size_t m = static_cast<std::size_t>(group.Multip);

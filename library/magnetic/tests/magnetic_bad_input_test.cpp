@@ -216,6 +216,24 @@ TEST(MagneticBadInput, MalformedMagneticCifHeadersAndValues) {
 // Every magnetic CIF of the test data cut after each line, and with each line
 // left out in turn: the reader returns (flag set or not) with a consistent
 // record, whatever is missing.
+// An operator loop counted and a later operator loop without rows: the operators are
+// refused, not read past the rows that are there.
+TEST(MagneticBadInput, OperatorLoopWithFewerRowsThanCounted) {
+    auto dir = scratch_dir("mcif_rows");
+    const std::string text =
+        "loop_\n_space_group_symop.magn_id\n_space_group_symop.magn_operation_xyz\n1 x,y,z,+1\n\n"
+        "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n";
+    const auto p = dir / "rows.mcif";
+    std::ofstream(p) << text;
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Magnetic_Structure_From_MCIF(p.string(), cell, g, atoms);
+    EXPECT_TRUE(Magnetic_Symmetry_Error_Flag);
+    EXPECT_EQ(Magnetic_Symmetry_Error_Message,
+              " Error reading the symmetry operators in the MCIF file " + p.string());
+}
+
 TEST(MagneticBadInput, MagneticCifFilesCutOrWithALineMissing) {
     auto dir = scratch_dir("cut_mcif");
     int reads = 0, failures = 0;
