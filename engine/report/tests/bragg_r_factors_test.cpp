@@ -170,6 +170,59 @@ TEST(BraggRFactors, ListingLines) {
                   (std::vector<std::string>{" => Phase:  3", " => Magnetic R-factor:  50.0    "}));
 }
 
+TEST(BraggRFactors, SplitProfileUsesTheRightWidthRightOfThePeak) {
+    // Net observed twice the calculated left of (and at) the peak, three times right of it.
+    struct Row {
+        float right_fwhm;
+        bool only_left;
+    };
+    for (const Row& row : {Row{0.01f, true}, Row{2.0f, false}}) {
+        Fixture f(2.0f);
+        for (std::size_t i = 11; i < f.y.size(); ++i) f.y[i] = 5.0f + 3.0f * 3.0f;  // x = 12 .. 21
+        f.slots[16] = 0.5f;  // eta, slot 17
+        f.Refresh();
+        f.pat.Y = f.y;
+        f.phase.Npr = Npr_Split_PV;
+        std::vector<Bragg_Reflection> refl{Peak(1, 11.0f)};
+        refl[0].HALFL = row.right_fwhm;
+        Bragg_Phase_Result res;
+        float bad_m = 0.0f;
+        std::vector<Bragg_Reflection_Result> per;
+        ASSERT_TRUE(Phase_Bragg_R_Factors(f.pat, f.phase, 1, refl, res, bad_m, &per));
+        if (row.only_left) {
+            EXPECT_NEAR(per[0].Ratio, 2.0f, 1e-5);
+        } else {
+            EXPECT_GT(per[0].Ratio, 2.1f);
+            EXPECT_LT(per[0].Ratio, 2.9f);
+        }
+    }
+}
+
+TEST(BraggRFactors, TimeOfFlightExclusionWidensByTheTails) {
+    // Window 8 x (0.5 + 2 ln2/alpha) = 12 on each side with alpha = beta = 2 ln2.
+    struct Row {
+        float widening;
+        bool used;
+    };
+    for (const Row& row : {Row{1.0f, false}, Row{0.0f, true}}) {
+        Fixture f(2.0f);
+        f.excluded.push_back({5.0f, 6.0f});
+        f.Refresh();
+        f.pat.Uni = 1;
+        f.pat.Excluded_Widening = row.widening;
+        f.phase.Npr = Npr_TOF_BtB;
+        std::vector<Bragg_Reflection> refl{Peak(1, 8.0f)};
+        refl[0].H = 0.5f;
+        refl[0].Alpha = refl[0].Beta = 1.3862944f;
+        refl[0].d = 1.0f;
+        Bragg_Phase_Result res;
+        float bad_m = 0.0f;
+        std::vector<Bragg_Reflection_Result> per;
+        ASSERT_TRUE(Phase_Bragg_R_Factors(f.pat, f.phase, 1, refl, res, bad_m, &per));
+        EXPECT_EQ(per[0].Used, row.used) << row.widening;
+    }
+}
+
 std::vector<std::string> Read_Lines(const std::string& path) {
     std::ifstream in(path);
     std::vector<std::string> lines;
