@@ -1,0 +1,125 @@
+#include "cycles/cycle_background.h"
+
+#include <cmath>
+#include <vector>
+
+#include "math/degree_trigonometry.h"
+#include "math/vector_utilities.h"
+
+namespace korvane {
+namespace {
+
+float coeff(const Cycle_Background_Input& in, int k) {
+    return k >= 1 && k <= static_cast<int>(in.Coeff.size()) ? in.Coeff[k - 1] : 0.0f;
+}
+
+// Linear interpolation between the refined background points.
+void interpolate_points(Cycle_Background_Input& in, std::span<float> bk) {
+    const int npts = static_cast<int>(in.TXV.size());
+    const int nba = in.Nba;
+    if (nba < 1) return;
+    std::vector<float> pos(in.Pos.begin(), in.Pos.begin() + nba), b(nba);
+    for (int k = 1; k <= nba; ++k) b[k - 1] = coeff(in, k);
+    int c = 1;
+    if (pos[0] >= in.Thmin) {
+        if (in.Constant_Step)
+            c = static_cast<int>((pos[0] - in.Thmin) / in.Step + 1.5f);
+        else
+            c = odx::Locate_In_Sorted(in.TXV, npts, pos[0]) + 1;
+        if (c < 1) c = 1;
+        for (int i = 1; i <= c && i <= npts; ++i) bk[i - 1] = b[0];
+    }
+    if (pos[nba - 1] <= in.Thmax) {
+        pos.push_back(in.Thmax);
+        b.push_back(b[nba - 1]);
+        // The appended node is kept in the stored arrays when they have room for it.
+        if (static_cast<int>(in.Pos.size()) > nba) in.Pos[nba] = in.Thmax;
+        if (static_cast<int>(in.Coeff.size()) > nba) in.Coeff[nba] = b[nba - 1];
+    }
+    const int m = static_cast<int>(pos.size());
+    int s = 2;
+    for (int i = c; i <= npts; ++i) {
+        const float x = in.TXV[i - 1];
+        for (int k = s; k <= m; ++k) {
+            if (pos[k - 1] - x > 0.0f) {
+                const float dx = pos[k - 1] - pos[k - 2];
+                const float slope = std::fabs(dx) > 1.0e-4f ? (b[k - 1] - b[k - 2]) / dx : 0.0f;
+                bk[i - 1] = b[k - 2] + (x - pos[k - 2]) * slope;
+                s = k - 1;
+                break;
+            }
+        }
+    }
+}
+
+float scattering_vector(const Cycle_Background_Input& in, float x) {
+    switch (in.Uni) {
+        case 0: return 12.566371f * std::sin(x / 114.59156f) / in.Lambda1;
+        case 1: return 6.2831855f * in.Dtt1 / x;
+        case 2: return 6.2831855f * x / in.Dtt1;
+        case 3: return x;
+        case 4: return x / 12.566371f;
+        default: return 0.0f;  // no scattering vector is defined: no Debye-like terms
+    }
+}
+
+}  // namespace
+
+void Compute_Cycle_Background(Cycle_Background_Input& in, std::span<float> bk) {
+    const int npts = static_cast<int>(in.TXV.size());
+    const int code = in.Signed_Nba;
+    if (in.Points_Refined) {
+        interpolate_points(in, bk);
+    } else if (code == -5) {
+        const float mid = 0.5f * (in.Thmin + in.Thmax), half = 2.0f / (in.Thmax - in.Thmin);
+        for (int i = 0; i < npts; ++i) {
+            float u = (in.TXV[i] - mid) * half;
+            u = u < -1.0f ? -1.0f : u > 1.0f ? 1.0f : u;
+            const float theta = std::acos(u);
+            float v = coeff(in, 1);
+            for (int n = 1; n <= 23; ++n) v += coeff(in, n + 1) * std::cos(static_cast<float>(n) * theta);
+            bk[i] = v;
+        }
+    } else if (code == -4) {
+        const float f = in.Uni == 1 ? 180.0f / in.Thmax : 1.0f;
+        for (int i = 0; i < npts; ++i) {
+            float v = coeff(in, 1);
+            for (int n = 1; n <= 17; ++n) v += coeff(in, n + 1) * odx::Cos_Deg_sp(static_cast<float>(n) * f * in.TXV[i]);
+            bk[i] = v;
+        }
+    } else if (code == 0 || code == -1 || code == -3) {
+        for (int i = 0; i < npts; ++i) {
+            const float x = in.TXV[i] > 0.1f ? in.TXV[i] : 0.1f;
+            const float t = x / in.Bkpos - 1.0f;
+            float v = 0.0f, tn = 1.0f;
+            for (int n = 0; n <= 8; ++n) {
+                v += coeff(in, n + 1) * tn;
+                tn *= t;
+            }
+            bk[i] = v + coeff(in, 10) / x + coeff(in, 11) / (x * x) + coeff(in, 12) / (x * x * x);
+        }
+    }
+    if (code == -1) {
+        for (int i = 0; i < npts; ++i) {
+            const float q = scattering_vector(in, in.TXV[i]);
+            if (!(q > 0.0f)) continue;
+            for (int k = 1; k <= 6; ++k) {
+                const float qr = q * coeff(in, 18 + k);
+                // sin(Qr)/(Qr) tends to 1 for r = 0 (an unused term with a zero height).
+                bk[i] += coeff(in, 12 + k) * (qr != 0.0f ? std::sin(qr) / qr : 1.0f);
+            }
+        }
+    }
+    if (in.MORE == 2 || in.MORE == 3) {
+        for (std::size_t m = 0; m < in.Profiles.size(); ++m) {
+            const float scale = coeff(in, 278 + static_cast<int>(m));
+            const std::span<const float> prof = in.Profiles[m];
+            for (int i = 0; i < npts && i < static_cast<int>(prof.size()); ++i) bk[i] += scale * prof[i];
+        }
+    }
+    if (in.Job >= -1 && in.Job <= 1)
+        for (float& v : bk)
+            if (v < 0.0f || v > in.Yobs_Max) v = 0.0f;
+}
+
+}  // namespace korvane

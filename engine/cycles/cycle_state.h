@@ -1,0 +1,46 @@
+#pragma once
+// State of the least-squares cycles that lives for the whole run: the cycle counter,
+// the global Chi2 values, the condition of the last solution, the parameters stopped
+// at a limit, the per-pattern counts of a cycle and the results of the linear restraints.
+#include <array>
+#include <string>
+
+#include "state/run_flags.h"
+
+namespace korvane {
+
+inline int NREFPAR = 0;                // order of the normal equations (set by the cycle loop)
+inline int ICYCLE = 0;                 // current cycle
+inline float GLOBAL_CHI_2 = 0.0f;      // global Chi2 of the last cycle, without restraints
+inline float CHI2_INITIAL = 1.0e8f;    // reference of the end-of-run rewrite test
+inline float Sum_WRes = 0.0f;          // sum over powder patterns of W_PAT x SumWRes
+inline float Condition = 0.0f;         // condition estimate of the last solved matrix
+inline int N_JPOUT = 0;                // entries of JPOUT in the current update pass
+
+// Per-pattern values of one cycle (pattern p is element p-1). NPTS is set by the run
+// set-up; the others are rewritten at every cycle.
+struct Cycle_Pattern_Record {
+    int NPTS = 0;          // points of the pattern
+    float SumWRes = 0.0f;  // weighted sum of squared residuals
+    int NPTS_Used = 0;     // points not excluded
+    int NPTS_Bragg = 0;    // points with Bragg contributions
+    bool Bkg_Recalc = false;  // background recomputed at every cycle
+    bool Bkg_File = false;    // signed background code +1
+    bool Bkg_Points_Refined = false;
+    int First_Reflection = 0, Last_Reflection = 0;  // range of the current point
+    std::string Data_File_Code;  // name of the data file without extension
+};
+inline std::array<Cycle_Pattern_Record, Max_Patterns> Cycle_Patterns{};
+
+// Switches of the run set-up read by the loop.
+inline std::string Control_File_Code;   // control file without extension
+inline int Conv_On_Shifts = 1;          // 0: converged when Chi2 no longer changes
+inline int Int_Data_Present = 0;        // some pattern holds integrated intensities
+inline bool Single_Pattern_Format = false;
+
+// Linear restraints after the last cycle: the combination at the current values and
+// LR = sum of w (V - calculated)^2.
+inline std::array<float, Max_Linear_Restraints> Linear_Restraint_Calculated{};
+inline float Linear_Restraint_Sum = 0.0f;
+
+}  // namespace korvane

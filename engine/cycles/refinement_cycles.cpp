@@ -1,0 +1,321 @@
+#include "cycles/refinement_cycles.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cycles/cycle_state.h"
+#include "cycles/linear_restraints.h"
+#include "cycles/normal_equations.h"
+#include "cycles/soft_restraints.h"
+#include "runtime/format.h"
+#include "state/dimensions.h"
+#include "state/pattern_point_arrays.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/refinement_arrays.h"
+#include "state/run_flags.h"
+#include "state/run_log.h"
+
+namespace korvane {
+namespace {
+
+std::string trimmed(const std::string& s) {
+    const auto e = s.find_last_not_of(' ');
+    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+bool pattern_used(int p) { return Pattern_Records[p - 1].Flag != 0; }
+bool pattern_int(int p) { return Pattern_Records[p - 1].Int != 0; }
+
+float& rjac(int i, int j) { return RJAC[(i - 1) + static_cast<std::size_t>(RJAC.n1) * (j - 1)]; }
+
+void write_titles(int npatt) {
+    Write_Message("Control file *.pcr: " + trimmed(Control_File_Code));
+    for (int p = 1; p <= npatt; ++p) {
+        if (!pattern_used(p)) continue;
+        std::string code = trimmed(Cycle_Patterns[p - 1].Data_File_Code);
+        if (code.empty()) code = " ";
+        Write_Message("Pattern: " + rt::format("(I3)", p) + "  " + code);
+    }
+}
+
+// Matrix print of Mat = 3: each row of the leading block followed by its VX.
+void print_matrix(const char* text, int cycle, int n) {
+    rt::write(7, "(/,A,I5,/)", text, cycle);
+    rt::write(6, "(/,A,I5,/)", text, cycle);
+    std::string fmt = "(   g10.3,g14.3)";
+    const std::string digits = rt::format("(I3)", n);
+    fmt.replace(1, 3, digits);
+    std::vector<float> row(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) row[j - 1] = rjac(i, j);
+        rt::write(7, fmt, row, VX[i - 1]);
+    }
+}
+
+// Global Chi2 of the patterns (step shared by the cycle and the convergence pass).
+float global_chi2(const Cycle_Calculations& calc, int cycle, int iconv, int nrefpar, bool recompute) {
+    const int npatt = Run_Flags.NPATT;
+    float chi2 = 0.0f;
+    Sum_WRes = 0.0f;
+    for (int p = 1; p <= npatt; ++p) {
+        if (!pattern_used(p)) continue;
+        const bool intensities = Run_Flags.Cry == 0 ? pattern_int(p) : (pattern_int(p) || Single_Pattern_Format);
+        if (Run_Flags.Cry != 0 && !intensities) continue;
+        if (!intensities) {
+            Cycle_Pattern_Record& cp = Cycle_Patterns[p - 1];
+            if (calc.residual_sum) cp.SumWRes = calc.residual_sum(p, cycle, iconv);
+            const float s = Pattern_Records[p - 1].W_PAT * cp.SumWRes;
+            Sum_WRes += s;
+            const int freedom = cp.NPTS_Bragg - nrefpar / npatt;
+            chi2 += s / static_cast<float>(freedom);
+        } else if (calc.integrated_chi2) {
+            chi2 += calc.integrated_chi2(p, cycle, recompute);
+        }
+    }
+    return chi2;
+}
+
+void powder_points(const Cycle_Calculations& calc, int cycle, bool& negative_summary) {
+    const int npatt = Run_Flags.NPATT;
+    for (int p = 1; p <= npatt; ++p) {
+        if (!pattern_used(p) || pattern_int(p)) continue;
+        if ((Run_Flags.Ias == 1 || cycle == 1) && calc.order_reflections)
+            calc.order_reflections(p, Cycle_Patterns[p - 1].NPTS);
+    }
+    for (int p = 1; p <= npatt; ++p) {
+        if (!pattern_used(p) || pattern_int(p)) continue;
+        Cycle_Patterns[p - 1].NPTS_Used = 0;
+        Cycle_Patterns[p - 1].NPTS_Bragg = 0;
+        if (Cycle_Patterns[p - 1].Bkg_Recalc && calc.background) calc.background(p);
+    }
+    Write_Message("Calculation of Yi for all points + Normal Matrix & Vector...");
+    for (int p = 1; p <= npatt; ++p) {
+        if (!pattern_used(p) || pattern_int(p)) continue;
+        Cycle_Pattern_Record& cp = Cycle_Patterns[p - 1];
+        Write_Message_Value("Calculation for pattern:", p, 0.0f, 1);
+        bool neg_g = false, neg_l = false;
+        const int uni = Pattern_Records[p - 1].Uni;
+        if (uni >= 0 && uni <= 2 && calc.point) {
+            int next = 1;
+            for (int i = 1; i <= cp.NPTS; ++i) {
+                const int code = KR(i - 1, p - 1);
+                if (code == MaxREFLX) continue;
+                const int first = code % MaxREFLX;
+                const int last = (code / MaxREFLX) % MaxREFLX;
+                cp.First_Reflection = first;
+                cp.Last_Reflection = last;
+                ++cp.NPTS_Used;
+                if (first != 0 && last != 0) {
+                    ++cp.NPTS_Bragg;
+                    if (calc.reflection)
+                        for (int k = next; k <= last; ++k) calc.reflection(k, p, neg_g, neg_l);
+                    if (last + 1 > next) next = last + 1;
+                    calc.point(i, p, TXV(i - 1, p - 1));
+                } else if (cp.Bkg_Recalc) {
+                    calc.point(i, p, TXV(i - 1, p - 1));
+                }
+            }
+        }
+        if (neg_g) {
+            Write_Message_Value(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", p, 0.0f, 1);
+            Write_Message(" The program continue ... but check FWHM parameters next run!");
+        }
+        if (neg_l) {
+            Write_Message_Value(" W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", p, 0.0f, 1);
+            Write_Message(" The program continue ... but check FWHM parameters next run!");
+        }
+        negative_summary = neg_g || neg_l;
+    }
+}
+
+void exit_steps(bool negative_summary) {
+    const int ls2 = Pattern_Records[0].Ls2;
+    const int job = Pattern_Records[0].Job;
+    if (std::abs(ls2) == 4 && std::abs(job) >= 2 && Run_Flags.Cry != 4) {
+        for (int i = 0; i < Cycle_Patterns[0].NPTS; ++i) Y(i, 0) = YC(i, 0) + BK(i, 0);
+        int one = 1;
+        Update_Pattern_Graph(one);
+    }
+    if (negative_summary) {
+        Write_Message("Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
+        Write_Message("Check the FWHM in the list of reflections given in the OUT file ...");
+        Write_Message("Restart, eventually, with new values of half-width parameters ...");
+    }
+    Write_Message("Normal end, final calculations and writing...");
+}
+
+}  // namespace
+
+void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& calc) {
+    const int npatt = Run_Flags.NPATT;
+    NREFPAR = nrefpar;
+    const int n = nrefpar;
+    for (int p = 1; p <= npatt; ++p) {
+        if (!pattern_used(p)) continue;
+        const Pattern_Record& pr = Pattern_Records[p - 1];
+        const int signed_nba = pr.Background_Sign * pr.Nba;
+        Cycle_Pattern_Record& cp = Cycle_Patterns[p - 1];
+        cp.Bkg_File = signed_nba == 1;
+        cp.Bkg_Recalc = signed_nba == 0 || signed_nba == -1 || signed_nba == -3 || signed_nba == -4 ||
+                        signed_nba == -5 || cp.Bkg_Points_Refined;
+    }
+    std::vector<float> prev_shift(static_cast<std::size_t>(n > 0 ? n : 0), 0.0f);
+    float chi2_reference = 1.0e38f, chi2_last = 1.0e38f;
+    bool negative_summary = false;
+    int iconv = 0;
+    const int ncy = Run_Flags.NCY;
+    const std::size_t ld = static_cast<std::size_t>(RJAC.n1);
+
+    for (int c = 1; c <= ncy; ++c) {
+        ICYCLE = c;
+        Write_Message("   ");
+        Write_Message_Value(" ===================>>> CYCLE:", c, 0.0f, 1);
+        Write_Message("   ");
+        write_titles(npatt);
+        for (int j = 0; j < n; ++j) {
+            VX[j] = 0.0f;
+            for (int i = 0; i < n; ++i) RJAC[i + ld * j] = 0.0f;
+        }
+        if (Run_Flags.Cry == 0) powder_points(calc, c, negative_summary);
+        if (Int_Data_Present != 0) {
+            for (int p = 1; p <= npatt; ++p) {
+                if (!pattern_used(p)) continue;
+                if (Run_Flags.Cry != 4 && Single_Pattern_Format)
+                    Write_Message(" Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
+                if (calc.integrated_intensities) calc.integrated_intensities(p);
+            }
+        }
+        const int job1 = Pattern_Records[0].Job;
+        if (std::abs(job1) > 1 && job1 != 4) break;
+        if (n > 0) Write_Message(" Solving L.S. equations...");
+
+        const float chi2_total = global_chi2(calc, c, iconv, n, true);
+        GLOBAL_CHI_2 = chi2_total;
+        if (c == 1) {
+            chi2_reference = GLOBAL_CHI_2;
+            if (CHI2_INITIAL < 1.0e-4f) CHI2_INITIAL = GLOBAL_CHI_2;
+        } else if (GLOBAL_CHI_2 > 5000.0f * chi2_reference) {
+            rt::write(7, "(A,I3,/,A,/,A)", " ==> Strong DIVERGENCE!!, at cycle no.:", c,
+                      "  -> Please, fix some parameters in order to determine the origin of divergence",
+                      "  -> Check wrong box constraints, 0-initial values, etc");
+            rt::write(7, "(A,G14.3)", " => Chi2_Previous: ", chi2_reference);
+            rt::write(7, "(A,G14.3)", " => Chi2__Current: ", GLOBAL_CHI_2);
+            Write_Message_Value("==> Strong DIVERGENCE!!, at cycle no.:", c, 0.0f, 1);
+            Write_Message("==> Please, fix some parameters in order to determine the origin of divergence");
+            Write_Message("==> Check wrong box constraints, 0-initial values, etc");
+            Stop_Warning("Unrecoverable divergence!! ", 0);
+            Write_Message("WARNING: Abnormal end, final calculations and writing...");
+            ierr_cycle = 1;
+            return;
+        }
+
+        if (Restraints_Present) {
+            if (calc.soft_restraints)
+                calc.soft_restraints(chi2_total);
+            else
+                Apply_Soft_Restraints(chi2_total);
+        }
+        const int mat = Run_Flags.Mat;
+        if (mat == 3) print_matrix(" => LSQ matrix and vector before applying restraints and inversion at cycle:", c, n);
+        if (Run_Flags.NLI > 0) Apply_Linear_Restraints(chi2_total);
+        if (mat == 2) {
+            rt::write(7, "(/,A,I5,/)", " => Diagonal of LSQ matrix before inversion at cycle:", c);
+            // Pairs of index and value, eight to a line.
+            for (int i = 1; i <= n; i += 8) {
+                std::string line;
+                for (int j = i; j < i + 8 && j <= n; ++j) line += rt::format("(I3,':',G9.2)", j, rjac(j, j));
+                rt::write(7, "(A)", line);
+            }
+        } else if (mat == 3) {
+            print_matrix(" => LSQ matrix and vector before inversion at cycle:", c, n);
+        }
+
+        // Solution.
+        Symmetrise_Normal_Matrix(RJAC.data.data(), RJAC.n1, n);
+        if (const int bad = First_Vanishing_Diagonal(RJAC.data.data(), RJAC.n1, n); bad != 0) {
+            const std::string name = trimmed(NAMPAR[bad - 1]);
+            rt::write(7, "(A,I5,A,A)", " ==> Singular matrix!!, problem with parameter no.:", bad, " ->", name);
+            Write_Message_Value(" ==> Singular matrix!!, problem with " + name + " no.:", bad, 0.0f, 1);
+            Stop_Warning(" Singular Matrix!! ", 0);
+            ierr_cycle = 1;
+            return;
+        }
+        if (!Solve_Normal_Equations(RJAC.data.data(), RJAC.n1, VX.data.data(), n, Condition)) {
+            ierr_cycle = 1;
+            return;
+        }
+        Scale_Covariance(RJAC.data.data(), RJAC.n1, n, chi2_total);
+        Damp_Oscillating_Shifts(VX.data.data(), prev_shift.data(), n);
+
+        Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
+        if (calc.cycle_results) calc.cycle_results(c, iconv);
+
+        const int ls2 = Pattern_Records[0].Ls2;
+        if (ls2 == 4 || ls2 == -4) Update_Pattern_Graph(ICYCLE);
+        if (ls2 == -4) {
+            if (calc.stop_request)
+                calc.stop_request(ICYCLE);
+            else
+                Check_Stop_Request(ICYCLE);
+        }
+        if (ncy < ICYCLE) {
+            Write_Message_Value(" Termination forced by user at cycle", c, 0.0f, 1);
+            Write_Message(" The program proceeds with final calculations");
+            break;
+        }
+
+        bool converged = false;
+        if (Conv_On_Shifts == 0) {
+            if (std::fabs(chi2_last - chi2_total) <= 0.001f)
+                converged = true;
+            else
+                chi2_last = chi2_total;
+        } else {
+            if (Run_Flags.Dum == 2) {
+                if (chi2_last - chi2_total <= 0.0f) {
+                    Write_Message_Value(" STOP at cycle", c, 0.0f, 1);
+                    Write_Message(" because of divergence");
+                    Stop_Warning(" STOP because of divergence", 1);
+                    ierr_cycle = 1;  // reached only when a test's stop handler returns
+                    return;
+                }
+                chi2_last = chi2_total;
+            }
+            converged = true;
+            if (n > 0) {
+                float biggest = 0.0f, ratio_of_biggest = 0.0f;
+                int which = 0;
+                for (int i = 1; i <= n; ++i) {
+                    float sigma = std::sqrt(std::fabs(rjac(i, i))) * Run_Flags.Eps;
+                    if (sigma < 1.0e-7f) sigma = 1.0e-7f;
+                    const float r = VX[i - 1] / sigma;
+                    if (std::fabs(r) > biggest) {
+                        biggest = std::fabs(r);
+                        ratio_of_biggest = r;
+                        which = i;
+                    }
+                }
+                if (biggest > 1.0f) {
+                    converged = false;
+                    Write_Message(rt::format("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(",
+                                             trimmed(NAMPAR[which - 1]), ")/(eps*Sigma)=", ratio_of_biggest,
+                                             " abs> 1"));
+                }
+            }
+        }
+        if (converged) {
+            iconv = 123;
+            for (int j = 0; j < n; ++j) VX[j] = 0.0f;
+            ICYCLE = ncy;
+            if (Run_Flags.Cry == 0) GLOBAL_CHI_2 = global_chi2(calc, c, iconv, n, false);
+            if (calc.cycle_results) calc.cycle_results(c, 123);
+            break;
+        }
+    }
+    exit_steps(negative_summary);
+}
+
+}  // namespace korvane

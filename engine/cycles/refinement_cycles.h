@@ -1,0 +1,45 @@
+#pragma once
+// The least-squares loop of a refinement run: per cycle the calculated patterns and
+// their normal equations, the global Chi2, the restraints, the solution, the shifts and
+// listings, the stop request and the convergence test.
+//
+// The calculations of the later steps of the run (profiles, structure factors,
+// integrated intensities, residual sums, update and listing of the parameters) are
+// handed in as calls, so that the loop runs the same over the engine's routines and
+// over the small calculations of tests.
+#include <functional>
+
+namespace korvane {
+
+struct Cycle_Calculations {
+    // Orders the reflections contributing to each point of pattern p (1-based).
+    std::function<void(int p, int npts)> order_reflections;
+    // Recomputes the background BK of pattern p.
+    std::function<void(int p)> background;
+    // Profile of reflection k of pattern p; sets the negative-width flags.
+    std::function<void(int k, int p, bool& negative_gaussian, bool& negative_lorentzian)> reflection;
+    // YC and derivatives of point i (1-based, in/out) of pattern p at abscissa x, with
+    // their weighted contribution added to RJAC and VX.
+    std::function<void(int& i, int p, float x)> point;
+    // Integrated intensities (or their simulation) of pattern p with normal equations.
+    std::function<void(int p)> integrated_intensities;
+    // The pattern's weighted residual sum (SumWRes) for the cycle and state word.
+    std::function<float(int p, int cycle, int iconv)> residual_sum;
+    // Chi2 contribution of an integrated-intensity pattern p; recompute false on the
+    // convergence pass (stored values only).
+    std::function<float(int p, int cycle, bool recompute)> integrated_chi2;
+    // Distance, angle and moment restraints with the cycle's Chi2 (Apply_Soft_Restraints
+    // when not given).
+    std::function<void(const float& chi2)> soft_restraints;
+    // Applies the shifts in VX to every refined quantity and lists the cycle.
+    std::function<void(int cycle, int iconv)> cycle_results;
+    // Poll of the user's stop file with the cycle number (in/out); Check_Stop_Request
+    // of the program's body when not given.
+    std::function<void(int& cycle)> stop_request;
+};
+
+// Runs the cycles of one refinement; ierr_cycle becomes 1 on an abnormal end (strong
+// divergence, vanishing diagonal), after which the end-of-run report is skipped.
+void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& calc);
+
+}  // namespace korvane

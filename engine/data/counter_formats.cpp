@@ -1,0 +1,501 @@
+// Fixed-layout files of constant-step diffractometers: counters, monitors, counting
+// times and standard deviations. Points lie on the grid Thmin + (i-1)*Step.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "data/data_reading.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "state/run_log.h"
+
+namespace korvane::data {
+
+namespace {
+
+constexpr const char* Bad_File = " Error on Intensity file, check your instr parameter!";
+
+std::string trimmed(std::string_view s) { return std::string(s.substr(0, s.find_last_not_of(' ') + 1)); }
+
+std::string line_or_stop() {
+    std::string line;
+    if (!Next_Line(line)) Stop_Reading(Bad_File);
+    return line;
+}
+
+// Items of a formatted read are collected here and read in one statement from the
+// data file (records follow as the format needs them).
+struct Items {
+    std::vector<rt::InItem> v;
+    void real(float& x) { v.push_back({rt::InItem::Kind::real4, &x}); }
+    void integer(int& x) { v.push_back({rt::InItem::Kind::integer, &x}); }
+    void text(std::string& x) { v.push_back({rt::InItem::Kind::text, &x}); }
+    void read_or_stop(std::string_view fmt) {
+        if (!rt::read_items(Data_Unit, fmt, v).ok()) Stop_Reading(Bad_File);
+    }
+};
+
+// Grid x values and the point count of a Thmin, Step, Thmax header.
+int grid_count(const Pattern_Record& p, float add) {
+    if (!(p.Step > 0.0f) || !(p.Thmax >= p.Thmin)) Stop_Reading(Bad_File);
+    return static_cast<int>((p.Thmax - p.Thmin) / p.Step + add);
+}
+
+void read_range_line(int n, std::string_view line) {
+    Pattern_Record& p = pattern(n);
+    if (!rt::read_list_from(line, p.Thmin, p.Step, p.Thmax).ok()) Stop_Reading(Bad_File);
+}
+
+void set_grid(int n, int npts) {
+    const Pattern_Record& p = pattern(n);
+    for (int i = 1; i <= npts; ++i) x_at(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+}
+
+// Intensities floored at 1, counter numbers of 0 taken as 1, variance y * scale / counters.
+void counter_rule(int n) {
+    Observed_Pattern& o = observed(n);
+    for (int i = 1; i <= o.NPTS; ++i) {
+        if (y_at(i, n) <= Eps) y_at(i, n) = 1.0f;
+        if (iww_at(i, n) == 0) iww_at(i, n) = 1;
+        var_at(i, n) = y_at(i, n) * o.Variance_Scale / static_cast<float>(iww_at(i, n));
+    }
+    set_grid(n, o.NPTS);
+}
+
+float mean_ratio(int n, float floor) {
+    const int npts = observed(n).NPTS;
+    double sum = 0.0;
+    for (int i = 1; i <= npts; ++i) sum += var_at(i, n) / std::max(y_at(i, n), floor);
+    return npts > 0 ? static_cast<float>(sum / npts) : 1.0f;
+}
+
+void tsamp(int n, std::string_view line) {
+    float t = 0.0f;
+    if (Tsamp_Value(line, t)) observed(n).Tsample = t;
+}
+
+void read_counter_pairs(int n, int first, int count, std::string_view fmt) {
+    Items it;
+    for (int i = first; i < first + count; ++i) {
+        it.integer(iww_at(i, n));
+        it.real(y_at(i, n));
+    }
+    it.read_or_stop(fmt);
+}
+
+}  // namespace
+
+void Read_Counter_Pairs(int n) {
+    Observed_Pattern& o = observed(n);
+    read_range_line(n, line_or_stop());
+    o.NPTS = grid_count(pattern(n), 1.5f);
+    Check_Point_Limit(o.NPTS);
+    read_counter_pairs(n, 1, o.NPTS, "(10(i2,f6.0))");
+    counter_rule(n);
+}
+
+void Read_Detector_400(int n) {
+    Pattern_Record& p = pattern(n);
+    Observed_Pattern& o = observed(n);
+    Listing("  -> Parameters from *.dat file:");
+    const std::string date = line_or_stop().substr(0, 80);
+    Listing("");
+    Listing("=> Date of experiment: " + trimmed(date));
+    const std::string title = line_or_stop().substr(0, 80);
+    int io = 0, numor = 0;
+    if (!rt::read_list(Data_Unit, io, numor).ok()) Stop_Reading(Bad_File);
+    o.Numor = numor;
+    Bank_Number = 1;
+    o.Tsample = static_cast<float>(numor);
+    if (Run_Flags.Rpa >= 1) Write_Summary_Record(n);
+    rt::write(Summary_Unit, "(a,i6,f8.2)", " -> Numor & Tsample: ", o.Numor, o.Tsample);
+    const std::string text1 = line_or_stop().substr(0, 80), text2 = line_or_stop().substr(0, 80);
+    rt::write(Listing_Unit, "(a,i7,2a)", " => Numor: ", o.Numor, " Title of experiment: ", trimmed(title));
+    Listing("           " + trimmed(text1));
+    rt::write(Listing_Unit, "(3a,i5)", "           ", trimmed(text2), "IO: ", io);
+    Check_Point_Limit(400);
+    float start = 0.0f;
+    for (int k = 0; k < 40; ++k) {
+        Items it;
+        float angle = 0.0f;
+        it.real(k == 0 ? start : angle);
+        for (int j = 1; j <= 10; ++j) it.real(y_at(10 * k + j, n));
+        it.read_or_stop("(f7.3,10f6.0)");
+    }
+    y_at(1, n) = y_at(2, n);
+    y_at(400, n) = y_at(399, n);
+    p.Thmin = 2.0f * start;
+    p.Step = 0.2f;
+    o.NPTS = 400;
+    p.Thmax = p.Thmin + 79.8f;
+    for (int i = 1; i <= 400; ++i) var_at(i, n) = y_at(i, n);
+    set_grid(n, 400);
+}
+
+void Read_Multiset_Numor(int n) {
+    Pattern_Record& p = pattern(n);
+    Observed_Pattern& o = observed(n);
+    int nset = 0;
+    {
+        Items it;
+        it.integer(nset);
+        it.read_or_stop("(i5)");
+    }
+    Listing("  -> Parameters from *.dat file:");
+    rt::write(Listing_Unit, "(a,i5)", "     Nset:", nset);
+    std::string t1, t2, t3;
+    {
+        Items it;
+        it.text(t1), it.text(t2), it.text(t3);
+        it.read_or_stop("(1x,a18,a10,a)");
+    }
+    rt::write(Listing_Unit, "(1x,a18,1x,a10,1x,a72)", t1, t2, t3);
+    int number = 0, numor = 0;
+    if (!rt::read_list(Data_Unit, number, numor).ok()) Stop_Reading(Bad_File);
+    o.Numor = numor;
+    std::vector<float> h(12, 0.0f);
+    {
+        Items it;
+        for (float& v : h) it.real(v);
+        it.read_or_stop("(f13.0,f9.0,1x,10(f8.3,1x))");
+    }
+    rt::write(Listing_Unit, "(2i8)", number, numor);
+    rt::write(Listing_Unit, "(f13.0,f9.0,1x,10(f8.3,1x))", h);
+    p.Thmin = h[2];
+    p.Step = h[8];
+    o.Tsample = h[11];
+    std::string text;
+    {
+        Items it;
+        it.integer(o.NPTS);
+        it.text(text);
+        it.read_or_stop("(i4,a)");
+    }
+    rt::write(Listing_Unit, "(i4,1x,a)", o.NPTS, text);
+    rt::write(Listing_Unit, "(a,i6,f8.4)", " -> Numor & Tsample: ", o.Numor, o.Tsample);
+    if (Run_Flags.Rpa >= 1)
+        rt::write(Archive_Unit, "(a,i8,i4,f12.2,7f8.3,a)", "DATT ", o.Numor, 1, o.Tsample, h[9], h[10], h[3], h[4],
+                  h[5], h[6], h[7], text);
+    rt::write(Summary_Unit, "(a,i6,f8.2)", " => Numor & Tsample: ", o.Numor, o.Tsample);
+    if (o.NPTS < 1) Stop_Reading(Bad_File);
+    Check_Point_Limit(o.NPTS);
+    // Whole lines of ten pairs: a last, partly filled line is read too.
+    const int lines = (o.NPTS + 9) / 10;
+    rt::write(Listing_Unit, "(a,i5,/)", " => Number of data lines: ", lines);
+    p.Thmax = static_cast<float>(o.NPTS - 1) * p.Step + p.Thmin;
+    read_counter_pairs(n, 1, o.NPTS, "(10(i2,f8.0))");
+    {
+        Items it;
+        it.integer(Bank_Number);
+        it.read_or_stop("(i10)");
+    }
+    counter_rule(n);
+}
+
+void Read_Intensity_Sigma_Lines(int n) {
+    Observed_Pattern& o = observed(n);
+    std::string line;
+    do line = line_or_stop();
+    while (Starts(Trim(line), "!"));
+    read_range_line(n, line);
+    o.NPTS = grid_count(pattern(n), 1.5f);
+    if (o.NPTS < 1) Stop_Reading(Bad_File);
+    Check_Point_Limit(o.NPTS);
+    std::vector<float> s(static_cast<std::size_t>(o.NPTS) + 1, 0.0f);
+    for (int first = 1; first <= o.NPTS; first += 10) {
+        const int count = std::min(10, o.NPTS - first + 1);
+        Items a, b;
+        for (int i = first; i < first + count; ++i) a.real(y_at(i, n)), b.real(s[static_cast<std::size_t>(i)]);
+        a.read_or_stop("(10f8.0)");
+        b.read_or_stop("(10f8.1)");
+    }
+    var_at(1, n) = Positive_Variance(s[1] * s[1]);
+    for (int i = 2; i <= o.NPTS; ++i) {
+        float& sd = s[static_cast<std::size_t>(i)];
+        if (sd < Eps) sd = 1.0f;
+        if (y_at(i, n) < Eps) y_at(i, n) = y_at(i - 1, n);
+        var_at(i, n) = sd * sd;
+    }
+    set_grid(n, o.NPTS);
+    o.Variance_Scale = mean_ratio(n, 0.001f);
+}
+
+void Read_Dead_Time_Sets(int n) {
+    Pattern_Record& p = pattern(n);
+    Observed_Pattern& o = observed(n);
+    std::string code, title;
+    {
+        Items it;
+        it.text(code), it.text(title);
+        it.read_or_stop("(a5,a56)");
+    }
+    Listing(" " + trimmed(title));
+    int nset = 0;
+    float monitor = 0.0f, third = 0.0f;
+    {
+        Items it;
+        it.integer(nset), it.real(monitor), it.real(third);
+        it.read_or_stop("(i8,f8.0,f10.0)");
+    }
+    const bool counts_first = code == "OCT85" || code == "FEB86";
+    if (!counts_first && code != "AUG86") {
+        Listing("     When was this data taken. OCT85,FEB86 or AUG86 ?");
+        Stop_Reading(Bad_File);
+    }
+    if (nset < 1) Stop_Reading(Bad_File);
+    constexpr float tau = 2.4621e-6f;
+    int total = 0;
+    for (int set = 1; set <= nset; ++set) {
+        float start = 0, step = 0, end = 0, time = 0, mb = 0, cb = 0;
+        {
+            Items it;
+            for (float* v : {&start, &step, &end, &time, &mb, &cb}) it.real(*v);
+            it.read_or_stop("(6f8.0)");
+        }
+        if (!(step > 0.0f) || !(end >= start) || !(time > 0.0f)) Stop_Reading(Bad_File);
+        const int points = static_cast<int>((end - start) / step + 1.5f);
+        if (set == 1) p.Thmin = start, p.Step = step;
+        p.Thmax = end;
+        Check_Point_Limit(total + points);
+        for (int k = 1; k <= points; ++k) {
+            float c = 0.0f, m = 0.0f;
+            Items it;
+            if (counts_first) {
+                it.real(c), it.real(m);
+                it.read_or_stop("(24x,f7.0,1x,f7.0)");
+            } else {
+                it.real(m), it.real(c);
+                it.read_or_stop("(51x,f10.0,1x,f10.0)");
+            }
+            const int i = total + k;
+            const float r = c / time, d = 1.0f - r * tau;
+            float yv = monitor * (r / d - cb) / (m - mb);
+            if (!std::isfinite(yv) || std::fabs(yv) < 0.01f) yv = 1.0f;
+            y_at(i, n) = yv;
+            const float q = d * time * (m - mb) / monitor;
+            var_at(i, n) = Positive_Variance(q != 0.0f ? c / (q * q) : 1.0f);
+        }
+        total += points;
+    }
+    o.NPTS = total;
+    set_grid(n, o.NPTS);
+    double sum = 0.0;
+    for (int i = 1; i <= total; ++i) sum += var_at(i, n) / y_at(i, n);
+    o.Variance_Scale = total > 0 ? static_cast<float>(sum / total) : 1.0f;
+}
+
+void Read_Headed_Monitors(int n) {
+    Pattern_Record& p = pattern(n);
+    Observed_Pattern& o = observed(n);
+    Listing(" -> Heading of input data:");
+    Listing("");
+    for (int k = 0; k < 3; ++k) Listing("   -> " + trimmed(line_or_stop()));
+    for (;;) {
+        const std::string line = line_or_stop();
+        if (!Starts(Trim(line), "!")) {
+            Back_One_Line();
+            break;
+        }
+        Listing("   -> " + trimmed(line));
+    }
+    float treg = 0.0f, cnorm = 0.0f, mon = 0.0f;
+    int flag = 0;
+    if (!rt::read_list(Data_Unit, o.NPTS, o.Tsample, treg, flag, cnorm, mon).ok()) Stop_Reading(Bad_File);
+    rt::write(Listing_Unit, "(a,i5,a,2f8.2)", "   -> NPTS: ", o.NPTS, " Temperature (Sample & Regul): ", o.Tsample,
+              treg);
+    if (!rt::read_list(Data_Unit, p.Thmin, p.Step, p.Thmax).ok()) Stop_Reading(Bad_File);
+    rt::write(Listing_Unit, "(a,3f12.5,2f12.1)", "   -> THMIN,STEP,THMAX,MONITs: ", p.Thmin, p.Step, p.Thmax, cnorm,
+              mon);
+    if (o.NPTS < 1) Stop_Reading(Bad_File);
+    Check_Point_Limit(o.NPTS);
+    const std::size_t npts = static_cast<std::size_t>(o.NPTS);
+    std::span<float> y = Y.column(n - 1).subspan(0, npts);
+    if (!rt::read_list(Data_Unit, y).ok()) Stop_Reading(Bad_File);
+    if (flag != 0) {
+        Listing("   -> Standard deviations of Yi read from file");
+        std::span<float> s = VAR.column(n - 1).subspan(0, npts);
+        if (!rt::read_list(Data_Unit, s).ok()) Stop_Reading(Bad_File);
+        for (int i = 1; i <= o.NPTS; ++i) {
+            if (y_at(i, n) < 1.0e-4f) y_at(i, n) = 1.0e-4f;
+            const float v = var_at(i, n) * var_at(i, n);
+            var_at(i, n) = v < 1.0e-6f ? 1.0f : v;
+        }
+        o.Variance_Scale = mean_ratio(n, 0.0f);
+    } else {
+        float f = 1.0f;
+        if (cnorm > 1.0f && mon > 1.0f) {
+            f = cnorm / mon;
+            Listing("   -> Standard deviations of Yi assumed SQRT(Yi*Cnorm/Monitor)");
+        } else {
+            Listing("   -> Standard deviations of Yi assumed SQRT(Yi)");
+        }
+        Listing("");
+        o.Variance_Scale = f;
+        for (int i = 1; i <= o.NPTS; ++i) var_at(i, n) = f * y_at(i, n);
+    }
+    set_grid(n, o.NPTS);
+}
+
+void Read_Headed_Counters(int n) {
+    Pattern_Record& p = pattern(n);
+    Observed_Pattern& o = observed(n);
+    Listing(" -> Heading of input data:");
+    Listing("");
+    const std::string title = line_or_stop();
+    tsamp(n, title);
+    Listing("   ->   Title: " + trimmed(title));
+    Listing("");
+    float m1 = 0.0f, m2 = 0.0f;
+    {
+        Items a, b, c;
+        a.real(p.Step);
+        a.read_or_stop("(16x,f8.3)");
+        b.real(p.Thmin);
+        b.read_or_stop("(f8.3)");
+        c.real(m1), c.real(m2);
+        c.read_or_stop("(2f8.0)");
+    }
+    rt::write(Listing_Unit, "(a,f6.3)", "   ->    Step: ", p.Step);
+    rt::write(Listing_Unit, "(a,f8.3)", "   ->   Thmin: ", p.Thmin);
+    if (!(p.Step > 0.0f)) Stop_Reading(Bad_File);
+    if (m2 < 1.0f) {
+        o.Variance_Scale = 1.0f;
+        m2 = m1;
+    } else {
+        o.Variance_Scale = m1 / m2;
+    }
+    rt::write(Listing_Unit, "(a,2f8.0)", "   -> Monitors: ", m1, m2);
+    const int max_lines = static_cast<int>(std::lround(18.0f / p.Step));
+    int lines = 0;
+    std::string line;
+    for (; lines < max_lines; ++lines) {
+        if (!Next_Line(line)) break;
+        std::array<int, 10> c{};
+        std::array<float, 10> v{};
+        Items it;
+        for (int j = 0; j < 10; ++j) it.integer(c[static_cast<std::size_t>(j)]), it.real(v[static_cast<std::size_t>(j)]);
+        if (!rt::read_items_from_record(line, "(10(i2,f6.0))", it.v).ok()) Stop_Reading(Bad_File);
+        if (std::fabs(v[0] + 1000.0f) < 0.001f) break;
+        Check_Point_Limit(10 * lines + 10);
+        for (int j = 0; j < 10; ++j) {
+            iww_at(10 * lines + j + 1, n) = c[static_cast<std::size_t>(j)];
+            y_at(10 * lines + j + 1, n) = v[static_cast<std::size_t>(j)];
+        }
+    }
+    o.NPTS = 10 * lines - 10;
+    if (o.NPTS < 1) Stop_Reading(Bad_File);
+    p.Thmax = static_cast<float>(o.NPTS - 1) * p.Step + p.Thmin;
+    counter_rule(n);
+}
+
+void Read_X_Y_Sigma_Triples(int n) {
+    Pattern_Record& p = pattern(n);
+    Observed_Pattern& o = observed(n);
+    int npts = 0;
+    std::string title;
+    {
+        Items it;
+        it.integer(npts), it.real(o.Tsample), it.text(title);
+        it.read_or_stop("(i5,1x,f5.0,1x,a72)");
+    }
+    if (npts < 2) Stop_Reading(Bad_File);
+    Check_Point_Limit(npts);
+    o.Constant_Step = 0;
+    // The points the file reaches; a short block ends them.
+    int got = 0;
+    std::string line;
+    while (got < npts && Next_Line(line)) {
+        std::array<float, 15> t{};
+        Items it;
+        const int here = std::min(5, npts - got);
+        for (int k = 0; k < 3 * here; ++k) it.real(t[static_cast<std::size_t>(k)]);
+        if (!rt::read_items_from_record(line, "(5(f7.2,1x,f8.1,1x,f5.1))", it.v).ok()) break;
+        for (int k = 0; k < here; ++k) {
+            ++got;
+            x_at(got, n) = t[static_cast<std::size_t>(3 * k)];
+            y_at(got, n) = t[static_cast<std::size_t>(3 * k + 1)];
+            const float s = t[static_cast<std::size_t>(3 * k + 2)];
+            var_at(got, n) = Positive_Variance(s * s / 2.0f);
+        }
+    }
+    if (got < 2) Stop_Reading(Bad_File);
+    o.NPTS = got;
+    p.Thmin = x_at(1, n);
+    p.Step = x_at(2, n) - x_at(1, n);
+    p.Thmax = x_at(got, n);
+    o.Variance_Scale = mean_ratio(n, 0.001f);
+}
+
+void Read_Two_Blocks(int n) {
+    Observed_Pattern& o = observed(n);
+    Listing(" -> Heading of input data:");
+    Listing("");
+    const std::string t1 = line_or_stop();
+    tsamp(n, t1);
+    Listing("   -> " + trimmed(t1));
+    Listing("   -> " + trimmed(line_or_stop()));
+    Listing("");
+    read_range_line(n, line_or_stop());
+    o.NPTS = grid_count(pattern(n), 1.005f);
+    if (o.NPTS < 20) Stop_Reading(Bad_File);
+    Check_Point_Limit(o.NPTS);
+    {
+        Items it;
+        for (int i = 1; i <= o.NPTS; ++i) it.real(y_at(i, n));
+        it.read_or_stop("(10f8.0)");
+    }
+    // Standard deviations as far as the file goes; points without one keep VAR = Y.
+    int got = 0;
+    std::string line;
+    while (got < o.NPTS && Next_Line(line)) {
+        std::array<float, 10> s{};
+        Items it;
+        const int here = std::min(10, o.NPTS - got);
+        for (int k = 0; k < here; ++k) it.real(s[static_cast<std::size_t>(k)]);
+        if (!rt::read_items_from_record(line, "(10f8.0)", it.v).ok()) Stop_Reading(Bad_File);
+        for (int k = 0; k < here; ++k) var_at(got + k + 1, n) = Positive_Variance(s[static_cast<std::size_t>(k)] * s[static_cast<std::size_t>(k)]);
+        got += here;
+    }
+    for (int i = got + 1; i <= o.NPTS; ++i) var_at(i, n) = std::max(y_at(i, n), 1.0f);
+    for (int i = 1; i <= o.NPTS; ++i) iww_at(i, n) = 1;
+    set_grid(n, o.NPTS);
+    o.Variance_Scale = mean_ratio(n, 0.001f);
+}
+
+void Read_Variable_Time(int n) {
+    Pattern_Record& p = pattern(n);
+    Observed_Pattern& o = observed(n);
+    Listing(" -> Heading of input data:");
+    Listing("");
+    for (int k = 0; k < 4; ++k) {
+        const std::string t = line_or_stop();
+        if (k == 0) tsamp(n, t);
+        Listing("   -> " + trimmed(t));
+    }
+    read_range_line(n, line_or_stop());
+    o.NPTS = grid_count(p, 1.5f);
+    rt::write(Listing_Unit, "(a,3f10.4,i8)", "   -> THMIN,STEP,THMAX, NPTS: ", p.Thmin, p.Step, p.Thmax, o.NPTS);
+    if (o.NPTS < 1) Stop_Reading(Bad_File);
+    Check_Point_Limit(o.NPTS);
+    {
+        Items it;
+        for (int i = 1; i <= o.NPTS; ++i) it.real(bk_at(i, n)), it.real(y_at(i, n));
+        it.read_or_stop("(5(f6.0,f10.0))");
+    }
+    double sum = 0.0;
+    for (int i = 1; i <= o.NPTS; ++i) {
+        if (bk_at(i, n) < 1.0e-6f) Stop_Reading(" Zero time in *.DAT");
+        sum += bk_at(i, n);
+    }
+    const float mean = static_cast<float>(sum / o.NPTS);
+    for (int i = 1; i <= o.NPTS; ++i) {
+        y_at(i, n) = mean * y_at(i, n) / bk_at(i, n);
+        var_at(i, n) = y_at(i, n);
+        bk_at(i, n) = 0.0f;
+    }
+    set_grid(n, o.NPTS);
+    rt::write(Listing_Unit, "(2a,f10.4)", " => Variable time data collection,", " Normalizing Time: ", mean);
+}
+
+}  // namespace korvane::data

@@ -1,0 +1,88 @@
+#pragma once
+// Helpers shared by the observed-data readers (one file per format) and the
+// readers' entry points by format.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "data/observed_data.h"
+#include "state/pattern_point_arrays.h"
+#include "state/pattern_records.h"
+
+namespace korvane::data {
+
+inline constexpr int Data_Unit = 4;
+inline constexpr int Listing_Unit = 7;
+inline constexpr int Summary_Unit = 8;
+inline constexpr int Archive_Unit = 2;
+inline constexpr std::size_t Text_Line_Length = 132;
+inline constexpr float Eps = 1.0e-5f;
+
+// Point i (1-based) of pattern n.
+inline float& y_at(int i, int n) { return Y(i - 1, n - 1); }
+inline float& var_at(int i, int n) { return VAR(i - 1, n - 1); }
+inline float& x_at(int i, int n) { return TXV(i - 1, n - 1); }
+inline float& yc_at(int i, int n) { return YC(i - 1, n - 1); }
+inline float& bk_at(int i, int n) { return BK(i - 1, n - 1); }
+inline int& iww_at(int i, int n) { return IWW(i - 1, n - 1); }
+
+inline Pattern_Record& pattern(int n) { return Pattern_Records[n - 1]; }
+inline Observed_Pattern& observed(int n) { return Observed_Patterns[n - 1]; }
+
+// A variance of zero (an esd of 0 in the file) would give the point an infinite
+// weight: it becomes 1, as the floors of the other formats do.
+inline float Positive_Variance(float v) { return v > 0.0f ? v : 1.0f; }
+
+// Rows of a pattern column the readers may fill: MaxPOINT, or fewer when the
+// columns were allocated shorter.
+int Point_Capacity();
+
+// Message to the run log and program stop.
+[[noreturn]] void Stop_Reading(std::string_view text);
+// One line of the listing (.out, unit 7).
+void Listing(std::string_view text);
+// The next line of the data file, cut to width; false at the end of the file or on a
+// read error. Counts the line in Data_Line_Count.
+bool Next_Line(std::string& line, std::size_t width = Text_Line_Length);
+// Steps the data file back one line (and the line count with it).
+void Back_One_Line();
+// "NPTS > MaxPOINT" (or beyond the columns): listing and log lines, " Too many points".
+void Check_Point_Limit(int npts);
+// The summary-archive record "DATT " of pattern n (when Rpa > 0).
+void Write_Summary_Record(int n);
+// The sample temperature after the first "TSAMP" of a line (0 when unreadable);
+// false when the line has no TSAMP.
+bool Tsamp_Value(std::string_view line, float& t);
+// Number of blank-separated words of a text (the text is left-adjusted first).
+int Count_Words(std::string_view text);
+// Text helpers.
+bool Starts(std::string_view s, std::string_view key);
+std::string_view Trim(std::string_view s);
+
+// Readers by format; each fills pattern n short of the common ending.
+void Read_Free_Format(int n);       // Ins 0
+void Read_XY_Sigma(int n);          // Ins 10
+void Read_Multibank_Tof(int n);     // Ins 14, -14
+void Read_Counter_Pairs(int n);     // Ins 1
+void Read_Detector_400(int n);      // Ins 2
+void Read_Multiset_Numor(int n);    // Ins 3
+void Read_Intensity_Sigma_Lines(int n);  // Ins 4
+void Read_Dead_Time_Sets(int n);    // Ins -4
+void Read_Headed_Monitors(int n);   // Ins 5
+void Read_Headed_Counters(int n);   // Ins 6
+void Read_X_Y_Sigma_Triples(int n); // Ins 7
+void Read_Two_Blocks(int n);        // Ins 8
+void Read_Variable_Time(int n);     // Ins 11, -11
+void Read_Socabim(int n);           // Ins 9
+void Read_Gsas(int n);              // Ins 12
+void Read_Panalytical(int n);       // Ins 13
+
+}  // namespace korvane::data
+
+namespace korvane {
+// Readers of outside formats.
+void Read_UXD_Pattern(int n);
+void Read_GSAS_Bank(int n);
+void Read_XRDML_Pattern(int n);
+void Read_UDF_Pattern(int n);
+}  // namespace korvane

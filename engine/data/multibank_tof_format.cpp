@@ -1,0 +1,167 @@
+// Multi-bank time-of-flight files: a title, header lines up to the first BANK line,
+// then per bank lines of time of flight, intensity and esd. Successive patterns that
+// name the file take its banks in turn.
+#include <cmath>
+#include <string>
+
+#include "data/data_reading.h"
+#include "runtime/format.h"
+#include "state/dimensions.h"
+#include "state/resolution_records.h"
+#include "state/run_log.h"
+#include "text/findfmt.h"
+
+namespace korvane::data {
+
+namespace {
+
+std::string trimmed(std::string_view s) { return std::string(s.substr(0, s.find_last_not_of(' ') + 1)); }
+
+int nearest(float v) { return static_cast<int>(std::lround(v)); }
+
+// Data-line errors of FindFMT: the run log gets its lines, the run stops.
+[[noreturn]] void data_line_error() {
+    Write_Message(" Error reading a profile DATA file:");
+    for (int k = 0; k < odx::FindFMT_Message_Lines.nlines; ++k) Write_Message(odx::FindFMT_Message_Lines.line[k]);
+    Stop_Reading(" Program interrupted");
+}
+
+void read_title_and_header(int n, std::string& bank_line) {
+    Observed_Pattern& o = observed(n);
+    fac_y = 1000.0f;
+    Tof_Instrument_Name.clear();
+    Data_Line_Count = 1;
+    std::string line;
+    if (!Next_Line(line)) Stop_Reading(" End of file *.DAT");
+    Data_Line_Count = 1;
+    float temperature = -1.0f;
+    const std::size_t i = line.find("T=");
+    const std::size_t j = line.rfind('K');
+    if (i != std::string::npos && j != std::string::npos && j > i + 2) {
+        float t = 0.0f;
+        const std::string field = "    " + line.substr(i + 2, std::min<std::size_t>(j - i - 2, 11)) + "   ";
+        if (rt::read_list_from(field, t).ok()) temperature = o.Tsample = t;
+    }
+    Listing(" -> Format ISIS multi-bank");
+    Listing(" -> Title: " + trimmed(line));
+    if (temperature > 0.0f) rt::write(Listing_Unit, "(a,f8.2)", " -> Temperature read in Kelvin:", o.Tsample);
+    for (;;) {
+        if (!Next_Line(line)) Stop_Reading(" => Error in the multi-bank file: no BANK line after the header!");
+        if (Starts(line, "BANK")) break;
+        std::size_t at = line.find("fac_y");
+        if (at != std::string::npos) {
+            float v = 0.0f;
+            if (rt::read_list_from(std::string_view(line).substr(at + 5), v).ok()) fac_y = v;
+        }
+        at = line.find("Instrument:");
+        if (at != std::string::npos) Tof_Instrument_Name = std::string(Trim(std::string_view(line).substr(at + 11)));
+        if (line.find("Run number :") != std::string::npos && !Tof_Instrument_Name.empty()) {
+            const std::size_t k = line.find(Tof_Instrument_Name);
+            int numor = 0;
+            if (k != std::string::npos &&
+                rt::read_list_from(std::string_view(line).substr(k + Tof_Instrument_Name.size()), numor).ok())
+                o.Numor = numor;
+        }
+        if ((at = line.find("TEMP2")) != std::string::npos) {
+            float t = 0.0f;
+            if (rt::read_list_from(std::string_view(line).substr(at + 5), t).ok()) o.Tsample = t;
+        } else {
+            float t = 0.0f;
+            if (Tsamp_Value(line, t)) o.Tsample = t;
+        }
+        Listing(" -> COMMENT: " + trimmed(line));
+    }
+    bank_line = line;
+}
+
+}  // namespace
+
+void Read_Multibank_Tof(int n) {
+    Pattern_Record& p = pattern(n);
+    Observed_Pattern& o = observed(n);
+    const Resolution_Record& r = Resolution_Records[n - 1];
+    if (!Data_File_Open) {
+        std::string bank_line;
+        read_title_and_header(n, bank_line);
+        if (bank_line.find("RALF") != std::string::npos) Ralf_Binning = true;
+    }
+    o.Constant_Step = 0;
+    o.Variance_Scale = 1.0f;
+    if (Ralf_Binning) {
+        Listing(" => Input Data for RALF binning type are internally modified");
+        Listing("    Intensities and Standard deviations are trasformed as:");
+        Listing("          Ycorr(i)=fac_y*Yread(i)/(TOF(i+1)-TOF(i))");
+        Listing("          Scorr(i)=fac_y*Sread(i)/(TOF(i+1)-TOF(i))  (with fac_y=1000 by default)");
+    }
+
+    const int limit = MaxPOINT;
+    const int capacity = Point_Capacity();
+    int m = 0, spacings = 0;
+    double spacing_sum = 0.0, variance_sum = 0.0;
+    std::string line, format;
+    for (int lines = 0; lines < limit; ++lines) {
+        if (!Next_Line(line)) break;
+        if (Starts(line, "BANK")) break;
+        std::string s(Trim(line));
+        if (s.empty() || s[0] == '!' || s[0] == '#') continue;
+        odx::Reset_FindFMT(Data_Line_Count - 1);
+        odx::FindFMT(0, s, "fff", format, 0, static_cast<int>(Text_Line_Length));
+        if (odx::FindFMT_Status == -1) break;
+        if (odx::FindFMT_Status != 0) data_line_error();
+        float x = 0.0f, y = 0.0f, sd = 0.0f;
+        if (!rt::read_list_from(s, x, y, sd).ok()) continue;
+        if (r.Res_Tof_Min > 1.0f && x < r.Res_Tof_Min) continue;
+        if (r.Res_Tof_Max > 1.0f && x > r.Res_Tof_Max) continue;
+        if (std::fabs(x) < Eps && y < Eps && sd < Eps) continue;
+        if (m == capacity) Check_Point_Limit(m + 1);
+        ++m;
+        const float ys = fac_y * y;
+        float v = (fac_y * sd) * (fac_y * sd);
+        variance_sum += v;
+        if (ys < Eps) {
+            y_at(m, n) = Eps;
+            var_at(m, n) = fac_y;
+        } else {
+            y_at(m, n) = ys;
+            var_at(m, n) = v < Eps ? fac_y : v;
+        }
+        x_at(m, n) = x;
+        if (!Ralf_Binning) iww_at(m, n) = std::max(1, nearest(y_at(m, n) / var_at(m, n)));
+        if (m >= 2) {
+            if (!(x_at(m, n) > x_at(m - 1, n)))
+                Stop_Reading(rt::format("(a,i8)", " Error reading a profile DATA file: time of flight not increasing at line",
+                                        Data_Line_Count));
+            spacing_sum += x_at(m, n) - x_at(m - 1, n);
+            ++spacings;
+        }
+    }
+    if (m < 1) Stop_Reading(" => Error in the multi-bank file: no points in the bank!");
+    if (Ralf_Binning) {
+        for (int i = 1; i < m; ++i) {
+            const float w = x_at(i + 1, n) - x_at(i, n);
+            if (!(w > 0.0f)) Stop_Reading(" => Error in the multi-bank file: time of flight not increasing!");
+            y_at(i, n) /= w;
+            var_at(i, n) /= w * w;
+            iww_at(i, n) = std::max(1, nearest(y_at(i, n) / var_at(i, n)));
+        }
+        --m;
+        --spacings;
+    }
+    o.NPTS = m;
+    if (m < 1) Stop_Reading(" => Error in the multi-bank file: no points in the bank!");
+    p.Thmin = x_at(1, n);
+    p.Thmax = x_at(m, n);
+    p.Step = spacings > 0 ? static_cast<float>(spacing_sum / spacings) : 0.0f;
+    rt::write(Listing_Unit, "(a,es14.6)", "    Sum of variances: ", static_cast<float>(variance_sum));
+    if (variance_sum < Eps) {
+        for (int i = 1; i <= m; ++i) var_at(i, n) = y_at(i, n);
+        o.Variance_Scale = 1.0f;
+        Listing("    Warning! Problem reading variances! => Variance assumed to be equal to Intensity");
+    } else {
+        double chi = 0.0;
+        for (int i = 1; i <= m; ++i) chi += static_cast<double>(y_at(i, n)) * y_at(i, n) / var_at(i, n);
+        rt::write(Listing_Unit, "(a,f12.4)", "    Maximum R-expected: ", static_cast<float>(100.0 * std::sqrt(m / chi)));
+    }
+}
+
+}  // namespace korvane::data

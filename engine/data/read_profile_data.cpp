@@ -1,0 +1,245 @@
+// The observed profile reader: opening, dispatch by instrument code, the free format
+// and the ending shared by every format.
+#include <algorithm>
+#include <array>
+
+#include "data/data_reading.h"
+#include "files/run_files.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/system.h"
+#include "state/dimensions.h"
+#include "state/run_log.h"
+#include "text/findfmt.h"
+
+namespace korvane {
+
+namespace data {
+
+int Point_Capacity() {
+    int rows = MaxPOINT;
+    for (int r : {TXV.n1, Y.n1, VAR.n1, YC.n1, BK.n1, IWW.n1}) rows = std::min(rows, r);
+    return std::max(rows, 0);
+}
+
+void Stop_Reading(std::string_view text) {
+    Stop_Warning(text, 1);
+    rt::stop_program(0);
+}
+
+void Listing(std::string_view text) { rt::write_record(Listing_Unit, text); }
+
+bool Next_Line(std::string& line, std::size_t width) {
+    if (!rt::read_record(Data_Unit, line).ok()) return false;
+    if (line.size() > width) line.resize(width);
+    ++Data_Line_Count;
+    return true;
+}
+
+void Back_One_Line() {
+    rt::backspace(Data_Unit);
+    --Data_Line_Count;
+}
+
+void Check_Point_Limit(int npts) {
+    if (npts <= MaxPOINT && npts <= Point_Capacity()) return;
+    const int limit = std::min(MaxPOINT, Point_Capacity());
+    rt::write(Listing_Unit, "(a,i5,a,/,22x,i5,a)", " => Program can handle", limit, " points, ", npts,
+              " points were input");
+    Write_Message(rt::format("(a,i5,a,i5,a)", " => Program can handle", limit, " points, ", npts,
+                             " points were input"));
+    Stop_Reading(" Too many points");
+}
+
+void Write_Summary_Record(int n) {
+    if (Run_Flags.Rpa <= 0) return;
+    rt::write(Archive_Unit, "(a,i8,i4,f12.2)", "DATT ", observed(n).Numor, Bank_Number, observed(n).Tsample);
+}
+
+bool Tsamp_Value(std::string_view line, float& t) {
+    const std::size_t at = line.find("TSAMP");
+    if (at == std::string_view::npos) return false;
+    float v = 0.0f;
+    t = rt::read_list_from(line.substr(at + 5), v).ok() ? v : 0.0f;
+    return true;
+}
+
+int Count_Words(std::string_view text) {
+    const std::string_view s = Trim(text);
+    int count = 1;
+    for (std::size_t j = 1; j < s.size(); ++j)
+        if (s[j] != ' ' && s[j - 1] == ' ') ++count;
+    return count;
+}
+
+bool Starts(std::string_view s, std::string_view key) { return s.substr(0, key.size()) == key; }
+
+std::string_view Trim(std::string_view s) {
+    const std::size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    const std::size_t b = s.find_last_not_of(' ');
+    return s.substr(a, b - a + 1);
+}
+
+// Ins = 0: a header line Thmin Step Thmax (or a BANK line), then free-format intensities.
+void Read_Free_Format(int n) {
+    Pattern_Record& p = pattern(n);
+    Observed_Pattern& o = observed(n);
+    std::string line;
+    for (int titles = 0;;) {
+        if (!Next_Line(line)) Stop_Reading(" End of file *.DAT");
+        if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+        if (Starts(line, "BANK")) {
+            int bank = 0, npts = 0;
+            float start = 0.0f, step = 0.0f;
+            const std::string_view s(line);
+            const bool ok = rt::read_list_from(s.size() > 4 ? s.substr(4, 37) : std::string_view{}, bank, npts).ok() &&
+                            rt::read_list_from(s.size() > 46 ? s.substr(46, 44) : std::string_view{}, start, step).ok();
+            if (!ok) Stop_Reading(" Error on Intensity file, check the BANK line!");
+            Bank_Number = bank;
+            o.NPTS = npts;
+            p.Thmin = start;
+            p.Step = step;
+            p.Thmax = static_cast<float>(npts - 1) * step + start;
+            break;
+        }
+        float a = 0.0f, b = 0.0f, c = 0.0f;
+        if (rt::read_list_from(line, a, b, c).ok()) {
+            p.Thmin = a, p.Step = b, p.Thmax = c;
+            float t = 0.0f;
+            if (Tsamp_Value(line, t)) o.Tsample = t;
+            if (!(b > 0.0f) || !(c >= a))
+                Stop_Reading(" Error on Intensity file, check your instr parameter!");
+            o.NPTS = static_cast<int>((c - a) / b + 1.5f);
+            break;
+        }
+        if (++titles == 8) Stop_Reading(" Error on Intensity file, check your instr parameter!");
+    }
+    if (o.NPTS < 1) Stop_Reading(" Error on Intensity file, check your instr parameter!");
+    Check_Point_Limit(o.NPTS);
+    std::span<float> y = Y.column(n - 1).subspan(0, static_cast<std::size_t>(o.NPTS));
+    if (!rt::read_list(Data_Unit, y).ok()) Stop_Reading(" Error on Intensity file, check your instr parameter!");
+    for (int i = 1; i <= o.NPTS; ++i) {
+        var_at(i, n) = y_at(i, n);
+        x_at(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+    }
+}
+
+namespace {
+
+// One instrument code: its reader, and whether the common ending writes the summary
+// record (formats 2, 3 and 10 write theirs while reading the heading; 9 and 11 to 14
+// write none).
+struct Format_Entry {
+    int ins;
+    void (*read)(int);
+    bool summary_at_end;
+};
+
+constexpr std::array<Format_Entry, 19> Formats = {{
+    {0, Read_Free_Format, true},
+    {1, Read_Counter_Pairs, true},
+    {2, Read_Detector_400, false},
+    {3, Read_Multiset_Numor, false},
+    {4, Read_Intensity_Sigma_Lines, true},
+    {-4, Read_Dead_Time_Sets, true},
+    {5, Read_Headed_Monitors, true},
+    {6, Read_Headed_Counters, true},
+    {7, Read_X_Y_Sigma_Triples, true},
+    {8, Read_Two_Blocks, true},
+    {9, Read_Socabim, false},
+    {10, Read_XY_Sigma, false},
+    {11, Read_Variable_Time, false},
+    {-11, Read_Variable_Time, false},
+    {12, Read_Gsas, false},
+    {13, Read_Panalytical, false},
+    {14, Read_Multibank_Tof, false},
+    {-14, Read_Multibank_Tof, false},
+    {-9999, nullptr, false},
+}};
+
+std::string file_key(int n) {
+    return std::string(Trim(CODFIL[n])) + std::string(Trim(Data_Extension[n - 1]));
+}
+
+void common_ending(int n, bool summary) {
+    Pattern_Record& p = pattern(n);
+    Observed_Pattern& o = observed(n);
+    if (summary) Write_Summary_Record(n);
+
+    const int npatt = Run_Flags.NPATT;
+    // A next pattern without an extension names the file its code opens: the one
+    // open now when the codes agree.
+    if (n < npatt && n < Max_Patterns && Trim(Data_Extension[n]).empty() && Trim(CODFIL[n + 1]) == Trim(CODFIL[n]))
+        Data_Extension[n] = Data_Extension[n - 1];
+    if (npatt <= 1 || n == npatt || file_key(n + 1) != file_key(n)) {
+        rt::close(Data_Unit);
+        Data_File_Open = false;
+    } else {
+        Data_File_Open = true;
+    }
+
+    if (p.Ste >= 2) {
+        o.NPTS /= p.Ste;
+        p.Step = static_cast<float>(p.Ste) * p.Step;
+        p.Thmax = p.Step * static_cast<float>(o.NPTS - 1) + p.Thmin;
+        for (int i = 2; i <= o.NPTS; ++i) {
+            const int from = 1 + (i - 1) * p.Ste;
+            y_at(i, n) = y_at(from, n);
+            var_at(i, n) = var_at(from, n);
+            iww_at(i, n) = iww_at(from, n);
+            x_at(i, n) = x_at(from, n);
+        }
+    }
+
+    o.Ymax = 0.0f;
+    for (int i = 1; i <= o.NPTS; ++i) o.Ymax = i == 1 ? y_at(i, n) : std::max(o.Ymax, y_at(i, n));
+    std::fill(YC.column(n - 1).begin(), YC.column(n - 1).end(), 0.0f);
+    // One x beyond the last point, where the column has room for it.
+    if (o.NPTS >= 2 && o.NPTS < Point_Capacity())
+        x_at(o.NPTS + 1, n) = 2.0f * x_at(o.NPTS, n) - x_at(o.NPTS - 1, n);
+}
+
+}  // namespace
+
+}  // namespace data
+
+void Reset_Observed_Data_Reader() {
+    if (Data_File_Open) rt::close(data::Data_Unit);
+    Data_File_Open = false;
+    Bank_Number = 0;
+    Data_Line_Count = 0;
+    fac_y = 1.0f;
+    Ralf_Binning = false;
+    Tof_Instrument_Name.clear();
+    Observed_Patterns = {};
+}
+
+void Read_Profile_Data(int n) {
+    using namespace data;
+    Observed_Pattern& o = observed(n);
+    o.Constant_Step = 1;
+    o.Variance_Scale = 1.0f;
+
+    const Format_Entry* entry = nullptr;
+    for (const Format_Entry& f : Formats)
+        if (f.read && f.ins == pattern(n).Ins) entry = &f;
+
+    if (!Data_File_Open) {
+        Data_Line_Count = 0;
+        odx::Reset_FindFMT();
+        Open_Run_File(5, n, 0);
+        if (!rt::is_open(Data_Unit)) Stop_Reading(Engine_Error_Text);
+    }
+    Listing("");
+    Listing(" => Reading Intensity data  =>>");
+    Listing("");
+    std::span<int> iww = IWW.column(n - 1);
+    std::fill(iww.begin(), iww.end(), 1);
+
+    if (!entry) Stop_Reading(" Invalid INSTR parameter");
+    entry->read(n);
+    common_ending(n, entry->summary_at_end);
+}
+
+}  // namespace korvane

@@ -1,0 +1,303 @@
+#include "data/reflection_generation_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "data/intensity_factor.h"
+#include "data/observed_data.h"
+#include "data/preferred_orientation.h"
+#include "data/reflection_entry.h"
+#include "data/reflection_generation_laue.h"
+#include "data/reflection_lists.h"
+#include "math/degree_trigonometry.h"
+#include "math/vector_utilities.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "spacegroups/set_spacegroup.h"
+#include "state/distance_limits.h"
+#include "state/pattern_point_arrays.h"
+#include "state/pattern_records.h"
+#include "state/resolution_records.h"
+#include "state/run_log.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int Listing_Unit = 7;
+constexpr float Pi = 3.14159265f;
+
+template <class... A>
+void listing(const char* fmt, const A&... a) {
+    if (rt::is_open(Listing_Unit)) rt::write(Listing_Unit, fmt, a...);
+}
+
+// Slots of the phase in the pattern.
+constexpr int Slot_Scale = 1, Slot_U = 3, Slot_V = 4, Slot_W = 5, Slot_X = 15, Slot_Y = 16, Slot_GauSiz = 34;
+
+std::string trim_right(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
+    const int p = pattern - 1, m = phase - 1;
+    Phase_Record& ph = Phase_Records[static_cast<std::size_t>(m)];
+    const Phase_Pattern_Record& pp = ph.Pattern[static_cast<std::size_t>(p)];
+    const Pattern_Record& pat = Pattern_Records[static_cast<std::size_t>(p)];
+    const auto& slot = Phase_Pattern_Parameters[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)].Value;
+    auto par = [&](int s) { return slot[static_cast<std::size_t>(s - 1)]; };
+
+    // 1. Preparation.
+    const int n0 = Reflection_Block_Offset(pattern, phase);
+    int special_offset = 0;
+    for (int i = 0; i < m; ++i) special_offset += 5 * Phase_Records[static_cast<std::size_t>(i)].Pattern[p].Nsp_Ref;
+    const int nvk = std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size()));
+    const bool minus_k = ph.Minus_K_Flag == "Y";
+    const float fmul = minus_k && ph.EFF_MOMENT ? static_cast<float>(nvk) : 1.0f;
+    const float x_zero = pat.Global_Parameters[Global_Zero - 1] + Resolution_Records[static_cast<std::size_t>(p)].Zero_i;
+    const float l1 = pat.Lambda1, l2 = pat.Lambda2;
+    const float dlim = Phase_Dlim[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)];
+    const bool user_limit = dlim > 0.001f;
+    const int ajbt = std::abs(ph.Jbt);
+    const Observed_Pattern& obs = Observed_Patterns[static_cast<std::size_t>(p)];
+    float step = pat.Step;
+    if (obs.NPTS > 1 && TXV.allocated)
+        step = (TXV(obs.NPTS - 1, p) - TXV(0, p)) / static_cast<float>(obs.NPTS - 1);
+    float g0 = 0.0f;  // geometric factor of the first |F|^2 estimates
+
+    // 2. Limits.
+    float smin = 0, smax = 0, dmin = 0, dmax = 0, xmin = 0, xmax = 0;
+    switch (pat.Uni) {
+        case 0: {
+            smin = std::max(std::sin(Pi * pat.Thmin / 360.0f) / l1, 0.001f);
+            const float th = Pi * pat.Thmax / 720.0f, t = std::tan(th), c = std::cos(th);
+            const float hg2 = par(Slot_U) * t * t + par(Slot_V) * t + par(Slot_W) + par(Slot_GauSiz) / (c * c);
+            float h = hg2 >= 1.0e-20f ? std::sqrt(hg2) : 1.0e-10f;
+            if (pp.Npr == 7) {
+                float eta;
+                Reflection_TCH_Width(h, par(Slot_X) * t + par(Slot_Y) / c, h, eta);
+            }
+            float delta = h * pat.Wdt * (nvk != 0 ? 6.0f : 2.0f);
+            if (l1 < 0.5f) delta *= 0.5f;
+            if (l1 > 2.5f) delta *= 3.0f;
+            if (ajbt == 2) delta = 0.0f;
+            smax = std::sin(std::min(Pi * pat.Thmax / 360.0f + Pi * delta / 360.0f, 1.5620697f)) / l1;
+            xmin = pat.Thmin;
+            xmax = std::min(pat.Thmax + delta, 179.0f);
+            if (l2 > l1) smin *= l1 / l2;
+            if (l2 > 0.0f && l2 < l1) smax *= l1 / l2;
+            if (user_limit) smax = std::min(smax, 0.5f / dlim);
+            dmin = 0.5f / smax;
+            dmax = 0.5f / smin;
+            g0 = 0.8772982f * ph.Cell.volume * step / (l1 * l1 * l1);
+            break;
+        }
+        case 1: {
+            float low = pat.Thmin;
+            if (pat.Nex >= 1 && pat.Excluded_Low[0] <= pat.Thmin && pat.Excluded_High[0] > pat.Thmin)
+                low = pat.Excluded_High[0];
+            dmax = pat.Thmax / (pat.Npr == 10 ? pat.Total_Dtt1t : pat.Total_Dtt1);
+            const float g = low / pat.Total_Dtt1;
+            const float cut = g < 0.5f ? 0.05f : g < 0.6f ? 0.08f : g < 0.7f ? 0.1f : 0.15f;
+            dmin = std::max(0.1f, g - cut);
+            if (user_limit) dmin = std::max(dmin, dlim);
+            smin = 0.5f / dmax;
+            smax = 0.5f / dmin;
+            xmin = pat.Total_Dtt1 * dmin;
+            xmax = pat.Thmax;
+            g0 = 4.0f * Pi * step * ph.Cell.volume / pat.Total_Dtt1;
+            break;
+        }
+        case 2: {
+            float high = pat.Thmax;
+            if (pat.Nex >= 1) {
+                const int e = pat.Nex - 1;
+                if (pat.Thmax > pat.Excluded_Low[e] && pat.Excluded_High[e] > pat.Thmax) high = pat.Excluded_Low[e];
+            }
+            dmin = pat.Total_Dtt1 / high;
+            dmax = pat.Total_Dtt1 / pat.Thmin;
+            smin = 0.5f / dmax;
+            smax = 0.5f / dmin;
+            if (user_limit) {
+                smax = std::min(smax, 0.5f / dlim);
+                dmin = 0.5f / smax;
+            }
+            xmin = pat.Thmin;
+            xmax = pat.Thmax;
+            g0 = 4.0f * Pi * step * ph.Cell.volume / pat.Total_Dtt1;
+            break;
+        }
+        case 3:
+            smin = pat.Thmin / (4.0f * Pi);
+            smax = pat.Thmax / (4.0f * Pi);
+            xmin = pat.Thmin;
+            xmax = pat.Thmax;
+            break;
+        case 4:
+            smin = pat.Thmin / 2.0f;
+            smax = pat.Thmax / 2.0f;
+            xmin = pat.Thmin;
+            xmax = pat.Thmax;
+            break;
+        default:
+            break;
+    }
+
+    // 3. The group.
+    odx::Space_Group_Type group;
+    const bool shubnikov = ph.Magnetic_Group_Block;
+    if (ph.Isy != 0 && !shubnikov) {
+        if (ajbt == 1 || ajbt == 5 || ajbt == 10) ph.Space_Group_Symbol = Centrosymmetric_Triclinic_Symbol(ph.Space_Group_Symbol);
+        odx::Set_SpaceGroup(ph.Space_Group_Symbol, group);
+        listing("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue, " will be used to generate HKL for pattern# ",
+                pattern);
+    } else if ((ajbt == 10 || ajbt == 15) && Mag_Marker[static_cast<std::size_t>(m)]) {
+        const char lattice = ph.Space_Group.SPG_lat.empty() ? 'P' : ph.Space_Group.SPG_lat[0];
+        odx::Set_SpaceGroup(Lattice_Laue_Symbol(lattice, ph.Space_Group.Laue), group);
+        listing("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue, " will be used to generate HKL for pattern# ",
+                pattern);
+        listing("(a)", " => Only Lattice reflection conditions are considered (magnetic phase)");
+    } else if (shubnikov) {
+        listing("(/,a,a,a,i3)", " => Full List of symmetry operators for the Shubnikov group ",
+                trim_right(ph.Magnetic_Group.BNS_Symbol), " will be used to generate HKL for pattern# ", pattern);
+    } else {
+        group = ph.Space_Group;
+        listing("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue, " will be used to generate HKL for pattern# ",
+                pattern);
+    }
+
+    // 4. Generation.
+    Laue_Generation_Request rq;
+    rq.Cell = &ph.Cell;
+    rq.Group = &group;
+    if (shubnikov) rq.Magnetic = &ph.Magnetic_Group;
+    for (int i = 0; i < nvk; ++i) rq.K.push_back(ph.Propagation_Vectors[static_cast<std::size_t>(i)].Value);
+    rq.Minus_K_Distinct = minus_k;
+    rq.Eff_Moment = ph.EFF_MOMENT;
+    rq.Irf = pp.Irf;
+    rq.Layer_Axis = ph.Layer_Axis;
+    rq.Layer_Order = ph.Supercell_Order;
+    rq.S_Min = pat.Uni == 1 ? 0.0f : smin;
+    rq.S_Max = smax;
+    rq.Capacity = maxreflx;
+    std::vector<Laue_Candidate> list;
+    const bool room = Generate_Laue_Candidates(rq, list);
+
+    // 5-7. Listing of the limits, announcements, user limit.
+    listing("(a,f8.4,a,f8.4,a)", " => Reflections generated between S(1/d)min:", 1.0f / dmax, " A-1 and S(1/d)max:",
+            1.0f / dmin, " A-1");
+    listing("(a,f8.4,a,f8.4,a)", " =>                                    dmax:", dmax, " A   and      dmin:", dmin,
+            " A");
+    listing("(a,i6)", " => The number of reflections generated is: ", static_cast<int>(list.size()));
+    listing("(a,f14.4)", " => The max. scatt. variable (gen.ref.) is: ", xmax);
+    if (ph.Isy != 0) {
+        if (pp.Irf == 0 && !shubnikov) {
+            listing("(a)", " => A new file with relevant HKLs for the present model will be written");
+            listing("(a)", "    because isym/=0");
+            listing("(a)", " ");
+        } else if (pp.Irf < 0) {
+            listing("(a)", " => (hkl) progenitors generated from space group symbol");
+            listing("(a)", "     a file with hkl-satellites relevant to the present model");
+            listing("(a)", "     will be written");
+            listing("(a)", " ");
+        }
+    }
+    if (user_limit) {
+        listing("(a,f14.6,a)", " => Generation of reflections limited by user to d > dmin: ", dlim, " Angstroms");
+        if (pat.Uni == 0) {
+            xmax = std::min(xmax, 2.0f * odx::Asin_Deg_sp(l1 / (2.0f * dlim)));
+            listing("(a,f14.6,a)", "                                         2Theta(max) = ", xmax, " degrees ");
+        } else if (pat.Uni == 1) {
+            xmin = std::max(xmin, pat.Total_Dtt1 * dlim);
+            listing("(a,f14.6,a)", "                                         T.O.F.(min) = ", xmin, " micro-seconds ");
+        } else if (pat.Uni == 2) {
+            xmax = std::min(xmax, pat.Total_Dtt1 / dlim);
+            listing("(a,f14.6,a)", "                                         Energy(max) = ", xmax, " KeV ");
+        }
+    }
+
+    // 8. The reflection loop.
+    const bool two_lambda = !(std::fabs(l2) < 0.001f || std::fabs(l2 - l1) < 1.0e-6f);
+    int count = n0;
+    auto too_many = [&]() {
+        listing("(1x,i4,a)", maxreflx, "  Too many reflections");
+        Write_Message_Value(" Too many reflections", maxreflx, 0.0f, 1);
+        Stop_Warning(" Too many reflections ", 1);
+    };
+    if (!room) {
+        too_many();
+        return;
+    }
+    for (const Laue_Candidate& c : list) {
+        const float s = c.S;
+        for (int iw = 1; iw <= (two_lambda ? 2 : 1); ++iw) {
+            Entry_Position pos;
+            if (!Entry_Position_Of(pattern, iw, s, pos)) continue;
+            const float xt = pos.x + pos.e + (pos.zero_in_x ? 0.0f : x_zero);
+            if ((xt > xmax || xt < xmin) && nvk == 0) continue;
+            if (count > maxreflx - 2) {
+                too_many();
+                return;
+            }
+            const int i = count;  // 0-based entry
+            ++count;
+            IREFS(i, p) = Pack_Reflection_Code(c.Parent[0], c.Parent[1], c.Parent[2], iw, phase);
+            MLT(i, p) = c.Mult;
+            IHKL(i, p) = c.Tag;
+            for (int j = 0; j < pp.Nsp_Ref && Special_Reflection_Rows > 0; ++j) {
+                const std::size_t at = (static_cast<std::size_t>(p) * Special_Reflection_Phases + m) *
+                                           Special_Reflection_Rows + j;
+                if (at >= Special_Reflection_Table.size()) break;
+                const auto& sr = Special_Reflection_Table[at];
+                if (sr.h == c.Parent[0] && sr.k == c.Parent[1] && sr.l == c.Parent[2] && sr.nvk == c.Q - 1) {
+                    SPEC_REF(i, p) = static_cast<char>(-1);
+                    ICOD(i, p) = ph.Last_Labelled_Slot + special_offset + 5 * j + 1;
+                }
+            }
+            const float lp = Fill_Entry_Widths(pattern, phase, iw, i, c.H, s, pos);
+            REFS(i, 1, p) = pos.x;
+            REFS(i, 2, p) = lp * fmul * Layer_Factor(c.H, ph.Layer_Axis, ph.Supercell_Order);
+            REFS(i, 3, p) = pos.u4;
+
+            // Profile matching without atoms: a first |F|^2 from the observed counts
+            // above background at the peak. (With atoms it comes from the structure
+            // factors, computed by their own step.)
+            if (ajbt == 2 && ph.Nat == 0 && obs.NPTS > 0 && Y.allocated && BK.allocated) {
+                float one = 1.0f;
+                const float s2 = s * s;
+                if (pat.Uni <= 2) {
+                    const Orientation_Kind kind = pat.Uni == 0   ? Orientation_Kind::Constant_Wavelength
+                                                  : pat.Uni == 1 ? Orientation_Kind::Time_Of_Flight
+                                                                 : Orientation_Kind::Energy_Dispersive;
+                    if (!Correction_Factor(pattern, iw, i, phase, kind, 4.0f * s2, s2, c.H, pos.u4, one)) return;
+                } else if (CORR.allocated) {
+                    CORR(i, p) = 1.0f;  // no correction routine for Q and S patterns
+                }
+                float g = 0.0f;
+                if (pat.Uni == 0) g = g0 * pos.u4 * pos.cost;
+                else if (pat.Uni == 1) g = g0 / std::pow(pos.d, 4.0f);
+                else if (pat.Uni == 2) g = g0 * 4.0f * s2;
+                int j;
+                if (obs.Constant_Step == 1)
+                    j = static_cast<int>((xt - pat.Thmin) / pat.Step + 1.5f);
+                else
+                    j = odx::Locate_In_Sorted(TXV.column(p), obs.NPTS, xt);
+                j = std::clamp(j, 1, obs.NPTS);
+                const float corr = CORR.allocated && CORR(i, p) != 0.0f ? CORR(i, p) : 1.0f;
+                FF(i, p) = std::max(std::fabs(Y(j - 1, p) - BK(j - 1, p)) * REFS(i, 0, p) / std::max(1.0f, g), 0.001f) /
+                           (lp * par(Slot_Scale) * corr * static_cast<float>(c.Mult));
+            }
+        }
+    }
+
+    // 9. Completion.
+    NREFL[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)] = count - n0;
+    if (user_limit) listing("(a,i8)", " => The effective number of generated reflections is: ", count);
+    Sort_Reflections_By_Position(pattern, maxreflx, phase);
+}
+
+}  // namespace korvane

@@ -1,0 +1,290 @@
+// Counter and monitor formats of constant-step diffractometers.
+#include <cmath>
+
+#include "observed_data_fixture.h"
+#include "runtime/format.h"
+
+namespace korvane::testing {
+namespace {
+
+using CounterFormats = ObservedDataTest;
+
+// One record of ten (I2, F6.0) pairs.
+std::string pairs(const std::vector<std::pair<int, int>>& p, int width = 6) {
+    std::string s;
+    for (auto [c, v] : p) s += rt::format(width == 6 ? "(i2,i6)" : "(i2,i8)", c, v);
+    return s + "\n";
+}
+
+std::string ten_f8(const std::vector<float>& v, int decimals = 0) {
+    std::string s;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+        s += rt::format(decimals ? "(f8.1)" : "(f8.0)", v[k]);
+        if (k % 10 == 9 || k + 1 == v.size()) s += "\n";
+    }
+    return s;
+}
+
+TEST_F(CounterFormats, CounterPairsDivideTheVarianceByTheCounters) {
+    data_file(1, "c1", ".dat", "10.0 0.1 10.2\n" + pairs({{3, 1200}, {0, 0}, {2, 50}}));
+    pat().Ins = 1;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 3);
+    EXPECT_EQ(iww(1), 3);
+    EXPECT_FLOAT_EQ(y(1), 1200.0f);
+    EXPECT_FLOAT_EQ(var(1), 400.0f);
+    EXPECT_FLOAT_EQ(y(2), 1.0f);
+    EXPECT_EQ(iww(2), 1);
+    EXPECT_FLOAT_EQ(var(3), 25.0f);
+    EXPECT_FLOAT_EQ(x(3), 10.2f);
+}
+
+TEST_F(CounterFormats, GarnetRecordsReadAsCounterFormatUnderAFreeHeader) {
+    // The garnet data records behind a Thmin Step Thmax header are this format.
+    set_points(3000, 1);
+    const std::string raw = slurp(std::string(TEST_DATA_DIR) + "/garnet.raw");
+    const std::size_t second = raw.find('\n', raw.find('\n') + 1) + 1;
+    data_file(1, "garnet1", ".dat", "24.00 0.05 157.90\r\n" + raw.substr(second));
+    pat().Ins = 1;
+    Read_Profile_Data(1);
+    EXPECT_EQ(obs().NPTS, 2679);
+    std::vector<float> direct(Y.data.begin(), Y.data.begin() + 2679);
+    SetUp();
+    set_points(3000, 1);
+    fixture_file(1, "garnet", ".raw");
+    pat().Ins = 12;
+    Read_Profile_Data(1);
+    for (int i = 1; i <= 2679; ++i) ASSERT_FLOAT_EQ(direct[static_cast<std::size_t>(i - 1)], y(i));
+}
+
+TEST_F(CounterFormats, DetectorOf400CellsAlwaysGives400PointsOf02Degrees) {
+    Run_Flags.Rpa = 1;
+    ASSERT_TRUE(rt::open_write(2, "run.rpa").ok());
+    set_points(450, 1);
+    std::string text = "12-JAN-99\nsample title\n7 4321\ntext one\ntext two\n";
+    for (int k = 0; k < 40; ++k) {
+        text += rt::format("(f7.3)", 5.0f + k);
+        for (int j = 1; j <= 10; ++j) text += rt::format("(i6)", 100 * k + j);
+        text += "\n";
+    }
+    data_file(1, "d2", ".dat", text);
+    pat().Ins = 2;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 400);
+    EXPECT_FLOAT_EQ(pat().Thmin, 10.0f);
+    EXPECT_FLOAT_EQ(pat().Step, 0.2f);
+    EXPECT_FLOAT_EQ(pat().Thmax, 89.8f);
+    EXPECT_FLOAT_EQ(y(1), y(2));
+    EXPECT_FLOAT_EQ(y(400), y(399));
+    EXPECT_FLOAT_EQ(y(11), 101.0f);
+    EXPECT_EQ(obs().Numor, 4321);
+    rt::close(2);
+    EXPECT_EQ(slurp("run.rpa"), "DATT     4321   1     4321.00\n");
+}
+
+TEST_F(CounterFormats, MultisetNumorFile) {
+    std::string text = "    1\n" + std::string(" sample            cond      remark\n") + "5 777\n";
+    // Twelve values: third Thmin, ninth Step, twelfth Tsample.
+    text += rt::format("(f13.0,f9.0,1x,10(f8.3,1x))", 1.0f, 2.0f, 10.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 0.1f, 9.0f,
+                       11.0f, 4.25f) +
+            "\n";
+    text += "  12 a comment\n" + pairs({{1, 10}, {1, 20}, {1, 30}, {1, 40}, {1, 50}, {1, 60}, {1, 70}, {1, 80}, {1, 90},
+                                        {1, 100}},
+                                       8) +
+            pairs({{2, 110}, {0, 120}}, 8) + "         3\n";
+    data_file(1, "d3", ".dat", text);
+    pat().Ins = 3;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 12);
+    EXPECT_EQ(obs().Numor, 777);
+    EXPECT_FLOAT_EQ(obs().Tsample, 4.25f);
+    EXPECT_FLOAT_EQ(pat().Thmin, 10.0f);
+    EXPECT_FLOAT_EQ(pat().Step, 0.1f);
+    EXPECT_EQ(Bank_Number, 3);
+    EXPECT_FLOAT_EQ(var(11), 55.0f);
+    EXPECT_FLOAT_EQ(var(12), 120.0f);
+}
+
+TEST_F(CounterFormats, IntensityAndSigmaLines) {
+    std::vector<float> yv, sv;
+    for (int i = 1; i <= 12; ++i) yv.push_back(i == 5 ? 0.0f : 100.0f * i), sv.push_back(i == 7 ? 0.0f : 2.0f);
+    std::string text = "! comment\n  ! another\n1 1 12\n";
+    text += ten_f8({yv.begin(), yv.begin() + 10}) + ten_f8({sv.begin(), sv.begin() + 10}, 1);
+    text += ten_f8({yv.begin() + 10, yv.end()}) + ten_f8({sv.begin() + 10, sv.end()}, 1);
+    data_file(1, "d4", ".dat", text);
+    pat().Ins = 4;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 12);
+    EXPECT_FLOAT_EQ(y(5), 400.0f);  // a zero takes the intensity before it
+    EXPECT_FLOAT_EQ(var(7), 1.0f);
+    EXPECT_FLOAT_EQ(var(12), 4.0f);
+}
+
+TEST_F(CounterFormats, DeadTimeSetsReadInTheLayoutOfTheDateCode) {
+    for (const char* code : {"OCT85", "AUG86"}) {
+        SetUp();
+        std::string text = std::string(code) + "title of the run\n" + rt::format("(i8,f8.0,f10.0)", 1, 1000.0f, 0.0f) +
+                           "\n" + rt::format("(6f8.0)", 10.0f, 1.0f, 11.0f, 10.0f, 0.0f, 0.0f) + "\n";
+        for (int k = 0; k < 2; ++k) {
+            const float c = 1000.0f, m = 2000.0f;
+            text += std::string(code) == "OCT85" ? std::string(24, ' ') + rt::format("(f7.0,1x,f7.0)", c, m)
+                                                 : std::string(51, ' ') + rt::format("(f10.0,1x,f10.0)", m, c);
+            text += "\n";
+        }
+        data_file(1, "dm4", ".dat", text);
+        pat().Ins = -4;
+        Read_Profile_Data(1);
+        ASSERT_EQ(obs().NPTS, 2) << code;
+        const float r = 100.0f, d = 1.0f - r * 2.4621e-6f;
+        EXPECT_NEAR(y(1), 1000.0f * (r / d) / 2000.0f, 1e-4) << code;
+        EXPECT_NEAR(var(1), 1000.0f / std::pow(d * 10.0f * 2.0f, 2.0f), 1e-3) << code;
+    }
+}
+
+TEST_F(CounterFormats, HeadedMonitorFormatVarianceRules) {
+    struct Case { int flag; float cnorm, mon; float scale; float var1; };
+    for (const Case c : {Case{0, 1.0e6f, 2.0e6f, 0.5f, 50.0f}, Case{0, 1.0f, 1.0f, 1.0f, 100.0f},
+                         Case{1, 0, 0, 0.04f, 4.0f}}) {
+        SetUp();
+        std::string text = "t1\nt2\nt3\n! note\n" + rt::format("(a,i1,2(1x,g0))", "3 300.0 299.0 ", c.flag, c.cnorm, c.mon) +
+                           "\n1.0 0.5 2.0\n100 200 0\n";
+        if (c.flag) text += "2 2 0\n";
+        data_file(1, "d5", ".dat", text);
+        pat().Ins = 5;
+        Read_Profile_Data(1);
+        ASSERT_EQ(obs().NPTS, 3);
+        EXPECT_FLOAT_EQ(obs().Tsample, 300.0f);
+        EXPECT_FLOAT_EQ(var(1), c.var1) << c.flag << " " << c.mon;
+        if (c.flag) {
+            EXPECT_FLOAT_EQ(y(3), 1.0e-4f);
+            EXPECT_FLOAT_EQ(var(3), 1.0f);
+        } else {
+            EXPECT_FLOAT_EQ(obs().Variance_Scale, c.scale);
+        }
+    }
+}
+
+TEST_F(CounterFormats, HeadedCounterFormatEndsAtMinus1000) {
+    set_points(1000, 1);
+    std::string text = "title TSAMP 4.2\n" + std::string(16, ' ') + rt::format("(f8.3)", 0.05f) + "\n" +
+                       rt::format("(f8.3)", 5.0f) + "\n" + rt::format("(2f8.0)", 2000.0f, 1000.0f) + "\n";
+    for (int line = 1; line < 100; ++line) {
+        std::vector<std::pair<int, int>> p;
+        for (int j = 0; j < 10; ++j) p.push_back({2, 100 + line});
+        text += pairs(p);
+    }
+    text += pairs({{0, -1000}});
+    data_file(1, "d6", ".dat", text);
+    pat().Ins = 6;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 980);
+    EXPECT_FLOAT_EQ(obs().Variance_Scale, 2.0f);
+    EXPECT_FLOAT_EQ(var(1), 101.0f * 2.0f / 2.0f);
+    EXPECT_FLOAT_EQ(obs().Tsample, 4.2f);
+    EXPECT_NEAR(pat().Thmax, 5.0f + 979 * 0.05f, 1e-3);
+}
+
+TEST_F(CounterFormats, TriplesFiveToALine) {
+    std::string text = rt::format("(i5,1x,f5.0,1x,a)", 6, 10.0f, "title") + "\n";
+    for (int i = 0; i < 6; ++i) {
+        text += rt::format("(f7.2,1x,f8.1,1x,f5.1)", 10.0f + 0.1f * i, 100.0f * (i + 1), 4.0f);
+        text += i % 5 == 4 ? "\n" : " ";
+    }
+    data_file(1, "d7", ".dat", text + "\n");
+    pat().Ins = 7;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 6);
+    EXPECT_EQ(obs().Constant_Step, 0);
+    EXPECT_FLOAT_EQ(var(1), 8.0f);
+    EXPECT_FLOAT_EQ(x(6), 10.5f);
+    EXPECT_NEAR(pat().Step, 0.1f, 1e-5);
+}
+
+TEST_F(CounterFormats, TwoBlocksNeedTwentyPoints) {
+    std::vector<float> yv(20, 50.0f), sv(20, 3.0f);
+    data_file(1, "d8", ".dat", "title\nsecond\n1.0 0.1 2.9\n" + ten_f8(yv) + ten_f8(sv));
+    pat().Ins = 8;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 20);
+    EXPECT_FLOAT_EQ(var(20), 9.0f);
+
+    SetUp();
+    data_file(1, "d8", ".dat", "title\nsecond\n1.0 0.1 2.8\n" + ten_f8(yv) + ten_f8(sv));
+    pat().Ins = 8;
+    expect_stop(1, " Error on Intensity file, check your instr parameter!");
+}
+
+TEST_F(CounterFormats, VariableCountingTimeIsNormalisedToTheMeanTime) {
+    data_file(1, "d11", ".dat",
+              "t1 TSAMP 10\nt2\nt3\nt4\n1.0 0.5 1.5\n" + rt::format("(2(f6.0,f10.0))", 10.0f, 100.0f, 20.0f, 300.0f) + "\n");
+    pat().Ins = -11;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 2);
+    EXPECT_FLOAT_EQ(y(1), 150.0f);
+    EXPECT_FLOAT_EQ(y(2), 225.0f);
+    EXPECT_FLOAT_EQ(var(2), 225.0f);
+    EXPECT_FLOAT_EQ(BK(0, 0), 0.0f);
+    EXPECT_NE(listing().find(" => Variable time data collection, Normalizing Time:    15.0000"), std::string::npos);
+
+    SetUp();
+    data_file(1, "d11", ".dat", "t1\nt2\nt3\nt4\n1.0 0.5 1.5\n" + rt::format("(2(f6.0,f10.0))", 0.0f, 100.0f, 20.0f, 300.0f) + "\n");
+    pat().Ins = 11;
+    expect_stop(1, " Zero time in *.DAT");
+}
+
+TEST_F(CounterFormats, ShortOrUnreadableFilesStop) {
+    struct Case { int ins; std::string text; const char* message; };
+    const Case cases[] = {
+        {1, "10.0 0.1 12.0\n" + pairs({{1, 10}}), " Error on Intensity file, check your instr parameter!"},
+        {1, "10.0 0.0 12.0\n", " Error on Intensity file, check your instr parameter!"},
+        {1, "10.0 0.1 1000.0\n", " Too many points"},
+        {4, "1 1 3\n     100     200\n", " Error on Intensity file, check your instr parameter!"},
+        {5, "t1\nt2\n", " Error on Intensity file, check your instr parameter!"},
+        {-4, "JUN90title\n       1   1000.        0.\n", " Error on Intensity file, check your instr parameter!"},
+        {11, "t1\nt2\nt3\nt4\n1 1 7\n    10     100\n", " Error on Intensity file, check your instr parameter!"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        data_file(1, "bad", ".dat", c.text);
+        pat().Ins = c.ins;
+        expect_stop(1, c.message);
+    }
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+// A zero esd in the file must not give a zero variance (an infinite weight).
+TEST_F(CounterFormats, ZeroEsdsNeverGiveZeroVariances) {
+    struct Case { int ins; int job; std::string text; int point; };
+    std::vector<float> yv(20, 50.0f), sv(20, 3.0f);
+    sv[4] = 0.0f;
+    std::string two_blocks = "title\nsecond\n1.0 0.1 2.9\n";
+    for (std::size_t k = 0; k < 20; ++k) two_blocks += rt::format("(f8.0)", yv[k]) + (k % 10 == 9 ? "\n" : "");
+    for (std::size_t k = 0; k < 20; ++k) two_blocks += rt::format("(f8.0)", sv[k]) + (k % 10 == 9 ? "\n" : "");
+    const Case cases[] = {
+        {12, 0, "t\nBANK 1 2 1 CONST 1000 5 0 0 ESD\n     100       0       0       0\n", 1},
+        {12, 0, "t\nBANK 1 2 1 CONST 1000 5 0 0 ESD\n     100       0       0       0\n", 2},
+        {12, -1, "t\nBANK 1 2 1 CONST 1000 10 0 0 ALT\n   32000 1.0000.0000   32320 0.0000.0000\n", 1},
+        {4, 0, "1 1 2\n       0     100\n     0.0     2.0\n", 1},
+        {7, 0, rt::format("(i5,1x,f5.0,1x,a)", 2, 0.0f, "t") + "\n" +
+                   rt::format("(2(f7.2,1x,f8.1,1x,f5.1,1x))", 1.0f, 10.0f, 0.0f, 1.1f, 0.0f, 0.0f) + "\n",
+         1},
+        {8, 0, two_blocks, 5},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        data_file(1, "esd0", ".dat", c.text);
+        pat().Ins = c.ins;
+        pat().Job = c.job;
+        Read_Profile_Data(1);
+        EXPECT_GT(var(c.point), 0.0f) << c.ins << " point " << c.point;
+        EXPECT_TRUE(std::isfinite(obs().Variance_Scale)) << c.ins;
+    }
+}
+
+}  // namespace
+}  // namespace korvane::testing

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cell/cell_type.h"
+#include "data/integrated_intensity_file.h"
+#include "data/observed_data.h"
+#include "data/reflection_lists.h"
+#include "files/run_files.h"
+#include "runtime/channels.h"
+#include "runtime/system.h"
+#include "spacegroups/set_spacegroup.h"
+#include "state/dimensions.h"
+#include "state/distance_limits.h"
+#include "state/pattern_records.h"
+#include "state/refinement_arrays.h"
+#include "state/run_flags.h"
+
+using namespace korvane;
+
+namespace {
+
+struct Stopped {};
+
+struct Intensity_File : ::testing::Test {
+    static std::vector<Dyn_Array<float>*> reals() { return {&FOBS, &SIGM, &ASFA, &BSFA, &GAM}; }
+    static std::vector<Dyn_Array<int>*> ints() { return {&IREFS, &MLT, &IHKL, &ICOD}; }
+    void SetUp() override {
+        rt::close_all();
+        ASSERT_TRUE(rt::open_write(7, "run.out").ok());
+        rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
+        MaxREFLX = 6000;
+        saved_points_ = MaxPOINT;
+        MaxPOINT = 6000;  // the points share the rows below the reflections
+        release();
+        ASSERT_TRUE(Allocate_Array(REFS, 4, MaxREFLX, Profile_Values_Per_Reflection, 1));
+        ASSERT_TRUE(Allocate_Array(extraSXinfo, 60, MaxREFLX, 1));
+        for (auto* a : ints()) ASSERT_TRUE(Allocate_Array(*a, 4, MaxREFLX, 1));
+        for (auto* a : reals()) ASSERT_TRUE(Allocate_Array(*a, 4, MaxREFLX, 1));
+        NREFL = {};
+        Engine_Error_Flag = false;
+        Pattern_Records[0] = Pattern_Record{};
+        Observed_Patterns[0] = Observed_Pattern{};
+        CODFIL = {};
+        CODFIL[0] = "nosuchcode";
+        Phase_Dlim[0][0] = 0.0f;
+        Intensity_Sigma_Factor[0][0] = 0.0f;
+        Phase_Record& ph = Phase_Records[0];
+        ph = Phase_Record{};
+        odx::Define_Cell({15.8489f, 5.5008f, 23.118f}, {90.0f, 96.916f, 90.0f}, ph.Cell);
+        odx::Set_SpaceGroup("P 21/c", ph.Space_Group);
+        ph.Pattern[0].Irf = 4;
+    }
+    void TearDown() override {
+        rt::set_stop_handler({});
+        rt::close_all();
+        release();
+        MaxREFLX = Standard_MaxREFLX;
+        MaxPOINT = saved_points_;
+        Phase_Records[0] = Phase_Record{};
+        CODFIL = {};
+    }
+    static void release() {
+        Release_Array(REFS, 4);
+        Release_Array(extraSXinfo, 60);
+        for (auto* a : ints()) Release_Array(*a, 4);
+        for (auto* a : reals()) Release_Array(*a, 4);
+    }
+    int saved_points_ = 0;
+    static std::string listing() {
+        rt::flush(7);
+        std::ifstream f("run.out");
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+};
+
+}  // namespace
+
+// The converted SHELX file of S2dipyridyl (P 21/c, Mo K-alpha).
+TEST_F(Intensity_File, Single_Crystal_F2_File_Of_Dipyridyl) {
+    CODFIL[1] = std::string(TEST_DATA_DIR) + "/S2dipyridyl_F2";
+    Read_Intensity_File(1, 1);
+    const auto& s = Intensity_Summaries[0][0];
+    EXPECT_EQ(s.Count, 4508);
+    EXPECT_EQ(NREFL[0][0], 4508);
+    EXPECT_EQ(s.Negative, 136);
+    EXPECT_EQ(s.Nobserv, 4508 - 136);  // n = 0: every non-negative intensity is observed
+    EXPECT_FLOAT_EQ(s.Lambda, 0.71073f);
+    // First record 2 0 0, 7400.26(91.71), in the top row.
+    const int top = MaxREFLX - 1;
+    const auto u = Unpack_Reflection_Code(IREFS(top, 0));
+    EXPECT_EQ(u.h, 2);
+    EXPECT_EQ(u.k, 0);
+    EXPECT_EQ(u.l, 0);
+    EXPECT_FLOAT_EQ(FOBS(top, 0), 7400.26f);
+    EXPECT_FLOAT_EQ(SIGM(top, 0), 91.71f);
+    EXPECT_EQ(ICOD(top, 0), 1);
+    EXPECT_NEAR(REFS(top, 3, 0), 1.0f / (15.8489f * std::sin(96.916f * 3.14159265f / 180.0f)), 1e-5f);
+    EXPECT_NE(listing().find(" -> Format of data: (3i4,2f12.2,i4,3f8.2)"), std::string::npos);
+    EXPECT_NE(listing().find(" => Conventional weight: w(H)=1.0/Variance(GobsH)"), std::string::npos);
+}
+
+TEST_F(Intensity_File, Small_Files_Format_Extension_Sigma_Absences_And_End) {
+    CODFIL[1] = "small";
+    std::ofstream("small.int") << "Title line\n! a comment\n(3i4,2f8.1,i4)\n1.5 1 0 0 0 0 2 0\n"
+                                  "   1   0   0    10.0     1.0   1\n"   // F = 10(1): F^2 = 100(20)
+                                  "   0   1   0     3.0     0.0   1\n"   // 0 k 0, k odd: absent
+                                  "   1   1   1     4.0     0.5  30\n"   // domain 30 becomes 0
+                                  "   0   0   0     0.0     0.0   0\n"
+                                  "   2   2   2     1.0     1.0   1\n";  // after the end record
+    Read_Intensity_File(1, 1);
+    const auto& s = Intensity_Summaries[0][0];
+    ASSERT_EQ(s.Count, 3);
+    const std::string out = listing();
+    EXPECT_NE(out.find(" WARNING: For integrated intensity data the program expect to read 3 final real numbers"),
+              std::string::npos);
+    EXPECT_NE(out.find("(3i4,2f8.1,i4,3f8.0)"), std::string::npos);
+    EXPECT_NE(out.find(" -> Reflection: (   0   1   0)  of domain   1 is forbidden (excluded)"), std::string::npos);
+    const int t = MaxREFLX - 1;
+    // F converted to F^2 with sigma(F^2) = 2 F sigma(F); a zero sigma became 2.
+    EXPECT_FLOAT_EQ(FOBS(t, 0), 100.0f);
+    EXPECT_FLOAT_EQ(SIGM(t, 0), 20.0f);
+    EXPECT_EQ(ICOD(t - 1, 0), 0);
+    EXPECT_FLOAT_EQ(SIGM(t - 1, 0), 2.0f * 3.0f * 2.0f);
+    EXPECT_EQ(ICOD(t - 2, 0), 0);
+    EXPECT_EQ(s.Nobserv, 1);  // the absent and domain-0 reflections are not observed
+    EXPECT_DOUBLE_EQ(s.MeanVariance, 400.0);
+}
+
+TEST_F(Intensity_File, No_Reflection_Read_Stops) {
+    CODFIL[1] = "empty";
+    std::ofstream("empty.int") << "Title\n(3i4,2f8.1,i4,3f8.2)\n0.7 0 0 0 0 0 0 0\n";
+    EXPECT_THROW(Read_Intensity_File(1, 1), Stopped);
+}
+
+TEST_F(Intensity_File, Flipping_Ratios_And_Their_Sums) {
+    CODFIL[1] = "flip";
+    Intensity_Sigma_Factor[0][0] = 3.0f;
+    std::ofstream("flip.int") << "Flipping ratios\n(3i4,2f8.3,i4,5f8.3)\n0.84 2 0 0.0 0.0 0 0 0\n"
+                                 "   1   0   0   1.200   0.010   1   0.900   1.000   2.000   3.000   4.000\n"
+                                 "   2   0   0   1.000   0.000   1   0.800   0.000   0.000   0.000   0.000\n";
+    Read_Intensity_File(1, 1);
+    const auto& s = Intensity_Summaries[0][0];
+    ASSERT_EQ(s.Count, 2);
+    EXPECT_FLOAT_EQ(s.R1, 1.0f);  // polarisation degrees of 0 become 1
+    EXPECT_FLOAT_EQ(s.R2, 1.0f);
+    EXPECT_EQ(s.Nobserv, 1);      // |R - 1| >= 3 sigma only for the first
+    EXPECT_NEAR(s.SumR, 1.2, 1e-6);
+    EXPECT_NEAR(s.SumF, 0.2, 1e-6);
+    const int t = MaxREFLX - 1;
+    EXPECT_FLOAT_EQ(GAM(t, 0), 0.9f);
+    EXPECT_FLOAT_EQ(REFS(t, 0, 0), 1.0f);
+    EXPECT_FLOAT_EQ(REFS(t, 2, 0), 3.0f);
+    EXPECT_FLOAT_EQ(SIGM(t - 1, 0), 2.0f);
+    EXPECT_NE(listing().find(" -> Type of data:  Flipping Ratios  R= I+/I- have been input"), std::string::npos);
+}
+
+// Peak clusters of an X-ray powder pattern: multiplicity times Lorentz-polarisation.
+TEST_F(Intensity_File, Powder_Clusters_Carry_Multiplicity_And_Lp) {
+    CODFIL[1] = "clusters";
+    odx::Define_Cell({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, Phase_Records[0].Cell);
+    odx::Set_SpaceGroup("P m -3 m", Phase_Records[0].Space_Group);
+    std::ofstream("clusters.int") << "Clusters\n(3i4,2f8.1,i4,3f8.2)\n1.5406 0 2 0.0 0.0 0 0 0\n0.8 0.0 0.0\n"
+                                     "   1   1   1   100.0     1.0   0\n";
+    Read_Intensity_File(1, 1);
+    const int t = MaxREFLX - 1;
+    EXPECT_EQ(MLT(t, 0), 8);
+    EXPECT_EQ(ICOD(t, 0), 1);
+    EXPECT_NEAR(REFS(t, 0, 0), 56.58024f, 2e-3f);
+}

@@ -1,0 +1,186 @@
+// Laboratory X-ray files: Socabim UXD and the PANalytical CSV, JCP, UDF and XRDML files.
+#include "observed_data_fixture.h"
+#include "runtime/format.h"
+
+namespace korvane::testing {
+namespace {
+
+using LaboratoryFormats = ObservedDataTest;
+
+TEST_F(LaboratoryFormats, UxdHeaderKeysAndOneColumnBlock) {
+    data_file(1, "u", ".uxd",
+              "; comment TSAMP  295.3\n_2THETA=10.0\n_STEPSIZE=0.02\n_STEPCOUNT=5\n_COUNTS\n"
+              "100 200 0\n300 400\n");
+    pat().Ins = 9;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 5);
+    EXPECT_FLOAT_EQ(obs().Tsample, 295.3f);
+    EXPECT_FLOAT_EQ(y(4), 300.0f);
+    EXPECT_FLOAT_EQ(var(3), 1.0f);
+    EXPECT_FLOAT_EQ(x(5), 10.08f);
+    EXPECT_NEAR(pat().Thmax, 10.08f, 1e-5);
+}
+
+TEST_F(LaboratoryFormats, UxdCountsPerSecondAreScaledOnlyInTheTwoColumnBlock) {
+    struct Case { const char* key; float y1; };
+    for (const Case c : {Case{"_2THETACPS", 200.0f}, Case{"_2THETACOUNTS", 100.0f}}) {
+        SetUp();
+        data_file(1, "u", ".uxd",
+                  std::string("_START=5\n_STEPSIZE=0.1\n_STEPTIME=2.0\n") + c.key + "\n5.0 100\n5.1 150\n");
+        pat().Ins = 9;
+        Read_Profile_Data(1);
+        ASSERT_EQ(obs().NPTS, 2) << c.key;
+        EXPECT_FLOAT_EQ(y(1), c.y1) << c.key;
+        EXPECT_FLOAT_EQ(x(2), 5.1f);
+    }
+    SetUp();
+    data_file(1, "u", ".uxd", "_START=5\n_STEPSIZE=0.1\n_STEPTIME=2.0\n_CPS\n100 150\n");
+    pat().Ins = 9;
+    Read_Profile_Data(1);
+    EXPECT_FLOAT_EQ(y(1), 100.0f);
+}
+
+TEST_F(LaboratoryFormats, UxdSeparatedBlocks) {
+    data_file(1, "u", ".uxd", "_START=5\n_STEPSIZE=0.1\n_2THETACOUNTS\n5.0;100\n5.1;200\n");
+    pat().Ins = 9;
+    Read_Profile_Data(1);
+    EXPECT_EQ(obs().NPTS, 2);
+    EXPECT_FLOAT_EQ(y(2), 200.0f);
+
+    SetUp();
+    data_file(1, "u", ".uxd", "_START=5\n_STEPSIZE=0.1\n_COUNTS\n100;200\n300;400\n");
+    pat().Ins = 9;
+    Read_Profile_Data(1);
+    EXPECT_EQ(obs().NPTS, 4);
+    EXPECT_FLOAT_EQ(y(4), 400.0f);
+}
+
+TEST_F(LaboratoryFormats, UxdFailures) {
+    struct Case { std::string text; const char* message; };
+    const Case cases[] = {
+        {"_START=5\nTSAMP=300\n_COUNTS\n1 2\n", " Error on Socabim UXD Intensity file, check your instr parameter!"},
+        {"_START=5\n_STEPSIZE=0.1\n", " Error on Socabim UXD Intensity file, check your instr parameter!"},
+        {"_STEPCOUNT=80000\n_COUNTS\n1\n", " Too many points"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        data_file(1, "u", ".uxd", c.text);
+        pat().Ins = 9;
+        expect_stop(1, c.message);
+    }
+}
+
+const char* const Csv_Header =
+    "Title 1,My sample\nK-Alpha1 wavelength,1.54056\nData angle range,10.0000,10.0600\n"
+    "Scan step size,0.02\nNo. of points,4\n[Scan points]\nAngle,Intensity\n";
+
+TEST_F(LaboratoryFormats, CsvPointsWithCommasOrBlanks) {
+    data_file(1, "p", ".Csv", std::string(Csv_Header) + "10.00,345\n10.02 0\n10.04,7\n");
+    pat().Ins = 13;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 3);  // the file has fewer points than announced
+    EXPECT_FLOAT_EQ(x(1), 10.0f);
+    EXPECT_FLOAT_EQ(y(1), 345.0f);
+    EXPECT_FLOAT_EQ(x(2), 10.02f);
+    EXPECT_FLOAT_EQ(y(2), 0.0f);
+    EXPECT_FLOAT_EQ(var(2), 1.0f);
+    EXPECT_EQ(obs().Constant_Step, 0);
+    EXPECT_NE(listing().find(" -> Title of data file: ,My sample"), std::string::npos);
+    EXPECT_NE(listing().find(" -> K-Alpha1 wavelength:    1.54056"), std::string::npos);
+}
+
+TEST_F(LaboratoryFormats, ExtensionChoosesTheLayout) {
+    data_file(1, "p", ".cSV", std::string(Csv_Header) + "10.00,345\n");
+    pat().Ins = 13;
+    expect_stop(1, "Unknown extension of a PANalytical data file: .cSV");
+}
+
+TEST_F(LaboratoryFormats, JcpLinesOfFivePoints) {
+    data_file(1, "p", ".jcp",
+              "## TITLE= sample\n## FIRSTX= 10\n## LASTX=10.18\n## DELTAX= 0.02\n## NPOINTS= 10\n"
+              "## XYDATA= X++<Y..Y>\n" +
+                  rt::format("(f9.3,1x,5f11.3)", 10.0f, 1.0f, 2.0f, 3.0f, 4.0f, 0.0f) + "\n" +
+                  rt::format("(f9.3,1x,5f11.3)", 10.1f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f) + "\n## END=\n");
+    pat().Ins = 13;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 10);
+    EXPECT_FLOAT_EQ(pat().Thmax, 10.18f);
+    EXPECT_FLOAT_EQ(x(7), 10.12f);
+    EXPECT_FLOAT_EQ(x(10), 10.18f);
+    EXPECT_FLOAT_EQ(y(10), 10.0f);
+    EXPECT_FLOAT_EQ(var(5), 1.0f);
+}
+
+TEST_F(LaboratoryFormats, HeaderEndsOfFileStopTheRun) {
+    struct Case { const char* ext; const char* text; const char* log; };
+    const Case cases[] = {
+        {".csv", "Title 1,x\n", " Error reading a profile CSV-DATA file: end of file!"},
+        {".JCP", "## TITLE= x\n", " Error reading a profile JCP-DATA file: end of file!"},
+        {".udf", "SampleIdent,x\n", " Error reading a profile UDF-DATA file: end of file!"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        data_file(1, "p", c.ext, c.text);
+        pat().Ins = 13;
+        expect_stop(1, c.log);
+        EXPECT_NE(log().find(" Program interrupted"), std::string::npos);
+    }
+}
+
+TEST_F(LaboratoryFormats, UdfRangeStepAndLastShortLine) {
+    set_points(4000, 1);
+    std::string text =
+        "SampleIdent,Quartz ,/\nLabdaAlpha1,            1.54060,/\nDataAngleRange,     10.0000,     80.0000,/\n"
+        "ScanStepSize,    0.020,/\nRawScan\n";
+    for (int i = 0; i < 3501; ++i) {
+        text += rt::format("(f8.0)", static_cast<float>(i + 1));
+        text += (i % 8 == 7 || i == 3500) ? "\n" : ",";
+    }
+    data_file(1, "p", ".udf", text);
+    pat().Ins = 13;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 3501);
+    EXPECT_FLOAT_EQ(y(3496), 3496.0f);
+    EXPECT_FLOAT_EQ(y(3501), 3501.0f);
+    EXPECT_NEAR(x(3501), 80.0f, 1e-3);
+    EXPECT_NE(listing().find(" -> Sample Identification: Quartz ,/"), std::string::npos);
+    EXPECT_NE(listing().find(" -> No. of points:  3501"), std::string::npos);
+}
+
+TEST_F(LaboratoryFormats, XrdmlScansAreSummed) {
+    const std::string scan = "<intensities unit=\"counts\">1 2 3 4 5</intensities>\n";
+    data_file(1, "p", ".xrdml",
+              "<?xml?>\n<dataPoints>\n<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10.0</startPosition>\n"
+              "<endPosition>10.4</endPosition>\n</positions>\n" +
+                  scan + scan + scan);
+    pat().Ins = 13;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 5);
+    EXPECT_NEAR(pat().Step, 0.1f, 1e-6);
+    EXPECT_FLOAT_EQ(y(1), 3.0f);
+    EXPECT_FLOAT_EQ(y(5), 15.0f);
+    EXPECT_NEAR(x(5), 10.4f, 1e-5);
+}
+
+TEST_F(LaboratoryFormats, XrdmlFailures) {
+    struct Case { std::string text; const char* message; };
+    const std::string head = "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10</startPosition>\n"
+                             "<endPosition>11</endPosition>\n";
+    const Case cases[] = {
+        {"<xrd>\n", "end of file while trying to read Wavelength"},
+        {"<positions axis=\"2Theta\" unit=\"deg\">\n", "<startPosition> string not found!"},
+        {head, "<intensities unit=\"counts\"> string not found!"},
+        {head + "<intensities unit=\"counts\">1 2 3\n", "error reading the intensities"},
+        {head + "<intensities unit=\"counts\">1 2 3</intensities>\n<intensities unit=\"counts\">1 x 3</intensities>\n",
+         "error reading the intensities"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        data_file(1, "p", ".XRDML", c.text);
+        pat().Ins = 13;
+        expect_stop(1, c.message);
+    }
+}
+
+}  // namespace
+}  // namespace korvane::testing

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "data/preferred_orientation.h"
+#include "spacegroups/set_spacegroup.h"
+#include "state/dimensions.h"
+#include "state/parameter_numbers.h"
+#include "state/pattern_records.h"
+#include "state/reflection_list_arrays.h"
+#include "state/refinement_arrays.h"
+#include "state/run_flags.h"
+
+using namespace korvane;
+
+namespace {
+
+// Cubic metric, a = 4: 1/d^2 = (h^2 + k^2 + l^2)/16.
+const Metric_Record Cubic4{1.0f / 16, 1.0f / 16, 1.0f / 16, 0, 0, 0};
+
+float q_of(const odx::Vec3& h) { return (h[0] * h[0] + h[1] * h[1] + h[2] * h[2]) / 16.0f; }
+
+Orientation_Model model(int nor, float g1, float g2) {
+    Orientation_Model m;
+    m.Nor = nor;
+    m.Pref1 = g1;
+    m.Pref2 = g2;
+    m.Axes[0].t = {0, 0, 1};
+    m.Axes[0].Norm = 1.0f / 16;
+    return m;
+}
+
+float texture(const Orientation_Model& m, const odx::Vec3& h, Orientation_Kind kind = Orientation_Kind::Constant_Wavelength,
+              Texture_Result* out = nullptr) {
+    Texture_Result r;
+    std::string stop;
+    EXPECT_TRUE(Texture_Factor(m, kind, q_of(h), h, Cubic4, 0.5f, r, stop));
+    if (out) *out = r;
+    return r.P;
+}
+
+// Central difference of ln f.
+float dlog(const std::function<float(float)>& f, float v, float e = 1e-3f) {
+    return (std::log(f(v + e)) - std::log(f(v - e))) / (2 * e);
+}
+
+}  // namespace
+
+TEST(Preferred_Orientation, Factors_Of_The_Models) {
+    struct Case {
+        const char* name;
+        Orientation_Model m;
+        odx::Vec3 h;
+        float expected;
+    };
+    Orientation_Model two_axes = model(2, 0, 0);
+    two_axes.Naxes = 2;
+    two_axes.Axes[0].MD_r = 0.8f;
+    two_axes.Axes[0].Fraction = 0.3f;
+    two_axes.Axes[1] = {{1, 0, 0}, 1.0f / 16, 1.2f, 0.9f};  // its fraction is 1 - 0.3 whatever the file holds
+    Orientation_Model no_axes = model(2, 0, 0);
+    const std::vector<Case> cases = {
+        {"inactive", model(0, 0, 0), {1, 2, 3}, 1.0f},
+        {"exponential, perpendicular to the axis", model(0, -0.2f, 0), {1, 0, 0}, std::exp(-0.2f * 2.4674013f)},
+        {"exponential, along the axis", model(0, -0.2f, 0), {0, 0, 2}, 1.0f},
+        {"exponential with random fraction", model(0, -0.2f, 0.4f), {0, 1, 0},
+         0.4f + 0.6f * std::exp(-0.2f * 2.4674013f)},
+        {"March-Dollase along the axis", model(1, 0.8f, 0), {0, 0, 1}, std::pow(0.8f, -3.0f)},
+        {"March-Dollase perpendicular", model(1, 0.8f, 0), {1, 0, 0}, std::pow(0.8f, 1.5f)},
+        {"March-Dollase at 45 degrees", model(1, 0.8f, 0), {1, 0, 1},
+         std::pow(0.64f * 0.5f + 0.5f / 0.8f, -1.5f)},
+        {"two axes", two_axes, {0, 0, 1}, 0.3f * std::pow(0.8f, -3.0f) + 0.7f * std::pow(1.2f, 1.5f)},
+        {"no axes", no_axes, {0, 0, 1}, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(texture(c.m, c.h), c.expected, 1e-5f);
+    }
+}
+
+// Equivalents h.R of a cubic group average the cosines: (1 0 0) and (0 0 1) agree.
+TEST(Preferred_Orientation, Equivalents_Average_Over_The_Operators) {
+    odx::Space_Group_Type g;
+    odx::Set_SpaceGroup("P m -3 m", g);
+    auto m = model(1, 0.7f, 0);
+    m.Rotations = Orientation_Rotations(g, false, Orientation_Kind::Constant_Wavelength);
+    EXPECT_EQ(static_cast<int>(m.Rotations.size()), 2 * g.NumOps);
+    const float p100 = texture(m, {1, 0, 0}), p001 = texture(m, {0, 0, 1});
+    EXPECT_NEAR(p100, p001, 1e-6f);
+    // one in three of the images lies along c
+    EXPECT_NEAR(p001, (std::pow(0.7f, -3.0f) + 2 * std::pow(0.7f, 1.5f)) / 3, 1e-5f);
+    EXPECT_EQ(Orientation_Rotations(g, true, Orientation_Kind::Constant_Wavelength).size(),
+              static_cast<std::size_t>(g.NumOps));
+    EXPECT_EQ(Orientation_Rotations(g, true, Orientation_Kind::Time_Of_Flight).size(),
+              static_cast<std::size_t>(2 * g.NumOps));
+    EXPECT_TRUE(Orientation_Rotations(g, false, Orientation_Kind::Energy_Dispersive).empty());
+}
+
+TEST(Preferred_Orientation, Illegal_Models_Stop_With_Their_Texts) {
+    struct Case {
+        int nor;
+        Orientation_Kind kind;
+        const char* text;
+    };
+    for (const Case& c : {Case{3, Orientation_Kind::Time_Of_Flight, " Illegal value of NORI for TOF "},
+                          Case{2, Orientation_Kind::Energy_Dispersive, " P.Orient. Model not available "},
+                          Case{3, Orientation_Kind::Energy_Dispersive, " Illegal value of NORI  "},
+                          Case{4, Orientation_Kind::Constant_Wavelength, " Illegal value of NORI  "}}) {
+        Texture_Result r;
+        std::string stop;
+        EXPECT_FALSE(Texture_Factor(model(c.nor, 1, 0), c.kind, 1, {1, 0, 0}, Cubic4, 0.5f, r, stop));
+        EXPECT_EQ(stop, c.text);
+    }
+}
+
+TEST(Preferred_Orientation, Derivatives_Match_Differences) {
+    const odx::Vec3 h{1, 1, 2};
+    for (int nor : {0, 1}) {
+        SCOPED_TRACE(nor);
+        Texture_Result r;
+        texture(model(nor, 0.6f, 0.2f), h, Orientation_Kind::Constant_Wavelength, &r);
+        EXPECT_NEAR(r.dP_Pref1, dlog([&](float v) { return texture(model(nor, v, 0.2f), h); }, 0.6f), 2e-3f);
+        EXPECT_NEAR(r.dP_Pref2, dlog([&](float v) { return texture(model(nor, 0.6f, v), h); }, 0.2f), 2e-3f);
+    }
+    auto three = [&](float r1, float f1) {
+        Orientation_Model m = model(3, 0, 0);
+        m.Naxes = 2;
+        m.N_Int_Steps = 8;
+        m.Axes[0].MD_r = r1;
+        m.Axes[0].Fraction = f1;
+        m.Axes[1] = {{1, 0, 0}, 1.0f / 16, 1.1f, 0.0f};
+        return m;
+    };
+    Texture_Result r;
+    texture(three(0.8f, 0.4f), h, Orientation_Kind::Constant_Wavelength, &r);
+    EXPECT_NEAR(r.dP_MD[0], dlog([&](float v) { return texture(three(v, 0.4f), h); }, 0.8f), 2e-3f);
+    EXPECT_NEAR(r.dP_Frac[0], dlog([&](float v) { return texture(three(0.8f, v), h); }, 0.4f), 2e-3f);
+    EXPECT_FLOAT_EQ(r.dP_Frac[1], 0.0f);  // the last fraction is not free
+
+    std::array<float, 3> d{};
+    Microabsorption_Factor(0.1f, 0.3f, 0.2f, 0.5f, d);
+    std::array<float, 3> t{};
+    EXPECT_NEAR(d[0], dlog([&](float v) { return Microabsorption_Factor(v, 0.3f, 0.2f, 0.5f, t); }, 0.1f), 1e-3f);
+    EXPECT_NEAR(d[1], dlog([&](float v) { return Microabsorption_Factor(0.1f, v, 0.2f, 0.5f, t); }, 0.3f), 1e-3f);
+    EXPECT_NEAR(d[2], dlog([&](float v) { return Microabsorption_Factor(0.1f, 0.3f, v, 0.5f, t); }, 0.2f), 1e-3f);
+}
+
+TEST(Preferred_Orientation, Time_Of_Flight_Absorption_And_Extinction) {
+    const std::array<float, 10> c{1.7f, -0.1f, 1.69f, 0.02f, -0.003f, 0.0002f, 0.01f, 0.3f, 1.2f, 0.0005f};
+    float d1, d2, t1, t2;
+    for (int type : {1, 2, 3, 4}) {
+        for (float abs1 : {0.4f, 2.5f}) {  // type 4: both sides of y = 3 at lambda 1.5
+            SCOPED_TRACE(type * 10 + static_cast<int>(abs1));
+            TOF_Absorption_Factor(type, abs1, 0.1f, 1.5f, c, d1, d2);
+            EXPECT_NEAR(d1, dlog([&](float v) { return TOF_Absorption_Factor(type, v, 0.1f, 1.5f, c, t1, t2); }, abs1),
+                        2e-3f);
+        }
+    }
+    float da, db;
+    EXPECT_FLOAT_EQ(TOF_Absorption_Factor(7, 1, 1, 1, c, da, db), 1.0f);
+    // Type 1: the series and the closed form meet at x = 0.001.
+    EXPECT_NEAR(TOF_Absorption_Factor(1, 0, 0.001f, 1, c, da, db), TOF_Absorption_Factor(1, 0, 0.0010001f, 1, c, da, db),
+                1e-5f);
+
+    float de, tmp;
+    EXPECT_FLOAT_EQ(TOF_Extinction_Factor(0.0f, 100, 1, 100, 0.3f, de), 1.0f);
+    EXPECT_FLOAT_EQ(TOF_Extinction_Factor(-1.0f, 100, 1, 100, 0.3f, de), 1.0f);
+    for (float ext : {50.0f, 5000.0f}) {  // x below and above 1
+        SCOPED_TRACE(ext);
+        const float e = TOF_Extinction_Factor(ext, 100, 1.2f, 100, 0.3f, de);
+        EXPECT_LT(e, 1.0f);
+        EXPECT_NEAR(de, dlog([&](float v) { return TOF_Extinction_Factor(v, 100, 1.2f, 100, 0.3f, tmp); }, ext, ext * 1e-3f),
+                    std::fabs(de) * 2e-2f + 1e-7f);
+    }
+    // x = 0.5, sin^2 = 0.3: E = E_L 0.7 + E_B 0.3
+    const float x = 0.5f;
+    const float want = (1 - x / 2 + x * x / 4 - 5 * x * x * x / 48) * 0.7f + 0.3f / std::sqrt(1 + x);
+    EXPECT_NEAR(TOF_Extinction_Factor(0.5f * 100 * 100 / (1.2f * 1.2f), 1, 1.2f, 100, 0.3f, de), want, 1e-5f);
+}
+
+// Over the run state: CORR stored, the intensity scaled, DERIV scaled and completed.
+TEST(Preferred_Orientation, Derivative_Vector_Of_A_Constant_Wavelength_Entry) {
+    MaxREFLX = 10;
+    Release_Array(CORR, 4);
+    Release_Array(DERIV, 4);
+    ASSERT_TRUE(Allocate_Array(CORR, 4, MaxREFLX, 1));
+    ASSERT_TRUE(Allocate_Array(DERIV, 4, 3));
+    Pattern_Records[0] = Pattern_Record{};
+    Pattern_Records[0].Ratio = 0.5f;
+    Pattern_Records[0].Global_Numbers[Global_Ratio - 1] = 2;
+    Phase_Records[0] = Phase_Record{};
+    Phase_Pattern_Parameters[0][0] = Phase_Pattern_Slots{};
+    Phase_Pattern_Numbers[0][0] = {};
+    Phase_Pattern_Parameters[0][0].Value[1] = 0.5f;  // Bov
+    Phase_Pattern_Numbers[0][0][1] = 3;
+    Run_Flags.Refined_Parameter_Count = 3;
+    for (int iw : {1, 2}) {
+        SCOPED_TRACE(iw);
+        DERIV[0] = 1.0f;
+        DERIV[1] = 2.0f;
+        DERIV[2] = 0.0f;
+        float intensity = 2.0f;
+        Preferred_Orientation(1, iw, 4, 1, 0.4f, 0.1f, {1, 0, 0}, Cubic4, 0.3f, intensity, 1);
+        const float w = iw == 2 ? 0.5f : 1.0f;
+        const float f = std::exp(-0.1f) * w;
+        EXPECT_NEAR(CORR(4, 0), f, 1e-6f);
+        EXPECT_NEAR(intensity, 2.0f * f, 1e-6f);
+        EXPECT_NEAR(DERIV[0], f, 1e-6f);
+        EXPECT_NEAR(DERIV[1], 2.0f * f + (iw == 2 ? intensity / 0.5f : 0.0f), 1e-5f);
+        EXPECT_NEAR(DERIV[2], -0.2f * intensity, 1e-6f);
+    }
+    Run_Flags.Refined_Parameter_Count = 0;
+    Phase_Pattern_Numbers[0][0] = {};
+    Release_Array(CORR, 4);
+    Release_Array(DERIV, 4);
+    MaxREFLX = Standard_MaxREFLX;
+}

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cell/cell_type.h"
+#include "data/intensity_factor.h"
+#include "data/reflection_file.h"
+#include "data/reflection_lists.h"
+#include "runtime/channels.h"
+#include "runtime/system.h"
+#include "spacegroups/set_spacegroup.h"
+#include "state/dimensions.h"
+#include "state/distance_limits.h"
+#include "state/pattern_records.h"
+#include "state/refinement_arrays.h"
+#include "state/run_flags.h"
+
+using namespace korvane;
+
+namespace {
+
+struct Stopped {};
+
+struct Reflection_File : ::testing::Test {
+    static std::vector<Dyn_Array<float>*> reals() {
+        return {&HALFG, &HALFL, &GAM, &GGI, &CCI, &ALFI, &BETI, &SL_I, &DL_I, &FF, &CORR, &ASFA, &BSFA, &FHASEN};
+    }
+    static std::vector<Dyn_Array<int>*> ints() { return {&IREFS, &MLT, &IHKL, &ICOD}; }
+    void SetUp() override {
+        rt::close_all();
+        ASSERT_TRUE(rt::open_write(7, "run.out").ok());
+        rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
+        MaxREFLX = 100;
+        release();
+        ASSERT_TRUE(Allocate_Array(REFS, 4, MaxREFLX, Profile_Values_Per_Reflection, 1));
+        ASSERT_TRUE(Allocate_Array(SPEC_REF, 4, MaxREFLX, 1));
+        for (auto* a : ints()) ASSERT_TRUE(Allocate_Array(*a, 4, MaxREFLX, 1));
+        for (auto* a : reals()) ASSERT_TRUE(Allocate_Array(*a, 4, MaxREFLX, 1));
+        NREFL = {};
+        Run_Flags.Nph = 1;
+        Pattern_Record& pat = Pattern_Records[0];
+        pat = Pattern_Record{};
+        pat.Job = 1;
+        pat.Lambda1 = pat.Lambda2 = 1.5406f;
+        pat.Thmin = 10.0f;
+        pat.Thmax = 80.0f;
+        pat.Wdt = 0.0f;
+        Intensity_Corrections[0] = Intensity_Correction_Record{};
+        Phase_Dlim[0][0] = 0.0f;
+        Phase_Record& ph = Phase_Records[0];
+        ph = Phase_Record{};
+        ph.Jbt = 0;
+        odx::Define_Cell({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, ph.Cell);
+        odx::Set_SpaceGroup("F m -3 m", ph.Space_Group);
+        ph.Pattern[0].Npr = 5;
+        ph.Pattern[0].Irf = 1;
+        ph.Pattern[0].Hkl_File_Name = "phase.hkl";
+        Phase_Pattern_Parameters[0][0] = Phase_Pattern_Slots{};
+    }
+    void TearDown() override {
+        rt::set_stop_handler({});
+        rt::close_all();
+        release();
+        MaxREFLX = Standard_MaxREFLX;
+        Phase_Records[0] = Phase_Record{};
+        Pattern_Records[0] = Pattern_Record{};
+    }
+    static void release() {
+        Release_Array(REFS, 4);
+        Release_Array(SPEC_REF, 4);
+        for (auto* a : ints()) Release_Array(*a, 4);
+        for (auto* a : reals()) Release_Array(*a, 4);
+    }
+    static void write(const std::string& text) { std::ofstream("phase.hkl") << text; }
+    static std::string listing() {
+        rt::flush(7);
+        std::ifstream f("run.out");
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+};
+
+}  // namespace
+
+// Records outside the range are dropped, the block is sorted, ATZ comes from the header.
+TEST_F(Reflection_File, Indices_And_Multiplicities_From_The_File) {
+    write("Title\n! comment\nDescription ATZ: 123.5\n 2 2 0 12\n 1 1 1  8\n 2 0 0,6\n 5 5 5 8\n 3 1\n 1 24 trailing\n");
+    Generate_Reflections(1, MaxREFLX, 1);
+    ASSERT_EQ(NREFL[0][0], 4);
+    EXPECT_FLOAT_EQ(Phase_Records[0].ATZ, 123.5f);
+    const int want_h[] = {1, 2, 2, 3}, want_m[] = {8, 6, 12, 24};
+    const float want_tt[] = {38.9687f, 45.3061f, 66.0062f, 79.3898f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Unpack_Reflection_Code(IREFS(i, 0)).h, want_h[i]);
+        EXPECT_EQ(MLT(i, 0), want_m[i]);
+        EXPECT_NEAR(REFS(i, 1, 0), want_tt[i], 2e-3f);
+    }
+    EXPECT_NE(listing().find(" => The Number of Reflections read for phase     1 and pattern#   1 is:   4"),
+              std::string::npos);
+}
+
+// Code 2 with a propagation vector: F times the factor, the vector number kept.
+TEST_F(Reflection_File, Stored_Values_And_Vector_Numbers) {
+    Phase_Record& ph = Phase_Records[0];
+    ph.Pattern[0].Irf = 2;
+    ph.Nvk = 1;
+    ph.Propagation_Vectors = {Propagation_Vector{{0.0f, 0.0f, 0.5f}, {}}};
+    write("Title\nDescription\n" + std::string(31, ' ') + "  1\n 1 0.0 0.0 0.5\n 1 1 1 0 8 10.0\n 0 0 1 1 2 3.0\n");
+    Generate_Reflections(1, MaxREFLX, 1);
+    ASSERT_EQ(NREFL[0][0], 2);
+    // (0 0 1) + k: d = 4/1.5; 1 1 1: d = 4/sqrt(3)
+    const float s_sat = 1.5f / 8.0f, s_111 = std::sqrt(3.0f) / 8.0f;
+    const float lp[] = {[&] {
+                            const float th = std::asin(s_sat * 1.5406f);
+                            return 1.0f / (2 * std::sin(th) * std::sin(th) * std::cos(th));
+                        }(),
+                        [&] {
+                            const float th = std::asin(s_111 * 1.5406f);
+                            return 1.0f / (2 * std::sin(th) * std::sin(th) * std::cos(th));
+                        }()};
+    EXPECT_EQ(IHKL(0, 0), 1);
+    EXPECT_EQ(Unpack_Reflection_Code(IREFS(0, 0)).l, 1);
+    EXPECT_NEAR(REFS(0, 2, 0), 3.0f * lp[0], 1e-4f * lp[0]);
+    EXPECT_EQ(IHKL(1, 0), 0);
+    EXPECT_NEAR(REFS(1, 2, 0), 10.0f * lp[1], 1e-4f * lp[1]);
+}
+
+TEST_F(Reflection_File, Failures_Stop_The_Run) {
+    struct Case {
+        const char* name;
+        std::string file;
+        int nvk;
+    };
+    const std::vector<Case> cases = {
+        {"missing file", "", 0},
+        {"wrong vector count", "Title\nDescription\n" + std::string(31, ' ') + "  2\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove("phase.hkl");
+        if (!c.file.empty()) write(c.file);
+        Phase_Records[0].Nvk = c.nvk;
+        Phase_Records[0].Propagation_Vectors.assign(static_cast<std::size_t>(c.nvk), Propagation_Vector{});
+        EXPECT_THROW(Generate_Reflections(1, MaxREFLX, 1), Stopped);
+        rt::close(15);
+    }
+}
+
+TEST_F(Reflection_File, Too_Many_Reflections_Stop) {
+    std::string text = "Title\nDescription\n";
+    for (int i = 0; i < 60; ++i) text += " 1 1 1 8\n 2 0 0 6\n";
+    write(text);
+    EXPECT_THROW(Generate_Reflections(1, MaxREFLX, 1), Stopped);
+    EXPECT_NE(listing().find("  100  Too many reflections"), std::string::npos);
+}

@@ -1,0 +1,95 @@
+// PANalytical UDF files: "keyword, value" header lines up to "RawScan", then counts
+// eight per line in fields of eight columns and a separator column.
+#include <algorithm>
+#include <string>
+
+#include "data/data_reading.h"
+#include "runtime/format.h"
+#include "state/run_log.h"
+
+namespace korvane {
+
+namespace {
+
+using namespace data;
+
+// Columns from..L-2 (1-based) of a line of trimmed length L.
+std::string_view value_columns(std::string_view line, std::size_t from) {
+    const std::size_t l = line.find_last_not_of(' ') + 1;
+    if (l < from + 1) return {};
+    return line.substr(from - 1, l - 1 - from);
+}
+
+// Fields of eight columns, each followed by one skipped column; an unreadable field
+// ends the line. Returns the values read.
+int read_fields(std::string_view line, int n, int first, int count) {
+    for (int j = 0; j < count; ++j) {
+        const std::size_t at = static_cast<std::size_t>(j) * 9;
+        const std::string_view f = at < line.size() ? line.substr(at, 8) : std::string_view{};
+        float v = 0.0f;
+        if (!rt::read_from(f, "(f8.0)", v).ok()) return j;
+        y_at(first + j, n) = v;
+    }
+    return count;
+}
+
+}  // namespace
+
+void Read_UDF_Pattern(int n) {
+    Pattern_Record& p = pattern(n);
+    Observed_Pattern& o = observed(n);
+    Listing("");
+    Listing(" => Reading a profile DATA file in format: PANalytical-UDF");
+    o.Constant_Step = 1;
+    std::string line;
+    for (;;) {
+        if (!Next_Line(line)) {
+            Write_Message(" Error reading a profile UDF-DATA file: end of file!");
+            Stop_Reading(" Program interrupted");
+        }
+        float v = 0.0f;
+        if (Starts(line, "SampleIdent,")) {
+            Listing(" -> Sample Identification: " + (line.size() > 12 ? line.substr(12) : std::string()));
+        } else if (Starts(line, "LabdaAlpha1,") || Starts(line, "LabdaAlpha2,")) {
+            if (rt::read_list_from(value_columns(line, 23), v).ok())
+                rt::write(Listing_Unit, "(a,f10.5)",
+                          line[10] == '1' ? " -> K-Alpha1 wavelength: " : " -> K-Alpha2 wavelength: ", v);
+        } else if (Starts(line, "RatioAlpha21,")) {
+            if (rt::read_list_from(value_columns(line, 14), v).ok())
+                rt::write(Listing_Unit, "(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v);
+        } else if (Starts(line, "DataAngleRange,")) {
+            const std::string_view s = value_columns(line, 16);
+            const std::size_t comma = s.find(',');
+            float a = p.Thmin, b = p.Thmax;
+            if (comma != std::string_view::npos && rt::read_list_from(s.substr(0, comma), a).ok() &&
+                rt::read_list_from(s.substr(comma + 1), b).ok()) {
+                p.Thmin = a, p.Thmax = b;
+            }
+            rt::write(Listing_Unit, "(a,2f10.5)", " -> Data angle range: ", p.Thmin, p.Thmax);
+        } else if (Starts(line, "ScanStepSize,")) {
+            if (rt::read_list_from(value_columns(line, 14), v).ok()) p.Step = v;
+            rt::write(Listing_Unit, "(a,f10.6)", " -> Scan step size: ", p.Step);
+            if (!(p.Step > 0.0f)) Stop_Reading(" Error reading a profile UDF-DATA file: step not positive!");
+            o.NPTS = static_cast<int>((p.Thmax - p.Thmin) / p.Step + 1.2f);
+            rt::write(Listing_Unit, "(a,i5)", " -> No. of points: ", o.NPTS);
+        } else if (Starts(line, "RawScan")) {
+            break;
+        }
+    }
+    if (o.NPTS < 1) Stop_Reading(" Error reading a profile UDF-DATA file: no points!");
+    Check_Point_Limit(o.NPTS);
+    const int full = o.NPTS / 8, rest = o.NPTS % 8;
+    int first = 1;
+    for (int k = 0; k < full + (rest ? 1 : 0); ++k) {
+        const int count = k < full ? 8 : rest;
+        if (!Next_Line(line)) break;
+        read_fields(line, n, first, count);
+        first += count;
+    }
+    for (int i = 1; i <= o.NPTS; ++i) {
+        var_at(i, n) = y_at(i, n) <= Eps ? 1.0f : y_at(i, n);
+        x_at(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+    }
+}
+
+}  // namespace korvane

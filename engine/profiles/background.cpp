@@ -1,0 +1,121 @@
+#include "profiles/background.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "reflections/fourier_transforms.h"
+
+namespace korvane {
+
+float Background_At_Point(const Background_Pattern& bp, int i) {
+    const int n = static_cast<int>(bp.BK.size());
+    if (bp.Nba != 1 || n < 2) return bp.BK[i - 1];
+    const float x = bp.TXV[i - 1];
+    const float xt = (1.0f + bp.Transform[2]) * x + bp.Transform[3];
+    float h;
+    if (bp.Constant_Step)
+        h = 1.0f + (xt - bp.Thmin) / bp.Step;
+    else
+        h = i == 1 ? 1.0f : 1.0f + static_cast<float>(i - 1) * (xt - bp.Thmin) / (x - bp.Thmin);
+    int j = static_cast<int>(h);
+    j = std::max(std::min(j, n - 1), 1);
+    const float f = h - static_cast<float>(j);
+    const float B = bp.BK[j - 1] + (bp.BK[j] - bp.BK[j - 1]) * f;
+    return bp.Transform[0] * B + bp.Transform[1];
+}
+
+bool FFT_Smooth(std::span<float> v, int n, float w) {
+    int m = 2;
+    while (m < static_cast<int>(static_cast<float>(n) + 2.0f * w)) m *= 2;
+    if (m > static_cast<int>(v.size())) return false;
+    const float c = (w / static_cast<float>(m)) * (w / static_cast<float>(m));
+    for (int i = n; i < m; ++i) v[i] = 0.0f;
+    const int M = m / 2;
+    // Spectrum of the real sequence v(1..M).
+    std::vector<std::complex<float>> z(M);
+    for (int i = 0; i < M; ++i) z[i] = {v[i], 0.0f};
+    odx::Split_Radix_FFT_In_Place(z);
+    // Filter factors by term j = 0..M/2, in units of the unnormalised transforms.
+    std::vector<float> g(M / 2 + 1, 0.0f);
+    g[0] = 1.0f;
+    float f = 1.0f;
+    for (int j = 1; j < M / 2; ++j) {
+        if (std::fabs(f) <= 1.0e-8f) {
+            g[j] = 0.0f;
+            continue;
+        }
+        f = std::max(0.0f, (1.0f - c * static_cast<float>(j) * static_cast<float>(j)) / static_cast<float>(M));
+        g[j] = f * static_cast<float>(M);
+    }
+    g[M / 2] = std::max(0.0f, 1.0f - 0.25f * w * w);
+    for (int j = 0; j < M; ++j) z[j] *= g[j <= M / 2 ? j : M - j];
+    odx::Split_Radix_FFT_In_Place(z, "INV");
+    // Half of the filtered sequence, as the packed real transforms leave it.
+    for (int i = 0; i < M; ++i) v[i] = 0.5f * z[i].real();
+    return true;
+}
+
+bool Fourier_Filter_Background(const Point_Grid& grid, std::span<const float> Y, std::span<const float> YC,
+                               std::span<float> BK, std::span<const Excluded_Region> excluded, float w) {
+    const int N = static_cast<int>(BK.size());
+    const int nwork = 4 * (N + static_cast<int>(std::lround(w)));
+    std::vector<float> r(std::max(nwork, 0), 0.0f);
+    if (static_cast<int>(r.size()) < N) return false;
+    for (int i = 0; i < N; ++i) r[i] = Y[i] - YC[i] - BK[i];
+    for (const auto& ex : excluded) {
+        if (grid.Thmin >= ex.High) continue;
+        const int lo = std::max(Point_Index(grid, ex.Low), 1);
+        const int hi = std::min(Point_Index(grid, ex.High), N);
+        for (int i = lo; i <= hi; ++i) r[i - 1] = 0.0f;
+        if (hi == N) break;
+    }
+    if (!FFT_Smooth(r, 2 * N, w)) return false;
+    for (int i = 0; i < N; ++i) BK[i] += 2.0f * r[i];
+    return true;
+}
+
+void Background_Derivatives(const Background_Model& bm, int i, float x, Background_Interval_State& st,
+                            std::span<float> dglb) {
+    std::fill(dglb.begin(), dglb.end(), 0.0f);
+    auto at = [&](int g, float v) {
+        const int k = g - 14;
+        if (k >= 0 && k < static_cast<int>(dglb.size())) dglb[k] += v;
+    };
+    if (bm.Points_Refined) {
+        // Heights of points n and n+1 bracket x; the interval moves one step per call.
+        const int nb = static_cast<int>(bm.Bkg_Pos.size());
+        if (nb < 2) return;
+        if (i < st.Last_Point) st.Interval = 1;
+        int n = st.Interval;
+        if (n + 1 < nb && x > bm.Bkg_Pos[n]) st.Interval = ++n;
+        const float u = (x - bm.Bkg_Pos[n - 1]) / (bm.Bkg_Pos[n] - bm.Bkg_Pos[n - 1]);
+        at(13 + n, 1.0f - u);
+        at(14 + n, u);
+        st.Last_Point = i;
+        return;
+    }
+    at(14, 1.0f);
+    if (bm.Nba == 4 && bm.Nba_Sign == -1) {
+        const float f = bm.Uni == 1 ? 180.0f / bm.Thmax : 1.0f;
+        for (int n = 1; n <= 17; ++n) at(14 + n, std::cos(static_cast<float>(n) * f * x / 57.29578f));
+    } else if (bm.Nba == 5 && bm.Nba_Sign == -1) {
+        float c = 2.0f * (x - (bm.Thmin + bm.Thmax) / 2.0f) / (bm.Thmax - bm.Thmin);
+        c = std::max(-1.0f, std::min(1.0f, c));
+        const float phi = std::acos(c);
+        for (int n = 1; n <= 23; ++n) at(14 + n, std::cos(static_cast<float>(n) * phi));
+    } else {
+        const float u = x / bm.Bkpos - 1.0f;
+        float un = 1.0f;
+        for (int n = 1; n <= 8; ++n) {
+            un *= u;
+            at(14 + n, un);
+        }
+        at(23, 1.0f / x);
+        at(24, 1.0f / (x * x));
+        at(25, 1.0f / (x * x * x));
+    }
+}
+
+}  // namespace korvane

@@ -1,0 +1,56 @@
+#pragma once
+// Background of a pattern at a point (the stored background, or a background read from
+// a file seen through its scale, offset, dilation and shift) and the Fourier filtering
+// that refines a stored background from the residual of the pattern.
+#include <array>
+#include <span>
+
+#include "profiles/contributing_reflections.h"
+
+namespace korvane {
+
+struct Background_Pattern {
+    bool Constant_Step = true;
+    float Thmin = 0.0f, Step = 0.0f;
+    std::span<const float> TXV;  // abscissae
+    std::span<const float> BK;   // stored background
+    int Nba = 0;                 // signed background code; +1: file background with transformation
+    std::array<float, 4> Transform{1.0f, 0.0f, 0.0f, 0.0f};  // global parameters 14..17: scale, offset, dilation, shift
+};
+
+// Background of point i (1-based).
+float Background_At_Point(const Background_Pattern& bp, int i);
+
+// Low-pass smoothing of v(1..n) with a window of w points, in place; the result is half
+// of the filtered sequence. v must hold the padded length (a power of two not below
+// n + 2w); false, and v unchanged, when it does not.
+bool FFT_Smooth(std::span<float> v, int n, float w);
+
+// Adds the smoothed residual Y - YC - BK (zero in excluded regions) to BK. False when
+// the work length 4 (N + nint(w)) cannot hold the padded transform.
+bool Fourier_Filter_Background(const Point_Grid& grid, std::span<const float> Y, std::span<const float> YC,
+                               std::span<float> BK, std::span<const Excluded_Region> excluded, float w);
+
+// Background model of a pattern for the derivatives at a point.
+struct Background_Model {
+    int Nba = 0;         // magnitude of the background code
+    int Nba_Sign = 1;    // its sign
+    float Bkpos = 1.0f;  // origin of the polynomial
+    float Thmin = 0.0f, Thmax = 1.0f;
+    int Uni = 0;
+    bool Points_Refined = false;     // background interpolated between refined points
+    std::span<const float> Bkg_Pos;  // abscissae of the background points
+};
+
+// State of the interval search along one sweep.
+struct Background_Interval_State {
+    int Last_Point = 0;
+    int Interval = 1;
+};
+
+// Derivatives of the background at point i (abscissa x) with respect to the global
+// parameters 14.. of the pattern: dglb[g - 14] for parameter g (at least 26 entries).
+void Background_Derivatives(const Background_Model& bm, int i, float x, Background_Interval_State& st,
+                            std::span<float> dglb);
+
+}  // namespace korvane

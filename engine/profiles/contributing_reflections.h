@@ -1,0 +1,87 @@
+#pragma once
+// The run of consecutive reflections (of a list ordered by position) that reach every
+// point of a pattern, packed into one word per point, and the point sweep that
+// prepares each reflection once, before the first point that needs it.
+#include <span>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+// Abscissae of a pattern and how to find the point of an abscissa.
+struct Point_Grid {
+    bool Constant_Step = true;
+    float Thmin = 0.0f, Step = 0.0f;
+    std::span<const float> TXV;  // ascending abscissae
+};
+
+// Point index (1-based) of abscissa x: nearest point for equal steps, bisection otherwise.
+int Point_Index(const Point_Grid& grid, float x);
+
+// Peak range of one reflection: [low, high] in the unit of the abscissa.
+struct Peak_Range {
+    float Low = 0.0f, High = 0.0f;
+};
+
+// Constant-wavelength range: position T, FWHM H (right-hand FWHM Hr for code 11, else
+// H), Wdt and the shift s (zero, displacement, transparency).
+Peak_Range CW_Peak_Range(float T, float H, float Hr, float Wdt, float shift);
+
+// Excluded region [low, high].
+struct Excluded_Region {
+    float Low = 0.0f, High = 0.0f;
+};
+
+// Result of ordering: KR per point and the failure found, if any.
+struct Contributing_Result {
+    std::vector<int> KR;   // MaxREFLX*NRef2 + NRef1; 0 none; MaxREFLX excluded
+    int Error = 0;         // 0 ok, 1 excessive overlap, 2 no reflections
+    int Overlap_Point = 0; // first point with too many reflections
+    int Overlap_Count = 0;
+};
+
+inline constexpr int Overlap_Error = 1;
+inline constexpr int No_Reflection_Error = 2;
+
+// Builds the runs of every point from the reflections' ranges (in list order).
+Contributing_Result Order_Contributing_Reflections(const Point_Grid& grid, int npts,
+                                                   std::span<const Peak_Range> ranges,
+                                                   std::span<const Excluded_Region> excluded, int max_reflx,
+                                                   int max_overl);
+
+inline int KR_First(int kr, int max_reflx) { return kr % max_reflx; }
+inline int KR_Last(int kr, int max_reflx) { return (kr / max_reflx) % max_reflx; }
+
+// Counters of one sweep.
+struct Sweep_Counts {
+    int Points_Used = 0;
+    int Points_With_Peaks = 0;
+};
+
+// Walks the points in order: prepare(k) once for every reflection k (1-based) up to the
+// last of a point's run, then point(i, first, last) (first = 0 for none, only when
+// calc_all_points). Excluded points are skipped.
+template <class Prepare, class Point>
+Sweep_Counts Sweep_Pattern(std::span<const int> KR, int max_reflx, bool calc_all_points, Prepare&& prepare,
+                           Point&& point) {
+    Sweep_Counts counts;
+    int next = 1;
+    const int npts = static_cast<int>(KR.size());
+    for (int i = 1; i <= npts; ++i) {
+        const int kr = KR[i - 1];
+        if (kr == max_reflx) continue;
+        const int n1 = KR_First(kr, max_reflx), n2 = KR_Last(kr, max_reflx);
+        ++counts.Points_Used;
+        if (n1 != 0 && n2 != 0) {
+            ++counts.Points_With_Peaks;
+            for (int k = next; k <= n2; ++k) prepare(k);
+            if (n2 + 1 > next) next = n2 + 1;
+            point(i, n1, n2);
+        } else if (calc_all_points) {
+            point(i, 0, 0);
+        }
+    }
+    return counts;
+}
+
+}  // namespace korvane

@@ -1,0 +1,362 @@
+#include "profiles/point_intensity.h"
+
+#include <cmath>
+
+#include "profiles/profile_slots.h"
+
+namespace korvane {
+
+namespace {
+constexpr float deg_per_rad = 57.29578f;
+constexpr float cg = 2.7725887f;
+constexpr float sg = 2.128934f;
+constexpr float dl = 1.0126586f;
+constexpr int R(Param_Role r) { return static_cast<int>(r); }
+}  // namespace
+
+std::vector<Param_Role> Build_Parameter_Roles(const Role_Options& opt, std::span<const int> par_num,
+                                              std::span<const int> glb_num, int npar) {
+    std::vector<Param_Role> roles(npar > 0 ? npar : 0, Param_Role::Intensity);
+    auto set = [&](int n, Param_Role r) {
+        if (n > 0 && n <= npar) roles[n - 1] = r;
+    };
+    auto slot_set = [&](int s, Param_Role r) {
+        if (s >= 1 && s <= static_cast<int>(par_num.size())) set(par_num[s - 1], r);
+    };
+    auto glb_set = [&](int g, Param_Role r) {
+        if (g >= 1 && g <= static_cast<int>(glb_num.size())) set(glb_num[g - 1], r);
+    };
+    auto range = [&](int a, int b, Param_Role r) {
+        for (int s = a; s <= b; ++s) slot_set(s, r);
+    };
+    auto positions = [&] {
+        glb_set(glb::Zero, Param_Role::Position);
+        glb_set(glb::SyCos, Param_Role::Position);
+        glb_set(glb::SySin, Param_Role::Position);
+        glb_set(glb::Lambda, Param_Role::Position);
+        range(slot::Zero_ph, slot::SySin_ph, Param_Role::Position);
+        range(slot::Shift1, slot::Shift3, Param_Role::Position);
+        if (opt.Hkl_Shift_Model) range(slot::Hkl_Shift_First, slot::Hkl_Shift_Last, Param_Role::Position);
+    };
+    auto cell = [&] {
+        range(slot::Cell_A, slot::Cell_A + 5, Param_Role::Position);
+        if (opt.Vector_Num)
+            for (int k = 0; k < 3 * opt.Nvk; ++k) set(opt.Vector_Num[k], Param_Role::Position);
+    };
+    auto asymmetry = [&] {
+        slot_set(slot::Asy1, Param_Role::Asy_Fa);
+        slot_set(slot::Asy2, Param_Role::Asy_Fb);
+        slot_set(slot::Asy3, Param_Role::Asy_Fa);
+        slot_set(slot::Asy4, Param_Role::Asy_Fb);
+    };
+    switch (opt.Npr) {
+        case Npr_TCH:
+            range(slot::U, slot::W, Param_Role::Width2);
+            range(slot::Strain_First, slot::Strain_Last, Param_Role::TCH_Strain);
+            slot_set(slot::GauSiz, Param_Role::Width2);
+            range(slot::U2, slot::W2, Param_Role::Width2);
+            slot_set(slot::X, Param_Role::Lorentz_Tan);
+            slot_set(slot::Y, Param_Role::Lorentz);
+            if (!opt.No_Size) range(slot::Size_First, slot::Size_Last, Param_Role::Lorentz);
+            cell();
+            slot_set(slot::LorStr, Param_Role::TCH_LorStr);
+            positions();
+            slot_set(slot::S_L, Param_Role::Axial_SL);
+            slot_set(slot::D_L, Param_Role::Axial_DL);
+            asymmetry();
+            break;
+        case Npr_Axial_PV:
+            range(slot::U, slot::W, Param_Role::Width2);
+            range(slot::Strain_First, slot::Strain_Last, Param_Role::Width2);
+            slot_set(slot::GauSiz, Param_Role::Width2);
+            range(slot::U2, slot::W2, Param_Role::Width2);
+            cell();
+            slot_set(slot::Shape1, Param_Role::Mixing);
+            slot_set(slot::X, Param_Role::Mixing);
+            slot_set(slot::LorStr, Param_Role::Mixing);
+            positions();
+            slot_set(slot::S_L, Param_Role::Axial_SL);
+            slot_set(slot::D_L, Param_Role::Axial_DL);
+            asymmetry();
+            break;
+        default: {
+            const bool split = opt.Npr == Npr_Split_PV;
+            range(slot::U, slot::W, split ? Param_Role::Width2_Left : Param_Role::Width2);
+            if (split) range(slot::U2, slot::Wr, Param_Role::Width2_Right);
+            range(slot::Strain_First, slot::Strain_Last, Param_Role::Width2);
+            slot_set(slot::GauSiz, Param_Role::Width2);
+            if (split) {
+                slot_set(slot::S_L, Param_Role::Split_SL);
+                slot_set(slot::D_L, Param_Role::Split_DL);
+            } else {
+                range(slot::U2, slot::W2, Param_Role::Width2);
+            }
+            positions();
+            asymmetry();
+            cell();
+            if (opt.Npr == Npr_Satellite_PV) {
+                slot_set(slot::Shape1, Param_Role::Sat_Eta);
+                slot_set(slot::X, Param_Role::Sat_Low);
+                slot_set(slot::Y, Param_Role::Sat_High);
+                slot_set(slot::S_L, Param_Role::Sat_Shift);
+                slot_set(slot::D_L, Param_Role::Sat_DL);
+            } else if (opt.Npr == Npr_Pseudo_Voigt) {
+                slot_set(slot::Shape1, Param_Role::Mixing);
+                slot_set(slot::X, Param_Role::Mixing);
+                slot_set(slot::LorStr, Param_Role::Mixing);
+            } else if (opt.Npr == Npr_Pearson_VII) {
+                slot_set(slot::Shape1, Param_Role::Pearson_M);
+                slot_set(slot::X, Param_Role::Pearson_M);
+                slot_set(slot::Y, Param_Role::Pearson_M);
+            } else if (split) {
+                slot_set(slot::Shape1, Param_Role::Mixing_Left);
+                slot_set(slot::X, Param_Role::Mixing_Left);
+                slot_set(slot::Etar0, Param_Role::Mixing_Right);
+                slot_set(slot::Xr, Param_Role::Mixing_Right);
+                slot_set(slot::LorStr, Param_Role::Mixing_Left);
+            }
+            break;
+        }
+    }
+    return roles;
+}
+
+float Shifted_Position(const Point_Pattern_Inputs& pat, const float* par, bool ph_shift, float two_theta) {
+    const float th = two_theta / (2.0f * deg_per_rad);
+    const float c1 = pat.Cos2Theta_Shift ? std::cos(2.0f * th) : std::cos(th);
+    float zero = pat.Zero, syc = pat.SyCos, sys = pat.SySin;
+    if (ph_shift && par) {
+        zero += par[slot::Zero_ph - 1];
+        syc += par[slot::SyCos_ph - 1];
+        sys += par[slot::SySin_ph - 1];
+    }
+    return two_theta + zero + syc * c1 + sys * std::sin(2.0f * th);
+}
+
+bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
+                   bool want_roles, Peak_At_Point& out, bool& illegal) {
+    const float* par = ph.Par;
+    auto P = [&](int s) { return par[s - 1]; };
+    const int npr = ph.Npr;
+    const float tt = r.Two_Theta;
+    const float H = r.Fwhm;
+    Profile_State st;
+    st.X_Point = x;
+    st.Numerical = ph.Numerical;
+    if (npr == Npr_Pseudo_Voigt || npr == Npr_Split_PV || npr == Npr_Axial_PV) {
+        st.Shape_Value = P(slot::Shape1) + P(slot::X) * tt + P(slot::LorStr) * H;
+        if (npr == Npr_Split_PV) st.Shape_Value_Right = P(slot::Etar0) + P(slot::Xr) * tt;
+    } else if (npr == Npr_Pearson_VII) {
+        st.Shape_Value = P(slot::Shape1) + 100.0f * P(slot::X) / tt + 10000.0f * P(slot::Y) / (tt * tt);
+        if (!Pearson_VII_Value(st)) {
+            illegal = true;
+            return false;
+        }
+    }
+    st.Asym_On = pat.AsyLim >= tt;
+    st.Fwhm = H;
+    const float pos = Shifted_Position(pat, par, true, tt);
+    st.Peak_Pos = pos;
+    const float delta = x - pos;
+    st.Delta = delta;
+    float Hs = H, eta_s = st.Shape_Value, Sn = 0.0f;
+    const bool right = npr == Npr_Split_PV && delta > 0.0f;
+    if (npr == Npr_TCH) st.Shape_Value = r.Eta;
+    if (npr == Npr_TCH || npr == Npr_Axial_PV) {
+        st.SL_Eff = r.SL_I + P(slot::S_L);
+        st.DL_Eff = r.DL_I + P(slot::D_L);
+        if (pat.Pseudo_Voigt_Mode && st.DL_Eff < 1.0e-5f) {
+            st.DL_Eff = 0.0f;
+            st.Axial_Alt = true;
+        }
+    }
+    if (npr == Npr_Split_PV) {
+        st.Fwhm_Right = r.HL;
+        Sn = 0.25f * ((dl * st.Shape_Value + sg) * H + (dl * st.Shape_Value_Right + sg) * st.Fwhm_Right);
+        if (right) {
+            Hs = st.Fwhm_Right;
+            eta_s = st.Shape_Value_Right;
+        }
+    }
+    const float t = delta * delta / (Hs * Hs);
+    if (t > pat.Wdt * pat.Wdt) return false;
+    const float tn = r.Tan_Theta;
+    if (npr == Npr_Satellite_PV) {
+        st.Shape_Value = P(slot::Shape1);
+        st.Weight_Low = P(slot::X);
+        st.Weight_High = P(slot::Y) + P(slot::D_L) * tn;
+        st.Satellite_Shift = P(slot::S_L) * deg_per_rad * tn;
+    }
+    // Berar-Baldinozzi asymmetry.
+    float A = 1.0f, Fa = 0.0f, Fb = 0.0f, ds_dz = 0.0f;
+    bool floored = false;
+    const float z = delta / H;
+    if (st.Asym_On) {
+        Asymmetry_Functions(z, Fa, Fb);
+        float dFa = 0.0f, dFb = 0.0f;
+        Asymmetry_Slopes(z, dFa, dFb);
+        const float a1 = P(slot::Asy1), a2 = P(slot::Asy2), a3 = P(slot::Asy3), a4 = P(slot::Asy4);
+        const float s = (a1 * Fa + a2 * Fb) / tn + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
+        ds_dz = (a1 * dFa + a2 * dFb) / tn + (a3 * dFa + a4 * dFb) / r.Tan_2Theta;
+        A = 1.0f - s;
+        if (A <= 0.0f) {
+            A = 1.0e-4f;
+            floored = true;
+        }
+    }
+    const float omega = Profile_Function_Value(st, npr, t, pos);
+    if (st.Illegal_Code) {
+        illegal = true;
+        return false;
+    }
+    const float F = st.Log_Slope;
+    out.term = omega * r.Intensity_Factor * A * P(slot::Scale);
+    out.value = r.FF * r.Corr * out.term;
+    if (!want_roles) return true;
+
+    float* g = out.role_factor;
+    for (int k = 0; k < R(Param_Role::Count); ++k) g[k] = 0.0f;
+    g[R(Param_Role::Intensity)] = 1.0f;
+    // ln A against the position and against the width H that scales z.
+    const float dlnA_dz = floored ? 0.0f : -ds_dz / A;
+    const float dlnA_dpos = -dlnA_dz / H;
+    const float dlnA_dH = -dlnA_dz * z / H;
+    if (st.Asym_On && !floored) {
+        g[R(Param_Role::Asy_Fa)] = Fa / A;
+        g[R(Param_Role::Asy_Fb)] = Fb / A;
+    }
+
+    if (npr == Npr_TCH || npr == Npr_Axial_PV) {
+        if (omega * A <= 1.0e-10f) return true;
+        const float inv = 1.0f / omega;
+        const float gpos = st.dPos * inv + dlnA_dpos;
+        g[R(Param_Role::Position)] = gpos;
+        if (st.Asym_On) {
+            g[R(Param_Role::Axial_SL)] = st.dSL * inv;
+            g[R(Param_Role::Axial_DL)] = st.dDL * inv;
+        }
+        const float dln_dH = st.dFwhm * inv + dlnA_dH;
+        if (npr == Npr_Axial_PV) {
+            // The mixing follows the width through LorStr.
+            g[R(Param_Role::Mixing)] = st.dEta * inv;
+            g[R(Param_Role::Width2)] = (dln_dH + g[R(Param_Role::Mixing)] * P(slot::LorStr)) / (2.0f * H);
+            return true;
+        }
+        float dH_dHG, dH_dHL, de_dHG, de_dHL;
+        TCH_PV_Derivatives(r.HG, r.HL, H, dH_dHG, dH_dHL, de_dHG, de_dHL);
+        const float dln_dHG = st.dEta * de_dHG * inv + dln_dH * dH_dHG;
+        const float dln_dHL = st.dEta * de_dHL * inv + dln_dH * dH_dHL;
+        const float gG = r.HG > 0.0f ? dln_dHG / (2.0f * r.HG) : 0.0f;  // per unit HG^2
+        const float xi = P(slot::LorStr);
+        g[R(Param_Role::Width2)] = gG;
+        g[R(Param_Role::Lorentz)] = dln_dHL;
+        g[R(Param_Role::Lorentz_Tan)] = dln_dHL * tn;
+        // Strain S enters HG^2 as (1-xi)^2 S tan^2 and HL as xi sqrt|S| tan.
+        g[R(Param_Role::TCH_Strain)] =
+            (1.0f - xi) * (1.0f - xi) * tn * tn * gG + (r.HSS > 0.0f ? xi * tn / (2.0f * r.HSS) * dln_dHL : 0.0f);
+        // Entry K HSS tan: d HL/d xi = HSS tan; d HG^2/d xi = -2 (1-xi) HSS^2 tan^2.
+        g[R(Param_Role::TCH_LorStr)] = dln_dHL - 2.0f * (1.0f - xi) * r.HSS * tn * gG;
+        return true;
+    }
+
+    if (npr == Npr_Split_PV) {
+        const float eta_l = st.Shape_Value, eta_r = st.Shape_Value_Right;
+        const float Hr = st.Fwhm_Right;
+        const float Hl2 = H * H, Hr2 = Hr * Hr;
+        // Normalisation share of each side, per unit squared width.
+        const float nl = 0.25f * (dl * eta_l + sg) / (2.0f * H * Sn);
+        const float nr = 0.25f * (dl * eta_r + sg) / (2.0f * Hr * Sn);
+        float wl = -nl, wr = -nr;
+        if (right)
+            wr += F * t / Hr2;
+        else
+            wl += F * t / Hl2;
+        wl += dlnA_dH / (2.0f * H);  // z is scaled by the left width
+        const float Eu = PV_Unnormalised_Eta_Slope(t);
+        const float side = omega != 0.0f ? Eu / (omega * Sn) : 0.0f;
+        const float kl = 0.25f * dl * H / Sn, kr = 0.25f * dl * Hr / Sn;
+        g[R(Param_Role::Mixing_Left)] = (right ? 0.0f : side) - kl;
+        g[R(Param_Role::Mixing_Right)] = (right ? side : 0.0f) - kr;
+        wl += g[R(Param_Role::Mixing_Left)] * P(slot::LorStr) / (2.0f * H);  // left mixing follows H
+        g[R(Param_Role::Width2_Left)] = wl;
+        g[R(Param_Role::Width2_Right)] = wr;
+        g[R(Param_Role::Width2)] = wl + wr;
+        g[R(Param_Role::Split_SL)] = r.Split_Low_Angle ? wl : 0.0f;
+        g[R(Param_Role::Split_DL)] = r.Split_Low_Angle ? 0.0f : wr;
+        g[R(Param_Role::Position)] = 2.0f * delta * F / (Hs * Hs) + dlnA_dpos;
+        (void)eta_s;
+        return true;
+    }
+
+    const float H2 = H * H;
+    if (npr == Npr_Satellite_PV) {
+        const float v = H * omega;
+        const float D = st.Satellite_Shift, eta = st.Shape_Value;
+        const float Aw = st.Weight_Low, w = st.Weight_High, w0 = 1.0f - Aw - w;
+        const float b1 = (delta + D) * (delta + D) / H2, b2 = (delta - D) * (delta - D) / H2;
+        const float s1 = PV_Normalised_Slope(eta, b1), s0 = PV_Normalised_Slope(eta, t), s2 = PV_Normalised_Slope(eta, b2);
+        if (v != 0.0f) {
+            g[R(Param_Role::Width2)] = (2.0f * (Aw * s1 * b1 + w0 * s0 * t + w * s2 * b2) / v - 1.0f) / (2.0f * H2) +
+                                       dlnA_dH / (2.0f * H);
+            g[R(Param_Role::Position)] =
+                2.0f * (Aw * s1 * (delta + D) + w0 * s0 * delta + w * s2 * (delta - D)) / (H2 * v) + dlnA_dpos;
+            float m1 = 0.0f, m2 = 0.0f, m3 = 0.0f, m4 = 0.0f;
+            Satellite_PV_Derivative(st, 1, m1);
+            Satellite_PV_Derivative(st, 2, m2);
+            Satellite_PV_Derivative(st, 3, m3);
+            Satellite_PV_Derivative(st, 4, m4);
+            g[R(Param_Role::Sat_Eta)] = m1 / v;
+            g[R(Param_Role::Sat_Low)] = m2 / v;
+            g[R(Param_Role::Sat_High)] = m3 / v;
+            g[R(Param_Role::Sat_Shift)] = m4 * deg_per_rad * tn / v;
+            g[R(Param_Role::Sat_DL)] = m3 * tn / v;
+        }
+        return true;
+    }
+
+    g[R(Param_Role::Width2)] = (2.0f * F * t - 1.0f) / (2.0f * H2) + dlnA_dH / (2.0f * H);
+    g[R(Param_Role::Position)] = 2.0f * delta * F / H2 + dlnA_dpos;
+    if (npr == Npr_Pseudo_Voigt && omega != 0.0f) {
+        g[R(Param_Role::Mixing)] = PV_Normalised_Eta_Slope(t) / (H * omega);
+        g[R(Param_Role::Width2)] += g[R(Param_Role::Mixing)] * P(slot::LorStr) / (2.0f * H);
+    }
+    if (npr == Npr_Pearson_VII) {
+        const auto& c = st.PVII;
+        const float d = 1.0f + c.K * t;
+        g[R(Param_Role::Pearson_M)] = c.Dln_Norm - std::log(d) + c.K_Slope * t / d;
+    }
+    (void)cg;
+    return true;
+}
+
+float Point_Weight(int iwg, float y, float yc, float& var, float iww, float count_norm,
+                   const std::array<float, 7>& c) {
+    switch (iwg) {
+        case 1:
+            var = std::fabs(yc / iww) * count_norm;
+            return 1.0f / var;
+        case 2: {
+            const float e = 0.2f * (y + 2.0f * yc) / 3.0f;
+            return 1.0f / (var + e * e);
+        }
+        case 3: {
+            const float ym = c[6] * y + (1.0f - c[6]) * yc;
+            return 1.0f / (var + (c[1] * ym) * (c[1] * ym) + c[2] * ym + c[4]);
+        }
+        default:
+            return 1.0f / var;
+    }
+}
+
+void Accumulate_Normal_Equations(std::span<const float> deriv, float residual, float weight, std::span<float> vx,
+                                 std::span<float> rjac, int npar) {
+    for (int p = 0; p < npar; ++p) {
+        const float d = deriv[p] * weight;
+        if (d == 0.0f) continue;
+        vx[p] += residual * d;
+        float* row = rjac.data() + static_cast<std::size_t>(p) * npar;
+        for (int q = p; q < npar; ++q) row[q] += deriv[q] * d;
+    }
+}
+
+}  // namespace korvane

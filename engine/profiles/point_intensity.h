@@ -1,0 +1,135 @@
+#pragma once
+// Calculated intensity of a constant-wavelength pattern at one point: the sum of the
+// peaks of the reflections that reach it, with the derivatives with respect to every
+// refined parameter, and the point's contribution to the normal equations. The
+// routines are functions of their arguments; they write only their outputs.
+#include <array>
+#include <span>
+#include <vector>
+
+#include "profiles/peak_shapes.h"
+#include "profiles/reflection_profile_parameters.h"
+
+namespace korvane {
+
+// What a refined parameter moves in a reflection's peak; the point routine turns the
+// role into the factor that multiplies the parameter's stored derivative entry.
+enum class Param_Role : unsigned char {
+    Intensity,       // entry is already the intensity derivative
+    None,            // contributes nothing here
+    Width2,          // squared Gaussian width (total width for codes other than 7)
+    Width2_Left,     // code 11, left-hand squared width
+    Width2_Right,    // code 11, right-hand squared width
+    Split_SL,        // code 11: S_L on the left width below 90 degrees
+    Split_DL,        // code 11: D_L on the right width above 90 degrees
+    Width2_Full,     // code 7: HG^2 through its full derivative (size term)
+    Position,
+    Asy_Fa, Asy_Fb,
+    Mixing,          // eta of codes 5 and 12
+    Mixing_Left, Mixing_Right,  // code 11
+    Pearson_M,       // code 6 exponent
+    Sat_Eta, Sat_Low, Sat_High, Sat_Shift, Sat_DL,  // code 4
+    Lorentz,         // code 7: HL
+    Lorentz_Tan,     // code 7: X, HL through X tan(theta)
+    TCH_Strain,      // code 7 strain coefficients
+    TCH_LorStr,      // code 7 Lorentzian share of the strain
+    Axial_SL, Axial_DL,
+    Count
+};
+
+// Options of the role table of one phase in one pattern.
+struct Role_Options {
+    int Npr = 5;
+    int Nvk = 0;                       // propagation vectors of the phase
+    const int* Vector_Num = nullptr;   // their 3 Nvk parameter numbers
+    bool Hkl_Shift_Model = false;      // Sol != 0
+    bool No_Size = true;               // Size-Model 0 and Str < 2
+};
+
+// Role of every refined parameter 1..npar (at [p-1]), from the parameter numbers of the
+// phase's slots and of the pattern's global parameters; later table entries override.
+std::vector<Param_Role> Build_Parameter_Roles(const Role_Options& opt, std::span<const int> par_num,
+                                              std::span<const int> glb_num, int npar);
+
+// Phase-in-pattern values that the point routine reads.
+struct Point_Phase_Inputs {
+    int Npr = 5;
+    const float* Par = nullptr;   // slot values, slot s at Par[s-1]
+    std::span<const Param_Role> Roles;
+    const Numerical_Profile_Type* Numerical = nullptr;
+};
+
+struct Point_Pattern_Inputs {
+    float Zero = 0.0f, SyCos = 0.0f, SySin = 0.0f;
+    bool Cos2Theta_Shift = false;
+    float Wdt = 8.0f;
+    float AsyLim = 0.0f;
+    bool Refined = true;          // |Job| <= 1
+    // Pseudo-Voigt modes (10 and above): an axial D_L below 1e-5 is taken as 0 and the
+    // axial routine switched to its pair rule.
+    bool Pseudo_Voigt_Mode = false;
+};
+
+// Peak position of a reflection at the point, with the zero, displacement and
+// transparency terms of the pattern and of the phase.
+float Shifted_Position(const Point_Pattern_Inputs& pat, const float* par, bool ph_shift, float two_theta);
+
+// Profile sum at abscissa x over the reflections refl[first..last] (0-based, inclusive;
+// first < 0 for none). dersto(j) gives the npar derivative entries of reflection j.
+// deriv (npar) is cleared and receives the profile derivatives. Returns the sum; sets
+// *illegal when a reflection's profile code or Pearson VII exponent is unusable.
+template <class Dersto>
+float Calc_Yi_Point(float x, const Point_Pattern_Inputs& pat, std::span<const Point_Phase_Inputs> phases,
+                    std::span<const Reflection_Profile> refl, int first, int last, Dersto&& dersto, int npar,
+                    std::span<float> deriv, bool* illegal = nullptr);
+
+// One reflection's value and role factors at x (the point routine's inner step).
+// Returns false when the reflection does not reach x (beyond Wdt widths).
+struct Peak_At_Point {
+    float term = 0.0f;     // Omega x A x intensity factor x scale
+    float value = 0.0f;    // term x |F|^2 x corrections
+    float role_factor[static_cast<int>(Param_Role::Count)]{};
+};
+bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
+                   bool want_roles, Peak_At_Point& out, bool& illegal);
+
+// Weight of a point by the pattern's scheme Iwg: 0 (and unknown codes) 1/var; 1 maximum
+// likelihood, var replaced by |yc/iww| count_norm; 2 1/(var + (0.2 (y + 2 yc)/3)^2); 3 with the
+// seven reals c of the pattern and ym = c7 y + (1 - c7) yc, 1/(var + (c2 ym)^2 + c3 ym + c5).
+// var is updated for scheme 1.
+float Point_Weight(int iwg, float y, float yc, float& var, float iww, float count_norm,
+                   const std::array<float, 7>& c);
+
+// Adds a point's weighted residual and derivatives to the normal equations:
+// vx(p) += r w d(p), rjac(p,q) += d(p) w d(q), q >= p (row-major npar x npar).
+void Accumulate_Normal_Equations(std::span<const float> deriv, float residual, float weight, std::span<float> vx,
+                                 std::span<float> rjac, int npar);
+
+template <class Dersto>
+float Calc_Yi_Point(float x, const Point_Pattern_Inputs& pat, std::span<const Point_Phase_Inputs> phases,
+                    std::span<const Reflection_Profile> refl, int first, int last, Dersto&& dersto, int npar,
+                    std::span<float> deriv, bool* illegal) {
+    for (int p = 0; p < npar; ++p) deriv[p] = 0.0f;
+    float sum = 0.0f;
+    if (first < 0 || last < first) return sum;
+    const bool derivs = pat.Refined && npar > 0;
+    Peak_At_Point pk;
+    bool bad = false;
+    for (int j = first; j <= last; ++j) {
+        const Reflection_Profile& r = refl[j];
+        if (!r.Valid) continue;
+        const Point_Phase_Inputs& ph = phases[r.Phase - 1];
+        if (!Evaluate_Peak(x, pat, ph, r, derivs, pk, bad)) continue;
+        sum += pk.value;
+        if (!derivs) continue;
+        const float* d = dersto(j);
+        const Param_Role* roles = ph.Roles.data();
+        const int nr = static_cast<int>(ph.Roles.size());
+        const int n = npar < nr ? npar : nr;
+        for (int p = 0; p < n; ++p) deriv[p] += d[p] * pk.term * pk.role_factor[static_cast<int>(roles[p])];
+    }
+    if (illegal) *illegal = bad;
+    return sum;
+}
+
+}  // namespace korvane

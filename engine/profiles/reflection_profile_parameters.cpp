@@ -1,0 +1,188 @@
+#include "profiles/reflection_profile_parameters.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "profiles/peak_shapes.h"
+#include "profiles/profile_slots.h"
+
+namespace korvane {
+
+namespace {
+constexpr float rad_to_deg = 57.29578f;
+}
+
+void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::array<float, 3>& H, int wavelength,
+                              float strain, float size, float hkl_shift, float GGI, float CCI, float FF,
+                              float corr, int npar, std::span<float> dersto, Reflection_Profile& out, int& neg_G,
+                              int& neg_L) {
+    const int np = std::min<int>(npar, static_cast<int>(dersto.size()));
+    std::fill(dersto.begin(), dersto.begin() + std::max(np, 0), 0.0f);
+    auto par = [&](int s) { return in.Par[s - 1]; };
+    auto add = [&](int s, float v) {
+        const int n = in.Par_Num ? in.Par_Num[s - 1] : 0;
+        if (n > 0 && n <= np) dersto[n - 1] += v;
+    };
+    auto add_glb = [&](int g, float v) {
+        const int n = in.Glb_Num[g - 1];
+        if (n > 0 && n <= np) dersto[n - 1] += v;
+    };
+
+    const float lambda = wavelength == 2 ? in.Lambda2 : in.Lambda1;
+    const int su = (wavelength == 2 && in.Lam2_Widths) ? slot::U2 : slot::U;
+    const float U = par(su), V = par(su + 1), W = par(su + 2);
+    const float A = par(6), B = par(7), C = par(8), D = par(9), E = par(10), F = par(11);
+    const float GauSiz = par(slot::GauSiz);
+    const float Q = A * H[0] * H[0] + B * H[1] * H[1] + C * H[2] * H[2] + D * H[1] * H[2] + E * H[0] * H[2] +
+                    F * H[0] * H[1];
+    const float sin2 = Q * lambda * lambda / 4.0f;
+    out.Valid = false;
+    if (sin2 > 1.0f || Q <= 0.0f) return;
+    out.Valid = true;
+    const float cos2 = 1.0f - sin2;
+    const float tan2 = sin2 / cos2;
+    const float tn = std::sqrt(tan2), cs = std::sqrt(cos2), sn = std::sqrt(sin2);
+    const float two_theta = 2.0f * std::atan(tn);
+    const float sin_2t = std::sin(two_theta), cos_2t = std::cos(two_theta);
+    out.Tan_Theta = tn;
+    out.Tan_2Theta = std::tan(two_theta);
+    const float d = 1.0f / std::sqrt(Q);
+    out.D_Spacing = d;
+    out.Two_Theta = two_theta * rad_to_deg + hkl_shift;
+    out.Asym_Flag = in.AsyLim >= out.Two_Theta;
+    out.FF = FF;
+    out.Corr = corr;
+    const int npr = in.Npr;
+    const float xi = par(slot::LorStr);
+
+    // Gaussian width (Caglioti with strain, size and instrumental terms).
+    float Ueff = U + strain;
+    if (npr == Npr_TCH) {
+        out.HSS = std::sqrt(std::fabs(strain));
+        Ueff = U + (1.0f - xi) * (1.0f - xi) * strain;
+    }
+    float HG2 = (Ueff * tn + V) * tn + W + GGI + GauSiz / cos2;
+    const float c1 = in.Cos2Theta_Shift ? cos_2t : cs;
+    const float T = out.Two_Theta + in.Glb[glb::SyCos - 1] * c1 + in.Glb[glb::SySin - 1] * sin_2t;
+    out.Split_Low_Angle = T <= 90.0f;
+    if (npr == Npr_Split_PV && T <= 90.0f) HG2 += par(slot::S_L) / tan2;
+    if (HG2 >= 0.0f) {
+        out.HG = std::sqrt(HG2);
+    } else {
+        neg_G = -1;
+        out.HG = 1.0e-10f;
+    }
+    if (npr == Npr_TCH) {
+        const float Xe = par(slot::X) + xi * out.HSS;
+        const float Ye = par(slot::Y) + size;
+        float HL = CCI + Ye / cs + Xe * tn;
+        if (HL < 0.0f) {
+            neg_L = -1;
+            HL = 1.0e-10f;
+        }
+        out.HL = HL;
+        TCH_PV_Parameters(out.HG, out.HL, out.Fwhm, out.Eta);
+    } else if (npr == Npr_Split_PV) {
+        float HR2 = (strain + par(slot::Ur)) * tan2 + par(slot::Vr) * tn + par(slot::Wr) + GauSiz / cos2;
+        if (T > 90.0f) HR2 += par(slot::D_L) / tan2;
+        out.HL = HR2 >= 0.0f ? std::sqrt(HR2) : 1.0e-10f;
+        out.Fwhm = out.HG;
+    } else {
+        out.Fwhm = out.HG;
+    }
+    if (np <= 0) return;
+
+    // Derivative entries, each times K = |F|^2 x corrections.
+    const float K = FF * corr;
+    const float scale = par(slot::Scale);
+    if (scale != 0.0f) add(slot::Scale, K / scale);
+    // Position against the metric: d(2theta)/dQ in degrees.
+    const float c = K * rad_to_deg * (lambda * lambda / 4.0f) / (sn * cs);
+    add(6, c * H[0] * H[0]);
+    add(7, c * H[1] * H[1]);
+    add(8, c * H[2] * H[2]);
+    add(9, c * H[1] * H[2]);
+    add(10, c * H[0] * H[2]);
+    add(11, c * H[0] * H[1]);
+    add(su, K * tan2);
+    add(su + 1, K * tn);
+    add(su + 2, K);
+    add(slot::GauSiz, K / cos2);
+    const float tt = out.Two_Theta;
+    switch (npr) {
+        case Npr_TCH:
+            add(slot::LorStr, K * out.HSS * tn);
+            add(slot::X, K);
+            add(slot::Y, K / cs);
+            if (out.Asym_Flag) {
+                add(slot::S_L, K);
+                add(slot::D_L, K);
+            }
+            break;
+        case Npr_Satellite_PV:
+            add(slot::X, K);
+            add(slot::Y, K);
+            add(slot::Shape1, K);
+            add(slot::S_L, K);
+            add(slot::D_L, K);
+            add(slot::LorStr, K * out.Fwhm);
+            break;
+        case Npr_Pseudo_Voigt:
+        case Npr_Axial_PV:
+            add(slot::X, K * tt);
+            add(slot::Shape1, K);
+            add(slot::LorStr, K * out.Fwhm);
+            if (npr == Npr_Axial_PV && out.Asym_Flag) {
+                add(slot::S_L, K);
+                add(slot::D_L, K);
+            }
+            break;
+        case Npr_Pearson_VII:
+            add(slot::X, 100.0f * K / tt);
+            add(slot::Y, 10000.0f * K / (tt * tt));
+            add(slot::Shape1, K);
+            add(slot::LorStr, K * out.Fwhm);
+            break;
+        case Npr_Split_PV:
+            add(slot::Shape1, K);
+            add(slot::X, K * tt);
+            add(slot::Etar0, K);
+            add(slot::Xr, K * tt);
+            add(slot::Ur, K * tan2);
+            add(slot::Vr, K * tn);
+            add(slot::Wr, K);
+            add(slot::S_L, K / tan2);
+            add(slot::D_L, K / tan2);
+            add(slot::LorStr, K * out.Fwhm);
+            break;
+        default:
+            add(slot::LorStr, K * out.Fwhm);
+            break;
+    }
+    // Micro-structure models: strain on the Gaussian width (profile 7: entries of S
+    // itself, shared out between HG and HL at the point), size on HL, shifts on the position.
+    if (in.Strain_Deriv)
+        for (int r = 0; r <= slot::Strain_Last - slot::Strain_First; ++r)
+            add(slot::Strain_First + r, npr == Npr_TCH ? K * (*in.Strain_Deriv)[r] : K * tan2 * (*in.Strain_Deriv)[r]);
+    if (in.Size_Deriv && npr == Npr_TCH)
+        for (int r = 0; r <= slot::Size_Last - slot::Size_First; ++r)
+            add(slot::Size_First + r, K * (*in.Size_Deriv)[r] / cs);
+    if (in.Shift_Deriv)
+        for (int r = 0; r <= slot::Hkl_Shift_Last - slot::Hkl_Shift_First; ++r)
+            add(slot::Hkl_Shift_First + r, K * (*in.Shift_Deriv)[r]);
+    // Zero point, displacement, transparency and wavelength.
+    const float shift_terms[3] = {K, K * c1, K * sin_2t};
+    for (int g = 0; g < 3; ++g) {
+        add_glb(g + 1, shift_terms[g]);
+        if (in.Ph_Shift) add(slot::Zero_ph + g, shift_terms[g]);
+    }
+    add_glb(glb::Lambda, K * (360.0f / 3.1415927f) * tn / in.Lambda1);
+    if (out.Asym_Flag) {
+        add(slot::Asy1, -K / tn);
+        add(slot::Asy2, -K / tn);
+        add(slot::Asy3, -K / out.Tan_2Theta);
+        add(slot::Asy4, -K / out.Tan_2Theta);
+    }
+}
+
+}  // namespace korvane

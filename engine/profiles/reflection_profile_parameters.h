@@ -1,0 +1,64 @@
+#pragma once
+// Profile parameters of one reflection of a constant-wavelength pattern: Bragg
+// position, Gaussian and Lorentzian widths, total width and mixing, and the
+// reflection's derivative entries (each already multiplied by the corrected squared
+// structure factor K). A function of its arguments only.
+#include <array>
+#include <span>
+
+#include "profiles/microstructure_models.h"
+
+namespace korvane {
+
+// What the point routines read of a prepared reflection.
+struct Reflection_Profile {
+    int Phase = 1;             // index into the phase table passed to the point routine (1-based)
+    bool Valid = false;        // false when the wavelength cannot reach the reflection
+    float Fwhm = 0.0f;         // REFS(j,1): TCH H for code 7, HG otherwise
+    float Two_Theta = 0.0f;    // REFS(j,2): Bragg angle plus hkl shifts, degrees
+    float D_Spacing = 0.0f;    // REFS(j,4)
+    float Intensity_Factor = 1.0f;  // REFS(j,3)
+    float HG = 0.0f;           // HALFG
+    float HL = 0.0f;           // HALFL: Lorentzian FWHM (7) or right-hand FWHM (11)
+    float Eta = 0.0f;          // GAM: TCH mixing
+    float FF = 0.0f;           // |F|^2 before corrections
+    float Corr = 1.0f;         // product of the intensity corrections
+    float SL_I = 0.0f, DL_I = 0.0f;  // instrumental axial-divergence terms
+    float Tan_Theta = 0.0f;    // TANN
+    float Tan_2Theta = 0.0f;   // TANN2
+    float HSS = 0.0f;          // sqrt|strain term|
+    bool Asym_Flag = false;    // AsyLim >= position
+    bool Split_Low_Angle = true;  // code 11: S_L widens the left side (else D_L the right)
+};
+
+// Phase-in-pattern values used by the set-up.
+struct Reflection_Setup_Inputs {
+    int Npr = 5;
+    const float* Par = nullptr;      // slot values, slot s at Par[s-1]
+    const int* Par_Num = nullptr;    // parameter numbers of the slots (0 = not refined)
+    std::array<float, 9> Glb{};      // global parameters 1..9 of the pattern at [n-1]
+    std::array<int, 9> Glb_Num{};
+    float Lambda1 = 1.5406f, Lambda2 = 1.5444f;
+    float AsyLim = 0.0f;
+    bool Lam2_Widths = false;
+    bool Cos2Theta_Shift = false;
+    bool Ph_Shift = false;
+    // Derivative records of the strain, size and shift models for this reflection
+    // (null: the model is not in use). The size record enters only profile 7.
+    const Micro_Deriv* Strain_Deriv = nullptr;
+    const Micro_Deriv* Size_Deriv = nullptr;
+    const Micro_Deriv* Shift_Deriv = nullptr;
+};
+
+// One reflection: indices H (with any propagation vector added), wavelength component
+// (1 or 2), the anisotropic strain term S and size term Ysize (0 without a model), the
+// hkl shift sh (degrees), the instrumental widths GGI (added to HG^2) and CCI (added to
+// HL), |F|^2 and the correction factor. The derivative entries go to dersto[0..npar-1]
+// (parameter n at n-1), cleared first. neg_G / neg_L are set to -1 when a negative
+// squared Gaussian width or a negative Lorentzian width had to be replaced by 1e-10.
+void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::array<float, 3>& H, int wavelength,
+                              float strain, float size, float hkl_shift, float GGI, float CCI, float FF,
+                              float corr, int npar, std::span<float> dersto, Reflection_Profile& out, int& neg_G,
+                              int& neg_L);
+
+}  // namespace korvane

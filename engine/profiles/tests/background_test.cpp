@@ -1,0 +1,172 @@
+#include "profiles/background.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace korvane {
+namespace {
+
+TEST(BackgroundAtPoint, StoredAndTransformedFileBackground) {
+    const std::vector<float> x = {10.0f, 10.5f, 11.0f, 11.5f, 12.0f};
+    const std::vector<float> bk = {100.0f, 110.0f, 130.0f, 160.0f, 200.0f};
+    Background_Pattern bp;
+    bp.Thmin = 10.0f;
+    bp.Step = 0.5f;
+    bp.TXV = x;
+    bp.BK = bk;
+    // Codes other than +1 return the stored value.
+    bp.Nba = -1;
+    bp.Transform = {2.0f, 5.0f, 0.1f, 0.3f};
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(Background_At_Point(bp, i), bk[i - 1]);
+    bp.Nba = 1;
+    struct Case {
+        std::array<float, 4> c;
+        int i;
+        float value;
+    } cases[] = {
+        {{1, 0, 0, 0}, 3, 130.0f},            // identity
+        {{2, 5, 0, 0}, 2, 225.0f},            // scale and offset
+        {{1, 0, 0, 0.5f}, 2, 130.0f},         // shift by one step
+        {{1, 0, 0, 0.25f}, 1, 105.0f},        // half a step: interpolation
+        {{1, 0, 0, 0.5f}, 5, 240.0f},         // beyond the last point: extrapolated
+        {{1, 0, 0, -0.5f}, 1, 90.0f},         // below the first point
+        {{1, 0, 0.05f, 0}, 3, 164.0f},  // dilation: x' = 11.55, h = 4.1
+    };
+    for (const auto& c : cases) {
+        bp.Transform = c.c;
+        EXPECT_NEAR(Background_At_Point(bp, c.i), c.value, 1e-3f) << c.i << " " << c.c[3];
+    }
+    // Unequal steps: the first point takes h = 1.
+    bp.Constant_Step = false;
+    bp.Transform = {1, 0, 0, 0.25f};
+    EXPECT_EQ(Background_At_Point(bp, 1), 100.0f);
+}
+
+// Half of the low-pass filtered sequence computed by a direct transform.
+std::vector<double> reference_smooth(const std::vector<float>& v, int n, float w) {
+    int m = 2;
+    while (m < static_cast<int>(n + 2 * w)) m *= 2;
+    const int M = m / 2;
+    const double c = double(w / m) * double(w / m);
+    std::vector<double> x(M, 0.0);
+    for (int i = 0; i < std::min(n, M); ++i) x[i] = v[i];
+    std::vector<double> g(M / 2 + 1, 0.0);
+    g[0] = 1;
+    bool cut = false;
+    for (int j = 1; j < M / 2; ++j) {
+        const double f = std::max(0.0, 1 - c * j * j);
+        if (cut) continue;
+        g[j] = f;
+        if (f / M <= 1e-8) cut = true;
+    }
+    g[M / 2] = std::max(0.0, 1 - 0.25 * w * w);
+    std::vector<double> out(M, 0.0);
+    for (int i = 0; i < M; ++i) {
+        double s = 0;
+        for (int j = 0; j < M; ++j) {
+            double re = 0, im = 0;
+            for (int k = 0; k < M; ++k) {
+                re += x[k] * std::cos(2 * M_PI * j * k / M);
+                im -= x[k] * std::sin(2 * M_PI * j * k / M);
+            }
+            const double gj = g[j <= M / 2 ? j : M - j];
+            s += gj * (re * std::cos(2 * M_PI * j * i / M) - im * std::sin(2 * M_PI * j * i / M));
+        }
+        out[i] = 0.5 * s / M;
+    }
+    return out;
+}
+
+TEST(FourierFilter, SmoothingMatchesADirectTransform) {
+    const int n = 40;
+    for (float w : {1.5f, 6.0f, 12.0f}) {
+        std::vector<float> v(256, 0.0f);
+        for (int i = 0; i < n; ++i) v[i] = 50.0f + 20.0f * std::sin(0.3f * i) + (i % 5 == 0 ? 15.0f : 0.0f);
+        const auto ref = reference_smooth(v, n, w);
+        ASSERT_TRUE(FFT_Smooth(v, n, w));
+        for (std::size_t i = 0; i < ref.size(); ++i) EXPECT_NEAR(v[i], ref[i], 2e-3) << "w=" << w << " i=" << i;
+    }
+    std::vector<float> small(32, 1.0f);
+    EXPECT_FALSE(FFT_Smooth(small, 30, 4.0f));  // needs 64
+    EXPECT_EQ(small[0], 1.0f);
+}
+
+TEST(FourierFilter, BackgroundTakesTheSmoothedResidualOutsideExcludedRegions) {
+    const int N = 30;
+    Point_Grid grid;
+    grid.Thmin = 5.0f;
+    grid.Step = 0.1f;
+    std::vector<float> Y(N), YC(N, 2.0f), BK(N, 10.0f);
+    for (int i = 0; i < N; ++i) Y[i] = 12.0f + 3.0f * std::cos(0.2f * i);
+    const std::vector<Excluded_Region> ex = {{1.0f, 2.0f}, {5.72f, 6.08f}};  // below the pattern; points 8..12
+    std::vector<float> r(4 * (N + 4), 0.0f);
+    for (int i = 0; i < N; ++i) r[i] = (i >= 7 && i <= 11) ? 0.0f : Y[i] - YC[i] - BK[i];
+    const auto ref = reference_smooth(r, 2 * N, 4.0f);
+    ASSERT_TRUE(Fourier_Filter_Background(grid, Y, YC, BK, ex, 4.0f));
+    for (int i = 0; i < N; ++i) EXPECT_NEAR(BK[i], 10.0f + 2.0 * ref[i], 2e-3) << i;
+    // No residual: nothing changes.
+    std::vector<float> bk2(N, 10.0f), y2(N, 12.0f);
+    ASSERT_TRUE(Fourier_Filter_Background(grid, y2, YC, bk2, {}, 4.0f));
+    for (float b : bk2) EXPECT_NEAR(b, 10.0f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(BackgroundDerivatives, PolynomialCosineAndChebyshevTerms) {
+    std::vector<float> d(30);
+    Background_Interval_State st;
+    Background_Model poly;
+    poly.Bkpos = 40.0f;
+    Background_Derivatives(poly, 1, 50.0f, st, d);
+    EXPECT_EQ(d[0], 1.0f);                  // constant (parameter 14)
+    EXPECT_FLOAT_EQ(d[1], 0.25f);           // u = 50/40 - 1
+    EXPECT_FLOAT_EQ(d[3], 0.25f * 0.25f * 0.25f);
+    EXPECT_FLOAT_EQ(d[9], 1.0f / 50.0f);    // parameter 23
+    EXPECT_FLOAT_EQ(d[11], 1.0f / 125000.0f);
+    Background_Model cosine;
+    cosine.Nba = 4;
+    cosine.Nba_Sign = -1;
+    Background_Derivatives(cosine, 1, 60.0f, st, d);
+    EXPECT_NEAR(d[1], 0.5f, 1e-6f);   // cos 60
+    EXPECT_NEAR(d[3], -1.0f, 1e-6f);  // cos 180
+    Background_Model cheb;
+    cheb.Nba = 5;
+    cheb.Nba_Sign = -1;
+    cheb.Thmin = 10.0f;
+    cheb.Thmax = 110.0f;
+    Background_Derivatives(cheb, 1, 85.0f, st, d);  // c = 0.5: T1 = 0.5, T2 = -0.5, T3 = -1
+    EXPECT_NEAR(d[1], 0.5f, 1e-6f);
+    EXPECT_NEAR(d[2], -0.5f, 1e-6f);
+    EXPECT_NEAR(d[3], -1.0f, 1e-5f);
+    Background_Derivatives(cheb, 1, 200.0f, st, d);  // clamped to c = 1
+    EXPECT_NEAR(d[5], 1.0f, 1e-6f);
+}
+
+TEST(BackgroundDerivatives, InterpolatedPointsAlongASweep) {
+    const std::vector<float> pos = {10.0f, 20.0f, 40.0f};
+    Background_Model bm;
+    bm.Points_Refined = true;
+    bm.Bkg_Pos = pos;
+    Background_Interval_State st;
+    std::vector<float> d(30);
+    Background_Derivatives(bm, 1, 15.0f, st, d);
+    EXPECT_FLOAT_EQ(d[0], 0.5f);  // height of point 1 (parameter 14)
+    EXPECT_FLOAT_EQ(d[1], 0.5f);  // point 2
+    Background_Derivatives(bm, 2, 30.0f, st, d);
+    EXPECT_FLOAT_EQ(d[1], 0.5f);
+    EXPECT_FLOAT_EQ(d[2], 0.5f);
+    EXPECT_EQ(d[0], 0.0f);
+    // A new sweep (lower point index) starts again at the first interval.
+    Background_Derivatives(bm, 1, 12.0f, st, d);
+    EXPECT_FLOAT_EQ(d[0], 0.8f);
+    EXPECT_FLOAT_EQ(d[1], 0.2f);
+}
+
+}  // namespace
+}  // namespace korvane

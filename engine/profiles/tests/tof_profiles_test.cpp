@@ -1,0 +1,176 @@
+// Time-of-flight set-up and point derivatives against central differences.
+#include "profiles/tof_profiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace korvane {
+namespace {
+
+Tof_Inputs base_inputs(int npr) {
+    Tof_Inputs in;
+    in.Npr = npr;
+    auto& v = in.Value;
+    auto set = [&](Tof_Par p, float x) { v[static_cast<int>(p)] = x; };
+    set(Tof_Par::Scale, 2.0f);
+    set(Tof_Par::Sig2, 20.0f);
+    set(Tof_Par::Sig1, 60.0f);
+    set(Tof_Par::Sig0, 30.0f);
+    set(Tof_Par::Gam0, 2.0f);
+    set(Tof_Par::Gam1, 3.0f);
+    set(Tof_Par::Gam2, 0.5f);
+    set(Tof_Par::Alph0, 0.02f);
+    set(Tof_Par::Alph1, 0.3f);
+    set(Tof_Par::Beta0, 0.03f);
+    set(Tof_Par::Beta1, npr == 13 ? 0.4f : 0.01f);
+    set(Tof_Par::Zero, 5.0f);
+    set(Tof_Par::Dtt1, 7000.0f);
+    set(Tof_Par::Dtt2, -2.0f);
+    for (int k = 0; k < 3; ++k) v[static_cast<int>(Tof_Par::Cell_A) + k] = 1.0f / 16.0f;
+    in.Bank_2Sin = 1.8f;
+    return in;
+}
+
+float calculate(const Tof_Inputs& in, float x, std::vector<float>* deriv, Tof_Reflection* out = nullptr) {
+    const int npar = N_Tof_Par;
+    Tof_Inputs num = in;
+    for (int p = 0; p < npar; ++p) num.Num[p] = p + 1;
+    std::vector<Tof_Reflection> refl(1);
+    std::vector<float> dersto(npar);
+    bool g = false, l = false;
+    Calc_Reflection_Profiles_TOF(num, {2, 1, 1}, 0, 0, 0, 0, 0, 0, 0, 0, 500.0f, 0.9f, npar, dersto, refl[0], g, l);
+    refl[0].Intensity_Factor = 1.5f;
+    if (out) *out = refl[0];
+    const auto roles = Build_Tof_Roles(num, npar, {}, {});
+    const float* rows[1] = {dersto.data()};
+    std::vector<float> d(npar);
+    const float y = Calc_Yi_Point_TOF(x, num, refl, 0, 0, rows, roles, npar, d);
+    if (deriv) *deriv = d;
+    return y;
+}
+
+struct Tof_Case {
+    std::string name;
+    int npr;
+    std::vector<Tof_Par> params;
+};
+
+TEST(TofProfiles, DerivativesAgreeWithCentralDifferences) {
+    const std::vector<Tof_Case> cases = {
+        {"back_to_back", 9,
+         {Tof_Par::Scale, Tof_Par::Sig2, Tof_Par::Sig1, Tof_Par::Sig0, Tof_Par::Gam0, Tof_Par::Gam1, Tof_Par::Gam2,
+          Tof_Par::Alph0, Tof_Par::Alph1, Tof_Par::Beta0, Tof_Par::Beta1, Tof_Par::Zero, Tof_Par::Dtt1, Tof_Par::Dtt2}},
+        {"pseudo_voigt", 7, {Tof_Par::Scale, Tof_Par::Sig1, Tof_Par::Sig0, Tof_Par::Gam1, Tof_Par::Zero, Tof_Par::Dtt1}},
+        {"moderator", 13,
+         {Tof_Par::Sig1, Tof_Par::Gam0, Tof_Par::Alph0, Tof_Par::Alph1, Tof_Par::Beta0, Tof_Par::Beta1, Tof_Par::Zero}},
+    };
+    for (const auto& c : cases) {
+        const Tof_Inputs in = base_inputs(c.npr);
+        Tof_Reflection r;
+        calculate(in, 0, nullptr, &r);
+        const float T = Tof_Position(in, r);
+        for (float z : {-2.5f, -0.8f, -0.2f, 0.3f, 1.0f, 3.0f}) {
+            const float x = T + z * r.Fwhm;
+            std::vector<float> d;
+            const float y = calculate(in, x, &d);
+            ASSERT_GT(y, 0.0f) << c.name;
+            for (Tof_Par p : c.params) {
+                const int ip = static_cast<int>(p);
+                Tof_Inputs up = in, dn = in;
+                const float v0 = in.Value[ip];
+                // Position steps move the peak by about half a microsecond, well above the
+                // resolution of a single-precision time near 10^4 microseconds.
+                const float h = p == Tof_Par::Zero ? 0.5f
+                                : p == Tof_Par::Dtt1 ? 0.3f
+                                : p == Tof_Par::Dtt2 ? 0.2f
+                                                     : std::max(std::fabs(v0) * 1e-3f, 1e-4f);
+                up.Value[ip] = v0 + h;
+                dn.Value[ip] = v0 - h;
+                const double fd = (double(calculate(up, x, nullptr)) - calculate(dn, x, nullptr)) /
+                                  (double(up.Value[ip]) - dn.Value[ip]);
+                EXPECT_NEAR(d[ip], fd, 1e-2 * std::fabs(fd) + 3e-6 * y / h)
+                    << c.name << " par " << ip << " z=" << z << " ratio " << d[ip] / fd;
+            }
+        }
+    }
+}
+
+TEST(TofProfiles, CellCoefficientsMoveThePeak) {
+    // Widths and exponentials that do not depend on d: only the position moves.
+    Tof_Inputs in = base_inputs(9);
+    auto set = [&](Tof_Par p, float x) { in.Value[static_cast<int>(p)] = x; };
+    set(Tof_Par::Sig2, 0);
+    set(Tof_Par::Sig1, 0);
+    set(Tof_Par::Gam1, 0);
+    set(Tof_Par::Gam2, 0);
+    set(Tof_Par::Alph1, 0);
+    set(Tof_Par::Beta1, 0);
+    Tof_Reflection r;
+    calculate(in, 0, nullptr, &r);
+    const float T = Tof_Position(in, r);
+    for (float z : {-1.5f, -0.3f, 0.4f, 2.0f}) {
+        const float x = T + z * r.Fwhm;
+        std::vector<float> d;
+        const float y = calculate(in, x, &d);
+        for (int k = 0; k < 3; ++k) {
+            const int ip = static_cast<int>(Tof_Par::Cell_A) + k;
+            Tof_Inputs up = in, dn = in;
+            const float h = 2e-6f;
+            up.Value[ip] += h;
+            dn.Value[ip] -= h;
+            const double fd = (double(calculate(up, x, nullptr)) - calculate(dn, x, nullptr)) /
+                              (double(up.Value[ip]) - dn.Value[ip]);
+            EXPECT_NEAR(d[ip], fd, 2e-2 * std::fabs(fd) + 3e-6 * y / h) << "cell " << k << " z=" << z;
+        }
+    }
+}
+
+TEST(TofProfiles, PositionsWidthsAndCrossover) {
+    Tof_Inputs in = base_inputs(9);
+    Tof_Reflection r;
+    calculate(in, 0, nullptr, &r);
+    const double d = 4.0 / std::sqrt(6.0);
+    EXPECT_NEAR(r.D, d, 1e-5);
+    EXPECT_NEAR(Tof_Position(in, r), 5.0 + 7000.0 * d - 2.0 * d * d, 2e-2);
+    EXPECT_NEAR(r.Sigma2, 30 + (60 + 20 * d * d) * d * d, 1e-2);
+    EXPECT_NEAR(r.Gamma, 2 + 0.5 * d * d + 3 * d, 1e-4);
+    EXPECT_NEAR(r.Alpha, 0.02 + 0.3 / d, 1e-6);
+    EXPECT_NEAR(r.Beta, 0.03 + 0.01 / (d * d * d * d), 1e-6);
+    // A small Lorentzian width leaves a Gaussian peak.
+    auto set = [&](Tof_Par p, float x) { in.Value[static_cast<int>(p)] = x; };
+    set(Tof_Par::Gam0, 0);
+    set(Tof_Par::Gam1, 0);
+    set(Tof_Par::Gam2, 0);
+    calculate(in, 0, nullptr, &r);
+    EXPECT_EQ(r.Eta, 0.0f);
+    EXPECT_NEAR(r.Fwhm, 2.35482 * std::sqrt(r.Sigma2), 1e-3);
+    // Crossover: at 1/d = Xc the two spectra weigh one half each.
+    Tof_Inputs cx = base_inputs(10);
+    auto cset = [&](Tof_Par p, float x) { cx.Value[static_cast<int>(p)] = x; };
+    cset(Tof_Par::Xcross, static_cast<float>(1.0 / d));
+    cset(Tof_Par::Wcross, 5.0f);
+    cset(Tof_Par::Zerot, 15.0f);
+    cset(Tof_Par::Dtt1t, 7010.0f);
+    cset(Tof_Par::Alph0t, 0.5f);
+    cset(Tof_Par::Beta0t, 0.06f);
+    calculate(cx, 0, nullptr, &r);
+    const double Te = 5 + 7000 * d, Tt = 15 + 7010 * d;
+    EXPECT_NEAR(Tof_Position(cx, r), 0.5 * (Te + Tt), 2e-2);
+    EXPECT_NEAR(r.Alpha, 1.0 / (0.5 * (0.02 + 0.3 * d) + 0.5 * 0.5), 1e-4);
+    // Negative widths are replaced and flagged.
+    Tof_Inputs neg = base_inputs(9);
+    neg.Value[static_cast<int>(Tof_Par::Sig0)] = -1e4f;
+    neg.Value[static_cast<int>(Tof_Par::Gam0)] = -100.0f;
+    bool g = false, l = false;
+    Calc_Reflection_Profiles_TOF(neg, {2, 1, 1}, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, {}, r, g, l);
+    EXPECT_TRUE(g);
+    EXPECT_TRUE(l);
+    EXPECT_EQ(r.Sigma2, 1.0e-10f);
+    EXPECT_EQ(r.Gamma, 1.0e-10f);
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,276 @@
+#include "profiles/tof_profiles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "math/profiles/axial_divergence.h"
+#include "math/profiles/tof_peak_shapes.h"
+#include "profiles/peak_shapes.h"
+
+namespace korvane {
+
+namespace {
+
+enum Role : signed char { R_Int, R_Sigma, R_Strain, R_LorStr, R_Gamma, R_Alpha, R_Beta, R_Kappa, R_Pos, R_Count };
+
+int idx(Tof_Par p) { return static_cast<int>(p); }
+
+struct Crossover {
+    float n = 1.0f, g = 0.0f, u = 0.0f, Te = 0.0f, Tt = 0.0f;
+};
+
+Crossover crossover(const Tof_Inputs& in, float d) {
+    const auto& v = in.Value;
+    Crossover c;
+    c.u = v[idx(Tof_Par::Wcross)] * (v[idx(Tof_Par::Xcross)] - 1.0f / d);
+    c.n = 0.5f * odx::Erfc_sp(c.u);
+    c.Te = v[idx(Tof_Par::Zero)] + v[idx(Tof_Par::Dtt1)] * d;
+    c.Tt = v[idx(Tof_Par::Zerot)] + v[idx(Tof_Par::Dtt1t)] * d - v[idx(Tof_Par::Dtt2t)] / d;
+    c.g = 0.5f * (c.Te - c.Tt) * odx::Erfc_Slope_sp(c.u);
+    return c;
+}
+
+}  // namespace
+
+void Calc_Reflection_Profiles_TOF(const Tof_Inputs& in, const std::array<float, 3>& H, float S, float Ls,
+                                  float Sh,
+                                  float GGI, float CCI, float ALFI, float BETI, float SL_I, float FF, float corr,
+                                  int npar, std::span<float> dersto, Tof_Reflection& out, bool& neg_G, bool& neg_L) {
+    const int np = std::min<int>(npar, static_cast<int>(dersto.size()));
+    std::fill(dersto.begin(), dersto.begin() + std::max(np, 0), 0.0f);
+    const auto& v = in.Value;
+    auto val = [&](Tof_Par p) { return v[idx(p)]; };
+    auto add = [&](Tof_Par p, float x) {
+        const int n = in.Num[idx(p)];
+        if (n > 0 && n <= np) dersto[n - 1] += x;
+    };
+    const float A = val(Tof_Par::Cell_A), B = val(Tof_Par::Cell_B), C = val(Tof_Par::Cell_C);
+    const float D = val(Tof_Par::Cell_D), E = val(Tof_Par::Cell_E), F = val(Tof_Par::Cell_F);
+    const float h = H[0], k = H[1], l = H[2];
+    const float Q = A * h * h + B * k * k + C * l * l + D * k * l + E * h * l + F * h * k;
+    out.Valid = Q > 0.0f;
+    if (!out.Valid) return;
+    const float d = 1.0f / std::sqrt(Q);
+    out.D = d;
+    const int npr = in.Npr;
+    const bool shapes = npr > 7;
+    const float a0 = shapes ? val(Tof_Par::Alph0) : 0.0f, a1 = shapes ? val(Tof_Par::Alph1) : 0.0f;
+    const float b0 = shapes ? val(Tof_Par::Beta0) : 0.0f, b1 = shapes ? val(Tof_Par::Beta1) : 0.0f;
+    Crossover cx;
+    const float lambda = in.Bank_2Sin * d;
+    switch (npr) {
+        case 10: {
+            cx = crossover(in, d);
+            out.T0 = cx.n * cx.Te + (1.0f - cx.n) * cx.Tt;
+            out.Alpha = 1.0f / (cx.n * (a0 + a1 * d) + (1.0f - cx.n) * (val(Tof_Par::Alph0t) - val(Tof_Par::Alph1t) / d));
+            out.Beta = 1.0f / (cx.n * (b0 + b1 * d) + (1.0f - cx.n) * (val(Tof_Par::Beta0t) - val(Tof_Par::Beta1t) / d));
+            break;
+        }
+        case 9:
+            out.T0 = Sh + SL_I + val(Tof_Par::Dtt1) * d;
+            out.Alpha = a0 + a1 / d + ALFI;
+            out.Beta = b0 + b1 / (d * d * d * d) + BETI;
+            break;
+        case 13:
+            out.T0 = Sh + SL_I + val(Tof_Par::Dtt1) * d;
+            out.Alpha = 1.0f / (a0 + a1 * lambda) + ALFI;
+            out.Beta = 1.0f / b0 + BETI;
+            break;
+        case 7:
+            out.T0 = Sh + SL_I + val(Tof_Par::Dtt1) * d;
+            out.Alpha = out.Beta = 0.0f;
+            break;
+        default:
+            out.Alpha = out.Beta = 0.0f;
+            break;
+    }
+    const float xi = val(Tof_Par::LorStr);
+    out.HSS = 2.35482f * std::sqrt(std::fabs(S));
+    const float d2 = d * d;
+    float s2 = GGI + val(Tof_Par::Sig0) +
+               (val(Tof_Par::Sig1) + (val(Tof_Par::Sig2) + val(Tof_Par::Z1)) * d2 + (1.0f - xi) * (1.0f - xi) * S) * d2;
+    float gam = val(Tof_Par::Gam0) + (Ls + val(Tof_Par::Gam2)) * d2 +
+                (val(Tof_Par::Gam1) + val(Tof_Par::LStr) + xi * out.HSS) * d + CCI;
+    if (s2 < 0.0f) {
+        neg_G = true;
+        s2 = 1.0e-10f;
+    }
+    if (gam < 0.0f) {
+        neg_L = true;
+        gam = 1.0e-10f;
+    }
+    out.Sigma2 = s2;
+    out.Gamma = gam;
+    const float HG = 2.35482f * std::sqrt(s2);
+    if (gam > 0.001f) {
+        TCH_PV_Parameters(HG, gam, out.Fwhm, out.Eta);
+    } else {
+        out.Fwhm = HG;
+        out.Eta = 0.0f;
+    }
+    out.FF = FF;
+    out.Corr = corr;
+    if (np <= 0) return;
+
+    const float U = FF * corr;
+    if (val(Tof_Par::Scale) != 0.0f) add(Tof_Par::Scale, U / val(Tof_Par::Scale));
+    add(Tof_Par::Sig2, U * d2 * d2);
+    add(Tof_Par::Z1, U * d2 * d2);
+    add(Tof_Par::Sig1, U * d2);
+    add(Tof_Par::Sig0, U);
+    add(Tof_Par::LorStr, U * d);
+    add(Tof_Par::Gam2, U * d2);
+    add(Tof_Par::Gam1, U * d);
+    add(Tof_Par::Gam0, U);
+    add(Tof_Par::LStr, U * d);
+    // Rise and decay.
+    if (npr == 9) {
+        add(Tof_Par::Alph0, U);
+        add(Tof_Par::Alph1, U / d);
+        add(Tof_Par::Beta0, U);
+        add(Tof_Par::Beta1, U / (d2 * d2));
+    } else if (npr == 13) {
+        const float ap = out.Alpha - ALFI, bp = out.Beta - BETI;
+        add(Tof_Par::Alph0, -U * ap * ap);
+        add(Tof_Par::Alph1, -U * ap * ap * lambda);
+        add(Tof_Par::Beta0, -U * bp * bp);
+        add(Tof_Par::Beta1, U);  // kappa
+    } else if (npr == 10) {
+        const float n = cx.n, a2 = out.Alpha * out.Alpha, bb = out.Beta * out.Beta;
+        add(Tof_Par::Alph0, -U * n * a2);
+        add(Tof_Par::Alph1, -U * n * a2 * d);
+        add(Tof_Par::Alph0t, -U * (1 - n) * a2);
+        add(Tof_Par::Alph1t, U * (1 - n) * a2 / d);
+        add(Tof_Par::Beta0, -U * n * bb);
+        add(Tof_Par::Beta1, -U * n * bb * d);
+        add(Tof_Par::Beta0t, -U * (1 - n) * bb);
+        add(Tof_Par::Beta1t, U * (1 - n) * bb / d);
+    }
+    // Position: entries of dT/dp, turned into intensity derivatives at the point.
+    float dT_dd;
+    if (npr == 10) {
+        const float n = cx.n;
+        add(Tof_Par::Zero, U * n);
+        add(Tof_Par::Dtt1, U * n * d);
+        add(Tof_Par::Zerot, U * (1 - n));
+        add(Tof_Par::Dtt1t, U * (1 - n) * d);
+        add(Tof_Par::Dtt2t, -U * (1 - n) / d);
+        add(Tof_Par::Xcross, U * cx.g * val(Tof_Par::Wcross));
+        add(Tof_Par::Wcross, U * cx.g * (val(Tof_Par::Xcross) - 1.0f / d));
+        dT_dd = n * val(Tof_Par::Dtt1) + (1 - n) * (val(Tof_Par::Dtt1t) + val(Tof_Par::Dtt2t) / d2) +
+                cx.g * val(Tof_Par::Wcross) / d2;
+    } else {
+        add(Tof_Par::Zero, U);
+        add(Tof_Par::Dtt1, U * d);
+        add(Tof_Par::Dtt2, U * d2);
+        dT_dd = val(Tof_Par::Dtt1) + 2.0f * val(Tof_Par::Dtt2) * d;
+    }
+    const float dT_dQ = -d * d2 / 2.0f * dT_dd;
+    const float m[6] = {h * h, k * k, l * l, k * l, h * l, h * k};
+    for (int i = 0; i < 6; ++i) add(static_cast<Tof_Par>(idx(Tof_Par::Cell_A) + i), U * dT_dQ * m[i]);
+}
+
+float Tof_Position(const Tof_Inputs& in, const Tof_Reflection& r) {
+    if (in.Npr == 10) return r.T0;
+    return in.Value[idx(Tof_Par::Zero)] + r.T0 + in.Value[idx(Tof_Par::Dtt2)] * r.D * r.D;
+}
+
+std::vector<signed char> Build_Tof_Roles(const Tof_Inputs& in, int npar, std::span<const int> strain_num,
+                                         std::span<const int> size_num) {
+    std::vector<signed char> roles(std::max(npar, 0), -1);
+    auto set = [&](int n, Role r) {
+        if (n > 0 && n <= npar && roles[n - 1] < 0) roles[n - 1] = r;  // the first match decides
+    };
+    auto num = [&](Tof_Par p) { return in.Num[idx(p)]; };
+    for (Tof_Par p : {Tof_Par::Sig2, Tof_Par::Sig1, Tof_Par::Sig0}) set(num(p), R_Sigma);
+    for (int n : strain_num) set(n, R_Strain);
+    set(num(Tof_Par::Z1), R_Sigma);
+    set(num(Tof_Par::LorStr), R_LorStr);
+    for (Tof_Par p : {Tof_Par::Gam2, Tof_Par::Gam1, Tof_Par::Gam0, Tof_Par::LStr}) set(num(p), R_Gamma);
+    for (int n : size_num) set(n, R_Gamma);
+    for (Tof_Par p : {Tof_Par::Zero, Tof_Par::Dtt1, Tof_Par::Dtt2}) set(num(p), R_Pos);
+    set(num(Tof_Par::Alph0), R_Alpha);
+    set(num(Tof_Par::Alph1), R_Alpha);
+    set(num(Tof_Par::Beta0), R_Beta);
+    set(num(Tof_Par::Beta1), in.Npr == 13 ? R_Kappa : R_Beta);
+    if (in.Npr == 10) {
+        set(num(Tof_Par::Alph0t), R_Alpha);
+        set(num(Tof_Par::Alph1t), R_Alpha);
+        set(num(Tof_Par::Beta0t), R_Beta);
+        set(num(Tof_Par::Beta1t), R_Beta);
+        for (Tof_Par p : {Tof_Par::Zerot, Tof_Par::Dtt1t, Tof_Par::Dtt2t, Tof_Par::Xcross, Tof_Par::Wcross})
+            set(num(p), R_Pos);
+    }
+    for (int i = 0; i < 6; ++i) set(num(static_cast<Tof_Par>(idx(Tof_Par::Cell_A) + i)), R_Pos);
+    for (auto& r : roles)
+        if (r < 0) r = R_Int;
+    return roles;
+}
+
+float Calc_Yi_Point_TOF(float x, const Tof_Inputs& in, std::span<const Tof_Reflection> refl, int first, int last,
+                        const float* const* dersto, const std::vector<signed char>& roles, int npar,
+                        std::span<float> deriv) {
+    for (int p = 0; p < npar; ++p) deriv[p] = 0.0f;
+    float y = 0.0f;
+    if (first < 0 || last < first) return y;
+    const float xi = in.Value[idx(Tof_Par::LorStr)];
+    for (int j = first; j <= last; ++j) {
+        const Tof_Reflection& r = refl[j];
+        if (!r.Valid) continue;
+        const float T = Tof_Position(in, r);
+        const float delta = x - T;
+        const float H = r.Fwhm, eta = r.Eta;
+        const bool lor = r.Gamma > 0.001f;
+        float dH_dHG = 1.0f, dH_dg = 0.0f, de_dHG = 0.0f, de_dg = 0.0f;
+        if (lor) TCH_PV_Derivatives(2.35482f * std::sqrt(r.Sigma2), r.Gamma, H, dH_dHG, dH_dg, de_dHG, de_dg);
+        odx::TOF_Lorentzian_On = lor;
+        float omega = 0.0f, dT = 0.0f, dA = 0.0f, dB = 0.0f, dK = 0.0f, dHv = 0.0f, dEta = 0.0f;
+        switch (in.Npr) {
+            case 9:
+            case 10: {
+                std::array<float, 6> dv{};
+                odx::TOF_BackToBack_PseudoVoigt(delta, r.Alpha, r.Beta, H, eta, omega, dv);
+                dA = dv[0], dB = dv[1], dT = -dv[2], dHv = dv[4], dEta = dv[5];
+                break;
+            }
+            case 13: {
+                std::array<float, 7> dv{};
+                odx::TOF_Moderator_Profile(delta, r.D, r.Alpha, r.Beta, H, eta, in.Value[idx(Tof_Par::Beta1)],
+                                           in.Bank_2Sin, omega, dv);
+                dA = dv[0], dB = dv[1], dT = -dv[2], dHv = dv[4], dEta = dv[5], dK = dv[6];
+                break;
+            }
+            case 7: {
+                float dsl, ddl;
+                odx::Axial_Divergence_Profile_Derivs(eta, H, 0.0f, 0.0f, x, T, dT, dHv, dEta, dsl, ddl, omega, false,
+                                                     false);
+                break;
+            }
+            default:
+                continue;
+        }
+        const float term = in.Value[idx(Tof_Par::Scale)] * r.Intensity_Factor * omega;
+        y += r.FF * r.Corr * term;
+        if (npar <= 0 || omega <= 1.0e-10f) continue;
+        float g[R_Count] = {};
+        const float inv = 1.0f / omega;
+        g[R_Int] = 1.0f;
+        g[R_Sigma] = (dEta * de_dHG + dHv * dH_dHG) * 1.17741f / std::sqrt(r.Sigma2) * inv;
+        g[R_Gamma] = (dEta * de_dg + dHv * dH_dg) * inv;
+        g[R_Alpha] = dA * inv;
+        g[R_Beta] = dB * inv;
+        g[R_Kappa] = dK * inv;
+        g[R_Pos] = dT * inv;
+        if (r.HSS >= 1.0e-10f) {
+            g[R_Strain] = xi * 2.7725887f * g[R_Gamma] / r.HSS + g[R_Sigma] * (1 - xi) * (1 - xi) * r.D;
+            const float s = r.HSS / 2.35482f;
+            g[R_LorStr] = r.HSS * g[R_Gamma] - 2.0f * (1 - xi) * g[R_Sigma] * s * s * r.D;
+        }
+        const float* d = dersto[j];
+        const int n = std::min<int>(npar, static_cast<int>(roles.size()));
+        for (int p = 0; p < n; ++p) deriv[p] += d[p] * term * g[roles[p]];
+    }
+    return y;
+}
+
+}  // namespace korvane

@@ -1,0 +1,64 @@
+#pragma once
+// Time-of-flight profiles: back-to-back exponentials convoluted with a pseudo-Voigt
+// (profile 9), with the epithermal-thermal crossover (10) or the moderator term (13),
+// and the plain pseudo-Voigt (7). Reflection set-up and intensity at a point with
+// derivatives; functions of their arguments.
+#include <array>
+#include <span>
+#include <vector>
+
+namespace korvane {
+
+// Refinable quantities of a time-of-flight phase in a pattern.
+enum class Tof_Par : int {
+    Scale, Sig2, Sig1, Sig0, Z1, LorStr, Gam2, Gam1, Gam0, LStr,
+    Alph0, Beta0, Alph1, Beta1,  // Beta1 is Kappa for profile 13
+    Alph0t, Beta0t, Alph1t, Beta1t,
+    Zero, Dtt1, Dtt2, Zerot, Dtt1t, Dtt2t, Xcross, Wcross,
+    Cell_A, Cell_B, Cell_C, Cell_D, Cell_E, Cell_F,
+    Count
+};
+inline constexpr int N_Tof_Par = static_cast<int>(Tof_Par::Count);
+
+struct Tof_Inputs {
+    int Npr = 9;
+    std::array<float, N_Tof_Par> Value{};  // totals (control file plus resolution file)
+    std::array<int, N_Tof_Par> Num{};      // parameter numbers, 0 = not refined
+    float Bank_2Sin = 1.0f;                // 2 sin(theta) of the detector bank
+};
+
+struct Tof_Reflection {
+    bool Valid = false;
+    float T0 = 0.0f;      // position base (full position for profile 10)
+    float Fwhm = 0.0f;    // total FWHM H
+    float D = 0.0f;
+    float Alpha = 0.0f, Beta = 0.0f;
+    float Sigma2 = 0.0f;  // Gaussian variance
+    float Gamma = 0.0f;   // Lorentzian FWHM
+    float Eta = 0.0f;
+    float HSS = 0.0f;     // 2.35482 sqrt|S|
+    float FF = 0.0f, Corr = 1.0f, Intensity_Factor = 1.0f;
+};
+
+// One reflection of indices H: strain variance S, size term Ls, hkl shift Sh, instrumental GGI, CCI, ALFI, BETI, SL_I; |F|^2
+// and corrections. dersto (npar) receives the derivative row. Negative widths set the
+// flags and are replaced by 1e-10.
+void Calc_Reflection_Profiles_TOF(const Tof_Inputs& in, const std::array<float, 3>& H, float S, float Ls,
+                                  float Sh,
+                                  float GGI, float CCI, float ALFI, float BETI, float SL_I, float FF, float corr,
+                                  int npar, std::span<float> dersto, Tof_Reflection& out, bool& neg_G, bool& neg_L);
+
+// Full peak position of a prepared reflection.
+float Tof_Position(const Tof_Inputs& in, const Tof_Reflection& r);
+
+// Profile sum at time x over refl[first..last] with derivatives (deriv cleared first).
+// roles come from Build_Tof_Roles.
+float Calc_Yi_Point_TOF(float x, const Tof_Inputs& in, std::span<const Tof_Reflection> refl, int first, int last,
+                        const float* const* dersto, const std::vector<signed char>& roles, int npar,
+                        std::span<float> deriv);
+
+// Class of every refined parameter 1..npar for the point routine.
+std::vector<signed char> Build_Tof_Roles(const Tof_Inputs& in, int npar, std::span<const int> strain_num,
+                                         std::span<const int> size_num);
+
+}  // namespace korvane

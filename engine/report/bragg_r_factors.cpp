@@ -1,0 +1,248 @@
+#include "report/bragg_r_factors.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "state/phase_records.h"
+#include "state/run_log.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr float deg_per_rad = 57.29578f;
+
+float Slot(const Bragg_Phase& ph, int s) {
+    return s >= 1 && static_cast<std::size_t>(s) <= ph.Slots.size() ? ph.Slots[static_cast<std::size_t>(s - 1)] : 0.0f;
+}
+
+int Point_Number(const Point_Grid& g, float x) {
+    if (g.Constant_Step) return static_cast<int>((x - g.Thmin) / g.Step + 1.5f);
+    return Point_Index(g, x);
+}
+
+// Width of point i (0-based): the step to the next abscissa, the previous step at the end.
+float Point_Width(const Point_Grid& g, int i, int npts) {
+    if (i + 1 < npts) return g.TXV[static_cast<std::size_t>(i + 1)] - g.TXV[static_cast<std::size_t>(i)];
+    if (npts >= 2) return g.TXV[static_cast<std::size_t>(npts - 1)] - g.TXV[static_cast<std::size_t>(npts - 2)];
+    return g.Step;
+}
+
+}  // namespace
+
+bool Phase_Bragg_R_Factors(const Bragg_Pattern& pat, const Bragg_Phase& phase, int p,
+                           std::span<Bragg_Reflection> refl, Bragg_Phase_Result& result, float& bad_m,
+                           std::vector<Bragg_Reflection_Result>* per_reflection) {
+    result = {};
+    if (per_reflection) per_reflection->assign(refl.size(), {});
+    const int npts = static_cast<int>(pat.Y.size());
+    const float floor_yc = 1.0e-6f * pat.Yobs_Max;
+    const float scale = Slot(phase, 1);
+    const int npr = phase.Npr;
+    Profile_State st;
+    st.Current_Phase = p;
+    for (std::size_t k = 0; k < refl.size(); ++k) {
+        Bragg_Reflection& r = refl[k];
+        if (r.Phase != p) continue;
+        const float P = r.Position, H = r.H;
+        float DL = pat.Wdt * H, DR = pat.Wdt * H, HR = H;
+        bool asym = P <= pat.AsyLim;
+        if (npr == Npr_Split_PV) {
+            st.Shape_Value_Right = Slot(phase, 50) * P + Slot(phase, 49);
+            HR = r.HALFL;
+            DR = pat.Wdt * HR;
+        } else if (npr == Npr_Axial_PV || npr == Npr_TCH) {
+            st.SL_Eff = Slot(phase, 41) + r.SL_I;
+            st.DL_Eff = Slot(phase, 42) + r.DL_I;
+        }
+        float Z = 0.0f, S = 0.0f;
+        if (pat.Uni == 0) {
+            const float tt = P / deg_per_rad;
+            const float g = pat.Cos_2Theta ? std::cos(tt) : std::cos(0.5f * tt);
+            Z = pat.Zero;
+            S = (pat.SySin + Slot(phase, 97)) * std::sin(tt) + Slot(phase, 95) + (pat.SyCos + Slot(phase, 96)) * g;
+        } else if (pat.Uni == 1) {
+            asym = false;
+            st.Tof_P1 = r.Alpha;
+            st.Tof_P2 = r.Beta;
+            st.Tof_P3 = H;
+            st.Tof_P4 = r.GAM;
+            st.Tof_P5 = pat.Tof_Extra + Slot(phase, 37);
+            st.Tof_P6 = r.d;
+            if (npr != Npr_TOF_BtB_Alt) {
+                Z = pat.Zero;
+                S = pat.Tof_Quadratic * r.d * r.d + pat.Tof_Zero;
+            }
+            if (npr != Npr_TCH) {
+                DL = pat.Wdt * (H + 1.3862944f / r.Alpha);
+                DR = pat.Wdt * (H + 1.3862944f / r.Beta);
+            }
+        } else {
+            asym = false;
+            const float dinv = 1.0f / r.d;
+            st.Tof_P6 = dinv;
+            Z = pat.Zero;
+            S = pat.Tof_Quadratic * dinv * dinv;
+        }
+        const float Pc = P + Z + S;
+        bool excluded = false;
+        for (const Excluded_Region& e : pat.Excluded) {
+            if (e.Low - pat.Excluded_Widening * DL <= Pc && Pc <= e.High + pat.Excluded_Widening * DR) {
+                excluded = true;
+                break;
+            }
+        }
+        if (excluded) continue;
+        int i1 = Point_Number(pat.Grid, Pc - DL);
+        int i2 = Point_Number(pat.Grid, Pc + DR);
+        i1 = std::min(std::max(i1, 1), npts);
+        i2 = std::min(i2, npts);
+
+        if (npr == Npr_Pseudo_Voigt || npr == Npr_Split_PV || npr == Npr_Axial_PV) {
+            st.Shape_Value = Slot(phase, 15) * P + Slot(phase, 17) + Slot(phase, 33) * H;
+        } else if (npr == Npr_Pearson_VII) {
+            st.Shape_Value = Slot(phase, 17) + 100.0f * Slot(phase, 15) / P + 10000.0f * Slot(phase, 16) / (P * P);
+            if (!Pearson_VII_Value(st)) {
+                bad_m = st.Shape_Value;
+                return false;
+            }
+        } else if (npr == Npr_TCH) {
+            st.Shape_Value = r.GAM;
+        } else if (npr == Npr_Satellite_PV && pat.Uni == 0) {
+            const float tt = std::tan(0.5f * P / deg_per_rad);
+            st.Weight_Low = Slot(phase, 15);
+            st.Weight_High = Slot(phase, 42) * tt + Slot(phase, 16);
+            st.Satellite_Shift = Slot(phase, 41) * deg_per_rad * tt;
+            st.Shape_Value = Slot(phase, 17);
+        }
+        const float I = r.FF * r.CORR * scale * r.Intensity_Factor;
+        float tt1 = 1.0f, tt2 = 1.0f;
+        if (pat.Uni == 0) {
+            tt1 = std::tan(0.5f * P / deg_per_rad);
+            tt2 = std::tan(P / deg_per_rad);
+        }
+        st.Asym_On = asym;
+        st.Fwhm = H;
+        st.Fwhm_Right = HR;
+        st.Peak_Pos = Pc;
+        const float asym1 = Slot(phase, 14), asym2 = Slot(phase, 35), asym3 = Slot(phase, 36), asym4 = Slot(phase, 37);
+        double Sc = 0.0, So = 0.0;
+        for (int i = i1; i <= i2; ++i) {
+            const std::size_t ix = static_cast<std::size_t>(i - 1);
+            if (pat.KR[ix] == 0 || pat.KR[ix] == pat.MaxREFLX) continue;
+            const float x = pat.Grid.TXV[ix];
+            const float w = Point_Width(pat.Grid, i - 1, npts);
+            const float delta = x - Pc;
+            st.X_Point = x;
+            st.Delta = delta;
+            const float Hs = (npr == Npr_Split_PV && delta > 0.0f) ? HR : H;
+            const float u = delta * delta / (Hs * Hs);
+            if (u > pat.Wdt * pat.Wdt) continue;
+            float y = Profile_Function_Value(st, npr, u, Pc);
+            if (asym) {
+                const float z = delta / H;
+                const float Fa = 2.0f * z * std::exp(-z * z);
+                const float Fb = (4.0f * z * z - 3.0f) * Fa;
+                float A = 1.0f - (asym1 * Fa + asym2 * Fb) / tt1 - (asym3 * Fa + asym4 * Fb) / tt2;
+                if (A <= 0.0f) A = 1.0e-4f;
+                y *= A;
+            }
+            const double c = double(y) * w;
+            Sc += c;
+            if (std::fabs(pat.YC[ix]) > floor_yc)
+                So += c * (double(pat.Y[ix]) - pat.BK[ix]) / pat.YC[ix];
+            else
+                So += c;
+        }
+        float Ic = static_cast<float>(I * Sc);
+        const float Io = std::max(1.0e-8f, static_cast<float>(I * So));
+        float ratio = 1.0f;
+        if (Ic > 1.0e-8f)
+            ratio = Io / Ic;
+        else
+            Ic = 1.0e-8f;
+        const float Fo = std::sqrt(std::fabs(Io / r.Intensity_Factor / scale));
+        const float Fc = std::sqrt(std::fabs(Ic / r.Intensity_Factor / scale));
+        result.SIo += Io;
+        result.SFo += Fo;
+        result.SdI += std::fabs(Io - Ic);
+        result.SdF += std::fabs(Fo - Fc);
+        if (per_reflection) (*per_reflection)[k] = {true, Io, Ic, ratio};
+        if (std::abs(phase.Jbt) == 2) {
+            bool copied = false;
+            if (pat.Uni == 0 && r.Wavelength > 1) {
+                for (std::size_t j = k; j-- > 0;) {
+                    const Bragg_Reflection& q = refl[j];
+                    if (q.Phase == p && q.h == r.h && q.k == r.k && q.l == r.l && q.IHKL == r.IHKL) {
+                        r.FF = q.FF;
+                        copied = true;
+                        break;
+                    }
+                }
+            }
+            if (!copied) r.FF *= ratio;
+        }
+    }
+    result.R_Bragg = static_cast<float>(100.0 * result.SdI / std::max(1.0, result.SIo));
+    result.R_F = static_cast<float>(100.0 * result.SdF / std::max(1.0, result.SFo));
+    return true;
+}
+
+std::vector<std::string> Bragg_R_Factor_Lines(int p, int jbt, const Bragg_Phase_Result& r) {
+    if (std::abs(jbt) == 1 || std::abs(jbt) == 5)
+        return {rt::format("(A,I3)", " => Phase:", p), rt::format("(A,G10.3)", " => Magnetic R-factor:", r.R_Bragg)};
+    return {rt::format("(A,I3)", " => Phase:", p), rt::format("(A,G10.3)", " =>    Bragg R-factor:", r.R_Bragg),
+            rt::format("(A,G10.3)", " =>    RF-factor     :", r.R_F)};
+}
+
+std::vector<std::string> Pearson_VII_Refusal_Lines(float m) {
+    return {"", "", rt::format("(A,F6.2)", " => Unacceptable M value in calculating Pearson VII function", m), "",
+            ""};
+}
+
+void Bragg_R_Factors(const Bragg_Pattern& pat, int n, const Bragg_Pattern_Phases& phases,
+                     std::span<Bragg_Reflection> refl, bool list, int out_unit, std::span<float> r_bragg,
+                     const std::function<void(int, int)>& sx_agreement) {
+    const bool to_out = list && out_unit >= 0;
+    if (to_out) {
+        rt::write_record(out_unit, "");
+        rt::write_record(out_unit, rt::format("(A,I3)", " => ---------> Pattern#", n));
+    }
+    Write_Message_Value(" => ---------> Pattern#", n, 0.0f, 1);
+    const int nph = static_cast<int>(phases.Phase.size());
+    for (int p = 1; p <= nph; ++p) {
+        const std::size_t ip = static_cast<std::size_t>(p - 1);
+        const int contributes = ip < phases.Contribution.size() ? phases.Contribution[ip] : 0;
+        const int irf = ip < phases.Irf.size() ? phases.Irf[ip] : 0;
+        if ((std::abs(irf) == 4 && contributes != 0) || phases.Cry == 4) {
+            if (sx_agreement) sx_agreement(n, p);
+            continue;
+        }
+        if (contributes == 0) continue;
+        const Bragg_Phase& ph = phases.Phase[ip];
+        Bragg_Phase_Result res;
+        float bad_m = 0.0f;
+        if (!Phase_Bragg_R_Factors(pat, ph, p, refl, res, bad_m)) {
+            if (out_unit >= 0)
+                for (const std::string& s : Pearson_VII_Refusal_Lines(bad_m)) rt::write_record(out_unit, s);
+            Stop_Warning(Pearson_VII_Refusal_Message, 1);
+            return;
+        }
+        if (ip < r_bragg.size()) r_bragg[ip] = res.R_Bragg;
+        if (ip < Phase_Records.size() && n >= 1 && n <= Max_Phase_Patterns)
+            Phase_Records[ip].Pattern[static_cast<std::size_t>(n - 1)].R_Bragg = res.R_Bragg;
+        if (to_out)
+            for (const std::string& s : Bragg_R_Factor_Lines(p, ph.Jbt, res)) rt::write_record(out_unit, s);
+        Write_Message_Value(" => Phase:", p, 0.0f, 1);
+        if (std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5) {
+            Write_Message_Value(" => Magnetic R-factor:", 0, res.R_Bragg, 2);
+        } else {
+            Write_Message_Value(" =>    Bragg R-factor:", 0, res.R_Bragg, 2);
+            Write_Message_Value(" =>    RF-factor     :", 0, res.R_F, 2);
+        }
+    }
+}
+
+}  // namespace korvane

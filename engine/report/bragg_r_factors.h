@@ -1,0 +1,107 @@
+#pragma once
+// Bragg and structure-factor R factors of the phases of a powder pattern: the observed
+// counts under each peak are shared out in proportion to the calculated profile
+// (Rietveld apportioning), which also gives the extracted intensities of
+// profile-matching phases.
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "profiles/contributing_reflections.h"
+#include "profiles/peak_shapes.h"
+
+namespace korvane {
+
+// What the apportioning needs of a pattern.
+struct Bragg_Pattern {
+    Point_Grid Grid;                  // abscissae (TXV) and the constant-step description
+    std::span<const float> Y;         // observed counts
+    std::span<const float> YC;        // calculated net profile (no background)
+    std::span<const float> BK;        // background at each point
+    std::span<const int> KR;          // contributing-reflection code per point
+    int MaxREFLX = 0;
+    float Yobs_Max = 0.0f;            // largest observed count
+    int Uni = 0;                      // 0 two-theta, 1 time of flight, 2 energy
+    float Wdt = 8.0f;                 // window in FWHM
+    float AsyLim = 0.0f;              // asymmetry correction below this two-theta
+    bool Cos_2Theta = false;          // cos(2theta) instead of cos(theta) in the SyCos term
+    std::span<const Excluded_Region> Excluded;
+    float Excluded_Widening = 0.0f;   // excluded regions widened by this many half-windows
+    float Zero = 0.0f, SyCos = 0.0f, SySin = 0.0f;
+    float Tof_Quadratic = 0.0f;       // shift q d^2 of time of flight and energy
+    float Tof_Zero = 0.0f;            // zero of the resolution file
+    float Tof_Extra = 0.0f;           // extra term of the resolution file
+};
+
+// A phase in the pattern: its profile code and its 1800 non-atomic slots (slot s is
+// element s-1).
+struct Bragg_Phase {
+    int Npr = 5;
+    int Jbt = 0;
+    std::span<const float> Slots;
+};
+
+// One reflection of the pattern's list.
+struct Bragg_Reflection {
+    int Phase = 1;     // 1-based
+    int h = 0, k = 0, l = 0;
+    int Wavelength = 1;  // 1 first, 2 second wavelength of a doublet
+    int IHKL = 0;
+    float H = 0.0f;      // FWHM
+    float Position = 0.0f;  // without zero and shifts
+    float Intensity_Factor = 0.0f;
+    float d = 0.0f;
+    float Alpha = 0.0f, Beta = 0.0f;  // time-of-flight rise and decay
+    float FF = 0.0f;     // working intensity (updated for profile matching)
+    float CORR = 1.0f;
+    float HALFL = 0.0f;  // right-side FWHM of the split profile
+    float GAM = 0.0f;    // mixing of code 7; Lorentzian term of time of flight
+    float SL_I = 0.0f, DL_I = 0.0f;
+};
+
+// Sums of one phase and its factors in per cent.
+struct Bragg_Phase_Result {
+    double SIo = 0.0, SFo = 0.0, SdI = 0.0, SdF = 0.0;
+    float R_Bragg = 0.0f;
+    float R_F = 0.0f;
+};
+
+// Apportioned intensities of one reflection.
+struct Bragg_Reflection_Result {
+    bool Used = false;  // false when it lies in an excluded region
+    float Io = 0.0f, Ic = 0.0f, Ratio = 1.0f;
+};
+
+// Sums and factors of phase p (1-based) over the reflections of that phase; the FF of
+// profile-matching phases (|Jbt| = 2) is updated in place. False, with bad_m set, when
+// a Pearson VII exponent is below 0.6.
+bool Phase_Bragg_R_Factors(const Bragg_Pattern& pat, const Bragg_Phase& phase, int p,
+                           std::span<Bragg_Reflection> refl, Bragg_Phase_Result& result, float& bad_m,
+                           std::vector<Bragg_Reflection_Result>* per_reflection = nullptr);
+
+// Listing lines of a phase: magnetic phases (|Jbt| 1 or 5) give the phase and the
+// magnetic R-factor, others the phase, Bragg R-factor and RF-factor.
+std::vector<std::string> Bragg_R_Factor_Lines(int p, int jbt, const Bragg_Phase_Result& r);
+// Lines of a refused Pearson VII exponent (listing).
+std::vector<std::string> Pearson_VII_Refusal_Lines(float m);
+inline constexpr const char* Pearson_VII_Refusal_Message = " Pearson VII M-value unacceptable!";
+
+// The phases of pattern n as the cycle listing sees them (phase p is element p-1).
+struct Bragg_Pattern_Phases {
+    std::span<const Bragg_Phase> Phase;
+    std::span<const int> Contribution;  // nonzero when the phase contributes to the pattern
+    std::span<const int> Irf;
+    int Cry = 0;                        // 4 sends every phase to the integrated-intensity agreement
+};
+
+// Bragg R factors of every phase of pattern n in one cycle: lines to unit out_unit when
+// list is true (and out_unit >= 0), the run-log lines always; R_Bragg of phase p goes to
+// r_bragg[p-1] and to the phase's record. Phases of integrated intensities (|Irf| = 4 and
+// contributing, or every phase when Cry = 4) go to sx_agreement(n, p) instead. A Pearson
+// VII exponent below 0.6 writes its lines and stops the run through Stop_Warning.
+void Bragg_R_Factors(const Bragg_Pattern& pat, int n, const Bragg_Pattern_Phases& phases,
+                     std::span<Bragg_Reflection> refl, bool list, int out_unit, std::span<float> r_bragg,
+                     const std::function<void(int, int)>& sx_agreement);
+
+}  // namespace korvane

@@ -1,0 +1,269 @@
+// Bragg R factors on a small two-theta pattern whose observed net counts are a known
+// multiple of the calculated profile, so that the apportioned intensities are known.
+#include "report/bragg_r_factors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "runtime/channels.h"
+#include "state/phase_records.h"
+
+namespace korvane {
+namespace {
+
+struct Fixture {
+    std::vector<float> x, y, yc, bk;
+    std::vector<int> kr;
+    std::vector<float> slots = std::vector<float>(1800, 0.0f);
+    std::vector<Excluded_Region> excluded;
+    Bragg_Pattern pat;
+    Bragg_Phase phase;
+
+    // 21 points at 1, 2, ..., 21; net observed = ratio x calculated profile; every
+    // point under a reflection.
+    explicit Fixture(float ratio, float yobs_max = 10.0f) {
+        for (int i = 1; i <= 21; ++i) {
+            x.push_back(float(i));
+            bk.push_back(5.0f);
+            yc.push_back(3.0f);
+            y.push_back(5.0f + ratio * 3.0f);
+            kr.push_back(1);
+        }
+        slots[0] = 1.0f;  // scale
+        pat.Grid = {true, 1.0f, 1.0f, x};
+        pat.Y = y;
+        pat.YC = yc;
+        pat.BK = bk;
+        pat.KR = kr;
+        pat.MaxREFLX = 100;
+        pat.Yobs_Max = yobs_max;
+        phase.Npr = Npr_Gaussian;
+        phase.Slots = slots;
+    }
+    void Refresh() {
+        pat.Excluded = excluded;
+        pat.KR = kr;
+        phase.Slots = slots;
+    }
+};
+
+Bragg_Reflection Peak(int phase, float pos, float ff = 100.0f) {
+    Bragg_Reflection r;
+    r.Phase = phase;
+    r.h = 1;
+    r.H = 2.0f;
+    r.Position = pos;
+    r.Intensity_Factor = 1.0f;
+    r.FF = ff;
+    return r;
+}
+
+TEST(BraggRFactors, ApportionedIntensities) {
+    const double rf_double = 100.0 * (1.0 - 1.0 / std::sqrt(2.0));
+    struct Row {
+        const char* name;
+        float ratio;
+        float yobs_max;
+        bool exclude;
+        float position;
+        float expect_rb, expect_rf, expect_ratio;
+    };
+    const std::vector<Row> rows{
+        {"perfect_fit", 1.0f, 10.0f, false, 11.0f, 0.0f, 0.0f, 1.0f},
+        // Observed twice the calculated: Io = 2 Ic, R_B = 100 Ic/(2 Ic), R_F = 100 (1 - 1/sqrt 2).
+        {"observed_double", 2.0f, 10.0f, false, 11.0f, 50.0f, float(rf_double), 2.0f},
+        // Calculated profile below 1e-6 of the highest count: the calculated share is taken as observed.
+        {"below_floor", 2.0f, 1.0e7f, false, 11.0f, 0.0f, 0.0f, 1.0f},
+        // A reflection in an excluded region adds nothing and keeps its intensity.
+        {"excluded", 2.0f, 10.0f, true, 11.0f, 0.0f, 0.0f, 1.0f},
+        // Outside the measured range: Io = Ic = 1e-8.
+        {"outside_range", 2.0f, 10.0f, false, 100.0f, 0.0f, 0.0f, 1.0f},
+    };
+    for (const Row& row : rows) {
+        Fixture f(row.ratio, row.yobs_max);
+        if (row.exclude) f.excluded.push_back({10.0f, 12.0f});
+        f.Refresh();
+        std::vector<Bragg_Reflection> refl{Peak(1, row.position), Peak(2, 11.0f, 7.0f)};
+        Bragg_Phase_Result res;
+        float bad_m = 0.0f;
+        std::vector<Bragg_Reflection_Result> per;
+        ASSERT_TRUE(Phase_Bragg_R_Factors(f.pat, f.phase, 1, refl, res, bad_m, &per)) << row.name;
+        EXPECT_NEAR(res.R_Bragg, row.expect_rb, 1e-3) << row.name;
+        EXPECT_NEAR(res.R_F, row.expect_rf, 1e-3) << row.name;
+        EXPECT_FLOAT_EQ(refl[0].FF, 100.0f) << row.name << ": FF only moves for profile matching";
+        EXPECT_FLOAT_EQ(refl[1].FF, 7.0f) << row.name;
+        EXPECT_FALSE(per[1].Used) << row.name << ": reflection of another phase";
+        EXPECT_EQ(per[0].Used, !row.exclude) << row.name;
+        if (!row.exclude) { EXPECT_NEAR(per[0].Ratio, row.expect_ratio, 1e-5) << row.name; }
+        if (row.name == std::string("observed_double")) { EXPECT_NEAR(per[0].Ic, 100.0f, 1.0f); }  // normalised peak
+        if (row.name == std::string("outside_range")) {
+            EXPECT_FLOAT_EQ(per[0].Io, 1.0e-8f);
+            EXPECT_FLOAT_EQ(per[0].Ic, 1.0e-8f);
+        }
+    }
+}
+
+TEST(BraggRFactors, PointsWithoutReflectionsAreSkipped) {
+    Fixture f(2.0f);
+    for (std::size_t i = 0; i < f.kr.size(); i += 2) f.kr[i] = (i % 4 == 0) ? 0 : 100;
+    f.Refresh();
+    std::vector<Bragg_Reflection> refl{Peak(1, 11.0f)};
+    Bragg_Phase_Result res;
+    float bad_m = 0.0f;
+    std::vector<Bragg_Reflection_Result> per;
+    ASSERT_TRUE(Phase_Bragg_R_Factors(f.pat, f.phase, 1, refl, res, bad_m, &per));
+    // Only the points at distance 1, 3, 5, ... from the peak remain: the unit-area Gaussian
+    // of FWHM 2 is (2 sqrt(ln2/pi)/2) 2^(-d^2) there.
+    const double g = std::sqrt(std::log(2.0) / M_PI);
+    EXPECT_NEAR(per[0].Ic, 100.0 * 2 * g * (std::pow(2.0, -1) + std::pow(2.0, -9) + std::pow(2.0, -25)), 1e-3);
+    EXPECT_NEAR(per[0].Ratio, 2.0f, 1e-5);
+}
+
+TEST(BraggRFactors, ProfileMatchingExtractsIntensitiesAndCopiesDoubletTwins) {
+    Fixture f(2.0f);
+    f.Refresh();
+    f.phase.Jbt = -2;
+    std::vector<Bragg_Reflection> refl{Peak(1, 9.0f), Peak(1, 13.0f, 40.0f), Peak(1, 9.5f, 60.0f)};
+    refl[1].h = 2;
+    refl[2].Wavelength = 2;  // second-wavelength twin of the first reflection
+    Bragg_Phase_Result res;
+    float bad_m = 0.0f;
+    ASSERT_TRUE(Phase_Bragg_R_Factors(f.pat, f.phase, 1, refl, res, bad_m));
+    EXPECT_NEAR(refl[0].FF, 200.0f, 1e-3);
+    EXPECT_NEAR(refl[1].FF, 80.0f, 1e-3);
+    EXPECT_NEAR(refl[2].FF, 200.0f, 1e-3);  // the twin takes the updated value
+}
+
+TEST(BraggRFactors, PearsonSevenExponentBelowLimitStops) {
+    struct Row {
+        float m;
+        bool accepted;
+    };
+    for (const Row& row : {Row{0.6f, true}, Row{0.59f, false}, Row{2.45f, true}}) {
+        Fixture f(2.0f);
+        f.slots[16] = row.m;  // slot 17
+        f.Refresh();
+        f.phase.Npr = Npr_Pearson_VII;
+        std::vector<Bragg_Reflection> refl{Peak(1, 11.0f)};
+        Bragg_Phase_Result res;
+        float bad_m = 0.0f;
+        EXPECT_EQ(Phase_Bragg_R_Factors(f.pat, f.phase, 1, refl, res, bad_m), row.accepted) << row.m;
+        if (!row.accepted) { EXPECT_FLOAT_EQ(bad_m, row.m); }
+        if (row.accepted) { EXPECT_NEAR(res.R_Bragg, 50.0f, 0.5f) << row.m; }
+    }
+    EXPECT_EQ(Pearson_VII_Refusal_Lines(0.59f),
+              (std::vector<std::string>{"", "", " => Unacceptable M value in calculating Pearson VII function  0.59",
+                                        "", ""}));
+}
+
+TEST(BraggRFactors, ListingLines) {
+    Bragg_Phase_Result r;
+    r.R_Bragg = 50.0f;
+    r.R_F = 29.2893f;
+    EXPECT_EQ(Bragg_R_Factor_Lines(3, 0, r),
+              (std::vector<std::string>{" => Phase:  3", " =>    Bragg R-factor:  50.0    ",
+                                        " =>    RF-factor     :  29.3    "}));
+    for (int jbt : {1, -5})
+        EXPECT_EQ(Bragg_R_Factor_Lines(3, jbt, r),
+                  (std::vector<std::string>{" => Phase:  3", " => Magnetic R-factor:  50.0    "}));
+}
+
+TEST(BraggRFactors, SplitProfileUsesTheRightWidthRightOfThePeak) {
+    // Net observed twice the calculated left of (and at) the peak, three times right of it.
+    struct Row {
+        float right_fwhm;
+        bool only_left;
+    };
+    for (const Row& row : {Row{0.01f, true}, Row{2.0f, false}}) {
+        Fixture f(2.0f);
+        for (std::size_t i = 11; i < f.y.size(); ++i) f.y[i] = 5.0f + 3.0f * 3.0f;  // x = 12 .. 21
+        f.slots[16] = 0.5f;  // eta, slot 17
+        f.Refresh();
+        f.pat.Y = f.y;
+        f.phase.Npr = Npr_Split_PV;
+        std::vector<Bragg_Reflection> refl{Peak(1, 11.0f)};
+        refl[0].HALFL = row.right_fwhm;
+        Bragg_Phase_Result res;
+        float bad_m = 0.0f;
+        std::vector<Bragg_Reflection_Result> per;
+        ASSERT_TRUE(Phase_Bragg_R_Factors(f.pat, f.phase, 1, refl, res, bad_m, &per));
+        if (row.only_left) {
+            EXPECT_NEAR(per[0].Ratio, 2.0f, 1e-5);
+        } else {
+            EXPECT_GT(per[0].Ratio, 2.1f);
+            EXPECT_LT(per[0].Ratio, 2.9f);
+        }
+    }
+}
+
+TEST(BraggRFactors, TimeOfFlightExclusionWidensByTheTails) {
+    // Window 8 x (0.5 + 2 ln2/alpha) = 12 on each side with alpha = beta = 2 ln2.
+    struct Row {
+        float widening;
+        bool used;
+    };
+    for (const Row& row : {Row{1.0f, false}, Row{0.0f, true}}) {
+        Fixture f(2.0f);
+        f.excluded.push_back({5.0f, 6.0f});
+        f.Refresh();
+        f.pat.Uni = 1;
+        f.pat.Excluded_Widening = row.widening;
+        f.phase.Npr = Npr_TOF_BtB;
+        std::vector<Bragg_Reflection> refl{Peak(1, 8.0f)};
+        refl[0].H = 0.5f;
+        refl[0].Alpha = refl[0].Beta = 1.3862944f;
+        refl[0].d = 1.0f;
+        Bragg_Phase_Result res;
+        float bad_m = 0.0f;
+        std::vector<Bragg_Reflection_Result> per;
+        ASSERT_TRUE(Phase_Bragg_R_Factors(f.pat, f.phase, 1, refl, res, bad_m, &per));
+        EXPECT_EQ(per[0].Used, row.used) << row.widening;
+    }
+}
+
+std::vector<std::string> Read_Lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string s; std::getline(in, s);) lines.push_back(s);
+    return lines;
+}
+
+TEST(BraggRFactors, PatternPassRoutesPhasesAndStoresTheFactor) {
+    Fixture f(2.0f);
+    f.Refresh();
+    const std::vector<Bragg_Phase> ph{f.phase, f.phase, f.phase};
+    const std::vector<int> contribution{1, 1, 0}, irf{0, 4, 0};
+    struct Row {
+        int cry;
+        std::vector<std::pair<int, int>> sx_calls;
+        float r_bragg;
+        std::vector<std::string> out;
+    };
+    const std::vector<Row> rows{
+        {0, {{2, 2}}, 50.0f,
+         {"", " => ---------> Pattern#  2", " => Phase:  1", " =>    Bragg R-factor:  50.0    ",
+          " =>    RF-factor     :  29.3    "}},
+        // Cry = 4: every phase goes to the integrated-intensity agreement, contributing or not.
+        {4, {{2, 1}, {2, 2}, {2, 3}}, -1.0f, {"", " => ---------> Pattern#  2"}},
+    };
+    for (const Row& row : rows) {
+        std::vector<Bragg_Reflection> refl{Peak(1, 11.0f), Peak(3, 11.0f)};
+        std::vector<float> r_bragg(3, -1.0f);
+        std::vector<std::pair<int, int>> calls;
+        Phase_Records[0].Pattern[1].R_Bragg = -1.0f;
+        ASSERT_TRUE(rt::open_write(86, "bragg.out").ok());
+        Bragg_R_Factors(f.pat, 2, {ph, contribution, irf, row.cry}, refl, true, 86, r_bragg,
+                        [&](int n, int p) { calls.emplace_back(n, p); });
+        rt::close(86);
+        EXPECT_EQ(calls, row.sx_calls) << row.cry;
+        EXPECT_NEAR(r_bragg[0], row.r_bragg, 1e-3) << row.cry;
+        EXPECT_NEAR(Phase_Records[0].Pattern[1].R_Bragg, row.r_bragg, 1e-3) << row.cry;
+        EXPECT_FLOAT_EQ(r_bragg[2], -1.0f) << "phase 3 does not contribute";
+        EXPECT_EQ(Read_Lines("bragg.out"), row.out) << row.cry;
+    }
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,110 @@
+#pragma once
+// Magnetic intensity of one reflection: the square of the magnetic interaction vector
+// of moments given as components along the cell axes (or in spherical form) under
+// the magnetic matrices of the phase, with its derivatives by the atom parameters.
+#include <array>
+#include <complex>
+#include <span>
+#include <vector>
+
+#include "geometry3d/vec3_types.h"
+#include "structure_factors/nuclear_kernel.h"
+
+namespace korvane {
+
+using Mat3f = std::array<std::array<float, 3>, 3>;
+
+// Derivative of the moment amplitudes R and I by one atom slot.
+struct Moment_Slot {
+    int Slot = 0;
+    odx::Vec3 dR{}, dI{};
+};
+
+struct Magnetic_Atom {
+    odx::Vec3 x{};
+    float Biso = 0.0f, Occ = 0.0f, MagPh = 0.0f;
+    std::array<float, 6> beta{};
+    odx::Vec3 R{}, I{};                   // moment amplitude, crystallographic components
+    // Spherical form: d R / d (Rm, Rphi, Rtheta) and d I / d (Im, Iphi, Itheta).
+    std::array<odx::Vec3, 3> dR{}, dI{};
+    int Mag = 1;                           // magnetic-matrix set
+    int Vek = 0;
+    int N_t = 1;
+    float Form_Factor = 1.0f;              // <j0> or table value at this reflection
+    // When given, the moment slots and their derivatives (helices); otherwise slots
+    // 6-8 and 9-11 are R and I (components, or spherical through dR, dI).
+    std::vector<Moment_Slot> Moment_Slots;
+    std::array<int, 64> Number{};
+    std::array<float, 64> Multiplier{};
+};
+
+struct Magnetic_Phase {
+    std::vector<SF_Operator> Operators;    // NSYM operators, then those with the centre
+    int Nsym = 1;
+    int Centric = 1;                       // ICENT
+    int Jbt = 1;
+    int Hel = 0;
+    int Centre_Time_Reversal = 1;          // sign of the centre (types 10 and 15)
+    // [set-1][operator-1]: signed magnetic matrix and its phase shift (cycles).
+    std::vector<std::vector<Mat3f>> Matrices;
+    std::vector<std::vector<float>> Shifts;
+    int Nvk = 0;
+    bool Negative_Nvk = false;
+    std::vector<bool> K_Equivalent;        // [v], v = 1..Nvk
+    odx::Vec3 Lengths{1.0f, 1.0f, 1.0f};
+    odx::Vec3 Angles{90.0f, 90.0f, 90.0f}; // alpha beta gamma, degrees
+    float Scale_Factor = 1.0f;
+    int Scale_Square = 1;
+    bool Derivatives = false;
+    bool Spherical = false;                // Jbt < 0
+    bool Helical = false;                  // w = 1/2 always, operators never doubled
+    std::vector<Magnetic_Atom> Atoms;
+};
+
+// Helix of an atom: R = Mr u and I = Mi v, (u, v) the first two axes of
+// Rz(phi) Ry(theta) Rz(chi) in the Cartesian frame of the cell, in crystallographic
+// components; the moment slots 6 (Mr), 7 (Mi), 8-10 (Chi, Phi, Theta per degree).
+void Helix_Frame(const odx::Mat3& orth_cr, const odx::Vec3& lengths, float mr, float mi, float chi, float phi,
+                 float theta, odx::Vec3& R, odx::Vec3& I, std::vector<Moment_Slot>& slots);
+
+struct Magnetic_SF_Result {
+    float Value = 0.0f;
+    std::array<std::complex<float>, 3> Mhv{};   // magnetic structure-factor vector times N
+};
+
+// H = indices plus propagation vector; ivk the reflection's vector index; mirror
+// reverses the sign of the imaginary moments.
+void Magnetic_SF_Kernel(const Magnetic_Phase& phase, const odx::Vec3& H, float s2, int ivk, bool mirror,
+                        Magnetic_SF_Result& out, std::span<float> deriv);
+
+// Moment from its modulus and angles (degrees): Rc = m (sin t cos p, sin t sin p, cos t)
+// in the Cartesian frame of the cell, R_u = a_u (Orth_Cr_cel Rc)_u; d holds the
+// derivatives by m, p and t.
+void Spherical_Moment(const odx::Mat3& orth_cr, const odx::Vec3& lengths, float m, float phi, float theta,
+                      odx::Vec3& R, std::array<odx::Vec3, 3>& d);
+
+// Rotation k (1..36) of the table of magnetic matrices, signed by the code.
+Mat3f Magnetic_Matrix(int code);
+
+}  // namespace korvane
+
+namespace korvane {
+
+// Per-phase flag of the once-per-cycle preparation (reduced MagPh, moment cache).
+inline std::array<int, 16> Magnetic_Setup_Done{};
+// [phase-1][v]: propagation vector v equivalent to its opposite (set by the run set-up).
+inline std::array<std::array<bool, 385>, 16> K_Equivalent_Flags{};
+
+// Moments of an atom in crystallographic components, kept from the phase preparation.
+struct Moment_Cache_Entry {
+    odx::Vec3 R{}, I{};
+    std::array<odx::Vec3, 3> dR{}, dI{};
+};
+inline std::array<Moment_Cache_Entry, NATS> Moment_Cache{};
+
+// The engine form over the run state: prepares the phase once per cycle, writes Mhv
+// of the reflection (three complex values) and adds to DERIV. ivk < 0: from IHKL.
+void Magnetic_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                       const odx::Vec3& H, float s2, float& value, bool mirror = false, int ivk = -1);
+
+}  // namespace korvane

@@ -1,0 +1,221 @@
+#include "structure_factors/modulated_kernel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
+
+namespace korvane {
+namespace {
+constexpr float Two_Pi = 6.2831855f;
+
+bool near_integer(float x) { return std::abs(x - std::nearbyint(x)) <= 1.0e-5f; }
+
+// The smallest denominator m (2..1000) of a fraction l/m (l = 1..500) within 0.001.
+int denominator(float x) {
+    const float ax = std::abs(x);
+    for (int l = 1; l <= 500; ++l)
+        for (int m = 2; m <= 1000; ++m)
+            if (std::abs(static_cast<float>(l) / static_cast<float>(m) - ax) < 0.001f) return m;
+    return 1;   // no fraction approaches it: counted as 1
+}
+}  // namespace
+
+std::array<int, 3> Supercell_Multiplicities(const std::vector<odx::Vec3>& k, const std::vector<int>& magnetic_mark,
+                                            int nk) {
+    std::array<int, 3> M{1, 1, 1};
+    nk = std::min<int>(nk, static_cast<int>(k.size()));
+    for (int j = 0; j < nk; ++j) {
+        const bool mag = j < static_cast<int>(magnetic_mark.size()) && magnetic_mark[j] == 1;
+        for (int i = 0; i < 3; ++i) {
+            const int m = (mag || near_integer(k[j][i])) ? 1 : denominator(k[j][i]);
+            M[i] = std::lcm(M[i], m);
+        }
+    }
+    return M;
+}
+
+void Nuclear_SF_Jbt15_Kernel(const Modulated_Phase& phase, const odx::Vec3& hkl, float s2, Nuclear_SF_Result& out,
+                             std::span<float> deriv) {
+    int nk = static_cast<int>(phase.K.size());
+    if (phase.Negative_Nvk) nk /= 2;
+    if (phase.K.empty()) nk = 1;
+    const std::array<int, 3> M = nk < 1 ? std::array<int, 3>{1, 1, 1}
+                                        : Supercell_Multiplicities(phase.K, phase.Magnetic_Mark, nk);
+    const float N = static_cast<float>(M[0] * M[1] * M[2]);
+    const bool der = phase.Derivatives && !deriv.empty();
+    const bool cen2 = phase.Centric == 2;
+    const float wgt = cen2 ? 1.0f / (2.0f * N) : 1.0f / N;
+    const auto& a = phase.Lengths;
+    const int nops = static_cast<int>(phase.Operators.size());
+
+    float A1 = 0, B1 = 0, A2 = 0, B2 = 0;
+    struct Sums {
+        float C = 0, S = 0, fo = 0, go = 0, w1 = 0, w2 = 0;
+        std::vector<float> dC, dS;   // slots 1-3, 7 per term, betas
+    };
+    thread_local std::vector<Sums> sums;
+    sums.assign(phase.Atoms.size(), Sums{});
+
+    for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
+        const Modulated_Atom& at = phase.Atoms[j];
+        Sums& sm = sums[j];
+        const int W = static_cast<int>(at.Terms.size());
+        const int np = 3 + 7 * W + 6;
+        if (der) {
+            sm.dC.assign(np, 0.0f);
+            sm.dS.assign(np, 0.0f);
+        }
+        const float tiso = std::exp(-s2 * at.Biso);
+        float f = 1.0f, g = 0.0f;
+        if (at.Species != nullptr) {
+            g = at.Species->Dfpp;
+            if (at.Use_Table) {
+                float v = 1.0f;
+                Form_Factor_Table_Value(*at.Species, 2000.0f * std::sqrt(s2), v);
+                f = v + at.Species->Dfp;
+            } else {
+                f = Xray_Gaussian_Sum(*at.Species, s2) + at.Species->Form[8] + at.Species->Dfp;
+                if (phase.Electrons) f = 0.023934f * (at.Species->Form[10] - f) / s2;
+            }
+        }
+        std::vector<float> da(np), db(np);
+        for (int S = 0; S < nops; ++S) {
+            const SF_Operator& op = phase.Operators[S];
+            odx::Vec3 hr{};
+            for (int c = 0; c < 3; ++c) hr[c] = hkl[0] * op.R[0][c] + hkl[1] * op.R[1][c] + hkl[2] * op.R[2][c];
+            const float ht = hkl[0] * op.t[0] + hkl[1] * op.t[1] + hkl[2] * op.t[2];
+            const float phi0 = Two_Pi * (hr[0] * at.x[0] + hr[1] * at.x[1] + hr[2] * at.x[2] + ht);
+            const auto& b = at.beta;
+            const float T = std::exp(-(b[0] * hr[0] * hr[0] + b[1] * hr[1] * hr[1] + b[2] * hr[2] * hr[2] +
+                                       2 * b[3] * hr[0] * hr[1] + 2 * b[4] * hr[0] * hr[2] + 2 * b[5] * hr[1] * hr[2]));
+            const std::array<float, 6> dlnT{-hr[0] * hr[0],     -hr[1] * hr[1],     -hr[2] * hr[2],
+                                            -2 * hr[0] * hr[1], -2 * hr[0] * hr[2], -2 * hr[1] * hr[2]};
+            // G_w = h D_S,d of every term.
+            std::vector<odx::Vec3> G(W);
+            std::vector<float> shift(W);
+            for (int w = 0; w < W; ++w) {
+                const Modulation_Term& t = at.Terms[w];
+                const int d = t.Dep - 1;
+                G[w] = {};
+                shift[w] = 0.0f;
+                if (d < 0 || d >= static_cast<int>(phase.Displacement_Matrices.size())) continue;
+                const Mat3f& D = phase.Displacement_Matrices[d][S];
+                for (int c = 0; c < 3; ++c) G[w][c] = hkl[0] * D[0][c] + hkl[1] * D[1][c] + hkl[2] * D[2][c];
+                shift[w] = phase.Displacement_Phases[d][S];
+            }
+            const auto wave = [&](const odx::Vec3& L, float sign, std::vector<float>& dd) {
+                // Phase shift 2 pi h.u of the atom's waves at cell L, and its derivatives.
+                float delta = 0.0f;
+                for (int w = 0; w < W; ++w) {
+                    const Modulation_Term& t = at.Terms[w];
+                    const int v = t.Dvek - 1;
+                    if (v < 0 || v >= static_cast<int>(phase.K.size())) continue;
+                    const odx::Vec3& kv = phase.K[v];
+                    const float th = Two_Pi * (kv[0] * L[0] + kv[1] * L[1] + kv[2] * L[2] + t.DPhas + shift[w]);
+                    const float ct = std::cos(th), st = std::sin(th);
+                    float dph = 0.0f;
+                    for (int c = 0; c < 3; ++c) {
+                        delta += Two_Pi * G[w][c] * (t.Re_U[c] * ct + t.Im_U[c] * st) / a[c];
+                        if (der) {
+                            dd[3 + 7 * w + c] = sign * Two_Pi * G[w][c] * ct / a[c];
+                            dd[3 + 7 * w + 3 + c] = sign * Two_Pi * G[w][c] * st / a[c];
+                            dph += Two_Pi * G[w][c] * (-t.Re_U[c] * st + t.Im_U[c] * ct) * Two_Pi / a[c];
+                        }
+                    }
+                    if (der) dd[3 + 7 * w + 6] = sign * dph;
+                }
+                return sign * delta;
+            };
+            for (int L1 = 0; L1 < M[0]; ++L1)
+                for (int L2 = 0; L2 < M[1]; ++L2)
+                    for (int L3 = 0; L3 < M[2]; ++L3) {
+                        const odx::Vec3 L{float(L1), float(L2), float(L3)};
+                        const float hL = Two_Pi * (hkl[0] * L[0] + hkl[1] * L[1] + hkl[2] * L[2]);
+                        const float alpha = phi0 + hL + wave(L, 1.0f, da);
+                        float ca = std::cos(alpha), sa = std::sin(alpha);
+                        float cb = 0.0f, sb = 0.0f;
+                        if (cen2) {
+                            const odx::Vec3 L2m{L[0] - 1, L[1] - 1, L[2] - 1};
+                            const float beta = hL - phi0 + wave(L2m, -1.0f, db);
+                            cb = std::cos(beta);
+                            sb = std::sin(beta);
+                        }
+                        sm.C += T * (ca + cb) * wgt;
+                        sm.S += T * (sa + sb) * wgt;
+                        if (!der) continue;
+                        for (int c = 0; c < 3; ++c) {
+                            da[c] = Two_Pi * hr[c];
+                            db[c] = -Two_Pi * hr[c];
+                        }
+                        const float tw = T * wgt;
+                        for (int p = 0; p < 3 + 7 * W; ++p) {
+                            sm.dC[p] += -tw * (sa * da[p] + (cen2 ? sb * db[p] : 0.0f));
+                            sm.dS[p] += tw * (ca * da[p] + (cen2 ? cb * db[p] : 0.0f));
+                        }
+                        for (int q = 0; q < 6; ++q) {
+                            sm.dC[3 + 7 * W + q] += tw * (ca + cb) * dlnT[q];
+                            sm.dS[3 + 7 * W + q] += tw * (sa + sb) * dlnT[q];
+                        }
+                    }
+        }
+        sm.fo = f * tiso;
+        sm.go = g * tiso;
+        sm.w1 = sm.fo * at.Occ;
+        sm.w2 = sm.go * at.Occ;
+        A1 += sm.w1 * sm.C;
+        B1 += sm.w1 * sm.S;
+        A2 += sm.w2 * sm.C;
+        B2 += sm.w2 * sm.S;
+    }
+    const float A = A1 - B2, B = B1 + A2;
+    out.A = A;
+    out.B = B;
+    out.Value = phase.Exact_Intensity ? A * A + B * B : A1 * A1 + B1 * B1 + A2 * A2 + B2 * B2;
+    const float m2 = A * A + B * B;
+    float c = m2 >= 1.0e-5f ? std::clamp(B / std::sqrt(m2), -1.0f, 1.0f) : 0.0f;
+    const float psi = m2 < 1.0e-6f ? 0.0f : std::asin(c);
+    float ang = A >= 0.0f ? psi : 3.1415927f - psi;
+    if (ang < 0.0f) ang += Two_Pi;
+    out.Phase = ang;
+    if (!der) return;
+
+    for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
+        const Modulated_Atom& at = phase.Atoms[j];
+        const Sums& sm = sums[j];
+        const int W = static_cast<int>(at.Terms.size());
+        float cC, cS, c1, c2;
+        if (phase.Exact_Intensity) {
+            cC = 2 * (A * sm.w1 + B * sm.w2);
+            cS = 2 * (B * sm.w1 - A * sm.w2);
+            c1 = 2 * (A * sm.C + B * sm.S);
+            c2 = 2 * (B * sm.C - A * sm.S);
+        } else {
+            cC = 2 * (A1 * sm.w1 + A2 * sm.w2);
+            cS = 2 * (B1 * sm.w1 + B2 * sm.w2);
+            c1 = 2 * (A1 * sm.C + B1 * sm.S);
+            c2 = 2 * (A2 * sm.C + B2 * sm.S);
+        }
+        const auto add = [&](int slot, float d) {
+            const int n = at.Number[slot - 1];
+            if (n <= 0 || n > static_cast<int>(deriv.size())) return;
+            deriv[n - 1] += (at.Multiplier[slot - 1] < 0.0f ? -1.0f : 1.0f) * d;
+        };
+        for (int p = 0; p < 3; ++p) add(p + 1, cC * sm.dC[p] + cS * sm.dS[p]);
+        for (int w = 0; w < W; ++w)
+            for (int q = 0; q < 7; ++q) {
+                const int p = 3 + 7 * w + q;
+                add(7 * (w + 1) + 12 + q, cC * sm.dC[p] + cS * sm.dS[p]);
+            }
+        add(4, -s2 * (c1 * sm.w1 + c2 * sm.w2));
+        add(5, c1 * sm.fo + c2 * sm.go);
+        if (at.N_t == 2 || at.N_t == 3)
+            for (int q = 0; q < 6; ++q) {
+                const int slot = 13 + q;
+                if (slot >= 19 && slot < 19 + 7 * W) continue;
+                add(slot, cC * sm.dC[3 + 7 * W + q] + cS * sm.dS[3 + 7 * W + q]);
+            }
+    }
+}
+
+}  // namespace korvane

@@ -1,0 +1,90 @@
+#pragma once
+// Nuclear structure factor of one reflection (X-rays, electrons, neutrons) with the
+// derivatives of |F|^2 by the atom parameters. The kernel works on a prepared phase
+// (operators, atoms with their species) and writes only its result and the
+// derivative vector it is given, so that reflections can be shared among threads.
+#include <array>
+#include <span>
+#include <vector>
+
+#include "geometry3d/vec3_types.h"
+#include "structure_factors/species_table.h"
+
+namespace korvane {
+
+struct SF_Operator {
+    std::array<std::array<int, 3>, 3> R{};   // (x,y,z) -> R (x,y,z) + t, by rows
+    odx::Vec3 t{};
+};
+
+struct Nuclear_Atom {
+    odx::Vec3 x{};
+    float Biso = 0.0f;
+    float Occ = 0.0f;
+    std::array<float, 6> beta{};       // b11 b22 b33 b12 b13 b23
+    bool Anisotropic = false;          // the anisotropic factor replaces exp(-Biso s2)
+    int In = 0, Fin = 0;
+    int N_t = 0;
+    const Chemical_Species* Species = nullptr;   // null: scattering factor 1
+    bool Use_Table = false;            // user-tabulated factor
+    // Object atoms: keyword number (0 none), slots 19-21 and the chemical species.
+    int Object = 0;
+    std::array<float, 3> Object_Parameters{};
+    const Chemical_Species* Object_Species = nullptr;
+    std::array<int, 64> Number{};      // least-squares parameter number of each slot, 0 fixed
+    std::array<float, 64> Multiplier{};
+};
+
+struct Nuclear_Phase {
+    std::vector<SF_Operator> Operators;   // the first Nsym operators of the phase
+    int Centric = 1;                      // 1 acentric, otherwise centrosymmetric at the origin
+    bool Electrons = false;
+    std::vector<Nuclear_Atom> Atoms;
+    float Scale_Factor = 1.0f;            // N of the cell
+    int Scale_Square = 1;
+    bool Derivatives = false;
+    bool Exact_Intensity = false;         // |F|^2 instead of the Friedel average
+    bool Stored_Values = false;           // add stored A, B (divided by Scale_Factor)
+    bool Phase_Wanted = false;
+};
+
+struct Nuclear_SF_Result {
+    float A = 0.0f, B = 0.0f;   // structure factor times Scale_Factor (stored ones unchanged)
+    float Value = 0.0f;
+    float Phase = 0.0f;         // [0, 2 pi), when Phase_Wanted
+};
+
+// F = sum_j (f + i f'') Occ T_iso sum_g T exp(2 pi i (h R_g x + h t_g)). stored_a and
+// stored_b are the reflection's values read from a file (used when Stored_Values).
+// Adds sign(multiplier) d Value / d p to deriv[n-1] for every refined slot. With
+// derivatives on, coordinate_derivatives (3 per atom, when given) receives d Value / d x_c
+// of every atom, refined or not.
+void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s2, float stored_a, float stored_b,
+                       Nuclear_SF_Result& out, std::span<float> deriv, std::span<float> coordinate_derivatives = {});
+
+// Phases described by displacive symmetry modes: actual position of every atom (the
+// reference position plus amplitude x coefficient x polarisation vector) and, per atom,
+// the coefficients of the refined amplitudes, rebuilt when Mode_Positions_Done is 0.
+struct Mode_Coefficient {
+    int Amplitude = 0;   // amplitude number m
+    int Coordinate = 0;  // 0..2
+    float D = 0.0f;
+};
+inline std::array<int, 16> Mode_Positions_Done{};
+inline std::array<odx::Vec3, NATS> Mode_Positions{};
+inline std::array<std::vector<Mode_Coefficient>, NATS> Mode_Coefficients{};
+
+void Nuclear_SF_Jbt6_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                           const odx::Vec3& hkl, float s2, float& value);
+
+// The engine form over the run state: builds the phase of (pattern, phase) and writes
+// ASFA, BSFA, FHASEN of the reflection and DERIV.
+void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                      const odx::Vec3& hkl, float s2, float& value);
+
+// Operator g (1-based) of a phase record as a rotation matrix and translation.
+SF_Operator Phase_Operator_Matrix(int phase, int g);
+// Per-phase flags of the run (fixed structure: no derivatives).
+inline std::array<bool, 16> Fixed_Structure{};
+
+}  // namespace korvane

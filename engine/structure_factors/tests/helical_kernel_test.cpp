@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "structure_factors/magnetic_kernel.h"
+
+namespace korvane {
+namespace {
+
+struct Helix {
+    float mr, mi, chi, phi, theta;
+};
+
+struct Helix_Model {
+    Magnetic_Phase phase;
+    std::array<Helix, 2> helix{};
+    odx::Mat3 orth_cr{};
+};
+
+void rebuild(Helix_Model& m) {
+    for (int i = 0; i < 2; ++i) {
+        auto& a = m.phase.Atoms[i];
+        const Helix& h = m.helix[i];
+        Helix_Frame(m.orth_cr, m.phase.Lengths, h.mr, h.mi, h.chi, h.phi, h.theta, a.R, a.I, a.Moment_Slots);
+    }
+}
+
+Helix_Model make(int centric, int nvk) {
+    Helix_Model m;
+    Magnetic_Phase& p = m.phase;
+    SF_Operator id, two;
+    id.R = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    two.R = {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
+    two.t = {0.5f, 0.5f, 0.0f};
+    p.Operators = {id, two};
+    p.Nsym = 2;
+    p.Centric = centric;
+    p.Helical = true;
+    p.Matrices = {{Magnetic_Matrix(1), Magnetic_Matrix(-3)}};
+    p.Shifts = {{0.0f, 0.3f}};
+    p.Lengths = {5.0f, 6.0f, 7.0f};
+    p.Angles = {90.0f, 90.0f, 90.0f};
+    p.Nvk = nvk;
+    p.K_Equivalent = {true, false};
+    p.Derivatives = true;
+    p.Scale_Square = 1;
+    m.orth_cr = {{{0.2f, 0, 0}, {0, 1.0f / 6.0f, 0}, {0, 0, 1.0f / 7.0f}}};
+    for (int i = 0; i < 2; ++i) {
+        Magnetic_Atom a;
+        a.x = {0.1f + 0.3f * i, 0.2f, 0.35f - 0.1f * i};
+        a.Biso = 0.4f;
+        a.Occ = 0.9f;
+        a.MagPh = 0.12f * (i + 1);
+        a.Form_Factor = 0.8f;
+        for (int q = 0; q < 12; ++q) {
+            a.Number[q] = i * 12 + q + 1;
+            a.Multiplier[q] = 1.0f;
+        }
+        p.Atoms.push_back(a);
+        m.helix[i] = {2.5f + i, 1.5f, 20.0f + 15 * i, 35.0f, 55.0f - 10 * i};
+    }
+    rebuild(m);
+    return m;
+}
+
+struct Helix_Case {
+    const char* name;
+    int centric, nvk;
+    bool mirror;
+};
+class Helical_Derivatives : public ::testing::TestWithParam<Helix_Case> {};
+
+TEST_P(Helical_Derivatives, AgreeWithCentralDifferencesPerDegree) {
+    const Helix_Case c = GetParam();
+    Helix_Model m = make(c.centric, c.nvk);
+    const odx::Vec3 H{1.0f, 1.0f, c.nvk ? 1.3f : 2.0f};
+    const float s2 = (H[0] * H[0] / 25 + H[1] * H[1] / 36 + H[2] * H[2] / 49) / 4;
+    std::vector<float> deriv(24, 0.0f);
+    Magnetic_SF_Result out;
+    Magnetic_SF_Kernel(m.phase, H, s2, c.nvk, c.mirror, out, deriv);
+    ASSERT_GT(out.Value, 0.01f);
+    for (int i = 0; i < 2; ++i)
+        for (int slot : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}) {
+            const float step = slot >= 8 && slot <= 10 ? 0.05f : 1e-3f;
+            auto value_at = [&](float delta) {
+                Helix_Model q = m;
+                q.phase.Derivatives = false;
+                Magnetic_Atom& a = q.phase.Atoms[i];
+                Helix& h = q.helix[i];
+                float* v[12] = {&a.x[0], &a.x[1], &a.x[2], &a.Biso, &a.Occ, &h.mr, &h.mi, &h.chi, &h.phi, &h.theta,
+                                nullptr, &a.MagPh};
+                *v[slot - 1] += delta;
+                rebuild(q);
+                Magnetic_SF_Result r;
+                Magnetic_SF_Kernel(q.phase, H, s2, c.nvk, c.mirror, r, {});
+                return static_cast<double>(r.Value);
+            };
+            const double fd = (value_at(step) - value_at(-step)) / (2.0 * step);
+            EXPECT_NEAR(deriv[i * 12 + slot - 1], fd, 3e-3 * std::abs(fd) + 5e-4 * out.Value)
+                << c.name << " atom " << i << " slot " << slot;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Helical_Derivatives,
+                         ::testing::Values(Helix_Case{"acentric", 1, 0, false}, Helix_Case{"centric", 2, 0, false},
+                                           Helix_Case{"satellite", 1, 1, false},
+                                           Helix_Case{"satellite_mirror", 1, 1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Helical_Kernel, MirrorImageOfFlatAndLinearHelices) {
+    Helix_Model m = make(1, 1);
+    const odx::Vec3 H{1.0f, 1.0f, 1.3f};
+    const float s2 = 0.05f;
+    for (auto& h : m.helix) h.mi = 0.0f;
+    rebuild(m);
+    Magnetic_SF_Result a, b;
+    Magnetic_SF_Kernel(m.phase, H, s2, 1, false, a, {});
+    Magnetic_SF_Kernel(m.phase, H, s2, 1, true, b, {});
+    EXPECT_EQ(a.Value, b.Value);
+    EXPECT_EQ(a.Mhv, b.Mhv);
+    // A circular helix and its mirror image differ on a general satellite.
+    m = make(1, 1);
+    Magnetic_SF_Kernel(m.phase, H, s2, 1, false, a, {});
+    Magnetic_SF_Kernel(m.phase, H, s2, 1, true, b, {});
+    EXPECT_GT(std::abs(a.Value - b.Value), 1e-4f);
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,142 @@
+#include "structure_factors/modulated_kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace korvane {
+namespace {
+
+TEST(Supercell, MultiplicitiesFromThePropagationVectors) {
+    const struct {
+        std::vector<odx::Vec3> k;
+        std::vector<int> mark;
+        int nk;
+        std::array<int, 3> M;
+    } cases[] = {
+        {{{0.5f, 0.0f, 1.0f / 3.0f}}, {0}, 1, {2, 1, 3}},
+        {{{0.5f, 0, 0}, {1.0f / 3.0f, 0, 0}}, {0, 0}, 2, {6, 1, 1}},
+        {{{0.0005f, 0.6667f, 1.5f}}, {0}, 1, {667, 3, 2}},
+        {{{0.5f, 0.5f, 0}}, {1}, 1, {1, 1, 1}},                       // magnetic mark
+        {{{0.5f, 0, 0}, {0.25f, 0, 0}}, {0, 0}, 1, {2, 1, 1}},        // only the first examined
+    };
+    for (const auto& c : cases) EXPECT_EQ(Supercell_Multiplicities(c.k, c.mark, c.nk), c.M);
+}
+
+Chemical_Species neutron(float b) {
+    Chemical_Species s;
+    s.Dfp = b;
+    return s;
+}
+
+Modulated_Phase model(int centric, bool waves) {
+    static const Chemical_Species s1 = neutron(0.58f), s2 = neutron(-0.37f);
+    Modulated_Phase p;
+    SF_Operator id, two;
+    id.R = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    two.R = {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
+    two.t = {0.0f, 0.5f, 0.0f};
+    p.Operators = {id, two};
+    p.Centric = centric;
+    p.K = {{0.5f, 0.0f, 1.0f / 3.0f}};
+    p.Magnetic_Mark = {0};
+    p.Displacement_Matrices = {{Magnetic_Matrix(1), Magnetic_Matrix(3)}};
+    p.Displacement_Phases = {{0.0f, 0.15f}};
+    p.Lengths = {5.0f, 6.0f, 7.0f};
+    p.Derivatives = true;
+    const odx::Vec3 xs[2] = {{0.11f, 0.23f, 0.37f}, {0.52f, 0.14f, 0.68f}};
+    for (int j = 0; j < 2; ++j) {
+        Modulated_Atom a;
+        a.x = xs[j];
+        a.Biso = 0.4f;
+        a.Occ = 0.9f;
+        a.N_t = 2;
+        a.beta = {0.004f, 0.003f, 0.002f, 0.0005f, -0.0003f, 0.0004f};
+        a.Species = j == 0 ? &s1 : &s2;
+        if (waves) {
+            Modulation_Term t;
+            t.Re_U = {0.05f + 0.02f * j, -0.03f, 0.04f};
+            t.Im_U = {0.01f, 0.06f, -0.02f * j};
+            t.DPhas = 0.1f * j;
+            a.Terms = {t};
+        }
+        for (int q = 0; q < 25; ++q) {
+            a.Number[q] = j * 25 + q + 1;
+            a.Multiplier[q] = 1.0f;
+        }
+        p.Atoms.push_back(a);
+    }
+    return p;
+}
+
+TEST(Modulated_Kernel, ZeroWavesGiveTheAverageStructure) {
+    for (int centric : {1, 2}) {
+        const Modulated_Phase p = model(centric, false);
+        Nuclear_Phase avg;
+        avg.Operators = p.Operators;
+        avg.Centric = centric;
+        for (const auto& m : p.Atoms) {
+            Nuclear_Atom a;
+            a.x = m.x;
+            a.Biso = 0.0f;   // the modulated kernel applies Biso and betas together
+            a.Occ = m.Occ * std::exp(-0.1f * m.Biso);
+            a.beta = m.beta;
+            a.Anisotropic = true;
+            a.Species = m.Species;
+            avg.Atoms.push_back(a);
+        }
+        for (const odx::Vec3 h : {odx::Vec3{1, 2, 3}, odx::Vec3{0, 1, 1}, odx::Vec3{2, 0, -1}}) {
+            Nuclear_SF_Result mod, ref;
+            Nuclear_SF_Jbt15_Kernel(p, h, 0.1f, mod, {});
+            Nuclear_SF_Kernel(avg, h, 0.1f, 0, 0, ref, {});
+            EXPECT_NEAR(mod.Value, ref.Value, 1e-5f + 1e-4f * ref.Value) << centric;
+        }
+        // A satellite of the supercell averages to zero.
+        Nuclear_SF_Result sat;
+        Nuclear_SF_Jbt15_Kernel(p, {1.5f, 2.0f, 1.0f + 1.0f / 3.0f}, 0.1f, sat, {});
+        EXPECT_NEAR(sat.Value, 0.0f, 1e-6f);
+    }
+}
+
+class Modulated_Derivatives : public ::testing::TestWithParam<int> {};
+
+TEST_P(Modulated_Derivatives, AgreeWithCentralDifferences) {
+    Modulated_Phase p = model(GetParam(), true);
+    const odx::Vec3 h{1.5f, 2.0f, 1.0f + 1.0f / 3.0f};   // a satellite the waves give intensity to
+    const float s2 = 0.08f;
+    std::vector<float> deriv(50, 0.0f);
+    Nuclear_SF_Result out;
+    Nuclear_SF_Jbt15_Kernel(p, h, s2, out, deriv);
+    ASSERT_GT(out.Value, 1e-4f);
+    const auto param = [](Modulated_Atom& a, int slot) -> float& {
+        if (slot <= 3) return a.x[slot - 1];
+        if (slot == 4) return a.Biso;
+        if (slot == 5) return a.Occ;
+        if (slot <= 18) return a.beta[slot - 13];
+        Modulation_Term& t = a.Terms[0];
+        if (slot <= 21) return t.Re_U[slot - 19];
+        if (slot <= 24) return t.Im_U[slot - 22];
+        return t.DPhas;
+    };
+    std::vector<int> slots{1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
+    for (int j = 0; j < 2; ++j)
+        for (int slot : slots) {
+            Modulated_Phase q = p;
+            q.Derivatives = false;
+            float& v = param(q.Atoms[j], slot);
+            const float v0 = v, step = slot >= 19 ? 2e-4f : 1e-3f;
+            Nuclear_SF_Result plus, minus;
+            v = v0 + step;
+            Nuclear_SF_Jbt15_Kernel(q, h, s2, plus, {});
+            v = v0 - step;
+            Nuclear_SF_Jbt15_Kernel(q, h, s2, minus, {});
+            const double fd = (static_cast<double>(plus.Value) - minus.Value) / (2.0 * step);
+            EXPECT_NEAR(deriv[j * 25 + slot - 1], fd, 5e-3 * std::abs(fd) + 1e-3 * out.Value)
+                << "centric " << GetParam() << " atom " << j << " slot " << slot;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Centric_Codes, Modulated_Derivatives, ::testing::Values(1, 2));
+
+}  // namespace
+}  // namespace korvane

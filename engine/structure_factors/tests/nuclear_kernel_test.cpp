@@ -1,0 +1,372 @@
+#include "structure_factors/nuclear_kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "oracle_files.h"
+#include "scattering/anomalous_table.h"
+#include "scattering/chemical_table.h"
+#include "scattering/magnetic_form_table.h"
+#include "scattering/xray_form_table.h"
+#include "spacegroups/reference_rotations.h"
+#include "state/atom_records.h"
+#include "state/parameter_numbers.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/refinement_arrays.h"
+#include "state/reflection_list_arrays.h"
+#include "state/run_flags.h"
+#include "structure_factors/species_table.h"
+
+namespace korvane {
+namespace {
+
+using testing::Oracle_Structure;
+
+class Engine_State : public ::testing::Test {
+protected:
+    void SetUp() override {
+        odx::Fill_Xray_Form_Table();
+        odx::Fill_Anomalous_Table();
+        odx::Fill_Chemical_Table();
+        odx::Fill_Magnetic_Form_Table();
+        Reset_Species_Tables();
+        Reset_Atom_Records();
+        Reset_Phase_Records();
+        Reset_Parameter_Numbers();
+    }
+    // Atoms of phase 1 from an oracle structure, typed as the chemical symbol.
+    static void load_atoms(const Oracle_Structure& s) {
+        Phase_Records[0].Nat = static_cast<int>(s.atoms.size());
+        Phase_Records[0].Jbt = 0;
+        for (std::size_t i = 0; i < s.atoms.size(); ++i) {
+            Atom_Record& a = Atom_Records[i];
+            a.Atom = s.atoms[i].label;
+            a.Typ = s.atoms[i].type;
+            auto& v = a.Atom_Parameter_Table;
+            v[0] = s.atoms[i].x[0];
+            v[1] = s.atoms[i].x[1];
+            v[2] = s.atoms[i].x[2];
+            v[3] = s.atoms[i].biso;
+            v[4] = s.atoms[i].occ;
+            for (int q = 0; q < 6; ++q) v[12 + q] = s.atoms[i].beta[q];
+            a.N_t = s.atoms[i].aniso ? 2 : 0;
+        }
+    }
+    static Nuclear_Phase phase_from(const Oracle_Structure& s, int pattern) {
+        Nuclear_Phase p;
+        p.Operators = s.ops;
+        p.Centric = s.centric;
+        p.Scale_Factor = static_cast<float>(s.scale);
+        p.Scale_Square = s.scale * s.scale;
+        for (std::size_t i = 0; i < s.atoms.size(); ++i) {
+            const auto& v = Atom_Records[i].Atom_Parameter_Table;
+            Nuclear_Atom a;
+            a.x = {v[0], v[1], v[2]};
+            a.Biso = v[3];
+            a.Occ = v[4];
+            for (int q = 0; q < 6; ++q) a.beta[q] = v[12 + q];
+            a.N_t = Atom_Records[i].N_t;
+            a.Anisotropic = a.N_t == 2;
+            const int sp = Atom_Species_Index[pattern - 1][i][0];
+            a.Species = &Chemical_Species_Tables[pattern - 1].Species[sp - 1];
+            p.Atoms.push_back(a);
+        }
+        return p;
+    }
+};
+
+// |F|^2 within 0.1 % of the oracle (or 1e-5 of the strongest reflection).
+void expect_oracle(const Nuclear_Phase& p, const Oracle_Structure& s) {
+    double fmax = 0;
+    for (const auto& r : s.refl) fmax = std::max(fmax, r.value);
+    int checked = 0;
+    for (const auto& r : s.refl) {
+        Nuclear_SF_Result out;
+        Nuclear_SF_Kernel(p, r.hkl, r.s2, 0, 0, out, {});
+        EXPECT_NEAR(out.Value, r.value, 1.0e-3 * r.value + 1.0e-5 * fmax)
+            << r.hkl[0] << " " << r.hkl[1] << " " << r.hkl[2];
+        ++checked;
+    }
+    EXPECT_GT(checked, 50);
+}
+
+TEST_F(Engine_State, NeutronGarnetMatchesCctbx) {
+    const Oracle_Structure s = testing::read_structure("garnet_neutron.txt");
+    load_atoms(s);
+    Set_Scattering_Factors(1, 1, Phase_Records[0].Nat, 0, 3, 1);
+    // Y, Fe, Al and O found once each, shared by the two mixed sites.
+    EXPECT_EQ(Chemical_Species_Tables[0].Species_Count, 4);
+    EXPECT_EQ(Atom_Species_Index[0][1][0], Atom_Species_Index[0][4][0]);
+    EXPECT_NEAR(Chemical_Species_Tables[0].Species[Atom_Species_Index[0][0][0] - 1].Dfp, 0.775f, 1e-3f);
+    expect_oracle(phase_from(s, 1), s);
+}
+
+class Xray_Oracle : public Engine_State, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Xray_Oracle, FluoroapatiteMatchesCctbxWithoutDispersion) {
+    const Oracle_Structure s = testing::read_structure(GetParam());
+    load_atoms(s);
+    Set_Scattering_Factors(1, 1, Phase_Records[0].Nat, 0, 3, 2);
+    // The oracle has no anomalous dispersion.
+    for (auto& sp : Chemical_Species_Tables[0].Species) sp.Dfp = sp.Dfpp = 0.0f;
+    expect_oracle(phase_from(s, 1), s);
+}
+INSTANTIATE_TEST_SUITE_P(Isotropic_And_Anisotropic, Xray_Oracle,
+                         ::testing::Values("fap_xray.txt", "fap_xray_aniso.txt"));
+
+TEST_F(Engine_State, AnisotropicAtomIgnoresItsBiso) {
+    Oracle_Structure s = testing::read_structure("fap_xray_aniso.txt");
+    load_atoms(s);
+    Set_Scattering_Factors(1, 1, Phase_Records[0].Nat, 0, 3, 2);
+    for (auto& sp : Chemical_Species_Tables[0].Species) sp.Dfp = sp.Dfpp = 0.0f;
+    // A Biso left on the anisotropic atoms must not damp them twice.
+    Atom_Records[1].Atom_Parameter_Table[3] = 1.5f;
+    Atom_Records[6].Atom_Parameter_Table[3] = 2.0f;
+    expect_oracle(phase_from(s, 1), s);
+}
+
+// The engine form: operators as reference-rotation indices, results in the
+// reflection arrays.
+TEST_F(Engine_State, EngineFormStoresStructureFactorAndPhase) {
+    const Oracle_Structure s = testing::read_structure("fap_xray.txt");
+    load_atoms(s);
+    Set_Scattering_Factors(1, 1, Phase_Records[0].Nat, 0, 3, 2);
+    for (auto& sp : Chemical_Species_Tables[0].Species) sp.Dfp = sp.Dfpp = 0.0f;
+    Phase_Record& ph = Phase_Records[0];
+    ph.Nsym = static_cast<int>(s.ops.size());
+    ph.Cen = s.centric;
+    ph.Symmetry_Factor = static_cast<float>(s.scale);
+    ph.Symmetry_Factor_Squared = s.scale * s.scale;
+    for (std::size_t g = 0; g < s.ops.size(); ++g) {
+        odx::Mat3i m{};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) m[r][c] = s.ops[g].R[r][c];
+        int idx = 0;
+        odx::Check_Reference_Rotations(m, 25, 36, idx);
+        ASSERT_NE(idx, 0);
+        ph.Operator_Table[g].Rotation_Index = idx;
+        ph.Operator_Table[g].Translation = s.ops[g].t;
+    }
+    Pattern_Records[0].Fou = 1;
+    const int nrefl = static_cast<int>(s.refl.size());
+    for (auto* a : {&ASFA, &BSFA, &FHASEN}) {
+        a->allocated = true;
+        a->rank = 2;
+        a->n1 = nrefl;
+        a->n2 = 1;
+        a->data.assign(nrefl, 0.0f);
+    }
+    for (int r = 0; r < nrefl; ++r) {
+        float value = 0;
+        Nuclear_SF_Deriv(1, r + 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, s.refl[r].hkl, s.refl[r].s2, value);
+        EXPECT_NEAR(value, s.refl[r].value, 1.0e-3 * s.refl[r].value + 1.0e-2);
+        const float a = ASFA(r, 0), b = BSFA(r, 0);
+        EXPECT_NEAR(a * a + b * b, s.refl[r].value, 1.0e-3 * s.refl[r].value + 1.0e-2);
+        EXPECT_EQ(b, 0.0f);   // centrosymmetric
+        const float expected_phase = a >= 0 ? 0.0f : 3.1415927f;
+        if (std::abs(a) > 1e-2f) {
+            EXPECT_NEAR(FHASEN(r, 0), expected_phase, 1e-5f);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- derivatives
+struct Derivative_Case {
+    const char* name;
+    int centric;
+    bool anomalous;
+    bool exact;
+    bool aniso;
+};
+
+Nuclear_Phase small_phase(const Derivative_Case& c, const Chemical_Species* sp) {
+    Nuclear_Phase p;
+    SF_Operator id;
+    id.R = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    SF_Operator two;
+    two.R = {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
+    two.t = {0.0f, 0.5f, 0.0f};
+    SF_Operator three;
+    three.R = {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
+    three.t = {0.5f, 0.0f, 0.5f};
+    p.Operators = {id, two, three};
+    p.Centric = c.centric;
+    p.Exact_Intensity = c.exact;
+    p.Derivatives = true;
+    p.Scale_Square = 4;
+    p.Scale_Factor = 2;
+    const odx::Vec3 xs[3] = {{0.11f, 0.27f, 0.39f}, {0.63f, 0.08f, 0.71f}, {0.31f, 0.52f, 0.17f}};
+    for (int j = 0; j < 3; ++j) {
+        Nuclear_Atom a;
+        a.x = xs[j];
+        a.Biso = 0.4f + 0.3f * j;
+        a.Occ = 0.5f + 0.2f * j;
+        a.Species = &sp[j];
+        a.N_t = c.aniso ? 2 : 1;
+        a.Anisotropic = c.aniso;
+        if (c.aniso) a.beta = {0.004f + 0.001f * j, 0.006f, 0.005f, 0.001f, -0.0008f, 0.0012f};
+        for (int q = 0; q < 18; ++q) {
+            a.Number[q] = j * 18 + q + 1;
+            a.Multiplier[q] = 1.0f;
+        }
+        p.Atoms.push_back(a);
+    }
+    return p;
+}
+
+float& slot_value(Nuclear_Atom& a, int slot) {
+    if (slot <= 3) return a.x[slot - 1];
+    if (slot == 4) return a.Biso;
+    if (slot == 5) return a.Occ;
+    return a.beta[slot - 13];
+}
+
+class Nuclear_Derivatives : public ::testing::TestWithParam<Derivative_Case> {};
+
+TEST_P(Nuclear_Derivatives, AgreeWithCentralDifferences) {
+    const Derivative_Case c = GetParam();
+    odx::Fill_Xray_Form_Table();
+    std::array<Chemical_Species, 3> sp{};
+    const int rows[3] = {20, 26, 8};   // three table rows
+    for (int j = 0; j < 3; ++j) {
+        const auto& x = odx::Xray_Form_Table[rows[j]];
+        for (int i = 0; i < 4; ++i) {
+            sp[j].Form[2 * i] = x.a[i];
+            sp[j].Form[2 * i + 1] = x.b[i];
+        }
+        sp[j].Form[8] = x.c;
+        sp[j].Dfp = 0.3f * j;
+        sp[j].Dfpp = c.anomalous ? 0.8f + 0.5f * j : 0.0f;
+    }
+    Nuclear_Phase p = small_phase(c, sp.data());
+    const odx::Vec3 hkl{2, -1, 3};
+    const float s2 = 0.11f;
+    std::vector<float> deriv(54, 0.0f);
+    Nuclear_SF_Result out;
+    Nuclear_SF_Kernel(p, hkl, s2, 0, 0, out, deriv);
+    ASSERT_GT(out.Value, 1.0f);
+    std::vector<int> slots{1, 2, 3, 4, 5};
+    if (c.aniso) {
+        for (int q = 13; q <= 18; ++q) slots.push_back(q);
+    }
+    for (int j = 0; j < 3; ++j)
+        for (int slot : slots) {
+            const float step = slot == 5 ? 1e-3f : (slot >= 13 ? 2e-4f : 1e-3f);
+            Nuclear_Phase q = p;
+            q.Derivatives = false;
+            float& v = slot_value(q.Atoms[j], slot);
+            const float v0 = v;
+            Nuclear_SF_Result plus, minus;
+            v = v0 + step;
+            Nuclear_SF_Kernel(q, hkl, s2, 0, 0, plus, {});
+            v = v0 - step;
+            Nuclear_SF_Kernel(q, hkl, s2, 0, 0, minus, {});
+            const double fd = (static_cast<double>(plus.Value) - minus.Value) / (2.0 * step);
+            const float an = deriv[j * 18 + slot - 1];
+            EXPECT_NEAR(an, fd, 2e-3 * std::abs(fd) + 5e-4 * out.Value) << c.name << " atom " << j << " slot " << slot;
+        }
+    if (!c.aniso) {   // without the anisotropic mark the betas carry no derivatives
+        for (int j = 0; j < 3; ++j)
+            for (int q = 13; q <= 18; ++q) EXPECT_EQ(deriv[j * 18 + q - 1], 0.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Nuclear_Derivatives,
+    ::testing::Values(Derivative_Case{"acentric", 1, false, false, false},
+                      Derivative_Case{"acentric_anomalous_average", 1, true, false, false},
+                      Derivative_Case{"acentric_anomalous_exact", 1, true, true, false},
+                      Derivative_Case{"centric_anomalous", 2, true, false, false},
+                      Derivative_Case{"anisotropic", 1, false, false, true},
+                      Derivative_Case{"anisotropic_anomalous_centric", 2, true, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Nuclear_Kernel, NegativeMultiplierAndFixedStructure) {
+    Chemical_Species sp{};
+    sp.Dfp = 0.6f;   // neutron species: b alone
+    Nuclear_Phase p = small_phase({"n", 1, false, false, false}, std::array<Chemical_Species, 3>{sp, sp, sp}.data());
+    for (auto& a : p.Atoms) a.Species = &sp;
+    std::vector<float> plus(54, 0.0f), minus(54, 0.0f);
+    Nuclear_SF_Result out;
+    Nuclear_SF_Kernel(p, {1, 2, 0}, 0.08f, 0, 0, out, plus);
+    for (auto& a : p.Atoms) a.Multiplier.fill(-2.0f);
+    Nuclear_SF_Kernel(p, {1, 2, 0}, 0.08f, 0, 0, out, minus);
+    for (int i = 0; i < 54; ++i) EXPECT_EQ(minus[i], -plus[i]);   // only the sign counts
+    p.Derivatives = false;
+    std::vector<float> none(54, 0.0f);
+    Nuclear_SF_Kernel(p, {1, 2, 0}, 0.08f, 0, 0, out, none);
+    for (float d : none) EXPECT_EQ(d, 0.0f);
+}
+
+// Operator ranges In..Fin: operator 1, then In+1..Fin.
+TEST(Nuclear_Kernel, OperatorRangeOfAnAtom) {
+    Chemical_Species sp{};
+    sp.Dfp = 1.0f;
+    Nuclear_Phase p;
+    p.Centric = 1;
+    for (int g = 0; g < 5; ++g) {
+        SF_Operator op;
+        op.R = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        op.t = {0.1f * g, 0.0f, 0.0f};
+        p.Operators.push_back(op);
+    }
+    Nuclear_Atom a;
+    a.Species = &sp;
+    a.Occ = 1.0f;
+    const struct {
+        int in, fin;
+        std::vector<int> used;
+    } cases[] = {{0, 0, {0, 1, 2, 3, 4}}, {3, 5, {0, 3, 4}}, {1, 2, {0, 1}}, {4, 3, {}}, {0, 3, {0, 1, 2, 3, 4}}};
+    for (const auto& c : cases) {
+        a.In = c.in;
+        a.Fin = c.fin;
+        p.Atoms = {a};
+        Nuclear_SF_Result out;
+        Nuclear_SF_Kernel(p, {1, 0, 0}, 0.05f, 0, 0, out, {});
+        std::complex<double> f{};
+        for (int g : c.used) f += std::polar(1.0, 2 * M_PI * 0.1 * g);
+        EXPECT_NEAR(out.Value, std::norm(f), 1e-5) << c.in << " " << c.fin;
+    }
+}
+
+TEST(Nuclear_Kernel, ElectronTableAndStoredValues) {
+    Nuclear_Phase p;
+    SF_Operator id;
+    id.R = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    p.Operators = {id};
+    p.Centric = 1;
+    Chemical_Species sp{};
+    sp.Form = {2.0f, 10.0f, 1.0f, 3.0f, 0.5f, 0.5f, 0.2f, 40.0f, 0.3f, 4.0f, 8.0f};
+    Nuclear_Atom a;
+    a.Species = &sp;
+    a.Occ = 1.0f;
+    p.Atoms = {a};
+    const float s2 = 0.09f;
+    const double fx = 2 * std::exp(-10 * s2) + std::exp(-3 * s2) + 0.5 * std::exp(-0.5 * s2) + 0.2 * std::exp(-40 * s2) + 0.3;
+    Nuclear_SF_Result out;
+    p.Electrons = true;
+    Nuclear_SF_Kernel(p, {1, 0, 0}, s2, 0, 0, out, {});
+    const double fe = 0.023934 * (8 - fx) / s2;
+    EXPECT_NEAR(out.Value, fe * fe, 1e-4 * fe * fe);
+    // A user table (at 2000 s) is used as it stands, also for electrons.
+    sp.Table_Count = 3;
+    sp.Table_Argument = {0.0f, 500.0f, 1000.0f};
+    sp.Form = {6.0f, 4.0f, 2.0f};
+    p.Atoms[0].Use_Table = true;
+    Nuclear_SF_Kernel(p, {1, 0, 0}, s2, 0, 0, out, {});
+    const double ft = 4.0 + (2000 * 0.3 - 500) * (2.0 - 4.0) / 500.0;
+    EXPECT_NEAR(out.Value, ft * ft, 1e-4);
+    // Stored structure factors are added (scaled down) and returned unchanged.
+    p.Stored_Values = true;
+    p.Scale_Factor = 2.0f;
+    Nuclear_SF_Kernel(p, {1, 0, 0}, s2, 3.0f, -1.0f, out, {});
+    EXPECT_NEAR(out.Value, (ft + 1.5) * (ft + 1.5) + 0.25, 1e-3);
+    EXPECT_EQ(out.A, 3.0f);
+    EXPECT_EQ(out.B, -1.0f);
+}
+
+}  // namespace
+}  // namespace korvane
