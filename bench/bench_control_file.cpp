@@ -32,8 +32,8 @@ std::string bench_file() {
 
 void BM_ReadControlFile(benchmark::State& state) {
     const std::string path = bench_file();
-    bench::write_generated_control_file(path, "Phases and atoms for timing the reader", true, static_cast<int>(state.range(0)),
-                                        static_cast<int>(state.range(1)));
+    bench::write_generated_control_file(path, "Phases and atoms for timing the reader", true,
+                                        static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     korvane::CODFIL[0] = "bench";
     korvane::CODFIL[1] = "bench";
     for (auto _ : state) {

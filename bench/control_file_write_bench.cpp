@@ -29,8 +29,8 @@ std::string temp_file(const std::string& tail) {
 
 void BM_WriteControlFile(benchmark::State& state) {
     const std::string input = temp_file(".pcr"), output = temp_file("_out.pcr");
-    bench::write_generated_control_file(input, "COMM Phases and atoms for timing the writer", false, static_cast<int>(state.range(0)),
-                                        static_cast<int>(state.range(1)));
+    bench::write_generated_control_file(input, "COMM Phases and atoms for timing the writer", false,
+                                        static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     korvane::CODFIL[0] = "bench";
     korvane::CODFIL[1] = "bench";
     rt::open_read(korvane::Pcr_Unit, input);

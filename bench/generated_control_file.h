@@ -8,8 +8,8 @@
 namespace bench {
 
 // title is the first line; with_comments adds the "!" heading lines of the records.
-inline void write_generated_control_file(const std::string& path, const std::string& title, bool with_comments,
-                                         int n_phases, int n_atoms) {
+inline void write_generated_control_file(const std::string& path, const std::string& title,
+                                         bool with_comments, int n_phases, int n_atoms) {
     const auto comment = [&](const char* line) { return with_comments ? line : ""; };
     std::ofstream o(path);
     o << title << "\n"

@@ -9,8 +9,8 @@ struct Intensity_Weights {
 
 // exact: I = A^2 + B^2; otherwise the A1, A2, B1, B2 (P, Tg, V, R) form.
 // w1, w2 weight the operator sums; C, S are the cosine and sine sums.
-inline Intensity_Weights Intensity_Weights_Of(bool exact, float A, float B, float A1, float A2, float B1, float B2,
-                                              float w1, float w2, float C, float S) {
+inline Intensity_Weights Intensity_Weights_Of(bool exact, float A, float B, float A1, float A2, float B1,
+                                              float B2, float w1, float w2, float C, float S) {
     Intensity_Weights c;
     if (exact) {
         c.cC = 2.0f * (A * w1 + B * w2);

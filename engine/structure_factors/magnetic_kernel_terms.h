@@ -18,7 +18,8 @@ inline bool K_Vector_Equivalent(const std::vector<bool>& flags, int v) {
 // Metric of the unit cell directions from alpha, beta, gamma in degrees.
 inline Mat3f Unit_Direction_Metric(const odx::Vec3& angles) {
     constexpr float deg = 0.017453292f;
-    const float ca = std::cos(angles[0] * deg), cb = std::cos(angles[1] * deg), cg = std::cos(angles[2] * deg);
+    const float ca = std::cos(angles[0] * deg), cb = std::cos(angles[1] * deg),
+                cg = std::cos(angles[2] * deg);
     return Mat3f{{{1.0f, cg, cb}, {cg, 1.0f, ca}, {cb, ca, 1.0f}}};
 }
 
@@ -58,8 +59,8 @@ inline Perpendicular_Sums Perpendicular_Terms(const Mat3f& G, const odx::Vec3& R
 
 // Gradient of the perpendicular intensity with respect to Re and Im; q2 = 4 s^2.
 inline void Perpendicular_Gradient(const Mat3f& G, const odx::Vec3& Re, const odx::Vec3& Im,
-                                   const Perpendicular_Sums& s, const odx::Vec3& H, const odx::Vec3& a, float q2,
-                                   int ic, odx::Vec3& dRe, odx::Vec3& dIm) {
+                                   const Perpendicular_Sums& s, const odx::Vec3& H, const odx::Vec3& a,
+                                   float q2, int ic, odx::Vec3& dRe, odx::Vec3& dIm) {
     for (int u = 0; u < 3; ++u) {
         float gr = 0.0f, gi = 0.0f;
         for (int v = 0; v < 3; ++v) {
