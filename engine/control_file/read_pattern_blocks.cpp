@@ -5,6 +5,7 @@
 #include <cmath>
 #include <span>
 
+#include "control_file/global_parameter_records.h"
 #include "control_file/pcr_lines.h"
 #include "control_file/pcr_sections.h"
 #include "math/degree_trigonometry.h"
@@ -41,19 +42,6 @@ void apply_words(int i, std::span<const Code_Word> words) {
         if (Fix_Has(i, w.word)) Global_Code(i, w.parameter) = 0.0f;
 }
 
-// Values record then codes record of n consecutive global parameters.
-template <std::size_t N>
-bool read_values_then_codes(int i, int first, const char* fields) {
-    std::array<float, N> v{}, c{};
-    if (!Read_Pcr_Record(fields, v)) return false;
-    if (!Read_Pcr_Record(fields, c)) return false;
-    for (std::size_t k = 0; k < N; ++k) {
-        Global_Value(i, first + static_cast<int>(k)) = v[k];
-        Global_Code(i, first + static_cast<int>(k)) = c[k];
-    }
-    return true;
-}
-
 // The bank field holds 2 sin(theta) (up to 2) or the bank's 2theta in degrees.
 void set_bank(Pattern_Record& p, float& bank) {
     if (bank <= 2.0f) {
@@ -77,7 +65,7 @@ bool read_time_of_flight_terms(int i) {
         p.Total_Dtt1 = Global_Value(i, Global_SyCos);
     }
     if (p.Npr == 10) {
-        if (!read_values_then_codes<5>(i, 4, "fffff")) return false;
+        if (!Read_Global_Values_Then_Codes<5>(i, 4, "fffff")) return false;
         apply_words(i, time_of_flight_words);
         p.Total_Dtt1t = Global_Value(i, 5);
         p.Total_Dtt2t = Global_Value(i, 6);
@@ -148,7 +136,7 @@ bool optional_group(int i, int first, bool& ended) {
         return true;
     }
     Step_Back_Pcr();
-    return read_values_then_codes<6>(i, first, "ffffff");
+    return Read_Global_Values_Then_Codes<6>(i, first, "ffffff");
 }
 
 bool read_background_coefficients(int i) {
@@ -157,15 +145,15 @@ bool read_background_coefficients(int i) {
     const int first = Global_First_Background;
     if (kind == -2) return Read_Pcr_Record("f", p.Fourier_Window);
     if (kind == 0 || kind == -1 || kind == -3 || kind == -4 || kind == -5) {
-        if (!read_values_then_codes<6>(i, first, "ffffff")) return false;
+        if (!Read_Global_Values_Then_Codes<6>(i, first, "ffffff")) return false;
         if (kind <= -3) {
-            if (!read_values_then_codes<6>(i, first + 6, "ffffff")) return false;
+            if (!Read_Global_Values_Then_Codes<6>(i, first + 6, "ffffff")) return false;
             bool ended = false;
             if (kind <= -4 && !optional_group(i, first + 12, ended)) return false;
             if (kind == -5 && !ended && !optional_group(i, first + 18, ended)) return false;
         } else if (kind == -1) {
-            if (!read_values_then_codes<6>(i, first + 12, "ffffff")) return false;
-            if (!read_values_then_codes<6>(i, first + 18, "ffffff")) return false;
+            if (!Read_Global_Values_Then_Codes<6>(i, first + 12, "ffffff")) return false;
+            if (!Read_Global_Values_Then_Codes<6>(i, first + 18, "ffffff")) return false;
             for (int k = first + 18; k < first + 24; ++k)
                 if (Global_Value(i, k) < 1.0e-5f) Global_Value(i, k) = 1.0f;
         }
@@ -183,7 +171,7 @@ bool read_background_coefficients(int i) {
             Global_Code(i, first + k) = 0.0f;
             Global_Value(i, first + k) = start[static_cast<std::size_t>(k)];
         }
-        if (!read_values_then_codes<4>(i, first, "ffff")) return false;
+        if (!Read_Global_Values_Then_Codes<4>(i, first, "ffff")) return false;
         if (Global_Value(i, first) < 1.0e-10f) Global_Value(i, first) = 1.0f;
     }
     return true;

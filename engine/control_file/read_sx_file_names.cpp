@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "control_file/global_parameter_records.h"
 #include "control_file/pcr_lines.h"
 #include "control_file/pcr_sections.h"
 #include "runtime/channels.h"
@@ -33,18 +34,6 @@ bool read_values(int i, int first, int records) {
         std::array<float, 6> v{};
         if (!Read_Pcr_Record("ffffff", v)) return false;
         for (int k = 0; k < 6; ++k) Global_Value(i, first + 6 * r + k) = v[static_cast<std::size_t>(k)];
-    }
-    return true;
-}
-
-template <std::size_t N>
-bool read_values_and_codes(int i, int first, const char* fields) {
-    std::array<float, N> v{}, c{};
-    if (!Read_Pcr_Record(fields, v)) return false;
-    if (!Read_Pcr_Record(fields, c)) return false;
-    for (std::size_t k = 0; k < N; ++k) {
-        Global_Value(i, first + static_cast<int>(k)) = v[k];
-        Global_Code(i, first + static_cast<int>(k)) = c[k];
     }
     return true;
 }
@@ -136,10 +125,10 @@ bool read_incident_spectrum(int i) {
 bool read_absorption_and_efficiency(int i) {
     Pattern_Record& p = pattern_of(i);
     if (p.Abs_Model == 1) {
-        if (!read_values_and_codes<4>(i, First_Absorption_Parameter, "ffff")) return false;
+        if (!Read_Global_Values_Then_Codes<4>(i, First_Absorption_Parameter, "ffff")) return false;
         if (!read_values(i, First_Chebychev_Parameter, 4)) return false;
     } else if (p.Abs_Model == 2) {
-        if (!read_values_and_codes<6>(i, First_Absorption_Parameter, "ffffff")) return false;
+        if (!Read_Global_Values_Then_Codes<6>(i, First_Absorption_Parameter, "ffffff")) return false;
     }
     if (p.Det_Eff == 1 && !read_values(i, 1, 2)) return false;
     return true;

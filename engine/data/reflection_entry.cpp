@@ -102,6 +102,15 @@ float Fill_Entry_Widths(int pattern, int phase, int iw, int i, const odx::Vec3& 
     const std::array<float, 3> w = second ? std::array<float, 3>{par(Slot_U2), par(Slot_U2 + 1), par(Slot_U2 + 2)}
                                           : std::array<float, 3>{par(Slot_U), par(Slot_V), par(Slot_W)};
     const float lam = iw == 1 ? pat.Lambda1 : pat.Lambda2;
+    // TCH width and mixing of the reflection, with the Gaussian term that is kept.
+    const auto store_tch = [&](float hg, float hl, float halfg) {
+        float hh, eta;
+        Reflection_TCH_Width(hg, hl, hh, eta);
+        HALFG(i, p) = halfg;
+        HALFL(i, p) = hl;
+        REFS(i, 0, p) = hh;
+        GAM(i, p) = eta;
+    };
 
     float lp = 0.0f;
     Reflection_Intensity_Factor(phase, pattern, pos.u4, pos.sint, pos.cost, pos.x, lp, iw);
@@ -127,12 +136,7 @@ float Fill_Entry_Widths(int pattern, int phase, int iw, int i, const odx::Vec3& 
                               par(Slot_GauSiz) / (cost * cost);
             const float hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
             const float hl = par(Slot_X) * tant + CCI(i, p) + par(Slot_Y) / cost;
-            float hh, eta;
-            Reflection_TCH_Width(hg, hl, hh, eta);
-            HALFG(i, p) = hg;
-            HALFL(i, p) = hl;
-            REFS(i, 0, p) = hh;
-            GAM(i, p) = eta;
+            store_tch(hg, hl, hg);
         } else {
             float h2 = dp * dp + w[1] * tant + w[2] + par(Slot_GauSiz) / (cost * cost) + w[0] * tant * tant;
             if (npr == 11 && pos.x <= 90.0f) h2 += par(Slot_SL) / (tant * tant);
@@ -153,12 +157,7 @@ float Fill_Entry_Widths(int pattern, int phase, int iw, int i, const odx::Vec3& 
         float sigma2 = bd * bd / 5.5451775f + sig0 + (sig2 * d * d + sig1) * d * d + GGI(i, p);
         const float hg = std::sqrt(std::max(0.0f, 5.5451775f * sigma2));
         const float hl = gam2 * d * d + gam1 * d + gam0 + CCI(i, p);
-        float hh, eta;
-        Reflection_TCH_Width(hg, hl, hh, eta);
-        HALFG(i, p) = sigma2;
-        HALFL(i, p) = hl;
-        REFS(i, 0, p) = hh;
-        GAM(i, p) = eta;
+        store_tch(hg, hl, sigma2);
         if (npr == 7) {
             REFS(i, 4, p) = REFS(i, 5, p) = 0.0f;
         } else {
@@ -186,12 +185,7 @@ float Fill_Entry_Widths(int pattern, int phase, int iw, int i, const odx::Vec3& 
             const float hg2 = w[0] * x * x + w[1] * x + w[2] + par(Slot_GauSiz) + GGI(i, p);
             const float hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
             const float hl = par(Slot_Y) + par(Slot_X) * x + CCI(i, p);
-            float hh, eta;
-            Reflection_TCH_Width(hg, hl, hh, eta);
-            HALFG(i, p) = hg;
-            HALFL(i, p) = hl;
-            REFS(i, 0, p) = hh;
-            GAM(i, p) = eta;
+            store_tch(hg, hl, hg);
         } else {
             const float h2 = w[0] * x * x + w[1] * x + w[2] + par(Slot_GauSiz);
             REFS(i, 0, p) = h2 > 0.0f ? std::sqrt(h2) : 0.0f;

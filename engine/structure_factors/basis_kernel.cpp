@@ -5,10 +5,11 @@
 #include <complex>
 #include <cstdlib>
 
+#include "structure_factors/magnetic_kernel_terms.h"
+
 namespace korvane {
 namespace {
 constexpr float Two_Pi = 6.2831855f;
-constexpr float Deg = 0.017453292f;
 using Cf = std::complex<float>;
 using CVec = std::array<Cf, 3>;
 }  // namespace
@@ -20,32 +21,20 @@ void Magnetic_SF_Basis_Kernel(const Basis_Phase& phase, const odx::Vec3& H, floa
     int ic = phase.Centric;
     if ((ajbt == 10 || ajbt == 15) && phase.Centre_Time_Reversal == -1) ic = 1;
     const int n_op = std::min<int>(phase.Nsym, static_cast<int>(phase.Operators.size()));
-    const auto equivalent = [&](int v) {
-        return v >= 1 && v < static_cast<int>(phase.K_Equivalent.size()) ? static_cast<bool>(phase.K_Equivalent[v])
-                                                                         : true;
-    };
+    const auto equivalent = [&](int v) { return K_Vector_Equivalent(phase.K_Equivalent, v); };
     float w = 1.0f;
     if (phase.Nvk != 0 && (phase.Hel == 1 || !equivalent(ivk))) w = 0.5f;
     const float sigma = ivk <= phase.Nvk / 2 ? -1.0f : (equivalent(ivk) ? -1.0f : 1.0f);
     const int nb = std::clamp(phase.N_Bas, 0, Max_Basis_Coefficients);
 
-    const float ca = std::cos(phase.Angles[0] * Deg), cb = std::cos(phase.Angles[1] * Deg),
-                cg = std::cos(phase.Angles[2] * Deg);
-    const Mat3f G{{{1.0f, cg, cb}, {cg, 1.0f, ca}, {cb, ca, 1.0f}}};
+    const Mat3f G = Unit_Direction_Metric(phase.Angles);
     const auto& a = phase.Lengths;
 
     thread_local std::vector<odx::Vec3> Qg;
     thread_local std::vector<float> tau;
-    Qg.resize(n_op);
-    tau.resize(n_op);
-    for (int g = 0; g < n_op; ++g) {
-        const SF_Operator& op = phase.Operators[g];
-        for (int j = 0; j < 3; ++j) Qg[g][j] = H[0] * op.R[0][j] + H[1] * op.R[1][j] + H[2] * op.R[2][j];
-        tau[g] = g == 0 ? 0.0f : H[0] * op.t[0] + H[1] * op.t[1] + H[2] * op.t[2];
-    }
-    if (n_op > 0) Qg[0] = H;
+    Rotate_Reflection(phase.Operators, n_op, H, Qg, tau);
     const bool der = phase.Derivatives && !deriv.empty();
-    const double cst = ((ajbt == 10 || ajbt == 15) && ic == 2) ? 0.13477100431919098 : 0.26954200863838196;
+    const double cst = Magnetic_Scattering_Constant(ajbt, ic);
 
     // Per atom: Z without p, and the per-coefficient and per-coordinate sums.
     struct Terms {
@@ -98,29 +87,17 @@ void Magnetic_SF_Basis_Kernel(const Basis_Phase& phase, const odx::Vec3& H, floa
         for (int u = 0; u < 3; ++u) F[u] += t.p * t.Z[u];
     }
 
-    float m2 = 0.0f, pre = 0.0f, pim = 0.0f;
-    for (int u = 0; u < 3; ++u) {
-        for (int v = 0; v < 3; ++v)
-            m2 += G[u][v] * (F[u].real() * F[v].real() + (ic == 1 ? F[u].imag() * F[v].imag() : 0.0f));
-        pre += F[u].real() * H[u] / a[u];
-        if (ic == 1) pim += F[u].imag() * H[u] / a[u];
-    }
+    const odx::Vec3 Re{F[0].real(), F[1].real(), F[2].real()};
+    const odx::Vec3 Im{F[0].imag(), F[1].imag(), F[2].imag()};
+    const Perpendicular_Sums ps = Perpendicular_Terms(G, Re, Im, H, a, ic);
     const float q2 = 4.0f * s2;
     const float N2 = static_cast<float>(phase.Scale_Square);
-    out.Value = N2 * (m2 - (pre * pre + pim * pim) / q2);
+    out.Value = N2 * (ps.m2 - (ps.pre * ps.pre + ps.pim * ps.pim) / q2);
     for (int u = 0; u < 3; ++u) out.Mhv[u] = phase.Scale_Factor * F[u];
     if (!der) return;
 
     odx::Vec3 dRe{}, dIm{};
-    for (int u = 0; u < 3; ++u) {
-        float gr = 0.0f, gi = 0.0f;
-        for (int v = 0; v < 3; ++v) {
-            gr += G[u][v] * F[v].real();
-            gi += G[u][v] * F[v].imag();
-        }
-        dRe[u] = 2.0f * (gr - pre * H[u] / (q2 * a[u]));
-        dIm[u] = ic == 1 ? 2.0f * (gi - pim * H[u] / (q2 * a[u])) : 0.0f;
-    }
+    Perpendicular_Gradient(G, Re, Im, ps, H, a, q2, ic, dRe, dIm);
     for (std::size_t i = 0; i < phase.Atoms.size(); ++i) {
         const Terms& t = terms[i];
         if (!t.used) continue;

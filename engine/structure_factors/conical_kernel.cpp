@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "structure_factors/magnetic_kernel_terms.h"
+
 namespace korvane {
 namespace {
 constexpr float Two_Pi = 6.2831855f;
@@ -24,11 +26,8 @@ void Cone_Axis(const odx::Mat3& orth_cr, float phi, float theta, odx::Vec3& u, s
 
 float Magnetic_SF_Conical_Kernel(const Conical_Phase& phase, const std::array<int, 3>& hkl, const odx::Vec3& H,
                                  float s2, int ivk, std::span<float> deriv) {
-    const auto equivalent = [&](int v) {
-        return v >= 1 && v < static_cast<int>(phase.K_Equivalent.size()) ? static_cast<bool>(phase.K_Equivalent[v])
-                                                                         : true;
-    };
-    const float sigma = ivk <= phase.Nvk / 2 ? -1.0f : (equivalent(ivk) ? -1.0f : 1.0f);
+    const bool equivalent = K_Vector_Equivalent(phase.K_Equivalent, ivk);
+    const float sigma = ivk <= phase.Nvk / 2 ? -1.0f : (equivalent ? -1.0f : 1.0f);
     const float s = std::sqrt(s2);
     const auto& u = phase.Axis;
     const float o = (u[0] * H[0] + u[1] * H[1] + u[2] * H[2]) / (2.0f * s);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "spacegroups/reference_rotations.h"
+#include "structure_factors/magnetic_kernel_terms.h"
 
 namespace korvane {
 namespace {
@@ -78,35 +79,23 @@ void Magnetic_SF_Kernel(const Magnetic_Phase& phase, const odx::Vec3& H, float s
         ic = 1;
     }
     n_op = std::min<int>(n_op, static_cast<int>(phase.Operators.size()));
-    const auto equivalent = [&](int v) {
-        return v >= 1 && v < static_cast<int>(phase.K_Equivalent.size()) ? static_cast<bool>(phase.K_Equivalent[v])
-                                                                         : true;
-    };
+    const auto equivalent = [&](int v) { return K_Vector_Equivalent(phase.K_Equivalent, v); };
     if (phase.Helical || (phase.Nvk != 0 && (phase.Hel == 1 || !equivalent(ivk)))) w = 0.5f;
     float sigma;
     if (ivk <= phase.Nvk / 2) sigma = -1.0f;
     else sigma = equivalent(ivk) ? -1.0f : 1.0f;
     const float sp = e * w * sigma;
 
-    const float ca = std::cos(phase.Angles[0] * Deg), cb = std::cos(phase.Angles[1] * Deg),
-                cg = std::cos(phase.Angles[2] * Deg);
-    const Mat3f G{{{1.0f, cg, cb}, {cg, 1.0f, ca}, {cb, ca, 1.0f}}};
+    const Mat3f G = Unit_Direction_Metric(phase.Angles);
     const auto& a = phase.Lengths;
 
     // Rotated vectors and translations of the reflection.
     thread_local std::vector<odx::Vec3> Qg;
     thread_local std::vector<float> tau;
-    Qg.resize(n_op);
-    tau.resize(n_op);
-    for (int g = 0; g < n_op; ++g) {
-        const SF_Operator& op = phase.Operators[g];
-        for (int j = 0; j < 3; ++j) Qg[g][j] = H[0] * op.R[0][j] + H[1] * op.R[1][j] + H[2] * op.R[2][j];
-        tau[g] = g == 0 ? 0.0f : H[0] * op.t[0] + H[1] * op.t[1] + H[2] * op.t[2];
-    }
-    if (n_op > 0) Qg[0] = H;
+    Rotate_Reflection(phase.Operators, n_op, H, Qg, tau);
 
     const bool der = phase.Derivatives && !deriv.empty();
-    const double cst = ((ajbt == 10 || ajbt == 15) && ic == 2) ? 0.13477100431919098 : 0.26954200863838196;
+    const double cst = Magnetic_Scattering_Constant(ajbt, ic);
 
     struct Atom_Terms {
         bool used = false;
@@ -171,28 +160,15 @@ void Magnetic_SF_Kernel(const Magnetic_Phase& phase, const odx::Vec3& H, float s
         }
     }
 
-    float m2 = 0.0f, pre = 0.0f, pim = 0.0f;
-    for (int u = 0; u < 3; ++u) {
-        for (int v = 0; v < 3; ++v) m2 += G[u][v] * (Re[u] * Re[v] + (ic == 1 ? Im[u] * Im[v] : 0.0f));
-        pre += Re[u] * H[u] / a[u];
-        if (ic == 1) pim += Im[u] * H[u] / a[u];
-    }
+    const Perpendicular_Sums ps = Perpendicular_Terms(G, Re, Im, H, a, ic);
     const float q2 = 4.0f * s2;
     const float N2 = static_cast<float>(phase.Scale_Square);
-    out.Value = N2 * (m2 - (pre * pre + pim * pim) / q2);
+    out.Value = N2 * (ps.m2 - (ps.pre * ps.pre + ps.pim * ps.pim) / q2);
     for (int u = 0; u < 3; ++u) out.Mhv[u] = phase.Scale_Factor * std::complex<float>(Re[u], Im[u]);
     if (!der) return;
 
     odx::Vec3 dRe{}, dIm{};
-    for (int u = 0; u < 3; ++u) {
-        float gr = 0.0f, gi = 0.0f;
-        for (int v = 0; v < 3; ++v) {
-            gr += G[u][v] * Re[v];
-            gi += G[u][v] * Im[v];
-        }
-        dRe[u] = 2.0f * (gr - pre * H[u] / (q2 * a[u]));
-        dIm[u] = ic == 1 ? 2.0f * (gi - pim * H[u] / (q2 * a[u])) : 0.0f;
-    }
+    Perpendicular_Gradient(G, Re, Im, ps, H, a, q2, ic, dRe, dIm);
 
     for (std::size_t i = 0; i < phase.Atoms.size(); ++i) {
         const Atom_Terms& t = terms[i];

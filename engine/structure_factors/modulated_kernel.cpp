@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "structure_factors/intensity_weights.h"
+
 namespace korvane {
 namespace {
 constexpr float Two_Pi = 6.2831855f;
@@ -184,18 +186,8 @@ void Nuclear_SF_Jbt15_Kernel(const Modulated_Phase& phase, const odx::Vec3& hkl,
         const Modulated_Atom& at = phase.Atoms[j];
         const Sums& sm = sums[j];
         const int W = static_cast<int>(at.Terms.size());
-        float cC, cS, c1, c2;
-        if (phase.Exact_Intensity) {
-            cC = 2 * (A * sm.w1 + B * sm.w2);
-            cS = 2 * (B * sm.w1 - A * sm.w2);
-            c1 = 2 * (A * sm.C + B * sm.S);
-            c2 = 2 * (B * sm.C - A * sm.S);
-        } else {
-            cC = 2 * (A1 * sm.w1 + A2 * sm.w2);
-            cS = 2 * (B1 * sm.w1 + B2 * sm.w2);
-            c1 = 2 * (A1 * sm.C + B1 * sm.S);
-            c2 = 2 * (A2 * sm.C + B2 * sm.S);
-        }
+        const auto [cC, cS, c1, c2] =
+            Intensity_Weights_Of(phase.Exact_Intensity, A, B, A1, A2, B1, B2, sm.w1, sm.w2, sm.C, sm.S);
         const auto add = [&](int slot, float d) {
             const int n = at.Number[slot - 1];
             if (n <= 0 || n > static_cast<int>(deriv.size())) return;

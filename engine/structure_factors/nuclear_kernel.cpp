@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "spacegroups/reference_rotations.h"
+#include "structure_factors/intensity_weights.h"
 #include "structure_factors/object_form_factor.h"
 #include "state/atom_records.h"
 #include "state/parameter_numbers.h"
@@ -167,18 +168,8 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
     for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
         const Nuclear_Atom& at = phase.Atoms[j];
         const Atom_Sums& a = sums[j];
-        float cC, cS, cf, cg;
-        if (phase.Exact_Intensity) {
-            cC = 2.0f * (A * a.fw + B * a.gw);
-            cS = 2.0f * (B * a.fw - A * a.gw);
-            cf = 2.0f * (A * a.Cr + B * a.Sr);
-            cg = 2.0f * (B * a.Cr - A * a.Sr);
-        } else {
-            cC = 2.0f * (P * a.fw + Tg * a.gw);
-            cS = 2.0f * (V * a.fw + R * a.gw);
-            cf = 2.0f * (P * a.Cr + V * a.Sr);
-            cg = 2.0f * (Tg * a.Cr + R * a.Sr);
-        }
+        const auto [cC, cS, cf, cg] =
+            Intensity_Weights_Of(phase.Exact_Intensity, A, B, P, Tg, V, R, a.fw, a.gw, a.Cr, a.Sr);
         const auto add = [&](int slot, float d) {
             const int n = at.Number[slot - 1];
             if (n <= 0 || n > static_cast<int>(deriv.size())) return;

@@ -9,6 +9,7 @@
 
 #include "control_file/refinement_codes.h"
 #include "control_file_fixture.h"
+#include "one_phase_model.h"
 #include "state/atom_records.h"
 #include "state/parameter_numbers.h"
 #include "state/pattern_records.h"
@@ -22,15 +23,7 @@ namespace {
 class ParameterNames : public ::testing::Test {
 protected:
     void SetUp() override {
-        Run_Flags = Run_Flags_Record{};
-        Run_Flags.NPATT = 1;
-        Run_Flags.Nph = 1;
-        for (auto& p : Pattern_Records) p = Pattern_Record{};
-        Reset_Phase_Records();
-        Reset_Atom_Records();
-        Reset_Parameter_Numbers();
-        for (auto& ph : Phase_Pattern_Parameters)
-            for (auto& p : ph) p = Phase_Pattern_Slots{};
+        testing::reset_one_phase_model();
         Codes_Decoded = false;
         NAMPAR.release();
         NAMPAR.allocated = true;

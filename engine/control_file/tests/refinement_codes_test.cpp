@@ -15,21 +15,15 @@
 #include "state/run_flags.h"
 #include "text/findfmt.h"
 
+#include "one_phase_model.h"
+
 namespace korvane {
 namespace {
 
 class RefinementCodes : public ::testing::Test {
 protected:
     void SetUp() override {
-        Run_Flags = Run_Flags_Record{};
-        Run_Flags.NPATT = 1;
-        Run_Flags.Nph = 1;
-        for (auto& p : Pattern_Records) p = Pattern_Record{};
-        Reset_Phase_Records();
-        Reset_Atom_Records();
-        Reset_Parameter_Numbers();
-        for (auto& ph : Phase_Pattern_Parameters)
-            for (auto& p : ph) p = Phase_Pattern_Slots{};
+        testing::reset_one_phase_model();
         for (auto& s : Magnetic_Domain_Sets) s = Magnetic_Domain_Set{};
         MaxPARAM = 500;
         VALX.release();

@@ -19,6 +19,8 @@
 #include "state/run_flags.h"
 #include "state/run_log.h"
 
+#include "run_log_capture.h"
+
 namespace korvane {
 namespace {
 
@@ -29,30 +31,18 @@ protected:
         for (auto& p : Phase_Records) p = Phase_Record{};
         for (auto& a : Atom_Records) a = Atom_Record{};
         Reset_Parameter_Numbers();
-        rt::open_write(40, "copies_log.txt");
-        Output_Unit = 40;
+        testing::open_test_log("copies_log.txt");
     }
     void TearDown() override {
         Deallocate_Refinement_Arrays();
-        rt::close(40);
-        Output_Unit = 6;
-        MaxPOINT = Standard_MaxPOINT;
-        MaxREFLX = Standard_MaxREFLX;
-        MaxPARAM = Standard_MaxPARAM;
-        MaxOVERL = Standard_MaxOVERL;
-        Run_Flags.NPATT = 1;
+        testing::close_test_log();
+        testing::restore_standard_dimensions();
         Run_Flags.Nph = 1;
         Pattern_Limit = 80;
         for (auto& p : Phase_Records) p = Phase_Record{};
         for (auto& a : Atom_Records) a = Atom_Record{};
     }
-    std::string log() {
-        rt::close(40);
-        std::ifstream in("copies_log.txt");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string log() { return testing::test_log_text("copies_log.txt"); }
     // Phases of the given atom counts, atoms labelled by phase and position.
     static void phases(std::initializer_list<int> atoms) {
         for (auto& p : Phase_Records) p = Phase_Record{};

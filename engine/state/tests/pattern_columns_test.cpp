@@ -14,6 +14,8 @@
 #include "state/run_flags.h"
 #include "state/run_log.h"
 
+#include "run_log_capture.h"
+
 namespace korvane {
 namespace {
 
@@ -26,27 +28,15 @@ protected:
         MaxOVERL = 2;
         MaxREFLX = 4;
         MaxPOINT = 5;
-        rt::open_write(40, "columns_log.txt");
-        Output_Unit = 40;
+        testing::open_test_log("columns_log.txt");
     }
     void TearDown() override {
         Deallocate_Refinement_Arrays();
-        rt::close(40);
-        Output_Unit = 6;
-        MaxPOINT = Standard_MaxPOINT;
-        MaxREFLX = Standard_MaxREFLX;
-        MaxPARAM = Standard_MaxPARAM;
-        MaxOVERL = Standard_MaxOVERL;
-        Run_Flags.NPATT = 1;
+        testing::close_test_log();
+        testing::restore_standard_dimensions();
         Pattern_Limit = 80;
     }
-    std::string log() {
-        rt::close(40);
-        std::ifstream in("columns_log.txt");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string log() { return testing::test_log_text("columns_log.txt"); }
     // Allocates for npatt patterns and marks every element of column p with 10 (p+1) + row.
     void allocate(int npatt) {
         Run_Flags.NPATT = npatt;

@@ -14,6 +14,8 @@
 #include "state/run_flags.h"
 #include "state/run_log.h"
 
+#include "run_log_capture.h"
+
 namespace korvane {
 namespace {
 
@@ -29,28 +31,16 @@ protected:
         MaxREFLX = 5;
         MaxPOINT = 7;
         Run_Flags.NPATT = 1;
-        rt::open_write(40, "arrays_log.txt");
-        Output_Unit = 40;
+        testing::open_test_log("arrays_log.txt");
         previous_ = rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
     }
     void TearDown() override {
         rt::set_stop_handler(previous_);
         Deallocate_Refinement_Arrays();
-        rt::close(40);
-        Output_Unit = 6;
-        MaxPOINT = Standard_MaxPOINT;
-        MaxREFLX = Standard_MaxREFLX;
-        MaxPARAM = Standard_MaxPARAM;
-        MaxOVERL = Standard_MaxOVERL;
-        Run_Flags.NPATT = 1;
+        testing::close_test_log();
+        testing::restore_standard_dimensions();
     }
-    std::string log() {
-        rt::close(40);
-        std::ifstream in("arrays_log.txt");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string log() { return testing::test_log_text("arrays_log.txt"); }
     // Bytes of all arrays by the element widths of the run listing.
     static long long expected_bytes(long long p, long long o, long long r, long long n, long long npatt) {
         const long long params = 20 * p + 4 * 11 * p + 4 * 2 * (p + 1) + 4 * p * p + 4 * 3 * o + 4 * o * p + 4 * 10 * p;
