@@ -1,8 +1,8 @@
 #pragma once
 // The engine's resizable work arrays: up to three extents, the first index running
-// fastest (one column, all points of one pattern, is contiguous), 0-based indices
-// in the spec's order: element (i, p) of a point array is a(i-1, p-1). An array is
-// either allocated (possibly with no elements) or not.
+// fastest (one column, all points of one pattern, is contiguous), 0-based: point i of
+// pattern p (both counted from 1) is a(i-1, p-1). An array is either allocated
+// (possibly with no elements) or not.
 #include <cstddef>
 #include <span>
 #include <vector>
