@@ -37,8 +37,8 @@ inline void Rotate_Reflection(const std::vector<SF_Operator>& ops, int n_op, con
 }
 
 // Magnetic scattering constant, halved for the time-reversal centred groups.
-inline double Magnetic_Scattering_Constant(int ajbt, int ic) {
-    return ((ajbt == 10 || ajbt == 15) && ic == 2) ? 0.13477100431919098 : 0.26954200863838196;
+inline float Magnetic_Scattering_Constant(int ajbt, int ic) {
+    return ((ajbt == 10 || ajbt == 15) && ic == 2) ? 0.13477100431919098f : 0.26954200863838196f;
 }
 
 // |M|^2 and the projections of Re and Im on H that give the perpendicular component.
