@@ -168,16 +168,8 @@ void Get_atompos_ctr(const odx::Vec3& x, const odx::Space_Group_Type& spg, int& 
                 }
             }
             if (unit) {
-                std::string line = rt::format("(a,i2,a)", "     Operator ", k + 1, ": ");
-                auto put = [&line](std::size_t column, const std::string& s) {
-                    if (line.size() < column - 1) line.resize(column - 1, ' ');
-                    line += s;
-                };
-                put(20, trim(text));
-                put(55, trim(symbol));
-                put(90, "  ssymb:");
-                for (const auto& c : code) line += c + "  ";
-                rt::write(*unit, "(a)", line);
+                rt::write(*unit, "(a,i2,a,t20,a,t55,a,t90,a,3(a,2x))", "     Operator ", k + 1, ": ", trim(text), trim(symbol),
+                          "  ssymb:", code[0], code[1], code[2]);
             }
         }
     }

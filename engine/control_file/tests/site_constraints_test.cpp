@@ -73,6 +73,16 @@ TEST(PositionConstraints, GivenStabilizerGivesTheSameResultAndListsTheAnalysis) 
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[1], " => Atom Position:   0.13000   0.26000   0.31000");
     EXPECT_EQ(lines.back(), "     Codes   string : (   a 2a  c )");
+    int operators = 0;
+    for (const std::string& l : lines) {
+        if (l.rfind("     Operator ", 0) != 0) continue;
+        ++operators;
+        ASSERT_GT(l.size(), 97u) << l;
+        EXPECT_NE(l[19], ' ') << l;                  // operator text from column 20
+        EXPECT_NE(l[54], ' ') << l;                  // element symbol from column 55
+        EXPECT_EQ(l.substr(89, 8), "  ssymb:") << l;
+    }
+    EXPECT_EQ(operators, st.order - 1);
 }
 
 struct BetaCase {
