@@ -16,7 +16,7 @@ using namespace pattern_text;
 
 float Pattern_FWHM(const Diffraction_Pattern& p, float x, float height, float background, std::optional<float> window) {
     Reset_Pattern_Error();
-    const int np = p.npts < static_cast<int>(p.x.size()) ? p.npts : static_cast<int>(p.x.size());
+    const int np = point_count(p);
     const int i0 = locate(p.x, np, x);
     if (i0 < 1 || i0 > np || np < 2) {
         Set_Pattern_Error("The index for X(i1) <= x < X(i1+1) was zero!");
@@ -83,9 +83,10 @@ void Merge_Diffraction_Patterns(std::span<const Diffraction_Pattern> patterns, i
     std::vector<std::vector<float>> second(patterns.size());
     for (int k : members) {
         const Diffraction_Pattern& q = patterns[k];
-        if (q.npts < 1) continue;
-        second[k].assign(static_cast<std::size_t>(q.npts), 0.0f);
-        Spline_Second_Derivatives(q.x, q.y, q.npts, second[k]);
+        const int nq = point_count(q);
+        if (nq < 1) continue;
+        second[k].assign(static_cast<std::size_t>(nq), 0.0f);
+        Spline_Second_Derivatives(q.x, q.y, nq, second[k]);
     }
     int m_points = 0;
     if (!nearest_int((xmax - xmin) / s, m_points)) m_points = -1;
@@ -98,11 +99,12 @@ void Merge_Diffraction_Patterns(std::span<const Diffraction_Pattern> patterns, i
         int c = 0;
         for (int k : members) {
             const Diffraction_Pattern& q = patterns[k];
-            const int j = locate(q.x, q.npts, xm);
+            const int nq = point_count(q);
+            const int j = locate(q.x, nq, xm);
             if (j == 0) continue;
             ++c;
             float v = 0.0f;
-            Spline_Evaluate(q.x, q.y, second[k], q.npts, xm, v);
+            Spline_Evaluate(q.x, q.y, second[k], nq, xm, v);
             const float scale = q.ymax != 0.0f ? w / q.ymax : 1.0f;  // a flat zero pattern is not rescaled
             merged.y[m] += scale * v;
             merged.sigma[m] += q.sigma[j - 1];
@@ -127,7 +129,7 @@ void Merge_Diffraction_Patterns(std::span<const Diffraction_Pattern> patterns, i
 void Estimate_Background(Diffraction_Pattern& p, int iterations, int half_window, std::optional<float> x_low,
                          std::optional<float> x_high) {
     Reset_Pattern_Error();
-    const int np = p.npts < static_cast<int>(p.y.size()) ? p.npts : static_cast<int>(p.y.size());
+    const int np = point_count(p);
     if (np < 1) {
         Set_Pattern_Error("No Pattern points are defined");
         return;

@@ -126,7 +126,7 @@ void Load_Diffraction_Pattern(std::string_view filename, Diffraction_Pattern& p,
                 p.kind = row->kind;
                 p.instrument_text = ftext::fit(ftext::cat({row->instrument_code, given_mode}), Pattern_Instrument_Length);
             }
-            if (ftext::is_blank(p.scattering_variable) && p.npts >= 1)
+            if (ftext::is_blank(p.scattering_variable) && p.npts >= 1 && static_cast<int>(p.x.size()) >= p.npts)
                 p.scattering_variable = p.x[p.npts - 1] > 180.0f ? "TOF" : "2theta";
             break;
         }

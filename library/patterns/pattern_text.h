@@ -67,6 +67,14 @@ inline bool truncated_int(double v, int& n) {
     return true;
 }
 
+// The points a routine may use: npts, limited to the arrays that exist (a reader that
+// failed may leave npts set without arrays).
+inline int point_count(const Diffraction_Pattern& p) {
+    std::size_t n = p.npts > 0 ? static_cast<std::size_t>(p.npts) : 0;
+    for (std::size_t s : {p.x.size(), p.y.size(), p.sigma.size()}) n = s < n ? s : n;
+    return static_cast<int>(n);
+}
+
 // ymin and ymax over points 1..npts; with no point the largest real and its negative.
 inline void y_range(Diffraction_Pattern& p) {
     float lo = std::numeric_limits<float>::max();

@@ -34,16 +34,17 @@ bool masked(const std::optional<std::span<const bool>>& mask, int i) {
 // 0-based first and last points within the limits.
 void point_range(const Diffraction_Pattern& p, std::optional<float> xmin, std::optional<float> xmax, int& i1,
                  int& i2) {
+    const int np = point_count(p);
     i1 = 0;
     if (xmin)
-        for (int i = 0; i < p.npts; ++i)
+        for (int i = 0; i < np; ++i)
             if (p.x[i] >= *xmin) {
                 i1 = i;
                 break;
             }
-    i2 = p.npts - 1;
+    i2 = np - 1;
     if (xmax)
-        for (int i = p.npts - 1; i >= 0; --i)
+        for (int i = np - 1; i >= 0; --i)
             if (p.x[i] <= *xmax) {
                 i2 = i;
                 break;
@@ -87,8 +88,8 @@ void Write_Pattern_Free_Format(std::string_view filename, Diffraction_Pattern& p
     point_range(p, xmin, xmax, i1, i2);
     fill_excluded(p, mask, i1, i2);
     const int n = i2 - i1 + 1;
-    const float first = p.npts > 0 ? p.x[i1] : 0.0f;
-    const float last = p.npts > 0 ? p.x[i2] : 0.0f;
+    const float first = i2 >= i1 ? p.x[i1] : 0.0f;
+    const float last = i2 >= i1 ? p.x[i2] : 0.0f;
     rt::write(unit, "(1X,F14.6,1X,F14.6,1X,F14.6,2X,A)", first, p.step, last, ftext::trim_right(p.title));
     if (n > 0) {
         std::vector<int> counts(static_cast<std::size_t>(n));
@@ -123,8 +124,8 @@ void Write_Pattern_Instrument_Format(std::string_view filename, Diffraction_Patt
     }
     rt::write(unit, "(I6,1X,2F10.3,I5,2F18.1)", n, p.sample_temperature, p.setting_temperature, with_sigma ? 1 : 0,
               p.norm_monitor, p.monitor);
-    const float first = p.npts > 0 ? p.x[i1] : 0.0f;
-    const float last = p.npts > 0 ? p.x[i2] : 0.0f;
+    const float first = i2 >= i1 ? p.x[i1] : 0.0f;
+    const float last = i2 >= i1 ? p.x[i2] : 0.0f;
     rt::write(unit, "(3F12.5)", first, p.step, last);
     if (n > 0) {
         rt::write(unit, "(8F14.2)", std::span<const float>(p.y.data() + i1, static_cast<std::size_t>(n)));
@@ -177,7 +178,7 @@ void Write_Pattern_XYSigma(std::string_view filename, const Diffraction_Pattern&
     rt::write(unit, "(A)", "! Scatt. Var., Profile Intensity, Standard Deviation ");
     if (mask) rt::write(unit, "(A)", ftext::cat({"! Excluded points (absent in the file):", excluded}));
     rt::write(unit, "(A,A10,A)", "!     ", ftext::pad(p.scattering_variable, Pattern_Variable_Length), "        Y          Sigma ");
-    for (int i = i1; i <= i2 && p.npts > 0; ++i) {
+    for (int i = i1; i <= i2; ++i) {
         if (masked(mask, i)) continue;
         rt::write(unit, "(3F14.5)", p.x[i], p.y[i], deviation(p, i));
     }

@@ -167,7 +167,7 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& p, bool gr, std::string
             Set_Pattern_Error(" Error reading X,Y, Sigma Ycalc in profile DATA file");
             return;
         }
-        const std::string_view first = adjustl(data_line).substr(0, 1);
+        const std::string first = adjustl(data_line).substr(0, 1);
         if (first == "!" || first == "#") continue;
         float xv = 0.0f, yv = 0.0f, c3 = 0.0f, c4 = 0.0f;
         if (!rt::read_from(data_line, format, xv, yv, c3, c4).ok()) {
