@@ -5,13 +5,14 @@
 #include <cmath>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cell/cell_type.h"
 #include "cycles/cycle_background.h"
+#include "cycles/cycle_results.h"
 #include "cycles/cycle_state.h"
 #include "cycles/normal_equations.h"
-#include "cycles/slot_update.h"
 #include "data/intensity_factor.h"
 #include "data/observed_data.h"
 #include "data/preferred_orientation.h"
@@ -76,6 +77,11 @@ struct Pattern_Work {
     std::vector<Excluded_Region> excluded;
 };
 std::vector<Pattern_Work> Work;
+// Points outside the excluded regions and those among them with Bragg contributions.
+struct Point_Count {
+    int all = 0, bragg = 0;
+};
+std::array<Point_Count, Max_Patterns> Point_Counts{};
 
 Pattern_Work& work_of(int n) { return Work[static_cast<std::size_t>(n - 1)]; }
 
@@ -326,63 +332,37 @@ float residual_sum(int n, int cycle, int iconv) {
         Pattern_Reliabilities.resize(static_cast<std::size_t>(npatt()));
     Pattern_Reliability& rel = Pattern_Reliabilities[static_cast<std::size_t>(n - 1)];
     Serial_Correlation_Factor(pts, cycle, iconv, Run_Flags.NCY, rel, out_unit, sum_unit);
+    (void)cycle;
     int na = 0, nb = 0;
     for (int i = 0; i < npts; ++i) {
         if (excluded[static_cast<std::size_t>(i)]) continue;
         ++na;
         if (bragg[static_cast<std::size_t>(i)]) ++nb;
     }
-    Pattern_Agreement_Stats(rel, na, nb, NREFPAR / std::max(1, Run_Flags.NPATT));
+    Point_Counts[static_cast<std::size_t>(n - 1)] = {na, nb};
+    return static_cast<float>(rel.Set[1].Sums.Residual);
+}
+
+void agreement_stats(int n) {
+    if (Pattern_Reliabilities.size() < static_cast<std::size_t>(n)) return;
+    const Point_Count& c = Point_Counts[static_cast<std::size_t>(n - 1)];
+    Pattern_Agreement_Stats(Pattern_Reliabilities[static_cast<std::size_t>(n - 1)], c.all, c.bragg,
+                            NREFPAR / std::max(1, Run_Flags.NPATT));
+}
+
+void reliability_factors(int n, bool list, bool last, int cycle, std::string_view tag) {
+    if (Pattern_Reliabilities.size() < static_cast<std::size_t>(n)) return;
     Reliability_Listing_Context ctx;
     ctx.Pattern = n;
     ctx.Cycle = cycle;
     ctx.NCY = Run_Flags.NCY;
     ctx.Condition = Condition;
-    ctx.Refinement_Kind = " => Global user-weigthed Chi2 (Bragg contrib.):";
+    ctx.Refinement_Kind = std::string(tag);
     Reliability_Listing_Units units;
-    units.Out = out_unit;
-    Write_Reliability_Factors(rel, ctx, units);
-    return static_cast<float>(rel.Set[1].Sums.Residual);
-}
-
-// Shifts of every refined value; the listing of the cycle.
-void apply_shifts(int cycle, int iconv) {
-    const int np = npar();
-    const int nre = Run_Flags.Nre;
-    Begin_Update_Pass(np, nre);
-    int atom = 0;
-    for (int k = 1; k <= nphase(); ++k) {
-        for (int j = 0; j < phase_of(k).Nat; ++j, ++atom) {
-            Atom_Record& a = Atom_Records[static_cast<std::size_t>(atom)];
-            const auto& num = Atom_Numbers[static_cast<std::size_t>(atom)];
-            for (int s = 0; s < N_Atom_Columns; ++s)
-                if (num[static_cast<std::size_t>(s)] > 0)
-                    Update_Slot(a.Atom_Parameter_Table[static_cast<std::size_t>(s)], num[static_cast<std::size_t>(s)],
-                                a.Atom_Code_Table[static_cast<std::size_t>(s)], Run_Flags.R_at, nre, np);
-        }
-    }
-    for (int n = 1; n <= npatt(); ++n) {
-        for (int k = 1; k <= nphase(); ++k) {
-            Phase_Pattern_Slots& sl = slots_of(k, n);
-            const auto& num = numbers_of(k, n);
-            for (int s = 0; s < N_Phase_Slots; ++s)
-                if (num[static_cast<std::size_t>(s)] > 0)
-                    Update_Slot(sl.Value[static_cast<std::size_t>(s)], num[static_cast<std::size_t>(s)],
-                                sl.Code[static_cast<std::size_t>(s)], Run_Flags.R_pr, nre, np);
-        }
-        Pattern_Record& p = pattern_of(n);
-        for (int s = 0; s < Max_Global_Parameters; ++s)
-            if (p.Global_Numbers[static_cast<std::size_t>(s)] > 0)
-                Update_Slot(p.Global_Parameters[static_cast<std::size_t>(s)], p.Global_Numbers[static_cast<std::size_t>(s)],
-                            p.Global_Codes[static_cast<std::size_t>(s)], Run_Flags.R_gl, nre, np);
-    }
-    Refresh_Phase_Cells();
-    if (!rt::is_open(out_unit)) return;
-    rt::write(out_unit, "(/,a,i4,a,i4)", " => CYCLE No.:", cycle, "  state:", iconv);
-    rt::write(out_unit, "(a)", " => Parameter               New value        Shift        Sigma");
-    for (int i = 1; i <= np; ++i)
-        rt::write(out_unit, "(1x,a20,3g14.6)", NAMPAR[static_cast<std::size_t>(i - 1)], VALX[static_cast<std::size_t>(i)],
-                  DVX[static_cast<std::size_t>(i - 1)], SVALX[static_cast<std::size_t>(i)]);
+    units.Out = list ? out_unit : -1;
+    units.Sum = last ? sum_unit : -1;
+    units.Rpa = last && Run_Flags.Rpa > 0 && rt::is_open(2) ? 2 : -1;
+    Write_Reliability_Factors(Pattern_Reliabilities[static_cast<std::size_t>(n - 1)], ctx, units);
 }
 
 }  // namespace
@@ -483,7 +463,10 @@ Cycle_Calculations Engine_Cycle_Calculations() {
     c.point = point;
     c.residual_sum = residual_sum;
     c.cycle_results = [](int cycle, int iconv) {
-        apply_shifts(cycle, iconv);
+        Cycle_Result_Calls calls;
+        calls.agreement_stats = agreement_stats;
+        calls.reliability_factors = reliability_factors;
+        Cycle_Results(cycle, iconv, calls);
         for (int n = 1; n <= npatt(); ++n) refresh_pattern_inputs(n);
     };
     return c;
