@@ -1,0 +1,323 @@
+#include "report/end_of_run.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "control_file/write_control_file.h"
+#include "cycles/cycle_state.h"
+#include "data/reflection_lists.h"
+#include "files/run_files.h"
+#include "report/final_state.h"
+#include "report/profile_file.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "state/pattern_point_arrays.h"
+#include "state/pattern_records.h"
+#include "state/run_log.h"
+#include "state/run_mode.h"
+#include "state/sequential_series.h"
+#include "text/fixed_text.h"
+
+namespace korvane {
+
+namespace ftext = odx::ftext;
+
+namespace {
+
+constexpr int Control_Unit = 1;
+constexpr int Rpa_Unit = 2;
+constexpr int Fou_Unit = 9;
+constexpr int Hkl_Unit = 10;
+constexpr int Sav_Unit = 11;
+constexpr int Prf_Unit = 17;
+constexpr int Mic_Unit = 29;
+constexpr int Viewer_Unit_Base = 130;
+
+int n_patterns() { return std::clamp(Run_Flags.NPATT, 0, Max_Patterns); }
+int n_phases() { return std::clamp(Run_Flags.Nph, 0, NPHT); }
+Pattern_Record& pattern(int p) { return Pattern_Records[p - 1]; }
+Phase_Record& phase(int ph) { return Phase_Records[ph - 1]; }
+bool active(int p) { return pattern(p).Flag != 0; }
+bool integrated(int p) { return pattern(p).Integrated_Intensities; }
+
+// Every open of a run file is followed by this test: the opener's message and a stop.
+void open_or_stop(int kind, int p, int ph) {
+    Open_Run_File(kind, p, ph);
+    if (Engine_Error_Flag) Stop_Warning(ftext::fit(Engine_Error_Text, 132), 1);
+}
+
+std::string code() { return ftext::trimmed(CODFIL[0]); }
+
+// A phase with its full magnetic CIF: magnetic phases described by basis functions
+// with Isy 2, and the phases of magnetic superspace groups.
+bool magnetic_cif_phase(int ph) {
+    const Phase_Record& r = phase(ph);
+    return (std::abs(r.Jbt) == 10 && r.Isy == 2) || r.Jbt == -6;
+}
+
+int atom_offset(int ph) {
+    int n = 0;
+    for (int q = 1; q < ph; ++q) n += phase(q).Nat;
+    return n;
+}
+
+// The phase's number as it goes into file names: one digit below 10, two from 10 on.
+std::string phase_digits(int ph) { return std::to_string(ph); }
+
+// Step 9.3: magnetic CIF, viewer file and bond valence of every phase.
+void structure_files_of_phases() {
+    const auto& w = End_Of_Run_Writers;
+    for (int ph = 1; ph <= n_phases(); ++ph) {
+        const Phase_Record& r = phase(ph);
+        const int jbt = std::abs(r.Jbt);
+        if (magnetic_cif_phase(ph)) {
+            if (w.vesta_file) w.vesta_file(ph);
+            if (w.magnetic_cif) w.magnetic_cif(code() + phase_digits(ph) + ".mcif", ph);
+        } else if ((jbt == 1 || jbt == 10) && r.Nvk <= 2) {
+            if (w.magnetic_cif_p1) w.magnetic_cif_p1(ph, atom_offset(ph));
+        }
+        if (r.Jvi != 1 && r.Jvi != 2 && jbt != 2 && jbt != 3) {
+            const int unit = Viewer_Unit_Base + ph;
+            const int mode = (jbt == 1 || jbt == 5) ? -1 : (jbt == 10 || r.Jbt == -6) ? -10 : 0;
+            int linked = 0;
+            if (jbt == 1 || jbt == 5) {
+                // A magnetic phase goes into the file of an earlier phase titled
+                // "magph" and its number.
+                std::string tag = "magph" + std::to_string(ph);
+                tag.resize(7, ' ');
+                for (int q = 1; q < ph && linked == 0; ++q) {
+                    std::string title = phase(q).Phase_Name;
+                    title.resize(std::max<std::size_t>(title.size(), 7), ' ');
+                    if (title.compare(0, 7, tag) == 0) linked = q;
+                }
+            }
+            if (linked != 0) {
+                if (w.viewer_file) w.viewer_file(ph, atom_offset(ph), Viewer_Unit_Base + linked, -1);
+            } else {
+                const std::string name = code() + phase_digits(ph) + ".kvs";
+                if (rt::open_write(unit, name).ok()) {
+                    if (w.viewer_file) w.viewer_file(ph, atom_offset(ph), unit, mode);
+                } else {
+                    Write_Message(ftext::cat({" => Error opening file: ", name}));
+                }
+            }
+        } else if (r.Jvi == 1 || r.Jvi == 2) {
+            if (w.sch_file) w.sch_file(ph);
+        }
+        if (r.Jdi == 3 || r.Jdi == 4) {
+            if (w.bond_valence) w.bond_valence(ph);
+        }
+    }
+    for (int ph = 1; ph <= n_phases(); ++ph)
+        if (rt::is_open(Viewer_Unit_Base + ph)) rt::close(Viewer_Unit_Base + ph);
+}
+
+// Step 9.5: inputs of structure-solution programs chosen by |Fou|.
+void structure_solution_inputs(int p) {
+    const auto& w = End_Of_Run_Writers;
+    const int fou = std::abs(pattern(p).Fou);
+    if (fou == 2) {
+        if (w.shelx_ins) w.shelx_ins(p);
+    } else if (fou == 7) {
+        if (w.superflip_input) w.superflip_input(p);
+        if (w.edma_input) w.edma_input(p);
+    } else if (fou >= 3) {
+        if (w.density_map_template) w.density_map_template(p);
+        if (pattern(p).Fou == 7) {
+            if (w.superflip_input) w.superflip_input(p);
+            if (w.edma_input) w.edma_input(p);
+        }
+    }
+}
+
+// Step 7: the background goes into YC (and into Y of a simulation); the extremes
+// handed to the plot files.
+void add_background(int p) {
+    float bmin = 1.0e20f, ymax = 0.0f;
+    const bool sim = Simulated_Pattern(p);
+    const Background_Pattern bp = Pattern_Background(p);
+    for (int i = 1; i <= Pattern_Points(p); ++i) {
+        const float b = Background_At_Point(bp, i);
+        const float y = YC(i - 1, p - 1) + b;
+        bmin = std::min(bmin, b);
+        ymax = std::max({ymax, y, Y(i - 1, p - 1)});
+        if (sim) Y(i - 1, p - 1) = y;
+        YC(i - 1, p - 1) = y;
+    }
+    Final_Background_Min[p - 1] = bmin;
+    Final_Intensity_Max[p - 1] = ymax;
+}
+
+// Step 9.14: the profile file of the pattern in the layout its Prf asks for.
+void pattern_files(int p) {
+    const int prf = pattern(p).Prf;
+    if (prf == 0 || integrated(p)) return;
+    if (prf >= 4 && prf <= 7) return;
+    open_or_stop(11, p, 0);
+    if (std::abs(prf) == 3)
+        Write_Profile_File(p, Pattern_Reflections(p), Total_Propagation_Vectors(), Final_Background_Min[p - 1],
+                           Final_Intensity_Max[p - 1]);
+    rt::close(Prf_Unit);
+}
+
+// Step 14: the CIF files of the run.
+void cif_files() {
+    const auto& w = End_Of_Run_Writers;
+    const int rpa = Run_Flags.Rpa;
+    if (!(rpa == -1 || rpa == -4 || rpa == -5) || Phase_Records[0].MAG_ONLY) return;
+    if (w.vesta_file) w.vesta_file(0);
+    const int nph = Run_Flags.Nph;
+    auto file_code = [&](int p) { return rpa == -1 ? code() : ftext::trimmed(CODFIL[p]); };
+    if (Run_Flags.Cry != 0) {
+        if (w.cif_report) w.cif_report(code() + ".cif", nph, 1);
+    } else if (n_patterns() == 1) {
+        if (w.cif_report) w.cif_report(file_code(1) + ".cif", nph, 1);
+        if (!integrated(1) && w.cif_powder_section)
+            w.cif_powder_section(ftext::trimmed(CODFIL[1]) + "_prof.cif", 1);
+    } else {
+        for (int p = 1; p <= n_patterns(); ++p) {
+            const std::string name = file_code(p) + "_" + std::to_string(p) + ".cif";
+            if (!integrated(p) && w.cif_powder_section)
+                w.cif_powder_section(ftext::trimmed(CODFIL[p]) + "_prof.cif", p);
+            if (w.cif_report) w.cif_report(name, nph, p);
+        }
+    }
+}
+
+}  // namespace
+
+bool Simulated_Pattern(int p) {
+    const int job = pattern(p).Job;
+    return std::abs(job) >= 2 && job != 4;
+}
+
+Control_File_Decision Decide_Control_File(int pcr, int cry, bool simulated_present, float chi2_initial,
+                                          float final_chi2, int sequential_mode) {
+    if (pcr == 0) return {0, false};
+    if (std::abs(cry) < 2 && !simulated_present && pcr != 2) {
+        if (1.2f * chi2_initial > final_chi2 || sequential_mode == 1) return {pcr, false};
+        return {2, true};
+    }
+    return {pcr, false};
+}
+
+void Write_Final_Control_File(bool simulated_present) {
+    const Control_File_Decision d = Decide_Control_File(Run_Flags.Pcr, Run_Flags.Cry, simulated_present,
+                                                        CHI2_INITIAL, GLOBAL_CHI_2, Sequential_Mode);
+    if (d.Pcr != 0) {
+        Run_Flags.Pcr = d.Pcr;
+        Write_Control_File();
+        if (d.Warning) {
+            Write_Message(" W A R N I N G! ");
+            Write_Message(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
+            Write_Message(" Current parameters are saved in a file of extension NEW ");
+        }
+        // The writer only leaves its failure in its state: say it, so that the user
+        // does not take the refined values for saved.
+        if (Control_File_Error_State.Flag) Write_Message(Control_File_Error_State.Text);
+    }
+    rt::close(Control_Unit);
+    if (rt::is_open(Pcr_New_Unit)) rt::close(Pcr_New_Unit);
+}
+
+void End_Of_Run_Report(int& n_dim) {
+    (void)n_dim;
+    const auto& w = End_Of_Run_Writers;
+    const int npatt = n_patterns();
+    const int nph = n_phases();
+
+    // 1. Results cleared; simulations and the anomalous reference found.
+    for (auto* t : {&RBRAGG, &RF_PHASE, &IOBS_SUM, &CHI2_INT_SUM})
+        for (auto& row : *t) row.fill(0.0f);
+    Weight_Fraction.fill(0.0f);
+    Weight_Fraction_Sigma.fill(0.0f);
+    bool simulated_present = false;
+    for (int p = 1; p <= npatt; ++p) {
+        if (!active(p)) continue;
+        if (Simulated_Pattern(p)) simulated_present = true;
+    }
+
+    // 3. ATZ of the phases from the current atoms.
+    for (int ph = 1; ph <= nph; ++ph) {
+        const int jbt = std::abs(phase(ph).Jbt);
+        if ((phase(ph).Jbt == 0 || jbt == 4 || jbt == 6 || jbt == 10) && w.atom_info) {
+            float fw = 0.0f;
+            float atz = phase(ph).ATZ;
+            w.atom_info(ph, fw, atz, 0);
+        }
+    }
+
+    // 4. The control file.
+    Write_Final_Control_File(simulated_present);
+
+    // 5. Mode structures and magnetic-domain viewer files.
+    for (int ph = 1; ph <= nph; ++ph)
+        if (std::abs(phase(ph).Jbt) == 6 && w.mode_structures) w.mode_structures(ph, phase(ph).Nat);
+    for (int ph = 1; ph <= nph; ++ph)
+        if (phase(ph).Domain_Set_Number != 0 && w.viewer_domain_files) w.viewer_domain_files(ph);
+
+    // 7. Background into the calculated patterns.
+    for (int p = 1; p <= npatt; ++p)
+        if (active(p)) add_background(p);
+
+    // 9. The pattern loop.
+    for (int p = 1; p <= npatt; ++p) {
+        if (!active(p)) continue;
+        structure_files_of_phases();
+        if (pattern(p).Fou != 0) open_or_stop(7, p, 0);
+        if (pattern(p).Hkl != 0 && pattern(p).Hkl != 10) open_or_stop(8, p, 0);
+        if (Run_Flags.Rpa == 2) open_or_stop(9, p, 0);
+        structure_solution_inputs(p);
+        if (Run_Flags.Rpa == 2) rt::close(Sav_Unit);
+        for (int ph = 1; ph <= nph; ++ph) {
+            const auto& spp = phase(ph).Pattern[p - 1];
+            (void)spp;
+            if (phase(ph).Jdi != 0 && p == 1 && w.atm_file) w.atm_file(ph, atom_offset(ph));
+        }
+        if (Run_Flags.Cry != 0) break;
+        pattern_files(p);
+        for (int ph = 1; ph <= nph; ++ph) {
+            const Phase_Record& r = phase(ph);
+            const int irf = r.Pattern[p - 1].Irf;
+            if (r.Isy != 0 && irf < 1 && irf != -4 && !magnetic_cif_phase(ph) && w.magnetic_sf_file)
+                w.magnetic_sf_file(p, Pattern_Reflections(p), ph);
+        }
+    }
+
+    // 10. Reflection files closed.
+    for (int p = 1; p <= npatt; ++p)
+        if (pattern(p).Fou != 0) rt::close(Fou_Unit);
+    for (int p = 1; p <= npatt; ++p)
+        if (pattern(p).Hkl != 0) rt::close(Hkl_Unit);
+
+    // 13. The background array refilled for every pattern.
+    for (int p = 1; p <= npatt; ++p) {
+        const Background_Pattern bp = Pattern_Background(p);
+        std::vector<float> b(static_cast<std::size_t>(std::max(0, Pattern_Points(p))));
+        for (std::size_t i = 0; i < b.size(); ++i) b[i] = Background_At_Point(bp, static_cast<int>(i) + 1);
+        for (std::size_t i = 0; i < b.size(); ++i) BK(static_cast<int>(i), p - 1) = b[i];
+    }
+
+    // 14. CIF files.
+    cif_files();
+
+    // 16. Closing line of the summary archive.
+    if (Run_Flags.Rpa >= 1) rt::write(Rpa_Unit, "(80A1)", std::vector<std::string>(80, "-"));
+    rt::close(Rpa_Unit);
+    rt::close(Mic_Unit);
+
+    // 17. Phase contributions.
+    for (int p = 1; p <= npatt; ++p) {
+        if (pattern(p).Ipr < 2) continue;
+        for (int ph = 1; ph <= nph; ++ph) {
+            const Phase_Record& r = phase(ph);
+            if (r.Pattern[p - 1].Contribution == 0) continue;
+            if (w.phase_contributions)
+                w.phase_contributions(p, ph, (std::abs(r.Jbt) == 10 && r.Isy == 2) ? -1 : 0);
+        }
+    }
+}
+
+}  // namespace korvane
