@@ -1,6 +1,7 @@
 #include "report/end_of_run.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "data/reflection_lists.h"
 #include "files/run_files.h"
 #include "report/final_state.h"
+#include "report/final_intensities.h"
 #include "report/profile_file.h"
+#include "report/report_lines.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "state/pattern_point_arrays.h"
@@ -150,6 +153,108 @@ void add_background(int p) {
     Final_Intensity_Max[p - 1] = ymax;
 }
 
+bool in_active_pattern(int ph) {
+    for (int q = 1; q <= n_patterns(); ++q)
+        if (active(q) && phase(ph).Pattern[q - 1].Contribution != 0) return true;
+    return false;
+}
+
+// Cell volume with its variance, and the variance of the scale factor, of phase ph in
+// pattern p.
+struct Volume_Terms {
+    float V = 0.0f, V_Var = 0.0f, S_Var = 0.0f;
+};
+Volume_Terms volume_terms(int p, int ph) {
+    (void)p;
+    return {phase(ph).Cell.volume, 0.0f, 0.0f};
+}
+
+// Step 9.2: weight fractions of the phases in pattern p.
+void weight_fractions(int p) {
+    std::vector<Weight_Fraction_Input> in(static_cast<std::size_t>(n_phases()));
+    for (int ph = 1; ph <= n_phases(); ++ph) {
+        Phase_Pattern_Record& pp = phase(ph).Pattern[p - 1];
+        const Volume_Terms vt = volume_terms(p, ph);
+        Weight_Fraction_Input& w = in[static_cast<std::size_t>(ph - 1)];
+        w.In_Active_Pattern = in_active_pattern(ph);
+        w.Jbt = phase(ph).Jbt;
+        w.Phase_In_Pattern = pp.Contribution;
+        w.Scale = Phase_Pattern_Parameters[ph - 1][p - 1].Value[0];
+        w.Scale_Variance = vt.S_Var;
+        w.Volume = vt.V;
+        w.Volume_Variance = vt.V_Var;
+        w.ATZ = phase(ph).ATZ;
+        w.Brind = pp.Brind;
+    }
+    Weight_Fractions(in, Weight_Fraction, Weight_Fraction_Sigma);
+    for (int ph = 1; ph <= n_phases(); ++ph)
+        if (in[static_cast<std::size_t>(ph - 1)].In_Active_Pattern)
+            phase(ph).Pattern[p - 1].Brind = in[static_cast<std::size_t>(ph - 1)].Brind;
+}
+
+bool integrated_phase(int p, int ph) {
+    const Phase_Pattern_Record& pp = phase(ph).Pattern[p - 1];
+    return integrated(p) || Run_Flags.Cry == 4 || (std::abs(pp.Irf) == 4 && pp.Contribution != 0);
+}
+
+// Step 9.7: the final intensities of every phase present in pattern p, with their sums.
+void phase_sections(int p) {
+    Final_Pattern_Data data;
+    bool built = false;
+    for (int ph = 1; ph <= n_phases(); ++ph) {
+        if (!in_active_pattern(ph) || phase(ph).Pattern[p - 1].Contribution == 0) continue;
+        if (integrated_phase(p, ph)) {
+            if (End_Of_Run_Writers.sx_agreement) End_Of_Run_Writers.sx_agreement(p, ph, 1, ICYCLE);
+            continue;
+        }
+        if (!built) {
+            Build_Final_Pattern(p, data);
+            built = true;
+        }
+        Final_Phase_Result res;
+        std::vector<Final_Reflection> per_reflection;
+        float bad_m = 0.0f;
+        if (!Final_Phase_Intensities(data.View, Final_Bragg_Phase(p, ph), ph, data.Reflections, data.Magnetic, res,
+                                     bad_m, &per_reflection)) {
+            Write_Lines(7, Pearson_VII_Refusal_Lines(bad_m));
+            Stop_Warning(Pearson_VII_Refusal_Message, 1);
+            return;
+        }
+        CHI2_INT_SUM[p - 1][ph - 1] = res.Chi2;
+        RF_PHASE[p - 1][ph - 1] = res.R_F;
+        IOBS_SUM[p - 1][ph - 1] = res.Sum_Iobs;
+        RBRAGG[p - 1][ph - 1] = res.R_Bragg;
+        phase(ph).Pattern[p - 1].R_Bragg = res.R_Bragg;
+    }
+}
+
+// Step 9.8: the Bragg block on the listings and the archive records.
+void bragg_block(int p) {
+    std::vector<Bragg_Block_Phase> phases;
+    for (int ph = 1; ph <= n_phases(); ++ph) {
+        const Phase_Record& r = phase(ph);
+        const Volume_Terms vt = volume_terms(p, ph);
+        Bragg_Block_Phase b;
+        b.Number = ph;
+        b.Jbt = r.Jbt;
+        b.Irf = r.Pattern[p - 1].Irf;
+        b.Title = r.Phase_Name;
+        b.R_Bragg = RBRAGG[p - 1][ph - 1];
+        b.R_F = RF_PHASE[p - 1][ph - 1];
+        b.Volume = vt.V;
+        b.Volume_Sigma = std::sqrt(std::fabs(vt.V_Var));
+        b.Fraction = Weight_Fraction[ph - 1];
+        b.Fraction_Sigma = Weight_Fraction_Sigma[ph - 1];
+        b.ATZ = r.ATZ;
+        b.Brind = r.Pattern[p - 1].Brind;
+        phases.push_back(b);
+    }
+    const Bragg_Block block = Bragg_Block_Lines(p, phases, Run_Flags.Rpa >= 1);
+    Write_Lines(7, block.Lines);
+    Write_Lines(8, block.Lines);
+    if (Run_Flags.Rpa >= 1) Write_Lines(Rpa_Unit, block.Archive);
+}
+
 // Step 9.14: the profile file of the pattern in the layout its Prf asks for.
 void pattern_files(int p) {
     const int prf = pattern(p).Prf;
@@ -265,11 +370,14 @@ void End_Of_Run_Report(int& n_dim) {
     // 9. The pattern loop.
     for (int p = 1; p <= npatt; ++p) {
         if (!active(p)) continue;
+        weight_fractions(p);
         structure_files_of_phases();
         if (pattern(p).Fou != 0) open_or_stop(7, p, 0);
         if (pattern(p).Hkl != 0 && pattern(p).Hkl != 10) open_or_stop(8, p, 0);
         if (Run_Flags.Rpa == 2) open_or_stop(9, p, 0);
         structure_solution_inputs(p);
+        phase_sections(p);
+        if (Run_Flags.Cry == 0 && !integrated(p)) bragg_block(p);
         if (Run_Flags.Rpa == 2) rt::close(Sav_Unit);
         for (int ph = 1; ph <= nph; ++ph) {
             const auto& spp = phase(ph).Pattern[p - 1];

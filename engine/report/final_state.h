@@ -1,7 +1,10 @@
 #pragma once
 // Read access to the final state of a pattern for the end-of-run report and the
 // pattern files: points, background and reflection counts.
+#include <vector>
+
 #include "profiles/background.h"
+#include "report/final_intensities.h"
 
 namespace korvane {
 
@@ -25,5 +28,20 @@ int Total_Propagation_Vectors();
 
 // True when x lies in an excluded region of pattern p (both ends included).
 bool In_Excluded_Region(int p, float x);
+
+// The final apportioning's view of pattern p: spans into the point columns, the
+// background at each point, the excluded regions and the reflections of the list.
+struct Final_Pattern_Data {
+    std::vector<float> Background;
+    std::vector<Excluded_Region> Excluded;
+    std::vector<Bragg_Reflection> Reflections;
+    std::vector<float> Magnetic;  // magnetic squared structure factor per reflection
+    Final_Pattern View;
+};
+// Built in place: the view points into the record's own vectors.
+void Build_Final_Pattern(int p, Final_Pattern_Data& d);
+
+// Profile code, kind and slots of phase ph in pattern p.
+Bragg_Phase Final_Bragg_Phase(int p, int ph);
 
 }  // namespace korvane

@@ -173,8 +173,9 @@ TEST(EndOfRunReport, SummaryArchiveEndsWithARuleAndIsClosed) {
     End_Of_Run_Report(dim);
     EXPECT_FALSE(rt::is_open(2));
     const auto rpa = odx_test::file_lines("t.rpa");
-    ASSERT_EQ(rpa.size(), 2u);
-    EXPECT_EQ(rpa[1], std::string(80, '-'));
+    ASSERT_EQ(rpa.size(), 3u);
+    EXPECT_EQ(rpa[1].substr(0, 5), "BRAG1");
+    EXPECT_EQ(rpa[2], std::string(80, '-'));
 }
 
 TEST(EndOfRunReport, ProfileFileThatCannotBeOpenedStopsWithTheOpenersMessage) {
@@ -226,6 +227,30 @@ TEST(EndOfRunReport, MagOnlyPhaseSuppressesTheCifFiles) {
     int dim = 16;
     End_Of_Run_Report(dim);
     EXPECT_EQ(cif_calls, 0);
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(EndOfRunReport, BraggBlockGoesToBothListingsAlike) {
+    final_test::Final_Run run;
+    rt::open_write(7, "t.out");
+    rt::open_write(8, "t.sum");
+    int dim = 16;
+    End_Of_Run_Report(dim);
+    rt::close(7);
+    rt::close(8);
+    const auto out = odx_test::file_lines("t.out");
+    const auto sum = odx_test::file_lines("t.sum");
+    ASSERT_GE(out.size(), 8u);
+    EXPECT_EQ(out, sum);
+    EXPECT_EQ(out[2], "     BRAGG R-Factors and weight fractions for Pattern #  1");
+    EXPECT_EQ(out[5], " => Phase:  1     garnet");
+    // One phase: all of the crystalline content.
+    EXPECT_NE(out[6].find("Fract(%):  100.00( 0.00)"), std::string::npos) << out[6];
 }
 
 }  // namespace

@@ -110,6 +110,9 @@ struct Final_Run {
         ph.Space_Group_Symbol = "F d -3 m";
         ph.Jvi = 1;  // no viewer file
         ph.Pattern[0].Contribution = 1;
+        ph.Cell.volume = 157.464f;
+        ph.ATZ = 1000.0f;
+        Phase_Pattern_Parameters[0][0].Value[0] = 0.001f;  // scale
         NREFL[0][0] = 2;
 
         MaxPOINT = 5;
@@ -133,6 +136,7 @@ struct Final_Run {
         shape(IHKL, 4, 1);
         shape(MLT, 4, 1);
         shape(FF, 4, 1);
+        shape(CORR, 4, 1);
         shape(REFS, 4, 6, 1);
         reflection(1, 1, 1, 1, 1, 10.6f, 3.12f);
         reflection(2, 2, 0, 0, 1, 11.4f, 2.70f);
@@ -147,6 +151,10 @@ struct Final_Run {
     static void reflection(int j, int h, int k, int l, int phase, float pos, float d, int type = 0, int vec = 0) {
         IREFS(j - 1, 0) = Pack_Reflection_Code(h, k, l, vec, phase);
         IHKL(j - 1, 0) = type;
+        REFS(j - 1, 0, 0) = 0.3f;  // FWHM
+        REFS(j - 1, 2, 0) = 1.0f;  // Lorentz factor and multiplicity
+        FF(j - 1, 0) = 100.0f;
+        CORR(j - 1, 0) = 1.0f;
         REFS(j - 1, 1, 0) = pos;
         REFS(j - 1, 3, 0) = d;
     }
