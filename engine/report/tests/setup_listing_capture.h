@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "control_file/read_control_file.h"
 #include "report/setup_state.h"
 #include "runtime/channels.h"
 #include "runtime/system.h"
@@ -19,6 +20,7 @@
 #include "state/phase_records.h"
 #include "state/run_flags.h"
 #include "test_support/text_files.h"
+#include "text/findfmt.h"
 
 namespace korvane::setup_test {
 
@@ -57,5 +59,18 @@ struct Listing {
         return odx_test::file_lines(names[u]);
     }
 };
+
+// Reads a control file of tests/data through the reader; true when it was read.
+inline bool read_control_fixture(const std::string& name) {
+    rt::close(1);
+    const std::string code = name.substr(0, name.find('.'));
+    CODFIL[0] = code;
+    CODFIL[1] = code;
+    Data_Extension[0] = ".dat";
+    if (!rt::open_read(1, std::string(TEST_DATA_DIR) + "/" + name).ok()) return false;
+    Read_Control_File();
+    rt::close(1);
+    return odx::FindFMT_Status == 0;
+}
 
 }  // namespace korvane::setup_test
