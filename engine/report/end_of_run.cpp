@@ -12,12 +12,14 @@
 #include "files/run_files.h"
 #include "report/final_state.h"
 #include "report/final_intensities.h"
+#include "report/final_parameters.h"
 #include "report/profile_file.h"
 #include "report/report_lines.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
+#include "state/refinement_arrays.h"
 #include "state/run_log.h"
 #include "state/run_mode.h"
 #include "state/sequential_series.h"
@@ -363,6 +365,9 @@ void End_Of_Run_Report(int& n_dim) {
     for (int ph = 1; ph <= nph; ++ph)
         if (phase(ph).Domain_Set_Number != 0 && w.viewer_domain_files) w.viewer_domain_files(ph);
 
+    // 6. Correlations (and the inverse matrix).
+    if (NREFPAR >= 2 && Run_Flags.Mat != 0) Write_Lines(7, Correlation_Lines(NREFPAR, Run_Flags.Mat));
+
     // 7. Background into the calculated patterns.
     for (int p = 1; p <= npatt; ++p)
         if (active(p)) add_background(p);
@@ -400,6 +405,9 @@ void End_Of_Run_Report(int& n_dim) {
     for (int p = 1; p <= npatt; ++p)
         if (pattern(p).Hkl != 0) rt::close(Hkl_Unit);
 
+    // 12. The final list of parameters.
+    Write_Lines(7, Final_Parameter_Lines(NREFPAR, Run_Flags.Cry));
+
     // 13. The background array refilled for every pattern.
     for (int p = 1; p <= npatt; ++p) {
         const Background_Pattern bp = Pattern_Background(p);
@@ -410,6 +418,18 @@ void End_Of_Run_Report(int& n_dim) {
 
     // 14. CIF files.
     cif_files();
+
+    // 15. The sequential results file.
+    if (Run_Flags.Rpa < -1) {
+        std::vector<Seq_Phase_Values> phases(static_cast<std::size_t>(nph));
+        for (int ph = 1; ph <= nph; ++ph) {
+            const Volume_Terms vt = volume_terms(1, ph);
+            phases[static_cast<std::size_t>(ph - 1)] = {RBRAGG[0][ph - 1],       RF_PHASE[0][ph - 1],
+                                                        vt.V,                    std::sqrt(std::fabs(vt.V_Var)),
+                                                        Weight_Fraction[ph - 1], Weight_Fraction_Sigma[ph - 1]};
+        }
+        Write_Seq_File(phases);
+    }
 
     // 16. Closing line of the summary archive.
     if (Run_Flags.Rpa >= 1) rt::write(Rpa_Unit, "(80A1)", std::vector<std::string>(80, "-"));
