@@ -1,8 +1,14 @@
 #include "run/run_control_file.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "control_file/read_control_file.h"
+#include "control_file/write_control_file.h"
+#include "cycles/cycle_state.h"
+#include "run/cycle_calculations.h"
+#include "run/run_setup.h"
 #include "files/run_files.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -56,6 +62,26 @@ void stop_with_messages(std::string_view head) {
     Stop_Warning(" Program interrupted", 1);
 }
 
+// The control file with the refined values: rewritten in place unless the final Chi2
+// is worse than 1.2 times the starting one, which writes the ".new" file instead.
+void end_of_run() {
+    if (Run_Flags.Pcr == 0) return;
+    const float initial = CHI2_INITIAL;
+    // The file keeps the Chi2 of its own values for the test of the next run.
+    Run_Flags.Current_Global_Chi2 = GLOBAL_CHI_2;
+    if (std::abs(Run_Flags.Cry) < 2 && Run_Flags.Pcr != 2 && !(1.2f * initial > GLOBAL_CHI_2)) {
+        Run_Flags.Pcr = 2;
+        Write_Control_File();
+        Write_Message(" W A R N I N G! ");
+        Write_Message(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
+        Write_Message(" Current parameters are saved in a file of extension NEW ");
+    } else {
+        Write_Control_File();
+    }
+    if (rt::is_open(1)) rt::close(1);
+    if (rt::is_open(Pcr_New_Unit)) rt::close(Pcr_New_Unit);
+}
+
 }  // namespace
 
 void Run_Control_File(int mode, std::optional<int> option) {
@@ -82,9 +108,20 @@ void Run_Control_File(int mode, std::optional<int> option) {
     if (odx::FindFMT_Status != 0) stop_with_messages(" Error reading the PCR file:");
     if (Run_Flags.NPATT >= 2) Open_Run_File(1000, 0, 0);
 
-    // The run set-up, the refinement cycles or searches and the end-of-run report come
-    // here; until they are part of the engine the run ends after the reading.
-    Write_Message(" => Control file read: run set-up, refinement and final report are not available yet");
+    Run_Setup_Report();
+    stop_on_file_error();
+    if (odx::FindFMT_Status > 0) stop_with_messages(" Error during treating the content of the PCR file:");
+
+    int ierr_cycle = 0;
+    if (std::abs(Run_Flags.Cry) == 2 || std::abs(Run_Flags.Cry) == 3) {
+        Write_Message(" => Global optimisation searches are not available in this run");
+    } else {
+        Prepare_Cycle_Calculations();
+        CHI2_INITIAL = Run_Flags.Current_Global_Chi2;
+        int nrefpar = Run_Flags.Refined_Parameter_Count;
+        Refinement_Cycles(ierr_cycle, nrefpar, Engine_Cycle_Calculations());
+    }
+    if (ierr_cycle == 0) end_of_run();
 
     if (Extinction_Warning.Set) Write_Message(ftext::fit(Extinction_Warning.Line, 120));
 
