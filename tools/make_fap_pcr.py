@@ -35,7 +35,7 @@ w("!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut"
 w("   0   7   1 %3d   1   0   0   0   0   0   1   0   0   0   0   0   0   0   0" % npoints)
 w("!")
 w("!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana")
-w("   0   0   1   0   1   0   0   0   0   1  12   0   0   0   0   0   0")
+w("   0   0   1   0   1   0   0   0   0   3  12   0   0   0   0   0   0")
 w("!")
 w("! lambda1 Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR")
 w(" 1.540500 1.544300  0.50000   70.000 10.0000  0.4286  0.0000    0.00    0.0000  0.0000")
