@@ -8,12 +8,14 @@
 
 #include "control_file/write_control_file.h"
 #include "cycles/cycle_state.h"
+#include "cycles/profile_update.h"
 #include "data/reflection_lists.h"
 #include "files/run_files.h"
 #include "report/final_state.h"
 #include "report/final_intensities.h"
 #include "report/final_parameters.h"
 #include "report/profile_file.h"
+#include "report/reflection_listing.h"
 #include "report/report_lines.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -35,7 +37,6 @@ constexpr int Control_Unit = 1;
 constexpr int Rpa_Unit = 2;
 constexpr int Fou_Unit = 9;
 constexpr int Hkl_Unit = 10;
-constexpr int Sav_Unit = 11;
 constexpr int Prf_Unit = 17;
 constexpr int Mic_Unit = 29;
 constexpr int Viewer_Unit_Base = 130;
@@ -167,8 +168,8 @@ struct Volume_Terms {
     float V = 0.0f, V_Var = 0.0f, S_Var = 0.0f;
 };
 Volume_Terms volume_terms(int p, int ph) {
-    (void)p;
-    return {phase(ph).Cell.volume, 0.0f, 0.0f};
+    const auto& v = CELL_VOLUME[ph - 1][p - 1];
+    return {v[0], v[1], v[2]};
 }
 
 // Step 9.2: weight fractions of the phases in pattern p.
@@ -205,6 +206,11 @@ void phase_sections(int p) {
     bool built = false;
     for (int ph = 1; ph <= n_phases(); ++ph) {
         if (!in_active_pattern(ph) || phase(ph).Pattern[p - 1].Contribution == 0) continue;
+        if (std::abs(phase(ph).Jbt) == 2) {
+            open_or_stop(10, p, ph);
+            Write_Phase_Hkl_Header(p, ph);
+        }
+        Write_Phase_Banner(p, ph);
         if (integrated_phase(p, ph)) {
             if (End_Of_Run_Writers.sx_agreement) End_Of_Run_Writers.sx_agreement(p, ph, 1, ICYCLE);
             continue;
@@ -222,6 +228,7 @@ void phase_sections(int p) {
             Stop_Warning(Pearson_VII_Refusal_Message, 1);
             return;
         }
+        Write_Phase_Reflections(p, ph, data, per_reflection);
         CHI2_INT_SUM[p - 1][ph - 1] = res.Chi2;
         RF_PHASE[p - 1][ph - 1] = res.R_F;
         IOBS_SUM[p - 1][ph - 1] = res.Sum_Iobs;
@@ -315,6 +322,8 @@ void Write_Final_Control_File(bool simulated_present) {
                                                         CHI2_INITIAL, GLOBAL_CHI_2, Sequential_Mode);
     if (d.Pcr != 0) {
         Run_Flags.Pcr = d.Pcr;
+        // The file keeps the Chi2 of its own values for the test of the next run.
+        Run_Flags.Current_Global_Chi2 = GLOBAL_CHI_2;
         Write_Control_File();
         if (d.Warning) {
             Write_Message(" W A R N I N G! ");
@@ -381,9 +390,10 @@ void End_Of_Run_Report(int& n_dim) {
         if (pattern(p).Hkl != 0 && pattern(p).Hkl != 10) open_or_stop(8, p, 0);
         if (Run_Flags.Rpa == 2) open_or_stop(9, p, 0);
         structure_solution_inputs(p);
+        if (Run_Flags.Rpa == 2) Write_Sav_Header(p);
         phase_sections(p);
         if (Run_Flags.Cry == 0 && !integrated(p)) bragg_block(p);
-        if (Run_Flags.Rpa == 2) rt::close(Sav_Unit);
+        if (Run_Flags.Rpa == 2) Write_Sav_End();
         for (int ph = 1; ph <= nph; ++ph) {
             const auto& spp = phase(ph).Pattern[p - 1];
             (void)spp;

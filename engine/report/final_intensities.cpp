@@ -140,6 +140,8 @@ bool Final_Phase_Intensities(const Final_Pattern& fp, const Bragg_Phase& phase, 
         Final_Reflection out;
         out.Used = true;
         out.Position = pos;
+        out.Eta = st.Shape_Value;
+        out.Eta_Right = st.Shape_Value_Right;
         if (!fp.Simulated) {
             int i1 = point_of(pat.Grid, npts, pos - hl);
             int i2 = point_of(pat.Grid, npts, pos + hr);
