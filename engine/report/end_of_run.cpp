@@ -16,6 +16,7 @@
 #include "report/final_parameters.h"
 #include "report/profile_file.h"
 #include "report/reflection_listing.h"
+#include "report/side_files.h"
 #include "report/report_lines.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -268,6 +269,7 @@ void bragg_block(int p) {
 void pattern_files(int p) {
     const int prf = pattern(p).Prf;
     if (prf == 0 || integrated(p)) return;
+    if (pattern(p).Ins == -11) Reread_Counting_Time_Data(p);
     if (prf >= 4 && prf <= 7) return;
     open_or_stop(11, p, 0);
     if (std::abs(prf) == 3)
@@ -353,6 +355,7 @@ void End_Of_Run_Report(int& n_dim) {
     for (int p = 1; p <= npatt; ++p) {
         if (!active(p)) continue;
         if (Simulated_Pattern(p)) simulated_present = true;
+        if (pattern(p).Ppl >= 2 && pattern(p).Ppl <= 4) Write_Background_File(p);
     }
 
     // 3. ATZ of the phases from the current atoms.
@@ -381,9 +384,13 @@ void End_Of_Run_Report(int& n_dim) {
     for (int p = 1; p <= npatt; ++p)
         if (active(p)) add_background(p);
 
+    // 8. The time-of-flight resolution table.
+    Open_TOF_Table();
+
     // 9. The pattern loop.
     for (int p = 1; p <= npatt; ++p) {
         if (!active(p)) continue;
+        TOF_Table_Bank_Header(p);
         weight_fractions(p);
         structure_files_of_phases();
         if (pattern(p).Fou != 0) open_or_stop(7, p, 0);
@@ -394,6 +401,7 @@ void End_Of_Run_Report(int& n_dim) {
         phase_sections(p);
         if (Run_Flags.Cry == 0 && !integrated(p)) bragg_block(p);
         if (Run_Flags.Rpa == 2) Write_Sav_End();
+        if (Simulated_Pattern(p) && Run_Flags.Dum != 0) Write_Simulated_Pattern(p);
         for (int ph = 1; ph <= nph; ++ph) {
             const auto& spp = phase(ph).Pattern[p - 1];
             (void)spp;
@@ -407,7 +415,9 @@ void End_Of_Run_Report(int& n_dim) {
             if (r.Isy != 0 && irf < 1 && irf != -4 && !magnetic_cif_phase(ph) && w.magnetic_sf_file)
                 w.magnetic_sf_file(p, Pattern_Reflections(p), ph);
         }
+        TOF_Table_Bank_End(p);
     }
+    Close_TOF_Table();
 
     // 10. Reflection files closed.
     for (int p = 1; p <= npatt; ++p)

@@ -10,6 +10,7 @@
 #include "data/reflection_lists.h"
 #include "files/run_files.h"
 #include "report/report_lines.h"
+#include "report/side_files.h"
 #include "runtime/channels.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
@@ -481,6 +482,9 @@ void Write_Phase_Reflections(int p, int ph, const Final_Pattern_Data& data, cons
         if (pr.Ioc != 0) {
             if ((listed - 1) % 60 == 0) Write_Lines(Listing_Unit, layout_header(lay));
             Write_Lines(Listing_Unit, layout_line(lay, listed, v, tof));
+            if (lay == Layout::A3)
+                TOF_Table_Row(p, v.d, halfg, rf.HALFL, v.alpha, v.beta,
+                              npr == 10 ? rf.Position - pr.Global_Parameters[1] * v.d : 0.0f);
         }
         if (aj != 2 && FOBS.allocated && row < FOBS.n1) FOBS(row, p - 1) = v.F2 / v.r;
     }
