@@ -259,12 +259,27 @@ void Update_Orientation_Axes(int p, int t) {
     }
 }
 
-void Update_Phase_Profile_Parameters(int p, int t, int& n_jpout, bool /*list_out*/, bool /*list_sum*/,
+void Update_Phase_Profile_Parameters(int p, int t, int& n_jpout, bool list_out, bool list_sum,
                                      std::vector<char>& par_stored) {
     Update_Profile_Slots(p, t, n_jpout, par_stored);
+    Update_Mode_Amplitudes(p, t, list_out, list_sum);
+    List_Profile_Header(p, t, list_out, list_sum);
     Guard_Scale_And_Orientation(p, t);
+    Update_Propagation_Vectors(p, t, n_jpout, par_stored);
     Rebuild_Phase_Cell(p, t);
+    if (list_out) {
+        List_Profile_Blocks_Out(p, t);
+        List_Propagation_Vectors_Out(p, t);
+    }
+    if (list_sum) {
+        List_Cell_Sum(p, t);
+        List_Propagation_Vectors_Sum(p, t);
+        List_Profile_Blocks_Sum(p, t);
+    }
+    List_Phase_Shifts(p, t, list_out, list_sum);
     Update_Orientation_Axes(p, t);
+    List_Orientation_Axes(p, t, list_out, list_sum);
+    if (list_out) List_Special_Reflections(p, t);
 }
 
 }  // namespace korvane

@@ -49,4 +49,25 @@ void Rebuild_Phase_Cell(int p, int t);
 // Multi-axial preferred orientation (Nor 2 or 3): guards and the derived last fraction.
 void Update_Orientation_Axes(int p, int t);
 
+// Listings of the call, in their order: the pattern header; the profile,
+// integrated-intensity and further-shape blocks of the output listing; the cell block
+// of the summary with its archive records; the profile or integrated-intensity blocks
+// of the summary with theirs; the multi-axial preferred-orientation table.
+void List_Profile_Header(int p, int t, bool list_out, bool list_sum);
+void List_Profile_Blocks_Out(int p, int t);
+void List_Cell_Sum(int p, int t);
+void List_Profile_Blocks_Sum(int p, int t);
+void List_Orientation_Axes(int p, int t, bool list_out, bool list_sum);
+
+// Phase-level quantities of the same call. Amplitudes of symmetry modes or TLS terms
+// (pattern 1 only) with their bounds and listing; the propagation vectors, moved once
+// per cycle in the call of the phase's first pattern; their listings; the
+// phase-dependent shifts; the special reflections (output listing only).
+void Update_Mode_Amplitudes(int p, int t, bool list_out, bool list_sum);
+void Update_Propagation_Vectors(int p, int t, int& n_jpout, std::vector<char>& par_stored);
+void List_Propagation_Vectors_Out(int p, int t);
+void List_Propagation_Vectors_Sum(int p, int t);
+void List_Phase_Shifts(int p, int t, bool list_out, bool list_sum);
+void List_Special_Reflections(int p, int t);
+
 }  // namespace korvane

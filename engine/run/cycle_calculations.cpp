@@ -106,7 +106,7 @@ void refresh_pattern_inputs(int n) {
     w.pat.Wdt = p.Wdt;
     w.pat.AsyLim = p.AsyLim;
     w.pat.Refined = std::abs(p.Job) <= 1 || p.Job == 4;
-    w.pat.Pseudo_Voigt_Mode = Setup_Patterns[static_cast<std::size_t>(n - 1)].Calculation_Mode >= 10;
+    w.pat.Pseudo_Voigt_Mode = Pattern_Modes[static_cast<std::size_t>(n - 1)].Calculation_Mode >= 10;
 }
 
 Reflection_Setup_Inputs setup_inputs(int k, int n) {

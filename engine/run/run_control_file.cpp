@@ -5,9 +5,9 @@
 #include <string>
 
 #include "control_file/read_control_file.h"
-#include "control_file/write_control_file.h"
 #include "cycles/cycle_state.h"
 #include "run/cycle_calculations.h"
+#include "report/end_of_run.h"
 #include "run/run_setup.h"
 #include "files/run_files.h"
 #include "runtime/channels.h"
@@ -62,26 +62,6 @@ void stop_with_messages(std::string_view head) {
     Stop_Warning(" Program interrupted", 1);
 }
 
-// The control file with the refined values: rewritten in place unless the final Chi2
-// is worse than 1.2 times the starting one, which writes the ".new" file instead.
-void end_of_run() {
-    if (Run_Flags.Pcr == 0) return;
-    const float initial = CHI2_INITIAL;
-    // The file keeps the Chi2 of its own values for the test of the next run.
-    Run_Flags.Current_Global_Chi2 = GLOBAL_CHI_2;
-    if (std::abs(Run_Flags.Cry) < 2 && Run_Flags.Pcr != 2 && !(1.2f * initial > GLOBAL_CHI_2)) {
-        Run_Flags.Pcr = 2;
-        Write_Control_File();
-        Write_Message(" W A R N I N G! ");
-        Write_Message(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
-        Write_Message(" Current parameters are saved in a file of extension NEW ");
-    } else {
-        Write_Control_File();
-    }
-    if (rt::is_open(1)) rt::close(1);
-    if (rt::is_open(Pcr_New_Unit)) rt::close(Pcr_New_Unit);
-}
-
 }  // namespace
 
 void Run_Control_File(int mode, std::optional<int> option) {
@@ -121,7 +101,12 @@ void Run_Control_File(int mode, std::optional<int> option) {
         int nrefpar = Run_Flags.Refined_Parameter_Count;
         Refinement_Cycles(ierr_cycle, nrefpar, Engine_Cycle_Calculations());
     }
-    if (ierr_cycle == 0) end_of_run();
+    if (ierr_cycle == 0) {
+        // The file keeps the Chi2 of its own values for the rewrite test of the next run.
+        if (Run_Flags.Refined_Parameter_Count > 0 || GLOBAL_CHI_2 > 0.0f) Run_Flags.Current_Global_Chi2 = GLOBAL_CHI_2;
+        int n_dim = NPHT;
+        End_Of_Run_Report(n_dim);
+    }
 
     if (Extinction_Warning.Set) Write_Message(ftext::fit(Extinction_Warning.Line, 120));
 

@@ -14,6 +14,13 @@
 #include "data/reflection_generation_run.h"
 #include "data/reflection_lists.h"
 #include "profiles/calculation_modes.h"
+#include "report/setup_background_scattering.h"
+#include "report/setup_cell_content.h"
+#include "report/setup_output_options.h"
+#include "report/setup_phase_listing.h"
+#include "report/setup_profile_report.h"
+#include "report/setup_run_header.h"
+#include "report/setup_state.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "scattering/anomalous_table.h"
@@ -59,39 +66,6 @@ void both(const char* fmt, const A&... a) {
 }
 
 bool integrated(const Pattern_Record& p) { return p.Integrated_Intensities || p.Int != 0; }
-
-// Step 1: reference tables, codes in normal form, the data files of the run.
-void start_of_setup() {
-    odx::Fill_Chemical_Table();
-    odx::Fill_Anomalous_Table();
-    odx::Fill_Xray_Form_Table();
-    odx::Fill_Magnetic_Form_Table();
-    Decode_Refinement_Codes();
-    Encode_Refinement_Codes();
-    for (int n = 1; n <= npatt(); ++n) {
-        std::string line = ftext::cat({" => DAT file code: ", ftext::trim_right(CODFIL[static_cast<std::size_t>(n)]),
-                                       ftext::trim_right(Data_Extension[static_cast<std::size_t>(n - 1)])});
-        if (line.size() < 40) line.resize(39, ' ');
-        line.resize(39);
-        line += rt::format("(a,f7.4)", " -> Relative contribution:", pattern_of(n).W_PAT);
-        both("(a)", line);
-    }
-    std::string title(ftext::trim_right(Run_Flags.Title));
-    if (title.rfind("COMM", 0) == 0) title = title.substr(4);
-    if (rt::is_open(sum_unit)) rt::write(sum_unit, "(a,a)", " => Title:", title);
-    for (int n = 1; n <= npatt(); ++n) {
-        Pattern_Record& p = pattern_of(n);
-        Setup_Pattern_Record& s = Setup_Patterns[static_cast<std::size_t>(n - 1)];
-        s = Setup_Pattern_Record{};
-        const int signed_nba = p.Background_Sign * p.Nba;
-        s.Special_Background = signed_nba == 1 || (p.Background_Sign < 0 && (p.Nba == 2 || p.Nba == 3));
-        s.Xray = p.Job == 0 || p.Job == 2;
-    }
-    // Calculation and search jobs make one pass.
-    bool calculation = std::abs(Run_Flags.Cry) == 2 || std::abs(Run_Flags.Cry) == 3;
-    for (int n = 1; n <= npatt(); ++n) calculation = calculation || std::abs(pattern_of(n).Job) >= 2;
-    if (calculation && Pattern_Records[0].Job != 4 && Pattern_Records[0].Job != -4) Run_Flags.NCY = 1;
-}
 
 // Point i (1-based) of pattern n.
 float& x_of(int i, int n) { return TXV(i - 1, n - 1); }
@@ -189,7 +163,7 @@ void pattern_points() {
     for (int n = 1; n <= npatt(); ++n) {
         const Pattern_Record& p = pattern_of(n);
         const bool xray_like = p.Job == 0 || p.Job == 2 || std::abs(p.Job) == 4;
-        Setup_Patterns[static_cast<std::size_t>(n - 1)].Anode = xray_like ? Anode_Index(p.Lambda1) : 0;
+        Pattern_Modes[static_cast<std::size_t>(n - 1)].Anode = xray_like ? Anode_Index(p.Lambda1) : 0;
     }
 }
 
@@ -227,7 +201,7 @@ void phase_reflections(int k) {
         if (p.Plot_Range_Min <= 0.0f || p.Plot_Range_Min < lo) p.Plot_Range_Min = lo;
         if (p.Plot_Range_Max <= 0.0f || p.Plot_Range_Max > hi) p.Plot_Range_Max = hi;
         // Scattering factors.
-        int anode = Setup_Patterns[static_cast<std::size_t>(n - 1)].Anode;
+        int anode = Pattern_Modes[static_cast<std::size_t>(n - 1)].Anode;
         const int ajtyp = std::abs(pp.Jtyp);
         if ((ajtyp == 0 || ajtyp == 2 || ajtyp == 4) && std::abs(pp.Irf) == 4) anode = Anode_Index(Run_Flags.SX_Lambda);
         anode = std::clamp(anode, 1, 5);
@@ -335,7 +309,7 @@ void final_checks() {
     std::vector<std::string> lines;
     const std::vector<int> modes = Assign_Calculation_Modes(Run_Flags.Opt_Switch, phases, pp, uni, &lines);
     for (int n = 1; n <= npatt(); ++n)
-        Setup_Patterns[static_cast<std::size_t>(n - 1)].Calculation_Mode =
+        Pattern_Modes[static_cast<std::size_t>(n - 1)].Calculation_Mode =
             n - 1 < static_cast<int>(modes.size()) ? modes[static_cast<std::size_t>(n - 1)] : 0;
     for (const std::string& l : lines) out("(a)", l);
 }
@@ -352,7 +326,13 @@ int Anode_Index(float lambda) {
 }
 
 void Run_Setup_Report() {
-    start_of_setup();
+    // Reference tables, codes in normal form, the conditions of every pattern.
+    Setup_Run_Start();
+    for (int n = 1; n <= npatt(); ++n) Write_Pattern_Conditions(n);
+    if (Run_Flags.Cry == 2) Write_Search_Job_Line(2);
+    // Restraints, output options, cycle controls (NCY 1 for calculations and searches).
+    Write_Output_Options(Run_Flags.Refined_Parameter_Count);
+    Write_Background_And_Scattering();
     for (int n = 1; n <= npatt(); ++n) {
         Cycle_Patterns[static_cast<std::size_t>(n - 1)].Data_File_Code =
             std::string(ftext::trim_right(CODFIL[static_cast<std::size_t>(n)]));
@@ -366,7 +346,12 @@ void Run_Setup_Report() {
     for (int k = 1; k <= nphase(); ++k) {
         for (auto& n : NREFL[static_cast<std::size_t>(k - 1)]) n = 0;
     }
-    for (int k = 1; k <= nphase(); ++k) phase_reflections(k);
+    for (int k = 1; k <= nphase(); ++k) {
+        Write_Phase_Setup_Listing(k);
+        Write_Cell_Content(k);
+        Write_Profile_Parameters(k);
+        phase_reflections(k);
+    }
 
     // Second decoding: numbered parameters from here on.
     Decode_Refinement_Codes();

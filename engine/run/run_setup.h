@@ -11,14 +11,13 @@
 
 namespace korvane {
 
-// What the set-up leaves per pattern for the cycles and the report (pattern n at [n-1]).
-struct Setup_Pattern_Record {
-    int Anode = 0;                  // 0 none, 1..5 Cr Fe Cu Mo Ag
-    bool Xray = false;              // Job 0 or 2
-    bool Special_Background = false;  // background from a file (Nba 1 given positive, -2 or -3)
-    int Calculation_Mode = 0;       // index into Calc_Mode_Names
+// What the set-up leaves per pattern for the cycles (pattern n at [n-1]), beside the
+// flags of the set-up listings (report/setup_state.h).
+struct Pattern_Mode_Record {
+    int Anode = 0;             // 0 none, 1..5 Cr Fe Cu Mo Ag
+    int Calculation_Mode = 0;  // index into Calc_Mode_Names
 };
-inline std::array<Setup_Pattern_Record, Max_Patterns> Setup_Patterns{};
+inline std::array<Pattern_Mode_Record, Max_Patterns> Pattern_Modes{};
 
 // Anode of a wavelength: 1 above the K-alpha-1 line of chromium (2.28962), 2 above that
 // of iron, 3 above copper, 4 above molybdenum, else 5; a wavelength counts 0.1 A longer.

@@ -1,5 +1,7 @@
 #include "cycles/cycle_results.h"
 
+#include "control_file/refinement_codes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "control_file/refinement_codes.h"
 #include "cycle_fixture.h"
 #include "cycles/cycle_state.h"
 #include "cycles/slot_update.h"
@@ -18,6 +17,10 @@
 #include "state/run_flags.h"
 
 namespace korvane::testing {
+
+// Clears the per-phase flags of the refinement-code decoding (inactive phases, levels
+// of the additional atom lines).
+void reset_code_flags();
 
 class Results_State : public ::testing::Test {
 protected:
@@ -42,8 +45,7 @@ protected:
                 pp.Value.fill(0.0f);
                 pp.Code.fill(0.0f);
             }
-        Phase_Inactive.fill(false);
-        Atom_Line_Level.fill(0);
+        reset_code_flags();
         for (auto& r : NREFL) r.fill(0);
         NREFPAR = Max_Param;
         GLOBAL_CHI_2 = 1.0f;
