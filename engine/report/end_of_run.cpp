@@ -14,6 +14,7 @@
 #include "report/final_state.h"
 #include "report/final_intensities.h"
 #include "report/final_parameters.h"
+#include "report/pattern_tables.h"
 #include "report/profile_file.h"
 #include "report/reflection_listing.h"
 #include "report/side_files.h"
@@ -272,6 +273,9 @@ void pattern_files(int p) {
     if (pattern(p).Ins == -11) Reread_Counting_Time_Data(p);
     if (prf >= 4 && prf <= 7) return;
     open_or_stop(11, p, 0);
+    if (prf == 1)
+        Write_Fixed_Column_Profile_File(p, Total_Propagation_Vectors(), Pattern_Reflections(p),
+                                        pattern(p).Global_Parameters[0], Final_Intensity_Max[p - 1]);
     if (std::abs(prf) == 3)
         Write_Profile_File(p, Pattern_Reflections(p), Total_Propagation_Vectors(), Final_Background_Min[p - 1],
                            Final_Intensity_Max[p - 1]);
@@ -408,7 +412,9 @@ void End_Of_Run_Report(int& n_dim) {
             if (phase(ph).Jdi != 0 && p == 1 && w.atm_file) w.atm_file(ph, atom_offset(ph));
         }
         if (Run_Flags.Cry != 0) break;
+        if (Save_Calc_Files && Sequential_Mode >= 1) Write_Calculated_Pattern_File(p, Final_Intensity_Max[p - 1]);
         pattern_files(p);
+        if (pattern(p).Ipr == 1) Write_Obs_Calc_Table(p);
         for (int ph = 1; ph <= nph; ++ph) {
             const Phase_Record& r = phase(ph);
             const int irf = r.Pattern[p - 1].Irf;

@@ -27,7 +27,7 @@ float point_width(const Point_Grid& g, int i, int npts) {
 
 int point_of(const Point_Grid& g, int npts, float x) {
     if (g.Constant_Step) return static_cast<int>((x - g.Thmin) / g.Step + 1.5f);
-    return odx::Locate_In_Sorted(g.TXV, npts, x);
+    return odx::Locate_In_Sorted(g.TXV, npts, x) + 1;  // the library counts from 0
 }
 
 }  // namespace
