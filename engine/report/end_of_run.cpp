@@ -8,12 +8,16 @@
 
 #include "control_file/write_control_file.h"
 #include "cycles/cycle_state.h"
+#include "cycles/profile_update.h"
 #include "data/reflection_lists.h"
 #include "files/run_files.h"
 #include "report/final_state.h"
 #include "report/final_intensities.h"
 #include "report/final_parameters.h"
+#include "report/pattern_tables.h"
 #include "report/profile_file.h"
+#include "report/reflection_listing.h"
+#include "report/side_files.h"
 #include "report/report_lines.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -35,7 +39,6 @@ constexpr int Control_Unit = 1;
 constexpr int Rpa_Unit = 2;
 constexpr int Fou_Unit = 9;
 constexpr int Hkl_Unit = 10;
-constexpr int Sav_Unit = 11;
 constexpr int Prf_Unit = 17;
 constexpr int Mic_Unit = 29;
 constexpr int Viewer_Unit_Base = 130;
@@ -167,8 +170,8 @@ struct Volume_Terms {
     float V = 0.0f, V_Var = 0.0f, S_Var = 0.0f;
 };
 Volume_Terms volume_terms(int p, int ph) {
-    (void)p;
-    return {phase(ph).Cell.volume, 0.0f, 0.0f};
+    const auto& v = CELL_VOLUME[ph - 1][p - 1];
+    return {v[0], v[1], v[2]};
 }
 
 // Step 9.2: weight fractions of the phases in pattern p.
@@ -205,6 +208,11 @@ void phase_sections(int p) {
     bool built = false;
     for (int ph = 1; ph <= n_phases(); ++ph) {
         if (!in_active_pattern(ph) || phase(ph).Pattern[p - 1].Contribution == 0) continue;
+        if (std::abs(phase(ph).Jbt) == 2) {
+            open_or_stop(10, p, ph);
+            Write_Phase_Hkl_Header(p, ph);
+        }
+        Write_Phase_Banner(p, ph);
         if (integrated_phase(p, ph)) {
             if (End_Of_Run_Writers.sx_agreement) End_Of_Run_Writers.sx_agreement(p, ph, 1, ICYCLE);
             continue;
@@ -222,6 +230,7 @@ void phase_sections(int p) {
             Stop_Warning(Pearson_VII_Refusal_Message, 1);
             return;
         }
+        Write_Phase_Reflections(p, ph, data, per_reflection);
         CHI2_INT_SUM[p - 1][ph - 1] = res.Chi2;
         RF_PHASE[p - 1][ph - 1] = res.R_F;
         IOBS_SUM[p - 1][ph - 1] = res.Sum_Iobs;
@@ -261,8 +270,12 @@ void bragg_block(int p) {
 void pattern_files(int p) {
     const int prf = pattern(p).Prf;
     if (prf == 0 || integrated(p)) return;
+    if (pattern(p).Ins == -11) Reread_Counting_Time_Data(p);
     if (prf >= 4 && prf <= 7) return;
     open_or_stop(11, p, 0);
+    if (prf == 1)
+        Write_Fixed_Column_Profile_File(p, Total_Propagation_Vectors(), Pattern_Reflections(p),
+                                        pattern(p).Global_Parameters[0], Final_Intensity_Max[p - 1]);
     if (std::abs(prf) == 3)
         Write_Profile_File(p, Pattern_Reflections(p), Total_Propagation_Vectors(), Final_Background_Min[p - 1],
                            Final_Intensity_Max[p - 1]);
@@ -315,6 +328,8 @@ void Write_Final_Control_File(bool simulated_present) {
                                                         CHI2_INITIAL, GLOBAL_CHI_2, Sequential_Mode);
     if (d.Pcr != 0) {
         Run_Flags.Pcr = d.Pcr;
+        // The file keeps the Chi2 of its own values for the test of the next run.
+        Run_Flags.Current_Global_Chi2 = GLOBAL_CHI_2;
         Write_Control_File();
         if (d.Warning) {
             Write_Message(" W A R N I N G! ");
@@ -344,6 +359,7 @@ void End_Of_Run_Report(int& n_dim) {
     for (int p = 1; p <= npatt; ++p) {
         if (!active(p)) continue;
         if (Simulated_Pattern(p)) simulated_present = true;
+        if (pattern(p).Ppl >= 2 && pattern(p).Ppl <= 4) Write_Background_File(p);
     }
 
     // 3. ATZ of the phases from the current atoms.
@@ -372,32 +388,42 @@ void End_Of_Run_Report(int& n_dim) {
     for (int p = 1; p <= npatt; ++p)
         if (active(p)) add_background(p);
 
+    // 8. The time-of-flight resolution table.
+    Open_TOF_Table();
+
     // 9. The pattern loop.
     for (int p = 1; p <= npatt; ++p) {
         if (!active(p)) continue;
+        TOF_Table_Bank_Header(p);
         weight_fractions(p);
         structure_files_of_phases();
         if (pattern(p).Fou != 0) open_or_stop(7, p, 0);
         if (pattern(p).Hkl != 0 && pattern(p).Hkl != 10) open_or_stop(8, p, 0);
         if (Run_Flags.Rpa == 2) open_or_stop(9, p, 0);
         structure_solution_inputs(p);
+        if (Run_Flags.Rpa == 2) Write_Sav_Header(p);
         phase_sections(p);
         if (Run_Flags.Cry == 0 && !integrated(p)) bragg_block(p);
-        if (Run_Flags.Rpa == 2) rt::close(Sav_Unit);
+        if (Run_Flags.Rpa == 2) Write_Sav_End();
+        if (Simulated_Pattern(p) && Run_Flags.Dum != 0) Write_Simulated_Pattern(p);
         for (int ph = 1; ph <= nph; ++ph) {
             const auto& spp = phase(ph).Pattern[p - 1];
             (void)spp;
             if (phase(ph).Jdi != 0 && p == 1 && w.atm_file) w.atm_file(ph, atom_offset(ph));
         }
         if (Run_Flags.Cry != 0) break;
+        if (Save_Calc_Files && Sequential_Mode >= 1) Write_Calculated_Pattern_File(p, Final_Intensity_Max[p - 1]);
         pattern_files(p);
+        if (pattern(p).Ipr == 1) Write_Obs_Calc_Table(p);
         for (int ph = 1; ph <= nph; ++ph) {
             const Phase_Record& r = phase(ph);
             const int irf = r.Pattern[p - 1].Irf;
             if (r.Isy != 0 && irf < 1 && irf != -4 && !magnetic_cif_phase(ph) && w.magnetic_sf_file)
                 w.magnetic_sf_file(p, Pattern_Reflections(p), ph);
         }
+        TOF_Table_Bank_End(p);
     }
+    Close_TOF_Table();
 
     // 10. Reflection files closed.
     for (int p = 1; p <= npatt; ++p)

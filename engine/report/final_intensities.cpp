@@ -27,7 +27,7 @@ float point_width(const Point_Grid& g, int i, int npts) {
 
 int point_of(const Point_Grid& g, int npts, float x) {
     if (g.Constant_Step) return static_cast<int>((x - g.Thmin) / g.Step + 1.5f);
-    return odx::Locate_In_Sorted(g.TXV, npts, x);
+    return odx::Locate_In_Sorted(g.TXV, npts, x) + 1;  // the library counts from 0
 }
 
 }  // namespace
@@ -140,6 +140,8 @@ bool Final_Phase_Intensities(const Final_Pattern& fp, const Bragg_Phase& phase, 
         Final_Reflection out;
         out.Used = true;
         out.Position = pos;
+        out.Eta = st.Shape_Value;
+        out.Eta_Right = st.Shape_Value_Right;
         if (!fp.Simulated) {
             int i1 = point_of(pat.Grid, npts, pos - hl);
             int i2 = point_of(pat.Grid, npts, pos + hr);

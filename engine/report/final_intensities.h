@@ -32,6 +32,7 @@ struct Final_Reflection {
     float Imag = 0.0f;           // magnetic part
     float Profile_Sigma = 0.0f;  // relative sigma of the apportioned area
     float PM_Value = 0.0f, PM_Sigma = 0.0f;  // profile-matching value for the phase's file
+    float Eta = 0.0f, Eta_Right = 0.0f;      // mixing (or Pearson VII exponent) at the reflection
 };
 
 // Sums of a phase and its results.

@@ -26,8 +26,9 @@ namespace {
 constexpr int unit = Profile_File_Unit;
 const std::string tab(1, '\t');
 
-void title_line(int p) {
-    (void)p;
+}  // namespace
+
+std::string Profile_Title_Line() {
     std::string title = Run_Flags.Title;
     if (title.compare(0, 4, "COMM") == 0) title = title.size() > 4 ? title.substr(4) : std::string();
     title = ftext::fit(title, 150);
@@ -39,10 +40,8 @@ void title_line(int p) {
         rt::format("(A,3F10.5,3F10.4,A,A20,A,F8.2)", "  CELL: ", cell.lengths[0], cell.lengths[1], cell.lengths[2],
                    cell.angles[0], cell.angles[1], cell.angles[2], "   SPGR: ", symbol,
                    "   TEMP:  ", Observed_Patterns[0].Tsample);
-    rt::write_record(unit, ftext::cat({title, "  ", ftext::trim_right(cell_part)}));
+    return ftext::cat({title, "  ", ftext::trim_right(cell_part)});
 }
-
-}  // namespace
 
 Profile_Intensity_Scale Profile_Scale(float ymax) {
     Profile_Intensity_Scale s;
@@ -66,7 +65,7 @@ void Write_Profile_File(int p, int nref, int nk, float bgmin, float ymax) {
     if (pr.Prf == -3 && Pattern_Reflections_All_Slots(p) > npts) pr.Prf = 3;
     const bool layout_b = pr.Prf == -3;
 
-    title_line(p);
+    rt::write_record(unit, Profile_Title_Line());
     if (pr.Uni == 0)
         rt::write(unit, "(I3,I7,5F12.5,I5)", nph, npts, pr.Lambda1, pr.Lambda2, zero, gp2, gp3, 0);
     else

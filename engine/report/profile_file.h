@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 // The profile file (.prf) of a powder pattern for the plotting program: observed,
 // calculated, difference and background per point, and the position, marker, indices
 // and type of every reflection; layout A (Prf 3) lists the points and then the
@@ -16,6 +18,10 @@ struct Profile_Intensity_Scale {
     int d = 0;
 };
 Profile_Intensity_Scale Profile_Scale(float ymax);
+
+// First line of the profile files: the run title (without a leading "COMM"), then the
+// cell, space group and temperature of phase 1 and pattern 1.
+std::string Profile_Title_Line();
 
 // Writes the file of pattern p to unit 17 (open for writing): nref reflection lines,
 // nk the propagation vectors of all phases, bgmin the smallest background and ymax the

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -245,12 +246,13 @@ TEST(EndOfRunReport, BraggBlockGoesToBothListingsAlike) {
     rt::close(8);
     const auto out = odx_test::file_lines("t.out");
     const auto sum = odx_test::file_lines("t.sum");
-    ASSERT_GE(out.size(), 8u);
-    EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + 8), sum);
-    EXPECT_EQ(out[2], "     BRAGG R-Factors and weight fractions for Pattern #  1");
-    EXPECT_EQ(out[5], " => Phase:  1     garnet");
+    const auto at = std::find(out.begin(), out.end(), "     BRAGG R-Factors and weight fractions for Pattern #  1");
+    ASSERT_NE(at, out.end());
+    ASSERT_GE(out.end() - at, 6);
+    EXPECT_EQ(std::vector<std::string>(at - 2, at + 6), sum);
+    EXPECT_EQ(*(at + 3), " => Phase:  1     garnet");
     // One phase: all of the crystalline content.
-    EXPECT_NE(out[6].find("Fract(%):  100.00( 0.00)"), std::string::npos) << out[6];
+    EXPECT_NE((at + 4)->find("Fract(%):  100.00( 0.00)"), std::string::npos) << *(at + 4);
 }
 
 }  // namespace

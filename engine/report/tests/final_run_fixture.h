@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cycles/cycle_state.h"
+#include "cycles/profile_update.h"
 #include "data/observed_data.h"
 #include "data/reflection_lists.h"
 #include "files/run_files.h"
@@ -111,6 +112,8 @@ struct Final_Run {
         ph.Jvi = 1;  // no viewer file
         ph.Pattern[0].Contribution = 1;
         ph.Cell.volume = 157.464f;
+        CELL_VOLUME = {};
+        CELL_VOLUME[0][0] = {157.464f, 0.0f, 0.0f};
         ph.ATZ = 1000.0f;
         Phase_Pattern_Parameters[0][0].Value[0] = 0.001f;  // scale
         NREFL[0][0] = 2;
