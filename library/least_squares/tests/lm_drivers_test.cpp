@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "least_squares/lm_drivers.h"
+#include "least_squares/lsq_writers.h"
 #include "math/lu_decomposition.h"
 #include "runtime/format.h"
 #include "test_support/channel_capture.h"
@@ -147,6 +148,27 @@ TEST(LmDer, FitsALineAndReportsTheInverseCurvatureStandardDeviations) {
     EXPECT_EQ(LSQ_Free_Names[0], "p1");
     EXPECT_NEAR(LSQ_Curvature_Matrix(1, 1), stt, 1e-3);
     EXPECT_NEAR(LSQ_Curvature_Matrix(0, 1), st, 1e-4);
+}
+
+TEST(LmDer, WriterTurnsTheLeftMatricesIntoTheCorrelationOfTheFit) {
+    const Line line(10);
+    LSQ_Conditions_Type cond;
+    cond.nfree = 2;
+    cond.tol = 1e-6f;
+    cond.ncyc = 200;
+    cond.corrmax = -90;  // list the (negative) correlation of intercept and slope
+    LSQ_State_Type state = plain_state({0, 0}, {1, 1});
+    state.name[0] = "Intercept";
+    state.name[1] = "Slope";
+    float chi2;
+    std::string message;
+    LM_Der(line.jacobian(), 10, cond, state, chi2, true, message);
+    const auto lines = odx_test::capture([&](int u) { Write_LSQ_Final_Results(chi2, u, cond, state); });
+    // corr(a, b) = -sum t / sqrt(n sum t^2) = -45 / sqrt(2850).
+    EXPECT_NEAR(LSQ_Work_Matrix(0, 1), -100.0 * 45.0 / std::sqrt(2850.0), 0.01);
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_EQ(lines[3].substr(0, 25), "    Correlation: -84 > **");  // -90 does not fit I2
+    EXPECT_EQ(lines[3].substr(lines[3].size() - 52, 17), "Intercept & Slope");
 }
 
 TEST(LmDer, ConvergenceTextIsThePrefixTheStartChi2AndTheTolerance) {
