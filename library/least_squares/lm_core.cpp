@@ -274,18 +274,19 @@ void QR_Factorization(int m, int n, Matrix<float>& a, bool pivot, std::vector<in
             for (int i = j; i < m; ++i) a(i, j) /= ajnorm;
             a(j, j) += 1.0f;
             // Apply it to the remaining columns; rows outer, each column's sum in row order.
-            for (int k = j + 1; k < n; ++k) sums[k] = 0.0f;
+            float* __restrict s = sums.data();
+            for (int k = j + 1; k < n; ++k) s[k] = 0.0f;
             for (int i = j; i < m; ++i) {
-                const float* row = a.row(i);
+                const float* __restrict row = a.row(i);
                 const float aij = row[j];
-                for (int k = j + 1; k < n; ++k) sums[k] += aij * row[k];
+                for (int k = j + 1; k < n; ++k) s[k] += aij * row[k];
             }
             const float ajj = a(j, j);
-            for (int k = j + 1; k < n; ++k) sums[k] /= ajj;
+            for (int k = j + 1; k < n; ++k) s[k] /= ajj;
             for (int i = j; i < m; ++i) {
-                float* row = a.row(i);
+                float* __restrict row = a.row(i);
                 const float aij = row[j];
-                for (int k = j + 1; k < n; ++k) row[k] -= sums[k] * aij;
+                for (int k = j + 1; k < n; ++k) row[k] -= s[k] * aij;
             }
             if (pivot) {
                 for (int k = j + 1; k < n; ++k) {
