@@ -182,3 +182,42 @@ TEST(LmCore, QrFactorizationReproducesTheColumnNormsAndPivotsTheLargestFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace odx;
+
+TEST(LmCore, StopDuringTheDifferencesLeavesTheComponentDisplaced) {
+    int calls = 0;
+    LM_Residual_Model model = [&](int, int, std::span<const float>, std::span<float> f, int& iflag) {
+        f[0] = f[1] = 0.0f;
+        if (++calls == 2) iflag = -7;
+    };
+    std::vector<float> x = {1.0f, 4.0f}, fvec = {0.0f, 0.0f};
+    Matrix<float> fjac;
+    int iflag = 2;
+    Forward_Difference_Jacobian(model, 2, 2, x, fvec, fjac, iflag, 0.0f);
+    EXPECT_EQ(iflag, -7);
+    EXPECT_EQ(x[0], 1.0f);
+    EXPECT_EQ(x[1], 4.0f + 3.4526698e-4f * 4.0f);
+}
+
+TEST(LmCore, SimpleEntriesRejectTooFewObservationsAndNegativeTolerance) {
+    int calls = 0;
+    LM_Jacobian_Model jac = [&](int, int, std::span<const float>, std::span<float>, Matrix<float>&, int&) { ++calls; };
+    LM_Residual_Model res = [&](int, int, std::span<const float>, std::span<float>, int&) { ++calls; };
+    std::vector<float> x = {1.0f, 2.0f}, fvec(2);
+    Matrix<float> fjac(2, 2);
+    std::vector<int> ipvt;
+    for (auto [m, tol] : {std::pair{1, 1e-5f}, std::pair{2, -1e-5f}}) {
+        int info = 9;
+        LM_Simple_Derivative(jac, m, 2, x, fvec, fjac, tol, 1, info, ipvt);
+        EXPECT_EQ(info, 0);
+        info = 9;
+        LM_Simple_Difference(res, m, 2, x, fvec, tol, 1, info, ipvt);
+        EXPECT_EQ(info, 0);
+    }
+    EXPECT_EQ(calls, 0);  // not even a print request
+}
+
+}  // namespace
