@@ -17,6 +17,7 @@
 #include "report/pattern_tables.h"
 #include "report/profile_file.h"
 #include "report/reflection_listing.h"
+#include "report/refinement_analysis.h"
 #include "report/side_files.h"
 #include "report/report_lines.h"
 #include "runtime/channels.h"
@@ -430,6 +431,13 @@ void End_Of_Run_Report(int& n_dim) {
         if (pattern(p).Fou != 0) rt::close(Fou_Unit);
     for (int p = 1; p <= npatt; ++p)
         if (pattern(p).Hkl != 0) rt::close(Hkl_Unit);
+
+    // 11. Analysis of the refinement of every refined powder pattern.
+    if (Run_Flags.Cry == 0)
+        for (int p = 1; p <= npatt; ++p)
+            if (!integrated(p) && std::abs(pattern(p).Job) < 2 && NREFPAR != 0 && pattern(p).Ana != 0)
+                Analyse_Refinement(p, Run_Flags.Nph, NREFPAR, CHI2_INT_SUM[p - 1], RBRAGG[p - 1], RF_PHASE[p - 1],
+                                   IOBS_SUM[p - 1]);
 
     // 12. The final list of parameters.
     Write_Lines(7, Final_Parameter_Lines(NREFPAR, Run_Flags.Cry));
