@@ -359,6 +359,30 @@ TEST(LmDrivers, NonFiniteStartResidualsSetTheModuleErrorAndLeaveTheState) {
     }
 }
 
+TEST(LmDer, NonFiniteJacobianEndsWithoutStandardDeviationsAndWithTheError) {
+    const Line line(6);
+    LM_Jacobian_Model model = [&](int m, int n, std::span<const float> x, std::span<float> f, Matrix<float>& j,
+                                  int& iflag) {
+        line.jacobian()(m, n, x, f, j, iflag);
+        if (iflag == 2) j(3, 1) = std::numeric_limits<float>::quiet_NaN();
+    };
+    LSQ_Error_Flag = false;
+    LSQ_Conditions_Type cond;
+    cond.nfree = 2;
+    cond.tol = 1e-6f;
+    cond.ncyc = 50;
+    LSQ_State_Type state = plain_state({1, 1}, {1, 1});
+    float chi2;
+    std::string message;
+    LM_Der(model, 6, cond, state, chi2, true, message);
+    EXPECT_TRUE(LSQ_Error_Flag);
+    EXPECT_EQ(LSQ_Error_Message, " => Curvature matrix at the end of LM_Der is not finite: no standard deviations");
+    EXPECT_FALSE(cond.converged);
+    EXPECT_EQ(state.sigma[0], 0.0f);
+    EXPECT_EQ(state.sigma[1], 0.0f);
+    EXPECT_EQ(message, "Convergence NOT reached: Number of calls to model function with iflag=1 has reached     50");
+}
+
 TEST(LmDrivers, StopBeforeTheFirstFactorisationLeavesZeroSigmasAndTheErrorState) {
     int calls = 0;
     LM_Residual_Model model = [&](int m, int, std::span<const float>, std::span<float> f, int& iflag) {
