@@ -159,11 +159,11 @@ TEST_P(StrdSigma, StandardDeviationsMatchTheCertifiedOnes) {
 
 // analytic: LM_Der; otherwise LM_Fit_Tikhonov.
 const Case sigma_cases[] = {
-    {"misra1a", 1, true},   {"misra1b", 1, true},   {"misra1c", 1, true},  {"misra1d", 1, true},
-    {"danwood", 1, true},   {"rat42", 1, true},     {"mgh09", 1, true},    {"boxbod", 2, true},
-    {"rat43", 2, true},     {"misra1a", 1, false},  {"misra1b", 1, false}, {"misra1c", 1, false},
-    {"misra1d", 1, false},  {"danwood", 1, false},  {"rat42", 1, false},   {"mgh09", 1, false},
-    {"mgh10", 2, false},    {"thurber", 2, false},  {"boxbod", 2, false},  {"rat43", 2, false},
+    {"misra1a", 1, true},  {"misra1b", 1, true},  {"misra1c", 1, true},  {"misra1d", 1, true},
+    {"danwood", 1, true},  {"rat42", 1, true},    {"mgh09", 1, true},    {"boxbod", 2, true},
+    {"rat43", 2, true},    {"misra1a", 1, false}, {"misra1b", 1, false}, {"misra1c", 1, false},
+    {"misra1d", 1, false}, {"danwood", 1, false}, {"rat42", 1, false},   {"mgh09", 1, false},
+    {"mgh10", 2, false},   {"thurber", 2, false}, {"boxbod", 2, false},  {"rat43", 2, false},
     {"mgh17", 2, false},
 };
 
