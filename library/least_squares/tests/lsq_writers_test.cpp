@@ -74,6 +74,19 @@ TEST(LsqWriters, FinalResultsListTheCorrelationAndTheFreeParameters) {
     EXPECT_FLOAT_EQ(LSQ_Work_Matrix(1, 0), 93.0f);
 }
 
+TEST(LsqWriters, SecondReportAfterTheSameFitListsTheSamePercentages) {
+    set_fit_state(3, {{2.0f, 0.9f, -0.3f}, {0.9f, 0.5f, 0.2f}, {-0.3f, 0.2f, 4.0f}}, {"a", "b", "c"});
+    for (int i = 0; i < 3; ++i) LSQ_Curvature_Matrix(i, i) = 0.5f + i;
+    LSQ_Conditions_Type cond;
+    cond.nfree = 3;
+    const LSQ_State_Type state = state_of({1, 1, 1});
+    const auto first = odx_test::capture([&](int u) { Write_LSQ_Final_Results(1.0f, u, cond, state); });
+    const auto second = odx_test::capture([&](int u) { Write_LSQ_Final_Results(1.0f, u, cond, state); });
+    EXPECT_EQ(first, second);
+    // 0.9 / sqrt(2 * 0.5) = 0.9 correlated.
+    EXPECT_EQ(first[3].substr(0, 26), "    Correlation:  90 > 50%");
+}
+
 struct CorrCase {
     float value;
     const char* shown;  // the listed percentage, or "" when not listed

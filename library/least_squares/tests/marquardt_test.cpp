@@ -389,3 +389,42 @@ TEST(MarquardtFit, DivergingParametersArePutBackAndMarked) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace odx;
+
+TEST(MarquardtFit, DataFitWithoutProgressRecomputesChi2AtTheCurrentValues) {
+    Decay d;
+    LSQ_Data_Type data;
+    data.nobs = d.n();
+    data.x = d.x;
+    data.y = d.y;
+    data.w = d.w;
+    // Trials (the calls without derivatives) are pushed up by 1: no step is ever accepted.
+    Marquardt_Model_State model = [](int i, float xv, float& yc, LSQ_State_Type& s, bool want_der) {
+        decay_state_model()(i, xv, yc, s, want_der);
+        if (!want_der) yc += 1.0f;
+    };
+    LSQ_Conditions_Type cond;
+    cond.ncyc = 3;
+    LSQ_State_Type state = decay_state(5.0f, 0.8f);
+    std::vector<std::string> lines;
+    float chi2 = 0.0f;
+    const auto out =
+        odx_test::capture([&](int u) { Marquardt_Fit_Data(model, data, cond, state, u, chi2, &lines); });
+    EXPECT_FALSE(cond.converged);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(0, 20), " => IFAIL /= 0 :   1");
+    EXPECT_EQ(lines[1].substr(0, 54), " => Marquardt convergence not reached! Cycle No.:    1");
+    // The evaluation at the current values is itself a call without derivatives.
+    float s = 0.0f;
+    for (int i = 0; i < d.n(); ++i) {
+        const float r = d.y[i] - (5.0f * std::exp(-0.8f * d.x[i]) + 1.0f + 1.0f);
+        s += r * r;
+    }
+    EXPECT_NEAR(chi2, s / (d.n() - 2), 1e-5f);
+    EXPECT_EQ(state.value[0], 5.0f);
+}
+
+}  // namespace
