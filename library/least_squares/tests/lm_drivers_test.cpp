@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
-#include <regex>
 #include <vector>
 
 #include "least_squares/lsq_writers.h"
@@ -191,11 +191,12 @@ TEST(LmDer, ConvergenceTextIsThePrefixTheStartChi2AndTheTolerance) {
     const std::string start = rt::format("(A,G12.5)", "Initial Chi2:", static_cast<float>(ss0 / 8));
     ASSERT_EQ(message.substr(0, start.size()), start);
     const std::string rest = message.substr(start.size());
-    const std::regex texts(
-        "     Convergence reached: The relative error (in the sum of squares is|between x and the solution "
-        "is|"
-        "in the sum of squares and the difference between x and the solution are both) at most  0.10000E-05");
-    EXPECT_TRUE(std::regex_match(rest, texts)) << rest;
+    const std::string head = "     Convergence reached: The relative error ";
+    const std::string tail = " at most  0.10000E-05";
+    const std::vector<std::string> texts = {
+        head + "in the sum of squares is" + tail, head + "between x and the solution is" + tail,
+        head + "in the sum of squares and the difference between x and the solution are both" + tail};
+    EXPECT_NE(std::find(texts.begin(), texts.end(), rest), texts.end()) << rest;
 }
 
 TEST(LmDer, ExactFitAtTheStartEndsOrthogonalWithZeroChi2) {
