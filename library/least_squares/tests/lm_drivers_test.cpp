@@ -219,6 +219,29 @@ TEST(LmDer, ExactFitAtTheStartEndsOrthogonalWithZeroChi2) {
               "columns of the Jacobian to machine precision");
 }
 
+TEST(LmDer, HugeResidualNormIsReportedAsTheNormItself) {
+    // Residuals of 1e16 that no parameter changes: the gradient is zero at once.
+    LM_Jacobian_Model model = [](int m, int n, std::span<const float>, std::span<float> f, Matrix<float>& j,
+                                 int& iflag) {
+        for (int i = 0; i < m; ++i) {
+            if (iflag == 1) f[i] = 1.0e16f;
+            if (iflag == 2)
+                for (int k = 0; k < n; ++k) j(i, k) = 0.0f;
+        }
+    };
+    LSQ_Conditions_Type cond;
+    cond.nfree = 1;
+    cond.tol = 1e-5f;
+    cond.ncyc = 10;
+    LSQ_State_Type state = plain_state({1}, {1});
+    float chi2;
+    std::string message;
+    LM_Der(model, 4, cond, state, chi2, true, message);
+    EXPECT_FLOAT_EQ(chi2, 2.0e16f);
+    EXPECT_EQ(message.substr(0, 25), "Initial Chi2: 0.20000E+17");
+    EXPECT_TRUE(cond.converged);
+}
+
 TEST(LmDer, PlainModeSkipsFixedParametersAndIgnoresCodeValues) {
     const Line line(8);
     LSQ_Conditions_Type cond;
