@@ -56,7 +56,7 @@ void Import_MEM_Density() {
         for (std::size_t a = 0; a < 3; ++a) {
             int nonzero = 0;
             for (std::size_t c = 0; c < 3; ++c) nonzero += dir[a][c] != 0.0f;
-            cell_axis[a] = odx::Index_Of_Max(std::span<const float>(dir[a])) - 1;
+            cell_axis[a] = odx::Index_Of_Max(std::span<const float>(dir[a]));  // from 0
             if (nonzero != 1 || cell_axis[a] < 0) return fail("The axes of the Maximum Entropy Density file are not the cell axes");
         }
         if (cell_axis[0] == cell_axis[1] || cell_axis[0] == cell_axis[2] || cell_axis[1] == cell_axis[2]) {

@@ -179,3 +179,15 @@ TEST(DensmapRun, GridFollowsTheIndexLimitsAndThePowerRule) {
         EXPECT_EQ(contains_line(lines, " => Modifying your Grid dimensions: Grid > 2 H max"), c.note);
     }
 }
+
+TEST(DensmapRun, AtomsFileReplacesTheAtomLines) {
+    write_file("af.fou", Small_Fou);
+    write_file("af.atm", "Fe_octahed 0.1 0.2 0.3 1.0\nO1 0.5 0.5 0.5\n");
+    write_file("af.inp", Cell_And_Group + "FILE ATOM af.atm\nATOM Cu 0 0 0\nFOUR FOBS\nFILE FOU af.fou\n");
+    ASSERT_EQ(run_densmap({"af"}), 0) << read_file("af.fout");
+    const std::string listing = read_file("af.fout");
+    EXPECT_NE(listing.find("    Fe_octahed "), std::string::npos);
+    EXPECT_NE(listing.find("    O1 "), std::string::npos);
+    EXPECT_EQ(listing.find("    Cu "), std::string::npos);
+    EXPECT_NE(listing.find("          Atom Data:  af.atm"), std::string::npos);
+}
