@@ -1,5 +1,8 @@
 #include "patterns/diffraction_pattern.h"
 
+#include <new>
+#include <string>
+
 #include "text/fixed_text.h"
 #include "text/string_utilities.h"
 
@@ -40,19 +43,35 @@ void Allocate_Diffraction_Pattern(Diffraction_Pattern& pattern) {
         Set_Pattern_Error(" Attempt to allocate Diffraction_Pattern with 0-dimension ");
         return;
     }
-    fresh(pattern.y, n, 0.0f);
+    // All seven arrays are made before any is replaced: when memory runs out the record
+    // keeps its previous arrays.
+    std::vector<float> y, ycalc, background, x, sigma;
+    std::vector<int> status, contributions;
+    try {
+        fresh(y, n, 0.0f);
+        fresh(ycalc, n, 0.0f);
+        fresh(background, n, 0.0f);
+        fresh(x, n, 0.0f);
+        fresh(sigma, n, 0.0f);
+        fresh(status, n, 1);
+        fresh(contributions, n, 0);
+    } catch (const std::bad_alloc&) {
+        Set_Pattern_Error(" Not enough memory to allocate Diffraction_Pattern with " + std::to_string(n) + " points");
+        return;
+    }
+    pattern.y.swap(y);
     pattern.has_y = pattern.allocated_y = true;
-    fresh(pattern.ycalc, n, 0.0f);
+    pattern.ycalc.swap(ycalc);
     pattern.has_ycalc = pattern.allocated_ycalc = true;
-    fresh(pattern.background, n, 0.0f);
+    pattern.background.swap(background);
     pattern.has_background = pattern.allocated_background = true;
-    fresh(pattern.x, n, 0.0f);
+    pattern.x.swap(x);
     pattern.allocated_x = true;
-    fresh(pattern.sigma, n, 0.0f);
+    pattern.sigma.swap(sigma);
     pattern.has_sigma = pattern.allocated_sigma = true;
-    fresh(pattern.status, n, 1);
+    pattern.status.swap(status);
     pattern.allocated_status = true;
-    fresh(pattern.contributions, n, 0);
+    pattern.contributions.swap(contributions);
 }
 
 void Purge_Pattern_Arrays(Diffraction_Pattern& pattern, std::string_view mode) {
