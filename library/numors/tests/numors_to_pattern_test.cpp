@@ -270,3 +270,37 @@ TEST(NumorsToPattern, LqaCalibrationLeavesADeadBankOut) {
     EXPECT_FLOAT_EQ(p.y[0], 4.0f);
     EXPECT_FLOAT_EQ(p.sigma[0], 2.0f);
 }
+
+TEST(NumorsToPattern, PwaScanRunningDownwardsGivesTheSameCurve) {
+    std::vector<Powder_Numor_Type> up = {pwa_run(1, 3.0f)};
+    std::vector<Powder_Numor_Type> down = up;
+    Powder_Numor_Type& r = down[0];
+    for (int f = 0; f < 50; ++f) {
+        const int g = 99 - f;
+        for (int row = 0; row < r.frame_values.rows(); ++row) std::swap(r.frame_values(row, f), r.frame_values(row, g));
+        for (int k = 0; k < 25; ++k) std::swap(r.counts(k, f), r.counts(k, g));
+    }
+    // The step comes from the first two frames in either order.
+    Diffraction_Pattern a, b;
+    Add_Numors_PWA(up, 1, {true}, a);
+    Add_Numors_PWA(down, 1, {true}, b);
+    ASSERT_EQ(a.npts, b.npts);
+    for (int i = 0; i < a.npts; i += 97) EXPECT_NEAR(a.y[static_cast<std::size_t>(i)], b.y[static_cast<std::size_t>(i)], 1e-2);
+}
+
+TEST(NumorsToPattern, RunsWithFewerDetectorsContributeOnlyTheirOwn) {
+    std::vector<Powder_Numor_Type> runs = {pwa_run(1, 0.0f), pwa_run(2, 0.0f)};
+    Powder_Numor_Type& small = runs[1];
+    Matrix<float> c(5, 100, 3000.0f);  // five detectors only, counts 3000
+    small.counts = c;
+    small.ncells = 5;
+    Diffraction_Pattern p;
+    Add_Numors_PWA(runs, 2, {true, true}, p);
+    ASSERT_FALSE(Numor_Error_Flag);
+    // Detector 25 (around -134 degrees) is in the first run only.
+    EXPECT_EQ(p.contributions[0], 1);
+    EXPECT_NEAR(p.y[0], 1000.0f, 1e-2);
+    // Detector 1 (from 10 degrees) is in both: the mean of 1000 and 3000.
+    const int i = static_cast<int>(std::lround((12.0f - p.xmin) / p.step));
+    EXPECT_NEAR(p.y[static_cast<std::size_t>(i)], 2000.0f, 1e-2);
+}
