@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "numor_fixture.h"
+#include "numors/powder_numor_readers.h"
+
 using namespace odx;
 
 namespace {
@@ -303,4 +306,48 @@ TEST(NumorsToPattern, RunsWithFewerDetectorsContributeOnlyTheirOwn) {
     // Detector 1 (from 10 degrees) is in both: the mean of 1000 and 3000.
     const int i = static_cast<int>(std::lround((12.0f - p.xmin) / p.step));
     EXPECT_NEAR(p.y[static_cast<std::size_t>(i)], 2000.0f, 1e-2);
+}
+
+// From files to pattern: two PWD runs read from their numor files and summed.
+TEST(NumorsToPattern, PwdFilesReadAndSummed) {
+    auto write_run = [](const std::string& path, int numor, float monitor, int offset) {
+        numor_test::Numor_Writer w;
+        w.r_block(numor);
+        w.a_block("PWD jdoe      01-Jan-20 10:00:00");
+        w.a_block("Title :Si Local");
+        w.s_block();
+        auto f1 = numor_test::zeros(4);
+        f1[3] = 2.52f;
+        w.f_block(f1);
+        for (int k = 0; k < 3; ++k) w.f_block({0});
+        auto f5 = numor_test::zeros(52);
+        f5[50] = monitor;
+        f5[51] = 100;
+        w.f_block(f5);
+        w.f_block({0, 1.5f, 1.5f, 1.5f, 5.0f});
+        std::vector<int> c(16);
+        for (int k = 0; k < 16; ++k) c[static_cast<std::size_t>(k)] = offset + k;
+        w.j_block(c);
+        w.save(path);
+    };
+    write_run("run1", 501, 1000, 100);
+    write_run("run2", 502, 3000, 200);
+    std::vector<Powder_Numor_Type> runs(2);
+    Read_Powder_Numor("run1", "PWD", runs[0]);
+    Read_Powder_Numor("run2", "PWD", runs[1]);
+    ASSERT_FALSE(Numor_Error_Flag) << Numor_Error_Message;
+    Diffraction_Pattern p;
+    Numor_Pattern_Options o;
+    o.norm = 2000.0f;
+    Powder_Numors_To_Pattern(runs, 2, {true, true}, p, o);
+    ASSERT_FALSE(Numor_Error_Flag) << Numor_Error_Message;
+    ASSERT_EQ(p.npts, 16);
+    // Cell k: (100 + k) + (200 + k) counts on a summed monitor of 4000, scaled to 2000.
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_FLOAT_EQ(p.y[static_cast<std::size_t>(k)], (300.0f + 2.0f * static_cast<float>(k)) * 0.5f);
+        EXPECT_FLOAT_EQ(p.sigma[static_cast<std::size_t>(k)], (300.0f + 2.0f * static_cast<float>(k)) * 0.25f);
+        EXPECT_FLOAT_EQ(p.x[static_cast<std::size_t>(k)], 5.0f + 10.0f * static_cast<float>(k));  // 160 / 16 cells
+    }
+    EXPECT_FLOAT_EQ(p.counting_time, 200.0f);
+    EXPECT_EQ(p.title, "Si, Instr: PWD, Header:jdoe         01-Jan-20 10:00:00  Numors added from     501 to     502");
 }
