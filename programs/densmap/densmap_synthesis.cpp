@@ -54,6 +54,16 @@ void Synthesize_Map_FFT() {
     r.Map_Steps = {1.0f / static_cast<float>(nx), 1.0f / static_cast<float>(ny), 1.0f / static_cast<float>(nz)};
     Compute_Synthesis_Coefficients();
 
+    // Only grids of powers of two from 8 to 2^20 points along each axis transform;
+    // refuse another grid before its arrays are allocated.
+    for (int n : r.Grid) {
+        if (n < 8 || n > (1 << 20) || (n & (n - 1)) != 0) {
+            odx::Show_Error("Grid dimensions must be powers of two from 8 to 1048576", Listing_Unit);
+            r.Run_Failed = true;
+            return;
+        }
+    }
+
     r.Rho = odx::Density_Grid{};
     r.Rho_Allocated = false;
     try {
@@ -102,7 +112,6 @@ void Synthesize_Map_FFT() {
     int error = 0;
     odx::Fast_Fourier_Transform_3D(work, nx, ny, nz, -1, error);
     if (error != 0) {
-        // Only grids of powers of two from 8 to 2^20 points along each axis transform.
         odx::Show_Error("Grid dimensions must be powers of two from 8 to 1048576", Listing_Unit);
         r.Run_Failed = true;
         return;

@@ -95,6 +95,7 @@ TEST(DensmapRun, BadInputGivesItsMessageAndEndsInError) {
         {"F000 1 2 3\n", "F000 Parameters in Input File"},
         {"XYZW 1\n", "Unknown command name: xyzw"},
         {"GRID 16 sixteen 16\n", "In Grid values"},
+        {"GRID 3000000 8 8\n", "Grid dimensions must be powers of two from 8 to 1048576"},
         {"FOUR ABCD\n", "Fourier Synthesis Type Wrong"},
         {"FOUR PATT FXSQ\n", "Patterson type wrong"},
         {"FOUR FOBS MEM none.mem\n", "File with Maximum Entropy Density doesn't exist!"},
