@@ -136,6 +136,25 @@ TEST(ValsumRun, MissingInputAndUnknownSpeciesStopInError) {
     EXPECT_EQ(listing.find(" => Normal End of: PROGRAM VALSUM "), std::string::npos);
 }
 
+TEST(ValsumRun, EnergyLandscapeWithRestraintsFileAndTextMap) {
+    copy_fixture("mgo.cfl", "mgo.cfl");
+    ASSERT_EQ(run_valsum({"mgo"}), 0) << read_file("mgo.bvs");
+    for (const char* f : {"mgo_bvel.pgrid", "mgo.map", "mgo_restraints.tpcr", "mgo_str.vesta", "mgo_gen.cif"})
+        EXPECT_TRUE(fs::exists(f)) << f;
+    const std::string listing = read_file("mgo.bvs");
+    for (const char* line : {"       Calculation of Bond-Valence Energy Landscape Map",
+                             "   Type  1: LI+1 with type  3: O-2 ", " => Global distance cutoff:    4.0000 angstroms",
+                             " => Value of Delta (for volume calculation) :    0.2000 eV",
+                             " => Bond Valence Energy Landscape in File: mgo_bvel.pgrid"}) {
+        EXPECT_NE(listing.find(line), std::string::npos) << line;
+    }
+    const std::string vesta = read_file("mgo_str.vesta");
+    EXPECT_NE(vesta.find("\n+1.000000E+000 mgo_bvel.pgrid\n"), std::string::npos);
+    EXPECT_NE(vesta.find("\n    -0.1      1.1      -0.1      1.1      -0.1     1.1 \n"), std::string::npos);
+    EXPECT_NE(vesta.find("\nSBOND\n  0 0 0 0\n"), std::string::npos);
+    EXPECT_NE(vesta.find("\nPOLYS  0"), std::string::npos);
+}
+
 // Keywords of the input file as the scan reads them.
 TEST(ValsumKeywords, EachKeywordSetsItsOption) {
     using valsum::Settings;
@@ -147,6 +166,12 @@ TEST(ValsumKeywords, EachKeywordSetsItsOption) {
         {{"DMAX 2.8"}, [] { EXPECT_EQ(Settings.Dmax, 3.2f); EXPECT_EQ(Settings.Dangl, 0.0f); }},
         {{"DMAX 2.8 0.5"}, [] { EXPECT_EQ(Settings.Dmax, 2.8f); EXPECT_EQ(Settings.Dangl, 0.5f); }},
         {{"TOL 0"}, [] { EXPECT_EQ(Settings.Tol, 30.0f); }},
+        {{"DMAX two 0.5"}, [] { EXPECT_EQ(Settings.Dmax, 3.2f); EXPECT_EQ(Settings.Dangl, 0.0f); }},
+        {{"MAP 40 forty 40 Li+1 5.0"}, [] {
+             EXPECT_EQ(Settings.Na, 32);
+             EXPECT_EQ(Settings.Test_Species, "    ");
+             EXPECT_EQ(Settings.Drmax, 4.0f);
+         }},
         {{"TOL 12"}, [] { EXPECT_EQ(Settings.Tol, 12.0f); }},
         {{"RESTR_FILE my.tpcr"}, [] {
              EXPECT_TRUE(Settings.Restraints);
