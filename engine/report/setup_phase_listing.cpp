@@ -9,6 +9,7 @@
 #include "math/math_state.h"
 #include "math/profiles/axial_divergence.h"
 #include "math/vector_utilities.h"
+#include "report/setup_phase_notes.h"
 #include "report/setup_phase_symmetry.h"
 #include "report/setup_state.h"
 #include "runtime/format.h"
@@ -81,12 +82,18 @@ void pattern_lines(int phase) {
                 default: break;
             }
         }
+        Write_Integrated_Intensity_Note(phase, n);
         if (r.Jbt == 0) {
             out(" => Crystal Structure Refinement");
             rt::write(Sum_Unit, "(a,i2)", " => Crystal Structure Refinement for phase:", phase);
         }
-        if (r.Domain_Set_Number > 0) domain_lines(phase);
-        if (p.Integrated_Intensities) continue;
+        Write_Model_Notes(phase);
+        if (r.Domain_Set_Number > 0) {
+            domain_lines(phase);
+            if (p.Hkl == 10) Open_Magnetic_Domain_File(phase);
+        }
+        if (p.Integrated_Intensities || p.Int != 0) continue;
+        Write_Profile_Matching_Notes(phase, n);
         if (pp.Npr != p.Npr && std::abs(pp.Irf) != 4 && Run_Flags.Cry != 4) {
             Write_Out_Sum("(a,i4,a,i2)", " => The ", pp.Npr, "th profile function was selected for phase no. ", phase);
             if ((pp.Npr == 7 || pp.Npr == 12) && !odx::Quadrature_Tables_Ready) odx::Init_Profile_Quadrature_Tables();
@@ -179,6 +186,10 @@ void Write_Phase_Header(int phase) {
     rt::write(Out_Unit, "(a,i2)", " => Phase  No.", phase);
     out("      " + trimmed(r.Phase_Name.substr(0, 70)));
     out(rule);
+    if (r.More != 0) {
+        const std::string note = Phase_Output_Note(phase);
+        if (!note.empty()) Write_Out_Sum("(a,i2)", note, phase);
+    }
     pattern_lines(phase);
     rt::write(Out_Unit, "(/,a,i2)", " =>-------> Data for PHASE:", phase);
     const int ajbt = std::abs(r.Jbt);
