@@ -12,6 +12,7 @@
 #include "data/reflection_lists.h"
 #include "files/run_files.h"
 #include "report/final_state.h"
+#include "report/dimension_report.h"
 #include "report/final_intensities.h"
 #include "report/final_parameters.h"
 #include "report/pattern_tables.h"
@@ -480,6 +481,9 @@ void End_Of_Run_Report(int& n_dim) {
                 w.phase_contributions(p, ph, (std::abs(r.Jbt) == 10 && r.Isy == 2) ? -1 : 0);
         }
     }
+
+    // 18. The dimensions of the run.
+    Write_Dimension_Report(7);
 }
 
 }  // namespace korvane
