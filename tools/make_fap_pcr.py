@@ -1,5 +1,8 @@
-"""Writes examples/korvcon/fap.pcr: the fluoroapatite laboratory X-ray refinement
-(Cu K-alpha1/K-alpha2, P 63/m) with a point background of refined heights."""
+"""Writes the fluoroapatite laboratory X-ray control files (Cu K-alpha1/K-alpha2,
+P 63/m, a point background of refined heights) to standard output:
+examples/korvcon/fap.pcr, the Rietveld refinement, and with the argument "le-bail"
+examples/korvcon/fap_lebail.pcr, the profile matching of the same pattern (cell,
+widths and displacement; the intensities are extracted, the scale stays fixed)."""
 import math
 import sys
 
@@ -17,6 +20,7 @@ def height(x):
     return ref_h[-1]
 
 
+profile_matching = len(sys.argv) > 1 and sys.argv[1] == "le-bail"
 npoints = 17
 pos = [15 + k * 115 / (npoints - 1) for k in range(npoints)]
 par = 0
@@ -60,7 +64,10 @@ w("!----------------------------------------------------------------------------
 w("fap")
 w("!")
 w("!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More")
-w("   7   0   0 0.0 0.0 1.0   0   0   0   0   0          0.0     0   7   0")
+if profile_matching:
+    w("   0   0   0 0.0 0.0 1.0   2   0   0   0   0          0.0     0   7   0")
+else:
+    w("   7   0   0 0.0 0.0 1.0   0   0   0   0   0          0.0     0   7   0")
 w("!")
 w("P 63/m                    <--Space group symbol")
 w("!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes")
@@ -74,7 +81,7 @@ atoms = [
     ("O6", "O", 0.591, 0.469, 0.25, 0.5, (True, True, False)),
     ("O7", "O", 0.340, 0.258, 0.07, 1.0, (True, True, True)),
 ]
-for label, sp, x, y, z, occ, free in atoms:
+for label, sp, x, y, z, occ, free in [] if profile_matching else atoms:
     w("%-6s %-4s %9.5f %8.5f %8.5f %8.5f %9.5f   0   0   0    0" % (label, sp, x, y, z, 0.5, occ))
     codes = [code() if f else 0 for f in free]
     b = code()
@@ -82,7 +89,7 @@ for label, sp, x, y, z, occ, free in atoms:
 w("!-------> Profile Parameters for Pattern #  1")
 w("!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model")
 w("  0.100000     0.0000   0.00000   0.00000   0.00000   0.00000       0")
-w("   %8.4f     0.000     0.000     0.000     0.000     0.000" % code())
+w("   %8.4f     0.000     0.000     0.000     0.000     0.000" % (0.0 if profile_matching else code()))
 w("!       U         V          W           X          Y        GauSiz   LorSiz Size-Model")
 w("   0.001109  -0.001109   0.002773   0.055100   0.022600   0.000000   0.000000    0")
 xc, yc = code(), code()

@@ -279,6 +279,7 @@ void Update_Phase_Profile_Parameters(int p, int t, int& n_jpout, bool list_out, 
     List_Phase_Shifts(p, t, list_out, list_sum);
     Update_Orientation_Axes(p, t);
     List_Orientation_Axes(p, t, list_out, list_sum);
+    List_Size_Strain(p, t, list_out, list_sum);
     if (list_out) List_Special_Reflections(p, t);
 }
 

@@ -69,5 +69,8 @@ void List_Propagation_Vectors_Out(int p, int t);
 void List_Propagation_Vectors_Sum(int p, int t);
 void List_Phase_Shifts(int p, int t, bool list_out, bool list_sum);
 void List_Special_Reflections(int p, int t);
+// Anisotropic models: hkl-dependent shifts, additional strain, size models, S_hkl,
+// generalized and spherical-harmonics strain, strain mixing and generalized size.
+void List_Size_Strain(int p, int t, bool list_out, bool list_sum);
 
 }  // namespace korvane

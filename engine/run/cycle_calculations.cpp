@@ -23,6 +23,7 @@
 #include "profiles/point_intensity.h"
 #include "profiles/profile_slots.h"
 #include "profiles/reflection_profile_parameters.h"
+#include "report/bragg_r_factors.h"
 #include "report/reliability_factors.h"
 #include "run/run_setup.h"
 #include "runtime/channels.h"
@@ -365,6 +366,75 @@ void reliability_factors(int n, bool list, bool last, int cycle, std::string_vie
     Write_Reliability_Factors(Pattern_Reliabilities[static_cast<std::size_t>(n - 1)], ctx, units);
 }
 
+// Bragg R factors of every phase of every pattern, with the extracted intensities of
+// the profile-matching phases kept for the next cycle.
+void bragg_r_factors(bool list, int /*cycle*/) {
+    for (int n = 1; n <= npatt(); ++n) {
+        const Pattern_Record& p = pattern_of(n);
+        if (p.Flag == 0 || p.Int != 0 || p.Integrated_Intensities) continue;
+        Pattern_Work& w = work_of(n);
+        const int npts = Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS;
+        const Observed_Pattern& obs = Observed_Patterns[static_cast<std::size_t>(n - 1)];
+        std::vector<int> kr(static_cast<std::size_t>(npts));
+        for (int i = 0; i < npts; ++i) kr[static_cast<std::size_t>(i)] = KR(i, n - 1);
+        Bragg_Pattern bp;
+        bp.Grid.Constant_Step = obs.Constant_Step == 1;
+        bp.Grid.Thmin = p.Thmin;
+        bp.Grid.Step = p.Step;
+        bp.Grid.TXV = column(TXV, n, npts);
+        bp.Y = column(Y, n, npts);
+        bp.YC = column(YC, n, npts);
+        bp.BK = column(BK, n, npts);
+        bp.KR = kr;
+        bp.MaxREFLX = MaxREFLX;
+        bp.Yobs_Max = obs.Ymax;
+        bp.Uni = p.Uni;
+        bp.Wdt = p.Wdt;
+        bp.AsyLim = p.AsyLim;
+        bp.Cos_2Theta = w.pat.Cos2Theta_Shift;
+        bp.Excluded = w.excluded;
+        bp.Zero = w.pat.Zero;
+        bp.SyCos = w.pat.SyCos;
+        bp.SySin = w.pat.SySin;
+        std::vector<Bragg_Phase> phases(static_cast<std::size_t>(nphase()));
+        std::vector<int> contribution(static_cast<std::size_t>(nphase())), irf(static_cast<std::size_t>(nphase()));
+        for (int k = 1; k <= nphase(); ++k) {
+            const Phase_Pattern_Record& pp = phase_of(k).Pattern[static_cast<std::size_t>(n - 1)];
+            const auto& v = slots_of(k, n).Value;
+            phases[static_cast<std::size_t>(k - 1)] = {pp.Npr, phase_of(k).Jbt, std::span<const float>(v.data(), v.size())};
+            contribution[static_cast<std::size_t>(k - 1)] = contributes(k, n) ? 1 : 0;
+            irf[static_cast<std::size_t>(k - 1)] = pp.Irf;
+        }
+        std::vector<Bragg_Reflection> refl(static_cast<std::size_t>(w.nref));
+        for (int r = 0; r < w.nref; ++r) {
+            const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, n - 1));
+            Bragg_Reflection& b = refl[static_cast<std::size_t>(r)];
+            b.Phase = c.phase;
+            b.h = c.h;
+            b.k = c.k;
+            b.l = c.l;
+            b.Wavelength = c.vector >= 1 ? c.vector : 1;
+            b.IHKL = IHKL(r, n - 1);
+            b.H = REFS(r, 0, n - 1);
+            b.Position = REFS(r, 1, n - 1);
+            b.Intensity_Factor = REFS(r, 2, n - 1);
+            b.d = w.prof[static_cast<std::size_t>(r)].D_Spacing;
+            b.FF = FF(r, n - 1);
+            b.CORR = CORR(r, n - 1);
+            b.HALFL = HALFL(r, n - 1);
+            b.GAM = GAM(r, n - 1);
+            b.SL_I = SL_I(r, n - 1);
+            b.DL_I = DL_I(r, n - 1);
+        }
+        std::vector<float> r_bragg(static_cast<std::size_t>(nphase()));
+        Bragg_Pattern_Phases bpp{phases, contribution, irf, Run_Flags.Cry};
+        Bragg_R_Factors(bp, n, bpp, refl, list, out_unit, r_bragg, nullptr);
+        for (int r = 0; r < w.nref; ++r)
+            if (std::abs(phase_of(refl[static_cast<std::size_t>(r)].Phase).Jbt) == 2)
+                FF(r, n - 1) = refl[static_cast<std::size_t>(r)].FF;
+    }
+}
+
 }  // namespace
 
 std::array<float, 6> Cell_From_Metric(const std::array<float, 6>& m) {
@@ -410,6 +480,12 @@ void Refresh_Phase_Cells() {
 
 void Prepare_Cycle_Calculations() {
     Work.assign(static_cast<std::size_t>(npatt()), Pattern_Work{});
+    // Profile matching with a fixed scale converges when Chi2 no longer changes.
+    Conv_On_Shifts = 1;
+    for (int k = 1; k <= nphase(); ++k)
+        for (int n = 1; n <= npatt(); ++n)
+            if (std::abs(phase_of(k).Jbt) == 2 && contributes(k, n) && numbers_of(k, n)[slot::Scale - 1] == 0)
+                Conv_On_Shifts = 0;
     const int np = std::clamp(Run_Flags.Refined_Parameter_Count, 0, MaxPARAM);
     for (int n = 1; n <= npatt(); ++n) {
         Pattern_Work& w = work_of(n);
@@ -466,6 +542,7 @@ Cycle_Calculations Engine_Cycle_Calculations() {
         Cycle_Result_Calls calls;
         calls.agreement_stats = agreement_stats;
         calls.reliability_factors = reliability_factors;
+        calls.bragg_r_factors = bragg_r_factors;
         Cycle_Results(cycle, iconv, calls);
         for (int n = 1; n <= npatt(); ++n) refresh_pattern_inputs(n);
     };

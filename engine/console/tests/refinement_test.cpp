@@ -239,6 +239,32 @@ TEST_F(RefinementTest, FluoroapatiteXrayPatternRefinesToThePublishedStructure) {
     EXPECT_LE(r, 1.1 * 10.38);
 }
 
+// Profile matching of the garnet pattern: the phase without atoms, its intensities
+// extracted from the observed counts at every cycle, the scale fixed; cell, zero,
+// displacement terms, U V W and the background refined.
+TEST_F(RefinementTest, ProfileMatchingOfTheGarnetPatternGivesTheRietveldCell) {
+    copy("garnet.raw");
+    std::string s = example("garnet.pcr");
+    replace_once(s, "   6   0   0 0.0 0.0 1.0   0   0", "   0   0   0 0.0 0.0 1.0   2   0");
+    s.erase(s.find("!Atom   Typ"), s.find("!-------> Profile") - s.find("!Atom   Typ"));
+    replace_once(s, "    11.0000     0.000     0.000", "     0.0000     0.000     0.000");
+    replace_once(s, "      21.00     31.00  41.00", "      11.00     21.00  31.00");
+    replace_once(s, "   51.00000   51.00000   51.00000", "   41.00000   41.00000   41.00000");
+    replace_once(s, "  0.0000   61.0  0.00000   71.0  0.00000   81.0", "  0.0000   51.0  0.00000   61.0  0.00000   71.0");
+    replace_once(s, "     91.000    101.000    111.000", "     81.000     91.000    101.000");
+    replace_once(s, "   20    !Number", "   10    !Number");
+    write("garnet.pcr", s);
+    ASSERT_EQ(run({"garnet", "garnet.raw"}), 0);
+    EXPECT_EQ(screen_.find("Error"), std::string::npos) << screen_;
+    EXPECT_NEAR(after("garnet.pcr", "!     a          b")[0], 12.1840, 3e-4);
+    EXPECT_LE(rwp("garnet.out"), 6.0);
+    // The extracted intensities agree with the apportioned observed ones.
+    const std::string out = file("garnet.out");
+    const auto at = out.rfind(" => Bragg R-factor:");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LT(numbers_of(out.substr(at + 19, 12)).at(0), 1.0);
+}
+
 TEST_F(RefinementTest, ASingularMatrixEndsTheRunAndLeavesTheControlFile) {
     copy("garnet.raw");
     std::string s = example("garnet.pcr");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "cycles/adp_analysis.h"
@@ -243,6 +244,94 @@ TEST(AdpAnalysis, OrthorhombicAxesLieAlongTheCellAxes) {
     EXPECT_NE(o.find("----      0.000     90.000     90.000"), std::string::npos) << o;
     EXPECT_NE(o.find("----     90.000      0.000     90.000"), std::string::npos) << o;
     EXPECT_NE(o.find("----     90.000     90.000      0.000"), std::string::npos) << o;
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+class SizeStrainListings : public testing::Results_State {
+protected:
+    void run() { Update_Phase_Profile_Parameters(1, 1, N_JPOUT, true, true, Par_Stored); }
+};
+
+TEST_F(SizeStrainListings, HklConditionedShiftRulesReadTheirOwnSlots) {
+    Phase_Record& r = Phase_Records[0];
+    r.Sol = 1;
+    r.ModS = -3;
+    r.Shift_Conditions[2] = {1, 1, 0, 2, 0};
+    slot_value(66) = 0.25f;
+    Captured_Output out;
+    run();
+    const std::string o = out.out(), s = out.sum();
+    EXPECT_EQ(count(o, "   Shift-param:"), 3) << o;
+    EXPECT_TRUE(has_line(o, "     1H +   1K +   0L =   2n +/-   0   Shift-param:     0.25000     0.00000     0.00000")) << o;
+    EXPECT_TRUE(has_line(s, "     1H +   1K +   0L =   2n +/-   0   Shift-param:     0.25000     0.00000")) << s;
+}
+
+TEST_F(SizeStrainListings, PeakShiftCoefficientsOfAHexagonalClassOnTheOutputOnly) {
+    Phase_Records[0].Sol = 1;
+    Phase_Records[0].ModS = 110;
+    Captured_Output out;
+    run();
+    const std::string o = out.out(), s = out.sum();
+    const auto lines = testing::lines_of(o);
+    const auto at = std::find(lines.begin(), lines.end(), " =>        D2_200              D2_002");
+    ASSERT_NE(at, lines.end()) << o;
+    EXPECT_EQ(*(at + 1), "   0.0000  0.0000  0.0000   0.0000  0.0000  0.0000");
+    EXPECT_EQ(*(at + 2), " =>        D4_400                   D4_004                   D4_112");
+    EXPECT_TRUE(has_line(s, " => Additional Shift Parameters")) << s;
+    EXPECT_EQ(s.find("D2_"), std::string::npos);
+}
+
+TEST_F(SizeStrainListings, StrainCoefficientsAndGeneralizedSizeTogether) {
+    Phase_Record& r = Phase_Records[0];
+    r.Str = 3;
+    r.Strain_Model = 4;
+    Run_Flags.Rpa = 1;
+    slot_value(18) = 0.5f;
+    rt::open_write(2, "run.rpa");
+    Captured_Output out;
+    run();
+    rt::close(2);
+    const std::string o = out.out(), s = out.sum(), a = testing::read_file("run.rpa");
+    EXPECT_TRUE(has_line(o, " => Generalized S_HKL strain parameters:")) << o;
+    EXPECT_TRUE(has_line(s, " =>    S_400       S_004       S_220       S_202")) << s;
+    EXPECT_TRUE(has_line(s, "    0.500000    0.000000    0.000000    0.000000")) << s;
+    EXPECT_TRUE(has_line(a, "GSTR     0.500000    0.000000    0.000000    0.000000")) << a;
+    EXPECT_TRUE(has_line(o, " => Generalized size parameters ==>")) << o;
+    EXPECT_TRUE(has_line(s, " => Generalized size parameters ==>")) << s;
+}
+
+TEST_F(SizeStrainListings, AdditionalStrainOnlyWithoutAStrainModelLine) {
+    struct Case {
+        int str, model;
+        bool listed;
+    };
+    for (const Case& c : {Case{0, 9, true}, Case{1, 9, false}, Case{0, 8, false}}) {
+        SetUp();
+        Phase_Records[0].Str = c.str;
+        Phase_Records[0].Strain_Model = c.model;
+        Captured_Output out;
+        run();
+        EXPECT_EQ(out.out().find(" => Additional strain parameters:") != std::string::npos, c.listed)
+            << c.str << " " << c.model;
+    }
+}
+
+TEST_F(SizeStrainListings, SizeRulesOneRowEach) {
+    Phase_Records[0].Size_Model = -4;
+    for (int m = 0; m < 4; ++m) Phase_Records[0].Size_Conditions[static_cast<std::size_t>(m)].R = {1, 0, 0, 2, 0};
+    slot_value(54) = 12.5f;
+    Captured_Output out;
+    run();
+    const std::string o = out.out();
+    EXPECT_EQ(count(o, "   Size-param:"), 4) << o;
+    EXPECT_TRUE(has_line(o, "     1.00 H +   0.00 K +   0.00 L =   2.00 n +/-   0.00   Size-param:    12.50000     "
+                            "0.00000     0.00000"))
+        << o;
 }
 
 }  // namespace
