@@ -367,7 +367,7 @@ void Write_Refinement_Codewords(int phase, int pattern) {
             if (r.Jbt == -6)
                 limit(" => Amplitudes of magnetic symmetry modes limited to interval: (",
                       " => Amplitudes of magnetic symmetry modes not constrained ", r.Max_Magnetic_Amplitude_Given,
-                      r.Max_Magnetic_Amplitude, r.N_Amplitudes + 1, r.N_magnetic_vector_modes);
+                      r.Max_Magnetic_Amplitude, r.N_Amplitudes + 1, r.Furth - r.N_Amplitudes);
         }
     }
 
