@@ -103,12 +103,14 @@ void structure_files_of_phases() {
                     if (title.compare(0, 7, tag) == 0) linked = q;
                 }
             }
-            if (linked != 0) {
-                if (w.viewer_file) w.viewer_file(ph, atom_offset(ph), Viewer_Unit_Base + linked, -1);
+            if (!w.viewer_file) {
+                // No viewer writer in this build: no empty file either.
+            } else if (linked != 0) {
+                w.viewer_file(ph, atom_offset(ph), Viewer_Unit_Base + linked, -1);
             } else {
                 const std::string name = code() + phase_digits(ph) + ".kvs";
                 if (rt::open_write(unit, name).ok()) {
-                    if (w.viewer_file) w.viewer_file(ph, atom_offset(ph), unit, mode);
+                    w.viewer_file(ph, atom_offset(ph), unit, mode);
                 } else {
                     Write_Message(ftext::cat({" => Error opening file: ", name}));
                 }
@@ -330,8 +332,6 @@ void Write_Final_Control_File(bool simulated_present) {
                                                         CHI2_INITIAL, GLOBAL_CHI_2, Sequential_Mode);
     if (d.Pcr != 0) {
         Run_Flags.Pcr = d.Pcr;
-        // The file keeps the Chi2 of its own values for the test of the next run.
-        Run_Flags.Current_Global_Chi2 = GLOBAL_CHI_2;
         Write_Control_File();
         if (d.Warning) {
             Write_Message(" W A R N I N G! ");
