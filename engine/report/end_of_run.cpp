@@ -16,6 +16,7 @@
 #include "report/final_intensities.h"
 #include "report/final_parameters.h"
 #include "report/pattern_tables.h"
+#include "report/plot_files.h"
 #include "report/profile_file.h"
 #include "report/reflection_listing.h"
 #include "report/refinement_analysis.h"
@@ -275,7 +276,23 @@ void pattern_files(int p) {
     const int prf = pattern(p).Prf;
     if (prf == 0 || integrated(p)) return;
     if (pattern(p).Ins == -11) Reread_Counting_Time_Data(p);
-    if (prf >= 4 && prf <= 7) return;
+    const float bmin = Final_Background_Min[p - 1], ymax = Final_Intensity_Max[p - 1];
+    const int nref = Pattern_Reflections(p);
+    switch (prf) {
+        case 4:
+            Write_Plot_Files_Free(p, nref, bmin, ymax);
+            return;
+        case 5:
+            Write_Plot_Files_Integer(p, nref, bmin, ymax);
+            return;
+        case 6:
+            Write_Plot_Files_Real(p, nref, bmin, ymax);
+            return;
+        case 7:
+            return;
+        default:
+            break;
+    }
     open_or_stop(11, p, 0);
     if (prf == 1)
         Write_Fixed_Column_Profile_File(p, Total_Propagation_Vectors(), Pattern_Reflections(p),
