@@ -14,6 +14,7 @@
 #include "report/final_state.h"
 #include "report/dimension_report.h"
 #include "report/final_intensities.h"
+#include "report/igor_file.h"
 #include "report/final_parameters.h"
 #include "report/pattern_tables.h"
 #include "report/plot_files.h"
@@ -297,6 +298,7 @@ void pattern_files(int p) {
     if (prf == 1)
         Write_Fixed_Column_Profile_File(p, Total_Propagation_Vectors(), Pattern_Reflections(p),
                                         pattern(p).Global_Parameters[0], Final_Intensity_Max[p - 1]);
+    if (prf == 2) Write_Igor_File(p, nref, Run_Flags.Nph, Pattern_Points(p));
     if (std::abs(prf) == 3)
         Write_Profile_File(p, Pattern_Reflections(p), Total_Propagation_Vectors(), Final_Background_Min[p - 1],
                            Final_Intensity_Max[p - 1]);
