@@ -4,9 +4,9 @@
 // moment constraints, and the symmetry modes of a mode phase with the check that each
 // polarisation vector belongs to an atom of the phase.
 //
-// Called by the set-up driver in the phase loop: Write_Symmetry_Modes(phase) right
-// after the atom listing of a |Jbt| = 6 phase (step 8.1), then, after the profile
-// report (step 8.4), Write_Propagation_Vectors(phase) and Write_Phase_Constraints(phase).
+// Called by the set-up driver in the phase loop after the profile report (step 8.4):
+// Write_Propagation_Vectors(phase) and Write_Phase_Constraints(phase). The atom listing
+// (setup_phase_listing.h) writes the symmetry modes of a |Jbt| = 6 phase itself.
 #include <vector>
 
 namespace korvane {

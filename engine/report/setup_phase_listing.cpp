@@ -9,8 +9,10 @@
 #include "math/math_state.h"
 #include "math/profiles/axial_divergence.h"
 #include "math/vector_utilities.h"
+#include "report/setup_phase_constraints.h"
 #include "report/setup_phase_notes.h"
 #include "report/setup_phase_symmetry.h"
+#include "report/setup_special_atoms.h"
 #include "report/setup_state.h"
 #include "runtime/format.h"
 #include "scattering/chemical_table.h"
@@ -254,12 +256,20 @@ bool Write_Initial_Atoms(int phase) {
     }
     odx::Set_Epsilon_Math(0.001f);
     const bool other = r.Jbt != 0 && ajbt != 2 && ajbt != 6 && r.Isy != 2;
-    if (other && (ajbt == 1 || ajbt == 5)) {
-        magnetic_atom_lines(phase, first, nat);
-    } else if (!other) {
+    if (!other) {
         nuclear_atom_lines(phase, first, nat);
+    } else if (ajbt == 1 || ajbt == 5) {
+        Write_Magnetic_Atom_Headers(phase);
+        magnetic_atom_lines(phase, first, nat);
+    } else if (ajbt == 4) {
+        Write_Rigid_Body_Atoms(phase);
+    } else if (ajbt == 10) {
+        Write_Multipolar_Atoms(phase);
+    } else if (ajbt == 15) {
+        Write_Modulated_Atoms(phase);
     }
-    // Rigid-body and multipolar phases have listings of their own.
+    if (ajbt == 6) Write_Symmetry_Modes(phase);
+    Write_Multiple_Cell_Transformation(phase);
     return true;
 }
 
