@@ -14,6 +14,7 @@
 #include "report/final_state.h"
 #include "report/dimension_report.h"
 #include "report/final_intensities.h"
+#include "report/grace_file.h"
 #include "report/igor_file.h"
 #include "report/final_parameters.h"
 #include "report/pattern_tables.h"
@@ -290,6 +291,7 @@ void pattern_files(int p) {
             Write_Plot_Files_Real(p, nref, bmin, ymax);
             return;
         case 7:
+            Write_Grace_Project(p, nref, ymax, Pattern_Points(p));
             return;
         default:
             break;
