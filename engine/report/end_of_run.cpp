@@ -23,6 +23,7 @@
 #include "report/reflection_listing.h"
 #include "report/refinement_analysis.h"
 #include "report/side_files.h"
+#include "report/spr_file.h"
 #include "report/report_lines.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -407,9 +408,12 @@ void End_Of_Run_Report(int& n_dim) {
     // 6. Correlations (and the inverse matrix).
     if (NREFPAR >= 2 && Run_Flags.Mat != 0) Write_Lines(7, Correlation_Lines(NREFPAR, Run_Flags.Mat));
 
-    // 7. Background into the calculated patterns.
-    for (int p = 1; p <= npatt; ++p)
-        if (active(p)) add_background(p);
+    // 7. Per-point contributions, then the background into the calculated patterns.
+    for (int p = 1; p <= npatt; ++p) {
+        if (!active(p)) continue;
+        if (pattern(p).Ipr == -1 && Run_Flags.Cry == 0) Write_Spr_File(p, Pattern_Points(p));
+        add_background(p);
+    }
 
     // 8. The time-of-flight resolution table.
     Open_TOF_Table();
