@@ -278,7 +278,7 @@ TEST_F(RefinementTest, ASingularMatrixEndsTheRunAndLeavesTheControlFile) {
     EXPECT_NE(file("garnet.out").find(" ==> Singular matrix!!, problem with parameter no.:   21 ->Asym1_ph1_pat1"),
               std::string::npos);
     EXPECT_EQ(file("garnet.pcr"), s);
-    EXPECT_NE(file("garnet.out").find(" => End of preliminary calculations !"), std::string::npos);
+    EXPECT_NE(file("garnet.out").find("SYMBOLIC NAMES AND INITIAL VALUES OF PARAMETERS TO BE VARIED:"), std::string::npos);
 }
 
 TEST_F(RefinementTest, ADivergenceStopsTheProgramAndLeavesTheControlFile) {
