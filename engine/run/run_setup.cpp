@@ -143,6 +143,37 @@ void pattern_points() {
     }
 }
 
+// The reflections first..last (1-based numbers of the pattern's list) of phase k in
+// pattern n, with a header before every sixtieth reflection of the pattern.
+void list_reflections(int k, int n, int first, int last) {
+    const Phase_Record& ph = phase_of(k);
+    const bool tch = ph.Pattern[static_cast<std::size_t>(n - 1)].Npr == 7;
+    const bool vectors = ph.Nvk != 0;
+    const char* header =
+        tch ? (vectors ? "1No.  Code    H   K   L  IVK    Mult     Hw     2theta/TOF       L-factor       HwL       HwG     ETA "
+                       : "1No.  Code    H   K   L   Mult      Hw    2theta/TOF       L-factor       HWL       HWG     ETA ")
+            : (vectors ? "(1No.  Code    H   K   L  IVK    Mult      Hw      2theta/TOF       L-factor    d-spacing      TOF_alpha      TOF_Beta"
+                       : "1No.  Code    H   K   L   Mult       Hw     2theta/TOF       L-factor    d-spacing      TOF_alpha      TOF_Beta");
+    const int p = n - 1;
+    for (int no = first; no <= last; ++no) {
+        if ((no - 1) % 60 == 0) {
+            out("(a)", header);
+            out("(a)", "");
+        }
+        const int r = no - 1;
+        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, p));
+        std::string line = rt::format("(1x,2i4,3x,3i4)", no, c.vector, c.h, c.k, c.l);
+        if (vectors) line += rt::format(tch ? "(i5)" : "(i6)", IHKL(r, p));
+        line += rt::format(vectors && !tch ? "(i5)" : "(i6)", MLT(r, p));
+        line += rt::format("(2f12.3)", REFS(r, 0, p), REFS(r, 1, p));
+        if (tch)
+            line += rt::format("(f14.4,3f8.3)", REFS(r, 2, p), HALFL(r, p), HALFG(r, p), GAM(r, p));
+        else
+            line += rt::format("(4f14.4)", REFS(r, 2, p), REFS(r, 3, p), REFS(r, 4, p), REFS(r, 5, p));
+        out("(a)", line);
+    }
+}
+
 // Step 8.5: reflections, scattering factors and weights of phase k in every pattern.
 void phase_reflections(int k) {
     Phase_Record& ph = phase_of(k);
@@ -162,6 +193,9 @@ void phase_reflections(int k) {
             Stop_Warning(" Illegal IRF value ", 1);
             return;
         }
+        const int first_entry = Reflection_Block_Offset(n, k);
+        const int entries = NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
+        if (p.Ls1 == 1 && entries > 0) list_reflections(k, n, first_entry + 1, first_entry + entries);
         // Plot range inside the effective data range.
         float lo = p.Thmin, hi = p.Thmax;
         if (p.Nex > 0) {
