@@ -265,6 +265,33 @@ TEST_F(RefinementTest, ProfileMatchingOfTheGarnetPatternGivesTheRietveldCell) {
     EXPECT_LT(numbers_of(out.substr(at + 19, 12)).at(0), 1.0);
 }
 
+// Time of flight, two phases: Na2Ca3Al2F14 with its CaF2 impurity, the calibration and
+// profile of the reference fit held; scales, background, cells, NAC coordinates and
+// every B refined. The weight fractions come from the scales, cell masses and volumes.
+TEST_F(RefinementTest, TwoPhaseTimeOfFlightPatternGivesThePublishedWeightFractions) {
+    for (const char* f : {"PG3_22048.gsa", "nac.pcr", "korvane.dim"}) copy(f);
+    ASSERT_EQ(run({"nac", "PG3_22048.gsa"}), 0);
+    ASSERT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
+    const auto lines = lines_of(file("nac.out"));
+    std::vector<double> fractions;
+    for (const std::string& l : lines)
+        if (const auto at = l.find("Fract(%):"); at != std::string::npos && l.rfind(" => Bragg R-factor:", 0) == 0)
+            fractions.push_back(std::stod(l.substr(at + 9, l.find('(', at + 9) - at - 9)));
+    ASSERT_GE(fractions.size(), 2u);
+    const double nac = fractions[fractions.size() - 2], caf2 = fractions.back();
+    EXPECT_NEAR(nac + caf2, 100.0, 0.02);
+    EXPECT_NEAR(caf2, 3.42, 0.4);
+    EXPECT_NEAR(after("nac.pcr", "!     a          b")[0], 10.251218, 0.003);
+    const auto f1 = atom("nac.pcr", "F1");
+    EXPECT_NEAR(f1[0], 0.138249, 0.0005);
+    EXPECT_NEAR(f1[1], 0.305837, 0.0005);
+    EXPECT_NEAR(f1[2], 0.120610, 0.0005);
+    EXPECT_NEAR(atom("nac.pcr", "Na1")[0], 0.08462, 0.0005);
+    const double r = rwp("nac.out");
+    EXPECT_GT(r, 0.0);
+    EXPECT_LE(r, 1.5 * 4.66);
+}
+
 TEST_F(RefinementTest, ASingularMatrixEndsTheRunAndLeavesTheControlFile) {
     copy("garnet.raw");
     std::string s = example("garnet.pcr");
@@ -278,7 +305,7 @@ TEST_F(RefinementTest, ASingularMatrixEndsTheRunAndLeavesTheControlFile) {
     EXPECT_NE(file("garnet.out").find(" ==> Singular matrix!!, problem with parameter no.:   21 ->Asym1_ph1_pat1"),
               std::string::npos);
     EXPECT_EQ(file("garnet.pcr"), s);
-    EXPECT_NE(file("garnet.out").find(" => End of preliminary calculations !"), std::string::npos);
+    EXPECT_NE(file("garnet.out").find("SYMBOLIC NAMES AND INITIAL VALUES OF PARAMETERS TO BE VARIED:"), std::string::npos);
 }
 
 TEST_F(RefinementTest, ADivergenceStopsTheProgramAndLeavesTheControlFile) {

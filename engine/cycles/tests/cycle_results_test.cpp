@@ -307,5 +307,68 @@ TEST_F(CycleResults, OptSwitchSkipsBraggFactorsAfterAStructurePhaseOnly) {
     EXPECT_EQ(bragg, 1);
 }
 
+
+TEST_F(CycleResults, TimeOfFlightConstantsRefreshTheWorkingConversion) {
+    Pattern_Records[0].Uni = 1;
+    global(2) = 5000.0f;
+    bind_global(2, 1, 1.0f);
+    solution(1, 10.0f, 0.25f);
+    Captured_Output out;
+    Cycle_Results(1, 0, {});
+    EXPECT_FLOAT_EQ(global(2), 5010.0f);
+    EXPECT_FLOAT_EQ(Pattern_Records[0].Total_Dtt1, 5010.0f);  // no resolution file: no base constant
+    EXPECT_TRUE(has_line(out.out(), " => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):   5010.00     10.00      0.50")) << out.out();
+    EXPECT_TRUE(has_line(out.sum(), " => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):   5010.00      0.50")) << out.sum();
+}
+
+TEST_F(CycleResults, RefinedWavelengthSetsBothWavelengths) {
+    Pattern_Records[0].Lambda2 = 1.5444f;
+    global(9) = 1.5406f;
+    bind_global(9, 1, 1.0f);
+    solution(1, 0.0094f, 0.0001f);
+    Captured_Output out;
+    Cycle_Results(1, 0, {});
+    EXPECT_FLOAT_EQ(Pattern_Records[0].Lambda1, 1.55f);
+    EXPECT_FLOAT_EQ(Pattern_Records[0].Lambda2, 1.55f);
+    EXPECT_NE(out.out().find(" => Refined wavelength:   1.550000"), std::string::npos) << out.out();
+}
+
+TEST_F(CycleResults, LauePatternWithoutGlobalModels) {
+    Pattern_Records[0].Uni = 10;
+    Pattern_Records[0].Int = 1;
+    int calls = 0;
+    Cycle_Result_Calls c;
+    c.reliability_factors = [&](int, bool, bool, int, std::string_view) { ++calls; };
+    Captured_Output out;
+    Cycle_Results(1, 0, c);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(has_line(out.out(),
+                         " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS"))
+        << out.out();
+    // Integrated intensities of another kind: skipped entirely.
+    Pattern_Records[0].Uni = 0;
+    calls = 0;
+    Captured_Output again;
+    Cycle_Results(1, 0, c);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(again.out().find("GLOBAL PARAMETERS FOR PATTERN"), std::string::npos);
+}
+
+TEST_F(CycleResults, DebyeBackgroundTermsAndTheirArchiveRecords) {
+    Pattern_Records[0].Nba = 1;
+    Pattern_Records[0].Background_Sign = -1;
+    Run_Flags.Rpa = 1;
+    global(26) = 12.5f;
+    global(32) = 2.25f;
+    rt::open_write(2, "run.rpa");
+    Captured_Output out;
+    Cycle_Results(1, 0, {});
+    rt::close(2);
+    const std::string o = out.out(), a = testing::read_file("run.rpa");
+    EXPECT_TRUE(has_line(o, "     Bc       DBc       SBc           d       Dd        Sd")) << o;
+    EXPECT_TRUE(has_line(o, "   12.5000    0.0000    0.0000      2.2500    0.0000    0.0000")) << o;
+    EXPECT_TRUE(has_line(a, "BACQ    12.50       0.000       0.000       0.000       0.000       0.000    ")) << a;
+}
+
 }  // namespace
 }  // namespace korvane
