@@ -12,6 +12,7 @@
 #include "report/microstructure_file.h"
 #include "report/report_lines.h"
 #include "report/side_files.h"
+#include "report/size_strain_files.h"
 #include "runtime/channels.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
@@ -513,6 +514,10 @@ void Write_Phase_Reflections(int p, int ph, const Final_Pattern_Data& data, cons
         if (npr == 7) Write_Mic_Summary(sums);
         rt::close(Mic_File_Unit);
         Last_Mic_Sums = sums;
+        if (std::abs(r.Jvi) == 5) {
+            if (sums.NS > 0) Write_Size_File(ph, p, sums.Size_Bound);
+            if (sums.NE > 0) Write_Strain_File(ph, p);
+        }
     }
     if (aj == 2) {
         if (rt::is_open(Phase_Hkl_Unit)) rt::close(Phase_Hkl_Unit);
