@@ -12,6 +12,7 @@
 #include "data/reflection_lists.h"
 #include "files/run_files.h"
 #include "report/final_state.h"
+#include "report/anomalous_simulation.h"
 #include "report/dimension_report.h"
 #include "report/final_intensities.h"
 #include "report/grace_file.h"
@@ -396,6 +397,9 @@ void End_Of_Run_Report(int& n_dim) {
             if (pattern(p).Anm == 1) {
                 Write_Anomalous_Difference_Plot(p, r, Pattern_Points(p), Pattern_Points(r));
                 Write_Message(" Calculating Anomalous_Difference_Patterns ");
+            } else if (pattern(p).Anm == 2) {
+                Write_Simulated_Anomalous_Files(p, r, Pattern_Points(p));
+                Write_Message(" Calculating Anomalous_Simulated_Difference_Patterns ");
             }
         }
 
