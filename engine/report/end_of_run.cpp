@@ -24,6 +24,7 @@
 #include "report/reflection_listing.h"
 #include "report/refinement_analysis.h"
 #include "report/side_files.h"
+#include "report/spin_density_map.h"
 #include "report/spr_file.h"
 #include "report/zgf_files.h"
 #include "report/report_lines.h"
@@ -451,8 +452,10 @@ void End_Of_Run_Report(int& n_dim) {
         if (Run_Flags.Rpa == 2) Write_Sav_End();
         if (Simulated_Pattern(p) && Run_Flags.Dum != 0) Write_Simulated_Pattern(p);
         for (int ph = 1; ph <= nph; ++ph) {
-            const auto& spp = phase(ph).Pattern[p - 1];
-            (void)spp;
+            if (w.sx_data_kind && w.sx_data_kind(p, ph) == 2 && p == 1 && pattern(1).Fou == 4) {
+                Write_Message(" => Generating binary file with calculated spin density ...");
+                Write_Spin_Density_Map(p, ph, atom_offset(ph), phase(ph).Nat, w.spin_density_sf);
+            }
             if (phase(ph).Jdi != 0 && p == 1 && w.atm_file) w.atm_file(ph, atom_offset(ph));
         }
         if (Run_Flags.Cry != 0) break;
