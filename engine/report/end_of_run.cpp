@@ -155,6 +155,7 @@ void structure_solution_inputs(int p) {
 // handed to the plot files.
 void add_background(int p) {
     float bmin = 1.0e20f, ymax = 0.0f;
+    if (!YC.allocated || !Y.allocated || YC.columns() < p || Y.columns() < p) return;
     const bool sim = Simulated_Pattern(p);
     const Background_Pattern bp = Pattern_Background(p);
     for (int i = 1; i <= Pattern_Points(p); ++i) {
@@ -490,6 +491,7 @@ void End_Of_Run_Report(int& n_dim) {
 
     // 13. The background array refilled for every pattern.
     for (int p = 1; p <= npatt; ++p) {
+        if (!BK.allocated || BK.columns() < p) break;
         const Background_Pattern bp = Pattern_Background(p);
         std::vector<float> b(static_cast<std::size_t>(std::max(0, Pattern_Points(p))));
         for (std::size_t i = 0; i < b.size(); ++i) b[i] = Background_At_Point(bp, static_cast<int>(i) + 1);
