@@ -292,6 +292,58 @@ TEST_F(RefinementTest, TwoPhaseTimeOfFlightPatternGivesThePublishedWeightFractio
     EXPECT_LE(r, 1.5 * 4.66);
 }
 
+// Nuclear and magnetic scattering: LaMnO3 at 50 K, P n m a with the A-type moments of
+// Mn along a (k = 0) in a magnetic phase of its own sharing scale, cell, widths and the
+// B of Mn; the moment under one code, +Mx on the layer y = 0 and -Mx on y = 1/2.
+TEST_F(RefinementTest, MagneticLaMnO3RefinesToThePublishedMoment) {
+    copy("LaMnO3_50k.gsas");
+    copy("lamno3.pcr");
+    ASSERT_EQ(run({"lamno3", "LaMnO3_50k.gsas"}), 0);
+    ASSERT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
+    const double r = rwp("lamno3.out");
+    EXPECT_GT(r, 0.0);
+    EXPECT_LE(r, 1.1 * 6.29);
+    const auto la = atom("lamno3.pcr", "La1"), o3 = atom("lamno3.pcr", "O3"), o4 = atom("lamno3.pcr", "O4");
+    EXPECT_NEAR(la[0], 0.04863, 3 * 0.00018);
+    EXPECT_NEAR(la[2], -0.00799, 3 * 0.00022);
+    EXPECT_NEAR(o3[0], 0.48786, 3 * 0.00026);
+    EXPECT_NEAR(o3[2], 0.07436, 3 * 0.00026);
+    EXPECT_NEAR(o4[0], 0.30510, 3 * 0.00018);
+    EXPECT_NEAR(o4[1], 0.03861, 3 * 0.00014);
+    EXPECT_NEAR(o4[2], 0.72480, 3 * 0.00019);
+    EXPECT_NEAR(la[3], eight_pi2 * 0.00286, 3 * eight_pi2 * 0.00023);
+    EXPECT_NEAR(o3[3], eight_pi2 * 0.00411, 3 * eight_pi2 * 0.00032);
+    EXPECT_NEAR(o4[3], eight_pi2 * 0.00450, 3 * eight_pi2 * 0.00023);
+    // The moment, with the Mn3+ <j0> of the internal table: about 3 % below 3.657(14).
+    double mx = 0.0;
+    for (const std::string& l : lines_of(file("lamno3.pcr")))
+        if (l.rfind("Mn1 ", 0) == 0) mx = numbers_of(l).at(7);
+    EXPECT_NEAR(mx, 3.657, 0.15);
+    const auto cell = after("lamno3.pcr", "!     a          b");
+    EXPECT_NEAR(cell[0], 5.732716, 0.001);
+    EXPECT_NEAR(cell[1], 7.673688, 0.001);
+    EXPECT_NEAR(cell[2], 5.535449, 0.001);
+}
+
+TEST_F(RefinementTest, AFerromagneticLaMnO3FitsClearlyWorse) {
+    copy("LaMnO3_50k.gsas");
+    std::string s = example("lamno3.pcr");
+    // The moments of the layer y = 1/2 turned parallel to those of y = 0.
+    std::string t;
+    for (const std::string& l : lines_of(s)) {
+        std::string line = l;
+        if (line.rfind("Mn3 ", 0) == 0 || line.rfind("Mn4 ", 0) == 0) {
+            const auto at = line.find(" -3.000");
+            if (at != std::string::npos) line.replace(at, 7, "  3.000");
+        }
+        t += line + "\n";
+    }
+    for (auto at = t.find(" -291.00"); at != std::string::npos; at = t.find(" -291.00", at + 1)) t.replace(at, 8, "  291.00");
+    write("lamno3.pcr", t);
+    ASSERT_EQ(run({"lamno3", "LaMnO3_50k.gsas"}), 0);
+    EXPECT_GT(rwp("lamno3.out"), 1.5 * 6.29);
+}
+
 TEST_F(RefinementTest, ASingularMatrixEndsTheRunAndLeavesTheControlFile) {
     copy("garnet.raw");
     std::string s = example("garnet.pcr");
