@@ -344,6 +344,43 @@ TEST_F(RefinementTest, AFerromagneticLaMnO3FitsClearlyWorse) {
     EXPECT_GT(rwp("lamno3.out"), 1.5 * 6.29);
 }
 
+TEST_F(RefinementTest, ReflectionListsAreHeadedEverySixtyReflections) {
+    copy("garnet.raw");
+    std::string s = example("garnet.pcr");
+    replace_once(s, "   0   0   1   0   1   0   0   0   0   3  12", "   0   0   1   0   1   1   0   0   0   3  12");
+    replace_once(s, " 20  0.10", "  1  0.10");
+    write("garnet.pcr", s);
+    ASSERT_EQ(run({"garnet", "garnet.raw"}), 0);
+    const auto lines = lines_of(file("garnet.out"));
+    const std::string header =
+        "1No.  Code    H   K   L   Mult      Hw    2theta/TOF       L-factor       HWL       HWG     ETA ";
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == header) at.push_back(i);
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_EQ(lines[at[0] + 1], "");
+    EXPECT_EQ(lines[at[0] + 2].substr(0, 30), "    1   1      2   2   0    12");
+    EXPECT_EQ(lines[at[1] + 2].substr(0, 9), "   61   1");
+    // Widths, positions and Lorentz factors of the first reflection at the starting values.
+    EXPECT_EQ(lines[at[0] + 2].substr(30), "       0.493      25.591       10.4534   0.000   0.493   0.000");
+}
+
+TEST_F(RefinementTest, ACalculationJobGeneratesItsPointsAndMakesOnePass) {
+    std::string s = example("garnet.pcr");
+    replace_once(s, "   1   7   1   0   0   0   0   0", "   3   7   1   0   0   0   0   0");
+    write("garnet.pcr", s);
+    ASSERT_EQ(run({"garnet"}), 0);
+    EXPECT_EQ(screen_.find("Error"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find(" => Normal end, final calculations and writing..."), std::string::npos) << screen_;
+    const std::string out = file("garnet.out");
+    EXPECT_EQ(out.find("CYCLE No."), std::string::npos);
+    EXPECT_EQ(out.find("Hole in the matrix"), std::string::npos);
+    // The calculated pattern over the generated grid, 24 to 157.9 in steps of 0.05.
+    const auto prf = lines_of(file("garnet.prf"));
+    ASSERT_GT(prf.size(), 5u);
+    EXPECT_NE(prf[1].find("2679"), std::string::npos) << prf[1];
+}
+
 TEST_F(RefinementTest, ASingularMatrixEndsTheRunAndLeavesTheControlFile) {
     copy("garnet.raw");
     std::string s = example("garnet.pcr");
