@@ -12,6 +12,7 @@
 #include "data/reflection_lists.h"
 #include "files/run_files.h"
 #include "report/final_state.h"
+#include "report/anomalous_simulation.h"
 #include "report/dimension_report.h"
 #include "report/final_intensities.h"
 #include "report/grace_file.h"
@@ -24,6 +25,7 @@
 #include "report/refinement_analysis.h"
 #include "report/side_files.h"
 #include "report/spr_file.h"
+#include "report/zgf_files.h"
 #include "report/report_lines.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -380,11 +382,26 @@ void End_Of_Run_Report(int& n_dim) {
     Weight_Fraction.fill(0.0f);
     Weight_Fraction_Sigma.fill(0.0f);
     bool simulated_present = false;
+    int anomalous_reference = 0;
     for (int p = 1; p <= npatt; ++p) {
         if (!active(p)) continue;
         if (Simulated_Pattern(p)) simulated_present = true;
         if (pattern(p).Ppl >= 2 && pattern(p).Ppl <= 4) Write_Background_File(p);
+        if (pattern(p).Anm == -1) anomalous_reference = p;
     }
+
+    // 2. Anomalous differences against the reference pattern.
+    if (anomalous_reference != 0)
+        for (int p = 1; p <= npatt; ++p) {
+            const int r = anomalous_reference;
+            if (pattern(p).Anm == 1) {
+                Write_Anomalous_Difference_Plot(p, r, Pattern_Points(p), Pattern_Points(r));
+                Write_Message(" Calculating Anomalous_Difference_Patterns ");
+            } else if (pattern(p).Anm == 2) {
+                Write_Simulated_Anomalous_Files(p, r, Pattern_Points(p));
+                Write_Message(" Calculating Anomalous_Simulated_Difference_Patterns ");
+            }
+        }
 
     // 3. ATZ of the phases from the current atoms.
     for (int ph = 1; ph <= nph; ++ph) {

@@ -9,7 +9,9 @@ namespace odx {
 
 namespace {
 
-float enorm(int n, std::span<const float> x) { return Vector_Norm_Safe(n, x); }
+float enorm(int n, std::span<const float> x) {
+    return Vector_Norm_Safe(n, x);
+}
 
 // Norm of a(first..m-1, j), in row order as the accumulation needs.
 float column_norm(const Matrix<float>& a, int first, int m, int j, std::vector<float>& work) {
@@ -25,7 +27,8 @@ float column_norm(const Matrix<float>& a, int first, int m, int j, std::vector<f
 // ipvt). The strict lower triangle of r receives the rotated factor transposed; its
 // diagonal goes to sdiag; the upper triangle and the diagonal of r are kept.
 void damped_solve(int n, Matrix<float>& r, std::span<const int> ipvt, std::span<const float> diag,
-                  std::span<const float> qtb, std::span<float> x, std::span<float> sdiag, std::vector<float>& wa) {
+                  std::span<const float> qtb, std::span<float> x, std::span<float> sdiag,
+                  std::vector<float>& wa) {
     wa.resize(n);
     for (int j = 0; j < n; ++j) {
         for (int i = j; i < n; ++i) r(i, j) = r(j, i);
@@ -88,16 +91,17 @@ bool sizes_fit(int m, int n, std::size_t nx, std::size_t nf) {
 // its evaluations; print(iflag) is the print request at x.
 template <class Residuals, class Jacobian, class Print>
 void trust_region(int m, int n, std::span<float> x, std::span<float> fvec, Matrix<float>& fjac, float ftol,
-                  float xtol, float gtol, int maxfev, int mode, float factor, int nprint, int& info, int& nfev,
-                  std::vector<int>& ipvt, bool* factored, Residuals residuals, Jacobian jacobian, Print print) {
+                  float xtol, float gtol, int maxfev, int mode, float factor, int nprint, int& info,
+                  int& nfev, std::vector<int>& ipvt, bool* factored, Residuals residuals, Jacobian jacobian,
+                  Print print) {
     constexpr float epsmch = LM_Machine_Precision;
     info = 0;
     nfev = 0;
     int iflag = 0;
     if (factored) *factored = false;
     const bool sized = sizes_fit(m, n, x.size(), fvec.size());
-    const bool proper = sized && ftol >= 0.0f && xtol >= 0.0f && gtol >= 0.0f && maxfev > 0 &&
-                        factor > 0.0f && mode != 2;
+    const bool proper =
+        sized && ftol >= 0.0f && xtol >= 0.0f && gtol >= 0.0f && maxfev > 0 && factor > 0.0f && mode != 2;
     if (proper) {
         if (fjac.rows() != m || fjac.cols() != n) fjac = Matrix<float>(m, n);
         ipvt.assign(n, 0);
@@ -212,7 +216,8 @@ void trust_region(int m, int n, std::span<float> x, std::span<float> fvec, Matri
                         fnorm = fnorm1;
                         ++iter;
                     }
-                    const bool small_reduction = std::fabs(actred) <= ftol && prered <= ftol && 0.5f * ratio <= 1.0f;
+                    const bool small_reduction =
+                        std::fabs(actred) <= ftol && prered <= ftol && 0.5f * ratio <= 1.0f;
                     if (small_reduction) info = 1;
                     if (delta <= xtol * xnorm) info = small_reduction ? 3 : 2;
                     if (info != 0) {
@@ -239,8 +244,8 @@ void trust_region(int m, int n, std::span<float> x, std::span<float> fvec, Matri
 
 }  // namespace
 
-void QR_Factorization(int m, int n, Matrix<float>& a, bool pivot, std::vector<int>& ipvt, std::vector<float>& rdiag,
-                      std::vector<float>& acnorm) {
+void QR_Factorization(int m, int n, Matrix<float>& a, bool pivot, std::vector<int>& ipvt,
+                      std::vector<float>& rdiag, std::vector<float>& acnorm) {
     constexpr float epsmch = LM_Machine_Precision;
     if (n <= 0) return;
     ipvt.resize(n);
@@ -306,7 +311,8 @@ void QR_Factorization(int m, int n, Matrix<float>& a, bool pivot, std::vector<in
 }
 
 void LM_Parameter(int n, Matrix<float>& r, std::span<const int> ipvt, std::span<const float> diag,
-                  std::span<const float> qtb, float delta, float& par, std::span<float> x, std::span<float> sdiag) {
+                  std::span<const float> qtb, float delta, float& par, std::span<float> x,
+                  std::span<float> sdiag) {
     constexpr float dwarf = LM_Dwarf;
     if (n <= 0) return;
     std::vector<float> wa1(n), wa2(n), work;
@@ -374,7 +380,8 @@ void LM_Parameter(int n, Matrix<float>& r, std::span<const int> ipvt, std::span<
         dxnorm = enorm(n, wa2);
         const float previous = fp;
         fp = dxnorm - delta;
-        if (std::fabs(fp) <= 0.1f * delta || (parl == 0.0f && fp <= previous && previous < 0.0f) || iter == 10)
+        if (std::fabs(fp) <= 0.1f * delta || (parl == 0.0f && fp <= previous && previous < 0.0f) ||
+            iter == 10)
             break;
         // Newton correction.
         for (int j = 0; j < n; ++j) {
@@ -394,9 +401,10 @@ void LM_Parameter(int n, Matrix<float>& r, std::span<const int> ipvt, std::span<
     }
 }
 
-void LM_Derivative_Core(const LM_Jacobian_Model& model, int m, int n, std::span<float> x, std::span<float> fvec,
-                        Matrix<float>& fjac, float ftol, float xtol, float gtol, int maxfev, int mode, float factor,
-                        int nprint, int& info, int& nfev, int& njev, std::vector<int>& ipvt, bool* factored) {
+void LM_Derivative_Core(const LM_Jacobian_Model& model, int m, int n, std::span<float> x,
+                        std::span<float> fvec, Matrix<float>& fjac, float ftol, float xtol, float gtol,
+                        int maxfev, int mode, float factor, int nprint, int& info, int& nfev, int& njev,
+                        std::vector<int>& ipvt, bool* factored) {
     njev = 0;
     auto residuals = [&](std::span<const float> xv, std::span<float> f, int& iflag) {
         model(m, n, xv, f, fjac, iflag);
@@ -406,8 +414,8 @@ void LM_Derivative_Core(const LM_Jacobian_Model& model, int m, int n, std::span<
         ++njev;
     };
     auto print = [&](int& iflag) { model(m, n, std::span<const float>(x.data(), n), fvec, fjac, iflag); };
-    trust_region(m, n, x, fvec, fjac, ftol, xtol, gtol, maxfev, mode, factor, nprint, info, nfev, ipvt, factored,
-                 residuals, jacobian, print);
+    trust_region(m, n, x, fvec, fjac, ftol, xtol, gtol, maxfev, mode, factor, nprint, info, nfev, ipvt,
+                 factored, residuals, jacobian, print);
 }
 
 void Forward_Difference_Jacobian(const LM_Residual_Model& model, int m, int n, std::span<float> x,
@@ -428,38 +436,41 @@ void Forward_Difference_Jacobian(const LM_Residual_Model& model, int m, int n, s
     }
 }
 
-void LM_Difference_Core(const LM_Residual_Model& model, int m, int n, std::span<float> x, std::span<float> fvec,
-                        float ftol, float xtol, float gtol, int maxfev, float epsfcn, int mode, float factor,
-                        int nprint, int& info, int& nfev, Matrix<float>& fjac, std::vector<int>& ipvt,
-                        bool* factored) {
-    auto residuals = [&](std::span<const float> xv, std::span<float> f, int& iflag) { model(m, n, xv, f, iflag); };
+void LM_Difference_Core(const LM_Residual_Model& model, int m, int n, std::span<float> x,
+                        std::span<float> fvec, float ftol, float xtol, float gtol, int maxfev, float epsfcn,
+                        int mode, float factor, int nprint, int& info, int& nfev, Matrix<float>& fjac,
+                        std::vector<int>& ipvt, bool* factored) {
+    auto residuals = [&](std::span<const float> xv, std::span<float> f, int& iflag) {
+        model(m, n, xv, f, iflag);
+    };
     auto jacobian = [&](int& iflag) {
         Forward_Difference_Jacobian(model, m, n, x, fvec, fjac, iflag, epsfcn);
         nfev += n;
     };
     auto print = [&](int& iflag) { model(m, n, std::span<const float>(x.data(), n), fvec, iflag); };
-    trust_region(m, n, x, fvec, fjac, ftol, xtol, gtol, maxfev, mode, factor, nprint, info, nfev, ipvt, factored,
-                 residuals, jacobian, print);
+    trust_region(m, n, x, fvec, fjac, ftol, xtol, gtol, maxfev, mode, factor, nprint, info, nfev, ipvt,
+                 factored, residuals, jacobian, print);
 }
 
-void LM_Simple_Difference(const LM_Residual_Model& model, int m, int n, std::span<float> x, std::span<float> fvec,
-                          float tol, int nprint, int& info, std::vector<int>& ipvt) {
+void LM_Simple_Difference(const LM_Residual_Model& model, int m, int n, std::span<float> x,
+                          std::span<float> fvec, float tol, int nprint, int& info, std::vector<int>& ipvt) {
     info = 0;
     if (n <= 0 || n > m || tol < 0.0f) return;
     Matrix<float> fjac(m, n);
     int nfev = 0;
-    LM_Difference_Core(model, m, n, x, fvec, tol, tol, 0.0f, 200 * (n + 1), 0.0f, 1, 100.0f, nprint, info, nfev,
-                       fjac, ipvt);
+    LM_Difference_Core(model, m, n, x, fvec, tol, tol, 0.0f, 200 * (n + 1), 0.0f, 1, 100.0f, nprint, info,
+                       nfev, fjac, ipvt);
     if (info == 8) info = 4;
 }
 
-void LM_Simple_Derivative(const LM_Jacobian_Model& model, int m, int n, std::span<float> x, std::span<float> fvec,
-                          Matrix<float>& fjac, float tol, int nprint, int& info, std::vector<int>& ipvt) {
+void LM_Simple_Derivative(const LM_Jacobian_Model& model, int m, int n, std::span<float> x,
+                          std::span<float> fvec, Matrix<float>& fjac, float tol, int nprint, int& info,
+                          std::vector<int>& ipvt) {
     info = 0;
     if (n <= 0 || n > m || tol < 0.0f) return;
     int nfev = 0, njev = 0;
-    LM_Derivative_Core(model, m, n, x, fvec, fjac, tol, tol, 0.0f, 100 * (n + 1), 1, 100.0f, nprint, info, nfev,
-                       njev, ipvt);
+    LM_Derivative_Core(model, m, n, x, fvec, fjac, tol, tol, 0.0f, 100 * (n + 1), 1, 100.0f, nprint, info,
+                       nfev, njev, ipvt);
     if (info == 8) info = 4;
 }
 

@@ -25,9 +25,9 @@ std::string trimmed(std::string s) {
 // (n, m, tol) check common to the three drivers; false with the text in message.
 bool proper_input(int n, int m, float tol, std::string& message) {
     if (n > 0 && n <= m && tol >= 0.0f) return true;
-    message = trimmed(rt::format("(2A,I5,A,I5,A,F10.7)", "Improper input parameters in LM-optimization (n,m,tol):",
-                                 " nb of free (refined) parameters: ", n, ", number of observations: ", m,
-                                 ", tolerance: ", tol));
+    message = trimmed(rt::format(
+        "(2A,I5,A,I5,A,F10.7)", "Improper input parameters in LM-optimization (n,m,tol):",
+        " nb of free (refined) parameters: ", n, ", number of observations: ", m, ", tolerance: ", tol));
     return false;
 }
 
@@ -44,14 +44,17 @@ bool codes_fit(const LSQ_State_Type& state, int n, std::string& message) {
         std::vector<bool> carried(n + 1, false);
         for (int i = 0; i < state.npar && fit; ++i) {
             const int k = state.refine_code[i];
-            if (k < 0 || k > n) fit = false;
-            else carried[k] = true;
+            if (k < 0 || k > n)
+                fit = false;
+            else
+                carried[k] = true;
         }
         for (int k = 1; k <= n && fit; ++k) fit = carried[k];
     }
     if (!fit) {
-        message = trimmed(rt::format("(A,I5,A,I5)", "Improper refinement codes in LM-optimization: nb of free (refined) parameters: ",
-                                     n, ", number of model parameters: ", state.npar));
+        message = trimmed(rt::format(
+            "(A,I5,A,I5)", "Improper refinement codes in LM-optimization: nb of free (refined) parameters: ",
+            n, ", number of model parameters: ", state.npar));
         Set_LSQ_Error(message);
     }
     return fit;
@@ -59,7 +62,9 @@ bool codes_fit(const LSQ_State_Type& state, int n, std::string& message) {
 
 bool finite_start(float fnorm, std::string& message) {
     if (std::isfinite(fnorm)) return true;
-    message = "Improper residuals in LM-optimization: the model gives values that are not finite numbers at the start point";
+    message =
+        "Improper residuals in LM-optimization: the model gives values that are not finite numbers at the "
+        "start point";
     Set_LSQ_Error(" => Residuals of the model are not finite numbers at the start point: no fit");
     return false;
 }
@@ -148,7 +153,8 @@ void scaled_curvature(int n, float diagonal, std::vector<float>& d) {
     for (int j = 0; j < n; ++j)
         if (LSQ_Curvature_Matrix(j, j) > 0.0f) d[j] = LSQ_Curvature_Matrix(j, j);
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) LSQ_Work_Matrix(i, j) = LSQ_Curvature_Matrix(i, j) / std::sqrt(d[i] * d[j]);
+        for (int j = 0; j < n; ++j)
+            LSQ_Work_Matrix(i, j) = LSQ_Curvature_Matrix(i, j) / std::sqrt(d[i] * d[j]);
     for (int j = 0; j < n; ++j) LSQ_Work_Matrix(j, j) = diagonal;
 }
 
@@ -172,39 +178,45 @@ void write_status(const Status_Words& words, int info, float shown, float tol, i
     const std::string lead3 = words.lead_3_4;
     switch (info) {
         case 1:
-            message = rt::format("(A,G12.5,A,E12.5)", words.prefix, shown,
-                                 "     " + reached + "The relative error in the sum of squares is at most ", tol);
+            message =
+                rt::format("(A,G12.5,A,E12.5)", words.prefix, shown,
+                           "     " + reached + "The relative error in the sum of squares is at most ", tol);
             break;
         case 2:
-            message = rt::format("(A,G12.5,A,E12.5)", words.prefix, shown,
-                                 "     " + reached + "The relative error between x and the solution is at most ", tol);
+            message = rt::format(
+                "(A,G12.5,A,E12.5)", words.prefix, shown,
+                "     " + reached + "The relative error between x and the solution is at most ", tol);
             break;
         case 3:
-            message = rt::format("(A,G12.5,A,E12.5)", words.prefix, shown,
-                                 lead3 + reached +
-                                     "The relative error in the sum of squares and the difference between x and the "
-                                     "solution are both at most ",
-                                 tol);
+            message = rt::format(
+                "(A,G12.5,A,E12.5)", words.prefix, shown,
+                lead3 + reached +
+                    "The relative error in the sum of squares and the difference between x and the "
+                    "solution are both at most ",
+                tol);
             break;
         case 4:
         case 8:
             message = rt::format(
                 "(A,G12.5,A)", words.prefix, shown,
-                lead3 + reached + "Residuals vector is orthogonal to the columns of the Jacobian to machine precision");
+                lead3 + reached +
+                    "Residuals vector is orthogonal to the columns of the Jacobian to machine precision");
             break;
         case 5:
-            message = rt::format("(A,I6)",
-                                 "Convergence NOT reached: Number of calls to model function with iflag=1 has reached ",
-                                 maxfev);
+            message = rt::format(
+                "(A,I6)",
+                "Convergence NOT reached: Number of calls to model function with iflag=1 has reached ",
+                maxfev);
             break;
         case 6:
             message = rt::format("(A,E12.5,A)", "Convergence NOT reached: Provided tolerance ", tol,
                                  " is too small! No further reduction in the sum of squares is possible");
             break;
         case 7:
-            message = rt::format("(A,E12.5,A)", "Convergence NOT reached: Provided tolerance ", tol,
-                                 std::string(" is too small! No further improvement in the approximate solution ") +
-                                     words.code_7_tail);
+            message =
+                rt::format("(A,E12.5,A)", "Convergence NOT reached: Provided tolerance ", tol,
+                           std::string(" is too small! No further improvement in the approximate solution ") +
+                               words.code_7_tail);
             break;
         default:
             break;
@@ -222,12 +234,14 @@ void copy_residuals(std::span<float> residuals, std::span<const float> fvec, int
 }
 
 // One diagnostic line group of (100G10.3).
-void write_g10(int unit, const std::vector<float>& v) { rt::write(unit, "(100G10.3)", v); }
+void write_g10(int unit, const std::vector<float>& v) {
+    rt::write(unit, "(100G10.3)", v);
+}
 
 }  // namespace
 
-void LM_Der(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type& cond, LSQ_State_Type& state, float& chi2,
-            bool /*flag*/, std::string& message, std::span<float> residuals) {
+void LM_Der(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type& cond, LSQ_State_Type& state,
+            float& chi2, bool /*flag*/, std::string& message, std::span<float> residuals) {
     const int n = cond.nfree;
     cond.converged = false;
     chi2 = no_chi2;
@@ -250,8 +264,8 @@ void LM_Der(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type& cond, LS
     int info = 0, nfev = 0, njev = 0;
     std::vector<int> ipvt;
     bool factored = false;
-    LM_Derivative_Core(model, m, n, x, fvec, fjac, cond.tol, cond.tol, 0.0f, cond.ncyc, 1, 100.0f, cond.nprint, info,
-                       nfev, njev, ipvt, &factored);
+    LM_Derivative_Core(model, m, n, x, fvec, fjac, cond.tol, cond.tol, 0.0f, cond.ncyc, 1, 100.0f,
+                       cond.nprint, info, nfev, njev, ipvt, &factored);
     chi2 = reduced_chi2(Vector_Norm_Safe(m, fvec), m, n);
 
     std::vector<float> s(n, 0.0f);
@@ -269,7 +283,8 @@ void LM_Der(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type& cond, LS
             if (singular) {
                 for (int j = 0; j < n; ++j)
                     if (LSQ_Work_Matrix(j, j) <= 0.0f) {
-                        message = rt::format("(A,I3)", "Final Singular Matrix!, problem with parameter #", j + 1);
+                        message =
+                            rt::format("(A,I3)", "Final Singular Matrix!, problem with parameter #", j + 1);
                         info = 0;
                         break;
                     }
@@ -311,8 +326,8 @@ void LM_Fit_Numeric(const LM_Residual_Model& model, int m, LSQ_Conditions_Type& 
     Matrix<float> fjac(m, n);
     std::vector<int> ipvt;
     bool factored = false;
-    LM_Difference_Core(model, m, n, x, fvec, cond.tol, cond.tol, 0.0f, maxfev, 0.0f, 1, 100.0f, cond.nprint, info,
-                       nfev, fjac, ipvt, &factored);
+    LM_Difference_Core(model, m, n, x, fvec, cond.tol, cond.tol, 0.0f, maxfev, 0.0f, 1, 100.0f, cond.nprint,
+                       info, nfev, fjac, ipvt, &factored);
     chi2 = reduced_chi2(Vector_Norm_Safe(m, fvec), m, n);
 
     std::vector<float> s(n, 0.0f);
@@ -321,7 +336,8 @@ void LM_Fit_Numeric(const LM_Residual_Model& model, int m, LSQ_Conditions_Type& 
     } else {
         Allocate_LSQ_Matrices();
         if (!curvature_from_factor(fjac, ipvt, n)) {
-            Set_LSQ_Error(" => Curvature matrix at the end of LM_Fit_Numeric is not finite: no standard deviations");
+            Set_LSQ_Error(
+                " => Curvature matrix at the end of LM_Fit_Numeric is not finite: no standard deviations");
         } else {
             std::vector<float> d;
             scaled_curvature(n, 1.0001f, d);
@@ -337,7 +353,8 @@ void LM_Fit_Numeric(const LM_Residual_Model& model, int m, LSQ_Conditions_Type& 
                 rt::write(*unit, "(/,A,I5,A,/)", "  Diagonal of the calculated Curvature matrix for ", n,
                           " free parameters");
                 write_g10(*unit, diag_c);
-                const auto [lo, hi] = std::minmax_element(LSQ_Work_Matrix.data.begin(), LSQ_Work_Matrix.data.end());
+                const auto [lo, hi] =
+                    std::minmax_element(LSQ_Work_Matrix.data.begin(), LSQ_Work_Matrix.data.end());
                 rt::write(*unit, "(A,G14.4)", "  Maxvalue of Correl before inversion: ", *hi);
                 rt::write(*unit, "(A,G14.4)", "  Minvalue of Correl before inversion: ", *lo);
             }
@@ -361,8 +378,9 @@ void LM_Fit_Numeric(const LM_Residual_Model& model, int m, LSQ_Conditions_Type& 
                 for (int j = 0; j < n; ++j)
                     s[j] = diag_c[j] <= 0.0f ? undefined_sigma
                                              : std::sqrt(std::fabs(LSQ_Work_Matrix(j, j) / diag_c[j]));
-                Set_LSQ_Error(" => Singular Matrix at the end of LM_Der for calculating std deviations ... "
-                              "provided sigmas are dubious!");
+                Set_LSQ_Error(
+                    " => Singular Matrix at the end of LM_Der for calculating std deviations ... "
+                    "provided sigmas are dubious!");
             }
         }
     }
@@ -380,7 +398,8 @@ void LM_Fit_Tikhonov(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type&
     message.clear();
     if (!proper_input(n, m, cond.tol, message)) return;
     if (static_cast<int>(x.size()) < n || static_cast<int>(sx.size()) < n || n > LSQ_Max_Parameters) {
-        message = trimmed(rt::format("(A,I5)", "Improper parameter vectors in LM-optimization: nb of free (refined) parameters: ", n));
+        message = trimmed(rt::format(
+            "(A,I5)", "Improper parameter vectors in LM-optimization: nb of free (refined) parameters: ", n));
         Set_LSQ_Error(message);
         return;
     }
@@ -407,14 +426,16 @@ void LM_Fit_Tikhonov(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type&
     } else {
         Allocate_LSQ_Matrices();
         if (!curvature_from_factor(fjac, ipvt, n)) {
-            Set_LSQ_Error(" => Curvature matrix at the end of LM_Fit_Tikhonov is not finite: no standard deviations");
+            Set_LSQ_Error(
+                " => Curvature matrix at the end of LM_Fit_Tikhonov is not finite: no standard deviations");
         } else {
             bool singular = false;
             Matrix<float> w;
             Inverse_By_LU(leading_block(LSQ_Curvature_Matrix, n), w, singular);
             if (singular) {
-                Set_LSQ_Error("Regularization (SVD,Tikhonov) of the final Curvature Matrix unsuccessfull "
-                              "(no standard deviations) ...");
+                Set_LSQ_Error(
+                    "Regularization (SVD,Tikhonov) of the final Curvature Matrix unsuccessfull "
+                    "(no standard deviations) ...");
                 for (int attempt = 0; attempt < 4 && singular; ++attempt) {
                     Matrix<float> u = leading_block(LSQ_Curvature_Matrix, n);
                     std::vector<float> sv(n, 0.0f);
@@ -434,8 +455,9 @@ void LM_Fit_Tikhonov(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type&
                         }
                     Inverse_By_LU(leading_block(LSQ_Curvature_Matrix, n), w, singular);
                     if (!singular)
-                        Set_LSQ_Error("Regularization (SVD,Tikhonov) of the final Curvature Matrix OK! ... bigger "
-                                      "Standard Deviations");
+                        Set_LSQ_Error(
+                            "Regularization (SVD,Tikhonov) of the final Curvature Matrix OK! ... bigger "
+                            "Standard Deviations");
                 }
             }
             std::vector<float> dw(n);
@@ -453,8 +475,8 @@ void LM_Fit_Tikhonov(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type&
                 for (int j = 0; j < n; ++j) LSQ_Work_Matrix(i, j) = w(i, j) / std::sqrt(dw[i] * dw[j]);
         }
     }
-    write_status({"Tikhonov regularization:", "     ", "x seems to be possible"}, info, lambda, cond.tol, maxfev,
-                 cond, message);
+    write_status({"Tikhonov regularization:", "     ", "x seems to be possible"}, info, lambda, cond.tol,
+                 maxfev, cond, message);
     copy_residuals(residuals, fvec, m);
 }
 

@@ -20,8 +20,8 @@ namespace odx {
 
 // flag has no effect (callers pass true). residuals, when not empty, receives the final
 // residuals (at least m elements).
-void LM_Der(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type& cond, LSQ_State_Type& state, float& chi2,
-            bool flag, std::string& message, std::span<float> residuals = {});
+void LM_Der(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type& cond, LSQ_State_Type& state,
+            float& chi2, bool flag, std::string& message, std::span<float> residuals = {});
 
 // unit, when given, receives the diagnostic listing of the curvature matrix.
 void LM_Fit_Numeric(const LM_Residual_Model& model, int m, LSQ_Conditions_Type& cond, LSQ_State_Type& state,

@@ -49,7 +49,8 @@ void correlations_in_percent(int n) {
 }
 
 // Correlation lines above the threshold and the count line.
-void write_correlations(int unit, int n, int corrmax, const std::vector<std::string>& names, std::size_t name_len) {
+void write_correlations(int unit, int n, int corrmax, const std::vector<std::string>& names,
+                        std::size_t name_len) {
     const Matrix<float>& w = LSQ_Work_Matrix;
     rt::write(unit, "(/,A,/)", " => Correlation Matrix: ");
     int count = 0;
@@ -58,13 +59,15 @@ void write_correlations(int unit, int n, int corrmax, const std::vector<std::str
             if (!(w(i, j) > static_cast<float>(corrmax))) continue;
             ++count;
             const long shown = std::lround(std::min(w(i, j), 100.0f));
-            rt::write(unit, "(A,I4,A,I2,4A)", "    Correlation:", shown, " > ", corrmax, "% for parameters:   ",
-                      right_adjusted(names[i], name_len), " & ", padded(names[j], name_len));
+            rt::write(unit, "(A,I4,A,I2,4A)", "    Correlation:", shown, " > ", corrmax,
+                      "% for parameters:   ", right_adjusted(names[i], name_len), " & ",
+                      padded(names[j], name_len));
         }
     if (count == 0)
         rt::write(unit, "(/,A,I2,A)", " => There is no correlations greater than ", corrmax, "% ");
     else
-        rt::write(unit, "(/,A,I3,A,I2,A)", " => There are ", count, " values of Correlation > ", corrmax, "%");
+        rt::write(unit, "(/,A,I3,A,I2,A)", " => There are ", count, " values of Correlation > ", corrmax,
+                  "%");
     rt::write(unit, "(/,/,A,/,A,/)", "      FINAL LIST OF REFINED PARAMETERS AND STANDARD DEVIATIONS",
               "      --------------------------------------------------------");
 }
@@ -79,8 +82,9 @@ void write_final_listing(float chi2, int unit, const LSQ_Conditions_Type& cond, 
     Allocate_LSQ_Matrices();
     correlations_in_percent(n);
     write_correlations(unit, n, cond.corrmax, free_names(n), LSQ_Name_Length);
-    rt::write(unit, "(/,A,/)",
-              "    #   Parameter name                       No.(Model)         Final-Value   Standard Deviation");
+    rt::write(
+        unit, "(/,A,/)",
+        "    #   Parameter name                       No.(Model)         Final-Value   Standard Deviation");
     int k = 0;
     for (int i = 0; i < std::min(state.npar, LSQ_Max_Parameters); ++i) {
         if (state.refine_code[i] == 0) continue;
@@ -101,13 +105,15 @@ int point_file_unit() {
 
 }  // namespace
 
-void Write_LSQ_Final_Results(float chi2, int unit, const LSQ_Conditions_Type& cond, const LSQ_State_Type& state) {
+void Write_LSQ_Final_Results(float chi2, int unit, const LSQ_Conditions_Type& cond,
+                             const LSQ_State_Type& state) {
     write_final_listing(chi2, unit, cond, state);
 }
 
-void Write_LSQ_Fit_Results(float chi2, float fl, int nobs, std::span<const float> x, std::span<const float> yobs,
-                           std::span<const float> ycalc, std::span<const float> w, int unit,
-                           const LSQ_Conditions_Type& cond, const LSQ_State_Type& state, bool request) {
+void Write_LSQ_Fit_Results(float chi2, float fl, int nobs, std::span<const float> x,
+                           std::span<const float> yobs, std::span<const float> ycalc,
+                           std::span<const float> w, int unit, const LSQ_Conditions_Type& cond,
+                           const LSQ_State_Type& state, bool request) {
     double s1 = 0.0, s2 = 0.0, s3 = 0.0;
     const int np = std::max(0, std::min({nobs, static_cast<int>(x.size()), static_cast<int>(yobs.size()),
                                          static_cast<int>(ycalc.size()), static_cast<int>(w.size())}));
@@ -139,10 +145,11 @@ void Write_LSQ_Fit_Results(float chi2, float fl, int nobs, std::span<const float
     rt::close(lun);
 }
 
-void Write_LSQ_Svd_Results(float chi2, int unit, const LSQ_Conditions_Type& cond, std::span<const float> values,
-                           std::span<const float> sigmas, const std::vector<std::string>& names) {
-    const int n = std::clamp(std::min({cond.nfree, static_cast<int>(values.size()), static_cast<int>(sigmas.size()),
-                                       static_cast<int>(names.size())}),
+void Write_LSQ_Svd_Results(float chi2, int unit, const LSQ_Conditions_Type& cond,
+                           std::span<const float> values, std::span<const float> sigmas,
+                           const std::vector<std::string>& names) {
+    const int n = std::clamp(std::min({cond.nfree, static_cast<int>(values.size()),
+                                       static_cast<int>(sigmas.size()), static_cast<int>(names.size())}),
                              0, LSQ_Max_Parameters);
     Allocate_LSQ_Matrices();
     Matrix<float>& w = LSQ_Work_Matrix;
@@ -159,16 +166,21 @@ void Write_LSQ_Svd_Results(float chi2, int unit, const LSQ_Conditions_Type& cond
         rt::write(unit, "(A,I6,2F20.5)", "    " + padded(names[i], len), i + 1, values[i], sigmas[i]);
     rt::write(unit, "(/,A,G13.5)", " => Final value of Chi2: ", chi2);
     rt::write(unit, "(A)",
-              " => Well-behaved LSQ-problems give Tikhonov regularization equal to zero (convergence status above)");
-    rt::write(unit, "(A)",
-              " => In ill-behaved LSQ-problems Tikhonov regularization is selected equal to 10^-6*Maximum(Singular "
-              "Value) in SVDecomposition");
-    if (chi2 > 1.0f) rt::write(unit, "(A)", " => The LSQ-standard deviations have been mutiplied by SQRT(Chi2)");
+              " => Well-behaved LSQ-problems give Tikhonov regularization equal to zero (convergence status "
+              "above)");
+    rt::write(
+        unit, "(A)",
+        " => In ill-behaved LSQ-problems Tikhonov regularization is selected equal to 10^-6*Maximum(Singular "
+        "Value) in SVDecomposition");
+    if (chi2 > 1.0f)
+        rt::write(unit, "(A)", " => The LSQ-standard deviations have been mutiplied by SQRT(Chi2)");
 }
 
-float Weighted_Chi2(int nu, int n, std::span<const float> a, std::span<const float> w, std::span<const float> b) {
+float Weighted_Chi2(int nu, int n, std::span<const float> a, std::span<const float> w,
+                    std::span<const float> b) {
     float sum = 0.0f;
-    const int k = std::min({n, static_cast<int>(a.size()), static_cast<int>(w.size()), static_cast<int>(b.size())});
+    const int k =
+        std::min({n, static_cast<int>(a.size()), static_cast<int>(w.size()), static_cast<int>(b.size())});
     for (int i = 0; i < k; ++i) {
         const float d = a[i] - b[i];
         sum += w[i] * d * d;
@@ -176,8 +188,8 @@ float Weighted_Chi2(int nu, int n, std::span<const float> a, std::span<const flo
     return sum / static_cast<float>(nu);
 }
 
-void Limit_Parameter_Shifts(std::span<float> x, std::span<float> sx, bool& limited, const LSQ_Conditions_Type& cond,
-                            const LSQ_State_Type& state) {
+void Limit_Parameter_Shifts(std::span<float> x, std::span<float> sx, bool& limited,
+                            const LSQ_Conditions_Type& cond, const LSQ_State_Type& state) {
     limited = false;
     int j = 0;
     for (int i = 0; i < std::min(state.npar, LSQ_Max_Parameters); ++i) {

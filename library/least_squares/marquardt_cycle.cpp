@@ -20,14 +20,16 @@ std::vector<int> free_parameters(const LSQ_State_Type& state) {
 void singular_parameter(int j) {
     std::string name = LSQ_Free_Names[j - 1];
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    Set_LSQ_Error(rt::format("(A,I5,A,A)", " => Singular matrix!!, problem with parameter no.:", j, " -> ", name));
+    Set_LSQ_Error(
+        rt::format("(A,I5,A,A)", " => Singular matrix!!, problem with parameter no.:", j, " -> ", name));
 }
 
 // Everything one cycle needs from its form (arrays or state record).
 struct Cycle_Forms {
-    std::function<void(int i, float& yc, std::span<float> der)> with_derivatives;  // at the current parameters
-    std::function<void(int i, float& yc, std::span<const float> b)> at;             // at trial parameters b
-    std::function<void()> rejected;                                                 // after a rejected trial
+    std::function<void(int i, float& yc, std::span<float> der)>
+        with_derivatives;                                                // at the current parameters
+    std::function<void(int i, float& yc, std::span<const float> b)> at;  // at trial parameters b
+    std::function<void()> rejected;                                      // after a rejected trial
     bool trials_begun_on_failure = false;  // Ntrials of a cycle ended by a singular inversion
 };
 
@@ -39,8 +41,9 @@ struct Cycle_Result {
     std::vector<float> b, sa;
 };
 
-Cycle_Result run_cycle(const Cycle_Forms& forms, std::span<const float> y, std::span<float> w, std::span<float> yc,
-                       int n, int nfree, int weight, std::span<const float> a, float& lambda, float& chi2) {
+Cycle_Result run_cycle(const Cycle_Forms& forms, std::span<const float> y, std::span<float> w,
+                       std::span<float> yc, int n, int nfree, int weight, std::span<const float> a,
+                       float& lambda, float& chi2) {
     Cycle_Result r;
     const int maxtr = n <= 2000 ? 40 : 20;
     std::vector<float> beta(nfree, 0.0f), der(nfree, 0.0f);
@@ -147,13 +150,14 @@ LSQ_State_Type& cycle_copy() {
 
 }  // namespace
 
-void Marquardt_Cycle_Arrays(const Marquardt_Model_Vector& model, std::span<const float> x, std::span<const float> y,
-                            std::span<float> w, int n, const LSQ_Conditions_Type& cond, std::span<float> a,
-                            std::span<float> sa, float& lambda, std::span<float> yc, float& chi2, int& ifail,
-                            int& ntrials) {
+void Marquardt_Cycle_Arrays(const Marquardt_Model_Vector& model, std::span<const float> x,
+                            std::span<const float> y, std::span<float> w, int n,
+                            const LSQ_Conditions_Type& cond, std::span<float> a, std::span<float> sa,
+                            float& lambda, std::span<float> yc, float& chi2, int& ifail, int& ntrials) {
     const int nobs = observations(n, x.size(), y.size(), w.size(), yc.size());
-    const int nfree = std::clamp(std::min({cond.nfree, static_cast<int>(a.size()), static_cast<int>(sa.size())}), 0,
-                                 LSQ_Max_Parameters);
+    const int nfree =
+        std::clamp(std::min({cond.nfree, static_cast<int>(a.size()), static_cast<int>(sa.size())}), 0,
+                   LSQ_Max_Parameters);
     std::span<const float> av(a.data(), nfree);
     Cycle_Forms forms;
     forms.with_derivatives = [&](int i, float& v, std::span<float> der) { model(i, x[i - 1], v, av, &der); };
@@ -167,8 +171,9 @@ void Marquardt_Cycle_Arrays(const Marquardt_Model_Vector& model, std::span<const
         for (int j = 0; j < nfree; ++j) a[j] = r.b[j];
 }
 
-void Marquardt_Cycle_Data(const Marquardt_Model_State& model, LSQ_Data_Type& data, const LSQ_Conditions_Type& cond,
-                          LSQ_State_Type& state, float& lambda, float& chi2, int& ifail, int& ntrials) {
+void Marquardt_Cycle_Data(const Marquardt_Model_State& model, LSQ_Data_Type& data,
+                          const LSQ_Conditions_Type& cond, LSQ_State_Type& state, float& lambda, float& chi2,
+                          int& ifail, int& ntrials) {
     if (static_cast<int>(data.yc.size()) < data.nobs) data.yc.resize(std::max(0, data.nobs), 0.0f);
     const int nobs = observations(data.nobs, data.x.size(), data.y.size(), data.w.size(), data.yc.size());
     const std::vector<int> free = free_parameters(state);
@@ -190,7 +195,8 @@ void Marquardt_Cycle_Data(const Marquardt_Model_State& model, LSQ_Data_Type& dat
     };
     forms.rejected = [&]() { copy = state; };
     forms.trials_begun_on_failure = true;
-    const Cycle_Result r = run_cycle(forms, data.y, data.w, data.yc, nobs, nfree, cond.weight, a, lambda, chi2);
+    const Cycle_Result r =
+        run_cycle(forms, data.y, data.w, data.yc, nobs, nfree, cond.weight, a, lambda, chi2);
     ifail = r.ifail;
     ntrials = r.ntrials;
     if (!r.finished) return;
@@ -212,7 +218,8 @@ void Marquardt_Cycle_Data(const Marquardt_Model_State& model, LSQ_Data_Type& dat
 void Write_Marquardt_Cycle(int cycle, int lun, float chi2, const LSQ_State_Type& state) {
     rt::write(lun, "(/,/,A,I5,A,F14.6)", " => Cycle No.:", cycle, "  Chi2 =", chi2);
     rt::write(lun, "(/,/,A,/)",
-              "              Name-Par       No.      Old-Value          Change        New-Value         Sigma        "
+              "              Name-Par       No.      Old-Value          Change        New-Value         "
+              "Sigma        "
               "Change/Sigma");
     int j = 0;
     for (int k = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k) {

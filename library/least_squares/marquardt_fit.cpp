@@ -65,7 +65,9 @@ void converged_text(Progress& progress, int lun, const char* text) {
 }
 
 // Change of the chi-square in per cent of the new one.
-float relative_change(float chi2, float chi2_old) { return 100.0f * std::fabs(chi2 - chi2_old) / chi2; }
+float relative_change(float chi2, float chi2_old) {
+    return 100.0f * std::fabs(chi2 - chi2_old) / chi2;
+}
 
 void write_explanation_and_diagonal(int lun, int nfree) {
     rt::write(lun, "(A)", "    If Chi2 is reasonably low, you may have reached the minimum");
@@ -74,13 +76,14 @@ void write_explanation_and_diagonal(int lun, int nfree) {
     rt::write(lun, "(A,/)", "    of anomalous behaviour and try to start from new parameters");
     rt::write(lun, "(/,A,/)", " =>  Diagonal elements of LSQ-matrix before inversion");
     for (int j = 0; j < nfree; ++j)
-        rt::write(lun, "(A30,I3,A,I3,A,F16.6)", "    " + trimmed(LSQ_Free_Names[j]) + "  (", j + 1, ",", j + 1, ")",
-                  LSQ_Curvature_Matrix(j, j));
+        rt::write(lun, "(A30,I3,A,I3,A,F16.6)", "    " + trimmed(LSQ_Free_Names[j]) + "  (", j + 1, ",",
+                  j + 1, ")", LSQ_Curvature_Matrix(j, j));
 }
 
 // The IFAIL line, and the convergence test after a cycle that ran out of trials.
 bool failure_converged(Progress& progress, int lun, int ifail, float chi2, float chi2_old) {
-    const std::string line = rt::format("(A,I3,A)", " => IFAIL /= 0 : ", ifail, " " + trimmed(LSQ_Error_Message));
+    const std::string line =
+        rt::format("(A,I3,A)", " => IFAIL /= 0 : ", ifail, " " + trimmed(LSQ_Error_Message));
     if (progress.lines)
         progress.store(line);
     else if (ifail != 1)
@@ -105,18 +108,20 @@ void restored_note(int lun, const LSQ_Conditions_Type& cond) {
     rt::write(lun, "(A,/)", "    Look at the above list for parameters having a '*'");
 }
 
-std::string progress_line(const char* head, int c, const char* chi_text, float chi2, float lambda, int ntrials) {
+std::string progress_line(const char* head, int c, const char* chi_text, float chi2, float lambda,
+                          int ntrials) {
     return rt::format("(A,I5,A,F14.6,A,F14.6,A,I3)", head, c, chi_text, chi2, "  Marquardt-Lambda: ", lambda,
                       "  Ntrials: ", ntrials);
 }
 
 }  // namespace
 
-void Marquardt_Fit_Arrays(const Marquardt_Model_Vector& model, std::span<const float> x, std::span<const float> y,
-                          std::span<float> w, std::span<float> yc, int n, LSQ_Conditions_Type& cond,
-                          LSQ_State_Type& state, int lun, float& chi2, std::vector<std::string>* lines) {
-    n = std::max(0, std::min({n, static_cast<int>(x.size()), static_cast<int>(y.size()), static_cast<int>(w.size()),
-                              static_cast<int>(yc.size())}));
+void Marquardt_Fit_Arrays(const Marquardt_Model_Vector& model, std::span<const float> x,
+                          std::span<const float> y, std::span<float> w, std::span<float> yc, int n,
+                          LSQ_Conditions_Type& cond, LSQ_State_Type& state, int lun, float& chi2,
+                          std::vector<std::string>* lines) {
+    n = std::max(0, std::min({n, static_cast<int>(x.size()), static_cast<int>(y.size()),
+                              static_cast<int>(w.size()), static_cast<int>(yc.size())}));
     float lambda = 0.001f;
     cond.converged = false;
     write_header(lun, cond.ncyc, n, x, cond, state);
@@ -138,14 +143,18 @@ void Marquardt_Fit_Arrays(const Marquardt_Model_Vector& model, std::span<const f
                 if (failure_converged(progress, lun, ifail, chi2, chi2_old)) {
                     cond.converged = true;
                 } else {
-                    progress.put(" => Marquardt convergence not reached (F-lambda increased too much, see output file).");
-                    rt::write(lun, "(/,A)", " => Marquardt convergence not reached (F-lambda increased too much).");
+                    progress.put(
+                        " => Marquardt convergence not reached (F-lambda increased too much, see output "
+                        "file).");
+                    rt::write(lun, "(/,A)",
+                              " => Marquardt convergence not reached (F-lambda increased too much).");
                     write_explanation_and_diagonal(lun, nfree);
                 }
                 break;
             }
             if (relative_change(chi2, chi2_old) < 1.0e-4f) {
-                converged_text(progress, lun, " => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)");
+                converged_text(progress, lun,
+                               " => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)");
                 cond.converged = true;
                 break;
             }
@@ -170,7 +179,8 @@ void Marquardt_Fit_Arrays(const Marquardt_Model_Vector& model, std::span<const f
             }
             progress.put(progress_line(" => Cycle No.:", c, "  Chi2 =", chi2, lambda, ntrials));
             if (cond.ncyc <= 50) Write_Marquardt_Cycle(c, lun, chi2, state);
-            for (int k = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k) state.value[k] = Marquardt_New_Values[k];
+            for (int k = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k)
+                state.value[k] = Marquardt_New_Values[k];
         }
     }
     if (cond.converged) {
@@ -198,8 +208,8 @@ void Marquardt_Fit_Arrays(const Marquardt_Model_Vector& model, std::span<const f
 void Marquardt_Fit_Data(const Marquardt_Model_State& model, LSQ_Data_Type& data, LSQ_Conditions_Type& cond,
                         LSQ_State_Type& state, int lun, float& chi2, std::vector<std::string>* lines) {
     if (static_cast<int>(data.yc.size()) < data.nobs) data.yc.resize(std::max(0, data.nobs), 0.0f);
-    const int n = std::max(0, std::min({data.nobs, static_cast<int>(data.x.size()), static_cast<int>(data.y.size()),
-                                        static_cast<int>(data.w.size())}));
+    const int n = std::max(0, std::min({data.nobs, static_cast<int>(data.x.size()),
+                                        static_cast<int>(data.y.size()), static_cast<int>(data.w.size())}));
     float lambda = 0.001f;
     cond.converged = false;
     write_header(lun, cond.ncyc, n, data.x, cond, state);
@@ -224,8 +234,9 @@ void Marquardt_Fit_Data(const Marquardt_Model_State& model, LSQ_Data_Type& data,
                         s += data.w[i] * d * d;
                     }
                     chi2 = s / static_cast<float>(n - nfree);
-                    const std::string line = progress_line(" => Marquardt convergence not reached! Cycle No.:", c,
-                                                           "  Last Chi2 =", chi2, lambda, ntrials);
+                    const std::string line =
+                        progress_line(" => Marquardt convergence not reached! Cycle No.:", c,
+                                      "  Last Chi2 =", chi2, lambda, ntrials);
                     progress.put(line);
                     rt::write(lun, "(/,A)", trimmed(line));
                     write_explanation_and_diagonal(lun, nfree);
@@ -233,7 +244,8 @@ void Marquardt_Fit_Data(const Marquardt_Model_State& model, LSQ_Data_Type& data,
                 break;
             }
             if (relative_change(chi2, chi2_old) < 1.0e-4f) {
-                converged_text(progress, lun, " => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)");
+                converged_text(progress, lun,
+                               " => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)");
                 cond.converged = true;
                 break;
             }
@@ -251,7 +263,8 @@ void Marquardt_Fit_Data(const Marquardt_Model_State& model, LSQ_Data_Type& data,
             }
             progress.put(progress_line(" => Cycle No.:", c, "  Chi2 =", chi2, lambda, ntrials));
             if (cond.ncyc <= 50) Write_Marquardt_Cycle(c, lun, chi2, state);
-            for (int k = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k) state.value[k] = Marquardt_New_Values[k];
+            for (int k = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k)
+                state.value[k] = Marquardt_New_Values[k];
         }
     }
     if (cond.converged) {

@@ -11,13 +11,13 @@ namespace odx {
 
 using namespace pattern_text;
 
+namespace {
+
 // Bin type, coefficients and data type of the last BANK line read: a BANK line that
 // stops early keeps the values of the previous one.
-inline std::string GSAS_Bin_Type;
-inline std::array<float, 4> GSAS_Bin_Coefficients{};
-inline std::string GSAS_Data_Type;
-
-namespace {
+std::string GSAS_Bin_Type;
+std::array<float, 4> GSAS_Bin_Coefficients{};
+std::string GSAS_Data_Type;
 
 constexpr std::size_t line_width = 80;
 constexpr std::string_view instr_error = " Error in Intensity file, check your instr parameter!";

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -26,6 +28,45 @@ struct Header_Text {
         if (text->size() > length) text->resize(length);
     }
 };
+
+// A data line of two to four plain decimal numbers separated by blanks reads the same
+// through FindFMT and the format it builds (missing trailing columns zero); such lines,
+// nearly every line of a pattern file, are taken directly.
+bool plain_numbers(std::string_view line, std::array<float, 4>& v) {
+    v = {};
+    int count = 0;
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    while (i < n) {
+        while (i < n && line[i] == ' ') ++i;
+        if (i == n) break;
+        if (count == 4) return false;
+        std::size_t j = i;
+        if (line[j] == '+' || line[j] == '-') ++j;
+        bool digits = false;
+        while (j < n && line[j] >= '0' && line[j] <= '9') ++j, digits = true;
+        if (j < n && line[j] == '.') {
+            ++j;
+            while (j < n && line[j] >= '0' && line[j] <= '9') ++j, digits = true;
+        }
+        if (!digits) return false;
+        if (j < n && (line[j] == 'e' || line[j] == 'E')) {
+            ++j;
+            if (j < n && (line[j] == '+' || line[j] == '-')) ++j;
+            const std::size_t e = j;
+            while (j < n && line[j] >= '0' && line[j] <= '9') ++j;
+            if (j == e) return false;
+        }
+        if (j < n && line[j] != ' ') return false;
+        // from_chars takes no plus sign before the mantissa.
+        const char* first = line.data() + (line[i] == '+' ? i + 1 : i);
+        const auto r = std::from_chars(first, line.data() + j, v[static_cast<std::size_t>(count)]);
+        if (r.ec != std::errc() || r.ptr != line.data() + j) return false;
+        ++count;
+        i = j;
+    }
+    return count >= 2;
+}
 
 void set_constant_step(Diffraction_Pattern& p, int code) {
     if (code == 0)
@@ -160,19 +201,32 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& p, bool gr, std::string
     double variance_sum = 0.0;
     float difference_sum = 0.0f;
     std::string data_line, format;
+    std::array<float, 4> values{};
     for (int pass = 0; pass < allocated; ++pass) {
-        FindFMT(unit, data_line, "ffff", format);
-        if (FindFMT_Status == -1) break;
-        if (FindFMT_Status != 0) {
-            Set_Pattern_Error(" Error reading X,Y, Sigma Ycalc in profile DATA file");
-            return;
-        }
-        const std::string first = adjustl(data_line).substr(0, 1);
-        if (first == "!" || first == "#") continue;
         float xv = 0.0f, yv = 0.0f, c3 = 0.0f, c4 = 0.0f;
-        if (!rt::read_from(data_line, format, xv, yv, c3, c4).ok()) {
-            Set_Pattern_Error(" Error in Intensity file, check your instr parameter!");
-            return;
+        const bool got = rt::read_record(unit, data_line).ok();
+        const bool direct = got && plain_numbers(columns(data_line, 1, line_width), values);
+        if (direct) {
+            ++FindFMT_Line_Counter;
+            FindFMT_Status = 0;
+            xv = values[0];
+            yv = values[1];
+            c3 = values[2];
+            c4 = values[3];
+        } else {
+            if (got) rt::backspace(unit);
+            FindFMT(unit, data_line, "ffff", format, 0, static_cast<int>(line_width), static_cast<int>(line_width));
+            if (FindFMT_Status == -1) break;
+            if (FindFMT_Status != 0) {
+                Set_Pattern_Error(" Error reading X,Y, Sigma Ycalc in profile DATA file");
+                return;
+            }
+            const std::string first = adjustl(data_line).substr(0, 1);
+            if (first == "!" || first == "#") continue;
+            if (!rt::read_from(data_line, format, xv, yv, c3, c4).ok()) {
+                Set_Pattern_Error(" Error in Intensity file, check your instr parameter!");
+                return;
+            }
         }
         const float sv = gr ? c4 : c3;
         const float cv = gr ? 0.0f : c4;

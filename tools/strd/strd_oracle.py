@@ -4,7 +4,9 @@
 For every problem file under library/least_squares/tests/data/*.dat:
   1. checks the transcribed data against the published certified values: a double
      precision fit started at the certified values must stay there (relative change
-     below 1e-7) and reproduce the certified residual sum of squares (relative 1e-7);
+     below 1e-7) and reproduce the certified residual sum of squares (relative 1e-7)
+     and the certified standard deviations (relative 1e-4, from a central-difference
+     Jacobian at the certified values);
   2. fits from the published first and second starts with scipy.optimize.least_squares
      (method 'lm', MINPACK) in double precision, and writes the outcome.
 
@@ -72,8 +74,19 @@ def main():
         ssr = float(np.sum(at.fun ** 2))
         drift = np.max(np.abs(at.x - cert) / np.abs(cert))
         ssr_err = abs(ssr - p["residual_ss"][0]) / p["residual_ss"][0]
-        if drift > 1e-7 or ssr_err > 1e-7:
-            print(f"{p['model']}: data do not reproduce the certified values (drift {drift:.2e}, ssr {ssr_err:.2e})")
+        jac = np.zeros((len(p["x"]), len(cert)))
+        for k in range(len(cert)):
+            h = 1e-7 * abs(cert[k])
+            bp, bm = cert.copy(), cert.copy()
+            bp[k] += h
+            bm[k] -= h
+            jac[:, k] = (f(bp, p["x"]) - f(bm, p["x"])) / (2 * h)
+        r0 = res(cert)
+        sd = np.sqrt(np.diag(np.linalg.inv(jac.T @ jac)) * (r0 @ r0) / (len(r0) - len(cert)))
+        sd_err = np.max(np.abs(sd - np.array(p["certified_sd"])) / np.array(p["certified_sd"]))
+        if drift > 1e-7 or ssr_err > 1e-7 or sd_err > 1e-4:
+            print(f"{p['model']}: data do not reproduce the certified values (drift {drift:.2e}, ssr {ssr_err:.2e},"
+                  f" sd {sd_err:.2e})")
             bad = True
         for start in ("start1", "start2"):
             r = least_squares(res, np.array(p[start]), method="lm", xtol=1e-10, ftol=1e-10)

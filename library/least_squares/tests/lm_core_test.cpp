@@ -1,11 +1,11 @@
 // Levenberg-Marquardt cores: termination codes, print requests, stop requests and the
 // forward-difference step.
+#include "least_squares/lm_core.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
-
-#include "least_squares/lm_core.h"
 
 namespace {
 
@@ -18,7 +18,8 @@ void rosenbrock(std::span<const float> x, std::span<float> f) {
 }
 
 TEST(LmCore, BothCoresFindTheRosenbrockMinimumFromTheClassicalStart) {
-    LM_Jacobian_Model jac = [](int, int, std::span<const float> x, std::span<float> f, Matrix<float>& j, int& iflag) {
+    LM_Jacobian_Model jac = [](int, int, std::span<const float> x, std::span<float> f, Matrix<float>& j,
+                               int& iflag) {
         if (iflag == 1) rosenbrock(x, f);
         if (iflag == 2) {
             j(0, 0) = -20.0f * x[0];
@@ -34,7 +35,8 @@ TEST(LmCore, BothCoresFindTheRosenbrockMinimumFromTheClassicalStart) {
     Matrix<float> fjac;
     std::vector<int> ipvt;
     int info = 0, nfev = 0, njev = 0;
-    LM_Derivative_Core(jac, 2, 2, x, fvec, fjac, 1e-6f, 1e-6f, 0.0f, 400, 1, 100.0f, 0, info, nfev, njev, ipvt);
+    LM_Derivative_Core(jac, 2, 2, x, fvec, fjac, 1e-6f, 1e-6f, 0.0f, 400, 1, 100.0f, 0, info, nfev, njev,
+                       ipvt);
     EXPECT_GE(info, 1);
     EXPECT_LE(info, 4);
     EXPECT_NEAR(x[0], 1.0f, 1e-4f);
@@ -96,8 +98,8 @@ TEST_P(LmCoreImproper, RejectsWithoutEvaluationButThePrintRequest) {
     Matrix<float> fjac;
     std::vector<int> ipvt;
     int info = -5, nfev = -5;
-    LM_Difference_Core(model, 2, 1, x, fvec, 1e-5f, 1e-5f, 0.0f, c.maxfev, 0.0f, 1, c.factor, c.nprint, info, nfev,
-                       fjac, ipvt);
+    LM_Difference_Core(model, 2, 1, x, fvec, 1e-5f, 1e-5f, 0.0f, c.maxfev, 0.0f, 1, c.factor, c.nprint, info,
+                       nfev, fjac, ipvt);
     EXPECT_EQ(info, 0);
     EXPECT_EQ(nfev, 0);
     EXPECT_EQ(calls, c.calls);
@@ -117,20 +119,23 @@ TEST(LmCore, ScalingModeTwoIsImproperInput) {
     Matrix<float> fjac;
     std::vector<int> ipvt;
     int info = -1, nfev = -1;
-    LM_Difference_Core(model, 2, 1, x, fvec, 1e-5f, 1e-5f, 0.0f, 100, 0.0f, 2, 100.0f, 0, info, nfev, fjac, ipvt);
+    LM_Difference_Core(model, 2, 1, x, fvec, 1e-5f, 1e-5f, 0.0f, 100, 0.0f, 2, 100.0f, 0, info, nfev, fjac,
+                       ipvt);
     EXPECT_EQ(info, 0);
     EXPECT_EQ(calls, 0);
 }
 
 TEST(LmCore, StopOnTheFirstCallReturnsTheModelsCodeAfterOneEvaluation) {
-    LM_Residual_Model model = [](int, int, std::span<const float>, std::span<float>, int& iflag) { iflag = -3; };
+    LM_Residual_Model model = [](int, int, std::span<const float>, std::span<float>, int& iflag) {
+        iflag = -3;
+    };
     std::vector<float> x = {1.0f, 2.0f}, fvec(4);
     Matrix<float> fjac;
     std::vector<int> ipvt;
     int info = 0, nfev = 0;
     bool factored = true;
-    LM_Difference_Core(model, 4, 2, x, fvec, 1e-5f, 1e-5f, 0.0f, 100, 0.0f, 1, 100.0f, 0, info, nfev, fjac, ipvt,
-                       &factored);
+    LM_Difference_Core(model, 4, 2, x, fvec, 1e-5f, 1e-5f, 0.0f, 100, 0.0f, 1, 100.0f, 0, info, nfev, fjac,
+                       ipvt, &factored);
     EXPECT_EQ(info, -3);
     EXPECT_EQ(nfev, 1);
     EXPECT_FALSE(factored);
@@ -145,8 +150,8 @@ TEST(LmCore, PrintRequestsComeEveryNprintIterationsAndOnceAtTheEnd) {
     }
     for (int nprint : {0, 1, 3}) {
         int prints = 0;
-        LM_Jacobian_Model model = [&](int m, int, std::span<const float> b, std::span<float> f, Matrix<float>& j,
-                                      int& iflag) {
+        LM_Jacobian_Model model = [&](int m, int, std::span<const float> b, std::span<float> f,
+                                      Matrix<float>& j, int& iflag) {
             if (iflag == 0) ++prints;
             for (int i = 0; i < m; ++i) {
                 const float e = std::exp(-b[1] * t[i]);
@@ -161,8 +166,8 @@ TEST(LmCore, PrintRequestsComeEveryNprintIterationsAndOnceAtTheEnd) {
         Matrix<float> fjac;
         std::vector<int> ipvt;
         int info = 0, nfev = 0, njev = 0;
-        LM_Derivative_Core(model, 12, 2, x, fvec, fjac, 1e-6f, 1e-6f, 0.0f, 500, 1, 100.0f, nprint, info, nfev,
-                           njev, ipvt);
+        LM_Derivative_Core(model, 12, 2, x, fvec, fjac, 1e-6f, 1e-6f, 0.0f, 500, 1, 100.0f, nprint, info,
+                           nfev, njev, ipvt);
         ASSERT_GT(njev, 3) << "needs several iterations";
         // Iteration k evaluates the k-th Jacobian; prints at 1, 1 + nprint, ... and at the end.
         const int expected = nprint == 0 ? 0 : (njev + nprint - 1) / nprint + 1;
@@ -204,7 +209,9 @@ TEST(LmCore, StopDuringTheDifferencesLeavesTheComponentDisplaced) {
 
 TEST(LmCore, SimpleEntriesRejectTooFewObservationsAndNegativeTolerance) {
     int calls = 0;
-    LM_Jacobian_Model jac = [&](int, int, std::span<const float>, std::span<float>, Matrix<float>&, int&) { ++calls; };
+    LM_Jacobian_Model jac = [&](int, int, std::span<const float>, std::span<float>, Matrix<float>&, int&) {
+        ++calls;
+    };
     LM_Residual_Model res = [&](int, int, std::span<const float>, std::span<float>, int&) { ++calls; };
     std::vector<float> x = {1.0f, 2.0f}, fvec(2);
     Matrix<float> fjac(2, 2);

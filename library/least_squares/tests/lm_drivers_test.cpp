@@ -1,13 +1,14 @@
 // Levenberg-Marquardt drivers over the least-squares records: input checks, parameter
 // modes, standard deviations, status texts and the failure paths.
+#include "least_squares/lm_drivers.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
-#include <regex>
 #include <vector>
 
-#include "least_squares/lm_drivers.h"
 #include "least_squares/lsq_writers.h"
 #include "math/lu_decomposition.h"
 #include "runtime/format.h"
@@ -28,16 +29,17 @@ struct Line {
         }
     }
     LM_Jacobian_Model jacobian() const {
-        return [this](int m, int n, std::span<const float> x, std::span<float> f, Matrix<float>& j, int& iflag) {
-            for (int i = 0; i < m; ++i) {
-                if (iflag == 1) f[i] = x[0] + x[1] * t[i] - y[i];
-                if (iflag == 2) {
-                    j(i, 0) = 1.0f;
-                    j(i, 1) = t[i];
-                    for (int k = 2; k < n; ++k) j(i, k) = 0.0f;
+        return
+            [this](int m, int n, std::span<const float> x, std::span<float> f, Matrix<float>& j, int& iflag) {
+                for (int i = 0; i < m; ++i) {
+                    if (iflag == 1) f[i] = x[0] + x[1] * t[i] - y[i];
+                    if (iflag == 2) {
+                        j(i, 0) = 1.0f;
+                        j(i, 1) = t[i];
+                        for (int k = 2; k < n; ++k) j(i, k) = 0.0f;
+                    }
                 }
-            }
-        };
+            };
     }
     LM_Residual_Model residuals() const {
         return [this](int m, int, std::span<const float> x, std::span<float> f, int& iflag) {
@@ -102,15 +104,18 @@ TEST_P(LmImproperInput, AllThreeDriversGiveTheImproperInputText) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LmImproperInput,
     ::testing::Values(
-        BadInput{3, 10, -1.0f,
-                 "Improper input parameters in LM-optimization (n,m,tol): nb of free (refined) parameters:     3, "
-                 "number of observations:    10, tolerance: -1.0000000"},
-        BadInput{0, 10, 1e-5f,
-                 "Improper input parameters in LM-optimization (n,m,tol): nb of free (refined) parameters:     0, "
-                 "number of observations:    10, tolerance:  0.0000100"},
-        BadInput{3, 2, 1e-5f,
-                 "Improper input parameters in LM-optimization (n,m,tol): nb of free (refined) parameters:     3, "
-                 "number of observations:     2, tolerance:  0.0000100"}));
+        BadInput{
+            3, 10, -1.0f,
+            "Improper input parameters in LM-optimization (n,m,tol): nb of free (refined) parameters:     3, "
+            "number of observations:    10, tolerance: -1.0000000"},
+        BadInput{
+            0, 10, 1e-5f,
+            "Improper input parameters in LM-optimization (n,m,tol): nb of free (refined) parameters:     0, "
+            "number of observations:    10, tolerance:  0.0000100"},
+        BadInput{
+            3, 2, 1e-5f,
+            "Improper input parameters in LM-optimization (n,m,tol): nb of free (refined) parameters:     3, "
+            "number of observations:     2, tolerance:  0.0000100"}));
 
 TEST(LmDer, FitsALineAndReportsTheInverseCurvatureStandardDeviations) {
     const Line line(10);
@@ -186,10 +191,12 @@ TEST(LmDer, ConvergenceTextIsThePrefixTheStartChi2AndTheTolerance) {
     const std::string start = rt::format("(A,G12.5)", "Initial Chi2:", static_cast<float>(ss0 / 8));
     ASSERT_EQ(message.substr(0, start.size()), start);
     const std::string rest = message.substr(start.size());
-    const std::regex texts(
-        "     Convergence reached: The relative error (in the sum of squares is|between x and the solution is|"
-        "in the sum of squares and the difference between x and the solution are both) at most  0.10000E-05");
-    EXPECT_TRUE(std::regex_match(rest, texts)) << rest;
+    const std::string head = "     Convergence reached: The relative error ";
+    const std::string tail = " at most  0.10000E-05";
+    const std::vector<std::string> texts = {
+        head + "in the sum of squares is" + tail, head + "between x and the solution is" + tail,
+        head + "in the sum of squares and the difference between x and the solution are both" + tail};
+    EXPECT_NE(std::find(texts.begin(), texts.end(), rest), texts.end()) << rest;
 }
 
 TEST(LmDer, ExactFitAtTheStartEndsOrthogonalWithZeroChi2) {
@@ -207,8 +214,32 @@ TEST(LmDer, ExactFitAtTheStartEndsOrthogonalWithZeroChi2) {
     LM_Der(exact.jacobian(), 6, cond, state, chi2, true, message);
     EXPECT_TRUE(cond.converged);
     EXPECT_EQ(chi2, 0.0f);
-    EXPECT_EQ(message, "Initial Chi2:  0.0000         Convergence reached: Residuals vector is orthogonal to the "
-                       "columns of the Jacobian to machine precision");
+    EXPECT_EQ(message,
+              "Initial Chi2:  0.0000         Convergence reached: Residuals vector is orthogonal to the "
+              "columns of the Jacobian to machine precision");
+}
+
+TEST(LmDer, HugeResidualNormIsReportedAsTheNormItself) {
+    // Residuals of 1e16 that no parameter changes: the gradient is zero at once.
+    LM_Jacobian_Model model = [](int m, int n, std::span<const float>, std::span<float> f, Matrix<float>& j,
+                                 int& iflag) {
+        for (int i = 0; i < m; ++i) {
+            if (iflag == 1) f[i] = 1.0e16f;
+            if (iflag == 2)
+                for (int k = 0; k < n; ++k) j(i, k) = 0.0f;
+        }
+    };
+    LSQ_Conditions_Type cond;
+    cond.nfree = 1;
+    cond.tol = 1e-5f;
+    cond.ncyc = 10;
+    LSQ_State_Type state = plain_state({1}, {1});
+    float chi2;
+    std::string message;
+    LM_Der(model, 4, cond, state, chi2, true, message);
+    EXPECT_FLOAT_EQ(chi2, 2.0e16f);
+    EXPECT_EQ(message.substr(0, 25), "Initial Chi2: 0.20000E+17");
+    EXPECT_TRUE(cond.converged);
 }
 
 TEST(LmDer, PlainModeSkipsFixedParametersAndIgnoresCodeValues) {
@@ -296,8 +327,8 @@ TEST(LmDer, NearlyDependentColumnsGiveTheSingularMatrixStateWithZeroSigmas) {
     // Ten parameters that all enter as their sum: the scaled matrix is 1 + 1e-5 I, whose
     // determinant is below the singularity limit.
     std::vector<float> y = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    LM_Jacobian_Model model = [&](int m, int n, std::span<const float> x, std::span<float> f, Matrix<float>& j,
-                                  int& iflag) {
+    LM_Jacobian_Model model = [&](int m, int n, std::span<const float> x, std::span<float> f,
+                                  Matrix<float>& j, int& iflag) {
         float s = 0.0f;
         for (int k = 0; k < n; ++k) s += x[k];
         for (int i = 0; i < m; ++i) {
@@ -329,7 +360,8 @@ TEST(LmDer, NearlyDependentColumnsGiveTheSingularMatrixStateWithZeroSigmas) {
 }
 
 TEST(LmDrivers, NonFiniteStartResidualsSetTheModuleErrorAndLeaveTheState) {
-    LM_Jacobian_Model jac = [](int m, int, std::span<const float>, std::span<float> f, Matrix<float>&, int& iflag) {
+    LM_Jacobian_Model jac = [](int m, int, std::span<const float>, std::span<float> f, Matrix<float>&,
+                               int& iflag) {
         if (iflag == 1)
             for (int i = 0; i < m; ++i) f[i] = i == 2 ? std::numeric_limits<float>::quiet_NaN() : 1.0f;
     };
@@ -350,13 +382,40 @@ TEST(LmDrivers, NonFiniteStartResidualsSetTheModuleErrorAndLeaveTheState) {
         if (driver == 1) LM_Fit_Numeric(res, 5, cond, state, chi2, message);
         if (driver == 2) LM_Fit_Tikhonov(jac, 5, cond, x, sx, chi2, true, message);
         EXPECT_TRUE(LSQ_Error_Flag) << driver;
-        EXPECT_EQ(LSQ_Error_Message, " => Residuals of the model are not finite numbers at the start point: no fit");
+        EXPECT_EQ(LSQ_Error_Message,
+                  " => Residuals of the model are not finite numbers at the start point: no fit");
         EXPECT_NE(message.find("not finite"), std::string::npos);
         EXPECT_FALSE(cond.converged);
         EXPECT_EQ(chi2, 1.0e35f);
         EXPECT_EQ(state.value[1], 2.0f);
         EXPECT_EQ(x[1], 2.0f);
     }
+}
+
+TEST(LmDer, NonFiniteJacobianEndsWithoutStandardDeviationsAndWithTheError) {
+    const Line line(6);
+    LM_Jacobian_Model model = [&](int m, int n, std::span<const float> x, std::span<float> f,
+                                  Matrix<float>& j, int& iflag) {
+        line.jacobian()(m, n, x, f, j, iflag);
+        if (iflag == 2) j(3, 1) = std::numeric_limits<float>::quiet_NaN();
+    };
+    LSQ_Error_Flag = false;
+    LSQ_Conditions_Type cond;
+    cond.nfree = 2;
+    cond.tol = 1e-6f;
+    cond.ncyc = 50;
+    LSQ_State_Type state = plain_state({1, 1}, {1, 1});
+    float chi2;
+    std::string message;
+    LM_Der(model, 6, cond, state, chi2, true, message);
+    EXPECT_TRUE(LSQ_Error_Flag);
+    EXPECT_EQ(LSQ_Error_Message,
+              " => Curvature matrix at the end of LM_Der is not finite: no standard deviations");
+    EXPECT_FALSE(cond.converged);
+    EXPECT_EQ(state.sigma[0], 0.0f);
+    EXPECT_EQ(state.sigma[1], 0.0f);
+    EXPECT_EQ(message,
+              "Convergence NOT reached: Number of calls to model function with iflag=1 has reached     50");
 }
 
 TEST(LmDrivers, StopBeforeTheFirstFactorisationLeavesZeroSigmasAndTheErrorState) {
@@ -418,9 +477,8 @@ TEST(LmFitNumeric, DiagnosticListingGoesToTheGivenUnit) {
     LSQ_State_Type state = plain_state({0, 0}, {1, 1});
     float chi2;
     std::string message;
-    const auto lines = odx_test::capture([&](int unit) {
-        LM_Fit_Numeric(line.residuals(), 8, cond, state, chi2, message, {}, unit);
-    });
+    const auto lines = odx_test::capture(
+        [&](int unit) { LM_Fit_Numeric(line.residuals(), 8, cond, state, chi2, message, {}, unit); });
     ASSERT_GE(lines.size(), 14u);
     EXPECT_EQ(lines[0], "  Output pseudo-Jacobian for     2 free parameters");
     EXPECT_EQ(lines[1], "");
@@ -468,8 +526,9 @@ TEST(LmFitTikhonov, ZeroCurvatureRowIsRegularisedWithLargerSigma) {
     std::string message;
     LM_Fit_Tikhonov(line.jacobian(), 10, cond, x, sx, chi2, true, message);
     EXPECT_TRUE(LSQ_Error_Flag);
-    EXPECT_EQ(LSQ_Error_Message,
-              "Regularization (SVD,Tikhonov) of the final Curvature Matrix OK! ... bigger Standard Deviations");
+    EXPECT_EQ(
+        LSQ_Error_Message,
+        "Regularization (SVD,Tikhonov) of the final Curvature Matrix OK! ... bigger Standard Deviations");
     EXPECT_EQ(message.substr(0, 24), "Tikhonov regularization:");
     EXPECT_NE(message.substr(24, 12), "  0.0000    ");
     // The zero singular value became 1e-6 of the largest: the regularised curvature is kept.

@@ -1,11 +1,12 @@
 // Result writers: correlation listing, final parameter list, agreement factors, the
 // point file, and the two small helpers.
+#include "least_squares/lsq_writers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "least_squares/lsq_writers.h"
 #include "test_support/channel_capture.h"
 #include "test_support/text_files.h"
 
@@ -15,7 +16,8 @@ using namespace odx;
 
 // Module state after a fit of n parameters with unit curvature diagonal and the given
 // off-diagonal (inverse scaled) elements.
-void set_fit_state(int n, const std::vector<std::vector<float>>& inverse, const std::vector<std::string>& names) {
+void set_fit_state(int n, const std::vector<std::vector<float>>& inverse,
+                   const std::vector<std::string>& names) {
     Allocate_LSQ_Matrices();
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
@@ -70,6 +72,19 @@ TEST(LsqWriters, FinalResultsListTheCorrelationAndTheFreeParameters) {
     EXPECT_EQ(lines, expected);
     EXPECT_FLOAT_EQ(LSQ_Work_Matrix(0, 0), 100.0f);
     EXPECT_FLOAT_EQ(LSQ_Work_Matrix(1, 0), 93.0f);
+}
+
+TEST(LsqWriters, SecondReportAfterTheSameFitListsTheSamePercentages) {
+    set_fit_state(3, {{2.0f, 0.9f, -0.3f}, {0.9f, 0.5f, 0.2f}, {-0.3f, 0.2f, 4.0f}}, {"a", "b", "c"});
+    for (int i = 0; i < 3; ++i) LSQ_Curvature_Matrix(i, i) = 0.5f + i;
+    LSQ_Conditions_Type cond;
+    cond.nfree = 3;
+    const LSQ_State_Type state = state_of({1, 1, 1});
+    const auto first = odx_test::capture([&](int u) { Write_LSQ_Final_Results(1.0f, u, cond, state); });
+    const auto second = odx_test::capture([&](int u) { Write_LSQ_Final_Results(1.0f, u, cond, state); });
+    EXPECT_EQ(first, second);
+    // 0.9 / sqrt(2 * 0.5) = 0.9 correlated.
+    EXPECT_EQ(first[3].substr(0, 26), "    Correlation:  90 > 50%");
 }
 
 struct CorrCase {
@@ -127,9 +142,10 @@ TEST(LsqWriters, FitResultsStartWithAgreementFactorsAndWriteThePointFile) {
     LSQ_Conditions_Type cond;
     cond.nfree = 1;
     const LSQ_State_Type state = state_of({1});
-    const std::vector<float> x = {1, 2, 3, 4}, yo = {10, 20, 30, 40}, yc = {11, 19, 30, 42}, w = {0.1f, 0.05f, 0, 0.025f};
-    const auto lines =
-        odx_test::capture([&](int u) { Write_LSQ_Fit_Results(2.0f, 0.001f, 4, x, yo, yc, w, u, cond, state, true); });
+    const std::vector<float> x = {1, 2, 3, 4}, yo = {10, 20, 30, 40}, yc = {11, 19, 30, 42},
+                             w = {0.1f, 0.05f, 0, 0.025f};
+    const auto lines = odx_test::capture(
+        [&](int u) { Write_LSQ_Fit_Results(2.0f, 0.001f, 4, x, yo, yc, w, u, cond, state, true); });
     // S1 = 4, S2 = 0.1 + 0.05 + 0.1 = 0.25, S3 = 100: R = 4, Rw = 5, Rex = 100 sqrt(3/100).
     ASSERT_GT(lines.size(), 4u);
     EXPECT_EQ(lines[0], "");
@@ -151,7 +167,8 @@ TEST(LsqWriters, SvdResultsNoteTheScalingOnlyAboveUnitChi2) {
     const std::vector<std::string> names = {"alpha", "be"};
     for (float chi2 : {1.0f, 1.5f}) {
         set_fit_state(2, {{1.0f, 0.2f}, {0.2f, 1.0f}}, {"x", "y"});
-        const auto lines = odx_test::capture([&](int u) { Write_LSQ_Svd_Results(chi2, u, cond, v, s, names); });
+        const auto lines =
+            odx_test::capture([&](int u) { Write_LSQ_Svd_Results(chi2, u, cond, v, s, names); });
         ASSERT_GT(lines.size(), 12u);
         EXPECT_EQ(lines[11], "    Parameter name     No.(LSQ)         Final-Value   Standard Deviation");
         EXPECT_EQ(lines[13], "    alpha     1             1.00000             0.50000");

@@ -1,10 +1,11 @@
 // Marquardt cycles, their listing and the complete Marquardt fits.
+#include "least_squares/marquardt.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "least_squares/marquardt.h"
 #include "test_support/channel_capture.h"
 
 namespace {
@@ -78,8 +79,8 @@ TEST(MarquardtCycle, AcceptedStepLowersChi2AndDividesLambda) {
     std::vector<float> a = {4.0f, 0.7f}, sa(2);
     float lambda = 0.001f, chi2 = -1.0f;
     int ifail = -1, ntrials = -1;
-    Marquardt_Cycle_Arrays(decay_model(), d.x, d.y, d.w, d.n(), cycle_conditions(2), a, sa, lambda, d.yc, chi2,
-                           ifail, ntrials);
+    Marquardt_Cycle_Arrays(decay_model(), d.x, d.y, d.w, d.n(), cycle_conditions(2), a, sa, lambda, d.yc,
+                           chi2, ifail, ntrials);
     EXPECT_EQ(ifail, 0);
     EXPECT_EQ(ntrials, 1);
     EXPECT_FLOAT_EQ(lambda, 0.0001f);
@@ -96,8 +97,8 @@ TEST(MarquardtCycle, TinyLambdaTakesNoStepAndGivesTheUnscaledSigmas) {
     std::vector<float> a = {5.0f, 0.8f}, sa(2);
     float lambda = 0.0f, chi2 = -1.0f;
     int ifail = -1, ntrials = -1;
-    Marquardt_Cycle_Arrays(decay_model(), d.x, d.y, d.w, d.n(), cycle_conditions(2), a, sa, lambda, d.yc, chi2,
-                           ifail, ntrials);
+    Marquardt_Cycle_Arrays(decay_model(), d.x, d.y, d.w, d.n(), cycle_conditions(2), a, sa, lambda, d.yc,
+                           chi2, ifail, ntrials);
     EXPECT_EQ(ifail, 0);
     EXPECT_EQ(ntrials, 1);
     EXPECT_EQ(a[0], 5.0f);
@@ -130,8 +131,8 @@ TEST_P(MarquardtTrials, UphillStepsEndWithIfailOneAtTheTrialLimit) {
     std::vector<float> a = {4.0f, 0.7f}, sa(2);
     float lambda = c.lambda, chi2 = 0.0f;
     int ifail = 0, ntrials = 0;
-    Marquardt_Cycle_Arrays(decay_model(true), d.x, d.y, d.w, d.n(), cycle_conditions(2), a, sa, lambda, d.yc, chi2,
-                           ifail, ntrials);
+    Marquardt_Cycle_Arrays(decay_model(true), d.x, d.y, d.w, d.n(), cycle_conditions(2), a, sa, lambda, d.yc,
+                           chi2, ifail, ntrials);
     EXPECT_EQ(ifail, 1);
     EXPECT_EQ(ntrials, c.ntrials);
     EXPECT_EQ(a[0], 4.0f);
@@ -145,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MarquardtTrials,
 TEST(MarquardtCycle, EqualChi2IsAccepted) {
     Decay d;
     // The model ignores a[1] but claims a derivative for it.
-    Marquardt_Model_Vector model = [](int, float xv, float& yc, std::span<const float> a, std::span<float>* der) {
+    Marquardt_Model_Vector model = [](int, float xv, float& yc, std::span<const float> a,
+                                      std::span<float>* der) {
         yc = a[0] * std::exp(-0.8f * xv) + 1.0f;
         if (der) {
             (*der)[0] = std::exp(-0.8f * xv);
@@ -226,8 +228,8 @@ TEST(MarquardtCycle, StateFormProposesValuesAndLeavesTheStateValues) {
     // Same numbers as the vector form.
     std::vector<float> a = {4.0f, 0.7f}, sa(2);
     float lambda2 = 0.001f, chi2b;
-    Marquardt_Cycle_Arrays(decay_model(), d.x, d.y, d.w, d.n(), cycle_conditions(2), a, sa, lambda2, d.yc, chi2b,
-                           ifail, ntrials);
+    Marquardt_Cycle_Arrays(decay_model(), d.x, d.y, d.w, d.n(), cycle_conditions(2), a, sa, lambda2, d.yc,
+                           chi2b, ifail, ntrials);
     EXPECT_EQ(a[0], Marquardt_New_Values[0]);
     EXPECT_EQ(chi2b, chi2);
     EXPECT_EQ(sa[1], state.sigma[1]);
@@ -249,10 +251,12 @@ TEST(MarquardtListing, CycleLinesCutLongNamesAndSkipFixedParameters) {
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[2], " => Cycle No.:    3  Chi2 =      0.250000");
     EXPECT_EQ(lines[5].size(), 114u);
-    EXPECT_EQ(lines[7], " Decay_rate_of_the_first_     2         0.700000        0.100000        0.800000        "
-                        "0.050000        2.000000");
-    EXPECT_EQ(lines[8], "                 Offset-*     3         1.000000        0.000000        1.000000        "
-                        "0.000000        0.000000");
+    EXPECT_EQ(lines[7],
+              " Decay_rate_of_the_first_     2         0.700000        0.100000        0.800000        "
+              "0.050000        2.000000");
+    EXPECT_EQ(lines[8],
+              "                 Offset-*     3         1.000000        0.000000        1.000000        "
+              "0.000000        0.000000");
 }
 
 TEST(MarquardtFit, ArraysFitConvergesListsEveryCycleAndReports) {
@@ -262,8 +266,9 @@ TEST(MarquardtFit, ArraysFitConvergesListsEveryCycleAndReports) {
     LSQ_State_Type state = decay_state(3.0f, 0.5f);
     std::vector<std::string> lines(3, "old");
     float chi2 = 0.0f;
-    const auto out = odx_test::capture(
-        [&](int u) { Marquardt_Fit_Arrays(decay_model(), d.x, d.y, d.w, d.yc, d.n(), cond, state, u, chi2, &lines); });
+    const auto out = odx_test::capture([&](int u) {
+        Marquardt_Fit_Arrays(decay_model(), d.x, d.y, d.w, d.yc, d.n(), cond, state, u, chi2, &lines);
+    });
     EXPECT_TRUE(cond.converged);
     EXPECT_EQ(cond.nfree, 2);
     EXPECT_NEAR(state.value[0], 5.0f, 0.01f);
@@ -302,8 +307,8 @@ TEST(MarquardtFit, DataFitReachesTheSameParametersWithAFreeOffset) {
     state.value[2] = 0.5f;
     std::vector<std::string> lines;
     float chi2 = 0.0f;
-    const auto out =
-        odx_test::capture([&](int u) { Marquardt_Fit_Data(decay_state_model(), data, cond, state, u, chi2, &lines); });
+    const auto out = odx_test::capture(
+        [&](int u) { Marquardt_Fit_Data(decay_state_model(), data, cond, state, u, chi2, &lines); });
     EXPECT_TRUE(cond.converged);
     EXPECT_EQ(cond.nfree, 3);
     EXPECT_NEAR(state.value[0], 5.0f, 0.02f);
@@ -321,8 +326,9 @@ TEST(MarquardtFit, NoCycleWritesTheHeaderAndTheReportOnly) {
     cond.ncyc = 0;
     LSQ_State_Type state = decay_state(3.0f, 0.5f);
     float chi2 = 1.5f;
-    const auto out = odx_test::capture(
-        [&](int u) { Marquardt_Fit_Arrays(decay_model(), d.x, d.y, d.w, d.yc, d.n(), cond, state, u, chi2); });
+    const auto out = odx_test::capture([&](int u) {
+        Marquardt_Fit_Arrays(decay_model(), d.x, d.y, d.w, d.yc, d.n(), cond, state, u, chi2);
+    });
     EXPECT_EQ(out[2], " => Marquardt Least Squares Fitting for   0 cycles");
     EXPECT_EQ(state.value[0], 3.0f);
     EXPECT_FALSE(cond.converged);
@@ -346,7 +352,8 @@ TEST(MarquardtFit, UphillModelReportsNonConvergenceWithTheDiagonal) {
     EXPECT_FALSE(cond.converged);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].substr(0, 20), " => IFAIL /= 0 :   1");
-    EXPECT_EQ(lines[1], " => Marquardt convergence not reached (F-lambda increased too much, see output file).");
+    EXPECT_EQ(lines[1],
+              " => Marquardt convergence not reached (F-lambda increased too much, see output file).");
     bool diagonal = false;
     for (std::size_t k = 0; k + 2 < out.size(); ++k)
         if (out[k] == " =>  Diagonal elements of LSQ-matrix before inversion") {
@@ -379,6 +386,45 @@ TEST(MarquardtFit, DivergingParametersArePutBackAndMarked) {
             EXPECT_EQ(out[k + 1], "    because of local divergence (change >  1%)");
         }
     EXPECT_TRUE(note);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace odx;
+
+TEST(MarquardtFit, DataFitWithoutProgressRecomputesChi2AtTheCurrentValues) {
+    Decay d;
+    LSQ_Data_Type data;
+    data.nobs = d.n();
+    data.x = d.x;
+    data.y = d.y;
+    data.w = d.w;
+    // Trials (the calls without derivatives) are pushed up by 1: no step is ever accepted.
+    Marquardt_Model_State model = [](int i, float xv, float& yc, LSQ_State_Type& s, bool want_der) {
+        decay_state_model()(i, xv, yc, s, want_der);
+        if (!want_der) yc += 1.0f;
+    };
+    LSQ_Conditions_Type cond;
+    cond.ncyc = 3;
+    LSQ_State_Type state = decay_state(5.0f, 0.8f);
+    std::vector<std::string> lines;
+    float chi2 = 0.0f;
+    const auto out =
+        odx_test::capture([&](int u) { Marquardt_Fit_Data(model, data, cond, state, u, chi2, &lines); });
+    EXPECT_FALSE(cond.converged);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(0, 20), " => IFAIL /= 0 :   1");
+    EXPECT_EQ(lines[1].substr(0, 54), " => Marquardt convergence not reached! Cycle No.:    1");
+    // The evaluation at the current values is itself a call without derivatives.
+    float s = 0.0f;
+    for (int i = 0; i < d.n(); ++i) {
+        const float r = d.y[i] - (5.0f * std::exp(-0.8f * d.x[i]) + 1.0f + 1.0f);
+        s += r * r;
+    }
+    EXPECT_NEAR(chi2, s / (d.n() - 2), 1e-5f);
+    EXPECT_EQ(state.value[0], 5.0f);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace strd {
 
 struct Problem {
     std::string model;
-    std::vector<double> certified, start1, start2;
+    std::vector<double> certified, certified_sd, start1, start2;
     std::vector<float> x, y;
 };
 
@@ -45,6 +45,7 @@ inline Problem read_problem(const std::string& name) {
         }
         while (s >> d) v.push_back(d);
         if (key == "certified") p.certified = v;
+        if (key == "certified_sd") p.certified_sd = v;
         if (key == "start1") p.start1 = v;
         if (key == "start2") p.start2 = v;
     }

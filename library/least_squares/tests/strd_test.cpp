@@ -122,4 +122,54 @@ TEST(StrdOracle, AgreesWithDoublePrecisionMinpackWhereBothConverge) {
     EXPECT_TRUE(mgh10_failed);
 }
 
+// Standard deviations against the certified ones (sigma of the residuals times the root
+// of the inverse curvature diagonal). LM_Der inverts the curvature scaled to a diagonal
+// of 1.00001, which shrinks the variances of strongly correlated parameters by about
+// 1e-5 / (1 - rho^2): within 1 % only where correlations stay below 0.999 (Thurber,
+// MGH10, MGH17 and Lanczos3 are lower by 18 to 93 %). LM_Fit_Tikhonov inverts the
+// curvature itself: within 2e-3 but for MGH10 (4 %), and Lanczos3, whose curvature is
+// not resolved in single precision.
+class StrdSigma : public ::testing::TestWithParam<Case> {};
+
+TEST_P(StrdSigma, StandardDeviationsMatchTheCertifiedOnes) {
+    const Case c = GetParam();
+    const strd::Problem p = strd::read_problem(c.name);
+    ASSERT_EQ(p.certified_sd.size(), p.certified.size());
+    LSQ_State_Type state;
+    LSQ_Conditions_Type cond;
+    fill_state(c.start == 1 ? p.start1 : p.start2, state, cond);
+    const int m = static_cast<int>(p.x.size());
+    float chi2 = 0.0f;
+    std::string message;
+    std::vector<float> sd(state.npar);
+    if (c.analytic) {
+        LM_Der(strd::jacobian_model(p), m, cond, state, chi2, true, message);
+        for (int i = 0; i < state.npar; ++i) sd[i] = state.sigma[i] * std::sqrt(chi2);
+    } else {
+        std::vector<float> x(state.value.begin(), state.value.begin() + state.npar), sx(state.npar);
+        LM_Fit_Tikhonov(strd::jacobian_model(p), m, cond, x, sx, chi2, true, message);
+        EXPECT_EQ(message.substr(0, 36), "Tikhonov regularization:  0.0000    ");
+        // sx carries max(1, chi2): the residual variance enters only when it exceeds 1.
+        for (int i = 0; i < state.npar; ++i) sd[i] = sx[i] * std::sqrt(std::min(chi2, 1.0f));
+    }
+    const double tolerance = c.analytic ? 1e-2 : (std::string(c.name) == "mgh10" ? 5e-2 : 2e-3);
+    for (int i = 0; i < state.npar; ++i)
+        EXPECT_NEAR(sd[i] / p.certified_sd[i], 1.0, tolerance) << c.name << " b" << i + 1;
+}
+
+// analytic: LM_Der; otherwise LM_Fit_Tikhonov.
+const Case sigma_cases[] = {
+    {"misra1a", 1, true},  {"misra1b", 1, true},  {"misra1c", 1, true},  {"misra1d", 1, true},
+    {"danwood", 1, true},  {"rat42", 1, true},    {"mgh09", 1, true},    {"boxbod", 2, true},
+    {"rat43", 2, true},    {"misra1a", 1, false}, {"misra1b", 1, false}, {"misra1c", 1, false},
+    {"misra1d", 1, false}, {"danwood", 1, false}, {"rat42", 1, false},   {"mgh09", 1, false},
+    {"mgh10", 2, false},   {"thurber", 2, false}, {"boxbod", 2, false},  {"rat43", 2, false},
+    {"mgh17", 2, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Problems, StrdSigma, ::testing::ValuesIn(sigma_cases), [](const auto& info) {
+    return std::string(info.param.name) + "_start" + std::to_string(info.param.start) +
+           (info.param.analytic ? "_lm_der" : "_tikhonov");
+});
+
 }  // namespace

@@ -86,7 +86,7 @@ TEST(MultiBankLoading, Errors) {
     EXPECT_EQ(n, 2);
     EXPECT_TRUE(p[0].y.empty());
     n = 3;
-    Load_Multiple_Patterns("three.dat", p, n, "SPEC");
+    Load_Multiple_Patterns("three.dat", p, n, "D20");
     EXPECT_EQ(Pattern_Error_Message, "Invalid Mode");
     Load_Multiple_Patterns("three.dat", p, n, "gsas");
     EXPECT_FALSE(Pattern_Error_Flag);

@@ -168,3 +168,42 @@ TEST(PatternWriters, UnwritableFileIsReported) {
     EXPECT_TRUE(Pattern_Error_Flag);
     EXPECT_EQ(Pattern_Error_Message, " Error opening the file: no_such_dir/out.dat for writing!");
 }
+
+TEST(PatternWriters, FreeFormatReadsBackThroughTheDefaultReader) {
+    Diffraction_Pattern p = ten_points();
+    p.npts = 12;
+    p.x.resize(12);
+    p.y.resize(12);
+    p.sigma.resize(12);
+    for (int i = 0; i < 12; ++i) {
+        p.x[i] = 10.0f + 0.1f * i;
+        p.y[i] = 1000.0f + 37.0f * i;
+    }
+    Write_Pattern_Free_Format("free_back.dat", p);
+    Diffraction_Pattern q;
+    Load_Diffraction_Pattern("free_back.dat", q);
+    ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+    ASSERT_EQ(q.npts, 12);
+    EXPECT_EQ(q.title, "  Test pattern");
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_FLOAT_EQ(q.y[i], p.y[i]) << i;
+        EXPECT_NEAR(q.x[i], p.x[i], 1e-5f) << i;
+    }
+}
+
+TEST(PatternWriters, InstrumentFormatReadsBackThroughTheCountsReader) {
+    Diffraction_Pattern p = ten_points();
+    Write_Pattern_Instrument_Format("inst_back.dat", p, std::nullopt, std::nullopt, std::nullopt, true);
+    Diffraction_Pattern q;
+    Load_Diffraction_Pattern("inst_back.dat", q, "PWF");
+    ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+    ASSERT_EQ(q.npts, 10);
+    EXPECT_EQ(q.title, "Test pattern");
+    EXPECT_FLOAT_EQ(q.sample_temperature, 295.0f);
+    EXPECT_FLOAT_EQ(q.setting_temperature, 300.0f);
+    EXPECT_FLOAT_EQ(q.xmin, 10.0f);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_FLOAT_EQ(q.y[i], p.y[i]) << i;
+        EXPECT_FLOAT_EQ(q.sigma[i], p.sigma[i]) << i;
+    }
+}

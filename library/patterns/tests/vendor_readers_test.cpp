@@ -252,3 +252,20 @@ TEST(XrdmlReader, ScansAreSummed) {
         EXPECT_EQ(Pattern_Error_Message, c.message);
     }
 }
+
+TEST(XrdmlReader, IncompleteWavelengthGroupIsSkipped) {
+    const std::string text =
+        "<xrdMeasurement>\n<kAlpha1 unit=\"Angstrom\">1.0</kAlpha1>\n<comment/>\n"
+        "<kAlpha2 unit=\"Angstrom\">9.0</kAlpha2>\n"
+        "<kAlpha1 unit=\"Angstrom\">1.78901</kAlpha1>\n<kAlpha2 unit=\"Angstrom\">1.79290</kAlpha2>\n"
+        "<kBeta unit=\"Angstrom\">1.62083</kBeta>\n<ratioKAlpha2KAlpha1>0.5</ratioKAlpha2KAlpha1>\n"
+        "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10</startPosition>\n<endPosition>11</endPosition>\n"
+        "<intensities unit=\"counts\">5 6 7</intensities>\n</xrdMeasurement>\n";
+    write_file("group.xrdml", text);
+    const Diffraction_Pattern p = load("group.xrdml", "PANALYTICAL");
+    ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+    EXPECT_FLOAT_EQ(p.wavelengths[0], 1.78901f);
+    EXPECT_FLOAT_EQ(p.wavelengths[1], 1.7929f);
+    EXPECT_FLOAT_EQ(p.kbeta_wavelength, 1.62083f);
+    EXPECT_EQ(p.npts, 3);
+}

@@ -168,3 +168,44 @@ TEST(XYSigmaReader, ErrorsReportTheirMessages) {
         EXPECT_EQ(Pattern_Error_Message, c.message);
     }
 }
+
+TEST(XYSigmaReader, PlainAndSeparatedDataLinesReadAlike) {
+    // The same points with blanks only, and with tabs.
+    const std::string plain = "t\n10.0 1.5e3 2 7\n10.25 -0.5 0.125\n+11 3\n1.0E+01 2.5E-3 1 1\n";
+    const std::string mixed = "t\n10.0\t1.5e3 2 7\n10.25\t-0.5  0.125\n+11\t3\n1.0E+01\t2.5E-3\t1 1\n";
+    write_file("plain.xy", plain);
+    write_file("mixed.xy", mixed);
+    const Diffraction_Pattern a = read_xy("plain.xy");
+    ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+    const Diffraction_Pattern b = read_xy("mixed.xy");
+    ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+    ASSERT_EQ(a.npts, 4);
+    ASSERT_EQ(b.npts, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(a.x[i], b.x[i]) << i;
+        EXPECT_EQ(a.y[i], b.y[i]) << i;
+        EXPECT_EQ(a.sigma[i], b.sigma[i]) << i;
+        EXPECT_EQ(a.ycalc[i], b.ycalc[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(a.y[0], 1500.0f);
+    EXPECT_FLOAT_EQ(a.sigma[0], 4.0f);
+    EXPECT_FLOAT_EQ(a.ycalc[0], 7.0f);
+    EXPECT_FLOAT_EQ(a.x[2], 11.0f);
+    EXPECT_FLOAT_EQ(a.sigma[2], 1.0f);  // no sigma column on this line: variance 1
+    EXPECT_FLOAT_EQ(a.y[3], 0.0025f);
+}
+
+TEST(XYSigmaReader, CommaSeparatedDataLineIsAnError) {
+    write_file("comma.xy", "t\n1 2 1\n2, 3, 1\n");
+    read_xy("comma.xy");
+    EXPECT_TRUE(Pattern_Error_Flag);
+    EXPECT_EQ(Pattern_Error_Message, " Error reading X,Y, Sigma Ycalc in profile DATA file");
+}
+
+TEST(XYSigmaReader, CommentLinesAfterTheDataEndCleanly) {
+    write_file("tail.xy", "t\n1 2 1\n2 3 1\n! end\n\n# more\n");
+    const Diffraction_Pattern p = read_xy("tail.xy");
+    ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+    EXPECT_EQ(p.npts, 2);
+    EXPECT_FLOAT_EQ(p.xmax, 2.0f);
+}
