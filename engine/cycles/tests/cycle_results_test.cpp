@@ -2,6 +2,7 @@
 
 #include "cell/cell_type.h"
 #include "control_file/refinement_codes.h"
+#include "spacegroups/set_spacegroup.h"
 
 #include <gtest/gtest.h>
 
@@ -394,6 +395,27 @@ TEST_F(CycleResults, AnisotropicBetasAreListedAndAnalysedOnTheLastCycle) {
     Captured_Output early;
     Cycle_Results(1, 0, {});
     EXPECT_EQ(early.out().find("U-Eigen Value"), std::string::npos);
+}
+
+
+TEST_F(CycleResults, SiteMultiplicityOfSpecialPositionsGivenWithFiveDecimals) {
+    struct Case {
+        odx::Vec3 x;
+        int mult;
+    };
+    odx::Set_SpaceGroup("P 63/m", Phase_Records[0].Space_Group);
+    Phase_Records[0].Nat = 1;
+    for (const Case& c : {Case{{0.33333f, 0.66667f, 0.00153f}, 4}, Case{{0.0f, 0.0f, 0.25f}, 2},
+                          Case{{0.24164f, 0.99205f, 0.25f}, 6}, Case{{0.33952f, 0.25838f, 0.07062f}, 12}}) {
+        add_atom(1, "Ca1", c.x[0], c.x[1], c.x[2], 1.0f, 1.0f);
+        Captured_Output out;
+        Cycle_Results(1, 0, {});
+        const std::string s = out.sum();
+        const auto at = s.find(" Ca1 ");
+        ASSERT_NE(at, std::string::npos) << s;
+        const std::string line = s.substr(at, s.find('\n', at) - at);
+        EXPECT_EQ(std::stoi(line.substr(line.size() - 4)), c.mult) << line;
+    }
 }
 
 }  // namespace
