@@ -593,9 +593,16 @@ void bragg_r_factors(bool list, int /*cycle*/) {
         std::vector<float> r_bragg(static_cast<std::size_t>(nphase()));
         Bragg_Pattern_Phases bpp{phases, contribution, irf, Run_Flags.Cry};
         Bragg_R_Factors(bp, n, bpp, refl, list, out_unit, r_bragg, nullptr);
-        for (int r = 0; r < w.nref; ++r)
-            if (std::abs(phase_of(refl[static_cast<std::size_t>(r)].Phase).Jbt) == 2)
-                FF(r, n - 1) = refl[static_cast<std::size_t>(r)].FF;
+        for (int r = 0; r < w.nref; ++r) {
+            const Bragg_Reflection& b = refl[static_cast<std::size_t>(r)];
+            if (std::abs(phase_of(b.Phase).Jbt) != 2) continue;
+            // An intensity extracted at the floor of the apportioning (no net counts under
+            // the peak in this cycle) is kept above the level at which the next cycles could
+            // no longer raise it.
+            const float scale = slots_of(b.Phase, n).Value[slot::Scale - 1];
+            const float unit = std::fabs(b.CORR * scale * b.Intensity_Factor);
+            FF(r, n - 1) = unit > 0.0f ? std::max(b.FF, 1.0e-4f / unit) : b.FF;
+        }
     }
 }
 

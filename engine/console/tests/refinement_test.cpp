@@ -263,6 +263,13 @@ TEST_F(RefinementTest, ProfileMatchingOfTheGarnetPatternGivesTheRietveldCell) {
     const auto at = out.rfind(" => Bragg R-factor:");
     ASSERT_NE(at, std::string::npos);
     EXPECT_LT(numbers_of(out.substr(at + 19, 12)).at(0), 1.0);
+    // The rewritten file takes its reflections and intensities from the reflection file
+    // the run wrote, and refines again to the same cell.
+    const double a = after("garnet.pcr", "!     a          b")[0];
+    ASSERT_EQ(run({"garnet", "garnet.raw"}), 0);
+    EXPECT_EQ(screen_.find("Error"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find("Reading reflections for pattern:"), std::string::npos) << screen_;
+    EXPECT_NEAR(after("garnet.pcr", "!     a          b")[0], a, 1e-4);
 }
 
 // Time of flight, two phases: Na2Ca3Al2F14 with its CaF2 impurity, the calibration and
