@@ -1,5 +1,6 @@
 """Writes the fluoroapatite laboratory X-ray control files (Cu K-alpha1/K-alpha2,
-P 63/m, a point background of refined heights) to standard output:
+P 63/m, a point background of refined heights, the polarisation of a graphite
+monochromator, Cthm = cos^2(2 theta_m) = 0.80) to standard output:
 examples/korvcon/fap.pcr, the Rietveld refinement, and with the argument "le-bail"
 examples/korvcon/fap_lebail.pcr, the profile matching of the same pattern (cell,
 widths and displacement; the intensities are extracted, the scale stays fixed)."""
@@ -42,7 +43,7 @@ w("!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana")
 w("   0   0   1   0   1   0   0   0   0   3  12   0   0   0   0   0   0")
 w("!")
 w("! lambda1 Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR")
-w(" 1.540500 1.544300  0.50000   70.000 10.0000  0.4286  0.0000    0.00    0.0000  0.0000")
+w(" 1.540500 1.544300  0.50000   70.000 10.0000  0.8000  0.0000    0.00    0.0000  0.0000")
 w("!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0")
 w(" 30  0.10  1.00  1.00  1.00  1.00     15.0000   0.020000   130.0400   0.000   0.000")
 w("!  Background points: 2Theta  Intensity  Code")
