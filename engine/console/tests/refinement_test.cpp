@@ -297,20 +297,28 @@ TEST_F(RefinementTest, TwoPhaseTimeOfFlightPatternGivesThePublishedWeightFractio
     const double nac = fractions[fractions.size() - 2], caf2 = fractions.back();
     EXPECT_NEAR(nac + caf2, 100.0, 0.02);
     EXPECT_NEAR(caf2, 3.42, 0.4);
+    // The cell is 0.02 % short of the published one with the calibration held.
     EXPECT_NEAR(after("nac.pcr", "!     a          b")[0], 10.251218, 0.003);
-    const auto f1 = atom("nac.pcr", "F1");
-    EXPECT_NEAR(f1[0], 0.138249, 0.0005);
-    EXPECT_NEAR(f1[1], 0.305837, 0.0005);
-    EXPECT_NEAR(f1[2], 0.120610, 0.0005);
-    EXPECT_NEAR(atom("nac.pcr", "Na1")[0], 0.08462, 0.0005);
+    struct Site {
+        const char* label;
+        double x, y, z, u;
+    };
+    for (const Site& a : {Site{"Ca1", 0.466516, 0.0, 0.25, 0.00863}, Site{"Al1", 0.24866, 0.24866, 0.24866, 0.0078},
+                          Site{"F1", 0.138249, 0.305837, 0.120610, 0.01133}, Site{"F2", 0.36399, 0.36257, 0.18698, 0.01323},
+                          Site{"F3", 0.46141, 0.46141, 0.46141, 0.0095}, Site{"Na1", 0.08462, 0.08462, 0.08462, 0.0255}}) {
+        const auto v = atom("nac.pcr", a.label);
+        EXPECT_NEAR(v[0], a.x, 0.0005) << a.label;
+        EXPECT_NEAR(v[1], a.y, 0.0005) << a.label;
+        EXPECT_NEAR(v[2], a.z, 0.0005) << a.label;
+        // Isotropic B against 8 pi^2 times the mean of the published U11 U22 U33; Na1, the
+        // most anisotropic atom, within 0.0025 A^2 in U, the others within 0.002.
+        EXPECT_NEAR(v[3], eight_pi2 * a.u, eight_pi2 * (a.label[0] == 'N' ? 0.0025 : 0.002)) << a.label;
+    }
     const double r = rwp("nac.out");
     EXPECT_GT(r, 0.0);
-    EXPECT_LE(r, 1.5 * 4.66);
+    EXPECT_LE(r, 1.25 * 4.66);
 }
 
-// Nuclear and magnetic scattering: LaMnO3 at 50 K, P n m a with the A-type moments of
-// Mn along a (k = 0) in a magnetic phase of its own sharing scale, cell, widths and the
-// B of Mn; the moment under one code, +Mx on the layer y = 0 and -Mx on y = 1/2.
 TEST_F(RefinementTest, MagneticLaMnO3RefinesToThePublishedMoment) {
     copy("LaMnO3_50k.gsas");
     copy("lamno3.pcr");
