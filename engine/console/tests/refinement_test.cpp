@@ -407,6 +407,21 @@ TEST_F(RefinementTest, ACalculationJobGeneratesItsPointsAndMakesOnePass) {
     EXPECT_NE(prf[1].find("2679"), std::string::npos) << prf[1];
 }
 
+// Profile matching of the K-alpha doublet pattern of fluoroapatite, from the background
+// of its Rietveld refinement: cell, widths, displacement and background refined.
+TEST_F(RefinementTest, ProfileMatchingOfTheFluoroapatitePatternFitsBetterThanItsStructure) {
+    copy("FAP.XRA");
+    copy("fap_lebail.pcr");
+    ASSERT_EQ(run({"fap_lebail", "FAP.XRA"}), 0);
+    EXPECT_EQ(screen_.find("Error"), std::string::npos) << screen_;
+    const auto cell = after("fap_lebail.pcr", "!     a          b");
+    EXPECT_NEAR(cell[0], 9.371891, 3 * 0.000189);
+    EXPECT_NEAR(cell[2], 6.885914, 3 * 0.000042);
+    const double r = rwp("fap_lebail.out");
+    EXPECT_GT(r, 0.0);
+    EXPECT_LT(r, 9.0);  // the Rietveld fit of the same pattern reaches 9.1 %
+}
+
 TEST_F(RefinementTest, ASingularMatrixEndsTheRunAndLeavesTheControlFile) {
     copy("garnet.raw");
     std::string s = example("garnet.pcr");
