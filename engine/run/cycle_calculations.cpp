@@ -38,6 +38,8 @@
 #include "state/reflection_list_arrays.h"
 #include "state/refinement_arrays.h"
 #include "state/run_log.h"
+#include "reflections/propagation_vectors.h"
+#include "structure_factors/magnetic_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
 
 namespace korvane {
@@ -266,6 +268,12 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
         Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
         FF(r, n - 1) = ff;
+    } else if (ph.Nat > 0 && std::abs(ph.Jbt) == 1) {
+        // Magnetic phase described by magnetic matrices (propagation vector 0 here).
+        int first = 0;
+        for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
+        Magnetic_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
+        FF(r, n - 1) = ff;
     }
     // Texture, overall temperature factor and wavelength weight, with their derivatives.
     const odx::Cell_Type& cell = ph.Cell;
@@ -299,9 +307,17 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     GAM(r, n - 1) = out.Eta;
 }
 
+// Per-cycle preparations of the kernels (moment caches, mode positions) are made again
+// with the values of the new cycle.
+void new_kernel_pass() {
+    Magnetic_Setup_Done.fill(0);
+    Mode_Positions_Done.fill(0);
+}
+
 void order_reflections(int n, int npts) {
     Pattern_Work& w = work_of(n);
     refresh_pattern_inputs(n);
+    new_kernel_pass();
     // Positions and widths at the current values, then the list in position order.
     int ng = 0, nl = 0;
     bool bg = false, bl = false;
@@ -379,6 +395,7 @@ void background(int n) {
 void reflection(int k, int n, bool& neg_g, bool& neg_l) {
     Pattern_Work& w = work_of(n);
     if (k < 1 || k > w.nref) return;
+    if (k == 1) new_kernel_pass();
     const int np = npar();
     int g = 0, l = 0;
     std::span<float> d(w.dersto.data() + static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(np),
@@ -576,9 +593,16 @@ void bragg_r_factors(bool list, int /*cycle*/) {
         std::vector<float> r_bragg(static_cast<std::size_t>(nphase()));
         Bragg_Pattern_Phases bpp{phases, contribution, irf, Run_Flags.Cry};
         Bragg_R_Factors(bp, n, bpp, refl, list, out_unit, r_bragg, nullptr);
-        for (int r = 0; r < w.nref; ++r)
-            if (std::abs(phase_of(refl[static_cast<std::size_t>(r)].Phase).Jbt) == 2)
-                FF(r, n - 1) = refl[static_cast<std::size_t>(r)].FF;
+        for (int r = 0; r < w.nref; ++r) {
+            const Bragg_Reflection& b = refl[static_cast<std::size_t>(r)];
+            if (std::abs(phase_of(b.Phase).Jbt) != 2) continue;
+            // An intensity extracted at the floor of the apportioning (no net counts under
+            // the peak in this cycle) is kept above the level at which the next cycles could
+            // no longer raise it.
+            const float scale = slots_of(b.Phase, n).Value[slot::Scale - 1];
+            const float unit = std::fabs(b.CORR * scale * b.Intensity_Factor);
+            FF(r, n - 1) = unit > 0.0f ? std::max(b.FF, 1.0e-4f / unit) : b.FF;
+        }
     }
 }
 
@@ -627,6 +651,16 @@ void Refresh_Phase_Cells() {
 
 void Prepare_Cycle_Calculations() {
     Work.assign(static_cast<std::size_t>(npatt()), Pattern_Work{});
+    for (int k = 1; k <= nphase(); ++k) {
+        // Propagation vectors equivalent to their opposite (k and -k give one reflection).
+        const Phase_Record& ph = phase_of(k);
+        auto& flags = K_Equivalent_Flags[static_cast<std::size_t>(k - 1)];
+        flags.fill(false);
+        const std::string lattice = ph.Space_Group.SPG_lat.empty() ? std::string("P") : ph.Space_Group.SPG_lat.substr(0, 1);
+        for (int v = 1; v <= std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size())) && v < 385; ++v)
+            flags[static_cast<std::size_t>(v)] =
+                odx::Is_K_Equivalent_To_Minus_K(ph.Propagation_Vectors[static_cast<std::size_t>(v - 1)].Value, lattice);
+    }
     // Profile matching with a fixed scale converges when Chi2 no longer changes.
     Conv_On_Shifts = 1;
     for (int k = 1; k <= nphase(); ++k)

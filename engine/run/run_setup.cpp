@@ -11,6 +11,7 @@
 #include "cycles/cycle_background.h"
 #include "cycles/cycle_state.h"
 #include "data/observed_data.h"
+#include "data/reflection_file.h"
 #include "data/reflection_generation_run.h"
 #include "data/reflection_lists.h"
 #include "profiles/calculation_modes.h"
@@ -61,11 +62,6 @@ int nphase() { return std::clamp(Run_Flags.Nph, 0, Max_Phases); }
 template <class... A>
 void out(const char* fmt, const A&... a) {
     if (rt::is_open(out_unit)) rt::write(out_unit, fmt, a...);
-}
-template <class... A>
-void both(const char* fmt, const A&... a) {
-    out(fmt, a...);
-    if (rt::is_open(sum_unit)) rt::write(sum_unit, fmt, a...);
 }
 
 bool integrated(const Pattern_Record& p) { return p.Integrated_Intensities || p.Int != 0; }
@@ -185,9 +181,17 @@ void phase_reflections(int k) {
             Write_Message_Value("Generating reflections for pattern: ", n, 0.0f, 1);
             Write_Message_Value("                      Phase number: ", k, 0.0f, 1);
             Generate_Hkl_Laue(n, MaxREFLX, k);
-        } else if (std::abs(pp.Irf) == 2 || std::abs(pp.Irf) == 3 || pp.Irf == 1 || std::abs(pp.Irf) == 4) {
-            Write_Message(" => Reflections read from files are not part of this run");
-            Stop_Warning(" Reflection files are not available in this run ", 1);
+        } else if (pp.Irf == 1) {
+            Write_Message_Value(" => Reading reflections for pattern: ", n, 0.0f, 1);
+            Write_Message_Value("                       Phase number: ", k, 0.0f, 1);
+            Generate_Reflections(n, MaxREFLX, k);
+        } else if (std::abs(pp.Irf) == 2 || std::abs(pp.Irf) == 3) {
+            Write_Message_Value("Reading reflections for pattern: ", n, 0.0f, 1);
+            Write_Message_Value("                   Phase number: ", k, 0.0f, 1);
+            Generate_Reflections(n, MaxREFLX, k);
+        } else if (std::abs(pp.Irf) == 4) {
+            Write_Message(" => Integrated intensities are not refined in this run");
+            Stop_Warning(" Integrated-intensity data are not available in this run ", 1);
             return;
         } else {
             Stop_Warning(" Illegal IRF value ", 1);
