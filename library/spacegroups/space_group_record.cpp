@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "math/error_state_guard.h"
+#include "spacegroups/exact_operators.h"
 #include "spacegroups/hall_symbols.h"
 #include "spacegroups/spacegroup_tables.h"
 
@@ -25,7 +26,36 @@ int Laue_Class_Number(std::string_view laue) {
     return 0;
 }
 
-void Init_SpaceGroup(Space_Group_Type& spg) { spg = Space_Group_Type{}; }
+// Field by field, so that a record built again keeps the storage of its texts
+// and lists; every field of the record has its line here.
+void Init_SpaceGroup(Space_Group_Type& spg) {
+    spg.NumSpg = 0;
+    spg.SPG_Symb.clear();
+    spg.Hall.clear();
+    spg.gHall.clear();
+    spg.CrystalSys.clear();
+    spg.Laue.clear();
+    spg.PG.clear();
+    spg.Info.clear();
+    spg.SG_setting.clear();
+    spg.Hexa = false;
+    spg.SPG_lat.clear();
+    spg.SPG_latsy.clear();
+    spg.NumLat = 0;
+    spg.Latt_trans.clear();
+    spg.Bravais.clear();
+    spg.Centre.clear();
+    spg.Centred = 0;
+    spg.Centre_coord = Vec3{};
+    spg.NumOps = 0;
+    spg.Multip = 0;
+    spg.Num_gen = 0;
+    spg.SymOp.clear();
+    spg.SymopSymb.clear();
+    spg.Wyckoff.Num_Orbit = 0;
+    spg.Wyckoff.Orbit.clear();
+    spg.R_Asym_Unit = {};
+}
 
 std::string Crystal_System_Of_Number(int n) {
     if (n < 1 || n > 230) return {};
@@ -150,7 +180,9 @@ std::string lattice_symbol(const std::string& system, const std::string& letter,
     return std::string(1, fam) + l;
 }
 
-std::string bravais_text(const std::string& letter) {
+}  // namespace
+
+std::string_view Centring_Text(std::string_view letter) {
     if (letter == "P") return "Primitive";
     if (letter == "A") return "A-centred";
     if (letter == "B") return "B-centred";
@@ -161,8 +193,6 @@ std::string bravais_text(const std::string& letter) {
     return "Non-conventional centring (Z)";
 }
 
-}  // namespace
-
 void Set_Operator_Texts(Space_Group_Type& spg) {
     spg.SymopSymb.assign(spg.SymOp.size(), std::string());
     for (std::size_t i = 0; i < spg.SymOp.size(); ++i) {
@@ -171,7 +201,50 @@ void Set_Operator_Texts(Space_Group_Type& spg) {
     }
 }
 
+namespace {
+
+// Exact generators when every translation lies on the grid of twenty-fourths
+// (the closure is then exact and equal to the real-valued one); up to 16 are
+// held without allocation.
+struct Exact_Generators {
+    std::array<Exact_Operator, 16> fixed;
+    std::vector<Exact_Operator> more;
+    std::size_t n = 0;
+    bool push(const Exact_Operator& op) {
+        if (n < fixed.size()) {
+            fixed[n++] = op;
+            return true;
+        }
+        if (more.empty()) more.assign(fixed.begin(), fixed.end());
+        more.push_back(op);
+        ++n;
+        return true;
+    }
+    std::span<const Exact_Operator> view() const {
+        return n <= fixed.size() ? std::span<const Exact_Operator>(fixed.data(), n) : std::span<const Exact_Operator>(more);
+    }
+};
+
+}  // namespace
+
 bool Group_From_Operators(const std::vector<Symmetry_Operator_Type>& generators, Space_Group_Type& spg) {
+    {
+        Exact_Generators exact;
+        bool on_grid = true;
+        for (const auto& g : generators) {
+            if (!bounded_rotation(g.Rot)) {
+                Set_Symmetry_Error(" Error in generators");
+                return false;
+            }
+            Exact_Operator e;
+            if (!To_Exact_Operator(clean(g), e)) {
+                on_grid = false;
+                break;
+            }
+            exact.push(e);
+        }
+        if (on_grid) return Exact_Group_From_Generators(exact.view(), spg, true);
+    }
     // generators in the order: rotations, then the inversion, then translations
     std::vector<Symmetry_Operator_Type> rots, invs, trans;
     for (auto g : generators) {
@@ -268,7 +341,7 @@ bool Group_From_Operators(const std::vector<Symmetry_Operator_Type>& generators,
     spg.NumLat = lat.Num_Lattice;
     spg.Latt_trans = lat.Translations;
     spg.SPG_lat = lat.Lattice_Letter;
-    spg.Bravais = bravais_text(spg.SPG_lat);
+    spg.Bravais.assign(Centring_Text(spg.SPG_lat));
     spg.Num_gen = 0;
     for (const auto& g : kept)
         if (!is_identity_rotation(g.Rot) && !is_inversion_rotation(g.Rot)) ++spg.Num_gen;
@@ -524,7 +597,7 @@ void Complete_Lattice_Fields(Space_Group_Type& spg) {
     spg.Hexa = (spg.CrystalSys == "Trigonal" || spg.CrystalSys == "Hexagonal") && spg.Info != "R" &&
                spg.Laue.find('R') == std::string::npos;
     spg.SPG_latsy = lattice_symbol(spg.CrystalSys, spg.SPG_lat, spg.NumSpg, spg.Info);
-    spg.Bravais = bravais_text(spg.SPG_lat);
+    spg.Bravais.assign(Centring_Text(spg.SPG_lat));
 }
 
 bool Equal_Space_Groups(const Space_Group_Type& a, const Space_Group_Type& b) {

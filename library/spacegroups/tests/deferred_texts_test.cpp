@@ -1,0 +1,106 @@
+// Operator texts and Wyckoff orbits of tabulated settings are written when a
+// record is first read: they must be those of the record as built, whatever
+// happens to the record, its copies or the tables in between.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "spacegroups/set_spacegroup.h"
+#include "spacegroups/spacegroup_tables.h"
+
+using namespace odx;
+
+namespace {
+
+std::vector<std::string> texts_of_operators(const Space_Group_Type& g) {
+    std::vector<std::string> out;
+    for (const auto& op : g.SymOp) out.push_back(Operator_To_Text(op));
+    return out;
+}
+
+std::vector<std::vector<std::string>> orbits_of(const Space_Group_Type& g) {
+    std::vector<std::vector<std::string>> out;
+    for (int k = 0; k < g.Wyckoff.Num_Orbit; ++k) out.push_back(g.Wyckoff.Orbit[static_cast<std::size_t>(k)].Str_Orbit);
+    return out;
+}
+
+}  // namespace
+
+TEST(DeferredTexts, EveryTabulatedSettingReadsTheTextsAndOrbitsOfItsOperators) {
+    Fill_SpaceGroup_Settings_Table();
+    for (const auto& row : SpaceGroup_Settings_Table) {
+        Space_Group_Type g;
+        Set_SpaceGroup(row.HM, g);
+        ASSERT_FALSE(Symmetry_Error_Flag) << row.HM;
+        EXPECT_EQ(g.SymopSymb, texts_of_operators(g)) << row.HM;
+        // the orbits written now from the operators equal those read on demand
+        Space_Group_Type eager = g;
+        Set_Wyckoff_Orbits(eager);
+        const Space_Group_Type& view = g;
+        ASSERT_EQ(view.Wyckoff.Num_Orbit, eager.Wyckoff.Num_Orbit) << row.HM;
+        for (int k = 0; k < eager.Wyckoff.Num_Orbit; ++k) {
+            const auto& a = view.Wyckoff.Orbit[static_cast<std::size_t>(k)];
+            const auto& b = eager.Wyckoff.Orbit[static_cast<std::size_t>(k)];
+            EXPECT_EQ(a.Str_Orbit, b.Str_Orbit) << row.HM << " " << k;
+            EXPECT_EQ(a.Multp, b.Multp) << row.HM << " " << k;
+            EXPECT_EQ(a.Site, b.Site) << row.HM << " " << k;
+        }
+    }
+}
+
+TEST(DeferredTexts, ChangedOperatorsKeepTheTextsOfTheGroupAsBuilt) {
+    Space_Group_Type g;
+    Set_SpaceGroup("P 1 21/c 1", g);
+    const std::vector<std::string> built = texts_of_operators(g);
+    g.SymOp[1].Tr = Vec3{0.25f, 0.0f, 0.0f};  // a caller edits an operator before any text is read
+    EXPECT_EQ(g.SymopSymb, built);
+    EXPECT_EQ(g.SymopSymb[1], "-x,y+1/2,-z+1/2");
+}
+
+TEST(DeferredTexts, CopiesShareNothingOnceOneIsWritten) {
+    Space_Group_Type a;
+    Set_SpaceGroup("F m -3 m", a);
+    Space_Group_Type b = a;
+    b.SymopSymb[0] = "changed";
+    b.Wyckoff.Orbit[0].Str_Orig = "changed";
+    b.Wyckoff.Num_Orbit = 1;
+    EXPECT_EQ(a.SymopSymb[0], "x,y,z");
+    EXPECT_EQ(static_cast<const Space_Group_Type&>(a).Wyckoff.Orbit[0].Str_Orig, "0,0,0");
+    EXPECT_EQ(a.Wyckoff.Num_Orbit, 11);
+    EXPECT_EQ(b.SymopSymb[0], "changed");
+    EXPECT_EQ(b.SymopSymb.size(), a.SymopSymb.size());
+    EXPECT_EQ(b.Wyckoff.Orbit[1].Str_Orig, a.Wyckoff.Orbit[1].Str_Orig);
+    // a new construction into a written record replaces what was written
+    Set_SpaceGroup("P -1", b);
+    EXPECT_EQ(b.SymopSymb, (std::vector<std::string>{"x,y,z", "-x,-y,-z"}));
+    EXPECT_EQ(b.Wyckoff.Num_Orbit, 8);
+    EXPECT_EQ(b.Wyckoff.Orbit[0].Str_Orig, "0,0,0");
+}
+
+TEST(DeferredTexts, RecordsOutliveARefillOfTheTables) {
+    Space_Group_Type g;
+    Set_SpaceGroup("I 41/a m d", g);
+    const std::vector<std::string> expected = texts_of_operators(g);
+    Remove_SpaceGroup_Settings_Table();
+    Remove_Wyckoff_Orbit_Table();
+    EXPECT_EQ(g.SymopSymb, expected);
+    EXPECT_EQ(g.Wyckoff.Num_Orbit, 8);
+    Fill_SpaceGroup_Settings_Table();
+    Fill_Wyckoff_Orbit_Table();
+    Space_Group_Type h;
+    Set_SpaceGroup("I 41/a m d", h);
+    EXPECT_EQ(h.SymopSymb, expected);
+    EXPECT_EQ(orbits_of(h), orbits_of(g));
+}
+
+TEST(DeferredTexts, ReadingLeavesTheErrorStateAlone) {
+    Space_Group_Type g;
+    Set_SpaceGroup("P 63/m m c", g);
+    Set_Symmetry_Error(" an earlier failure");
+    EXPECT_EQ(g.SymopSymb.size(), 24u);
+    EXPECT_GT(g.Wyckoff.Num_Orbit, 0);
+    EXPECT_TRUE(Symmetry_Error_Flag);
+    EXPECT_EQ(Symmetry_Error_Message, " an earlier failure");
+    Reset_Symmetry_Error();
+}
