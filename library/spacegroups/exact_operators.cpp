@@ -237,8 +237,11 @@ bool numbered_closure(std::span<const Exact_Operator> gens, Reduced_Group& g, bo
     fallback = false;
     int gen_id[Scratch_Generators];
     if (gens.size() > static_cast<std::size_t>(Scratch_Generators)) return fallback = true, false;
-    for (std::size_t k = 0; k < gens.size(); ++k)
+    bool gen_zero[Scratch_Generators];
+    for (std::size_t k = 0; k < gens.size(); ++k) {
         if ((gen_id[k] = reg.id_of(gens[k].Rot)) < 0) return fallback = true, false;
+        gen_zero[k] = gens[k].Tr[0] == 0 && gens[k].Tr[1] == 0 && gens[k].Tr[2] == 0;
+    }
     if (++g.now == 0) {
         std::memset(g.rep_stamp, 0, sizeof g.rep_stamp);
         g.now = 1;
@@ -269,9 +272,14 @@ bool numbered_closure(std::span<const Exact_Operator> gens, Reduced_Group& g, bo
             if (gen_id[k] == identity_id) continue;  // its products differ from the representatives by T
             const int id = reg.times(g.rep_id[i], gen_id[k]);
             if (id < 0) return fallback = true, false;
+            const auto& ta = g.rep[i].Tr;
+            if (gen_zero[k]) {
+                // R_a 0 + t_a
+                if (!meet(id, ta)) return false;
+                continue;
+            }
             const auto& ra = g.rep[i].Rot;
             const auto& tb = gens[k].Tr;
-            const auto& ta = g.rep[i].Tr;
             const Translation t{wrap(ra[0][0] * tb[0] + ra[0][1] * tb[1] + ra[0][2] * tb[2] + ta[0]),
                                 wrap(ra[1][0] * tb[0] + ra[1][1] * tb[1] + ra[1][2] * tb[2] + ta[1]),
                                 wrap(ra[2][0] * tb[0] + ra[2][1] * tb[1] + ra[2][2] * tb[2] + ta[2])};
@@ -510,6 +518,12 @@ bool Exact_Group_From_Generators(std::span<const Exact_Operator> generators, Spa
     rg.reset();
     bool stale = false;  // g lags behind the kept generators
     auto kept_span = [&] { return std::span<const Exact_Operator>(kept, static_cast<std::size_t>(nkept)); };
+    // the last rotational candidate: after it no rotation is asked about
+    const Exact_Operator* last_rotational = nullptr;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& op : generators)
+            if (!is_pure_translation(op) && (same_rotation(op.Rot, inversion_rotation) ? 1 : 0) == pass)
+                last_rotational = &op;
     auto consider = [&](const Exact_Operator& op) {
         if (!is_pure_translation(op) && rg.valid) {
             const int id = registry().id_of(op.Rot);
@@ -518,7 +532,8 @@ bool Exact_Group_From_Generators(std::span<const Exact_Operator> generators, Spa
                 if (nkept == Scratch::max_kept) return false;
                 kept[nkept++] = op;
                 stale = true;
-                rg.close(kept_span());
+                if (&op != last_rotational) rg.close(kept_span());
+                else rg.valid = false;
                 return true;
             }
         }

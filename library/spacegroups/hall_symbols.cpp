@@ -61,16 +61,17 @@ int split_words(std::string_view s, std::string_view* words, int max) {
     return n;
 }
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // The generators of a Hall symbol, real-valued as the reader has always
-// formed them and exact in twenty-fourths, side by side.
+// formed them and exact in twenty-fourths, side by side, into the caller's
+// storage (five of each).
 struct Parsed_Hall {
     char Lattice = 'P';
     bool Centric = false;
     int Count = 0;
-    std::array<Symmetry_Operator_Type, 5> Real{};
-    std::array<Exact_Operator, 5> Exact{};
+    Symmetry_Operator_Type* Real = nullptr;
+    Exact_Operator* Exact = nullptr;
     Vec3 Shift{};
 };
 
@@ -110,7 +111,7 @@ bool parse_hall(std::string_view symbol, Parsed_Hall& out) {
         lat = lat.substr(1);
     }
     if (lat.size() != 1) return fail(symbol, "lattice symbol");
-    char L = static_cast<char>(std::toupper(static_cast<unsigned char>(lat[0])));
+    const char L = lat[0] >= 'a' && lat[0] <= 'z' ? static_cast<char>(lat[0] - 32) : lat[0];
     if (std::string_view("PABCIRSTF").find(L) == std::string_view::npos) return fail(symbol, "lattice symbol");
     out.Lattice = L;
     // a lattice letter alone stands for the lattice with the identity
@@ -135,7 +136,7 @@ bool parse_hall(std::string_view symbol, Parsed_Hall& out) {
         if (order != 1 && order != 2 && order != 3 && order != 4 && order != 6) return fail(symbol, "rotation order");
         ++p;
         int screw = 0;
-        if (p < t.size() && std::isdigit(static_cast<unsigned char>(lower(t[p])))) {
+        if (p < t.size() && t[p] >= '0' && t[p] <= '9') {
             screw = lower(t[p]) - '0';
             if (screw <= 0 || screw >= order) return fail(symbol, "screw part");
             ++p;
@@ -214,7 +215,7 @@ bool parse_hall(std::string_view symbol, Parsed_Hall& out) {
     }
     if (out.Centric) {
         const Mat3i inv{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
-        out.Real[static_cast<std::size_t>(out.Count)] = {inv, Vec3{}};
+        if constexpr (Real) out.Real[static_cast<std::size_t>(out.Count)] = {inv, Vec3{}};
         out.Exact[static_cast<std::size_t>(out.Count)] = {inv, {0, 0, 0}};
         ++out.Count;
     }
@@ -223,10 +224,10 @@ bool parse_hall(std::string_view symbol, Parsed_Hall& out) {
         std::array<long, 3> v{};
         for (int i = 0; i < 3; ++i) v[static_cast<std::size_t>(i)] = 2 * (twelfths[static_cast<std::size_t>(i)] % 12);
         for (int k = 0; k < out.Count; ++k) {
-            auto& g = out.Real[static_cast<std::size_t>(k)];
             auto& e = out.Exact[static_cast<std::size_t>(k)];
             for (int i = 0; i < 3; ++i) {
                 if constexpr (Real) {
+                    auto& g = out.Real[static_cast<std::size_t>(k)];
                     float rv = static_cast<float>(g.Rot[i][0]) * shift[0] + static_cast<float>(g.Rot[i][1]) * shift[1] +
                                static_cast<float>(g.Rot[i][2]) * shift[2];
                     g.Tr[i] += shift[i] - rv;
@@ -251,23 +252,26 @@ bool parse_hall(std::string_view symbol, Parsed_Hall& out) {
 
 bool Read_Hall_Symbol(std::string_view symbol, Hall_Generators& out) {
     out = Hall_Generators{};
+    std::array<Symmetry_Operator_Type, 5> real;
+    std::array<Exact_Operator, 5> exact;
     Parsed_Hall p;
+    p.Real = real.data();
+    p.Exact = exact.data();
     const bool ok = parse_hall<true>(symbol, p);
     out.Lattice = p.Lattice;
     out.Centric = p.Centric;
-    out.Generators.assign(p.Real.begin(), p.Real.begin() + p.Count);
+    out.Generators.assign(real.begin(), real.begin() + p.Count);
     if (ok) out.Origin_Shift = p.Shift;
     return ok;
 }
 
 bool Read_Hall_Symbol(std::string_view symbol, Exact_Hall_Generators& out) {
-    out = Exact_Hall_Generators{};
     Parsed_Hall p;
+    p.Exact = out.Generators.data();
     const bool ok = parse_hall<false>(symbol, p);
     out.Lattice = p.Lattice;
     out.Centric = p.Centric;
     out.Count = p.Count;
-    for (int k = 0; k < p.Count; ++k) out.Generators[static_cast<std::size_t>(k)] = p.Exact[static_cast<std::size_t>(k)];
     return ok;
 }
 

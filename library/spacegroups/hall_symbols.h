@@ -30,7 +30,8 @@ struct Exact_Hall_Generators {
     char Lattice = 'P';
     bool Centric = false;
     int Count = 0;
-    std::array<Exact_Operator, 5> Generators{};  // the inversion last when centric
+    std::array<Exact_Operator, 8> Generators;  // Count of them, the inversion last when centric
+                                               // (room for three centring translations after them)
 };
 bool Read_Hall_Symbol(std::string_view symbol, Exact_Hall_Generators& out);
 

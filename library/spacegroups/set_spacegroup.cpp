@@ -35,12 +35,9 @@ bool single_number(const std::string& s, long& n) {
 }
 
 // Generators of a Hall symbol with its centring translations, exact.
-bool hall_generators(std::string_view hall, std::array<Exact_Operator, 8>& gens, int& n) {
-    Exact_Hall_Generators hg;
+bool hall_generators(std::string_view hall, Exact_Hall_Generators& hg) {
     if (!Read_Hall_Symbol(hall, hg)) return false;
-    n = 0;
-    for (int k = 0; k < hg.Count; ++k) gens[static_cast<std::size_t>(n++)] = hg.Generators[static_cast<std::size_t>(k)];
-    auto add = [&](int a, int b, int c) { gens[static_cast<std::size_t>(n++)] = {Identity_Rotation, {a, b, c}}; };
+    auto add = [&hg](int a, int b, int c) { hg.Generators[static_cast<std::size_t>(hg.Count++)] = {Identity_Rotation, {a, b, c}}; };
     switch (hg.Lattice) {
         case 'A': add(0, 12, 12); break;
         case 'B': add(12, 0, 12); break;
@@ -54,6 +51,10 @@ bool hall_generators(std::string_view hall, std::array<Exact_Operator, 8>& gens,
         default: break;
     }
     return true;
+}
+
+std::span<const Exact_Operator> generators_of(const Exact_Hall_Generators& hg) {
+    return {hg.Generators.data(), static_cast<std::size_t>(hg.Count)};
 }
 
 void lower_after_first(std::string& s) {
@@ -76,12 +77,9 @@ void derive_classes(Space_Group_Type& spg) {
 // identifies the group. Without `texts` the operator texts are left to the
 // caller.
 bool build_from_hall(std::string_view hall, int row, Space_Group_Type& spg, bool texts = true) {
-    std::array<Exact_Operator, 8> gens;
-    int ngen = 0;
-    if (!hall_generators(hall, gens, ngen)) return false;
-    if (!Exact_Group_From_Generators(std::span<const Exact_Operator>(gens.data(), static_cast<std::size_t>(ngen)), spg,
-                                     texts))
-        return false;
+    Exact_Hall_Generators hg;
+    if (!hall_generators(hall, hg)) return false;
+    if (!Exact_Group_From_Generators(generators_of(hg), spg, texts)) return false;
     const bool classes_from_row = row > 0 && row <= static_cast<int>(SpaceGroup_Settings_Table.size()) &&
                                   SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)].Laue >= 1 &&
                                   SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)].Laue <= 16 &&
@@ -237,10 +235,8 @@ namespace {
 Space_Group_Type record_of(const Deferred_Setting_Data& d) {
     const Error_State_Guard keep(Symmetry_Error_Flag, Symmetry_Error_Message);
     Space_Group_Type g;
-    std::array<Exact_Operator, 8> gens;
-    int ngen = 0;
-    if (hall_generators(d.hall, gens, ngen))
-        Exact_Group_From_Generators(std::span<const Exact_Operator>(gens.data(), static_cast<std::size_t>(ngen)), g, true);
+    Exact_Hall_Generators hg;
+    if (hall_generators(d.hall, hg)) Exact_Group_From_Generators(generators_of(hg), g, true);
     g.SPG_Symb = d.hm;
     g.Hall = d.hall;
     return g;
@@ -390,10 +386,12 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::v
     // the fills rewrite identical rows: only an absent table needs one
     if (SpaceGroup_Settings_Table.empty()) Fill_SpaceGroup_Settings_Table();
     if (Wyckoff_Orbit_Table.empty()) Fill_Wyckoff_Orbit_Table();
-    std::string md = Upper_Case(ftext::adjustl(mode)).substr(0, 3);
+    std::string md(ftext::trim_right(ftext::skip_blanks(mode)).substr(0, 3));
+    Upper_Case_Inplace(md);
     // "y" marks the symbol as a Hall symbol; "f_hall" asks for a table
     // symbol to be built from its row's Hall symbol, which is always done
-    if (Upper_Case(ftext::adjustl(force_hall)) == "Y" && md.empty()) md = "HAL";
+    const std::string_view fh = ftext::trim_right(ftext::skip_blanks(force_hall));
+    if ((fh == "Y" || fh == "y") && md.empty()) md = "HAL";
     std::string text = ftext::adjustl(symbol);
     std::string utext = Upper_Case(text);
 

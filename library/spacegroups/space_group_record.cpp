@@ -57,7 +57,8 @@ void Init_SpaceGroup(Space_Group_Type& spg) {
     spg.R_Asym_Unit = {};
 }
 
-std::string Crystal_System_Of_Number(int n) {
+namespace {
+std::string_view crystal_system_text(int n) {
     if (n < 1 || n > 230) return {};
     if (n <= 2) return "Triclinic";
     if (n <= 15) return "Monoclinic";
@@ -67,6 +68,9 @@ std::string Crystal_System_Of_Number(int n) {
     if (n <= 194) return "Hexagonal";
     return "Cubic";
 }
+}  // namespace
+
+std::string Crystal_System_Of_Number(int n) { return std::string(crystal_system_text(n)); }
 
 // ------------------------------------------------------------ construction
 namespace {
@@ -165,7 +169,8 @@ bool is_inversion_rotation(const Mat3i& r) {
     return r == Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
 }
 
-std::string lattice_symbol(const std::string& system, const std::string& letter, int number, const std::string& info) {
+// "aP", "mC", "hR", ... (blank for an unknown system).
+void lattice_symbol(const std::string& system, const std::string& letter, const std::string& info, std::string& out) {
     char fam = ' ';
     if (system == "Triclinic") fam = 'a';
     else if (system == "Monoclinic") fam = 'm';
@@ -173,11 +178,11 @@ std::string lattice_symbol(const std::string& system, const std::string& letter,
     else if (system == "Tetragonal") fam = 't';
     else if (system == "Trigonal" || system == "Hexagonal") fam = 'h';
     else if (system == "Cubic") fam = 'c';
-    if (fam == ' ') return {};
-    std::string l = letter;
-    if (fam == 'h' && info == "R") l = "R";  // rhombohedral axes: primitive cell of an hR lattice
-    (void)number;
-    return std::string(1, fam) + l;
+    out.clear();
+    if (fam == ' ') return;
+    out += fam;
+    if (fam == 'h' && info == "R") out += 'R';  // rhombohedral axes: primitive cell of an hR lattice
+    else out += letter;
 }
 
 }  // namespace
@@ -583,10 +588,10 @@ void Fill_From_Settings_Row(Space_Group_Type& spg, int row) {
     spg.NumSpg = r.NumSpg;
     spg.SPG_Symb = r.HM;
     spg.Hall = r.Hall;
-    if (r.Laue >= 1 && r.Laue <= 16) spg.Laue = std::string(Laue_Class_List[r.Laue - 1]);
-    if (r.Pg >= 1 && r.Pg <= 41) spg.PG = std::string(Point_Group_List[r.Pg - 1]);
+    if (r.Laue >= 1 && r.Laue <= 16) spg.Laue.assign(Laue_Class_List[static_cast<std::size_t>(r.Laue - 1)]);
+    if (r.Pg >= 1 && r.Pg <= 41) spg.PG.assign(Point_Group_List[static_cast<std::size_t>(r.Pg - 1)]);
     spg.Info = r.Info;
-    spg.CrystalSys = Crystal_System_Of_Number(r.NumSpg);
+    spg.CrystalSys.assign(crystal_system_text(r.NumSpg));
     for (int i = 0; i < 3; ++i) {
         spg.R_Asym_Unit[i][0] = static_cast<float>(r.Asu[i]) / 24.0f;
         spg.R_Asym_Unit[i][1] = static_cast<float>(r.Asu[i + 3]) / 24.0f;
@@ -596,7 +601,7 @@ void Fill_From_Settings_Row(Space_Group_Type& spg, int row) {
 void Complete_Lattice_Fields(Space_Group_Type& spg) {
     spg.Hexa = (spg.CrystalSys == "Trigonal" || spg.CrystalSys == "Hexagonal") && spg.Info != "R" &&
                spg.Laue.find('R') == std::string::npos;
-    spg.SPG_latsy = lattice_symbol(spg.CrystalSys, spg.SPG_lat, spg.NumSpg, spg.Info);
+    lattice_symbol(spg.CrystalSys, spg.SPG_lat, spg.Info, spg.SPG_latsy);
     spg.Bravais.assign(Centring_Text(spg.SPG_lat));
 }
 
