@@ -6,8 +6,12 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh release
 mkdir -p out/demo
 build/release/examples/demo/demo_listing examples/demo/cell.dat out/demo/listing.out
-# The console engine on a bundled control file (its run log goes to corundum_run.log).
+# The console engine refines the garnet neutron pattern (D1A, 1.909 A) from the bundled
+# control file; the control file is rewritten with the refined values.
 mkdir -p out/demo/korvcon
-cp examples/korvcon/corundum.pcr out/demo/korvcon/
-(cd out/demo/korvcon && ../../../build/release/engine/console/korvcon corundum corundum corundum_run)
+cp examples/korvcon/garnet.pcr examples/korvcon/garnet.raw out/demo/korvcon/
+(cd out/demo/korvcon && ../../../build/release/engine/console/korvcon garnet garnet.raw garnet_run)
 echo "Outputs are in out/demo/"
+echo "korvcon listing:        out/demo/korvcon/garnet.out (short listing garnet.sum, run log garnet_run.log)"
+echo "refined control file:   out/demo/korvcon/garnet.pcr"
+if [ -f out/demo/korvcon/garnet.prf ]; then echo "profile file:           out/demo/korvcon/garnet.prf"; fi

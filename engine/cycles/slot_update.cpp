@@ -16,12 +16,18 @@ void Begin_Update_Pass(int nrefpar, int nre) {
         for (int k = 0; k < nrefpar && k < static_cast<int>(IANA.size()); ++k) IANA[k] = 0;
 }
 
-Slot_Shift Update_Slot(float& value, int k, float m, float r, int nre, int nrefpar) {
+Slot_Shift Slot_Shift_Of(int k, float m, float r) {
     Slot_Shift s;
     if (k <= 0) return s;
     const std::size_t e = static_cast<std::size_t>(k - 1);
     s.sigma = std::fabs(std::sqrt(std::fabs(RJAC[e + static_cast<std::size_t>(RJAC.n1) * e])) * m);
     s.shift = r * m * VX[e];
+    return s;
+}
+
+void Apply_Slot_Shift(float& value, int k, float m, const Slot_Shift& s, int nre, int nrefpar) {
+    if (k <= 0) return;
+    const std::size_t e = static_cast<std::size_t>(k - 1);
     if (nre != 0 && k <= nrefpar)
         Apply_Shift_With_Limits(value, s.shift, m, k, N_JPOUT);
     else
@@ -35,6 +41,11 @@ Slot_Shift Update_Slot(float& value, int k, float m, float r, int nre, int nrefp
             DVX[e] = s.shift;
         }
     }
+}
+
+Slot_Shift Update_Slot(float& value, int k, float m, float r, int nre, int nrefpar) {
+    const Slot_Shift s = Slot_Shift_Of(k, m, r);
+    Apply_Slot_Shift(value, k, m, s, nre, nrefpar);
     return s;
 }
 

@@ -24,4 +24,10 @@ struct Slot_Shift {
 // new value, sigma and shift in VALX, SVALX and DVX.
 Slot_Shift Update_Slot(float& value, int k, float m, float r, int nre, int nrefpar);
 
+// The same with the shift and sigma already worked out (a guard may have zeroed them).
+void Apply_Slot_Shift(float& value, int k, float m, const Slot_Shift& s, int nre, int nrefpar);
+
+// Shift and sigma of a slot bound to parameter k (0: both 0) without moving anything.
+Slot_Shift Slot_Shift_Of(int k, float m, float r);
+
 }  // namespace korvane

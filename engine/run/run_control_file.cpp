@@ -1,8 +1,14 @@
 #include "run/run_control_file.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "control_file/read_control_file.h"
+#include "cycles/cycle_state.h"
+#include "run/cycle_calculations.h"
+#include "report/end_of_run.h"
+#include "run/run_setup.h"
 #include "files/run_files.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -82,9 +88,25 @@ void Run_Control_File(int mode, std::optional<int> option) {
     if (odx::FindFMT_Status != 0) stop_with_messages(" Error reading the PCR file:");
     if (Run_Flags.NPATT >= 2) Open_Run_File(1000, 0, 0);
 
-    // The run set-up, the refinement cycles or searches and the end-of-run report come
-    // here; until they are part of the engine the run ends after the reading.
-    Write_Message(" => Control file read: run set-up, refinement and final report are not available yet");
+    Run_Setup_Report();
+    stop_on_file_error();
+    if (odx::FindFMT_Status > 0) stop_with_messages(" Error during treating the content of the PCR file:");
+
+    int ierr_cycle = 0;
+    if (std::abs(Run_Flags.Cry) == 2 || std::abs(Run_Flags.Cry) == 3) {
+        Write_Message(" => Global optimisation searches are not available in this run");
+    } else {
+        Prepare_Cycle_Calculations();
+        CHI2_INITIAL = Run_Flags.Current_Global_Chi2;
+        int nrefpar = Run_Flags.Refined_Parameter_Count;
+        Refinement_Cycles(ierr_cycle, nrefpar, Engine_Cycle_Calculations());
+    }
+    if (ierr_cycle == 0) {
+        // The file keeps the Chi2 of its own values for the rewrite test of the next run.
+        if (Run_Flags.Refined_Parameter_Count > 0 || GLOBAL_CHI_2 > 0.0f) Run_Flags.Current_Global_Chi2 = GLOBAL_CHI_2;
+        int n_dim = NPHT;
+        End_Of_Run_Report(n_dim);
+    }
 
     if (Extinction_Warning.Set) Write_Message(ftext::fit(Extinction_Warning.Line, 120));
 

@@ -241,7 +241,11 @@ TEST_F(KorvconTest, AReadableControlFileRunsFromStartToEndLines) {
     EXPECT_EQ(listing[10].substr(0, 10), "    Date: ");
     EXPECT_EQ(listing[12], " => PCR file code: corundum");
     EXPECT_EQ(listing.back().substr(0, 31), " => Run finished at:     Date: ");
-    EXPECT_EQ(file("corundum.sum"), file("corundum.out"));
+    // The short listing repeats the head of the listing.
+    const auto summary = lines_of(file("corundum.sum"));
+    ASSERT_GT(summary.size(), 14u);
+    EXPECT_EQ(std::vector<std::string>(summary.begin(), summary.begin() + 14),
+              std::vector<std::string>(listing.begin(), listing.begin() + 14));
 }
 
 TEST_F(KorvconTest, AFileCutAfterAnyLineEndsCleanlyWithTheReadersMessage) {
@@ -267,7 +271,7 @@ TEST_F(KorvconTest, LettersWhereNumbersStandAreShownWithTheirLine) {
         std::string message;
     };
     const Case cases[] = {
-        {3, "   0   7   1", "   0   x   1", " => Please check your input file at line:      3 !"},
+        {3, "   2   7   1", "   2   x   1", " => Please check your input file at line:      3 !"},
         {17, " -0.0121   11.0", " -0.0121   1a.0", " => Please check your input file at line:     17 !"},
         {43, "   4.758000   4.758000", "   4.758000   4.7x8000", " => Please check your input file at line:     43 !"},
     };
@@ -292,8 +296,8 @@ TEST_F(KorvconTest, CountsBeyondTheLimitsAreRefusedByName) {
         std::string message;
     };
     const Case cases[] = {
-        {3, "   0   7   1", "   0   7  17", " =>  Number of phases:  17  Maximum: 16"},
-        {3, "   0   7   1   0   1", "   0   7   1   0  31", " =>  Too many excluded regions"},
+        {3, "   2   7   1", "   2   7  17", " =>  Number of phases:  17  Maximum: 16"},
+        {3, "   2   7   1   0   1", "   2   7   1   0  31", " =>  Too many excluded regions"},
         {27, "   2   0   0", " 900   0   0", " =>  Too many atoms! Number of atoms up to this phase:  900  Maximum:  830"},
     };
     for (const Case& c : cases) {
@@ -327,11 +331,15 @@ TEST_F(KorvconTest, DimensionFileOfTheWorkingFolderIsRead) {
 
 TEST_F(KorvconTest, InteractiveRunsAgainOnSAndEndsOnAnEmptyLine) {
     write_lines("corundum.pcr", control_lines(), 1000);
+    // The rewritten file names the data file of its calculated pattern.
+    write("corundum.dat", "1\n");
     // The data-file name is asked for once (an empty answer takes the control-file code).
     EXPECT_EQ(run({}, "corundum\n\ns\n\n"), 0);
     const auto lines = lines_of(screen_);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "==> Give the name of data file (yy for yy.dat)"), 1);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), " =>             - corundum"), 2);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind(" =>             - corundum", 0) == 0; }),
+              2);
     // What the first run leaves of the control file reads again.
     EXPECT_EQ(screen_.find("Error reading the PCR file"), std::string::npos) << screen_;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), " => Reading control file *.PCR ..."), 2);

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/channels.h"
 #include "runtime/system.h"
@@ -65,6 +66,21 @@ struct Captured_Output {
     std::string out() { rt::flush(7); return read_file("run.out"); }
     std::string sum() { rt::flush(8); return read_file("run.sum"); }
 };
+
+// Lines of a listing, without their line ends.
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> r;
+    std::stringstream s(text);
+    for (std::string l; std::getline(s, l);) r.push_back(l);
+    return r;
+}
+
+// True when the listing holds the line exactly.
+inline bool has_line(const std::string& text, const std::string& line) {
+    for (const std::string& l : lines_of(text))
+        if (l == line) return true;
+    return false;
+}
 
 struct Stopped {};
 

@@ -1,0 +1,298 @@
+// Refinements of real powder patterns by the built korvcon program, each in a folder of
+// its own: the refined values that the program writes back into the control file
+// against the published results of the same data.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path examples = fs::path(TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "examples" / "korvcon";
+
+std::string contents(const fs::path& name) {
+    std::ifstream in(name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<double> numbers_of(const std::string& line) {
+    std::vector<double> v;
+    std::stringstream s(line);
+    for (std::string w; s >> w;) {
+        try {
+            std::size_t used = 0;
+            const double x = std::stod(w, &used);
+            if (used == w.size()) v.push_back(x);
+        } catch (...) {
+        }
+    }
+    return v;
+}
+
+void replace_once(std::string& text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+class RefinementTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void copy(const std::string& name) const {
+        fs::copy_file(examples / name, dir_ / name, fs::copy_options::overwrite_existing);
+    }
+    std::string example(const std::string& name) const { return contents(examples / name); }
+    void write(const std::string& name, const std::string& text) const { std::ofstream(dir_ / name) << text; }
+    std::string file(const std::string& name) const { return contents(dir_ / name); }
+    int run(const std::vector<std::string>& arguments) {
+        std::string command = "cd '" + dir_.string() + "' && KORVANE='" + dir_.string() + "' '" KORVCON_PATH "'";
+        for (const std::string& a : arguments) command += " '" + a + "'";
+        command += " < /dev/null > screen.txt 2>&1";
+        const int status = std::system(command.c_str());
+        screen_ = file("screen.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    // Numbers of the line after the first line that starts with head.
+    std::vector<double> after(const std::string& name, const std::string& head) const {
+        const auto lines = lines_of(file(name));
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i].rfind(head, 0) == 0) return numbers_of(lines[i + 1]);
+        ADD_FAILURE() << "no line " << head << " in " << name;
+        return {};
+    }
+    // x, y, z, Biso, Occ of an atom line.
+    std::vector<double> atom(const std::string& name, const std::string& label) const {
+        for (const std::string& l : lines_of(file(name))) {
+            std::stringstream s(l);
+            std::string first, species, rest;
+            s >> first >> species;
+            std::getline(s, rest);
+            if (first == label) return numbers_of(rest);
+        }
+        ADD_FAILURE() << "no atom " << label << " in " << name;
+        return std::vector<double>(5, 0.0);
+    }
+    // Rwp (per cent) of all points outside the excluded regions, last listed.
+    double rwp(const std::string& listing) const {
+        const auto lines = lines_of(file(listing));
+        double value = -1.0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].find("RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS") == std::string::npos) continue;
+            for (std::size_t j = i + 1; j < lines.size(); ++j)
+                if (lines[j].rfind(" => R-Factors:", 0) == 0) {
+                    const auto v = numbers_of(lines[j].substr(14));
+                    if (v.size() >= 2) value = v[1];
+                    break;
+                }
+        }
+        return value;
+    }
+    fs::path dir_;
+    std::string screen_;
+};
+
+constexpr double eight_pi2 = 78.956835;
+
+// Garnet Y3(Fe,Al)5O12, D1A neutrons: scale, background, cell, zero and the two
+// displacement terms, U V W, the two Fe/Al site pairs under sum-to-one occupancy
+// constraints with tied B, the B of Y and O and the O coordinates; started 0.2 % off in
+// the cell and 0.01 off in every O coordinate.
+std::string garnet_start(const std::string& text) {
+    std::string s = text;
+    replace_once(s, "12.190000  12.190000  12.190000", "12.160000  12.160000  12.160000");
+    replace_once(s, "-0.03000  0.05000  0.15000", "-0.02000  0.06000  0.16000");
+    return s;
+}
+
+TEST_F(RefinementTest, GarnetNeutronPatternRefinesToThePublishedStructure) {
+    copy("garnet.raw");
+    write("garnet.pcr", garnet_start(example("garnet.pcr")));
+    ASSERT_EQ(run({"garnet", "garnet.raw"}), 0);
+    ASSERT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
+    const auto cell = after("garnet.pcr", "!     a          b");
+    ASSERT_GE(cell.size(), 3u);
+    // Published a = 12.181739(242); the cell follows the zero and displacement terms,
+    // refined here freely (see the next test for the reference shifts).
+    EXPECT_NEAR(cell[0], 12.181739, 0.003);
+    EXPECT_EQ(cell[0], cell[1]);
+    EXPECT_EQ(cell[0], cell[2]);
+    const auto o = atom("garnet.pcr", "O6");
+    EXPECT_NEAR(o[0], -0.02942, 3 * 0.00006);
+    EXPECT_NEAR(o[1], 0.05390, 3 * 0.00006);
+    EXPECT_NEAR(o[2], 0.15059, 3 * 0.00007);
+    // Site fractions: Fe on 16a 0.577(9), Al on 24d 0.701(7); each pair sums to 1.
+    const auto fe2 = atom("garnet.pcr", "Fe2"), al3 = atom("garnet.pcr", "Al3");
+    const auto al4 = atom("garnet.pcr", "Al4"), fe5 = atom("garnet.pcr", "Fe5");
+    EXPECT_NEAR(fe2[4] / (16.0 / 96.0), 0.577, 3 * 0.009);
+    EXPECT_NEAR(al4[4] / (24.0 / 96.0), 0.701, 3 * 0.007);
+    EXPECT_NEAR(fe2[4] + al3[4], 16.0 / 96.0, 2e-5);
+    EXPECT_NEAR(al4[4] + fe5[4], 24.0 / 96.0, 2e-5);
+    EXPECT_EQ(fe2[3], al3[3]);
+    EXPECT_EQ(al4[3], fe5[3]);
+    // B = 8 pi^2 Uiso: the refined values lie about 0.2 A^2 above the published ones.
+    EXPECT_NEAR(atom("garnet.pcr", "Y")[3], eight_pi2 * 0.00442, 0.25);
+    EXPECT_NEAR(o[3], eight_pi2 * 0.00472, 0.3);
+    EXPECT_NEAR(al4[3], eight_pi2 * -0.00041, 0.3);
+    const double r = rwp("garnet.out");
+    EXPECT_GT(r, 0.0);
+    EXPECT_LE(r, 1.1 * 5.18);
+    // The profile file of the plotting program.
+    EXPECT_NE(file("garnet.prf").find("Garnet Y3(Fe,Al)5O12"), std::string::npos);
+}
+
+TEST_F(RefinementTest, GarnetCellWithTheReferenceShiftsIsThePublishedOne) {
+    copy("garnet.raw");
+    std::string s = garnet_start(example("garnet.pcr"));
+    // Zero, cos 2theta and sin 2theta shifts of the reference fit held; the numbers of the
+    // parameters after them move down by three.
+    replace_once(s, "  0.0000   61.0  0.00000   71.0  0.00000   81.0", " -0.1292    0.0 -0.05480    0.0  0.12510    0.0");
+    replace_once(s, "     91.000    101.000    111.000", "     61.000     71.000     81.000");
+    for (int n = 12; n <= 20; ++n)
+        for (const std::string sign : {"-", " "}) {
+            const std::string from = sign + std::to_string(10 * n + 1) + ".00";
+            const std::string to = sign + std::to_string(10 * (n - 3) + 1) + ".00";
+            for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + 1))
+                s.replace(at, from.size(), std::string(from.size() - to.size(), ' ') + to);
+        }
+    replace_once(s, "   20    !Number", "   17    !Number");
+    write("garnet.pcr", s);
+    ASSERT_EQ(run({"garnet", "garnet.raw"}), 0);
+    ASSERT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
+    EXPECT_NEAR(after("garnet.pcr", "!     a          b")[0], 12.181739, 3 * 0.000242);
+    const auto o = atom("garnet.pcr", "O6");
+    EXPECT_NEAR(o[0], -0.02942, 3 * 0.00006);
+    EXPECT_NEAR(o[2], 0.15059, 3 * 0.00007);
+}
+
+TEST_F(RefinementTest, RewrittenControlFileRefinesAgainToTheSameValues) {
+    copy("garnet.raw");
+    write("garnet.pcr", garnet_start(example("garnet.pcr")));
+    ASSERT_EQ(run({"garnet", "garnet.raw"}), 0);
+    const std::string first = file("garnet.pcr");
+    const auto cell = after("garnet.pcr", "!     a          b");
+    const auto o = atom("garnet.pcr", "O6");
+    ASSERT_EQ(run({"garnet", "garnet.raw"}), 0);
+    EXPECT_EQ(screen_.find("Error"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find("Convergence reached at this CYCLE !!!!: CYCLE No.       1"), std::string::npos) << screen_;
+    // The second run moves nothing by more than a small part of its deviation.
+    EXPECT_NEAR(after("garnet.pcr", "!     a          b")[0], cell[0], 1e-5);
+    const auto o2 = atom("garnet.pcr", "O6");
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(o2[i], o[i], 5e-6) << i;
+    EXPECT_NEAR(o2[3], o[3], 1e-3);
+    EXPECT_NEAR(rwp("garnet.out"), 4.5, 0.3);
+}
+
+// Fluoroapatite Ca5F(PO4)3, Cu K-alpha1/K-alpha2: scale, point background, cell, sample
+// displacement, Lorentzian X and Y, every free coordinate and every B.
+TEST_F(RefinementTest, FluoroapatiteXrayPatternRefinesToThePublishedStructure) {
+    copy("FAP.XRA");
+    copy("fap.pcr");
+    ASSERT_EQ(run({"fap", "FAP.XRA"}), 0);
+    ASSERT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
+    const auto cell = after("fap.pcr", "!     a          b");
+    ASSERT_GE(cell.size(), 6u);
+    EXPECT_NEAR(cell[0], 9.371891, 3 * 0.000189);
+    EXPECT_NEAR(cell[2], 6.885914, 3 * 0.000042);
+    EXPECT_EQ(cell[5], 120.0);
+    struct Free {
+        const char* label;
+        int coordinate;
+        double value, sigma;
+    };
+    for (const Free& f : {Free{"Ca1", 2, 0.00202, 0.00030}, Free{"Ca2", 0, 0.24161, 0.00016}, Free{"Ca2", 1, 0.99231, 0.00019},
+                          Free{"P3", 0, 0.39715, 0.00020}, Free{"P3", 1, 0.36781, 0.00019}, Free{"O5", 0, 0.32546, 0.00043},
+                          Free{"O5", 1, 0.48503, 0.00044}, Free{"O6", 0, 0.59033, 0.00045}, Free{"O6", 1, 0.46939, 0.00048},
+                          Free{"O7", 0, 0.33975, 0.00035}, Free{"O7", 1, 0.25900, 0.00035}, Free{"O7", 2, 0.07097, 0.00035}})
+        EXPECT_NEAR(atom("fap.pcr", f.label)[static_cast<std::size_t>(f.coordinate)], f.value, 3 * f.sigma)
+            << f.label << " " << f.coordinate;
+    // Special positions stay where symmetry puts them.
+    EXPECT_NEAR(atom("fap.pcr", "F4")[2], 0.25, 1e-6);
+    EXPECT_NEAR(atom("fap.pcr", "Ca2")[2], 0.25, 1e-6);
+    // B = 8 pi^2 Uiso: the refined values lie about 0.4 A^2 above the published ones.
+    EXPECT_NEAR(atom("fap.pcr", "Ca1")[3], eight_pi2 * 0.00840, 0.5);
+    EXPECT_NEAR(atom("fap.pcr", "F4")[3], eight_pi2 * 0.01746, 0.6);
+    const double r = rwp("fap.out");
+    EXPECT_GT(r, 0.0);
+    EXPECT_LE(r, 1.1 * 10.38);
+}
+
+// Profile matching of the garnet pattern: the phase without atoms, its intensities
+// extracted from the observed counts at every cycle, the scale fixed; cell, zero,
+// displacement terms, U V W and the background refined.
+TEST_F(RefinementTest, ProfileMatchingOfTheGarnetPatternGivesTheRietveldCell) {
+    copy("garnet.raw");
+    std::string s = example("garnet.pcr");
+    replace_once(s, "   6   0   0 0.0 0.0 1.0   0   0", "   0   0   0 0.0 0.0 1.0   2   0");
+    s.erase(s.find("!Atom   Typ"), s.find("!-------> Profile") - s.find("!Atom   Typ"));
+    replace_once(s, "    11.0000     0.000     0.000", "     0.0000     0.000     0.000");
+    replace_once(s, "      21.00     31.00  41.00", "      11.00     21.00  31.00");
+    replace_once(s, "   51.00000   51.00000   51.00000", "   41.00000   41.00000   41.00000");
+    replace_once(s, "  0.0000   61.0  0.00000   71.0  0.00000   81.0", "  0.0000   51.0  0.00000   61.0  0.00000   71.0");
+    replace_once(s, "     91.000    101.000    111.000", "     81.000     91.000    101.000");
+    replace_once(s, "   20    !Number", "   10    !Number");
+    write("garnet.pcr", s);
+    ASSERT_EQ(run({"garnet", "garnet.raw"}), 0);
+    EXPECT_EQ(screen_.find("Error"), std::string::npos) << screen_;
+    EXPECT_NEAR(after("garnet.pcr", "!     a          b")[0], 12.1840, 3e-4);
+    EXPECT_LE(rwp("garnet.out"), 6.0);
+    // The extracted intensities agree with the apportioned observed ones.
+    const std::string out = file("garnet.out");
+    const auto at = out.rfind(" => Bragg R-factor:");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LT(numbers_of(out.substr(at + 19, 12)).at(0), 1.0);
+}
+
+TEST_F(RefinementTest, ASingularMatrixEndsTheRunAndLeavesTheControlFile) {
+    copy("garnet.raw");
+    std::string s = example("garnet.pcr");
+    // An asymmetry parameter refined while the asymmetry is off (AsyLim 0): no derivative.
+    replace_once(s, "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00     0.00",
+                 "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00   211.00");
+    replace_once(s, "   20    !Number", "   21    !Number");
+    write("garnet.pcr", s);
+    ASSERT_EQ(run({"garnet", "garnet.raw"}), 0);
+    EXPECT_NE(screen_.find("Singular Matrix!!"), std::string::npos) << screen_;
+    EXPECT_NE(file("garnet.out").find(" ==> Singular matrix!!, problem with parameter no.:   21 ->Asym1_ph1_pat1"),
+              std::string::npos);
+    EXPECT_EQ(file("garnet.pcr"), s);
+    EXPECT_NE(file("garnet.out").find(" => End of preliminary calculations !"), std::string::npos);
+}
+
+TEST_F(RefinementTest, ADivergenceStopsTheProgramAndLeavesTheControlFile) {
+    copy("garnet.raw");
+    std::string s = example("garnet.pcr");
+    // Dum = 2 stops when Chi2 no longer decreases; shifts 2.5 times too large.
+    replace_once(s, "   1   7   1   0   0   0   0   0", "   1   7   1   0   0   0   0   2");
+    replace_once(s, " 20  0.10  1.00  1.00  1.00  1.00", " 20  0.10  2.50  2.50  2.50  2.50");
+    write("garnet.pcr", s);
+    run({"garnet", "garnet.raw"});
+    EXPECT_NE(screen_.find(" =>  STOP at cycle       2\n =>  because of divergence\n"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find("STOP because of divergence"), std::string::npos);
+    EXPECT_EQ(file("garnet.pcr"), s);
+    EXPECT_NE(file("garnet.out").find(" => CYCLE No.:    1"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,311 @@
+#include "cycles/cycle_results.h"
+
+#include "control_file/refinement_codes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cycles/profile_update.h"
+#include "cycles/soft_restraints.h"
+#include "results_fixture.h"
+#include "runtime/channels.h"
+
+namespace korvane {
+namespace {
+
+using testing::Captured_Output;
+using testing::has_line;
+
+class CycleResults : public testing::Results_State {
+protected:
+    void two_atoms() {
+        Run_Flags.R_at = 0.5f;
+        Phase_Records[0].Nat = 2;
+        // The shared x: -1 on the first atom, +1 on the second; B and occupancy on Si2.
+        add_atom(1, "Si1", 0.5f, 0.0f, 0.0f, 0.5f, 1.0f);
+        add_atom(2, "Si2", 0.25f, 0.0f, 0.0f, 0.5f, 1.0f);
+        bind_atom(1, 1, 1, -1.0f);
+        bind_atom(2, 1, 1, 1.0f);
+        bind_atom(2, 4, 2, 1.0f);
+        bind_atom(2, 5, 3, 1.0f);
+        solution(1, 0.125f, 0.0009765625f);  // sigma 0.03125
+        solution(2, 0.25f, 0.0625f);         // sigma 0.25
+        solution(3, 0.0f, 1.44f);            // sigma 1.2
+    }
+};
+
+TEST_F(CycleResults, AtomShiftsLandInTheirSlotsWithMultipliersAndRelaxation) {
+    two_atoms();
+    Captured_Output out;
+    Cycle_Results(1, 0, {});
+    EXPECT_FLOAT_EQ(atom(1).Atom_Parameter_Table[0], 0.4375f);
+    EXPECT_FLOAT_EQ(atom(2).Atom_Parameter_Table[0], 0.3125f);
+    EXPECT_FLOAT_EQ(atom(2).Atom_Parameter_Table[3], 0.625f);
+    // The shared parameter is recorded from the slot with the positive multiplier.
+    EXPECT_FLOAT_EQ(VALX[1], 0.3125f);
+    EXPECT_FLOAT_EQ(DVX[0], 0.0625f);
+    EXPECT_FLOAT_EQ(SVALX[1], 0.03125f);
+    // The occupancy's sigma of 1.2 is listed as 0.999999 but kept whole.
+    EXPECT_FLOAT_EQ(SVALX[3], 1.2f);
+    out.close();
+    const std::string o = testing::read_file("run.out"), s = testing::read_file("run.sum");
+    EXPECT_TRUE(has_line(o, " Si1      0.43750-0.06250 0.03125  0.00000 0.00000 0.00000  0.00000 0.00000 0.00000  "
+                            "0.50000 0.00000 0.00000  1.00000 0.00000 0.00000"))
+        << o;
+    EXPECT_TRUE(has_line(o, " Si2      0.31250 0.06250 0.03125  0.00000 0.00000 0.00000  0.00000 0.00000 0.00000  "
+                            "0.62500 0.12500 0.25000  1.00000 0.00000 1.00000"))
+        << o;
+    EXPECT_TRUE(has_line(s, " Si1     0.43750(3125)  0.00000(   0)  0.00000(   0)  0.500(  0)  1.000(  0)    1")) << s;
+    EXPECT_TRUE(has_line(s, " Si2     0.31250(3125)  0.00000(   0)  0.00000(   0)  0.625(250)  1.000(999)    1")) << s;
+}
+
+TEST_F(CycleResults, HeadersOfTheCycleAndThePhase) {
+    two_atoms();
+    NREFL[0][0] = 12;
+    Pattern_Records[0].Lambda2 = 1.5444f;
+    Captured_Output out;
+    Cycle_Results(1, 0, {});
+    out.close();
+    const std::string o = testing::read_file("run.out"), s = testing::read_file("run.sum");
+    EXPECT_TRUE(has_line(o, " " + std::string(120, '+'))) << o;
+    EXPECT_TRUE(has_line(o, " => CYCLE No.:    1")) << o;
+    EXPECT_TRUE(has_line(o, " => Phase  1 Name: Silicon" + std::string(63, ' '))) << o;
+    EXPECT_TRUE(has_line(s, " => No. of fitted parameters:   20")) << s;
+    EXPECT_TRUE(has_line(s, " => Phase No.  1 Silicon" + std::string(33, ' ') + "F d -3 m" + std::string(12, ' ')))
+        << s;
+    // Two wavelengths: the reflection count carries "/2".
+    EXPECT_TRUE(has_line(s, " =>  No. of reflections for pattern#:   1:    12/2")) << s;
+}
+
+TEST_F(CycleResults, ShortOutputListsOnlyTheLastCycleButUpdatesEveryCycle) {
+    two_atoms();
+    Run_Flags.NCY = 3;
+    Run_Flags.Sho = 1;
+    {
+        Captured_Output out;
+        Cycle_Results(1, 0, {});
+        EXPECT_EQ(out.out(), "");
+        EXPECT_EQ(out.sum(), "");
+    }
+    EXPECT_FLOAT_EQ(atom(2).Atom_Parameter_Table[0], 0.3125f);
+    // The convergence pass on an earlier cycle is a last one.
+    Captured_Output out;
+    Cycle_Results(2, 123, {});
+    const std::string o = out.out(), s = out.sum(), log = out.log();
+    EXPECT_TRUE(has_line(o, " =>  Convergence reached at this CYCLE !!!!")) << o;
+    EXPECT_TRUE(has_line(o, " =>  Parameter shifts set to zero")) << o;
+    EXPECT_TRUE(has_line(s, " ==> RESULTS OF REFINEMENT:")) << s;
+    EXPECT_NE(log.find("Convergence reached at this CYCLE !!!!: CYCLE No."), std::string::npos) << log;
+}
+
+TEST_F(CycleResults, PhaseWithoutUsedPatternIsLeftAlone) {
+    two_atoms();
+    Phase_Inactive[0] = true;
+    Captured_Output out;
+    Cycle_Results(1, 0, {});
+    EXPECT_FLOAT_EQ(atom(2).Atom_Parameter_Table[0], 0.25f);
+    EXPECT_EQ(out.out().find("Phase"), std::string::npos);
+}
+
+TEST_F(CycleResults, LayeredPhaseListsTheLayerCoordinateInAngstrom) {
+    Run_Flags.Rpa = 1;
+    Phase_Records[0].Nat = 1;
+    Phase_Records[0].Layer_Axis = 3;
+    Phase_Records[0].Pattern[0].Phase_Pattern_Cell = {5, 5, 20, 90, 90, 90};
+    add_atom(1, "O1", 0.0f, 0.0f, 0.25f, 1.0f, 1.0f);
+    rt::open_write(2, "run.rpa");
+    Captured_Output out;
+    Cycle_Results(1, 0, {});
+    rt::close(2);
+    out.close();
+    const std::string o = testing::read_file("run.out"), s = testing::read_file("run.sum");
+    const std::string a = testing::read_file("run.rpa");
+    EXPECT_NE(o.find(" O1       0.00000 0.00000 0.00000  0.00000 0.00000 0.00000  5.00000"), std::string::npos) << o;
+    EXPECT_NE(s.find(" O1      0.00000(   0)  0.00000(   0)  5.00000(   0)"), std::string::npos) << s;
+    EXPECT_TRUE(has_line(a, "ATOM O1       0.00000   0.00000   0.25000   1.00000   1.00000  0  0    0")) << a;
+    EXPECT_TRUE(has_line(a, "PHAS1 Silicon" + std::string(23, ' '))) << a;
+    EXPECT_TRUE(has_line(a, "COND    0   0   0   0")) << a;
+}
+
+TEST_F(CycleResults, CrazyFormFactorShiftIsDiscardedSlotBySlot) {
+    Phase_Records[0].Nat = 1;
+    Atom_Line_Level[0] = 3;
+    add_atom(1, "Fe1", 0.0f, 0.0f, 0.0f, 0.3f, 1.0f);
+    atom(1).Atom_Parameter_Table[18] = 2.0f;
+    atom(1).Atom_Parameter_Table[19] = 3.0f;
+    bind_atom(1, 19, 4, 1.0f);
+    bind_atom(1, 20, 5, 1.0f);
+    solution(4, 10.5f, 0.01f);
+    solution(5, 9.5f, 0.01f);
+    Captured_Output out;
+    Cycle_Results(1, 0, {});
+    EXPECT_FLOAT_EQ(atom(1).Atom_Parameter_Table[18], 2.0f);
+    EXPECT_FLOAT_EQ(atom(1).Atom_Parameter_Table[19], 12.5f);
+    EXPECT_FLOAT_EQ(VALX[4], 2.0f);
+    EXPECT_FLOAT_EQ(SVALX[4], 0.0f);
+    const std::string log = out.log(), o = out.out();
+    std::size_t n = 0;
+    for (std::size_t at = log.find("crazy variation"); at != std::string::npos; at = log.find("crazy variation", at + 1))
+        ++n;
+    EXPECT_EQ(n, 1u) << log;
+    EXPECT_TRUE(has_line(o, " ----> Warning! Some form-factor parameter is undergoing a crazy variation!")) << o;
+}
+
+TEST_F(CycleResults, DistanceRestraintBlockAndSummary) {
+    Phase_Records[0].Dis = 1;
+    Distance_Restraint d;
+    d.Label_1 = "Si1";
+    d.Label_2 = "O1";
+    d.Distance = 1.5f;
+    d.Sigma = 0.03125f;
+    Phase_Records[0].Distance_Restraints = {d};
+    Soft_Restraint_Results[0].Distance_Calc = {1.5625f};
+    Soft_Restraint_Results[0].Distances = {1, 4.0f, 0.02f};
+    Captured_Output out;
+    Cycle_Results(1, 0, {});
+    const std::string o = out.out();
+    EXPECT_TRUE(has_line(o, " => Distance  restraints:      Dobs     Dcalc  diff/sigma")) << o;
+    EXPECT_TRUE(has_line(o, "    (Si1    - O1    ):          1.50000   1.56250    -2.00000")) << o;
+    EXPECT_TRUE(has_line(o, "         Sum{W(Dobs-Dcal)**2}/  1 =    4.00" + std::string(8, ' ') + " SM/S2 =     0.04000")) << o;
+    EXPECT_TRUE(has_line(o, "   Rms=Sqrt{Sum[Dobs-Dcal]**2/  1}=    0.0200")) << o;
+    Soft_Restraint_Results[0] = {};
+}
+
+// ---- Global parameters of a pattern and the closing steps
+
+TEST_F(CycleResults, ZeroPointAndShiftParametersAreUpdatedAndListed) {
+    global(1) = 0.01f;
+    bind_global(1, 1, 1.0f);
+    solution(1, 0.015625f, 0.0009765625f);
+    std::vector<int> reliability;
+    Cycle_Result_Calls calls;
+    calls.reliability_factors = [&](int p, bool list, bool last, int cycle, std::string_view tag) {
+        reliability.push_back(p);
+        EXPECT_TRUE(list && last);
+        EXPECT_EQ(cycle, 1);
+        EXPECT_EQ(tag, "L.S.");
+    };
+    int bragg = 0;
+    calls.bragg_r_factors = [&](bool, int) { ++bragg; };
+    Captured_Output out;
+    Cycle_Results(1, 0, calls);
+    EXPECT_FLOAT_EQ(global(1), 0.025625f);
+    EXPECT_EQ(reliability, std::vector<int>{1});
+    EXPECT_EQ(bragg, 1);
+    const std::string o = out.out(), s = out.sum();
+    EXPECT_TRUE(has_line(o, " ==> GLOBAL PARAMETERS FOR PATTERN#  1")) << o;
+    EXPECT_TRUE(has_line(o, " => Zero-point:     0.0256    0.0156    0.0312")) << o;
+    EXPECT_TRUE(has_line(s, " => Zero-point:     0.0256    0.0312")) << s;
+    EXPECT_TRUE(has_line(o, " => Cos( theta)-shift parameter :   0.0000  0.0000  0.0000")) << o;
+    EXPECT_TRUE(has_line(o, " => Global user-weigthed Chi2 (Bragg contrib.):   1.00    ")) << o;
+}
+
+TEST_F(CycleResults, MicroabsorptionGuardRestoresOneNegativeParameterPerCycle) {
+    Pattern_Records[0].MORE = 1;
+    Run_Flags.R_gl = 1.0f;
+    global(10) = 0.95f;
+    global(11) = 0.1f;
+    global(12) = 0.1f;
+    bind_global(10, 1, 1.0f);
+    bind_global(11, 2, 1.0f);
+    bind_global(12, 3, 1.0f);
+    solution(1, 0.1f, 0.0001f);
+    solution(2, -0.2f, 0.0001f);
+    solution(3, -0.3f, 0.0001f);
+    Captured_Output out;
+    Cycle_Results(1, 0, {});
+    EXPECT_NEAR(global(10), 0.95f, 1e-6f);
+    EXPECT_FLOAT_EQ(Pattern_Records[0].Global_Codes[9], 0.5f);
+    EXPECT_NEAR(global(11), 0.1f, 1e-6f);
+    EXPECT_FLOAT_EQ(Pattern_Records[0].Global_Codes[10], 0.5f);
+    EXPECT_NEAR(global(12), -0.2f, 1e-6f);  // only one negative one per cycle
+    EXPECT_FLOAT_EQ(Pattern_Records[0].Global_Codes[11], 1.0f);
+    const std::string log = out.log(), o = out.out();
+    EXPECT_NE(log.find("Microabsorption parameter P0 > 1, fixed to previous value !"), std::string::npos) << log;
+    EXPECT_TRUE(has_line(o, " ----> Warning! Some microabsorption parameter is negative!")) << o;
+}
+
+TEST_F(CycleResults, TransformedBackgroundBoundsResetTheValueNotVALX) {
+    Pattern_Records[0].Nba = 1;
+    global(16) = 0.05f;
+    bind_global(16, 4, 1.0f);
+    solution(4, 0.1f, 0.0001f);
+    Captured_Output out;
+    Cycle_Results(1, 0, {});
+    EXPECT_FLOAT_EQ(global(16), 0.0f);
+    EXPECT_NEAR(VALX[4], 0.15f, 1e-6f);
+    const std::string s = out.sum();
+    EXPECT_TRUE(has_line(s, "       0.00000       0.00000       0.00000       0.00000")) << s;
+    EXPECT_TRUE(has_line(s, "       0.00000       0.00000       0.99990       0.00000")) << s;
+}
+
+TEST_F(CycleResults, LinearRestraintEquationShowsValuesBeforeTheShift) {
+    Run_Flags.NLI = 1;
+    Linear_Restraint& r = Run_Flags.Linear_Restraints[0];
+    r.Name = "sum";
+    r.N_Terms = 1;
+    r.Value = 1.0f;
+    r.Sigma = 0.01f;
+    r.Coefficient[0] = 1.0f;
+    r.Parameter[0] = 1;
+    Linear_Restraint_Calculated[0] = 0.9f;
+    global(1) = 0.5f;
+    bind_global(1, 1, 1.0f);
+    solution(1, 0.25f, 0.0001f);
+    Captured_Output out;
+    Cycle_Results(1, 0, {});
+    const std::string o = out.out();
+    EXPECT_TRUE(has_line(o, "    Indentifier: sum     " + std::string(6, ' ') + "   1.00000   0.90000    10.00000")) << o;
+    EXPECT_TRUE(has_line(o, "    - Equation# 1 ->    1.00000*   0.50000 =    0.90000        Obs:   1.00000")) << o;
+    Linear_Restraint_Calculated[0] = 0.0f;
+}
+
+TEST_F(CycleResults, OutOfLimitReportOnlyOnListedCycles) {
+    Run_Flags.Nre = 1;
+    NUMPAR[0] = 1;
+    VLIM1[0] = 0.0f;
+    VLIM2[0] = 0.02f;
+    global(1) = 0.01f;
+    bind_global(1, 1, 1.0f);
+    solution(1, 0.05f, 0.0001f);
+    Captured_Output out;
+    Cycle_Results(1, 0, {});
+    EXPECT_FLOAT_EQ(global(1), 0.02f);
+    EXPECT_EQ(N_JPOUT, 1);
+    const std::string o = out.out(), s = out.sum();
+    EXPECT_TRUE(has_line(o, " => WARNING!! the following parameters have gone out of limits!")) << o;
+    EXPECT_TRUE(has_line(s, "  -> Parameter no.:   1 Fixed to:     0.0200")) << s;
+}
+
+TEST_F(CycleResults, MaximumLikelihoodPatternsGetTheirTag) {
+    Run_Flags.NPATT = 2;
+    Pattern_Records[1].Flag = 1;
+    Pattern_Records[1].Iwg = 1;
+    std::vector<std::string> tags;
+    Cycle_Result_Calls calls;
+    calls.reliability_factors = [&](int, bool, bool, int, std::string_view tag) { tags.emplace_back(tag); };
+    Captured_Output out;
+    Cycle_Results(1, 0, calls);
+    EXPECT_EQ(tags, (std::vector<std::string>{"L.S.", "M.L."}));
+}
+
+TEST_F(CycleResults, OptSwitchSkipsBraggFactorsAfterAStructurePhaseOnly) {
+    Run_Flags.Opt_Switch = true;
+    int bragg = 0;
+    Cycle_Result_Calls calls;
+    calls.bragg_r_factors = [&](bool, int) { ++bragg; };
+    {
+        Captured_Output out;
+        Cycle_Results(1, 0, calls);
+    }
+    EXPECT_EQ(bragg, 0);
+    Phase_Records[0].Jbt = 2;  // profile matching
+    Captured_Output out;
+    Cycle_Results(1, 0, calls);
+    EXPECT_EQ(bragg, 1);
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,173 @@
+#include "report/setup_parameter_list.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cell/cell_type.h"
+#include "control_file/parameter_names.h"
+#include "report/setup_state.h"
+#include "runtime/format.h"
+#include "spacegroups/space_group_record.h"
+#include "state/parameter_numbers.h"
+#include "state/refinement_arrays.h"
+#include "state/run_log.h"
+
+namespace korvane {
+namespace {
+
+constexpr int First_Cell_Slot = 6;
+
+// Parameter number of cell position j (6..11) of a phase in a pattern (0 = fixed).
+int cell_number(int phase, int pattern, int j) {
+    return Phase_Pattern_Numbers[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)]
+                                [static_cast<std::size_t>(j - 1)];
+}
+
+bool limits_allocated(int n) {
+    return n >= 1 && VLIM1.allocated && VLIM2.allocated && static_cast<std::size_t>(n - 1) < VLIM1.size() &&
+           static_cast<std::size_t>(n - 1) < VLIM2.size();
+}
+
+float internal(const odx::Cell_Type& c, int j) {
+    switch (j) {
+        case 6: return c.GR[0][0];
+        case 7: return c.GR[1][1];
+        case 8: return c.GR[2][2];
+        case 9: return 2.0f * c.GR[0][1];
+        case 10: return 2.0f * c.GR[0][2];
+        default: return 2.0f * c.GR[1][2];
+    }
+}
+
+template <class F>
+void for_limited_cells(F&& f) {
+    const int nre = std::min(Run_Flags.Nre, ILI.allocated ? static_cast<int>(ILI.size()) : 0);
+    for (int p = 1; p <= Run_Flags.NPATT; ++p) {
+        if (Pattern_Records[static_cast<std::size_t>(p - 1)].Flag == 0) continue;
+        for (int ph = 1; ph <= Run_Flags.Nph; ++ph)
+            for (int i = 1; i <= nre; ++i)
+                for (int j = First_Cell_Slot; j <= First_Cell_Slot + 5; ++j) {
+                    const int n = ILI[static_cast<std::size_t>(i - 1)];
+                    if (n >= 1 && n == cell_number(ph, p, j)) f(p, ph, n, j);
+                }
+    }
+}
+
+}  // namespace
+
+void Cell_Limits_To_Internal(bool& found) {
+    found = false;
+    const int nre = std::min(Run_Flags.Nre, ILI.allocated ? static_cast<int>(ILI.size()) : 0);
+    // A parameter shared by several patterns is converted once: later passes would
+    // read limits already in reciprocal-metric form.
+    std::vector<int> converted;
+    for (int p = 1; p <= Run_Flags.NPATT; ++p) {
+        if (Pattern_Records[static_cast<std::size_t>(p - 1)].Flag == 0) continue;
+        for (int ph = 1; ph <= Run_Flags.Nph; ++ph) {
+            const auto& cell = Phase_Records[static_cast<std::size_t>(ph - 1)].Pattern[static_cast<std::size_t>(p - 1)]
+                                   .Phase_Pattern_Cell;
+            std::array<float, 6> low = cell, high = cell;
+            bool matched = false;
+            for (int i = 1; i <= nre; ++i)
+                for (int j = First_Cell_Slot; j <= First_Cell_Slot + 5; ++j) {
+                    const int n = ILI[static_cast<std::size_t>(i - 1)];
+                    if (n < 1 || n != cell_number(ph, p, j) || !limits_allocated(n)) continue;
+                    matched = true;
+                    const bool done = std::find(converted.begin(), converted.end(), n) != converted.end();
+                    const auto& saved = Saved_Cell_Limits[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(j - 6)];
+                    low[static_cast<std::size_t>(j - 6)] = done ? saved[0] : VLIM1[static_cast<std::size_t>(n - 1)];
+                    high[static_cast<std::size_t>(j - 6)] = done ? saved[1] : VLIM2[static_cast<std::size_t>(n - 1)];
+                }
+            if (!matched) continue;
+            found = true;
+            odx::Cell_Type cell_low, cell_high;
+            odx::Define_Cell({low[0], low[1], low[2]}, {low[3], low[4], low[5]}, cell_low, 'A');
+            odx::Define_Cell({high[0], high[1], high[2]}, {high[3], high[4], high[5]}, cell_high, 'A');
+            for (int i = 1; i <= nre; ++i)
+                for (int j = First_Cell_Slot; j <= First_Cell_Slot + 5; ++j) {
+                    const int n = ILI[static_cast<std::size_t>(i - 1)];
+                    if (n < 1 || n != cell_number(ph, p, j) || !limits_allocated(n)) continue;
+                    VLIM1[static_cast<std::size_t>(n - 1)] = internal(cell_high, j);
+                    VLIM2[static_cast<std::size_t>(n - 1)] = internal(cell_low, j);
+                    if (std::find(converted.begin(), converted.end(), n) == converted.end()) converted.push_back(n);
+                }
+            for (int k = 0; k < 6; ++k)
+                Saved_Cell_Limits[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(k)] = {
+                    low[static_cast<std::size_t>(k)], high[static_cast<std::size_t>(k)]};
+        }
+    }
+}
+
+void Write_Internal_Cell_Limits() {
+    for_limited_cells([](int, int, int n, int) {
+        if (!limits_allocated(n)) return;
+        rt::write(Out_Unit, "(a,i4,a,2f14.6)", "  -> Modified internal limit for cell parameter no.: ", n, " Limits: ",
+                  VLIM1[static_cast<std::size_t>(n - 1)], VLIM2[static_cast<std::size_t>(n - 1)]);
+    });
+}
+
+void Restore_User_Cell_Limits() {
+    for_limited_cells([](int, int ph, int n, int j) {
+        if (!limits_allocated(n)) return;
+        const auto& saved = Saved_Cell_Limits[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(j - 6)];
+        VLIM1[static_cast<std::size_t>(n - 1)] = saved[0];
+        VLIM2[static_cast<std::size_t>(n - 1)] = saved[1];
+    });
+}
+
+void Write_Refined_Parameter_List(int n) {
+    if (n >= 1) {
+        Build_Parameter_Names(n);
+        const bool names_ok = NAMPAR.allocated && static_cast<int>(NAMPAR.size()) >= n;
+        if (Run_Flags.Cry != 0 && names_ok) {
+            for (int i = 0; i < n; ++i) {
+                std::string& name = NAMPAR[static_cast<std::size_t>(i)];
+                const auto k = name.rfind("_ph1");
+                if (k == std::string::npos) continue;
+                const std::string kept = name.substr(0, k);
+                std::string head = kept.substr(0, std::min<std::size_t>(8, kept.size()));
+                head.resize(8, ' ');
+                // The first 8 characters right-justified within those 8.
+                const auto last = head.find_last_not_of(' ');
+                head = last == std::string::npos ? std::string(8, ' ')
+                                                 : std::string(7 - last, ' ') + head.substr(0, last + 1);
+                name = head + (kept.size() > 8 ? kept.substr(8) : "");
+                while (!name.empty() && name.back() == ' ') name.pop_back();
+            }
+        }
+        // Cell values of every phase and pattern at their parameter numbers: only a and
+        // c for the trigonal and hexagonal classes.
+        if (VALX.allocated) {
+            for (int p = 1; p <= Run_Flags.NPATT; ++p)
+                for (int ph = 1; ph <= Run_Flags.Nph; ++ph) {
+                    const int laue = odx::Laue_Class_Number(Phase_Records[static_cast<std::size_t>(ph - 1)].Space_Group.Laue);
+                    const bool hexagonal = laue >= 8 && laue <= 12;
+                    const auto& v = Phase_Pattern_Parameters[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(p - 1)].Value;
+                    for (int j = First_Cell_Slot; j <= First_Cell_Slot + 5; ++j) {
+                        if (hexagonal && j != 6 && j != 8) continue;
+                        const int number = cell_number(ph, p, j);
+                        if (number >= 1 && static_cast<std::size_t>(number) < VALX.size())
+                            VALX[static_cast<std::size_t>(number)] = v[static_cast<std::size_t>(j - 1)];
+                    }
+                }
+        }
+        const std::string dash = "     " + std::string(62, '-');
+        rt::write(Out_Unit, "(a)", "");
+        rt::write(Out_Unit, "(a)", dash);
+        rt::write(Out_Unit, "(a)", "      SYMBOLIC NAMES AND INITIAL VALUES OF PARAMETERS TO BE VARIED:");
+        rt::write(Out_Unit, "(a)", dash);
+        rt::write(Out_Unit, "(a)", "");
+        for (int i = 1; i <= n; ++i) {
+            std::string name = names_ok ? NAMPAR[static_cast<std::size_t>(i - 1)] : "";
+            name = name.substr(0, Parameter_Name_Width);
+            const float value = VALX.allocated && static_cast<std::size_t>(i) < VALX.size() ? VALX[static_cast<std::size_t>(i)] : 0.0f;
+            rt::write(Out_Unit, "(5x,a,i4,a,a20,g18.8)", " ->  Parameter number ", i, "   -> Symbolic Name: ", name, value);
+        }
+    }
+    rt::write(Out_Unit, "(a)", "  ");
+    Write_Message(" => End of preliminary calculations !");
+}
+
+}  // namespace korvane

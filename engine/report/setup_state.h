@@ -1,0 +1,86 @@
+#pragma once
+// What the run set-up works out and keeps for the rest of the run beside the control
+// file's records: per pattern the radiation and background flags and the auxiliary
+// tables, per atom its site multiplicity, occupancy ratio, chemical occupancy and
+// covalent radius, per phase its occupancy scale, shift-condition count and used
+// propagation vectors, per phase and pattern its cell volume.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "geometry3d/vec3_types.h"
+#include "state/atom_records.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+
+namespace korvane {
+
+// Listing channels of the set-up.
+inline constexpr int Out_Unit = 7;
+inline constexpr int Sum_Unit = 8;
+inline constexpr int Sym_Unit = 3;
+inline constexpr int Rpa_Unit = 2;
+
+inline constexpr int Max_Numerical_Shape_Points = 150;
+inline constexpr int Max_Numerical_Shape_Columns = 10;
+
+struct Setup_Pattern_Record {
+    int Xray = 0;                     // 1: X-rays (Job 0 or 2)
+    bool Special_Background = false;  // background from a file or by splines: no point table
+    int Correction_Kind = 0;          // Cor = 2: table kind 1 or 2 of the .cor file
+    int Correction_Form = 0;          // Cor = 2: form number of the observed-point correction
+};
+inline std::array<Setup_Pattern_Record, Max_Patterns> Setup_Patterns{};
+
+// Numerical peak shape (Npr = 8), read once per run: NP points x(b) with NC pairs
+// p(b, j), q(b, j) under NC header values v(j).
+struct Numerical_Peak_Shape {
+    bool Read = false;
+    int NP = 0;
+    int NC = 0;
+    std::array<float, Max_Numerical_Shape_Columns> V{};
+    std::array<float, Max_Numerical_Shape_Points> X{};
+    std::array<std::array<float, Max_Numerical_Shape_Columns>, Max_Numerical_Shape_Points> P{};
+    std::array<std::array<float, Max_Numerical_Shape_Columns>, Max_Numerical_Shape_Points> Q{};
+};
+inline Numerical_Peak_Shape Numerical_Shape{};
+
+// Per atom n of the atom table (Atom_Records[n-1]) at [n-1].
+inline std::array<int, NATS> Site_Mult{};
+inline std::array<float, NATS> Occupancy_Ratio{};     // Occ / (m / M)
+inline std::array<float, NATS> Chemical_Occupancy{};  // occupancy ratio over the phase's scale
+inline std::array<float, NATS> Covalent_Radius{};
+
+struct Setup_Phase_Record {
+    float Occupancy_Scale = 1.0f;
+    int Zero_Shift_Conditions = 0;  // shift conditions with n1 = n2 = n3 = 0
+    std::array<bool, Max_K_Flags + 1> K_Used{};  // propagation vectors used by magnetic atoms
+    std::array<float, Max_Phase_Patterns> Cell_Volume{};
+    odx::Mat3 Cr_Orth{}, Orth_Cr{}, Orth_Cr_T{};
+};
+inline std::array<Setup_Phase_Record, NPHT> Setup_Phases{};
+
+// Back to the starting values (the numerical peak shape is read again).
+void Reset_Setup_State();
+
+// First atom of phase p (1-based) in the atom table, 1-based.
+int First_Atom_Of_Phase(int phase);
+
+// The title as the listings print it: trailing blanks removed and a leading "COMM" dropped.
+std::string Listing_Title();
+
+// Writes one formatted record to .out and then the same record to .sum.
+template <class... A>
+void Write_Out_Sum(std::string_view fmt, const A&... a);
+
+}  // namespace korvane
+
+#include "runtime/format.h"
+
+namespace korvane {
+template <class... A>
+void Write_Out_Sum(std::string_view fmt, const A&... a) {
+    rt::write(Out_Unit, fmt, a...);
+    rt::write(Sum_Unit, fmt, a...);
+}
+}  // namespace korvane

@@ -1,0 +1,23 @@
+#pragma once
+// The calculations of the least-squares cycles over the run state: reflection order,
+// background, reflection profiles with structure factors and their derivatives, the
+// calculated points with the normal equations, the agreement of every pattern and the
+// update of the refined values.
+#include "cycles/refinement_cycles.h"
+
+namespace korvane {
+
+// Sizes the per-reflection work of every pattern for the run just set up.
+void Prepare_Cycle_Calculations();
+
+// The calls that Refinement_Cycles runs (stop request: the program's own poll).
+Cycle_Calculations Engine_Cycle_Calculations();
+
+// The cell of phase k in pattern n (1-based) rebuilt from its reciprocal metric slots
+// A..F (1/d^2 = A h^2 + B k^2 + C l^2 + D k l + E h l + F h k): a b c alpha beta gamma.
+std::array<float, 6> Cell_From_Metric(const std::array<float, 6>& metric);
+
+// Refreshes the cell records of every phase from its refined metric slots.
+void Refresh_Phase_Cells();
+
+}  // namespace korvane

@@ -1,0 +1,377 @@
+#include "run/run_setup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "control_file/parameter_names.h"
+#include "control_file/refinement_codes.h"
+#include "cycles/cycle_background.h"
+#include "cycles/cycle_state.h"
+#include "data/observed_data.h"
+#include "data/reflection_generation_run.h"
+#include "data/reflection_lists.h"
+#include "profiles/calculation_modes.h"
+#include "report/setup_background_scattering.h"
+#include "report/setup_cell_content.h"
+#include "report/setup_output_options.h"
+#include "report/setup_phase_listing.h"
+#include "report/setup_profile_report.h"
+#include "report/setup_run_header.h"
+#include "report/setup_state.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "scattering/anomalous_table.h"
+#include "scattering/chemical_table.h"
+#include "scattering/magnetic_form_table.h"
+#include "scattering/xray_form_table.h"
+#include "state/atom_records.h"
+#include "state/dimensions.h"
+#include "state/parameter_numbers.h"
+#include "state/pattern_point_arrays.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/reflection_list_arrays.h"
+#include "state/refinement_arrays.h"
+#include "state/run_log.h"
+#include "structure_factors/species_table.h"
+#include "text/findfmt.h"
+#include "text/fixed_text.h"
+
+namespace korvane {
+
+namespace ftext = odx::ftext;
+
+namespace {
+
+constexpr int out_unit = 7;
+constexpr int sum_unit = 8;
+
+Pattern_Record& pattern_of(int n) { return Pattern_Records[static_cast<std::size_t>(n - 1)]; }
+Phase_Record& phase_of(int k) { return Phase_Records[static_cast<std::size_t>(k - 1)]; }
+
+int npatt() { return std::clamp(Run_Flags.NPATT, 0, Max_Patterns); }
+int nphase() { return std::clamp(Run_Flags.Nph, 0, Max_Phases); }
+
+template <class... A>
+void out(const char* fmt, const A&... a) {
+    if (rt::is_open(out_unit)) rt::write(out_unit, fmt, a...);
+}
+template <class... A>
+void both(const char* fmt, const A&... a) {
+    out(fmt, a...);
+    if (rt::is_open(sum_unit)) rt::write(sum_unit, fmt, a...);
+}
+
+bool integrated(const Pattern_Record& p) { return p.Integrated_Intensities || p.Int != 0; }
+
+// Point i (1-based) of pattern n.
+float& x_of(int i, int n) { return TXV(i - 1, n - 1); }
+
+// Steps 6 and 7: points of every pattern and their initial background.
+void pattern_points() {
+    out("(a,i5)", " => Number of Least-Squares parameters varied: ", Run_Flags.Refined_Parameter_Count);
+    for (int n = 1; n <= npatt(); ++n) {
+        Pattern_Record& p = pattern_of(n);
+        if (integrated(p) && p.Uni != 10) continue;
+        out("(a)", "");
+        out("(a)", " =>--------------------------->");
+        out("(a,i3)", " =>------->  PATTERN number:", n);
+        out("(a)", " =>--------------------------->");
+        if (p.Uni == 10) continue;
+        auto& g = p.Global_Parameters;
+        auto& c = p.Global_Codes;
+        out("(a)", " => Global parameters and codes ==>");
+        out("(a,2f10.4)", " => Zero-point: ", g[Global_Zero - 1], c[Global_Zero - 1]);
+        if (c[Global_Lambda - 1] > 0.5f && g[Global_Lambda - 1] > 0.01f && p.Uni == 0) {
+            p.Lambda1 = p.Lambda2 = g[Global_Lambda - 1];
+            if (rt::is_open(sum_unit)) rt::write(sum_unit, "(a)", " => Wavelength is refined");
+            out("(a,f9.6,f8.2)", " => Refined Wavelength: ", g[Global_Lambda - 1], c[Global_Lambda - 1]);
+        }
+        if (p.Nba == 0 || (p.Nba == 3 && p.Background_Sign < 0)) {
+            out("(a)", " => Background parameters and codes ==>");
+            std::string line = rt::format("(a,f8.3,a)", " => Origin of polynomial at 2theta/TOF/E(KeV): ", p.Bkpos, "  ");
+            out("(a)", line);
+            std::vector<float> b(g.begin() + 13, g.begin() + 19), bc(c.begin() + 13, c.begin() + 19);
+            out("(6g12.5)", b);
+            out("(6f12.2)", bc);
+        }
+        if (p.Uni != 1 && p.Uni != 2) {
+            if (p.Job_Ilo) {
+                out("(a,2f8.2)", " => Perpendicular Displacement parameter and code: ", g[1], c[1]);
+                out("(a,2f8.2)", " => Parallel      Displacement parameter and code: ", g[2], c[2]);
+            } else {
+                out("(a,2f8.2)", " => Displacement peak-shift parameter and code: ", g[1], c[1]);
+                out("(a,2f8.2)", " => Transparency peak-shift parameter and code: ", g[2], c[2]);
+            }
+        }
+        Observed_Pattern& obs = Observed_Patterns[static_cast<std::size_t>(n - 1)];
+        if (std::abs(p.Job) < 2 || p.Job == 4) {
+            Read_Profile_Data(n);
+        } else {
+            const int npts = static_cast<int>((p.Thmax - p.Thmin) / p.Step + 1.5f);
+            obs.NPTS = std::max(npts, 0);
+            obs.Constant_Step = 1;
+            for (int i = 1; i <= npts && i <= MaxPOINT; ++i) x_of(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+        }
+        if (obs.NPTS > MaxPOINT) {
+            out("(a,i5,a)", " => Program can handle only", MaxPOINT, " points");
+            out("(5x,i5,a)", obs.NPTS, " points were input");
+            Write_Message(" Too many data points NPTS>MaxPOINT!");
+            Stop_Warning(" Too many data points ", 1);
+            return;
+        }
+        Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS = obs.NPTS;
+    }
+    // Initial background of the coefficient and point-list kinds.
+    for (int n = 1; n <= npatt(); ++n) {
+        Pattern_Record& p = pattern_of(n);
+        const Observed_Pattern& obs = Observed_Patterns[static_cast<std::size_t>(n - 1)];
+        if (integrated(p) || obs.NPTS < 1) continue;
+        const int signed_nba = p.Background_Sign * p.Nba;
+        const bool polynomial = signed_nba == 0 || signed_nba == -1 || signed_nba == -3 || signed_nba == -4 ||
+                                signed_nba == -5;
+        const bool points = signed_nba >= 2 && !Setup_Patterns[static_cast<std::size_t>(n - 1)].Special_Background;
+        if (!polynomial && !points) continue;
+        bool refined = false;
+        if (points)
+            for (int k = 0; k < p.Nba && 13 + k < Max_Global_Parameters; ++k)
+                refined = refined || p.Global_Codes[static_cast<std::size_t>(13 + k)] != 0.0f;
+        Cycle_Patterns[static_cast<std::size_t>(n - 1)].Bkg_Points_Refined = refined;
+        Cycle_Background_Input in;
+        in.Signed_Nba = signed_nba;
+        in.Nba = points ? p.Nba : 0;
+        in.Points_Refined = points;
+        in.Thmin = p.Thmin;
+        in.Thmax = p.Thmax;
+        in.Step = p.Step;
+        in.Constant_Step = obs.Constant_Step == 1;
+        in.Bkpos = p.Bkpos;
+        in.Uni = p.Uni;
+        in.Dtt1 = p.Global_Parameters[Global_SyCos - 1];
+        in.Lambda1 = p.Lambda1;
+        in.Job = p.Job;
+        in.Yobs_Max = obs.Ymax;
+        const std::size_t col = static_cast<std::size_t>(n - 1) * static_cast<std::size_t>(TXV.n1);
+        in.TXV = std::span<const float>(TXV.data.data() + col, static_cast<std::size_t>(obs.NPTS));
+        in.Coeff = std::span<float>(p.Global_Parameters.data() + 13, Max_Global_Parameters - 13);
+        in.Pos = std::span<float>(p.Background_Position.data(), p.Background_Position.size());
+        Compute_Cycle_Background(in, std::span<float>(BK.data.data() + col, static_cast<std::size_t>(obs.NPTS)));
+    }
+    for (int n = 1; n <= npatt(); ++n) {
+        const Pattern_Record& p = pattern_of(n);
+        const bool xray_like = p.Job == 0 || p.Job == 2 || std::abs(p.Job) == 4;
+        Pattern_Modes[static_cast<std::size_t>(n - 1)].Anode = xray_like ? Anode_Index(p.Lambda1) : 0;
+    }
+}
+
+// Step 8.5: reflections, scattering factors and weights of phase k in every pattern.
+void phase_reflections(int k) {
+    Phase_Record& ph = phase_of(k);
+    for (int n = 1; n <= npatt(); ++n) {
+        Pattern_Record& p = pattern_of(n);
+        Phase_Pattern_Record& pp = ph.Pattern[static_cast<std::size_t>(n - 1)];
+        if (pp.Contribution == 0 && Run_Flags.NPATT > 1) continue;
+        if (Run_Flags.Cry == 4 || pp.Irf == 0 || pp.Irf == -1) {
+            Write_Message_Value("Generating reflections for pattern: ", n, 0.0f, 1);
+            Write_Message_Value("                      Phase number: ", k, 0.0f, 1);
+            Generate_Hkl_Laue(n, MaxREFLX, k);
+        } else if (std::abs(pp.Irf) == 2 || std::abs(pp.Irf) == 3 || pp.Irf == 1 || std::abs(pp.Irf) == 4) {
+            Write_Message(" => Reflections read from files are not part of this run");
+            Stop_Warning(" Reflection files are not available in this run ", 1);
+            return;
+        } else {
+            Stop_Warning(" Illegal IRF value ", 1);
+            return;
+        }
+        // Plot range inside the effective data range.
+        float lo = p.Thmin, hi = p.Thmax;
+        if (p.Nex > 0) {
+            if (p.Excluded_Low[0] <= p.Thmin && p.Excluded_High[0] > p.Thmin) lo = p.Excluded_High[0];
+            const int e = std::min(p.Nex, Max_Excluded_Regions) - 1;
+            if (p.Excluded_Low[static_cast<std::size_t>(e)] < p.Thmax && p.Excluded_High[static_cast<std::size_t>(e)] >= p.Thmax)
+                hi = p.Excluded_Low[static_cast<std::size_t>(e)];
+        }
+        if (p.Plot_Range_Max - p.Plot_Range_Min < 0.01f * p.Thmax) {
+            p.Plot_Range_Min = lo;
+            p.Plot_Range_Max = hi;
+        }
+        if (p.Plot_Range_Min <= 0.0f || p.Plot_Range_Min < lo) p.Plot_Range_Min = lo;
+        if (p.Plot_Range_Max <= 0.0f || p.Plot_Range_Max > hi) p.Plot_Range_Max = hi;
+        // Scattering factors.
+        int anode = Pattern_Modes[static_cast<std::size_t>(n - 1)].Anode;
+        const int ajtyp = std::abs(pp.Jtyp);
+        if ((ajtyp == 0 || ajtyp == 2 || ajtyp == 4) && std::abs(pp.Irf) == 4) anode = Anode_Index(Run_Flags.SX_Lambda);
+        anode = std::clamp(anode, 1, 5);
+        const int ajbt = std::abs(ph.Jbt);
+        if (!(ajbt == 3 || (ajbt == 2 && ph.Nat == 0))) {
+            Species_Listing_Unit = out_unit;
+            const int radiation = ajtyp == 0 ? std::abs(p.Job) : ajtyp;
+            Set_Scattering_Factors(n, k, ph.Nat, p.Nsc_Abs, anode, radiation == 2 ? 0 : radiation);
+        }
+        // Lorentz factors times multiplicities.
+        const int first = Reflection_Block_Offset(n, k);
+        const int count = NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
+        for (int r = first; r < first + count; ++r) REFS(r, 2, n - 1) *= static_cast<float>(MLT(r, n - 1));
+    }
+}
+
+// Step 11: holes in the normal matrix.
+void hole_check() {
+    const int npar = Run_Flags.Refined_Parameter_Count;
+    bool holes = false;
+    for (int par = 1; par <= npar; ++par) {
+        bool found = false;
+        for (int n = 1; n <= npatt() && !found; ++n) {
+            const auto& gn = pattern_of(n).Global_Numbers;
+            found = std::find(gn.begin(), gn.end(), par) != gn.end();
+            for (int k = 1; k <= nphase() && !found; ++k) {
+                const auto& pn = Phase_Pattern_Numbers[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
+                found = std::find(pn.begin(), pn.end(), par) != pn.end();
+            }
+        }
+        int atom = 0;
+        for (int k = 1; k <= nphase() && !found; ++k)
+            for (int j = 0; j < phase_of(k).Nat && !found; ++j, ++atom) {
+                const auto& an = Atom_Numbers[static_cast<std::size_t>(atom)];
+                found = std::find(an.begin(), an.end(), par) != an.end();
+            }
+        for (int k = 1; k <= nphase() && !found; ++k)
+            for (int v = 0; v < phase_of(k).Nvk && v < Max_Propagation_Vectors && !found; ++v) {
+                const auto& vn = Propagation_Vector_Numbers[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(v)];
+                found = std::find(vn.begin(), vn.end(), par) != vn.end();
+            }
+        for (int k = 1; k <= nphase() && !found; ++k) {
+            const int set = phase_of(k).Domain_Set_Number;
+            if (set < 1 || set > Max_Domain_Sets) continue;
+            const Magnetic_Domain_Set& ds = Magnetic_Domain_Sets[static_cast<std::size_t>(set - 1)];
+            for (int d = 0; d < ds.Domain_Count && d < Max_Domains && !found; ++d)
+                for (int q = 0; q < 2 && !found; ++q) found = ds.Parameter_Number[static_cast<std::size_t>(d)][static_cast<std::size_t>(q)] == static_cast<float>(par);
+        }
+        if (found) continue;
+        holes = true;
+        Write_Message_Value(" => Hole in the matrix!, missing element:", par, 0.0f, 1);
+        out("(a,i3,a)", " => Hole in the matrix!, element ", par, "in the Normal matrix is missing");
+    }
+    if (holes) Stop_Warning(" Hole(s) in the Normal Matrix ", 1);
+}
+
+// Step 11: zero counts, capacity, tables and calculation modes.
+void final_checks() {
+    for (int n = 1; n <= npatt(); ++n)
+        if (std::abs(pattern_of(n).Job) > 1) return;
+    if (std::abs(Run_Flags.Cry) < 2) hole_check();
+    if (Run_Flags.Cry == 0) {
+        for (int n = 1; n <= npatt(); ++n) {
+            if (pattern_of(n).Int != 0) continue;
+            const int npts = Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS;
+            for (int i = 1; i <= npts; ++i) {
+                if (!(VAR(i - 1, n - 1) <= 1.0e-6f)) continue;
+                out("(a,i7,a,f14.4,a)", " => Zero counts at step no.", i, " at 2theta/TOF/E(KeV): ", x_of(i, n),
+                    "  Intensity fixed to 1.0 and variance to 1E6");
+                Y(i - 1, n - 1) = 1.0f;
+                VAR(i - 1, n - 1) = 1.0e6f;
+            }
+        }
+    }
+    for (int n = 1; n <= npatt(); ++n) {
+        int reflections = 0;
+        for (int k = 1; k <= nphase(); ++k) {
+            reflections += NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
+        }
+        if (MaxPOINT - reflections <= Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS)
+            Stop_Warning(" Too many reflections or too many points! ", 1);
+    }
+    if (Run_Flags.Sym == 1 && rt::is_open(3)) rt::close(3);
+    odx::Remove_Chemical_Table();
+    odx::Remove_Anomalous_Table();
+    odx::Remove_Magnetic_Form_Table();
+    odx::Remove_Xray_Form_Table();
+    out("(a)", " ");
+
+    std::vector<Mode_Phase_Inputs> phases;
+    std::vector<std::vector<Mode_Phase_Pattern_Inputs>> pp(static_cast<std::size_t>(npatt()));
+    std::vector<int> uni;
+    for (int k = 1; k <= nphase(); ++k) {
+        const Phase_Record& ph = phase_of(k);
+        phases.push_back({ph.Jbt, ph.Str, ph.Size_Model, ph.Strain_Model});
+    }
+    for (int n = 1; n <= npatt(); ++n) {
+        uni.push_back(pattern_of(n).Uni);
+        for (int k = 1; k <= nphase(); ++k) {
+            const Phase_Pattern_Record& r = phase_of(k).Pattern[static_cast<std::size_t>(n - 1)];
+            pp[static_cast<std::size_t>(n - 1)].push_back(
+                {Run_Flags.NPATT == 1 || r.Contribution != 0, r.Npr, r.Jtyp});
+        }
+    }
+    std::vector<std::string> lines;
+    const std::vector<int> modes = Assign_Calculation_Modes(Run_Flags.Opt_Switch, phases, pp, uni, &lines);
+    for (int n = 1; n <= npatt(); ++n)
+        Pattern_Modes[static_cast<std::size_t>(n - 1)].Calculation_Mode =
+            n - 1 < static_cast<int>(modes.size()) ? modes[static_cast<std::size_t>(n - 1)] : 0;
+    for (const std::string& l : lines) out("(a)", l);
+}
+
+}  // namespace
+
+int Anode_Index(float lambda) {
+    const float w = lambda + 0.1f;
+    if (w > 2.28962f) return 1;
+    if (w > 1.93597f) return 2;
+    if (w > 1.54051f) return 3;
+    if (w > 0.70926f) return 4;
+    return 5;
+}
+
+void Run_Setup_Report() {
+    // Reference tables, codes in normal form, the conditions of every pattern.
+    Setup_Run_Start();
+    for (int n = 1; n <= npatt(); ++n) Write_Pattern_Conditions(n);
+    if (Run_Flags.Cry == 2) Write_Search_Job_Line(2);
+    // Restraints, output options, cycle controls (NCY 1 for calculations and searches).
+    Write_Output_Options(Run_Flags.Refined_Parameter_Count);
+    Write_Background_And_Scattering();
+    for (int n = 1; n <= npatt(); ++n) {
+        Cycle_Patterns[static_cast<std::size_t>(n - 1)].Data_File_Code =
+            std::string(ftext::trim_right(CODFIL[static_cast<std::size_t>(n)]));
+        // Debye-Scherrer geometry: the first displacement term goes with cos 2theta.
+        Cos2Theta_Shift[static_cast<std::size_t>(n - 1)] = pattern_of(n).Job_Ilo;
+    }
+    Control_File_Code = std::string(ftext::trim_right(CODFIL[0]));
+    pattern_points();
+
+    // The phases: reflections and scattering factors in every pattern.
+    for (int k = 1; k <= nphase(); ++k) {
+        for (auto& n : NREFL[static_cast<std::size_t>(k - 1)]) n = 0;
+    }
+    for (int k = 1; k <= nphase(); ++k) {
+        Write_Phase_Setup_Listing(k);
+        Write_Cell_Content(k);
+        Write_Profile_Parameters(k);
+        phase_reflections(k);
+    }
+
+    // Second decoding: numbered parameters from here on.
+    Decode_Refinement_Codes();
+    if (odx::FindFMT_Status > 0) {
+        Write_Message(" => W A R N I N G : error after modifying codes! ");
+        return;
+    }
+    Flag_Fixed_Structure_Phases();
+    const int npar = Run_Flags.Refined_Parameter_Count;
+    if (npar > 0) {
+        Build_Parameter_Names(npar);
+        out("(a)", "");
+        out("(a)", " => List of refined parameters and starting values:");
+        for (int i = 1; i <= npar; ++i)
+            out("(a,i4,a,a,g15.6)", " ->Parameter number ", i, " : ", ftext::fit(NAMPAR[static_cast<std::size_t>(i - 1)], 20),
+                VALX[static_cast<std::size_t>(i)]);
+    }
+    out("(a)", "");
+    both("(a)", " => End of preliminary calculations !");
+    final_checks();
+}
+
+}  // namespace korvane

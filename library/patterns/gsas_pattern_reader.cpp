@@ -1,0 +1,195 @@
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "patterns/pattern_readers.h"
+#include "patterns/pattern_text.h"
+
+namespace odx {
+
+using namespace pattern_text;
+
+namespace {
+
+// Bin type, coefficients and data type of the last BANK line read: a BANK line that
+// stops early keeps the values of the previous one.
+std::string GSAS_Bin_Type;
+std::array<float, 4> GSAS_Bin_Coefficients{};
+std::string GSAS_Data_Type;
+
+constexpr std::size_t line_width = 80;
+constexpr std::string_view instr_error = " Error in Intensity file, check your instr parameter!";
+
+std::vector<std::string> bank_words(std::string_view line) {
+    std::vector<std::string> words;
+    const std::string_view rest = columns(line, 5, 80);
+    std::size_t i = 0;
+    while (i < rest.size()) {
+        while (i < rest.size() && rest[i] == ' ') ++i;
+        const std::size_t start = i;
+        while (i < rest.size() && rest[i] != ' ') ++i;
+        if (i > start) words.emplace_back(rest.substr(start, i - start));
+    }
+    return words;
+}
+
+void read_gsas(int unit, Diffraction_Pattern& p, std::optional<std::string_view> bank_text) {
+    Reset_Pattern_Error();
+    clear_run_values(p);
+    const bool tof = bank_text.has_value();
+    const float unit_factor = tof ? 1.0f : 100.0f;
+    int wanted = 1;
+    if (tof && ftext::len_trim(*bank_text) != 3) {
+        int b = 0;
+        if (free_read(bank_text->substr(bank_text->size() < 3 ? bank_text->size() : 3), b)) wanted = b;
+    }
+
+    std::string line;
+    bool found = false;
+    for (int i = 0; i < 7; ++i) {
+        if (!read_line(unit, line, line_width)) {
+            Set_Pattern_Error(instr_error);
+            return;
+        }
+        if (i == 0) p.title = line;
+        if (starts_with(line, "BANK")) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        Set_Pattern_Error(" => Error in the input GSAS-file: BANK not found!");
+        return;
+    }
+
+    std::vector<std::string> words;
+    for (;;) {
+        GSAS_Data_Type = "STD";
+        words = bank_words(line);
+        int bank = 0;
+        if (words.empty() || !free_read(words[0], bank)) {
+            Set_Pattern_Error(instr_error);
+            return;
+        }
+        if (bank == wanted) break;
+        do {
+            if (!read_line(unit, line, line_width)) {
+                Set_Pattern_Error(ftext::cat({" Error in Intensity file, BANK number: ", rt::format("(I2)", wanted),
+                                              " not found!"}));
+                return;
+            }
+        } while (!starts_with(line, "BANK"));
+    }
+
+    int channels = 0, records = 0;
+    const std::size_t nw = words.size();
+    bool readable = true;
+    if (nw >= 2) readable = free_read(words[1], channels);
+    if (readable && nw >= 3) readable = free_read(words[2], records);
+    if (nw >= 4) GSAS_Bin_Type = words[3];
+    for (std::size_t j = 0; readable && j < 4; ++j)
+        if (nw >= 5 + j) readable = free_read(words[4 + j], GSAS_Bin_Coefficients[j]);
+    if (nw >= 9) GSAS_Data_Type = words[8];
+    if (!readable) channels = 0;
+
+    p.npts = channels;
+    if (channels <= 0) {
+        Set_Pattern_Error(instr_error);
+        return;
+    }
+    if (!allocate(p, channels)) return;
+    const auto n = static_cast<std::size_t>(channels);
+    std::vector<int> multiplicity(n, tof ? 1 : 0);
+    std::vector<float> deviation(n, 0.0f);
+    const std::string data_type = ftext::fit(GSAS_Data_Type, 8);
+    const std::string bin_type = ftext::fit(GSAS_Bin_Type, 8);
+    const auto& bcoef = GSAS_Bin_Coefficients;
+
+    std::vector<rt::InItem> items;
+    auto read_block = [&](std::string_view format) {
+        if (!rt::read_items(unit, format, items).ok()) rt::backspace(unit);
+    };
+
+    if (data_type == "STD" || data_type == "ESD") {
+        if (bin_type != "CONST") {
+            Set_Pattern_Error(" => Only BINTYP=CONST is allowed for ESD data");
+            return;
+        }
+        if (data_type == "STD") {
+            if (tof) {
+                for (std::size_t i = 0; i < n; ++i) items.push_back({rt::InItem::Kind::real4, &p.y[i]});
+                read_block("(10F8.0)");
+            } else {
+                for (std::size_t i = 0; i < n; ++i) {
+                    items.push_back({rt::InItem::Kind::integer, &multiplicity[i]});
+                    items.push_back({rt::InItem::Kind::real4, &p.y[i]});
+                }
+                read_block("(10(I2,F6.0))");
+            }
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                items.push_back({rt::InItem::Kind::real4, &p.y[i]});
+                items.push_back({rt::InItem::Kind::real4, &deviation[i]});
+            }
+            read_block("(10F8.0)");
+        }
+        p.constant_step = true;
+        p.xmin = bcoef[0] / unit_factor;
+        p.step = bcoef[1] / unit_factor;
+        p.xmax = p.xmin + static_cast<float>(p.npts - 1) * p.step;
+        regular_x(p);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (data_type == "STD") {
+                if (tof) multiplicity[i] = 1;
+                if (multiplicity[i] == 0) multiplicity[i] = 1;
+                p.sigma[i] = std::fabs(p.y[i]) / static_cast<float>(multiplicity[i]);
+            } else {
+                p.sigma[i] = deviation[i] * deviation[i];
+            }
+        }
+    } else if (data_type == "ALT") {
+        if (bin_type == "RALF" || bin_type == "CONST") {
+            for (std::size_t i = 0; i < n; ++i) {
+                items.push_back({rt::InItem::Kind::real4, &p.x[i]});
+                items.push_back({rt::InItem::Kind::real4, &p.y[i]});
+                items.push_back({rt::InItem::Kind::real4, &deviation[i]});
+            }
+            read_block("(4(F8.0,F7.0,F5.0))");
+            for (std::size_t i = 0; i < n; ++i) p.x[i] /= 32.0f;
+            if (bin_type == "RALF") {
+                p.constant_step = false;
+                for (std::size_t i = 0; i + 1 < n; ++i) {
+                    const float d = p.x[i + 1] - p.x[i];
+                    p.y[i] = 1000.0f * p.y[i] / d;
+                    const float s = 1000.0f * deviation[i] / d;
+                    p.sigma[i] = s * s;
+                }
+                p.npts = channels - 1;
+                p.xmin = bcoef[0] / 32.0f;
+                p.step = bcoef[1] / 32.0f;
+                p.xmax = p.npts >= 1 ? p.x[p.npts - 1] : p.xmin;
+            } else {
+                p.constant_step = true;
+                for (std::size_t i = 0; i < n; ++i) p.sigma[i] = deviation[i] * deviation[i];
+                p.xmin = bcoef[0];
+                p.step = bcoef[1];
+                p.xmax = p.x[n - 1];
+            }
+        } else {
+            Set_Pattern_Error(" =>  Only BINTYP=RALF or CONST is allowed for ALT data");
+        }
+    }
+    y_range(p);
+}
+
+}  // namespace
+
+void Read_GSAS_Pattern(int unit, Diffraction_Pattern& pattern) { read_gsas(unit, pattern, std::nullopt); }
+
+void Read_GSAS_Pattern(int unit, Diffraction_Pattern& pattern, std::string_view bank_text) {
+    read_gsas(unit, pattern, bank_text);
+}
+
+}  // namespace odx

@@ -1,0 +1,152 @@
+#pragma once
+// Line and number reading shared by the pattern readers: fixed-width line buffers,
+// columns counted from 1, keywords found anywhere in a line, free-format numbers.
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "patterns/diffraction_pattern.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "text/fixed_text.h"
+#include "text/string_utilities.h"
+
+namespace odx::pattern_text {
+
+// Next record of the unit cut to width characters (trailing blanks dropped); false at
+// the end of the file or on a read error.
+inline bool read_line(int unit, std::string& line, std::size_t width) {
+    if (!rt::read_record(unit, line).ok()) return false;
+    if (line.size() > width) line.resize(width);
+    line.resize(ftext::len_trim(line));
+    return true;
+}
+
+// Characters a..b of the line, counted from 1 (empty when a lies beyond the line).
+inline std::string_view columns(std::string_view line, std::size_t a, std::size_t b = std::string::npos) {
+    if (a < 1 || a > line.size()) return {};
+    const std::size_t last = b < line.size() ? b : line.size();
+    if (last < a) return {};
+    return line.substr(a - 1, last - a + 1);
+}
+
+// 1-based position of the first occurrence of key, 0 when absent.
+inline std::size_t find_key(std::string_view line, std::string_view key) {
+    const std::size_t p = line.find(key);
+    return p == std::string_view::npos ? 0 : p + 1;
+}
+
+inline bool starts_with(std::string_view line, std::string_view key) { return line.substr(0, key.size()) == key; }
+
+inline std::string adjustl(std::string_view s) { return ftext::adjustl(s); }
+
+// Free-format (list-directed) read of the values from a text.
+template <class... A>
+bool free_read(std::string_view text, A&... a) {
+    return rt::read_list_from(text, a...).ok();
+}
+
+// Nearest integer, halves away from zero; false when it does not fit 32 bits.
+inline bool nearest_int(double v, int& n) {
+    if (!std::isfinite(v)) return false;
+    const double r = std::round(v);
+    if (r > std::numeric_limits<int>::max() || r < std::numeric_limits<int>::min()) return false;
+    n = static_cast<int>(r);
+    return true;
+}
+
+// Truncation toward zero; false when it does not fit 32 bits.
+inline bool truncated_int(double v, int& n) {
+    if (!std::isfinite(v)) return false;
+    const double r = std::trunc(v);
+    if (r > std::numeric_limits<int>::max() || r < std::numeric_limits<int>::min()) return false;
+    n = static_cast<int>(r);
+    return true;
+}
+
+// The points a routine may use: npts, limited to the arrays that exist (a reader that
+// failed may leave npts set without arrays).
+inline int point_count(const Diffraction_Pattern& p) {
+    std::size_t n = p.npts > 0 ? static_cast<std::size_t>(p.npts) : 0;
+    for (std::size_t s : {p.x.size(), p.y.size(), p.sigma.size()}) n = s < n ? s : n;
+    return static_cast<int>(n);
+}
+
+// ymin and ymax over points 1..npts; with no point the largest real and its negative.
+inline void y_range(Diffraction_Pattern& p) {
+    float lo = std::numeric_limits<float>::max();
+    float hi = -std::numeric_limits<float>::max();
+    const int n = p.npts < static_cast<int>(p.y.size()) ? p.npts : static_cast<int>(p.y.size());
+    for (int i = 0; i < n; ++i) {
+        if (p.y[i] < lo) lo = p.y[i];
+        if (p.y[i] > hi) hi = p.y[i];
+    }
+    p.ymin = lo;
+    p.ymax = hi;
+}
+
+// x(i) = (i - 1) * step + xmin for points 1..npts, in single precision.
+inline void regular_x(Diffraction_Pattern& p) {
+    const int n = p.npts < static_cast<int>(p.x.size()) ? p.npts : static_cast<int>(p.x.size());
+    for (int i = 0; i < n; ++i) p.x[i] = static_cast<float>(i) * p.step + p.xmin;
+}
+
+// Header values that every reader clears.
+inline void clear_run_values(Diffraction_Pattern& p) {
+    p.sample_temperature = 0.0f;
+    p.setting_temperature = 0.0f;
+    p.monitor = 0.0f;
+    p.spare_value = 0.0f;
+}
+
+// Allocation that reports success (the error state tells why not).
+inline bool allocate(Diffraction_Pattern& p, int n) {
+    const bool before = Pattern_Error_Flag;
+    Pattern_Error_Flag = false;
+    Allocate_Diffraction_Pattern(p, n);
+    const bool failed = Pattern_Error_Flag;
+    Pattern_Error_Flag = before || failed;
+    return !failed;
+}
+
+// 1-based j with a(j) <= x < a(j+1) over a(1..n), ascending or descending; 1 when x lies
+// at or before a(1), n at or beyond a(n).
+inline int locate(std::span<const float> a, int n, float x) {
+    if (n < 1) return 0;
+    const bool ascending = a[n - 1] >= a[0];
+    if (ascending ? x <= a[0] : x >= a[0]) return 1;
+    if (ascending ? x >= a[n - 1] : x <= a[n - 1]) return n;
+    int jl = 0, ju = n + 1;
+    while (ju - jl > 1) {
+        const int jm = (ju + jl) / 2;
+        if ((x >= a[jm - 1]) == ascending)
+            jl = jm;
+        else
+            ju = jm;
+    }
+    return jl;
+}
+
+}  // namespace odx::pattern_text
+
+namespace odx::pattern_text {
+
+// Splits a file name at its last directory separator ("\", or this platform's own):
+// the name after it, and the directory up to and including it ("." and a separator
+// when there is none). Both cut to 512 characters.
+inline void split_file_name(std::string_view filename, std::string& name, std::string& path) {
+    const std::string_view f = ftext::trim_right(filename);
+    const std::size_t at = f.find_last_of(std::string_view(Path_Separator == '\\' ? "\\" : "\\/"));
+    if (at == std::string_view::npos) {
+        name = ftext::fit(f, Pattern_File_Length);
+        path = std::string(".") + Path_Separator;
+    } else {
+        name = ftext::fit(f.substr(at + 1), Pattern_File_Length);
+        path = ftext::fit(f.substr(0, at + 1), Pattern_File_Length);
+    }
+}
+
+}  // namespace odx::pattern_text

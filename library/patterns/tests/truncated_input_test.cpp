@@ -1,0 +1,95 @@
+// Every reader on cut and damaged copies of the fixtures: each run must end with a
+// pattern whose point count fits its arrays, or with the error state set.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "pattern_test_support.h"
+#include "patterns/pattern_loading.h"
+#include "test_support/text_files.h"
+
+using namespace odx;
+using pattern_test::data_file;
+using pattern_test::write_file;
+
+namespace {
+
+struct Fixture {
+    const char* file;
+    const char* mode;
+    const char* copy;  // name of the damaged copy (the extension selects some readers)
+};
+
+constexpr std::array<Fixture, 9> fixtures = {{
+    {"garnet.raw", "GSAS", "cut.raw"},
+    {"LaMnO3_50k.gsas", "GSAS", "cut.gsas"},
+    {"quartz_counts.uxd", "SOCABIM", "cut.uxd"},
+    {"cobalt_cps.uxd", "SOCABIM", "cut.uxd"},
+    {"silicon.xrdml", "PANALYTICAL", "cut.xrdml"},
+    {"corundum.csv", "PANALYTICAL", "cut.csv"},
+    {"sample5.udf", "PANALYTICAL", "cut.udf"},
+    {"ncaf_dmc.dat", "DMC", "cut.dat"},
+    {"PG3_22048.gsa", "XYSIGMA", "cut.xy"},
+}};
+
+constexpr std::array<const char*, 17> all_modes = {"DEFAULT", "XYSIGMA", "GSAS",  "GSASTOF", "PWA",     "PWAOLD",
+                                                   "NLS",     "PWD",     "PWF",   "DMC",     "SOCABIM", "TIMEVARIABLE",
+                                                   "PANALYTICAL", "HRPT", "PWC", "OLDPWC",  "GSASTOF2"};
+
+void expect_consistent(const Diffraction_Pattern& p) {
+    if (Pattern_Error_Flag) return;
+    ASSERT_GE(p.npts, 0);
+    if (p.npts > 0) {
+        ASSERT_LE(static_cast<std::size_t>(p.npts), p.x.size());
+        ASSERT_LE(static_cast<std::size_t>(p.npts), p.y.size());
+        ASSERT_LE(static_cast<std::size_t>(p.npts), p.sigma.size());
+    }
+}
+
+}  // namespace
+
+TEST(DamagedInput, CutFilesEndCleanly) {
+    for (const Fixture& f : fixtures) {
+        const std::string text = odx_test::file_text(data_file(f.file));
+        ASSERT_FALSE(text.empty()) << f.file;
+        for (int k = 0; k <= 24; ++k) {
+            const std::size_t cut = text.size() * k / 24;
+            write_file(f.copy, text.substr(0, cut));
+            Diffraction_Pattern p;
+            Load_Diffraction_Pattern(f.copy, p, f.mode);
+            expect_consistent(p);
+        }
+    }
+}
+
+TEST(DamagedInput, EveryReaderOnEveryFixtureHead) {
+    for (const Fixture& f : fixtures) {
+        const std::string text = odx_test::file_text(data_file(f.file)).substr(0, 3000);
+        write_file(f.copy, text);
+        for (const char* mode : all_modes) {
+            SCOPED_TRACE(std::string(f.file) + " " + mode);
+            Diffraction_Pattern p;
+            Load_Diffraction_Pattern(f.copy, p, mode);
+            expect_consistent(p);
+        }
+        std::array<Diffraction_Pattern, 3> banks;
+        int n = 3;
+        Load_Multiple_Patterns(f.copy, banks, n, "ISIS");
+        for (const auto& b : banks) expect_consistent(b);
+    }
+}
+
+TEST(DamagedInput, NonNumericFieldsAndBinaryBytes) {
+    std::string noise;
+    for (int i = 0; i < 4000; ++i) noise.push_back(static_cast<char>((i * 7919 + 13) % 256));
+    for (const char* body : {"10 0.05 20\n1 2 x 4\n", "XYDATA\nINTER a b c d\n", "BANK 1 ten 1 CONST\n"}) {
+        write_file("noise.dat", std::string(body) + noise);
+        for (const char* mode : all_modes) {
+            SCOPED_TRACE(mode);
+            Diffraction_Pattern p;
+            Load_Diffraction_Pattern("noise.dat", p, mode);
+            expect_consistent(p);
+        }
+    }
+}
