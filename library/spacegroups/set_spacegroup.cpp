@@ -58,7 +58,8 @@ std::span<const Exact_Operator> generators_of(const Exact_Hall_Generators& hg) {
 }
 
 void lower_after_first(std::string& s) {
-    for (std::size_t i = 1; i < s.size(); ++i) s[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+    for (std::size_t i = 1; i < s.size(); ++i)
+        if (s[i] >= 'A' && s[i] <= 'Z') s[i] = static_cast<char>(s[i] + 32);
 }
 
 // Point group, Laue class and system from the operators (before a table row
@@ -363,15 +364,26 @@ void Set_Wyckoff_Orbits(Space_Group_Type& spg) {
     }
 }
 
+namespace {
+// The writing of deferred data goes through the module's error state (kept as
+// it was): one setting at a time, so that records read on several threads do
+// not meet there.
+std::mutex deferred_writing;
+}  // namespace
+
 const std::vector<std::string>& Deferred_Operator_Texts(const Deferred_Setting_Data& data) {
     auto& d = const_cast<Deferred_Setting_Data&>(data);
-    std::call_once(d.texts_once, [&d] { d.texts = record_of(d).SymopSymb.view(); });
+    std::call_once(d.texts_once, [&d] {
+        const std::lock_guard<std::mutex> one(deferred_writing);
+        d.texts = record_of(d).SymopSymb.view();
+    });
     return d.texts;
 }
 
 const Wyckoff_Type& Deferred_Wyckoff_Orbits(const Deferred_Setting_Data& data) {
     auto& d = const_cast<Deferred_Setting_Data&>(data);
     std::call_once(d.orbits_once, [&d] {
+        const std::lock_guard<std::mutex> one(deferred_writing);
         Space_Group_Type g = record_of(d);
         Set_Wyckoff_Orbits(g);
         d.orbits = g.Wyckoff;

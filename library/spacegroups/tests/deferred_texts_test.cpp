@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "spacegroups/set_spacegroup.h"
@@ -103,4 +104,28 @@ TEST(DeferredTexts, ReadingLeavesTheErrorStateAlone) {
     EXPECT_TRUE(Symmetry_Error_Flag);
     EXPECT_EQ(Symmetry_Error_Message, " an earlier failure");
     Reset_Symmetry_Error();
+}
+
+TEST(DeferredTexts, RecordsReadOnSeveralThreadsAtOnceAgree) {
+    // fresh settings, never read before in this process: the first reads meet
+    std::vector<Space_Group_Type> groups(6);
+    const char* symbols[] = {"P 41 21 2", "I 2 2 2", "P 62 2 2", "F d d 2", "P 4/n b m:2", "R 3 2:H"};
+    for (int i = 0; i < 6; ++i) Set_SpaceGroup(symbols[i], groups[static_cast<std::size_t>(i)]);
+    std::vector<std::vector<std::string>> texts(24);
+    std::vector<int> orbits(24);
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 24; ++t)
+        readers.emplace_back([&, t] {
+            const Space_Group_Type& g = groups[static_cast<std::size_t>(t % 6)];
+            texts[static_cast<std::size_t>(t)] = g.SymopSymb;
+            orbits[static_cast<std::size_t>(t)] = g.Wyckoff.Num_Orbit;
+        });
+    for (auto& r : readers) r.join();
+    for (int t = 0; t < 24; ++t) {
+        const Space_Group_Type& g = groups[static_cast<std::size_t>(t % 6)];
+        EXPECT_EQ(texts[static_cast<std::size_t>(t)], texts_of_operators(g)) << symbols[t % 6];
+        Space_Group_Type eager = g;
+        Set_Wyckoff_Orbits(eager);
+        EXPECT_EQ(orbits[static_cast<std::size_t>(t)], eager.Wyckoff.Num_Orbit) << symbols[t % 6];
+    }
 }
