@@ -171,9 +171,15 @@ struct Rotation_Registry {
 };
 constexpr int identity_id = 0;
 
+// Per thread, made on first use.
+thread_local Rotation_Registry* the_registry = nullptr;
+
 Rotation_Registry& registry() {
-    static thread_local Rotation_Registry r;
-    return r;
+    if (!the_registry) {
+        static thread_local Rotation_Registry r;
+        the_registry = &r;
+    }
+    return *the_registry;
 }
 
 struct Reduced_Group {
@@ -212,6 +218,7 @@ inline bool is_pure_translation(const Exact_Operator& op) { return same_rotation
 
 // T closed under sums and the rotations of the rotational generators.
 bool close_translations(Reduced_Group& g, std::span<const Exact_Operator> gens) {
+    if (g.nt == 1) return g.nrep <= max_operators;  // {0} is closed
     for (int i = 0; i < g.nt; ++i) {
         const Translation a = unpack(g.tr[i]);
         for (int j = 0; j <= i; ++j) {
@@ -286,6 +293,23 @@ bool numbered_closure(std::span<const Exact_Operator> gens, Reduced_Group& g, bo
             if (!meet(id, t)) return false;
         }
     return close_translations(g, gens);
+}
+
+// The group {I}.
+void trivial_group(Reduced_Group& g) {
+    if (++g.now == 0) {
+        std::memset(g.rep_stamp, 0, sizeof g.rep_stamp);
+        g.now = 1;
+    }
+    g.numbered = true;
+    g.large = false;
+    g.nrep = 1;
+    g.rep[0] = Exact_Operator{Identity_Rotation, {0, 0, 0}};
+    g.rep_id[0] = identity_id;
+    g.rep_stamp[identity_id] = g.now;
+    g.rep_of[identity_id] = 0;
+    g.nt = 1;
+    g.tr[0] = 0;
 }
 
 // The closure of {I} and the generators, from scratch.
@@ -514,7 +538,7 @@ bool Exact_Group_From_Generators(std::span<const Exact_Operator> generators, Spa
     int nkept = 0;
     Reduced_Group& g = scratch.group;
     Rotation_Group& rg = scratch.rotations;
-    reduced_closure({}, g);
+    trivial_group(g);
     rg.reset();
     bool stale = false;  // g lags behind the kept generators
     auto kept_span = [&] { return std::span<const Exact_Operator>(kept, static_cast<std::size_t>(nkept)); };
