@@ -129,3 +129,36 @@ TEST(DeferredTexts, RecordsReadOnSeveralThreadsAtOnceAgree) {
         EXPECT_EQ(orbits[static_cast<std::size_t>(t)], eager.Wyckoff.Num_Orbit) << symbols[t % 6];
     }
 }
+
+TEST(DeferredTexts, ResetRecordEqualsAFreshOne) {
+    Space_Group_Type g;
+    Set_SpaceGroup("F m -3 m", g);
+    g.Wyckoff.Orbit[2].Str_Orig = "written";  // the orbits now held by the record itself
+    g.SymopSymb.push_back("extra");
+    Init_SpaceGroup(g);
+    const Space_Group_Type fresh{};
+    EXPECT_EQ(g.NumSpg, fresh.NumSpg);
+    for (const auto& [a, b] : {std::pair{&g.SPG_Symb, &fresh.SPG_Symb}, {&g.Hall, &fresh.Hall}, {&g.gHall, &fresh.gHall},
+                               {&g.CrystalSys, &fresh.CrystalSys}, {&g.Laue, &fresh.Laue}, {&g.PG, &fresh.PG},
+                               {&g.Info, &fresh.Info}, {&g.SG_setting, &fresh.SG_setting}, {&g.SPG_lat, &fresh.SPG_lat},
+                               {&g.SPG_latsy, &fresh.SPG_latsy}, {&g.Bravais, &fresh.Bravais}, {&g.Centre, &fresh.Centre}})
+        EXPECT_EQ(*a, *b);
+    EXPECT_EQ(g.Hexa, fresh.Hexa);
+    EXPECT_EQ(g.NumLat, fresh.NumLat);
+    EXPECT_TRUE(g.Latt_trans.empty());
+    EXPECT_EQ(g.Centred, fresh.Centred);
+    EXPECT_EQ(g.Centre_coord, fresh.Centre_coord);
+    EXPECT_EQ(g.NumOps, 0);
+    EXPECT_EQ(g.Multip, 0);
+    EXPECT_EQ(g.Num_gen, 0);
+    EXPECT_TRUE(g.SymOp.empty());
+    EXPECT_TRUE(g.SymopSymb.empty());
+    EXPECT_EQ(g.Wyckoff.Num_Orbit, 0);
+    for (std::size_t k = 0; k < Wyckoff_Orbit_Slots::size(); ++k) {
+        const Space_Group_Type& view = g;
+        EXPECT_TRUE(view.Wyckoff.Orbit[k].Str_Orig.empty());
+        EXPECT_TRUE(view.Wyckoff.Orbit[k].Str_Orbit.empty());
+        EXPECT_EQ(view.Wyckoff.Orbit[k].Multp, 0);
+    }
+    EXPECT_EQ(g.R_Asym_Unit, fresh.R_Asym_Unit);
+}
