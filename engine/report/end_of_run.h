@@ -12,6 +12,8 @@
 //    of the pattern's list, phases in blocks or merged by position;
 //  - the refinement arrays after the last solution: NREFPAR, RJAC (covariance), VALX,
 //    SVALX, NAMPAR; GLOBAL_CHI_2 and CHI2_INITIAL; Pattern_Reliabilities;
+//  - Run_Flags.Current_Global_Chi2 set to the final Chi2 when it is to go into the
+//    rewritten control file;
 //  - the listings open: .out on unit 7, .sum on unit 8, .rpa on unit 2 when Rpa > 0,
 //    and the control file on unit 1 (it is rewritten over unit 1 or to ".new");
 //  - End_Of_Run_Writers filled with the writers of the other engine folders that

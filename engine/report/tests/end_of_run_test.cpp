@@ -257,3 +257,39 @@ TEST(EndOfRunReport, BraggBlockGoesToBothListingsAlike) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(EndOfRunReport, ViewerFilesOfPhasesAndMagneticPhasesLinkedToTheirNuclearPhase) {
+    final_test::Final_Run run;
+    Run_Flags.Nph = 2;
+    Phase_Records[0].Jvi = 0;
+    Phase_Records[0].Phase_Name = "magph2 nuclear part";
+    Phase_Records[0].Nat = 3;
+    Phase_Records[1].Jvi = 0;
+    Phase_Records[1].Jbt = 1;
+    std::vector<std::string> calls;
+    End_Of_Run_Writers.viewer_file = [&](int ph, int offset, int unit, int mode) {
+        calls.push_back(std::to_string(ph) + " " + std::to_string(offset) + " " + std::to_string(unit) + " " +
+                        std::to_string(mode) + (rt::is_open(unit) ? " open" : " closed"));
+    };
+    int dim = 16;
+    End_Of_Run_Report(dim);
+    const std::vector<std::string> expected = {"1 0 131 0 open", "2 3 131 -1 open"};
+    EXPECT_EQ(calls, expected);
+    EXPECT_TRUE(std::filesystem::exists("t1.kvs"));
+    EXPECT_FALSE(std::filesystem::exists("t2.kvs"));
+    EXPECT_FALSE(rt::is_open(131));
+}
+
+TEST(EndOfRunReport, NoViewerFileWithoutAViewerWriter) {
+    final_test::Final_Run run;
+    Phase_Records[0].Jvi = 0;
+    int dim = 16;
+    End_Of_Run_Report(dim);
+    EXPECT_FALSE(std::filesystem::exists("t1.kvs"));
+}
+
+}  // namespace
+}  // namespace korvane

@@ -36,6 +36,8 @@ struct Listing {
         Phase_Records = {};
         Phase_Pattern_Parameters = {};
         Atom_Records = {};
+        Rigid_Body_Angles_In_Radians = {};
+        Layer_Coordinates_Fractional = {};
         CODFIL = {};
         Data_Extension = {};
         Reset_Setup_State();

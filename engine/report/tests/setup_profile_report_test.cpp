@@ -396,3 +396,52 @@ TEST(SetupProfileReport, ModelDescriptionsWriteNothingOutsideTheirRange) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(SetupProfileReport, IntegratedIntensityPhaseScaleAndDomainReport) {
+    struct Row {
+        int irf, domains, scales;
+        Lines expect;
+    };
+    const std::vector<Row> rows{
+        {4, 3, 0,
+         {" =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:  1", "", " ==> Scale and Domain Fractions:", "",
+          " => Scale factor :    1.000", "", " => Domain Fractions ( 1: 5):    0.600   0.300"}},
+        {-4, 8, 0,
+         {" =>-------> PROFILE PARAMETERS FOR PATTERN:  1", "", " ==> Scale and Domain Fractions:", "",
+          " => Scale factor :    1.000", "", " => Domain Fractions ( 1: 6):    0.600   0.300   0.000   0.000   0.000   0.000",
+          "                     ( 7:12):    0.050"}},
+        {4, 0, 0,
+         {" =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:  1", "",
+          " => Scale factors ( 1: 6) :    1.00000      0.600000      0.300000       0.00000       0.00000       0.00000    "}},
+    };
+    for (const Row& row : rows) {
+        Listing l;
+        phase_in_pattern();
+        Phase_Records[0].Pattern[0].Irf = row.irf;
+        Phase_Records[0].N_Domains = row.domains;
+        value(1) = 1.0f;
+        value(2) = 0.6f;
+        value(3) = 0.3f;
+        value(21) = 0.05f;  // fraction 7 (scale factor 8)
+        Write_Profile_Parameters(1);
+        const Lines out = l.lines(Out_Unit);
+        ASSERT_GE(out.size(), row.expect.size() + 1);
+        EXPECT_EQ(Lines(out.begin() + 1, out.begin() + 1 + static_cast<long>(row.expect.size())), row.expect) << row.domains;
+        EXPECT_EQ(count(out, " => Lambda/2    parameters:         0.0000"), 1u);
+    }
+}
+
+TEST(SetupProfileReport, FixedScaleProfileMatchingFixesTheScale) {
+    Listing l;
+    phase_in_pattern();
+    Phase_Records[0].Jbt = -2;
+    code(1) = 11.0f;
+    Write_Profile_Parameters(1);
+    EXPECT_EQ(code(1), 0.0f);
+}
+
+}  // namespace
+}  // namespace korvane
