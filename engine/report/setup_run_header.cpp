@@ -195,6 +195,7 @@ void Write_Data_File_Lines() {
 }
 
 void Setup_Run_Start() {
+    Reset_Setup_State();
     odx::Fill_Chemical_Table();
     odx::Fill_Anomalous_Table();
     odx::Fill_Xray_Form_Table();

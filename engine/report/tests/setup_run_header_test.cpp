@@ -8,6 +8,7 @@
 #include "data/intensity_factor.h"
 #include "report/setup_state.h"
 #include "setup_listing_capture.h"
+#include "state/refinement_arrays.h"
 
 namespace korvane {
 namespace {
@@ -306,6 +307,28 @@ TEST(SetupRunHeader, DamagedAuxiliaryFilesGiveShortTablesNotCrashes) {
         EXPECT_LE(Numerical_Shape.NP, 2) << text;
         EXPECT_LE(Numerical_Shape.NC, Max_Numerical_Shape_Columns) << text;
     }
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(SetupRunHeader, EveryRunStartsFromAFreshSetupState) {
+    setup_test::Listing l;
+    ASSERT_TRUE(setup_test::read_control_fixture("corundum_xray.pcr"));
+    Deallocate_Refinement_Arrays();
+    Allocate_Refinement_Arrays();
+    Numerical_Shape.Read = true;
+    Setup_Patterns[0].Xray = 1;
+    Setup_Run_Start();
+    Deallocate_Refinement_Arrays();
+    EXPECT_FALSE(Numerical_Shape.Read);  // a second run reads its shape file again
+    EXPECT_EQ(Setup_Patterns[0].Xray, 0);
+    const Lines out = l.lines(Out_Unit);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].substr(0, 40), " => DAT file code: corundum_xray.dat    ");
 }
 
 }  // namespace
