@@ -1,0 +1,250 @@
+// The Stackfold run: scattering-factor file, input file, set-up of the engine, one job
+// (a powder or streak simulation, or a refinement against an observed powder pattern),
+// the output files and the end of the run.
+#include <cmath>
+#include <iostream>
+
+#include "least_squares/lm_drivers.h"
+#include "least_squares/lsq_writers.h"
+#include "math/random_integer_deviates.h"
+#include "patterns/pattern_loading.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/system.h"
+#include "stackfold/stackfold_run.h"
+#include "stackfold/stacking_engine.h"
+#include "stackfold/stkd_model.h"
+
+#ifndef ODX_DATA_DIR
+#define ODX_DATA_DIR "."
+#endif
+
+namespace stackfold {
+namespace {
+
+std::string trim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+bool begins(const std::string& s, const char* w) { return s.rfind(w, 0) == 0; }
+
+void write_powder_file(const std::string& name) {
+    const Stacking_Model_Type& s = Stacking_Model;
+    rt::open_write(25, name);
+    std::string padded = name;
+    padded.resize(31, ' ');
+    rt::write_list(25, "!" + padded);
+    rt::write(25, "(3f12.4)", pattern_th2_min, pattern_step, pattern_th2_max);
+    std::vector<float> values(static_cast<std::size_t>(n_points));
+    for (int i = 0; i < n_points; ++i) {
+        const float mean = s.bckg_level + s.scale_factor * float(broadened_spectrum[std::size_t(i)]);
+        int count = 0;
+        odx::Poisson_Deviate(std::max(mean, 0.0f), count);
+        values[std::size_t(i)] = float(count);
+    }
+    if (!values.empty()) rt::write(25, "(8f14.2)", values);
+    rt::close(25);
+}
+
+// The observed pattern's range when the input gives none.
+void take_pattern_range() {
+    if (th2_min > 1.0e-7 || th2_max > 1.0e-7 || d_theta > 1.0e-7 || observed_pattern.npts < 2) return;
+    const float first = observed_pattern.x[0];
+    const float last = observed_pattern.x[std::size_t(observed_pattern.npts - 1)];
+    const float step = (last - first) / float(observed_pattern.npts - 1);
+    pattern_th2_min = first;
+    pattern_th2_max = last;
+    pattern_step = step;
+    th2_min = first * (Engine_Model.pi / 180.0);
+    th2_max = last * (Engine_Model.pi / 180.0);
+    d_theta = step * (Engine_Model.pi / 360.0);
+    n_points = int(std::lround((last - first) / step + 1.0f));
+    Engine_Model.th2_min = th2_min;
+    Engine_Model.th2_max = th2_max;
+    Engine_Model.d_theta = d_theta;
+    Engine_Model.n_points = n_points;
+}
+
+void write_profile_file(const std::string& name) {
+    rt::open_write(25, name);
+    const odx::Diffraction_Pattern& p = observed_pattern;
+    rt::write(25, "(a)", Stacking_Model.title);
+    rt::write(25, "(a)", "       2Theta      Yobs      Ycalc  Yobs-Ycalc");
+    for (int j = 0; j < p.npts; ++j) {
+        const float yc = p.ycalc.size() > std::size_t(j) ? p.ycalc[std::size_t(j)] : 0.0f;
+        rt::write(25, "(f12.4,3f11.2)", p.x[std::size_t(j)], p.y[std::size_t(j)], yc, p.y[std::size_t(j)] - yc);
+    }
+    rt::close(25);
+}
+
+void refine(bool& ok) {
+    Stacking_Model_Type& s = Stacking_Model;
+    rt::write(6, "(a)", " => Start Levenberg-Marquardt refinement");
+    previous_parameter_vector.assign(3000, 0.0f);
+    for (int j = 0; j < n_free_parameters; ++j) previous_parameter_vector[std::size_t(j)] = s.parameter_vector[std::size_t(j)];
+    float chi2 = 0.0f;
+    std::string message;
+    odx::LM_Fit_Numeric(Stacking_Cost_Function, observed_pattern.npts, lsq_conditions, lsq_state, chi2, message);
+    odx::Write_LSQ_Final_Results(chi2, 6, lsq_conditions, lsq_state);
+    odx::Write_LSQ_Final_Results(chi2, 20, lsq_conditions, lsq_state);
+    rt::write(6, "(a)", " => " + trim(message));
+    std::vector<float> shifts(static_cast<std::size_t>(n_free_parameters));
+    for (int j = 0; j < n_free_parameters; ++j) {
+        shifts[std::size_t(j)] = lsq_state.value[std::size_t(j)] - s.parameter_vector[std::size_t(j)];
+    }
+    for (int k = 0; k < s.n_refined; ++k) {
+        s.refined_values[std::size_t(k)] += entry_multipliers[std::size_t(k)] * shifts[std::size_t(s.refined_numbers[std::size_t(k)] - 1)];
+    }
+    Apply_Refined_Values(std::span<const float>(s.refined_values.data(), std::size_t(s.n_refined)));
+    if (replace_files) {
+        Make_Output_File_Name(job_code, output_file, ".prf", ok, true);
+    } else {
+        output_file = trim(numbered_code) + ".prf";
+    }
+    ok = true;
+    rt::write(6, "(a)", " => Writing the PRF file: " + trim(output_file));
+    write_profile_file(trim(output_file));
+}
+
+int run(int argc, char** argv) {
+    Engine_Model_Type& e = Engine_Model;
+    const std::string korvane = trim(rt::get_env("KORVANE"));
+    const std::string dir = korvane.empty() ? std::string(ODX_DATA_DIR) : korvane;
+    e.sfc_file_name = dir.back() == '/' ? dir + "data.sfc" : dir + "/data.sfc";
+    e.console_unit = 5;
+    bool name_given = false;
+    if (argc > 1) {
+        structure_file = std::string(argv[1]).substr(0, 31);
+        name_given = true;
+    }
+    Write_Banner();
+    {
+        const auto dot = structure_file.find('.');
+        if (name_given && dot != std::string::npos && trim(structure_file.substr(dot)) == ".cif") {
+            rt::write(6, "(a)", " => The conversion of a CIF into a .stkd template is not available in this version.");
+            Wait_Enter_And_Stop();
+        }
+    }
+    if (!name_given) {
+        rt::write_partial(6, " => Enter the complete name of the structure input file: ");
+        std::string line;
+        rt::read_record(5, line);
+        structure_file = line.substr(0, 31);
+    }
+    const double cpu_start = rt::cpu_time();
+    if (!rt::open_read(4, e.sfc_file_name).ok()) {
+        rt::write(6, "(a)", " => ERROR: the scattering factor file " + e.sfc_file_name + " cannot be opened");
+        Wait_Enter_And_Stop();
+    }
+    {
+        const auto dot = structure_file.find('.');
+        job_code = (dot == std::string::npos || dot == 0) ? std::string() : structure_file.substr(0, dot);
+        const auto nw = structure_file.find("_new");
+        if (nw != std::string::npos && nw < job_code.size()) job_code = job_code.substr(0, nw);
+    }
+    bool ok = true;
+    Read_Stacking_File(structure_file, ok);
+    bool name_ok = true;
+    if (replace_files) {
+        Make_Output_File_Name(job_code, output_file, ".out", name_ok, true);
+    } else {
+        Make_Output_File_Name(job_code, output_file, ".out", name_ok);
+        numbered_code = output_file.substr(0, output_file.size() - 4);
+    }
+    rt::open_write(20, trim(output_file));
+    Write_Banner(20);
+    if (error_status != 0) {
+        rt::write(6, "(a)", " => ERROR in " + trim(structure_file) + ": " + trim(error_message));
+        Wait_Enter_And_Stop();
+    }
+    rt::write(6, "(a)", " => Structure input file read in");
+    Copy_Model_To_Engine(Stacking_Model);
+    entry_multipliers.assign(300, 0.0f);
+    for (int k = 0; k < Stacking_Model.n_refined; ++k) entry_multipliers[std::size_t(k)] = Stacking_Model.refined_multipliers[std::size_t(k)];
+    bool completed = false;
+    if (ok) {
+        ok = Read_Scattering_Factor_File();
+    }
+    if (ok) {
+        for (int k = 0; k < Stacking_Model.n_refined; ++k) {
+            const std::string& n = refined_names[std::size_t(k)];
+            if (begins(n, "t") || begins(n, "alpha")) refine_transitions = true;
+            if (begins(n, "cell")) refine_cell = true;
+            if (begins(n, "alpha")) refine_alpha = true;
+            if (begins(n, "num")) refine_num_layers = true;
+            if (begins(n, "Biso")) refine_biso = true;
+            for (const char* w : {"t", "alpha", "num", "Biso", "pos", "cell", "Occ"}) {
+                if (begins(n, w)) recompute_spectrum = true;
+            }
+        }
+        recalc_raw_spectrum = recompute_spectrum ? 1 : 0;
+        if (run_mode != 0) {
+            rt::write(6, "(a)", " => Reading Pattern file=" + trim(obs_file));
+            odx::Reset_Pattern_Error();
+            odx::Load_Diffraction_Pattern(trim(obs_file), observed_pattern, trim(file_format));
+            if (odx::Pattern_Error_Flag) {
+                rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
+            } else {
+                take_pattern_range();
+            }
+        }
+        // A given diffraction symmetry is taken as it stands.
+        e.mirror_ac = e.mirror_bc = false;
+        if (e.symmetry_code == -1) {
+            rt::write(6, "(a)", " => The search for the diffraction symmetry is not available; symmetry -1 is used.");
+            e.symmetry_code = 1;
+            e.symmetry_text = "-1";
+        }
+        ok = GET_G();
+        if (ok && random_sequence) ok = GETLAY();
+        if (ok) {
+            Calc_Reciprocal_Constants();
+            Init_Transition_Factors();
+            OPTIMZ(structure_file, ok);
+            DUMP(structure_file, 20);
+            Scale_Layer_Atom_Coordinates();
+        }
+        if (ok) {
+            if (run_mode == 0) {
+                rt::write(6, "(a)", " => Start simulation");
+                if (calc_kind == 3) {
+                    rt::write(6, "(a)", " => Calculating powder diffraction pattern");
+                    GOSPEC(structure_file, output_file, ok);
+                    if (replace_files) {
+                        Make_Output_File_Name(job_code, output_file, ".dat", ok, true);
+                    } else {
+                        output_file = trim(numbered_code) + ".dat";
+                    }
+                    rt::write(6, "(a)", " => Writing the calculated Powder Pattern file: " + trim(output_file));
+                    write_powder_file(trim(output_file));
+                    ok = true;
+                } else if (calc_kind == 1 || calc_kind == 4) {
+                    rt::write(6, "(a)", " => This kind of calculation is not available in this version.");
+                    ok = false;
+                } else {
+                    rt::write(6, "(a)", " => Unknown function type.");
+                }
+            } else if (run_mode == 4) {
+                refine(ok);
+            } else {
+                rt::write(6, "(a)", " => Problems reading mode ");
+            }
+            completed = true;
+        }
+    }
+    rt::write(6, "(a)", ok && completed ? " => Stackfold ended normally...." : " => Stackfold was terminated abnormally!");
+    const double minutes = (rt::cpu_time() - cpu_start) / 60.0;
+    const int whole = int(minutes);
+    const double seconds = (minutes - whole) * 60.0;
+    for (int unit : {6, 20}) {
+        rt::write(unit, "(a,i4,a,f8.4,a)", " => Total CPU-time: ", whole, " minutes and ", seconds, " seconds");
+    }
+    Wait_Enter_And_Stop();
+}
+
+}  // namespace
+
+int Stackfold_Main(int argc, char** argv) { return run(argc, argv); }
+
+}  // namespace stackfold
