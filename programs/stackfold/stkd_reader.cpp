@@ -187,7 +187,7 @@ void Read_Stacking_File(const std::string& file_name, bool& ok) {
         bool sok = true;
         readers[r](sok);
         if (!sok) {
-            rt::write(6, "(a)", " => " + error_message);
+            rt::write(6, "(a)", " => " + trim(error_message));
             ok = false;
             return;
         }
