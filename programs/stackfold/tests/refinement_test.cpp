@@ -1,0 +1,77 @@
+// Refinement of stacking probabilities against a powder pattern simulated with counting
+// noise: the run recovers the probabilities used for the simulation within their
+// standard deviations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "engine_test_support.h"
+#include "math/random_deviates.h"
+#include "math/random_integer_deviates.h"
+#include "runtime/format.h"
+#include "runtime/system.h"
+#include "stackfold/stackfold_run.h"
+
+namespace stackfold {
+namespace {
+
+struct Stopped : std::runtime_error {
+    Stopped() : std::runtime_error("stop") {}
+};
+
+TEST(Refinement, RecoversStackingProbabilitiesFromANoisyPattern) {
+    // The observed pattern: the engine's pattern of the true model with Poisson noise.
+    ASSERT_TRUE(test::load_model("markov_two_layers.stkd"));
+    bool ok = true;
+    GOSPEC("markov_two_layers.stkd", "", ok);
+    ASSERT_TRUE(ok);
+    odx::random_seed(12345, 678);
+    ASSERT_TRUE(rt::open_write(25, "observed.dat").ok());
+    rt::write(25, "(a)", "! simulated with noise");
+    rt::write(25, "(3f12.4)", pattern_th2_min, pattern_step, pattern_th2_max);
+    std::vector<float> y(static_cast<std::size_t>(n_points));
+    for (int i = 0; i < n_points; ++i) {
+        int c = 0;
+        odx::Poisson_Deviate(20.0f + 40000.0f * float(broadened_spectrum[std::size_t(i)]), c);
+        y[std::size_t(i)] = float(c);
+    }
+    rt::write(25, "(8f14.2)", y);
+    rt::close(25);
+
+    // The refinement run, from other starting probabilities.
+    std::FILE* in = std::fopen((test::data_file("markov_refinement.stkd")).c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    std::FILE* out = std::fopen("markov_refinement.stkd", "w");
+    for (int ch; (ch = std::fgetc(in)) != EOF;) std::fputc(ch, out);
+    std::fclose(in);
+    std::fclose(out);
+    Stacking_Model = Stacking_Model_Type{};
+    Engine_Model = Engine_Model_Type{};
+    cost_evaluations = 0;
+    const auto previous = rt::set_stop_handler([](int, std::string_view) { throw Stopped(); });
+    char prog[] = "stackfold";
+    char arg[] = "markov_refinement.stkd";
+    char* argv[] = {prog, arg, nullptr};
+    EXPECT_THROW(Stackfold_Main(2, argv), Stopped);
+    rt::set_stop_handler(previous);
+    ASSERT_EQ(n_free_parameters, 2);
+    // The values are those of the model's entries: a parameter shared by entries with
+    // multipliers +1 and -1 moves them in opposite directions, each with the parameter's
+    // standard deviation.
+    const double a12 = Engine_Model.alpha[0][1], s12 = lsq_state.sigma[0];
+    const double a21 = Engine_Model.alpha[1][0], s21 = lsq_state.sigma[1];
+    std::printf("alpha12 = %.5f (%.5f), alpha21 = %.5f (%.5f)\n", a12, s12, a21, s21);
+    EXPECT_GT(s12, 0.0);
+    EXPECT_GT(s21, 0.0);
+    EXPECT_LT(s12, 0.05);
+    EXPECT_LT(std::abs(a12 - 0.3), 3.0 * s12);
+    EXPECT_LT(std::abs(a21 - 0.6), 3.0 * s21);
+    // The engine holds the refined model: the probabilities out of each layer still sum to 1.
+    EXPECT_NEAR(Engine_Model.alpha[0][0] + Engine_Model.alpha[0][1], 1.0, 1e-6);
+    EXPECT_NEAR(Engine_Model.alpha[1][0] + Engine_Model.alpha[1][1], 1.0, 1e-6);
+}
+
+}  // namespace
+}  // namespace stackfold
