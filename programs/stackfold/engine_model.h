@@ -132,6 +132,16 @@ struct Engine_Model_Type {
     double symmetry_tolerance = 0.0;
     bool mirror_ac = false, mirror_bc = false;
 
+    // Streaks: rods (h, k) scanned from l0 to l1 in steps dl; streak s starts at point
+    // streak_start[s-1] (1-based), the last entry is the last point.
+    int streak_count = 0;
+    std::vector<int> streak_h, streak_k, streak_start;
+    std::vector<float> streak_l0, streak_l1;
+    std::vector<double> streak_dl;
+    int adaptive_integration = 0;
+    bool unbroaden = false;
+    float tch_HG = 0.0f, tch_HL = 0.0f, tch_H = 0.0f, tch_eta = 0.0f;
+
     std::string sfc_file_name = "data.sfc";
     int console_unit = 5;
 };
@@ -142,6 +152,9 @@ inline Engine_Model_Type Engine_Model;
 // Spectra before and after instrumental broadening; point p (1-based) at index p - 1.
 inline std::vector<double> raw_spectrum(spectrum_capacity + 1, 0.0);
 inline std::vector<double> broadened_spectrum(spectrum_capacity + 1, 0.0);
+
+// Scattering angle 2 theta (degrees) of every point of a streak spectrum.
+inline std::vector<float> point_two_theta(spectrum_capacity + 1, 0.0f);
 
 // Driver values read by the engine.
 inline int recalc_raw_spectrum = 0;

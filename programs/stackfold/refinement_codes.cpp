@@ -201,6 +201,15 @@ void Copy_Model_To_Engine(const Stacking_Model_Type& s) {
     e.th2_max = th2_max;
     e.d_theta = d_theta;
     e.n_points = n_points;
+    e.streak_count = n_streaks;
+    e.streak_h = streak_h;
+    e.streak_k = streak_k;
+    e.streak_l0 = streak_l0;
+    e.streak_l1 = streak_l1;
+    e.streak_dl = streak_dl;
+    e.streak_start = streak_start;
+    e.adaptive_integration = adapt_quad;
+    e.unbroaden = input_flags[11];
     e.i_plane = sadp_plane;
     e.loglin = sadp_loglin;
     e.l_upper = sadp_l_upper;

@@ -47,6 +47,26 @@ void write_powder_file(const std::string& name) {
     rt::close(25);
 }
 
+void write_streak_file(const std::string& name) {
+    const Engine_Model_Type& e = Engine_Model;
+    rt::open_write(25, name);
+    const int h = streak_h[0], k = streak_k[0];
+    rt::write(25, "(a,i3,a,i3,a)", "! Title:  Streak: (", h, ",", k, " )  " + trim(Stacking_Model.title));
+    rt::write(25, "(a)", "! Legend_X  Reciprocal Lattice Units (r.l.u.)");
+    rt::write(25, "(a)", "! Legend_Y  Log(Intensity) (arb. units)");
+    rt::write(25, "(a)", "! Scattering variable: r.l.u.");
+    rt::write(25, "(a,a,i4,a,i4)", "! " + trim(name), "     h = ", h, "  k = ", k);
+    rt::write(25, "(3f10.4)", streak_l0[0], streak_dl[0], streak_l1[0]);
+    std::vector<double> values(static_cast<std::size_t>(n_points));
+    const std::vector<double>& spectrum = e.unbroaden ? raw_spectrum : broadened_spectrum;
+    for (int i = 0; i < n_points; ++i) {
+        const double I = spectrum[std::size_t(i)];
+        values[std::size_t(i)] = !logarithm ? I * 100000.0 : (I >= 1.0e-7 ? 20.0 + std::log10(I) : 13.0);
+    }
+    if (!values.empty()) rt::write(25, "(8f16.5)", values);
+    // The file stays open to the end of the run.
+}
+
 // The observed pattern's range when the input gives none.
 void take_pattern_range() {
     if (th2_min > 1.0e-7 || th2_max > 1.0e-7 || d_theta > 1.0e-7 || observed_pattern.npts < 2) return;
@@ -203,6 +223,7 @@ int run(int argc, char** argv) {
             Init_Transition_Factors();
             OPTIMZ(structure_file, ok);
             DUMP(structure_file, 20);
+            Check_Atom_Overlap();
             Scale_Layer_Atom_Coordinates();
         }
         if (ok) {
@@ -219,7 +240,17 @@ int run(int argc, char** argv) {
                     rt::write(6, "(a)", " => Writing the calculated Powder Pattern file: " + trim(output_file));
                     write_powder_file(trim(output_file));
                     ok = true;
-                } else if (calc_kind == 1 || calc_kind == 4) {
+                } else if (calc_kind == 1) {
+                    rt::write(6, "(a)", " => Calculating intensity along a streak");
+                    Calc_Spectrum_TCH(structure_file, output_file, ok);
+                    if (replace_files) {
+                        Make_Output_File_Name(job_code, output_file, ".dat", ok, true);
+                    } else {
+                        output_file = trim(numbered_code) + ".dat";
+                    }
+                    rt::write(6, "(a)", " => Writing the STREAK calculated pattern file: " + trim(output_file));
+                    write_streak_file(trim(output_file));
+                } else if (calc_kind == 4) {
                     rt::write(6, "(a)", " => This kind of calculation is not available in this version.");
                     ok = false;
                 } else {

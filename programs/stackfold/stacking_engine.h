@@ -67,6 +67,18 @@ bool GETSPC(L_Integrator integrator, const std::string& file_name);
 void GOSPEC(const std::string& input_name, const std::string& output_name, bool& ok);
 void PV(double& cut_off);
 
+// ---- Streaks ----
+void Calc_Spectrum_TCH(const std::string& input_name, const std::string& output_name, bool& ok);
+void Scan_Streaks(L_Integrator integrator, bool& ok);
+void Spread_Streak_Profiles(std::span<const double> raw, std::span<const float> two_theta, std::span<double> result,
+                            double u, double v, double w, float x, float Dg, float Dl, std::span<const int> starts,
+                            int count, bool unbroadened);
+float Pseudo_Voigt_Profile(float x, const std::array<float, 2>& par);
+
+// ---- Atom positions ----
+void Check_Atom_Overlap();
+double Fractional_Part(double v);
+
 // ---- Preparation ----
 void OPTIMZ(const std::string& file_name, bool& ok);
 bool BINPOW(float x);

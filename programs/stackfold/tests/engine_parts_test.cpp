@@ -79,7 +79,9 @@ TEST(Preparation, BinaryDigitsOfTheNumberOfLayers) {
         Engine_Model = Engine_Model_Type{};
         EXPECT_EQ(BINPOW(c.x), c.ok) << c.x;
         EXPECT_EQ(Engine_Model.power_top, c.top) << c.x;
-        if (c.ok) EXPECT_EQ(Engine_Model.power_digits, c.digits) << c.x;
+        if (c.ok) {
+            EXPECT_EQ(Engine_Model.power_digits, c.digits) << c.x;
+        }
     }
 }
 
@@ -123,7 +125,9 @@ TEST(Periodicity, ClosedPathsOfStackingVectors) {
         bool ok = true;
         L_STEP(ok);
         EXPECT_EQ(ok, c.ok);
-        if (ok) EXPECT_EQ(stacking_periodic, c.periodic);
+        if (ok) {
+            EXPECT_EQ(stacking_periodic, c.periodic);
+        }
     }
 }
 
