@@ -209,14 +209,20 @@ int run(int argc, char** argv) {
                 take_pattern_range();
             }
         }
-        // A given diffraction symmetry is taken as it stands.
-        e.mirror_ac = e.mirror_bc = false;
         if (e.symmetry_code == -1) {
-            rt::write(6, "(a)", " => The search for the diffraction symmetry is not available; symmetry -1 is used.");
-            e.symmetry_code = 1;
-            e.symmetry_text = "-1";
+            e.symmetry_code = GET_SYM(ok);
+            if (ok) {
+                std::string text = e.symmetry_text;
+                text.resize(12, ' ');
+                rt::write(6, "(a)", " => Diffraction point symmetry is " + text);
+                if (e.symmetry_code != 1) {
+                    rt::write(6, "(a,i6)", "    to within a tolerance of one part in ", nint(1.0 / e.symmetry_tolerance));
+                }
+            }
+        } else {
+            CHK_SYM(ok);
         }
-        ok = GET_G();
+        if (ok) ok = GET_G();
         if (ok && random_sequence) ok = GETLAY();
         if (ok) {
             Calc_Reciprocal_Constants();

@@ -75,6 +75,12 @@ void Spread_Streak_Profiles(std::span<const double> raw, std::span<const float> 
                             int count, bool unbroadened);
 float Pseudo_Voigt_Profile(float x, const std::array<float, 2>& par);
 
+// ---- Diffraction symmetry ----
+bool TST_ROT(int n, bool& ok);
+bool TST_MIR(int kind, bool& ok);
+int GET_SYM(bool& ok);
+void CHK_SYM(bool& ok);
+
 // ---- Atom positions ----
 void Check_Atom_Overlap();
 double Fractional_Part(double v);
