@@ -88,13 +88,7 @@ void take_pattern_range() {
 
 void write_profile_file(const std::string& name) {
     rt::open_write(25, name);
-    const odx::Diffraction_Pattern& p = observed_pattern;
-    rt::write(25, "(a)", Stacking_Model.title);
-    rt::write(25, "(a)", "       2Theta      Yobs      Ycalc  Yobs-Ycalc");
-    for (int j = 0; j < p.npts; ++j) {
-        const float yc = p.ycalc.size() > std::size_t(j) ? p.ycalc[std::size_t(j)] : 0.0f;
-        rt::write(25, "(f12.4,3f11.2)", p.x[std::size_t(j)], p.y[std::size_t(j)], yc, p.y[std::size_t(j)] - yc);
-    }
+    Write_Profile_File(observed_pattern, 25);
     rt::close(25);
 }
 

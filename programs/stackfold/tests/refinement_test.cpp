@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 
 #include "engine_test_support.h"
@@ -71,6 +72,18 @@ TEST(Refinement, RecoversStackingProbabilitiesFromANoisyPattern) {
     // The engine holds the refined model: the probabilities out of each layer still sum to 1.
     EXPECT_NEAR(Engine_Model.alpha[0][0] + Engine_Model.alpha[0][1], 1.0, 1e-6);
     EXPECT_NEAR(Engine_Model.alpha[1][0] + Engine_Model.alpha[1][1], 1.0, 1e-6);
+
+    // The profile file of the refinement: title, counts, column header, one line per point.
+    std::ifstream prf("markov_refinement.prf");
+    ASSERT_TRUE(prf.good());
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(prf, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), std::size_t(4 + observed_pattern.npts));
+    EXPECT_EQ(lines[0], "Refinement of the stacking probabilities of two layer types");
+    EXPECT_EQ(lines[1], rt::format("(i3,i7,5f12.5,i5)", 1, observed_pattern.npts, 1.54, 0.0, 0.0, 0.0, 0.0, 0));
+    EXPECT_EQ(lines[2], "     0     0     0");
+    EXPECT_EQ(lines[3], " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK");
+    EXPECT_EQ(lines[4].substr(0, 12), "      5.0000");
 }
 
 }  // namespace
