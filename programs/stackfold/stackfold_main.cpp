@@ -119,6 +119,17 @@ void refine(bool& ok) {
     ok = true;
     rt::write(6, "(a)", " => Writing the PRF file: " + trim(output_file));
     write_profile_file(trim(output_file));
+    if (ok) {
+        const auto nw = job_code.find("_new");
+        if (nw != std::string::npos) job_code = job_code.substr(0, nw);
+        const std::string name = trim(job_code) + "_new.stkd";
+        rt::open_write(27, name);
+        rt::write(6, "(a)", " => Writing the STKD file: " + name);
+        Write_Stkd_File(Stacking_Model, 27);
+        rt::close(27);
+    } else {
+        rt::write(6, "(a)", " => The output file .stkd cannot be created");
+    }
 }
 
 int run(int argc, char** argv) {

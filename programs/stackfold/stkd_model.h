@@ -127,5 +127,6 @@ void Number_Free_Codes(int& n);
 void Build_Refined_Parameter_List(int n);
 void Join_Refinement_Codes();
 void Copy_Model_To_Engine(const Stacking_Model_Type& model);
+void Write_Stkd_File(const Stacking_Model_Type& model, int unit);
 
 }  // namespace stackfold

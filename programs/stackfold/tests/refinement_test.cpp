@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "engine_test_support.h"
@@ -84,6 +85,22 @@ TEST(Refinement, RecoversStackingProbabilitiesFromANoisyPattern) {
     EXPECT_EQ(lines[2], "     0     0     0");
     EXPECT_EQ(lines[3], " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK");
     EXPECT_EQ(lines[4].substr(0, 12), "      5.0000");
+
+    // The refined input file reads back with the refined probabilities and the codes.
+    const double refined12 = Engine_Model.alpha[0][1], refined21 = Engine_Model.alpha[1][0];
+    std::ifstream stkd("markov_refinement_new.stkd");
+    ASSERT_TRUE(stkd.good());
+    std::string text((std::istreambuf_iterator<char>(stkd)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("         -11.00        0.00        0.00        0.00"), std::string::npos);
+    EXPECT_NE(text.find("          21.00        0.00        0.00        0.00"), std::string::npos);
+    Stacking_Model = Stacking_Model_Type{};
+    bool read_ok = false;
+    Read_Stacking_File("markov_refinement_new.stkd", read_ok);
+    ASSERT_TRUE(read_ok) << error_message;
+    EXPECT_NEAR(Stacking_Model.alpha[1][0], refined12, 1e-6);
+    EXPECT_NEAR(Stacking_Model.alpha[0][1], refined21, 1e-6);
+    EXPECT_EQ(run_mode, 4);
+    EXPECT_EQ(n_free_parameters, 2);
 }
 
 }  // namespace
