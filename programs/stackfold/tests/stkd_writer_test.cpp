@@ -15,7 +15,6 @@ TEST(StkdWriter, WrittenFileReadsBackIntoTheSameModel) {
         ASSERT_TRUE(test::load_model(fixture)) << fixture;
         const Stacking_Model_Type before = Stacking_Model;
         const int kind_before = calc_kind;
-        calc_kind = 0;
         ASSERT_TRUE(rt::open_write(27, "written.stkd").ok());
         Write_Stkd_File(Stacking_Model, 27);
         rt::close(27);
@@ -23,6 +22,7 @@ TEST(StkdWriter, WrittenFileReadsBackIntoTheSameModel) {
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(text.substr(0, 6), "TITLE\n") << fixture;
         Stacking_Model = Stacking_Model_Type{};
+        calc_kind = 0;
         bool ok = false;
         Read_Stacking_File("written.stkd", ok);
         ASSERT_TRUE(ok) << fixture << ": " << error_message;
