@@ -147,7 +147,22 @@ int run(int argc, char** argv) {
     {
         const auto dot = structure_file.find('.');
         if (name_given && dot != std::string::npos && trim(structure_file.substr(dot)) == ".cif") {
-            rt::write(6, "(a)", " => The conversion of a CIF into a .stkd template is not available in this version.");
+            int n = 0;
+            float t = 0.0f;
+            if (argc < 4 || !rt::read_list_from(argv[2], n).ok() || !rt::read_list_from(argv[3], t).ok() || n < 1 || t <= 0.0f) {
+                // The template needs both numbers; nothing is guessed.
+                rt::write(6, "(a)", " => A CIF needs the number of layers and the slab thickness (fraction of c):");
+                rt::write(6, "(a)", "    stackfold file.cif n t");
+                Wait_Enter_And_Stop();
+            }
+            Make_Template_From_CIF(trim(structure_file), n, t);
+            rt::write(6, "(a)", " => Structure input file is read: " + trim(structure_file));
+            Copy_Model_To_Engine(Stacking_Model);
+            const std::string stem = structure_file.substr(0, dot);
+            rt::open_write(27, stem + ".stkd");
+            Write_Stkd_File(Stacking_Model, 27);
+            rt::close(27);
+            rt::write(6, "(a)", " => Stackfold input file is written: " + stem + ".stkd");
             Wait_Enter_And_Stop();
         }
     }
@@ -262,8 +277,7 @@ int run(int argc, char** argv) {
                     rt::write(6, "(a)", " => Writing the STREAK calculated pattern file: " + trim(output_file));
                     write_streak_file(trim(output_file));
                 } else if (calc_kind == 4) {
-                    rt::write(6, "(a)", " => This kind of calculation is not available in this version.");
-                    ok = false;
+                    Make_Sadp_File(structure_file, output_file, trim(numbered_code), replace_files, ok);
                 } else {
                     rt::write(6, "(a)", " => Unknown function type.");
                 }

@@ -81,6 +81,13 @@ bool TST_MIR(int kind, bool& ok);
 int GET_SYM(bool& ok);
 void CHK_SYM(bool& ok);
 
+// ---- Selected-area pattern ----
+void GETSAD(L_Integrator integrate, int plane, double& upper, int& row_max, const std::string& file_name, bool& ok);
+void WRTSAD(const std::string& output_name, int plane, double upper, int row_max, bool& ok);
+// output_root: the run's numbered output name, used when files are not replaced.
+void Make_Sadp_File(const std::string& input_name, std::string& output_name, const std::string& output_root, bool replace,
+                    bool& ok);
+
 // ---- Atom positions ----
 void Check_Atom_Overlap();
 double Fractional_Part(double v);

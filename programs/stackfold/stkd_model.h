@@ -128,5 +128,7 @@ void Build_Refined_Parameter_List(int n);
 void Join_Refinement_Codes();
 void Copy_Model_To_Engine(const Stacking_Model_Type& model);
 void Write_Stkd_File(const Stacking_Model_Type& model, int unit);
+// n layer types cut from slabs of thickness t (fraction of c) of the CIF's cell.
+void Make_Template_From_CIF(const std::string& file_name, int n, float t);
 
 }  // namespace stackfold
