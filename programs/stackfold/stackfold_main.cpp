@@ -286,6 +286,17 @@ int run(int argc, char** argv) {
             } else {
                 rt::write(6, "(a)", " => Problems reading mode ");
             }
+            if (kvs_sequence) {
+                if (replace_files) {
+                    Make_Output_File_Name(job_code, output_file, ".kvs", ok, true);
+                } else {
+                    output_file = trim(numbered_code) + ".kvs";
+                }
+                rt::write(6, "(a)", " => Writing KVS and VESTA files of code: " + trim(job_code));
+                rt::open_write(28, trim(output_file));
+                Write_Viewer_Files();
+                rt::close(28);
+            }
             completed = true;
         }
     }

@@ -27,6 +27,8 @@ inline int iteration_count = -1;
 int Stackfold_Main(int argc, char** argv);
 void DUMP(const std::string& file_name, int unit);
 void Write_Profile_File(const odx::Diffraction_Pattern& pattern, int unit);
+// The stacked crystal of the viewer commands: viewer file on channel 28, CIF and VESTA file.
+void Write_Viewer_Files();
 void Apply_Refined_Values(std::span<const float> values);
 void Stacking_Cost_Function(int m, int n, std::span<const float> x, std::span<float> fvec, int& iflag);
 void Profile_Residuals(odx::Diffraction_Pattern& pattern, std::span<float> fvec, float& chi2, float& r_factor);

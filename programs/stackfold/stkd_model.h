@@ -71,6 +71,8 @@ inline int n_layer_sections = 0;
 inline std::string error_message(120, ' ');
 inline int error_status = 0;
 inline bool kvs_sequence = false;
+inline std::vector<std::string> kvs_commands;  // at most 40, as written in the file
+inline int n_kvs_commands = 0;
 inline bool aberrations_active = false;
 inline bool random_sequence = false;
 inline int run_mode = 0;

@@ -298,6 +298,8 @@ void Read_Instrumental_Section(bool& ok) {
 void Read_Structural_Section(bool& ok) {
     Stacking_Model_Type& m = Stacking_Model;
     kvs_sequence = false;
+    n_kvs_commands = 0;
+    kvs_commands.clear();
     m.finite_width = false;
     bool cell = false, symm = false, nlayers = false, width = false;
     const int last = section_line[LAYER] - 1;
@@ -359,9 +361,15 @@ void Read_Structural_Section(bool& ok) {
                 return fail_with("ERROR reading the refinement codes of layer width parameters", ok);
             }
             width = true;
-        } else if (kl.key == "KVS_CMD" || kl.key == "SPGR" || kl.key == "AVERCELL" || kl.key == "CALCAVERCELL") {
-            // Items of the average-structure and viewer outputs.
-            if (kl.key == "KVS_CMD" && contains(kl.rest, "SEQ")) kvs_sequence = true;
+        } else if (kl.key == "KVS_CMD") {
+            // The viewer's command lines, case kept; the tables hold 40.
+            if (n_kvs_commands == 40) return fail_with("ERROR: more than 40 KVS_CMD lines", ok);
+            ++n_kvs_commands;
+            if (contains(kl.rest, "SEQ")) kvs_sequence = true;
+            const std::string adj = left_adjust(raw_line(i));
+            kvs_commands.push_back(left_adjust(adj.size() > 7 ? adj.substr(7) : std::string()).substr(0, 125));
+        } else if (kl.key == "SPGR" || kl.key == "AVERCELL" || kl.key == "CALCAVERCELL") {
+            // Items of the average-structure outputs.
         } else {
             rt::write(6, "(a)", " => WARNING! Unknown keyword: " + trim(kl.key));
         }
