@@ -8,6 +8,7 @@
 #include "least_squares/lsq_writers.h"
 #include "math/random_integer_deviates.h"
 #include "patterns/pattern_loading.h"
+#include "patterns/pattern_processing.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
@@ -227,6 +228,12 @@ int run(int argc, char** argv) {
                 rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
             } else {
                 take_pattern_range();
+            }
+            if (Stacking_Model.bgr_interpolation) {
+                rt::write(6, "(a)", " => Reading Background file=" + trim(bgr_file));
+                odx::Reset_Pattern_Error();
+                odx::Read_Background_File(trim(bgr_file), trim(bgr_type), observed_pattern);
+                if (odx::Pattern_Error_Flag) rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
             }
         }
         if (e.symmetry_code == -1) {

@@ -849,7 +849,8 @@ void Read_Experimental_Section(bool& ok) {
         } else if (k == "BGRINTER") {
             m.bgr_interpolation = true;
             bgr_type = "INTERPOLATION";
-            if (!read_list(kl.rest, bgr_file)) return fail_with("ERROR reading background linear interpolation instruction", ok);
+            // The name keeps its case: file names are case-sensitive here.
+            if (!read_list(kl.raw, bgr_file)) return fail_with("ERROR reading background linear interpolation instruction", ok);
             bgr_file = bgr_file.substr(0, 20);
             interp = true;
         } else if (k == "BGRCHEB") {
