@@ -109,6 +109,24 @@ void Profile_Residuals(odx::Diffraction_Pattern& pattern, std::span<float> fvec,
             pattern.ycalc[std::size_t(j)] += b;
         }
     }
+    double A0 = 0.0;
+    for (std::size_t i = 0; i < std::size_t(spectrum_capacity); ++i) A0 += broadened_spectrum[i];
+    A0 *= scale;
+    double total = A0;
+    std::array<double, 15> areas{};
+    for (int k = 0; k < s.n_bgr_patterns && std::size_t(k) < bgr_pattern_table.size(); ++k) {
+        const float u = s.bgr_pattern_scale[std::size_t(k)];
+        const std::vector<float>& column = bgr_pattern_table[std::size_t(k)];
+        double sum = 0.0;
+        for (float v : column) sum += v;
+        areas[std::size_t(k)] = u * sum;
+        total += areas[std::size_t(k)];
+        for (int j = 0; j < npts && std::size_t(j) < column.size(); ++j) pattern.ycalc[std::size_t(j)] += u * column[std::size_t(j)];
+    }
+    main_phase_percentage = s.n_bgr_patterns > 0 && total != 0.0 ? float(100.0 * A0 / total) : 100.0f;
+    for (int k = 0; k < s.n_bgr_patterns; ++k) {
+        bgr_pattern_percentage[std::size_t(k)] = total != 0.0 ? float(100.0 * areas[std::size_t(k)] / total) : 0.0f;
+    }
     double s_abs = 0.0, s_obs = 0.0, s_w = 0.0;
     for (int j = 0; j < npts; ++j) {
         const float xj = pattern.x[std::size_t(j)];

@@ -210,12 +210,14 @@ int run(int argc, char** argv) {
     if (ok) {
         for (int k = 0; k < Stacking_Model.n_refined; ++k) {
             const std::string& n = refined_names[std::size_t(k)];
-            if (begins(n, "t") || begins(n, "alpha")) refine_transitions = true;
+            // Interlayer factors change the flags of the preparation as the transitions do.
+            if (begins(n, "t") || begins(n, "alpha") || begins(n, "FW_")) refine_transitions = true;
             if (begins(n, "cell")) refine_cell = true;
             if (begins(n, "alpha")) refine_alpha = true;
             if (begins(n, "num")) refine_num_layers = true;
             if (begins(n, "Biso")) refine_biso = true;
-            for (const char* w : {"t", "alpha", "num", "Biso", "pos", "cell", "Occ"}) {
+            // Occupancies and interlayer factors change the unbroadened spectrum as well.
+            for (const char* w : {"t", "alpha", "num", "Biso", "pos", "cell", "Occ", "FW_"}) {
                 if (begins(n, w)) recompute_spectrum = true;
             }
         }
@@ -229,6 +231,8 @@ int run(int argc, char** argv) {
             } else {
                 take_pattern_range();
             }
+            // The background patterns are read whenever the input names them.
+            if (Stacking_Model.n_bgr_patterns > 0 && !Read_Background_Patterns(observed_pattern.npts)) ok = false;
             if (Stacking_Model.bgr_interpolation) {
                 rt::write(6, "(a)", " => Reading Background file=" + trim(bgr_file));
                 odx::Reset_Pattern_Error();
@@ -292,6 +296,15 @@ int run(int argc, char** argv) {
                 refine(ok);
             } else {
                 rt::write(6, "(a)", " => Problems reading mode ");
+            }
+            if (Stacking_Model.n_bgr_patterns > 0) {
+                for (int unit : {6, 20}) {
+                    rt::write(unit, "(a,f8.3,a)", " => Percentage area of Main Phase: ", main_phase_percentage, " %");
+                    for (int j = 0; j < Stacking_Model.n_bgr_patterns; ++j) {
+                        rt::write(unit, "(a,i2,a,f8.3,a)", "        \"       \"    of Phase #", j + 1, ": ",
+                                  bgr_pattern_percentage[std::size_t(j)], " %");
+                    }
+                }
             }
             if (kvs_sequence) {
                 if (replace_files) {

@@ -52,6 +52,8 @@ struct Stacking_Model_Type {
     Layer_Table fw11{}, fw22{}, fw33{}, fw12{}, fw23{}, fw13{};
     std::array<float, 24> cheb_coeff{};
     std::array<float, 15> bgr_pattern_scale{};
+    std::array<std::string, 15> bgr_pattern_file;
+    std::array<std::string, 15> bgr_hkl_file;
     std::array<float, 300> refined_values{};
     std::array<float, 300> parameter_vector{};
     std::string title;
@@ -99,6 +101,18 @@ inline int n_refined_entries = 0;
 inline odx::LSQ_Conditions_Type lsq_conditions;
 inline odx::LSQ_State_Type lsq_state;
 inline int n_free_parameters = 0;
+
+// ---- Background patterns ----
+// bgr_pattern_table[k][j]: intensity of pattern k+1 at observed point j+1.
+inline std::vector<std::vector<float>> bgr_pattern_table;
+inline std::array<int, 15> bgr_reflection_count{};
+inline std::vector<std::vector<std::array<int, 3>>> bgr_reflection_hkl;
+inline std::vector<std::vector<float>> bgr_reflection_position;
+inline float main_phase_percentage = 100.0f;
+inline std::array<float, 15> bgr_pattern_percentage{};
+// Reads the background patterns and their reflection files for npts observed points;
+// false, with a message on the console, when a file is missing or short.
+bool Read_Background_Patterns(int npts);
 
 // ---- Refinement tables ----
 inline std::array<float, 56> global_values{}, global_codes{};

@@ -820,7 +820,9 @@ void Read_Experimental_Section(bool& ok) {
     Stacking_Model_Type& m = Stacking_Model;
     ok = true;
     m.bgr_from_patterns = m.bgr_interpolation = m.bgr_chebychev = false;
-    bool file = false, format = false, interp = false, cheb = false;
+    bool file = false, format = false, interp = false, cheb = false, bgrnum = false, bgrpatt = false;
+    int bgr_count = 0;
+    m.n_bgr_patterns = 0;
     const int last = section_end(EXPERIMENTAL);
     for (int i = section_line[EXPERIMENTAL] + 1; i <= last; ++i) {
         Keyword_Line kl;
@@ -876,11 +878,43 @@ void Read_Experimental_Section(bool& ok) {
             }
             for (int q = 0; q < m.n_cheb_coeff; ++q) global_codes[std::size_t(17 + q)] = codes[std::size_t(q)];
             cheb = true;
+        } else if (k == "BGRNUM") {
+            int nb = 0;
+            if (!read_list(kl.rest, nb)) return fail_with("ERROR reading number of background patterns ", ok);
+            bgrnum = true;
+        } else if (k == "BGRPATT") {
+            const int p = bgr_count + 1;
+            // The model holds 15 background patterns.
+            if (p > 15) return fail_with("ERROR: more than 15 background patterns", ok);
+            m.bgr_from_patterns = true;
+            rt::write(6, "(a,i3)", " => Reading background pattern #", p);
+            std::string pattern, hkl;
+            float scale = 0.0f, code = 0.0f;
+            const std::size_t slot = std::size_t(17 + m.n_cheb_coeff + p - 1);
+            if (read_list(kl.raw, pattern, scale, code, hkl)) {
+                rt::write(6, "(4a)", " => The background pattern and hkl files have been successfully read: ", trim(pattern), " ", trim(hkl));
+            } else {
+                rt::write(6, "(a,i3)", " => No hkl file was found for background pattern #", p);
+                hkl.clear();
+                if (!read_list(kl.raw, pattern, scale, code)) return fail_with("ERROR reading background pattern instruction", ok);
+                rt::write(6, "(2a)", " => The background pattern file has been successfully read: ", trim(pattern));
+            }
+            m.bgr_pattern_file[std::size_t(p - 1)] = pattern.substr(0, 20);
+            m.bgr_hkl_file[std::size_t(p - 1)] = hkl.substr(0, 20);
+            m.bgr_pattern_scale[std::size_t(p - 1)] = scale;
+            if (slot < global_codes.size()) {
+                global_codes[slot] = code;
+                global_values[slot] = scale;
+            }
+            bgr_count = p;
+            bgrpatt = true;
+        } else {
+            continue;
         }
-        m.n_bgr_patterns = 0;
+        m.n_bgr_patterns = bgr_count;
     }
     n_global_codes = 17 + m.n_cheb_coeff + m.n_bgr_patterns;
-    if (!(file && format && (interp || cheb))) {
+    if (!(file && format && (interp || cheb || (bgrnum && bgrpatt)))) {
         fail_with("ERROR: file details, file format, background file name or background calculation missing!", ok);
     }
 }

@@ -232,7 +232,17 @@ void Write_Stkd_File(const Stacking_Model_Type& s, int unit) {
     }
     line("!Number of background patterns");
     rt::write(unit, "(a,i2)", " BgrNum ", s.n_bgr_patterns);
-    (void)trim;
+    if (s.bgr_from_patterns) {
+        bool any_hkl = false;
+        for (const std::string& h : s.bgr_hkl_file) any_hkl = any_hkl || !trim(h).empty();
+        line(any_hkl ? "!Pattern file           Filename      Scale factor     code        hkl-file"
+                     : "!Pattern file           Filename      Scale factor     code");
+        for (int k = 0; k < s.n_bgr_patterns; ++k) {
+            const std::string name = trim(s.bgr_pattern_file[std::size_t(k)]);
+            rt::write(unit, "(a,a,g18.5,f10.2,4x,a)", " BgrPatt    ", std::string(20 - std::min<std::size_t>(20, name.size()), ' ') + name,
+                      s.bgr_pattern_scale[std::size_t(k)], g[std::size_t(17 + s.n_cheb_coeff + k)], trim(s.bgr_hkl_file[std::size_t(k)]));
+        }
+    }
 }
 
 }  // namespace stackfold

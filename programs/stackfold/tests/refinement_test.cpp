@@ -103,5 +103,67 @@ TEST(Refinement, RecoversStackingProbabilitiesFromANoisyPattern) {
     EXPECT_EQ(n_free_parameters, 2);
 }
 
+TEST(Refinement, RecoversTheScaleOfABackgroundPattern) {
+    ASSERT_TRUE(test::load_model("markov_two_layers.stkd"));
+    bool ok = true;
+    GOSPEC("markov_two_layers.stkd", "", ok);
+    ASSERT_TRUE(ok);
+    // A second phase: one Gaussian line at 40 degrees, added with the scale 0.5.
+    std::vector<float> bump(static_cast<std::size_t>(n_points));
+    for (int i = 0; i < n_points; ++i) {
+        const double x = pattern_th2_min + i * pattern_step;
+        bump[std::size_t(i)] = float(3000.0 * std::exp(-0.5 * std::pow((x - 40.0) / 0.3, 2)));
+    }
+    odx::random_seed(4321, 99);
+    rt::open_write(25, "observed.dat");
+    rt::write(25, "(a)", "! simulated with a second phase");
+    rt::write(25, "(3f12.4)", pattern_th2_min, pattern_step, pattern_th2_max);
+    std::vector<float> y(static_cast<std::size_t>(n_points));
+    for (int i = 0; i < n_points; ++i) {
+        int c = 0;
+        odx::Poisson_Deviate(20.0f + 40000.0f * float(broadened_spectrum[std::size_t(i)]) + 0.5f * bump[std::size_t(i)], c);
+        y[std::size_t(i)] = float(c);
+    }
+    rt::write(25, "(8f14.2)", y);
+    rt::close(25);
+    rt::open_write(25, "bump.bgr");
+    rt::write(25, "(a)", "5.0 0.05 90.0");
+    rt::write(25, "(8f12.3)", bump);
+    rt::close(25);
+    rt::open_write(25, "bump.hkl");
+    for (const char* l : {"header", "header", "header", "1 0 0 1 0.0 40.0"}) rt::write(25, "(a)", std::string(l));
+    rt::close(25);
+    {
+        std::ifstream in(test::data_file("markov_background.stkd"));
+        std::ofstream out("markov_background.stkd");
+        out << in.rdbuf();
+    }
+    Stacking_Model = Stacking_Model_Type{};
+    Engine_Model = Engine_Model_Type{};
+    cost_evaluations = 0;
+    const auto previous = rt::set_stop_handler([](int, std::string_view) { throw Stopped(); });
+    char prog[] = "stackfold";
+    char arg[] = "markov_background.stkd";
+    char* argv[] = {prog, arg, nullptr};
+    EXPECT_THROW(Stackfold_Main(2, argv), Stopped);
+    rt::set_stop_handler(previous);
+    ASSERT_EQ(n_free_parameters, 1);
+    EXPECT_EQ(refined_names[0], "Bkg_Scale_01");
+    const double scale = Stacking_Model.bgr_pattern_scale[0], sigma = lsq_state.sigma[0];
+    std::printf("background scale = %.5f (%.5f)\n", scale, sigma);
+    EXPECT_LT(std::abs(scale - 0.5), 3.0 * sigma);
+    EXPECT_LT(sigma, 0.05);
+    EXPECT_GT(main_phase_percentage, 0.0f);
+    EXPECT_NEAR(main_phase_percentage + bgr_pattern_percentage[0], 100.0f, 1e-3f);
+    // The pattern's reflection is a phase of the profile file, its tick below the curves.
+    std::ifstream prf("markov_background.prf");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(prf, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), std::size_t(5 + observed_pattern.npts));
+    EXPECT_EQ(lines[2], "     0     1     0     0     0");
+    EXPECT_EQ(lines.back().substr(0, 12), "     40.0000");
+    EXPECT_NE(lines.back().find("(  1  0  0)"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace stackfold
