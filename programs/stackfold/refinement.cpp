@@ -93,11 +93,19 @@ void Profile_Residuals(odx::Diffraction_Pattern& pattern, std::span<float> fvec,
     const int npts = pattern.npts;
     const float scale = s.scale_factor;
     pattern.ycalc.resize(std::size_t(npts));
+    const bool streaks = input_flags[13];
     for (int j = 0; j < npts; ++j) {
+        if (streaks) {
+            // Streaks are fitted on the logarithmic scale of their files, without background;
+            // intensities below 1.0e-7 count as 1.0e-7, as in the streak pattern file.
+            const double I = std::max(broadened_spectrum[std::size_t(j)], 1.0e-7);
+            pattern.ycalc[std::size_t(j)] = float(scale * (std::log10(I) + 20.0));
+            continue;
+        }
         const float bgr = pattern.background.size() > std::size_t(j) ? pattern.background[std::size_t(j)] : 0.0f;
         pattern.ycalc[std::size_t(j)] = scale * float(broadened_spectrum[std::size_t(j)]) + bgr;
     }
-    if (s.bgr_chebychev && npts > 0) {
+    if (!streaks && s.bgr_chebychev && npts > 0) {
         const float x1 = pattern.x[0], xN = pattern.x[std::size_t(npts - 1)], xm = 0.5f * (x1 + xN);
         for (int j = 0; j < npts; ++j) {
             const float den = xN - pattern.x[std::size_t(j)];
@@ -180,7 +188,13 @@ void Stacking_Cost_Function(int /*m*/, int n, std::span<const float> x, std::spa
     if (ok && (first || refine_cell)) Calc_Reciprocal_Constants();
     if (ok && first) Init_Transition_Factors();
     if (ok && (first || refine_transitions || refine_cell || refine_alpha || refine_num_layers || refine_biso)) OPTIMZ(structure_file, ok);
-    if (ok) GOSPEC(structure_file, output_file, ok);
+    if (ok) {
+        if (input_flags[13]) {
+            Calc_Spectrum_TCH(structure_file, output_file, ok);
+        } else {
+            GOSPEC(structure_file, output_file, ok);
+        }
+    }
     float r_factor = 0.0f;
     if (iflag == 1) {
         for (int i = 0; i < Engine_Model.n_layers; ++i) {

@@ -87,6 +87,62 @@ void take_pattern_range() {
     Engine_Model.n_points = n_points;
 }
 
+// The observed streaks joined end to end into one pattern, and split again.
+std::vector<odx::Diffraction_Pattern> streak_patterns;
+
+void join_streaks() {
+    streak_patterns.assign(std::size_t(n_streaks), odx::Diffraction_Pattern{});
+    for (int i = 0; i < n_streaks; ++i) {
+        odx::Diffraction_Pattern& p = streak_patterns[std::size_t(i)];
+        odx::Reset_Pattern_Error();
+        odx::Load_Diffraction_Pattern(trim(streak_file[std::size_t(i)]), p, trim(file_format));
+        if (odx::Pattern_Error_Flag) rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
+        if (p.npts > 0) {
+            streak_l0[std::size_t(i)] = p.x[0];
+            streak_l1[std::size_t(i)] = p.x[std::size_t(p.npts - 1)];
+            streak_dl[std::size_t(i)] = p.npts > 1 ? (double(p.x[std::size_t(p.npts - 1)]) - p.x[0]) / (p.npts - 1) : 0.0;
+        }
+    }
+    streak_start.assign(std::size_t(n_streaks + 1), 1);
+    for (int i = 1; i < n_streaks; ++i) streak_start[std::size_t(i)] = streak_start[std::size_t(i - 1)] + streak_patterns[std::size_t(i - 1)].npts;
+    int total = 0;
+    for (const auto& p : streak_patterns) total += p.npts;
+    streak_start[std::size_t(n_streaks)] = total;
+    observed_pattern = odx::Diffraction_Pattern{};
+    odx::Allocate_Diffraction_Pattern(observed_pattern, total);
+    for (int i = 0; i < n_streaks; ++i) {
+        const odx::Diffraction_Pattern& p = streak_patterns[std::size_t(i)];
+        const int first = streak_start[std::size_t(i)] - 1;
+        for (int j = 0; j < p.npts; ++j) {
+            observed_pattern.x[std::size_t(first + j)] = p.x[std::size_t(j)];
+            observed_pattern.y[std::size_t(first + j)] = p.y[std::size_t(j)];
+            observed_pattern.sigma[std::size_t(first + j)] = p.sigma.size() > std::size_t(j) ? p.sigma[std::size_t(j)] : 0.0f;
+        }
+    }
+    n_points = total;
+    Engine_Model_Type& e = Engine_Model;
+    e.n_points = total;
+    e.streak_count = n_streaks;
+    e.streak_h = streak_h;
+    e.streak_k = streak_k;
+    e.streak_l0 = streak_l0;
+    e.streak_l1 = streak_l1;
+    e.streak_dl = streak_dl;
+    e.streak_start = streak_start;
+    e.adaptive_integration = 1;
+}
+
+void split_streaks() {
+    for (int i = 0; i < n_streaks; ++i) {
+        odx::Diffraction_Pattern& p = streak_patterns[std::size_t(i)];
+        const int first = streak_start[std::size_t(i)] - 1;
+        p.ycalc.assign(std::size_t(p.npts), 0.0f);
+        for (int j = 0; j < p.npts && std::size_t(first + j) < observed_pattern.ycalc.size(); ++j) {
+            p.ycalc[std::size_t(j)] = observed_pattern.ycalc[std::size_t(first + j)];
+        }
+    }
+}
+
 void write_profile_file(const std::string& name) {
     rt::open_write(25, name);
     Write_Profile_File(observed_pattern, 25);
@@ -118,8 +174,22 @@ void refine(bool& ok) {
         output_file = trim(numbered_code) + ".prf";
     }
     ok = true;
-    rt::write(6, "(a)", " => Writing the PRF file: " + trim(output_file));
-    write_profile_file(trim(output_file));
+    if (!input_flags[13]) {
+        rt::write(6, "(a)", " => Writing the PRF file: " + trim(output_file));
+        write_profile_file(trim(output_file));
+    } else {
+        split_streaks();
+        if (replace_files) numbered_code = job_code;
+        for (int i = 0; i < n_streaks; ++i) {
+            const std::string suffix = rt::format("(a,i1,a,i1,a)", "_", streak_h[std::size_t(i)], "_", streak_k[std::size_t(i)], "_") +
+                                       rt::format(i + 1 < 10 ? "(i1)" : "(i2)", i + 1);
+            output_file = trim(numbered_code) + suffix + ".prf";
+            rt::write(6, "(a)", " => Writing the streak PRF file: " + trim(output_file));
+            rt::open_write(25, trim(output_file));
+            Write_Profile_File(streak_patterns[std::size_t(i)], 25);
+            rt::close(25);
+        }
+    }
     if (ok) {
         const auto nw = job_code.find("_new");
         if (nw != std::string::npos) job_code = job_code.substr(0, nw);
@@ -224,12 +294,16 @@ int run(int argc, char** argv) {
         recalc_raw_spectrum = recompute_spectrum ? 1 : 0;
         if (run_mode != 0) {
             rt::write(6, "(a)", " => Reading Pattern file=" + trim(obs_file));
-            odx::Reset_Pattern_Error();
-            odx::Load_Diffraction_Pattern(trim(obs_file), observed_pattern, trim(file_format));
-            if (odx::Pattern_Error_Flag) {
-                rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
+            if (input_flags[13]) {
+                join_streaks();
             } else {
-                take_pattern_range();
+                odx::Reset_Pattern_Error();
+                odx::Load_Diffraction_Pattern(trim(obs_file), observed_pattern, trim(file_format));
+                if (odx::Pattern_Error_Flag) {
+                    rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
+                } else {
+                    take_pattern_range();
+                }
             }
             // The background patterns are read whenever the input names them.
             if (Stacking_Model.n_bgr_patterns > 0 && !Read_Background_Patterns(observed_pattern.npts)) ok = false;

@@ -88,6 +88,7 @@ inline int sadp_plane = 0, sadp_loglin = 0;
 inline double sadp_l_upper = 0.0, sadp_brightness = 0.0;
 inline int n_streaks = 0, adapt_quad = 0;
 inline std::vector<int> streak_h, streak_k, streak_start;
+inline std::vector<std::string> streak_file;
 inline std::vector<float> streak_l0, streak_l1;
 inline std::vector<double> streak_dl;
 inline std::string opt_method;

@@ -820,7 +820,7 @@ void Read_Experimental_Section(bool& ok) {
     Stacking_Model_Type& m = Stacking_Model;
     ok = true;
     m.bgr_from_patterns = m.bgr_interpolation = m.bgr_chebychev = false;
-    bool file = false, format = false, interp = false, cheb = false, bgrnum = false, bgrpatt = false;
+    bool file = false, format = false, interp = false, cheb = false, bgrnum = false, bgrpatt = false, expstreak = false;
     int bgr_count = 0;
     m.n_bgr_patterns = 0;
     const int last = section_end(EXPERIMENTAL);
@@ -878,6 +878,33 @@ void Read_Experimental_Section(bool& ok) {
             }
             for (int q = 0; q < m.n_cheb_coeff; ++q) global_codes[std::size_t(17 + q)] = codes[std::size_t(q)];
             cheb = true;
+        } else if (k == "EXPSTREAK") {
+            // Observed streaks in place of a powder pattern.
+            bool r = read_list(kl.rest, n_streaks, m.scale_factor, global_codes[0]);
+            global_values[0] = m.scale_factor;
+            if (!r || n_streaks < 1 || n_streaks > 99) return fail_with("ERROR reading experimental streak file instruction", ok);
+            streak_file.assign(std::size_t(n_streaks), std::string());
+            streak_h.assign(std::size_t(n_streaks), 0);
+            streak_k.assign(std::size_t(n_streaks), 0);
+            streak_l0.assign(std::size_t(n_streaks), 0.0f);
+            streak_l1.assign(std::size_t(n_streaks), 0.0f);
+            streak_dl.assign(std::size_t(n_streaks), 0.0);
+            streak_start.assign(std::size_t(n_streaks + 1), 0);
+            int read = 0;
+            while (read < n_streaks && i < last) {
+                ++i;
+                const std::string adj = left_adjust(raw_line(i));
+                if (is_comment(adj)) continue;
+                std::string name;
+                r = read_list(adj, name, streak_h[std::size_t(read)], streak_k[std::size_t(read)]);
+                streak_file[std::size_t(read)] = name.substr(0, 31);
+                ++read;
+            }
+            if (!r || read < n_streaks) return fail_with("ERROR reading experimental streak file instruction", ok);
+            input_flags[13] = true;
+            adapt_quad = 1;
+            expstreak = true;
+            file = true;
         } else if (k == "BGRNUM") {
             int nb = 0;
             if (!read_list(kl.rest, nb)) return fail_with("ERROR reading number of background patterns ", ok);
@@ -914,7 +941,7 @@ void Read_Experimental_Section(bool& ok) {
         m.n_bgr_patterns = bgr_count;
     }
     n_global_codes = 17 + m.n_cheb_coeff + m.n_bgr_patterns;
-    if (!(file && format && (interp || cheb || (bgrnum && bgrpatt)))) {
+    if (!(file && format && (expstreak || interp || cheb || (bgrnum && bgrpatt)))) {
         fail_with("ERROR: file details, file format, background file name or background calculation missing!", ok);
     }
 }

@@ -208,7 +208,14 @@ void Write_Stkd_File(const Stacking_Model_Type& s, int unit) {
     line("  ");
     line(" EXPERIMENTAL");
     line("!Filename                    Scale factor     code");
-    rt::write(unit, "(a,a,g14.6,f9.2)", " File  ", pad(obs_file, 20), s.scale_factor, g[0]);
+    if (input_flags[13]) {
+        rt::write(unit, "(a,i4,f30.10,f12.5)", "EXPSTREAK", n_streaks, s.scale_factor, g[0]);
+        for (int k = 0; k < n_streaks; ++k) {
+            rt::write(unit, "(a,i4,i3)", pad(streak_file[std::size_t(k)], 31), streak_h[std::size_t(k)], streak_k[std::size_t(k)]);
+        }
+    } else {
+        rt::write(unit, "(a,a,g14.6,f9.2)", " File  ", pad(obs_file, 20), s.scale_factor, g[0]);
+    }
     if (n_excluded != 0) {
         rt::write(unit, "(a,i2)", " Excluded_Regions  ", n_excluded);
         for (int k = 0; k < n_excluded; ++k) rt::write(unit, "(2f10.4)", excl_low[std::size_t(k)], excl_high[std::size_t(k)]);

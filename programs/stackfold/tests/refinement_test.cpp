@@ -167,3 +167,67 @@ TEST(Refinement, RecoversTheScaleOfABackgroundPattern) {
 
 }  // namespace
 }  // namespace stackfold
+
+namespace stackfold {
+namespace {
+
+TEST(Refinement, StacksFittedToObservedStreaks) {
+    // Observed streaks: the engine's logarithmic streaks of the true model.
+    ASSERT_TRUE(test::load_model("markov_two_layers.stkd"));
+    Engine_Model_Type& m = Engine_Model;
+    m.streak_count = 2;
+    m.streak_h = {1, 0};
+    m.streak_k = {0, 0};
+    m.streak_l0 = {0.0f, 0.1f};
+    m.streak_l1 = {3.0f, 3.0f};
+    m.streak_dl = {0.05, 0.05};
+    m.streak_start = {1, 62, 120};
+    m.n_points = 120;
+    m.adaptive_integration = 1;
+    bool ok = true;
+    Calc_Spectrum_TCH("", "", ok);
+    ASSERT_TRUE(ok);
+    const char* names[2] = {"streak10.dat", "streak00.dat"};
+    for (int s = 0; s < 2; ++s) {
+        rt::open_write(25, names[s]);
+        rt::write(25, "(a)", "! observed streak");
+        rt::write(25, "(3f12.4)", m.streak_l0[std::size_t(s)], m.streak_dl[std::size_t(s)], m.streak_l1[std::size_t(s)]);
+        std::vector<float> v;
+        const int first = m.streak_start[std::size_t(s)] - 1, count = s == 0 ? 61 : 59;
+        for (int i = 0; i < count; ++i) v.push_back(float(std::log10(std::max(broadened_spectrum[std::size_t(first + i)], 1e-7)) + 20.0));
+        rt::write(25, "(8f12.6)", v);
+        rt::close(25);
+    }
+    {
+        std::ifstream in(test::data_file("markov_streaks.stkd"));
+        std::ofstream out("markov_streaks.stkd");
+        out << in.rdbuf();
+    }
+    Stacking_Model = Stacking_Model_Type{};
+    Engine_Model = Engine_Model_Type{};
+    cost_evaluations = 0;
+    const auto previous = rt::set_stop_handler([](int, std::string_view) { throw Stopped(); });
+    char prog[] = "stackfold";
+    char arg[] = "markov_streaks.stkd";
+    char* argv[] = {prog, arg, nullptr};
+    EXPECT_THROW(Stackfold_Main(2, argv), Stopped);
+    rt::set_stop_handler(previous);
+    ASSERT_EQ(observed_pattern.npts, 120);
+    EXPECT_EQ(streak_start, (std::vector<int>{1, 62, 120}));
+    EXPECT_NEAR(Engine_Model.alpha[0][1], 0.3, 2e-3);
+    EXPECT_NEAR(Engine_Model.alpha[1][0], 0.6, 2e-3);
+    // One profile file per streak, named by h, k and the streak number.
+    for (const char* f : {"markov_streaks_1_0_1.prf", "markov_streaks_0_0_2.prf"}) {
+        std::ifstream prf(f);
+        ASSERT_TRUE(prf.good()) << f;
+        std::string title;
+        std::getline(prf, title);
+        EXPECT_EQ(title, "Refinement of the stacking probabilities against two observed streaks");
+    }
+    std::ifstream stkd("markov_streaks_new.stkd");
+    std::string text((std::istreambuf_iterator<char>(stkd)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("EXPSTREAK   2"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace stackfold
