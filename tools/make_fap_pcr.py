@@ -1,5 +1,6 @@
 """Writes the fluoroapatite laboratory X-ray control files (Cu K-alpha1/K-alpha2,
-P 63/m, a point background of refined heights) to standard output:
+P 63/m, a point background of refined heights, the polarisation of a graphite
+monochromator, Cthm = cos^2(2 theta_m) = 0.80) to standard output:
 examples/korvcon/fap.pcr, the Rietveld refinement, and with the argument "le-bail"
 examples/korvcon/fap_lebail.pcr, the profile matching of the same pattern (cell,
 widths and displacement; the intensities are extracted, the scale stays fixed)."""
@@ -23,6 +24,10 @@ def height(x):
 profile_matching = len(sys.argv) > 1 and sys.argv[1] == "le-bail"
 npoints = 17
 pos = [15 + k * 115 / (npoints - 1) for k in range(npoints)]
+# Profile matching cannot tell a high background from weak peaks: it starts from the
+# background heights of the Rietveld refinement of the same pattern (fap.pcr).
+rietveld_heights = [605.9, 324.8, 199.3, 132.5, 102.8, 100.9, 73.0, 64.4, 60.7, 61.7, 64.6, 56.1, 63.4,
+                    60.7, 62.2, 64.5, 70.4]
 par = 0
 
 
@@ -42,13 +47,14 @@ w("!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana")
 w("   0   0   1   0   1   0   0   0   0   3  12   0   0   0   0   0   0")
 w("!")
 w("! lambda1 Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR")
-w(" 1.540500 1.544300  0.50000   70.000 10.0000  0.4286  0.0000    0.00    0.0000  0.0000")
+w(" 1.540500 1.544300  0.50000   70.000 10.0000  0.8000  0.0000    0.00    0.0000  0.0000")
 w("!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0")
 w(" 30  0.10  1.00  1.00  1.00  1.00     15.0000   0.020000   130.0400   0.000   0.000")
 w("!  Background points: 2Theta  Intensity  Code")
 bkg = []
 for x in pos:
-    bkg.append("  %8.3f  %9.2f  %7.2f" % (x, height(x), code()))
+    h = rietveld_heights[len(bkg)] if profile_matching else height(x)
+    bkg.append("  %8.3f  %9.2f  %7.2f" % (x, h, code()))
 out.extend(bkg)
 w("!      Excluded regions (LowT  HighT)")
 w("     130.01      131.00")

@@ -182,6 +182,15 @@ void Rebuild_Phase_Cell(int p, int t) {
     }
     Mat6 cov{};
     Cell_And_Sigmas_From_Refinement(coef, num, mults, [](int n, int m) { return rjac(n, m); }, cov, cell);
+    // A metric that no longer describes a cell (a diverging refinement) leaves the
+    // previous cell in place rather than carrying non-numbers into the cell record and
+    // the rewritten control file.
+    bool usable = true;
+    for (int k = 0; k < 6; ++k) usable = usable && std::isfinite(cell[k]) && cell[k] > 0.0f;
+    if (!usable) {
+        for (int k = 0; k < 6; ++k) SLOT_SHIFT[static_cast<std::size_t>(5 + k)] = 0.0f;
+        return;
+    }
     for (int k = 0; k < 6; ++k) CELL_SIG[k] = cov[k][k];
     for (int k = 3; k < 6; ++k)
         if (std::fabs(cell[k] - 90.0f) <= 2.0e-5f) cell[k] = 90.0f;

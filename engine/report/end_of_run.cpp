@@ -12,13 +12,21 @@
 #include "data/reflection_lists.h"
 #include "files/run_files.h"
 #include "report/final_state.h"
+#include "report/anomalous_simulation.h"
+#include "report/dimension_report.h"
 #include "report/final_intensities.h"
+#include "report/grace_file.h"
+#include "report/igor_file.h"
 #include "report/final_parameters.h"
 #include "report/pattern_tables.h"
+#include "report/plot_files.h"
 #include "report/profile_file.h"
 #include "report/reflection_listing.h"
 #include "report/refinement_analysis.h"
 #include "report/side_files.h"
+#include "report/spin_density_map.h"
+#include "report/spr_file.h"
+#include "report/zgf_files.h"
 #include "report/report_lines.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -102,12 +110,14 @@ void structure_files_of_phases() {
                     if (title.compare(0, 7, tag) == 0) linked = q;
                 }
             }
-            if (linked != 0) {
-                if (w.viewer_file) w.viewer_file(ph, atom_offset(ph), Viewer_Unit_Base + linked, -1);
+            if (!w.viewer_file) {
+                // No viewer writer in this build: no empty file either.
+            } else if (linked != 0) {
+                w.viewer_file(ph, atom_offset(ph), Viewer_Unit_Base + linked, -1);
             } else {
                 const std::string name = code() + phase_digits(ph) + ".kvs";
                 if (rt::open_write(unit, name).ok()) {
-                    if (w.viewer_file) w.viewer_file(ph, atom_offset(ph), unit, mode);
+                    w.viewer_file(ph, atom_offset(ph), unit, mode);
                 } else {
                     Write_Message(ftext::cat({" => Error opening file: ", name}));
                 }
@@ -145,6 +155,7 @@ void structure_solution_inputs(int p) {
 // handed to the plot files.
 void add_background(int p) {
     float bmin = 1.0e20f, ymax = 0.0f;
+    if (!YC.allocated || !Y.allocated || YC.columns() < p || Y.columns() < p) return;
     const bool sim = Simulated_Pattern(p);
     const Background_Pattern bp = Pattern_Background(p);
     for (int i = 1; i <= Pattern_Points(p); ++i) {
@@ -272,11 +283,29 @@ void pattern_files(int p) {
     const int prf = pattern(p).Prf;
     if (prf == 0 || integrated(p)) return;
     if (pattern(p).Ins == -11) Reread_Counting_Time_Data(p);
-    if (prf >= 4 && prf <= 7) return;
+    const float bmin = Final_Background_Min[p - 1], ymax = Final_Intensity_Max[p - 1];
+    const int nref = Pattern_Reflections(p);
+    switch (prf) {
+        case 4:
+            Write_Plot_Files_Free(p, nref, bmin, ymax);
+            return;
+        case 5:
+            Write_Plot_Files_Integer(p, nref, bmin, ymax);
+            return;
+        case 6:
+            Write_Plot_Files_Real(p, nref, bmin, ymax);
+            return;
+        case 7:
+            Write_Grace_Project(p, nref, ymax, Pattern_Points(p));
+            return;
+        default:
+            break;
+    }
     open_or_stop(11, p, 0);
     if (prf == 1)
         Write_Fixed_Column_Profile_File(p, Total_Propagation_Vectors(), Pattern_Reflections(p),
                                         pattern(p).Global_Parameters[0], Final_Intensity_Max[p - 1]);
+    if (prf == 2) Write_Igor_File(p, nref, Run_Flags.Nph, Pattern_Points(p));
     if (std::abs(prf) == 3)
         Write_Profile_File(p, Pattern_Reflections(p), Total_Propagation_Vectors(), Final_Background_Min[p - 1],
                            Final_Intensity_Max[p - 1]);
@@ -329,8 +358,6 @@ void Write_Final_Control_File(bool simulated_present) {
                                                         CHI2_INITIAL, GLOBAL_CHI_2, Sequential_Mode);
     if (d.Pcr != 0) {
         Run_Flags.Pcr = d.Pcr;
-        // The file keeps the Chi2 of its own values for the test of the next run.
-        Run_Flags.Current_Global_Chi2 = GLOBAL_CHI_2;
         Write_Control_File();
         if (d.Warning) {
             Write_Message(" W A R N I N G! ");
@@ -357,11 +384,26 @@ void End_Of_Run_Report(int& n_dim) {
     Weight_Fraction.fill(0.0f);
     Weight_Fraction_Sigma.fill(0.0f);
     bool simulated_present = false;
+    int anomalous_reference = 0;
     for (int p = 1; p <= npatt; ++p) {
         if (!active(p)) continue;
         if (Simulated_Pattern(p)) simulated_present = true;
         if (pattern(p).Ppl >= 2 && pattern(p).Ppl <= 4) Write_Background_File(p);
+        if (pattern(p).Anm == -1) anomalous_reference = p;
     }
+
+    // 2. Anomalous differences against the reference pattern.
+    if (anomalous_reference != 0)
+        for (int p = 1; p <= npatt; ++p) {
+            const int r = anomalous_reference;
+            if (pattern(p).Anm == 1) {
+                Write_Anomalous_Difference_Plot(p, r, Pattern_Points(p), Pattern_Points(r));
+                Write_Message(" Calculating Anomalous_Difference_Patterns ");
+            } else if (pattern(p).Anm == 2) {
+                Write_Simulated_Anomalous_Files(p, r, Pattern_Points(p));
+                Write_Message(" Calculating Anomalous_Simulated_Difference_Patterns ");
+            }
+        }
 
     // 3. ATZ of the phases from the current atoms.
     for (int ph = 1; ph <= nph; ++ph) {
@@ -385,9 +427,12 @@ void End_Of_Run_Report(int& n_dim) {
     // 6. Correlations (and the inverse matrix).
     if (NREFPAR >= 2 && Run_Flags.Mat != 0) Write_Lines(7, Correlation_Lines(NREFPAR, Run_Flags.Mat));
 
-    // 7. Background into the calculated patterns.
-    for (int p = 1; p <= npatt; ++p)
-        if (active(p)) add_background(p);
+    // 7. Per-point contributions, then the background into the calculated patterns.
+    for (int p = 1; p <= npatt; ++p) {
+        if (!active(p)) continue;
+        if (pattern(p).Ipr == -1 && Run_Flags.Cry == 0) Write_Spr_File(p, Pattern_Points(p));
+        add_background(p);
+    }
 
     // 8. The time-of-flight resolution table.
     Open_TOF_Table();
@@ -408,8 +453,10 @@ void End_Of_Run_Report(int& n_dim) {
         if (Run_Flags.Rpa == 2) Write_Sav_End();
         if (Simulated_Pattern(p) && Run_Flags.Dum != 0) Write_Simulated_Pattern(p);
         for (int ph = 1; ph <= nph; ++ph) {
-            const auto& spp = phase(ph).Pattern[p - 1];
-            (void)spp;
+            if (w.sx_data_kind && w.sx_data_kind(p, ph) == 2 && p == 1 && pattern(1).Fou == 4) {
+                Write_Message(" => Generating binary file with calculated spin density ...");
+                Write_Spin_Density_Map(p, ph, atom_offset(ph), phase(ph).Nat, w.spin_density_sf);
+            }
             if (phase(ph).Jdi != 0 && p == 1 && w.atm_file) w.atm_file(ph, atom_offset(ph));
         }
         if (Run_Flags.Cry != 0) break;
@@ -444,6 +491,7 @@ void End_Of_Run_Report(int& n_dim) {
 
     // 13. The background array refilled for every pattern.
     for (int p = 1; p <= npatt; ++p) {
+        if (!BK.allocated || BK.columns() < p) break;
         const Background_Pattern bp = Pattern_Background(p);
         std::vector<float> b(static_cast<std::size_t>(std::max(0, Pattern_Points(p))));
         for (std::size_t i = 0; i < b.size(); ++i) b[i] = Background_At_Point(bp, static_cast<int>(i) + 1);
@@ -480,6 +528,9 @@ void End_Of_Run_Report(int& n_dim) {
                 w.phase_contributions(p, ph, (std::abs(r.Jbt) == 10 && r.Isy == 2) ? -1 : 0);
         }
     }
+
+    // 18. The dimensions of the run.
+    Write_Dimension_Report(7);
 }
 
 }  // namespace korvane

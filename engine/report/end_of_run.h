@@ -12,6 +12,8 @@
 //    of the pattern's list, phases in blocks or merged by position;
 //  - the refinement arrays after the last solution: NREFPAR, RJAC (covariance), VALX,
 //    SVALX, NAMPAR; GLOBAL_CHI_2 and CHI2_INITIAL; Pattern_Reliabilities;
+//  - Run_Flags.Current_Global_Chi2 set to the final Chi2 when it is to go into the
+//    rewritten control file;
 //  - the listings open: .out on unit 7, .sum on unit 8, .rpa on unit 2 when Rpa > 0,
 //    and the control file on unit 1 (it is rewritten over unit 1 or to ".new");
 //  - End_Of_Run_Writers filled with the writers of the other engine folders that
@@ -20,6 +22,7 @@
 // The run driver calls it after the least-squares cycles ended normally and after a
 // simulated-annealing or Monte Carlo search; never after an unrecoverable divergence.
 #include <array>
+#include <complex>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -73,6 +76,12 @@ struct End_Of_Run_Writer_Table {
     // Integrated intensities: the agreement of a phase with its listings and files.
     std::function<void(int pattern, int phase, int mode, int cycle)> sx_agreement;
     std::function<void(int pattern, int nref, int phase)> magnetic_sf_file;
+    // Kind of the single-crystal data of a phase in a pattern (2: flipping ratios), and
+    // the magnetic structure factor that the spin-density synthesis sums.
+    std::function<int(int pattern, int phase)> sx_data_kind;
+    std::function<std::complex<float>(int pattern, int phase, int nsym, int nat, int offset, int cen, float h, float k,
+                                      float l, float s2)>
+        spin_density_sf;
     // Contribution of one phase to the calculated profile of a pattern.
     std::function<void(int pattern, int phase, int flag)> phase_contributions;
 };

@@ -47,16 +47,19 @@ std::vector<float> column(const Dyn_Array<float>& a, int p, int from, int to) {
 
 }  // namespace
 
-void Write_Fixed_Column_Profile_File(int p, int nk, int nref, float z, float ymax) {
+namespace {
+
+void fixed_column(int p, int nk, int nref, float z, const std::string& title, bool two_theta_line,
+                  const std::vector<float>& first, const std::vector<float>& second, const std::string& fy) {
     constexpr int u = Profile_File_Unit;
     const Pattern_Record& pr = Pattern_Records[p - 1];
     const auto& g = pr.Global_Parameters;
     const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);
     const int npts = Pattern_Points(p);
-    rt::write_record(u, Profile_Title_Line());
+    rt::write_record(u, title);
     rt::write(u, "(A,F9.4)", "3111   1.0000", z);
     rt::write(u, "(2F8.3,F8.5,2I8)", pr.Thmax, pr.Thmin, pr.Step, 8, pr.Uni);
-    if (pr.Uni == 0)
+    if (pr.Uni == 0 || two_theta_line)
         rt::write(u, "(I3,I7,5F10.5)", nph, npts, pr.Lambda1, pr.Lambda2, g[0], g[1], g[2]);
     else
         rt::write(u, "(I3,I7,5F10.5)", nph, npts, pr.Lambda1, pr.Lambda2, g[0] + Resolution_Records[p - 1].Zero_i,
@@ -73,9 +76,8 @@ void Write_Fixed_Column_Profile_File(int p, int nk, int nref, float z, float yma
     } else {
         counts(1, nph);
     }
-    const std::string fy = "(8(F7." + std::to_string(decimals(ymax)) + ",1X))";
-    write_block(u, fy, column(Y, p, 1, npts));
-    write_block(u, fy, column(YC, p, 1, npts));
+    write_block(u, fy, first);
+    write_block(u, fy, second);
     std::vector<int> codes;
     std::vector<float> positions;
     std::vector<int> types;
@@ -99,6 +101,18 @@ void Write_Fixed_Column_Profile_File(int p, int nk, int nref, float z, float yma
         }
         write_block(u, "(24I3)", types);
     }
+}
+
+}  // namespace
+
+void Write_Fixed_Column_Profile_File(int p, int nk, int nref, float z, float ymax) {
+    const int npts = Pattern_Points(p);
+    fixed_column(p, nk, nref, z, Profile_Title_Line(), false, column(Y, p, 1, npts), column(YC, p, 1, npts),
+                 "(8(F7." + std::to_string(decimals(ymax)) + ",1X))");
+}
+
+void Write_Fixed_Column_Profile_File(int p, int nk, int nref, float z, const Fixed_Column_Variant& v) {
+    fixed_column(p, nk, nref, z, v.Title, true, v.First, v.Second, v.Intensity_Format);
 }
 
 void Write_Obs_Calc_Table(int p) {

@@ -9,8 +9,10 @@
 #include "data/observed_data.h"
 #include "data/reflection_lists.h"
 #include "files/run_files.h"
+#include "report/microstructure_file.h"
 #include "report/report_lines.h"
 #include "report/side_files.h"
+#include "report/size_strain_files.h"
 #include "runtime/channels.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
@@ -365,6 +367,13 @@ void Write_Phase_Reflections(int p, int ph, const Final_Pattern_Data& data, cons
     const bool sav = Run_Flags.Rpa == 2 && rt::is_open(Sav_File_Unit);
     const bool magnetic_write_back = r.Isy != 0 && pp.Irf < 1 && pp.Irf != -4;
 
+    const bool mic = pr.Res != 0;
+    Mic_Sums sums;
+    if (mic) {
+        Open_Run_File(24, p, ph);
+        if (Engine_Error_Flag) Stop_Warning(ftext::fit(Engine_Error_Text, 132), 1);
+        Write_Mic_Header(ph, p);
+    }
     if (fou_open && pr.Fou != 7)
         Write_Lines(Fou_File_Unit, Format_Lines("(A,I3,1X,A30)", " Phase no.: ", ph, field(r.Phase_Name, 30)));
     if (hkl_open) write_hkl_header(p, ph);
@@ -485,11 +494,31 @@ void Write_Phase_Reflections(int p, int ph, const Final_Pattern_Data& data, cons
             if (lay == Layout::A3)
                 TOF_Table_Row(p, v.d, halfg, rf.HALFL, v.alpha, v.beta,
                               npr == 10 ? rf.Position - pr.Global_Parameters[1] * v.d : 0.0f);
+            const bool a_layout = lay == Layout::A1 || lay == Layout::A2 || lay == Layout::A3 || lay == Layout::A4;
+            if (mic && a_layout) {
+                int no_size = 0, no_strain = 0;
+                const float before = sums.SD;
+                Write_Microstructure_File(p, row + 1, f.Icalc, f.Iobs, sums.SD, sums.SE, sums.SD2, sums.SE2, no_size,
+                                          no_strain);
+                if (no_size == 0) ++sums.NS;
+                if (no_strain == 0) ++sums.NE;
+                const float size = sums.SD - before;
+                if (size < 15000.0f) sums.Size_Bound = std::max(sums.Size_Bound, size);
+            }
         }
         if (aj != 2 && FOBS.allocated && row < FOBS.n1) FOBS(row, p - 1) = v.F2 / v.r;
     }
 
     if (hkl_open && pr.Hkl == 1) rt::write_record(Hkl_File_Unit, std::string(8, ' '));
+    if (mic) {
+        if (npr == 7) Write_Mic_Summary(sums);
+        rt::close(Mic_File_Unit);
+        Last_Mic_Sums = sums;
+        if (std::abs(r.Jvi) == 5) {
+            if (sums.NS > 0) Write_Size_File(ph, p, sums.Size_Bound);
+            if (sums.NE > 0) Write_Strain_File(ph, p);
+        }
+    }
     if (aj == 2) {
         if (rt::is_open(Phase_Hkl_Unit)) rt::close(Phase_Hkl_Unit);
         if (std::abs(r.Jvi) == 11 || std::abs(r.Jvi) == 12) Write_Hkl_Lists(n_pm, ph, p);

@@ -8,6 +8,7 @@
 
 #include "report/final_intensities.h"
 #include "report/final_state.h"
+#include "report/microstructure_file.h"
 
 namespace korvane {
 
@@ -27,6 +28,10 @@ void Write_Phase_Hkl_Header(int p, int ph);
 // (per: one entry per reflection of the pattern's list). Units 9, 10, 11 and 16 are
 // written when open and asked for.
 void Write_Phase_Reflections(int p, int ph, const Final_Pattern_Data& data, const std::vector<Final_Reflection>& per);
+
+// Sums of the micro-structure file of the last phase written (for the size and
+// strain direction files).
+inline Mic_Sums Last_Mic_Sums;
 
 // The saved-intensities file: header of pattern p and end record.
 void Write_Sav_Header(int p);

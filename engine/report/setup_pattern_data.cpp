@@ -58,6 +58,7 @@ void Write_Pattern_Global_Parameters(int n) {
         rt::write(Sum_Unit, "(a)", " => Wavelength is refined");
         rt::write(Out_Unit, "(a,f9.6,f8.2)", " => Refined Wavelength: ", v[lambda], c[lambda]);
     }
+    if (p.MORE == 1 || p.MORE == 3) Write_Microabsorption_Listing(n);
     const bool negative = p.Background_Sign < 0;
     if (p.Nba == 0 || (p.Nba == 3 && negative)) {
         const int b = Global_First_Background - 1;
@@ -70,7 +71,10 @@ void Write_Pattern_Global_Parameters(int n) {
             rt::write(Out_Unit, "(6f12.2)", std::span<const float>(c.data() + b + 6, 6));
         }
     }
-    if (p.Uni != 1 && p.Uni != 2) {
+    Write_Background_Model_Listing(n);
+    if (p.Uni == 1 || p.Uni == 2) {
+        Write_Conversion_Listing(n);
+    } else {
         if (p.Job_Ilo) {
             rt::write(Out_Unit, "(a,2f8.2)", " => Perpendicular Displacement parameter and code: ", v[1], c[1]);
             rt::write(Out_Unit, "(a,2f8.2)", " => Parallel      Displacement parameter and code: ", v[2], c[2]);
@@ -79,6 +83,84 @@ void Write_Pattern_Global_Parameters(int n) {
             rt::write(Out_Unit, "(a,2f8.2)", " => Transparency peak-shift parameter and code: ", v[2], c[2]);
         }
     }
+}
+
+void Write_Background_Model_Listing(int n) {
+    const Pattern_Record& p = Pattern_Records[n - 1];
+    if (p.Background_Sign > 0 && p.Nba != 1) return;
+    const int b = Global_First_Background - 1;
+    auto values = [&p, b](int first, int count) { return std::span<const float>(p.Global_Parameters.data() + b + first - 1, count); };
+    auto codes = [&p, b](int first, int count) { return std::span<const float>(p.Global_Codes.data() + b + first - 1, count); };
+    if (p.Nba == 1 && p.Background_Sign < 0) {
+        const char* heads[3] = {" => Background Polynomial parameters and codes ==>", " => Background Bc(i) parameters and codes ==>",
+                                " => Background D(i) parameters and codes ==>"};
+        const int firsts[3] = {1, 13, 19};
+        for (int k = 0; k < 3; ++k) {
+            out(heads[k]);
+            out("");
+            rt::write(Out_Unit, "(6g12.5)", values(firsts[k], 6));
+            rt::write(Out_Unit, "(6f12.2)", codes(firsts[k], 6));
+        }
+    } else if (p.Nba == 1) {
+        out("");
+        out(" => Background read from file and transformed according to:");
+        out("    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b");
+        out("");
+        out(" => Background coefficients a,b,c,d and codes ==>");
+        out("");
+        rt::write(Out_Unit, "(10x,4f12.6)", values(1, 4));
+        rt::write(Out_Unit, "(10x,4f12.2)", codes(1, 4));
+    } else if (p.Nba == 5) {
+        out(" => Background parameters and codes for Chebychev polynomials ==>");
+        for (int k = 0; k < 4; ++k) {
+            rt::write(Out_Unit, "(6f12.5)", values(1 + 6 * k, 6));
+            rt::write(Out_Unit, "(6f12.2)", codes(1 + 6 * k, 6));
+        }
+    } else if (p.Nba == 4) {
+        out(" => Background parameters and codes for cosine Fourier series ==>");
+        for (int k = 0; k < 3; ++k) {
+            rt::write(Out_Unit, "(6g12.5)", values(1 + 6 * k, 6));
+            rt::write(Out_Unit, "(6f12.2)", codes(1 + 6 * k, 6));
+        }
+    } else if (p.Nba == 2) {
+        Write_Out_Sum("(a,f8.2)", " => Window for Fourier filtering :", p.Fourier_Window);
+    }
+}
+
+void Write_Conversion_Listing(int n) {
+    const Pattern_Record& p = Pattern_Records[n - 1];
+    const auto& v = p.Global_Parameters;
+    const auto& c = p.Global_Codes;
+    const int d1 = Global_SyCos - 1, d2 = Global_SySin - 1;
+    if (p.Uni == 2) {
+        rt::write(Out_Unit, "(a,2f10.3)", " =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ", v[d1], c[d1]);
+        rt::write(Out_Unit, "(a,2f10.3)", " =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ", v[d2], c[d2]);
+        rt::write(Out_Unit, "(a,f10.3)", " => X-rays Energy Dispersive 2theta detector angle: ", p.Bank_Angle);
+    } else if (p.Uni == 1) {
+        rt::write(Out_Unit, "(a,2f10.3)", " => D-spacing to T.O.F. coefficient dtt1 and code: ", v[d1], c[d1]);
+        rt::write(Out_Unit, "(a,2f10.3)", " => D-spacing to T.O.F. coefficient dtt2 and code: ", v[d2], c[d2]);
+        rt::write(Out_Unit, "(a,f10.3)", " => T.O.F. 2theta average detector angle      : ", p.Bank_Angle);
+        if (p.Npr == 10) {
+            // Zerot, Dtt1t, Dtt2t, xcross and wcross are global parameters 4 to 8.
+            const char* labels[5] = {" => T.O.F. Zero for Thermal spectrum and code : ",
+                                     " => D-spacing to T.O.F. coefficient 1 and code: ",
+                                     " => D-spacing to T.O.F. coefficient 2 and code: ",
+                                     " => Cross-over position in s=1/d      and code: ",
+                                     " => Width of the cross-over region    and code: "};
+            for (int k = 0; k < 5; ++k) rt::write(Out_Unit, "(a,2f10.3)", labels[k], v[3 + k], c[3 + k]);
+        }
+    }
+}
+
+void Write_Microabsorption_Listing(int n) {
+    const Pattern_Record& p = Pattern_Records[n - 1];
+    if (p.Ilo != 0 && p.Ilo != 3 && p.Ilo != -1) return;
+    const auto& v = p.Global_Parameters;
+    const auto& c = p.Global_Codes;
+    rt::write(Sum_Unit, "(a)", " => Microabsorption is refined");
+    // P0, Cp and Tau are global parameters 10 to 12.
+    rt::write(Out_Unit, "(a,3(f8.4,f8.2))", " => Microabsorption parameters P0,Cp,Tau: ", v[9], c[9], v[10], c[10], v[11],
+              c[11]);
 }
 
 void Read_Pattern_Temperature(int n) {

@@ -22,6 +22,13 @@ void Write_Pattern_Header(int n);
 // (Nba 0 or -3) and the displacement lines of 2theta data.
 void Write_Pattern_Global_Parameters(int n);
 
+// The background-model block (Nba 1, -1, -4, -5 and the filtering window of -2), the
+// d-spacing conversion lines of time-of-flight and energy data and the
+// microabsorption lines; Write_Pattern_Global_Parameters calls them at their places.
+void Write_Background_Model_Listing(int n);
+void Write_Conversion_Listing(int n);
+void Write_Microabsorption_Listing(int n);
+
 // The temperature of pattern n from the series' temperature file, into its
 // observed-pattern record; listed found or not found.
 void Read_Pattern_Temperature(int n);

@@ -9,7 +9,10 @@
 #include "math/math_state.h"
 #include "math/profiles/axial_divergence.h"
 #include "math/vector_utilities.h"
+#include "report/setup_phase_constraints.h"
+#include "report/setup_phase_notes.h"
 #include "report/setup_phase_symmetry.h"
+#include "report/setup_special_atoms.h"
 #include "report/setup_state.h"
 #include "runtime/format.h"
 #include "scattering/chemical_table.h"
@@ -81,12 +84,18 @@ void pattern_lines(int phase) {
                 default: break;
             }
         }
+        Write_Integrated_Intensity_Note(phase, n);
         if (r.Jbt == 0) {
             out(" => Crystal Structure Refinement");
             rt::write(Sum_Unit, "(a,i2)", " => Crystal Structure Refinement for phase:", phase);
         }
-        if (r.Domain_Set_Number > 0) domain_lines(phase);
-        if (p.Integrated_Intensities) continue;
+        Write_Model_Notes(phase);
+        if (r.Domain_Set_Number > 0) {
+            domain_lines(phase);
+            if (p.Hkl == 10) Open_Magnetic_Domain_File(phase);
+        }
+        if (p.Integrated_Intensities || p.Int != 0) continue;
+        Write_Profile_Matching_Notes(phase, n);
         if (pp.Npr != p.Npr && std::abs(pp.Irf) != 4 && Run_Flags.Cry != 4) {
             Write_Out_Sum("(a,i4,a,i2)", " => The ", pp.Npr, "th profile function was selected for phase no. ", phase);
             if ((pp.Npr == 7 || pp.Npr == 12) && !odx::Quadrature_Tables_Ready) odx::Init_Profile_Quadrature_Tables();
@@ -179,6 +188,10 @@ void Write_Phase_Header(int phase) {
     rt::write(Out_Unit, "(a,i2)", " => Phase  No.", phase);
     out("      " + trimmed(r.Phase_Name.substr(0, 70)));
     out(rule);
+    if (r.More != 0) {
+        const std::string note = Phase_Output_Note(phase);
+        if (!note.empty()) Write_Out_Sum("(a,i2)", note, phase);
+    }
     pattern_lines(phase);
     rt::write(Out_Unit, "(/,a,i2)", " =>-------> Data for PHASE:", phase);
     const int ajbt = std::abs(r.Jbt);
@@ -243,12 +256,20 @@ bool Write_Initial_Atoms(int phase) {
     }
     odx::Set_Epsilon_Math(0.001f);
     const bool other = r.Jbt != 0 && ajbt != 2 && ajbt != 6 && r.Isy != 2;
-    if (other && (ajbt == 1 || ajbt == 5)) {
-        magnetic_atom_lines(phase, first, nat);
-    } else if (!other) {
+    if (!other) {
         nuclear_atom_lines(phase, first, nat);
+    } else if (ajbt == 1 || ajbt == 5) {
+        Write_Magnetic_Atom_Headers(phase);
+        magnetic_atom_lines(phase, first, nat);
+    } else if (ajbt == 4) {
+        Write_Rigid_Body_Atoms(phase);
+    } else if (ajbt == 10) {
+        Write_Multipolar_Atoms(phase);
+    } else if (ajbt == 15) {
+        Write_Modulated_Atoms(phase);
     }
-    // Rigid-body and multipolar phases have listings of their own.
+    if (ajbt == 6) Write_Symmetry_Modes(phase);
+    Write_Multiple_Cell_Transformation(phase);
     return true;
 }
 

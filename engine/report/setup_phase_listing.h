@@ -15,8 +15,9 @@ void Write_Phase_Setup_Listing(int phase);
 // The pieces, in the order the stretch writes them.
 void Write_Phase_Header(int phase);
 void Write_Phase_Symmetry_Listing(int phase);
-// Covalent radii, multiplicities, occupancy ratios and the atom lines; false when the
-// phase has no atom listing (profile matching).
+// Covalent radii, multiplicities, occupancy ratios and the atom lines of the phase's
+// kind, the symmetry modes of a mode phase and the multiple-cell transformation; false
+// when the phase has no atom listing (profile matching).
 bool Write_Initial_Atoms(int phase);
 
 // The site block of atom n (1-based in the atom table) of the phase on the .sym unit.

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "cell/cell_type.h"
+#include "data/extinction_absorption.h"
+#include "report/setup_local_axes.h"
 #include "report/setup_model_descriptions.h"
 #include "report/setup_state.h"
 #include "runtime/format.h"
@@ -207,6 +209,44 @@ void shift_model(int phase, Slots& s) {
     }
 }
 
+// Scale factors 1..24 of integrated-intensity phases; domain fraction i is factor i + 1.
+constexpr std::array<int, 24> Scale_Slots{1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                          26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+constexpr int First_Extinction = 13, Lambda_Half = 35;
+
+std::vector<float> scale_values(Slots& s, int from, int to) {
+    std::vector<float> v;
+    for (int k = from; k <= to; ++k) v.push_back(s.v(Scale_Slots[static_cast<std::size_t>(k - 1)]));
+    return v;
+}
+
+void integrated_report(const Phase_Record& r, const Phase_Pattern_Record& pp, Slots& s) {
+    if (r.N_Domains == 0) {
+        const char* labels[4] = {" => Scale factors ( 1: 6) : ", " => Scale factors ( 7:12) :", " => Scale factors (13:18) :",
+                                 " => Scale factors (19:24) :"};
+        for (int line = 0; line < 4; ++line) {
+            if (line > 0 && pp.Num_ScaleFact <= 6 * line) break;
+            rt::write(Out_Unit, "(/,a,6g14.6)", labels[line], scale_values(s, 6 * line + 1, 6 * line + 6));
+        }
+    } else {
+        const int nd = r.N_Domains;
+        rt::write(Out_Unit, "(/,a)", " ==> Scale and Domain Fractions:");
+        rt::write(Out_Unit, "(/,a,f8.3)", " => Scale factor : ", s.v(Scale));
+        if (nd <= 6) {
+            rt::write(Out_Unit, "(/,a,5f8.3)", " => Domain Fractions ( 1: 5): ", scale_values(s, 2, nd));
+        } else if (nd <= 24) {
+            rt::write(Out_Unit, "(/,a,6f8.3)", " => Domain Fractions ( 1: 6): ", scale_values(s, 2, 7));
+            const char* labels[3] = {"                     ( 7:12): ", "                     (13:18): ",
+                                     "                     (19:24): "};
+            for (int line = 1; line <= 3 && 6 * line < nd; ++line)
+                rt::write(Out_Unit, "(a,6f8.3)", labels[line - 1], scale_values(s, 6 * line + 2, std::min(6 * line + 7, nd)));
+        }
+    }
+    rt::write(Out_Unit, "(/,a,7f14.4)", " => Extinction  parameters: ", s.range(First_Extinction, 7, false));
+    rt::write(Out_Unit, "(a,6f14.4)", " => Direct cell parameters: ", pp.Phase_Pattern_Cell);
+    rt::write(Out_Unit, "(a,f14.4,/)", " => Lambda/2    parameters: ", s.v(Lambda_Half));
+}
+
 }  // namespace
 
 float Cell_Volume(float a, float b, float c, float alpha, float beta, float gamma) {
@@ -367,7 +407,7 @@ void Write_Refinement_Codewords(int phase, int pattern) {
             if (r.Jbt == -6)
                 limit(" => Amplitudes of magnetic symmetry modes limited to interval: (",
                       " => Amplitudes of magnetic symmetry modes not constrained ", r.Max_Magnetic_Amplitude_Given,
-                      r.Max_Magnetic_Amplitude, r.N_Amplitudes + 1, r.N_magnetic_vector_modes);
+                      r.Max_Magnetic_Amplitude, r.N_Amplitudes + 1, r.Furth - r.N_Amplitudes);
         }
     }
 
@@ -446,12 +486,23 @@ void Write_Profile_Parameters(int phase) {
         Slots s{Phase_Pattern_Parameters[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p - 1)]};
         const bool integrated = std::abs(pp.Irf) == 4 || Run_Flags.Cry == 4;
         rt::write(Out_Unit, "(/,a,i3)",
-                  integrated ? " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:"
-                             : " =>-------> PROFILE PARAMETERS FOR PATTERN:",
+                  pp.Irf == 4 || Run_Flags.Cry == 4 ? " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:"
+                                                    : " =>-------> PROFILE PARAMETERS FOR PATTERN:",
                   p);
         const auto& cell = pp.Phase_Pattern_Cell;
         sp.Cell_Volume[static_cast<std::size_t>(p - 1)] = Cell_Volume(cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]);
-        if (!integrated) {
+        // Time-of-flight absorption coefficients from the bank angle: the coefficients are
+        // functions of sin(theta) of the bank (half the bank's 2theta, in degrees).
+        if ((pp.Npr == 4 || pp.Npr > 7) && pat.Uni == 1 && (pat.Iabscor == 2 || pat.Iabscor == 4))
+            Absorption_Coefficients_MuR(std::sin(0.5f * pat.Bank_Angle * 0.017453292519943295f));
+        // Profile matching at fixed scale: the scale factor is not refined.
+        if (std::abs(r.Jbt) == 2 && std::abs(s.c(Scale)) >= 1.0e-7f) {
+            Write_Message_Value(" Scale factor fixed for phase:", phase, 0.0f, 1);
+            s.c(Scale) = 0.0f;
+        }
+        if (integrated) {
+            integrated_report(r, pp, s);
+        } else {
             if (pat.Nor == 1 && std::abs(s.c(Pref1)) >= 0.2f && std::abs(s.v(Pref1) - 1.0f) < 1.0e-5f) s.v(Pref1) = 0.999f;
             if (pat.Uni == 1)
                 tof_block(s, pp);
@@ -465,6 +516,7 @@ void Write_Profile_Parameters(int phase) {
         rt::write(Out_Unit, "(/,a,a)", " => Cell constraints according to Laue symmetry: ", padded(r.Space_Group.Laue, 5));
         if (!first_done) {
             odx::List_Cell(r.Cell, Out_Unit);
+            Write_Local_Axes(phase);
             first_done = true;
         }
         sp.Cr_Orth = r.Cell.Cr_Orth_cel;

@@ -23,6 +23,7 @@
 #include "profiles/point_intensity.h"
 #include "profiles/profile_slots.h"
 #include "profiles/reflection_profile_parameters.h"
+#include "profiles/tof_profiles.h"
 #include "report/bragg_r_factors.h"
 #include "report/reliability_factors.h"
 #include "run/run_setup.h"
@@ -37,6 +38,8 @@
 #include "state/reflection_list_arrays.h"
 #include "state/refinement_arrays.h"
 #include "state/run_log.h"
+#include "reflections/propagation_vectors.h"
+#include "structure_factors/magnetic_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
 
 namespace korvane {
@@ -76,6 +79,14 @@ struct Pattern_Work {
     Background_Interval_State bkg_state;
     std::vector<float> deriv, dglb;
     std::vector<Excluded_Region> excluded;
+    // Time of flight: the reflections, the inputs and roles of every phase, the rows of
+    // the derivative table and a row of one reflection's derivatives.
+    bool tof = false;
+    std::vector<Tof_Reflection> tof_refl;
+    std::vector<Tof_Inputs> tof_in;
+    std::vector<std::vector<signed char>> tof_roles;
+    std::vector<const float*> rows;
+    std::vector<float> one;
 };
 std::vector<Pattern_Work> Work;
 // Points outside the excluded regions and those among them with Bragg contributions.
@@ -95,6 +106,8 @@ std::span<float> column_w(Dyn_Array<float>& a, int n, int count) {
                             static_cast<std::size_t>(std::max(count, 0)));
 }
 
+Tof_Inputs tof_inputs(int k, int n);
+
 // The pattern-level inputs of the point routine (they change with the refined values).
 void refresh_pattern_inputs(int n) {
     Pattern_Work& w = work_of(n);
@@ -108,6 +121,9 @@ void refresh_pattern_inputs(int n) {
     w.pat.AsyLim = p.AsyLim;
     w.pat.Refined = std::abs(p.Job) <= 1 || p.Job == 4;
     w.pat.Pseudo_Voigt_Mode = Pattern_Modes[static_cast<std::size_t>(n - 1)].Calculation_Mode >= 10;
+    if (w.tof)
+        for (int k = 1; k <= nphase() && k <= static_cast<int>(w.tof_in.size()); ++k)
+            w.tof_in[static_cast<std::size_t>(k - 1)] = tof_inputs(k, n);
 }
 
 Reflection_Setup_Inputs setup_inputs(int k, int n) {
@@ -128,6 +144,94 @@ Reflection_Setup_Inputs setup_inputs(int k, int n) {
     in.Cos2Theta_Shift = Cos2Theta_Shift[static_cast<std::size_t>(n - 1)];
     in.Ph_Shift = pp.Ph_Shift != 0;
     return in;
+}
+
+// The time-of-flight quantities of phase k in pattern n: the phase's slots (widths on
+// the slots of U V W, Gam-2..0, alpha and beta), the pattern's zero, Dtt1, Dtt2 and
+// the 2 sin(theta) of the bank.
+Tof_Inputs tof_inputs(int k, int n) {
+    const Pattern_Record& p = pattern_of(n);
+    const auto& v = slots_of(k, n).Value;
+    const auto& num = numbers_of(k, n);
+    Tof_Inputs in;
+    in.Npr = phase_of(k).Pattern[static_cast<std::size_t>(n - 1)].Npr;
+    auto slot_par = [&](Tof_Par t, int s) {
+        in.Value[static_cast<std::size_t>(t)] = v[static_cast<std::size_t>(s - 1)];
+        in.Num[static_cast<std::size_t>(t)] = num[static_cast<std::size_t>(s - 1)];
+    };
+    auto glb_par = [&](Tof_Par t, int g) {
+        in.Value[static_cast<std::size_t>(t)] = p.Global_Parameters[static_cast<std::size_t>(g - 1)];
+        in.Num[static_cast<std::size_t>(t)] = p.Global_Numbers[static_cast<std::size_t>(g - 1)];
+    };
+    slot_par(Tof_Par::Scale, slot::Scale);
+    slot_par(Tof_Par::Sig2, slot::U);
+    slot_par(Tof_Par::Sig1, slot::V);
+    slot_par(Tof_Par::Sig0, slot::W);
+    slot_par(Tof_Par::Z1, slot::GauSiz);
+    slot_par(Tof_Par::LorStr, slot::LorStr);
+    slot_par(Tof_Par::Gam2, 46);
+    slot_par(Tof_Par::Gam1, 47);
+    slot_par(Tof_Par::Gam0, 48);
+    slot_par(Tof_Par::LStr, 49);
+    slot_par(Tof_Par::Alph0, slot::Asy1);
+    slot_par(Tof_Par::Beta0, slot::Asy2);
+    slot_par(Tof_Par::Alph1, slot::Asy3);
+    slot_par(Tof_Par::Beta1, slot::Asy4);
+    for (int i = 0; i < 6; ++i) slot_par(static_cast<Tof_Par>(static_cast<int>(Tof_Par::Cell_A) + i), slot::Cell_A + i);
+    glb_par(Tof_Par::Zero, Global_Zero);
+    glb_par(Tof_Par::Dtt1, Global_SyCos);
+    glb_par(Tof_Par::Dtt2, Global_SySin);
+    in.Bank_2Sin = p.Global_Parameters[Global_Lambda - 1];
+    return in;
+}
+
+// Time-of-flight reflection r (0-based) of pattern n.
+void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool& neg_g, bool& neg_l) {
+    Pattern_Work& w = work_of(n);
+    const Unpacked_Reflection_Code code = Unpack_Reflection_Code(IREFS(r, n - 1));
+    const int k = code.phase;
+    const Phase_Record& ph = phase_of(k);
+    const float* par = slots_of(k, n).Value.data();
+    const odx::Vec3 h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+    const float q = par[5] * h[0] * h[0] + par[6] * h[1] * h[1] + par[7] * h[2] * h[2] + par[8] * h[1] * h[2] +
+                    par[9] * h[0] * h[2] + par[10] * h[0] * h[1];
+    Tof_Reflection& out = w.tof_refl[static_cast<std::size_t>(r)];
+    if (q <= 0.0f) {
+        out = Tof_Reflection{};
+        std::fill(dersto.begin(), dersto.end(), 0.0f);
+        return;
+    }
+    const float s2 = q / 4.0f, d = 1.0f / std::sqrt(q);
+    const bool derivs = np > 0 && w.pat.Refined;
+    float ff = FF(r, n - 1);
+    if (derivs) std::fill(DERIV.data.begin(), DERIV.data.begin() + np, 0.0f);
+    if (ph.Nat > 0 && std::abs(ph.Jbt) != 2) {
+        int first = 0;
+        for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
+        Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
+        FF(r, n - 1) = ff;
+    }
+    REFS(r, 3, n - 1) = d;
+    float corrected = ff;
+    Preferred_Orientation_TOF(n, r, k, q, s2, h, Metric_Of_Cell(ph.Cell), corrected, derivs ? 1 : 0);
+    const float corr = CORR(r, n - 1);
+    float lp = 0.0f;
+    Reflection_Intensity_Factor(k, n, d, 0.0f, 0.0f, 0.0f, lp, 1);
+    lp *= static_cast<float>(MLT(r, n - 1));
+    const Tof_Inputs& in = w.tof_in[static_cast<std::size_t>(k - 1)];
+    Calc_Reflection_Profiles_TOF(in, {h[0], h[1], h[2]}, 0.0f, 0.0f, 0.0f, GGI(r, n - 1), CCI(r, n - 1),
+                                 ALFI(r, n - 1), BETI(r, n - 1), SL_I(r, n - 1), ff, corr, np, dersto, out, neg_g,
+                                 neg_l);
+    out.Intensity_Factor = lp;
+    if (derivs)
+        for (int i = 0; i < np; ++i) dersto[static_cast<std::size_t>(i)] += DERIV[static_cast<std::size_t>(i)];
+    REFS(r, 0, n - 1) = out.Fwhm;
+    REFS(r, 1, n - 1) = Tof_Position(in, out);
+    REFS(r, 2, n - 1) = lp;
+    REFS(r, 4, n - 1) = out.Alpha;
+    REFS(r, 5, n - 1) = out.Beta;
+    GAM(r, n - 1) = out.Gamma;
+    HALFG(r, n - 1) = out.Sigma2;
 }
 
 // Profile, position and intensity of reflection r (0-based) of pattern n, with the
@@ -164,6 +268,12 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
         Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
         FF(r, n - 1) = ff;
+    } else if (ph.Nat > 0 && std::abs(ph.Jbt) == 1) {
+        // Magnetic phase described by magnetic matrices (propagation vector 0 here).
+        int first = 0;
+        for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
+        Magnetic_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
+        FF(r, n - 1) = ff;
     }
     // Texture, overall temperature factor and wavelength weight, with their derivatives.
     const odx::Cell_Type& cell = ph.Cell;
@@ -197,16 +307,37 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     GAM(r, n - 1) = out.Eta;
 }
 
+// Per-cycle preparations of the kernels (moment caches, mode positions) are made again
+// with the values of the new cycle.
+void new_kernel_pass() {
+    Magnetic_Setup_Done.fill(0);
+    Mode_Positions_Done.fill(0);
+}
+
 void order_reflections(int n, int npts) {
     Pattern_Work& w = work_of(n);
     refresh_pattern_inputs(n);
+    new_kernel_pass();
     // Positions and widths at the current values, then the list in position order.
     int ng = 0, nl = 0;
+    bool bg = false, bl = false;
     std::vector<float> none;
-    for (int r = 0; r < w.nref; ++r) compute_reflection(r, n, 0, std::span<float>(none), ng, nl);
+    for (int r = 0; r < w.nref; ++r) {
+        if (w.tof)
+            compute_tof_reflection(r, n, 0, std::span<float>(none), bg, bl);
+        else
+            compute_reflection(r, n, 0, std::span<float>(none), ng, nl);
+    }
     Sort_Reflections_By_Position(n, MaxREFLX, 1000);
     std::vector<Peak_Range> ranges(static_cast<std::size_t>(w.nref));
-    for (int r = 0; r < w.nref; ++r) {
+    for (int r = 0; r < w.nref && w.tof; ++r) {
+        const float T = REFS(r, 1, n - 1), H = REFS(r, 0, n - 1);
+        const float a = REFS(r, 4, n - 1), b = REFS(r, 5, n - 1);
+        const float wdt = w.pat.Wdt;
+        ranges[static_cast<std::size_t>(r)] = {T - wdt * (H + (a > 0.0f ? 1.3862944f / a : 0.0f)),
+                                               T + wdt * (H + (b > 0.0f ? 1.3862944f / b : 0.0f))};
+    }
+    for (int r = 0; r < w.nref && !w.tof; ++r) {
         const float T = REFS(r, 1, n - 1), H = REFS(r, 0, n - 1);
         const Unpacked_Reflection_Code code = Unpack_Reflection_Code(IREFS(r, n - 1));
         const float Hr = phase_of(code.phase).Pattern[static_cast<std::size_t>(n - 1)].Npr == 11 ? HALFL(r, n - 1) : H;
@@ -264,10 +395,18 @@ void background(int n) {
 void reflection(int k, int n, bool& neg_g, bool& neg_l) {
     Pattern_Work& w = work_of(n);
     if (k < 1 || k > w.nref) return;
+    if (k == 1) new_kernel_pass();
     const int np = npar();
     int g = 0, l = 0;
     std::span<float> d(w.dersto.data() + static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(np),
                        static_cast<std::size_t>(np));
+    if (w.tof) {
+        bool bg = false, bl = false;
+        compute_tof_reflection(k - 1, n, np, d, bg, bl);
+        if (bg) neg_g = true;
+        if (bl) neg_l = true;
+        return;
+    }
     compute_reflection(k - 1, n, np, d, g, l);
     if (g != 0) neg_g = true;
     if (l != 0) neg_l = true;
@@ -281,7 +420,19 @@ void point(int& i, int n, float x) {
     float yc = 0.0f;
     std::span<float> deriv(w.deriv.data(), static_cast<std::size_t>(np));
     bool illegal = false;
-    if (first > 0 && last >= first) {
+    if (first > 0 && last >= first && w.tof) {
+        // One reflection at a time: every phase has its own widths and shapes.
+        std::fill(deriv.begin(), deriv.end(), 0.0f);
+        std::span<float> one(w.one.data(), static_cast<std::size_t>(np));
+        for (int j = first - 1; j <= last - 1; ++j) {
+            const int k = w.tof_refl[static_cast<std::size_t>(j)].Valid ? Unpack_Reflection_Code(IREFS(j, n - 1)).phase : 0;
+            if (k < 1) continue;
+            yc += Calc_Yi_Point_TOF(x, w.tof_in[static_cast<std::size_t>(k - 1)], w.tof_refl, j, j, w.rows.data(),
+                                    w.tof_roles[static_cast<std::size_t>(k - 1)], w.pat.Refined ? np : 0, one);
+            if (w.pat.Refined)
+                for (int q = 0; q < np; ++q) deriv[static_cast<std::size_t>(q)] += one[static_cast<std::size_t>(q)];
+        }
+    } else if (first > 0 && last >= first) {
         auto dersto = [&](int j) { return w.dersto.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(np); };
         yc = Calc_Yi_Point(x, w.pat, w.phases, w.prof, first - 1, last - 1, dersto, np, deriv, &illegal);
     } else {
@@ -396,6 +547,11 @@ void bragg_r_factors(bool list, int /*cycle*/) {
         bp.Zero = w.pat.Zero;
         bp.SyCos = w.pat.SyCos;
         bp.SySin = w.pat.SySin;
+        if (w.tof) {
+            // Positions of time of flight without the zero and the d^2 term.
+            bp.SyCos = bp.SySin = 0.0f;
+            bp.Tof_Quadratic = p.Global_Parameters[Global_SySin - 1];
+        }
         std::vector<Bragg_Phase> phases(static_cast<std::size_t>(nphase()));
         std::vector<int> contribution(static_cast<std::size_t>(nphase())), irf(static_cast<std::size_t>(nphase()));
         for (int k = 1; k <= nphase(); ++k) {
@@ -418,7 +574,15 @@ void bragg_r_factors(bool list, int /*cycle*/) {
             b.H = REFS(r, 0, n - 1);
             b.Position = REFS(r, 1, n - 1);
             b.Intensity_Factor = REFS(r, 2, n - 1);
-            b.d = w.prof[static_cast<std::size_t>(r)].D_Spacing;
+            if (w.tof) {
+                const Tof_Reflection& t = w.tof_refl[static_cast<std::size_t>(r)];
+                b.Position = t.T0;
+                b.d = t.D;
+                b.Alpha = t.Alpha;
+                b.Beta = t.Beta;
+            } else {
+                b.d = w.prof[static_cast<std::size_t>(r)].D_Spacing;
+            }
             b.FF = FF(r, n - 1);
             b.CORR = CORR(r, n - 1);
             b.HALFL = HALFL(r, n - 1);
@@ -429,9 +593,16 @@ void bragg_r_factors(bool list, int /*cycle*/) {
         std::vector<float> r_bragg(static_cast<std::size_t>(nphase()));
         Bragg_Pattern_Phases bpp{phases, contribution, irf, Run_Flags.Cry};
         Bragg_R_Factors(bp, n, bpp, refl, list, out_unit, r_bragg, nullptr);
-        for (int r = 0; r < w.nref; ++r)
-            if (std::abs(phase_of(refl[static_cast<std::size_t>(r)].Phase).Jbt) == 2)
-                FF(r, n - 1) = refl[static_cast<std::size_t>(r)].FF;
+        for (int r = 0; r < w.nref; ++r) {
+            const Bragg_Reflection& b = refl[static_cast<std::size_t>(r)];
+            if (std::abs(phase_of(b.Phase).Jbt) != 2) continue;
+            // An intensity extracted at the floor of the apportioning (no net counts under
+            // the peak in this cycle) is kept above the level at which the next cycles could
+            // no longer raise it.
+            const float scale = slots_of(b.Phase, n).Value[slot::Scale - 1];
+            const float unit = std::fabs(b.CORR * scale * b.Intensity_Factor);
+            FF(r, n - 1) = unit > 0.0f ? std::max(b.FF, 1.0e-4f / unit) : b.FF;
+        }
     }
 }
 
@@ -480,6 +651,16 @@ void Refresh_Phase_Cells() {
 
 void Prepare_Cycle_Calculations() {
     Work.assign(static_cast<std::size_t>(npatt()), Pattern_Work{});
+    for (int k = 1; k <= nphase(); ++k) {
+        // Propagation vectors equivalent to their opposite (k and -k give one reflection).
+        const Phase_Record& ph = phase_of(k);
+        auto& flags = K_Equivalent_Flags[static_cast<std::size_t>(k - 1)];
+        flags.fill(false);
+        const std::string lattice = ph.Space_Group.SPG_lat.empty() ? std::string("P") : ph.Space_Group.SPG_lat.substr(0, 1);
+        for (int v = 1; v <= std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size())) && v < 385; ++v)
+            flags[static_cast<std::size_t>(v)] =
+                odx::Is_K_Equivalent_To_Minus_K(ph.Propagation_Vectors[static_cast<std::size_t>(v - 1)].Value, lattice);
+    }
     // Profile matching with a fixed scale converges when Chi2 no longer changes.
     Conv_On_Shifts = 1;
     for (int k = 1; k <= nphase(); ++k)
@@ -514,6 +695,21 @@ void Prepare_Cycle_Calculations() {
             in.Npr = pp.Npr;
             in.Par = slots_of(k, n).Value.data();
             in.Roles = w.roles[static_cast<std::size_t>(k - 1)];
+        }
+        w.tof = p.Uni == 1;
+        if (w.tof) {
+            w.tof_refl.assign(static_cast<std::size_t>(w.nref), Tof_Reflection{});
+            w.rows.resize(static_cast<std::size_t>(w.nref));
+            for (int r = 0; r < w.nref; ++r)
+                w.rows[static_cast<std::size_t>(r)] = w.dersto.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(np);
+            w.one.assign(static_cast<std::size_t>(std::max(np, 1)), 0.0f);
+            w.tof_in.assign(static_cast<std::size_t>(nphase()), Tof_Inputs{});
+            w.tof_roles.assign(static_cast<std::size_t>(nphase()), {});
+            for (int k = 1; k <= nphase(); ++k) {
+                w.tof_in[static_cast<std::size_t>(k - 1)] = tof_inputs(k, n);
+                w.tof_roles[static_cast<std::size_t>(k - 1)] =
+                    Build_Tof_Roles(w.tof_in[static_cast<std::size_t>(k - 1)], np, {}, {});
+            }
         }
         w.excluded.clear();
         for (int e = 0; e < std::min(p.Nex, Max_Excluded_Regions); ++e)

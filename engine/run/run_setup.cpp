@@ -11,12 +11,16 @@
 #include "cycles/cycle_background.h"
 #include "cycles/cycle_state.h"
 #include "data/observed_data.h"
+#include "data/reflection_file.h"
 #include "data/reflection_generation_run.h"
 #include "data/reflection_lists.h"
 #include "profiles/calculation_modes.h"
 #include "report/setup_background_scattering.h"
 #include "report/setup_cell_content.h"
 #include "report/setup_output_options.h"
+#include "report/setup_parameter_list.h"
+#include "report/setup_pattern_data.h"
+#include "report/setup_resolution_report.h"
 #include "report/setup_phase_listing.h"
 #include "report/setup_profile_report.h"
 #include "report/setup_run_header.h"
@@ -59,11 +63,6 @@ template <class... A>
 void out(const char* fmt, const A&... a) {
     if (rt::is_open(out_unit)) rt::write(out_unit, fmt, a...);
 }
-template <class... A>
-void both(const char* fmt, const A&... a) {
-    out(fmt, a...);
-    if (rt::is_open(sum_unit)) rt::write(sum_unit, fmt, a...);
-}
 
 bool integrated(const Pattern_Record& p) { return p.Integrated_Intensities || p.Int != 0; }
 
@@ -72,44 +71,17 @@ float& x_of(int i, int n) { return TXV(i - 1, n - 1); }
 
 // Steps 6 and 7: points of every pattern and their initial background.
 void pattern_points() {
-    out("(a,i5)", " => Number of Least-Squares parameters varied: ", Run_Flags.Refined_Parameter_Count);
+    Write_Varied_Parameter_Count(Run_Flags.Refined_Parameter_Count);
     for (int n = 1; n <= npatt(); ++n) {
         Pattern_Record& p = pattern_of(n);
         if (integrated(p) && p.Uni != 10) continue;
-        out("(a)", "");
-        out("(a)", " =>--------------------------->");
-        out("(a,i3)", " =>------->  PATTERN number:", n);
-        out("(a)", " =>--------------------------->");
+        Write_Pattern_Header(n);
         if (p.Uni == 10) continue;
-        auto& g = p.Global_Parameters;
-        auto& c = p.Global_Codes;
-        out("(a)", " => Global parameters and codes ==>");
-        out("(a,2f10.4)", " => Zero-point: ", g[Global_Zero - 1], c[Global_Zero - 1]);
-        if (c[Global_Lambda - 1] > 0.5f && g[Global_Lambda - 1] > 0.01f && p.Uni == 0) {
-            p.Lambda1 = p.Lambda2 = g[Global_Lambda - 1];
-            if (rt::is_open(sum_unit)) rt::write(sum_unit, "(a)", " => Wavelength is refined");
-            out("(a,f9.6,f8.2)", " => Refined Wavelength: ", g[Global_Lambda - 1], c[Global_Lambda - 1]);
-        }
-        if (p.Nba == 0 || (p.Nba == 3 && p.Background_Sign < 0)) {
-            out("(a)", " => Background parameters and codes ==>");
-            std::string line = rt::format("(a,f8.3,a)", " => Origin of polynomial at 2theta/TOF/E(KeV): ", p.Bkpos, "  ");
-            out("(a)", line);
-            std::vector<float> b(g.begin() + 13, g.begin() + 19), bc(c.begin() + 13, c.begin() + 19);
-            out("(6g12.5)", b);
-            out("(6f12.2)", bc);
-        }
-        if (p.Uni != 1 && p.Uni != 2) {
-            if (p.Job_Ilo) {
-                out("(a,2f8.2)", " => Perpendicular Displacement parameter and code: ", g[1], c[1]);
-                out("(a,2f8.2)", " => Parallel      Displacement parameter and code: ", g[2], c[2]);
-            } else {
-                out("(a,2f8.2)", " => Displacement peak-shift parameter and code: ", g[1], c[1]);
-                out("(a,2f8.2)", " => Transparency peak-shift parameter and code: ", g[2], c[2]);
-            }
-        }
+        Write_Pattern_Global_Parameters(n);
         Observed_Pattern& obs = Observed_Patterns[static_cast<std::size_t>(n - 1)];
         if (std::abs(p.Job) < 2 || p.Job == 4) {
-            Read_Profile_Data(n);
+            Read_Observed_Pattern(n);
+            Write_Range_Listing(n);
         } else {
             const int npts = static_cast<int>((p.Thmax - p.Thmin) / p.Step + 1.5f);
             obs.NPTS = std::max(npts, 0);
@@ -167,6 +139,37 @@ void pattern_points() {
     }
 }
 
+// The reflections first..last (1-based numbers of the pattern's list) of phase k in
+// pattern n, with a header before every sixtieth reflection of the pattern.
+void list_reflections(int k, int n, int first, int last) {
+    const Phase_Record& ph = phase_of(k);
+    const bool tch = ph.Pattern[static_cast<std::size_t>(n - 1)].Npr == 7;
+    const bool vectors = ph.Nvk != 0;
+    const char* header =
+        tch ? (vectors ? "1No.  Code    H   K   L  IVK    Mult     Hw     2theta/TOF       L-factor       HwL       HwG     ETA "
+                       : "1No.  Code    H   K   L   Mult      Hw    2theta/TOF       L-factor       HWL       HWG     ETA ")
+            : (vectors ? "(1No.  Code    H   K   L  IVK    Mult      Hw      2theta/TOF       L-factor    d-spacing      TOF_alpha      TOF_Beta"
+                       : "1No.  Code    H   K   L   Mult       Hw     2theta/TOF       L-factor    d-spacing      TOF_alpha      TOF_Beta");
+    const int p = n - 1;
+    for (int no = first; no <= last; ++no) {
+        if ((no - 1) % 60 == 0) {
+            out("(a)", header);
+            out("(a)", "");
+        }
+        const int r = no - 1;
+        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, p));
+        std::string line = rt::format("(1x,2i4,3x,3i4)", no, c.vector, c.h, c.k, c.l);
+        if (vectors) line += rt::format(tch ? "(i5)" : "(i6)", IHKL(r, p));
+        line += rt::format(vectors && !tch ? "(i5)" : "(i6)", MLT(r, p));
+        line += rt::format("(2f12.3)", REFS(r, 0, p), REFS(r, 1, p));
+        if (tch)
+            line += rt::format("(f14.4,3f8.3)", REFS(r, 2, p), HALFL(r, p), HALFG(r, p), GAM(r, p));
+        else
+            line += rt::format("(4f14.4)", REFS(r, 2, p), REFS(r, 3, p), REFS(r, 4, p), REFS(r, 5, p));
+        out("(a)", line);
+    }
+}
+
 // Step 8.5: reflections, scattering factors and weights of phase k in every pattern.
 void phase_reflections(int k) {
     Phase_Record& ph = phase_of(k);
@@ -178,14 +181,25 @@ void phase_reflections(int k) {
             Write_Message_Value("Generating reflections for pattern: ", n, 0.0f, 1);
             Write_Message_Value("                      Phase number: ", k, 0.0f, 1);
             Generate_Hkl_Laue(n, MaxREFLX, k);
-        } else if (std::abs(pp.Irf) == 2 || std::abs(pp.Irf) == 3 || pp.Irf == 1 || std::abs(pp.Irf) == 4) {
-            Write_Message(" => Reflections read from files are not part of this run");
-            Stop_Warning(" Reflection files are not available in this run ", 1);
+        } else if (pp.Irf == 1) {
+            Write_Message_Value(" => Reading reflections for pattern: ", n, 0.0f, 1);
+            Write_Message_Value("                       Phase number: ", k, 0.0f, 1);
+            Generate_Reflections(n, MaxREFLX, k);
+        } else if (std::abs(pp.Irf) == 2 || std::abs(pp.Irf) == 3) {
+            Write_Message_Value("Reading reflections for pattern: ", n, 0.0f, 1);
+            Write_Message_Value("                   Phase number: ", k, 0.0f, 1);
+            Generate_Reflections(n, MaxREFLX, k);
+        } else if (std::abs(pp.Irf) == 4) {
+            Write_Message(" => Integrated intensities are not refined in this run");
+            Stop_Warning(" Integrated-intensity data are not available in this run ", 1);
             return;
         } else {
             Stop_Warning(" Illegal IRF value ", 1);
             return;
         }
+        const int first_entry = Reflection_Block_Offset(n, k);
+        const int entries = NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
+        if (p.Ls1 == 1 && entries > 0) list_reflections(k, n, first_entry + 1, first_entry + entries);
         // Plot range inside the effective data range.
         float lo = p.Thmin, hi = p.Thmax;
         if (p.Nex > 0) {
@@ -314,6 +328,66 @@ void final_checks() {
     for (const std::string& l : lines) out("(a)", l);
 }
 
+// Step 9: the limits read for limited parameters, turned into internal limits for the
+// cell parameters.
+void parameter_limits() {
+    const int nre = Run_Flags.Nre;
+    if (nre == 0) return;
+    out("(a)", "");
+    out("(a)", " => The following parameter limits have been read:");
+    out("(a)", "");
+    for (int i = 1; i <= nre && i <= static_cast<int>(ILI.size()); ++i) {
+        const int par = ILI[static_cast<std::size_t>(i - 1)];
+        const bool known = par >= 1 && par <= static_cast<int>(VLIM1.size());
+        const float lo = known ? VLIM1[static_cast<std::size_t>(par - 1)] : 0.0f;
+        const float hi = known ? VLIM2[static_cast<std::size_t>(par - 1)] : 0.0f;
+        const float step = i <= static_cast<int>(DVX.size()) ? DVX[static_cast<std::size_t>(i - 1)] : 0.0f;
+        const int bc = i <= static_cast<int>(JPOUT.size()) ? JPOUT[static_cast<std::size_t>(i - 1)] : 0;
+        out("(a,i4,a,2f10.4,a,f10.4,i5)", "  -> Parameter no.: ", par, " Limits: ", lo, hi, " Step for SA & BoundaryCond: ",
+            step, bc);
+    }
+    bool found = false;
+    Cell_Limits_To_Internal(found);
+    if (found) Write_Internal_Cell_Limits();
+}
+
+// Step 9: the conditions of a Monte Carlo or simulated-annealing job.
+void search_conditions() {
+    const Run_Flags_Record& f = Run_Flags;
+    if (f.Cry == 2) {
+        out("(a)", "");
+        out("(a,i7,a,i4,a)", "  => A number of ", f.Nconfg, " random configurations will be tested on ", f.Num_Ref,
+            " observations");
+        out("(a,i3,a)", "     The best ", f.Nsolu, " solutions will be printed");
+        if (f.Nscalef != 0) out("(a)", "     The scale factor will be calculated automatically");
+    } else if (f.Cry == 3) {
+        out("(a)", "");
+        out("(a)", "  => SIMULATED ANNELING PARAMETERS    ");
+        out("(a)", "");
+        out("(a,f9.5)", "  => The Initial temperature for SA is    :", f.T_ini);
+        out("(a,f9.3)", "  => The annealing parameter        is    :", f.Anneal);
+        out("(a,f9.5)", "  => The minimun accepted conf.(%)  is    :", f.Accept);
+        out("(a,i9)", "  => The maximum number of temperatures is:", f.NumTemps);
+        out("(a)", f.InitConf == 0 ? "  => The initial configuration is selected at random"
+                                   : "  => The initial configuration is read from PCR file");
+        out("(a,i7,a,i4,a)", "  => A number of ", f.Nconfg, " cycles/temperature will be performed on ", f.Num_Ref,
+            " observations");
+        out("(a,i7,a)", "  => A number of ", f.NumThCyc, " thermalization cycles will be performed before taking averages");
+        out("(a,i3,a)", "     The best ", f.Nsolu, " solutions will be printed");
+        if (f.ISwap != 0) out("(a)", "  => Swaping of coordinates are allowed in this SAn run");
+        if (f.Var_Real_Imag != 0) {
+            std::string line = " => Coefficients allowed to switch Real/Imaginary:";
+            for (int i = 0; i < f.Var_Real_Imag && i < Max_Real_Imag_Coefficients; ++i)
+                line += rt::format("(i4)", f.Real_Imag_Coefficients[static_cast<std::size_t>(i)]);
+            out("(a)", line);
+        }
+        out("(a)", f.Nscalef != 0 ? "     The scale factor will be calculated automatically"
+                                  : "     The scale factor is fixed (or in the parameter set)");
+        out("(a)", f.NAlgor == 0 ? "     The Corana Algorithm is selected (variable steps)"
+                                 : "     The steps in parameter space are fixed by user");
+    }
+}
+
 }  // namespace
 
 int Anode_Index(float lambda) {
@@ -333,6 +407,8 @@ void Run_Setup_Report() {
     // Restraints, output options, cycle controls (NCY 1 for calculations and searches).
     Write_Output_Options(Run_Flags.Refined_Parameter_Count);
     Write_Background_And_Scattering();
+    for (int n = 1; n <= npatt(); ++n)
+        if (pattern_of(n).Res != 0) Write_Resolution_Report(n);
     for (int n = 1; n <= npatt(); ++n) {
         Cycle_Patterns[static_cast<std::size_t>(n - 1)].Data_File_Code =
             std::string(ftext::trim_right(CODFIL[static_cast<std::size_t>(n)]));
@@ -360,17 +436,9 @@ void Run_Setup_Report() {
         return;
     }
     Flag_Fixed_Structure_Phases();
-    const int npar = Run_Flags.Refined_Parameter_Count;
-    if (npar > 0) {
-        Build_Parameter_Names(npar);
-        out("(a)", "");
-        out("(a)", " => List of refined parameters and starting values:");
-        for (int i = 1; i <= npar; ++i)
-            out("(a,i4,a,a,g15.6)", " ->Parameter number ", i, " : ", ftext::fit(NAMPAR[static_cast<std::size_t>(i - 1)], 20),
-                VALX[static_cast<std::size_t>(i)]);
-    }
-    out("(a)", "");
-    both("(a)", " => End of preliminary calculations !");
+    parameter_limits();
+    search_conditions();
+    Write_Refined_Parameter_List(Run_Flags.Refined_Parameter_Count);
     final_checks();
 }
 

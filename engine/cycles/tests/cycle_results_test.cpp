@@ -1,6 +1,8 @@
 #include "cycles/cycle_results.h"
 
+#include "cell/cell_type.h"
 #include "control_file/refinement_codes.h"
+#include "spacegroups/set_spacegroup.h"
 
 #include <gtest/gtest.h>
 
@@ -305,6 +307,115 @@ TEST_F(CycleResults, OptSwitchSkipsBraggFactorsAfterAStructurePhaseOnly) {
     Captured_Output out;
     Cycle_Results(1, 0, calls);
     EXPECT_EQ(bragg, 1);
+}
+
+
+TEST_F(CycleResults, TimeOfFlightConstantsRefreshTheWorkingConversion) {
+    Pattern_Records[0].Uni = 1;
+    global(2) = 5000.0f;
+    bind_global(2, 1, 1.0f);
+    solution(1, 10.0f, 0.25f);
+    Captured_Output out;
+    Cycle_Results(1, 0, {});
+    EXPECT_FLOAT_EQ(global(2), 5010.0f);
+    EXPECT_FLOAT_EQ(Pattern_Records[0].Total_Dtt1, 5010.0f);  // no resolution file: no base constant
+    EXPECT_TRUE(has_line(out.out(), " => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):   5010.00     10.00      0.50")) << out.out();
+    EXPECT_TRUE(has_line(out.sum(), " => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):   5010.00      0.50")) << out.sum();
+}
+
+TEST_F(CycleResults, RefinedWavelengthSetsBothWavelengths) {
+    Pattern_Records[0].Lambda2 = 1.5444f;
+    global(9) = 1.5406f;
+    bind_global(9, 1, 1.0f);
+    solution(1, 0.0094f, 0.0001f);
+    Captured_Output out;
+    Cycle_Results(1, 0, {});
+    EXPECT_FLOAT_EQ(Pattern_Records[0].Lambda1, 1.55f);
+    EXPECT_FLOAT_EQ(Pattern_Records[0].Lambda2, 1.55f);
+    EXPECT_NE(out.out().find(" => Refined wavelength:   1.550000"), std::string::npos) << out.out();
+}
+
+TEST_F(CycleResults, LauePatternWithoutGlobalModels) {
+    Pattern_Records[0].Uni = 10;
+    Pattern_Records[0].Int = 1;
+    int calls = 0;
+    Cycle_Result_Calls c;
+    c.reliability_factors = [&](int, bool, bool, int, std::string_view) { ++calls; };
+    Captured_Output out;
+    Cycle_Results(1, 0, c);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(has_line(out.out(),
+                         " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS"))
+        << out.out();
+    // Integrated intensities of another kind: skipped entirely.
+    Pattern_Records[0].Uni = 0;
+    calls = 0;
+    Captured_Output again;
+    Cycle_Results(1, 0, c);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(again.out().find("GLOBAL PARAMETERS FOR PATTERN"), std::string::npos);
+}
+
+TEST_F(CycleResults, DebyeBackgroundTermsAndTheirArchiveRecords) {
+    Pattern_Records[0].Nba = 1;
+    Pattern_Records[0].Background_Sign = -1;
+    Run_Flags.Rpa = 1;
+    global(26) = 12.5f;
+    global(32) = 2.25f;
+    rt::open_write(2, "run.rpa");
+    Captured_Output out;
+    Cycle_Results(1, 0, {});
+    rt::close(2);
+    const std::string o = out.out(), a = testing::read_file("run.rpa");
+    EXPECT_TRUE(has_line(o, "     Bc       DBc       SBc           d       Dd        Sd")) << o;
+    EXPECT_TRUE(has_line(o, "   12.5000    0.0000    0.0000      2.2500    0.0000    0.0000")) << o;
+    EXPECT_TRUE(has_line(a, "BACQ    12.50       0.000       0.000       0.000       0.000       0.000    ")) << a;
+}
+
+
+TEST_F(CycleResults, AnisotropicBetasAreListedAndAnalysedOnTheLastCycle) {
+    Phase_Records[0].Nat = 1;
+    Atom_Line_Level[0] = 1;
+    odx::Define_Cell({5, 5, 5}, {90, 90, 90}, Phase_Records[0].Cell, 'A');
+    add_atom(1, "Fe1", 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+    atom(1).N_t = 2;
+    for (int s = 13; s <= 15; ++s) atom(1).Atom_Parameter_Table[static_cast<std::size_t>(s - 1)] = 0.002f;
+    bind_atom(1, 13, 1, 1.0f);
+    solution(1, 0.0f, 1.0e-8f);
+    Captured_Output out;
+    Cycle_Results(1, 0, {});
+    const std::string o = out.out(), s = out.sum();
+    EXPECT_TRUE(has_line(s, " Fe1        20.0    20.0    20.0     0.0     0.0     0.0")) << s;
+    EXPECT_TRUE(has_line(s, "             1.0     0.0     0.0     0.0     0.0     0.0")) << s;
+    EXPECT_TRUE(has_line(o, " Fe1     0.002000  0.000000  0.000100  0.002000  0.000000  0.000000  0.002000  0.000000  0.000000"))
+        << o;
+    EXPECT_TRUE(has_line(o, "    U-Eigen Value (A**2) ----      Eigen vector(Orth. syst.)")) << o;
+    // Not the last cycle: listed, not analysed.
+    Run_Flags.NCY = 2;
+    Captured_Output early;
+    Cycle_Results(1, 0, {});
+    EXPECT_EQ(early.out().find("U-Eigen Value"), std::string::npos);
+}
+
+
+TEST_F(CycleResults, SiteMultiplicityOfSpecialPositionsGivenWithFiveDecimals) {
+    struct Case {
+        odx::Vec3 x;
+        int mult;
+    };
+    odx::Set_SpaceGroup("P 63/m", Phase_Records[0].Space_Group);
+    Phase_Records[0].Nat = 1;
+    for (const Case& c : {Case{{0.33333f, 0.66667f, 0.00153f}, 4}, Case{{0.0f, 0.0f, 0.25f}, 2},
+                          Case{{0.24164f, 0.99205f, 0.25f}, 6}, Case{{0.33952f, 0.25838f, 0.07062f}, 12}}) {
+        add_atom(1, "Ca1", c.x[0], c.x[1], c.x[2], 1.0f, 1.0f);
+        Captured_Output out;
+        Cycle_Results(1, 0, {});
+        const std::string s = out.sum();
+        const auto at = s.find(" Ca1 ");
+        ASSERT_NE(at, std::string::npos) << s;
+        const std::string line = s.substr(at, s.find('\n', at) - at);
+        EXPECT_EQ(std::stoi(line.substr(line.size() - 4)), c.mult) << line;
+    }
 }
 
 }  // namespace

@@ -178,5 +178,22 @@ TEST_F(MagneticUpdate, SphericalMomentGivesItsCrystallographicComponents) {
     EXPECT_NE(out.sum().find("\n         3.000( 0.000)"), std::string::npos) << out.sum();
 }
 
+
+TEST_F(MagneticUpdate, BasisFunctionCoefficientsRoundTheirSigmas) {
+    Phase_Record& r = Phase_Records[0];
+    r.Isy = -2;
+    r.N_Bas = 2;
+    r.Ci_Kind[1] = 1;
+    atom(1).Atom_Parameter_Table[5] = 0.6f;
+    bind_atom(1, 6, 1, 1.0f);
+    solution(1, 0.0f, 2.56e-8f);  // sigma 0.00016: 1.6 ten-thousandths
+    Captured_Output out;
+    run();
+    const std::string s = out.sum();
+    EXPECT_TRUE(has_line(s, "        C1:0    C2:1  ")) << s;
+    EXPECT_TRUE(has_line(s, "   Fe1    C1=   0.6000(   2) C2=   0.0000(   0) C3=   0.0000(   0)")) << s;
+    EXPECT_TRUE(has_line(s, "          Phase/2pi=   0.0000(   0)")) << s;
+}
+
 }  // namespace
 }  // namespace korvane

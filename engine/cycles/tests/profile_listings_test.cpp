@@ -204,6 +204,25 @@ TEST_F(ProfileListings, PhaseShiftsAndSpecialReflections) {
     Special_Reflection_Rows = Special_Reflection_Phases = Special_Reflection_Patterns = 0;
 }
 
+
+TEST_F(ProfileListings, TimeOfFlightSplitProfileListsBothLinesFromSlot46) {
+    Pattern_Records[0].Uni = 1;
+    Phase_Records[0].Pattern[0].Npr = 11;
+    slot_value(46) = 1.25f;
+    Captured_Output out;
+    run();
+    const std::string o = out.out(), s = out.sum();
+    EXPECT_TRUE(has_line(o, " => Overall scale factor:      0.000000000     0.000000000     0.000000000")) << o;
+    EXPECT_TRUE(has_line(o, " => T.O.F. extinct. parameter :     0.000000    0.000000    0.000000")) << o;
+    EXPECT_TRUE(has_line(o, " => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ")) << o;
+    EXPECT_TRUE(has_line(o, " => T.O.F. FWHM: GAM2,GAM1,GAM0: ")) << o;
+    EXPECT_EQ(count(o, "     1.250000    0.000000    0.000000"), 2) << o;
+    EXPECT_TRUE(has_line(s, " => T.O.F. extinction    :    0.00000   0.00000")) << s;
+    EXPECT_NE(s.find(" => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): "), std::string::npos) << s;
+    EXPECT_TRUE(has_line(s, " => T.O.F. FWHM gam-2,1,0:    1.25000   0.00000")) << s;
+    EXPECT_TRUE(has_line(s, " => Absorption parameters: ")) << s;
+}
+
 // ---- Displacement eigen-analysis
 
 TEST(AdpAnalysis, IsotropicTensorOfACubicCell) {

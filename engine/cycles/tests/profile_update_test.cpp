@@ -179,6 +179,18 @@ TEST_F(ProfileUpdate, CellIsRebuiltFromTheRefinedMetric) {
     EXPECT_NEAR(ORTH_CR_PH[0][1][2][2], 1.0f / a, 1e-6f);
 }
 
+TEST_F(ProfileUpdate, AMetricThatDescribesNoCellLeavesThePreviousCell) {
+    Phase_Records[0].Cell.lengths = {5, 5, 5};
+    for (int s = 6; s <= 8; ++s) bind_slot(s, 1, 1.0f);
+    solution(1, -slot_value(6), 1.0e-10f);  // a vanishing metric: no cell
+    Captured_Output out;
+    run();
+    const auto& cell = Phase_Records[0].Pattern[0].Phase_Pattern_Cell;
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(cell[static_cast<std::size_t>(k)], 5.0f);
+    EXPECT_FLOAT_EQ(Phase_Records[0].Cell.lengths[0], 5.0f);
+    EXPECT_FLOAT_EQ(SLOT_SHIFT[5], 0.0f);
+}
+
 TEST_F(ProfileUpdate, HexagonalCellStoresOnlyAAndCAndExactAngles) {
     const float a = 3.0f, c = 5.0f;
     Phase_Records[0].Laue = 9;

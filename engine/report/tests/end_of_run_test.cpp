@@ -257,3 +257,62 @@ TEST(EndOfRunReport, BraggBlockGoesToBothListingsAlike) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(EndOfRunReport, ViewerFilesOfPhasesAndMagneticPhasesLinkedToTheirNuclearPhase) {
+    final_test::Final_Run run;
+    Run_Flags.Nph = 2;
+    Phase_Records[0].Jvi = 0;
+    Phase_Records[0].Phase_Name = "magph2 nuclear part";
+    Phase_Records[0].Nat = 3;
+    Phase_Records[1].Jvi = 0;
+    Phase_Records[1].Jbt = 1;
+    std::vector<std::string> calls;
+    End_Of_Run_Writers.viewer_file = [&](int ph, int offset, int unit, int mode) {
+        calls.push_back(std::to_string(ph) + " " + std::to_string(offset) + " " + std::to_string(unit) + " " +
+                        std::to_string(mode) + (rt::is_open(unit) ? " open" : " closed"));
+    };
+    int dim = 16;
+    End_Of_Run_Report(dim);
+    const std::vector<std::string> expected = {"1 0 131 0 open", "2 3 131 -1 open"};
+    EXPECT_EQ(calls, expected);
+    EXPECT_TRUE(std::filesystem::exists("t1.kvs"));
+    EXPECT_FALSE(std::filesystem::exists("t2.kvs"));
+    EXPECT_FALSE(rt::is_open(131));
+}
+
+TEST(EndOfRunReport, NoViewerFileWithoutAViewerWriter) {
+    final_test::Final_Run run;
+    Phase_Records[0].Jvi = 0;
+    int dim = 16;
+    End_Of_Run_Report(dim);
+    EXPECT_FALSE(std::filesystem::exists("t1.kvs"));
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(EndOfRunReport, FilesWrittenBeforeAStopStayComplete) {
+    final_test::Final_Run run;
+    std::ofstream("t.pcr") << "the user's own file\n";
+    rt::open_read(1, "t.pcr");
+    Run_Flags.Pcr = 1;
+    Pattern_Records[0].Ppl = 2;
+    std::filesystem::create_directory("t.prf");  // the profile file cannot be created: the run stops
+    int dim = 16;
+    EXPECT_THROW(End_Of_Run_Report(dim), final_test::Stopped);
+    EXPECT_EQ(odx_test::file_lines("t.bac"),
+              (std::vector<std::string>{"        9.950000        0.500000       11.950000  Background of: tdata",
+                                        "      10      10      10      10      10"}));
+    const auto pcr = odx_test::file_lines("t.pcr");
+    ASSERT_FALSE(pcr.empty());
+    EXPECT_NE(pcr[0], "the user's own file");  // rewritten and closed before the stop
+}
+
+}  // namespace
+}  // namespace korvane

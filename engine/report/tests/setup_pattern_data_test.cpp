@@ -218,3 +218,77 @@ TEST(SetupPatternData, RangeListings) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(SetupPatternData, BackgroundModelBlocks) {
+    struct Row {
+        int nba, sign;
+        std::size_t lines;
+        std::string first;
+    };
+    const std::vector<Row> rows{{1, -1, 12, " => Background Polynomial parameters and codes ==>"},
+                                {1, 1, 8, ""},
+                                {5, -1, 9, " => Background parameters and codes for Chebychev polynomials ==>"},
+                                {4, -1, 7, " => Background parameters and codes for cosine Fourier series ==>"},
+                                {2, -1, 1, " => Window for Fourier filtering :    3.50"},
+                                {5, 1, 0, ""},
+                                {3, -1, 0, ""}};
+    for (const Row& r : rows) {
+        setup_test::Listing l;
+        Pattern_Record& p = Pattern_Records[0];
+        p.Nba = r.nba;
+        p.Background_Sign = r.sign;
+        p.Fourier_Window = 3.5f;
+        for (int k = 0; k < 24; ++k) p.Global_Parameters[13 + k] = static_cast<float>(k + 1);
+        Write_Background_Model_Listing(1);
+        const Lines out = l.lines(Out_Unit);
+        ASSERT_EQ(out.size(), r.lines) << r.nba << " " << r.sign;
+        if (r.lines > 0) {
+            EXPECT_EQ(out[0], r.first);
+        }
+        if (r.nba == 1 && r.sign < 0) {
+            // Coefficients 1..6, 13..18 and 19..24: 7..12 are not listed.
+            EXPECT_EQ(out[6], "  13.000      14.000      15.000      16.000      17.000      18.000    ");
+        }
+        if (r.nba == 1 && r.sign > 0) {
+            EXPECT_EQ(out[2], "    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b");
+            EXPECT_EQ(out[6], "              1.000000    2.000000    3.000000    4.000000");
+        }
+    }
+}
+
+TEST(SetupPatternData, ConversionAndMicroabsorptionLines) {
+    {
+        setup_test::Listing l;
+        Pattern_Record& p = Pattern_Records[0];
+        p.Uni = 1;
+        p.Npr = 10;
+        p.Bank_Angle = 145.0f;
+        p.Global_Parameters[1] = 7476.91f;
+        p.Global_Codes[1] = 21.0f;
+        Write_Conversion_Listing(1);
+        const Lines out = l.lines(Out_Unit);
+        ASSERT_EQ(out.size(), 8u);
+        EXPECT_EQ(out[0], " => D-spacing to T.O.F. coefficient dtt1 and code:   7476.910    21.000");
+        EXPECT_EQ(out[2], " => T.O.F. 2theta average detector angle      :    145.000");
+        Pattern_Records[0].Npr = 9;
+    }
+    for (int ilo : {0, 1}) {
+        setup_test::Listing l;
+        Pattern_Record& p = Pattern_Records[0];
+        p.MORE = 3;
+        p.Ilo = ilo;
+        p.Global_Parameters[9] = 0.5f;
+        p.Global_Codes[9] = 31.0f;
+        Write_Microabsorption_Listing(1);
+        EXPECT_EQ(l.lines(Sum_Unit), ilo == 0 ? Lines{" => Microabsorption is refined"} : Lines{});
+        EXPECT_EQ(l.lines(Out_Unit),
+                  ilo == 0 ? Lines{" => Microabsorption parameters P0,Cp,Tau:   0.5000   31.00  0.0000    0.00  0.0000    0.00"}
+                           : Lines{});
+    }
+}
+
+}  // namespace
+}  // namespace korvane

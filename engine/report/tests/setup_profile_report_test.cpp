@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "data/extinction_absorption.h"
 #include "report/setup_model_descriptions.h"
 #include "setup_listing_capture.h"
 
@@ -391,6 +392,80 @@ TEST(SetupProfileReport, ModelDescriptionsWriteNothingOutsideTheirRange) {
         Write_Size_Model_Description(14);
         EXPECT_EQ(l.lines(Out_Unit),
                   Lines{" => Only (HKL) with h=2n+1 or k=2m+1 and l=2n+1 are broadened by size effects"});
+    }
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(SetupProfileReport, IntegratedIntensityPhaseScaleAndDomainReport) {
+    struct Row {
+        int irf, domains, scales;
+        Lines expect;
+    };
+    const std::vector<Row> rows{
+        {4, 3, 0,
+         {" =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:  1", "", " ==> Scale and Domain Fractions:", "",
+          " => Scale factor :    1.000", "", " => Domain Fractions ( 1: 5):    0.600   0.300"}},
+        {-4, 8, 0,
+         {" =>-------> PROFILE PARAMETERS FOR PATTERN:  1", "", " ==> Scale and Domain Fractions:", "",
+          " => Scale factor :    1.000", "", " => Domain Fractions ( 1: 6):    0.600   0.300   0.000   0.000   0.000   0.000",
+          "                     ( 7:12):    0.050"}},
+        {4, 0, 0,
+         {" =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:  1", "",
+          " => Scale factors ( 1: 6) :    1.00000      0.600000      0.300000       0.00000       0.00000       0.00000    "}},
+    };
+    for (const Row& row : rows) {
+        Listing l;
+        phase_in_pattern();
+        Phase_Records[0].Pattern[0].Irf = row.irf;
+        Phase_Records[0].N_Domains = row.domains;
+        value(1) = 1.0f;
+        value(2) = 0.6f;
+        value(3) = 0.3f;
+        value(21) = 0.05f;  // fraction 7 (scale factor 8)
+        Write_Profile_Parameters(1);
+        const Lines out = l.lines(Out_Unit);
+        ASSERT_GE(out.size(), row.expect.size() + 1);
+        EXPECT_EQ(Lines(out.begin() + 1, out.begin() + 1 + static_cast<long>(row.expect.size())), row.expect) << row.domains;
+        EXPECT_EQ(count(out, " => Lambda/2    parameters:         0.0000"), 1u);
+    }
+}
+
+TEST(SetupProfileReport, FixedScaleProfileMatchingFixesTheScale) {
+    Listing l;
+    phase_in_pattern();
+    Phase_Records[0].Jbt = -2;
+    code(1) = 11.0f;
+    Write_Profile_Parameters(1);
+    EXPECT_EQ(code(1), 0.0f);
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(SetupProfileReport, TimeOfFlightAbsorptionCoefficientsFromTheBankAngle) {
+    struct Row {
+        int npr, iabscor;
+        bool set;
+    };
+    for (const Row& r : std::vector<Row>{{9, 2, true}, {9, 4, true}, {9, 1, false}, {7, 2, false}, {4, 2, true}}) {
+        Listing l;
+        phase_in_pattern(r.npr);
+        Pattern_Records[0].Uni = 1;
+        Pattern_Records[0].Iabscor = r.iabscor;
+        Pattern_Records[0].Bank_Angle = 90.0f;
+        Absorption_Coefficients.fill(-99.0f);
+        Write_Profile_Parameters(1);
+        // sin(45 degrees) = 0.70711: c0 = 1.71133 - 0.0368 a^2.
+        const float expect = r.set ? 1.71133f - 0.0368f * 0.5f : -99.0f;
+        EXPECT_NEAR(Absorption_Coefficients[0], expect, 1e-5f) << r.npr << " " << r.iabscor;
     }
 }
 

@@ -1,0 +1,151 @@
+#include "cycles/block_structure_factor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "cycle_fixture.h"
+#include "cycles/cycle_state.h"
+#include "state/atom_records.h"
+#include "state/parameter_numbers.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/reflection_list_arrays.h"
+#include "state/refinement_arrays.h"
+#include "state/run_flags.h"
+#include "structure_factors/species_table.h"
+
+namespace korvane {
+namespace {
+
+odx::Symmetry_Operator_Type op(int sign, odx::Vec3 t = {}) {
+    odx::Symmetry_Operator_Type o;
+    for (int i = 0; i < 3; ++i) o.Rot[i][i] = sign;
+    o.Tr = t;
+    return o;
+}
+
+class BlockSF : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Run_Flags = Run_Flags_Record{};
+        for (auto& p : Pattern_Records) p = Pattern_Record{};
+        Reset_Phase_Records();
+        Reset_Atom_Records();
+        Reset_Parameter_Numbers();
+        Reset_Species_Tables();
+        testing::make_array(ASFA, 4, 1);
+        testing::make_array(BSFA, 4, 1);
+        testing::make_array(FHASEN, 4, 1);
+        testing::make_array(DERIV, 10);
+        NREFPAR = 0;
+        Species_Table& t = Chemical_Species_Tables[0];
+        t.Species_Count = 1;
+        t.Species[0].Form[8] = 5.0f;  // constant factor 5
+        t.Species[0].Dfpp = 0.0f;
+        Phase_Records[0].Space_Group.SymOp = {op(1), op(-1), op(1, {0.5f, 0.5f, 0.0f}), op(1, {0.0f, 0.5f, 0.5f}),
+                                              op(1, {0.5f, 0.0f, 0.5f})};
+    }
+    void atom(int a, odx::Vec3 x, float b, float occ) {
+        Atom_Record& r = Atom_Records[static_cast<std::size_t>(a - 1)];
+        r.Atom_Parameter_Table[0] = x[0];
+        r.Atom_Parameter_Table[1] = x[1];
+        r.Atom_Parameter_Table[2] = x[2];
+        r.Atom_Parameter_Table[3] = b;
+        r.Atom_Parameter_Table[4] = occ;
+        Atom_Species_Index[0][static_cast<std::size_t>(a - 1)][0] = 1;
+    }
+    float sf(int m, int nb, int acentric, odx::Vec3 h = {1, 2, 3}, float s2 = 0.1f) {
+        float r = 0.0f;
+        Nuclear_SF_Block_Deriv(1, 1, 1, m, nb, 0, acentric, h, s2, r);
+        return r;
+    }
+};
+
+TEST_F(BlockSF, OneAtomAtTheOriginScattersItsFactorSquared) {
+    atom(1, {0, 0, 0}, 0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(sf(1, 1, 1), 25.0f);
+    EXPECT_FLOAT_EQ(ASFA(0, 0), 5.0f);
+    EXPECT_FLOAT_EQ(BSFA(0, 0), 0.0f);
+}
+
+TEST_F(BlockSF, CentricSumsLeaveBToTheAnomalousPart) {
+    Chemical_Species_Tables[0].Species[0].Dfpp = 0.5f;
+    atom(1, {0.1f, 0.2f, 0.3f}, 0.5f, 1.0f);
+    const float r = sf(1, 1, 0);
+    const float c = std::cos(6.2831855f * (0.1f + 0.4f + 0.9f)) * std::exp(-0.05f);
+    EXPECT_NEAR(ASFA(0, 0), 5.0f * c, 1e-5f);
+    EXPECT_NEAR(BSFA(0, 0), 0.5f * c, 1e-5f);  // A''
+    EXPECT_NEAR(r, (25.0f + 0.25f) * c * c, 1e-4f);
+}
+
+TEST_F(BlockSF, OperatorRangeOfAnAtom) {
+    atom(1, {0.1f, 0.0f, 0.0f}, 0.0f, 1.0f);
+    Atom_Records[0].In = 3;
+    Atom_Records[0].Fin = 5;
+    // Operators 1, 3, 4 and 5 for h = (1, 0, 0): phases 0.1, 0.6, 0.1, 0.6 turns.
+    sf(2, 1, 1, {1, 0, 0});
+    const float tp = 6.2831855f;
+    EXPECT_NEAR(ASFA(0, 0), 5.0f * (2 * std::cos(tp * 0.1f) + 2 * std::cos(tp * 0.6f)), 1e-4f);
+    Atom_Records[0].In = 5;
+    Atom_Records[0].Fin = 3;
+    EXPECT_FLOAT_EQ(sf(2, 1, 1, {1, 0, 0}), 0.0f);
+}
+
+TEST_F(BlockSF, StoredPartsEnterWhenTheReflectionCarriesThem) {
+    Phase_Records[0].Pattern[0].Irf = 3;
+    atom(1, {0, 0, 0}, 0.0f, 1.0f);
+    ASFA(0, 0) = 1.0f;
+    BSFA(0, 0) = 2.0f;
+    EXPECT_FLOAT_EQ(sf(1, 1, 1), 36.0f + 4.0f);
+    EXPECT_FLOAT_EQ(ASFA(0, 0), 1.0f);
+    EXPECT_FLOAT_EQ(BSFA(0, 0), 2.0f);
+}
+
+TEST_F(BlockSF, PhaseAngleWhenAFourierFileIsWritten) {
+    Pattern_Records[0].Fou = 1;
+    atom(1, {0.25f, 0.0f, 0.0f}, 0.0f, 1.0f);
+    sf(1, 1, 1, {1, 0, 0});
+    EXPECT_NEAR(FHASEN(0, 0), 1.5707964f, 1e-5f);
+    atom(1, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);  // vanishing F: angle 0
+    sf(1, 1, 1, {1, 0, 0});
+    EXPECT_FLOAT_EQ(FHASEN(0, 0), 0.0f);
+}
+
+TEST_F(BlockSF, DerivativesMatchFiniteDifferences) {
+    Chemical_Species_Tables[0].Species[0].Dfpp = 0.7f;
+    atom(1, {0.11f, 0.23f, 0.37f}, 0.6f, 0.8f);
+    atom(2, {0.41f, 0.05f, 0.29f}, 0.9f, 1.0f);
+    Atom_Records[0].N_t = 2;
+    Atom_Records[0].Atom_Parameter_Table[12] = 0.004f;
+    Atom_Records[0].Atom_Parameter_Table[15] = 0.001f;
+    struct P {
+        int atom, slot, number;
+    };
+    const P params[] = {{1, 1, 1}, {1, 2, 2}, {2, 3, 3}, {1, 4, 4}, {2, 5, 5}, {1, 13, 6}, {1, 16, 7}};
+    for (const P& p : params) {
+        Atom_Numbers[static_cast<std::size_t>(p.atom - 1)][static_cast<std::size_t>(p.slot - 1)] = p.number;
+        Atom_Records[static_cast<std::size_t>(p.atom - 1)].Atom_Code_Table[static_cast<std::size_t>(p.slot - 1)] = 1.0f;
+    }
+    NREFPAR = 7;
+    Phase_Records[0].Pattern[0].Irf = 4;  // the reflection's own intensity, anomalous terms included
+    for (float& d : DERIV.data) d = 0.0f;
+    sf(2, 2, 1);
+    const std::vector<float> analytic = DERIV.data;
+    NREFPAR = 0;
+    for (const P& p : params) {
+        float& v = Atom_Records[static_cast<std::size_t>(p.atom - 1)].Atom_Parameter_Table[static_cast<std::size_t>(p.slot - 1)];
+        const float h = p.slot >= 13 ? 1.0e-4f : 1.0e-3f, v0 = v;
+        v = v0 + h;
+        const float up = sf(2, 2, 1);
+        v = v0 - h;
+        const float down = sf(2, 2, 1);
+        v = v0;
+        const float numeric = (up - down) / (2.0f * h);
+        EXPECT_NEAR(analytic[static_cast<std::size_t>(p.number - 1)], numeric, 0.02f * std::fabs(numeric) + 0.05f)
+            << "atom " << p.atom << " slot " << p.slot;
+    }
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,92 @@
+// The non-resonant recalculation of a resonant pattern and its difference files.
+#include "report/anomalous_simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "final_run_fixture.h"
+#include "report/zgf_files.h"
+
+namespace korvane {
+namespace {
+
+using final_test::Final_Run;
+using final_test::shape;
+
+// Pattern 2 (resonant) a copy of pattern 1 (reference) with the same two reflections;
+// every point reached by both.
+struct Pair : Final_Run {
+    Pair() {
+        Run_Flags.NPATT = 2;
+        CODFIL[2] = "tres";
+        Pattern_Records[1] = Pattern_Records[0];
+        Observed_Patterns[1] = Observed_Patterns[0];
+        Cycle_Patterns[1].NPTS = 5;
+        Phase_Records[0].Pattern[1] = Phase_Records[0].Pattern[0];
+        Phase_Pattern_Parameters[0][1] = Phase_Pattern_Parameters[0][0];
+        NREFL[0][1] = 2;
+        copy_columns(TXV);
+        copy_columns(Y);
+        copy_columns(VAR);
+        copy_columns(YC);
+        copy_columns(BK);
+        copy_columns(IREFS);
+        copy_columns(FF);
+        copy_columns(CORR);
+        shape(KR, 5, 2);
+        for (int i = 0; i < 5; ++i) KR(i, 0) = KR(i, 1) = 1 + MaxREFLX * 2;
+        const std::vector<float> refs(REFS.data.begin(), REFS.data.end());
+        shape(REFS, 4, 6, 2);
+        for (std::size_t k = 0; k < refs.size(); ++k) REFS.data[k] = REFS.data[k + refs.size()] = refs[k];
+    }
+    template <class T>
+    static void copy_columns(Dyn_Array<T>& a) {
+        const std::vector<T> one(a.data.begin(), a.data.end());
+        const int n = a.n1;
+        shape(a, n, 2);
+        for (int i = 0; i < n; ++i) a(i, 0) = a(i, 1) = one[static_cast<std::size_t>(i)];
+    }
+};
+
+TEST(NonResonantProfile, CalculatedWithTheReferenceStructureFactors) {
+    Pair run;
+    FF(0, 0) = 200.0f;  // the reference's first reflection twice as strong
+    std::vector<float> N;
+    Calc_NonResonant_Profile(2, 1, N);
+    ASSERT_EQ(N.size(), 5u);
+    // Point 2 (10.5) lies 0.15 below the first peak (10.65, FWHM 0.3): half the height of
+    // the normalised Gaussian, times scale 0.001, FF 200 of the reference.
+    const float omega = 0.5f * 2.0f * std::sqrt(std::log(2.0f) / 3.14159265f) / 0.3f;
+    EXPECT_NEAR(N[1], omega * 0.001f * 200.0f, 1e-4f);
+}
+
+TEST(NonResonantProfile, ReflectionsWithoutAMatchAddNothing) {
+    Pair run;
+    IREFS(0, 0) = Pack_Reflection_Code(5, 5, 5, 0, 1);  // the reference lacks (111)
+    IREFS(1, 0) = Pack_Reflection_Code(6, 6, 6, 0, 1);
+    std::vector<float> N;
+    Calc_NonResonant_Profile(2, 1, N);
+    for (float v : N) EXPECT_FLOAT_EQ(v, 0.0f);
+}
+
+TEST(SimulatedAnomalousFiles, ProfileAndPlotFilesOfThePair) {
+    Pair run;
+    Write_Simulated_Anomalous_Files(2, 1, 5);
+    const auto prf = odx_test::file_lines("t_21.prf");
+    ASSERT_GE(prf.size(), 7u);
+    EXPECT_EQ(prf[0], "Anomalous-Difference patterns for : Test garnet");
+    EXPECT_EQ(prf[1], "3111   1.0000   0.0500");
+    const auto zgf = odx_test::file_lines("t_21.zgf");
+    ASSERT_GT(zgf.size(), 30u);
+    EXPECT_EQ(zgf[4], "# MAIN LEGEND TEXT:  Test garnet");
+    EXPECT_EQ(zgf[5], "# MAIN LEGEND TEXT:  Anomalous dispersion patterns for : Test garnet");
+    EXPECT_EQ(zgf[6], "# X LEGEND TEXT   : 2Theta (degrees)");
+    EXPECT_EQ(zgf[24], "# NUMBER OF PATTERNS:            4          ");
+    // The first curve is the observed net pattern scaled to 100 at its largest point.
+    const auto last_point = zgf[36 + 4];
+    EXPECT_EQ(last_point, " 12.000000    100.000000");
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,130 @@
+// Notes of the phase listing on the phase's model in each pattern.
+#include "report/setup_phase_notes.h"
+
+#include <gtest/gtest.h>
+
+#include "report/setup_phase_listing.h"
+#include "setup_listing_capture.h"
+
+namespace korvane {
+namespace {
+
+using setup_test::Listing;
+using Lines = std::vector<std::string>;
+
+void contributing_phase(int jbt) {
+    Run_Flags.NPATT = 1;
+    Run_Flags.Nph = 1;
+    Phase_Records[0].Jbt = jbt;
+    Phase_Records[0].Phase_Name = "test phase";
+    Phase_Records[0].Pattern[0].Contribution = 1;
+    Pattern_Records[0].Job = 0;
+}
+
+TEST(SetupPhaseNotes, OutputFileNoteByJvi) {
+    struct Row {
+        int jvi;
+        std::string note;
+    };
+    for (const Row& r : std::vector<Row>{{1, " => Schakal File (*.sch) is output for phase:"},
+                                         {-12, " => Clusters of overlapped reflections is output for phase:"},
+                                         {3, ""},
+                                         {-1, ""}}) {
+        Phase_Records[0].Jvi = r.jvi;
+        EXPECT_EQ(Phase_Output_Note(1), r.note) << r.jvi;
+    }
+}
+
+TEST(SetupPhaseNotes, LayerNoteBeforeTheModeNote) {
+    Listing l;
+    contributing_phase(-6);
+    Phase_Records[0].Layer_Axis = 2;
+    Write_Model_Notes(1);
+    EXPECT_EQ(l.lines(Out_Unit),
+              (Lines{" => Layered structure along b: y-coordinates in Angstroms trasformed to fractional ",
+                     " => Structural & Magnetic model: Refinement in terms of amplitudes of structural/magnetic symmetry "
+                     "modes"}));
+    EXPECT_EQ(l.lines(Sum_Unit),
+              (Lines{" => Layered structure along b: y-coordinates in Angstroms trasformed to fractional for phase: 1",
+                     " => Structural & Magnetic model: Refinement in terms of amplitudes of structural/magnetic symmetry "
+                     "modes for phase: 1"}));
+}
+
+TEST(SetupPhaseNotes, ModulatedSphericalAndHelices) {
+    {
+        Listing l;
+        contributing_phase(-15);
+        Write_Model_Notes(1);
+        EXPECT_EQ(l.lines(Out_Unit), (Lines{" => Modulated structure description",
+                                            " => Crystal+Magnetic(Spherical) Structure or Magnetic Form-Factor Refinement"}));
+        EXPECT_EQ(l.lines(Sum_Unit).size(), 1u);
+    }
+    {
+        Listing l;
+        contributing_phase(5);
+        Phase_Records[0].Hel = 2;
+        Write_Model_Notes(1);
+        const Lines out = l.lines(Out_Unit);
+        ASSERT_GE(out.size(), 7u);
+        EXPECT_EQ(out[0], " => Multi Helical structure described in real space");
+        EXPECT_EQ(out[5], " => Magnetic model provided by user");
+        EXPECT_EQ(out[6], " ==> Comments on Magnetic Refinement of phase:  1");
+    }
+}
+
+TEST(SetupPhaseNotes, VariableScaleProfileMatchingNeedsIrf2) {
+    {
+        Listing l;
+        contributing_phase(3);
+        Phase_Records[0].Pattern[0].Irf = 2;
+        Write_Profile_Matching_Notes(1, 1);
+        EXPECT_EQ(l.lines(Out_Unit), (Lines{" => Profile Matching (variable scale)",
+                                            " => Input data if irf=2: Integrated Intensities"}));
+    }
+    {
+        Listing l;
+        contributing_phase(-3);
+        Phase_Records[0].Pattern[0].Irf = 0;
+        EXPECT_THROW(Write_Profile_Matching_Notes(1, 1), setup_test::Stopped);
+    }
+    {
+        // An integrated-intensity pattern never reaches the check.
+        Listing l;
+        contributing_phase(3);
+        Phase_Records[0].Pattern[0].Irf = 0;
+        Pattern_Records[0].Int = 1;
+        EXPECT_NO_THROW(Write_Phase_Header(1));
+        const Lines out = l.lines(Out_Unit);
+        EXPECT_EQ(std::count(out.begin(), out.end(), " => Profile Matching (variable scale)"), 0);
+    }
+}
+
+TEST(SetupPhaseNotes, MagneticDomainFileHeader) {
+    Listing l;
+    contributing_phase(1);
+    CODFIL[0] = "domains";
+    Phase_Records[0].Domain_Set_Number = 1;
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[0];
+    d = Magnetic_Domain_Set{};
+    d.Domain_Count = 2;
+    d.Two_Populations = true;
+    d.Population[0] = {0.5f, 0.5f};
+    d.Population[1] = {0.5f, 0.5f};
+    d.Rotation[0] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    d.Rotation[1] = {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+    Pattern_Records[0].Hkl = 10;
+    Write_Phase_Header(1);
+    rt::close(Magnetic_Domain_Unit);
+    const Lines file = odx_test::file_lines("domains_mdom.hkl");
+    ASSERT_EQ(file.size(), 16u);
+    EXPECT_EQ(file[2], "  => Chirality domains are included for this phase");
+    EXPECT_EQ(file[3], "      Matrix of Magnetic Domain #: 1 -> Populations:       0.5000      0.5000  Codes:      0.0000      0.0000");
+    EXPECT_EQ(file[8], "                      -1   0   0");
+    EXPECT_EQ(file.back(), std::string(31, ' ') + "      D: 1      D: 2     Ch: 1     Ch: 2");
+    const Lines sum = l.lines(Sum_Unit);
+    EXPECT_EQ(sum[1], " => Magnetic Structure Refinement for phase: 1");
+    EXPECT_EQ(sum[2], " => Magnetic Domains read for phase: 1");
+}
+
+}  // namespace
+}  // namespace korvane
