@@ -48,6 +48,7 @@ struct Reflection_Setup_Inputs {
     const Micro_Deriv* Strain_Deriv = nullptr;
     const Micro_Deriv* Size_Deriv = nullptr;
     const Micro_Deriv* Shift_Deriv = nullptr;
+    int Shift_First_Slot = 64;  // Hkl_Shift_First_Slot(ModS): 38 for the direction and phase models
 };
 
 // One reflection: indices H (with any propagation vector added), wavelength component
