@@ -37,6 +37,7 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
                     F * H[0] * H[1];
     const float sin2 = Q * lambda * lambda / 4.0f;
     out.Valid = false;
+    out.Position_Ready = false;
     if (sin2 > 1.0f || Q <= 0.0f) return;
     out.Valid = true;
     const float cos2 = 1.0f - sin2;

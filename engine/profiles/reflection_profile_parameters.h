@@ -29,6 +29,10 @@ struct Reflection_Profile {
     float HSS = 0.0f;          // sqrt|strain term|
     bool Asym_Flag = false;    // AsyLim >= position
     bool Split_Low_Angle = true;  // code 11: S_L widens the left side (else D_L the right)
+    // Peak position with the zero and displacement terms, fixed by the fast and the
+    // pseudo-Voigt reflection routines; the general pair forms it at the point.
+    bool Position_Ready = false;
+    float Position = 0.0f;
 };
 
 // Phase-in-pattern values used by the set-up.
