@@ -24,6 +24,10 @@ def height(x):
 profile_matching = len(sys.argv) > 1 and sys.argv[1] == "le-bail"
 npoints = 17
 pos = [15 + k * 115 / (npoints - 1) for k in range(npoints)]
+# Profile matching cannot tell a high background from weak peaks: it starts from the
+# background heights of the Rietveld refinement of the same pattern (fap.pcr).
+rietveld_heights = [605.9, 324.8, 199.3, 132.5, 102.8, 100.9, 73.0, 64.4, 60.7, 61.7, 64.6, 56.1, 63.4,
+                    60.7, 62.2, 64.5, 70.4]
 par = 0
 
 
@@ -49,7 +53,8 @@ w(" 30  0.10  1.00  1.00  1.00  1.00     15.0000   0.020000   130.0400   0.000  
 w("!  Background points: 2Theta  Intensity  Code")
 bkg = []
 for x in pos:
-    bkg.append("  %8.3f  %9.2f  %7.2f" % (x, height(x), code()))
+    h = rietveld_heights[len(bkg)] if profile_matching else height(x)
+    bkg.append("  %8.3f  %9.2f  %7.2f" % (x, h, code()))
 out.extend(bkg)
 w("!      Excluded regions (LowT  HighT)")
 w("     130.01      131.00")

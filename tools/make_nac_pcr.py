@@ -1,7 +1,10 @@
 """Writes examples/korvcon/nac.pcr: the POWGEN time-of-flight pattern of Na2Ca3Al2F14
 (I 21 3) with its CaF2 impurity (F m -3 m), two phases with a scale each, the
 calibration and profile of the reference GSAS fit held (DIFC, DIFA, ZERO; back-to-back
-exponentials convoluted with a pseudo-Voigt), isotropic displacements."""
+exponentials convoluted with a pseudo-Voigt), isotropic displacements.
+The counts of the data file are multiplied by the bin widths (its header says so): the
+copy in examples/korvcon carries RALF on its BANK line, which has the reader divide them
+by the widths again."""
 import math
 import sys
 
@@ -44,7 +47,7 @@ w("       0.00      0.00   0.00   0.00   0.00  0.00")
 w("       0.00      0.00   0.00   0.00   0.00  0.00")
 
 phases = [
-    ("NAC", "I 21 3", 10.251218, 42000.0, 6.01471, 258.295, [
+    ("NAC", "I 21 3", 10.251218, 3400.0, 6.01471, 258.295, [
         ("Ca1", "CA", (0.46652, 0.0, 0.25), 0.68, 0.5, "x00"),
         ("Al1", "AL", (0.24866, 0.24866, 0.24866), 0.62, 0.33333, "xxx"),
         ("Na1", "NA", (0.08462, 0.08462, 0.08462), 2.01, 0.33333, "xxx"),
@@ -52,7 +55,7 @@ phases = [
         ("F2", "F", (0.36399, 0.36257, 0.18698), 1.04, 1.0, "xyz"),
         ("F3", "F", (0.46141, 0.46141, 0.46141), 0.75, 0.33333, "xxx"),
     ]),
-    ("CaF2", "F m -3 m", 5.464617, 4000.0, 10.651, 203.581, [
+    ("CaF2", "F m -3 m", 5.464617, 5000.0, 10.651, 203.581, [
         ("Ca", "CA", (0.0, 0.0, 0.0), 0.28, 0.020833, "000"),
         ("F", "F", (0.25, 0.25, 0.25), 0.67, 0.041667, "000"),
     ]),

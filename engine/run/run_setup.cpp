@@ -63,11 +63,6 @@ template <class... A>
 void out(const char* fmt, const A&... a) {
     if (rt::is_open(out_unit)) rt::write(out_unit, fmt, a...);
 }
-template <class... A>
-void both(const char* fmt, const A&... a) {
-    out(fmt, a...);
-    if (rt::is_open(sum_unit)) rt::write(sum_unit, fmt, a...);
-}
 
 bool integrated(const Pattern_Record& p) { return p.Integrated_Intensities || p.Int != 0; }
 

@@ -155,7 +155,22 @@ struct Cell_Atom_Table {
     Matrix<float> Distinct_Distances;
     Matrix<std::string> Distinct_Labels;
     bool allocated = false;
+
+    // The fields under the names of the cell atom set.
+    int& Atom_Count() { return N_Atoms; }
+    std::vector<std::string>& Atom_Label() { return Labels; }
+    std::vector<Vec3>& Atom_Coords() { return Coords; }
+    std::vector<int>& Neighbour_Count() { return N_Neighbours; }
+    Matrix<int>& Neighbour_Atom() { return Neighbour_Index; }
+    Matrix<float>& Neighbour_Distance() { return Distances; }
+    Matrix<Vec3>& Neighbour_Translation() { return Translations; }
+    int& Distinct_Count() { return N_Distinct; }
+    Matrix<float>& Distinct_Distance() { return Distinct_Distances; }
+    Matrix<std::string>& Distinct_Pair() { return Distinct_Labels; }
 };
+
+// The same record and its allocation under the names of the geometry module.
+using Cell_Atom_Set_Type = Cell_Atom_Table;
 
 // ---- Module error state (none of the record operations set it) ----
 inline bool Atom_Error_Flag = false;
@@ -177,6 +192,9 @@ void Copy_Atom_List(const Atom_List_Type& source, Atom_List_Type& destination);
 void Set_Atom_List_Ueq(const Cell_Type& cell, Atom_List_Type& list);
 
 void Allocate_Cell_Atom_Table(int n_asym, int mult, float dmax, Cell_Atom_Table& table);
+inline void Allocate_Cell_Atom_Set(int n, int m, float dmax, Cell_Atom_Set_Type& set) {
+    Allocate_Cell_Atom_Table(n, m, dmax, set);
+}
 void Deallocate_Cell_Atom_Table(Cell_Atom_Table& table);
 void Cell_Atom_Table_To_Atom_List(const Cell_Atom_Table& table, Atom_List_Type& list);
 void Atom_List_To_Cell_Atom_Table(const Atom_List_Type& list, Cell_Atom_Table& table);

@@ -113,4 +113,89 @@ bool Magnetic_Database_Group_Loaded(int n);
 const Mat3i& Database_Point_Operator(const Magnetic_Database_Group& group, int k);
 bool Database_Group_Is_Hexagonal(const Magnetic_Database_Group& group);
 
+// ---- The database arrays by their names ----
+// Element access with the indices of the arrays, counted from 1: operator k, lattice
+// translation v, Wyckoff site j, triplet p, component i, matrix element (r, c) and
+// group n. An element the database does not hold reads 0.
+namespace database_detail {
+inline const Magnetic_Database_Group* group(int n) {
+    return (n >= 1 && n <= static_cast<int>(Magnetic_Group_Database.size())) ? &Magnetic_Group_Database[n - 1] : nullptr;
+}
+template <class T>
+inline const T* entry(const std::vector<T>& v, int k) {
+    return (k >= 1 && k <= static_cast<int>(v.size())) ? &v[static_cast<std::size_t>(k) - 1] : nullptr;
+}
+inline const Magnetic_Database_Operator* op(int k, int n, bool og) {
+    const auto* g = group(n);
+    return g ? entry(og ? g->OG_Operators : g->BNS_Operators, k) : nullptr;
+}
+inline const Magnetic_Database_Lattice_Vector* lattice(int v, int n, bool og) {
+    const auto* g = group(n);
+    return g ? entry(og ? g->OG_Lattice : g->BNS_Lattice, v) : nullptr;
+}
+inline const Magnetic_Database_Triplet* triplet(int p, int j, int n, bool og) {
+    const auto* g = group(n);
+    const auto* site = g ? entry(g->Sites, j) : nullptr;
+    return site ? entry(og ? site->OG : site->BNS, p) : nullptr;
+}
+inline bool in3(int i) { return i >= 1 && i <= 3; }
+}  // namespace database_detail
+
+inline int BNS_Lattice_Count(int n) {
+    const auto* g = database_detail::group(n);
+    return g ? g->BNS_Lattice_Count : 0;
+}
+inline int OG_Lattice_Count(int n) {
+    const auto* g = database_detail::group(n);
+    return g ? g->OG_Lattice_Count : 0;
+}
+#define ODX_DATABASE_DESCRIPTION(PREFIX, OG)                                                                    \
+    inline int PREFIX##_Lattice_Vectors(int i, int v, int n) {                                                  \
+        const auto* l = database_detail::lattice(v, n, OG);                                                     \
+        return l && database_detail::in3(i) ? l->Vector[static_cast<std::size_t>(i) - 1] : 0;                  \
+    }                                                                                                           \
+    inline int PREFIX##_Lattice_Denominators(int v, int n) {                                                    \
+        const auto* l = database_detail::lattice(v, n, OG);                                                     \
+        return l ? l->Denominator : 0;                                                                          \
+    }                                                                                                           \
+    inline int PREFIX##_Op_Point_Op(int k, int n) {                                                             \
+        const auto* o = database_detail::op(k, n, OG);                                                          \
+        return o ? o->Point_Op : 0;                                                                             \
+    }                                                                                                           \
+    inline int PREFIX##_Op_Translation(int i, int k, int n) {                                                   \
+        const auto* o = database_detail::op(k, n, OG);                                                          \
+        return o && database_detail::in3(i) ? o->Translation[static_cast<std::size_t>(i) - 1] : 0;              \
+    }                                                                                                           \
+    inline int PREFIX##_Op_Denominator(int k, int n) {                                                          \
+        const auto* o = database_detail::op(k, n, OG);                                                          \
+        return o ? o->Denominator : 0;                                                                          \
+    }                                                                                                           \
+    inline int PREFIX##_Op_Time_Reversal(int k, int n) {                                                        \
+        const auto* o = database_detail::op(k, n, OG);                                                          \
+        return o ? o->Time_Reversal : 0;                                                                        \
+    }                                                                                                           \
+    inline int PREFIX##_Wyckoff_Shift(int i, int p, int j, int n) {                                             \
+        const auto* t = database_detail::triplet(p, j, n, OG);                                                  \
+        return t && database_detail::in3(i) ? t->Shift[static_cast<std::size_t>(i) - 1] : 0;                    \
+    }                                                                                                           \
+    inline int PREFIX##_Wyckoff_Shift_Denominator(int p, int j, int n) {                                        \
+        const auto* t = database_detail::triplet(p, j, n, OG);                                                  \
+        return t ? t->Shift_Denominator : 0;                                                                    \
+    }                                                                                                           \
+    inline int PREFIX##_Wyckoff_Position_Matrix(int r, int c, int p, int j, int n) {                            \
+        const auto* t = database_detail::triplet(p, j, n, OG);                                                  \
+        return t && database_detail::in3(r) && database_detail::in3(c)                                          \
+                   ? t->Position_Matrix[static_cast<std::size_t>(r) - 1][static_cast<std::size_t>(c) - 1]       \
+                   : 0;                                                                                         \
+    }                                                                                                           \
+    inline int PREFIX##_Wyckoff_Moment_Matrix(int r, int c, int p, int j, int n) {                              \
+        const auto* t = database_detail::triplet(p, j, n, OG);                                                  \
+        return t && database_detail::in3(r) && database_detail::in3(c)                                          \
+                   ? t->Moment_Matrix[static_cast<std::size_t>(r) - 1][static_cast<std::size_t>(c) - 1]         \
+                   : 0;                                                                                         \
+    }
+ODX_DATABASE_DESCRIPTION(BNS, false)
+ODX_DATABASE_DESCRIPTION(OG, true)
+#undef ODX_DATABASE_DESCRIPTION
+
 }  // namespace odx

@@ -40,7 +40,29 @@ struct Magnetic_Symmetry_Type {
     std::vector<Symmetry_Operator_Type> Operators;
     std::vector<std::vector<std::string>> Magnetic_Operator_Texts;   // [operator][matrix], 40
     std::vector<std::vector<Moment_Operator_Type>> Magnetic_Operators;  // [operator][matrix]; the real is a phase
+
+    // The fields under the names of the magnetic-structure block.
+    int& N_Irreps() { return Irrep_Count; }
+    int& N_Msym_Per_Op() { return Magnetic_Matrix_Count; }
+    int& N_Kvectors() { return Propagation_Vector_Count; }
+    std::array<Vec3, 12>& Kvectors() { return Propagation_Vectors; }
+    int& N_Lattice_Vectors() { return Centring_Count; }
+    std::array<Vec3, 4>& Lattice_Vectors() { return Centring_Vectors; }
+    int& N_Sym_Ops() { return Reduced_Operator_Count; }
+    std::array<int, 4>& Irrep_Basis_Count() { return Basis_Function_Count; }
+    std::array<std::array<int, 12>, 4>& Icomp() { return Imaginary_Indicators; }
+    std::vector<std::string>& Sym_Op_Texts() { return Operator_Texts; }
+    std::vector<Symmetry_Operator_Type>& Sym_Ops() { return Operators; }
+    std::vector<std::vector<std::string>>& Msym_Op_Texts() { return Magnetic_Operator_Texts; }
+    std::vector<std::vector<Moment_Operator_Type>>& Msym_Ops() { return Magnetic_Operators; }
+    const std::array<Vec3, 12>& Kvectors() const { return Propagation_Vectors; }
+    const std::vector<Symmetry_Operator_Type>& Sym_Ops() const { return Operators; }
+    const std::vector<std::vector<Moment_Operator_Type>>& Msym_Ops() const { return Magnetic_Operators; }
 };
+
+// The record of the magnetic-structure block and its moment matrices by their names there.
+using Magnetic_Structure_Symmetry_Type = Magnetic_Symmetry_Type;
+using Msym_Operator_Type = Moment_Operator_Type;
 
 inline constexpr int Max_Magnetic_Propagation_Vectors = 12;
 inline constexpr int Max_Magnetic_Centrings = 4;

@@ -102,9 +102,10 @@ void Angles_Bisecting_From_HKL(const Vec3& h, float& two_theta, float& omega, fl
         phi = p;
         chi = c;
     } else if (code == 3) {
+        // chi -90 turns z1 to (-z3, r, 0) after phi; omega brings that to azimuth -theta.
         chi = -90.0f;
         phi = -Atan2_Deg_sp(z1[0], z1[1]);
-        omega = 90.0f + theta - Atan2_Deg_sp(z1[2], r);
+        omega = 90.0f + theta + Atan2_Deg_sp(z1[2], r);
     } else if (code == 4) {
         chi = 90.0f;
         phi = Atan2_Deg_sp(z1[0], -z1[1]);

@@ -65,6 +65,24 @@ struct Molecule_Type {
     std::vector<std::array<int, 10>> Atom_Table_1;
     std::vector<std::array<int, 10>> Atom_Table_2;
     std::vector<Vec3i> Atom_Conn;                     // N1, N2, N3 (atom numbers, 0 = none)
+
+    // The fields under the names the molecule operations give them.
+    std::string& Name() { return Molecule_Name; }
+    bool& Euler_Matrix_Set() { return Matrix_Defined; }
+    bool& Connectivity_Known() { return Connectivity_Defined; }
+    Mat3& Euler_Matrix() { return Orientation_Matrix; }
+    std::vector<std::string>& Labels() { return Atom_Label; }
+    std::vector<std::string>& Species() { return Atom_Species; }
+    std::vector<int>& Atomic_Numbers() { return Atom_Z; }
+    std::vector<Vec3>& Coordinates() { return Atom_Coor; }
+    std::vector<float>& Biso() { return Atom_Biso; }
+    std::vector<float>& Occupancy() { return Atom_Occ; }
+    std::vector<Vec3i>& Connectivity_Indices() { return Atom_Conn; }
+    const std::string& Name() const { return Molecule_Name; }
+    bool Euler_Matrix_Set() const { return Matrix_Defined; }
+    bool Connectivity_Known() const { return Connectivity_Defined; }
+    const Mat3& Euler_Matrix() const { return Orientation_Matrix; }
+    const std::vector<Vec3i>& Connectivity_Indices() const { return Atom_Conn; }
 };
 
 struct Molecular_Crystal_Type {

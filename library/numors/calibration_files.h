@@ -16,6 +16,11 @@ struct Detector_Calibration_Type {
     std::vector<float> Positions;  // N_Detectors: the angle of each detector
     Matrix<float> Efficiencies;    // (N_Cells, N_Detectors), cell first
     Matrix<bool> Active;           // (N_Cells, N_Detectors)
+
+    // The arrays under the names the conversion of runs into patterns uses.
+    std::vector<float>& positions() { return Positions; }
+    Matrix<float>& efficiencies() { return Efficiencies; }
+    Matrix<bool>& active() { return Active; }
 };
 
 // The name the conversion of runs into a pattern uses for the same record.

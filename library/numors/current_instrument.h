@@ -44,6 +44,18 @@ struct Diffractometer_Type {
     std::array<float, 10> disp_offsets{};
     std::array<float, 3> det_offsets{};
     Matrix<float> alphas;      // (np_horiz, np_vert): efficiency of pixel (h, v)
+
+    // The fields under the names of the listings and the detector geometry.
+    float& dist_sdetr() { return dist; }
+    float& lambda_min() { return wave_min; }
+    float& lambda_max() { return wave_max; }
+    int& vert_pxel() { return np_vert; }
+    int& horiz_pxel() { return np_horiz; }
+    int& geom_code() { return igeom; }
+    int& number_ang() { return num_ang; }
+    int& number_disp() { return num_disp; }
+    std::array<float, 3>& det_offset() { return det_offsets; }
+    Matrix<float>& det_alphas() { return alphas; }
 };
 
 struct Orientation_Type {

@@ -57,6 +57,18 @@ struct Powder_Numor_Type {
     Matrix<float> frame_values;       // (rows, nframes): time, monitor, then the frame's values
     Matrix<float> counts;             // (ncells, nframes)
     std::array<int, 11> header_ints{};  // further header integers (PWB, PWC: elements 1..7)
+
+    // The fields under the names the instrument readers use.
+    int& angle_calc_type() { return angle_type; }
+    std::array<float, 5>& setting_angles() { return angles; }
+    std::array<float, 3>& scan_values() { return scan; }
+    int& cell_count() { return ncells; }
+    int& frame_count() { return nframes; }
+    int& angle_count() { return nangles; }
+    // Temperatures, voltmeter and field in one list (a copy).
+    std::array<float, 5> sample_conditions() const {
+        return {conditions[0], conditions[1], conditions[2], conditions[3], magnetic_field};
+    }
 };
 
 // One single-crystal run.
@@ -96,6 +108,23 @@ struct SXTAL_Numor_Type {
     float header_value_30 = 0.0f;
     int header_lines = 0;             // SCD layout: lines before the first frame
     int frame_lines = 0;              // and lines of one frame
+
+    // The fields under the names the instrument readers use.
+    std::string& file_name() { return filename; }
+    int& angle_calc_type() { return angle_type; }
+    Vec3& hkl_min() { return hmin; }
+    Vec3& hkl_max() { return hmax; }
+    std::array<float, 5>& setting_angles() { return angles; }
+    Mat3& ub_matrix() { return ub; }
+    Vec3& delta_hkl() { return dh; }
+    std::array<float, 3>& scan_values() { return scan; }
+    int& pixel_count() { return npixels; }
+    int& frame_count() { return nframes; }
+    int& angle_count() { return nangles; }
+    std::vector<int>& frame_list() { return selected_frames; }
+    std::array<float, 5> sample_conditions() const {
+        return {conditions[0], conditions[1], conditions[2], conditions[3], magnetic_field};
+    }
 };
 
 // Frees the arrays, clears texts and numbers, stores the sizes (0 when absent) and

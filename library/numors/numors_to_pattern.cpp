@@ -87,6 +87,19 @@ struct Curve {
     float weight = 1.0f;           // variance weight of a contribution
     std::vector<float> cell_weight;  // per point (LQA: by the located cell)
     void finish() {
+        // Points in increasing angle, whichever way the scan ran.
+        std::vector<std::size_t> order(x.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return x[a] < x[b]; });
+        auto permuted = [&](const std::vector<float>& v) {
+            std::vector<float> out;
+            if (v.empty()) return out;
+            for (std::size_t i : order) out.push_back(v[i]);
+            return out;
+        };
+        x = permuted(x);
+        y = permuted(y);
+        cell_weight = permuted(cell_weight);
         const int m = static_cast<int>(x.size());
         y2.assign(x.size(), 0.0f);
         for (float v : x) {
@@ -272,10 +285,11 @@ void Add_Numors_PWA(const std::vector<Powder_Numor_Type>& numors, int n, const s
     float xmin = 1.0e10f, xmax = -1.0e10f;  // a range of negative angles keeps its own top
     for (int a : act) {
         const Powder_Numor_Type& r = numors[static_cast<std::size_t>(a)];
-        for (int k = 1; k <= detectors; ++k) {
+        // A run with fewer detectors than the list's first contributes only those it has.
+        for (int k = 1; k <= detectors && k <= r.counts.rows(); ++k) {
             if (cal && !cell_active(*cal, 1, k)) continue;
             Curve cv;
-            for (int f = 1; f <= r.nframes; ++f) {
+            for (int f = 1; f <= r.nframes && f <= r.counts.cols(); ++f) {
                 const float t = frame_value(r, 3, f);
                 float x = t - 6.0f * static_cast<float>(k - 1);
                 float y = count_at(r, k, f);
@@ -338,9 +352,9 @@ void Add_Numors_LQA(const std::vector<Powder_Numor_Type>& numors, int n, const s
         const Powder_Numor_Type& r = numors[static_cast<std::size_t>(a)];
         const float t = frame_value(r, 3, 1);
         const float scale = r.monitor != 0.0f ? m0 / r.monitor : 1.0f;
-        for (int b = 1; b <= banks; ++b) {
+        for (int b = 1; b <= banks && b <= r.counts.cols(); ++b) {
             Curve cv;
-            for (int c = 1; c <= cells; ++c) {
+            for (int c = 1; c <= cells && c <= r.counts.rows(); ++c) {
                 if (cal && !cell_active(*cal, c, b)) continue;
                 float x = t + bank_gap * static_cast<float>(b - 1) + cell_gap * static_cast<float>(c - 1);
                 float y = count_at(r, c, b) * scale;

@@ -176,6 +176,11 @@ bool move_to(int unit, int line) {
     }
     int& at = it->second;
     std::string record;
+    // Far back: from the start is shorter than stepping back line by line.
+    if (at > line - 1 && line - 1 < at - (line - 1)) {
+        rt::rewind(unit);
+        at = 0;
+    }
     while (at > line - 1) {
         if (!rt::backspace(unit).ok()) {
             rt::rewind(unit);

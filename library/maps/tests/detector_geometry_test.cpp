@@ -182,3 +182,19 @@ TEST(DetectorGeometry, TimeOfFlightDetector) {
     EXPECT_EQ(status, -1);
     EXPECT_FLOAT_EQ(column, 77.0f);  // nothing written
 }
+
+TEST(DetectorGeometry, PixelAnglesRoundTripWithOffsets) {
+    for (int type = 1; type <= 3; ++type) {
+        Detector_Geometry = {3.0f, -2.0f, 600.0f, 5.0f, 1.25f, 0.75f, 64, 48, type};
+        for (auto [c0, r0] : {std::pair{10.0f, 7.0f}, std::pair{50.5f, 40.0f}, std::pair{31.5f, 23.5f}}) {
+            float gamma = 0, nu = 0, x = 0, z = 0, column = c0, row = r0;
+            int status = 0;
+            Convert_Pixel_Angles(0, 25.0f, gamma, nu, x, z, column, row, status);
+            column = row = 0;
+            Convert_Pixel_Angles(-1, 25.0f, gamma, nu, x, z, column, row, status);
+            EXPECT_EQ(status, 0) << type;
+            EXPECT_NEAR(column, c0, 2e-3) << "type " << type;
+            EXPECT_NEAR(row, r0, 2e-3) << "type " << type;
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #include "maps/setting_angles.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -221,4 +222,22 @@ TEST(SettingAngles, SpacingAndBraggAngle) {
     EXPECT_EQ(status, 2);
     EXPECT_EQ(d, 1.0f);
     EXPECT_EQ(theta, 0.0f);
+}
+
+TEST(SettingAngles, EveryGeometryCodeReachesTheDiffractingPosition) {
+    const Mat3 unit{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    for (const Vec3& z1 : {Vec3{0.3f, -0.2f, 0.25f}, Vec3{-0.1f, 0.4f, -0.3f}, Vec3{0.2f, 0.1f, 0.05f}})
+        for (int code = 1; code <= 4; ++code) {
+            float tt, om, chi, phi;
+            int status;
+            Angles_Bisecting_From_HKL(z1, tt, om, chi, phi, status, 1.2f, unit, code);
+            ASSERT_EQ(status, 0);
+            // Omega X Phi z1 = |z1| (cos theta, -sin theta, 0).
+            Vec3 zl{}, want{};
+            Lab_Vector_From_Z1(z1, om, chi, phi, zl);
+            const float q = std::sqrt(z1[0] * z1[0] + z1[1] * z1[1] + z1[2] * z1[2]);
+            const float th = tt * 0.5f * 3.14159265f / 180.0f;
+            want = {q * std::cos(th), -q * std::sin(th), 0.0f};
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(zl[i], want[i], 2e-5) << "code " << code << " component " << i;
+        }
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "numor_fixture.h"
+#include "numors/powder_numor_readers.h"
+
 using namespace odx;
 
 namespace {
@@ -269,4 +272,82 @@ TEST(NumorsToPattern, LqaCalibrationLeavesADeadBankOut) {
     EXPECT_FLOAT_EQ(p.xmax, 1.5f + 15.0f * 7.0f + 0.125f * 63.0f);
     EXPECT_FLOAT_EQ(p.y[0], 4.0f);
     EXPECT_FLOAT_EQ(p.sigma[0], 2.0f);
+}
+
+TEST(NumorsToPattern, PwaScanRunningDownwardsGivesTheSameCurve) {
+    std::vector<Powder_Numor_Type> up = {pwa_run(1, 3.0f)};
+    std::vector<Powder_Numor_Type> down = up;
+    Powder_Numor_Type& r = down[0];
+    for (int f = 0; f < 50; ++f) {
+        const int g = 99 - f;
+        for (int row = 0; row < r.frame_values.rows(); ++row) std::swap(r.frame_values(row, f), r.frame_values(row, g));
+        for (int k = 0; k < 25; ++k) std::swap(r.counts(k, f), r.counts(k, g));
+    }
+    // The step comes from the first two frames in either order.
+    Diffraction_Pattern a, b;
+    Add_Numors_PWA(up, 1, {true}, a);
+    Add_Numors_PWA(down, 1, {true}, b);
+    ASSERT_EQ(a.npts, b.npts);
+    for (int i = 0; i < a.npts; i += 97) EXPECT_NEAR(a.y[static_cast<std::size_t>(i)], b.y[static_cast<std::size_t>(i)], 1e-2);
+}
+
+TEST(NumorsToPattern, RunsWithFewerDetectorsContributeOnlyTheirOwn) {
+    std::vector<Powder_Numor_Type> runs = {pwa_run(1, 0.0f), pwa_run(2, 0.0f)};
+    Powder_Numor_Type& small = runs[1];
+    Matrix<float> c(5, 100, 3000.0f);  // five detectors only, counts 3000
+    small.counts = c;
+    small.ncells = 5;
+    Diffraction_Pattern p;
+    Add_Numors_PWA(runs, 2, {true, true}, p);
+    ASSERT_FALSE(Numor_Error_Flag);
+    // Detector 25 (around -134 degrees) is in the first run only.
+    EXPECT_EQ(p.contributions[0], 1);
+    EXPECT_NEAR(p.y[0], 1000.0f, 1e-2);
+    // Detector 1 (from 10 degrees) is in both: the mean of 1000 and 3000.
+    const int i = static_cast<int>(std::lround((12.0f - p.xmin) / p.step));
+    EXPECT_NEAR(p.y[static_cast<std::size_t>(i)], 2000.0f, 1e-2);
+}
+
+// From files to pattern: two PWD runs read from their numor files and summed.
+TEST(NumorsToPattern, PwdFilesReadAndSummed) {
+    auto write_run = [](const std::string& path, int numor, float monitor, int offset) {
+        numor_test::Numor_Writer w;
+        w.r_block(numor);
+        w.a_block("PWD jdoe      01-Jan-20 10:00:00");
+        w.a_block("Title :Si Local");
+        w.s_block();
+        auto f1 = numor_test::zeros(4);
+        f1[3] = 2.52f;
+        w.f_block(f1);
+        for (int k = 0; k < 3; ++k) w.f_block({0});
+        auto f5 = numor_test::zeros(52);
+        f5[50] = monitor;
+        f5[51] = 100;
+        w.f_block(f5);
+        w.f_block({0, 1.5f, 1.5f, 1.5f, 5.0f});
+        std::vector<int> c(16);
+        for (int k = 0; k < 16; ++k) c[static_cast<std::size_t>(k)] = offset + k;
+        w.j_block(c);
+        w.save(path);
+    };
+    write_run("run1", 501, 1000, 100);
+    write_run("run2", 502, 3000, 200);
+    std::vector<Powder_Numor_Type> runs(2);
+    Read_Powder_Numor("run1", "PWD", runs[0]);
+    Read_Powder_Numor("run2", "PWD", runs[1]);
+    ASSERT_FALSE(Numor_Error_Flag) << Numor_Error_Message;
+    Diffraction_Pattern p;
+    Numor_Pattern_Options o;
+    o.norm = 2000.0f;
+    Powder_Numors_To_Pattern(runs, 2, {true, true}, p, o);
+    ASSERT_FALSE(Numor_Error_Flag) << Numor_Error_Message;
+    ASSERT_EQ(p.npts, 16);
+    // Cell k: (100 + k) + (200 + k) counts on a summed monitor of 4000, scaled to 2000.
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_FLOAT_EQ(p.y[static_cast<std::size_t>(k)], (300.0f + 2.0f * static_cast<float>(k)) * 0.5f);
+        EXPECT_FLOAT_EQ(p.sigma[static_cast<std::size_t>(k)], (300.0f + 2.0f * static_cast<float>(k)) * 0.25f);
+        EXPECT_FLOAT_EQ(p.x[static_cast<std::size_t>(k)], 5.0f + 10.0f * static_cast<float>(k));  // 160 / 16 cells
+    }
+    EXPECT_FLOAT_EQ(p.counting_time, 200.0f);
+    EXPECT_EQ(p.title, "Si, Instr: PWD, Header:jdoe         01-Jan-20 10:00:00  Numors added from     501 to     502");
 }
