@@ -24,6 +24,7 @@
 #include "report/reflection_listing.h"
 #include "report/refinement_analysis.h"
 #include "report/side_files.h"
+#include "report/spin_density_map.h"
 #include "report/spr_file.h"
 #include "report/zgf_files.h"
 #include "report/report_lines.h"
@@ -154,6 +155,7 @@ void structure_solution_inputs(int p) {
 // handed to the plot files.
 void add_background(int p) {
     float bmin = 1.0e20f, ymax = 0.0f;
+    if (!YC.allocated || !Y.allocated || YC.columns() < p || Y.columns() < p) return;
     const bool sim = Simulated_Pattern(p);
     const Background_Pattern bp = Pattern_Background(p);
     for (int i = 1; i <= Pattern_Points(p); ++i) {
@@ -451,8 +453,10 @@ void End_Of_Run_Report(int& n_dim) {
         if (Run_Flags.Rpa == 2) Write_Sav_End();
         if (Simulated_Pattern(p) && Run_Flags.Dum != 0) Write_Simulated_Pattern(p);
         for (int ph = 1; ph <= nph; ++ph) {
-            const auto& spp = phase(ph).Pattern[p - 1];
-            (void)spp;
+            if (w.sx_data_kind && w.sx_data_kind(p, ph) == 2 && p == 1 && pattern(1).Fou == 4) {
+                Write_Message(" => Generating binary file with calculated spin density ...");
+                Write_Spin_Density_Map(p, ph, atom_offset(ph), phase(ph).Nat, w.spin_density_sf);
+            }
             if (phase(ph).Jdi != 0 && p == 1 && w.atm_file) w.atm_file(ph, atom_offset(ph));
         }
         if (Run_Flags.Cry != 0) break;
@@ -487,6 +491,7 @@ void End_Of_Run_Report(int& n_dim) {
 
     // 13. The background array refilled for every pattern.
     for (int p = 1; p <= npatt; ++p) {
+        if (!BK.allocated || BK.columns() < p) break;
         const Background_Pattern bp = Pattern_Background(p);
         std::vector<float> b(static_cast<std::size_t>(std::max(0, Pattern_Points(p))));
         for (std::size_t i = 0; i < b.size(); ++i) b[i] = Background_At_Point(bp, static_cast<int>(i) + 1);

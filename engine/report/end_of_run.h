@@ -22,6 +22,7 @@
 // The run driver calls it after the least-squares cycles ended normally and after a
 // simulated-annealing or Monte Carlo search; never after an unrecoverable divergence.
 #include <array>
+#include <complex>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,12 @@ struct End_Of_Run_Writer_Table {
     // Integrated intensities: the agreement of a phase with its listings and files.
     std::function<void(int pattern, int phase, int mode, int cycle)> sx_agreement;
     std::function<void(int pattern, int nref, int phase)> magnetic_sf_file;
+    // Kind of the single-crystal data of a phase in a pattern (2: flipping ratios), and
+    // the magnetic structure factor that the spin-density synthesis sums.
+    std::function<int(int pattern, int phase)> sx_data_kind;
+    std::function<std::complex<float>(int pattern, int phase, int nsym, int nat, int offset, int cen, float h, float k,
+                                      float l, float s2)>
+        spin_density_sf;
     // Contribution of one phase to the calculated profile of a pattern.
     std::function<void(int pattern, int phase, int flag)> phase_contributions;
 };

@@ -117,18 +117,23 @@ void Read_Background_File(int n) {
 void Read_Additional_Backgrounds(int n) {
     const Pattern_Record& p = Pattern_Records[static_cast<std::size_t>(n - 1)];
     if (p.Integrated_Intensities || (p.MORE != 2 && p.MORE != 3)) return;
-    if (Additional_Background_Profiles.empty()) {
-        int points = 0, columns = 0;
-        for (int q = 1; q <= Run_Flags.NPATT; ++q) {
-            points = std::max(points, Observed_Patterns[static_cast<std::size_t>(q - 1)].NPTS);
-            columns = std::max(columns, Pattern_Records[static_cast<std::size_t>(q - 1)].Additional_Background_Count);
-        }
-        Additional_Background_Points = points;
-        Additional_Background_Columns = std::min(columns, Max_Additional_Backgrounds);
-        Additional_Background_Profiles.assign(static_cast<std::size_t>(points) * static_cast<std::size_t>(Additional_Background_Columns) *
-                                                  static_cast<std::size_t>(std::max(Run_Flags.NPATT, 1)),
-                                              0.0f);
+    // Sized once for the largest pattern and profile count of the run; storage left by a
+    // run with fewer points, profiles or patterns is sized again.
+    int points = 0, columns = 0;
+    for (int q = 1; q <= Run_Flags.NPATT; ++q) {
+        points = std::max(points, Observed_Patterns[static_cast<std::size_t>(q - 1)].NPTS);
+        columns = std::max(columns, Pattern_Records[static_cast<std::size_t>(q - 1)].Additional_Background_Count);
     }
+    columns = std::min(columns, Max_Additional_Backgrounds);
+    const std::size_t needed = static_cast<std::size_t>(points) * static_cast<std::size_t>(columns) *
+                               static_cast<std::size_t>(std::max(Run_Flags.NPATT, 1));
+    if (Additional_Background_Profiles.empty() || points > Additional_Background_Points ||
+        columns > Additional_Background_Columns || needed > Additional_Background_Profiles.size()) {
+        Additional_Background_Points = points;
+        Additional_Background_Columns = columns;
+        Additional_Background_Profiles.assign(needed, 0.0f);
+    }
+    if (n > std::max(Run_Flags.NPATT, 1)) return;
     const int count = std::min({p.Additional_Background_Count, Max_Additional_Backgrounds, Additional_Background_Columns});
     const int npts = std::min(Observed_Patterns[static_cast<std::size_t>(n - 1)].NPTS, Additional_Background_Points);
     const int u = Additional_Background_Unit;

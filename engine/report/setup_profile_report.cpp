@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cell/cell_type.h"
+#include "data/extinction_absorption.h"
 #include "report/setup_local_axes.h"
 #include "report/setup_model_descriptions.h"
 #include "report/setup_state.h"
@@ -490,6 +491,10 @@ void Write_Profile_Parameters(int phase) {
                   p);
         const auto& cell = pp.Phase_Pattern_Cell;
         sp.Cell_Volume[static_cast<std::size_t>(p - 1)] = Cell_Volume(cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]);
+        // Time-of-flight absorption coefficients from the bank angle: the coefficients are
+        // functions of sin(theta) of the bank (half the bank's 2theta, in degrees).
+        if ((pp.Npr == 4 || pp.Npr > 7) && pat.Uni == 1 && (pat.Iabscor == 2 || pat.Iabscor == 4))
+            Absorption_Coefficients_MuR(std::sin(0.5f * pat.Bank_Angle * 0.017453292519943295f));
         // Profile matching at fixed scale: the scale factor is not refined.
         if (std::abs(r.Jbt) == 2 && std::abs(s.c(Scale)) >= 1.0e-7f) {
             Write_Message_Value(" Scale factor fixed for phase:", phase, 0.0f, 1);

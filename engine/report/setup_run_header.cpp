@@ -1,7 +1,10 @@
 #include "report/setup_run_header.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "control_file/refinement_codes.h"
 #include "data/intensity_factor.h"
@@ -192,6 +195,7 @@ void Write_Data_File_Lines() {
 }
 
 void Setup_Run_Start() {
+    Reset_Setup_State();
     odx::Fill_Chemical_Table();
     odx::Fill_Anomalous_Table();
     odx::Fill_Xray_Form_Table();
@@ -205,20 +209,37 @@ bool Read_Numerical_Peak_Shape() {
     Numerical_Peak_Shape& s = Numerical_Shape;
     std::string line;
     rt::read_record(Shape_Unit, line);
-    int np = 0, nc = 0;
-    rt::read_list(Shape_Unit, np, nc);
-    nc = std::max(0, std::min(nc, Max_Numerical_Shape_Columns));
-    for (int j = 0; j < nc; ++j) rt::read_list(Shape_Unit, s.V[j]);
+    // NP, NC and the NC header values are one list: they may share lines.
+    std::vector<float> head;
+    int nc = -1;
+    while (nc < 0 || static_cast<int>(head.size()) < 2 + nc) {
+        if (!rt::read_record(Shape_Unit, line).ok()) break;
+        std::istringstream words(line);
+        for (std::string w; words >> w;) {
+            float x = 0.0f;
+            if (!rt::read_list_from(w, x).ok()) break;
+            head.push_back(x);
+            if (head.size() == 2) nc = std::max(0, static_cast<int>(head[1]));
+            if (nc >= 0 && static_cast<int>(head.size()) >= 2 + nc) break;
+        }
+    }
+    if (head.size() < 2) return true;  // nothing usable: no shape
+    const int np = static_cast<int>(head[0]);
     if (np > Max_Numerical_Shape_Points) return false;
+    nc = std::min(nc, Max_Numerical_Shape_Columns);
+    for (int j = 0; j < nc && 2 + j < static_cast<int>(head.size()); ++j) s.V[static_cast<std::size_t>(j)] = head[2 + static_cast<std::size_t>(j)];
     s.NP = std::max(np, 0);
     s.NC = nc;
     for (int b = 0; b < s.NP; ++b) {
         std::vector<float> row(1 + 2 * static_cast<std::size_t>(nc));
-        if (!rt::read_list(Shape_Unit, row).ok()) break;
-        s.X[b] = row[0];
+        if (!rt::read_list(Shape_Unit, row).ok()) {
+            s.NP = b;  // the points read so far
+            break;
+        }
+        s.X[static_cast<std::size_t>(b)] = row[0];
         for (int j = 0; j < nc; ++j) {
-            s.P[b][j] = row[1 + 2 * j];
-            s.Q[b][j] = row[2 + 2 * j];
+            s.P[static_cast<std::size_t>(b)][static_cast<std::size_t>(j)] = row[1 + 2 * static_cast<std::size_t>(j)];
+            s.Q[static_cast<std::size_t>(b)][static_cast<std::size_t>(j)] = row[2 + 2 * static_cast<std::size_t>(j)];
         }
     }
     return true;
@@ -248,15 +269,23 @@ void Read_Intensity_Correction_Table(int n) {
         s.Correction_Kind = kind;
         s.Correction_Form = form;
         t.Polynomial = true;
+        // The m values (kind 1) or pairs (kind 2: a coefficient, then its standard
+        // deviation) are one list, on as many lines as the file uses.
         if (kind == 1) {
-            for (int i = 0; i < m; ++i)
-                if (!rt::read_list(Correction_Unit, t.y[i]).ok()) break;
-            t.N = m;
+            std::vector<float> b(static_cast<std::size_t>(m));
+            if (rt::read_list(Correction_Unit, b).ok()) {
+                std::copy(b.begin(), b.end(), t.y.begin());
+                t.N = m;
+            }
         } else if (kind == 2) {
-            // Coefficients with their standard deviations.
-            for (int i = 0; i < m; ++i)
-                if (!rt::read_list(Correction_Unit, t.y[i], t.x[i]).ok()) break;
-            t.N = m;
+            std::vector<float> ba(2 * static_cast<std::size_t>(m));
+            if (rt::read_list(Correction_Unit, ba).ok()) {
+                for (int i = 0; i < m; ++i) {
+                    t.y[static_cast<std::size_t>(i)] = ba[2 * static_cast<std::size_t>(i)];
+                    t.x[static_cast<std::size_t>(i)] = ba[2 * static_cast<std::size_t>(i) + 1];
+                }
+                t.N = m;
+            }
         }
     }
 }

@@ -14,7 +14,8 @@
 
 namespace korvane {
 
-// Fills the chemical, anomalous, X-ray and magnetic form-factor tables, decodes and
+// Resets the set-up state of the last run (Reset_Setup_State), fills the chemical,
+// anomalous, X-ray and magnetic form-factor tables, decodes and
 // re-encodes the codes, writes the data-file line of every pattern to .out and .sum
 // and the title to .sum.
 void Setup_Run_Start();

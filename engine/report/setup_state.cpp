@@ -1,5 +1,9 @@
 #include "report/setup_state.h"
 
+#include "report/setup_background_files.h"
+#include "report/setup_phase_constraints.h"
+#include "report/setup_single_crystal.h"
+
 #include "text/string_utilities.h"
 
 namespace korvane {
@@ -12,6 +16,11 @@ void Reset_Setup_State() {
     Chemical_Occupancy = {};
     Covalent_Radius = {};
     Setup_Phases = {};
+    // Storage sized by the patterns of the last run.
+    Additional_Background_Profiles.clear();
+    Additional_Background_Points = Additional_Background_Columns = 0;
+    Histogram_Wavelengths.clear();
+    for (auto& k : K_Equivalent_To_Minus_K) k.clear();
 }
 
 int First_Atom_Of_Phase(int phase) {

@@ -60,7 +60,8 @@ struct Setup_Phase_Record {
 };
 inline std::array<Setup_Phase_Record, NPHT> Setup_Phases{};
 
-// Back to the starting values (the numerical peak shape is read again).
+// Back to the starting values, once at the start of every run (the numerical peak shape
+// is read again, the background-profile and histogram storage sized again).
 void Reset_Setup_State();
 
 // First atom of phase p (1-based) in the atom table, 1-based.

@@ -293,3 +293,26 @@ TEST(EndOfRunReport, NoViewerFileWithoutAViewerWriter) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(EndOfRunReport, FilesWrittenBeforeAStopStayComplete) {
+    final_test::Final_Run run;
+    std::ofstream("t.pcr") << "the user's own file\n";
+    rt::open_read(1, "t.pcr");
+    Run_Flags.Pcr = 1;
+    Pattern_Records[0].Ppl = 2;
+    std::filesystem::create_directory("t.prf");  // the profile file cannot be created: the run stops
+    int dim = 16;
+    EXPECT_THROW(End_Of_Run_Report(dim), final_test::Stopped);
+    EXPECT_EQ(odx_test::file_lines("t.bac"),
+              (std::vector<std::string>{"        9.950000        0.500000       11.950000  Background of: tdata",
+                                        "      10      10      10      10      10"}));
+    const auto pcr = odx_test::file_lines("t.pcr");
+    ASSERT_FALSE(pcr.empty());
+    EXPECT_NE(pcr[0], "the user's own file");  // rewritten and closed before the stop
+}
+
+}  // namespace
+}  // namespace korvane

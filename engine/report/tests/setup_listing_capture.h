@@ -31,11 +31,16 @@ struct Listing {
     rt::StopHandler previous{};
 
     explicit Listing(std::initializer_list<int> units = {Out_Unit, Sum_Unit}) {
+        // Element by element: the whole arrays are too large for a temporary on the stack.
         Run_Flags = Run_Flags_Record{};
-        Pattern_Records = {};
-        Phase_Records = {};
-        Phase_Pattern_Parameters = {};
-        Atom_Records = {};
+        for (auto& p : Pattern_Records) p = Pattern_Record{};
+        for (auto& r : Phase_Records) r = Phase_Record{};
+        for (auto& phase : Phase_Pattern_Parameters)
+            for (auto& s : phase) {
+                s.Value.fill(0.0f);
+                s.Code.fill(0.0f);
+            }
+        for (auto& a : Atom_Records) a = Atom_Record{};
         Rigid_Body_Angles_In_Radians = {};
         Layer_Coordinates_Fractional = {};
         CODFIL = {};

@@ -245,7 +245,9 @@ TEST(SetupPatternData, BackgroundModelBlocks) {
         Write_Background_Model_Listing(1);
         const Lines out = l.lines(Out_Unit);
         ASSERT_EQ(out.size(), r.lines) << r.nba << " " << r.sign;
-        if (r.lines > 0) EXPECT_EQ(out[0], r.first);
+        if (r.lines > 0) {
+            EXPECT_EQ(out[0], r.first);
+        }
         if (r.nba == 1 && r.sign < 0) {
             // Coefficients 1..6, 13..18 and 19..24: 7..12 are not listed.
             EXPECT_EQ(out[6], "  13.000      14.000      15.000      16.000      17.000      18.000    ");

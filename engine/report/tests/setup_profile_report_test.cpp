@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "data/extinction_absorption.h"
 #include "report/setup_model_descriptions.h"
 #include "setup_listing_capture.h"
 
@@ -441,6 +442,31 @@ TEST(SetupProfileReport, FixedScaleProfileMatchingFixesTheScale) {
     code(1) = 11.0f;
     Write_Profile_Parameters(1);
     EXPECT_EQ(code(1), 0.0f);
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(SetupProfileReport, TimeOfFlightAbsorptionCoefficientsFromTheBankAngle) {
+    struct Row {
+        int npr, iabscor;
+        bool set;
+    };
+    for (const Row& r : std::vector<Row>{{9, 2, true}, {9, 4, true}, {9, 1, false}, {7, 2, false}, {4, 2, true}}) {
+        Listing l;
+        phase_in_pattern(r.npr);
+        Pattern_Records[0].Uni = 1;
+        Pattern_Records[0].Iabscor = r.iabscor;
+        Pattern_Records[0].Bank_Angle = 90.0f;
+        Absorption_Coefficients.fill(-99.0f);
+        Write_Profile_Parameters(1);
+        // sin(45 degrees) = 0.70711: c0 = 1.71133 - 0.0368 a^2.
+        const float expect = r.set ? 1.71133f - 0.0368f * 0.5f : -99.0f;
+        EXPECT_NEAR(Absorption_Coefficients[0], expect, 1e-5f) << r.npr << " " << r.iabscor;
+    }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ using setup_test::Listing;
 using Lines = std::vector<std::string>;
 
 void resolution_pattern(int res, int uni, int npr) {
-    Resolution_Records = {};
+    for (auto& r : Resolution_Records) r = Resolution_Record{};
     Res_Title = "D2B resolution   ";
     Pattern_Record& p = Pattern_Records[0];
     p.Res = res;

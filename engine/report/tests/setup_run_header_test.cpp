@@ -8,6 +8,7 @@
 #include "data/intensity_factor.h"
 #include "report/setup_state.h"
 #include "setup_listing_capture.h"
+#include "state/refinement_arrays.h"
 
 namespace korvane {
 namespace {
@@ -256,6 +257,78 @@ TEST(SetupRunHeader, InvalidJobAndEmptySearchesStop) {
         EXPECT_THROW(Write_Search_Job_Line(3), setup_test::Stopped);
         EXPECT_EQ(l.lines(Out_Unit), Lines{" => Simulated Annealing for a number of   0 parameters"});
     }
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(SetupRunHeader, ShapeHeaderValuesMayShareTheCountsLine) {
+    setup_test::Listing l;
+    CODFIL[0] = "shared";
+    std::ofstream("shared.shp") << "title\n2 2 0.25 0.75\n-1.0 1 2 3 4\n1.0 5 6 7 8\n";
+    ASSERT_TRUE(rt::open_read(24, "shared.shp").ok());
+    ASSERT_TRUE(Read_Numerical_Peak_Shape());
+    rt::close(24);
+    EXPECT_EQ(Numerical_Shape.NC, 2);
+    EXPECT_FLOAT_EQ(Numerical_Shape.V[1], 0.75f);
+    EXPECT_FLOAT_EQ(Numerical_Shape.Q[1][1], 8.0f);
+}
+
+TEST(SetupRunHeader, DamagedAuxiliaryFilesGiveShortTablesNotCrashes) {
+    struct Row {
+        int cor;
+        std::string text;
+        int entries;
+    };
+    const std::vector<Row> rows{{1, "title\n10 1.1\nnot numbers\n30 1.3\n", 1},
+                                {1, "", 0},
+                                {2, "title\n1 1 3\n1.0 2.0 3.0\n", 3},
+                                {2, "title\n1 1 3\n1.0 x\n", 0},
+                                {2, "title\n2 1 400\n", 0},
+                                {2, "title\n7 1 2\n1 2\n", 0}};
+    for (const Row& r : rows) {
+        setup_test::Listing l;
+        Pattern_Records[0].Cor = r.cor;
+        std::ofstream("bad.cor") << r.text;
+        ASSERT_TRUE(rt::open_read(25, "bad.cor").ok());
+        Read_Intensity_Correction_Table(1);
+        rt::close(25);
+        EXPECT_EQ(Intensity_Corrections[0].N, r.entries) << r.text;
+    }
+    for (const char* text : {"", "title\n", "title\nx y\n", "title\n-3 -2\n", "title\n2 50\n1 2\n"}) {
+        setup_test::Listing l;
+        std::ofstream("bad.shp") << text;
+        ASSERT_TRUE(rt::open_read(24, "bad.shp").ok());
+        EXPECT_TRUE(Read_Numerical_Peak_Shape()) << text;
+        rt::close(24);
+        EXPECT_LE(Numerical_Shape.NP, 2) << text;
+        EXPECT_LE(Numerical_Shape.NC, Max_Numerical_Shape_Columns) << text;
+    }
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(SetupRunHeader, EveryRunStartsFromAFreshSetupState) {
+    setup_test::Listing l;
+    ASSERT_TRUE(setup_test::read_control_fixture("corundum_xray.pcr"));
+    Deallocate_Refinement_Arrays();
+    Allocate_Refinement_Arrays();
+    Numerical_Shape.Read = true;
+    Setup_Patterns[0].Xray = 1;
+    Setup_Run_Start();
+    Deallocate_Refinement_Arrays();
+    EXPECT_FALSE(Numerical_Shape.Read);  // a second run reads its shape file again
+    EXPECT_EQ(Setup_Patterns[0].Xray, 0);
+    const Lines out = l.lines(Out_Unit);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].substr(0, 40), " => DAT file code: corundum_xray.dat    ");
 }
 
 }  // namespace

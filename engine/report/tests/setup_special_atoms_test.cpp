@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "report/setup_phase_listing.h"
+#include "report/setup_phase_symmetry.h"
+#include "spacegroups/symmetry_operators.h"
 #include "setup_listing_capture.h"
 #include "state/refinement_arrays.h"
 #include "test_support/cells_and_groups.h"
@@ -155,6 +157,58 @@ TEST(SetupSpecialAtoms, MultipleCellTransformation) {
                      "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t  ",
                      "   2.0   0.0   0.0 0.50000", "   0.0   1.0   0.0 0.00000", "   0.0   0.0   1.0 0.00000"}));
     Cell_Transformation[0] = {};
+}
+
+}  // namespace
+}  // namespace korvane
+namespace korvane {
+namespace {
+
+TEST(SetupPhaseSymmetry, OperatorsWithComplexBasisFunctionsInHexagonalAxes) {
+    setup_test::Listing l;
+    ASSERT_TRUE(setup_test::read_control_fixture("phase_basis_functions.pcr"));
+    Write_Phase_Symmetry_Report(1, Out_Unit);
+    const Lines expect{"",
+                       " => Symmetry operators read from file",
+                       "",
+                       "  => NUMSPG: 12 NMAGR: -1",
+                       "",
+                       " -> The multiplicity of the general position is:   2",
+                       " -> The structure is treated as non-centrosymmetric",
+                       "",
+                       "  No.  IT   Symmetry symbol    Rotation part     Associated Translation",
+                       "   1: ( 1)   1 ( x, y, z) --> (   x,   y, z) + {  0.0000  0.0000  0.0000}",
+                       "   Basis Vectors (Real) : (  1.0000  0.0000  0.0000) (  0.0000  1.0000  0.0000) ",
+                       "   Basis Vectors (Imag) : (  0.0000  1.0000  0.0000) ( -1.0000  0.0000  0.0000) ",
+                       "   2: ( 2)  3+ ( 0, 0, z) --> (  -y, x-y, z) + {  0.0000  0.0000  0.5000}",
+                       "   Basis Vectors (Real) : (  0.0000  1.0000  0.0000) ( -1.0000 -1.0000  0.0000) ",
+                       "   Basis Vectors (Imag) : (  1.0000  1.0000  0.0000) (  0.0000  1.0000  0.0000) ",
+                       "",
+                       " => Real(0)-Imaginary(1) indicators of basis functions coefficients",
+                       "      C1:0    C2:1  "};
+    EXPECT_EQ(l.lines(Out_Unit), expect);
+    EXPECT_TRUE(odx::Hexagonal_Reference_Flag);
+}
+
+TEST(SetupPhaseSymmetry, IllegalSymbolStopsAndCentreOffOriginCountsAsAcentric) {
+    {
+        setup_test::Listing l;
+        Phase_Records[0].Space_Group_Symbol = "Q 9";
+        Phase_Records[0].Space_Group.NumSpg = 0;
+        EXPECT_THROW(Write_Phase_Symmetry_Report(1, Out_Unit), setup_test::Stopped);
+    }
+    {
+        setup_test::Listing l;
+        Phase_Record& r = Phase_Records[0];
+        r.Space_Group = odx_test::space_group("P 1");
+        r.Space_Group_Symbol = "P 1";
+        r.Space_Group.Centred = 0;  // a centre away from the origin
+        r.Nsym = 1;
+        r.Operator_Table[0].Rotation_Index = 1;
+        Write_Phase_Symmetry_Report(1, Out_Unit);
+        EXPECT_EQ(r.Cen, 1);
+        EXPECT_EQ(r.Laue, 1);
+    }
 }
 
 }  // namespace
