@@ -6,6 +6,7 @@
 #include "cycles/cycle_state.h"
 #include "data/integrated_intensity_file.h"
 #include "report/end_of_run.h"
+#include "single_crystal/laue_intensities_file.h"
 #include "single_crystal/sx_agreement.h"
 #include "single_crystal/sx_intensities.h"
 #include "state/dimensions.h"
@@ -38,6 +39,13 @@ void Setup_Integrated_Intensity_Phase(int k, int n) {
     Intensity_Sigma_Factor[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)] = pp.RMub;
     Write_Message_Value(" => Reading integrated intensities for pattern: ", n, 0.0f, 1);
     Write_Message_Value("                                  Phase number: ", k, 0.0f, 1);
+    if (Pattern_Records[static_cast<std::size_t>(n - 1)].Uni == 10) {
+        // Laue: the files of the pattern are read by its first phase.
+        if (k == 1) Laue_Files_Read[static_cast<std::size_t>(n - 1)] = false;
+        Read_Laue_Intensities(n, k);
+        Int_Data_Present = 1;
+        return;
+    }
     Read_Intensity_File(n, k);
     // Anomalous scattering of X-rays follows the wavelength of the file.
     const float lambda = Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)].Lambda;
