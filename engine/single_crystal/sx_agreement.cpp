@@ -13,6 +13,7 @@
 #include "runtime/format.h"
 #include "single_crystal/merge_equivalents.h"
 #include "single_crystal/sx_intensities.h"
+#include "single_crystal/sx_simulation.h"
 #include "state/dimensions.h"
 #include "state/parameter_numbers.h"
 #include "state/pattern_point_arrays.h"
@@ -304,6 +305,8 @@ void SX_Agreement_Factors(int pattern, int phase, int mode, int /*cycle*/) {
     const float rf2w_sat =
         sf_sat > 1 && res.SumF2w_sat > 0 ? static_cast<float>(100.0 * std::sqrt(w_sum.sat / res.SumF2w_sat)) : 0.0f;
 
+    // A simulation rewrites its calculated-intensity file at every call.
+    if (simulation) Write_Calculated_Intensity_File(k, n);
     if (mode == 2) return;
     const char* powder_fmt =
         "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    Chi2(Intens): ',g10.3)";

@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -129,6 +130,49 @@ TEST_F(SingleCrystalRefinementTest, DipyridylDisulfideRefinesToThePublishedModel
     EXPECT_LE(rf2, 1.2 * published_rf2);
     // Every reflection of the file is listed, and the badly fitted ones have their file.
     EXPECT_TRUE(fs::exists(dir_ / "dipyridyl_bad_refl.hkl"));
+}
+
+}  // namespace
+
+namespace {
+
+// A simulation run (Cry = 4): the garnet reflections generated to 40 degrees 2theta are
+// calculated once, listed with the calculated value as the observation, and the
+// calculated-intensity file is written in the reader's layout.
+TEST_F(SingleCrystalRefinementTest, SimulationListsItsReflectionsAndWritesTheIntensityFile) {
+    std::string pcr = contents(root / "engine" / "control_file" / "tests" / "data" / "sx_calculation.pcr");
+    const std::string range = "      0.0000   0.000000     0.0000   0.000   0.000";
+    const auto at = pcr.find(range);
+    ASSERT_NE(at, std::string::npos);
+    pcr.replace(at, range.size(), "      2.0000   0.000000    40.0000   0.000   0.000");
+    std::ofstream(dir_ / "garnet.pcr") << pcr;
+    ASSERT_EQ(run("garnet"), 0) << screen_;
+    EXPECT_NE(screen_.find(" Simulation of single crystal intensities"), std::string::npos) << screen_;
+    const auto out = lines_of(contents(dir_ / "garnet.out"));
+    std::size_t head = 0;
+    while (head < out.size() && out[head] != " => F2cal= scale*Corr*F2") ++head;
+    ASSERT_LT(head, out.size());
+    int rows = 0;
+    std::vector<std::string> seen;
+    for (std::size_t i = head + 2; i < out.size() && !out[i].empty(); ++i, ++rows) {
+        const auto v = numbers_of(out[i]);
+        ASSERT_GE(v.size(), 8u) << out[i];
+        EXPECT_GE(v[6], 0.0) << out[i];
+        EXPECT_EQ(v[5], v[6]) << out[i];  // simulated observation = calculated value
+        const std::string hkl = out[i].substr(0, 12);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), hkl), 0) << "listed twice: " << out[i];
+        seen.push_back(hkl);
+    }
+    EXPECT_EQ(rows, 10);  // as generated, one row each
+    const auto file = lines_of(contents(dir_ / "garnet.int"));
+    ASSERT_EQ(file.size(), 8u);
+    EXPECT_EQ(file[0], "Garnet structure factors for a single crystal, with a UB matrix");
+    EXPECT_EQ(file[1], "(3i4,2f13.4,i3,4f8.4)");
+    EXPECT_EQ(file[2], "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
+    EXPECT_EQ(file[3], "  0.8400       1       0   0.95000   0.05000    1");
+    EXPECT_EQ(file[4], "   0.0844   0.0000   0.0000");
+    // No q (sin^2 of the polarisation angle) without flipping-ratio geometry: no data line.
+    EXPECT_EQ(file[7], "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
 }
 
 }  // namespace
