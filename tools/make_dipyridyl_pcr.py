@@ -83,7 +83,7 @@ w("   0   0   1   0   0   0   0   0   3   0   0   0   0   0   1   0   0   0   0"
 w("WGHT  0.0362  0.7686  0.0  0.0  0.0  0.33333")
 w("!")
 w("!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana")
-w("   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0")
+w("   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0")
 w("!")
 w("!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0")
 w(" 30  0.01  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000")

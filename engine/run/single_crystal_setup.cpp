@@ -149,6 +149,16 @@ void Add_Single_Crystal_Calculations(Cycle_Calculations& c) {
         }
         return chi2;
     };
+    // The R-factor pass of every cycle listing: the factors of each observed phase.
+    if (c.cycle_results)
+        c.cycle_results = [inner = c.cycle_results](int cycle, int iconv) {
+            inner(cycle, iconv);
+            for (int n = 1; n <= std::clamp(Run_Flags.NPATT, 0, Max_Patterns); ++n) {
+                if (!integrated_pattern(n)) continue;
+                for (int k = 1; k <= nphase(); ++k)
+                    if (observed_phase(k, n)) SX_Agreement_Factors(n, k, 0, cycle);
+            }
+        };
     End_Of_Run_Writers.sx_agreement = [](int n, int k, int mode, int cycle) { SX_Agreement_Factors(n, k, mode, cycle); };
 }
 

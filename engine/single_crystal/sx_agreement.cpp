@@ -30,6 +30,7 @@ constexpr int out_unit = 7;
 constexpr int sum_unit = 8;
 constexpr int bad_unit = 77;
 constexpr int fou_unit = 9;
+constexpr int prf_unit = 17;
 
 const char* const magnetic_head =
     "    RMsFx       IMsFx       RMsFy       IMsFy       RMsFz       IMsFz"
@@ -97,6 +98,25 @@ void SX_Agreement_Factors(int pattern, int phase, int mode, int /*cycle*/) {
     const float previous_chi2 = res.Chi2ph;
 
     const int fou = pat.Fou;
+    struct Prf_Entry {
+        float s, gobs, gcal, sigma, dev;
+        int h, k, l, ivk;
+        std::string text;
+    };
+    std::vector<Prf_Entry> prf;
+    const bool prf_file = mode == 1 && pat.Prf != 0;
+    if (prf_file) {
+        Open_Run_File(11, n, -k);
+        if (Engine_Error_Flag) {
+            Stop_Warning(Engine_Error_Text, 1);
+            return;
+        }
+        const std::string title(odx::ftext::trim_right(Run_Flags.Title));
+        put(prf_unit, "(a)", title.rfind("COMM", 0) == 0 ? title.substr(std::min<std::size_t>(4, title.size())) : title);
+        put(prf_unit, "(a)",
+            " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv        Additional information            ");
+        prf.reserve(static_cast<std::size_t>(std::max(0, rows.last - rows.first + 1)));
+    }
     if (mode == 1) {
         if (fou == 1 || fou == 2 || fou == -1 || fou == -2)
             put(fou_unit, "(a,i3,1x,a)", " Phase no.: ", k, ph.Phase_Name.substr(0, std::min<std::size_t>(30, ph.Phase_Name.size())));
@@ -238,6 +258,12 @@ void SX_Agreement_Factors(int pattern, int phase, int mode, int /*cycle*/) {
                     put(bad_unit, "(4i4,i6,2f13.4,f14.4)", c.h, c.k, c.l, ivk, icod, fobs, flipping ? FF(r, p) : ical, dev);
             }
         }
+        if (prf_file && excl == "     ") {
+            std::string text = extraSXinfo.allocated ? "  " + extraSXinfo(r, p) : "  ";
+            if (text.size() > 62) text.resize(62);
+            while (!text.empty() && text.back() == ' ') text.pop_back();
+            prf.push_back({s, fobs, flipping ? FF(r, p) : cluster, sigma, wd, c.h, c.k, c.l, ivk, text});
+        }
         if (mode == 1 && fou != 0) {
             // Density-map records of the cluster (the closing row and its partners).
             const std::string mark = "    " + excl;
@@ -282,6 +308,13 @@ void SX_Agreement_Factors(int pattern, int phase, int mode, int /*cycle*/) {
         rt::flush(fou_unit);
         Merge_Equivalent_Reflections(fou_unit, 1);
         rt::close(fou_unit);
+    }
+    if (prf_file) {
+        std::stable_sort(prf.begin(), prf.end(), [](const Prf_Entry& a, const Prf_Entry& b) { return a.s < b.s; });
+        for (const Prf_Entry& e : prf)
+            put(prf_unit, flipping ? "(f12.5,4f12.6,3i4,i5,a)" : "(f12.5,4f12.2,3i4,i5,a)", e.s, e.gobs, e.gcal, e.sigma,
+                e.dev, e.h, e.k, e.l, e.ivk, e.text);
+        rt::close(prf_unit);
     }
     if (mode == 1 && rt::is_open(bad_unit)) rt::close(bad_unit);
 

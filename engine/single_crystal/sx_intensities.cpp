@@ -78,7 +78,9 @@ float observation_weight(int n, int k, int r, float iobs, float icalc, float sig
         default:
             break;
     }
-    if (pp.RMuc > 0.9f) v *= SX_Phase_Chi2(k, n);
+    // Variances scaled by the chi-square of the last agreement pass; before the first
+    // pass (chi-square 0) the weights would all collapse onto the variance floor.
+    if (pp.RMuc > 0.9f && SX_Phase_Chi2(k, n) > 0.1f) v *= SX_Phase_Chi2(k, n);
     return q * pp.RMua * (with_wpat ? pat.W_PAT : 1.0f) / std::max(1.0e-10f, v);
 }
 

@@ -94,6 +94,14 @@ TEST_F(SingleCrystalRefinementTest, DipyridylDisulfideRefinesToThePublishedModel
         reference[label] = {{v.begin(), v.begin() + 9}, {v.begin() + 9, v.end()}};
     }
     ASSERT_EQ(reference.size(), 28u);
+    std::size_t observed_reflections = 0;
+    {
+        const auto data = lines_of(contents(dir_ / "dipyridyl.int"));
+        for (std::size_t i = 3; i < data.size(); ++i) {
+            const auto v = numbers_of(data[i]);
+            if (v.size() >= 5 && v[3] >= 2.0 * v[4]) ++observed_reflections;
+        }
+    }
 
     // Betas of the refined file back to Uij: U_ij = beta_ij / (2 pi^2 a*_i a*_j).
     const double a = 15.8489, b = 5.5008, c = 23.1175, beta = 96.916 * M_PI / 180.0;
@@ -128,8 +136,22 @@ TEST_F(SingleCrystalRefinementTest, DipyridylDisulfideRefinesToThePublishedModel
         if (l.rfind(" =>    RF2 -factor : ", 0) == 0) rf2 = numbers_of(l.substr(21)).at(0);
     ASSERT_GT(rf2, 0.0);
     EXPECT_LE(rf2, 1.2 * published_rf2);
-    // Every reflection of the file is listed, and the badly fitted ones have their file.
+    // The badly fitted reflections have their file; the sorted list holds every
+    // observed reflection (Fo^2 >= 2 sigma: 3959 of 4508) in increasing sin(theta)/lambda.
     EXPECT_TRUE(fs::exists(dir_ / "dipyridyl_bad_refl.hkl"));
+    const auto prf = lines_of(contents(dir_ / "dipyridyl.prf"));
+    ASSERT_GE(prf.size(), 2u);
+    EXPECT_EQ(prf[0], "Di-2-pyridyl disulfide, Mo K-alpha single-crystal F^2");
+    EXPECT_EQ(prf[1].substr(0, 30), " Sinthet/lamb       Gobs      ");
+    double last = 0.0;
+    for (std::size_t i = 2; i < prf.size(); ++i) {
+        const auto v = numbers_of(prf[i]);
+        ASSERT_EQ(v.size(), 9u) << prf[i];
+        EXPECT_GE(v[0], last) << prf[i];
+        EXPECT_GE(v[1], 2.0 * v[3]) << prf[i];
+        last = v[0];
+    }
+    EXPECT_EQ(prf.size() - 2, observed_reflections);
 }
 
 }  // namespace
