@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -114,6 +115,34 @@ TEST_F(IntensityInputTest, LaueFileReadsUpToItsEndLine) {
     EXPECT_NE(out.find(" => Reading Laue (or monochromatic) raw intensity data:"), std::string::npos) << out;
     // Two lines of each of the two files.
     EXPECT_NE(out.find(" -> Total Number of reflections:          4"), std::string::npos) << out;
+}
+
+// Ruby (R -3 c, a = 4.758, c = 12.991): 1 1 0 (d 2.379) and 1 1 3 (d 2.085) find their
+// generated reflections; 0 0 1 (absent) and 1 0 4 given a wrong d-spacing do not.
+TEST_F(IntensityInputTest, LaueObservationsAreAssignedAndTheirWavelengthsCounted) {
+    write("laue.pcr", contents(root / "engine" / "control_file" / "tests" / "data" / "laue_sets.pcr"));
+    const std::string file =
+        "Ruby set\n"
+        " 1 0 4 120.0 3.0 0 3.4797 0 0.3 1.1 0 0\n"
+        " 1 1 0 80.0 2.0 0 2.379 0 0.2 1.5 0 0\n"
+        " 1 1 3 55.0 2.0 0 2.085 0 0.3 1.1 0 0\n"
+        " 0 0 1 55.0 2.0 0 12.99 0 0.3 1.1 0 0\n";
+    write("xray_a.dat", file);
+    write("neut_b.dat", file);
+    EXPECT_LT(run("laue"), 128) << screen_;
+    EXPECT_NE(screen_.find(" => Unasigned    reflections:     4\n"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find(" => Asigned      reflections:     4\n"), std::string::npos) << screen_;
+    const std::string histogram = contents(dir_ / "exp_wavelength_histogram.dat");
+    std::stringstream s(histogram);
+    std::string head;
+    std::getline(s, head);
+    EXPECT_EQ(head, "     0.80000     0.01616     2.40000  !  Histogram of observed wavelengths");
+    std::vector<int> counts;
+    for (int c; s >> c;) counts.push_back(c);
+    ASSERT_EQ(counts.size(), 100u);
+    // 1.1 A lies above g(19) = 1.0909 and up to g(20); 1.5 A above g(44) = 1.4949.
+    EXPECT_EQ(counts[18], 6);
+    EXPECT_EQ(counts[43], 2);
 }
 
 }  // namespace
