@@ -132,6 +132,14 @@ TEST_F(IntensityInputTest, LaueObservationsAreAssignedAndTheirWavelengthsCounted
     EXPECT_LT(run("laue"), 128) << screen_;
     EXPECT_NE(screen_.find(" => Unasigned    reflections:     4\n"), std::string::npos) << screen_;
     EXPECT_NE(screen_.find(" => Asigned      reflections:     4\n"), std::string::npos) << screen_;
+    // The absent 0 0 1 is excluded with its line; the sums go over the six others.
+    const std::string out = contents(dir_ / "laue.out");
+    EXPECT_NE(out.find(" -> Reflection: (   0   0   1) with intensity:       55.00(        2.00)  of set  2 is forbidden "
+                       "(excluded)\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(" -> Nobserv (I>n*sigma):      6 -> Total Number of reflections:          8\n"), std::string::npos);
+    EXPECT_NE(out.find(" -> SumF:        54.6 SumF2:       510.0 SumF2w:      7912.5\n"), std::string::npos);
     const std::string histogram = contents(dir_ / "exp_wavelength_histogram.dat");
     std::stringstream s(histogram);
     std::string head;
