@@ -114,4 +114,27 @@ TEST_F(SetupListingTest, RewrittenControlFileKeepsTheUserLimitsOfACellParameter)
     EXPECT_EQ(pcr.at(head + 1).substr(0, 40), "  21      5.7000      5.7600      0.0000");
 }
 
+// A calculated garnet pattern whose background is read from its .bac file (Nba = 1): the
+// calculated intensities stand on the background of the file, not on the polynomial.
+TEST_F(SetupListingTest, BackgroundFromFileIsReadForTheCalculatedPattern) {
+    std::string s = example("garnet.pcr");
+    replace_once(s, "   1   7   1   0   0   0   0   0", "   3   7   1   1   0   0   0   0");
+    replace_once(s, "     150.00      0.0    0.0    0.0    0.0   0.0\n      21.00     31.00  41.00   0.00   0.00  0.00",
+                 "  1.0 0.0 0.0 0.0\n  0.0 0.0 0.0 0.0");
+    write("garnet.pcr", s);
+    std::string bac = "flat background\n";
+    for (int i = 0; i < 536; ++i) bac += "500.0 500.0 500.0 500.0 500.0\n";
+    write("garnet.bac", bac);
+    ASSERT_EQ(run({"garnet"}), 0) << screen_;
+    EXPECT_EQ(screen_.find("Error"), std::string::npos) << screen_;
+    const auto prf = lines_of(file("garnet.prf"));
+    ASSERT_GT(prf.size(), 5u);
+    std::stringstream first(prf[4]);
+    double x = 0.0, yobs = 0.0, ycal = 0.0;
+    first >> x >> yobs >> ycal;
+    EXPECT_DOUBLE_EQ(x, 24.0);
+    EXPECT_GE(ycal, 500.0);
+    EXPECT_LT(ycal, 502.0);
+}
+
 }  // namespace
