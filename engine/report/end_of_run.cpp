@@ -19,6 +19,7 @@
 #include "report/igor_file.h"
 #include "report/final_parameters.h"
 #include "report/pattern_tables.h"
+#include "report/setup_parameter_list.h"
 #include "report/plot_files.h"
 #include "report/profile_file.h"
 #include "report/reflection_listing.h"
@@ -358,6 +359,7 @@ void Write_Final_Control_File(bool simulated_present) {
                                                         CHI2_INITIAL, GLOBAL_CHI_2, Sequential_Mode);
     if (d.Pcr != 0) {
         Run_Flags.Pcr = d.Pcr;
+        Restore_User_Cell_Limits();
         Write_Control_File();
         if (d.Warning) {
             Write_Message(" W A R N I N G! ");

@@ -1,8 +1,10 @@
 #include "report/setup_parameter_list.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cell/cell_type.h"
@@ -60,9 +62,15 @@ void for_limited_cells(F&& f) {
 void Cell_Limits_To_Internal(bool& found) {
     found = false;
     const int nre = std::min(Run_Flags.Nre, ILI.allocated ? static_cast<int>(ILI.size()) : 0);
-    // A parameter shared by several patterns is converted once: later passes would
-    // read limits already in reciprocal-metric form.
-    std::vector<int> converted;
+    // A parameter shared by several patterns or phases is converted once: later passes
+    // would read limits already in reciprocal-metric form, so they take the user limits
+    // kept at the first conversion.
+    std::vector<std::pair<int, std::array<float, 2>>> converted;
+    const auto user_limits = [&converted](int n) -> const std::array<float, 2>* {
+        for (const auto& c : converted)
+            if (c.first == n) return &c.second;
+        return nullptr;
+    };
     for (int p = 1; p <= Run_Flags.NPATT; ++p) {
         if (Pattern_Records[static_cast<std::size_t>(p - 1)].Flag == 0) continue;
         for (int ph = 1; ph <= Run_Flags.Nph; ++ph) {
@@ -75,10 +83,9 @@ void Cell_Limits_To_Internal(bool& found) {
                     const int n = ILI[static_cast<std::size_t>(i - 1)];
                     if (n < 1 || n != cell_number(ph, p, j) || !limits_allocated(n)) continue;
                     matched = true;
-                    const bool done = std::find(converted.begin(), converted.end(), n) != converted.end();
-                    const auto& saved = Saved_Cell_Limits[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(j - 6)];
-                    low[static_cast<std::size_t>(j - 6)] = done ? saved[0] : VLIM1[static_cast<std::size_t>(n - 1)];
-                    high[static_cast<std::size_t>(j - 6)] = done ? saved[1] : VLIM2[static_cast<std::size_t>(n - 1)];
+                    const std::array<float, 2>* done = user_limits(n);
+                    low[static_cast<std::size_t>(j - 6)] = done ? (*done)[0] : VLIM1[static_cast<std::size_t>(n - 1)];
+                    high[static_cast<std::size_t>(j - 6)] = done ? (*done)[1] : VLIM2[static_cast<std::size_t>(n - 1)];
                 }
             if (!matched) continue;
             found = true;
@@ -89,9 +96,10 @@ void Cell_Limits_To_Internal(bool& found) {
                 for (int j = First_Cell_Slot; j <= First_Cell_Slot + 5; ++j) {
                     const int n = ILI[static_cast<std::size_t>(i - 1)];
                     if (n < 1 || n != cell_number(ph, p, j) || !limits_allocated(n)) continue;
+                    if (!user_limits(n))
+                        converted.push_back({n, {low[static_cast<std::size_t>(j - 6)], high[static_cast<std::size_t>(j - 6)]}});
                     VLIM1[static_cast<std::size_t>(n - 1)] = internal(cell_high, j);
                     VLIM2[static_cast<std::size_t>(n - 1)] = internal(cell_low, j);
-                    if (std::find(converted.begin(), converted.end(), n) == converted.end()) converted.push_back(n);
                 }
             for (int k = 0; k < 6; ++k)
                 Saved_Cell_Limits[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(k)] = {

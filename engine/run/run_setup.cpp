@@ -16,15 +16,18 @@
 #include "data/reflection_generation_run.h"
 #include "data/reflection_lists.h"
 #include "profiles/calculation_modes.h"
+#include "report/setup_background_files.h"
 #include "report/setup_background_scattering.h"
 #include "report/setup_cell_content.h"
 #include "report/setup_output_options.h"
 #include "report/setup_parameter_list.h"
+#include "report/setup_phase_constraints.h"
 #include "report/setup_pattern_data.h"
 #include "report/setup_resolution_report.h"
 #include "report/setup_phase_listing.h"
 #include "report/setup_profile_report.h"
 #include "report/setup_run_header.h"
+#include "report/setup_single_crystal.h"
 #include "report/setup_state.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -39,6 +42,7 @@
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/reflection_list_arrays.h"
+#include "state/sequential_series.h"
 #include "state/refinement_arrays.h"
 #include "state/run_log.h"
 #include "structure_factors/species_table.h"
@@ -77,18 +81,23 @@ void pattern_points() {
         Pattern_Record& p = pattern_of(n);
         if (integrated(p) && p.Uni != 10) continue;
         Write_Pattern_Header(n);
-        if (p.Uni == 10) continue;
+        if (p.Uni == 10) {
+            Write_Single_Crystal_Conditions(n);
+            continue;
+        }
         Write_Pattern_Global_Parameters(n);
         Observed_Pattern& obs = Observed_Patterns[static_cast<std::size_t>(n - 1)];
-        if (std::abs(p.Job) < 2 || p.Job == 4) {
+        const bool observed = std::abs(p.Job) < 2 || p.Job == 4;
+        if (observed) {
             Read_Observed_Pattern(n);
-            Write_Range_Listing(n);
         } else {
             const int npts = static_cast<int>((p.Thmax - p.Thmin) / p.Step + 1.5f);
             obs.NPTS = std::max(npts, 0);
             obs.Constant_Step = 1;
             for (int i = 1; i <= npts && i <= MaxPOINT; ++i) x_of(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
         }
+        if (Temperature_File_Given) Read_Pattern_Temperature(n);
+        if (observed) Write_Range_Listing(n);
         if (obs.NPTS > MaxPOINT) {
             out("(a,i5,a)", " => Program can handle only", MaxPOINT, " points");
             out("(5x,i5,a)", obs.NPTS, " points were input");
@@ -97,17 +106,30 @@ void pattern_points() {
             return;
         }
         Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS = obs.NPTS;
+        // Fourier-filtered background: its transform must fit in the point arrays.
+        if (p.Background_Sign * p.Nba == -2) Check_Fourier_Filter_Size(n);
     }
-    // Initial background of the coefficient and point-list kinds.
+    for (int n = 1; n <= npatt(); ++n)
+        if (!integrated(pattern_of(n))) Read_Additional_Backgrounds(n);
+    // Initial background: from the .bac file, or of the coefficient and point-list kinds;
+    // then the additional profiles with their coefficients.
     for (int n = 1; n <= npatt(); ++n) {
         Pattern_Record& p = pattern_of(n);
         const Observed_Pattern& obs = Observed_Patterns[static_cast<std::size_t>(n - 1)];
         if (integrated(p) || obs.NPTS < 1) continue;
         const int signed_nba = p.Background_Sign * p.Nba;
+        if (signed_nba == 1 || signed_nba == -2) {
+            Read_Background_File(n);
+            Add_Additional_Backgrounds(n);
+            continue;
+        }
         const bool polynomial = signed_nba == 0 || signed_nba == -1 || signed_nba == -3 || signed_nba == -4 ||
                                 signed_nba == -5;
         const bool points = signed_nba >= 2 && !Setup_Patterns[static_cast<std::size_t>(n - 1)].Special_Background;
-        if (!polynomial && !points) continue;
+        if (!polynomial && !points) {
+            Add_Additional_Backgrounds(n);
+            continue;
+        }
         bool refined = false;
         if (points)
             for (int k = 0; k < p.Nba && 13 + k < Max_Global_Parameters; ++k)
@@ -132,6 +154,7 @@ void pattern_points() {
         in.Coeff = std::span<float>(p.Global_Parameters.data() + 13, Max_Global_Parameters - 13);
         in.Pos = std::span<float>(p.Background_Position.data(), p.Background_Position.size());
         Compute_Cycle_Background(in, std::span<float>(BK.data.data() + col, static_cast<std::size_t>(obs.NPTS)));
+        Add_Additional_Backgrounds(n);
     }
     for (int n = 1; n <= npatt(); ++n) {
         const Pattern_Record& p = pattern_of(n);
@@ -426,6 +449,8 @@ void Run_Setup_Report() {
         Write_Phase_Setup_Listing(k);
         Write_Cell_Content(k);
         Write_Profile_Parameters(k);
+        Write_Propagation_Vectors(k);
+        Write_Phase_Constraints(k);
         phase_reflections(k);
     }
 

@@ -123,6 +123,29 @@ TEST_F(Limits, ParameterSharedByTwoPatternsIsConvertedOnce) {
     EXPECT_FLOAT_EQ(Saved_Cell_Limits[0][0][1], 4.1f);
 }
 
+// A nuclear and a magnetic phase sharing the parameter of a: both get the internal limits
+// of the user limits, and the user limits come back whichever phase is restored last.
+TEST_F(Limits, ParameterSharedByTwoPhasesIsConvertedOnceAndRestored) {
+    Listing l;
+    Run_Flags.Nph = 0;
+    orthorhombic(1);
+    orthorhombic(2);
+    Run_Flags.Nre = 1;
+    ILI[0] = 3;
+    VLIM1[2] = 3.9f;
+    VLIM2[2] = 4.1f;
+    bool found = false;
+    Cell_Limits_To_Internal(found);
+    EXPECT_TRUE(found);
+    EXPECT_NEAR(VLIM1[2], 1.0 / (4.1 * 4.1), 1e-6);
+    EXPECT_NEAR(VLIM2[2], 1.0 / (3.9 * 3.9), 1e-6);
+    EXPECT_FLOAT_EQ(Saved_Cell_Limits[1][0][0], 3.9f);
+    EXPECT_FLOAT_EQ(Saved_Cell_Limits[1][0][1], 4.1f);
+    Restore_User_Cell_Limits();
+    EXPECT_FLOAT_EQ(VLIM1[2], 3.9f);
+    EXPECT_FLOAT_EQ(VLIM2[2], 4.1f);
+}
+
 TEST(RefinedParameterList, CorundumNamesAndStartingValues) {
     Listing l;
     ASSERT_TRUE(setup_test::read_control_fixture("corundum_xray.pcr"));

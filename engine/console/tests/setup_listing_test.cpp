@@ -1,0 +1,140 @@
+// The run set-up of the built korvcon program on the example patterns: the listing lines
+// of propagation vectors and background files at their places, and the user limits of
+// refined cell parameters in the rewritten control file.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path examples = fs::path(TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "examples" / "korvcon";
+
+std::string contents(const fs::path& name) {
+    std::ifstream in(name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line);) lines.push_back(line);
+    return lines;
+}
+
+void replace_once(std::string& text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+// Index of the first line at or after `from` that starts with head (npos when none).
+std::size_t find_line(const std::vector<std::string>& lines, const std::string& head, std::size_t from = 0) {
+    for (std::size_t i = from; i < lines.size(); ++i)
+        if (lines[i].rfind(head, 0) == 0) return i;
+    return std::string::npos;
+}
+
+class SetupListingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void copy(const std::string& name) const {
+        fs::copy_file(examples / name, dir_ / name, fs::copy_options::overwrite_existing);
+    }
+    std::string example(const std::string& name) const { return contents(examples / name); }
+    void write(const std::string& name, const std::string& text) const { std::ofstream(dir_ / name) << text; }
+    std::string file(const std::string& name) const { return contents(dir_ / name); }
+    int run(const std::vector<std::string>& arguments) {
+        std::string command = "cd '" + dir_.string() + "' && KORVANE='" + dir_.string() + "' '" KORVCON_PATH "'";
+        for (const std::string& a : arguments) command += " '" + a + "'";
+        command += " < /dev/null > screen.txt 2>&1";
+        const int status = std::system(command.c_str());
+        screen_ = file("screen.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    fs::path dir_;
+    std::string screen_;
+};
+
+// One cycle of the magnetic LaMnO3 refinement: the k = 0 vector of the magnetic phase is
+// listed after its profile parameters and before its reflections are generated; the
+// nuclear phase, without vectors, lists none.
+TEST_F(SetupListingTest, PropagationVectorsOfTheMagneticPhaseFollowItsProfileParameters) {
+    copy("LaMnO3_50k.gsas");
+    std::string s = example("lamno3.pcr");
+    replace_once(s, " 30  0.10", "  1  0.10");
+    write("lamno3.pcr", s);
+    ASSERT_EQ(run({"lamno3", "LaMnO3_50k.gsas"}), 0) << screen_;
+    const auto lines = lines_of(file("lamno3.out"));
+    const std::size_t count = find_line(lines, " => Number of propagation vectors [K] =");
+    ASSERT_NE(count, std::string::npos);
+    EXPECT_EQ(lines[count], " => Number of propagation vectors [K] =   1");
+    EXPECT_EQ(lines[count - 1], "");
+    EXPECT_EQ(lines[count + 1], " => Vector [K]:   1  0.0000  0.0000  0.0000");
+    EXPECT_EQ(lines[count + 2], "          Code:   1    0.00    0.00    0.00");
+    EXPECT_EQ(find_line(lines, " => Number of propagation vectors", count + 1), std::string::npos);
+    // In the block of the second phase, after its cell metrics and before its reflections.
+    const std::size_t phase2 = find_line(lines, " =>-------> Data for PHASE: 2");
+    ASSERT_NE(phase2, std::string::npos);
+    EXPECT_LT(phase2, count);
+    EXPECT_EQ(lines[count - 2].substr(0, 12), "    0.000000");
+    EXPECT_EQ(find_line(lines, " => Laue symmetry", count), count + 4);
+}
+
+// Limits on the shared cell parameter a of both phases: the cycles refine it inside limits
+// on the reciprocal metric, the control file written back keeps the limits in angstrom.
+TEST_F(SetupListingTest, RewrittenControlFileKeepsTheUserLimitsOfACellParameter) {
+    copy("LaMnO3_50k.gsas");
+    std::string s = example("lamno3.pcr");
+    replace_once(s, " 30  0.10", "  1  0.10");
+    replace_once(s, "   1   7   2   0   2   0   0   0   0   0   1   0   0   0",
+                 "   1   7   2   0   2   0   0   0   0   0   1   0   0   1");
+    replace_once(s, "!  2Th1/TOF1", "!  Limits for selected parameters\n   21   5.7000   5.7600   0.0000   0  Cell_a\n!  2Th1/TOF1");
+    write("lamno3.pcr", s);
+    ASSERT_EQ(run({"lamno3", "LaMnO3_50k.gsas"}), 0) << screen_;
+    EXPECT_NE(file("lamno3.out").find("  -> Modified internal limit for cell parameter no.:   21"), std::string::npos);
+    const auto pcr = lines_of(file("lamno3.pcr"));
+    const std::size_t head = find_line(pcr, "! Limits for selected parameters");
+    ASSERT_NE(head, std::string::npos) << file("lamno3.pcr");
+    EXPECT_EQ(pcr.at(head + 1).substr(0, 40), "  21      5.7000      5.7600      0.0000");
+}
+
+// A calculated garnet pattern whose background is read from its .bac file (Nba = 1): the
+// calculated intensities stand on the background of the file, not on the polynomial.
+TEST_F(SetupListingTest, BackgroundFromFileIsReadForTheCalculatedPattern) {
+    std::string s = example("garnet.pcr");
+    replace_once(s, "   1   7   1   0   0   0   0   0", "   3   7   1   1   0   0   0   0");
+    replace_once(s, "     150.00      0.0    0.0    0.0    0.0   0.0\n      21.00     31.00  41.00   0.00   0.00  0.00",
+                 "  1.0 0.0 0.0 0.0\n  0.0 0.0 0.0 0.0");
+    write("garnet.pcr", s);
+    std::string bac = "flat background\n";
+    for (int i = 0; i < 536; ++i) bac += "500.0 500.0 500.0 500.0 500.0\n";
+    write("garnet.bac", bac);
+    ASSERT_EQ(run({"garnet"}), 0) << screen_;
+    EXPECT_EQ(screen_.find("Error"), std::string::npos) << screen_;
+    const auto prf = lines_of(file("garnet.prf"));
+    ASSERT_GT(prf.size(), 5u);
+    std::stringstream first(prf[4]);
+    double x = 0.0, yobs = 0.0, ycal = 0.0;
+    first >> x >> yobs >> ycal;
+    EXPECT_DOUBLE_EQ(x, 24.0);
+    EXPECT_GE(ycal, 500.0);
+    EXPECT_LT(ycal, 502.0);
+}
+
+}  // namespace
