@@ -1,6 +1,13 @@
 // Reflection generation to sin(theta)/lambda = 1 and the 3-D transform of a
-// 64^3 grid.
+// 64^3 grid; cctbx's unique set with multiplicities beside it when libcctbx
+// is installed (tools/reflections_peer times its Python interface).
 #include <benchmark/benchmark.h>
+
+#ifdef ODX_HAVE_CCTBX
+#include <cctbx/miller/index_generator.h>
+#include <cctbx/sgtbx/space_group_type.h>
+#include <cctbx/uctbx.h>
+#endif
 
 #include <complex>
 #include <vector>
@@ -41,6 +48,30 @@ void BM_UniqueReflectionsInRange_Fm3m(benchmark::State& state) {
     }
     state.counters["reflections"] = n;
 }
+
+#ifdef ODX_HAVE_CCTBX
+// The same sets by cctbx: index generator (d >= 0.5 A, no anomalous pairs) and
+// the multiplicity of every index.
+void cctbx_unique_set(benchmark::State& state, const char* symbol) {
+    const cctbx::uctbx::unit_cell uc(scitbx::af::double6(20, 20, 20, 90, 90, 90));
+    const cctbx::sgtbx::space_group_type type(symbol);
+    const cctbx::sgtbx::space_group group = type.group();
+    std::size_t n = 0;
+    for (auto _ : state) {
+        cctbx::miller::index_generator gen(uc, type, false, 0.5);
+        const auto indices = gen.to_array();
+        long total = 0;
+        for (std::size_t i = 0; i < indices.size(); ++i) total += group.multiplicity(indices[i], false);
+        n = indices.size();
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["reflections"] = static_cast<double>(n);
+}
+void BM_Cctbx_UniqueSet_Fm3m(benchmark::State& state) { cctbx_unique_set(state, "F m -3 m"); }
+void BM_Cctbx_UniqueSet_P1bar(benchmark::State& state) { cctbx_unique_set(state, "P -1"); }
+BENCHMARK(BM_Cctbx_UniqueSet_Fm3m)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cctbx_UniqueSet_P1bar)->Unit(benchmark::kMillisecond);
+#endif
 
 void BM_FFT3D_64(benchmark::State& state) {
     const int n = 64;

@@ -1,16 +1,29 @@
-// Construction of space groups from the settings table.
+// Construction of space groups from the settings table, beside the operator
+// expansion of the same Hall symbols by gemmi (header-only, when installed).
 #include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#ifdef ODX_HAVE_GEMMI
+#include <gemmi/symmetry.hpp>
+#endif
 
 #include "spacegroups/set_spacegroup.h"
 #include "spacegroups/spacegroup_tables.h"
 
 namespace {
 
+std::vector<std::string> table_column(bool hall) {
+    odx::Fill_SpaceGroup_Settings_Table();
+    std::vector<std::string> out;
+    for (const auto& row : odx::SpaceGroup_Settings_Table) out.push_back(hall ? row.Hall : row.HM);
+    return out;
+}
+
 // Set_SpaceGroup over all 612 settings rows, by Hermann-Mauguin symbol.
 void BM_SetSpaceGroup_AllSettings(benchmark::State& state) {
-    odx::Fill_SpaceGroup_Settings_Table();
-    std::vector<std::string> symbols;
-    for (const auto& row : odx::SpaceGroup_Settings_Table) symbols.push_back(row.HM);
+    const std::vector<std::string> symbols = table_column(false);
     odx::Space_Group_Type g;
     for (auto _ : state) {
         for (const auto& s : symbols) {
@@ -22,6 +35,34 @@ void BM_SetSpaceGroup_AllSettings(benchmark::State& state) {
 }
 BENCHMARK(BM_SetSpaceGroup_AllSettings)->Unit(benchmark::kMillisecond);
 
+// The same rows by Hall symbol.
+void BM_SetSpaceGroup_AllSettingsByHall(benchmark::State& state) {
+    const std::vector<std::string> symbols = table_column(true);
+    odx::Space_Group_Type g;
+    for (auto _ : state) {
+        for (const auto& s : symbols) {
+            odx::Set_SpaceGroup(s, g, "HAL");
+            benchmark::DoNotOptimize(g.Multip);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(symbols.size()));
+}
+BENCHMARK(BM_SetSpaceGroup_AllSettingsByHall)->Unit(benchmark::kMillisecond);
+
+// One group at a time: P 1, P 21/c, F m -3 m (192 operators), R -3 c.
+void BM_SetSpaceGroup_One(benchmark::State& state, const char* symbol) {
+    odx::Fill_SpaceGroup_Settings_Table();
+    odx::Space_Group_Type g;
+    for (auto _ : state) {
+        odx::Set_SpaceGroup(symbol, g);
+        benchmark::DoNotOptimize(g.Multip);
+    }
+}
+BENCHMARK_CAPTURE(BM_SetSpaceGroup_One, P1, "P 1");
+BENCHMARK_CAPTURE(BM_SetSpaceGroup_One, P21c, "P 1 21/c 1");
+BENCHMARK_CAPTURE(BM_SetSpaceGroup_One, Fm3m, "F m -3 m");
+BENCHMARK_CAPTURE(BM_SetSpaceGroup_One, R3cH, "R -3 c");
+
 // A group from shuffled generators, identified against the table.
 void BM_SetSpaceGroup_Generators(benchmark::State& state) {
     std::vector<std::string> gens{"-x,-y,-z", "x+1/2,y+1/2,z", "-x,y,-z+1/2"};
@@ -32,5 +73,31 @@ void BM_SetSpaceGroup_Generators(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SetSpaceGroup_Generators)->Unit(benchmark::kMicrosecond);
+
+#ifdef ODX_HAVE_GEMMI
+// gemmi: all operators (rotations times centring) of the same 612 Hall symbols.
+void BM_Gemmi_SymopsFromHall_AllSettings(benchmark::State& state) {
+    const std::vector<std::string> symbols = table_column(true);
+    for (auto _ : state) {
+        for (const auto& s : symbols) {
+            gemmi::GroupOps ops = gemmi::symops_from_hall(s.c_str());
+            benchmark::DoNotOptimize(ops.sym_ops.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(symbols.size()));
+}
+BENCHMARK(BM_Gemmi_SymopsFromHall_AllSettings)->Unit(benchmark::kMillisecond);
+
+void BM_Gemmi_One(benchmark::State& state, const char* hall) {
+    for (auto _ : state) {
+        gemmi::GroupOps ops = gemmi::symops_from_hall(hall);
+        benchmark::DoNotOptimize(ops.sym_ops.data());
+    }
+}
+BENCHMARK_CAPTURE(BM_Gemmi_One, P1, "P 1");
+BENCHMARK_CAPTURE(BM_Gemmi_One, P21c, "-P 2ybc");
+BENCHMARK_CAPTURE(BM_Gemmi_One, Fm3m, "-F 4 2 3");
+BENCHMARK_CAPTURE(BM_Gemmi_One, R3cH, "-R 3 2\"c");
+#endif
 
 }  // namespace

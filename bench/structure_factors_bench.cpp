@@ -1,6 +1,7 @@
 // Structure factors of a reflection list (tables and sums) and of single reflections;
-// a full |F|^2 of a 200-atom P2_1/c structure (29,729 reflections) beside libObjCryst
-// on the same structure and reflections when that library is installed.
+// a full |F|^2 of a 200-atom P2_1/c structure (29,729 reflections, on one and on
+// several threads) and of PbSO4 (Pnma, five sites, sin(theta)/lambda <= 0.6) beside
+// libObjCryst on the same structures and reflections when that library is installed.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -140,6 +141,82 @@ void BM_FullStructureFactors_200Atoms(benchmark::State& st) {
 }
 BENCHMARK(BM_FullStructureFactors_200Atoms)->Unit(benchmark::kMillisecond);
 
+// The same on several threads (Structure_Factor_Threads): 1, 4, 8 and 15.
+void BM_FullStructureFactors_200Atoms_Threads(benchmark::State& st) {
+    Large_Structure s = Large();
+    Sfac.Scattering_Tables_Ready = false;
+    Set_Structure_Factor_Tables(s.refl, s.atoms, s.group, "XRA", 1.54059f);
+    Structure_Factor_Threads = static_cast<int>(st.range(0));
+    float x0 = s.atoms.Atoms[0].Coords[0];
+    int n = 0;
+    for (auto _ : st) {
+        s.atoms.Atoms[0].Coords[0] = x0 + 1.0e-4f * static_cast<float>(n++ % 7);
+        Reflection_List_Structure_Factors(s.atoms, s.group, s.refl, "XRA");
+        benchmark::DoNotOptimize(s.refl.Reflections[5].Fc);
+    }
+    Structure_Factor_Threads = 1;
+    st.counters["threads"] = static_cast<double>(st.range(0));
+    st.SetItemsProcessed(st.iterations() * s.refl.Num_Reflections);
+}
+BENCHMARK(BM_FullStructureFactors_200Atoms_Threads)->Arg(1)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// PbSO4 (anglesite, Pnma, five sites), the unique reflections to sin(theta)/lambda 0.6.
+struct Anglesite {
+    struct Site {
+        const char* label;
+        const char* element;
+        Vec3 x;
+        float biso;
+    };
+    static constexpr float Lengths[] = {8.482f, 5.398f, 6.959f};
+    static constexpr Site Sites[] = {{"Pb", "Pb", {0.1879f, 0.25f, 0.1670f}, 1.48f},
+                                     {"S", "S", {0.0654f, 0.25f, 0.6839f}, 0.38f},
+                                     {"O1", "O", {0.9077f, 0.25f, 0.5956f}, 1.95f},
+                                     {"O2", "O", {0.1935f, 0.25f, 0.5436f}, 1.56f},
+                                     {"O3", "O", {0.0810f, 0.0269f, 0.8089f}, 1.48f}};
+    Cell_Type cell;
+    Atom_List_Type atoms;
+    Space_Group_Type group;
+    Reflection_List_Type refl;
+    Anglesite() {
+        Define_Cell({Lengths[0], Lengths[1], Lengths[2]}, {90.0f, 90.0f, 90.0f}, cell);
+        Set_SpaceGroup("P n m a", group);
+        atoms.N_Atoms = 5;
+        atoms.Atoms.resize(5);
+        for (int i = 0; i < 5; ++i) {
+            Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
+            a.Label = Sites[i].label;
+            a.Chem_Symbol = Sites[i].element;
+            a.Scatt_Symbol = Sites[i].element;
+            a.Coords = Sites[i].x;
+            a.Occ = 1.0f;
+            a.Biso = Sites[i].biso;
+        }
+        Unique_Reflection_List(cell, group, true, 0.0f, 0.6f, "s", 10000, refl);
+    }
+};
+
+const Anglesite& PbSO4() {
+    static const Anglesite s;
+    return s;
+}
+
+void BM_FullStructureFactors_PbSO4(benchmark::State& st) {
+    Anglesite s = PbSO4();
+    Sfac.Scattering_Tables_Ready = false;
+    Set_Structure_Factor_Tables(s.refl, s.atoms, s.group, "XRA", 1.54059f);
+    float x0 = s.atoms.Atoms[0].Coords[0];
+    int n = 0;
+    for (auto _ : st) {
+        s.atoms.Atoms[0].Coords[0] = x0 + 1.0e-4f * static_cast<float>(n++ % 7);
+        Reflection_List_Structure_Factors(s.atoms, s.group, s.refl, "XRA");
+        benchmark::DoNotOptimize(s.refl.Reflections[5].Fc);
+    }
+    st.counters["reflections"] = s.refl.Num_Reflections;
+    st.SetItemsProcessed(st.iterations() * s.refl.Num_Reflections);
+}
+BENCHMARK(BM_FullStructureFactors_PbSO4)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 #ifdef ODX_HAVE_OBJCRYST
@@ -192,6 +269,40 @@ void BM_ObjCryst_FullStructureFactors_200Atoms(benchmark::State& st) {
     st.SetItemsProcessed(st.iterations() * n);
 }
 BENCHMARK(BM_ObjCryst_FullStructureFactors_200Atoms)->Unit(benchmark::kMillisecond);
+
+// PbSO4 in libObjCryst: one scattering power per site (its own B), the same reflections.
+void BM_ObjCryst_FullStructureFactors_PbSO4(benchmark::State& st) {
+    const Anglesite& s = PbSO4();
+    ObjCryst::Crystal* cryst = new ObjCryst::Crystal(Anglesite::Lengths[0], Anglesite::Lengths[1],
+                                                     Anglesite::Lengths[2], "P n m a");
+    std::vector<ObjCryst::Atom*> atoms;
+    for (const auto& site : Anglesite::Sites) {
+        auto* power = new ObjCryst::ScatteringPowerAtom(site.label, site.element, site.biso);
+        cryst->AddScatteringPower(power);
+        atoms.push_back(new ObjCryst::Atom(site.x[0], site.x[1], site.x[2], site.label, power, 1.0));
+        cryst->AddScatterer(atoms.back());
+    }
+    ObjCryst::DiffractionDataSingleCrystal data(*cryst);
+    data.SetWavelength(1.54059);
+    int n = s.refl.Num_Reflections;
+    CrystVector_REAL h(n), k(n), l(n);
+    for (int j = 0; j < n; ++j) {
+        h(j) = s.refl.Reflections[static_cast<std::size_t>(j)].Hkl[0];
+        k(j) = s.refl.Reflections[static_cast<std::size_t>(j)].Hkl[1];
+        l(j) = s.refl.Reflections[static_cast<std::size_t>(j)].Hkl[2];
+    }
+    data.SetHKL(h, k, l);
+    const double x0 = Anglesite::Sites[0].x[0];
+    int it = 0;
+    for (auto _ : st) {
+        atoms[0]->SetX(x0 + 1.0e-4 * static_cast<double>(it++ % 7));
+        const CrystVector_REAL& f2 = data.GetFhklCalcSq();
+        benchmark::DoNotOptimize(f2(5));
+    }
+    st.counters["reflections"] = static_cast<double>(data.GetNbRefl());
+    st.SetItemsProcessed(st.iterations() * n);
+}
+BENCHMARK(BM_ObjCryst_FullStructureFactors_PbSO4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 #endif

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "math/index_sort.h"
+#include "math/math_state.h"
 #include "reflections/reflection_asu.h"
 
 namespace odx {
@@ -52,23 +53,118 @@ void limits_from_kind(float limit1, float limit2, std::string_view kind, float& 
     }
 }
 
+// The operators grouped by rotation, for the absence test of many
+// reflections: h is absent when a rotation leaves it as it is and one of the
+// translations that go with that rotation gives a phase off the integers.
+struct Absence_Table {
+    std::vector<Mat3i> rotations;
+    std::vector<std::vector<Vec3>> translations;
+    explicit Absence_Table(const Space_Group_Type& spg) {
+        const int n = std::min<int>(spg.Multip, static_cast<int>(spg.SymOp.size()));
+        for (int i = 0; i < n; ++i) {
+            const auto& op = spg.SymOp[static_cast<std::size_t>(i)];
+            std::size_t k = 0;
+            while (k < rotations.size() && rotations[k] != op.Rot) ++k;
+            if (k == rotations.size()) {
+                rotations.push_back(op.Rot);
+                translations.emplace_back();
+            }
+            translations[k].push_back(op.Tr);
+        }
+    }
+    bool absent(const Vec3i& h) const {
+        for (std::size_t k = 0; k < rotations.size(); ++k) {
+            const Mat3i& r = rotations[k];
+            if (h[0] * r[0][0] + h[1] * r[1][0] + h[2] * r[2][0] != h[0]) continue;
+            if (h[0] * r[0][1] + h[1] * r[1][1] + h[2] * r[2][1] != h[1]) continue;
+            if (h[0] * r[0][2] + h[1] * r[1][2] + h[2] * r[2][2] != h[2]) continue;
+            for (const Vec3& t : translations[k]) {
+                const float x = static_cast<float>(h[0]) * t[0] + static_cast<float>(h[1]) * t[1] +
+                                static_cast<float>(h[2]) * t[2];
+                if (!(std::fabs(x - std::round(x)) <= Reflection_Tolerance)) return true;
+            }
+        }
+        return false;
+    }
+};
+
+// Range of l that can hold reflections with s <= smax for given h, k: the
+// roots of the quadratic in l of the metric, with a margin (a relative 1e-4
+// on smax and one index on each side) far beyond the rounding of s, so that
+// every l outside gives s > smax. False when no l can.
+bool l_range(const Cell_Type& cell, int h, int k, float smax, int& lo, int& hi) {
+    const Mat3& g = cell.GR;
+    const double x = h, y = k;
+    const double a = g[2][2];
+    if (!(a > 0.0)) return true;  // not a metric: scan the whole range
+    const double b = 2.0 * (x * g[0][2] + y * g[1][2]);
+    const double smax_wide = static_cast<double>(smax) * (1.0 + 1.0e-4) + 1.0e-6;
+    const double c = x * x * g[0][0] + y * y * g[1][1] + 2.0 * x * y * g[0][1] - 4.0 * smax_wide * smax_wide;
+    const double disc = b * b - 4.0 * a * c;
+    if (disc < 0.0) {
+        // the row misses the widened sphere
+        lo = 1;
+        hi = 0;
+        return false;
+    }
+    const double r = std::sqrt(disc);
+    const double z1 = (-b - r) / (2.0 * a), z2 = (-b + r) / (2.0 * a);
+    if (!(std::fabs(z1) < 1.0e9 && std::fabs(z2) < 1.0e9)) return true;
+    lo = std::max(lo, static_cast<int>(std::floor(z1)) - 1);
+    hi = std::min(hi, static_cast<int>(std::ceil(z2)) + 1);
+    return true;
+}
+
+// Multiplicities of many reflections of one group: Reflection_Multiplicity
+// with the rotations of the reduced set taken once.
+struct Multiplicity_Counter {
+    const Space_Group_Type& spg;
+    bool friedel;
+    std::vector<Mat3i> rotations;
+    bool counting = false;
+    Multiplicity_Counter(const Space_Group_Type& g, bool f) : spg(g), friedel(f) {
+        counting = Reduced_Set_Is_Group(g);
+        if (counting)
+            for (int i = 0; i < g.NumOps; ++i) rotations.push_back(g.SymOp[static_cast<std::size_t>(i)].Rot);
+    }
+    int operator()(const Vec3i& h) const {
+        if (!counting) return Reflection_Multiplicity(h, spg, friedel);
+        int fixed = 0;
+        bool to_minus = false;
+        for (const Mat3i& m : rotations) {
+            const int a = h[0] * m[0][0] + h[1] * m[1][0] + h[2] * m[2][0];
+            const int b = h[0] * m[0][1] + h[1] * m[1][1] + h[2] * m[2][1];
+            const int c = h[0] * m[0][2] + h[1] * m[1][2] + h[2] * m[2][2];
+            fixed += a == h[0] && b == h[1] && c == h[2];
+            to_minus |= a == -h[0] && b == -h[1] && c == -h[2];
+        }
+        const int images = static_cast<int>(rotations.size()) / fixed;
+        return (friedel || spg.Centred == 2) && !to_minus ? 2 * images : images;
+    }
+};
+
 // The unique scan; stops at the capacity.
 void unique_scan(const Cell_Type& cell, const Space_Group_Type& spg, bool friedel, float smin, float smax,
                  bool in_range, std::size_t capacity, std::vector<Found>& out) {
     out.clear();
+    out.reserve(std::min<std::size_t>(capacity, std::size_t{1} << 22));
     const Vec3i top = Reflection_Index_Limits(cell, smax);
     const Vec3i low = unique_scan_start(spg, top, in_range, friedel);
+    const Absence_Table absences(spg);
+    const Multiplicity_Counter multiplicity(spg, friedel);
     for (int h = low[0]; h <= top[0]; ++h)
-        for (int k = low[1]; k <= top[1]; ++k)
-            for (int l = low[2]; l <= top[2]; ++l) {
+        for (int k = low[1]; k <= top[1]; ++k) {
+            int l0 = low[2], l1 = top[2];
+            l_range(cell, h, k, smax, l0, l1);
+            for (int l = l0; l <= l1; ++l) {
                 const Vec3i hkl{h, k, l};
                 if (h == 0 && k == 0 && l == 0) continue;
-                const float s = Sin_Theta_Over_Lambda(hkl, cell);
-                if (s < smin || s > smax) continue;
-                // The asymmetric-unit test is cheaper than the absence test and
-                // decides independently of it.
+                // The tests decide independently of each other: the cheaper
+                // asymmetric-unit test first, then the limits, then absences.
                 const Vec3i a = Laue_Asu_Reflection(hkl, spg);
                 if (a[0] == 0 && a[1] == 0 && a[2] == 0) continue;
+                const float s = Sin_Theta_Over_Lambda(hkl, cell);
+                if (s < smin || s > smax) continue;
                 if (a[0] == -h && a[1] == -k && a[2] == -l) {
                     if (in_range || friedel) continue;
                     // Without Friedel's law the mate is listed only when it is a
@@ -77,10 +173,77 @@ void unique_scan(const Cell_Type& cell, const Space_Group_Type& spg, bool friede
                     // equivalent of h.
                     if (Are_Equivalent_Reflections(hkl, a, spg, false)) continue;
                 }
-                if (Is_Absent_Reflection(hkl, spg)) continue;
+                if (absences.absent(hkl)) continue;
                 if (out.size() + 1 > capacity) return;
-                out.push_back({hkl, Reflection_Multiplicity(hkl, spg, friedel), s});
+                out.push_back({hkl, multiplicity(hkl), s});
             }
+        }
+}
+
+// The index sort of SORT_Real (the same comparisons and exchanges, so the same
+// order of reflections with equal s), done on (s, index) pairs held together
+// rather than on indices into the values: no scattered reads.
+void sort_by_s(const std::vector<Found>& found, std::vector<int>& order) {
+    struct Key {
+        float s;
+        int index;
+    };
+    Reset_Math_Error();
+    const int n = static_cast<int>(found.size());
+    if (n <= 0) return;
+    std::vector<Key> keys(found.size() + 1);
+    for (int j = 1; j <= n; ++j) keys[static_cast<std::size_t>(j)] = {found[static_cast<std::size_t>(j - 1)].s, j - 1};
+    Key* a = keys.data();  // 1-based
+    int stack[Sort_Stack_Size] = {};
+    int d = 0, l = 1, r = n;
+    while (true) {
+        if (r - l < 7) {
+            for (int j = l + 1; j <= r; ++j) {
+                const Key t = a[j];
+                int i = j - 1;
+                for (; i >= l; --i) {
+                    if (a[i].s <= t.s) break;
+                    a[i + 1] = a[i];
+                }
+                a[i + 1] = t;
+            }
+            if (d == 0) break;
+            r = stack[d - 1];
+            l = stack[d - 2];
+            d -= 2;
+        } else {
+            const int k = (l + r) / 2;
+            std::swap(a[k], a[l + 1]);
+            if (a[l + 1].s > a[r].s) std::swap(a[l + 1], a[r]);
+            if (a[l].s > a[r].s) std::swap(a[l], a[r]);
+            if (a[l + 1].s > a[l].s) std::swap(a[l], a[l + 1]);
+            int i = l + 1, j = r;
+            const Key t = a[l];
+            while (true) {
+                do ++i; while (a[i].s < t.s);
+                do --j; while (a[j].s > t.s);
+                if (j < i) break;
+                std::swap(a[i], a[j]);
+            }
+            a[l] = a[j];
+            a[j] = t;
+            d += 2;
+            if (d > Sort_Stack_Size) {
+                Set_Math_Error(" NSTACK too small in SORT");
+                break;
+            }
+            if (r - i + 1 >= j - l) {
+                stack[d - 1] = r;
+                stack[d - 2] = i;
+                r = j - 1;
+            } else {
+                stack[d - 1] = j - 1;
+                stack[d - 2] = l;
+                l = i;
+            }
+        }
+    }
+    for (int j = 1; j <= n; ++j) order[static_cast<std::size_t>(j - 1)] = a[j].index;
 }
 
 std::vector<int> sorted_order(const std::vector<Found>& found, std::optional<bool> no_sort) {
@@ -90,9 +253,7 @@ std::vector<int> sorted_order(const std::vector<Found>& found, std::optional<boo
         for (int i = 0; i < n; ++i) order[i] = i;
         return order;
     }
-    std::vector<float> s(found.size());
-    for (int i = 0; i < n; ++i) s[i] = found[i].s;
-    if (n > 0) SORT_Real(s, n, order);
+    sort_by_s(found, order);
     return order;
 }
 
@@ -160,6 +321,15 @@ int store(const std::vector<Found>& found, std::span<Record> reflections) {
     return n;
 }
 
+// The found reflections as whole records, every later record reset: the same
+// as resetting all and storing Hkl, Mult and S, in one pass.
+int store_plain(const std::vector<Found>& found, std::span<Reflection_Type> reflections) {
+    const std::size_t n = std::min(found.size(), reflections.size());
+    for (std::size_t i = 0; i < n; ++i) reflections[i] = Reflection_Type{found[i].h, found[i].mult, found[i].s, 0};
+    std::fill(reflections.begin() + static_cast<std::ptrdiff_t>(n), reflections.end(), Reflection_Type{});
+    return static_cast<int>(n);
+}
+
 }  // namespace
 
 Vec3i Reflection_Index_Limits(const Cell_Type& cell, float smax) {
@@ -170,19 +340,17 @@ Vec3i Reflection_Index_Limits(const Cell_Type& cell, float smax) {
 
 void Unique_Reflections_In_Range(const Cell_Type& cell, const Space_Group_Type& spg, bool friedel, float limit1,
                                  float limit2, int& n, std::span<Reflection_Type> reflections) {
-    std::fill(reflections.begin(), reflections.end(), Reflection_Type{});
     const float smin = std::min(limit1, limit2);
     const float smax = std::max(limit1, limit2);
     std::vector<Found> found;
     unique_scan(cell, spg, friedel, smin, smax, true, reflections.size(), found);
-    n = store(found, reflections);
+    n = store_plain(found, reflections);
 }
 
 void Unique_Reflections(const Cell_Type& cell, const Space_Group_Type& spg, bool friedel, float limit1, float limit2,
                         std::string_view kind, int& n, std::span<Reflection_Type> reflections,
                         std::optional<bool> no_sort) {
-    std::fill(reflections.begin(), reflections.end(), Reflection_Type{});
-    n = store(sorted_unique(cell, spg, friedel, limit1, limit2, kind, reflections.size(), no_sort), reflections);
+    n = store_plain(sorted_unique(cell, spg, friedel, limit1, limit2, kind, reflections.size(), no_sort), reflections);
 }
 
 void Unique_Reflections_Extended(const Cell_Type& cell, const Space_Group_Type& spg, bool friedel, float limit1,
@@ -204,10 +372,9 @@ void Unique_Reflection_List(const Cell_Type& cell, const Space_Group_Type& spg, 
 void Generate_Reflections_In_Box(const Cell_Type& cell, const Space_Group_Type& spg, float smin, float smax, int& n,
                                  std::span<Reflection_Type> reflections, std::optional<Vec3i> order,
                                  std::optional<std::array<int, 6>> limits) {
-    std::fill(reflections.begin(), reflections.end(), Reflection_Type{});
     std::vector<Found> found;
     box_scan(cell, spg, smin, smax, reflections.size(), order, limits, found);
-    n = store(found, reflections);
+    n = store_plain(found, reflections);
 }
 
 void Generate_Reflection_List(const Cell_Type& cell, const Space_Group_Type& spg, float smin, float smax, int& n,

@@ -1,6 +1,8 @@
 #include "reflections/reflection_records.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace odx {
 
@@ -234,8 +236,77 @@ bool Are_Equivalent_Real_Reflections(const Vec3& h1, const Vec3& h2, const Space
     return equivalent(h1, h2, spg, friedel, equal_real);
 }
 
+namespace {
+
+// True when the rotations of the first n operators form a group whose first
+// element is the identity: then the class of h has n/s images. The answer for
+// the last record asked about is kept with a copy of its rotations.
+bool reduced_set_is_group(const Space_Group_Type& spg, int n) {
+    struct Last {
+        std::vector<Mat3i> rotations;
+        bool group = false;
+    };
+    static thread_local Last last;
+    if (n <= 0) return false;
+    const Mat3i& e = spg.SymOp[0].Rot;
+    if (!(e[0][0] == 1 && e[1][1] == 1 && e[2][2] == 1 && e[0][1] == 0 && e[0][2] == 0 && e[1][0] == 0 &&
+          e[1][2] == 0 && e[2][0] == 0 && e[2][1] == 0))
+        return false;
+    const auto* first = spg.SymOp.data();
+    if (static_cast<int>(last.rotations.size()) == n) {
+        bool same = true;
+        for (int i = 0; i < n && same; ++i) {
+            const Mat3i& a = last.rotations[static_cast<std::size_t>(i)];
+            const Mat3i& b = first[i].Rot;
+            same = a[0][0] == b[0][0] && a[0][1] == b[0][1] && a[0][2] == b[0][2] && a[1][0] == b[1][0] &&
+                   a[1][1] == b[1][1] && a[1][2] == b[1][2] && a[2][0] == b[2][0] && a[2][1] == b[2][1] &&
+                   a[2][2] == b[2][2];
+        }
+        if (same) return last.group;
+    }
+    last.rotations.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) last.rotations[static_cast<std::size_t>(i)] = first[i].Rot;
+    std::vector<Mat3i> sorted = last.rotations;
+    std::sort(sorted.begin(), sorted.end());
+    bool group = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+    for (int i = 0; i < n && group; ++i)
+        for (int j = 0; j < n && group; ++j) {
+            Mat3i p{};
+            const Mat3i& a = first[i].Rot;
+            const Mat3i& b = first[j].Rot;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) p[r][c] = a[r][0] * b[0][c] + a[r][1] * b[1][c] + a[r][2] * b[2][c];
+            group = std::binary_search(sorted.begin(), sorted.end(), p);
+        }
+    last.group = group;
+    return group;
+}
+
+}  // namespace
+
+bool Reduced_Set_Is_Group(const Space_Group_Type& spg) {
+    return reduced_set_is_group(spg, std::min<int>(spg.NumOps, static_cast<int>(spg.SymOp.size()))) &&
+           spg.NumOps <= static_cast<int>(spg.SymOp.size());
+}
+
 int Reflection_Multiplicity(const Vec3i& h, const Space_Group_Type& spg, bool friedel) {
-    return multiplicity(h, spg, friedel, Equal_Index_Triples);
+    // The rotations of the reduced set form a group P: h has |P|/s distinct
+    // images, s the number of rotations that leave h as it is. With the
+    // negatives the class doubles unless a rotation takes h to -h.
+    const int n = std::min<int>(spg.NumOps, static_cast<int>(spg.SymOp.size()));
+    if (!reduced_set_is_group(spg, n)) return multiplicity(h, spg, friedel, Equal_Index_Triples);
+    int fixed = 0;
+    bool to_minus = false;
+    for (int i = 0; i < n; ++i) {
+        const Mat3i& m = spg.SymOp[static_cast<std::size_t>(i)].Rot;
+        const int a = h[0] * m[0][0] + h[1] * m[1][0] + h[2] * m[2][0];
+        const int b = h[0] * m[0][1] + h[1] * m[1][1] + h[2] * m[2][1];
+        const int c = h[0] * m[0][2] + h[1] * m[1][2] + h[2] * m[2][2];
+        fixed += a == h[0] && b == h[1] && c == h[2];
+        to_minus |= a == -h[0] && b == -h[1] && c == -h[2];
+    }
+    const int images = n / fixed;
+    return (friedel || spg.Centred == 2) && !to_minus ? 2 * images : images;
 }
 
 int Real_Reflection_Multiplicity(const Vec3& h, const Space_Group_Type& spg, bool friedel) {

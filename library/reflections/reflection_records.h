@@ -92,6 +92,9 @@ bool Are_Equivalent_Real_Reflections(const Vec3& h1, const Vec3& h2, const Space
 // group, with -h and its images added when Friedel's law holds or the group
 // is centric.
 int Reflection_Multiplicity(const Vec3i& h, const Space_Group_Type& spg, bool friedel);
+// True when the rotations of the first NumOps operators form a group with the
+// identity first: multiplicities are then |group| / |stabilizer of h|.
+bool Reduced_Set_Is_Group(const Space_Group_Type& spg);
 int Real_Reflection_Multiplicity(const Vec3& h, const Space_Group_Type& spg, bool friedel);
 
 // The distinct equivalents of h, h first; with Friedel's law or a centric

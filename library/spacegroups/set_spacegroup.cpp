@@ -5,9 +5,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 
 #include "math/error_state_guard.h"
+#include "spacegroups/exact_operators.h"
 #include "spacegroups/hall_symbols.h"
 #include "spacegroups/spacegroup_tables.h"
 #include "text/fixed_text.h"
@@ -31,27 +34,32 @@ bool single_number(const std::string& s, long& n) {
     return true;
 }
 
-bool hall_generators(std::string_view hall, std::vector<Symmetry_Operator_Type>& gens) {
-    Hall_Generators hg;
+// Generators of a Hall symbol with its centring translations, exact.
+bool hall_generators(std::string_view hall, Exact_Hall_Generators& hg) {
     if (!Read_Hall_Symbol(hall, hg)) return false;
-    gens = hg.Generators;
-    Lattice_Centring_Set lat;
-    if (!Standard_Lattice_Centring(hg.Lattice, lat)) {
+    auto add = [&hg](int a, int b, int c) { hg.Generators[static_cast<std::size_t>(hg.Count++)] = {Identity_Rotation, {a, b, c}}; };
+    switch (hg.Lattice) {
+        case 'A': add(0, 12, 12); break;
+        case 'B': add(12, 0, 12); break;
+        case 'C': add(12, 12, 0); break;
+        case 'I': add(12, 12, 12); break;
+        case 'R': add(16, 8, 8); add(8, 16, 16); break;
+        case 'F': add(0, 12, 12); add(12, 0, 12); add(12, 12, 0); break;
         // S and T rhombohedral settings: translations given explicitly
-        const float t1 = 1.0f / 3.0f, t2 = 2.0f / 3.0f;
-        if (hg.Lattice == 'S') {
-            gens.push_back({Identity_Rotation, Vec3{t1, t1, t2}});
-        } else if (hg.Lattice == 'T') {
-            gens.push_back({Identity_Rotation, Vec3{t1, t2, t1}});
-        }
-        return true;
+        case 'S': add(8, 8, 16); break;
+        case 'T': add(8, 16, 8); break;
+        default: break;
     }
-    for (std::size_t k = 1; k < lat.Translations.size(); ++k) gens.push_back({Identity_Rotation, lat.Translations[k]});
     return true;
 }
 
+std::span<const Exact_Operator> generators_of(const Exact_Hall_Generators& hg) {
+    return {hg.Generators.data(), static_cast<std::size_t>(hg.Count)};
+}
+
 void lower_after_first(std::string& s) {
-    for (std::size_t i = 1; i < s.size(); ++i) s[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+    for (std::size_t i = 1; i < s.size(); ++i)
+        if (s[i] >= 'A' && s[i] <= 'Z') s[i] = static_cast<char>(s[i] + 32);
 }
 
 // Point group, Laue class and system from the operators (before a table row
@@ -67,12 +75,18 @@ void derive_classes(Space_Group_Type& spg) {
 }
 
 // Builds from a Hall symbol; fills from settings row `row` when > 0, else
-// identifies the group.
-bool build_from_hall(std::string_view hall, int row, Space_Group_Type& spg) {
-    std::vector<Symmetry_Operator_Type> gens;
-    if (!hall_generators(hall, gens)) return false;
-    if (!Group_From_Operators(gens, spg)) return false;
-    derive_classes(spg);
+// identifies the group. Without `texts` the operator texts are left to the
+// caller.
+bool build_from_hall(std::string_view hall, int row, Space_Group_Type& spg, bool texts = true) {
+    Exact_Hall_Generators hg;
+    if (!hall_generators(hall, hg)) return false;
+    if (!Exact_Group_From_Generators(generators_of(hg), spg, texts)) return false;
+    const bool classes_from_row = row > 0 && row <= static_cast<int>(SpaceGroup_Settings_Table.size()) &&
+                                  SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)].Laue >= 1 &&
+                                  SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)].Laue <= 16 &&
+                                  SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)].Pg >= 1 &&
+                                  SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)].Pg <= 41;
+    if (!classes_from_row) derive_classes(spg);
     if (row <= 0) row = Settings_Row_Of_Group(spg);
     if (row > 0) {
         Fill_From_Settings_Row(spg, row);
@@ -92,7 +106,7 @@ bool build_from_hall(std::string_view hall, int row, Space_Group_Type& spg) {
         else if (!spg.Laue.empty()) sys = "Trigonal";
         spg.CrystalSys = sys;
     }
-    spg.Hall = ftext::adjustl(hall);
+    spg.Hall.assign(ftext::trim_right(ftext::skip_blanks(hall)));
     spg.gHall = spg.Hall;
     Complete_Lattice_Fields(spg);
     return true;
@@ -137,6 +151,146 @@ const std::unordered_map<std::string, int>& wyckoff_rows_by_hall() {
         ns = SpaceGroup_Settings_Table.size();
     }
     return map;
+}
+
+// Case-blind equality of a table text with an upper-case key.
+bool equal_upper(std::string_view text, std::string_view upper) {
+    if (text.size() != upper.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (c != upper[i]) return false;
+    }
+    return true;
+}
+
+// First settings rows (1-based) by symbol, upper-case Hall symbol and number;
+// rebuilt when the table has been refilled elsewhere or a row no longer holds
+// its key.
+struct Settings_Index {
+    const void* data = nullptr;
+    std::size_t size = 0;
+    std::unordered_map<std::string, int> by_hm, by_hall;
+    std::array<int, 231> by_number{};
+};
+
+Settings_Index& settings_index(bool rebuild = false) {
+    static Settings_Index index;
+    const auto& t = SpaceGroup_Settings_Table;
+    if (rebuild || index.data != static_cast<const void*>(t.data()) || index.size != t.size()) {
+        index.by_hm.clear();
+        index.by_hall.clear();
+        index.by_number.fill(0);
+        for (std::size_t r = 0; r < t.size(); ++r) {
+            const int row = static_cast<int>(r) + 1;
+            index.by_hm.emplace(t[r].HM, row);
+            index.by_hall.emplace(Upper_Case(t[r].Hall), row);
+            if (t[r].NumSpg >= 1 && t[r].NumSpg <= 230 && index.by_number[static_cast<std::size_t>(t[r].NumSpg)] == 0)
+                index.by_number[static_cast<std::size_t>(t[r].NumSpg)] = row;
+        }
+        index.data = t.data();
+        index.size = t.size();
+    }
+    return index;
+}
+
+enum class Row_Key { Hm, Hall };
+
+int row_of(Row_Key kind, const std::string& key) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Settings_Index& index = settings_index(attempt > 0);
+        const auto& map = kind == Row_Key::Hm ? index.by_hm : index.by_hall;
+        auto it = map.find(key);
+        if (it == map.end()) return 0;
+        const auto& r = SpaceGroup_Settings_Table[static_cast<std::size_t>(it->second - 1)];
+        if (kind == Row_Key::Hm ? r.HM == key : equal_upper(r.Hall, key)) return it->second;
+    }
+    return 0;
+}
+
+int row_of_number(long number) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int row = settings_index(attempt > 0).by_number[static_cast<std::size_t>(number)];
+        if (row == 0) return 0;
+        if (SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)].NumSpg == number) return row;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Operator texts and Wyckoff orbits of one settings row, written from a record
+// built afresh from the row's Hall symbol the first time a record asks.
+struct Deferred_Setting_Data {
+    int row = 0;
+    std::string hm, hall;
+    std::once_flag texts_once, orbits_once;
+    std::vector<std::string> texts;
+    Wyckoff_Type orbits;
+};
+
+namespace {
+
+// The operators, texts and the symbols that the orbit look-up takes, from
+// the row as it was when the entry was made (not from the table now).
+Space_Group_Type record_of(const Deferred_Setting_Data& d) {
+    const Error_State_Guard keep(Symmetry_Error_Flag, Symmetry_Error_Message);
+    Space_Group_Type g;
+    Exact_Hall_Generators hg;
+    if (hall_generators(d.hall, hg)) Exact_Group_From_Generators(generators_of(hg), g, true);
+    g.SPG_Symb = d.hm;
+    g.Hall = d.hall;
+    return g;
+}
+
+// One entry per settings row; entries of a table since refilled or changed
+// stay alive for the records that point to them.
+struct Deferred_Registry {
+    const void* settings = nullptr;
+    const void* wyckoff = nullptr;
+    std::size_t nsettings = 0, nwyckoff = 0;
+    std::vector<std::unique_ptr<Deferred_Setting_Data>> rows, retired;
+};
+
+const Deferred_Setting_Data* deferred_data(int row) {
+    static Deferred_Registry reg;
+    const auto& st = SpaceGroup_Settings_Table;
+    const auto& wt = Wyckoff_Orbit_Table;
+    if (reg.settings != static_cast<const void*>(st.data()) || reg.nsettings != st.size() ||
+        reg.wyckoff != static_cast<const void*>(wt.data()) || reg.nwyckoff != wt.size()) {
+        for (auto& e : reg.rows)
+            if (e) reg.retired.push_back(std::move(e));
+        reg.rows.clear();
+        reg.rows.resize(st.size());
+        reg.settings = st.data();
+        reg.nsettings = st.size();
+        reg.wyckoff = wt.data();
+        reg.nwyckoff = wt.size();
+    }
+    if (row < 1 || row > static_cast<int>(st.size())) return nullptr;
+    const auto& r = st[static_cast<std::size_t>(row - 1)];
+    auto& e = reg.rows[static_cast<std::size_t>(row - 1)];
+    if (!e || e->hm != r.HM || e->hall != r.Hall) {
+        if (e) reg.retired.push_back(std::move(e));
+        e = std::make_unique<Deferred_Setting_Data>();
+        e->row = row;
+        e->hm = r.HM;
+        e->hall = r.Hall;
+    }
+    return e.get();
+}
+
+// Texts and orbits of a tabulated setting are read from the shared data.
+void defer_texts_and_orbits(Space_Group_Type& spg, int row) {
+    const Deferred_Setting_Data* d = deferred_data(row);
+    if (!d) {
+        Set_Operator_Texts(spg);
+        Set_Wyckoff_Orbits(spg);
+        return;
+    }
+    spg.SymopSymb.Defer(d);
+    spg.Wyckoff.Num_Orbit.Defer(d);
+    spg.Wyckoff.Orbit.Defer(d);
 }
 
 }  // namespace
@@ -210,6 +364,33 @@ void Set_Wyckoff_Orbits(Space_Group_Type& spg) {
     }
 }
 
+namespace {
+// The writing of deferred data goes through the module's error state (kept as
+// it was): one setting at a time, so that records read on several threads do
+// not meet there.
+std::mutex deferred_writing;
+}  // namespace
+
+const std::vector<std::string>& Deferred_Operator_Texts(const Deferred_Setting_Data& data) {
+    auto& d = const_cast<Deferred_Setting_Data&>(data);
+    std::call_once(d.texts_once, [&d] {
+        const std::lock_guard<std::mutex> one(deferred_writing);
+        d.texts = record_of(d).SymopSymb.view();
+    });
+    return d.texts;
+}
+
+const Wyckoff_Type& Deferred_Wyckoff_Orbits(const Deferred_Setting_Data& data) {
+    auto& d = const_cast<Deferred_Setting_Data&>(data);
+    std::call_once(d.orbits_once, [&d] {
+        const std::lock_guard<std::mutex> one(deferred_writing);
+        Space_Group_Type g = record_of(d);
+        Set_Wyckoff_Orbits(g);
+        d.orbits = g.Wyckoff;
+    });
+    return d.orbits;
+}
+
 void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::vector<std::string>& gen, int ngen,
                     std::string_view mode, std::string_view force_hall) {
     Init_SpaceGroup(spg);
@@ -217,10 +398,12 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::v
     // the fills rewrite identical rows: only an absent table needs one
     if (SpaceGroup_Settings_Table.empty()) Fill_SpaceGroup_Settings_Table();
     if (Wyckoff_Orbit_Table.empty()) Fill_Wyckoff_Orbit_Table();
-    std::string md = Upper_Case(ftext::adjustl(mode)).substr(0, 3);
+    std::string md(ftext::trim_right(ftext::skip_blanks(mode)).substr(0, 3));
+    Upper_Case_Inplace(md);
     // "y" marks the symbol as a Hall symbol; "f_hall" asks for a table
     // symbol to be built from its row's Hall symbol, which is always done
-    if (Upper_Case(ftext::adjustl(force_hall)) == "Y" && md.empty()) md = "HAL";
+    const std::string_view fh = ftext::trim_right(ftext::skip_blanks(force_hall));
+    if ((fh == "Y" || fh == "y") && md.empty()) md = "HAL";
     std::string text = ftext::adjustl(symbol);
     std::string utext = Upper_Case(text);
 
@@ -279,16 +462,20 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::v
     }
 
     if (md == "HAL") {
-        int row = 0;
-        for (std::size_t r = 0; r < SpaceGroup_Settings_Table.size() && !row; ++r)
-            if (Upper_Case(SpaceGroup_Settings_Table[r].Hall) == utext) row = static_cast<int>(r) + 1;
-        if (!build_from_hall(text, row, spg)) {
+        const int row = row_of(Row_Key::Hall, utext);
+        // a tabulated Hall symbol in any case gives the row's operators
+        if (!build_from_hall(text, row, spg, row <= 0)) {
             Init_SpaceGroup(spg);
             Set_Symmetry_Error(" => the HM symbol or the number is incorrect ");
             return;
         }
         spg.SG_setting = "IT (Generated from Hall symbol)";
-        finish_symbol(spg);
+        if (row > 0) {
+            defer_texts_and_orbits(spg, row);
+            lower_after_first(spg.SPG_Symb);
+        } else {
+            finish_symbol(spg);
+        }
         return;
     }
 
@@ -303,20 +490,17 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::v
             Set_Symmetry_Error(" Number of Space Group out of limits");
             return;
         }
-        for (std::size_t r = 0; r < SpaceGroup_Settings_Table.size() && !row; ++r)
-            if (SpaceGroup_Settings_Table[r].NumSpg == number) row = static_cast<int>(r) + 1;
+        row = row_of_number(number);
     } else {
         std::string hm = utext.substr(0, 12);
         while (!hm.empty() && hm.back() == ' ') hm.pop_back();
-        for (std::size_t r = 0; r < SpaceGroup_Settings_Table.size() && !row; ++r)
-            if (SpaceGroup_Settings_Table[r].HM == hm) row = static_cast<int>(r) + 1;
+        row = row_of(Row_Key::Hm, hm);
         if (!row) {
             // Laue-class symbols written "m - 3 m" or "-3 m": the tabulated forms
             std::string alt = hm;
             for (std::size_t p; (p = alt.find("- ")) != std::string::npos;) alt.erase(p + 1, 1);
             if (alt.size() == 6 && alt.compare(1, 5, " -3 M") == 0) alt += " 1";
-            for (std::size_t r = 0; r < SpaceGroup_Settings_Table.size() && !row && alt != hm; ++r)
-                if (SpaceGroup_Settings_Table[r].HM == alt) row = static_cast<int>(r) + 1;
+            if (alt != hm) row = row_of(Row_Key::Hm, alt);
         }
         if (!row) {
             // A setting written as symbol plus its setting code ("R -3 m:H", "F d -3 m :2")
@@ -330,20 +514,26 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::v
                         row = static_cast<int>(r) + 1;
             }
         }
-        std::string hall = utext.substr(0, 16);
-        while (!hall.empty() && hall.back() == ' ') hall.pop_back();
-        for (std::size_t r = 0; r < SpaceGroup_Settings_Table.size() && !row; ++r)
-            if (Upper_Case(SpaceGroup_Settings_Table[r].Hall) == hall) row = static_cast<int>(r) + 1;
+        if (!row) {
+            std::string hall = utext.substr(0, 16);
+            while (!hall.empty() && hall.back() == ' ') hall.pop_back();
+            row = row_of(Row_Key::Hall, hall);
+        }
     }
-    bool ok = row > 0 ? build_from_hall(SpaceGroup_Settings_Table[row - 1].Hall, row, spg)
-                      : build_from_hall(text, 0, spg);
+    bool ok = row > 0 ? build_from_hall(SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)].Hall, row, spg, false)
+                      : build_from_hall(text, 0, spg, true);
     if (!ok) {
         Init_SpaceGroup(spg);
         Set_Symmetry_Error(" => the HM symbol or the number is incorrect ");
         return;
     }
     spg.SG_setting = "IT (Generated from Hall symbol)";
-    finish_symbol(spg);
+    if (row > 0) {
+        defer_texts_and_orbits(spg, row);
+        lower_after_first(spg.SPG_Symb);
+    } else {
+        finish_symbol(spg);
+    }
 }
 
 void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg) { Set_SpaceGroup(symbol, spg, {}, 0, ""); }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "math/error_state_guard.h"
+#include "spacegroups/exact_operators.h"
 #include "spacegroups/hall_symbols.h"
 #include "spacegroups/spacegroup_tables.h"
 
@@ -25,9 +26,39 @@ int Laue_Class_Number(std::string_view laue) {
     return 0;
 }
 
-void Init_SpaceGroup(Space_Group_Type& spg) { spg = Space_Group_Type{}; }
+// Field by field, so that a record built again keeps the storage of its texts
+// and lists; every field of the record has its line here.
+void Init_SpaceGroup(Space_Group_Type& spg) {
+    spg.NumSpg = 0;
+    spg.SPG_Symb.clear();
+    spg.Hall.clear();
+    spg.gHall.clear();
+    spg.CrystalSys.clear();
+    spg.Laue.clear();
+    spg.PG.clear();
+    spg.Info.clear();
+    spg.SG_setting.clear();
+    spg.Hexa = false;
+    spg.SPG_lat.clear();
+    spg.SPG_latsy.clear();
+    spg.NumLat = 0;
+    spg.Latt_trans.clear();
+    spg.Bravais.clear();
+    spg.Centre.clear();
+    spg.Centred = 0;
+    spg.Centre_coord = Vec3{};
+    spg.NumOps = 0;
+    spg.Multip = 0;
+    spg.Num_gen = 0;
+    spg.SymOp.clear();
+    spg.SymopSymb.clear();
+    spg.Wyckoff.Num_Orbit = 0;
+    spg.Wyckoff.Orbit.clear();
+    spg.R_Asym_Unit = {};
+}
 
-std::string Crystal_System_Of_Number(int n) {
+namespace {
+std::string_view crystal_system_text(int n) {
     if (n < 1 || n > 230) return {};
     if (n <= 2) return "Triclinic";
     if (n <= 15) return "Monoclinic";
@@ -37,6 +68,9 @@ std::string Crystal_System_Of_Number(int n) {
     if (n <= 194) return "Hexagonal";
     return "Cubic";
 }
+}  // namespace
+
+std::string Crystal_System_Of_Number(int n) { return std::string(crystal_system_text(n)); }
 
 // ------------------------------------------------------------ construction
 namespace {
@@ -135,7 +169,8 @@ bool is_inversion_rotation(const Mat3i& r) {
     return r == Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
 }
 
-std::string lattice_symbol(const std::string& system, const std::string& letter, int number, const std::string& info) {
+// "aP", "mC", "hR", ... (blank for an unknown system).
+void lattice_symbol(const std::string& system, const std::string& letter, const std::string& info, std::string& out) {
     char fam = ' ';
     if (system == "Triclinic") fam = 'a';
     else if (system == "Monoclinic") fam = 'm';
@@ -143,14 +178,16 @@ std::string lattice_symbol(const std::string& system, const std::string& letter,
     else if (system == "Tetragonal") fam = 't';
     else if (system == "Trigonal" || system == "Hexagonal") fam = 'h';
     else if (system == "Cubic") fam = 'c';
-    if (fam == ' ') return {};
-    std::string l = letter;
-    if (fam == 'h' && info == "R") l = "R";  // rhombohedral axes: primitive cell of an hR lattice
-    (void)number;
-    return std::string(1, fam) + l;
+    out.clear();
+    if (fam == ' ') return;
+    out += fam;
+    if (fam == 'h' && info == "R") out += 'R';  // rhombohedral axes: primitive cell of an hR lattice
+    else out += letter;
 }
 
-std::string bravais_text(const std::string& letter) {
+}  // namespace
+
+std::string_view Centring_Text(std::string_view letter) {
     if (letter == "P") return "Primitive";
     if (letter == "A") return "A-centred";
     if (letter == "B") return "B-centred";
@@ -161,8 +198,6 @@ std::string bravais_text(const std::string& letter) {
     return "Non-conventional centring (Z)";
 }
 
-}  // namespace
-
 void Set_Operator_Texts(Space_Group_Type& spg) {
     spg.SymopSymb.assign(spg.SymOp.size(), std::string());
     for (std::size_t i = 0; i < spg.SymOp.size(); ++i) {
@@ -171,7 +206,50 @@ void Set_Operator_Texts(Space_Group_Type& spg) {
     }
 }
 
+namespace {
+
+// Exact generators when every translation lies on the grid of twenty-fourths
+// (the closure is then exact and equal to the real-valued one); up to 16 are
+// held without allocation.
+struct Exact_Generators {
+    std::array<Exact_Operator, 16> fixed;
+    std::vector<Exact_Operator> more;
+    std::size_t n = 0;
+    bool push(const Exact_Operator& op) {
+        if (n < fixed.size()) {
+            fixed[n++] = op;
+            return true;
+        }
+        if (more.empty()) more.assign(fixed.begin(), fixed.end());
+        more.push_back(op);
+        ++n;
+        return true;
+    }
+    std::span<const Exact_Operator> view() const {
+        return n <= fixed.size() ? std::span<const Exact_Operator>(fixed.data(), n) : std::span<const Exact_Operator>(more);
+    }
+};
+
+}  // namespace
+
 bool Group_From_Operators(const std::vector<Symmetry_Operator_Type>& generators, Space_Group_Type& spg) {
+    {
+        Exact_Generators exact;
+        bool on_grid = true;
+        for (const auto& g : generators) {
+            if (!bounded_rotation(g.Rot)) {
+                Set_Symmetry_Error(" Error in generators");
+                return false;
+            }
+            Exact_Operator e;
+            if (!To_Exact_Operator(clean(g), e)) {
+                on_grid = false;
+                break;
+            }
+            exact.push(e);
+        }
+        if (on_grid) return Exact_Group_From_Generators(exact.view(), spg, true);
+    }
     // generators in the order: rotations, then the inversion, then translations
     std::vector<Symmetry_Operator_Type> rots, invs, trans;
     for (auto g : generators) {
@@ -268,7 +346,7 @@ bool Group_From_Operators(const std::vector<Symmetry_Operator_Type>& generators,
     spg.NumLat = lat.Num_Lattice;
     spg.Latt_trans = lat.Translations;
     spg.SPG_lat = lat.Lattice_Letter;
-    spg.Bravais = bravais_text(spg.SPG_lat);
+    spg.Bravais.assign(Centring_Text(spg.SPG_lat));
     spg.Num_gen = 0;
     for (const auto& g : kept)
         if (!is_identity_rotation(g.Rot) && !is_inversion_rotation(g.Rot)) ++spg.Num_gen;
@@ -510,10 +588,10 @@ void Fill_From_Settings_Row(Space_Group_Type& spg, int row) {
     spg.NumSpg = r.NumSpg;
     spg.SPG_Symb = r.HM;
     spg.Hall = r.Hall;
-    if (r.Laue >= 1 && r.Laue <= 16) spg.Laue = std::string(Laue_Class_List[r.Laue - 1]);
-    if (r.Pg >= 1 && r.Pg <= 41) spg.PG = std::string(Point_Group_List[r.Pg - 1]);
+    if (r.Laue >= 1 && r.Laue <= 16) spg.Laue.assign(Laue_Class_List[static_cast<std::size_t>(r.Laue - 1)]);
+    if (r.Pg >= 1 && r.Pg <= 41) spg.PG.assign(Point_Group_List[static_cast<std::size_t>(r.Pg - 1)]);
     spg.Info = r.Info;
-    spg.CrystalSys = Crystal_System_Of_Number(r.NumSpg);
+    spg.CrystalSys.assign(crystal_system_text(r.NumSpg));
     for (int i = 0; i < 3; ++i) {
         spg.R_Asym_Unit[i][0] = static_cast<float>(r.Asu[i]) / 24.0f;
         spg.R_Asym_Unit[i][1] = static_cast<float>(r.Asu[i + 3]) / 24.0f;
@@ -523,8 +601,8 @@ void Fill_From_Settings_Row(Space_Group_Type& spg, int row) {
 void Complete_Lattice_Fields(Space_Group_Type& spg) {
     spg.Hexa = (spg.CrystalSys == "Trigonal" || spg.CrystalSys == "Hexagonal") && spg.Info != "R" &&
                spg.Laue.find('R') == std::string::npos;
-    spg.SPG_latsy = lattice_symbol(spg.CrystalSys, spg.SPG_lat, spg.NumSpg, spg.Info);
-    spg.Bravais = bravais_text(spg.SPG_lat);
+    lattice_symbol(spg.CrystalSys, spg.SPG_lat, spg.Info, spg.SPG_latsy);
+    spg.Bravais.assign(Centring_Text(spg.SPG_lat));
 }
 
 bool Equal_Space_Groups(const Space_Group_Type& a, const Space_Group_Type& b) {

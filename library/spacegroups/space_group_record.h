@@ -2,8 +2,11 @@
 // The space-group record, its Wyckoff orbits, the lists of point-group and
 // Laue-class symbols, and the construction of groups from operators.
 #include <array>
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "spacegroups/lattice_centring.h"
@@ -36,9 +39,166 @@ struct Wyckoff_Position_Type {
     std::vector<std::string> Str_Orbit;  // position texts, modulo the centring (40 characters each)
 };
 
+// Operator texts and Wyckoff orbits of a tabulated setting, shared by the
+// records built from it and written the first time one of them is read.
+struct Deferred_Setting_Data;
+const std::vector<std::string>& Deferred_Operator_Texts(const Deferred_Setting_Data& data);
+struct Wyckoff_Type;
+const Wyckoff_Type& Deferred_Wyckoff_Orbits(const Deferred_Setting_Data& data);
+
+// The number of orbits: an int that a record built from the settings table
+// takes from its setting's shared data when it is read.
+class Wyckoff_Orbit_Count {
+public:
+    Wyckoff_Orbit_Count() = default;
+    Wyckoff_Orbit_Count(int n) : value_(n) {}
+    Wyckoff_Orbit_Count& operator=(int n) {
+        value_ = n;
+        source_ = nullptr;
+        return *this;
+    }
+    inline operator int() const;
+    void Defer(const Deferred_Setting_Data* data) {
+        value_ = 0;
+        source_ = data;
+    }
+
+private:
+    int value_ = 0;
+    const Deferred_Setting_Data* source_ = nullptr;
+};
+
+// The 26 orbit slots, indexed as an array. Reading takes the shared data of
+// the setting; writing copies it into the record first.
+class Wyckoff_Orbit_Slots {
+public:
+    inline const Wyckoff_Position_Type& operator[](std::size_t k) const;
+    inline Wyckoff_Position_Type& operator[](std::size_t k);
+    static constexpr std::size_t size() { return Max_Wyckoff_Orbits; }
+    void clear() {
+        own_.clear();
+        source_ = nullptr;
+    }
+    void Defer(const Deferred_Setting_Data* data) {
+        own_.clear();
+        source_ = data;
+    }
+
+private:
+    std::vector<Wyckoff_Position_Type> own_;  // empty: every slot blank
+    const Deferred_Setting_Data* source_ = nullptr;
+};
+
 struct Wyckoff_Type {
-    int Num_Orbit = 0;
-    std::array<Wyckoff_Position_Type, Max_Wyckoff_Orbits> Orbit{};
+    Wyckoff_Orbit_Count Num_Orbit;
+    Wyckoff_Orbit_Slots Orbit;
+};
+
+inline Wyckoff_Orbit_Count::operator int() const {
+    return source_ ? static_cast<int>(Deferred_Wyckoff_Orbits(*source_).Num_Orbit) : value_;
+}
+
+inline const Wyckoff_Position_Type& Wyckoff_Orbit_Slots::operator[](std::size_t k) const {
+    static const Wyckoff_Position_Type blank{};
+    if (source_) return static_cast<const Wyckoff_Orbit_Slots&>(Deferred_Wyckoff_Orbits(*source_).Orbit)[k];
+    return own_.empty() ? blank : own_[k];
+}
+
+inline Wyckoff_Position_Type& Wyckoff_Orbit_Slots::operator[](std::size_t k) {
+    if (source_) {
+        own_ = Deferred_Wyckoff_Orbits(*source_).Orbit.own_;
+        source_ = nullptr;
+    }
+    if (own_.empty()) own_.resize(Max_Wyckoff_Orbits);
+    return own_[k];
+}
+
+// The operator texts of a record: a vector of strings that a record built from
+// the settings table takes from its setting's shared data when it is read;
+// any change copies them into the record first.
+class Operator_Text_List {
+public:
+    using value_type = std::string;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = std::string&;
+    using const_reference = const std::string&;
+    using iterator = std::vector<std::string>::iterator;
+    using const_iterator = std::vector<std::string>::const_iterator;
+
+    Operator_Text_List() = default;
+    Operator_Text_List(std::initializer_list<std::string> texts) : own_(texts) {}
+    Operator_Text_List(std::vector<std::string> texts) : own_(std::move(texts)) {}
+    Operator_Text_List& operator=(std::initializer_list<std::string> texts) {
+        own_ = texts;
+        source_ = nullptr;
+        return *this;
+    }
+    Operator_Text_List& operator=(std::vector<std::string> texts) {
+        own_ = std::move(texts);
+        source_ = nullptr;
+        return *this;
+    }
+
+    const std::vector<std::string>& view() const { return source_ ? Deferred_Operator_Texts(*source_) : own_; }
+    operator const std::vector<std::string>&() const { return view(); }
+    std::vector<std::string>& edit() {
+        if (source_) {
+            own_ = Deferred_Operator_Texts(*source_);
+            source_ = nullptr;
+        }
+        return own_;
+    }
+
+    size_type size() const { return view().size(); }
+    bool empty() const { return view().empty(); }
+    const std::string& operator[](size_type i) const { return view()[i]; }
+    std::string& operator[](size_type i) { return edit()[i]; }
+    const std::string& at(size_type i) const { return view().at(i); }
+    std::string& at(size_type i) { return edit().at(i); }
+    const std::string& front() const { return view().front(); }
+    const std::string& back() const { return view().back(); }
+    const_iterator begin() const { return view().begin(); }
+    const_iterator end() const { return view().end(); }
+    const_iterator cbegin() const { return view().cbegin(); }
+    const_iterator cend() const { return view().cend(); }
+    iterator begin() { return edit().begin(); }
+    iterator end() { return edit().end(); }
+
+    void clear() {
+        own_.clear();
+        source_ = nullptr;
+    }
+    void assign(size_type n, const std::string& text) {
+        own_.assign(n, text);
+        source_ = nullptr;
+    }
+    template <class It>
+    void assign(It first, It last) {
+        own_.assign(first, last);
+        source_ = nullptr;
+    }
+    void push_back(const std::string& text) { edit().push_back(text); }
+    void push_back(std::string&& text) { edit().push_back(std::move(text)); }
+    template <class... A>
+    std::string& emplace_back(A&&... a) {
+        return edit().emplace_back(std::forward<A>(a)...);
+    }
+    void pop_back() { edit().pop_back(); }
+    void resize(size_type n) { edit().resize(n); }
+    void reserve(size_type n) { own_.reserve(n); }
+
+    void Defer(const Deferred_Setting_Data* data) {
+        own_.clear();
+        source_ = data;
+    }
+
+    friend bool operator==(const Operator_Text_List& a, const Operator_Text_List& b) { return a.view() == b.view(); }
+    friend bool operator==(const Operator_Text_List& a, const std::vector<std::string>& b) { return a.view() == b; }
+
+private:
+    std::vector<std::string> own_;
+    const Deferred_Setting_Data* source_ = nullptr;
 };
 
 // ------------------------------------------------------------ the record
@@ -47,6 +207,7 @@ struct Wyckoff_Type {
 // for code 2 the next NumOps are those times the inversion at the origin
 // (operator NumOps+1 is -x,-y,-z); then all of these plus each further
 // centring translation. Translations are reduced into [0,1).
+// Init_SpaceGroup resets the fields one by one: a new field needs its line there.
 struct Space_Group_Type {
     int NumSpg = 0;                 // number, 0 when not identified
     std::string SPG_Symb;           // Hermann-Mauguin symbol (20)
@@ -70,7 +231,7 @@ struct Space_Group_Type {
     int Multip = 0;                 // general multiplicity: all operators
     int Num_gen = 0;                // generators other than -1 and centring translations
     std::vector<Symmetry_Operator_Type> SymOp;  // Multip operators
-    std::vector<std::string> SymopSymb;         // their texts (50)
+    Operator_Text_List SymopSymb;               // their texts (50)
     Wyckoff_Type Wyckoff;
     std::array<std::array<float, 2>, 3> R_Asym_Unit{};  // [axis][0 min, 1 max]
 };

@@ -138,7 +138,7 @@ void Write_SpaceGroup_Binary(const Space_Group_Type& spg, int unit) {
         for (int i = 0; i < 3; ++i) w.put(spg.R_Asym_Unit[i][1]);
         rt::write_unformatted(unit, w);
     }
-    put(spg.Wyckoff.Num_Orbit);
+    put(static_cast<int>(spg.Wyckoff.Num_Orbit));
     for (int k = 0; k < spg.Wyckoff.Num_Orbit; ++k) {
         const auto& o = spg.Wyckoff.Orbit[k];
         put(o.Norb);
@@ -224,7 +224,9 @@ void Read_SpaceGroup_Binary(int unit, Space_Group_Type& spg, bool& ok) {
         for (int i = 0; i < 3; ++i) r.get(spg.R_Asym_Unit[i][1]);
         if (r.overrun) ok = false;
     }
-    get(spg.Wyckoff.Num_Orbit);
+    int norbit = spg.Wyckoff.Num_Orbit;
+    get(norbit);
+    spg.Wyckoff.Num_Orbit = norbit;
     if (!ok || spg.Wyckoff.Num_Orbit < 0 || spg.Wyckoff.Num_Orbit > Max_Wyckoff_Orbits) {
         ok = false;
         return;

@@ -51,6 +51,58 @@ int Columns(int natoms, std::size_t per_atom, const Structure_Factor_Data_Type& 
                      static_cast<int>(per_atom)});
 }
 
+// The X-ray (and electron) sums of the rows [begin, end) that the tables cover.
+void Xray_Sum_Rows(Reflection_List_Type& reflections, const Atom_List_Type& atoms, int code,
+                   const Structure_Factor_Data_Type& d, int begin, int end) {
+    const int last = std::min(end, Rows(reflections, d));
+    const int na = Columns(atoms.N_Atoms, d.AFPP.size(), d);
+    const float* fpp = d.AFPP.data();
+    for (int j = std::max(begin, 0); j < last; ++j) {
+        const float* th = d.TH.row(j);
+        const float* f = d.AF0.row(j);
+        const float* aj = d.Aj.row(j);
+        const float* bj = d.Bj.row(j);
+        float a = 0.0f, b = 0.0f;
+        for (int i = 0; i < na; ++i) {
+            if (code != 2) {
+                a += th[i] * (f[i] * aj[i] - fpp[i] * bj[i]);
+                b += th[i] * (f[i] * bj[i] + fpp[i] * aj[i]);
+            } else {
+                a += th[i] * f[i] * aj[i];
+                b += th[i] * fpp[i] * aj[i];
+            }
+        }
+        Store(reflections.Reflections[j], a, b);
+    }
+}
+
+// The neutron sums of the rows [begin, end) that the tables cover.
+void Neutron_Sum_Rows(Reflection_List_Type& reflections, const Atom_List_Type& atoms, int code,
+                      const Structure_Factor_Data_Type& d, int begin, int end) {
+    const int last = std::min(end, Rows(reflections, d));
+    const int na = Columns(atoms.N_Atoms, d.AFP.size(), d);
+    const float* fp = d.AFP.data();
+    for (int j = std::max(begin, 0); j < last; ++j) {
+        const float* th = d.TH.row(j);
+        const float* aj = d.Aj.row(j);
+        const float* bj = d.Bj.row(j);
+        float a = 0.0f, b = 0.0f;
+        for (int i = 0; i < na; ++i) {
+            a += fp[i] * th[i] * aj[i];
+            if (code != 2) b += fp[i] * th[i] * bj[i];
+        }
+        Reflection_Data_Type& r = reflections.Reflections[j];
+        if (code != 2) {
+            Store(r, a, b);
+        } else {
+            r.Fc = std::fabs(a);
+            r.Phase = a >= 0.0f ? 0.0f : 180.0f;
+            r.F_Real = a;
+            r.F_Imag = 0.0f;
+        }
+    }
+}
+
 }  // namespace
 
 void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_Group_Type& group,
@@ -60,9 +112,33 @@ void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_
         Set_Structure_Factor_Tables(reflections, atoms, group, mode, lambda);
         if (Structure_Factor_Error_Flag) return;
     }
-    Fill_TH_Table(reflections, atoms);
-    Fill_AB_Tables(reflections, atoms, group);
-    Run_Sums(reflections, atoms, group, mode);
+    // Fill_TH_Table, Fill_AB_Tables and the sums, a few rows at a time: each
+    // row's tables are summed while they are still in the cache.
+    Structure_Factor_Data_Type& d = Sfac;
+    const std::string m = mode ? Trim(*mode) : std::string("XRA");
+    const int sums = (m == "XRA" || m == "ELE") ? 1 : m == "NUC" ? 2 : 0;
+    const int nr = Reflection_Count(reflections);
+    const int nth = std::min(nr, d.TH.rows());
+    std::vector<float> s(static_cast<std::size_t>(nth));
+    for (int j = 0; j < nth; ++j) s[static_cast<std::size_t>(j)] = reflections.Reflections[static_cast<std::size_t>(j)].S;
+    const std::span<const Atom_Type> list(atoms.Atoms.data(), static_cast<std::size_t>(Atom_Count(atoms)));
+    const std::vector<Phase_Atom_Type> p = Phase_Atoms(atoms);
+    const bool centric = group.Centred == 2;
+    const bool covered = std::min({nr, d.HR.rows(), d.HTR.rows(), d.Aj.rows(), d.Bj.rows()}) == d.Aj.rows() &&
+                         d.Aj.rows() == d.Bj.rows() && d.Aj.cols() == d.Bj.cols() &&
+                         static_cast<int>(p.size()) >= d.Aj.cols();
+    if (!covered) std::fill(d.Aj.data.begin(), d.Aj.data.end(), 0.0f);
+    if (!covered || centric) std::fill(d.Bj.data.begin(), d.Bj.data.end(), 0.0f);
+    constexpr int chunk = 32;
+    For_Row_Blocks(nr, [&](int begin, int end) {
+        for (int b = begin; b < end; b += chunk) {
+            const int e = std::min(end, b + chunk);
+            Fill_Thermal_Occupancy_Rows(s, list, b, e, d.TH);
+            Fill_Phase_Sum_Rows(d.HR, d.HTR, p, {}, centric, b, e, d.Aj, d.Bj);
+            if (sums == 1) Xray_Sum_Rows(reflections, atoms, group.Centred, d, b, e);
+            else if (sums == 2) Neutron_Sum_Rows(reflections, atoms, group.Centred, d, b, e);
+        }
+    });
 }
 
 void Update_Structure_Factors(Reflection_List_Type& reflections, const Atom_List_Type& atoms,
@@ -86,7 +162,9 @@ void Update_Structure_Factors(Reflection_List_Type& reflections, const Atom_List
     if (code == "CO") {
         if (!columns.empty()) {
             std::vector<Phase_Atom_Type> p = Phase_Atoms(atoms);
-            Fill_Phase_Sum_Rows(d.HR, d.HTR, p, columns, group.Centred == 2, 0, nr, d.Aj, d.Bj);
+            For_Row_Blocks(nr, [&](int begin, int end) {
+                Fill_Phase_Sum_Rows(d.HR, d.HTR, p, columns, group.Centred == 2, begin, end, d.Aj, d.Bj);
+            });
         }
     } else if (code == "TH") {
         for (int j = 0; j < nr; ++j) {
@@ -100,52 +178,14 @@ void Update_Structure_Factors(Reflection_List_Type& reflections, const Atom_List
 
 void Sum_Xray_Structure_Factors(Reflection_List_Type& reflections, const Atom_List_Type& atoms, int code,
                                 const Structure_Factor_Data_Type& d) {
-    int nr = Rows(reflections, d);
-    int na = Columns(atoms.N_Atoms, d.AFPP.size(), d);
-    const float* fpp = d.AFPP.data();
-    for (int j = 0; j < nr; ++j) {
-        const float* th = d.TH.row(j);
-        const float* f = d.AF0.row(j);
-        const float* aj = d.Aj.row(j);
-        const float* bj = d.Bj.row(j);
-        float a = 0.0f, b = 0.0f;
-        for (int i = 0; i < na; ++i) {
-            if (code != 2) {
-                a += th[i] * (f[i] * aj[i] - fpp[i] * bj[i]);
-                b += th[i] * (f[i] * bj[i] + fpp[i] * aj[i]);
-            } else {
-                a += th[i] * f[i] * aj[i];
-                b += th[i] * fpp[i] * aj[i];
-            }
-        }
-        Store(reflections.Reflections[j], a, b);
-    }
+    const int nr = Rows(reflections, d);
+    For_Row_Blocks(nr, [&](int begin, int end) { Xray_Sum_Rows(reflections, atoms, code, d, begin, end); });
 }
 
 void Sum_Neutron_Structure_Factors(Reflection_List_Type& reflections, const Atom_List_Type& atoms, int code,
                                    const Structure_Factor_Data_Type& d) {
-    int nr = Rows(reflections, d);
-    int na = Columns(atoms.N_Atoms, d.AFP.size(), d);
-    const float* fp = d.AFP.data();
-    for (int j = 0; j < nr; ++j) {
-        const float* th = d.TH.row(j);
-        const float* aj = d.Aj.row(j);
-        const float* bj = d.Bj.row(j);
-        float a = 0.0f, b = 0.0f;
-        for (int i = 0; i < na; ++i) {
-            a += fp[i] * th[i] * aj[i];
-            if (code != 2) b += fp[i] * th[i] * bj[i];
-        }
-        Reflection_Data_Type& r = reflections.Reflections[j];
-        if (code != 2) {
-            Store(r, a, b);
-        } else {
-            r.Fc = std::fabs(a);
-            r.Phase = a >= 0.0f ? 0.0f : 180.0f;
-            r.F_Real = a;
-            r.F_Imag = 0.0f;
-        }
-    }
+    const int nr = Rows(reflections, d);
+    For_Row_Blocks(nr, [&](int begin, int end) { Neutron_Sum_Rows(reflections, atoms, code, d, begin, end); });
 }
 
 void List_Structure_Factors(int unit, const Reflection_List_Type& reflections,

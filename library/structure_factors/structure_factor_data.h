@@ -12,6 +12,7 @@
 // (2 for a centre at the origin, the centring count) sit in AF0 and AFPP (X-rays,
 // electrons) or AFP (neutrons).
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,14 @@ struct Structure_Factor_Data_Type {
 };
 
 inline Structure_Factor_Data_Type Sfac;
+
+// Threads on which the fills and sums of a reflection list run. 1 (the initial
+// value) keeps them on the caller's thread; n > 1 splits the reflections into
+// n blocks of consecutive rows, each reflection summed as on one thread, so
+// that the results do not depend on the count; 0 or less takes one per
+// hardware thread. Lists of fewer than 64 reflections per thread stay on fewer
+// threads.
+inline int Structure_Factor_Threads = 1;
 inline bool Structure_Factor_Error_Flag = false;
 inline std::string Structure_Factor_Error_Message;  // 150 characters at most
 
@@ -72,6 +81,10 @@ inline int Atom_Count(const Atom_List_Type& a) {
 inline int Reflection_Count(const Reflection_List_Type& r) {
     return std::max(0, std::min(r.Num_Reflections, static_cast<int>(r.Reflections.size())));
 }
+// Runs body(begin, end) on consecutive blocks of the rows [0, rows) over the
+// threads that Structure_Factor_Threads gives (on the caller's thread alone
+// for one block).
+void For_Row_Blocks(int rows, const std::function<void(int, int)>& body);
 }  // namespace sfac_detail
 
 }  // namespace odx

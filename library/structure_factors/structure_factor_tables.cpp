@@ -178,8 +178,8 @@ void Fill_TH_Table(const Reflection_List_Type& reflections, const Atom_List_Type
     int nr = std::min(Reflection_Count(reflections), d.TH.rows());
     std::vector<float> s(static_cast<std::size_t>(nr));
     for (int j = 0; j < nr; ++j) s[j] = reflections.Reflections[j].S;
-    Fill_Thermal_Occupancy_Rows(s, std::span<const Atom_Type>(atoms.Atoms.data(), Atom_Count(atoms)), 0, nr,
-                                d.TH);
+    const std::span<const Atom_Type> list(atoms.Atoms.data(), static_cast<std::size_t>(Atom_Count(atoms)));
+    For_Row_Blocks(nr, [&](int begin, int end) { Fill_Thermal_Occupancy_Rows(s, list, begin, end, d.TH); });
 }
 
 void Fill_HR_HTR_Tables(const Reflection_List_Type& reflections, const Space_Group_Type& group,
@@ -212,7 +212,7 @@ void Fill_AB_Tables(const Reflection_List_Type& reflections, const Atom_List_Typ
                    static_cast<int>(p.size()) >= d.Aj.cols();
     if (!covered) std::fill(d.Aj.data.begin(), d.Aj.data.end(), 0.0f);
     if (!covered || centric) std::fill(d.Bj.data.begin(), d.Bj.data.end(), 0.0f);
-    Fill_Phase_Sum_Rows(d.HR, d.HTR, p, {}, centric, 0, nr, d.Aj, d.Bj);
+    For_Row_Blocks(nr, [&](int begin, int end) { Fill_Phase_Sum_Rows(d.HR, d.HTR, p, {}, centric, begin, end, d.Aj, d.Bj); });
 }
 
 void Fill_Scattering_Tables(const Reflection_List_Type& reflections, const Atom_List_Type& atoms,

@@ -1,0 +1,194 @@
+// The built densmap on small inputs: names of a run's files, the messages of bad
+// input, the grid rules, the synthesis kinds and the maximum-entropy import.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "densmap_support.h"
+
+using namespace densmap_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Cell_And_Group = "CELL 5.0 6.0 7.0 90 100 90\nSPGR P -1\n";
+
+// A small reflections file of P -1 (h k l Fobs Fcal phase).
+const std::string Small_Fou =
+    "  1   0   0   10.0   10.0    0.0\n"
+    "  0   1   0    8.0    8.0  180.0\n"
+    "  0   0   1    6.0    6.0    0.0\n"
+    "  1   1   1    5.0    5.0    0.0\n"
+    " -1   2   1    4.0    4.0  180.0\n";
+
+bool contains_line(const std::vector<std::string>& lines, const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+std::string rt_width4(int n) {
+    std::string s = std::to_string(n);
+    return std::string(s.size() < 4 ? 4 - s.size() : 0, ' ') + s;
+}
+
+// Index of the first line holding text (or -1).
+int line_of(const std::vector<std::string>& lines, const std::string& text) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(text) != std::string::npos) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+TEST(DensmapRun, SingleArgumentNamesTheListingTheExportsAndTheDefaultReflections) {
+    write_file("cu.inp", Cell_And_Group + "ATOM Cu 0 0 0\nFOUR FOBS\nFILE FOU\n");
+    write_file("cu.fou", Small_Fou);
+    ASSERT_EQ(run_densmap({"cu"}), 0) << read_file("cu.fout");
+    for (const char* f : {"cu.fout", "cu.vts", "cu.pdb", "cu.pgrid"}) EXPECT_TRUE(fs::exists(f)) << f;
+    EXPECT_FALSE(fs::exists("cu.bin"));
+    EXPECT_FALSE(fs::exists("cu.pks"));
+    const auto lines = read_lines("cu.fout");
+    EXPECT_TRUE(contains_line(lines, "        HKL- F Data:  cu.fou"));
+    EXPECT_TRUE(contains_line(lines, "       densmap Program finished OK"));
+}
+
+TEST(DensmapRun, ListingNameFromTheSecondArgument) {
+    struct Case {
+        std::string listing_arg;
+        std::string written;
+    } cases[] = {{"out", "out.fout"}, {"out.txt", "out.txt"}};
+    write_file("cl.inp", Cell_And_Group + "FOUR FOBS\nFILE FOU\n");
+    write_file("cl.fou", Small_Fou);
+    for (const Case& c : cases) {
+        EXPECT_EQ(run_densmap({"cl.inp", c.listing_arg}), 0);
+        EXPECT_TRUE(fs::exists(c.written)) << c.written;
+    }
+    EXPECT_FALSE(fs::exists("cl.fout"));
+}
+
+TEST(DensmapRun, CodeOfAnInputWithTwoDotsEndsAtTheFirst) {
+    write_file("a.b.inp", Cell_And_Group + "FOUR FOBS\nFILE FOU\n");
+    write_file("a.fou", Small_Fou);
+    ASSERT_EQ(run_densmap({"a.b.inp"}), 0) << read_file("a.fout");
+    EXPECT_TRUE(fs::exists("a.fout"));
+    EXPECT_TRUE(fs::exists("a.vts"));
+}
+
+TEST(DensmapRun, MissingInputOpensNoListing) {
+    EXPECT_EQ(run_densmap({"nothing.inp"}), 1);
+    EXPECT_FALSE(fs::exists("nothing.fout"));
+}
+
+// Each bad input ends the run with its message in the listing and the verdict.
+TEST(DensmapRun, BadInputGivesItsMessageAndEndsInError) {
+    write_file("ok.fou", Small_Fou);
+    write_file("hdr.fou", "a\nb\nc\nd\n" + Small_Fou);
+    write_file("at.atm", "Fe1 0.1 0.2 0.3\n");
+    const std::string base = Cell_And_Group + "FOUR FOBS\nFILE FOU ok.fou\n";
+    struct Case {
+        std::string input;
+        std::string message;
+        bool whole = false;  // the input as it stands
+    } cases[] = {
+        {"CELL 5 5\n", "Cell Parameters in Input File"},
+        {"F000 1 2 3\n", "F000 Parameters in Input File"},
+        {"XYZW 1\n", "Unknown command name: xyzw"},
+        {"GRID 16 sixteen 16\n", "In Grid values"},
+        {"GRID 3000000 8 8\n", "Grid dimensions must be powers of two from 8 to 1048576"},
+        {"FOUR ABCD\n", "Fourier Synthesis Type Wrong"},
+        {"FOUR PATT FXSQ\n", "Patterson type wrong"},
+        {"FOUR FOBS MEM none.mem\n", "File with Maximum Entropy Density doesn't exist!"},
+        {"SCAN\n", "You need indicate the number of peaks to found..."},
+        {"SCAN 2 3\n", "You need indicate the number of peaks to found..."},
+        {"FILE FOU missing.fou\n", "Opening the HKL - F's Data File: missing.fou"},
+        {"FILE ATOM missing.atm\n", "Opening the ATM Data File: missing.atm"},
+        {"FILE XYZ\n", "In File command..."},
+        {"ATOM 12 0 0 0\n", "Name of the atom not found"},
+        {"ATOM Fe 0 0\n", "Coordinates of the atom are wrong"},
+        {"ATOM Fe 0 0 0\nFILE ATOM at.atm\n", "Atom command incompatible with atoms file"},
+        {"LIST DIST 2.0\n", "In List Dist values"},
+        {"LIST XYZ\n", "In List command..."},
+        {"REFL SRAN 0.5\n", "You must write the values for (Smax-Smin) range"},
+        {"REFL SMAX\n", "Write the value for Smax"},
+        {"REFL SMIN 1 2\n", "Write the value for Smin"},
+        {"REFL SIGM\n", "Write the value for Sigma"},
+        {"REFL XYZ 1\n", "In reflections limits"},
+        {"FORM\n", "You are using an incorrect format for reading data..."},
+        {"FORM h k x\n", "In the format instructions"},
+        {"TRAN MATR 1 2\n", "In U transformation matrix"},
+        {"TRAN MATR 1 0 0\n0 1\n", "Invalid format for transformation U matrix"},
+        {base + "TRAN MATR 1 0 0\n", "Reading the Matrix...", true},
+        {"SPGR P 1\nFOUR FOBS\n", "You must provide cell parameters"},
+        {"CELL 5 5 5 90 90 90\nFOUR FOBS\n", "You must provide the symbol of the Space Group"},
+        {Cell_And_Group, "You need give the type of Fourier synthesis"},
+        {Cell_And_Group + "FOUR FOBS\n", "You must provide a Reflections File"},
+        {Cell_And_Group + "FOUR FCAL\nFILE FOU hdr.fou\n", "In the Reflections File..."},
+        {Cell_And_Group + "FOUR FOBS\nFILE FOU ok.fou\nSCAN 0\n", "Number of peaks to found is zero"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        // Keyword lines first; the complete run follows unless a case stands alone.
+        const bool alone = c.whole || ((c.input.rfind("CELL", 0) == 0 || c.input.rfind("SPGR", 0) == 0) &&
+                                       c.message != "Cell Parameters in Input File");
+        write_file("bad.inp", alone ? c.input : c.input + base);
+        EXPECT_EQ(run_densmap({"bad"}), 1);
+        const auto lines = read_lines("bad.fout");
+        EXPECT_TRUE(contains_line(lines, " => Message Error: " + c.message));
+        EXPECT_TRUE(contains_line(lines, "       densmap Program finished in Error"));
+        // The failed run repeats the banner before its end report.
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.find("DENSMAP MAPS CALCULATION") != std::string::npos; }),
+                  2);
+    }
+}
+
+TEST(DensmapRun, KeywordsCountByTheirFirstFourLettersAndTitleIsKeptInLowerCase) {
+    write_file("kw.fou", Small_Fou);
+    write_file("kw.inp",
+               "! comment line\n\n   TITLE My Map\nCELLS 5.0 6.0 7.0 90 100 90\nspgroup P -1\n"
+               "Fourier Fobs\nFILE FOU kw.fou\nEND\nXYZW after the end is not read\n");
+    ASSERT_EQ(run_densmap({"kw"}), 0) << read_file("kw.fout");
+    const auto lines = read_lines("kw.fout");
+    EXPECT_TRUE(contains_line(lines, " !----  my map"));
+    EXPECT_TRUE(contains_line(lines, "       Type: Fourier Fo     "));
+}
+
+TEST(DensmapRun, GridFollowsTheIndexLimitsAndThePowerRule) {
+    // a = 10 and h up to 9: the larger of 40 and 19, as a power of two: 64.
+    const std::string fou = "  9   0   0   10.0   10.0    0.0\n -7   1   1    8.0    8.0  180.0\n" + Small_Fou;
+    write_file("g.fou", fou);
+    struct Case {
+        std::string grid_line;
+        int nx, ny, nz;
+        bool note;
+    } cases[] = {
+        {"", 64, 32, 32, false},
+        {"GRID 20 20 20\n", 32, 32, 32, false},  // 2 x 9 < 20 on every axis
+        {"GRID 16 20 20\n", 64, 32, 32, true},   // 2 x 9 >= 16: the automatic grid
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grid_line);
+        write_file("g.inp", "CELL 10.0 6.0 7.0 90 90 90\nSPGR P -1\nFOUR FOBS\nFILE FOU g.fou\n" + c.grid_line);
+        ASSERT_EQ(run_densmap({"g"}), 0) << read_file("g.fout");
+        const auto lines = read_lines("g.fout");
+        const int at = line_of(lines, "Grid Dimensions:");
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(lines[static_cast<std::size_t>(at)].substr(32, 4), rt_width4(c.nx));
+        EXPECT_EQ(lines[static_cast<std::size_t>(at + 1)].substr(32, 4), rt_width4(c.ny));
+        EXPECT_EQ(lines[static_cast<std::size_t>(at + 2)].substr(32, 4), rt_width4(c.nz));
+        EXPECT_EQ(contains_line(lines, " => Modifying your Grid dimensions: Grid > 2 H max"), c.note);
+    }
+}
+
+TEST(DensmapRun, AtomsFileReplacesTheAtomLines) {
+    write_file("af.fou", Small_Fou);
+    write_file("af.atm", "Fe_octahed 0.1 0.2 0.3 1.0\nO1 0.5 0.5 0.5\n");
+    write_file("af.inp", Cell_And_Group + "FILE ATOM af.atm\nATOM Cu 0 0 0\nFOUR FOBS\nFILE FOU af.fou\n");
+    ASSERT_EQ(run_densmap({"af"}), 0) << read_file("af.fout");
+    const std::string listing = read_file("af.fout");
+    EXPECT_NE(listing.find("    Fe_octahed "), std::string::npos);
+    EXPECT_NE(listing.find("    O1 "), std::string::npos);
+    EXPECT_EQ(listing.find("    Cu "), std::string::npos);
+    EXPECT_NE(listing.find("          Atom Data:  af.atm"), std::string::npos);
+}

@@ -1,0 +1,224 @@
+// The built Valsum on LaMnO3 and on small inputs: bond-valence sums against pymatgen,
+// the listing's sections, the VESTA file of a map run, CIF input and bad input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "runtime/system.h"
+#include "valsum/valsum_driver.h"
+#include "valsum/valsum_settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int run_valsum(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{VALSUM_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return rt::run_program(argv);
+}
+
+std::string read_file(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+
+void copy_fixture(const std::string& name, const std::string& as) {
+    fs::copy_file(std::string(TEST_DATA_DIR) + "/" + name, as, fs::copy_options::overwrite_existing);
+}
+
+const std::string Cell_Group = "TITLE test\nCELL 4.0 4.0 4.0 90 90 90\nSPGR P m -3 m\n";
+
+}  // namespace
+
+TEST(ValsumRun, BondValenceSumsOfLaMnO3AgreeWithPymatgen) {
+    copy_fixture("lamno3.cfl", "lamno3.cfl");
+    ASSERT_EQ(run_valsum({"lamno3.cfl"}), 0) << read_file("lamno3.bvs");
+    std::map<std::string, float> got;
+    std::istringstream sum(read_file("lamno3_sum.bvs"));
+    std::string line;
+    while (std::getline(sum, line)) {
+        std::istringstream is(line);
+        std::string label;
+        float coord, daver, distort, valence;
+        std::string sigma;
+        if (!(is >> label >> coord)) continue;
+        // "La1  9.00  2.6362(   0)  63.159  3.000  2.907(  0)"
+        const std::size_t close = line.find(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        float bvs = 0.0f;
+        if (rest >> distort >> valence >> bvs) got[label] = bvs;
+        (void)daver;
+    }
+    std::ifstream want(std::string(TEST_DATA_DIR) + "/lamno3_bvs_pymatgen.txt");
+    int checked = 0;
+    while (std::getline(want, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream is(line);
+        std::string label;
+        float bvs = 0.0f;
+        int state = 0;
+        is >> label >> bvs >> state;
+        ASSERT_TRUE(got.count(label)) << label;
+        // The summary prints three decimals.
+        EXPECT_NEAR(got[label], bvs, 6e-4f) << label;
+        // The sums round to the oxidation states pymatgen's analyser assigns.
+        EXPECT_EQ(static_cast<int>(std::lround(got[label])), std::abs(state)) << label;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 4);
+    const std::string listing = read_file("lamno3.bvs");
+    EXPECT_NE(listing.find(" => Electro-neutrality satisfied (q <= 0.1), total charge:     0.0000"), std::string::npos)
+        << listing.substr(0, 3000);
+    EXPECT_NE(listing.find(" Bond type: MN - O       Num:    6"), std::string::npos);
+    EXPECT_NE(listing.find("     2                  1.9115"), std::string::npos);
+    EXPECT_NE(listing.find(" Central Atom (Fract. & Cartesian Coord.): Mn2"), std::string::npos);
+    EXPECT_NE(listing.find("   O3    "), std::string::npos);  // a vertex label before its coordinates
+    EXPECT_NE(listing.find(" => Normal End of: PROGRAM VALSUM "), std::string::npos);
+    EXPECT_TRUE(fs::exists("lamno3_gen.cif"));
+}
+
+TEST(ValsumRun, OctahedronCentredOnItsCationIsUndistorted) {
+    // Ti at the cube centre of a cubic perovskite-like cell, six O at the face centres.
+    write_file("oct.cfl", Cell_Group +
+                              "Atom Ti1 Ti4+ 0.5 0.5 0.5 0.3 0.020833\nAtom O1 O2- 0.5 0.5 0.0 0.5 0.0625\n"
+                              "Atom Sr1 Sr2+ 0.0 0.0 0.0 0.5 0.020833\nVDIST\nDMAX 2.5 0.0\n"
+                              "BVPARM TI+4 O-2 1.815 0.37\nBVPARM SR+2 O-2 2.118 0.37\n");
+    ASSERT_EQ(run_valsum({"oct"}), 0) << read_file("oct.bvs");
+    const std::string listing = read_file("oct.bvs");
+    const std::size_t at = listing.find(" Central Atom (Fract. & Cartesian Coord.): Ti1");
+    ASSERT_NE(at, std::string::npos) << listing;
+    const std::string block = listing.substr(at, 3000);
+    for (const char* line : {" Coordination number:   6", " Distance of the central atom to Centroid:      0.000",
+                             " Linear eccentricity:      0.000", " Linear  asphericity:      0.000",
+                             " Linear   sphericity:      1.000",
+                             " Volume   sphericity:      1.000"}) {
+        EXPECT_NE(block.find(line), std::string::npos) << line << "\n" << block;
+    }
+    // V = 4/3 rm^3 is the ideal volume of six vertices.
+    const std::size_t v = block.find(" Volume   discrepancy factor (v%)  : ");
+    ASSERT_NE(v, std::string::npos);
+    EXPECT_NEAR(std::stof(block.substr(v + 37, 10)), 0.0f, 1e-3f);
+}
+
+TEST(ValsumRun, CifInputWritesTheKeywordFileAndNoTemplate) {
+    copy_fixture("LaMnO3.cif", "la.cif");
+    ASSERT_EQ(run_valsum({"la.cif"}), 0) << read_file("la.bvs");
+    EXPECT_TRUE(fs::exists("CFL_file.cfl"));
+    EXPECT_EQ(read_file("CFL_file.cfl").rfind("Title  CFL-file generated from CIF file: la.cif", 0), 0u);
+    EXPECT_FALSE(fs::exists("la_gen.cif"));
+    const std::string listing = read_file("la.bvs");
+    EXPECT_NE(listing.find(" => Data obtained from CIF file: la.cif"), std::string::npos);
+    // The CIF carries no charges: no sums.
+    EXPECT_NE(listing.find(" => Bond-Valence calculations imposible: ionic charges must be provided!"), std::string::npos);
+}
+
+TEST(ValsumRun, MissingInputAndUnknownSpeciesStopInError) {
+    EXPECT_EQ(run_valsum({"nothing"}), 1);
+    EXPECT_FALSE(fs::exists("nothing.bvs"));
+    // A cation without parameters in the tables and without a BVPARM line.
+    write_file("xx.cfl", Cell_Group + "Atom Ti1 Ti4+ 0.5 0.5 0.5 0.3 0.02\nAtom O1 O2- 0.5 0.5 0.0 0.5 0.06\n"
+                                      "Atom Pu1 Pu3+ 0.0 0.0 0.0 0.5 0.02\n");
+    EXPECT_EQ(run_valsum({"xx"}), 1);
+    const std::string listing = read_file("xx.bvs");
+    EXPECT_NE(listing.find("    Setting Table:  Cation not found on the internal list: PU+3"), std::string::npos);
+    EXPECT_NE(listing.find(" => PROGRAM VALSUM finished in error!"), std::string::npos);
+    EXPECT_EQ(listing.find(" => Normal End of: PROGRAM VALSUM "), std::string::npos);
+}
+
+TEST(ValsumRun, EnergyLandscapeWithRestraintsFileAndTextMap) {
+    copy_fixture("mgo.cfl", "mgo.cfl");
+    ASSERT_EQ(run_valsum({"mgo"}), 0) << read_file("mgo.bvs");
+    for (const char* f : {"mgo_bvel.pgrid", "mgo.map", "mgo_restraints.tpcr", "mgo_str.vesta", "mgo_gen.cif"})
+        EXPECT_TRUE(fs::exists(f)) << f;
+    const std::string listing = read_file("mgo.bvs");
+    for (const char* line : {"       Calculation of Bond-Valence Energy Landscape Map",
+                             "   Type  1: LI+1 with type  3: O-2 ", " => Global distance cutoff:    4.0000 angstroms",
+                             " => Value of Delta (for volume calculation) :    0.2000 eV",
+                             " => Bond Valence Energy Landscape in File: mgo_bvel.pgrid"}) {
+        EXPECT_NE(listing.find(line), std::string::npos) << line;
+    }
+    const std::string vesta = read_file("mgo_str.vesta");
+    EXPECT_NE(vesta.find("\n+1.000000E+000 mgo_bvel.pgrid\n"), std::string::npos);
+    EXPECT_NE(vesta.find("\n    -0.1      1.1      -0.1      1.1      -0.1     1.1 \n"), std::string::npos);
+    EXPECT_NE(vesta.find("\nSBOND\n  0 0 0 0\n"), std::string::npos);
+    EXPECT_NE(vesta.find("\nPOLYS  0"), std::string::npos);
+}
+
+// Keywords of the input file as the scan reads them.
+TEST(ValsumKeywords, EachKeywordSetsItsOption) {
+    using valsum::Settings;
+    struct Case {
+        std::vector<std::string> lines;
+        std::function<void()> check;
+    } cases[] = {
+        {{"Title  my phase"}, [] { EXPECT_EQ(Settings.Title, "  MY PHASE"); }},
+        {{"DMAX 2.8"}, [] { EXPECT_EQ(Settings.Dmax, 3.2f); EXPECT_EQ(Settings.Dangl, 0.0f); }},
+        {{"DMAX 2.8 0.5"}, [] { EXPECT_EQ(Settings.Dmax, 2.8f); EXPECT_EQ(Settings.Dangl, 0.5f); }},
+        {{"TOL 0"}, [] { EXPECT_EQ(Settings.Tol, 30.0f); }},
+        {{"DMAX two 0.5"}, [] { EXPECT_EQ(Settings.Dmax, 3.2f); EXPECT_EQ(Settings.Dangl, 0.0f); }},
+        {{"MAP 40 forty 40 Li+1 5.0"}, [] {
+             EXPECT_EQ(Settings.Na, 32);
+             EXPECT_EQ(Settings.Test_Species, "    ");
+             EXPECT_EQ(Settings.Drmax, 4.0f);
+         }},
+        {{"TOL 12"}, [] { EXPECT_EQ(Settings.Tol, 12.0f); }},
+        {{"RESTR_FILE my.tpcr"}, [] {
+             EXPECT_TRUE(Settings.Restraints);
+             EXPECT_TRUE(Settings.Restraints_File_Given);
+             EXPECT_EQ(Settings.Restraints_File, "my.tpcr");
+         }},
+        {{"RESTDA 2.0 60"}, [] { EXPECT_EQ(Settings.Rdmax, 2.0f); EXPECT_EQ(Settings.Ramin, 60.0f); }},
+        {{"MAP 40 40 40 Li+1 5.0"}, [] {
+             EXPECT_TRUE(Settings.Sum_Map);
+             EXPECT_TRUE(Settings.Soft_BVS);
+             EXPECT_EQ(Settings.Na, 40);
+             EXPECT_EQ(Settings.Test_Species, "LI+1");
+             EXPECT_EQ(Settings.Test_Symbol, "LI");
+             EXPECT_EQ(Settings.Test_Charge, 1.0f);
+             EXPECT_EQ(Settings.Drmax, 5.0f);
+             EXPECT_EQ(Settings.Delta, 0.0f);
+         }},
+        {{"BVEL 32 32 32 O-2 4.0 0.2"}, [] {
+             EXPECT_TRUE(Settings.Landscape);
+             EXPECT_FALSE(Settings.Sum_Map);
+             EXPECT_EQ(Settings.Test_Charge, -2.0f);
+             EXPECT_FLOAT_EQ(Settings.Delta, 0.2f);
+         }},
+        {{"OUTMAP GDEN"}, [] { EXPECT_TRUE(Settings.Map_Output); EXPECT_TRUE(Settings.Gden); }},
+        {{"DISTANCE", "VDIST", "softbvs"}, [] {
+             EXPECT_TRUE(Settings.Distances);
+             EXPECT_TRUE(Settings.Distortion);
+             EXPECT_TRUE(Settings.Soft_BVS);
+         }},
+        {{"BVPARM li+1 o-2 1.466 0.37", "KVS_CMD box -0.2 1.2"}, [] {
+             ASSERT_EQ(Settings.BV_Lines.size(), 1u);
+             EXPECT_EQ(Settings.BV_Lines[0], "LI+1 O-2 1.466 0.37");
+             ASSERT_EQ(Settings.Viewer_Commands.size(), 1u);
+             EXPECT_EQ(Settings.Viewer_Commands[0], "box -0.2 1.2");
+         }},
+        {{"  DMAX 2.0 1.0", "! DISTANCE"}, [] { EXPECT_EQ(Settings.Dmax, 3.2f); EXPECT_FALSE(Settings.Distances); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines[0]);
+        Settings = valsum::Valsum_Settings{};
+        valsum::Read_Valsum_Keywords(c.lines);
+        c.check();
+    }
+}
+
+TEST(ValsumKeywords, FileCodeDropsTheExtension) {
+    EXPECT_EQ(valsum::File_Code_From_Argument("sample.cfl"), "sample");
+    EXPECT_EQ(valsum::File_Code_From_Argument("sample"), "sample");
+    EXPECT_EQ(valsum::File_Code_From_Argument("sample.cif"), "sample");
+}
