@@ -38,7 +38,9 @@ w("!")
 nref_line = len(out)
 w("   NN    !Number of refined parameters")
 w("!  Zero    Code    Dtt1    Code    Dtt2     Code  2SinTh   Code MORE")
-w("    4.41    0.0 22581.63    0.0  -1.2100    0.0    1.4142   0.00   0")
+# DIFC and DIFA of the reference fit; its ZERO (4.41 us) is not applied: refined, the
+# zero of this file comes out at -0.4(5) us, and with 0 both cells are the published ones.
+w("    0.00    0.0 22581.63    0.0  -1.2100    0.0    1.4142   0.00   0")
 w("!   Background coefficients/codes, kind -3")
 bkg_codes = [code() for _ in range(6)]
 w("   %10.2f   0.0    0.0    0.0    0.0   0.0" % 300000.0)

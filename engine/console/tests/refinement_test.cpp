@@ -297,8 +297,13 @@ TEST_F(RefinementTest, TwoPhaseTimeOfFlightPatternGivesThePublishedWeightFractio
     const double nac = fractions[fractions.size() - 2], caf2 = fractions.back();
     EXPECT_NEAR(nac + caf2, 100.0, 0.02);
     EXPECT_NEAR(caf2, 3.42, 0.4);
-    // The cell is 0.02 % short of the published one with the calibration held.
-    EXPECT_NEAR(after("nac.pcr", "!     a          b")[0], 10.251218, 0.003);
+    const auto lines_pcr = lines_of(file("nac.pcr"));
+    std::vector<double> cells;
+    for (std::size_t i = 0; i + 1 < lines_pcr.size(); ++i)
+        if (lines_pcr[i].rfind("!     a          b", 0) == 0) cells.push_back(numbers_of(lines_pcr[i + 1]).at(0));
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_NEAR(cells[0], 10.251218, 2e-4);
+    EXPECT_NEAR(cells[1], 5.464617, 3 * 0.000008);
     struct Site {
         const char* label;
         double x, y, z, u;
@@ -316,7 +321,7 @@ TEST_F(RefinementTest, TwoPhaseTimeOfFlightPatternGivesThePublishedWeightFractio
     }
     const double r = rwp("nac.out");
     EXPECT_GT(r, 0.0);
-    EXPECT_LE(r, 1.25 * 4.66);
+    EXPECT_LE(r, 1.1 * 4.66);
 }
 
 TEST_F(RefinementTest, MagneticLaMnO3RefinesToThePublishedMoment) {

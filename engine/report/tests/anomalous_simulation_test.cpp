@@ -32,6 +32,8 @@ struct Pair : Final_Run {
         copy_columns(YC);
         copy_columns(BK);
         copy_columns(IREFS);
+        copy_columns(IHKL);
+        copy_columns(MLT);
         copy_columns(FF);
         copy_columns(CORR);
         shape(KR, 5, 2);
