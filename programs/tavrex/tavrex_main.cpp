@@ -88,7 +88,7 @@ void start_menu() {
             read_keywords_from_file("");
             run_keywords();
         } else if (choice == "3") {
-            pointed_log("tavrex_manual.txt");
+            pointed_log("TAVREX_manual.txt");
             if (help_keyword_list.count == keyword_count) write_program_description();
             write_keywords_list();
             write_cla_heading(41);
@@ -99,7 +99,7 @@ void start_menu() {
             wait_for_enter();
             write_header();
         } else if (choice == "4") {
-            pointed_log("tavrex_keys.txt");
+            pointed_log("TAVREX_keys.txt");
             keys_on_line();
             open_log(true);
             for (const char* l : {" ", " ", "   TAVREX keys stored in TAVREX_keys.txt file. ", " "})
@@ -107,7 +107,7 @@ void start_menu() {
             wait_for_enter();
             write_header();
         } else if (choice == "5") {
-            pointed_log("tavrex_cla.txt");
+            pointed_log("TAVREX_cla.txt");
             write_cla_heading(40);
             write_command_line_help();
             open_log(true);
