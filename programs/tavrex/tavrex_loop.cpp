@@ -94,7 +94,8 @@ void read_keywords_from_file(std::string name) {
         write_screen_and_log(" >> Enter input file (.CFL): ");
         std::string answer;
         read_input_line(answer);
-        name = odx::Upper_Case(adjust_left(answer));
+        std::string typed = adjust_left(answer);
+        name = odx::Upper_Case(typed);
         if (name.rfind("HELP", 0) == 0 || name.rfind("MAN", 0) == 0) {
             std::string words = name.size() > 4 ? name.substr(4) : std::string();
             int n = get_number_of_fields(words);
@@ -121,15 +122,21 @@ void read_keywords_from_file(std::string name) {
         }
         if (name.rfind("QUIT", 0) == 0 || name.rfind("EXIT", 0) == 0) rt::stop_program(0);
         if (name.empty()) return;
+        // File names keep the spelling typed: folders here tell the letter case apart.
+        name = typed;
         if (name.find('.') == std::string::npos) name += ".cfl";
         if (rt::file_exists(name)) break;
+        if (rt::file_exists(odx::Lower_Case(name))) {
+            name = odx::Lower_Case(name);
+            break;
+        }
         write_screen_and_log("");
         write_screen_and_log(" >>> " + name + " does not exist !");
         write_screen_and_log("");
     }
-    name = odx::Lower_Case(trim_right(name));
+    name = trim_right(name);
     write_screen_and_log(" ");
-    write_screen_and_log("  Input TAVREX file: " + name);
+    write_screen_and_log("  Input TAVREX file: " + odx::Lower_Case(name));
     write_screen_and_log(" ");
     rt::close(keyword_file_unit);
     if (!rt::open_read(keyword_file_unit, name).ok()) {
