@@ -142,6 +142,20 @@ void write_debug_trace(int level, std::string_view text) {
         rt::write_record(debug.debug_unit, "         level 3 :  ..." + odx::Lower_Case(t));
 }
 
+// The editor of the settings on the named file; editor and file reach it as two arguments.
+void edit_file() {
+    const auto& apps = external_applications;
+    if (!apps.EDITOR_exists) {
+        message("  No editor defined in the TAVREX.ini setting file .");
+        return;
+    }
+    std::string editor = trim_right(apps.EDITOR);
+    if (editor.size() >= 2 && editor.front() == '"' && editor.back() == '"') editor = editor.substr(1, editor.size() - 2);
+    rt::flush_all();
+    if (rt::run_program({editor, trim_right(edit_file_name)}) < 0)
+        message("  Unable to start the editor " + editor + " .");
+}
+
 void run_keyword_interactive(std::string_view keyword_in) {
     std::string k = trim_right(keyword_in);
     if (debug.debug_level_2) write_debug_trace(2, "run_keyword_interactive (" + k + ")");
@@ -176,6 +190,9 @@ void run_keyword_interactive(std::string_view keyword_in) {
         write_settings("screen");
     } else if (is_one_of(k, {"SAVE_SETTING", "SAVE_SETTINGS"})) {
         write_settings("tavrex.ini");
+    } else if (k == "EDIT") {
+        // A later EDIT whose file was refused leaves the flag raised but no name: nothing to open.
+        if (keyword_EDIT && !trim_right(edit_file_name).empty()) edit_file();
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "text/string_utilities.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_settings.h"
@@ -84,6 +85,13 @@ void identify_keys(int argument_count) {
     for (int k = 0; k < keyword_count; ++k)
         for (int i = 0; i < n; ++i)
             if (keyword_table.keyword_names[k] == a[i]) sel[k] = true;
+}
+
+// The spelling of an upper-cased argument word in the line as typed (file names).
+std::string as_typed(const std::string& word) {
+    std::string upper = odx::Upper_Case(line_as_typed);
+    auto p = upper.find(word);
+    return p == std::string::npos ? word : line_as_typed.substr(p, word.size());
 }
 
 }  // namespace
@@ -178,6 +186,20 @@ void identification_keywords(std::string_view line_in) {
         keyword_SAVE_SETTINGS = true;
     } else if (is_one_of(k, {"RESET", "RAZ", "INITIALIZE", "INIT"})) {
         keyword_RESET = true;
+    } else if (k == "EDIT") {
+        if (argument_count == 0) {
+            write_argument_warning("0", "EDIT");
+            return;
+        }
+        edit_file_name = as_typed(in.argument[0]);
+        if (!rt::file_exists(edit_file_name)) {
+            write_screen_and_log("");
+            write_screen_and_log(" >>> " + edit_file_name + " does not exist !");
+            write_screen_and_log("");
+            edit_file_name.clear();
+            return;
+        }
+        keyword_EDIT = true;
     } else if (is_one_of(k, {"PAUSE", "REM", "!", "#"})) {
     } else if (is_one_of(k, {"END", "EXIT", "QUIT"})) {
     } else {

@@ -55,6 +55,9 @@ void init_program_defaults() {
     keyword_EXPERT = keyword_USER = keyword_DEBUG = keyword_KEYS = keyword_HELP = false;
     keyword_VERSION = keyword_SETTINGS = keyword_SAVE_SETTINGS = keyword_RESET = keyword_HEADER = false;
     keyword_ACTA = false;
+    keyword_EDIT = false;
+    edit_file_name.clear();
+    external_applications = external_applications_type{};
     init_keyword_table();
 }
 

@@ -18,6 +18,7 @@ void run_keyword_interactive(std::string_view keyword);
 
 void write_argument_warning(std::string_view code, std::string_view keyword);
 void keys_on_line();
+void edit_file();
 void write_keywords_list();
 void write_version_info();
 

@@ -35,7 +35,8 @@ void interactive_mode(std::string_view mode) {
             if (rt::is_open(recording_unit)) rt::write_record(recording_unit, trim_right(line));
         }
         if (line.size() > 256) line.resize(256);
-        line = odx::Upper_Case(adjust_left(line));
+        line_as_typed = adjust_left(line);
+        line = odx::Upper_Case(line_as_typed);
         if (line.empty() || line[0] == '!' || line[0] == '#' || line.rfind("REM", 0) == 0) continue;
         if (auto bang = line.find('!'); bang != std::string::npos) line = trim_right(line.substr(0, bang));
         std::size_t n = line.size();
@@ -151,7 +152,8 @@ void read_keywords_from_file(std::string name) {
         std::string line;
         while (rt::read_record(keyword_file_unit, line).ok()) {
             if (line.size() > 256) line.resize(256);
-            line = odx::Upper_Case(adjust_left(line));
+            line_as_typed = adjust_left(line);
+            line = odx::Upper_Case(line_as_typed);
             if (line.empty() || line[0] == '!' || line[0] == '#') continue;
             if (auto bang = line.find('!'); bang != std::string::npos) line = trim_right(line.substr(0, bang));
             IDENTIFICATION_CFL_KEYWORDS(line);

@@ -75,6 +75,31 @@ std::string settings_folder(const std::string& variable) {
     return folder;
 }
 
+// Outside programs are found on any line holding their key and an "=". The key is
+// matched in upper case; the command keeps its spelling, since paths here tell case apart.
+void take_outside_program(const std::string& line) {
+    std::string text = without_comment(line);
+    auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return;
+    text = trim_right(text.substr(first));
+    std::string upper = odx::Upper_Case(text);
+    auto eq = text.find('=');
+    if (eq == std::string::npos) return;
+    std::string value = adjust_left(text.substr(eq + 1));
+    auto& a = external_applications;
+    if (upper.find("BROWSER") != std::string::npos) a.BROWSER = value;
+    if (upper.find("EDITOR") != std::string::npos) a.EDITOR = value;
+    if (upper.find("WORD") != std::string::npos) a.WORD = value;
+    if (upper.find("PDFLATEX") != std::string::npos) a.PDFLATEX = value;
+}
+
+bool program_exists(const std::string& command) {
+    std::string c = trim_right(command);
+    if (c.empty() || c == "?") return false;
+    if (c.size() >= 2 && c.front() == '"' && c.back() == '"') c = c.substr(1, c.size() - 2);
+    return rt::file_exists(c);
+}
+
 void write_settings_line(bool to_file, const std::string& text) {
     std::string t = trim_right(text);
     if (to_file) {
@@ -119,6 +144,7 @@ void read_settings_file() {
     while (rt::read_record(settings_unit, record).ok()) {
         if (record.size() > 256) record.resize(256);
         std::string line = trim_right(record);
+        take_outside_program(line);
         if (section != Section::none) {
             // A body ends at a blank line or at a line without "=" (the ending line is not seen again).
             bool ends = line.empty();
@@ -145,6 +171,11 @@ void read_settings_file() {
             section = Section::other;
     }
     rt::close(settings_unit);
+    auto& a = external_applications;
+    a.BROWSER_exists = program_exists(a.BROWSER);
+    a.EDITOR_exists = program_exists(a.EDITOR);
+    a.WORD_exists = program_exists(a.WORD);
+    a.PDFLATEX_exists = program_exists(a.PDFLATEX);
 }
 
 void write_settings(std::string_view target) {
@@ -168,6 +199,11 @@ void write_settings(std::string_view target) {
         write_screen_and_log("");
         return;
     }
+    write_settings_line(to_file, "");
+    write_settings_line(to_file, "[EXTERNAL APPLICATIONS]");
+    write_settings_line(to_file, "browser     = " + trim_right(external_applications.BROWSER));
+    write_settings_line(to_file, "editor      = " + trim_right(external_applications.EDITOR));
+    write_settings_line(to_file, "pdflatex    = " + trim_right(external_applications.PDFLATEX));
     write_settings_line(to_file, "");
     write_settings_line(to_file, "[OPTIONS]");
     write_settings_line(to_file, std::string("skip_start_menu            = ") + (skip_start_menu ? "1" : "0") +

@@ -94,4 +94,16 @@ inline bool keyword_ACTA = false;
 // Settings file path actually read (blank when none).
 inline std::string TAVREX_ini;
 
+// Outside programs named in the settings, and whether they exist.
+struct external_applications_type {
+    std::string BROWSER = "?", EDITOR = "?", WORD = "?", PDFLATEX = "?";
+    bool BROWSER_exists = false, EDITOR_exists = false, WORD_exists = false, PDFLATEX_exists = false;
+};
+inline external_applications_type external_applications;
+
+inline bool keyword_EDIT = false;
+inline std::string edit_file_name;
+// The current keyword line as typed, before upper-casing: file names keep their spelling.
+inline std::string line_as_typed;
+
 }  // namespace tavrex
