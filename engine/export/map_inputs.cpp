@@ -283,3 +283,120 @@ void Write_Sch_File(int phase) {
 }
 
 }  // namespace korvane
+
+namespace korvane {
+
+namespace {
+
+// Cell content of phase 1 from the species of pattern p: "  Fe4  O6".
+std::string composition_text(int p) {
+    const Phase_Record& ph = Phase_Records[0];
+    odx::Lattice_Centring_Vectors(ph.Space_Group_Symbol);
+    const int nc = odx::Current_Lattice_Centring.Num_Lattice;
+    const auto& index = Atom_Species_Index[static_cast<std::size_t>(p - 1)];
+    const Species_Table& tab = Chemical_Species_Tables[static_cast<std::size_t>(p - 1)];
+    std::array<float, N_SPE> units{};
+    std::vector<int> order;
+    for (int i = 1; i <= ph.Nat; ++i) {
+        const int s = std::abs(index[static_cast<std::size_t>(i - 1)][0]);
+        if (s < 1 || s > N_SPE) continue;
+        units[static_cast<std::size_t>(s - 1)] += Atom_Records[static_cast<std::size_t>(i - 1)].Atom_Parameter_Table[4] *
+                                                 static_cast<float>(ph.Cen * nc * ph.Nsym);
+        if (std::find(order.begin(), order.end(), s) == order.end()) order.push_back(s);
+    }
+    std::string text;
+    for (int s : order) {
+        std::string code = ftext::pad(tab.Species[static_cast<std::size_t>(s - 1)].Symbol, 4);
+        const bool short_code = ftext::len_trim(ftext::skip_blanks(code)) < 2;
+        for (std::size_t k = 0; k < code.size(); ++k)
+            code[k] = static_cast<char>(k == 0 || short_code ? std::toupper(static_cast<unsigned char>(code[k]))
+                                                             : std::tolower(static_cast<unsigned char>(code[k])));
+        text = ftext::cat({ftext::trim_right(text), "  ", ftext::trim_right(code),
+                           ftext::adjustl(rt::format("(I4)", static_cast<int>(units[static_cast<std::size_t>(s - 1)])))});
+    }
+    return ftext::fit(text, 80);
+}
+
+void composition_line(int unit_no, int p) {
+    const std::string c = composition_text(p);
+    rt::write_record(unit_no, ftext::is_blank(c) ? std::string("#composition C62 H46 N14 (cell content !)")
+                                                 : "composition " + c);
+}
+
+void symmetry_block(int unit_no) {
+    const odx::Space_Group_Type& g = Phase_Records[0].Space_Group;
+    for (int k = 0; k < std::min<int>(g.Multip, static_cast<int>(g.SymopSymb.size())); ++k) {
+        std::string op = ftext::trimmed(g.SymopSymb[static_cast<std::size_t>(k)]);
+        std::string out;
+        for (char ch : op) out += ch == ',' ? std::string("  ") : std::string(1, ch);
+        rt::write_record(unit_no, ftext::pad(out, 48));
+    }
+}
+
+void cell_and_group(int unit_no) {
+    const Phase_Record& ph = Phase_Records[0];
+    const odx::Cell_Type& cell = ph.Cell;
+    rt::write(unit_no, "(A,6F10.4)", "cell ", cell.lengths[0], cell.lengths[1], cell.lengths[2], cell.angles[0],
+              cell.angles[1], cell.angles[2]);
+    rt::write_record(unit_no, "");
+    rt::write_record(unit_no, "# Space group  " + ftext::trimmed(ph.Space_Group.SPG_Symb));
+    rt::write_record(unit_no, "");
+}
+
+}  // namespace
+
+void Write_Superflip_Input(int p) {
+    if (!open_or_stop(25, 0)) return;
+    constexpr int u = 31;
+    auto line = [](std::string_view s) { rt::write_record(u, s); };
+    line("# Superflip input file from Korvane");
+    line("");
+    line("title " + title_text());
+    for (const char* s : {"perform CF", "terminal yes", "# keywords describing the file output", "",
+                          "outputfile superflip.xplor", "outputformat xplor", "",
+                          "# keywords describing crystallographic data", "", "dimension 3", "realdimension 3",
+                          "voxel  AUTO"})
+        line(s);
+    cell_and_group(u);
+    line("symmetry");
+    symmetry_block(u);
+    line("endsymmetry");
+    line("");
+    for (const char* s : {"# keywords influencing the algorithm", "", "derivesymmetry yes", "searchsymmetry average",
+                          "delta AUTO", "weakratio   0.00", "biso        2.500", "randomseed  AUTO",
+                          "maxcycles 10000", "normalize no"})
+        line(s);
+    composition_line(u, p);
+    for (const char* s : {"polish yes", "coverage yes", "convergencemode normal       0.80", "expandedlog no",
+                          "bestdensities 1", "repeatmode  1", "", "# Reflection list, as intensities (F**2)", "",
+                          "dataformat shelx"})
+        line(s);
+    // The map reflection file as the run writes it: with the pattern suffix when there
+    // are several patterns.
+    const std::string code = ftext::trimmed(CODFIL[0]);
+    line("fbegin  " + (Run_Flags.NPATT == 1 ? code + ".fou" : code + "_" + std::to_string(p) + ".fou"));
+    line("endf");
+    rt::close(u);
+}
+
+void Write_EDMA_Input(int p) {
+    if (!open_or_stop(26, 0)) return;
+    constexpr int u = 32;
+    auto line = [](std::string_view s) { rt::write_record(u, s); };
+    line("# EDMA input file from Korvane");
+    line("");
+    line("title " + title_text());
+    for (const char* s : {"# keywords describing the file output", "", "inputfile superflip.xplor",
+                          "outputbase superflip", "export edma.ins", "centerofcharge yes"})
+        line(s);
+    composition_line(u, p);
+    for (const char* s : {"numberofatoms composition", "plimit 1.5 sigma", "", "# keywords describing crystallographic data"})
+        line(s);
+    cell_and_group(u);
+    line("symmetry");
+    symmetry_block(u);
+    line("endsymmetry");
+    rt::close(u);
+}
+
+}  // namespace korvane

@@ -21,3 +21,14 @@ namespace korvane {
 void Write_Sch_File(int phase);
 
 }  // namespace korvane
+
+namespace korvane {
+
+// Control-file code + ".spf" (unit 31): charge-flipping input for phase 1 with the map
+// reflection file of pattern p as its data.
+void Write_Superflip_Input(int p);
+
+// "edma.input" (unit 32): map analysis of the density the charge flipping writes.
+void Write_EDMA_Input(int p);
+
+}  // namespace korvane

@@ -21,6 +21,8 @@ void Install_Export_Writers() {
     End_Of_Run_Writers.vesta_file = [](int phase) { Write_VESTA_File(phase); };
     End_Of_Run_Writers.sch_file = [](int phase) { Write_Sch_File(phase); };
     End_Of_Run_Writers.shelx_ins = [](int pattern) { Write_SHELX_Ins(pattern); };
+    End_Of_Run_Writers.superflip_input = [](int pattern) { Write_Superflip_Input(pattern); };
+    End_Of_Run_Writers.edma_input = [](int pattern) { Write_EDMA_Input(pattern); };
     End_Of_Run_Writers.density_map_template = [](int pattern) { Write_Density_Map_Template(pattern); };
 }
 

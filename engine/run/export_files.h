@@ -4,7 +4,8 @@
 namespace korvane {
 
 // The CIF report, the powder-pattern CIF, the viewer, VESTA and drawing-program files,
-// the SHELX file and the density-map template; other entries are left as they are.
+// the SHELX, density-map, charge-flipping and map-analysis inputs; other entries are left
+// as they are.
 void Install_Export_Writers();
 
 }  // namespace korvane

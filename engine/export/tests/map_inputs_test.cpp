@@ -120,4 +120,38 @@ TEST(Density_Map_Template, GarnetDifferenceSynthesis) {
     for (std::size_t i = 0; i < tail.size(); ++i) EXPECT_EQ(lines[14 + i], tail[i]) << i;
 }
 
+TEST(Superflip_Input, GarnetChargeFlippingAndMapAnalysis) {
+    const fs::path dir = run("garnet_spf.pcr", "superflip");
+    const auto spf = lines_of(dir / "garnet.spf");
+    ASSERT_GE(spf.size(), 40u);
+    EXPECT_EQ(spf[0], "# Superflip input file from Korvane");
+    EXPECT_EQ(spf[2], "title Garnet Y3(Fe,Al)5O12, D1A neutrons 1.909 A");
+    EXPECT_EQ(spf[15].substr(0, 15), "cell    12.1840");
+    EXPECT_EQ(spf[17], "# Space group  I a -3 d");
+    EXPECT_EQ(spf[19], "symmetry");
+    std::string identity = "x  y  z";
+    identity.resize(48, ' ');
+    EXPECT_EQ(spf[20], identity);
+    ASSERT_EQ(spf[20 + 96], "endsymmetry");  // all 96 operators of the general position
+    std::size_t c = 0;
+    while (c < spf.size() && spf[c].rfind("composition", 0) != 0) ++c;
+    ASSERT_LT(c, spf.size());
+    const auto w = words(spf[c]);
+    ASSERT_EQ(w.size(), 5u);
+    EXPECT_EQ(w[1], "Y24");
+    EXPECT_EQ(w[2].substr(0, 2), "Fe");
+    EXPECT_EQ(w[3].substr(0, 2), "Al");
+    EXPECT_EQ(w[4], "O96");
+    EXPECT_EQ(spf[spf.size() - 2], "fbegin  garnet.fou");
+    EXPECT_EQ(spf.back(), "endf");
+
+    const auto edma = lines_of(dir / "edma.input");
+    ASSERT_GE(edma.size(), 10u);
+    EXPECT_EQ(edma[0], "# EDMA input file from Korvane");
+    EXPECT_EQ(edma[5], "inputfile superflip.xplor");
+    EXPECT_EQ(edma[9], spf[c]);  // the same composition line
+    EXPECT_EQ(edma.back(), "endsymmetry");
+    EXPECT_EQ(edma.size(), 19u + 96u + 1u);
+}
+
 }  // namespace
