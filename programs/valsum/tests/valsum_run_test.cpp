@@ -155,6 +155,30 @@ TEST(ValsumRun, EnergyLandscapeWithRestraintsFileAndTextMap) {
     EXPECT_NE(vesta.find("\nPOLYS  0"), std::string::npos);
 }
 
+TEST(ValsumRun, ElectroNeutralityIsCheckedOnlyWhenEveryAtomHasACharge) {
+    const std::string params = "BVPARM TI+4 O-2 1.815 0.37\n";
+    struct Case {
+        std::string atoms;
+        const char* present;
+        const char* absent;
+    } cases[] = {
+        {"Atom Ti1 Ti4+ 0.5 0.5 0.5 0.3 0.020833\nAtom O1 O2- 0.5 0.5 0.0 0.5 0.125\n",
+         " => WARNING!! Electro-neutrality is not satisfied (q > 0.1), total charge:    -0.1667",
+         " => Electro-neutrality satisfied"},
+        {"Atom Ti1 Ti 0.5 0.5 0.5 0.3 0.020833\nAtom O1 O2- 0.5 0.5 0.0 0.5 0.0625\n",
+         " => Bond-Valence calculations imposible: ionic charges must be provided!",
+         " => Weighted positive charge of the asymmetric unit:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.present);
+        write_file("q.cfl", Cell_Group + c.atoms + params);
+        ASSERT_EQ(run_valsum({"q"}), 0) << read_file("q.bvs");
+        const std::string listing = read_file("q.bvs");
+        EXPECT_NE(listing.find(c.present), std::string::npos) << listing.substr(0, 4000);
+        EXPECT_EQ(listing.find(c.absent), std::string::npos);
+    }
+}
+
 // Keywords of the input file as the scan reads them.
 TEST(ValsumKeywords, EachKeywordSetsItsOption) {
     using valsum::Settings;
