@@ -119,13 +119,59 @@ constexpr double eight_pi2 = 78.956835;
 // Garnet Y3(Fe,Al)5O12, D1A neutrons: scale, background, cell, zero and the two
 // displacement terms, U V W, the two Fe/Al site pairs under sum-to-one occupancy
 // constraints with tied B, the B of Y and O and the O coordinates; started 0.2 % off in
-// the cell and 0.01 off in every O coordinate.
-std::string garnet_start(const std::string& text) {
+// the cell and 0.01 off in every O coordinate. The fixed Lorentzian X and Y are the
+// broadening of 1000 microstrain and 1 micron crystallites of the reference model.
+std::string garnet_start(const std::string& text, const std::string& a = "12.160000") {
     std::string s = text;
-    replace_once(s, "12.190000  12.190000  12.190000", "12.160000  12.160000  12.160000");
+    replace_once(s, "12.190000  12.190000  12.190000", a + "  " + a + "  " + a);
     replace_once(s, "-0.03000  0.05000  0.15000", "-0.02000  0.06000  0.16000");
     return s;
 }
+
+// Index of the first line that starts with head.
+std::size_t line_index(const std::vector<std::string>& lines, const std::string& head) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind(head, 0) == 0) return i;
+    ADD_FAILURE() << "no line " << head;
+    return 0;
+}
+
+// The text with the line offset lines below the first line starting with head replaced.
+std::string with_line(const std::string& text, const std::string& head, std::size_t offset, const std::string& line) {
+    auto lines = lines_of(text);
+    const std::size_t at = line_index(lines, head) + offset;
+    if (at < lines.size()) lines[at] = line;
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+std::string line_below(const std::string& text, const std::string& head, std::size_t offset) {
+    const auto lines = lines_of(text);
+    const std::size_t at = line_index(lines, head) + offset;
+    return at < lines.size() ? lines[at] : std::string();
+}
+
+std::string with_refined_count(const std::string& text, int count) {
+    auto lines = lines_of(text);
+    std::string out;
+    for (std::string& l : lines) {
+        if (l.find("!Number of refined parameters") != std::string::npos)
+            l = std::string(6 - std::to_string(count).size(), ' ') + std::to_string(count) + "    !Number of refined parameters";
+        out += l + "\n";
+    }
+    return out;
+}
+
+// The lines that carry refinement codes of the garnet control file, as head and offset.
+struct Code_Line {
+    const char* head;
+    std::size_t offset;
+};
+constexpr Code_Line garnet_code_lines[] = {{"!  Zero    Code", 1}, {"!   Background", 2}, {"Y ", 1},
+                                           {"Fe2 ", 1},          {"Al3 ", 1},          {"Al4 ", 1},
+                                           {"Fe5 ", 1},          {"O6 ", 1},           {"!  Scale", 2},
+                                           {"!       U ", 2},    {"!     a          b", 2}};
 
 TEST_F(RefinementTest, GarnetNeutronPatternRefinesToThePublishedStructure) {
     copy("garnet.raw");
@@ -134,9 +180,10 @@ TEST_F(RefinementTest, GarnetNeutronPatternRefinesToThePublishedStructure) {
     ASSERT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
     const auto cell = after("garnet.pcr", "!     a          b");
     ASSERT_GE(cell.size(), 3u);
-    // Published a = 12.181739(242); the cell follows the zero and displacement terms,
-    // refined here freely (see the next test for the reference shifts).
-    EXPECT_NEAR(cell[0], 12.181739, 0.003);
+    // Published a = 12.181739(242). The cell, the zero and the two displacement terms
+    // share a flat valley of chi2: refined freely, the minimum lies at a = 12.18389, about
+    // 9 esd above (with the reference shifts held, the next test, a is the published one).
+    EXPECT_NEAR(cell[0], 12.18389, 2e-4);
     EXPECT_EQ(cell[0], cell[1]);
     EXPECT_EQ(cell[0], cell[2]);
     const auto o = atom("garnet.pcr", "O6");
@@ -152,10 +199,17 @@ TEST_F(RefinementTest, GarnetNeutronPatternRefinesToThePublishedStructure) {
     EXPECT_NEAR(al4[4] + fe5[4], 24.0 / 96.0, 2e-5);
     EXPECT_EQ(fe2[3], al3[3]);
     EXPECT_EQ(al4[3], fe5[3]);
-    // B = 8 pi^2 Uiso: the refined values lie about 0.2 A^2 above the published ones.
-    EXPECT_NEAR(atom("garnet.pcr", "Y")[3], eight_pi2 * 0.00442, 0.25);
-    EXPECT_NEAR(o[3], eight_pi2 * 0.00472, 0.3);
-    EXPECT_NEAR(al4[3], eight_pi2 * -0.00041, 0.3);
+    // B = 8 pi^2 Uiso; the negative one of the 24d site stays negative.
+    EXPECT_NEAR(atom("garnet.pcr", "Y")[3], eight_pi2 * 0.00442, 3 * eight_pi2 * 0.00035);
+    EXPECT_NEAR(fe2[3], eight_pi2 * 0.00347, 3 * eight_pi2 * 0.00059);
+    EXPECT_NEAR(al4[3], eight_pi2 * -0.00041, 3 * eight_pi2 * 0.00074);
+    EXPECT_LT(al4[3], 0.0);
+    EXPECT_NEAR(o[3], eight_pi2 * 0.00472, 3 * eight_pi2 * 0.00027);
+    // The Gaussian widths of the reference, U V W as FWHM^2 in deg^2.
+    const auto uvw = after("garnet.pcr", "!       U         V");
+    EXPECT_NEAR(uvw.at(0), 0.1434, 3 * 0.0023);
+    EXPECT_NEAR(uvw.at(1), -0.3579, 3 * 0.0056);
+    EXPECT_NEAR(uvw.at(2), 0.3173, 3 * 0.0032);
     const double r = rwp("garnet.out");
     EXPECT_GT(r, 0.0);
     EXPECT_LE(r, 1.1 * 5.18);
@@ -165,7 +219,7 @@ TEST_F(RefinementTest, GarnetNeutronPatternRefinesToThePublishedStructure) {
 
 TEST_F(RefinementTest, GarnetCellWithTheReferenceShiftsIsThePublishedOne) {
     copy("garnet.raw");
-    std::string s = garnet_start(example("garnet.pcr"));
+    std::string s = garnet_start(example("garnet.pcr"), "12.190000");
     // Zero, cos 2theta and sin 2theta shifts of the reference fit held; the numbers of the
     // parameters after them move down by three.
     replace_once(s, "  0.0000   61.0  0.00000   71.0  0.00000   81.0", " -0.1292    0.0 -0.05480    0.0  0.12510    0.0");
@@ -185,6 +239,48 @@ TEST_F(RefinementTest, GarnetCellWithTheReferenceShiftsIsThePublishedOne) {
     const auto o = atom("garnet.pcr", "O6");
     EXPECT_NEAR(o[0], -0.02942, 3 * 0.00006);
     EXPECT_NEAR(o[2], 0.15059, 3 * 0.00007);
+    EXPECT_NEAR(atom("garnet.pcr", "Y")[3], eight_pi2 * 0.00442, 3 * eight_pi2 * 0.00035);
+    EXPECT_NEAR(o[3], eight_pi2 * 0.00472, 3 * eight_pi2 * 0.00027);
+    // At the reference shifts the fit is as good as the published one (wR 5.18 %).
+    EXPECT_NEAR(rwp("garnet.out"), 5.15, 0.05);
+}
+
+// From a cell 1 % off the peaks of the model miss the observed ones. First stage: scale,
+// background and cell alone, with the peaks broadened (W = 3 deg^2) so that model and
+// observed peaks overlap. Second stage: the rewritten control file with the instrumental
+// W back and every parameter of the full refinement.
+TEST_F(RefinementTest, GarnetRefinesInTwoStagesFromACellOnePercentOff) {
+    copy("garnet.raw");
+    const std::string full = example("garnet.pcr");
+    std::string s = garnet_start(full, "12.060000");
+    replace_once(s, "   0.143400  -0.357900   0.317300", "   0.143400  -0.357900   3.000000");
+    const std::string fixed_atom = "                0.00     0.00     0.00     0.00      0.00";
+    s = with_line(s, "!  Zero    Code", 1, "  0.0000    0.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0");
+    for (const char* label : {"Y ", "Fe2 ", "Al3 ", "Al4 ", "Fe5 ", "O6 "}) s = with_line(s, label, 1, fixed_atom);
+    s = with_line(s, "!       U ", 2, "      0.000      0.000      0.000      0.000      0.000      0.000      0.000");
+    write("garnet.pcr", with_refined_count(s, 5));
+    ASSERT_EQ(run({"garnet", "garnet.raw"}), 0);
+    ASSERT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
+    EXPECT_NEAR(after("garnet.pcr", "!     a          b")[0], 12.1817, 0.002);
+
+    std::string second = file("garnet.pcr");
+    for (const Code_Line& c : garnet_code_lines) second = with_line(second, c.head, c.offset, line_below(full, c.head, c.offset));
+    replace_once(second, "   0.143400  -0.357900   3.000000", "   0.143400  -0.357900   0.317300");
+    write("garnet.pcr", with_refined_count(second, 20));
+    ASSERT_EQ(run({"garnet", "garnet.raw"}), 0);
+    ASSERT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
+    // The minimum of the start 0.2 % off.
+    EXPECT_NEAR(after("garnet.pcr", "!     a          b")[0], 12.18389, 2e-4);
+    const auto o = atom("garnet.pcr", "O6");
+    EXPECT_NEAR(o[0], -0.02942, 3 * 0.00006);
+    EXPECT_NEAR(o[1], 0.05390, 3 * 0.00006);
+    EXPECT_NEAR(o[2], 0.15059, 3 * 0.00007);
+    EXPECT_NEAR(atom("garnet.pcr", "Y")[3], eight_pi2 * 0.00442, 3 * eight_pi2 * 0.00035);
+    EXPECT_NEAR(o[3], eight_pi2 * 0.00472, 3 * eight_pi2 * 0.00027);
+    EXPECT_NEAR(atom("garnet.pcr", "Al4")[3], eight_pi2 * -0.00041, 3 * eight_pi2 * 0.00074);
+    EXPECT_NEAR(atom("garnet.pcr", "Fe2")[4] / (16.0 / 96.0), 0.577, 3 * 0.009);
+    EXPECT_NEAR(atom("garnet.pcr", "Al4")[4] / (24.0 / 96.0), 0.701, 3 * 0.007);
+    EXPECT_LE(rwp("garnet.out"), 1.1 * 5.18);
 }
 
 TEST_F(RefinementTest, RewrittenControlFileRefinesAgainToTheSameValues) {
@@ -202,7 +298,7 @@ TEST_F(RefinementTest, RewrittenControlFileRefinesAgainToTheSameValues) {
     const auto o2 = atom("garnet.pcr", "O6");
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(o2[i], o[i], 5e-6) << i;
     EXPECT_NEAR(o2[3], o[3], 1e-3);
-    EXPECT_NEAR(rwp("garnet.out"), 4.5, 0.3);
+    EXPECT_NEAR(rwp("garnet.out"), 5.12, 0.1);
 }
 
 // Fluoroapatite Ca5F(PO4)3, Cu K-alpha1/K-alpha2: scale, point background, cell, sample
@@ -392,8 +488,9 @@ TEST_F(RefinementTest, ReflectionListsAreHeadedEverySixtyReflections) {
     EXPECT_EQ(lines[at[0] + 1], "");
     EXPECT_EQ(lines[at[0] + 2].substr(0, 30), "    1   1      2   2   0    12");
     EXPECT_EQ(lines[at[1] + 2].substr(0, 9), "   61   1");
-    // Widths, positions and Lorentz factors of the first reflection at the starting values.
-    EXPECT_EQ(lines[at[0] + 2].substr(30), "       0.493      25.591       10.4534   0.000   0.493   0.000");
+    // Widths, positions and Lorentz factors of the first reflection at the starting values:
+    // HL = X tan(theta) + Y / cos(theta), the pseudo-Voigt width and mixing from HG and HL.
+    EXPECT_EQ(lines[at[0] + 2].substr(30), "       0.506      25.591       10.4534   0.024   0.493   0.064");
 }
 
 TEST_F(RefinementTest, ACalculationJobGeneratesItsPointsAndMakesOnePass) {
@@ -431,8 +528,9 @@ TEST_F(RefinementTest, ASingularMatrixEndsTheRunAndLeavesTheControlFile) {
     copy("garnet.raw");
     std::string s = example("garnet.pcr");
     // An asymmetry parameter refined while the asymmetry is off (AsyLim 0): no derivative.
-    replace_once(s, "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00     0.00",
-                 "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00   211.00");
+    replace_once(s, "0.0000  0.0000  160.00", "0.0000  0.0000    0.00");
+    replace_once(s, "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00100  0.00100\n     0.00     0.00     0.00",
+                 "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00100  0.00100\n     0.00     0.00   211.00");
     replace_once(s, "   20    !Number", "   21    !Number");
     write("garnet.pcr", s);
     ASSERT_EQ(run({"garnet", "garnet.raw"}), 0);
