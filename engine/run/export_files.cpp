@@ -1,6 +1,9 @@
 #include "run/export_files.h"
 
 #include "export/cif_report.h"
+#include "export/map_inputs.h"
+#include "export/vesta_file.h"
+#include "export/viewer_file.h"
 #include "report/end_of_run.h"
 
 namespace korvane {
@@ -12,6 +15,15 @@ void Install_Export_Writers() {
     End_Of_Run_Writers.cif_powder_section = [](const std::string& file, int pattern) {
         Write_CIF_Powder_Section(file, pattern);
     };
+    End_Of_Run_Writers.viewer_file = [](int phase, int base, int unit, int mode) {
+        Write_Viewer_File(phase, base, unit, mode);
+    };
+    End_Of_Run_Writers.vesta_file = [](int phase) { Write_VESTA_File(phase); };
+    End_Of_Run_Writers.sch_file = [](int phase) { Write_Sch_File(phase); };
+    End_Of_Run_Writers.shelx_ins = [](int pattern) { Write_SHELX_Ins(pattern); };
+    End_Of_Run_Writers.superflip_input = [](int pattern) { Write_Superflip_Input(pattern); };
+    End_Of_Run_Writers.edma_input = [](int pattern) { Write_EDMA_Input(pattern); };
+    End_Of_Run_Writers.density_map_template = [](int pattern) { Write_Density_Map_Template(pattern); };
 }
 
 }  // namespace korvane

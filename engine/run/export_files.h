@@ -3,7 +3,9 @@
 
 namespace korvane {
 
-// The CIF report and the powder-pattern CIF; other entries are left as they are.
+// The CIF report, the powder-pattern CIF, the viewer, VESTA and drawing-program files,
+// the SHELX, density-map, charge-flipping and map-analysis inputs; other entries are left
+// as they are.
 void Install_Export_Writers();
 
 }  // namespace korvane

@@ -88,6 +88,41 @@ TEST_F(Garnet_Cif, ReportReadsBackToTheRefinedCellGroupAndAtoms) {
     EXPECT_EQ(lines.back(), "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
 }
 
+// gemmi and PyCifRW read the same files to these values (tools/cif_readback).
+TEST_F(Garnet_Cif, OurReaderAgreesWithTheIndependentReaders) {
+    ASSERT_EQ(status, 0);
+    std::vector<std::string> want;
+    for (const auto& l : lines_of(fs::path(TEST_DATA_DIR) / "garnet_cif_readback.txt"))
+        if (!l.empty() && l[0] != '#') want.push_back(l);
+    const auto report = lines_of(dir / "garnet.cif");
+    const auto profile = lines_of(dir / "garnet_prof.cif");
+    const odx::Cif_Document doc = odx::Parse_Cif(report);
+    const odx::Cif_Document prof = odx::Parse_Cif(profile);
+    const odx::Cif_Block* b = doc.block("Garnet");
+    const odx::Cif_Block* p = prof.block("garnet");
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(p, nullptr);
+    std::vector<std::string> got;
+    std::string cell = "cell";
+    for (const char* t : {"_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_alpha",
+                          "_cell_angle_beta", "_cell_angle_gamma"})
+        cell += " " + b->value(t)->text;
+    got.push_back(cell);
+    got.push_back("group " + b->value("_symmetry_space_group_name_H-M")->text);
+    got.push_back("operators " + std::to_string(b->loop_with("_symmetry_equiv_pos_as_xyz")->rows()));
+    const odx::Cif_Loop* atoms = b->loop_with("_atom_site_label");
+    for (int r = 0; r < atoms->rows(); ++r) {
+        std::string a = "atom";
+        for (const char* t : {"_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+                              "_atom_site_occupancy", "_atom_site_type_symbol"})
+            a += " " + atoms->at(r, atoms->column(t))->text;
+        got.push_back(a);
+    }
+    got.push_back("points " + std::to_string(p->loop_with("_pd_proc_point_id")->rows()));
+    got.push_back("reflections " + std::to_string(p->loop_with("_refln_index_h")->rows()));
+    EXPECT_EQ(got, want);
+}
+
 TEST_F(Garnet_Cif, PowderSectionHoldsEveryPointAndReflection) {
     ASSERT_EQ(status, 0);
     const auto lines = lines_of(dir / "garnet_prof.cif");

@@ -1,0 +1,71 @@
+// The VESTA project file compared whole: title, imported files, boundary from the
+// cell-line comment and bond rules from the atom comments.
+#include "export/vesta_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "state/atom_records.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/run_flags.h"
+
+namespace korvane {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& name) {
+    std::ifstream in(name);
+    std::vector<std::string> v;
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+}
+
+class Vesta_File : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Run_Flags = Run_Flags_Record{};
+        Run_Flags.Title = "COMM Fe3O4 at 300K";
+        Run_Flags.NPATT = 1;
+        Run_Flags.Rpa = -1;
+        CODFIL[0] = "mag";
+        Phase_Records[0] = Phase_Record{};
+        Phase_Records[0].Nat = 3;
+        for (int i = 0; i < 3; ++i) Atom_Records[static_cast<std::size_t>(i)] = Atom_Record{};
+        Atom_Records[0].Atom_Comment = "# POLY Fe";
+        Atom_Records[1].Atom_Comment = "# conn Fe O 0.0 2.5";
+        Atom_Records[2].Atom_Comment = "# CONN O O 0.0 3.0";
+    }
+};
+
+TEST_F(Vesta_File, RunFileImportsTheCifReport) {
+    Write_VESTA_File(0);
+    const std::vector<std::string> want{
+        "#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE", "   Fe3O4 at 300K", " ",
+        "IMPORT_STRUCTURE", "mag.cif", " ", "IMPORT_DENSITY 1", "+1.000000E+000 mag.pgrid", " ", "BOUND",
+        "    -0.1      1.1      -0.1      1.1      -0.1     1.1 ", "  0   0   0   0  0", "SBOND",
+        // Fe bonds draw polyhedra (some atom has POLY Fe); O bonds do not.
+        "  1  Fe  O   0.0 2.5  0  1  1  0  1", "  2  O   O   0.0 3.0  0  1  0  0  1", "  0 0 0 0", " ", "STYLE",
+        "MODEL   2  1  0", "SURFS   0  1  1", "SECTS  96  0", "POLYS  1"};
+    EXPECT_EQ(lines_of("mag.vesta"), want);
+}
+
+TEST_F(Vesta_File, MagneticPhaseFileWithUserBoundary) {
+    Phase_Records[0].Cell_Info_Text = "# box -0.2 1.2 -0.2 1.2 0 1";
+    for (int i = 0; i < 3; ++i) Atom_Records[static_cast<std::size_t>(i)].Atom_Comment.clear();
+    Write_VESTA_File(12);
+    const auto got = lines_of("mag12.vesta");
+    ASSERT_EQ(got.size(), 24u);
+    EXPECT_EQ(got[8], "mag12.mcif");
+    std::string bound = " -0.2 1.2 -0.2 1.2 0 1";
+    bound.resize(80 - 5, ' ');  // columns k+3 to 80, untrimmed, in the stored case
+    EXPECT_EQ(got[14], bound);
+    EXPECT_EQ(got[16], "SBOND");
+    EXPECT_EQ(got[17], "  0 0 0 0");
+    EXPECT_EQ(got.back(), "POLYS  0");
+}
+
+}  // namespace
+}  // namespace korvane
