@@ -28,4 +28,16 @@ inline void Write_Lines(int unit, const std::vector<std::string>& lines) {
     for (const std::string& l : lines) rt::write_record(unit, l);
 }
 
+// A text cut or filled with blanks to n characters (a fixed-width text field).
+inline std::string Padded_Text(std::string s, std::size_t n) {
+    s.resize(n, ' ');
+    return s;
+}
+
+// A text without its trailing blanks.
+inline std::string Trimmed_Text(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
 }  // namespace korvane

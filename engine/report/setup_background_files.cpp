@@ -12,14 +12,10 @@
 #include "state/dimensions.h"
 #include "state/pattern_point_arrays.h"
 #include "state/run_log.h"
+#include "report/report_lines.h"
 
 namespace korvane {
 namespace {
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 std::string left_adjusted(const std::string& s) {
     const auto k = s.find_first_not_of(' ');
@@ -139,8 +135,8 @@ void Read_Additional_Backgrounds(int n) {
     const int u = Additional_Background_Unit;
     std::vector<std::string> names;
     for (int k = 1; k <= count; ++k) {
-        const std::string given = trimmed(left_adjusted(p.Additional_Background_Codes[static_cast<std::size_t>(k - 1)]));
-        const std::string name = !given.empty() ? given + ".bac" : trimmed(CODFIL[n]) + "_" + rt::format("(i1)", k) + ".bac";
+        const std::string given = Trimmed_Text(left_adjusted(p.Additional_Background_Codes[static_cast<std::size_t>(k - 1)]));
+        const std::string name = !given.empty() ? given + ".bac" : Trimmed_Text(CODFIL[n]) + "_" + rt::format("(i1)", k) + ".bac";
         names.push_back(name);
         if (!rt::open_read(u, name).ok()) {
             Write_Message(" Error opening the file: " + name);

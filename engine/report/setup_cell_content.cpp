@@ -11,16 +11,12 @@
 #include "scattering/chemical_table.h"
 #include "spacegroups/orbits.h"
 #include "state/run_mode.h"
+#include "report/report_lines.h"
 
 namespace korvane {
 namespace {
 
 void out(std::string_view text) { rt::write(Out_Unit, "(a)", text); }
-
-std::string padded(std::string s, std::size_t n) {
-    s.resize(n, ' ');
-    return s;
-}
 
 odx::Vec3 position(const Atom_Record& a) {
     return {a.Atom_Parameter_Table[0], a.Atom_Parameter_Table[1], a.Atom_Parameter_Table[2]};
@@ -37,11 +33,11 @@ bool same_site(const Atom_Record& a, const Atom_Record& b) {
 std::string element_of(const Atom_Record& a) {
     std::string s;
     if (a.N_t == 1)
-        s = padded(a.Typ, 4).substr(1, 2);
+        s = Padded_Text(a.Typ, 4).substr(1, 2);
     else if (a.N_t == 4)
-        s = padded(a.Atom, 6).substr(0, 2);
+        s = Padded_Text(a.Atom, 6).substr(0, 2);
     else
-        s = padded(a.Typ, 4).substr(0, 2);
+        s = Padded_Text(a.Typ, 4).substr(0, 2);
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (s[1] < 'A' || s[1] > 'Z') s[1] = ' ';
     return s;
@@ -87,7 +83,7 @@ void Calc_Phase_Mass_ATZ(int phase, float& cell_mass, float& atz, bool print) {
         const float mass = w * odx::Element_Atomic_Weight(symbol);
         cell_mass += static_cast<float>(m) * c * mass;
         if (print)
-            rt::write(Out_Unit, "(5a,f10.4)", "      -> Atom: ", padded(a.Typ, 4), ",  Chemical element: ", symbol,
+            rt::write(Out_Unit, "(5a,f10.4)", "      -> Atom: ", Padded_Text(a.Typ, 4), ",  Chemical element: ", symbol,
                       "  Atomic Mass: ", mass);
     }
     atz = f * f * cell_mass;
@@ -150,7 +146,7 @@ void Write_Cell_Content(int phase) {
             const Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
             const float mo = static_cast<float>(Site_Mult[static_cast<std::size_t>(i - 1)]) *
                              Chemical_Occupancy[static_cast<std::size_t>(i - 1)];
-            entries.push_back(rt::format("(f8.4,1x,a4,a)", mo, padded(a.Typ, 4), i < first + nat - 1 ? " + " : "   "));
+            entries.push_back(rt::format("(f8.4,1x,a4,a)", mo, Padded_Text(a.Typ, 4), i < first + nat - 1 ? " + " : "   "));
         }
         out(" => The chemical content of the unit cell is: ");
         entry_lines(entries);
@@ -158,7 +154,7 @@ void Write_Cell_Content(int phase) {
         for (int i = first; i < first + nat; ++i) {
             const Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
             entries.push_back(rt::format("(5x,f8.4,1x,a6,a)", 100.0f * Chemical_Occupancy[static_cast<std::size_t>(i - 1)],
-                                         padded(a.Atom, 6), i < first + nat - 1 ? " : " : "   "));
+                                         Padded_Text(a.Atom, 6), i < first + nat - 1 ? " : " : "   "));
         }
         out(" => The normalized site occupation numbers in % are: ");
         entry_lines(entries);

@@ -9,14 +9,10 @@
 #include "geometry3d/math3d.h"
 #include "report/setup_state.h"
 #include "runtime/format.h"
+#include "report/report_lines.h"
 
 namespace korvane {
 namespace {
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 odx::Vec3 cartesian(const odx::Mat3& m, const odx::Vec3& v) {
     odx::Vec3 r{};
@@ -31,7 +27,7 @@ void warning(std::string_view line) {
     rt::write(Out_Unit, "(a)", "");
     rt::write(Out_Unit, "(a)", "  => WARNING! The given atom information cannot be used for calculating the rotation matrix");
     rt::write(Out_Unit, "(a)",
-              "     The input line is:" + trimmed(std::string(line)) + " -> The rotation matrix is fixed to be the unit matrix");
+              "     The input line is:" + Trimmed_Text(std::string(line)) + " -> The rotation matrix is fixed to be the unit matrix");
     rt::write(Out_Unit, "(a)", "");
 }
 

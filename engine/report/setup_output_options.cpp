@@ -10,6 +10,7 @@
 #include "runtime/format.h"
 #include "state/run_log.h"
 #include "state/run_stamp.h"
+#include "report/report_lines.h"
 
 namespace korvane {
 namespace {
@@ -17,11 +18,6 @@ namespace {
 void out(std::string_view text) { rt::write(Out_Unit, "(a)", text); }
 void both(std::string_view text) { Write_Out_Sum("(a)", text); }
 void rpa(std::string_view text) { rt::write(Rpa_Unit, "(a)", text); }
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 std::string padded(const std::string& s, std::size_t n) {
     std::string t = s.substr(0, n);
@@ -70,7 +66,7 @@ void Write_Linear_Restraints() {
         rt::write(Out_Unit, "(a,a,a,i3,a)", "    Restraint named: ", c.Name, " with ", c.N_Terms, " coefficients");
         std::string line;
         for (int t = 0; t < k; ++t) line += rt::format("(f8.4,a,i3,a)", c.Coefficient[t], " * Par(", c.Parameter[t], ") +");
-        line = trimmed(line);
+        line = Trimmed_Text(line);
         // The final "+" and the blank after it become the arrow.
         if (!line.empty()) line.back() = '-';
         line += '>';
@@ -82,7 +78,7 @@ void Write_Archive_Block() {
     const Run_Flags_Record& f = Run_Flags;
     const int np = f.NPATT;
     rpa("TITL " + Listing_Title());
-    rpa("FILES => PCR-file : " + trimmed(CODFIL[0]));
+    rpa("FILES => PCR-file : " + Trimmed_Text(CODFIL[0]));
     {
         std::string rec = "FILES => DAT-files: ";
         int in_record = 0, limit = 20;

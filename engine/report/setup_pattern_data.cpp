@@ -13,6 +13,7 @@
 #include "state/pattern_point_arrays.h"
 #include "state/run_log.h"
 #include "state/sequential_series.h"
+#include "report/report_lines.h"
 
 namespace korvane {
 namespace {
@@ -23,11 +24,6 @@ constexpr int Test_Var_Unit = 93;
 constexpr int Test_Var2_Unit = 94;
 
 void out(std::string_view text) { rt::write(Out_Unit, "(a)", text); }
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 float& x_at(int i, int n) { return TXV(i - 1, n - 1); }
 float& y_at(int i, int n) { return Y(i - 1, n - 1); }
@@ -164,9 +160,9 @@ void Write_Microabsorption_Listing(int n) {
 }
 
 void Read_Pattern_Temperature(int n) {
-    const std::string file = trimmed(Temperature_File_Name);
+    const std::string file = Trimmed_Text(Temperature_File_Name);
     rt::write(Out_Unit, "(a,a)", " => Trying to read temperature in the external file: ", file);
-    const std::string data_name = trimmed(CODFIL[n]) + trimmed(Data_Extension[n - 1]);
+    const std::string data_name = Trimmed_Text(CODFIL[n]) + Trimmed_Text(Data_Extension[n - 1]);
     bool found = false;
     float t = 0.0f;
     if (rt::open_read(Temperature_Unit, file).ok()) {
@@ -190,8 +186,8 @@ void Read_Pattern_Temperature(int n) {
 }
 
 void Read_Observed_Pattern(int n) {
-    const std::string ext = trimmed(Data_Extension[n - 1]);
-    Write_Message(" => Reading intensity file of pattern " + std::to_string(n) + "  " + trimmed(CODFIL[n]) + ext);
+    const std::string ext = Trimmed_Text(Data_Extension[n - 1]);
+    Write_Message(" => Reading intensity file of pattern " + std::to_string(n) + "  " + Trimmed_Text(CODFIL[n]) + ext);
     Read_Profile_Data(n);
     Correct_Observed_Points(n);
 }
@@ -241,7 +237,7 @@ void Correct_Observed_Points(int n) {
 
 void Correct_Pattern_Variances(int n, int npts) {
     const Pattern_Record& p = Pattern_Records[n - 1];
-    std::string name = trimmed(CODFIL[n]) + ".wgt";
+    std::string name = Trimmed_Text(CODFIL[n]) + ".wgt";
     if (!rt::file_exists(name)) name = "corr_var.wgt";
     if (!rt::file_exists(name)) {
         rt::write(Out_Unit, "(/,a)", " => WARNING: File corr_var.wgt, for correcting variances, not found!");
@@ -258,7 +254,7 @@ void Correct_Pattern_Variances(int n, int npts) {
     }
     if (!ok) {
         rt::close(Weight_Unit);
-        rt::write(Out_Unit, "(/,a,a)", " => WARNING: error reading file => ", trimmed(name));
+        rt::write(Out_Unit, "(/,a,a)", " => WARNING: error reading file => ", Trimmed_Text(name));
         rt::write(Out_Unit, "(a,/)", " => WARNING: corrected variances are not used!");
         return;
     }
@@ -266,7 +262,7 @@ void Correct_Pattern_Variances(int n, int npts) {
     rt::write(Out_Unit, "(/,a,a)", " => File for modifying variances => ", name);
     out(" => Variances are modified according to Var= Var(statistics) - fact * corr ");
     out("    Where corr is interpolated between the SQUARES of the given values ");
-    out(" => Header: " + trimmed(header));
+    out(" => Header: " + Trimmed_Text(header));
     rt::write(Out_Unit, "(a,f10.4)", "    Multiplier factor: ", fact);
     switch (v) {
         case 0: out("    Scattering variable: 2Theta "); break;

@@ -8,21 +8,12 @@
 #include "runtime/format.h"
 #include "spacegroups/reference_rotations.h"
 #include "state/run_log.h"
+#include "report/report_lines.h"
 
 namespace korvane {
 namespace {
 
 void out(std::string_view text) { rt::write(Out_Unit, "(a)", text); }
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-std::string padded(std::string s, std::size_t n) {
-    s.resize(n, ' ');
-    return s;
-}
 
 // Index and rotation text of an operator code: 1..24 the cubic list (minus: +24), above
 // 24 the hexagonal list; codes without an entry show index 0 and no text.
@@ -40,14 +31,14 @@ void operator_line(int code, const odx::Vec3& t) {
         else
             n = 0;
     }
-    rt::write(Out_Unit, "(a,i2,a,a14,a,3f8.4,a)", "     (", n, ") ", trimmed(text), " + {", t, "}");
+    rt::write(Out_Unit, "(a,i2,a,a14,a,3f8.4,a)", "     (", n, ") ", Trimmed_Text(text), " + {", t, "}");
 }
 
 void mode_table(int phase, const std::vector<Mode_Vector>& rows, int count, bool magnetic) {
     const int first = First_Atom_Of_Phase(phase);
     const int nat = Phase_Records[static_cast<std::size_t>(phase - 1)].Nat;
     auto line = [](const Mode_Vector& m, bool coefficient) {
-        const std::string head = rt::format("(i8,8x,a6,8x,a12,2x,3f10.6)", m.Nm, padded(m.Atm, 6), padded(m.Irrep, 12),
+        const std::string head = rt::format("(i8,8x,a6,8x,a12,2x,3f10.6)", m.Nm, Padded_Text(m.Atm, 6), Padded_Text(m.Irrep, 12),
                                             m.Components);
         return coefficient ? head + rt::format("(f12.6)", m.Coeff) : head;
     };
@@ -57,7 +48,7 @@ void mode_table(int phase, const std::vector<Mode_Vector>& rows, int count, bool
         const Mode_Vector& m = rows[static_cast<std::size_t>(i)];
         bool found = false;
         for (int a = first; a < first + nat && a <= NATS && !found; ++a)
-            found = trimmed(Atom_Records[static_cast<std::size_t>(a - 1)].Atom) == trimmed(m.Atm);
+            found = Trimmed_Text(Atom_Records[static_cast<std::size_t>(a - 1)].Atom) == Trimmed_Text(m.Atm);
         if (found) continue;
         out("");
         out(magnetic ? "  W A R N I N G! The following basis vector contribution not applied "
@@ -80,7 +71,7 @@ void amplitude_table(int phase, int first, int count, const char* title) {
         const auto k = static_cast<std::size_t>(Last_Fixed_Slot + first + j - 2);
         if (k >= s.Value.size()) break;
         const std::string name = k < r.Parameter_Labels.size() ? r.Parameter_Labels[k] : "";
-        rt::write(Out_Unit, "(6x,a14,3x,f14.6,10x,f10.4)", padded(name, 14), s.Value[k], s.Code[k]);
+        rt::write(Out_Unit, "(6x,a14,3x,f14.6,10x,f10.4)", Padded_Text(name, 14), s.Value[k], s.Code[k]);
     }
 }
 
@@ -124,7 +115,7 @@ void Write_Phase_Constraints(int phase) {
         const int n = std::min<int>(r.Dis, static_cast<int>(r.Distance_Restraints.size()));
         for (int i = 0; i < n; ++i) {
             const Distance_Restraint& d = r.Distance_Restraints[static_cast<std::size_t>(i)];
-            const std::string line = "    Distance between " + trimmed(d.Label_1) + " and " + trimmed(d.Label_2) + " is " +
+            const std::string line = "    Distance between " + Trimmed_Text(d.Label_1) + " and " + Trimmed_Text(d.Label_2) + " is " +
                                      rt::format("(f9.5,a,f9.5)", d.Distance, " with standard error: ", d.Sigma);
             out(line);
             out(" -> The following operation will be applied to the second atom:");
@@ -158,7 +149,7 @@ void Write_Phase_Constraints(int phase) {
         for (int i = 0; i < n; ++i) {
             const Moment_Restraint& m = r.Moment_Restraints[static_cast<std::size_t>(i)];
             for (int unit : {Out_Unit, Sum_Unit}) {
-                rt::write(unit, "(a,a,a,f8.3,a,f8.5)", "    Moment of ", trimmed(m.Label), " is ", m.Moment,
+                rt::write(unit, "(a,a,a,f8.3,a,f8.5)", "    Moment of ", Trimmed_Text(m.Label), " is ", m.Moment,
                           " with standard error: ", m.Sigma);
                 rt::write(unit, "(a)", "");
             }

@@ -20,21 +20,12 @@
 #include "spacegroups/spacegroup_listing.h"
 #include "spacegroups/symmetry_operators.h"
 #include "spacegroups/symmetry_symbols.h"
+#include "report/report_lines.h"
 
 namespace korvane {
 namespace {
 
 void out(std::string_view text) { rt::write(Out_Unit, "(a)", text); }
-
-std::string padded(std::string s, std::size_t n) {
-    s.resize(n, ' ');
-    return s;
-}
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 odx::Vec3 position(const Atom_Record& a) {
     return {a.Atom_Parameter_Table[0], a.Atom_Parameter_Table[1], a.Atom_Parameter_Table[2]};
@@ -112,7 +103,7 @@ void sash_lines(const Atom_Record& a) {
               "   Number of coefficients: ", s.Term_Count);
     out("  Transformation matrix to local cartesian axes: ");
     for (const auto& row : s.Orientation) rt::write(Out_Unit, "(15x,3f10.4)", row);
-    const std::string word = trimmed(s.Type_Word);
+    const std::string word = Trimmed_Text(s.Type_Word);
     const int n = std::min(s.Term_Count, Max_SASH_Terms);
     std::vector<int> v;
     if (word.rfind("ylm", 0) == 0) {
@@ -142,7 +133,7 @@ void nuclear_atom_lines(int phase, int first, int nat) {
         if (Run_Flags.Sym == 1) Write_Atom_Site_Block(phase, i);
         const auto& v = a.Atom_Parameter_Table;
         const auto& c = a.Atom_Code_Table;
-        rt::write(Out_Unit, "(1x,a6,1x,a4,12x,5f10.5,7x,4i5)", padded(a.Atom, 6), padded(a.Typ, 4), v[0], v[1], v[2], v[3], v[4], a.In,
+        rt::write(Out_Unit, "(1x,a6,1x,a4,12x,5f10.5,7x,4i5)", Padded_Text(a.Atom, 6), Padded_Text(a.Typ, 4), v[0], v[1], v[2], v[3], v[4], a.In,
                   a.Fin, a.Spc, m);
         rt::write(Out_Unit, "(17x,a,5f10.5)", "Codes: ", c[0], c[1], c[2], c[3], c[4]);
         const int nt = std::abs(a.N_t);
@@ -154,7 +145,7 @@ void nuclear_atom_lines(int phase, int first, int nat) {
                 rt::write(Out_Unit, "(17x,a,7f10.5)", "Formf: ", std::span<const float>(v.data() + 18 + 7 * half, 7));
                 rt::write(Out_Unit, "(17x,a,7f10.5)", "Codes: ", std::span<const float>(c.data() + 18 + 7 * half, 7));
             }
-            if (trimmed(a.Typ) == "SASH") sash_lines(a);
+            if (Trimmed_Text(a.Typ) == "SASH") sash_lines(a);
         }
     }
 }
@@ -169,7 +160,7 @@ void magnetic_atom_lines(int phase, int first, int nat) {
         Site_Mult[static_cast<std::size_t>(i - 1)] = m;
         const auto& v = a.Atom_Parameter_Table;
         const auto& c = a.Atom_Code_Table;
-        rt::write(Out_Unit, "(1x,a6,1x,a4,3x,i4,2x,i2,1x,8f10.5)", padded(a.Atom, 6), padded(a.Typ, 4), a.Mag[0], a.Vek[0],
+        rt::write(Out_Unit, "(1x,a6,1x,a4,3x,i4,2x,i2,1x,8f10.5)", Padded_Text(a.Atom, 6), Padded_Text(a.Typ, 4), a.Mag[0], a.Vek[0],
                   std::span<const float>(v.data(), 8));
         rt::write(Out_Unit, "(17x,a,8f10.2)", "Codes: ", std::span<const float>(c.data(), 8));
         rt::write(Out_Unit, "(17x,a7,7f10.5)", label, v[8], v[9], v[10], v[12], v[13], v[14], v[11]);
@@ -186,7 +177,7 @@ void Write_Phase_Header(int phase) {
     const std::string rule = " " + std::string(80, '-');
     out(rule);
     rt::write(Out_Unit, "(a,i2)", " => Phase  No.", phase);
-    out("      " + trimmed(r.Phase_Name.substr(0, 70)));
+    out("      " + Trimmed_Text(r.Phase_Name.substr(0, 70)));
     out(rule);
     if (r.More != 0) {
         const std::string note = Phase_Output_Note(phase);
@@ -251,7 +242,7 @@ bool Write_Initial_Atoms(int phase) {
             const Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
             const bool by_label = a.N_t == 1 || a.N_t == 4 || a.N_t == 5;
             Covalent_Radius[static_cast<std::size_t>(i - 1)] =
-                odx::Element_Covalent_Radius(by_label ? padded(a.Atom, 6) : padded(a.Typ, 4));
+                odx::Element_Covalent_Radius(by_label ? Padded_Text(a.Atom, 6) : Padded_Text(a.Typ, 4));
         }
     }
     odx::Set_Epsilon_Math(0.001f);
@@ -289,7 +280,7 @@ void Write_Atom_Site_Block(int phase, int atom) {
     odx::Site_Stabilizer(xr, g, order, ops, shifts);
     const int u = Sym_Unit;
     rt::write(u, "(a)", "");
-    rt::write(u, "(a,a,a,3f10.5,a,i3)", "  -> Information on Atom: ", padded(a.Atom, 6), " at position: ", xr, "  Multiplicity: ",
+    rt::write(u, "(a,a,a,3f10.5,a,i3)", "  -> Information on Atom: ", Padded_Text(a.Atom, 6), " at position: ", xr, "  Multiplicity: ",
               Site_Mult[static_cast<std::size_t>(atom - 1)]);
     if (order >= 2) {
         rt::write(u, "(a)", "     List of symmetry operators and symmetry elements of the site point group:");
@@ -304,7 +295,7 @@ void Write_Atom_Site_Block(int phase, int atom) {
             odx::Symmetry_Symbol_From_Text(text, symbol);
             std::string line = rt::format("(a,i2,a)", "     Operator ", k, ": ");
             place(line, 20, text);
-            place(line, 50, trimmed(symbol));
+            place(line, 50, Trimmed_Text(symbol));
             rt::write(u, "(a)", line);
         }
         if (Run_Flags.Aut) {
@@ -317,16 +308,16 @@ void Write_Atom_Site_Block(int phase, int atom) {
         rt::write(u, "(a)", "     The above atom is in a general position (no constraints in atom positions)");
     }
     rt::write(u, "(a)", "");
-    rt::write(u, "(a,a)", "     --> Complete orbit of the atom: ", padded(a.Atom, 6));
+    rt::write(u, "(a,a)", "     --> Complete orbit of the atom: ", Padded_Text(a.Atom, 6));
     rt::write(u, "(a)", "");
     for (int j = 0; j < mult && j < static_cast<int>(orbit.size()); ++j) {
-        std::string line = "         " + trimmed(a.Atom) + rt::format("(a,i3,a)", "(", j + 1, ")");
+        std::string line = "         " + Trimmed_Text(a.Atom) + rt::format("(a,i3,a)", "(", j + 1, ")");
         place(line, 20, rt::format("(3f9.5)", orbit[static_cast<std::size_t>(j)]));
         const int op = j < static_cast<int>(from.size()) ? from[static_cast<std::size_t>(j)] : 0;
         std::string text;
         if (op >= 1 && op <= static_cast<int>(g.SymOp.size()))
             text = odx::Operator_To_Text(g.SymOp[static_cast<std::size_t>(op - 1)]);
-        rt::write(u, "(a)", line + "    " + trimmed(text));
+        rt::write(u, "(a)", line + "    " + Trimmed_Text(text));
     }
 }
 

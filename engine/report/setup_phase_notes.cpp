@@ -7,17 +7,13 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "state/run_log.h"
+#include "report/report_lines.h"
 
 namespace korvane {
 namespace {
 
 void out(std::string_view text) { rt::write(Out_Unit, "(a)", text); }
 void sum_with_phase(std::string_view text, int phase) { rt::write(Sum_Unit, "(a,i2)", text, phase); }
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 bool time_reversal_lines(const Phase_Record& r) {
     for (const std::string& line : r.Symmetry_Lines)
@@ -134,7 +130,7 @@ void Open_Magnetic_Domain_File(int phase) {
     const Magnetic_Domain_Set& d = Magnetic_Domain_Sets[static_cast<std::size_t>(set - 1)];
     const int u = Magnetic_Domain_Unit;
     rt::close(u);
-    const std::string name = trimmed(CODFIL[0]) + "_mdom.hkl";
+    const std::string name = Trimmed_Text(CODFIL[0]) + "_mdom.hkl";
     if (!rt::open_write(u, name).ok()) {
         Stop_Warning(" => Error opening file: " + name, 1);
         return;
@@ -172,7 +168,7 @@ void Open_Magnetic_Domain_File(int phase) {
     for (int k = 1; k <= nd; ++k) labels += rt::format("(a,i2)", "      D:", k);
     if (chiral)
         for (int k = 1; k <= nd; ++k) labels += rt::format("(a,i2)", "     Ch:", k);
-    labels = trimmed(labels.substr(0, 132));
+    labels = Trimmed_Text(labels.substr(0, 132));
     rt::write(u, "(a)", labels);
 }
 

@@ -12,6 +12,7 @@
 #include "spacegroups/symmetry_operators.h"
 #include "state/phase_records.h"
 #include "state/run_log.h"
+#include "report/report_lines.h"
 
 namespace korvane {
 namespace {
@@ -25,16 +26,6 @@ constexpr std::array<const char*, 8> Lattice_Rows{
     "  R: { 000; 2/3 1/3 1/3; 1/3 2/3 2/3   }+",
     "  F: { 000;  0  1/2 1/2; 1/2  0  1/2; 1/2 1/2  0 }+",
     "  Z: { 000;  Unconventional Z-centering vectors  }+"};
-
-std::string padded(std::string s, std::size_t n) {
-    s.resize(n, ' ');
-    return s;
-}
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 bool hexagonal_laue(int laue) { return laue >= 8 && laue <= 12; }
 
@@ -55,7 +46,7 @@ std::string matrix_text(int c, bool moment, int& width) {
     else
         op = &entry(odx::Hexagonal_Reference_Operations(), a - 24 + (c < 0 ? 12 : 0));
     width = hexa ? 19 : 13;
-    return padded(moment ? op->Mom_Text : op->Disp_Text, 19).substr(0, static_cast<std::size_t>(width));
+    return Padded_Text(moment ? op->Mom_Text : op->Disp_Text, 19).substr(0, static_cast<std::size_t>(width));
 }
 
 void basis_vectors(int unit, const Phase_Record& r, int k, int first_irrep, bool complex_basis) {
@@ -130,13 +121,13 @@ void Write_Phase_Symmetry_Report(int phase, int unit) {
     int first_irrep = 0;
     for (int p = 1; p < phase; ++p) first_irrep += std::abs(Phase_Records[p - 1].MagMat);
 
-    const std::string symbol = padded(r.Space_Group_Symbol, 20);
+    const std::string symbol = Padded_Text(r.Space_Group_Symbol, 20);
     bool operators = true;
     if (r.Isy == 0) {
         const odx::Space_Group_Type& g = r.Space_Group;
         r.Laue = odx::Laue_Class_Number(g.Laue);
         r.Cen = std::max(g.Centred, 1);
-        Current_Centre_Text = padded(g.Centre, 25);
+        Current_Centre_Text = Padded_Text(g.Centre, 25);
         rt::write(unit, "(/,A,A)", " => Symmetry information on space group: ", symbol);
         if (g.NumSpg == 0) {
             Stop_Warning("Space Group Symbol " + symbol + " is illegal: reflections cannot be generated!", 1);
@@ -147,7 +138,7 @@ void Write_Phase_Symmetry_Report(int phase, int unit) {
         rt::write(unit, "(A,A)", " -> The space group is ", Current_Centre_Text);
         const int li = odx::Current_Lattice_Centring.Lattice_Index;
         rt::write(unit, "(A,A51)", " -> Lattice type",
-                  padded(li >= 1 && li <= 8 ? Lattice_Rows[static_cast<std::size_t>(li - 1)] : "", 51));
+                  Padded_Text(li >= 1 && li <= 8 ? Lattice_Rows[static_cast<std::size_t>(li - 1)] : "", 51));
         rt::write(unit, "(A,/)", " -> Reduced set of symmetry operators:");
         rt::write(unit, "(A,A)", "  No.  IT   Symmetry symbol    Rotation part", "     Associated Translation");
         odx::Hexagonal_Reference_Flag = g.Hexa;
@@ -155,7 +146,7 @@ void Write_Phase_Symmetry_Report(int phase, int unit) {
         rt::write(unit, "(/,A,/)", " => Symmetry operators read from file as a Shubnikov group");
         const int n = std::min<int>(r.Symmetry_Line_Count, static_cast<int>(r.Symmetry_Lines.size()));
         for (int i = 0; i < n; ++i) {
-            rt::write(unit, "(A)", "      " + trimmed(r.Symmetry_Lines[static_cast<std::size_t>(i)]));
+            rt::write(unit, "(A)", "      " + Trimmed_Text(r.Symmetry_Lines[static_cast<std::size_t>(i)]));
             rt::write(unit, "(A)", "      ");
         }
         if (ajbt == 10) {
@@ -167,7 +158,7 @@ void Write_Phase_Symmetry_Report(int phase, int unit) {
     } else {
         rt::write(unit, "(/,A,/)", " => Symmetry operators read from file");
         rt::write(unit, "(A,I3,A,I3,/)", "  => NUMSPG:", r.Laue, " NMAGR:", r.MagMat);
-        Current_Centre_Text = padded(r.Cen != 1 ? " centrosymmetric" : " non-centrosymmetric", 25);
+        Current_Centre_Text = Padded_Text(r.Cen != 1 ? " centrosymmetric" : " non-centrosymmetric", 25);
         rt::write(unit, "(A,I4)", " -> The multiplicity of the general position is:", r.Nsym);
         rt::write(unit, "(A,A20)", " -> The structure is treated as", Current_Centre_Text.substr(0, 20));
         rt::write(unit, "(/,A,A)", "  No.  IT   Symmetry symbol    Rotation part", "     Associated Translation");
@@ -189,7 +180,7 @@ void Write_Phase_Symmetry_Report(int phase, int unit) {
                 ref = &entry(odx::Cubic_Reference_Operations(), n);
             }
             if (!hexa || n >= 1)
-                rt::write(unit, "(I4,A,I2,A,A14,A,A14,A,3F8.4,A)", k + 1, ": (", n, ") ", padded(ref->Symbol, 14),
+                rt::write(unit, "(I4,A,I2,A,A14,A,A14,A,3F8.4,A)", k + 1, ": (", n, ") ", Padded_Text(ref->Symbol, 14),
                           " --> ", ref->Text, " + {", op.Translation, "}");
             if (basis_mode) {
                 basis_vectors(unit, r, k, first_irrep, complex_basis);

@@ -12,16 +12,12 @@
 #include "report/setup_state.h"
 #include "runtime/format.h"
 #include "state/run_log.h"
+#include "report/report_lines.h"
 
 namespace korvane {
 namespace {
 
 void out(std::string_view text) { rt::write(Out_Unit, "(a)", text); }
-
-std::string padded(std::string s, std::size_t n) {
-    s.resize(n, ' ');
-    return s;
-}
 
 // Value and code of slot s (1-based) of a phase in a pattern.
 struct Slots {
@@ -387,7 +383,7 @@ void Write_Refinement_Codewords(int phase, int pattern) {
                 const int slot = First_Further + i;
                 const std::string name = static_cast<std::size_t>(slot - 1) < r.Parameter_Labels.size()
                                              ? r.Parameter_Labels[static_cast<std::size_t>(slot - 1)] : "";
-                rt::write(Out_Unit, "(2x,a,f12.4,f12.4)", padded(name, 14), s.v(slot), s.c(slot));
+                rt::write(Out_Unit, "(2x,a,f12.4,f12.4)", Padded_Text(name, 14), s.v(slot), s.c(slot));
             }
         } else if (ajbt == 6) {
             auto limit = [&s](const char* limited, const char* free, bool on, float a, int first, int n) {
@@ -513,7 +509,7 @@ void Write_Profile_Parameters(int phase) {
         Write_Refinement_Codewords(phase, p);
         if (r.Str <= 1) Write_Size_Strain_Lines(phase, p);
         if (r.ModS != 0) shift_model(phase, s);
-        rt::write(Out_Unit, "(/,a,a)", " => Cell constraints according to Laue symmetry: ", padded(r.Space_Group.Laue, 5));
+        rt::write(Out_Unit, "(/,a,a)", " => Cell constraints according to Laue symmetry: ", Padded_Text(r.Space_Group.Laue, 5));
         if (!first_done) {
             odx::List_Cell(r.Cell, Out_Unit);
             Write_Local_Axes(phase);

@@ -5,16 +5,12 @@
 #include "report/setup_state.h"
 #include "runtime/format.h"
 #include "state/resolution_records.h"
+#include "report/report_lines.h"
 
 namespace korvane {
 namespace {
 
 void out(std::string_view text) { rt::write(Out_Unit, "(a)", text); }
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 void energy_calibration(const Resolution_Record& r, const char* formula) {
     out(" => The resolution function is for Energy Dispersive mode");
@@ -99,8 +95,8 @@ void tof_layout(const Pattern_Record& p, Resolution_Record& r) {
 void Write_Resolution_Report(int e) {
     const Pattern_Record& p = Pattern_Records[static_cast<std::size_t>(e - 1)];
     Resolution_Record& r = Resolution_Records[static_cast<std::size_t>(e - 1)];
-    out(" => Instrumental Resolution read from file: " + trimmed(p.Resolution_File_Name));
-    out(" => Title of data: " + trimmed(Res_Title));
+    out(" => Instrumental Resolution read from file: " + Trimmed_Text(p.Resolution_File_Name));
+    out(" => Title of data: " + Trimmed_Text(Res_Title));
     out("");
     rt::write(Out_Unit, "(a,i4,a,i4)", " => The resolution function is IRESOL:", p.Res, " for profile function #", p.Npr);
     out("    Input resolution parameters:");

@@ -19,17 +19,13 @@
 #include "scattering/xray_form_table.h"
 #include "state/reflection_list_arrays.h"
 #include "state/run_log.h"
+#include "report/report_lines.h"
 
 namespace korvane {
 namespace {
 
 constexpr int Shape_Unit = 24;
 constexpr int Correction_Unit = 25;
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 void out(std::string_view text) { rt::write(Out_Unit, "(a)", text); }
 void both(std::string_view text) { Write_Out_Sum("(a)", text); }
@@ -185,7 +181,7 @@ void background_kind_line(Pattern_Record& p) {
 
 void Write_Data_File_Lines() {
     for (int n = 1; n <= Run_Flags.NPATT; ++n) {
-        std::string line = " => DAT file code: " + trimmed(CODFIL[n]) + trimmed(Data_Extension[n - 1]);
+        std::string line = " => DAT file code: " + Trimmed_Text(CODFIL[n]) + Trimmed_Text(Data_Extension[n - 1]);
         line.resize(39, ' ');
         line += " -> Relative contribution:" + rt::format("(f7.4)", Pattern_Records[n - 1].W_PAT);
         line.resize(132, ' ');

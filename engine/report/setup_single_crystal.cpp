@@ -8,6 +8,7 @@
 #include "runtime/format.h"
 #include "state/pattern_point_arrays.h"
 #include "state/run_log.h"
+#include "report/report_lines.h"
 
 namespace korvane {
 namespace {
@@ -16,11 +17,6 @@ namespace {
 constexpr int First_Efficiency = 1, First_Absorption = 13, First_Absorption_Chebychev = 17, First_Flux = 41;
 
 void out(std::string_view text) { rt::write(Out_Unit, "(a)", text); }
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 std::string left_adjusted(const std::string& s) {
     const auto k = s.find_first_not_of(' ');
@@ -38,7 +34,7 @@ void six_pairs(const Pattern_Record& p, int first, int pairs) {
 }
 
 void fixed_histogram(int n, Pattern_Record& p) {
-    const std::string name = trimmed(p.Flux_Histogram_File);
+    const std::string name = Trimmed_Text(p.Flux_Histogram_File);
     const int u = Histogram_Unit;
     if (!rt::open_read(u, name).ok()) {
         Stop_Warning(" => Error opening file: " + name, 1);
@@ -81,7 +77,7 @@ void Write_Single_Crystal_Conditions(int n) {
     Pattern_Record& p = Pattern_Records[static_cast<std::size_t>(n - 1)];
     rt::write(Out_Unit, "(/,a,i4)", " => Number of Integrated intensity files to be read: ", p.SXtal_Sets);
     for (int i = 1; i <= std::min<int>(p.SXtal_Sets, static_cast<int>(p.SX_File_Names.size())); ++i)
-        rt::write(Out_Unit, "(a,i4,a,a)", "      -> File #", i, ":", trimmed(p.SX_File_Names[static_cast<std::size_t>(i - 1)]));
+        rt::write(Out_Unit, "(a,i4,a,a)", "      -> File #", i, ":", Trimmed_Text(p.SX_File_Names[static_cast<std::size_t>(i - 1)]));
     rt::write(Out_Unit, "(/,a,2f9.5,a)", " => Calculated intensities to be generated in the sinTheta/Lambda range: ", p.Thmin,
               p.Thmax, " reciprocal angstroms");
     rt::write(Out_Unit, "(a,f9.5,a)", " => The width for indexing is Delta(sinTheta/Lambda): ", p.Delta_SinT_Lamb,

@@ -11,6 +11,7 @@
 #include "runtime/format.h"
 #include "spacegroups/orbits.h"
 #include "state/refinement_arrays.h"
+#include "report/report_lines.h"
 
 namespace korvane {
 namespace {
@@ -18,16 +19,6 @@ namespace {
 constexpr double Degrees_To_Radians = 0.017453292519943295;
 
 void out(std::string_view text) { rt::write(Out_Unit, "(a)", text); }
-
-std::string padded(std::string s, std::size_t n) {
-    s.resize(n, ' ');
-    return s;
-}
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 std::span<const float> cols(const std::array<float, N_Atom_Columns>& a, int first, int count) {
     return std::span<const float>(a.data() + first - 1, static_cast<std::size_t>(count));
@@ -56,7 +47,7 @@ void magnetic_parameters(const Atom_Record& a) { pairs("Mag Par ", a, 6, 7, "(16
 void betas(const Atom_Record& a) { pairs("Betas: ", a, 13, 6, "(17x,a,6f10.5)", "(17x,a,6f10.2)"); }
 
 void form_factor_description(const Atom_Record& a) {
-    const std::string species = trimmed(a.Typ);
+    const std::string species = Trimmed_Text(a.Typ);
     const Multipole_Record* rec =
         a.Spc >= 1 && a.Spc <= NATS ? &Multipole_Records[static_cast<std::size_t>(a.Spc - 1)] : nullptr;
     const Multipole_Record none{};
@@ -93,7 +84,7 @@ void form_factor_description(const Atom_Record& a) {
     }
     if (m.Frame_Flag) {
         out("   Local cartesian axes obtained from the following info: ");
-        out("   -> V1 V2  Atoms 1->4 : " + trimmed(m.Frame_Text));
+        out("   -> V1 V2  Atoms 1->4 : " + Trimmed_Text(m.Frame_Text));
     } else {
         out("   Rotation to local cartesian axes: ");
         rt::write(Out_Unit, "(15x,a,f8.4,a,3f8.4)", " -> Angle: ", m.Rotation_Angle, "    -> Axis: ", m.Rotation_Axis);
@@ -139,7 +130,7 @@ void Write_Modulated_Atoms(int phase) {
     const int first = First_Atom_Of_Phase(phase);
     for (int i = first; i < first + r.Nat && i <= NATS; ++i) {
         const Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
-        rt::write(Out_Unit, "(1x,a6,1x,a4,3x,i4,2x,i2,1x,5f10.5,2i4,i5)", padded(a.Atom, 6), padded(a.Typ, 4), a.Mag[0],
+        rt::write(Out_Unit, "(1x,a6,1x,a4,3x,i4,2x,i2,1x,5f10.5,2i4,i5)", Padded_Text(a.Atom, 6), Padded_Text(a.Typ, 4), a.Mag[0],
                   a.Vek[0], cols(a.Atom_Parameter_Table, 1, 5), a.N_t, a.Nki, Site_Mult[static_cast<std::size_t>(i - 1)]);
         rt::write(Out_Unit, "(17x,a,5f10.2)", "Codes: ", cols(a.Atom_Code_Table, 1, 5));
         if (a.N_t == 4) {
@@ -169,14 +160,14 @@ void Write_Multipolar_Atoms(int phase) {
     for (int i = first; i < first + r.Nat && i <= NATS; ++i) {
         const Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
         if (Run_Flags.Sym == 1) Write_Atom_Site_Block(phase, i);
-        rt::write(Out_Unit, "(1x,a6,1x,a4,3x,i4,2x,i2,1x,5f10.5,i8,2i5)", padded(a.Atom, 6), padded(a.Typ, 4), a.Mag[0],
+        rt::write(Out_Unit, "(1x,a6,1x,a4,3x,i4,2x,i2,1x,5f10.5,i8,2i5)", Padded_Text(a.Atom, 6), Padded_Text(a.Typ, 4), a.Mag[0],
                   a.Vek[0], cols(a.Atom_Parameter_Table, 1, 5), a.N_t, a.Spc, Site_Mult[static_cast<std::size_t>(i - 1)]);
         rt::write(Out_Unit, "(17x,a,5f10.2)", "Codes: ", cols(a.Atom_Code_Table, 1, 5));
         if (a.N_t == 0) continue;
         if (a.N_t == 1 || a.N_t == 3) magnetic_parameters(a);
         if (a.N_t == 2 || a.N_t == 3 || a.N_t == 5) betas(a);
         if (a.N_t == 4 || a.N_t == 5) {
-            const std::string species = trimmed(a.Typ);
+            const std::string species = Trimmed_Text(a.Typ);
             const int g = species == "MULT" ? 5 : 2;
             for (int k = 0; k < g; ++k) pairs("Formf: ", a, 19 + 7 * k, 7, "(17x,a,7f10.5)", "(17x,a,7f10.5)");
             if (species == "SASH") {
@@ -215,11 +206,11 @@ void Write_Rigid_Body_Atoms(int phase) {
         const int m = Site_Mult[static_cast<std::size_t>(i - 1)];
         const int deg = a.Vek[0];
         if (deg == 0) {
-            rt::write(Out_Unit, "(1x,a6,1x,a4,12x,8f10.5,2i5)", padded(a.Atom, 6), padded(a.Typ, 4), cols(v, 1, 8), a.Spc, m);
+            rt::write(Out_Unit, "(1x,a6,1x,a4,12x,8f10.5,2i5)", Padded_Text(a.Atom, 6), Padded_Text(a.Typ, 4), cols(v, 1, 8), a.Spc, m);
             rt::write(Out_Unit, "(17x,a,8f10.2)", "Codes: ", cols(a.Atom_Code_Table, 1, 8));
             rt::write(Out_Unit, "(17x,a,8f10.5)", " P9--> ", cols(v, 9, 8));
         } else {
-            rt::write(Out_Unit, "(1x,a6,1x,a4,12x,6f10.5,2f10.3,2i5)", padded(a.Atom, 6), padded(a.Typ, 4), cols(v, 1, 8),
+            rt::write(Out_Unit, "(1x,a6,1x,a4,12x,6f10.5,2f10.3,2i5)", Padded_Text(a.Atom, 6), Padded_Text(a.Typ, 4), cols(v, 1, 8),
                       a.Spc, m);
             rt::write(Out_Unit, "(17x,a,8f10.2)", "Codes: ", cols(a.Atom_Code_Table, 1, 8));
             rt::write(Out_Unit, "(17x,a,f10.5,2f10.3,3f10.5,2f10.3)", " P9--> ", cols(v, 9, 8));
@@ -242,7 +233,7 @@ void Write_Rigid_Body_Atoms(int phase) {
         for (int t = 1; t <= nre; ++t) {
             const int n = ILI[static_cast<std::size_t>(t - 1)];
             if (n < 1 || !NAMPAR.allocated || static_cast<std::size_t>(n - 1) >= NAMPAR.size()) continue;
-            const std::string name = padded(NAMPAR[static_cast<std::size_t>(n - 1)], 20);
+            const std::string name = Padded_Text(NAMPAR[static_cast<std::size_t>(n - 1)], 20);
             const bool angular = name.rfind("PhiIn", 0) == 0 || name.substr(1, 4) == "hRGB";
             if (!angular || !VL_Ch.allocated || static_cast<std::size_t>(t - 1) >= VL_Ch.size() ||
                 VL_Ch[static_cast<std::size_t>(t - 1)] != 0)
@@ -254,8 +245,8 @@ void Write_Rigid_Body_Atoms(int phase) {
             low = static_cast<float>(low * Degrees_To_Radians);
             high = static_cast<float>(high * Degrees_To_Radians);
             step = static_cast<float>(step * Degrees_To_Radians);
-            rt::write(Out_Unit, "(15x,a,a,a)", "WARNING! (Angular parameters changed internally to radians: ", trimmed(name), ")");
-            rt::write(Out_Unit, "(15x,a,a,3f10.4)", "Limits and step for Simulated Annealing: ", trimmed(name), low, high, step);
+            rt::write(Out_Unit, "(15x,a,a,a)", "WARNING! (Angular parameters changed internally to radians: ", Trimmed_Text(name), ")");
+            rt::write(Out_Unit, "(15x,a,a,3f10.4)", "Limits and step for Simulated Annealing: ", Trimmed_Text(name), low, high, step);
         }
     }
     Rigid_Body_Angles_In_Radians[static_cast<std::size_t>(phase - 1)] = true;
