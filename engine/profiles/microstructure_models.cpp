@@ -151,7 +151,6 @@ float Hkl_Shift_Generalised(const Micro_Pattern& pat, int mods, const std::array
     const float h2 = h * h, k2 = k * k, l2 = l * l, M = h2 + h * k + k2;
     // Terms at their slot positions: D2_ at 0..5 (slots 64..69), D4_ at 6..20 (70..84).
     float m[max_terms] = {};
-    const int am = std::abs(mods);
     if (mods == 101) {
         const float v[21] = {h2, k2, l2, k * l, h * l, h * k, h2 * h2, k2 * k2, l2 * l2, h2 * k2, h2 * l2,
                              k2 * l2, h2 * k * l, h * k2 * l, h * k * l2, h2 * h * k, h2 * h * l, h * k2 * k, h * l2 * l,
@@ -169,7 +168,7 @@ float Hkl_Shift_Generalised(const Micro_Pattern& pat, int mods, const std::array
     } else if (mods == 103) {
         m[0] = h2; m[1] = k2; m[2] = l2;
         m[3] = h2 * h2; m[4] = k2 * k2; m[5] = l2 * l2; m[6] = h2 * k2; m[7] = h2 * l2; m[8] = k2 * l2;
-    } else if (am == 104 || am == 105) {
+    } else if (mods == 104 || mods == 105) {
         m[0] = h2 + k2; m[1] = l2;
         m[2] = h2 * h2 + k2 * k2; m[3] = l2 * l2; m[4] = h2 * k2; m[5] = (h2 + k2) * l2;
     } else if (mods == 106 || mods == 107) {

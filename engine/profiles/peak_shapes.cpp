@@ -30,6 +30,10 @@ constexpr float al = 0.63661975f;  // 2/pi
 constexpr float sg = 2.128934f;    // sqrt(pi/ln 2)
 constexpr float dl = 1.0126586f;   // pi - sqrt(pi/ln 2)
 
+// exp(-4 ln2 t): beyond the single-precision range the tail is 0 (the library's
+// underflow path is slow and the value below 1e-38 anyway).
+inline float gauss_tail(float t) { return cg * t > 87.0f ? 0.0f : std::exp(-cg * t); }
+
 // Numerical profile at z for position pos; slope dP/dz through `slope`.
 float numerical_value(const Numerical_Profile_Type& np, float z, float pos, float& slope) {
     slope = 0.0f;
@@ -54,15 +58,15 @@ float numerical_value(const Numerical_Profile_Type& np, float z, float pos, floa
 }  // namespace
 
 float PV_Normalised(float eta, float t) {
-    return (1.0f - eta) * ag * std::exp(-cg * t) + eta * al / (1.0f + 4.0f * t);
+    return (1.0f - eta) * ag * gauss_tail(t) + eta * al / (1.0f + 4.0f * t);
 }
 float PV_Normalised_Slope(float eta, float t) {
     const float d = 1.0f + 4.0f * t;
-    return 2.546479f * eta / (d * d) + (1.0f - eta) * 2.6046731f * std::exp(-cg * t);
+    return 2.546479f * eta / (d * d) + (1.0f - eta) * 2.6046731f * gauss_tail(t);
 }
-float PV_Normalised_Eta_Slope(float t) { return al / (1.0f + 4.0f * t) - ag * std::exp(-cg * t); }
-float PV_Unnormalised(float eta, float t) { return (1.0f - eta) * std::exp(-cg * t) + eta / (1.0f + 4.0f * t); }
-float PV_Unnormalised_Eta_Slope(float t) { return 1.0f / (1.0f + 4.0f * t) - std::exp(-cg * t); }
+float PV_Normalised_Eta_Slope(float t) { return al / (1.0f + 4.0f * t) - ag * gauss_tail(t); }
+float PV_Unnormalised(float eta, float t) { return (1.0f - eta) * gauss_tail(t) + eta / (1.0f + 4.0f * t); }
+float PV_Unnormalised_Eta_Slope(float t) { return 1.0f / (1.0f + 4.0f * t) - gauss_tail(t); }
 
 void Asymmetry_Functions(float z, float& Fa, float& Fb) {
     Fa = 2.0f * z * std::exp(-z * z);
@@ -189,7 +193,7 @@ float Profile_Function_Value(Profile_State& st, int npr, float t, float pos) {
     switch (npr) {
         case Npr_Gaussian:
             st.Log_Slope = cg;
-            return ag * std::exp(-cg * t) / H;
+            return ag * gauss_tail(t) / H;
         case Npr_Lorentzian: {
             const float d = 1.0f + 4.0f * t;
             st.Log_Slope = 4.0f / d;
@@ -252,7 +256,7 @@ float Profile_Function_Value(Profile_State& st, int npr, float t, float pos) {
             const float eta_s = st.Delta <= 0.0f ? eta : eta_r;
             const float Sn = 0.25f * ((dl * eta + sg) * st.Fwhm + (dl * eta_r + sg) * st.Fwhm_Right);
             const float L = 1.0f / (1.0f + 4.0f * t);
-            const float G = std::exp(-cg * t);
+            const float G = gauss_tail(t);
             const float v = eta_s * L + (1.0f - eta_s) * G;
             if (std::fabs(v) > 1.0e-6f) st.Log_Slope = (4.0f * eta_s * L * L + cg * (1.0f - eta_s) * G) / v;
             return v / Sn;

@@ -155,7 +155,7 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
     }
     st.Asym_On = pat.AsyLim >= tt;
     st.Fwhm = H;
-    const float pos = Shifted_Position(pat, par, true, tt);
+    const float pos = r.Position_Ready ? r.Position : Shifted_Position(pat, par, true, tt);
     st.Peak_Pos = pos;
     const float delta = x - pos;
     st.Delta = delta;

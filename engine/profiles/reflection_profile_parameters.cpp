@@ -37,6 +37,7 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
                     F * H[0] * H[1];
     const float sin2 = Q * lambda * lambda / 4.0f;
     out.Valid = false;
+    out.Position_Ready = false;
     if (sin2 > 1.0f || Q <= 0.0f) return;
     out.Valid = true;
     const float cos2 = 1.0f - sin2;
@@ -167,9 +168,11 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
     if (in.Size_Deriv && npr == Npr_TCH)
         for (int r = 0; r <= slot::Size_Last - slot::Size_First; ++r)
             add(slot::Size_First + r, K * (*in.Size_Deriv)[r] / cs);
-    if (in.Shift_Deriv)
-        for (int r = 0; r <= slot::Hkl_Shift_Last - slot::Hkl_Shift_First; ++r)
-            add(slot::Hkl_Shift_First + r, K * (*in.Shift_Deriv)[r]);
+    if (in.Shift_Deriv) {
+        const int n = in.Shift_First_Slot == slot::Shift1 ? slot::Shift3 - slot::Shift1 + 1
+                                                          : slot::Hkl_Shift_Last - slot::Hkl_Shift_First + 1;
+        for (int r = 0; r < n; ++r) add(in.Shift_First_Slot + r, K * (*in.Shift_Deriv)[r]);
+    }
     // Zero point, displacement, transparency and wavelength.
     const float shift_terms[3] = {K, K * c1, K * sin_2t};
     for (int g = 0; g < 3; ++g) {

@@ -29,6 +29,10 @@ struct Reflection_Profile {
     float HSS = 0.0f;          // sqrt|strain term|
     bool Asym_Flag = false;    // AsyLim >= position
     bool Split_Low_Angle = true;  // code 11: S_L widens the left side (else D_L the right)
+    // Peak position with the zero and displacement terms, fixed by the fast and the
+    // pseudo-Voigt reflection routines; the general pair forms it at the point.
+    bool Position_Ready = false;
+    float Position = 0.0f;
 };
 
 // Phase-in-pattern values used by the set-up.
@@ -48,6 +52,7 @@ struct Reflection_Setup_Inputs {
     const Micro_Deriv* Strain_Deriv = nullptr;
     const Micro_Deriv* Size_Deriv = nullptr;
     const Micro_Deriv* Shift_Deriv = nullptr;
+    int Shift_First_Slot = 64;  // Hkl_Shift_First_Slot(ModS): 38 for the direction and phase models
 };
 
 // One reflection: indices H (with any propagation vector added), wavelength component

@@ -27,6 +27,7 @@
 #include "report/bragg_r_factors.h"
 #include "report/reliability_factors.h"
 #include "run/run_setup.h"
+#include "run/single_crystal_setup.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "state/atom_records.h"
@@ -742,6 +743,7 @@ Cycle_Calculations Engine_Cycle_Calculations() {
         Cycle_Results(cycle, iconv, calls);
         for (int n = 1; n <= npatt(); ++n) refresh_pattern_inputs(n);
     };
+    Add_Single_Crystal_Calculations(c);  // integrated-intensity patterns
     return c;
 }
 

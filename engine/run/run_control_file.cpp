@@ -7,6 +7,7 @@
 #include "control_file/read_control_file.h"
 #include "cycles/cycle_state.h"
 #include "run/cycle_calculations.h"
+#include "run/export_files.h"
 #include "report/end_of_run.h"
 #include "run/run_setup.h"
 #include "files/run_files.h"
@@ -105,6 +106,7 @@ void Run_Control_File(int mode, std::optional<int> option) {
         // The file keeps the Chi2 of its own values for the rewrite test of the next run.
         if (Run_Flags.Refined_Parameter_Count > 0 || GLOBAL_CHI_2 > 0.0f) Run_Flags.Current_Global_Chi2 = GLOBAL_CHI_2;
         int n_dim = NPHT;
+        Install_Export_Writers();  // structure export writers (engine/export)
         End_Of_Run_Report(n_dim);
     }
 

@@ -1,4 +1,5 @@
 #include "run/run_setup.h"
+#include "run/single_crystal_setup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -213,9 +214,7 @@ void phase_reflections(int k) {
             Write_Message_Value("                   Phase number: ", k, 0.0f, 1);
             Generate_Reflections(n, MaxREFLX, k);
         } else if (std::abs(pp.Irf) == 4) {
-            Write_Message(" => Integrated intensities are not refined in this run");
-            Stop_Warning(" Integrated-intensity data are not available in this run ", 1);
-            return;
+            Setup_Integrated_Intensity_Phase(k, n);  // single crystal
         } else {
             Stop_Warning(" Illegal IRF value ", 1);
             return;
@@ -251,7 +250,8 @@ void phase_reflections(int k) {
         // Lorentz factors times multiplicities.
         const int first = Reflection_Block_Offset(n, k);
         const int count = NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
-        for (int r = first; r < first + count; ++r) REFS(r, 2, n - 1) *= static_cast<float>(MLT(r, n - 1));
+        if (std::abs(pp.Irf) != 4)  // single crystal: rows and REFS of their own
+            for (int r = first; r < first + count; ++r) REFS(r, 2, n - 1) *= static_cast<float>(MLT(r, n - 1));
     }
 }
 

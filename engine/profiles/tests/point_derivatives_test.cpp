@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cell/cell_type.h"
 #include "profiles/peak_shapes.h"
 #include "profiles/point_intensity.h"
 #include "profiles/profile_slots.h"
@@ -132,7 +133,20 @@ float calculate(const Model& m, const std::vector<Param>& params, float x, std::
         size = Size_Broadening_Simple(mp, 0, true, m.hkl, Q, false, &p[slot::Size_First - 1], &zd);
         in.Size_Deriv = &zd;
     }
-    if (m.mods) {
+    if (m.mods == 1) {
+        // Shift along a direction of the cubic cell a = 4 (Shift1, slot 38).
+        odx::Cell_Type cell;
+        odx::Define_Cell({4, 4, 4}, {90, 90, 90}, cell);
+        Micro_Phase ph;
+        ph.ModS = 1;
+        ph.Cell_Type = &cell;
+        ph.Shift_Axis = {0, 0, 1};
+        ph.Shift_Axis_Norm = 1.0f / 16.0f;
+        const Micro_Metric g{p[5], p[6], p[7], p[8], p[9], p[10]};
+        shift = Hkl_Shift(mp, ph, m.hkl, 0.0f, Q, g, 1.0f, p.data(), &hd);
+        in.Shift_Deriv = &hd;
+        in.Shift_First_Slot = Hkl_Shift_First_Slot(1);
+    } else if (m.mods) {
         const float sin2 = Q * m.lambda1 * m.lambda1 / 4;
         shift = Hkl_Shift_Generalised(mp, m.mods, m.hkl, std::sqrt(sin2 / (1 - sin2)), Q,
                                       &p[slot::Hkl_Shift_First - 1], &hd);
@@ -313,6 +327,14 @@ TEST(PointDerivatives, MicrostructureCoefficients) {
             params.push_back({"LorStr", slot::LorStr, 0, 0.0f});
         }
         check_model(m, {c.name, c.npr, c.asym, false, params});
+    }
+    // A shift along a direction enters through Shift1.
+    for (int npr : {Npr_Pseudo_Voigt, Npr_TCH}) {
+        Model m = base_model(npr, false);
+        m.hkl = {2.0f, 1.0f, 3.0f};
+        m.mods = 1;
+        m.par[slot::Shift1 - 1] = 0.03f;
+        check_model(m, {"shift_direction", npr, false, false, {{"Shift1", slot::Shift1, 0, 0.002f}}});
     }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "structure_factors/magnetic_kernel.h"
 
@@ -123,6 +126,74 @@ TEST(Helical_Kernel, MirrorImageOfFlatAndLinearHelices) {
     Magnetic_SF_Kernel(m.phase, H, s2, 1, false, a, {});
     Magnetic_SF_Kernel(m.phase, H, s2, 1, true, b, {});
     EXPECT_GT(std::abs(a.Value - b.Value), 1e-4f);
+}
+
+
+// Intensities of a two-atom helix in a monoclinic cell with a time-reversed two-fold
+// axis, on satellites of +k and -k, against a direct lattice sum over a supercell
+// (tools/helical_oracle).
+TEST(Helical_Kernel, SatelliteIntensitiesAgreeWithADirectLatticeSum) {
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/helical_oracle.txt");
+    ASSERT_TRUE(in.good());
+    auto line = [&] {
+        std::string l;
+        while (std::getline(in, l))
+            if (!l.empty() && l[0] != '#') break;
+        return std::istringstream(l);
+    };
+    Magnetic_Phase p;
+    {
+        auto ls = line();
+        ls >> p.Lengths[0] >> p.Lengths[1] >> p.Lengths[2] >> p.Angles[0] >> p.Angles[1] >> p.Angles[2];
+    }
+    int nop = 0;
+    line() >> nop;
+    p.Matrices.assign(1, {});
+    p.Shifts.assign(1, {});
+    for (int g = 0; g < nop; ++g) {
+        auto ls = line();
+        SF_Operator op;
+        Mat3f M{};
+        float shift = 0.0f;
+        for (auto& r : op.R)
+            for (auto& v : r) ls >> v;
+        for (auto& v : op.t) ls >> v;
+        for (auto& r : M)
+            for (auto& v : r) ls >> v;
+        ls >> shift;
+        p.Operators.push_back(op);
+        p.Matrices[0].push_back(M);
+        p.Shifts[0].push_back(shift);
+    }
+    p.Nsym = nop;
+    p.Centric = 1;
+    p.Helical = true;
+    p.Nvk = 2;
+    p.K_Equivalent = {true, false, false};
+    int nat = 0;
+    line() >> nat;
+    for (int i = 0; i < nat; ++i) {
+        auto ls = line();
+        Magnetic_Atom a;
+        ls >> a.x[0] >> a.x[1] >> a.x[2] >> a.Biso >> a.Occ >> a.Form_Factor >> a.MagPh;
+        for (auto& v : a.R) ls >> v;
+        for (auto& v : a.I) ls >> v;
+        p.Atoms.push_back(a);
+    }
+    int nref = 0;
+    line() >> nref;
+    ASSERT_GT(nref, 0);
+    for (int r = 0; r < nref; ++r) {
+        auto ls = line();
+        odx::Vec3 H{};
+        float s2 = 0.0f, expect = 0.0f;
+        int ivk = 0;
+        ls >> H[0] >> H[1] >> H[2] >> s2 >> ivk >> expect;
+        Magnetic_SF_Result out;
+        Magnetic_SF_Kernel(p, H, s2, ivk, false, out, {});
+        EXPECT_NEAR(out.Value, expect, 2e-5f * std::max(1.0f, expect))
+            << H[0] << " " << H[1] << " " << H[2] << " vector " << ivk;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,200 @@
+// Single-crystal refinement by the built korvcon program: di-2-pyridyl disulfide on its
+// X-ray F^2 list, from a moved start, against the published model (positions and Uij
+// with their esds, and the RF2 of the published model's own Fc^2).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path root = fs::path(TEST_DATA_DIR) / ".." / ".." / ".." / "..";
+
+std::string contents(const fs::path& name) {
+    std::ifstream in(name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<double> numbers_of(const std::string& line) {
+    std::vector<double> v;
+    std::stringstream s(line);
+    for (std::string w; s >> w;) {
+        try {
+            std::size_t used = 0;
+            const double x = std::stod(w, &used);
+            if (used == w.size()) v.push_back(x);
+        } catch (...) {
+        }
+    }
+    return v;
+}
+
+struct Reference_Atom {
+    std::vector<double> value, esd;  // x y z U11 U22 U33 U12 U13 U23
+};
+
+class SingleCrystalRefinementTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    int run(const std::string& code) {
+        const std::string command = "cd '" + dir_.string() + "' && KORVANE='" + dir_.string() + "' '" KORVCON_PATH "' '" +
+                                    code + "' < /dev/null > screen.txt 2>&1";
+        const int status = std::system(command.c_str());
+        screen_ = contents(dir_ / "screen.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    fs::path dir_;
+    std::string screen_;
+};
+
+TEST_F(SingleCrystalRefinementTest, DipyridylDisulfideRefinesToThePublishedModel) {
+    fs::copy_file(root / "examples" / "korvcon" / "dipyridyl.pcr", dir_ / "dipyridyl.pcr");
+    fs::copy_file(root / "engine" / "data" / "tests" / "data" / "S2dipyridyl_F2.int", dir_ / "dipyridyl.int");
+    ASSERT_EQ(run("dipyridyl"), 0) << screen_;
+    ASSERT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
+
+    std::map<std::string, Reference_Atom> reference;
+    double published_rf2 = 0.0;
+    for (const std::string& l : lines_of(contents(fs::path(TEST_DATA_DIR) / "dipyridyl_reference.txt"))) {
+        if (l.empty() || l[0] == '#') continue;
+        std::stringstream s(l);
+        std::string label;
+        s >> label;
+        const auto v = numbers_of(l.substr(label.size()));
+        if (label == "RF2") {
+            published_rf2 = v.at(0);
+            continue;
+        }
+        ASSERT_EQ(v.size(), 18u) << l;
+        reference[label] = {{v.begin(), v.begin() + 9}, {v.begin() + 9, v.end()}};
+    }
+    ASSERT_EQ(reference.size(), 28u);
+    std::size_t observed_reflections = 0;
+    {
+        const auto data = lines_of(contents(dir_ / "dipyridyl.int"));
+        for (std::size_t i = 3; i < data.size(); ++i) {
+            const auto v = numbers_of(data[i]);
+            if (v.size() >= 5 && v[3] >= 2.0 * v[4]) ++observed_reflections;
+        }
+    }
+
+    // Betas of the refined file back to Uij: U_ij = beta_ij / (2 pi^2 a*_i a*_j).
+    const double a = 15.8489, b = 5.5008, c = 23.1175, beta = 96.916 * M_PI / 180.0;
+    const double rs[3] = {1.0 / (a * std::sin(beta)), 1.0 / b, 1.0 / (c * std::sin(beta))};
+    const int pair[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
+    const auto lines = lines_of(contents(dir_ / "dipyridyl.pcr"));
+    int checked = 0;
+    for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
+        std::stringstream s(lines[i]);
+        std::string label, species;
+        s >> label >> species;
+        const auto found = reference.find(label);
+        if (found == reference.end()) continue;
+        const auto xyz = numbers_of(lines[i].substr(lines[i].find(species) + species.size()));
+        const auto betas = numbers_of(lines[i + 2]);
+        ASSERT_GE(xyz.size(), 3u);
+        ASSERT_EQ(betas.size(), 6u) << lines[i + 2];
+        const Reference_Atom& r = found->second;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_LE(std::fabs(xyz[k] - r.value[k]), 3.0 * r.esd[k]) << label << " coordinate " << k;
+        for (int k = 0; k < 6; ++k) {
+            const double u = betas[k] / (2.0 * M_PI * M_PI * rs[pair[k][0]] * rs[pair[k][1]]);
+            EXPECT_LE(std::fabs(u - r.value[3 + k]), 3.0 * r.esd[3 + k]) << label << " U" << k;
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 28);
+
+    // RF2 of the end-of-run block against the published model's.
+    double rf2 = -1.0;
+    for (const std::string& l : lines_of(contents(dir_ / "dipyridyl.sum")))
+        if (l.rfind(" =>    RF2 -factor : ", 0) == 0) rf2 = numbers_of(l.substr(21)).at(0);
+    ASSERT_GT(rf2, 0.0);
+    EXPECT_LE(rf2, 1.2 * published_rf2);
+    // The badly fitted reflections have their file; the sorted list holds every
+    // observed reflection (Fo^2 >= 2 sigma: 3959 of 4508) in increasing sin(theta)/lambda.
+    EXPECT_TRUE(fs::exists(dir_ / "dipyridyl_bad_refl.hkl"));
+    const auto prf = lines_of(contents(dir_ / "dipyridyl.prf"));
+    ASSERT_GE(prf.size(), 2u);
+    EXPECT_EQ(prf[0], "Di-2-pyridyl disulfide, Mo K-alpha single-crystal F^2");
+    EXPECT_EQ(prf[1].substr(0, 30), " Sinthet/lamb       Gobs      ");
+    double last = 0.0;
+    for (std::size_t i = 2; i < prf.size(); ++i) {
+        const auto v = numbers_of(prf[i]);
+        ASSERT_EQ(v.size(), 9u) << prf[i];
+        EXPECT_GE(v[0], last) << prf[i];
+        EXPECT_GE(v[1], 2.0 * v[3]) << prf[i];
+        last = v[0];
+    }
+    EXPECT_EQ(prf.size() - 2, observed_reflections);
+}
+
+}  // namespace
+
+namespace {
+
+// A simulation run (Cry = 4): the garnet reflections generated to 40 degrees 2theta are
+// calculated once, listed with the calculated value as the observation, and the
+// calculated-intensity file is written in the reader's layout.
+TEST_F(SingleCrystalRefinementTest, SimulationListsItsReflectionsAndWritesTheIntensityFile) {
+    std::string pcr = contents(root / "engine" / "control_file" / "tests" / "data" / "sx_calculation.pcr");
+    const std::string range = "      0.0000   0.000000     0.0000   0.000   0.000";
+    const auto at = pcr.find(range);
+    ASSERT_NE(at, std::string::npos);
+    pcr.replace(at, range.size(), "      2.0000   0.000000    40.0000   0.000   0.000");
+    std::ofstream(dir_ / "garnet.pcr") << pcr;
+    ASSERT_EQ(run("garnet"), 0) << screen_;
+    EXPECT_NE(screen_.find(" Simulation of single crystal intensities"), std::string::npos) << screen_;
+    const auto out = lines_of(contents(dir_ / "garnet.out"));
+    std::size_t head = 0;
+    while (head < out.size() && out[head] != " => F2cal= scale*Corr*F2") ++head;
+    ASSERT_LT(head, out.size());
+    int rows = 0;
+    std::vector<std::string> seen;
+    for (std::size_t i = head + 2; i < out.size() && !out[i].empty(); ++i, ++rows) {
+        const auto v = numbers_of(out[i]);
+        ASSERT_GE(v.size(), 8u) << out[i];
+        EXPECT_GE(v[6], 0.0) << out[i];
+        EXPECT_EQ(v[5], v[6]) << out[i];  // simulated observation = calculated value
+        const std::string hkl = out[i].substr(0, 12);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), hkl), 0) << "listed twice: " << out[i];
+        seen.push_back(hkl);
+    }
+    EXPECT_EQ(rows, 10);  // as generated, one row each
+    const auto file = lines_of(contents(dir_ / "garnet.int"));
+    ASSERT_EQ(file.size(), 8u);
+    EXPECT_EQ(file[0], "Garnet structure factors for a single crystal, with a UB matrix");
+    EXPECT_EQ(file[1], "(3i4,2f13.4,i3,4f8.4)");
+    EXPECT_EQ(file[2], "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
+    EXPECT_EQ(file[3], "  0.8400       1       0   0.95000   0.05000    1");
+    EXPECT_EQ(file[4], "   0.0844   0.0000   0.0000");
+    // No q (sin^2 of the polarisation angle) without flipping-ratio geometry: no data line.
+    EXPECT_EQ(file[7], "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+#include "profiles/energy_dispersive_profiles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "profiles/peak_shapes.h"
+#include "profiles/profile_slots.h"
+
+namespace korvane {
+
+namespace {
+constexpr int R(Param_Role r) { return static_cast<int>(r); }
+}  // namespace
+
+void Calc_Reflection_Profiles_ED(const Ed_Inputs& in, const std::array<float, 3>& H, const Ed_Vector_Terms* vector,
+                                 float DST, const Micro_Deriv* dst, float DSZ, const Micro_Deriv* dsz, float SH,
+                                 const Micro_Deriv* dsh, float GGI, float CCI, float FF, float corr, int npar,
+                                 std::span<float> dersto, Ed_Reflection& out, bool& neg_G, bool& neg_L) {
+    const int np = std::min<int>(npar, static_cast<int>(dersto.size()));
+    std::fill(dersto.begin(), dersto.begin() + std::max(np, 0), 0.0f);
+    auto par = [&](int s) { return in.Par[s - 1]; };
+    auto add_num = [&](int n, float v) {
+        if (n > 0 && n <= np) dersto[static_cast<std::size_t>(n - 1)] += v;
+    };
+    auto add = [&](int s, float v) { add_num(in.Par_Num ? in.Par_Num[s - 1] : 0, v); };
+
+    const float A = par(6), B = par(7), C = par(8), D = par(9), E = par(10), F = par(11);
+    const float h = H[0], k = H[1], l = H[2];
+    const float Q = A * h * h + B * k * k + C * l * l + D * k * l + E * h * l + F * h * k;
+    out.Valid = false;
+    if (Q <= 0.0f) return;
+    out.Valid = true;
+    const float s = std::sqrt(Q);
+    const float E0 = in.StE1 * s;
+    out.E0 = E0;
+    out.D = 1.0f / s;
+    out.Energy = E0 + SH;
+    out.Position = in.Zero + out.Energy + in.StE2 * Q;
+    out.FF = FF;
+    out.Corr = corr;
+    const int npr = in.Npr;
+    const float xi = par(slot::LorStr);
+    float G, Lx = 0.0f, Ly = 0.0f;
+    if (npr == Npr_TCH) {
+        out.HSS = std::sqrt(std::fabs(DST));
+        G = par(slot::U) + (1.0f - xi) * (1.0f - xi) * DST;
+        Lx = par(slot::X) + xi * out.HSS;
+        Ly = par(slot::Y) + DSZ;
+    } else {
+        out.HSS = 0.0f;
+        G = par(slot::U) + DST;
+    }
+    const float HG2 = GGI + par(slot::W) + par(slot::GauSiz) + par(slot::V) * E0 + G * E0 * E0;
+    if (HG2 >= 0.0f) {
+        out.HG = std::sqrt(HG2);
+    } else {
+        out.HG = 1.0e-10f;
+        neg_G = true;
+    }
+    if (npr == Npr_TCH) {
+        float HL = Lx * E0 + CCI + Ly;
+        if (HL < 0.0f) {
+            HL = 1.0e-10f;
+            neg_L = true;
+        }
+        out.HL = HL;
+        TCH_PV_Parameters(out.HG, out.HL, out.Fwhm, out.Eta);
+    } else {
+        out.Fwhm = out.HG;
+    }
+    if (np <= 0) return;
+
+    const float K = FF * corr;
+    const float scale = par(slot::Scale);
+    if (scale != 0.0f) add(slot::Scale, K / scale);
+    if (in.Shift_Model && dsh) {
+        const int n = in.Shift_First_Slot == slot::Shift1 ? 3 : slot::Hkl_Shift_Last - slot::Hkl_Shift_First + 1;
+        for (int r = 0; r < n; ++r) add(in.Shift_First_Slot + r, K * (*dsh)[r]);
+    }
+    add(slot::U, K * E0 * E0);
+    add(slot::V, K * E0);
+    add(slot::W, K);
+    add(slot::GauSiz, K);
+    if (dst)
+        for (int r = 0; r <= slot::Strain_Last - slot::Strain_First; ++r)
+            add(slot::Strain_First + r, npr == Npr_TCH ? K * (*dst)[r] : K * E0 * E0 * (*dst)[r]);
+    if (npr == Npr_TCH) {
+        add(slot::X, K);
+        add(slot::Y, K);
+        add(slot::LorStr, K * E0 * out.HSS);
+        if (in.Size_Terms && dsz)
+            for (int r = 0; r <= slot::Size_Last - slot::Size_First; ++r) add(slot::Size_First + r, K * (*dsz)[r]);
+    } else if (npr == Npr_Pseudo_Voigt) {
+        add(slot::Shape1, K);
+        add(slot::X, K * out.Energy);
+    }
+    add_num(in.Glb_Num[0], K);
+    add_num(in.Glb_Num[1], K * s);
+    add_num(in.Glb_Num[2], K * Q);
+    // Position against Q: dE/dQ = StE1/(2 s) + StE2.
+    const float c = K * (0.5f * in.StE1 / s + in.StE2);
+    add(6, c * h * h);
+    add(7, c * k * k);
+    add(8, c * l * l);
+    add(9, c * k * l);
+    add(10, c * h * l);
+    add(11, c * h * k);
+    if (vector) {
+        const float g[3] = {2.0f * A * h + F * k + E * l, 2.0f * B * k + D * l + F * h, 2.0f * C * l + D * k + E * h};
+        for (int i = 0; i < 3; ++i) add_num(vector->Num[static_cast<std::size_t>(i)], c * vector->Sign[static_cast<std::size_t>(i)] * g[i]);
+    }
+}
+
+std::vector<Param_Role> Build_Parameter_Roles_ED(int npr, std::span<const int> par_num,
+                                                 const std::array<int, 3>& glb_num, std::span<const int> vector_num,
+                                                 bool size_terms, bool shift_model, int npar) {
+    std::vector<Param_Role> roles(npar > 0 ? static_cast<std::size_t>(npar) : 0, Param_Role::Intensity);
+    auto set = [&](int n, Param_Role r) {
+        if (n > 0 && n <= npar) roles[static_cast<std::size_t>(n - 1)] = r;
+    };
+    auto slot_set = [&](int s, Param_Role r) {
+        if (s >= 1 && s <= static_cast<int>(par_num.size())) set(par_num[static_cast<std::size_t>(s - 1)], r);
+    };
+    auto range = [&](int a, int b, Param_Role r) {
+        for (int s = a; s <= b; ++s) slot_set(s, r);
+    };
+    const bool tch = npr == Npr_TCH;
+    range(slot::U, slot::W, Param_Role::Width2);
+    range(slot::Strain_First, slot::Strain_Last, tch ? Param_Role::TCH_Strain : Param_Role::Width2);
+    slot_set(slot::GauSiz, Param_Role::Width2);
+    range(slot::U2, slot::W2, Param_Role::Width2);
+    for (int n : glb_num) set(n, Param_Role::Position);
+    range(slot::Shift1, slot::Shift3, Param_Role::Position);
+    if (shift_model) range(slot::Hkl_Shift_First, slot::Hkl_Shift_Last, Param_Role::Position);
+    range(slot::Zero_ph, slot::SySin_ph, Param_Role::Position);
+    range(slot::Cell_A, slot::Cell_A + 5, Param_Role::Position);
+    for (int n : vector_num) set(n, Param_Role::Position);
+    if (tch) {
+        slot_set(slot::X, Param_Role::Lorentz_Tan);
+        slot_set(slot::Y, Param_Role::Lorentz);
+        if (size_terms) range(slot::Size_First, slot::Size_Last, Param_Role::Lorentz);
+        slot_set(slot::LorStr, Param_Role::TCH_LorStr);
+    } else if (npr == Npr_Pseudo_Voigt) {
+        slot_set(slot::Shape1, Param_Role::Mixing);
+        slot_set(slot::X, Param_Role::Mixing);
+    }
+    return roles;
+}
+
+bool Evaluate_Peak_ED(float x, float wdt, const Ed_Phase_Inputs& ph, const Ed_Reflection& r, bool want_roles,
+                      Peak_At_Point& out) {
+    const float* par = ph.Par;
+    const float H = r.Fwhm, T = r.Position;
+    const float delta = x - T;
+    const float t = delta * delta / (H * H);
+    if (t > wdt * wdt) return false;
+    Profile_State st;
+    st.Fwhm = H;
+    st.Delta = delta;
+    st.X_Point = x;
+    st.Peak_Pos = T;
+    const int npr = ph.Npr;
+    if (npr == Npr_Pseudo_Voigt) st.Shape_Value = par[slot::Shape1 - 1] + par[slot::X - 1] * r.Energy;
+    if (npr == Npr_TCH) st.Shape_Value = r.Eta;
+    const float omega = Profile_Function_Value(st, npr, t, T);
+    out.term = par[slot::Scale - 1] * omega * r.Intensity_Factor;
+    out.value = out.term * r.FF * r.Corr;
+    if (!want_roles) return true;
+    float* g = out.role_factor;
+    for (int k = 0; k < R(Param_Role::Count); ++k) g[k] = 0.0f;
+    g[R(Param_Role::Intensity)] = 1.0f;
+    if (npr == Npr_TCH) {
+        if (omega <= 1.0e-10f) return true;
+        const float inv = 1.0f / omega;
+        g[R(Param_Role::Position)] = st.dPos * inv;
+        const float dln_dH = st.dFwhm * inv;
+        float dH_dHG, dH_dHL, de_dHG, de_dHL;
+        TCH_PV_Derivatives(r.HG, r.HL, H, dH_dHG, dH_dHL, de_dHG, de_dHL);
+        const float dln_dHG = st.dEta * de_dHG * inv + dln_dH * dH_dHG;
+        const float dln_dHL = st.dEta * de_dHL * inv + dln_dH * dH_dHL;
+        const float gG = r.HG > 0.0f ? dln_dHG / (2.0f * r.HG) : 0.0f;
+        const float xi = par[slot::LorStr - 1], e = r.E0;
+        g[R(Param_Role::Width2)] = gG;
+        g[R(Param_Role::Lorentz)] = dln_dHL;
+        g[R(Param_Role::Lorentz_Tan)] = dln_dHL * e;
+        // DST enters HG^2 as (1-xi)^2 DST E0^2 and HL as xi sqrt|DST| E0.
+        g[R(Param_Role::TCH_Strain)] =
+            (1.0f - xi) * (1.0f - xi) * e * e * gG + (r.HSS > 0.0f ? xi * e / (2.0f * r.HSS) * dln_dHL : 0.0f);
+        g[R(Param_Role::TCH_LorStr)] = dln_dHL - 2.0f * (1.0f - xi) * r.HSS * e * gG;
+        return true;
+    }
+    const float F = st.Log_Slope, H2 = H * H;
+    g[R(Param_Role::Width2)] = (2.0f * F * t - 1.0f) / (2.0f * H2);
+    g[R(Param_Role::Position)] = 2.0f * F * delta / H2;
+    if (npr == Npr_Pseudo_Voigt && omega != 0.0f) g[R(Param_Role::Mixing)] = PV_Normalised_Eta_Slope(t) / (H * omega);
+    return true;
+}
+
+}  // namespace korvane

@@ -1,0 +1,199 @@
+#include "profiles/fast_profiles.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "profiles/peak_shapes.h"
+#include "profiles/profile_slots.h"
+
+namespace korvane {
+namespace {
+
+struct Pair_Setup {
+    std::array<float, 97> par{};
+    std::array<int, 97> num{};
+    std::array<int, 9> glb_num{};
+    Reflection_Setup_Inputs in;
+    Point_Pattern_Inputs pat;
+    int npar = 0;
+};
+
+Pair_Setup make(int npr, bool asym) {
+    Pair_Setup s;
+    auto& p = s.par;
+    p[slot::Scale - 1] = 2.0f;
+    p[slot::U - 1] = 0.03f;
+    p[slot::V - 1] = -0.015f;
+    p[slot::W - 1] = 0.02f;
+    for (int k = 0; k < 3; ++k) p[slot::Cell_A - 1 + k] = 1.0f / 25.0f;
+    p[slot::Shape1 - 1] = 0.35f;
+    p[slot::X - 1] = npr == Npr_TCH ? 0.04f : 0.002f;
+    p[slot::Y - 1] = 0.02f;
+    p[slot::GauSiz - 1] = 0.001f;
+    p[slot::S_L - 1] = 0.02f;
+    p[slot::D_L - 1] = 0.015f;
+    p[slot::Asy1 - 1] = 0.05f;
+    p[slot::Asy3 - 1] = 0.02f;
+    int n = 0;
+    for (int sl : {slot::Scale, slot::U, slot::V, slot::W, slot::Cell_A, slot::Cell_A + 3, slot::Shape1, slot::X,
+                   slot::Y, slot::GauSiz, slot::S_L, slot::D_L, slot::Asy1, slot::Asy3})
+        s.num[sl - 1] = ++n;
+    for (int g : {glb::Zero, glb::SyCos, glb::SySin, glb::Lambda}) s.glb_num[g - 1] = ++n;
+    s.npar = n;
+    s.in.Npr = npr;
+    s.in.Par = s.par.data();
+    s.in.Par_Num = s.num.data();
+    s.in.Glb = {0.02f, -0.03f, 0.01f, 0, 0, 0, 0, 0, 1.5406f};
+    s.in.Glb_Num = s.glb_num;
+    s.in.AsyLim = asym ? 90.0f : 0.0f;
+    s.pat.Zero = s.in.Glb[0];
+    s.pat.SyCos = s.in.Glb[1];
+    s.pat.SySin = s.in.Glb[2];
+    s.pat.AsyLim = s.in.AsyLim;
+    return s;
+}
+
+struct Point_Result {
+    float yc;
+    std::vector<float> deriv;
+};
+
+// Intensity at x of one reflection prepared and summed by the general or the fast pair.
+Point_Result at(const Pair_Setup& s, float x, bool fast, const std::array<float, 3>& H, int npr_point) {
+    std::vector<Reflection_Profile> refl(1);
+    std::vector<float> dersto(static_cast<std::size_t>(s.npar));
+    int g = 0, l = 0;
+    if (fast)
+        Calc_Reflection_Profiles_Fast(s.in, s.pat, H, 1, 0.0f, 0.01f, 500.0f, 0.9f, s.npar, dersto, refl[0], g, l);
+    else
+        Calc_Reflection_Profiles(s.in, H, 1, 0, 0, 0, 0.0f, 0.01f, 500.0f, 0.9f, s.npar, dersto, refl[0], g, l);
+    refl[0].Intensity_Factor = 4.0f;
+    Role_Options opt;
+    opt.Npr = npr_point;
+    const auto roles = Build_Parameter_Roles(opt, s.num, s.glb_num, s.npar);
+    Point_Phase_Inputs ph;
+    ph.Npr = npr_point;
+    ph.Par = s.par.data();
+    ph.Roles = roles;
+    Point_Result r;
+    r.deriv.assign(static_cast<std::size_t>(s.npar), 0.0f);
+    auto ds = [&](int) { return static_cast<const float*>(dersto.data()); };
+    const std::span<const Point_Phase_Inputs> phs(&ph, 1);
+    r.yc = fast ? Calc_Yi_Point_Fast(x, s.pat, phs, refl, 0, 0, ds, s.npar, r.deriv)
+                : Calc_Yi_Point(x, s.pat, phs, refl, 0, 0, ds, s.npar, r.deriv);
+    return r;
+}
+
+// Without phase shifts and micro-structure models the fast pair computes what the
+// general pair computes, values and derivatives (the latter checked against central
+// differences elsewhere), at points across the peak.
+TEST(FastPair, AgreesWithTheGeneralPair) {
+    const std::array<float, 3> H{2, 1, 1};
+    for (int npr : {Npr_Pseudo_Voigt, Npr_TCH, Npr_Axial_PV})
+        for (bool asym : {false, true}) {
+            const Pair_Setup s = make(npr, asym);
+            Reflection_Profile r;
+            int g = 0, l = 0;
+            Calc_Reflection_Profiles(s.in, H, 1, 0, 0, 0, 0, 0, 1, 1, 0, {}, r, g, l);
+            for (float dx : {-0.3f, -0.08f, 0.0f, 0.05f, 0.2f}) {
+                const float x = r.Two_Theta + dx;
+                const Point_Result a = at(s, x, false, H, npr), b = at(s, x, true, H, npr);
+                const std::string what = "npr " + std::to_string(npr) + " asym " + std::to_string(asym) + " dx " +
+                                         std::to_string(dx);
+                EXPECT_NEAR(b.yc, a.yc, 2e-5f * std::fabs(a.yc) + 1e-6f) << what;
+                for (int p = 0; p < s.npar; ++p)
+                    EXPECT_NEAR(b.deriv[p], a.deriv[p], 2e-4f * std::fabs(a.deriv[p]) + 1e-4f) << what << " p " << p;
+            }
+        }
+}
+
+TEST(FastPair, PhaseShiftsAndModelsAreNotApplied) {
+    Pair_Setup s = make(Npr_Pseudo_Voigt, false);
+    const std::array<float, 3> H{1, 1, 0};
+    Reflection_Profile r;
+    int g = 0, l = 0;
+    Calc_Reflection_Profiles(s.in, H, 1, 0, 0, 0, 0, 0, 1, 1, 0, {}, r, g, l);
+    const float x = r.Two_Theta + 0.05f;
+    const Point_Result ref = at(s, x, true, H, Npr_Pseudo_Voigt);
+    ASSERT_GT(ref.yc, 1.0f);
+    s.par[slot::Zero_ph - 1] = 0.05f;
+    s.in.Ph_Shift = true;
+    Micro_Deriv md{};
+    md[0] = 1.0f;
+    s.in.Strain_Deriv = &md;
+    s.in.Shift_Deriv = &md;
+    const Point_Result fast = at(s, x, true, H, Npr_Pseudo_Voigt);
+    const Point_Result general = at(s, x, false, H, Npr_Pseudo_Voigt);
+    EXPECT_EQ(fast.yc, ref.yc);
+    EXPECT_EQ(fast.deriv, ref.deriv);
+    EXPECT_GT(std::fabs(general.yc - ref.yc), 1e-3f * ref.yc);  // the phase zero moves the general peak
+}
+
+TEST(FastPair, OtherProfileFunctionsAreIllegal) {
+    for (int npr : {Npr_Gaussian, Npr_Pearson_VII, Npr_Split_PV}) {
+        const Pair_Setup s = make(npr, false);
+        std::vector<Reflection_Profile> refl(1);
+        std::vector<float> d(static_cast<std::size_t>(s.npar)), deriv(static_cast<std::size_t>(s.npar), 7.0f);
+        int g = 0, l = 0;
+        Calc_Reflection_Profiles_Fast(s.in, s.pat, {1, 1, 0}, 1, 0, 0, 10, 1, s.npar, d, refl[0], g, l);
+        Point_Phase_Inputs ph;
+        ph.Npr = npr;
+        ph.Par = s.par.data();
+        bool illegal = false;
+        const float y = Calc_Yi_Point_Fast(refl[0].Two_Theta, s.pat, std::span<const Point_Phase_Inputs>(&ph, 1), refl,
+                                           0, 0, [&](int) { return static_cast<const float*>(d.data()); }, s.npar,
+                                           deriv, &illegal);
+        EXPECT_TRUE(illegal) << npr;
+        EXPECT_EQ(y, 0.0f);
+        for (float v : deriv) EXPECT_EQ(v, 0.0f);
+    }
+}
+
+// The pseudo-Voigt pair: profile 7 whatever the phase's code, no phase shifts, and a
+// vanishing D_L handled by the pair rule as in the pseudo-Voigt modes.
+TEST(PseudoVoigtPair, CodeSevenWithoutPhaseShifts) {
+    Pair_Setup s = make(Npr_Pseudo_Voigt, true);
+    s.par[slot::D_L - 1] = 0.0f;
+    s.par[slot::Zero_ph - 1] = 0.04f;
+    s.in.Ph_Shift = true;
+    const std::array<float, 3> H{2, 0, 1};
+    std::vector<Reflection_Profile> pv(1), gen(1);
+    std::vector<float> d1(static_cast<std::size_t>(s.npar)), d2(static_cast<std::size_t>(s.npar));
+    int g = 0, l = 0;
+    Calc_Reflection_Profiles_PV(s.in, s.pat, H, 1, 0.002f, 0.01f, 0.0f, 0, 0, 300, 1, s.npar, d1, pv[0], g, l);
+    Pair_Setup t = s;
+    t.in.Npr = Npr_TCH;
+    t.in.Ph_Shift = false;
+    t.par[slot::Zero_ph - 1] = 0.0f;
+    Calc_Reflection_Profiles(t.in, H, 1, 0.002f, 0.01f, 0.0f, 0, 0, 300, 1, s.npar, d2, gen[0], g, l);
+    EXPECT_EQ(pv[0].Fwhm, gen[0].Fwhm);
+    EXPECT_EQ(pv[0].Eta, gen[0].Eta);
+    EXPECT_EQ(d1, d2);
+    Role_Options opt;
+    opt.Npr = Npr_TCH;
+    const auto roles = Build_Parameter_Roles(opt, s.num, s.glb_num, s.npar);
+    Point_Phase_Inputs ph;
+    ph.Npr = Npr_TCH;
+    ph.Roles = roles;
+    Point_Pattern_Inputs pm = s.pat;
+    pm.Pseudo_Voigt_Mode = true;
+    for (float dx : {-0.2f, 0.0f, 0.1f}) {
+        const float x = gen[0].Two_Theta + dx;
+        std::vector<float> a(static_cast<std::size_t>(s.npar)), b(static_cast<std::size_t>(s.npar));
+        ph.Par = s.par.data();
+        const float ya = Calc_Yi_Point_PV(x, s.pat, std::span<const Point_Phase_Inputs>(&ph, 1), pv, 0, 0,
+                                          [&](int) { return static_cast<const float*>(d1.data()); }, s.npar, a);
+        ph.Par = t.par.data();
+        const float yb = Calc_Yi_Point(x, pm, std::span<const Point_Phase_Inputs>(&ph, 1), gen, 0, 0,
+                                       [&](int) { return static_cast<const float*>(d2.data()); }, s.npar, b);
+        EXPECT_NEAR(ya, yb, 2e-5f * std::fabs(yb) + 1e-6f) << dx;
+        for (int p = 0; p < s.npar; ++p) EXPECT_NEAR(a[p], b[p], 2e-4f * std::fabs(b[p]) + 1e-4f) << dx << " " << p;
+    }
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,30 @@
+#pragma once
+// Agreement factors of the single-crystal phases of a pattern (RF2, RF2w, RF and the
+// chi-square), in three modes: 2 stored only (cycles), 0 also listed (R-factor pass),
+// 1 with the reflection listing and the badly fitted reflections (end of the run).
+#include <array>
+
+#include "state/phase_records.h"
+#include "state/run_flags.h"
+
+namespace korvane {
+
+struct SX_Phase_Result {
+    float Chi2ph = 0.0f;
+    float RF2ph = 0.0f;
+    float RF2w = 0.0f;
+    float RF = 0.0f;
+    double SumF2w = 0, SumF2w_fund = 0, SumF2w_sat = 0;
+    int Npar_phase = 0;
+};
+inline std::array<std::array<SX_Phase_Result, Max_Patterns>, NPHT> SX_Phase_Results{};
+// Largest absolute weighted deviation met by the latest mode-0 call.
+inline float SX_Max_Deviation = 0.0f;
+
+inline float SX_Phase_Chi2(int phase, int pattern) {
+    return SX_Phase_Results[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)].Chi2ph;
+}
+
+void SX_Agreement_Factors(int pattern, int phase, int mode, int cycle);
+
+}  // namespace korvane

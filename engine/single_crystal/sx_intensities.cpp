@@ -1,0 +1,254 @@
+#include "single_crystal/sx_intensities.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "cycles/normal_equations.h"
+#include "data/integrated_intensity_file.h"
+#include "data/reflection_lists.h"
+#include "single_crystal/extinction_correction.h"
+#include "single_crystal/sx_agreement.h"
+#include "state/dimensions.h"
+#include "state/parameter_numbers.h"
+#include "state/pattern_point_arrays.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/reflection_list_arrays.h"
+#include "state/refinement_arrays.h"
+#include "state/run_flags.h"
+#include "state/run_log.h"
+#include "state/run_warnings.h"
+#include "structure_factors/nuclear_kernel.h"
+
+namespace korvane {
+
+namespace {
+
+int nphase() { return std::clamp(Run_Flags.Nph, 0, Max_Phases); }
+
+float slot_value(int k, int n, int slot) {
+    return Phase_Pattern_Parameters[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)]
+        .Value[static_cast<std::size_t>(slot - 1)];
+}
+int slot_number(int k, int n, int slot) {
+    return Phase_Pattern_Numbers[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)]
+        [static_cast<std::size_t>(slot - 1)];
+}
+
+void set_deriv(int number, int npar, float v) {
+    if (number >= 1 && number <= npar) DERIV.data[static_cast<std::size_t>(number - 1)] = v;
+}
+void add_deriv(int number, int npar, float v) {
+    if (number >= 1 && number <= npar) DERIV.data[static_cast<std::size_t>(number - 1)] += v;
+}
+
+float s2_of(const std::array<float, 6>& m, const odx::Vec3& h) {
+    return (m[0] * h[0] * h[0] + m[1] * h[1] * h[1] + m[2] * h[2] * h[2] + m[3] * h[1] * h[2] + m[4] * h[0] * h[2] +
+            m[5] * h[0] * h[1]) /
+           4.0f;
+}
+
+// Weight of one observation by the pattern's scheme (variance floored at 1e-10).
+float observation_weight(int n, int k, int r, float iobs, float icalc, float sigma, bool with_wpat) {
+    const Pattern_Record& pat = Pattern_Records[static_cast<std::size_t>(n - 1)];
+    const Phase_Pattern_Record& pp = Phase_Records[static_cast<std::size_t>(k - 1)].Pattern[static_cast<std::size_t>(n - 1)];
+    float v = sigma * sigma, q = 1.0f;
+    switch (pat.Iwg) {
+        case 1:
+            v = static_cast<float>(
+                Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)].MeanVariance);
+            break;
+        case 2: {
+            const float t = (2.0f * icalc + iobs) / 3.0f;
+            v = sigma * sigma + 0.01f * t * t;
+            break;
+        }
+        case 3: {
+            const Weighting_Record none;
+            const auto& c = WGHT.allocated && static_cast<std::size_t>(n - 1) < WGHT.size() ? WGHT[static_cast<std::size_t>(n - 1)].Coefficient : none.Coefficient;
+            const float t = REFS(r - 1, 3, n - 1);
+            if (c[2] < -1.0e-4f) q = 1.0f - std::exp(c[2] * t * t);
+            else if (c[2] > 1.0e-4f) q = std::exp(c[2] * t * t);
+            const float P = c[5] * iobs + (1.0f - c[5]) * icalc;
+            v = sigma * sigma + c[3] + c[4] * t + (c[0] * P) * (c[0] * P) + c[1] * P;
+            break;
+        }
+        default:
+            break;
+    }
+    // Variances scaled by the chi-square of the last agreement pass; before the first
+    // pass (chi-square 0) the weights would all collapse onto the variance floor.
+    if (pp.RMuc > 0.9f && SX_Phase_Chi2(k, n) > 0.1f) v *= SX_Phase_Chi2(k, n);
+    return q * pp.RMua * (with_wpat ? pat.W_PAT : 1.0f) / std::max(1.0e-10f, v);
+}
+
+// The two variants share the whole loop; domains selects the twin-domain scales.
+void calc_sx(int n, int npar, bool domains) {
+    const int total = SX_Total_Reflections(n);
+    npar = std::clamp(npar, 0, static_cast<int>(DERIV.data.size()));
+    std::vector<float> dv(static_cast<std::size_t>(npar), 0.0f);
+    std::span<float> deriv(DERIV.data.data(), static_cast<std::size_t>(npar));
+    int first_atom = 0;
+    for (int k = 1; k <= nphase(); first_atom += Phase_Records[static_cast<std::size_t>(k - 1)].Nat, ++k) {
+        const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(k - 1)];
+        const Phase_Pattern_Record& pp = ph.Pattern[static_cast<std::size_t>(n - 1)];
+        if (std::abs(pp.Irf) != 4 && Run_Flags.Cry != 4) continue;
+        const SX_Rows rows = SX_Phase_Rows(n, k);
+        std::array<float, 6> metric{};
+        for (int i = 0; i < 6; ++i) metric[static_cast<std::size_t>(i)] = slot_value(k, n, 6 + i);
+        const bool half = slot_number(k, n, Slot_Lambda_Half) != 0 || slot_value(k, n, Slot_Lambda_Half) > 1.0e-4f;
+        const bool flipping = std::abs(ph.Jbt) == 10 && Run_Flags.itypd == 2;
+        float lambda = Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)].Lambda;
+        // Twin-domain fractions: the last domain takes the remainder.
+        const int nd = std::max(ph.N_Domains, 1);
+        std::array<float, 25> fraction{};
+        float sum_fraction = 0.0f;
+        for (int d = 1; d < nd && d < 25; ++d) {
+            fraction[static_cast<std::size_t>(d)] = slot_value(k, n, ScaleSlot[static_cast<std::size_t>(d + 1)]);
+            sum_fraction += fraction[static_cast<std::size_t>(d)];
+        }
+        if (nd < 25) fraction[static_cast<std::size_t>(nd)] = 1.0f - sum_fraction;
+        const float phase_scale = slot_value(k, n, ScaleSlot[1]);
+        auto domain_scale = [&](int y) { return phase_scale * (y >= 1 && y < 25 ? fraction[static_cast<std::size_t>(y)] : 0.0f); };
+        // Scale derivatives of a row of scale (or domain) number y with intensity f.
+        auto scale_derivatives = [&](int y, float f) {
+            if (!domains) {
+                for (int s = 1; s <= 24; ++s)
+                    if (y == s && slot_number(k, n, ScaleSlot[static_cast<std::size_t>(s)]) != 0)
+                        set_deriv(slot_number(k, n, ScaleSlot[static_cast<std::size_t>(s)]), npar, f);
+                return;
+            }
+            const float fy = y >= 1 && y < 25 ? fraction[static_cast<std::size_t>(y)] : 0.0f;
+            set_deriv(slot_number(k, n, ScaleSlot[1]), npar, fy * f);
+            if (y == nd) {
+                for (int d = 1; d < nd && d < 25; ++d)
+                    add_deriv(slot_number(k, n, ScaleSlot[static_cast<std::size_t>(d + 1)]), npar, -phase_scale * f);
+            } else if (y >= 1 && y < 24) {
+                add_deriv(slot_number(k, n, ScaleSlot[static_cast<std::size_t>(y + 1)]), npar, phase_scale * f);
+            }
+        };
+        std::fill(dv.begin(), dv.end(), 0.0f);
+        int companions = 0;
+        float icalc = 0.0f;
+        for (int r = rows.last; r >= rows.first; --r) {
+            const int t = r - 1, p = n - 1;
+            const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(t, p));
+            const std::array<int, 3> hkl{c.h, c.k, c.l};
+            odx::Vec3 h{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
+            const int ivk = IHKL(t, p);
+            if (ivk >= 1 && ivk <= static_cast<int>(ph.Propagation_Vectors.size()))
+                for (int i = 0; i < 3; ++i) h[i] += ph.Propagation_Vectors[static_cast<std::size_t>(ivk - 1)].Value[i];
+            const float s2 = s2_of(metric, h);
+            std::fill(deriv.begin(), deriv.end(), 0.0f);
+            const int icod = std::abs(ICOD(t, p));
+            const int iww = IWW.allocated && t < IWW.n1 ? IWW(t, p) : 0;
+            float D = 0.0f, G = 0.0f;
+            if (icod == 0 && !half) {
+                FF(t, p) = 0.0f;
+                CORR(t, p) = 1.0f;
+            } else {
+                if (icod != 0) {
+                    float out = 0.0f;
+                    SX_Phase_Intensity(n, r, k, ph.Nsym, ph.Nat, first_atom, ph.Cen, hkl, h, s2, out);
+                    FF(t, p) = out;
+                    if (flipping) {
+                        CORR(t, p) = 1.0f;
+                        D = 1.0f;
+                    } else {
+                        D = domains ? domain_scale(icod) : slot_value(k, n, ScaleSlot[static_cast<std::size_t>(icod)]);
+                        if (pp.Jtyp == -1) lambda = REFS(t, 4, p);
+                        Extinction_Correction(n, r, k, h, s2, lambda);
+                        for (float& d : deriv) d *= D;
+                        scale_derivatives(icod, FF(t, p));
+                    }
+                    const float y = CORR(t, p);
+                    for (int j = 0; j < npar; ++j) dv[static_cast<std::size_t>(j)] += y * deriv[static_cast<std::size_t>(j)];
+                }
+                if (half) {
+                    const int y_num = icod != 0 ? icod : std::abs(iww);
+                    if (icod == 0) {
+                        FF(t, p) = 0.0f;
+                        CORR(t, p) = 1.0f;
+                        D = domains ? domain_scale(y_num)
+                                    : slot_value(k, n, ScaleSlot[static_cast<std::size_t>(std::min(y_num, 24))]);
+                    }
+                    if (iww != 0) {
+                        ++companions;
+                        const int r2 = MaxREFLX - total - companions;
+                        if (r2 >= 1) {
+                            const odx::Vec3 h2{2.0f * h[0], 2.0f * h[1], 2.0f * h[2]};
+                            const std::array<int, 3> hkl2{2 * c.h, 2 * c.k, 2 * c.l};
+                            const float s22 = s2_of(metric, h2);
+                            std::fill(deriv.begin(), deriv.end(), 0.0f);
+                            float out = 0.0f;
+                            SX_Phase_Intensity(n, r, k, ph.Nsym, ph.Nat, first_atom, ph.Cen, hkl2, h2, s22, out);
+                            FF(r2 - 1, p) = out;
+                            Extinction_Correction(n, r2, k, h2, s22, lambda / 2.0f);
+                            for (float& d : deriv) d *= D;
+                            scale_derivatives(y_num, out);
+                            const float x = slot_value(k, n, Slot_Lambda_Half);
+                            const float y2 = CORR(r2 - 1, p);
+                            for (int j = 0; j < npar; ++j)
+                                dv[static_cast<std::size_t>(j)] += y2 * x * deriv[static_cast<std::size_t>(j)];
+                            const int qn = slot_number(k, n, Slot_Lambda_Half);
+                            if (qn >= 1 && qn <= npar) dv[static_cast<std::size_t>(qn - 1)] += out * D * y2;
+                            G = x * out * y2;
+                        }
+                    }
+                }
+            }
+            icalc += D * (G + FF(t, p) * CORR(t, p));
+            const float iobs = FOBS(t, p), sigma = SIGM(t, p);
+            if (iobs >= pp.RMub * sigma) {
+                const float w = observation_weight(n, k, r, iobs, icalc, sigma, !domains);
+                if (npar > 0) Accumulate_Normal_Point(dv, iobs - icalc, w, RJAC.data.data(), RJAC.n1, VX.data.data());
+                std::fill(dv.begin(), dv.end(), 0.0f);
+                icalc = 0.0f;
+            } else if (iobs >= 0.0f) {
+                std::fill(dv.begin(), dv.end(), 0.0f);
+                icalc = 0.0f;
+            }
+            // A negative observation below the threshold passes its values to the next row.
+        }
+    }
+    if (Extinction_Warning.Set) Write_Message(Extinction_Warning.Line);
+}
+
+}  // namespace
+
+SX_Rows SX_Phase_Rows(int pattern, int phase) {
+    int sum = 0;
+    for (int k = 1; k <= phase; ++k) sum += NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(pattern - 1)];
+    SX_Rows r;
+    r.first = std::max(0, MaxREFLX - sum) + 1;
+    r.last = r.first + NREFL[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)] - 1;
+    return r;
+}
+
+int SX_Total_Reflections(int pattern) {
+    int sum = 0;
+    for (int k = 1; k <= nphase(); ++k) sum += NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(pattern - 1)];
+    return sum;
+}
+
+void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int first_atom, int cen,
+                        const std::array<int, 3>& /*hkl*/, const odx::Vec3& h, float s2, float& out) {
+    const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
+    switch (ph.Jbt) {
+        case 0:
+            Nuclear_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, out);
+            break;
+        case 6:
+            Nuclear_SF_Jbt6_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, out);
+            break;
+        default:
+            break;
+    }
+}
+
+void Calc_SX_Intensities(int pattern, int npar) { calc_sx(pattern, npar, false); }
+void Calc_SX_Intensities_Domains(int pattern, int npar) { calc_sx(pattern, npar, true); }
+
+}  // namespace korvane

@@ -1,0 +1,35 @@
+#pragma once
+// Calculated integrated intensities (or flipping ratios) of the single-crystal phases of
+// a pattern, with their derivatives added to the normal equations of the cycle.
+#include <array>
+
+#include "geometry3d/vec3_types.h"
+
+namespace korvane {
+
+// Slot of scale factor k (0..24; index 0 is slot 1, slot 35 is skipped).
+inline constexpr std::array<int, 25> ScaleSlot = {1,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                                  26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+inline constexpr int Slot_Lambda_Half = 35;
+inline constexpr int Slot_Chir_Frac = 39;
+
+// First and last (1-based) rows of phase k in pattern n: phase 1 holds the highest rows.
+struct SX_Rows {
+    int first = 1, last = 0;
+};
+SX_Rows SX_Phase_Rows(int pattern, int phase);
+// Total number of reflections of all phases in the pattern.
+int SX_Total_Reflections(int pattern);
+
+// Squared structure factor of phase at the reflection of row (indices hkl, real vector h,
+// s2); derivatives added to DERIV; the magnetic part to the tail of the BK column. Phase
+// types without a kernel here leave out unchanged.
+void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int first_atom, int cen,
+                        const std::array<int, 3>& hkl, const odx::Vec3& h, float s2, float& out);
+
+void Calc_SX_Intensities(int pattern, int npar);
+// Twinned crystals: ICOD is the domain of the reflection and its scale the phase's scale
+// times that domain's fraction.
+void Calc_SX_Intensities_Domains(int pattern, int npar);
+
+}  // namespace korvane

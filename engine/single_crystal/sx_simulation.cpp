@@ -1,0 +1,230 @@
+#include "single_crystal/sx_simulation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "cycles/cycle_state.h"
+#include "data/integrated_intensity_file.h"
+#include "data/reflection_lists.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "single_crystal/extinction_correction.h"
+#include "single_crystal/sx_intensities.h"
+#include "state/dimensions.h"
+#include "state/parameter_numbers.h"
+#include "state/pattern_point_arrays.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/reflection_list_arrays.h"
+#include "state/refinement_arrays.h"
+#include "state/run_log.h"
+#include "state/run_warnings.h"
+#include "text/fixed_text.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int int_unit = 15;
+
+int nphase() { return std::clamp(Run_Flags.Nph, 0, Max_Phases); }
+
+float slot_value(int k, int n, int slot) {
+    return Phase_Pattern_Parameters[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)]
+        .Value[static_cast<std::size_t>(slot - 1)];
+}
+int slot_number(int k, int n, int slot) {
+    return Phase_Pattern_Numbers[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)]
+        [static_cast<std::size_t>(slot - 1)];
+}
+
+float s2_of(const std::array<float, 6>& m, const odx::Vec3& h) {
+    return (m[0] * h[0] * h[0] + m[1] * h[1] * h[1] + m[2] * h[2] * h[2] + m[3] * h[1] * h[2] + m[4] * h[0] * h[2] +
+            m[5] * h[0] * h[1]) /
+           4.0f;
+}
+
+struct Row_Vector {
+    std::array<int, 3> hkl{};
+    odx::Vec3 h{};
+};
+Row_Vector row_vector(const Phase_Record& ph, int t, int p) {
+    const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(t, p));
+    Row_Vector v;
+    v.hkl = {c.h, c.k, c.l};
+    v.h = {static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
+    const int ivk = IHKL(t, p);
+    if (ivk >= 1 && ivk <= static_cast<int>(ph.Propagation_Vectors.size()))
+        for (int i = 0; i < 3; ++i) v.h[i] += ph.Propagation_Vectors[static_cast<std::size_t>(ivk - 1)].Value[i];
+    return v;
+}
+
+std::array<float, 6> metric_of(int k, int n) {
+    std::array<float, 6> m{};
+    for (int i = 0; i < 6; ++i) m[static_cast<std::size_t>(i)] = slot_value(k, n, 6 + i);
+    return m;
+}
+
+bool observed_phase(const Phase_Record& ph, int n) {
+    return std::abs(ph.Pattern[static_cast<std::size_t>(n - 1)].Irf) == 4 || Run_Flags.Cry == 4;
+}
+
+float phase_lambda(int k, int n) {
+    const float l = Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)].Lambda;
+    return l > 0.0f ? l : Run_Flags.SX_Lambda;
+}
+
+}  // namespace
+
+void Simulate_SX_Intensities(int n) {
+    const int p = n - 1;
+    int first_atom = 0;
+    for (int k = 1; k <= nphase(); first_atom += Phase_Records[static_cast<std::size_t>(k - 1)].Nat, ++k) {
+        const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(k - 1)];
+        if (!observed_phase(ph, n)) continue;
+        const SX_Rows rows = SX_Phase_Rows(n, k);
+        const std::array<float, 6> metric = metric_of(k, n);
+        float lambda = phase_lambda(k, n);
+        const bool flipping = std::abs(ph.Jbt) == 10 && Run_Flags.itypd == 2;
+        for (int r = rows.last; r >= rows.first; --r) {
+            const int t = r - 1;
+            const Row_Vector v = row_vector(ph, t, p);
+            const float s2 = s2_of(metric, v.h);
+            float f2 = 0.0f;
+            SX_Phase_Intensity(n, r, k, ph.Nsym, ph.Nat, first_atom, ph.Cen, v.hkl, v.h, s2, f2);
+            FF(t, p) = f2;
+            if (flipping) {
+                CORR(t, p) = 1.0f;
+            } else {
+                if (ph.Pattern[static_cast<std::size_t>(p)].Jtyp == -1) lambda = REFS(t, 4, p);
+                Extinction_Correction(n, r, k, v.h, s2, lambda);
+            }
+        }
+    }
+    if (Extinction_Warning.Set) Write_Message(Extinction_Warning.Line);
+}
+
+void Simulate_Flipping_Ratios(int n, std::array<float, NPHT>& ratios) {
+    const int p = n - 1;
+    const int total = SX_Total_Reflections(n);
+    int first_atom = 0;
+    for (int k = 1; k <= nphase(); first_atom += Phase_Records[static_cast<std::size_t>(k - 1)].Nat, ++k) {
+        const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(k - 1)];
+        const Phase_Pattern_Record& pp = ph.Pattern[static_cast<std::size_t>(p)];
+        if (!observed_phase(ph, n)) continue;
+        const SX_Rows rows = SX_Phase_Rows(n, k);
+        const std::array<float, 6> metric = metric_of(k, n);
+        const bool half = slot_number(k, n, Slot_Lambda_Half) != 0 || slot_value(k, n, Slot_Lambda_Half) > 1.0e-4f;
+        const bool flipping = std::abs(ph.Jbt) == 10 && Run_Flags.itypd == 2;
+        float lambda = phase_lambda(k, n);
+        double sum_obs = 0.0, sum_calc = 0.0;
+        float icalc = 0.0f;
+        int companions = 0;
+        for (int r = rows.last; r >= rows.first; --r) {
+            const int t = r - 1;
+            const Row_Vector v = row_vector(ph, t, p);
+            const float s2 = s2_of(metric, v.h);
+            const int icod = std::abs(ICOD(t, p));
+            const int iww = IWW.allocated && t < IWW.n1 ? IWW(t, p) : 0;
+            float D = 0.0f;
+            if (icod == 0 && !half) {
+                FF(t, p) = 0.0f;
+                CORR(t, p) = 1.0f;
+            } else {
+                if (icod != 0) {
+                    float out = 0.0f;
+                    SX_Phase_Intensity(n, r, k, ph.Nsym, ph.Nat, first_atom, ph.Cen, v.hkl, v.h, s2, out);
+                    FF(t, p) = out;
+                    if (flipping) {
+                        CORR(t, p) = 1.0f;
+                        D = 1.0f;
+                        if (Run_Flags.Cry == 4) FOBS(t, p) = out;
+                    } else {
+                        D = slot_value(k, n, ScaleSlot[static_cast<std::size_t>(std::min(icod, 24))]);
+                        if (pp.Jtyp == -1) lambda = REFS(t, 4, p);
+                        Extinction_Correction(n, r, k, v.h, s2, lambda);
+                    }
+                } else {
+                    FF(t, p) = 0.0f;
+                    CORR(t, p) = 1.0f;
+                    D = slot_value(k, n, ScaleSlot[static_cast<std::size_t>(std::clamp(std::abs(iww), 0, 24))]);
+                }
+                if (half && iww != 0) {
+                    // The companion is stored for the listings; its term is not summed.
+                    ++companions;
+                    const int r2 = MaxREFLX - total - companions;
+                    if (r2 >= 1) {
+                        const odx::Vec3 h2{2.0f * v.h[0], 2.0f * v.h[1], 2.0f * v.h[2]};
+                        const std::array<int, 3> hkl2{2 * v.hkl[0], 2 * v.hkl[1], 2 * v.hkl[2]};
+                        const float s22 = s2_of(metric, h2);
+                        float out = 0.0f;
+                        SX_Phase_Intensity(n, r, k, ph.Nsym, ph.Nat, first_atom, ph.Cen, hkl2, h2, s22, out);
+                        FF(r2 - 1, p) = out;
+                        Extinction_Correction(n, r2, k, h2, s22, lambda / 2.0f);
+                    }
+                }
+            }
+            icalc += D * FF(t, p) * CORR(t, p);
+            const float iobs = FOBS(t, p);
+            if (iobs >= pp.RMub * SIGM(t, p)) {
+                sum_obs += iobs;
+                sum_calc += icalc;
+                icalc = 0.0f;
+            } else if (iobs >= 0.0f) {
+                icalc = 0.0f;
+            }
+        }
+        ratios[static_cast<std::size_t>(k - 1)] = sum_calc > 0.0 ? static_cast<float>(sum_obs / sum_calc) : 0.0f;
+    }
+    if (Extinction_Warning.Set) Write_Message(Extinction_Warning.Line);
+}
+
+void Write_Calculated_Intensity_File(int phase, int pattern) {
+    const int p = pattern - 1;
+    const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
+    const Intensity_File_Summary& info = Intensity_Summaries[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p)];
+    if (rt::is_open(int_unit)) rt::close(int_unit);
+    if (!rt::open_write(int_unit, std::string(odx::ftext::trim_right(Control_File_Code)) + ".int").ok()) return;
+    const bool vectors = ph.Nvk != 0;
+    const float lambda = phase_lambda(phase, pattern);
+    rt::write(int_unit, "(a)", odx::ftext::trim_right(Run_Flags.Title));
+    rt::write(int_unit, "(a)", vectors ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)");
+    const bool ub = Run_Flags.UB_mat != 0 || info.Iub == 1;
+    if (ub) {
+        rt::write(int_unit, "(a)", "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
+        rt::write(int_unit, "(f8.4,2i8,2f10.5,i5)", lambda, Run_Flags.itypd, Run_Flags.ipow, Run_Flags.Polarp,
+                  Run_Flags.Polarm, 1);
+        for (int i = 0; i < 3; ++i) {
+            const auto& row = Run_Flags.UB_mat != 0 ? Run_Flags.UB_matrix[static_cast<std::size_t>(i)]
+                                                    : info.UB[static_cast<std::size_t>(i)];
+            rt::write(int_unit, "(3f9.4)", row[0], row[1], row[2]);
+        }
+    } else {
+        rt::write(int_unit, "(a)", "!  Lambda  Itypdata  iPow ");
+        rt::write(int_unit, "(f8.4,2i8)", lambda, Run_Flags.itypd, Run_Flags.ipow);
+    }
+    const int count = NREFL[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p)];
+    if (vectors) {
+        rt::write(int_unit, "(i5)", ph.Nvk);
+        for (int i = 1; i <= ph.Nvk && i <= static_cast<int>(ph.Propagation_Vectors.size()); ++i)
+            rt::write(int_unit, "(i5,3f10.5)", i, ph.Propagation_Vectors[static_cast<std::size_t>(i - 1)].Value);
+        rt::write(int_unit, "(a)", "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+    } else {
+        rt::write(int_unit, "(a)", "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+    }
+    for (int j = MaxREFLX; j > MaxREFLX - count && j >= 1; --j) {
+        const int t = j - 1;
+        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(t, p));
+        if (vectors) {
+            const Row_Vector v = row_vector(ph, t, p);
+            rt::write(int_unit, "(4i4,2f13.4,i3,2f14.4,4x,3f9.4)", c.h, c.k, c.l, IHKL(t, p), FOBS(t, p), 0.1f, 1,
+                      CORR(t, p), GAM(t, p), v.h[0], v.h[1], v.h[2]);
+        } else if (GAM(t, p) > 0.0f && GAM(t, p) < 1.0f) {
+            rt::write(int_unit, "(3i4,2f13.4,i3,2f8.4)", c.h, c.k, c.l, FOBS(t, p), 0.1f, 1, CORR(t, p), GAM(t, p));
+        }
+    }
+}
+
+}  // namespace korvane

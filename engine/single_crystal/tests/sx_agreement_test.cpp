@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cycles/cycle_state.h"
+#include "data/integrated_intensity_file.h"
+#include "data/reflection_lists.h"
+#include "runtime/channels.h"
+#include "single_crystal/sx_agreement.h"
+#include "single_crystal/sx_intensities.h"
+#include "state/dimensions.h"
+#include "state/parameter_numbers.h"
+#include "state/pattern_point_arrays.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/reflection_list_arrays.h"
+#include "state/refinement_arrays.h"
+
+using namespace korvane;
+
+namespace {
+
+template <class T>
+bool fresh(Dyn_Array<T>& a, int width, int e1, int e2 = -1, int e3 = -1) {
+    Release_Array(a, width);
+    return Allocate_Array(a, width, e1, e2, e3);
+}
+
+struct Row {
+    int h, k, l, icod;
+    float ff, corr, fobs, sigma;
+};
+
+// One phase of a single-crystal pattern, rows given from the highest row down.
+struct Agreement : ::testing::Test {
+    void SetUp() override {
+        rt::close_all();
+        MaxREFLX = 20;
+        MaxPOINT = 40;
+        for (auto* a : {&FF, &CORR, &FOBS, &SIGM, &ASFA, &BSFA, &GGI, &CCI, &GAM})
+            ASSERT_TRUE(fresh(*a, 4, MaxREFLX, 1));
+        for (auto* a : {&IREFS, &IHKL, &ICOD, &MLT}) ASSERT_TRUE(fresh(*a, 4, MaxREFLX, 1));
+        ASSERT_TRUE(fresh(REFS, 4, MaxREFLX, Profile_Values_Per_Reflection, 1));
+        ASSERT_TRUE(fresh(IWW, 4, MaxPOINT, 1));
+        ASSERT_TRUE(fresh(BK, 4, MaxPOINT, 1));
+        Run_Flags = Run_Flags_Record{};
+        Run_Flags.Nph = 1;
+        Run_Flags.NPATT = 1;
+        Pattern_Records[0] = Pattern_Record{};
+        Phase_Records[0] = Phase_Record{};
+        Phase_Records[0].Pattern[0].Irf = 4;
+        Phase_Records[0].Pattern[0].RMua = 1.0f;
+        Phase_Pattern_Parameters[0][0] = Phase_Pattern_Slots{};
+        Phase_Pattern_Parameters[0][0].Value[0] = 2.0f;  // scale
+        Phase_Pattern_Numbers[0][0].fill(0);
+        SX_Phase_Results[0][0] = SX_Phase_Result{};
+        SX_Max_Deviation = 0.0f;
+        Intensity_Summaries[0][0] = Intensity_File_Summary{};
+        NREFL = {};
+        Control_File_Code = "sx";
+    }
+    void TearDown() override { rt::close_all(); }
+    void fill(const std::vector<Row>& rows, int ipow = 0) {
+        NREFL[0][0] = static_cast<int>(rows.size());
+        Intensity_File_Summary& s = Intensity_Summaries[0][0];
+        s = Intensity_File_Summary{};
+        s.Ipow = ipow;
+        int t = MaxREFLX - 1;
+        for (const Row& r : rows) {
+            IREFS(t, 0) = Pack_Reflection_Code(r.h, r.k, r.l, 1, 1);
+            ICOD(t, 0) = r.icod;
+            FF(t, 0) = r.ff;
+            CORR(t, 0) = r.corr;
+            FOBS(t, 0) = r.fobs;
+            SIGM(t, 0) = r.sigma;
+            REFS(t, 3, 0) = 0.2f;
+            if (r.fobs >= 0.0f && r.icod != 0) {
+                ++s.Nobserv;
+                s.SumF2 += r.fobs;
+                s.SumF += std::sqrt(r.fobs);
+            }
+            --t;
+        }
+    }
+};
+
+TEST_F(Agreement, FactorsOfPlainIntensities) {
+    // Ical = 2 * corr * FF.
+    fill({{1, 0, 0, 1, 50.0f, 1.0f, 110.0f, 10.0f},
+          {0, 1, 0, 1, 20.0f, 0.5f, 16.0f, 2.0f},
+          {0, 0, 1, 0, 30.0f, 1.0f, 90.0f, 3.0f}});  // excluded: no scale code
+    SX_Agreement_Factors(1, 1, 2, 1);
+    const SX_Phase_Result& r = SX_Phase_Results[0][0];
+    // Deltas 10 and -4 over sum Fobs 126.
+    EXPECT_NEAR(r.RF2ph, 100.0f * 14.0f / 126.0f, 1e-4f);
+    EXPECT_NEAR(r.RF, 100.0f * (std::fabs(std::sqrt(110.0f) - 10.0f) + std::fabs(4.0f - std::sqrt(20.0f))) /
+                          static_cast<float>(std::sqrt(110.0) + 4.0),
+                1e-4f);
+    const double w = 1.0 + 4.0;  // (10/10)^2 + (4/2)^2
+    EXPECT_NEAR(r.RF2w, 100.0 * std::sqrt(w / (110.0 * 110.0 / 100.0 + 16.0 * 16.0 / 4.0)), 1e-3);
+    EXPECT_NEAR(r.Chi2ph, w / 2.0, 1e-5);  // no refined parameters
+}
+
+TEST_F(Agreement, NegativeRowsFormClustersOnlyForPowderDerivedData) {
+    const std::vector<Row> rows = {{1, 0, 0, 1, 10.0f, 1.0f, -1.0f, 1.0f}, {2, 0, 0, 1, 15.0f, 1.0f, 60.0f, 5.0f}};
+    fill(rows, 1);
+    SX_Agreement_Factors(1, 1, 2, 1);
+    // Cluster sum 2*10 + 2*15 = 50 against 60.
+    EXPECT_NEAR(SX_Phase_Results[0][0].RF2ph, 100.0f * 10.0f / 60.0f, 1e-4f);
+    fill(rows, 0);
+    SX_Agreement_Factors(1, 1, 2, 1);
+    // Single crystal: the negative row is unobserved; 60 against 30.
+    EXPECT_NEAR(SX_Phase_Results[0][0].RF2ph, 100.0f * 30.0f / 60.0f, 1e-4f);
+}
+
+TEST_F(Agreement, WeightingSchemesOfTheChiSquare) {
+    struct Case {
+        const char* name;
+        int iwg;
+        std::array<float, 6> wght;
+        double expected;  // chi2 of the single observation 110 against Ical 100
+    };
+    const double P3 = (110.0 + 2.0 * 100.0) / 3.0;
+    const double s = 0.2;
+    const Case cases[] = {
+        {"sigma", 0, {}, 100.0 / 100.0},
+        {"modified", 2, {}, 100.0 / (100.0 + 0.04 * P3 * P3)},
+        {"shelx", 3, {0.05f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f / 3.0f},
+         100.0 / (100.0 + std::pow(0.05 * P3, 2) + 0.5 * P3)},
+        {"shelx with decaying q", 3, {0.0f, 0.0f, -2.0f, 0.0f, 0.0f, 1.0f / 3.0f}, (1.0 - std::exp(-2.0 * s * s))},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        WGHT.data.assign(1, Weighting_Record{});
+        WGHT.n1 = 1;
+        WGHT.allocated = true;
+        Pattern_Records[0].Iwg = c.iwg;
+        WGHT[0].Coefficient = c.wght;
+        fill({{1, 0, 0, 1, 50.0f, 1.0f, 110.0f, 10.0f}, {2, 0, 0, 0, 0.0f, 1.0f, 5.0f, 1.0f}});
+        SX_Agreement_Factors(1, 1, 2, 1);
+        EXPECT_NEAR(SX_Phase_Results[0][0].Chi2ph, c.expected, 1e-4 * c.expected) << c.name;
+    }
+}
+
+TEST_F(Agreement, EndOfRunListingAndBadReflections) {
+    ASSERT_TRUE(rt::open_write(7, "sx.out").ok());
+    ASSERT_TRUE(rt::open_write(8, "sx.sum").ok());
+    fill({{1, 0, 0, 1, 50.0f, 1.0f, 110.0f, 1.0f}, {0, 1, 0, 1, 20.0f, 1.0f, 40.5f, 1.0f}});
+    SX_Agreement_Factors(1, 1, 0, 1);
+    EXPECT_FLOAT_EQ(SX_Max_Deviation, 10.0f);
+    SX_Agreement_Factors(1, 1, 1, 1);
+    rt::close_all();
+    std::ifstream bad("sx_bad_refl.hkl");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(bad, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
+    EXPECT_EQ(lines[2], "  => PCR-file:sx.pcr");
+    // RF2 = 10.5 / 150.5. Only the deviation of 10 exceeds 0.6 * 10; the one of 0.5 does not.
+    EXPECT_EQ(lines[5], "   1   0   0   0     1     110.0000     100.0000       10.0000");
+    std::ifstream sum("sx.sum");
+    std::stringstream text;
+    text << sum.rdbuf();
+    EXPECT_NE(text.str().find("     R-Factors and Chi2 for Integrated Intensity Pattern #  1\n"), std::string::npos);
+    EXPECT_NE(text.str().find(" =>    RF2 -factor :   6.98    \n"), std::string::npos) << text.str();
+}
+
+}  // namespace

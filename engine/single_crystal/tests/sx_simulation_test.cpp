@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cycles/cycle_state.h"
+#include "data/integrated_intensity_file.h"
+#include "data/reflection_lists.h"
+#include "runtime/channels.h"
+#include "single_crystal/sx_simulation.h"
+#include "state/dimensions.h"
+#include "state/phase_records.h"
+#include "state/reflection_list_arrays.h"
+#include "state/refinement_arrays.h"
+#include "state/run_flags.h"
+
+using namespace korvane;
+
+namespace {
+
+template <class T>
+bool fresh(Dyn_Array<T>& a, int width, int e1, int e2 = -1, int e3 = -1) {
+    Release_Array(a, width);
+    return Allocate_Array(a, width, e1, e2, e3);
+}
+
+std::vector<std::string> lines_of(const std::string& name) {
+    std::ifstream in(name);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+struct Calculated_File : ::testing::Test {
+    void SetUp() override {
+        rt::close_all();
+        MaxREFLX = 10;
+        for (auto* a : {&FOBS, &CORR, &GAM}) ASSERT_TRUE(fresh(*a, 4, MaxREFLX, 1));
+        for (auto* a : {&IREFS, &IHKL}) ASSERT_TRUE(fresh(*a, 4, MaxREFLX, 1));
+        Run_Flags = Run_Flags_Record{};
+        Run_Flags.Title = "Simulated";
+        Run_Flags.Nph = 1;
+        Run_Flags.SX_Lambda = 0.84f;
+        Phase_Records[0] = Phase_Record{};
+        Intensity_Summaries[0][0] = Intensity_File_Summary{};
+        NREFL = {};
+        NREFL[0][0] = 3;
+        Control_File_Code = "sim";
+        // Top rows: q inside (0, 1), q = 0 and q = 1.
+        const float q[3] = {0.25f, 0.0f, 1.0f};
+        for (int i = 0; i < 3; ++i) {
+            const int t = MaxREFLX - 1 - i;
+            IREFS(t, 0) = Pack_Reflection_Code(i + 1, 0, -1, 1, 1);
+            FOBS(t, 0) = 100.0f * static_cast<float>(i + 1);
+            CORR(t, 0) = 0.9f;
+            GAM(t, 0) = q[i];
+        }
+    }
+    void TearDown() override { rt::close_all(); }
+};
+
+TEST_F(Calculated_File, WithoutVectorsOnlyRowsWithAnAngleAreWritten) {
+    Write_Calculated_Intensity_File(1, 1);
+    rt::close_all();
+    const auto l = lines_of("sim.int");
+    ASSERT_EQ(l.size(), 6u);
+    EXPECT_EQ(l[0], "Simulated");
+    EXPECT_EQ(l[1], "(3i4,2f13.4,i3,4f8.4)");
+    EXPECT_EQ(l[2], "!  Lambda  Itypdata  iPow ");
+    EXPECT_EQ(l[3], "  0.8400       0       0");
+    EXPECT_EQ(l[5], "   1   0  -1     100.0000       0.1000  1  0.9000  0.2500");
+}
+
+TEST_F(Calculated_File, WithVectorsEveryRowCarriesItsRealIndices) {
+    Phase_Record& ph = Phase_Records[0];
+    ph.Nvk = 1;
+    ph.Propagation_Vectors.resize(1);
+    ph.Propagation_Vectors[0].Value = {0.5f, 0.0f, 0.0f};
+    IHKL(MaxREFLX - 2, 0) = 1;
+    Write_Calculated_Intensity_File(1, 1);
+    rt::close_all();
+    const auto l = lines_of("sim.int");
+    ASSERT_EQ(l.size(), 10u);
+    EXPECT_EQ(l[1], "(4i4,2f13.4,i3,4f8.4)");
+    EXPECT_EQ(l[4], "    1");
+    EXPECT_EQ(l[5], "    1   0.50000   0.00000   0.00000");
+    EXPECT_EQ(l[6], "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+    EXPECT_EQ(l[7], "   1   0  -1   0     100.0000       0.1000  1        0.9000        0.2500       1.0000   0.0000  -1.0000");
+    EXPECT_EQ(l[8], "   2   0  -1   1     200.0000       0.1000  1        0.9000        0.0000       2.5000   0.0000  -1.0000");
+}
+
+}  // namespace

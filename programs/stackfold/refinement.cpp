@@ -1,0 +1,236 @@
+// Refinement of the stacking model against an observed powder pattern: the values of
+// the refined-parameter list put into the model by name, and the cost function that the
+// Levenberg-Marquardt driver calls.
+#include <cmath>
+
+#include "runtime/format.h"
+#include "stackfold/stackfold_run.h"
+#include "stackfold/stacking_engine.h"
+#include "stackfold/stkd_model.h"
+
+namespace stackfold {
+namespace {
+
+int two_digits(const std::string& name, int first) {
+    // Characters first, first + 1 (1-based) as a two-digit integer field.
+    int v = 0;
+    if (name.size() < std::size_t(first + 1)) return 0;
+    if (!rt::read_from(name.substr(std::size_t(first - 1), 2), "(i2)", v).ok()) return 0;
+    return v;
+}
+
+bool in_range(int v, int hi) { return v >= 1 && v <= hi; }
+
+}  // namespace
+
+void Apply_Refined_Values(std::span<const float> values) {
+    Engine_Model_Type& e = Engine_Model;
+    Stacking_Model_Type& s = Stacking_Model;
+    for (int k = 0; k < s.n_refined; ++k) {
+        const std::string& name = refined_names[std::size_t(k)];
+        const double v = values[std::size_t(k)];
+        auto begins = [&](const char* p) { return name.rfind(p, 0) == 0; };
+        if (name == "Scale_Factor") s.scale_factor = float(v);
+        if (name == "U") e.u = v;
+        if (name == "V") e.v = v;
+        if (name == "W") e.w = v;
+        if (name == "x") e.x = float(v);
+        if (name == "Dg") e.Dg = float(v);
+        if (name == "Dl") e.Dl = float(v);
+        if (name == "cell_a") e.cell_a = v;
+        if (name == "cell_b") e.cell_b = v;
+        if (name == "cell_c") e.cell_c = v;
+        if (name == "num_layers") e.l_cnt = float(v);
+        if (name == "diameter_a") e.width_a = v;
+        if (name == "diameter_b") e.width_b = v;
+        if (name == "zero_shift") s.zero_shift = float(v);
+        if (name == "sycos") s.sycos = float(v);
+        if (name == "sysin") s.sysin = float(v);
+        if (begins("cell_gamma")) e.cell_gamma = v * e.pi / 180.0;
+        if (begins("ChebCoeff_")) {
+            const int nn = two_digits(name, 11);
+            if (in_range(nn, 24)) s.cheb_coeff[std::size_t(nn - 1)] = float(v);
+        }
+        if (begins("Bkg_Scale_")) {
+            const int nn = two_digits(name, 11);
+            if (in_range(nn, 15)) s.bgr_pattern_scale[std::size_t(nn - 1)] = float(v);
+        }
+        auto atom = [&](int at, int ll) -> Layer_Atom* {
+            if (!in_range(ll, e.n_unique_layers) || !in_range(at, e.n_layer_atoms[std::size_t(ll - 1)])) return nullptr;
+            return &e.atoms[std::size_t(ll - 1)][std::size_t(at - 1)];
+        };
+        for (int c = 0; c < 3; ++c) {
+            const char* p[3] = {"pos_x", "pos_y", "pos_z"};
+            if (begins(p[c])) {
+                if (Layer_Atom* a = atom(two_digits(name, 6), two_digits(name, 8))) a->atom_pos[std::size_t(c)] = v * e.two_pi;
+            }
+        }
+        if (begins("Biso")) {
+            if (Layer_Atom* a = atom(two_digits(name, 5), two_digits(name, 7))) a->atom_B = v;
+        }
+        if (begins("Occ")) {
+            if (Layer_Atom* a = atom(two_digits(name, 4), two_digits(name, 6))) a->atom_occ = v;
+        }
+        auto pair = [&](int first, auto&& set) {
+            const int f = two_digits(name, first), t = two_digits(name, first + 2);
+            if (in_range(f, e.n_layers) && in_range(t, e.n_layers)) set(std::size_t(f - 1), std::size_t(t - 1));
+        };
+        if (begins("alpha")) pair(6, [&](std::size_t f, std::size_t t) { e.alpha[f][t] = v; });
+        for (int c = 0; c < 3; ++c) {
+            const char* p[3] = {"tx", "ty", "tz"};
+            if (begins(p[c])) pair(3, [&](std::size_t f, std::size_t t) { e.stacking_vector[f][t][std::size_t(c)] = v; });
+        }
+        const std::pair<const char*, Pair_Table*> fw[6] = {{"FW_11", &e.C11}, {"FW_22", &e.C22}, {"FW_33", &e.C33},
+                                                           {"FW_12", &e.C12}, {"FW_31", &e.C13}, {"FW_23", &e.C23}};
+        for (const auto& [p, table] : fw) {
+            if (begins(p)) pair(6, [&, table = table](std::size_t f, std::size_t t) { (*table)[f][t] = v; });
+        }
+    }
+}
+
+void Profile_Residuals(odx::Diffraction_Pattern& pattern, std::span<float> fvec, float& chi2, float& r_factor) {
+    const Stacking_Model_Type& s = Stacking_Model;
+    const int npts = pattern.npts;
+    const float scale = s.scale_factor;
+    pattern.ycalc.resize(std::size_t(npts));
+    const bool streaks = input_flags[13];
+    for (int j = 0; j < npts; ++j) {
+        if (streaks) {
+            // Streaks are fitted on the logarithmic scale of their files, without background;
+            // intensities below 1.0e-7 count as 1.0e-7, as in the streak pattern file.
+            const double I = std::max(broadened_spectrum[std::size_t(j)], 1.0e-7);
+            pattern.ycalc[std::size_t(j)] = float(scale * (std::log10(I) + 20.0));
+            continue;
+        }
+        const float bgr = pattern.background.size() > std::size_t(j) ? pattern.background[std::size_t(j)] : 0.0f;
+        pattern.ycalc[std::size_t(j)] = scale * float(broadened_spectrum[std::size_t(j)]) + bgr;
+    }
+    if (!streaks && s.bgr_chebychev && npts > 0) {
+        const float x1 = pattern.x[0], xN = pattern.x[std::size_t(npts - 1)], xm = 0.5f * (x1 + xN);
+        for (int j = 0; j < npts; ++j) {
+            const float den = xN - pattern.x[std::size_t(j)];
+            float t = den == 0.0f ? 1.0f : 2.0f * (pattern.x[std::size_t(j)] - xm) / den;
+            t = std::clamp(t, -1.0f, 1.0f);
+            const float theta = std::acos(t);
+            float b = s.cheb_coeff[0];
+            for (int k = 2; k <= s.n_cheb_coeff; ++k) b += s.cheb_coeff[std::size_t(k - 1)] * std::cos(k * theta);
+            pattern.ycalc[std::size_t(j)] += b;
+        }
+    }
+    double A0 = 0.0;
+    for (std::size_t i = 0; i < std::size_t(spectrum_capacity); ++i) A0 += broadened_spectrum[i];
+    A0 *= scale;
+    double total = A0;
+    std::array<double, 15> areas{};
+    for (int k = 0; k < s.n_bgr_patterns && std::size_t(k) < bgr_pattern_table.size(); ++k) {
+        const float u = s.bgr_pattern_scale[std::size_t(k)];
+        const std::vector<float>& column = bgr_pattern_table[std::size_t(k)];
+        double sum = 0.0;
+        for (float v : column) sum += v;
+        areas[std::size_t(k)] = u * sum;
+        total += areas[std::size_t(k)];
+        for (int j = 0; j < npts && std::size_t(j) < column.size(); ++j) pattern.ycalc[std::size_t(j)] += u * column[std::size_t(j)];
+    }
+    main_phase_percentage = s.n_bgr_patterns > 0 && total != 0.0 ? float(100.0 * A0 / total) : 100.0f;
+    for (int k = 0; k < s.n_bgr_patterns; ++k) {
+        bgr_pattern_percentage[std::size_t(k)] = total != 0.0 ? float(100.0 * areas[std::size_t(k)] / total) : 0.0f;
+    }
+    double s_abs = 0.0, s_obs = 0.0, s_w = 0.0;
+    for (int j = 0; j < npts; ++j) {
+        const float xj = pattern.x[std::size_t(j)];
+        bool excluded = false;
+        for (int k = 0; k < n_excluded; ++k) excluded = excluded || (excl_low[std::size_t(k)] <= xj && xj <= excl_high[std::size_t(k)]);
+        if (excluded) continue;
+        const float sig = pattern.sigma.size() > std::size_t(j) ? pattern.sigma[std::size_t(j)] : 0.0f;
+        // A point without a standard deviation takes the counting one of its own intensity.
+        const float var = sig > 0.0f ? sig : std::max(1.0f, pattern.y[std::size_t(j)]);
+        const float d = pattern.y[std::size_t(j)] - pattern.ycalc[std::size_t(j)];
+        fvec[std::size_t(j)] = d / std::sqrt(var);
+        s_abs += std::abs(d);
+        s_obs += pattern.y[std::size_t(j)];
+        s_w += double(fvec[std::size_t(j)]) * fvec[std::size_t(j)];
+    }
+    r_factor = s_obs > 0.0 ? float(100.0 * s_abs / s_obs) : 0.0f;
+    chi2 = float(s_w / std::max(1, npts - n_free_parameters));
+}
+
+void Stacking_Cost_Function(int /*m*/, int n, std::span<const float> x, std::span<float> fvec, int& iflag) {
+    Stacking_Model_Type& s = Stacking_Model;
+    std::vector<float> shifts(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) shifts[std::size_t(j)] = x[std::size_t(j)] - previous_parameter_vector[std::size_t(j)];
+    static std::array<float, 300> entry_values{};
+    if (iflag == 0) {
+        rt::write(6, "(a,i4,a,f14.4)", " => Iteration ", iteration_count, "   Chi2 = ", current_chi2);
+        for (int k = 0; k < s.n_refined; ++k) {
+            std::string text = "  ->  " + refined_names[std::size_t(k)];
+            text.resize(26, ' ');
+            rt::write(6, "(a,f14.5)", text, entry_values[std::size_t(k)]);
+        }
+        return;
+    }
+    if (iflag != 1 && iflag != 2) return;
+    std::fill(fvec.begin(), fvec.end(), 0.0f);
+    for (int k = 0; k < s.n_refined; ++k) {
+        entry_values[std::size_t(k)] = s.refined_values[std::size_t(k)] +
+                                       entry_multipliers[std::size_t(k)] * shifts[std::size_t(s.refined_numbers[std::size_t(k)] - 1)];
+    }
+    if (iflag == 1) {
+        for (int j = 0; j < n; ++j) {
+            previous_parameter_vector[std::size_t(j)] = x[std::size_t(j)];
+            s.parameter_vector[std::size_t(j)] = x[std::size_t(j)];
+        }
+    }
+    Apply_Refined_Values(std::span<const float>(entry_values.data(), std::size_t(s.n_refined)));
+    const bool first = cost_evaluations == 0;
+    bool ok = true;
+    if (ok && (first || refine_alpha)) ok = GET_G();
+    if (ok && random_sequence && (first || refine_alpha || refine_num_layers)) ok = GETLAY();
+    if (ok && (first || refine_cell)) Calc_Reciprocal_Constants();
+    if (ok && first) Init_Transition_Factors();
+    if (ok && (first || refine_transitions || refine_cell || refine_alpha || refine_num_layers || refine_biso)) OPTIMZ(structure_file, ok);
+    if (ok) {
+        if (input_flags[13]) {
+            Calc_Spectrum_TCH(structure_file, output_file, ok);
+        } else {
+            GOSPEC(structure_file, output_file, ok);
+        }
+    }
+    float r_factor = 0.0f;
+    if (iflag == 1) {
+        for (int i = 0; i < Engine_Model.n_layers; ++i) {
+            if (Engine_Model.existence_prob[std::size_t(i)] < 1.0e-6) {
+                rt::write(6, "(a,i2,a)", " => WARNING: Layer ", i + 1, " does not occur in any significant quantity.");
+            }
+        }
+    }
+    if (ok) {
+        Profile_Residuals(observed_pattern, fvec, current_chi2, r_factor);
+    } else {
+        rt::write(6, "(a)", " => Error calculating spectrum, please check the input parameters");
+    }
+    if (iflag == 1) {
+        ++cost_evaluations;
+        if (ok && current_chi2 < best_chi2) {
+            ++iteration_count;
+            best_chi2 = current_chi2;
+            const std::string dash = " " + std::string(96, '-');
+            rt::write(20, "(a)", dash);
+            rt::write(20, "(a)", "              Parameter Name           New_Value     Old_Value    Multiplier         Shift ParNum");
+            rt::write(20, "(a)", dash);
+            for (int k = 0; k < s.n_refined; ++k) {
+                std::string text = "):  " + refined_names[std::size_t(k)];
+                text.resize(24, ' ');
+                const int num = s.refined_numbers[std::size_t(k)];
+                rt::write(20, "(a,i3,a,4f14.5,i5)", " State(", k + 1, text, entry_values[std::size_t(k)],
+                          s.refined_values[std::size_t(k)], entry_multipliers[std::size_t(k)], shifts[std::size_t(num - 1)], num);
+            }
+            for (int unit : {6, 20}) {
+                rt::write(unit, "(a,i4,2(a,f12.5))", " => Iteration ", iteration_count, "   R-Factor = ", r_factor, "   Chi2 = ",
+                          current_chi2);
+            }
+        }
+        for (int k = 0; k < 300; ++k) s.refined_values[std::size_t(k)] = entry_values[std::size_t(k)];
+    }
+}
+
+}  // namespace stackfold

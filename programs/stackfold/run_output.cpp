@@ -1,0 +1,70 @@
+// Output file names of a run, the banner and the end prompt.
+#include <string>
+
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/system.h"
+#include "stackfold/stacking_engine.h"
+
+namespace stackfold {
+
+void Make_Output_File_Name(const std::string& input, std::string& output, const std::string& extension, bool& ok,
+                           bool replace) {
+    ok = false;
+    std::string in = input;
+    while (!in.empty() && in.back() == ' ') in.pop_back();
+    const auto dot = in.rfind('.');
+    std::string stem = dot == std::string::npos ? in : in.substr(0, dot);
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    std::string ext = extension;
+    while (!ext.empty() && ext.back() == ' ') ext.pop_back();
+    auto cut = [](std::string s) { return s.size() > 31 ? s.substr(0, 31) : s; };
+    if (replace) {
+        output = cut(stem + ext);
+        ok = true;
+        return;
+    }
+    for (int n = 1; n <= 999; ++n) {
+        const std::string candidate = cut(stem + std::to_string(n) + ext);
+        if (!rt::file_exists(candidate)) {
+            output = candidate;
+            ok = true;
+            return;
+        }
+    }
+    // Every number is taken: the name keeps its stem and the caller is told.
+    output = cut(stem + "999" + ext);
+}
+
+void Write_Banner(int unit) {
+    const std::string rule = " " + std::string(54, '_');
+    const char* lines[] = {
+        rule.c_str(),
+        "",
+        "               _______ Stackfold 2016 _______",
+        rule.c_str(),
+        rule.c_str(),
+        "",
+        "        A computer program based on Zarnak for",
+        "          refining faulted layered structures",
+        "",
+        "      Diffraction of layered crystals with stacking",
+        "        faults: powder patterns, streaks and areas",
+        "",
+        "          Part of the Korvane crystallographic suite",
+        "",
+        "                   [version: July. 2016]",
+        rule.c_str(),
+    };
+    for (const char* l : lines) rt::write(unit, "(a)", std::string(l));
+}
+
+void Wait_Enter_And_Stop() {
+    rt::write(6, "(a)", "");
+    rt::write(6, "(a)", " => Press <Enter> to finish ...");
+    std::string line;
+    rt::read_record(5, line);
+    rt::stop_program(0);
+}
+
+}  // namespace stackfold

@@ -1,0 +1,411 @@
+// The Stackfold run: scattering-factor file, input file, set-up of the engine, one job
+// (a powder or streak simulation, or a refinement against an observed powder pattern),
+// the output files and the end of the run.
+#include <cmath>
+#include <iostream>
+
+#include "least_squares/lm_drivers.h"
+#include "least_squares/lsq_writers.h"
+#include "math/random_integer_deviates.h"
+#include "patterns/pattern_loading.h"
+#include "patterns/pattern_processing.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/system.h"
+#include "stackfold/stackfold_run.h"
+#include "stackfold/stacking_engine.h"
+#include "stackfold/stkd_model.h"
+
+#ifndef ODX_DATA_DIR
+#define ODX_DATA_DIR "."
+#endif
+
+namespace stackfold {
+namespace {
+
+std::string trim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+bool begins(const std::string& s, const char* w) { return s.rfind(w, 0) == 0; }
+
+void write_powder_file(const std::string& name) {
+    const Stacking_Model_Type& s = Stacking_Model;
+    rt::open_write(25, name);
+    std::string padded = name;
+    padded.resize(31, ' ');
+    rt::write_list(25, "!" + padded);
+    rt::write(25, "(3f12.4)", pattern_th2_min, pattern_step, pattern_th2_max);
+    std::vector<float> values(static_cast<std::size_t>(n_points));
+    for (int i = 0; i < n_points; ++i) {
+        const float mean = s.bckg_level + s.scale_factor * float(broadened_spectrum[std::size_t(i)]);
+        int count = 0;
+        odx::Poisson_Deviate(std::max(mean, 0.0f), count);
+        values[std::size_t(i)] = float(count);
+    }
+    if (!values.empty()) rt::write(25, "(8f14.2)", values);
+    rt::close(25);
+}
+
+void write_streak_file(const std::string& name) {
+    const Engine_Model_Type& e = Engine_Model;
+    rt::open_write(25, name);
+    const int h = streak_h[0], k = streak_k[0];
+    rt::write(25, "(a,i3,a,i3,a)", "! Title:  Streak: (", h, ",", k, " )  " + trim(Stacking_Model.title));
+    rt::write(25, "(a)", "! Legend_X  Reciprocal Lattice Units (r.l.u.)");
+    rt::write(25, "(a)", "! Legend_Y  Log(Intensity) (arb. units)");
+    rt::write(25, "(a)", "! Scattering variable: r.l.u.");
+    rt::write(25, "(a,a,i4,a,i4)", "! " + trim(name), "     h = ", h, "  k = ", k);
+    rt::write(25, "(3f10.4)", streak_l0[0], streak_dl[0], streak_l1[0]);
+    std::vector<double> values(static_cast<std::size_t>(n_points));
+    const std::vector<double>& spectrum = e.unbroaden ? raw_spectrum : broadened_spectrum;
+    for (int i = 0; i < n_points; ++i) {
+        const double I = spectrum[std::size_t(i)];
+        values[std::size_t(i)] = !logarithm ? I * 100000.0 : (I >= 1.0e-7 ? 20.0 + std::log10(I) : 13.0);
+    }
+    if (!values.empty()) rt::write(25, "(8f16.5)", values);
+    // The file stays open to the end of the run.
+}
+
+// The observed pattern's range when the input gives none.
+void take_pattern_range() {
+    if (th2_min > 1.0e-7 || th2_max > 1.0e-7 || d_theta > 1.0e-7 || observed_pattern.npts < 2) return;
+    const float first = observed_pattern.x[0];
+    const float last = observed_pattern.x[std::size_t(observed_pattern.npts - 1)];
+    const float step = (last - first) / float(observed_pattern.npts - 1);
+    pattern_th2_min = first;
+    pattern_th2_max = last;
+    pattern_step = step;
+    th2_min = first * (Engine_Model.pi / 180.0);
+    th2_max = last * (Engine_Model.pi / 180.0);
+    d_theta = step * (Engine_Model.pi / 360.0);
+    n_points = int(std::lround((last - first) / step + 1.0f));
+    Engine_Model.th2_min = th2_min;
+    Engine_Model.th2_max = th2_max;
+    Engine_Model.d_theta = d_theta;
+    Engine_Model.n_points = n_points;
+}
+
+// The observed streaks joined end to end into one pattern, and split again.
+std::vector<odx::Diffraction_Pattern> streak_patterns;
+
+void join_streaks() {
+    streak_patterns.assign(std::size_t(n_streaks), odx::Diffraction_Pattern{});
+    for (int i = 0; i < n_streaks; ++i) {
+        odx::Diffraction_Pattern& p = streak_patterns[std::size_t(i)];
+        odx::Reset_Pattern_Error();
+        odx::Load_Diffraction_Pattern(trim(streak_file[std::size_t(i)]), p, trim(file_format));
+        if (odx::Pattern_Error_Flag) rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
+        if (p.npts > 0) {
+            streak_l0[std::size_t(i)] = p.x[0];
+            streak_l1[std::size_t(i)] = p.x[std::size_t(p.npts - 1)];
+            streak_dl[std::size_t(i)] = p.npts > 1 ? (double(p.x[std::size_t(p.npts - 1)]) - p.x[0]) / (p.npts - 1) : 0.0;
+        }
+    }
+    streak_start.assign(std::size_t(n_streaks + 1), 1);
+    for (int i = 1; i < n_streaks; ++i) streak_start[std::size_t(i)] = streak_start[std::size_t(i - 1)] + streak_patterns[std::size_t(i - 1)].npts;
+    int total = 0;
+    for (const auto& p : streak_patterns) total += p.npts;
+    streak_start[std::size_t(n_streaks)] = total;
+    observed_pattern = odx::Diffraction_Pattern{};
+    odx::Allocate_Diffraction_Pattern(observed_pattern, total);
+    for (int i = 0; i < n_streaks; ++i) {
+        const odx::Diffraction_Pattern& p = streak_patterns[std::size_t(i)];
+        const int first = streak_start[std::size_t(i)] - 1;
+        for (int j = 0; j < p.npts; ++j) {
+            observed_pattern.x[std::size_t(first + j)] = p.x[std::size_t(j)];
+            observed_pattern.y[std::size_t(first + j)] = p.y[std::size_t(j)];
+            observed_pattern.sigma[std::size_t(first + j)] = p.sigma.size() > std::size_t(j) ? p.sigma[std::size_t(j)] : 0.0f;
+        }
+    }
+    n_points = total;
+    Engine_Model_Type& e = Engine_Model;
+    e.n_points = total;
+    e.streak_count = n_streaks;
+    e.streak_h = streak_h;
+    e.streak_k = streak_k;
+    e.streak_l0 = streak_l0;
+    e.streak_l1 = streak_l1;
+    e.streak_dl = streak_dl;
+    e.streak_start = streak_start;
+    e.adaptive_integration = 1;
+}
+
+void split_streaks() {
+    for (int i = 0; i < n_streaks; ++i) {
+        odx::Diffraction_Pattern& p = streak_patterns[std::size_t(i)];
+        const int first = streak_start[std::size_t(i)] - 1;
+        p.ycalc.assign(std::size_t(p.npts), 0.0f);
+        for (int j = 0; j < p.npts && std::size_t(first + j) < observed_pattern.ycalc.size(); ++j) {
+            p.ycalc[std::size_t(j)] = observed_pattern.ycalc[std::size_t(first + j)];
+        }
+    }
+}
+
+void write_profile_file(const std::string& name) {
+    rt::open_write(25, name);
+    Write_Profile_File(observed_pattern, 25);
+    rt::close(25);
+}
+
+void refine(bool& ok) {
+    Stacking_Model_Type& s = Stacking_Model;
+    rt::write(6, "(a)", " => Start Levenberg-Marquardt refinement");
+    previous_parameter_vector.assign(3000, 0.0f);
+    for (int j = 0; j < n_free_parameters; ++j) previous_parameter_vector[std::size_t(j)] = s.parameter_vector[std::size_t(j)];
+    float chi2 = 0.0f;
+    std::string message;
+    odx::LM_Fit_Numeric(Stacking_Cost_Function, observed_pattern.npts, lsq_conditions, lsq_state, chi2, message);
+    odx::Write_LSQ_Final_Results(chi2, 6, lsq_conditions, lsq_state);
+    odx::Write_LSQ_Final_Results(chi2, 20, lsq_conditions, lsq_state);
+    rt::write(6, "(a)", " => " + trim(message));
+    std::vector<float> shifts(static_cast<std::size_t>(n_free_parameters));
+    for (int j = 0; j < n_free_parameters; ++j) {
+        shifts[std::size_t(j)] = lsq_state.value[std::size_t(j)] - s.parameter_vector[std::size_t(j)];
+    }
+    for (int k = 0; k < s.n_refined; ++k) {
+        s.refined_values[std::size_t(k)] += entry_multipliers[std::size_t(k)] * shifts[std::size_t(s.refined_numbers[std::size_t(k)] - 1)];
+    }
+    Apply_Refined_Values(std::span<const float>(s.refined_values.data(), std::size_t(s.n_refined)));
+    if (replace_files) {
+        Make_Output_File_Name(job_code, output_file, ".prf", ok, true);
+    } else {
+        output_file = trim(numbered_code) + ".prf";
+    }
+    ok = true;
+    if (!input_flags[13]) {
+        rt::write(6, "(a)", " => Writing the PRF file: " + trim(output_file));
+        write_profile_file(trim(output_file));
+    } else {
+        split_streaks();
+        if (replace_files) numbered_code = job_code;
+        for (int i = 0; i < n_streaks; ++i) {
+            const std::string suffix = rt::format("(a,i1,a,i1,a)", "_", streak_h[std::size_t(i)], "_", streak_k[std::size_t(i)], "_") +
+                                       rt::format(i + 1 < 10 ? "(i1)" : "(i2)", i + 1);
+            output_file = trim(numbered_code) + suffix + ".prf";
+            rt::write(6, "(a)", " => Writing the streak PRF file: " + trim(output_file));
+            rt::open_write(25, trim(output_file));
+            Write_Profile_File(streak_patterns[std::size_t(i)], 25);
+            rt::close(25);
+        }
+    }
+    if (ok) {
+        const auto nw = job_code.find("_new");
+        if (nw != std::string::npos) job_code = job_code.substr(0, nw);
+        const std::string name = trim(job_code) + "_new.stkd";
+        rt::open_write(27, name);
+        rt::write(6, "(a)", " => Writing the STKD file: " + name);
+        Write_Stkd_File(Stacking_Model, 27);
+        rt::close(27);
+    } else {
+        rt::write(6, "(a)", " => The output file .stkd cannot be created");
+    }
+}
+
+int run(int argc, char** argv) {
+    Engine_Model_Type& e = Engine_Model;
+    const std::string korvane = trim(rt::get_env("KORVANE"));
+    const std::string dir = korvane.empty() ? std::string(ODX_DATA_DIR) : korvane;
+    e.sfc_file_name = dir.back() == '/' ? dir + "data.sfc" : dir + "/data.sfc";
+    e.console_unit = 5;
+    bool name_given = false;
+    if (argc > 1) {
+        structure_file = std::string(argv[1]).substr(0, 31);
+        name_given = true;
+    }
+    Write_Banner();
+    {
+        const auto dot = structure_file.find('.');
+        if (name_given && dot != std::string::npos && trim(structure_file.substr(dot)) == ".cif") {
+            int n = 0;
+            float t = 0.0f;
+            if (argc < 4 || !rt::read_list_from(argv[2], n).ok() || !rt::read_list_from(argv[3], t).ok() || n < 1 || t <= 0.0f) {
+                // The template needs both numbers; nothing is guessed.
+                rt::write(6, "(a)", " => A CIF needs the number of layers and the slab thickness (fraction of c):");
+                rt::write(6, "(a)", "    stackfold file.cif n t");
+                Wait_Enter_And_Stop();
+            }
+            Make_Template_From_CIF(trim(structure_file), n, t);
+            rt::write(6, "(a)", " => Structure input file is read: " + trim(structure_file));
+            Copy_Model_To_Engine(Stacking_Model);
+            const std::string stem = structure_file.substr(0, dot);
+            rt::open_write(27, stem + ".stkd");
+            Write_Stkd_File(Stacking_Model, 27);
+            rt::close(27);
+            rt::write(6, "(a)", " => Stackfold input file is written: " + stem + ".stkd");
+            Wait_Enter_And_Stop();
+        }
+    }
+    if (!name_given) {
+        rt::write_partial(6, " => Enter the complete name of the structure input file: ");
+        std::string line;
+        rt::read_record(5, line);
+        structure_file = line.substr(0, 31);
+    }
+    const double cpu_start = rt::cpu_time();
+    if (!rt::open_read(4, e.sfc_file_name).ok()) {
+        rt::write(6, "(a)", " => ERROR: the scattering factor file " + e.sfc_file_name + " cannot be opened");
+        Wait_Enter_And_Stop();
+    }
+    {
+        const auto dot = structure_file.find('.');
+        job_code = (dot == std::string::npos || dot == 0) ? std::string() : structure_file.substr(0, dot);
+        const auto nw = structure_file.find("_new");
+        if (nw != std::string::npos && nw < job_code.size()) job_code = job_code.substr(0, nw);
+    }
+    bool ok = true;
+    Read_Stacking_File(structure_file, ok);
+    bool name_ok = true;
+    if (replace_files) {
+        Make_Output_File_Name(job_code, output_file, ".out", name_ok, true);
+    } else {
+        Make_Output_File_Name(job_code, output_file, ".out", name_ok);
+        numbered_code = output_file.substr(0, output_file.size() - 4);
+    }
+    rt::open_write(20, trim(output_file));
+    Write_Banner(20);
+    if (error_status != 0) {
+        rt::write(6, "(a)", " => ERROR in " + trim(structure_file) + ": " + trim(error_message));
+        Wait_Enter_And_Stop();
+    }
+    rt::write(6, "(a)", " => Structure input file read in");
+    Copy_Model_To_Engine(Stacking_Model);
+    entry_multipliers.assign(300, 0.0f);
+    for (int k = 0; k < Stacking_Model.n_refined; ++k) entry_multipliers[std::size_t(k)] = Stacking_Model.refined_multipliers[std::size_t(k)];
+    bool completed = false;
+    if (ok) {
+        ok = Read_Scattering_Factor_File();
+    }
+    if (ok) {
+        for (int k = 0; k < Stacking_Model.n_refined; ++k) {
+            const std::string& n = refined_names[std::size_t(k)];
+            // Interlayer factors change the flags of the preparation as the transitions do.
+            if (begins(n, "t") || begins(n, "alpha") || begins(n, "FW_")) refine_transitions = true;
+            if (begins(n, "cell")) refine_cell = true;
+            if (begins(n, "alpha")) refine_alpha = true;
+            if (begins(n, "num")) refine_num_layers = true;
+            if (begins(n, "Biso")) refine_biso = true;
+            // Occupancies and interlayer factors change the unbroadened spectrum as well.
+            for (const char* w : {"t", "alpha", "num", "Biso", "pos", "cell", "Occ", "FW_"}) {
+                if (begins(n, w)) recompute_spectrum = true;
+            }
+        }
+        recalc_raw_spectrum = recompute_spectrum ? 1 : 0;
+        if (run_mode != 0) {
+            rt::write(6, "(a)", " => Reading Pattern file=" + trim(obs_file));
+            if (input_flags[13]) {
+                join_streaks();
+            } else {
+                odx::Reset_Pattern_Error();
+                odx::Load_Diffraction_Pattern(trim(obs_file), observed_pattern, trim(file_format));
+                if (odx::Pattern_Error_Flag) {
+                    rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
+                } else {
+                    take_pattern_range();
+                }
+            }
+            // The background patterns are read whenever the input names them.
+            if (Stacking_Model.n_bgr_patterns > 0 && !Read_Background_Patterns(observed_pattern.npts)) ok = false;
+            if (Stacking_Model.bgr_interpolation) {
+                rt::write(6, "(a)", " => Reading Background file=" + trim(bgr_file));
+                odx::Reset_Pattern_Error();
+                odx::Read_Background_File(trim(bgr_file), trim(bgr_type), observed_pattern);
+                if (odx::Pattern_Error_Flag) rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
+            }
+        }
+        if (e.symmetry_code == -1) {
+            e.symmetry_code = GET_SYM(ok);
+            if (ok) {
+                std::string text = e.symmetry_text;
+                text.resize(12, ' ');
+                rt::write(6, "(a)", " => Diffraction point symmetry is " + text);
+                if (e.symmetry_code != 1) {
+                    rt::write(6, "(a,i6)", "    to within a tolerance of one part in ", nint(1.0 / e.symmetry_tolerance));
+                }
+            }
+        } else {
+            CHK_SYM(ok);
+        }
+        if (ok) ok = GET_G();
+        if (ok && random_sequence) ok = GETLAY();
+        if (ok) {
+            Calc_Reciprocal_Constants();
+            Init_Transition_Factors();
+            OPTIMZ(structure_file, ok);
+            DUMP(structure_file, 20);
+            Check_Atom_Overlap();
+            Scale_Layer_Atom_Coordinates();
+        }
+        if (ok) {
+            if (run_mode == 0) {
+                rt::write(6, "(a)", " => Start simulation");
+                if (calc_kind == 3) {
+                    rt::write(6, "(a)", " => Calculating powder diffraction pattern");
+                    GOSPEC(structure_file, output_file, ok);
+                    if (replace_files) {
+                        Make_Output_File_Name(job_code, output_file, ".dat", ok, true);
+                    } else {
+                        output_file = trim(numbered_code) + ".dat";
+                    }
+                    rt::write(6, "(a)", " => Writing the calculated Powder Pattern file: " + trim(output_file));
+                    write_powder_file(trim(output_file));
+                    ok = true;
+                } else if (calc_kind == 1) {
+                    rt::write(6, "(a)", " => Calculating intensity along a streak");
+                    Calc_Spectrum_TCH(structure_file, output_file, ok);
+                    if (replace_files) {
+                        Make_Output_File_Name(job_code, output_file, ".dat", ok, true);
+                    } else {
+                        output_file = trim(numbered_code) + ".dat";
+                    }
+                    rt::write(6, "(a)", " => Writing the STREAK calculated pattern file: " + trim(output_file));
+                    write_streak_file(trim(output_file));
+                } else if (calc_kind == 4) {
+                    Make_Sadp_File(structure_file, output_file, trim(numbered_code), replace_files, ok);
+                } else {
+                    rt::write(6, "(a)", " => Unknown function type.");
+                }
+            } else if (run_mode == 4) {
+                refine(ok);
+            } else {
+                rt::write(6, "(a)", " => Problems reading mode ");
+            }
+            if (Stacking_Model.n_bgr_patterns > 0) {
+                for (int unit : {6, 20}) {
+                    rt::write(unit, "(a,f8.3,a)", " => Percentage area of Main Phase: ", main_phase_percentage, " %");
+                    for (int j = 0; j < Stacking_Model.n_bgr_patterns; ++j) {
+                        rt::write(unit, "(a,i2,a,f8.3,a)", "        \"       \"    of Phase #", j + 1, ": ",
+                                  bgr_pattern_percentage[std::size_t(j)], " %");
+                    }
+                }
+            }
+            if (kvs_sequence) {
+                if (replace_files) {
+                    Make_Output_File_Name(job_code, output_file, ".kvs", ok, true);
+                } else {
+                    output_file = trim(numbered_code) + ".kvs";
+                }
+                rt::write(6, "(a)", " => Writing KVS and VESTA files of code: " + trim(job_code));
+                rt::open_write(28, trim(output_file));
+                Write_Viewer_Files();
+                rt::close(28);
+            }
+            completed = true;
+        }
+    }
+    rt::write(6, "(a)", ok && completed ? " => Stackfold ended normally...." : " => Stackfold was terminated abnormally!");
+    const double minutes = (rt::cpu_time() - cpu_start) / 60.0;
+    const int whole = int(minutes);
+    const double seconds = (minutes - whole) * 60.0;
+    for (int unit : {6, 20}) {
+        rt::write(unit, "(a,i4,a,f8.4,a)", " => Total CPU-time: ", whole, " minutes and ", seconds, " seconds");
+    }
+    Wait_Enter_And_Stop();
+}
+
+}  // namespace
+
+int Stackfold_Main(int argc, char** argv) { return run(argc, argv); }
+
+}  // namespace stackfold

@@ -1,0 +1,36 @@
+#pragma once
+// The Stackfold run: the main routine, the refinement's cost function and the listing
+// of the model.
+#include <span>
+#include <string>
+#include <vector>
+
+#include "patterns/diffraction_pattern.h"
+
+namespace stackfold {
+
+inline std::string structure_file;
+inline std::string job_code;
+inline std::string output_file;
+inline std::string numbered_code;
+inline odx::Diffraction_Pattern observed_pattern;
+
+// Refinement kinds, from the names of the refined parameters.
+inline bool refine_transitions = false, refine_cell = false, refine_alpha = false, refine_num_layers = false,
+            refine_biso = false, recompute_spectrum = false;
+
+inline std::vector<float> previous_parameter_vector;
+inline std::vector<float> entry_multipliers;
+inline float current_chi2 = 0.0f, best_chi2 = 1.0e35f;
+inline int iteration_count = -1;
+
+int Stackfold_Main(int argc, char** argv);
+void DUMP(const std::string& file_name, int unit);
+void Write_Profile_File(const odx::Diffraction_Pattern& pattern, int unit);
+// The stacked crystal of the viewer commands: viewer file on channel 28, CIF and VESTA file.
+void Write_Viewer_Files();
+void Apply_Refined_Values(std::span<const float> values);
+void Stacking_Cost_Function(int m, int n, std::span<const float> x, std::span<float> fvec, int& iflag);
+void Profile_Residuals(odx::Diffraction_Pattern& pattern, std::span<float> fvec, float& chi2, float& r_factor);
+
+}  // namespace stackfold

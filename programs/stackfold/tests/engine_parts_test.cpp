@@ -1,0 +1,196 @@
+// Parts of the engine on small cases worked out by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine_test_support.h"
+#include "runtime/channels.h"
+
+namespace stackfold {
+namespace {
+
+TEST(SequenceSolver, TwoTypesWithoutTransitionsGiveMinusTheRightHandSide) {
+    Engine_Model = Engine_Model_Type{};
+    Engine_Model.n_layers = 2;
+    Layer_Pair_Matrix.fill(0.0);
+    std::array<cplx, 2> F{cplx(1.0, 2.0), cplx(-3.0, 0.5)};
+    std::array<cplx, 2> S = F;
+    ASSERT_TRUE(GET_S(F, S, 0, 0, 0.0));
+    EXPECT_NEAR(std::abs(S[0] + F[0]), 0.0, 1e-15);
+    EXPECT_NEAR(std::abs(S[1] + F[1]), 0.0, 1e-15);
+}
+
+TEST(SequenceSolver, ThreeTypesSolveTheSystemAndReportASingularOne) {
+    Engine_Model = Engine_Model_Type{};
+    Engine_Model.n_layers = 3;
+    // M - I = A for a chosen A; solve A x = b and compare with b.
+    const cplx A[3][3] = {{cplx(2, 1), cplx(0, 1), cplx(1, 0)},
+                          {cplx(2, 1), cplx(1, 0), cplx(0, -1)},
+                          {cplx(0, 0), cplx(3, 0), cplx(1, 1)}};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) pair_at(Layer_Pair_Matrix, r, c) = A[r][c] + (r == c ? 1.0 : 0.0);
+    }
+    std::array<cplx, 3> b{cplx(1, 0), cplx(0, 2), cplx(-1, 1)};
+    std::array<cplx, 3> x = b;
+    ASSERT_TRUE(GET_S(b, x, 0, 0, 0.0));
+    for (int r = 0; r < 3; ++r) {
+        cplx s = 0.0;
+        for (int c = 0; c < 3; ++c) s += A[r][c] * x[std::size_t(c)];
+        EXPECT_NEAR(std::abs(s - b[std::size_t(r)]), 0.0, 1e-12) << r;
+    }
+    // A column of zeros in M - I: singular, S keeps its values.
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) pair_at(Layer_Pair_Matrix, r, c) = (c == 1 ? 0.0 : A[r][c]) + (r == c ? 1.0 : 0.0);
+    }
+    std::array<cplx, 3> y = b;
+    EXPECT_FALSE(GET_S(b, y, 1, 2, 0.5));
+    EXPECT_EQ(y, b);
+}
+
+TEST(LuDecomposition, TwoByTwoExchangesRowsAndGivesTheDeterminant) {
+    std::array<double, 4> a{1.0, 3.0, 2.0, 4.0};  // rows (1, 2) and (3, 4), column by column
+    std::array<int, 2> indx{};
+    double d = 0.0;
+    ASSERT_TRUE(LUDCMP(a, indx, 2, 2, d));
+    EXPECT_EQ(indx[0], 2);
+    EXPECT_EQ(indx[1], 2);
+    EXPECT_DOUBLE_EQ(d, -2.0);
+    std::array<double, 2> b{5.0, 6.0};  // x = (-4, 4.5)
+    LU_Back_Substitution(a, b, indx, 2, 2);
+    EXPECT_NEAR(b[0], -4.0, 1e-14);
+    EXPECT_NEAR(b[1], 4.5, 1e-14);
+    std::vector<double> big(101 * 101, 1.0);
+    std::vector<int> ib(101);
+    EXPECT_FALSE(LUDCMP(big, ib, 101, 101, d));
+    EXPECT_EQ(d, 1.0);
+}
+
+TEST(Preparation, BinaryDigitsOfTheNumberOfLayers) {
+    struct Case { float x; bool ok; int top; std::array<int, 10> digits; };
+    const Case cases[] = {
+        {6.0f, true, 3, {0, 1, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {6.7f, true, 3, {0, 1, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {1023.0f, true, 10, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {0.0f, true, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {1024.0f, false, 0, {}},
+        {-1.0f, false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        Engine_Model = Engine_Model_Type{};
+        EXPECT_EQ(BINPOW(c.x), c.ok) << c.x;
+        EXPECT_EQ(Engine_Model.power_top, c.top) << c.x;
+        if (c.ok) {
+            EXPECT_EQ(Engine_Model.power_digits, c.digits) << c.x;
+        }
+    }
+}
+
+TEST(Preparation, UniformUncertaintyFactorsOverExistingPairs) {
+    Engine_Model = Engine_Model_Type{};
+    Engine_Model.n_layers = 2;
+    Engine_Model.pair_exists[0] = {true, true};
+    Engine_Model.pair_exists[1] = {false, false};
+    Pair_Table t{};
+    t[0] = {0.2, -0.2};
+    t[1] = {5.0, 5.0};
+    double common = -1.0;
+    EXPECT_FALSE(Check_Uniform_Factor(t, common));
+    EXPECT_DOUBLE_EQ(common, 0.2);
+    t[0] = {0.2, 0.2};
+    EXPECT_TRUE(Check_Uniform_Factor(t, common));
+    EXPECT_DOUBLE_EQ(common, 0.2);
+    Engine_Model.pair_exists[0] = {false, false};
+    EXPECT_TRUE(Check_Uniform_Factor(t, common));
+    EXPECT_EQ(common, 0.0);
+}
+
+TEST(Periodicity, ClosedPathsOfStackingVectors) {
+    struct Case { int n; std::vector<std::array<double, 3>> exists_rz; bool ok; bool periodic; };
+    // Entries: {i, j, Rz} of the existing transitions (1-based types).
+    const Case cases[] = {
+        {1, {{1, 1, 0.0}}, false, false},
+        {2, {{1, 2, 0.5}, {2, 1, -0.5}}, false, false},
+        {2, {{1, 1, 1.0}, {2, 2, 2.0}}, true, true},
+        {2, {{1, 1, 1.0}, {2, 2, 1.5}}, true, false},
+        {2, {{1, 2, 1.0}, {2, 1, 1.2}}, true, true},
+    };
+    for (const Case& c : cases) {
+        Engine_Model = Engine_Model_Type{};
+        Engine_Model.n_layers = c.n;
+        for (const auto& e : c.exists_rz) {
+            const auto i = std::size_t(e[0] - 1), j = std::size_t(e[1] - 1);
+            Engine_Model.pair_exists[i][j] = true;
+            Engine_Model.stacking_vector[i][j][2] = e[2];
+        }
+        bool ok = true;
+        L_STEP(ok);
+        EXPECT_EQ(ok, c.ok);
+        if (ok) {
+            EXPECT_EQ(stacking_periodic, c.periodic);
+        }
+    }
+}
+
+TEST(BraggPositions, OnlyLNearAnIntegerIsRecordedOnce) {
+    Engine_Model = Engine_Model_Type{};
+    Engine_Model.cell_a = Engine_Model.cell_b = 3.0;
+    Engine_Model.cell_c = 5.0;
+    Engine_Model.cell_gamma = M_PI / 2.0;
+    Engine_Model.lambda1 = 1.5406;
+    Calc_Reciprocal_Constants();
+    bragg_hkl.assign(4, {0, 0, 0});
+    bragg_two_theta.assign(4, 0.0f);
+    n_bragg = 0;
+    Record_Bragg_Position(1, 0, 2.005);
+    Record_Bragg_Position(1, 0, 1.999);
+    Record_Bragg_Position(1, 0, 2.02);
+    ASSERT_EQ(n_bragg, 1);
+    EXPECT_EQ(bragg_hkl[0], (std::array<int, 3>{1, 0, 2}));
+    const double d = 1.0 / std::sqrt(1.0 / 9.0 + 4.0 / 25.0);
+    EXPECT_NEAR(bragg_two_theta[0], 2.0 * std::asin(1.5406 / (2.0 * d)) * 180.0 / M_PI, 1e-4);
+    // More reflections than the table was sized for: it grows.
+    for (int l = 0; l < 10; ++l) Record_Bragg_Position(0, 1, l);
+    EXPECT_EQ(n_bragg, 11);
+}
+
+TEST(OutputNames, NumberedUnlessReplacing) {
+    bool ok = false;
+    std::string name;
+    Make_Output_File_Name("sample.stkd", name, ".out", ok, true);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(name, "sample.out");
+    Make_Output_File_Name("sample.stkd", name, ".out", ok);
+    EXPECT_EQ(name, "sample1.out");
+    for (const char* f : {"sample1.out", "sample2.out"}) {
+        ASSERT_TRUE(rt::open_write(40, f).ok());
+        rt::close(40);
+    }
+    Make_Output_File_Name("sample.stkd", name, ".out", ok);
+    EXPECT_EQ(name, "sample3.out");
+    Make_Output_File_Name("my.data.stkd", name, ".dat", ok, true);
+    EXPECT_EQ(name, "my.data.dat");
+    Make_Output_File_Name("plain", name, ".dat", ok, true);
+    EXPECT_EQ(name, "plain.dat");
+    Make_Output_File_Name("a_very_long_name_of_thirty_chars.stkd", name, ".dat", ok, true);
+    EXPECT_EQ(name.size(), 31u);
+}
+
+TEST(Integration, ConstantIntensityAndEmptyOrReversedIntervals) {
+    ASSERT_TRUE(test::load_model("faultless.stkd"));
+    Prepare_Rod(1, 0);
+    Calc_HK_Pair_Factors(1, 0);
+    bool ok = false;
+    EXPECT_EQ(GLQ16(1, 0, 0.3, 0.3, ok), 0.0);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(GLQ16(1, 0, 0.4, 0.3, ok), 0.0);
+    EXPECT_FALSE(ok);
+    // Away from the reflections the faultless rod is smooth: the adaptive and the fixed
+    // rule agree.
+    const double a = AGLQ16(1, 0, 0.3, 0.5, ok);
+    EXPECT_TRUE(ok);
+    const double g = GLQ16(1, 0, 0.3, 0.5, ok);
+    EXPECT_NEAR(a, g, 1e-3 * a);
+}
+
+}  // namespace
+}  // namespace stackfold

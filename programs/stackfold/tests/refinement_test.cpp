@@ -1,0 +1,233 @@
+// Refinement of stacking probabilities against a powder pattern simulated with counting
+// noise: the run recovers the probabilities used for the simulation within their
+// standard deviations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "engine_test_support.h"
+#include "math/random_deviates.h"
+#include "math/random_integer_deviates.h"
+#include "runtime/format.h"
+#include "runtime/system.h"
+#include "stackfold/stackfold_run.h"
+
+namespace stackfold {
+namespace {
+
+struct Stopped : std::runtime_error {
+    Stopped() : std::runtime_error("stop") {}
+};
+
+TEST(Refinement, RecoversStackingProbabilitiesFromANoisyPattern) {
+    // The observed pattern: the engine's pattern of the true model with Poisson noise.
+    ASSERT_TRUE(test::load_model("markov_two_layers.stkd"));
+    bool ok = true;
+    GOSPEC("markov_two_layers.stkd", "", ok);
+    ASSERT_TRUE(ok);
+    odx::random_seed(12345, 678);
+    ASSERT_TRUE(rt::open_write(25, "observed.dat").ok());
+    rt::write(25, "(a)", "! simulated with noise");
+    rt::write(25, "(3f12.4)", pattern_th2_min, pattern_step, pattern_th2_max);
+    std::vector<float> y(static_cast<std::size_t>(n_points));
+    for (int i = 0; i < n_points; ++i) {
+        int c = 0;
+        odx::Poisson_Deviate(20.0f + 40000.0f * float(broadened_spectrum[std::size_t(i)]), c);
+        y[std::size_t(i)] = float(c);
+    }
+    rt::write(25, "(8f14.2)", y);
+    rt::close(25);
+
+    // The refinement run, from other starting probabilities.
+    std::FILE* in = std::fopen((test::data_file("markov_refinement.stkd")).c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    std::FILE* out = std::fopen("markov_refinement.stkd", "w");
+    for (int ch; (ch = std::fgetc(in)) != EOF;) std::fputc(ch, out);
+    std::fclose(in);
+    std::fclose(out);
+    Stacking_Model = Stacking_Model_Type{};
+    Engine_Model = Engine_Model_Type{};
+    cost_evaluations = 0;
+    const auto previous = rt::set_stop_handler([](int, std::string_view) { throw Stopped(); });
+    char prog[] = "stackfold";
+    char arg[] = "markov_refinement.stkd";
+    char* argv[] = {prog, arg, nullptr};
+    EXPECT_THROW(Stackfold_Main(2, argv), Stopped);
+    rt::set_stop_handler(previous);
+    ASSERT_EQ(n_free_parameters, 2);
+    // The values are those of the model's entries: a parameter shared by entries with
+    // multipliers +1 and -1 moves them in opposite directions, each with the parameter's
+    // standard deviation.
+    const double a12 = Engine_Model.alpha[0][1], s12 = lsq_state.sigma[0];
+    const double a21 = Engine_Model.alpha[1][0], s21 = lsq_state.sigma[1];
+    std::printf("alpha12 = %.5f (%.5f), alpha21 = %.5f (%.5f)\n", a12, s12, a21, s21);
+    EXPECT_GT(s12, 0.0);
+    EXPECT_GT(s21, 0.0);
+    EXPECT_LT(s12, 0.05);
+    EXPECT_LT(std::abs(a12 - 0.3), 3.0 * s12);
+    EXPECT_LT(std::abs(a21 - 0.6), 3.0 * s21);
+    // The engine holds the refined model: the probabilities out of each layer still sum to 1.
+    EXPECT_NEAR(Engine_Model.alpha[0][0] + Engine_Model.alpha[0][1], 1.0, 1e-6);
+    EXPECT_NEAR(Engine_Model.alpha[1][0] + Engine_Model.alpha[1][1], 1.0, 1e-6);
+
+    // The profile file of the refinement: title, counts, column header, one line per point.
+    std::ifstream prf("markov_refinement.prf");
+    ASSERT_TRUE(prf.good());
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(prf, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), std::size_t(4 + observed_pattern.npts));
+    EXPECT_EQ(lines[0], "Refinement of the stacking probabilities of two layer types");
+    EXPECT_EQ(lines[1], rt::format("(i3,i7,5f12.5,i5)", 1, observed_pattern.npts, 1.54, 0.0, 0.0, 0.0, 0.0, 0));
+    EXPECT_EQ(lines[2], "     0     0     0");
+    EXPECT_EQ(lines[3], " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK");
+    EXPECT_EQ(lines[4].substr(0, 12), "      5.0000");
+
+    // The refined input file reads back with the refined probabilities and the codes.
+    const double refined12 = Engine_Model.alpha[0][1], refined21 = Engine_Model.alpha[1][0];
+    std::ifstream stkd("markov_refinement_new.stkd");
+    ASSERT_TRUE(stkd.good());
+    std::string text((std::istreambuf_iterator<char>(stkd)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("         -11.00        0.00        0.00        0.00"), std::string::npos);
+    EXPECT_NE(text.find("          21.00        0.00        0.00        0.00"), std::string::npos);
+    Stacking_Model = Stacking_Model_Type{};
+    bool read_ok = false;
+    Read_Stacking_File("markov_refinement_new.stkd", read_ok);
+    ASSERT_TRUE(read_ok) << error_message;
+    EXPECT_NEAR(Stacking_Model.alpha[1][0], refined12, 1e-6);
+    EXPECT_NEAR(Stacking_Model.alpha[0][1], refined21, 1e-6);
+    EXPECT_EQ(run_mode, 4);
+    EXPECT_EQ(n_free_parameters, 2);
+}
+
+TEST(Refinement, RecoversTheScaleOfABackgroundPattern) {
+    ASSERT_TRUE(test::load_model("markov_two_layers.stkd"));
+    bool ok = true;
+    GOSPEC("markov_two_layers.stkd", "", ok);
+    ASSERT_TRUE(ok);
+    // A second phase: one Gaussian line at 40 degrees, added with the scale 0.5.
+    std::vector<float> bump(static_cast<std::size_t>(n_points));
+    for (int i = 0; i < n_points; ++i) {
+        const double x = pattern_th2_min + i * pattern_step;
+        bump[std::size_t(i)] = float(3000.0 * std::exp(-0.5 * std::pow((x - 40.0) / 0.3, 2)));
+    }
+    odx::random_seed(4321, 99);
+    rt::open_write(25, "observed.dat");
+    rt::write(25, "(a)", "! simulated with a second phase");
+    rt::write(25, "(3f12.4)", pattern_th2_min, pattern_step, pattern_th2_max);
+    std::vector<float> y(static_cast<std::size_t>(n_points));
+    for (int i = 0; i < n_points; ++i) {
+        int c = 0;
+        odx::Poisson_Deviate(20.0f + 40000.0f * float(broadened_spectrum[std::size_t(i)]) + 0.5f * bump[std::size_t(i)], c);
+        y[std::size_t(i)] = float(c);
+    }
+    rt::write(25, "(8f14.2)", y);
+    rt::close(25);
+    rt::open_write(25, "bump.bgr");
+    rt::write(25, "(a)", "5.0 0.05 90.0");
+    rt::write(25, "(8f12.3)", bump);
+    rt::close(25);
+    rt::open_write(25, "bump.hkl");
+    for (const char* l : {"header", "header", "header", "1 0 0 1 0.0 40.0"}) rt::write(25, "(a)", std::string(l));
+    rt::close(25);
+    {
+        std::ifstream in(test::data_file("markov_background.stkd"));
+        std::ofstream out("markov_background.stkd");
+        out << in.rdbuf();
+    }
+    Stacking_Model = Stacking_Model_Type{};
+    Engine_Model = Engine_Model_Type{};
+    cost_evaluations = 0;
+    const auto previous = rt::set_stop_handler([](int, std::string_view) { throw Stopped(); });
+    char prog[] = "stackfold";
+    char arg[] = "markov_background.stkd";
+    char* argv[] = {prog, arg, nullptr};
+    EXPECT_THROW(Stackfold_Main(2, argv), Stopped);
+    rt::set_stop_handler(previous);
+    ASSERT_EQ(n_free_parameters, 1);
+    EXPECT_EQ(refined_names[0], "Bkg_Scale_01");
+    const double scale = Stacking_Model.bgr_pattern_scale[0], sigma = lsq_state.sigma[0];
+    std::printf("background scale = %.5f (%.5f)\n", scale, sigma);
+    EXPECT_LT(std::abs(scale - 0.5), 3.0 * sigma);
+    EXPECT_LT(sigma, 0.05);
+    EXPECT_GT(main_phase_percentage, 0.0f);
+    EXPECT_NEAR(main_phase_percentage + bgr_pattern_percentage[0], 100.0f, 1e-3f);
+    // The pattern's reflection is a phase of the profile file, its tick below the curves.
+    std::ifstream prf("markov_background.prf");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(prf, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), std::size_t(5 + observed_pattern.npts));
+    EXPECT_EQ(lines[2], "     0     1     0     0     0");
+    EXPECT_EQ(lines.back().substr(0, 12), "     40.0000");
+    EXPECT_NE(lines.back().find("(  1  0  0)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace stackfold
+
+namespace stackfold {
+namespace {
+
+TEST(Refinement, StacksFittedToObservedStreaks) {
+    // Observed streaks: the engine's logarithmic streaks of the true model.
+    ASSERT_TRUE(test::load_model("markov_two_layers.stkd"));
+    Engine_Model_Type& m = Engine_Model;
+    m.streak_count = 2;
+    m.streak_h = {1, 0};
+    m.streak_k = {0, 0};
+    m.streak_l0 = {0.0f, 0.1f};
+    m.streak_l1 = {3.0f, 3.0f};
+    m.streak_dl = {0.05, 0.05};
+    m.streak_start = {1, 62, 120};
+    m.n_points = 120;
+    m.adaptive_integration = 1;
+    bool ok = true;
+    Calc_Spectrum_TCH("", "", ok);
+    ASSERT_TRUE(ok);
+    const char* names[2] = {"streak10.dat", "streak00.dat"};
+    for (int s = 0; s < 2; ++s) {
+        rt::open_write(25, names[s]);
+        rt::write(25, "(a)", "! observed streak");
+        rt::write(25, "(3f12.4)", m.streak_l0[std::size_t(s)], m.streak_dl[std::size_t(s)], m.streak_l1[std::size_t(s)]);
+        std::vector<float> v;
+        const int first = m.streak_start[std::size_t(s)] - 1, count = s == 0 ? 61 : 59;
+        for (int i = 0; i < count; ++i) v.push_back(float(std::log10(std::max(broadened_spectrum[std::size_t(first + i)], 1e-7)) + 20.0));
+        rt::write(25, "(8f12.6)", v);
+        rt::close(25);
+    }
+    {
+        std::ifstream in(test::data_file("markov_streaks.stkd"));
+        std::ofstream out("markov_streaks.stkd");
+        out << in.rdbuf();
+    }
+    Stacking_Model = Stacking_Model_Type{};
+    Engine_Model = Engine_Model_Type{};
+    cost_evaluations = 0;
+    const auto previous = rt::set_stop_handler([](int, std::string_view) { throw Stopped(); });
+    char prog[] = "stackfold";
+    char arg[] = "markov_streaks.stkd";
+    char* argv[] = {prog, arg, nullptr};
+    EXPECT_THROW(Stackfold_Main(2, argv), Stopped);
+    rt::set_stop_handler(previous);
+    ASSERT_EQ(observed_pattern.npts, 120);
+    EXPECT_EQ(streak_start, (std::vector<int>{1, 62, 120}));
+    EXPECT_NEAR(Engine_Model.alpha[0][1], 0.3, 2e-3);
+    EXPECT_NEAR(Engine_Model.alpha[1][0], 0.6, 2e-3);
+    // One profile file per streak, named by h, k and the streak number.
+    for (const char* f : {"markov_streaks_1_0_1.prf", "markov_streaks_0_0_2.prf"}) {
+        std::ifstream prf(f);
+        ASSERT_TRUE(prf.good()) << f;
+        std::string title;
+        std::getline(prf, title);
+        EXPECT_EQ(title, "Refinement of the stacking probabilities against two observed streaks");
+    }
+    std::ifstream stkd("markov_streaks_new.stkd");
+    std::string text((std::istreambuf_iterator<char>(stkd)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("EXPSTREAK   2"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace stackfold

@@ -1,0 +1,64 @@
+// Sections of the .stkd file as the reader takes them.
+#include <gtest/gtest.h>
+
+#include "engine_test_support.h"
+
+namespace stackfold {
+namespace {
+
+TEST(StkdReader, ExperimentalSectionKeepsTheCaseOfFileNames) {
+    run_mode = 0;
+    Stacking_Model = Stacking_Model_Type{};
+    bool ok = false;
+    Read_Stacking_File(test::data_file("markov_refinement_bgrinter.stkd"), ok);
+    ASSERT_TRUE(ok) << error_message;
+    EXPECT_EQ(run_mode, 4);
+    EXPECT_EQ(obs_file, "observed.dat");
+    EXPECT_EQ(file_format, "DEFAULT");
+    EXPECT_TRUE(Stacking_Model.bgr_interpolation);
+    EXPECT_EQ(bgr_file, "MyBackground.bgr");
+    EXPECT_EQ(bgr_type, "INTERPOLATION");
+    ASSERT_EQ(n_excluded, 2);
+    EXPECT_FLOAT_EQ(excl_low[1], 80.0f);
+    EXPECT_FLOAT_EQ(excl_high[1], 90.0f);
+    EXPECT_FLOAT_EQ(Stacking_Model.scale_factor, 40000.0f);
+    // Two parameters, each shared by two entries with multipliers +1 and -1.
+    EXPECT_EQ(n_free_parameters, 2);
+    EXPECT_EQ(Stacking_Model.n_refined, 4);
+    EXPECT_EQ(refined_names[0], "alpha0101");
+    EXPECT_EQ(refined_names[1], "alpha0102");
+    EXPECT_EQ(refined_names[2], "alpha0201");
+    EXPECT_FLOAT_EQ(Stacking_Model.refined_multipliers[0], -1.0f);
+    EXPECT_EQ(Stacking_Model.refined_numbers[3], 2);
+}
+
+TEST(StkdReader, RefinementCodesAreNumberedWithoutGaps) {
+    Stacking_Model = Stacking_Model_Type{};
+    n_global_codes = 0;
+    Stacking_Model.n_unique_layers = 1;
+    Stacking_Model.unique_layer_atoms[0] = 1;
+    Stacking_Model.n_layer_types = 0;
+    for (auto& a : atom_codes) a.fill(0.0f);
+    for (auto& a : atom_param_numbers) a.fill(0);
+    atom_codes[atom_slot(1, 1)] = {11.0f, 41.0f, 1.0f, 0.0005f, -10.5f};
+    int n = Split_Refinement_Codes();
+    EXPECT_EQ(n, 4);
+    Number_Free_Codes(n);
+    const auto& num = atom_param_numbers[atom_slot(1, 1)];
+    const auto& mul = atom_codes[atom_slot(1, 1)];
+    // 11 and -10.5 share parameter 1 (multiplier -0.5), 0.0005 stays fixed, 41 and the
+    // free code 1 take the numbers 2 and 3: no gap is left.
+    EXPECT_EQ(num[0], 1);
+    EXPECT_EQ(num[4], 1);
+    EXPECT_FLOAT_EQ(mul[4], -0.5f);
+    EXPECT_EQ(num[3], 0);
+    EXPECT_EQ(n, 3);
+    EXPECT_NE(num[1], num[2]);
+    EXPECT_GE(std::min(num[1], num[2]), 2);
+    EXPECT_LE(std::max(num[1], num[2]), 3);
+    Join_Refinement_Codes();
+    EXPECT_FLOAT_EQ(atom_codes[atom_slot(1, 1)][4], -10.5f);
+}
+
+}  // namespace
+}  // namespace stackfold

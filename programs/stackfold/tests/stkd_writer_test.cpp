@@ -1,0 +1,65 @@
+// The .stkd file written back from a model reads again into the same model.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine_test_support.h"
+#include "runtime/channels.h"
+
+namespace stackfold {
+namespace {
+
+TEST(StkdWriter, WrittenFileReadsBackIntoTheSameModel) {
+    for (const char* fixture : {"faultless.stkd", "random_two_layers.stkd", "mixed_layer.stkd", "faultless_streak.stkd"}) {
+        ASSERT_TRUE(test::load_model(fixture)) << fixture;
+        const Stacking_Model_Type before = Stacking_Model;
+        const int kind_before = calc_kind;
+        ASSERT_TRUE(rt::open_write(27, "written.stkd").ok());
+        Write_Stkd_File(Stacking_Model, 27);
+        rt::close(27);
+        std::ifstream in("written.stkd");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.substr(0, 6), "TITLE\n") << fixture;
+        Stacking_Model = Stacking_Model_Type{};
+        calc_kind = 0;
+        bool ok = false;
+        Read_Stacking_File("written.stkd", ok);
+        ASSERT_TRUE(ok) << fixture << ": " << error_message;
+        const Stacking_Model_Type& after = Stacking_Model;
+        EXPECT_EQ(after.title, before.title);
+        EXPECT_EQ(after.radiation, before.radiation);
+        EXPECT_EQ(after.broadening, before.broadening);
+        EXPECT_FLOAT_EQ(after.lambda1, before.lambda1);
+        EXPECT_FLOAT_EQ(after.pv_u, before.pv_u);
+        EXPECT_FLOAT_EQ(after.pv_w, before.pv_w);
+        EXPECT_FLOAT_EQ(after.cell_c, before.cell_c);
+        EXPECT_NEAR(after.cell_gamma, before.cell_gamma, 1e-6);
+        EXPECT_EQ(after.laue_code, before.laue_code) << fixture;
+        EXPECT_EQ(after.n_layer_types, before.n_layer_types);
+        EXPECT_EQ(after.recursive, before.recursive);
+        EXPECT_EQ(after.infinite, before.infinite);
+        EXPECT_FLOAT_EQ(after.n_layers, before.n_layers);
+        for (int u = 0; u < before.n_unique_layers; ++u) {
+            EXPECT_EQ(after.layer_symmetry[std::size_t(u)], before.layer_symmetry[std::size_t(u)]);
+            for (int a = 0; a < before.unique_layer_atoms[std::size_t(u)]; ++a) {
+                for (int c = 0; c < 3; ++c) {
+                    EXPECT_NEAR(after.atom_xyz[std::size_t(u)][std::size_t(a)][std::size_t(c)],
+                                before.atom_xyz[std::size_t(u)][std::size_t(a)][std::size_t(c)], 1e-5);
+                }
+                EXPECT_EQ(after.atom_label[std::size_t(u)][std::size_t(a)], before.atom_label[std::size_t(u)][std::size_t(a)]);
+                EXPECT_FLOAT_EQ(after.atom_occ[std::size_t(u)][std::size_t(a)], before.atom_occ[std::size_t(u)][std::size_t(a)]);
+            }
+        }
+        for (int i = 0; i < before.n_layer_types; ++i) {
+            for (int j = 0; j < before.n_layer_types; ++j) {
+                EXPECT_NEAR(after.alpha[std::size_t(i)][std::size_t(j)], before.alpha[std::size_t(i)][std::size_t(j)], 1e-6);
+                EXPECT_NEAR(after.r_vector[std::size_t(i)][std::size_t(j)][2], before.r_vector[std::size_t(i)][std::size_t(j)][2], 1e-6);
+            }
+        }
+        EXPECT_EQ(calc_kind, kind_before) << fixture;
+    }
+}
+
+}  // namespace
+}  // namespace stackfold

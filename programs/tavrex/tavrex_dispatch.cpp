@@ -1,0 +1,199 @@
+#include <initializer_list>
+#include <algorithm>
+
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/system.h"
+#include "text/string_utilities.h"
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_loop.h"
+#include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_settings.h"
+#include "tavrex/tavrex_state.h"
+
+namespace tavrex {
+
+namespace {
+
+bool is_one_of(std::string_view word, std::initializer_list<const char*> forms) {
+    return std::any_of(forms.begin(), forms.end(), [&](const char* f) { return word == f; });
+}
+
+void message(const std::string& text) {
+    write_screen_and_log("");
+    write_screen_and_log(text);
+    write_screen_and_log("");
+}
+
+// Manual entry of one keyword: a blank line, its title, a blank line and its items.
+void write_keyword_help(int help_number) {
+    const std::string& name = keyword_table.keyword_names[help_number - 1];
+    write_screen_and_log("");
+    write_screen_and_log("  > " + trim_right(name) + ":");
+    write_screen_and_log("");
+}
+
+// Help number of an accepted name: the keyword's own name or one of its synonyms.
+int help_number_of(const std::string& name) {
+    static const std::pair<const char*, const char*> synonyms[] = {
+        {"HKL_ABSENT", "ABSENT_HKL"}, {"ANGLE", "ANG"},       {"ATM", "ATOM"},          {"CIF", "ACTA"},
+        {"CENTROID", "BARY"},         {"CELL_PARAMETERS", "CELL"},                       {"HEAD", "HEADER"},
+        {"X", "EXIT"},                {"QUIT", "EXIT"},       {"END", "EXIT"},          {"STOP", "EXIT"},
+        {"HELP", "MAN"},              {"KEYS", "LIST_KEYS/LST_KEYS"},                    {"KEY", "LIST_KEYS/LST_KEYS"},
+        {"LIST_KEYS", "LIST_KEYS/LST_KEYS"},                  {"LST_KEYS", "LIST_KEYS/LST_KEYS"},
+        {"RAZ", "RESET"},             {"INIT", "RESET"},      {"INITIALIZE", "RESET"},  {"SETTINGS", "SETTING"},
+        {"SAVE_SETTING", "SAVE_SETTINGS"}, {"DISTANCE", "DIST"}, {"DHKL", "D_HKL"}};
+    std::string target = name;
+    for (auto [word, keyword] : synonyms)
+        if (name == word) target = keyword;
+    for (int k = 0; k < keyword_count; ++k)
+        if (trim_right(keyword_table.keyword_names[k]) == target) return keyword_table.keyword_help_number[k];
+    return 0;
+}
+
+}  // namespace
+
+void keys_on_line() {
+    if (debug.debug_level_2) write_debug_trace(2, "keys_on_line");
+    bool any = false;
+    for (int k = 0; k < keyword_count; ++k) {
+        if (!keyword_table.keyword_selected[k]) continue;
+        if (!any) {
+            write_screen_and_log("");
+            write_screen_and_log("   > TAVREX keywords list:");
+            write_screen_and_log("");
+            any = true;
+        }
+        write_screen_and_log("     . " + trim_right(keyword_table.keyword_names[k]));
+    }
+    if (!any) message("  ... unknown argument for keyword KEYS ...");
+}
+
+void write_keywords_list() {
+    int count = help_keyword_list.count;
+    if (count <= 0) return;
+    if (count == keyword_count) {
+        write_screen_and_log("");
+        write_screen_and_log("  >>> LIST OF TAVREX KEYWORDS:");
+        write_screen_and_log("      -------------------------");
+        write_screen_and_log("");
+    }
+    for (int i = 0; i < count; ++i) {
+        // The whole-table request always stands for the table in its own order.
+        std::string name = count == keyword_count ? keyword_table.keyword_names[i] : help_keyword_list.names[i];
+        int number = help_number_of(trim_right(name));
+        if (number > 0) {
+            // Entries are filed under their help number; find the keyword that owns it.
+            for (int k = 0; k < keyword_count; ++k)
+                if (keyword_table.keyword_help_number[k] == number) write_keyword_help(k + 1);
+        } else {
+            message(" ... unknown " + trim_right(name) + " keyword ...");
+        }
+    }
+}
+
+void write_version_info() {
+    program.compiler_name = "GNU C++ " __VERSION__;
+    program.compiler_option = "?";
+    program.compilation_date = "03-04-2017  at 11:48:51";
+    program.library_version = "5.0 (QJV, XQD)";
+    program.architecture = "32 bits";
+    write_screen_and_log("");
+    write_screen_and_log("   > TAVREX version      : " + trim_right(program.version));
+    write_screen_and_log("   > Author                : " + trim_right(program.author));
+    if (program.compilation_date[0] != '?')
+        write_screen_and_log("   > Compilation date      : " + trim_right(program.compilation_date));
+    write_screen_and_log("   > Compiler              : " + trim_right(program.compiler_name));
+    if (program.compiler_option[0] != '?')
+        write_screen_and_log("   > Option                : " + trim_right(program.compiler_option));
+    write_screen_and_log("   > ODX version          : " + trim_right(program.library_version));
+    write_screen_and_log("   > Architecture          : " + trim_right(program.architecture));
+    write_screen_and_log("");
+}
+
+void open_debug_file() {
+    auto& d = debug;
+    if (!rt::open_write(d.debug_unit, "tavrex_debug.txt").ok()) {
+        message(" ! Unable to open tavrex_debug.txt file: debug mode is not activated.");
+        d = debug_state{};
+        return;
+    }
+    d.debug_on = true;
+    std::string stars = " " + std::string(75, '*');
+    rt::write_record(d.debug_unit, " ");
+    rt::write_record(d.debug_unit, stars);
+    rt::write_record(d.debug_unit, "      TAVREX_debug.txt file (TAVREX version : " + trim_right(program.version) + ")");
+    if (d.debug_level_3)
+        rt::write_record(d.debug_unit, "           . debug level : 3");
+    else if (d.debug_level_2)
+        rt::write_record(d.debug_unit, "           . debug level : 2");
+    else if (d.debug_level_1)
+        rt::write_record(d.debug_unit, "           . debug level : 1");
+    rt::write_record(d.debug_unit, stars);
+    rt::write_record(d.debug_unit, " ");
+}
+
+void write_debug_trace(int level, std::string_view text) {
+    std::string t = trim_right(text);
+    if (t.empty() || !debug.debug_on) return;
+    if (level == 2)
+        rt::write_record(debug.debug_unit, " . debug_level 2 :  routine = " + odx::Upper_Case(t));
+    else if (level == 3)
+        rt::write_record(debug.debug_unit, "         level 3 :  ..." + odx::Lower_Case(t));
+}
+
+// The editor of the settings on the named file; editor and file reach it as two arguments.
+void edit_file() {
+    const auto& apps = external_applications;
+    if (!apps.EDITOR_exists) {
+        message("  No editor defined in the TAVREX.ini setting file .");
+        return;
+    }
+    std::string editor = trim_right(apps.EDITOR);
+    if (editor.size() >= 2 && editor.front() == '"' && editor.back() == '"') editor = editor.substr(1, editor.size() - 2);
+    rt::flush_all();
+    if (rt::run_program({editor, trim_right(edit_file_name)}) < 0)
+        message("  Unable to start the editor " + editor + " .");
+}
+
+void run_keyword_interactive(std::string_view keyword_in) {
+    std::string k = trim_right(keyword_in);
+    if (debug.debug_level_2) write_debug_trace(2, "run_keyword_interactive (" + k + ")");
+    if (is_one_of(k, {"EXPERT_MODE", "EXPERT"})) {
+        // EXPERT OFF leaves expert mode off: say so rather than claim it is on.
+        message(expert_mode ? " > Expert mode activated." : " > Expert mode OFF.");
+    } else if (is_one_of(k, {"USER_MODE", "USER"})) {
+        message(expert_mode ? " > Expert mode OFF." : " > User mode ON.");
+    } else if (is_one_of(k, {"DEBUG", "DEBUG_ON", "DEBUG ON", "&DEBUG", "&DEBUG_ON", "&DEBUG ON"})) {
+        if ((k[0] == '&' || expert_mode) && debug.debug_on) message(" > Debug mode activated.");
+    } else if (is_one_of(k, {"DEBUG_2", "DEBUG_2_ON", "DEBUG_2 ON", "DEBUG 2 ON", "&DEBUG_2", "&DEBUG_2_ON",
+                             "&DEBUG_2 ON", "&DEBUG 2 ON"})) {
+        if ((k[0] == '&' || expert_mode) && debug.debug_on) message(" > Debug mode (level 2) activated.");
+    } else if (is_one_of(k, {"DEBUG_3", "DEBUG_3_ON", "DEBUG_3 ON", "DEBUG 3 ON", "&DEBUG_3", "&DEBUG_3_ON",
+                             "&DEBUG_3 ON", "&DEBUG 3 ON"})) {
+        if ((k[0] == '&' || expert_mode) && debug.debug_on) message(" > Debug mode (level 3) activated.");
+    } else if (is_one_of(k, {"DEBUG_OFF", "DEBUG OFF", "&DEBUG_OFF", "&DEBUG OFF"})) {
+        if (k[0] == '&' || expert_mode) message(" > Debug mode OFF.");
+    } else if (is_one_of(k, {"PAUSE"})) {
+        wait_for_enter();
+    } else if (is_one_of(k, {"RESET", "RAZ", "INITIALIZE", "INIT"})) {
+        if (keyword_RESET) reset_program();
+    } else if (is_one_of(k, {"HEADER", "HEAD"})) {
+        write_program_description();
+    } else if (is_one_of(k, {"HELP", "MAN"})) {
+        write_keywords_list();
+    } else if (is_one_of(k, {"KEY", "KEYS", "LST_KEYS", "LIST_KEYS", "LST_KEYWORDS", "LIST_KEYWORDS"})) {
+        keys_on_line();
+    } else if (is_one_of(k, {"VER", "VERSION"})) {
+        if (keyword_VERSION) write_version_info();
+    } else if (is_one_of(k, {"SETTING", "SETTINGS"})) {
+        write_settings("screen");
+    } else if (is_one_of(k, {"SAVE_SETTING", "SAVE_SETTINGS"})) {
+        write_settings("tavrex.ini");
+    } else if (k == "EDIT") {
+        // A later EDIT whose file was refused leaves the flag raised but no name: nothing to open.
+        if (keyword_EDIT && !trim_right(edit_file_name).empty()) edit_file();
+    }
+}
+
+}  // namespace tavrex

@@ -1,0 +1,210 @@
+#include <algorithm>
+#include <initializer_list>
+
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "text/string_utilities.h"
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_settings.h"
+#include "tavrex/tavrex_state.h"
+
+namespace tavrex {
+
+namespace {
+
+bool is_one_of(const std::string& word, std::initializer_list<const char*> forms) {
+    return std::any_of(forms.begin(), forms.end(), [&](const char* f) { return word == f; });
+}
+
+// The expert-only message of identification (one leading blank).
+void expert_only_message(const std::string& keyword) {
+    write_screen_and_log("");
+    write_screen_and_log(" > Unknown " + keyword + " keyword !");
+    write_screen_and_log("");
+}
+
+void debug_on_level(int level) {
+    if (!debug.debug_on) open_debug_file();
+    if (!debug.debug_on) return;  // the file could not be opened
+    if (level == 1) debug.debug_level_1 = true;
+    if (level >= 2) debug.debug_level_2 = true;
+    debug.debug_level_3 = level == 3;
+    keyword_DEBUG = true;
+}
+
+void debug_off() {
+    debug = debug_state{};
+    rt::close(debug.debug_unit);
+}
+
+// Names of the keyword table whose first 12 characters hold the pattern of a "*" word.
+std::string star_pattern(const std::string& word) {
+    auto star = word.find('*');
+    return star == 0 ? word.substr(1) : word.substr(0, star);
+}
+bool matches_pattern(const std::string& name, const std::string& pattern) {
+    return name.substr(0, 12).find(pattern) != std::string::npos;
+}
+
+void identify_help(int argument_count) {
+    keyword_HELP = true;
+    if (argument_count == 0) {
+        help_keyword_list.count = keyword_count;
+        return;
+    }
+    const auto& a = keyword_input.argument;
+    if (a[0].find('*') != std::string::npos) {
+        std::string pattern = star_pattern(a[0]);
+        int n = 0;
+        for (const auto& name : keyword_table.keyword_names)
+            if (matches_pattern(name, pattern)) help_keyword_list.names[n++] = name.substr(0, 12);
+        help_keyword_list.count = n;
+        return;
+    }
+    int n = std::min(argument_count, 20);
+    for (int i = 0; i < n; ++i) help_keyword_list.names[i] = a[i].substr(0, 19);
+    help_keyword_list.count = n;
+}
+
+void identify_keys(int argument_count) {
+    keyword_KEYS = true;
+    auto& sel = keyword_table.keyword_selected;
+    if (argument_count == 0) {
+        sel.fill(true);
+        return;
+    }
+    const auto& a = keyword_input.argument;
+    if (a[0].find('*') != std::string::npos) {
+        std::string pattern = star_pattern(a[0]);
+        for (int k = 0; k < keyword_count; ++k) sel[k] = matches_pattern(keyword_table.keyword_names[k], pattern);
+        return;
+    }
+    sel.fill(false);
+    int n = std::min(argument_count, 20);
+    for (int k = 0; k < keyword_count; ++k)
+        for (int i = 0; i < n; ++i)
+            if (keyword_table.keyword_names[k] == a[i]) sel[k] = true;
+}
+
+// The spelling of an upper-cased argument word in the line as typed (file names).
+std::string as_typed(const std::string& word) {
+    std::string upper = odx::Upper_Case(line_as_typed);
+    auto p = upper.find(word);
+    return p == std::string::npos ? word : line_as_typed.substr(p, word.size());
+}
+
+}  // namespace
+
+void write_argument_warning(std::string_view code, std::string_view keyword) {
+    std::string c = trim_right(code), k = trim_right(keyword), line;
+    if (c == "0")
+        line = "  Warning: Argument(s) is(are) mandatory for " + k + " keyword ...";
+    else if (c == "-1")
+        line = "  Warning: At least one argument is mandatory for " + k + " keyword ...";
+    else if (c == "9")
+        line = "  Warning: Arguments (components of the 3*3 matrix) are mandatory for MATRIX keyword ...";
+    else if (c == "unknown")
+        line = " Warning: Unknown argument for " + k + " ...";
+    else
+        line = "  Warning: " + c + " arguments are mandatory for " + k + " keyword ...";
+    write_screen_and_log("");
+    write_screen_and_log(line);
+    write_screen_and_log("");
+}
+
+void IDENTIFICATION_CFL_KEYWORDS(std::string_view line) {
+    if (debug.debug_level_2) write_debug_trace(2, "IDENTIFICATION_CFL_KEYWORDS (" + trim_right(line) + ")");
+    // The structure-description keywords are read by the structure routines; none is held here yet.
+    not_CFL_keyword = true;
+}
+
+void identification_keywords(std::string_view line_in) {
+    std::string line = trim_right(line_in);
+    if (line.size() > 256) line.resize(256);
+    if (debug.debug_level_2) write_debug_trace(2, "identification_keywords (" + line + ")");
+    auto& in = keyword_input;
+    in.argument.fill(std::string());
+    in.numeric_scratch.fill(0.0);
+
+    // Keyword: first free-format item; a final "=" dropped.
+    in.keyword = first_item(line, 32);
+    if (!in.keyword.empty() && in.keyword.back() == '=') in.keyword.pop_back();
+    in.keyword = trim_right(in.keyword);
+    // Arguments: after the keyword's own characters, apostrophes and a leading "=" removed.
+    std::string rest = line.size() > in.keyword.size() ? line.substr(in.keyword.size()) : std::string();
+    if (!line.empty() && (line[0] == '\'' || line[0] == '"')) {
+        auto close = line.find(line[0], 1);
+        rest = close == std::string::npos ? std::string() : line.substr(close + 1);
+    }
+    rest = adjust_left(rest);
+    rest.erase(std::remove(rest.begin(), rest.end(), '\''), rest.end());
+    if (!rest.empty() && rest[0] == '=') rest = adjust_left(rest.substr(1));
+    in.argument_line = rest;
+    int argument_count = get_number_of_fields(in.argument_line);
+    {
+        std::string work = in.argument_line;
+        for (int i = 0; i < std::min(argument_count, 20); ++i) {
+            work = adjust_left(work);
+            auto p = work.find(' ');
+            in.argument[i] = work.substr(0, std::min<std::size_t>(p, 64));
+            work = p == std::string::npos ? std::string() : work.substr(p);
+        }
+    }
+    const std::string& k = in.keyword;
+
+    if (is_one_of(k, {"EXPERT_MODE", "EXPERT", "EXPERT_ON"})) {
+        expert_mode = !(argument_count > 0 && in.argument[0] == "OFF");
+        keyword_EXPERT = true;
+    } else if (is_one_of(k, {"USER_MODE", "USER", "EXPERT_OFF"})) {
+        expert_mode = false;
+        keyword_USER = true;
+    } else if (is_one_of(k, {"DEBUG", "DEBUG_ON", "DEBUG ON", "&DEBUG", "&DEBUG_ON", "&DEBUG ON"})) {
+        if (k[0] == '&' || expert_mode) debug_on_level(1);
+    } else if (is_one_of(k, {"DEBUG_2", "DEBUG_2_ON", "DEBUG_2 ON", "DEBUG 2 ON", "&DEBUG_2", "&DEBUG_2_ON",
+                             "&DEBUG_2 ON", "&DEBUG 2 ON"})) {
+        if (k[0] == '&' || expert_mode) debug_on_level(2);
+    } else if (is_one_of(k, {"DEBUG_3", "DEBUG_3_ON", "DEBUG_3 ON", "DEBUG 3 ON", "&DEBUG_3", "&DEBUG_3_ON",
+                             "&DEBUG_3 ON", "&DEBUG 3 ON"})) {
+        if (k[0] == '&' || expert_mode) debug_on_level(3);
+    } else if (is_one_of(k, {"DEBUG_OFF", "DEBUG OFF", "&DEBUG_OFF", "&DEBUG OFF"})) {
+        if (k[0] == '&' || expert_mode) debug_off();
+    } else if (is_one_of(k, {"HELP", "MAN"})) {
+        identify_help(argument_count);
+    } else if (is_one_of(k, {"MAN_EXPERT", "HELP_EXPERT"})) {
+        if (!expert_mode) expert_only_message(k);
+    } else if (is_one_of(k, {"&MAN_EXPERT", "&HELP_EXPERT"})) {
+    } else if (is_one_of(k, {"HEADER", "HEAD"})) {
+        keyword_HEADER = true;
+    } else if (is_one_of(k, {"KEY", "KEYS", "LST_KEYS", "LIST_KEYS", "LST_KEYWORDS", "LIST_KEYWORDS"})) {
+        identify_keys(argument_count);
+    } else if (is_one_of(k, {"VER", "VERSION"})) {
+        keyword_VERSION = true;
+    } else if (is_one_of(k, {"SETTING", "SETTINGS"})) {
+        keyword_SETTINGS = true;
+    } else if (is_one_of(k, {"SAVE_SETTING", "SAVE_SETTINGS"})) {
+        keyword_SAVE_SETTINGS = true;
+    } else if (is_one_of(k, {"RESET", "RAZ", "INITIALIZE", "INIT"})) {
+        keyword_RESET = true;
+    } else if (k == "EDIT") {
+        if (argument_count == 0) {
+            write_argument_warning("0", "EDIT");
+            return;
+        }
+        edit_file_name = as_typed(in.argument[0]);
+        if (!rt::file_exists(edit_file_name)) {
+            write_screen_and_log("");
+            write_screen_and_log(" >>> " + edit_file_name + " does not exist !");
+            write_screen_and_log("");
+            edit_file_name.clear();
+            return;
+        }
+        keyword_EDIT = true;
+    } else if (is_one_of(k, {"PAUSE", "REM", "!", "#"})) {
+    } else if (is_one_of(k, {"END", "EXIT", "QUIT"})) {
+    } else {
+        unknown_keyword = true;
+    }
+}
+
+}  // namespace tavrex

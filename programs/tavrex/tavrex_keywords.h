@@ -1,0 +1,29 @@
+#pragma once
+// Keyword table, identification of keyword lines, their execution and the help texts.
+#include <string>
+#include <string_view>
+
+namespace tavrex {
+
+void init_keyword_table();
+// Start values of the program state (also the reset step).
+void init_program_defaults();
+
+// Structure-description keywords; sets not_CFL_keyword for any other keyword.
+void IDENTIFICATION_CFL_KEYWORDS(std::string_view line);
+// General keywords; sets unknown_keyword when nothing matches.
+void identification_keywords(std::string_view line);
+// Runs the routine of an identified keyword.
+void run_keyword_interactive(std::string_view keyword);
+
+void write_argument_warning(std::string_view code, std::string_view keyword);
+void keys_on_line();
+void edit_file();
+void write_keywords_list();
+void write_version_info();
+
+// Debug file and trace.
+void open_debug_file();
+void write_debug_trace(int level, std::string_view text);
+
+}  // namespace tavrex

@@ -1,0 +1,294 @@
+#include <algorithm>
+#include <array>
+
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/system.h"
+#include "text/string_utilities.h"
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_loop.h"
+#include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_settings.h"
+#include "tavrex/tavrex_state.h"
+
+namespace tavrex {
+
+namespace {
+
+// Joins P4P=, HKL= and ABS= to the file name typed after a blank.
+void compact_file_arguments(std::string& command_line) {
+    for (const char* word : {"P4P=", "HKL=", "ABS="}) {
+        auto p = command_line.find(word);
+        if (p == std::string::npos) continue;
+        command_line = command_line.substr(0, p + 4) + adjust_left(command_line.substr(p + 4));
+    }
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string s;
+    for (const auto& w : words) s += " " + adjust_left(w);
+    return s;
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::string work = adjust_left(text);
+    while (!work.empty()) {
+        auto p = work.find(' ');
+        out.push_back(work.substr(0, p));
+        work = p == std::string::npos ? std::string() : adjust_left(work.substr(p));
+    }
+    return out;
+}
+
+void pointed_log(const std::string& name) {
+    open_log(false, name);
+    write_header();
+}
+
+void write_cla_heading(int dashes) {
+    write_screen_and_log("");
+    write_screen_and_log(" >>> List of TAVREX commands line arguments :");
+    write_screen_and_log("     " + std::string(dashes, '-'));
+    write_screen_and_log("");
+}
+
+void not_available(const std::string& what) {
+    write_screen_and_log("");
+    write_screen_and_log(" > " + what + ": not available in this version of TAVREX.");
+    write_screen_and_log("");
+}
+
+void start_menu() {
+    for (;;) {
+        std::string choice = "1";
+        if (!skip_start_menu) {
+            for (const char* l : {"  ", "  ****           TAVREX main menu          ****", "  ",
+                                  "     1. Interactive mode", "     2. Read keywords list from input file",
+                                  "     3. User's guide", "     4. List of keywords",
+                                  "     5. List of command line arguments", "     6. What's new in TAVREX ?",
+                                  "     7. TAVREX web site", "     0. Stop", "  "})
+                write_screen_and_log(l);
+            write_screen_and_log("    Enter your choice [def=1] : ");
+            rt::flush(rt::screen_unit);
+            std::string line;
+            if (!rt::read_record(rt::keyboard_unit, line).ok()) rt::stop_program(0);
+            choice = adjust_left(line.substr(0, std::min<std::size_t>(line.size(), 4)));
+            if (choice.empty()) choice = "1";
+        }
+        if (choice == "0" || choice == "x" || choice == "X" || choice == "xx" || choice == "XX" || choice == "xX" ||
+            choice == "Xx")
+            rt::stop_program(0);
+        if (choice == "1") {
+            keyboard_mode = true;
+            interactive_mode("keyboard");
+        } else if (choice == "2") {
+            keyboard_mode = false;
+            reset_program();
+            read_keywords_from_file("");
+            run_keywords();
+        } else if (choice == "3") {
+            pointed_log("TAVREX_manual.txt");
+            if (help_keyword_list.count == keyword_count) write_program_description();
+            write_keywords_list();
+            write_cla_heading(41);
+            write_command_line_help();
+            open_log(true);
+            for (const char* l : {" ", "   TAVREX manual stored in TAVREX_manual.txt file. ", " "})
+                write_screen_and_log(l);
+            wait_for_enter();
+            write_header();
+        } else if (choice == "4") {
+            pointed_log("TAVREX_keys.txt");
+            keys_on_line();
+            open_log(true);
+            for (const char* l : {" ", " ", "   TAVREX keys stored in TAVREX_keys.txt file. ", " "})
+                write_screen_and_log(l);
+            wait_for_enter();
+            write_header();
+        } else if (choice == "5") {
+            pointed_log("TAVREX_cla.txt");
+            write_cla_heading(40);
+            write_command_line_help();
+            open_log(true);
+            for (const char* l : {" ", "   TAVREX commands line arguments stored in TAVREX_cla.txt file. ", " "})
+                write_screen_and_log(l);
+            wait_for_enter();
+            write_header();
+        } else if (choice == "6") {
+            not_available("news");
+        } else if (choice == "7") {
+            not_available("web site");
+        }
+    }
+}
+
+}  // namespace
+
+int Tavrex_Main(const std::vector<std::string>& args) {
+    init_program_defaults();
+    keyboard_mode_saved = false;
+    if (args.size() > 10) {
+        for (const char* l : {"", " Number of arguments in the command line too large (max. = 10) !",
+                              " Program will be stopped.", ""})
+            rt::write_record(rt::screen_unit, std::string("  ") + (*l ? l : " "));
+        wait_for_enter();
+        rt::stop_program(0);
+    }
+    std::string command_line = joined(args);
+    compact_file_arguments(command_line);
+    std::vector<std::string> words = words_of(command_line);
+    std::vector<std::string> typed(args);  // the arguments as typed, visited up to the word count
+    std::size_t word_count = words.size();
+    std::vector<bool> option(typed.size(), false);
+    for (std::size_t i = 0; i < word_count && i < typed.size(); ++i) {
+        std::string a = odx::Upper_Case(trim_right(typed[i]));
+        if ((a.size() >= 5 && a.rfind("DEBUG", 0) == 0) || a == "LOG") {
+            debug.debug_on = debug.debug_level_1 = true;
+            if (a == "DEBUG_2") debug.debug_level_2 = true;
+            if (a == "DEBUG_3") debug.debug_level_2 = debug.debug_level_3 = true;
+            option[i] = true;
+        }
+        if (a == "NO_OUT" || a == "NO_DETAILS") screen_output = false, option[i] = true;
+        if (a == "NO_HKL" || a == "INCLUDE_HKL" || a == "CIFDEP" || a == "ACTA" || a == "PYMOL" ||
+            a == "NO_SQUEEZE" || a == "NO_SQZ")
+            option[i] = true;
+        if (a == "ACTA") keyword_ACTA = true;
+    }
+    if (debug.debug_on) {
+        open_debug_file();
+        if (debug.debug_on) {
+            rt::write_record(debug.debug_unit, " COMMAND LINE : " + adjust_left(command_line));
+            for (std::size_t i = 0; i < typed.size(); ++i)
+                rt::write_record(debug.debug_unit,
+                                 " . arg_" + std::to_string(i + 1) + " : " + adjust_left(typed[i]));
+            rt::write_record(debug.debug_unit, "");
+        }
+    }
+    if (std::find(option.begin(), option.end(), true) != option.end()) {
+        std::vector<std::string> kept;
+        for (std::size_t i = 0; i < word_count && i < typed.size(); ++i)
+            if (!option[i]) kept.push_back(typed[i]);
+        std::string rebuilt = joined(kept);
+        if (!adjust_left(rebuilt).empty()) {
+            command_line = rebuilt;
+            words = words_of(command_line);
+        } else {
+            command_line.clear();
+            words.clear();
+        }
+        word_count = words.size();
+        if (debug.debug_on) rt::write_record(debug.debug_unit, " NEW COMMAND LINE : " + command_line);
+    }
+    read_settings_file();
+    if (expert_mode) write_command_log(adjust_left(command_line));
+
+    std::string first = words.empty() ? std::string() : odx::Upper_Case(words[0]);
+    enum class Action { none, manual, keys, cla, news, other, input_file } action = Action::none;
+    if (!first.empty()) {
+        if (first == "HELP" || first == "MAN") {
+            action = Action::manual;
+            if (word_count > 1) {
+                help_keyword_list.count = static_cast<int>(std::min<std::size_t>(word_count - 1, keyword_count));
+                for (int i = 0; i < help_keyword_list.count; ++i)
+                    help_keyword_list.names[i] = odx::Upper_Case(words[i + 1]).substr(0, 19);
+            }
+        } else if ((first.size() >= 4 && first.rfind("HTML", 0) == 0) || first == "HTM_BROWSE") {
+            action = Action::other;
+        } else if (first == "NEWS") {
+            action = Action::news;
+        } else if (first == "KEY" || first == "KEYS") {
+            action = Action::keys;
+        } else if (first == "CLA") {
+            action = Action::cla;
+        } else {
+            auto dot = first.rfind('.');
+            std::string ext = dot == std::string::npos ? std::string() : first.substr(dot + 1, 3);
+            if (first == "P4P" || ext == "P4P" || ext == "RAW" || first.rfind("REPORT", 0) == 0 ||
+                first.rfind("CREATE_REPORT", 0) == 0 || first == "EXTRACT" || first == "ARCHIVE.CIF" ||
+                first == "CREATE_ARCHIVE" || first == "SOLVE_TO_INS" || first == "CREATE_INS" ||
+                first.rfind("P4P=", 0) == 0)
+                action = Action::other;
+            else
+                action = Action::input_file;
+        }
+    }
+    if (action != Action::manual && action != Action::keys && action != Action::news) open_log(false);
+
+    std::string input_file;
+    if (action == Action::input_file) {
+        input_file = words[0];
+        auto q1 = input_file.find('"'), q2 = input_file.rfind('"');
+        if (input_file.find('.') != std::string::npos && q1 != std::string::npos && q2 > q1)
+            input_file = input_file.substr(q1 + 1, q2 - q1 - 1);
+        if (input_file.find('.') == std::string::npos) input_file += ".cfl";
+        if (!rt::file_exists(input_file)) {
+            write_screen_and_log("");
+            write_screen_and_log(" >>> " + input_file + " does not exist !");
+            write_screen_and_log("");
+            input_file.clear();
+        }
+    }
+    if (word_count > 0 && action != Action::manual && action != Action::keys && action != Action::news) {
+        write_screen_and_log("");
+        write_screen_and_log("  . TAVREX arguments : ");
+        for (std::size_t i = 0; i < word_count; ++i)
+            write_screen_and_log("     . arg. " + rt::format("(I2)", static_cast<int>(i + 1)) + ": " + words[i]);
+        write_screen_and_log("");
+    }
+
+    switch (action) {
+    case Action::manual:
+        pointed_log("TAVREX_manual.txt");
+        if (help_keyword_list.count == keyword_count) write_program_description();
+        write_keywords_list();
+        if (help_keyword_list.count == keyword_count) {
+            write_screen_and_log(" >>> List of TAVREX commands line arguments :");
+            write_screen_and_log("     ----------------------------------------");
+            write_screen_and_log("");
+            write_command_line_help();
+            write_screen_and_log("");
+            write_screen_and_log("");
+            write_screen_and_log("   TAVREX manual stored in TAVREX_manual.txt file. ");
+            write_screen_and_log("");
+        }
+        rt::stop_program(0);
+    case Action::keys:
+        pointed_log("TAVREX_keys.txt");
+        keys_on_line();
+        write_screen_and_log("");
+        write_screen_and_log("");
+        write_screen_and_log("   TAVREX keys stored in TAVREX_KEYS.txt file. ");
+        write_screen_and_log("");
+        rt::stop_program(0);
+    case Action::cla:
+        pointed_log("TAVREX_cla.txt");
+        write_cla_heading(41);
+        write_command_line_help();
+        write_screen_and_log("");
+        write_screen_and_log("TAVREX commands line arguments are stored in the TAVREX_cla.txt file.");
+        write_screen_and_log("");
+        rt::stop_program(0);
+    case Action::news:
+        open_log(false);
+        write_header();
+        not_available("news");
+        rt::stop_program(0);
+    case Action::other:
+        write_header();
+        not_available(first);
+        rt::stop_program(0);
+    case Action::input_file:
+        write_header();
+        read_keywords_from_file(input_file);
+        if (input_file.empty()) run_keywords();
+        write_output_files_info();
+    case Action::none:
+        break;
+    }
+    write_header();
+    start_menu();
+    return 0;
+}
+
+}  // namespace tavrex

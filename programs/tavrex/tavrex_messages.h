@@ -1,0 +1,33 @@
+#pragma once
+// Console and log output of the calculator, console input and the fixed texts.
+#include <string>
+#include <string_view>
+
+namespace tavrex {
+
+// One line to the screen and to the log, each as two blanks and the text.
+void write_screen_and_log(std::string_view text);
+// Reads console lines until one is not blank; returns its trimmed length.
+// The end of the console input ends the program.
+int read_input_line(std::string& buffer);
+// Number of blank-separated words; a leading quoted text counts as one word.
+int get_number_of_fields(std::string_view text);
+[[noreturn]] void write_alloc_error(std::string_view array_name);
+[[noreturn]] void write_output_files_info();
+void write_closing_lines();
+void write_command_log(std::string_view text);
+
+void write_framed_line(std::string_view text);
+void write_header_line(std::string_view text);
+void write_header();
+void write_program_description();
+void write_command_line_help();
+
+// Text helpers shared by the calculator.
+std::string trim_right(std::string_view s);
+std::string adjust_left(std::string_view s);
+std::string first_item(std::string_view line, std::size_t width);
+void open_log(bool append, const std::string& name = "tavrex.log");
+void wait_for_enter();
+
+}  // namespace tavrex

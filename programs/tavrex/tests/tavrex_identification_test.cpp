@@ -1,0 +1,187 @@
+// Keyword identification, the word counter, the banner frame and the keyword table.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "runtime/channels.h"
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_state.h"
+
+using namespace tavrex;
+
+namespace {
+
+class Identification : public ::testing::Test {
+protected:
+    void SetUp() override {
+        init_program_defaults();
+        debug = debug_state{};
+        rt::open_write(log_unit, "unit_test.log");
+    }
+    void TearDown() override {
+        rt::close(log_unit);
+        rt::close(debug.debug_unit);
+    }
+    static std::vector<std::string> log_lines() {
+        rt::flush(log_unit);
+        std::ifstream in("unit_test.log");
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+    static void identify(const std::string& line) {
+        unknown_keyword = false;
+        identification_keywords(line);
+    }
+};
+
+TEST_F(Identification, WordCountOfTexts) {
+    const std::pair<const char*, int> cases[] = {
+        {"  CELL    5  ", 2}, {"", 0}, {"     ", 0}, {"\"my data\" x.cfl", 2}, {"a b  c", 3}, {"\"one two three\"", 1}};
+    for (auto [text, count] : cases) EXPECT_EQ(get_number_of_fields(text), count) << text;
+}
+
+TEST_F(Identification, EqualsSignBetweenKeywordAndArguments) {
+    for (const char* line : {"WAVE 1.54", "WAVE= 1.54", "WAVE =1.54", "WAVE = 1.54"}) {
+        identify(line);
+        EXPECT_EQ(keyword_input.keyword, "WAVE") << line;
+        EXPECT_EQ(keyword_input.argument_line, "1.54") << line;
+        EXPECT_EQ(keyword_input.argument[0], "1.54") << line;
+    }
+    identify("WAVE=1.54");
+    EXPECT_EQ(keyword_input.keyword, "WAVE=1.54");
+    EXPECT_TRUE(unknown_keyword);
+}
+
+TEST_F(Identification, LongArgumentCutInWordsKeptInLine) {
+    std::string long_word(70, 'A');
+    identify("HELP " + long_word + " 'CELL'");
+    EXPECT_EQ(keyword_input.argument[0], std::string(64, 'A'));
+    EXPECT_EQ(keyword_input.argument_line, long_word + " CELL");  // apostrophes removed
+    EXPECT_EQ(keyword_input.argument[1], "CELL");
+}
+
+TEST_F(Identification, ExpertModeArguments) {
+    const std::pair<const char*, bool> cases[] = {{"EXPERT OFF", false}, {"EXPERT", true},     {"EXPERT ON", true},
+                                                  {"EXPERT 3", true},    {"EXPERT_ON", true},  {"USER", false},
+                                                  {"EXPERT_OFF", false}, {"USER_MODE", false}, {"EXPERT_MODE", true}};
+    for (auto [line, expected] : cases) {
+        expert_mode = !expected;
+        identify(line);
+        EXPECT_EQ(expert_mode, expected) << line;
+        EXPECT_FALSE(unknown_keyword) << line;
+    }
+}
+
+TEST_F(Identification, StopWordsAreNeverUnknown) {
+    for (const char* line : {"END", "EXIT", "QUIT"}) {
+        identify(line);
+        EXPECT_FALSE(unknown_keyword) << line;
+    }
+    identify("ENDS");
+    EXPECT_TRUE(unknown_keyword);
+}
+
+TEST_F(Identification, ExpertOnlyDebugKeywordSilentInUserMode) {
+    expert_mode = false;
+    identify("DEBUG_2");
+    EXPECT_FALSE(debug.debug_on);
+    EXPECT_FALSE(unknown_keyword);
+    EXPECT_TRUE(log_lines().empty());
+    identify("&DEBUG_2");
+    EXPECT_TRUE(debug.debug_on);
+    EXPECT_TRUE(debug.debug_level_2);
+    EXPECT_FALSE(debug.debug_level_3);
+    identify("&DEBUG_OFF");
+    EXPECT_FALSE(debug.debug_on);
+    EXPECT_FALSE(debug.debug_level_2);
+}
+
+TEST_F(Identification, ExpertOnlyHelpIsUnknownOutsideExpertMode) {
+    expert_mode = false;
+    identify("HELP_EXPERT");
+    auto lines = log_lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "   > Unknown HELP_EXPERT keyword !");
+}
+
+TEST_F(Identification, KeysSelectionByNamesAndPattern) {
+    identify("KEYS CELL SPGR");
+    int selected = 0;
+    for (int k = 0; k < keyword_count; ++k)
+        if (keyword_table.keyword_selected[k]) {
+            ++selected;
+            EXPECT_EQ(keyword_table.keyword_names[k], "CELL");
+        }
+    EXPECT_EQ(selected, 1);
+    identify("KEYS *ESD");
+    std::vector<std::string> names;
+    for (int k = 0; k < keyword_count; ++k)
+        if (keyword_table.keyword_selected[k]) names.push_back(keyword_table.keyword_names[k]);
+    EXPECT_EQ(names, std::vector<std::string>{"CELL_ESD"});
+    identify("KEYS");
+    for (bool s : keyword_table.keyword_selected) EXPECT_TRUE(s);
+}
+
+TEST_F(Identification, HelpRequestLists) {
+    identify("HELP CELL SPGR");
+    EXPECT_EQ(help_keyword_list.count, 2);
+    EXPECT_EQ(help_keyword_list.names[0], "CELL");
+    EXPECT_EQ(help_keyword_list.names[1], "SPGR");
+    identify("HELP *_TO_");
+    ASSERT_EQ(help_keyword_list.count, 2);
+    EXPECT_EQ(help_keyword_list.names[0], "EULER_TO_KAP");  // names cut to 12 characters
+    EXPECT_EQ(help_keyword_list.names[1], "KAPPA_TO_EUL");
+    identify("HELP");
+    EXPECT_EQ(help_keyword_list.count, keyword_count);
+}
+
+TEST_F(Identification, HelpNumbersOfTheManual) {
+    auto number = [](const std::string& name) {
+        for (int k = 0; k < keyword_count; ++k)
+            if (keyword_table.keyword_names[k] == name) return keyword_table.keyword_help_number[k];
+        return 0;
+    };
+    EXPECT_EQ(number("UNIT"), 142);
+    EXPECT_EQ(number("TRICLINIC"), 137);
+    EXPECT_EQ(number("REF_DENZO"), 92);
+    EXPECT_EQ(number("REF_EVAL"), 93);
+    EXPECT_EQ(number("REF_APEX"), 89);
+    EXPECT_EQ(number("ABSENT_HKL"), 1);
+    std::set<int> all(keyword_table.keyword_help_number.begin(), keyword_table.keyword_help_number.end());
+    EXPECT_EQ(all.size(), 159u);
+    EXPECT_EQ(*all.begin(), 1);
+    EXPECT_EQ(*all.rbegin(), 159);
+}
+
+TEST_F(Identification, BannerLinesCentredInTheirFrame) {
+    write_header_line("T A V R E X");
+    write_header_line(std::string(60, 'x'));
+    write_header_line(std::string(64, '*'));
+    write_header_line("");
+    write_screen_and_log("");
+    auto lines = log_lines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "      *" + std::string(27, ' ') + "T A V R E X" + std::string(25, ' ') + "*");
+    EXPECT_EQ(lines[1], "      *  " + std::string(60, 'x') + " *");
+    EXPECT_EQ(lines[2], "      " + std::string(65, '*'));
+    EXPECT_EQ(lines[3], "      *" + std::string(63, ' ') + "*");
+    EXPECT_EQ(lines[4], "   ");  // a blank text is written as one blank
+}
+
+TEST_F(Identification, ArgumentWarnings) {
+    write_argument_warning("0", "FILE");
+    write_argument_warning("3", "CELL");
+    write_argument_warning("unknown", "SORT");
+    auto lines = log_lines();
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[1], "    Warning: Argument(s) is(are) mandatory for FILE keyword ...");
+    EXPECT_EQ(lines[4], "    Warning: 3 arguments are mandatory for CELL keyword ...");
+    EXPECT_EQ(lines[7], "   Warning: Unknown argument for SORT ...");
+}
+
+}  // namespace
