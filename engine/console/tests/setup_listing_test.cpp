@@ -137,4 +137,43 @@ TEST_F(SetupListingTest, BackgroundFromFileIsReadForTheCalculatedPattern) {
     EXPECT_LT(ycal, 502.0);
 }
 
+// A Fourier-filtered background (Nba = -2, window 100) of the 2679 garnet points needs a
+// transform of 8192 points: refused with MaxPOINT 8000 from the working folder's
+// dimension file, accepted with the standard 70000.
+TEST_F(SetupListingTest, FourierFilteredBackgroundMustFitInThePointArrays) {
+    struct Case {
+        bool small_arrays;
+        bool stops;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SetUp();
+        std::string s = example("garnet.pcr");
+        replace_once(s, "   1   7   1   0   0   0   0   0", "   3   7   1  -2   0   0   0   0");
+        replace_once(s, "     150.00      0.0    0.0    0.0    0.0   0.0\n      21.00     31.00  41.00   0.00   0.00  0.00",
+                     "   100.0");
+        write("garnet.pcr", s);
+        std::string bac = "flat background\n";
+        for (int i = 0; i < 536; ++i) bac += "500.0 500.0 500.0 500.0 500.0\n";
+        write("garnet.bac", bac);
+        if (c.small_arrays) {
+            std::string dim = example("korvane.dim");
+            replace_once(dim, "MaxPOINT = 70000", "MaxPOINT = 8000 ");
+            write("korvane.dim", dim);
+        }
+        run({"garnet"});
+        const bool stopped = screen_.find(" =>  Too many data points for Fourier filtering, NPTS=    2679\n") != std::string::npos;
+        EXPECT_EQ(stopped, c.stops) << screen_;
+        if (c.stops) {
+            EXPECT_NE(screen_.find(" =>  Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)=    8192\n"
+                                   " =>  M(2^k) should be less than    8000\n"),
+                      std::string::npos)
+                << screen_;
+            EXPECT_NE(screen_.find("You should diminish your maximum 2Theta/TOF/En !"), std::string::npos);
+            EXPECT_EQ(screen_.find("Normal end"), std::string::npos);
+        } else {
+            EXPECT_NE(screen_.find(" => Normal end, final calculations and writing..."), std::string::npos) << screen_;
+        }
+    }
+}
+
 }  // namespace
