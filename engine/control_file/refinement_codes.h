@@ -22,8 +22,6 @@ inline std::array<bool, NPHT> Phase_Inactive{};
 inline std::array<int, NPHT> Atom_Line_Level{};
 // Largest parameter number met by the last decoding (before automatic numbering).
 inline int Maximum_Lcode = 0;
-// The phase's structure is not refined at all (set by Flag_Fixed_Structure_Phases).
-inline std::array<bool, NPHT> Fixed_Structure{};
 
 // Decodes every code word of the run; seeds VALX, numbers automatically when Aut is on
 // or a pattern is left out. Failure (a number above MaxPARAM): FindFMT_Status 100 with

@@ -10,7 +10,7 @@ namespace korvane {
 struct Entry_Position {
     float x = 0.0f;      // position without zero and displacement terms
     float e = 0.0f;      // displacement or conversion term
-    float u4 = 0.0f;     // sin^2(theta) for 2theta, d otherwise (REFS row 4)
+    float u4 = 0.0f;     // sin^2(theta) for 2theta, d otherwise (intensity-factor argument)
     float sint = 0.0f, cost = 0.0f, tant = 0.0f;
     float d = 0.0f;
     float w = 1.0f;            // epithermal weight of the two-spectrum time-of-flight form

@@ -244,7 +244,7 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
             const float lp = Fill_Entry_Widths(pattern, phase, iw, i, hr, s, pos);
             REFS(i, 1, p) = pos.x;
             REFS(i, 2, p) = Layer_Factor(hr, ph.Layer_Axis, ph.Supercell_Order) * lp;
-            REFS(i, 3, p) = pos.u4;
+            REFS(i, 3, p) = pos.d;  // d-spacing in every mode, as the cycles and reports keep it
 
             // Stored intensities.
             if (ajbt == 2 || ajbt == 3) {

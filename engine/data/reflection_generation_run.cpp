@@ -261,7 +261,7 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
             const float lp = Fill_Entry_Widths(pattern, phase, iw, i, c.H, s, pos);
             REFS(i, 1, p) = pos.x;
             REFS(i, 2, p) = lp * fmul * Layer_Factor(c.H, ph.Layer_Axis, ph.Supercell_Order);
-            REFS(i, 3, p) = pos.u4;
+            REFS(i, 3, p) = pos.d;  // d-spacing in every mode, as the cycles and reports keep it
 
             // Profile matching without atoms: a first |F|^2 from the observed counts
             // above background at the peak. (With atoms it comes from the structure

@@ -227,11 +227,13 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     if (derivs)
         for (int i = 0; i < np; ++i) dersto[static_cast<std::size_t>(i)] += DERIV[static_cast<std::size_t>(i)];
     REFS(r, 0, n - 1) = out.Fwhm;
-    REFS(r, 1, n - 1) = Tof_Position(in, out);
+    // Position without the zero and the d^2 term (full position for profile 10), as
+    // every reader of the reflection list adds them; GAM the pseudo-Voigt mixing.
+    REFS(r, 1, n - 1) = out.T0;
     REFS(r, 2, n - 1) = lp;
     REFS(r, 4, n - 1) = out.Alpha;
     REFS(r, 5, n - 1) = out.Beta;
-    GAM(r, n - 1) = out.Gamma;
+    GAM(r, n - 1) = out.Eta;
     HALFG(r, n - 1) = out.Sigma2;
 }
 
@@ -302,7 +304,7 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     REFS(r, 0, n - 1) = out.Fwhm;
     REFS(r, 1, n - 1) = out.Two_Theta;
     REFS(r, 2, n - 1) = lp;
-    REFS(r, 3, n - 1) = sin2;
+    REFS(r, 3, n - 1) = 1.0f / std::sqrt(q);  // d-spacing, as in the time-of-flight branch
     HALFG(r, n - 1) = out.HG;
     HALFL(r, n - 1) = out.HL;
     GAM(r, n - 1) = out.Eta;
@@ -332,7 +334,16 @@ void order_reflections(int n, int npts) {
     Sort_Reflections_By_Position(n, MaxREFLX, 1000);
     std::vector<Peak_Range> ranges(static_cast<std::size_t>(w.nref));
     for (int r = 0; r < w.nref && w.tof; ++r) {
-        const float T = REFS(r, 1, n - 1), H = REFS(r, 0, n - 1);
+        const int k = Unpack_Reflection_Code(IREFS(r, n - 1)).phase;
+        float T = REFS(r, 1, n - 1);
+        if (k >= 1) {
+            const Tof_Inputs& in = w.tof_in[static_cast<std::size_t>(k - 1)];
+            Tof_Reflection at;
+            at.T0 = T;
+            at.D = REFS(r, 3, n - 1);
+            T = Tof_Position(in, at);
+        }
+        const float H = REFS(r, 0, n - 1);
         const float a = REFS(r, 4, n - 1), b = REFS(r, 5, n - 1);
         const float wdt = w.pat.Wdt;
         ranges[static_cast<std::size_t>(r)] = {T - wdt * (H + (a > 0.0f ? 1.3862944f / a : 0.0f)),

@@ -235,6 +235,9 @@ inline std::array<Phase_Record, NPHT> Phase_Records{};
 inline std::array<std::array<Phase_Pattern_Slots, Max_Phase_Patterns>, NPHT> Phase_Pattern_Parameters{};
 inline std::array<Magnetic_Domain_Set, Max_Domain_Sets> Magnetic_Domain_Sets{};
 inline Content_Table_Record Content_Table{};
+// The phase's structure is not refined at all: no structure-factor derivatives
+// (set by Flag_Fixed_Structure_Phases of the control file).
+inline std::array<bool, NPHT> Fixed_Structure{};
 
 // Basis functions of the representation slots of the run, [slot][operator][function]
 // with three reals each; representation r of a phase uses slot (earlier slots) + r.

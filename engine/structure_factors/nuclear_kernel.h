@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry3d/vec3_types.h"
+#include "state/phase_records.h"
 #include "structure_factors/species_table.h"
 
 namespace korvane {
@@ -84,7 +85,5 @@ void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat,
 
 // Operator g (1-based) of a phase record as a rotation matrix and translation.
 SF_Operator Phase_Operator_Matrix(int phase, int g);
-// Per-phase flags of the run (fixed structure: no derivatives).
-inline std::array<bool, 16> Fixed_Structure{};
 
 }  // namespace korvane

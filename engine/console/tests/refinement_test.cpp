@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -556,3 +558,114 @@ TEST_F(RefinementTest, ADivergenceStopsTheProgramAndLeavesTheControlFile) {
 }
 
 }  // namespace
+
+// The final reflection listing and the .hkl file of a 2theta pattern give the d-spacing
+// and sin(theta)/lambda of every reflection: garnet is cubic, d = a/sqrt(h^2+k^2+l^2).
+TEST_F(RefinementTest, GarnetListingAndHklFileGiveTheDSpacingsOfTheCell) {
+    copy("garnet.raw");
+    std::string s = example("garnet.pcr");
+    replace_once(s, "  12   0   0   0   0   0   0", "  12   0   0   2   0   0   0");
+    replace_once(s, " 20  0.10", "  1  0.10");
+    write("garnet.pcr", s);
+    ASSERT_EQ(run({"garnet", "garnet.raw"}), 0);
+    // The listings give the reflections of the last calculation, made with the cell
+    // read at the start of the single cycle.
+    const double a = 12.19;
+    const auto hkl2 = [](double h, double k, double l) { return h * h + k * k + l * l; };
+
+    const auto out = lines_of(file("garnet.out"));
+    std::size_t head = 0;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (out[i].rfind("   No.  Code     H   K   L  Mult     Hw         2theta", 0) == 0) head = i;
+    ASSERT_GT(head, 0u);
+    int listed = 0;
+    for (std::size_t i = head + 1; i < out.size() && listed < 40; ++i) {
+        const auto v = numbers_of(out[i]);
+        if (v.size() != 16) continue;
+        const double d = a / std::sqrt(hkl2(v[2], v[3], v[4]));
+        EXPECT_NEAR(v[14], d, 2e-6 * a + 1e-6) << out[i];
+        // The listed 2theta is the Bragg angle of that d at 1.909 A.
+        EXPECT_NEAR(v[7], 2.0 * std::asin(1.909 / (2.0 * d)) * 180.0 / std::numbers::pi, 2e-3) << out[i];
+        ++listed;
+    }
+    EXPECT_GE(listed, 20);
+
+    const auto hkl = lines_of(file("garnet.hkl"));
+    int rows = 0;
+    for (const std::string& l : hkl) {
+        const auto v = numbers_of(l);
+        if (v.size() != 9 || l.rfind(">", 0) == 0 || l.rfind("!", 0) == 0) continue;
+        EXPECT_NEAR(v[4], std::sqrt(hkl2(v[0], v[1], v[2])) / (2.0 * a), 2e-5) << l;
+        ++rows;
+    }
+    EXPECT_GT(rows, 50);
+}
+
+// Bragg R-factors of a time-of-flight pattern: the refined two-phase model, then a
+// pattern calculated from that model (observed counts replaced by the calculated
+// profile point by point) refined from the same values, where the apportioned
+// intensities equal the calculated ones.
+TEST_F(RefinementTest, TimeOfFlightBraggRFactorsVanishOnThePatternOfTheModel) {
+    for (const char* f : {"PG3_22048.gsa", "nac.pcr", "korvane.dim"}) copy(f);
+    ASSERT_EQ(run({"nac", "PG3_22048.gsa"}), 0);
+    const auto bragg = [&](const std::string& listing) {
+        std::vector<double> r;
+        for (const std::string& l : lines_of(file(listing)))
+            if (l.rfind(" => Bragg R-factor:", 0) == 0) r.push_back(numbers_of(l.substr(19)).at(0));
+        return r;
+    };
+    const auto measured = bragg("nac.out");
+    ASSERT_EQ(measured.size(), 2u);
+    EXPECT_GT(measured[0], 1.0);
+    EXPECT_LT(measured[0], 15.0);
+    EXPECT_LT(measured[1], 30.0);
+
+    // Ycal / Yobs of every point of the profile file, in order.
+    const auto prf = lines_of(file("nac.prf"));
+    std::size_t at = 0;
+    while (at < prf.size() && prf[at].find("T.O.F.") == std::string::npos) ++at;
+    ASSERT_LT(at, prf.size());
+    std::vector<std::pair<double, double>> ratio;
+    for (std::size_t i = at + 1; i < prf.size(); ++i) {
+        const auto v = numbers_of(prf[i]);
+        if (v.size() != 5) break;
+        if (v[1] != 0.0) ratio.emplace_back(v[0], v[2] / v[1]);
+    }
+    ASSERT_GT(ratio.size(), 6000u);
+    std::string data;
+    std::size_t next = 0;
+    int replaced = 0;
+    bool body = false;  // the points follow the BANK line
+    for (const std::string& l : lines_of(file("PG3_22048.gsa"))) {
+        const auto v = body ? numbers_of(l) : std::vector<double>{};
+        if (l.rfind("BANK", 0) == 0) body = true;
+        // The profile file gives the abscissae in single precision.
+        while (v.size() == 3 && next < ratio.size() && ratio[next].first < v[0] * (1.0 - 1e-6)) ++next;
+        if (v.size() == 3 && next < ratio.size() && std::fabs(v[0] - ratio[next].first) < 1e-6 * v[0]) {
+            const double y = v[1] * ratio[next++].second;
+            char line[96];
+            const double e = std::sqrt(std::fabs(y)) * v[2] / std::sqrt(std::fabs(v[1]));
+            std::snprintf(line, sizeof line, "%22.9f%22.9f%22.9f", v[0], y, e);
+            data += line;
+            ++replaced;
+        } else {
+            data += l;
+        }
+        data += '\n';
+    }
+    ASSERT_EQ(static_cast<std::size_t>(replaced), ratio.size());
+    write("PG3_22048.gsa", data);
+    std::string pcr = file("nac.pcr");
+    replace_once(pcr, "\n 30  0.10", "\n  1  0.10");
+    write("nac.pcr", pcr);
+    ASSERT_EQ(run({"nac", "PG3_22048.gsa"}), 0);
+    const auto model = bragg("nac.out");
+    ASSERT_EQ(model.size(), 2u);
+    EXPECT_LT(model[0], 0.3);
+    EXPECT_LT(model[1], 0.3);
+    // The per-cycle lines as well.
+    for (const std::string& l : lines_of(file("nac.out")))
+        if (l.rfind(" =>    Bragg R-factor:", 0) == 0) {
+            EXPECT_LT(numbers_of(l.substr(22)).at(0), 0.3) << l;
+        }
+}
