@@ -140,13 +140,6 @@ bool excluded(const Pattern_Record& pr, float x) {
     return false;
 }
 
-// The fourth profile value of a reflection holds sin^2(theta) for 2theta patterns and
-// d for the others.
-float d_spacing(const Pattern_Record& pr, float u4) {
-    if (pr.Uni != 0) return u4;
-    return u4 > 0.0f ? pr.Lambda1 / (2.0f * std::sqrt(u4)) : 0.0f;
-}
-
 }  // namespace
 
 void Write_CIF_Powder_Section(const std::string& file, int n) {
@@ -329,7 +322,7 @@ void Write_CIF_Powder_Section(const std::string& file, int n) {
         }
         L(idx + rt::format("(2I3,A,A,A,2F14.4,F8.2,F10.5)", MLT(i - 1, n - 1), c.phase, "  ", "o", "  ",
                            FOBS(i - 1, n - 1), FF(i - 1, n - 1), FHASEN(i - 1, n - 1) * 57.29578f,
-                           d_spacing(pr, REFS(i - 1, 3, n - 1))));
+                           REFS(i - 1, 3, n - 1)));
     }
     L(" ");
     Write_CIF_Character_Set_Lines(u);
