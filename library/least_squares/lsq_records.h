@@ -75,8 +75,8 @@ using LM_Residual_Model =
 inline bool LSQ_Error_Flag = false;
 inline std::string LSQ_Error_Message;  // at most 150 characters, no trailing blanks
 
-// Curvature (normal) matrix and work matrix, element (i, j) of the spec's matrices at
-// (i-1, j-1); only the leading nfree x nfree blocks are meaningful. Sized to
+// Curvature (normal) matrix and work matrix, indexed from 0: free parameters i and j
+// (counted from 1) meet at (i-1, j-1); only the leading nfree x nfree blocks are meaningful. Sized to
 // 3000 x 3000 (zero-filled) by the first fit of the program.
 inline Matrix<float> LSQ_Curvature_Matrix;
 inline Matrix<float> LSQ_Work_Matrix;
