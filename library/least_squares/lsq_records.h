@@ -76,8 +76,8 @@ inline bool LSQ_Error_Flag = false;
 inline std::string LSQ_Error_Message;  // at most 150 characters, no trailing blanks
 
 // Curvature (normal) matrix and work matrix, indexed from 0: free parameters i and j
-// (counted from 1) meet at (i-1, j-1); only the leading nfree x nfree blocks are meaningful. Sized to
-// 3000 x 3000 (zero-filled) by the first fit of the program.
+// (counted from 1) meet at (i-1, j-1); only the leading nfree x nfree blocks are
+// meaningful. Sized to 3000 x 3000 (zero-filled) by the first fit of the program.
 inline Matrix<float> LSQ_Curvature_Matrix;
 inline Matrix<float> LSQ_Work_Matrix;
 inline std::array<std::string, LSQ_Max_Parameters> LSQ_Free_Names{};
