@@ -1,8 +1,10 @@
 #include "profiles/calculation_modes.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
+#include <string_view>
+
+#include "runtime/format.h"
 
 namespace korvane {
 
@@ -63,10 +65,8 @@ std::vector<int> Assign_Calculation_Modes(bool opt, const std::vector<Mode_Phase
         } else {
             lines->push_back(" => Optimizations for routine tasks applied:");
             for (int ip = 0; ip < npatt; ++ip) {
-                char buf[80];
-                std::snprintf(buf, sizeof buf, " => Calculation mode for patter#: %3d %s", ip + 1,
-                              Calc_Mode_Names[mode[ip]]);
-                lines->push_back(buf);
+                lines->push_back(rt::format("(a,i3,1x,a)", " => Calculation mode for patter#: ", ip + 1,
+                                            std::string_view(Calc_Mode_Names[mode[ip]])));
             }
         }
         lines->push_back(" ");
