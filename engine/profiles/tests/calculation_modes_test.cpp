@@ -35,7 +35,8 @@ TEST(CalculationModes, RuleCases) {
             EXPECT_EQ(lines.front(), " => No optimization for routine tasks");
         } else {
             EXPECT_EQ(lines.front(), " => Optimizations for routine tasks applied:");
-            EXPECT_NE(lines[1].find(Calc_Mode_Names[c.mode]), std::string::npos) << c.name;
+            EXPECT_EQ(lines[1], std::string(" => Calculation mode for patter#:   1 ") + Calc_Mode_Names[c.mode])
+                << c.name;
         }
     }
 }
