@@ -15,6 +15,7 @@
 #include "cycles/profile_update.h"
 #include "cycles/soft_restraints.h"
 #include "data/reflection_lists.h"
+#include "atoms/site_images.h"
 #include "runtime/format.h"
 #include "spacegroups/symmetry_operators.h"
 #include "state/atom_records.h"
@@ -118,38 +119,6 @@ Phase_Class classify(int t, int offset) {
     return c;
 }
 
-// Images of x equal to within 0.001 of a lattice vector count once: coordinates given
-// with five decimals (0.33333 for 1/3) still fall on their special position.
-bool same_site(const odx::Vec3& a, const odx::Vec3& b, const std::vector<odx::Vec3>& centring) {
-    auto integral = [](const odx::Vec3& d) {
-        for (float v : d)
-            if (std::fabs(v - std::nearbyint(v)) > 0.001f) return false;
-        return true;
-    };
-    const odx::Vec3 d{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-    if (integral(d)) return true;
-    for (const odx::Vec3& c : centring)
-        if (integral({d[0] - c[0], d[1] - c[1], d[2] - c[2]})) return true;
-    return false;
-}
-
-// Multiplicity of the site x in the conventional cell.
-int site_multiplicity(const odx::Vec3& x, const odx::Space_Group_Type& g) {
-    std::vector<odx::Vec3> kept{x};
-    const int n = std::min<int>(g.Multip, static_cast<int>(g.SymOp.size()));
-    for (int k = 1; k < n; ++k) {
-        const odx::Vec3 img = odx::Apply_Symmetry_Operator(g.SymOp[static_cast<std::size_t>(k)], x);
-        bool seen = false;
-        for (const odx::Vec3& q : kept)
-            if (same_site(img, q, g.Latt_trans)) {
-                seen = true;
-                break;
-            }
-        if (!seen) kept.push_back(img);
-    }
-    return static_cast<int>(kept.size()) * std::max(1, g.NumLat);
-}
-
 void set_layer_factors(int t) {
     Layer_Listing_Factors.fill(1.0f);
     const Phase_Record& r = Phase_Records[t - 1];
@@ -239,7 +208,9 @@ void atom_lines(int t, int a, const Phase_Class& c, const Call_Flags& f) {
     }
     if (f.last) {
         const odx::Vec3 x{v_of(a, 1), v_of(a, 2), v_of(a, 3)};
-        const int mult = site_multiplicity(x, r.Space_Group);
+        // Images within 0.001 count once: coordinates given with five decimals (0.33333
+        // for 1/3) still fall on their special position.
+        const int mult = odx::Merged_Site_Multiplicity(x, r.Space_Group, 0.001f);
         rt::write(8, "(1X,A,1X,3(F8.5,'(',I4,') '),2(F6.3,'(',I3,') '),I4)", label, v_of(a, 1) * fac[0],
                   itrunc(s_of(1) * 100000.0f * fac[0]), v_of(a, 2) * fac[1], itrunc(s_of(2) * 100000.0f * fac[1]),
                   v_of(a, 3) * fac[2], itrunc(s_of(3) * 100000.0f * fac[2]), v_of(a, 4), itrunc(s_of(4) * 1000.0f),
