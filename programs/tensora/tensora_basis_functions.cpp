@@ -32,6 +32,43 @@ std::string constant_name(int k) {
 
 int nint(float x) { return static_cast<int>(x < 0.0f ? x - 0.5f : x + 0.5f); }
 
+std::vector<std::complex<float>> unit_vector(const std::vector<std::complex<float>>& v) {
+    double norm = 0.0;
+    for (const auto& z : v) norm += std::norm(std::complex<double>(z));
+    norm = std::sqrt(norm);
+    std::vector<std::complex<float>> u(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i)
+        u[i] = norm > 0.0 ? std::complex<float>(std::complex<double>(v[i]) / norm) : v[i];
+    return u;
+}
+
+// Relative residual of v after Gram-Schmidt against the functions held so far.
+bool nearly_dependent(const std::vector<std::complex<float>>& v, const std::vector<std::vector<std::complex<float>>>& held) {
+    std::vector<std::vector<std::complex<double>>> q;
+    auto orthonormal = [&](const std::vector<std::complex<float>>& x) {
+        std::vector<std::complex<double>> r(x.begin(), x.end());
+        for (const auto& e : q) {
+            std::complex<double> dot = 0.0;
+            for (std::size_t c = 0; c < r.size(); ++c) dot += std::conj(e[c]) * r[c];
+            for (std::size_t c = 0; c < r.size(); ++c) r[c] -= dot * e[c];
+        }
+        return r;
+    };
+    for (const auto& h : held) {
+        auto r = orthonormal(h);
+        double n = 0.0;
+        for (const auto& z : r) n += std::norm(z);
+        n = std::sqrt(n);
+        if (n < 1e-12) continue;
+        for (auto& z : r) z /= n;
+        q.push_back(r);
+    }
+    double norm = 0.0, res = 0.0;
+    for (const auto& z : v) norm += std::norm(std::complex<double>(z));
+    for (const auto& z : orthonormal(v)) res += std::norm(z);
+    return norm == 0.0 || std::sqrt(res / norm) < 1e-4;
+}
+
 std::string digit(int k) { return k >= 10 ? std::string("*") : std::string(1, static_cast<char>('0' + k)); }
 
 // 1-based substring C(a..b), empty when out of range.
@@ -219,10 +256,19 @@ void Basis_Functions_Projection(int s) {
                     for (int c = 0; c < nc; ++c) v[static_cast<std::size_t>(c)] = std::complex<float>(P[static_cast<std::size_t>(c)]);
                     bool dependent = false;
                     if (!basis.empty()) {
+                        // The rank test has an absolute tolerance: the raw sums (up to the
+                        // group order in size) are given to it as unit vectors, so that the
+                        // rounding of dependent single-precision sums does not pass for rank.
                         odx::Matrix<std::complex<float>> b(static_cast<int>(basis.size()), nc);
-                        for (int r = 0; r < static_cast<int>(basis.size()); ++r)
-                            for (int c = 0; c < nc; ++c) b(r, c) = basis[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-                        odx::Linear_DependentC(v, nc, b, static_cast<int>(basis.size()), nc, dependent);
+                        for (int r = 0; r < static_cast<int>(basis.size()); ++r) {
+                            const auto u = unit_vector(basis[static_cast<std::size_t>(r)]);
+                            for (int c = 0; c < nc; ++c) b(r, c) = u[static_cast<std::size_t>(c)];
+                        }
+                        odx::Linear_DependentC(unit_vector(v), nc, b, static_cast<int>(basis.size()), nc, dependent);
+                        // Irrep matrices in single precision leave dependent sums a few 1e-6
+                        // apart, above the absolute tolerance of that test: a function within
+                        // 1e-4 (relative) of the span of the earlier ones is dependent as well.
+                        if (!dependent && !odx::Math_Error_Flag) dependent = nearly_dependent(v, basis);
                         if (odx::Math_Error_Flag) {
                             rt::write_record(rt::screen_unit, ft::fit(odx::Math_Error_Message, 150));
                             odx::Reset_Math_Error();

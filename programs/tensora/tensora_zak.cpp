@@ -205,13 +205,15 @@ float Translation_Phase24(const odx::Vec3& k, const Aug_Matrix& a, const Aug_Mat
 }
 
 std::pair<float, float> Complex_To_Polar24(std::complex<float> z) {
-    const float re = z.real(), im = z.imag();
-    const float rho = std::sqrt(re * re + im * im);
-    if (rho == 0.0f) return {0.0f, 0.0f};
-    const float c = std::clamp(re / rho, -1.0f, 1.0f);
-    const float x = std::fmod(std::acos(c) / rad_per_24th + 24.0f, 24.0f);
-    const float phase = std::fabs(rho * std::sin(x * rad_per_24th) - im) <= 0.1f ? x : 24.0f - x;
-    return {rho, phase};
+    // The angle from its cosine loses half the digits near 0 and 12 in single
+    // precision; it is taken in double precision and stored in single.
+    const double re = z.real(), im = z.imag();
+    const double rho = std::sqrt(re * re + im * im);
+    if (rho == 0.0) return {0.0f, 0.0f};
+    const double c = std::clamp(re / rho, -1.0, 1.0);
+    const double x = std::fmod(std::acos(c) / (3.14159265358979323846 / 12.0) + 24.0, 24.0);
+    const double phase = std::fabs(rho * std::sin(x * 3.14159265358979323846 / 12.0) - im) <= 0.1 ? x : 24.0 - x;
+    return {static_cast<float>(rho), static_cast<float>(phase)};
 }
 
 void Little_Group_Irreps(const odx::Vec3& k, const std::array<int, 49>& gen, int n_steps, int n_elements,
