@@ -7,6 +7,8 @@
 #include <complex>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,6 +182,26 @@ void compare_with_oracle(const std::string& name) {
             op_phase[static_cast<std::size_t>(g)] = std::polar(1.0, 2.0 * M_PI * phase);
         }
         ASSERT_GE(op_map[static_cast<std::size_t>(g)], 0) << "operator " << g + 1 << " is not in G_k";
+    }
+    // The little group agrees with the library's group of k: the same rotations.
+    {
+        const auto& star = S.star_of_k;
+        std::set<std::array<int, 9>> mine, library;
+        for (int g = 0; g < S.n_ops; ++g) {
+            std::array<int, 9> r{};
+            for (int i = 0; i < 9; ++i) r[static_cast<std::size_t>(i)] = S.op_rotation[static_cast<std::size_t>(g)][static_cast<std::size_t>(i / 3)][static_cast<std::size_t>(i % 3)];
+            mine.insert(r);
+        }
+        for (int i = 0; i < star.Little_Group_Count; ++i) {
+            const int n = star.Operator_Numbers[static_cast<std::size_t>(i)];
+            ASSERT_GT(n, 0);
+            const auto& R = star.Group.SymOp[static_cast<std::size_t>(n - 1)].Rot;
+            std::array<int, 9> r{};
+            for (int q = 0; q < 9; ++q) r[static_cast<std::size_t>(q)] = R[static_cast<std::size_t>(q / 3)][static_cast<std::size_t>(q % 3)];
+            library.insert(r);
+        }
+        EXPECT_EQ(mine, library);
+        EXPECT_EQ(static_cast<int>(library.size()), S.n_ops);
     }
     // Each irrep of the program has the characters of exactly one oracle irrep.
     std::vector<int> irrep_map(static_cast<std::size_t>(S.n_irreps), -1);
