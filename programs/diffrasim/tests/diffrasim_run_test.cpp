@@ -323,3 +323,28 @@ TEST(DiffrasimPattern, SupercellOfAGeneralPositionWithoutDisplacement) {
     EXPECT_NEAR(Calc_Cell.lengths[0], 8.0f, 1e-5f);
     EXPECT_EQ(Calc_Group.Multip, 1);
 }
+
+TEST(DiffrasimRun, CifJobUsesTheDefaultInstrument) {
+    write_file("caf2.cif",
+               "data_CaF2\n_cell_length_a 5.464617\n_cell_length_b 5.464617\n_cell_length_c 5.464617\n"
+               "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+               "_symmetry_space_group_name_H-M 'F m -3 m'\n"
+               "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+               "_atom_site_fract_z\n_atom_site_occupancy\n_atom_site_U_iso_or_equiv\n"
+               "Ca1 Ca 0 0 0 1.0 0.0036\nF2 F 0.25 0.25 0.25 1.0 0.0085\n");
+    // Without extension the .cif file is taken before a .cfl file of the same name.
+    write_file("caf2.cfl", "CELL 4 4 4 90 90 90\nSPGR P m -3 m\nATOM Fe Fe 0 0 0 0.5 1.0\n");
+    ASSERT_EQ(run_diffrasim({"caf2"}), 0) << read_file("screen.txt");
+    const auto lines = read_lines("caf2_diffrasim.dat");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "!Default Powder Pattern (neutrons)  => lambda,Ls,Gs:  1.5600 4900.0 4900.0");
+    EXPECT_EQ(lines[1], "    1.0000    0.0500  140.0000");
+    const std::string listing = read_file("caf2.powder");
+    EXPECT_NE(listing.find("Ca1"), std::string::npos);
+    EXPECT_NE(listing.find(" => Maximum sin(Theta)/Lambda (for generating reflections):    0.61918"), std::string::npos);
+    // Neutron peaks of fluorite rise above the background of 20 counts.
+    const Pattern p = read_pattern("caf2_diffrasim.dat");
+    double top = 0;
+    for (double v : p.y) top = std::max(top, v);
+    EXPECT_GT(top, 30.0);
+}
