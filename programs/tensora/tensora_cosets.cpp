@@ -94,6 +94,8 @@ void Space_Group_Generators(int channel, const std::string& text, std::size_t de
     not_determined = false;
     auto& g = State.space_group;
     odx::Init_SpaceGroup(g);
+    odx::Symmetry_Error_Flag = false;
+    odx::Symmetry_Error_Message.clear();
     if (generators_given) {
         const int n = Split_Generators_Text(text, declared_length);
         std::vector<std::string> gens(generator_texts.begin(), generator_texts.begin() + n);
@@ -102,6 +104,15 @@ void Space_Group_Generators(int channel, const std::string& text, std::size_t de
         odx::Set_SpaceGroup(*itc_symbol, g, "ITC");
     } else {
         odx::Set_SpaceGroup(ft::trimmed(text), g, std::vector<std::string>{}, 0, "", "f_hall");
+    }
+    // A group the library could not build is not determined: the caller stops.
+    if (odx::Symmetry_Error_Flag || g.Multip < 1 || static_cast<int>(g.SymOp.size()) < g.Multip ||
+        static_cast<int>(g.SymopSymb.size()) < g.Multip) {
+        rt::write_record(Listing_Unit, " => " + ft::trimmed(odx::Symmetry_Error_Message));
+        not_determined = true;
+        group_number = 0;
+        n_gen = 0;
+        return;
     }
     odx::Write_SpaceGroup_Info(g, Listing_Unit, true);
     group_number = g.NumSpg;

@@ -7,6 +7,7 @@
 #include "geometry3d/math3d.h"
 #include "math/comparisons.h"
 #include "runtime/format.h"
+#include "runtime/system.h"
 #include "spacegroups/reference_rotations.h"
 #include "spacegroups/symmetry_operators.h"
 #include "spacegroups/symmetry_symbols.h"
@@ -350,6 +351,11 @@ void List_Read_Irreps(int channel, const odx::Vec3& k, const std::string& bz_lab
     int number = 0, n_gen = 0;
     bool not_determined = false;
     Space_Group_Generators(channel, symbol, 20, false, std::nullopt, number, n_gen, not_determined);
+    if (not_determined) {
+        rt::write(rt::screen_unit, "(3a)", " => Generators of the Space group: ", ft::trimmed(symbol), " not determined!");
+        rt::write(rt::screen_unit, "(a)", " => Please provide the generators in a XX.in file");
+        rt::stop_program(1);
+    }
     rt::write(u, "(/,a)", "  ------------------------------------------------------");
     if (S.full_group_ir)
         rt::write(u, "(a)", "    LIST OF READ GROUP OPERATORS AND PHYSICALLY IRREPS");

@@ -108,6 +108,13 @@ TEST(TensoraRun, BadInputGivesMessagesAndNoCrash) {
         // Numbers where a symbol stands: the group is not known, nothing is computed from it.
         {"badatom", Pnma + "KVEC  0 0 0 GM\nATOM Mn Mn 0 zero 0\n", "badatom.tsr",
          " => Error reading the position of the atom line: ATOM Mn Mn 0 zero 0", 0},
+        // A symbol or generators the library cannot build a group from.
+        {"badspgr", "SPGR  1234\nKVEC  0 0 0 GM\n", "screen.txt",
+         " => Generators of the Space group: 1234 not determined!\n => Please provide the generators in a XX.in file", 1},
+        {"badgen", "GEN  garbage;x,y\nKVEC  0 0 0 GM\n", "screen.txt",
+         " => Generators of the Space group: garbage;x,y not determined!", 1},
+        {"badread", "SPGR  xyz\nLITTLE_GROUP 1 1 1\nSG_SYMM: x,y,z\nIRREPR#1(A):  1\nKVEC  0 0 0 GM\n", "screen.txt",
+         " => Generators of the Space group: xyz not determined!", 1},
         // An unknown keyword is ignored.
         {"unknown", Pnma + "KVECTOR 0 0 0\nKVEC  0 0 0 GM\n", "unknown.tsr", " => Propagation vector:   0.0000  0.0000  0.0000", 0},
     };
