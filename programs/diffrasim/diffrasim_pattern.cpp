@@ -132,6 +132,13 @@ void Sum_Reflection_Profiles(const std::string& title, const odx::Reflection_Lis
 
         const float hl = size_l / cost + Job.X * tant;
         const float hg2 = size_g * size_g / cos2 + Job.W + (Job.U * tant + Job.V) * tant;
+        if (!(hg2 > 0.0f)) {
+            // U, V and W give no Gaussian width at this angle.
+            odx::Show_Error(ft::fit(rt::format("(a,f8.3)", "The resolution parameters U,V,W give a negative squared "
+                                                           "Gaussian width at 2theta =", tth), 150));
+            Job.Job_Status = 1;
+            return;
+        }
         const float hg = std::sqrt(hg2);
         const float h = std::pow(std::pow(hg, 5.0f) + 2.69269f * std::pow(hg, 4.0f) * hl +
                                      2.42843f * std::pow(hg, 3.0f) * hl * hl + 4.47163f * hg * hg * std::pow(hl, 3.0f) +
@@ -201,6 +208,17 @@ void Write_Pattern_Listing() {
 }
 
 void Calculate_Pattern() {
+    // Values that give no pattern: a division by zero or an empty range.
+    if (!(Job.Theta2_Step > 0.0f) || !(Job.Theta2_Max >= Job.Theta2_Min)) {
+        odx::Show_Error("The 2theta step must be positive and the last 2theta not below the first");
+        Job.Job_Status = 1;
+        return;
+    }
+    if (!(Job.Lambda > 0.0f) || !(Job.Size_L > 0.0f) || !(Job.Size_G > 0.0f)) {
+        odx::Show_Error("The wavelength and the crystallite sizes must be positive");
+        Job.Job_Status = 1;
+        return;
+    }
     Calc_Super_Cell = Job.Super_Cell_Wanted;
     if (!Calc_Super_Cell) {
         bool err = false;
@@ -249,6 +267,7 @@ void Calculate_Pattern() {
 
     Job.Scale = Calc_Cell.rvolume;
     Sum_Reflection_Profiles(Job.Title, Work_Reflections, Work_Pattern);
+    if (Job.Job_Status != 0) return;
 
     const std::string name = ft::trimmed(Job.Pattern_File);
     if (!rt::open_write(pattern_unit, name).ok()) {

@@ -212,6 +212,15 @@ TEST(DiffrasimRun, BadInputGivesTheMessagesAndNoFiles) {
         EXPECT_FALSE(fs::exists(base + ".powder")) << c.arg;
         EXPECT_FALSE(fs::exists(base + "_diffrasim.dat")) << c.arg;
     }
+    // Values that give no pattern.
+    for (const std::string line : {"PATTERN 1 0 2", "PATTERN 20 0.1 10", "LAMBDA 0", "LAMBDA -1", "SIZE_LG 0 10",
+                                   "UVWX   0 -1 -1 0"}) {
+        write_file("range.cfl", "CELL 4 4 4 90 90 90\nSPGR P m -3 m\n" + line + "\nATOM Fe Fe 0 0 0 0.5 1.0\n");
+        fs::remove("range.powder");
+        EXPECT_EQ(run_diffrasim({"range.cfl"}), 1) << line;
+        EXPECT_NE(read_file("screen.txt").find(" => Message Error: "), std::string::npos) << line << read_file("screen.txt");
+        EXPECT_FALSE(fs::exists("range.powder")) << line;
+    }
     // An element without neutron scattering data: the structure-factor message.
     write_file("xx.cfl", "CELL 4 4 4 90 90 90\nSPGR P m -3 m\nATOM Q1 Qq 0 0 0 0.5 1.0\n");
     EXPECT_EQ(run_diffrasim({"xx.cfl"}), 1);
