@@ -357,3 +357,21 @@ TEST(DiffrasimRun, CifJobUsesTheDefaultInstrument) {
     for (double v : p.y) top = std::max(top, v);
     EXPECT_GT(top, 30.0);
 }
+
+TEST(DiffrasimRun, RandomSupercellIsListedAndCalculatedInP1) {
+    // (The keyword-file reader takes "cell" anywhere in a line, so the title avoids the word.)
+    write_file("sc.cfl", "TITLE  Random box\nCELL 4.0 4.0 4.0 90 90 90\nSPGR P m -3 m\nSUPCEL 2 1 1 Y\nRANDOMB 0.2\n"
+                         "PATTERN 10 0.05 60\nATOM Fe Fe 0 0 0 0.5 1.0\nATOM O O 0.5 0 0 0.5 1.0\n");
+    ASSERT_EQ(run_diffrasim({"sc.cfl"}), 0) << read_file("screen.txt");
+    const std::string listing = read_file("sc.powder");
+    EXPECT_NE(listing.find("\n -- SUPERCELL Calculations, atoms randomly generated around ideal positions\n"), std::string::npos);
+    EXPECT_NE(listing.find("\n -- Box side for atom generation in angstroms:   0.2000\n"), std::string::npos);
+    EXPECT_NE(listing.find("\n    Plenvik :   2 x   1 x   1\n"), std::string::npos);
+    EXPECT_NE(listing.find("\n    Fractional (Subcell) Box Values for atom generation:   0.02500  0.02500  0.02500\n"),
+              std::string::npos);
+    // One Fe and three O per sub-cell, two sub-cells.
+    EXPECT_NE(listing.find("Fe_000000"), std::string::npos);
+    EXPECT_NE(listing.find("Fe_010000"), std::string::npos);
+    EXPECT_NE(listing.find("O_010000"), std::string::npos);
+    EXPECT_EQ(read_pattern("sc_diffrasim.dat").y.size(), 1001u);
+}

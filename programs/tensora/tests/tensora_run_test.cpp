@@ -294,3 +294,18 @@ TEST(TensoraCosets, GeneratorTextsSplitAtSemicolons) {
     EXPECT_EQ(tensora::generator_texts[1], "");
     EXPECT_EQ(tensora::generator_texts[2], "-x,-y,-z");
 }
+
+TEST(TensoraRun, TooManySitesAreReportedAndNotAnalysed) {
+    std::string text = "SPGR  P 1\nKVEC  0 0 0 GM\n";
+    for (int i = 0; i < 251; ++i) text += "ATOM A" + std::to_string(i) + " Fe 0.1 0.2 0.3\n";
+    write_file("many.smb", text);
+    EXPECT_EQ(run_tensora({"many"}), 0);
+    const std::string tsr = read_file("many.tsr");
+    EXPECT_TRUE(has_line(tsr, " => No. of sites:  251"));
+    EXPECT_TRUE(has_line(tsr, " => Too many sites! Diminish the input number of atoms!"));
+    EXPECT_TRUE(has_line(tsr, " => The number of sites is limited to: 250"));
+    const std::string message = " => Calculation of basis functions omitted ... too many atoms given! ";
+    EXPECT_TRUE(has_line(tsr, message));
+    EXPECT_NE(read_file("screen.txt").find(message), std::string::npos);
+    EXPECT_EQ(tsr.find("CALCULATIONS FOR SITE"), std::string::npos);
+}
