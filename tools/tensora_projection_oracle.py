@@ -28,11 +28,21 @@ OUT = os.path.join(HERE, "..", "programs", "tensora", "tests", "data")
 
 
 def standard_hall(number):
+    """The setting of the suite's tables: origin choice 2 and hexagonal axes where there is a choice."""
+    first = None
     for hall in range(1, 531):
         t = spglib.get_spacegroup_type(hall)
-        if (t["number"] if isinstance(t, dict) else t.number) == number:
+        n = t["number"] if isinstance(t, dict) else t.number
+        choice = t["choice"] if isinstance(t, dict) else t.choice
+        if n != number:
+            continue
+        if first is None:
+            first = hall
+        if choice in ("2", "H"):
             return hall
-    raise ValueError(number)
+    if first is None:
+        raise ValueError(number)
+    return first
 
 
 def reduce01(t):
@@ -162,6 +172,9 @@ CASES = [
     ("fm3m_x_ni", 225, (0, 0, 1), (0.0, 0.0, 0.0), True),
     ("p63mmc_gamma_polar", 194, (0, 0, 0), (1 / 3, 2 / 3, 0.25), False),
     ("ia3d_h_polar", 230, (1, 1, 1), (0.125, 0.0, 0.25), False),
+    ("fd3m_x_si", 227, (0, 0, 1), (0.125, 0.125, 0.125), False),
+    ("p4nmm_m_axial", 129, (0.5, 0.5, 0), (0.25, 0.25, 0.3), True),
+    ("r3c_gamma_fe", 167, (0, 0, 0), (0.0, 0.0, 0.3553), True),
 ]
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "runtime/format.h"
+#include "runtime/system.h"
 #include "tensora/tensora_cosets.h"
 #include "tensora/tensora_state.h"
 #include "tensora/tensora_zak.h"
@@ -133,8 +134,18 @@ void Little_Group_Of_K(int channel, const odx::Vec3& k, const std::string& bz_la
         rt::write(u, "(a,i1,a,a)", "  => GENk(", i, "): ",
                   Aug_Text(gk_elements[static_cast<std::size_t>(gk_generators[static_cast<std::size_t>(i)])], 40));
 
+    // The chain must reach every element of G_k, and the irreps must fit the tables.
+    auto give_up = [&](const std::string& why) {
+        rt::write_record(rt::screen_unit, why);
+        rt::write_record(u, why);
+        rt::stop_program(1);
+    };
+    if (n_gen > 0 && n - 1 != c)
+        give_up(" => The generators found do not produce the little group: please give its irreps in the input file");
     int N = 0;
     Little_Group_Irreps(k, gk_generators, n_list, c, n_gk_generators, gk_elements, N);
+    if (Zak.overflow)
+        give_up(" => The irreps of this little group exceed the tables (12 irreps, dimension 6): please give them in the input file");
     if (N == 0) return;
 
     rt::write(u, "(/,2a,/)", " REPRESENTATIVE ELEMENTS OF THE LITTLE GROUP OF BRILLOUIN ZONE POINT ", bz2);

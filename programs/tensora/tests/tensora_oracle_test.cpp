@@ -292,11 +292,15 @@ TEST(TensoraOracle, PnmaAtAnIncommensurateKWithComplexBasisFunctions) { compare_
 TEST(TensoraOracle, FaceCentredCubicAtX) { compare_with_oracle("fm3m_x_ni"); }
 TEST(TensoraOracle, HexagonalClosePackedAtGammaForDisplacements) { compare_with_oracle("p63mmc_gamma_polar"); }
 TEST(TensoraOracle, BodyCentredCubicGarnetAtHWithSixDimensionalIrreps) { compare_with_oracle("ia3d_h_polar"); }
+TEST(TensoraOracle, DiamondAtXWithTwoDimensionalProjectiveIrreps) { compare_with_oracle("fd3m_x_si"); }
+TEST(TensoraOracle, TetragonalOriginChoiceTwoAtM) { compare_with_oracle("p4nmm_m_axial"); }
+TEST(TensoraOracle, RhombohedralOnHexagonalAxesAtGamma) { compare_with_oracle("r3c_gamma_fe"); }
 
 // The irrep matrices form a projective representation with the factor system of k:
 // D(g) D(h) = exp(2 pi i k.n) D(gh), n = t_g + R_g t_h - t_gh.
 TEST(TensoraIrreps, MatricesMultiplyWithTheFactorSystemOfK) {
-    for (const std::string name : {"pnma_z_la", "fm3m_x_ni", "p63mmc_gamma_polar", "ia3d_h_polar", "pnma_incommensurate_mn"}) {
+    for (const std::string name : {"pnma_z_la", "fm3m_x_ni", "p63mmc_gamma_polar", "ia3d_h_polar", "pnma_incommensurate_mn",
+                                   "fd3m_x_si", "p4nmm_m_axial", "r3c_gamma_fe"}) {
         SCOPED_TRACE(name);
         run_tensora(name);
         const auto& S = tensora::State;
