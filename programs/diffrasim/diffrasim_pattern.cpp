@@ -174,6 +174,8 @@ void Write_Pattern_Listing() {
     rt::write_record(u, "    ***********************************************************************");
     rt::write_record(u, "    * Calculates powder diffraction patterns from a *.CFL or a *.CIF file *");
     rt::write_record(u, "    ***********************************************************************");
+    // The sixth line of the banner is empty; an empty line follows the banner.
+    rt::write_record(u, "");
     rt::write_record(u, "");
     odx::List_Cell(Job.Cell, u);
     odx::Write_SpaceGroup_Info(Job.Group, u);

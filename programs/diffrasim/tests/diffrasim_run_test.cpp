@@ -132,6 +132,12 @@ TEST(DiffrasimRun, NeutronPatternOfLaMnO3AgreesWithPymatgenSticks) {
     EXPECT_NE(listing.find("\n => CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN\n"), std::string::npos);
     EXPECT_NE(listing.find("\n => Lambda:    1.54030\n"), std::string::npos);
     EXPECT_NE(listing.find("\n => Background level:    5.00000 counts\n"), std::string::npos);
+    EXPECT_EQ(listing.substr(0, 400).find("\n\n              ------ PROGRAM: POWDER PATTERN CALCULATION  ------\n"
+                                          "                     ---- Version 0.1 April-2009----\n"
+                                          "    ***********************************************************************\n"
+                                          "    * Calculates powder diffraction patterns from a *.CFL or a *.CIF file *\n"
+                                          "    ***********************************************************************\n\n\n"),
+              0u);
     // REFLIST: the structure factors are listed.
     EXPECT_NE(listing.find("F-Real"), std::string::npos);
 }
