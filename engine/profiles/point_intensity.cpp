@@ -253,9 +253,10 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
         g[R(Param_Role::Lorentz_Tan)] = dln_dHL * tn;
         // Strain S enters HG^2 as (1-xi)^2 S tan^2 and HL as xi sqrt|S| tan.
         g[R(Param_Role::TCH_Strain)] =
-            (1.0f - xi) * (1.0f - xi) * tn * tn * gG + (r.HSS > 0.0f ? xi * tn / (2.0f * r.HSS) * dln_dHL : 0.0f);
-        // Entry K HSS tan: d HL/d xi = HSS tan; d HG^2/d xi = -2 (1-xi) HSS^2 tan^2.
-        g[R(Param_Role::TCH_LorStr)] = dln_dHL - 2.0f * (1.0f - xi) * r.HSS * tn * gG;
+            (1.0f - xi) * (1.0f - xi) * tn * tn * gG +
+            (r.HSS > 0.0f ? r.Strain_Sign * xi * tn / (2.0f * r.HSS) * dln_dHL : 0.0f);
+        // Entry K HSS tan: d HL/d xi = HSS tan; d HG^2/d xi = -2 (1-xi) S tan^2.
+        g[R(Param_Role::TCH_LorStr)] = dln_dHL - 2.0f * (1.0f - xi) * r.Strain_Sign * r.HSS * tn * gG;
         return true;
     }
 

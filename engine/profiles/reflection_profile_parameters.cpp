@@ -60,6 +60,7 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
     float Ueff = U + strain;
     if (npr == Npr_TCH) {
         out.HSS = std::sqrt(std::fabs(strain));
+        out.Strain_Sign = strain < 0.0f ? -1.0f : 1.0f;
         Ueff = U + (1.0f - xi) * (1.0f - xi) * strain;
     }
     float HG2 = (Ueff * tn + V) * tn + W + GGI + GauSiz / cos2;

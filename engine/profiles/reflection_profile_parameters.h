@@ -27,6 +27,7 @@ struct Reflection_Profile {
     float Tan_Theta = 0.0f;    // TANN
     float Tan_2Theta = 0.0f;   // TANN2
     float HSS = 0.0f;          // sqrt|strain term|
+    float Strain_Sign = 1.0f;  // sign of the strain term (HL follows sqrt|S|)
     bool Asym_Flag = false;    // AsyLim >= position
     bool Split_Low_Angle = true;  // code 11: S_L widens the left side (else D_L the right)
     // Peak position with the zero and displacement terms, fixed by the fast and the

@@ -86,6 +86,7 @@ void Calc_Reflection_Profiles_TOF(const Tof_Inputs& in, const std::array<float, 
     }
     const float xi = val(Tof_Par::LorStr);
     out.HSS = 2.35482f * std::sqrt(std::fabs(S));
+    out.Strain_Sign = S < 0.0f ? -1.0f : 1.0f;
     const float d2 = d * d;
     float s2 = GGI + val(Tof_Par::Sig0) +
                (val(Tof_Par::Sig1) + (val(Tof_Par::Sig2) + val(Tof_Par::Z1)) * d2 + (1.0f - xi) * (1.0f - xi) * S) * d2;
@@ -168,6 +169,22 @@ void Calc_Reflection_Profiles_TOF(const Tof_Inputs& in, const std::array<float, 
     const float dT_dQ = -d * d2 / 2.0f * dT_dd;
     const float m[6] = {h * h, k * k, l * l, k * l, h * l, h * k};
     for (int i = 0; i < 6; ++i) add(static_cast<Tof_Par>(idx(Tof_Par::Cell_A) + i), U * dT_dQ * m[i]);
+    // Micro-structure coefficients: strain on the Gaussian variance (and through sqrt|S|
+    // on the Lorentzian width), size on the Lorentzian width, shifts on the position.
+    if (!in.Slot_Num) return;
+    auto add_slot = [&](int s, float x) {
+        const int n = in.Slot_Num[s - 1];
+        if (n > 0 && n <= np) dersto[n - 1] += x;
+    };
+    if (in.Strain_Deriv)
+        for (int r = 0; r < 15; ++r) add_slot(18 + r, U * d * (*in.Strain_Deriv)[static_cast<std::size_t>(r)]);
+    if (in.Size_Deriv)
+        for (int r = 0; r < 9; ++r) add_slot(51 + r, U * d2 * (*in.Size_Deriv)[static_cast<std::size_t>(r)]);
+    if (in.Shift_Deriv && npr != 10) {
+        const int count = in.Shift_First_Slot == 38 ? 3 : 21;
+        for (int r = 0; r < count; ++r)
+            add_slot(in.Shift_First_Slot + r, U * (*in.Shift_Deriv)[static_cast<std::size_t>(r)]);
+    }
 }
 
 float Tof_Position(const Tof_Inputs& in, const Tof_Reflection& r) {
@@ -176,7 +193,7 @@ float Tof_Position(const Tof_Inputs& in, const Tof_Reflection& r) {
 }
 
 std::vector<signed char> Build_Tof_Roles(const Tof_Inputs& in, int npar, std::span<const int> strain_num,
-                                         std::span<const int> size_num) {
+                                         std::span<const int> size_num, std::span<const int> shift_num) {
     std::vector<signed char> roles(std::max(npar, 0), -1);
     auto set = [&](int n, Role r) {
         if (n > 0 && n <= npar && roles[n - 1] < 0) roles[n - 1] = r;  // the first match decides
@@ -202,6 +219,7 @@ std::vector<signed char> Build_Tof_Roles(const Tof_Inputs& in, int npar, std::sp
             set(num(p), R_Pos);
     }
     for (int i = 0; i < 6; ++i) set(num(static_cast<Tof_Par>(idx(Tof_Par::Cell_A) + i)), R_Pos);
+    for (int n : shift_num) set(n, R_Pos);
     for (auto& r : roles)
         if (r < 0) r = R_Int;
     return roles;
@@ -261,10 +279,13 @@ float Calc_Yi_Point_TOF(float x, const Tof_Inputs& in, std::span<const Tof_Refle
         g[R_Beta] = dB * inv;
         g[R_Kappa] = dK * inv;
         g[R_Pos] = dT * inv;
+        // S enters the variance linearly, so its Gaussian share is there even while S
+        // (and with it sqrt|S|) is still 0, as at the start of a strain refinement.
+        g[R_Strain] = g[R_Sigma] * (1 - xi) * (1 - xi) * r.D;
         if (r.HSS >= 1.0e-10f) {
-            g[R_Strain] = xi * 2.7725887f * g[R_Gamma] / r.HSS + g[R_Sigma] * (1 - xi) * (1 - xi) * r.D;
+            g[R_Strain] += r.Strain_Sign * xi * 2.7725887f * g[R_Gamma] / r.HSS;
             const float s = r.HSS / 2.35482f;
-            g[R_LorStr] = r.HSS * g[R_Gamma] - 2.0f * (1 - xi) * g[R_Sigma] * s * s * r.D;
+            g[R_LorStr] = r.HSS * g[R_Gamma] - 2.0f * (1 - xi) * g[R_Sigma] * r.Strain_Sign * s * s * r.D;
         }
         const float* d = dersto[j];
         const int n = std::min<int>(npar, static_cast<int>(roles.size()));

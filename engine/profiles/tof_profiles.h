@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "profiles/microstructure_models.h"
+
 namespace korvane {
 
 // Refinable quantities of a time-of-flight phase in a pattern.
@@ -25,6 +27,14 @@ struct Tof_Inputs {
     std::array<float, N_Tof_Par> Value{};  // totals (control file plus resolution file)
     std::array<int, N_Tof_Par> Num{};      // parameter numbers, 0 = not refined
     float Bank_2Sin = 1.0f;                // 2 sin(theta) of the detector bank
+    // Derivative records of the strain, size and shift models for the reflection being
+    // prepared (null: the model is not in use), the first slot of the shift record, and
+    // the parameter numbers of the phase's slots (slot s at [s-1]) that they go to.
+    const Micro_Deriv* Strain_Deriv = nullptr;
+    const Micro_Deriv* Size_Deriv = nullptr;
+    const Micro_Deriv* Shift_Deriv = nullptr;
+    int Shift_First_Slot = 64;
+    const int* Slot_Num = nullptr;
 };
 
 struct Tof_Reflection {
@@ -37,6 +47,7 @@ struct Tof_Reflection {
     float Gamma = 0.0f;   // Lorentzian FWHM
     float Eta = 0.0f;
     float HSS = 0.0f;     // 2.35482 sqrt|S|
+    float Strain_Sign = 1.0f;  // sign of S (the Lorentzian share follows sqrt|S|)
     float FF = 0.0f, Corr = 1.0f, Intensity_Factor = 1.0f;
 };
 
@@ -57,8 +68,9 @@ float Calc_Yi_Point_TOF(float x, const Tof_Inputs& in, std::span<const Tof_Refle
                         const float* const* dersto, const std::vector<signed char>& roles, int npar,
                         std::span<float> deriv);
 
-// Class of every refined parameter 1..npar for the point routine.
+// Class of every refined parameter 1..npar for the point routine; the parameter
+// numbers of the strain, size and hkl-shift coefficients of the phase.
 std::vector<signed char> Build_Tof_Roles(const Tof_Inputs& in, int npar, std::span<const int> strain_num,
-                                         std::span<const int> size_num);
+                                         std::span<const int> size_num, std::span<const int> shift_num = {});
 
 }  // namespace korvane
