@@ -136,7 +136,7 @@ protected:
             const int m = numbers[static_cast<std::size_t>(s - 1)];
             if (m <= 0) continue;
             const float v = slots[static_cast<std::size_t>(s - 1)];
-            // The step grows until the pattern moves by a part in 100 of its peak, well
+            // The step grows until some peak moves by a part in 100 of its height, well
             // above the rounding of single-precision positions and intensities.
             float h = v != 0.0f ? 0.01f * std::fabs(v) : 1.0e-3f;
             Pattern_Calculation up, down;
@@ -147,8 +147,9 @@ protected:
                 down = calculate();
                 double moved = 0.0;
                 for (std::size_t i = 0; i < base.yc.size(); ++i)
-                    moved = std::max(moved, std::fabs(static_cast<double>(up.yc[i]) - down.yc[i]));
-                if (moved > 1.0e-2 * peak) break;
+                    moved = std::max(moved, std::fabs(static_cast<double>(up.yc[i]) - down.yc[i]) /
+                                                (std::fabs(base.yc[i]) + 0.05 * peak));
+                if (moved > 1.0e-2) break;
             }
             slots[static_cast<std::size_t>(s - 1)] = v;
             double diff = 0.0, norm = 0.0, largest = 0.0;
@@ -214,6 +215,48 @@ TEST_F(CycleCalculationsTest, PlainPseudoVoigtTakesTheStrainOnTheGaussianWidthOn
     replace_once(pcr, "   12    !Number", "    8    !Number");
     run(pcr, 20.0f, 0.05f, 2601);
     check_rows("pseudo-Voigt");
+}
+
+TEST_F(CycleCalculationsTest, TimeOfFlightRowsOfStrainSizeAndShiftAreTheDerivativesOfThePattern) {
+    run(fixture("tof_models.pcr"), 15000.0f, 5.0f, 13001);
+    check_rows("time of flight");
+}
+
+// Strain refined from zero: S and sqrt|S| vanish, the Gaussian share of the strain rows
+// must not.
+TEST_F(CycleCalculationsTest, TimeOfFlightStrainRowsStartingFromZeroStrainAreNotZero) {
+    std::string pcr = fixture("tof_models.pcr");
+    replace_once(pcr, "      0.500000      0.200000", "      0.000000      0.000000");
+    replace_once(pcr, "       0.30000      31.00000", "       0.00000       0.00000");
+    replace_once(pcr, "    111.000      0.000", "     31.000      0.000");
+    replace_once(pcr, "   11    !Number", "   10    !Number");
+    run(pcr, 15000.0f, 5.0f, 13001);
+    check_rows("time of flight, no strain yet");
+}
+
+TEST_F(CycleCalculationsTest, EnergyDispersiveRowsAreTheDerivativesOfThePattern) {
+    run(fixture("ed_models.pcr"), 15.0f, 0.02f, 4751);
+    check_rows("energy, TCH pseudo-Voigt");
+}
+
+TEST_F(CycleCalculationsTest, EnergyDispersivePseudoVoigtRowsAreTheDerivativesOfThePattern) {
+    std::string pcr = fixture("ed_models.pcr");
+    replace_once(pcr, "   0   7   1   0   0", "   0   5   1   0   0");
+    replace_once(pcr, "0.0     0   7   1\n", "0.0     0   5   1\n");
+    replace_once(pcr, "!  Lorentzian strain coeff.+ code\n       0.30000     121.00000\n", "");
+    // Profile 5: no Lorentzian width, so Y and the size terms move nothing; Shape1 the mixing.
+    replace_once(pcr, "    111.000     31.000", "    111.000      0.000");
+    replace_once(pcr, "      41.00      51.00", "       0.00       0.00");
+    replace_once(pcr, "   2.0000     0.0000", "   2.0000     0.3000");
+    replace_once(pcr, "    91.0000     0.000", "    91.0000    31.000");
+    replace_once(pcr, "       61.00\n", "       41.00\n");
+    replace_once(pcr, "       71.00       81.00", "       51.00       61.00");
+    replace_once(pcr, "    91.0000    31.000", "    71.0000    31.000");
+    replace_once(pcr, "    101.000      0.000      0.000    111.000      0.000",
+                 "     81.000      0.000      0.000     91.000      0.000");
+    replace_once(pcr, "   12    !Number", "    9    !Number");
+    run(pcr, 15.0f, 0.02f, 4751);
+    check_rows("energy, pseudo-Voigt");
 }
 
 }  // namespace
