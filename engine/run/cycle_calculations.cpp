@@ -28,6 +28,7 @@
 #include "profiles/reflection_profile_parameters.h"
 #include "profiles/tof_profiles.h"
 #include "report/bragg_r_factors.h"
+#include "report/end_of_run.h"
 #include "report/reliability_factors.h"
 #include "run/cycle_calculations_internal.h"
 #include "run/run_setup.h"
@@ -841,6 +842,10 @@ Micro_Numbers micro_numbers(int k, int n) {
 
 void Prepare_Cycle_Calculations() {
     Work.assign(static_cast<std::size_t>(npatt()), Pattern_Work{});
+    // The end-of-run report writes the contribution of every phase from these values.
+    End_Of_Run_Writers.phase_contributions = [](int n, int k, int flag) {
+        cycle_detail::Write_Phase_Contributions(n, k, flag == -1);
+    };
     for (int k = 1; k <= nphase(); ++k) {
         // Propagation vectors equivalent to their opposite (k and -k give one reflection).
         const Phase_Record& ph = phase_of(k);
@@ -941,6 +946,38 @@ void Prepare_Cycle_Calculations() {
         refresh_pattern_inputs(n);
     }
 }
+
+namespace cycle_detail {
+
+float Reflection_Value_At(int n, int j, float x, float f2) {
+    if (n < 1 || n > static_cast<int>(Work.size())) return 0.0f;
+    const Pattern_Work& w = work_of(n);
+    if (j < 0 || j >= w.nref) return 0.0f;
+    Peak_At_Point pk;
+    if (w.tof) {
+        const Tof_Reflection& r = w.tof_refl[static_cast<std::size_t>(j)];
+        const int k = Unpack_Reflection_Code(IREFS(j, n - 1)).phase;
+        if (!r.Valid || k < 1 || k > static_cast<int>(w.tof_in.size())) return 0.0f;
+        const float y = Calc_Yi_Point_TOF(x, w.tof_in[static_cast<std::size_t>(k - 1)], w.tof_refl, j, j, w.rows.data(),
+                                          w.tof_roles[static_cast<std::size_t>(k - 1)], 0, {});
+        return f2 < 0.0f || r.FF == 0.0f ? y : y / r.FF * f2;
+    }
+    if (w.ed) {
+        const Ed_Reflection& r = w.ed_refl[static_cast<std::size_t>(j)];
+        if (!r.Valid || r.Phase < 1 || r.Phase > static_cast<int>(w.ed_phases.size())) return 0.0f;
+        if (!Evaluate_Peak_ED(x, w.pat.Wdt, w.ed_phases[static_cast<std::size_t>(r.Phase - 1)], r, false, pk)) return 0.0f;
+        return f2 < 0.0f ? pk.value : pk.term * f2 * r.Corr;
+    }
+    const Reflection_Profile& r = w.prof[static_cast<std::size_t>(j)];
+    if (!r.Valid || r.Phase < 1 || r.Phase > static_cast<int>(w.phases.size())) return 0.0f;
+    Point_Pattern_Inputs pat = w.pat;
+    if (w.pair == Routine_Pair::Pseudo_Voigt) pat.Pseudo_Voigt_Mode = true;
+    bool illegal = false;
+    if (!Evaluate_Peak(x, pat, w.phases[static_cast<std::size_t>(r.Phase - 1)], r, false, pk, illegal)) return 0.0f;
+    return f2 < 0.0f ? pk.value : pk.term * f2 * r.Corr;
+}
+
+}  // namespace cycle_detail
 
 std::span<const float> Last_Point_Derivatives(int n) {
     if (n < 1 || n > static_cast<int>(Work.size())) return {};

@@ -36,4 +36,14 @@ bool Phase_Has_Strain(int k);
 bool Phase_Has_Size(int k);
 bool Phase_Has_Shift(int k);
 
+// Calculated intensity of reflection j (0-based) of pattern n at abscissa x from the
+// reflection values of the last cycle: scale, intensity factor, profile, asymmetry,
+// |F|^2 and corrections (f2, when not negative, in place of |F|^2). 0 for a
+// reflection that was not prepared or does not reach x.
+float Reflection_Value_At(int n, int j, float x, float f2 = -1.0f);
+
+// Writes the contribution of phase k to pattern n, point by point, to the phase's .sub
+// file (magnetic: with the magnetic part of |F|^2) and keeps it in VAR.
+void Write_Phase_Contributions(int n, int k, bool magnetic);
+
 }  // namespace korvane::cycle_detail
