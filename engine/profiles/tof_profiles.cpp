@@ -92,6 +92,8 @@ void Calc_Reflection_Profiles_TOF(const Tof_Inputs& in, const std::array<float, 
                (val(Tof_Par::Sig1) + (val(Tof_Par::Sig2) + val(Tof_Par::Z1)) * d2 + (1.0f - xi) * (1.0f - xi) * S) * d2;
     float gam = val(Tof_Par::Gam0) + (Ls + val(Tof_Par::Gam2)) * d2 +
                 (val(Tof_Par::Gam1) + val(Tof_Par::LStr) + xi * out.HSS) * d + CCI;
+    out.Sigma2_Calc = s2;
+    out.Gamma_Calc = gam;
     if (s2 < 0.0f) {
         neg_G = true;
         s2 = 1.0e-10f;

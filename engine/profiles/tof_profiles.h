@@ -44,6 +44,7 @@ struct Tof_Reflection {
     float D = 0.0f;
     float Alpha = 0.0f, Beta = 0.0f;
     float Sigma2 = 0.0f;  // Gaussian variance
+    float Sigma2_Calc = 0.0f, Gamma_Calc = 0.0f;  // the two widths before a negative one is replaced
     float Gamma = 0.0f;   // Lorentzian FWHM
     float Eta = 0.0f;
     float HSS = 0.0f;     // 2.35482 sqrt|S|

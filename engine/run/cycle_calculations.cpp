@@ -111,6 +111,10 @@ std::array<Point_Count, Max_Patterns> Point_Counts{};
 
 Pattern_Work& work_of(int n) { return Work[static_cast<std::size_t>(n - 1)]; }
 
+// Set while the reflections are prepared only to be ordered by position: their width
+// records come with the sweep that follows.
+bool Ordering_Pass = false;
+
 std::span<const float> column(const Dyn_Array<float>& a, int n, int count) {
     return std::span<const float>(a.data.data() + static_cast<std::size_t>(n - 1) * static_cast<std::size_t>(a.n1),
                                   static_cast<std::size_t>(std::max(count, 0)));
@@ -246,9 +250,20 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     in.Shift_Deriv = micro.shift_deriv();
     in.Shift_First_Slot = micro.Shift_First_Slot;
     in.Slot_Num = numbers_of(k, n).data();
+    bool bg = false, bl = false;
     Calc_Reflection_Profiles_TOF(in, {h[0], h[1], h[2]}, micro.Strain, micro.Size, micro.Shift, GGI(r, n - 1),
                                  CCI(r, n - 1), ALFI(r, n - 1), BETI(r, n - 1), SL_I(r, n - 1), ff, corr, np, dersto,
-                                 out, neg_g, neg_l);
+                                 out, bg, bl);
+    if (bg && !Ordering_Pass) {
+        rt::write(out_unit, "(a,f8.3,a,i4,a,f14.4,a)", " => Square of Gaussian-FWHM <0 :", out.Sigma2_Calc,
+                  " for phase no. ", k, " at TOF:", out.T0, " Fixing to HG=1.0e-10");
+        neg_g = true;
+    }
+    if (bl && !Ordering_Pass) {
+        rt::write(out_unit, "(a,f8.3,a,i4,a,f14.4,a)", " => Lorentzian-FWHM <0 :", out.Gamma_Calc, " for phase no. ", k,
+                  " at TOF:", out.T0, " Fixing to HL=1.0e-10");
+        neg_l = true;
+    }
     out.Intensity_Factor = lp;
     if (derivs)
         for (int i = 0; i < np; ++i) dersto[static_cast<std::size_t>(i)] += DERIV[static_cast<std::size_t>(i)];
@@ -336,12 +351,12 @@ void compute_ed_reflection(int r, int n, int np, std::span<float> dersto, bool& 
         HALFL(r, n - 1) = out.HL;
         GAM(r, n - 1) = out.Eta;
     }
-    if (bg) {
+    if (bg && !Ordering_Pass) {
         rt::write_list(out_unit, " => Square of FWHM(G) < 0 at 2theta: ", out.Energy, " for phase no. ", k,
                        " -> Fixing to HG=1.0e-10");
         neg_g = true;
     }
-    if (bl) {
+    if (bl && !Ordering_Pass) {
         rt::write_list(out_unit, " => Lorentzian FWHM < 0 at Energy: ", out.Energy, " for phase no. ", k,
                        " -> Fixing to HL=1.0e-10");
         neg_l = true;
@@ -412,19 +427,33 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     in.Size_Deriv = micro.size_deriv();
     in.Shift_Deriv = micro.shift_deriv();
     in.Shift_First_Slot = micro.Shift_First_Slot;
+    int bg = 0, bl = 0;
     switch (w.pair) {
         case Routine_Pair::Fast:
             Calc_Reflection_Profiles_Fast(in, w.pat, H, iw, GGI(r, n - 1), CCI(r, n - 1), ff, corr, np, dersto, out,
-                                          neg_g, neg_l);
+                                          bg, bl);
             break;
         case Routine_Pair::Pseudo_Voigt:
             Calc_Reflection_Profiles_PV(in, w.pat, H, iw, micro.Strain, micro.Size, micro.Shift, GGI(r, n - 1),
-                                        CCI(r, n - 1), ff, corr, np, dersto, out, neg_g, neg_l);
+                                        CCI(r, n - 1), ff, corr, np, dersto, out, bg, bl);
             break;
         case Routine_Pair::General:
             Calc_Reflection_Profiles(in, H, iw, micro.Strain, micro.Size, micro.Shift, GGI(r, n - 1), CCI(r, n - 1),
-                                     ff, corr, np, dersto, out, neg_g, neg_l);
+                                     ff, corr, np, dersto, out, bg, bl);
             break;
+    }
+    // One record per reflection whose width had to be replaced (the fast pair has texts
+    // of its own).
+    const bool fast = w.pair == Routine_Pair::Fast;
+    if (bg != 0 && !Ordering_Pass) {
+        rt::write_list(out_unit, " => Square of FWHM(G) < 0 at 2theta: ", out.Two_Theta, " for phase no. ", k,
+                       fast ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10");
+        neg_g = -1;
+    }
+    if (bl != 0 && !Ordering_Pass) {
+        rt::write_list(out_unit, fast ? " => Lorentzian FWHM <0 at 2theta: " : " => Lorentzian FWHM < 0 at 2theta: ",
+                       out.Two_Theta, " for phase no. ", k, fast ? "  Fixing to HL=1.0e-10" : " -> Fixing to HL=1.0e-10");
+        neg_l = -1;
     }
     out.Phase = k;
     out.Intensity_Factor = lp;
@@ -456,6 +485,7 @@ void order_reflections(int n, int npts) {
     int ng = 0, nl = 0;
     bool bg = false, bl = false;
     std::vector<float> none;
+    Ordering_Pass = true;
     for (int r = 0; r < w.nref; ++r) {
         if (w.tof)
             compute_tof_reflection(r, n, 0, std::span<float>(none), bg, bl);
@@ -464,6 +494,7 @@ void order_reflections(int n, int npts) {
         else
             compute_reflection(r, n, 0, std::span<float>(none), ng, nl);
     }
+    Ordering_Pass = false;
     Sort_Reflections_By_Position(n, MaxREFLX, 1000);
     std::vector<Peak_Range> ranges(static_cast<std::size_t>(w.nref));
     for (int r = 0; r < w.nref && w.tof; ++r) {

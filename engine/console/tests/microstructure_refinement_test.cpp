@@ -281,4 +281,33 @@ TEST_F(MicrostructureRefinementTest, PhaseContributionFileHoldsThePhaseWithOrWit
     EXPECT_EQ(i, npts);
 }
 
+// A negative squared Gaussian width is replaced, once per reflection and sweep recorded
+// on the listing and once per pattern warned on the screen; the run goes on.
+TEST_F(MicrostructureRefinementTest, NegativeGaussianWidthsAreRecordedPerReflection) {
+    std::string model = fixture("caf2_microstructure.pcr");
+    // W small: (U' tan - 0.04) tan + W < 0 for the low-angle reflections.
+    replace_once(model, "   0.020000  -0.040000   0.030000", "   0.020000  -0.040000   0.002000");
+    write("caf2.pcr", model);
+    flat_data("flat.dat", 20.0, 0.05, 150.0);
+    ASSERT_EQ(run({"caf2", "flat.dat"}), 0) << screen_;
+    EXPECT_NE(screen_.find(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:"), std::string::npos) << screen_;
+    std::istringstream out(file("caf2.out"));
+    std::vector<double> angles;
+    for (std::string line; std::getline(out, line);) {
+        // A list-directed record: a blank, then the items.
+        const std::string head = "  => Square of FWHM(G) < 0 at 2theta: ";
+        if (line.rfind(head, 0) != 0) continue;
+        EXPECT_NE(line.find(" for phase no.            1 "), std::string::npos) << line;
+        EXPECT_EQ(line.substr(line.size() - 24), " -> Fixing to HG=1.0e-10") << line;
+        std::istringstream at(line.substr(head.size()));
+        double two_theta = 0.0;
+        at >> two_theta;
+        EXPECT_GT(two_theta, 20.0) << line;
+        EXPECT_LT(two_theta, 127.0) << line;  // tan(theta) = 2: 4 U - 2 |V| + W > 0
+        for (double a : angles) EXPECT_NE(a, two_theta) << "one record per reflection and sweep";
+        angles.push_back(two_theta);
+    }
+    EXPECT_GE(angles.size(), 1u);
+}
+
 }  // namespace
