@@ -259,5 +259,31 @@ TEST_F(CycleCalculationsTest, EnergyDispersivePseudoVoigtRowsAreTheDerivativesOf
     check_rows("energy, pseudo-Voigt");
 }
 
+// The fast pair of the routine modes (1 and 5): no strain, size or shift models, the
+// peak position fixed once per reflection; the rows of the parameters it knows.
+TEST_F(CycleCalculationsTest, FastPairRowsAreTheDerivativesOfItsPattern) {
+    std::string pcr = fixture("cw_models.pcr");
+    for (const char* code : {"       61.00\n", "       71.00       81.00", "      41.00      51.00", "         11.00         21.00"}) {
+        std::string zero = code;
+        for (char& c : zero)
+            if (c >= '1' && c <= '9') c = '0';
+        replace_once(pcr, code, zero);
+    }
+    replace_once(pcr, "       0.30000     121.00000", "       0.30000       0.00000");
+    replace_once(pcr, "    91.0000", "    11.0000");
+    replace_once(pcr, "    101.000      0.000      0.000    111.000     31.000", "     21.000      0.000      0.000     31.000     41.000");
+    replace_once(pcr, "   12    !Number", "    4    !Number");
+    run(pcr, 20.0f, 0.05f, 2601);
+    const Pattern_Calculation general = calculate();
+    Pattern_Modes[0].Calculation_Mode = 5;
+    Prepare_Cycle_Calculations();
+    const Pattern_Calculation fast = calculate();
+    // The fast pair leaves the strain, size and shift models out.
+    double moved = 0.0;
+    for (std::size_t i = 0; i < fast.yc.size(); ++i) moved = std::max(moved, std::fabs(static_cast<double>(fast.yc[i]) - general.yc[i]));
+    EXPECT_GT(moved, 10.0);
+    check_rows("fast pair");
+}
+
 }  // namespace
 }  // namespace korvane
