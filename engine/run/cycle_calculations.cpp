@@ -208,6 +208,18 @@ Tof_Inputs tof_inputs(int k, int n) {
     return in;
 }
 
+// Layer broadening of a phase with a layer axis (LAYER_A, _B, _C): for a reflection
+// whose two indices off the axis (rounded) are not both 0, the factor times the index
+// along the axis; else 0.
+float layer_width(const Phase_Record& ph, const std::array<float, 3>& H, float factor) {
+    const int axis = ph.Layer_Axis - 1;
+    if (axis < 0 || axis > 2) return 0.0f;
+    const long o1 = std::lround(H[static_cast<std::size_t>((axis + 1) % 3)]);
+    const long o2 = std::lround(H[static_cast<std::size_t>((axis + 2) % 3)]);
+    if (o1 == 0 && o2 == 0) return 0.0f;
+    return factor * H[static_cast<std::size_t>(axis)];
+}
+
 // Time-of-flight reflection r (0-based) of pattern n.
 void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool& neg_g, bool& neg_l) {
     Pattern_Work& w = work_of(n);
@@ -251,7 +263,16 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     in.Shift_First_Slot = micro.Shift_First_Slot;
     in.Slot_Num = numbers_of(k, n).data();
     bool bg = false, bl = false;
-    Calc_Reflection_Profiles_TOF(in, {h[0], h[1], h[2]}, micro.Strain, micro.Size, micro.Shift, GGI(r, n - 1),
+    // Layer width Dtt1 d^3 n L^2 (L the cell length along the layer axis), as a variance.
+    const int axis = ph.Layer_Axis - 1;
+    const float WL = axis >= 0 && axis <= 2
+                         ? layer_width(ph, {h[0], h[1], h[2]},
+                                       in.Value[static_cast<std::size_t>(Tof_Par::Dtt1)] * d * d * d *
+                                           ph.Cell.lengths[static_cast<std::size_t>(axis)] *
+                                           ph.Cell.lengths[static_cast<std::size_t>(axis)])
+                         : 0.0f;
+    Calc_Reflection_Profiles_TOF(in, {h[0], h[1], h[2]}, micro.Strain, micro.Size, micro.Shift,
+                                 GGI(r, n - 1) + WL * WL / 5.5451775f,
                                  CCI(r, n - 1), ALFI(r, n - 1), BETI(r, n - 1), SL_I(r, n - 1), ff, corr, np, dersto,
                                  out, bg, bl);
     if (bg && !Ordering_Pass) {
@@ -437,10 +458,15 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
             Calc_Reflection_Profiles_PV(in, w.pat, H, iw, micro.Strain, micro.Size, micro.Shift, GGI(r, n - 1),
                                         CCI(r, n - 1), ff, corr, np, dersto, out, bg, bl);
             break;
-        case Routine_Pair::General:
-            Calc_Reflection_Profiles(in, H, iw, micro.Strain, micro.Size, micro.Shift, GGI(r, n - 1), CCI(r, n - 1),
-                                     ff, corr, np, dersto, out, bg, bl);
+        case Routine_Pair::General: {
+            // Layer width (360/pi) lambda n a*^2 d / cos(theta), added to HG^2 as L^2.
+            const int axis = std::clamp(ph.Layer_Axis, 1, 3) - 1;
+            const float astar = ph.Cell.rlengths[static_cast<std::size_t>(axis)];
+            const float L = layer_width(ph, H, (360.0f / 3.1415927f) * lambda * astar * astar / (std::sqrt(q) * cost));
+            Calc_Reflection_Profiles(in, H, iw, micro.Strain, micro.Size, micro.Shift, GGI(r, n - 1) + L * L,
+                                     CCI(r, n - 1), ff, corr, np, dersto, out, bg, bl);
             break;
+        }
     }
     // One record per reflection whose width had to be replaced (the fast pair has texts
     // of its own).

@@ -285,5 +285,51 @@ TEST_F(CycleCalculationsTest, FastPairRowsAreTheDerivativesOfItsPattern) {
     check_rows("fast pair");
 }
 
+// A phase with a layer axis (here a): reflections with indices off the axis broaden by
+// L = (360/pi) lambda h a*^2 d / cos(theta) in HG^2; those along the axis keep their width.
+TEST_F(CycleCalculationsTest, LayerAxisBroadensTheReflectionsOffTheAxis) {
+    run(fixture("cw_models.pcr"), 20.0f, 0.05f, 2601);
+    calculate();
+    const int nref = NREFL[0][0];
+    std::vector<float> plain;
+    for (int r = 0; r < nref; ++r) plain.push_back(HALFG(r, 0));
+    Phase_Records[0].Layer_Axis = 1;
+    calculate();
+    const float astar = Phase_Records[0].Cell.rlengths[0];
+    int along = 0, off = 0;
+    for (int r = 0; r < nref; ++r) {
+        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, 0));
+        const double d = REFS(r, 3, 0), theta = std::asin(1.5 / (2.0 * d));  // Bragg angle, without shifts
+        const double L = (360.0 / 3.1415927) * 1.5 * c.h * astar * astar * d / std::cos(theta);
+        const double expected = c.k == 0 && c.l == 0 ? plain[r] * plain[r] : plain[r] * plain[r] + L * L;
+        EXPECT_NEAR(HALFG(r, 0) * HALFG(r, 0), expected, 1e-4 * expected) << c.h << " " << c.k << " " << c.l;
+        ++(c.k == 0 && c.l == 0 ? along : off);
+    }
+    EXPECT_GT(along, 0);
+    EXPECT_GT(off, 0);
+    Phase_Records[0].Layer_Axis = 0;
+}
+
+// Time of flight: the Gaussian variance of the reflections off the axis grows by
+// W^2 / (8 ln 2), W = Dtt1 d^3 h a^2.
+TEST_F(CycleCalculationsTest, LayerAxisWidensTheTimeOfFlightVarianceOffTheAxis) {
+    run(fixture("tof_models.pcr"), 15000.0f, 5.0f, 13001);
+    calculate();
+    const int nref = NREFL[0][0];
+    std::vector<float> plain;
+    for (int r = 0; r < nref; ++r) plain.push_back(HALFG(r, 0));
+    Phase_Records[0].Layer_Axis = 1;
+    calculate();
+    const double a = Phase_Records[0].Cell.lengths[0];
+    for (int r = 0; r < nref; ++r) {
+        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, 0));
+        const double d = REFS(r, 3, 0);
+        const double W = 22581.63 * d * d * d * c.h * a * a;
+        const double expected = c.k == 0 && c.l == 0 ? plain[r] : plain[r] + W * W / 5.5451775;
+        EXPECT_NEAR(HALFG(r, 0), expected, 1e-4 * expected) << c.h << " " << c.k << " " << c.l;
+    }
+    Phase_Records[0].Layer_Axis = 0;
+}
+
 }  // namespace
 }  // namespace korvane
