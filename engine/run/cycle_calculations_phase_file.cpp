@@ -37,7 +37,10 @@ void Write_Phase_Contributions(int n, int k, bool magnetic) {
     }
     const Pattern_Record& p = Pattern_Records[static_cast<std::size_t>(n - 1)];
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(k - 1)];
-    const int npts = Pattern_Points(n);
+    // Integrated-intensity patterns have no points to write.
+    const bool points = KR.allocated && TXV.allocated && VAR.allocated && KR.columns() >= n && TXV.columns() >= n &&
+                        VAR.columns() >= n;
+    const int npts = points ? Pattern_Points(n) : 0;
     const float zero = p.Global_Parameters[Global_Zero - 1];
     const bool constant_step = Observed_Patterns[static_cast<std::size_t>(n - 1)].Constant_Step == 1;
     if (constant_step)
