@@ -118,6 +118,15 @@ std::vector<Param_Role> Build_Parameter_Roles(const Role_Options& opt, std::span
             break;
         }
     }
+    // Individual parameters of special reflections: width offsets, shift, U and Y terms.
+    for (int c : opt.Special_Slots) {
+        const bool tch = opt.Npr == Npr_TCH;
+        slot_set(c, opt.Npr == Npr_Split_PV ? Param_Role::Width2_Left : Param_Role::Width2);
+        slot_set(c + 1, tch ? Param_Role::Lorentz : Param_Role::None);
+        slot_set(c + 2, Param_Role::Position);
+        slot_set(c + 3, tch ? Param_Role::Width2 : Param_Role::None);
+        slot_set(c + 4, tch ? Param_Role::Lorentz : Param_Role::None);
+    }
     return roles;
 }
 

@@ -54,6 +54,9 @@ struct Reflection_Setup_Inputs {
     const Micro_Deriv* Size_Deriv = nullptr;
     const Micro_Deriv* Shift_Deriv = nullptr;
     int Shift_First_Slot = 64;  // Hkl_Shift_First_Slot(ModS): 38 for the direction and phase models
+    // Individual parameters of a special reflection: its first slot c (D-HG^2, D-HL, Shift,
+    // Del_U, Del_Y in c..c+4), 0 for an ordinary reflection.
+    int Special_Slot = 0;
 };
 
 // One reflection: indices H (with any propagation vector added), wavelength component

@@ -35,6 +35,10 @@ struct Tof_Inputs {
     const Micro_Deriv* Shift_Deriv = nullptr;
     int Shift_First_Slot = 64;
     const int* Slot_Num = nullptr;
+    // Individual parameters of a special reflection (D-HG^2, D-HL, Shift, Del_U/sig1,
+    // Del_Y/gam2 in slots c..c+4 of the phase's values), c = 0 for an ordinary one.
+    int Special_Slot = 0;
+    const float* Slot_Value = nullptr;
 };
 
 struct Tof_Reflection {
@@ -71,7 +75,9 @@ float Calc_Yi_Point_TOF(float x, const Tof_Inputs& in, std::span<const Tof_Refle
 
 // Class of every refined parameter 1..npar for the point routine; the parameter
 // numbers of the strain, size and hkl-shift coefficients of the phase.
+// special_num: the five parameter numbers of each special reflection of the phase.
 std::vector<signed char> Build_Tof_Roles(const Tof_Inputs& in, int npar, std::span<const int> strain_num,
-                                         std::span<const int> size_num, std::span<const int> shift_num = {});
+                                         std::span<const int> size_num, std::span<const int> shift_num = {},
+                                         std::span<const int> special_num = {});
 
 }  // namespace korvane

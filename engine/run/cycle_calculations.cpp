@@ -79,6 +79,7 @@ struct Pattern_Work {
     std::vector<Reflection_Profile> prof;
     std::vector<float> dersto;  // nref x npar
     std::vector<std::vector<Param_Role>> roles;  // per phase
+    std::vector<std::vector<int>> specials;      // per phase: first slots of its special reflections
     std::vector<Point_Phase_Inputs> phases;
     Point_Pattern_Inputs pat;
     Background_Model bkg;
@@ -208,6 +209,14 @@ Tof_Inputs tof_inputs(int k, int n) {
     return in;
 }
 
+// First slot of the individual parameters of reflection r (0-based) of pattern n, 0
+// for an ordinary reflection.
+int special_slot(int r, int n) {
+    if (!SPEC_REF.allocated || !ICOD.allocated || (SPEC_REF(r, n - 1) & 1) == 0) return 0;
+    const int c = ICOD(r, n - 1);
+    return c >= 1 && c + 4 <= N_Phase_Slots ? c : 0;
+}
+
 // Layer broadening of a phase with a layer axis (LAYER_A, _B, _C): for a reflection
 // whose two indices off the axis (rounded) are not both 0, the factor times the index
 // along the axis; else 0.
@@ -262,6 +271,8 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     in.Shift_Deriv = micro.shift_deriv();
     in.Shift_First_Slot = micro.Shift_First_Slot;
     in.Slot_Num = numbers_of(k, n).data();
+    in.Special_Slot = special_slot(r, n);
+    in.Slot_Value = par;
     bool bg = false, bl = false;
     // Layer width Dtt1 d^3 n L^2 (L the cell length along the layer axis), as a variance.
     const int axis = ph.Layer_Axis - 1;
@@ -448,6 +459,7 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     in.Size_Deriv = micro.size_deriv();
     in.Shift_Deriv = micro.shift_deriv();
     in.Shift_First_Slot = micro.Shift_First_Slot;
+    in.Special_Slot = special_slot(r, n);
     int bg = 0, bl = 0;
     switch (w.pair) {
         case Routine_Pair::Fast:
@@ -931,6 +943,14 @@ void Prepare_Cycle_Calculations() {
         w.dglb.assign(26, 0.0f);
         w.roles.resize(static_cast<std::size_t>(nphase()));
         w.phases.resize(static_cast<std::size_t>(nphase()));
+        w.specials.assign(static_cast<std::size_t>(nphase()), {});
+        for (int r = 0; r < w.nref; ++r) {
+            const int c = special_slot(r, n);
+            const int k = Unpack_Reflection_Code(IREFS(r, n - 1)).phase;
+            if (c == 0 || k < 1 || k > nphase()) continue;
+            auto& list = w.specials[static_cast<std::size_t>(k - 1)];
+            if (std::find(list.begin(), list.end(), c) == list.end()) list.push_back(c);
+        }
         // Constant wavelength: the pair of routines of the calculation mode; the
         // pseudo-Voigt pair treats every phase as profile 7.
         w.pair = p.Uni == 0 ? Routines_For_Mode(Pattern_Modes[static_cast<std::size_t>(n - 1)].Calculation_Mode)
@@ -944,6 +964,7 @@ void Prepare_Cycle_Calculations() {
             opt.Nvk = ph.Nvk;
             opt.Hkl_Shift_Model = ph.Sol != 0 || ph.ModS != 0;
             opt.No_Size = ph.Size_Model == 0 && ph.Str < 2;
+            opt.Special_Slots = w.specials[static_cast<std::size_t>(k - 1)];
             const auto& num = numbers_of(k, n);
             w.roles[static_cast<std::size_t>(k - 1)] =
                 Build_Parameter_Roles(opt, std::span<const int>(num.data(), num.size()),
@@ -965,8 +986,11 @@ void Prepare_Cycle_Calculations() {
             for (int k = 1; k <= nphase(); ++k) {
                 w.tof_in[static_cast<std::size_t>(k - 1)] = tof_inputs(k, n);
                 const Micro_Numbers mn = micro_numbers(k, n);
-                w.tof_roles[static_cast<std::size_t>(k - 1)] =
-                    Build_Tof_Roles(w.tof_in[static_cast<std::size_t>(k - 1)], np, mn.strain, mn.size, mn.shift);
+                std::vector<int> special;
+                for (int c : w.specials[static_cast<std::size_t>(k - 1)])
+                    for (int j = 0; j < 5; ++j) special.push_back(numbers_of(k, n)[static_cast<std::size_t>(c - 1 + j)]);
+                w.tof_roles[static_cast<std::size_t>(k - 1)] = Build_Tof_Roles(w.tof_in[static_cast<std::size_t>(k - 1)],
+                                                                               np, mn.strain, mn.size, mn.shift, special);
             }
         }
         w.ed = p.Uni == 2;

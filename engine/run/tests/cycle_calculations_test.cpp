@@ -331,5 +331,33 @@ TEST_F(CycleCalculationsTest, LayerAxisWidensTheTimeOfFlightVarianceOffTheAxis) 
     Phase_Records[0].Layer_Axis = 0;
 }
 
+// A special reflection with its individual width offsets, shift and U, Y terms.
+TEST_F(CycleCalculationsTest, IndividualParametersOfASpecialReflectionAreTheDerivativesOfThePattern) {
+    std::string pcr = fixture("cw_models.pcr");
+    replace_once(pcr, "  0.0000   1   0   0   0\n", "  0.0000   1   1   0   0\n");
+    replace_once(pcr, "       0.30000     121.00000\n",
+                 "       0.30000     121.00000\n! Special reflections:\n"
+                 "   2   2   0    0  0.0010000     131.000     0.00200     141.000     0.01000     151.000"
+                 "     0.00500     161.000     0.01000     171.000\n");
+    replace_once(pcr, "   12    !Number", "   17    !Number");
+    run(pcr, 20.0f, 0.05f, 2601);
+    int special = 0;
+    for (int r = 0; r < NREFL[0][0]; ++r) special += (SPEC_REF(r, 0) & 1) != 0;
+    EXPECT_EQ(special, 1);
+    check_rows("special reflection");
+}
+
+TEST_F(CycleCalculationsTest, IndividualParametersOfASpecialTimeOfFlightReflectionAreTheDerivativesOfThePattern) {
+    std::string pcr = fixture("tof_models.pcr");
+    replace_once(pcr, "  0.0000  -1   0   0   0\n", "  0.0000  -1   1   0   0\n");
+    replace_once(pcr, "       0.30000      31.00000\n",
+                 "       0.30000      31.00000\n! Special reflections:\n"
+                 "   2   2   0    0      20.000     121.000     2.00000     131.000     1.00000     141.000"
+                 "     5.00000     151.000     1.00000     161.000\n");
+    replace_once(pcr, "   11    !Number", "   16    !Number");
+    run(pcr, 15000.0f, 5.0f, 13001);
+    check_rows("special time-of-flight reflection");
+}
+
 }  // namespace
 }  // namespace korvane
