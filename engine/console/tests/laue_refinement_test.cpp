@@ -1,0 +1,295 @@
+// Laue refinement by the built korvcon program: ruby (R -3 c) observed over a white
+// beam with a Chebyshev incident spectrum. The observations are simulated by the
+// program itself from the true model (a first run lists every Ical), given noise from
+// a fixed seed, some spots carrying two harmonics; a second run from a moved start
+// recovers the coordinates, displacement parameters, scale and spectrum within 3 esd.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& name) {
+    std::ifstream in(name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<double> numbers_of(const std::string& line) {
+    std::vector<double> v;
+    std::stringstream s(line);
+    for (std::string w; s >> w;) {
+        try {
+            std::size_t used = 0;
+            const double x = std::stod(w, &used);
+            if (used == w.size()) v.push_back(x);
+        } catch (...) {
+        }
+    }
+    return v;
+}
+
+// Value and esd of a "0.35231(  18)" field: the esd counts units of the last digit.
+struct Estimate {
+    double value = 0, esd = 0;
+};
+std::vector<Estimate> estimates_of(const std::string& line) {
+    std::vector<Estimate> v;
+    std::size_t at = 0;
+    while ((at = line.find('(', at)) != std::string::npos) {
+        std::size_t begin = line.find_last_of(' ', at);
+        begin = begin == std::string::npos ? 0 : begin + 1;
+        const std::string number = line.substr(begin, at - begin);
+        const std::size_t close = line.find(')', at);
+        const double esd = std::stod(line.substr(at + 1, close - at - 1));
+        const std::size_t dot = number.find('.');
+        const int decimals = dot == std::string::npos ? 0 : static_cast<int>(number.size() - dot - 1);
+        v.push_back({std::stod(number), esd * std::pow(10.0, -decimals)});
+        at = close;
+    }
+    return v;
+}
+
+// One observation of the simulated data set: h k l at lambda, seen at a detector angle.
+struct Row {
+    int h, k, l;
+    double d, lambda, angle;
+    bool partner;  // harmonic measured on the spot of the next row
+};
+
+// Ruby: a = 4.758, c = 12.991 (hexagonal axes); R centring -h + k + l = 3n.
+double d_spacing(int h, int k, int l) {
+    const double a = 4.758, c = 12.991;
+    return 1.0 / std::sqrt(4.0 / 3.0 * (h * h + h * k + k * k) / (a * a) + l * l / (c * c));
+}
+
+std::vector<Row> observations(std::mt19937& rng) {
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<Row> rows;
+    for (int h = -7; h <= 7; ++h)
+        for (int k = -7; k <= 7; ++k)
+            for (int l = -20; l <= 20; ++l) {
+                if (((-h + k + l) % 3 + 3) % 3 != 0 || (h == 0 && k == 0 && l == 0)) continue;
+                const double d = d_spacing(h, k, l), s = 0.5 / d;
+                if (s < 0.08 || s > 0.72 || u(rng) > 0.3) continue;
+                const double top = std::min(3.2, 1.9 * d);
+                if (top <= 0.8) continue;
+                const double lambda = 0.8 + (top - 0.8) * u(rng);
+                const double angle = 0.6 * u(rng);
+                // Second harmonic on the same spot when it lies in the band.
+                if (s < 0.36 && lambda / 2.0 >= 0.85 && u(rng) < 0.7)
+                    rows.push_back({2 * h, 2 * k, 2 * l, d / 2.0, lambda / 2.0, angle, true});
+                rows.push_back({h, k, l, d, lambda, angle, false});
+            }
+    return rows;
+}
+
+std::string data_line(const Row& r, double f2, double sigma) {
+    std::ostringstream s;
+    s.setf(std::ios::fixed);
+    s.precision(5);
+    s << ' ' << r.h << ' ' << r.k << ' ' << r.l << ' ' << f2 << ' ' << sigma << " 0 " << r.d << " 0 " << r.angle << ' '
+      << r.lambda << " 0 0\n";
+    return s.str();
+}
+
+class LaueRefinementTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    int run(const std::string& code) {
+        const std::string command = "cd '" + dir_.string() + "' && KORVANE='" + dir_.string() + "' '" KORVCON_PATH "' '" +
+                                    code + "' < /dev/null > screen.txt 2>&1";
+        const int status = std::system(command.c_str());
+        screen_ = contents(dir_ / "screen.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    fs::path dir_;
+    std::string screen_;
+};
+
+TEST_F(LaueRefinementTest, SimulatedRubyRefinesBackToItsModel) {
+    std::mt19937 rng(20261219u);
+    const std::vector<Row> rows = observations(rng);
+    ASSERT_GT(rows.size(), 250u);
+
+    // First run: the true model lists the calculated intensity of every row.
+    {
+        std::ofstream f(dir_ / "ruby.dat");
+        f << "ruby, simulated\n";
+        for (const Row& r : rows) f << data_line(r, 1.0, 1.0);
+    }
+    fs::copy_file(fs::path(TEST_DATA_DIR) / "ruby_laue_model.pcr", dir_ / "model.pcr");
+    ASSERT_EQ(run("model"), 0) << screen_;
+    const auto out = lines_of(contents(dir_ / "model.out"));
+    std::size_t at = 0;
+    while (at < out.size() && out[at] != " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2") ++at;
+    ASSERT_LT(at + 2 + rows.size(), out.size());
+    EXPECT_EQ(out[at + 1],
+              "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb"
+              "     Lambda ");
+    std::vector<double> ical(rows.size(), 0.0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string& line = out[at + 2 + i];
+        const auto v = numbers_of(line);
+        ASSERT_GE(v.size(), 11u) << line;
+        ASSERT_EQ(static_cast<int>(v[0]), rows[i].h) << line;
+        ASSERT_EQ(static_cast<int>(v[2]), rows[i].l) << line;
+        // Forbidden reflections (c-glide) are excluded with a zero code.
+        if (line.find(" Excl") == std::string::npos && v[4] != 0.0) ical[i] = v[6];
+    }
+
+    // Noisy observations; a harmonic partner row carries -1 and its spot the sum.
+    std::normal_distribution<double> unit(0.0, 1.0);
+    std::size_t written = 0, partners = 0;
+    {
+        std::ofstream f(dir_ / "ruby.dat");
+        f << "ruby, simulated with noise\n";
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].partner) continue;
+            double I = ical[i];
+            if (I <= 0.0) continue;
+            const bool pair = i > 0 && rows[i - 1].partner && ical[i - 1] > 0.0;
+            if (pair) {
+                I += ical[i - 1];
+                f << data_line(rows[i - 1], -1.0, 1.0);
+                ++partners;
+            }
+            const double sigma = std::sqrt(2.0 * I + 0.0004 * I * I + 1.0);
+            f << data_line(rows[i], I + sigma * unit(rng), sigma);
+            ++written;
+        }
+    }
+    ASSERT_GT(written, 200u);
+    ASSERT_GT(partners, 5u);
+
+    // Second run from the moved start.
+    fs::copy_file(fs::path(TEST_DATA_DIR) / "ruby_laue.pcr", dir_ / "ruby.pcr");
+    ASSERT_EQ(run("ruby"), 0) << screen_;
+    ASSERT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
+    const auto sum = lines_of(contents(dir_ / "ruby.sum"));
+    auto line_starting = [&](const std::string& head) -> std::string {
+        for (const std::string& l : sum)
+            if (l.rfind(head, 0) == 0) return l;
+        return {};
+    };
+    const auto al = estimates_of(line_starting(" Al "));
+    const auto o = estimates_of(line_starting(" O  "));
+    ASSERT_EQ(al.size(), 5u);
+    ASSERT_EQ(o.size(), 5u);
+    auto within = [](const Estimate& e, double truth, const char* what) {
+        EXPECT_GT(e.esd, 0.0) << what;
+        EXPECT_LE(std::fabs(e.value - truth), 3.0 * e.esd) << what << ": " << e.value << " +- " << e.esd;
+    };
+    within(al[2], 0.35216, "z(Al)");
+    within(al[3], 0.25, "B(Al)");
+    within(o[0], 0.30624, "x(O)");
+    within(o[3], 0.30, "B(O)");
+    std::size_t s = 0;
+    while (s < sum.size() && sum[s].rfind(" => Scale factors", 0) != 0) ++s;
+    ASSERT_LT(s + 1, sum.size());
+    const auto scale = numbers_of(sum[s + 1]);
+    ASSERT_EQ(scale.size(), 2u);
+    within({scale[0], scale[1]}, 2.0, "scale");
+    s = 0;
+    while (s < sum.size() && sum[s].find("Chebychev coefficients for modelling the incident spectrum") == std::string::npos) ++s;
+    ASSERT_LT(s + 3, sum.size());
+    const double truth[3] = {0.40, -0.25, 0.10};
+    for (int j = 0; j < 3; ++j) {
+        const auto c = numbers_of(sum[s + 1 + static_cast<std::size_t>(j)]);
+        ASSERT_EQ(c.size(), 2u);
+        within({c[0], c[1]}, truth[j], "flux coefficient");
+    }
+    // The intensity chi-square of noise drawn with the given sigmas.
+    double chi2 = -1.0;
+    for (const std::string& l : sum)
+        if (l.rfind(" =>    Chi2(Intens): ", 0) == 0) chi2 = numbers_of(l.substr(21)).at(0);
+    EXPECT_GT(chi2, 0.6);
+    EXPECT_LT(chi2, 1.6);
+}
+
+// Nickel (b = 1.03 fm, B = 0) on a primitive cubic cell of 4 A: F^2 = 1.0609 for every
+// reflection, so each Ical = Lp Flux Eff F^2 follows by hand: Lp = 4 (d/lambda)^2, Flux
+// interpolated in the histogram (0.8, 1.0) (2.0, 1.5) (4.0, 0.5), Eff = 1/cos(angle).
+// 2 0 0 at 2 A is the harmonic partner of 1 0 0 at 4 A (6.3654 + 2.1218 against 10);
+// 0 1 0 at 3 A, 60 degrees (Corr 7.1111 x 1.0 x 2) falls below 2 sigma; 0 0 1 at 5 A lies
+// outside the band; 1 1 0 closes alone.
+TEST_F(LaueRefinementTest, ListingOfFiveObservations) {
+    fs::copy_file(fs::path(TEST_DATA_DIR) / "nickel_laue.pcr", dir_ / "nickel.pcr");
+    std::ofstream(dir_ / "nickel.dat") << "Nickel, spots of one crystal\n"
+                                          "! h k l F2 sF2 c7 d c9 angle lambda c12 c13\n"
+                                          " 2 0 0  -1.0 1.0 0 2.0 0 0.0 2.0 0 0\n"
+                                          " 1 0 0  10.0 1.0 0 4.0 0 0.0 4.0 0 0\n"
+                                          " 0 1 0   0.5 1.0 0 4.0 0 1.0471976 3.0 0 0\n"
+                                          " 0 0 1  20.0 1.0 0 4.0 0 0.0 5.0 0 0\n"
+                                          " 1 1 0  12.0 0.5 0 2.828427 0 0.0 2.0 0 0\n";
+    ASSERT_EQ(run("nickel"), 0) << screen_;
+    const std::string out = contents(dir_ / "nickel.out");
+    const std::string listing =
+        " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2\n"
+        "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda \n"
+        "   2   0   0   0     1                    6.3654        0.0000                   6.00000            0.25000       2.00000  \n"
+        "   1   0   0   0     1      10.0000       2.1218        0.0000        1.5128     2.00000            0.12500       4.00000\n"
+        "   0   1   0   0     1       0.5000      15.0884        0.0000        0.0000    14.22223 Excl       0.12500       3.00000\n"
+        "   0   0   1   0     0      20.0000       0.0000        0.0000        0.0000     1.00000 Excl       0.12500       5.00000\n"
+        "   1   1   0   0     1      12.0000      12.7308        0.0000       -1.4616    12.00000            0.17678       2.00000\n";
+    EXPECT_NE(out.find(listing), std::string::npos) << out;
+    EXPECT_NE(out.find(" -> Reflection: (   0   0   1) with intensity:       20.00(        1.00)  of set  1 is excluded\n"
+                       "    because it is outside then considered wavelength range. Observed Lambda = 5.00000\n"),
+              std::string::npos);
+    // Two observations: RF2 = 100 (1.5128 + 0.7308) / 22, RF2w = 100 sqrt(4.4248 / 676),
+    // RF = 100 (0.2490 + 0.1039) / 6.6264, Chi2 = 4.4248 / 2.
+    const std::string factors =
+        "\n     -----------------------------------------------------\n"
+        "     R-Factors and Chi2 for Integrated Intensity Pattern #  1\n"
+        "     -----------------------------------------------------\n"
+        " => Phase:  1\n"
+        " =>    RF2 -factor :   10.2    \n"
+        " =>    RF2w-factor :   8.09    \n"
+        " =>    RF  -factor :   5.33    \n"
+        " =>    Chi2(Intens):   2.21    \n";
+    EXPECT_NE(out.find(factors), std::string::npos) << out;
+    EXPECT_NE(contents(dir_ / "nickel.sum").find(factors), std::string::npos);
+    // The largest deviation is 1.5128: both observations lie above 0.6 of it.
+    EXPECT_EQ(contents(dir_ / "nickel_bad_refl.hkl"),
+              "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)\n"
+              "  ------------------------------------------------------------\n"
+              "  => PCR-file:nickel.pcr\n"
+              "  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2\n"
+              "   h   k   l ivk   cod       Iobs          Ical       Dif/sig   \n"
+              "   1   0   0   0     1      10.0000       2.1218        1.5128\n"
+              "   1   1   0   0     1      12.0000      12.7308       -1.4616\n");
+    // Every calculated observation by increasing wavelength (ties in file order).
+    EXPECT_EQ(contents(dir_ / "correction_file.inf"),
+              "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction\n"
+              "   2   0   0     2.00000     1.50000     1.00000     1.00000     1.00000\n"
+              "   1   1   0     2.00000     1.50000     1.00000     1.00000     1.00000\n"
+              "   0   1   0     3.00000     1.00000     1.00000     2.00000     1.00000\n"
+              "   1   0   0     4.00000     0.50000     1.00000     1.00000     1.00000\n");
+}
+
+}  // namespace
