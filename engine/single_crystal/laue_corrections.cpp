@@ -175,7 +175,7 @@ void Laue_Correction_Factors(int pattern, int row, int phase, const odx::Vec3& h
         bool ok = false;
         Incident_Spectrum_Interpolate(pattern, lambda, flux, c1, d1, c2, d2, ok);
         if (!ok) {
-            rt::write(6, "*", "  Error in Incident_Spectrum_Interpolate");
+            rt::write_list(6, "  Error in Incident_Spectrum_Interpolate");
         } else {
             if (c1 != 0) set_deriv(c1, flux < 1.0e-10f ? 0.0f : d1 / flux);
             if (c2 != 0) set_deriv(c2, flux < 1.0e-10f ? 0.0f : d2 / flux);
