@@ -12,6 +12,7 @@
 #include "single_crystal/laue_intensities.h"
 #include "single_crystal/laue_intensities_file.h"
 #include "single_crystal/laue_reflection_lists.h"
+#include "single_crystal/magnetic_sf_file.h"
 #include "single_crystal/sx_agreement.h"
 #include "single_crystal/sx_intensities.h"
 #include "single_crystal/sx_simulation.h"
@@ -191,6 +192,7 @@ void Add_Single_Crystal_Calculations(Cycle_Calculations& c) {
         else
             SX_Agreement_Factors(n, k, mode, cycle);
     };
+    End_Of_Run_Writers.magnetic_sf_file = [](int n, int nref, int k) { Write_Magnetic_SF_File(n, nref, k); };
 }
 
 }  // namespace korvane
