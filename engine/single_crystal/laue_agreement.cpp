@@ -130,7 +130,8 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int /*cycle*/) 
             }
             const std::string title(odx::ftext::trim_right(Run_Flags.Title));
             put(prf_unit, "(a)", title.rfind("COMM", 0) == 0 ? title.substr(4) : title);
-            put(prf_unit, "(a,a)", " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv",
+            put(prf_unit, "(a,a)",
+                " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv",
                 "        Additional information            ");
             prf.reserve(static_cast<std::size_t>(std::max(0, rows.last - rows.first + 1)));
         }
@@ -181,8 +182,8 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int /*cycle*/) 
         if (iobs < 0.0f) {
             if (g0 == 0) g0 = r;
             if (mode == 1)
-                put(out_unit, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,a)", u.h, u.k, u.l, ivk, cod, ical, imag, corr,
-                    flag, x, lambda, extra_text(t, p));
+                put(out_unit, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,a)", u.h, u.k, u.l, ivk, cod, ical,
+                    imag, corr, flag, x, lambda, extra_text(t, p));
             continue;
         }
         const float sigma = SIGM(t, p);
@@ -194,7 +195,9 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int /*cycle*/) 
             dF.add(satellite, std::fabs(std::sqrt(iobs) - std::sqrt(std::fabs(G))));
             dF2.add(satellite, std::fabs(D));
             switch (pat.Iwg) {
-                case 1: var = static_cast<float>(sum.MeanVar); break;
+                case 1:
+                    var = static_cast<float>(sum.MeanVar);
+                    break;
                 case 2: {
                     const float P = (iobs + 2.0f * G) / 3.0f;
                     var = sigma * sigma + 0.04f * P * P;
@@ -205,13 +208,17 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int /*cycle*/) 
                     const auto& w = WGHT.allocated && static_cast<std::size_t>(p) < WGHT.size()
                                         ? WGHT[static_cast<std::size_t>(p)].Coefficient
                                         : none.Coefficient;
-                    if (w[2] < -1.0e-4f) q = 1.0f - std::exp(w[2] * x * x);
-                    else if (w[2] > 1.0e-4f) q = std::exp(w[2] * x * x);
+                    if (w[2] < -1.0e-4f)
+                        q = 1.0f - std::exp(w[2] * x * x);
+                    else if (w[2] > 1.0e-4f)
+                        q = std::exp(w[2] * x * x);
                     const float P = w[5] * iobs + (1.0f - w[5]) * G;
                     var = sigma * sigma + w[3] + w[4] * x + (w[0] * P) * (w[0] * P) + w[1] * P;
                     break;
                 }
-                default: var = sigma * sigma; break;
+                default:
+                    var = sigma * sigma;
+                    break;
             }
             if (pp.RMuc > 0.9f && previous_chi2 > 0.1f) var *= previous_chi2;
             // A vanishing variance (unit weights without observations) is floored as in
@@ -230,12 +237,12 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int /*cycle*/) 
         }
         if (mode == 1) {
             if (ipow == 1) {
-                put(out_unit, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5)", u.h, u.k, u.l, ivk, cod, ical, imag, corr,
-                    flag, x, lambda);
+                put(out_unit, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5)", u.h, u.k, u.l, ivk, cod, ical,
+                    imag, corr, flag, x, lambda);
                 put(out_unit, "(22x,2f13.4,14x,f14.4)", iobs, G, W);
             } else {
-                put(out_unit, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5)", u.h, u.k, u.l, ivk, cod, iobs, ical, imag, W,
-                    corr, flag, x, lambda);
+                put(out_unit, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5)", u.h, u.k, u.l, ivk, cod, iobs, ical,
+                    imag, W, corr, flag, x, lambda);
                 if (std::fabs(W) > 0.60f * M)
                     put(bad_unit, "(4i4,i6,2f13.4,f14.4)", u.h, u.k, u.l, ivk, cod, iobs, ical, W);
             }
@@ -259,12 +266,23 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int /*cycle*/) 
                     const float sf = std::max(0.001f * fo, sc != 0.0f ? c * e / sc : 0.0f);
                     const float A = ASFA(tj, p), B = BSFA(tj, p), xj = REFS(tj, 3, p);
                     switch (std::abs(fou)) {
-                        case 1: put(fou_unit, "(3i5,4f10.4)", uj.h, uj.k, uj.l, fc, phi, fo, sf); break;
-                        case 2: put(fou_unit, "(3i4,2f8.2)", uj.h, uj.k, uj.l, fo, sf); break;
-                        case 3: put(fou_unit, "(3i4,3f10.4,f8.5)", uj.h, uj.k, uj.l, A, B, fo, xj); break;
-                        case 4: put(fou_unit, "(3i4,3f12.4)", uj.h, uj.k, uj.l, fo, fc, phi); break;
-                        case 5: put(fou_unit, "(3i4,5f14.6)", uj.h, uj.k, uj.l, fc, phi, fo, sf, xj); break;
-                        default: break;
+                        case 1:
+                            put(fou_unit, "(3i5,4f10.4)", uj.h, uj.k, uj.l, fc, phi, fo, sf);
+                            break;
+                        case 2:
+                            put(fou_unit, "(3i4,2f8.2)", uj.h, uj.k, uj.l, fo, sf);
+                            break;
+                        case 3:
+                            put(fou_unit, "(3i4,3f10.4,f8.5)", uj.h, uj.k, uj.l, A, B, fo, xj);
+                            break;
+                        case 4:
+                            put(fou_unit, "(3i4,3f12.4)", uj.h, uj.k, uj.l, fo, fc, phi);
+                            break;
+                        case 5:
+                            put(fou_unit, "(3i4,5f14.6)", uj.h, uj.k, uj.l, fc, phi, fo, sf, xj);
+                            break;
+                        default:
+                            break;
                     }
                 }
             }
@@ -275,9 +293,11 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int /*cycle*/) 
 
     // 14-16. Files of the final listing.
     if (prf_file) {
-        std::stable_sort(prf.begin(), prf.end(), [](const Prf_Entry& a, const Prf_Entry& b) { return a.s < b.s; });
+        std::stable_sort(prf.begin(), prf.end(),
+                         [](const Prf_Entry& a, const Prf_Entry& b) { return a.s < b.s; });
         for (const Prf_Entry& e : prf)
-            put(prf_unit, "(f12.5,4f12.2,3i4,i5,a)", e.s, e.gobs, e.gcal, e.sigma, e.dev, e.h, e.k, e.l, e.ivk, e.text);
+            put(prf_unit, "(f12.5,4f12.2,3i4,i5,a)", e.s, e.gobs, e.gcal, e.sigma, e.dev, e.h, e.k, e.l,
+                e.ivk, e.text);
     }
     if (mode == 1) {
         if (fou == 5 && Run_Flags.Cry != 0 && k == Run_Flags.Nph && rt::is_open(fou_unit)) {
@@ -295,7 +315,9 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int /*cycle*/) 
 
     // 17-18. Factors in per cent; a phase without observations keeps zeros.
     auto percent = [](double a, double b) { return b > 0.0 ? static_cast<float>(100.0 * a / b) : 0.0f; };
-    auto weighted = [](double a, double b) { return b > 0.0 ? static_cast<float>(100.0 * std::sqrt(a / b)) : 0.0f; };
+    auto weighted = [](double a, double b) {
+        return b > 0.0 ? static_cast<float>(100.0 * std::sqrt(a / b)) : 0.0f;
+    };
     res.RF2ph = percent(dF2.all, sum.SumF2);
     res.RF = percent(dF.all, sum.SumF);
     res.RF2w = weighted(wdF2.all, res.SumF2w);
@@ -319,9 +341,11 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int /*cycle*/) 
 
     // 19. The factors.
     const char* long_fmt =
-        "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    RF  -factor : ',g10.3/' =>    Chi2(Intens): ',g10.3)";
+        "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    RF  -factor : "
+        "',g10.3/' =>    Chi2(Intens): ',g10.3)";
     const char* short_fmt =
-        "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    Chi2(Intens): ',g10.3)";
+        "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    Chi2(Intens): "
+        "',g10.3)";
     auto block = [&](int unit) {
         if (long_form)
             put(unit, long_fmt, k, res.RF2ph, res.RF2w, res.RF, res.Chi2ph);

@@ -15,8 +15,8 @@
 #include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
-#include "state/reflection_list_arrays.h"
 #include "state/refinement_arrays.h"
+#include "state/reflection_list_arrays.h"
 #include "state/run_warnings.h"
 
 namespace korvane {
@@ -26,13 +26,20 @@ namespace {
 constexpr int Max_Chebyshev_Flux = 60;
 constexpr int Efficiency_Terms = 12;
 
-Pattern_Record& pattern_of(int n) { return Pattern_Records[static_cast<std::size_t>(n - 1)]; }
+Pattern_Record& pattern_of(int n) {
+    return Pattern_Records[static_cast<std::size_t>(n - 1)];
+}
 
-float global_value(const Pattern_Record& p, int slot) { return p.Global_Parameters[static_cast<std::size_t>(slot - 1)]; }
-int global_number(const Pattern_Record& p, int slot) { return p.Global_Numbers[static_cast<std::size_t>(slot - 1)]; }
+float global_value(const Pattern_Record& p, int slot) {
+    return p.Global_Parameters[static_cast<std::size_t>(slot - 1)];
+}
+int global_number(const Pattern_Record& p, int slot) {
+    return p.Global_Numbers[static_cast<std::size_t>(slot - 1)];
+}
 
 void set_deriv(int number, float v) {
-    if (number >= 1 && number <= static_cast<int>(DERIV.data.size())) DERIV.data[static_cast<std::size_t>(number - 1)] = v;
+    if (number >= 1 && number <= static_cast<int>(DERIV.data.size()))
+        DERIV.data[static_cast<std::size_t>(number - 1)] = v;
 }
 
 // Chebyshev polynomials by their cosine form on [-1, 1]; beyond it by the recurrence,
@@ -88,8 +95,8 @@ void Chebyshev_Differences(int pattern, float lambda, int n, std::span<float> d)
         d[static_cast<std::size_t>(j - 1)] = chebyshev(j, x) - chebyshev(j, xn);
 }
 
-void Laue_Correction_Factors(int pattern, int row, int phase, const odx::Vec3& h, float s, float lambda, float f2,
-                             int entry) {
+void Laue_Correction_Factors(int pattern, int row, int phase, const odx::Vec3& h, float s, float lambda,
+                             float f2, int entry) {
     const int p = pattern - 1, r = row - 1, m = phase - 1;
     const Pattern_Record& pat = pattern_of(pattern);
     Phase_Record& ph = Phase_Records[static_cast<std::size_t>(m)];
@@ -131,7 +138,8 @@ void Laue_Correction_Factors(int pattern, int row, int phase, const odx::Vec3& h
             return;
         }
         const float k0 = (pp.Jtyp & ~2) != 0 ? 0.001f : 1.0e-6f;
-        const float x = k0 * lambda * lambda * lambda * f2 / (4.0f * std::sin(2.0f * std::asin(sint)) * s * s);
+        const float x =
+            k0 * lambda * lambda * lambda * f2 / (4.0f * std::sin(2.0f * std::asin(sint)) * s * s);
         const float t[6] = {h[0] * h[0], h[1] * h[1], h[2] * h[2], h[0] * h[1], h[0] * h[2], h[1] * h[2]};
         float q = 0.0f;
         for (int k = 0; k < 6; ++k) q += ext(k) * t[k];
@@ -151,15 +159,18 @@ void Laue_Correction_Factors(int pattern, int row, int phase, const odx::Vec3& h
             std::array<float, Max_Chebyshev_Flux> d{};
             Chebyshev_Differences(pattern, lambda, n, d);
             float sum = 0.0f;
-            for (int j = 1; j <= n; ++j) sum += global_value(pat, Laue_First_Flux + j - 1) * d[static_cast<std::size_t>(j - 1)];
+            for (int j = 1; j <= n; ++j)
+                sum += global_value(pat, Laue_First_Flux + j - 1) * d[static_cast<std::size_t>(j - 1)];
             flux = std::exp(-sum);
             for (int j = 1; j <= n; ++j)
                 if (global_number(pat, Laue_First_Flux + j - 1) != 0)
-                    set_deriv(global_number(pat, Laue_First_Flux + j - 1), -d[static_cast<std::size_t>(j - 1)]);
+                    set_deriv(global_number(pat, Laue_First_Flux + j - 1),
+                              -d[static_cast<std::size_t>(j - 1)]);
         }
     } else if (pat.Inc_Spect == 2) {
-        const std::vector<float>* w =
-            static_cast<std::size_t>(p) < Histogram_Wavelengths.size() ? &Histogram_Wavelengths[static_cast<std::size_t>(p)] : nullptr;
+        const std::vector<float>* w = static_cast<std::size_t>(p) < Histogram_Wavelengths.size()
+                                          ? &Histogram_Wavelengths[static_cast<std::size_t>(p)]
+                                          : nullptr;
         const int nf = w ? std::min<int>(static_cast<int>(w->size()), BK.allocated ? BK.n1 : 0) : 0;
         if (nf >= 2 && p < BK.columns()) {
             const int j = interval_of(*w, nf, lambda);
@@ -198,7 +209,8 @@ void Laue_Correction_Factors(int pattern, int row, int phase, const odx::Vec3& h
         eff = 1.0f + sum / c;
         for (int j = 1; j <= Efficiency_Terms; ++j) {
             const int code = global_number(pat, Laue_First_Efficiency + j - 1);
-            if (code != 0) set_deriv(code, eff < 1.0e-10f ? 0.0f : (d[static_cast<std::size_t>(j - 1)] / c) / eff);
+            if (code != 0)
+                set_deriv(code, eff < 1.0e-10f ? 0.0f : (d[static_cast<std::size_t>(j - 1)] / c) / eff);
         }
     }
     set_factor(lf.Laue_Eff, entry, eff);
@@ -209,8 +221,8 @@ void Laue_Correction_Factors(int pattern, int row, int phase, const odx::Vec3& h
     corr = total * eff;
 }
 
-void Incident_Spectrum_Interpolate(int pattern, float lambda, float& flux, int& code_1, float& d_1, int& code_2,
-                                   float& d_2, bool& ok) {
+void Incident_Spectrum_Interpolate(int pattern, float lambda, float& flux, int& code_1, float& d_1,
+                                   int& code_2, float& d_2, bool& ok) {
     const Pattern_Record& pat = pattern_of(pattern);
     const int n = std::clamp(pat.Inc_Spect, 0, Max_Spectrum_Points);
     flux = 1.0f;
@@ -232,8 +244,8 @@ void Incident_Spectrum_Interpolate(int pattern, float lambda, float& flux, int& 
     ok = true;
 }
 
-void Chebyshev_Difference_Sum(int pattern, float lambda, int n, std::span<const float> c, int stride, float& sum,
-                              std::span<float> deriv, int deriv_stride) {
+void Chebyshev_Difference_Sum(int pattern, float lambda, int n, std::span<const float> c, int stride,
+                              float& sum, std::span<float> deriv, int deriv_stride) {
     sum = 0.0f;
     if (n < 1) return;
     std::vector<float> d(static_cast<std::size_t>(n));
@@ -246,8 +258,8 @@ void Chebyshev_Difference_Sum(int pattern, float lambda, int n, std::span<const 
     }
 }
 
-void Incident_Spectrum_Chebyshev(int pattern, float lambda, int n, std::span<const float> c, int stride, float& flux,
-                                 std::span<float> deriv, int deriv_stride) {
+void Incident_Spectrum_Chebyshev(int pattern, float lambda, int n, std::span<const float> c, int stride,
+                                 float& flux, std::span<float> deriv, int deriv_stride) {
     flux = 1.0f;
     if (n < 1) return;
     float sum = 0.0f;

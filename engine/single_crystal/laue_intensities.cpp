@@ -17,8 +17,8 @@
 #include "state/parameter_numbers.h"
 #include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
-#include "state/reflection_list_arrays.h"
 #include "state/refinement_arrays.h"
+#include "state/reflection_list_arrays.h"
 #include "state/run_flags.h"
 #include "state/run_log.h"
 #include "state/run_warnings.h"
@@ -29,7 +29,9 @@ namespace korvane {
 
 namespace {
 
-int nphase() { return std::clamp(Run_Flags.Nph, 0, Max_Phases); }
+int nphase() {
+    return std::clamp(Run_Flags.Nph, 0, Max_Phases);
+}
 
 float slot_value(int k, int n, int slot) {
     return Phase_Pattern_Parameters[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)]
@@ -37,7 +39,7 @@ float slot_value(int k, int n, int slot) {
 }
 int slot_number(int k, int n, int slot) {
     return Phase_Pattern_Numbers[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)]
-        [static_cast<std::size_t>(slot - 1)];
+                                [static_cast<std::size_t>(slot - 1)];
 }
 void set_deriv(int number, int npar, float v) {
     if (number >= 1 && number <= npar) DERIV.data[static_cast<std::size_t>(number - 1)] = v;
@@ -47,22 +49,26 @@ void add_deriv(int number, int npar, float v) {
 }
 
 bool observed_phase(int k, int n) {
-    return std::abs(Phase_Records[static_cast<std::size_t>(k - 1)].Pattern[static_cast<std::size_t>(n - 1)].Irf) == 4 ||
+    return std::abs(
+               Phase_Records[static_cast<std::size_t>(k - 1)].Pattern[static_cast<std::size_t>(n - 1)].Irf) ==
+               4 ||
            Run_Flags.Cry == 4;
 }
 
 odx::Vec3 with_vector(const Phase_Record& ph, const std::array<int, 3>& hkl, int ivk) {
     odx::Vec3 h{static_cast<float>(hkl[0]), static_cast<float>(hkl[1]), static_cast<float>(hkl[2])};
     if (ivk >= 1 && ivk <= static_cast<int>(ph.Propagation_Vectors.size()))
-        for (int i = 0; i < 3; ++i) h[static_cast<std::size_t>(i)] += ph.Propagation_Vectors[static_cast<std::size_t>(ivk - 1)].Value[static_cast<std::size_t>(i)];
+        for (int i = 0; i < 3; ++i)
+            h[static_cast<std::size_t>(i)] +=
+                ph.Propagation_Vectors[static_cast<std::size_t>(ivk - 1)].Value[static_cast<std::size_t>(i)];
     return h;
 }
 
 float s2_of(int k, int n, const odx::Vec3& h) {
     float m[6];
     for (int i = 0; i < 6; ++i) m[i] = slot_value(k, n, 6 + i);
-    return (m[0] * h[0] * h[0] + m[1] * h[1] * h[1] + m[2] * h[2] * h[2] + m[3] * h[1] * h[2] + m[4] * h[0] * h[2] +
-            m[5] * h[0] * h[1]) /
+    return (m[0] * h[0] * h[0] + m[1] * h[1] * h[1] + m[2] * h[2] * h[2] + m[3] * h[1] * h[2] +
+            m[4] * h[0] * h[2] + m[5] * h[0] * h[1]) /
            4.0f;
 }
 
@@ -70,11 +76,13 @@ float s2_of(int k, int n, const odx::Vec3& h) {
 // sum including the closing row.
 float group_weight(int n, int k, int t, float gobs, float gcal, float sigma, bool with_wpat) {
     const Pattern_Record& pat = Pattern_Records[static_cast<std::size_t>(n - 1)];
-    const Phase_Pattern_Record& pp = Phase_Records[static_cast<std::size_t>(k - 1)].Pattern[static_cast<std::size_t>(n - 1)];
+    const Phase_Pattern_Record& pp =
+        Phase_Records[static_cast<std::size_t>(k - 1)].Pattern[static_cast<std::size_t>(n - 1)];
     float v = sigma * sigma, q = 1.0f;
     switch (pat.Iwg) {
         case 1:
-            v = static_cast<float>(Laue_Sums[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)].MeanVar);
+            v = static_cast<float>(
+                Laue_Sums[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)].MeanVar);
             break;
         case 2: {
             const float g = (2.0f * gcal + gobs) / 3.0f;
@@ -87,8 +95,10 @@ float group_weight(int n, int k, int t, float gobs, float gcal, float sigma, boo
                                 ? WGHT[static_cast<std::size_t>(n - 1)].Coefficient
                                 : none.Coefficient;
             const float s = REFS(t, 3, n - 1);
-            if (c[2] > 1.0e-4f) q = std::exp(c[2] * s * s);
-            else if (c[2] < -1.0e-4f) q = 1.0f - std::exp(c[2] * s * s);
+            if (c[2] > 1.0e-4f)
+                q = std::exp(c[2] * s * s);
+            else if (c[2] < -1.0e-4f)
+                q = 1.0f - std::exp(c[2] * s * s);
             const float P = c[5] * gobs + (1.0f - c[5]) * gcal;
             v = sigma * sigma + c[3] + c[4] * s + (c[0] * P) * (c[0] * P) + c[1] * P;
             break;
@@ -115,11 +125,13 @@ struct Spot_Group {
 // Group step of a row that was not skipped: closes, drops or carries the group.
 void group_step(int n, int k, int t, Spot_Group& grp, int npar, bool with_wpat) {
     const int p = n - 1;
-    const Phase_Pattern_Record& pp = Phase_Records[static_cast<std::size_t>(k - 1)].Pattern[static_cast<std::size_t>(p)];
+    const Phase_Pattern_Record& pp =
+        Phase_Records[static_cast<std::size_t>(k - 1)].Pattern[static_cast<std::size_t>(p)];
     const float gobs = FOBS(t, p), sigma = SIGM(t, p);
     if (gobs >= pp.RMub * sigma) {
         const float w = group_weight(n, k, t, gobs, grp.g, sigma, with_wpat);
-        if (npar > 0) Accumulate_Normal_Point(grp.d, gobs - grp.g, w, RJAC.data.data(), RJAC.n1, VX.data.data());
+        if (npar > 0)
+            Accumulate_Normal_Point(grp.d, gobs - grp.g, w, RJAC.data.data(), RJAC.n1, VX.data.data());
         grp.clear();
     } else if (gobs >= 0.0f) {
         grp.clear();
@@ -127,7 +139,9 @@ void group_step(int n, int k, int t, Spot_Group& grp, int npar, bool with_wpat) 
     // A negative observation is a harmonic partner: its values go on to the next row.
 }
 
-int bk_row(int row) { return MaxPOINT - MaxREFLX + row; }  // 1-based point of the magnetic part
+int bk_row(int row) {
+    return MaxPOINT - MaxREFLX + row;
+}  // 1-based point of the magnetic part
 
 float magnetic_part(int row, int p) {
     const int b = bk_row(row);
@@ -169,7 +183,8 @@ void Laue_SF_Hub(int pattern, int row, int phase, int nsym, int nat, int first_a
     bool has_magnetic = false;
     switch (std::abs(ph.Jbt)) {
         case 0:
-            if (ph.Jbt == 0) Nuclear_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, nuclear);
+            if (ph.Jbt == 0)
+                Nuclear_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, nuclear);
             break;
         case 1:
             Magnetic_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, magnetic, false, ivk);
@@ -182,11 +197,13 @@ void Laue_SF_Hub(int pattern, int row, int phase, int nsym, int nat, int first_a
             if (ivk == 0) {
                 Nuclear_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, nuclear);
                 if (ph.Magnetic_Group_Block || (ph.MagMat != 0 && ph.Nvk == 0)) {
-                    Magnetic_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, magnetic, false, ivk);
+                    Magnetic_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, magnetic, false,
+                                      ivk);
                     has_magnetic = true;
                 }
             } else {
-                Magnetic_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, magnetic, false, ivk);
+                Magnetic_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, magnetic, false,
+                                  ivk);
                 has_magnetic = true;
             }
             break;
@@ -212,7 +229,8 @@ void Calc_Laue_Intensities(int pattern, int npar) {
         ++column;
         if (column >= static_cast<int>(g.Laue_Ref_hkl.size())) break;
         const std::size_t col = static_cast<std::size_t>(column);
-        if (g.Laue_Ref_F2[col].size() < static_cast<std::size_t>(ni)) g.Laue_Ref_F2[col].resize(static_cast<std::size_t>(ni), 0.0f);
+        if (g.Laue_Ref_F2[col].size() < static_cast<std::size_t>(ni))
+            g.Laue_Ref_F2[col].resize(static_cast<std::size_t>(ni), 0.0f);
         const SX_Rows rows = SX_Phase_Rows(n, k);
         const int first_atom = first_atom_of(k);
         Laue_Ref_Deriv.assign(static_cast<std::size_t>(ni) * static_cast<std::size_t>(npar), 0.0f);
@@ -222,12 +240,14 @@ void Calc_Laue_Intensities(int pattern, int npar) {
         std::vector<int> carrier(static_cast<std::size_t>(ni) + 1, 0);
         for (int r = rows.last; r >= rows.first && r >= 1; --r) {
             const int kr = KR.allocated && r - 1 < KR.n1 ? KR(r - 1, p) : 0;
-            if (kr >= 1 && kr <= ni && carrier[static_cast<std::size_t>(kr)] == 0) carrier[static_cast<std::size_t>(kr)] = r;
+            if (kr >= 1 && kr <= ni && carrier[static_cast<std::size_t>(kr)] == 0)
+                carrier[static_cast<std::size_t>(kr)] = r;
         }
         auto entry_vector = [&](int e) {
             const odx::Vec3i& hi = g.Laue_Ref_hkl[col][static_cast<std::size_t>(e - 1)];
             const std::array<int, 3> hkl{hi[0], hi[1], hi[2]};
-            return std::pair{hkl, with_vector(ph, hkl, g.Laue_Ref_kvec[col][static_cast<std::size_t>(e - 1)])};
+            return std::pair{hkl,
+                             with_vector(ph, hkl, g.Laue_Ref_kvec[col][static_cast<std::size_t>(e - 1)])};
         };
 
         // Pass 1: F^2 and its derivatives once per observed generated reflection.
@@ -241,7 +261,8 @@ void Calc_Laue_Intensities(int pattern, int npar) {
             Laue_SF_Hub(n, r1, k, ph.Nsym, ph.Nat, first_atom, ph.Cen, hkl, h, stl * stl,
                         g.Laue_Ref_kvec[col][static_cast<std::size_t>(e - 1)], f2);
             g.Laue_Ref_F2[col][static_cast<std::size_t>(e - 1)] = f2;
-            std::copy(deriv.begin(), deriv.end(), Laue_Ref_Deriv.begin() + static_cast<std::ptrdiff_t>((e - 1) * npar));
+            std::copy(deriv.begin(), deriv.end(),
+                      Laue_Ref_Deriv.begin() + static_cast<std::ptrdiff_t>((e - 1) * npar));
         }
 
         // Pass 2: the observations in file order, grouped by spot.
@@ -265,7 +286,8 @@ void Calc_Laue_Intensities(int pattern, int npar) {
             const auto [hkl, h] = entry_vector(e);
             const float f2 = g.Laue_Ref_F2[col][static_cast<std::size_t>(e - 1)];
             const float* stored = Laue_Ref_Deriv.data() + static_cast<std::ptrdiff_t>((e - 1) * npar);
-            for (int j = 0; j < npar; ++j) deriv[static_cast<std::size_t>(j)] = f2 < 1.0e-10f ? 0.0f : stored[j] / f2;
+            for (int j = 0; j < npar; ++j)
+                deriv[static_cast<std::size_t>(j)] = f2 < 1.0e-10f ? 0.0f : stored[j] / f2;
             // The row carries its reflection's structure factor for the listings.
             const int r1 = carrier[static_cast<std::size_t>(e)];
             if (r1 != r && r1 >= 1) {
@@ -274,11 +296,13 @@ void Calc_Laue_Intensities(int pattern, int npar) {
                 if (FHASEN.allocated) FHASEN(t, p) = FHASEN(r1 - 1, p);
                 set_magnetic_part(r, p, magnetic_part(r1, p));
             }
-            Laue_Correction_Factors(n, r, k, h, g.Laue_Ref_stl[col][static_cast<std::size_t>(e - 1)], REFS(t, 4, p), f2, c);
+            Laue_Correction_Factors(n, r, k, h, g.Laue_Ref_stl[col][static_cast<std::size_t>(e - 1)],
+                                    REFS(t, 4, p), f2, c);
             const float ical = CORR(t, p) * s * f2;
             const int code = slot_number(k, n, ScaleSlot[static_cast<std::size_t>(m)]);
             if (code != 0) set_deriv(code, npar, s < 1.0e-15f ? 0.0f : 1.0f / s);
-            for (int j = 0; j < npar; ++j) grp.d[static_cast<std::size_t>(j)] += deriv[static_cast<std::size_t>(j)] * ical;
+            for (int j = 0; j < npar; ++j)
+                grp.d[static_cast<std::size_t>(j)] += deriv[static_cast<std::size_t>(j)] * ical;
             FF(t, p) = f2;
             grp.g += ical;
             group_step(n, k, t, grp, npar, true);
@@ -334,11 +358,13 @@ void Calc_Laue_Intensities_Domains(int pattern, int npar) {
             for (float& d : deriv) d *= o;
             set_deriv(slot_number(k, n, ScaleSlot[1]), npar, f[static_cast<std::size_t>(dom)] * f2);
             if (dom == nd) {
-                for (int d = 1; d < nd; ++d) add_deriv(slot_number(k, n, ScaleSlot[static_cast<std::size_t>(d + 1)]), npar, -S * f2);
+                for (int d = 1; d < nd; ++d)
+                    add_deriv(slot_number(k, n, ScaleSlot[static_cast<std::size_t>(d + 1)]), npar, -S * f2);
             } else {
                 add_deriv(slot_number(k, n, ScaleSlot[static_cast<std::size_t>(dom + 1)]), npar, S * f2);
             }
-            for (int j = 0; j < npar; ++j) grp.d[static_cast<std::size_t>(j)] += deriv[static_cast<std::size_t>(j)] * CORR(t, p);
+            for (int j = 0; j < npar; ++j)
+                grp.d[static_cast<std::size_t>(j)] += deriv[static_cast<std::size_t>(j)] * CORR(t, p);
             grp.g += o * f2 * CORR(t, p);
             group_step(n, k, t, grp, npar, false);
         }
@@ -382,7 +408,8 @@ void Laue_Scale_Estimate(int pattern, std::array<float, NPHT>& ratios) {
                 group = 0.0;
             }
         }
-        ratios[static_cast<std::size_t>(k - 1)] = sum_cal > 0.0 ? static_cast<float>(sum_obs / sum_cal) : 0.0f;
+        ratios[static_cast<std::size_t>(k - 1)] =
+            sum_cal > 0.0 ? static_cast<float>(sum_obs / sum_cal) : 0.0f;
     }
 }
 

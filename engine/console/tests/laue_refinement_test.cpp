@@ -4,7 +4,6 @@
 // a fixed seed, some spots carrying two harmonics; a second run from a moved start
 // recovers the coordinates, displacement parameters, scale and spectrum within 3 esd.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cmath>
@@ -108,13 +107,13 @@ std::string data_line(const Row& r, double f2, double sigma) {
     std::ostringstream s;
     s.setf(std::ios::fixed);
     s.precision(5);
-    s << ' ' << r.h << ' ' << r.k << ' ' << r.l << ' ' << f2 << ' ' << sigma << " 0 " << r.d << " 0 " << r.angle << ' '
-      << r.lambda << " 0 0\n";
+    s << ' ' << r.h << ' ' << r.k << ' ' << r.l << ' ' << f2 << ' ' << sigma << " 0 " << r.d << " 0 "
+      << r.angle << ' ' << r.lambda << " 0 0\n";
     return s.str();
 }
 
 class LaueRefinementTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
@@ -122,8 +121,8 @@ protected:
         fs::create_directories(dir_);
     }
     int run(const std::string& code) {
-        const std::string command = "cd '" + dir_.string() + "' && KORVANE='" + dir_.string() + "' '" KORVCON_PATH "' '" +
-                                    code + "' < /dev/null > screen.txt 2>&1";
+        const std::string command = "cd '" + dir_.string() + "' && KORVANE='" + dir_.string() +
+                                    "' '" KORVCON_PATH "' '" + code + "' < /dev/null > screen.txt 2>&1";
         const int status = std::system(command.c_str());
         screen_ = contents(dir_ / "screen.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -150,7 +149,8 @@ TEST_F(LaueRefinementTest, SimulatedRubyRefinesBackToItsModel) {
     while (at < out.size() && out[at] != " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2") ++at;
     ASSERT_LT(at + 2 + rows.size(), out.size());
     EXPECT_EQ(out[at + 1],
-              "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb"
+              "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)     Dif/sig  Flux.Ext.Abs.Eff   "
+              " Sinthet/lamb"
               "     Lambda ");
     std::vector<double> ical(rows.size(), 0.0);
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -216,7 +216,9 @@ TEST_F(LaueRefinementTest, SimulatedRubyRefinesBackToItsModel) {
     ASSERT_EQ(scale.size(), 2u);
     within({scale[0], scale[1]}, 2.0, "scale");
     s = 0;
-    while (s < sum.size() && sum[s].find("Chebychev coefficients for modelling the incident spectrum") == std::string::npos) ++s;
+    while (s < sum.size() &&
+           sum[s].find("Chebychev coefficients for modelling the incident spectrum") == std::string::npos)
+        ++s;
     ASSERT_LT(s + 3, sum.size());
     const double truth[3] = {0.40, -0.25, 0.10};
     for (int j = 0; j < 3; ++j) {
@@ -239,57 +241,84 @@ TEST_F(LaueRefinementTest, SimulatedRubyRefinesBackToItsModel) {
 // 0 1 0 at 3 A, 60 degrees (Corr 7.1111 x 1.0 x 2) falls below 2 sigma; 0 0 1 at 5 A lies
 // outside the band; 1 1 0 closes alone.
 TEST_F(LaueRefinementTest, ListingOfFiveObservations) {
-    fs::copy_file(fs::path(TEST_DATA_DIR) / "nickel_laue.pcr", dir_ / "nickel.pcr");
-    std::ofstream(dir_ / "nickel.dat") << "Nickel, spots of one crystal\n"
-                                          "! h k l F2 sF2 c7 d c9 angle lambda c12 c13\n"
-                                          " 2 0 0  -1.0 1.0 0 2.0 0 0.0 2.0 0 0\n"
-                                          " 1 0 0  10.0 1.0 0 4.0 0 0.0 4.0 0 0\n"
-                                          " 0 1 0   0.5 1.0 0 4.0 0 1.0471976 3.0 0 0\n"
-                                          " 0 0 1  20.0 1.0 0 4.0 0 0.0 5.0 0 0\n"
-                                          " 1 1 0  12.0 0.5 0 2.828427 0 0.0 2.0 0 0\n";
-    ASSERT_EQ(run("nickel"), 0) << screen_;
-    const std::string out = contents(dir_ / "nickel.out");
-    const std::string listing =
-        " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2\n"
-        "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda \n"
-        "   2   0   0   0     1                    6.3654        0.0000                   6.00000            0.25000       2.00000  \n"
-        "   1   0   0   0     1      10.0000       2.1218        0.0000        1.5128     2.00000            0.12500       4.00000\n"
-        "   0   1   0   0     1       0.5000      15.0884        0.0000        0.0000    14.22223 Excl       0.12500       3.00000\n"
-        "   0   0   1   0     0      20.0000       0.0000        0.0000        0.0000     1.00000 Excl       0.12500       5.00000\n"
-        "   1   1   0   0     1      12.0000      12.7308        0.0000       -1.4616    12.00000            0.17678       2.00000\n";
-    EXPECT_NE(out.find(listing), std::string::npos) << out;
-    EXPECT_NE(out.find(" -> Reflection: (   0   0   1) with intensity:       20.00(        1.00)  of set  1 is excluded\n"
-                       "    because it is outside then considered wavelength range. Observed Lambda = 5.00000\n"),
-              std::string::npos);
-    // Two observations: RF2 = 100 (1.5128 + 0.7308) / 22, RF2w = 100 sqrt(4.4248 / 676),
-    // RF = 100 (0.2490 + 0.1039) / 6.6264, Chi2 = 4.4248 / 2.
-    const std::string factors =
-        "\n     -----------------------------------------------------\n"
-        "     R-Factors and Chi2 for Integrated Intensity Pattern #  1\n"
-        "     -----------------------------------------------------\n"
-        " => Phase:  1\n"
-        " =>    RF2 -factor :   10.2    \n"
-        " =>    RF2w-factor :   8.09    \n"
-        " =>    RF  -factor :   5.33    \n"
-        " =>    Chi2(Intens):   2.21    \n";
-    EXPECT_NE(out.find(factors), std::string::npos) << out;
-    EXPECT_NE(contents(dir_ / "nickel.sum").find(factors), std::string::npos);
-    // The largest deviation is 1.5128: both observations lie above 0.6 of it.
-    EXPECT_EQ(contents(dir_ / "nickel_bad_refl.hkl"),
-              "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)\n"
-              "  ------------------------------------------------------------\n"
-              "  => PCR-file:nickel.pcr\n"
-              "  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2\n"
-              "   h   k   l ivk   cod       Iobs          Ical       Dif/sig   \n"
-              "   1   0   0   0     1      10.0000       2.1218        1.5128\n"
-              "   1   1   0   0     1      12.0000      12.7308       -1.4616\n");
-    // Every calculated observation by increasing wavelength (ties in file order).
-    EXPECT_EQ(contents(dir_ / "correction_file.inf"),
-              "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction\n"
-              "   2   0   0     2.00000     1.50000     1.00000     1.00000     1.00000\n"
-              "   1   1   0     2.00000     1.50000     1.00000     1.00000     1.00000\n"
-              "   0   1   0     3.00000     1.00000     1.00000     2.00000     1.00000\n"
-              "   1   0   0     4.00000     0.50000     1.00000     1.00000     1.00000\n");
+    // The same spectrum given in the control file and as a fixed table in its own file.
+    const std::string pcr = contents(fs::path(TEST_DATA_DIR) / "nickel_laue.pcr");
+    std::string fixed = pcr;
+    const std::string points =
+        "!    Wavelength         Flux             Code\n"
+        "        0.80000         1.00000          0.00\n"
+        "        2.00000         1.50000          0.00\n"
+        "        4.00000         0.50000          0.00\n";
+    ASSERT_NE(fixed.find(points), std::string::npos);
+    fixed.replace(fixed.find(points), points.size(), "W_HISTOGRAM  spectrum.dat\n");
+    const std::string model = "         1         3         0         0";
+    ASSERT_NE(fixed.find(model), std::string::npos);
+    fixed.replace(fixed.find(model), model.size(), "         1         2         0         0");
+    std::ofstream(dir_ / "spectrum.dat")
+        << "TITLE white beam\n! lambda flux\nXYDATA\n 0.8 1.0\n 2.0 1.5\n 4.0 0.5\n";
+    for (const std::string& control : {pcr, fixed}) {
+        SCOPED_TRACE(control == pcr ? "histogram" : "fixed spectrum");
+        std::ofstream(dir_ / "nickel.pcr") << control;
+        std::ofstream(dir_ / "nickel.dat") << "Nickel, spots of one crystal\n"
+                                              "! h k l F2 sF2 c7 d c9 angle lambda c12 c13\n"
+                                              " 2 0 0  -1.0 1.0 0 2.0 0 0.0 2.0 0 0\n"
+                                              " 1 0 0  10.0 1.0 0 4.0 0 0.0 4.0 0 0\n"
+                                              " 0 1 0   0.5 1.0 0 4.0 0 1.0471976 3.0 0 0\n"
+                                              " 0 0 1  20.0 1.0 0 4.0 0 0.0 5.0 0 0\n"
+                                              " 1 1 0  12.0 0.5 0 2.828427 0 0.0 2.0 0 0\n";
+        ASSERT_EQ(run("nickel"), 0) << screen_;
+        const std::string out = contents(dir_ / "nickel.out");
+        const std::string listing =
+            " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2\n"
+            "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)     Dif/sig  Flux.Ext.Abs.Eff    "
+            "Sinthet/lamb     Lambda \n"
+            "   2   0   0   0     1                    6.3654        0.0000                   6.00000        "
+            "    0.25000       2.00000  \n"
+            "   1   0   0   0     1      10.0000       2.1218        0.0000        1.5128     2.00000        "
+            "    0.12500       4.00000\n"
+            "   0   1   0   0     1       0.5000      15.0884        0.0000        0.0000    14.22223 Excl   "
+            "    0.12500       3.00000\n"
+            "   0   0   1   0     0      20.0000       0.0000        0.0000        0.0000     1.00000 Excl   "
+            "    0.12500       5.00000\n"
+            "   1   1   0   0     1      12.0000      12.7308        0.0000       -1.4616    12.00000        "
+            "    0.17678       2.00000\n";
+        EXPECT_NE(out.find(listing), std::string::npos) << out;
+        EXPECT_NE(
+            out.find(
+                " -> Reflection: (   0   0   1) with intensity:       20.00(        1.00)  of set  1 is "
+                "excluded\n"
+                "    because it is outside then considered wavelength range. Observed Lambda = 5.00000\n"),
+            std::string::npos);
+        // Two observations: RF2 = 100 (1.5128 + 0.7308) / 22, RF2w = 100 sqrt(4.4248 / 676),
+        // RF = 100 (0.2490 + 0.1039) / 6.6264, Chi2 = 4.4248 / 2.
+        const std::string factors =
+            "\n     -----------------------------------------------------\n"
+            "     R-Factors and Chi2 for Integrated Intensity Pattern #  1\n"
+            "     -----------------------------------------------------\n"
+            " => Phase:  1\n"
+            " =>    RF2 -factor :   10.2    \n"
+            " =>    RF2w-factor :   8.09    \n"
+            " =>    RF  -factor :   5.33    \n"
+            " =>    Chi2(Intens):   2.21    \n";
+        EXPECT_NE(out.find(factors), std::string::npos) << out;
+        EXPECT_NE(contents(dir_ / "nickel.sum").find(factors), std::string::npos);
+        // The largest deviation is 1.5128: both observations lie above 0.6 of it.
+        EXPECT_EQ(contents(dir_ / "nickel_bad_refl.hkl"),
+                  "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)\n"
+                  "  ------------------------------------------------------------\n"
+                  "  => PCR-file:nickel.pcr\n"
+                  "  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2\n"
+                  "   h   k   l ivk   cod       Iobs          Ical       Dif/sig   \n"
+                  "   1   0   0   0     1      10.0000       2.1218        1.5128\n"
+                  "   1   1   0   0     1      12.0000      12.7308       -1.4616\n");
+        // Every calculated observation by increasing wavelength (ties in file order).
+        EXPECT_EQ(contents(dir_ / "correction_file.inf"),
+                  "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction\n"
+                  "   2   0   0     2.00000     1.50000     1.00000     1.00000     1.00000\n"
+                  "   1   1   0     2.00000     1.50000     1.00000     1.00000     1.00000\n"
+                  "   0   1   0     3.00000     1.00000     1.00000     2.00000     1.00000\n"
+                  "   1   0   0     4.00000     0.50000     1.00000     1.00000     1.00000\n");
+    }
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // reflection against an independent numpy calculation
 // (tools/magnetic_sf_oracle/make_lamno3_mstf.py), and the merged reflection list.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <array>
@@ -44,7 +43,7 @@ std::vector<double> numbers_of(const std::string& line) {
 }
 
 class MagneticFilesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
@@ -65,7 +64,8 @@ protected:
         fs::copy_file(root / "examples" / "korvcon" / "LaMnO3_50k.gsas", dir_ / "LaMnO3_50k.gsas");
     }
     int run() {
-        const std::string command = "cd '" + dir_.string() + "' && KORVANE='" + dir_.string() + "' '" KORVCON_PATH
+        const std::string command = "cd '" + dir_.string() + "' && KORVANE='" + dir_.string() +
+                                    "' '" KORVCON_PATH
                                     "' lamno3 LaMnO3_50k.gsas < /dev/null > screen.txt 2>&1";
         const int status = std::system(command.c_str());
         screen_ = contents(dir_ / "screen.txt");
@@ -82,18 +82,22 @@ TEST_F(MagneticFilesTest, StructureFactorsAndInteractionVectorsMatchAnIndependen
         if (l.empty() || l[0] == '#') continue;
         const auto v = numbers_of(l);
         ASSERT_EQ(v.size(), 16u) << l;
-        expected[{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])}] = {v.begin() + 3, v.end()};
+        expected[{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])}] = {v.begin() + 3,
+                                                                                              v.end()};
     }
     const auto lines = lines_of(contents(dir_ / "lamno3_ph2.mstf"));
     ASSERT_GT(lines.size(), 60u);
     EXPECT_EQ(lines[0], "   Magnetic structure factor and Magnetic Interaction vector from Korvane  ");
-    EXPECT_EQ(lines[1], "   They are calculated per a volume corresponding to the conventional crystallographic cell");
+    EXPECT_EQ(lines[1],
+              "   They are calculated per a volume corresponding to the conventional crystallographic cell");
     EXPECT_EQ(lines[2], "");
-    EXPECT_EQ(lines[3], std::string(50, ' ') +
-                            "Real-Magnetic Structure Factor      Imag-Magnetic Structure Factor       Real-Magnetic "
-                            "Interaction Vector    Imag-Magnetic Interaction Vector");
+    EXPECT_EQ(lines[3],
+              std::string(50, ' ') +
+                  "Real-Magnetic Structure Factor      Imag-Magnetic Structure Factor       Real-Magnetic "
+                  "Interaction Vector    Imag-Magnetic Interaction Vector");
     EXPECT_EQ(lines[4],
-              "   h   k   l   n      Qx       Qy       Qz        MRx         MRy         MRz         MIx         MIy         MIz"
+              "   h   k   l   n      Qx       Qy       Qz        MRx         MRy         MRz         MIx     "
+              "    MIy         MIz"
               "           MpRx        MpRy        MpRz        MpIx        MpIy        MpIz        d-spacing");
     int strong = 0;
     for (std::size_t i = 5; i < lines.size(); ++i) {
@@ -101,11 +105,13 @@ TEST_F(MagneticFilesTest, StructureFactorsAndInteractionVectorsMatchAnIndependen
         ASSERT_EQ(v.size(), 20u) << lines[i];
         const std::array<int, 3> hkl{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])};
         EXPECT_EQ(v[3], 1.0) << lines[i];  // the propagation vector k = 0
-        for (int j = 0; j < 3; ++j) EXPECT_DOUBLE_EQ(v[4 + static_cast<std::size_t>(j)], hkl[static_cast<std::size_t>(j)]);
+        for (int j = 0; j < 3; ++j)
+            EXPECT_DOUBLE_EQ(v[4 + static_cast<std::size_t>(j)], hkl[static_cast<std::size_t>(j)]);
         const auto found = expected.find(hkl);
         ASSERT_NE(found, expected.end()) << lines[i];
         const std::vector<double>& e = found->second;
-        for (std::size_t j = 0; j < 12; ++j) EXPECT_NEAR(v[7 + j], e[j], 2.0e-5) << lines[i] << " column " << 7 + j;
+        for (std::size_t j = 0; j < 12; ++j)
+            EXPECT_NEAR(v[7 + j], e[j], 2.0e-5) << lines[i] << " column " << 7 + j;
         EXPECT_NEAR(v[19], e[12], 1.0e-5) << lines[i];
         if (std::fabs(e[6]) + std::fabs(e[7]) + std::fabs(e[8]) > 0.1) ++strong;
     }
@@ -121,7 +127,8 @@ TEST_F(MagneticFilesTest, ReflectionListMergesCoincidentReflections) {
     EXPECT_EQ(lines[2], " Number of propagation vectors:  1");
     EXPECT_EQ(lines[3], "          Kx        Ky        Kz ");
     EXPECT_EQ(lines[4], "  1     0.00000   0.00000   0.00000");
-    EXPECT_EQ(lines[5], "   h   k   l   n  Mult      F2(obs)       F2(calc)      Qx     Qy      Qz     d-spacing");
+    EXPECT_EQ(lines[5],
+              "   h   k   l   n  Mult      F2(obs)       F2(calc)      Qx     Qy      Qz     d-spacing");
     // On orthorhombic axes h k l, h -k l, h k -l and h -k -l coincide with equal F^2
     // and merge: a general reflection counts four Friedel pairs.
     const auto head = numbers_of(lines[1].substr(0, 24));

@@ -1,16 +1,17 @@
+#include "single_crystal/laue_corrections.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "single_crystal/extinction_correction.h"
-#include "single_crystal/laue_corrections.h"
 #include "single_crystal/laue_reflection_lists.h"
 #include "state/parameter_numbers.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
-#include "state/reflection_list_arrays.h"
 #include "state/refinement_arrays.h"
+#include "state/reflection_list_arrays.h"
 #include "state/run_warnings.h"
 
 using namespace korvane;
@@ -69,7 +70,8 @@ struct LaueCorrections : ::testing::Test {
 double chebyshev_flux(const double* c, int n, double lambda) {
     auto x = [](double l) { return 2.0 * (l - 2.0) / 2.0; };
     double s = 0.0;
-    for (int j = 1; j <= n; ++j) s += c[j - 1] * (std::cos(j * std::acos(x(lambda))) - std::cos(j * std::acos(x(2.5))));
+    for (int j = 1; j <= n; ++j)
+        s += c[j - 1] * (std::cos(j * std::acos(x(lambda))) - std::cos(j * std::acos(x(2.5))));
     return std::exp(-s);
 }
 
@@ -86,7 +88,8 @@ TEST_F(LaueCorrections, ChebyshevSpectrumIsOneAtTheNormalisationWavelength) {
     const double c[3] = {0.7, -0.3, 0.2};
     for (float lambda : {1.0f, 1.37f, 2.0f, 2.9f, 3.0f}) {
         const float lp_l = 4.0f * (2.0f / lambda) * (2.0f / lambda);
-        EXPECT_NEAR(corr_at(lambda) / lp_l, chebyshev_flux(c, 3, lambda), 2e-6 * chebyshev_flux(c, 3, lambda)) << lambda;
+        EXPECT_NEAR(corr_at(lambda) / lp_l, chebyshev_flux(c, 3, lambda), 2e-6 * chebyshev_flux(c, 3, lambda))
+            << lambda;
         EXPECT_NEAR(Laue_Observation_Factors.Laue_Flux[0], chebyshev_flux(c, 3, lambda), 2e-5) << lambda;
     }
     // Relative derivatives d ln Corr / dc_j against a central difference.
@@ -102,7 +105,8 @@ TEST_F(LaueCorrections, ChebyshevSpectrumIsOneAtTheNormalisationWavelength) {
     // Terms after the first vanishing coefficient are not summed.
     flux(2, 0.0f, 2);
     const double c1[1] = {0.7};
-    EXPECT_NEAR(corr_at(lambda) / (4.0f * (2.0f / lambda) * (2.0f / lambda)), chebyshev_flux(c1, 1, lambda), 2e-6);
+    EXPECT_NEAR(corr_at(lambda) / (4.0f * (2.0f / lambda) * (2.0f / lambda)), chebyshev_flux(c1, 1, lambda),
+                2e-6);
 }
 
 TEST_F(LaueCorrections, HistogramSpectrumAtItsEndsAndOutside) {
@@ -119,12 +123,9 @@ TEST_F(LaueCorrections, HistogramSpectrumAtItsEndsAndOutside) {
     // Linear between the points; derivatives (1 - t)/Flux and t/Flux of the bracketing
     // values; at the last point the end value alone carries 1/Flux.
     const Case cases[] = {
-        {1.0f, 2.0f, 0.5f, 0.0f, 0.0f},
-        {1.25f, 2.5f, 0.75f / 2.5f, 0.25f / 2.5f, 0.0f},
-        {2.0f, 4.0f, 0.0f, 0.25f, 0.0f},
-        {2.5f, 2.5f, 0.0f, 0.5f / 2.5f, 0.5f / 2.5f},
-        {3.0f, 1.0f, 0.0f, 0.0f, 1.0f},
-        {0.99f, 1.0f, 0.0f, 0.0f, 0.0f},  // outside: Flux 1, no derivatives
+        {1.0f, 2.0f, 0.5f, 0.0f, 0.0f},  {1.25f, 2.5f, 0.75f / 2.5f, 0.25f / 2.5f, 0.0f},
+        {2.0f, 4.0f, 0.0f, 0.25f, 0.0f}, {2.5f, 2.5f, 0.0f, 0.5f / 2.5f, 0.5f / 2.5f},
+        {3.0f, 1.0f, 0.0f, 0.0f, 1.0f},  {0.99f, 1.0f, 0.0f, 0.0f, 0.0f},  // outside: Flux 1, no derivatives
         {3.01f, 1.0f, 0.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
@@ -208,7 +209,8 @@ TEST_F(LaueCorrections, ShelxExtinctionWithItsRelativeDerivative) {
 TEST_F(LaueCorrections, AnisotropicExtinctionBeyondTheSphereStopsAtTheLorentzFactor) {
     Phase_Records[0].Ext_Model = 4;
     pattern().Inc_Spect = 3;
-    pattern().Spectrum_Wavelength[0] = 0.5f, pattern().Spectrum_Wavelength[1] = 1.5f, pattern().Spectrum_Wavelength[2] = 5.0f;
+    pattern().Spectrum_Wavelength[0] = 0.5f, pattern().Spectrum_Wavelength[1] = 1.5f,
+    pattern().Spectrum_Wavelength[2] = 5.0f;
     flux(1, 3.0f), flux(2, 3.0f), flux(3, 3.0f);
     // sin(theta) = s lambda = 0.25 x 4.4 > 1.
     observe(2.0f, 4.4f, 0.0f);
@@ -217,7 +219,9 @@ TEST_F(LaueCorrections, AnisotropicExtinctionBeyondTheSphereStopsAtTheLorentzFac
     EXPECT_FLOAT_EQ(Laue_Observation_Factors.Laue_Flux[0], 1.0f);
     ASSERT_TRUE(Extinction_Warning.Set);
     EXPECT_EQ(Extinction_Warning.Line.size(), 120u);
-    EXPECT_EQ(Extinction_Warning.Line.rfind(" ----> WARNING!: Extinction correction fixed to 1.0 for reflection: ", 0), 0u);
+    EXPECT_EQ(Extinction_Warning.Line.rfind(
+                  " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: ", 0),
+              0u);
 }
 
 }  // namespace
