@@ -105,6 +105,8 @@ void Setup_Integrated_Intensity_Phase(int k, int n) {
         if (k == 1) Laue_Files_Read[static_cast<std::size_t>(n - 1)] = false;
         Read_Laue_Intensities(n, k);
         Int_Data_Present = 1;
+        // A single Laue pattern is a single-pattern run: its chi-square is the run's.
+        if (Run_Flags.NPATT == 1) Single_Pattern_Format = true;
         return;
     }
     Read_Intensity_File(n, k);

@@ -321,4 +321,45 @@ TEST_F(LaueRefinementTest, ListingOfFiveObservations) {
     }
 }
 
+// The refined scale of the nickel spots: Ical is linear in it, so the cycles end at the
+// weighted least-squares value s = sum w C Iobs / sum w C^2 over the groups that enter,
+// C being a group's Ical at s = 1: 6.3654 + 2.1218 for the spot of 2 0 0 and 1 0 0
+// (sigma 1), 12.7308 for 1 1 0 (sigma 0.5). The group of 0 2 0 and 0 1 0, closed below
+// 2 sigma, is left out whole, as is 0 0 1 outside the band. The start lies below the
+// answer: the cycles halve shifts whose sign differs from the previous one, and a first
+// negative shift counts as such.
+TEST_F(LaueRefinementTest, GroupedObservationsFixTheScale) {
+    std::string pcr = contents(fs::path(TEST_DATA_DIR) / "nickel_laue.pcr");
+    auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = pcr.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        pcr.replace(at, from.size(), to);
+    };
+    replace("  1  0.10  1.00", "  4  0.01  1.00");
+    replace("    0    !Number of refined parameters", "    1    !Number of refined parameters");
+    replace("   1.0000      0.0000      0.0000      0.0000      0.0000      0.0000     1\n      0.00",
+            "   0.9000      0.0000      0.0000      0.0000      0.0000      0.0000     1\n     11.00");
+    std::ofstream(dir_ / "nickel.pcr") << pcr;
+    std::ofstream(dir_ / "nickel.dat") << "Nickel, spots of one crystal\n"
+                                          " 2 0 0  -1.0 1.0 0 2.0 0 0.0 2.0 0 0\n"
+                                          " 1 0 0  10.0 1.0 0 4.0 0 0.0 4.0 0 0\n"
+                                          " 0 2 0  -1.0 1.0 0 2.0 0 0.0 1.5 0 0\n"
+                                          " 0 1 0   0.5 1.0 0 4.0 0 1.0471976 3.0 0 0\n"
+                                          " 0 0 1  20.0 1.0 0 4.0 0 0.0 5.0 0 0\n"
+                                          " 1 1 0  12.0 0.5 0 2.828427 0 0.0 2.0 0 0\n";
+    ASSERT_EQ(run("nickel"), 0) << screen_;
+    const auto sum = lines_of(contents(dir_ / "nickel.sum"));
+    std::size_t s = 0;
+    while (s < sum.size() && sum[s].rfind(" => Scale factors", 0) != 0) ++s;
+    ASSERT_LT(s + 1, sum.size());
+    const auto scale = numbers_of(sum[s + 1]);
+    ASSERT_EQ(scale.size(), 2u);
+    const double c1 = 6.3654 + 2.1218, c2 = 12.7308;
+    const double expected = (10.0 * c1 + 4.0 * 12.0 * c2) / (c1 * c1 + 4.0 * c2 * c2);
+    EXPECT_NEAR(scale[0], expected, 2.0e-5);
+    // Its esd from the two observations: sqrt(chi2 / sum w C^2), chi2 over N - P = 1.
+    const double chi2 = std::pow(10.0 - expected * c1, 2) + 4.0 * std::pow(12.0 - expected * c2, 2);
+    EXPECT_NEAR(scale[1], std::sqrt(chi2 / (c1 * c1 + 4.0 * c2 * c2)), 2.0e-4);
+}
+
 }  // namespace
