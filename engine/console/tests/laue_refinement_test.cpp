@@ -242,7 +242,12 @@ TEST_F(LaueRefinementTest, SimulatedRubyRefinesBackToItsModel) {
 // outside the band; 1 1 0 closes alone.
 TEST_F(LaueRefinementTest, ListingOfFiveObservations) {
     // The same spectrum given in the control file and as a fixed table in its own file.
-    const std::string pcr = contents(fs::path(TEST_DATA_DIR) / "nickel_laue.pcr");
+    // Prf 1 and Fou 1: the sorted reflection list and the density-map reflection file.
+    std::string pcr = contents(fs::path(TEST_DATA_DIR) / "nickel_laue.pcr");
+    const std::string flags = "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n";
+    ASSERT_NE(pcr.find(flags), std::string::npos);
+    pcr.replace(pcr.find(flags), flags.size(),
+                "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   1   0   0\n");
     std::string fixed = pcr;
     const std::string points =
         "!    Wavelength         Flux             Code\n"
@@ -318,6 +323,24 @@ TEST_F(LaueRefinementTest, ListingOfFiveObservations) {
                   "   1   1   0     2.00000     1.50000     1.00000     1.00000     1.00000\n"
                   "   0   1   0     3.00000     1.00000     1.00000     2.00000     1.00000\n"
                   "   1   0   0     4.00000     0.50000     1.00000     1.00000     1.00000\n");
+        // Observations that enter the sums, by sin(theta)/lambda.
+        EXPECT_EQ(
+            contents(dir_ / "nickel.prf"),
+            "Nickel, five Laue observations with a histogram spectrum\n"
+            " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv        Additional "
+            "information            \n"
+            "     0.12500       10.00        8.49        1.00        1.51   1   0   0    0  \n"
+            "     0.17678       12.00       12.73        0.50       -1.46   1   1   0    0  \n");
+        // Each spot's Fo shared by its members: c = sqrt(Iobs / G), Fo = c Fc (Fc = 1.03),
+        // sigma(Fo) = c sigma / (2 Iobs) / (scale Corr): 10 against 8.4872 gives c = 1.08548
+        // and 0.0090, 0.0271 for the two harmonics; 0 1 0 (0.5 against 15.0884) is listed
+        // though it is left out of the sums, 0 0 1 (code 0) is not.
+        EXPECT_EQ(contents(dir_ / "nickel.fou"),
+                  " Phase no.:   1 Ni on the origin of a primitiv\n"
+                  "    2    0    0    1.0300    0.0000    1.1180    0.0090\n"
+                  "    1    0    0    1.0300    0.0000    1.1180    0.0271\n"
+                  "    0    1    0    1.0300    0.0000    0.1875    0.0128\n"
+                  "    1    1    0    1.0300    0.0000    1.0000    0.0017\n");
     }
 }
 
