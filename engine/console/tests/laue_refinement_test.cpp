@@ -385,4 +385,38 @@ TEST_F(LaueRefinementTest, GroupedObservationsFixTheScale) {
     EXPECT_NEAR(scale[1], std::sqrt(chi2 / (c1 * c1 + 4.0 * c2 * c2)), 2.0e-4);
 }
 
+// With twin domains in the run every Laue observation is calculated from its own
+// indices with the domain fraction and the general extinction correction, without the
+// spectrum or the Lorentz factor: Ical = Scale1 x fraction of domain 1 x F^2 =
+// 2 x 0.25 x 1.0609 for every row of code 1.
+TEST_F(LaueRefinementTest, TwinDomainsTakeTheirFractionWithoutTheSpectrum) {
+    std::string pcr = contents(fs::path(TEST_DATA_DIR) / "nickel_laue.pcr");
+    auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = pcr.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        pcr.replace(at, from.size(), to);
+    };
+    replace("  1.0000  1.0000  2.0000  0.0000    0      0       0       0\n",
+            "  1.0000  1.0000  2.0000  0.0000    0      0       0       2\n");
+    replace("   1.0000      0.0000      0.0000      0.0000      0.0000      0.0000     1\n",
+            "   2.0000      0.2500      0.0000      0.0000      0.0000      0.0000     2\n");
+    std::ofstream(dir_ / "nickel.pcr") << pcr;
+    std::ofstream(dir_ / "nickel.dat") << "Nickel, spots of one crystal\n"
+                                          " 2 0 0  -1.0 1.0 0 2.0 0 0.0 2.0 0 0\n"
+                                          " 1 0 0  10.0 1.0 0 4.0 0 0.0 4.0 0 0\n"
+                                          " 1 1 0  12.0 0.5 0 2.828427 0 0.0 2.0 0 0\n";
+    ASSERT_EQ(run("nickel"), 0) << screen_;
+    const std::string out = contents(dir_ / "nickel.out");
+    EXPECT_NE(
+        out.find(
+            "   2   0   0   0     1                    0.5304        0.0000                   1.00000     "
+            "       0.25000       2.00000  \n"
+            "   1   0   0   0     1      10.0000       0.5304        0.0000        8.9391     1.00000     "
+            "       0.12500       4.00000\n"
+            "   1   1   0   0     1      12.0000       0.5304        0.0000       22.9391     1.00000     "
+            "       0.17678       2.00000\n"),
+        std::string::npos)
+        << out;
+}
+
 }  // namespace
