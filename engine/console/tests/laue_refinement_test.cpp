@@ -127,71 +127,82 @@ class LaueRefinementTest : public ::testing::Test {
         screen_ = contents(dir_ / "screen.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
+    // Observations of ruby simulated by the program from the model control file, with
+    // noise, then refined from the start control file; the summary lines of the fit.
+    void simulate_and_refine(const std::string& model, const std::string& start,
+                             std::vector<std::string>& sum) {
+        std::mt19937 rng(20261219u);
+        const std::vector<Row> rows = observations(rng);
+        ASSERT_GT(rows.size(), 250u);
+
+        // First run: the true model lists the calculated intensity of every row.
+        {
+            std::ofstream f(dir_ / "ruby.dat");
+            f << "ruby, simulated\n";
+            for (const Row& r : rows) f << data_line(r, 1.0, 1.0);
+        }
+        fs::copy_file(fs::path(TEST_DATA_DIR) / model, dir_ / "model.pcr",
+                      fs::copy_options::overwrite_existing);
+        ASSERT_EQ(run("model"), 0) << screen_;
+        const auto out = lines_of(contents(dir_ / "model.out"));
+        std::size_t at = 0;
+        while (at < out.size() && out[at] != " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2") ++at;
+        ASSERT_LT(at + 2 + rows.size(), out.size());
+        EXPECT_EQ(
+            out[at + 1],
+            "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)     Dif/sig  Flux.Ext.Abs.Eff   "
+            " Sinthet/lamb"
+            "     Lambda ");
+        std::vector<double> ical(rows.size(), 0.0);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::string& line = out[at + 2 + i];
+            const auto v = numbers_of(line);
+            ASSERT_GE(v.size(), 11u) << line;
+            ASSERT_EQ(static_cast<int>(v[0]), rows[i].h) << line;
+            ASSERT_EQ(static_cast<int>(v[2]), rows[i].l) << line;
+            // Forbidden reflections (c-glide) are excluded with a zero code.
+            if (line.find(" Excl") == std::string::npos && v[4] != 0.0) ical[i] = v[6];
+        }
+
+        // Noisy observations; a harmonic partner row carries -1 and its spot the sum.
+        std::normal_distribution<double> unit(0.0, 1.0);
+        std::size_t written = 0, partners = 0;
+        {
+            std::ofstream f(dir_ / "ruby.dat");
+            f << "ruby, simulated with noise\n";
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                if (rows[i].partner) continue;
+                double I = ical[i];
+                if (I <= 0.0) continue;
+                const bool pair = i > 0 && rows[i - 1].partner && ical[i - 1] > 0.0;
+                if (pair) {
+                    I += ical[i - 1];
+                    f << data_line(rows[i - 1], -1.0, 1.0);
+                    ++partners;
+                }
+                const double sigma = std::sqrt(2.0 * I + 0.0004 * I * I + 1.0);
+                f << data_line(rows[i], I + sigma * unit(rng), sigma);
+                ++written;
+            }
+        }
+        ASSERT_GT(written, 200u);
+        ASSERT_GT(partners, 5u);
+
+        // Second run from the moved start.
+        fs::copy_file(fs::path(TEST_DATA_DIR) / start, dir_ / "ruby.pcr",
+                      fs::copy_options::overwrite_existing);
+        ASSERT_EQ(run("ruby"), 0) << screen_;
+        ASSERT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
+        sum = lines_of(contents(dir_ / "ruby.sum"));
+    }
     fs::path dir_;
     std::string screen_;
 };
 
 TEST_F(LaueRefinementTest, SimulatedRubyRefinesBackToItsModel) {
-    std::mt19937 rng(20261219u);
-    const std::vector<Row> rows = observations(rng);
-    ASSERT_GT(rows.size(), 250u);
-
-    // First run: the true model lists the calculated intensity of every row.
-    {
-        std::ofstream f(dir_ / "ruby.dat");
-        f << "ruby, simulated\n";
-        for (const Row& r : rows) f << data_line(r, 1.0, 1.0);
-    }
-    fs::copy_file(fs::path(TEST_DATA_DIR) / "ruby_laue_model.pcr", dir_ / "model.pcr");
-    ASSERT_EQ(run("model"), 0) << screen_;
-    const auto out = lines_of(contents(dir_ / "model.out"));
-    std::size_t at = 0;
-    while (at < out.size() && out[at] != " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2") ++at;
-    ASSERT_LT(at + 2 + rows.size(), out.size());
-    EXPECT_EQ(out[at + 1],
-              "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)     Dif/sig  Flux.Ext.Abs.Eff   "
-              " Sinthet/lamb"
-              "     Lambda ");
-    std::vector<double> ical(rows.size(), 0.0);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const std::string& line = out[at + 2 + i];
-        const auto v = numbers_of(line);
-        ASSERT_GE(v.size(), 11u) << line;
-        ASSERT_EQ(static_cast<int>(v[0]), rows[i].h) << line;
-        ASSERT_EQ(static_cast<int>(v[2]), rows[i].l) << line;
-        // Forbidden reflections (c-glide) are excluded with a zero code.
-        if (line.find(" Excl") == std::string::npos && v[4] != 0.0) ical[i] = v[6];
-    }
-
-    // Noisy observations; a harmonic partner row carries -1 and its spot the sum.
-    std::normal_distribution<double> unit(0.0, 1.0);
-    std::size_t written = 0, partners = 0;
-    {
-        std::ofstream f(dir_ / "ruby.dat");
-        f << "ruby, simulated with noise\n";
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i].partner) continue;
-            double I = ical[i];
-            if (I <= 0.0) continue;
-            const bool pair = i > 0 && rows[i - 1].partner && ical[i - 1] > 0.0;
-            if (pair) {
-                I += ical[i - 1];
-                f << data_line(rows[i - 1], -1.0, 1.0);
-                ++partners;
-            }
-            const double sigma = std::sqrt(2.0 * I + 0.0004 * I * I + 1.0);
-            f << data_line(rows[i], I + sigma * unit(rng), sigma);
-            ++written;
-        }
-    }
-    ASSERT_GT(written, 200u);
-    ASSERT_GT(partners, 5u);
-
-    // Second run from the moved start.
-    fs::copy_file(fs::path(TEST_DATA_DIR) / "ruby_laue.pcr", dir_ / "ruby.pcr");
-    ASSERT_EQ(run("ruby"), 0) << screen_;
-    ASSERT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
-    const auto sum = lines_of(contents(dir_ / "ruby.sum"));
+    std::vector<std::string> sum;
+    simulate_and_refine("ruby_laue_model.pcr", "ruby_laue.pcr", sum);
+    if (HasFatalFailure()) return;
     auto line_starting = [&](const std::string& head) -> std::string {
         for (const std::string& l : sum)
             if (l.rfind(head, 0) == 0) return l;
@@ -232,6 +243,43 @@ TEST_F(LaueRefinementTest, SimulatedRubyRefinesBackToItsModel) {
         if (l.rfind(" =>    Chi2(Intens): ", 0) == 0) chi2 = numbers_of(l.substr(21)).at(0);
     EXPECT_GT(chi2, 0.6);
     EXPECT_LT(chi2, 1.6);
+}
+
+// The same crystal under a refinable histogram spectrum (the first point fixed: the
+// scale takes the overall level) with Shelx-like extinction refined as well.
+TEST_F(LaueRefinementTest, HistogramSpectrumAndExtinctionRefineBackToTheirModel) {
+    std::vector<std::string> sum;
+    simulate_and_refine("ruby_laue_histogram_model.pcr", "ruby_laue_histogram.pcr", sum);
+    if (HasFatalFailure()) return;
+    auto within = [](const std::vector<double>& v, std::size_t at, double truth, const std::string& what) {
+        ASSERT_GT(v.size(), at + 1) << what;
+        EXPECT_GT(v[at + 1], 0.0) << what;
+        EXPECT_LE(std::fabs(v[at] - truth), 3.0 * v[at + 1]) << what << ": " << v[at] << " +- " << v[at + 1];
+    };
+    auto after = [&](const std::string& head) {
+        std::size_t s = 0;
+        while (s < sum.size() && sum[s].find(head) == std::string::npos) ++s;
+        return s;
+    };
+    std::size_t s = after(" => Scale factors");
+    ASSERT_LT(s + 1, sum.size());
+    within(numbers_of(sum[s + 1]), 0, 2.0, "scale");
+    s = after(" => Extinction parameters");
+    ASSERT_LT(s + 1, sum.size());
+    within(numbers_of(sum[s + 1]), 0, 2.0, "Ext1");
+    s = after("Histogram coefficients for interpolating the incident spectrum");
+    const double flux[5] = {1.0, 1.8, 2.2, 1.6, 0.9};
+    int checked = 0;
+    for (std::size_t i = s + 1; i < sum.size() && checked < 5; ++i) {
+        const auto v = numbers_of(sum[i]);
+        if (v.size() != 3) continue;
+        if (checked == 0)
+            EXPECT_EQ(v[2], 0.0);  // fixed
+        else
+            within(v, 1, flux[checked], "flux " + std::to_string(checked + 1));
+        ++checked;
+    }
+    EXPECT_EQ(checked, 5);
 }
 
 // Nickel (b = 1.03 fm, B = 0) on a primitive cubic cell of 4 A: F^2 = 1.0609 for every
