@@ -187,6 +187,30 @@ TEST_F(LaueCorrections, LorentzEfficiencyAndSpecialRows) {
     }
 }
 
+TEST_F(LaueCorrections, ChebyshevEfficiencyDividedByTheAngleCosine) {
+    Pattern_Record& p = pattern();
+    p.Inc_Spect = 0;
+    p.Det_Eff = 1;
+    p.Lambda_min = 1.0f, p.Lambda_max = 3.0f, p.Lambda_norm = 2.5f;
+    // e_1 = 0.2 (parameter 1), e_12 = -0.05 (parameter 2).
+    p.Global_Parameters[0] = 0.2f, p.Global_Numbers[0] = 1;
+    p.Global_Parameters[11] = -0.05f, p.Global_Numbers[11] = 2;
+    auto d = [](int j, double lambda) {
+        const double x = lambda - 2.0, xn = 0.5;
+        return std::cos(j * std::acos(x)) - std::cos(j * std::acos(xn));
+    };
+    const float lambda = 1.6f, angle = 0.4f;
+    BETI(0, 0) = angle;
+    const double c = std::cos(0.4);
+    const double eff = 1.0 + (0.2 * d(1, lambda) - 0.05 * d(12, lambda)) / c;
+    EXPECT_NEAR(corr_at(lambda) / (4.0f * (2.0f / lambda) * (2.0f / lambda)), eff, 2e-6);
+    EXPECT_NEAR(Laue_Observation_Factors.Laue_Eff[0], eff, 2e-6);
+    EXPECT_NEAR(DERIV[0], d(1, lambda) / c / eff, 2e-6);
+    EXPECT_NEAR(DERIV[1], d(12, lambda) / c / eff, 2e-6);
+    // At the normalisation wavelength every difference vanishes: Eff = 1.
+    EXPECT_NEAR(corr_at(2.5f) / (4.0f * 0.8f * 0.8f), 1.0f, 1e-6f);
+}
+
 TEST_F(LaueCorrections, ShelxExtinctionWithItsRelativeDerivative) {
     Phase_Records[0].Ext_Model = 1;
     pattern().Inc_Spect = 0;  // extinction alone: Corr = y
