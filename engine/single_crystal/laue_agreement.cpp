@@ -83,7 +83,7 @@ void write_correction_file() {
 
 }  // namespace
 
-void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int /*cycle*/) {
+void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
     const int n = pattern, k = phase, p = n - 1;
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(k - 1)];
     const Phase_Pattern_Record& pp = ph.Pattern[static_cast<std::size_t>(p)];
@@ -162,6 +162,9 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int /*cycle*/) 
     // 4-13. Rows in file order; partners (negative Iobs) join the next observation.
     float G = 0.0f;
     int g0 = 0;
+    // The observations as points of the live plot: Iobs, Ical against sin(theta)/lambda.
+    const bool plot_points = pat.Ls2 == 4 && pat.Ipr >= 0 && Y.allocated && YC.allocated && TXV.allocated;
+    int points = 0;
     for (int r = rows.last; r >= rows.first && r >= 1; --r) {
         const int t = r - 1;
         const Unpacked_Reflection_Code u = Unpack_Reflection_Code(IREFS(t, p));
@@ -192,6 +195,12 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int /*cycle*/) 
         const bool satellite = ivk != 0;
         if (iobs >= pp.RMub * sigma && cod != 0) {
             D = iobs - G;
+            if (plot_points && points < Y.n1 && p < Y.columns()) {
+                Y(points, p) = iobs;
+                YC(points, p) = G;
+                TXV(points, p) = x;
+                ++points;
+            }
             dF.add(satellite, std::fabs(std::sqrt(iobs) - std::sqrt(std::fabs(G))));
             dF2.add(satellite, std::fabs(D));
             switch (pat.Iwg) {
@@ -289,6 +298,11 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int /*cycle*/) 
         }
         G = 0.0f;
         g0 = 0;
+    }
+
+    if (plot_points && n == Run_Flags.Plot_Pattern) {
+        Cycle_Patterns[static_cast<std::size_t>(p)].NPTS = points;
+        Update_Pattern_Graph(cycle);
     }
 
     // 14-16. Files of the final listing.
