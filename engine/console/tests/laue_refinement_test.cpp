@@ -467,4 +467,41 @@ TEST_F(LaueRefinementTest, TwinDomainsTakeTheirFractionWithoutTheSpectrum) {
         << out;
 }
 
+// A pattern without spectrum, absorption or efficiency model: no Lorentz factor, Corr
+// is the extinction factor alone (1 here), and without a band every wavelength is
+// accepted (0 0 1 at 5 A included).
+TEST_F(LaueRefinementTest, WithoutModelsEveryWavelengthCountsAndCorrIsTheExtinction) {
+    std::string pcr = contents(fs::path(TEST_DATA_DIR) / "nickel_laue.pcr");
+    auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = pcr.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        pcr.replace(at, from.size(), to);
+    };
+    replace("         1         3         0         0", "         1         0         0         0");
+    replace(
+        "!    Wavelength         Flux             Code\n"
+        "        0.80000         1.00000          0.00\n"
+        "        2.00000         1.50000          0.00\n"
+        "        4.00000         0.50000          0.00\n",
+        "");
+    std::ofstream(dir_ / "nickel.pcr") << pcr;
+    std::ofstream(dir_ / "nickel.dat") << "Nickel, spots of one crystal\n"
+                                          " 2 0 0  -1.0 1.0 0 2.0 0 0.0 2.0 0 0\n"
+                                          " 1 0 0  10.0 1.0 0 4.0 0 0.0 4.0 0 0\n"
+                                          " 0 0 1  20.0 1.0 0 4.0 0 0.0 5.0 0 0\n";
+    ASSERT_EQ(run("nickel"), 0) << screen_;
+    const std::string out = contents(dir_ / "nickel.out");
+    EXPECT_EQ(out.find("is excluded"), std::string::npos) << out;
+    EXPECT_NE(
+        out.find(
+            "   2   0   0   0     1                    1.0609        0.0000                   1.00000     "
+            "       0.25000       2.00000  \n"
+            "   1   0   0   0     1      10.0000       1.0609        0.0000        7.8782     1.00000     "
+            "       0.12500       4.00000\n"
+            "   0   0   1   0     1      20.0000       1.0609        0.0000       18.9391     1.00000     "
+            "       0.12500       5.00000\n"),
+        std::string::npos)
+        << out;
+}
+
 }  // namespace
