@@ -1,6 +1,7 @@
 #include "run/export_files.h"
 
 #include "export/cif_report.h"
+#include "export/magnetic_cif.h"
 #include "export/map_inputs.h"
 #include "export/vesta_file.h"
 #include "export/viewer_file.h"
@@ -18,6 +19,7 @@ void Install_Export_Writers() {
     End_Of_Run_Writers.viewer_file = [](int phase, int base, int unit, int mode) {
         Write_Viewer_File(phase, base, unit, mode);
     };
+    End_Of_Run_Writers.magnetic_cif_p1 = [](int phase, int atoms_before) { Write_Magnetic_CIF_P1(phase, atoms_before); };
     End_Of_Run_Writers.vesta_file = [](int phase) { Write_VESTA_File(phase); };
     End_Of_Run_Writers.sch_file = [](int phase) { Write_Sch_File(phase); };
     End_Of_Run_Writers.shelx_ins = [](int pattern) { Write_SHELX_Ins(pattern); };
