@@ -20,6 +20,7 @@ void Install_Export_Writers() {
         Write_Viewer_File(phase, base, unit, mode);
     };
     End_Of_Run_Writers.magnetic_cif_p1 = [](int phase, int atoms_before) { Write_Magnetic_CIF_P1(phase, atoms_before); };
+    End_Of_Run_Writers.magnetic_cif = [](const std::string& file, int phase) { Write_Engine_Magnetic_CIF(file, phase, 1); };
     End_Of_Run_Writers.vesta_file = [](int phase) { Write_VESTA_File(phase); };
     End_Of_Run_Writers.sch_file = [](int phase) { Write_Sch_File(phase); };
     End_Of_Run_Writers.shelx_ins = [](int pattern) { Write_SHELX_Ins(pattern); };

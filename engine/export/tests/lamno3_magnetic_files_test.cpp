@@ -16,6 +16,7 @@
 #include "cell/cell_type.h"
 #include "magnetic/magnetic_cif.h"
 #include "magnetic/magnetic_space_group_record.h"
+#include "text/fixed_text.h"
 
 namespace {
 
@@ -94,16 +95,16 @@ TEST_F(LaMnO3_Run, P1MagneticCifReadsBackToTheATypeStructure) {
     }
 }
 
-// tools/magnetic_cif_readback/read_with_gemmi.py: what gemmi reads from the same file.
-TEST_F(LaMnO3_Run, OurReaderAgreesWithGemmi) {
-    ASSERT_EQ(status, 0);
+// What gemmi reads from the same file (tools/magnetic_cif_readback/read_with_gemmi.py)
+// against what our reader reads; the number of lines compared.
+int compare_with_gemmi(const fs::path& mcif, const fs::path& expected) {
     odx::Cell_Type cell;
     odx::Magnetic_Space_Group_Type group;
     odx::Magnetic_Atom_List_Type atoms;
-    odx::Magnetic_Structure_From_MCIF((dir / "lamno32.mcif").string(), cell, group, atoms);
-    ASSERT_FALSE(odx::Magnetic_Symmetry_Error_Flag) << odx::Magnetic_Symmetry_Error_Message;
+    odx::Magnetic_Structure_From_MCIF(mcif.string(), cell, group, atoms);
+    EXPECT_FALSE(odx::Magnetic_Symmetry_Error_Flag) << odx::Magnetic_Symmetry_Error_Message;
     int checked = 0;
-    for (const auto& l : lines_of(fs::path(TEST_DATA_DIR) / "lamno3_mcif_gemmi.txt")) {
+    for (const auto& l : lines_of(expected)) {
         if (l.empty() || l[0] == '#') continue;
         std::istringstream in(l);
         std::string kind;
@@ -119,6 +120,11 @@ TEST_F(LaMnO3_Run, OurReaderAgreesWithGemmi) {
                 in >> v;
                 EXPECT_NEAR(cell.angles[k], v, 1e-4f) << l;
             }
+        } else if (kind == "group") {
+            std::string number, symbol;
+            in >> number >> symbol;
+            EXPECT_EQ(odx::ftext::trimmed(group.BNS_Number), number);
+            EXPECT_EQ(odx::ftext::trimmed(group.BNS_Symbol), symbol);
         } else if (kind == "operations") {
             int n;
             in >> n;
@@ -141,7 +147,83 @@ TEST_F(LaMnO3_Run, OurReaderAgreesWithGemmi) {
         }
         ++checked;
     }
-    EXPECT_EQ(checked, 1 + 1 + 4);
+    return checked;
+}
+
+TEST_F(LaMnO3_Run, OurReaderAgreesWithGemmi) {
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(compare_with_gemmi(dir / "lamno32.mcif", fs::path(TEST_DATA_DIR) / "lamno3_mcif_gemmi.txt"), 1 + 1 + 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The same structure given by its magnetic space group Pn'ma' (one phase, crystal and
+// magnetic at once, parameters fixed): the full magnetic CIF and the viewer file.
+class LaMnO3_Shubnikov_Run : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = fs::current_path() / "lamno3_shubnikov_run";
+        fs::create_directories(dir);
+        fs::copy_file(fs::path(TEST_DATA_DIR) / "lamno3_shubnikov.pcr", dir / "lms.pcr",
+                      fs::copy_options::overwrite_existing);
+        for (const char* f : {"LaMnO3_50k.gsas", "korvane.dim"})
+            fs::copy_file(examples / f, dir / f, fs::copy_options::overwrite_existing);
+        const std::string command = "cd '" + dir.string() + "' && KORVANE='" + dir.string() + "' '" KORVCON_PATH
+                                    "' lms LaMnO3_50k.gsas > run.log 2>&1";
+        status = std::system(command.c_str());
+    }
+    static inline fs::path dir;
+    static inline int status = -1;
+};
+
+TEST_F(LaMnO3_Shubnikov_Run, FullMagneticCifReadsBackToTheGroupAndMoments) {
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(fs::exists(dir / "lms1.mcif"));
+    odx::Cell_Type cell;
+    odx::Magnetic_Space_Group_Type group;
+    odx::Magnetic_Atom_List_Type atoms;
+    odx::Magnetic_Structure_From_MCIF((dir / "lms1.mcif").string(), cell, group, atoms);
+    ASSERT_FALSE(odx::Magnetic_Symmetry_Error_Flag) << odx::Magnetic_Symmetry_Error_Message;
+    EXPECT_EQ(odx::ftext::trimmed(group.BNS_Number), "62.448");
+    EXPECT_EQ(odx::ftext::trimmed(group.BNS_Symbol), "Pn'ma'");
+    EXPECT_EQ(group.Parent_Number, 62);
+    EXPECT_EQ(group.Multip, 8);
+    // Time reversal follows the primes: the 2-fold axes along x and z and the glides
+    // normal to x and z reverse the moments.
+    ASSERT_EQ(group.Magnetic_Operators.size(), 8u);
+    int reversed = 0;
+    for (std::size_t j = 0; j < 8; ++j) {
+        const auto& r = group.Operators[j].Rot;
+        const float tr = group.Magnetic_Operators[j].Time_Reversal;
+        if (tr < 0.0f) ++reversed;
+        // 1, 2y, -1 and m_y keep the sense of x and z alike; 2x, 2z, m_z and n_x do not.
+        EXPECT_EQ(tr > 0.0f, r[0][0] == r[2][2]) << j;
+    }
+    EXPECT_EQ(reversed, 4);
+
+    ASSERT_EQ(atoms.N_Atoms, 4);
+    const char* labels[] = {"La1", "Mn2", "O3", "O4"};
+    // Full sites in the file (occupancy 1), read back in the m/M form of the control file.
+    const float occ[] = {0.5f, 0.5f, 0.5f, 1.0f};
+    for (int i = 0; i < 4; ++i) {
+        const auto& a = atoms.Atoms[static_cast<std::size_t>(i)];
+        EXPECT_EQ(a.Label, labels[i]);
+        EXPECT_NEAR(a.Occ, occ[i], 1e-5f) << labels[i];
+        const float mx = i == 1 ? 3.0f : 0.0f;  // only Mn carries a moment
+        EXPECT_NEAR(a.Rk[0][0], mx, 1e-5f) << labels[i];
+        EXPECT_NEAR(a.Rk[0][1], 0.0f, 1e-5f);
+        EXPECT_NEAR(a.Rk[0][2], 0.0f, 1e-5f);
+    }
+    EXPECT_NEAR(atoms.Atoms[0].Coords[2], -0.00784f, 1e-4f);
+    EXPECT_NEAR(cell.lengths[0], 5.7327f, 1e-4f);
+}
+
+TEST_F(LaMnO3_Shubnikov_Run, OurReaderAgreesWithGemmi) {
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(compare_with_gemmi(dir / "lms1.mcif", fs::path(TEST_DATA_DIR) / "lamno3_shubnikov_mcif_gemmi.txt"),
+              1 + 1 + 1 + 1);
 }
 
 }  // namespace
