@@ -1,6 +1,7 @@
 #include "run/export_files.h"
 
 #include "export/atom_file.h"
+#include "export/bond_valence_run.h"
 #include "export/cif_report.h"
 #include "export/magnetic_cif.h"
 #include "export/map_inputs.h"
@@ -23,6 +24,7 @@ void Install_Export_Writers() {
     End_Of_Run_Writers.magnetic_cif_p1 = [](int phase, int atoms_before) { Write_Magnetic_CIF_P1(phase, atoms_before); };
     End_Of_Run_Writers.magnetic_cif = [](const std::string& file, int phase) { Write_Engine_Magnetic_CIF(file, phase, 1); };
     End_Of_Run_Writers.atm_file = [](int phase, int offset) { Write_Atm_File(phase, offset); };
+    End_Of_Run_Writers.bond_valence = [](int phase) { Run_Bond_Valence(phase); };
     End_Of_Run_Writers.vesta_file = [](int phase) { Write_VESTA_File(phase); };
     End_Of_Run_Writers.sch_file = [](int phase) { Write_Sch_File(phase); };
     End_Of_Run_Writers.shelx_ins = [](int pattern) { Write_SHELX_Ins(pattern); };
