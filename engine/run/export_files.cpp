@@ -25,6 +25,7 @@ void Install_Export_Writers() {
     End_Of_Run_Writers.magnetic_cif = [](const std::string& file, int phase) { Write_Engine_Magnetic_CIF(file, phase, 1); };
     End_Of_Run_Writers.atm_file = [](int phase, int offset) { Write_Atm_File(phase, offset); };
     End_Of_Run_Writers.bond_valence = [](int phase) { Run_Bond_Valence(phase); };
+    End_Of_Run_Writers.viewer_domain_files = [](int phase) { Write_Viewer_Domain_Files(phase); };
     End_Of_Run_Writers.vesta_file = [](int phase) { Write_VESTA_File(phase); };
     End_Of_Run_Writers.sch_file = [](int phase) { Write_Sch_File(phase); };
     End_Of_Run_Writers.shelx_ins = [](int pattern) { Write_SHELX_Ins(pattern); };
