@@ -95,6 +95,49 @@ TEST_F(LaMnO3_Run, P1MagneticCifReadsBackToTheATypeStructure) {
     }
 }
 
+// The viewer file of the magnetic phase: its own file (the nuclear title does not name
+// it), the magnetic block with the refined moments along a.
+TEST_F(LaMnO3_Run, ViewerFileOfTheMagneticPhase) {
+    ASSERT_EQ(status, 0);
+    const auto lines = lines_of(dir / "lamno32.kvs");
+    std::size_t open = 0;
+    while (open < lines.size() && lines[open] != "{") ++open;
+    ASSERT_LT(open + 13, lines.size());
+    EXPECT_EQ(lines[2], "SPACEG P 1");
+    EXPECT_EQ(lines[open - 1], " ");
+    // Rx (columns 19-27 of a moment record) is the refined value, which the rewritten
+    // control file holds to three decimals; the rest of each record is fixed.
+    const float m = refined_rx(dir / "lamno3.pcr", "Mn1");
+    std::vector<std::string> got(lines.begin() + static_cast<std::ptrdiff_t>(open), lines.end());
+    const float sign[] = {1.0f, 1.0f, -1.0f, -1.0f};
+    int moments = 0;
+    for (auto& l : got) {
+        if (l.rfind("SKP", 0) != 0 || l.size() < 27) continue;
+        EXPECT_NEAR(std::stof(l.substr(18, 9)), sign[moments] * m, 1e-3f) << l;
+        l.replace(18, 9, sign[moments] > 0 ? "       Rx" : "      -Rx");
+        ++moments;
+    }
+    EXPECT_EQ(moments, 4);
+    const std::string zeros = "  0.00000  0.00000    0.00000  0.00000  0.00000    0.00000  ";
+    const std::vector<std::string> want{
+        "{",
+        "LATTICE P",
+        "K     0.00000   0.00000   0.00000",
+        "SYMM  x,y,z",
+        "MSYM  u,v,w,0.0",
+        "MATOM Mn1     Mn      0.00000  0.00000  0.50000  SCALE 1.0 GROUP ",
+        "SKP           1  1       Rx" + zeros,
+        "MATOM Mn2     Mn      0.50000  0.00000  0.00000  SCALE 1.0 GROUP ",
+        "SKP           1  1       Rx" + zeros,
+        "MATOM Mn3     Mn      0.00000  0.50000  0.50000  SCALE 1.0 GROUP ",
+        "SKP           1  1      -Rx" + zeros,
+        "MATOM Mn4     Mn      0.50000  0.50000  0.00000  SCALE 1.0 GROUP ",
+        "SKP           1  1      -Rx" + zeros,
+        "}",
+    };
+    EXPECT_EQ(got, want);
+}
+
 // What gemmi reads from the same file (tools/magnetic_cif_readback/read_with_gemmi.py)
 // against what our reader reads; the number of lines compared.
 int compare_with_gemmi(const fs::path& mcif, const fs::path& expected) {
