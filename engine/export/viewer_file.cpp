@@ -379,7 +379,7 @@ void magnetic_block(const Phase_Record& r, int ph, int base, int unit, int mode)
         for (int i = 1; i <= r.Nat; ++i) {
             const Atom_Record& a = export_support::atom(base + i);
             if (a.N_t == 0 || a.N_t == 2) continue;
-            const std::string text = w.atom_text(a, true);
+            const std::string text = w.atom_text(a, mode != -1);  // POLY ends the text except in a file of its own
             const odx::Vec3 x = position_of(a);
             for (int s = 1; s <= nsym && s <= N_EQ; ++s) {
                 odx::Vec3 R{}, I{};
@@ -394,7 +394,7 @@ void magnetic_block(const Phase_Record& r, int ph, int base, int unit, int mode)
             const Atom_Record& a = export_support::atom(base + i);
             if (mode == -10 && a.N_t != 1 && a.N_t != 3) continue;
             ++n;
-            const std::string text = w.atom_text(a, false);
+            const std::string text = w.atom_text(a, mode > 0);  // appended blocks end the text at POLY too
             const auto& p = a.Atom_Parameter_Table;
             odx::Vec3 R{p[5], p[6], p[7]}, I{p[8], p[9], p[10]};
             if (r.Hel == 2) {
@@ -595,7 +595,7 @@ void Write_Viewer_Domain_Files(int ph) {
             for (int i = 1; i <= r.Nat; ++i) {
                 const Atom_Record& a = export_support::atom(base + i);
                 if ((a.N_t & ~2) == 0) continue;
-                const std::string text = w.atom_text(a, true);
+                const std::string text = w.atom_text(a, false);
                 const odx::Vec3 x = moved(position_of(a));
                 for (int s = 1; s <= nsym && s <= N_EQ; ++s) {
                     const odx::Vec3 xs = apply_operator(r.Space_Group.SymOp[static_cast<std::size_t>(s - 1)], x);

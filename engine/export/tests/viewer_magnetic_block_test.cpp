@@ -182,6 +182,18 @@ TEST_F(Viewer_Magnetic_Block, AppendedBlockHasNoHeader) {
     EXPECT_EQ(got.back(), "}");
 }
 
+TEST_F(Viewer_Magnetic_Block, PolyEndsTheDisplayTextOnlyInAnAppendedBlock) {
+    Atom_Records[2].Atom_Comment = "# big POLY Fe3 O";
+    const auto own = block(write(-1));
+    ASSERT_GE(own.size(), 13u);
+    EXPECT_EQ(own[12].substr(own[12].size() - 17), "   big POLY Fe3 O");
+    Phase_Records[1] = Phase_Records[0];
+    Phase_Records[0] = Phase_Record{};
+    const auto appended = block(write(1, 2, 0));
+    ASSERT_GE(appended.size(), 13u);
+    EXPECT_EQ(appended[12].substr(appended[12].size() - 6), "   big");
+}
+
 TEST_F(Viewer_Magnetic_Block, ConeWithoutIrfGivesTheZeroVectorAndTwoMomentRecords) {
     Phase_Record& r = Phase_Records[0];
     r.Jbt = 5;
