@@ -30,7 +30,8 @@ constexpr float Duplicate_Tolerance = 0.0002f;
 
 odx::Vec3 mul(const Mat3f& m, const odx::Vec3& v) {
     odx::Vec3 r{};
-    for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+    // + 0 turns the negative zeros of reversed zero components into zeros.
+    for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2] + 0.0f;
     return r;
 }
 

@@ -568,7 +568,7 @@ void Write_Viewer_Domain_Files(int ph) {
         const odx::Vec3 t = set.Translation[static_cast<std::size_t>(d - 1)];
         auto turn = [&R](const odx::Vec3& v) {
             odx::Vec3 o{};
-            for (int i = 0; i < 3; ++i) o[i] = R[i][0] * v[0] + R[i][1] * v[1] + R[i][2] * v[2];
+            for (int i = 0; i < 3; ++i) o[i] = R[i][0] * v[0] + R[i][1] * v[1] + R[i][2] * v[2] + 0.0f;
             return o;
         };
         auto moved = [&](const odx::Vec3& x) {

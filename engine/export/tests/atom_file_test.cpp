@@ -150,6 +150,23 @@ TEST_F(Atom_File_Magnetic, AtomAndMomentRecords) {
     EXPECT_EQ(got[7], "MK_P   1     2.000    0.000    0.000    0.000    0.000   -1.000 -0.15000");
 }
 
+TEST_F(Atom_File_Magnetic, CentricPhaseGetsTheInvertedImagesWithTheMatricesOfTheirPartners) {
+    group("P -1");
+    Phase_Record& r = Phase_Records[0];
+    r.Magnetic_Matrix_Index[0][0] = -1;  // time reversal on the identity's partner too
+    Atom_Records[0].Atom_Parameter_Table[0] = 0.25f;
+    const int before = r.Space_Group.Multip;
+    const auto got = write();
+    ASSERT_EQ(got.size(), 6u + 2u * 4u);
+    EXPECT_EQ(got[6].substr(0, 42), "Fe1    MFE3  1  1  0.25000 0.00000 0.00000");
+    EXPECT_EQ(got[6].substr(58), "  -2.000   0.000   0.000");
+    // The inverse, at 0.75 after the shift into the cell, with the same matrix.
+    EXPECT_EQ(got[10].substr(0, 42), "Fe1    MFE3  1  1  0.75000 0.00000 0.00000");
+    EXPECT_EQ(got[10].substr(58), "  -2.000   0.000   0.000");
+    // The phase's own group is left as it was.
+    EXPECT_EQ(r.Space_Group.Multip, before);
+}
+
 TEST_F(Atom_File_Magnetic, VectorTagsFromTheVectorFlags) {
     Phase_Record& r = Phase_Records[0];
     Propagation_Vector k;
