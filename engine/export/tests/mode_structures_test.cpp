@@ -132,6 +132,25 @@ TEST_F(Mode_Structures, FinalStructureWithStandardDeviationsReplacesTheReference
     EXPECT_TRUE(found);
 }
 
+TEST_F(Mode_Structures, BondValenceSpeciesAndNoRestraintsForJdi4) {
+    Phase_Record& r = Phase_Records[0];
+    r.Jdi = 4;
+    r.BVS_Switch = "BVS";
+    r.N_cations = 2;
+    r.Cation_Names[0] = "MN+3";
+    r.Cation_Names[1] = "LA+3";
+    r.Anion_Names[0] = "O-2";
+    Atom_Records[0].Spc = 1;
+    Atom_Records[1].Spc = 3;  // beyond the cations: the first anion
+    run();
+    const auto got = lines_of("lmo_1.cfl");
+    ASSERT_EQ(got.size(), 13u);
+    EXPECT_EQ(got[7].substr(0, 17), "Atom Mn1    MN+3 ");
+    EXPECT_EQ(got[8].substr(0, 17), "Atom O2     O-2  ");
+    EXPECT_EQ(got[10], "!   Valsum instructions ");
+    EXPECT_EQ(got[11], "DMAX   3.0000  2.5000");
+}
+
 TEST_F(Mode_Structures, SingleModeFilesByTheirCodes) {
     Phase_Records[0].Amplitude_Flags[0] = 1;   // reference positions and arrows
     Phase_Records[0].Amplitude_Flags[1] = -1;  // table only
