@@ -211,8 +211,12 @@ void Write_Atm_File(int ph, int offset) {
                     }
                 }
             }
-            if (q >= 2 && (n_c == 1 || mag) && listed(list, pos)) continue;
-            list.push_back(pos);
+            // A non-magnetic image is kept and written at its place in the cell (the
+            // operator's own result can lie outside it and run into the next number);
+            // a magnetic one is compared as the operator gives it.
+            const odx::Vec3 kept = mag ? pos : cell_pos;
+            if (q >= 2 && (n_c == 1 || mag) && listed(list, kept)) continue;
+            list.push_back(kept);
             ++c;
 
             odx::Vec3 sr{}, si{};
@@ -236,7 +240,7 @@ void Write_Atm_File(int ph, int offset) {
 
             if (r.Jdi != -1) {
                 if (!mag) {
-                    write_plain(pos);
+                    write_plain(cell_pos);
                 } else {
                     rt::write(u, "(A6,1X,A4,I3,1X,I2,1X,3F8.5,F8.5,F8.5,3F8.3)", ftext::pad(a.Atom, 6),
                               ftext::pad(a.Typ, 4), a.Mag[0], a.Vek[0], cell_pos[0], cell_pos[1], cell_pos[2], p[3], 1.0f,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -71,6 +72,18 @@ TEST_F(Atom_File, InversionImagesFollowTheOperatorImages) {
         "O2_1      0.00000 0.00000 0.00000",  // its inverse is itself
     };
     EXPECT_EQ(write(), want);
+}
+
+TEST_F(Atom_File, OperatorImagesAreWrittenInTheCell) {
+    group("P 21/c");
+    Phase_Records[0].Jdi = 2;
+    Phase_Records[0].Nat = 1;
+    const auto got = write();
+    ASSERT_EQ(got.size(), 3u + 4u);
+    // -x,y+1/2,-z+1/2 of (0.1, 0.2, 0.3): (-0.1, 0.7, 0.2) is written as (0.9, 0.7, 0.2).
+    std::vector<std::string> atoms(got.begin() + 3, got.end());
+    EXPECT_NE(std::find(atoms.begin(), atoms.end(), "Fe1_2     0.90000 0.70000 0.20000"), atoms.end());
+    for (const auto& l : atoms) EXPECT_EQ(l.find('-'), std::string::npos) << l;
 }
 
 TEST_F(Atom_File, CentringImagesOnlyForTheFullListing) {
