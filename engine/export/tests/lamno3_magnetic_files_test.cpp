@@ -4,6 +4,7 @@
 // same file (tools/magnetic_cif_readback), and the viewer file's magnetic block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -267,6 +268,38 @@ TEST_F(LaMnO3_Shubnikov_Run, OurReaderAgreesWithGemmi) {
     ASSERT_EQ(status, 0);
     EXPECT_EQ(compare_with_gemmi(dir / "lms1.mcif", fs::path(TEST_DATA_DIR) / "lamno3_shubnikov_mcif_gemmi.txt"),
               1 + 1 + 1 + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The crystal-and-magnetic phase in one viewer file: the operators of the Shubnikov
+// group, the atoms, then the magnetic block with the group's operators and only the
+// magnetic atom.
+TEST_F(LaMnO3_Shubnikov_Run, ViewerFileOfTheShubnikovPhase) {
+    ASSERT_EQ(status, 0);
+    const auto lines = lines_of(dir / "lms1.kvs");
+    ASSERT_GT(lines.size(), 30u);
+    EXPECT_EQ(lines[2], "!Symmetry Operators of the Shubnikov Group: Pn'ma'");
+    int symm = 0, msym = 0, atoms = 0, matoms = 0;
+    bool in_block = false;
+    for (const auto& l : lines) {
+        if (l == "{") in_block = true;
+        if (l.rfind("SYMM", 0) == 0) ++symm;
+        if (l.rfind("MSYM", 0) == 0) ++msym;
+        if (l.rfind("ATOM ", 0) == 0) ++atoms;
+        if (l.rfind("MATOM ", 0) == 0) ++matoms;
+        if (in_block && l.rfind("LATTICE", 0) == 0) {
+            EXPECT_EQ(l, "LATTICE  P");
+        }
+    }
+    EXPECT_EQ(symm, 8 + 8);  // the group's operators before the cell and in the block
+    EXPECT_EQ(msym, 8);
+    EXPECT_EQ(atoms, 4);
+    EXPECT_EQ(matoms, 1);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "MSYM  u,v,-w,0.0"), lines.end());
+    EXPECT_EQ(lines.back(), "}");
 }
 
 }  // namespace
