@@ -147,5 +147,38 @@ TEST_F(Magnetic_Cif_P1, CentringTranslationShiftsTheMomentPhase) {
               "Fe1_2     Fe         0.50000       0.50000       0.00000  1.0000");
 }
 
+TEST_F(Magnetic_Cif_P1, BasisFunctionMomentsPerOperatorAndOnlyMagneticAtoms) {
+    Phase_Record& r = Phase_Records[0];
+    r.Isy = -2;
+    r.Space_Group_Symbol = "P 2";
+    odx::Set_SpaceGroup("P 2", r.Space_Group);
+    r.Nsym = r.Space_Group.NumOps;
+    r.N_Bas = 2;
+    r.MagMat = 1;
+    r.Ci_Kind[1] = 1;  // the second coefficient is imaginary
+    r.Nat = 2;
+    Atom_Records[0].Mag[0] = 1;  // basis-vector set 1
+    Atom_Records[0].Atom_Parameter_Table[0] = 0.1f;
+    Atom_Records[0].Atom_Parameter_Table[5] = 2.0f;  // C1
+    Atom_Records[0].Atom_Parameter_Table[6] = 1.0f;  // C2
+    Atom_Records[1] = Atom_Record{};
+    Atom_Records[1].Atom = "O1";
+    Atom_Records[1].Typ = "O";
+    for (int s = 0; s < 2; ++s) {
+        BASR[0][static_cast<std::size_t>(s)][0] = {s == 0 ? 1.0f : -1.0f, 0.0f, 0.0f};
+        BASI[0][static_cast<std::size_t>(s)][0] = {};
+        // i C2 times i (0, 0, 1): -C2 along c.
+        BASR[0][static_cast<std::size_t>(s)][1] = {};
+        BASI[0][static_cast<std::size_t>(s)][1] = {0.0f, 0.0f, 1.0f};
+    }
+    vector(0.0f, 0.0f, 0.0f);
+    Write_Magnetic_CIF_P1(1, 0);
+    const auto lines = lines_of("lmo1.mcif");
+    EXPECT_EQ(section(lines, "_atom_site_occupancy").size(), 2u);  // O1 has no moment: left out
+    EXPECT_EQ(section(lines, "_atom_site_moment.crystalaxis_z"),
+              (std::vector<std::string>{"Fe1_1          2.00000       0.00000      -1.00000",
+                                        "Fe1_2         -2.00000       0.00000      -1.00000"}));
+}
+
 }  // namespace
 }  // namespace korvane
