@@ -152,6 +152,23 @@ TEST_F(Bond_Valence_Run, WithoutRestraintsNoDistanceListingButTheSums) {
     EXPECT_TRUE(sums);
 }
 
+TEST_F(Bond_Valence_Run, CifDistancesOnlyWithRestraints) {
+    struct Case {
+        int jdi;
+        bool loops;
+    };
+    for (const Case c : {Case{3, true}, Case{4, false}}) {
+        Run_Flags.Rpa = -1;
+        Phase_Records[0].Jdi = c.jdi;
+        fs::remove("lmo_1_dis.cif");
+        Run_Bond_Valence(1);
+        ASSERT_TRUE(fs::exists("lmo_1_dis.cif")) << c.jdi;
+        bool bonds = false;
+        for (const auto& l : lines_of("lmo_1_dis.cif")) bonds = bonds || l.find("_geom_bond") != std::string::npos;
+        EXPECT_EQ(bonds, c.loops) << c.jdi;  // Jdi 4: the file is made and left empty
+    }
+}
+
 TEST_F(Bond_Valence_Run, AtomWithoutChargeEndsTheDistanceFileInError) {
     Phase_Records[0].BVS_Switch = "BVS";
     Atom_Records[3].Spc = 9;  // beyond both lists: the atom keeps its species O, without charge
