@@ -202,9 +202,11 @@ void arrow_block(const Mode_Phase& m, int u, const std::vector<odx::Vec3>& arrow
 }
 
 // Positions of one structure (mode or representation): the viewer file (u > 0) and the
-// .out table; arrows when `arrows_wanted`, reference positions when `reference`.
+// .out table; arrows when `arrows_wanted`, reference positions when `reference`; the
+// `global` line (a representation's amplitude) to both listings after the atoms.
 template <class Take>
-void single_structure(const Mode_Phase& m, int u, Take take, bool reference, bool arrows_wanted) {
+void single_structure(const Mode_Phase& m, int u, Take take, bool reference, bool arrows_wanted,
+                      const std::string* global = nullptr) {
     std::vector<odx::Vec3> arrows(static_cast<std::size_t>(std::max(m.nat, 0)));
     for (int i = 1; i <= m.nat; ++i) {
         const Atom_Record& a = atom(m.first + i);
@@ -216,6 +218,10 @@ void single_structure(const Mode_Phase& m, int u, Take take, bool reference, boo
         b = put(b, 51, rt::format("(3F10.5,F12.5)", d[0], d[1], d[2], distance(m.r->Cell, d)));
         rt::write(Out, "(5X,A)", ftext::trimmed(b));
         for (int k = 0; k < 3; ++k) arrows[static_cast<std::size_t>(i - 1)][k] = d[k] * 10.0f * m.r->Cell.lengths[k];
+    }
+    if (global) {
+        rt::write(Out, "(/,A)", *global);
+        rt::write(Sum, "(A)", *global);
     }
     if (u <= 0) return;
     instruction_records(m, u);
@@ -286,31 +292,8 @@ void representation_form(const Mode_Phase& m) {
         const std::string rep = reps[k];
         const std::string global = "   => Global Amplitude of Representation " + rep + " : " + vs(g, s);
         const bool arrows = c1 == 2;
-        if (u > 0) {
-            // Atoms, then the global amplitude, then the instructions and arrows.
-            std::vector<odx::Vec3> arrow(static_cast<std::size_t>(std::max(m.nat, 0)));
-            for (int i = 1; i <= m.nat; ++i) {
-                const Atom_Record& a = atom(m.first + i);
-                const odx::Vec3 x0{a.Atom_Parameter_Table[0], a.Atom_Parameter_Table[1], a.Atom_Parameter_Table[2]};
-                const odx::Vec3 d = displacement(m, a, [&rep](const Mode_Vector& v) { return ftext::pad(v.Irrep, 12) == rep; });
-                const odx::Vec3 x{x0[0] + d[0], x0[1] + d[1], x0[2] + d[2]};
-                std::string b = single_atom_line(a, arrows ? x0 : x);
-                rt::write_record(u, ftext::trimmed(b) + "  " + display_text(a));
-                b = put(b, 51, rt::format("(3F10.5,F12.5)", d[0], d[1], d[2], distance(m.r->Cell, d)));
-                rt::write(Out, "(5X,A)", ftext::trimmed(b));
-                for (int c = 0; c < 3; ++c) arrow[static_cast<std::size_t>(i - 1)][c] = d[c] * 10.0f * m.r->Cell.lengths[c];
-            }
-            rt::write(Out, "(/,A)", global);
-            rt::write(Sum, "(A)", global);
-            instruction_records(m, u);
-            if (arrows) arrow_block(m, u, arrow);
-            rt::flush(u);
-            rt::close(u);
-        } else {
-            single_structure(m, 0, [&rep](const Mode_Vector& v) { return ftext::pad(v.Irrep, 12) == rep; }, arrows, false);
-            rt::write(Out, "(/,A)", global);
-            rt::write(Sum, "(A)", global);
-        }
+        single_structure(m, u, [&rep](const Mode_Vector& v) { return ftext::pad(v.Irrep, 12) == rep; }, arrows, arrows,
+                         &global);
         rt::write_record(Out, "");
     }
     rt::write_record(Sum, " ");
