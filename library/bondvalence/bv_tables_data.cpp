@@ -468,7 +468,6 @@ void fill_bvs_parameter_rows(std::vector<BVS_Parameter_Type>& t) {
     t[202].Cation_Code = "SN+4";
     t[203].Cation_Code = "SN+9";
     t[204].Cation_Code = "SR+2";
-    t[204].d0[0] = 2.118f; t[204].B0[0] = 0.37f; t[204].Reference_Index[0] = 2;
     t[205].Cation_Code = "TA+4";
     t[206].Cation_Code = "TA+5";
     t[207].Cation_Code = "TA+9";
