@@ -194,6 +194,27 @@ TEST_F(Viewer_Magnetic_Block, PolyEndsTheDisplayTextOnlyInAnAppendedBlock) {
     EXPECT_EQ(appended[12].substr(appended[12].size() - 6), "   big");
 }
 
+TEST_F(Viewer_Magnetic_Block, CombinedPhaseOperatorsWithTheirTimeReversal) {
+    Phase_Record& r = Phase_Records[0];
+    r.Jbt = 10;
+    r.Isy = 0;
+    r.Symmetry_Lines.clear();
+    r.Symmetry_Line_Count = 0;
+    r.Space_Group_Symbol = "P 1 1 2/m";
+    odx::Set_SpaceGroup("P 1 1 2/m", r.Space_Group);
+    r.Nsym = r.Space_Group.NumOps;
+    ASSERT_EQ(r.Nsym, 2);
+    r.Time_Reversal_Symbols[0] = 1;
+    r.Time_Reversal_Symbols[1] = -1;  // the two-fold axis along z reverses the moments
+    r.Time_Reversal_Symbols[2] = 1;   // the centre does not
+    r.Nat = 0;
+    std::vector<std::string> msym;
+    for (const auto& l : block(write(-10)))
+        if (l.rfind("MSYM", 0) == 0) msym.push_back(l);
+    EXPECT_EQ(msym, (std::vector<std::string>{"MSYM u,v,w,0.0", "MSYM u,v,-w,0.0", "MSYM u,v,w,0.0",
+                                              "MSYM u,v,-w,0.0"}));
+}
+
 TEST_F(Viewer_Magnetic_Block, ConeWithoutIrfGivesTheZeroVectorAndTwoMomentRecords) {
     Phase_Record& r = Phase_Records[0];
     r.Jbt = 5;
