@@ -387,40 +387,42 @@ void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat,
     run_nuclear(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, value, false);
 }
 
+void Set_Up_Mode_Positions(int phase, int nat, int first) {
+    const auto& slots = Phase_Pattern_Parameters[phase - 1][0];
+    const auto& numbers = Phase_Pattern_Numbers[phase - 1][0];
+    const std::vector<Mode_Vector> none;
+    const auto& records = static_cast<std::size_t>(phase) <= Polarisation_Vectors.size()
+                              ? Polarisation_Vectors[phase - 1] : none;
+    for (int j = 1; j <= nat; ++j) {
+        const int kk = first + j;
+        const Atom_Record& ar = Atom_Records[kk - 1];
+        const auto& v = ar.Atom_Parameter_Table;
+        odx::Vec3 p{v[0], v[1], v[2]};
+        auto& coeffs = Mode_Coefficients[kk - 1];
+        coeffs.clear();
+        for (const Mode_Vector& mv : records) {
+            if (mv.Atm != ar.Atom) continue;
+            const int slot = Last_Fixed_Slot + mv.Nm;
+            if (mv.Nm < 1 || slot > N_Phase_Slots) continue;
+            const float amp = slots.Value[slot - 1];
+            for (int c = 0; c < 3; ++c) {
+                p[c] += amp * mv.Coeff * mv.Components[c];
+                if (numbers[slot - 1] == 0) continue;
+                auto it = std::find_if(coeffs.begin(), coeffs.end(), [&](const Mode_Coefficient& e) {
+                    return e.Amplitude == mv.Nm && e.Coordinate == c;
+                });
+                if (it == coeffs.end()) coeffs.push_back({mv.Nm, c, mv.Coeff * mv.Components[c]});
+                else it->D += mv.Coeff * mv.Components[c];
+            }
+        }
+        Mode_Positions[kk - 1] = p;
+    }
+    Mode_Positions_Done[phase - 1] = 1;
+}
+
 void Nuclear_SF_Jbt6_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
                            const odx::Vec3& hkl, float s2, float& value) {
-    if (Mode_Positions_Done[phase - 1] == 0) {
-        const auto& slots = Phase_Pattern_Parameters[phase - 1][0];
-        const auto& numbers = Phase_Pattern_Numbers[phase - 1][0];
-        const std::vector<Mode_Vector> none;
-        const auto& records = static_cast<std::size_t>(phase) <= Polarisation_Vectors.size()
-                                  ? Polarisation_Vectors[phase - 1] : none;
-        for (int j = 1; j <= nat; ++j) {
-            const int kk = first + j;
-            const Atom_Record& ar = Atom_Records[kk - 1];
-            const auto& v = ar.Atom_Parameter_Table;
-            odx::Vec3 p{v[0], v[1], v[2]};
-            auto& coeffs = Mode_Coefficients[kk - 1];
-            coeffs.clear();
-            for (const Mode_Vector& mv : records) {
-                if (mv.Atm != ar.Atom) continue;
-                const int slot = Last_Fixed_Slot + mv.Nm;
-                if (mv.Nm < 1 || slot > N_Phase_Slots) continue;
-                const float amp = slots.Value[slot - 1];
-                for (int c = 0; c < 3; ++c) {
-                    p[c] += amp * mv.Coeff * mv.Components[c];
-                    if (numbers[slot - 1] == 0) continue;
-                    auto it = std::find_if(coeffs.begin(), coeffs.end(), [&](const Mode_Coefficient& e) {
-                        return e.Amplitude == mv.Nm && e.Coordinate == c;
-                    });
-                    if (it == coeffs.end()) coeffs.push_back({mv.Nm, c, mv.Coeff * mv.Components[c]});
-                    else it->D += mv.Coeff * mv.Components[c];
-                }
-            }
-            Mode_Positions[kk - 1] = p;
-        }
-        Mode_Positions_Done[phase - 1] = 1;
-    }
+    if (Mode_Positions_Done[phase - 1] == 0) Set_Up_Mode_Positions(phase, nat, first);
     run_nuclear(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, value, true);
 }
 

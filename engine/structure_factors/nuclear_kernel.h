@@ -84,6 +84,10 @@ inline std::array<int, 16> Mode_Positions_Done{};
 inline std::array<odx::Vec3, NATS> Mode_Positions{};
 inline std::array<std::vector<Mode_Coefficient>, NATS> Mode_Coefficients{};
 
+// Rebuilds the positions and coefficients of the phase's atoms from the reference
+// positions and the amplitudes, and sets Mode_Positions_Done.
+void Set_Up_Mode_Positions(int phase, int nat, int first);
+
 void Nuclear_SF_Jbt6_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
                            const odx::Vec3& hkl, float s2, float& value);
 
