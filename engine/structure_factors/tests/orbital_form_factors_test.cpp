@@ -1,0 +1,235 @@
+#include "structure_factors/orbital_form_factors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "state/atom_records.h"
+#include "state/parameter_numbers.h"
+#include "structure_factors/radial_functions.h"
+#include "structure_factors/species_table.h"
+
+namespace korvane {
+namespace {
+
+constexpr double Pi = 3.141592653589793, a0 = 0.52917725;
+
+// Real harmonic from the standard library's spherical Legendre functions.
+double y(int l, int m, int p, double theta, double phi) {
+    const double s = std::sph_legendre(l, m, theta);
+    if (m == 0) return s;
+    return std::sqrt(2.0) * s * (p > 0 ? std::cos(m * phi) : std::sin(m * phi));
+}
+
+double R(int n, int l, double Z, double r) {
+    const double rho = 2.0 * Z * r / (n * a0);
+    const double norm = std::sqrt(std::pow(2.0 * Z / (n * a0), 3) * std::tgamma(n - l) / (2.0 * n * std::tgamma(n + l + 1)));
+    return norm * std::exp(-rho / 2.0) * std::pow(rho, l) * std::assoc_laguerre(n - l - 1, 2 * l + 1, rho);
+}
+
+struct Orbital {
+    int l, n;
+    float zeff, occ;
+    std::vector<float> A, phi;   // amplitudes in parameter order, phases (degrees) of components 2..
+};
+
+// Components in parameter order: lm+, lm- from m = l down, then l0+.
+std::vector<std::array<int, 2>> components(int l) {
+    std::vector<std::array<int, 2>> c;
+    for (int m = l; m >= 1; --m) {
+        c.push_back({m, 1});
+        c.push_back({m, -1});
+    }
+    c.push_back({0, 1});
+    return c;
+}
+
+// Form factor by direct integration of the orbital density times exp(i Q.r).
+std::complex<double> direct(const Orbital& o, double Q, const std::array<double, 3>& u) {
+    const auto comp = components(o.l);
+    double norm = 0.0;
+    for (float a : o.A) norm += a * a;
+    norm = std::sqrt(norm);
+    const int nr = 1500;
+    const double rmax = 30.0 * o.n * o.n * a0 / o.zeff, h = rmax / nr;
+    std::vector<double> rad(nr + 1);
+    for (int i = 0; i <= nr; ++i) {
+        const double r = i * h, w = (i == 0 || i == nr) ? 1.0 : (i % 2 ? 4.0 : 2.0);
+        rad[i] = w * h / 3.0 * std::pow(R(o.n, o.l, o.zeff, r), 2) * r * r;
+    }
+    const double un = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    std::complex<double> F = 0.0;
+    const int nt = 40, np = 80;
+    for (int it = 0; it < nt; ++it) {
+        const double theta = Pi * (it + 0.5) / nt, wt = Pi / nt * std::sin(theta);
+        for (int ip = 0; ip < np; ++ip) {
+            const double phi = 2.0 * Pi * ip / np, w = wt * 2.0 * Pi / np;
+            std::complex<double> psi = 0.0;
+            for (std::size_t k = 0; k < comp.size(); ++k) {
+                const double ph = k == 0 ? 0.0 : o.phi[k - 1] * Pi / 180.0;
+                psi += o.A[k] / norm * std::exp(std::complex<double>(0, ph)) * y(o.l, comp[k][0], comp[k][1], theta, phi);
+            }
+            const double c = (std::sin(theta) * std::cos(phi) * u[0] + std::sin(theta) * std::sin(phi) * u[1] +
+                              std::cos(theta) * u[2]) / un;
+            std::complex<double> radial = 0.0;
+            for (int i = 0; i <= nr; ++i) radial += rad[i] * std::exp(std::complex<double>(0, Q * i * h * c));
+            F += w * std::norm(psi) * radial;
+        }
+    }
+    return static_cast<double>(o.occ) * F;
+}
+
+const char* keyword(int l) { return l == 1 ? "DIPO" : l == 2 ? "QUAD" : "HXAP"; }
+
+// Atom 1 with the orbital; slot numbers 1.. for every parameter of the model.
+void put(const Orbital& o) {
+    Reset_Atom_Records();
+    Reset_Parameter_Numbers();
+    Reset_Species_Tables();
+    Atom_Record& ar = Atom_Records[0];
+    ar.Atom = "Cu1";
+    ar.Typ = keyword(o.l);
+    ar.Spc = 1;
+    Multipole_Records[0].Radial_Exponents = {0, o.n, 0, 0, 0, 0};
+    auto& v = ar.Atom_Parameter_Table;
+    v[18] = o.occ;
+    v[19] = o.A[0];
+    for (std::size_t k = 1; k < o.A.size(); ++k) {
+        v[20 + 2 * (k - 1)] = o.A[k];
+        v[21 + 2 * (k - 1)] = o.phi[k - 1];
+    }
+    v[20 + 4 * o.l] = o.zeff;
+    for (int s = 19; s <= 21 + 4 * o.l; ++s) Atom_Numbers[0][s - 1] = s;
+}
+
+const Orbital orbitals[] = {
+    {1, 3, 4.2f, 0.8f, {1.0f, 0.5f, -0.7f}, {30.0f, 110.0f}},
+    {2, 3, 7.5f, 1.1f, {0.9f, 0.3f, -0.4f, 0.2f, 0.6f}, {20.0f, 75.0f, -40.0f, 160.0f}},
+    {3, 4, 9.0f, 0.7f, {0.2f, 0.5f, 0.7f, -0.3f, 0.4f, 0.1f, 0.8f}, {15.0f, 60.0f, -80.0f, 130.0f, 45.0f, -10.0f}},
+};
+
+TEST(Orbital_Form_Factors, GauntCoefficientsHaveTheirTabulatedValues) {
+    const struct {
+        int l1, m1, p1, l2, m2, p2, L, M, P;
+        double g;
+    } cases[] = {{1, 0, 1, 1, 0, 1, 0, 0, 1, 0.2820948},   {1, 0, 1, 1, 0, 1, 2, 0, 1, 0.2523133},
+                 {1, 1, 1, 1, 1, 1, 2, 0, 1, -0.1261566},  {1, 1, 1, 1, 1, 1, 2, 2, 1, 0.2185097},
+                 {1, 1, 1, 1, 1, -1, 2, 2, -1, 0.2185097}, {2, 0, 1, 2, 0, 1, 2, 0, 1, 0.1802238},
+                 {2, 0, 1, 2, 0, 1, 4, 0, 1, 0.2417956},   {2, 2, 1, 2, 2, 1, 4, 4, 1, 0.2384136},
+                 {3, 0, 1, 3, 0, 1, 2, 0, 1, 0.1682088},   {3, 0, 1, 3, 0, 1, 6, 0, 1, 0.2370879},
+                 {3, 3, 1, 3, 3, 1, 6, 6, 1, 0.2548006},   {1, 1, 1, 1, 0, 1, 2, 2, 1, 0.0}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(Real_Gaunt(c.l1, c.m1, c.p1, c.l2, c.m2, c.p2, c.L, c.M, c.P), c.g, 2e-6)
+            << c.l1 << c.m1 << c.l2 << c.m2 << " " << c.L << c.M;
+}
+
+TEST(Orbital_Form_Factors, OrbitalDensitiesAgreeWithTheirDirectFourierTransform) {
+    for (const Orbital& o : orbitals)
+        for (const std::array<double, 3>& u : {std::array<double, 3>{1, 0, 0}, {0.3, -0.5, 0.8}})
+            for (float s : {0.15f, 0.4f}) {
+                put(o);
+                float fr = 0, fi = 0;
+                Multipole_Form_Factor_Plain(1, 1, s * s, {static_cast<float>(u[0]), static_cast<float>(u[1]), static_cast<float>(u[2])}, fr, fi);
+                const std::complex<double> want = 0.269542 * direct(o, 4.0 * Pi * s, u);
+                EXPECT_NEAR(fr, want.real(), 2e-4) << keyword(o.l) << " s " << s;
+                EXPECT_EQ(fi, 0.0f);
+                EXPECT_NEAR(want.imag(), 0.0, 1e-6);   // a centrosymmetric density
+            }
+}
+
+TEST(Orbital_Form_Factors, SingleLobeOfAPOrbitalAndTheZeroScatteringVector) {
+    Orbital o{1, 2, 3.0f, 0.9f, {2.5f, 0.0f, 0.0f}, {0.0f, 0.0f}};
+    put(o);
+    const float s2 = 0.09f, Q = static_cast<float>(4.0 * Pi * 0.3);
+    std::vector<float> J(2), dJ(2);
+    Hydrogen_Orbital_Jl(2, 1, 2, 3.0f, Q, J, dJ);
+    float fr, fi;
+    P_Orbital_Form_Factor(1, 1, s2, {1, 0, 0}, fr, fi);
+    EXPECT_NEAR(fr, 0.9 * (J[0] - 2.0 * J[1]), 1e-5);
+    for (const odx::Vec3& u : {odx::Vec3{0, 1, 0}, odx::Vec3{0, 0, 2}}) {
+        P_Orbital_Form_Factor(1, 1, s2, u, fr, fi);
+        EXPECT_NEAR(fr, 0.9 * (J[0] + J[1]), 1e-5);
+    }
+    for (const Orbital& x : orbitals) {
+        put(x);
+        float f0 = 0;
+        Multipole_Form_Factor_Plain(1, 1, 0.0f, {0.2f, 0.4f, 0.1f}, f0, fi);
+        EXPECT_NEAR(f0, 0.269542 * x.occ, 1e-6) << keyword(x.l);
+    }
+}
+
+TEST(Orbital_Form_Factors, DerivativesAgreeWithCentralDifferencesAndUnrefinedSlotsAreCleared) {
+    for (const Orbital& o : orbitals) {
+        put(o);
+        const odx::Vec3 u{0.3f, -0.5f, 0.8f};
+        const float s2 = 0.05f;
+        std::vector<float> dfr(64, 7.0f), dfi(64, 7.0f);
+        float fr, fi;
+        Multipole_Form_Factor(1, 1, s2, u, fr, fi, dfr, dfi);
+        const int last = 21 + 4 * o.l;
+        for (int s = 19; s <= last; ++s) {
+            const float h = s == 19 ? 1e-3f : (s >= 22 && s < last && (s - 22) % 2 == 0) ? 0.05f : 1e-3f;
+            auto& v = Atom_Records[0].Atom_Parameter_Table[static_cast<std::size_t>(s - 1)];
+            const float x = v;
+            float fp, fm, t;
+            v = x + h;
+            Multipole_Form_Factor_Plain(1, 1, s2, u, fp, t);
+            v = x - h;
+            Multipole_Form_Factor_Plain(1, 1, s2, u, fm, t);
+            v = x;
+            EXPECT_NEAR(dfr[s - 1], (fp - fm) / (2 * h), 2e-3 * std::max(1.0f, std::abs(dfr[s - 1])) + 2e-5)
+                << keyword(o.l) << " slot " << s;
+        }
+        EXPECT_EQ(dfi, std::vector<float>(64, 0.0f));
+        Atom_Numbers[0][21] = 0;   // the first phase no longer refined
+        Multipole_Form_Factor(1, 1, s2, u, fr, fi, dfr, dfi);
+        EXPECT_EQ(dfr[21], 0.0f);
+        // Only one array given: no derivatives.
+        std::vector<float> only(64, 3.0f);
+        Multipole_Form_Factor(1, 1, s2, u, fr, fi, only, {});
+        EXPECT_EQ(only, std::vector<float>(64, 0.0f));
+    }
+}
+
+TEST(Orbital_Form_Factors, PhasesAreFoldedAndScalingAmplitudesChangesNothing) {
+    Orbital o = orbitals[1];
+    o.phi[0] = 725.0f;
+    o.phi[1] = -725.0f;
+    put(o);
+    float f1, fi;
+    Multipole_Form_Factor_Plain(1, 1, 0.1f, {0.1f, 0.7f, -0.2f}, f1, fi);
+    EXPECT_FLOAT_EQ(Atom_Records[0].Atom_Parameter_Table[21], 5.0f);
+    EXPECT_FLOAT_EQ(Atom_Records[0].Atom_Parameter_Table[23], -5.0f);
+    Orbital p = orbitals[1];
+    p.phi[0] = 5.0f;
+    p.phi[1] = -5.0f;
+    for (float& a : p.A) a *= 3.0f;
+    put(p);
+    float f2;
+    Multipole_Form_Factor_Plain(1, 1, 0.1f, {0.1f, 0.7f, -0.2f}, f2, fi);
+    EXPECT_NEAR(f1, f2, 1e-6);
+}
+
+TEST(Orbital_Form_Factors, ZeroNormAndUnknownKeywordsGiveDefinedResults) {
+    Orbital o = orbitals[0];
+    o.A = {0.0f, 0.0f, 0.0f};
+    put(o);
+    std::vector<float> dfr(64, 1.0f), dfi(64, 1.0f);
+    float fr = 5, fi = 5;
+    Multipole_Form_Factor(1, 1, 0.1f, {1, 0, 0}, fr, fi, dfr, dfi);
+    EXPECT_EQ(fr, 0.0f);
+    EXPECT_EQ(fi, 0.0f);
+    EXPECT_EQ(dfr, std::vector<float>(64, 0.0f));
+    Atom_Records[0].Typ = "OCTU";
+    fr = fi = 0.0f;
+    Multipole_Form_Factor(1, 1, 0.1f, {1, 0, 0}, fr, fi, dfr, dfi);
+    EXPECT_EQ(fr, 0.0f);
+    fr = 2.0f;
+    Multipole_Form_Factor_Plain(1, 1, 0.1f, {1, 0, 0}, fr, fi);
+    EXPECT_FLOAT_EQ(fr, 2.0f * 0.269542f);
+}
+
+}  // namespace
+}  // namespace korvane
