@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "math/integer_utilities.h"
+#include "reflections/radial_integrals.h"
 #include "reflections/spherical_harmonics.h"
 #include "runtime/format.h"
 #include "state/atom_records.h"
@@ -121,6 +123,9 @@ const Gaunt_Table& gaunt_table(int l) {
     made[static_cast<std::size_t>(l)] = true;
     return t;
 }
+
+long odx_factorial(int n) { return odx::Integer_Factorial(n); }
+float Slater_Integral(int n, int l, float z, float Q) { return odx::Slater_Bessel_Integral(n, l, z, Q); }
 
 int amplitude_slot(int c) { return c == 0 ? 20 : 21 + 2 * (c - 1); }
 int phase_slot(int c) { return 22 + 2 * (c - 1); }   // c >= 1
@@ -283,6 +288,76 @@ void F_Orbital_Form_Factor(int pattern, int atom, float s2, const odx::Vec3& u, 
     orbital(3, pattern, atom, s2, u, fr, fi, dfr, dfi);
 }
 
+void Multipole_Expansion_Form_Factor(int atom, float s2, const odx::Vec3& u, float& fr, float& fi,
+                                     std::span<float> dfr, std::span<float> dfi) {
+    fr = fi = 0.0f;
+    const auto clear = [](std::span<float> d) {
+        for (std::size_t s = 18; s < 50 && s < d.size(); ++s) d[s] = 0.0f;
+    };
+    clear(dfr);
+    clear(dfi);
+    const Atom_Record& ar = Atom_Records[static_cast<std::size_t>(atom - 1)];
+    const auto& v = ar.Atom_Parameter_Table;
+    const std::array<int, 6> powers = ar.Spc >= 1 && ar.Spc <= NATS
+                                          ? Multipole_Records[static_cast<std::size_t>(ar.Spc - 1)].Radial_Exponents
+                                          : std::array<int, 6>{};
+    const float Q = static_cast<float>(12.566370614359172 * std::sqrt(static_cast<double>(s2)));
+    const auto add = [](std::span<float> d, int slot, float x) {
+        if (static_cast<std::size_t>(slot) <= d.size()) d[static_cast<std::size_t>(slot - 1)] += x;
+    };
+    // <j_l> of the normalised Slater function z^(n+3)/(n+2)! r^n exp(-z r), z per Angstrom,
+    // and its derivative by the stored exponent (per Bohr).
+    const auto radial = [&](int n, int l, float zed, float& j, float& dj) {
+        const float z = zed / Bohr_Radius;
+        const float c = std::pow(z, static_cast<float>(n + 3)) / static_cast<float>(odx_factorial(n + 2));
+        j = c * Slater_Integral(n, l, z, Q);
+        dj = (static_cast<float>(n + 3) / z * j - c * Slater_Integral(n + 1, l, z, Q)) / Bohr_Radius;
+    };
+    // Terms l = 4 .. 1: populations of m = -l..l in slots first..first+2l, exponent after them;
+    // the factors i^l = 1, -i, -1, i put them into fr or fi with their signs.
+    struct Term {
+        int l, first, power;
+        float sign;
+        bool real;
+    };
+    const Term terms[] = {{4, 41, powers[5], 1.0f, true}, {3, 33, powers[4], -1.0f, false},
+                          {2, 27, powers[3], -1.0f, true}, {1, 23, powers[2], 1.0f, false}};
+    for (const Term& t : terms) {
+        const int zslot = t.first + 2 * t.l + 1;
+        const float zed = v[static_cast<std::size_t>(zslot - 1)];
+        if (!(zed > 0.0f)) continue;
+        float j = 0.0f, dj = 0.0f;
+        radial(t.power, t.l, zed, j, dj);
+        float S = 0.0f;
+        std::span<float> d = t.real ? dfr : dfi;
+        for (int m = -t.l; m <= t.l; ++m) {
+            const int slot = t.first + t.l + m;
+            const float y = odx::Normalised_Real_Harmonic(t.l, std::abs(m), m < 0 ? -1 : 1, u);
+            S += v[static_cast<std::size_t>(slot - 1)] * y;
+            add(d, slot, t.sign * y * j);
+        }
+        (t.real ? fr : fi) += t.sign * j * S;
+        add(d, zslot, t.sign * S * dj);
+    }
+    // The l = 0 term (slots 21, 22) and the core (19, 20).
+    const float y00 = odx::Normalised_Real_Harmonic(0, 0, 1, u);
+    for (const auto& [pop, zslot, power] : {std::array<int, 3>{21, 22, powers[1]}, std::array<int, 3>{19, 20, powers[0]}}) {
+        const float zed = v[static_cast<std::size_t>(zslot - 1)];
+        if (!(zed > 0.0f)) continue;
+        float j = 0.0f, dj = 0.0f;
+        radial(power, 0, zed, j, dj);
+        const float P = v[static_cast<std::size_t>(pop - 1)];
+        fr += j * P * y00;
+        add(dfr, pop, y00 * j);
+        add(dfr, zslot, P * y00 * dj);
+    }
+    const double four_pi = 4.0 * Pi;
+    fr = static_cast<float>(four_pi * fr);
+    fi = static_cast<float>(four_pi * fi);
+    for (std::span<float> d : {dfr, dfi})
+        for (std::size_t s = 18; s < 50 && s < d.size(); ++s) d[s] = static_cast<float>(four_pi * d[s]);
+}
+
 void Multipole_Form_Factor(int pattern, int atom, float s2, const odx::Vec3& u, float& fr, float& fi,
                            std::span<float> dfr, std::span<float> dfi) {
     std::fill(dfr.begin(), dfr.end(), 0.0f);
@@ -294,8 +369,9 @@ void Multipole_Form_Factor(int pattern, int atom, float s2, const odx::Vec3& u, 
     if (typ == "DIPO") l = 1;
     else if (typ == "QUAD") l = 2;
     else if (typ == "HXAP") l = 3;
-    if (l > 0) {
-        orbital(l, pattern, atom, s2, u, fr, fi, r, i);
+    if (l > 0 || typ == "MULT") {
+        if (l > 0) orbital(l, pattern, atom, s2, u, fr, fi, r, i);
+        else Multipole_Expansion_Form_Factor(atom, s2, u, fr, fi, r, i);
         const auto& numbers = Atom_Numbers[static_cast<std::size_t>(atom - 1)];
         for (std::size_t k = 18; k < 32; ++k) {
             if (numbers[k] != 0) continue;

@@ -6,6 +6,7 @@
 #include <complex>
 #include <vector>
 
+#include "reflections/spherical_harmonics.h"
 #include "state/atom_records.h"
 #include "state/parameter_numbers.h"
 #include "structure_factors/radial_functions.h"
@@ -229,6 +230,135 @@ TEST(Orbital_Form_Factors, ZeroNormAndUnknownKeywordsGiveDefinedResults) {
     fr = 2.0f;
     Multipole_Form_Factor_Plain(1, 1, 0.1f, {1, 0, 0}, fr, fi);
     EXPECT_FLOAT_EQ(fr, 2.0f * 0.269542f);
+}
+
+// A MULT atom: core, l = 0 and l = 1..4 terms with their powers (ns1 ns2 n1..n4).
+void put_multipoles(const std::array<float, 32>& slots, const std::array<int, 6>& powers) {
+    Reset_Atom_Records();
+    Reset_Parameter_Numbers();
+    Atom_Records[0].Typ = "MULT";
+    Atom_Records[0].Spc = 1;
+    Multipole_Records[0].Radial_Exponents = powers;
+    for (int k = 0; k < 32; ++k) {
+        Atom_Records[0].Atom_Parameter_Table[static_cast<std::size_t>(18 + k)] = slots[static_cast<std::size_t>(k)];
+        Atom_Numbers[0][static_cast<std::size_t>(18 + k)] = 19 + k;
+    }
+}
+
+// Direct Fourier transform of the expanded density: each term z^(n+3)/(n+2)! r^n exp(-zr)
+// times its populations of the density harmonics.
+std::complex<double> direct_multipoles(const std::array<float, 32>& p, const std::array<int, 6>& n, double Q,
+                                       const std::array<double, 3>& u) {
+    struct Term {
+        int l, power;
+        double z;
+        std::vector<double> pop;   // m = -l..l
+    };
+    std::vector<Term> terms{{0, n[0], p[1] / a0, {p[0]}}, {0, n[1], p[3] / a0, {p[2]}}};
+    int first = 4;
+    for (int l = 1; l <= 4; ++l) {
+        Term t{l, n[static_cast<std::size_t>(l + 1)], p[static_cast<std::size_t>(first + 2 * l + 1)] / a0, {}};
+        for (int m = -l; m <= l; ++m) t.pop.push_back(p[static_cast<std::size_t>(first + l + m)]);
+        terms.push_back(t);
+        first += 2 * l + 2;
+    }
+    const int nr = 1000;
+    const double rmax = 6.0, h = rmax / nr;
+    const double un = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    std::complex<double> F = 0.0;
+    const int nt = 24, np = 64;
+    // Gauss-Legendre nodes in cos(theta): the harmonics integrate exactly.
+    std::vector<double> gl_x(nt), gl_w(nt);
+    for (int i = 0; i < nt; ++i) {
+        double z = std::cos(Pi * (i + 0.75) / (nt + 0.5)), dp = 1.0;
+        for (int it = 0; it < 100; ++it) {
+            double p0 = 1.0, p1 = z;
+            for (int k = 2; k <= nt; ++k) {
+                const double p2 = ((2.0 * k - 1.0) * z * p1 - (k - 1.0) * p0) / k;
+                p0 = p1;
+                p1 = p2;
+            }
+            dp = nt * (z * p1 - p0) / (z * z - 1.0);
+            z -= p1 / dp;
+        }
+        gl_x[static_cast<std::size_t>(i)] = z;
+        gl_w[static_cast<std::size_t>(i)] = 2.0 / ((1.0 - z * z) * dp * dp);
+    }
+    for (const Term& t : terms) {
+        if (t.z <= 0) continue;
+        std::vector<double> rad(nr + 1);
+        for (int i = 0; i <= nr; ++i) {
+            const double r = i * h, w = (i == 0 || i == nr) ? 1.0 : (i % 2 ? 4.0 : 2.0);
+            rad[i] = w * h / 3.0 * std::pow(t.z, t.power + 3) / std::tgamma(t.power + 3) * std::pow(r, t.power) *
+                     std::exp(-t.z * r) * r * r;
+        }
+        for (int it = 0; it < nt; ++it) {
+            const double theta = std::acos(gl_x[static_cast<std::size_t>(it)]), wt = gl_w[static_cast<std::size_t>(it)];
+            for (int ip = 0; ip < np; ++ip) {
+                const double phi = 2.0 * Pi * ip / np, w = wt * 2.0 * Pi / np;
+                const odx::Vec3 d{static_cast<float>(std::sin(theta) * std::cos(phi)),
+                                  static_cast<float>(std::sin(theta) * std::sin(phi)), static_cast<float>(std::cos(theta))};
+                double ang = 0.0;
+                for (int m = -t.l; m <= t.l; ++m)
+                    ang += t.pop[static_cast<std::size_t>(m + t.l)] * odx::Normalised_Real_Harmonic(t.l, std::abs(m), m < 0 ? -1 : 1, d);
+                if (ang == 0.0) continue;
+                const double c = (d[0] * u[0] + d[1] * u[1] + d[2] * u[2]) / un;
+                std::complex<double> radial = 0.0;
+                for (int i = 0; i <= nr; ++i) radial += rad[i] * std::exp(std::complex<double>(0, Q * i * h * c));
+                F += w * ang * radial;
+            }
+        }
+    }
+    return F;
+}
+
+TEST(Multipole_Expansion, FormFactorIsTheFourierTransformOfTheExpandedDensity) {
+    std::array<float, 32> p{};
+    // core, l=0; l=1 (3) + Zed; l=2 (5) + Zed; l=3 (7) + Zed; l=4 (9) + Zed
+    const float vals[32] = {0.8f, 5.0f, 0.3f, 3.5f,                                 // 19-22
+                            0.2f, -0.4f, 0.1f, 4.0f,                                // 23-26
+                            0.3f, -0.2f, 0.5f, 0.1f, -0.3f, 4.5f,                   // 27-32
+                            0.1f, 0.2f, -0.1f, 0.3f, 0.05f, -0.2f, 0.1f, 5.0f,      // 33-40
+                            0.1f, -0.1f, 0.2f, 0.05f, 0.3f, -0.2f, 0.1f, 0.15f, -0.05f, 5.5f};   // 41-50
+    std::copy(std::begin(vals), std::end(vals), p.begin());
+    const std::array<int, 6> powers{0, 2, 2, 2, 3, 4};
+    put_multipoles(p, powers);
+    for (const std::array<double, 3>& u : {std::array<double, 3>{0.3, -0.5, 0.8}, {1, 0, 0}})
+        for (float s : {0.0f, 0.45f}) {
+            float fr, fi;
+            Multipole_Form_Factor_Plain(1, 1, s * s, {static_cast<float>(u[0]), static_cast<float>(u[1]), static_cast<float>(u[2])}, fr, fi);
+            const std::complex<double> want = 0.269542 * direct_multipoles(p, powers, 4.0 * Pi * s, u);
+            EXPECT_NEAR(fr, want.real(), 3e-4) << s;
+            EXPECT_NEAR(fi, want.imag(), 3e-4) << s;
+        }
+    // Derivatives of both parts against central differences.
+    const odx::Vec3 u{0.3f, -0.5f, 0.8f};
+    std::vector<float> dfr(64), dfi(64);
+    float fr, fi;
+    Multipole_Form_Factor(1, 1, 0.04f, u, fr, fi, dfr, dfi);
+    for (int s = 19; s <= 50; ++s) {
+        auto& x = Atom_Records[0].Atom_Parameter_Table[static_cast<std::size_t>(s - 1)];
+        const float x0 = x, h = 1e-3f;
+        float rp, ip, rm, im;
+        x = x0 + h;
+        Multipole_Form_Factor_Plain(1, 1, 0.04f, u, rp, ip);
+        x = x0 - h;
+        Multipole_Form_Factor_Plain(1, 1, 0.04f, u, rm, im);
+        x = x0;
+        EXPECT_NEAR(dfr[s - 1], (rp - rm) / (2 * h), 2e-3) << "slot " << s;
+        EXPECT_NEAR(dfi[s - 1], (ip - im) / (2 * h), 2e-3) << "slot " << s;
+    }
+    // A non-positive exponent removes its term: only the core is left.
+    std::array<float, 32> core{};
+    core[0] = 1.2f;
+    core[1] = 4.0f;
+    put_multipoles(core, powers);
+    Multipole_Form_Factor_Plain(1, 1, 0.09f, u, fr, fi);
+    const float Q = static_cast<float>(4.0 * Pi * 0.3);
+    const double z = 4.0 / a0;
+    // <j0> = z^4 / (z^2 + Q^2)^2 for n = 0; 4 pi times the density harmonic of order 0 is 1.
+    EXPECT_NEAR(fr, 0.269542 * 1.2 * std::pow(z, 4) / std::pow(z * z + Q * Q, 2), 1e-5);
+    EXPECT_EQ(fi, 0.0f);
 }
 
 }  // namespace
