@@ -124,6 +124,7 @@ const Gaunt_Table& gaunt_table(int l) {
     return t;
 }
 
+float fact(int n) { return static_cast<float>(odx::Integer_Factorial(n)); }
 long odx_factorial(int n) { return odx::Integer_Factorial(n); }
 float Slater_Integral(int n, int l, float z, float Q) { return odx::Slater_Bessel_Integral(n, l, z, Q); }
 
@@ -288,6 +289,131 @@ void F_Orbital_Form_Factor(int pattern, int atom, float s2, const odx::Vec3& u, 
     orbital(3, pattern, atom, s2, u, fr, fi, dfr, dfi);
 }
 
+void SP_Hybrid_Form_Factor(int atom, float s2, const odx::Vec3& u, float& fr, float& fi, std::span<float> dfr,
+                           std::span<float> dfi) {
+    const bool der = dfr.size() >= 28 && dfi.size() >= 28;
+    const Atom_Record& ar = Atom_Records[static_cast<std::size_t>(atom - 1)];
+    auto& v = Atom_Records[static_cast<std::size_t>(atom - 1)].Atom_Parameter_Table;
+    for (int s : {22, 24, 26}) v[static_cast<std::size_t>(s - 1)] = std::fmod(v[static_cast<std::size_t>(s - 1)], 360.0f);
+    // Amplitudes in the order 11+, 11-, 10+, 00+ with their phases (11+ has none).
+    const std::array<int, 4> aslot{20, 21, 23, 25}, pslot{0, 22, 24, 26};
+    std::array<float, 4> A{}, ph{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        A[i] = v[static_cast<std::size_t>(aslot[i] - 1)];
+        ph[i] = pslot[i] != 0 ? v[static_cast<std::size_t>(pslot[i] - 1)] * Deg : 0.0f;
+    }
+    fr = fi = 0.0f;
+    float N2 = 0.0f;
+    for (float x : A) N2 += x * x;
+    const float N = std::sqrt(N2);
+    if (N <= 1.0e-5f) {
+        orbital_error("Zero norm of an orbital, nothing is calculated");
+        std::fill(dfr.begin(), dfr.end(), 0.0f);
+        std::fill(dfi.begin(), dfi.end(), 0.0f);
+        return;
+    }
+    std::array<float, 4> a{};
+    for (std::size_t i = 0; i < 4; ++i) a[i] = A[i] / N;
+    // p part: the l = 1 Gaunt coefficients of the single-orbital model; its component
+    // order 11+, 11-, 10+ is that of a[0..2].
+    const Gaunt_Table& t = gaunt_table(1);
+    const std::size_t nq = t.lm.size();
+    std::vector<float> D(nq, 0.0f), dDa(nq * 3, 0.0f), dDp(nq * 3, 0.0f);
+    for (std::size_t q = 0; q < nq; ++q)
+        for (std::size_t i = 0; i < 3; ++i) {
+            D[q] += a[i] * a[i] * t.at(i, i, q);
+            dDa[q * 3 + i] += 2.0f * a[i] * t.at(i, i, q);
+            for (std::size_t j = 0; j < 3; ++j) {
+                if (j == i) continue;
+                const float g = t.at(i, j, q);
+                if (g == 0.0f) continue;
+                if (j > i) D[q] += 2.0f * a[i] * a[j] * std::cos(ph[i] - ph[j]) * g;
+                dDa[q * 3 + i] += 2.0f * a[j] * std::cos(ph[i] - ph[j]) * g;
+                dDp[q * 3 + i] += -Deg * 2.0f * a[i] * a[j] * std::sin(ph[i] - ph[j]) * g;
+            }
+        }
+    constexpr float c00 = 0.28209478f * 0.2820948f;
+    const float Dp0 = (a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) * c00, Ds0 = a[3] * a[3] * c00;
+    // Cross part: 2 G(00, 1M; 1M) a0 a_m cos(P_m - P0) for 11+, 11-, 10+.
+    const std::array<Harmonic, 3> p1{Harmonic{1, 1, 1}, Harmonic{1, 1, -1}, Harmonic{1, 0, 1}};
+    std::array<float, 3> C{}, y1{};
+    for (std::size_t m = 0; m < 3; ++m) {
+        C[m] = 0.56418955f * a[3] * a[m] * std::cos(ph[m] - ph[3]);
+        y1[m] = odx::Real_Spherical_Harmonic(p1[m].l, p1[m].m, p1[m].p, u);
+    }
+    // Radial integrals: model < 0 Slater-type, otherwise hydrogen-like.
+    const auto& rec = Multipole_Records[static_cast<std::size_t>(std::clamp(ar.Spc, 1, NATS) - 1)].Radial_Exponents;
+    const int np = std::abs(rec[0]), ns = std::abs(rec[1]);
+    const bool slater = rec[2] < 0;
+    const float zp = v[26], zs = v[27];
+    const float Q = static_cast<float>(12.566370614359172 * std::sqrt(static_cast<double>(s2)));
+    std::array<float, 2> jp{}, djp{}, j1{}, dj1{};
+    std::array<float, 1> js{}, djs{};
+    if (slater) {
+        Slater_Orbital_Jl(np, 2, zp, Q, jp, djp);
+        Slater_Orbital_Jl(ns, 0, zs, Q, js, djs);
+        const float Ns = std::pow(2.0f * zs, static_cast<float>(ns) + 1.5f) / std::sqrt(fact(2 * ns + 2));
+        const float Np = std::pow(2.0f * zp, static_cast<float>(np) + 1.5f) / std::sqrt(fact(2 * np + 2));
+        const float I0 = odx::Slater_Bessel_Integral(np + ns, 1, zp + zs, Q);
+        const float I1 = odx::Slater_Bessel_Integral(np + ns + 1, 1, zp + zs, Q);
+        j1[0] = Ns * Np * I0;
+        dj1[0] = zp > 1.0e-4f ? (static_cast<float>(np) + 1.5f) / zp * j1[0] - Ns * Np * I1 : 0.0f;
+        dj1[1] = zs > 1.0e-4f ? (static_cast<float>(ns) + 1.5f) / zs * j1[0] - Ns * Np * I1 : 0.0f;
+    } else {
+        Hydrogen_Orbital_Jl(np, 1, 2, zp, Q, jp, djp);
+        Hydrogen_Orbital_Jl(ns, 0, 0, zs, Q, js, djs);
+        Hydrogen_SP_Cross_J1(ns, zp, zs, Q, j1, dj1);
+    }
+    std::vector<float> y2(nq);
+    float S2 = 0.0f, S1 = 0.0f;
+    for (std::size_t q = 0; q < nq; ++q) {
+        y2[q] = odx::Real_Spherical_Harmonic(t.lm[q].l, t.lm[q].m, t.lm[q].p, u);
+        S2 += D[q] * y2[q];
+    }
+    for (std::size_t m = 0; m < 3; ++m) S1 += C[m] * y1[m];
+    const float Br = jp[0] * Dp0 - jp[1] * S2 + js[0] * Ds0, Bi = j1[0] * S1;
+    const double scale = 4.0 * Pi * static_cast<double>(v[18]);
+    fr = static_cast<float>(scale * Br);
+    fi = static_cast<float>(scale * Bi);
+    if (!der) return;
+    dfr[18] = static_cast<float>(4.0 * Pi * Br);
+    dfi[18] = static_cast<float>(4.0 * Pi * Bi);
+    // Brackets by the normalised amplitudes and by the phases (per degree).
+    std::array<float, 4> gr{}, gi{}, pr{}, pi{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        gr[i] = jp[0] * 2.0f * a[i] * c00;
+        for (std::size_t q = 0; q < nq; ++q) {
+            gr[i] -= jp[1] * y2[q] * dDa[q * 3 + i];
+            pr[i] -= jp[1] * y2[q] * dDp[q * 3 + i];
+        }
+    }
+    gr[3] = js[0] * 2.0f * a[3] * c00;
+    for (std::size_t m = 0; m < 3; ++m) {
+        const float cs = std::cos(ph[m] - ph[3]), sn = std::sin(ph[m] - ph[3]);
+        gi[m] += j1[0] * y1[m] * 0.56418955f * a[3] * cs;
+        gi[3] += j1[0] * y1[m] * 0.56418955f * a[m] * cs;
+        pi[m] += -j1[0] * y1[m] * 0.56418955f * a[3] * a[m] * sn * Deg;
+        pi[3] += j1[0] * y1[m] * 0.56418955f * a[3] * a[m] * sn * Deg;
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+        float r = 0.0f, i = 0.0f;
+        for (std::size_t m = 0; m < 4; ++m) {
+            const float J = ((m == k ? 1.0f : 0.0f) - a[m] * a[k]) / N;
+            r += gr[m] * J;
+            i += gi[m] * J;
+        }
+        dfr[static_cast<std::size_t>(aslot[k] - 1)] = static_cast<float>(scale * r);
+        dfi[static_cast<std::size_t>(aslot[k] - 1)] = static_cast<float>(scale * i);
+        if (pslot[k] == 0) continue;
+        dfr[static_cast<std::size_t>(pslot[k] - 1)] = static_cast<float>(scale * pr[k]);
+        dfi[static_cast<std::size_t>(pslot[k] - 1)] = static_cast<float>(scale * pi[k]);
+    }
+    dfr[26] = static_cast<float>(scale * (djp[0] * Dp0 - djp[1] * S2));
+    dfi[26] = static_cast<float>(scale * dj1[0] * S1);
+    dfr[27] = static_cast<float>(scale * djs[0] * Ds0);
+    dfi[27] = static_cast<float>(scale * dj1[1] * S1);
+}
+
 void Multipole_Expansion_Form_Factor(int atom, float s2, const odx::Vec3& u, float& fr, float& fi,
                                      std::span<float> dfr, std::span<float> dfi) {
     fr = fi = 0.0f;
@@ -369,8 +495,9 @@ void Multipole_Form_Factor(int pattern, int atom, float s2, const odx::Vec3& u, 
     if (typ == "DIPO") l = 1;
     else if (typ == "QUAD") l = 2;
     else if (typ == "HXAP") l = 3;
-    if (l > 0 || typ == "MULT") {
+    if (l > 0 || typ == "MULT" || typ == "DISP") {
         if (l > 0) orbital(l, pattern, atom, s2, u, fr, fi, r, i);
+        else if (typ == "DISP") SP_Hybrid_Form_Factor(atom, s2, u, fr, fi, r, i);
         else Multipole_Expansion_Form_Factor(atom, s2, u, fr, fi, r, i);
         const auto& numbers = Atom_Numbers[static_cast<std::size_t>(atom - 1)];
         for (std::size_t k = 18; k < 32; ++k) {

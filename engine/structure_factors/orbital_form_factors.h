@@ -21,6 +21,12 @@ void D_Orbital_Form_Factor(int pattern, int atom, float s2, const odx::Vec3& u, 
 void F_Orbital_Form_Factor(int pattern, int atom, float s2, const odx::Vec3& u, float& fr, float& fi,
                            std::span<float> dfr = {}, std::span<float> dfi = {});
 
+// Hybrid s-p orbital (keyword DISP): p and s radial functions (hydrogen-like or
+// Slater-type) with amplitudes and phases of 11+, 11-, 10+ and 00+ in slots 19-28; the
+// odd s-p cross density gives the imaginary part. Phases folded and written back.
+void SP_Hybrid_Form_Factor(int atom, float s2, const odx::Vec3& u, float& fr, float& fi,
+                           std::span<float> dfr = {}, std::span<float> dfi = {});
+
 // Multipolar expansion of the spin density (keyword MULT): a core and an l = 0 Slater
 // term and, for l = 1..4, a Slater radial function times populations of the 2l + 1
 // density-normalised harmonics; populations and exponents (per Bohr) in slots 19-50.
@@ -37,7 +43,7 @@ void Species_Jl_Values(int pattern, int species, float s2, std::span<float> J, s
 // of the library (parity +1 cosine, -1 sine type).
 double Real_Gaunt(int l1, int m1, int p1, int l2, int m2, int p2, int L, int M, int P);
 
-// The model named by the atom's keyword (DIPO, QUAD, HXAP, MULT; DISP has none yet), times the magnetic constant 0.269542, as are all derivatives; derivatives of
+// The model named by the atom's keyword (DIPO, QUAD, HXAP, DISP, MULT), times the magnetic constant 0.269542, as are all derivatives; derivatives of
 // unrefined slots 19-32 cleared. Without a model fr and fi keep the caller's values
 // (scaled).
 void Multipole_Form_Factor(int pattern, int atom, float s2, const odx::Vec3& u, float& fr, float& fi,

@@ -361,5 +361,113 @@ TEST(Multipole_Expansion, FormFactorIsTheFourierTransformOfTheExpandedDensity) {
     EXPECT_EQ(fi, 0.0f);
 }
 
+// Hybrid s-p orbital: slots 19-28 and the record (np, ns, model).
+struct Hybrid {
+    std::array<float, 10> slots;   // Occ A11+ A11- P11- A10+ P10+ A00+ P00+ Zp Zs
+    std::array<int, 3> record;
+};
+
+double slater(int n, double z, double r) {
+    return std::sqrt(std::pow(2.0 * z, 2 * n + 3) / std::tgamma(2 * n + 3)) * std::pow(r, n) * std::exp(-z * r);
+}
+
+// Direct Fourier transform of |R_p (sum c y1m) + R_s c00 y00|^2.
+std::complex<double> direct_hybrid(const Hybrid& o, double Q, const std::array<double, 3>& u) {
+    const auto& p = o.slots;
+    const double N = std::sqrt(p[1] * p[1] + p[2] * p[2] + p[4] * p[4] + p[6] * p[6]);
+    const auto c = [&](double A, double ph) { return A / N * std::exp(std::complex<double>(0, ph * Pi / 180.0)); };
+    const std::complex<double> c1 = c(p[1], 0), c2 = c(p[2], p[3]), c3 = c(p[4], p[5]), c0 = c(p[6], p[7]);
+    const bool sl = o.record[2] < 0;
+    const int np = o.record[0], ns = o.record[1];
+    const auto Rp = [&](double r) { return sl ? slater(np, p[8], r) : R(np, 1, p[8], r); };
+    const auto Rs = [&](double r) { return sl ? slater(ns, p[9], r) : R(ns, 0, p[9], r); };
+    const int nr = 1200, nt = 24, nph = 48;
+    const double rmax = 12.0, h = rmax / nr;
+    std::vector<double> gx(nt), gw(nt);
+    for (int i = 0; i < nt; ++i) {
+        double z = std::cos(Pi * (i + 0.75) / (nt + 0.5)), dp = 1.0;
+        for (int it = 0; it < 100; ++it) {
+            double p0 = 1.0, p1 = z;
+            for (int k = 2; k <= nt; ++k) {
+                const double p2 = ((2.0 * k - 1.0) * z * p1 - (k - 1.0) * p0) / k;
+                p0 = p1;
+                p1 = p2;
+            }
+            dp = nt * (z * p1 - p0) / (z * z - 1.0);
+            z -= p1 / dp;
+        }
+        gx[static_cast<std::size_t>(i)] = z;
+        gw[static_cast<std::size_t>(i)] = 2.0 / ((1.0 - z * z) * dp * dp);
+    }
+    std::vector<double> rp(nr + 1), rs(nr + 1), w(nr + 1);
+    for (int i = 0; i <= nr; ++i) {
+        const double r = i * h;
+        rp[i] = Rp(r);
+        rs[i] = Rs(r);
+        w[i] = ((i == 0 || i == nr) ? 1.0 : (i % 2 ? 4.0 : 2.0)) * h / 3.0 * r * r;
+    }
+    const double un = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    std::complex<double> F = 0.0;
+    for (int it = 0; it < nt; ++it) {
+        const double theta = std::acos(gx[static_cast<std::size_t>(it)]);
+        for (int ip = 0; ip < nph; ++ip) {
+            const double phi = 2.0 * Pi * ip / nph, wa = gw[static_cast<std::size_t>(it)] * 2.0 * Pi / nph;
+            const std::complex<double> ap = c1 * y(1, 1, 1, theta, phi) + c2 * y(1, 1, -1, theta, phi) + c3 * y(1, 0, 1, theta, phi);
+            const std::complex<double> as = c0 * y(0, 0, 1, theta, phi);
+            const double cg = (std::sin(theta) * std::cos(phi) * u[0] + std::sin(theta) * std::sin(phi) * u[1] +
+                               std::cos(theta) * u[2]) / un;
+            for (int i = 0; i <= nr; ++i) {
+                const double rho = std::norm(rp[i] * ap + rs[i] * as);
+                F += wa * w[i] * rho * std::exp(std::complex<double>(0, Q * i * h * cg));
+            }
+        }
+    }
+    return static_cast<double>(p[0]) * F;
+}
+
+void put_hybrid(const Hybrid& o) {
+    Reset_Atom_Records();
+    Reset_Parameter_Numbers();
+    Atom_Records[0].Typ = "DISP";
+    Atom_Records[0].Spc = 1;
+    Multipole_Records[0].Radial_Exponents = {o.record[0], o.record[1], o.record[2], 0, 0, 0};
+    for (int k = 0; k < 10; ++k) {
+        Atom_Records[0].Atom_Parameter_Table[static_cast<std::size_t>(18 + k)] = o.slots[static_cast<std::size_t>(k)];
+        Atom_Numbers[0][static_cast<std::size_t>(18 + k)] = 19 + k;
+    }
+}
+
+TEST(SP_Hybrid, FormFactorIsTheFourierTransformOfTheHybridDensity) {
+    const Hybrid cases[] = {{{0.9f, 0.6f, -0.3f, 40.0f, 0.5f, 120.0f, 0.7f, 30.0f, 3.2f, 2.6f}, {2, 2, 0}},
+                            {{1.1f, 0.2f, 0.5f, -60.0f, 0.4f, 200.0f, 0.9f, 75.0f, 4.0f, 3.0f}, {2, 1, -1}}};
+    for (const Hybrid& o : cases) {
+        put_hybrid(o);
+        for (const std::array<double, 3>& u : {std::array<double, 3>{0.3, -0.5, 0.8}, {0, 1, 0}})
+            for (float s : {0.0f, 0.25f}) {
+                float fr, fi;
+                Multipole_Form_Factor_Plain(1, 1, s * s, {static_cast<float>(u[0]), static_cast<float>(u[1]), static_cast<float>(u[2])}, fr, fi);
+                const std::complex<double> want = 0.269542 * direct_hybrid(o, 4.0 * Pi * s, u);
+                EXPECT_NEAR(fr, want.real(), 3e-4) << o.record[2] << " s " << s;
+                EXPECT_NEAR(fi, want.imag(), 3e-4) << o.record[2] << " s " << s;
+            }
+        const odx::Vec3 u{0.3f, -0.5f, 0.8f};
+        std::vector<float> dfr(64), dfi(64);
+        float fr, fi;
+        Multipole_Form_Factor(1, 1, 0.05f, u, fr, fi, dfr, dfi);
+        for (int slot = 19; slot <= 28; ++slot) {
+            auto& x = Atom_Records[0].Atom_Parameter_Table[static_cast<std::size_t>(slot - 1)];
+            const float x0 = x, h = (slot == 22 || slot == 24 || slot == 26) ? 0.05f : 1e-3f;
+            float rp, ip, rm, im;
+            x = x0 + h;
+            Multipole_Form_Factor_Plain(1, 1, 0.05f, u, rp, ip);
+            x = x0 - h;
+            Multipole_Form_Factor_Plain(1, 1, 0.05f, u, rm, im);
+            x = x0;
+            EXPECT_NEAR(dfr[slot - 1], (rp - rm) / (2 * h), 2e-3) << o.record[2] << " slot " << slot;
+            EXPECT_NEAR(dfi[slot - 1], (ip - im) / (2 * h), 2e-3) << o.record[2] << " slot " << slot;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvane
