@@ -81,8 +81,10 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
         float ffr = 1.0f, ffi = 0.0f;
         const bool per_operator = (at.Oriented != nullptr || at.Sash != nullptr) && phase.Cell != nullptr;
         const bool has_form = per_operator || at.Object != 0;
-        dfr.fill(0.0f);
-        dfi.fill(0.0f);
+        if (has_form) {
+            dfr.fill(0.0f);
+            dfi.fill(0.0f);
+        }
         if (at.Object != 0 && !per_operator) {
             Object_Form_Result ob;
             Isotropic_Object_Form_Factor(at.Object, at.Object_Parameters[0], at.Object_Parameters[1],
@@ -141,6 +143,26 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                                         l * op.t[2]);
             const float c = T * std::cos(phi);
             const float s = T * std::sin(phi);
+            if (!has_form) {
+                // A point scatterer: the real sums alone.
+                a.Cr += c;
+                if (centric) a.Sr += s;
+                if (!der) continue;
+                for (int q = 0; q < 3; ++q) {
+                    const float dp = Two_Pi * (q == 0 ? hr0 : q == 1 ? hr1 : hr2);
+                    a.dCr[q] -= s * dp;
+                    if (centric) a.dSr[q] += c * dp;
+                }
+                if (at.Anisotropic) {
+                    const std::array<float, 6> dlnT{-hr0 * hr0,        -hr1 * hr1,        -hr2 * hr2,
+                                                    -2.0f * hr0 * hr1, -2.0f * hr0 * hr2, -2.0f * hr1 * hr2};
+                    for (int q = 0; q < 6; ++q) {
+                        a.dCr[3 + q] += c * dlnT[static_cast<std::size_t>(q)];
+                        if (centric) a.dSr[3 + q] += s * dlnT[static_cast<std::size_t>(q)];
+                    }
+                }
+                continue;
+            }
             a.Cr += ffr * c;
             a.Ci += ffi * c;
             if (centric) {
