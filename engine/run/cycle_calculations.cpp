@@ -34,6 +34,7 @@
 #include "run/cycle_calculations_internal.h"
 #include "run/run_setup.h"
 #include "run/single_crystal_setup.h"
+#include "run/structure_factor_dispatch.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "state/atom_records.h"
@@ -250,7 +251,9 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     const bool derivs = np > 0 && w.pat.Refined;
     float ff = FF(r, n - 1);
     if (derivs) std::fill(DERIV.data.begin(), DERIV.data.begin() + np, 0.0f);
-    if (ph.Nat > 0 && std::abs(ph.Jbt) != 2) {
+    const bool dispatched = Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff);   // types 6, -6, Isy 2
+    if (dispatched) FF(r, n - 1) = ff;
+    if (!dispatched && ph.Nat > 0 && std::abs(ph.Jbt) != 2) {
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
         Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
@@ -425,6 +428,7 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     const bool derivs = np > 0 && w.pat.Refined;
     float ff = FF(r, n - 1);
     if (derivs) std::fill(DERIV.data.begin(), DERIV.data.begin() + np, 0.0f);
+    if (Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff)) FF(r, n - 1) = ff;   // types 6, -6, Isy 2
     if (atoms && std::abs(ph.Jbt) != 2) {
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
@@ -514,6 +518,7 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
 void new_kernel_pass() {
     Magnetic_Setup_Done.fill(0);
     Mode_Positions_Done.fill(0);
+    Begin_Structure_Factor_Pass(ICYCLE);   // object shapes of the new cycle
 }
 
 void order_reflections(int n, int npts) {
