@@ -1,0 +1,361 @@
+#include "tavrex/tavrex_readers.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "scattering/chemical_table.h"
+#include "spacegroups/orbits.h"
+#include "text/string_utilities.h"
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_structure_state.h"
+#include "tavrex/tavrex_symmetry.h"
+
+namespace tavrex {
+
+namespace {
+
+void trace(std::string_view name) {
+    if (debug.debug_on) write_debug_trace(2, name);
+}
+
+bool next_line(int unit, std::string& line) {
+    if (!rt::read_record(unit, line).ok()) return false;
+    if (line.size() > 256) line.resize(256);
+    return true;
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+    std::vector<std::string> words;
+    std::string w;
+    for (char c : text + " ") {
+        if (c == ' ' || c == ',' || c == '\t') {
+            if (!w.empty()) words.push_back(w);
+            w.clear();
+        } else {
+            w += c;
+        }
+    }
+    return words;
+}
+
+bool read_float(const std::string& w, float& v) {
+    if (w.find('/') != std::string::npos) return false;
+    float x = 0.0f;
+    if (!rt::read_list_from(w, x).ok()) return false;
+    v = x;
+    return true;
+}
+
+bool read_int(const std::string& w, int& v) {
+    int x = 0;
+    if (w.find_first_of("./") != std::string::npos || !rt::read_list_from(w, x).ok()) return false;
+    v = x;
+    return true;
+}
+
+void ensure_atoms(int n) {
+    n = std::clamp(n, 0, max_atoms);
+    atom_list_state.atoms.resize(n);
+}
+
+std::string element_of_z(int z, const std::string& fallback) {
+    odx::Fill_Chemical_Table();
+    for (const auto& e : odx::Chemical_Table)
+        if (e.Z == z && !trim_right(e.Symbol).empty()) {
+            std::string s = trim_right(e.Symbol);
+            for (std::size_t i = 1; i < s.size(); ++i) s[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+            return s;
+        }
+    return fallback;
+}
+
+// The file name as typed on the keyword line (the argument words are upper-cased).
+std::string as_typed(const std::string& word) {
+    std::string upper = odx::Upper_Case(line_as_typed);
+    auto p = upper.find(word);
+    return p == std::string::npos ? word : line_as_typed.substr(p, word.size());
+}
+
+}  // namespace
+
+void read_PCR_input_file() {
+    trace("read_PCR_input_file");
+    const int u = pcr_unit;
+    bool details = details_on_screen;
+    auto& b = beam_state;
+    auto& s = space_group_state;
+    auto& atoms = atom_list_state.atoms;
+    std::string line;
+    if (!next_line(u, line)) return;
+    {
+        std::string first = odx::Upper_Case(adjust_left(line));
+        if (first.rfind("COMM", 0) == 0) {
+            b.main_title = first.size() > 4 ? first.substr(4, 80) : std::string();
+            if (details) write_screen_and_log("   . TITL: " + trim_right(b.main_title));
+        } else {
+            b.main_title.clear();
+        }
+    }
+    // Wavelength of the first pattern.
+    bool at_end = true;
+    while (next_line(u, line)) {
+        if (odx::Lower_Case(line).find("! lambda1") != std::string::npos) {
+            at_end = false;
+            break;
+        }
+    }
+    if (!at_end) {
+        if (next_line(u, line)) {
+            auto w = words_of(line);
+            if (!w.empty()) read_float(w[0], b.wavelength);
+            b.keyword_WAVE = true;
+            if (details) write_screen_and_log("  > WAVE: " + rt::format("(F10.5)", b.wavelength));
+        } else {
+            at_end = true;
+        }
+    }
+    // Number of atoms, then the atom block.
+    int nb_atom = static_cast<int>(atoms.size());
+    bool found_nat = false;
+    if (!at_end) {
+        while (next_line(u, line))
+            if (line.find("!Nat") != std::string::npos) {
+                found_nat = true;
+                break;
+            }
+        if (found_nat && next_line(u, line)) {
+            auto w = words_of(line);
+            if (!w.empty()) read_int(w[0], nb_atom);
+        }
+    }
+    bool found_atoms = false;
+    if (found_nat) {
+        while (next_line(u, line))
+            if (odx::Lower_Case(line).find("!atom") != std::string::npos) {
+                found_atoms = true;
+                break;
+            }
+    }
+    if (found_atoms) {
+        bool have = false;
+        while (next_line(u, line)) {
+            if (adjust_left(line).rfind('!', 0) != 0) {
+                have = true;
+                break;
+            }
+        }
+        ensure_atoms(nb_atom);
+        for (int i = 0; i < static_cast<int>(atoms.size()) && have; ++i) {
+            auto& a = atoms[i];
+            auto w = words_of(line);
+            int kind = 0;
+            do {
+                if (w.size() < 1) break;
+                a.label = w[0].substr(0, 16);
+                if (w.size() < 2) break;
+                a.typ = w[1].substr(0, 4);
+                float* reals[5] = {&a.coord[0], &a.coord[1], &a.coord[2], &a.Biso, &a.occ};
+                bool ok = true;
+                for (int k = 0; k < 5 && ok; ++k) ok = w.size() > std::size_t(2 + k) && read_float(w[2 + k], *reals[k]);
+                if (!ok) break;
+                int in = 0, fin = 0;
+                if (w.size() < 10 || !read_int(w[7], in) || !read_int(w[8], fin) || !read_int(w[9], kind)) break;
+            } while (false);
+            a.aniso = kind == 2;
+            int skip = kind == 2 ? 3 : 1;
+            for (int k = 0; k < skip; ++k)
+                if (!next_line(u, line)) break;
+            if (details)
+                write_screen_and_log("  > ATOM: " + rt::format("(2A6,5(1X,F8.5))", trim_right(a.label), trim_right(a.typ),
+                                                               a.coord, a.Biso, a.occ));
+            if (i + 1 < static_cast<int>(atoms.size())) have = next_line(u, line);
+        }
+    }
+    // Space group, searched from the top.
+    rt::rewind(u);
+    bool group_found = false;
+    while (next_line(u, line)) {
+        auto p = line.find("<--Space group symbol");
+        if (p == std::string::npos) continue;
+        s.space_group_symbol = adjust_left(line.substr(0, std::min<std::size_t>(p, 20)));
+        if (details) write_screen_and_log("  > Space group : " + trim_right(s.space_group_symbol));
+        s.keyword_SPGR = true;
+        SPACE_GROUP_INFO();
+        group_found = true;
+        break;
+    }
+    // Chemical occupancies, the first atom taken as fully occupied.
+    const auto& g = s.space_group;
+    if (s.keyword_SPGR && g.NumSpg != 0 && !atoms.empty() && atoms[0].occ != 0.0f) {
+        int M = g.Multip;
+        auto mult = [&](const atom_record& a) {
+            return odx::Site_Multiplicity(odx::Vec3{a.coord[0], a.coord[1], a.coord[2]}, g);
+        };
+        float scale = static_cast<float>(mult(atoms[0])) / (static_cast<float>(M) * atoms[0].occ);
+        for (auto& a : atoms) {
+            a.mult = mult(a);
+            a.occ_perc = a.occ * scale * static_cast<float>(M / std::max(a.mult, 1));
+        }
+    }
+    // Cell, read forward from the space group.
+    if (!group_found) return;
+    while (next_line(u, line)) {
+        if (odx::Lower_Case(line).find("!     a          b         c        alpha      beta       gamma") ==
+            std::string::npos)
+            continue;
+        std::vector<float> values;
+        bool bad = false;
+        while (values.size() < 6 && !bad && next_line(u, line)) {
+            for (const auto& w : words_of(line)) {
+                if (values.size() == 6) break;
+                float v = 0.0f;
+                if (!read_float(w, v)) {
+                    bad = true;
+                    break;
+                }
+                values.push_back(v);
+            }
+        }
+        auto& c = cell_state;
+        for (std::size_t i = 0; i < values.size(); ++i) c.cell_parameters[i] = values[i];
+        if (details) write_screen_and_log("  > CELL PARAMETERS: " + rt::format("(6F10.4)", c.cell_parameters));
+        c.keyword_CELL = true;
+        c.cell_volume = 0.0f;
+        return;
+    }
+}
+
+void read_CEL_input_file(std::string_view file_name) {
+    trace("read_CEL_input_file");
+    const int u = cel_unit;
+    std::string name = trim_right(file_name);
+    auto fail = [&](const std::string& text) {
+        write_screen_and_log("");
+        write_screen_and_log(text);
+        write_screen_and_log("");
+        rt::close(u);
+    };
+    std::string line;
+    if (!next_line(u, line) || odx::Upper_Case(adjust_left(line)).rfind("CELL", 0) != 0) {
+        fail(" Error reading " + name + " at line 1 (CELL).");
+        return;
+    }
+    {
+        std::string rest = adjust_left(line);
+        rest = rest.size() > 5 ? rest.substr(5) : std::string();
+        auto w = words_of(rest);
+        std::array<float, 6> p = cell_state.cell_parameters;
+        for (std::size_t i = 0; i < 6; ++i)
+            if (i >= w.size() || !read_float(w[i], p[i])) {
+                fail(" Error reading " + name + " at line 1 (CELL).");
+                return;
+            }
+        cell_state.cell_parameters = p;
+        cell_state.keyword_CELL = true;
+        cell_state.cell_volume = 0.0f;
+    }
+    if (!next_line(u, line)) {
+        fail(" Error reading " + name + " at line 2 (natom).");
+        return;
+    }
+    int nb_atom = 1;
+    bool pending = true;
+    std::string left = adjust_left(line);
+    if (odx::Upper_Case(left).rfind("NATOM", 0) == 0) {
+        auto w = words_of(left.size() > 6 ? left.substr(6) : std::string());
+        if (w.empty() || !read_int(w[0], nb_atom)) {
+            fail(" Error reading " + name + " at line 2 (natom).");
+            return;
+        }
+        pending = false;
+    }
+    auto& atoms = atom_list_state.atoms;
+    ensure_atoms(nb_atom);
+    for (int i = 0; i < static_cast<int>(atoms.size()); ++i) {
+        if (!pending && !next_line(u, line)) break;
+        pending = false;
+        auto w = words_of(line);
+        int n = get_number_of_fields(line);
+        if (n < 5) {
+            fail("  > Problem reading " + name + " file. Wrong format ?");
+            return;
+        }
+        auto& a = atoms[i];
+        int z = 0;
+        float x = 0, y = 0, zc = 0;
+        if (!read_int(w[1], z) || !read_float(w[2], x) || !read_float(w[3], y) || !read_float(w[4], zc)) {
+            fail("  > Problem reading " + name + " file. Wrong format ?");
+            return;
+        }
+        a.label = w[0].substr(0, 16);
+        a.coord = {x, y, zc};
+        a.typ = element_of_z(z, a.typ);
+        if (n == 6 || n == 7) {
+            if (!read_float(w[5], a.occ_perc)) {
+                fail("  > Problem reading " + name + " file. Wrong format ?");
+                return;
+            }
+            if (n == 7 && !read_float(w[6], a.Biso)) {
+                fail("  > Problem reading " + name + " file. Wrong format ?");
+                return;
+            }
+        } else {
+            a.occ_perc = 1.0f;
+        }
+        a.occ = a.occ_perc;
+    }
+    if (!next_line(u, line)) {
+        fail(" Error reading " + name + " (rgnr).");
+        return;
+    }
+    std::string l = adjust_left(line);
+    if (odx::Upper_Case(l).rfind("RGNR", 0) == 0) {
+        auto& s = space_group_state;
+        s.space_group_symbol = adjust_left(l.size() > 5 ? l.substr(5, 20) : std::string());
+        SPACE_GROUP_INFO();
+        if (s.space_group.NumSpg != 0) s.keyword_SPGR = true;
+    }
+    rt::close(u);
+}
+
+void identify_reader_file(const std::vector<std::string>& args, std::string_view kind) {
+    auto& r = structure_requests;
+    bool pcr = kind == "PCR";
+    (pcr ? r.keyword_READ_PCR : r.keyword_READ_CEL) = false;
+    if (args.empty()) {
+        write_argument_warning("0", pcr ? "READ_PCR" : "READ_CEL");
+        return;
+    }
+    std::string name = as_typed(args[0]);
+    if (name.find('.') == std::string::npos) name += pcr ? ".pcr" : ".cel";
+    if (!rt::file_exists(name)) {
+        write_screen_and_log("");
+        write_screen_and_log(" >>> " + name + " does not exist !");
+        write_screen_and_log("");
+        return;
+    }
+    (pcr ? r.PCR_file_name : r.CEL_file_name) = name;
+    (pcr ? r.keyword_READ_PCR : r.keyword_READ_CEL) = true;
+}
+
+void run_reader(std::string_view kind) {
+    auto& r = structure_requests;
+    if (kind == "PCR") {
+        if (!r.keyword_READ_PCR) return;
+        if (!rt::open_read(pcr_unit, r.PCR_file_name).ok()) return;
+        read_PCR_input_file();
+        rt::close(pcr_unit);
+        if (space_group_state.keyword_SPGR) SPACE_GROUP_INFO();
+    } else {
+        if (!r.keyword_READ_CEL) return;
+        if (!rt::open_read(cel_unit, r.CEL_file_name).ok()) return;
+        read_CEL_input_file(r.CEL_file_name);
+        rt::close(cel_unit);
+    }
+}
+
+}  // namespace tavrex

@@ -1,0 +1,21 @@
+#pragma once
+// Structure input from control files of the refinement engine and from cell files.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrex {
+
+constexpr int pcr_unit = 58;
+constexpr int cel_unit = 54;
+
+// Reads channel 58 (the control file, opened by the caller) into the current structure.
+void read_PCR_input_file();
+// Reads channel 54 (the cell file, opened by the caller); closes it on every way out.
+void read_CEL_input_file(std::string_view file_name);
+
+// READ_PCR and READ_CEL: the file named by the first argument ("PCR" or "CEL" kind).
+void identify_reader_file(const std::vector<std::string>& args, std::string_view kind);
+void run_reader(std::string_view kind);
+
+}  // namespace tavrex

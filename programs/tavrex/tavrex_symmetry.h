@@ -1,0 +1,40 @@
+#pragma once
+// Symmetry tools of the calculator: operators as text and as matrices, space-group
+// information, site information and the displacement constraints at a site.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "tavrex/tavrex_structure_state.h"
+
+namespace tavrex {
+
+using Op_Parts = std::array<std::string, 3>;
+
+// One operator: three component texts (x, y and z parts) to rotation and translation.
+void decode_op_string(const Op_Parts& parts, Real33& rot, Real3& trans);
+// Rotation and translation to three component texts of 12 characters ("+x", "-y+1/2").
+Op_Parts get_symm_op_string(const Real33& rot, const Real3& trans);
+// Rebuilds every rotation and translation of the operator table from its texts.
+void get_op_mat();
+// Brings the operator table to a consistent state after operators were given.
+void decode_sym_op();
+
+bool check_SG_enantiomorphic(int number);
+bool check_SG_chiral(int number);
+bool check_polar_point_group(std::string_view point_group);
+void write_hkl_permutability(int number);
+std::string get_MOVE_string();
+
+// Builds the current group from space_group_symbol and reports on it.
+void SPACE_GROUP_INFO();
+void WRITE_SYMM_OP_REDUCED_SET();
+
+// Site multiplicity, site group, orbit and ADP constraints of the selected atoms.
+void GET_SITE_INFO(std::string_view mode);
+int GET_SITE_MULTIPLICITY(const Real3& position);
+// Constraints on the six betas at a site; codes in the control-file convention.
+void site_ADP_constraints(const Real3& position, std::array<float, 6>& beta, const odx::Space_Group_Type& group,
+                          int& counter, std::array<float, 6>& codes);
+
+}  // namespace tavrex

@@ -1,0 +1,39 @@
+#pragma once
+// The current transformation matrix and its table, applied to the cell, indices,
+// coordinates and the space group; reduced, Niggli and conventional cells.
+#include "tavrex/tavrex_structure_state.h"
+
+namespace tavrex {
+
+void init_transf_matrices();
+float matrix_determinant(const Real33& m);
+void CHECK_MATRICE();
+
+void write_matrice();
+void transf_cell_parameters();
+void write_list_matrice();
+void transf_triclinic();
+void permutation_abc();
+void transf_monoclinic();
+void twin_hexa();
+void twin_pseudo_hexa();
+void trasnf_rhomb_to_hex();
+void transf_hex_to_rhomb();
+
+void transf_hkl();
+void get_matrice_inverse_transposee();
+void transf_coord();
+void transl_coord();
+void inside_unit_cell();
+void shift_into_unit_cell(Real3& x);
+void find_new_group();
+
+// Current cell into the library record; volume and reciprocal cell.
+void create_cell_type();
+void volume_calculation(bool out);
+
+void calcul_reduced_cell();
+void Niggli_cell_ODX();
+void get_transf_mat();
+
+}  // namespace tavrex
