@@ -1,0 +1,221 @@
+// Space-group and site information of the built calculator, against gemmi's numbers,
+// multiplicities, centring of the inversion, Sohncke flags and orbits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "runtime/format.h"
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+const std::string oracle = std::string(TEST_DATA_DIR) + "/oracle/";
+
+std::string cell_for(const std::string& symbol) {
+    if (symbol[0] == 'R' || symbol.find("6") != std::string::npos || symbol.find("31") != std::string::npos)
+        return "CELL 5.0 5.0 12.0 90 90 120\n";
+    return "CELL 5.1 6.2 7.3 90 101.5 90\n";
+}
+
+TEST(SpaceGroupInfo, ShortReportMatchesGemmi) {
+    for (const auto& row : odx_test::table_rows(oracle + "space_groups.txt", '|')) {
+        const std::string& symbol = row[0];
+        int number = std::stoi(row[1]), mult = std::stoi(row[2]), code = std::stoi(row[3]);
+        bool sohncke = row[4] == "1";
+        auto r = run_keywords("SPGR " + symbol + "\n");
+        SCOPED_TRACE(symbol);
+        EXPECT_GE(find_line(r.log, "                 IT # : " + rt::format("(I3)", number)), 0);
+        EXPECT_GE(find_line(r.log, " general multiplicity : " + rt::format("(I3)", mult)), 0);
+        const char* centric = code == 2   ? "              centric : yes (-1 at origin)"
+                              : code == 0 ? "              centric : yes (-1 not at origin)"
+                                          : "              centric : no";
+        EXPECT_GE(find_line(r.log, centric), 0);
+        if (code == 1)
+            EXPECT_GE(find_line(r.log, sohncke ? "               chiral : yes" : "               chiral : no"), 0);
+        else
+            EXPECT_LT(find_prefix(r.log, "               chiral :"), 0);
+    }
+}
+
+TEST(SpaceGroupInfo, FullReportGivesChiralityPolarityAndEnantiomorphism) {
+    for (const auto& row : odx_test::table_rows(oracle + "space_groups.txt", '|')) {
+        if (row[3] != "1") continue;  // the lines belong to acentric groups
+        auto r = run_keywords("SPGR " + row[0] + "\nSG_INFO\n");
+        SCOPED_TRACE(row[0]);
+        EXPECT_GE(find_line(r.log, row[4] == "1" ? " => Chiral (Sohncke) space group: yes"
+                                                 : " => Chiral (Sohncke) space group: no"),
+                  0);
+        EXPECT_GE(find_line(r.log, row[5] == "1" ? " => Enantiomorphic space group:   yes"
+                                                 : " => Enantiomorphic space group:   no"),
+                  0);
+    }
+}
+
+TEST(SpaceGroupInfo, ReducedSetListsItNumbersOfTheReferenceOperations) {
+    struct expected_case {
+        const char* symbol;
+        std::vector<std::string> lines;
+    };
+    const expected_case cases[] = {
+        {"P 1 2/c 1",
+         {"   1: ( 1)   1 ( x, y, z) -->     ( x, y, z) + {  0.0000  0.0000  0.0000}",
+          "   2: ( 3)   2 ( 0, y, 0) -->     (-x, y,-z) + {  0.0000  0.0000  0.5000}"}},
+        {"P -1", {"   1: ( 1)   1 ( x, y, z) -->     ( x, y, z) + {  0.0000  0.0000  0.0000}"}},
+        {"P -4",
+         {"   1: ( 1)   1 ( x, y, z) -->     ( x, y, z) + {  0.0000  0.0000  0.0000}",
+          "   3: ( 2)   2 ( 0, 0, z) -->     (-x,-y, z) + {  0.0000  0.0000  0.0000}",
+          "   2: (40) -4+ ( 0, 0, z) -->     ( y,-x,-z) + {  0.0000  0.0000  0.0000}",
+          "   4: (39) -4- ( 0, 0, z) -->     (-y, x,-z) + {  0.0000  0.0000  0.0000}"}},
+    };
+    for (const auto& c : cases) {
+        auto r = run_keywords(std::string("SPGR ") + c.symbol + "\nSG_INFO\n");
+        SCOPED_TRACE(c.symbol);
+        int head = find_line(r.log, "  No.  IT   Symmetry symbol    Rotation part     Associated Translation");
+        ASSERT_GE(head, 0);
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            ASSERT_LT(head + 1 + i, r.log.size());
+            // Operators may come in another order; the set is what counts.
+            EXPECT_GE(find_line(r.log, c.lines[i], head + 1), 0) << c.lines[i];
+        }
+        EXPECT_EQ(r.log[head + 1 + c.lines.size()], " ");
+    }
+    // P 6 uses the hexagonal list: IT numbers 1 to 6.
+    auto r = run_keywords("SPGR P 6\nSG_INFO\n");
+    int head = find_line(r.log, "  No.  IT   Symmetry symbol    Rotation part     Associated Translation");
+    ASSERT_GE(head, 0);
+    std::vector<int> its;
+    for (int i = head + 1; i < head + 7; ++i) its.push_back(std::stoi(r.log[i].substr(7, 2)));
+    std::sort(its.begin(), its.end());
+    EXPECT_EQ(its, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(SpaceGroupInfo, ErroneousSymbolKeepsTheGroupAndSgOutNeverRemains) {
+    auto r = run_keywords("SPGR P 21/c\nSPGR X 99 Q\nSG_INFO\n");
+    EXPECT_GE(find_line(r.log, " >>> Erroneous space group !!!"), 0);
+    EXPECT_FALSE(rt::file_exists("sg.out"));
+}
+
+TEST(SpaceGroupInfo, SubgroupsAndExtinctions) {
+    auto r = run_keywords("SPGR P 21/c\nSG_SUB\n");
+    int head = find_line(r.log, "   => LIST of Translationengleische Subgroups:");
+    ASSERT_GE(head, 0);
+    // The translationengleiche subgroups of P 21/c: P 21, P c, P -1 (index 2) and P 1 (index 4).
+    std::vector<std::string> after(r.log.begin() + head + 1, r.log.end());
+    EXPECT_EQ(count_prefix(after, "   => "), 4);
+    EXPECT_EQ(count_prefix(r.log, "   => P -1                -P 1             Index: [ 2]   ->  { x,y,z }    Centric (-1 at origin)"), 1);
+    EXPECT_EQ(count_prefix(r.log, "   => P 1                 P 1              Index: [ 4]   ->  { x,y,z }    Acentric"), 1);
+    auto e = run_keywords("SPGR P m -3 m\nSG_EXTI\n");
+    EXPECT_GE(find_line(e.log, "   > h,k,l permutable."), 0);
+    auto c = run_keywords("SPGR P 21 3\nSG_EXTI\n");
+    EXPECT_GE(find_line(c.log, "   > h,k,l cyclically permutable !!"), 0);
+}
+
+// Orbit coordinates of the log lines "   O1_k:   x y z   op".
+std::vector<std::array<double, 3>> orbit_of(const std::vector<std::string>& log) {
+    std::vector<std::array<double, 3>> pts;
+    int start = find_line(log, "     --> Complete orbit of the atom:");
+    if (start < 0) return pts;
+    for (int i = start + 2; i < static_cast<int>(log.size()) && !log[i].empty() && log[i] != " "; ++i) {
+        auto colon = log[i].find(':');
+        auto v = numbers_after(log[i].substr(0, colon + 31), colon + 1);
+        if (v.size() >= 3) pts.push_back({v[0], v[1], v[2]});
+    }
+    return pts;
+}
+
+bool same_point(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    for (int k = 0; k < 3; ++k) {
+        double d = std::fabs(a[k] - b[k]);
+        d = std::min(d, 1.0 - d);
+        if (d > 2e-5) return false;
+    }
+    return true;
+}
+
+TEST(SiteInfo, MultiplicitiesAndOrbitsMatchGemmi) {
+    for (const auto& row : odx_test::table_rows(oracle + "sites.txt", '|')) {
+        const std::string& symbol = row[0];
+        auto x = odx_test::words(row[1]);
+        int mult = std::stoi(row[2]);
+        SCOPED_TRACE(symbol + " at " + row[1]);
+        auto r = run_keywords(cell_for(symbol) + "SPGR " + symbol + "\nATOM A1 O " + x[0] + " " + x[1] + " " + x[2] +
+                              "\nSITE_INFO\n");
+        EXPECT_GE(find_line(r.log, "     . site multiplicity: " + rt::format("(I5)", mult)), 0);
+        auto pts = orbit_of(r.log);
+        ASSERT_EQ(static_cast<int>(pts.size()), mult);
+        for (const auto& p : odx_test::split(row[3], ';')) {
+            auto w = odx_test::words(p);
+            std::array<double, 3> q{std::stod(w[0]), std::stod(w[1]), std::stod(w[2])};
+            bool found = false;
+            for (const auto& o : pts) found = found || same_point(o, q);
+            EXPECT_TRUE(found) << p;
+        }
+    }
+}
+
+TEST(SiteInfo, GeneralPositionAndInversionCentreOfP21c) {
+    auto r = run_keywords("CELL 5 6 7 90 100 90\nSPGR P 21/c\nATOM O1 O 0.1 0.2 0.3\nATOM Fe1 Fe 0 0 0\nSITE_INFO\n");
+    EXPECT_GE(find_line(r.log, "     . site occupancy   :   4 /   4 =   1.00000000"), 0);
+    EXPECT_GE(find_line(r.log, "     . site occupancy   :   2 /   4 =   0.50000000"), 0);
+    auto op = [](const std::string& text, const std::string& symbol) {
+        return "        Operator   " + std::string(1, '1') + ": " + text + std::string(40 - text.size(), ' ') + symbol;
+    };
+    EXPECT_EQ(count_prefix(r.log, op("x,y,z", "1")), 2);
+    EXPECT_GE(find_prefix(r.log, "        Operator   2: -x,-y,-z" + std::string(32, ' ') + "-1 0,0,0"), 0);
+    EXPECT_GE(find_prefix(r.log, "              O1_4:   "), 0);
+    EXPECT_EQ(count_prefix(r.log, "           11.00   21.00   31.00   41.00   51.00   61.00"), 2);
+}
+
+TEST(SiteInfo, ConstraintsOnAnisotropicDisplacements) {
+    struct constraint_case {
+        const char* cell;
+        const char* group;
+        const char* position;
+        const char* codes;
+    };
+    const constraint_case cases[] = {
+        {"5 6 7 90 100 90", "P 2", "0 0.3 0", "           11.00   21.00   31.00    0.00   51.00    0.00"},
+        {"5 6 7 90 90 90", "P m m 2", "0 0 0.3", "           11.00   21.00   31.00    0.00    0.00    0.00"},
+        {"5 5 7 90 90 90", "P 4", "0 0 0.3", "           11.00   11.00   31.00    0.00    0.00    0.00"},
+        {"5 5 7 90 90 120", "P 3", "0 0 0.3", "           11.00   11.00   31.00   10.50    0.00    0.00"},
+        {"5 5 7 90 90 120", "P 6", "0 0 0.3", "           11.00   11.00   31.00   10.50    0.00    0.00"},
+        {"6 6 6 90 90 90", "P 2 3", "0 0 0", "           11.00   11.00   11.00    0.00    0.00    0.00"},
+        {"6 6 6 90 90 90", "P 2 3", "0.2 0.2 0.2", "           11.00   11.00   11.00   41.00   41.00   41.00"},
+        {"5 6 7 90 100 90", "P 21/c", "0.1 0.2 0.3", "           11.00   21.00   31.00   41.00   51.00   61.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.group) + " at " + c.position);
+        auto r = run_keywords(std::string("CELL ") + c.cell + "\nSPGR " + c.group + "\nATOM A1 O " + c.position +
+                              "\nSITE_INFO\n");
+        int head = find_line(r.log, "     --> Constraints on anisotropic ADP (11 22 33 12 13 23):");
+        ASSERT_GE(head, 0);
+        EXPECT_EQ(r.log[head + 2], c.codes);
+    }
+}
+
+TEST(SiteInfo, ControlFileLinesAndGeneratedAtomsAccumulate) {
+    auto r = run_keywords("CELL 5 5 12 90 90 120\nSPGR R -3\nATOM O1 O 0.1 0.2 0.3\nSITE_INFO PCR\n");
+    int head = find_line(r.log, "!Atom Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes");
+    ASSERT_GE(head, 0);
+    EXPECT_EQ(r.log[head + 1], "!    beta11   beta22   beta33   beta12   beta13   beta23  /Codes");
+    EXPECT_EQ(r.log[head + 2], "    O1_1   O  0.10000  0.20000  0.30000      0.300    1.000   0   0   0");
+    EXPECT_EQ(r.log[head + 3], "                 0.000    0.000    0.000      0.000    0.000");
+    // Eighteen images: the labels run to _18 with no blank before the number.
+    EXPECT_GE(find_prefix(r.log, "    O1_18   O "), 0);
+    auto w = run_keywords("CELL 5 6 7 90 100 90\nSPGR P 21/c\nATOM O1 O 0.1 0.2 0.3\nSITE_INFO O1\nSITE_INFO XX\n");
+    EXPECT_GE(find_line(w.log, "        >> Wrong XX atom !!"), 0);
+}
+
+TEST(SiteInfo, NeedsGroupAndAtoms) {
+    auto r = run_keywords("SITE_INFO\n");
+    EXPECT_GE(find_line(r.log, "  ! No input space group !"), 0);
+    auto a = run_keywords("SPGR P 1\nSITE_INFO\n");
+    EXPECT_GE(find_line(a.log, "  ! No input atoms !"), 0);
+}
+
+}  // namespace
