@@ -1,0 +1,174 @@
+// Transformations of cells, indices, coordinates and space groups by the built
+// calculator, and its reduced and Niggli cells against cctbx.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+const std::string oracle = std::string(TEST_DATA_DIR) + "/oracle/";
+
+TEST(Transformation, CyclicAxesCarryIndicesCoordinatesAndGroup) {
+    auto r = run_keywords("CELL 5 6 7 90 90 90\nSPGR P 21 21 21\nATOM O1 O 0.1 0.2 0.3\nHKL 1 2 3\nMAT 0 1 0 0 0 1 1 0 0\n");
+    EXPECT_GE(find_line(r.log, "  > Matrix determinant:    1.000"), 0);
+    EXPECT_GE(find_line(r.log, "  h1 k1 l1 :   1.00  2.00  3.00            h2 k2 l2 :   2.00  3.00  1.00"), 0);
+    EXPECT_GE(find_line(r.log, "      x2 =    0.0000 * x1  +    1.0000 * y1  +    0.0000 * z1"), 0);
+    EXPECT_GE(find_line(r.log, "  ATOM     O1     O   0.200000   0.300000   0.100000"), 0);
+    EXPECT_GE(find_line(r.log, std::string(10, ' ') + "   6.0000   7.0000   5.0000  90.0000  90.0000  90.0000"), 0);
+    EXPECT_GE(find_line(r.log, "  New cell volume :       210.00 A3"), 0);
+    // The group in the new axes is identified again, its operators in another order.
+    EXPECT_GE(find_line(r.log, "  > New Space group: P 21 21 21"), 0);
+    EXPECT_GE(find_line(r.log, "       2  -x,y+1/2,-z+1/2"), 0);
+}
+
+TEST(Transformation, CentringMatrixDoublesTheCellAndKeepsTheGroup) {
+    // Entry 16 (P to C, determinant 2): no new group is looked for.
+    auto r = run_keywords("CELL 5 6 7 90 90 90\nSPGR P 1\nATOM O1 O 0.5 0.1 0.2\nHKL 1 0 0\nMAT P C\n");
+    EXPECT_GE(find_line(r.log, "  #16: P      ==>  C"), 0);
+    EXPECT_GE(find_line(r.log, "  > Matrix determinant:    2.000"), 0);
+    EXPECT_GE(find_line(r.log, "  h1 k1 l1 :   1.00  0.00  0.00            h2 k2 l2 :   1.00  1.00  0.00"), 0);
+    EXPECT_GE(find_line(r.log, "  ATOM     O1     O   0.300000   0.200000  -0.200000"), 0);
+    EXPECT_LT(find_prefix(r.log, "  > New Space group"), 0);
+}
+
+TEST(Transformation, RhombohedralObverseToReverseShiftsTheCentring) {
+    auto r = run_keywords("CELL 5 5 12 90 90 120\nSPGR R -3\nMAT #10\n");
+    EXPECT_GE(find_prefix(r.log, "  > New Space group: "), 0);
+    bool reverse = false;
+    for (const auto& l : r.log) reverse = reverse || l.find("  x+1/3,y+2/3,z+1/3") != std::string::npos;
+    EXPECT_TRUE(reverse);
+}
+
+TEST(Transformation, SingularMatrixLeavesCoordinatesAlone) {
+    auto r = run_keywords("CELL 5 6 7 90 90 90\nATOM O1 O 0.1 0.2 0.3\nMAT 1 0 0 0 0 0 0 0 1\n");
+    EXPECT_GE(find_line(r.log, "  !!! matrix determinant equal to zero !!!"), 0);
+    EXPECT_LT(find_line(r.log, "  New atomic coordinates:"), 0);
+}
+
+TEST(Transformation, MatrixKeywordFormsAndRefusals) {
+    struct form_case {
+        const char* line;
+        const char* expected;
+    };
+    const form_case cases[] = {
+        {"MAT I", "   #1: a b c  ==>  a  b  c"},
+        {"MAT -I", "   #2: a b c  ==> -a -b -c"},
+        {"MAT C P", "  #17: C      ==>  P"},
+        {"MAT R_OBV R_REV", "  #11: R_obverse  ==>  R_reverse"},
+        {"MAT X Y", "  > Unknown matrix !!"},
+        {"MAT #40", " ... Numor of matrix has to be in the 1-39 range..."},
+        {"MAT #0", " ... Numor of matrix has to be in the 1-39 range..."},
+        {"MAT 1 0 0 1", "  Warning: Arguments (components of the 3*3 matrix) are mandatory for MATRIX keyword ..."},
+        {"MAT -C B A", "          |   0.0000   0.0000  -1.0000|"},
+        {"MAT 1/2 1/2 0 -1/2 1/2 0 0 0 1", "  > Matrix determinant:    0.500"},
+        {"MAT 1 0 0", " ... Incorrect way to input the matric. Please enter \"MAN MAT\" keyword for more details."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto r = run_keywords(std::string("CELL 5 6 7 90 90 90\n") + c.line + "\n");
+        EXPECT_GE(find_line(r.log, c.expected), 0);
+    }
+}
+
+TEST(Transformation, ListingKeywordsLeaveTheCellAndBlockLaterUpdates) {
+    auto r = run_keywords("CELL 5 6 7 90 90 90\nPERMUT\nMAT 0 1 0 0 0 1 1 0 0\nWRITE_CELL\n");
+    EXPECT_EQ(count_prefix(r.log, "  *** M "), 5);
+    // After a listing keyword MAT no longer replaces the cell.
+    EXPECT_GE(find_line(r.log, "  > CELL PARAMETERS:      5.00000     6.00000     7.00000    90.00000    90.00000    90.00000"),
+              0);
+    auto m = run_keywords("CELL 5 6 7 90 100 90\nMONOCLINIC\n");
+    EXPECT_GE(find_line(m.log, "     Summary of monoclinic settings:"), 0);
+    EXPECT_GE(find_prefix(m.log, "        . cell #1:     5.0000    6.0000    7.0000   90.0000  100.0000   90.0000"), 0);
+    auto l = run_keywords("LIST_MATR\n");
+    EXPECT_EQ(count_prefix(l.log, "          > det = "), 34);
+}
+
+TEST(Transformation, HexagonalToRhombohedralAndBackGivesTheCell) {
+    auto r = run_keywords("CELL 5 5 12 90 90 120\nHEX_RHOMB\nRHOMB_HEX\n");
+    int last = -1;
+    for (int i = 0; i < static_cast<int>(r.log.size()); ++i)
+        if (r.log[i] == "  New cell parameters:") last = i;
+    ASSERT_GT(last, 0);
+    auto v = numbers_after(r.log[last + 1], 0);
+    ASSERT_EQ(v.size(), 6u);
+    const double expected[6] = {5, 5, 12, 90, 90, 120};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(v[i], expected[i], 2e-4);
+}
+
+TEST(Transformation, TranslationAndInside) {
+    auto r = run_keywords("ATOM O1 O -0.25 1.75 2.3\nATOM O2 O 0 1 0.5\nINSIDE\nTRANSLATION 0.5 0 0 -1\n");
+    EXPECT_GE(find_line(r.log, "  ATOM     O1     O  0.750000  0.750000  0.300000"), 0);
+    EXPECT_GE(find_line(r.log, "  ATOM     O2     O  0.000000  1.000000  0.500000"), 0);
+    EXPECT_GE(find_line(r.log, "  Unit cell translation:   0.500000   0.000000   0.000000      -1"), 0);
+    EXPECT_GE(find_line(r.log, "  ATOM     O1     O  -0.250000  -0.750000  -0.300000"), 0);
+}
+
+TEST(NiggliCell, MatchesCctbx) {
+    for (const auto& row : odx_test::table_rows(oracle + "niggli.txt", '|')) {
+        auto r = run_keywords("CELL " + row[0] + "\nNIGGLI\n");
+        SCOPED_TRACE(row[0]);
+        int head = find_line(r.log, "            >>> Niggli cell parameters:");
+        ASSERT_GE(head, 0);
+        auto want = odx_test::words(row[1]);
+        auto given = odx_test::words(row[0]);
+        bool same = true;
+        for (int i = 0; i < 6; ++i) {
+            auto v = numbers_after(r.log[head + 1 + i], 27);
+            ASSERT_FALSE(v.empty());
+            EXPECT_NEAR(v[0], std::stod(want[i]), i < 3 ? 2e-4 : 2e-3);
+            same = same && std::fabs(std::stod(want[i]) - std::stod(given[i])) < (i < 3 ? 0.01 : 0.05);
+        }
+        EXPECT_GE(find_line(r.log, same ? "    >> Original cell WAS the Niggli one !"
+                                        : "    >> Original cell WAS NOT the Niggli one !"),
+                  0);
+    }
+    auto none = run_keywords("NIGGLI\n");
+    EXPECT_GE(find_line(none.log, " CELL paramters has to be known"), 0);
+}
+
+TEST(ReducedCell, TriclinicLatticeStopsAfterTheNiggliCell) {
+    auto r = run_keywords("CELL 4.5 7.1 10.3 97.2 112.5 81.4\nREDUCE_CELL\n");
+    EXPECT_GE(find_prefix(r.log, "  Cell (Triclinic, Niggli Cell): "), 0);
+    EXPECT_LT(find_prefix(r.log, " => There are "), 0);
+}
+
+TEST(ReducedCell, CubicFLatticeGivesTheCubicCell) {
+    // The primitive rhombohedral cell of a face-centred cubic lattice.
+    auto r = run_keywords("CELL 4.0 4.0 4.0 60 60 60\nREDUCE_CELL\n");
+    EXPECT_GE(find_line(r.log, " => The new Cell is Metrically Cubic, F-centred cell and the transformation matrix from "
+                               "then Niggli cell is:"),
+              0);
+    int c = find_prefix(r.log, "  Conventional Cell: ");
+    ASSERT_GE(c, 0);
+    auto v = numbers_after(r.log[c], 20);
+    ASSERT_EQ(v.size(), 6u);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(v[i], 4.0 * std::sqrt(2.0), 1e-4);
+    EXPECT_GE(find_line(r.log, " => There are   9 two-fold axes"), 0);
+}
+
+TEST(ReducedCell, CentredMonoclinicFollowedByItsCSetting) {
+    auto r = run_keywords("CELL 5 6 7 90 100 90\nREDUCE_CELL C\n");
+    EXPECT_GE(find_prefix(r.log, "             Input Cell (Aic): "), 0);
+    EXPECT_GE(find_line(r.log, " => There are   1 two-fold axes"), 0);
+    bool named = false;
+    for (const auto& l : r.log) named = named || l.find("Monoclinic, C-centred cell") != std::string::npos;
+    EXPECT_TRUE(named);
+}
+
+TEST(CellMatching, ExchangedAxesAreMatched) {
+    auto r = run_keywords("CELL 5 6 7 90 90 90\nGET_TRANS_MAT\n", "6 5 7\n");
+    EXPECT_GE(find_line(r.log, "   Transformation matrix from cell #1 to cell #2:"), 0);
+    auto n = run_keywords("CELL 5 6 7 90 90 90\nGET_TRANS_MAT\n", "10 6 7\n");
+    EXPECT_GE(find_line(n.log, "   No transformation matrix (with det=1) from cell #1 to cell #2 has been founded."), 0);
+    auto w = run_keywords("CELL 5 6 7 90 90 90\nGET_TRANS_MAT\n", "1 2 3 4\n");
+    EXPECT_GE(find_line(w.log, "  !! Wrong input cell parameters !!"), 0);
+}
+
+}  // namespace
