@@ -101,17 +101,17 @@ def write_niggli():
 
 # Powder patterns: symbol, cell, atoms (label, element, x, y, z, B), 2theta range.
 PATTERNS = [
-    ("si", "F d -3 m", (5.4307, 5.4307, 5.4307, 90, 90, 90), [("Si", "Si", 0.125, 0.125, 0.125, 0.5)], (10.0, 90.0)),
+    ("si", "F d -3 m", (5.4307, 5.4307, 5.4307, 90, 90, 90), [("Si", "Si", 0.125, 0.125, 0.125, 0.5)], (5.0, 60.0)),
     ("nacl", "F m -3 m", (5.6402, 5.6402, 5.6402, 90, 90, 90),
-     [("Na", "Na", 0.0, 0.0, 0.0, 1.2), ("Cl", "Cl", 0.5, 0.5, 0.5, 1.0)], (10.0, 90.0)),
+     [("Na", "Na", 0.0, 0.0, 0.0, 1.2), ("Cl", "Cl", 0.5, 0.5, 0.5, 1.0)], (5.0, 60.0)),
     ("rutile", "P 42/m n m", (4.5937, 4.5937, 2.9587, 90, 90, 90),
-     [("Ti", "Ti", 0.0, 0.0, 0.0, 0.4), ("O", "O", 0.3048, 0.3048, 0.0, 0.6)], (20.0, 80.0)),
+     [("Ti", "Ti", 0.0, 0.0, 0.0, 0.4), ("O", "O", 0.3048, 0.3048, 0.0, 0.6)], (8.0, 40.0)),
 ]
 PATTERN_HALLS = {"F d -3 m": "-F 4vw 2vw 3", "F m -3 m": "-F 4 2 3", "P 42/m n m": "-P 4n 2n"}
 
 
 def write_patterns():
-    wavelength = 1.5406
+    wavelength = 0.70932  # Mo K-alpha1: anomalous terms, which pymatgen leaves out, stay small
     for name, symbol, cell, atoms, (tmin, tmax) in PATTERNS:
         ops = ops_of(PATTERN_HALLS[symbol])
         species, coords, dw = [], [], {}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/format.h"
+#include "runtime/channels.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 
