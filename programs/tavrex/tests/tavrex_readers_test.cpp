@@ -1,0 +1,142 @@
+// Structure input from control files and cell files: the state they fill (read in this
+// process) and the messages of the built calculator for files it cannot use.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "runtime/channels.h"
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_readers.h"
+#include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_structure_state.h"
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+const std::string data = std::string(TEST_DATA_DIR) + "/readers/";
+
+class StructureFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tavrex::init_program_defaults();
+        tavrex::open_log(false);
+    }
+    void TearDown() override { rt::close(tavrex::log_unit); }
+};
+
+TEST_F(StructureFiles, ControlFileGivesTitleWaveAtomsGroupAndCell) {
+    ASSERT_TRUE(rt::open_read(tavrex::pcr_unit, data + "two_atoms.pcr").ok());
+    tavrex::read_PCR_input_file();
+    rt::close(tavrex::pcr_unit);
+    const auto& atoms = tavrex::atom_list_state.atoms;
+    EXPECT_EQ(tavrex::beam_state.main_title, " TWO SITES OF ONE PHASE");
+    EXPECT_FLOAT_EQ(tavrex::beam_state.wavelength, 1.54056f);
+    ASSERT_EQ(atoms.size(), 2u);
+    EXPECT_EQ(atoms[1].label, "O1");
+    EXPECT_FLOAT_EQ(atoms[1].coord[2], 0.3456f);
+    EXPECT_TRUE(atoms[1].aniso);  // its four lines were consumed: the cell below was still found
+    EXPECT_EQ(tavrex::space_group_state.space_group.NumSpg, 14);
+    // First atom on a site of multiplicity 2 with occupancy 0.5: scale 2 / (4 x 0.5) = 1.
+    EXPECT_EQ(atoms[0].mult, 2);
+    EXPECT_FLOAT_EQ(atoms[0].occ_perc, 1.0f);
+    EXPECT_EQ(atoms[1].mult, 4);
+    EXPECT_FLOAT_EQ(atoms[1].occ_perc, 0.5f);
+    const auto& c = tavrex::cell_state.cell_parameters;
+    EXPECT_FLOAT_EQ(c[0], 5.1234f);
+    EXPECT_FLOAT_EQ(c[4], 101.234f);
+    EXPECT_TRUE(tavrex::cell_state.keyword_CELL);
+}
+
+TEST_F(StructureFiles, CellFileAtomLinesByFieldCount) {
+    ASSERT_TRUE(rt::open_read(tavrex::cel_unit, data + "nacl.cel").ok());
+    tavrex::read_CEL_input_file("nacl.cel");
+    const auto& atoms = tavrex::atom_list_state.atoms;
+    ASSERT_EQ(atoms.size(), 2u);
+    EXPECT_EQ(atoms[0].typ, "Na");
+    EXPECT_FLOAT_EQ(atoms[0].occ_perc, 1.0f);  // five fields: full occupancy
+    EXPECT_EQ(atoms[1].typ, "Cl");
+    EXPECT_FLOAT_EQ(atoms[1].occ_perc, 0.5f);  // six fields: the occupancy, B kept
+    EXPECT_EQ(tavrex::space_group_state.space_group.NumSpg, 225);
+    EXPECT_TRUE(tavrex::space_group_state.keyword_SPGR);
+    EXPECT_FALSE(rt::is_open(tavrex::cel_unit));
+
+    tavrex::init_program_defaults();
+    ASSERT_TRUE(rt::open_read(tavrex::cel_unit, data + "no_natom.cel").ok());
+    tavrex::read_CEL_input_file("no_natom.cel");
+    ASSERT_EQ(tavrex::atom_list_state.atoms.size(), 1u);  // no NATOM line: one atom from line 2
+    EXPECT_FLOAT_EQ(tavrex::atom_list_state.atoms[0].Biso, 0.45f);
+    EXPECT_EQ(tavrex::atom_list_state.atoms[0].typ, "Si");
+}
+
+TEST(StructureFileMessages, FilesThatCannotBeUsed) {
+    struct message_case {
+        const char* file;
+        const char* keyword;
+        const char* message;
+    };
+    const message_case cases[] = {
+        {"no_rgnr.cel", "READ_CEL", " Error reading no_rgnr.cel (rgnr)."},
+        {"bad_atom.cel", "READ_CEL", "  > Problem reading bad_atom.cel file. Wrong format ?"},
+        {"not_a_cell.cel", "READ_CEL", " Error reading not_a_cell.cel at line 1 (CELL)."},
+        {"", "READ_PCR missing.pcr", " >>> missing.pcr does not exist !"},
+        {"", "READ_CEL", "  Warning: Argument(s) is(are) mandatory for READ_CEL keyword ..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        std::string line = c.keyword;
+        if (*c.file) {
+            write_file(c.file, odx_test::file_text(data + c.file));
+            line += std::string(" ") + c.file;
+        }
+        auto r = run_keywords(line + "\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_GE(find_line(r.log, c.message), 0);
+    }
+    // The atoms of a cell file without its RGNR line are kept.
+    write_file("no_rgnr.cel", odx_test::file_text(data + "no_rgnr.cel"));
+    auto r = run_keywords("READ_CEL no_rgnr.cel\nCELL 5 5 5\nSPGR P 1\nSITE_INFO\n");
+    EXPECT_GE(find_line(r.log, "     ATOM #:    1    O1"), 0);
+}
+
+TEST(StructureKeywords, CellShorthandsAndRefusals) {
+    struct cell_case {
+        const char* line;
+        const char* echo;
+    };
+    const cell_case cases[] = {
+        {"CELL 5.4", "  > CELL PARAMETERS:      5.40000     5.40000     5.40000    90.00000    90.00000    90.00000"},
+        {"CELL 4 7", "  > CELL PARAMETERS:      4.00000     4.00000     7.00000    90.00000    90.00000    90.00000"},
+        {"CELL 5 6 7 100", "  > CELL PARAMETERS:      5.00000     6.00000     7.00000    90.00000   100.00000    90.00000"},
+        {"CELL 5 6 7 90 90", "  Warning: 6 arguments are mandatory for CELL keyword ..."},
+        {"CELL 0.71073 5 6 7 90 90 90", "  > WAVELENGTH (A):   0.71073"},
+        {"CELL 5.4321(3) 5.4321(3) 5.4321(3) 90 90 90",
+         "  > CELL PARAMETERS:      5.43210     5.43210     5.43210    90.00000    90.00000    90.00000"},
+        {"CELL a b c", "   >> Error reading file at line: CELL !"},
+        {"ATOM O1 O 0.1", "  Warning: 5 arguments are mandatory for ATOM keyword ..."},
+        {"ATOM O1 O x 0.2 0.3", "... Wrong x atomic coordinate ..."},
+        {"ATOM O1 O 1/2 1/3 0.3 1.5 0.5", "  > ATOM:     O1     O  0.500000  0.333333  0.300000  1.500000  0.500000"},
+        {"ATOM C1 C 0.1(2) 0.2 0.3", "  > ATOM:     C1     C  0.100000  0.200000  0.300000"},
+        {"SPGR", "  Warning: Argument(s) is(are) mandatory for SPGR keyword ..."},
+        {"WAVE X_CU", "  > WAVELENGTH (A):   1.54060"},
+        {"WAVE 0.71073", "  > WAVELENGTH (A):   0.71073"},
+        {"WAVE nothing", "   >> Error reading file at line: WAVE !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto r = run_keywords(std::string(c.line) + "\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_GE(find_line(r.log, c.echo), 0);
+    }
+    // WAVE 0.71073 with an X-ray beam selects molybdenum: 0.70932 is what later tools use.
+    auto w = run_keywords("WAVE 0.71073\nCELL 5.4307\nSPGR F d -3 m\nGEN_HKL STL_MIN=0 MAX=0.2\n");
+    EXPECT_GE(find_line(w.log, "    . hkl list generation (l= 0.70932 A)"), 0);
+    auto n = run_keywords("BEAM NEUTRONS 2.4\nCELL 5.4307\nSPGR F d -3 m\nGEN_HKL STL_MIN=0 MAX=0.2\n");
+    EXPECT_GE(find_line(n.log, "    . hkl list generation (l= 2.40000 A)"), 0);
+}
+
+}  // namespace
