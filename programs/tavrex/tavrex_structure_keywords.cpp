@@ -9,6 +9,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_adp.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_powder.h"
@@ -30,6 +31,7 @@ void reset_structure_state() {
     transformation_state.nb_user_mat = users;
     structure_requests = structure_requests_type{};
     powder_requests = powder_requests_type{};
+    therm_inputs = therm_inputs_type{};
     init_transf_matrices();
 }
 
@@ -754,6 +756,22 @@ const std::vector<tool_entry>& tool_table() {
          [](const auto& a) { identify_reader_file(a, "PCR"); }, [](const auto&) { run_reader("PCR"); }},
         {{"READ_CEL", "READ_CEL_FILE", "READ_POWDERCELL"},
          [](const auto& a) { identify_reader_file(a, "CEL"); }, [](const auto&) { run_reader("CEL"); }},
+        {{"THERM", "THERMAL", "ADP", "THERM_SHELX", "THERMAL_SHELX", "ADP_SHELX", "THERM_SHELXL", "THERMAL_SHELXL",
+          "ADP_SHELXL"},
+         [](const auto& a) { identify_therm(keyword_input.keyword, a); },
+         [](const auto&) {
+             if (!therm_inputs.keyword_THERM) return;
+             if (therm_inputs.therm_aniso)
+                 calc_therm_aniso();
+             else
+                 calc_therm_iso();
+         }},
+        {{"DIAG", "DIAG_MAT", "DIAG_MATR", "DIAG_MATRIX"}, [](const auto& a) { identify_diag(a); },
+         [](const auto&) {
+             if (!therm_inputs.keyword_DIAG) return;
+             write_matrice();
+             diag_matrice();
+         }},
         {{"GEN_HKL", "GENERATE_HKL", "GENERATE_HKL_LIST"}, [](const auto& a) { identify_gen_hkl(a, false); },
          [](const auto&) { run_gen_hkl(false); }},
         {{"PDP", "PATTERN", "PAT", "&PDP", "&PATTERN", "PDP_CU", "PATTERN_CU", "&PDP_CU", "&PATTERN_CU"},

@@ -14,7 +14,7 @@ import math
 import os
 
 import gemmi
-from cctbx import uctbx
+from cctbx import adptbx, uctbx
 from pymatgen.analysis.diffraction.xrd import XRDCalculator
 from pymatgen.core import Lattice, Structure
 
@@ -99,6 +99,28 @@ def write_niggli():
             f.write(" ".join(f"{v:.4f}" for v in c) + "|" + " ".join(f"{v:.5f}" for v in n) + "\n")
 
 
+# Anisotropic displacements: cell and U_ij (11 22 33 12 13 23, the CIF form).
+ADPS = [
+    ((5.1, 6.2, 7.3, 90.0, 101.5, 90.0), (0.012, 0.018, 0.025, 0.002, 0.004, -0.003)),
+    ((4.5, 7.1, 10.3, 97.2, 112.5, 81.4), (0.020, 0.015, 0.030, 0.005, -0.002, 0.004)),
+    ((5.0, 5.0, 12.0, 90.0, 90.0, 120.0), (0.010, 0.010, 0.020, 0.005, 0.0, 0.0)),
+]
+
+
+def write_adps():
+    with open(os.path.join(OUT, "adps.txt"), "w") as f:
+        f.write("# cell | U_ij | beta_ij | Ueq | principal mean-square displacements, largest first (cctbx)\n")
+        for cell, u in ADPS:
+            uc = uctbx.unit_cell(cell)
+            u_star = adptbx.u_cif_as_u_star(uc, u)
+            beta = adptbx.u_star_as_beta(u_star)
+            u_cart = adptbx.u_star_as_u_cart(uc, u_star)
+            ueq = adptbx.u_cart_as_u_iso(u_cart)
+            ev = sorted(adptbx.eigenvalues(u_cart), reverse=True)
+            f.write(" ".join(f"{v:.4f}" for v in cell) + "|" + " ".join(f"{v:.5f}" for v in u) + "|" +
+                    " ".join(f"{v:.6f}" for v in beta) + f"|{ueq:.6f}|" + " ".join(f"{v:.6f}" for v in ev) + "\n")
+
+
 # Powder patterns: symbol, cell, atoms (label, element, x, y, z, B), 2theta range.
 PATTERNS = [
     ("si", "F d -3 m", (5.4307, 5.4307, 5.4307, 90, 90, 90), [("Si", "Si", 0.125, 0.125, 0.125, 0.5)], (5.0, 60.0)),
@@ -144,4 +166,5 @@ if __name__ == "__main__":
     write_groups()
     write_sites()
     write_niggli()
+    write_adps()
     write_patterns()
