@@ -12,6 +12,7 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "spacegroups/orbits.h"
+#include "spacegroups/set_spacegroup.h"
 #include "structure_factors/radiation_setup.h"
 #include "structure_factors/reflection_list_sf.h"
 #include "structure_factors/single_reflection_sf.h"
@@ -465,6 +466,99 @@ void generate_HKL() {
             row += rt::format("(8X,F7.3)", calcul_2theta(r.S));
         write_screen_and_log(row);
     }
+}
+
+void calcul_SFAC_hkl() {
+    trace("calcul_SFAC_hkl");
+    const auto& atoms = atom_list_state.atoms;
+    const auto& b = beam_state;
+    if (atoms.empty()) {
+        message("  !! No input atoms !!");
+        return;
+    }
+    odx::Space_Group_Type g;
+    odx::Set_SpaceGroup(adjust_left(space_group_state.space_group_symbol), g);
+    if (g.NumSpg == 0) {
+        message("  !! No defined space group !!");
+        return;
+    }
+    if (cell_state.cell_volume < 0.1f) volume_calculation(true);
+    create_cell_type();
+    const auto& cell = cell_state.crystal_cell;
+    std::string beam_kind = trim_right(b.beam_type);
+    bool neutrons = beam_kind == "neutrons", electrons = beam_kind == "electrons";
+    empty_line();
+    write_screen_and_log(neutrons    ? "    . Structure factor calculation (neutrons)"
+                         : electrons ? "    . Structure factor calculation (electrons)"
+                                     : "    . Structure factor calculation (X-rays)");
+    write_screen_and_log("      ----------------------------------------");
+    empty_line();
+    if (b.keyword_WAVE) write_screen_and_log("     . Wavelength : " + rt::format("(F10.5)", b.wavelength));
+    odx::Atom_List_Type list;
+    odx::Allocate_Atom_List(static_cast<int>(atoms.size()), list);
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+        auto& a = list.Atoms[i];
+        const auto& s = atoms[i];
+        a.Label = trim_right(s.label);
+        a.Chem_Symbol = trim_right(s.typ).substr(0, 2);
+        a.Scatt_Symbol = trim_right(s.typ);
+        a.Coords = {s.coord[0], s.coord[1], s.coord[2]};
+        a.Biso = s.Biso;
+        a.Mult = odx::Site_Multiplicity(a.Coords, g);
+        a.Occ = static_cast<float>(a.Mult) * s.occ / static_cast<float>(g.Multip);
+    }
+    const auto& shift = powder_requests;
+    for (std::size_t i = 0; i < sfac_hkl_list.size(); ++i) {
+        odx::Vec3i h{static_cast<int>(sfac_hkl_list[i][0]), static_cast<int>(sfac_hkl_list[i][1]),
+                     static_cast<int>(sfac_hkl_list[i][2])};
+        if (odx::Is_Absent_Reflection(h, g)) {
+            empty_line();
+            write_screen_and_log(rt::format("(' Reflection (',3I3,') is absent in the current space group !')", h));
+            empty_line();
+            continue;
+        }
+        float s = odx::Sin_Theta_Over_Lambda(h, cell);
+        float d = 0.5f / s;
+        float tth = 0.0f;
+        if (b.keyword_WAVE) {
+            float x = b.wavelength / (2.0f * d);
+            tth = x * x >= 1.0f ? 180.0f : 2.0f * std::asin(x) * 180.0f / pi;
+            float rad = pi * tth / 180.0f;
+            tth += shift.shift_zero + shift.shift_cos * std::cos(rad) + shift.shift_sin * std::sin(rad);
+        }
+        int capacity = std::max(odx::Estimate_Reflection_Count(1.01f * s, cell.volume, 0.99f * s), 1) * 2 + 50;
+        odx::Reflection_List_Type sf;
+        odx::Unique_Reflection_List(cell, g, true, 0.99f * s, 1.01f * s, "s", capacity, sf);
+        if (neutrons || electrons) {
+            std::string mode = neutrons ? "NUC" : "ELE";
+            odx::Set_Structure_Factor_Tables(sf, list, g, mode);
+            odx::Reflection_List_Structure_Factors(list, g, sf, mode);
+            odx::Set_Species_Scattering_Factors(list, mode);
+        } else {
+            odx::Set_Structure_Factor_Tables(sf, list, g);
+            odx::Reflection_List_Structure_Factors(list, g, sf);
+            odx::Set_Species_Scattering_Factors(list);
+        }
+        if (i == 0) {
+            empty_line();
+            if (b.keyword_WAVE)
+                write_screen_and_log(std::string("           H   K   L   Mult      2Theta     SinTh/Lda         dspc         |Fc|") +
+                                     "         Phase          F-Real        F-Imag       |Fc|^2");
+            else
+                write_screen_and_log(std::string("           H   K   L   Mult   SinTh/Lda          dspc         |Fc|         Phase") +
+                                     "          F-Real        F-Imag       |Fc|^2");
+            empty_line();
+        }
+        for (int k = 0; k < sf.Num_Reflections; ++k) {
+            const auto& r = sf.Reflections[k];
+            if (r.Hkl[0] != h[0] && r.Hkl[1] != h[1] && r.Hkl[2] != h[2]) continue;
+            std::string line = rt::format("(I5,3X,3I4,I5)", static_cast<int>(i + 1), r.Hkl, r.Mult);
+            if (b.keyword_WAVE) line += rt::format("(F14.5)", tth);
+            line += rt::format("(6F14.5,F14.3)", r.S, 0.5f / r.S, r.Fc, r.Phase, r.F_Real, r.F_Imag, r.Fc * r.Fc);
+            write_screen_and_log(line);
+        }
+    }
+    empty_line();
 }
 
 void create_diffraction_pattern(char beam, float wavelength, float tth_min, float tth_max,

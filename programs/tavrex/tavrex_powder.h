@@ -1,5 +1,6 @@
 #pragma once
 // Reflection lists with structure factors and the simulated powder pattern.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ inline bool pdp_cu = true;
 float LP_factor(char beam, float two_theta);
 // Pseudo-Voigt width and Lorentzian fraction of a Gaussian and a Lorentzian width.
 void combine_GL_widths(float HG, float HL, float& H, float& eta);
+
+// Reflections requested with SF_HKL (h, k, l as given).
+inline std::vector<std::array<float, 3>> sfac_hkl_list;
+void calcul_SFAC_hkl();
 
 void identify_gen_hkl(const std::vector<std::string>& args, bool pattern_request);
 void run_gen_hkl(bool pattern_request);

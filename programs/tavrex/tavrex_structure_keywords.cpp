@@ -32,6 +32,7 @@ void reset_structure_state() {
     structure_requests = structure_requests_type{};
     powder_requests = powder_requests_type{};
     therm_inputs = therm_inputs_type{};
+    sfac_hkl_list.clear();
     init_transf_matrices();
 }
 
@@ -328,6 +329,29 @@ bool identify_hkl(const cfl_line& in) {
     return true;
 }
 
+bool identify_sfac_hkl(const cfl_line& in) {
+    if (in.args.size() < 3) {
+        write_argument_warning("3", "SF_HKL");
+        return true;
+    }
+    std::array<float, 3> h{};
+    for (int i = 0; i < 3; ++i)
+        if (!read_real(in.args[i], h[i])) {
+            write_read_error_line("SFAC_HKL");
+            return true;
+        }
+    if (keyboard_mode) sfac_hkl_list.clear();
+    if (static_cast<int>(sfac_hkl_list.size()) >= max_hkl_request) {
+        message("  ! The list of requested reflections is full (" + std::to_string(max_hkl_request) + " reflections) !");
+        return true;
+    }
+    sfac_hkl_list.push_back(h);
+    write_screen_and_log("  > Structure factor calculation for : " + rt::format("(3F6.2)", h));
+    if (!cell_state.keyword_CELL)
+        message("   CELL parameters have to be known for structure factor calculation ...");
+    return true;
+}
+
 bool identify_symm(const cfl_line& in) {
     if (in.args.empty()) {
         write_argument_warning("0", "SYMM");
@@ -469,6 +493,8 @@ bool identify_structure_description(const std::string& line) {
         identify_atom(in);
     } else if (k == "HKL") {
         identify_hkl(in);
+    } else if (is_one_of(k, {"SF_HKL", "SFAC_HKL"})) {
+        identify_sfac_hkl(in);
     } else if (is_one_of(k, {"SYMM", "SYM", "SYMMETRY_OPERATOR"})) {
         identify_symm(in);
     } else if (is_one_of(k, {"CELL", "CELL_PARAMETERS"})) {
@@ -756,6 +782,10 @@ const std::vector<tool_entry>& tool_table() {
          [](const auto& a) { identify_reader_file(a, "PCR"); }, [](const auto&) { run_reader("PCR"); }},
         {{"READ_CEL", "READ_CEL_FILE", "READ_POWDERCELL"},
          [](const auto& a) { identify_reader_file(a, "CEL"); }, [](const auto&) { run_reader("CEL"); }},
+        {{"SF_HKL", "SFAC_HKL"}, nullptr,
+         [](const auto&) {
+             if (!sfac_hkl_list.empty() && cell_state.keyword_CELL && space_group_state.keyword_SPGR) calcul_SFAC_hkl();
+         }},
         {{"THERM", "THERMAL", "ADP", "THERM_SHELX", "THERMAL_SHELX", "ADP_SHELX", "THERM_SHELXL", "THERMAL_SHELXL",
           "ADP_SHELXL"},
          [](const auto& a) { identify_therm(keyword_input.keyword, a); },

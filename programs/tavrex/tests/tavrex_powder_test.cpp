@@ -193,3 +193,34 @@ TEST(PowderSimulation, MissingDataAndBadArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StructureFactorsOfGivenReflections, AbsentCutAndHeadings) {
+    auto r = run_keywords("CELL 4 4 4\nSPGR I m -3 m\nATOM Fe Fe 0 0 0 0.3\nSF_HKL 1 0 0\nSF_HKL 1.7 1 0\n");
+    EXPECT_EQ(count_prefix(r.log, " Reflection (  1  0  0) is absent in the current space group !"), 2);
+    // 1.7 is cut to 1; the first request is absent, so no heading is written.
+    EXPECT_GE(find_line(r.log, "  > Structure factor calculation for :   1.70  1.00  0.00"), 0);
+    EXPECT_LT(find_prefix(r.log, "           H   K   L   Mult"), 0);
+    int row = find_prefix(r.log, "    2      1   1   0   12");
+    ASSERT_GE(row, 0);
+    auto v = numbers_after(r.log[row], 0);
+    ASSERT_EQ(v.size(), 12u);
+    EXPECT_NEAR(v[6], 2.828427, 2e-5);  // d of 110 in a 4 A cubic cell
+    EXPECT_NEAR(v[7] * v[7], v[11], 0.01 * v[11]);
+
+    auto w = run_keywords("CELL 4 4 4\nSPGR I m -3 m\nATOM Fe Fe 0 0 0 0.3\nWAVE 1.5406\nSF_HKL 1 1 0\n");
+    EXPECT_GE(find_line(w.log, "           H   K   L   Mult      2Theta     SinTh/Lda         dspc         |Fc|         "
+                               "Phase          F-Real        F-Imag       |Fc|^2"),
+              0);
+    int first = find_prefix(w.log, "    1      1   1   0   12");
+    ASSERT_GE(first, 0);
+    EXPECT_NEAR(numbers_after(w.log[first], 0)[5], 31.607, 0.002);  // 2 asin(1.5406 / (2 x 2.8284))
+
+    auto n = run_keywords("SF_HKL 1 1 0\n");
+    EXPECT_GE(find_line(n.log, "   CELL parameters have to be known for structure factor calculation ..."), 0);
+    auto a = run_keywords("CELL 4\nSPGR P 1\nSF_HKL 1 1 0\n");
+    EXPECT_GE(find_line(a.log, "  !! No input atoms !!"), 0);
+}
+
+}  // namespace
