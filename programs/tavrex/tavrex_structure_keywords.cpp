@@ -33,6 +33,7 @@ void reset_structure_state() {
     powder_requests = powder_requests_type{};
     therm_inputs = therm_inputs_type{};
     sfac_hkl_list.clear();
+    operator_output = operator_output_type{};
     init_transf_matrices();
 }
 
@@ -679,6 +680,46 @@ const std::vector<tool_entry>& tool_table() {
          },
          [](const auto&) { SPACE_GROUP_INFO(); }},
         {{"SYMM", "SYM", "SYMMETRY_OPERATOR"}, nullptr, [](const auto&) { decode_sym_op(); }},
+        {{"WRITE_SYM_OP", "WRITE_SYMM_OP", "WRITE_SYM", "WRITE_SYMM", "WRITE_SYMMETRY_OPERATORS", "WRITE_SYMOP"},
+         [](const auto& a) {
+             auto& o = operator_output;
+             o.keyword_WRITE_SYM_OP = true;
+             o.SHELX = o.ONE_LINE = o.CONDENSED = false;
+             for (const auto& w : a) {
+                 if (w.rfind("SHELX", 0) == 0) {
+                     o.SHELX = true;
+                     break;
+                 }
+                 if (w.rfind("ONE_LINE", 0) == 0) {
+                     o.ONE_LINE = true;
+                     break;
+                 }
+                 if (w.rfind("CONDENSED", 0) == 0) {
+                     o.CONDENSED = true;
+                     break;
+                 }
+             }
+         },
+         [](const auto&) {
+             const auto& o = operator_output;
+             if (o.SHELX || o.ONE_LINE) {
+                 if (space_group_state.space_group.NumSpg == 0) {
+                     write_screen_and_log("  ! No input space group !");
+                     return;
+                 }
+                 if (o.SHELX)
+                     write_SHELX_symm_card();
+                 else
+                     write_symm_on_one_line();
+             } else if (o.keyword_WRITE_SYM_OP) {
+                 write_symm_op_mat();
+             }
+         }},
+        {{"APPLY_OP", "APPLY_SYMMETRY_OPERATOR", "APPLY_SYM_OP", "APPLY_SYMOP"},
+         [](const auto&) { operator_output.keyword_APPLY_OP = true; },
+         [](const auto&) {
+             if (has_atoms()) apply_symm();
+         }},
         {{"SITE_INFO", "LIST_SITE_INFO", "GEN_EQUIV_ATOMS", "WYCKOFF"}, [](const auto& a) { identify_site_info(a); },
          [](const auto&) {
              if (space_group_state.space_group.NumSpg == 0)

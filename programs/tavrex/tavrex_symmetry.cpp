@@ -196,9 +196,15 @@ void decode_sym_op() {
             get_op_mat();
         }
     }
+    if (operator_output.keyword_WRITE_SYM_OP) write_symm_op_mat();
     auto& r = structure_requests;
-    if (!atom_list_state.atoms.empty() && s.space_group.NumSpg != 0 && r.keyword_SITE_INFO)
-        GET_SITE_INFO(r.site_info_mode);
+    if (!atom_list_state.atoms.empty()) {
+        if (s.space_group.NumSpg != 0) {
+            if (r.keyword_SITE_INFO) GET_SITE_INFO(r.site_info_mode);
+        } else if (operator_output.keyword_APPLY_OP) {
+            apply_symm();
+        }
+    }
 }
 
 bool check_SG_enantiomorphic(int n) {
@@ -241,6 +247,138 @@ std::string get_MOVE_string() {
     if (setting == "bca") return "MOVE   " + B + C + A + "  -1";
     if (setting == "cab") return "MOVE   " + C + A + B + "  -1";
     return "MOVE   " + A + B + C + "  -1";
+}
+
+std::string get_operator_kind(const Real33& R, const Real3& t) {
+    constexpr float tol = 1.0e-4f;
+    float d = R[0][0] * (R[1][1] * R[2][2] - R[1][2] * R[2][1]) - R[0][1] * (R[1][0] * R[2][2] - R[1][2] * R[2][0]) +
+              R[0][2] * (R[1][0] * R[2][1] - R[1][1] * R[2][0]);
+    if (std::fabs(d - 1.0f) > tol && std::fabs(d + 1.0f) > tol) {
+        write_screen_and_log("  Mat_det: " + rt::format("(F5.2)", d));
+        return "No valid symmetry operation";
+    }
+    bool identity = true, inversion = true, intrinsic = false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            float want = i == j ? 1.0f : 0.0f;
+            if (std::fabs(R[i][j] - want) > tol) identity = false;
+            if (std::fabs(R[i][j] + want) > tol) inversion = false;
+        }
+    for (int i = 0; i < 3; ++i)
+        if (R[i][i] > 0.0f && t[i] > 0.0f) intrinsic = true;
+    if (intrinsic) return identity ? "Pure translation" : d > 0.0f ? "Screw axis" : "Glide plane";
+    if (identity) return "Identity";
+    if (inversion && t[0] + t[1] + t[2] < tol) return "Inversion";
+    return d > 0.0f ? "Pure rotation" : "Rotoinversion";
+}
+
+void write_symm_op_mat() {
+    trace("write_symm_op_mat");
+    auto& s = space_group_state;
+    write_screen_and_log("");
+    write_screen_and_log("");
+    if (s.keyword_SPGR && s.space_group.NumSpg != 0) {
+        write_screen_and_log("  >>> SYMMETRY OPERATORS FOR: " + trim_right(s.space_group_symbol) + " <<<");
+        write_screen_and_log("      " + std::string(44, '-'));
+    } else {
+        write_screen_and_log("  >>> SYMMETRY OPERATORS: <<<");
+        write_screen_and_log("      " + std::string(18, '-'));
+    }
+    write_screen_and_log("");
+    s.symm_op_rot.resize(s.nb_symm_op);
+    s.symm_op_trans.resize(s.nb_symm_op);
+    s.symm_op_string.resize(s.nb_symm_op);
+    for (int n = 0; n < s.nb_symm_op; ++n) {
+        const auto& R = s.symm_op_rot[n];
+        const auto& t = s.symm_op_trans[n];
+        std::string kind = get_operator_kind(R, t);
+        float d = R[0][0] * (R[1][1] * R[2][2] - R[1][2] * R[2][1]) - R[0][1] * (R[1][0] * R[2][2] - R[1][2] * R[2][0]) +
+                  R[0][2] * (R[1][0] * R[2][1] - R[1][1] * R[2][0]);
+        const auto& p = s.symm_op_string[n];
+        write_screen_and_log("");
+        write_screen_and_log("   . SYMM #" + rt::format("(I3)", n + 1) + ":    " + pad(p[0], 12) + pad(p[1], 12) + pad(p[2], 12) +
+                             "       ==> " + kind);
+        if (operator_output.CONDENSED) continue;
+        write_screen_and_log("     _det = " + rt::format("(F5.2)", d));
+        write_screen_and_log("");
+        if (s.symm_op_xyz) {
+            std::string line = "      * Matrix (r+t): ";
+            for (int i = 0; i < 3; ++i) line += "  " + rt::format("(3F4.0,2X,F6.3)", R[i], t[i]);
+            write_screen_and_log(line);
+        }
+        write_screen_and_log("        > rotational part:");
+        for (int i = 0; i < 3; ++i) write_screen_and_log(rt::format("(10X,'|',3F9.4,' |')", R[i]));
+        write_screen_and_log("        > translational part:");
+        write_screen_and_log(rt::format("(10X,3F9.4)", t));
+        write_screen_and_log(" ");
+        const char* names[3] = {" new_x = ", " new_y = ", " new_z = "};
+        for (int i = 0; i < 3; ++i)
+            write_screen_and_log(rt::format("(5X,A,F9.4,' * x  + ',F9.4,' * y  + ',F9.4,' * z  + ',F9.4)", names[i],
+                                            R[i][0], R[i][1], R[i][2], t[i]));
+        write_screen_and_log(" ");
+    }
+}
+
+// SHELX LATT number: the lattice (P 1, I 2, R 3, F 4, A 5, B 6, C 7), negative when acentric.
+int get_SHELX_nlatt() {
+    const auto& g = space_group_state.space_group;
+    std::string letters = "PIRFABC";
+    auto p = letters.find(g.SPG_lat.empty() ? 'P' : g.SPG_lat[0]);
+    int n = p == std::string::npos ? 1 : static_cast<int>(p) + 1;
+    return g.Centred == 1 ? -n : n;
+}
+
+void write_SHELX_symm_card() {
+    trace("write_SHELX_symm_card");
+    const auto& g = space_group_state.space_group;
+    write_screen_and_log("   LATT " + rt::format("(I6)", get_SHELX_nlatt()) + "     ! Bravais " +
+                         (g.SPG_lat.empty() ? std::string("P") : g.SPG_lat.substr(0, 1)) + " " +
+                         (g.Centred == 2 ? "(centric)" : "(acentric)"));
+    for (int i = 1; i < g.NumOps; ++i) write_screen_and_log("   SYMM " + trim_right(g.SymopSymb[i]));
+}
+
+void write_symm_on_one_line() {
+    trace("write_symm_on_one_line");
+    const auto& g = space_group_state.space_group;
+    write_screen_and_log("");
+    write_screen_and_log("   Symmetry operators (for Symmetry Calculator [latticor]):");
+    write_screen_and_log("");
+    std::string text;
+    for (int i = 1; i < g.NumOps; ++i) text += trim_right(g.SymopSymb[i]) + ";";
+    if (!text.empty()) text.pop_back();
+    write_screen_and_log("   " + text);
+}
+
+void apply_symm() {
+    trace("apply_symm");
+    auto& s = space_group_state;
+    s.symm_op_rot.resize(s.nb_symm_op);
+    s.symm_op_trans.resize(s.nb_symm_op);
+    s.symm_op_string.resize(s.nb_symm_op);
+    int a = 0;
+    for (const auto& atom : atom_list_state.atoms) {
+        ++a;
+        write_screen_and_log("");
+        write_screen_and_log(" * ATOM #" + rt::format("(I3)", a) + ": " + cut(atom.label, 6) + ": " +
+                             rt::format("(3(2X,F8.5))", atom.coord));
+        write_screen_and_log("");
+        write_screen_and_log("  > New coordinates:");
+        write_screen_and_log("");
+        for (int n = 0; n < s.nb_symm_op; ++n) {
+            const auto& R = s.symm_op_rot[n];
+            const auto& t = s.symm_op_trans[n];
+            Real3 x{};
+            for (int i = 0; i < 3; ++i)
+                x[i] = R[i][0] * atom.coord[0] + R[i][1] * atom.coord[1] + R[i][2] * atom.coord[2] + t[i];
+            const auto& p = s.symm_op_string[n];
+            write_screen_and_log("   . SYMM #" + rt::format("(I3)", n + 1) + ":    " + trim_right(p[0]) + "," +
+                                 trim_right(p[1]) + "," + trim_right(p[2]));
+            write_screen_and_log(std::string(10, ' ') + "  ATOM: " + rt::format("(A6)", trim_right(atom.label)) + "_" +
+                                 std::to_string(n + 1) + rt::format("(A6,3(1X,F8.5))", trim_right(atom.typ), x));
+            write_screen_and_log("");
+        }
+    }
+    write_screen_and_log("");
 }
 
 void SPACE_GROUP_INFO() {

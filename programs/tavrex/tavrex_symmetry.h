@@ -30,6 +30,18 @@ std::string get_MOVE_string();
 void SPACE_GROUP_INFO();
 void WRITE_SYMM_OP_REDUCED_SET();
 
+// Operator listings and the operators applied to the atoms.
+struct operator_output_type {
+    bool keyword_WRITE_SYM_OP = false, SHELX = false, ONE_LINE = false, CONDENSED = false;
+    bool keyword_APPLY_OP = false;
+};
+inline operator_output_type operator_output;
+std::string get_operator_kind(const Real33& rot, const Real3& trans);
+void write_symm_op_mat();
+void write_SHELX_symm_card();
+void write_symm_on_one_line();
+void apply_symm();
+
 // Site multiplicity, site group, orbit and ADP constraints of the selected atoms.
 void GET_SITE_INFO(std::string_view mode);
 int GET_SITE_MULTIPLICITY(const Real3& position);

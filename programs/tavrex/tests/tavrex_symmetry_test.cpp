@@ -220,3 +220,52 @@ TEST(SiteInfo, NeedsGroupAndAtoms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SymmetryOperators, KindsOfGivenOperators) {
+    struct kind_case {
+        const char* op;
+        const char* kind;
+    };
+    const kind_case cases[] = {
+        {"-x,y+1/2,-z+1/2", "Screw axis"},     {"-x,-y,-z", "Inversion"},
+        {"-x+1/2,-y,-z+1/2", "Rotoinversion"}, {"x+1/2,y+1/2,z", "Pure translation"},
+        {"-x+1/2,-y,z", "Pure rotation"},      {"x,-y,z+1/2", "Glide plane"},
+        {"x,y,z", "Identity"},                 {"2x,y,z", "No valid symmetry operation"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.op);
+        auto r = run_keywords(std::string("WRITE_SYM_OP\nSYMM ") + c.op + "\n");
+        int line = find_prefix(r.log, "   . SYMM #  1:    ");
+        ASSERT_GE(line, 0);
+        EXPECT_EQ(r.log[line].substr(r.log[line].size() - std::string(c.kind).size()), c.kind);
+        EXPECT_EQ(r.log[line].substr(19, 36).find_first_not_of(' '), 0u);  // three components of 12
+    }
+    auto d = run_keywords("WRITE_SYM_OP\nSYMM 2x,y,z\n");
+    EXPECT_GE(find_line(d.log, "  Mat_det:  2.00"), 0);
+}
+
+TEST(SymmetryOperators, TextAndMatrixFormsConvertBothWays) {
+    auto r = run_keywords("SYMM - y + 1/4, x-y, 1/2+z\nWRITE_SYM_OP\n");
+    EXPECT_GE(find_line(r.log, "      * Matrix (r+t):     0. -1.  0.   0.250    1. -1.  0.   0.000    0.  0.  1.   0.500"), 0);
+    auto m = run_keywords("SYMM 0 -1 0 0.5 1 0 0 0 0 0 1 0.125\nWRITE_SYM_OP\n");
+    EXPECT_GE(find_prefix(m.log, "   . SYMM #  1:    -y+1/2      +x          +z+ 0.125"), 0);
+}
+
+TEST(SymmetryOperators, ShelxCardsOneLineAndAppliedToAtoms) {
+    auto r = run_keywords("SPGR C 2/c\nWRITE_SYM_OP SHELX\nWRITE_SYM_OP ONE_LINE\n");
+    EXPECT_GE(find_line(r.log, "   LATT      7     ! Bravais C (centric)"), 0);
+    EXPECT_GE(find_line(r.log, "   SYMM -x,y,-z+1/2"), 0);
+    EXPECT_GE(find_line(r.log, "   -x,y,-z+1/2"), 0);
+    auto p = run_keywords("SPGR P 1\nWRITE_SYM_OP SHELX\nWRITE_SYM_OP ONE_LINE\n");
+    EXPECT_GE(find_line(p.log, "   LATT     -1     ! Bravais P (acentric)"), 0);
+    EXPECT_LT(find_prefix(p.log, "   SYMM "), 0);
+    std::string ops;
+    for (int i = 0; i < 10; ++i) ops += "SYMM x,y,z+" + std::to_string(i) + "/10\n";
+    auto a = run_keywords(ops + "ATOM Fe1234567 Fe 0.1 0.2 0.3\nAPPLY_OP\n");
+    EXPECT_GE(find_line(a.log, " * ATOM #  1: FE1234:    0.10000   0.20000   0.30000"), 0);
+    EXPECT_GE(find_prefix(a.log, "            ATOM: FE1234_10    FE  0.10000  0.20000"), 0);
+}
+
+}  // namespace
