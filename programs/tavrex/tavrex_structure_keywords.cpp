@@ -10,6 +10,7 @@
 #include "runtime/format.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_adp.h"
+#include "tavrex/tavrex_cell_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_powder.h"
@@ -34,6 +35,8 @@ void reset_structure_state() {
     therm_inputs = therm_inputs_type{};
     sfac_hkl_list.clear();
     operator_output = operator_output_type{};
+    supercell_request = supercell_request_type{};
+    euler_kappa_angles = {0.0f, 0.0f, 0.0f};
     init_transf_matrices();
 }
 
@@ -145,6 +148,8 @@ void write_wave_features() {
 }
 
 // ---------------------------------------------------------------- CFL keywords
+
+bool cell_metrics_requested = false;
 
 struct cfl_line {
     std::string keyword;
@@ -330,6 +335,27 @@ bool identify_hkl(const cfl_line& in) {
     return true;
 }
 
+bool identify_supercell(const cfl_line& in) {
+    if (in.args.size() < 3) {
+        write_argument_warning("3", "SUPERCELL");
+        return true;
+    }
+    std::array<int, 3> m{};
+    for (int i = 0; i < 3; ++i) {
+        float v = 0.0f;
+        if (!read_real(in.args[i], v) || v < 0.0f || v > 100.0f) {
+            write_read_error_line("SUPERCELL");
+            return true;
+        }
+        m[i] = std::max(1, static_cast<int>(v));
+    }
+    supercell_request.mult = m;
+    supercell_request.keyword_SUPERCELL = true;
+    write_SUPERCELL();
+    if (in.args.size() >= 4 && in.args[3] == "PCR") supercell_request.PCR = true;
+    return true;
+}
+
 bool identify_sfac_hkl(const cfl_line& in) {
     if (in.args.size() < 3) {
         write_argument_warning("3", "SF_HKL");
@@ -492,6 +518,8 @@ bool identify_structure_description(const std::string& line) {
         }
     } else if (is_one_of(k, {"ATOM", "ATM"})) {
         identify_atom(in);
+    } else if (k == "SUPERCELL") {
+        identify_supercell(in);
     } else if (k == "HKL") {
         identify_hkl(in);
     } else if (is_one_of(k, {"SF_HKL", "SFAC_HKL"})) {
@@ -812,12 +840,48 @@ const std::vector<tool_entry>& tool_table() {
          [](const auto&) {
              if (structure_requests.keyword_NIGGLI) Niggli_cell_ODX();
          }},
-        {{"WRITE_CELL", "OUTPUT_CELL", "WC", "&WC"}, nullptr,
+        {{"WRITE_CELL", "OUTPUT_CELL", "WC", "&WC"},
+         [](const auto& a) {
+             cell_metrics_requested = false;
+             for (const auto& w : a)
+                 if (w.rfind("CART", 0) == 0) {
+                     cell_metrics_requested = true;
+                     if (w.size() >= 6 && (w[5] == 'A' || w[5] == 'C')) cell_state.cartesian_frame = w[5];
+                 }
+         },
          [](const auto&) {
-             if (cell_state.keyword_CELL)
+             if (!cell_state.keyword_CELL) {
+                 message("  Cell parameters has to be known for WRITE_CELL keyword");
+             } else if (cell_metrics_requested) {
+                 write_cell_metrics();
+             } else {
                  volume_calculation(true);
-             else
-                 write_screen_and_log("  Cell parameters has to be known for WRITE_CELL keyword");
+             }
+         }},
+        {{"EULER", "EULER_TO_KAPPA", "KAPPA", "KAPPA_TO_EULER"},
+         [](const auto& a) {
+             euler_kappa_angles = {0.0f, 0.0f, 0.0f};
+             if (a.size() == 3)
+                 for (int i = 0; i < 3; ++i) {
+                     float v = 0.0f;
+                     if (read_real(a[i], v)) euler_kappa_angles[i] = v;
+                 }
+         },
+         [](const auto&) {
+             const std::string& k = keyword_input.keyword;
+             convert_Euler_Kappa(k.rfind("EULER", 0) == 0 ? "EULER" : "KAPPA", euler_kappa_angles);
+         }},
+        {{"SUPERCELL"}, nullptr,
+         [](const auto&) {
+             if (!supercell_request.keyword_SUPERCELL || !has_atoms()) return;
+             const auto& gen = atom_list_state.generated;
+             if (!gen.empty()) {
+                 Generate_atoms_in_SUPERCELL(gen);
+                 return;
+             }
+             std::vector<generated_atom_record> source;
+             for (const auto& a : atom_list_state.atoms) source.push_back({a.label, a.coord, a.typ, a.Biso, a.occ_perc});
+             Generate_atoms_in_SUPERCELL(source);
          }},
         {{"READ_PCR", "READ_PCR_FILE", "PCR_FILE"},
          [](const auto& a) { identify_reader_file(a, "PCR"); }, [](const auto&) { run_reader("PCR"); }},

@@ -30,6 +30,7 @@ struct cell_state_type {
     bool keyword_CELL = false;
     bool cell_esd_in_brackets = false;
     char lattice_letter = 'P';
+    char cartesian_frame = 'A';  // x along a; 'C': z along c
 };
 inline cell_state_type cell_state;
 

@@ -7,6 +7,7 @@
 #include "cell/conventional_cell.h"
 #include "cell/lattice_searches.h"
 #include "cell/niggli_reduction.h"
+#include "math/degree_trigonometry.h"
 #include "runtime/format.h"
 #include "spacegroups/set_spacegroup.h"
 #include "tavrex/tavrex_keywords.h"
@@ -144,21 +145,60 @@ void CHECK_MATRICE() {
 void create_cell_type() {
     auto& c = cell_state;
     odx::Define_Cell(odx::Vec3{c.cell_parameters[0], c.cell_parameters[1], c.cell_parameters[2]},
-                     odx::Vec3{c.cell_parameters[3], c.cell_parameters[4], c.cell_parameters[5]}, c.crystal_cell, 'A',
+                     odx::Vec3{c.cell_parameters[3], c.cell_parameters[4], c.cell_parameters[5]}, c.crystal_cell,
+                     c.cartesian_frame,
                      odx::Vec3{c.cell_esd[0], c.cell_esd[1], c.cell_esd[2]},
                      odx::Vec3{c.cell_esd[3], c.cell_esd[4], c.cell_esd[5]});
 }
 
 void volume_calculation(bool out) {
+    trace("volume_calculation");
+    auto& c = cell_state;
     create_cell_type();
-    cell_state.cell_volume = cell_state.crystal_cell.volume;
-    if (!out) return;
-    const auto& cc = cell_state.crystal_cell;
-    empty_line();
-    write_screen_and_log("  > CELL PARAMETERS: " + rt::format("(6F12.5)", cell_state.cell_parameters));
-    write_screen_and_log("  > Unit cell volume : " + rt::format("(F12.4)", cc.volume) + " A3");
-    write_screen_and_log("  > Reciprocal cell  : " + rt::format("(3F12.5,3F12.4)", cc.rlengths, cc.rangles));
-    empty_line();
+    bool show = out && screen_output && details_on_screen;
+    if (show)
+        for (const char* l : {" ", "          Crystallographic unit cell", "          --------------------------", " "})
+            write_screen_and_log(l);
+    auto cosines = [&](float& ca, float& cb, float& cg) {
+        ca = odx::Cos_Deg_sp(c.cell_parameters[3]), cb = odx::Cos_Deg_sp(c.cell_parameters[4]),
+        cg = odx::Cos_Deg_sp(c.cell_parameters[5]);
+        return 2.0f * ca * cb * cg - ca * ca - cb * cb - cg * cg;
+    };
+    float ca, cb, cg;
+    float W = cosines(ca, cb, cg);
+    if (W < -1.0f) {
+        for (int i = 3; i < 6; ++i) c.cell_parameters[i] = 180.0f - c.cell_parameters[i];
+        W = cosines(ca, cb, cg);
+    }
+    const auto& p = c.cell_parameters;
+    if (1.0f + W <= 0.0f || p[0] <= 0.0f || p[1] <= 0.0f || p[2] <= 0.0f) {
+        write_screen_and_log(" => Bad cell parameters!");
+        c.keyword_CELL = false;
+        return;
+    }
+    float V = p[0] * p[1] * p[2] * std::sqrt(1.0f + W);
+    c.cell_volume = V;
+    float sa = odx::Sin_Deg_sp(p[3]), sb = odx::Sin_Deg_sp(p[4]), sg = odx::Sin_Deg_sp(p[5]);
+    std::array<float, 6> r{sa * p[1] * p[2] / V, sb * p[0] * p[2] / V, sg * p[0] * p[1] / V, 0, 0, 0};
+    auto acos_deg = [](float x) { return odx::Acos_Deg_sp(x); };
+    r[3] = acos_deg((cb * cg - ca) / (sb * sg));
+    r[4] = acos_deg((ca * cg - cb) / (sa * sg));
+    r[5] = acos_deg((ca * cb - cg) / (sa * sb));
+    if (!show) return;
+    write_screen_and_log("            >>> Direct cell parameters:");
+    const char* labels[6] = {"                 .     a = ", "                 .     b = ", "                 .     c = ",
+                             "                 .  alfa = ", "                 .  beta = ", "                 . gamma = "};
+    for (int i = 0; i < 6; ++i) write_screen_and_log(labels[i] + rt::format("(F12.5)", p[i]) + (i < 3 ? " A" : " deg."));
+    write_screen_and_log(" ");
+    write_screen_and_log("                 . unit cell volume : " + rt::format("(F15.2)", V) + " A3");
+    write_screen_and_log(" ");
+    write_screen_and_log("            >>> Reciprocal cell parameters:");
+    const char* rlabels[6] = {"                 .     a* = ", "                 .     b* = ", "                 .     c* = ",
+                              "                 .  alfa* = ", "                 .  beta* = ", "                 . gamma* = "};
+    for (int i = 0; i < 6; ++i) write_screen_and_log(rlabels[i] + rt::format("(F10.5)", r[i]) + (i < 3 ? " (A-1)" : " (deg-1)"));
+    write_screen_and_log(" ");
+    write_screen_and_log("                 . reciprocal volume = " + rt::format("(F10.5)", 1.0f / V) + " A-3");
+    write_screen_and_log(" ");
 }
 
 // ---------------------------------------------------------------- matrix and cell

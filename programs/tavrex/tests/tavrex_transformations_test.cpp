@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/channels.h"
+#include "runtime/format.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 
@@ -169,6 +171,97 @@ TEST(CellMatching, ExchangedAxesAreMatched) {
     EXPECT_GE(find_line(n.log, "   No transformation matrix (with det=1) from cell #1 to cell #2 has been founded."), 0);
     auto w = run_keywords("CELL 5 6 7 90 90 90\nGET_TRANS_MAT\n", "1 2 3 4\n");
     EXPECT_GE(find_line(w.log, "  !! Wrong input cell parameters !!"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Supercell, TranslationsInTheirOrderAndTheCell) {
+    auto r = run_keywords("CELL 5 5 5\nSPGR P m -3 m\nATOM Fe1 Fe 0.2 0.3 0.4\nSUPERCELL 2 2 2\nWRITE_CELL\nSG_INFO\n");
+    EXPECT_GE(find_line(r.log, "  > SUPERCELL:  2a *  2b *  2c"), 0);
+    EXPECT_GE(find_line(r.log, "      Volume =      1000.00000 A3"), 0);
+    EXPECT_GE(find_line(r.log, " Number of atoms in the supercell:      8"), 0);
+    const char* rows[] = {
+        "        1  FE1_1            FE   0.10000   0.15000   0.20000   [1]",
+        "        2  FE1_2            FE   0.10000   0.65000   0.20000   [1+2]",
+        "        3  FE1_3            FE   0.10000   0.65000   0.70000   [1+2+3]",
+        "        4  FE1_4            FE   0.10000   0.15000   0.70000   [1+3]",
+        "        5  FE1_5            FE   0.60000   0.15000   0.20000   [1]",
+        "        8  FE1_8            FE   0.60000   0.15000   0.70000   [1+3]",
+    };
+    for (const char* row : rows) EXPECT_GE(find_line(r.log, row), 0) << row;
+    EXPECT_GE(find_line(r.log, "                 .     a =     10.00000 A"), 0);
+    // The structure is now described in P 1.
+    EXPECT_GE(find_line(r.log, " =>   Number of Space group:    1"), 0);
+    auto c = run_keywords("ATOM O1 O 0.1 0.2 0.3\nSUPERCELL 1 2 2\n");
+    int twos = 0, plain = 0;
+    for (const auto& l : c.log) {
+        twos += l.size() > 8 && l.substr(l.size() - 8) == "   [2+3]" ? 1 : 0;
+        plain += l.size() > 6 && l.substr(l.size() - 6) == "   [2]" ? 1 : 0;
+    }
+    EXPECT_EQ(twos, 2);
+    EXPECT_EQ(plain, 2);
+}
+
+TEST(Supercell, LimitLeavesTheAtomsAndZeroMeansOne) {
+    std::string atoms;
+    for (int i = 0; i < 126; ++i) atoms += "ATOM A" + std::to_string(i) + " O 0.1 0.2 0.3\n";
+    auto r = run_keywords(atoms + "SUPERCELL 2 2 2\nINSIDE\n");
+    EXPECT_GE(find_line(r.log, " > Number of atoms in supercell is greater than allowed limit (1000) !!"), 0);
+    EXPECT_EQ(count_prefix(r.log, "  ATOM "), 126);  // INSIDE lists the atoms as they were
+    auto z = run_keywords("CELL 5 5 5\nATOM Fe1 Fe 0.2 0.3 0.4\nSUPERCELL 2 0 0\n");
+    EXPECT_GE(find_line(z.log, "  > SUPERCELL:  2a *  1b *  1c"), 0);
+    EXPECT_GE(find_line(z.log, "        2  FE1_2            FE   0.60000   0.30000   0.40000   [1]"), 0);
+}
+
+std::string angle_row(std::vector<float> v) {
+    std::string row(16, ' ');
+    for (float x : v) row += rt::format("(1X,F12.3)", x);
+    return row;
+}
+
+TEST(DiffractometerAngles, EulerAndKappaBothWays) {
+    struct angle_case {
+        const char* line;
+        std::vector<float> first, second;
+    };
+    const angle_case cases[] = {
+        {"EULER 10 20 60", {10, 20, 60, 28.977f}, {-18.977f, -8.977f, 81.492f}},
+        {"EULER 10 20 300", {10, 20, 60, 28.977f}, {-18.977f, -8.977f, 81.492f}},
+        {"EULER 0 0 90", {0, 0, 90, 57.045f}, {-57.045f, -57.045f, 134.756f}},
+        {"EULER 0 0 100", {0, 0, 100, 90}, {-90, -90, 180}},
+        {"EULER 0 0 -60", {0, 0, -60, -28.977f}, {28.977f, 28.977f, -81.492f}},
+        {"KAPPA 0 0 -80", {0, 0, -80, 28.341f}, {28.341f, 28.341f, -58.997f}},
+        {"KAPPA_TO_EULER -18.977 -8.977 81.492", {-18.977f, -8.977f, 81.492f, 28.977f}, {10, 20, 60}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto r = run_keywords(std::string(c.line) + "\n");
+        int first = find_line(r.log, angle_row(c.first));
+        ASSERT_GE(first, 0);
+        EXPECT_GE(find_line(r.log, angle_row(c.second), first), 0);
+    }
+    // Without angles the routine asks for them; a line without three numbers asks again.
+    auto p = run_keywords("EULER\n", "1 2\n10 20 60\n");
+    EXPECT_GE(find_line(p.log, "   ! Three numbers are expected."), 0);
+    EXPECT_GE(find_line(p.log, angle_row({10, 20, 60, 28.977f})), 0);
+}
+
+TEST(CellListing, ShortAndDetailedForms) {
+    auto r = run_keywords("CELL 10\nWRITE_CELL\nWRITE_CELL CART_C\n");
+    EXPECT_GE(find_line(r.log, "                 . unit cell volume :         1000.00 A3"), 0);
+    EXPECT_GE(find_line(r.log, "                 .  alfa* =   90.00000 (deg-1)"), 0);
+    EXPECT_GE(find_line(r.log, "                 . reciprocal volume =    0.00100 A-3"), 0);
+    bool frame = false;
+    for (const auto& l : r.log) frame = frame || l.find("=>  Cartesian frame: z // c") != std::string::npos;
+    EXPECT_TRUE(frame);
+    EXPECT_FALSE(rt::file_exists("odx_cell.out"));
+    auto w = run_keywords("CELL 10 10 10 150 150 150\nWRITE_CELL\n");
+    EXPECT_GE(find_line(w.log, "                 .  alfa =     30.00000 deg."), 0);
+    EXPECT_GE(find_line(w.log, "                 . unit cell volume :          221.45 A3"), 0);
+    auto n = run_keywords("WRITE_CELL\n");
+    EXPECT_GE(find_line(n.log, "  Cell parameters has to be known for WRITE_CELL keyword"), 0);
 }
 
 }  // namespace
