@@ -131,6 +131,93 @@ std::string file_stem_name() {
     return "tavrex";
 }
 
+constexpr int pm2k_unit = 69;
+
+void write_PM2K_head() {
+    if (!rt::open_write(pm2k_unit, "PM2K_hkl.inp").ok()) {
+        message("  !! Unable to create the PM2K_hkl.inp file !!");
+        return;
+    }
+    auto w = [](const std::string& l) { rt::write_record(pm2k_unit, l); };
+    const auto& c = cell_state.cell_parameters;
+    const auto& g = space_group_state.space_group;
+    auto nm = [&](const char* text, float v) { return text + rt::format("(F12.8)", v / 10.0f); };
+    auto deg = [&](const char* text, float v) { return text + rt::format("(F10.5)", v); };
+    const std::string unit_comment = "         /* unit cell parameters in nm */";
+    std::string symbol;
+    for (char ch : trim_right(g.SPG_Symb))
+        if (ch != ' ') symbol += ch;
+    std::string phase_end = "\"" + symbol + "\")";
+    w("// Part of input file for PM2K ");
+    w("");
+    w("// add spectral components");
+    w("addWavelength(" + rt::format("(F12.8)", beam_state.wavelength / 10.0f) + ", 1)");
+    w("");
+    w("// define cell parameters");
+    std::string system = trim_right(g.CrystalSys);
+    // Trigonal groups are written in the cell of their axes: hexagonal or rhombohedral.
+    if (system.rfind("Trigonal", 0) == 0) system = g.Hexa || g.SPG_lat != "R" || std::fabs(c[5] - 120.0f) < 0.01f
+                                                           ? "Hexagonal"
+                                                           : "Rhombohedral";
+    auto starts = [&](const char* name) { return system.rfind(name, 0) == 0; };
+    if (starts("Triclinic")) {
+        w(nm("par aTricl ", c[0]) + unit_comment);
+        w(nm("par bTricl ", c[1]));
+        w(nm("par cTricl ", c[2]));
+        w(deg("par alphaTricl ", c[3]) + "         /* cell angles in deg. */");
+        w(deg("par betaTricl  ", c[4]));
+        w(deg("par gamaTricl  ", c[5]));
+        w("addPhase(aTricl, bTricl, cTricl, alphaTricl, betaTricl, gamaTricl, " + phase_end);
+    } else if (starts("Monoclinic")) {
+        w(nm("par aMonocl ", c[0]) + unit_comment);
+        w(nm("par bMonocl ", c[1]));
+        w(nm("par cMonocl ", c[2]));
+        w(deg("par betaMonocl ", c[4]) + "         /* monoclinic beta angle in deg. */");
+        w("addPhase(aMonocl, bMonocl, cMonocl, 90, betaMonocl, 90, " + phase_end);
+    } else if (starts("Orthorhombic")) {
+        w(nm("par aOrtho ", c[0]) + unit_comment);
+        w(nm("par bOrtho ", c[1]));
+        w(nm("par cOrtho ", c[2]));
+        w("addPhase(aOrtho, bOrtho, cOrtho, 90, 90, 90, " + phase_end);
+    } else if (starts("Tetragonal")) {
+        w(nm("par aTetra ", c[0]) + unit_comment);
+        w(nm("par cTetra ", c[2]));
+        w("addPhase(aTetra, aTetra, cTetra, 90, 90, 90, " + phase_end);
+    } else if (starts("Rhombohedral")) {
+        w(nm("par aRhomb ", c[0]) + unit_comment);
+        w(deg("par alphaRhomb ", c[3]));
+        w("addPhase(aRhomb, aRhomb, aRhomb, alphaRhomb, alphaRhomb, alphaRhomb, " + phase_end);
+    } else if (starts("Hexagonal")) {
+        w(nm("par aHexa ", c[0]) + unit_comment);
+        w(nm("par cHexa ", c[2]));
+        w("addPhase(aHexa, aHexa, cHexa, 90, 90, 120, " + phase_end);
+    } else if (starts("Cubic")) {
+        w(nm("par aCub ", c[0]) + unit_comment);
+        w("addPhase(aCub, aCub, aCub, 90, 90, 90, " + phase_end);
+    }
+    w("");
+    w("// reflections list for PM2K");
+}
+
+void write_PM2K_peak(int n, const odx::Vec3i& h, float r) {
+    if (!rt::is_open(pm2k_unit)) return;
+    std::string line = "addPeak(" + rt::format("(I4,',',I4,',',I4,',')", h[0], h[1], h[2]) + " int_";
+    line += n <= 9 ? rt::format("(I1)", n) : n <= 99 ? rt::format("(I2)", n) : n <= 999 ? rt::format("(I3)", n)
+                                                                                          : rt::format("(I6)", n);
+    if (r < 0.0f)
+        line += n <= 9 ? "   1000. min 0.)" : n <= 99 ? "  1000. min 0.)" : " 1000. min 0.)";
+    else
+        line += std::string(n <= 9 ? 3 : n <= 99 ? 2 : 1, ' ') + rt::format("(F10.2)", 1000.0f * r) + " min 0.)";
+    rt::write_record(pm2k_unit, line);
+}
+
+void close_PM2K() {
+    if (!rt::is_open(pm2k_unit)) return;
+    rt::write_record(pm2k_unit, "");
+    rt::close(pm2k_unit);
+    message(" ... PM2K_hkl.inp file has been created : hkl reflections list has to be copied in the PM2K input file.");
+}
+
 }  // namespace
 
 float LP_factor(char beam, float two_theta) {
@@ -342,6 +429,7 @@ void generate_HKL() {
         empty_line();
     }
     if (!p.out && !p.pattern) return;
+    if (p.PM2K) write_PM2K_head();
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int c) { return reflex[a].S < reflex[c].S; });
@@ -435,6 +523,10 @@ void generate_HKL() {
                                          rt::format("(6F14.5,F14.3)", r.S, d, r.Fc, r.Phase, r.F_Real, r.F_Imag, F2[k]));
             }
         }
+        if (p.PM2K)
+            for (int k = 0; k < N; ++k)
+                write_PM2K_peak(k + 1, sf.Reflections[k].Hkl,
+                                tth && !electrons && imax > 0.0f ? II[k] / imax : -999.0f);
         if (tth && p.pattern) {
             if (!listing) write_screen_and_log("     ... calculation of powder diffraction profiles ...");
             if (electrons) {
@@ -443,6 +535,7 @@ void generate_HKL() {
                 create_diffraction_pattern(neutrons ? 'n' : 'x', L, p.range_min, p.range_max, sf, two_theta, II, list);
             }
         }
+        close_PM2K();
         return;
     }
 
@@ -465,7 +558,9 @@ void generate_HKL() {
         else if (kind == Kind::TTH || wave)
             row += rt::format("(8X,F7.3)", calcul_2theta(r.S));
         write_screen_and_log(row);
+        if (p.PM2K) write_PM2K_peak(i + 1, r.Hkl, -999.0f);
     }
+    close_PM2K();
 }
 
 void calcul_SFAC_hkl() {

@@ -224,3 +224,44 @@ TEST(StructureFactorsOfGivenReflections, AbsentCutAndHeadings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PM2KFragment, HeadCellBlocksAndPeakLines) {
+    auto r = run_keywords("CELL 5.4307\nSPGR F d -3 m\nATOM Si Si 0.125 0.125 0.125 0.5\nWAVE X_CU\n"
+                          "GEN_HKL 2THETA_min=20. 2THETA_max=60. PM2K OUT\n");
+    EXPECT_GE(find_line(r.log, " ... PM2K_hkl.inp file has been created : hkl reflections list has to be copied in the "
+                               "PM2K input file."),
+              0);
+    auto f = odx_test::file_lines("PM2K_hkl.inp");
+    ASSERT_GE(f.size(), 12u);
+    EXPECT_EQ(f[0], "// Part of input file for PM2K ");
+    EXPECT_EQ(f[3], "addWavelength(  0.15405999, 1)");
+    EXPECT_EQ(f[6], "par aCub   0.54306996         /* unit cell parameters in nm */");
+    EXPECT_EQ(f[7], "addPhase(aCub, aCub, aCub, 90, 90, 90, \"Fd-3m\")");
+    EXPECT_EQ(f[10], "addPeak(   1,   1,   1, int_1      1000.00 min 0.)");
+
+    // A plain list (no wavelength): no intensity is known.
+    auto p = run_keywords("CELL 4 5 6\nSPGR P n m a\nGEN_HKL STL_MIN=0.0 MAX=0.4 PM2K OUT\n");
+    auto q = odx_test::file_lines("PM2K_hkl.inp");
+    EXPECT_GE(find_line(q, "addPhase(aOrtho, bOrtho, cOrtho, 90, 90, 90, \"Pnma\")"), 0);
+    int rows = 0;
+    for (const auto& l : q)
+        if (l.rfind("addPeak(", 0) == 0) {
+            ++rows;
+            EXPECT_EQ(l.substr(l.size() - 13), "1000. min 0.)");
+        }
+    EXPECT_GT(rows, 9);
+    EXPECT_GE(find_prefix(q, "addPeak("), 0);
+    EXPECT_EQ(q[find_prefix(q, "addPeak(") + 9].find(" int_10  1000. min 0.)") != std::string::npos, true);
+
+    // Trigonal groups get the cell of their axes (a PM2K phase needs one).
+    auto t = run_keywords("CELL 4.9 4.9 5.4 90 90 120\nSPGR P 31 2 1\nGEN_HKL STL_MIN=0.0 MAX=0.2 PM2K OUT\n");
+    EXPECT_GE(find_line(odx_test::file_lines("PM2K_hkl.inp"), "addPhase(aHexa, aHexa, cHexa, 90, 90, 120, \"P3121\")"), 0);
+    // Without OUT or a pattern only the count is written, and no fragment.
+    std::remove("PM2K_hkl.inp");
+    auto c = run_keywords("CELL 4 5 6\nSPGR P n m a\nGEN_HKL STL_MIN=0.0 MAX=0.25 PM2K\n");
+    EXPECT_FALSE(rt::file_exists("PM2K_hkl.inp"));
+}
+
+}  // namespace
