@@ -236,8 +236,13 @@ void combine_GL_widths(float HG, float HL, float& H, float& eta) {
 
 void identify_gen_hkl(const std::vector<std::string>& args, bool pattern_request) {
     auto& p = powder_requests;
+    // The range kind of this request replaces that of an earlier one.
+    auto select = [&p](bool& kind) {
+        p.kind_STL = p.kind_Q = p.kind_D = p.kind_2TH = p.kind_TH = false;
+        kind = true;
+    };
     if (pattern_request) {
-        p.kind_2TH = true;
+        select(p.kind_2TH);
         p.range_min = x_pattern.xmin;
         p.range_max = x_pattern.xmax;
         p.pattern = p.out = p.keyword_GEN_HKL = true;
@@ -253,15 +258,15 @@ void identify_gen_hkl(const std::vector<std::string>& args, bool pattern_request
     }
     const std::string& a1 = args.empty() ? std::string() : args[0];
     if (a1.rfind("2TH", 0) == 0)
-        p.kind_2TH = true;
+        select(p.kind_2TH);
     else if (a1.rfind("TH", 0) == 0)
-        p.kind_TH = true;
+        select(p.kind_TH);
     else if (a1.rfind("STL", 0) == 0)
-        p.kind_STL = true;
+        select(p.kind_STL);
     else if (a1.rfind("D", 0) == 0)
-        p.kind_D = true;
+        select(p.kind_D);
     else if (a1.rfind("Q", 0) == 0)
-        p.kind_Q = true;
+        select(p.kind_Q);
     auto after_eq = split_words(upper.substr(eq + 1));
     if (after_eq.empty() || !read_real(after_eq[0], p.range_min)) {
         message("   >> Error reading file at line: GEN_HKL !");

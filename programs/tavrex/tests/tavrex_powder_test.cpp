@@ -265,3 +265,17 @@ TEST(PM2KFragment, HeadCellBlocksAndPeakLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PowderSimulation, ALaterRangeKindReplacesTheEarlierOne) {
+    // A theta range after a Q range is a theta range (the Q kind would otherwise win).
+    auto r = run_keywords("CELL 5.4307\nSPGR F d -3 m\nWAVE 1.5406\nGEN_HKL Q_MIN=0 MAX=3\nGEN_HKL TH_MIN=5 MAX=30\n");
+    EXPECT_GE(find_prefix(r.log, "   Number of reflections in the    5.00 -   30.00 Theta (deg.) range: "), 0);
+    auto p = run_keywords("CELL 5.4307\nSPGR F d -3 m\nATOM Si Si 0.125 0.125 0.125 0.5\nEXPERT\n"
+                          "GEN_HKL STL_MIN=0 MAX=0.3\nPDP\n");
+    EXPECT_GE(find_prefix(p.log, "   Number of reflections in the    0.00 -  120.00 2Theta (deg.) range: "), 0);
+    EXPECT_TRUE(rt::file_exists("tavrex_pat_x.prf"));
+}
+
+}  // namespace
