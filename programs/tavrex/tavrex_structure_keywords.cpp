@@ -708,6 +708,10 @@ const std::vector<tool_entry>& tool_table() {
          },
          [](const auto&) { SPACE_GROUP_INFO(); }},
         {{"SYMM", "SYM", "SYMMETRY_OPERATOR"}, nullptr, [](const auto&) { decode_sym_op(); }},
+        {{"LST_SG", "LIST_SG", "LSPGR", "LIST_SPACE_GROUPS"}, [](const auto& a) { identify_space_group_list(a); },
+         [](const auto&) { list_space_groups(); }},
+        {{"LST_LAUE", "LIST_LAUE", "LST_LAUE_CLASS", "LIST_LAUE_CLASS"},
+         [](const auto&) { space_group_selection.keyword_LST_LAUE = true; }, [](const auto&) { list_laue_class(); }},
         {{"WRITE_SYM_OP", "WRITE_SYMM_OP", "WRITE_SYM", "WRITE_SYMM", "WRITE_SYMMETRY_OPERATORS", "WRITE_SYMOP"},
          [](const auto& a) {
              auto& o = operator_output;

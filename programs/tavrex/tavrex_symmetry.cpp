@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <initializer_list>
+#include <vector>
 
 #include "math/math_state.h"
 #include "reflections/reflection_conditions.h"
@@ -379,6 +380,175 @@ void apply_symm() {
         }
     }
     write_screen_and_log("");
+}
+
+namespace {
+
+const char* const laue_class_table[14] = {
+    "triclinic                -1",
+    "monoclinic                2/m",
+    "orthorhombic              mmm",
+    "tetragonal                4/m",
+    "tetragonal                4/mmm",
+    "trigonal                  -3 (rhomb. axes)",
+    "trigonal                  -3 (hex. axes)",
+    "trigonal                  -3m (rhomb. axes)",
+    "trigonal                  -31m (hex. axes)",
+    "trigonal                  -3m1 (hex. axes)",
+    "hexagonal                 6/m (hex. axes)",
+    "hexagonal                 6/mmm (hex. axes)",
+    "cubic                     m3",
+    "cubic                     m3m"};
+
+// Crystal system (0..6) of each line of the Laue-class table.
+constexpr int laue_system[14] = {0, 1, 2, 3, 3, 4, 4, 4, 4, 4, 5, 5, 6, 6};
+
+bool check_SG_laue_class(std::string_view laue) {
+    static const std::vector<std::vector<const char*>> classes = {
+        {"-1"}, {"2/m"}, {"mmm"}, {"4/m"}, {"4/mmm"}, {"-3"}, {"-3"}, {"-31m", "-3m1"}, {"-31m"}, {"-3m1"},
+        {"6/m"}, {"6/mmm"}, {"m-3"}, {"m-3m"}};
+    std::string l = trim_right(laue);
+    for (int n = 0; n < 14; ++n) {
+        if (!space_group_selection.laue[n]) continue;
+        for (const char* c : classes[n])
+            if (l == c) return true;
+    }
+    return false;
+}
+
+bool check_SG_lattice(std::string_view symbol) {
+    std::string letters = "PABCIFR";
+    auto p = symbol.empty() ? std::string::npos : letters.find(symbol[0]);
+    return p != std::string::npos && space_group_selection.lattice[p];
+}
+
+}  // namespace
+
+void identify_space_group_list(const std::vector<std::string>& args) {
+    auto& s = space_group_selection;
+    s.lattice.fill(true);
+    s.laue.fill(true);
+    s.centric = s.acentric = s.enantiomorphic = s.multiplicity = s.chiral = s.polar = false;
+    s.keyword_LST_SG = true;
+    if (args.empty()) {
+        s.system.fill(true);
+        return;
+    }
+    s.system.fill(false);
+    auto in = [](const std::string& w, std::initializer_list<const char*> words) {
+        for (const char* x : words)
+            if (w == x) return true;
+        return false;
+    };
+    bool option_only = args.size() == 1;
+    for (const auto& a : args) {
+        std::string w = odx::Lower_Case(a);
+        bool option = false;
+        if (w == "all") {
+            s.system.fill(true);
+        } else if (in(w, {"tri", "tric", "tricl", "tricli", "triclini", "triclinic"})) {
+            s.system[0] = true;
+        } else if (in(w, {"mono", "monoc", "monocl", "monocli", "monoclini", "monoclinic"})) {
+            s.system[1] = true;
+        } else if (in(w, {"ortho", "orthor", "orthorh", "orthorho", "orthorhom", "orthorhomb", "orthorhombi",
+                          "orthorhombic"})) {
+            s.system[2] = true;
+        } else if (in(w, {"tetra", "tetrag", "tetrago", "tetragon", "tetragona", "tetragonal", "quadra", "quadrat",
+                          "quadrati", "quadratiq", "quadratiqu", "quadratique"})) {
+            s.system[3] = true;
+        } else if (in(w, {"trig", "trigo", "trigon", "trigona", "trigonal"})) {
+            s.system[4] = true;
+        } else if (in(w, {"hex", "hexa", "hexag", "hexago", "hexagon", "hexagona", "hexagonal"})) {
+            s.system[5] = true;
+        } else if (in(w, {"cub", "cubi", "cubic"})) {
+            s.system[6] = true;
+        } else if (in(w, {"centric", "centro"})) {
+            s.centric = true, s.acentric = false, option = true;
+        } else if (in(w, {"acentric", "non-centro"})) {
+            s.acentric = true, s.centric = false, option = true;
+        } else if (in(w, {"enantio", "enantiomorphic"})) {
+            s.enantiomorphic = true, option = true;
+        } else if (w == "chiral") {
+            s.chiral = true, option = true;
+        } else if (w == "polar") {
+            s.polar = true, option = true;
+        } else if (in(w, {"mult", "multip", "multipl", "multiplicity"})) {
+            s.multiplicity = true, option = true;
+        } else if (w.size() == 1 && std::string("pabcifr").find(w[0]) != std::string::npos) {
+            s.lattice.fill(false);
+            s.lattice[std::string("pabcifr").find(w[0])] = true;
+        } else if (w.rfind("laue_", 0) == 0) {
+            int n = 0;
+            if (rt::read_list_from(w.substr(5), n).ok() && n >= 1 && n <= 14) {
+                s.laue.fill(false);
+                s.laue[n - 1] = true;
+                s.system[laue_system[n - 1]] = true;
+            }
+        }
+        if (option && option_only) s.system.fill(true);
+    }
+}
+
+void list_space_groups() {
+    trace("list_space_groups");
+    const auto& sel = space_group_selection;
+    write_screen_and_log(" ");
+    write_screen_and_log("  >> LIST OF SPACE GROUPS:");
+    write_screen_and_log(" -------------------------");
+    write_screen_and_log(" ");
+    int n_enantio = 0, n_chiral = 0, n_polar = 0;
+    const char* labels[7] = {"  . triclinic:", "  . monoclinic:", "  . orthorhombic:", "  . tetragonal:",
+                             "  . trigonal:",  "  . hexagonal:",  "  . cubic:"};
+    const int first[7] = {1, 3, 16, 75, 143, 168, 195}, last[7] = {2, 15, 74, 142, 167, 194, 230};
+    const std::string polar_mark = "\xA7";  // the section sign of the Latin-1 code page
+    auto& g = space_group_state.space_group;
+    for (int sys = 0; sys < 7; ++sys) {
+        if (!sel.system[sys]) continue;
+        write_screen_and_log(labels[sys]);
+        write_screen_and_log("");
+        int counter = 0;
+        for (int i = first[sys]; i <= last[sys]; ++i) {
+            odx::Set_SpaceGroup(rt::format("(I3)", i), g);
+            if (sel.centric && g.Centred == 1) continue;
+            if (sel.acentric && g.Centred != 1) continue;
+            if (!check_SG_lattice(g.SPG_Symb) || !check_SG_laue_class(g.Laue)) continue;
+            bool enantio = check_SG_enantiomorphic(i), chiral = check_SG_chiral(i), polar = check_polar_point_group(g.PG);
+            if (enantio) ++n_enantio; else if (sel.enantiomorphic) continue;
+            if (chiral) ++n_chiral; else if (sel.chiral) continue;
+            if (polar) ++n_polar; else if (sel.polar) continue;
+            std::string marks = std::string(chiral && !sel.chiral ? "+" : " ") + (enantio && !sel.enantiomorphic ? "*" : " ") +
+                                (polar && !sel.polar ? polar_mark : std::string(" "));
+            ++counter;
+            std::string line = rt::format("(5X,I4,5X,'IT# ',I3,'.',5X)", counter, i) + marks + pad(g.SPG_Symb, 10) +
+                               std::string(10, ' ') + pad("(" + trim_right(g.Laue) + ")", 10) + std::string(5, ' ') +
+                               pad("[" + trim_right(g.PG) + "]", 8);
+            if (sel.multiplicity) line += "    mult.=" + rt::format("(I3)", g.Multip);
+            write_screen_and_log(line);
+        }
+        if (counter == 0) {
+            write_screen_and_log("  >> No space group founded with the required conditions.");
+            write_screen_and_log("");
+        }
+        write_screen_and_log("");
+    }
+    if (n_enantio != 0 && !sel.enantiomorphic) {
+        write_screen_and_log(" ");
+        write_screen_and_log("     [* enantiomorphic space group]");
+    }
+    if (n_chiral != 0 && !sel.chiral) write_screen_and_log("     [+ chiral (Sohncke) space group]");
+    if (n_polar != 0 && !sel.polar) {
+        write_screen_and_log("     [" + polar_mark + " polar space group]");
+        write_screen_and_log(" ");
+    }
+    // The record holds the last group listed; the current group is not a listing's business.
+    g.Hexa = false;
+}
+
+void list_laue_class() {
+    trace("list_laue_class");
+    write_screen_and_log("          Crystal system           Laue class");
+    write_screen_and_log("");
+    for (int n = 0; n < 14; ++n) write_screen_and_log("   [" + rt::format("(I2)", n + 1) + "]   " + laue_class_table[n]);
 }
 
 void SPACE_GROUP_INFO() {

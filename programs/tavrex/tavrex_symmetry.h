@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tavrex/tavrex_structure_state.h"
 
@@ -41,6 +42,20 @@ void write_symm_op_mat();
 void write_SHELX_symm_card();
 void write_symm_on_one_line();
 void apply_symm();
+
+// Selection of the space-group listing (LST_SG).
+struct space_group_selection_type {
+    std::array<bool, 7> system{};  // triclinic ... cubic
+    std::array<bool, 7> lattice{};  // P A B C I F R
+    std::array<bool, 14> laue{};
+    bool centric = false, acentric = false, multiplicity = false;
+    bool enantiomorphic = false, chiral = false, polar = false;
+    bool keyword_LST_SG = false, keyword_LST_LAUE = false;
+};
+inline space_group_selection_type space_group_selection;
+void identify_space_group_list(const std::vector<std::string>& args);
+void list_space_groups();
+void list_laue_class();
 
 // Site multiplicity, site group, orbit and ADP constraints of the selected atoms.
 void GET_SITE_INFO(std::string_view mode);

@@ -269,3 +269,64 @@ TEST(SymmetryOperators, ShelxCardsOneLineAndAppliedToAtoms) {
 }
 
 }  // namespace
+
+namespace {
+
+int listed_groups(const std::vector<std::string>& log) {
+    int n = 0;
+    for (const auto& l : log) n += l.find("     IT# ") != std::string::npos ? 1 : 0;
+    return n;
+}
+
+TEST(SpaceGroupList, SelectionsOfSystemsLatticesLaueClassesAndKinds) {
+    auto all = run_keywords("LST_SG\n");
+    EXPECT_EQ(listed_groups(all.log), 230);
+    EXPECT_GE(find_line(all.log, "     [* enantiomorphic space group]"), 0);
+    EXPECT_GE(find_line(all.log, "     [+ chiral (Sohncke) space group]"), 0);
+    EXPECT_GE(find_line(all.log, "     [\xA7 polar space group]"), 0);
+    EXPECT_GE(find_line(all.log, "       12     IT#  14.   P 1 21/c 1          (2/m)          [2/m]"), 0);
+
+    auto chiral = run_keywords("LST_SG chiral\n");
+    EXPECT_EQ(listed_groups(chiral.log), 65);
+    EXPECT_LT(find_line(chiral.log, "     [+ chiral (Sohncke) space group]"), 0);
+    auto cubic = run_keywords("LST_SG chiral cubic\n");
+    EXPECT_EQ(listed_groups(cubic.log), 13);
+    EXPECT_GE(find_line(cubic.log, "       11     IT# 212. * P 43 3 2            (m-3m)         [432]"), 0);
+
+    auto laue8 = run_keywords("LST_SG laue_8\n");
+    auto laue10 = run_keywords("LST_SG laue_10\n");
+    auto laue9 = run_keywords("LST_SG laue_9\n");
+    EXPECT_EQ(listed_groups(laue8.log), listed_groups(laue9.log) + listed_groups(laue10.log));
+    auto laue6 = run_keywords("LST_SG laue_6\n");
+    auto laue7 = run_keywords("LST_SG laue_7\n");
+    EXPECT_EQ(listed_groups(laue6.log), listed_groups(laue7.log));
+
+    auto f = run_keywords("LST_SG cubic p f mult\n");
+    EXPECT_EQ(listed_groups(f.log), 11);
+    EXPECT_GE(find_line(f.log, "        8     IT# 225.   F m -3 m            (m-3m)         [m-3m]      mult.=192"), 0);
+    auto none = run_keywords("LST_SG triclinic centric chiral\n");
+    EXPECT_GE(find_line(none.log, "  >> No space group founded with the required conditions."), 0);
+}
+
+TEST(SpaceGroupList, LaueClassTable) {
+    auto r = run_keywords("LST_LAUE\n");
+    EXPECT_GE(find_line(r.log, "          Crystal system           Laue class"), 0);
+    EXPECT_GE(find_line(r.log, "   [ 1]   triclinic                -1"), 0);
+    EXPECT_GE(find_line(r.log, "   [10]   trigonal                  -3m1 (hex. axes)"), 0);
+    EXPECT_GE(find_line(r.log, "   [14]   cubic                     m3m"), 0);
+}
+
+TEST(SpaceGroupList, MatrixTableLabelsAndProducts) {
+    auto r = run_keywords("LIST_MATR\n");
+    EXPECT_GE(find_line(r.log, "  #12: R_reverse  ==>  O_obverse"), 0);
+    EXPECT_GE(find_line(r.log, "  #10: P      ==>  A"), 0);
+    // The labels #10 to #13 stand at positions 12, 13, 10 and 11: MAT #10 is the P to A entry's position.
+    auto m = run_keywords("MAT #12\n");
+    EXPECT_GE(find_line(m.log, "  #10: P      ==>  A"), 0);
+    auto d = run_keywords("LIST_MATR\n");
+    const char* dets[] = {"          > det =  1.00", "          > det = -1.00", "          > det =  3.00",
+                          "          > det =  0.33", "          > det =  4.00", "          > det =  0.25"};
+    for (const char* det : dets) EXPECT_GE(find_line(d.log, det), 0) << det;
+}
+
+}  // namespace

@@ -63,7 +63,7 @@ TEST(Transformation, MatrixKeywordFormsAndRefusals) {
         {"MAT I", "   #1: a b c  ==>  a  b  c"},
         {"MAT -I", "   #2: a b c  ==> -a -b -c"},
         {"MAT C P", "  #17: C      ==>  P"},
-        {"MAT R_OBV R_REV", "  #11: R_obverse  ==>  R_reverse"},
+        {"MAT R_OBV R_REV", "  #13: R_obverse  ==>  R_reverse"},
         {"MAT X Y", "  > Unknown matrix !!"},
         {"MAT #40", " ... Numor of matrix has to be in the 1-39 range..."},
         {"MAT #0", " ... Numor of matrix has to be in the 1-39 range..."},
