@@ -36,6 +36,7 @@ void reset_structure_state() {
     sfac_hkl_list.clear();
     operator_output = operator_output_type{};
     supercell_request = supercell_request_type{};
+    star_k_request = star_k_request_type{};
     euler_kappa_angles = {0.0f, 0.0f, 0.0f};
     init_transf_matrices();
 }
@@ -518,6 +519,24 @@ bool identify_structure_description(const std::string& line) {
         }
     } else if (is_one_of(k, {"ATOM", "ATM"})) {
         identify_atom(in);
+    } else if (is_one_of(k, {"QVEC", "Q_VEC", "Q_VECTOR", "KVEC", "K_VEC", "K_VECTOR", "MOD_VEC", "MODULATION_VECTOR"})) {
+        if (in.args.size() < 3) {
+            write_argument_warning("3", "QVEC");
+            return true;
+        }
+        Real3 q{};
+        for (int i = 0; i < 3; ++i)
+            if (!read_real_or_fraction(in.args[i], q[i])) {
+                write_read_error_line("QVEC");
+                return true;
+            }
+        star_k_request.qvec = q;
+        star_k_request.keyword_QVEC = true;
+        write_screen_and_log("  > QVEC: " + rt::format("(3F10.6)", q));
+    } else if (k == "STAR_K") {
+        star_k_request.keyword_STAR_K = true;
+        star_k_request.own_rules = !in.args.empty() && (in.args[0] == "VK" || in.args[0] == "TR");
+        write_screen_and_log("  > STAR_K");
     } else if (k == "SUPERCELL") {
         identify_supercell(in);
     } else if (k == "HKL") {
@@ -708,6 +727,13 @@ const std::vector<tool_entry>& tool_table() {
          },
          [](const auto&) { SPACE_GROUP_INFO(); }},
         {{"SYMM", "SYM", "SYMMETRY_OPERATOR"}, nullptr, [](const auto&) { decode_sym_op(); }},
+        {{"STAR_K"}, nullptr,
+         [](const auto&) {
+             const auto& q = star_k_request;
+             if (!q.keyword_STAR_K || !q.keyword_QVEC || space_group_state.space_group.NumSpg == 0) return;
+             if (expert_mode && q.own_rules) star_K();
+             star_K_ODX();
+         }},
         {{"LST_SG", "LIST_SG", "LSPGR", "LIST_SPACE_GROUPS"}, [](const auto& a) { identify_space_group_list(a); },
          [](const auto&) { list_space_groups(); }},
         {{"LST_LAUE", "LIST_LAUE", "LST_LAUE_CLASS", "LIST_LAUE_CLASS"},

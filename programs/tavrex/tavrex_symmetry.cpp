@@ -10,6 +10,7 @@
 #include "reflections/reflection_conditions.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "reflections/propagation_vectors.h"
 #include "spacegroups/orbits.h"
 #include "spacegroups/reference_rotations.h"
 #include "spacegroups/set_spacegroup.h"
@@ -549,6 +550,103 @@ void list_laue_class() {
     write_screen_and_log("          Crystal system           Laue class");
     write_screen_and_log("");
     for (int n = 0; n < 14; ++n) write_screen_and_log("   [" + rt::format("(I2)", n + 1) + "]   " + laue_class_table[n]);
+}
+
+void star_K_ODX() {
+    trace("star_K_ODX");
+    const auto& k = star_k_request.qvec;
+    odx::Star_Of_K_Type star;
+    odx::Set_Gk_Star(odx::Vec3{k[0], k[1], k[2]}, space_group_state.space_group, star);
+    constexpr int unit = 22;
+    const char* name = "star_k.out";
+    if (rt::open_write(unit, name).ok()) {
+        odx::Write_Gk_Star(star, unit);
+        rt::close(unit);
+    }
+    if (rt::open_read(unit, name).ok()) {
+        std::string line;
+        while (rt::read_record(unit, line).ok()) write_screen_and_log(trim_right(line.substr(0, 256)));
+        rt::close(unit);
+    }
+    std::error_code ec;
+    std::filesystem::remove(name, ec);
+}
+
+void star_K() {
+    trace("star_K");
+    const auto& k = star_k_request.qvec;
+    const auto& s = space_group_state;
+    const auto& g = s.space_group;
+    write_screen_and_log("");
+    write_screen_and_log(" * Qvect : " + rt::format("(3F8.4)", k));
+    if (s.nb_symm_op == 0) return;
+    write_screen_and_log("");
+    write_screen_and_log("  > List of K vectors:");
+    write_screen_and_log("");
+    write_screen_and_log("    [K vectors components are obtained after applying rotationnal components of the");
+    write_screen_and_log("     symmetry operators of the current space group on input K vector components.]");
+    write_screen_and_log("");
+    // The reduced set, doubled by the inversion at the origin; no more than the table holds.
+    int m = std::min(g.Centred == 2 ? 2 * g.NumOps : g.NumOps, s.nb_symm_op);
+    std::vector<Real3> kv(m);
+    auto number = [](int i) {
+        return i <= 9 ? rt::format("(I1)", i) + "  " : i <= 99 ? rt::format("(I2)", i) + " " : rt::format("(I3)", i);
+    };
+    for (int i = 0; i < m; ++i) {
+        const auto& R = s.symm_op_rot[i];
+        for (int r = 0; r < 3; ++r) kv[i][r] = R[r][0] * k[0] + R[r][1] * k[1] + R[r][2] * k[2];
+        std::string rot;
+        for (int r = 0; r < 3; ++r) {
+            if (r > 0) rot += "  ";
+            for (int c = 0; c < 3; ++c) rot += rt::format("(I3)", static_cast<int>(R[r][c]));
+        }
+        write_screen_and_log(std::string(10, ' ') + ". K" + number(i + 1) + " = [" + rt::format("(3(1X,F8.5))", kv[i]) +
+                             "]     (" + rot + ")");
+    }
+    std::string letter = trim_right(adjust_left(g.Bravais));
+    char L = letter.empty() ? (g.SPG_lat.empty() ? 'P' : g.SPG_lat[0]) : letter[0];
+    if (!g.SPG_lat.empty()) L = g.SPG_lat[0];
+    auto small = [](float v) { return std::fabs(v) < 1.0e-4f; };
+    bool axis = (L == 'A' && !small(k[0]) && small(k[1]) && small(k[2])) ||
+                (L == 'B' && small(k[0]) && !small(k[1]) && small(k[2])) ||
+                (L == 'C' && small(k[0]) && small(k[1]) && !small(k[2]));
+    auto integral = [](float v) { return v - std::trunc(v) < 1.0e-4f; };
+    auto even = [](float v) { return static_cast<long>(std::trunc(v)) % 2 == 0; };
+    auto equivalent = [&](const Real3& a, const Real3& b) {
+        float d1 = std::fabs(a[0] - b[0]), d2 = std::fabs(a[1] - b[1]), d3 = std::fabs(a[2] - b[2]);
+        switch (L) {
+            case 'P': return integral(d1) && integral(d2) && integral(d3);
+            case 'C': return axis ? integral(d3) : integral(d1 + d2) && even(d1 + d2);
+            case 'A': return axis ? integral(d1) : integral(d2 + d3) && even(d2 + d3);
+            case 'B': return axis ? integral(d2) : integral(d1 + d3) && even(d1 + d3);
+            case 'I': return integral(d1 + d2 + d3) && even(d1 + d2 + d3);
+            case 'F': {
+                if (!(integral(d1) && integral(d2) && integral(d3))) return false;
+                bool e1 = even(d1), e2 = even(d2), e3 = even(d3);
+                return (e1 && e2 && e3) || (!e1 && !e2 && !e3);
+            }
+            case 'R':
+                return integral(d1) && integral(d2) && integral(d3) &&
+                       static_cast<long>(std::trunc(-d1 + d2 + d3)) % 3 == 0;
+            default: return false;
+        }
+    };
+    write_screen_and_log("");
+    write_screen_and_log("  > Arms of the K star:");
+    write_screen_and_log("");
+    int arms = 0;
+    for (int j = 0; j < m; ++j) {
+        bool seen = false;
+        for (int p = 0; p < j && !seen; ++p) seen = equivalent(kv[p], kv[j]);
+        if (seen) continue;
+        ++arms;
+        std::string a = arms <= 9 ? rt::format("(I1)", arms) + "  "
+                        : j + 1 < 100 ? rt::format("(I2)", arms) + " "
+                                      : rt::format("(I3)", arms);
+        write_screen_and_log(std::string(10, ' ') + ". arm #" + a + ": K = [" + rt::format("(3(1X,F8.5))", kv[j]) +
+                             "]   (K" + std::to_string(j + 1) + ")");
+    }
+    write_screen_and_log("");
 }
 
 void SPACE_GROUP_INFO() {

@@ -57,6 +57,15 @@ void identify_space_group_list(const std::vector<std::string>& args);
 void list_space_groups();
 void list_laue_class();
 
+// Star of the propagation vector given by QVEC.
+struct star_k_request_type {
+    Real3 qvec{};
+    bool keyword_QVEC = false, keyword_STAR_K = false, own_rules = false;
+};
+inline star_k_request_type star_k_request;
+void star_K_ODX();
+void star_K();
+
 // Site multiplicity, site group, orbit and ADP constraints of the selected atoms.
 void GET_SITE_INFO(std::string_view mode);
 int GET_SITE_MULTIPLICITY(const Real3& position);

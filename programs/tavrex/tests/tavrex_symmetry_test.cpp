@@ -330,3 +330,34 @@ TEST(SpaceGroupList, MatrixTableLabelsAndProducts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StarOfK, OwnRulesAndTheLibraryAgreeOnTheArms) {
+    struct star_case {
+        const char* group;
+        const char* k;
+        int arms;
+    };
+    const star_case cases[] = {
+        {"P -1", "1/2 0 0", 1}, {"P -1", "0.25 0 0", 2}, {"P 1", "0.1 0.2 0.3", 1},
+        {"C 2/c", "0 0 1/2", 1}, {"P m -3 m", "0.1 0 0", 6}, {"P 21/c", "0 0 0", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.group) + " k = " + c.k);
+        auto r = run_keywords(std::string("EXPERT\nSPGR ") + c.group + "\nQVEC " + c.k + "\nSTAR_K VK\n");
+        EXPECT_EQ(count_prefix(r.log, "          . arm #"), c.arms);
+        EXPECT_GE(find_prefix(r.log, " => The star of K is formed by the following " + rt::format("(I3)", c.arms) + " vectors:"),
+                  0);
+    }
+    // In user mode, or without VK, only the library report is written.
+    auto u = run_keywords("SPGR P -1\nQVEC 0.25 0 0\nSTAR_K VK\n");
+    EXPECT_LT(find_prefix(u.log, " * Qvect :"), 0);
+    EXPECT_GE(find_prefix(u.log, " => The star of K is formed by the following   2 vectors:"), 0);
+    EXPECT_FALSE(rt::file_exists("star_k.out"));
+    // Without QVEC or a space group nothing happens.
+    auto n = run_keywords("SPGR P -1\nSTAR_K\n");
+    EXPECT_LT(find_prefix(n.log, " => The star of K"), 0);
+}
+
+}  // namespace
