@@ -10,6 +10,7 @@
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_shelx.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
 #include "tavrex/tavrex_symmetry.h"
@@ -73,14 +74,14 @@ std::string element_of_z(int z, const std::string& fallback) {
     return fallback;
 }
 
+}  // namespace
+
 // The file name as typed on the keyword line (the argument words are upper-cased).
-std::string as_typed(const std::string& word) {
+std::string typed_file_name(const std::string& word) {
     std::string upper = odx::Upper_Case(line_as_typed);
-    auto p = upper.find(word);
+    auto p = upper.find(odx::Upper_Case(word));
     return p == std::string::npos ? word : line_as_typed.substr(p, word.size());
 }
-
-}  // namespace
 
 void read_PCR_input_file() {
     trace("read_PCR_input_file");
@@ -324,13 +325,33 @@ void read_CEL_input_file(std::string_view file_name) {
 
 void identify_reader_file(const std::vector<std::string>& args, std::string_view kind) {
     auto& r = structure_requests;
+    if (kind == "INS") {
+        auto& sh = shelx_state;
+        sh.keyword_read_INS = false;
+        if (args.empty()) {
+            write_argument_warning("0", "READ_INS");
+            return;
+        }
+        std::string name = typed_file_name(args[0]);
+        if (name.find('.') == std::string::npos) name += ".ins";
+        if (!rt::file_exists(name)) {
+            write_screen_and_log("");
+            write_screen_and_log(" >>> " + name + " does not exist !");
+            write_screen_and_log("");
+            return;
+        }
+        sh.Q_peaks = std::find(args.begin() + 1, args.end(), "Q_PEAKS") != args.end();
+        sh.INS_file_name = name;
+        sh.keyword_read_INS = true;
+        return;
+    }
     bool pcr = kind == "PCR";
     (pcr ? r.keyword_READ_PCR : r.keyword_READ_CEL) = false;
     if (args.empty()) {
         write_argument_warning("0", pcr ? "READ_PCR" : "READ_CEL");
         return;
     }
-    std::string name = as_typed(args[0]);
+    std::string name = typed_file_name(args[0]);
     if (name.find('.') == std::string::npos) name += pcr ? ".pcr" : ".cel";
     if (!rt::file_exists(name)) {
         write_screen_and_log("");
@@ -344,6 +365,18 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
 
 void run_reader(std::string_view kind) {
     auto& r = structure_requests;
+    if (kind == "INS") {
+        auto& sh = shelx_state;
+        if (!sh.keyword_read_INS) return;
+        read_INS_input_file(sh.INS_file_name, "ALL");
+        if (rt::open_read(57, sh.INS_file_name).ok()) {
+            read_INS_SHELX_lines();
+            rt::close(57);
+        }
+        if (space_group_state.keyword_SPGR && !space_group_state.space_group_symbol.empty()) SPACE_GROUP_INFO();
+        if (space_group_state.keyword_SYMM) decode_sym_op();
+        return;
+    }
     if (kind == "PCR") {
         if (!r.keyword_READ_PCR) return;
         if (!rt::open_read(pcr_unit, r.PCR_file_name).ok()) return;

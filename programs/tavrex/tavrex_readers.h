@@ -17,5 +17,7 @@ void read_CEL_input_file(std::string_view file_name);
 // READ_PCR and READ_CEL: the file named by the first argument ("PCR" or "CEL" kind).
 void identify_reader_file(const std::vector<std::string>& args, std::string_view kind);
 void run_reader(std::string_view kind);
+// The file name of a keyword argument as typed on the line (arguments are upper-cased).
+std::string typed_file_name(const std::string& word);
 
 }  // namespace tavrex

@@ -15,6 +15,7 @@
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_powder.h"
 #include "tavrex/tavrex_readers.h"
+#include "tavrex/tavrex_shelx.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
 #include "tavrex/tavrex_symmetry.h"
@@ -37,6 +38,7 @@ void reset_structure_state() {
     operator_output = operator_output_type{};
     supercell_request = supercell_request_type{};
     star_k_request = star_k_request_type{};
+    shelx_state = shelx_state_type{};
     euler_kappa_angles = {0.0f, 0.0f, 0.0f};
     init_transf_matrices();
 }
@@ -169,9 +171,23 @@ bool identify_cell(const cfl_line& in) {
     }
     if (a[0].find('.') != std::string::npos) {
         std::string ext = a[0].substr(a[0].find('.'));
-        for (const char* kind : {".P4P", ".M50", ".CIF", ".CIF_OD", ".INS", ".RES", ".X", ".RMAT", ".RED"})
+        std::string name = typed_file_name(a[0]);
+        if (ext == ".INS" || ext == ".RES") {
+            if (!rt::file_exists(name)) {
+                message(" >>> " + name + " does not exist !");
+                return true;
+            }
+            read_INS_input_file(name, "CELL");
+            if (details_on_screen) {
+                empty_line();
+                write_screen_and_log("  > CELL PARAMETERS: " + rt::format("(6F12.5)", c.cell_parameters));
+                write_screen_and_log(std::string(21, ' ') + rt::format("(6F12.5)", c.cell_esd));
+            }
+            return true;
+        }
+        for (const char* kind : {".P4P", ".M50", ".CIF", ".CIF_OD", ".X", ".RMAT", ".RED"})
             if (ext == kind) {
-                message("   >>> Problem reading " + a[0] + " file <<<");
+                message("   >>> The cell of a " + ext.substr(1) + " file cannot be read here.");
                 return true;
             }
     }
@@ -915,6 +931,8 @@ const std::vector<tool_entry>& tool_table() {
          }},
         {{"READ_PCR", "READ_PCR_FILE", "PCR_FILE"},
          [](const auto& a) { identify_reader_file(a, "PCR"); }, [](const auto&) { run_reader("PCR"); }},
+        {{"READ_INS", "READ_INS_FILE", "INS_FILE"}, [](const auto& a) { identify_reader_file(a, "INS"); },
+         [](const auto&) { run_reader("INS"); }},
         {{"READ_CEL", "READ_CEL_FILE", "READ_POWDERCELL"},
          [](const auto& a) { identify_reader_file(a, "CEL"); }, [](const auto&) { run_reader("CEL"); }},
         {{"SF_HKL", "SFAC_HKL"}, nullptr,
