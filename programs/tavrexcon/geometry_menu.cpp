@@ -1,6 +1,8 @@
 // The geometry menu: the current cell, basis changes, unit directions and angles
 // between directions of direct and reciprocal space.
 #include <algorithm>
+#include <array>
+#include <vector>
 #include <cmath>
 #include <string>
 
@@ -8,8 +10,10 @@
 #include "cell/cell_type.h"
 #include "cell/niggli_reduction.h"
 #include "math/degree_trigonometry.h"
+#include "math/integer_utilities.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "tavrexcon/geometry_zones.h"
 #include "tavrexcon/tavrexcon_console.h"
 #include "tavrexcon/tavrexcon_menus.h"
 #include "tavrexcon/tavrexcon_state.h"
@@ -249,6 +253,213 @@ void angle_between(Pair kind) {
     }
 }
 
+
+void Euler_Frame_Angles() {
+    const std::string rule = "    " + std::string(71, '=');
+    const char* t1 = "           Enter Euler angles to get new Cartesian system u,v,w";
+    const char* t2 = "    Calculate the angles of u,v,w with a direct and a reciprocal directions";
+    for (;;) {
+        Clear_Screen();
+        put(" ");
+        put("                  GENERAL CRYSTALLOGRAPHY CALCULATOR ");
+        put(" ");
+        put(t1);
+        put(t2);
+        put(rule);
+        put(" ");
+        put(" ");
+        const std::string a = ask(" => Enter the Angles Chi, Phi, Theta (<cr> for exit): ", 80);
+        if (is_blank(a)) return;
+        Vec3 e{};
+        if (!three_reals(a, e)) {
+            put(" -> Error in the angles ... retry!");
+            wait();
+            continue;
+        }
+        put_log(" ");
+        put_log(t1);
+        put_log(t2);
+        put_log(rule);
+        put_log(" ");
+        const float cc = odx::Cos_Deg_sp(e[0]), sc = odx::Sin_Deg_sp(e[0]);
+        const float cp = odx::Cos_Deg_sp(e[1]), sp = odx::Sin_Deg_sp(e[1]);
+        const float ct = odx::Cos_Deg_sp(e[2]), st = odx::Sin_Deg_sp(e[2]);
+        const Vec3 u{cp * ct * cc - sp * sc, sp * ct * cc + cp * sc, -st * cc};
+        const Vec3 v{-cp * ct * sc - sp * cc, cp * cc - sp * ct * sc, st * sc};
+        const Vec3 w{cp * st, sp * st, ct};
+        const std::vector<std::string> frame = {" => The unit vectors of the reference system <u,v,w>,", "    given in the Standard Cartesian system, are:",
+                                                rt::format("(a,3f10.5,a)", " => u =(", u[0], u[1], u[2], ")"),
+                                                rt::format("(a,3f10.5,a)", " => v =(", v[0], v[1], v[2], ")"),
+                                                rt::format("(a,3f10.5,a)", " => w =(", w[0], w[1], w[2], ")")};
+        for (const auto& l : frame) put(l);
+        for (const auto& l : frame) put_log(l);
+        for (const bool reciprocal : {false, true}) {
+            Vec3 h{};
+            for (;;) {
+                const std::string b = ask(reciprocal ? " => Enter the components of a reciprocal space vector (<cr> for exit): "
+                                                     : " => Enter the components of a direct space vector (<cr> for exit): ",
+                                          80);
+                if (is_blank(b)) return;
+                if (three_reals(b, h)) break;
+                put(" -> Error in the components ... retry!");
+                wait();
+            }
+            const Vec3 c = odx::Vector_To_Cartesian(reciprocal ? "R" : "D", h, Geometry_Cell);
+            const Vec3 unit = scaled(c, length(c));
+            auto angle = [&](const Vec3& x) {
+                return odx::Acos_Deg_sp(std::clamp(x[0] * unit[0] + x[1] * unit[1] + x[2] * unit[2], -1.0f, 1.0f));
+            };
+            const float au = angle(u), av = angle(v), aw = angle(w);
+            const std::vector<std::string> lines = {
+                rt::format("(a,3f10.5,a)", " => The angles of the direction [", h[0], h[1], h[2],
+                           reciprocal ? "]* with vectors u,v & w are:" : "] with vectors u,v & w are:"),
+                rt::format("(a,f10.5,a,f10.5)", "    Angle(u,h) =", au, " Complementary:", 180.0f - au),
+                rt::format("(a,f10.5,a,f10.5)", "    Angle(v,h) =", av, " Complementary:", 180.0f - av),
+                rt::format("(a,f10.5,a,f10.5)", "    Angle(w,h) =", aw, " Complementary:", 180.0f - aw)};
+            for (const auto& l : lines) put(l);
+            if (reciprocal) put("  ");
+            for (const auto& l : lines) put_log(l);
+            if (reciprocal) put_log("  ");
+        }
+        wait();
+    }
+}
+
+// Three integers from a left-adjusted line (a number with a decimal point refused).
+bool three_integers(const std::string& line, std::array<int, 3>& v) {
+    const std::string t = trimmed(line);
+    if (t.find('.') != std::string::npos) return false;
+    return rt::read_list_from(t, v[0], v[1], v[2]).ok();
+}
+
+std::array<int, 3> vector_product(const std::array<int, 3>& p, const std::array<int, 3>& q) {
+    return {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
+}
+
+void Zone_Axis_Two_Planes() {
+    const std::string rule = "    " + std::string(43, '=');
+    for (;;) {
+        Clear_Screen();
+        put(" ");
+        put("        GENERAL CRYSTALLOGRAPHY CALCULATOR ");
+        put(" ");
+        put("          Zone axis common to two planes");
+        put(rule);
+        put(" ");
+        put(" ");
+        std::array<int, 3> p{}, q{};
+        const std::string a = ask(" => Enter the indices (hkl) of the  first plane (3 integers or <cr> for exit): ", 80);
+        if (is_blank(a)) return;
+        if (!three_integers(a, p)) {
+            put(" -> Error in the indices ... retry!");
+            wait();
+            continue;
+        }
+        const std::string b = ask(" => Enter the indices (hkl) of the second plane (3 integers or <cr> for exit): ", 80);
+        if (is_blank(b)) return;
+        if (!three_integers(b, q)) {
+            put(" -> Error in the indices ... retry!");
+            wait();
+            continue;
+        }
+        put_log(" ");
+        put_log("          Zone axis common to two planes");
+        put_log(rule);
+        put_log(" ");
+        const auto z = vector_product(p, q);
+        const std::vector<std::string> lines = {"    (Indices) Plane1  (Indices) Plane2    [Zone Axis]   ",
+                                                "     ==============    ==============     ============ ",
+                                                rt::format("(6x,3i4,6x,3i4,6x,3i4)", p[0], p[1], p[2], q[0], q[1], q[2], z[0], z[1], z[2])};
+        for (const auto& l : lines) put(l);
+        put_log("  ");
+        for (const auto& l : lines) put_log(l);
+        put_log("  ");
+        wait();
+    }
+}
+
+void Planes_In_Zone_At_Angle() {
+    const std::string rule = "    " + std::string(65, '=');
+    const char* t1 = "    List of planes intersecting a given one at a particular Zone Axis";
+    const char* t2 = "   Forming an angle with the given plane within the interval [ang1,ang2]";
+    for (;;) {
+        Clear_Screen();
+        put(" ");
+        put("                  GENERAL CRYSTALLOGRAPHY CALCULATOR ");
+        put(" ");
+        put(t1);
+        put(t2);
+        put(rule);
+        put(" ");
+        put(" ");
+        std::array<int, 3> P{}, Z{};
+        std::string a = ask(" => Enter the (hkl) indices of the     Plane (<cr> for exit): ", 80);
+        if (is_blank(a)) return;
+        if (!three_integers(a, P)) {
+            put(" -> Error in the indices ... retry!");
+            wait();
+            continue;
+        }
+        a = ask(" => Enter the [uvw] indices of the Zone Axis (<cr> for exit): ", 80);
+        if (is_blank(a)) return;
+        if (!three_integers(a, Z)) {
+            put(" -> Error in the indices ... retry!");
+            wait();
+            continue;
+        }
+        float ang1 = 0, ang2 = 0, dmin = 0;
+        a = ask(" => Enter the angular range to consider (<cr> for exit): ", 80);
+        if (is_blank(a)) return;
+        if (!rt::read_list_from(trimmed(a), ang1, ang2).ok()) {
+            put(" -> Error in ang1-ang2 ... retry!");
+            wait();
+            continue;
+        }
+        a = ask(" => Enter the minimum d-spacing of planes (<cr> for exit): ", 80);
+        if (is_blank(a)) return;
+        // A d-spacing of zero or below bounds no search.
+        if (!rt::read_list_from(trimmed(a), dmin).ok() || !(dmin > 0.0f)) {
+            put(" -> Error in dmin ... retry!");
+            wait();
+            continue;
+        }
+        const auto& len = Geometry_Cell.lengths;
+        const int H = int(std::lround(len[0] / dmin + 1.0f));
+        const int K = int(std::lround(len[1] / dmin + 1.0f));
+        const int L = int(std::lround(len[2] / dmin + 1.0f));
+        const Vec3 nP = odx::Vector_To_Cartesian("R", {float(P[0]), float(P[1]), float(P[2])}, Geometry_Cell);
+        const float lP = length(nP);
+        const std::string head = rt::format("(a,3i3,a,3i3,a)", " => List of planes intersecting (", P[0], P[1], P[2], ") at the zone axis: [", Z[0],
+                                            Z[1], Z[2], "]");
+        put_log(" ");
+        put_log(t1);
+        put_log(t2);
+        put_log(rule);
+        put_log(" ");
+        put_log("");
+        put_log(head);
+        put("");
+        put(head);
+        int N = 0;
+        for (int h = 0; h <= H; ++h)
+            for (int k = K; k >= -K; --k)
+                for (int l = L; l >= -L; --l) {
+                    const std::array<int, 3> q{h, k, l};
+                    if (h == 0 && k == 0 && l == 0) continue;
+                    if (!odx::Coprime_Components(q)) continue;
+                    const auto pq = vector_product(P, q);
+                    if (!odx::Proportional_Vectors_I(pq, Z, 3)) continue;
+                    const Vec3 nq = odx::Vector_To_Cartesian("R", {float(h), float(k), float(l)}, Geometry_Cell);
+                    const float c = std::clamp((nP[0] * nq[0] + nP[1] * nq[1] + nP[2] * nq[2]) / lP / length(nq), -1.0f, 1.0f);
+                    const float A = 180.0f - odx::Acos_Deg_sp(c);
+                    if (A < ang1 || A > ang2) continue;
+                    both(rt::format("(a,i5,a,3i4,a,f9.3,a)", "    #", ++N, "  (hkl):", h, k, l, "  Angle:", A, " degrees"));
+                }
+        put("  ");
+        wait();
+    }
+}
+
 }  // namespace
 
 void Geometry_Menu() {
@@ -278,6 +489,11 @@ void Geometry_Menu() {
         else if (a == "6") unit_direction(false);
         else if (a == "7") unit_direction(true);
         else if (a == "8") Basis_Change_New_Cell();
+        else if (a == "2") Zone_Axis_Two_Planes();
+        else if (a == "11") Planes_In_Zone_At_Angle();
+        else if (a == "12") Euler_Frame_Angles();
+        else if (a == "9") Zone_Planes_Special_Angles();
+        else if (a == "10") Index_Trapezoid_Edges();
     }
 }
 

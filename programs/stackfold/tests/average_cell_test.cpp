@@ -159,6 +159,8 @@ TEST_F(AverageCell, WrittenInputReadsBackWithTheAverageItems) {
     read_with(" SPGR  P 63/m m c\n AVERCELL 2.46 2.46 6.7 90 90 120\n CALCAVERCELL 27\n" + seq.str() + "\n", ok);
     ASSERT_TRUE(ok) << error_message;
     const std::array<int, 32> before = avercell_sequence;
+    Engine_Model = Engine_Model_Type{};
+    Copy_Model_To_Engine(Stacking_Model);  // the writer takes the values from the engine copy
     ASSERT_TRUE(rt::open_write(27, "written.stkd").ok());
     Write_Stkd_File(Stacking_Model, 27);
     rt::close(27);

@@ -166,4 +166,45 @@ TEST_F(Tavrexcon, GeometryWithTheCurrentCell) {
     EXPECT_NE(screen_.find(" => "), std::string::npos);
 }
 
+TEST_F(Tavrexcon, IonicPolarisationOfASymmetrisedCell) {
+    std::ofstream(dir_ / "cscl.cfl") << "TITLE CsCl\nCELL 4 4 4 90 90 90\nSPGR P m -3 m\nAtom Cs Cs1+ 0 0 0 1.0 1.0\nAtom Cl Cl1- 0.5 0.5 0.5 1.0 1.0\n";
+    std::ofstream(dir_ / "polar.cfl") << "TITLE polar\nCELL 4 4 4 90 90 90\nSPGR P 1\nAtom Na Na1+ 0 0 0 1.0 1.0\nAtom Cl Cl1- 0.5 0.5 0.6 1.0 1.0\n";
+    ASSERT_EQ(run("3\n2\ncscl.cfl\n\n4\n\n2\npolar.cfl\n\n4\n\n0\n\n\n"), 0);
+    // The cation on the corner: eight points of charge 1/8; both centres at the middle.
+    EXPECT_NE(screen_.find(" => Atom:   Cs,  Charge:     1.00     Modified Multiplicity:  8\n"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find(" => (x,y,z):   1.00000  1.00000  1.00000  Qeff=  0.12500\n"), std::string::npos);
+    EXPECT_NE(screen_.find(" => Ionic Dipolar Moment/UnitCell  (electron.Angstrom):   0.0000\n"), std::string::npos);
+    // Anion 0.1 c above the middle: moment -0.4 e A along c, P = 1602.1765 x 0.4 / 64.
+    EXPECT_NE(screen_.find(" => Geometric centre of Q- (fract. coordinates)       :(  0.5000  0.5000  0.6000 )\n"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find(" => Cartesian Dipolar Moment vector(electron.Angstrom):(  0.0000  0.0000 -0.4000 )\n"), std::string::npos);
+    EXPECT_NE(screen_.find(" => Ionic Polarization/UnitVolume  (uCoulomb/cm^2)    :  10.0136\n"), std::string::npos);
+    EXPECT_NE(screen_.find(" => Angle of Polarisation vector with c-axis          :  180.0 degrees\n"), std::string::npos);
+    EXPECT_NE(log_.find(" => Ionic Polarization/UnitVolume  (uCoulomb/cm^2)    :  10.0136\n"), std::string::npos);
+}
+
+TEST_F(Tavrexcon, ZonesPlanesAndEdges) {
+    const std::string cell = "5\n1\n1\nC\n5 5 5 90 90 90\n\n0\n";
+    ASSERT_EQ(run(cell + "2\n1 0 0\n0 1 0\n\n2 0 0\n0 2 0\n\n1.5 0 0\n\n\n11\n1 0 0\n0 0 1\n0 180\n2\n\n\n"
+                         "12\n0 90 0\n1 0 0\n0 0 1\n\n\n9\n0 0 1\n1\n45\n0.2\n2.4\n\n\n10\n0 0 1\n45\n135\n90\n8\n0.5\n\n\n0\n\n\n"),
+              0);
+    // Zone axes as plain vector products.
+    EXPECT_NE(screen_.find("         1   0   0         0   1   0         0   0   1\n"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find("         2   0   0         0   2   0         0   0   4\n"), std::string::npos);
+    EXPECT_NE(screen_.find(" -> Error in the indices ... retry!"), std::string::npos);
+    // Planes of the zone [001] at an angle to (100): (010) and (0-10) first, (110) at 135.
+    EXPECT_NE(screen_.find("    #    1  (hkl):   0   1   0  Angle:   90.000 degrees\n    #    2  (hkl):   0  -1   0  Angle:   90.000 degrees\n"),
+              std::string::npos);
+    EXPECT_NE(screen_.find("  (hkl):   1   1   0  Angle:  135.000 degrees\n"), std::string::npos);
+    // Euler angles Chi 0, Phi 90, Theta 0.
+    EXPECT_NE(screen_.find(" => u =(   0.00000   1.00000  -0.00000)\n => v =(  -1.00000   0.00000   0.00000)\n => w =(   0.00000   0.00000   1.00000)\n"),
+              std::string::npos);
+    EXPECT_NE(screen_.find("    Angle(v,h) = 180.00000 Complementary:   0.00000\n"), std::string::npos);
+    // The planes of [001] down to d 2.4: each listed with its opposite; 45-degree face angles matched.
+    EXPECT_NE(screen_.find("      -1  -1   0       1   1   0        180.0000          0.0000\n"), std::string::npos);
+    EXPECT_NE(screen_.find("      -1  -1   0       0   1   0          45.0000          45.0000\n"), std::string::npos);
+    // A face with edge angles 45, 135, 90 (and 90): an exact assignment.
+    EXPECT_NE(screen_.find(" -> The best solution is that of number:   1 of R-Factor(%)=  0.000\n"), std::string::npos) << screen_;
+    EXPECT_NE(log_.find("           u  v  w  ---  u  v  w   Angle(Obs)  Angle(Cal)    Obs-Cal"), std::string::npos);
+}
+
 }  // namespace
