@@ -74,6 +74,13 @@ std::string element_of_z(int z, const std::string& fallback) {
     return fallback;
 }
 
+void Set_SpaceGroup_from_symbol(const std::string& symbol) {
+    auto& s = space_group_state;
+    s.space_group_symbol = symbol.substr(0, 20);
+    SPACE_GROUP_INFO();
+    if (s.space_group.NumSpg != 0) s.keyword_SPGR = true;
+}
+
 }  // namespace
 
 // The file name as typed on the keyword line (the argument words are upper-cased).
@@ -321,6 +328,86 @@ void read_CEL_input_file(std::string_view file_name) {
         if (s.space_group.NumSpg != 0) s.keyword_SPGR = true;
     }
     rt::close(u);
+}
+
+bool read_cell_file(const std::string& file_name, const std::string& extension) {
+    struct record {
+        const char* name;
+        std::size_t column;  // 1-based column the values start in
+        int kind;            // 0 cell, 1 sigmas (then stop), 2 wavelength, 3 space group
+    };
+    struct reader {
+        const char* extension;
+        const char* routine;
+        int unit;
+        bool upper;
+        std::vector<record> records;
+    };
+    static const std::vector<reader> readers = {
+        {".M50", "READ_M50_FILE", 60, false, {{"cell", 5, 0}, {"esdcell", 8, 1}, {"lambda", 7, 2}}},
+        {".RED", "READ_RED_INPUT_FILE", 65, true, {{"CELL", 5, 0}, {"WAVE", 7, 2}, {"SPGR", 5, 3}}},
+        {".X", "READ_X_INPUT_FILE", 61, false, {{"unit", 10, 0}, {"wavelength", 11, 2}}},
+        {".RMAT", "READ_RMAT_INPUT_FILE", 62, false, {{"CELL", 5, 0}}},
+    };
+    const reader* rd = nullptr;
+    for (const auto& r : readers)
+        if (extension == r.extension) rd = &r;
+    if (!rd) return false;
+    trace(rd->routine);
+    if (!rt::file_exists(file_name)) {
+        write_screen_and_log("");
+        write_screen_and_log(" >>> " + file_name + " does not exist !");
+        write_screen_and_log("");
+        return false;
+    }
+    if (!rt::open_read(rd->unit, file_name).ok()) return false;
+    bool ok = false;
+    std::string line;
+    while (next_line(rd->unit, line)) {
+        auto w = words_of(line);
+        if (w.empty()) continue;
+        std::string first = w[0].substr(0, 16);
+        if (rd->upper) first = odx::Upper_Case(first);
+        bool stop = false;
+        for (const auto& rec : rd->records) {
+            if (first != rec.name) continue;
+            std::string rest = line.size() >= rec.column ? line.substr(rec.column - 1) : std::string();
+            if (rec.kind == 3) {
+                // The symbol as written: its parts may be separated by blanks.
+                std::string symbol = adjust_left(rest).substr(0, 40);
+                Set_SpaceGroup_from_symbol(symbol);
+                continue;
+            }
+            auto v = words_of(rest);
+            std::size_t want = rec.kind == 2 ? 1 : 6;
+            std::vector<float> x;
+            for (std::size_t i = 0; i < v.size() && x.size() < want; ++i) {
+                float f = 0.0f;
+                if (!read_float(v[i], f)) break;
+                x.push_back(f);
+            }
+            if (x.size() < want) {
+                write_screen_and_log("");
+                write_screen_and_log(" >>> Wrong " + std::string(rec.name) + " record in " + file_name + " !");
+                write_screen_and_log("");
+                continue;
+            }
+            if (rec.kind == 0) {
+                for (int i = 0; i < 6; ++i) cell_state.cell_parameters[i] = x[i];
+                cell_state.cell_volume = 0.0f;
+                ok = true;
+            } else if (rec.kind == 1) {
+                for (int i = 0; i < 6; ++i) cell_state.cell_esd[i] = x[i];
+                stop = true;
+            } else {
+                beam_state.wavelength = x[0];
+                beam_state.keyword_WAVE = true;
+            }
+        }
+        if (stop) break;
+    }
+    rt::close(rd->unit);
+    return ok;
 }
 
 void identify_reader_file(const std::vector<std::string>& args, std::string_view kind) {

@@ -14,6 +14,10 @@ void read_PCR_input_file();
 // Reads channel 54 (the cell file, opened by the caller); closes it on every way out.
 void read_CEL_input_file(std::string_view file_name);
 
+// Cell (and wavelength, standard deviations or space group) of an .m50, .red, .x or .rmat
+// file; the extension in upper case picks the reader. False when no cell record was read.
+bool read_cell_file(const std::string& file_name, const std::string& extension);
+
 // READ_PCR and READ_CEL: the file named by the first argument ("PCR" or "CEL" kind).
 void identify_reader_file(const std::vector<std::string>& args, std::string_view kind);
 void run_reader(std::string_view kind);

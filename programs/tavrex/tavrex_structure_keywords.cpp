@@ -185,7 +185,29 @@ bool identify_cell(const cfl_line& in) {
             }
             return true;
         }
-        for (const char* kind : {".P4P", ".M50", ".CIF", ".CIF_OD", ".X", ".RMAT", ".RED"})
+        if (ext == ".M50" || ext == ".X" || ext == ".RMAT" || ext == ".RED") {
+            bool read = read_cell_file(name, ext);
+            if (!read) {
+                const char* what = ext == ".M50"   ? "   >>> Problem reading M50 file <<<"
+                                   : ext == ".X"   ? "   >>> Problem reading DENZO .x file"
+                                   : ext == ".RED" ? "   >>> Problem reading SUMBREL .red file"
+                                                   : "   >>> Problem reading DIRAX .rmat file";
+                message(what);
+                if (ext == ".M50") return true;
+            }
+            if (details_on_screen) {
+                empty_line();
+                write_screen_and_log("  > CELL PARAMETERS: " + rt::format("(6F12.5)", c.cell_parameters));
+                write_screen_and_log(std::string(21, ' ') + rt::format("(6F12.5)", c.cell_esd));
+            }
+            // A file without a cell record does not make a cell known.
+            if (read) {
+                c.keyword_CELL = true;
+                create_cell_type();
+            }
+            return true;
+        }
+        for (const char* kind : {".P4P", ".CIF", ".CIF_OD"})
             if (ext == kind) {
                 message("   >>> The cell of a " + ext.substr(1) + " file cannot be read here.");
                 return true;

@@ -140,3 +140,48 @@ TEST(StructureKeywords, CellShorthandsAndRefusals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CellFiles, CellsOfM50RedDenzoAndDiraxFiles) {
+    struct cell_file_case {
+        const char* file;
+        const char* cell;
+        const char* wave;  // the wavelength a later reflection list reports, "" when none was read
+    };
+    const cell_file_case cases[] = {
+        // The lambda line after esdcell is not read.
+        {"test.m50", "  > CELL PARAMETERS:      5.10000     6.20000     7.30000    90.00000   101.50000    90.00000",
+         "    . hkl list generation (l= 0.71073 A)"},
+        {"test.red", "  > CELL PARAMETERS:      4.00000     5.00000     6.00000    90.00000    90.00000    90.00000",
+         "    . hkl list generation (l= 0.55940 A)"},
+        {"test.x", "  > CELL PARAMETERS:      3.10000     3.20000     3.30000    91.00000    92.00000    93.00000",
+         "    . hkl list generation (l= 0.80000 A)"},
+        {"test.rmat", "  > CELL PARAMETERS:      7.00000     8.00000     9.00000    90.00000    90.00000    90.00000",
+         "    . hkl list generation"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        write_file(c.file, odx_test::file_text(data + c.file));
+        auto r = run_keywords(std::string("CELL ") + c.file + "\nSPGR P 1\nGEN_HKL STL_MIN=0 MAX=0.1\n");
+        EXPECT_GE(find_line(r.log, c.cell), 0);
+        EXPECT_GE(find_line(r.log, c.wave), 0);
+    }
+    auto m = run_keywords("CELL test.m50\n");
+    EXPECT_GE(find_line(m.log, std::string(21, ' ') + "     0.00100     0.00200     0.00300     0.00000     0.01000     0.00000"), 0);
+    auto red = run_keywords("CELL test.red\n");
+    EXPECT_GE(find_line(red.log, "          > HM symbol : P 21/c"), 0);
+}
+
+TEST(CellFiles, MissingFileOrCellRecord) {
+    write_file("nocell.x", odx_test::file_text(data + "nocell.x"));
+    auto r = run_keywords("CELL nocell.x\nWRITE_CELL\n");
+    EXPECT_GE(find_line(r.log, "   >>> Problem reading DENZO .x file"), 0);
+    // No cell was read: none is known.
+    EXPECT_GE(find_line(r.log, "  Cell parameters has to be known for WRITE_CELL keyword"), 0);
+    auto m = run_keywords("CELL missing.m50\n");
+    EXPECT_GE(find_line(m.log, " >>> missing.m50 does not exist !"), 0);
+    EXPECT_GE(find_line(m.log, "   >>> Problem reading M50 file <<<"), 0);
+}
+
+}  // namespace
