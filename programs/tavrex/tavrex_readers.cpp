@@ -7,7 +7,9 @@
 #include "runtime/format.h"
 #include "scattering/chemical_table.h"
 #include "spacegroups/orbits.h"
+#include "spacegroups/set_spacegroup.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_structure_keywords.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_shelx.h"
@@ -410,6 +412,131 @@ bool read_cell_file(const std::string& file_name, const std::string& extension) 
     return ok;
 }
 
+void read_TIDY_out_input_file() {
+    trace("read_TIDY_out_input_file");
+    constexpr int u = 66;
+    auto& atoms = atom_list_state.atoms;
+    auto& s = space_group_state;
+    atoms.clear();
+    std::string line;
+    while (next_line(u, line)) {
+        std::string l = odx::Upper_Case(adjust_left(line));
+        std::string t = trim_right(l);
+        if (t == "TRANS" || t == "OTHER" || t == "END OF STIDY") break;
+        if (l.rfind('(', 0) == 0) {
+            auto p = l.find(')');
+            // The symbol ends at a dash standing alone; the first dash when there is none.
+            auto m = p == std::string::npos ? std::string::npos : l.find(" - ", p);
+            if (m != std::string::npos) ++m;
+            if (m == std::string::npos && p != std::string::npos) m = l.find('-', p);
+            if (p != std::string::npos && m != std::string::npos && m > p + 1) {
+                s.space_group_symbol = adjust_left(l.substr(p + 1, m - p - 1)).substr(0, 20);
+                odx::Set_SpaceGroup(s.space_group_symbol, s.space_group);
+                beam_state.main_title = " TIDY output in " + trim_right(s.space_group_symbol);
+                s.keyword_SPGR = true;
+                shelx_state.Z_unit = s.space_group.Multip;
+            }
+        } else if (l.rfind("CELL", 0) == 0) {
+            auto& c = cell_state.cell_parameters;
+            c[3] = c[4] = c[5] = 90.0f;
+            std::vector<float> v;
+            for (const auto& w : words_of(l.substr(4))) {
+                float x = 0.0f;
+                if (!read_float(w, x)) break;
+                v.push_back(x);
+            }
+            std::string system = trim_right(s.space_group.CrystalSys);
+            if (system.rfind("Trigonal", 0) == 0) {
+                // Trigonal groups: the cell of their axes.
+                system = s.space_group.SPG_lat == "R" && !s.space_group.Hexa ? "Rhombohedral" : "Hexagonal";
+            }
+            auto need = [&](std::size_t n) {
+                if (v.size() >= n) return true;
+                write_screen_and_log("");
+                write_screen_and_log(" >>> Wrong CELL line in the TIDY output: " + trim_right(l));
+                write_screen_and_log("");
+                return false;
+            };
+            if (system.rfind("Triclinic", 0) == 0) {
+                if (!need(6)) continue;
+                c = {v[0], v[1], v[2], v[3], v[4], v[5]};
+            } else if (system.rfind("Monoclinic", 0) == 0) {
+                if (!need(4)) continue;
+                c = {v[0], v[1], v[2], 90, v[3], 90};
+            } else if (system.rfind("Orthorhombic", 0) == 0) {
+                if (!need(3)) continue;
+                c = {v[0], v[1], v[2], 90, 90, 90};
+            } else if (system.rfind("Tetragonal", 0) == 0) {
+                if (!need(2)) continue;
+                c = {v[0], v[0], v[1], 90, 90, 90};
+            } else if (system.rfind("Rhombohedral", 0) == 0) {
+                if (!need(2)) continue;
+                c = {v[0], v[0], v[0], v[1], v[1], v[1]};
+            } else if (system.rfind("Hexagonal", 0) == 0) {
+                if (!need(2)) continue;
+                c = {v[0], v[0], v[1], 90, 90, 120};
+            } else if (system.rfind("Cubic", 0) == 0) {
+                if (!need(1)) continue;
+                c = {v[0], v[0], v[0], 90, 90, 90};
+            }
+            cell_state.keyword_CELL = true;
+            cell_state.cell_volume = 0.0f;
+        } else if (l.rfind("ATOM", 0) == 0) {
+            if (static_cast<int>(atoms.size()) >= max_atoms) continue;
+            std::string text = adjust_left(l.substr(4));
+            atoms.push_back(atom_record{});
+            auto& a = atoms.back();
+            auto w = words_of(text);
+            if (!w.empty()) a.label = w[0].substr(0, 16);
+            auto o = text.find('('), cl = text.find(')');
+            if (o == std::string::npos || cl == std::string::npos || o == cl) continue;
+            int mult = 0;
+            read_int(adjust_left(text.substr(o >= 3 ? o - 3 : 0, o >= 3 ? 3 : o)), mult);
+            a.mult = mult;
+            std::string rest = trim_right(text.substr(cl + 1));
+            rest = rest.size() > 4 ? rest.substr(0, rest.size() - 4) : std::string();
+            auto xw = words_of(rest);
+            for (int k = 0; k < 3 && k < static_cast<int>(xw.size()); ++k) read_real_or_fraction(xw[k], a.coord[k]);
+            int M = std::max(s.space_group.Multip, 1);
+            a.occ = static_cast<float>(mult) / static_cast<float>(M);
+        }
+    }
+}
+
+void read_faces_file(const std::string& file_name) {
+    trace("read_faces_file");
+    constexpr int u = 57;
+    if (!rt::is_open(u) && !rt::open_read(u, file_name).ok()) return;
+    face_table.clear();
+    bool first = true;
+    std::string line;
+    while (next_line(u, line)) {
+        std::string l = adjust_left(line);
+        if (l.empty() || l[0] == '#') continue;
+        std::string up = odx::Upper_Case(l);
+        if (up.rfind("CELL", 0) == 0) {
+            auto w = words_of(l.substr(4));
+            std::array<float, 6> c{};
+            bool ok = w.size() >= 6;
+            for (int i = 0; i < 6 && ok; ++i) ok = read_float(w[i], c[i]);
+            if (ok) {
+                cell_state.cell_parameters = c;
+                cell_state.keyword_CELL = true;
+                cell_state.cell_volume = 0.0f;
+            }
+        } else if (up.rfind("FACE", 0) == 0) {
+            if (first) write_screen_and_log("");
+            first = false;
+            write_screen_and_log("     " + trim_right(l));
+            auto w = words_of(l.substr(4));
+            face_record f;
+            bool ok = w.size() >= 4 && read_int(w[0], f.h) && read_int(w[1], f.k) && read_int(w[2], f.l) &&
+                      read_float(w[3], f.distance);
+            if (ok && static_cast<int>(face_table.size()) < max_faces) face_table.push_back(f);
+        }
+    }
+}
+
 void identify_reader_file(const std::vector<std::string>& args, std::string_view kind) {
     auto& r = structure_requests;
     if (kind == "INS") {
@@ -432,6 +559,24 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
         sh.keyword_read_INS = true;
         return;
     }
+    if (kind == "TIDY" || kind == "FACES") {
+        bool tidy = kind == "TIDY";
+        (tidy ? r.keyword_READ_TIDY : r.keyword_READ_FACES) = false;
+        if (args.empty()) {
+            write_argument_warning("0", tidy ? "READ_TIDY_OUT" : "READ_FACES");
+            return;
+        }
+        std::string name = typed_file_name(args[0]);
+        if (!rt::file_exists(name)) {
+            write_screen_and_log("");
+            write_screen_and_log(" >>> " + name + " does not exist !");
+            write_screen_and_log("");
+            return;
+        }
+        (tidy ? r.TIDY_file_name : r.faces_file_name) = name;
+        (tidy ? r.keyword_READ_TIDY : r.keyword_READ_FACES) = true;
+        return;
+    }
     bool pcr = kind == "PCR";
     (pcr ? r.keyword_READ_PCR : r.keyword_READ_CEL) = false;
     if (args.empty()) {
@@ -452,6 +597,24 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
 
 void run_reader(std::string_view kind) {
     auto& r = structure_requests;
+    if (kind == "TIDY") {
+        if (!r.keyword_READ_TIDY) return;
+        write_screen_and_log("");
+        write_screen_and_log("  . TIDY output file: " + trim_right(r.TIDY_file_name));
+        write_screen_and_log("");
+        if (!rt::open_read(66, r.TIDY_file_name).ok()) return;
+        read_TIDY_out_input_file();
+        rt::close(66);
+        if (space_group_state.keyword_SPGR) SPACE_GROUP_INFO();
+        return;
+    }
+    if (kind == "FACES") {
+        if (!r.keyword_READ_FACES) return;
+        if (!rt::open_read(57, r.faces_file_name).ok()) return;
+        read_faces_file(r.faces_file_name);
+        rt::close(57);
+        return;
+    }
     if (kind == "INS") {
         auto& sh = shelx_state;
         if (!sh.keyword_read_INS) return;

@@ -18,6 +18,18 @@ void read_CEL_input_file(std::string_view file_name);
 // file; the extension in upper case picks the reader. False when no cell record was read.
 bool read_cell_file(const std::string& file_name, const std::string& extension);
 
+// The crystal faces of a faces file (or of a P4P file).
+struct face_record {
+    int h = 0, k = 0, l = 0;
+    float distance = 0.0f;
+};
+inline std::vector<face_record> face_table;  // at most 100 faces
+constexpr int max_faces = 100;
+
+// TIDY output on channel 66 (opened by the caller) and crystal-faces files.
+void read_TIDY_out_input_file();
+void read_faces_file(const std::string& file_name);
+
 // READ_PCR and READ_CEL: the file named by the first argument ("PCR" or "CEL" kind).
 void identify_reader_file(const std::vector<std::string>& args, std::string_view kind);
 void run_reader(std::string_view kind);

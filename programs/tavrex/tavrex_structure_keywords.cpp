@@ -39,6 +39,7 @@ void reset_structure_state() {
     supercell_request = supercell_request_type{};
     star_k_request = star_k_request_type{};
     shelx_state = shelx_state_type{};
+    face_table.clear();
     euler_kappa_angles = {0.0f, 0.0f, 0.0f};
     init_transf_matrices();
 }
@@ -955,6 +956,10 @@ const std::vector<tool_entry>& tool_table() {
          [](const auto& a) { identify_reader_file(a, "PCR"); }, [](const auto&) { run_reader("PCR"); }},
         {{"READ_INS", "READ_INS_FILE", "INS_FILE"}, [](const auto& a) { identify_reader_file(a, "INS"); },
          [](const auto&) { run_reader("INS"); }},
+        {{"READ_TIDY_OUT"}, [](const auto& a) { identify_reader_file(a, "TIDY"); },
+         [](const auto&) { run_reader("TIDY"); }},
+        {{"READ_FACES", "FACES"}, [](const auto& a) { identify_reader_file(a, "FACES"); },
+         [](const auto&) { run_reader("FACES"); }},
         {{"READ_CEL", "READ_CEL_FILE", "READ_POWDERCELL"},
          [](const auto& a) { identify_reader_file(a, "CEL"); }, [](const auto&) { run_reader("CEL"); }},
         {{"SF_HKL", "SFAC_HKL"}, nullptr,

@@ -127,8 +127,8 @@ struct structure_requests_type {
     // Reduced cells.
     bool keyword_REDUCE = false, keyword_NIGGLI = false, keyword_GET_TRANSF_MAT = false;
     // Readers.
-    bool keyword_READ_PCR = false, keyword_READ_CEL = false;
-    std::string PCR_file_name, CEL_file_name;
+    bool keyword_READ_PCR = false, keyword_READ_CEL = false, keyword_READ_TIDY = false, keyword_READ_FACES = false;
+    std::string PCR_file_name, CEL_file_name, TIDY_file_name, faces_file_name;
     // Switches of the command line and of the CIF output.
     bool keyword_create_CIF = false;
     bool command_line_PCR = false;

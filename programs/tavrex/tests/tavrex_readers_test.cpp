@@ -185,3 +185,35 @@ TEST(CellFiles, MissingFileOrCellRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TidyAndFaces, StructureFromTidyOutput) {
+    write_file("tidy.out", odx_test::file_text(data + "tidy.out"));
+    auto r = run_keywords("READ_TIDY_OUT tidy.out\nSITE_INFO\nWRITE_CELL\n");
+    EXPECT_GE(find_line(r.log, "  . TIDY output file: tidy.out"), 0);
+    EXPECT_GE(find_line(r.log, "                 IT # : 141"), 0);
+    // A tetragonal CELL line holds a and c.
+    EXPECT_GE(find_line(r.log, "                 .     b =      6.50000 A"), 0);
+    EXPECT_GE(find_line(r.log, "                 .     c =      5.90000 A"), 0);
+    EXPECT_GE(find_line(r.log, "     ATOM #:    1   ZR1"), 0);
+    EXPECT_GE(find_line(r.log, "     . site multiplicity:     8"), 0);
+    EXPECT_GE(find_line(r.log, "     ATOM #:    3   BAD"), 0);
+    // Nothing after TRANS is read.
+    EXPECT_LT(find_line(r.log, "     ATOM #:    4  LATE"), 0);
+}
+
+TEST(TidyAndFaces, FacesAreListedAndCounted) {
+    write_file("crystal.faces", odx_test::file_text(data + "crystal.faces"));
+    auto r = run_keywords("READ_FACES crystal.faces\nWRITE_CELL\n");
+    int first = find_line(r.log, "     FACE  1  0  0  0.05");
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(r.log[first - 1], " ");
+    EXPECT_EQ(r.log[first + 1], "     FACE -1  0  0  0.05");
+    EXPECT_EQ(r.log[first + 3], "     FACE  0  0  1");  // written, not counted
+    EXPECT_GE(find_line(r.log, "                 .  beta =    101.50000 deg."), 0);
+    auto m = run_keywords("READ_FACES none.faces\n");
+    EXPECT_GE(find_line(m.log, " >>> none.faces does not exist !"), 0);
+}
+
+}  // namespace
