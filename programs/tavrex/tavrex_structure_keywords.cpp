@@ -732,6 +732,7 @@ void run_matrix_steps() {
     transf_coord();
     if (std::fabs(std::fabs(transformation_state.Mat_det) - 1.0f) < 0.001f && space_group_state.space_group.NumSpg != 0)
         find_new_group();
+    if (!face_table.empty()) transf_faces();
 }
 
 const std::vector<tool_entry>& tool_table() {

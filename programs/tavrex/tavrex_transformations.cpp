@@ -10,7 +10,9 @@
 #include "math/degree_trigonometry.h"
 #include "runtime/format.h"
 #include "spacegroups/set_spacegroup.h"
+#include "runtime/channels.h"
 #include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_readers.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
@@ -510,6 +512,104 @@ void find_new_group() {
     s.space_group_symbol = trim_right(new_group.SPG_Symb).substr(0, 20);
     odx::Set_SpaceGroup(s.space_group_symbol, s.space_group);
     WRITE_SYMM_OP_REDUCED_SET();
+}
+
+// ---------------------------------------------------------------- reflection and face files
+
+void transf_HKl_file() {
+    trace("transf_HKl_file");
+    auto& f = reflection_file_names;
+    const auto& t = transformation_state;
+    constexpr int in = 24, trans = 25, ini1 = 26, new2 = 27, ini2 = 28;
+    std::string source = trim_right(f.HKL_SHELX_file_name);
+    if (!rt::open_read(in, source).ok()) {
+        empty_line();
+        write_screen_and_log("   >>> Error opening the " + source + " file <<<");
+        empty_line();
+        return;
+    }
+    std::string name = trim_right(f.HKL_file_name);
+    auto dot = name.rfind('.');
+    std::string base = dot == std::string::npos ? std::string() : name.substr(0, dot);
+    if (!rt::open_write(trans, base + "_trans.HKL").ok()) {
+        rt::close(in);
+        empty_line();
+        write_screen_and_log("   >>> Error opening the " + base + "_trans.HKL" + " file <<<");
+        empty_line();
+        return;
+    }
+    bool split = !t.Mat_integer;
+    if (split) {
+        rt::open_write(ini1, base + "_ini_1.HKL");
+        rt::open_write(new2, base + "_new_2.HKL");
+        rt::open_write(ini2, base + "_ini_2.HKL");
+    }
+    std::string line;
+    while (rt::read_record(in, line).ok()) {
+        int h = 0, k = 0, l = 0, code = 0;
+        float f2 = 0.0f, sig = 0.0f;
+        // A line that does not hold a reflection record is passed over.
+        if (!rt::read_from(line, "(3I4,2F8.2,I4)", h, k, l, f2, sig, code).ok()) continue;
+        Real3 n{};
+        std::array<int, 3> ni{};
+        bool integral = true;
+        for (int i = 0; i < 3; ++i) {
+            n[i] = t.Mat[i][0] * static_cast<float>(h) + t.Mat[i][1] * static_cast<float>(k) +
+                   t.Mat[i][2] * static_cast<float>(l);
+            ni[i] = static_cast<int>(std::floor(n[i] + 0.5f));
+            if (!(std::fabs(n[i] - static_cast<float>(ni[i])) < 0.001f)) integral = false;
+        }
+        if (integral) {
+            rt::write(trans, "(3I4,2F8.2,I4)", ni[0], ni[1], ni[2], f2, sig, code);
+            if (split) rt::write(ini1, "(3I4,2F8.2,I4)", h, k, l, f2, sig, code);
+        } else if (split) {
+            rt::write(new2, "(3(1X,F7.3),1X,2F8.2,I4)", n[0], n[1], n[2], f2, sig, code);
+            rt::write(ini2, "(3I4,2F8.2,I4)", h, k, l, f2, sig, code);
+        }
+    }
+    rt::close(in);
+    f.HKL_new_file_name = base + "_trans.HKL";
+    empty_line();
+    write_screen_and_log("  >> HKL file after matrix transformation: " + f.HKL_new_file_name);
+    empty_line();
+    if (split) {
+        write_screen_and_log("  >> HKL file after matrix transformation (reals indices): " + base + "_new_2.HKL");
+        empty_line();
+        write_screen_and_log("  >> Initial HKL file with \"even\" indices: " + base + "_ini_1.HKL");
+        empty_line();
+        write_screen_and_log("  >> Initial HKL file with \"odd\" indices : " + base + "_ini_2.HKL");
+        empty_line();
+        rt::close(ini1);
+        rt::close(new2);
+        rt::close(ini2);
+    }
+    rt::close(trans);
+}
+
+void transf_faces() {
+    trace("transf_faces");
+    std::string name = trim_right(structure_requests.faces_file_name);
+    auto dot = name.rfind('.');
+    std::string out = dot == std::string::npos ? std::string("absorb_new.ins") : name.substr(0, dot) + "_new" + name.substr(dot);
+    constexpr int unit = 29;
+    bool open = rt::open_write(unit, out).ok();
+    if (open && cell_state.keyword_CELL) {
+        rt::write_record(unit, "# The unit cell upon which faces are based:");
+        rt::write_record(unit, "# CELL " + rt::format("(6F10.4)", cell_state.new_cell));
+    }
+    const auto& M = transformation_state.Mat;
+    for (const auto& f : face_table) {
+        Real3 h{static_cast<float>(f.h), static_cast<float>(f.k), static_cast<float>(f.l)}, n{};
+        for (int i = 0; i < 3; ++i) n[i] = M[i][0] * h[0] + M[i][1] * h[1] + M[i][2] * h[2];
+        write_screen_and_log(rt::format("('  h1 k1 l1 : ',3F6.2,10X,'  h2 k2 l2 : ',3F6.2)", h, n));
+        if (open)
+            rt::write(unit, "('FACE ',3(1X,I5),1X,F9.4)", static_cast<int>(n[0]), static_cast<int>(n[1]),
+                      static_cast<int>(n[2]), f.distance);
+    }
+    if (open) rt::close(unit);
+    empty_line();
+    write_screen_and_log(out + " has been created.");
+    empty_line();
 }
 
 // ---------------------------------------------------------------- reduced cells

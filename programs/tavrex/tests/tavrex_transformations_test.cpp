@@ -265,3 +265,81 @@ TEST(CellListing, ShortAndDetailedForms) {
 }
 
 }  // namespace
+
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_transformations.h"
+
+namespace {
+
+class ReflectionFileTransformation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tavrex::init_program_defaults();
+        tavrex::open_log(false);
+        write_file("data.hkl",
+                   "   1   0   0  100.00    2.00   1  0.10000  0.20000  0.30000  0.40000  0.50000  0.60000\n"
+                   "   1   0   1   50.00    1.50   1  0.10000  0.20000  0.30000  0.40000  0.50000  0.60000\n"
+                   "   0   0   0    0.00    0.00   0\n");
+        tavrex::reflection_file_names.HKL_file_name = "data.hkl";
+        tavrex::reflection_file_names.HKL_SHELX_file_name = "data.hkl";
+    }
+    void TearDown() override { rt::close(tavrex::log_unit); }
+    void use_entry(int n) {
+        tavrex::transformation_state.Mat = tavrex::transf_matrix_table[n - 1].matrix;
+        tavrex::CHECK_MATRICE();
+    }
+};
+
+TEST_F(ReflectionFileTransformation, IntegerMatrixWritesOneFile) {
+    use_entry(16);  // P to C
+    tavrex::transf_HKl_file();
+    auto t = odx_test::file_lines("data_trans.HKL");
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[0], "   1   1   0  100.00    2.00   1");  // direction cosines dropped
+    EXPECT_EQ(t[2], "   0   0   0    0.00    0.00   0");
+    EXPECT_FALSE(rt::file_exists("data_new_2.HKL"));
+    EXPECT_EQ(tavrex::reflection_file_names.HKL_new_file_name, "data_trans.HKL");
+}
+
+TEST_F(ReflectionFileTransformation, FractionalIndicesAreKeptApart) {
+    use_entry(17);  // C to P: 1 0 1 becomes 0.5 0.5 -1
+    tavrex::transf_HKl_file();
+    auto n = odx_test::file_lines("data_new_2.HKL");
+    ASSERT_EQ(n.size(), 2u);
+    EXPECT_EQ(n[1], "   0.500   0.500  -1.000    50.00    1.50   1");
+    auto odd = odx_test::file_lines("data_ini_2.HKL");
+    EXPECT_EQ(odd[1], "   1   0   1   50.00    1.50   1");
+    auto even = odx_test::file_lines("data_ini_1.HKL");
+    ASSERT_EQ(even.size(), 1u);
+    EXPECT_EQ(even[0], "   0   0   0    0.00    0.00   0");
+    rt::flush(tavrex::log_unit);
+    auto log = odx_test::file_lines("tavrex.log");
+    bool odd_line = false;
+    for (const auto& l : log) odd_line = odd_line || l == "    >> Initial HKL file with \"odd\" indices : data_ini_2.HKL";
+    EXPECT_TRUE(odd_line);
+}
+
+TEST_F(ReflectionFileTransformation, MissingFileIsReported) {
+    tavrex::reflection_file_names.HKL_SHELX_file_name = "none.hkl";
+    tavrex::transf_HKl_file();
+    rt::flush(tavrex::log_unit);
+    auto log = odx_test::file_lines("tavrex.log");
+    bool said = false;
+    for (const auto& l : log) said = said || l == "     >>> Error opening the none.hkl file <<<";
+    EXPECT_TRUE(said);
+}
+
+TEST(FacesTransformation, NewFacesFileAfterMat) {
+    write_file("crystal.faces", odx_test::file_text(std::string(TEST_DATA_DIR) + "/readers/crystal.faces"));
+    auto r = run_keywords("READ_FACES crystal.faces\nMAT 0 1 0 0 0 1 1 0 0\n");
+    EXPECT_GE(find_line(r.log, "  h1 k1 l1 :   0.00  1.00  1.00            h2 k2 l2 :   1.00  1.00  0.00"), 0);
+    EXPECT_GE(find_line(r.log, "crystal_new.faces has been created."), 0);
+    auto f = odx_test::file_lines("crystal_new.faces");
+    ASSERT_EQ(f.size(), 5u);
+    EXPECT_EQ(f[1], "# CELL     6.2000    7.3000    5.1000  101.5000   90.0000   90.0000");
+    EXPECT_EQ(f[4], "FACE      1     1     0    0.1000");
+}
+
+}  // namespace
