@@ -14,6 +14,7 @@
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_powder.h"
+#include "tavrex/tavrex_p4p.h"
 #include "tavrex/tavrex_readers.h"
 #include "tavrex/tavrex_shelx.h"
 #include "tavrex/tavrex_state.h"
@@ -40,6 +41,7 @@ void reset_structure_state() {
     star_k_request = star_k_request_type{};
     shelx_state = shelx_state_type{};
     face_table.clear();
+    experiment_state = experiment_state_type{};
     euler_kappa_angles = {0.0f, 0.0f, 0.0f};
     init_transf_matrices();
 }
@@ -154,6 +156,8 @@ void write_wave_features() {
 // ---------------------------------------------------------------- CFL keywords
 
 bool cell_metrics_requested = false;
+bool p4p_requested = false;
+std::string p4p_request;
 
 struct cfl_line {
     std::string keyword;
@@ -208,7 +212,22 @@ bool identify_cell(const cfl_line& in) {
             }
             return true;
         }
-        for (const char* kind : {".P4P", ".CIF", ".CIF_OD"})
+        if (ext == ".P4P") {
+            if (!READ_P4P_FILE(name)) {
+                message("   >>> Problem reading P4P file <<<");
+                return true;
+            }
+            if (details_on_screen) {
+                empty_line();
+                write_screen_and_log("  > CELL PARAMETERS: " + rt::format("(6F12.5)", c.cell_parameters));
+                write_screen_and_log(std::string(21, ' ') + rt::format("(6F12.5)", c.cell_esd));
+            }
+            c.keyword_CELL = true;
+            c.cell_volume = 0.0f;
+            create_cell_type();
+            return true;
+        }
+        for (const char* kind : {".CIF", ".CIF_OD"})
             if (ext == kind) {
                 message("   >>> The cell of a " + ext.substr(1) + " file cannot be read here.");
                 return true;
@@ -957,6 +976,17 @@ const std::vector<tool_entry>& tool_table() {
          [](const auto& a) { identify_reader_file(a, "PCR"); }, [](const auto&) { run_reader("PCR"); }},
         {{"READ_INS", "READ_INS_FILE", "INS_FILE"}, [](const auto& a) { identify_reader_file(a, "INS"); },
          [](const auto&) { run_reader("INS"); }},
+        {{"P4P", "READ_P4P"},
+         [](const auto& a) {
+             p4p_request = a.empty() ? std::string() : typed_file_name(a[0]);
+             p4p_requested = true;
+         },
+         [](const auto&) {
+             if (!p4p_requested) return;
+             read_P4P(p4p_request);
+             create_cell_type();
+             cell_state.cell_volume = 0.0f;
+         }},
         {{"READ_TIDY_OUT"}, [](const auto& a) { identify_reader_file(a, "TIDY"); },
          [](const auto&) { run_reader("TIDY"); }},
         {{"READ_FACES", "FACES"}, [](const auto& a) { identify_reader_file(a, "FACES"); },

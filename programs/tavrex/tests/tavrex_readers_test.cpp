@@ -217,3 +217,45 @@ TEST(TidyAndFaces, FacesAreListedAndCounted) {
 }
 
 }  // namespace
+
+#include "tavrex/tavrex_p4p.h"
+
+namespace {
+
+TEST_F(StructureFiles, P4PFileRecords) {
+    EXPECT_TRUE(tavrex::READ_P4P_FILE(data + "sample.p4p"));
+    const auto& e = tavrex::experiment_state;
+    EXPECT_EQ(e.SAINT_version, "V8.40A");
+    EXPECT_EQ(e.SAINT_date, "16/01/2018");
+    EXPECT_EQ(e.sample_name, "sample_1b");  // the title's name replaces the shorter one
+    EXPECT_EQ(e.crystal_system, "monoclinic");
+    EXPECT_EQ(e.P4P_symbol, "C2");
+    EXPECT_TRUE(e.UB_known);
+    EXPECT_FLOAT_EQ(e.UB[2][1], 0.8f);
+    EXPECT_EQ(e.crystal_size, (std::array<float, 3>{0.10f, 0.20f, 0.30f}));
+    EXPECT_EQ(e.anode_code, "X_Mo");
+    EXPECT_FLOAT_EQ(tavrex::beam_state.wavelength, 0.71073f);  // the file's value, not the anode's
+    EXPECT_EQ(e.formula, "C4 H9 N1 O6");
+    EXPECT_FLOAT_EQ(tavrex::cell_state.cell_parameters[4], 101.234f);  // the CELL after DATA is not read
+    EXPECT_FLOAT_EQ(tavrex::cell_state.cell_esd[4], 0.010f);
+    ASSERT_EQ(e.face_texts.size(), 1u);
+}
+
+TEST(P4PSelection, OneFileIsTakenSeveralAreAskedFor) {
+    write_file("only.p4p", odx_test::file_text(data + "sample.p4p"));
+    auto r = run_keywords("P4P\nWRITE_CELL\n");
+    EXPECT_GE(find_line(r.log, "  . P4P file: only.p4p"), 0);
+    EXPECT_GE(find_line(r.log, "                 .  beta =    101.23400 deg."), 0);
+    write_file("second.p4p", "CELL 4 4 4 90 90 90 64\n");
+    write_file("third.p4p", "CELL 3 3 3 90 90 90 27\n");
+    auto s = run_keywords("P4P\nWRITE_CELL\n", "0\n4\n2\n");
+    EXPECT_GE(find_line(s.log, "    1: only.p4p"), 0);
+    EXPECT_GE(find_line(s.log, "    3: third.p4p"), 0);
+    EXPECT_EQ(count_prefix(s.log, " >> Select .P4P file:"), 3);
+    EXPECT_GE(find_line(s.log, "                 .     a =      4.00000 A"), 0);
+    auto n = run_keywords("P4P none.p4p\nWRITE_CELL\n");
+    EXPECT_GE(find_line(n.log, " !! Problem reading .P4P file !!"), 0);
+    EXPECT_GE(find_line(n.log, "  Cell parameters has to be known for WRITE_CELL keyword"), 0);
+}
+
+}  // namespace
