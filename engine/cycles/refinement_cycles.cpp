@@ -8,6 +8,7 @@
 #include "cycles/cycle_state.h"
 #include "cycles/linear_restraints.h"
 #include "cycles/normal_equations.h"
+#include "cycles/normal_matrix_builder.h"
 #include "cycles/soft_restraints.h"
 #include "runtime/format.h"
 #include "state/dimensions.h"
@@ -92,6 +93,11 @@ void powder_points(const Cycle_Calculations& calc, int cycle, bool& negative_sum
         if (Cycle_Patterns[p - 1].Bkg_Recalc && calc.background) calc.background(p);
     }
     Write_Message("Calculation of Yi for all points + Normal Matrix & Vector...");
+    // The points' normal-matrix terms go through a builder that adds them in blocks, on
+    // the engine's threads, in the order of the points.
+    const int npar = NREFPAR < 0 ? 0 : (NREFPAR > MaxPARAM ? MaxPARAM : NREFPAR);
+    Normal_Matrix_Builder builder(npar, RJAC.data.data(), RJAC.n1, VX.data.data());
+    const Normal_Builder_Scope scope(builder);
     for (int p = 1; p <= npatt; ++p) {
         if (!pattern_used(p) || pattern_int(p)) continue;
         Cycle_Pattern_Record& cp = Cycle_Patterns[p - 1];
