@@ -531,6 +531,8 @@ bool decode_abc_terms(std::string_view word, float& ca, float& cb, float& cc) {
 }
 
 bool identify_structure_description(const std::string& line) {
+    // Every line starts with the details on; NO_DETAILS, NO_DET or NO_OUT turn them off for it.
+    details_on_screen = true;
     cfl_line in;
     in.keyword = first_item(line, 32);
     if (!in.keyword.empty() && in.keyword.back() == '=') in.keyword.pop_back();

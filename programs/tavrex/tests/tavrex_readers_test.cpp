@@ -259,3 +259,18 @@ TEST(P4PSelection, OneFileIsTakenSeveralAreAskedFor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StructureKeywords, NoDetailsHoldsForItsLineOnly) {
+    auto r = run_keywords("CELL 0.71073 5 6 7 90 90 90 NO_DETAILS\nCELL 6\n");
+    EXPECT_LT(find_line(r.log, "  > WAVELENGTH (A):   0.71073"), 0);
+    EXPECT_GE(find_line(r.log, "  > CELL PARAMETERS:      6.00000     6.00000     6.00000    90.00000    90.00000    90.00000"),
+              0);
+    EXPECT_LT(find_prefix(r.log, "  > CELL PARAMETERS:      5.00000"), 0);
+    // The wavelength of a seven-number CELL line is kept as given (no anode is looked for).
+    auto w = run_keywords("CELL 0.71073 5 6 7 90 90 90 NO_DETAILS\nCELL 5\nSPGR P 1\nGEN_HKL STL_MIN=0 MAX=0.1\n");
+    EXPECT_GE(find_line(w.log, "    . hkl list generation (l= 0.71073 A)"), 0);
+}
+
+}  // namespace
