@@ -633,6 +633,7 @@ void run_reader(std::string_view kind) {
         read_PCR_input_file();
         rt::close(pcr_unit);
         if (space_group_state.keyword_SPGR) SPACE_GROUP_INFO();
+        if (space_group_state.keyword_SYMM) decode_sym_op();
     } else {
         if (!r.keyword_READ_CEL) return;
         if (!rt::open_read(cel_unit, r.CEL_file_name).ok()) return;

@@ -850,6 +850,59 @@ const std::vector<tool_entry>& tool_table() {
          }},
         {{"MAT", "MATR", "MATRIX", "TRANS", "TRANSF"}, [](const auto& a) { identify_matrix(a); },
          [](const auto&) { run_matrix_steps(); }},
+        {{"USER_MAT", "USER_MATR", "USER_MATRIX"},
+         [](const auto& a) {
+             auto& t = transformation_state;
+             auto& r = structure_requests;
+             if (t.nb_user_mat == 0) {
+                 message(" ... No matrix provided by user in the setting.ini file !");
+                 return;
+             }
+             r.keyword_MATR = false;
+             t.Mat_number = 0;
+             int n = 0;
+             if (!a.empty()) {
+                 float v = 0.0f;
+                 std::string w = a[0][0] == '#' ? a[0].substr(1) : a[0];
+                 if (!read_real(w, v) || v != std::floor(v)) return;
+                 n = static_cast<int>(v);
+                 if (n < 1 || n > t.nb_user_mat) {
+                     message(" ... Numor of user matrix has to be in the 1-" + rt::format("(I2)", t.nb_user_mat) +
+                             " range...");
+                     return;
+                 }
+                 t.Mat_number = n + 34;
+                 t.Mat = transf_matrix_table[n + 33].matrix;
+             }
+             r.keyword_MATR = true;
+             CHECK_MATRICE();
+             write_screen_and_log("  > Matrix determinant: " + rt::format("(F8.3)", t.Mat_det));
+             empty_line();
+         },
+         [](const auto&) { run_matrix_steps(); }},
+        {{"ESD_CELL"},
+         [](const auto& a) {
+             std::string text;
+             for (const auto& w : a) text += w + " ";
+             int n = get_number_of_fields(text);
+             std::vector<float> v;
+             for (const auto& w : a) {
+                 float x = 0.0f;
+                 if (!read_real(w, x)) break;
+                 v.push_back(x);
+             }
+             auto& e = cell_state.cell_esd;
+             if (static_cast<int>(v.size()) != n || (n != 1 && n != 2 && n != 3 && n != 6)) {
+                 write_screen_and_log("  !! Wrong input ESD cell parameters !!");
+                 empty_line();
+                 return;
+             }
+             if (n == 1) e = {v[0], v[0], v[0], 0, 0, 0};
+             if (n == 2) e = {v[0], v[0], v[1], 0, 0, 0};
+             if (n == 3) e = {v[0], v[1], v[2], 0, 0, 0};
+             if (n == 6) e = {v[0], v[1], v[2], v[3], v[4], v[5]};
+         },
+         nullptr},
         {{"LST_MAT", "LST_MATR", "LST_MATRIX", "LIST_MAT", "LIST_MATR", "LIST_MATRIX", "LIST_TRANSFORMATION_MATRIX",
           "MAT_LST", "MAT_LIST", "MATR_LST", "MATR_LIST"},
          [](const auto&) { structure_requests.keyword_LIST_MATR = true; }, [](const auto&) { write_list_matrice(); }},

@@ -343,3 +343,15 @@ TEST(FacesTransformation, NewFacesFileAfterMat) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UserMatricesAndCellDeviations, RefusalsAndShorthands) {
+    auto u = run_keywords("USER_MAT #1\n");
+    EXPECT_GE(find_line(u.log, " ... No matrix provided by user in the setting.ini file !"), 0);
+    auto e = run_keywords("ESD_CELL 0.001 0.002\nCELL 5 6 7\nESD_CELL 1 2 3 4\n");
+    EXPECT_GE(find_line(e.log, std::string(21, ' ') + "     0.00100     0.00100     0.00200     0.00000     0.00000     0.00000"), 0);
+    EXPECT_GE(find_line(e.log, "  !! Wrong input ESD cell parameters !!"), 0);
+}
+
+}  // namespace
