@@ -271,7 +271,8 @@ bool identify_cell(const cfl_line& in) {
         write_screen_and_log(std::string(21, ' ') + rt::format("(6F12.5)", c.cell_esd));
     }
     c.keyword_CELL = true;
-    create_cell_type();
+    // The volume and reciprocal cell; a cell that does not close is not a known cell.
+    volume_calculation(false);
     return true;
 }
 

@@ -715,7 +715,19 @@ odx::Twofold_Axes_Record one_axis(const odx::Twofold_Axes_Record& all, int i) {
 void calcul_reduced_cell() {
     trace("calcul_reduced_cell");
     const auto& p = cell_state.cell_parameters;
+    // A lattice needs a cell: without one (or with one that does not close) nothing is reduced.
+    if (!cell_state.keyword_CELL) {
+        empty_line();
+        write_screen_and_log(" CELL paramters has to be known");
+        empty_line();
+        return;
+    }
+    odx::Reset_Cell_Error();
     create_cell_type();
+    if (odx::Cell_Error_Flag) {
+        write_screen_and_log(" => Bad cell parameters!");
+        return;
+    }
     const odx::Cell_Type& Aic = cell_state.crystal_cell;
     std::string letter(1, cell_state.lattice_letter);
     odx::Cell_Type Api, AN;

@@ -274,3 +274,14 @@ TEST(StructureKeywords, NoDetailsHoldsForItsLineOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StructureKeywords, CellThatDoesNotCloseIsNotKnown) {
+    auto r = run_keywords("CELL 5 5 5 200 30 10\nWRITE_CELL\nSPGR P 1\nGEN_HKL STL_MIN=0 MAX=0.5\n");
+    EXPECT_GE(find_line(r.log, " => Bad cell parameters!"), 0);
+    EXPECT_GE(find_line(r.log, "  Cell parameters has to be known for WRITE_CELL keyword"), 0);
+    EXPECT_GE(find_line(r.log, " CELL parameters (in A) are mandatory parameters for this calculation !"), 0);
+}
+
+}  // namespace

@@ -355,3 +355,15 @@ TEST(UserMatricesAndCellDeviations, RefusalsAndShorthands) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReducedCell, NeedsACellThatCloses) {
+    auto r = run_keywords("REDUCE_CELL\nCELL 5 5 5 200 30 10\nREDUCE_CELL\n");
+    // The second cell does not close: it is refused, and no cell is known.
+    EXPECT_GE(find_line(r.log, " => Bad cell parameters!"), 0);
+    EXPECT_EQ(count_prefix(r.log, " CELL paramters has to be known"), 2);
+    EXPECT_LT(find_prefix(r.log, "             Input Cell (Aic): "), 0);
+}
+
+}  // namespace
