@@ -29,9 +29,10 @@ void reset_structure_state() {
     space_group_state = space_group_state_type{};
     atom_list_state = atom_list_state_type{};
     beam_state = beam_state_type{};
-    int users = transformation_state.nb_user_mat;
+    // The settings file, read after this reset, brings back the user matrices and pattern settings.
     transformation_state = transformation_state_type{};
-    transformation_state.nb_user_mat = users;
+    x_pattern = pattern_set{0.0055f, -0.0015f, 0.0036f, 0.3f, 0.0f, 0.01f, 0.0f, 120.0f, 50.0f, 0.01f};
+    n_pattern = pattern_set{0.0146f, -0.0375f, 0.0475f, 0.01f, 0.0f, 0.025f, 0.0f, 140.0f, 50.0f, 100.0f};
     structure_requests = structure_requests_type{};
     powder_requests = powder_requests_type{};
     therm_inputs = therm_inputs_type{};

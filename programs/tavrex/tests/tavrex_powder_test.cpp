@@ -279,3 +279,24 @@ TEST(PowderSimulation, ALaterRangeKindReplacesTheEarlierOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PatternAndMatrixSettings, ReadFromTheSettingsFile) {
+    write_file("tavrex.ini", odx_test::file_text(std::string(TEST_DATA_DIR) + "/structure_settings/tavrex.ini"));
+    auto r = run_keywords("CELL 5 6 7\nUSER_MAT #1\nLIST_MATR\nCELL 5.4307\nSPGR F d -3 m\n"
+                          "ATOM Si Si 0.125 0.125 0.125 0.5\nPDP\n");
+    std::remove("tavrex.ini");
+    // Two user matrices: 36 entries listed, the first user matrix the cyclic change of axes.
+    EXPECT_EQ(count_prefix(r.log, "          > det = "), 36);
+    EXPECT_GE(find_line(r.log, "  cyclic b c a"), 0);
+    EXPECT_GE(find_line(r.log, std::string(10, ' ') + "   6.0000   7.0000   5.0000  90.0000  90.0000  90.0000"), 0);
+    // The pattern range and step of the settings.
+    EXPECT_GE(find_prefix(r.log, "   Number of reflections in the   10.00 -   50.00 2Theta (deg.) range: "), 0);
+    auto xy = odx_test::file_lines("tavrex_pat_x.xy");
+    EXPECT_GE(find_line(xy, "!   . 2theta_step (deg.)            =    0.020"), 0);
+    EXPECT_GE(find_line(xy, "!                                         U =   0.0100"), 0);
+    EXPECT_GE(find_line(xy, "!   . Scale factor                  =   0.10E+00"), 0);
+}
+
+}  // namespace
