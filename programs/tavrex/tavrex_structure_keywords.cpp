@@ -863,7 +863,18 @@ const std::vector<tool_entry>& tool_table() {
              r.keyword_MATR = false;
              t.Mat_number = 0;
              int n = 0;
-             if (!a.empty()) {
+             if (!a.empty() && a[0][0] == '$') {
+                 // A user matrix by the name of its description.
+                 std::string wanted = odx::Lower_Case(trim_right(adjust_left(typed_file_name(a[0]).substr(1))));
+                 for (int i = 1; i <= t.nb_user_mat && n == 0; ++i)
+                     if (odx::Lower_Case(trim_right(transf_matrix_table[33 + i].text)) == wanted) n = i;
+                 if (n == 0) {
+                     message(" ... Matrix not defined in the setting file !");
+                     return;
+                 }
+                 t.Mat_number = n + 34;
+                 t.Mat = transf_matrix_table[n + 33].matrix;
+             } else if (!a.empty()) {
                  float v = 0.0f;
                  std::string w = a[0][0] == '#' ? a[0].substr(1) : a[0];
                  if (!read_real(w, v) || v != std::floor(v)) return;

@@ -300,3 +300,18 @@ TEST(PatternAndMatrixSettings, ReadFromTheSettingsFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PatternAndMatrixSettings, UserMatrixByNumberOrName) {
+    write_file("tavrex.ini", odx_test::file_text(std::string(TEST_DATA_DIR) + "/structure_settings/tavrex.ini"));
+    auto r = run_keywords("CELL 5 6 7\nUSER_MAT $twofold\nUSER_MAT #3\nUSER_MAT $nothing\nUSER_MAT 2\n");
+    std::remove("tavrex.ini");
+    // Names are compared whole: "twofold" is not "twofold about c".
+    EXPECT_EQ(count_prefix(r.log, " ... Matrix not defined in the setting file !"), 2);
+    EXPECT_GE(find_line(r.log, " ... Numor of user matrix has to be in the 1- 2 range..."), 0);
+    EXPECT_EQ(count_prefix(r.log, "  #36: twofold about c"), 0);  // the description replaces the label
+    EXPECT_EQ(count_prefix(r.log, "  twofold about c"), 1);
+}
+
+}  // namespace
