@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "reflections/reflection_records.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/string_utilities.h"
@@ -391,8 +392,18 @@ bool identify_hkl(const cfl_line& in) {
         }
     auto& list = structure_requests.hkl_list;
     if (keyboard_mode) list.clear();
+    std::string line = "  > HKL: " + rt::format("(3F6.2)", h);
+    const auto& g = space_group_state.space_group;
+    if (g.NumSpg != 0) {
+        odx::Vec3 hv{h[0], h[1], h[2]};
+        if (odx::Is_Absent_Real_Reflection(hv, g)) {
+            write_screen_and_log("   Warning: Requested reflection IS a SYSTEMATIC absence in the current space group !");
+            return true;
+        }
+        line += "     mult = " + rt::format("(I3)", odx::Real_Reflection_Multiplicity(hv, g, true));
+    }
     if (static_cast<int>(list.size()) < max_hkl_request) list.push_back(h);
-    write_screen_and_log("  > HKL: " + rt::format("(3F6.2)", h));
+    write_screen_and_log(line);
     return true;
 }
 
