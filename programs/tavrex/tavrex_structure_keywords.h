@@ -13,6 +13,11 @@ bool identify_structure_tool(const std::string& keyword, int argument_count);
 // Runs the tool of an identified keyword; false when the keyword is none of them.
 bool run_structure_tool(const std::string& keyword);
 
+// The structure steps of a keyword file read whole (start menu), in their fixed order:
+// the SHELX input first, then the cell, group, matrix, list and pattern steps.
+void run_structure_file_input();
+void run_structure_file_steps();
+
 // Reading helpers shared by the tools: a real or a fraction such as 1/2.
 bool read_real_or_fraction(std::string_view word, float& value);
 // Coefficients of a, b and c in an axis expression such as -A-C or 2B.

@@ -361,3 +361,25 @@ TEST(StarOfK, OwnRulesAndTheLibraryAgreeOnTheArms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeywordFileFromTheMenu, StructureStepsRunInTheirFixedOrder) {
+    write_file("structure.cfl", "SITE_INFO\nATOM O1 O 0.1 0.2 0.3\nSPGR P 21/c\nCELL 5 6 7 90 100 90\nNIGGLI\n");
+    write_file("menu.txt", "x\n2\nstructure\nx\n0\n");
+    std::string command = std::string("'") + TAVREX_BINARY + "' < menu.txt > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto log = odx_test::file_lines("tavrex.log");
+    for (auto& l : log) l = l.size() >= 2 ? l.substr(2) : l;
+    // Read whole first: the cell, then the Niggli cell, then the group and the sites.
+    int cell = find_line(log, "            >>> Direct cell parameters:");
+    int niggli = find_line(log, "            >>> Niggli cell parameters:");
+    int group = find_line(log, "          > HM symbol : P 21/c");
+    int site = find_line(log, "     ATOM #:    1    O1");
+    ASSERT_GE(cell, 0);
+    EXPECT_GT(niggli, cell);
+    EXPECT_GT(group, niggli);
+    EXPECT_GT(site, group);
+}
+
+}  // namespace
