@@ -1,10 +1,12 @@
 #include "cycles/normal_matrix_builder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "cycles/cycle_timing.h"
 #include "cycles/normal_equations.h"
 #include "math/parallel_tasks.h"
 #include "runtime/system.h"
@@ -59,8 +61,13 @@ void Normal_Matrix_Builder::Add_Point(std::span<const float> deriv, float residu
     if (++count_ == block_points) Flush();
 }
 
+double Timing_Clock() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void Normal_Matrix_Builder::Flush() {
     if (count_ == 0) return;
+    const double t0 = Timing_Clock();
     const int points = count_, n = n_, ld = ld_;
     const float* d = deriv_.data();
     const float* r = residual_.data();
@@ -123,6 +130,7 @@ void Normal_Matrix_Builder::Flush() {
         odx::Run_Tasks(tasks, threads_, [&](int t) { columns(column_edges_[std::size_t(t)], column_edges_[std::size_t(t + 1)]); });
     }
     count_ = 0;
+    Cycle_Times.normal_matrix += Timing_Clock() - t0;
 }
 
 void Add_Normal_Point(std::span<const float> deriv, float residual, float weight, float* matrix, int ld, float* vector) {
