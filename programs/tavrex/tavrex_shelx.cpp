@@ -236,6 +236,25 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
                                             r.coord, r.occ, u, r.mult, r.occ_perc, a.U));
         list.push_back(r);
     }
+    if (!listing) {
+        // Unique labels: repeated labels get a one-digit count, the first of them 0.
+        // A renamed atom no longer matches the label it had: later atoms are compared with the new one.
+        auto& A = atoms.Atoms;
+        std::vector<std::string> labels;
+        for (const auto& a : A) labels.push_back(a.Label);
+        for (std::size_t j = 0; j < A.size(); ++j) {
+            int count = 0;
+            for (std::size_t k = j + 1; k < A.size(); ++k) {
+                if (trim_right(A[k].Label) != trim_right(A[j].Label)) continue;
+                ++count;
+                A[k].Label = (trim_right(A[k].Label) + rt::format("(I1)", count)).substr(0, 10);
+                labels[k] = A[k].Label;
+                labels[j] = trim_right(A[j].Label) + "0";
+            }
+        }
+        for (std::size_t j = 0; j < A.size(); ++j) A[j].Label = labels[j].substr(0, 8);
+        sh.atoms = atoms;
+    }
     // Crystal dimensions of a SIZE card.
     if (rt::open_read(unit, name).ok()) {
         std::string line;

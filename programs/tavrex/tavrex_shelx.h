@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "atoms/atom_records.h"
+
 namespace tavrex {
 
 struct shelx_state_type {
@@ -20,12 +22,15 @@ struct shelx_state_type {
     std::array<float, 3> crystal_size{};
     bool keyword_SIZE = false;
     bool Q_peaks = false;
+    // The library atom list of the last NO_OUT read, with labels made unique (C1, C1, C1 -> C10, C11, C12).
+    odx::Atom_List_Type atoms;
     bool keyword_read_INS = false;
     std::string INS_file_name;
 };
 inline shelx_state_type shelx_state;
 
-// Mode "ALL" (full read and listing) or "CELL" (cell, wavelength and Z only).
+// Mode "ALL" (full read and listing), "CELL" (cell, wavelength and Z only) or "NO_OUT"
+// (full read without listing; the library atom list is kept with unique labels).
 void read_INS_input_file(const std::string& file_name, std::string_view mode);
 // Keeps the other instruction lines of the file open on channel 57.
 void read_INS_SHELX_lines();

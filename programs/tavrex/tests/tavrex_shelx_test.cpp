@@ -55,3 +55,30 @@ TEST(ShelxFile, CellOnlyAndRefusals) {
 }
 
 }  // namespace
+
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_shelx.h"
+#include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_structure_state.h"
+
+namespace {
+
+TEST(ShelxFileNoOut, RepeatedLabelsMadeUniqueAndNothingListed) {
+    tavrex::init_program_defaults();
+    tavrex::open_log(false);
+    tavrex::read_INS_input_file(data + "three_c1.ins", "NO_OUT");
+    rt::close(tavrex::log_unit);
+    const auto& a = tavrex::shelx_state.atoms.Atoms;
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(a[0].Label, "C10");
+    EXPECT_EQ(a[1].Label, "C11");
+    EXPECT_EQ(a[2].Label, "O1");
+    EXPECT_EQ(a[3].Label, "C12");
+    // The listing state keeps the labels as read.
+    EXPECT_EQ(tavrex::atom_list_state.atoms[1].label, "C1");
+    auto log = odx_test::file_lines("tavrex.log");
+    EXPECT_LT(find_prefix(log, "    . TITL:"), 0);
+}
+
+}  // namespace
