@@ -4,6 +4,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_settings.h"
@@ -205,6 +206,7 @@ void identification_keywords(std::string_view line_in) {
     } else if (is_one_of(k, {"PDP", "PATTERN", "PAT", "PDP_CU", "PATTERN_CU"}) && !expert_mode) {
         // The pattern request without "&" belongs to expert mode: nothing happens otherwise.
     } else if (identify_structure_tool(k, argument_count)) {
+    } else if (identify_geometry_tool(k, argument_count)) {
     } else {
         unknown_keyword = true;
     }

@@ -3,6 +3,7 @@
 #include "runtime/channels.h"
 #include "runtime/system.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_settings.h"
@@ -86,6 +87,13 @@ void run_keywords() {
     if (keyword_HEADER) write_program_description();
     if (keyword_KEYS) keys_on_line();
     run_structure_file_steps();
+    const auto& x = x_space_requests;
+    if (!x.stl.empty()) X_space_calculation("STL");
+    if (!x.dhkl.empty()) X_space_calculation("DHKL");
+    if (!x.dstar.empty()) X_space_calculation("DSTAR");
+    if (!x.qhkl.empty()) X_space_calculation("QHKL");
+    if (!x.theta.empty()) X_space_calculation("THETA");
+    if (!x.two_theta.empty()) X_space_calculation("2THETA");
 }
 
 // Reads the keywords of a file: named on the command line, it runs line by line;

@@ -12,6 +12,7 @@
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_adp.h"
 #include "tavrex/tavrex_cell_tools.h"
+#include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_powder.h"
@@ -45,6 +46,7 @@ void reset_structure_state() {
     face_table.clear();
     experiment_state = experiment_state_type{};
     euler_kappa_angles = {0.0f, 0.0f, 0.0f};
+    x_space_requests = x_space_requests_type{};
     init_transf_matrices();
 }
 

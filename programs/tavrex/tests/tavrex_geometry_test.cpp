@@ -1,0 +1,153 @@
+// Conversions between sin(theta)/lambda, d, d*, Q and the Bragg angles, and the matrix
+// product, run end to end by the built calculator on a keyword file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tavrex_run.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+// The block that follows the echo of `command`: every log line up to the blank line that
+// opens the next echo (or the closing lines).
+std::vector<std::string> block_after(const run_result& r, const std::string& command) {
+    int start = find_line(r.log, "    >> Input command: " + command);
+    std::vector<std::string> lines;
+    if (start < 0) return lines;
+    for (int i = start + 2; i < static_cast<int>(r.log.size()); ++i) {
+        bool closing = r.log[i].rfind("   All TAVREX results are stored", 0) == 0;
+        if (closing || r.log[i].rfind("    >> Input command:", 0) == 0) {
+            for (int blank = closing ? 2 : 1; blank > 0 && !lines.empty(); --blank) lines.pop_back();
+            break;
+        }
+        lines.push_back(r.log[i]);
+    }
+    return lines;
+}
+
+// Values in fields of 15 columns, 5 decimals, as the rows carry them.
+std::string row(std::initializer_list<const char*> values) {
+    std::string text;
+    for (const char* v : values) text += std::string(15 - std::string(v).size(), ' ') + v;
+    return text;
+}
+
+const std::string stl_header = "       STL(A-1)         Q(A-1)           d(A)     dstar(A-1)     theta(deg)   2theta(deg)";
+
+TEST(XSpaceConversion, RowsOfEachQuantityWithAWavelength) {
+    // Expected values computed independently: theta = asin(lambda / 2d) with lambda 0.5 or 1.
+    struct Case {
+        std::string keywords, command, header;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"WAVE 0.5\nSTL 0.25\n", "STL 0.25", stl_header,
+         {row({"0.25000", "3.14159", "2.00000", "0.50000", "7.18076", "14.36151"})}},
+        {"WAVE 0.5\nD_HKL 2 0.5 0.2\n", "D_HKL 2 0.5 0.2",
+         "           d(A)     dstar(A-1)       STL(A-1)         Q(A-1)     theta(deg)    2theta(deg)",
+         {row({"2.00000", "0.50000", "0.25000", "3.14159", "7.18076", "14.36151"}),
+          row({"0.50000", "2.00000", "1.00000", "12.56637", "30.00000", "60.00000"}),
+          row({"0.20000", "5.00000", "2.50000", "31.41593", "180.00000", "360.00000"})}},
+        {"WAVE 1.0\nD_STAR 0.5\n", "D_STAR 0.5",
+         "        d*(A-1)           d(A)       STL(A-1)         Q(A-1)     theta(deg)    2theta(deg)",
+         {row({"0.50000", "2.00000", "0.25000", "3.14159", "14.47751", "28.95502"})}},
+        {"WAVE 1.0\nQ_HKL 6.283185\n", "Q_HKL 6.283185",
+         "         Q(A-1)           d(A)     dstar(A-1)       STL(A-1)     theta(deg)    2theta(deg)",
+         {row({"6.28319", "1.00000", "1.00000", "0.50000", "30.00000", "60.00000"})}},
+        {"WAVE 1.0\nTHETA 30\n", "THETA 30",
+         "     Theta(deg)           d(A)     dstar(A-1)         Q(A-1)       STL(A-1)",
+         {row({"30.00000", "1.00000", "1.00000", "6.28319", "0.50000"})}},
+        {"WAVE 1.0\nTWO_THETA 180 60\n", "TWO_THETA 180 60",
+         "    2Theta(deg)           d(A)     dstar(A-1)         Q(A-1)       STL(A-1)",
+         {row({"180.00000", "0.50000", "2.00000", "12.56637", "1.00000"}),
+          row({"60.00000", "1.00000", "1.00000", "6.28319", "0.50000"})}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        auto r = run_keywords(c.keywords);
+        std::vector<std::string> expected;
+        if (c.command.rfind("STL", 0) == 0) expected.push_back(" ");
+        expected.push_back(c.header);
+        expected.push_back(" ");
+        for (const auto& line : c.rows) expected.push_back(line);
+        expected.push_back(" ");
+        auto got = block_after(r, c.command);
+        got.resize(std::min(got.size(), expected.size()));
+        EXPECT_EQ(got, expected);
+    }
+}
+
+TEST(XSpaceConversion, WithoutWavelengthTheDSpaceRowsAreShortAndAnglesRefused) {
+    auto r = run_keywords("STL 0.25\nQHKL 3.14159265\nTHETA 30\n2THETA 40\n");
+    auto stl = block_after(r, "STL 0.25");
+    ASSERT_GE(stl.size(), 4u);
+    EXPECT_EQ(stl[1], "       STL(A-1)         Q(A-1)           d(A)     dstar(A-1)");
+    EXPECT_EQ(stl[3], row({"0.25000", "3.14159", "2.00000", "0.50000"}));
+    auto q = block_after(r, "QHKL 3.14159265");
+    ASSERT_GE(q.size(), 3u);
+    EXPECT_EQ(q[0], "         Q(A-1)           d(A)     dstar(A-1)       STL(A-1)");
+    EXPECT_EQ(q[2], row({"3.14159", "2.00000", "0.50000", "0.25000"}));
+    for (const char* command : {"THETA 30", "2THETA 40"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(block_after(r, command),
+                  (std::vector<std::string>{" ", "  !! WAVE keyword is a mandatory keyword !!", " "}));
+    }
+}
+
+TEST(XSpaceConversion, SmallValuesAreLeftOutAndBadArgumentsReported) {
+    auto r = run_keywords("WAVE 1.0\nQHKL 0.0005 -1 0\n2TH 0.0015 1.9\nD_STAR\nSTL X 0.5\n");
+    EXPECT_EQ(block_after(r, "QHKL 0.0005 -1 0"),
+              (std::vector<std::string>{
+                  "         Q(A-1)           d(A)     dstar(A-1)       STL(A-1)     theta(deg)    2theta(deg)", " ",
+                  " "}));
+    // 2theta is tested as half its value: 0.0015 goes, 1.9 stays.
+    auto th = block_after(r, "2TH 0.0015 1.9");
+    ASSERT_GE(th.size(), 4u);
+    EXPECT_EQ(th[2].substr(0, 15), row({"1.90000"}));
+    EXPECT_EQ(th[3], " ");
+    EXPECT_EQ(block_after(r, "D_STAR"),
+              (std::vector<std::string>{" ", "  Warning: Argument(s) is(are) mandatory for D_STAR keyword ...", " "}));
+    auto stl = block_after(r, "STL X 0.5");
+    EXPECT_GE(find_line(stl, " Warning: Unknown argument for STL ..."), 0);
+    EXPECT_GE(find_line(stl, row({"0.50000", "6.28319", "1.00000", "1.00000", "30.00000", "60.00000"})), 0);
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(MatrixProduct, PrintsBothMatricesAndTheProductRefusingShortLines) {
+    auto r = run_keywords("MATMUL\n",
+                          "0 1 0 -1 0 0 0 0 1\n1 2 3 4 5 6 7 8\n1 2 3 4 5 6 7 8 10000\n");
+    auto lines = block_after(r, "MATMUL");
+    const std::vector<std::string> expected = {
+        " ",
+        "  > Enter matrix #1 components (m11 m12 m13 ... m33):",
+        " ",
+        "  > Enter matrix #2 components (m11 m12 m13 ... m33):",
+        " ",
+        "  ... bad input for matrix #2 !!!",
+        " ",
+        "  > Enter matrix #2 components (m11 m12 m13 ... m33):",
+        " ",
+        "  . matrix 1:",
+        "             0.0000   1.0000   0.0000",
+        "            -1.0000   0.0000   0.0000",
+        "             0.0000   0.0000   1.0000",
+        " ",
+        "  . matrix 2:",
+        "             1.0000   2.0000   3.0000",
+        "             4.0000   5.0000   6.0000",
+        "             7.0000   8.0000*********",
+        " ",
+        "  . matrix 1 * matrix 2:",
+        "             4.0000   5.0000   6.0000",
+        "            -1.0000  -2.0000  -3.0000",
+        "             7.0000   8.0000*********",
+        " ",
+    };
+    lines.resize(std::min(lines.size(), expected.size()));
+    EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
