@@ -5,11 +5,15 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "math/degree_trigonometry.h"
+#include "reflections/reflection_records.h"
 #include "runtime/format.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
+#include "tavrex/tavrex_symmetry.h"
+#include "tavrex/tavrex_transformations.h"
 
 namespace tavrex {
 
@@ -59,7 +63,114 @@ float theta_of_d(float d) {
 
 bool is_matmul(const std::string& k) { return k == "MATMUL"; }
 
+std::string indices(const std::array<float, 3>& h) {
+    return rt::format("(1X,F6.2)", h[0]) + rt::format("(1X,F6.2)", h[1]) + rt::format("(1X,F6.2)", h[2]);
+}
+
+std::string value_fields(std::initializer_list<float> values) {
+    std::string row;
+    for (float v : values) row += "     " + rt::format("(F10.4)", v);
+    return row;
+}
+
 }  // namespace
+
+void set_reciprocal_metrics() {
+    const auto& p = cell_state.cell_parameters;
+    const float V = cell_state.cell_volume;
+    auto& m = reciprocal_metrics;
+    m.a_star = p[1] * p[2] * odx::Sin_Deg_sp(p[3]) / V;
+    m.b_star = p[2] * p[0] * odx::Sin_Deg_sp(p[4]) / V;
+    m.c_star = p[0] * p[1] * odx::Sin_Deg_sp(p[5]) / V;
+    const float al = p[3] * pi / 180.0f, be = p[4] * pi / 180.0f, ga = p[5] * pi / 180.0f;
+    m.cos_alpha_star = (std::cos(be) * std::cos(ga) - std::cos(al)) / (std::sin(be) * std::sin(ga));
+    m.cos_beta_star = (std::cos(ga) * std::cos(al) - std::cos(be)) / (std::sin(ga) * std::sin(al));
+    m.cos_gamma_star = (std::cos(al) * std::cos(be) - std::cos(ga)) / (std::sin(al) * std::sin(be));
+}
+
+void calcul_hkl_d_stl_Q(const std::array<float, 3>& hkl, float& Q, float& d, float& stl) {
+    const auto& m = reciprocal_metrics;
+    const float h = hkl[0], k = hkl[1], l = hkl[2];
+    float S = h * h * m.a_star * m.a_star + k * k * m.b_star * m.b_star + l * l * m.c_star * m.c_star +
+              2.0f * (h * k * m.a_star * m.b_star * m.cos_gamma_star + h * l * m.a_star * m.c_star * m.cos_beta_star +
+                      k * l * m.b_star * m.c_star * m.cos_alpha_star);
+    d = 1.0f / std::sqrt(S);
+    stl = 1.0f / (2.0f * d);
+    Q = four_pi * stl;
+}
+
+void calcul_dhkl() {
+    if (debug.debug_level_2) write_debug_trace(2, "calcul_dhkl");
+    if (!cell_state.keyword_CELL) {
+        write_screen_and_log("");
+        write_screen_and_log("   CELL parameters have to be known for d_hkl calculation ...");
+        write_screen_and_log("");
+        return;
+    }
+    if (cell_state.cell_volume < 0.1f) {
+        volume_calculation(true);
+        if (!cell_state.keyword_CELL) return;  // a bad cell has been reported
+    }
+    const bool wave = beam_state.keyword_WAVE;
+    const bool qvec = star_k_request.keyword_QVEC;
+    const bool spgr = space_group_state.keyword_SPGR && space_group_state.space_group.NumSpg != 0;
+    write_screen_and_log("");
+    write_screen_and_log("    . d_hkl CALCULATIONS");
+    write_screen_and_log("      ------------------");
+    write_screen_and_log("");
+    if (wave) {
+        write_screen_and_log("     Wave = " + rt::format("(F10.5)", beam_state.wavelength) + " A");
+        write_screen_and_log("");
+        write_screen_and_log("        h      k      l               d_hkl(A)   stl_hkl(A-1)     Q_hkl(A-1)   "
+                             "theta(deg.)    2theta(deg.)");
+    } else {
+        write_screen_and_log("        h      k      l               d_hkl(A)   stl_hkl(A-1)     Q_hkl(A-1)");
+    }
+    write_screen_and_log(" ");
+    set_reciprocal_metrics();
+    const auto& list = structure_requests.hkl_list;
+    const auto& q = star_k_request.qvec;
+    const auto& shift = two_theta_shift;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (qvec && i > 0) write_screen_and_log(" ");
+        const int rows = qvec ? 3 : 1;
+        for (int j = 0; j < rows; ++j) {
+            std::array<float, 3> h = list[i];
+            const char* mark = " ";
+            if (j > 0) {
+                float sign = j == 1 ? -1.0f : 1.0f;
+                mark = j == 1 ? "-" : "+";
+                for (int c = 0; c < 3; ++c) h[c] += sign * q[c];
+            }
+            const std::string lead = qvec ? std::string("    ") + mark : std::string("     ");
+            if (spgr && odx::Is_Absent_Real_Reflection(odx::Vec3{h[0], h[1], h[2]}, space_group_state.space_group)) {
+                write_screen_and_log("     " + indices(h) + "      <<< not allowed in the current space group!");
+                continue;
+            }
+            if (h[0] == 0.0f && h[1] == 0.0f && h[2] == 0.0f) {
+                // The origin of reciprocal space has no lattice planes.
+                write_screen_and_log(lead + indices(h) + "      <<< no d-spacing for the origin of reciprocal space");
+                continue;
+            }
+            float Q = 0, d = 0, stl = 0;
+            calcul_hkl_d_stl_Q(h, Q, d, stl);
+            std::string row = lead + indices(h) + "     " + value_fields({d, stl, Q});
+            if (wave) {
+                float x = beam_state.wavelength / (2.0f * d);
+                if (x * x < 1.0f) {
+                    float two_theta = 2.0f * std::atan(x / std::sqrt(1.0f - x * x)) * 180.0f / pi;
+                    float corrected = two_theta + shift.zero + shift.cos_coefficient * odx::Cos_Deg_sp(two_theta) +
+                                      shift.sin_coefficient * odx::Sin_Deg_sp(two_theta);
+                    row += value_fields({corrected / 2.0f, corrected});
+                } else {
+                    row += qvec ? "     out of angular range !!" : "      out of angular range !!";
+                }
+            }
+            write_screen_and_log(row);
+        }
+    }
+    write_screen_and_log("");
+}
 
 void X_space_calculation(std::string_view code_in) {
     std::string code = trim_right(code_in);
@@ -205,6 +316,10 @@ bool run_geometry_tool(const std::string& keyword) {
     }
     if (is_matmul(keyword)) {
         multi_matrix();
+        return true;
+    }
+    if (keyword == "HKL") {
+        if (!structure_requests.hkl_list.empty()) calcul_dhkl();
         return true;
     }
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 // Conversions between the diffraction-space quantities and the 3x3 matrix product.
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,25 @@ struct x_space_requests_type {
     std::vector<float> stl, dhkl, dstar, qhkl, theta, two_theta;
 };
 inline x_space_requests_type x_space_requests;
+
+// Reciprocal-metric terms of the current cell, read by calcul_hkl_d_stl_Q.
+struct reciprocal_metrics_type {
+    float a_star = 0, b_star = 0, c_star = 0;
+    float cos_alpha_star = 0, cos_beta_star = 0, cos_gamma_star = 0;
+};
+inline reciprocal_metrics_type reciprocal_metrics;
+void set_reciprocal_metrics();
+// d (A), sin(theta)/lambda and Q of one reflection with the current reciprocal metrics.
+void calcul_hkl_d_stl_Q(const std::array<float, 3>& hkl, float& Q, float& d, float& stl);
+
+// Zero shift and cosine and sine coefficients of the 2theta correction (degrees).
+struct two_theta_shift_type {
+    float zero = 0, cos_coefficient = 0, sin_coefficient = 0;
+};
+inline two_theta_shift_type two_theta_shift;
+
+// d-spacings, sin(theta)/lambda, Q and angles of the reflections given with HKL.
+void calcul_dhkl();
 
 // Converts the list of one quantity ("STL", "DHKL", "DSTAR", "QHKL", "THETA" or "2THETA")
 // into the others, one row per value; any other code does nothing.

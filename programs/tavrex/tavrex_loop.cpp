@@ -9,6 +9,7 @@
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
+#include "tavrex/tavrex_structure_state.h"
 
 namespace tavrex {
 
@@ -87,6 +88,7 @@ void run_keywords() {
     if (keyword_HEADER) write_program_description();
     if (keyword_KEYS) keys_on_line();
     run_structure_file_steps();
+    if (!structure_requests.hkl_list.empty()) calcul_dhkl();
     const auto& x = x_space_requests;
     if (!x.stl.empty()) X_space_calculation("STL");
     if (!x.dhkl.empty()) X_space_calculation("DHKL");

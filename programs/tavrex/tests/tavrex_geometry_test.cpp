@@ -2,10 +2,14 @@
 // product, run end to end by the built calculator on a keyword file.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "runtime/format.h"
 #include "tavrex_run.h"
+#include "test_support/text_files.h"
 
 using namespace tavrex_test;
 
@@ -148,6 +152,81 @@ TEST(MatrixProduct, PrintsBothMatricesAndTheProductRefusingShortLines) {
     };
     lines.resize(std::min(lines.size(), expected.size()));
     EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
+
+namespace {
+
+const std::string oracle = std::string(TEST_DATA_DIR) + "/oracle/";
+
+std::string hkl_text(const std::string& h, const std::string& k, const std::string& l) {
+    return rt::format("(1X,F6.2)", std::stof(h)) + rt::format("(1X,F6.2)", std::stof(k)) +
+           rt::format("(1X,F6.2)", std::stof(l));
+}
+
+TEST(DSpacings, TableOfGivenReflectionsMatchesCctbx) {
+    // One run per cell: its reflections, the last table holding them all.
+    std::map<std::string, std::vector<std::vector<std::string>>> by_cell;
+    for (auto& row : odx_test::table_rows(oracle + "d_spacings.txt", '|')) by_cell[row[0]].push_back(row);
+    ASSERT_FALSE(by_cell.empty());
+    for (const auto& [cell, rows] : by_cell) {
+        SCOPED_TRACE(cell);
+        std::string keywords = "CELL " + cell + "\nWAVE 0.8\n";
+        for (const auto& row : rows) keywords += "HKL " + row[1] + "\n";
+        auto r = run_keywords(keywords);
+        auto table = block_after(r, "HKL " + rows.back()[1]);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row[1]);
+            std::istringstream in(row[1]);
+            std::string h, k, l;
+            in >> h >> k >> l;
+            int at = find_prefix(table, "     " + hkl_text(h, k, l) + "     ");
+            ASSERT_GE(at, 0);
+            auto values = numbers_after(table[at], 26);
+            ASSERT_EQ(values.size(), 5u);
+            for (int i = 0; i < 5; ++i) EXPECT_NEAR(values[i], std::stod(row[2 + i]), 1.5e-4) << i;
+        }
+    }
+}
+
+TEST(DSpacings, FixedRowsOfTheTable) {
+    auto r = run_keywords("HKL 1 0 0\nCELL 10 10 10 90 90 90\nWAVE 1.5406\nHKL 20 0 0\n");
+    EXPECT_EQ(block_after(r, "HKL 1 0 0"),
+              (std::vector<std::string>{"  > HKL:   1.00  0.00  0.00", " ",
+                                        "   CELL parameters have to be known for d_hkl calculation ...", " "}));
+    const std::vector<std::string> expected = {
+        "  > HKL:  20.00  0.00  0.00",
+        " ",
+        "    . d_hkl CALCULATIONS",
+        "      ------------------",
+        " ",
+        "     Wave =    1.54060 A",
+        " ",
+        "        h      k      l               d_hkl(A)   stl_hkl(A-1)     Q_hkl(A-1)   theta(deg.)    2theta(deg.)",
+        " ",
+        "        1.00   0.00   0.00             10.0000         0.0500         0.6283         4.4179         8.8357",
+        "       20.00   0.00   0.00              0.5000         1.0000        12.5664      out of angular range !!",
+        " ",
+    };
+    EXPECT_EQ(block_after(r, "HKL 20 0 0"), expected);
+}
+
+TEST(DSpacings, SatellitesAbsencesAndMissingWavelength) {
+    // P 21/c, given after 0 1 0, forbids it (0 k 0 with k odd); its satellites are still listed.
+    auto r = run_keywords("CELL 5 6 7 90 100 90\nQVEC 0.5 0 0\nHKL 1 0 0\nHKL 0 1 0\nSPGR P 21/c\nHKL 0 2 0\n");
+    auto t = block_after(r, "HKL 0 2 0");
+    EXPECT_EQ(find_line(t, "        h      k      l               d_hkl(A)   stl_hkl(A-1)     Q_hkl(A-1)"), 5);
+    int first = find_prefix(t, "        1.00   0.00   0.00");
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(t[first + 1].substr(0, 26), "    -   0.50   0.00   0.00");
+    EXPECT_EQ(t[first + 2].substr(0, 26), "    +   1.50   0.00   0.00");
+    EXPECT_EQ(numbers_after(t[first], 26).size(), 3u);  // d, stl and Q only
+    EXPECT_EQ(t[first + 3], " ");
+    EXPECT_EQ(t[first + 4], "        0.00   1.00   0.00      <<< not allowed in the current space group!");
+    EXPECT_EQ(t[first + 5].substr(0, 26), "    -  -0.50   1.00   0.00");
+    EXPECT_EQ(t[first + 8].substr(0, 26), "        0.00   2.00   0.00");
+    EXPECT_NEAR(numbers_after(t[first + 8], 26)[0], 3.0, 1e-4);
 }
 
 }  // namespace
