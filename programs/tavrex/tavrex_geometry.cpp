@@ -73,7 +73,64 @@ std::string value_fields(std::initializer_list<float> values) {
     return row;
 }
 
+using Matrix3 = std::array<std::array<float, 3>, 3>;
+
+// Metric tensor of a cell given by its lengths and the cosines of its angles.
+Matrix3 metric_tensor(float a, float b, float c, float ca, float cb, float cg) {
+    return Matrix3{{{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}}};
+}
+
+float quadratic_form(const Matrix3& g, const std::array<float, 3>& u, const std::array<float, 3>& v) {
+    float sum = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) sum += v[i] * g[i][j] * u[j];
+    return sum;
+}
+
+bool is_direct_angle(const std::string& k) { return k == "DIR_ANG" || k == "DIRANG" || k == "DIRECT_ANGLE"; }
+bool is_reciprocal_angle(const std::string& k) { return k == "REC_ANG" || k == "RECANG" || k == "RECIPROCAL_ANGLE"; }
+bool vector_pair_read = false;
+
 }  // namespace
+
+void calcul_vector_angle(std::string_view kind_in) {
+    std::string kind = trim_right(kind_in);
+    if (debug.debug_level_2) write_debug_trace(2, "calcul_vector_angle (" + kind + ")");
+    write_screen_and_log("");
+    const bool direct = kind == "direct";
+    if (!direct && kind != "reciprocal") return;
+    write_screen_and_log(direct ? "   >> Calculation of angle between two vectors of the direct space:"
+                                : "   >> Calculation of angle between two vectors of the reciprocal space:");
+    const auto& p = cell_state.cell_parameters;
+    Matrix3 g{};
+    if (direct) {
+        g = metric_tensor(p[0], p[1], p[2], odx::Cos_Deg_sp(p[3]), odx::Cos_Deg_sp(p[4]), odx::Cos_Deg_sp(p[5]));
+    } else if (cell_state.cell_volume > 0.0f) {
+        set_reciprocal_metrics();
+        const auto& m = reciprocal_metrics;
+        g = metric_tensor(m.a_star, m.b_star, m.c_star, m.cos_alpha_star, m.cos_beta_star, m.cos_gamma_star);
+    }
+    const std::string unit = direct ? "A" : "A-1";
+    const auto& pairs = direct ? vector_angle_requests.direct : vector_angle_requests.reciprocal;
+    auto vector_line = [&](const char* title, const std::array<float, 3>& x, float length) {
+        write_screen_and_log(title + rt::format("(3F8.4)", x[0], x[1], x[2]) + " Length: " +
+                             rt::format("(F8.4)", length) + " " + unit);
+    };
+    for (const auto& pair : pairs) {
+        float lu = std::sqrt(std::max(0.0f, quadratic_form(g, pair.u, pair.u)));
+        float lv = std::sqrt(std::max(0.0f, quadratic_form(g, pair.v, pair.v)));
+        write_screen_and_log("");
+        vector_line(" -> Vector 1: ", pair.u, lu);
+        vector_line(" -> Vector 2: ", pair.v, lv);
+        if (lu <= 0.0f || lv <= 0.0f) {
+            // No direction, no angle.
+            write_screen_and_log(" -> Angle between V1 and V2: undefined (vector of zero length)");
+            continue;
+        }
+        float angle = odx::Acos_Deg_sp(quadratic_form(g, pair.u, pair.v) / lu / lv);
+        write_screen_and_log(" -> Angle between V1 and V2: " + rt::format("(F8.4)", angle) + " degrees");
+    }
+}
 
 void set_reciprocal_metrics() {
     const auto& p = cell_state.cell_parameters;
@@ -305,6 +362,30 @@ bool identify_geometry_tool(const std::string& keyword, int argument_count) {
         }
         return true;
     }
+    if (is_direct_angle(keyword) || is_reciprocal_angle(keyword)) {
+        vector_pair_read = false;
+        if (argument_count < 6) {
+            write_argument_warning("6", keyword);
+            return true;
+        }
+        std::array<float, 6> x{};
+        for (int i = 0; i < 6; ++i)
+            if (!read_one_real(keyword_input.argument[i], x[i])) {
+                write_argument_warning("unknown", keyword);
+                return true;
+            }
+        auto& pairs = is_direct_angle(keyword) ? vector_angle_requests.direct : vector_angle_requests.reciprocal;
+        if (keyboard_mode) pairs.clear();
+        if (pairs.size() >= 50) {
+            write_screen_and_log("");
+            write_screen_and_log("  ... Too many vector pairs (50 at most) !");
+            write_screen_and_log("");
+            return true;
+        }
+        pairs.push_back({{x[0], x[1], x[2]}, {x[3], x[4], x[5]}});
+        vector_pair_read = true;
+        return true;
+    }
     return is_matmul(keyword);
 }
 
@@ -316,6 +397,12 @@ bool run_geometry_tool(const std::string& keyword) {
     }
     if (is_matmul(keyword)) {
         multi_matrix();
+        return true;
+    }
+    if (is_direct_angle(keyword) || is_reciprocal_angle(keyword)) {
+        bool direct = is_direct_angle(keyword);
+        const auto& pairs = direct ? vector_angle_requests.direct : vector_angle_requests.reciprocal;
+        if (vector_pair_read && !pairs.empty()) calcul_vector_angle(direct ? "direct" : "reciprocal");
         return true;
     }
     if (keyword == "HKL") {

@@ -32,6 +32,17 @@ inline two_theta_shift_type two_theta_shift;
 // d-spacings, sin(theta)/lambda, Q and angles of the reflections given with HKL.
 void calcul_dhkl();
 
+// Pairs of lattice vectors given with DIR_ANG (direct) and REC_ANG (reciprocal), 50 of each at most.
+struct vector_pair {
+    std::array<float, 3> u{}, v{};
+};
+struct vector_angle_requests_type {
+    std::vector<vector_pair> direct, reciprocal;
+};
+inline vector_angle_requests_type vector_angle_requests;
+// Lengths of the two vectors of each stored pair and the angle between them ("direct" or "reciprocal").
+void calcul_vector_angle(std::string_view kind);
+
 // Converts the list of one quantity ("STL", "DHKL", "DSTAR", "QHKL", "THETA" or "2THETA")
 // into the others, one row per value; any other code does nothing.
 void X_space_calculation(std::string_view code);

@@ -89,6 +89,8 @@ void run_keywords() {
     if (keyword_KEYS) keys_on_line();
     run_structure_file_steps();
     if (!structure_requests.hkl_list.empty()) calcul_dhkl();
+    if (!vector_angle_requests.direct.empty()) calcul_vector_angle("direct");
+    if (!vector_angle_requests.reciprocal.empty()) calcul_vector_angle("reciprocal");
     const auto& x = x_space_requests;
     if (!x.stl.empty()) X_space_calculation("STL");
     if (!x.dhkl.empty()) X_space_calculation("DHKL");

@@ -47,6 +47,8 @@ void reset_structure_state() {
     experiment_state = experiment_state_type{};
     euler_kappa_angles = {0.0f, 0.0f, 0.0f};
     x_space_requests = x_space_requests_type{};
+    vector_angle_requests = vector_angle_requests_type{};
+    two_theta_shift = two_theta_shift_type{};
     init_transf_matrices();
 }
 

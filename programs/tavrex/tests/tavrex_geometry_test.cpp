@@ -230,3 +230,54 @@ TEST(DSpacings, SatellitesAbsencesAndMissingWavelength) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VectorAngles, LengthsAndAnglesInCubicAndHexagonalCells) {
+    struct Case {
+        std::string cell, command;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"5 5 5 90 90 90", "DIR_ANG 1 0 0 0 1 0",
+         {" ", "   >> Calculation of angle between two vectors of the direct space:", " ",
+          " -> Vector 1:   1.0000  0.0000  0.0000 Length:   5.0000 A",
+          " -> Vector 2:   0.0000  1.0000  0.0000 Length:   5.0000 A", " -> Angle between V1 and V2:  90.0000 degrees"}},
+        {"5 5 5 90 90 90", "REC_ANG 1 0 0 1 1 0",
+         {" ", "   >> Calculation of angle between two vectors of the reciprocal space:", " ",
+          " -> Vector 1:   1.0000  0.0000  0.0000 Length:   0.2000 A-1",
+          " -> Vector 2:   1.0000  1.0000  0.0000 Length:   0.2828 A-1",
+          " -> Angle between V1 and V2:  45.0000 degrees"}},
+        {"5 5 8 90 90 120", "DIRANG 1 0 0 0 1 0",
+         {" ", "   >> Calculation of angle between two vectors of the direct space:", " ",
+          " -> Vector 1:   1.0000  0.0000  0.0000 Length:   5.0000 A",
+          " -> Vector 2:   0.0000  1.0000  0.0000 Length:   5.0000 A", " -> Angle between V1 and V2: 120.0000 degrees"}},
+        {"5 5 8 90 90 120", "RECIPROCAL_ANGLE 1 0 0 0 1 0",
+         {" ", "   >> Calculation of angle between two vectors of the reciprocal space:", " ",
+          " -> Vector 1:   1.0000  0.0000  0.0000 Length:   0.2309 A-1",
+          " -> Vector 2:   0.0000  1.0000  0.0000 Length:   0.2309 A-1",
+          " -> Angle between V1 and V2:  60.0000 degrees"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        auto r = run_keywords("CELL " + c.cell + "\n" + c.command + "\n");
+        EXPECT_EQ(block_after(r, c.command), c.lines);
+    }
+}
+
+TEST(VectorAngles, PairsOfAKeywordFileAccumulateAndBadLinesAreReported) {
+    auto r = run_keywords("CELL 4 5 6 90 90 90\nDIR_ANG 1 0 0 0 0 1\nDIR_ANG 0 0 0 1 1 1\nDIR_ANG 1 2\n"
+                          "REC_ANG 1 2 3 A B C\n");
+    auto t = block_after(r, "DIR_ANG 0 0 0 1 1 1");
+    EXPECT_EQ(count_prefix(t, " -> Vector 1:"), 2);
+    EXPECT_EQ(find_line(t, " -> Vector 1:   1.0000  0.0000  0.0000 Length:   4.0000 A"), 3);
+    EXPECT_EQ(find_line(t, " -> Vector 1:   0.0000  0.0000  0.0000 Length:   0.0000 A"), 7);
+    EXPECT_EQ(t[8], " -> Vector 2:   1.0000  1.0000  1.0000 Length:   8.7750 A");
+    EXPECT_EQ(t[9].rfind(" -> Angle between V1 and V2: ", 0), 0u);
+    EXPECT_EQ(block_after(r, "DIR_ANG 1 2"),
+              (std::vector<std::string>{" ", "  Warning: 6 arguments are mandatory for DIR_ANG keyword ...", " "}));
+    EXPECT_EQ(block_after(r, "REC_ANG 1 2 3 A B C"),
+              (std::vector<std::string>{" ", " Warning: Unknown argument for REC_ANG ...", " "}));
+}
+
+}  // namespace
