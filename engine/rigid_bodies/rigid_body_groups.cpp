@@ -564,20 +564,20 @@ void Rigid_Body_Constraints(int pattern, int phase, int nat, int offset) {
         const int opt = grp.Option;
         if (Label_Number[static_cast<std::size_t>(i - 1)] == 1) {
             if (opt == -1 || opt == -3 || opt == -5) {
-                Write_Message(rt::format("(1X,A,A2,A,I2)", "==> Standard option : rigid-body group ", grp.Label, " Nr ", gnum));
+                Write_Message(rt::format("(1X,A,A2,A,I2)", "==> Standard option : rigid-body group ", padded(grp.Label, 2), " Nr ", gnum));
                 rt::write(Listing, "(A)", "");
-                rt::write(Listing, "(A,A2,A,I2)", " ==> Standard option : rigid-body group ", grp.Label, " Nr ", gnum);
+                rt::write(Listing, "(A,A2,A,I2)", " ==> Standard option : rigid-body group ", padded(grp.Label, 2), " Nr ", gnum);
                 if (opt == -3) both(" ==> Generating spherical coordinates");
             } else if (opt == -2) {
                 const std::string l1 = Atom_Records[static_cast<std::size_t>(grp.Ref_Atom - 1)].Atom;
                 const std::string l2 =
                     Atom_Records[static_cast<std::size_t>((grp.Ref_Atom2 != 0 ? grp.Ref_Atom2 : grp.Ref_Atom) - 1)].Atom;
-                both(rt::format("(A,A2,A,I2,A,A,A,A,A,I2)", " ==> Satellite group ", grp.Label, " Nr ", gnum,
+                both(rt::format("(A,A2,A,I2,A,A,A,A,A,I2)", " ==> Satellite group ", padded(grp.Label, 2), " Nr ", gnum,
                                 "  -> reference atoms : (", padded(l1, 6), ",", padded(l2, 6), ") of group Nr ",
                                 grp.Ref_Group));
             }
             if (opt < 0 && opt != -4)
-                both(rt::format("(A,A2,A,3F6.3,3(A,F6.3))", " ", grp.Label, " :", grp.Centre[0], grp.Centre[1],
+                both(rt::format("(A,A2,A,3F6.3,3(A,F6.3))", " ", padded(grp.Label, 2), " :", grp.Centre[0], grp.Centre[1],
                                 grp.Centre[2], "    Theta :", grp.Theta, "  Phi :", grp.Phi, "  Chi :", grp.Chi));
             if (opt == -5) list_tls(grp, gnum, phase);
             if (opt == -1 || opt == -3 || opt == -5) both(" Nr   X     Y     Z     Biso      D     Alpha     Rz");

@@ -43,9 +43,7 @@ protected:
         odx::Fill_Chemical_Table();
         odx::Fill_Magnetic_Form_Table();
         rt::close_all();
-        ASSERT_TRUE(rt::open_write(7, "run.out").ok());
-        ASSERT_TRUE(rt::open_write(8, "run.sum").ok());
-        ASSERT_TRUE(rt::open_write(34, "run.log").ok());
+        fresh_files();
         saved_output_ = Output_Unit;
         Output_Unit = 34;
         rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
@@ -130,6 +128,20 @@ protected:
         Set_Scattering_Factors(1, 1, Phase_Records[0].Nat, 0, 3, 2);
         if (!dispersion)
             for (auto& sp : Chemical_Species_Tables[0].Species) sp.Dfp = sp.Dfpp = 0.0f;
+    }
+    // A stop closes every channel: the listings are opened again for the next case.
+    static void fresh_files() {
+        rt::close_all();
+        ASSERT_TRUE(rt::open_write(7, "run.out").ok());
+        ASSERT_TRUE(rt::open_write(8, "run.sum").ok());
+        ASSERT_TRUE(rt::open_write(34, "run.log").ok());
+    }
+    static std::string file_text(const char* name) {
+        rt::flush_all();
+        std::ifstream f(name);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
     }
     static std::string log_text() {
         rt::flush(34);
