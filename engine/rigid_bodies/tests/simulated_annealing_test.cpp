@@ -1,0 +1,287 @@
+#include "rigid_bodies/simulated_annealing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <vector>
+
+#include "data/integrated_intensity_file.h"
+#include "data/reflection_lists.h"
+#include "rigid_bodies/annealing_cost.h"
+#include "rigid_bodies/annealing_moves.h"
+#include "rigid_bodies/rigid_body_structure_factors.h"
+#include "rigid_bodies/search_configurations.h"
+#include "rigid_body_fixture.h"
+#include "single_crystal/sx_agreement.h"
+#include "state/dimensions.h"
+
+namespace korvane {
+namespace {
+
+using testing_rb::Rigid_Phase;
+
+template <class T>
+void allocate(Dyn_Array<T>& a, int n1, int n2 = 1, int n3 = 0) {
+    a.allocated = true;
+    a.rank = n3 > 0 ? 3 : 2;
+    a.n1 = n1;
+    a.n2 = n2;
+    a.n3 = n3 > 0 ? n3 : 1;
+    a.data.assign(static_cast<std::size_t>(n1) * n2 * (n3 > 0 ? n3 : 1), T{});
+}
+template <class T>
+void allocate_vector(Dyn_Array<T>& a, int n) {
+    a.allocated = true;
+    a.rank = 1;
+    a.n1 = n;
+    a.data.assign(static_cast<std::size_t>(n), T{});
+}
+
+// A chloropyridine-like rigid ring in P 21/c with intensities computed from the true
+// model; the search starts from random centre and angles.
+class Annealing : public Rigid_Phase {
+protected:
+    static constexpr float True_Centre[3] = {0.27f, 0.18f, 0.36f};
+    static constexpr float True_Angles[3] = {1.1f, 0.6f, 2.3f};   // Theta, Phi, Chi
+
+    void SetUp() override {
+        Rigid_Phase::SetUp();
+        saved_maxreflx_ = MaxREFLX;
+        set_phase("P 21/c", {7.3f, 9.1f, 8.4f}, {90.0f, 101.5f, 90.0f});
+        const char* types[8] = {"C", "C", "N", "C", "C", "C", "CL", "O"};
+        const char* labels[8] = {"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8"};
+        for (int k = 1; k <= 8; ++k) {
+            add_atom(k, labels[k - 1], types[k - 1], 2.0f);
+            par(k, 9) = k <= 6 ? 1.39f : (k == 7 ? 3.12f : 2.75f);
+            par(k, 10) = 1.5707964f;
+            par(k, 11) = k <= 6 ? 1.0471976f * static_cast<float>(k - 1) : (k == 7 ? 0.0f : 2.0943952f);
+        }
+        par(1, 6) = 1.0f;
+        for (int c = 0; c < 3; ++c) par(1, 12 + c) = True_Centre[c];
+        par(1, 7) = True_Angles[0];
+        par(1, 8) = True_Angles[1];
+        par(1, 15) = True_Angles[2];
+        species(false);
+        Run_Flags.Cry = 3;
+        Run_Flags.Refined_Parameter_Count = 6;
+        slot(1) = 1.0f;   // Scale1
+
+        // Reflections h >= 0 up to sin(theta)/lambda 0.42, the first read on the top row.
+        const odx::Cell_Type& cell = Phase_Records[0].Cell;
+        std::vector<std::array<int, 3>> hkl;
+        for (int h = 0; h <= 6; ++h)
+            for (int k = -8; k <= 8; ++k)
+                for (int l = -7; l <= 7; ++l) {
+                    if (h == 0 && (k < 0 || (k == 0 && l <= 0))) continue;
+                    float q = 0.0f;
+                    const int v[3] = {h, k, l};
+                    for (int i = 0; i < 3; ++i)
+                        for (int j = 0; j < 3; ++j) q += static_cast<float>(v[i] * v[j]) * cell.GR[i][j];
+                    if (std::sqrt(q) / 2.0f <= 0.42f && !(k == 0 && l % 2 != 0) && !(h == 0 && l == 0 && k % 2 != 0))
+                        hkl.push_back({h, k, l});
+                }
+        // In order of sin(theta)/lambda: the search scores the low-angle part.
+        const auto stl = [&](const std::array<int, 3>& v) {
+            float q = 0.0f;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) q += static_cast<float>(v[i] * v[j]) * cell.GR[i][j];
+            return q;
+        };
+        std::stable_sort(hkl.begin(), hkl.end(), [&](const auto& a, const auto& b) { return stl(a) < stl(b); });
+        nref_ = static_cast<int>(hkl.size());
+        MaxREFLX = nref_;
+        for (auto* a : {&ASFA, &BSFA, &FHASEN, &FOBS, &SIGM, &FF, &CORR}) allocate(*a, nref_);
+        for (auto* a : {&IREFS, &ICOD, &IHKL}) allocate(*a, nref_);
+        allocate(REFS, nref_, 6, 1);
+        NREFL[0][0] = nref_;
+        for (int t = 0; t < nref_; ++t) {
+            const int r = nref_ - t;   // first reflection on the highest row
+            const auto& v = hkl[static_cast<std::size_t>(t)];
+            IREFS(r - 1, 0) = Pack_Reflection_Code(v[0], v[1], v[2], 0, 1);
+            ICOD(r - 1, 0) = 1;
+            float q = 0.0f;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) q += static_cast<float>(v[i] * v[j]) * cell.GR[i][j];
+            REFS(r - 1, 3, 0) = std::sqrt(q) / 2.0f;
+            CORR(r - 1, 0) = 1.0f;
+            float f2 = 0.0f;
+            Rigid_Body_SF(1, r, 1, Phase_Records[0].Nsym, 8, 0, Phase_Records[0].Cen,
+                          {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])}, q / 4.0f, f2);
+            FOBS(r - 1, 0) = f2;
+            SIGM(r - 1, 0) = 0.02f * f2 + 0.5f;
+            Intensity_Summaries[0][0].SumF2 += f2;
+        }
+        Intensity_Summaries[0][0].Nobserv = nref_;
+
+        // Six search slots: centre and angles of the group.
+        Run_Flags.Nre = 6;
+        const int np = 10;
+        for (auto* a : {&VLIM1, &VLIM2, &DVX, &VX, &VALX, &SVALX, &SHF}) allocate_vector(*a, np);
+        for (auto* a : {&ILI, &NUMPAR, &JPOUT, &IANA}) allocate_vector(*a, np);
+        allocate_vector(NAMPAR, np);
+        const int cols[6] = {12, 13, 14, 7, 8, 15};
+        const float lo[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        const float hi[6] = {1.0f, 0.5f, 1.0f, 3.1415927f, 6.2831855f, 6.2831855f};
+        const char* names[6] = {"X0_C1", "Y0_C1", "Z0_C1", "Theta_C1", "Phi_C1", "Chi_C1"};
+        for (int s = 1; s <= 6; ++s) {
+            code(1, cols[s - 1], s);
+            ILI[static_cast<std::size_t>(s - 1)] = s;
+            NUMPAR[static_cast<std::size_t>(s - 1)] = 1;
+            VLIM1[static_cast<std::size_t>(s - 1)] = lo[s - 1];
+            VLIM2[static_cast<std::size_t>(s - 1)] = hi[s - 1];
+            JPOUT[static_cast<std::size_t>(s - 1)] = 1;
+            NAMPAR[static_cast<std::size_t>(s - 1)] = names[s - 1];
+        }
+        Run_Flags.T_ini = 8.0f;
+        Run_Flags.Anneal = 0.92f;
+        Run_Flags.Accept = 0.001f;
+        Run_Flags.NumTemps = 70;
+        Run_Flags.NumThCyc = 2;
+        Run_Flags.Nconfg = 30;
+        Run_Flags.InitConf = 0;
+        Run_Flags.Seed_Random.fill(4711);
+        Run_Flags.Nsolu = 3;
+        Run_Flags.Num_Ref = 0;
+        Run_Flags.Nscalef = 0;
+        Run_Flags.NAlgor = 0;
+        CODFIL[0] = "ring";
+        Pattern_Records[0].Ipr = 0;
+        Phase_Records[0].Pattern[0].RMub = 0.0f;
+        Phase_Records[0].Phase_Name = "Chloropyridine ring";
+    }
+    void TearDown() override {
+        MaxREFLX = saved_maxreflx_;
+        NREFL = {};
+        Intensity_Summaries = {};
+        CODFIL[0].clear();
+        Rigid_Phase::TearDown();
+    }
+    // R factor (per cent) of the model over all reflections.
+    float r_factor() {
+        float cost = 0.0f;
+        ++ICYCLE;
+        Annealing_Cost(1, 1, 0, nref_, 1, static_cast<float>(Intensity_Summaries[0][0].SumF2), cost);
+        return cost;
+    }
+    int nref_ = 0;
+    int saved_maxreflx_ = 0;
+};
+
+TEST_F(Annealing, CostOfTheTrueModelIsZeroAndGrowsWithAShift) {
+    EXPECT_NEAR(r_factor(), 0.0f, 1e-3f);
+    par(1, 12) += 0.05f;
+    EXPECT_GT(r_factor(), 10.0f);
+}
+
+TEST_F(Annealing, FindsTheRingFromARandomStart) {
+    // Seed 1 with this schedule finds it; the search stops on the mean step after
+    // 81 temperatures, 6 x 30 x 81 = 14580 moves.
+    Run_Flags.Seed_Random.fill(1);
+    Run_Flags.T_ini = 5.0f;
+    Run_Flags.Anneal = 0.95f;
+    Run_Flags.NumTemps = 150;
+    Run_Flags.Nconfg = 30;
+    Run_Flags.Num_Ref = 200;   // the low-angle part
+    Simulated_Annealing(1, 6);
+    EXPECT_LT(SOLCOST[0], 1.0f);
+    EXPECT_LT(SX_Phase_Results[0][0].RF2ph, 1.0f);
+    EXPECT_LT(r_factor(), 1.0f);
+    const std::string out = file_text("run.out");
+    EXPECT_NE(out.find(" **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****"), std::string::npos);
+    EXPECT_NE(out.find("BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:  1"), std::string::npos);
+    EXPECT_NE(out.find(" -> Configuration parameters (   200 reflections):"), std::string::npos);
+    EXPECT_NE(out.find("Num-RF-Evaluations:      14580"), std::string::npos);
+    const std::string anl = file_text("ring.anl");
+    EXPECT_EQ(anl.substr(0, 42), "! Simulated Anneling Run from Korvane 2000");
+    EXPECT_NE(anl.find("! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp     X0_C1     Y0_C1"), std::string::npos);
+}
+
+TEST_F(Annealing, SameSeedRepeatsTheSearch) {
+    Run_Flags.NumTemps = 3;
+    Run_Flags.Nconfg = 5;
+    Simulated_Annealing(1, 6);
+    const float first = SOLCOST[0];
+    const std::string cfg = file_text("ring.cfg");
+    Simulated_Annealing(1, 6);
+    EXPECT_EQ(SOLCOST[0], first);
+    EXPECT_EQ(file_text("ring.cfg"), cfg);
+}
+
+TEST_F(Annealing, RejectedMovesGiveEveryLocationItsValueBack) {
+    // Parameter 1 drives X0 and, with multiplier -1, the occupancy of atom 2;
+    // parameter 7 drives two phase slots.
+    code(2, 5, 1, -1.0f);
+    slot_code(40, 7);
+    slot_code(41, 7);
+    Phase_Pattern_Parameters[0][0].Code[40] = 0.5f;
+    ILI[1] = 7;
+    Build_Annealing_Locations(1, 1, 2);
+    const Annealing_Location_Map& m = Annealing_Locations;
+    ASSERT_EQ(m.Count[0], 2);
+    ASSERT_EQ(m.Count[1], -2);
+    const float x0 = par(1, 12), occ = par(2, 5);
+    int pos = 2;
+    float shift = 0.1f;
+    bool halved = false;
+    Apply_Annealing_Shift(1, 1, 1, pos, m.Count[0], m.Atom_Codes, m.Phase_Slots, m.Domain_Entries, shift, halved);
+    EXPECT_EQ(pos, 3);
+    EXPECT_FLOAT_EQ(par(1, 12), x0 + 0.1f);
+    EXPECT_FLOAT_EQ(par(2, 5), occ - 0.1f);
+    Apply_Annealing_Shift(1, 1, 2, pos, m.Count[1], m.Atom_Codes, m.Phase_Slots, m.Domain_Entries, shift, halved);
+    EXPECT_EQ(pos, 4);
+    EXPECT_FLOAT_EQ(slot(40), 0.1f);
+    EXPECT_FLOAT_EQ(slot(41), 0.05f);
+    // Taking back the second move: back one place, the negated shift.
+    pos -= 1;
+    shift = -shift;
+    Apply_Annealing_Shift(1, 1, 2, pos, m.Count[1], m.Atom_Codes, m.Phase_Slots, m.Domain_Entries, shift, halved);
+    EXPECT_FLOAT_EQ(slot(40), 0.0f);
+    EXPECT_FLOAT_EQ(slot(41), 0.0f);
+    EXPECT_EQ(pos, 4);
+}
+
+TEST_F(Annealing, DomainMoveIsHalvedUntilTheLastPopulationFits) {
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[0];
+    d = Magnetic_Domain_Set{};
+    d.Domain_Count = 2;
+    d.Population[0][0] = 0.5f;
+    d.Population[1][0] = 0.1f;
+    d.Code[0][0] = 1.0f;
+    d.Parameter_Number[0][0] = 9.0f;
+    Phase_Records[0].Domain_Set_Number = 1;
+    std::vector<int> atoms{0}, slots{0}, domains{1};
+    int pos = 1;
+    float shift = 0.4f;
+    bool halved = false;
+    Apply_Annealing_Shift(1, 1, 1, pos, -1, atoms, slots, domains, shift, halved);
+    EXPECT_TRUE(halved);
+    EXPECT_FLOAT_EQ(shift, 0.1f);
+    EXPECT_FLOAT_EQ(d.Population[1][0], 0.0f);
+    EXPECT_FLOAT_EQ(d.Population[0][0], 0.6f);
+    Phase_Records[0].Domain_Set_Number = 0;
+    d = Magnetic_Domain_Set{};
+}
+
+TEST_F(Annealing, StoreMovesSolutionsDownAndRestorePutsTheBestBack) {
+    Prepare_Solution_Table();
+    Run_Flags.Nsolu = 3;
+    SOLCOST.fill(No_Solution_Cost);
+    // A shared parameter with multipliers 1 and -1.
+    code(2, 5, 1, -1.0f);
+    par(1, 12) = 0.2f;
+    Store_Best_Configuration(1, 1, 1, 1, 0, 8, 5.0f, false);
+    par(1, 12) = 0.4f;
+    Store_Best_Configuration(1, 1, 2, 1, 0, 8, 3.0f, false);
+    EXPECT_FLOAT_EQ(SOLCOST[0], 3.0f);
+    EXPECT_FLOAT_EQ(SOLCOST[1], 5.0f);
+    EXPECT_FLOAT_EQ(Solution_Value(1, 2), 0.2f);
+    par(1, 12) = 0.9f;
+    const float occ = par(2, 5);
+    Restore_Best_Configuration(1, 1, 0, 8);
+    EXPECT_FLOAT_EQ(par(1, 12), 0.4f);
+    EXPECT_FLOAT_EQ(par(2, 5), occ + 0.5f);
+}
+
+}  // namespace
+}  // namespace korvane
