@@ -492,7 +492,7 @@ void Rigid_Body_Constraints(int pattern, int phase, int nat, int offset) {
         Rigid_Body_Group& grp = Rigid_Body_Groups[static_cast<std::size_t>(g - 1)];
         Atom_Group[static_cast<std::size_t>(i - 1)] = g;
         if (prefix != grp.Label) {
-            Write_Message(" =>PB : Atoms in a group must have the same label i.e \"" + grp.Label + "\"");
+            Write_Message(" =>PB : Atoms in a group must have the same label i.e \"" + padded(grp.Label, 2) + "\"");
             stop("  Atoms in a group must have the same label");
             return;
         }
@@ -689,7 +689,7 @@ void Rigid_Body_Positions(int phase, int nat, int offset) {
         Rigid_Body_Group& grp = Rigid_Body_Groups[static_cast<std::size_t>(g - 1)];
         Atom_Group[static_cast<std::size_t>(i - 1)] = g;
         if (prefix != grp.Label) {
-            Write_Message(" =>PB : Atoms in a group must have the same label i.e \"" + grp.Label + "\"");
+            Write_Message(" =>PB : Atoms in a group must have the same label i.e \"" + padded(grp.Label, 2) + "\"");
             stop("  Atoms in a group must have the same label");
             return;
         }

@@ -12,6 +12,7 @@
 #include "math/random_deviates.h"
 #include "rigid_bodies/annealing_cost.h"
 #include "rigid_bodies/annealing_moves.h"
+#include "rigid_bodies/configuration_files.h"
 #include "rigid_bodies/rigid_body_groups.h"
 #include "rigid_bodies/search_configurations.h"
 #include "runtime/channels.h"
@@ -348,6 +349,7 @@ void Simulated_Annealing(int pattern, int nslots) {
     for (std::size_t k = 0; k < nz && k < DVX.size(); ++k) DVX[k] = S[k];
     rt::close(Anl_Unit);
     rt::close(Cfg_Unit);
+    Write_Configuration_Files(pattern);
     if (pat.Ipr == -1 || pat.Ipr == -2) {
         rt::write(Listing, "(A)", "");
         rt::write(Listing, "(A)", "");

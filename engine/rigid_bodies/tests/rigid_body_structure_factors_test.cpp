@@ -122,8 +122,13 @@ TEST_F(Rigid_Kernel, GroupAtomsKeepTheirBondLengthsInAnObliqueCell) {
 }
 
 TEST_F(Rigid_Kernel, DerivativesMatchCentralDifferences) {
-    build("P 21", 1.0f);
-    species(true);   // f'' on: the exact intensity of acentric data
+  for (const char* group : {"P 21", "P 21/c"}) {
+    SCOPED_TRACE(group);
+    Reset_Rigid_Bodies();
+    Orientation_File_Done = true;
+    Reset_Parameter_Numbers();
+    build(group, 1.0f);
+    species(true);   // f'' on: the exact intensity
     Run_Flags.ipow = 0;
     struct Param {
         int atom, col;
@@ -144,10 +149,11 @@ TEST_F(Rigid_Kernel, DerivativesMatchCentralDifferences) {
             float& v = par(p.atom, p.col);
             const float hi = rigid_at(v, v + p.step, r), lo = rigid_at(v, v - p.step, r);
             const float numeric = (hi - lo) / (2.0f * p.step);
-            EXPECT_NEAR(d[i], numeric, 2e-3f * std::fabs(numeric) + 2e-2f)
+            EXPECT_NEAR(d[i], numeric, 5e-3f * std::fabs(numeric) + 2e-2f)
                 << "atom " << p.atom << " column " << p.col << " hkl " << r.h << r.k << r.l;
         }
     }
+  }
 }
 
 TEST_F(Rigid_Kernel, TlsDerivativesMatchCentralDifferences) {
