@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <algorithm>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "data/reflection_lists.h"
 #include "rigid_bodies/annealing_cost.h"
 #include "rigid_bodies/annealing_moves.h"
+#include "rigid_bodies/configuration_files.h"
+#include "rigid_bodies/monte_carlo_search.h"
 #include "rigid_bodies/rigid_body_structure_factors.h"
 #include "rigid_bodies/search_configurations.h"
 #include "rigid_body_fixture.h"
@@ -281,6 +284,60 @@ TEST_F(Annealing, StoreMovesSolutionsDownAndRestorePutsTheBestBack) {
     Restore_Best_Configuration(1, 1, 0, 8);
     EXPECT_FLOAT_EQ(par(1, 12), 0.4f);
     EXPECT_FLOAT_EQ(par(2, 5), occ + 0.5f);
+}
+
+TEST_F(Annealing, MonteCarloKeepsTheBestTrialsInOrderAndRestoresTheFirst) {
+    Run_Flags.Cry = 2;
+    Run_Flags.Nconfg = 60;
+    Run_Flags.Num_Ref = 100;
+    Run_Flags.Seed_Random.fill(17);
+    Monte_Carlo_Search(1);
+    EXPECT_LT(SOLCOST[0], SOLCOST[1]);
+    EXPECT_LE(SOLCOST[1], SOLCOST[2]);
+    EXPECT_LT(SOLCOST[2], 9.9e24f);
+    // The model holds solution 1: its RF2 over the scored reflections is SOLCOST(1).
+    for (int s = 1; s <= 6; ++s) {
+        float v = 0.0f;
+        ASSERT_TRUE(Master_Value(1, 1, s, v));
+        EXPECT_FLOAT_EQ(v, Solution_Value(s, 1));
+    }
+    const std::string log = log_text();
+    EXPECT_NE(log.find(" **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****"), std::string::npos);
+    EXPECT_NE(log.find(" => RF2-Factor for the best 1th solution: "), std::string::npos);
+    EXPECT_NE(log.find(" => RF2-Factor for the best solution (all reflections): "), std::string::npos);
+    EXPECT_TRUE(std::ifstream("ring.so1").good());
+    EXPECT_TRUE(std::ifstream("ring.so3").good());
+    EXPECT_FALSE(std::ifstream("ring.so4").good());
+}
+
+TEST_F(Annealing, ConfigurationFilesHoldEachSolutionAsAPhaseBlock) {
+    Prepare_Solution_Table();
+    Run_Flags.Nsolu = 2;
+    SOLCOST.fill(No_Solution_Cost);
+    // Angles held in radians, given in degrees by the file (DEG 1).
+    Rigid_Body_Angles_In_Radians[0] = true;
+    for (int k = 1; k <= 8; ++k) atom(k).Vek[0] = 1;
+    Store_Best_Configuration(1, 1, 1, 1, 0, 8, 12.5f, false);
+    par(1, 12) = 0.5f;
+    Store_Best_Configuration(1, 1, 2, 1, 0, 8, 7.25f, false);
+    par(1, 12) = 0.9f;
+    Phase_Records[0].Nat = 8;
+    Write_Configuration_Files(1);
+    const std::string so1 = file_text("ring.so1"), so2 = file_text("ring.so2");
+    EXPECT_EQ(so1.rfind("!\n!  Data for PHASE number:   1  ==> Current R_Bragg:     7.25\n", 0), 0u) << so1;
+    EXPECT_NE(so2.find("==> Current R_Bragg:    12.50"), std::string::npos);
+    // The model holds solution 1 afterwards (written last).
+    EXPECT_FLOAT_EQ(par(1, 12), 0.5f);
+    EXPECT_NE(so1.find("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc\n"
+                       "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND\n"),
+              std::string::npos);
+    // Theta 1.1 and Phi 0.6 radians back in degrees; Chi 2.3 radians.
+    EXPECT_NE(so1.find(" 2.00000  1.00000  1.00000   63.025   34.377  0"), std::string::npos) << so1;
+    EXPECT_NE(so1.find("      1.39000   90.000    0.000  0.50000  0.18000  0.36000  131.780    0.000     1     0\n"),
+              std::string::npos) << so1;
+    EXPECT_NE(so1.find("      1.39000   90.000   60.000\n"), std::string::npos) << so1;
+    EXPECT_NE(so2.find("  0.27000  0.18000  0.36000"), std::string::npos);
+    Rigid_Body_Angles_In_Radians[0] = false;
 }
 
 }  // namespace
