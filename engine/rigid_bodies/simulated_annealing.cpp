@@ -17,6 +17,8 @@
 #include "rigid_bodies/search_configurations.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "spacegroups/orbits.h"
+#include "state/atom_records.h"
 #include "single_crystal/sx_agreement.h"
 #include "single_crystal/sx_intensities.h"
 #include "state/pattern_records.h"
@@ -31,7 +33,7 @@ namespace korvane {
 
 namespace {
 
-constexpr int Listing = 7, Summary = 8, Cfg_Unit = 98, Anl_Unit = 99;
+constexpr int Listing = 7, Summary = 8, Cfg_Unit = 98, Anl_Unit = 99, Snl_Unit = 97, Kvs_Unit = 30;
 constexpr int Max_Logged_Slots = 46;
 
 std::string trimmed(const std::string& s) {
@@ -108,6 +110,58 @@ float evaluate(const Phase_Search& q) {
     return cost;
 }
 
+
+// Header of the frame file for one phase.
+void frame_header(const Phase_Record& ph) {
+    rt::write(Snl_Unit, "(A)", "   Korvane Simulated Annealing for: " + trimmed(Run_Flags.Title));
+    rt::write(Snl_Unit, "(A,I4)", "NFRAMES ", std::min(Run_Flags.NumTemps * Run_Flags.Nconfg, 9999));
+    const odx::Cell_Type& c = ph.Cell;
+    rt::write(Snl_Unit, "(A,6F12.7)", "CELL ", c.lengths[0], c.lengths[1], c.lengths[2], c.angles[0], c.angles[1],
+              c.angles[2]);
+    rt::write(Snl_Unit, "(A,A)", "LATT ", ph.Space_Group.SPG_lat);
+    const int aj = std::abs(ph.Jbt);
+    if (aj == 1 || aj == 5) {
+        rt::write(Snl_Unit, "(A)", "Magnetic Structure ");
+        const int n = ph.Minus_K_Flag == "Y" ? ph.Nvk / 2 : ph.Nvk;
+        rt::write(Snl_Unit, "(A,I3)", "VECK ", n);
+        for (int v = 1; v <= n && v <= static_cast<int>(ph.Propagation_Vectors.size()); ++v) {
+            const odx::Vec3& k = ph.Propagation_Vectors[static_cast<std::size_t>(v - 1)].Value;
+            rt::write(Snl_Unit, "(A,I1,A,3F9.5)", "Vk_", v, " ", k[0], k[1], k[2]);
+        }
+    } else if (ph.Jbt == 0 || ph.Jbt == 4) {
+        rt::write(Snl_Unit, "(A)", "Crystal Structure ");
+    }
+}
+
+// One frame of a crystal phase: every distinct image of every atom in the cell.
+void crystal_frame(const Phase_Record& ph, int offset) {
+    rt::write(Snl_Unit, "(A)", "   ");
+    for (int a = offset + 1; a <= offset + ph.Nat; ++a) {
+        const Atom_Record& r = Atom_Records[static_cast<std::size_t>(a - 1)];
+        const auto& p = r.Atom_Parameter_Table;
+        int mult = 0;
+        std::vector<odx::Vec3> orbit;
+        odx::Orbit_Of_Point({p[0], p[1], p[2]}, ph.Space_Group, mult, orbit);
+        std::string tag(16, ' ');
+        if (First_Crystal_Frame) {
+            std::string t = r.Typ, l = r.Atom;
+            t.resize(4, ' ');
+            l.resize(6, ' ');
+            tag = t + "  " + l + "    ";
+        }
+        for (const odx::Vec3& x : orbit) rt::write(Snl_Unit, "(3F14.8,10X,A)", x[0], x[1], x[2], tag);
+    }
+    First_Crystal_Frame = false;
+}
+
+// The current structure rewritten into simann.kvs; skipped when it cannot be opened.
+void viewer_file(int kind) {
+    if (Annealing_Viewer == nullptr || !rt::open_write(Kvs_Unit, "simann.kvs").ok()) return;
+    Annealing_Viewer(Kvs_Unit, kind);
+    rt::flush(Kvs_Unit);
+    rt::close(Kvs_Unit);
+}
+
 }  // namespace
 
 void Simulated_Annealing(int pattern, int nslots) {
@@ -119,6 +173,8 @@ void Simulated_Annealing(int pattern, int nslots) {
     Prepare_Solution_Table();
     Annealing_Chi2 = Run_Flags.Negative_Accept;
     Annealing_Cost_Label = pat.Ipr == -1 || pat.Ipr == -2 ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
+    const bool frames = pat.Ls2 == 6;
+    if (frames) rt::open_write(Snl_Unit, code_name() + ".snl");
     rt::open_write(Anl_Unit, code_name() + ".anl");
     rt::write(Anl_Unit, "(A)", "! Simulated Anneling Run from Korvane 2000");
     rt::open_write(Cfg_Unit, code_name() + ".cfg");
@@ -137,6 +193,7 @@ void Simulated_Annealing(int pattern, int nslots) {
         rt::write(Anl_Unit, "(A,A30)", "! ", ph.Phase_Name);
         rt::write(Anl_Unit, "(A)", "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " + logged_names());
         rt::write(Cfg_Unit, "(A)", "! NT    Temp   R-optimum" + logged_names());
+        if (frames) frame_header(ph);
 
         Phase_Search q;
         q.pattern = pattern;
@@ -251,6 +308,13 @@ void Simulated_Annealing(int pattern, int nslots) {
                 }
                 std::vector<float> head{T, R};
                 log_line(Cfg_Unit, nt, head, C);
+                const int aj = std::abs(ph.Jbt);
+                if (aj == 0 || aj == 4) {
+                    if (pat.Ls2 == 4 || pat.Ls2 == 5) viewer_file(0);
+                    else if (frames) crystal_frame(ph, offset);
+                } else if ((aj == 1 || aj == 5 || aj == 10) && (pat.Ls2 == 4 || pat.Ls2 == 5)) {
+                    viewer_file(aj == 10 ? -10 : -1);
+                }
                 if (cycle > Run_Flags.NumThCyc)
                     for (std::size_t k = 0; k < nz; ++k) {
                         sv[k] += C[k];
@@ -349,6 +413,7 @@ void Simulated_Annealing(int pattern, int nslots) {
     for (std::size_t k = 0; k < nz && k < DVX.size(); ++k) DVX[k] = S[k];
     rt::close(Anl_Unit);
     rt::close(Cfg_Unit);
+    if (frames) rt::close(Snl_Unit);
     Write_Configuration_Files(pattern);
     if (pat.Ipr == -1 || pat.Ipr == -2) {
         rt::write(Listing, "(A)", "");

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "export/viewer_file.h"
 #include "rigid_bodies/monte_carlo_search.h"
 #include "rigid_bodies/rigid_body_groups.h"
 #include "rigid_bodies/rigid_body_structure_factors.h"
@@ -15,6 +16,7 @@ namespace korvane {
 void Install_Rigid_Body_Kernels() {
     Reset_Rigid_Bodies();
     Rigid_Body_SX_Kernel = &Rigid_Body_SF_Deriv;
+    Annealing_Viewer = [](int unit, int kind) { Write_Viewer_File(1, 0, unit, kind); };
 }
 
 bool Rigid_Body_Reflection(int pattern, int reflection, int phase, int first_atom, const odx::Vec3& h, float s2,

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <algorithm>
 #include <vector>
 
@@ -338,6 +339,30 @@ TEST_F(Annealing, ConfigurationFilesHoldEachSolutionAsAPhaseBlock) {
     EXPECT_NE(so1.find("      1.39000   90.000   60.000\n"), std::string::npos) << so1;
     EXPECT_NE(so2.find("  0.27000  0.18000  0.36000"), std::string::npos);
     Rigid_Body_Angles_In_Radians[0] = false;
+}
+
+TEST_F(Annealing, FrameFileHoldsOneCrystalFramePerCycle) {
+    Pattern_Records[0].Ls2 = 6;
+    Run_Flags.Title = "Ring search   ";
+    Run_Flags.NumTemps = 2;
+    Run_Flags.Nconfg = 3;
+    First_Crystal_Frame = true;
+    Simulated_Annealing(1, 6);
+    std::vector<std::string> lines;
+    std::stringstream in(file_text("ring.snl"));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "   Korvane Simulated Annealing for: Ring search");
+    EXPECT_EQ(lines[1], "NFRAMES    6");
+    EXPECT_EQ(lines[2], "CELL    7.3000002   9.1000004   8.3999996  90.0000000 101.5000000  90.0000000");
+    EXPECT_EQ(lines[3], "LATT P");
+    EXPECT_EQ(lines[4], "Crystal Structure ");
+    // Six frames of 8 atoms x 4 images; only the first carries the atom tags.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "   "), 6);
+    ASSERT_GE(lines.size(), 6u + 6u * 33u - 1u);
+    EXPECT_EQ(lines[6].substr(52), "C     C1        ");
+    EXPECT_EQ(lines[6 + 33].substr(52), std::string(16, ' '));
+    EXPECT_EQ(lines.size(), 5u + 6u * 33u);
 }
 
 }  // namespace
