@@ -168,6 +168,16 @@ void Simulated_Annealing(int pattern, int nslots) {
     const int p = pattern - 1;
     const Pattern_Record& pat = Pattern_Records[static_cast<std::size_t>(p)];
     const int n = nslots;
+    // A schedule without a temperature, without cooling or without counted cycles has
+    // no defined statistics: such control values are refused before anything moves.
+    if (Run_Flags.T_ini <= 0.0f || Run_Flags.Anneal <= 0.0f || Run_Flags.NumTemps < 1 ||
+        Run_Flags.Nconfg <= Run_Flags.NumThCyc || Run_Flags.NumThCyc < 0) {
+        Write_Message(rt::format("(A,F10.4,A,F8.4,A,I6,A,I6,A,I6)", " => T_ini:", Run_Flags.T_ini, " Anneal:",
+                                 Run_Flags.Anneal, " NumTemps:", Run_Flags.NumTemps, " NumThCyc:", Run_Flags.NumThCyc,
+                                 " NCyclM:", Run_Flags.Nconfg));
+        Stop_Warning(" Simulated annealing needs T_ini > 0, Anneal > 0, NumTemps > 0 and 0 <= NumThCyc < NCyclM", 1);
+        return;
+    }
     Run_Flags.Nsolu = std::clamp(Run_Flags.Nsolu, 1, Max_Stored_Solutions);
     Set_Random_Seed(Run_Flags.Seed_Random);
     Prepare_Solution_Table();

@@ -144,7 +144,7 @@ TEST_F(Korvcon_Rigid, RigidBodyRefinementReturnsToTheKnownModel) {
     }
 }
 
-TEST_F(Korvcon_Rigid, BadGroupsStopTheRunWithTheirMessages) {
+TEST_F(Korvcon_Rigid, BadGroupsAndSchedulesStopTheRunWithTheirMessages) {
     struct Case {
         const char* file;
         const char* from;
@@ -158,6 +158,14 @@ TEST_F(Korvcon_Rigid, BadGroupsStopTheRunWithTheirMessages) {
         // The search path checks the labels of a group.
         {"ring_annealing.pcr", "C5     C ", "N5     C ",
          {" =>PB : Atoms in a group must have the same label i.e \"C \"", "  Atoms in a group must have the same label"}},
+        // A group member before the first atom of its group.
+        {"ring_annealing.pcr", "C1     C ", "C9     C ", {" Rigid-body atom C9 comes before the first atom of its group"}},
+        // A schedule that does not cool.
+        {"ring_annealing.pcr", "   5.000   0.950    0.001", "   5.000   0.000    0.001",
+         {" Simulated annealing needs T_ini > 0, Anneal > 0, NumTemps > 0 and 0 <= NumThCyc < NCyclM"}},
+        // Thermalisation longer than the cycles of a temperature.
+        {"ring_annealing.pcr", "     30      3     200", "      2      3     200",
+         {" Simulated annealing needs T_ini > 0, Anneal > 0, NumTemps > 0 and 0 <= NumThCyc < NCyclM"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
