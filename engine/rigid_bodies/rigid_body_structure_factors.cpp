@@ -116,8 +116,9 @@ struct Kernel_Setup {
     int sym2 = 1;
 };
 
-Kernel_Setup setup(int phase, int nop) {
-    Kernel_Setup k;
+// The operators of the phase; the storage is kept between reflections.
+const Kernel_Setup& setup(int phase, int nop) {
+    thread_local Kernel_Setup k;
     k.ops.resize(static_cast<std::size_t>(std::max(0, nop)));
     for (int g = 1; g <= nop; ++g) k.ops[static_cast<std::size_t>(g - 1)] = Phase_Operator_Matrix(phase, g);
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
@@ -243,7 +244,7 @@ Jacobian_3x6 Rigid_Body_Position_Jacobian(int group, int atom) {
 void Rigid_Body_SF(int pattern, int reflection, int phase, int nop, int nat, int offset, int icent, const Vec3& h,
                    float s2, float& result) {
     Refresh_Groups(pattern, phase, nat, offset, false);
-    const Kernel_Setup ks = setup(phase, nop);
+    const Kernel_Setup& ks = setup(phase, nop);
     const bool centric = icent == 1;
     float Ar = 0.0f, Ai = 0.0f, Br = 0.0f, Bi = 0.0f;
     for (int k = 1; k <= nat; ++k) {
@@ -289,7 +290,7 @@ void Rigid_Body_SF(int pattern, int reflection, int phase, int nop, int nat, int
 void Rigid_Body_SF_Deriv(int pattern, int reflection, int phase, int nop, int nat, int offset, int icent,
                          const Vec3& h, float s2, float& result) {
     Refresh_Groups(pattern, phase, nat, offset, true);
-    const Kernel_Setup ks = setup(phase, nop);
+    const Kernel_Setup& ks = setup(phase, nop);
     const bool centric = icent == 1;
     const int n = pattern - 1, r = reflection - 1;
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
