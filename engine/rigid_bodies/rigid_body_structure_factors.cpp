@@ -412,6 +412,8 @@ void Rigid_Body_SF_Deriv(int pattern, int reflection, int phase, int nop, int na
     const int g0 = phase > 1 ? Groups_Up_To_Phase[static_cast<std::size_t>(phase - 2)] : 0;
     const int g1 = Groups_Up_To_Phase[static_cast<std::size_t>(phase - 1)];
     std::vector<Vec3> centre_sum(static_cast<std::size_t>(std::max(0, g1 - g0)), Vec3{});
+    thread_local std::vector<Vec3> cartesian_gradient;
+    cartesian_gradient.assign(static_cast<std::size_t>(std::max(0, nat)), Vec3{});
     for (int k = 1; k <= nat; ++k) {
         const int a = offset + k;
         const Rb_Atom_Sums& s = sums[static_cast<std::size_t>(k - 1)];
@@ -439,6 +441,7 @@ void Rigid_Body_SF_Deriv(int pattern, int reflection, int phase, int nop, int na
             for (int q = 0; q < 3; ++q) centre_sum[static_cast<std::size_t>(cg - g0 - 1)][q] += g[q];
         // Gradient by the Cartesian offset: x = A c + Centre.
         const Vec3 gc = mul_t(A, g);
+        cartesian_gradient[static_cast<std::size_t>(k - 1)] = gc;
         const Jacobian_3x6 J = Rigid_Body_Position_Jacobian(gi, a);
         const auto col = [&](int c) {
             return J[static_cast<std::size_t>(c)] * gc[0] + J[static_cast<std::size_t>(6 + c)] * gc[1] +
@@ -472,6 +475,40 @@ void Rigid_Body_SF_Deriv(int pattern, int reflection, int phase, int nop, int na
             d[14] -= d22;
             d[13] = 0.0f;
             for (int q = 0; q < 21; ++q) add_slot(tg.TLS_Slot + q, d[q]);
+        }
+    }
+    // A satellite hangs on its reference atom: its atoms move with that atom's place in
+    // the main group, and with the main group's axis when it has no bond of its own.
+    for (int k = 1; k <= nat; ++k) {
+        const int a = offset + k;
+        const int gi = Atom_Group[static_cast<std::size_t>(a - 1)];
+        if (gi == 0) continue;
+        const Rigid_Body_Group& sat = Rigid_Body_Groups[static_cast<std::size_t>(gi - 1)];
+        const int ra = sat.Ref_Atom;
+        if (std::abs(sat.Option) != 2 || ra <= offset || ra > offset + nat) continue;
+        const int mg = Atom_Group[static_cast<std::size_t>(ra - 1)];
+        if (mg == 0 || std::abs(Rigid_Body_Groups[static_cast<std::size_t>(mg - 1)].Option) == 2) continue;
+        const Rigid_Body_Group& main = Rigid_Body_Groups[static_cast<std::size_t>(mg - 1)];
+        const Vec3& gc = cartesian_gradient[static_cast<std::size_t>(k - 1)];
+        const auto dot = [&](const Jacobian_3x6& J, int c) {
+            return J[static_cast<std::size_t>(c)] * gc[0] + J[static_cast<std::size_t>(6 + c)] * gc[1] +
+                   J[static_cast<std::size_t>(12 + c)] * gc[2];
+        };
+        const Jacobian_3x6 Jr = Rigid_Body_Position_Jacobian(mg, ra);
+        add_atom(main.First_Atom, 7, dot(Jr, 0));
+        add_atom(main.First_Atom, 8, dot(Jr, 1));
+        add_atom(main.First_Atom, 15, dot(Jr, 2));
+        const int mopt = std::abs(main.Option);
+        const int kind = Atom_Records[static_cast<std::size_t>(ra - 1)].Mag[0];
+        if ((mopt == 1 || mopt == 3 || mopt == 5) && kind >= 0 && kind <= 2) {
+            add_atom(ra, 9, dot(Jr, 3));
+            add_atom(ra, 10, dot(Jr, 4));
+            add_atom(ra, 11, dot(Jr, 5));
+        }
+        if (sat.Ref_Atom2 == 0 && sat.Ref_Group == mg) {
+            const Jacobian_3x6 Js = Rigid_Body_Position_Jacobian(gi, a);
+            add_atom(main.First_Atom, 7, dot(Js, 0));
+            add_atom(main.First_Atom, 8, dot(Js, 1));
         }
     }
     for (int gg = g0 + 1; gg <= g1; ++gg) {

@@ -156,6 +156,40 @@ TEST_F(Rigid_Kernel, DerivativesMatchCentralDifferences) {
   }
 }
 
+TEST_F(Rigid_Kernel, SatelliteDerivativesFollowTheMainGroup) {
+    build("P 21", 1.0f);
+    // Atoms 4 and 5 form a satellite hanging on atom 2, along the main group's axis.
+    atom(4).Atom = "N1";
+    atom(5).Atom = "N2";
+    atom(5).Typ = "N";
+    atom(5).N_t = 0;
+    par(4, 6) = 2.01f;
+    par(4, 16) = 2.0f;
+    par(4, 15) = 0.4f;
+    par(4, 9) = 0.0f;
+    par(5, 9) = 1.3f;
+    par(5, 10) = 1.2f;
+    par(5, 11) = 0.5f;
+    species(true);
+    struct Param {
+        int atom, col;
+    };
+    const std::vector<Param> params{{1, 7}, {1, 8}, {1, 15}, {1, 12}, {2, 9}, {2, 10}, {2, 11}, {4, 15}, {5, 9}, {5, 11}};
+    for (std::size_t i = 0; i < params.size(); ++i) code(params[i].atom, params[i].col, static_cast<int>(i + 1));
+    for (const Hkl& r : {Hkl{1, 2, 3}, Hkl{-2, 1, 1}, Hkl{3, 0, 2}}) {
+        DERIV.data.assign(Npar, 0.0f);
+        ++ICYCLE;
+        rigid(r);
+        const std::vector<float> d = DERIV.data;
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            float& v = par(params[i].atom, params[i].col);
+            const float numeric = (rigid_at(v, v + 3e-3f, r) - rigid_at(v, v - 3e-3f, r)) / 6e-3f;
+            EXPECT_NEAR(d[i], numeric, 5e-3f * std::fabs(numeric) + 2e-2f)
+                << "atom " << params[i].atom << " column " << params[i].col << " hkl " << r.h << r.k << r.l;
+        }
+    }
+}
+
 TEST_F(Rigid_Kernel, TlsDerivativesMatchCentralDifferences) {
     build("P 21", 5.01f);   // TLS group with its centre of mass
     species(false);
