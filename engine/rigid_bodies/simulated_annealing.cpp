@@ -231,11 +231,41 @@ void Simulated_Annealing(int pattern, int nslots) {
         std::vector<float> c_fac(nz, 2.0f), X(nz, 0.0f), C(nz, 0.0f), sv(nz), sv2(nz);
         std::vector<int> A(nz, 0);
 
-        // Initial configuration.
+        // Initial configuration. A random start of a phase with magnetic domains first
+        // draws the populations of the slots with negative steps, normalised to a sum of 1.
+        std::vector<bool> drawn(nz, false);
+        if (Run_Flags.InitConf != 1 && ph.Domain_Set_Number >= 1 && ph.Domain_Set_Number <= Max_Domain_Sets) {
+            Magnetic_Domain_Set& d = Magnetic_Domain_Sets[static_cast<std::size_t>(ph.Domain_Set_Number - 1)];
+            std::vector<int> slots;
+            std::vector<float> values;
+            for (int s = 1; s <= n; ++s)
+                if (VX[static_cast<std::size_t>(s - 1)] > 0.01f) {
+                    slots.push_back(s);
+                    values.push_back(lower(s) + odx::random_uniform() * (upper(s) - lower(s)));
+                }
+            if (!slots.empty() && d.Domain_Count >= 1) {
+                const int ls = slots.back();
+                values.push_back(lower(ls) + odx::random_uniform() * (upper(ls) - lower(ls)));
+                float total = 0.0f;
+                for (const float v : values) total += v;
+                if (total > 0.0f)
+                    for (float& v : values) v /= total;
+                for (std::size_t j = 0; j < slots.size(); ++j) {
+                    const int par = parameter_of(slots[j]);
+                    for (int r = 0; r < d.Domain_Count; ++r)
+                        for (int c = 0; c < 2; ++c)
+                            if (std::lround(d.Parameter_Number[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]) == par)
+                                d.Population[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = values[j];
+                    X[static_cast<std::size_t>(slots[j] - 1)] = values[j];
+                    drawn[static_cast<std::size_t>(slots[j] - 1)] = true;
+                }
+                d.Population[static_cast<std::size_t>(d.Domain_Count - 1)][d.Two_Populations ? 1 : 0] = values.back();
+            }
+        }
         for (int s = 1; s <= n; ++s) {
             const auto k = static_cast<std::size_t>(s - 1);
-            float v = 0.0f;
-            Master_Value(pattern, i, parameter_of(s), v);
+            float v = X[k];
+            if (!drawn[k]) Master_Value(pattern, i, parameter_of(s), v);
             if (Run_Flags.InitConf != 1 && VX[k] < 0.01f) v = lower(s) + odx::random_uniform() * (upper(s) - lower(s));
             X[k] = v;
             if (Run_Flags.InitConf != 1) Apply_Parameter_Value(pattern, i, parameter_of(s), v);
@@ -394,8 +424,22 @@ void Simulated_Annealing(int pattern, int nslots) {
             std::fill(A.begin(), A.end(), 0);
         }
 
-        // Best configuration over the whole block.
+        // Best configuration over the whole block. The last domain's population carries
+        // no parameter of its own: it takes back what the moves keep constant, the total.
+        Magnetic_Domain_Set* dom = ph.Domain_Set_Number >= 1 && ph.Domain_Set_Number <= Max_Domain_Sets
+                                       ? &Magnetic_Domain_Sets[static_cast<std::size_t>(ph.Domain_Set_Number - 1)]
+                                       : nullptr;
+        const auto population_total = [&] {
+            float t = 0.0f;
+            for (int r = 0; r < dom->Domain_Count; ++r) t += dom->Population[static_cast<std::size_t>(r)][0] + dom->Population[static_cast<std::size_t>(r)][1];
+            return t;
+        };
+        const float total_before = dom != nullptr && dom->Domain_Count >= 1 ? population_total() : 0.0f;
         Restore_Best_Configuration(pattern, i, offset, ph.Nat);
+        if (dom != nullptr && dom->Domain_Count >= 1) {
+            float& last = dom->Population[static_cast<std::size_t>(dom->Domain_Count - 1)][dom->Two_Populations ? 1 : 0];
+            last += total_before - population_total();
+        }
         Phase_Search all = q;
         all.cost_first = q.first;
         all.observed = static_cast<float>(Intensity_Summaries[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(p)].SumF2);

@@ -365,5 +365,35 @@ TEST_F(Annealing, FrameFileHoldsOneCrystalFramePerCycle) {
     EXPECT_EQ(lines.size(), 5u + 6u * 33u);
 }
 
+TEST_F(Annealing, RandomStartWithDomainsNormalisesThePopulations) {
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[0];
+    d = Magnetic_Domain_Set{};
+    d.Domain_Count = 3;
+    d.Population[0][0] = d.Population[1][0] = d.Population[2][0] = 1.0f / 3.0f;
+    d.Parameter_Number[0][0] = 7.0f;
+    d.Parameter_Number[1][0] = 8.0f;
+    d.Code[0][0] = d.Code[1][0] = 1.0f;
+    Phase_Records[0].Domain_Set_Number = 1;
+    // Two more slots: the populations of domains 1 and 2, steps given negative.
+    Run_Flags.Nre = 8;
+    for (int s = 7; s <= 8; ++s) {
+        ILI[static_cast<std::size_t>(s - 1)] = s;
+        NUMPAR[static_cast<std::size_t>(s - 1)] = 1;
+        VLIM1[static_cast<std::size_t>(s - 1)] = 0.1f;
+        VLIM2[static_cast<std::size_t>(s - 1)] = 1.0f;
+        VX[static_cast<std::size_t>(s - 1)] = 1.0f;
+        DVX[static_cast<std::size_t>(s - 1)] = 0.05f;
+        NAMPAR[static_cast<std::size_t>(s - 1)] = s == 7 ? "Pop1" : "Pop2";
+    }
+    Run_Flags.NumTemps = 1;
+    Run_Flags.Nconfg = 3;
+    Simulated_Annealing(1, 8);
+    const float sum = d.Population[0][0] + d.Population[1][0] + d.Population[2][0];
+    EXPECT_NEAR(sum, 1.0f, 1e-5f);
+    EXPECT_NE(d.Population[0][0], 1.0f / 3.0f);
+    Phase_Records[0].Domain_Set_Number = 0;
+    d = Magnetic_Domain_Set{};
+}
+
 }  // namespace
 }  // namespace korvane
