@@ -103,7 +103,9 @@ void Annealing_Cost(int pattern, int phase, int offset, int last, int first, flo
             }
         }
         const int np = static_cast<int>(pr.Points.size());
-        cost = Annealing_Chi2 ? static_cast<float>(num / (np - Run_Flags.Nre)) : static_cast<float>(100.0 * num / pr.Sum_Yobs);
+        const double dof = np - Run_Flags.Nre > 0 ? static_cast<double>(np - Run_Flags.Nre) : 1.0;
+        const double total = pr.Sum_Yobs > 0.0f ? static_cast<double>(pr.Sum_Yobs) : 1.0;
+        cost = Annealing_Chi2 ? static_cast<float>(num / dof) : static_cast<float>(100.0 * num / total);
         return;
     }
 
@@ -146,7 +148,10 @@ void Annealing_Cost(int pattern, int phase, int offset, int last, int first, flo
         icalc = 0.0f;
     }
     const int npar = SX_Phase_Results[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p)].Npar_phase;
-    cost = Annealing_Chi2 ? static_cast<float>(terms / (sum.Nobserv - npar)) : static_cast<float>(100.0 * terms / observed_sum);
+    // Without observations or degrees of freedom the sums are taken as they stand.
+    const double dof = sum.Nobserv - npar > 0 ? static_cast<double>(sum.Nobserv - npar) : 1.0;
+    const double norm = observed_sum > 0.0f ? static_cast<double>(observed_sum) : 1.0;
+    cost = Annealing_Chi2 ? static_cast<float>(terms / dof) : static_cast<float>(100.0 * terms / norm);
 }
 
 }  // namespace korvane

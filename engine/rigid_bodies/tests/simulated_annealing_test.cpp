@@ -172,6 +172,16 @@ protected:
     int saved_maxreflx_ = 0;
 };
 
+TEST_F(Annealing, EmptyBlockCostsNothingAndLeavesTheRows) {
+    const std::vector<float> ff = FF.data;
+    for (const float observed : {1000.0f, 0.0f}) {
+        float cost = -1.0f;
+        Annealing_Cost(1, 1, 0, 0, 1, observed, cost);
+        EXPECT_EQ(cost, 0.0f);
+    }
+    EXPECT_EQ(FF.data, ff);
+}
+
 TEST_F(Annealing, CostOfTheTrueModelIsZeroAndGrowsWithAShift) {
     EXPECT_NEAR(r_factor(), 0.0f, 1e-3f);
     par(1, 12) += 0.05f;
