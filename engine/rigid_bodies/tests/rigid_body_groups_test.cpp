@@ -284,6 +284,21 @@ TEST_F(Molecules, ZmatrixGroupIsPlacedWithItsDistancesAnglesAndTorsion) {
     EXPECT_NEAR(std::fabs(zint[2]), 60.0f, 1e-2f);
     EXPECT_EQ(Molecule_Count[0], 1);
     EXPECT_EQ(Molecule_List[0].Atom_Count, 4);
+    // The first cycle lists the molecule as read, in Cartesian and in fractional form.
+    const std::string out = file_text("run.out");
+    EXPECT_NE(out.find("\n\n =>  MOLECULE of name :  RGB_M\n"
+                       "            Type of Molecular description: Z-MATRIX\n"
+                       "                          Number of atoms:   4\n"
+                       "         Fractional coordinates of centre:     0.40000    0.50000    0.60000\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("            Type of Molecular description: CARTESIAN COORDINATES"), std::string::npos);
+    EXPECT_NE(out.find("            Type of Molecular description: FRACTIONAL COORDINATES"), std::string::npos);
+    EXPECT_NE(out.find("                            Atom    Type    distance  Bond-Angle Torsion-Ang  N1  N2  N3      Biso        Occ \n"
+                       "                            M1      C        0.00000     0.00000     0.00000   0   0   0     0.50000     1.00000\n"
+                       "                            M2      C        1.50000     0.00000     0.00000   1   0   0     0.50000     1.00000\n"),
+              std::string::npos)
+        << out;
 }
 
 TEST(Zmatrix_Atom, PlacingAndMeasuringInvertEachOther) {
