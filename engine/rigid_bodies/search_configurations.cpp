@@ -71,8 +71,6 @@ void pass(int pattern, int phase, int offset, int nat, bool domains, Value&& val
     });
 }
 
-}  // namespace
-
 template <class T>
 void ensure_vector(Dyn_Array<T>& a, int rows) {
     if (static_cast<int>(a.size()) >= rows) return;
@@ -81,6 +79,8 @@ void ensure_vector(Dyn_Array<T>& a, int rows) {
     a.n1 = rows;
     a.data.resize(static_cast<std::size_t>(rows));
 }
+
+}  // namespace
 
 void Prepare_Solution_Table() {
     const int rows = std::max({MaxPARAM, static_cast<int>(NUMPAR.size()), 1});
