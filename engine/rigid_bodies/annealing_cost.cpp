@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "cycles/cycle_state.h"
 #include "data/integrated_intensity_file.h"
 #include "rigid_bodies/rigid_body_structure_factors.h"
 #include "single_crystal/extinction_correction.h"
 #include "single_crystal/sx_agreement.h"
 #include "single_crystal/sx_intensities.h"
+#include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/profile_intensity_data.h"
@@ -40,9 +42,22 @@ bool row_intensity(int pattern, int row, int phase, int offset, const odx::Vec3&
     }
 }
 
+// Point j (1-based) of the live window.
+void plot_point(int pattern, int j, float x, float obs, float calc) {
+    const int p = pattern - 1;
+    if (j < 1) return;
+    const auto put = [&](Dyn_Array<float>& a, float v) {
+        if (a.allocated && j <= a.n1 && p < a.columns()) a(j - 1, p) = v;
+    };
+    put(Y, obs);
+    put(YC, calc);
+    put(TXV, x);
+}
+
 }  // namespace
 
-void Annealing_Cost(int pattern, int phase, int offset, int last, int first, float observed_sum, float& cost) {
+void Annealing_Cost(int pattern, int phase, int offset, int last, int first, float observed_sum, float& cost,
+                    bool plot) {
     const int p = pattern - 1;
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
     const Phase_Pattern_Record& pp = ph.Pattern[static_cast<std::size_t>(p)];
@@ -103,6 +118,13 @@ void Annealing_Cost(int pattern, int phase, int offset, int last, int first, flo
             }
         }
         const int np = static_cast<int>(pr.Points.size());
+        if (plot) {
+            for (int j = 1; j <= np; ++j) {
+                const Profile_Point& q = pr.Points[static_cast<std::size_t>(j - 1)];
+                plot_point(pattern, j, q.x, q.yobs, q.ycal);
+            }
+            Cycle_Patterns[static_cast<std::size_t>(p)].NPTS = np;
+        }
         const double dof = np - Run_Flags.Nre > 0 ? static_cast<double>(np - Run_Flags.Nre) : 1.0;
         const double total = pr.Sum_Yobs > 0.0f ? static_cast<double>(pr.Sum_Yobs) : 1.0;
         cost = Annealing_Chi2 ? static_cast<float>(num / dof) : static_cast<float>(100.0 * num / total);
@@ -120,6 +142,7 @@ void Annealing_Cost(int pattern, int phase, int offset, int last, int first, flo
     }
     double terms = 0.0;
     float icalc = 0.0f;
+    int points = 0;
     for (int r = last; r >= first; --r) {
         const int t = r - 1;
         const int icod = std::abs(ICOD(t, p));
@@ -145,8 +168,10 @@ void Annealing_Cost(int pattern, int phase, int offset, int last, int first, flo
         } else {
             terms += std::fabs(iobs - icalc);
         }
+        if (plot) plot_point(pattern, ++points, st, iobs, icalc);
         icalc = 0.0f;
     }
+    if (plot) Cycle_Patterns[static_cast<std::size_t>(p)].NPTS = points;
     const int npar = SX_Phase_Results[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p)].Npar_phase;
     // Without observations or degrees of freedom the sums are taken as they stand.
     const double dof = sum.Nobserv - npar > 0 ? static_cast<double>(sum.Nobserv - npar) : 1.0;

@@ -13,6 +13,9 @@ inline bool Annealing_Chi2 = false;
 
 // Rows last down to first (1-based) of phase in pattern; offset = atoms of the earlier
 // phases; observed_sum normalises the R factor and is the target of the scale refit.
-void Annealing_Cost(int pattern, int phase, int offset, int last, int first, float observed_sum, float& cost);
+// With plot set the pattern's point arrays (Y, YC, TXV and the point count) receive
+// the observations and their calculated values for the live pattern window.
+void Annealing_Cost(int pattern, int phase, int offset, int last, int first, float observed_sum, float& cost,
+                    bool plot = false);
 
 }  // namespace korvane

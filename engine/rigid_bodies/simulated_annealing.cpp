@@ -401,6 +401,14 @@ void Simulated_Annealing(int pattern, int nslots) {
             slot_blocks({&mean, &sigma, &S}, false);
             std::vector<float> head{T, mean_r, acc, mean_step, cp};
             log_line(Anl_Unit, nt, head, mean);
+            if (pat.Ls2 == 4) {
+                // The live window shows the current configuration.
+                float plotted = 0.0f;
+                ++ICYCLE;
+                Annealing_Cost(pattern, i, offset, q.last, q.cost_first, q.observed, plotted, true);
+                int temperature = nt;
+                Update_Pattern_Graph(temperature);
+            }
             // Stop rules and step adaptation.
             if (acc <= Run_Flags.Accept) break;
             if (Run_Flags.NAlgor == 0 || Run_Flags.NAlgor == 1) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "cycles/cycle_state.h"
 #include "data/integrated_intensity_file.h"
 #include "data/reflection_lists.h"
 #include "rigid_bodies/annealing_cost.h"
@@ -19,6 +20,7 @@
 #include "rigid_body_fixture.h"
 #include "single_crystal/sx_agreement.h"
 #include "state/dimensions.h"
+#include "state/pattern_point_arrays.h"
 
 namespace korvane {
 namespace {
@@ -180,6 +182,23 @@ TEST_F(Annealing, EmptyBlockCostsNothingAndLeavesTheRows) {
         EXPECT_EQ(cost, 0.0f);
     }
     EXPECT_EQ(FF.data, ff);
+}
+
+TEST_F(Annealing, PlotModeFillsThePointArraysWithTheClosingRows) {
+    for (auto* a : {&Y, &YC, &TXV}) allocate(*a, nref_ + 5);
+    FOBS(nref_ - 2, 0) = -1.0f;   // the second row read joins the third
+    float cost = 0.0f;
+    ++ICYCLE;
+    Annealing_Cost(1, 1, 0, nref_, 1, static_cast<float>(Intensity_Summaries[0][0].SumF2), cost, true);
+    EXPECT_EQ(Cycle_Patterns[0].NPTS, nref_ - 1);
+    EXPECT_FLOAT_EQ(Y(0, 0), FOBS(nref_ - 1, 0));
+    EXPECT_NEAR(YC(0, 0), FOBS(nref_ - 1, 0), 1e-3f * FOBS(nref_ - 1, 0));
+    EXPECT_FLOAT_EQ(TXV(0, 0), REFS(nref_ - 1, 3, 0));
+    // Point 2 closes rows 2 and 3 with the observation of row 3.
+    EXPECT_FLOAT_EQ(Y(1, 0), FOBS(nref_ - 3, 0));
+    EXPECT_NEAR(YC(1, 0), FF(nref_ - 2, 0) + FF(nref_ - 3, 0), 1e-3f * YC(1, 0));
+    for (auto* a : {&Y, &YC, &TXV}) *a = Dyn_Array<float>{};
+    Cycle_Patterns[0].NPTS = 0;
 }
 
 TEST_F(Annealing, CostOfTheTrueModelIsZeroAndGrowsWithAShift) {
