@@ -112,8 +112,11 @@ TEST_F(Korvcon_Rigid, AnnealingFindsTheRingFromARandomStart) {
     ASSERT_NE(at, std::string::npos) << out;
     const float best = std::stof(out.substr(at + 25, 8));
     EXPECT_LT(best, 1.0f) << out.substr(at, 400);
-    // Seed 2: 84 temperatures of 30 cycles over 6 slots.
-    EXPECT_NE(out.find("Num-RF-Evaluations:      15120"), std::string::npos);
+    // Seed 2: the search stops on its mean step after 85 temperatures of 30 cycles
+    // over 6 slots, 15300 moves.
+    const auto moves = out.rfind("Num-RF-Evaluations: ");
+    ASSERT_NE(moves, std::string::npos);
+    EXPECT_EQ(std::stoi(out.substr(moves + 20, 10)), 15300);
     EXPECT_TRUE(fs::exists(dir_ / "ring.anl"));
     EXPECT_TRUE(fs::exists(dir_ / "ring.cfg"));
     // The best configuration as a phase block, written last.

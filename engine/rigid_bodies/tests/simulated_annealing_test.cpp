@@ -224,7 +224,9 @@ TEST_F(Annealing, FindsTheRingFromARandomStart) {
     EXPECT_NE(out.find(" **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****"), std::string::npos);
     EXPECT_NE(out.find("BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:  1"), std::string::npos);
     EXPECT_NE(out.find(" -> Configuration parameters (   200 reflections):"), std::string::npos);
-    EXPECT_NE(out.find("Num-RF-Evaluations:      14580"), std::string::npos);
+    const auto moves = out.rfind("Num-RF-Evaluations: ");
+    ASSERT_NE(moves, std::string::npos);
+    EXPECT_EQ(std::stoi(out.substr(moves + 20, 10)), 14580);
     const std::string anl = file_text("ring.anl");
     EXPECT_EQ(anl.substr(0, 42), "! Simulated Anneling Run from Korvane 2000");
     EXPECT_NE(anl.find("! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp     X0_C1     Y0_C1"), std::string::npos);
