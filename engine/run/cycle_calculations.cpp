@@ -32,6 +32,7 @@
 #include "report/end_of_run.h"
 #include "report/reliability_factors.h"
 #include "run/cycle_calculations_internal.h"
+#include "run/rigid_body_runs.h"
 #include "run/run_setup.h"
 #include "run/single_crystal_setup.h"
 #include "run/structure_factor_dispatch.h"
@@ -256,7 +257,8 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     if (!dispatched && ph.Nat > 0 && std::abs(ph.Jbt) != 2) {
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
-        Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
+        if (!Rigid_Body_Reflection(n, r + 1, k, first, h, s2, ff))  // rigid bodies (rigid_body_runs.h)
+            Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
         FF(r, n - 1) = ff;
     }
     REFS(r, 3, n - 1) = d;
@@ -433,6 +435,11 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
         Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
+        FF(r, n - 1) = ff;
+    } else if (ph.Nat > 0 && ph.Jbt == 4) {
+        int first = 0;  // rigid bodies (rigid_body_runs.h)
+        for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
+        Rigid_Body_Reflection(n, r + 1, k, first, h, s2, ff);
         FF(r, n - 1) = ff;
     } else if (ph.Nat > 0 && std::abs(ph.Jbt) == 1) {
         // Magnetic phase described by magnetic matrices (propagation vector 0 here).
