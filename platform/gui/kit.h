@@ -300,6 +300,11 @@ inline constexpr int StyleLine = 1;
 inline constexpr int StyleMarker = 2;
 // One data set in the current colour, clipped to the plot area.
 void IPgXYPairs(std::span<const float> x, std::span<const float> y, int style, int marker = MarkerPlus);
+// Segments (x1, y1)-(x2, y2) in world units, in the current colour, clipped to the plot area.
+void IPgSegments(std::span<const float> x1, std::span<const float> y1, std::span<const float> x2,
+                 std::span<const float> y2);
+// A rectangle in world units (outline or filled, as IGrFillPattern says), clipped to the plot area.
+void IPgRectangle(double x1, double y1, double x2, double y2);
 // Error bars from y - e to y + e.
 void IPgErrorBars(std::span<const float> x, std::span<const float> y, std::span<const float> e);
 // Axes with ticks and numbers, the x axis at world y = x_axis_at, the y axis at xmin.

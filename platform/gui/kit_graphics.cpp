@@ -573,6 +573,37 @@ void IPgXYPairs(std::span<const float> x, std::span<const float> y, int style, i
     c.done();
 }
 
+void IPgSegments(std::span<const float> x1, std::span<const float> y1, std::span<const float> x2,
+                 std::span<const float> y2) {
+    Call c("IPgSegments");
+    const std::size_t n = std::min({x1.size(), y1.size(), x2.size(), y2.size()});
+    c.i("count", static_cast<int>(n));
+    if (Surface* s = surface_for(c)) {
+        const Clip clip = plot_clip(*s);
+        for (std::size_t i = 0; i < n; ++i) {
+            double a, b, d, e;
+            world_pixel(*s, x1[i], y1[i], a, b);
+            world_pixel(*s, x2[i], y2[i], d, e);
+            pixel_line(*s, clip, a, b, d, e);
+        }
+        ++s->revision;
+    }
+    c.done();
+}
+
+void IPgRectangle(double x1, double y1, double x2, double y2) {
+    Call c("IPgRectangle");
+    c.r("x1", x1).r("y1", y1).r("x2", x2).r("y2", y2);
+    if (Surface* s = surface_for(c)) {
+        double a, b, d, e;
+        world_pixel(*s, x1, y1, a, b);
+        world_pixel(*s, x2, y2, d, e);
+        pixel_rect(*s, plot_clip(*s), a, b, d, e);
+        ++s->revision;
+    }
+    c.done();
+}
+
 void IPgErrorBars(std::span<const float> x, std::span<const float> y, std::span<const float> e) {
     Call c("IPgErrorBars");
     const std::size_t n = std::min({x.size(), y.size(), e.size()});

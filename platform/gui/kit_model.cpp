@@ -2,7 +2,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <iterator>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -209,7 +212,12 @@ Kit_Model& model() {
     return m;
 }
 
-void reset_model() { model() = Kit_Model{}; }
+void reset_model() {
+    // Swapped rather than assigned from a temporary: g++ 12 reports a false
+    // maybe-uninitialized on the move assignment of the nested strings.
+    Kit_Model fresh;
+    std::swap(model(), fresh);
+}
 
 const std::vector<Journal_Entry>& journal() { return model().journal; }
 
@@ -309,6 +317,78 @@ bool write_png(const Raster& r, const std::string& path) {
     chunk("IDAT", packed);
     chunk("IEND", {});
     return static_cast<bool>(out);
+}
+
+bool read_png(const std::string& path, Raster& r) {
+    r = Raster{};
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> f((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (f.size() < 8 || !std::equal(signature, signature + 8, f.begin())) return false;
+    auto be32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(f[at]) << 24 | static_cast<std::uint32_t>(f[at + 1]) << 16 |
+               static_cast<std::uint32_t>(f[at + 2]) << 8 | f[at + 3];
+    };
+    std::uint32_t width = 0, height = 0;
+    int channels = 0;
+    std::vector<unsigned char> packed;
+    for (std::size_t at = 8; at + 12 <= f.size();) {
+        const std::uint32_t n = be32(at);
+        if (n > f.size() - at - 12) return false;
+        const std::string type(f.begin() + static_cast<std::ptrdiff_t>(at + 4), f.begin() + static_cast<std::ptrdiff_t>(at + 8));
+        const std::size_t data = at + 8;
+        if (type == "IHDR" && n >= 13) {
+            width = be32(data);
+            height = be32(data + 4);
+            const int depth = f[data + 8], colour = f[data + 9], interlace = f[data + 12];
+            if (depth != 8 || (colour != 2 && colour != 6) || interlace != 0) return false;
+            channels = colour == 2 ? 3 : 4;
+        } else if (type == "IDAT") {
+            packed.insert(packed.end(), f.begin() + static_cast<std::ptrdiff_t>(data),
+                          f.begin() + static_cast<std::ptrdiff_t>(data + n));
+        }
+        at = data + n + 4;
+    }
+    if (!channels || width == 0 || height == 0 || width > 32768 || height > 32768) return false;
+    const std::size_t stride = static_cast<std::size_t>(width) * channels;
+    std::vector<unsigned char> raw((stride + 1) * height);
+    uLongf size = static_cast<uLongf>(raw.size());
+    if (uncompress(raw.data(), &size, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || size != raw.size())
+        return false;
+    // Undo the row filters.
+    std::vector<unsigned char> prev(stride, 0), cur(stride);
+    Raster out;
+    out.resize(static_cast<int>(width), static_cast<int>(height));
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const unsigned char* row = &raw[y * (stride + 1)];
+        const int filter = row[0];
+        for (std::size_t i = 0; i < stride; ++i) {
+            const int a = i >= static_cast<std::size_t>(channels) ? cur[i - channels] : 0, b = prev[i],
+                      c = i >= static_cast<std::size_t>(channels) ? prev[i - channels] : 0;
+            int v = row[1 + i];
+            switch (filter) {
+                case 0: break;
+                case 1: v += a; break;
+                case 2: v += b; break;
+                case 3: v += (a + b) / 2; break;
+                case 4: {
+                    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                    v += (pa <= pb && pa <= pc) ? a : pb <= pc ? b : c;
+                    break;
+                }
+                default: return false;
+            }
+            cur[i] = static_cast<unsigned char>(v);
+        }
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const unsigned char* p = &cur[x * channels];
+            out.pixels[static_cast<std::size_t>(y) * width + x] =
+                static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
+        }
+        prev.swap(cur);
+    }
+    r = std::move(out);
+    return true;
 }
 
 void draw_text(Raster& r, int x, int y, std::string_view text, std::uint32_t colour, bool vertical) {

@@ -78,6 +78,9 @@ struct Raster {
 };
 // Writes an 8-bit RGB PNG; false when the file cannot be written.
 bool write_png(const Raster& r, const std::string& path);
+// Reads an 8-bit RGB or RGBA PNG without interlacing (every filter type); false, and r
+// empty, for any other file.
+bool read_png(const std::string& path, Raster& r);
 
 // Drawing state of one surface.
 struct Graphics_State {

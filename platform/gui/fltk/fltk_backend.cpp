@@ -72,6 +72,10 @@ public:
     }
 
     int handle(int event) override {
+        // A scripted session takes its pointer input from the script alone (under Xvfb the
+        // pointer rests wherever the windows appear).
+        if (model().scripted && (event == FL_PUSH || event == FL_RELEASE || event == FL_DRAG || event == FL_MOVE))
+            return 1;
         Win_Message m;
         m.win = handle_;
         m.x = Fl::event_x() - x();
@@ -182,7 +186,8 @@ void add_menu_items(const std::vector<Menu_Item>& items, const std::string& pref
             add_menu_items(it.popup, path + "/");
             continue;
         }
-        int flags = FL_MENU_TOGGLE;
+        // Items of popups can be checked; items of the bar itself are commands.
+        int flags = prefix.empty() ? 0 : FL_MENU_TOGGLE;
         if (it.checked) flags |= FL_MENU_VALUE;
         if (!it.enabled) flags |= FL_MENU_INACTIVE;
         st().menu_bar->add(path.c_str(), 0, menu_pick, reinterpret_cast<void*>(static_cast<std::intptr_t>(it.id)), flags);
