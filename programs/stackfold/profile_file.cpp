@@ -2,6 +2,10 @@
 // difference and background curves and the tick marks of the phases.
 #include <cmath>
 
+#include "cell/cell_type.h"
+#include "math/degree_trigonometry.h"
+#include "reflections/reflection_generation.h"
+#include "reflections/reflection_records.h"
 #include "runtime/format.h"
 #include "stackfold/stackfold_run.h"
 #include "stackfold/stacking_engine.h"
@@ -9,16 +13,91 @@
 
 namespace stackfold {
 
+namespace {
+
+// Sum of the stacking vectors along a closed period of layers (entry n + 1 repeats entry
+// 1) and the cell it spans with the layer's a and b: the average periodic cell.
+void average_cell_of_sequence(int n, const std::array<int, 32>& sequence) {
+    const Engine_Model_Type& e = Engine_Model;
+    std::array<float, 3> v{};
+    for (int m = 0; m < n; ++m) {
+        const int from = sequence[std::size_t(m)], to = sequence[std::size_t(m + 1)];
+        if (from < 1 || to < 1 || from > max_layer_types || to > max_layer_types) continue;
+        const auto& r = e.stacking_vector[std::size_t(from - 1)][std::size_t(to - 1)];
+        for (int c = 0; c < 3; ++c) v[std::size_t(c)] = float(v[std::size_t(c)] + r[std::size_t(c)]);
+    }
+    average_c_vector = v;
+    rt::write(6, "(a,f12.5,f12.5,f12.5)", " => The average c vector is ", v[0], v[1], v[2]);
+    const double a = e.cell_a, b = e.cell_b, c = e.cell_c;
+    const double K = a * b * std::cos(e.cell_gamma);  // no a-c or b-c metric terms in a layer
+    const double Ga = a * a * v[0] + K * v[1], Gb = K * v[0] + b * b * v[1], Gc = c * c * v[2];
+    const float cp = float(std::sqrt(v[0] * Ga + v[1] * Gb + v[2] * Gc));
+    average_cell_lengths = {float(a), float(b), cp};
+    average_cell_angles = {odx::Acos_Deg_sp(float(Gb / (b * cp))), odx::Acos_Deg_sp(float(Ga / (a * cp))),
+                           float(e.cell_gamma * 180.0 / e.pi)};
+}
+
+// The average cell (when asked for) and its Bragg positions (when a cell and a group exist).
+void average_cell_reflections() {
+    const Stacking_Model_Type& s = Stacking_Model;
+    const Engine_Model_Type& e = Engine_Model;
+    if (calc_average_cell) {
+        rt::write(6, "(a)", " => Calculating average cell ... ");
+        average_cell_of_sequence(n_avercell_vectors, avercell_sequence);
+        const auto& l = average_cell_lengths;
+        const auto& g = average_cell_angles;
+        odx::Define_Cell({l[0], l[1], l[2]}, {g[0], g[1], g[2]}, average_cell);
+        rt::write(6, "(a)", " => The average cell is:");
+        const auto& cl = average_cell.lengths;
+        const auto& ca = average_cell.angles;
+        rt::write(6, "(a,f12.5,a,f12.5,a,f12.5)", "    a=    ", cl[0], "    b=   ", cl[1], "   c=    ", cl[2]);
+        rt::write(6, "(a,f12.5,a,f12.5,a,f12.5)", "    alpha=", ca[0], "    beta=", ca[1], "   gamma=", ca[2]);
+    }
+    average_bragg_positions.clear();
+    average_bragg_hkl.clear();
+    if (!((calc_average_cell || average_cell_given) && space_group_given)) return;
+    rt::write(6, "(a)", " => Writting Bragg positions ... ");
+    const double deg = e.pi / 180.0;
+    const float smax = float(std::sin((pattern_th2_max + 2.0) / 2.0 * deg) / e.lambda1);
+    if (!std::isfinite(smax) || !(smax > 0.0f)) return;
+    // The estimate counts general reflections; a small cell has mostly special ones, so the
+    // room grows until the list is not full.
+    int room = std::max(odx::Estimate_Reflection_Count(smax, average_cell.volume, std::nullopt, space_group.Multip), 16);
+    std::vector<odx::Reflection_Type> list;
+    int n = 0;
+    for (;;) {
+        list.assign(static_cast<std::size_t>(room), odx::Reflection_Type{});
+        odx::Unique_Reflections(average_cell, space_group, true, 0.0f, smax, "s", n, list);
+        if (n < room || room >= (1 << 22)) break;
+        room *= 2;
+    }
+    for (int j = 0; j < n; ++j) {
+        const auto& r = list[std::size_t(j)];
+        average_bragg_positions.push_back(float(s.zero_shift + 2.0 * odx::Asin_Deg_dp(e.lambda1 * r.S)));
+        average_bragg_hkl.push_back({r.Hkl[0], r.Hkl[1], r.Hkl[2]});
+    }
+}
+
+}  // namespace
+
+// The same steps for a given period; stores the lengths and angles only.
+void Average_Cell_From_Sequence(int n, const std::array<int, 32>& sequence, bool& ok) {
+    average_cell_of_sequence(std::clamp(n, 0, 31), sequence);
+    ok = true;
+}
+
 void Write_Profile_File(const odx::Diffraction_Pattern& pattern, int unit) {
     const Stacking_Model_Type& s = Stacking_Model;
     const Engine_Model_Type& e = Engine_Model;
     const std::string tab(1, '\t');
     const int npts = pattern.npts;
     auto at = [](const std::vector<float>& v, int j) { return v.size() > std::size_t(j) ? v[std::size_t(j)] : 0.0f; };
-    // Phase 1 is the average periodic cell (without reflections here); every background
-    // pattern with a reflection file adds a phase.
+    // Phase 1 is the average periodic cell; every background pattern with a reflection
+    // file adds a phase.
+    average_cell_reflections();
     int phases = 1;
     std::array<int, 16> nref{};
+    nref[0] = int(average_bragg_positions.size());
     std::array<int, 16> pattern_of{};
     if (s.bgr_from_patterns) {
         for (int k = 0; k < s.n_bgr_patterns; ++k) {
@@ -87,6 +166,11 @@ void Write_Profile_File(const odx::Diffraction_Pattern& pattern, int unit) {
     }
     const int D = int(f / 16.0);
     const std::string blanks = tab + std::string(8, ' ');
+    for (std::size_t j = 0; j < average_bragg_positions.size(); ++j) {
+        const auto& hkl = average_bragg_hkl[j];
+        rt::write(unit, "(f12.4,9a,i8,a,3i3,a,2i3)", average_bragg_positions[j], blanks, blanks, blanks, blanks, tab, "", "", "", "", 0,
+                  tab + "(", hkl[0], hkl[1], hkl[2], ")" + tab, 0, 1);
+    }
     for (int p = 1; p < phases; ++p) {
         const int k = pattern_of[std::size_t(p)];
         for (int r = 0; r < nref[std::size_t(p)]; ++r) {

@@ -1,6 +1,7 @@
 #pragma once
 // The Stackfold run: the main routine, the refinement's cost function and the listing
 // of the model.
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ inline int iteration_count = -1;
 int Stackfold_Main(int argc, char** argv);
 void DUMP(const std::string& file_name, int unit);
 void Write_Profile_File(const odx::Diffraction_Pattern& pattern, int unit);
+// Average cell of a closed period of layer types (entry n + 1 repeats entry 1): stores the
+// lengths and angles and prints the average c vector.
+void Average_Cell_From_Sequence(int n, const std::array<int, 32>& sequence, bool& ok);
 // The stacked crystal of the viewer commands: viewer file on channel 28, CIF and VESTA file.
 void Write_Viewer_Files();
 void Apply_Refined_Values(std::span<const float> values);

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "cell/cell_type.h"
 #include "least_squares/lsq_records.h"
 #include "patterns/diffraction_pattern.h"
+#include "spacegroups/space_group_record.h"
 
 namespace stackfold {
 
@@ -73,6 +75,21 @@ inline int n_layer_sections = 0;
 inline std::string error_message(120, ' ');
 inline int error_status = 0;
 inline bool kvs_sequence = false;
+// Average periodic structure (Bragg ticks of the profile file): the space group (symbol as
+// written), the cell given or computed from one period of layers (entry n + 1 repeats
+// entry 1, so n is at most 31).
+inline std::string space_group_symbol;
+inline odx::Space_Group_Type space_group;
+inline bool space_group_given = false;
+inline odx::Cell_Type average_cell;
+inline bool average_cell_given = false;
+inline int n_avercell_vectors = 0;
+inline std::array<int, 32> avercell_sequence{};
+inline bool calc_average_cell = false;
+inline std::array<float, 3> average_c_vector{};
+inline std::array<float, 3> average_cell_lengths{}, average_cell_angles{};
+inline std::vector<float> average_bragg_positions;
+inline std::vector<std::array<int, 3>> average_bragg_hkl;
 inline std::vector<std::string> kvs_commands;  // at most 40, as written in the file
 inline int n_kvs_commands = 0;
 inline bool aberrations_active = false;

@@ -6,6 +6,9 @@
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "cell/cell_type.h"
+#include "spacegroups/set_spacegroup.h"
+#include "spacegroups/symmetry_operators.h"
 #include "stackfold/stkd_model.h"
 #include "text/string_utilities.h"
 
@@ -99,6 +102,21 @@ std::vector<std::string> words_of(const std::string& text) {
     odx::Split_Words(text, dire, count, 20);
     dire.resize(std::size_t(std::max(count, 0)));
     return dire;
+}
+
+// The values of a free-format line (blanks and commas separate).
+std::vector<std::string> free_format_words(const std::string& text) {
+    std::vector<std::string> words;
+    std::string w;
+    for (const char c : text + " ") {
+        if (c == ' ' || c == ',' || c == '\t') {
+            if (!w.empty()) words.push_back(w);
+            w.clear();
+        } else {
+            w += c;
+        }
+    }
+    return words;
 }
 
 int section_end(int s) {
@@ -368,8 +386,58 @@ void Read_Structural_Section(bool& ok) {
             if (contains(kl.rest, "SEQ")) kvs_sequence = true;
             const std::string adj = left_adjust(raw_line(i));
             kvs_commands.push_back(left_adjust(adj.size() > 7 ? adj.substr(7) : std::string()).substr(0, 125));
-        } else if (kl.key == "SPGR" || kl.key == "AVERCELL" || kl.key == "CALCAVERCELL") {
-            // Items of the average-structure outputs.
+        } else if (kl.key == "SPGR") {
+            // The symbol as written (case kept), up to a comment.
+            const std::string adj = left_adjust(raw_line(i));
+            std::string symbol = left_adjust(adj.size() > 4 ? adj.substr(4) : std::string()).substr(0, 20);
+            if (const auto c = symbol.find('!'); c != std::string::npos) symbol = symbol.substr(0, c);
+            symbol = trim(symbol);
+            odx::Set_SpaceGroup(symbol, space_group);
+            if (odx::Symmetry_Error_Flag) return fail_with("Error in space group symbol: " + symbol, ok);
+            space_group_symbol = symbol;
+            space_group_given = true;
+        } else if (kl.key == "AVERCELL") {
+            std::array<float, 6> p{};
+            if (!read_list(kl.rest, p[0], p[1], p[2], p[3], p[4], p[5])) {
+                return fail_with("ERROR reading average cell parameters", ok);
+            }
+            average_cell_lengths = {p[0], p[1], p[2]};
+            average_cell_angles = {p[3], p[4], p[5]};
+            odx::Define_Cell({p[0], p[1], p[2]}, {p[3], p[4], p[5]}, average_cell);
+            average_cell_given = true;
+        } else if (kl.key == "CALCAVERCELL") {
+            rt::write(6, "(a)", " => An average cell will be calculated at the end of the refinement.");
+            int n = 0;
+            if (!read_list(kl.rest, n)) {
+                return fail_with("ERROR reading the number of transition vectors for calculating the average cell", ok);
+            }
+            // The sequence holds 32 entries with the closing repeat of the first.
+            if (n > 31) return fail_with("ERROR: more than 31 transition vectors for calculating the average cell", ok);
+            n = std::max(n, 0);
+            n_avercell_vectors = n;
+            ++i;
+            while (i <= last && left_adjust(raw_line(i)).rfind('!', 0) == 0) ++i;
+            // One line of integers; a list that the writer broke after 25 entries goes on
+            // to the next line.
+            int count = 0;
+            bool read_ok = i <= last || n == 0;
+            while (read_ok && count < n) {
+                const std::vector<std::string> words = free_format_words(raw_line(i));
+                const int want = std::min(n - count, int(words.size()));
+                for (int w = 0; w < want && read_ok; ++w) {
+                    read_ok = read_list(words[std::size_t(w)], avercell_sequence[std::size_t(count)]);
+                    if (read_ok) ++count;
+                }
+                if (!read_ok || count == n) break;
+                if (words.size() != 25 || i + 1 > last) {
+                    read_ok = false;
+                    break;
+                }
+                ++i;
+            }
+            if (!read_ok) return fail_with("ERROR reading the transition vectors for calculating the average cell", ok);
+            avercell_sequence[std::size_t(n)] = avercell_sequence[0];
+            calc_average_cell = true;
         } else {
             rt::write(6, "(a)", " => WARNING! Unknown keyword: " + trim(kl.key));
         }

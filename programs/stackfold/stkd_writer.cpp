@@ -1,5 +1,6 @@
 // The .stkd input file written back from the current model, with the refined values and
 // the refinement codes in the input form.
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/format.h"
@@ -50,6 +51,35 @@ void Write_Stkd_File(const Stacking_Model_Type& s, int unit) {
     }
     line("  ");
     line(" STRUCTURAL  ");
+    if (calc_average_cell) {
+        line("");
+        line("!    Layers to be stacked to calculate the average cell ");
+        rt::write(unit, "(a,i2)", "CalcAverCell ", n_avercell_vectors);
+        std::vector<int> sequence(avercell_sequence.begin(), avercell_sequence.begin() + std::clamp(n_avercell_vectors, 0, 31));
+        if (!sequence.empty()) rt::write(unit, "(25i3)", sequence);
+    }
+    if (average_cell_given) {
+        line("");
+        line("!    Average cell parameters (for Bragg positions in PRF file) ");
+        const auto& l = average_cell.lengths;
+        const auto& a = average_cell.angles;
+        rt::write(unit, "(a,6f12.5)", "AverCell ", l[0], l[1], l[2], a[0], a[1], a[2]);
+    }
+    if (space_group_given) {
+        line("");
+        line("!    Average Space Group (for Bragg positions in PRF file) ");
+        line("SpGR " + trim(space_group_symbol));
+        line("");
+    }
+    if (kvs_sequence) {
+        line("");
+        line("!    Kaleidon commands ");
+        line("");
+        for (int k = 0; k < n_kvs_commands && std::size_t(k) < kvs_commands.size(); ++k) {
+            line("KVS_CMD  " + trim(kvs_commands[std::size_t(k)]));
+        }
+        line(" ");
+    }
     line("!         a            b            c          gamma ");
     rt::write(unit, "(a,3f12.6,f12.2)", " Cell  ", e.cell_a, e.cell_b, e.cell_c, e.cell_gamma * 180.0 / e.pi);
     rt::write(unit, "(7x,4f12.2)", g[10], g[11], g[12], g[13]);

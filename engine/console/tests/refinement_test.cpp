@@ -557,6 +557,45 @@ TEST_F(RefinementTest, ADivergenceStopsTheProgramAndLeavesTheControlFile) {
     EXPECT_NE(file("garnet.out").find(" => CYCLE No.:    1"), std::string::npos);
 }
 
+TEST_F(RefinementTest, AStrongDivergenceEndsTheCyclesWithoutTheFinalReport) {
+    copy("garnet.raw");
+    std::string s = example("garnet.pcr");
+    // Only the scale refines, from a tenth of its value, with its shift multiplied by
+    // 1000: the second cycle's chi-square is far above 5000 times the first.
+    replace_once(s, " 20  0.10  1.00  1.00  1.00  1.00", " 20  0.10  1.00  1.00 1000.0 1000.0");
+    replace_once(s, "   20    !Number", "    1    !Number");
+    replace_once(s, "  0.0000   61.0  0.00000   71.0  0.00000   81.0", "  0.0000    0.0  0.00000    0.0  0.00000    0.0");
+    replace_once(s, "      21.00     31.00  41.00", "       0.00      0.00   0.00");
+    replace_once(s, "   0.0170     0.0000", "   0.0017     0.0000");
+    replace_once(s, "     91.000    101.000    111.000", "      0.000      0.000      0.000");
+    replace_once(s, "   51.00000   51.00000   51.00000", "    0.00000    0.00000    0.00000");
+    for (const char* code : {"141.00", "151.00", "121.00", "161.00", "131.00", "181.00", "191.00", "201.00", "171.00"}) {
+        for (auto at = s.find(code); at != std::string::npos; at = s.find(code)) s.replace(at, 6, "  0.00");
+    }
+    for (auto at = s.find(" -  0.00"); at != std::string::npos; at = s.find(" -  0.00")) s.replace(at, 8, "    0.00");
+    write("garnet.pcr", s);
+    ASSERT_EQ(run({"garnet", "garnet.raw"}), 0);
+    EXPECT_NE(screen_.find(" ==> Strong DIVERGENCE!!, at cycle no.:       2\n"
+                           "==> Please, fix some parameters in order to determine the origin of divergence\n"
+                           "==> Check wrong box constraints, 0-initial values, etc\n"
+                           " => Unrecoverable divergence!!\n"
+                           " => WARNING: Abnormal end, final calculations and writing...\n"),
+              std::string::npos)
+        << screen_;
+    const std::string out = file("garnet.out");
+    EXPECT_NE(out.find(" ==> Strong DIVERGENCE!!, at cycle no.:  2\n"
+                       "  -> Please, fix some parameters in order to determine the origin of divergence\n"
+                       "  -> Check wrong box constraints, 0-initial values, etc\n"
+                       " => Chi2_Previous: "),
+              std::string::npos)
+        << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+    EXPECT_NE(out.find(" => Chi2__Current: "), std::string::npos);
+    // The end-of-run report is skipped, and the control file stays as it was.
+    EXPECT_EQ(out.find("No.  Code     H   K   L  Mult"), std::string::npos);
+    EXPECT_EQ(file("garnet.pcr"), s);
+    EXPECT_FALSE(fs::exists(dir_ / "garnet.prf"));
+}
+
 }  // namespace
 
 // The final reflection listing and the .hkl file of a 2theta pattern give the d-spacing

@@ -1,0 +1,10 @@
+#pragma once
+// The end of a console run that the user should see: a prompt, one line read, stop.
+
+namespace ardvell {
+
+// An empty line and " => Press <enter> to finish ", one line read from standard input
+// (its content ignored), then a normal stop.
+[[noreturn]] void Finish_Prompt();
+
+}  // namespace ardvell

@@ -1,0 +1,10 @@
+// Fetchnum: raw numors of the diffractometers listed, added and written as patterns.
+#include <string>
+#include <vector>
+
+#include "fetchnum/fetchnum_run.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return fetchnum::Fetchnum_Main(args);
+}

@@ -1,0 +1,230 @@
+// Fetchnum end to end: the built program on numor files written here, in a folder of its
+// own, with the screen, the log and the files it writes.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "numor_fixture.h"
+#include "runtime/format.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using numor_test::Numor_Writer;
+
+std::string contents(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A PWB run of four cells (2theta 5.0, 5.2, 5.4, 5.6) at a sample temperature.
+Numor_Writer pwb_numor(int numor, float temperature, float monitor = 5000.0f) {
+    Numor_Writer w;
+    w.r_block(numor);
+    w.a_block("PWB     jdoe  12-Mar-19 10:11:12 ");
+    w.a_block("Silicon");
+    w.s_block();
+    auto f = numor_test::zeros(50);
+    f[6] = 5.0f;
+    f[17] = 2.52f;
+    f[45] = temperature;
+    f[46] = temperature;
+    f[47] = temperature;
+    w.f_block(f);
+    std::vector<int> head(31, 0);
+    head[3] = 1;
+    head[4] = 1;
+    head[8] = 3;
+    head[23] = 4;
+    w.i_block(head);
+    w.f_block({30000, monitor, 42, 20500});
+    w.i_block({10 + numor % 100, 20, 30, 40});
+    return w;
+}
+
+class Fetchnum : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::current_path() / (std::string("fetchnum_") + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "data");
+    }
+    void numors(int first, int last, float t0 = 300.0f, float dt = 0.0f, std::vector<int> missing = {}) const {
+        for (int n = first; n <= last; ++n) {
+            if (std::find(missing.begin(), missing.end(), n) != missing.end()) continue;
+            pwb_numor(n, t0 + dt * float(n - first)).save((dir_ / "data" / rt::format("(i6.6)", n)).string());
+        }
+    }
+    int run(const std::string& arguments) {
+        const std::string command = "cd '" + dir_.string() + "' && '" FETCHNUM_PATH "' " + arguments + " < /dev/null > screen.txt 2>&1";
+        const int status = std::system(command.c_str());
+        screen_ = contents(dir_ / "screen.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::string file(const std::string& name) const { return contents(dir_ / name); }
+    bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
+    fs::path dir_;
+    std::string screen_;
+};
+
+TEST_F(Fetchnum, WithoutArgumentsShowsTheUsageAndWritesNoLog) {
+    EXPECT_EQ(run(""), 0);
+    std::vector<std::string> lines;
+    std::stringstream s(screen_);
+    for (std::string l; std::getline(s, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 71u + 2u);  // the usage text, then the finish prompt
+    EXPECT_EQ(lines[1], "  FETCHNUM PROGRAM");
+    EXPECT_EQ(lines[14], "  -ins   instrument_name     : Instrument name (PWB, PWA,...)");
+    EXPECT_EQ(lines.back(), " => Press <enter> to finish ");
+    for (const auto& l : lines)
+        if (l.size() > 30 && l.rfind("  -", 0) == 0 && l.find(':') != std::string::npos) {
+            EXPECT_EQ(l[29], ':') << l;
+        }
+    EXPECT_FALSE(exists("fetchnum.log"));
+}
+
+TEST_F(Fetchnum, RefusedCommandsEndWithTheirMessageTheUsageAndTheCommand) {
+    struct Case {
+        const char* command;
+        const char* message;  // empty: refused without a message
+    } cases[] = {
+        {"-ins PWB -num 1 2 3 4 5 -dir data", "The number of blocks for Numors are wrong!"},
+        {"-ins PWB -num 0 10 -dir data", "Numors numbers are not valid!"},
+        {"-ins PWB -num 1 10 0 -dir data", "The step between Numors has to be a positive number!"},
+        {"-num 1 -dir data", "Instrument name was not provided!"},
+        {"-ins PWB -dir data", "No numors were written!"},
+        {"-ins PWB -num 1 2 3 4 5 6 7 8 9 10 11 -dir data", "No numors were written!"},
+        {"-ins PWB -num 1", "Directory Data for Numors for Windows System have to be written!"},
+        {"-ins PWB -num 1 -dir nowhere", "  The Directory nowhere/  doesn't exist!"},
+        {"-ins PWB -num 1 -dir data -lab temp", "At the moment the only option is -label T"},
+        {"-ins PWB -num 1 -dir data -add X 1", "The correct format for 'add' is: -add T dT  or -add N n"},
+        {"-ins PWB -num 1 -dir data -add N", "The correct format for 'add' is: -add N n"},
+        {"-ins PWB -num 1 -dir data -infos", " Command line: -infos"},
+        {"-ins PWB -num 1 -dir data -dex 200 201", "Detector numbers after -dex have to be between 1 and 128!"},
+        {"-ins PWB -num 1 -dir data -fmt", "Code not valid for Output Format!"},
+        {"-ins PWB -num 1 -dir data -zer -0.5", ""},
+        {"-ins PWB -num 1 -dir data -dex 12", ""},
+    };
+    for (const Case& c : cases) {
+        run(c.command);
+        if (*c.message) {
+            EXPECT_NE(screen_.find(std::string(" => Message Error: ") + c.message + "\n"), std::string::npos) << c.command << "\n" << screen_;
+        } else {
+            EXPECT_EQ(screen_.find(" => Message Error: "), std::string::npos) << c.command;
+        }
+        EXPECT_NE(screen_.find("  FETCHNUM PROGRAM"), std::string::npos) << c.command;
+        EXPECT_NE(screen_.find(std::string(" => The input cmdline was: ") + c.command + "\n"), std::string::npos) << c.command;
+    }
+}
+
+TEST_F(Fetchnum, OneFilePerNumorWithABufferFileFromSixFiles) {
+    numors(100, 106, 300.0f, 0.0f, {103});
+    run("-ins PWB -num 100 106 -dir data -cod Si -zer 0.1");
+    EXPECT_NE(screen_.find(" => Message Error: The Numor data/000103 doesn't exist\n"), std::string::npos) << screen_;
+    const std::vector<std::string> names = {"Si_000100.xys", "Si_000101.xys", "Si_000102.xys",
+                                            "Si_000104.xys", "Si_000105.xys", "Si_000106.xys"};
+    std::string buffer;
+    for (const auto& n : names) {
+        EXPECT_TRUE(exists(n)) << n;
+        EXPECT_NE(screen_.find(" => Writing file: " + n + "\n"), std::string::npos) << n;
+        buffer += n + "\n";
+    }
+    EXPECT_EQ(file("Si.buf"), buffer);
+    // The zero shift moves every 2theta by 0.1.
+    const std::string xys = file("Si_000100.xys");
+    EXPECT_NE(xys.find("5.1"), std::string::npos) << xys;
+    EXPECT_EQ(xys.find(" 5.0000"), std::string::npos) << xys;
+    const std::string log = file("fetchnum.log");
+    EXPECT_NE(log.find("               PROGRAM  Fetchnum               \n"), std::string::npos);
+    EXPECT_NE(log.find(" => Allocated arrays for:      6 numors\n"), std::string::npos) << log;
+    EXPECT_NE(screen_.find(" => Program Fetchnum finished normally, look at the file: fetchnum.log for details\n"), std::string::npos);
+}
+
+TEST_F(Fetchnum, NumorsAddedInBlocksLeaveAnIncompleteBlockOut) {
+    numors(100, 109);
+    run("-ins PWB -num 100 109 -dir data -add N 3 -fmt 0 -cod blk");
+    for (const char* n : {"blk_0001.dat", "blk_0002.dat", "blk_0003.dat"}) EXPECT_TRUE(exists(n)) << n;
+    EXPECT_FALSE(exists("blk_0004.dat"));
+    EXPECT_FALSE(exists("blk.buf"));
+    EXPECT_NE(file("fetchnum.log").find(" => Number of files to be created by adding:      3 numors at a time:     3\n"), std::string::npos);
+}
+
+TEST_F(Fetchnum, TemperatureWindowsAndTheirBorders) {
+    numors(100, 102, 10.0f, 1.0f);  // 10, 11 and 12 K; 11 K lies on the border of dT 1
+    run("-ins PWB -num 100 102 -dir data -add T 1 -cod tw");
+    EXPECT_NE(screen_.find(" => Message Error: Some Numors weren't selected to be added in a particular range\n"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find("    Numor: 000101  Interval:     0\n"), std::string::npos) << screen_;
+    EXPECT_FALSE(exists("tw_0001.xys"));
+
+    fs::remove_all(dir_ / "data");
+    fs::create_directories(dir_ / "data");
+    pwb_numor(200, 10.0f).save((dir_ / "data" / "000200").string());
+    pwb_numor(201, 10.4f).save((dir_ / "data" / "000201").string());
+    pwb_numor(202, 13.0f).save((dir_ / "data" / "000202").string());
+    run("-ins PWB -num 200 202 -dir data -add T 0.5 -cod tw -lab T");
+    // 10.0 and 10.4 K in the first window, 13.0 K in the second; the names carry the
+    // temperature of the window's first numor.
+    EXPECT_TRUE(exists("tw_000200_10p0K.xys")) << screen_;
+    EXPECT_TRUE(exists("tw_000202_13p0K.xys")) << screen_;
+    EXPECT_NE(file("fetchnum.log").find("      Numor: 000201  Interval:     1 Temperature(K):   10.400\n"), std::string::npos);
+}
+
+TEST_F(Fetchnum, InformationListingOfTheHeaders) {
+    numors(100, 110, 300.0f, 0.0f, {105});
+    run("-ins PWB -num 100 110 -dir data -inf -yc 2014 3");
+    const std::string info = file("info_data_PWB.inf");
+    EXPECT_EQ(info.substr(0, info.find('\n')), "  INFORMATION ABOUT NUMORS 000100 TO 000110 OF CYCLE000003 AND YEAR 002014 FROM PWB");
+    // Numor, title and header in their 32-character fields, then the numbers.
+    const std::string numbers = rt::format("(f8.2,f12.1,3f8.2,f12.5)", 30.0f, 5000.0f, 300.0f, 300.0f, 300.0f, 2.52f);
+    const auto at = info.find("     104  Silicon" + std::string(25, ' ') + "  ");
+    ASSERT_NE(at, std::string::npos) << info;
+    EXPECT_EQ(info.substr(at + 8 + 2 + 32 + 2 + 32, numbers.size() + 1), numbers + "\n") << info;
+    int rows = 0;
+    for (std::size_t p = info.find("Silicon"); p != std::string::npos; p = info.find("Silicon", p + 1)) ++rows;
+    EXPECT_EQ(rows, 10);
+    EXPECT_NE(screen_.find(" => The information about read Numors are in file: info_data_PWB.inf\n"), std::string::npos);
+    EXPECT_FALSE(exists("PWB_000100.xys"));
+}
+
+TEST_F(Fetchnum, StepAndBlocksSelectTheCandidates) {
+    numors(100, 110);
+    numors(200, 202);
+    run("-ins PWB -num 100 109 3 -dir data -cod st");
+    for (int n : {100, 103, 106, 109}) EXPECT_TRUE(exists("st_000" + std::to_string(n) + ".xys")) << n;
+    EXPECT_FALSE(exists("st_000101.xys"));
+    run("-ins PWB -num 100 102 200 202 -dir data -cod bl");
+    for (int n : {100, 101, 102, 200, 201, 202}) EXPECT_TRUE(exists("bl_000" + std::to_string(n) + ".xys")) << n;
+    EXPECT_FALSE(exists("bl_000150.xys"));
+    EXPECT_NE(file("fetchnum.log").find(" => Allocated arrays for:      6 numors\n"), std::string::npos);
+}
+
+TEST_F(Fetchnum, InstructionFileJoinsContinuedLinesAndStopsAtAnEmptyLine) {
+    numors(100, 104);
+    std::ofstream(dir_ / "run_pwb") << " -ins PWB -dir data &\n -num 100 101 -cod one\n -ins PWB -dir data -num 103 104 -add -cod two\n\n"
+                                       " -ins PWB -dir data -num 102 -cod three\n";
+    run("-fil run_pwb");
+    EXPECT_TRUE(exists("one_000100.xys"));
+    EXPECT_TRUE(exists("one_000101.xys"));
+    EXPECT_TRUE(exists("two_0001.xys"));
+    EXPECT_FALSE(exists("three_000102.xys"));
+    EXPECT_NE(screen_.find(" => Number of processed lines:  3\n => No more lines in run_pwb to process\n"), std::string::npos) << screen_;
+    EXPECT_NE(file("fetchnum.log").find(" => Final command line: \n   -ins PWB -dir data -num 100 101 -cod one\n"), std::string::npos);
+
+    run("-fil missing_file");
+    EXPECT_NE(screen_.find(" File with instructions to run the program not found!\n"), std::string::npos);
+    std::ofstream(dir_ / "cut_short") << " -ins PWB -dir data &\n";
+    run("-fil cut_short");
+    EXPECT_NE(screen_.find(" Problems reading the instructions to run the program!\n"), std::string::npos) << screen_;
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// PWC vertical integration on runs built here: frame-span check, band of cells, and the
+// flat pattern of a uniformly illuminated detector bank.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "fetchnum/vertical_integration.h"
+#include "numors/numor_records.h"
+
+namespace fetchnum {
+namespace {
+
+// A PWC run with every cell counting `count` in each frame; frame angles given.
+odx::Powder_Numor_Type pwc_run(const std::vector<float>& angles, float count = 1.0f, float monitor = 100.0f) {
+    odx::Powder_Numor_Type r;
+    r.numor = 4711;
+    r.title = "Uniform";
+    r.wavelength = 1.3f;
+    r.ncells = 16384;
+    r.nframes = int(angles.size());
+    r.nangles = 1;
+    r.frame_values = odx::Matrix<float>(4, r.nframes, 0.0f);
+    r.counts = odx::Matrix<float>(r.ncells, r.nframes, count);
+    for (int k = 0; k < r.nframes; ++k) {
+        r.frame_values(0, k) = 1.0f;
+        r.frame_values(1, k) = monitor;
+        r.frame_values(3, k) = angles[std::size_t(k)];
+    }
+    return r;
+}
+
+TEST(VerticalIntegration, FramesMayMoveTheBankByOneDetectorSpacingAtMost) {
+    const std::array<bool, 128> none{};
+    struct Case {
+        std::vector<float> angles;
+        bool refused;
+    } cases[] = {{{100.0f, 100.5f, 101.25f}, false}, {{100.0f, 100.5f, 101.26f}, true}, {{100.0f}, false}};
+    for (const Case& c : cases) {
+        odx::Diffraction_Pattern p;
+        Integrate_Vertical_Cells({pwc_run(c.angles)}, 1, {true}, none, p, std::nullopt, 0.0f);
+        EXPECT_EQ(odx::Numor_Error_Flag, c.refused);
+        if (c.refused) {
+            EXPECT_EQ(odx::Numor_Error_Message, " The number of frames and step for each frame are incompatible with this routine!");
+            EXPECT_EQ(p.npts, 0);
+        }
+    }
+    odx::Diffraction_Pattern p;
+    Integrate_Vertical_Cells({pwc_run({100.0f})}, 1, {false}, none, p);
+    EXPECT_EQ(odx::Numor_Error_Message, " Number of active Numors in the List was zero!");
+}
+
+TEST(VerticalIntegration, UniformCountsGiveAFlatPatternAndTheImageFile) {
+    std::array<bool, 128> none{};
+    odx::Diffraction_Pattern p;
+    // Two frames 0.05 degrees apart: whole cells go into the grid points.
+    Integrate_Vertical_Cells({pwc_run({160.0f, 160.05f}, 3.0f, 200.0f)}, 1, {true}, none, p, std::nullopt, 0.0f);
+    ASSERT_FALSE(odx::Numor_Error_Flag) << odx::Numor_Error_Message;
+    const int N = 128 * 2;
+    EXPECT_EQ(p.npts, N - 1);
+    EXPECT_FLOAT_EQ(p.x[0], 0.05f);
+    EXPECT_FLOAT_EQ(p.step, 0.001f * std::lround(160050.0f / float(N - 1)));
+    // Each grid point a detector reaches holds the counts of all 16384 cells spread over
+    // the 128 cells of the image: 3 x 128 in every cell, whatever the number of hits.
+    int hit = 0;
+    for (int q = 0; q < p.npts; ++q) {
+        const float y = p.y[std::size_t(q)];
+        EXPECT_TRUE(std::fabs(y) < 1e-3f || std::fabs(y - 384.0f) < 1e-2f) << q << " " << y;
+        hit += std::fabs(y - 384.0f) < 1e-2f ? 1 : 0;
+    }
+    EXPECT_GT(hit, 100);
+    EXPECT_EQ(std::filesystem::file_size("pwc.bin"), std::uintmax_t(8 + 512 * N));
+    EXPECT_EQ(p.title, "Uniform");
+    EXPECT_FLOAT_EQ(p.wavelengths[0], 1.3f);
+}
+
+}  // namespace
+}  // namespace fetchnum

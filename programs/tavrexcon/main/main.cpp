@@ -1,0 +1,7 @@
+// Tavrexcon: the console crystallographic calculator.
+#include "tavrexcon/tavrexcon_menus.h"
+
+int main() {
+    tavrexcon::Principal_Menu();
+    return 0;
+}

@@ -1,0 +1,61 @@
+#include "tavrexcon/tavrexcon_console.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "messages/console/console_messages.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/system.h"
+
+namespace tavrexcon {
+
+void Clear_Screen() {
+    // A terminal control sequence in place of the command interpreter's "cls"/"clear".
+    if (isatty(STDOUT_FILENO)) rt::write_partial(rt::screen_unit, "\033[H\033[2J");
+}
+
+void put(std::string_view line) { rt::write_record(rt::screen_unit, line); }
+void put_log(std::string_view line) { rt::write_record(log_unit, line); }
+void both(std::string_view line) {
+    put(line);
+    put_log(line);
+}
+void put_list(std::string_view text) { rt::write_list(rt::screen_unit, std::string(text)); }
+
+std::string ask(std::string_view prompt, std::size_t length) {
+    rt::write_partial(rt::screen_unit, prompt);
+    rt::flush(rt::screen_unit);
+    std::string line;
+    if (!rt::read_record(rt::keyboard_unit, line).ok()) rt::stop_program(2, "End of the keyboard input");
+    line = line.substr(0, length);
+    line.resize(length, ' ');
+    return line;
+}
+
+int ask_integer(std::string_view prompt) {
+    rt::write_partial(rt::screen_unit, prompt);
+    rt::flush(rt::screen_unit);
+    int n = 0;
+    if (!rt::read_list(rt::keyboard_unit, n).ok()) rt::stop_program(2, "Error reading an integer from the keyboard");
+    return n;
+}
+
+void wait() { odx::Wait_Message(" => Press <enter> to continue ..."); }
+
+bool is_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+std::string trimmed(std::string_view s) {
+    const auto a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    const auto b = s.find_last_not_of(' ');
+    return std::string(s.substr(a, b - a + 1));
+}
+
+std::string menu_answer() {
+    const std::string a = ask(" OPTION: ", 2);
+    return is_blank(a) ? std::string() : trimmed(a);
+}
+
+}  // namespace tavrexcon

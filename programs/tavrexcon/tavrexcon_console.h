@@ -1,0 +1,32 @@
+#pragma once
+// The console dialogue of Tavrexcon: screen lines, the log file, prompts and answers of
+// fixed length, and the wait after each result.
+#include <string>
+#include <string_view>
+
+namespace tavrexcon {
+
+inline constexpr int log_unit = 11;
+
+// Clears the console when the output is a terminal.
+void Clear_Screen();
+// One screen line; one log line; the same line to the screen and then to the log.
+void put(std::string_view line);
+void put_log(std::string_view line);
+void both(std::string_view line);
+// A list-directed screen line: one blank, then the text.
+void put_list(std::string_view text);
+// Writes the prompt without a line end and reads one keyboard line, cut or padded to
+// `length` characters. The end of the keyboard input stops the program.
+std::string ask(std::string_view prompt, std::size_t length);
+// One integer read in free format (a line that holds none stops the program).
+int ask_integer(std::string_view prompt);
+// " => Press <enter> to continue ..." and one line read.
+void wait();
+// Left-adjusted and without trailing blanks.
+std::string trimmed(std::string_view s);
+bool is_blank(std::string_view s);
+// A menu answer: 2 characters, blank means back, otherwise left-adjusted and trimmed.
+std::string menu_answer();
+
+}  // namespace tavrexcon
