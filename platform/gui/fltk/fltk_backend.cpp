@@ -605,6 +605,7 @@ void fltk_present(const Journal_Entry& e) {
         sync_dialog(model().current_dialog);
     } else if (c == "WMessage") {
         if (e.int_arg("type") == Resize) redraw_changed();
+        if (e.int_arg("type") == FieldChanged) sync_dialog(e.int_arg("win"));
         return;
     } else if (c == "WBitmapPut") {
         redraw_changed();
