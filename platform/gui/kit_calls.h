@@ -36,8 +36,11 @@ struct Call {
     }
     // Journals the entry and has the backend present it.
     void done() {
-        model().journal.push_back(e);
-        backend().present(model().journal.back());
+        auto& j = model().journal;
+        // A long session keeps its recent calls only (the file of GUI_JOURNAL keeps all).
+        if (j.size() >= journal_memory_limit) j.erase(j.begin(), j.begin() + journal_memory_limit / 2);
+        j.push_back(e);
+        backend().present(j.back());
     }
 };
 

@@ -199,6 +199,8 @@ Kit_Model& model();
 // Back to the start: no windows, empty journal and scripts, default screen.
 void reset_model();
 
+// The journal in memory holds at most this many entries: past it, the older half is dropped.
+inline constexpr std::size_t journal_memory_limit = 400000;
 const std::vector<Journal_Entry>& journal();
 void clear_journal();
 // Entries of one call, in order.

@@ -340,6 +340,16 @@ TEST_F(KorvwinTest, SequentialDialogTakesItsFieldsAndCancelStops) {
     EXPECT_EQ(text_arg(calls("WSelectFile")[0], "title"), "Select PCR file");
 }
 
+TEST_F(KorvwinTest, WithoutADisplayItSaysSoInsteadOfEndingSilently) {
+    const std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY -u GUI_BACKEND HOME='" + dir_.string() +
+                                "' '" KORVWIN_PATH "' garnet_live garnet.raw > screen.txt 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(file("screen.txt").find("korvwin needs a display"), std::string::npos) << file("screen.txt");
+    EXPECT_FALSE(exists("garnet_live.out"));
+}
+
 TEST_F(KorvwinTest, WindowFractionOfTheDimensionFileSizesTheMainWindow) {
     write("korvane.dim", "! sizes\n  shorten = 1.0\nshorten=0.2\n");
     EXPECT_EQ(run("command 40004\n"), 0);
