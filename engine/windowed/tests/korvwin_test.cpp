@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -88,7 +89,11 @@ protected:
         std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY HOME='" + dir_.string() + "' KORVANE='" +
                               dir_.string() + "' GUI_BACKEND=" + backend +
                               " GUI_EVENTS=events.txt GUI_JOURNAL=journal.txt ";
-        if (backend == "fltk") command += "timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' ";
+        // Each test starts looking for a free display at a number of its own, so that
+        // parallel tests do not race for the same one.
+        if (backend == "fltk")
+            command += "timeout 120 xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
+                       " -s '-screen 0 1280x1024x24' ";
         command += "'" KORVWIN_PATH "'";
         for (const std::string& a : arguments) command += " '" + a + "'";
         command += " > screen.txt 2>&1";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +24,8 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string command = std::string("env -u DISPLAY ") + session_variable +
-                                "=1 GUI_BACKEND=fltk timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' '" + self +
+                                "=1 GUI_BACKEND=fltk timeout 120 xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
+                                " -s '-screen 0 1280x1024x24' '" + self +
                                 "' --gtest_filter=FltkSession.* > session.txt 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream in("session.txt");
