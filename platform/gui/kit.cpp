@@ -1,6 +1,9 @@
 #include "gui/kit.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -45,6 +48,15 @@ Toolbar_Button* find_button(int id) {
         if (b.id == id) return &b;
     return nullptr;
 }
+
+// An integer of a script word, clamped to the int range (0 when it is none).
+int script_int(const std::string& w) {
+    const long long v = std::strtoll(w.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Window sizes in pixels are kept within what a screen can show.
+int window_extent(int v) { return std::clamp(v, 1, max_window_extent); }
 
 double clock_seconds() {
     using namespace std::chrono;
@@ -116,8 +128,8 @@ void WindowOpen(const MainWindowOptions& options) {
     m.main = Main_Window_State{};
     m.main.open = true;
     m.main.options = options;
-    m.main.options.width = std::max(1, options.width);
-    m.main.options.height = std::max(1, options.height);
+    m.main.options.width = window_extent(options.width);
+    m.main.options.height = window_extent(options.height);
     m.main.title = options.title;
     if (options.menu) {
         auto it = m.menus.find(options.menu);
@@ -246,8 +258,8 @@ void WindowOpenChild(int& handle, const ChildWindowOptions& options) {
     w.title = options.title.value_or("");
     w.x = options.x.value_or(0);
     w.y = options.y.value_or(0);
-    w.width = std::max(1, options.width.value_or(m.main.open ? m.main.options.width - w.x : 400));
-    w.height = std::max(1, options.height.value_or(m.main.open ? m.main.client_height() - w.y : 300));
+    w.width = window_extent(options.width.value_or(m.main.open ? m.main.options.width - w.x : 400));
+    w.height = window_extent(options.height.value_or(m.main.open ? m.main.client_height() - w.y : 300));
     w.surface.raster.resize(w.width, w.height);
     m.windows[handle] = w;
     m.current_window = handle;
@@ -642,13 +654,13 @@ bool set_field_from_script(const Script_Item& it) {
     Kit_Model& m = model();
     auto d = m.dialogs.find(m.current_dialog);
     if (d == m.dialogs.end()) return false;
-    Field_State* f = d->second.field(std::atoi(it.words[0].c_str()));
+    Field_State* f = d->second.field(script_int(it.words[0]));
     if (!f) return false;
     std::string value;
     for (std::size_t i = 1; i < it.words.size(); ++i) value += (i > 1 ? " " : "") + it.words[i];
     switch (f->t.kind) {
         case Field_Kind::Text: f->text = value; return true;
-        case Field_Kind::Integer: f->integer = std::atoi(value.c_str()); return true;
+        case Field_Kind::Integer: f->integer = script_int(value); return true;
         case Field_Kind::Real: f->real = std::atof(value.c_str()); return true;
         case Field_Kind::CheckBox: f->checked = value == "1" || value == "on" || value == "yes"; return true;
         case Field_Kind::Radio:
@@ -656,7 +668,7 @@ bool set_field_from_script(const Script_Item& it) {
                 if (o.t.kind == Field_Kind::Radio && o.t.radio_group == f->t.radio_group) o.checked = &o == f;
             return true;
         case Field_Kind::DropDown:
-        case Field_Kind::Tab: f->option = std::max(1, std::atoi(value.c_str())); return true;
+        case Field_Kind::Tab: f->option = std::max(1, script_int(value)); return true;
         default: return false;
     }
 }
@@ -676,7 +688,7 @@ void to_graphics_units(Win_Message& msg) {
 
 // The message of a script item; false for items that carry no message (snapshots).
 bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
-    auto num = [&](std::size_t i) { return i < it.words.size() ? std::atoi(it.words[i].c_str()) : 0; };
+    auto num = [&](std::size_t i) { return i < it.words.size() ? script_int(it.words[i]) : 0; };
     const std::string& v = it.verb;
     msg = Win_Message{};
     if (v == "command") {
@@ -731,12 +743,12 @@ void apply_resize(const Win_Message& msg) {
     Kit_Model& m = model();
     if (msg.win == root_window) {
         if (m.main.open) {
-            m.main.options.width = std::max(1, msg.width);
-            m.main.options.height = std::max(1, msg.height);
+            m.main.options.width = window_extent(msg.width);
+            m.main.options.height = window_extent(msg.height);
         }
     } else if (Window_State* w = find_window(msg.win)) {
-        w->width = std::max(1, msg.width);
-        w->height = std::max(1, msg.height);
+        w->width = window_extent(msg.width);
+        w->height = window_extent(msg.height);
         w->surface.raster.resize(w->width, w->height);
         ++w->surface.revision;
     }

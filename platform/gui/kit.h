@@ -96,6 +96,8 @@ void WindowOpen(const MainWindowOptions& options);
 void WindowClose();
 void WindowTitle(int handle, std::string_view title);
 int WInfoWindow(int handle, int code);
+// Largest width or height of a window in pixels (larger sizes are cut to it).
+inline constexpr int max_window_extent = 8192;
 // Height of the menu bar, toolbar and status bar strips of the main window.
 inline constexpr int menu_bar_height = 25;
 inline constexpr int toolbar_height = 28;

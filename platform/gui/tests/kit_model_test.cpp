@@ -285,6 +285,11 @@ TEST(Script, ResizeGivesTheWindowItsNewSize) {
     EXPECT_EQ(WInfoWindow(h, WindowWidth), 64);
     EXPECT_EQ(WInfoWindow(h, WindowHeight), 48);
     EXPECT_EQ(model().windows.at(h).surface.raster.width, 64);
+    // Sizes beyond any screen are cut (a script cannot make the kit allocate without bound).
+    set_event_script("resize 1 100000000 0\n");
+    WMessage(type, m);
+    EXPECT_EQ(WInfoWindow(h, WindowWidth), max_window_extent);
+    EXPECT_EQ(WInfoWindow(h, WindowHeight), 1);
 }
 
 // ---- Drawing ----
