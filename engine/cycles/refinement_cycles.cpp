@@ -7,7 +7,9 @@
 
 #include "cycles/cycle_state.h"
 #include "cycles/linear_restraints.h"
+#include "cycles/cycle_timing.h"
 #include "cycles/normal_equations.h"
+#include "cycles/normal_matrix_builder.h"
 #include "cycles/soft_restraints.h"
 #include "runtime/format.h"
 #include "state/dimensions.h"
@@ -92,6 +94,13 @@ void powder_points(const Cycle_Calculations& calc, int cycle, bool& negative_sum
         if (Cycle_Patterns[p - 1].Bkg_Recalc && calc.background) calc.background(p);
     }
     Write_Message("Calculation of Yi for all points + Normal Matrix & Vector...");
+    // The points' normal-matrix terms go through a builder that adds them in blocks, on
+    // the engine's threads, in the order of the points.
+    const int npar = NREFPAR < 0 ? 0 : (NREFPAR > MaxPARAM ? MaxPARAM : NREFPAR);
+    const double start = Timing_Clock(), matrix_before = Cycle_Times.normal_matrix;
+    double reflection_time = 0.0;
+    Normal_Matrix_Builder builder(npar, RJAC.data.data(), RJAC.n1, VX.data.data());
+    const Normal_Builder_Scope scope(builder);
     for (int p = 1; p <= npatt; ++p) {
         if (!pattern_used(p) || pattern_int(p)) continue;
         Cycle_Pattern_Record& cp = Cycle_Patterns[p - 1];
@@ -110,8 +119,11 @@ void powder_points(const Cycle_Calculations& calc, int cycle, bool& negative_sum
                 ++cp.NPTS_Used;
                 if (first != 0 && last != 0) {
                     ++cp.NPTS_Bragg;
-                    if (calc.reflection)
+                    if (calc.reflection && next <= last) {
+                        const double t0 = Timing_Clock();
                         for (int k = next; k <= last; ++k) calc.reflection(k, p, neg_g, neg_l);
+                        reflection_time += Timing_Clock() - t0;
+                    }
                     if (last + 1 > next) next = last + 1;
                     calc.point(i, p, TXV(i - 1, p - 1));
                 } else if (cp.Bkg_Recalc) {
@@ -129,6 +141,9 @@ void powder_points(const Cycle_Calculations& calc, int cycle, bool& negative_sum
         }
         negative_summary = neg_g || neg_l;
     }
+    builder.Flush();
+    Cycle_Times.reflections += reflection_time;
+    Cycle_Times.points += Timing_Clock() - start - reflection_time - (Cycle_Times.normal_matrix - matrix_before);
 }
 
 void exit_steps(bool negative_summary) {
@@ -150,6 +165,7 @@ void exit_steps(bool negative_summary) {
 }  // namespace
 
 void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& calc) {
+    Cycle_Times = Cycle_Timing{};
     const int npatt = Run_Flags.NPATT;
     NREFPAR = nrefpar;
     const int n = nrefpar;
@@ -243,7 +259,11 @@ void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& 
             ierr_cycle = 1;
             return;
         }
-        if (!Solve_Normal_Equations(RJAC.data.data(), RJAC.n1, VX.data.data(), n, Condition)) {
+        const double solve_start = Timing_Clock();
+        const bool solved = Solve_Normal_Equations(RJAC.data.data(), RJAC.n1, VX.data.data(), n, Condition);
+        Cycle_Times.solution += Timing_Clock() - solve_start;
+        ++Cycle_Times.cycles;
+        if (!solved) {
             ierr_cycle = 1;
             return;
         }

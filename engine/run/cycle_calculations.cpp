@@ -13,6 +13,7 @@
 #include "cycles/cycle_results.h"
 #include "cycles/cycle_state.h"
 #include "cycles/normal_equations.h"
+#include "cycles/normal_matrix_builder.h"
 #include "data/intensity_factor.h"
 #include "data/observed_data.h"
 #include "data/preferred_orientation.h"
@@ -469,7 +470,7 @@ void point(int& i, int n, float x) {
     const float weight = Point_Weight(p.Iwg, y, ycalc, var, static_cast<float>(iww > 0 ? iww : 1),
                                       Observed_Patterns[static_cast<std::size_t>(n - 1)].Variance_Scale, c);
     if (p.Iwg == 1) VAR(i - 1, n - 1) = var;
-    Accumulate_Normal_Point(deriv, y - ycalc, weight, RJAC.data.data(), RJAC.n1, VX.data.data());
+    Add_Normal_Point(deriv, y - ycalc, weight, RJAC.data.data(), RJAC.n1, VX.data.data());
 }
 
 float residual_sum(int n, int cycle, int iconv) {

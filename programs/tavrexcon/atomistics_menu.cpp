@@ -27,26 +27,18 @@ namespace tavrexcon {
 
 namespace {
 
-void block(std::initializer_list<const char*> lines) {
-    for (const char* l : lines) put(l);
-}
 
 void Position_Multiplicity() {
     for (;;) {
         Clear_Screen();
-        block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Space Groups Information ", " ================================", " ", " "});
+        put_block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Space Groups Information ", " ================================", " ", " "});
         const std::string text = ask(" Space Group (HM/Hall/Num): ", 30);
         if (is_blank(text)) return;
         odx::Space_Group_Type spg;
-        odx::Set_SpaceGroup(trimmed(text), spg);
-        if (odx::Symmetry_Error_Flag) {
-            put(trimmed(odx::Symmetry_Error_Message));
-            wait();
-            continue;
-        }
+        if (!group_of_text(text, spg)) continue;
         for (;;) {
             Clear_Screen();
-            block({" ", "       GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Multiplicity and Occupancy of Position ",
+            put_block({" ", "       GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Multiplicity and Occupancy of Position ",
                    "   ===========================================", " ", " "});
             const std::string pos = ask(" Position: ", 30);
             if (is_blank(pos)) break;
@@ -68,7 +60,7 @@ void Position_Multiplicity() {
 void Read_Structure_File() {
     for (;;) {
         Clear_Screen();
-        block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Atomistic Calculations ", " ================================",
+        put_block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Atomistic Calculations ", " ================================",
                " Reading a CFL or CIF file ...", " "});
         const std::string text = ask(" => Enter the full name of the file: ", 256);
         if (is_blank(text)) return;
@@ -116,27 +108,27 @@ void Read_Structure_File() {
 
 void Show_Structure() {
     Clear_Screen();
-    block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Atomistic Calculations ", " ================================",
+    put_block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Atomistic Calculations ", " ================================",
            " Showing Cell, Space Group and Atom positions ...", " "});
     if (!Structure_Read) {
-        block({"", " => A CIF or CFL file must read before using this option! ", ""});
+        put_block({"", " => A CIF or CFL file must read before using this option! ", ""});
         wait();
         return;
     }
     for (const char* l : {" ", "     Atomistic Calculations ", " ================================", " Showing Cell, Space Group and Atom positions ...",
                           " ", "", " => UNIT CELL information: ", ""})
         put_log(l);
-    block({"", " => UNIT CELL information: ", ""});
+    put_block({"", " => UNIT CELL information: ", ""});
     odx::List_Cell(Structure_Cell, rt::screen_unit);
     odx::List_Cell(Structure_Cell, log_unit);
     wait();
     Clear_Screen();
-    block({"", " => SPACE GROUP information: ", ""});
+    put_block({"", " => SPACE GROUP information: ", ""});
     odx::Write_SpaceGroup_Info(Structure_Space_Group, rt::screen_unit, true);
     odx::Write_SpaceGroup_Info(Structure_Space_Group, log_unit, true);
     wait();
     Clear_Screen();
-    block({"", " => ATOMS information: ", ""});
+    put_block({"", " => ATOMS information: ", ""});
     odx::Write_Atom_List(Structure_Atoms, 1, rt::screen_unit);
     odx::Write_Atom_List(Structure_Atoms, 1, log_unit);
     const std::vector<std::string> totals = {"", rt::format("(a,f12.4)", " => Total positive charge per unit cell: ", Total_Positive_Charge),
@@ -164,7 +156,7 @@ float Angle_Between_Vectors(const odx::Vec3& u, const odx::Vec3& v) {
 // edges and corners completed by their periodic copies sharing the charge.
 void Ionic_Polarisation() {
     Clear_Screen();
-    block({" ", "               GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "                     Atomistic Calculations ",
+    put_block({" ", "               GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "                     Atomistic Calculations ",
            " =======================================================================",
            " Calculating the ionic polarisation of a single symmetrized unit cell...", " "});
     bool charged = Structure_Atoms.N_Atoms > 0;
@@ -287,7 +279,7 @@ void Ionic_Polarisation() {
 void Atomistics_Menu() {
     for (;;) {
         Clear_Screen();
-        block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Atomistic Calculations ", " ==============================", " ", " ",
+        put_block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Atomistic Calculations ", " ==============================", " ", " ",
                " [0] Back...", " ", " [1] Multiplicity of an atom position", " [2] Read a CFL or CIF file to load a crystal structure",
                " [3] Show current structure information",
                " [4] Calculate Ionic Dipolar moment & polarisation of a symmetrized single unit cell", " "});

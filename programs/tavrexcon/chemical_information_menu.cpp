@@ -15,11 +15,6 @@ namespace tavrexcon {
 
 namespace {
 
-std::string padded(std::string s, std::size_t n) {
-    s = s.substr(0, n);
-    s.resize(n, ' ');
-    return s;
-}
 
 void Element_Table_Entry() {
     for (;;) {

@@ -27,9 +27,6 @@ namespace {
 using odx::Mat3;
 using odx::Vec3;
 
-void block(std::initializer_list<const char*> lines) {
-    for (const char* l : lines) put(l);
-}
 
 Vec3 times(const Mat3& m, const Vec3& v) {
     Vec3 r{};
@@ -38,6 +35,18 @@ Vec3 times(const Mat3& m, const Vec3& v) {
 }
 float length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 Vec3 scaled(const Vec3& v, float s) { return {v[0] / s, v[1] / s, v[2] / s}; }
+
+// The heading of a geometry option: the calculator's name, the title and its rule.
+void option_heading(const std::string& title, const std::string& rule) {
+    Clear_Screen();
+    put(" ");
+    put("        GENERAL CRYSTALLOGRAPHY CALCULATOR ");
+    put(" ");
+    put(title);
+    put(rule);
+    put(" ");
+    put(" ");
+}
 
 bool cell_given() {
     if (Geometry_Cell_Given) return true;
@@ -52,7 +61,7 @@ bool three_reals(const std::string& line, Vec3& v) { return rt::read_list_from(t
 void Cell_Entry_Menu() {
     for (;;) {
         Clear_Screen();
-        block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", " [0] Back...", " ", " [1] Enter unit cell parameters ",
+        put_block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", " [0] Back...", " ", " [1] Enter unit cell parameters ",
                " [2] Show current Cell type", " "});
         const std::string a = ask(" OPTION: ", 1);
         if (is_blank(a) || a == "0") return;
@@ -89,7 +98,7 @@ void Cell_Entry_Menu() {
 void Basis_Change_New_Cell() {
     for (;;) {
         Clear_Screen();
-        block({" ", "        GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Basis change matrix => get new unit cell parameters",
+        put_block({" ", "        GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Basis change matrix => get new unit cell parameters",
                " ==========================================================", " ", " "});
         if (!cell_given()) return;
         const std::string a = ask(" => Enter the transformation (<cr> for exit), e.g. 2a+b,c,-b: ", 80);
@@ -123,14 +132,7 @@ void unit_direction(bool reciprocal) {
                                          : "     Direction in direct space => unitary direction in reciprocal space";
     const std::string rule = " " + std::string(75, '=');
     for (;;) {
-        Clear_Screen();
-        put(" ");
-        put("        GENERAL CRYSTALLOGRAPHY CALCULATOR ");
-        put(" ");
-        put(title);
-        put(rule);
-        put(" ");
-        put(" ");
+        option_heading(title, rule);
         if (!cell_given()) return;
         const std::string a = ask(reciprocal ? " => Enter the [hkl]* indices of direction (<cr> for exit): "
                                              : " => Enter the [uvw] indices of direction (<cr> for exit): ",
@@ -197,14 +199,7 @@ void angle_between(Pair kind) {
     const Texts& t = texts[int(kind)];
     const std::string rule = " " + std::string(std::size_t(t.rule), '=');
     for (;;) {
-        Clear_Screen();
-        put(" ");
-        put("        GENERAL CRYSTALLOGRAPHY CALCULATOR ");
-        put(" ");
-        put(t.title);
-        put(rule);
-        put(" ");
-        put(" ");
+        option_heading(t.title, rule);
         if (!cell_given()) return;
         Vec3 d1{}, d2{};
         const std::string a1 = ask(t.p1, 80);
@@ -339,14 +334,7 @@ std::array<int, 3> vector_product(const std::array<int, 3>& p, const std::array<
 void Zone_Axis_Two_Planes() {
     const std::string rule = "    " + std::string(43, '=');
     for (;;) {
-        Clear_Screen();
-        put(" ");
-        put("        GENERAL CRYSTALLOGRAPHY CALCULATOR ");
-        put(" ");
-        put("          Zone axis common to two planes");
-        put(rule);
-        put(" ");
-        put(" ");
+        option_heading("          Zone axis common to two planes", rule);
         std::array<int, 3> p{}, q{};
         const std::string a = ask(" => Enter the indices (hkl) of the  first plane (3 integers or <cr> for exit): ", 80);
         if (is_blank(a)) return;
@@ -469,7 +457,7 @@ void Geometry_Menu() {
     }
     for (;;) {
         Clear_Screen();
-        block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "       Geometrical Calculations Menu ",
+        put_block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "       Geometrical Calculations Menu ",
                "   ======================================", " ", " ", "  [0] Back...", "  ",
                "  [1] Enter unit cell parameters (or show current cell)", "  [2] Zone axis common to two planes",
                "  [3] Angle between two directions in direct space", "  [4] Angle between two directions in reciprocal space",

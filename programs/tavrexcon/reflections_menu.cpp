@@ -24,17 +24,7 @@ namespace {
 using odx::Space_Group_Type;
 using odx::Vec3i;
 
-void block(std::initializer_list<const char*> lines) {
-    for (const char* l : lines) put(l);
-}
 
-bool group_of_text(const std::string& text, Space_Group_Type& spg) {
-    odx::Set_SpaceGroup(trimmed(text), spg);
-    if (!odx::Symmetry_Error_Flag) return true;
-    put(trimmed(odx::Symmetry_Error_Message));
-    wait();
-    return false;
-}
 
 // Free-format numbers from the keyboard (they may run over several lines); the end of
 // the input stops the program.
@@ -50,7 +40,7 @@ std::string hkl_text(const Vec3i& h) { return rt::format("(3i4)", h[0], h[1], h[
 void Reciprocal_Asymmetric_Unit() {
     for (;;) {
         Clear_Screen();
-        block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Asymmetric Unit in Reciprocal Space",
+        put_block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Asymmetric Unit in Reciprocal Space",
                " ===========================================", " ", " "});
         const std::string text = ask(" => Space Group (HM/Hall/Num): ", 20);
         if (is_blank(text)) return;
@@ -77,7 +67,7 @@ void Unique_Reflections_To_File() {
     std::vector<odx::Reflection_Type> list;
     for (;;) {
         Clear_Screen();
-        block({" ", "         GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Output List of Unique Reflections to a file  ",
+        put_block({" ", "         GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Output List of Unique Reflections to a file  ",
                "   ===============================================", " ", " "});
         if (!group_set) {
             const std::string text = ask(" => Space Group (HM/Hall/Num): ", 20);
@@ -207,7 +197,7 @@ void reflection_query(Query q) {
 void Reflections_Menu() {
     for (;;) {
         Clear_Screen();
-        block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Reflections Menu ", " ========================", " ", " ",
+        put_block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Reflections Menu ", " ========================", " ", " ",
                " [0] Back...", " ", " [1] Asymmetric Unit in Reciprocal Space", " [2] Change an arbitrary reflection to the Asymmetric Unit",
                " [3] Systematic Absence of Reflections", " [4] List of Equivalent Reflections",
                " [5] List of unique reflections within a range of S or D (output to a File)", " [6] Multiplicity of reflections", " "});

@@ -27,25 +27,8 @@ namespace {
 
 using odx::Space_Group_Type;
 
-void block(std::initializer_list<const char*> lines) {
-    for (const char* l : lines) put(l);
-}
 
-std::string padded(std::string s, std::size_t n) {
-    s = s.substr(0, n);
-    s.resize(n, ' ');
-    return s;
-}
 
-// Builds the group of a text (number, Hermann-Mauguin or Hall symbol); false after the
-// library's message and the wait.
-bool group_of_text(const std::string& text, Space_Group_Type& spg) {
-    odx::Set_SpaceGroup(trimmed(text), spg);
-    if (!odx::Symmetry_Error_Flag) return true;
-    put(trimmed(odx::Symmetry_Error_Message));
-    wait();
-    return false;
-}
 
 // ---------------------------------------------------------------- generators
 std::array<std::string, 10> generator_texts;
@@ -109,7 +92,7 @@ void build_from_generators(Space_Group_Type& spg) {
 void Space_Group_Info() {
     for (;;) {
         Clear_Screen();
-        block({" ", "                   GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ",
+        put_block({" ", "                   GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ",
                "     Space Groups Information (Complete information on the Screen)",
                "   ==================================================================", " ", " "});
         const std::string text = ask(" Space Group (HM/Hall/Num): ", 20);
@@ -127,7 +110,7 @@ void Space_Group_Info() {
 void Symmetry_Operator_List() {
     for (;;) {
         Clear_Screen();
-        block({" ", "              GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ",
+        put_block({" ", "              GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ",
                "     List of the full list of Symmetry Operators (File/Screen) ",
                " ==================================================================", " ", " "});
         std::string text = ask(" Space Group (HM/Hall/Num): ", 20);
@@ -176,78 +159,74 @@ void Symmetry_Operator_List() {
 }
 
 // ---------------------------------------------------------------- options 3, 4
-void Group_From_Generators() {
-    for (;;) {
-        Clear_Screen();
-        block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Space Group from Generators (Jones Faithful representation)",
-               " ===================================================================", " ", " "});
-        Generator_Prompts p;
-        const Generators g = ask_generators(p);
-        if (g == Generators::back) return;
-        if (g == Generators::lookup_failed) {
-            rt::write_list(rt::screen_unit, " ");
-            wait();
-            continue;
-        }
-        Space_Group_Type spg;
-        build_from_generators(spg);
-        if (odx::Symmetry_Error_Flag) {
-            put(trimmed(odx::Symmetry_Error_Message));
-            wait();
-            continue;
-        }
-        odx::Write_SpaceGroup_Info(spg, rt::screen_unit, true);
-        put_log("");
-        put_log(" Space Group generated from the set of generators:");
-        for (int i = 1; i <= generator_count; ++i) put_log(generator_echo(i));
-        odx::Write_SpaceGroup_Info(spg, log_unit, true);
-        put_list(" ");
+// One pass of an option on generators: the heading, the generators and their group.
+enum class Pass { built, back, again };
+
+Pass generator_pass(std::initializer_list<const char*> heading, const Generator_Prompts& p, Space_Group_Type& spg) {
+    Clear_Screen();
+    put_block(heading);
+    const Generators g = ask_generators(p);
+    if (g == Generators::back) return Pass::back;
+    if (g == Generators::lookup_failed) {
+        rt::write_list(rt::screen_unit, " ");
         wait();
-        return;
+        return Pass::again;
     }
+    build_from_generators(spg);
+    if (!odx::Symmetry_Error_Flag) return Pass::built;
+    put(trimmed(odx::Symmetry_Error_Message));
+    wait();
+    return Pass::again;
+}
+
+void log_generators() {
+    put_log("");
+    put_log(" Space Group generated from the set of generators:");
+    for (int i = 1; i <= generator_count; ++i) put_log(generator_echo(i));
+}
+
+void Group_From_Generators() {
+    Space_Group_Type spg;
+    Pass pass = Pass::again;
+    while ((pass = generator_pass({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ",
+                                   "     Space Group from Generators (Jones Faithful representation)",
+                                   " ===================================================================", " ", " "},
+                                  Generator_Prompts{}, spg)) == Pass::again) {
+    }
+    if (pass == Pass::back) return;
+    odx::Write_SpaceGroup_Info(spg, rt::screen_unit, true);
+    log_generators();
+    odx::Write_SpaceGroup_Info(spg, log_unit, true);
+    put_list(" ");
+    wait();
 }
 
 void Hall_From_Generators() {
-    for (;;) {
-        Clear_Screen();
-        block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Hall Symbol from a set of Generators",
-               " ============================================", " ", " "});
-        Generator_Prompts p;
-        p.symbol = " Give the number or the space group symbol : ";
-        const Generators g = ask_generators(p);
-        if (g == Generators::back) return;
-        if (g == Generators::lookup_failed) {
-            rt::write_list(rt::screen_unit, " ");
-            wait();
-            continue;
-        }
-        Space_Group_Type spg;
-        build_from_generators(spg);
-        if (odx::Symmetry_Error_Flag) {
-            put(trimmed(odx::Symmetry_Error_Message));
-            wait();
-            continue;
-        }
-        std::string hall;
-        odx::SpaceGroup_From_Generators(spg, &hall);
-        hall = padded(hall, 16);
-        put_list(" ");
-        put_list("  Calculated Hall Symbol : " + hall);
-        put_list(" ");
-        put_log("");
-        put_log(" Space Group generated from the set of generators:");
-        for (int i = 1; i <= generator_count; ++i) put_log(generator_echo(i));
-        put_log("  Calculated Hall Symbol : " + hall);
-        wait();
-        return;
+    Generator_Prompts p;
+    p.symbol = " Give the number or the space group symbol : ";
+    Space_Group_Type spg;
+    Pass pass = Pass::again;
+    while ((pass = generator_pass({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Hall Symbol from a set of Generators",
+                                   " ============================================", " ", " "},
+                                  p, spg)) == Pass::again) {
     }
+    if (pass == Pass::back) return;
+    std::string hall;
+    odx::SpaceGroup_From_Generators(spg, &hall);
+    hall = padded(hall, 16);
+    put_list(" ");
+    put_list("  Calculated Hall Symbol : " + hall);
+    put_list(" ");
+    log_generators();
+    put_log("  Calculated Hall Symbol : " + hall);
+    wait();
 }
 
 // ---------------------------------------------------------------- option 5
 void Compare_Space_Groups() {
     for (;;) {
         Clear_Screen();
-        block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "       Comparison of Two Space Groups",
+        put_block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "       Comparison of Two Space Groups",
                "   ======================================", " ", " ", " [1] Generators <-> Generators",
                " [2] Generators <-> International Tables", " "});
         const std::string a = ask(" OPTION: ", 1);
@@ -342,12 +321,12 @@ void Compare_Space_Groups() {
 void Laue_Class_Option() {
     for (;;) {
         Clear_Screen();
-        block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Determination of the Laue class and Point Group ",
+        put_block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Determination of the Laue class and Point Group ",
                " ======================================================="});
         put_log(" ");
         put_log("     Determination of the Laue class and Point Group ");
         put_log(" =======================================================");
-        block({" ", " "});
+        put_block({" ", " "});
         const std::string text = ask(" Space Group (HM/Hall/Num): ", 20);
         if (is_blank(text)) return;
         Space_Group_Type spg;
@@ -370,7 +349,7 @@ void Laue_Class_Option() {
 void Derivation_Symbols() {
     for (;;) {
         Clear_Screen();
-        block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Derivation symbols for symmetry operations",
+        put_block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Derivation symbols for symmetry operations",
                " ==================================================", " ", " "});
         for (const char* l : {" ", "     Derivation symbols for symmetry operations", " ==================================================", " "})
             put_log(l);
@@ -408,7 +387,7 @@ void Notation_Conversions_Option() {
     odx::Fill_SpaceGroup_Settings_Table();
     for (;;) {
         Clear_Screen();
-        block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Conversion of Symmetry Operators of Space Groups",
+        put_block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Conversion of Symmetry Operators of Space Groups",
                "          ONLY CALCULATIONS ON SYMMETRY OPERATORS", " ========================================================", " ", " "});
         const std::string text = ask(" Space Group (HM/Hall/Num): ", 20);
         if (is_blank(text)) return;
@@ -442,7 +421,7 @@ void Nonconventional_Groups_Option() {
             "     Provided generators should be in string form separated by ';' and",
             " Tranformations in form: m1a+m2b+m3c, m4a+m5b+m6c, m7a+m8b+m9c ; t1,t2,t3",
             " =========================================================================="};
-        block({" ", "                  GENERAL CRYSTALLOGRAPHY CALCULATOR ", " "});
+        put_block({" ", "                  GENERAL CRYSTALLOGRAPHY CALCULATOR ", " "});
         for (const auto& l : head) put(l);
         put(" ");
         put_log(" ");
@@ -516,7 +495,7 @@ void Nonconventional_Groups_Option() {
 void New_Base_And_Origin_Option() {
     for (;;) {
         Clear_Screen();
-        block({" ", "                   GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Space Group in a new base and origin",
+        put_block({" ", "                   GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Space Group in a new base and origin",
                "   ==========================================", " ", " "});
         const std::string text = ask(" Space Group (HM/Hall/Num): ", 80);
         if (is_blank(text)) return;
@@ -557,7 +536,7 @@ void New_Base_And_Origin_Option() {
 void Space_Group_Menu() {
     for (;;) {
         Clear_Screen();
-        block({"     CRYSTRALLOGRAPHIC CALCULATOR ", " ", "     Space Groups Menu ", " =========================", " ", " ",
+        put_block({"     CRYSTRALLOGRAPHIC CALCULATOR ", " ", "     Space Groups Menu ", " =========================", " ", " ",
                " [0] Back...", " ", " [ 1] Space Group Information (Complete information on the Screen)",
                " [ 2] List of the full list of Symmetry Operators (File/Screen)", " [ 3] Construct a Space Group from a set of Generators",
                " [ 4] Hall Symbol from a set of Generators", " [ 5] Comparison of Two Space Groups",

@@ -8,6 +8,8 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
+#include "spacegroups/set_spacegroup.h"
+#include "spacegroups/symmetry_operators.h"
 
 namespace tavrexcon {
 
@@ -56,6 +58,24 @@ std::string trimmed(std::string_view s) {
 std::string menu_answer() {
     const std::string a = ask(" OPTION: ", 2);
     return is_blank(a) ? std::string() : trimmed(a);
+}
+
+void put_block(std::initializer_list<const char*> lines) {
+    for (const char* l : lines) put(l);
+}
+
+std::string padded(std::string s, std::size_t n) {
+    s = s.substr(0, n);
+    s.resize(n, ' ');
+    return s;
+}
+
+bool group_of_text(const std::string& text, odx::Space_Group_Type& spg) {
+    odx::Set_SpaceGroup(trimmed(text), spg);
+    if (!odx::Symmetry_Error_Flag) return true;
+    put(trimmed(odx::Symmetry_Error_Message));
+    wait();
+    return false;
 }
 
 }  // namespace tavrexcon

@@ -1,8 +1,11 @@
 #pragma once
 // The console dialogue of Tavrexcon: screen lines, the log file, prompts and answers of
 // fixed length, and the wait after each result.
+#include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "spacegroups/space_group_record.h"
 
 namespace tavrexcon {
 
@@ -28,5 +31,13 @@ std::string trimmed(std::string_view s);
 bool is_blank(std::string_view s);
 // A menu answer: 2 characters, blank means back, otherwise left-adjusted and trimmed.
 std::string menu_answer();
+
+// Screen lines, one per text.
+void put_block(std::initializer_list<const char*> lines);
+// The text cut or padded with blanks to n characters.
+std::string padded(std::string s, std::size_t n);
+// Builds the group of a space-group text (number, Hermann-Mauguin or Hall symbol);
+// false after the library's message and the wait.
+bool group_of_text(const std::string& text, odx::Space_Group_Type& spg);
 
 }  // namespace tavrexcon

@@ -1,0 +1,146 @@
+#include "cycles/normal_matrix_builder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "cycles/cycle_timing.h"
+#include "cycles/normal_equations.h"
+#include "math/parallel_tasks.h"
+#include "runtime/system.h"
+
+namespace korvane {
+
+namespace {
+
+int override_threads = 0;
+
+// Points held before they are added: a block of derivatives that stays in the caches.
+constexpr int block_points = 256;
+
+}  // namespace
+
+int Engine_Threads() {
+    if (override_threads > 0) return override_threads;
+    static const int from_environment = [] {
+        const std::string v = rt::get_env("KORVANE_THREADS");
+        char* end = nullptr;
+        const long n = v.empty() ? 0 : std::strtol(v.c_str(), &end, 10);
+        if (v.empty() || end == v.c_str() || n <= 0) return odx::Hardware_Threads();
+        return int(std::min<long>(n, 1024));
+    }();
+    return from_environment;
+}
+
+void Set_Engine_Threads(int threads) { override_threads = std::max(threads, 0); }
+
+Normal_Matrix_Builder::Normal_Matrix_Builder(int n, float* matrix, int ld, float* vector, int threads)
+    : n_(std::max(n, 0)), ld_(ld), threads_(std::max(threads, 1)), matrix_(matrix), vector_(vector) {
+    deriv_.resize(std::size_t(block_points) * std::size_t(n_));
+    residual_.resize(block_points);
+    weight_.resize(block_points);
+    // Column ranges of about equal work: column k of the upper triangle holds k + 1 terms.
+    const int tasks = std::min(n_, 4 * threads_);
+    column_edges_.push_back(0);
+    for (int t = 1; t < tasks; ++t) {
+        const int k = int(std::lround(double(n_) * std::sqrt(double(t) / tasks)));
+        if (k > column_edges_.back() && k < n_) column_edges_.push_back(k);
+    }
+    column_edges_.push_back(n_);
+}
+
+Normal_Matrix_Builder::~Normal_Matrix_Builder() { Flush(); }
+
+void Normal_Matrix_Builder::Add_Point(std::span<const float> deriv, float residual, float weight) {
+    if (n_ == 0) return;
+    std::copy_n(deriv.begin(), n_, deriv_.begin() + std::ptrdiff_t(count_) * n_);
+    residual_[std::size_t(count_)] = residual;
+    weight_[std::size_t(count_)] = weight;
+    if (++count_ == block_points) Flush();
+}
+
+double Timing_Clock() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void Normal_Matrix_Builder::Flush() {
+    if (count_ == 0) return;
+    const double t0 = Timing_Clock();
+    const int points = count_, n = n_, ld = ld_;
+    const float* d = deriv_.data();
+    const float* r = residual_.data();
+    const float* w = weight_.data();
+    float* matrix = matrix_;
+    float* vector = vector_;
+    // Columns k0 .. k1-1: each element adds the points in order, skipping a point whose
+    // weighted derivative of the column is zero, as the one-point update does.
+    auto columns = [=](int k0, int k1) {
+        for (int k = k0; k < k1; ++k) {
+            float* col = matrix + std::size_t(ld) * std::size_t(k);
+            float v = vector[k];
+            int p = 0;
+            // Four points at a time while none of them has a zero weighted derivative in
+            // this column: each element still adds the four terms in point order.
+            for (; p + 4 <= points; p += 4) {
+                const float* d0 = d + std::size_t(p) * std::size_t(n);
+                const float* d1 = d0 + n;
+                const float* d2 = d1 + n;
+                const float* d3 = d2 + n;
+                const float a0 = w[p] * d0[k], a1 = w[p + 1] * d1[k], a2 = w[p + 2] * d2[k], a3 = w[p + 3] * d3[k];
+                v += a0 * r[p];
+                v += a1 * r[p + 1];
+                v += a2 * r[p + 2];
+                v += a3 * r[p + 3];
+                if (a0 != 0.0f && a1 != 0.0f && a2 != 0.0f && a3 != 0.0f) {
+                    for (int j = 0; j <= k; ++j) {
+                        float c = col[j];
+                        c += a0 * d0[j];
+                        c += a1 * d1[j];
+                        c += a2 * d2[j];
+                        c += a3 * d3[j];
+                        col[j] = c;
+                    }
+                } else {
+                    const float a[4] = {a0, a1, a2, a3};
+                    const float* dd[4] = {d0, d1, d2, d3};
+                    for (int q = 0; q < 4; ++q) {
+                        if (a[q] == 0.0f) continue;  // a zero derivative adds nothing to its column
+                        for (int j = 0; j <= k; ++j) col[j] += a[q] * dd[q][j];
+                    }
+                }
+            }
+            for (; p < points; ++p) {
+                const float* dp = d + std::size_t(p) * std::size_t(n);
+                const float wdk = w[p] * dp[k];
+                v += wdk * r[p];
+                if (wdk == 0.0f) continue;
+                for (int j = 0; j <= k; ++j) col[j] += wdk * dp[j];
+            }
+            vector[k] = v;
+        }
+    };
+    const int tasks = int(column_edges_.size()) - 1;
+    // Threads only pay for blocks of some size.
+    const double work = double(points) * double(n) * double(n) * 0.5;
+    if (threads_ <= 1 || tasks <= 1 || work < 1.0e5) {
+        columns(0, n);
+    } else {
+        odx::Run_Tasks(tasks, threads_, [&](int t) { columns(column_edges_[std::size_t(t)], column_edges_[std::size_t(t + 1)]); });
+    }
+    count_ = 0;
+    Cycle_Times.normal_matrix += Timing_Clock() - t0;
+}
+
+void Add_Normal_Point(std::span<const float> deriv, float residual, float weight, float* matrix, int ld, float* vector) {
+    Normal_Matrix_Builder* b = Active_Normal_Builder;
+    if (b && b->Accepts(deriv.size(), matrix, ld, vector)) {
+        b->Add_Point(deriv, residual, weight);
+        return;
+    }
+    if (b) b->Flush();  // keep the order of the additions
+    Accumulate_Normal_Point(deriv, residual, weight, matrix, ld, vector);
+}
+
+}  // namespace korvane

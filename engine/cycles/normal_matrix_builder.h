@@ -1,0 +1,62 @@
+#pragma once
+// The normal matrix and vector of a least-squares cycle built from the points of a
+// pattern, on several threads with the results of the one-thread build: every element
+// adds the points in their order, and each thread owns whole columns.
+#include <span>
+#include <vector>
+
+namespace korvane {
+
+// Threads of the engine's hot loops: KORVANE_THREADS when set (1 gives the plain path,
+// 0 or an unreadable value all threads of the machine), otherwise all threads.
+int Engine_Threads();
+// Overrides the setting (tests and benchmarks); 0 restores it.
+void Set_Engine_Threads(int threads);
+
+class Normal_Matrix_Builder {
+public:
+    // matrix: column-major upper triangle with leading dimension ld (RJAC); vector: VX.
+    Normal_Matrix_Builder(int n, float* matrix, int ld, float* vector, int threads = Engine_Threads());
+    ~Normal_Matrix_Builder();
+    Normal_Matrix_Builder(const Normal_Matrix_Builder&) = delete;
+    Normal_Matrix_Builder& operator=(const Normal_Matrix_Builder&) = delete;
+
+    // One point: its derivatives (n values), residual yobs - ycalc and weight.
+    void Add_Point(std::span<const float> deriv, float residual, float weight);
+    // Adds the points held so far; the destructor flushes as well.
+    void Flush();
+    // True when points of this size go to this matrix and vector.
+    bool Accepts(std::size_t n, const float* matrix, int ld, const float* vector) const {
+        return n == std::size_t(n_) && matrix == matrix_ && ld == ld_ && vector == vector_;
+    }
+
+private:
+    int n_, ld_, threads_;
+    float* matrix_;
+    float* vector_;
+    int count_ = 0;
+    std::vector<float> deriv_, residual_, weight_;
+    std::vector<int> column_edges_;
+};
+
+// The builder that the point calculations of the current cycle feed (null outside the
+// point loop), and the one-point entry that uses it when it is set.
+inline Normal_Matrix_Builder* Active_Normal_Builder = nullptr;
+void Add_Normal_Point(std::span<const float> deriv, float residual, float weight, float* matrix, int ld, float* vector);
+
+// Sets the active builder for a scope and flushes it at the end.
+class Normal_Builder_Scope {
+public:
+    explicit Normal_Builder_Scope(Normal_Matrix_Builder& b) : previous_(Active_Normal_Builder) { Active_Normal_Builder = &b; }
+    ~Normal_Builder_Scope() {
+        Active_Normal_Builder->Flush();
+        Active_Normal_Builder = previous_;
+    }
+    Normal_Builder_Scope(const Normal_Builder_Scope&) = delete;
+    Normal_Builder_Scope& operator=(const Normal_Builder_Scope&) = delete;
+
+private:
+    Normal_Matrix_Builder* previous_;
+};
+
+}  // namespace korvane
