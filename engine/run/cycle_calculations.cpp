@@ -47,6 +47,7 @@
 #include "state/reflection_list_arrays.h"
 #include "state/refinement_arrays.h"
 #include "state/run_log.h"
+#include "state/sequential_series.h"
 #include "reflections/propagation_vectors.h"
 #include "structure_factors/magnetic_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
@@ -748,6 +749,9 @@ void agreement_stats(int n) {
     const Point_Count& c = Point_Counts[static_cast<std::size_t>(n - 1)];
     Pattern_Agreement_Stats(Pattern_Reliabilities[static_cast<std::size_t>(n - 1)], c.all, c.bragg,
                             NREFPAR / std::max(1, Run_Flags.NPATT));
+    // The chi-square that the sequential result lines and the live graph report.
+    Pattern_Chi2[static_cast<std::size_t>(n - 1)] =
+        static_cast<float>(Pattern_Reliabilities[static_cast<std::size_t>(n - 1)].Set[0].Chi2);
 }
 
 void reliability_factors(int n, bool list, bool last, int cycle, std::string_view tag) {
