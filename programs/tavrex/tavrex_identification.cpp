@@ -4,6 +4,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_atomic_data.h"
 #include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
@@ -207,6 +208,7 @@ void identification_keywords(std::string_view line_in) {
         // The pattern request without "&" belongs to expert mode: nothing happens otherwise.
     } else if (identify_structure_tool(k, argument_count)) {
     } else if (identify_geometry_tool(k, argument_count)) {
+    } else if (identify_atomic_data_tool(k, argument_count)) {
     } else {
         unknown_keyword = true;
     }

@@ -12,6 +12,7 @@
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_adp.h"
 #include "tavrex/tavrex_cell_tools.h"
+#include "tavrex/tavrex_atomic_data.h"
 #include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
@@ -47,6 +48,7 @@ void reset_structure_state() {
     experiment_state = experiment_state_type{};
     euler_kappa_angles = {0.0f, 0.0f, 0.0f};
     x_space_requests = x_space_requests_type{};
+    mag_ion_tables_ready = false;
     vector_angle_requests = vector_angle_requests_type{};
     two_theta_shift = two_theta_shift_type{};
     init_transf_matrices();

@@ -1,0 +1,28 @@
+#pragma once
+// Atomic data listings of the calculator: free-ion magnetism of 3d and 4f ions (MAG).
+#include <array>
+#include <string>
+
+namespace tavrex {
+
+struct mag_3d_ion_record {
+    std::string ion, ec, level, g, p_calc_g, S, p_calc_S, p_exp;
+};
+struct mag_4f_ion_record {
+    std::string ion, ec, level, L, S, J, g, p, gJ;
+};
+inline std::array<mag_3d_ion_record, 13> mag_3d_ion_table{};
+inline std::array<mag_4f_ion_record, 13> mag_4f_ion_table{};
+inline bool mag_ion_tables_ready = false;
+void init_mag_3d_ions();
+void init_mag_4f_ions();
+
+// Ion of the MAG keyword, at most 4 characters ("Mn3+"); blank for every row.
+inline std::string mag_ion;
+void write_mag_ion_features();
+
+// Keywords of this family: identification stores the arguments, run does the work.
+bool identify_atomic_data_tool(const std::string& keyword, int argument_count);
+bool run_atomic_data_tool(const std::string& keyword);
+
+}  // namespace tavrex

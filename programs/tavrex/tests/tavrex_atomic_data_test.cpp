@@ -1,0 +1,61 @@
+// Atomic data keywords of the built calculator: magnetic-ion features.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tavrex_run.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+// Log lines after the echo of `command` up to the blank line that opens the next echo.
+std::vector<std::string> block_after(const run_result& r, const std::string& command) {
+    int start = find_line(r.log, "    >> Input command: " + command);
+    std::vector<std::string> lines;
+    if (start < 0) return lines;
+    for (int i = start + 2; i < static_cast<int>(r.log.size()); ++i) {
+        bool closing = r.log[i].rfind("   All TAVREX results are stored", 0) == 0;
+        if (closing || r.log[i].rfind("    >> Input command:", 0) == 0) {
+            for (int blank = closing ? 2 : 1; blank > 0 && !lines.empty(); --blank) lines.pop_back();
+            break;
+        }
+        lines.push_back(r.log[i]);
+    }
+    return lines;
+}
+
+const std::string header_3d = "   ion    ec    level   g       p_calc_g     S     p_calc_S   p_exp";
+const std::string header_4f = "   ion    ec     level    L    S    J      g        p       gJ";
+const std::string mn3 = "   Mn3+   3d4   5D0                 0      4/2         4.90     4.9";
+const std::string mn2 = "   Mn2+   3d5   6S5/2   2           5.92   5/2         5.92     4.9";
+
+TEST(MagneticIons, RowsOfTheIonsThatMatchTheQuery) {
+    auto r = run_keywords("MAG Mn3+\nMAGNETISM mn\nMAGNETIC gd3+\nMAG Eu3+\nMAG Mn+3\n");
+    EXPECT_EQ(block_after(r, "MAG MN3+"), (std::vector<std::string>{" ", header_3d, " ", mn3}));
+    EXPECT_EQ(block_after(r, "MAGNETISM MN"), (std::vector<std::string>{" ", header_3d, " ", mn3, mn2}));
+    EXPECT_EQ(block_after(r, "MAGNETIC GD3+"),
+              (std::vector<std::string>{" ", header_4f, " ",
+                                        "   Gd3+   4f7    8S7/2    0   7/2   7/2    2        7.937    7"}));
+    // J = 0: blank g and gJ.
+    EXPECT_EQ(block_after(r, "MAG EU3+"),
+              (std::vector<std::string>{" ", header_4f, " ", "   Eu3+   4f6    7F0      3   3     0               0"}));
+    EXPECT_EQ(block_after(r, "MAG MN+3"),
+              (std::vector<std::string>{" ", " Please check the input magnetic atom (ex: Mn3+ and not Mn+3)", " "}));
+}
+
+TEST(MagneticIons, WithoutAnIonBothTablesFollowUnderTheFirstHeader) {
+    auto r = run_keywords("MAG\n");
+    auto t = block_after(r, "MAG");
+    ASSERT_EQ(t.size(), 3u + 26u);
+    EXPECT_EQ(t[1], header_3d);
+    EXPECT_EQ(t[3], "   Ti3+   3d1   2D3/2   4/5         1.55   1/2         1.73     1.8");
+    EXPECT_EQ(t[15], "   Cu2+   3d9   2D5/2   6/5         3.55   1/2         1.73     1.9");
+    EXPECT_EQ(t[16], "   Ce3+   4f1    2F5/2    3   1/2   5/2    0.857    2.535    2.14");
+    EXPECT_EQ(t[25], "   Ho3+   4f10   5I8      6   3     8      1.25    10.607   10");
+    EXPECT_EQ(t[28], "   Yb3+   4f13   2F7/2    3   1/2   7/2    1.143    4.536    4");
+    EXPECT_EQ(find_line(t, header_4f), -1);
+}
+
+}  // namespace
