@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "runtime/format.h"
+#include "scattering/anomalous_table.h"
+#include "scattering/chemical_table.h"
+#include "scattering/xray_form_table.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_state.h"
 
@@ -99,7 +104,143 @@ void write_mag_ion_features() {
     }
 }
 
+std::string strip_charge(const std::string& text) {
+    std::string t = text;
+    for (const char* c : {"+", "-", "1", "2", "3", "4", "5", "6", "7", "8", "9"})
+        t.erase(std::remove(t.begin(), t.end(), c[0]), t.end());
+    return field(t, 4);
+}
+
+std::string capitalise_symbol(const std::string& text) {
+    std::string t = trim_right(text);
+    if (t.size() <= 1) return odx::Upper_Case(t);
+    return odx::Upper_Case(t.substr(0, 1)) + odx::Lower_Case(t.substr(1));
+}
+
+void write_atomic_features_from__ODX(const std::string& element) {
+    const std::string wanted = odx::Upper_Case(trim_right(element));
+    const odx::Chemical_Element_Type* e = nullptr;
+    for (const auto& row : odx::Chemical_Table)
+        if (odx::Upper_Case(trim_right(row.Symbol)) == wanted) {
+            e = &row;
+            break;
+        }
+    write_screen_and_log("   . Atomic features:");
+    if (!e) {
+        write_screen_and_log("    . element not tabulated: " + trim_right(element));
+        return;
+    }
+    write_screen_and_log("    . Symbole                  : " + capitalise_symbol(e->Symbol));
+    write_screen_and_log("    . Name                     : " + trim_right(e->Name));
+    write_screen_and_log("    . Atomic number            : " + rt::format("(I3)", e->Z));
+    write_screen_and_log("    . Atomic weight            : " + rt::format("(F8.4)", e->Atomic_Weight));
+    if (e->Covalent_Radius > 0.01f)
+        write_screen_and_log("    . Covalent radius (A)      : " + rt::format("(F8.4)", e->Covalent_Radius));
+    if (e->Van_der_Waals_Radius > 0.01f)
+        write_screen_and_log("    . van der Waals radius (A) : " + rt::format("(F8.4)", e->Van_der_Waals_Radius));
+    if (e->Atomic_Volume > 0.01f)
+        write_screen_and_log("    . Atomic volume (A3)       : " + rt::format("(F8.4)", e->Atomic_Volume));
+    int n = 0;
+    for (int i = 0; i < 5; ++i)
+        if (e->Oxidation_States[i] != 0) n = i + 1;
+    if (n == 0) return;
+    std::string states, radii;
+    for (int i = 0; i < n; ++i) {
+        states += rt::format("(I3)", e->Oxidation_States[i]);
+        radii += rt::format("(F8.4)", e->Ionic_Radii[i]);
+    }
+    write_screen_and_log("    . Oxydation state          : " + states);
+    write_screen_and_log("    . Ionic radius (A)         : " + radii);
+}
+
+void write_X_rays_scatt_factors(const std::string& element) {
+    const std::string wanted = odx::Upper_Case(trim_right(element));
+    const odx::Xray_Form_Type* f = nullptr;
+    for (const auto& row : odx::Xray_Form_Table)
+        if (odx::Upper_Case(trim_right(row.Symbol)) == wanted) {
+            f = &row;
+            break;
+        }
+    if (!f) {
+        write_screen_and_log("");
+        write_screen_and_log("  . X-ray scattering factors not tabulated for: " + trim_right(element));
+        write_screen_and_log("");
+        return;
+    }
+    for (const char* line : {"", "  . Coefficients for calculating the X-ray scattering factors",
+                             "       f(s) = Sum_{i=1,4} { a(i) exp(-b(i)*s^2) } + c", "", "    where s=sinTheta/Lambda", "",
+                             "   => X-ray scattering coeff. (A1,B1,A2,B2,A3,B3,A4,B4,C):", ""})
+        write_screen_and_log(line);
+    write_screen_and_log("   Element: " + capitalise_symbol(f->Symbol));
+    std::string coefficients;
+    for (int i = 0; i < 4; ++i) coefficients += rt::format("(F9.4)", f->a[i]) + rt::format("(F9.4)", f->b[i]);
+    coefficients += rt::format("(F9.4)", f->c);
+    write_screen_and_log("   coef:    " + coefficients);
+    write_screen_and_log("");
+    write_screen_and_log("     at s = 0 : f(O) = " + rt::format("(F8.3)", f->a[0] + f->a[1] + f->a[2] + f->a[3] + f->c));
+}
+
+void write_X_rays_anomalous_factors(const std::string& element) {
+    const std::string wanted = odx::Upper_Case(trim_right(element));
+    const odx::Anomalous_Dispersion_Type* f = nullptr;
+    for (const auto& row : odx::Anomalous_Dispersion_Table)
+        if (odx::Upper_Case(trim_right(row.Symbol)) == wanted) {
+            f = &row;
+            break;
+        }
+    write_screen_and_log("");
+    if (!f) {
+        write_screen_and_log("  . Values of Delta_Fp and Delta_Fpp not tabulated for: " + trim_right(element));
+        return;
+    }
+    for (const char* line : {"  . Values of Delta_Fp and Delta_Fpp anomalous dispersion coefficients",
+                             "    for 5 common radiations", "",
+                             "    Wavelenghts:       Cr        Fe        Cu        Mo        Ag",
+                             "         Lambda   2.28962   1.93597   1.54051   0.70926  0.556363", ""})
+        write_screen_and_log(line);
+    std::string fp, fpp;
+    for (int i = 0; i < 5; ++i) {
+        fp += "  " + rt::format("(F8.3)", f->Fp[i]);
+        fpp += "  " + rt::format("(F8.3)", f->Fpp[i]);
+    }
+    write_screen_and_log("   Element: " + capitalise_symbol(f->Symbol));
+    write_screen_and_log("   Fp coef:    " + fp);
+    write_screen_and_log("   Fpp coef:   " + fpp);
+}
+
+void write_atomic_features() {
+    odx::Fill_Chemical_Table();
+    odx::Fill_Xray_Form_Table();
+    odx::Fill_Anomalous_Table();
+    for (const auto& text : mendel_symbols.symbols) {
+        std::string element = strip_charge(text);
+        write_screen_and_log("");
+        write_screen_and_log("  >> " + capitalise_symbol(text) + ":");
+        write_screen_and_log("");
+        write_atomic_features_from__ODX(element);
+        write_X_rays_scatt_factors(text);
+        write_X_rays_anomalous_factors(element);
+        write_screen_and_log("");
+    }
+}
+
 bool identify_atomic_data_tool(const std::string& keyword, int argument_count) {
+    if (keyword == "MENDEL") {
+        const auto& a = keyword_input.argument;
+        if (argument_count == 0 || a[0] == "PLOT") {
+            // A refused line lists nothing, not the elements of an earlier line.
+            mendel_symbols = mendel_symbols_type{};
+            write_argument_warning("0", "MENDEL");
+            return true;
+        }
+        int n = std::min(argument_count, 20);
+        auto& m = mendel_symbols;
+        m.plot = a[n - 1] == "PLOT";
+        if (m.plot) --n;
+        m.symbols.clear();
+        for (int i = 0; i < n && i < 50; ++i) m.symbols.push_back(a[i].substr(0, 4));
+        return true;
+    }
     if (is_mag_keyword(keyword)) {
         mag_ion.clear();
         if (argument_count > 0) mag_ion = keyword_input.argument[0].substr(0, 4);
@@ -109,6 +250,10 @@ bool identify_atomic_data_tool(const std::string& keyword, int argument_count) {
 }
 
 bool run_atomic_data_tool(const std::string& keyword) {
+    if (keyword == "MENDEL") {
+        if (!mendel_symbols.symbols.empty()) write_atomic_features();
+        return true;
+    }
     if (is_mag_keyword(keyword)) {
         write_mag_ion_features();
         return true;

@@ -2,6 +2,7 @@
 // Atomic data listings of the calculator: free-ion magnetism of 3d and 4f ions (MAG).
 #include <array>
 #include <string>
+#include <vector>
 
 namespace tavrex {
 
@@ -20,6 +21,22 @@ void init_mag_4f_ions();
 // Ion of the MAG keyword, at most 4 characters ("Mn3+"); blank for every row.
 inline std::string mag_ion;
 void write_mag_ion_features();
+
+// Elements and ions of the MENDEL keyword (up to 50, 4 characters each) and its PLOT flag.
+struct mendel_symbols_type {
+    std::vector<std::string> symbols;
+    bool plot = false;
+};
+inline mendel_symbols_type mendel_symbols;
+// Features of every element of mendel_symbols: the chemical table, the X-ray form factor
+// and the anomalous-dispersion terms.
+void write_atomic_features();
+void write_atomic_features_from__ODX(const std::string& element);
+void write_X_rays_scatt_factors(const std::string& element);
+void write_X_rays_anomalous_factors(const std::string& element);
+// "Cu+2" -> "Cu", "Fe3+" -> "Fe" (the digit 0 is kept); "FE3+" -> "Fe3+" for display.
+std::string strip_charge(const std::string& text);
+std::string capitalise_symbol(const std::string& text);
 
 // Keywords of this family: identification stores the arguments, run does the work.
 bool identify_atomic_data_tool(const std::string& keyword, int argument_count);

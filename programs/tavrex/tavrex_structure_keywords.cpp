@@ -49,6 +49,7 @@ void reset_structure_state() {
     euler_kappa_angles = {0.0f, 0.0f, 0.0f};
     x_space_requests = x_space_requests_type{};
     mag_ion_tables_ready = false;
+    mendel_symbols = mendel_symbols_type{};
     vector_angle_requests = vector_angle_requests_type{};
     two_theta_shift = two_theta_shift_type{};
     init_transf_matrices();

@@ -59,3 +59,65 @@ TEST(MagneticIons, WithoutAnIonBothTablesFollowUnderTheFirstHeader) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AtomicFeatures, ListingOfAnElementAndAnIon) {
+    auto r = run_keywords("MENDEL Fe+3 o\n");
+    auto t = block_after(r, "MENDEL FE+3 O");
+    const std::vector<std::string> head = {
+        " ",
+        "  >> Fe+3:",
+        " ",
+        "   . Atomic features:",
+        "    . Symbole                  : Fe",
+        "    . Name                     : Iron",
+        "    . Atomic number            :  26",
+    };
+    ASSERT_GE(t.size(), head.size());
+    EXPECT_EQ(std::vector<std::string>(t.begin(), t.begin() + head.size()), head);
+    EXPECT_GE(find_line(t, "    . Oxydation state          :   2  3"), 0);
+    EXPECT_GE(find_line(t, "   Element: Fe+3"), 0);
+    EXPECT_GE(find_line(t, "  >> O:"), 0);
+    EXPECT_GE(find_line(t, "   Element: O"), 0);
+    int anomalous = find_line(t, "  . Values of Delta_Fp and Delta_Fpp anomalous dispersion coefficients");
+    ASSERT_GE(anomalous, 0);
+    EXPECT_EQ(t[anomalous + 3], "    Wavelenghts:       Cr        Fe        Cu        Mo        Ag");
+    EXPECT_EQ(t[anomalous + 4], "         Lambda   2.28962   1.93597   1.54051   0.70926  0.556363");
+    EXPECT_EQ(t[anomalous + 6], "   Element: Fe");
+    EXPECT_EQ(count_prefix(t, "   Fp coef:    "), 2);
+}
+
+TEST(AtomicFeatures, FormFactorAtZeroAngleCountsTheElectrons) {
+    // f(0) of the analytic form is the number of electrons of the atom or ion.
+    const std::vector<std::pair<std::string, double>> cases = {
+        {"O", 8}, {"Fe", 26}, {"Fe+3", 23}, {"Cu+2", 27}, {"Si", 14}, {"Ba", 56}, {"U", 92}};
+    std::string line = "MENDEL";
+    for (const auto& c : cases) line += " " + c.first;
+    auto r = run_keywords(line + "\n");
+    int from = 0;
+    for (const auto& [ion, electrons] : cases) {
+        SCOPED_TRACE(ion);
+        int at = find_prefix(r.log, "     at s = 0 : f(O) = ", from);
+        ASSERT_GE(at, 0);
+        EXPECT_NEAR(numbers_after(r.log[at], 23).at(0), electrons, 0.1);
+        from = at + 1;
+    }
+}
+
+TEST(AtomicFeatures, IonsSpeltWithTheChargeFirstAndRefusedLines) {
+    auto r = run_keywords("MENDEL Cu2+ PLOT\nMENDEL\nMENDEL PLOT Fe\n");
+    auto t = block_after(r, "MENDEL CU2+ PLOT");
+    EXPECT_EQ(count_prefix(t, "  >> "), 1);  // PLOT is no element
+    EXPECT_GE(find_line(t, "  >> Cu2+:"), 0);
+    EXPECT_GE(find_line(t, "    . Name                     : Copper"), 0);
+    EXPECT_GE(find_line(t, "  . X-ray scattering factors not tabulated for: CU2+"), 0);
+    EXPECT_GE(find_line(t, "   Element: Cu"), 0);  // the anomalous terms of copper
+    for (const char* command : {"MENDEL", "MENDEL PLOT FE"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(block_after(r, command),
+                  (std::vector<std::string>{" ", "  Warning: Argument(s) is(are) mandatory for MENDEL keyword ...", " "}));
+    }
+}
+
+}  // namespace
