@@ -4,6 +4,7 @@
 #include "runtime/system.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_atomic_data.h"
+#include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
@@ -90,6 +91,8 @@ void run_keywords() {
     if (keyword_KEYS) keys_on_line();
     run_structure_file_steps();
     if (!mendel_symbols.symbols.empty()) write_atomic_features();
+    if (cell_state.keyword_CELL && !label_requests.dist.empty()) calcul_distances();
+    if (cell_state.keyword_CELL && !label_requests.ang.empty()) calcul_angles();
     if (!structure_requests.hkl_list.empty()) calcul_dhkl();
     if (!vector_angle_requests.direct.empty()) calcul_vector_angle("direct");
     if (!vector_angle_requests.reciprocal.empty()) calcul_vector_angle("reciprocal");

@@ -13,6 +13,7 @@
 #include "tavrex/tavrex_adp.h"
 #include "tavrex/tavrex_cell_tools.h"
 #include "tavrex/tavrex_atomic_data.h"
+#include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
@@ -50,6 +51,8 @@ void reset_structure_state() {
     x_space_requests = x_space_requests_type{};
     mag_ion_tables_ready = false;
     mendel_symbols = mendel_symbols_type{};
+    label_requests = label_requests_type{};
+    d_min = 0.5f, d_max = 3.0f;
     vector_angle_requests = vector_angle_requests_type{};
     two_theta_shift = two_theta_shift_type{};
     init_transf_matrices();

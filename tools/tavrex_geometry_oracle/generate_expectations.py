@@ -2,10 +2,10 @@
 """Expectations of the Tavrex geometry and atomic-data keywords from independent libraries.
 
 d-spacings, sin(theta)/lambda, Q and Bragg angles of given reflections come from
-cctbx's unit cell.
+cctbx's unit cell; so do interatomic distances and the angles at the middle atom.
 
 Run with Debian's interpreter: /usr/bin/python3 tools/tavrex_geometry_oracle/generate_expectations.py
-Writes programs/tavrex/tests/data/oracle/d_spacings.txt.
+Writes programs/tavrex/tests/data/oracle/d_spacings.txt and distances.txt.
 """
 import math
 import os
@@ -37,6 +37,20 @@ def main():
             rows.append("%s|%d %d %d|%.4f|%.4f|%.4f|%.4f|%.4f" % (
                 " ".join("%.4f" % v for v in cell), *hkl, d, stl, 4 * math.pi * stl, theta, 2 * theta))
     with open(os.path.join(OUT, "d_spacings.txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+
+    rows = ["# cell | x1 y1 z1 | x2 y2 z2 | x3 y3 z3 | d(1-2) | d(2-3) | angle 1-2-3 (cctbx)"]
+    points = [((0.1, 0.2, 0.3), (0.35, 0.15, 0.42), (0.3, 0.45, 0.6)),
+              ((0.0, 0.0, 0.0), (0.5, 0.5, 0.5), (0.9, 0.1, 0.7)),
+              ((0.12, 0.87, 0.05), (0.2, 0.7, 0.3), (-0.1, 0.6, 0.25))]
+    for cell in CELLS[1:]:
+        uc = uctbx.unit_cell(cell)
+        for p1, p2, p3 in points:
+            rows.append("%s|%s|%s|%s|%.5f|%.5f|%.2f" % (
+                " ".join("%.4f" % v for v in cell), " ".join("%.4f" % v for v in p1),
+                " ".join("%.4f" % v for v in p2), " ".join("%.4f" % v for v in p3),
+                uc.distance(p1, p2), uc.distance(p2, p3), uc.angle(p1, p2, p3)))
+    with open(os.path.join(OUT, "distances.txt"), "w") as f:
         f.write("\n".join(rows) + "\n")
 
 

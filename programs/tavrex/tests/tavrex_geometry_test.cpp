@@ -281,3 +281,64 @@ TEST(VectorAngles, PairsOfAKeywordFileAccumulateAndBadLinesAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Distances, DistancesAndAnglesMatchCctbx) {
+    for (const auto& row : odx_test::table_rows(oracle + "distances.txt", '|')) {
+        SCOPED_TRACE(row[0] + " | " + row[1] + " | " + row[2] + " | " + row[3]);
+        auto r = run_keywords("CELL " + row[0] + "\nATOM A1 C " + row[1] + "\nATOM A2 C " + row[2] + "\nATOM A3 C " +
+                              row[3] + "\nDIST A1 A2\nDISTANCE A2 A3\nANG A1 A2 A3\n");
+        int d12 = find_prefix(r.log, "              . d(A1 - A2) = ");
+        int d23 = find_prefix(r.log, "              . d(A2 - A3) = ");
+        int ang = find_prefix(r.log, "              . A1               - A2               - A3               = ");
+        ASSERT_GE(d12, 0);
+        ASSERT_GE(d23, 0);
+        ASSERT_GE(ang, 0);
+        EXPECT_EQ(r.log[d12], "              . d(A1 - A2) = " + rt::format("(F10.5)", std::stof(row[4])) + " A");
+        EXPECT_NEAR(numbers_after(r.log[d23], 30).at(0), std::stod(row[5]), 2e-5);
+        EXPECT_EQ(r.log[ang].substr(r.log[ang].size() - 12), rt::format("(F7.2)", std::stof(row[6])) + " deg.");
+    }
+}
+
+TEST(Distances, ImagesBySymmetryOperatorsAndLookupFailures) {
+    auto r = run_keywords("DIST C1 C2\nCELL 5 6 7 90 90 90\nDIST C1 C2\nATOM C1 C 0.1 0.2 0.3\nATOM C2 C 0.3 0.2 0.3\n"
+                          "ATOM c3 C 0.5 0.2 0.3\nATOM C4 C 0.1 0.4 0.3\nSPGR P 21/c\nDIST c1 C9\nDIST C1 C2_$2\n"
+                          "DIST C1 C2_$5\nANG C1 C2 C3\nANG C1 C2 C4 C1\nANG C1 C9 C3\nANG C1\n");
+    EXPECT_EQ(block_after(r, "DIST C1 C2"),
+              (std::vector<std::string>{" ", "  CELL keyword is mandatory for interatomic distance calculations", " "}));
+    int second = find_line(r.log, "    >> Input command: DIST C1 C2", find_line(r.log, "    >> Input command: CELL 5 6 7 90 90 90"));
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(r.log[second + 3], "    . DISTANCES CALCULATIONS");
+    EXPECT_EQ(r.log[second + 7], " ... ATOM list not defined ...");
+    EXPECT_GE(find_line(block_after(r, "DIST C1 C9"), "   ... C9 atom not available ..."), 0);
+    // Operator 2 of P 21/c is -x, y+1/2, -z+1/2; the labels keep their suffix.
+    auto image = block_after(r, "DIST C1 C2_$2");
+    EXPECT_GE(find_line(image, "              . C2_$2 :     -0.30000     0.70000     0.20000"), 0);
+    EXPECT_GE(find_line(image, "              . d(C1 - C2_$2) =    3.67287 A"), 0);
+    EXPECT_GE(find_line(block_after(r, "DIST C1 C2_$5"), "   ... Symmetry operator not available ..."), 0);
+    EXPECT_GE(find_line(block_after(r, "ANG C1 C2 C3"),
+                        "              . C1               - C2               - C3               =  180.00 deg."),
+              0);
+    EXPECT_GE(find_line(block_after(r, "ANG C1 C2 C4 C1"),
+                        "              . C2               - C1               ^ C4               - C1               "
+                        "=   90.00 deg."),
+              0);
+    auto missing = block_after(r, "ANG C1 C9 C3");
+    EXPECT_GE(find_line(missing, "   ... C9 atom not available ..."), 0);
+    EXPECT_EQ(count_prefix(missing, "              . C1"), 0);
+    EXPECT_EQ(block_after(r, "ANG C1"),
+              (std::vector<std::string>{" ", "  Warning: 3 arguments are mandatory for ANG keyword ...", " "}));
+}
+
+TEST(Distances, AllImagesInsideTheDistanceWindow) {
+    // A cubic P 1 cell of 2.9 A: the translated images of the atom itself at 2.9 A (six) lie
+    // inside 0.5-3.0 A, those at 4.1 A and beyond do not, nor the atom itself at 0.
+    auto r = run_keywords("CELL 2.9 2.9 2.9 90 90 90\nSPGR P 1\nATOM FE1 FE 0 0 0\nDIST FE1 FE1_*\n");
+    auto t = block_after(r, "DIST FE1 FE1_*");
+    EXPECT_EQ(count_prefix(t, "              . d(FE1 - FE1) =    2.90000 A"), 6);
+    EXPECT_EQ(count_prefix(t, "              . d("), 6);
+    EXPECT_GE(find_line(t, "              . FE1 :      1.00000     0.00000     0.00000     ( 1 0 0)   x,y,z"), 0);
+}
+
+}  // namespace

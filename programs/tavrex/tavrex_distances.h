@@ -1,0 +1,38 @@
+#pragma once
+// Interatomic distances and angles between atoms named by their labels, with images
+// by the symmetry operators of the current group.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrex {
+
+using Position = std::array<float, 3>;
+
+// Labels typed with DIST and ANG (8 characters each); an ANG of three atoms has "ZZZ" fourth.
+struct label_requests_type {
+    std::vector<std::array<std::string, 2>> dist;
+    std::vector<std::array<std::string, 4>> ang;
+};
+inline label_requests_type label_requests;
+// Window of the distances listed for all images of an atom (A).
+inline float d_min = 0.5f, d_max = 3.0f;
+inline Position looked_up_position{};
+inline float shared_scalar = 0.0f;
+
+// Position of a label ("C12" or "C12_$3", the image by operator 3); false with a message when
+// the label names no atom or no operator.
+bool get_label_atom_coord(const std::string& label, Position& position, int& atom_number);
+float distance_between_points(const Position& p1, const Position& p2);
+void scalar_product_of_differences(const Position& p1, const Position& p2, const Position& p3, const Position& p4);
+// Angle at B between B->A and B->C, or between B->A and C->D when D is given.
+float angle_calculation(const Position& A, const Position& B, const Position& C, const Position* D);
+
+void calcul_distances();
+void calcul_angles();
+
+bool identify_distance_tool(const std::string& keyword, int argument_count);
+bool run_distance_tool(const std::string& keyword);
+
+}  // namespace tavrex
