@@ -60,7 +60,7 @@ private:
         for (;;) {
             // Jobs often follow one another closely: watch for the next one for a short
             // while before sleeping, so that a worker joins without a wake-up delay.
-            for (int spin = 0; spin < 20000 && generation_.load(std::memory_order_acquire) == seen; ++spin) std::this_thread::yield();
+            for (int spin = 0; spin < 2000 && generation_.load(std::memory_order_acquire) == seen; ++spin) std::this_thread::yield();
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [&] { return generation_.load() != seen; });
             seen = generation_.load();
