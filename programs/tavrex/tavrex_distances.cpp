@@ -32,6 +32,21 @@ std::string position_text(const Position& p) {
 }
 
 bool is_dist(const std::string& k) { return k == "DIST" || k == "DISTANCE" || k == "ATOMIC_DISTANCE"; }
+bool is_dist_x(const std::string& k) { return k == "DIST_X" || k == "DIST_MULT"; }
+bool is_dist_plus(const std::string& k) { return k == "DIST_PLUS" || k == "DIST_+"; }
+bool is_dist_dha(const std::string& k) { return k == "DIST_DHA" || k == "DHA" || k == "POS_H" || k == "CALC_POS_H"; }
+bool is_dist_family(const std::string& k) { return is_dist(k) || is_dist_x(k) || is_dist_plus(k) || is_dist_dha(k); }
+bool is_diff(const std::string& k) {
+    return k == "DIFF" || k == "DIFFERENCE" || k == "DIFF_CALC" || k == "DIFFERENCE_CALCULATION";
+}
+
+bool read_one_real(const std::string& word, float& value) {
+    if (word.empty() || word.find_first_of("/,") != std::string::npos) return false;
+    float v = 0.0f;
+    if (!rt::read_list_from(word, v).ok()) return false;
+    value = v;
+    return true;
+}
 bool is_ang(const std::string& k) { return k == "ANG" || k == "ANGLE"; }
 // The current line was decoded: a refused line lists nothing of the earlier ones.
 bool request_decoded = false;
@@ -146,6 +161,80 @@ void calcul_distances() {
         write_screen_and_log(lead + "    . " + label6(label2) + " : " + position_text(p2));
         write_screen_and_log(lead + "    . d(" + label6(pair[0]) + " - " + label6(label2) + ") = " +
                              rt::format("(F10.5)", d) + " A");
+        auto& n = new_atom_request;
+        if (!(n.dist_x || n.dist_plus || n.dist_dha)) continue;
+        const Position w{p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
+        write_screen_and_log("");
+        float f = n.new_atom_factor;
+        if (n.dist_plus || n.dist_dha) {
+            if (d <= 0.0f) {
+                message("   ... The two atoms coincide: no line through them ...");
+                continue;
+            }
+            float x = n.dist_plus ? n.plus_distance : n.d_H;
+            f = n.dist_plus ? (x + d) / d : (d - x) / d;
+            write_screen_and_log(lead + "      > Distance from " + label6(label2) + ": " + rt::format("(F10.5)", x));
+        }
+        n.new_atom_factor = f;
+        write_screen_and_log(lead + "      > Coordinates of the new atom:" +
+                             rt::format("(3F10.5)", p1[0] + f * w[0], p1[1] + f * w[1], p1[2] + f * w[2]));
+        write_screen_and_log("");
+    }
+}
+
+void calcul_difference_vector() {
+    if (debug.debug_level_2) write_debug_trace(2, "calcul_difference_vector");
+    write_screen_and_log("");
+    write_screen_and_log("    . ATOMIC VECTOR DIFFERENCE CALCULATIONS");
+    write_screen_and_log("    ---------------------------------------");
+    write_screen_and_log("");
+    if (atom_list_state.atoms.empty()) {
+        message(" ... ATOM list not defined ...");
+        return;
+    }
+    const std::string lead(10, ' ');
+    for (auto& pair : label_requests.diff) {
+        Position p1{}, p2{};
+        int atom1 = 0, atom2 = 0;
+        if (!get_label_atom_coord(pair[0], p1, atom1)) continue;
+        std::string label2 = pair[1];
+        auto star = label2.find("_*");
+        if (star != std::string::npos) {
+            label2 = label2.substr(0, star);
+            pair[1] = label2;
+            if (!get_label_atom_coord(label2, p2, atom2)) continue;
+            // Every image of the second atom by the operators and the translations -1..1.
+            const auto& s = space_group_state;
+            const Position x2 = atom_list_state.atoms[atom2 - 1].coord;
+            int count = 0;
+            for (int k = 0; k < s.nb_symm_op; ++k) {
+                Position image{};
+                const auto& R = s.symm_op_rot[k];
+                const auto& t = s.symm_op_trans[k];
+                for (int i = 0; i < 3; ++i) image[i] = R[i][0] * x2[0] + R[i][1] * x2[1] + R[i][2] * x2[2] + t[i];
+                const auto& ops = s.symm_op_string[k];
+                std::string op_text = trim_right(ops[0]) + "," + trim_right(ops[1]) + "," + trim_right(ops[2]);
+                for (int tx = -1; tx <= 1; ++tx)
+                    for (int ty = -1; ty <= 1; ++ty)
+                        for (int tz = -1; tz <= 1; ++tz) {
+                            Position p{image[0] + tx, image[1] + ty, image[2] + tz};
+                            write_screen_and_log("");
+                            write_screen_and_log(lead + "    #### " + rt::format("(I6)", ++count) + "  ###");
+                            write_screen_and_log(lead + "    . " + label6(pair[0]) + " : " + position_text(p1));
+                            write_screen_and_log(lead + "    . " + label6(label2) + " : " + position_text(p) + "     (" +
+                                                 rt::format("(3I2)", tx, ty, tz) + ")   " + op_text);
+                            write_screen_and_log(lead + "    >> atomic coordinates difference vector: " +
+                                                 position_text({p[0] - p1[0], p[1] - p1[1], p[2] - p1[2]}));
+                        }
+            }
+            continue;
+        }
+        if (!get_label_atom_coord(label2, p2, atom2)) continue;
+        write_screen_and_log(lead + "    . " + label6(pair[0]) + " : " + position_text(p1));
+        write_screen_and_log(lead + "    . " + label6(label2) + " : " + position_text(p2));
+        write_screen_and_log("");
+        write_screen_and_log(lead + "    >> atomic coordinates difference vector: " +
+                             position_text({p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]}));
     }
 }
 
@@ -194,7 +283,7 @@ void calcul_angles() {
 bool identify_distance_tool(const std::string& keyword, int argument_count) {
     const auto& a = keyword_input.argument;
     request_decoded = false;
-    if (is_dist(keyword)) {
+    if (is_dist_family(keyword)) {
         if (!cell_state.keyword_CELL) {
             message("  CELL keyword is mandatory for interatomic distance calculations");
             return true;
@@ -203,7 +292,42 @@ bool identify_distance_tool(const std::string& keyword, int argument_count) {
             write_argument_warning("2", keyword);
             return true;
         }
+        auto& n = new_atom_request;
+        n.dist_x = n.dist_plus = n.dist_dha = false;
         auto& list = label_requests.dist;
+        if (!is_dist(keyword)) {
+            // The new-atom forms take one pair and a number.
+            float x = 0.0f;
+            bool given = argument_count >= 3 && read_one_real(a[2], x);
+            if (argument_count >= 3 && !given) {
+                write_argument_warning("unknown", keyword);
+                return true;
+            }
+            if (!given && !is_dist_dha(keyword)) {
+                write_argument_warning("3", keyword);
+                return true;
+            }
+            if (is_dist_x(keyword)) n.dist_x = true, n.new_atom_factor = x;
+            if (is_dist_plus(keyword)) n.dist_plus = true, n.plus_distance = x;
+            if (is_dist_dha(keyword)) {
+                n.dist_dha = true;
+                if (given) n.d_H = x;
+            }
+            list.assign(1, {a[0].substr(0, 8), a[1].substr(0, 8)});
+            request_decoded = true;
+            return true;
+        }
+        if (keyboard_mode) list.clear();
+        if (list.size() < max_requests) list.push_back({a[0].substr(0, 8), a[1].substr(0, 8)});
+        request_decoded = true;
+        return true;
+    }
+    if (is_diff(keyword)) {
+        if (argument_count < 2) {
+            write_argument_warning("2", keyword);
+            return true;
+        }
+        auto& list = label_requests.diff;
         if (keyboard_mode) list.clear();
         if (list.size() < max_requests) list.push_back({a[0].substr(0, 8), a[1].substr(0, 8)});
         request_decoded = true;
@@ -223,7 +347,11 @@ bool identify_distance_tool(const std::string& keyword, int argument_count) {
 }
 
 bool run_distance_tool(const std::string& keyword) {
-    if (is_dist(keyword)) {
+    if (is_diff(keyword)) {
+        if (request_decoded && !label_requests.diff.empty()) calcul_difference_vector();
+        return true;
+    }
+    if (is_dist_family(keyword)) {
         if (request_decoded && cell_state.keyword_CELL && !label_requests.dist.empty()) calcul_distances();
         return true;
     }

@@ -14,10 +14,19 @@ using Position = std::array<float, 3>;
 struct label_requests_type {
     std::vector<std::array<std::string, 2>> dist;
     std::vector<std::array<std::string, 4>> ang;
+    std::vector<std::array<std::string, 2>> diff;
 };
 inline label_requests_type label_requests;
 // Window of the distances listed for all images of an atom (A).
 inline float d_min = 0.5f, d_max = 3.0f;
+// New atom on the line through the two atoms of a DIST_X, DIST_PLUS or DIST_DHA pair.
+struct new_atom_request_type {
+    bool dist_x = false, dist_plus = false, dist_dha = false;
+    float new_atom_factor = 0.0f;  // DIST_X multiplier
+    float plus_distance = 0.0f;    // DIST_PLUS: beyond the second atom (A)
+    float d_H = 0.9f;              // DIST_DHA: from the second atom (A)
+};
+inline new_atom_request_type new_atom_request;
 inline Position looked_up_position{};
 inline float shared_scalar = 0.0f;
 
@@ -31,6 +40,7 @@ float angle_calculation(const Position& A, const Position& B, const Position& C,
 
 void calcul_distances();
 void calcul_angles();
+void calcul_difference_vector();
 
 bool identify_distance_tool(const std::string& keyword, int argument_count);
 bool run_distance_tool(const std::string& keyword);

@@ -53,6 +53,7 @@ void reset_structure_state() {
     mendel_symbols = mendel_symbols_type{};
     label_requests = label_requests_type{};
     d_min = 0.5f, d_max = 3.0f;
+    new_atom_request = new_atom_request_type{};
     vector_angle_requests = vector_angle_requests_type{};
     two_theta_shift = two_theta_shift_type{};
     init_transf_matrices();

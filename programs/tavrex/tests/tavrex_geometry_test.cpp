@@ -342,3 +342,55 @@ TEST(Distances, AllImagesInsideTheDistanceWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Distances, NewAtomOnTheLineThroughTwoAtoms) {
+    // C8 and C10 are 1 A apart along a (5 A).
+    const std::string atoms = "CELL 5 6 7 90 90 90\nATOM C8 C 0.1 0.2 0.3\nATOM C10 C 0.3 0.2 0.3\n";
+    struct Case {
+        std::string command, distance_line, coordinates;
+    };
+    const std::vector<Case> cases = {
+        {"DIST_X C8 C10 0.5", "", "   0.20000   0.20000   0.30000"},
+        {"DIST_PLUS C8 C10 1.2", "                > Distance from C10:    1.20000", "   0.54000   0.20000   0.30000"},
+        {"DHA C8 C10", "                > Distance from C10:    0.90000", "   0.12000   0.20000   0.30000"},
+        {"DIST_DHA C8 C10 0.5", "                > Distance from C10:    0.50000", "   0.20000   0.20000   0.30000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        auto t = block_after(run_keywords(atoms + c.command + "\n"), c.command);
+        int at = find_line(t, "              . d(C8 - C10) =    1.00000 A");
+        ASSERT_GE(at, 0);
+        ASSERT_GE(t.size(), static_cast<std::size_t>(at + 4));
+        EXPECT_EQ(t[at + 1], " ");
+        int next = at + 2;
+        if (!c.distance_line.empty()) {
+            EXPECT_EQ(t[next++], c.distance_line);
+        }
+        EXPECT_EQ(t[next], "                > Coordinates of the new atom:" + c.coordinates);
+    }
+    auto refused = run_keywords(atoms + "DIST_X C8 C10\nDIST_PLUS C8 C10 far\n");
+    EXPECT_EQ(block_after(refused, "DIST_X C8 C10"),
+              (std::vector<std::string>{" ", "  Warning: 3 arguments are mandatory for DIST_X keyword ...", " "}));
+    EXPECT_EQ(block_after(refused, "DIST_PLUS C8 C10 FAR"),
+              (std::vector<std::string>{" ", " Warning: Unknown argument for DIST_PLUS ...", " "}));
+}
+
+TEST(Distances, DifferenceVectorsOfOnePairAndOfAllImages) {
+    auto r = run_keywords("CELL 5 6 7 90 90 90\nSPGR P 21/c\nATOM C8 C 0.1 0.2 0.3\nATOM C10 C 0.3 0.2 0.3\n"
+                          "DIFF C8 C10\nDIFFERENCE C8 C10_*\n");
+    EXPECT_EQ(block_after(r, "DIFF C8 C10"),
+              (std::vector<std::string>{
+                  " ", "    . ATOMIC VECTOR DIFFERENCE CALCULATIONS", "    ---------------------------------------", " ",
+                  "              . C8 :      0.10000     0.20000     0.30000",
+                  "              . C10 :      0.30000     0.20000     0.30000", " ",
+                  "              >> atomic coordinates difference vector:      0.20000     0.00000     0.00000"}));
+    // Four operators times the 27 translations -1..1.
+    auto all = block_after(r, "DIFFERENCE C8 C10_*");
+    EXPECT_EQ(count_prefix(all, "              #### "), 108);
+    EXPECT_GE(find_line(all, "              ####    108  ###"), 0);
+    EXPECT_GE(find_line(all, "              . C10 :     -0.70000    -0.80000    -0.70000     (-1-1-1)   x,y,z"), 0);
+}
+
+}  // namespace
