@@ -17,8 +17,9 @@ namespace {
 
 int override_threads = 0;
 
-// Points held before they are added: a block of derivatives that stays in the caches.
-constexpr int block_points = 256;
+// Points held before they are added: a block of derivatives that stays in the caches on
+// one thread; on several, larger blocks so that each hand-over carries enough work.
+int block_points(int threads) { return threads > 1 ? 2048 : 256; }
 
 }  // namespace
 
@@ -38,9 +39,10 @@ void Set_Engine_Threads(int threads) { override_threads = std::max(threads, 0); 
 
 Normal_Matrix_Builder::Normal_Matrix_Builder(int n, float* matrix, int ld, float* vector, int threads)
     : n_(std::max(n, 0)), ld_(ld), threads_(std::max(threads, 1)), matrix_(matrix), vector_(vector) {
-    deriv_.resize(std::size_t(block_points) * std::size_t(n_));
-    residual_.resize(block_points);
-    weight_.resize(block_points);
+    block_ = block_points(threads_);
+    deriv_.resize(std::size_t(block_) * std::size_t(n_));
+    residual_.resize(std::size_t(block_));
+    weight_.resize(std::size_t(block_));
     // Column ranges of about equal work: column k of the upper triangle holds k + 1 terms.
     const int tasks = std::min(n_, 4 * threads_);
     column_edges_.push_back(0);
@@ -58,7 +60,7 @@ void Normal_Matrix_Builder::Add_Point(std::span<const float> deriv, float residu
     std::copy_n(deriv.begin(), n_, deriv_.begin() + std::ptrdiff_t(count_) * n_);
     residual_[std::size_t(count_)] = residual;
     weight_[std::size_t(count_)] = weight;
-    if (++count_ == block_points) Flush();
+    if (++count_ == block_) Flush();
 }
 
 double Timing_Clock() {

@@ -34,7 +34,7 @@ private:
     int n_, ld_, threads_;
     float* matrix_;
     float* vector_;
-    int count_ = 0;
+    int count_ = 0, block_ = 0;
     std::vector<float> deriv_, residual_, weight_;
     std::vector<int> column_edges_;
 };

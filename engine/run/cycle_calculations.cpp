@@ -32,6 +32,7 @@
 #include "report/end_of_run.h"
 #include "report/reliability_factors.h"
 #include "run/cycle_calculations_internal.h"
+#include "run/rigid_body_runs.h"
 #include "run/run_setup.h"
 #include "run/single_crystal_setup.h"
 #include "run/structure_factor_dispatch.h"
@@ -46,6 +47,7 @@
 #include "state/reflection_list_arrays.h"
 #include "state/refinement_arrays.h"
 #include "state/run_log.h"
+#include "state/sequential_series.h"
 #include "reflections/propagation_vectors.h"
 #include "structure_factors/magnetic_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
@@ -256,7 +258,8 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     if (!dispatched && ph.Nat > 0 && std::abs(ph.Jbt) != 2) {
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
-        Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
+        if (!Rigid_Body_Reflection(n, r + 1, k, first, h, s2, ff))  // rigid bodies (rigid_body_runs.h)
+            Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
         FF(r, n - 1) = ff;
     }
     REFS(r, 3, n - 1) = d;
@@ -433,6 +436,11 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
         Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
+        FF(r, n - 1) = ff;
+    } else if (ph.Nat > 0 && ph.Jbt == 4) {
+        int first = 0;  // rigid bodies (rigid_body_runs.h)
+        for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
+        Rigid_Body_Reflection(n, r + 1, k, first, h, s2, ff);
         FF(r, n - 1) = ff;
     } else if (ph.Nat > 0 && std::abs(ph.Jbt) == 1) {
         // Magnetic phase described by magnetic matrices (propagation vector 0 here).
@@ -741,6 +749,9 @@ void agreement_stats(int n) {
     const Point_Count& c = Point_Counts[static_cast<std::size_t>(n - 1)];
     Pattern_Agreement_Stats(Pattern_Reliabilities[static_cast<std::size_t>(n - 1)], c.all, c.bragg,
                             NREFPAR / std::max(1, Run_Flags.NPATT));
+    // The chi-square that the sequential result lines and the live graph report.
+    Pattern_Chi2[static_cast<std::size_t>(n - 1)] =
+        static_cast<float>(Pattern_Reliabilities[static_cast<std::size_t>(n - 1)].Set[0].Chi2);
 }
 
 void reliability_factors(int n, bool list, bool last, int cycle, std::string_view tag) {
