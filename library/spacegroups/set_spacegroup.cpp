@@ -293,6 +293,53 @@ void defer_texts_and_orbits(Space_Group_Type& spg, int row) {
     spg.Wyckoff.Orbit.Defer(d);
 }
 
+// Records of tabulated settings as their first build left them: a setting
+// asked for again is a copy of it. An entry holds while its row and the
+// shared data of the row are unchanged.
+struct Built_Setting {
+    SpaceGroup_Setting_Record source;
+    const Deferred_Setting_Data* deferred = nullptr;
+    Space_Group_Type record;
+    bool error_flag = false;
+    std::string error_message;
+};
+
+bool same_row(const SpaceGroup_Setting_Record& a, const SpaceGroup_Setting_Record& b) {
+    return a.NumSpg == b.NumSpg && a.Laue == b.Laue && a.Pg == b.Pg && a.Asu == b.Asu && a.HM == b.HM &&
+           a.Hall == b.Hall && a.Info == b.Info;
+}
+
+// The record of settings row `row` (1-based, in range), built from the row's
+// Hall symbol; false when that symbol is not readable.
+bool build_tabulated(int row, Space_Group_Type& spg) {
+    static std::vector<std::unique_ptr<Built_Setting>> built;
+    const auto& table = SpaceGroup_Settings_Table;
+    if (built.size() != table.size()) {
+        built.clear();
+        built.resize(table.size());
+    }
+    const auto& r = table[static_cast<std::size_t>(row - 1)];
+    const Deferred_Setting_Data* d = deferred_data(row);
+    auto& e = built[static_cast<std::size_t>(row - 1)];
+    if (e && e->deferred == d && same_row(e->source, r)) {
+        spg = e->record;
+        Symmetry_Error_Flag = e->error_flag;
+        Symmetry_Error_Message = e->error_message;
+        return true;
+    }
+    if (!build_from_hall(r.Hall, row, spg, false)) return false;
+    spg.SG_setting = "IT (Generated from Hall symbol)";
+    defer_texts_and_orbits(spg, row);
+    lower_after_first(spg.SPG_Symb);
+    if (!e) e = std::make_unique<Built_Setting>();
+    e->source = r;
+    e->deferred = d;
+    e->record = spg;
+    e->error_flag = Symmetry_Error_Flag;
+    e->error_message = Symmetry_Error_Message;
+    return true;
+}
+
 }  // namespace
 
 void Set_Wyckoff_Orbits(Space_Group_Type& spg) {
@@ -463,6 +510,10 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::v
 
     if (md == "HAL") {
         const int row = row_of(Row_Key::Hall, utext);
+        // the row's own spelling gives the row's record
+        if (row > 0 && text == SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)].Hall &&
+            build_tabulated(row, spg))
+            return;
         // a tabulated Hall symbol in any case gives the row's operators
         if (!build_from_hall(text, row, spg, row <= 0)) {
             Init_SpaceGroup(spg);
@@ -520,20 +571,15 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::v
             row = row_of(Row_Key::Hall, hall);
         }
     }
-    bool ok = row > 0 ? build_from_hall(SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)].Hall, row, spg, false)
-                      : build_from_hall(text, 0, spg, true);
+    const bool ok = row > 0 ? build_tabulated(row, spg) : build_from_hall(text, 0, spg, true);
     if (!ok) {
         Init_SpaceGroup(spg);
         Set_Symmetry_Error(" => the HM symbol or the number is incorrect ");
         return;
     }
+    if (row > 0) return;
     spg.SG_setting = "IT (Generated from Hall symbol)";
-    if (row > 0) {
-        defer_texts_and_orbits(spg, row);
-        lower_after_first(spg.SPG_Symb);
-    } else {
-        finish_symbol(spg);
-    }
+    finish_symbol(spg);
 }
 
 void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg) { Set_SpaceGroup(symbol, spg, {}, 0, ""); }
