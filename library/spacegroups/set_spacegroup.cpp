@@ -2,11 +2,15 @@
 // symbol, generators, a full list of operators or the generator table.
 #include "spacegroups/set_spacegroup.h"
 
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "math/error_state_guard.h"
@@ -167,10 +171,15 @@ bool equal_upper(std::string_view text, std::string_view upper) {
 // First settings rows (1-based) by symbol, upper-case Hall symbol and number;
 // rebuilt when the table has been refilled elsewhere or a row no longer holds
 // its key.
+struct Text_Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 struct Settings_Index {
     const void* data = nullptr;
     std::size_t size = 0;
-    std::unordered_map<std::string, int> by_hm, by_hall;
+    std::unordered_map<std::string, int, Text_Hash, std::equal_to<>> by_hm, by_hall;
     std::array<int, 231> by_number{};
 };
 
@@ -196,7 +205,7 @@ Settings_Index& settings_index(bool rebuild = false) {
 
 enum class Row_Key { Hm, Hall };
 
-int row_of(Row_Key kind, const std::string& key) {
+int row_of(Row_Key kind, std::string_view key) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         Settings_Index& index = settings_index(attempt > 0);
         const auto& map = kind == Row_Key::Hm ? index.by_hm : index.by_hall;
@@ -296,13 +305,50 @@ void defer_texts_and_orbits(Space_Group_Type& spg, int row) {
 // Records of tabulated settings as their first build left them: a setting
 // asked for again is a copy of it. An entry holds while its row and the
 // shared data of the row are unchanged.
+// The operators are kept packed (a quarter of the storage): a first pass
+// over the whole table then touches few new pages.
+struct Packed_Operator {
+    std::array<std::array<std::int8_t, 3>, 3> rot;
+    std::array<std::uint8_t, 3> tr;  // on the translation grid
+};
+
 struct Built_Setting {
     SpaceGroup_Setting_Record source;
     const Deferred_Setting_Data* deferred = nullptr;
-    Space_Group_Type record;
+    Space_Group_Type record;                  // without its operators
+    std::vector<Packed_Operator> packed;      // the operators, when all pack
+    std::vector<Symmetry_Operator_Type> ops;  // else the operators as they are
     bool error_flag = false;
     std::string error_message;
 };
+
+bool pack_operators(const std::vector<Symmetry_Operator_Type>& ops, std::vector<Packed_Operator>& out) {
+    out.resize(ops.size());
+    for (std::size_t n = 0; n < ops.size(); ++n) {
+        Exact_Operator x;
+        if (!To_Exact_Operator(ops[n], x)) return false;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                const int v = x.Rot[i][j];
+                if (v < -127 || v > 127) return false;
+                out[n].rot[i][j] = static_cast<std::int8_t>(v);
+            }
+            out[n].tr[i] = static_cast<std::uint8_t>(x.Tr[i]);
+            if (Grid_Translation(x.Tr[i]) != ops[n].Tr[i]) return false;
+        }
+    }
+    return true;
+}
+
+void unpack_operators(const std::vector<Packed_Operator>& packed, std::vector<Symmetry_Operator_Type>& ops) {
+    ops.resize(packed.size());
+    for (std::size_t n = 0; n < packed.size(); ++n) {
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) ops[n].Rot[i][j] = packed[n].rot[i][j];
+            ops[n].Tr[i] = Grid_Translation(packed[n].tr[i]);
+        }
+    }
+}
 
 bool same_row(const SpaceGroup_Setting_Record& a, const SpaceGroup_Setting_Record& b) {
     return a.NumSpg == b.NumSpg && a.Laue == b.Laue && a.Pg == b.Pg && a.Asu == b.Asu && a.HM == b.HM &&
@@ -322,7 +368,11 @@ bool build_tabulated(int row, Space_Group_Type& spg) {
     const Deferred_Setting_Data* d = deferred_data(row);
     auto& e = built[static_cast<std::size_t>(row - 1)];
     if (e && e->deferred == d && same_row(e->source, r)) {
+        std::vector<Symmetry_Operator_Type> ops = std::move(spg.SymOp);
         spg = e->record;
+        if (e->packed.empty()) ops = e->ops;
+        else unpack_operators(e->packed, ops);
+        spg.SymOp = std::move(ops);
         Symmetry_Error_Flag = e->error_flag;
         Symmetry_Error_Message = e->error_message;
         return true;
@@ -334,7 +384,15 @@ bool build_tabulated(int row, Space_Group_Type& spg) {
     if (!e) e = std::make_unique<Built_Setting>();
     e->source = r;
     e->deferred = d;
+    std::vector<Symmetry_Operator_Type> ops = std::move(spg.SymOp);
+    spg.SymOp.clear();
     e->record = spg;
+    e->ops.clear();
+    if (!pack_operators(ops, e->packed)) {
+        e->packed.clear();
+        e->ops = ops;
+    }
+    spg.SymOp = std::move(ops);
     e->error_flag = Symmetry_Error_Flag;
     e->error_message = Symmetry_Error_Message;
     return true;
@@ -543,12 +601,11 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::v
         }
         row = row_of_number(number);
     } else {
-        std::string hm = utext.substr(0, 12);
-        while (!hm.empty() && hm.back() == ' ') hm.pop_back();
+        const std::string_view hm = ftext::trim_right(std::string_view(utext).substr(0, 12));
         row = row_of(Row_Key::Hm, hm);
         if (!row) {
             // Laue-class symbols written "m - 3 m" or "-3 m": the tabulated forms
-            std::string alt = hm;
+            std::string alt(hm);
             for (std::size_t p; (p = alt.find("- ")) != std::string::npos;) alt.erase(p + 1, 1);
             if (alt.size() == 6 && alt.compare(1, 5, " -3 M") == 0) alt += " 1";
             if (alt != hm) row = row_of(Row_Key::Hm, alt);
@@ -566,9 +623,7 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::v
             }
         }
         if (!row) {
-            std::string hall = utext.substr(0, 16);
-            while (!hall.empty() && hall.back() == ' ') hall.pop_back();
-            row = row_of(Row_Key::Hall, hall);
+            row = row_of(Row_Key::Hall, ftext::trim_right(std::string_view(utext).substr(0, 16)));
         }
     }
     const bool ok = row > 0 ? build_tabulated(row, spg) : build_from_hall(text, 0, spg, true);
