@@ -18,6 +18,12 @@ inline odx::Mat3 Viewer_Orth_Cr{};
 // appended to the file of phase i.
 void Write_Viewer_File(int ph, int base, int unit, int mode);
 
+// One viewer file per magnetic domain of phase ph, code + "_ph" + ph + "_dom" + d + ".kvs":
+// the magnetic structure with its moments turned by the domain's rotation and, for
+// domains with translations, its atoms moved by the domain's operator. Nothing for
+// twin domains.
+void Write_Viewer_Domain_Files(int ph);
+
 // The display text with its first colour name (searched from the end of the table,
 // blank-padded to nine characters) replaced by the colour in layout 4F5.2, from the
 // name's position on. Unchanged when no name is found.

@@ -43,6 +43,7 @@ void Calc_Reflection_Profiles_ED(const Ed_Inputs& in, const std::array<float, 3>
     float G, Lx = 0.0f, Ly = 0.0f;
     if (npr == Npr_TCH) {
         out.HSS = std::sqrt(std::fabs(DST));
+        out.Strain_Sign = DST < 0.0f ? -1.0f : 1.0f;
         G = par(slot::U) + (1.0f - xi) * (1.0f - xi) * DST;
         Lx = par(slot::X) + xi * out.HSS;
         Ly = par(slot::Y) + DSZ;
@@ -185,8 +186,9 @@ bool Evaluate_Peak_ED(float x, float wdt, const Ed_Phase_Inputs& ph, const Ed_Re
         g[R(Param_Role::Lorentz_Tan)] = dln_dHL * e;
         // DST enters HG^2 as (1-xi)^2 DST E0^2 and HL as xi sqrt|DST| E0.
         g[R(Param_Role::TCH_Strain)] =
-            (1.0f - xi) * (1.0f - xi) * e * e * gG + (r.HSS > 0.0f ? xi * e / (2.0f * r.HSS) * dln_dHL : 0.0f);
-        g[R(Param_Role::TCH_LorStr)] = dln_dHL - 2.0f * (1.0f - xi) * r.HSS * e * gG;
+            (1.0f - xi) * (1.0f - xi) * e * e * gG +
+            (r.HSS > 0.0f ? r.Strain_Sign * xi * e / (2.0f * r.HSS) * dln_dHL : 0.0f);
+        g[R(Param_Role::TCH_LorStr)] = dln_dHL - 2.0f * (1.0f - xi) * r.Strain_Sign * r.HSS * e * gG;
         return true;
     }
     const float F = st.Log_Slope, H2 = H * H;

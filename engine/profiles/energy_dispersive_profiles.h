@@ -36,6 +36,7 @@ struct Ed_Reflection {
     float HG = 0.0f, HL = 0.0f, Eta = 0.0f;
     float E0 = 0.0f;        // TANN: StE1/d
     float HSS = 0.0f;       // sqrt|strain term| (code 7)
+    float Strain_Sign = 1.0f;  // sign of the strain term
     float FF = 0.0f, Corr = 1.0f;
 };
 

@@ -9,6 +9,7 @@ void Calc_Reflection_Profiles_Fast(const Reflection_Setup_Inputs& in, const Poin
     Reflection_Setup_Inputs f = in;
     f.Strain_Deriv = f.Size_Deriv = f.Shift_Deriv = nullptr;
     f.Ph_Shift = false;
+    f.Special_Slot = 0;
     Calc_Reflection_Profiles(f, H, wavelength, 0.0f, 0.0f, 0.0f, GGI, CCI, FF, corr, npar, dersto, out, neg_G, neg_L);
     if (!out.Valid) return;
     out.Position = Shifted_Position(pat, nullptr, false, out.Two_Theta);

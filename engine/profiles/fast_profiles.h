@@ -12,8 +12,9 @@
 
 namespace korvane {
 
-// Fast pair. The reflection routine ignores the micro-structure records and the phase
-// shifts of `in`; pat gives the pattern's zero and displacement terms.
+// Fast pair. The reflection routine ignores the micro-structure records, the phase
+// shifts and the individual parameters of `in`; pat gives the pattern's zero and
+// displacement terms.
 void Calc_Reflection_Profiles_Fast(const Reflection_Setup_Inputs& in, const Point_Pattern_Inputs& pat,
                                    const std::array<float, 3>& H, int wavelength, float GGI, float CCI, float FF,
                                    float corr, int npar, std::span<float> dersto, Reflection_Profile& out,

@@ -118,6 +118,15 @@ std::vector<Param_Role> Build_Parameter_Roles(const Role_Options& opt, std::span
             break;
         }
     }
+    // Individual parameters of special reflections: width offsets, shift, U and Y terms.
+    for (int c : opt.Special_Slots) {
+        const bool tch = opt.Npr == Npr_TCH;
+        slot_set(c, opt.Npr == Npr_Split_PV ? Param_Role::Width2_Left : Param_Role::Width2);
+        slot_set(c + 1, tch ? Param_Role::Lorentz : Param_Role::None);
+        slot_set(c + 2, Param_Role::Position);
+        slot_set(c + 3, tch ? Param_Role::Width2 : Param_Role::None);
+        slot_set(c + 4, tch ? Param_Role::Lorentz : Param_Role::None);
+    }
     return roles;
 }
 
@@ -253,9 +262,10 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
         g[R(Param_Role::Lorentz_Tan)] = dln_dHL * tn;
         // Strain S enters HG^2 as (1-xi)^2 S tan^2 and HL as xi sqrt|S| tan.
         g[R(Param_Role::TCH_Strain)] =
-            (1.0f - xi) * (1.0f - xi) * tn * tn * gG + (r.HSS > 0.0f ? xi * tn / (2.0f * r.HSS) * dln_dHL : 0.0f);
-        // Entry K HSS tan: d HL/d xi = HSS tan; d HG^2/d xi = -2 (1-xi) HSS^2 tan^2.
-        g[R(Param_Role::TCH_LorStr)] = dln_dHL - 2.0f * (1.0f - xi) * r.HSS * tn * gG;
+            (1.0f - xi) * (1.0f - xi) * tn * tn * gG +
+            (r.HSS > 0.0f ? r.Strain_Sign * xi * tn / (2.0f * r.HSS) * dln_dHL : 0.0f);
+        // Entry K HSS tan: d HL/d xi = HSS tan; d HG^2/d xi = -2 (1-xi) S tan^2.
+        g[R(Param_Role::TCH_LorStr)] = dln_dHL - 2.0f * (1.0f - xi) * r.Strain_Sign * r.HSS * tn * gG;
         return true;
     }
 

@@ -44,6 +44,7 @@ struct Role_Options {
     const int* Vector_Num = nullptr;   // their 3 Nvk parameter numbers
     bool Hkl_Shift_Model = false;      // Sol != 0
     bool No_Size = true;               // Size-Model 0 and Str < 2
+    std::span<const int> Special_Slots{};  // first slots of the phase's special reflections
 };
 
 // Role of every refined parameter 1..npar (at [p-1]), from the parameter numbers of the

@@ -33,6 +33,10 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
     const float U = par(su), V = par(su + 1), W = par(su + 2);
     const float A = par(6), B = par(7), C = par(8), D = par(9), E = par(10), F = par(11);
     const float GauSiz = par(slot::GauSiz);
+    // Individual parameters of a special reflection.
+    const int sc = in.Special_Slot;
+    const float dHG2 = sc > 0 ? par(sc) : 0.0f, dHL = sc > 0 ? par(sc + 1) : 0.0f, dShift = sc > 0 ? par(sc + 2) : 0.0f;
+    const float dU = sc > 0 ? par(sc + 3) : 0.0f, dY = sc > 0 ? par(sc + 4) : 0.0f;
     const float Q = A * H[0] * H[0] + B * H[1] * H[1] + C * H[2] * H[2] + D * H[1] * H[2] + E * H[0] * H[2] +
                     F * H[0] * H[1];
     const float sin2 = Q * lambda * lambda / 4.0f;
@@ -49,7 +53,7 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
     out.Tan_2Theta = std::tan(two_theta);
     const float d = 1.0f / std::sqrt(Q);
     out.D_Spacing = d;
-    out.Two_Theta = two_theta * rad_to_deg + hkl_shift;
+    out.Two_Theta = two_theta * rad_to_deg + hkl_shift + dShift;
     out.Asym_Flag = in.AsyLim >= out.Two_Theta;
     out.FF = FF;
     out.Corr = corr;
@@ -60,9 +64,10 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
     float Ueff = U + strain;
     if (npr == Npr_TCH) {
         out.HSS = std::sqrt(std::fabs(strain));
-        Ueff = U + (1.0f - xi) * (1.0f - xi) * strain;
+        out.Strain_Sign = strain < 0.0f ? -1.0f : 1.0f;
+        Ueff = U + dU + (1.0f - xi) * (1.0f - xi) * strain;
     }
-    float HG2 = (Ueff * tn + V) * tn + W + GGI + GauSiz / cos2;
+    float HG2 = (Ueff * tn + V) * tn + W + GGI + dHG2 + GauSiz / cos2;
     const float c1 = in.Cos2Theta_Shift ? cos_2t : cs;
     const float T = out.Two_Theta + in.Glb[glb::SyCos - 1] * c1 + in.Glb[glb::SySin - 1] * sin_2t;
     out.Split_Low_Angle = T <= 90.0f;
@@ -75,8 +80,8 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
     }
     if (npr == Npr_TCH) {
         const float Xe = par(slot::X) + xi * out.HSS;
-        const float Ye = par(slot::Y) + size;
-        float HL = CCI + Ye / cs + Xe * tn;
+        const float Ye = par(slot::Y) + dY + size;
+        float HL = dHL + CCI + Ye / cs + Xe * tn;
         if (HL < 0.0f) {
             neg_L = -1;
             HL = 1.0e-10f;
@@ -172,6 +177,17 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
         const int n = in.Shift_First_Slot == slot::Shift1 ? slot::Shift3 - slot::Shift1 + 1
                                                           : slot::Hkl_Shift_Last - slot::Hkl_Shift_First + 1;
         for (int r = 0; r < n; ++r) add(in.Shift_First_Slot + r, K * (*in.Shift_Deriv)[r]);
+    }
+    // Individual parameters: the two width offsets, the shift, and the U and Y terms
+    // (these two enter the widths of profile 7 only).
+    if (sc > 0) {
+        add(sc, K);
+        add(sc + 2, K);
+        if (npr == Npr_TCH) {
+            add(sc + 1, K);
+            add(sc + 3, K * tan2);
+            add(sc + 4, K / cs);
+        }
     }
     // Zero point, displacement, transparency and wavelength.
     const float shift_terms[3] = {K, K * c1, K * sin_2t};

@@ -27,6 +27,7 @@ struct Reflection_Profile {
     float Tan_Theta = 0.0f;    // TANN
     float Tan_2Theta = 0.0f;   // TANN2
     float HSS = 0.0f;          // sqrt|strain term|
+    float Strain_Sign = 1.0f;  // sign of the strain term (HL follows sqrt|S|)
     bool Asym_Flag = false;    // AsyLim >= position
     bool Split_Low_Angle = true;  // code 11: S_L widens the left side (else D_L the right)
     // Peak position with the zero and displacement terms, fixed by the fast and the
@@ -53,6 +54,9 @@ struct Reflection_Setup_Inputs {
     const Micro_Deriv* Size_Deriv = nullptr;
     const Micro_Deriv* Shift_Deriv = nullptr;
     int Shift_First_Slot = 64;  // Hkl_Shift_First_Slot(ModS): 38 for the direction and phase models
+    // Individual parameters of a special reflection: its first slot c (D-HG^2, D-HL, Shift,
+    // Del_U, Del_Y in c..c+4), 0 for an ordinary reflection.
+    int Special_Slot = 0;
 };
 
 // One reflection: indices H (with any propagation vector added), wavelength component

@@ -44,6 +44,9 @@ void Calc_Reflection_Profiles_TOF(const Tof_Inputs& in, const std::array<float, 
         const int n = in.Num[idx(p)];
         if (n > 0 && n <= np) dersto[n - 1] += x;
     };
+    const int sc = in.Slot_Value ? in.Special_Slot : 0;
+    auto special = [&](int j) { return sc > 0 ? in.Slot_Value[sc + j - 1] : 0.0f; };
+    const float dHG2 = special(0), dHL = special(1), dShift = special(2), dU = special(3), dY = special(4);
     const float A = val(Tof_Par::Cell_A), B = val(Tof_Par::Cell_B), C = val(Tof_Par::Cell_C);
     const float D = val(Tof_Par::Cell_D), E = val(Tof_Par::Cell_E), F = val(Tof_Par::Cell_F);
     const float h = H[0], k = H[1], l = H[2];
@@ -61,23 +64,23 @@ void Calc_Reflection_Profiles_TOF(const Tof_Inputs& in, const std::array<float, 
     switch (npr) {
         case 10: {
             cx = crossover(in, d);
-            out.T0 = cx.n * cx.Te + (1.0f - cx.n) * cx.Tt;
+            out.T0 = dShift + cx.n * cx.Te + (1.0f - cx.n) * cx.Tt;
             out.Alpha = 1.0f / (cx.n * (a0 + a1 * d) + (1.0f - cx.n) * (val(Tof_Par::Alph0t) - val(Tof_Par::Alph1t) / d));
             out.Beta = 1.0f / (cx.n * (b0 + b1 * d) + (1.0f - cx.n) * (val(Tof_Par::Beta0t) - val(Tof_Par::Beta1t) / d));
             break;
         }
         case 9:
-            out.T0 = Sh + SL_I + val(Tof_Par::Dtt1) * d;
+            out.T0 = Sh + SL_I + dShift + val(Tof_Par::Dtt1) * d;
             out.Alpha = a0 + a1 / d + ALFI;
             out.Beta = b0 + b1 / (d * d * d * d) + BETI;
             break;
         case 13:
-            out.T0 = Sh + SL_I + val(Tof_Par::Dtt1) * d;
+            out.T0 = Sh + SL_I + dShift + val(Tof_Par::Dtt1) * d;
             out.Alpha = 1.0f / (a0 + a1 * lambda) + ALFI;
             out.Beta = 1.0f / b0 + BETI;
             break;
         case 7:
-            out.T0 = Sh + SL_I + val(Tof_Par::Dtt1) * d;
+            out.T0 = Sh + SL_I + dShift + val(Tof_Par::Dtt1) * d;
             out.Alpha = out.Beta = 0.0f;
             break;
         default:
@@ -86,11 +89,14 @@ void Calc_Reflection_Profiles_TOF(const Tof_Inputs& in, const std::array<float, 
     }
     const float xi = val(Tof_Par::LorStr);
     out.HSS = 2.35482f * std::sqrt(std::fabs(S));
+    out.Strain_Sign = S < 0.0f ? -1.0f : 1.0f;
     const float d2 = d * d;
-    float s2 = GGI + val(Tof_Par::Sig0) +
-               (val(Tof_Par::Sig1) + (val(Tof_Par::Sig2) + val(Tof_Par::Z1)) * d2 + (1.0f - xi) * (1.0f - xi) * S) * d2;
-    float gam = val(Tof_Par::Gam0) + (Ls + val(Tof_Par::Gam2)) * d2 +
+    float s2 = dHG2 + GGI + val(Tof_Par::Sig0) +
+               (dU + val(Tof_Par::Sig1) + (val(Tof_Par::Sig2) + val(Tof_Par::Z1)) * d2 + (1.0f - xi) * (1.0f - xi) * S) * d2;
+    float gam = dHL + val(Tof_Par::Gam0) + (dY + Ls + val(Tof_Par::Gam2)) * d2 +
                 (val(Tof_Par::Gam1) + val(Tof_Par::LStr) + xi * out.HSS) * d + CCI;
+    out.Sigma2_Calc = s2;
+    out.Gamma_Calc = gam;
     if (s2 < 0.0f) {
         neg_G = true;
         s2 = 1.0e-10f;
@@ -168,6 +174,29 @@ void Calc_Reflection_Profiles_TOF(const Tof_Inputs& in, const std::array<float, 
     const float dT_dQ = -d * d2 / 2.0f * dT_dd;
     const float m[6] = {h * h, k * k, l * l, k * l, h * l, h * k};
     for (int i = 0; i < 6; ++i) add(static_cast<Tof_Par>(idx(Tof_Par::Cell_A) + i), U * dT_dQ * m[i]);
+    // Micro-structure coefficients: strain on the Gaussian variance (and through sqrt|S|
+    // on the Lorentzian width), size on the Lorentzian width, shifts on the position.
+    if (!in.Slot_Num) return;
+    auto add_slot = [&](int s, float x) {
+        const int n = in.Slot_Num[s - 1];
+        if (n > 0 && n <= np) dersto[n - 1] += x;
+    };
+    if (in.Strain_Deriv)
+        for (int r = 0; r < 15; ++r) add_slot(18 + r, U * d * (*in.Strain_Deriv)[static_cast<std::size_t>(r)]);
+    if (in.Size_Deriv)
+        for (int r = 0; r < 9; ++r) add_slot(51 + r, U * d2 * (*in.Size_Deriv)[static_cast<std::size_t>(r)]);
+    if (sc > 0) {
+        add_slot(sc, U);
+        add_slot(sc + 1, U);
+        add_slot(sc + 2, U);
+        add_slot(sc + 3, U * d2);
+        add_slot(sc + 4, U * d2);
+    }
+    if (in.Shift_Deriv && npr != 10) {
+        const int count = in.Shift_First_Slot == 38 ? 3 : 21;
+        for (int r = 0; r < count; ++r)
+            add_slot(in.Shift_First_Slot + r, U * (*in.Shift_Deriv)[static_cast<std::size_t>(r)]);
+    }
 }
 
 float Tof_Position(const Tof_Inputs& in, const Tof_Reflection& r) {
@@ -176,13 +205,22 @@ float Tof_Position(const Tof_Inputs& in, const Tof_Reflection& r) {
 }
 
 std::vector<signed char> Build_Tof_Roles(const Tof_Inputs& in, int npar, std::span<const int> strain_num,
-                                         std::span<const int> size_num) {
+                                         std::span<const int> size_num, std::span<const int> shift_num,
+                                         std::span<const int> special_num) {
     std::vector<signed char> roles(std::max(npar, 0), -1);
     auto set = [&](int n, Role r) {
         if (n > 0 && n <= npar && roles[n - 1] < 0) roles[n - 1] = r;  // the first match decides
     };
     auto num = [&](Tof_Par p) { return in.Num[idx(p)]; };
     for (Tof_Par p : {Tof_Par::Sig2, Tof_Par::Sig1, Tof_Par::Sig0}) set(num(p), R_Sigma);
+    // Special reflections: D-HG^2, D-HL, Shift, Del_U/sig1, Del_Y/gam2.
+    for (std::size_t i = 0; i + 5 <= special_num.size(); i += 5) {
+        set(special_num[i], R_Sigma);
+        set(special_num[i + 1], R_Gamma);
+        set(special_num[i + 2], R_Pos);
+        set(special_num[i + 3], R_Sigma);
+        set(special_num[i + 4], R_Gamma);
+    }
     for (int n : strain_num) set(n, R_Strain);
     set(num(Tof_Par::Z1), R_Sigma);
     set(num(Tof_Par::LorStr), R_LorStr);
@@ -202,6 +240,7 @@ std::vector<signed char> Build_Tof_Roles(const Tof_Inputs& in, int npar, std::sp
             set(num(p), R_Pos);
     }
     for (int i = 0; i < 6; ++i) set(num(static_cast<Tof_Par>(idx(Tof_Par::Cell_A) + i)), R_Pos);
+    for (int n : shift_num) set(n, R_Pos);
     for (auto& r : roles)
         if (r < 0) r = R_Int;
     return roles;
@@ -261,10 +300,13 @@ float Calc_Yi_Point_TOF(float x, const Tof_Inputs& in, std::span<const Tof_Refle
         g[R_Beta] = dB * inv;
         g[R_Kappa] = dK * inv;
         g[R_Pos] = dT * inv;
+        // S enters the variance linearly, so its Gaussian share is there even while S
+        // (and with it sqrt|S|) is still 0, as at the start of a strain refinement.
+        g[R_Strain] = g[R_Sigma] * (1 - xi) * (1 - xi) * r.D;
         if (r.HSS >= 1.0e-10f) {
-            g[R_Strain] = xi * 2.7725887f * g[R_Gamma] / r.HSS + g[R_Sigma] * (1 - xi) * (1 - xi) * r.D;
+            g[R_Strain] += r.Strain_Sign * xi * 2.7725887f * g[R_Gamma] / r.HSS;
             const float s = r.HSS / 2.35482f;
-            g[R_LorStr] = r.HSS * g[R_Gamma] - 2.0f * (1 - xi) * g[R_Sigma] * s * s * r.D;
+            g[R_LorStr] = r.HSS * g[R_Gamma] - 2.0f * (1 - xi) * g[R_Sigma] * r.Strain_Sign * s * s * r.D;
         }
         const float* d = dersto[j];
         const int n = std::min<int>(npar, static_cast<int>(roles.size()));

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "profiles/microstructure_models.h"
+
 namespace korvane {
 
 // Refinable quantities of a time-of-flight phase in a pattern.
@@ -25,6 +27,18 @@ struct Tof_Inputs {
     std::array<float, N_Tof_Par> Value{};  // totals (control file plus resolution file)
     std::array<int, N_Tof_Par> Num{};      // parameter numbers, 0 = not refined
     float Bank_2Sin = 1.0f;                // 2 sin(theta) of the detector bank
+    // Derivative records of the strain, size and shift models for the reflection being
+    // prepared (null: the model is not in use), the first slot of the shift record, and
+    // the parameter numbers of the phase's slots (slot s at [s-1]) that they go to.
+    const Micro_Deriv* Strain_Deriv = nullptr;
+    const Micro_Deriv* Size_Deriv = nullptr;
+    const Micro_Deriv* Shift_Deriv = nullptr;
+    int Shift_First_Slot = 64;
+    const int* Slot_Num = nullptr;
+    // Individual parameters of a special reflection (D-HG^2, D-HL, Shift, Del_U/sig1,
+    // Del_Y/gam2 in slots c..c+4 of the phase's values), c = 0 for an ordinary one.
+    int Special_Slot = 0;
+    const float* Slot_Value = nullptr;
 };
 
 struct Tof_Reflection {
@@ -34,9 +48,11 @@ struct Tof_Reflection {
     float D = 0.0f;
     float Alpha = 0.0f, Beta = 0.0f;
     float Sigma2 = 0.0f;  // Gaussian variance
+    float Sigma2_Calc = 0.0f, Gamma_Calc = 0.0f;  // the two widths before a negative one is replaced
     float Gamma = 0.0f;   // Lorentzian FWHM
     float Eta = 0.0f;
     float HSS = 0.0f;     // 2.35482 sqrt|S|
+    float Strain_Sign = 1.0f;  // sign of S (the Lorentzian share follows sqrt|S|)
     float FF = 0.0f, Corr = 1.0f, Intensity_Factor = 1.0f;
 };
 
@@ -57,8 +73,11 @@ float Calc_Yi_Point_TOF(float x, const Tof_Inputs& in, std::span<const Tof_Refle
                         const float* const* dersto, const std::vector<signed char>& roles, int npar,
                         std::span<float> deriv);
 
-// Class of every refined parameter 1..npar for the point routine.
+// Class of every refined parameter 1..npar for the point routine; the parameter
+// numbers of the strain, size and hkl-shift coefficients of the phase.
+// special_num: the five parameter numbers of each special reflection of the phase.
 std::vector<signed char> Build_Tof_Roles(const Tof_Inputs& in, int npar, std::span<const int> strain_num,
-                                         std::span<const int> size_num);
+                                         std::span<const int> size_num, std::span<const int> shift_num = {},
+                                         std::span<const int> special_num = {});
 
 }  // namespace korvane

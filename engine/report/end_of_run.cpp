@@ -106,15 +106,15 @@ void structure_files_of_phases() {
                 std::string tag = "magph" + std::to_string(ph);
                 tag.resize(7, ' ');
                 for (int q = 1; q < ph && linked == 0; ++q) {
-                    std::string title = phase(q).Phase_Name;
-                    title.resize(std::max<std::size_t>(title.size(), 7), ' ');
-                    if (title.compare(0, 7, tag) == 0) linked = q;
+                    // export: the tag may stand anywhere in the title
+                    if (ftext::pad(phase(q).Phase_Name, 164).find(tag) != std::string::npos) linked = q;
                 }
             }
             if (!w.viewer_file) {
                 // No viewer writer in this build: no empty file either.
             } else if (linked != 0) {
-                w.viewer_file(ph, atom_offset(ph), Viewer_Unit_Base + linked, -1);
+                // export: the block alone (mode = the linked phase), appended to its file
+                w.viewer_file(ph, atom_offset(ph), Viewer_Unit_Base + linked, linked);
             } else {
                 const std::string name = code() + phase_digits(ph) + ".kvs";
                 if (rt::open_write(unit, name).ok()) {

@@ -20,13 +20,18 @@
 #include "data/reflection_generation_run.h"
 #include "data/reflection_lists.h"
 #include "profiles/background.h"
+#include "profiles/calculation_modes.h"
 #include "profiles/contributing_reflections.h"
+#include "profiles/energy_dispersive_profiles.h"
+#include "profiles/fast_profiles.h"
 #include "profiles/point_intensity.h"
 #include "profiles/profile_slots.h"
 #include "profiles/reflection_profile_parameters.h"
 #include "profiles/tof_profiles.h"
 #include "report/bragg_r_factors.h"
+#include "report/end_of_run.h"
 #include "report/reliability_factors.h"
+#include "run/cycle_calculations_internal.h"
 #include "run/run_setup.h"
 #include "run/single_crystal_setup.h"
 #include "runtime/channels.h"
@@ -75,6 +80,7 @@ struct Pattern_Work {
     std::vector<Reflection_Profile> prof;
     std::vector<float> dersto;  // nref x npar
     std::vector<std::vector<Param_Role>> roles;  // per phase
+    std::vector<std::vector<int>> specials;      // per phase: first slots of its special reflections
     std::vector<Point_Phase_Inputs> phases;
     Point_Pattern_Inputs pat;
     Background_Model bkg;
@@ -89,6 +95,14 @@ struct Pattern_Work {
     std::vector<std::vector<signed char>> tof_roles;
     std::vector<const float*> rows;
     std::vector<float> one;
+    // Constant wavelength: the routine pair of the pattern's calculation mode.
+    Routine_Pair pair = Routine_Pair::General;
+    // Energy dispersive: the reflections, the inputs and roles of every phase.
+    bool ed = false;
+    std::vector<Ed_Reflection> ed_refl;
+    std::vector<Ed_Inputs> ed_in;
+    std::vector<std::vector<Param_Role>> ed_roles;
+    std::vector<Ed_Phase_Inputs> ed_phases;
 };
 std::vector<Pattern_Work> Work;
 // Points outside the excluded regions and those among them with Bragg contributions.
@@ -98,6 +112,10 @@ struct Point_Count {
 std::array<Point_Count, Max_Patterns> Point_Counts{};
 
 Pattern_Work& work_of(int n) { return Work[static_cast<std::size_t>(n - 1)]; }
+
+// Set while the reflections are prepared only to be ordered by position: their width
+// records come with the sweep that follows.
+bool Ordering_Pass = false;
 
 std::span<const float> column(const Dyn_Array<float>& a, int n, int count) {
     return std::span<const float>(a.data.data() + static_cast<std::size_t>(n - 1) * static_cast<std::size_t>(a.n1),
@@ -109,6 +127,7 @@ std::span<float> column_w(Dyn_Array<float>& a, int n, int count) {
 }
 
 Tof_Inputs tof_inputs(int k, int n);
+Ed_Inputs ed_inputs(int k, int n);
 
 // The pattern-level inputs of the point routine (they change with the refined values).
 void refresh_pattern_inputs(int n) {
@@ -126,6 +145,10 @@ void refresh_pattern_inputs(int n) {
     if (w.tof)
         for (int k = 1; k <= nphase() && k <= static_cast<int>(w.tof_in.size()); ++k)
             w.tof_in[static_cast<std::size_t>(k - 1)] = tof_inputs(k, n);
+    if (w.ed)
+        for (int k = 1; k <= nphase() && k <= static_cast<int>(w.ed_in.size()); ++k)
+            w.ed_in[static_cast<std::size_t>(k - 1)] = ed_inputs(k, n);
+    cycle_detail::Refresh_Micro_Phases(n);
 }
 
 Reflection_Setup_Inputs setup_inputs(int k, int n) {
@@ -187,6 +210,26 @@ Tof_Inputs tof_inputs(int k, int n) {
     return in;
 }
 
+// First slot of the individual parameters of reflection r (0-based) of pattern n, 0
+// for an ordinary reflection.
+int special_slot(int r, int n) {
+    if (!SPEC_REF.allocated || !ICOD.allocated || (SPEC_REF(r, n - 1) & 1) == 0) return 0;
+    const int c = ICOD(r, n - 1);
+    return c >= 1 && c + 4 <= N_Phase_Slots ? c : 0;
+}
+
+// Layer broadening of a phase with a layer axis (LAYER_A, _B, _C): for a reflection
+// whose two indices off the axis (rounded) are not both 0, the factor times the index
+// along the axis; else 0.
+float layer_width(const Phase_Record& ph, const std::array<float, 3>& H, float factor) {
+    const int axis = ph.Layer_Axis - 1;
+    if (axis < 0 || axis > 2) return 0.0f;
+    const long o1 = std::lround(H[static_cast<std::size_t>((axis + 1) % 3)]);
+    const long o2 = std::lround(H[static_cast<std::size_t>((axis + 2) % 3)]);
+    if (o1 == 0 && o2 == 0) return 0.0f;
+    return factor * H[static_cast<std::size_t>(axis)];
+}
+
 // Time-of-flight reflection r (0-based) of pattern n.
 void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool& neg_g, bool& neg_l) {
     Pattern_Work& w = work_of(n);
@@ -220,10 +263,40 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     float lp = 0.0f;
     Reflection_Intensity_Factor(k, n, d, 0.0f, 0.0f, 0.0f, lp, 1);
     lp *= static_cast<float>(MLT(r, n - 1));
-    const Tof_Inputs& in = w.tof_in[static_cast<std::size_t>(k - 1)];
-    Calc_Reflection_Profiles_TOF(in, {h[0], h[1], h[2]}, 0.0f, 0.0f, 0.0f, GGI(r, n - 1), CCI(r, n - 1),
-                                 ALFI(r, n - 1), BETI(r, n - 1), SL_I(r, n - 1), ff, corr, np, dersto, out, neg_g,
-                                 neg_l);
+    // Strain variance, size term and hkl shift of the phase's models (t = d).
+    Tof_Inputs in = w.tof_in[static_cast<std::size_t>(k - 1)];
+    cycle_detail::Reflection_Micro micro;
+    cycle_detail::Reflection_Microstructure(r, n, k, 1, {h[0], h[1], h[2]}, q, d, micro);
+    in.Strain_Deriv = micro.strain_deriv();
+    in.Size_Deriv = micro.size_deriv();
+    in.Shift_Deriv = micro.shift_deriv();
+    in.Shift_First_Slot = micro.Shift_First_Slot;
+    in.Slot_Num = numbers_of(k, n).data();
+    in.Special_Slot = special_slot(r, n);
+    in.Slot_Value = par;
+    bool bg = false, bl = false;
+    // Layer width Dtt1 d^3 n L^2 (L the cell length along the layer axis), as a variance.
+    const int axis = ph.Layer_Axis - 1;
+    const float WL = axis >= 0 && axis <= 2
+                         ? layer_width(ph, {h[0], h[1], h[2]},
+                                       in.Value[static_cast<std::size_t>(Tof_Par::Dtt1)] * d * d * d *
+                                           ph.Cell.lengths[static_cast<std::size_t>(axis)] *
+                                           ph.Cell.lengths[static_cast<std::size_t>(axis)])
+                         : 0.0f;
+    Calc_Reflection_Profiles_TOF(in, {h[0], h[1], h[2]}, micro.Strain, micro.Size, micro.Shift,
+                                 GGI(r, n - 1) + WL * WL / 5.5451775f,
+                                 CCI(r, n - 1), ALFI(r, n - 1), BETI(r, n - 1), SL_I(r, n - 1), ff, corr, np, dersto,
+                                 out, bg, bl);
+    if (bg && !Ordering_Pass) {
+        rt::write(out_unit, "(a,f8.3,a,i4,a,f14.4,a)", " => Square of Gaussian-FWHM <0 :", out.Sigma2_Calc,
+                  " for phase no. ", k, " at TOF:", out.T0, " Fixing to HG=1.0e-10");
+        neg_g = true;
+    }
+    if (bl && !Ordering_Pass) {
+        rt::write(out_unit, "(a,f8.3,a,i4,a,f14.4,a)", " => Lorentzian-FWHM <0 :", out.Gamma_Calc, " for phase no. ", k,
+                  " at TOF:", out.T0, " Fixing to HL=1.0e-10");
+        neg_l = true;
+    }
     out.Intensity_Factor = lp;
     if (derivs)
         for (int i = 0; i < np; ++i) dersto[static_cast<std::size_t>(i)] += DERIV[static_cast<std::size_t>(i)];
@@ -236,6 +309,91 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     REFS(r, 5, n - 1) = out.Beta;
     GAM(r, n - 1) = out.Eta;
     HALFG(r, n - 1) = out.Sigma2;
+}
+
+// The energy-dispersive quantities of phase k in pattern n: the slots, the zero and
+// the two energy constants StE1 and StE2 (global parameters 1 to 3).
+Ed_Inputs ed_inputs(int k, int n) {
+    const Pattern_Record& p = pattern_of(n);
+    const Phase_Record& ph = phase_of(k);
+    Ed_Inputs in;
+    in.Npr = ph.Pattern[static_cast<std::size_t>(n - 1)].Npr;
+    in.Par = slots_of(k, n).Value.data();
+    in.Par_Num = numbers_of(k, n).data();
+    in.Zero = p.Global_Parameters[Global_Zero - 1];
+    in.StE1 = p.Global_Parameters[Global_SyCos - 1];
+    in.StE2 = p.Global_Parameters[Global_SySin - 1];
+    for (int g = 0; g < 3; ++g) in.Glb_Num[static_cast<std::size_t>(g)] = p.Global_Numbers[static_cast<std::size_t>(g)];
+    in.Shift_Model = ph.ModS != 0;
+    in.Shift_First_Slot = Hkl_Shift_First_Slot(ph.ModS);
+    in.Size_Terms = ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3;
+    return in;
+}
+
+// Energy-dispersive reflection r (0-based) of pattern n. A reflection of a phase that
+// does not contribute to the pattern is left as it was.
+void compute_ed_reflection(int r, int n, int np, std::span<float> dersto, bool& neg_g, bool& neg_l) {
+    Pattern_Work& w = work_of(n);
+    const Unpacked_Reflection_Code code = Unpack_Reflection_Code(IREFS(r, n - 1));
+    const int k = code.phase;
+    if (k < 1 || k > nphase() || !contributes(k, n)) return;
+    const Phase_Record& ph = phase_of(k);
+    const float* par = slots_of(k, n).Value.data();
+    const odx::Vec3 h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+    const float q = par[5] * h[0] * h[0] + par[6] * h[1] * h[1] + par[7] * h[2] * h[2] + par[8] * h[1] * h[2] +
+                    par[9] * h[0] * h[2] + par[10] * h[0] * h[1];
+    Ed_Reflection& out = w.ed_refl[static_cast<std::size_t>(r)];
+    if (q <= 0.0f) {
+        out = Ed_Reflection{};
+        out.Phase = k;
+        std::fill(dersto.begin(), dersto.end(), 0.0f);
+        return;
+    }
+    const float s2 = q / 4.0f, d = 1.0f / std::sqrt(q);
+    const bool derivs = np > 0 && w.pat.Refined;
+    float ff = FF(r, n - 1);
+    if (derivs) std::fill(DERIV.data.begin(), DERIV.data.begin() + np, 0.0f);
+    if (ph.Nat > 0 && ph.Jbt == 0) {
+        int first = 0;
+        for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
+        Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
+        FF(r, n - 1) = ff;
+    }
+    float corrected = ff;
+    Preferred_Orientation_ED(n, r, k, q, s2, h, Metric_Of_Cell(ph.Cell), corrected, derivs ? 1 : 0);
+    const float corr = CORR(r, n - 1);
+    float lp = 0.0f;
+    Reflection_Intensity_Factor(k, n, d, 0.0f, 0.0f, 0.0f, lp, 1);
+    lp *= static_cast<float>(MLT(r, n - 1));
+    cycle_detail::Reflection_Micro micro;
+    cycle_detail::Reflection_Microstructure(r, n, k, 1, {h[0], h[1], h[2]}, q, d, micro);
+    bool bg = false, bl = false;
+    Calc_Reflection_Profiles_ED(w.ed_in[static_cast<std::size_t>(k - 1)], {h[0], h[1], h[2]}, nullptr, micro.Strain,
+                                micro.strain_deriv(), micro.Size, micro.size_deriv(), micro.Shift,
+                                micro.shift_deriv(), GGI(r, n - 1), CCI(r, n - 1), ff, corr, np, dersto, out, bg, bl);
+    out.Phase = k;
+    out.Intensity_Factor = lp;
+    if (derivs)
+        for (int i = 0; i < np; ++i) dersto[static_cast<std::size_t>(i)] += DERIV[static_cast<std::size_t>(i)];
+    REFS(r, 0, n - 1) = out.Fwhm;
+    REFS(r, 1, n - 1) = out.Energy;
+    REFS(r, 2, n - 1) = lp;
+    REFS(r, 3, n - 1) = out.D;
+    HALFG(r, n - 1) = out.HG;
+    if (w.ed_in[static_cast<std::size_t>(k - 1)].Npr == Npr_TCH) {
+        HALFL(r, n - 1) = out.HL;
+        GAM(r, n - 1) = out.Eta;
+    }
+    if (bg && !Ordering_Pass) {
+        rt::write_list(out_unit, " => Square of FWHM(G) < 0 at 2theta: ", out.Energy, " for phase no. ", k,
+                       " -> Fixing to HG=1.0e-10");
+        neg_g = true;
+    }
+    if (bl && !Ordering_Pass) {
+        rt::write_list(out_unit, " => Lorentzian FWHM < 0 at Energy: ", out.Energy, " for phase no. ", k,
+                       " -> Fixing to HL=1.0e-10");
+        neg_l = true;
+    }
 }
 
 // Profile, position and intensity of reflection r (0-based) of pattern n, with the
@@ -292,10 +450,50 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     Reflection_Intensity_Factor(k, n, sin2, sint, cost, two_theta, lp, iw);
     lp *= static_cast<float>(MLT(r, n - 1));
 
-    const Reflection_Setup_Inputs in = setup_inputs(k, n);
+    Reflection_Setup_Inputs in = setup_inputs(k, n);
     const std::array<float, 3> H{h[0], h[1], h[2]};
-    Calc_Reflection_Profiles(in, H, iw, 0.0f, 0.0f, 0.0f, GGI(r, n - 1), CCI(r, n - 1), ff, corr, np, dersto, out,
-                             neg_g, neg_l);
+    // Anisotropic strain, size and hkl shift of the phase's models, then the profile by
+    // the routine pair of the pattern's calculation mode.
+    cycle_detail::Reflection_Micro micro;
+    cycle_detail::Reflection_Microstructure(r, n, k, iw, H, q, sint / cost, micro);
+    in.Strain_Deriv = micro.strain_deriv();
+    in.Size_Deriv = micro.size_deriv();
+    in.Shift_Deriv = micro.shift_deriv();
+    in.Shift_First_Slot = micro.Shift_First_Slot;
+    in.Special_Slot = special_slot(r, n);
+    int bg = 0, bl = 0;
+    switch (w.pair) {
+        case Routine_Pair::Fast:
+            Calc_Reflection_Profiles_Fast(in, w.pat, H, iw, GGI(r, n - 1), CCI(r, n - 1), ff, corr, np, dersto, out,
+                                          bg, bl);
+            break;
+        case Routine_Pair::Pseudo_Voigt:
+            Calc_Reflection_Profiles_PV(in, w.pat, H, iw, micro.Strain, micro.Size, micro.Shift, GGI(r, n - 1),
+                                        CCI(r, n - 1), ff, corr, np, dersto, out, bg, bl);
+            break;
+        case Routine_Pair::General: {
+            // Layer width (360/pi) lambda n a*^2 d / cos(theta), added to HG^2 as L^2.
+            const int axis = std::clamp(ph.Layer_Axis, 1, 3) - 1;
+            const float astar = ph.Cell.rlengths[static_cast<std::size_t>(axis)];
+            const float L = layer_width(ph, H, (360.0f / 3.1415927f) * lambda * astar * astar / (std::sqrt(q) * cost));
+            Calc_Reflection_Profiles(in, H, iw, micro.Strain, micro.Size, micro.Shift, GGI(r, n - 1) + L * L,
+                                     CCI(r, n - 1), ff, corr, np, dersto, out, bg, bl);
+            break;
+        }
+    }
+    // One record per reflection whose width had to be replaced (the fast pair has texts
+    // of its own).
+    const bool fast = w.pair == Routine_Pair::Fast;
+    if (bg != 0 && !Ordering_Pass) {
+        rt::write_list(out_unit, " => Square of FWHM(G) < 0 at 2theta: ", out.Two_Theta, " for phase no. ", k,
+                       fast ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10");
+        neg_g = -1;
+    }
+    if (bl != 0 && !Ordering_Pass) {
+        rt::write_list(out_unit, fast ? " => Lorentzian FWHM <0 at 2theta: " : " => Lorentzian FWHM < 0 at 2theta: ",
+                       out.Two_Theta, " for phase no. ", k, fast ? "  Fixing to HL=1.0e-10" : " -> Fixing to HL=1.0e-10");
+        neg_l = -1;
+    }
     out.Phase = k;
     out.Intensity_Factor = lp;
     out.SL_I = SL_I(r, n - 1);
@@ -326,12 +524,16 @@ void order_reflections(int n, int npts) {
     int ng = 0, nl = 0;
     bool bg = false, bl = false;
     std::vector<float> none;
+    Ordering_Pass = true;
     for (int r = 0; r < w.nref; ++r) {
         if (w.tof)
             compute_tof_reflection(r, n, 0, std::span<float>(none), bg, bl);
+        else if (w.ed)
+            compute_ed_reflection(r, n, 0, std::span<float>(none), bg, bl);
         else
             compute_reflection(r, n, 0, std::span<float>(none), ng, nl);
     }
+    Ordering_Pass = false;
     Sort_Reflections_By_Position(n, MaxREFLX, 1000);
     std::vector<Peak_Range> ranges(static_cast<std::size_t>(w.nref));
     for (int r = 0; r < w.nref && w.tof; ++r) {
@@ -350,7 +552,14 @@ void order_reflections(int n, int npts) {
         ranges[static_cast<std::size_t>(r)] = {T - wdt * (H + (a > 0.0f ? 1.3862944f / a : 0.0f)),
                                                T + wdt * (H + (b > 0.0f ? 1.3862944f / b : 0.0f))};
     }
-    for (int r = 0; r < w.nref && !w.tof; ++r) {
+    // Energy: the peak sits at Zero + E0 + StE2/d^2 (Zero and StE2 are global 1 and 3).
+    for (int r = 0; r < w.nref && w.ed; ++r) {
+        const float T = REFS(r, 1, n - 1), H = REFS(r, 0, n - 1), d = REFS(r, 3, n - 1);
+        const auto& g = pattern_of(n).Global_Parameters;
+        const float shift = d > 0.0f ? g[Global_Zero - 1] + g[Global_SySin - 1] / (d * d) : 0.0f;
+        ranges[static_cast<std::size_t>(r)] = CW_Peak_Range(T, H, H, w.pat.Wdt, shift);
+    }
+    for (int r = 0; r < w.nref && !w.tof && !w.ed; ++r) {
         const float T = REFS(r, 1, n - 1), H = REFS(r, 0, n - 1);
         const Unpacked_Reflection_Code code = Unpack_Reflection_Code(IREFS(r, n - 1));
         const float Hr = phase_of(code.phase).Pattern[static_cast<std::size_t>(n - 1)].Npr == 11 ? HALFL(r, n - 1) : H;
@@ -420,6 +629,10 @@ void reflection(int k, int n, bool& neg_g, bool& neg_l) {
         if (bl) neg_l = true;
         return;
     }
+    if (w.ed) {
+        compute_ed_reflection(k - 1, n, np, d, neg_g, neg_l);
+        return;
+    }
     compute_reflection(k - 1, n, np, d, g, l);
     if (g != 0) neg_g = true;
     if (l != 0) neg_l = true;
@@ -447,7 +660,17 @@ void point(int& i, int n, float x) {
         }
     } else if (first > 0 && last >= first) {
         auto dersto = [&](int j) { return w.dersto.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(np); };
-        yc = Calc_Yi_Point(x, w.pat, w.phases, w.prof, first - 1, last - 1, dersto, np, deriv, &illegal);
+        if (w.ed) {
+            yc = Calc_Yi_Point_ED(x, w.pat.Wdt, w.pat.Refined, w.ed_phases, w.ed_refl, first - 1, last - 1, dersto, np,
+                                  deriv, &illegal);
+        } else if (w.pair == Routine_Pair::Fast) {
+            yc = Calc_Yi_Point_Fast(x, w.pat, w.phases, w.prof, first - 1, last - 1, dersto, np, deriv, &illegal);
+            if (illegal) Stop_Warning(" Illegal profile function request", 1);
+        } else if (w.pair == Routine_Pair::Pseudo_Voigt) {
+            yc = Calc_Yi_Point_PV(x, w.pat, w.phases, w.prof, first - 1, last - 1, dersto, np, deriv, &illegal);
+        } else {
+            yc = Calc_Yi_Point(x, w.pat, w.phases, w.prof, first - 1, last - 1, dersto, np, deriv, &illegal);
+        }
     } else {
         std::fill(deriv.begin(), deriv.end(), 0.0f);
     }
@@ -565,6 +788,7 @@ void bragg_r_factors(bool list, int /*cycle*/) {
             bp.SyCos = bp.SySin = 0.0f;
             bp.Tof_Quadratic = p.Global_Parameters[Global_SySin - 1];
         }
+        if (w.ed) bp.Tof_Quadratic = p.Global_Parameters[Global_SySin - 1];  // StE2/d^2
         std::vector<Bragg_Phase> phases(static_cast<std::size_t>(nphase()));
         std::vector<int> contribution(static_cast<std::size_t>(nphase())), irf(static_cast<std::size_t>(nphase()));
         for (int k = 1; k <= nphase(); ++k) {
@@ -593,6 +817,8 @@ void bragg_r_factors(bool list, int /*cycle*/) {
                 b.d = t.D;
                 b.Alpha = t.Alpha;
                 b.Beta = t.Beta;
+            } else if (w.ed) {
+                b.d = w.ed_refl[static_cast<std::size_t>(r)].D;
             } else {
                 b.d = w.prof[static_cast<std::size_t>(r)].D_Spacing;
             }
@@ -662,8 +888,34 @@ void Refresh_Phase_Cells() {
     }
 }
 
+namespace {
+
+// Parameter numbers of the strain, size and hkl-shift coefficients of phase k in
+// pattern n (0 for those not refined).
+struct Micro_Numbers {
+    std::vector<int> strain, size, shift;
+};
+Micro_Numbers micro_numbers(int k, int n) {
+    const auto& num = numbers_of(k, n);
+    Micro_Numbers m;
+    for (int s = slot::Strain_First; s <= slot::Strain_Last; ++s) m.strain.push_back(num[static_cast<std::size_t>(s - 1)]);
+    for (int s = slot::Size_First; s <= slot::Size_Last; ++s) m.size.push_back(num[static_cast<std::size_t>(s - 1)]);
+    if (phase_of(k).ModS != 0) {
+        const int first = Hkl_Shift_First_Slot(phase_of(k).ModS);
+        const int last = first == slot::Shift1 ? slot::Shift3 : slot::Hkl_Shift_Last;
+        for (int s = first; s <= last; ++s) m.shift.push_back(num[static_cast<std::size_t>(s - 1)]);
+    }
+    return m;
+}
+
+}  // namespace
+
 void Prepare_Cycle_Calculations() {
     Work.assign(static_cast<std::size_t>(npatt()), Pattern_Work{});
+    // The end-of-run report writes the contribution of every phase from these values.
+    End_Of_Run_Writers.phase_contributions = [](int n, int k, int flag) {
+        cycle_detail::Write_Phase_Contributions(n, k, flag == -1);
+    };
     for (int k = 1; k <= nphase(); ++k) {
         // Propagation vectors equivalent to their opposite (k and -k give one reflection).
         const Phase_Record& ph = phase_of(k);
@@ -692,20 +944,34 @@ void Prepare_Cycle_Calculations() {
         w.dglb.assign(26, 0.0f);
         w.roles.resize(static_cast<std::size_t>(nphase()));
         w.phases.resize(static_cast<std::size_t>(nphase()));
+        w.specials.assign(static_cast<std::size_t>(nphase()), {});
+        for (int r = 0; r < w.nref; ++r) {
+            const int c = special_slot(r, n);
+            const int k = Unpack_Reflection_Code(IREFS(r, n - 1)).phase;
+            if (c == 0 || k < 1 || k > nphase()) continue;
+            auto& list = w.specials[static_cast<std::size_t>(k - 1)];
+            if (std::find(list.begin(), list.end(), c) == list.end()) list.push_back(c);
+        }
+        // Constant wavelength: the pair of routines of the calculation mode; the
+        // pseudo-Voigt pair treats every phase as profile 7.
+        w.pair = p.Uni == 0 ? Routines_For_Mode(Pattern_Modes[static_cast<std::size_t>(n - 1)].Calculation_Mode)
+                            : Routine_Pair::General;
         for (int k = 1; k <= nphase(); ++k) {
             const Phase_Record& ph = phase_of(k);
             const Phase_Pattern_Record& pp = ph.Pattern[static_cast<std::size_t>(n - 1)];
+            const int npr = w.pair == Routine_Pair::Pseudo_Voigt ? Npr_TCH : pp.Npr;
             Role_Options opt;
-            opt.Npr = pp.Npr;
+            opt.Npr = npr;
             opt.Nvk = ph.Nvk;
-            opt.Hkl_Shift_Model = ph.Sol != 0;
+            opt.Hkl_Shift_Model = ph.Sol != 0 || ph.ModS != 0;
             opt.No_Size = ph.Size_Model == 0 && ph.Str < 2;
+            opt.Special_Slots = w.specials[static_cast<std::size_t>(k - 1)];
             const auto& num = numbers_of(k, n);
             w.roles[static_cast<std::size_t>(k - 1)] =
                 Build_Parameter_Roles(opt, std::span<const int>(num.data(), num.size()),
                                       std::span<const int>(p.Global_Numbers.data(), glb::Count), np);
             Point_Phase_Inputs& in = w.phases[static_cast<std::size_t>(k - 1)];
-            in.Npr = pp.Npr;
+            in.Npr = npr;
             in.Par = slots_of(k, n).Value.data();
             in.Roles = w.roles[static_cast<std::size_t>(k - 1)];
         }
@@ -720,8 +986,31 @@ void Prepare_Cycle_Calculations() {
             w.tof_roles.assign(static_cast<std::size_t>(nphase()), {});
             for (int k = 1; k <= nphase(); ++k) {
                 w.tof_in[static_cast<std::size_t>(k - 1)] = tof_inputs(k, n);
-                w.tof_roles[static_cast<std::size_t>(k - 1)] =
-                    Build_Tof_Roles(w.tof_in[static_cast<std::size_t>(k - 1)], np, {}, {});
+                const Micro_Numbers mn = micro_numbers(k, n);
+                std::vector<int> special;
+                for (int c : w.specials[static_cast<std::size_t>(k - 1)])
+                    for (int j = 0; j < 5; ++j) special.push_back(numbers_of(k, n)[static_cast<std::size_t>(c - 1 + j)]);
+                w.tof_roles[static_cast<std::size_t>(k - 1)] = Build_Tof_Roles(w.tof_in[static_cast<std::size_t>(k - 1)],
+                                                                               np, mn.strain, mn.size, mn.shift, special);
+            }
+        }
+        w.ed = p.Uni == 2;
+        if (w.ed) {
+            w.ed_refl.assign(static_cast<std::size_t>(w.nref), Ed_Reflection{});
+            w.ed_in.assign(static_cast<std::size_t>(nphase()), Ed_Inputs{});
+            w.ed_roles.assign(static_cast<std::size_t>(nphase()), {});
+            w.ed_phases.assign(static_cast<std::size_t>(nphase()), Ed_Phase_Inputs{});
+            for (int k = 1; k <= nphase(); ++k) {
+                const Ed_Inputs in = ed_inputs(k, n);
+                w.ed_in[static_cast<std::size_t>(k - 1)] = in;
+                const auto& num = numbers_of(k, n);
+                w.ed_roles[static_cast<std::size_t>(k - 1)] =
+                    Build_Parameter_Roles_ED(in.Npr, std::span<const int>(num.data(), num.size()), in.Glb_Num, {},
+                                             in.Size_Terms, in.Shift_Model, np);
+                Ed_Phase_Inputs& ep = w.ed_phases[static_cast<std::size_t>(k - 1)];
+                ep.Npr = in.Npr;
+                ep.Par = in.Par;
+                ep.Roles = w.ed_roles[static_cast<std::size_t>(k - 1)];
             }
         }
         w.excluded.clear();
@@ -738,6 +1027,44 @@ void Prepare_Cycle_Calculations() {
                                                static_cast<std::size_t>(std::min(p.Nba + 1, Max_Background_Points)));
         refresh_pattern_inputs(n);
     }
+}
+
+namespace cycle_detail {
+
+float Reflection_Value_At(int n, int j, float x, float f2) {
+    if (n < 1 || n > static_cast<int>(Work.size())) return 0.0f;
+    const Pattern_Work& w = work_of(n);
+    if (j < 0 || j >= w.nref) return 0.0f;
+    Peak_At_Point pk;
+    if (w.tof) {
+        const Tof_Reflection& r = w.tof_refl[static_cast<std::size_t>(j)];
+        const int k = Unpack_Reflection_Code(IREFS(j, n - 1)).phase;
+        if (!r.Valid || k < 1 || k > static_cast<int>(w.tof_in.size())) return 0.0f;
+        const float y = Calc_Yi_Point_TOF(x, w.tof_in[static_cast<std::size_t>(k - 1)], w.tof_refl, j, j, w.rows.data(),
+                                          w.tof_roles[static_cast<std::size_t>(k - 1)], 0, {});
+        return f2 < 0.0f || r.FF == 0.0f ? y : y / r.FF * f2;
+    }
+    if (w.ed) {
+        const Ed_Reflection& r = w.ed_refl[static_cast<std::size_t>(j)];
+        if (!r.Valid || r.Phase < 1 || r.Phase > static_cast<int>(w.ed_phases.size())) return 0.0f;
+        if (!Evaluate_Peak_ED(x, w.pat.Wdt, w.ed_phases[static_cast<std::size_t>(r.Phase - 1)], r, false, pk)) return 0.0f;
+        return f2 < 0.0f ? pk.value : pk.term * f2 * r.Corr;
+    }
+    const Reflection_Profile& r = w.prof[static_cast<std::size_t>(j)];
+    if (!r.Valid || r.Phase < 1 || r.Phase > static_cast<int>(w.phases.size())) return 0.0f;
+    Point_Pattern_Inputs pat = w.pat;
+    if (w.pair == Routine_Pair::Pseudo_Voigt) pat.Pseudo_Voigt_Mode = true;
+    bool illegal = false;
+    if (!Evaluate_Peak(x, pat, w.phases[static_cast<std::size_t>(r.Phase - 1)], r, false, pk, illegal)) return 0.0f;
+    return f2 < 0.0f ? pk.value : pk.term * f2 * r.Corr;
+}
+
+}  // namespace cycle_detail
+
+std::span<const float> Last_Point_Derivatives(int n) {
+    if (n < 1 || n > static_cast<int>(Work.size())) return {};
+    const Pattern_Work& w = work_of(n);
+    return std::span<const float>(w.deriv.data(), std::min<std::size_t>(w.deriv.size(), static_cast<std::size_t>(npar())));
 }
 
 Cycle_Calculations Engine_Cycle_Calculations() {

@@ -3,6 +3,9 @@
 // background, reflection profiles with structure factors and their derivatives, the
 // calculated points with the normal equations, the agreement of every pattern and the
 // update of the refined values.
+#include <array>
+#include <span>
+
 #include "cycles/refinement_cycles.h"
 
 namespace korvane {
@@ -12,6 +15,10 @@ void Prepare_Cycle_Calculations();
 
 // The calls that Refinement_Cycles runs (stop request: the program's own poll).
 Cycle_Calculations Engine_Cycle_Calculations();
+
+// The derivatives of the calculated intensity of the point of pattern n (1-based) that
+// the point call computed last, by parameter number (parameter m at [m-1]).
+std::span<const float> Last_Point_Derivatives(int n);
 
 // The cell of phase k in pattern n (1-based) rebuilt from its reciprocal metric slots
 // A..F (1/d^2 = A h^2 + B k^2 + C l^2 + D k l + E h l + F h k): a b c alpha beta gamma.

@@ -1,7 +1,11 @@
 #include "run/export_files.h"
 
+#include "export/atom_file.h"
+#include "export/bond_valence_run.h"
 #include "export/cif_report.h"
+#include "export/magnetic_cif.h"
 #include "export/map_inputs.h"
+#include "export/mode_structures.h"
 #include "export/vesta_file.h"
 #include "export/viewer_file.h"
 #include "report/end_of_run.h"
@@ -18,6 +22,12 @@ void Install_Export_Writers() {
     End_Of_Run_Writers.viewer_file = [](int phase, int base, int unit, int mode) {
         Write_Viewer_File(phase, base, unit, mode);
     };
+    End_Of_Run_Writers.magnetic_cif_p1 = [](int phase, int atoms_before) { Write_Magnetic_CIF_P1(phase, atoms_before); };
+    End_Of_Run_Writers.magnetic_cif = [](const std::string& file, int phase) { Write_Engine_Magnetic_CIF(file, phase, 1); };
+    End_Of_Run_Writers.atm_file = [](int phase, int offset) { Write_Atm_File(phase, offset); };
+    End_Of_Run_Writers.bond_valence = [](int phase) { Run_Bond_Valence(phase); };
+    End_Of_Run_Writers.viewer_domain_files = [](int phase) { Write_Viewer_Domain_Files(phase); };
+    End_Of_Run_Writers.mode_structures = [](int phase, int nat) { Write_Mode_Structures(phase, nat); };
     End_Of_Run_Writers.vesta_file = [](int phase) { Write_VESTA_File(phase); };
     End_Of_Run_Writers.sch_file = [](int phase) { Write_Sch_File(phase); };
     End_Of_Run_Writers.shelx_ins = [](int pattern) { Write_SHELX_Ins(pattern); };

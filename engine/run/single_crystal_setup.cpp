@@ -8,8 +8,11 @@
 #include "cycles/cycle_state.h"
 #include "data/integrated_intensity_file.h"
 #include "report/end_of_run.h"
+#include "single_crystal/laue_agreement.h"
+#include "single_crystal/laue_intensities.h"
 #include "single_crystal/laue_intensities_file.h"
 #include "single_crystal/laue_reflection_lists.h"
+#include "single_crystal/magnetic_sf_file.h"
 #include "single_crystal/sx_agreement.h"
 #include "single_crystal/sx_intensities.h"
 #include "single_crystal/sx_simulation.h"
@@ -32,6 +35,11 @@ int nphase() { return std::clamp(Run_Flags.Nph, 0, Max_Phases); }
 bool integrated_pattern(int n) {
     const Pattern_Record& p = Pattern_Records[static_cast<std::size_t>(n - 1)];
     return (p.Integrated_Intensities || p.Int != 0) && p.Uni != 10;
+}
+
+bool laue_pattern(int n) {
+    const Pattern_Record& p = Pattern_Records[static_cast<std::size_t>(n - 1)];
+    return (p.Integrated_Intensities || p.Int != 0) && p.Uni == 10;
 }
 
 bool observed_phase(int k, int n) {
@@ -97,6 +105,8 @@ void Setup_Integrated_Intensity_Phase(int k, int n) {
         if (k == 1) Laue_Files_Read[static_cast<std::size_t>(n - 1)] = false;
         Read_Laue_Intensities(n, k);
         Int_Data_Present = 1;
+        // A single Laue pattern is a single-pattern run: its chi-square is the run's.
+        if (Run_Flags.NPATT == 1) Single_Pattern_Format = true;
         return;
     }
     Read_Intensity_File(n, k);
@@ -137,21 +147,29 @@ void Add_Single_Crystal_Calculations(Cycle_Calculations& c) {
             }
             return;
         }
-        if (!integrated_pattern(n)) return;
+        const bool laue = laue_pattern(n);
+        if (!integrated_pattern(n) && !laue) return;
         bool domains = false;
         for (int k = 1; k <= nphase(); ++k) domains = domains || Phase_Records[static_cast<std::size_t>(k - 1)].N_Domains != 0;
         const int npar = std::clamp(Run_Flags.Refined_Parameter_Count, 0, MaxPARAM);
-        if (domains)
+        if (laue) {
+            if (domains)
+                Calc_Laue_Intensities_Domains(n, npar);
+            else
+                Calc_Laue_Intensities(n, npar);
+        } else if (domains)
             Calc_SX_Intensities_Domains(n, npar);
         else
             Calc_SX_Intensities(n, npar);
     };
     c.integrated_chi2 = [](int n, int cycle, bool recompute) {
         float chi2 = 0.0f;
-        if (!integrated_pattern(n)) return chi2;
+        const bool laue = laue_pattern(n);
+        if (!integrated_pattern(n) && !laue) return chi2;
         for (int k = 1; k <= nphase(); ++k) {
             if (!observed_phase(k, n)) continue;
-            if (recompute) SX_Agreement_Factors(n, k, 2, cycle);
+            if (recompute && laue) SX_Laue_Agreement_Factors(n, k, 2, cycle);
+            else if (recompute) SX_Agreement_Factors(n, k, 2, cycle);
             chi2 += SX_Phase_Chi2(k, n);
         }
         return chi2;
@@ -161,12 +179,22 @@ void Add_Single_Crystal_Calculations(Cycle_Calculations& c) {
         c.cycle_results = [inner = c.cycle_results](int cycle, int iconv) {
             inner(cycle, iconv);
             for (int n = 1; n <= std::clamp(Run_Flags.NPATT, 0, Max_Patterns); ++n) {
-                if (!integrated_pattern(n)) continue;
-                for (int k = 1; k <= nphase(); ++k)
-                    if (observed_phase(k, n)) SX_Agreement_Factors(n, k, 0, cycle);
+                const bool laue = laue_pattern(n);
+                if (!integrated_pattern(n) && !laue) continue;
+                for (int k = 1; k <= nphase(); ++k) {
+                    if (!observed_phase(k, n)) continue;
+                    if (laue) SX_Laue_Agreement_Factors(n, k, 0, cycle);
+                    else SX_Agreement_Factors(n, k, 0, cycle);
+                }
             }
         };
-    End_Of_Run_Writers.sx_agreement = [](int n, int k, int mode, int cycle) { SX_Agreement_Factors(n, k, mode, cycle); };
+    End_Of_Run_Writers.sx_agreement = [](int n, int k, int mode, int cycle) {
+        if (laue_pattern(n))
+            SX_Laue_Agreement_Factors(n, k, mode, cycle);
+        else
+            SX_Agreement_Factors(n, k, mode, cycle);
+    };
+    End_Of_Run_Writers.magnetic_sf_file = [](int n, int nref, int k) { Write_Magnetic_SF_File(n, nref, k); };
 }
 
 }  // namespace korvane

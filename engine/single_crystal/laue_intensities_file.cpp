@@ -128,7 +128,9 @@ void Read_Laue_Intensities(int pattern, int phase) {
                                 "(", sf2, ")  of set ", s, " is forbidden (excluded)");
                     }
                 }
-                if (lambda < pat.Lambda_min || lambda > pat.Lambda_max) {
+                // Without a spectrum model the pattern has no band (its limits stay 0):
+                // every wavelength is accepted.
+                if (pat.Inc_Spect != 0 && (lambda < pat.Lambda_min || lambda > pat.Lambda_max)) {
                     icod = 0;
                     listing("(a,3i4,a,f12.2,a,f12.2,a,i2,a)", " -> Reflection: (", h, k, l, ") with intensity:", f2, "(",
                             sf2, ")  of set ", s, " is excluded");

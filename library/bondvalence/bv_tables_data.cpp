@@ -362,11 +362,13 @@ void fill_bvs_parameter_rows(std::vector<BVS_Parameter_Type>& t) {
     t[102].Cation_Code = "K+1";
     t[103].Cation_Code = "KR+2";
     t[104].Cation_Code = "LA+3";
+    t[104].d0[0] = 2.172f; t[104].B0[0] = 0.37f; t[104].Reference_Index[0] = 2;
     t[105].Cation_Code = "LI+1";
     t[106].Cation_Code = "LU+3";
     t[107].Cation_Code = "MG+2";
     t[108].Cation_Code = "MN+2";
     t[109].Cation_Code = "MN+3";
+    t[109].d0[0] = 1.76f; t[109].B0[0] = 0.37f; t[109].Reference_Index[0] = 1;
     t[110].Cation_Code = "MN+4";
     t[111].Cation_Code = "MN+6";
     t[112].Cation_Code = "MN+7";

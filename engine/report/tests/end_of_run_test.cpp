@@ -276,11 +276,38 @@ TEST(EndOfRunReport, ViewerFilesOfPhasesAndMagneticPhasesLinkedToTheirNuclearPha
     };
     int dim = 16;
     End_Of_Run_Report(dim);
-    const std::vector<std::string> expected = {"1 0 131 0 open", "2 3 131 -1 open"};
+    const std::vector<std::string> expected = {"1 0 131 0 open", "2 3 131 1 open"};
     EXPECT_EQ(calls, expected);
     EXPECT_TRUE(std::filesystem::exists("t1.kvs"));
     EXPECT_FALSE(std::filesystem::exists("t2.kvs"));
     EXPECT_FALSE(rt::is_open(131));
+}
+
+TEST(EndOfRunReport, MagneticPhaseTagAnywhereInTheTitleFollowedByABlank) {
+    struct Case {
+        const char* title;
+        const char* second_call;
+    };
+    const Case cases[] = {{"LaMnO3 nuclear magph2 part", "2 3 131 1"}, {"LaMnO3 nuclear magph2", "2 3 131 1"},
+                          {"LaMnO3 magph2x", "2 3 132 -1"}};
+    for (const Case& c : cases) {
+        final_test::Final_Run run;
+        Run_Flags.Nph = 2;
+        Phase_Records[0].Jvi = 0;
+        Phase_Records[0].Phase_Name = c.title;
+        Phase_Records[0].Nat = 3;
+        Phase_Records[1].Jvi = 0;
+        Phase_Records[1].Jbt = 1;
+        std::vector<std::string> calls;
+        End_Of_Run_Writers.viewer_file = [&](int ph, int offset, int unit, int mode) {
+            calls.push_back(std::to_string(ph) + " " + std::to_string(offset) + " " + std::to_string(unit) + " " +
+                            std::to_string(mode));
+        };
+        int dim = 16;
+        End_Of_Run_Report(dim);
+        ASSERT_EQ(calls.size(), 2u) << c.title;
+        EXPECT_EQ(calls[1], c.second_call) << c.title;
+    }
 }
 
 TEST(EndOfRunReport, NoViewerFileWithoutAViewerWriter) {

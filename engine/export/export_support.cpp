@@ -1,0 +1,23 @@
+#include "export/export_support.h"
+
+#include "math/degree_trigonometry.h"
+
+namespace korvane::export_support {
+
+odx::Vec3 Cartesian_To_Crystal(const odx::Cell_Type& cell, const odx::Vec3& v) {
+    odx::Vec3 r{};
+    for (int i = 0; i < 3; ++i) {
+        float s = 0.0f;
+        for (int j = 0; j < 3; ++j) s += cell.Orth_Cr_cel[i][j] * v[j];
+        r[i] = cell.lengths[i] * s;
+    }
+    return r;
+}
+
+odx::Vec3 Spherical_To_Crystal(const odx::Cell_Type& cell, float m, float phi, float theta) {
+    const float st = odx::Sin_Deg_sp(theta);
+    return Cartesian_To_Crystal(cell, {m * st * odx::Cos_Deg_sp(phi), m * st * odx::Sin_Deg_sp(phi),
+                                       m * odx::Cos_Deg_sp(theta)});
+}
+
+}  // namespace korvane::export_support

@@ -1,0 +1,363 @@
+// The calculated patterns of the cycles against central differences: every refined
+// parameter's derivative row, as the point calls leave it, equals the difference of the
+// calculated pattern when the parameter is moved up and down, for the anisotropic strain,
+// size and shift models on the constant-wavelength, time-of-flight and energy paths.
+#include "run/cycle_calculations.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cycles/cycle_state.h"
+#include "data/reflection_lists.h"
+#include "files/run_files.h"
+#include "run/run_control_file.h"
+#include "run/run_setup.h"
+#include "runtime/channels.h"
+#include "runtime/system.h"
+#include "state/dimensions.h"
+#include "state/parameter_numbers.h"
+#include "state/pattern_point_arrays.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/reflection_list_arrays.h"
+#include "state/refinement_arrays.h"
+#include "state/run_flags.h"
+#include "state/run_log.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Stopped {};
+
+std::string contents(const fs::path& name) {
+    std::ifstream in(name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void replace_once(std::string& text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+struct Pattern_Calculation {
+    std::vector<float> yc;
+    std::vector<std::vector<float>> deriv;  // [point][parameter]
+    std::vector<int> kr;                    // the reflections reaching each point
+};
+
+class CycleCalculationsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = fs::current_path();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const fs::path dir = std::string(info->test_suite_name()) + "_" + info->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        Pattern_Suffix_On = false;
+        Engine_Error_Flag = false;
+        CODFIL = {};
+        Data_Extension = {};
+        rt::open_write(34, "run.log");
+        Output_Unit = 34;
+        previous_ = rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
+    }
+    void TearDown() override {
+        rt::set_stop_handler(previous_);
+        rt::close_all();
+        Output_Unit = 6;
+        Deallocate_Refinement_Arrays();
+        Pattern_Suffix_On = false;
+        fs::current_path(home_);
+    }
+    static std::string fixture(const std::string& name) { return contents(fs::path(TEST_DATA_DIR) / name); }
+    // Runs the control file over a flat pattern of npts points from x0 in steps dx (one
+    // cycle), so that the run state holds the reflection lists and the parameter numbers.
+    void run(const std::string& pcr, float x0, float dx, int npts) {
+        std::ofstream("model.pcr") << pcr;
+        {
+            std::ofstream d("model_d.dat");
+            d << x0 << " " << dx << " " << x0 + dx * static_cast<float>(npts - 1) << "\n";
+            for (int i = 0; i < npts; ++i) d << "100.0" << ((i + 1) % 10 == 0 ? "\n" : " ");
+            d << "\n";
+        }
+        CODFIL[0] = "model";
+        CODFIL[1] = "model_d";
+        ASSERT_NO_THROW(Run_Control_File(0)) << contents("run.log");
+        ASSERT_GT(Run_Flags.Refined_Parameter_Count, 0);
+    }
+    // The calculated pattern of the current values with its derivative rows.
+    static Pattern_Calculation calculate() {
+        const Cycle_Calculations c = Engine_Cycle_Calculations();
+        Cycle_Pattern_Record& cp = Cycle_Patterns[0];
+        const int npts = cp.NPTS;
+        c.order_reflections(1, npts);
+        int nref = 0;
+        for (int k = 1; k <= Run_Flags.Nph; ++k) nref += NREFL[static_cast<std::size_t>(k - 1)][0];
+        bool neg_g = false, neg_l = false;
+        for (int k = 1; k <= nref; ++k) c.reflection(k, 1, neg_g, neg_l);
+        Pattern_Calculation out;
+        for (int i = 1; i <= npts; ++i) {
+            const int kr = KR(i - 1, 0);
+            cp.First_Reflection = kr == MaxREFLX ? 0 : kr % MaxREFLX;
+            cp.Last_Reflection = kr == MaxREFLX ? 0 : (kr / MaxREFLX) % MaxREFLX;
+            int ii = i;
+            c.point(ii, 1, TXV(i - 1, 0));
+            out.yc.push_back(YC(i - 1, 0));
+            out.kr.push_back(kr);
+            const auto d = Last_Point_Derivatives(1);
+            out.deriv.emplace_back(d.begin(), d.end());
+        }
+        return out;
+    }
+    // Every refined slot of phase 1 against the central difference of the pattern.
+    void check_rows(const char* what) {
+        // Peaks cut at 40 widths: the step where a tail enters or leaves a point is small.
+        Pattern_Records[0].Wdt = 40.0f;
+        const Pattern_Calculation base = calculate();
+        auto& slots = Phase_Pattern_Parameters[0][0].Value;
+        const auto& numbers = Phase_Pattern_Numbers[0][0];
+        int checked = 0;
+        double peak = 0.0;
+        for (float y : base.yc) peak = std::max(peak, static_cast<double>(y));
+        for (int s = 1; s <= N_Phase_Slots; ++s) {
+            const int m = numbers[static_cast<std::size_t>(s - 1)];
+            if (m <= 0) continue;
+            const float v = slots[static_cast<std::size_t>(s - 1)];
+            // The step grows until some peak moves by a part in 100 of its height, well
+            // above the rounding of single-precision positions and intensities.
+            float h = v != 0.0f ? 0.01f * std::fabs(v) : 1.0e-3f;
+            Pattern_Calculation up, down;
+            for (int grow = 0; grow < 12; ++grow, h *= 3.0f) {
+                slots[static_cast<std::size_t>(s - 1)] = v + h;
+                up = calculate();
+                slots[static_cast<std::size_t>(s - 1)] = v - h;
+                down = calculate();
+                double moved = 0.0;
+                for (std::size_t i = 0; i < base.yc.size(); ++i)
+                    moved = std::max(moved, std::fabs(static_cast<double>(up.yc[i]) - down.yc[i]) /
+                                                (std::fabs(base.yc[i]) + 0.05 * peak));
+                if (moved > 1.0e-2) break;
+            }
+            slots[static_cast<std::size_t>(s - 1)] = v;
+            double diff = 0.0, norm = 0.0, largest = 0.0;
+            std::size_t edges = 0;
+            for (std::size_t i = 0; i < base.yc.size(); ++i)
+                largest = std::max(largest, std::fabs((static_cast<double>(up.yc[i]) - down.yc[i]) / (2.0 * h)));
+            for (std::size_t i = 0; i < base.yc.size(); ++i) {
+                // A peak that reaches a point in one of the patterns and not in another
+                // (its range of Wdt widths moved over the point) makes a step, not a
+                // slope: the two one-sided differences then disagree.
+                const double f_up = (static_cast<double>(up.yc[i]) - base.yc[i]) / h;
+                const double f_down = (static_cast<double>(base.yc[i]) - down.yc[i]) / h;
+                if (std::fabs(f_up - f_down) > 0.2 * (std::fabs(f_up) + std::fabs(f_down)) + 0.02 * largest) {
+                    ++edges;
+                    continue;
+                }
+                const double numeric = (static_cast<double>(up.yc[i]) - down.yc[i]) / (2.0 * h);
+                const double analytic = base.deriv[i].size() >= static_cast<std::size_t>(m) ? base.deriv[i][static_cast<std::size_t>(m - 1)] : 0.0;
+                diff += (numeric - analytic) * (numeric - analytic);
+                norm += numeric * numeric;
+            }
+            EXPECT_LT(edges, base.yc.size() / 50) << what << ": slot " << s;
+            EXPECT_GT(norm, 0.0) << what << ": slot " << s << " moves nothing";
+            EXPECT_LE(std::sqrt(diff), 0.02 * std::sqrt(norm)) << what << ": slot " << s << " (parameter " << m << ")";
+            ++checked;
+        }
+        EXPECT_EQ(checked, Run_Flags.Refined_Parameter_Count) << what;
+        calculate();
+    }
+    fs::path home_;
+    rt::StopHandler previous_;
+};
+
+TEST_F(CycleCalculationsTest, ConstantWavelengthRowsOfStrainSizeAndShiftAreTheDerivativesOfThePattern) {
+    run(fixture("cw_models.pcr"), 20.0f, 0.05f, 2601);
+    EXPECT_EQ(Pattern_Modes[0].Calculation_Mode, 0);
+    check_rows("TCH pseudo-Voigt");
+}
+
+TEST_F(CycleCalculationsTest, PseudoVoigtModeRowsAreTheDerivativesOfThePattern) {
+    std::string pcr = fixture("cw_models.pcr");
+    replace_once(pcr, "   1   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
+                 "   1   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1   0");
+    run(pcr, 20.0f, 0.05f, 2601);
+    EXPECT_EQ(Pattern_Modes[0].Calculation_Mode, 10);
+    check_rows("pseudo-Voigt mode");
+}
+
+TEST_F(CycleCalculationsTest, PlainPseudoVoigtTakesTheStrainOnTheGaussianWidthOnly) {
+    std::string pcr = fixture("cw_models.pcr");
+    replace_once(pcr, "   1   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
+                 "   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0");
+    replace_once(pcr, "0.0     0   7   1\n", "0.0     0   5   1\n");
+    replace_once(pcr, "!  Lorentzian strain coeff.+ code\n       0.30000     121.00000\n", "");
+    // Profile 5 has no Lorentzian width: Y and the size terms move nothing.
+    replace_once(pcr, "    111.000     31.000", "    111.000      0.000");
+    replace_once(pcr, "      41.00      51.00", "       0.00       0.00");
+    replace_once(pcr, "       61.00\n", "       31.00\n");
+    replace_once(pcr, "       71.00       81.00", "       41.00       51.00");
+    replace_once(pcr, "    91.0000", "    61.0000");
+    replace_once(pcr, "    101.000", "     71.000");
+    replace_once(pcr, "    111.000", "     81.000");
+    replace_once(pcr, "   12    !Number", "    8    !Number");
+    run(pcr, 20.0f, 0.05f, 2601);
+    check_rows("pseudo-Voigt");
+}
+
+TEST_F(CycleCalculationsTest, TimeOfFlightRowsOfStrainSizeAndShiftAreTheDerivativesOfThePattern) {
+    run(fixture("tof_models.pcr"), 15000.0f, 5.0f, 13001);
+    check_rows("time of flight");
+}
+
+// Strain refined from zero: S and sqrt|S| vanish, the Gaussian share of the strain rows
+// must not.
+TEST_F(CycleCalculationsTest, TimeOfFlightStrainRowsStartingFromZeroStrainAreNotZero) {
+    std::string pcr = fixture("tof_models.pcr");
+    replace_once(pcr, "      0.500000      0.200000", "      0.000000      0.000000");
+    replace_once(pcr, "       0.30000      31.00000", "       0.00000       0.00000");
+    replace_once(pcr, "    111.000      0.000", "     31.000      0.000");
+    replace_once(pcr, "   11    !Number", "   10    !Number");
+    run(pcr, 15000.0f, 5.0f, 13001);
+    check_rows("time of flight, no strain yet");
+}
+
+TEST_F(CycleCalculationsTest, EnergyDispersiveRowsAreTheDerivativesOfThePattern) {
+    run(fixture("ed_models.pcr"), 15.0f, 0.02f, 4751);
+    check_rows("energy, TCH pseudo-Voigt");
+}
+
+TEST_F(CycleCalculationsTest, EnergyDispersivePseudoVoigtRowsAreTheDerivativesOfThePattern) {
+    std::string pcr = fixture("ed_models.pcr");
+    replace_once(pcr, "   0   7   1   0   0", "   0   5   1   0   0");
+    replace_once(pcr, "0.0     0   7   1\n", "0.0     0   5   1\n");
+    replace_once(pcr, "!  Lorentzian strain coeff.+ code\n       0.30000     121.00000\n", "");
+    // Profile 5: no Lorentzian width, so Y and the size terms move nothing; Shape1 the mixing.
+    replace_once(pcr, "    111.000     31.000", "    111.000      0.000");
+    replace_once(pcr, "      41.00      51.00", "       0.00       0.00");
+    replace_once(pcr, "   2.0000     0.0000", "   2.0000     0.3000");
+    replace_once(pcr, "    91.0000     0.000", "    91.0000    31.000");
+    replace_once(pcr, "       61.00\n", "       41.00\n");
+    replace_once(pcr, "       71.00       81.00", "       51.00       61.00");
+    replace_once(pcr, "    91.0000    31.000", "    71.0000    31.000");
+    replace_once(pcr, "    101.000      0.000      0.000    111.000      0.000",
+                 "     81.000      0.000      0.000     91.000      0.000");
+    replace_once(pcr, "   12    !Number", "    9    !Number");
+    run(pcr, 15.0f, 0.02f, 4751);
+    check_rows("energy, pseudo-Voigt");
+}
+
+// The fast pair of the routine modes (1 and 5): no strain, size or shift models, the
+// peak position fixed once per reflection; the rows of the parameters it knows.
+TEST_F(CycleCalculationsTest, FastPairRowsAreTheDerivativesOfItsPattern) {
+    std::string pcr = fixture("cw_models.pcr");
+    for (const char* code : {"       61.00\n", "       71.00       81.00", "      41.00      51.00", "         11.00         21.00"}) {
+        std::string zero = code;
+        for (char& c : zero)
+            if (c >= '1' && c <= '9') c = '0';
+        replace_once(pcr, code, zero);
+    }
+    replace_once(pcr, "       0.30000     121.00000", "       0.30000       0.00000");
+    replace_once(pcr, "    91.0000", "    11.0000");
+    replace_once(pcr, "    101.000      0.000      0.000    111.000     31.000", "     21.000      0.000      0.000     31.000     41.000");
+    replace_once(pcr, "   12    !Number", "    4    !Number");
+    run(pcr, 20.0f, 0.05f, 2601);
+    const Pattern_Calculation general = calculate();
+    Pattern_Modes[0].Calculation_Mode = 5;
+    Prepare_Cycle_Calculations();
+    const Pattern_Calculation fast = calculate();
+    // The fast pair leaves the strain, size and shift models out.
+    double moved = 0.0;
+    for (std::size_t i = 0; i < fast.yc.size(); ++i) moved = std::max(moved, std::fabs(static_cast<double>(fast.yc[i]) - general.yc[i]));
+    EXPECT_GT(moved, 10.0);
+    check_rows("fast pair");
+}
+
+// A phase with a layer axis (here a): reflections with indices off the axis broaden by
+// L = (360/pi) lambda h a*^2 d / cos(theta) in HG^2; those along the axis keep their width.
+TEST_F(CycleCalculationsTest, LayerAxisBroadensTheReflectionsOffTheAxis) {
+    run(fixture("cw_models.pcr"), 20.0f, 0.05f, 2601);
+    calculate();
+    const int nref = NREFL[0][0];
+    std::vector<float> plain;
+    for (int r = 0; r < nref; ++r) plain.push_back(HALFG(r, 0));
+    Phase_Records[0].Layer_Axis = 1;
+    calculate();
+    const float astar = Phase_Records[0].Cell.rlengths[0];
+    int along = 0, off = 0;
+    for (int r = 0; r < nref; ++r) {
+        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, 0));
+        const double d = REFS(r, 3, 0), theta = std::asin(1.5 / (2.0 * d));  // Bragg angle, without shifts
+        const double L = (360.0 / 3.1415927) * 1.5 * c.h * astar * astar * d / std::cos(theta);
+        const double expected = c.k == 0 && c.l == 0 ? plain[r] * plain[r] : plain[r] * plain[r] + L * L;
+        EXPECT_NEAR(HALFG(r, 0) * HALFG(r, 0), expected, 1e-4 * expected) << c.h << " " << c.k << " " << c.l;
+        ++(c.k == 0 && c.l == 0 ? along : off);
+    }
+    EXPECT_GT(along, 0);
+    EXPECT_GT(off, 0);
+    Phase_Records[0].Layer_Axis = 0;
+}
+
+// Time of flight: the Gaussian variance of the reflections off the axis grows by
+// W^2 / (8 ln 2), W = Dtt1 d^3 h a^2.
+TEST_F(CycleCalculationsTest, LayerAxisWidensTheTimeOfFlightVarianceOffTheAxis) {
+    run(fixture("tof_models.pcr"), 15000.0f, 5.0f, 13001);
+    calculate();
+    const int nref = NREFL[0][0];
+    std::vector<float> plain;
+    for (int r = 0; r < nref; ++r) plain.push_back(HALFG(r, 0));
+    Phase_Records[0].Layer_Axis = 1;
+    calculate();
+    const double a = Phase_Records[0].Cell.lengths[0];
+    for (int r = 0; r < nref; ++r) {
+        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, 0));
+        const double d = REFS(r, 3, 0);
+        const double W = 22581.63 * d * d * d * c.h * a * a;
+        const double expected = c.k == 0 && c.l == 0 ? plain[r] : plain[r] + W * W / 5.5451775;
+        EXPECT_NEAR(HALFG(r, 0), expected, 1e-4 * expected) << c.h << " " << c.k << " " << c.l;
+    }
+    Phase_Records[0].Layer_Axis = 0;
+}
+
+// A special reflection with its individual width offsets, shift and U, Y terms.
+TEST_F(CycleCalculationsTest, IndividualParametersOfASpecialReflectionAreTheDerivativesOfThePattern) {
+    std::string pcr = fixture("cw_models.pcr");
+    replace_once(pcr, "  0.0000   1   0   0   0\n", "  0.0000   1   1   0   0\n");
+    replace_once(pcr, "       0.30000     121.00000\n",
+                 "       0.30000     121.00000\n! Special reflections:\n"
+                 "   2   2   0    0  0.0010000     131.000     0.00200     141.000     0.01000     151.000"
+                 "     0.00500     161.000     0.01000     171.000\n");
+    replace_once(pcr, "   12    !Number", "   17    !Number");
+    run(pcr, 20.0f, 0.05f, 2601);
+    int special = 0;
+    for (int r = 0; r < NREFL[0][0]; ++r) special += (SPEC_REF(r, 0) & 1) != 0;
+    EXPECT_EQ(special, 1);
+    check_rows("special reflection");
+}
+
+TEST_F(CycleCalculationsTest, IndividualParametersOfASpecialTimeOfFlightReflectionAreTheDerivativesOfThePattern) {
+    std::string pcr = fixture("tof_models.pcr");
+    replace_once(pcr, "  0.0000  -1   0   0   0\n", "  0.0000  -1   1   0   0\n");
+    replace_once(pcr, "       0.30000      31.00000\n",
+                 "       0.30000      31.00000\n! Special reflections:\n"
+                 "   2   2   0    0      20.000     121.000     2.00000     131.000     1.00000     141.000"
+                 "     5.00000     151.000     1.00000     161.000\n");
+    replace_once(pcr, "   11    !Number", "   16    !Number");
+    run(pcr, 15000.0f, 5.0f, 13001);
+    check_rows("special time-of-flight reflection");
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,248 @@
+// Job record of the powder-pattern calculator and its keyword file.
+#include "diffrasim/diffrasim_job.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "atoms/structure_input.h"
+#include "math/degree_trigonometry.h"
+#include "messages/messages.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "text/fixed_text.h"
+#include "text/string_utilities.h"
+
+namespace diffrasim {
+
+namespace ft = odx::ftext;
+
+namespace {
+
+constexpr int job_unit = 11;
+
+// Columns from `first` (1-based) to `last` of a line, blank beyond its end.
+std::string columns(const std::string& line, std::size_t first, std::size_t last = std::string::npos) {
+    if (line.size() < first) return {};
+    const std::size_t n = last == std::string::npos ? std::string::npos : last - first + 1;
+    return line.substr(first - 1, n);
+}
+
+// List-directed read of the values of a keyword; false when one is missing or bad.
+template <class... A>
+bool read_values(const std::string& text, A&... a) {
+    return rt::read_list_from(text, a...).ok();
+}
+
+std::string without_directory(const std::string& name) {
+    const std::size_t p = name.find_last_of('/');
+    return p == std::string::npos ? name : name.substr(p + 1);
+}
+
+}  // namespace
+
+float Job_Stl_Max(const Pattern_Job_Type& job) {
+    const float half = std::min((job.Theta2_Max + 10.0f) / 2.0f, 90.0f);
+    return odx::Sin_Deg(half) / job.Lambda;
+}
+
+void Set_Default_Job() {
+    Job.Job_File.clear();
+    Job.Base_Name.clear();
+    Job.Pattern_File.clear();
+    Job.Work_Directory.clear();
+    const Pattern_Job_Type defaults;
+    Job.Title = defaults.Title;
+    Job.Radiation = defaults.Radiation;
+    Job.Lambda = defaults.Lambda;
+    Job.U = defaults.U;
+    Job.V = defaults.V;
+    Job.W = defaults.W;
+    Job.X = defaults.X;
+    Job.Size_L = defaults.Size_L;
+    Job.Size_G = defaults.Size_G;
+    Job.Theta2_Min = defaults.Theta2_Min;
+    Job.Theta2_Max = defaults.Theta2_Max;
+    Job.Theta2_Step = defaults.Theta2_Step;
+    Job.Background = defaults.Background;
+    Job.Stl_Max = Job_Stl_Max(Job);
+}
+
+void Read_Job_File() {
+    Job.Job_Status = 0;
+    if (ft::is_blank(Job.Job_File)) {
+        Job.Job_Status = -1;
+        return;
+    }
+    const std::string name = ft::trimmed(Job.Job_File);
+    const std::size_t dot = name.find_last_of('.');
+    const std::size_t slash = name.find_last_of('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        const std::string ext = odx::Lower_Case(name.substr(dot + 1, 3));
+        if (ext == "cif") {
+            Job.Job_Format = "CIF";
+        } else if (ext == "cfl") {
+            Job.Job_Format = "CFL";
+        } else {
+            odx::Show_Error("Extention file unknown!");
+            Job.Job_Status = 1;
+            return;
+        }
+    } else if (rt::file_exists(name + ".cif")) {
+        Job.Job_File = name + ".cif";
+        Job.Job_Format = "CIF";
+    } else if (rt::file_exists(name + ".cfl")) {
+        Job.Job_File = name + ".cfl";
+        Job.Job_Format = "CFL";
+    } else {
+        odx::Show_Error("Extention file unknown!");
+        Job.Job_Status = 1;
+        return;
+    }
+
+    Job.Job_Lines = {};
+    odx::Structure_File_Error_Flag = false;
+    odx::Structure_File_Error_Message.clear();
+    if (Job.Job_Format == "CFL") {
+        odx::Structure_From_Lines(Job.Job_File, Job.Cell, Job.Group, Job.Atoms, "CFL", std::nullopt, nullptr,
+                                  &Job.Job_Lines);
+    } else {
+        odx::Structure_From_Lines(Job.Job_File, Job.Cell, Job.Group, Job.Atoms, "CIF");
+    }
+    if (odx::Structure_File_Error_Flag) {
+        odx::Show_Error(ft::fit(odx::Structure_File_Error_Message, 150));
+        Job.Job_Status = 1;
+        return;
+    }
+
+    if (Job.Job_Format == "CFL") {
+        for (int i = 0; i < Job.Job_Lines.N_Lines && i < static_cast<int>(Job.Job_Lines.Line.size()); ++i) {
+            const std::string line = ft::adjustl(Job.Job_Lines.Line[i]);
+            const std::string upper = odx::Upper_Case(line);
+            if (upper.compare(0, 4, "ATOM") == 0) break;
+            const std::string key = ft::trimmed(columns(upper, 1, 7));
+            if (key == "TITLE") {
+                Job.Title = ft::fit(ft::adjustl(columns(line, 6)), 140);
+            } else if (key == "SUPCEL") {
+                int na = 0, nb = 0, nc = 0;
+                std::string flag;
+                if (read_values(columns(line, 7, 80), na, nb, nc, flag)) {
+                    Job.Super_Cell_Repeats = {na, nb, nc};
+                    Job.Super_Cell_Wanted = true;
+                    if (!flag.empty() && flag[0] == 'Y') Job.Atoms_List_Wanted = true;
+                }
+            } else if (key == "UVWX") {
+                float u = 0, v = 0, w = 0, x = 0;
+                if (read_values(columns(line, 7, 80), u, v, w, x)) {
+                    Job.U = u, Job.V = v, Job.W = w, Job.X = x;
+                } else {
+                    const Pattern_Job_Type d;
+                    Job.U = d.U, Job.V = d.V, Job.W = d.W, Job.X = d.X;
+                }
+            } else if (key == "REFLIST") {
+                Job.Reflection_List_Wanted = true;
+            } else if (key == "RANDOMB") {
+                float box = 0;
+                Job.Random_Box = read_values(columns(line, 8, 80), box) ? box : 0.5f;
+            } else if (key == "LAMBDA") {
+                float lambda = 0;
+                Job.Lambda = read_values(columns(line, 7, 80), lambda) ? lambda : 1.56f;
+            } else if (key == "BACKGD") {
+                float bg = 0;
+                Job.Background = read_values(columns(line, 7, 80), bg) ? bg : 20.0f;
+            } else if (key == "JOBTYPE") {
+                const std::string kind = ft::adjustl(columns(line, 8));
+                Job.Radiation = (!kind.empty() && (kind[0] == 'N' || kind[0] == 'n')) ? 1 : 0;
+            } else if (key == "PATTERN") {
+                float t1 = 0, step = 0, t2 = 0;
+                if (read_values(columns(line, 8, 80), t1, step, t2)) {
+                    Job.Theta2_Min = t1, Job.Theta2_Step = step, Job.Theta2_Max = t2;
+                } else {
+                    Job.Theta2_Min = 1.0f, Job.Theta2_Step = 0.05f, Job.Theta2_Max = 140.0f;
+                }
+            } else if (key == "SIZE_LG") {
+                float sl = 0, sg = 0;
+                if (read_values(columns(line, 8, 80), sl, sg)) {
+                    Job.Size_L = sl, Job.Size_G = sg;
+                } else {
+                    Job.Size_L = 4900.0f, Job.Size_G = 4900.0f;
+                }
+            } else if (key == "POWFILE") {
+                Job.Pattern_File = ft::fit(ft::adjustl(columns(line, 8)), 80);
+                if (ft::is_blank(Job.Pattern_File)) Job.Pattern_File = ft::trimmed(Job.Base_Name) + "_diffrasim.dat";
+            }
+        }
+    }
+    Job.Stl_Max = Job_Stl_Max(Job);
+}
+
+void Write_Job_File() {
+    if (ft::is_blank(Job.Base_Name)) {
+        rt::write_partial(rt::screen_unit, " => Name of the Powder Pattern Calculation File (*.cfl): ");
+        std::string answer;
+        if (!rt::read_record(rt::keyboard_unit, answer).ok() || ft::is_blank(answer)) return;
+        answer = ft::adjustl(answer);
+        Job.Job_File = without_directory(answer);
+        const std::size_t dot = answer.find_last_of('.');
+        Job.Base_Name = dot == std::string::npos ? answer : answer.substr(0, dot);
+    }
+    const std::string name = ft::trimmed(Job.Base_Name) + ".cfl";
+    if (!rt::open_write(job_unit, name).ok()) {
+        odx::Show_Error(ft::fit("Error opening the file " + name, 150));
+        Job.Job_Status = 1;
+        return;
+    }
+    const auto& c = Job.Cell;
+    rt::write_record(job_unit, "Title  " + ft::trimmed(Job.Title));
+    rt::write(job_unit, "(a,3f10.4,3f10.2)", "Cell ", c.lengths[0], c.lengths[1], c.lengths[2], c.angles[0],
+              c.angles[1], c.angles[2]);
+    rt::write_record(job_unit, "Spgr " + ft::fit(Job.Group.SPG_Symb, 20));
+    rt::write_record(job_unit, Job.Radiation == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays");
+    rt::write(job_unit, "(a,f12.5)", "Lambda ", Job.Lambda);
+    rt::write(job_unit, "(a,4f15.5)", "UVWX ", Job.U, Job.V, Job.W, Job.X);
+    rt::write(job_unit, "(a,3f12.2)", "Pattern ", Job.Theta2_Min, Job.Theta2_Step, Job.Theta2_Max);
+    rt::write(job_unit, "(a,f12.3)", "Backgd ", Job.Background);
+    rt::write(job_unit, "(a,2f10.2)", "Size_LG ", Job.Size_L, Job.Size_G);
+    if (Job.Reflection_List_Wanted) rt::write_record(job_unit, "Reflist ");
+    if (Job.Super_Cell_Wanted) {
+        rt::write(job_unit, "(a,3i4,a)", "SupCel ", Job.Super_Cell_Repeats, Job.Atoms_List_Wanted ? "    Y" : "    N");
+        rt::write(job_unit, "(a,f12.3)", "RandomB ", Job.Random_Box);
+    }
+    for (int i = 0; i < Job.Atoms.N_Atoms; ++i) {
+        const auto& a = Job.Atoms.Atoms[i];
+        // The record's fields are 20 and 2 characters wide.
+        rt::write(job_unit, "(a,a8,a4,3f14.4,2f12.4)", "Atom ", ft::pad(a.Label, 20), ft::pad(a.Chem_Symbol, 2),
+                  a.Coords, a.Biso, a.Occ);
+    }
+    rt::close(job_unit);
+}
+
+void Write_Job_Template(const std::string& name) {
+    const std::string chosen = ft::is_blank(name) ? std::string("SrTiO3_Template.cfl") : ft::adjustl(name);
+    Job.Job_File = without_directory(chosen);
+    const std::size_t dot = Job.Job_File.find('.');
+    Job.Base_Name = dot == std::string::npos ? std::string() : Job.Job_File.substr(0, dot);
+    Job.Pattern_File = Job.Base_Name + "_diffrasim.dat";
+    if (!rt::open_write(job_unit, chosen).ok()) {
+        odx::Show_Error(ft::fit("Error opening the file " + chosen, 150));
+        Job.Job_Status = 1;
+        return;
+    }
+    rt::write_record(job_unit, "Title  Powder diffraction pattern calculation for SrTiO3");
+    rt::write_record(job_unit, "Cell     3.900   3.900  3.900   90.0  90.0  90.0");
+    rt::write_record(job_unit, "Spgr  P m -3 m");
+    rt::write_record(job_unit, "Jobtype   neutrons");
+    rt::write(job_unit, "(a,f12.5)", "Lambda ", Job.Lambda);
+    rt::write(job_unit, "(a,4f15.5)", "UVWX ", Job.U, Job.V, Job.W, Job.X);
+    rt::write(job_unit, "(a,3f12.2)", "Pattern ", Job.Theta2_Min, Job.Theta2_Step, Job.Theta2_Max);
+    rt::write(job_unit, "(a,f12.3)", "Backgd ", Job.Background);
+    rt::write(job_unit, "(a,2f10.2)", "Size_LG ", Job.Size_L, Job.Size_G);
+    rt::write_record(job_unit, "POWfile " + ft::trimmed(Job.Pattern_File));
+    rt::write_record(job_unit, "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000");
+    rt::write_record(job_unit, "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000");
+    rt::write_record(job_unit, "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000");
+    rt::flush(job_unit);
+    rt::close(job_unit);
+}
+
+}  // namespace diffrasim

@@ -1,0 +1,499 @@
+// Basis functions of the irreps of a site by projection operators, their listing,
+// the block of lines for the control file and the symbolic Fourier coefficients.
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "math/comparisons.h"
+#include "math/linear_dependence.h"
+#include "math/math_state.h"
+#include "math/matrix.h"
+#include "runtime/format.h"
+#include "tensora/tensora_site_analysis.h"
+#include "tensora/tensora_state.h"
+#include "text/fixed_text.h"
+#include "text/string_utilities.h"
+
+namespace tensora {
+
+namespace ft = odx::ftext;
+
+namespace {
+
+constexpr double two_pi = 6.283185307179586;
+constexpr int Max_Basis = 36;
+constexpr int Max_Constants = 50;
+const std::string coefficient_symbols = "uvwpqrabcdefglmnstUVWPQRABCDEFGLMNST";
+const std::string name_letters = "rpqst";
+
+std::string constant_name(int k) {
+    return std::string(1, name_letters[static_cast<std::size_t>(k / 10)]) + std::string(1, static_cast<char>('0' + k % 10));
+}
+
+int nint(float x) { return static_cast<int>(x < 0.0f ? x - 0.5f : x + 0.5f); }
+
+std::vector<std::complex<float>> unit_vector(const std::vector<std::complex<float>>& v) {
+    double norm = 0.0;
+    for (const auto& z : v) norm += std::norm(std::complex<double>(z));
+    norm = std::sqrt(norm);
+    std::vector<std::complex<float>> u(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i)
+        u[i] = norm > 0.0 ? std::complex<float>(std::complex<double>(v[i]) / norm) : v[i];
+    return u;
+}
+
+// Relative residual of v after Gram-Schmidt against the functions held so far.
+bool nearly_dependent(const std::vector<std::complex<float>>& v, const std::vector<std::vector<std::complex<float>>>& held) {
+    std::vector<std::vector<std::complex<double>>> q;
+    auto orthonormal = [&](const std::vector<std::complex<float>>& x) {
+        std::vector<std::complex<double>> r(x.begin(), x.end());
+        for (const auto& e : q) {
+            std::complex<double> dot = 0.0;
+            for (std::size_t c = 0; c < r.size(); ++c) dot += std::conj(e[c]) * r[c];
+            for (std::size_t c = 0; c < r.size(); ++c) r[c] -= dot * e[c];
+        }
+        return r;
+    };
+    for (const auto& h : held) {
+        auto r = orthonormal(h);
+        double n = 0.0;
+        for (const auto& z : r) n += std::norm(z);
+        n = std::sqrt(n);
+        if (n < 1e-12) continue;
+        for (auto& z : r) z /= n;
+        q.push_back(r);
+    }
+    double norm = 0.0, res = 0.0;
+    for (const auto& z : v) norm += std::norm(std::complex<double>(z));
+    for (const auto& z : orthonormal(v)) res += std::norm(z);
+    return norm == 0.0 || std::sqrt(res / norm) < 1e-4;
+}
+
+std::string digit(int k) { return k >= 10 ? std::string("*") : std::string(1, static_cast<char>('0' + k)); }
+
+// 1-based substring C(a..b), empty when out of range.
+std::string sub(const std::string& c, int a, int b) {
+    if (a < 1) a = 1;
+    if (b > static_cast<int>(c.size())) b = static_cast<int>(c.size());
+    if (b < a) return {};
+    return c.substr(static_cast<std::size_t>(a - 1), static_cast<std::size_t>(b - a + 1));
+}
+
+void blank_range(std::string& c, int a, int b) {
+    for (int i = std::max(a, 1); i <= b && i <= static_cast<int>(c.size()); ++i) c[static_cast<std::size_t>(i - 1)] = ' ';
+}
+
+// 1-based position of the first occurrence, 0 when none.
+int index_of(const std::string& c, const std::string& what) {
+    const std::size_t p = c.find(what);
+    return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+struct Expressions {
+    std::array<std::string, 3> e;
+    bool any = false;
+    void append(int c, const std::string& text) {
+        auto& s = e[static_cast<std::size_t>(c)];
+        s += text;
+        if (s.size() > 40) s.resize(40);
+        any = true;
+    }
+    void clean_up() {
+        for (auto& s : e)
+            if (!s.empty() && s[0] == '+') s[0] = ' ';
+        if (any)
+            for (auto& s : e)
+                if (ft::is_blank(s)) s = "0";
+    }
+};
+
+// Does every term of the component contain the name?
+bool component_has_factor(const std::string& comp, const std::string& name) {
+    const std::string c = ft::trimmed(comp);
+    bool has_sign = false;
+    for (char ch : c)
+        if (ch == '+' || ch == '-') has_sign = true;
+    if (!has_sign) return c.find(name) != std::string::npos || ft::adjustl(c) == "0";
+    std::string term;
+    for (std::size_t i = 0; i <= c.size(); ++i) {
+        if (i == c.size() || c[i] == '+' || c[i] == '-') {
+            if (!ft::is_blank(term) && term.find(name) == std::string::npos) return false;
+            term.clear();
+            if (i < c.size()) term += c[i];
+        } else {
+            term += c[i];
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string Factor_Common_Constant(const std::string& x, const std::string& y, const std::string& z) {
+    std::string text = "(" + ft::trimmed(x) + "," + ft::trimmed(y) + "," + ft::trimmed(z) + ")";
+    const std::size_t dot = text.find('.');
+    if (dot == std::string::npos || dot < 2) return text;
+    const std::string name = text.substr(dot - 2, 2);
+    std::array<std::string, 3> comp{x, y, z};
+    for (const auto& c : comp)
+        if (!component_has_factor(c, name)) return text;
+    for (auto& c : comp) {
+        for (std::size_t p = 0; p + name.size() <= c.size(); ++p)
+            if (c.compare(p, name.size(), name) == 0) {
+                for (std::size_t q = p; q < p + name.size() + 1 && q < c.size(); ++q) c[q] = ' ';
+            }
+        c = odx::Remove_Blanks(c);
+    }
+    return name + ".(" + comp[0] + "," + comp[1] + "," + comp[2] + ")";
+}
+
+std::string Combine_Sk_Text(const std::string& real_text, const std::string& imag_text,
+                            const std::vector<float>& constants) {
+    std::string C = odx::Remove_Blanks(real_text) + odx::Remove_Blanks(imag_text);
+    const int p1 = index_of(C, ".");
+    const int p2 = p1 ? static_cast<int>(C.rfind('.')) + 1 : 0;
+    const int pi = index_of(C, "i");
+    const int L = static_cast<int>(ft::len_trim(C));
+    if (p1 && p2 != p1 && pi) {
+        const std::string A = sub(C, p1 + 2, pi - 3);
+        std::string B = sub(C, p2 + 2, L - 1);
+        auto combine = [&](bool minus) {
+            blank_range(C, p1 + 1, pi - 2);
+            blank_range(C, p2 + 1, L - 1);
+            blank_range(C, p1, p1);
+            blank_range(C, p2, p2);
+            if (minus && pi >= 2 && C[static_cast<std::size_t>(pi - 2)] == '+') C[static_cast<std::size_t>(pi - 2)] = '-';
+            C = odx::Remove_Blanks(C);
+            const std::size_t colon = C.find(':');
+            if (colon != std::string::npos) C.insert(colon + 1, " (");
+            const std::size_t ii = C.find('i');
+            if (ii != std::string::npos) C.insert(ii + 1, ".");
+            C += ".(" + A + ")";
+        };
+        if (A == B) {
+            combine(false);
+        } else {
+            const std::size_t c1 = B.find(','), c2 = B.rfind(',');
+            if (c1 != std::string::npos && c2 != c1) {
+                std::array<std::string, 3> parts{B.substr(0, c1), B.substr(c1 + 1, c2 - c1 - 1), B.substr(c2 + 1)};
+                for (int k = 2; k >= 0; --k) {
+                    auto& s = parts[static_cast<std::size_t>(k)];
+                    if (!s.empty() && s[0] == '-') s.erase(0, 1);
+                    else if (!s.empty() && s[0] == '0') {
+                    } else s = "-" + s;
+                }
+                B = odx::Remove_Blanks(parts[0] + "," + parts[1] + "," + parts[2]);
+                if (A == B) combine(true);
+            }
+        }
+    }
+    const std::size_t colon = C.find(':');
+    if (colon != std::string::npos && (colon + 1 >= C.size() || C[colon + 1] != ' ')) C.insert(colon + 1, " ");
+    const std::size_t ii = C.find('i');
+    if (ii != std::string::npos && (ii + 1 >= C.size() || C[ii + 1] != '.')) C.insert(ii + 1, ".");
+    const int q = index_of(C, ").(");
+    if (q) {
+        auto value = [&](const std::string& name) {
+            for (std::size_t k = 0; k < constants.size(); ++k)
+                if (constant_name(static_cast<int>(k)) == name) return constants[k];
+            return 0.0f;
+        };
+        float yv = value(sub(C, q - 2, q - 1));
+        if (sub(C, q - 5, q - 5) == "-") yv = -yv;
+        const float phi = std::atan2(yv, value(sub(C, q - 7, q - 6))) * 0.15915494f;
+        C += " = " + ft::trimmed(sub(C, q + 2, static_cast<int>(C.size())));
+        std::string e = phi < 0.0f ? " . exp{-2.pi.i.          }" : " . exp{ 2.pi.i.          }";
+        e.replace(15, 10, rt::format("(f10.7)", std::fabs(phi)));
+        C += ft::trimmed(e);
+    }
+    return C;
+}
+
+void Basis_Functions_Projection(int s) {
+    auto& S = State;
+    const int u = Listing_Unit, kv = Block_Unit;
+    const auto si = static_cast<std::size_t>(s - 1);
+    const int na = S.site_n_atoms[si];
+    const int nc = 3 * na;
+    rt::write(u, "(a)", "");
+    rt::write_record(u, std::string(80, '-'));
+    rt::write(u, "(a)", "");
+    rt::write(u, "(a)", " => Atomic components of the BASIS FUNCTIONS using PROJECTION OPERATORS: ");
+    rt::write(u, "(a,i2)", "                    Calculation for SITE number: ", s);
+    rt::write(u, "(a)", "                (Only non-null functions are written) ");
+    rt::write(u, "(a)", "");
+    odx::Set_Epsilon_Math(0.002f);
+
+    for (int t = 1; t <= S.n_irreps; ++t) {
+        const int n = S.irrep_multiplicity[static_cast<std::size_t>(t - 1)];
+        if (n <= 0) continue;
+        const int d = S.irrep_dims[static_cast<std::size_t>(t - 1)];
+        odx::Reset_Math_Error();
+        std::vector<std::vector<std::complex<float>>> basis;
+        std::vector<bool> is_complex;
+        bool too_many = false;
+        for (int i = 1; i <= d; ++i)
+            for (int j = 1; j <= d; ++j)
+                for (int m = 1; m <= 3; ++m) {
+                    std::vector<std::complex<double>> P(static_cast<std::size_t>(nc));
+                    for (int g = 1; g <= S.n_ops; ++g) {
+                        const auto gi = static_cast<std::size_t>(g - 1);
+                        const float F = Irrep_Phase(i, j, t, g);
+                        const float M = Irrep_Modulus(i, j, t, g);
+                        const double angle = -two_pi * static_cast<double>(S.op_return_phase[gi][0] + F);
+                        const std::complex<double> w(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
+                        const int a = S.op_image_atom[gi][0];
+                        if (a < 1) continue;
+                        for (int c = 0; c < 3; ++c) {
+                            const float factor = static_cast<float>(S.vector_rep_matrix[gi][c][m - 1]) * M;
+                            P[static_cast<std::size_t>(3 * (a - 1) + c)] += static_cast<double>(factor) * w;
+                        }
+                    }
+                    double sum = 0.0, sum_im = 0.0;
+                    for (const auto& z : P) sum += std::abs(z), sum_im += std::fabs(z.imag());
+                    if (sum <= 0.002) continue;
+                    std::vector<std::complex<float>> v(static_cast<std::size_t>(nc));
+                    for (int c = 0; c < nc; ++c) v[static_cast<std::size_t>(c)] = std::complex<float>(P[static_cast<std::size_t>(c)]);
+                    bool dependent = false;
+                    if (!basis.empty()) {
+                        // The rank test has an absolute tolerance: the raw sums (up to the
+                        // group order in size) are given to it as unit vectors, so that the
+                        // rounding of dependent single-precision sums does not pass for rank.
+                        odx::Matrix<std::complex<float>> b(static_cast<int>(basis.size()), nc);
+                        for (int r = 0; r < static_cast<int>(basis.size()); ++r) {
+                            const auto u = unit_vector(basis[static_cast<std::size_t>(r)]);
+                            for (int c = 0; c < nc; ++c) b(r, c) = u[static_cast<std::size_t>(c)];
+                        }
+                        odx::Linear_DependentC(unit_vector(v), nc, b, static_cast<int>(basis.size()), nc, dependent);
+                        // Irrep matrices in single precision leave dependent sums a few 1e-6
+                        // apart, above the absolute tolerance of that test: a function within
+                        // 1e-4 (relative) of the span of the earlier ones is dependent as well.
+                        if (!dependent && !odx::Math_Error_Flag) dependent = nearly_dependent(v, basis);
+                        if (odx::Math_Error_Flag) {
+                            rt::write_record(rt::screen_unit, ft::fit(odx::Math_Error_Message, 150));
+                            odx::Reset_Math_Error();
+                            dependent = true;
+                        }
+                    }
+                    if (dependent) continue;
+                    if (static_cast<int>(basis.size()) >= Max_Basis) {
+                        too_many = true;
+                        continue;
+                    }
+                    basis.push_back(v);
+                    is_complex.push_back(sum_im > 0.002);
+                }
+        if (too_many)
+            rt::write(rt::screen_unit, "(a,i3,a)", " => More than ", Max_Basis, " basis functions: the further ones are left out");
+        // Scaling: the smallest significant component becomes +-1.
+        for (auto& v : basis) {
+            float smallest = 0.0f, largest = 0.0f;
+            for (const auto& z : v)
+                for (float x : {std::fabs(z.real()), std::fabs(z.imag())}) {
+                    largest = std::max(largest, x);
+                    if (x > 0.01f && (smallest == 0.0f || x < smallest)) smallest = x;
+                }
+            const float div = smallest > 0.0f ? smallest : largest;
+            if (div > 0.0f)
+                for (auto& z : v) z = {z.real() / div, z.imag() / div};
+        }
+        std::vector<float> constants;
+        for (const auto& v : basis)
+            for (int part = 0; part < 2; ++part)
+                for (const auto& z : v) {
+                    const float x = part == 0 ? z.real() : z.imag();
+                    if (odx::Near_Integer(x)) continue;
+                    const float a = std::fabs(x);
+                    bool listed = false;
+                    for (float c : constants)
+                        if (std::fabs(a - c) < 0.001f) listed = true;
+                    if (!listed && static_cast<int>(constants.size()) < Max_Constants) constants.push_back(a);
+                }
+        const int n_bas = static_cast<int>(basis.size());
+        int warning = 0;
+        if (!S.full_group_ir && !S.extended_little_group) {
+            if (n_bas > n * d) warning = 1;
+            else if (n_bas < n * d) warning = -1;
+        }
+        const std::string more = " => Warning! more basis functions than allowed! Look for linear dependencies ...";
+        const std::string less = " => Warning! less basis functions than expected ... continue ...";
+        if (warning > 0) rt::write_record(rt::screen_unit, more);
+        if (warning < 0) rt::write_record(rt::screen_unit, less);
+
+        // Listing
+        const std::string plus = "   " + std::string(87, '+');
+        const std::string heading = rt::format("(a,i2,a,i2,a,i2,a)", " => Basis functions of Representation IRrep(", t,
+                                               ") of dimension ", d, " contained", n, " times in GAMMA");
+        rt::write(u, "(a)", "");
+        rt::write_record(u, plus);
+        rt::write_record(u, heading);
+        rt::write_record(u, plus);
+        rt::write(u, "(a)", "");
+        if (warning != 0) {
+            rt::write(u, "(a)", "");
+            rt::write_record(u, warning > 0 ? more : less);
+        }
+        std::vector<bool> re_integral(static_cast<std::size_t>(n_bas)), im_integral(static_cast<std::size_t>(n_bas));
+        for (int b = 0; b < n_bas; ++b) {
+            bool ri = true, ii = true;
+            for (const auto& z : basis[static_cast<std::size_t>(b)]) {
+                ri = ri && odx::Near_Integer(z.real());
+                ii = ii && odx::Near_Integer(z.imag());
+            }
+            re_integral[static_cast<std::size_t>(b)] = ri;
+            im_integral[static_cast<std::size_t>(b)] = ii;
+        }
+        auto triple = [&](const std::vector<std::complex<float>>& v, int atom, bool imag, bool integral) {
+            std::string s2 = "(";
+            for (int c = 0; c < 3; ++c) {
+                const auto& z = v[static_cast<std::size_t>(3 * atom + c)];
+                const float x = imag ? z.imag() : z.real();
+                s2 += integral ? rt::format("(i5)", nint(x)) : rt::format("(f5.2)", x);
+            }
+            return s2 + ") ";
+        };
+        for (int first = 0; first < na; first += 4) {
+            const int last = std::min(na, first + 4);
+            std::string symm = "              SYMM  ", atoms = "              Atoms:    ";
+            for (int j = first; j < last; ++j) {
+                symm += ft::trimmed(S.site_atom_symm[si][static_cast<std::size_t>(j)]) + "   ";
+                atoms += "  " + ft::pad(S.site_atom_label[si][static_cast<std::size_t>(j)], 8) + std::string(8, ' ');
+            }
+            rt::write_record(u, symm);
+            rt::write_record(u, atoms);
+            for (int b = 0; b < n_bas; ++b) {
+                const auto& v = basis[static_cast<std::size_t>(b)];
+                std::string re = rt::format("(a,i2,a,i2,a,i2,a)", " BsV(", b + 1, ",", first + 1, ":", last, "):Re ");
+                for (int j = first; j < last; ++j) re += triple(v, j, false, re_integral[static_cast<std::size_t>(b)]);
+                rt::write_record(u, re);
+                if (is_complex[static_cast<std::size_t>(b)]) {
+                    std::string im = "               Im ";
+                    for (int j = first; j < last; ++j) im += triple(v, j, true, im_integral[static_cast<std::size_t>(b)]);
+                    rt::write_record(u, im);
+                }
+            }
+            rt::write(u, "(a)", " ");
+        }
+        rt::write(u, "(a)", "");
+        rt::write(u, "(a)", " ----- The Fourier coefficients are LINEAR COMBINATIONS of Basis Functions: coefficients u,v,w,p,q ....(may be complex!)");
+        rt::write(u, "(a)", "       ");
+        rt::write(u, "(a)", "       The general expressions of the Fourier coefficients Sk(j) of the atoms non-related ");
+        rt::write(u, "(a)", "       by lattice translations are the following:");
+
+        // Block file
+        if (t == 1) {
+            rt::write(kv, "(a,i2)", "                 X       Y       Z           for site: ", s);
+            for (int j = 0; j < na; ++j)
+                rt::write(kv, "(a,a8,a,3f8.4,a,a60)", " -> ", ft::pad(S.site_atom_label[si][static_cast<std::size_t>(j)], 8), ": ",
+                          S.site_atom_xyz[si][static_cast<std::size_t>(j)], "  : ",
+                          ft::pad(S.site_atom_origin[si][static_cast<std::size_t>(j)], 60));
+        }
+        rt::write(kv, "(a)", "");
+        rt::write_record(kv, heading);
+        rt::write(kv, "(a,i2,a,i2)", "    Representation number    : ", t, " for Site: ", s);
+        rt::write(kv, "(a,i2)", "    Number of basis functions: ", n_bas);
+        if (warning > 0) rt::write_record(kv, more);
+        if (warning < 0) rt::write_record(kv, " => Warning! less basis functions than allowed! ");
+        rt::write(kv, "(a)", "");
+        rt::write(kv, "(a)", " ----- Block-of-lines for PCR start just below this line");
+        const std::string sym = ft::adjustl(S.spgr_symbol);
+        const char first_char = sym.empty() ? S.lattice_letter : sym[0];
+        rt::write_record(kv, std::string(1, first_char) + " -1                           <--Space group symbol for hkl generation");
+        rt::write(kv, "(a)", "! Nsym   Cen  Laue Ireps N_Bas ");
+        rt::write(kv, "(5i6)", na, 1, 1, -1, n_bas);
+        rt::write(kv, "(a)", "! Real(0)-Imaginary(1) indicator for Ci");
+        if (n_bas == 0)
+            rt::write(kv, "(a)", "");
+        else
+            rt::write(kv, "(9i3)", std::vector<int>(static_cast<std::size_t>(n_bas), 0));
+
+        std::vector<std::string> sk_lines;
+        for (int j = 0; j < na; ++j) {
+            std::array<std::string, 2> lines{"BASR ", "BASI "};
+            std::array<Expressions, 2> ex;
+            for (int part = 0; part < 2; ++part) {
+                std::string& buf = lines[static_cast<std::size_t>(part)];
+                for (int b = 0; b < n_bas; ++b) {
+                    const auto& v = basis[static_cast<std::size_t>(b)];
+                    std::array<float, 3> x{};
+                    for (int c = 0; c < 3; ++c) {
+                        const auto& z = v[static_cast<std::size_t>(3 * j + c)];
+                        x[static_cast<std::size_t>(c)] = part == 0 ? z.real() : z.imag();
+                    }
+                    const std::string symbol(1, coefficient_symbols[static_cast<std::size_t>(b)]);
+                    if (odx::Near_Integer_Vector(x)) {
+                        buf += rt::format("(3i3)", nint(x[0]), nint(x[1]), nint(x[2])) + " ";
+                        for (int c = 0; c < 3; ++c) {
+                            const int k = nint(x[static_cast<std::size_t>(c)]);
+                            if (k > 0) ex[static_cast<std::size_t>(part)].append(c, "+" + (k != 1 ? digit(k) : std::string()) + symbol);
+                            if (k < 0) ex[static_cast<std::size_t>(part)].append(c, "-" + (k != -1 ? digit(-k) : std::string()) + symbol);
+                        }
+                    } else {
+                        buf += rt::format("(3f8.4)", x[0], x[1], x[2]) + " ";
+                        for (int c = 0; c < 3; ++c) {
+                            const float val = x[static_cast<std::size_t>(c)];
+                            if (std::fabs(val) <= 0.001f) continue;
+                            std::string term = val > 0.0f ? "+" : "-";
+                            if (odx::Near_Integer(val)) {
+                                const int k = std::abs(nint(val));
+                                if (k != 1) term += digit(k);
+                            } else {
+                                for (std::size_t q = 0; q < constants.size(); ++q)
+                                    if (std::fabs(std::fabs(val) - constants[q]) < 0.001f) {
+                                        term += constant_name(static_cast<int>(q)) + ".";
+                                        break;
+                                    }
+                            }
+                            ex[static_cast<std::size_t>(part)].append(c, term + symbol);
+                        }
+                    }
+                }
+                ex[static_cast<std::size_t>(part)].clean_up();
+            }
+            rt::write_record(kv, "SYMM " + ft::pad(S.site_atom_symm[si][static_cast<std::size_t>(j)], 60));
+            rt::write_record(kv, ft::trimmed(lines[0]));
+            rt::write_record(kv, ft::trimmed(lines[1]));
+
+            std::string real_text = rt::format("(a,i2,a)", "       Sk(", j + 1, "): ");
+            if (ex[0].any) real_text += Factor_Common_Constant(ex[0].e[0], ex[0].e[1], ex[0].e[2]);
+            std::string imag_text;
+            if (ex[1].any)
+                imag_text = (ft::len_trim(real_text) < 16 ? "    i  " : "  + i  ") +
+                            Factor_Common_Constant(ex[1].e[0], ex[1].e[1], ex[1].e[2]);
+            sk_lines.push_back("       " + ft::trimmed(Combine_Sk_Text(real_text, imag_text, constants)));
+        }
+        rt::write(kv, "(a)", " ----- End-of-block of lines for PCR ");
+
+        for (int j = 0; j < na; ++j) {
+            rt::write(u, "(a)", "");
+            rt::write(u, "(a,a60,a,a8,3f8.4)", "       SYMM ", ft::pad(S.site_atom_symm[si][static_cast<std::size_t>(j)], 60),
+                      "   Atom: ", ft::pad(S.site_atom_label[si][static_cast<std::size_t>(j)], 8),
+                      S.site_atom_xyz[si][static_cast<std::size_t>(j)]);
+            rt::write_record(u, sk_lines[static_cast<std::size_t>(j)]);
+        }
+        if (!constants.empty()) {
+            rt::write(u, "(a)", "");
+            rt::write(u, "(a)", "");
+            rt::write(u, "(a)", "        Values of real constants r0,r1,...");
+            std::string line = std::string(10, ' ');
+            for (std::size_t q = 0; q < constants.size(); ++q) {
+                line += rt::format("(a,a,a,f10.6)", "    ", constant_name(static_cast<int>(q)), " = ", constants[q]);
+                if (q % 10 == 9 || q + 1 == constants.size()) {
+                    rt::write_record(u, line);
+                    line.clear();
+                }
+            }
+            if (S.full_output) {
+                rt::write(u, "(a)", "");
+                rt::write(u, "(a)", "        To simplify the expressions of the Fourier vector coefficients Sk(j), check combinations of values by pairs ");
+                rt::write(u, "(a)", "        Usually these real constants are related to k-vector, they can constitute real and/or imaginary parts of exp{+/-2.pi.i.K.T },");
+                rt::write(u, "(a)", "        being T the translation associated to a symmetry operator");
+                rt::write(u, "(a)", "        In many simple cases r0=cos(2.pi.k.t) and r1=sin(2.pi.k.t), etc ...");
+                rt::write(u, "(a)", "        Look for common factors and conjugation operations to further simplify the expressions ");
+            }
+        }
+    }
+    rt::write_record(u, std::string(80, '-'));
+}
+
+}  // namespace tensora

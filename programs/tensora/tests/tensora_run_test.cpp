@@ -1,0 +1,311 @@
+// The built Tensora on small inputs: choice of the input file, the fixed lines of the
+// listing and the block file, representations read from the input, bad input; and the
+// text pieces of the listings.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/system.h"
+#include "tensora/tensora_cosets.h"
+#include "tensora/tensora_driver.h"
+#include "tensora/tensora_irreps_listing.h"
+#include "tensora/tensora_site_analysis.h"
+#include "tensora/tensora_state.h"
+#include "text/fixed_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int run_tensora(const std::vector<std::string>& args, const std::string& input = "") {
+    std::ofstream("stdin.txt") << input;
+    std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" > screen.txt 2>&1 < stdin.txt", TENSORA_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return rt::run_program(argv);
+}
+
+std::string read_file(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+
+bool has_line(const std::string& text, const std::string& line) {
+    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+const std::string Pnma = "SPGR  P n m a\n";
+
+}  // namespace
+
+TEST(TensoraRun, InputFileFromTheCode) {
+    write_file("abc.cfl", "TITLE  from the cfl\n" + Pnma + "KVEC  0 0 0 GM\n");
+    write_file("abc.smb", "TITLE  from the smb\n" + Pnma + "KVEC  0 0 0 GM\n");
+    struct Case {
+        std::string arg, title;
+    } cases[] = {{"abc", "from the cfl"}, {"abc.smb", "from the smb"}, {"abc   ! a comment", "from the cfl"}};
+    for (const auto& c : cases) {
+        fs::remove("abc.tsr");
+        fs::remove("abc.kv");
+        EXPECT_EQ(run_tensora({c.arg}), 0) << c.arg;
+        EXPECT_TRUE(has_line(read_file("abc.tsr"), " => Title:" + c.title)) << c.arg;
+        EXPECT_TRUE(fs::exists("abc.kv")) << c.arg;
+    }
+    // Without an argument the code is asked for.
+    fs::remove("abc.tsr");
+    EXPECT_EQ(run_tensora({}, "abc.smb\n"), 0);
+    EXPECT_NE(read_file("screen.txt").find(" => Code of the Input file (XX for XX.opr or XX.smb): "), std::string::npos);
+    EXPECT_TRUE(has_line(read_file("abc.tsr"), " => Title:from the smb"));
+}
+
+TEST(TensoraRun, BlockFileHeaderAndSitesWithoutAtoms) {
+    write_file("noatom.smb", Pnma + "KVEC  0 0 0 GM\n");
+    EXPECT_EQ(run_tensora({"noatom"}), 0);
+    const std::string kv = read_file("noatom.kv");
+    EXPECT_EQ(kv,
+              "   -------------------------------\n"
+              "   Output of Tensora for Korvane\n"
+              "   -------------------------------\n"
+              "   The group of lines starting with the symbol of space groups and \n"
+              "   finishing with the last keyword BASI, may be pasted into the PCR file\n"
+              "  \n");
+    const std::string message = " => Calculation of basis functions omitted ... no ATOM keywords given! ";
+    EXPECT_TRUE(has_line(read_file("noatom.tsr"), message));
+    EXPECT_NE(read_file("screen.txt").find(message), std::string::npos);
+    EXPECT_NE(read_file("screen.txt").find(" => Normal End ... Results in file: noatom.tsr"), std::string::npos);
+}
+
+TEST(TensoraRun, MissingKvecStopsBeforeTheSites) {
+    write_file("nok.smb", Pnma + "BASIR AXIAL\nATOM Mn Mn 0 0 0.5\n");
+    EXPECT_EQ(run_tensora({"nok"}), 0);
+    const std::string message = " => Calculation of IRreps omitted ... no KVEC keyword given! ";
+    EXPECT_TRUE(has_line(read_file("nok.tsr"), message));
+    EXPECT_NE(read_file("screen.txt").find(message), std::string::npos);
+    EXPECT_EQ(read_file("nok.tsr").find("CALCULATIONS FOR SITE"), std::string::npos);
+}
+
+TEST(TensoraRun, BadInputGivesMessagesAndNoCrash) {
+    struct Case {
+        std::string name, text, where, message;
+        int code;
+    } cases[] = {
+        {"nogroup", "KVEC  0 0 0 GM\n", "nogroup.tsr",
+         " => No information on space group is given, please provide SPGR/GEN before KVEC !", 1},
+        {"badk", Pnma + "KVEC  a b c GM\n", "screen.txt", " => Error reading KVEC  a b c GM", 1},
+        {"badblock", Pnma + "LITTLE_GROUP 2 1 1\nSG_SYMM: x,y,z\nIRREPR#1(A):  one\nSG_SYMM: -x,-y,-z\nIRREPR#1(A):  1\n",
+         "screen.txt", " => Error reading IRREPR#1(A):  one", 1},
+        {"bigblock", Pnma + "LITTLE_GROUP 49 1 1\n", "screen.txt", " => Error reading LITTLE_GROUP 49 1 1", 1},
+        {"badsubl", Pnma + "KVEC  0 0 0 GM\nSUBL Mn x\n", "screen.txt", " => Error reading the number of atoms of the line: SUBL Mn x",
+         1},
+        // Numbers where a symbol stands: the group is not known, nothing is computed from it.
+        {"badatom", Pnma + "KVEC  0 0 0 GM\nATOM Mn Mn 0 zero 0\n", "badatom.tsr",
+         " => Error reading the position of the atom line: ATOM Mn Mn 0 zero 0", 0},
+        // A symbol or generators the library cannot build a group from.
+        {"badspgr", "SPGR  1234\nKVEC  0 0 0 GM\n", "screen.txt",
+         " => Generators of the Space group: 1234 not determined!\n => Please provide the generators in a XX.in file", 1},
+        {"badgen", "GEN  garbage;x,y\nKVEC  0 0 0 GM\n", "screen.txt",
+         " => Generators of the Space group: garbage;x,y not determined!", 1},
+        {"badread", "SPGR  xyz\nLITTLE_GROUP 1 1 1\nSG_SYMM: x,y,z\nIRREPR#1(A):  1\nKVEC  0 0 0 GM\n", "screen.txt",
+         " => Generators of the Space group: xyz not determined!", 1},
+        // An unknown keyword is ignored.
+        {"unknown", Pnma + "KVECTOR 0 0 0\nKVEC  0 0 0 GM\n", "unknown.tsr", " => Propagation vector:   0.0000  0.0000  0.0000", 0},
+    };
+    for (const auto& c : cases) {
+        write_file(c.name + ".smb", c.text);
+        EXPECT_EQ(run_tensora({c.name}), c.code) << c.name << read_file("screen.txt");
+        EXPECT_NE(read_file(c.where).find(c.message), std::string::npos) << c.name << "\n" << read_file(c.where);
+    }
+    // A site whose atoms are not one orbit.
+    write_file("subl.smb", "SPGR  P -1\nKVEC  0 0 0 GM\nSUBL Fe 2\nAt   0.1 0.2 0.3\nAt   1.1 0.2 0.3\n");
+    EXPECT_EQ(run_tensora({"subl"}), 1);
+    EXPECT_NE(read_file("screen.txt").find(" => The program has finished with errors!"), std::string::npos);
+    EXPECT_NE(read_file("subl.tsr").find(" Fatal error: analysis for site  1"), std::string::npos);
+    EXPECT_NE(read_file("subl.tsr").find(" => The atom at (  1.1000  0.2000  0.3000) does not belong to the same sublattice as "
+                                         "that of (  0.1000  0.2000  0.3000)"),
+              std::string::npos);
+}
+
+TEST(TensoraRun, KvecSnappingAndLabel) {
+    write_file("snap.smb", Pnma + "kvec  0.3334 0 -0.4995 R\n");
+    EXPECT_EQ(run_tensora({"snap"}), 0);
+    const std::string tsr = read_file("snap.tsr");
+    EXPECT_TRUE(has_line(tsr, " => Propagation vector:   0.3333  0.0000 -0.5000")) << tsr.substr(0, 2000);
+    EXPECT_TRUE(has_line(tsr, " => BZ-point labelled as  R"));
+    write_file("nosnap.smb", Pnma + "KVEC  0.51 0 0 XX\n");
+    EXPECT_EQ(run_tensora({"nosnap"}), 0);
+    EXPECT_TRUE(has_line(read_file("nosnap.tsr"), " => Propagation vector:   0.5100  0.0000  0.0000"));
+}
+
+TEST(TensoraRun, GeneralKHasTheIdentityAlone) {
+    write_file("general.smb", Pnma + "KVEC  0.1 0.2 0.3 GP\n");
+    EXPECT_EQ(run_tensora({"general"}), 0);
+    const std::string tsr = read_file("general.tsr");
+    EXPECT_TRUE(has_line(tsr, " The little group can be generated from the following elements: "));
+    EXPECT_TRUE(has_line(tsr, "  => GENk(1): x,y,z"));
+    EXPECT_TRUE(has_line(tsr, " => Number of elements of G_k:    1"));
+    EXPECT_TRUE(has_line(tsr, " => Dimensions of Ir(reps):   1"));
+}
+
+TEST(TensoraRun, BlockFileOfMnInLaMnO3) {
+    fs::copy_file(std::string(TEST_DATA_DIR) + "/pnma_gamma_mn.smb", "pnma_gamma_mn.smb", fs::copy_options::overwrite_existing);
+    EXPECT_EQ(run_tensora({"pnma_gamma_mn"}), 0);
+    EXPECT_EQ(read_file("pnma_gamma_mn.kv"), read_file(std::string(TEST_DATA_DIR) + "/pnma_gamma_mn_expected.kv"));
+    const std::string tsr = read_file("pnma_gamma_mn.tsr");
+    EXPECT_TRUE(has_line(tsr, " -> GAMMA(Magnetic):   3 Irep_k( 1) + 3 Irep_k( 3) + 3 Irep_k( 5) + 3 Irep_k( 7)"));
+    EXPECT_TRUE(has_line(tsr, "       Sk(2): (-u,-v,w)"));
+    EXPECT_TRUE(has_line(tsr, "       The magnetic moments are equal to the Fourier coefficients Sk(j):  m(L,j) = Sk(j) for all L  "));
+    // The short listing leaves out the per-operator detail and the explanatory text.
+    write_file("short.smb", "SHORT_OUTPUT\n" + read_file("pnma_gamma_mn.smb"));
+    EXPECT_EQ(run_tensora({"short"}), 0);
+    const std::string s = read_file("short.tsr");
+    EXPECT_TRUE(has_line(s, " => Short output selected. "));
+    EXPECT_EQ(s.find(" => Symmetry elements of G_k and irreps:"), std::string::npos);
+    EXPECT_EQ(s.find("General information relating"), std::string::npos);
+    EXPECT_TRUE(has_line(s, " -> GAMMA(Magnetic):   3 Irep_k( 1) + 3 Irep_k( 3) + 3 Irep_k( 5) + 3 Irep_k( 7)"));
+}
+
+TEST(TensoraRun, RepresentationsReadFromTheInputFile) {
+    // P -1 at k = 0 with the odd irrep given with phase lines: modulus 1, phase 1/2.
+    write_file("read.smb",
+               "SPGR  P -1\n"
+               "LITTLE_GROUP 2 2 1 -1\n"
+               "SG_SYMM: x,y,z\n"
+               "IRREPR#1(A):  1\n"
+               "IRREPR#2(B):  1\n"
+               "IRREPR#2(B):  0\n"
+               "SG_SYMM: -x,-y,-z\n"
+               "IRREPR#1(A):  1\n"
+               "IRREPR#2(B):  1\n"
+               "IRREPR#2(B):  0.5\n"
+               "KVEC  0 0 0 GM\n"
+               "BASIR AXIAL\n"
+               "ATOM Fe Fe 0.1 0.2 0.3\n");
+    EXPECT_EQ(run_tensora({"read"}), 0) << read_file("screen.txt");
+    const std::string tsr = read_file("read.tsr");
+    EXPECT_TRUE(has_line(tsr, " => The representations of Gk are read from the input file "));
+    EXPECT_TRUE(has_line(tsr, "    LIST  OF  READ  LITTLE GROUP  OPERATORS AND IRREPS"));
+    // The block is copied, phase lines included.
+    EXPECT_NE(tsr.find("LITTLE_GROUP 2 2 1 -1\nSG_SYMM: x,y,z\nIRREPR#1(A):  1\nIRREPR#2(B):  1\nIRREPR#2(B):  0\n"
+                       "SG_SYMM: -x,-y,-z\n"),
+              std::string::npos);
+    // Moments are axial: the inversion keeps them, so both irreps appear three times.
+    EXPECT_TRUE(has_line(tsr, " -> GAMMA(Magnetic):   3 Irep_k( 1) + 3 Irep_k( 2)")) << tsr;
+    EXPECT_TRUE(has_line(tsr, "       Sk(2): (u,v,w)")) << tsr;
+}
+
+TEST(TensoraRun, SplitOrbitsMakeSeveralSites) {
+    // In P 21/c with an incommensurate k along a the little group is {1, c}: the 2_1 axis and
+    // the centre carry the atom into a second orbit.
+    write_file("split.smb", "SPGR  P 21/c\nKVEC  0.3 0 0 SM\nBASIR AXIAL\nATOM Fe Fe 0.1 0.2 0.3\n");
+    EXPECT_EQ(run_tensora({"split"}), 0);
+    const std::string tsr = read_file("split.tsr");
+    EXPECT_TRUE(has_line(tsr, "   -> The atom site: Fe    is split in  2 orbits")) << tsr;
+    EXPECT_TRUE(has_line(tsr, "   -> The total number of sites has been increased consequently"));
+    EXPECT_TRUE(has_line(tsr, " => No. of sites:    2"));
+    EXPECT_NE(tsr.find(" -> Fe1_1   :"), std::string::npos);
+    EXPECT_NE(tsr.find(" -> Fe2_1   :   0.9000  0.7000  0.2000  : (x,y,z)"), std::string::npos);
+}
+
+TEST(TensoraText, MatrixElementTexts) {
+    struct Case {
+        float re, im;
+        const char* text;
+    } cases[] = {{1, 0, " 1"},     {-1, 0, "-1"},        {0, 0, " 0"},  {-0.5f, 0, "-0.5000"}, {0, 1, " i"},
+                 {0, -1, "-i"},    {1, 1, " 1+i"},       {1, -1, " 1-i"}, {-0.5f, 0.866f, "-0.5000+0.8660i"}};
+    for (const auto& c : cases) EXPECT_EQ(tensora::Matrix_Element_Text(c.re, c.im), c.text) << c.re << " " << c.im;
+}
+
+TEST(TensoraText, SeitzSymbols) {
+    EXPECT_EQ(tensora::Seitz_Symbol("x+1/2,-y,-z", "2 ( x, 0, 0)"), "{2_x00|p00}");
+    EXPECT_EQ(tensora::Seitz_Symbol("-x+1/2,-y,z+1/2", "2 ( 0, 0, z)"), "{2_00z|p0p}");
+    EXPECT_EQ(tensora::Seitz_Symbol("-y+3/4,x+1/4,z+1/4", "4+ ( 0, 0, z)"), "{4+_00z|tss}");
+    EXPECT_EQ(tensora::Seitz_Symbol("x,y,z", "1 ( x, y, z)"), "{1_xyz|000}");
+}
+
+TEST(TensoraText, DecompositionLines) {
+    const int a[] = {1, 0, 2};
+    EXPECT_EQ(tensora::Decomposition_Text(a, 3), "   1 Irep_k( 1) + 2 Irep_k( 3)");
+    const int b[] = {0, 2, 0, 1};
+    EXPECT_EQ(tensora::Decomposition_Text(b, 4), "   2 Irep_k( 2) + 1 Irep_k( 4)");
+    const int none[] = {0, 0};
+    EXPECT_TRUE(tensora::Decomposition_Text(none, 2).find_first_not_of(' ') == std::string::npos);
+}
+
+TEST(TensoraText, CommonConstantIsFactoredOut) {
+    EXPECT_EQ(tensora::Factor_Common_Constant("r0.u+r0.v", "r0.w", "0"), "r0.(u+v,w,0)");
+    EXPECT_EQ(tensora::Factor_Common_Constant("r0.u+2v", "w", "0"), "(r0.u+2v,w,0)");
+    EXPECT_EQ(tensora::Factor_Common_Constant(" u+v", "u-v", "0"), "( u+v,u-v,0)");
+}
+
+TEST(TensoraText, SkLinesCombineRealAndImaginaryParts) {
+    const std::vector<float> c{0.7071068f, 0.7071068f};
+    struct Case {
+        std::string real, imag, result;
+    } cases[] = {
+        {"       Sk( 1): (u,0,0)", "", "Sk(1): (u,0,0)"},
+        {"       Sk( 1): ", "", "Sk(1): "},
+        {"       Sk( 1): ", "    i  (u,v,w)", "Sk(1): i.(u,v,w)"},
+        {"       Sk( 1): (u,v,w)", "  + i  (u,-v,w)", "Sk(1): (u,v,w)+i.(u,-v,w)"},
+        {"       Sk( 1): r0.(u,v,w)", "  + i  r1.(u,v,w)", "Sk(1): (r0+i.r1).(u,v,w) = (u,v,w) . exp{ 2.pi.i. 0.1250000}"},
+        {"       Sk( 1): r0.(u,v,w)", "  + i  r1.(-u,-v,-w)", "Sk(1): (r0-i.r1).(u,v,w) = (u,v,w) . exp{-2.pi.i. 0.1250000}"},
+    };
+    for (const auto& k : cases) EXPECT_EQ(odx::ftext::trimmed(tensora::Combine_Sk_Text(k.real, k.imag, c)), odx::ftext::trimmed(k.result)) << k.real << k.imag;
+}
+
+TEST(TensoraCosets, CosetsFollowTheGenerators) {
+    using tensora::Aug_Matrix;
+    auto rot = [](int a, int b, int c) {
+        Aug_Matrix m{};
+        m[0][0] = a, m[1][1] = b, m[2][2] = c, m[3][3] = 1;
+        return m;
+    };
+    tensora::Matrix_Table t{};
+    t[48] = rot(-1, -1, 1);  // 2z
+    t[47] = rot(-1, 1, -1);  // 2y
+    t[1] = tensora::Aug_Identity();
+    int n = 2;
+    tensora::Close_Group_With_Generator(t, 48, t, n, 2);
+    EXPECT_EQ(n, 3);
+    const int m = n;
+    tensora::Close_Group_With_Generator(t, 47, t, n, m);
+    EXPECT_EQ(n, 5);
+    EXPECT_TRUE(tensora::Same_Rotation(t[2], rot(-1, -1, 1)));
+    EXPECT_TRUE(tensora::Same_Rotation(t[3], rot(-1, 1, -1)));
+    EXPECT_TRUE(tensora::Same_Rotation(t[4], rot(1, -1, -1)));
+    // A redundant generator adds nothing.
+    t[46] = rot(1, -1, -1);
+    const int before = n;
+    tensora::Close_Group_With_Generator(t, 46, t, n, n);
+    EXPECT_EQ(n, before);
+}
+
+TEST(TensoraCosets, GeneratorTextsSplitAtSemicolons) {
+    EXPECT_EQ(tensora::Split_Generators_Text("x,y,z", 120), 1);
+    EXPECT_EQ(tensora::Split_Generators_Text("-x,-y,z;;-x,-y,-z", 120), 3);
+    EXPECT_EQ(tensora::generator_texts[0], "-x,-y,z");
+    EXPECT_EQ(tensora::generator_texts[1], "");
+    EXPECT_EQ(tensora::generator_texts[2], "-x,-y,-z");
+}
+
+TEST(TensoraRun, TooManySitesAreReportedAndNotAnalysed) {
+    std::string text = "SPGR  P 1\nKVEC  0 0 0 GM\n";
+    for (int i = 0; i < 251; ++i) text += "ATOM A" + std::to_string(i) + " Fe 0.1 0.2 0.3\n";
+    write_file("many.smb", text);
+    EXPECT_EQ(run_tensora({"many"}), 0);
+    const std::string tsr = read_file("many.tsr");
+    EXPECT_TRUE(has_line(tsr, " => No. of sites:  251"));
+    EXPECT_TRUE(has_line(tsr, " => Too many sites! Diminish the input number of atoms!"));
+    EXPECT_TRUE(has_line(tsr, " => The number of sites is limited to: 250"));
+    const std::string message = " => Calculation of basis functions omitted ... too many atoms given! ";
+    EXPECT_TRUE(has_line(tsr, message));
+    EXPECT_NE(read_file("screen.txt").find(message), std::string::npos);
+    EXPECT_EQ(tsr.find("CALCULATIONS FOR SITE"), std::string::npos);
+}
