@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "math/error_state_guard.h"
+#include "math/math_state.h"
 #include "spacegroups/exact_operators.h"
 #include "spacegroups/hall_symbols.h"
 #include "spacegroups/spacegroup_tables.h"
@@ -315,6 +316,7 @@ struct Packed_Operator {
 struct Built_Setting {
     SpaceGroup_Setting_Record source;
     const Deferred_Setting_Data* deferred = nullptr;
+    float epsilon = 0.0f;                     // the lattice-vector tolerance of the build
     Space_Group_Type record;                  // without its operators
     std::vector<Packed_Operator> packed;      // the operators, when all pack
     std::vector<Symmetry_Operator_Type> ops;  // else the operators as they are
@@ -367,7 +369,7 @@ bool build_tabulated(int row, Space_Group_Type& spg) {
     const auto& r = table[static_cast<std::size_t>(row - 1)];
     const Deferred_Setting_Data* d = deferred_data(row);
     auto& e = built[static_cast<std::size_t>(row - 1)];
-    if (e && e->deferred == d && same_row(e->source, r)) {
+    if (e && e->deferred == d && e->epsilon == Math_Epsilon && same_row(e->source, r)) {
         std::vector<Symmetry_Operator_Type> ops = std::move(spg.SymOp);
         spg = e->record;
         if (e->packed.empty()) ops = e->ops;
@@ -384,6 +386,7 @@ bool build_tabulated(int row, Space_Group_Type& spg) {
     if (!e) e = std::make_unique<Built_Setting>();
     e->source = r;
     e->deferred = d;
+    e->epsilon = Math_Epsilon;
     std::vector<Symmetry_Operator_Type> ops = std::move(spg.SymOp);
     spg.SymOp.clear();
     e->record = spg;
