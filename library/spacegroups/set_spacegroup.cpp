@@ -5,7 +5,6 @@
 #include <array>
 #include <cctype>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -306,51 +305,14 @@ void defer_texts_and_orbits(Space_Group_Type& spg, int row) {
 // Records of tabulated settings as their first build left them: a setting
 // asked for again is a copy of it. An entry holds while its row and the
 // shared data of the row are unchanged.
-// The operators are kept packed (a quarter of the storage): a first pass
-// over the whole table then touches few new pages.
-struct Packed_Operator {
-    std::array<std::array<std::int8_t, 3>, 3> rot;
-    std::array<std::uint8_t, 3> tr;  // on the translation grid
-};
-
 struct Built_Setting {
     SpaceGroup_Setting_Record source;
     const Deferred_Setting_Data* deferred = nullptr;
-    float epsilon = 0.0f;                     // the lattice-vector tolerance of the build
-    Space_Group_Type record;                  // without its operators
-    std::vector<Packed_Operator> packed;      // the operators, when all pack
-    std::vector<Symmetry_Operator_Type> ops;  // else the operators as they are
+    float epsilon = 0.0f;  // the lattice-vector tolerance of the build
+    Space_Group_Type record;
     bool error_flag = false;
     std::string error_message;
 };
-
-bool pack_operators(const std::vector<Symmetry_Operator_Type>& ops, std::vector<Packed_Operator>& out) {
-    out.resize(ops.size());
-    for (std::size_t n = 0; n < ops.size(); ++n) {
-        Exact_Operator x;
-        if (!To_Exact_Operator(ops[n], x)) return false;
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j) {
-                const int v = x.Rot[i][j];
-                if (v < -127 || v > 127) return false;
-                out[n].rot[i][j] = static_cast<std::int8_t>(v);
-            }
-            out[n].tr[i] = static_cast<std::uint8_t>(x.Tr[i]);
-            if (Grid_Translation(x.Tr[i]) != ops[n].Tr[i]) return false;
-        }
-    }
-    return true;
-}
-
-void unpack_operators(const std::vector<Packed_Operator>& packed, std::vector<Symmetry_Operator_Type>& ops) {
-    ops.resize(packed.size());
-    for (std::size_t n = 0; n < packed.size(); ++n) {
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j) ops[n].Rot[i][j] = packed[n].rot[i][j];
-            ops[n].Tr[i] = Grid_Translation(packed[n].tr[i]);
-        }
-    }
-}
 
 bool same_row(const SpaceGroup_Setting_Record& a, const SpaceGroup_Setting_Record& b) {
     return a.NumSpg == b.NumSpg && a.Laue == b.Laue && a.Pg == b.Pg && a.Asu == b.Asu && a.HM == b.HM &&
@@ -370,11 +332,7 @@ bool build_tabulated(int row, Space_Group_Type& spg) {
     const Deferred_Setting_Data* d = deferred_data(row);
     auto& e = built[static_cast<std::size_t>(row - 1)];
     if (e && e->deferred == d && e->epsilon == Math_Epsilon && same_row(e->source, r)) {
-        std::vector<Symmetry_Operator_Type> ops = std::move(spg.SymOp);
         spg = e->record;
-        if (e->packed.empty()) ops = e->ops;
-        else unpack_operators(e->packed, ops);
-        spg.SymOp = std::move(ops);
         Symmetry_Error_Flag = e->error_flag;
         Symmetry_Error_Message = e->error_message;
         return true;
@@ -387,15 +345,7 @@ bool build_tabulated(int row, Space_Group_Type& spg) {
     e->source = r;
     e->deferred = d;
     e->epsilon = Math_Epsilon;
-    std::vector<Symmetry_Operator_Type> ops = std::move(spg.SymOp);
-    spg.SymOp.clear();
     e->record = spg;
-    e->ops.clear();
-    if (!pack_operators(ops, e->packed)) {
-        e->packed.clear();
-        e->ops = ops;
-    }
-    spg.SymOp = std::move(ops);
     e->error_flag = Symmetry_Error_Flag;
     e->error_message = Symmetry_Error_Message;
     return true;
