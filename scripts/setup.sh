@@ -5,7 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-release}"
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libjpeg-dev ccache)
+# libfltk1.3-dev gives korvwin its windows (without it the kit is headless only); xvfb runs
+# korvwin's windowed end-to-end test without a desktop.
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libjpeg-dev ccache
+          libfltk1.3-dev xvfb)
 # The fuzz drivers need clang and libFuzzer (with its sanitizer run times) and python3
 # for their seed corpora; the other presets build with g++ alone.
 if [ "$preset" = fuzz ]; then

@@ -1,4 +1,6 @@
 #include "control_file/read_control_file.h"
+
+#include <cstdlib>
 #include "control_file/constraint_driver.h"
 #include "control_file/resolution_file.h"
 #include "files/run_files.h"
@@ -552,7 +554,9 @@ void Read_Control_File(std::optional<int> plot_request) {
 
     if (plot_request && *plot_request == 1) {
         bool any = false;
-        for (int i = 1; i <= Run_Flags.NPATT; ++i) any = any || pattern_of(i).Ls2 == 4;
+        // A pattern shown with -4 (graph and stop-file poll) is shown already: keeping its
+        // -4 keeps the stop and finish requests of the windowed runs working.
+        for (int i = 1; i <= Run_Flags.NPATT; ++i) any = any || std::abs(pattern_of(i).Ls2) == 4;
         if (!any) Pattern_Records[0].Ls2 = 4;
     }
     job_kind_output_overrides();

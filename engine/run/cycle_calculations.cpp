@@ -32,8 +32,10 @@
 #include "report/end_of_run.h"
 #include "report/reliability_factors.h"
 #include "run/cycle_calculations_internal.h"
+#include "run/rigid_body_runs.h"
 #include "run/run_setup.h"
 #include "run/single_crystal_setup.h"
+#include "run/structure_factor_dispatch.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "state/atom_records.h"
@@ -45,6 +47,7 @@
 #include "state/reflection_list_arrays.h"
 #include "state/refinement_arrays.h"
 #include "state/run_log.h"
+#include "state/sequential_series.h"
 #include "reflections/propagation_vectors.h"
 #include "structure_factors/magnetic_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
@@ -250,10 +253,13 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     const bool derivs = np > 0 && w.pat.Refined;
     float ff = FF(r, n - 1);
     if (derivs) std::fill(DERIV.data.begin(), DERIV.data.begin() + np, 0.0f);
-    if (ph.Nat > 0 && std::abs(ph.Jbt) != 2) {
+    const bool dispatched = Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff);   // types 6, -6, Isy 2
+    if (dispatched) FF(r, n - 1) = ff;
+    if (!dispatched && ph.Nat > 0 && std::abs(ph.Jbt) != 2) {
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
-        Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
+        if (!Rigid_Body_Reflection(n, r + 1, k, first, h, s2, ff))  // rigid bodies (rigid_body_runs.h)
+            Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
         FF(r, n - 1) = ff;
     }
     REFS(r, 3, n - 1) = d;
@@ -425,10 +431,16 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     const bool derivs = np > 0 && w.pat.Refined;
     float ff = FF(r, n - 1);
     if (derivs) std::fill(DERIV.data.begin(), DERIV.data.begin() + np, 0.0f);
+    if (Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff)) FF(r, n - 1) = ff;   // types 6, -6, Isy 2
     if (atoms && std::abs(ph.Jbt) != 2) {
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
         Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
+        FF(r, n - 1) = ff;
+    } else if (ph.Nat > 0 && ph.Jbt == 4) {
+        int first = 0;  // rigid bodies (rigid_body_runs.h)
+        for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
+        Rigid_Body_Reflection(n, r + 1, k, first, h, s2, ff);
         FF(r, n - 1) = ff;
     } else if (ph.Nat > 0 && std::abs(ph.Jbt) == 1) {
         // Magnetic phase described by magnetic matrices (propagation vector 0 here).
@@ -514,6 +526,7 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
 void new_kernel_pass() {
     Magnetic_Setup_Done.fill(0);
     Mode_Positions_Done.fill(0);
+    Begin_Structure_Factor_Pass(ICYCLE);   // object shapes of the new cycle
 }
 
 void order_reflections(int n, int npts) {
@@ -736,6 +749,9 @@ void agreement_stats(int n) {
     const Point_Count& c = Point_Counts[static_cast<std::size_t>(n - 1)];
     Pattern_Agreement_Stats(Pattern_Reliabilities[static_cast<std::size_t>(n - 1)], c.all, c.bragg,
                             NREFPAR / std::max(1, Run_Flags.NPATT));
+    // The chi-square that the sequential result lines and the live graph report.
+    Pattern_Chi2[static_cast<std::size_t>(n - 1)] =
+        static_cast<float>(Pattern_Reliabilities[static_cast<std::size_t>(n - 1)].Set[0].Chi2);
 }
 
 void reliability_factors(int n, bool list, bool last, int cycle, std::string_view tag) {

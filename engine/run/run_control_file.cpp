@@ -9,6 +9,7 @@
 #include "run/cycle_calculations.h"
 #include "run/export_files.h"
 #include "report/end_of_run.h"
+#include "run/rigid_body_runs.h"
 #include "run/run_setup.h"
 #include "files/run_files.h"
 #include "runtime/channels.h"
@@ -84,6 +85,7 @@ void Run_Control_File(int mode, std::optional<int> option) {
     to_listings(ftext::cat({" => PCR file code: ", ftext::trim_right(CODFIL[0])}));
     Write_Message(" => Reading control file *.PCR ...");
 
+    Install_Rigid_Body_Kernels();  // rigid bodies: fresh group tables (rigid_body_runs.h)
     Read_Control_File(option);
     stop_on_file_error();
     if (odx::FindFMT_Status != 0) stop_with_messages(" Error reading the PCR file:");
@@ -95,7 +97,8 @@ void Run_Control_File(int mode, std::optional<int> option) {
 
     int ierr_cycle = 0;
     if (std::abs(Run_Flags.Cry) == 2 || std::abs(Run_Flags.Cry) == 3) {
-        Write_Message(" => Global optimisation searches are not available in this run");
+        if (!Run_Global_Search())  // rigid bodies: simulated annealing (rigid_body_runs.h)
+            Write_Message(" => Global optimisation searches are not available in this run");
     } else {
         Prepare_Cycle_Calculations();
         CHI2_INITIAL = Run_Flags.Current_Global_Chi2;

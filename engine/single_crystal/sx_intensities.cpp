@@ -243,6 +243,9 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
         case 6:
             Nuclear_SF_Jbt6_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, out);
             break;
+        case 4:
+            if (Rigid_Body_SX_Kernel != nullptr) Rigid_Body_SX_Kernel(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, out);
+            break;
         default:
             break;
     }

@@ -27,6 +27,12 @@ int SX_Total_Reflections(int pattern);
 void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int first_atom, int cen,
                         const std::array<int, 3>& hkl, const odx::Vec3& h, float s2, float& out);
 
+// Kernel of rigid-body phases (Jbt = 4), installed by the run: it lives in a folder
+// above this one.
+using SX_Phase_Kernel = void (*)(int pattern, int row, int phase, int nsym, int nat, int first_atom, int cen,
+                                 const odx::Vec3& h, float s2, float& out);
+inline SX_Phase_Kernel Rigid_Body_SX_Kernel = nullptr;
+
 void Calc_SX_Intensities(int pattern, int npar);
 // Twinned crystals: ICOD is the domain of the reflection and its scale the phase's scale
 // times that domain's fraction.

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "spacegroups/reference_rotations.h"
-#include "structure_factors/intensity_weights.h"
 #include "structure_factors/object_form_factor.h"
 #include "state/atom_records.h"
 #include "state/parameter_numbers.h"
@@ -22,14 +21,21 @@ constexpr float Two_Pi = 6.2831855f;
 
 // Slots with operator-dependent derivatives: x y z, then b11 b22 b33 b12 b13 b23.
 constexpr std::array<int, 9> Operator_Slots{1, 2, 3, 13, 14, 15, 16, 17, 18};
+constexpr int N_Form_Slots = 46;   // slots 19..64 of the form-factor routines
 
+// Operator sums of an atom: T (ffr, ffi) cos(phi) and T (ffr, ffi) sin(phi).
 struct Atom_Sums {
-    float Cr = 0.0f, Sr = 0.0f;
-    std::array<float, 9> dCr{}, dSr{};
+    float Cr = 0.0f, Ci = 0.0f, Sr = 0.0f, Si = 0.0f;
+    std::array<float, 9> dCr{}, dCi{}, dSr{}, dSi{};
     float fw = 0.0f, gw = 0.0f;     // weights
     float fo = 0.0f, go = 0.0f;     // weights without the occupancy
     float Tiso = 1.0f;
-    std::array<float, 2> dffr{}, dffi{};   // object form factor by slots 19, 20
+    int Form = -1;                  // row of the form-factor slot sums, -1 none
+};
+
+// Derivatives of the four sums by slots 19..64.
+struct Form_Sums {
+    std::array<float, N_Form_Slots> dCr{}, dCi{}, dSr{}, dSi{};
 };
 
 float scattering_factor(const Nuclear_Atom& at, bool electrons, float s2, float& g) {
@@ -58,27 +64,43 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
 
     thread_local std::vector<Atom_Sums> sums;
     sums.assign(phase.Atoms.size(), Atom_Sums{});
+    thread_local std::vector<Form_Sums> forms;
+    forms.clear();
     thread_local std::vector<int> ops;
 
-    float P = 0.0f, V = 0.0f, Tg = 0.0f, R = 0.0f;
+    float P = 0.0f, Q = 0.0f, V = 0.0f, W = 0.0f, Tg = 0.0f, U = 0.0f, R = 0.0f, S = 0.0f;
+    std::array<float, N_Form_Slots> dfr{}, dfi{};
     for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
         const Nuclear_Atom& at = phase.Atoms[j];
         Atom_Sums& a = sums[j];
         a.Tiso = at.Anisotropic ? 1.0f : std::exp(-s2 * at.Biso);
         float g = 0.0f;
-        float f = scattering_factor(at, phase.Electrons, s2, g);
-        if (at.Object != 0) {
-            // (f + i g) (ffr + i ffi) with f = 1, g = 0 for an object atom.
+        const float f = scattering_factor(at, phase.Electrons, s2, g);
+        // Form factor of the atom: per atom for the isotropic objects, per operator
+        // for oriented and SASH atoms; (1, 0) for a point.
+        float ffr = 1.0f, ffi = 0.0f;
+        const bool per_operator = (at.Oriented != nullptr || at.Sash != nullptr) && phase.Cell != nullptr;
+        const bool has_form = per_operator || at.Object != 0;
+        if (has_form) {
+            dfr.fill(0.0f);
+            dfi.fill(0.0f);
+        }
+        if (at.Object != 0 && !per_operator) {
             Object_Form_Result ob;
             Isotropic_Object_Form_Factor(at.Object, at.Object_Parameters[0], at.Object_Parameters[1],
                                          at.Object_Parameters[2], at.Object_Species, phase.Electrons, s2, ob);
-            const float fr = f * ob.ffr - g * ob.ffi, fi = f * ob.ffi + g * ob.ffr;
+            ffr = ob.ffr;
+            ffi = ob.ffi;
             for (int q = 0; q < 2; ++q) {
-                a.dffr[q] = f * ob.dffr[q] - g * ob.dffi[q];
-                a.dffi[q] = f * ob.dffi[q] + g * ob.dffr[q];
+                dfr[static_cast<std::size_t>(q)] = ob.dffr[static_cast<std::size_t>(q)];
+                dfi[static_cast<std::size_t>(q)] = ob.dffi[static_cast<std::size_t>(q)];
             }
-            f = fr;
-            g = fi;
+        }
+        Form_Sums* fs = nullptr;
+        if (der && has_form && at.N_t > 1) {
+            a.Form = static_cast<int>(forms.size());
+            forms.emplace_back();
+            fs = &forms.back();
         }
 
         int first = at.In, last = at.Fin;
@@ -94,7 +116,7 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
         }
         const auto& b = at.beta;
         for (const int o : ops) {
-            const SF_Operator& op = phase.Operators[o];
+            const SF_Operator& op = phase.Operators[static_cast<std::size_t>(o)];
             const float hr0 = h * op.R[0][0] + k * op.R[1][0] + l * op.R[2][0];
             const float hr1 = h * op.R[0][1] + k * op.R[1][1] + l * op.R[2][1];
             const float hr2 = h * op.R[0][2] + k * op.R[1][2] + l * op.R[2][2];
@@ -102,39 +124,101 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
             if (at.Anisotropic)
                 T = std::exp(-(b[0] * hr0 * hr0 + b[1] * hr1 * hr1 + b[2] * hr2 * hr2 + 2.0f * b[3] * hr0 * hr1 +
                                2.0f * b[4] * hr0 * hr2 + 2.0f * b[5] * hr1 * hr2));
+            if (per_operator) {
+                const odx::Vec3 hrot{hr0, hr1, hr2};
+                if (at.Oriented != nullptr) {
+                    std::array<float, 12> d{};
+                    Oriented_Object_Form_Factor(*at.Oriented, *phase.Cell, s2, hrot, fs != nullptr, ffr, d);
+                    ffi = 0.0f;
+                    for (std::size_t i = 0; i < d.size(); ++i)
+                        dfr[static_cast<std::size_t>(Oriented_Output_Slots[i] - 19)] = d[i];
+                } else {
+                    std::array<float, 14> dr{}, di{};
+                    SASH_Form_Factor_Value(*at.Sash, *phase.Cell, s2, hrot, fs != nullptr, ffr, ffi, dr, di);
+                    std::copy(dr.begin(), dr.end(), dfr.begin());
+                    std::copy(di.begin(), di.end(), dfi.begin());
+                }
+            }
             const float phi = Two_Pi * (hr0 * at.x[0] + hr1 * at.x[1] + hr2 * at.x[2] + h * op.t[0] + k * op.t[1] +
                                         l * op.t[2]);
             const float c = T * std::cos(phi);
             const float s = T * std::sin(phi);
-            a.Cr += c;
-            if (centric) a.Sr += s;
-            if (der) {
-                const std::array<float, 9> dphi{Two_Pi * hr0, Two_Pi * hr1, Two_Pi * hr2};
+            if (!has_form) {
+                // A point scatterer: the real sums alone.
+                a.Cr += c;
+                if (centric) a.Sr += s;
+                if (!der) continue;
+                for (int q = 0; q < 3; ++q) {
+                    const float dp = Two_Pi * (q == 0 ? hr0 : q == 1 ? hr1 : hr2);
+                    a.dCr[q] -= s * dp;
+                    if (centric) a.dSr[q] += c * dp;
+                }
+                if (at.Anisotropic) {
+                    const std::array<float, 6> dlnT{-hr0 * hr0,        -hr1 * hr1,        -hr2 * hr2,
+                                                    -2.0f * hr0 * hr1, -2.0f * hr0 * hr2, -2.0f * hr1 * hr2};
+                    for (int q = 0; q < 6; ++q) {
+                        a.dCr[3 + q] += c * dlnT[static_cast<std::size_t>(q)];
+                        if (centric) a.dSr[3 + q] += s * dlnT[static_cast<std::size_t>(q)];
+                    }
+                }
+                continue;
+            }
+            a.Cr += ffr * c;
+            a.Ci += ffi * c;
+            if (centric) {
+                a.Sr += ffr * s;
+                a.Si += ffi * s;
+            }
+            if (!der) continue;
+            const std::array<float, 3> dphi{Two_Pi * hr0, Two_Pi * hr1, Two_Pi * hr2};
+            for (int q = 0; q < 3; ++q) {
+                const float dc = -s * dphi[static_cast<std::size_t>(q)], ds = c * dphi[static_cast<std::size_t>(q)];
+                a.dCr[q] += ffr * dc;
+                a.dCi[q] += ffi * dc;
+                if (centric) {
+                    a.dSr[q] += ffr * ds;
+                    a.dSi[q] += ffi * ds;
+                }
+            }
+            if (at.Anisotropic) {
                 const std::array<float, 6> dlnT{-hr0 * hr0,        -hr1 * hr1,        -hr2 * hr2,
                                                 -2.0f * hr0 * hr1, -2.0f * hr0 * hr2, -2.0f * hr1 * hr2};
-                for (int q = 0; q < 3; ++q) {
-                    a.dCr[q] -= s * dphi[q];
-                    if (centric) a.dSr[q] += c * dphi[q];
-                }
-                if (at.Anisotropic)
-                    for (int q = 0; q < 6; ++q) {
-                        a.dCr[3 + q] += c * dlnT[q];
-                        if (centric) a.dSr[3 + q] += s * dlnT[q];
+                for (int q = 0; q < 6; ++q) {
+                    const float dc = c * dlnT[static_cast<std::size_t>(q)], ds = s * dlnT[static_cast<std::size_t>(q)];
+                    a.dCr[3 + q] += ffr * dc;
+                    a.dCi[3 + q] += ffi * dc;
+                    if (centric) {
+                        a.dSr[3 + q] += ffr * ds;
+                        a.dSi[3 + q] += ffi * ds;
                     }
+                }
             }
+            if (fs != nullptr)
+                for (int q = 0; q < N_Form_Slots; ++q) {
+                    fs->dCr[q] += c * dfr[q];
+                    fs->dCi[q] += c * dfi[q];
+                    if (centric) {
+                        fs->dSr[q] += s * dfr[q];
+                        fs->dSi[q] += s * dfi[q];
+                    }
+                }
         }
         a.fo = f * a.Tiso;
         a.go = g * a.Tiso;
         a.fw = a.fo * at.Occ;
         a.gw = a.go * at.Occ;
         P += a.fw * a.Cr;
+        Q += a.fw * a.Si;
         V += a.fw * a.Sr;
+        W += a.fw * a.Ci;
         Tg += a.gw * a.Cr;
+        U += a.gw * a.Si;
         R += a.gw * a.Sr;
+        S += a.gw * a.Ci;
     }
 
-    float A = P - R;
-    float B = Tg + V;
+    float A = P - Q - R - S;
+    float B = Tg - U + V + W;
     if (phase.Stored_Values) {
         const float ds = stored_a / phase.Scale_Factor, dsb = stored_b / phase.Scale_Factor;
         A += ds;
@@ -147,8 +231,9 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
         out.A = A * phase.Scale_Factor;
         out.B = B * phase.Scale_Factor;
     }
-    // Friedel average; the cross terms vanish for point scatterers.
-    float I = P * P + R * R + Tg * Tg + V * V;
+    // Average of |F(h)|^2 and |F(-h)|^2.
+    float I = P * P + Q * Q + R * R + S * S + Tg * Tg + U * U + V * V + W * W +
+              2.0f * (Q * R - P * S + Tg * W - U * V);
     if (phase.Exact_Intensity) I = A * A + B * B;
 
     if (phase.Phase_Wanted) {
@@ -164,30 +249,44 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
     out.Value = I * scale2;
     if (!der) return;
 
-    // dI = cC dCr + cS dSr for operator slots, cf dfw + cg dgw for the weight slots.
+    // Chain-rule weights of I on the eight sums (the averaged form with its cross terms).
+    float cP, cQ, cR, cS, cT, cU, cV, cW;
+    if (phase.Exact_Intensity) {
+        cP = 2.0f * A, cQ = -2.0f * A, cR = -2.0f * A, cS = -2.0f * A;
+        cT = 2.0f * B, cU = -2.0f * B, cV = 2.0f * B, cW = 2.0f * B;
+    } else {
+        cP = 2.0f * (P - S), cQ = 2.0f * (Q + R), cR = 2.0f * (R + Q), cS = 2.0f * (S - P);
+        cT = 2.0f * (Tg + W), cU = 2.0f * (U - V), cV = 2.0f * (V - U), cW = 2.0f * (W + Tg);
+    }
     for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
         const Nuclear_Atom& at = phase.Atoms[j];
         const Atom_Sums& a = sums[j];
-        const auto [cC, cS, cf, cg] =
-            Intensity_Weights_Of(phase.Exact_Intensity, A, B, P, Tg, V, R, a.fw, a.gw, a.Cr, a.Sr);
+        // Weights of the atom's four operator sums and of its two weights.
+        const float kCr = cP * a.fw + cT * a.gw, kSi = cQ * a.fw + cU * a.gw;
+        const float kSr = cV * a.fw + cR * a.gw, kCi = cW * a.fw + cS * a.gw;
+        const float wf = cP * a.Cr + cQ * a.Si + cV * a.Sr + cW * a.Ci;
+        const float wg = cT * a.Cr + cU * a.Si + cR * a.Sr + cS * a.Ci;
         const auto add = [&](int slot, float d) {
-            const int n = at.Number[slot - 1];
+            const int n = at.Number[static_cast<std::size_t>(slot - 1)];
             if (n <= 0 || n > static_cast<int>(deriv.size())) return;
-            const float sgn = at.Multiplier[slot - 1] >= 0.0f ? 1.0f : -1.0f;
-            deriv[n - 1] += sgn * scale2 * d;
+            const float sgn = at.Multiplier[static_cast<std::size_t>(slot - 1)] >= 0.0f ? 1.0f : -1.0f;
+            deriv[static_cast<std::size_t>(n - 1)] += sgn * scale2 * d;
         };
+        const auto op_d = [&](int q) { return kCr * a.dCr[q] + kSi * a.dSi[q] + kSr * a.dSr[q] + kCi * a.dCi[q]; };
         for (int q = 0; q < 3; ++q) {
-            const float d = cC * a.dCr[q] + cS * a.dSr[q];
-            add(Operator_Slots[q], d);
+            const float d = op_d(q);
+            add(Operator_Slots[static_cast<std::size_t>(q)], d);
             if (coordinate_derivatives.size() >= 3 * (j + 1)) coordinate_derivatives[3 * j + q] = scale2 * d;
         }
-        if (!at.Anisotropic) add(4, -s2 * (cf * a.fw + cg * a.gw));
-        add(5, cf * a.fo + cg * a.go);
+        if (!at.Anisotropic) add(4, -s2 * (wf * a.fw + wg * a.gw));
+        add(5, wf * a.fo + wg * a.go);
         if (at.N_t > 1) {
-            for (int q = 3; q < 9; ++q) add(Operator_Slots[q], cC * a.dCr[q] + cS * a.dSr[q]);
-            const float occ_t = at.Occ * a.Tiso;
-            for (int q = 0; q < 2; ++q)
-                if (at.Object != 0) add(19 + q, occ_t * (cf * a.dffr[q] + cg * a.dffi[q]));
+            for (int q = 3; q < 9; ++q) add(Operator_Slots[static_cast<std::size_t>(q)], op_d(q));
+            if (a.Form >= 0) {
+                const Form_Sums& fs = forms[static_cast<std::size_t>(a.Form)];
+                for (int q = 0; q < N_Form_Slots; ++q)
+                    add(19 + q, kCr * fs.dCr[q] + kSi * fs.dSi[q] + kSr * fs.dSr[q] + kCi * fs.dCi[q]);
+            }
         }
     }
 }
@@ -225,7 +324,11 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
     np.Stored_Values = pp.Irf == 3 || pp.Irf == -4;
     np.Exact_Intensity = false;   // set by the integrated-intensity callers through the kernel
     np.Phase_Wanted = pr.Fou != 0 || Run_Flags.Rpa == -1 || Run_Flags.Rpa == -4 || Run_Flags.Rpa == -5;
+    np.Cell = &ph.Cell;
     np.Atoms.resize(nat);
+    thread_local std::vector<SASH_Atom> sash;
+    sash.resize(static_cast<std::size_t>(nat));
+    static const SASH_Record no_sash{};
     for (int j = 1; j <= nat; ++j) {
         const int kk = first + j;
         const Atom_Record& ar = Atom_Records[kk - 1];
@@ -243,11 +346,25 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
         at.Species = sp >= 1 ? &table.Species[sp - 1] : nullptr;
         at.Object = 0;
         at.Object_Species = nullptr;
-        if (sp < 0 && ar.Typ != "SASH") {
+        at.Oriented = nullptr;
+        at.Sash = nullptr;
+        if (sp < 0 && ar.Typ == "SASH") {
+            SASH_Atom& sa = sash[static_cast<std::size_t>(j - 1)];
+            sa = SASH_Atom{};
+            sa.Record = ar.Spc >= 1 && ar.Spc <= NATS ? &SASH_Records[static_cast<std::size_t>(ar.Spc - 1)] : &no_sash;
+            sa.Chemical = -sp <= N_SPE ? &table.Species[static_cast<std::size_t>(-sp - 1)] : nullptr;
+            sa.Electrons = np.Electrons;
+            sa.R = v[18];
+            sa.N = v[19];
+            for (int i = 0; i < Max_SASH_Terms; ++i) sa.C[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(20 + i)];
+            at.Sash = &sa;
+        } else if (sp < 0) {
             for (int w = 1; w <= 15; ++w)
                 if (ar.Typ == Form_Factor_Keywords[w - 1]) at.Object = w;
             at.Object_Parameters = {v[18], v[19], v[20]};
-            at.Object_Species = &table.Species[-sp - 1];
+            at.Object_Species = -sp <= N_SPE ? &table.Species[-sp - 1] : nullptr;
+            const bool isotropic = at.Object == 1 || at.Object == 7 || at.Object == 8 || at.Object >= 9;
+            if (!isotropic) at.Oriented = Cached_Oriented_Object(kk, at.Object);
         }
         at.Use_Table = sp >= 1 && pr.Nsc < 0 && sp <= -pr.Nsc && table.Species[sp - 1].Table_Count > 0;
         at.Number = Atom_Numbers[kk - 1];
@@ -292,40 +409,42 @@ void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat,
     run_nuclear(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, value, false);
 }
 
+void Set_Up_Mode_Positions(int phase, int nat, int first) {
+    const auto& slots = Phase_Pattern_Parameters[phase - 1][0];
+    const auto& numbers = Phase_Pattern_Numbers[phase - 1][0];
+    const std::vector<Mode_Vector> none;
+    const auto& records = static_cast<std::size_t>(phase) <= Polarisation_Vectors.size()
+                              ? Polarisation_Vectors[phase - 1] : none;
+    for (int j = 1; j <= nat; ++j) {
+        const int kk = first + j;
+        const Atom_Record& ar = Atom_Records[kk - 1];
+        const auto& v = ar.Atom_Parameter_Table;
+        odx::Vec3 p{v[0], v[1], v[2]};
+        auto& coeffs = Mode_Coefficients[kk - 1];
+        coeffs.clear();
+        for (const Mode_Vector& mv : records) {
+            if (mv.Atm != ar.Atom) continue;
+            const int slot = Last_Fixed_Slot + mv.Nm;
+            if (mv.Nm < 1 || slot > N_Phase_Slots) continue;
+            const float amp = slots.Value[slot - 1];
+            for (int c = 0; c < 3; ++c) {
+                p[c] += amp * mv.Coeff * mv.Components[c];
+                if (numbers[slot - 1] == 0) continue;
+                auto it = std::find_if(coeffs.begin(), coeffs.end(), [&](const Mode_Coefficient& e) {
+                    return e.Amplitude == mv.Nm && e.Coordinate == c;
+                });
+                if (it == coeffs.end()) coeffs.push_back({mv.Nm, c, mv.Coeff * mv.Components[c]});
+                else it->D += mv.Coeff * mv.Components[c];
+            }
+        }
+        Mode_Positions[kk - 1] = p;
+    }
+    Mode_Positions_Done[phase - 1] = 1;
+}
+
 void Nuclear_SF_Jbt6_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
                            const odx::Vec3& hkl, float s2, float& value) {
-    if (Mode_Positions_Done[phase - 1] == 0) {
-        const auto& slots = Phase_Pattern_Parameters[phase - 1][0];
-        const auto& numbers = Phase_Pattern_Numbers[phase - 1][0];
-        const std::vector<Mode_Vector> none;
-        const auto& records = static_cast<std::size_t>(phase) <= Polarisation_Vectors.size()
-                                  ? Polarisation_Vectors[phase - 1] : none;
-        for (int j = 1; j <= nat; ++j) {
-            const int kk = first + j;
-            const Atom_Record& ar = Atom_Records[kk - 1];
-            const auto& v = ar.Atom_Parameter_Table;
-            odx::Vec3 p{v[0], v[1], v[2]};
-            auto& coeffs = Mode_Coefficients[kk - 1];
-            coeffs.clear();
-            for (const Mode_Vector& mv : records) {
-                if (mv.Atm != ar.Atom) continue;
-                const int slot = Last_Fixed_Slot + mv.Nm;
-                if (mv.Nm < 1 || slot > N_Phase_Slots) continue;
-                const float amp = slots.Value[slot - 1];
-                for (int c = 0; c < 3; ++c) {
-                    p[c] += amp * mv.Coeff * mv.Components[c];
-                    if (numbers[slot - 1] == 0) continue;
-                    auto it = std::find_if(coeffs.begin(), coeffs.end(), [&](const Mode_Coefficient& e) {
-                        return e.Amplitude == mv.Nm && e.Coordinate == c;
-                    });
-                    if (it == coeffs.end()) coeffs.push_back({mv.Nm, c, mv.Coeff * mv.Components[c]});
-                    else it->D += mv.Coeff * mv.Components[c];
-                }
-            }
-            Mode_Positions[kk - 1] = p;
-        }
-        Mode_Positions_Done[phase - 1] = 1;
-    }
+    if (Mode_Positions_Done[phase - 1] == 0) Set_Up_Mode_Positions(phase, nat, first);
     run_nuclear(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, value, true);
 }
 

@@ -7,8 +7,11 @@
 #include <span>
 #include <vector>
 
+#include "cell/cell_type.h"
 #include "geometry3d/vec3_types.h"
 #include "state/phase_records.h"
+#include "structure_factors/oriented_objects.h"
+#include "structure_factors/sash_form_factor.h"
 #include "structure_factors/species_table.h"
 
 namespace korvane {
@@ -32,6 +35,10 @@ struct Nuclear_Atom {
     int Object = 0;
     std::array<float, 3> Object_Parameters{};
     const Chemical_Species* Object_Species = nullptr;
+    // Objects whose form factor depends on the direction: an oriented shape or a
+    // SASH expansion, evaluated for every operator.
+    const Oriented_Object* Oriented = nullptr;
+    const SASH_Atom* Sash = nullptr;
     std::array<int, 64> Number{};      // least-squares parameter number of each slot, 0 fixed
     std::array<float, 64> Multiplier{};
 };
@@ -47,6 +54,7 @@ struct Nuclear_Phase {
     bool Exact_Intensity = false;         // |F|^2 instead of the Friedel average
     bool Stored_Values = false;           // add stored A, B (divided by Scale_Factor)
     bool Phase_Wanted = false;
+    const odx::Cell_Type* Cell = nullptr;  // for the directions of oriented and SASH atoms
 };
 
 struct Nuclear_SF_Result {
@@ -55,7 +63,8 @@ struct Nuclear_SF_Result {
     float Phase = 0.0f;         // [0, 2 pi), when Phase_Wanted
 };
 
-// F = sum_j (f + i f'') Occ T_iso sum_g T exp(2 pi i (h R_g x + h t_g)). stored_a and
+// F = sum_j (f + i f'') Occ T_iso sum_g T (ffr + i ffi)_g exp(2 pi i (h R_g x + h t_g)),
+// (ffr + i ffi) the object or SASH form factor of the operator (1 for a point). stored_a and
 // stored_b are the reflection's values read from a file (used when Stored_Values).
 // Adds sign(multiplier) d Value / d p to deriv[n-1] for every refined slot. With
 // derivatives on, coordinate_derivatives (3 per atom, when given) receives d Value / d x_c
@@ -74,6 +83,10 @@ struct Mode_Coefficient {
 inline std::array<int, 16> Mode_Positions_Done{};
 inline std::array<odx::Vec3, NATS> Mode_Positions{};
 inline std::array<std::vector<Mode_Coefficient>, NATS> Mode_Coefficients{};
+
+// Rebuilds the positions and coefficients of the phase's atoms from the reference
+// positions and the amplitudes, and sets Mode_Positions_Done.
+void Set_Up_Mode_Positions(int phase, int nat, int first);
 
 void Nuclear_SF_Jbt6_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
                            const odx::Vec3& hkl, float s2, float& value);

@@ -8,6 +8,7 @@
 
 #include "runtime/format.h"
 #include "scattering/anomalous_table.h"
+#include "structure_factors/form_factor_fit.h"
 #include "scattering/chemical_table.h"
 #include "scattering/magnetic_form_table.h"
 #include "scattering/xray_form_table.h"
@@ -135,6 +136,7 @@ void Reset_Species_Tables() {
     for (auto& t : Chemical_Species_Tables) t = Species_Table{};
     for (auto& p : Atom_Species_Index)
         for (auto& a : p) a = {0, 0};
+    Fit_Point_Count = 0;   // the form-factor fit of the species starts afresh
 }
 
 float Xray_Gaussian_Sum(const Chemical_Species& s, float s2) {

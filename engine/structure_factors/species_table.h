@@ -43,6 +43,7 @@ inline std::array<std::array<std::array<int, 2>, NATS>, Species_Patterns> Atom_S
 // Unit of the .out listing that the set-up writes to.
 inline int Species_Listing_Unit = 6;
 
+// Also clears the point count of the form-factor fit.
 void Reset_Species_Tables();
 
 // Sets up the species of the atoms of one phase in one pattern (radiation 1 or 3

@@ -58,9 +58,12 @@ private:
     void loop(int id) {
         long seen = 0;
         for (;;) {
+            // Jobs often follow one another closely: watch for the next one for a short
+            // while before sleeping, so that a worker joins without a wake-up delay.
+            for (int spin = 0; spin < 20000 && generation_.load(std::memory_order_acquire) == seen; ++spin) std::this_thread::yield();
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return generation_ != seen; });
-            seen = generation_;
+            wake_.wait(lock, [&] { return generation_.load() != seen; });
+            seen = generation_.load();
             if (stopping_) return;
             if (id >= active_total()) continue;  // not asked for this job
             lock.unlock();
@@ -93,7 +96,7 @@ private:
     int tasks_ = 0;
     int active_ = 0;
     int active_limit_ = 0;
-    long generation_ = 0;
+    std::atomic<long> generation_{0};
     bool stopping_ = false;
     std::atomic<int> next_{0}, done_{0};
 };

@@ -1,19 +1,39 @@
 #pragma once
-// The backend presents the kit's core model. It is chosen once, at start-up, from the
-// environment variable GUI_BACKEND (default "headless"), through this small table of
-// functions; another backend (windows under X) can be added beside the headless one.
+// The backend presents the kit's core model. It is chosen once, at start-up, through this
+// small table of functions: the environment variable GUI_BACKEND names it ("headless" or
+// "fltk"); when it is unset, the FLTK backend is used if it was built and a display is
+// present, the headless one otherwise (so that tests, CI and console programs never need
+// a display). A backend that cannot start (no display) falls back to the headless one.
+#include <string>
 #include <string_view>
 
 #include "gui/kit_model.h"
 
 namespace gui {
 
+struct File_Request {
+    std::string filter, title, start;
+    int flags = 0;
+    bool directory = false;
+    const Script_Item* scripted = nullptr;  // the script's answer, when there is one
+};
+
 struct Backend {
     std::string_view name;
+    // Starts the backend; false when it cannot run (the headless one is used then).
+    bool (*start)();
     // Presents one kit call, after the model has recorded it.
     void (*present)(const Journal_Entry& entry);
-    // The button that closes a modal box (button type, default button).
-    int (*close_box)(int button_type, int default_button);
+    // The button that closes a modal box; scripted is the script's answer, if any.
+    int (*close_box)(int button_type, int icon, int default_button, std::string_view message,
+                     std::string_view title, const int* scripted);
+    // A file or folder dialog: true and the path when a choice was made.
+    bool (*select_file)(const File_Request& request, std::string& chosen);
+    // Waits up to the given seconds for real input (posting its messages); false when no
+    // input can ever come (headless).
+    bool (*wait_input)(double seconds);
+    // Saves the picture of a window as the screen shows it; false to let the model draw it.
+    bool (*save_window)(int handle, const std::string& filename);
 };
 
 // The headless backend: appends each journal line to the file named by GUI_JOURNAL and
@@ -22,7 +42,17 @@ const Backend& headless_backend();
 
 // The backend in use, chosen at first use.
 const Backend& backend();
-// Chooses a backend by name; false (and no change) when there is none of that name.
+// Chooses a backend by name; false (and no change) when there is none of that name or it
+// cannot start.
 bool select_backend(std::string_view name);
+// Whether a backend of that name was built in.
+bool backend_available(std::string_view name);
+
+// Appends the line to the GUI_JOURNAL file (every backend does).
+void journal_to_file(const Journal_Entry& entry);
+
+#ifdef ODX_GUI_FLTK
+const Backend& fltk_backend();
+#endif
 
 }  // namespace gui

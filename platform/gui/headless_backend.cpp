@@ -6,33 +6,56 @@
 
 namespace gui {
 
-namespace {
-
-void headless_present(const Journal_Entry& entry) {
+void journal_to_file(const Journal_Entry& entry) {
     const std::string path = rt::get_env(journal_variable);
     if (path.empty()) return;
     std::ofstream out(path, std::ios::app);
     if (out) out << entry.line() << '\n';
 }
 
-int headless_close_box(int button_type, int default_button) {
+namespace {
+
+bool headless_start() { return true; }
+
+void headless_present(const Journal_Entry& entry) { journal_to_file(entry); }
+
+int headless_close_box(int button_type, int, int default_button, std::string_view, std::string_view,
+                       const int* scripted) {
     if (button_type == OKOnly) return CommonOK;
-    auto& answers = model().answers;
-    if (answers.empty()) return default_button;
-    const int b = answers.front();
-    answers.pop_front();
-    return b;
+    return scripted ? *scripted : default_button;
 }
 
-constexpr Backend headless{"headless", headless_present, headless_close_box};
-constexpr std::array<const Backend*, 1> backends{&headless};
+bool headless_select_file(const File_Request& request, std::string& chosen) {
+    if (!request.scripted || request.scripted->words.empty() || request.scripted->words[0] == "cancel") return false;
+    chosen = request.scripted->words[0];
+    return true;
+}
+
+bool headless_wait_input(double) { return false; }
+
+bool headless_save_window(int, const std::string&) { return false; }
+
+constexpr Backend headless{"headless",          headless_start,       headless_present, headless_close_box,
+                           headless_select_file, headless_wait_input, headless_save_window};
+
+const Backend* find(std::string_view name) {
+#ifdef ODX_GUI_FLTK
+    static const std::array<const Backend*, 2> backends{&headless, &fltk_backend()};
+#else
+    static constexpr std::array<const Backend*, 1> backends{&headless};
+#endif
+    for (const Backend* k : backends)
+        if (k->name == name) return k;
+    return nullptr;
+}
 
 const Backend*& current() {
     static const Backend* b = [] {
-        const std::string wanted = rt::get_env(backend_variable);
-        for (const Backend* k : backends)
-            if (k->name == wanted) return k;
-        return &headless;
+        std::string wanted = rt::get_env(backend_variable);
+        if (wanted.empty()) wanted = rt::get_env("DISPLAY").empty() ? "headless" : "fltk";
+        const Backend* k = find(wanted);
+        if (k && k != &headless && !k->start()) k = nullptr;
+        return k ? k : &headless;
     }();
     return b;
 }
@@ -44,12 +67,12 @@ const Backend& headless_backend() { return headless; }
 const Backend& backend() { return *current(); }
 
 bool select_backend(std::string_view name) {
-    for (const Backend* k : backends)
-        if (k->name == name) {
-            current() = k;
-            return true;
-        }
-    return false;
+    const Backend* k = find(name);
+    if (!k || !k->start()) return false;
+    current() = k;
+    return true;
 }
+
+bool backend_available(std::string_view name) { return find(name) != nullptr; }
 
 }  // namespace gui

@@ -1,44 +1,253 @@
 #include "gui/kit.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <limits>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "gui/backend.h"
+#include "gui/kit_calls.h"
 #include "gui/kit_model.h"
 
 namespace gui {
 
+namespace detail {
+
+std::string real_text(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.6g", v);
+    return b;
+}
+
+}  // namespace detail
+
+using detail::Call;
+
 namespace {
 
-using Args = std::vector<std::pair<std::string, std::string>>;
-
-void record(std::string call, Args args) {
-    Journal_Entry e{std::move(call), std::move(args)};
-    model().journal.push_back(e);
-    backend().present(e);
+void add_optional(Call& c, const char* key, const std::optional<int>& v) {
+    if (v) c.i(key, *v);
 }
 
-void add_optional(Args& a, const char* key, const std::optional<int>& v) {
-    if (v) a.emplace_back(key, std::to_string(*v));
+// Checks and items of a menu tree by command number.
+Menu_Item* find_item(std::vector<Menu_Item>& items, int id) {
+    for (Menu_Item& it : items) {
+        if (it.id == id && id != 0) return &it;
+        if (Menu_Item* p = find_item(it.popup, id)) return p;
+    }
+    return nullptr;
 }
 
-Window_State* window(int handle) {
-    auto& w = model().windows;
-    auto it = w.find(handle);
-    return it == w.end() ? nullptr : &it->second;
+Toolbar_Button* find_button(int id) {
+    for (Toolbar_Button& b : model().main.toolbar)
+        if (b.id == id) return &b;
+    return nullptr;
+}
+
+// An integer of a script word, clamped to the int range (0 when it is none).
+int script_int(const std::string& w) {
+    const long long v = std::strtoll(w.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Window sizes in pixels are kept within what a screen can show.
+int window_extent(int v) { return std::clamp(v, 1, max_window_extent); }
+
+double clock_seconds() {
+    using namespace std::chrono;
+    static const steady_clock::time_point start = steady_clock::now();
+    return duration<double>(steady_clock::now() - start).count();
+}
+
+// The field of the current dialog; null (and the call refused) when there is none.
+Field_State* dialog_field(Call& c, int id) {
+    Kit_Model& m = model();
+    auto d = m.dialogs.find(m.current_dialog);
+    if (d == m.dialogs.end()) {
+        c.refuse(ErrNoDialog, "no dialog loaded");
+        return nullptr;
+    }
+    Field_State* f = d->second.field(id);
+    if (!f) c.refuse(ErrNoField, "no field " + std::to_string(id) + " in dialog " + std::to_string(d->first));
+    return f;
+}
+
+bool kind_is(Call& c, const Field_State* f, std::initializer_list<Field_Kind> kinds) {
+    for (Field_Kind k : kinds)
+        if (f->t.kind == k) return true;
+    c.refuse(ErrFieldKind, "field " + std::to_string(f->t.id) + " is of another kind");
+    return false;
 }
 
 }  // namespace
 
+// ---- Message boxes ----------------------------------------------------------------------
+
 void WMessageBox(int button_type, int icon, int default_button, std::string_view message, std::string_view title) {
-    const int answer = backend().close_box(button_type, default_button);
-    model().exit_button = answer;
-    record("WMessageBox", {{"buttons", std::to_string(button_type)},
-                           {"icon", std::to_string(icon)},
-                           {"default", std::to_string(default_button)},
-                           {"message", std::string(message)},
-                           {"title", std::string(title)},
-                           {"answer", std::to_string(answer)}});
+    Kit_Model& m = model();
+    std::optional<int> scripted;
+    if (button_type != OKOnly && !m.answers.empty()) {
+        scripted = m.answers.front();
+        m.answers.pop_front();
+    }
+    int answer = backend().close_box(button_type, icon, default_button, message, title,
+                                     scripted ? &*scripted : nullptr);
+    m.exit_button = answer;
+    Call("WMessageBox")
+        .i("buttons", button_type)
+        .i("icon", icon)
+        .i("default", default_button)
+        .s("message", message)
+        .s("title", title)
+        .i("answer", answer)
+        .done();
 }
+
+// ---- Main window ------------------------------------------------------------------------
+
+void WMenuDefine(int menu_id, std::vector<Menu_Item> items) {
+    model().menus[menu_id] = std::move(items);
+    Call("WMenuDefine").i("menu", menu_id).done();
+}
+
+void WToolbarDefine(int toolbar_id, std::vector<Toolbar_Button> buttons) {
+    model().toolbars[toolbar_id] = std::move(buttons);
+    Call("WToolbarDefine").i("toolbar", toolbar_id).done();
+}
+
+void WindowOpen(const MainWindowOptions& options) {
+    Kit_Model& m = model();
+    Call c("WindowOpen");
+    c.s("title", options.title).i("width", options.width).i("height", options.height);
+    c.i("menu", options.menu).i("toolbar", options.toolbar).i("status", options.status_parts);
+    m.main = Main_Window_State{};
+    m.main.open = true;
+    m.main.options = options;
+    m.main.options.width = window_extent(options.width);
+    m.main.options.height = window_extent(options.height);
+    m.main.title = options.title;
+    if (options.menu) {
+        auto it = m.menus.find(options.menu);
+        if (it != m.menus.end()) m.main.menu = it->second;
+        else c.refuse(ErrNoMenuItem, "no menu " + std::to_string(options.menu));
+    }
+    if (options.toolbar) {
+        auto it = m.toolbars.find(options.toolbar);
+        if (it != m.toolbars.end()) m.main.toolbar = it->second;
+        else c.refuse(ErrNoMenuItem, "no toolbar " + std::to_string(options.toolbar));
+    }
+    m.main.status.assign(static_cast<std::size_t>(std::max(0, options.status_parts)), std::string());
+    m.current_window = root_window;
+    c.done();
+}
+
+void WindowClose() {
+    Kit_Model& m = model();
+    m.windows.clear();
+    m.dialogs.clear();
+    m.current_dialog = 0;
+    m.main.open = false;
+    m.current_window = root_window;
+    Call("WindowClose").done();
+}
+
+void WindowTitle(int handle, std::string_view title) {
+    Kit_Model& m = model();
+    Call c("WindowTitle");
+    c.i("handle", handle).s("title", title);
+    if (handle == root_window && m.main.open) m.main.title = std::string(title);
+    else if (Window_State* w = find_window(handle)) w->title = std::string(title);
+    else c.refuse(ErrNoWindow, "no window " + std::to_string(handle));
+    c.done();
+}
+
+int WInfoWindow(int handle, int code) {
+    Kit_Model& m = model();
+    Call c("WInfoWindow");
+    c.i("handle", handle).i("code", code);
+    int v = 0;
+    const bool main = handle == root_window && m.main.open;
+    Window_State* w = find_window(handle);
+    if (code == WindowIsOpen) {
+        v = (main || w) ? 1 : 0;
+    } else if (!main && !w) {
+        c.refuse(ErrNoWindow, "no window " + std::to_string(handle));
+    } else if (code == WindowWidth) {
+        v = main ? m.main.options.width : w->width;
+    } else if (code == WindowHeight) {
+        v = main ? m.main.client_height() : w->height;
+    }
+    c.i("value", v).done();
+    return v;
+}
+
+void WMenuSetState(int item, int kind, int value) {
+    Call c("WMenuSetState");
+    c.i("item", item).i("kind", kind).i("value", value);
+    Menu_Item* it = find_item(model().main.menu, item);
+    if (!it) c.refuse(ErrNoMenuItem, "no menu item " + std::to_string(item));
+    else if (kind == ItemChecked) it->checked = value != 0;
+    else if (kind == ItemEnabled) it->enabled = value != 0;
+    else c.refuse(ErrBadValue, "no state kind " + std::to_string(kind));
+    c.done();
+}
+
+int WMenuGetState(int item, int kind) {
+    Call c("WMenuGetState");
+    c.i("item", item).i("kind", kind);
+    int v = 0;
+    if (Menu_Item* it = find_item(model().main.menu, item))
+        v = kind == ItemChecked ? it->checked : kind == ItemEnabled ? it->enabled : 0;
+    else c.refuse(ErrNoMenuItem, "no menu item " + std::to_string(item));
+    c.i("value", v).done();
+    return v;
+}
+
+void WToolbarSetState(int button, int kind, int value) {
+    Call c("WToolbarSetState");
+    c.i("button", button).i("kind", kind).i("value", value);
+    Toolbar_Button* b = find_button(button);
+    if (!b) c.refuse(ErrNoMenuItem, "no toolbar button " + std::to_string(button));
+    else if (kind == ItemChecked) b->checked = value != 0;
+    else if (kind == ItemEnabled) b->enabled = value != 0;
+    else c.refuse(ErrBadValue, "no state kind " + std::to_string(kind));
+    c.done();
+}
+
+int WToolbarGetState(int button, int kind) {
+    Call c("WToolbarGetState");
+    c.i("button", button).i("kind", kind);
+    int v = 0;
+    if (Toolbar_Button* b = find_button(button))
+        v = kind == ItemChecked ? b->checked : kind == ItemEnabled ? b->enabled : 0;
+    else c.refuse(ErrNoMenuItem, "no toolbar button " + std::to_string(button));
+    c.i("value", v).done();
+    return v;
+}
+
+void WindowStatusBarString(int part, std::string_view text) {
+    Call c("WindowStatusBarString");
+    c.i("part", part).s("text", text);
+    auto& s = model().main.status;
+    if (part < 1 || part > static_cast<int>(s.size())) c.refuse(ErrBadValue, "no status bar part " + std::to_string(part));
+    else s[static_cast<std::size_t>(part - 1)] = std::string(text);
+    c.done();
+}
+
+void WCursorShape(int shape) {
+    Call c("WCursorShape");
+    c.i("shape", shape);
+    if (shape < CursorArrow || shape > CursorText) c.refuse(ErrBadValue, "no cursor shape " + std::to_string(shape));
+    else model().main.cursor = shape;
+    c.done();
+}
+
+// ---- Child windows and the editor ---------------------------------------------------------
 
 void WindowOpenChild(int& handle, const ChildWindowOptions& options) {
     Kit_Model& m = model();
@@ -46,79 +255,578 @@ void WindowOpenChild(int& handle, const ChildWindowOptions& options) {
     Window_State w;
     w.handle = handle;
     w.options = options;
+    w.title = options.title.value_or("");
+    w.x = options.x.value_or(0);
+    w.y = options.y.value_or(0);
+    w.width = window_extent(options.width.value_or(m.main.open ? m.main.options.width - w.x : 400));
+    w.height = window_extent(options.height.value_or(m.main.open ? m.main.client_height() - w.y : 300));
+    w.surface.raster.resize(w.width, w.height);
     m.windows[handle] = w;
     m.current_window = handle;
-    Args a{{"handle", std::to_string(handle)}};
-    add_optional(a, "x", options.x);
-    add_optional(a, "y", options.y);
-    add_optional(a, "width", options.width);
-    add_optional(a, "height", options.height);
-    add_optional(a, "flags", options.flags);
-    if (options.title) a.emplace_back("title", *options.title);
-    record("WindowOpenChild", std::move(a));
+    Call c("WindowOpenChild");
+    c.i("handle", handle);
+    add_optional(c, "x", options.x);
+    add_optional(c, "y", options.y);
+    add_optional(c, "width", options.width);
+    add_optional(c, "height", options.height);
+    add_optional(c, "flags", options.flags);
+    if (options.title) c.s("title", *options.title);
+    c.done();
 }
 
 void WindowCloseChild(int handle) {
     Kit_Model& m = model();
-    m.windows.erase(handle);
+    Call c("WindowCloseChild");
+    c.i("handle", handle);
+    if (!m.windows.erase(handle)) c.refuse(ErrNoWindow, "no window " + std::to_string(handle));
     if (m.current_window == handle) m.current_window = root_window;
-    record("WindowCloseChild", {{"handle", std::to_string(handle)}});
+    if (m.target_kind == SelectWindow && m.target_handle == handle) m.target_handle = 0;
+    c.done();
 }
 
 void WindowSelect(int handle) {
     Kit_Model& m = model();
-    if (handle == root_window || window(handle)) m.current_window = handle;
-    record("WindowSelect", {{"handle", std::to_string(handle)}});
+    Call c("WindowSelect");
+    c.i("handle", handle);
+    if (handle == root_window || find_window(handle)) m.current_window = handle;
+    else c.refuse(ErrNoWindow, "no window " + std::to_string(handle));
+    c.done();
 }
 
 void WEditFile(std::string_view filename, const EditFileOptions& options) {
     Kit_Model& m = model();
-    if (Window_State* w = window(m.current_window)) {
+    Call c("WEditFile");
+    c.i("window", m.current_window).s("filename", filename);
+    add_optional(c, "mode", options.mode);
+    add_optional(c, "menu", options.menu);
+    add_optional(c, "flags", options.flags);
+    add_optional(c, "font", options.font);
+    add_optional(c, "size", options.size);
+    if (Window_State* w = find_window(m.current_window)) {
         w->editor = true;
         w->edit = options;
         w->filename = std::string(filename);
         w->text.clear();
+        const std::string name(filename);
+        if (name.find_first_not_of(' ') != std::string::npos) {
+            std::FILE* f = std::fopen(name.c_str(), "rb");
+            if (f) {
+                char buf[4096];
+                std::size_t n;
+                while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) w->text.append(buf, n);
+                std::fclose(f);
+            } else {
+                c.refuse(ErrFile, "cannot read " + name);
+            }
+        }
+    } else {
+        c.refuse(ErrNoWindow, "no child window selected");
     }
-    Args a{{"window", std::to_string(m.current_window)}, {"filename", std::string(filename)}};
-    add_optional(a, "mode", options.mode);
-    add_optional(a, "menu", options.menu);
-    add_optional(a, "flags", options.flags);
-    add_optional(a, "font", options.font);
-    add_optional(a, "size", options.size);
-    record("WEditFile", std::move(a));
+    c.done();
 }
 
 void WEditPutTextPart(std::string_view text, int position) {
     Kit_Model& m = model();
-    if (Window_State* w = window(m.current_window); w && w->editor) {
+    Call c("WEditPutTextPart");
+    c.i("window", m.current_window).i("position", position).s("text", text);
+    if (Window_State* w = find_window(m.current_window); w && w->editor) {
         std::size_t at = position < 1 ? 0 : static_cast<std::size_t>(position - 1);
         if (at > w->text.size()) at = w->text.size();
         w->text.insert(at, text);
+    } else {
+        c.refuse(ErrNoWindow, "no editor in window " + std::to_string(m.current_window));
     }
-    record("WEditPutTextPart",
-           {{"window", std::to_string(m.current_window)}, {"position", std::to_string(position)},
-            {"text", std::string(text)}});
+    c.done();
 }
 
 int WInfoScreen(int code) {
     const Kit_Model& m = model();
     const int v = code == ScreenWidth ? m.screen_width : code == ScreenHeight ? m.screen_height : 0;
-    record("WInfoScreen", {{"code", std::to_string(code)}, {"value", std::to_string(v)}});
+    Call("WInfoScreen").i("code", code).i("value", v).done();
     return v;
 }
 
 int WInfoEditor(int handle, int code) {
-    const Window_State* w = window(handle);
+    const Window_State* w = find_window(handle);
     const int v = (w && w->editor && code == EditTextLength) ? static_cast<int>(w->text.size()) : 0;
-    record("WInfoEditor",
-           {{"handle", std::to_string(handle)}, {"code", std::to_string(code)}, {"value", std::to_string(v)}});
+    Call c("WInfoEditor");
+    c.i("handle", handle).i("code", code).i("value", v);
+    if (!w || !w->editor) c.refuse(ErrNoWindow, "no editor in window " + std::to_string(handle));
+    c.done();
     return v;
 }
 
 int WInfoDialog(int code) {
-    const int v = code == ExitButtonCommon ? model().exit_button : 0;
-    record("WInfoDialog", {{"code", std::to_string(code)}, {"value", std::to_string(v)}});
+    const Kit_Model& m = model();
+    const int v = code == ExitButtonCommon ? m.exit_button : code == CurrentDialog ? m.current_dialog : 0;
+    Call("WInfoDialog").i("code", code).i("value", v).done();
     return v;
+}
+
+int WInfoError(int code) {
+    Kit_Model& m = model();
+    const int v = code == ErrorLast ? m.last_error : 0;
+    if (code == ErrorLast) m.last_error = ErrNone;
+    Call("WInfoError").i("code", code).i("value", v).done();
+    return v;
+}
+
+// ---- File and folder selection ------------------------------------------------------------
+
+namespace {
+
+void select_path(const char* call, std::string_view filter, int flags, std::string& name, std::string_view title,
+                 bool directory) {
+    Kit_Model& m = model();
+    File_Request q;
+    q.filter = std::string(filter);
+    q.title = std::string(title);
+    q.start = name;
+    q.flags = flags;
+    q.directory = directory;
+    std::optional<Script_Item> answer;
+    if (!m.file_answers.empty()) {
+        answer = m.file_answers.front();
+        m.file_answers.pop_front();
+        q.scripted = &*answer;
+    }
+    std::string chosen;
+    bool ok = backend().select_file(q, chosen);
+    Call c(call);
+    if (!directory) c.s("filter", filter);
+    c.i("flags", flags).s("title", title).s("name", name);
+    if (ok && (flags & MustExist) && !std::filesystem::exists(chosen)) {
+        c.refuse(ErrFile, "no file " + chosen);
+        ok = false;
+    }
+    if (ok) {
+        name = chosen;
+        if (flags & DirChange) {
+            std::error_code ec;
+            const std::filesystem::path p(chosen);
+            const std::filesystem::path dir = directory ? p : p.parent_path();
+            if (!dir.empty()) std::filesystem::current_path(dir, ec);
+        }
+    }
+    m.exit_button = ok ? CommonOK : CommonCancel;
+    c.s("chosen", ok ? chosen : std::string()).i("answer", m.exit_button).done();
+}
+
+}  // namespace
+
+void WSelectFile(std::string_view filter, int flags, std::string& name, std::string_view title) {
+    select_path("WSelectFile", filter, flags, name, title, false);
+}
+
+void WSelectDir(int flags, std::string& directory, std::string_view title) {
+    select_path("WSelectDir", {}, flags, directory, title, true);
+}
+
+// ---- Dialogs --------------------------------------------------------------------------------
+
+void WDialogDefine(Dialog_Template dialog) {
+    const int id = dialog.id;
+    model().dialog_templates[id] = std::move(dialog);
+    Call("WDialogDefine").i("dialog", id).done();
+}
+
+void WDialogLoad(int dialog_id) {
+    Kit_Model& m = model();
+    Call c("WDialogLoad");
+    c.i("dialog", dialog_id);
+    auto it = m.dialog_templates.find(dialog_id);
+    if (it == m.dialog_templates.end()) {
+        c.refuse(ErrNoDialog, "no dialog " + std::to_string(dialog_id));
+    } else {
+        Dialog_State d;
+        d.id = dialog_id;
+        d.caption = it->second.caption;
+        d.width = it->second.width;
+        d.height = it->second.height;
+        for (const Field_Template& t : it->second.fields) {
+            Field_State f;
+            f.t = t;
+            if (t.kind == Field_Kind::Grid)
+                f.cells.assign(static_cast<std::size_t>(std::max(0, t.rows)) * std::max<std::size_t>(1, t.options.size()),
+                               std::string());
+            d.fields.push_back(f);
+        }
+        m.dialogs[dialog_id] = d;
+        m.current_dialog = dialog_id;
+    }
+    c.done();
+}
+
+void WDialogSelect(int dialog_id) {
+    Kit_Model& m = model();
+    Call c("WDialogSelect");
+    c.i("dialog", dialog_id);
+    if (m.dialogs.count(dialog_id)) m.current_dialog = dialog_id;
+    else c.refuse(ErrNoDialog, "no dialog " + std::to_string(dialog_id));
+    c.done();
+}
+
+void WDialogShow(int type) {
+    Kit_Model& m = model();
+    Call c("WDialogShow");
+    c.i("dialog", m.current_dialog).i("type", type);
+    auto d = m.dialogs.find(m.current_dialog);
+    if (d == m.dialogs.end()) {
+        c.refuse(ErrNoDialog, "no dialog loaded");
+    } else {
+        d->second.shown = true;
+        d->second.type = type;
+    }
+    c.done();
+}
+
+void WDialogHide() {
+    Kit_Model& m = model();
+    Call c("WDialogHide");
+    c.i("dialog", m.current_dialog);
+    auto d = m.dialogs.find(m.current_dialog);
+    if (d == m.dialogs.end()) c.refuse(ErrNoDialog, "no dialog loaded");
+    else d->second.shown = false;
+    c.done();
+}
+
+void WDialogUnload() {
+    Kit_Model& m = model();
+    Call c("WDialogUnload");
+    c.i("dialog", m.current_dialog);
+    if (!m.dialogs.erase(m.current_dialog)) c.refuse(ErrNoDialog, "no dialog loaded");
+    m.current_dialog = m.dialogs.empty() ? 0 : m.dialogs.begin()->first;
+    c.done();
+}
+
+void WDialogPutString(int field, std::string_view text) {
+    Call c("WDialogPutString");
+    c.i("field", field).s("text", text);
+    if (Field_State* f = dialog_field(c, field))
+        if (kind_is(c, f, {Field_Kind::Text, Field_Kind::Label, Field_Kind::Group, Field_Kind::PushButton,
+                           Field_Kind::CheckBox, Field_Kind::Radio}))
+            (f->t.kind == Field_Kind::Text ? f->text : f->t.label) = std::string(text);
+    c.done();
+}
+
+void WDialogGetString(int field, std::string& text) {
+    Call c("WDialogGetString");
+    c.i("field", field);
+    if (Field_State* f = dialog_field(c, field))
+        if (kind_is(c, f, {Field_Kind::Text, Field_Kind::Label, Field_Kind::Group, Field_Kind::PushButton,
+                           Field_Kind::CheckBox, Field_Kind::Radio}))
+            text = f->t.kind == Field_Kind::Text ? f->text : f->t.label;
+    c.s("text", text).done();
+}
+
+void WDialogPutInteger(int field, int value) {
+    Call c("WDialogPutInteger");
+    c.i("field", field).i("value", value);
+    if (Field_State* f = dialog_field(c, field))
+        if (kind_is(c, f, {Field_Kind::Integer})) f->integer = value;
+    c.done();
+}
+
+void WDialogGetInteger(int field, int& value) {
+    Call c("WDialogGetInteger");
+    c.i("field", field);
+    if (Field_State* f = dialog_field(c, field))
+        if (kind_is(c, f, {Field_Kind::Integer})) value = f->integer;
+    c.i("value", value).done();
+}
+
+void WDialogPutReal(int field, double value) {
+    Call c("WDialogPutReal");
+    c.i("field", field).r("value", value);
+    if (Field_State* f = dialog_field(c, field))
+        if (kind_is(c, f, {Field_Kind::Real})) f->real = value;
+    c.done();
+}
+
+void WDialogGetReal(int field, double& value) {
+    Call c("WDialogGetReal");
+    c.i("field", field);
+    if (Field_State* f = dialog_field(c, field))
+        if (kind_is(c, f, {Field_Kind::Real})) value = f->real;
+    c.r("value", value).done();
+}
+
+void WDialogPutCheckBox(int field, bool checked) {
+    Call c("WDialogPutCheckBox");
+    c.i("field", field).i("value", checked);
+    if (Field_State* f = dialog_field(c, field))
+        if (kind_is(c, f, {Field_Kind::CheckBox})) f->checked = checked;
+    c.done();
+}
+
+void WDialogGetCheckBox(int field, bool& checked) {
+    Call c("WDialogGetCheckBox");
+    c.i("field", field);
+    if (Field_State* f = dialog_field(c, field))
+        if (kind_is(c, f, {Field_Kind::CheckBox})) checked = f->checked;
+    c.i("value", checked).done();
+}
+
+void WDialogPutRadioButton(int field) {
+    Kit_Model& m = model();
+    Call c("WDialogPutRadioButton");
+    c.i("field", field);
+    if (Field_State* f = dialog_field(c, field))
+        if (kind_is(c, f, {Field_Kind::Radio}))
+            for (Field_State& o : m.dialogs[m.current_dialog].fields)
+                if (o.t.kind == Field_Kind::Radio && o.t.radio_group == f->t.radio_group) o.checked = &o == f;
+    c.done();
+}
+
+void WDialogGetRadioButton(int field, bool& selected) {
+    Call c("WDialogGetRadioButton");
+    c.i("field", field);
+    if (Field_State* f = dialog_field(c, field))
+        if (kind_is(c, f, {Field_Kind::Radio})) selected = f->checked;
+    c.i("value", selected).done();
+}
+
+void WDialogPutOption(int field, int option) {
+    Call c("WDialogPutOption");
+    c.i("field", field).i("value", option);
+    if (Field_State* f = dialog_field(c, field))
+        if (kind_is(c, f, {Field_Kind::DropDown, Field_Kind::Tab})) {
+            if (option < 1 || option > static_cast<int>(f->t.options.size()))
+                c.refuse(ErrBadValue, "no item " + std::to_string(option) + " in field " + std::to_string(field));
+            else
+                f->option = option;
+        }
+    c.done();
+}
+
+void WDialogGetOption(int field, int& option) {
+    Call c("WDialogGetOption");
+    c.i("field", field);
+    if (Field_State* f = dialog_field(c, field))
+        if (kind_is(c, f, {Field_Kind::DropDown, Field_Kind::Tab})) option = f->option;
+    c.i("value", option).done();
+}
+
+namespace {
+
+std::string* grid_cell(Call& c, Field_State* f, int row, int column) {
+    const int columns = static_cast<int>(std::max<std::size_t>(1, f->t.options.size()));
+    if (row < 1 || row > f->t.rows || column < 1 || column > columns) {
+        c.refuse(ErrBadValue, "no cell " + std::to_string(row) + "," + std::to_string(column));
+        return nullptr;
+    }
+    return &f->cells[static_cast<std::size_t>((row - 1) * columns + column - 1)];
+}
+
+}  // namespace
+
+void WDialogPutCell(int field, int row, int column, std::string_view text) {
+    Call c("WDialogPutCell");
+    c.i("field", field).i("row", row).i("column", column).s("text", text);
+    if (Field_State* f = dialog_field(c, field))
+        if (kind_is(c, f, {Field_Kind::Grid}))
+            if (std::string* s = grid_cell(c, f, row, column)) *s = std::string(text);
+    c.done();
+}
+
+void WDialogGetCell(int field, int row, int column, std::string& text) {
+    Call c("WDialogGetCell");
+    c.i("field", field).i("row", row).i("column", column);
+    if (Field_State* f = dialog_field(c, field))
+        if (kind_is(c, f, {Field_Kind::Grid}))
+            if (std::string* s = grid_cell(c, f, row, column)) text = *s;
+    c.s("text", text).done();
+}
+
+void WDialogFieldState(int field, bool enabled) {
+    Call c("WDialogFieldState");
+    c.i("field", field).i("value", enabled);
+    if (Field_State* f = dialog_field(c, field)) f->enabled = enabled;
+    c.done();
+}
+
+// ---- Message loop -------------------------------------------------------------------------
+
+namespace {
+
+// Sets a dialog field from the words of a script item; false when the value does not fit.
+bool set_field_from_script(const Script_Item& it) {
+    Kit_Model& m = model();
+    auto d = m.dialogs.find(m.current_dialog);
+    if (d == m.dialogs.end()) return false;
+    Field_State* f = d->second.field(script_int(it.words[0]));
+    if (!f) return false;
+    std::string value;
+    for (std::size_t i = 1; i < it.words.size(); ++i) value += (i > 1 ? " " : "") + it.words[i];
+    switch (f->t.kind) {
+        case Field_Kind::Text: f->text = value; return true;
+        case Field_Kind::Integer: f->integer = script_int(value); return true;
+        case Field_Kind::Real: f->real = std::atof(value.c_str()); return true;
+        case Field_Kind::CheckBox: f->checked = value == "1" || value == "on" || value == "yes"; return true;
+        case Field_Kind::Radio:
+            for (Field_State& o : d->second.fields)
+                if (o.t.kind == Field_Kind::Radio && o.t.radio_group == f->t.radio_group) o.checked = &o == f;
+            return true;
+        case Field_Kind::DropDown:
+        case Field_Kind::Tab: f->option = std::max(1, script_int(value)); return true;
+        default: return false;
+    }
+}
+
+// Graphics units of a pixel of a window.
+void to_graphics_units(Win_Message& msg) {
+    const Window_State* w = find_window(msg.win);
+    if (!w) return;
+    const Graphics_State& g = w->surface.g;
+    const double fx = (msg.x + 0.5) / w->width;
+    const double fy = 1.0 - (msg.y + 0.5) / w->height;
+    const double ax = (fx - g.area[0]) / (g.area[2] - g.area[0]);
+    const double ay = (fy - g.area[1]) / (g.area[3] - g.area[1]);
+    msg.gx = g.units[0] + ax * (g.units[2] - g.units[0]);
+    msg.gy = g.units[1] + ay * (g.units[3] - g.units[1]);
+}
+
+// The message of a script item; false for items that carry no message (snapshots).
+bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
+    auto num = [&](std::size_t i) { return i < it.words.size() ? script_int(it.words[i]) : 0; };
+    const std::string& v = it.verb;
+    msg = Win_Message{};
+    if (v == "command") {
+        type = MenuSelect;
+        msg.value1 = num(0);
+    } else if (v == "button") {
+        type = PushButton;
+        msg.win = model().current_dialog;
+        msg.value1 = num(0);
+    } else if (v == "mousedown" || v == "mouseup") {
+        type = v == "mousedown" ? MouseButDown : MouseButUp;
+        msg.win = num(0);
+        msg.value1 = num(1);
+        msg.x = num(2);
+        msg.y = num(3);
+        msg.value2 = num(4);
+        to_graphics_units(msg);
+    } else if (v == "mousemove") {
+        type = MouseMove;
+        msg.win = num(0);
+        msg.x = num(1);
+        msg.y = num(2);
+        msg.value2 = num(3);
+        to_graphics_units(msg);
+    } else if (v == "expose") {
+        type = Expose;
+        msg.win = num(0);
+    } else if (v == "resize") {
+        type = Resize;
+        msg.win = num(0);
+        msg.width = num(1);
+        msg.height = num(2);
+    } else if (v == "close") {
+        type = CloseRequest;
+    } else if (v == "timer") {
+        type = TimeExpired;
+        msg.value1 = num(0);
+    } else if (v == "field") {
+        type = FieldChanged;
+        msg.win = model().current_dialog;
+        msg.value1 = num(0);
+        set_field_from_script(it);
+    } else if (v == "snapshot") {
+        WindowSavePNG(num(0), it.words[1]);
+        return false;
+    }
+    return true;
+}
+
+// A resized window takes its new size (its picture cleared).
+void apply_resize(const Win_Message& msg) {
+    Kit_Model& m = model();
+    if (msg.win == root_window) {
+        if (m.main.open) {
+            m.main.options.width = window_extent(msg.width);
+            m.main.options.height = window_extent(msg.height);
+        }
+    } else if (Window_State* w = find_window(msg.win)) {
+        w->width = window_extent(msg.width);
+        w->height = window_extent(msg.height);
+        w->surface.raster.resize(w->width, w->height);
+        ++w->surface.revision;
+    }
+}
+
+bool due_timer(int& type, Win_Message& msg) {
+    Kit_Model& m = model();
+    const double now = clock_seconds();
+    for (std::size_t i = 0; i < m.timers.size(); ++i) {
+        Timer& t = m.timers[i];
+        if (t.due > now) continue;
+        type = TimeExpired;
+        msg = Win_Message{};
+        msg.value1 = t.id;
+        if (t.repeat) t.due = now + t.interval / 1000.0;
+        else m.timers.erase(m.timers.begin() + static_cast<std::ptrdiff_t>(i));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void WMessage(int& type, Win_Message& message) {
+    Kit_Model& m = model();
+    type = 0;
+    for (;;) {
+        backend().wait_input(0.0);
+        if (!m.queue.empty()) {
+            type = m.queue.front().type;
+            message = m.queue.front().message;
+            m.queue.pop_front();
+            if (type == MouseButDown || type == MouseButUp || type == MouseMove) to_graphics_units(message);
+            break;
+        }
+        if (!m.script.empty()) {
+            const Script_Item it = m.script.front();
+            m.script.pop_front();
+            if (script_message(it, type, message)) break;
+            continue;
+        }
+        if (due_timer(type, message)) break;
+        double wait = 0.05;
+        if (!m.timers.empty()) {
+            double next = m.timers.front().due;
+            for (const Timer& t : m.timers) next = std::min(next, t.due);
+            wait = std::max(0.0, next - clock_seconds());
+        }
+        if (!backend().wait_input(std::min(wait, 0.05))) {
+            if (!m.timers.empty()) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+                continue;
+            }
+            type = CloseRequest;
+            message = Win_Message{};
+            break;
+        }
+    }
+    if (type == Resize) apply_resize(message);
+    Call("WMessage")
+        .i("type", type)
+        .i("win", message.win)
+        .i("value1", message.value1)
+        .i("value2", message.value2)
+        .i("x", message.x)
+        .i("y", message.y)
+        .i("width", message.width)
+        .i("height", message.height)
+        .done();
+}
+
+void WMessageTimer(int milliseconds, int timer_id, bool repeat) {
+    Kit_Model& m = model();
+    Call c("WMessageTimer");
+    c.i("milliseconds", milliseconds).i("timer", timer_id).i("repeat", repeat);
+    std::erase_if(m.timers, [&](const Timer& t) { return t.id == timer_id; });
+    if (milliseconds > 0) m.timers.push_back({timer_id, milliseconds, repeat, clock_seconds() + milliseconds / 1000.0});
+    c.done();
 }
 
 }  // namespace gui

@@ -1,33 +1,49 @@
 #pragma once
-// The one core model of the windowed kit: windows, editors, the screen, the state of
-// the last dialog, the journal of calls and the script of answers. A backend only
-// presents it.
+// The one core model of the windowed kit: windows, menus, editors, dialogs, drawing
+// surfaces, the message queue, the journal of calls and the scripts. A backend only
+// presents it and turns input into messages; all drawing is done here, into rasters.
 //
 // Journal: one entry per kit call, in call order. As a text line (Journal_Entry::line,
 // and the file named by GUI_JOURNAL, to which each line is appended as it happens):
 //
 //   <call> <key>=<value> <key>=<value> ...
 //
-// Integer values are written in decimal, texts in double quotes with \" \\ \r \n \t
-// escaped (a text keeps its trailing blanks); absent optional arguments are left out.
-// Entries:
+// Integer values are written in decimal, other values and texts in double quotes with
+// \" \\ \r \n \t escaped (a text keeps its trailing blanks); absent optional arguments are
+// left out. A refused call ends with error="<reason>". Real numbers are written with six
+// significant digits. Entries carry the call's arguments and its results, for example:
 //   WMessageBox buttons=<n> icon=<n> default=<n> message="..." title="..." answer=<n>
 //   WindowOpenChild handle=<n> [x= y= width= height= flags= title=]
-//   WindowCloseChild handle=<n>
-//   WindowSelect handle=<n>
-//   WEditFile window=<n> filename="..." [mode= menu= flags= font= size=]
 //   WEditPutTextPart window=<n> position=<n> text="..."
-//   WInfoScreen code=<n> value=<n>
-//   WInfoEditor handle=<n> code=<n> value=<n>
-//   WInfoDialog code=<n> value=<n>
+//   WSelectFile filter="..." flags=<n> title="..." name="..." answer=<n>
+//   WMessage type=<n> win=<n> value1=<n> value2=<n> x=<n> y=<n>
+//   IPgXYPairs count=<n> style=<n> ...
 //
 // Script of answers: the buttons that close the next boxes with a choice (all but the
 // OK box), taken in order; when it is empty the box closes with its default button.
 // Set by a test or a user through set_answers / push_answer, or by the environment
 // variable GUI_ANSWERS, read once at start: a list separated by commas or blanks of
 // numbers or the words ok, yes, no, cancel (1, 1, 2, 3).
+//
+// Script of events (GUI_EVENTS names a file, or set_event_script): one item a line, blank
+// lines and lines starting with "#" ignored. Message items feed WMessage in order once the
+// queue of real input is empty; answer items feed the next file dialog or box:
+//   command <n>                       menu or toolbar command
+//   button <n>                        push button of the current dialog
+//   mousedown <win> <button> <x> <y> [<modifiers>]    pixels of the window
+//   mouseup <win> <button> <x> <y> [<modifiers>]
+//   mousemove <win> <x> <y> [<modifiers>]
+//   expose <win> | resize <win> <width> <height> | close | timer <n>
+//   field <n> <value...>              sets a field of the current dialog, then FieldChanged
+//   file <path> | file cancel         answer of the next file or folder dialog
+//   answer <yes|no|cancel|ok|n>       answer of the next question box
+//   snapshot <win> <file.png>         saves a window's picture (0: the main window), no message
+// Without a script item the headless backend has no input: file dialogs are cancelled and
+// WMessage reports a close request.
+#include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,6 +56,7 @@ namespace gui {
 inline constexpr const char* journal_variable = "GUI_JOURNAL";
 inline constexpr const char* answers_variable = "GUI_ANSWERS";
 inline constexpr const char* backend_variable = "GUI_BACKEND";
+inline constexpr const char* events_variable = "GUI_EVENTS";
 
 struct Journal_Entry {
     std::string call;
@@ -52,31 +69,138 @@ struct Journal_Entry {
     std::string line() const;
 };
 
+// Pixels 0xRRGGBB, row by row from the top.
+struct Raster {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    void resize(int w, int h);  // white
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+// Writes an 8-bit RGB PNG; false when the file cannot be written.
+bool write_png(const Raster& r, const std::string& path);
+// Reads an 8-bit RGB or RGBA PNG without interlacing (every filter type); false, and r
+// empty, for any other file.
+bool read_png(const std::string& path, Raster& r);
+
+// Drawing state of one surface.
+struct Graphics_State {
+    double area[4] = {0.0, 0.0, 1.0, 1.0};   // fractions of the surface: x1 y1 x2 y2
+    double units[4] = {0.0, 0.0, 1.0, 1.0};  // left bottom right top
+    double plot_area[4] = {0.0, 0.0, 1.0, 1.0};  // presentation graphics, in units
+    double plot_units[4] = {0.0, 0.0, 1.0, 1.0};
+    std::uint32_t colour = 0x000000;
+    int plot_mode = PlotNormal;
+    int line_type = LineSolid;
+    int fill = FillOutline;
+    int justify = JustifyLeft;
+    bool vertical = false;
+    double pen_x = 0.0, pen_y = 0.0;
+};
+struct Surface {
+    Raster raster;
+    Graphics_State g;
+    int revision = 0;  // counts the changes of the raster (backends redraw on change)
+};
+
 struct Window_State {
     int handle = 0;
     ChildWindowOptions options;
+    int x = 0, y = 0, width = 0, height = 0;  // resolved pixels
+    std::string title;
     bool editor = false;
     EditFileOptions edit;
     std::string filename;
     std::string text;  // the editor's text
+    Surface surface;
+};
+
+struct Main_Window_State {
+    bool open = false;
+    MainWindowOptions options;
+    std::string title;
+    std::vector<Menu_Item> menu;
+    std::vector<Toolbar_Button> toolbar;
+    std::vector<std::string> status;
+    int cursor = CursorArrow;
+    // Client area (below the menu and toolbar, above the status bar).
+    int client_top() const;
+    int client_height() const;
+};
+
+struct Field_State {
+    Field_Template t;
+    std::string text;
+    int integer = 0;
+    double real = 0.0;
+    bool checked = false;
+    int option = 1;
+    std::vector<std::string> cells;  // rows x columns, row by row
+    bool enabled = true;
+};
+struct Dialog_State {
+    int id = 0;
+    std::string caption;
+    int width = 0, height = 0;
+    std::vector<Field_State> fields;
+    bool shown = false;
+    int type = 0;
+    Field_State* field(int id);
+};
+
+struct Queued_Message {
+    int type = 0;
+    Win_Message message;
+};
+struct Script_Item {
+    std::string verb;
+    std::vector<std::string> words;
+    int line = 0;
+};
+struct Timer {
+    int id = 0;
+    int interval = 0;
+    bool repeat = false;
+    double due = 0.0;  // seconds of the kit's clock
 };
 
 struct Kit_Model {
+    Main_Window_State main;
     std::map<int, Window_State> windows;  // child windows by handle
     int next_handle = 1;
     int current_window = root_window;
     int screen_width = 1280;
     int screen_height = 1024;
-    int exit_button = 0;  // button that closed the last box
+    int exit_button = 0;  // button that closed the last box or dialog
+    int last_error = ErrNone;
     std::vector<Journal_Entry> journal;
     std::deque<int> answers;
+    // Resources.
+    std::map<int, std::vector<Menu_Item>> menus;
+    std::map<int, std::vector<Toolbar_Button>> toolbars;
+    std::map<int, Dialog_Template> dialog_templates;
+    // Dialogs loaded, and the current one (0 none).
+    std::map<int, Dialog_State> dialogs;
+    int current_dialog = 0;
+    // Drawing.
+    std::map<int, Surface> bitmaps;
+    int next_bitmap = 1;
+    int target_kind = SelectWindow;
+    int target_handle = 0;
+    // Input.
+    std::deque<Queued_Message> queue;  // messages of real input, posted by the backend
+    std::deque<Script_Item> script;    // message items of the event script
+    std::deque<Script_Item> file_answers;
+    bool scripted = false;  // a script or answers were given: boxes never wait for a user
+    std::vector<Timer> timers;
 };
 
-// The model, created on first use (the script of GUI_ANSWERS loaded then).
+// The model, created on first use (the scripts of GUI_ANSWERS and GUI_EVENTS loaded then).
 Kit_Model& model();
-// Back to the start: no windows, empty journal and script, default screen.
+// Back to the start: no windows, empty journal and scripts, default screen.
 void reset_model();
 
+// The journal in memory holds at most this many entries: past it, the older half is dropped.
+inline constexpr std::size_t journal_memory_limit = 400000;
 const std::vector<Journal_Entry>& journal();
 void clear_journal();
 // Entries of one call, in order.
@@ -86,7 +210,21 @@ void set_answers(const std::vector<int>& buttons);
 void push_answer(int button);
 // Parses a script text as GUI_ANSWERS holds it.
 std::vector<int> parse_answers(std::string_view text);
+// Replaces the script of events by the text (lines as described above); false, and the
+// line of the first item that is not understood in error_line, when it has bad items
+// (the good items are kept).
+bool set_event_script(std::string_view text, int* error_line = nullptr);
 
 void set_screen_size(int width, int height);
+
+// For backends: post a message of real input; the surface a drawing call targets.
+void post_message(int type, const Win_Message& message);
+Window_State* find_window(int handle);
+// The picture of a window (0: the main window with its children) as the model draws it.
+Raster compose_window(int handle);
+// Draws a text into a raster with the kit's 7x13 font (top-left corner at x, y).
+void draw_text(Raster& r, int x, int y, std::string_view text, std::uint32_t colour, bool vertical = false);
+inline constexpr int font_cell_width = 7;
+inline constexpr int font_cell_height = 13;
 
 }  // namespace gui

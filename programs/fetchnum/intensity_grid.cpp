@@ -33,6 +33,15 @@ Vec3 times(const Mat3& m, const Vec3& v) {
 
 int round_away(float x) { return int(std::lround(x)); }
 
+// Three numbers typed at the keyboard; false when they cannot be read, and the end of
+// the keyboard input ends the program.
+template <class T>
+bool read_three(T& a, T& b, T& c) {
+    const rt::IoResult r = rt::read_list(rt::keyboard_unit, a, b, c);
+    if (r.end_of_file()) rt::stop_program(2, "End of the keyboard input");
+    return r.ok();
+}
+
 }  // namespace
 
 void Construct_Intensity_Grid(const std::vector<odx::SXTAL_Numor_Type>& numors, int n) {
@@ -66,10 +75,10 @@ void Construct_Intensity_Grid(const std::vector<odx::SXTAL_Numor_Type>& numors, 
                   hmax[1], hmax[2], ")");
         rt::write_partial(rt::screen_unit, " => Enter (h,k,l)min: ");
         Vec3 t = lo;
-        if (rt::read_list(rt::keyboard_unit, t[0], t[1], t[2]).ok()) lo = t;
+        if (read_three(t[0], t[1], t[2])) lo = t;
         rt::write_partial(rt::screen_unit, " => Enter (h,k,l)max: ");
         t = hi;
-        if (rt::read_list(rt::keyboard_unit, t[0], t[1], t[2]).ok()) hi = t;
+        if (read_three(t[0], t[1], t[2])) hi = t;
         bool outside = false, crossed = false;
         for (int i = 0; i < 3; ++i) {
             outside = outside || lo[i] < hmin[i] || lo[i] > hmax[i] || hi[i] < hmin[i] || hi[i] > hmax[i];
@@ -88,7 +97,7 @@ void Construct_Intensity_Grid(const std::vector<odx::SXTAL_Numor_Type>& numors, 
     std::array<int, 3> nd{};
     for (;;) {
         rt::write_partial(rt::screen_unit, " => Enter the number of divisions for h,k and l: ");
-        if (!rt::read_list(rt::keyboard_unit, nd[0], nd[1], nd[2]).ok()) rt::stop_program(2, "Error reading the number of divisions");
+        if (!read_three(nd[0], nd[1], nd[2])) rt::stop_program(2, "Error reading the number of divisions");
         if (float(nd[0]) * float(nd[1]) * float(nd[2]) * 4.0f > 5.0e8f) {
             rt::write_record(rt::screen_unit, " => Warning! More than 0.5 GigaBytes!, reduce the number of divisions ...");
             continue;

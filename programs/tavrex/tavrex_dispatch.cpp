@@ -10,6 +10,7 @@
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_structure_keywords.h"
 
 namespace tavrex {
 
@@ -159,6 +160,7 @@ void edit_file() {
 void run_keyword_interactive(std::string_view keyword_in) {
     std::string k = trim_right(keyword_in);
     if (debug.debug_level_2) write_debug_trace(2, "run_keyword_interactive (" + k + ")");
+    if (run_structure_tool(k)) return;
     if (is_one_of(k, {"EXPERT_MODE", "EXPERT"})) {
         // EXPERT OFF leaves expert mode off: say so rather than claim it is on.
         message(expert_mode ? " > Expert mode activated." : " > Expert mode OFF.");

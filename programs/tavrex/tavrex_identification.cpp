@@ -8,6 +8,7 @@
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_structure_keywords.h"
 
 namespace tavrex {
 
@@ -115,8 +116,7 @@ void write_argument_warning(std::string_view code, std::string_view keyword) {
 
 void IDENTIFICATION_CFL_KEYWORDS(std::string_view line) {
     if (debug.debug_level_2) write_debug_trace(2, "IDENTIFICATION_CFL_KEYWORDS (" + trim_right(line) + ")");
-    // The structure-description keywords are read by the structure routines; none is held here yet.
-    not_CFL_keyword = true;
+    if (!identify_structure_description(trim_right(line))) not_CFL_keyword = true;
 }
 
 void identification_keywords(std::string_view line_in) {
@@ -202,6 +202,9 @@ void identification_keywords(std::string_view line_in) {
         keyword_EDIT = true;
     } else if (is_one_of(k, {"PAUSE", "REM", "!", "#"})) {
     } else if (is_one_of(k, {"END", "EXIT", "QUIT"})) {
+    } else if (is_one_of(k, {"PDP", "PATTERN", "PAT", "PDP_CU", "PATTERN_CU"}) && !expert_mode) {
+        // The pattern request without "&" belongs to expert mode: nothing happens otherwise.
+    } else if (identify_structure_tool(k, argument_count)) {
     } else {
         unknown_keyword = true;
     }

@@ -2,6 +2,7 @@
 
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_structure_state.h"
 
 namespace tavrex {
 
@@ -59,6 +60,7 @@ void init_program_defaults() {
     edit_file_name.clear();
     external_applications = external_applications_type{};
     init_keyword_table();
+    reset_structure_state();
 }
 
 }  // namespace tavrex

@@ -7,6 +7,7 @@
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_structure_keywords.h"
 
 namespace tavrex {
 
@@ -79,10 +80,12 @@ void run_keywords() {
         write_screen_and_log("");
         write_screen_and_log(std::string(68, '%'));
     }
+    run_structure_file_input();
     if (keyword_SETTINGS) write_settings("screen");
     if (keyword_HELP) write_keywords_list();
     if (keyword_HEADER) write_program_description();
     if (keyword_KEYS) keys_on_line();
+    run_structure_file_steps();
 }
 
 // Reads the keywords of a file: named on the command line, it runs line by line;

@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "runtime/channels.h"
+#include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_powder.h"
 #include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_structure_state.h"
 
 namespace tavrex {
 
@@ -29,14 +32,13 @@ std::string value_of(const std::string& entry) {
     return eq == std::string::npos ? std::string() : adjust_left(entry.substr(eq + 1));
 }
 
-enum class Section { none, options, shortcuts, other };
+enum class Section { none, options, shortcuts, pattern, matrices, other };
 
 // Sections of the file that this reader does not take: their bodies are skipped.
 bool other_section(const std::string& h) {
     return begins(odx::Upper_Case(h), "[WEB") || begins(h, "[AUTHOR") || begins(h, "[USER]") ||
            begins(h, "[EXPERIMENTER]") || begins(odx::Upper_Case(h), "[DEVICE") || begins(h, "[PARAMETERS]") ||
            begins(h, "[COMMAND LINE ARGUMENTS]") || begins(h, "[ARCHIVE_AND_REPORT]") ||
-           begins(h, "[PATTERN SIMULATION") || begins(h, "[USER TRANSFORMATION MATRICES]") ||
            begins(h, "[STRUCTURE PROGRAMS]") || begins(h, "[PROGRAMS]");
 }
 
@@ -54,6 +56,51 @@ void take_option(const std::string& entry) {
         if (begins(key, "debug_level_3")) debug.debug_level_2 = debug.debug_level_3 = true;
         else if (begins(key, "debug_level_2")) debug.debug_level_2 = true;
     }
+}
+
+// One key of the pattern-simulation section: x_ keys for X-rays, n_ keys for neutrons.
+void take_pattern_key(const std::string& entry) {
+    std::string key = odx::Lower_Case(adjust_left(entry.substr(0, entry.find('='))));
+    float v = 0.0f;
+    if (!rt::read_list_from(value_of(entry), v).ok()) return;
+    if (key.size() < 2 || (key[0] != 'x' && key[0] != 'n') || key[1] != '_') return;
+    pattern_set& p = key[0] == 'x' ? x_pattern : n_pattern;
+    const std::string k = key.substr(2);
+    if (k == "profile_u") p.U = v;
+    else if (k == "profile_v") p.V = v;
+    else if (k == "profile_w") p.W = v;
+    else if (k == "profile_eta0") p.eta0 = v;
+    else if (k == "profile_eta1") p.eta1 = v;
+    else if (k == "pattern_step" || k == "profile_step") p.step = v;
+    else if (k == "pattern_xmin" || k == "profile_xmin") p.xmin = v;
+    else if (k == "pattern_xmax" || k == "profile_xmax") p.xmax = v;
+    else if (k == "pattern_background" || k == "profile_background") p.background = v;
+    else if (k == "pattern_scale" || k == "profile_scale") p.scale = v;
+}
+
+// mat_n = nine numbers row by row ! description
+void take_user_matrix(const std::string& line) {
+    std::string key = odx::Lower_Case(adjust_left(line.substr(0, line.find('='))));
+    if (key.rfind("mat_", 0) != 0) return;
+    int n = 0;
+    if (!rt::read_list_from(key.substr(4), n).ok() || n < 1 || n > 5) return;
+    auto& t = transformation_state;
+    if (t.nb_user_mat >= 5) return;
+    std::string values = value_of(line);
+    auto bang = values.find('!');
+    std::array<float, 9> m{};
+    if (rt::read_list_from(values.substr(0, bang), m).ok()) {
+        Real33 r{};
+        for (int i = 0; i < 9; ++i) r[i / 3][i % 3] = m[i];
+        transf_matrix_table[33 + n].matrix = r;
+    }
+    ++t.nb_user_mat;
+    auto first = line.find('!');
+    std::string text = trim_right(line);
+    if (first == std::string::npos)
+        transf_matrix_table[33 + t.nb_user_mat].text = text;
+    else if (first + 1 < text.size())
+        transf_matrix_table[33 + t.nb_user_mat].text = adjust_left(text.substr(first + 1));
 }
 
 void take_shortcut(const std::string& entry) {
@@ -148,8 +195,8 @@ void read_settings_file() {
         if (section != Section::none) {
             // A body ends at a blank line or at a line without "=" (the ending line is not seen again).
             bool ends = line.empty();
-            std::string entry = section == Section::shortcuts ? line : without_comment(line);
-            if (!ends && section != Section::shortcuts && line[0] == '!') continue;
+            std::string entry = section == Section::shortcuts || section == Section::matrices ? line : without_comment(line);
+            if (!ends && section != Section::shortcuts && section != Section::matrices && line[0] == '!') continue;
             if (!ends && entry.find('=') == std::string::npos) ends = true;
             if (!ends && section == Section::shortcuts && user_shortcut_table.count >= 10) ends = true;
             if (ends) {
@@ -158,6 +205,8 @@ void read_settings_file() {
             }
             if (section == Section::options) take_option(entry);
             if (section == Section::shortcuts) take_shortcut(entry);
+            if (section == Section::pattern) take_pattern_key(entry);
+            if (section == Section::matrices) take_user_matrix(entry);
             continue;
         }
         if (line.empty() || line[0] == '!') continue;
@@ -167,6 +216,11 @@ void read_settings_file() {
         else if (begins(header, "[USER SHORTCUTS]")) {
             section = Section::shortcuts;
             user_shortcut_table.count = 0;
+        } else if (begins(header, "[PATTERN SIMULATION")) {
+            section = Section::pattern;
+        } else if (begins(header, "[USER TRANSFORMATION MATRICES]")) {
+            section = Section::matrices;
+            transformation_state.nb_user_mat = 0;
         } else if (other_section(header) || begins(line, "[ARRAYS DIMENSIONS]") || begins(line, "[CREATE INS]"))
             section = Section::other;
     }

@@ -283,6 +283,10 @@ TEST(ReadControlFile, PlotRequestShowsPatternOneWhenNoPatternIsShown) {
     // With a pattern already shown the request changes nothing.
     ASSERT_EQ(read_pcr_file(data_path("multi_pattern.pcr"), "multi_pattern", 1), 0) << messages();
     EXPECT_EQ(pattern(1).Ls2, 0);
+    // A pattern shown with the stop-file poll (-4) keeps it.
+    text.replace(text.find("   0   0   1   0   0   0   1  10   0   0   0"), shown.size(), "   0   0   1   0  -4   0   1  10   0   0   0");
+    ASSERT_EQ(read_pcr_text(text, "case.pcr", 1), 0) << messages();
+    EXPECT_EQ(pattern(1).Ls2, -4);
 }
 }  // namespace
 }  // namespace korvane

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "gui/backend.h"
 #include "gui/kit_model.h"
 
@@ -61,7 +63,10 @@ TEST(Editor, PutsTextAtAPositionOfTheCurrentWindowOnly) {
 }
 
 TEST(Backend, HeadlessIsTheDefaultAndUnknownNamesAreRefused) {
-    EXPECT_EQ(backend().name, "headless");
+    // Without a display (tests, CI) the headless backend is the one in use.
+    if (std::getenv("DISPLAY") == nullptr && std::getenv(backend_variable) == nullptr) {
+        EXPECT_EQ(backend().name, "headless");
+    }
     EXPECT_FALSE(select_backend("x11"));
     EXPECT_TRUE(select_backend("headless"));
     EXPECT_EQ(&backend(), &headless_backend());

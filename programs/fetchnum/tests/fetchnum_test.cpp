@@ -4,6 +4,8 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "maps/detector_geometry.h"
 #include "numor_fixture.h"
+#include "numors/current_instrument.h"
+#include "numors/sxtal_numor_readers.h"
 #include "runtime/format.h"
 
 namespace {
@@ -225,6 +230,100 @@ TEST_F(Fetchnum, InstructionFileJoinsContinuedLinesAndStopsAtAnEmptyLine) {
     std::ofstream(dir_ / "cut_short") << " -ins PWB -dir data &\n";
     run("-fil cut_short");
     EXPECT_NE(screen_.find(" Problems reading the instructions to run the program!\n"), std::string::npos) << screen_;
+}
+
+// A single-crystal run of the 32 x 32 detector: an omega scan of two frames.
+Numor_Writer sck_numor(int numor) {
+    Numor_Writer w;
+    w.r_block(numor);
+    w.a_block("SCK jdoe      19-Mar-21 08:00:00");
+    std::string a2 = "Garnet crystal";
+    a2.resize(72, ' ');
+    w.a_block(a2 + "omega");
+    std::vector<int> head(31, 0);
+    head[1] = 2;
+    head[3] = 3;
+    head[4] = 1;
+    head[6] = 2;
+    head[8] = 1;
+    head[23] = 1024;
+    w.i_block(head);
+    auto f = numor_test::zeros(50);
+    f[0] = -1;
+    f[3] = 5;     // phi
+    f[5] = 20;    // omega
+    f[6] = 40;    // gamma
+    f[8] = 0.08f;  // UB, rows of the orientation matrix
+    f[12] = 0.09f;
+    f[16] = 0.07f;
+    f[17] = 1.18f;
+    w.f_block(f);
+    for (int fr = 1; fr <= 2; ++fr) {
+        w.f_block({1000.0f, 50, 7, 20000.0f + 100.0f * fr});
+        std::vector<int> c(1024);
+        for (int p = 0; p < 1024; ++p) c[std::size_t(p)] = (p * 7 + fr) % 50;
+        w.i_block(c);
+    }
+    return w;
+}
+
+TEST_F(Fetchnum, SingleCrystalRunsGiveTheReciprocalSpaceGrid) {
+    for (int n : {300, 301}) sck_numor(n).save((dir_ / "data" / rt::format("(i6.6)", n)).string());
+    // The box the data cover, from the library as the program computes it; typed back as
+    // the requested box (its limits are inclusive).
+    odx::Vec3 hmin{}, hmax{};
+    bool first = true;
+    for (int n : {300, 301}) {
+        odx::SXTAL_Numor_Type r;
+        odx::Read_SXTAL_Numor((dir_ / "data" / rt::format("(i6.6)", n)).string(), "SCK", r);
+        ASSERT_FALSE(odx::Numor_Error_Flag) << odx::Numor_Error_Message;
+        if (first) {
+            odx::Set_Current_UB(r.wavelength, r.ub);
+            odx::Set_Detector_Geometry(488.0f, 2.0f, 2.0f, 32, 32, 2);
+            hmin = r.hmin;
+            hmax = r.hmax;
+            first = false;
+        }
+        for (int iv : {1, 32})
+            for (int ih : {1, 32})
+                for (int f : {1, 2}) {
+                    odx::Vec3 z{};
+                    odx::Pixel_Scattering_Vector(iv, ih, f, r, z);
+                    const auto& m = odx::Current_Orient.orient_ub_inv;
+                    for (int i = 0; i < 3; ++i) {
+                        const float h = m[std::size_t(i)][0] * z[0] + m[std::size_t(i)][1] * z[1] + m[std::size_t(i)][2] * z[2];
+                        hmin[std::size_t(i)] = std::min(hmin[std::size_t(i)], h);
+                        hmax[std::size_t(i)] = std::max(hmax[std::size_t(i)], h);
+                    }
+                }
+    }
+    const std::string low = rt::format("(3es18.9)", hmin[0], hmin[1], hmin[2]) + "\n";
+    const std::string high = rt::format("(3es18.9)", hmax[0], hmax[1], hmax[2]) + "\n";
+    // An outside box first, then crossed limits, then the data box; too many divisions
+    // (504,000,000 bytes), then 4 x 4 x 4.
+    std::ofstream(dir_ / "answers.txt") << "1000 1000 1000\n1001 1001 1001\n" << high << low << low << high << "1000 1000 126\n4 4 4\n\n";
+    const std::string command = "cd '" + dir_.string() + "' && '" FETCHNUM_PATH "' -ins SCK -num 300 301 -dir data < answers.txt > screen.txt 2>&1";
+    const int status = std::system(command.c_str());
+    screen_ = contents(dir_ / "screen.txt");
+    ASSERT_EQ(status, 0) << screen_;
+    EXPECT_NE(screen_.find(" => Now we have to construct I(qh,qk,ql)"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find(" => Warning! given hmin,hmax out of range!"), std::string::npos);
+    EXPECT_NE(screen_.find(" => Warning! All hmin components have to be lower than hmax components!"), std::string::npos);
+    EXPECT_NE(screen_.find(" => Warning! More than 0.5 GigaBytes!, reduce the number of divisions ..."), std::string::npos);
+    const fs::path grid = dir_ / "Z_hkl_000300_000301.bin";
+    ASSERT_TRUE(fs::exists(grid)) << screen_;
+    EXPECT_EQ(fs::file_size(grid), 112u + 4u * 64u);
+    std::ifstream in(grid, std::ios::binary);
+    std::string head(80, ' ');
+    in.read(head.data(), 80);
+    EXPECT_EQ(head.substr(0, 17), "Z_HKL Binary File");
+    float reals[5];
+    std::int32_t div[3];
+    in.read(reinterpret_cast<char*>(reals), sizeof reals);
+    in.read(reinterpret_cast<char*>(div), sizeof div);
+    EXPECT_NEAR(reals[0], 100.0f * 0.08f, 1e-3f);  // 100 a* of a diagonal UB
+    EXPECT_EQ(div[0], 4);
+    EXPECT_EQ(div[2], 4);
 }
 
 }  // namespace

@@ -1,0 +1,182 @@
+#include "rigid_bodies/annealing_cost.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "cycles/cycle_state.h"
+#include "data/integrated_intensity_file.h"
+#include "rigid_bodies/rigid_body_structure_factors.h"
+#include "single_crystal/extinction_correction.h"
+#include "single_crystal/sx_agreement.h"
+#include "single_crystal/sx_intensities.h"
+#include "state/pattern_point_arrays.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/profile_intensity_data.h"
+#include "state/reflection_list_arrays.h"
+#include "state/run_flags.h"
+#include "structure_factors/nuclear_kernel.h"
+
+namespace korvane {
+
+namespace {
+
+float& scale_value(int pattern, int phase, int k) {
+    return Phase_Pattern_Parameters[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)]
+        .Value[static_cast<std::size_t>(ScaleSlot[static_cast<std::size_t>(k)] - 1)];
+}
+
+float phase_lambda(int k, int n) {
+    const float l = Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)].Lambda;
+    return l > 0.0f ? l : Run_Flags.SX_Lambda;
+}
+
+// Calculated |F|^2 of one row by the phase type; false when the type has no kernel here.
+bool row_intensity(int pattern, int row, int phase, int offset, const odx::Vec3& h, float s2, float& out) {
+    const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
+    switch (ph.Jbt) {
+        case 0: Nuclear_SF_Deriv(pattern, row, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, out); return true;
+        case 4: Rigid_Body_SF(pattern, row, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, out); return true;
+        case 6: Nuclear_SF_Jbt6_Deriv(pattern, row, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, out); return true;
+        default: return false;
+    }
+}
+
+// Point j (1-based) of the live window.
+void plot_point(int pattern, int j, float x, float obs, float calc) {
+    const int p = pattern - 1;
+    if (j < 1) return;
+    const auto put = [&](Dyn_Array<float>& a, float v) {
+        if (a.allocated && j <= a.n1 && p < a.columns()) a(j - 1, p) = v;
+    };
+    put(Y, obs);
+    put(YC, calc);
+    put(TXV, x);
+}
+
+}  // namespace
+
+void Annealing_Cost(int pattern, int phase, int offset, int last, int first, float observed_sum, float& cost,
+                    bool plot) {
+    const int p = pattern - 1;
+    const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
+    const Phase_Pattern_Record& pp = ph.Pattern[static_cast<std::size_t>(p)];
+    const Pattern_Record& pat = Pattern_Records[static_cast<std::size_t>(p)];
+    Mode_Positions_Done[static_cast<std::size_t>(phase - 1)] = 0;
+    const bool extinction = Run_Flags.itypd != 2 && Run_Flags.ipow == 0;
+    for (int r = last; r >= first; --r) {
+        const int t = r - 1;
+        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(t, p));
+        odx::Vec3 h{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
+        const int v = IHKL.allocated ? IHKL(t, p) : 0;
+        if (v >= 1 && v <= static_cast<int>(ph.Propagation_Vectors.size()))
+            for (int i = 0; i < 3; ++i) h[i] += ph.Propagation_Vectors[static_cast<std::size_t>(v - 1)].Value[i];
+        const float stl = REFS(t, 3, p);
+        const float s2 = stl * stl;
+        if (extinction) {
+            const float lambda = pp.Jtyp == -1 ? REFS(t, 4, p) : phase_lambda(phase, pattern);
+            Extinction_Correction(pattern, r, phase, h, s2, lambda);
+        }
+        float out = 0.0f;
+        if (row_intensity(pattern, r, phase, offset, h, s2, out)) FF(t, p) = out;
+    }
+
+    const Intensity_File_Summary& sum = Intensity_Summaries[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p)];
+    if (pat.Ipr == -1 || pat.Ipr == -2) {
+        Profile_Intensity_Record& pr = Profile_Intensity_Data;
+        const auto calc = [&](const Profile_Point& q, float s) {
+            const int n = q.Contribution_Count, f = q.First_Reversed_Index;
+            double c = 0.0;
+            for (int k = 1; k <= n && k <= static_cast<int>(q.Contributions.size()); ++k) {
+                const int row = f + n - k;
+                if (row >= 1 && row <= FF.n1) c += q.Contributions[static_cast<std::size_t>(k - 1)] * FF(row - 1, p);
+            }
+            return static_cast<float>(s * c);
+        };
+        float& s1 = scale_value(pattern, phase, 1);
+        if (Run_Flags.Nscalef != 0) {
+            double total = 0.0;
+            for (const Profile_Point& q : pr.Points) total += calc(q, s1);
+            if (total != 0.0) s1 = static_cast<float>(s1 * pr.Sum_Yobs / total);
+        }
+        double num = 0.0;
+        for (Profile_Point& q : pr.Points) {
+            q.ycal = calc(q, s1);
+            if (Annealing_Chi2) {
+                float var = q.sigma2;
+                const float d = q.yobs - q.ycal;
+                if (pat.Iwg == 1) var = pr.Mean_Sigma2;
+                else if (pat.Iwg == 2) var = q.sigma2 + 0.04f * ((q.yobs + 2.0f * q.ycal) / 3.0f) * ((q.yobs + 2.0f * q.ycal) / 3.0f);
+                else if (pat.Iwg == 3 && WGHT.allocated && static_cast<std::size_t>(p) < WGHT.size()) {
+                    const auto& w = WGHT[static_cast<std::size_t>(p)].Coefficient;
+                    const float Q = w[5] * q.yobs + (1.0f - w[5]) * q.ycal;
+                    var = q.sigma2 + w[3] + (w[0] * Q) * (w[0] * Q) + w[1] * Q;
+                }
+                num += d * d / var;
+            } else {
+                num += std::fabs(q.yobs - q.ycal);
+            }
+        }
+        const int np = static_cast<int>(pr.Points.size());
+        if (plot) {
+            for (int j = 1; j <= np; ++j) {
+                const Profile_Point& q = pr.Points[static_cast<std::size_t>(j - 1)];
+                plot_point(pattern, j, q.x, q.yobs, q.ycal);
+            }
+            Cycle_Patterns[static_cast<std::size_t>(p)].NPTS = np;
+        }
+        const double dof = np - Run_Flags.Nre > 0 ? static_cast<double>(np - Run_Flags.Nre) : 1.0;
+        const double total = pr.Sum_Yobs > 0.0f ? static_cast<double>(pr.Sum_Yobs) : 1.0;
+        cost = Annealing_Chi2 ? static_cast<float>(num / dof) : static_cast<float>(100.0 * num / total);
+        return;
+    }
+
+    if (Run_Flags.Nscalef != 0) {
+        double calc = 0.0;
+        for (int r = first; r <= last; ++r) {
+            const int icod = std::abs(ICOD(r - 1, p));
+            if (icod != 0 && icod <= 24) calc += scale_value(pattern, phase, icod) * CORR(r - 1, p) * FF(r - 1, p);
+        }
+        if (calc != 0.0)
+            for (int k = 1; k <= 24; ++k) scale_value(pattern, phase, k) *= static_cast<float>(observed_sum / calc);
+    }
+    double terms = 0.0;
+    float icalc = 0.0f;
+    int points = 0;
+    for (int r = last; r >= first; --r) {
+        const int t = r - 1;
+        const int icod = std::abs(ICOD(t, p));
+        if (icod == 0 || icod > 24) continue;
+        icalc += scale_value(pattern, phase, icod) * CORR(t, p) * FF(t, p);
+        if (FOBS(t, p) < 0.0f) continue;
+        const float iobs = FOBS(t, p), sigma = SIGM(t, p), st = REFS(t, 3, p);
+        if (Annealing_Chi2) {
+            float var = sigma * sigma, q = 1.0f;
+            if (pat.Iwg == 1) {
+                var = static_cast<float>(sum.MeanVariance);
+            } else if (pat.Iwg == 2) {
+                const float m = (iobs + 2.0f * icalc) / 3.0f;
+                var = sigma * sigma + 0.04f * m * m;
+            } else if (pat.Iwg == 3 && WGHT.allocated && static_cast<std::size_t>(p) < WGHT.size()) {
+                const auto& w = WGHT[static_cast<std::size_t>(p)].Coefficient;
+                if (w[2] < -1.0e-4f) q = 1.0f - std::exp(w[2] * st * st);
+                else if (w[2] > 1.0e-4f) q = std::exp(w[2] * st * st);
+                const float Q = w[5] * iobs + (1.0f - w[5]) * icalc;
+                var = sigma * sigma + w[3] + w[4] * st + (w[0] * Q) * (w[0] * Q) + w[1] * Q;
+            }
+            terms += q * (iobs - icalc) * (iobs - icalc) / var;
+        } else {
+            terms += std::fabs(iobs - icalc);
+        }
+        if (plot) plot_point(pattern, ++points, st, iobs, icalc);
+        icalc = 0.0f;
+    }
+    if (plot) Cycle_Patterns[static_cast<std::size_t>(p)].NPTS = points;
+    const int npar = SX_Phase_Results[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p)].Npar_phase;
+    // Without observations or degrees of freedom the sums are taken as they stand.
+    const double dof = sum.Nobserv - npar > 0 ? static_cast<double>(sum.Nobserv - npar) : 1.0;
+    const double norm = observed_sum > 0.0f ? static_cast<double>(observed_sum) : 1.0;
+    cost = Annealing_Chi2 ? static_cast<float>(terms / dof) : static_cast<float>(100.0 * terms / norm);
+}
+
+}  // namespace korvane

@@ -1,0 +1,34 @@
+#pragma once
+// Z-matrix molecules of rigid-body phases (groups of option 4): each group is kept as
+// a molecule of the library, converted Z-matrix -> Cartesian in its own frame ->
+// fractional, and its atoms' positions, offsets and internal coordinates are written
+// back into the atom table and the rigid-body arrays.
+#include <array>
+#include <optional>
+
+#include "geometry3d/vec3_types.h"
+#include "molecules/molecule_records.h"
+
+namespace korvane {
+
+inline constexpr int Max_RB_Molecules = 90;
+
+// Molecule m (1-based over all phases, in the order of the option-4 groups) at [m-1].
+inline std::array<odx::Molecule_Type, Max_RB_Molecules> RB_Molecules{};
+
+void Reset_Rigid_Molecules();
+
+// The listing of a molecule (unit 6 when none is given).
+void Write_Molecule(const odx::Molecule_Type& mol, std::optional<int> unit = std::nullopt);
+
+// Places the option-4 groups of phase; listings on unit 7 while the cycle is 1.
+void Build_Zmatrix_Molecules(int phase);
+
+// One atom from its distance d (A), bond angle a and torsion t (degrees) to the
+// Cartesian points p1, p2, p3, and the inverse.
+void Zmatrix_Atom_To_Cartesian(const odx::Vec3& zint, odx::Vec3& pos, const odx::Vec3& p1, const odx::Vec3& p2,
+                               const odx::Vec3& p3);
+void Cartesian_Atom_To_Zmatrix(odx::Vec3& zint, const odx::Vec3& pos, const odx::Vec3& p1, const odx::Vec3& p2,
+                               const odx::Vec3& p3);
+
+}  // namespace korvane

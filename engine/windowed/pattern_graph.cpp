@@ -1,0 +1,272 @@
+#include "windowed/pattern_graph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "cycles/cycle_state.h"
+#include "data/observed_data.h"
+#include "data/reflection_lists.h"
+#include "files/run_files.h"
+#include "gui/kit.h"
+#include "math/degree_trigonometry.h"
+#include "math/vector_utilities.h"
+#include "profiles/background.h"
+#include "runtime/format.h"
+#include "state/pattern_point_arrays.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/reflection_list_arrays.h"
+#include "state/resolution_records.h"
+#include "state/run_flags.h"
+#include "state/run_log.h"
+#include "state/sequential_series.h"
+#include "text/fixed_text.h"
+
+namespace korvane {
+
+namespace ftext = odx::ftext;
+
+namespace {
+
+int plot_pattern() { return std::clamp(Run_Flags.Plot_Pattern, 1, Max_Patterns); }
+
+int point_count(int p) {
+    if (!TXV.allocated || !Y.allocated) return 0;
+    return std::clamp(Cycle_Patterns[p - 1].NPTS, 0, TXV.n1);
+}
+
+std::span<const float> column(const Dyn_Array<float>& a, int p, int n) {
+    if (!a.allocated || n <= 0 || p > a.n2) return {};
+    return {&a(0, p - 1), static_cast<std::size_t>(n)};
+}
+
+bool profile_case(const Pattern_Record& pr) { return Run_Flags.Cry < 1 && pr.Int == 0; }
+
+float world_bottom() { return Graph_Y_Min - 3.0f * Graph_Y_Step; }
+float world_top() { return Graph_Y_Max + Graph_Y_Step; }
+
+// Plot area and world window of the selected surface.
+void set_plot_window() {
+    gui::IGrArea(0.0, 0.0, 1.0, 1.0);
+    gui::IGrUnits(0.0, 0.0, 1.0, 1.0);
+    gui::IPgArea(0.15, 0.15, 0.85, 0.85);
+    const double x0 = Graph_X_Min, x1 = Graph_X_Max > Graph_X_Min ? Graph_X_Max : Graph_X_Min + 1.0;
+    const double y0 = world_bottom(), y1 = world_top() > y0 ? world_top() : y0 + 1.0;
+    gui::IPgUnits(x0, y0, x1, y1);
+}
+
+// Position of a reflection corrected by the zero shift and the displacement terms, as
+// the profile calculation places the peak.
+float tick_position(const Pattern_Record& pr, int pattern, int phase, float position, float d) {
+    const auto& g = pr.Global_Parameters;
+    const float zero = g[0];
+    const auto& s = Phase_Pattern_Parameters[std::clamp(phase, 1, NPHT) - 1][pattern - 1].Value;
+    float shift;
+    if (pr.Uni == 1) {
+        shift = g[2] * d * d + Resolution_Records[pattern - 1].Zero_i;
+    } else if (pr.Uni == 2) {
+        shift = d != 0.0f ? g[2] / (d * d) : 0.0f;
+    } else {
+        const float c = pr.Job_Ilo ? odx::Cos_Deg_sp(position) : odx::Cos_Deg_sp(0.5f * position);
+        shift = (g[1] + s[95]) * c + s[94] + (g[2] + s[96]) * odx::Sin_Deg_sp(position);
+    }
+    return position + zero + shift;
+}
+
+std::string data_name(int p) {
+    return ftext::cat({ftext::trim_right(CODFIL[static_cast<std::size_t>(p)]), ftext::trim_right(Data_Extension[p - 1])});
+}
+
+}  // namespace
+
+float Tick_Unit(int phases) { return Graph_Y_Step / static_cast<float>(phases >= 3 ? phases + 1 : 4); }
+
+void Scale_Pattern_Graph() {
+    const int p = plot_pattern();
+    const Pattern_Record& pr = Pattern_Records[p - 1];
+    const int n = point_count(p);
+    const std::span<const float> x = column(TXV, p, n), y = column(Y, p, n);
+    if (profile_case(pr)) {
+        Graph_X_Min = Graph_Y_Min = 1.0e10f;
+        Graph_X_Max = Graph_Y_Max = -1.0e10f;
+        if (n > 0) {
+            const int i1 = std::clamp(odx::Locate_In_Sorted(x, n, pr.Thmin), 0, n - 1);
+            const int i2 = std::clamp(odx::Locate_In_Sorted(x, n, pr.Thmax), 0, n - 1);
+            for (int i = i1; i <= i2; ++i) {
+                Graph_X_Min = std::min(Graph_X_Min, x[i]);
+                Graph_X_Max = std::max(Graph_X_Max, x[i]);
+                Graph_Y_Min = std::min(Graph_Y_Min, y[i]);
+            }
+            Graph_Y_Min = std::max(Graph_Y_Min, 0.0f);
+            const int nex = std::clamp(pr.Nex, 0, Max_Excluded_Regions);
+            for (int j = 0; j < nex; ++j) {
+                const float lo = pr.Excluded_Low[j], hi = pr.Excluded_High[j];
+                if (lo <= Graph_X_Min && Graph_X_Min <= hi) Graph_X_Min = hi;
+                if (lo <= Graph_X_Max && Graph_X_Max <= hi) Graph_X_Max = lo;
+            }
+            Graph_X_Max = std::min(Graph_X_Max, pr.Thmax);
+            Graph_X_Min = std::max(Graph_X_Min, pr.Thmin);
+            for (int i = i1; i <= i2; ++i) {
+                bool excluded = false;
+                for (int j = 0; j < nex && !excluded; ++j)
+                    excluded = pr.Excluded_Low[j] <= x[i] && x[i] <= pr.Excluded_High[j];
+                if (!excluded) Graph_Y_Max = std::max(Graph_Y_Max, y[i]);
+            }
+        }
+    } else {
+        Graph_X_Min = std::numeric_limits<float>::max();
+        Graph_X_Max = -std::numeric_limits<float>::max();
+        Graph_Y_Min = 0.0f;
+        Graph_Y_Max = -1.0e10f;
+        for (int i = 0; i < n; ++i) {
+            Graph_X_Min = std::min(Graph_X_Min, x[i] - 0.02f);
+            Graph_X_Max = std::max(Graph_X_Max, x[i] + 0.02f);
+            Graph_Y_Max = std::max(Graph_Y_Max, y[i]);
+        }
+    }
+    Graph_Y_Step = (Graph_Y_Max - Graph_Y_Min) * 0.08f;
+}
+
+void Draw_Graph_Frame() {
+    gui::IGrSelect(gui::SelectWindow, Graph_Window);
+    gui::IGrPaletteRGB(gui::ColourBits24);
+    gui::IGrAreaClear();
+    set_plot_window();
+}
+
+void Draw_Pattern_Graph(std::optional<int> repaint) {
+    const int p = plot_pattern();
+    const Pattern_Record& pr = Pattern_Records[p - 1];
+    const int n = point_count(p);
+
+    gui::WindowSelect(Graph_Window);
+    if (Graph_Bitmap > 0) gui::WBitmapDestroy(Graph_Bitmap);
+    Graph_Bitmap = 0;
+    gui::WBitmapCreate(Graph_Bitmap, gui::WInfoWindow(Graph_Window, gui::WindowWidth),
+                       gui::WInfoWindow(Graph_Window, gui::WindowHeight));
+    gui::IGrSelect(gui::SelectBitmap, Graph_Bitmap);
+    gui::IGrPaletteRGB(gui::ColourBits24);
+    gui::IGrAreaClear();
+    set_plot_window();
+
+    const std::span<const float> x = column(TXV, p, n), yo = column(Y, p, n), yc = column(YC, p, n);
+    gui::IGrColourRGB(255, 0, 0);
+    gui::IPgXYPairs(x, yo, gui::StyleMarker, gui::MarkerPlus);
+
+    const bool calc_only = pr.Ipr >= 0 && (pr.Int != 0 || Run_Flags.Cry >= 1);
+    std::vector<float> background(static_cast<std::size_t>(n), 0.0f);
+    if (!calc_only && !(pr.Ipr < 0 && Run_Flags.Cry != 0) && BK.allocated && n > 0) {
+        Background_Pattern bp;
+        bp.Constant_Step = pr.Step > 0.0f;
+        bp.Thmin = pr.Thmin;
+        bp.Step = pr.Step;
+        bp.TXV = x;
+        bp.BK = column(BK, p, n);
+        bp.Nba = pr.Nba * pr.Background_Sign;
+        for (int k = 0; k < 4; ++k) bp.Transform[k] = pr.Global_Parameters[Global_First_Background - 1 + k];
+        for (int i = 0; i < n; ++i) background[i] = Background_At_Point(bp, i + 1);
+    }
+    if (!calc_only && n > 0) {
+        gui::IGrColourRGB(128, 0, 128);
+        gui::IPgXYPairs(x, background, gui::StyleLine);
+    }
+    if (!yc.empty()) {
+        gui::IGrColourRGB(0, 0, 0);
+        gui::IPgXYPairs(x, yc, gui::StyleLine);
+    }
+    // Difference at the offset two steps below the lowest count.
+    const float o = Graph_Y_Min - 2.0f * Graph_Y_Step;
+    if (!yc.empty()) {
+        std::vector<float> diff(static_cast<std::size_t>(n));
+        const bool subtract_background = !calc_only && !repaint;
+        for (int i = 0; i < n; ++i) diff[i] = yo[i] + o - yc[i] - (subtract_background ? background[i] : 0.0f);
+        gui::IGrColourRGB(0, 0, 255);
+        gui::IPgXYPairs(x, diff, gui::StyleLine);
+        const float zx[2] = {Graph_X_Min, Graph_X_Max}, zy[2] = {o, o};
+        gui::IPgXYPairs(zx, zy, gui::StyleLine);
+    }
+
+    if (!calc_only && (pr.Ipr >= 0 || Run_Flags.Cry == 0)) {
+        // Reflection ticks, one level per phase.
+        const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);
+        const float h = Tick_Unit(nph);
+        int count = 0;
+        for (int k = 0; k < nph; ++k) count += NREFL[k][p - 1];
+        if (!REFS.allocated || !IREFS.allocated || p > REFS.n3) count = 0;
+        count = std::min(count, REFS.allocated ? REFS.n1 : 0);
+        std::vector<float> tx, ty1, ty2;
+        for (int k = 0; k < count; ++k) {
+            const int phase = Unpack_Reflection_Code(IREFS(k, p - 1)).phase;
+            const float pos = tick_position(pr, p, phase, REFS(k, 1, p - 1), REFS(k, 3, p - 1));
+            if (!(pos > Graph_X_Min && pos < Graph_X_Max)) continue;
+            const float level = Graph_Y_Min - static_cast<float>(phase) * h;
+            tx.push_back(pos);
+            ty1.push_back(level);
+            ty2.push_back(level - 2.0f * h);
+        }
+        gui::IGrColourRGB(0, 128, 0);
+        gui::IPgSegments(tx, ty1, tx, ty2);
+        // Excluded regions blanked over the whole height.
+        gui::IGrColourRGB(255, 255, 255);
+        gui::IGrFillPattern(gui::FillSolid);
+        for (int j = 0; j < std::clamp(pr.Nex, 0, Max_Excluded_Regions); ++j) {
+            const float lo = std::max(pr.Excluded_Low[j], Graph_X_Min), hi = std::min(pr.Excluded_High[j], Graph_X_Max);
+            if (hi > lo) gui::IPgRectangle(lo, world_bottom(), hi, world_top());
+        }
+        gui::IGrFillPattern(gui::FillOutline);
+    }
+
+    gui::IGrColourRGB(0, 0, 0);
+    gui::IPgAxes(world_bottom());
+    std::string xt, yt;
+    if ((Run_Flags.Cry > 0 || pr.Int != 0) && pr.Ipr >= 0) {
+        xt = "sin(Theta)/Lambda";
+        yt = "Intensity (arb. units)";
+    } else if (pr.Uni == 0) {
+        xt = "2Theta";
+        yt = "Intensity (arb. units)";
+    } else if (pr.Uni == 1) {
+        xt = "TOF (usec)";
+        yt = "Intensity (arb. units)";
+    } else if (pr.Uni == 2) {
+        xt = "Energy (KeV)";
+        yt = " ";
+    }
+    if (!xt.empty()) gui::IPgXTitle(xt, gui::JustifyRight);
+    if (!yt.empty()) gui::IPgYTitle(yt, gui::JustifyCentre);
+
+    std::string status;
+    const float temperature = Observed_Patterns[p - 1].Tsample;
+    const std::string chi2 = rt::format("(g10.3)", Pattern_Chi2[p - 1]);
+    if (Run_Flags.Cry == 3)
+        status = "Function evaluations: " + rt::format("(i10)", ICYCLE) + std::string(11, ' ') + data_name(p);
+    else if (temperature > 1.0e-6f)
+        status = "Temperature: " + rt::format("(f8.2)", temperature) + "    Cycle:" + rt::format("(i3)", ICYCLE) +
+                 "     Chi2:" + chi2 + data_name(p);
+    else
+        status = "Cycle:" + rt::format("(i3)", ICYCLE) + "     Chi2:" + chi2 + data_name(p);
+    if (status.size() > 120) status.resize(120);
+    gui::IPgTitle(status, gui::JustifyRight);
+
+    gui::WindowSelect(Graph_Window);
+    gui::WBitmapPut(Graph_Bitmap);
+}
+
+void Update_Pattern_Graph(int& cycle) {
+    if (Graph_Window <= 0) return;
+    if (!Graph_Ready) {
+        Scale_Pattern_Graph();
+        Draw_Graph_Frame();
+        Graph_Ready = true;
+    } else if (Graph_Rescale_Request) {
+        Scale_Pattern_Graph();
+        Draw_Graph_Frame();
+        Graph_Rescale_Request = false;
+    }
+    if (cycle > 0) Draw_Pattern_Graph();
+}
+
+}  // namespace korvane

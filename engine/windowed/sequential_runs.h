@@ -1,0 +1,35 @@
+#pragma once
+// korvwin's sequential mode: one control file refined against a numbered series of data
+// files, each run starting from the values the previous one refined.
+//
+//   code data[.ext] first last [f f f f f] [numfile] [-temp file]
+#include <array>
+#include <string>
+
+namespace korvane {
+
+inline constexpr int Sequential_Log_Unit = 34;
+// Save PRF, HKL, MIC/STR/SIZ and DIS files of each run, and the CALC files.
+inline std::array<bool, 5> Sequential_Save_Flags{};
+
+// Runs the series of the command; a blank command asks for it in the dialog. On return
+// the command holds what followed the five flag characters.
+void Sequential_Runs(std::string& command);
+
+struct Sequential_Options {
+    std::string code, data_code, extension;
+    int first = 0, last = 0;
+    std::array<bool, 5> save{};
+    int cancelled = 0;
+};
+// Shows the dialog "Korvane Sequential Options" until OK or Cancel.
+Sequential_Options Sequential_Options_Dialog();
+
+// "(a,iN)" and N, the digits of n (1 to 8); "(a,i9)" and 9 for any other value.
+std::string Number_Format_Width(int n, int& width);
+std::string Number_Format(int n);
+
+// Defines dialog 101 (the program's resource).
+void Define_Sequential_Dialog();
+
+}  // namespace korvane

@@ -1,0 +1,368 @@
+// End-to-end tests of the korvwin program: the built binary in a folder of its own,
+// driven by a script of events on the headless backend (and on the FLTK backend under
+// Xvfb when both are there); its journal of kit calls, run log, files and screenshot.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/backend.h"
+#include "gui/kit_model.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line);) lines.push_back(line);
+    return lines;
+}
+
+// The unescaped value of key="..." in a journal line.
+std::string text_arg(const std::string& line, const std::string& key) {
+    const std::string start = " " + key + "=\"";
+    std::size_t at = line.find(start);
+    if (at == std::string::npos) return {};
+    std::string out;
+    for (std::size_t i = at + start.size(); i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') break;
+        if (c != '\\' || i + 1 == line.size()) {
+            out += c;
+            continue;
+        }
+        const char e = line[++i];
+        out += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+    }
+    return out;
+}
+
+bool call_is(const std::string& line, const std::string& call) { return line.rfind(call + " ", 0) == 0 || line == call; }
+
+bool tool_exists(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class KorvwinTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
+        fs::remove_all(root_);
+        use("run");
+    }
+    // Works in a subfolder of the test's folder (the home of the program as well).
+    void use(const std::string& sub) {
+        dir_ = root_ / sub;
+        fs::create_directories(dir_);
+        fs::copy_file(TEST_DATA_DIR "/garnet_live.pcr", dir_ / "garnet_live.pcr", fs::copy_options::overwrite_existing);
+        fs::copy_file(EXAMPLES_DIR "/korvcon/garnet.raw", dir_ / "garnet.raw", fs::copy_options::overwrite_existing);
+    }
+    void write(const std::string& name, const std::string& text) const { std::ofstream(dir_ / name) << text; }
+    std::string file(const std::string& name) const { return contents(dir_ / name); }
+    bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
+
+    // Runs korvwin with the event script (the folder's path stands for "@"), on a backend;
+    // the journal lines are kept in journal_ and the screen in screen_.
+    int run(const std::string& script, const std::vector<std::string>& arguments = {},
+            const std::string& backend = "headless") {
+        write("events.txt", std::regex_replace(script, std::regex("@"), dir_.string()));
+        fs::remove(dir_ / "journal.txt");
+        std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY HOME='" + dir_.string() + "' KORVANE='" +
+                              dir_.string() + "' GUI_BACKEND=" + backend +
+                              " GUI_EVENTS=events.txt GUI_JOURNAL=journal.txt ";
+        // Each test starts looking for a free display at a number of its own, so that
+        // parallel tests do not race for the same one.
+        if (backend == "fltk")
+            command += "timeout 120 xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
+                       " -s '-screen 0 1280x1024x24' ";
+        command += "'" KORVWIN_PATH "'";
+        for (const std::string& a : arguments) command += " '" + a + "'";
+        command += " > screen.txt 2>&1";
+        const int status = std::system(command.c_str());
+        journal_ = lines_of(file("journal.txt"));
+        screen_ = file("screen.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::vector<std::string> calls(const std::string& call) const {
+        std::vector<std::string> out;
+        for (const std::string& l : journal_)
+            if (call_is(l, call)) out.push_back(l);
+        return out;
+    }
+    // The text of the run-log window, as the journal built it.
+    std::string run_log() const {
+        std::string log;
+        for (const std::string& l : calls("WEditPutTextPart")) log += text_arg(l, "text");
+        return log;
+    }
+    std::vector<std::string> boxes() const {
+        std::vector<std::string> out;
+        for (const std::string& l : calls("WMessageBox")) out.push_back(text_arg(l, "title") + ": " + text_arg(l, "message"));
+        return out;
+    }
+
+    fs::path root_, dir_;
+    std::vector<std::string> journal_;
+    std::string screen_;
+};
+
+const char* load_and_run =
+    "command 40001\n"
+    "file @/garnet_live.pcr\n"
+    "file @/garnet.raw\n"
+    "snapshot 0 @/main.png\n"
+    "command 40004\n";
+
+// The journal with the clock's digits (dates, times, elapsed times) and the folder masked.
+std::vector<std::string> comparable(const std::vector<std::string>& journal, const fs::path& dir) {
+    std::vector<std::string> out;
+    const std::regex clock("(Date:|Time =>|CPU Time:|minutes)");
+    for (std::string l : journal) {
+        l = std::regex_replace(l, std::regex(dir.string()), "@");
+        if (std::regex_search(l, clock)) l = std::regex_replace(l, std::regex("[0-9]"), "#");
+        out.push_back(l);
+    }
+    return out;
+}
+
+void expect_graph_picture(const fs::path& png, int width, int height) {
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png(png.string(), r)) << png;
+    EXPECT_EQ(r.width, width);
+    EXPECT_EQ(r.height, height);
+    std::set<std::uint32_t> colours(r.pixels.begin(), r.pixels.end());
+    EXPECT_GT(colours.size(), 4u) << "a blank picture";
+    // Observed points red, difference and its zero line blue, reflection ticks green.
+    for (std::uint32_t c : {0xFF0000u, 0x0000FFu, 0x008000u}) EXPECT_TRUE(colours.count(c)) << std::hex << c;
+    std::size_t red = 0, blue = 0;
+    for (std::uint32_t p : r.pixels) {
+        red += p == 0xFF0000u;
+        blue += p == 0x0000FFu;
+    }
+    EXPECT_GT(red, 1000u);
+    EXPECT_GT(blue, 300u);
+}
+
+TEST_F(KorvwinTest, LoadChoosesTheFilesRunsAndShowsLogGraphAndFinalMessages) {
+    EXPECT_EQ(run(load_and_run), 0) << screen_;
+    // The two file dialogs: the control file, then the data file (".raw" is no extension
+    // the search tries).
+    const auto dialogs = calls("WSelectFile");
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(text_arg(dialogs[0], "title"), "Select input PCR file");
+    EXPECT_EQ(text_arg(dialogs[0], "filter"), "PCR files|*.pcr;*.new|");
+    EXPECT_EQ(text_arg(dialogs[1], "title"), "Select data file");
+
+    const std::string log = run_log();
+    for (const char* line : {"\r\n => ** PROGRAM Korvane.2k (Version 0.1 - December 2026) **\r\n",
+                             "\r\n => (Multi_Pattern:  Linux-version)\r\n",
+                             "\r\n => Reading control file *.PCR ...\r\n",
+                             "\r\n => Normal end, final calculations and writing...\r\n", "\r\n => END   Date:"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_TRUE(boxes().empty());
+
+    // The graph was drawn after every cycle; its status line names the cycle, the
+    // chi-square and the data file.
+    const auto titles = calls("IPgTitle");
+    ASSERT_GE(titles.size(), 2u);
+    EXPECT_TRUE(std::regex_match(text_arg(titles.back(), "text"),
+                                 std::regex("Cycle: *[0-9]+     Chi2: +[0-9]\\.[0-9]+ +garnet\\.raw")))
+        << titles.back();
+    EXPECT_EQ(text_arg(calls("IPgXTitle").back(), "text"), "2Theta");
+    expect_graph_picture(dir_ / "main.png", 896, 717);
+
+    // The run's files, and the directory memory of the last run.
+    for (const char* f : {"garnet_live.out", "garnet_live.sum", "garnet_live.prf"}) EXPECT_TRUE(exists(f)) << f;
+    EXPECT_EQ(lines_of(file(".korvane_dir")), (std::vector<std::string>{dir_.string() + "/", "garnet_live"}));
+}
+
+TEST_F(KorvwinTest, UnderXvfbTheFltkBackendShowsTheSameRunWithTheSameJournal) {
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    EXPECT_EQ(run(load_and_run), 0) << screen_;
+    const auto headless = comparable(journal_, dir_);
+    use("xvfb");
+    EXPECT_EQ(run(load_and_run, {}, "fltk"), 0) << screen_;
+    const auto fltk = comparable(journal_, dir_);
+    ASSERT_FALSE(fltk.empty()) << screen_;
+    EXPECT_EQ(fltk, headless);
+    // The screen's own picture of the main window: menu, run log and graph.
+    expect_graph_picture(dir_ / "main.png", 896, 717);
+}
+
+TEST_F(KorvwinTest, StopRequestEndsTheRunWithItsBoxAndLeavesTheFilesIntact) {
+    const std::string original = file("garnet_live.pcr");
+    write("korvane.tmp", "   KORVANE STOP REQUIRED   \nignored\n");
+    EXPECT_EQ(run(load_and_run), 0) << screen_;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Stop/Warning Box: KORVANE INTERRUPTED"}));
+    // The program ended inside the first polled cycle: no menu message after the box.
+    EXPECT_TRUE(call_is(journal_.back(), "WMessageBox"));
+    EXPECT_EQ(file("garnet_live.pcr"), original);
+    EXPECT_NE(file("garnet_live.out").find("CYCLE"), std::string::npos);
+    EXPECT_EQ(file("korvane.tmp"), "   KORVANE STOP REQUIRED   \nignored\n");
+    EXPECT_EQ(run_log().find("END   Date:"), std::string::npos);
+}
+
+TEST_F(KorvwinTest, FinishRequestEndsTheRefinementAfterTheCycleAndTheRunCompletes) {
+    struct Case {
+        const char* request;
+        bool finishes;
+    };
+    for (const Case c : {Case{"KORVANE FINISH REQUIRED  ", true}, Case{"korvane finish required", false}}) {
+        write("korvane.tmp", c.request);
+        EXPECT_EQ(run(load_and_run), 0) << screen_;
+        const std::string log = run_log();
+        EXPECT_EQ(log.find(" => Termination forced by user at cycle       1\r\n") != std::string::npos, c.finishes)
+            << c.request;
+        EXPECT_NE(log.find(" => END   Date:"), std::string::npos) << c.request;
+        EXPECT_TRUE(boxes().empty());
+    }
+}
+
+TEST_F(KorvwinTest, ControlFileOnTheCommandLineRunsAtOnce) {
+    EXPECT_EQ(run("command 40004\n", {"garnet_live.PCR", "garnet.raw"}), 0) << screen_;
+    EXPECT_TRUE(calls("WSelectFile").empty());
+    EXPECT_NE(run_log().find(" => END   Date:"), std::string::npos);
+    EXPECT_EQ(lines_of(file(".korvane_dir")), (std::vector<std::string>{dir_.string() + "/", "garnet_live"}));
+    // Menu: Normal checked, Sequential not.
+    const auto states = calls("WMenuSetState");
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0], "WMenuSetState item=40005 kind=2 value=0");
+    EXPECT_EQ(states[1], "WMenuSetState item=40006 kind=2 value=1");
+}
+
+TEST_F(KorvwinTest, MissingControlFileOnTheCommandLineIsShownThenTheRunStops) {
+    EXPECT_EQ(run("command 40004\n", {"nofile", "x.dat"}), 0) << screen_;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: ! Error opening the nofile.pcr file !",
+                                                 "Stop/Warning Box:  => Error opening file: nofile.pcr Unit: 1"}))
+        << screen_;
+}
+
+TEST_F(KorvwinTest, RunBeforeAnyLoadStopsAtTheControlFileAndEditDoesNothing) {
+    EXPECT_EQ(run("command 40007\nmousedown 2 3 100 100\ncommand 40003\n"), 0) << screen_;
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].rfind("Stop/Warning Box:  => Error opening file: ", 0), 0u) << b[0];
+    // The right click before any run drew nothing.
+    EXPECT_TRUE(calls("IPgUnits").empty());
+}
+
+TEST_F(KorvwinTest, CancelledLoadRunsNothing) {
+    EXPECT_EQ(run("command 40001\nfile cancel\nmousedown 2 3 100 100\ncommand 40004\n"), 0) << screen_;
+    EXPECT_TRUE(run_log().empty());
+    EXPECT_FALSE(exists("garnet_live.out"));
+    EXPECT_TRUE(calls("IPgUnits").empty());
+}
+
+TEST_F(KorvwinTest, DraggingZoomsTheGraphAndTheRightButtonRestoresIt) {
+    const std::string script =
+        "command 40001\nfile @/garnet_live.pcr\nfile @/garnet.raw\n"
+        "mousedown 2 1 100 150\nmousemove 2 150 200\nmousemove 2 300 400\nmouseup 2 1 300 400\n"
+        "mousedown 2 1 50 50\nmouseup 2 1 50 50\n"
+        "mousedown 2 3 10 10\ncommand 40004\n";
+    EXPECT_EQ(run(script), 0) << screen_;
+    const auto units = calls("IPgUnits");
+    const auto rects = calls("IGrRectangle");
+    // The band: drawn at the press, erased and redrawn at each move, erased at the
+    // release; the click's zero-size band likewise.
+    EXPECT_EQ(rects.size(), 1u + 2u * 2u + 1u + 2u);
+    auto number = [](const std::string& line, const std::string& key) {
+        std::smatch m;
+        std::regex_search(line, m, std::regex(" " + key + "=\"?(-?[0-9.e+-]+)"));
+        return std::stod(m[1]);
+    };
+    // The run's last drawing, the zoom (frame and drawing), the full graph again.
+    ASSERT_GE(units.size(), 5u);
+    const std::string full = units[units.size() - 5], zoom = units[units.size() - 3], back = units.back();
+    EXPECT_EQ(units[units.size() - 4], zoom);
+    EXPECT_GT(number(zoom, "xmin"), number(full, "xmin"));
+    EXPECT_LT(number(zoom, "xmax"), number(full, "xmax"));
+    EXPECT_LT(number(zoom, "ymax"), number(full, "ymax"));
+    EXPECT_EQ(back, full);
+}
+
+TEST_F(KorvwinTest, SequentialCommandRunsEveryNumberedFileAndKeepsItsLog) {
+    fs::copy_file(dir_ / "garnet.raw", dir_ / "g001.raw");
+    fs::copy_file(dir_ / "garnet.raw", dir_ / "g003.raw");
+    EXPECT_EQ(run("command 40004\n", {"seq", "garnet_live", "g.raw", "3", "1", "y", "n", "n", "n", "n"}), 0) << screen_;
+    const std::string log = run_log();
+    EXPECT_NE(log.find("\r\n => Sequential Mode\r\n"), std::string::npos);
+    EXPECT_NE(log.find("\r\n => Command line: garnet_live g.raw 3 1 y n n n n\r\n"), std::string::npos);
+    EXPECT_LT(log.find("## Korvane processing g003.raw"), log.find("## Korvane processing g001.raw"));
+    EXPECT_NE(log.find(" => Number of processed files:       2\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" => Normal end...Details in garnet_live.log file\r\n"), std::string::npos);
+    // The chi-square of each run is reported (not left at zero).
+    EXPECT_TRUE(std::regex_search(log, std::regex("g001\\.raw +: Chi2 = +[1-9]")));
+    EXPECT_TRUE(exists("g001.prf"));
+    EXPECT_TRUE(exists("g003.prf"));
+    EXPECT_TRUE(exists("garnet_live_init_save.pcr"));
+    const auto sequential_log = lines_of(file("garnet_live.log"));
+    ASSERT_GT(sequential_log.size(), 15u);
+    EXPECT_EQ(sequential_log[12], " => Analysis of data files of code: g");
+    EXPECT_EQ(sequential_log[13], "    between  numbers    3 and    1");
+    const auto states = calls("WMenuSetState");
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0], "WMenuSetState item=40005 kind=2 value=1");
+}
+
+TEST_F(KorvwinTest, SequentialCommandWithoutMatchingFilesReportsTheNames) {
+    EXPECT_EQ(run("command 40004\n", {"SEQ", "garnet_live", "h.dat", "1", "5"}), 0) << screen_;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "Error Message: Abnormal end... Illegal format of data files' names!: h01"}));
+    EXPECT_NE(run_log().find(" => Initial file name: h.dat\r\n"), std::string::npos) << run_log();
+}
+
+TEST_F(KorvwinTest, SequentialDialogTakesItsFieldsAndCancelStops) {
+    fs::copy_file(dir_ / "garnet.raw", dir_ / "g01.raw");
+    const std::string script =
+        "command 40005\ncommand 40001\nfield 1009 g\nfield 1011 .raw\nfield 1014 1\nfield 1015 1\n"
+        "button 1002\nfile @/garnet_live.pcr\nbutton 1\n"
+        "command 40001\nbutton 2\ncommand 40004\n";
+    EXPECT_EQ(run(script), 0) << screen_;
+    const std::string log = run_log();
+    EXPECT_NE(log.find("## Korvane processing g01.raw"), std::string::npos) << log;
+    EXPECT_NE(log.find(" => Number of processed files:       1\r\n"), std::string::npos);
+    EXPECT_NE(log.find(" => Sequential run of Korvane cancelled!\r\n"), std::string::npos);
+    EXPECT_EQ(text_arg(calls("WSelectFile")[0], "title"), "Select PCR file");
+}
+
+TEST_F(KorvwinTest, WithoutADisplayItSaysSoInsteadOfEndingSilently) {
+    const std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY -u GUI_BACKEND HOME='" + dir_.string() +
+                                "' '" KORVWIN_PATH "' garnet_live garnet.raw > screen.txt 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(file("screen.txt").find("korvwin needs a display"), std::string::npos) << file("screen.txt");
+    EXPECT_FALSE(exists("garnet_live.out"));
+}
+
+TEST_F(KorvwinTest, WindowFractionOfTheDimensionFileSizesTheMainWindow) {
+    write("korvane.dim", "! sizes\n  shorten = 1.0\nshorten=0.2\n");
+    EXPECT_EQ(run("command 40004\n"), 0);
+    ASSERT_EQ(calls("WindowOpen").size(), 1u);
+    EXPECT_NE(calls("WindowOpen")[0].find(" width=1280 height=1024 "), std::string::npos);
+    write("korvane.dim", "shorten 0.5\n");
+    EXPECT_EQ(run("command 40004\n"), 0);
+    EXPECT_NE(calls("WindowOpen")[0].find(" width=896 height=717 "), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+// korvwin's operations in-process on the headless kit: the run-log rules of the window
+// and of a file, the boxes, the stop file, the path and number helpers, the window
+// fraction and the scaling and titles of the live graph.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cycles/cycle_state.h"
+#include "data/reflection_lists.h"
+#include "gui/kit.h"
+#include "gui/kit_model.h"
+#include "runtime/channels.h"
+#include "runtime/system.h"
+#include "state/pattern_point_arrays.h"
+#include "state/pattern_records.h"
+#include "state/run_flags.h"
+#include "state/run_log.h"
+#include "windowed/control_file_selection.h"
+#include "windowed/pattern_graph.h"
+#include "windowed/sequential_runs.h"
+#include "windowed/windowed_log.h"
+#include "windowed/windowed_main.h"
+#include "windowed/windowed_state.h"
+
+namespace korvane {
+namespace {
+
+std::string read_file(const std::string& name) {
+    std::ifstream in(name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A main window with the run-log editor, as the main program opens it.
+void open_log_window() {
+    gui::reset_model();
+    gui::ChildWindowOptions o;
+    o.width = 300;
+    o.height = 200;
+    gui::WindowOpenChild(Log_Window, o);
+    gui::WEditFile(" ");
+    Output_Unit = rt::screen_unit;
+}
+
+std::string log_text() { return gui::model().windows.at(Log_Window).text; }
+
+TEST(RunLog, WindowAndFileLinesFollowTheirRules) {
+    struct Case {
+        const char* text;
+        const char* window;  // without CR LF
+        const char* file;
+    };
+    const Case cases[] = {
+        {"", "", "  "},
+        {"   ", "", "  "},
+        {"=== head  ", "=== head", "=== head"},
+        {" ==> Give the name", " ==> Give the name", " ==> Give the name"},
+        {"   word", " => word", " =>    word"},
+        {"plain", " => plain", " => plain"},
+    };
+    for (const Case& c : cases) {
+        open_log_window();
+        Write_Message(c.text);
+        EXPECT_EQ(log_text(), std::string(c.window) + "\r\n") << '"' << c.text << '"';
+        ASSERT_TRUE(rt::open_write(34, "log.txt").ok());
+        Output_Unit = 34;
+        Write_Message(c.text);
+        rt::close(34);
+        Output_Unit = rt::screen_unit;
+        EXPECT_EQ(read_file("log.txt"), std::string(c.file) + "\n") << '"' << c.text << '"';
+    }
+}
+
+TEST(RunLog, LinesAlwaysGoToTheEndOfTheWindowText) {
+    open_log_window();
+    Write_Message("one");
+    gui::WEditPutTextPart("[user]", 1);  // text the user typed at the start
+    Write_Message("two");
+    EXPECT_EQ(log_text(), "[user] => one\r\n => two\r\n");
+}
+
+TEST(RunLog, ValueLinesOfEachKind) {
+    struct Case {
+        const char* text;
+        int kind;
+        const char* line;
+    };
+    const Case cases[] = {
+        {" Cycle:", 1, " => Cycle:      12"},
+        {"==> Value", 1, "   ==> Value      12"},
+        {" R:", 2, " => R:   2.50000    "},
+        {" N:", 3, " => N:      12and    2.50000"},
+        {" Only text  ", 0, " => Only text"},
+    };
+    for (const Case& c : cases) {
+        open_log_window();
+        Write_Message_Value(c.text, 12, 2.5f, c.kind);
+        EXPECT_EQ(log_text(), std::string(c.line).substr(0, std::string(c.line).find_last_not_of(' ') + 1) + "\r\n")
+            << c.text;
+    }
+}
+
+TEST(Boxes, StopWarningEndsTheProgramOnlyWithAFlagAndErrorBoxesHaveTheirTitle) {
+    open_log_window();
+    Stop_Warning(" Careful   ", 0);
+    Error_Message_Box("! Error reading the x.pcr file !");
+    Error_Message_Box("Bad", std::string(100, 'T'));
+    auto boxes = gui::journal_calls("WMessageBox");
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].arg("title"), "Stop/Warning Box");
+    EXPECT_EQ(boxes[0].arg("message"), " Careful");
+    EXPECT_EQ(boxes[0].int_arg("icon"), gui::StopIcon);
+    EXPECT_EQ(boxes[1].arg("title"), "Error Message");
+    EXPECT_EQ(boxes[1].int_arg("icon"), gui::ExclamationIcon);
+    EXPECT_EQ(boxes[2].arg("title"), std::string(80, 'T'));
+    for (int flag : {1, -1}) {
+        auto previous = rt::set_stop_handler([](int code, std::string_view) { throw code; });
+        EXPECT_THROW(Stop_Warning("end", flag), int);
+        rt::set_stop_handler(previous);
+    }
+}
+
+TEST(StopFile, RequestsAreReadFromTheFirstLineExactly) {
+    struct Case {
+        const char* first_line;
+        int cycle_after;
+    };
+    Run_Flags.NCY = 10;
+    const Case cases[] = {
+        {"KORVANE FINISH REQUIRED", 11},
+        {"   KORVANE FINISH REQUIRED    ", 11},
+        {"korvane finish required", 3},
+        {"", 3},
+        {"KORVANE FINISH", 3},
+    };
+    const std::string dir = std::filesystem::current_path().string();
+    setenv("KORVANE", dir.c_str(), 1);
+    EXPECT_EQ(Stop_File_Name(), dir + "/korvane.tmp");
+    for (const Case& c : cases) {
+        std::ofstream("korvane.tmp") << c.first_line << "\nKORVANE FINISH REQUIRED\n";
+        int cycle = 3;
+        Check_Stop_Request(cycle);
+        EXPECT_EQ(cycle, c.cycle_after) << '"' << c.first_line << '"';
+    }
+    std::filesystem::remove("korvane.tmp");
+    int cycle = 3;
+    Check_Stop_Request(cycle);
+    EXPECT_EQ(cycle, 3);
+    // A stop request ends the program after its box.
+    std::ofstream("korvane.tmp") << "KORVANE STOP REQUIRED\n";
+    open_log_window();
+    auto previous = rt::set_stop_handler([](int code, std::string_view) { throw code; });
+    EXPECT_THROW(Check_Stop_Request(cycle), int);
+    rt::set_stop_handler(previous);
+    EXPECT_EQ(gui::journal_calls("WMessageBox").at(0).arg("message"), "KORVANE INTERRUPTED");
+    unsetenv("KORVANE");
+    EXPECT_EQ(Stop_File_Name(), "korvane.tmp");
+    std::filesystem::remove("korvane.tmp");
+}
+
+TEST(Helpers, SplitPathAndNumberWidths) {
+    struct Split {
+        const char* full;
+        const char* file;
+        const char* dir;
+    };
+    for (const Split& c : {Split{"/a/b/x.pcr  ", "x.pcr", "/a/b/"}, Split{"x.pcr", "x.pcr", ""},
+                           Split{"/a/b/", "", "/a/b/"}}) {
+        std::string file, dir;
+        Split_Path(c.full, file, dir);
+        EXPECT_EQ(file, c.file) << c.full;
+        EXPECT_EQ(dir, c.dir) << c.full;
+    }
+    struct Width {
+        int n, width;
+    };
+    for (const Width& c : {Width{1, 1}, Width{9, 1}, Width{10, 2}, Width{99999999, 8}, Width{100000000, 9},
+                           Width{0, 9}, Width{-5, 9}}) {
+        int w = 0;
+        const std::string f = Number_Format_Width(c.n, w);
+        EXPECT_EQ(w, c.width) << c.n;
+        EXPECT_EQ(f, "(a,i" + std::to_string(c.width) + ")") << c.n;
+        EXPECT_EQ(Number_Format(c.n), f);
+    }
+}
+
+TEST(Helpers, WindowFractionFromTheDimensionFile) {
+    struct Case {
+        const char* text;
+        float fraction;
+    };
+    for (const Case& c : {Case{"MaxPOINT 1000\n shorten = 0.85\n", 0.85f}, Case{"shorten=1.0\n", 1.0f},
+                          Case{"shorten 0.4\nshorten = 0.3\n", 0.7f}, Case{"shorten = bad\n", 0.7f},
+                          Case{"SHORTEN = 0.3\n", 0.7f}, Case{"", 0.7f}, Case{"shorten = 2.5\n", 2.5f}}) {
+        std::ofstream("k.dim") << c.text;
+        EXPECT_FLOAT_EQ(Read_Window_Fraction("k.dim"), c.fraction) << c.text;
+    }
+    EXPECT_FLOAT_EQ(Read_Window_Fraction("no_such.dim"), 0.7f);
+}
+
+// One pattern of points x with counts y (and calculated counts equal to them).
+void set_pattern(const std::vector<float>& x, const std::vector<float>& y) {
+    const int n = static_cast<int>(x.size());
+    for (Dyn_Array<float>* a : {&TXV, &Y, &YC, &BK}) {
+        a->release();
+        a->allocated = true;
+        a->rank = 2;
+        a->n1 = n;
+        a->n2 = 1;
+        a->data.assign(static_cast<std::size_t>(n), 0.0f);
+    }
+    for (int i = 0; i < n; ++i) {
+        TXV(i, 0) = x[i];
+        Y(i, 0) = YC(i, 0) = y[i];
+    }
+    Cycle_Patterns[0].NPTS = n;
+    Run_Flags.Plot_Pattern = 1;
+    Run_Flags.Cry = 0;
+    Pattern_Records[0] = Pattern_Record{};
+    Pattern_Records[0].Thmin = x.front();
+    Pattern_Records[0].Thmax = x.back();
+}
+
+TEST(Graph, ScalingOfTheProfileCase) {
+    set_pattern({10, 11, 12, 13, 14, 15}, {-5, 100, 40, 300, 20, 10});
+    Scale_Pattern_Graph();
+    EXPECT_FLOAT_EQ(Graph_X_Min, 10.0f);
+    EXPECT_FLOAT_EQ(Graph_X_Max, 15.0f);
+    EXPECT_FLOAT_EQ(Graph_Y_Min, 0.0f);  // negative counts never lower the minimum below 0
+    EXPECT_FLOAT_EQ(Graph_Y_Max, 300.0f);
+    EXPECT_FLOAT_EQ(Graph_Y_Step, 24.0f);
+    // A range that starts inside an excluded region starts at its upper limit; counts in
+    // excluded regions do not set the maximum.
+    Pattern_Records[0].Nex = 2;
+    Pattern_Records[0].Excluded_Low[0] = 0.0f;
+    Pattern_Records[0].Excluded_High[0] = 11.5f;
+    Pattern_Records[0].Excluded_Low[1] = 12.5f;
+    Pattern_Records[0].Excluded_High[1] = 13.5f;
+    Scale_Pattern_Graph();
+    EXPECT_FLOAT_EQ(Graph_X_Min, 11.5f);
+    EXPECT_FLOAT_EQ(Graph_Y_Max, 40.0f);
+    // Integrated intensities: the whole range with a margin, counts from 0.
+    Pattern_Records[0].Nex = 0;
+    Pattern_Records[0].Int = 1;
+    Scale_Pattern_Graph();
+    EXPECT_FLOAT_EQ(Graph_X_Min, 10.0f - 0.02f);
+    EXPECT_FLOAT_EQ(Graph_X_Max, 15.0f + 0.02f);
+    EXPECT_FLOAT_EQ(Graph_Y_Min, 0.0f);
+}
+
+TEST(Graph, TickUnitsAndAxisTitles) {
+    Graph_Y_Step = 12.0f;
+    EXPECT_FLOAT_EQ(Tick_Unit(1), 3.0f);
+    EXPECT_FLOAT_EQ(Tick_Unit(2), 3.0f);
+    EXPECT_FLOAT_EQ(Tick_Unit(5), 2.0f);
+
+    struct Case {
+        int uni;
+        const char* x_title;
+        const char* y_title;  // blank: none written
+    };
+    for (const Case& c : {Case{0, "2Theta", "Intensity (arb. units)"}, Case{1, "TOF (usec)", "Intensity (arb. units)"},
+                          Case{2, "Energy (KeV)", " "}, Case{7, "", ""}}) {
+        set_pattern({10, 11, 12}, {5, 50, 5});
+        Pattern_Records[0].Uni = c.uni;
+        gui::reset_model();
+        gui::ChildWindowOptions o;
+        o.width = 200;
+        o.height = 150;
+        gui::WindowOpenChild(Graph_Window, o);
+        Graph_Bitmap = 0;
+        Graph_Ready = false;
+        int cycle = 0;
+        Update_Pattern_Graph(cycle);  // cycle 0 scales and frames only
+        EXPECT_TRUE(Graph_Ready);
+        EXPECT_TRUE(gui::journal_calls("WBitmapCreate").empty());
+        cycle = 2;
+        Update_Pattern_Graph(cycle);
+        const auto x = gui::journal_calls("IPgXTitle"), y = gui::journal_calls("IPgYTitle");
+        if (*c.x_title) {
+            ASSERT_EQ(x.size(), 1u);
+            EXPECT_EQ(x[0].arg("text"), c.x_title);
+            EXPECT_EQ(y.at(0).arg("text"), c.y_title);
+        } else {
+            EXPECT_TRUE(x.empty());
+            EXPECT_TRUE(y.empty());
+        }
+        EXPECT_EQ(gui::journal_calls("WBitmapPut").size(), 1u);
+        EXPECT_EQ(gui::WInfoError(gui::ErrorLast), gui::ErrNone);
+    }
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,791 @@
+// The FLTK backend of the kit: presents the core model in windows under X (or Xvfb) and
+// turns the user's input into messages. It draws nothing itself: drawing surfaces show
+// the model's rasters; editors, menus, boxes, dialogs and file choosers are FLTK widgets.
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/backend.h"
+#include "gui/kit_model.h"
+
+// FLTK and X after the kit: X defines macros (Expose, LineSolid, FillSolid) that are
+// also names of the kit.
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_Float_Input.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Int_Input.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Radio_Round_Button.H>
+#include <FL/Fl_Spinner.H>
+#include <FL/Fl_Tabs.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Display.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <X11/Xlib.h>
+
+
+namespace gui {
+
+namespace {
+
+double now_seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A drawing surface: shows the raster of a child window.
+class Raster_View : public Fl_Widget {
+public:
+    Raster_View(int handle, int x, int y, int w, int h) : Fl_Widget(x, y, w, h), handle_(handle) {}
+    int drawn_revision = -1;
+
+    void draw() override {
+        const Window_State* ws = find_window(handle_);
+        fl_color(FL_WHITE);
+        fl_rectf(x(), y(), w(), h());
+        if (!ws) return;
+        const Raster& r = ws->surface.raster;
+        const int cw = std::min(r.width, w()), ch = std::min(r.height, h());
+        if (cw <= 0 || ch <= 0) return;
+        rgb_.resize(static_cast<std::size_t>(cw) * ch * 3);
+        for (int yy = 0; yy < ch; ++yy)
+            for (int xx = 0; xx < cw; ++xx) {
+                const std::uint32_t p = r.at(xx, yy);
+                unsigned char* q = &rgb_[(static_cast<std::size_t>(yy) * cw + xx) * 3];
+                q[0] = static_cast<unsigned char>(p >> 16);
+                q[1] = static_cast<unsigned char>(p >> 8);
+                q[2] = static_cast<unsigned char>(p);
+            }
+        fl_draw_image(rgb_.data(), x(), y(), cw, ch, 3);
+        drawn_revision = ws->surface.revision;
+    }
+
+    int handle(int event) override {
+        // A scripted session takes its pointer input from the script alone (under Xvfb the
+        // pointer rests wherever the windows appear).
+        if (model().scripted && (event == FL_PUSH || event == FL_RELEASE || event == FL_DRAG || event == FL_MOVE))
+            return 1;
+        Win_Message m;
+        m.win = handle_;
+        m.x = Fl::event_x() - x();
+        m.y = Fl::event_y() - y();
+        const int s = Fl::event_state();
+        m.value2 = ((s & FL_SHIFT) ? ShiftKey : 0) | ((s & FL_CTRL) ? CtrlKey : 0) | ((s & FL_ALT) ? AltKey : 0);
+        switch (event) {
+            case FL_PUSH:
+                m.value1 = Fl::event_button();
+                post_message(MouseButDown, m);
+                return 1;
+            case FL_RELEASE:
+                m.value1 = Fl::event_button();
+                post_message(MouseButUp, m);
+                return 1;
+            case FL_DRAG:
+            case FL_MOVE:
+                post_message(MouseMove, m);
+                return 1;
+            case FL_ENTER:
+            case FL_LEAVE:
+                return 1;
+            default:
+                return Fl_Widget::handle(event);
+        }
+    }
+
+private:
+    int handle_;
+    std::vector<unsigned char> rgb_;
+};
+
+struct Child {
+    Raster_View* view = nullptr;
+    Fl_Text_Display* editor = nullptr;
+    std::unique_ptr<Fl_Text_Buffer> buffer;
+    int width = 0, height = 0;
+};
+
+class Main_Window : public Fl_Double_Window {
+public:
+    Main_Window(int w, int h, const char* t) : Fl_Double_Window(w, h, t) {}
+    void resize(int x, int y, int w, int h) override;
+};
+
+struct Dialog_View {
+    Fl_Double_Window* window = nullptr;
+    std::map<int, Fl_Widget*> widgets;
+};
+
+struct Fltk_State {
+    Main_Window* main = nullptr;
+    Fl_Menu_Bar* menu_bar = nullptr;
+    std::vector<Fl_Button*> toolbar;
+    std::vector<Fl_Box*> status;
+    std::vector<std::string> status_texts;
+    std::map<int, Child> children;
+    std::map<int, Dialog_View> dialogs;
+    std::string title;
+    double last_check = 0.0;
+    bool resizing = false;
+};
+
+Fltk_State& st() {
+    static Fltk_State s;
+    return s;
+}
+
+void Main_Window::resize(int x, int y, int w, int h) {
+    const bool changed = w != this->w() || h != this->h();
+    Fl_Double_Window::resize(x, y, w, h);
+    if (!changed || st().resizing) return;
+    Win_Message m;
+    m.win = root_window;
+    m.width = w;
+    m.height = h;
+    post_message(Resize, m);
+    for (auto& [handle, c] : st().children) {
+        Fl_Widget* wd = c.view ? static_cast<Fl_Widget*>(c.view) : c.editor;
+        if (wd && (wd->w() != c.width || wd->h() != c.height)) {
+            c.width = wd->w();
+            c.height = wd->h();
+            Win_Message r;
+            r.win = handle;
+            r.width = c.width;
+            r.height = c.height;
+            post_message(Resize, r);
+        }
+    }
+}
+
+// ---- Main window, menu, toolbar, status bar --------------------------------------------
+
+void menu_pick(Fl_Widget*, void* data) {
+    Win_Message m;
+    m.value1 = static_cast<int>(reinterpret_cast<std::intptr_t>(data));
+    post_message(MenuSelect, m);
+}
+
+void add_menu_items(const std::vector<Menu_Item>& items, const std::string& prefix) {
+    for (const Menu_Item& it : items) {
+        std::string text = it.text;
+        // '/' is menu syntax in FLTK.
+        for (char& c : text)
+            if (c == '/') c = '-';
+        const std::string path = prefix + text;
+        if (!it.popup.empty()) {
+            add_menu_items(it.popup, path + "/");
+            continue;
+        }
+        // Items of popups can be checked; items of the bar itself are commands.
+        int flags = prefix.empty() ? 0 : FL_MENU_TOGGLE;
+        if (it.checked) flags |= FL_MENU_VALUE;
+        if (!it.enabled) flags |= FL_MENU_INACTIVE;
+        st().menu_bar->add(path.c_str(), 0, menu_pick, reinterpret_cast<void*>(static_cast<std::intptr_t>(it.id)), flags);
+    }
+}
+
+void sync_menu() {
+    Fltk_State& s = st();
+    if (!s.menu_bar) return;
+    s.menu_bar->clear();
+    add_menu_items(model().main.menu, "");
+    s.menu_bar->redraw();
+}
+
+void sync_toolbar() {
+    const auto& buttons = model().main.toolbar;
+    for (std::size_t i = 0; i < buttons.size() && i < st().toolbar.size(); ++i) {
+        Fl_Button* b = st().toolbar[i];
+        b->value(buttons[i].checked);
+        if (buttons[i].enabled) b->activate();
+        else b->deactivate();
+    }
+}
+
+void sync_status() {
+    Fltk_State& s = st();
+    const auto& texts = model().main.status;
+    s.status_texts = texts;
+    for (std::size_t i = 0; i < texts.size() && i < s.status.size(); ++i) {
+        s.status[i]->label(s.status_texts[i].c_str());
+        s.status[i]->redraw();
+    }
+}
+
+void toolbar_press(Fl_Widget*, void* data) { menu_pick(nullptr, data); }
+
+void main_close(Fl_Widget*, void*) { post_message(CloseRequest, Win_Message{}); }
+
+void destroy_all() {
+    Fltk_State& s = st();
+    for (auto& [id, d] : s.dialogs) {
+        d.window->hide();
+        delete d.window;
+    }
+    s.dialogs.clear();
+    for (auto& [h, c] : s.children)
+        if (c.editor) c.editor->buffer(nullptr);
+    if (s.main) {
+        s.main->hide();
+        delete s.main;  // deletes its widgets
+    }
+    s.children.clear();
+    s.main = nullptr;
+    s.menu_bar = nullptr;
+    s.toolbar.clear();
+    s.status.clear();
+}
+
+void open_main() {
+    destroy_all();
+    Fltk_State& s = st();
+    const Main_Window_State& mw = model().main;
+    s.title = mw.title;
+    s.main = new Main_Window(mw.options.width, mw.options.height, s.title.c_str());
+    s.main->callback(main_close);
+    int top = 0;
+    if (!mw.menu.empty()) {
+        s.menu_bar = new Fl_Menu_Bar(0, 0, mw.options.width, menu_bar_height);
+        sync_menu();
+        top += menu_bar_height;
+    }
+    if (!mw.toolbar.empty()) {
+        Fl_Group* g = new Fl_Group(0, top, mw.options.width, toolbar_height);
+        int x = 4;
+        for (const Toolbar_Button& b : mw.toolbar) {
+            const int w = static_cast<int>(b.text.size() + 2) * 8;
+            Fl_Button* fb = new Fl_Button(x, top + 3, w, toolbar_height - 6);
+            fb->copy_label(b.text.c_str());
+            fb->callback(toolbar_press, reinterpret_cast<void*>(static_cast<std::intptr_t>(b.id)));
+            s.toolbar.push_back(fb);
+            x += w + 4;
+        }
+        g->end();
+        g->resizable(nullptr);
+        sync_toolbar();
+        top += toolbar_height;
+    }
+    if (!mw.status.empty()) {
+        const int n = static_cast<int>(mw.status.size());
+        const int part = mw.options.width / n;
+        for (int i = 0; i < n; ++i) {
+            Fl_Box* b = new Fl_Box(FL_THIN_DOWN_BOX, i * part, mw.options.height - status_bar_height, part,
+                                   status_bar_height, nullptr);
+            b->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+            s.status.push_back(b);
+        }
+        sync_status();
+    }
+    s.main->end();
+    s.main->resizable(s.main);
+    s.main->show();
+}
+
+Fl_Cursor cursor_of(int shape) {
+    switch (shape) {
+        case CursorBusy: return FL_CURSOR_WAIT;
+        case CursorCross: return FL_CURSOR_CROSS;
+        case CursorText: return FL_CURSOR_INSERT;
+        default: return FL_CURSOR_DEFAULT;
+    }
+}
+
+// ---- Child windows and editors ---------------------------------------------------------
+
+std::string without_cr(std::string_view t) {
+    std::string s;
+    s.reserve(t.size());
+    for (char c : t)
+        if (c != '\r') s += c;
+    return s;
+}
+
+void open_child(int handle) {
+    Fltk_State& s = st();
+    const Window_State* w = find_window(handle);
+    if (!s.main || !w) return;
+    const int top = model().main.client_top();
+    Raster_View* v = new Raster_View(handle, w->x, top + w->y, w->width, w->height);
+    s.main->add(v);
+    s.children[handle] = Child{v, nullptr, nullptr, w->width, w->height};
+    v->redraw();
+}
+
+void close_child(int handle) {
+    Fltk_State& s = st();
+    auto it = s.children.find(handle);
+    if (it == s.children.end()) return;
+    Fl_Widget* wd = it->second.view ? static_cast<Fl_Widget*>(it->second.view) : it->second.editor;
+    if (it->second.editor) it->second.editor->buffer(nullptr);
+    if (s.main && wd) {
+        s.main->remove(wd);
+        Fl::delete_widget(wd);
+        s.main->redraw();
+    }
+    s.children.erase(it);
+}
+
+void make_editor(int handle) {
+    Fltk_State& s = st();
+    auto it = s.children.find(handle);
+    const Window_State* w = find_window(handle);
+    if (it == s.children.end() || !w || !s.main) return;
+    Child& c = it->second;
+    if (!c.editor) {
+        const int top = model().main.client_top();
+        if (c.view) {
+            s.main->remove(c.view);
+            Fl::delete_widget(c.view);
+            c.view = nullptr;
+        }
+        c.buffer = std::make_unique<Fl_Text_Buffer>();
+        c.editor = new Fl_Text_Display(w->x, top + w->y, w->width, w->height);
+        c.editor->buffer(c.buffer.get());
+        c.editor->textfont(FL_COURIER);
+        c.editor->textsize(12);
+        s.main->add(c.editor);
+    }
+    c.buffer->text(without_cr(w->text).c_str());
+    c.editor->redraw();
+}
+
+void editor_insert(int handle, const Journal_Entry& e) {
+    auto it = st().children.find(handle);
+    if (it == st().children.end() || !it->second.editor) return;
+    Child& c = it->second;
+    const std::string t = without_cr(e.arg("text"));
+    const Window_State* w = find_window(handle);
+    // Text appended at the end (the run log) goes to the end; other insertions resynchronise.
+    const int at = e.int_arg("position", 1) - 1;
+    if (w && at + static_cast<int>(e.arg("text").size()) == static_cast<int>(w->text.size()))
+        c.buffer->append(t.c_str());
+    else if (w)
+        c.buffer->text(without_cr(w->text).c_str());
+    c.editor->insert_position(c.buffer->length());
+    c.editor->show_insert_position();
+}
+
+void redraw_changed() {
+    for (auto& [h, c] : st().children) {
+        const Window_State* w = find_window(h);
+        if (c.view && w && c.view->drawn_revision != w->surface.revision) c.view->redraw();
+    }
+}
+
+// ---- Dialogs ---------------------------------------------------------------------------
+
+struct Field_Ref {
+    int dialog, field;
+};
+std::vector<std::unique_ptr<Field_Ref>> field_refs;
+
+void field_changed(Fl_Widget* w, void* data) {
+    const Field_Ref* r = static_cast<const Field_Ref*>(data);
+    auto d = model().dialogs.find(r->dialog);
+    if (d == model().dialogs.end()) return;
+    Field_State* f = d->second.field(r->field);
+    if (!f) return;
+    Win_Message m;
+    m.win = r->dialog;
+    m.value1 = r->field;
+    switch (f->t.kind) {
+        case Field_Kind::PushButton: post_message(PushButton, m); return;
+        case Field_Kind::Text: f->text = static_cast<Fl_Input*>(w)->value(); break;
+        case Field_Kind::Integer: f->integer = static_cast<int>(static_cast<Fl_Spinner*>(w)->value()); break;
+        case Field_Kind::Real: f->real = std::atof(static_cast<Fl_Float_Input*>(w)->value()); break;
+        case Field_Kind::CheckBox: f->checked = static_cast<Fl_Check_Button*>(w)->value() != 0; break;
+        case Field_Kind::Radio:
+            for (Field_State& o : d->second.fields)
+                if (o.t.kind == Field_Kind::Radio && o.t.radio_group == f->t.radio_group) o.checked = &o == f;
+            break;
+        case Field_Kind::DropDown: f->option = static_cast<Fl_Choice*>(w)->value() + 1; break;
+        default: break;
+    }
+    post_message(FieldChanged, m);
+}
+
+void dialog_close(Fl_Widget*, void* data) {
+    Win_Message m;
+    m.win = static_cast<int>(reinterpret_cast<std::intptr_t>(data));
+    m.value1 = 2;  // closing the frame cancels
+    post_message(PushButton, m);
+}
+
+void sync_dialog(int id) {
+    auto v = st().dialogs.find(id);
+    auto d = model().dialogs.find(id);
+    if (v == st().dialogs.end() || d == model().dialogs.end()) return;
+    for (Field_State& f : d->second.fields) {
+        auto w = v->second.widgets.find(f.t.id);
+        if (w == v->second.widgets.end()) continue;
+        Fl_Widget* wd = w->second;
+        switch (f.t.kind) {
+            case Field_Kind::Text: static_cast<Fl_Input*>(wd)->value(f.text.c_str()); break;
+            case Field_Kind::Integer: static_cast<Fl_Spinner*>(wd)->value(f.integer); break;
+            case Field_Kind::Real: {
+                char b[32];
+                std::snprintf(b, sizeof b, "%g", f.real);
+                static_cast<Fl_Float_Input*>(wd)->value(b);
+                break;
+            }
+            case Field_Kind::CheckBox:
+            case Field_Kind::Radio: static_cast<Fl_Button*>(wd)->value(f.checked); break;
+            case Field_Kind::DropDown: static_cast<Fl_Choice*>(wd)->value(f.option - 1); break;
+            case Field_Kind::Tab: {
+                Fl_Tabs* t = static_cast<Fl_Tabs*>(wd);
+                if (f.option >= 1 && f.option <= t->children()) t->value(t->child(f.option - 1));
+                break;
+            }
+            default: wd->copy_label(f.t.label.c_str()); break;
+        }
+        if (f.enabled) wd->activate();
+        else wd->deactivate();
+    }
+}
+
+void show_dialog(int id) {
+    Fltk_State& s = st();
+    auto d = model().dialogs.find(id);
+    if (d == model().dialogs.end()) return;
+    if (s.dialogs.count(id)) {
+        sync_dialog(id);
+        s.dialogs[id].window->show();
+        return;
+    }
+    Dialog_View v;
+    v.window = new Fl_Double_Window(d->second.width, d->second.height);
+    v.window->copy_label(d->second.caption.c_str());
+    v.window->callback(dialog_close, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)));
+    for (Field_State& f : d->second.fields) {
+        const Field_Template& t = f.t;
+        field_refs.push_back(std::make_unique<Field_Ref>(Field_Ref{id, t.id}));
+        void* ref = field_refs.back().get();
+        Fl_Widget* w = nullptr;
+        switch (t.kind) {
+            case Field_Kind::Label: w = new Fl_Box(t.x, t.y, t.width, t.height); break;
+            case Field_Kind::Group: w = new Fl_Box(FL_ENGRAVED_FRAME, t.x, t.y, t.width, t.height, nullptr); break;
+            case Field_Kind::Text: w = new Fl_Input(t.x, t.y, t.width, t.height); break;
+            case Field_Kind::Integer: {
+                Fl_Spinner* sp = new Fl_Spinner(t.x, t.y, t.width, t.height);
+                sp->range(-1e9, 1e9);
+                sp->step(1);
+                w = sp;
+                break;
+            }
+            case Field_Kind::Real: w = new Fl_Float_Input(t.x, t.y, t.width, t.height); break;
+            case Field_Kind::CheckBox: w = new Fl_Check_Button(t.x, t.y, t.width, t.height); break;
+            case Field_Kind::Radio: w = new Fl_Radio_Round_Button(t.x, t.y, t.width, t.height); break;
+            case Field_Kind::DropDown: {
+                Fl_Choice* ch = new Fl_Choice(t.x, t.y, t.width, t.height);
+                for (const std::string& o : t.options) ch->add(o.c_str());
+                w = ch;
+                break;
+            }
+            case Field_Kind::Grid: {
+                // A grid is shown as its cells in a box of rows (read-only view).
+                w = new Fl_Box(FL_DOWN_BOX, t.x, t.y, t.width, t.height, nullptr);
+                break;
+            }
+            case Field_Kind::Tab: {
+                Fl_Tabs* tabs = new Fl_Tabs(t.x, t.y, t.width, t.height);
+                for (const std::string& o : t.options) {
+                    Fl_Group* g = new Fl_Group(t.x, t.y + 25, t.width, t.height - 25);
+                    g->copy_label(o.c_str());
+                    g->end();
+                }
+                tabs->end();
+                w = tabs;
+                break;
+            }
+            case Field_Kind::PushButton: w = new Fl_Button(t.x, t.y, t.width, t.height); break;
+        }
+        if (!w) continue;
+        if (t.kind != Field_Kind::Group || !t.label.empty()) w->copy_label(t.label.c_str());
+        if (t.kind == Field_Kind::Text || t.kind == Field_Kind::Integer || t.kind == Field_Kind::Real ||
+            t.kind == Field_Kind::DropDown)
+            w->align(FL_ALIGN_LEFT);
+        if (t.kind == Field_Kind::Group) w->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
+        if (t.kind == Field_Kind::Text) w->when(FL_WHEN_CHANGED);
+        if (t.kind != Field_Kind::Label && t.kind != Field_Kind::Group && t.kind != Field_Kind::Grid)
+            w->callback(field_changed, ref);
+        v.widgets[t.id] = w;
+    }
+    v.window->end();
+    if (d->second.type == Modal) v.window->set_modal();
+    s.dialogs[id] = v;
+    sync_dialog(id);
+    v.window->show();
+}
+
+void drop_dialog(int id, bool unload) {
+    auto v = st().dialogs.find(id);
+    if (v == st().dialogs.end()) return;
+    v->second.window->hide();
+    if (unload) {
+        Fl::delete_widget(v->second.window);
+        st().dialogs.erase(v);
+    }
+}
+
+// ---- Table functions -------------------------------------------------------------------
+
+bool fltk_start() {
+    static int started = -1;
+    if (started < 0) {
+        Display* d = XOpenDisplay(nullptr);
+        started = d != nullptr;
+        if (d) {
+            fl_open_display(d);
+            Fl::visual(FL_RGB);
+            Fl::scheme("gtk+");
+        }
+    }
+    if (started) set_screen_size(Fl::w(), Fl::h());
+    return started == 1;
+}
+
+void pump(bool force) {
+    const double t = now_seconds();
+    if (force || t - st().last_check > 0.03) {
+        st().last_check = t;
+        Fl::check();
+    }
+}
+
+void fltk_present(const Journal_Entry& e) {
+    journal_to_file(e);
+    Fltk_State& s = st();
+    const std::string& c = e.call;
+    bool force = false;
+    if (c == "WindowOpen") {
+        open_main();
+        force = true;
+    } else if (c == "WindowClose") {
+        destroy_all();
+    } else if (c == "WindowTitle") {
+        if (e.int_arg("handle") == root_window && s.main) {
+            s.title = model().main.title;
+            s.main->label(s.title.c_str());
+        }
+    } else if (c == "WMenuSetState") {
+        sync_menu();
+    } else if (c == "WToolbarSetState") {
+        sync_toolbar();
+    } else if (c == "WindowStatusBarString") {
+        sync_status();
+    } else if (c == "WCursorShape") {
+        if (s.main) s.main->cursor(cursor_of(model().main.cursor));
+        force = true;
+    } else if (c == "WindowOpenChild") {
+        open_child(e.int_arg("handle"));
+    } else if (c == "WindowCloseChild") {
+        close_child(e.int_arg("handle"));
+    } else if (c == "WEditFile") {
+        make_editor(e.int_arg("window"));
+    } else if (c == "WEditPutTextPart") {
+        editor_insert(e.int_arg("window"), e);
+    } else if (c == "WDialogShow") {
+        show_dialog(e.int_arg("dialog"));
+        force = true;
+    } else if (c == "WDialogHide") {
+        drop_dialog(e.int_arg("dialog"), false);
+    } else if (c == "WDialogUnload") {
+        drop_dialog(e.int_arg("dialog"), true);
+    } else if (c.rfind("WDialogPut", 0) == 0 || c == "WDialogFieldState") {
+        sync_dialog(model().current_dialog);
+    } else if (c == "WMessage") {
+        if (e.int_arg("type") == Resize) redraw_changed();
+        if (e.int_arg("type") == FieldChanged) sync_dialog(e.int_arg("win"));
+        return;
+    } else if (c == "WBitmapPut") {
+        redraw_changed();
+        force = true;
+    } else if (c.rfind("IGr", 0) == 0 || c.rfind("IPg", 0) == 0) {
+        redraw_changed();
+    }
+    pump(force);
+}
+
+// A small modal box of our own: message, buttons; a scripted answer closes it by itself.
+struct Box_Result {
+    int answer = 0;
+    Fl_Window* window = nullptr;
+};
+
+struct Box_Button : Fl_Button {
+    Box_Button(int x, int y, int w, int h, const char* l, int answer, Box_Result* r) : Fl_Button(x, y, w, h, l) {
+        data2 = reinterpret_cast<void*>(static_cast<std::intptr_t>(answer));
+        callback([](Fl_Widget* wd, void* d) {
+            Box_Result* res = static_cast<Box_Result*>(d);
+            res->answer = static_cast<int>(reinterpret_cast<std::intptr_t>(static_cast<Box_Button*>(wd)->data2));
+            res->window->hide();
+        }, r);
+    }
+    void* data2;
+};
+
+void scripted_close(void* data) { static_cast<Box_Result*>(data)->window->hide(); }
+
+int fltk_close_box(int button_type, int icon, int default_button, std::string_view message, std::string_view title,
+                   const int* scripted) {
+    struct B {
+        const char* label;
+        int answer;
+    };
+    std::vector<B> buttons;
+    switch (button_type) {
+        case OKCancel: buttons = {{"OK", CommonOK}, {"Cancel", CommonCancel}}; break;
+        case YesNo: buttons = {{"Yes", CommonYes}, {"No", CommonNo}}; break;
+        case YesNoCancel: buttons = {{"Yes", CommonYes}, {"No", CommonNo}, {"Cancel", CommonCancel}}; break;
+        case RetryCancel: buttons = {{"Retry", 1}, {"Cancel", CommonCancel}}; break;
+        case AbortRetryIgnore: buttons = {{"Abort", 1}, {"Retry", 2}, {"Ignore", 3}}; break;
+        default: buttons = {{"OK", CommonOK}}; break;
+    }
+    const std::string text(message), caption(title);
+    const char* mark = icon == StopIcon ? "X" : icon == QuestionIcon ? "?" : icon == ExclamationIcon ? "!" : "i";
+    const int width = std::max(320, std::min(900, static_cast<int>(text.size()) * 8 + 90));
+    Box_Result r;
+    Fl_Window win(width, 130);
+    win.copy_label(caption.c_str());
+    r.window = &win;
+    Fl_Box icon_box(FL_OVAL_BOX, 15, 20, 40, 40, mark);
+    icon_box.labelsize(22);
+    icon_box.color(icon == StopIcon ? FL_RED : FL_BACKGROUND2_COLOR);
+    Fl_Box text_box(65, 10, width - 75, 60);
+    text_box.copy_label(text.c_str());
+    text_box.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+    std::vector<std::unique_ptr<Box_Button>> made;
+    int x = width - static_cast<int>(buttons.size()) * 90 - 10;
+    for (const B& b : buttons) {
+        made.push_back(std::make_unique<Box_Button>(x, 90, 80, 28, b.label, b.answer, &r));
+        x += 90;
+    }
+    win.end();
+    win.set_modal();
+    win.show();
+    const bool automatic = scripted || model().scripted;
+    const int answer = button_type == OKOnly ? CommonOK : scripted ? *scripted : default_button;
+    if (automatic) Fl::add_timeout(0.15, scripted_close, &r);
+    while (win.shown()) Fl::wait();
+    Fl::remove_timeout(scripted_close, &r);
+    if (automatic) return answer;
+    return r.answer ? r.answer : (button_type == OKOnly ? CommonOK : CommonCancel);
+}
+
+// "Description|*.a;*.b|..." as an FLTK chooser pattern "Description (*.{a,b})\t...".
+std::string chooser_pattern(const std::string& filter) {
+    std::vector<std::string> parts;
+    std::size_t i = 0;
+    while (i <= filter.size()) {
+        const std::size_t j = filter.find('|', i);
+        parts.push_back(filter.substr(i, j == std::string::npos ? std::string::npos : j - i));
+        if (j == std::string::npos) break;
+        i = j + 1;
+    }
+    std::string out;
+    for (std::size_t k = 0; k + 1 < parts.size(); k += 2) {
+        std::string pats;
+        std::size_t a = 0;
+        const std::string& p = parts[k + 1];
+        while (a < p.size()) {
+            std::size_t b = p.find(';', a);
+            std::string one = p.substr(a, b == std::string::npos ? std::string::npos : b - a);
+            while (!one.empty() && one.front() == ' ') one.erase(0, 1);
+            if (!one.empty()) pats += (pats.empty() ? "" : "|") + one;
+            if (b == std::string::npos) break;
+            a = b + 1;
+        }
+        if (!out.empty()) out += "\t";
+        out += parts[k] + " (" + pats + ")";
+    }
+    return out.empty() ? "*" : out;
+}
+
+struct Chooser_Script {
+    Fl_File_Chooser* chooser;
+    std::string answer;
+    bool cancel;
+};
+
+void scripted_choice(void* data) {
+    Chooser_Script* s = static_cast<Chooser_Script*>(data);
+    if (!s->cancel) s->chooser->value(s->answer.c_str());
+    s->chooser->hide();
+}
+
+bool fltk_select_file(const File_Request& q, std::string& chosen) {
+    int type = q.directory ? Fl_File_Chooser::DIRECTORY
+                           : (q.flags & SaveDialog) ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE;
+    const std::string pattern = q.directory ? std::string("*") : chooser_pattern(q.filter);
+    const std::string start = q.start.find_first_not_of(' ') == std::string::npos ? std::string(".") : q.start;
+    Fl_File_Chooser chooser(start.c_str(), pattern.c_str(), type, q.title.c_str());
+    chooser.preview(0);
+    chooser.show();
+    const bool automatic = q.scripted || model().scripted;
+    Chooser_Script script{&chooser, q.scripted && !q.scripted->words.empty() ? q.scripted->words[0] : "",
+                          !q.scripted || q.scripted->words.empty() || q.scripted->words[0] == "cancel"};
+    if (automatic) Fl::add_timeout(0.3, scripted_choice, &script);
+    while (chooser.shown()) Fl::wait();
+    Fl::remove_timeout(scripted_choice, &script);
+    if (automatic) {
+        if (script.cancel) return false;
+        chosen = script.answer;
+        return true;
+    }
+    if (chooser.count() < 1 || !chooser.value()) return false;
+    chosen = chooser.value();
+    return true;
+}
+
+bool fltk_wait_input(double seconds) {
+    if (seconds <= 0.0) Fl::check();
+    else Fl::wait(seconds);
+    return st().main != nullptr && st().main->shown();
+}
+
+bool fltk_save_window(int handle, const std::string& filename) {
+    Fltk_State& s = st();
+    if (!s.main || !s.main->shown()) return false;
+    Fl_Widget* area = s.main;
+    int x = 0, y = 0, w = s.main->w(), h = s.main->h();
+    if (handle != root_window) {
+        auto it = s.children.find(handle);
+        if (it == s.children.end()) return false;
+        area = it->second.view ? static_cast<Fl_Widget*>(it->second.view) : it->second.editor;
+        x = area->x(), y = area->y(), w = area->w(), h = area->h();
+    }
+    redraw_changed();
+    s.main->redraw();
+    Fl::flush();
+    Fl::check();
+    XSync(fl_display, False);
+    s.main->make_current();
+    unsigned char* rgb = fl_read_image(nullptr, x, y, w, h);
+    if (!rgb) return false;
+    Raster r;
+    r.resize(w, h);
+    for (int i = 0; i < w * h; ++i)
+        r.pixels[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(rgb[3 * i]) << 16 |
+                                                static_cast<std::uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    delete[] rgb;
+    return write_png(r, filename);
+}
+
+const Backend fltk{"fltk",           fltk_start,      fltk_present,    fltk_close_box,
+                   fltk_select_file, fltk_wait_input, fltk_save_window};
+
+}  // namespace
+
+const Backend& fltk_backend() { return fltk; }
+
+}  // namespace gui

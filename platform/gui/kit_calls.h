@@ -1,0 +1,50 @@
+#pragma once
+// Helpers of the kit's calls: composing a journal entry, refusing a call.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gui/backend.h"
+#include "gui/kit_model.h"
+
+namespace gui::detail {
+
+using Args = std::vector<std::pair<std::string, std::string>>;
+
+std::string real_text(double v);
+
+struct Call {
+    Journal_Entry e;
+    explicit Call(std::string name) { e.call = std::move(name); }
+    Call& i(const char* key, int v) {
+        e.args.emplace_back(key, std::to_string(v));
+        return *this;
+    }
+    Call& r(const char* key, double v) {
+        e.args.emplace_back(key, real_text(v));
+        return *this;
+    }
+    Call& s(const char* key, std::string_view v) {
+        e.args.emplace_back(key, std::string(v));
+        return *this;
+    }
+    // Records the call as refused: error text and code for WInfoError.
+    Call& refuse(int code, std::string_view why) {
+        model().last_error = code;
+        e.args.emplace_back("error", std::string(why));
+        return *this;
+    }
+    // Journals the entry and has the backend present it.
+    void done() {
+        auto& j = model().journal;
+        // A long session keeps its recent calls only (the file of GUI_JOURNAL keeps all).
+        if (j.size() >= journal_memory_limit) j.erase(j.begin(), j.begin() + journal_memory_limit / 2);
+        j.push_back(e);
+        backend().present(j.back());
+    }
+};
+
+// The surface that drawing calls target; null when it does not exist.
+Surface* target();
+
+}  // namespace gui::detail

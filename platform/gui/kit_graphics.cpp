@@ -1,0 +1,716 @@
+// 2-D graphics, off-screen bitmaps and the presentation-graphics plot of the kit. All
+// drawing happens here, into the rasters of the core model: every backend shows the same
+// picture.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "gui/kit.h"
+#include "gui/kit_calls.h"
+#include "gui/kit_model.h"
+
+namespace gui {
+
+using detail::Call;
+
+namespace detail {
+
+Surface* target() {
+    Kit_Model& m = model();
+    if (m.target_kind == SelectBitmap) {
+        auto it = m.bitmaps.find(m.target_handle);
+        return it == m.bitmaps.end() ? nullptr : &it->second;
+    }
+    Window_State* w = find_window(m.target_handle);
+    return w && !w->editor ? &w->surface : nullptr;
+}
+
+}  // namespace detail
+
+namespace {
+
+struct Clip {
+    int x0, y0, x1, y1;  // inclusive pixel bounds
+};
+
+Clip whole(const Raster& r) { return {0, 0, r.width - 1, r.height - 1}; }
+
+void plot(Surface& s, const Clip& c, int x, int y) {
+    if (x < c.x0 || x > c.x1 || y < c.y0 || y > c.y1) return;
+    std::uint32_t& p = s.raster.pixels[static_cast<std::size_t>(y) * s.raster.width + x];
+    p = s.g.plot_mode == PlotXOR ? (p ^ s.g.colour) & 0xFFFFFFu : s.g.colour;
+}
+
+// Pixel of graphics units (the drawing area's units).
+void to_pixel(const Surface& s, double ux, double uy, double& px, double& py) {
+    const Graphics_State& g = s.g;
+    const double fx = g.area[0] + (ux - g.units[0]) / (g.units[2] - g.units[0]) * (g.area[2] - g.area[0]);
+    const double fy = g.area[1] + (uy - g.units[1]) / (g.units[3] - g.units[1]) * (g.area[3] - g.area[1]);
+    px = fx * s.raster.width - 0.5;
+    py = (1.0 - fy) * s.raster.height - 0.5;
+}
+
+// Graphics units of world units of the plot.
+void world_to_units(const Graphics_State& g, double x, double y, double& ux, double& uy) {
+    ux = g.plot_area[0] + (x - g.plot_units[0]) / (g.plot_units[2] - g.plot_units[0]) * (g.plot_area[2] - g.plot_area[0]);
+    uy = g.plot_area[1] + (y - g.plot_units[1]) / (g.plot_units[3] - g.plot_units[1]) * (g.plot_area[3] - g.plot_area[1]);
+}
+
+int to_int(double v) {
+    if (!(v > -1e6)) return -1000000;
+    if (!(v < 1e6)) return 1000000;
+    return static_cast<int>(std::lround(v));
+}
+
+// A line between pixels, in the surface's line type; the last pixel is drawn unless
+// skip_last (so that joined XOR segments do not cancel at their joints).
+void pixel_line(Surface& s, const Clip& c, double fx0, double fy0, double fx1, double fy1, bool skip_last = false) {
+    // Clip the segment to the clip box first (Liang-Barsky), so that huge coordinates cost nothing.
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = fx1 - fx0, dy = fy1 - fy0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {fx0 - (c.x0 - 0.5), (c.x1 + 0.5) - fx0, fy0 - (c.y0 - 0.5), (c.y1 + 0.5) - fy0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return;
+        } else {
+            const double t = q[i] / p[i];
+            if (p[i] < 0.0) t0 = std::max(t0, t);
+            else t1 = std::min(t1, t);
+        }
+    }
+    if (t0 > t1) return;
+    const bool clipped_end = t1 < 1.0;
+    int x0 = to_int(fx0 + t0 * dx), y0 = to_int(fy0 + t0 * dy);
+    const int x1 = to_int(fx0 + t1 * dx), y1 = to_int(fy0 + t1 * dy);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    const int ax = std::abs(x1 - x0), ay = -std::abs(y1 - y0);
+    int err = ax + ay;
+    for (int n = 0;; ++n) {
+        const bool last = x0 == x1 && y0 == y1;
+        bool on = true;
+        if (s.g.line_type == LineDotted) on = n % 4 < 2;
+        else if (s.g.line_type == LineDashed) on = n % 10 < 6;
+        if (on && !(last && skip_last && !clipped_end)) plot(s, c, x0, y0);
+        if (last) break;
+        const int e2 = 2 * err;
+        if (e2 >= ay) {
+            err += ay;
+            x0 += sx;
+        }
+        if (e2 <= ax) {
+            err += ax;
+            y0 += sy;
+        }
+    }
+}
+
+void pixel_fill_rect(Surface& s, const Clip& c, double fx0, double fy0, double fx1, double fy1) {
+    const int x0 = std::max(c.x0, to_int(std::min(fx0, fx1))), x1 = std::min(c.x1, to_int(std::max(fx0, fx1)));
+    const int y0 = std::max(c.y0, to_int(std::min(fy0, fy1))), y1 = std::min(c.y1, to_int(std::max(fy0, fy1)));
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) plot(s, c, x, y);
+}
+
+void pixel_rect(Surface& s, const Clip& c, double fx0, double fy0, double fx1, double fy1) {
+    if (s.g.fill == FillSolid) {
+        pixel_fill_rect(s, c, fx0, fy0, fx1, fy1);
+        return;
+    }
+    // Four sides, each corner drawn once (XOR rubber bands erase cleanly).
+    pixel_line(s, c, fx0, fy0, fx1, fy0, true);
+    pixel_line(s, c, fx1, fy0, fx1, fy1, true);
+    pixel_line(s, c, fx1, fy1, fx0, fy1, true);
+    pixel_line(s, c, fx0, fy1, fx0, fy0, true);
+}
+
+// Scan-line fill of a polygon (even-odd rule).
+void pixel_polygon(Surface& s, const Clip& c, const std::vector<double>& px, const std::vector<double>& py) {
+    const std::size_t n = px.size();
+    if (n < 3) return;
+    double ymin = py[0], ymax = py[0];
+    for (double v : py) {
+        ymin = std::min(ymin, v);
+        ymax = std::max(ymax, v);
+    }
+    for (int y = std::max(c.y0, to_int(ymin)); y <= std::min(c.y1, to_int(ymax)); ++y) {
+        std::vector<double> xs;
+        for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+            const double yi = py[i], yj = py[j];
+            if ((yi <= y && yj > y) || (yj <= y && yi > y)) xs.push_back(px[i] + (y - yi) / (yj - yi) * (px[j] - px[i]));
+        }
+        std::sort(xs.begin(), xs.end());
+        for (std::size_t k = 0; k + 1 < xs.size(); k += 2)
+            for (int x = std::max(c.x0, to_int(xs[k])); x <= std::min(c.x1, to_int(xs[k + 1])); ++x) plot(s, c, x, y);
+    }
+}
+
+void pixel_marker(Surface& s, const Clip& c, double fx, double fy, int shape) {
+    const int x = to_int(fx), y = to_int(fy);
+    const int r = 2;
+    switch (shape) {
+        case MarkerCross:
+            for (int d = -r; d <= r; ++d) {
+                plot(s, c, x + d, y + d);
+                if (d) plot(s, c, x + d, y - d);
+            }
+            break;
+        case MarkerSquare:
+            for (int d = -r; d <= r; ++d) {
+                plot(s, c, x + d, y - r);
+                plot(s, c, x + d, y + r);
+                if (d != -r && d != r) {
+                    plot(s, c, x - r, y + d);
+                    plot(s, c, x + r, y + d);
+                }
+            }
+            break;
+        case MarkerDot:
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) plot(s, c, x + dx, y + dy);
+            break;
+        default:
+            for (int d = -r; d <= r; ++d) {
+                plot(s, c, x + d, y);
+                if (d) plot(s, c, x, y + d);
+            }
+    }
+}
+
+void pixel_text(Surface& s, double fx, double fy, std::string_view text, int justify, bool vertical) {
+    const int length = static_cast<int>(text.size()) * font_cell_width;
+    const int shift = justify == JustifyRight ? length : justify == JustifyCentre ? length / 2 : 0;
+    if (!vertical) {
+        draw_text(s.raster, to_int(fx) - shift, to_int(fy) - font_cell_height / 2, text, s.g.colour);
+    } else {
+        draw_text(s.raster, to_int(fx) - font_cell_height / 2, to_int(fy) + shift, text, s.g.colour, true);
+    }
+}
+
+Clip plot_clip(const Surface& s) {
+    const Graphics_State& g = s.g;
+    double x0, y0, x1, y1;
+    to_pixel(s, g.plot_area[0], g.plot_area[1], x0, y0);
+    to_pixel(s, g.plot_area[2], g.plot_area[3], x1, y1);
+    Clip c{to_int(std::min(x0, x1)), to_int(std::min(y0, y1)), to_int(std::max(x0, x1)), to_int(std::max(y0, y1))};
+    c.x0 = std::max(c.x0, 0);
+    c.y0 = std::max(c.y0, 0);
+    c.x1 = std::min(c.x1, s.raster.width - 1);
+    c.y1 = std::min(c.y1, s.raster.height - 1);
+    return c;
+}
+
+void world_pixel(const Surface& s, double x, double y, double& px, double& py) {
+    double ux, uy;
+    world_to_units(s.g, x, y, ux, uy);
+    to_pixel(s, ux, uy, px, py);
+}
+
+// Surface of a drawing call; null and the call refused when there is none.
+Surface* surface_for(Call& c) {
+    Surface* s = detail::target();
+    if (!s) c.refuse(ErrNoWindow, "no drawing surface selected");
+    return s;
+}
+
+bool usable(double a, double b) { return std::isfinite(a) && std::isfinite(b) && a != b; }
+
+// Tick step of about six intervals over a range: 1, 2 or 5 times a power of ten.
+double tick_step(double lo, double hi) {
+    const double span = std::fabs(hi - lo);
+    if (!(span > 0.0) || !std::isfinite(span)) return 1.0;
+    const double raw = span / 6.0;
+    const double p = std::pow(10.0, std::floor(std::log10(raw)));
+    const double f = raw / p;
+    return (f < 1.5 ? 1.0 : f < 3.5 ? 2.0 : f < 7.5 ? 5.0 : 10.0) * p;
+}
+
+std::string tick_label(double v, double step) {
+    if (std::fabs(v) < step * 1e-6) v = 0.0;
+    char b[32];
+    const double a = std::fabs(v);
+    if (a != 0.0 && (a >= 1e6 || a < 1e-3)) std::snprintf(b, sizeof b, "%.2e", v);
+    else {
+        int decimals = step >= 1.0 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+        std::snprintf(b, sizeof b, "%.*f", std::clamp(decimals, 0, 6), v);
+    }
+    return b;
+}
+
+}  // namespace
+
+// ---- Selection, area, units, state ---------------------------------------------------------
+
+void IGrSelect(int kind, int handle) {
+    Kit_Model& m = model();
+    Call c("IGrSelect");
+    c.i("kind", kind).i("handle", handle);
+    if (kind == SelectBitmap ? m.bitmaps.count(handle) == 0 : !(find_window(handle) && !find_window(handle)->editor)) {
+        c.refuse(kind == SelectBitmap ? ErrNoBitmap : ErrNoWindow,
+                 (kind == SelectBitmap ? "no bitmap " : "no drawing window ") + std::to_string(handle));
+    } else {
+        m.target_kind = kind;
+        m.target_handle = handle;
+    }
+    c.done();
+}
+
+void IGrArea(double x1, double y1, double x2, double y2) {
+    Call c("IGrArea");
+    c.r("x1", x1).r("y1", y1).r("x2", x2).r("y2", y2);
+    if (Surface* s = surface_for(c)) {
+        if (!usable(x1, x2) || !usable(y1, y2)) c.refuse(ErrBadValue, "empty area");
+        else {
+            s->g.area[0] = x1, s->g.area[1] = y1, s->g.area[2] = x2, s->g.area[3] = y2;
+        }
+    }
+    c.done();
+}
+
+void IGrUnits(double left, double bottom, double right, double top) {
+    Call c("IGrUnits");
+    c.r("left", left).r("bottom", bottom).r("right", right).r("top", top);
+    if (Surface* s = surface_for(c)) {
+        if (!usable(left, right) || !usable(bottom, top)) c.refuse(ErrBadValue, "empty units");
+        else {
+            s->g.units[0] = left, s->g.units[1] = bottom, s->g.units[2] = right, s->g.units[3] = top;
+        }
+    }
+    c.done();
+}
+
+void IGrPaletteRGB(int bits) {
+    Call c("IGrPaletteRGB");
+    c.i("bits", bits);
+    if (bits != ColourBits24) c.refuse(ErrBadValue, "only 24-bit colour");
+    c.done();
+}
+
+void IGrColourRGB(int red, int green, int blue) {
+    Call c("IGrColourRGB");
+    c.i("red", red).i("green", green).i("blue", blue);
+    auto cl = [](int v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 255)); };
+    if (Surface* s = surface_for(c)) s->g.colour = cl(red) << 16 | cl(green) << 8 | cl(blue);
+    c.done();
+}
+
+void IGrColourName(std::string_view name) {
+    static const std::pair<std::string_view, std::uint32_t> names[] = {
+        {"Black", 0x000000}, {"White", 0xFFFFFF}, {"Red", 0xFF0000},     {"Green", 0x00FF00}, {"Blue", 0x0000FF},
+        {"Cyan", 0x00FFFF},  {"Magenta", 0xFF00FF}, {"Yellow", 0xFFFF00}, {"Grey", 0x808080}};
+    Call c("IGrColourName");
+    c.s("colour", name);
+    if (Surface* s = surface_for(c)) {
+        bool found = false;
+        for (const auto& [n, v] : names)
+            if (n == name) {
+                s->g.colour = v;
+                found = true;
+            }
+        if (!found) c.refuse(ErrBadValue, "no colour " + std::string(name));
+    }
+    c.done();
+}
+
+void IGrAreaClear() {
+    Call c("IGrAreaClear");
+    if (Surface* s = surface_for(c)) {
+        std::fill(s->raster.pixels.begin(), s->raster.pixels.end(), 0xFFFFFFu);
+        ++s->revision;
+    }
+    c.done();
+}
+
+void IGrPlotMode(int mode) {
+    Call c("IGrPlotMode");
+    c.i("mode", mode);
+    if (Surface* s = surface_for(c)) {
+        if (mode != PlotNormal && mode != PlotXOR) c.refuse(ErrBadValue, "no plot mode " + std::to_string(mode));
+        else s->g.plot_mode = mode;
+    }
+    c.done();
+}
+
+void IGrLineType(int type) {
+    Call c("IGrLineType");
+    c.i("type", type);
+    if (Surface* s = surface_for(c)) {
+        if (type < LineSolid || type > LineDashed) c.refuse(ErrBadValue, "no line type " + std::to_string(type));
+        else s->g.line_type = type;
+    }
+    c.done();
+}
+
+void IGrFillPattern(int pattern) {
+    Call c("IGrFillPattern");
+    c.i("pattern", pattern);
+    if (Surface* s = surface_for(c)) {
+        if (pattern != FillOutline && pattern != FillSolid) c.refuse(ErrBadValue, "no fill " + std::to_string(pattern));
+        else s->g.fill = pattern;
+    }
+    c.done();
+}
+
+void IGrCharJustify(int justify) {
+    Call c("IGrCharJustify");
+    c.i("justify", justify);
+    if (Surface* s = surface_for(c)) s->g.justify = std::clamp(justify, JustifyLeft, JustifyRight);
+    c.done();
+}
+
+void IGrCharDirection(bool vertical) {
+    Call c("IGrCharDirection");
+    c.i("vertical", vertical);
+    if (Surface* s = surface_for(c)) s->g.vertical = vertical;
+    c.done();
+}
+
+// ---- Primitives in graphics units ----------------------------------------------------------
+
+void IGrMoveTo(double x, double y) {
+    Call c("IGrMoveTo");
+    c.r("x", x).r("y", y);
+    if (Surface* s = surface_for(c)) s->g.pen_x = x, s->g.pen_y = y;
+    c.done();
+}
+
+void IGrLineTo(double x, double y) {
+    Call c("IGrLineTo");
+    c.r("x", x).r("y", y);
+    if (Surface* s = surface_for(c)) {
+        double x0, y0, x1, y1;
+        to_pixel(*s, s->g.pen_x, s->g.pen_y, x0, y0);
+        to_pixel(*s, x, y, x1, y1);
+        pixel_line(*s, whole(s->raster), x0, y0, x1, y1);
+        s->g.pen_x = x, s->g.pen_y = y;
+        ++s->revision;
+    }
+    c.done();
+}
+
+void IGrLine(double x1, double y1, double x2, double y2) {
+    Call c("IGrLine");
+    c.r("x1", x1).r("y1", y1).r("x2", x2).r("y2", y2);
+    if (Surface* s = surface_for(c)) {
+        double a, b, d, e;
+        to_pixel(*s, x1, y1, a, b);
+        to_pixel(*s, x2, y2, d, e);
+        pixel_line(*s, whole(s->raster), a, b, d, e);
+        ++s->revision;
+    }
+    c.done();
+}
+
+void IGrRectangle(double x1, double y1, double x2, double y2) {
+    Call c("IGrRectangle");
+    c.r("x1", x1).r("y1", y1).r("x2", x2).r("y2", y2);
+    if (Surface* s = surface_for(c)) {
+        double a, b, d, e;
+        to_pixel(*s, x1, y1, a, b);
+        to_pixel(*s, x2, y2, d, e);
+        pixel_rect(*s, whole(s->raster), a, b, d, e);
+        ++s->revision;
+    }
+    c.done();
+}
+
+void IGrPolygon(std::span<const double> x, std::span<const double> y) {
+    Call c("IGrPolygon");
+    c.i("count", static_cast<int>(std::min(x.size(), y.size())));
+    if (Surface* s = surface_for(c)) {
+        const std::size_t n = std::min(x.size(), y.size());
+        std::vector<double> px(n), py(n);
+        for (std::size_t i = 0; i < n; ++i) to_pixel(*s, x[i], y[i], px[i], py[i]);
+        if (n < 3) c.refuse(ErrBadValue, "a polygon needs three corners");
+        else if (s->g.fill == FillSolid) pixel_polygon(*s, whole(s->raster), px, py);
+        else
+            for (std::size_t i = 0; i < n; ++i)
+                pixel_line(*s, whole(s->raster), px[i], py[i], px[(i + 1) % n], py[(i + 1) % n], true);
+        ++s->revision;
+    }
+    c.done();
+}
+
+void IGrMarker(double x, double y, int shape) {
+    Call c("IGrMarker");
+    c.r("x", x).r("y", y).i("shape", shape);
+    if (Surface* s = surface_for(c)) {
+        double a, b;
+        to_pixel(*s, x, y, a, b);
+        pixel_marker(*s, whole(s->raster), a, b, shape);
+        ++s->revision;
+    }
+    c.done();
+}
+
+void IGrCharOut(double x, double y, std::string_view text) {
+    Call c("IGrCharOut");
+    c.r("x", x).r("y", y).s("text", text);
+    if (Surface* s = surface_for(c)) {
+        double a, b;
+        to_pixel(*s, x, y, a, b);
+        pixel_text(*s, a, b, text, s->g.justify, s->g.vertical);
+        ++s->revision;
+    }
+    c.done();
+}
+
+// ---- Bitmaps --------------------------------------------------------------------------------
+
+void WBitmapCreate(int& handle, int width, int height) {
+    Kit_Model& m = model();
+    Call c("WBitmapCreate");
+    if (width < 1 || height < 1 || static_cast<long long>(width) * height > 64LL * 1024 * 1024) {
+        handle = 0;
+        c.i("handle", 0).i("width", width).i("height", height).refuse(ErrBadValue, "bad bitmap size");
+    } else {
+        handle = m.next_bitmap++;
+        m.bitmaps[handle].raster.resize(width, height);
+        c.i("handle", handle).i("width", width).i("height", height);
+    }
+    c.done();
+}
+
+void WBitmapDestroy(int handle) {
+    Kit_Model& m = model();
+    Call c("WBitmapDestroy");
+    c.i("handle", handle);
+    if (!m.bitmaps.erase(handle)) c.refuse(ErrNoBitmap, "no bitmap " + std::to_string(handle));
+    if (m.target_kind == SelectBitmap && m.target_handle == handle) m.target_handle = 0;
+    c.done();
+}
+
+void WBitmapPut(int handle) {
+    Kit_Model& m = model();
+    Call c("WBitmapPut");
+    c.i("handle", handle).i("window", m.current_window);
+    auto b = m.bitmaps.find(handle);
+    Window_State* w = find_window(m.current_window);
+    if (b == m.bitmaps.end()) c.refuse(ErrNoBitmap, "no bitmap " + std::to_string(handle));
+    else if (!w || w->editor) c.refuse(ErrNoWindow, "no drawing window selected");
+    else {
+        const Raster& from = b->second.raster;
+        Raster& to = w->surface.raster;
+        for (int y = 0; y < std::min(from.height, to.height); ++y)
+            std::copy_n(from.pixels.begin() + static_cast<std::ptrdiff_t>(y) * from.width, std::min(from.width, to.width),
+                        to.pixels.begin() + static_cast<std::ptrdiff_t>(y) * to.width);
+        ++w->surface.revision;
+    }
+    c.done();
+}
+
+void WBitmapSavePNG(int handle, std::string_view filename) {
+    Kit_Model& m = model();
+    Call c("WBitmapSavePNG");
+    c.i("handle", handle).s("filename", filename);
+    auto b = m.bitmaps.find(handle);
+    if (b == m.bitmaps.end()) c.refuse(ErrNoBitmap, "no bitmap " + std::to_string(handle));
+    else if (!write_png(b->second.raster, std::string(filename))) c.refuse(ErrFile, "cannot write " + std::string(filename));
+    c.done();
+}
+
+void WindowSavePNG(int handle, std::string_view filename) {
+    Kit_Model& m = model();
+    Call c("WindowSavePNG");
+    c.i("handle", handle).s("filename", filename);
+    const bool exists = handle == root_window ? m.main.open : find_window(handle) != nullptr;
+    const std::string name(filename);
+    if (!exists) c.refuse(ErrNoWindow, "no window " + std::to_string(handle));
+    else if (!backend().save_window(handle, name) && !write_png(compose_window(handle), name))
+        c.refuse(ErrFile, "cannot write " + name);
+    c.done();
+}
+
+// ---- Presentation graphics ------------------------------------------------------------------
+
+void IPgArea(double x1, double y1, double x2, double y2) {
+    Call c("IPgArea");
+    c.r("x1", x1).r("y1", y1).r("x2", x2).r("y2", y2);
+    if (Surface* s = surface_for(c)) {
+        if (!usable(x1, x2) || !usable(y1, y2)) c.refuse(ErrBadValue, "empty plot area");
+        else {
+            s->g.plot_area[0] = x1, s->g.plot_area[1] = y1, s->g.plot_area[2] = x2, s->g.plot_area[3] = y2;
+        }
+    }
+    c.done();
+}
+
+void IPgUnits(double xmin, double ymin, double xmax, double ymax) {
+    Call c("IPgUnits");
+    c.r("xmin", xmin).r("ymin", ymin).r("xmax", xmax).r("ymax", ymax);
+    if (Surface* s = surface_for(c)) {
+        if (!usable(xmin, xmax) || !usable(ymin, ymax)) c.refuse(ErrBadValue, "empty plot units");
+        else {
+            s->g.plot_units[0] = xmin, s->g.plot_units[1] = ymin, s->g.plot_units[2] = xmax, s->g.plot_units[3] = ymax;
+        }
+    }
+    c.done();
+}
+
+void IPgXYPairs(std::span<const float> x, std::span<const float> y, int style, int marker) {
+    Call c("IPgXYPairs");
+    const std::size_t n = std::min(x.size(), y.size());
+    c.i("count", static_cast<int>(n)).i("style", style).i("marker", marker);
+    if (Surface* s = surface_for(c)) {
+        const Clip clip = plot_clip(*s);
+        double px0 = 0, py0 = 0;
+        bool have = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!std::isfinite(x[i]) || !std::isfinite(y[i])) {
+                have = false;
+                continue;
+            }
+            double px, py;
+            world_pixel(*s, x[i], y[i], px, py);
+            if (style == StyleMarker) pixel_marker(*s, clip, px, py, marker);
+            else if (have) pixel_line(*s, clip, px0, py0, px, py, true);
+            px0 = px, py0 = py;
+            have = true;
+        }
+        if (style != StyleMarker && have) plot(*s, clip, to_int(px0), to_int(py0));
+        ++s->revision;
+    }
+    c.done();
+}
+
+void IPgSegments(std::span<const float> x1, std::span<const float> y1, std::span<const float> x2,
+                 std::span<const float> y2) {
+    Call c("IPgSegments");
+    const std::size_t n = std::min({x1.size(), y1.size(), x2.size(), y2.size()});
+    c.i("count", static_cast<int>(n));
+    if (Surface* s = surface_for(c)) {
+        const Clip clip = plot_clip(*s);
+        for (std::size_t i = 0; i < n; ++i) {
+            double a, b, d, e;
+            world_pixel(*s, x1[i], y1[i], a, b);
+            world_pixel(*s, x2[i], y2[i], d, e);
+            pixel_line(*s, clip, a, b, d, e);
+        }
+        ++s->revision;
+    }
+    c.done();
+}
+
+void IPgRectangle(double x1, double y1, double x2, double y2) {
+    Call c("IPgRectangle");
+    c.r("x1", x1).r("y1", y1).r("x2", x2).r("y2", y2);
+    if (Surface* s = surface_for(c)) {
+        double a, b, d, e;
+        world_pixel(*s, x1, y1, a, b);
+        world_pixel(*s, x2, y2, d, e);
+        pixel_rect(*s, plot_clip(*s), a, b, d, e);
+        ++s->revision;
+    }
+    c.done();
+}
+
+void IPgErrorBars(std::span<const float> x, std::span<const float> y, std::span<const float> e) {
+    Call c("IPgErrorBars");
+    const std::size_t n = std::min({x.size(), y.size(), e.size()});
+    c.i("count", static_cast<int>(n));
+    if (Surface* s = surface_for(c)) {
+        const Clip clip = plot_clip(*s);
+        for (std::size_t i = 0; i < n; ++i) {
+            double px, lo, hi, dummy;
+            world_pixel(*s, x[i], y[i] - e[i], px, lo);
+            world_pixel(*s, x[i], y[i] + e[i], dummy, hi);
+            pixel_line(*s, clip, px, lo, px, hi);
+            pixel_line(*s, clip, px - 2, lo, px + 2, lo);
+            pixel_line(*s, clip, px - 2, hi, px + 2, hi);
+        }
+        ++s->revision;
+    }
+    c.done();
+}
+
+void IPgAxes(double x_axis_at) {
+    Call c("IPgAxes");
+    c.r("at", x_axis_at);
+    if (Surface* s = surface_for(c)) {
+        const Graphics_State& g = s->g;
+        const Clip all = whole(s->raster);
+        const double xmin = std::min(g.plot_units[0], g.plot_units[2]), xmax = std::max(g.plot_units[0], g.plot_units[2]);
+        const double ymin = std::min(g.plot_units[1], g.plot_units[3]), ymax = std::max(g.plot_units[1], g.plot_units[3]);
+        double ax0, ay, ax1, dummy, byb, byt, bx;
+        world_pixel(*s, xmin, x_axis_at, ax0, ay);
+        world_pixel(*s, xmax, x_axis_at, ax1, dummy);
+        world_pixel(*s, xmin, ymin, bx, byb);
+        world_pixel(*s, xmin, ymax, dummy, byt);
+        pixel_line(*s, all, ax0, ay, ax1, ay);
+        pixel_line(*s, all, bx, byb, bx, byt);
+        const double xs = tick_step(xmin, xmax);
+        for (double v = std::ceil(xmin / xs) * xs; v <= xmax + xs * 1e-9; v += xs) {
+            double px, py;
+            world_pixel(*s, v, x_axis_at, px, py);
+            pixel_line(*s, all, px, py, px, py + 5);
+            pixel_text(*s, px, py + 6 + font_cell_height / 2.0, tick_label(v, xs), JustifyCentre, false);
+        }
+        const double ys = tick_step(ymin, ymax);
+        for (double v = std::ceil(ymin / ys) * ys; v <= ymax + ys * 1e-9; v += ys) {
+            double px, py;
+            world_pixel(*s, xmin, v, px, py);
+            pixel_line(*s, all, px - 5, py, px, py);
+            pixel_text(*s, px - 7, py, tick_label(v, ys), JustifyRight, false);
+        }
+        ++s->revision;
+    }
+    c.done();
+}
+
+void IPgXTitle(std::string_view title, int justify) {
+    Call c("IPgXTitle");
+    c.s("text", title).i("justify", justify);
+    if (Surface* s = surface_for(c)) {
+        const Graphics_State& g = s->g;
+        double x0, x1, y;
+        to_pixel(*s, g.plot_area[0], g.plot_area[1], x0, y);
+        to_pixel(*s, g.plot_area[2], g.plot_area[1], x1, y);
+        const double x = justify == JustifyRight ? x1 : justify == JustifyCentre ? (x0 + x1) / 2 : x0;
+        pixel_text(*s, x, y + 8 + 1.5 * font_cell_height, title, justify, false);
+        ++s->revision;
+    }
+    c.done();
+}
+
+void IPgYTitle(std::string_view title, int justify) {
+    Call c("IPgYTitle");
+    c.s("text", title).i("justify", justify);
+    if (Surface* s = surface_for(c)) {
+        const Graphics_State& g = s->g;
+        double x, y0, y1;
+        to_pixel(*s, g.plot_area[0], g.plot_area[1], x, y0);
+        to_pixel(*s, g.plot_area[0], g.plot_area[3], x, y1);
+        const double y = justify == JustifyRight ? y1 : justify == JustifyCentre ? (y0 + y1) / 2 : y0;
+        pixel_text(*s, std::max(font_cell_height * 0.5, x - 9.0 * font_cell_width), y, title, justify, true);
+        ++s->revision;
+    }
+    c.done();
+}
+
+void IPgTitle(std::string_view title, int justify) {
+    Call c("IPgTitle");
+    c.s("text", title).i("justify", justify);
+    if (Surface* s = surface_for(c)) {
+        const Graphics_State& g = s->g;
+        double x0, x1, y;
+        to_pixel(*s, g.plot_area[0], g.plot_area[3], x0, y);
+        to_pixel(*s, g.plot_area[2], g.plot_area[3], x1, y);
+        const double x = justify == JustifyRight ? x1 : justify == JustifyCentre ? (x0 + x1) / 2 : x0;
+        pixel_text(*s, x, y - font_cell_height, title, justify, false);
+        ++s->revision;
+    }
+    c.done();
+}
+
+void IPgUnitsFromGrUnits(double gx, double gy, double& x, double& y) {
+    Call c("IPgUnitsFromGrUnits");
+    c.r("gx", gx).r("gy", gy);
+    if (Surface* s = surface_for(c)) {
+        const Graphics_State& g = s->g;
+        x = g.plot_units[0] + (gx - g.plot_area[0]) / (g.plot_area[2] - g.plot_area[0]) * (g.plot_units[2] - g.plot_units[0]);
+        y = g.plot_units[1] + (gy - g.plot_area[1]) / (g.plot_area[3] - g.plot_area[1]) * (g.plot_units[3] - g.plot_units[1]);
+    }
+    c.r("x", x).r("y", y).done();
+}
+
+}  // namespace gui

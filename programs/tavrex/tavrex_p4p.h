@@ -1,0 +1,33 @@
+#pragma once
+// SAINT P4P files: selection in the working folder and the reader.
+#include <array>
+#include <string>
+#include <vector>
+
+namespace tavrex {
+
+struct experiment_state_type {
+    std::string P4P_file_name;
+    std::string sample_name, title, SAINT_version, SAINT_date, source_word;
+    std::string anode_code, radiation_label, radiation_type;
+    std::string formula;
+    std::array<float, 3> crystal_size{};
+    bool crystal_size_known = false;
+    std::array<float, 2> mosaicity{};
+    std::vector<std::string> face_texts;  // at most 100
+    int cell_reflections = 0;
+    float cell_theta_min = 0.0f, cell_theta_max = 0.0f;
+    std::array<std::array<float, 3>, 3> UB{};
+    bool UB_known = false;
+    std::string morphology, colour, crystal_system, centring, P4P_symbol;
+    float volume_esd = 0.0f;
+    bool cell_esd_known = false;
+};
+inline experiment_state_type experiment_state;
+
+// The file named (blank: chosen among the .P4P files of the working folder).
+void read_P4P(const std::string& file_name);
+// True when the file was read through or a CELL record was read.
+bool READ_P4P_FILE(const std::string& file_name);
+
+}  // namespace tavrex

@@ -1,0 +1,49 @@
+#pragma once
+// Reflection lists with structure factors and the simulated powder pattern.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "atoms/atom_records.h"
+#include "reflections/reflection_records.h"
+
+namespace tavrex {
+
+struct powder_requests_type {
+    // Range of GEN_HKL: kind flags, limits in the unit of the kind.
+    bool kind_STL = false, kind_Q = false, kind_D = false, kind_2TH = false, kind_TH = false;
+    float range_min = 0.0f, range_max = 0.0f;
+    bool out = false, pattern = false, size = false, PM2K = false;
+    float particle_size = 0.0f;
+    bool keyword_GEN_HKL = false;
+    // 2theta shift: zero, cosine and sine terms (degrees).
+    float shift_zero = 0.0f, shift_cos = 0.0f, shift_sin = 0.0f;
+};
+inline powder_requests_type powder_requests;
+
+// Pattern settings of one radiation.
+struct pattern_set {
+    float U, V, W, eta0, eta1, step, xmin, xmax, background, scale;
+    float R = 20.0f;
+};
+inline pattern_set x_pattern{0.0055f, -0.0015f, 0.0036f, 0.3f, 0.0f, 0.01f, 0.0f, 120.0f, 50.0f, 0.01f};
+inline pattern_set n_pattern{0.0146f, -0.0375f, 0.0475f, 0.01f, 0.0f, 0.025f, 0.0f, 140.0f, 50.0f, 100.0f};
+inline bool pdp_cu = true;
+
+// Lorentz-polarisation factor: letter 'X' for X-rays, any other for neutrons.
+float LP_factor(char beam, float two_theta);
+// Pseudo-Voigt width and Lorentzian fraction of a Gaussian and a Lorentzian width.
+void combine_GL_widths(float HG, float HL, float& H, float& eta);
+
+// Reflections requested with SF_HKL (h, k, l as given).
+inline std::vector<std::array<float, 3>> sfac_hkl_list;
+void calcul_SFAC_hkl();
+
+void identify_gen_hkl(const std::vector<std::string>& args, bool pattern_request);
+void run_gen_hkl(bool pattern_request);
+void generate_HKL();
+void create_diffraction_pattern(char beam, float wavelength, float tth_min, float tth_max,
+                                const odx::Reflection_List_Type& list, const std::vector<float>& two_theta,
+                                const std::vector<float>& intensity, const odx::Atom_List_Type& atoms);
+
+}  // namespace tavrex

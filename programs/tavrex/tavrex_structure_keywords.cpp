@@ -1,0 +1,1171 @@
+#include "tavrex/tavrex_structure_keywords.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <utility>
+
+#include "reflections/reflection_records.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "text/string_utilities.h"
+#include "tavrex/tavrex_adp.h"
+#include "tavrex/tavrex_cell_tools.h"
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_powder.h"
+#include "tavrex/tavrex_p4p.h"
+#include "tavrex/tavrex_readers.h"
+#include "tavrex/tavrex_shelx.h"
+#include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_structure_state.h"
+#include "tavrex/tavrex_symmetry.h"
+#include "tavrex/tavrex_transformations.h"
+
+namespace tavrex {
+
+void reset_structure_state() {
+    cell_state = cell_state_type{};
+    space_group_state = space_group_state_type{};
+    atom_list_state = atom_list_state_type{};
+    beam_state = beam_state_type{};
+    // The settings file, read after this reset, brings back the user matrices and pattern settings.
+    transformation_state = transformation_state_type{};
+    x_pattern = pattern_set{0.0055f, -0.0015f, 0.0036f, 0.3f, 0.0f, 0.01f, 0.0f, 120.0f, 50.0f, 0.01f};
+    n_pattern = pattern_set{0.0146f, -0.0375f, 0.0475f, 0.01f, 0.0f, 0.025f, 0.0f, 140.0f, 50.0f, 100.0f};
+    structure_requests = structure_requests_type{};
+    powder_requests = powder_requests_type{};
+    therm_inputs = therm_inputs_type{};
+    sfac_hkl_list.clear();
+    operator_output = operator_output_type{};
+    supercell_request = supercell_request_type{};
+    star_k_request = star_k_request_type{};
+    shelx_state = shelx_state_type{};
+    face_table.clear();
+    experiment_state = experiment_state_type{};
+    euler_kappa_angles = {0.0f, 0.0f, 0.0f};
+    init_transf_matrices();
+}
+
+namespace {
+
+bool is_one_of(const std::string& word, std::initializer_list<const char*> forms) {
+    return std::any_of(forms.begin(), forms.end(), [&](const char* f) { return word == f; });
+}
+
+void empty_line() { write_screen_and_log(""); }
+
+void message(const std::string& text) {
+    empty_line();
+    write_screen_and_log(text);
+    empty_line();
+}
+
+void write_read_error_line(const std::string& what) { message("   >> Error reading file at line: " + what + " !"); }
+
+bool read_real(std::string_view word, float& value) {
+    float v = 0.0f;
+    std::string w(word);
+    if (w.empty()) return false;
+    // A list-directed read stops at a slash or comma: a word must be one number whole.
+    if (w.find_first_of("/,") != std::string::npos) return false;
+    if (!rt::read_list_from(w, v).ok()) return false;
+    value = v;
+    return true;
+}
+
+// Words of a text split at blanks (at most 20).
+std::vector<std::string> split_words(const std::string& text) {
+    std::vector<std::string> words;
+    std::string w;
+    for (char c : text + " ") {
+        if (c == ' ') {
+            if (!w.empty() && words.size() < 20) words.push_back(w.substr(0, 64));
+            w.clear();
+        } else {
+            w += c;
+        }
+    }
+    return words;
+}
+
+struct anode_entry {
+    const char* symbol;
+    float ka1;
+};
+constexpr anode_entry anodes[7] = {{"AG", 0.55942f}, {"MO", 0.70932f}, {"CU", 1.5406f},  {"NI", 1.65794f},
+                                   {"CO", 1.789f},   {"FE", 1.93608f}, {"CR", 2.28975f}};
+constexpr float LOCK_wave_value = 0.02f;
+
+void set_Xray_anode(const std::string& code) {
+    auto& b = beam_state;
+    b.anode_selected = false;
+    std::string c = trim_right(code);
+    for (const auto& a : anodes) {
+        if ((c.size() == 3 && c == std::string("X") + a.symbol) || (c.size() == 4 && c == std::string("X_") + a.symbol)) {
+            b.wavelength = a.ka1;
+            b.keyword_WAVE = true;
+            b.anode_selected = true;
+            return;
+        }
+    }
+    b.keyword_WAVE = false;
+}
+
+void INCIDENT_BEAM() {
+    auto& b = beam_state;
+    b.X_rays = true;
+    b.neutrons = false;
+    for (const auto& a : anodes)
+        if (std::fabs(b.wavelength - a.ka1) < LOCK_wave_value) {
+            b.wavelength = a.ka1;
+            b.anode_selected = true;
+            return;
+        }
+    b.anode_selected = false;
+}
+
+void write_wave_features() {
+    if (!screen_output || !details_on_screen) return;
+    const auto& b = beam_state;
+    float L = b.wavelength;
+    empty_line();
+    write_screen_and_log("  > WAVELENGTH (A):" + rt::format("(F10.5)", L));
+    auto line = [](const char* label, float v, const char* unit) {
+        write_screen_and_log(rt::format("(10X,A44,F10.5,A)", label, v, unit));
+    };
+    float k = 2.0f * 3.14159265f / L, vel = 3.956f / L, e = (9.045f / L) * (9.045f / L),
+          temp = (30.81f / L) * (30.81f / L), ex = 12.398f / L;
+    if (!b.keyword_BEAM) {
+        line(". wave vector         [2pi/lambda]        : ", k, " A-1");
+        line(". neutron velocity    [3.956/lambda]      : ", vel, " Km/s");
+        line(". neutron energy      [(9.045/lambda)**2] : ", e, " meV");
+        line(". neutron temperature [(30.81/lambda)**2] : ", temp, " K");
+        line(". X-rays energy       [12.398/lambda]     : ", ex, " KeV");
+    } else if (b.neutrons) {
+        line(". neutron velocity    [3.956/lambda]      : ", vel, " Km/s");
+        line(". neutron energy      [(9.045/lambda)**2] : ", e, " meV");
+        line(". neutron temperature [(30.81/lambda)**2] : ", temp, " K");
+        line(". neutron wave vector [2pi/lambda]        : ", k, " A-1");
+    } else {
+        line(". X-rays energy      [12.398/lambda]      : ", ex, " KeV");
+        line(". X-rays wave vector [2pi/lambda]         : ", k, " A-1");
+    }
+    empty_line();
+}
+
+// ---------------------------------------------------------------- CFL keywords
+
+bool cell_metrics_requested = false;
+bool write_cell_requested = false;
+bool p4p_requested = false;
+std::string p4p_request;
+
+struct cfl_line {
+    std::string keyword;
+    std::string argument_line;
+    std::vector<std::string> args;
+};
+
+bool identify_cell(const cfl_line& in) {
+    auto& c = cell_state;
+    const auto& a = in.args;
+    int n = static_cast<int>(a.size());
+    c.cell_esd_in_brackets = false;
+    if (n == 0 || n == 5) {
+        write_argument_warning("6", "CELL");
+        return true;
+    }
+    if (a[0].find('.') != std::string::npos) {
+        std::string ext = a[0].substr(a[0].find('.'));
+        std::string name = typed_file_name(a[0]);
+        if (ext == ".INS" || ext == ".RES") {
+            if (!rt::file_exists(name)) {
+                message(" >>> " + name + " does not exist !");
+                return true;
+            }
+            read_INS_input_file(name, "CELL");
+            if (details_on_screen) {
+                empty_line();
+                write_screen_and_log("  > CELL PARAMETERS: " + rt::format("(6F12.5)", c.cell_parameters));
+                write_screen_and_log(std::string(21, ' ') + rt::format("(6F12.5)", c.cell_esd));
+            }
+            return true;
+        }
+        if (ext == ".M50" || ext == ".X" || ext == ".RMAT" || ext == ".RED") {
+            bool read = read_cell_file(name, ext);
+            if (!read) {
+                const char* what = ext == ".M50"   ? "   >>> Problem reading M50 file <<<"
+                                   : ext == ".X"   ? "   >>> Problem reading DENZO .x file"
+                                   : ext == ".RED" ? "   >>> Problem reading SUMBREL .red file"
+                                                   : "   >>> Problem reading DIRAX .rmat file";
+                message(what);
+                if (ext == ".M50") return true;
+            }
+            if (details_on_screen) {
+                empty_line();
+                write_screen_and_log("  > CELL PARAMETERS: " + rt::format("(6F12.5)", c.cell_parameters));
+                write_screen_and_log(std::string(21, ' ') + rt::format("(6F12.5)", c.cell_esd));
+            }
+            // A file without a cell record does not make a cell known.
+            if (read) {
+                c.keyword_CELL = true;
+                create_cell_type();
+            }
+            return true;
+        }
+        if (ext == ".P4P") {
+            if (!READ_P4P_FILE(name)) {
+                message("   >>> Problem reading P4P file <<<");
+                return true;
+            }
+            if (details_on_screen) {
+                empty_line();
+                write_screen_and_log("  > CELL PARAMETERS: " + rt::format("(6F12.5)", c.cell_parameters));
+                write_screen_and_log(std::string(21, ' ') + rt::format("(6F12.5)", c.cell_esd));
+            }
+            c.keyword_CELL = true;
+            c.cell_volume = 0.0f;
+            create_cell_type();
+            return true;
+        }
+        for (const char* kind : {".CIF", ".CIF_OD"})
+            if (ext == kind) {
+                message("   >>> The cell of a " + ext.substr(1) + " file cannot be read here.");
+                return true;
+            }
+    }
+    std::vector<float> v(std::min(n, 7), 0.0f);
+    for (int i = 0; i < std::min(n, 7); ++i) {
+        std::string w = a[i];
+        auto open = w.find('('), close = w.find(')');
+        if (open != std::string::npos && close != std::string::npos) {
+            w = w.substr(0, open);
+            c.cell_esd_in_brackets = true;
+        }
+        if (!read_real(w, v[i])) {
+            write_read_error_line("CELL");
+            return true;
+        }
+    }
+    std::array<float, 6> p{};
+    switch (n) {
+        case 1: p = {v[0], v[0], v[0], 90, 90, 90}; break;
+        case 2: p = {v[0], v[0], v[1], 90, 90, 90}; break;
+        case 3: p = {v[0], v[1], v[2], 90, 90, 90}; break;
+        case 4: p = {v[0], v[1], v[2], 90, v[3], 90}; break;
+        case 7:
+            beam_state.wavelength = v[0];
+            if (details_on_screen) {
+                empty_line();
+                write_screen_and_log("  > WAVELENGTH (A):" + rt::format("(F10.5)", v[0]));
+            }
+            beam_state.keyword_WAVE = true;
+            p = {v[1], v[2], v[3], v[4], v[5], v[6]};
+            break;
+        default: p = {v[0], v[1], v[2], v[3], v[4], v[5]}; break;
+    }
+    c.cell_parameters = p;
+    c.cell_volume = 0.0f;
+    if (details_on_screen) {
+        empty_line();
+        write_screen_and_log("  > CELL PARAMETERS: " + rt::format("(6F12.5)", c.cell_parameters));
+        write_screen_and_log(std::string(21, ' ') + rt::format("(6F12.5)", c.cell_esd));
+    }
+    c.keyword_CELL = true;
+    // The volume and reciprocal cell; a cell that does not close is not a known cell.
+    volume_calculation(false);
+    return true;
+}
+
+bool identify_atom(const cfl_line& in) {
+    const auto& a = in.args;
+    if (a.size() < 5) {
+        write_argument_warning("5", "ATOM");
+        return true;
+    }
+    auto& atoms = atom_list_state.atoms;
+    if (static_cast<int>(atoms.size()) >= max_atoms) {
+        message("  ! Too many atoms: the list holds " + std::to_string(max_atoms) + " atoms !");
+        return true;
+    }
+    atoms.push_back(atom_record{});
+    auto& atom = atoms.back();
+    atom.label = a[0].substr(0, 16);
+    atom.typ = a[1].substr(0, 4);
+    atom.Biso = 0.0f;
+    atom.occ = 1.0f;
+    atom.occ_perc = 1.0f;
+    std::vector<std::string> values(a.begin() + 2, a.end());
+    for (auto& w : values) {
+        auto open = w.find('('), close = w.find(')');
+        if (open != std::string::npos && close != std::string::npos) w = w.substr(0, open);
+    }
+    int m = static_cast<int>(values.size());
+    const char* axis[3] = {"x", "y", "z"};
+    for (int k = 0; k < 3; ++k)
+        if (!read_real_or_fraction(values[k], atom.coord[k])) {
+            write_screen_and_log(std::string("... Wrong ") + axis[k] + " atomic coordinate ...");
+            return true;
+        }
+    if (m > 3 && !read_real_or_fraction(values[3], atom.Biso)) write_screen_and_log("... Wrong atomic Biso ...");
+    if (m > 4 && !read_real_or_fraction(values[4], atom.occ)) write_screen_and_log("... Wrong atomic site occupancy ...");
+    atom.occ_perc = atom.occ;
+    if (details_on_screen) {
+        empty_line();
+        std::string line = "  > ATOM: " + rt::format("(2A6)", trim_right(atom.label), trim_right(atom.typ)) +
+                           rt::format("(3(1X,F9.6))", atom.coord);
+        if (m >= 4) line += rt::format("(1X,F9.6)", atom.Biso);
+        if (m >= 5) line += rt::format("(1X,F9.6)", atom.occ);
+        if (space_group_state.space_group.NumSpg != 0)
+            line += "     m = " + rt::format("(I3)", GET_SITE_MULTIPLICITY(atom.coord));
+        write_screen_and_log(line);
+    }
+    return true;
+}
+
+bool identify_wave(const cfl_line& in) {
+    if (in.args.empty()) {
+        write_argument_warning("0", "WAVE");
+        return true;
+    }
+    auto& b = beam_state;
+    float typed = b.wavelength;
+    if (b.beam_type.rfind("x-rays", 0) == 0) {
+        set_Xray_anode(in.args[0]);
+        if (!b.anode_selected && !read_real(in.args[0], b.wavelength)) {
+            write_read_error_line("WAVE");
+            return true;
+        }
+    } else if (!read_real(in.args[0], b.wavelength)) {
+        write_read_error_line("WAVE");
+        return true;
+    }
+    typed = b.wavelength;
+    write_wave_features();
+    b.keyword_WAVE = true;
+    if (!b.neutrons && !b.anode_selected) INCIDENT_BEAM();
+    (void)typed;
+    return true;
+}
+
+bool identify_beam(const cfl_line& in) {
+    if (in.args.empty()) {
+        write_argument_warning("0", "BEAM");
+        return true;
+    }
+    auto& b = beam_state;
+    std::string word = odx::Upper_Case(in.args[0].substr(0, 32));
+    if (word[0] == 'X') {
+        b.X_rays = true;
+        b.neutrons = b.electrons = false;
+        b.beam_type = "x-rays";
+        set_Xray_anode(word);
+        b.keyword_WAVE = true;
+    } else if (word.rfind("NEUT", 0) == 0 || word.rfind("ELEC", 0) == 0) {
+        bool neutrons = word[0] == 'N';
+        b.neutrons = neutrons;
+        b.electrons = !neutrons;
+        b.X_rays = false;
+        b.beam_type = neutrons ? "neutrons" : "electrons";
+        float v = 0.0f;
+        if (in.args.size() == 2 && read_real(in.args[1], v)) {
+            b.wavelength = v;
+            b.keyword_WAVE = true;
+        }
+    }
+    b.keyword_BEAM = true;
+    if (details_on_screen) write_screen_and_log("    . beam type: " + trim_right(b.beam_type));
+    return true;
+}
+
+bool identify_hkl(const cfl_line& in) {
+    if (in.args.size() < 3) {
+        write_argument_warning("3", "HKL");
+        return true;
+    }
+    Real3 h{};
+    for (int i = 0; i < 3; ++i)
+        if (!read_real(in.args[i], h[i])) {
+            write_read_error_line("HKL");
+            return true;
+        }
+    auto& list = structure_requests.hkl_list;
+    if (keyboard_mode) list.clear();
+    std::string line = "  > HKL: " + rt::format("(3F6.2)", h);
+    const auto& g = space_group_state.space_group;
+    if (g.NumSpg != 0) {
+        odx::Vec3 hv{h[0], h[1], h[2]};
+        if (odx::Is_Absent_Real_Reflection(hv, g)) {
+            write_screen_and_log("   Warning: Requested reflection IS a SYSTEMATIC absence in the current space group !");
+            return true;
+        }
+        line += "     mult = " + rt::format("(I3)", odx::Real_Reflection_Multiplicity(hv, g, true));
+    }
+    if (static_cast<int>(list.size()) < max_hkl_request) list.push_back(h);
+    write_screen_and_log(line);
+    return true;
+}
+
+bool identify_supercell(const cfl_line& in) {
+    if (in.args.size() < 3) {
+        write_argument_warning("3", "SUPERCELL");
+        return true;
+    }
+    std::array<int, 3> m{};
+    for (int i = 0; i < 3; ++i) {
+        float v = 0.0f;
+        if (!read_real(in.args[i], v) || v < 0.0f || v > 100.0f) {
+            write_read_error_line("SUPERCELL");
+            return true;
+        }
+        m[i] = std::max(1, static_cast<int>(v));
+    }
+    supercell_request.mult = m;
+    supercell_request.keyword_SUPERCELL = true;
+    write_SUPERCELL();
+    if (in.args.size() >= 4 && in.args[3] == "PCR") supercell_request.PCR = true;
+    return true;
+}
+
+bool identify_sfac_hkl(const cfl_line& in) {
+    if (in.args.size() < 3) {
+        write_argument_warning("3", "SF_HKL");
+        return true;
+    }
+    std::array<float, 3> h{};
+    for (int i = 0; i < 3; ++i)
+        if (!read_real(in.args[i], h[i])) {
+            write_read_error_line("SFAC_HKL");
+            return true;
+        }
+    if (keyboard_mode) sfac_hkl_list.clear();
+    if (static_cast<int>(sfac_hkl_list.size()) >= max_hkl_request) {
+        message("  ! The list of requested reflections is full (" + std::to_string(max_hkl_request) + " reflections) !");
+        return true;
+    }
+    sfac_hkl_list.push_back(h);
+    write_screen_and_log("  > Structure factor calculation for : " + rt::format("(3F6.2)", h));
+    if (!cell_state.keyword_CELL)
+        message("   CELL parameters have to be known for structure factor calculation ...");
+    return true;
+}
+
+bool identify_symm(const cfl_line& in) {
+    if (in.args.empty()) {
+        write_argument_warning("0", "SYMM");
+        return true;
+    }
+    auto& s = space_group_state;
+    if (s.nb_symm_op >= max_symm_ops) {
+        message("  ! Too many symmetry operators: the list holds " + std::to_string(max_symm_ops) + " operators !");
+        return true;
+    }
+    std::string text = adjust_left(odx::Lower_Case(in.argument_line));
+    s.symm_op_string.resize(s.nb_symm_op);
+    s.symm_op_rot.resize(s.nb_symm_op);
+    s.symm_op_trans.resize(s.nb_symm_op);
+    Op_Parts parts;
+    Real33 rot{};
+    Real3 trans{};
+    if (text.find('x') != std::string::npos) {
+        std::string t;
+        for (char c : text)
+            if (c != ' ') t += (c == ',' ? ' ' : c);
+        auto first = t.find(' '), last = t.rfind(' ');
+        parts[0] = t.substr(0, std::min<std::size_t>(first, 12));
+        parts[2] = last == std::string::npos ? std::string() : t.substr(last + 1, 12);
+        parts[1] = (first == std::string::npos || last <= first) ? std::string()
+                                                                 : t.substr(first + 1, std::min<std::size_t>(last - first - 1, 12));
+        s.symm_op_xyz = true;
+        s.symm_op_mat = false;
+    } else {
+        std::array<float, 12> v{};
+        if (!rt::read_list_from(text, v).ok()) {
+            write_read_error_line("SYMM");
+            return true;
+        }
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) rot[i][j] = v[4 * i + j];
+            trans[i] = v[4 * i + 3];
+        }
+        s.symm_op_xyz = false;
+        s.symm_op_mat = true;
+    }
+    s.symm_op_string.push_back(parts);
+    s.symm_op_rot.push_back(rot);
+    s.symm_op_trans.push_back(trans);
+    ++s.nb_symm_op;
+    s.keyword_SYMM = true;
+    return true;
+}
+
+}  // namespace
+
+bool read_real_or_fraction(std::string_view word, float& value) {
+    std::string w(word);
+    auto slash = w.find('/');
+    if (slash == std::string::npos) return read_real(w, value);
+    float num = 0.0f, den = 0.0f;
+    if (!read_real(w.substr(0, slash), num) || !read_real(w.substr(slash + 1), den) || den == 0.0f) return false;
+    value = num / den;
+    return true;
+}
+
+bool decode_abc_terms(std::string_view word, float& ca, float& cb, float& cc) {
+    ca = cb = cc = 0.0f;
+    std::string w = odx::Upper_Case(std::string(word));
+    std::size_t i = 0;
+    bool any = false;
+    while (i < w.size()) {
+        float sign = 1.0f;
+        if (w[i] == '+' || w[i] == '-') {
+            sign = w[i] == '-' ? -1.0f : 1.0f;
+            ++i;
+        }
+        std::size_t start = i;
+        while (i < w.size() && (std::isdigit(static_cast<unsigned char>(w[i])) || w[i] == '.' || w[i] == '/')) ++i;
+        float coefficient = 1.0f;
+        if (i > start && !read_real_or_fraction(w.substr(start, i - start), coefficient)) return false;
+        if (i >= w.size()) return false;
+        char letter = w[i++];
+        float term = sign * coefficient;
+        if (letter == 'A')
+            ca += term;
+        else if (letter == 'B')
+            cb += term;
+        else if (letter == 'C')
+            cc += term;
+        else
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+bool identify_structure_description(const std::string& line) {
+    // Every line starts with the details on; NO_DETAILS, NO_DET or NO_OUT turn them off for it.
+    details_on_screen = true;
+    cfl_line in;
+    in.keyword = first_item(line, 32);
+    if (!in.keyword.empty() && in.keyword.back() == '=') in.keyword.pop_back();
+    in.keyword = trim_right(in.keyword);
+    std::string rest = line.size() > in.keyword.size() ? line.substr(in.keyword.size()) : std::string();
+    rest = adjust_left(rest);
+    if (!rest.empty() && rest[0] == '=') rest = adjust_left(rest.substr(1));
+    in.argument_line = rest;
+    for (const char* word : {"NO_DETAILS", "NO_DET", "NO_OUT"}) {
+        auto p = in.argument_line.find(word);
+        if (p == std::string::npos) continue;
+        std::string w = word;
+        for (p = in.argument_line.find(w); p != std::string::npos; p = in.argument_line.find(w))
+            in.argument_line.erase(p, w.size());
+        in.argument_line = adjust_left(in.argument_line);
+        details_on_screen = false;
+        break;
+    }
+    in.args = split_words(in.argument_line);
+    const std::string& k = in.keyword;
+    if (is_one_of(k, {"TITL", "TITLE"})) {
+        beam_state.main_title = in.argument_line.substr(0, std::min<std::size_t>(80, in.argument_line.size()));
+        if (details_on_screen) {
+            empty_line();
+            write_screen_and_log("  . TITL: " + trim_right(beam_state.main_title));
+        }
+    } else if (is_one_of(k, {"WAVE", "WAVELENGTH", "WL", "LAMBDA"})) {
+        identify_wave(in);
+    } else if (is_one_of(k, {"BEAM", "JOBTYPE", "JOBTYP"})) {
+        identify_beam(in);
+    } else if (is_one_of(k, {"SPGR", "SG", "SPACE_GROUP"})) {
+        if (in.args.empty()) {
+            write_argument_warning("0", "SPGR");
+            return true;
+        }
+        auto& s = space_group_state;
+        s.space_group_symbol = in.argument_line.substr(0, std::min<std::size_t>(20, in.argument_line.size()));
+        s.keyword_SPGR = true;
+        auto& r = structure_requests;
+        r.SG_info = r.SG_info_all = r.SG_exti = r.SG_sub = false;
+        if (details_on_screen) {
+            empty_line();
+            write_screen_and_log("  > SPACE GROUP : " + trim_right(s.space_group_symbol));
+        }
+    } else if (is_one_of(k, {"ATOM", "ATM"})) {
+        identify_atom(in);
+    } else if (is_one_of(k, {"QVEC", "Q_VEC", "Q_VECTOR", "KVEC", "K_VEC", "K_VECTOR", "MOD_VEC", "MODULATION_VECTOR"})) {
+        if (in.args.size() < 3) {
+            write_argument_warning("3", "QVEC");
+            return true;
+        }
+        Real3 q{};
+        for (int i = 0; i < 3; ++i)
+            if (!read_real_or_fraction(in.args[i], q[i])) {
+                write_read_error_line("QVEC");
+                return true;
+            }
+        star_k_request.qvec = q;
+        star_k_request.keyword_QVEC = true;
+        write_screen_and_log("  > QVEC: " + rt::format("(3F10.6)", q));
+    } else if (k == "STAR_K") {
+        star_k_request.keyword_STAR_K = true;
+        star_k_request.own_rules = !in.args.empty() && (in.args[0] == "VK" || in.args[0] == "TR");
+        write_screen_and_log("  > STAR_K");
+    } else if (k == "SUPERCELL") {
+        identify_supercell(in);
+    } else if (k == "HKL") {
+        identify_hkl(in);
+    } else if (is_one_of(k, {"SF_HKL", "SFAC_HKL"})) {
+        identify_sfac_hkl(in);
+    } else if (is_one_of(k, {"SYMM", "SYM", "SYMMETRY_OPERATOR"})) {
+        identify_symm(in);
+    } else if (is_one_of(k, {"CELL", "CELL_PARAMETERS"})) {
+        identify_cell(in);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- tool keywords
+
+namespace {
+
+bool identify_matrix(const std::vector<std::string>& a) {
+    auto& r = structure_requests;
+    auto& t = transformation_state;
+    r.keyword_MATR = false;
+    int n = static_cast<int>(a.size());
+    int number = 0;
+    if (n == 1) {
+        const std::string& w = a[0];
+        if (w[0] == 'I' || w.rfind("+I", 0) == 0) {
+            number = 1;
+        } else if (w.rfind("-I", 0) == 0) {
+            number = 2;
+        } else if (w[0] == '#') {
+            float v = 0.0f;
+            if (!read_real(w.substr(1), v) || v != std::floor(v)) {
+                message(" ... Incorrect way to input the matric. Please enter \"MAN MAT\" keyword for more details.");
+                return true;
+            }
+            number = static_cast<int>(v);
+            if (number == 0) number = -1;
+        } else {
+            write_argument_warning("9", "MAT");
+            return true;
+        }
+    } else if (n == 2) {
+        char f = a[0][0], s = a[1][0];
+        static const struct {
+            char from, to;
+            int entry;
+        } pairs[] = {{'P', 'A', 12}, {'A', 'P', 13}, {'P', 'B', 14}, {'B', 'P', 15}, {'P', 'C', 16},
+                     {'C', 'P', 17}, {'P', 'F', 18}, {'F', 'P', 19}, {'P', 'I', 20}, {'I', 'P', 21}};
+        if (f == 'P' && s == 'R')
+            number = 8;
+        else if (f == 'R' && s == 'P')
+            number = 9;
+        else if (a[0].substr(0, 5) == "R_REV" && a[1].substr(0, 5) == "R_OBV")
+            number = 10;
+        else if (a[0].substr(0, 5) == "R_OBV" && a[1].substr(0, 5) == "R_REV")
+            number = 11;
+        else
+            for (const auto& p : pairs)
+                if (f == p.from && s == p.to) number = p.entry;
+        if (number == 0) {
+            write_screen_and_log("  > Unknown matrix !! ");
+            t.Mat_number = 0;
+            return true;
+        }
+    } else if (n == 3) {
+        Real33 m{};
+        for (int i = 0; i < 3; ++i)
+            if (!decode_abc_terms(a[i], m[i][0], m[i][1], m[i][2])) {
+                message(" ... Incorrect way to input the matric. Please enter \"MAN MAT\" keyword for more details.");
+                return true;
+            }
+        t.Mat = m;
+        t.Mat_number = 0;
+    } else if (n < 9) {
+        write_argument_warning("9", "MAT");
+        return true;
+    } else {
+        Real33 m{};
+        for (int i = 0; i < 9; ++i)
+            if (!read_real_or_fraction(a[i], m[i / 3][i % 3])) {
+                write_read_error_line("MAT");
+                return true;
+            }
+        t.Mat = m;
+        t.Mat_number = 0;
+    }
+    if (number != 0) {
+        if (number < 1 || number > 39) {
+            message(" ... Numor of matrix has to be in the 1-" + rt::format("(I2)", 39) + " range...");
+            return true;
+        }
+        t.Mat_number = number;
+        t.Mat = transf_matrix_table[number - 1].matrix;
+    }
+    r.keyword_MATR = true;
+    CHECK_MATRICE();
+    for (const auto& w : a) {
+        if (w.size() >= 6 && w.substr(0, 6) == "UPDATE") {
+            r.update_parameters = true;
+            break;
+        }
+        if (w.substr(0, 9) == "NO_UPDATE") {
+            r.update_parameters = false;
+            break;
+        }
+    }
+    return true;
+}
+
+bool identify_site_info(const std::vector<std::string>& a) {
+    auto& r = structure_requests;
+    r.keyword_SITE_INFO = true;
+    bool pcr = false, mag = false;
+    for (const auto& w : a) {
+        if (w == "PCR") pcr = true;
+        if (w == "MAG" || w == "PCR_MAG") mag = true;
+        if (w.rfind("ALL", 0) == 0) r.site_info_all = true;
+    }
+    r.site_info_atom.clear();
+    if (!a.empty() && a[0].rfind("ALL", 0) != 0) {
+        if (a.size() == 1 && a[0] == "PCR") {
+            pcr = true, mag = false, r.site_info_all = true;
+        } else if (a.size() == 1 && (a[0] == "PCR_MAG" || a[0] == "MAG")) {
+            mag = true, pcr = false, r.site_info_all = true;
+        } else {
+            r.site_info_all = false;
+            for (const auto& w : a) r.site_info_atom.push_back(w.substr(0, 6));
+        }
+    } else {
+        r.site_info_all = true;
+    }
+    r.site_info_mode = pcr ? "pcr" : mag ? "pcr_mag" : "";
+    return true;
+}
+
+using tool_handler = std::function<void(const std::vector<std::string>&)>;
+struct tool_entry {
+    std::vector<const char*> names;
+    tool_handler identify;  // stores the arguments
+    tool_handler run;       // the calculation
+};
+
+bool has_atoms() { return !atom_list_state.atoms.empty(); }
+
+void run_matrix_steps() {
+    auto& r = structure_requests;
+    if (!r.keyword_MATR) return;
+    write_matrice();
+    if (cell_state.keyword_CELL) transf_cell_parameters();
+    if (!r.hkl_list.empty()) transf_hkl();
+    transf_coord();
+    if (std::fabs(std::fabs(transformation_state.Mat_det) - 1.0f) < 0.001f && space_group_state.space_group.NumSpg != 0)
+        find_new_group();
+    if (!face_table.empty()) transf_faces();
+}
+
+const std::vector<tool_entry>& tool_table() {
+    static const std::vector<tool_entry> table = {
+        {{"SPGR", "SG", "SPACE_GROUP"}, nullptr, [](const auto&) { SPACE_GROUP_INFO(); }},
+        {{"SG_INFO", "SP_INFO", "SPACE_GROUP_INFO", "LIST_SPACE_GROUP_INFO"},
+         [](const auto& a) {
+             auto& r = structure_requests;
+             r.SG_info = true;
+             r.SG_sub = r.SG_info_all = r.SG_exti = false;
+             for (const auto& w : a)
+                 if (w.size() >= 3 && w.rfind("ALL", 0) == 0) r.SG_info_all = r.SG_exti = true;
+         },
+         [](const auto&) { SPACE_GROUP_INFO(); }},
+        {{"SG_EXTI", "SP_EXTI", "SG_EXTINCTIONS", "SPACE_GROUP_EXTI", "SPACE_GROUP_EXTINCTIONS"},
+         [](const auto&) {
+             structure_requests.SG_exti = true;
+             structure_requests.SG_info = false;
+         },
+         [](const auto&) { SPACE_GROUP_INFO(); }},
+        {{"SG_SUB", "SG_SUBGROUP"},
+         [](const auto&) {
+             auto& r = structure_requests;
+             r.SG_sub = true;
+             r.SG_info = r.SG_info_all = false;
+         },
+         [](const auto&) { SPACE_GROUP_INFO(); }},
+        {{"SG_ALL", "SP_ALL"},
+         [](const auto&) {
+             auto& r = structure_requests;
+             r.SG_info = r.SG_info_all = r.SG_exti = r.SG_sub = true;
+         },
+         [](const auto&) { SPACE_GROUP_INFO(); }},
+        {{"SYMM", "SYM", "SYMMETRY_OPERATOR"}, nullptr, [](const auto&) { decode_sym_op(); }},
+        {{"STAR_K"}, nullptr,
+         [](const auto&) {
+             const auto& q = star_k_request;
+             if (!q.keyword_STAR_K || !q.keyword_QVEC || space_group_state.space_group.NumSpg == 0) return;
+             if (expert_mode && q.own_rules) star_K();
+             star_K_ODX();
+         }},
+        {{"LST_SG", "LIST_SG", "LSPGR", "LIST_SPACE_GROUPS"}, [](const auto& a) { identify_space_group_list(a); },
+         [](const auto&) { list_space_groups(); }},
+        {{"LST_LAUE", "LIST_LAUE", "LST_LAUE_CLASS", "LIST_LAUE_CLASS"},
+         [](const auto&) { space_group_selection.keyword_LST_LAUE = true; }, [](const auto&) { list_laue_class(); }},
+        {{"WRITE_SYM_OP", "WRITE_SYMM_OP", "WRITE_SYM", "WRITE_SYMM", "WRITE_SYMMETRY_OPERATORS", "WRITE_SYMOP"},
+         [](const auto& a) {
+             auto& o = operator_output;
+             o.keyword_WRITE_SYM_OP = true;
+             o.SHELX = o.ONE_LINE = o.CONDENSED = false;
+             for (const auto& w : a) {
+                 if (w.rfind("SHELX", 0) == 0) {
+                     o.SHELX = true;
+                     break;
+                 }
+                 if (w.rfind("ONE_LINE", 0) == 0) {
+                     o.ONE_LINE = true;
+                     break;
+                 }
+                 if (w.rfind("CONDENSED", 0) == 0) {
+                     o.CONDENSED = true;
+                     break;
+                 }
+             }
+         },
+         [](const auto&) {
+             const auto& o = operator_output;
+             if (o.SHELX || o.ONE_LINE) {
+                 if (space_group_state.space_group.NumSpg == 0) {
+                     write_screen_and_log("  ! No input space group !");
+                     return;
+                 }
+                 if (o.SHELX)
+                     write_SHELX_symm_card();
+                 else
+                     write_symm_on_one_line();
+             } else if (o.keyword_WRITE_SYM_OP) {
+                 write_symm_op_mat();
+             }
+         }},
+        {{"APPLY_OP", "APPLY_SYMMETRY_OPERATOR", "APPLY_SYM_OP", "APPLY_SYMOP"},
+         [](const auto&) { operator_output.keyword_APPLY_OP = true; },
+         [](const auto&) {
+             if (has_atoms()) apply_symm();
+         }},
+        {{"SITE_INFO", "LIST_SITE_INFO", "GEN_EQUIV_ATOMS", "WYCKOFF"}, [](const auto& a) { identify_site_info(a); },
+         [](const auto&) {
+             if (space_group_state.space_group.NumSpg == 0)
+                 write_screen_and_log("  ! No input space group !");
+             else if (!has_atoms())
+                 write_screen_and_log("  ! No input atoms !");
+             else
+                 GET_SITE_INFO(structure_requests.site_info_mode);
+         }},
+        {{"MAT", "MATR", "MATRIX", "TRANS", "TRANSF"}, [](const auto& a) { identify_matrix(a); },
+         [](const auto&) { run_matrix_steps(); }},
+        {{"USER_MAT", "USER_MATR", "USER_MATRIX"},
+         [](const auto& a) {
+             auto& t = transformation_state;
+             auto& r = structure_requests;
+             if (t.nb_user_mat == 0) {
+                 message(" ... No matrix provided by user in the setting.ini file !");
+                 return;
+             }
+             r.keyword_MATR = false;
+             t.Mat_number = 0;
+             int n = 0;
+             if (!a.empty() && a[0][0] == '$') {
+                 // A user matrix by the name of its description.
+                 std::string wanted = odx::Lower_Case(trim_right(adjust_left(typed_file_name(a[0]).substr(1))));
+                 for (int i = 1; i <= t.nb_user_mat && n == 0; ++i)
+                     if (odx::Lower_Case(trim_right(transf_matrix_table[33 + i].text)) == wanted) n = i;
+                 if (n == 0) {
+                     message(" ... Matrix not defined in the setting file !");
+                     return;
+                 }
+                 t.Mat_number = n + 34;
+                 t.Mat = transf_matrix_table[n + 33].matrix;
+             } else if (!a.empty()) {
+                 float v = 0.0f;
+                 std::string w = a[0][0] == '#' ? a[0].substr(1) : a[0];
+                 if (!read_real(w, v) || v != std::floor(v)) return;
+                 n = static_cast<int>(v);
+                 if (n < 1 || n > t.nb_user_mat) {
+                     message(" ... Numor of user matrix has to be in the 1-" + rt::format("(I2)", t.nb_user_mat) +
+                             " range...");
+                     return;
+                 }
+                 t.Mat_number = n + 34;
+                 t.Mat = transf_matrix_table[n + 33].matrix;
+             }
+             r.keyword_MATR = true;
+             CHECK_MATRICE();
+             write_screen_and_log("  > Matrix determinant: " + rt::format("(F8.3)", t.Mat_det));
+             empty_line();
+         },
+         [](const auto&) { run_matrix_steps(); }},
+        {{"ESD_CELL"},
+         [](const auto& a) {
+             std::string text;
+             for (const auto& w : a) text += w + " ";
+             int n = get_number_of_fields(text);
+             std::vector<float> v;
+             for (const auto& w : a) {
+                 float x = 0.0f;
+                 if (!read_real(w, x)) break;
+                 v.push_back(x);
+             }
+             auto& e = cell_state.cell_esd;
+             if (static_cast<int>(v.size()) != n || (n != 1 && n != 2 && n != 3 && n != 6)) {
+                 write_screen_and_log("  !! Wrong input ESD cell parameters !!");
+                 empty_line();
+                 return;
+             }
+             if (n == 1) e = {v[0], v[0], v[0], 0, 0, 0};
+             if (n == 2) e = {v[0], v[0], v[1], 0, 0, 0};
+             if (n == 3) e = {v[0], v[1], v[2], 0, 0, 0};
+             if (n == 6) e = {v[0], v[1], v[2], v[3], v[4], v[5]};
+         },
+         nullptr},
+        {{"LST_MAT", "LST_MATR", "LST_MATRIX", "LIST_MAT", "LIST_MATR", "LIST_MATRIX", "LIST_TRANSFORMATION_MATRIX",
+          "MAT_LST", "MAT_LIST", "MATR_LST", "MATR_LIST"},
+         [](const auto&) { structure_requests.keyword_LIST_MATR = true; }, [](const auto&) { write_list_matrice(); }},
+        {{"TRICLINIC", "TRICL"}, [](const auto&) { structure_requests.keyword_TRICLINIC = true; },
+         [](const auto&) { transf_triclinic(); }},
+        {{"MONOCLINIC", "MONOC", "MONOCL"}, [](const auto&) { structure_requests.keyword_MONOCLINIC = true; },
+         [](const auto&) { transf_monoclinic(); }},
+        {{"PERMUT", "PERMUTATION", "PERMUT_ABC", "PERMUTATION_ABC"},
+         [](const auto&) { structure_requests.keyword_PERMUT = true; }, [](const auto&) { permutation_abc(); }},
+        {{"HEXA_TWIN", "HEXA_TWINNING", "HEXAGONAL_TWIN", "HEXAGONAL_TWINNING", "TWIN_HEXA", "TWIN_HEXAGONAL",
+          "TWINNING_HEXA", "TWINNING_HEXAGONAL"},
+         [](const auto&) { structure_requests.keyword_TWIN_HEXA = true; }, [](const auto&) { twin_hexa(); }},
+        {{"TWIN_PSEUDO_HEXA"}, [](const auto&) { structure_requests.keyword_TWIN_PSEUDO_HEXA = true; },
+         [](const auto&) { twin_pseudo_hexa(); }},
+        {{"RHOMB_HEX", "RHOMB_HEXA", "RHOMB_TO_HEX", "RHOMB_TO_HEXA"},
+         [](const auto&) { structure_requests.keyword_RHOMB_HEX = true; }, [](const auto&) { trasnf_rhomb_to_hex(); }},
+        {{"HEX_RHOMB", "HEXA_RHOMB", "HEX_TO_RHOMB", "HEXA_TO_RHOMB"},
+         [](const auto&) { structure_requests.keyword_HEX_RHOMB = true; }, [](const auto&) { transf_hex_to_rhomb(); }},
+        {{"TRANSLATION", "TRANSLATE", "MOVE"},
+         [](const auto& a) {
+             auto& r = structure_requests;
+             r.keyword_TRANSLATION = false;
+             if (a.size() < 3) {
+                 write_argument_warning("3", "TRANSLATION");
+                 return;
+             }
+             Real3 t{};
+             for (int i = 0; i < 3; ++i)
+                 if (!read_real_or_fraction(a[i], t[i])) {
+                     write_read_error_line("TRANSLATION");
+                     return;
+                 }
+             float sign = 1.0f;
+             if (a.size() >= 4) {
+                 float v = 0.0f;
+                 if (!read_real(a[3], v)) {
+                     write_read_error_line("TRANSLATION");
+                     return;
+                 }
+                 sign = v > 0.0f ? 1.0f : -1.0f;
+             }
+             r.atom_translation = t;
+             r.atom_translation_sign = sign;
+             r.keyword_TRANSLATION = true;
+         },
+         [](const auto&) {
+             if (structure_requests.keyword_TRANSLATION && has_atoms()) transl_coord();
+         }},
+        {{"INSIDE"}, [](const auto&) { structure_requests.keyword_INSIDE = true; },
+         [](const auto&) {
+             if (has_atoms()) inside_unit_cell();
+         }},
+        {{"REDUCE", "REDUCE_CELL", "REDUCED", "REDUCED_CELL"},
+         [](const auto& a) {
+             structure_requests.keyword_REDUCE = true;
+             char c = a.empty() ? 'P' : a[0][0];
+             cell_state.lattice_letter = std::string("PABCIRF").find(c) != std::string::npos ? c : 'P';
+         },
+         [](const auto&) {
+             if (structure_requests.keyword_REDUCE) calcul_reduced_cell();
+         }},
+        {{"GET_TRANSF_MAT", "GET_TRANS_MAT", "GTM"},
+         [](const auto& a) {
+             structure_requests.keyword_GET_TRANSF_MAT = true;
+             if (!a.empty() && std::string("PABCIRF").find(a[0][0]) != std::string::npos)
+                 cell_state.lattice_letter = a[0][0];
+         },
+         [](const auto&) {
+             if (structure_requests.keyword_GET_TRANSF_MAT) get_transf_mat();
+         }},
+        {{"NIGGLI", "NIGGLI_CELL"},
+         [](const auto&) {
+             structure_requests.keyword_NIGGLI = false;
+             if (!cell_state.keyword_CELL)
+                 message(" CELL paramters has to be known");
+             else
+                 structure_requests.keyword_NIGGLI = true;
+         },
+         [](const auto&) {
+             if (structure_requests.keyword_NIGGLI) Niggli_cell_ODX();
+         }},
+        {{"WRITE_CELL", "OUTPUT_CELL", "WC", "&WC"},
+         [](const auto& a) {
+             write_cell_requested = true;
+             cell_metrics_requested = false;
+             for (const auto& w : a)
+                 if (w.rfind("CART", 0) == 0) {
+                     cell_metrics_requested = true;
+                     if (w.size() >= 6 && (w[5] == 'A' || w[5] == 'C')) cell_state.cartesian_frame = w[5];
+                 }
+         },
+         [](const auto&) {
+             if (!cell_state.keyword_CELL) {
+                 message("  Cell parameters has to be known for WRITE_CELL keyword");
+             } else if (cell_metrics_requested) {
+                 write_cell_metrics();
+             } else {
+                 volume_calculation(true);
+             }
+         }},
+        {{"EULER", "EULER_TO_KAPPA", "KAPPA", "KAPPA_TO_EULER"},
+         [](const auto& a) {
+             euler_kappa_angles = {0.0f, 0.0f, 0.0f};
+             if (a.size() == 3)
+                 for (int i = 0; i < 3; ++i) {
+                     float v = 0.0f;
+                     if (read_real(a[i], v)) euler_kappa_angles[i] = v;
+                 }
+         },
+         [](const auto&) {
+             const std::string& k = keyword_input.keyword;
+             convert_Euler_Kappa(k.rfind("EULER", 0) == 0 ? "EULER" : "KAPPA", euler_kappa_angles);
+         }},
+        {{"SUPERCELL"}, nullptr,
+         [](const auto&) {
+             if (!supercell_request.keyword_SUPERCELL || !has_atoms()) return;
+             const auto& gen = atom_list_state.generated;
+             if (!gen.empty()) {
+                 Generate_atoms_in_SUPERCELL(gen);
+                 return;
+             }
+             std::vector<generated_atom_record> source;
+             for (const auto& a : atom_list_state.atoms) source.push_back({a.label, a.coord, a.typ, a.Biso, a.occ_perc});
+             Generate_atoms_in_SUPERCELL(source);
+         }},
+        {{"READ_PCR", "READ_PCR_FILE", "PCR_FILE"},
+         [](const auto& a) { identify_reader_file(a, "PCR"); }, [](const auto&) { run_reader("PCR"); }},
+        {{"READ_INS", "READ_INS_FILE", "INS_FILE"}, [](const auto& a) { identify_reader_file(a, "INS"); },
+         [](const auto&) { run_reader("INS"); }},
+        {{"P4P", "READ_P4P"},
+         [](const auto& a) {
+             p4p_request = a.empty() ? std::string() : typed_file_name(a[0]);
+             p4p_requested = true;
+         },
+         [](const auto&) {
+             if (!p4p_requested) return;
+             read_P4P(p4p_request);
+             create_cell_type();
+             cell_state.cell_volume = 0.0f;
+         }},
+        {{"READ_TIDY_OUT"}, [](const auto& a) { identify_reader_file(a, "TIDY"); },
+         [](const auto&) { run_reader("TIDY"); }},
+        {{"READ_FACES", "FACES"}, [](const auto& a) { identify_reader_file(a, "FACES"); },
+         [](const auto&) { run_reader("FACES"); }},
+        {{"READ_CEL", "READ_CEL_FILE", "READ_POWDERCELL"},
+         [](const auto& a) { identify_reader_file(a, "CEL"); }, [](const auto&) { run_reader("CEL"); }},
+        {{"SF_HKL", "SFAC_HKL"}, nullptr,
+         [](const auto&) {
+             if (!sfac_hkl_list.empty() && cell_state.keyword_CELL && space_group_state.keyword_SPGR) calcul_SFAC_hkl();
+         }},
+        {{"THERM", "THERMAL", "ADP", "THERM_SHELX", "THERMAL_SHELX", "ADP_SHELX", "THERM_SHELXL", "THERMAL_SHELXL",
+          "ADP_SHELXL"},
+         [](const auto& a) { identify_therm(keyword_input.keyword, a); },
+         [](const auto&) {
+             if (!therm_inputs.keyword_THERM) return;
+             if (therm_inputs.therm_aniso)
+                 calc_therm_aniso();
+             else
+                 calc_therm_iso();
+         }},
+        {{"DIAG", "DIAG_MAT", "DIAG_MATR", "DIAG_MATRIX"}, [](const auto& a) { identify_diag(a); },
+         [](const auto&) {
+             if (!therm_inputs.keyword_DIAG) return;
+             write_matrice();
+             diag_matrice();
+         }},
+        {{"GEN_HKL", "GENERATE_HKL", "GENERATE_HKL_LIST"}, [](const auto& a) { identify_gen_hkl(a, false); },
+         [](const auto&) { run_gen_hkl(false); }},
+        {{"PDP", "PATTERN", "PAT", "&PDP", "&PATTERN", "PDP_CU", "PATTERN_CU", "&PDP_CU", "&PATTERN_CU"},
+         [](const auto& a) { identify_gen_hkl(a, true); }, [](const auto&) { run_gen_hkl(true); }},
+    };
+    return table;
+}
+
+const tool_entry* find_tool(const std::string& keyword) {
+    for (const auto& e : tool_table())
+        for (const char* n : e.names)
+            if (keyword == n) return &e;
+    return nullptr;
+}
+
+std::vector<std::string> current_arguments(int count) {
+    std::vector<std::string> a;
+    for (int i = 0; i < std::min(count, 20); ++i) a.push_back(odx::Upper_Case(keyword_input.argument[i]));
+    return a;
+}
+
+}  // namespace
+
+void run_structure_file_input() {
+    if (shelx_state.keyword_read_INS) run_reader("INS");
+}
+
+void run_structure_file_steps() {
+    const auto& r = structure_requests;
+    const auto& s = space_group_state;
+    auto run = [](const char* keyword) { run_structure_tool(keyword); };
+    if (cell_state.keyword_CELL) volume_calculation(true);
+    if (r.keyword_NIGGLI) Niggli_cell_ODX();
+    if (write_cell_requested && cell_state.keyword_CELL) {
+        if (cell_metrics_requested)
+            write_cell_metrics();
+        else
+            volume_calculation(true);
+    }
+    if (space_group_selection.keyword_LST_SG) list_space_groups();
+    if (!sfac_hkl_list.empty() && cell_state.keyword_CELL && s.keyword_SPGR) calcul_SFAC_hkl();
+    if (s.keyword_SPGR) SPACE_GROUP_INFO();
+    if (star_k_request.keyword_STAR_K) run("STAR_K");
+    if (r.keyword_MATR) run_matrix_steps();
+    if (r.keyword_LIST_MATR) write_list_matrice();
+    if (r.keyword_TRANSLATION && has_atoms()) transl_coord();
+    if (r.keyword_INSIDE && has_atoms()) inside_unit_cell();
+    if (space_group_state.keyword_SYMM) decode_sym_op();
+    if (therm_inputs.keyword_THERM) run("THERM");
+    if (powder_requests.keyword_GEN_HKL) generate_HKL();
+    if (supercell_request.keyword_SUPERCELL) run("SUPERCELL");
+    if (r.keyword_TRICLINIC) transf_triclinic();
+    if (r.keyword_MONOCLINIC) transf_monoclinic();
+    if (r.keyword_RHOMB_HEX) trasnf_rhomb_to_hex();
+    if (r.keyword_HEX_RHOMB) transf_hex_to_rhomb();
+    if (r.keyword_PERMUT) permutation_abc();
+    if (r.keyword_TWIN_HEXA) twin_hexa();
+    if (r.keyword_TWIN_PSEUDO_HEXA) twin_pseudo_hexa();
+}
+
+bool identify_structure_tool(const std::string& keyword, int argument_count) {
+    const tool_entry* e = find_tool(keyword);
+    if (!e) return false;
+    if (e->identify) e->identify(current_arguments(argument_count));
+    return true;
+}
+
+bool run_structure_tool(const std::string& keyword) {
+    const tool_entry* e = find_tool(keyword);
+    if (!e) return false;
+    if (e->run) e->run({});
+    return true;
+}
+
+}  // namespace tavrex

@@ -1,0 +1,26 @@
+#pragma once
+// Identification and execution of the structure keywords (cell, space group, atoms,
+// wavelength) and of the symmetry, transformation, cell and pattern tools.
+#include <string>
+#include <string_view>
+
+namespace tavrex {
+
+// Structure-description keywords of a keyword line; false when the keyword is none of them.
+bool identify_structure_description(const std::string& line);
+// Tool keywords of identification_keywords; false when the keyword is none of them.
+bool identify_structure_tool(const std::string& keyword, int argument_count);
+// Runs the tool of an identified keyword; false when the keyword is none of them.
+bool run_structure_tool(const std::string& keyword);
+
+// The structure steps of a keyword file read whole (start menu), in their fixed order:
+// the SHELX input first, then the cell, group, matrix, list and pattern steps.
+void run_structure_file_input();
+void run_structure_file_steps();
+
+// Reading helpers shared by the tools: a real or a fraction such as 1/2.
+bool read_real_or_fraction(std::string_view word, float& value);
+// Coefficients of a, b and c in an axis expression such as -A-C or 2B.
+bool decode_abc_terms(std::string_view word, float& ca, float& cb, float& cc);
+
+}  // namespace tavrex

@@ -1,0 +1,142 @@
+#pragma once
+// Current structure of the calculator: title, beam and wavelength, cell, space group,
+// operators, atoms and generated atoms, the transformation matrix and the option flags
+// of the structure tools. Reset by reset_structure_state().
+#include <array>
+#include <string>
+#include <vector>
+
+#include "cell/cell_type.h"
+#include "geometry3d/vec3_types.h"
+#include "spacegroups/space_group_record.h"
+
+namespace tavrex {
+
+using Real3 = std::array<float, 3>;
+using Real33 = std::array<std::array<float, 3>, 3>;
+
+constexpr int max_atoms = 1000;
+constexpr int max_symm_ops = 200;
+constexpr int max_generated_atoms = 192000;
+constexpr int max_hkl_request = 500;
+
+struct cell_state_type {
+    std::array<float, 6> cell_parameters{};
+    std::array<float, 6> cell_esd{};
+    std::array<float, 6> new_cell{};
+    std::array<float, 6> new_cell_esd{};
+    float cell_volume = 0.0f;
+    odx::Cell_Type crystal_cell{};
+    bool keyword_CELL = false;
+    bool cell_esd_in_brackets = false;
+    char lattice_letter = 'P';
+    char cartesian_frame = 'A';  // x along a; 'C': z along c
+};
+inline cell_state_type cell_state;
+
+struct space_group_state_type {
+    odx::Space_Group_Type space_group{};
+    std::string space_group_symbol;
+    int nb_symm_op = 0;
+    std::vector<std::array<std::string, 3>> symm_op_string;  // x, y and z parts (12 characters)
+    std::vector<std::string> symm_op_text;                   // full texts (60 characters)
+    std::vector<Real33> symm_op_rot;
+    std::vector<Real3> symm_op_trans;
+    bool symm_op_xyz = false;
+    bool symm_op_mat = false;
+    bool keyword_SPGR = false;
+    bool keyword_SYMM = false;
+};
+inline space_group_state_type space_group_state;
+
+struct atom_record {
+    std::string label;  // 16
+    std::string typ;    // 4
+    Real3 coord{};
+    Real3 new_coord{};
+    float Biso = 0.0f;
+    float occ = 1.0f;       // control-file occupancy
+    float occ_perc = 1.0f;  // chemical occupancy
+    int mult = 0;
+    bool aniso = false;
+    std::array<float, 6> adp{};
+};
+struct generated_atom_record {
+    std::string label;
+    Real3 coord{};
+    std::string typ;
+    float Biso = 0.0f;
+    float occ = 1.0f;
+};
+struct atom_list_state_type {
+    std::vector<atom_record> atoms;  // nb_atom = atoms.size()
+    std::vector<generated_atom_record> generated;
+};
+inline atom_list_state_type atom_list_state;
+
+struct beam_state_type {
+    std::string main_title;
+    float wavelength = 1.54056f;
+    bool keyword_WAVE = false;
+    bool keyword_BEAM = false;
+    bool X_rays = true;
+    bool neutrons = false;
+    bool electrons = false;
+    std::string beam_type = "x-rays";
+    bool anode_selected = false;
+};
+inline beam_state_type beam_state;
+
+struct transformation_state_type {
+    Real33 Mat{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    float Mat_det = 1.0f;
+    Real33 Mat_inv{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    Real33 Mat_IT{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    bool Mat_integer = true;
+    int Mat_number = 0;
+    int nb_user_mat = 0;
+};
+inline transformation_state_type transformation_state;
+
+// One entry of the built-in table of transformation matrices.
+struct transf_matrix_entry {
+    std::string text;
+    Real33 matrix{};
+};
+inline std::array<transf_matrix_entry, 39> transf_matrix_table{};
+
+// Requests and switches of the structure keywords.
+struct structure_requests_type {
+    // Space-group information options.
+    bool SG_info = false, SG_info_all = false, SG_exti = false, SG_sub = false;
+    bool keyword_SG_INFO = false;
+    // SITE_INFO selection.
+    bool keyword_SITE_INFO = false;
+    bool site_info_all = true;
+    std::vector<std::string> site_info_atom;
+    std::string site_info_mode;  // "", "pcr" or "pcr_mag"
+    // Transformations.
+    bool keyword_MATR = false, keyword_LIST_MATR = false, keyword_TRICLINIC = false, keyword_MONOCLINIC = false;
+    bool keyword_TWIN_HEXA = false, keyword_TWIN_PSEUDO_HEXA = false, keyword_PERMUT = false;
+    bool keyword_RHOMB_HEX = false, keyword_HEX_RHOMB = false;
+    bool update_parameters = true;
+    std::vector<Real3> hkl_list;  // triplets of HKL
+    Real3 atom_translation{};
+    float atom_translation_sign = 1.0f;
+    bool keyword_TRANSLATION = false, keyword_INSIDE = false;
+    // Reduced cells.
+    bool keyword_REDUCE = false, keyword_NIGGLI = false, keyword_GET_TRANSF_MAT = false;
+    // Readers.
+    bool keyword_READ_PCR = false, keyword_READ_CEL = false, keyword_READ_TIDY = false, keyword_READ_FACES = false;
+    std::string PCR_file_name, CEL_file_name, TIDY_file_name, faces_file_name;
+    // Switches of the command line and of the CIF output.
+    bool keyword_create_CIF = false;
+    bool command_line_PCR = false;
+    bool command_line_file_creation = false;
+};
+inline structure_requests_type structure_requests;
+
+// Back to the start values (program start and RESET).
+void reset_structure_state();
+
+}  // namespace tavrex

@@ -1,0 +1,97 @@
+// Absorption listings and scan files beside a P4P file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/channels.h"
+#include "tavrex/tavrex_absorption_files.h"
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_p4p.h"
+#include "tavrex/tavrex_state.h"
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+class AbsorptionFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tavrex::init_program_defaults();
+        tavrex::open_log(false);
+        tavrex::absorption_listing = tavrex::absorption_listing_type{};
+        tavrex::experiment_state.P4P_file_name = "abc_0M.P4P";
+    }
+    void TearDown() override { rt::close(tavrex::log_unit); }
+    std::vector<std::string> log() {
+        rt::flush(tavrex::log_unit);
+        auto lines = odx_test::file_lines("tavrex.log");
+        for (auto& l : lines) l = l.size() >= 2 ? l.substr(2) : l;
+        return lines;
+    }
+};
+
+const char* const sadabs =
+    "SADABS-2016/2 - Bruker AXS area detector scaling and absorption correction\n"
+    "   Linear absorption coefficient set to 1.234 mm-1\n"
+    "Equivalent reflections defined by point group 2/m for scaling\n"
+    "Estimated minimum and maximum transmission: 0.6543 0.7456\n"
+    "   5432 Corrected reflections written to file abc_0m.hkl\n";
+
+TEST_F(AbsorptionFiles, SadabsListingFoundBesideTheP4PFile) {
+    write_file("abc_0m.abs", sadabs);
+    tavrex::READ_SADABS_FILE();
+    const auto& a = tavrex::absorption_listing;
+    EXPECT_EQ(a.version, "2016/2");
+    EXPECT_EQ(a.mu, "1.234");
+    EXPECT_EQ(a.point_group, "2/m");
+    EXPECT_EQ(a.corrected_reflections, 5432);
+    EXPECT_EQ(a.transmission_line, "Estimated minimum and maximum transmission: 0.6543 0.7456");
+    EXPECT_EQ(a.transmission_ratio_line, "?");  // looked for in abcm.abs only
+    auto l = log();
+    EXPECT_GE(find_line(l, "  . SADABS output file: abc_0m.abs"), 0);
+    EXPECT_GE(find_line(l, "     . Number of reflections         :     5432"), 0);
+}
+
+TEST_F(AbsorptionFiles, TwinabsWithHklf4AndAMissingListing) {
+    write_file("twin.abs",
+               "TWINABS-2012/1\n"
+               "Equivalent reflections defined according to point group -1\n"
+               "Rint = 0.0512 for all 20000 observations and\n"
+               "Rint = 0.0401 for all 15000 observations with I > 3sigma(I)\n"
+               "   3000 Corrected reflections written to file twin_4.hkl\n"
+               "   9000 Corrected reflections written to file twin_5.hkl\n");
+    auto& a = tavrex::absorption_listing;
+    a.listing_name = "twin.abs";
+    a.TWINABS = a.HKLF4 = true;
+    tavrex::READ_SADABS_FILE();
+    EXPECT_EQ(a.version, "2012/1");
+    EXPECT_EQ(a.corrected_reflections, 3000);  // only the _4.hkl line counts
+    EXPECT_EQ(a.observations, 20000);
+    EXPECT_EQ(a.observations_3s, 15000);
+    EXPECT_FLOAT_EQ(a.Rint_3s, 0.0401f);
+    EXPECT_GE(find_line(log(), "     . Rint (for I_obs > 3s)         :   0.040"), 0);
+
+    tavrex::absorption_listing = tavrex::absorption_listing_type{};
+    tavrex::experiment_state.P4P_file_name = "xyz_0M.P4P";
+    tavrex::READ_SADABS_FILE();
+    EXPECT_GE(find_line(log(), " >>> xyz_0m.abs does not exist !"), 0);
+    EXPECT_EQ(tavrex::absorption_listing.point_group, "?");
+}
+
+TEST_F(AbsorptionFiles, ScanFilesCountedUpToTheFirstGap) {
+    write_file("abc_01._ls", "/NFRAMES=\"150,150,200\"\nShutterless data: yes\n");
+    write_file("abc_02._ls", "\n");
+    write_file("abc_04._ls", "\n");
+    tavrex::READ_LS_FILES();
+    const auto& a = tavrex::absorption_listing;
+    EXPECT_EQ(a.scans, 2);
+    EXPECT_EQ(a.frames[0], 150);
+    EXPECT_EQ(a.frames[2], 200);
+    EXPECT_TRUE(a.shutterless);
+    EXPECT_GE(find_line(log(), "  . Number of scans:  2 (Shutterless data)"), 0);
+}
+
+}  // namespace

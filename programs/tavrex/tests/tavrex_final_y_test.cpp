@@ -1,0 +1,106 @@
+// Readers of final.y files.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/channels.h"
+#include "runtime/system.h"
+#include "tavrex/tavrex_final_y.h"
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_state.h"
+#include "tavrex_run.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+constexpr int unit = 12;
+
+class FinalY : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tavrex::init_program_defaults();
+        tavrex::open_log(false);
+    }
+    void TearDown() override {
+        rt::close(unit);
+        rt::close(tavrex::log_unit);
+    }
+    void open(const std::string& text) {
+        write_file("final.y", text);
+        ASSERT_TRUE(rt::open_read(unit, "final.y").ok());
+    }
+};
+
+TEST_F(FinalY, WaveCellVectorsAndSatellites) {
+    open("<DATA>\n"
+         "   <SOURCE TYPE=\"sealed\" TARGET=\"MO\"/>\n"
+         "<CELL>\n"
+         "<DIMENSIONS TYPE=\"standard\" A=\"5.1\" B=\"6.2\" C=\"7.3\" ALPHA=\"90\" BETA=\"101.5\" GAMMA=\"90\"/>\n"
+         "<QVEC TYPE=\"MODULATED\" DH=\"0.25\" DK=\"0\" DL=\"0\"/>\n"
+         "<QVEC TYPE=\"MODULATED\" DH=\"0\" DK=\"0.3\" DL=\"0\"/>\n"
+         "</CELL>\n"
+         "<REFLECTION>\n<INDEX H=\"1\" K=\"2\" L=\"3\" M1=\"-1\" M2=\"0\"/>\n<INTENSITY I=\"100.5\" SIGMA=\"2.5\"/>\n"
+         "</REFLECTION>\n"
+         "<REFLECTION>\n<INDEX H=\"0\" K=\"0\" L=\"1\" M1=\"0\" M2=\"1\"/>\n<INTENSITY SIGMA=\"1.0\" I=\"50\"/>\n"
+         "</REFLECTION>\n");
+    float wave = 0.0f;
+    tavrex::READ_FINAL_Y_WAVE(unit, wave);
+    EXPECT_FLOAT_EQ(wave, 0.70932f);
+    std::array<float, 6> cell{};
+    tavrex::READ_FINAL_Y_CELL(unit, cell);
+    EXPECT_FLOAT_EQ(cell[4], 101.5f);
+    bool modulated = false;
+    int n = 0;
+    tavrex::READ_FINAL_Y_QVEC(unit, modulated, n);
+    EXPECT_TRUE(modulated);
+    EXPECT_EQ(n, 2);
+    int h = 0, k = 0, l = 0, m = 0;
+    float i = 0, s = 0;
+    bool found = false;
+    tavrex::READ_FINAL_Y_HKLM(unit, h, k, l, m, i, s, n, found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(m, -1);
+    EXPECT_FLOAT_EQ(i, 100.5f);
+    tavrex::READ_FINAL_Y_HKLM(unit, h, k, l, m, i, s, n, found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(m, 2);  // M2 = 1 on the second vector
+    EXPECT_FLOAT_EQ(i, 50.0f);  // attributes read where they stand
+    tavrex::READ_FINAL_Y_HKLM(unit, h, k, l, m, i, s, n, found);
+    EXPECT_FALSE(found);
+    rt::flush(tavrex::log_unit);
+    auto log = odx_test::file_lines("tavrex.log");
+    EXPECT_GE(find_line(log, "   . Modulation vector #2   :   0.0000  0.3000  0.0000"), 0);
+}
+
+TEST_F(FinalY, PlainReflectionsTakeTheLastIndexLine) {
+    open("<SOURCE TYPE=\"x\" TARGET=\"AG\" OTHER TARGET=\"MO\"/>\n"
+         "<INDEX H=\"1\" K=\"0\" L=\"0\"/>\n<INDEX H=\"2\" K=\"0\" L=\"0\"/>\n<INTENSITY I=\"10\" SIGMA=\"1\"/>\n");
+    float wave = 0.0f;
+    tavrex::READ_FINAL_Y_WAVE(unit, wave);
+    EXPECT_FLOAT_EQ(wave, 0.55942f);  // silver is looked for first
+    int h = 0, k = 0, l = 0;
+    float i = 0, s = 0;
+    bool found = false;
+    tavrex::READ_FINAL_Y_HKL(unit, h, k, l, i, s, found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(h, 2);
+    tavrex::READ_FINAL_Y_HKL(unit, h, k, l, i, s, found);
+    EXPECT_FALSE(found);
+}
+
+TEST_F(FinalY, MissingCellStopsWithItsMessage) {
+    open("<SOURCE TYPE=\"x\" TARGET=\"CU\"/>\n <DIMENSIONS TYPE=\"standard\" A=\"5\"/>\n");
+    float wave = 0.0f;
+    tavrex::READ_FINAL_Y_WAVE(unit, wave);
+    auto previous = rt::set_stop_handler([](int, std::string_view) { throw std::runtime_error("stopped"); });
+    std::array<float, 6> cell{};
+    EXPECT_THROW(tavrex::READ_FINAL_Y_CELL(unit, cell), std::runtime_error);
+    rt::set_stop_handler(previous);
+    rt::flush(tavrex::log_unit);
+    auto log = odx_test::file_lines("tavrex.log");
+    EXPECT_GE(find_line(log, "   ... No cell parameters in the final.y file !!"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,317 @@
+// Reflection lists with structure factors and the simulated powder pattern of the built
+// calculator: positions and relative intensities against pymatgen's XRDCalculator, the
+// layout of the XY and profile files, and the refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runtime/channels.h"
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+const std::string oracle = std::string(TEST_DATA_DIR) + "/oracle/";
+
+struct peak {
+    double two_theta;
+    double intensity;
+};
+
+// Rows of the 2theta listing (k h k l mult 2theta s d |Fc| phase A B Lp |Fc|^2 I/Imax),
+// reflections at one position summed as a powder peak.
+std::vector<peak> listed_peaks(const std::vector<std::string>& log) {
+    std::vector<peak> peaks;
+    int head = find_prefix(log, "           H   K   L   Mult        2Theta");
+    if (head < 0) return peaks;
+    for (int i = head + 2; i < static_cast<int>(log.size()); ++i) {
+        auto v = numbers_after(log[i], 0);
+        if (v.size() != 15) break;
+        if (!peaks.empty() && std::fabs(peaks.back().two_theta - v[5]) < 1e-4)
+            peaks.back().intensity += v[14];
+        else
+            peaks.push_back({v[5], v[14]});
+    }
+    return peaks;
+}
+
+struct structure_case {
+    const char* name;
+    const char* keywords;
+    double tmin, tmax;
+};
+
+const structure_case structures[] = {
+    {"si", "CELL 5.4307\nSPGR F d -3 m\nATOM Si Si 0.125 0.125 0.125 0.5\n", 5, 60},
+    {"nacl", "CELL 5.6402\nSPGR F m -3 m\nATOM Na Na 0 0 0 1.2\nATOM Cl Cl 0.5 0.5 0.5 1.0\n", 5, 60},
+    {"rutile", "CELL 4.5937 4.5937 2.9587\nSPGR P 42/m n m\nATOM Ti Ti 0 0 0 0.4\nATOM O O 0.3048 0.3048 0 0.6\n", 8, 40},
+};
+
+TEST(PowderSimulation, StrongPeaksMatchPymatgen) {
+    for (const auto& s : structures) {
+        SCOPED_TRACE(s.name);
+        auto r = run_keywords(std::string(s.keywords) + "WAVE X_MO\nGEN_HKL 2THETA_min=" + std::to_string(s.tmin) +
+                              " 2THETA_max=" + std::to_string(s.tmax) + " OUT\n");
+        auto peaks = listed_peaks(r.log);
+        ASSERT_FALSE(peaks.empty());
+        int compared = 0;
+        for (const auto& row : odx_test::table_rows(oracle + "powder_" + s.name + ".txt", '|')) {
+            double tth = std::stod(row[0]), inten = std::stod(row[1]);
+            const peak* found = nullptr;
+            for (const auto& p : peaks)
+                if (std::fabs(p.two_theta - tth) < 0.005) found = &p;
+            ASSERT_NE(found, nullptr) << "no peak at " << tth;
+            if (inten < 5.0) continue;  // strong peaks only
+            // Within 1% of the strongest peak: form-factor fits and the small anomalous terms
+            // that pymatgen leaves out account for the rest.
+            EXPECT_NEAR(found->intensity, inten, 1.0) << row[2];
+            ++compared;
+        }
+        EXPECT_GE(compared, 4);
+    }
+}
+
+TEST(PowderSimulation, PatternFilesHoldTheRangeAndTheIntegratedIntensity) {
+    auto r = run_keywords(std::string(structures[0].keywords) +
+                          "WAVE 1.5406\nGEN_HKL 2THETA_min=20. 2THETA_max=120. OUT PAT\n");
+    EXPECT_GE(find_line(r.log, "   X-ray diffraction pattern has been created (tavrex_pat_x.xy and tavrex_pat_x.prf files)."),
+              0);
+    auto xy = odx_test::file_lines("tavrex_pat_x.xy");
+    ASSERT_FALSE(xy.empty());
+    EXPECT_EQ(xy[0], "!" + std::string(80, '-'));
+    EXPECT_EQ(xy[1], "!      Simulation of X-ray diffraction pattern. XY file created by TAVREX");
+    EXPECT_EQ(xy[5], "!   . Wavelength  (A)               =      1.54060");
+    EXPECT_EQ(xy[8], "!   . 2theta_step (deg.)            =    0.010");
+    std::vector<std::pair<double, double>> points;
+    for (const auto& l : xy)
+        if (!l.empty() && l[0] != '!') {
+            auto v = numbers_after(l, 0);
+            points.push_back({v[0], v[1]});
+        }
+    // 20 to 120 by 0.01: 10000 points, the last at 119.99.
+    ASSERT_EQ(points.size(), 10000u);
+    EXPECT_EQ(xy[xy.size() - 10000], "         20.00000         50.00000");
+    EXPECT_NEAR(points.back().first, 119.99, 1e-6);
+    // Unit-area peaks: the pattern above the background integrates to scale x sum of I.
+    auto peaks = listed_peaks(r.log);
+    double area = 0.0, strongest = 0.0, at = 0.0;
+    for (const auto& p : points) {
+        area += (p.second - 50.0) * 0.01;
+        if (p.second > strongest) strongest = p.second, at = p.first;
+    }
+    double sum = 0.0;
+    int head = find_prefix(r.log, "           H   K   L   Mult        2Theta");
+    for (int i = head + 2; i < static_cast<int>(r.log.size()); ++i) {
+        auto v = numbers_after(r.log[i], 0);
+        if (v.size() != 15) break;
+        sum += v[4] * v[12] * v[13];  // multiplicity x Lp x |Fc|^2
+    }
+    EXPECT_NEAR(area / (0.01 * sum), 1.0, 0.015);
+    EXPECT_NEAR(at, 28.44, 0.02);  // Si 111
+
+    auto prf = odx_test::file_lines("tavrex_pat_x.prf");
+    ASSERT_GT(prf.size(), 10004u);
+    EXPECT_EQ(prf[0], "Simulation of X-ray diffraction pattern. PRF file created by TAVREX");
+    EXPECT_EQ(prf[1], "  1  10000     1.54060     1.54060     0.00000     0.00000     0.00000    0");
+    EXPECT_EQ(prf[3], " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK");
+    EXPECT_EQ(prf[4], "     20.0000\t50.00000\t50.00000\t  0.0000\t 50.0000");
+    EXPECT_EQ(prf[4 + 10000 - 1].substr(0, 12), "    119.9900");
+    const std::string& reflection = prf[4 + 10000];
+    EXPECT_EQ(reflection.substr(0, 12), "     28.4437");
+    EXPECT_EQ(reflection.substr(reflection.size() - 19), "\t(  1  1  1)\t  0  1");
+}
+
+TEST(PowderSimulation, NeutronPatternAndSizeBroadening) {
+    auto r = run_keywords(std::string("BEAM NEUTRONS 1.594\n") + structures[1].keywords +
+                          "GEN_HKL 2THETA_min=10. 2THETA_max=100. OUT PAT SIZE=500\n");
+    EXPECT_GE(find_line(r.log, "   Neutrons diffraction pattern has been created (tavrex_pat_n.xy and tavrex_pat_n.prf files)."),
+              0);
+    auto prf = odx_test::file_lines("tavrex_pat_n.prf");
+    ASSERT_FALSE(prf.empty());
+    EXPECT_EQ(prf[0], "Simulation of neutron diffraction pattern. PRF file created by TAVREX (particle size=500.00 A)");
+    auto xy = odx_test::file_lines("tavrex_pat_n.xy");
+    EXPECT_GE(find_line(xy, "!   . Particle size              =   500.00 A"), 0);
+}
+
+TEST(PowderSimulation, RangeKindsAndPlainList) {
+    // A d range is converted with its limits exchanged: every listed d lies in it.
+    auto r = run_keywords("CELL 5.4307\nSPGR F d -3 m\nGEN_HKL D_MIN=1 MAX=2 OUT\n");
+    int count = find_prefix(r.log, "   Nb of reflections in the  1.00000 -  2.00000 d_hkl(A) range: ");
+    ASSERT_GE(count, 0);
+    int head = find_line(r.log, "   num    h   k   l     m           STL      Q(A-1)        d(A)");
+    ASSERT_GE(head, 0);
+    int rows = 0;
+    for (int i = head + 2; i < static_cast<int>(r.log.size()); ++i) {
+        auto v = numbers_after(r.log[i], 0);
+        if (v.size() != 8) break;
+        EXPECT_GE(v[7], 1.0 - 1e-5);
+        EXPECT_LE(v[7], 2.0 + 1e-5);
+        ++rows;
+    }
+    EXPECT_EQ(rows, std::stoi(r.log[count].substr(r.log[count].size() - 6)));
+    // The count alone without OUT or a pattern argument.
+    auto c = run_keywords("CELL 5.4307\nSPGR F d -3 m\nWAVE 1.5406\nGEN_HKL 2THETA_min=10 MAX=60\n");
+    EXPECT_GE(find_prefix(c.log, "   Number of reflections in the   10.00 -   60.00 2Theta (deg.) range: "), 0);
+    EXPECT_LT(find_prefix(c.log, "   num "), 0);
+}
+
+TEST(PowderSimulation, MissingDataAndBadArguments) {
+    struct refusal_case {
+        const char* keywords;
+        const char* message;
+    };
+    const refusal_case cases[] = {
+        {"CELL 5\nGEN_HKL STL_MIN=0 MAX=0.5 OUT\n",
+         " SPGR parameter (space group) is a mandatory parameter for this calculation !"},
+        {"SPGR P 1\nGEN_HKL STL_MIN=0 MAX=0.5 OUT\n",
+         " CELL parameters (in A) are mandatory parameters for this calculation !"},
+        {"CELL 5\nSPGR P 1\nGEN_HKL 2TH_MIN=10 MAX=50 OUT\n",
+         " WAVE parameter (wavelength in A) is a mandatory parameter for this calculation !"},
+        {"CELL 5\nSPGR P 1\nWAVE 1.54\nGEN_HKL 2TH_MIN=10 MAX=50 PAT\n",
+         "  !! No input atoms : diffraction pattern can not be calculated !!"},
+        {"GEN_HKL 10 50\n", "  Warning:  arguments are mandatory for GEN_HKL keyword ..."},
+        {"GEN_HKL STL_MIN=abc MAX=0.5\n", "   >> Error reading file at line: GEN_HKL !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keywords);
+        auto r = run_keywords(c.keywords);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_GE(find_line(r.log, c.message), 0);
+    }
+    // PDP without "&" belongs to expert mode: nothing happens in user mode.
+    std::remove("tavrex_pat_x.prf");
+    auto p = run_keywords("CELL 5.4307\nSPGR F d -3 m\nATOM Si Si 0.125 0.125 0.125 0.5\nPDP\n");
+    EXPECT_FALSE(rt::file_exists("tavrex_pat_x.prf"));
+    auto e = run_keywords("CELL 5.4307\nSPGR F d -3 m\nATOM Si Si 0.125 0.125 0.125 0.5\n&PDP\n");
+    EXPECT_TRUE(rt::file_exists("tavrex_pat_x.prf"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StructureFactorsOfGivenReflections, AbsentCutAndHeadings) {
+    auto r = run_keywords("CELL 4 4 4\nSPGR I m -3 m\nATOM Fe Fe 0 0 0 0.3\nSF_HKL 1 0 0\nSF_HKL 1.7 1 0\n");
+    EXPECT_EQ(count_prefix(r.log, " Reflection (  1  0  0) is absent in the current space group !"), 2);
+    // 1.7 is cut to 1; the first request is absent, so no heading is written.
+    EXPECT_GE(find_line(r.log, "  > Structure factor calculation for :   1.70  1.00  0.00"), 0);
+    EXPECT_LT(find_prefix(r.log, "           H   K   L   Mult"), 0);
+    int row = find_prefix(r.log, "    2      1   1   0   12");
+    ASSERT_GE(row, 0);
+    auto v = numbers_after(r.log[row], 0);
+    ASSERT_EQ(v.size(), 12u);
+    EXPECT_NEAR(v[6], 2.828427, 2e-5);  // d of 110 in a 4 A cubic cell
+    EXPECT_NEAR(v[7] * v[7], v[11], 0.01 * v[11]);
+
+    auto w = run_keywords("CELL 4 4 4\nSPGR I m -3 m\nATOM Fe Fe 0 0 0 0.3\nWAVE 1.5406\nSF_HKL 1 1 0\n");
+    EXPECT_GE(find_line(w.log, "           H   K   L   Mult      2Theta     SinTh/Lda         dspc         |Fc|         "
+                               "Phase          F-Real        F-Imag       |Fc|^2"),
+              0);
+    int first = find_prefix(w.log, "    1      1   1   0   12");
+    ASSERT_GE(first, 0);
+    EXPECT_NEAR(numbers_after(w.log[first], 0)[5], 31.607, 0.002);  // 2 asin(1.5406 / (2 x 2.8284))
+
+    auto n = run_keywords("SF_HKL 1 1 0\n");
+    EXPECT_GE(find_line(n.log, "   CELL parameters have to be known for structure factor calculation ..."), 0);
+    auto a = run_keywords("CELL 4\nSPGR P 1\nSF_HKL 1 1 0\n");
+    EXPECT_GE(find_line(a.log, "  !! No input atoms !!"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PM2KFragment, HeadCellBlocksAndPeakLines) {
+    auto r = run_keywords("CELL 5.4307\nSPGR F d -3 m\nATOM Si Si 0.125 0.125 0.125 0.5\nWAVE X_CU\n"
+                          "GEN_HKL 2THETA_min=20. 2THETA_max=60. PM2K OUT\n");
+    EXPECT_GE(find_line(r.log, " ... PM2K_hkl.inp file has been created : hkl reflections list has to be copied in the "
+                               "PM2K input file."),
+              0);
+    auto f = odx_test::file_lines("PM2K_hkl.inp");
+    ASSERT_GE(f.size(), 12u);
+    EXPECT_EQ(f[0], "// Part of input file for PM2K ");
+    EXPECT_EQ(f[3], "addWavelength(  0.15405999, 1)");
+    EXPECT_EQ(f[6], "par aCub   0.54306996         /* unit cell parameters in nm */");
+    EXPECT_EQ(f[7], "addPhase(aCub, aCub, aCub, 90, 90, 90, \"Fd-3m\")");
+    EXPECT_EQ(f[10], "addPeak(   1,   1,   1, int_1      1000.00 min 0.)");
+
+    // A plain list (no wavelength): no intensity is known.
+    auto p = run_keywords("CELL 4 5 6\nSPGR P n m a\nGEN_HKL STL_MIN=0.0 MAX=0.4 PM2K OUT\n");
+    auto q = odx_test::file_lines("PM2K_hkl.inp");
+    EXPECT_GE(find_line(q, "addPhase(aOrtho, bOrtho, cOrtho, 90, 90, 90, \"Pnma\")"), 0);
+    int rows = 0;
+    for (const auto& l : q)
+        if (l.rfind("addPeak(", 0) == 0) {
+            ++rows;
+            EXPECT_EQ(l.substr(l.size() - 13), "1000. min 0.)");
+        }
+    EXPECT_GT(rows, 9);
+    EXPECT_GE(find_prefix(q, "addPeak("), 0);
+    EXPECT_EQ(q[find_prefix(q, "addPeak(") + 9].find(" int_10  1000. min 0.)") != std::string::npos, true);
+
+    // Trigonal groups get the cell of their axes (a PM2K phase needs one).
+    auto t = run_keywords("CELL 4.9 4.9 5.4 90 90 120\nSPGR P 31 2 1\nGEN_HKL STL_MIN=0.0 MAX=0.2 PM2K OUT\n");
+    EXPECT_GE(find_line(odx_test::file_lines("PM2K_hkl.inp"), "addPhase(aHexa, aHexa, cHexa, 90, 90, 120, \"P3121\")"), 0);
+    // Without OUT or a pattern only the count is written, and no fragment.
+    std::remove("PM2K_hkl.inp");
+    auto c = run_keywords("CELL 4 5 6\nSPGR P n m a\nGEN_HKL STL_MIN=0.0 MAX=0.25 PM2K\n");
+    EXPECT_FALSE(rt::file_exists("PM2K_hkl.inp"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PowderSimulation, ALaterRangeKindReplacesTheEarlierOne) {
+    // A theta range after a Q range is a theta range (the Q kind would otherwise win).
+    auto r = run_keywords("CELL 5.4307\nSPGR F d -3 m\nWAVE 1.5406\nGEN_HKL Q_MIN=0 MAX=3\nGEN_HKL TH_MIN=5 MAX=30\n");
+    EXPECT_GE(find_prefix(r.log, "   Number of reflections in the    5.00 -   30.00 Theta (deg.) range: "), 0);
+    auto p = run_keywords("CELL 5.4307\nSPGR F d -3 m\nATOM Si Si 0.125 0.125 0.125 0.5\nEXPERT\n"
+                          "GEN_HKL STL_MIN=0 MAX=0.3\nPDP\n");
+    EXPECT_GE(find_prefix(p.log, "   Number of reflections in the    0.00 -  120.00 2Theta (deg.) range: "), 0);
+    EXPECT_TRUE(rt::file_exists("tavrex_pat_x.prf"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PatternAndMatrixSettings, ReadFromTheSettingsFile) {
+    write_file("tavrex.ini", odx_test::file_text(std::string(TEST_DATA_DIR) + "/structure_settings/tavrex.ini"));
+    auto r = run_keywords("CELL 5 6 7\nUSER_MAT #1\nLIST_MATR\nCELL 5.4307\nSPGR F d -3 m\n"
+                          "ATOM Si Si 0.125 0.125 0.125 0.5\nPDP\n");
+    std::remove("tavrex.ini");
+    // Two user matrices: 36 entries listed, the first user matrix the cyclic change of axes.
+    EXPECT_EQ(count_prefix(r.log, "          > det = "), 36);
+    EXPECT_GE(find_line(r.log, "  cyclic b c a"), 0);
+    EXPECT_GE(find_line(r.log, std::string(10, ' ') + "   6.0000   7.0000   5.0000  90.0000  90.0000  90.0000"), 0);
+    // The pattern range and step of the settings.
+    EXPECT_GE(find_prefix(r.log, "   Number of reflections in the   10.00 -   50.00 2Theta (deg.) range: "), 0);
+    auto xy = odx_test::file_lines("tavrex_pat_x.xy");
+    EXPECT_GE(find_line(xy, "!   . 2theta_step (deg.)            =    0.020"), 0);
+    EXPECT_GE(find_line(xy, "!                                         U =   0.0100"), 0);
+    EXPECT_GE(find_line(xy, "!   . Scale factor                  =   0.10E+00"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PatternAndMatrixSettings, UserMatrixByNumberOrName) {
+    write_file("tavrex.ini", odx_test::file_text(std::string(TEST_DATA_DIR) + "/structure_settings/tavrex.ini"));
+    auto r = run_keywords("CELL 5 6 7\nUSER_MAT $twofold\nUSER_MAT #3\nUSER_MAT $nothing\nUSER_MAT 2\n");
+    std::remove("tavrex.ini");
+    // Names are compared whole: "twofold" is not "twofold about c".
+    EXPECT_EQ(count_prefix(r.log, " ... Matrix not defined in the setting file !"), 2);
+    EXPECT_GE(find_line(r.log, " ... Numor of user matrix has to be in the 1- 2 range..."), 0);
+    EXPECT_EQ(count_prefix(r.log, "  #36: twofold about c"), 0);  // the description replaces the label
+    EXPECT_EQ(count_prefix(r.log, "  twofold about c"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+// Structure input from control files and cell files: the state they fill (read in this
+// process) and the messages of the built calculator for files it cannot use.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "runtime/channels.h"
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_readers.h"
+#include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_structure_state.h"
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+const std::string data = std::string(TEST_DATA_DIR) + "/readers/";
+
+class StructureFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tavrex::init_program_defaults();
+        tavrex::open_log(false);
+    }
+    void TearDown() override { rt::close(tavrex::log_unit); }
+};
+
+TEST_F(StructureFiles, ControlFileGivesTitleWaveAtomsGroupAndCell) {
+    ASSERT_TRUE(rt::open_read(tavrex::pcr_unit, data + "two_atoms.pcr").ok());
+    tavrex::read_PCR_input_file();
+    rt::close(tavrex::pcr_unit);
+    const auto& atoms = tavrex::atom_list_state.atoms;
+    EXPECT_EQ(tavrex::beam_state.main_title, " TWO SITES OF ONE PHASE");
+    EXPECT_FLOAT_EQ(tavrex::beam_state.wavelength, 1.54056f);
+    ASSERT_EQ(atoms.size(), 2u);
+    EXPECT_EQ(atoms[1].label, "O1");
+    EXPECT_FLOAT_EQ(atoms[1].coord[2], 0.3456f);
+    EXPECT_TRUE(atoms[1].aniso);  // its four lines were consumed: the cell below was still found
+    EXPECT_EQ(tavrex::space_group_state.space_group.NumSpg, 14);
+    // First atom on a site of multiplicity 2 with occupancy 0.5: scale 2 / (4 x 0.5) = 1.
+    EXPECT_EQ(atoms[0].mult, 2);
+    EXPECT_FLOAT_EQ(atoms[0].occ_perc, 1.0f);
+    EXPECT_EQ(atoms[1].mult, 4);
+    EXPECT_FLOAT_EQ(atoms[1].occ_perc, 0.5f);
+    const auto& c = tavrex::cell_state.cell_parameters;
+    EXPECT_FLOAT_EQ(c[0], 5.1234f);
+    EXPECT_FLOAT_EQ(c[4], 101.234f);
+    EXPECT_TRUE(tavrex::cell_state.keyword_CELL);
+}
+
+TEST_F(StructureFiles, CellFileAtomLinesByFieldCount) {
+    ASSERT_TRUE(rt::open_read(tavrex::cel_unit, data + "nacl.cel").ok());
+    tavrex::read_CEL_input_file("nacl.cel");
+    const auto& atoms = tavrex::atom_list_state.atoms;
+    ASSERT_EQ(atoms.size(), 2u);
+    EXPECT_EQ(atoms[0].typ, "Na");
+    EXPECT_FLOAT_EQ(atoms[0].occ_perc, 1.0f);  // five fields: full occupancy
+    EXPECT_EQ(atoms[1].typ, "Cl");
+    EXPECT_FLOAT_EQ(atoms[1].occ_perc, 0.5f);  // six fields: the occupancy, B kept
+    EXPECT_EQ(tavrex::space_group_state.space_group.NumSpg, 225);
+    EXPECT_TRUE(tavrex::space_group_state.keyword_SPGR);
+    EXPECT_FALSE(rt::is_open(tavrex::cel_unit));
+
+    tavrex::init_program_defaults();
+    ASSERT_TRUE(rt::open_read(tavrex::cel_unit, data + "no_natom.cel").ok());
+    tavrex::read_CEL_input_file("no_natom.cel");
+    ASSERT_EQ(tavrex::atom_list_state.atoms.size(), 1u);  // no NATOM line: one atom from line 2
+    EXPECT_FLOAT_EQ(tavrex::atom_list_state.atoms[0].Biso, 0.45f);
+    EXPECT_EQ(tavrex::atom_list_state.atoms[0].typ, "Si");
+}
+
+TEST(StructureFileMessages, FilesThatCannotBeUsed) {
+    struct message_case {
+        const char* file;
+        const char* keyword;
+        const char* message;
+    };
+    const message_case cases[] = {
+        {"no_rgnr.cel", "READ_CEL", " Error reading no_rgnr.cel (rgnr)."},
+        {"bad_atom.cel", "READ_CEL", "  > Problem reading bad_atom.cel file. Wrong format ?"},
+        {"not_a_cell.cel", "READ_CEL", " Error reading not_a_cell.cel at line 1 (CELL)."},
+        {"", "READ_PCR missing.pcr", " >>> missing.pcr does not exist !"},
+        {"", "READ_CEL", "  Warning: Argument(s) is(are) mandatory for READ_CEL keyword ..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        std::string line = c.keyword;
+        if (*c.file) {
+            write_file(c.file, odx_test::file_text(data + c.file));
+            line += std::string(" ") + c.file;
+        }
+        auto r = run_keywords(line + "\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_GE(find_line(r.log, c.message), 0);
+    }
+    // The atoms of a cell file without its RGNR line are kept.
+    write_file("no_rgnr.cel", odx_test::file_text(data + "no_rgnr.cel"));
+    auto r = run_keywords("READ_CEL no_rgnr.cel\nCELL 5 5 5\nSPGR P 1\nSITE_INFO\n");
+    EXPECT_GE(find_line(r.log, "     ATOM #:    1    O1"), 0);
+}
+
+TEST(StructureKeywords, CellShorthandsAndRefusals) {
+    struct cell_case {
+        const char* line;
+        const char* echo;
+    };
+    const cell_case cases[] = {
+        {"CELL 5.4", "  > CELL PARAMETERS:      5.40000     5.40000     5.40000    90.00000    90.00000    90.00000"},
+        {"CELL 4 7", "  > CELL PARAMETERS:      4.00000     4.00000     7.00000    90.00000    90.00000    90.00000"},
+        {"CELL 5 6 7 100", "  > CELL PARAMETERS:      5.00000     6.00000     7.00000    90.00000   100.00000    90.00000"},
+        {"CELL 5 6 7 90 90", "  Warning: 6 arguments are mandatory for CELL keyword ..."},
+        {"CELL 0.71073 5 6 7 90 90 90", "  > WAVELENGTH (A):   0.71073"},
+        {"CELL 5.4321(3) 5.4321(3) 5.4321(3) 90 90 90",
+         "  > CELL PARAMETERS:      5.43210     5.43210     5.43210    90.00000    90.00000    90.00000"},
+        {"CELL a b c", "   >> Error reading file at line: CELL !"},
+        {"ATOM O1 O 0.1", "  Warning: 5 arguments are mandatory for ATOM keyword ..."},
+        {"ATOM O1 O x 0.2 0.3", "... Wrong x atomic coordinate ..."},
+        {"ATOM O1 O 1/2 1/3 0.3 1.5 0.5", "  > ATOM:     O1     O  0.500000  0.333333  0.300000  1.500000  0.500000"},
+        {"ATOM C1 C 0.1(2) 0.2 0.3", "  > ATOM:     C1     C  0.100000  0.200000  0.300000"},
+        {"SPGR", "  Warning: Argument(s) is(are) mandatory for SPGR keyword ..."},
+        {"WAVE X_CU", "  > WAVELENGTH (A):   1.54060"},
+        {"WAVE 0.71073", "  > WAVELENGTH (A):   0.71073"},
+        {"WAVE nothing", "   >> Error reading file at line: WAVE !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto r = run_keywords(std::string(c.line) + "\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_GE(find_line(r.log, c.echo), 0);
+    }
+    // WAVE 0.71073 with an X-ray beam selects molybdenum: 0.70932 is what later tools use.
+    auto w = run_keywords("WAVE 0.71073\nCELL 5.4307\nSPGR F d -3 m\nGEN_HKL STL_MIN=0 MAX=0.2\n");
+    EXPECT_GE(find_line(w.log, "    . hkl list generation (l= 0.70932 A)"), 0);
+    auto n = run_keywords("BEAM NEUTRONS 2.4\nCELL 5.4307\nSPGR F d -3 m\nGEN_HKL STL_MIN=0 MAX=0.2\n");
+    EXPECT_GE(find_line(n.log, "    . hkl list generation (l= 2.40000 A)"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CellFiles, CellsOfM50RedDenzoAndDiraxFiles) {
+    struct cell_file_case {
+        const char* file;
+        const char* cell;
+        const char* wave;  // the wavelength a later reflection list reports, "" when none was read
+    };
+    const cell_file_case cases[] = {
+        // The lambda line after esdcell is not read.
+        {"test.m50", "  > CELL PARAMETERS:      5.10000     6.20000     7.30000    90.00000   101.50000    90.00000",
+         "    . hkl list generation (l= 0.71073 A)"},
+        {"test.red", "  > CELL PARAMETERS:      4.00000     5.00000     6.00000    90.00000    90.00000    90.00000",
+         "    . hkl list generation (l= 0.55940 A)"},
+        {"test.x", "  > CELL PARAMETERS:      3.10000     3.20000     3.30000    91.00000    92.00000    93.00000",
+         "    . hkl list generation (l= 0.80000 A)"},
+        {"test.rmat", "  > CELL PARAMETERS:      7.00000     8.00000     9.00000    90.00000    90.00000    90.00000",
+         "    . hkl list generation"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        write_file(c.file, odx_test::file_text(data + c.file));
+        auto r = run_keywords(std::string("CELL ") + c.file + "\nSPGR P 1\nGEN_HKL STL_MIN=0 MAX=0.1\n");
+        EXPECT_GE(find_line(r.log, c.cell), 0);
+        EXPECT_GE(find_line(r.log, c.wave), 0);
+    }
+    auto m = run_keywords("CELL test.m50\n");
+    EXPECT_GE(find_line(m.log, std::string(21, ' ') + "     0.00100     0.00200     0.00300     0.00000     0.01000     0.00000"), 0);
+    auto red = run_keywords("CELL test.red\n");
+    EXPECT_GE(find_line(red.log, "          > HM symbol : P 21/c"), 0);
+}
+
+TEST(CellFiles, MissingFileOrCellRecord) {
+    write_file("nocell.x", odx_test::file_text(data + "nocell.x"));
+    auto r = run_keywords("CELL nocell.x\nWRITE_CELL\n");
+    EXPECT_GE(find_line(r.log, "   >>> Problem reading DENZO .x file"), 0);
+    // No cell was read: none is known.
+    EXPECT_GE(find_line(r.log, "  Cell parameters has to be known for WRITE_CELL keyword"), 0);
+    auto m = run_keywords("CELL missing.m50\n");
+    EXPECT_GE(find_line(m.log, " >>> missing.m50 does not exist !"), 0);
+    EXPECT_GE(find_line(m.log, "   >>> Problem reading M50 file <<<"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TidyAndFaces, StructureFromTidyOutput) {
+    write_file("tidy.out", odx_test::file_text(data + "tidy.out"));
+    auto r = run_keywords("READ_TIDY_OUT tidy.out\nSITE_INFO\nWRITE_CELL\n");
+    EXPECT_GE(find_line(r.log, "  . TIDY output file: tidy.out"), 0);
+    EXPECT_GE(find_line(r.log, "                 IT # : 141"), 0);
+    // A tetragonal CELL line holds a and c.
+    EXPECT_GE(find_line(r.log, "                 .     b =      6.50000 A"), 0);
+    EXPECT_GE(find_line(r.log, "                 .     c =      5.90000 A"), 0);
+    EXPECT_GE(find_line(r.log, "     ATOM #:    1   ZR1"), 0);
+    EXPECT_GE(find_line(r.log, "     . site multiplicity:     8"), 0);
+    EXPECT_GE(find_line(r.log, "     ATOM #:    3   BAD"), 0);
+    // Nothing after TRANS is read.
+    EXPECT_LT(find_line(r.log, "     ATOM #:    4  LATE"), 0);
+}
+
+TEST(TidyAndFaces, FacesAreListedAndCounted) {
+    write_file("crystal.faces", odx_test::file_text(data + "crystal.faces"));
+    auto r = run_keywords("READ_FACES crystal.faces\nWRITE_CELL\n");
+    int first = find_line(r.log, "     FACE  1  0  0  0.05");
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(r.log[first - 1], " ");
+    EXPECT_EQ(r.log[first + 1], "     FACE -1  0  0  0.05");
+    EXPECT_EQ(r.log[first + 3], "     FACE  0  0  1");  // written, not counted
+    EXPECT_GE(find_line(r.log, "                 .  beta =    101.50000 deg."), 0);
+    auto m = run_keywords("READ_FACES none.faces\n");
+    EXPECT_GE(find_line(m.log, " >>> none.faces does not exist !"), 0);
+}
+
+}  // namespace
+
+#include "tavrex/tavrex_p4p.h"
+
+namespace {
+
+TEST_F(StructureFiles, P4PFileRecords) {
+    EXPECT_TRUE(tavrex::READ_P4P_FILE(data + "sample.p4p"));
+    const auto& e = tavrex::experiment_state;
+    EXPECT_EQ(e.SAINT_version, "V8.40A");
+    EXPECT_EQ(e.SAINT_date, "16/01/2018");
+    EXPECT_EQ(e.sample_name, "sample_1b");  // the title's name replaces the shorter one
+    EXPECT_EQ(e.crystal_system, "monoclinic");
+    EXPECT_EQ(e.P4P_symbol, "C2");
+    EXPECT_TRUE(e.UB_known);
+    EXPECT_FLOAT_EQ(e.UB[2][1], 0.8f);
+    EXPECT_EQ(e.crystal_size, (std::array<float, 3>{0.10f, 0.20f, 0.30f}));
+    EXPECT_EQ(e.anode_code, "X_Mo");
+    EXPECT_FLOAT_EQ(tavrex::beam_state.wavelength, 0.71073f);  // the file's value, not the anode's
+    EXPECT_EQ(e.formula, "C4 H9 N1 O6");
+    EXPECT_FLOAT_EQ(tavrex::cell_state.cell_parameters[4], 101.234f);  // the CELL after DATA is not read
+    EXPECT_FLOAT_EQ(tavrex::cell_state.cell_esd[4], 0.010f);
+    ASSERT_EQ(e.face_texts.size(), 1u);
+}
+
+TEST(P4PSelection, OneFileIsTakenSeveralAreAskedFor) {
+    write_file("only.p4p", odx_test::file_text(data + "sample.p4p"));
+    auto r = run_keywords("P4P\nWRITE_CELL\n");
+    EXPECT_GE(find_line(r.log, "  . P4P file: only.p4p"), 0);
+    EXPECT_GE(find_line(r.log, "                 .  beta =    101.23400 deg."), 0);
+    write_file("second.p4p", "CELL 4 4 4 90 90 90 64\n");
+    write_file("third.p4p", "CELL 3 3 3 90 90 90 27\n");
+    auto s = run_keywords("P4P\nWRITE_CELL\n", "0\n4\n2\n");
+    EXPECT_GE(find_line(s.log, "    1: only.p4p"), 0);
+    EXPECT_GE(find_line(s.log, "    3: third.p4p"), 0);
+    EXPECT_EQ(count_prefix(s.log, " >> Select .P4P file:"), 3);
+    EXPECT_GE(find_line(s.log, "                 .     a =      4.00000 A"), 0);
+    auto n = run_keywords("P4P none.p4p\nWRITE_CELL\n");
+    EXPECT_GE(find_line(n.log, " !! Problem reading .P4P file !!"), 0);
+    EXPECT_GE(find_line(n.log, "  Cell parameters has to be known for WRITE_CELL keyword"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StructureKeywords, NoDetailsHoldsForItsLineOnly) {
+    auto r = run_keywords("CELL 0.71073 5 6 7 90 90 90 NO_DETAILS\nCELL 6\n");
+    EXPECT_LT(find_line(r.log, "  > WAVELENGTH (A):   0.71073"), 0);
+    EXPECT_GE(find_line(r.log, "  > CELL PARAMETERS:      6.00000     6.00000     6.00000    90.00000    90.00000    90.00000"),
+              0);
+    EXPECT_LT(find_prefix(r.log, "  > CELL PARAMETERS:      5.00000"), 0);
+    // The wavelength of a seven-number CELL line is kept as given (no anode is looked for).
+    auto w = run_keywords("CELL 0.71073 5 6 7 90 90 90 NO_DETAILS\nCELL 5\nSPGR P 1\nGEN_HKL STL_MIN=0 MAX=0.1\n");
+    EXPECT_GE(find_line(w.log, "    . hkl list generation (l= 0.71073 A)"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StructureKeywords, CellThatDoesNotCloseIsNotKnown) {
+    auto r = run_keywords("CELL 5 5 5 200 30 10\nWRITE_CELL\nSPGR P 1\nGEN_HKL STL_MIN=0 MAX=0.5\n");
+    EXPECT_GE(find_line(r.log, " => Bad cell parameters!"), 0);
+    EXPECT_GE(find_line(r.log, "  Cell parameters has to be known for WRITE_CELL keyword"), 0);
+    EXPECT_GE(find_line(r.log, " CELL parameters (in A) are mandatory parameters for this calculation !"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// The SHELX instruction-file reader of the built calculator.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/channels.h"
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+const std::string data = std::string(TEST_DATA_DIR) + "/readers/";
+
+TEST(ShelxFile, StructureFromAnInsFile) {
+    write_file("fe2o3.ins", odx_test::file_text(data + "fe2o3.ins"));
+    auto r = run_keywords("READ_INS fe2o3.ins\nSITE_INFO FE1\n");
+    EXPECT_GE(find_line(r.log, "  . TITL: fe2o3 in R -3 c"), 0);
+    EXPECT_GE(find_line(r.log, "  . CELL:     5.0355    5.0355   13.7471   90.0000   90.0000  120.0000"), 0);
+    EXPECT_GE(find_line(r.log, "  . WAVE:    0.71073"), 0);
+    EXPECT_GE(find_line(r.log, "  . Z:      6"), 0);
+    // LATT 3: the inversion and the two rhombohedral translations are added to the five cards.
+    EXPECT_GE(find_line(r.log, "  . LATT:  3 (centric / Rhomb. Hex)"), 0);
+    EXPECT_GE(find_line(r.log, " . Number of symmetry operations:            8"), 0);
+    EXPECT_GE(find_line(r.log, "     #  8: x+1/3       y+2/3       z+2/3"), 0);
+    EXPECT_GE(find_line(r.log, "     >> SPACE GROUP : R -3 c"), 0);
+    EXPECT_GE(find_line(r.log, "  . SFAC:   FE  O"), 0);
+    EXPECT_GE(find_line(r.log, "  . UNIT:   12.0  18.0"), 0);
+    // Fe on the threefold axis: site multiplicity 12, site fraction 1/3 (0.33333), chemical occupancy 1.
+    EXPECT_GE(find_prefix(r.log, "    1  FE1   Fe   0.00000   0.00000   0.35530   0.33333   0.00500  12   0.99999"), 0);
+    EXPECT_GE(find_line(r.log, "     . site multiplicity:    12"), 0);
+    // The Q peak after END is not an atom.
+    EXPECT_LT(find_prefix(r.log, "    3 "), 0);
+}
+
+TEST(ShelxFile, CellOnlyAndRefusals) {
+    write_file("fe2o3.ins", odx_test::file_text(data + "fe2o3.ins"));
+    auto c = run_keywords("CELL fe2o3.ins\n");
+    EXPECT_GE(find_line(c.log, "  > CELL PARAMETERS:      5.03550     5.03550    13.74710    90.00000    90.00000   120.00000"),
+              0);
+    EXPECT_LT(find_prefix(c.log, "  . LATT:"), 0);
+    write_file("no_sfac.ins", odx_test::file_text(data + "no_sfac.ins"));
+    auto s = run_keywords("READ_INS no_sfac.ins\n");
+    EXPECT_GE(find_line(s.log, "  . LATT: -2 (acentric / I centred)"), 0);
+    EXPECT_GE(find_line(s.log, "  SFAC/UNIT is missing in the .INS file !"), 0);
+    write_file("data.hkl", "   1   0   0  10.0   1.0\n");
+    auto h = run_keywords("READ_INS data.hkl\n");
+    EXPECT_GE(find_line(h.log, "  !! .hkl file is not comptabible with READ_INS keyword !!"), 0);
+    auto m = run_keywords("READ_INS nothing.ins\n");
+    EXPECT_GE(find_line(m.log, " >>> nothing.ins does not exist !"), 0);
+    write_file("empty.ins", "");
+    auto e = run_keywords("READ_INS empty.ins\n");
+    EXPECT_GE(find_line(e.log, " > No lines can be read. Program will be stopped"), 0);
+}
+
+}  // namespace
+
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_shelx.h"
+#include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_structure_state.h"
+
+namespace {
+
+TEST(ShelxFileNoOut, RepeatedLabelsMadeUniqueAndNothingListed) {
+    tavrex::init_program_defaults();
+    tavrex::open_log(false);
+    tavrex::read_INS_input_file(data + "three_c1.ins", "NO_OUT");
+    rt::close(tavrex::log_unit);
+    const auto& a = tavrex::shelx_state.atoms.Atoms;
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(a[0].Label, "C10");
+    EXPECT_EQ(a[1].Label, "C11");
+    EXPECT_EQ(a[2].Label, "O1");
+    EXPECT_EQ(a[3].Label, "C12");
+    // The listing state keeps the labels as read.
+    EXPECT_EQ(tavrex::atom_list_state.atoms[1].label, "C1");
+    auto log = odx_test::file_lines("tavrex.log");
+    EXPECT_LT(find_prefix(log, "    . TITL:"), 0);
+}
+
+}  // namespace
