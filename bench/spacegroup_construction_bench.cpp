@@ -21,6 +21,24 @@ std::vector<std::string> table_column(bool hall) {
     return out;
 }
 
+// The first build of every setting in the process (the later builds of a
+// tabulated setting copy the record of its first build). Registered first so
+// that it runs before any other construction; one iteration per process, so
+// run the program several times for a spread.
+void BM_SetSpaceGroup_AllSettings_FirstBuild(benchmark::State& state) {
+    const std::vector<std::string> symbols = table_column(false);
+    odx::Fill_Wyckoff_Orbit_Table();
+    odx::Space_Group_Type g;
+    for (auto _ : state) {
+        for (const auto& s : symbols) {
+            odx::Set_SpaceGroup(s, g);
+            benchmark::DoNotOptimize(g.Multip);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(symbols.size()));
+}
+BENCHMARK(BM_SetSpaceGroup_AllSettings_FirstBuild)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // Set_SpaceGroup over all 612 settings rows, by Hermann-Mauguin symbol.
 void BM_SetSpaceGroup_AllSettings(benchmark::State& state) {
     const std::vector<std::string> symbols = table_column(false);

@@ -10,11 +10,11 @@
 #include "cycles/magnetic_update.h"
 #include "export/export_support.h"
 #include "export/magnetic_cif.h"
-#include "report/setup_state.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "state/parameter_numbers.h"
 #include "state/run_log.h"
+#include "state/setup_state.h"
 #include "text/string_utilities.h"
 #include "text/value_sigma.h"
 

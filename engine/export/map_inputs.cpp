@@ -9,7 +9,6 @@
 
 #include "cell/cell_conversions.h"
 #include "files/run_files.h"
-#include "report/setup_state.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "spacegroups/lattice_centring.h"
@@ -19,6 +18,7 @@
 #include "state/phase_records.h"
 #include "state/run_flags.h"
 #include "state/run_log.h"
+#include "state/setup_state.h"
 #include "structure_factors/species_table.h"
 #include "text/fixed_text.h"
 

@@ -6,13 +6,14 @@
 
 #include "data/observed_data.h"
 #include "files/run_files.h"
-#include "report/setup_state.h"
+#include "report/setup_listing.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "state/dimensions.h"
 #include "state/pattern_point_arrays.h"
 #include "state/run_log.h"
 #include "report/report_lines.h"
+#include "state/setup_state.h"
 
 namespace korvane {
 namespace {

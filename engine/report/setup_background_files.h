@@ -7,18 +7,10 @@
 // pattern with Nba = -2; at step 7, Read_Additional_Backgrounds(n) for patterns with
 // MORE 2 or 3, then, for the initial background, Read_Background_File(n) for Nba 1 or -2
 // and Add_Additional_Backgrounds(n) once the background of every point is set.
-#include <vector>
-
 namespace korvane {
 
 inline constexpr int Background_File_Unit = 12;
 inline constexpr int Additional_Background_Unit = 99;
-
-// Profile k (1-based) of pattern n at point i (1-based):
-// Additional_Background_Profiles[((n-1) * profiles + (k-1)) * points + (i-1)].
-inline std::vector<float> Additional_Background_Profiles;
-inline int Additional_Background_Points = 0;
-inline int Additional_Background_Columns = 0;
 
 void Read_Background_File(int n);
 void Read_Additional_Backgrounds(int n);

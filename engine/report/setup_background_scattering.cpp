@@ -4,10 +4,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "report/setup_state.h"
+#include "report/setup_listing.h"
 #include "runtime/format.h"
 #include "scattering/xray_form_table.h"
 #include "state/run_log.h"
+#include "state/setup_state.h"
 #include "text/string_utilities.h"
 
 namespace korvane {

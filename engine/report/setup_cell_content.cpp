@@ -6,12 +6,13 @@
 
 #include "control_file/read_phase_atoms.h"
 #include "math/math_state.h"
-#include "report/setup_state.h"
+#include "report/setup_listing.h"
 #include "runtime/format.h"
 #include "scattering/chemical_table.h"
 #include "spacegroups/orbits.h"
 #include "state/run_mode.h"
 #include "report/report_lines.h"
+#include "state/setup_state.h"
 
 namespace korvane {
 namespace {

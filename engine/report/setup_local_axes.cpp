@@ -7,9 +7,11 @@
 
 #include "cell/cell_conversions.h"
 #include "geometry3d/math3d.h"
-#include "report/setup_state.h"
+#include "report/setup_listing.h"
 #include "runtime/format.h"
 #include "report/report_lines.h"
+#include "state/atom_records.h"
+#include "state/phase_records.h"
 
 namespace korvane {
 namespace {

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "report/setup_state.h"
+#include "report/setup_listing.h"
 #include "runtime/format.h"
 
 namespace korvane {

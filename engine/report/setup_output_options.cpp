@@ -4,10 +4,12 @@
 #include <string>
 
 #include "files/run_files.h"
+#include "report/setup_listing.h"
 #include "report/setup_run_header.h"
-#include "report/setup_state.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "state/pattern_records.h"
+#include "state/run_flags.h"
 #include "state/run_log.h"
 #include "state/run_stamp.h"
 #include "report/report_lines.h"

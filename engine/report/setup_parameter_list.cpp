@@ -9,11 +9,14 @@
 
 #include "cell/cell_type.h"
 #include "control_file/parameter_names.h"
-#include "report/setup_state.h"
+#include "report/setup_listing.h"
 #include "runtime/format.h"
 #include "spacegroups/space_group_record.h"
 #include "state/parameter_numbers.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
 #include "state/refinement_arrays.h"
+#include "state/run_flags.h"
 #include "state/run_log.h"
 
 namespace korvane {

@@ -7,13 +7,14 @@
 
 #include "data/intensity_factor.h"
 #include "data/observed_data.h"
-#include "report/setup_state.h"
+#include "report/setup_listing.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "state/pattern_point_arrays.h"
 #include "state/run_log.h"
 #include "state/sequential_series.h"
 #include "report/report_lines.h"
+#include "state/setup_state.h"
 
 namespace korvane {
 namespace {

@@ -4,11 +4,12 @@
 #include <string>
 
 #include "reflections/propagation_vectors.h"
-#include "report/setup_state.h"
+#include "report/setup_listing.h"
 #include "runtime/format.h"
 #include "spacegroups/reference_rotations.h"
 #include "state/run_log.h"
 #include "report/report_lines.h"
+#include "state/setup_state.h"
 
 namespace korvane {
 namespace {

@@ -7,12 +7,7 @@
 // Called by the set-up driver in the phase loop after the profile report (step 8.4):
 // Write_Propagation_Vectors(phase) and Write_Phase_Constraints(phase). The atom listing
 // (setup_phase_listing.h) writes the symmetry modes of a |Jbt| = 6 phase itself.
-#include <vector>
-
 namespace korvane {
-
-// Per phase and vector (0-based) whether K is equivalent to -K.
-inline std::vector<std::vector<int>> K_Equivalent_To_Minus_K(16);
 
 void Write_Propagation_Vectors(int phase);
 void Write_Phase_Constraints(int phase);

@@ -9,11 +9,11 @@
 #include "math/math_state.h"
 #include "math/profiles/axial_divergence.h"
 #include "math/vector_utilities.h"
+#include "report/setup_listing.h"
 #include "report/setup_phase_constraints.h"
 #include "report/setup_phase_notes.h"
 #include "report/setup_phase_symmetry.h"
 #include "report/setup_special_atoms.h"
-#include "report/setup_state.h"
 #include "runtime/format.h"
 #include "scattering/chemical_table.h"
 #include "spacegroups/orbits.h"
@@ -21,6 +21,7 @@
 #include "spacegroups/symmetry_operators.h"
 #include "spacegroups/symmetry_symbols.h"
 #include "report/report_lines.h"
+#include "state/setup_state.h"
 
 namespace korvane {
 namespace {

@@ -3,7 +3,7 @@
 // each pattern it contributes to, its counts, its symmetry (on .out and, with Sym = 1,
 // on .sym), and the initial parameters of plain nuclear and magnetic atoms with the site
 // blocks of the symmetry file. On the way every atom gets its covalent radius, its site
-// multiplicity and its occupancy ratio Occ / (m / M) (setup_state.h).
+// multiplicity and its occupancy ratio Occ / (m / M) (state/setup_state.h).
 //
 // Called by the set-up driver in the phase loop (step 8.1), for each phase in order:
 //   Write_Phase_Setup_Listing(phase);

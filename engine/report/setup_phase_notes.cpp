@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "report/setup_state.h"
+#include "report/setup_listing.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
 #include "state/run_log.h"
 #include "report/report_lines.h"
 

@@ -7,12 +7,13 @@
 
 #include "cell/cell_type.h"
 #include "data/extinction_absorption.h"
+#include "report/setup_listing.h"
 #include "report/setup_local_axes.h"
 #include "report/setup_model_descriptions.h"
-#include "report/setup_state.h"
 #include "runtime/format.h"
 #include "state/run_log.h"
 #include "report/report_lines.h"
+#include "state/setup_state.h"
 
 namespace korvane {
 namespace {

@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "report/setup_state.h"
+#include "report/setup_listing.h"
 #include "runtime/format.h"
+#include "state/pattern_records.h"
 #include "state/resolution_records.h"
 #include "report/report_lines.h"
 

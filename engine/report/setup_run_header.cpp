@@ -10,7 +10,7 @@
 #include "data/intensity_factor.h"
 #include "files/run_files.h"
 #include "math/profiles/axial_divergence.h"
-#include "report/setup_state.h"
+#include "report/setup_listing.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "scattering/anomalous_table.h"
@@ -20,6 +20,7 @@
 #include "state/reflection_list_arrays.h"
 #include "state/run_log.h"
 #include "report/report_lines.h"
+#include "state/setup_state.h"
 
 namespace korvane {
 namespace {

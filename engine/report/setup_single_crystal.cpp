@@ -3,12 +3,13 @@
 #include <span>
 #include <string>
 
-#include "report/setup_state.h"
+#include "report/setup_listing.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "state/pattern_point_arrays.h"
 #include "state/run_log.h"
 #include "report/report_lines.h"
+#include "state/setup_state.h"
 
 namespace korvane {
 namespace {

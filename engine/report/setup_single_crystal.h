@@ -6,15 +6,9 @@
 //
 // Called by the set-up driver at step 6 in place of the pattern's global parameters,
 // right after Write_Pattern_Header(n) (setup_pattern_data.h).
-#include <vector>
-
 namespace korvane {
 
 inline constexpr int Histogram_Unit = 12;
-
-// Wavelengths of the fixed histogram of pattern n at [n-1] (its fluxes are the
-// pattern's background column).
-inline std::vector<std::vector<float>> Histogram_Wavelengths;
 
 void Write_Single_Crystal_Conditions(int n);
 

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "control_file/read_phase_atoms.h"
+#include "report/setup_listing.h"
 #include "report/setup_phase_listing.h"
-#include "report/setup_state.h"
 #include "runtime/format.h"
 #include "spacegroups/orbits.h"
 #include "state/refinement_arrays.h"
 #include "report/report_lines.h"
+#include "state/setup_state.h"
 
 namespace korvane {
 namespace {

@@ -12,7 +12,7 @@
 namespace korvane {
 
 // What the set-up leaves per pattern for the cycles (pattern n at [n-1]), beside the
-// flags of the set-up listings (report/setup_state.h).
+// flags of the set-up listings (state/setup_state.h).
 struct Pattern_Mode_Record {
     int Anode = 0;             // 0 none, 1..5 Cr Fe Cu Mo Ag
     int Calculation_Mode = 0;  // index into Calc_Mode_Names

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "math/vector_utilities.h"
-#include "report/setup_single_crystal.h"
 #include "runtime/format.h"
 #include "single_crystal/extinction_correction.h"
 #include "single_crystal/laue_reflection_lists.h"
@@ -18,6 +17,7 @@
 #include "state/refinement_arrays.h"
 #include "state/reflection_list_arrays.h"
 #include "state/run_warnings.h"
+#include "state/setup_state.h"
 
 namespace korvane {
 

@@ -2,14 +2,18 @@
 // symbol, generators, a full list of operators or the generator table.
 #include "spacegroups/set_spacegroup.h"
 
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "math/error_state_guard.h"
+#include "math/math_state.h"
 #include "spacegroups/exact_operators.h"
 #include "spacegroups/hall_symbols.h"
 #include "spacegroups/spacegroup_tables.h"
@@ -167,10 +171,15 @@ bool equal_upper(std::string_view text, std::string_view upper) {
 // First settings rows (1-based) by symbol, upper-case Hall symbol and number;
 // rebuilt when the table has been refilled elsewhere or a row no longer holds
 // its key.
+struct Text_Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 struct Settings_Index {
     const void* data = nullptr;
     std::size_t size = 0;
-    std::unordered_map<std::string, int> by_hm, by_hall;
+    std::unordered_map<std::string, int, Text_Hash, std::equal_to<>> by_hm, by_hall;
     std::array<int, 231> by_number{};
 };
 
@@ -196,7 +205,7 @@ Settings_Index& settings_index(bool rebuild = false) {
 
 enum class Row_Key { Hm, Hall };
 
-int row_of(Row_Key kind, const std::string& key) {
+int row_of(Row_Key kind, std::string_view key) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         Settings_Index& index = settings_index(attempt > 0);
         const auto& map = kind == Row_Key::Hm ? index.by_hm : index.by_hall;
@@ -291,6 +300,55 @@ void defer_texts_and_orbits(Space_Group_Type& spg, int row) {
     spg.SymopSymb.Defer(d);
     spg.Wyckoff.Num_Orbit.Defer(d);
     spg.Wyckoff.Orbit.Defer(d);
+}
+
+// Records of tabulated settings as their first build left them: a setting
+// asked for again is a copy of it. An entry holds while its row and the
+// shared data of the row are unchanged.
+struct Built_Setting {
+    SpaceGroup_Setting_Record source;
+    const Deferred_Setting_Data* deferred = nullptr;
+    float epsilon = 0.0f;  // the lattice-vector tolerance of the build
+    Space_Group_Type record;
+    bool error_flag = false;
+    std::string error_message;
+};
+
+bool same_row(const SpaceGroup_Setting_Record& a, const SpaceGroup_Setting_Record& b) {
+    return a.NumSpg == b.NumSpg && a.Laue == b.Laue && a.Pg == b.Pg && a.Asu == b.Asu && a.HM == b.HM &&
+           a.Hall == b.Hall && a.Info == b.Info;
+}
+
+// The record of settings row `row` (1-based, in range), built from the row's
+// Hall symbol; false when that symbol is not readable.
+bool build_tabulated(int row, Space_Group_Type& spg) {
+    static std::vector<std::unique_ptr<Built_Setting>> built;
+    const auto& table = SpaceGroup_Settings_Table;
+    if (built.size() != table.size()) {
+        built.clear();
+        built.resize(table.size());
+    }
+    const auto& r = table[static_cast<std::size_t>(row - 1)];
+    const Deferred_Setting_Data* d = deferred_data(row);
+    auto& e = built[static_cast<std::size_t>(row - 1)];
+    if (e && e->deferred == d && e->epsilon == Math_Epsilon && same_row(e->source, r)) {
+        spg = e->record;
+        Symmetry_Error_Flag = e->error_flag;
+        Symmetry_Error_Message = e->error_message;
+        return true;
+    }
+    if (!build_from_hall(r.Hall, row, spg, false)) return false;
+    spg.SG_setting = "IT (Generated from Hall symbol)";
+    defer_texts_and_orbits(spg, row);
+    lower_after_first(spg.SPG_Symb);
+    if (!e) e = std::make_unique<Built_Setting>();
+    e->source = r;
+    e->deferred = d;
+    e->epsilon = Math_Epsilon;
+    e->record = spg;
+    e->error_flag = Symmetry_Error_Flag;
+    e->error_message = Symmetry_Error_Message;
+    return true;
 }
 
 }  // namespace
@@ -463,6 +521,10 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::v
 
     if (md == "HAL") {
         const int row = row_of(Row_Key::Hall, utext);
+        // the row's own spelling gives the row's record
+        if (row > 0 && text == SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)].Hall &&
+            build_tabulated(row, spg))
+            return;
         // a tabulated Hall symbol in any case gives the row's operators
         if (!build_from_hall(text, row, spg, row <= 0)) {
             Init_SpaceGroup(spg);
@@ -492,12 +554,11 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::v
         }
         row = row_of_number(number);
     } else {
-        std::string hm = utext.substr(0, 12);
-        while (!hm.empty() && hm.back() == ' ') hm.pop_back();
+        const std::string_view hm = ftext::trim_right(std::string_view(utext).substr(0, 12));
         row = row_of(Row_Key::Hm, hm);
         if (!row) {
             // Laue-class symbols written "m - 3 m" or "-3 m": the tabulated forms
-            std::string alt = hm;
+            std::string alt(hm);
             for (std::size_t p; (p = alt.find("- ")) != std::string::npos;) alt.erase(p + 1, 1);
             if (alt.size() == 6 && alt.compare(1, 5, " -3 M") == 0) alt += " 1";
             if (alt != hm) row = row_of(Row_Key::Hm, alt);
@@ -515,25 +576,18 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::v
             }
         }
         if (!row) {
-            std::string hall = utext.substr(0, 16);
-            while (!hall.empty() && hall.back() == ' ') hall.pop_back();
-            row = row_of(Row_Key::Hall, hall);
+            row = row_of(Row_Key::Hall, ftext::trim_right(std::string_view(utext).substr(0, 16)));
         }
     }
-    bool ok = row > 0 ? build_from_hall(SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)].Hall, row, spg, false)
-                      : build_from_hall(text, 0, spg, true);
+    const bool ok = row > 0 ? build_tabulated(row, spg) : build_from_hall(text, 0, spg, true);
     if (!ok) {
         Init_SpaceGroup(spg);
         Set_Symmetry_Error(" => the HM symbol or the number is incorrect ");
         return;
     }
+    if (row > 0) return;
     spg.SG_setting = "IT (Generated from Hall symbol)";
-    if (row > 0) {
-        defer_texts_and_orbits(spg, row);
-        lower_after_first(spg.SPG_Symb);
-    } else {
-        finish_symbol(spg);
-    }
+    finish_symbol(spg);
 }
 
 void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg) { Set_SpaceGroup(symbol, spg, {}, 0, ""); }

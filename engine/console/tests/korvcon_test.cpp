@@ -1,56 +1,23 @@
 // End-to-end tests of the korvcon program: the built binary in a folder of its own.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "korvcon_run.h"
+
 namespace {
 
-namespace fs = std::filesystem;
+using namespace korvcon_run;
 
-std::string contents(const fs::path& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream s(text);
-    for (std::string line; std::getline(s, line);) lines.push_back(line);
-    return lines;
-}
-
-class KorvconTest : public ::testing::Test {
+class KorvconTest : public Fixture {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void write(const std::string& name, const std::string& text) const { std::ofstream(dir_ / name) << text; }
-    std::string file(const std::string& name) const { return contents(dir_ / name); }
-    bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
-
     // Runs korvcon with the arguments (each quoted) and the keyboard lines; the screen
     // (standard output and error) is kept in screen_. Returns the exit status.
     int run(const std::vector<std::string>& arguments, const std::string& keyboard = "") {
         write("keyboard.txt", keyboard);
-        std::string command = "cd '" + dir_.string() + "' && KORVANE='" + dir_.string() + "' '" KORVCON_PATH "'";
-        for (const std::string& a : arguments) command += " '" + a + "'";
-        command += " < keyboard.txt > screen.txt 2>&1";
-        const int status = std::system(command.c_str());
-        screen_ = file("screen.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return Fixture::run(arguments, "keyboard.txt");
     }
     // The hand-written control file of the tests, as its lines.
     static std::vector<std::string> control_lines() { return lines_of(contents(TEST_DATA_DIR "/corundum.pcr")); }
@@ -59,8 +26,6 @@ protected:
         for (std::size_t i = 0; i < count && i < lines.size(); ++i) text += lines[i] + "\n";
         write(name, text);
     }
-    fs::path dir_;
-    std::string screen_;
 };
 
 // Lines of the screen from the reading on.

@@ -2,24 +2,14 @@
 // program: each run ends with its message or goes on without the bad values, never with
 // a crash or a sanitizer report.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "korvcon_run.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string contents(const fs::path& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using namespace korvcon_run;
 
 const char* const good_data =
     "Nickel, spots of one crystal\n"
@@ -27,16 +17,12 @@ const char* const good_data =
     " 1 0 0  10.0 1.0 0 4.0 0 0.0 4.0 0 0\n"
     " 1 1 0  12.0 0.5 0 2.828427 0 0.0 2.0 0 0\n";
 
-class LaueInputTest : public ::testing::Test {
+class LaueInputTest : public Fixture {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        pcr_ = contents(fs::path(TEST_DATA_DIR) / "nickel_laue.pcr");
+        Fixture::SetUp();
+        pcr_ = fixture("nickel_laue.pcr");
     }
-    void write(const std::string& name, const std::string& text) const { std::ofstream(dir_ / name) << text; }
     // The control file with the histogram lines replaced by text.
     std::string with_spectrum(const std::string& model, const std::string& lines) const {
         std::string s = pcr_;
@@ -50,15 +36,8 @@ class LaueInputTest : public ::testing::Test {
         s.replace(s.find(head), head.size(), "         1" + model + "         0         0");
         return s;
     }
-    int run() {
-        const std::string command = "cd '" + dir_.string() + "' && KORVANE='" + dir_.string() +
-                                    "' '" KORVCON_PATH "' nickel < /dev/null > screen.txt 2>&1";
-        const int status = std::system(command.c_str());
-        screen_ = contents(dir_ / "screen.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    fs::path dir_;
-    std::string pcr_, screen_;
+    int run() { return Fixture::run({"nickel"}); }
+    std::string pcr_;
 };
 
 TEST_F(LaueInputTest, BadSpectrumInputEndsWithoutACrash) {

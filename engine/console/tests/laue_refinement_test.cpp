@@ -4,11 +4,9 @@
 // a fixed seed, some spots carrying two harmonics; a second run from a moved start
 // recovers the coordinates, displacement parameters, scale and spectrum within 3 esd.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -16,37 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "korvcon_run.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string contents(const fs::path& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream s(text);
-    for (std::string line; std::getline(s, line);) lines.push_back(line);
-    return lines;
-}
-
-std::vector<double> numbers_of(const std::string& line) {
-    std::vector<double> v;
-    std::stringstream s(line);
-    for (std::string w; s >> w;) {
-        try {
-            std::size_t used = 0;
-            const double x = std::stod(w, &used);
-            if (used == w.size()) v.push_back(x);
-        } catch (...) {
-        }
-    }
-    return v;
-}
+using namespace korvcon_run;
 
 // Value and esd of a "0.35231(  18)" field: the esd counts units of the last digit.
 struct Estimate {
@@ -112,21 +84,9 @@ std::string data_line(const Row& r, double f2, double sigma) {
     return s.str();
 }
 
-class LaueRefinementTest : public ::testing::Test {
+class LaueRefinementTest : public Fixture {
   protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    int run(const std::string& code) {
-        const std::string command = "cd '" + dir_.string() + "' && KORVANE='" + dir_.string() +
-                                    "' '" KORVCON_PATH "' '" + code + "' < /dev/null > screen.txt 2>&1";
-        const int status = std::system(command.c_str());
-        screen_ = contents(dir_ / "screen.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    int run(const std::string& code) { return Fixture::run({code}); }
     // Observations of ruby simulated by the program from the model control file, with
     // noise, then refined from the start control file; the summary lines of the fit.
     void simulate_and_refine(const std::string& model, const std::string& start,
@@ -195,8 +155,6 @@ class LaueRefinementTest : public ::testing::Test {
         ASSERT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
         sum = lines_of(contents(dir_ / "ruby.sum"));
     }
-    fs::path dir_;
-    std::string screen_;
 };
 
 TEST_F(LaueRefinementTest, SimulatedRubyRefinesBackToItsModel) {

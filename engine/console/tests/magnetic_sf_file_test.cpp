@@ -3,11 +3,9 @@
 // reflection against an independent numpy calculation
 // (tools/magnetic_sf_oracle/make_lamno3_mstf.py), and the merged reflection list.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,43 +13,27 @@
 #include <string>
 #include <vector>
 
+#include "korvcon_run.h"
+
 namespace {
 
-namespace fs = std::filesystem;
+using namespace korvcon_run;
 
-const fs::path root = fs::path(TEST_DATA_DIR) / ".." / ".." / ".." / "..";
-
-std::string contents(const fs::path& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream s(text);
-    for (std::string line; std::getline(s, line);) lines.push_back(line);
-    return lines;
-}
-
-std::vector<double> numbers_of(const std::string& line) {
+// The leading numbers of a line, up to its first word that is not one.
+std::vector<double> leading_numbers(const std::string& line) {
     std::vector<double> v;
     std::stringstream s(line);
     for (double x; s >> x;) v.push_back(x);
     return v;
 }
 
-class MagneticFilesTest : public ::testing::Test {
+class MagneticFilesTest : public Fixture {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        Fixture::SetUp();
         // The example's model as it stands (no parameter refined), the magnetic phase
         // asking for its structure-factor file.
-        std::string pcr = contents(root / "examples" / "korvcon" / "lamno3.pcr");
+        std::string pcr = example("lamno3.pcr");
         auto replace = [&](const std::string& from, const std::string& to) {
             const std::size_t at = pcr.find(from);
             ASSERT_NE(at, std::string::npos) << from;
@@ -61,18 +43,9 @@ class MagneticFilesTest : public ::testing::Test {
         replace("   29    !Number of refined parameters", "    0    !Number of refined parameters");
         replace(" 30  0.10  1.00", "  1  0.10  1.00");
         std::ofstream(dir_ / "lamno3.pcr") << pcr;
-        fs::copy_file(root / "examples" / "korvcon" / "LaMnO3_50k.gsas", dir_ / "LaMnO3_50k.gsas");
+        copy("LaMnO3_50k.gsas");
     }
-    int run() {
-        const std::string command = "cd '" + dir_.string() + "' && KORVANE='" + dir_.string() +
-                                    "' '" KORVCON_PATH
-                                    "' lamno3 LaMnO3_50k.gsas < /dev/null > screen.txt 2>&1";
-        const int status = std::system(command.c_str());
-        screen_ = contents(dir_ / "screen.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    fs::path dir_;
-    std::string screen_;
+    int run() { return Fixture::run({"lamno3", "LaMnO3_50k.gsas"}); }
 };
 
 TEST_F(MagneticFilesTest, StructureFactorsAndInteractionVectorsMatchAnIndependentCalculation) {
@@ -80,7 +53,7 @@ TEST_F(MagneticFilesTest, StructureFactorsAndInteractionVectorsMatchAnIndependen
     std::map<std::array<int, 3>, std::vector<double>> expected;
     for (const std::string& l : lines_of(contents(fs::path(TEST_DATA_DIR) / "lamno3_mstf_expected.txt"))) {
         if (l.empty() || l[0] == '#') continue;
-        const auto v = numbers_of(l);
+        const auto v = leading_numbers(l);
         ASSERT_EQ(v.size(), 16u) << l;
         expected[{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])}] = {v.begin() + 3,
                                                                                               v.end()};
@@ -101,7 +74,7 @@ TEST_F(MagneticFilesTest, StructureFactorsAndInteractionVectorsMatchAnIndependen
               "           MpRx        MpRy        MpRz        MpIx        MpIy        MpIz        d-spacing");
     int strong = 0;
     for (std::size_t i = 5; i < lines.size(); ++i) {
-        const auto v = numbers_of(lines[i]);
+        const auto v = leading_numbers(lines[i]);
         ASSERT_EQ(v.size(), 20u) << lines[i];
         const std::array<int, 3> hkl{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])};
         EXPECT_EQ(v[3], 1.0) << lines[i];  // the propagation vector k = 0
@@ -131,14 +104,14 @@ TEST_F(MagneticFilesTest, ReflectionListMergesCoincidentReflections) {
               "   h   k   l   n  Mult      F2(obs)       F2(calc)      Qx     Qy      Qz     d-spacing");
     // On orthorhombic axes h k l, h -k l, h k -l and h -k -l coincide with equal F^2
     // and merge: a general reflection counts four Friedel pairs.
-    const auto head = numbers_of(lines[1].substr(0, 24));
+    const auto head = leading_numbers(lines[1].substr(0, 24));
     ASSERT_EQ(head.size(), 3u);
     double numerator = 0.0, denominator = 0.0, last_d = 1.0e9;
     int merged = 0, excluded = 0;
     for (std::size_t i = 6; i < lines.size(); ++i) {
         const std::string& l = lines[i];
         ASSERT_EQ(l.size(), 107u) << l;
-        const auto v = numbers_of(l.substr(0, 87));
+        const auto v = leading_numbers(l.substr(0, 87));
         ASSERT_EQ(v.size(), 11u) << l;
         const int zeros = (v[0] == 0) + (v[1] == 0) + (v[2] == 0);
         EXPECT_EQ(v[4], zeros == 0 ? 8 : zeros == 1 ? 4 : 2) << l;

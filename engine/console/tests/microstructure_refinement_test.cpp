@@ -4,11 +4,8 @@
 // from the model; the refined coefficients must come back within their deviations.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,22 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "korvcon_run.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string contents(const fs::path& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void replace_once(std::string& text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-}
+using namespace korvcon_run;
 
 // Counting noise of a fixed sequence (so that every run of the test sees the same data).
 class Noise {
@@ -54,25 +40,8 @@ struct Refined {
     double value = 0.0, sigma = 0.0;
 };
 
-class MicrostructureRefinementTest : public ::testing::Test {
+class MicrostructureRefinementTest : public Fixture {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void write(const std::string& name, const std::string& text) const { std::ofstream(dir_ / name) << text; }
-    std::string file(const std::string& name) const { return contents(dir_ / name); }
-    static std::string fixture(const std::string& name) { return contents(fs::path(TEST_DATA_DIR) / name); }
-    int run(const std::vector<std::string>& arguments) {
-        std::string command = "cd '" + dir_.string() + "' && KORVANE='" + dir_.string() + "' '" KORVCON_PATH "'";
-        for (const std::string& a : arguments) command += " '" + a + "'";
-        command += " < /dev/null > screen.txt 2>&1";
-        const int status = std::system(command.c_str());
-        screen_ = file("screen.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
     // A flat pattern on the grid, for the run that only calculates.
     void flat_data(const std::string& name, double x0, double dx, double x1) const {
         std::ostringstream d;
@@ -120,8 +89,6 @@ protected:
         }
         return out;
     }
-    fs::path dir_;
-    std::string screen_;
 };
 
 struct Expected {

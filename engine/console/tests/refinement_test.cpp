@@ -3,11 +3,8 @@
 // against the published results of the same data.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -15,68 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "korvcon_run.h"
+
 namespace {
 
-namespace fs = std::filesystem;
+using namespace korvcon_run;
 
-const fs::path examples = fs::path(TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "examples" / "korvcon";
-
-std::string contents(const fs::path& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream s(text);
-    for (std::string line; std::getline(s, line);) lines.push_back(line);
-    return lines;
-}
-
-std::vector<double> numbers_of(const std::string& line) {
-    std::vector<double> v;
-    std::stringstream s(line);
-    for (std::string w; s >> w;) {
-        try {
-            std::size_t used = 0;
-            const double x = std::stod(w, &used);
-            if (used == w.size()) v.push_back(x);
-        } catch (...) {
-        }
-    }
-    return v;
-}
-
-void replace_once(std::string& text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-}
-
-class RefinementTest : public ::testing::Test {
+class RefinementTest : public Fixture {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void copy(const std::string& name) const {
-        fs::copy_file(examples / name, dir_ / name, fs::copy_options::overwrite_existing);
-    }
-    std::string example(const std::string& name) const { return contents(examples / name); }
-    void write(const std::string& name, const std::string& text) const { std::ofstream(dir_ / name) << text; }
-    std::string file(const std::string& name) const { return contents(dir_ / name); }
-    int run(const std::vector<std::string>& arguments) {
-        std::string command = "cd '" + dir_.string() + "' && KORVANE='" + dir_.string() + "' '" KORVCON_PATH "'";
-        for (const std::string& a : arguments) command += " '" + a + "'";
-        command += " < /dev/null > screen.txt 2>&1";
-        const int status = std::system(command.c_str());
-        screen_ = file("screen.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
     // Numbers of the line after the first line that starts with head.
     std::vector<double> after(const std::string& name, const std::string& head) const {
         const auto lines = lines_of(file(name));
@@ -112,8 +55,6 @@ protected:
         }
         return value;
     }
-    fs::path dir_;
-    std::string screen_;
 };
 
 constexpr double eight_pi2 = 78.956835;

@@ -3,40 +3,17 @@
 // refined cell parameters in the rewritten control file.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "korvcon_run.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path examples = fs::path(TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "examples" / "korvcon";
-
-std::string contents(const fs::path& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream s(text);
-    for (std::string line; std::getline(s, line);) lines.push_back(line);
-    return lines;
-}
-
-void replace_once(std::string& text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-}
+using namespace korvcon_run;
 
 // Index of the first line at or after `from` that starts with head (npos when none).
 std::size_t find_line(const std::vector<std::string>& lines, const std::string& head, std::size_t from = 0) {
@@ -45,31 +22,7 @@ std::size_t find_line(const std::vector<std::string>& lines, const std::string& 
     return std::string::npos;
 }
 
-class SetupListingTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void copy(const std::string& name) const {
-        fs::copy_file(examples / name, dir_ / name, fs::copy_options::overwrite_existing);
-    }
-    std::string example(const std::string& name) const { return contents(examples / name); }
-    void write(const std::string& name, const std::string& text) const { std::ofstream(dir_ / name) << text; }
-    std::string file(const std::string& name) const { return contents(dir_ / name); }
-    int run(const std::vector<std::string>& arguments) {
-        std::string command = "cd '" + dir_.string() + "' && KORVANE='" + dir_.string() + "' '" KORVCON_PATH "'";
-        for (const std::string& a : arguments) command += " '" + a + "'";
-        command += " < /dev/null > screen.txt 2>&1";
-        const int status = std::system(command.c_str());
-        screen_ = file("screen.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    fs::path dir_;
-    std::string screen_;
-};
+class SetupListingTest : public Fixture {};
 
 // One cycle of the magnetic LaMnO3 refinement: the k = 0 vector of the magnetic phase is
 // listed after its profile parameters and before its reflections are generated; the

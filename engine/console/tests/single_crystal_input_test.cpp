@@ -3,47 +3,22 @@
 // with a crash.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "korvcon_run.h"
+
 namespace {
 
-namespace fs = std::filesystem;
+using namespace korvcon_run;
 
-const fs::path root = fs::path(TEST_DATA_DIR) / ".." / ".." / ".." / "..";
-
-std::string contents(const fs::path& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class IntensityInputTest : public ::testing::Test {
+class IntensityInputTest : public Fixture {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void write(const std::string& name, const std::string& text) const { std::ofstream(dir_ / name) << text; }
     // Exit status of korvcon on code; 128 + signal when it was killed.
-    int run(const std::string& code) {
-        const std::string command = "cd '" + dir_.string() + "' && KORVANE='" + dir_.string() + "' '" KORVCON_PATH "' '" +
-                                    code + "' < /dev/null > screen.txt 2>&1";
-        const int status = std::system(command.c_str());
-        screen_ = contents(dir_ / "screen.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    fs::path dir_;
-    std::string screen_;
+    int run(const std::string& code) { return Fixture::run({code}); }
 };
 
 TEST_F(IntensityInputTest, BadSingleCrystalFilesStopWithTheirMessage) {

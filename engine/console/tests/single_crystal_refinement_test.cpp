@@ -3,11 +3,8 @@
 // with their esds, and the RF2 of the published model's own Fc^2).
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,61 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "korvcon_run.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path root = fs::path(TEST_DATA_DIR) / ".." / ".." / ".." / "..";
-
-std::string contents(const fs::path& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream s(text);
-    for (std::string line; std::getline(s, line);) lines.push_back(line);
-    return lines;
-}
-
-std::vector<double> numbers_of(const std::string& line) {
-    std::vector<double> v;
-    std::stringstream s(line);
-    for (std::string w; s >> w;) {
-        try {
-            std::size_t used = 0;
-            const double x = std::stod(w, &used);
-            if (used == w.size()) v.push_back(x);
-        } catch (...) {
-        }
-    }
-    return v;
-}
+using namespace korvcon_run;
 
 struct Reference_Atom {
     std::vector<double> value, esd;  // x y z U11 U22 U33 U12 U13 U23
 };
 
-class SingleCrystalRefinementTest : public ::testing::Test {
+class SingleCrystalRefinementTest : public Fixture {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    int run(const std::string& code) {
-        const std::string command = "cd '" + dir_.string() + "' && KORVANE='" + dir_.string() + "' '" KORVCON_PATH "' '" +
-                                    code + "' < /dev/null > screen.txt 2>&1";
-        const int status = std::system(command.c_str());
-        screen_ = contents(dir_ / "screen.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    fs::path dir_;
-    std::string screen_;
+    int run(const std::string& code) { return Fixture::run({code}); }
 };
 
 TEST_F(SingleCrystalRefinementTest, DipyridylDisulfideRefinesToThePublishedModel) {

@@ -4,33 +4,17 @@
 // group P1 (symmetry code 2 of type 10) or built from a magnetic mode (type -6).
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "korvcon_run.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path examples = fs::path(TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "examples" / "korvcon";
-
-std::string contents(const fs::path& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void replace_once(std::string& text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-}
+using namespace korvcon_run;
 
 // Numbers of the first line that starts with head after its leading blanks (words
 // that are not numbers skipped).
@@ -39,17 +23,7 @@ std::vector<double> numbers_after(const std::string& text, const std::string& he
     for (std::string line; std::getline(s, line);) {
         const auto lead = line.find_first_not_of(' ');
         if (lead == std::string::npos || line.compare(lead, head.size(), head) != 0) continue;
-        std::vector<double> v;
-        std::stringstream w(line);
-        for (std::string x; w >> x;) {
-            try {
-                std::size_t used = 0;
-                const double d = std::stod(x, &used);
-                if (used == x.size()) v.push_back(d);
-            } catch (...) {
-            }
-        }
-        return v;
+        return numbers_of(line);
     }
     ADD_FAILURE() << "no line " << head;
     return {};
@@ -58,19 +32,14 @@ std::vector<double> numbers_after(const std::string& text, const std::string& he
 class Symmetry_Mode_Run : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
-        fs::remove_all(dir_);
+        dir_ = test_folder();
         fs::create_directories(dir_ / "plain");
         fs::create_directories(dir_ / "modes");
     }
     int run(const fs::path& dir, const std::string& code = "garnet", const std::string& data = "garnet.raw") {
         fs::create_directories(dir);
         fs::copy_file(examples / data, dir / data, fs::copy_options::overwrite_existing);
-        const std::string command = "cd '" + dir.string() + "' && KORVANE='" + dir.string() + "' '" KORVCON_PATH
-                                    "' " + code + " " + data + " < /dev/null > screen.txt 2>&1";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return run_korvcon(dir, {code, data});
     }
     fs::path dir_;
 };

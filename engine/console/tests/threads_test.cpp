@@ -2,20 +2,17 @@
 // dates and times are masked.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 
+#include "korvcon_run.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path examples = fs::path(TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "examples" / "korvcon";
+using namespace korvcon_run;
 
 std::string masked(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -30,14 +27,10 @@ std::string masked(const fs::path& p) {
 }
 
 fs::path run_with_threads(const std::string& name, int threads) {
-    const fs::path dir = fs::current_path() / (name + "_threads_" + std::to_string(threads));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = fresh_folder(name + "_threads_" + std::to_string(threads));
     for (const char* f : {"fap.pcr", "FAP.XRA"}) fs::copy_file(examples / f, dir / f);
-    const std::string command = "cd '" + dir.string() + "' && KORVANE='" + dir.string() + "' KORVANE_THREADS=" + std::to_string(threads) +
-                                " '" KORVCON_PATH "' fap FAP.XRA < /dev/null > screen.txt 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    const std::string env = "KORVANE_THREADS=" + std::to_string(threads);
+    EXPECT_EQ(run_korvcon(dir, {"fap", "FAP.XRA"}, "/dev/null", env), 0) << env;
     return dir;
 }
 

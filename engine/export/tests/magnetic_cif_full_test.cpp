@@ -11,12 +11,12 @@
 #include "control_file/refinement_codes.h"
 #include "cycles/magnetic_update.h"
 #include "export/magnetic_cif.h"
-#include "report/setup_state.h"
 #include "spacegroups/symmetry_operators.h"
 #include "state/atom_records.h"
 #include "state/parameter_numbers.h"
 #include "state/phase_records.h"
 #include "state/refinement_arrays.h"
+#include "state/setup_state.h"
 
 namespace korvane {
 namespace {

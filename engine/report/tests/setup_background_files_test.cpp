@@ -9,6 +9,7 @@
 #include "setup_listing_capture.h"
 #include "state/dimensions.h"
 #include "state/pattern_point_arrays.h"
+#include "state/setup_state.h"
 
 namespace korvane {
 namespace {

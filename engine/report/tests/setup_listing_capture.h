@@ -12,13 +12,14 @@
 #include <unistd.h>
 
 #include "control_file/read_control_file.h"
-#include "report/setup_state.h"
+#include "report/setup_listing.h"
 #include "runtime/channels.h"
 #include "runtime/system.h"
 #include "state/atom_records.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/run_flags.h"
+#include "state/setup_state.h"
 #include "test_support/text_files.h"
 #include "text/findfmt.h"
 

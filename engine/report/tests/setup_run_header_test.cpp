@@ -6,9 +6,10 @@
 #include <fstream>
 
 #include "data/intensity_factor.h"
-#include "report/setup_state.h"
+#include "report/setup_listing.h"
 #include "setup_listing_capture.h"
 #include "state/refinement_arrays.h"
+#include "state/setup_state.h"
 
 namespace korvane {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "setup_listing_capture.h"
 #include "state/pattern_point_arrays.h"
+#include "state/setup_state.h"
 
 namespace korvane {
 namespace {

@@ -5,8 +5,7 @@
 // covalent radius, per phase its occupancy scale, shift-condition count and used
 // propagation vectors, per phase and pattern its cell volume.
 #include <array>
-#include <string>
-#include <string_view>
+#include <vector>
 
 #include "geometry3d/vec3_types.h"
 #include "state/atom_records.h"
@@ -14,12 +13,6 @@
 #include "state/phase_records.h"
 
 namespace korvane {
-
-// Listing channels of the set-up.
-inline constexpr int Out_Unit = 7;
-inline constexpr int Sum_Unit = 8;
-inline constexpr int Sym_Unit = 3;
-inline constexpr int Rpa_Unit = 2;
 
 inline constexpr int Max_Numerical_Shape_Points = 150;
 inline constexpr int Max_Numerical_Shape_Columns = 10;
@@ -60,28 +53,22 @@ struct Setup_Phase_Record {
 };
 inline std::array<Setup_Phase_Record, NPHT> Setup_Phases{};
 
+// Additional background profiles (MORE 2 or 3), combined linearly during refinement.
+// Profile k (1-based) of pattern n at point i (1-based):
+// Additional_Background_Profiles[((n-1) * profiles + (k-1)) * points + (i-1)].
+inline std::vector<float> Additional_Background_Profiles;
+inline int Additional_Background_Points = 0;
+inline int Additional_Background_Columns = 0;
+
+// Wavelengths of the fixed histogram of a wavelength-resolved single-crystal pattern n
+// at [n-1] (its fluxes are the pattern's background column).
+inline std::vector<std::vector<float>> Histogram_Wavelengths;
+
+// Per phase and vector (0-based) whether K is equivalent to -K.
+inline std::vector<std::vector<int>> K_Equivalent_To_Minus_K(16);
+
 // Back to the starting values, once at the start of every run (the numerical peak shape
 // is read again, the background-profile and histogram storage sized again).
 void Reset_Setup_State();
 
-// First atom of phase p (1-based) in the atom table, 1-based.
-int First_Atom_Of_Phase(int phase);
-
-// The title as the listings print it: trailing blanks removed and a leading "COMM" dropped.
-std::string Listing_Title();
-
-// Writes one formatted record to .out and then the same record to .sum.
-template <class... A>
-void Write_Out_Sum(std::string_view fmt, const A&... a);
-
-}  // namespace korvane
-
-#include "runtime/format.h"
-
-namespace korvane {
-template <class... A>
-void Write_Out_Sum(std::string_view fmt, const A&... a) {
-    rt::write(Out_Unit, fmt, a...);
-    rt::write(Sum_Unit, fmt, a...);
-}
 }  // namespace korvane
