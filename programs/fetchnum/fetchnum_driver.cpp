@@ -27,11 +27,6 @@ double t0 = 0.0;
 
 std::string trim(const std::string& s) { return ftext::adjustl(s); }
 std::string six(int n) { return odx::Numor_Six_Digits(n); }
-std::string fixed(const std::string& s, std::size_t n) {
-    std::string t = s.substr(0, n);
-    t.resize(n, ' ');
-    return t;
-}
 
 void write_info_head(const Retrieval_Options& o, int first, int last) {
     const std::string ins = trim(odx::Upper_Case(o.instrument));
@@ -56,14 +51,14 @@ void write_info_line(const Retrieval_Options& o, int k, bool failed) {
     if (o.powder) {
         const auto& r = Powder_Numors[std::size_t(k - 1)];
         if (failed) {
-            line = rt::format("(i8,2x,a,2x,a)", r.numor, fixed(r.title, 32), fixed(r.header, 32));
+            line = rt::format("(i8,2x,a,2x,a)", r.numor, ftext::pad(r.title, 32), ftext::pad(r.header, 32));
         } else {
-            line = rt::format("(i8,2x,a,2x,a,f8.2,f12.1,3f8.2,f12.5)", r.numor, fixed(r.title, 32), fixed(r.header, 32), r.time,
+            line = rt::format("(i8,2x,a,2x,a,f8.2,f12.1,3f8.2,f12.5)", r.numor, ftext::pad(r.title, 32), ftext::pad(r.header, 32), r.time,
                               r.monitor, r.conditions[0], r.conditions[1], r.conditions[2], r.wavelength);
         }
     } else {
         const auto& r = SXTAL_Numors[std::size_t(k - 1)];
-        line = rt::format("(i8,2x,a,2x,a,3f8.2,2x,3f8.2,2x,3f8.2,2x,f12.5)", r.numor, fixed(r.title, 32), fixed(r.header, 32),
+        line = rt::format("(i8,2x,a,2x,a,3f8.2,2x,3f8.2,2x,3f8.2,2x,f12.5)", r.numor, ftext::pad(r.title, 32), ftext::pad(r.header, 32),
                           r.hmin[0], r.hmin[1], r.hmin[2], r.hmax[0], r.hmax[1], r.hmax[2], r.conditions[0], r.conditions[1],
                           r.conditions[2], r.wavelength);
     }

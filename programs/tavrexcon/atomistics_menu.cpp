@@ -25,6 +25,8 @@
 
 namespace tavrexcon {
 
+namespace ftext = odx::ftext;
+
 namespace {
 
 
@@ -33,7 +35,7 @@ void Position_Multiplicity() {
         Clear_Screen();
         put_block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Space Groups Information ", " ================================", " ", " "});
         const std::string text = ask(" Space Group (HM/Hall/Num): ", 30);
-        if (is_blank(text)) return;
+        if (ftext::is_blank(text)) return;
         odx::Space_Group_Type spg;
         if (!group_of_text(text, spg)) continue;
         for (;;) {
@@ -41,12 +43,12 @@ void Position_Multiplicity() {
             put_block({" ", "       GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Multiplicity and Occupancy of Position ",
                    "   ===========================================", " ", " "});
             const std::string pos = ask(" Position: ", 30);
-            if (is_blank(pos)) break;
+            if (ftext::is_blank(pos)) break;
             for (const char* l : {" ", "     Multiplicity and Occupancy of Position ", "   ===========================================", " "}) put_log(l);
             std::vector<float> v(4);
             std::vector<int> iv(4);
             int n = 0;
-            odx::GETNUM(trimmed(pos), v, iv, n);
+            odx::GETNUM(ftext::adjustl(pos), v, iv, n);
             if (n != 3) continue;
             const int m = odx::Site_Multiplicity({v[0], v[1], v[2]}, spg);
             const float occ = float(m) / float(spg.Multip);
@@ -63,11 +65,11 @@ void Read_Structure_File() {
         put_block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Atomistic Calculations ", " ================================",
                " Reading a CFL or CIF file ...", " "});
         const std::string text = ask(" => Enter the full name of the file: ", 256);
-        if (is_blank(text)) return;
+        if (ftext::is_blank(text)) return;
         Structure_File_Name = text;
         for (const char* l : {" ", "     Atomistic Calculations ", " ================================", " Reading a CFL or CIF file ...", " "})
             put_log(l);
-        const std::string name = trimmed(text);
+        const std::string name = ftext::adjustl(text);
         std::string kind;
         if (name.find(".cif") != std::string::npos) {
             kind = "CIF";
@@ -86,7 +88,7 @@ void Read_Structure_File() {
         odx::Reset_File_Input_Error();
         odx::Structure_From_Lines(name, Structure_Cell, Structure_Space_Group, Structure_Atoms, kind);
         if (odx::Structure_File_Error_Flag) {
-            put(trimmed(odx::Structure_File_Error_Message));
+            put(ftext::adjustl(odx::Structure_File_Error_Message));
             wait();
             continue;
         }

@@ -7,11 +7,14 @@
 #include "runtime/format.h"
 #include "scattering/chemical_table.h"
 #include "tavrexcon/tavrexcon_console.h"
+#include "text/fixed_text.h"
 #include "tavrexcon/tavrexcon_menus.h"
 #include "text/number_reading.h"
 #include "text/string_utilities.h"
 
 namespace tavrexcon {
+
+namespace ftext = odx::ftext;
 
 namespace {
 
@@ -23,8 +26,8 @@ void Element_Table_Entry() {
                               " ====================================", " ", " "})
             put(l);
         const std::string text = ask(" => Enter chemical symbol or atomic number of the Element: ", 20);
-        if (is_blank(text)) return;
-        const std::string a = trimmed(text);
+        if (ftext::is_blank(text)) return;
+        const std::string a = ftext::adjustl(text);
         for (const char* l : {" ", "     International Chemical Table ", " ====================================", " "}) put_log(l);
         std::vector<float> v(4);
         std::vector<int> iv(4);
@@ -32,9 +35,9 @@ void Element_Table_Entry() {
         odx::GETNUM(a, v, iv, count);
         const bool by_number = count == 1;
         const odx::Chemical_Element_Type* found = nullptr;
-        const std::string symbol = trimmed(odx::Upper_Case(a.substr(0, 2)));
+        const std::string symbol = ftext::adjustl(odx::Upper_Case(a.substr(0, 2)));
         for (const auto& e : odx::Chemical_Table) {
-            if (by_number ? e.Z == iv[0] : trimmed(e.Symbol) == symbol) {
+            if (by_number ? e.Z == iv[0] : ftext::adjustl(e.Symbol) == symbol) {
                 found = &e;
                 break;
             }
@@ -45,8 +48,8 @@ void Element_Table_Entry() {
         }
         const auto& e = *found;
         const std::vector<std::string> six = {
-            rt::format("(5x,a,a)", "            Name: ", padded(e.Name, 12)),
-            rt::format("(5x,a,a)", "          Symbol: ", padded(e.Symbol, 2)),
+            rt::format("(5x,a,a)", "            Name: ", ftext::pad(e.Name, 12)),
+            rt::format("(5x,a,a)", "          Symbol: ", ftext::pad(e.Symbol, 2)),
             rt::format("(5x,a,i3)", "   Atomic Number: ", e.Z),
             by_number ? rt::format("(5x,a,f10.5)", "   Atomic Weight: ", e.Atomic_Weight)
                       : rt::format("(5x,a,f8.4)", "   Atomic Weight: ", e.Atomic_Weight),
@@ -57,7 +60,7 @@ void Element_Table_Entry() {
         std::string states;
         for (const int s : e.Oxidation_States)
             if (s != 0) states += rt::format("(i3)", s);
-        const std::string ox = rt::format("(5x,a,a)", "Oxidation States: ", padded(states, 20));
+        const std::string ox = rt::format("(5x,a,a)", "Oxidation States: ", ftext::pad(states, 20));
         auto blank_screen = [] { rt::write_list(rt::screen_unit, " "); };
         auto blank_log = [] { rt::write_list(log_unit, " "); };
         if (by_number) {

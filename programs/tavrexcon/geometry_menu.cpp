@@ -15,12 +15,15 @@
 #include "runtime/format.h"
 #include "tavrexcon/geometry_zones.h"
 #include "tavrexcon/tavrexcon_console.h"
+#include "text/fixed_text.h"
 #include "tavrexcon/tavrexcon_menus.h"
 #include "tavrexcon/tavrexcon_state.h"
 #include "text/string_utilities.h"
 #include "text/transformation_text.h"
 
 namespace tavrexcon {
+
+namespace ftext = odx::ftext;
 
 namespace {
 
@@ -56,7 +59,7 @@ bool cell_given() {
 }
 
 // Three reals from a left-adjusted line.
-bool three_reals(const std::string& line, Vec3& v) { return rt::read_list_from(trimmed(line), v[0], v[1], v[2]).ok(); }
+bool three_reals(const std::string& line, Vec3& v) { return rt::read_list_from(ftext::adjustl(line), v[0], v[1], v[2]).ok(); }
 
 void Cell_Entry_Menu() {
     for (;;) {
@@ -64,12 +67,12 @@ void Cell_Entry_Menu() {
         put_block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", " [0] Back...", " ", " [1] Enter unit cell parameters ",
                " [2] Show current Cell type", " "});
         const std::string a = ask(" OPTION: ", 1);
-        if (is_blank(a) || a == "0") return;
+        if (ftext::is_blank(a) || a == "0") return;
         if (a == "1") {
             const std::string f = ask(" => Cartesian System choice (A-> x//a, C-> z//c), enter A or C: ", 1);
             Cartesian_Frame_Letter = (f == "A" || f == "a" || f == "C" || f == "c") ? f[0] : 'C';
             const std::string line = ask(" => Enter a,b,c,alpha,beta,gamma: ", 80);
-            if (is_blank(line)) return;
+            if (ftext::is_blank(line)) return;
             Vec3 l{}, g{};
             if (!rt::read_list_from(line, l[0], l[1], l[2], g[0], g[1], g[2]).ok()) {
                 put(" -> Error in the unit cell parameters ... retry!");
@@ -102,12 +105,12 @@ void Basis_Change_New_Cell() {
                " ==========================================================", " ", " "});
         if (!cell_given()) return;
         const std::string a = ask(" => Enter the transformation (<cr> for exit), e.g. 2a+b,c,-b: ", 80);
-        if (is_blank(a)) return;
-        const std::string text = odx::Lower_Case(trimmed(a));
+        if (ftext::is_blank(a)) return;
+        const std::string text = odx::Lower_Case(ftext::adjustl(a));
         Mat3 m{};
         odx::Matrix_From_Triplet_Text(text, m, "abc");
         if (odx::String_Error_Flag) {
-            put(" => " + trimmed(odx::String_Error_Message));
+            put(" => " + ftext::adjustl(odx::String_Error_Message));
             wait();
             continue;
         }
@@ -137,7 +140,7 @@ void unit_direction(bool reciprocal) {
         const std::string a = ask(reciprocal ? " => Enter the [hkl]* indices of direction (<cr> for exit): "
                                              : " => Enter the [uvw] indices of direction (<cr> for exit): ",
                                   80);
-        if (is_blank(a)) return;
+        if (ftext::is_blank(a)) return;
         Vec3 h{};
         if (!three_reals(a, h)) {
             put(" -> Error in the indices ... retry!");
@@ -203,14 +206,14 @@ void angle_between(Pair kind) {
         if (!cell_given()) return;
         Vec3 d1{}, d2{};
         const std::string a1 = ask(t.p1, 80);
-        if (is_blank(a1)) return;
+        if (ftext::is_blank(a1)) return;
         if (!three_reals(a1, d1)) {
             put(" -> Error in the indices ... retry!");
             wait();
             continue;
         }
         const std::string a2 = ask(t.p2, 80);
-        if (is_blank(a2)) return;
+        if (ftext::is_blank(a2)) return;
         if (!three_reals(a2, d2)) {
             put(" -> Error in the indices ... retry!");
             wait();
@@ -264,7 +267,7 @@ void Euler_Frame_Angles() {
         put(" ");
         put(" ");
         const std::string a = ask(" => Enter the Angles Chi, Phi, Theta (<cr> for exit): ", 80);
-        if (is_blank(a)) return;
+        if (ftext::is_blank(a)) return;
         Vec3 e{};
         if (!three_reals(a, e)) {
             put(" -> Error in the angles ... retry!");
@@ -294,7 +297,7 @@ void Euler_Frame_Angles() {
                 const std::string b = ask(reciprocal ? " => Enter the components of a reciprocal space vector (<cr> for exit): "
                                                      : " => Enter the components of a direct space vector (<cr> for exit): ",
                                           80);
-                if (is_blank(b)) return;
+                if (ftext::is_blank(b)) return;
                 if (three_reals(b, h)) break;
                 put(" -> Error in the components ... retry!");
                 wait();
@@ -322,7 +325,7 @@ void Euler_Frame_Angles() {
 
 // Three integers from a left-adjusted line (a number with a decimal point refused).
 bool three_integers(const std::string& line, std::array<int, 3>& v) {
-    const std::string t = trimmed(line);
+    const std::string t = ftext::adjustl(line);
     if (t.find('.') != std::string::npos) return false;
     return rt::read_list_from(t, v[0], v[1], v[2]).ok();
 }
@@ -337,14 +340,14 @@ void Zone_Axis_Two_Planes() {
         option_heading("          Zone axis common to two planes", rule);
         std::array<int, 3> p{}, q{};
         const std::string a = ask(" => Enter the indices (hkl) of the  first plane (3 integers or <cr> for exit): ", 80);
-        if (is_blank(a)) return;
+        if (ftext::is_blank(a)) return;
         if (!three_integers(a, p)) {
             put(" -> Error in the indices ... retry!");
             wait();
             continue;
         }
         const std::string b = ask(" => Enter the indices (hkl) of the second plane (3 integers or <cr> for exit): ", 80);
-        if (is_blank(b)) return;
+        if (ftext::is_blank(b)) return;
         if (!three_integers(b, q)) {
             put(" -> Error in the indices ... retry!");
             wait();
@@ -382,14 +385,14 @@ void Planes_In_Zone_At_Angle() {
         put(" ");
         std::array<int, 3> P{}, Z{};
         std::string a = ask(" => Enter the (hkl) indices of the     Plane (<cr> for exit): ", 80);
-        if (is_blank(a)) return;
+        if (ftext::is_blank(a)) return;
         if (!three_integers(a, P)) {
             put(" -> Error in the indices ... retry!");
             wait();
             continue;
         }
         a = ask(" => Enter the [uvw] indices of the Zone Axis (<cr> for exit): ", 80);
-        if (is_blank(a)) return;
+        if (ftext::is_blank(a)) return;
         if (!three_integers(a, Z)) {
             put(" -> Error in the indices ... retry!");
             wait();
@@ -397,16 +400,16 @@ void Planes_In_Zone_At_Angle() {
         }
         float ang1 = 0, ang2 = 0, dmin = 0;
         a = ask(" => Enter the angular range to consider (<cr> for exit): ", 80);
-        if (is_blank(a)) return;
-        if (!rt::read_list_from(trimmed(a), ang1, ang2).ok()) {
+        if (ftext::is_blank(a)) return;
+        if (!rt::read_list_from(ftext::adjustl(a), ang1, ang2).ok()) {
             put(" -> Error in ang1-ang2 ... retry!");
             wait();
             continue;
         }
         a = ask(" => Enter the minimum d-spacing of planes (<cr> for exit): ", 80);
-        if (is_blank(a)) return;
+        if (ftext::is_blank(a)) return;
         // A d-spacing of zero or below bounds no search.
-        if (!rt::read_list_from(trimmed(a), dmin).ok() || !(dmin > 0.0f)) {
+        if (!rt::read_list_from(ftext::adjustl(a), dmin).ok() || !(dmin > 0.0f)) {
             put(" -> Error in dmin ... retry!");
             wait();
             continue;

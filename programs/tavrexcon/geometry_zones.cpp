@@ -13,9 +13,12 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "tavrexcon/tavrexcon_console.h"
+#include "text/fixed_text.h"
 #include "tavrexcon/tavrexcon_state.h"
 
 namespace tavrexcon {
+
+namespace ftext = odx::ftext;
 
 namespace {
 
@@ -126,9 +129,9 @@ void Zone_Planes_Special_Angles() {
             return;
         }
         const std::string a = ask(" => Enter the [uvw] indices of direction (<cr> for exit): ", 80);
-        if (is_blank(a)) return;
+        if (ftext::is_blank(a)) return;
         Vec3i uvw{};
-        if (!rt::read_list_from(trimmed(a), uvw[0], uvw[1], uvw[2]).ok()) {
+        if (!rt::read_list_from(ftext::adjustl(a), uvw[0], uvw[1], uvw[2]).ok()) {
             put(" -> Error in the indices ... retry!");
             wait();
             continue;
@@ -152,9 +155,9 @@ void Zone_Planes_Special_Angles() {
             tol = std::max(1.0f, t);
         }
         const std::string b = ask(" => Enter the minimum d-spacing of planes (<cr> for exit): ", 80);
-        if (is_blank(b)) return;
+        if (ftext::is_blank(b)) return;
         float dmin = 0.0f;
-        if (!rt::read_list_from(trimmed(b), dmin).ok() || !(dmin > 0.0f)) {
+        if (!rt::read_list_from(ftext::adjustl(b), dmin).ok() || !(dmin > 0.0f)) {
             put(" -> Error in dmin ... retry!");
             wait();
             continue;
@@ -228,9 +231,9 @@ void Index_Trapezoid_Edges() {
             return;
         }
         const std::string a = ask(" => Enter the (hkl) indices of plane (<cr> for exit): ", 80);
-        if (is_blank(a)) return;
+        if (ftext::is_blank(a)) return;
         Vec3i hkl{};
-        if (!rt::read_list_from(trimmed(a), hkl[0], hkl[1], hkl[2]).ok()) {
+        if (!rt::read_list_from(ftext::adjustl(a), hkl[0], hkl[1], hkl[2]).ok()) {
             put(" -> Error in the indices ... retry!");
             wait();
             continue;
@@ -242,9 +245,9 @@ void Index_Trapezoid_Edges() {
         }
         A[3] = 360.0f - A[0] - A[1] - A[2];
         const std::string b = ask(" => Enter the maximun distance in angstrom for n_uvw (<cr> for exit): ", 80);
-        if (is_blank(b)) return;
+        if (ftext::is_blank(b)) return;
         float dmax = 0.0f;
-        if (!rt::read_list_from(trimmed(b), dmax).ok() || !(dmax > 0.0f)) {
+        if (!rt::read_list_from(ftext::adjustl(b), dmax).ok() || !(dmax > 0.0f)) {
             put(" -> Error in n_max ... retry!");
             wait();
             continue;

@@ -15,9 +15,12 @@
 #include "spacegroups/spacegroup_listing.h"
 #include "spacegroups/symmetry_operators.h"
 #include "tavrexcon/tavrexcon_console.h"
+#include "text/fixed_text.h"
 #include "tavrexcon/tavrexcon_menus.h"
 
 namespace tavrexcon {
+
+namespace ftext = odx::ftext;
 
 namespace {
 
@@ -43,7 +46,7 @@ void Reciprocal_Asymmetric_Unit() {
         put_block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Asymmetric Unit in Reciprocal Space",
                " ===========================================", " ", " "});
         const std::string text = ask(" => Space Group (HM/Hall/Num): ", 20);
-        if (is_blank(text)) return;
+        if (ftext::is_blank(text)) return;
         Space_Group_Type spg;
         if (!group_of_text(text, spg)) continue;
         odx::Write_Laue_Asu(spg);
@@ -51,7 +54,7 @@ void Reciprocal_Asymmetric_Unit() {
         wait();
         for (;;) {
             const std::string r = ask(" Enter a reflection [3 integers] <cr> -> stops: ", 20);
-            if (is_blank(r)) break;
+            if (ftext::is_blank(r)) break;
             Vec3i h{};
             if (!rt::read_list_from(r, h[0], h[1], h[2]).ok()) continue;
             const Vec3i e = odx::Asu_Equivalent_Reflection(h, spg);
@@ -71,7 +74,7 @@ void Unique_Reflections_To_File() {
                "   ===============================================", " ", " "});
         if (!group_set) {
             const std::string text = ask(" => Space Group (HM/Hall/Num): ", 20);
-            if (is_blank(text)) return;
+            if (ftext::is_blank(text)) return;
             if (!group_of_text(text, spg)) continue;
             float a = 0, b = 0, c = 0, al = 0, be = 0, ga = 0;
             read_numbers(" Unit Cell Parameters ( a b c alpha beta gamma): ", a, b, c, al, be, ga);
@@ -129,12 +132,12 @@ void reflection_query(Query q) {
         for (const auto& l : headings[int(q)]) put(l);
         if (!group_set) {
             const std::string text = ask(q == Query::multiplicity ? " Space Group (HM/Hall/Num): " : " => Space Group (HM/Hall/Num): ", 20);
-            if (is_blank(text)) return;
+            if (ftext::is_blank(text)) return;
             if (!group_of_text(text, spg)) continue;
             group_set = true;
         }
         put("");
-        put("  Space Group: " + trimmed(spg.SPG_Symb));
+        put("  Space Group: " + ftext::adjustl(spg.SPG_Symb));
         Vec3i h{};
         float phase = 0.0f;
         const bool with_phase = q == Query::equivalents || q == Query::asymmetric_unit;

@@ -15,6 +15,7 @@
 #include "spacegroups/symmetry_operators.h"
 #include "spacegroups/symmetry_symbols.h"
 #include "tavrexcon/tavrexcon_console.h"
+#include "text/fixed_text.h"
 #include "tavrexcon/tavrexcon_menus.h"
 #include "text/fraction_text.h"
 #include "text/number_reading.h"
@@ -22,6 +23,8 @@
 #include "text/transformation_text.h"
 
 namespace tavrexcon {
+
+namespace ftext = odx::ftext;
 
 namespace {
 
@@ -44,7 +47,7 @@ struct Generator_Prompts {
     const char* count = " Give the number of generators (max 10): ";
 };
 
-std::string generator_echo(int i) { return rt::format("(a,i3,a)", "  => Generator #", i, ": ") + padded(generator_texts[std::size_t(i - 1)], 30); }
+std::string generator_echo(int i) { return rt::format("(a,i3,a)", "  => Generator #", i, ": ") + ftext::pad(generator_texts[std::size_t(i - 1)], 30); }
 
 Generators ask_generators(const Generator_Prompts& p) {
     const std::string t = odx::Upper_Case(ask(p.table, 1));
@@ -60,7 +63,7 @@ Generators ask_generators(const Generator_Prompts& p) {
         for (;;) {
             const auto semi = list.find(';');
             if (generator_count == 10) break;
-            generator_texts[std::size_t(generator_count++)] = padded(semi == std::string::npos ? list : list.substr(0, semi), 30);
+            generator_texts[std::size_t(generator_count++)] = ftext::pad(semi == std::string::npos ? list : list.substr(0, semi), 30);
             if (semi == std::string::npos) break;
             list = list.substr(semi + 1);
         }
@@ -96,7 +99,7 @@ void Space_Group_Info() {
                "     Space Groups Information (Complete information on the Screen)",
                "   ==================================================================", " ", " "});
         const std::string text = ask(" Space Group (HM/Hall/Num): ", 20);
-        if (is_blank(text)) return;
+        if (ftext::is_blank(text)) return;
         Space_Group_Type spg;
         if (!group_of_text(text, spg)) continue;
         odx::Write_SpaceGroup_Info(spg, rt::screen_unit, true);
@@ -114,12 +117,12 @@ void Symmetry_Operator_List() {
                "     List of the full list of Symmetry Operators (File/Screen) ",
                " ==================================================================", " ", " "});
         std::string text = ask(" Space Group (HM/Hall/Num): ", 20);
-        if (is_blank(text)) return;
+        if (ftext::is_blank(text)) return;
         Space_Group_Type spg;
         if (!group_of_text(text, spg)) continue;
         put_list(" ");
         text = odx::Upper_Case(ask(" Output on Screen or File ([S]/F)? ", 20));
-        const char c = is_blank(text) ? 'S' : trimmed(text)[0];
+        const char c = ftext::is_blank(text) ? 'S' : ftext::adjustl(text)[0];
         constexpr int file_unit = 12, error_unit = 0;
         int out = rt::screen_unit;
         if (c == 'F') {
@@ -135,17 +138,17 @@ void Symmetry_Operator_List() {
                 rt::write_record(out, l);
             }
         };
-        write(" Full list of Symmetry Operators for space group: " + trimmed(spg.SPG_Symb));
+        write(" Full list of Symmetry Operators for space group: " + ftext::adjustl(spg.SPG_Symb));
         write(" ============================================================");
         write(rt::format("(a,i4)", " General Multiplicity: ", spg.Multip));
         write("");
         std::vector<std::string> lines;
         for (int i = 1; i <= spg.Multip; ++i) {
-            const std::string entry = rt::format("(a,i3,a)", " => SYMM(", i, "): ") + trimmed(odx::Operator_To_Text(spg.SymOp[std::size_t(i - 1)]));
+            const std::string entry = rt::format("(a,i3,a)", " => SYMM(", i, "): ") + ftext::adjustl(odx::Operator_To_Text(spg.SymOp[std::size_t(i - 1)]));
             if (i % 2 == 1) {
-                lines.push_back(padded(entry, 39) + std::string(41, ' '));
+                lines.push_back(ftext::pad(entry, 39) + std::string(41, ' '));
             } else {
-                lines.back() = lines.back().substr(0, 39) + padded(entry, 41);
+                lines.back() = lines.back().substr(0, 39) + ftext::pad(entry, 41);
             }
         }
         for (const auto& l : lines) write(l);
@@ -174,7 +177,7 @@ Pass generator_pass(std::initializer_list<const char*> heading, const Generator_
     }
     build_from_generators(spg);
     if (!odx::Symmetry_Error_Flag) return Pass::built;
-    put(trimmed(odx::Symmetry_Error_Message));
+    put(ftext::adjustl(odx::Symmetry_Error_Message));
     wait();
     return Pass::again;
 }
@@ -213,7 +216,7 @@ void Hall_From_Generators() {
     if (pass == Pass::back) return;
     std::string hall;
     odx::SpaceGroup_From_Generators(spg, &hall);
-    hall = padded(hall, 16);
+    hall = ftext::pad(hall, 16);
     put_list(" ");
     put_list("  Calculated Hall Symbol : " + hall);
     put_list(" ");
@@ -230,8 +233,8 @@ void Compare_Space_Groups() {
                "   ======================================", " ", " ", " [1] Generators <-> Generators",
                " [2] Generators <-> International Tables", " "});
         const std::string a = ask(" OPTION: ", 1);
-        if (is_blank(a)) return;
-        const std::string c = trimmed(a);
+        if (ftext::is_blank(a)) return;
+        const std::string c = ftext::adjustl(a);
         if (c != "1" && c != "2") {
             put_list(" Wrong Option");
             continue;
@@ -252,7 +255,7 @@ void Compare_Space_Groups() {
         Space_Group_Type first, second;
         build_from_generators(first);
         if (c == "1" && odx::Symmetry_Error_Flag) {
-            put(trimmed(odx::Symmetry_Error_Message));
+            put(ftext::adjustl(odx::Symmetry_Error_Message));
             wait();
             continue;
         }
@@ -273,8 +276,8 @@ void Compare_Space_Groups() {
         } else {
             put_list(" ");
             const std::string text = ask(" Space Group SET2 (HM/Hall/Num): ", 80);
-            if (is_blank(text)) return;
-            const std::string t = trimmed(text);
+            if (ftext::is_blank(text)) return;
+            const std::string t = ftext::adjustl(text);
             std::vector<float> v(4);
             std::vector<int> iv(4);
             int count = 0;
@@ -289,18 +292,18 @@ void Compare_Space_Groups() {
                         break;
                     }
             } else {
-                const std::string hm = padded(odx::Upper_Case(t), 12);
+                const std::string hm = ftext::pad(odx::Upper_Case(t), 12);
                 for (const auto& row : table)
-                    if (padded(row.HM, 12) == hm) {
+                    if (ftext::pad(row.HM, 12) == hm) {
                         const bool colon = row.HM.find(':') != std::string::npos;
                         symbol = colon ? row.Hall : row.HM;
                         mode = colon ? "hall" : "hm";
                         break;
                     }
                 if (symbol.empty()) {
-                    const std::string hall = padded(odx::Upper_Case(t), 16);
+                    const std::string hall = ftext::pad(odx::Upper_Case(t), 16);
                     for (const auto& row : table)
-                        if (padded(odx::Upper_Case(row.Hall), 16) == hall) {
+                        if (ftext::pad(odx::Upper_Case(row.Hall), 16) == hall) {
                             symbol = row.Hall;
                             mode = "hall";
                             break;
@@ -328,7 +331,7 @@ void Laue_Class_Option() {
         put_log(" =======================================================");
         put_block({" ", " "});
         const std::string text = ask(" Space Group (HM/Hall/Num): ", 20);
-        if (is_blank(text)) return;
+        if (ftext::is_blank(text)) return;
         Space_Group_Type spg;
         if (!group_of_text(text, spg)) continue;
         std::string laue, pg;
@@ -336,7 +339,7 @@ void Laue_Class_Option() {
         const std::vector<std::string> table = {
             " ", " ", "             Table                       Calculated", "    Laue Group   Point Group       Laue Group   Point Group",
             "   =========================================================",
-            rt::format("(6x,a5,10x,a5,13x,a5,10x,a5)", padded(spg.Laue, 5), padded(spg.PG, 5), padded(laue, 5), padded(pg, 5))};
+            rt::format("(6x,a5,10x,a5,13x,a5,10x,a5)", ftext::pad(spg.Laue, 5), ftext::pad(spg.PG, 5), ftext::pad(laue, 5), ftext::pad(pg, 5))};
         for (const auto& l : table) put(l);
         rt::write_list(log_unit, " ");
         for (const auto& l : table) put_log(l);
@@ -368,12 +371,12 @@ void Derivation_Symbols() {
             odx::Mat3i rot{};
             odx::Vec3 tr{};
             odx::Read_Symmetry_Operator(gen, rot, tr);
-            const std::string op = trimmed(odx::Operator_To_Text(rot, tr));
+            const std::string op = ftext::adjustl(odx::Operator_To_Text(rot, tr));
             put_list(" ");
-            put(" Generator: " + std::to_string(c) + "     : " + padded(gen, 30));
+            put(" Generator: " + std::to_string(c) + "     : " + ftext::pad(gen, 30));
             std::string symbol;
             odx::Symmetry_Symbol_From_Text(gen, symbol);
-            const std::string line = "    Symbol: " + std::string(6, ' ') + op + "   " + trimmed(symbol);
+            const std::string line = "    Symbol: " + std::string(6, ' ') + op + "   " + ftext::adjustl(symbol);
             put(line);
             put_log(line);
         }
@@ -390,7 +393,7 @@ void Notation_Conversions_Option() {
         put_block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Conversion of Symmetry Operators of Space Groups",
                "          ONLY CALCULATIONS ON SYMMETRY OPERATORS", " ========================================================", " ", " "});
         const std::string text = ask(" Space Group (HM/Hall/Num): ", 20);
-        if (is_blank(text)) return;
+        if (ftext::is_blank(text)) return;
         Space_Group_Type spg;
         if (!group_of_text(text, spg)) continue;
         odx::Write_SpaceGroup_Info(spg, rt::screen_unit);
@@ -402,8 +405,8 @@ void Notation_Conversions_Option() {
             Space_Group_Type work = spg;
             std::string trans, inverse;
             odx::Change_Setting_Notation("IT", code, work, trans, inverse);
-            put_list("            Applied Transformation: " + padded(trans, 35));
-            put_list(" Inverse of Applied Transformation: " + padded(inverse, 35));
+            put_list("            Applied Transformation: " + ftext::pad(trans, 35));
+            put_list(" Inverse of Applied Transformation: " + ftext::pad(inverse, 35));
             odx::Write_SpaceGroup_Info(work, rt::screen_unit);
             put_list(" ");
             wait();
@@ -429,8 +432,8 @@ void Nonconventional_Groups_Option() {
         put_log(" ");
         put(" ");
         std::string text = ask(" Give the string with generators: ", 200);
-        if (is_blank(text)) return;
-        std::string rest = trimmed(text);
+        if (ftext::is_blank(text)) return;
+        std::string rest = ftext::adjustl(text);
         std::vector<std::string> gens;
         while (gens.size() < 10) {
             const auto semi = rest.find(';');
@@ -438,14 +441,14 @@ void Nonconventional_Groups_Option() {
                 gens.push_back(rest.substr(0, std::min<std::size_t>(semi, 60)));
                 rest = rest.substr(semi + 1);
             } else {
-                if (!is_blank(rest)) gens.push_back(trimmed(rest).substr(0, 60));
+                if (!ftext::is_blank(rest)) gens.push_back(ftext::adjustl(rest).substr(0, 60));
                 break;
             }
         }
         Space_Group_Type spg;
         odx::Set_SpaceGroup("  ", spg, gens, int(gens.size()), "gen");
         if (odx::Symmetry_Error_Flag) {
-            put(trimmed(odx::Symmetry_Error_Message));
+            put(ftext::adjustl(odx::Symmetry_Error_Message));
             wait();
             continue;
         }
@@ -453,7 +456,7 @@ void Nonconventional_Groups_Option() {
         odx::Write_SpaceGroup_Info(spg, log_unit, true);
         wait();
         std::string setting = ask(" Give the string with setting transformation: ", 90);
-        if (is_blank(setting)) setting = "a,b,c;0,0,0";
+        if (ftext::is_blank(setting)) setting = "a,b,c;0,0,0";
         setting = odx::Remove_Blanks(setting);
         if (setting == "a,b,c;0,0,0") {
             wait();
@@ -463,29 +466,29 @@ void Nonconventional_Groups_Option() {
         odx::Vec3 origin{};
         odx::Setting_From_String(setting, P, origin);
         if (odx::String_Error_Flag) {
-            put(trimmed(odx::String_Error_Message));
+            put(ftext::adjustl(odx::String_Error_Message));
             wait();
             continue;
         }
         odx::Nonconventional_Space_Group_Type spgn;
         odx::Setting_Change_NonConv(P, origin, spg, spgn);
         if (odx::Symmetry_Error_Flag) {
-            put(trimmed(odx::Symmetry_Error_Message));
+            put(ftext::adjustl(odx::Symmetry_Error_Message));
             wait();
             continue;
         }
-        both(" => Setting: " + trimmed(spgn.SG_setting));
+        both(" => Setting: " + ftext::adjustl(spgn.SG_setting));
         for (int i = 1; i < spgn.NumLat; ++i) {
             both(rt::format("(a,i3,a)", "   Lattice centring vector # ", i, "   ") +
-                 trimmed(odx::Vector_To_Fraction_Text_10(spgn.Latt_trans[std::size_t(i)])));
+                 ftext::adjustl(odx::Vector_To_Fraction_Text_10(spgn.Latt_trans[std::size_t(i)])));
         }
         for (int l = 1; l <= spgn.Multip; ++l) {
-            const std::string op = padded(spgn.SymopSymb[std::size_t(l - 1)], 50);
+            const std::string op = ftext::pad(spgn.SymopSymb[std::size_t(l - 1)], 50);
             bool ok = false;
             std::string symbol;
             odx::Provisional_Symbol_From_Text(op, ok, &symbol);
             if (ok) odx::Symmetry_Symbol_From_Text(op, symbol);
-            both(rt::format("(a,i4,a,t14,a,t62,a)", "SymmOp", l, ":", op, "Symbol: " + trimmed(symbol)));
+            both(rt::format("(a,i4,a,t14,a,t62,a)", "SymmOp", l, ":", op, "Symbol: " + ftext::adjustl(symbol)));
         }
         wait();
         return;
@@ -498,7 +501,7 @@ void New_Base_And_Origin_Option() {
         put_block({" ", "                   GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Space Group in a new base and origin",
                "   ==========================================", " ", " "});
         const std::string text = ask(" Space Group (HM/Hall/Num): ", 80);
-        if (is_blank(text)) return;
+        if (ftext::is_blank(text)) return;
         Space_Group_Type spg;
         if (!group_of_text(text.substr(0, 20), spg)) continue;
         put(" ");
@@ -521,7 +524,7 @@ void New_Base_And_Origin_Option() {
         Space_Group_Type out;
         if (!odx::Symmetry_Error_Flag) odx::Copy_SpgN_To_Spg(spgn, out);
         if (odx::Symmetry_Error_Flag) {
-            put(trimmed(odx::Symmetry_Error_Message));
+            put(ftext::adjustl(odx::Symmetry_Error_Message));
             wait();
             continue;
         }

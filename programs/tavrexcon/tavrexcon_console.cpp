@@ -1,4 +1,5 @@
 #include "tavrexcon/tavrexcon_console.h"
+#include "text/fixed_text.h"
 
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include "spacegroups/symmetry_operators.h"
 
 namespace tavrexcon {
+
+namespace ftext = odx::ftext;
 
 void Clear_Screen() {
     // A terminal control sequence in place of the command interpreter's "cls"/"clear".
@@ -31,9 +34,7 @@ std::string ask(std::string_view prompt, std::size_t length) {
     rt::flush(rt::screen_unit);
     std::string line;
     if (!rt::read_record(rt::keyboard_unit, line).ok()) rt::stop_program(2, "End of the keyboard input");
-    line = line.substr(0, length);
-    line.resize(length, ' ');
-    return line;
+    return ftext::pad(line, length);
 }
 
 int ask_integer(std::string_view prompt) {
@@ -46,34 +47,22 @@ int ask_integer(std::string_view prompt) {
 
 void wait() { odx::Wait_Message(" => Press <enter> to continue ..."); }
 
-bool is_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
-std::string trimmed(std::string_view s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    const auto b = s.find_last_not_of(' ');
-    return std::string(s.substr(a, b - a + 1));
-}
 
 std::string menu_answer() {
     const std::string a = ask(" OPTION: ", 2);
-    return is_blank(a) ? std::string() : trimmed(a);
+    return ftext::is_blank(a) ? std::string() : ftext::adjustl(a);
 }
 
 void put_block(std::initializer_list<const char*> lines) {
     for (const char* l : lines) put(l);
 }
 
-std::string padded(std::string s, std::size_t n) {
-    s = s.substr(0, n);
-    s.resize(n, ' ');
-    return s;
-}
 
 bool group_of_text(const std::string& text, odx::Space_Group_Type& spg) {
-    odx::Set_SpaceGroup(trimmed(text), spg);
+    odx::Set_SpaceGroup(ftext::adjustl(text), spg);
     if (!odx::Symmetry_Error_Flag) return true;
-    put(trimmed(odx::Symmetry_Error_Message));
+    put(ftext::adjustl(odx::Symmetry_Error_Message));
     wait();
     return false;
 }

@@ -26,16 +26,11 @@ std::string ask(std::string_view prompt, std::size_t length);
 int ask_integer(std::string_view prompt);
 // " => Press <enter> to continue ..." and one line read.
 void wait();
-// Left-adjusted and without trailing blanks.
-std::string trimmed(std::string_view s);
-bool is_blank(std::string_view s);
 // A menu answer: 2 characters, blank means back, otherwise left-adjusted and trimmed.
 std::string menu_answer();
 
 // Screen lines, one per text.
 void put_block(std::initializer_list<const char*> lines);
-// The text cut or padded with blanks to n characters.
-std::string padded(std::string s, std::size_t n);
 // Builds the group of a space-group text (number, Hermann-Mauguin or Hall symbol);
 // false after the library's message and the wait.
 bool group_of_text(const std::string& text, odx::Space_Group_Type& spg);

@@ -57,7 +57,7 @@ int database_number(const std::string& text) {
     return n;
 }
 
-// Entries of group n whose first k specification, at k, gives k and whose star has
+// Entries of group n whose first k-vector form, at k, gives k and whose star has
 // the number of arms of the star of k.
 std::vector<int> matching_entries(int n, const std::array<double, 3>& k, const odx::Star_Of_K_Type& star) {
     std::vector<int> found;

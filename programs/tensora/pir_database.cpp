@@ -277,10 +277,10 @@ void irr_data_unpack_irmatrix_pointoperator(int irnumber, int opnumber, PIR_Matr
         }
 }
 
-std::array<double, 3> PIR_K_Vector(int irnumber, int spec, const std::array<double, 3>& params,
+std::array<double, 3> PIR_K_Vector(int irnumber, int form, const std::array<double, 3>& params,
                                    bool replace_zero_denominators) {
     const auto& e = PIR_Database.entry[static_cast<std::size_t>(irnumber)];
-    const std::size_t s = static_cast<std::size_t>(e.k_start - 1 + 16 * (spec - 1));
+    const std::size_t s = static_cast<std::size_t>(e.k_start - 1 + 16 * (form - 1));
     auto K = [&](int i, int j) { return static_cast<int>(PIR_Database.k_store[s + static_cast<std::size_t>(4 * (j - 1) + (i - 1))]); };
     std::array<double, 3> k{};
     for (int i = 1; i <= 3; ++i) {

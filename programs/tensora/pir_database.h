@@ -1,7 +1,7 @@
 #pragma once
 // Database of physically irreducible representations of the 230 space groups:
 // the data file PIR_data.txt held in compact form (one signed byte per element of
-// a k specification or an operator matrix, one code per irrep-matrix element into
+// a k-vector form or an operator matrix, one code per irrep-matrix element into
 // a table of 17 constants), and the matrices of its entries.
 #include <array>
 #include <complex>
@@ -27,7 +27,7 @@ struct PIR_Entry {
     int n_kspec = 0;
     int n_ops = 0;
     int k_start = 0;       // from 1 in the k store
-    bool k_fixed = true;   // the first k specification has no parameter terms
+    bool k_fixed = true;   // the first k-vector form has no parameter terms
     std::array<int, PIR_Max_Operators> op_start{};
     std::array<int, PIR_Max_Operators> mat_start{};
     std::array<std::array<int, 4>, PIR_Max_Operators> op_shift{};
@@ -80,11 +80,11 @@ void pir_data_real_matmul(const PIR_Matrix& a, int lda, const PIR_Matrix& b, int
 void pir_data_complex_matmul(const PIR_Complex_Matrix& a, int lda, const PIR_Complex_Matrix& b, int ldb,
                              PIR_Complex_Matrix& c, int ldc, int n, int l, int m);
 
-// The k vector of k specification `spec` (1-based) of an entry for the parameters; with
+// The k vector given by k-vector form `form` (1-based) of an entry for the parameters; with
 // `replace_zero_denominators` every zero in row 4 counts as 1 (the block writer's rule),
 // otherwise terms with a zero denominator are left out and parameters are used only
 // when the entry's k is not fixed (the translation matrix's rule).
-std::array<double, 3> PIR_K_Vector(int irnumber, int spec, const std::array<double, 3>& params,
+std::array<double, 3> PIR_K_Vector(int irnumber, int form, const std::array<double, 3>& params,
                                    bool replace_zero_denominators);
 
 // Block of representations for Tensora's input file (see the reader).
