@@ -5,6 +5,7 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_loop.h"
 #include "tavrex/tavrex_messages.h"
@@ -127,6 +128,7 @@ void start_menu() {
 
 int Tavrex_Main(const std::vector<std::string>& args) {
     init_program_defaults();
+    init_CIF_item_record();  // once per run: RESET keeps the CIF items
     keyboard_mode_saved = false;
     if (args.size() > 10) {
         for (const char* l : {"", " Number of arguments in the command line too large (max. = 10) !",
