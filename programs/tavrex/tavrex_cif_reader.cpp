@@ -49,18 +49,17 @@ bool leading_number(const std::string& text, float& value) {
     return true;
 }
 
-// The X-ray anode of the wavelength: the tabulated value replaces one within tolerance.
+// The X-ray anode of the wavelength: a wavelength within 0.02 A of the K-alpha1 line of
+// one of the seven anodes is locked to that line.
 void incident_beam() {
-    struct anode {
-        float wavelength;
-    };
-    static const float tabulated[] = {0.56083f, 0.70930f, 1.54056f, 1.65791f, 1.78897f, 1.93604f, 2.28970f};
+    static const float K_alpha1[] = {0.55942f, 0.70932f, 1.5406f, 1.65794f, 1.789f, 1.93608f, 2.28975f};
+    constexpr float lock_wave_value = 0.02f;
     auto& b = beam_state;
     b.X_rays = true;
     b.neutrons = b.electrons = false;
     b.anode_selected = false;
-    for (float w : tabulated)
-        if (std::fabs(b.wavelength - w) < 0.001f) {
+    for (float w : K_alpha1)
+        if (std::fabs(b.wavelength - w) < lock_wave_value) {
             b.wavelength = w;
             b.anode_selected = true;
             return;
