@@ -202,7 +202,8 @@ struct CIF_run_state_type {
     bool Z_given = false;
     std::string content_text = "?";
     std::vector<std::string> species_symbols;
-    std::vector<float> species_numbers;
+    std::vector<float> species_numbers;       // per formula unit
+    std::vector<float> species_cell_numbers;  // in the cell
     float formula_weight = 0.0f;
     bool wavelength_given = false;
     std::string Bravais_lattice = "?";  // its first character is the lattice letter
