@@ -64,6 +64,9 @@ void identify_read_CIF(int argument_count) {
     }
     r.CIF_file_name = name;
     r.keyword_READ_CIF = true;
+    r.PYMOL_after_read = false;
+    for (int i = 1; i < argument_count && i < 20; ++i)
+        if (keyword_input.argument[i].rfind("PYMOL", 0) == 0) r.PYMOL_after_read = true;
     cell_state.keyword_CELL = true;
 }
 
@@ -78,6 +81,7 @@ void run_read_CIF() {
     const auto& s = space_group_state;
     if (s.keyword_SPGR && s.space_group.NumSpg != 0) SPACE_GROUP_INFO();
     if (s.keyword_SYMM && s.space_group.NumSpg != 0) decode_sym_op();
+    if (r.PYMOL_after_read) write_CIF_PYMOL_file(name, "cif");
 }
 
 }  // namespace

@@ -192,6 +192,7 @@ struct CIF_run_state_type {
     bool create_PAT_PRF_switch = false, create_PAT_PRF_out_switch = false;
     std::string CIF_file_name, INS_file_name, PCR_file_name;
     bool keyword_READ_CIF = false;  // READ_CIF accepted a file
+    bool PYMOL_after_read = false;  // a viewer CIF follows the reading
     bool keyword_CREATE_CEL = false, keyword_CREATE_ACE = false;
     std::string geometry_mode;      // loop asked by the last WRITE_ geometry keyword
     // Volume of the cell with its standard deviation, as a CIF gave it.

@@ -166,9 +166,15 @@ void write_CIF_PYMOL_file(const std::string& input_name, std::string_view kind) 
 
 void create_CIF_file_for_PYMOL() {
     if (debug.debug_level_2) write_debug_trace(2, "create_CIF_file_for_PYMOL");
+    // The CIF results file that the channel holds goes on after the viewer CIF.
+    const std::string results = trim_right(rt::unit_file_name(CIF_output_unit));
+    auto resume = [&] {
+        if (!results.empty()) rt::open_append(CIF_output_unit, results);
+    };
     rt::close(CIF_output_unit);
     if (!rt::open_write(CIF_output_unit, CIF_item.current_file_name).ok()) {
         message(" ! Unable to create the " + CIF_item.current_file_name + " file !");
+        resume();
         return;
     }
     const std::string hashes(55, '#');
@@ -181,6 +187,7 @@ void create_CIF_file_for_PYMOL() {
     rt::write_record(CIF_output_unit, "#END");
     rt::write_record(CIF_output_unit, hashes);
     rt::close(CIF_output_unit);
+    resume();
 }
 
 std::string build_column_format(const std::vector<std::string>& values, int mode) {

@@ -360,7 +360,8 @@ void space_group_pymol() {
         } else {
             text = operator_parts(i);
         }
-        out(std::to_string(i + 1) + " " + text);
+        // Quoted: the blanks after the commas would split a bare value into three.
+        out(std::to_string(i + 1) + " '" + text + "'");
     }
 }
 

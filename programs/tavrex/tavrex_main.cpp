@@ -6,6 +6,7 @@
 #include "runtime/system.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_cif_state.h"
+#include "tavrex/tavrex_cif_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_loop.h"
 #include "tavrex/tavrex_messages.h"
@@ -278,6 +279,11 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         rt::stop_program(0);
     case Action::other:
         write_header();
+        if (first == "EXTRACT") {
+            CIF_item.archive_CIF_name = word_count >= 2 ? words[1] : "archive.cif";
+            extract_SHELX_files_from_CIF();
+            rt::stop_program(0);
+        }
         not_available(first);
         rt::stop_program(0);
     case Action::input_file:

@@ -189,9 +189,9 @@ TEST_F(CifWriter, SpaceGroupSections) {
     space_group_state.nb_symm_op = 0;
     auto p = section("SPACE_GROUP_PYMOL");
     ASSERT_EQ(p.size(), 7u + 24u);
-    EXPECT_EQ(p[7].substr(0, 2), "1 ");
-    EXPECT_EQ(p[15].substr(0, 2), "9 ");
-    EXPECT_EQ(p[16].substr(0, 3), "10 ");
+    EXPECT_EQ(p[7], "1 'x,y,z'");
+    EXPECT_EQ(p[15].substr(0, 3), "9 '");
+    EXPECT_EQ(p[16].substr(0, 4), "10 '");
     EXPECT_EQ(space_group_state.nb_symm_op, 24);
 }
 
