@@ -7,6 +7,7 @@
 #include "runtime/channels.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_cif_reader.h"
+#include "tavrex/tavrex_cif_references.h"
 #include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_cif_tools.h"
 #include "tavrex/tavrex_cif_writer.h"
@@ -108,7 +109,10 @@ void write_space_group_info_CIF() {
 
 bool identify_cif_tool(const std::string& k, int argument_count) {
     auto& r = CIF_run_state;
-    if (is_one_of(k, {"ACTA", "CIF", "CREATE_CIF"})) {
+    if (!reference_code(k).empty()) {
+        // A REF_ keyword without arguments keeps the CIF choice of the last one with some.
+        if (argument_count > 0) test_CIF_argument(argument_count);
+    } else if (is_one_of(k, {"ACTA", "CIF", "CREATE_CIF"})) {
         CIF_output_on();
     } else if (is_one_of(k, {"ACTA_OFF", "CIF_OFF"})) {
         keyword_ACTA = structure_requests.keyword_create_CIF = false;
@@ -127,7 +131,9 @@ bool identify_cif_tool(const std::string& k, int argument_count) {
 
 bool run_cif_tool(const std::string& k) {
     auto& r = CIF_run_state;
-    if (is_one_of(k, {"ACTA", "CIF", "CREATE_CIF", "ACTA_OFF", "CIF_OFF"})) {
+    if (std::string code = reference_code(k); !code.empty()) {
+        write_ref(code);
+    } else if (is_one_of(k, {"ACTA", "CIF", "CREATE_CIF", "ACTA_OFF", "CIF_OFF"})) {
     } else if (is_one_of(k, {"READ_CIF", "READ_CIF_FILE", "CIF_FILE"})) {
         run_read_CIF();
     } else if (k == "CREATE_CEL") {
