@@ -4,6 +4,7 @@
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/system.h"
 #include "scattering/chemical_table.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_cif_lookup.h"
@@ -275,6 +276,85 @@ void read_CIF_geometry(std::string_view mode_in) {
         }
     }
     if (!found && t->missing) message(t->missing);
+}
+
+void create_struct_CIF() {
+    if (debug.debug_level_2) write_debug_trace(2, "create_struct_CIF");
+    const int u = CIF_output_unit;
+    const std::string results = trim_right(rt::unit_file_name(u));
+    rt::close(u);
+    if (!rt::open_write(u, "struct.cif").ok()) {
+        message(" ! Unable to create the struct.cif file !");
+        if (!results.empty()) rt::open_append(u, results);
+        return;
+    }
+    const auto& r = CIF_item;
+    const auto& run = CIF_run_state;
+    const auto& g = space_group_state.space_group;
+    auto line = [&](const std::string& s) { rt::write_record(u, trim_right(s)); };
+    auto item = [&](const char* name, const std::string& value) { line(pad(name, 39) + trim_right(value)); };
+    const std::string input = trim_right(r.input_file_name);
+    const auto dot = input.find('.');
+    line("data_" + (dot == std::string::npos ? std::string() : input.substr(0, dot)));
+    line("_audit_creation_method                 'TAVREX routine'");
+    const auto t = rt::now();
+    line("_audit_creation_date  '" + rt::format("(I2.2,'-',I2.2,'-',I4,'  at ',I2.2,':',I2.2,':',I2.2)", t.day, t.month,
+                                               t.year, t.hour, t.minute, t.second) + "'");
+    line("");
+    line("loop_");
+    line("  _atom_type_symbol");
+    line("  _atom_type_number_in_cell");
+    for (std::size_t i = 0; i < run.species_symbols.size(); ++i) {
+        float n = i < run.species_numbers.size() ? run.species_numbers[i] : 0.0f;
+        line(pad(run.species_symbols[i], 6) + " " + rt::format("(I5)", static_cast<int>(n)));
+    }
+    item("_cell_length_a", r.cell_length_a);
+    item("_cell_length_b", r.cell_length_b);
+    item("_cell_length_c", r.cell_length_c);
+    item("_cell_angle_alpha", r.cell_angle_alpha);
+    item("_cell_angle_beta", r.cell_angle_beta);
+    item("_cell_angle_gamma", r.cell_angle_gamma);
+    item("_cell_formula_units_Z", rt::format("(I4)", static_cast<int>(run.Z)));
+    item("_cell_measurement_temperature", r.diffrn_ambient_temperature);
+    item("_cell_measurement_wavelength", r.diffrn_radiation_wavelength);
+    item("_cell_measurement_reflns_used", rt::format("(I6)", r.cell_measurement_reflns_used));
+    item("_cell_measurement_theta_min", rt::format("(F6.2)", r.cell_measurement_theta_min));
+    item("_cell_measurement_theta_max", rt::format("(F6.2)", r.cell_measurement_theta_max));
+    item("_diffrn_ambient_temperature", r.diffrn_ambient_temperature);
+    item("_diffrn_radiation_probe", r.diffrn_radiation_probe);
+    item("_diffrn_radiation_source", r.diffrn_radiation_source);
+    item("_diffrn_radiation_monochromator", r.diffrn_radiation_monochromator);
+    item("_exptl_crystal_description", r.exptl_crystal_description);
+    item("_exptl_crystal_colour", r.exptl_crystal_colour);
+    if (r.crystal_size_given) {
+        item("_exptl_crystal_size_max", rt::format("(F6.3)", r.exptl_crystal_size_max));
+        item("_exptl_crystal_size_mid", rt::format("(F6.3)", r.exptl_crystal_size_mid));
+        item("_exptl_crystal_size_min", rt::format("(F6.3)", r.exptl_crystal_size_min));
+    } else {
+        line("_exptl_crystal_size_max                ?");
+        line("_exptl_crystal_size_mid                ?");
+        line("_exptl_crystal_size_min                ?");
+    }
+    line("_exptl_crystal_density_method          'not measured'");
+    line("_chemical_formula_moiety               '" + trim_right(run.content_text) + "'");
+    line("_chemical_formula_sum                  '" + trim_right(run.content_text) + "'");
+    line("_chemical_compound_source              'synthesis as described'");
+    item("_symmetry_cell_setting", g.CrystalSys);
+    line("_symmetry_space_group_name_H-M        '" + trim_right(g.SPG_Symb) + "'");
+    line("_symmetry_space_group_name_Hall       '" + trim_right(g.Hall) + "'");
+    item("_symmetry_Int_Tables_number", rt::format("(I3)", g.NumSpg));
+    item("_computing_data_collection", r.computing_data_collection);
+    item("_computing_cell_refinement", r.computing_cell_refinement);
+    item("_computing_data_reduction", r.computing_data_reduction);
+    item("_computing_structure_solution", r.computing_structure_solution);
+    item("_computing_structure_refinement", r.computing_structure_refinement);
+    item("_computing_molecular_graphics", r.computing_molecular_graphics);
+    line("_computing_publication_material        '" + trim_right(r.computing_publication_material[1]) + "'");
+    rt::close(u);
+    if (!results.empty()) rt::open_append(u, results);
+    empty_line();
+    write_screen_and_log("   >> struct.cif file has been created");
+    empty_line();
 }
 
 void GET_SADABS_RATIO() {

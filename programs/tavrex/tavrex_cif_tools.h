@@ -22,6 +22,10 @@ void read_CIF_geometry(std::string_view mode);
 // -100 for torsion angles), without its leading comma.
 std::string build_column_format(const std::vector<std::string>& values, int mode);
 
+// struct.cif: what is known before a structure solution (cell, content, measurement,
+// crystal, symmetry, programs).
+void create_struct_CIF();
+
 // Ratio of minimum to maximum apparent transmission from the SADABS lines of import.cif.
 void GET_SADABS_RATIO();
 

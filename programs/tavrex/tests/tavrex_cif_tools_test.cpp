@@ -116,3 +116,52 @@ TEST(CifTools, ViewerCifAfterReadingKeepsTheResultsFile) {
 }
 
 }  // namespace
+
+#include "spacegroups/set_spacegroup.h"
+#include "tavrex/tavrex_structure_state.h"
+
+namespace {
+
+TEST(CifTools, StructureSolutionCif) {
+    init_program_defaults();
+    init_CIF_item_record();
+    open_log(false);
+    CIF_item.input_file_name = "job.hkl";
+    CIF_item.cell_length_a = "10.1234(5)";
+    CIF_item.diffrn_radiation_probe = "x-ray";
+    CIF_item.diffrn_radiation_monochromator = "graphite";
+    CIF_run_state.species_symbols = {"C", "H"};
+    CIF_run_state.species_numbers = {48.0f, 40.5f};
+    CIF_run_state.Z = 4.0f;
+    CIF_run_state.content_text = "C12 H10";
+    odx::Set_SpaceGroup("P 21/c", space_group_state.space_group);
+    create_struct_CIF();
+    auto l = odx_test::file_lines("struct.cif");
+    ASSERT_GT(l.size(), 40u);
+    EXPECT_EQ(l[0], "data_job");
+    EXPECT_EQ(l[1], "_audit_creation_method                 'TAVREX routine'");
+    EXPECT_EQ(l[2].size(), 47u);  // _audit_creation_date  'dd-mm-yyyy  at hh:mm:ss'
+    EXPECT_EQ(l[2].substr(0, 23), "_audit_creation_date  '");
+    EXPECT_EQ(l[7], "C         48");
+    EXPECT_EQ(l[8], "H         40");
+    EXPECT_EQ(l[9], "_cell_length_a                         10.1234(5)");
+    EXPECT_EQ(l[15], "_cell_formula_units_Z                     4");
+    EXPECT_EQ(l[18], "_cell_measurement_reflns_used              -1");
+    EXPECT_EQ(l[19], "_cell_measurement_theta_min             -1.00");
+    EXPECT_EQ(l[22], "_diffrn_radiation_probe                x-ray");
+    EXPECT_EQ(l[24], "_diffrn_radiation_monochromator        graphite");
+    EXPECT_EQ(l[27], "_exptl_crystal_size_max                ?");
+    EXPECT_EQ(l[32], "_chemical_formula_sum                  'C12 H10'");
+    EXPECT_EQ(l[35], "_symmetry_space_group_name_H-M        'P 21/c'");
+    EXPECT_EQ(l.back().substr(0, 40), "_computing_publication_material        '");
+    CIF_item.input_file_name = "noextension";
+    CIF_run_state.species_symbols.clear();
+    create_struct_CIF();
+    auto e = odx_test::file_lines("struct.cif");
+    EXPECT_EQ(e[0], "data_");
+    EXPECT_EQ(e[6], "  _atom_type_number_in_cell");
+    EXPECT_EQ(e[7].substr(0, 14), "_cell_length_a");
+    rt::close(log_unit);
+}
+
+}  // namespace
