@@ -15,6 +15,7 @@
 #include "tavrex/tavrex_readers.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
+#include "tavrex/tavrex_transformations.h"
 
 namespace tavrex {
 
@@ -210,7 +211,10 @@ void identify_FIND_HKL(const args_type& args) {
         write_argument_warning("3", "FIND_HKL");
         return;
     }
-    for (int c = 0; c < 3; ++c) t.target_hkl_text[c] = args[c].substr(0, 4);
+    for (int c = 0; c < 3; ++c) {
+        t.target_hkl_text[c] = args[c].substr(0, 4);
+        t.target_hkl_text[c].resize(4, ' ');
+    }
     t.hkl_pattern_flag = starts(args[0], "H") || starts(args[1], "K") || starts(args[2], "L");
     if (!t.hkl_pattern_flag)
         for (int c = 0; c < 3; ++c) {
@@ -336,6 +340,155 @@ void identify_FIND_HKL_LIST(const args_type& args) {
     hkl_keyword_flags.FIND_HKL_LIST = true;
 }
 
+void identify_SEARCH_SPGR(const args_type& args) {
+    auto& t = hkl_tools;
+    t.spgr_all = true;
+    t.spgr_allow_centred = true;
+    const std::string& letter = t.lattice_letter_known;
+    if (letter == "?") t.spgr_only_centred = false;
+    else if (letter.substr(0, 1) != "P") t.spgr_only_centred = true;
+    t.spgr_get = false;
+    t.spgr_mono_axis_only = t.spgr_mono_axis_setting;
+    bool system_word = false, option_word = false;
+    for (const auto& w : args) {
+        if (w.size() >= 3 && starts(w, "GET")) t.spgr_get = true;
+        if (system_word) continue;
+        const char* system = nullptr;
+        if (starts(w, "TRIC")) system = "TRIC";
+        else if (starts(w, "MONO") || w == "M") system = "MONO";
+        else if (starts(w, "ORTHO") || w == "O") system = "ORTHO";
+        else if (starts(w, "TETRA") || w == "T") system = "TETRA";
+        else if (starts(w, "RHOMB") || starts(w, "TRIG") || w == "R") system = "TRIG";
+        else if (starts(w, "HEXA") || w == "H") system = "HEXA";
+        else if (starts(w, "CUB") || w == "C") system = "CUB";
+        if (system) t.spgr_crystal_system = system, system_word = true;
+    }
+    for (const auto& w : args) {
+        if (w == "ONLY" || w == "OMA") t.spgr_mono_axis_only = true;
+        if (w == "ALL") {
+            t.spgr_all = true, t.spgr_only_centred = false, t.spgr_mono_axis_only = false, option_word = true;
+            break;
+        }
+        if (w == "P") {
+            t.spgr_allow_centred = false, t.spgr_only_centred = false, option_word = true;
+            break;
+        }
+        if (w == "CENTERED" || w == "NOT_P" || w == "NO_P") {
+            t.spgr_only_centred = true, t.spgr_all = false, option_word = true;
+            break;
+        }
+    }
+    std::vector<float> numbers;
+    for (const auto& w : args) {
+        float v = 0;
+        if (read_real(w, v)) numbers.push_back(v);
+    }
+    if (!system_word && !option_word) {
+        if (args.size() >= 1) read_real(args[0], t.I_sig_criterion);
+        if (args.size() >= 2) read_real(args[1], t.intensity_threshold);
+    } else {
+        if (!numbers.empty()) t.I_sig_criterion = numbers[0];
+        if (args.size() >= 3 && numbers.size() >= 2) t.intensity_threshold = numbers[1];
+    }
+    hkl_keyword_flags.SEARCH_SPGR = true;
+}
+
+void identify_SEARCH_MONO(const args_type& args) {
+    auto& t = hkl_tools;
+    if (args.size() >= 1) read_real(args[0], t.mono_delta_max);
+    if (args.size() >= 2) read_real(args[1], t.mono_ratio_Rint);
+    hkl_keyword_flags.SEARCH_MONO = true;
+}
+
+void identify_SEARCH_TETRA(const args_type& args) {
+    auto& t = hkl_tools;
+    if (args.size() >= 1) read_real(args[0], t.tetra_delta_max_parameters);
+    if (args.size() >= 2) read_real(args[1], t.tetra_delta_max_angles);
+    if (args.size() >= 3 && read_real(args[2], t.tetra_ratio_Rint) && t.tetra_ratio_Rint > 1.0f)
+        t.tetra_ratio_Rint /= 100.0f;
+    hkl_keyword_flags.SEARCH_TETRA = true;
+}
+
+void identify_FCF_FILE(const args_type& args) {
+    auto& t = hkl_tools;
+    t.fcf_file_name.clear();
+    t.fcf_plot_flag = t.fcf_plot_stl_flag = false;
+    t.fcf_out = false;
+    if (args.empty()) {
+        write_argument_warning("0", "FILE_FCF");
+        return;
+    }
+    std::string name = typed_file_name(args[0]);
+    if (name.find('.') == std::string::npos) name += ".fcf";
+    if (!rt::file_exists(name)) {
+        hkl_message(" >>> " + name + " does not exist !");
+        return;
+    }
+    t.fcf_file_name = name;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& w = args[i];
+        if (w.size() < 4) continue;
+        if (starts(w, "PLOT")) {
+            t.fcf_plot_flag = true;
+            if (w == "PLOT_STL") t.fcf_plot_stl_flag = true;
+        } else if (starts(w, "OUT_")) {
+            int n = 0;
+            if (read_int(w.substr(4), n)) t.out_step = n;
+            t.fcf_out = true;
+        }
+    }
+    hkl_keyword_flags.FCF_FILE = true;
+}
+
+void identify_HKL_DIFF(const args_type& args) {
+    if (args.size() != 2) {
+        write_argument_warning("0", "HKL_DIFF");
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        hkl_tools.diff_files[i] = typed_file_name(args[i]);
+        if (!rt::file_exists(hkl_tools.diff_files[i])) {
+            hkl_message(" >>> " + hkl_tools.diff_files[i] + " does not exist !");
+            return;
+        }
+    }
+    hkl_keyword_flags.HKL_DIFF = true;
+}
+
+void identify_READ_HKLF5(const args_type& args) {
+    if (args.empty()) {
+        write_argument_warning("0", "READ_HKLF5");
+        return;
+    }
+    HKL_arrays.HKL_file = typed_file_name(args[0]);
+    hkl_tools.hklf5_cluster_out = args.size() >= 2 && args[1] == "OUT";
+    hkl_keyword_flags.READ_HKLF5 = true;
+}
+
+void identify_HKLF5(const args_type& args) {
+    auto& t = hkl_tools;
+    std::array<float, 9> m{};
+    int n = 0;
+    for (const auto& w : args)
+        if (n < 9 && read_real(w, m[n])) ++n;
+    if (n < 9) {
+        write_argument_warning("9", "HKLF5");
+        return;
+    }
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) t.twin_matrix[r][c] = m[3 * r + c];
+    t.twin_matrix_known = true;
+    hkl_keyword_flags.HKLF5 = true;
+}
+
+void identify_OBV_REV(const args_type& args) {
+    if (!args.empty()) {
+        int n = 0;
+        hkl_tools.obv_rev_law = read_int(args[0], n) && n == 2 ? 2 : 1;
+    }
+    hkl_keyword_flags.OBV_REV = true;
+}
+
 struct hkl_keyword {
     std::vector<const char*> names;
     std::function<void(const args_type&)> identify;
@@ -387,6 +540,21 @@ const std::vector<hkl_keyword>& keyword_list() {
         {{"RINT", "R_INT"}, request(&F::RINT), when(&F::RINT, [] { calcul_global_Rint("", "out"); })},
         {{"MERGE"}, request(&F::MERGE), when(&F::MERGE, [] { calcul_global_Rint("merge", "out"); })},
         {{"FRIEDEL", "FRIEDEL_PAIRS"}, request(&F::FRIEDEL), when(&F::FRIEDEL, get_Friedel_pairs_number)},
+        {{"SEARCH_SPGR", "SEARCH_SPACE_GROUP", "SEARCH_GROUP", "CHECK_SPGR", "CHECK_SPACE_GROUP", "SPACEFIND", "S_G",
+          "GSG", "SSG", "&S_G", "&GSG", "&SSG"},
+         identify_SEARCH_SPGR, when(&F::SEARCH_SPGR, [] { search_SPGR(details_on_screen ? "out" : "no_out"); })},
+        {{"SEARCH_MONO", "SEARCH_MONOCLINIC", "SEARCH_MONO_ANGLE", "SEARCH_MONOCLINIC_ANGLE", "GET_MONO",
+          "GET_MONOCLINIC", "GET_MONO_ANGLE", "GET_MONOCLINIC_ANGLE"},
+         identify_SEARCH_MONO, when(&F::SEARCH_MONO, search_monoclinic_angle)},
+        {{"SEARCH_TETRA", "SEARCH_TETRAGONAL", "GET_TETRA", "GET_TETRAGONAL"}, identify_SEARCH_TETRA,
+         when(&F::SEARCH_TETRA, search_tetragonal_axis)},
+        {{"FCF_FILE", "FILE_FCF", "READ_FCF"}, identify_FCF_FILE, when(&F::FCF_FILE, READ_FCF_FILE)},
+        {{"HKL_DIFF", "DIFF_HKL"}, identify_HKL_DIFF, when(&F::HKL_DIFF, create_HKL_diff_file)},
+        {{"READ_HKLF5", "FILE_HKLF5"}, identify_READ_HKLF5, when(&F::READ_HKLF5, read_HKLF5_file)},
+        {{"HKLF5", "CREATE_HKLF5"}, identify_HKLF5, when(&F::HKLF5, Create_HKLF5)},
+        {{"OBV_REV", "OBVERSE_REVERSE", "TWIN_OBVERSE_REVERSE", "TWIN_OBV_REV", "TWINNING_OBVERSE_REVERSE",
+          "TWINNING_OBV_REV"},
+         identify_OBV_REV, when(&F::OBV_REV, twin_obverse_reverse)},
     };
     return list;
 }
@@ -413,9 +581,63 @@ bool identify_hkl_tool(const std::string& keyword, int argument_count) {
     return true;
 }
 
+void run_hkl_keyword_file_steps() {
+    auto& a = HKL_arrays;
+    if (!file_accepted && !sort_requested && !shell_requested) return;
+    file_accepted = sort_requested = shell_requested = false;
+    allocate_HKL_arrays();
+    init_exti_rules();
+    // The runner gives only the ordering; the output follows the details switch.
+    READ_AND_SORT_HKL(hkl_sort_requests.shell.empty() ? "sort" : "shell", details_on_screen ? "out" : "no_out");
+    if (space_group_state.space_group.NumSpg != 0 && a.n_ref > 0 && a.HKL_read_ok) get_numref_SPG();
+    for (const auto& e : keyword_list())
+        if (e.names.front() != std::string("FILE") && e.names.front() != std::string("SORT") &&
+            e.names.front() != std::string("SHELL"))
+            e.run();
+}
+
+void run_hkl_after_structure_tool(const std::string& k) {
+    auto is = [&](std::initializer_list<const char*> names) {
+        return std::any_of(names.begin(), names.end(), [&](const char* n) { return k == n; });
+    };
+    auto& a = HKL_arrays;
+    auto& f = hkl_file_state;
+    if (is({"CELL", "CELL_PARAMETERS", "WAVE", "WAVELENGTH", "WL", "LAMBDA"})) {
+        // New cell or wavelength: d, sin(theta)/lambda and theta of the list held.
+        if (a.HKL_already_read && !a.theta_computed && cell_state.keyword_CELL && beam_state.keyword_WAVE)
+            calcul_theta();
+        a.sorted_by_theta = a.sorted_by_theta && a.theta_computed;
+    } else if (is({"SPGR", "SG", "SPACE_GROUP", "SG_INFO", "SP_INFO", "SPACE_GROUP_INFO", "LIST_SPACE_GROUP_INFO",
+                   "SG_EXTI", "SP_EXTI", "SG_EXTINCTIONS", "SPACE_GROUP_EXTI", "SPACE_GROUP_EXTINCTIONS",
+                   "LIST_EXTINCTIONS", "LIST_SPACE_GROUP_EXINCTIONS", "SG_ALL", "SP_ALL", "SG_INFO_EXTI",
+                   "SP_INFO_EXTI", "SG_EXTI_INFO", "SP_EXTI_INFO", "SG_SUB", "SG_SUBGROUP"})) {
+        if (f.keyword_FILE && details_on_screen && a.HKL_already_read && space_group_state.space_group.NumSpg != 0)
+            get_numref_SPG();
+    } else if (is({"MAT", "MATR", "MATRIX", "TRANS", "TRANSF", "USER_MAT", "USER_MATR", "USER_MATRIX"})) {
+        if (!f.keyword_FILE || !structure_requests.keyword_MATR || !a.HKL_already_read) return;
+        // The list in the new setting: the transformed file is read in place of the old one.
+        reflection_file_names.HKL_SHELX_file_name = a.HKL_SHELX_file;
+        reflection_file_names.HKL_file_name = a.HKL_file;
+        transf_HKl_file();
+        std::string name = trim_right(a.HKL_file);
+        auto dot = name.rfind('.');
+        a.HKL_file = (dot == std::string::npos ? std::string() : name.substr(0, dot)) + "_trans.HKL";
+        if (!rt::file_exists(a.HKL_file)) return;
+        a.HKL_already_read = a.theta_computed = a.sorted_by_theta = false;
+        f.kind_CIF = f.kind_RAW = f.kind_M91 = f.kind_M95 = f.kind_INT = f.kind_COL = false;
+        f.kind_HKL = true;
+        READ_AND_SORT_HKL("sort", "out");
+    }
+}
+
 bool run_hkl_tool(const std::string& keyword) {
     const hkl_keyword* e = find_keyword(keyword);
-    if (!e) return false;
+    if (!e) {
+        // Cell and wavelength are the structure's keywords; the list only follows them.
+        for (const char* k : {"CELL", "CELL_PARAMETERS", "WAVE", "WAVELENGTH", "WL", "LAMBDA"})
+            if (keyword == k) run_hkl_after_structure_tool(keyword);
+        return false;
+    }
     e->run();
     return true;
 }

@@ -69,6 +69,10 @@ void create_HKL_diff_file();
 // Keywords of this family: identification stores the arguments, run does the work.
 bool identify_hkl_tool(const std::string& keyword, int argument_count);
 bool run_hkl_tool(const std::string& keyword);
+// The list's part of keywords run by the structure tools (cell, wavelength, space group, matrix).
+void run_hkl_after_structure_tool(const std::string& keyword);
+// The reflection steps of a keyword file identified whole.
+void run_hkl_keyword_file_steps();
 
 // Shared helpers of these tools.
 std::string hkl_base_name(const std::string& name);  // up to the first "." (whole name without one)
