@@ -1,6 +1,7 @@
 #include "rigid_bodies/simulated_annealing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -20,6 +21,7 @@
 #include "spacegroups/orbits.h"
 #include "state/atom_records.h"
 #include "single_crystal/sx_agreement.h"
+#include "single_crystal/search_path_structure_factors.h"
 #include "single_crystal/sx_intensities.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
@@ -215,6 +217,11 @@ void Simulated_Annealing(int pattern, int nslots) {
         const int nref = NREFL[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(p)];
         if (Run_Flags.Num_Ref == 0 || Run_Flags.Num_Ref > nref) Run_Flags.Num_Ref = nref;
         q.cost_first = q.last - Run_Flags.Num_Ref + 1;
+        // Scattering and magnetic form factors of every atom at every reflection, once.
+        std::array<float, 6> metric{};
+        const auto& slots = Phase_Pattern_Parameters[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(p)].Value;
+        for (int m = 0; m < 6; ++m) metric[static_cast<std::size_t>(m)] = slots[static_cast<std::size_t>(5 + m)];
+        if (!Precompute_Atom_Reflection_Terms(pattern, i, offset, q.last, q.first, metric)) return;
         ICYCLE = 0;
         double obs = 0.0;
         for (int r = q.cost_first; r <= q.last; ++r) {
