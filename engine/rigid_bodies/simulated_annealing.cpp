@@ -20,6 +20,8 @@
 #include "runtime/format.h"
 #include "spacegroups/orbits.h"
 #include "state/atom_records.h"
+#include "state/parameter_numbers.h"
+#include "structure_factors/magnetic_kernel.h"
 #include "single_crystal/sx_agreement.h"
 #include "single_crystal/search_path_structure_factors.h"
 #include "single_crystal/sx_intensities.h"
@@ -165,6 +167,44 @@ void viewer_file(int kind) {
 }
 
 }  // namespace
+
+void List_Moment_Fourier_Coefficients(int pattern, int phase, int offset) {
+    const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
+    const auto& cell = ph.Pattern[static_cast<std::size_t>(pattern - 1)].Phase_Pattern_Cell;
+    const odx::Vec3 lengths{cell[0], cell[1], cell[2]};
+    rt::write(Listing, "(/,A,/)", " => Crystallographic components of Fourier Coefficients of Magnetic Moments");
+    rt::write(Listing, "(A,/)", "    Atom        Rx        Ry        Rz        Ix        Iy        Iz    Phase(mod 2pi)");
+    Moment_Table_Record& table = Moment_Table[static_cast<std::size_t>(phase - 1)];
+    table.Count = 0;
+    const auto sigma_of = [](int number) {
+        return number >= 1 && static_cast<std::size_t>(number) <= SVALX.size() ? SVALX[static_cast<std::size_t>(number - 1)] : 0.0f;
+    };
+    for (int j = 1; j <= ph.Nat; ++j) {
+        const auto k = static_cast<std::size_t>(offset + j - 1);
+        const Atom_Record& ar = Atom_Records[k];
+        const auto& v = ar.Atom_Parameter_Table;
+        // The components the spherical kernel uses: a_u (Orth_Cr_cel m)_u.
+        odx::Vec3 R{}, I{};
+        std::array<odx::Vec3, 3> dR{}, dI{};
+        Spherical_Moment(ph.Cell.Orth_Cr_cel, lengths, v[5], v[6], v[7], R, dR);
+        Spherical_Moment(ph.Cell.Orth_Cr_cel, lengths, v[8], v[9], v[10], I, dI);
+        std::string label = ar.Atom;
+        label.resize(6, ' ');
+        rt::write(Listing, "(T6,A,7F10.4)", label, R[0], R[1], R[2], I[0], I[1], I[2], v[11]);
+        const bool listed = ar.N_t == 1 || (ar.N_t == 3 && (ph.Jbt == -1 || ph.Jbt == -10));
+        if (!listed || table.Count >= Max_Moment_Table_Entries) continue;
+        // First-order propagation of the sigmas of the modulus and of the angles (degrees;
+        // the derivatives are per degree).
+        Moment_Table_Entry& e = table.Entries[static_cast<std::size_t>(table.Count++)];
+        const auto& numbers = Atom_Numbers[k];
+        const float sm = sigma_of(numbers[5]), sp = sigma_of(numbers[6]), st = sigma_of(numbers[7]);
+        for (int u = 0; u < 3; ++u) {
+            e.Components[static_cast<std::size_t>(u)] = R[u];
+            const float a = dR[0][u] * sm, b = dR[1][u] * sp, c = dR[2][u] * st;
+            e.Sigmas[static_cast<std::size_t>(u)] = std::sqrt(a * a + b * b + c * c);
+        }
+    }
+}
 
 void Simulated_Annealing(int pattern, int nslots) {
     const int p = pattern - 1;
@@ -478,6 +518,7 @@ void Simulated_Annealing(int pattern, int nslots) {
             for (int k = 1; k <= n; ++k) values[static_cast<std::size_t>(k - 1)] = Solution_Value(parameter_of(k), s);
             slot_blocks({&values}, true);
         }
+        if (ph.Jbt < 0) List_Moment_Fourier_Coefficients(pattern, i, offset);
     }
     for (std::size_t k = 0; k < nz && k < DVX.size(); ++k) DVX[k] = S[k];
     rt::close(Anl_Unit);
