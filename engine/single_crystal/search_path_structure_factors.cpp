@@ -111,8 +111,22 @@ odx::Vec3 transformed_position(const odx::Vec3& x, const Magnetic_SF_Options& o)
 }
 bool moment_transform(const Magnetic_SF_Options& o) { return o.Rotation != nullptr && o.Mode != 'T'; }
 
-float magnetic_form_factor(int last, int row, int nat, int n) {
-    return table_value(Atom_Reflection_Table.Magnetic, entry(last, row, nat, n));
+// <j0> or the user table of the magnetic species m at s^2.
+float direct_magnetic_form_factor(int pattern, int m, float s2) {
+    const Pattern_Record& pat = Pattern_Records[static_cast<std::size_t>(pattern - 1)];
+    const Chemical_Species& sp = Chemical_Species_Tables[static_cast<std::size_t>(pattern - 1)].Species[static_cast<std::size_t>(m - 1)];
+    float g = 1.0f;
+    if (pat.Nsc < 0 && m <= -pat.Nsc) Form_Factor_Table_Value(sp, 2000.0f * std::sqrt(std::max(s2, 0.0f)), g);
+    else g = Magnetic_J0(sp, s2);
+    return g;
+}
+
+// Form factor of atom n (global index k) of the phase: 1 without a magnetic species.
+float magnetic_form_factor(int pattern, int last, int row, int nat, int n, int k, float s2, const Magnetic_SF_Options& o) {
+    const int m = Atom_Species_Index[static_cast<std::size_t>(pattern - 1)][static_cast<std::size_t>(k - 1)][1];
+    if (m < 1) return 1.0f;
+    return o.From_Table ? table_value(Atom_Reflection_Table.Magnetic, entry(last, row, nat, n))
+                        : direct_magnetic_form_factor(pattern, m, s2);
 }
 
 int operator_count(const Phase_Record& ph, int nsym) {
@@ -188,11 +202,7 @@ bool Precompute_Atom_Reflection_Terms(int pattern, int phase, int first_atom, in
             Atom_Reflection_Table.Scattering[e] = f;
             const int m = idx[1];
             if (m >= 1) {
-                const Chemical_Species& sp = table.Species[static_cast<std::size_t>(m - 1)];
-                float g = 1.0f;
-                if (pat.Nsc < 0 && m <= -pat.Nsc) Form_Factor_Table_Value(sp, x, g);
-                else g = Magnetic_J0(sp, s2);
-                Atom_Reflection_Table.Magnetic[e] = g;
+                Atom_Reflection_Table.Magnetic[e] = direct_magnetic_form_factor(pattern, m, s2);
             }
         }
     }
@@ -292,9 +302,7 @@ void Magnetic_SF(int pattern, int last, int row, int phase, int nsym, int nat, i
         a.Mag = ar.Mag[0];
         a.Vek = ar.Vek[0];
         a.N_t = ar.N_t;
-        a.Form_Factor = Atom_Species_Index[static_cast<std::size_t>(pattern - 1)][k][1] >= 1
-                            ? magnetic_form_factor(last, row, nat, j)
-                            : 1.0f;
+        a.Form_Factor = magnetic_form_factor(pattern, last, row, nat, j, first_atom + j, s2, options);
         a.Moment_Slots.clear();
     }
     const int ivk = IHKL.allocated ? IHKL(row - 1, pattern - 1) : 0;
@@ -385,9 +393,7 @@ void Magnetic_SF_Basis(int pattern, int last, int row, int phase, int nsym, int 
         a.Rep = ar.Mag[0];
         a.Vek = ar.Vek[0];
         a.N_t = ar.N_t;
-        a.Form_Factor = Atom_Species_Index[static_cast<std::size_t>(pattern - 1)][k][1] >= 1
-                            ? magnetic_form_factor(last, row, nat, j)
-                            : 1.0f;
+        a.Form_Factor = magnetic_form_factor(pattern, last, row, nat, j, first_atom + j, s2, options);
     }
     const int ivk = IHKL.allocated ? IHKL(row - 1, pattern - 1) : 0;
     Magnetic_SF_Result res;

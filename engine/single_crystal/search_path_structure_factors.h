@@ -50,6 +50,9 @@ struct Magnetic_SF_Options {
     const odx::Mat3i* Rotation = nullptr;
     const odx::Vec3* Translation = nullptr;
     char Mode = 'N';
+    // Form factors from the table (the annealing) or evaluated in place (the Monte
+    // Carlo search, which builds no table).
+    bool From_Table = true;
 };
 
 // Magnetic |F|^2 of phases with magnetic matrices (moments as components or modulus

@@ -10,6 +10,10 @@
 #include "data/integrated_intensity_file.h"
 #include "data/reflection_lists.h"
 #include "rigid_bodies/annealing_cost.h"
+#include "rigid_bodies/annealing_moves.h"
+#include "rigid_bodies/monte_carlo_search.h"
+#include "rigid_bodies/search_configurations.h"
+#include "state/refinement_arrays.h"
 #include "rigid_body_fixture.h"
 #include "single_crystal/search_path_structure_factors.h"
 #include "single_crystal/sx_intensities.h"
@@ -23,6 +27,14 @@ namespace {
 
 using testing_rb::Rigid_Phase;
 using testing_rb::Stopped;
+
+template <class T>
+void allocate_vector(Dyn_Array<T>& a, int n) {
+    a.allocated = true;
+    a.rank = 1;
+    a.n1 = n;
+    a.data.assign(static_cast<std::size_t>(n), T{});
+}
 
 template <class T>
 void allocate(Dyn_Array<T>& a, int n1, int n2 = 1, int n3 = 0) {
@@ -303,6 +315,59 @@ TEST_F(Magnetic_Search, NuclearIntensityFromTheTableEqualsTheDirectOne) {
         if (c.dispersion) {
             EXPECT_GT(friedel_pairs_differ, nref_ / 4);
         }
+    }
+}
+
+// The Monte Carlo search scores magnetic phases with the same intensities, its form
+// factors evaluated in place; the restored best configuration leaves them in FF and BK.
+TEST_F(Magnetic_Search, MonteCarloScoresMagneticPhasesWithTheRefinementIntensity) {
+    for (const bool chiral : {false, true}) {
+        SCOPED_TRACE(chiral);
+        Reset_Atom_Records();
+        Reset_Parameter_Numbers();
+        Phase_Records[0].Nat = 0;
+        magnetic_phase(-1);
+        Phase_Records[0].Chiral_Flag = chiral;
+        slot(Slot_Chir_Frac) = 0.35f;
+        double total = 0.0;
+        for (int r = 1; r <= nref_; ++r) {
+            const float ref = refinement_value(r);
+            const float mirror = refinement_value(r, true);
+            FOBS(r - 1, 0) = chiral ? 0.65f * ref + 0.35f * mirror : ref;
+            SIGM(r - 1, 0) = 0.01f;
+            total += FOBS(r - 1, 0);
+        }
+        Intensity_Summaries[0][0].SumF2 = total;
+        // The azimuth of the first moment is drawn in 0..360 degrees.
+        const int np = 4;
+        for (auto* a : {&VLIM1, &VLIM2, &DVX, &VX, &VALX, &SVALX, &SHF}) allocate_vector(*a, np);
+        for (auto* a : {&ILI, &NUMPAR, &JPOUT, &IANA}) allocate_vector(*a, np);
+        allocate_vector(NAMPAR, np);
+        code(1, 7, 1);
+        ILI[0] = 1;
+        NUMPAR[0] = 1;
+        VLIM2[0] = 360.0f;
+        NAMPAR[0] = "Rphi_Mn1";
+        Run_Flags.Nre = 1;
+        Run_Flags.Refined_Parameter_Count = 1;
+        Run_Flags.Cry = 2;
+        Run_Flags.Nconfg = 300;
+        Run_Flags.Nsolu = 3;
+        Run_Flags.Num_Ref = 0;
+        Run_Flags.Seed_Random.fill(5);
+        CODFIL[0] = "mag";
+        Monte_Carlo_Search(1);
+        EXPECT_LE(SOLCOST[0], SOLCOST[1]);
+        EXPECT_LT(SOLCOST[0], 20.0f) << Solution_Value(1, 1) << " " << Solution_Value(1, 2);
+        float phi = 0.0f;
+        ASSERT_TRUE(Master_Value(1, 1, 1, phi));
+        EXPECT_FLOAT_EQ(phi, Solution_Value(1, 1));
+        for (int r = 1; r <= nref_; ++r) {
+            const float e = chiral ? 0.65f * refinement_value(r) + 0.35f * refinement_value(r, true) : refinement_value(r);
+            EXPECT_NEAR(FF(r - 1, 0), e, 1e-5f * std::max(e, 1e-3f)) << r;
+            EXPECT_EQ(BK(MaxPOINT - MaxREFLX + r - 1, 0), FF(r - 1, 0)) << r;
+        }
+        CODFIL[0].clear();
     }
 }
 
