@@ -102,6 +102,9 @@ void log_line(int unit, int nt, const std::vector<float>& head, const std::vecto
     rt::write(unit, "(A)", s);
 }
 
+// The basis-function switches, once turned off, stay off for the rest of the search.
+bool switches_off_ = false;
+
 struct Phase_Search {
     int pattern = 1, phase = 1, offset = 0, first = 1, last = 0, cost_first = 1;
     float observed = 0.0f;
@@ -208,6 +211,7 @@ void List_Moment_Fourier_Coefficients(int pattern, int phase, int offset) {
 
 void Simulated_Annealing(int pattern, int nslots) {
     const int p = pattern - 1;
+    switches_off_ = false;
     const Pattern_Record& pat = Pattern_Records[static_cast<std::size_t>(p)];
     const int n = nslots;
     // A schedule without a temperature, without cooling or without counted cycles has
@@ -335,6 +339,16 @@ void Simulated_Annealing(int pattern, int nslots) {
         to_all(" => Initial configuration state vector: ");
         slot_blocks({&C}, true);
 
+        // Real-or-imaginary switches of basis functions annealed with the parameters (the
+        // list read for a first phase of basis functions); the best configuration keeps its own.
+        std::vector<int> switch_list;
+        if (ph.Isy == -2)
+            for (int q2 = 0; q2 < std::clamp(Run_Flags.Var_Real_Imag, 0, Max_Real_Imag_Coefficients); ++q2) {
+                const int j = Run_Flags.Real_Imag_Coefficients[static_cast<std::size_t>(q2)];
+                if (j >= 1 && j <= NBASIS) switch_list.push_back(j);
+            }
+        if (!switches_off_) switches_off_ = switch_list.empty();
+        std::array<int, NBASIS> best_switches = ph.Ci_Kind;
         const Annealing_Location_Map& map = Annealing_Locations;
         const int counted_cycles = Run_Flags.Nconfg - Run_Flags.NumThCyc;
         float T = Run_Flags.T_ini / Run_Flags.Anneal;
@@ -344,7 +358,7 @@ void Simulated_Annealing(int pattern, int nslots) {
             T *= Run_Flags.Anneal;
             std::fill(sv.begin(), sv.end(), 0.0f);
             std::fill(sv2.begin(), sv2.end(), 0.0f);
-            int accepted = 0;
+            int accepted = 0, switch_accepted = 0;
             double sum_d = 0.0, sum_ad = 0.0, sum_r = 0.0, sum_d2 = 0.0;
             for (int cycle = 1; cycle <= Run_Flags.Nconfg; ++cycle) {
                 int pos = n;
@@ -383,6 +397,7 @@ void Simulated_Annealing(int pattern, int nslots) {
                     if (Rn < best) {
                         best = Rn;
                         Insert_Configuration(pattern, 1, trials, i, offset, ph.Nat, best, false);
+                        best_switches = ph.Ci_Kind;
                     }
                     if (cycle > Run_Flags.NumThCyc) {
                         ++accepted;
@@ -407,10 +422,43 @@ void Simulated_Annealing(int pattern, int nslots) {
                         sv[k] += C[k];
                         sv2[k] += C[k] * C[k];
                     }
+                if (switches_off_) continue;
+                for (const int j : switch_list) {
+                    int& sw = ph.Ci_Kind[static_cast<std::size_t>(j - 1)];
+                    const int old = sw;
+                    sw = odx::random_uniform() >= 0.5f ? 1 : 0;
+                    const float Rn = evaluate(q);
+                    ++trials;
+                    const float delta = Rn - R;
+                    last_delta = delta;
+                    if (delta > 0.0f) {
+                        const float pr = delta / T > 88.7228f ? 0.0f : std::exp(-delta / T);
+                        if (odx::random_uniform() >= pr) {
+                            sw = old;
+                            continue;
+                        }
+                    }
+                    R = Rn;
+                    if (Rn < best) {
+                        best = Rn;
+                        Insert_Configuration(pattern, 1, trials, i, offset, ph.Nat, best, false);
+                        best_switches = ph.Ci_Kind;
+                    }
+                    if (cycle > Run_Flags.NumThCyc) {
+                        ++accepted;
+                        ++switch_accepted;
+                        sum_d += delta;
+                        sum_ad += std::fabs(delta);
+                        sum_r += Rn;
+                        sum_d2 += static_cast<double>(delta) * delta;
+                    }
+                }
             }
             // Statistics of the temperature.
             const int moves = n * counted_cycles;
             const float acc = moves > 0 ? 100.0f * static_cast<float>(accepted) / static_cast<float>(moves) : 0.0f;
+            if (!switches_off_ && (moves <= 0 || 100.0f * static_cast<float>(switch_accepted) / static_cast<float>(moves) < 5.0f))
+                switches_off_ = true;
             float mean_r = R;
             if (accepted > 0) {
                 mean_r = static_cast<float>(sum_r / accepted);
@@ -491,6 +539,7 @@ void Simulated_Annealing(int pattern, int nslots) {
         };
         const float total_before = dom != nullptr && dom->Domain_Count >= 1 ? population_total() : 0.0f;
         Restore_Best_Configuration(pattern, i, offset, ph.Nat);
+        ph.Ci_Kind = best_switches;
         if (dom != nullptr && dom->Domain_Count >= 1) {
             float& last = dom->Population[static_cast<std::size_t>(dom->Domain_Count - 1)][dom->Two_Populations ? 1 : 0];
             last += total_before - population_total();

@@ -12,6 +12,7 @@
 #include "rigid_bodies/annealing_cost.h"
 #include "rigid_bodies/annealing_moves.h"
 #include "rigid_bodies/monte_carlo_search.h"
+#include "rigid_bodies/simulated_annealing.h"
 #include "rigid_bodies/search_configurations.h"
 #include "state/refinement_arrays.h"
 #include "rigid_body_fixture.h"
@@ -369,6 +370,80 @@ TEST_F(Magnetic_Search, MonteCarloScoresMagneticPhasesWithTheRefinementIntensity
         }
         CODFIL[0].clear();
     }
+}
+
+// Two basis functions, the second imaginary: a helix-like moment that two real
+// coefficients cannot give. The annealing moves C1 and draws the switch of function 2.
+TEST_F(Magnetic_Search, AnnealingFindsTheImaginarySwitchOfABasisFunction) {
+    magnetic_phase(1);
+    Phase_Record& ph = Phase_Records[0];
+    ph.Isy = -2;
+    ph.N_Bas = 2;
+    for (int g = 0; g < 2; ++g) {
+        BASR[0][static_cast<std::size_t>(g)][0] = {g == 0 ? 1.0f : -1.0f, 0.0f, 0.0f};
+        BASR[0][static_cast<std::size_t>(g)][1] = {0.0f, 0.0f, 1.0f};
+    }
+    for (int k = 1; k <= 2; ++k) {
+        par(k, 6) = 2.0f;   // C1
+        par(k, 7) = 1.5f;   // C2
+    }
+    const auto intensities = [&](std::array<int, NBASIS> kinds) {
+        ph.Ci_Kind = kinds;
+        std::vector<float> v(static_cast<std::size_t>(nref_));
+        Magnetic_SF_Options o;
+        o.From_Table = false;
+        for (int r = 1; r <= nref_; ++r)
+            Magnetic_SF_Basis(1, r, r, 1, 2, 2, 0, 1, vector_of(r), s2_of(r), v[static_cast<std::size_t>(r - 1)], o);
+        return v;
+    };
+    const std::vector<float> real = intensities({0, 0}), helix = intensities({0, 1});
+    double total = 0.0, differ = 0.0;
+    for (int r = 1; r <= nref_; ++r) {
+        FOBS(r - 1, 0) = helix[static_cast<std::size_t>(r - 1)];
+        SIGM(r - 1, 0) = 0.01f;
+        total += FOBS(r - 1, 0);
+        differ += std::fabs(helix[static_cast<std::size_t>(r - 1)] - real[static_cast<std::size_t>(r - 1)]);
+    }
+    ASSERT_GT(differ, 0.2 * total);
+    Intensity_Summaries[0][0].SumF2 = total;
+    Intensity_Summaries[0][0].Nobserv = nref_;
+    ph.Ci_Kind = {0, 0};
+    const int np = 4;
+    for (auto* a : {&VLIM1, &VLIM2, &DVX, &VX, &VALX, &SVALX, &SHF}) allocate_vector(*a, np);
+    for (auto* a : {&ILI, &NUMPAR, &JPOUT, &IANA}) allocate_vector(*a, np);
+    allocate_vector(NAMPAR, np);
+    code(1, 6, 1);
+    code(2, 6, 1);
+    ILI[0] = 1;
+    NUMPAR[0] = 1;
+    VLIM2[0] = 4.0f;
+    NAMPAR[0] = "C1_Mn1";
+    Run_Flags.Nre = 1;
+    Run_Flags.Refined_Parameter_Count = 1;
+    Run_Flags.Var_Real_Imag = 1;
+    Run_Flags.Real_Imag_Coefficients[0] = 2;
+    Run_Flags.T_ini = 5.0f;
+    Run_Flags.Anneal = 0.9f;
+    Run_Flags.Accept = 0.001f;
+    Run_Flags.NumTemps = 40;
+    Run_Flags.NumThCyc = 1;
+    Run_Flags.Nconfg = 12;
+    Run_Flags.InitConf = 0;
+    Run_Flags.Seed_Random.fill(11);
+    Run_Flags.Nsolu = 2;
+    CODFIL[0] = "basis";
+    ph.Phase_Name = "Basis functions";
+    Simulated_Annealing(1, 1);
+    EXPECT_EQ(ph.Ci_Kind[1], 1);
+    EXPECT_LT(SOLCOST[0], 0.5f);
+    EXPECT_NEAR(par(1, 6), 2.0f, 0.02f);
+    // The model left behind reproduces the cost of the best solution.
+    float cost = 0.0f;
+    Annealing_Cost(1, 1, 0, nref_, 1, static_cast<float>(total), cost);
+    EXPECT_NEAR(cost, SOLCOST[0], 1e-3f);
+    CODFIL[0].clear();
+    Run_Flags.Var_Real_Imag = 0;
+    BASR = {};
 }
 
 TEST_F(Magnetic_Search, TableThatDoesNotFitStopsWithItsMessage) {
