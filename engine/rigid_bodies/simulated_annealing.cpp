@@ -12,6 +12,7 @@
 #include "data/reflection_lists.h"
 #include "math/random_deviates.h"
 #include "rigid_bodies/annealing_cost.h"
+#include "rigid_bodies/annealing_frames.h"
 #include "rigid_bodies/annealing_moves.h"
 #include "rigid_bodies/configuration_files.h"
 #include "rigid_bodies/rigid_body_groups.h"
@@ -212,6 +213,7 @@ void List_Moment_Fourier_Coefficients(int pattern, int phase, int offset) {
 void Simulated_Annealing(int pattern, int nslots) {
     const int p = pattern - 1;
     switches_off_ = false;
+    Reset_Annealing_Frames();
     const Pattern_Record& pat = Pattern_Records[static_cast<std::size_t>(p)];
     const int n = nslots;
     // A schedule without a temperature, without cooling or without counted cycles has
@@ -414,8 +416,9 @@ void Simulated_Annealing(int pattern, int nslots) {
                 if (aj == 0 || aj == 4) {
                     if (pat.Ls2 == 4 || pat.Ls2 == 5) viewer_file(0);
                     else if (frames) crystal_frame(ph, offset);
-                } else if ((aj == 1 || aj == 5 || aj == 10) && (pat.Ls2 == 4 || pat.Ls2 == 5)) {
-                    viewer_file(aj == 10 ? -10 : -1);
+                } else if (aj == 1 || aj == 5 || aj == 10) {
+                    if (pat.Ls2 == 4 || pat.Ls2 == 5) viewer_file(aj == 10 ? -10 : -1);
+                    else if (frames) Write_Annealing_Magnetic_Frame(i, offset, Snl_Unit);
                 }
                 if (cycle > Run_Flags.NumThCyc)
                     for (std::size_t k = 0; k < nz; ++k) {

@@ -10,6 +10,7 @@
 #include "data/integrated_intensity_file.h"
 #include "data/reflection_lists.h"
 #include "rigid_bodies/annealing_cost.h"
+#include "rigid_bodies/annealing_frames.h"
 #include "rigid_bodies/annealing_moves.h"
 #include "rigid_bodies/monte_carlo_search.h"
 #include "rigid_bodies/simulated_annealing.h"
@@ -444,6 +445,48 @@ TEST_F(Magnetic_Search, AnnealingFindsTheImaginarySwitchOfABasisFunction) {
     CODFIL[0].clear();
     Run_Flags.Var_Real_Imag = 0;
     BASR = {};
+}
+
+// A frame of the magnetic structure: the atom brought into the cell (its phase gains
+// k.T), one record per distinct image under the operators and the added inversion,
+// whose moment codes repeat those of the operators.
+TEST_F(Magnetic_Search, MagneticFrameListsEveryImageWithItsMomentAndPhase) {
+    magnetic_phase(1);
+    Phase_Record& ph = Phase_Records[0];
+    ph.Nat = 1;
+    ph.Cen = 2;
+    ph.Nvk = 1;
+    ph.Propagation_Vectors.assign(1, Propagation_Vector{{0.5f, 0.0f, 0.0f}, {}});
+    ph.Operator_Texts[0] = "x,y,z";
+    ph.Operator_Texts[1] = "-x,y+1/2,-z";
+    atom(1).Atom = "Fe1";
+    atom(1).Typ = "MFE3";
+    for (const auto& [c, value] : std::vector<std::pair<int, float>>{
+             {1, -0.25f}, {2, 0.3f}, {3, 0.1f}, {6, 1.5f}, {7, -2.0f}, {8, 0.5f}, {9, 0.0f}, {10, 0.0f}, {11, 0.0f}, {12, 0.1f}})
+        par(1, c) = value;
+    Reset_Annealing_Frames();
+    ASSERT_TRUE(rt::open_write(97, "frames.snl").ok());
+    Write_Annealing_Magnetic_Frame(1, 0, 97);
+    Write_Annealing_Magnetic_Frame(1, 0, 97);
+    rt::close(97);
+    const std::string expected_first =
+        "MULT   4  2\n"
+        "SYMM x,y,z                                             \n"
+        "SYMM -x,y+1/2,-z                                       \n"
+        "     4\n"
+        "ATOM Fe1         0.75000     0.30000     0.10000     MFE3\n"
+        "Sk_j           1.50000    -2.00000     0.50000     0.00000     0.00000     0.00000  0.60000\n"
+        "ATOM Fe1         0.25000     0.80000     0.90000     MFE3\n"
+        "Sk_j           1.50000     2.00000     0.50000     0.00000     0.00000     0.00000  1.10000\n"
+        "ATOM Fe1         0.25000     0.70000     0.90000     MFE3\n"
+        "Sk_j           1.50000    -2.00000     0.50000     0.00000     0.00000     0.00000  1.10000\n"
+        "ATOM Fe1         0.75000     0.20000     0.10000     MFE3\n"
+        "Sk_j           1.50000     2.00000     0.50000     0.00000     0.00000     0.00000  0.60000\n";
+    const std::string text = file_text("frames.snl");
+    EXPECT_EQ(text.substr(0, expected_first.size()), expected_first);
+    // The second frame has no operators of its own.
+    EXPECT_EQ(text.substr(expected_first.size()), expected_first.substr(expected_first.find("     4\n")));
+    EXPECT_EQ(ph.Magnetic_Matrix_Index[0][3], -3);
 }
 
 TEST_F(Magnetic_Search, TableThatDoesNotFitStopsWithItsMessage) {
