@@ -138,8 +138,9 @@ void nuclear_magnetic_sum(Row_Context& c, int row, const Phase_Record& ph, Kerne
     }
 }
 
+// Helices (Hel = 2) before basis functions (Isy = -2), as in the refinement.
 Magnetic_Search_Kernel magnetic_kernel_of(const Phase_Record& ph) {
-    return ph.Isy == -2 ? &Magnetic_SF_Basis : &Magnetic_SF;
+    return ph.Hel != 2 && ph.Isy == -2 ? &Magnetic_SF_Basis : &Magnetic_SF;
 }
 
 // Calculated |F|^2 of one row by the phase type; false when the type has no kernel here.

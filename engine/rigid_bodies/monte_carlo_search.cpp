@@ -48,17 +48,18 @@ void store_magnetic_part(int pattern, int row, float m) {
     if (BK.allocated && b >= 1 && b <= BK.n1 && pattern - 1 < BK.columns()) BK(b - 1, pattern - 1) = m;
 }
 
-// The magnetic kernel of a +-1 phase or of a satellite of a +-10 phase: basis functions
-// when Isy = -2, otherwise magnetic matrices; a vector not equivalent to its opposite
+// The magnetic kernel of a +-1 phase or of a satellite of a +-10 phase: helices when
+// Hel = 2, basis functions when Isy = -2, otherwise magnetic matrices; a vector not equivalent to its opposite
 // mixes in the mirror image by the fraction of slot 39.
 float magnetic_intensity(int pattern, int phase, int offset, int r, const odx::Vec3& h, float s2) {
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
     Magnetic_SF_Options o;
     o.From_Table = false;
-    const auto K = ph.Isy == -2 ? &Magnetic_SF_Basis : &Magnetic_SF;
+    const bool basis = ph.Hel != 2 && ph.Isy == -2;
+    const auto K = basis ? &Magnetic_SF_Basis : &Magnetic_SF;
     float v = 0.0f;
     K(pattern, r, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, v, o);
-    if (ph.Isy == -2 || !ph.Chiral_Flag) return v;
+    if (basis || !ph.Chiral_Flag) return v;
     float u = 0.0f;
     o.Chirality = true;
     K(pattern, r, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, u, o);

@@ -233,7 +233,11 @@ void Magnetic_SF(int pattern, int last, int row, int phase, int nsym, int nat, i
             auto& v = Atom_Records[k].Atom_Parameter_Table;
             if (Atom_Numbers[k][11] != 0) v[11] -= std::trunc(v[11]);
             Moment_Cache_Entry& m = Moment_Cache[k];
-            if (ph.Jbt > 0) {
+            if (ph.Hel == 2) {
+                // Helices: Mr u + i Mi v of the frame turned by Chi, Phi, Theta.
+                std::vector<Moment_Slot> unused;
+                Helix_Frame(ph.Cell.Orth_Cr_cel, lengths, v[5], v[6], v[7], v[8], v[9], m.R, m.I, unused);
+            } else if (ph.Jbt > 0) {
                 m.R = {v[5], v[6], v[7]};
                 m.I = {v[8], v[9], v[10]};
             } else {
@@ -251,7 +255,7 @@ void Magnetic_SF(int pattern, int last, int row, int phase, int nsym, int nat, i
     mp.Centric = icent;
     mp.Jbt = ph.Jbt;
     mp.Hel = ph.Hel;
-    mp.Helical = false;
+    mp.Helical = ph.Hel == 2;
     mp.Centre_Time_Reversal = centre_time_reversal(ph, nsym);
     const int sets = std::clamp(ph.MagMat, 0, NMAGM);
     mp.Matrices.assign(static_cast<std::size_t>(sets), {});

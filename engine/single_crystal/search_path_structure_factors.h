@@ -55,8 +55,9 @@ struct Magnetic_SF_Options {
     bool From_Table = true;
 };
 
-// Magnetic |F|^2 of phases with magnetic matrices (moments as components or modulus
-// and angles), form factors from column 2; the reflection's Mhv is stored.
+// Magnetic |F|^2 of phases with magnetic matrices (moments as components, as modulus
+// and angles, or as helices Mr u + i Mi v when Hel = 2), form factors from column 2;
+// the reflection's Mhv is stored.
 void Magnetic_SF(int pattern, int last, int row, int phase, int nsym, int nat, int first_atom, int icent,
                  const odx::Vec3& h, float s2, float& out, const Magnetic_SF_Options& options = {});
 // The same for moments built from basis functions of irreducible representations.

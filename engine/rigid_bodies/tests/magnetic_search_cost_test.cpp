@@ -489,6 +489,69 @@ TEST_F(Magnetic_Search, MagneticFrameListsEveryImageWithItsMomentAndPhase) {
     EXPECT_EQ(ph.Magnetic_Matrix_Index[0][3], -3);
 }
 
+// A helix Mr u + i Mi v (frame turned by Chi, Phi, Theta) scatters as the moment with
+// those real and imaginary parts on a satellite of a vector not equivalent to its
+// opposite, where the refinement kernel also halves the amplitude.
+TEST_F(Magnetic_Search, HelicesScatterAsTheirRealAndImaginaryMoments) {
+    magnetic_phase(1);
+    Phase_Record& ph = Phase_Records[0];
+    ph.Nvk = 1;
+    ph.Propagation_Vectors.assign(1, Propagation_Vector{{0.31f, 0.0f, 0.12f}, {}});
+    for (int r = 1; r <= nref_; ++r) {
+        IHKL(r - 1, 0) = 1;
+        odx::Vec3 h = vector_of(r);
+        h[0] += 0.31f;
+        h[2] += 0.12f;
+        float q = 0.0f;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) q += h[i] * h[j] * ph.Cell.GR[i][j];
+        REFS(r - 1, 3, 0) = std::sqrt(q) / 2.0f;
+    }
+    const float helix[2][5] = {{2.5f, 1.8f, 20.0f, 35.0f, 60.0f}, {3.0f, 3.0f, -40.0f, 110.0f, 25.0f}};
+    std::array<odx::Vec3, 2> R{}, I{};
+    constexpr double deg = 0.017453292519943295;
+    for (int k = 1; k <= 2; ++k) {
+        const float* x = helix[k - 1];
+        const double c = x[2] * deg, f = x[3] * deg, t = x[4] * deg;
+        const double u[3] = {std::cos(f) * std::cos(t) * std::cos(c) - std::sin(f) * std::sin(c),
+                             std::sin(f) * std::cos(t) * std::cos(c) + std::cos(f) * std::sin(c), -std::sin(t) * std::cos(c)};
+        const double v[3] = {-std::cos(f) * std::cos(t) * std::sin(c) - std::sin(f) * std::cos(c),
+                             std::cos(f) * std::cos(c) - std::sin(f) * std::cos(t) * std::sin(c), std::sin(t) * std::sin(c)};
+        for (int a = 0; a < 3; ++a) {
+            double ru = 0, rv = 0;
+            for (int b = 0; b < 3; ++b) {
+                ru += ph.Cell.Orth_Cr_cel[a][b] * u[b];
+                rv += ph.Cell.Orth_Cr_cel[a][b] * v[b];
+            }
+            R[static_cast<std::size_t>(k - 1)][a] = static_cast<float>(x[0] * Lengths[a] * ru);
+            I[static_cast<std::size_t>(k - 1)][a] = static_cast<float>(x[1] * Lengths[a] * rv);
+        }
+        for (int c2 = 0; c2 < 5; ++c2) par(k, 6 + c2) = x[c2];
+        par(k, 11) = 0.0f;
+    }
+    ph.Hel = 2;
+    search_costs();
+    const std::vector<float> searched(FF.data.begin(), FF.data.begin() + nref_);
+    ph.Hel = 0;
+    for (int k = 1; k <= 2; ++k)
+        for (int a = 0; a < 3; ++a) {
+            par(k, 6 + a) = R[static_cast<std::size_t>(k - 1)][a];
+            par(k, 9 + a) = I[static_cast<std::size_t>(k - 1)][a];
+        }
+    int strong = 0;
+    for (int r = 1; r <= nref_; ++r) {
+        odx::Vec3 h = vector_of(r);
+        h[0] += 0.31f;
+        h[2] += 0.12f;
+        Magnetic_Setup_Done[0] = 0;
+        float e = 0.0f;
+        Magnetic_SF_Deriv(1, r, 1, 2, 2, 0, 1, h, s2_of(r), e);
+        EXPECT_NEAR(searched[static_cast<std::size_t>(r - 1)], e, 1e-4f * std::max(e, 1e-2f)) << r;
+        if (e > 0.05f) ++strong;
+    }
+    EXPECT_GT(strong, nref_ / 3);
+}
+
 TEST_F(Magnetic_Search, TableThatDoesNotFitStopsWithItsMessage) {
     magnetic_phase(-1);
     MaxPOINT = 2 * nref_;   // exactly Nat x NREF fits
