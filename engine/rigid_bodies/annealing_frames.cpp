@@ -1,11 +1,13 @@
 #include "rigid_bodies/annealing_frames.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "math/degree_trigonometry.h"
+#include "text/value_sigma.h"
 #include "report/moment_vectors.h"
 #include "runtime/format.h"
 #include "state/atom_records.h"
@@ -103,7 +105,90 @@ void prepare(int phase, int offset, int unit) {
     w.Prepared = true;
 }
 
+struct Colour {
+    const char* name;   // 9 characters
+    float r, g, b;
+};
+constexpr std::array<Colour, 19> Colours{{{"BLACK    ", 0.00f, 0.00f, 0.00f}, {"WHITE    ", 1.00f, 1.00f, 1.00f},
+                                          {"YELLOW   ", 1.00f, 1.00f, 0.00f}, {"RED      ", 1.00f, 0.00f, 0.00f},
+                                          {"GREEN    ", 0.00f, 1.00f, 0.00f}, {"BLUE     ", 0.00f, 0.00f, 1.00f},
+                                          {"GREY     ", 0.50f, 0.50f, 0.50f}, {"VIOLET   ", 0.90f, 0.50f, 0.90f},
+                                          {"CYAN     ", 0.00f, 1.00f, 1.00f}, {"BROWN    ", 0.54f, 0.27f, 0.07f},
+                                          {"DARKGREEN", 0.00f, 0.39f, 0.00f}, {"SEAGREEN ", 0.18f, 0.54f, 0.34f},
+                                          {"ORANGE   ", 1.00f, 0.64f, 0.00f}, {"SALMON   ", 0.97f, 0.50f, 0.44f},
+                                          {"PINK     ", 1.00f, 0.75f, 0.79f}, {"DEEPPINK ", 1.00f, 0.08f, 0.57f},
+                                          {"MAGENTA  ", 1.00f, 0.00f, 1.00f}, {"PURPLE   ", 0.63f, 0.12f, 0.94f},
+                                          {"GOLD     ", 1.00f, 0.84f, 0.00f}}};
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+std::string trimmed(const std::string& s) {
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
 }  // namespace
+
+void Write_Annealing_Structure(int phase, int unit) {
+    const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
+    int offset = 0;
+    for (int q = 1; q < phase; ++q) offset += Phase_Records[static_cast<std::size_t>(q - 1)].Nat;
+    const odx::Cell_Type& c = ph.Cell;
+    rt::write(unit, "(A)", "!Title: Current Structure output by Simulated Annealing");
+    rt::write(unit, "(A)", "SPACEG " + padded(ph.Space_Group.SPG_Symb, 20));
+    rt::write(unit, "(A)", rt::format("(A,3F12.5,3F12.3)", "CELL ", c.lengths[0], c.lengths[1], c.lengths[2],
+                                      c.angles[0], c.angles[1], c.angles[2]));
+    rt::write(unit, "(A)", "box -0.29 1.29  -0.31 1.31 -0.25 1.25");
+    const std::vector<Mode_Vector> none;
+    const auto& modes = static_cast<std::size_t>(phase) <= Polarisation_Vectors.size()
+                            ? Polarisation_Vectors[static_cast<std::size_t>(phase - 1)] : none;
+    const auto& amplitudes = Phase_Pattern_Parameters[static_cast<std::size_t>(phase - 1)][0].Value;
+    for (int j = 1; j <= ph.Nat; ++j) {
+        const Atom_Record& ar = Atom_Records[static_cast<std::size_t>(offset + j - 1)];
+        std::string line = "Atom " + padded(ar.Atom, 6) + " " + padded(ar.Typ, 4);
+        // The comment: after "#", up to the first viewer instruction.
+        std::string text = padded(ar.Atom_Comment, 80);
+        const std::string up = upper(text);
+        std::string comment;
+        if (const auto hash = up.find('#'); hash != std::string::npos) {
+            std::size_t end = 80;
+            for (const char* key : {"BOND", "CONN", "POLY"})
+                if (const auto k = up.find(key); k != std::string::npos) {
+                    end = k;
+                    break;
+                }
+            comment = end > hash + 1 ? text.substr(hash + 1, end - hash - 1) : std::string();
+        }
+        const std::string ucomment = upper(comment);
+        if (ucomment.find("COLOR") != std::string::npos)
+            for (int n = 19; n >= 1; --n) {
+                const Colour& col = Colours[static_cast<std::size_t>(n - 1)];
+                const auto at = ucomment.find(col.name);
+                if (at == std::string::npos) continue;
+                comment = comment.substr(0, at) + rt::format("(4F5.2)", col.r, col.g, col.b, 1.0f);
+                break;
+            }
+        for (int k = 0; k < 3; ++k) {
+            float x = ar.Atom_Parameter_Table[static_cast<std::size_t>(k)];
+            for (const Mode_Vector& m : modes)
+                if (m.Atm == ar.Atom && m.Nm >= 1 && Last_Fixed_Slot + m.Nm <= N_Phase_Slots)
+                    x += m.Coeff * m.Components[k] * amplitudes[static_cast<std::size_t>(Last_Fixed_Slot + m.Nm - 1)];
+            const std::size_t column = 16 + 12 * static_cast<std::size_t>(k);
+            line = padded(line, column) + trimmed(odx::Value_Sigma_String(x, 0.0f));
+        }
+        rt::write(unit, "(A)", trimmed(line) + "  " + trimmed(comment));
+    }
+    for (int j = 1; j <= ph.Nat; ++j) {
+        const Atom_Record& ar = Atom_Records[static_cast<std::size_t>(offset + j - 1)];
+        if (trimmed(ar.Atom_Comment).empty()) continue;
+        const std::string text = padded(ar.Atom_Comment, 80), up = upper(text);
+        for (const char* key : {"BOND", "CONN", "POLY"})
+            if (const auto k = up.find(key); k != std::string::npos) rt::write(unit, "(A)", trimmed(text.substr(k)));
+    }
+}
 
 void Reset_Annealing_Frames() {
     for (Magnetic_Frame_Work& w : Magnetic_Frames) w = Magnetic_Frame_Work{};

@@ -24,6 +24,10 @@ inline std::array<Magnetic_Frame_Work, NPHT> Magnetic_Frames{};
 // A new annealing run: every phase prepares again at its first frame.
 void Reset_Annealing_Frames();
 
+// The current crystal structure of a phase (modes applied, viewer instructions of the
+// atoms' comments, colours by name) as a viewer file on unit.
+void Write_Annealing_Structure(int phase, int unit = 30);
+
 // Appends the current magnetic structure of phase (atoms offset+1 onward) to the frame
 // file open on unit.
 void Write_Annealing_Magnetic_Frame(int phase, int offset, int unit);

@@ -416,6 +416,12 @@ void Simulated_Annealing(int pattern, int nslots) {
                 if (aj == 0 || aj == 4) {
                     if (pat.Ls2 == 4 || pat.Ls2 == 5) viewer_file(0);
                     else if (frames) crystal_frame(ph, offset);
+                } else if (aj == 6) {
+                    if ((pat.Ls2 == 4 || pat.Ls2 == 5) && rt::open_write(Kvs_Unit, "simann.kvs").ok()) {
+                        Write_Annealing_Structure(i, Kvs_Unit);
+                        rt::flush(Kvs_Unit);
+                        rt::close(Kvs_Unit);
+                    }
                 } else if (aj == 1 || aj == 5 || aj == 10) {
                     if (pat.Ls2 == 4 || pat.Ls2 == 5) viewer_file(aj == 10 ? -10 : -1);
                     else if (frames) Write_Annealing_Magnetic_Frame(i, offset, Snl_Unit);

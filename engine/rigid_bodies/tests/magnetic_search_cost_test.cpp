@@ -23,6 +23,7 @@
 #include "state/pattern_point_arrays.h"
 #include "structure_factors/magnetic_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
+#include "text/value_sigma.h"
 
 namespace korvane {
 namespace {
@@ -550,6 +551,49 @@ TEST_F(Magnetic_Search, HelicesScatterAsTheirRealAndImaginaryMoments) {
         if (e > 0.05f) ++strong;
     }
     EXPECT_GT(strong, nref_ / 3);
+}
+
+// The structure of a mode phase for the viewer: displaced positions, the comment cut at
+// the first instruction with its colour name turned into fractions, the instructions
+// after the atoms.
+TEST_F(Magnetic_Search, StructureFileOfAModePhaseHoldsDisplacedAtomsAndInstructions) {
+    magnetic_phase(1);
+    Phase_Record& ph = Phase_Records[0];
+    ph.Jbt = 6;
+    ph.Space_Group.SPG_Symb = "P 1 21 1";
+    atom(1).Atom = "Ti1";
+    atom(1).Typ = "TI";
+    atom(1).Atom_Comment = "# COLOR deeppink CONN Ti1 O2 0.0 2.2 BOND Ti1 O2 0.0 2.1";
+    atom(2).Atom = "O2";
+    atom(2).Typ = "O";
+    atom(2).Atom_Comment.clear();
+    Polarisation_Vectors.assign(1, std::vector<Mode_Vector>{{1, "Ti1", "GM1", 0.5f, {0.0f, 0.0f, 0.2f}}});
+    slot(Last_Fixed_Slot + 1) = 0.3f;
+    ASSERT_TRUE(rt::open_write(30, "simann.kvs").ok());
+    Write_Annealing_Structure(1, 30);
+    rt::close(30);
+    const auto v = [](float x) {
+        std::string t = odx::Value_Sigma_String(x, 0.0f);
+        return t.substr(t.find_first_not_of(' '), t.find_last_not_of(' ') - t.find_first_not_of(' ') + 1);
+    };
+    const auto columns = [&](std::string head, float x, float y, float z) {
+        head.resize(16, ' ');
+        head += v(x);
+        head.resize(28, ' ');
+        head += v(y);
+        head.resize(40, ' ');
+        return head + v(z);
+    };
+    const std::string expected =
+        "!Title: Current Structure output by Simulated Annealing\n"
+        "SPACEG P 1 21 1            \n"
+        "CELL      5.10000     6.20000     7.30000      90.000      98.000      90.000\n"
+        "box -0.29 1.29  -0.31 1.31 -0.25 1.25\n" +
+        columns("Atom Ti1    TI", 0.12f, 0.31f, 0.27f + 0.5f * 0.2f * 0.3f) + "  COLOR  1.00 0.08 0.57 1.00\n" +
+        columns("Atom O2     O", 0.61f, 0.07f, 0.83f) + "  \n" +
+        "BOND Ti1 O2 0.0 2.1\nCONN Ti1 O2 0.0 2.2 BOND Ti1 O2 0.0 2.1\n";
+    EXPECT_EQ(file_text("simann.kvs"), expected);
+    Polarisation_Vectors.clear();
 }
 
 TEST_F(Magnetic_Search, TableThatDoesNotFitStopsWithItsMessage) {
