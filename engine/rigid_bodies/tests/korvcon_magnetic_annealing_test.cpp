@@ -141,6 +141,42 @@ TEST_F(Korvcon_Magnetic, AnnealingFindsTheMomentFromARandomStart) {
     EXPECT_NE(pcr.find(rt::format("(F8.3)", static_cast<float>(m))), std::string::npos) << pcr;
 }
 
+// With Ls2 = 6 every cycle appends a frame of the magnetic structure to the .snl file:
+// the operators with the first, then both moments of the cell, antiparallel.
+TEST_F(Korvcon_Magnetic, AnimationFileHoldsAFramePerCycle) {
+    std::string pcr = contents(fs::path(TEST_DATA_DIR) / "afm_annealing.pcr");
+    const std::string flags = "   0   0   1   0   1   0   0   0   0   1";
+    ASSERT_NE(pcr.find(flags), std::string::npos);
+    pcr.replace(pcr.find(flags), flags.size(), "   0   0   1   0   1   0   6   0   0   1");
+    std::ofstream(dir_ / "afm.pcr") << pcr;
+    write_intensities(dir_ / "afm.int");
+    ASSERT_EQ(run("afm"), 0) << screen_;
+    const std::string snl = contents(dir_ / "afm.snl");
+    ASSERT_EQ(snl.rfind("   Korvane Simulated Annealing for: Body-centred antiferromagnet", 0), 0u) << snl.substr(0, 300);
+    for (const char* head : {"\nNFRAMES 2000\n", "\nCELL    4.0000000   4.0000000   5.5000000  90.0000000  90.0000000  90.0000000\n",
+                             "\nLATT I\n", "\nMagnetic Structure \nVECK   0\n", "\nMULT   2  2\n"})
+        EXPECT_NE(snl.find(head), std::string::npos) << head << snl.substr(0, 300);
+    // 4920 moves over 3 slots: 1640 cycles, one frame each.
+    std::size_t frames = 0;
+    for (std::size_t at = snl.find("\n     2\n"); at != std::string::npos; at = snl.find("\n     2\n", at + 1)) ++frames;
+    EXPECT_EQ(frames, 1640u);
+    // The last frame: the moment at the origin and its reversed image at the centre.
+    const auto last = snl.rfind("\n     2\n");
+    std::stringstream f(snl.substr(last + 8));
+    std::string word, label;
+    std::array<double, 3> x1{}, x2{}, m1{}, m2{};
+    double skip = 0;
+    f >> word >> label >> x1[0] >> x1[1] >> x1[2] >> word >> word >> m1[0] >> m1[1] >> m1[2] >> skip >> skip >> skip >> skip;
+    f >> word >> label >> x2[0] >> x2[1] >> x2[2] >> word >> word >> m2[0] >> m2[1] >> m2[2];
+    EXPECT_EQ(label, "Mn1");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(x1[static_cast<std::size_t>(i)], 0.0, 1e-6);
+        EXPECT_NEAR(x2[static_cast<std::size_t>(i)], 0.5, 1e-6);
+        EXPECT_NEAR(m2[static_cast<std::size_t>(i)], -m1[static_cast<std::size_t>(i)], 1e-5);
+    }
+    EXPECT_NEAR(std::sqrt(m1[0] * m1[0] + m1[1] * m1[1] + m1[2] * m1[2]), True_M, 0.05);
+}
+
 TEST_F(Korvcon_Magnetic, TableThatDoesNotFitStopsTheSearchWithItsMessage) {
     // A second moment in the cell: the table needs two points per reflection, more than
     // the pattern's points, which themselves exceed the reflections.
