@@ -897,7 +897,8 @@ void Refresh_Phase_Cells() {
             Phase_Pattern_Record& pp = phase_of(k).Pattern[static_cast<std::size_t>(n - 1)];
             pp.Phase_Pattern_Cell = cell;
             if (first) {
-                odx::Define_Cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, phase_of(k).Cell);
+                // The x // a frame of the set-up: Cartesian positions and moment angles keep their axes.
+                odx::Define_Cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, phase_of(k).Cell, 'A');
                 first = false;
             }
         }
