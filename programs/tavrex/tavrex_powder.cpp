@@ -389,17 +389,12 @@ void generate_HKL() {
     int n_est = odx::Estimate_Reflection_Count(smax, cell.volume, smin);
     // Enough room for every reflection of the shell, Friedel mates included.
     n_est = std::max(n_est, 1) * 2 + 100;
-    // The estimate can fall short for small cells: a full list is made again with more room.
-    std::vector<odx::Reflection_Type> reflex;
+    std::vector<odx::Reflection_Type> reflex(n_est);
     int n = 0;
-    for (;; n_est *= 2) {
-        reflex.assign(static_cast<std::size_t>(n_est), odx::Reflection_Type{});
-        if (g.Centred == 2)
-            odx::Unique_Reflections_In_Range(cell, g, true, smin, smax, n, reflex);
-        else
-            odx::Generate_Reflections_In_Box(cell, g, smin, smax, n, reflex);
-        if (n < n_est || n_est >= (1 << 24)) break;
-    }
+    if (g.Centred == 2)
+        odx::Unique_Reflections_In_Range(cell, g, true, smin, smax, n, reflex);
+    else
+        odx::Generate_Reflections_In_Box(cell, g, smin, smax, n, reflex);
     if (show) {
         write_screen_and_log(" ");
         std::string line;
@@ -464,10 +459,7 @@ void generate_HKL() {
             a.Occ = static_cast<float>(a.Mult) * s.occ / static_cast<float>(g.Multip);
         }
         odx::Reflection_List_Type sf;
-        for (int room = n_est;; room *= 2) {
-            odx::Unique_Reflection_List(cell, g, true, smin, smax, "s", room, sf);
-            if (sf.Num_Reflections < room || room >= (1 << 24)) break;
-        }
+        odx::Unique_Reflection_List(cell, g, true, smin, smax, "s", n_est, sf);
         bool neutrons = beam_kind == "neutrons", electrons = beam_kind == "electrons";
         std::string mode = neutrons ? "NUC" : electrons ? "ELE" : "XRA";
         if (mode == "XRA") {
@@ -636,10 +628,7 @@ void calcul_SFAC_hkl() {
         }
         int capacity = std::max(odx::Estimate_Reflection_Count(1.01f * s, cell.volume, 0.99f * s), 1) * 2 + 50;
         odx::Reflection_List_Type sf;
-        for (;; capacity *= 2) {
-            odx::Unique_Reflection_List(cell, g, true, 0.99f * s, 1.01f * s, "s", capacity, sf);
-            if (sf.Num_Reflections < capacity || capacity >= (1 << 24)) break;
-        }
+        odx::Unique_Reflection_List(cell, g, true, 0.99f * s, 1.01f * s, "s", capacity, sf);
         if (neutrons || electrons) {
             std::string mode = neutrons ? "NUC" : "ELE";
             odx::Set_Structure_Factor_Tables(sf, list, g, mode);
