@@ -538,7 +538,9 @@ void order_reflections(int n, int npts) {
     bool bg = false, bl = false;
     std::vector<float> none;
     Ordering_Pass = true;
-    for (int r = 0; r < w.nref; ++r) {
+    // [eng17] Q and S patterns are not calculated: no 2theta profiles overwrite their lists.
+    const bool calculated = Calculated_Abscissa(pattern_of(n).Uni);
+    for (int r = 0; r < w.nref && calculated; ++r) {
         if (w.tof)
             compute_tof_reflection(r, n, 0, std::span<float>(none), bg, bl);
         else if (w.ed)
