@@ -239,7 +239,7 @@ bool close_translations(Reduced_Group& g, std::span<const Exact_Operator> gens) 
 
 // The closure with rotations by registry number; false with `fallback` set
 // when a rotation cannot be numbered.
-bool numbered_closure(std::span<const Exact_Operator> gens, Reduced_Group& g, bool& fallback) {
+bool plain_numbered_closure(std::span<const Exact_Operator> gens, Reduced_Group& g, bool& fallback) {
     Rotation_Registry& reg = registry();
     fallback = false;
     int gen_id[Scratch_Generators];
@@ -293,6 +293,70 @@ bool numbered_closure(std::span<const Exact_Operator> gens, Reduced_Group& g, bo
             if (!meet(id, t)) return false;
         }
     return close_translations(g, gens);
+}
+
+// A centrosymmetric group from proper generators and one inversion x = (-1, t):
+// when x normalises the group H of the others (t - R t - 2 s in T for every
+// representative (R, s) of H), the group is H and xH with the translations of
+// H. The closure by right multiplication meets the rotations of H in the same
+// order with or without x (an improper rotation -R is always met after R), so
+// H's representatives come first as they would, and those of xH after them.
+// Otherwise, and for any other generators, the plain closure.
+bool numbered_closure(std::span<const Exact_Operator> gens, Reduced_Group& g, bool& fallback) {
+    fallback = false;
+    std::size_t x = gens.size();
+    for (std::size_t k = 0; k < gens.size(); ++k) {
+        const Mat3i& r = gens[k].Rot;
+        if (same_rotation(r, Identity_Rotation)) continue;
+        if (same_rotation(r, inversion_rotation) && x == gens.size()) {
+            x = k;
+            continue;
+        }
+        if (determinant(r) != 1) return plain_numbered_closure(gens, g, fallback);
+    }
+    if (x == gens.size() || gens.size() > static_cast<std::size_t>(Scratch_Generators))
+        return plain_numbered_closure(gens, g, fallback);
+    Exact_Operator h[Scratch_Generators];
+    std::size_t nh = 0;
+    for (std::size_t k = 0; k < gens.size(); ++k)
+        if (k != x) h[nh++] = gens[k];
+    if (!plain_numbered_closure(std::span<const Exact_Operator>(h, nh), g, fallback)) {
+        // a subgroup beyond the limit: so is the group
+        return fallback ? plain_numbered_closure(gens, g, fallback) : false;
+    }
+    Rotation_Registry& reg = registry();
+    const int inversion_id = reg.id_of(inversion_rotation);
+    const Translation& t = gens[x].Tr;
+    const int n = g.nrep;
+    bool normal = inversion_id >= 0 && g.rep_stamp[inversion_id] != g.now && 2 * n * g.nt <= max_operators;
+    for (int i = 0; i < n && normal; ++i) {
+        const auto& r = g.rep[i].Rot;
+        const auto& s = g.rep[i].Tr;
+        Translation d{};
+        for (int k = 0; k < 3; ++k)
+            d[static_cast<std::size_t>(k)] = wrap(t[k] - (r[k][0] * t[0] + r[k][1] * t[1] + r[k][2] * t[2]) - 2 * s[k]);
+        normal = has_translation(g, pack(d));
+    }
+    for (int i = 0; i < n && normal; ++i) {
+        const int id = reg.times(g.rep_id[i], inversion_id);
+        if (id < 0 || g.rep_stamp[id] == g.now) {
+            normal = false;
+            break;
+        }
+        // (R, s) x = (-R, s + R t)
+        const auto& r = g.rep[i].Rot;
+        const auto& s = g.rep[i].Tr;
+        Exact_Operator& q = g.rep[g.nrep];
+        q.Rot = reg.mats[id];
+        for (int k = 0; k < 3; ++k)
+            q.Tr[static_cast<std::size_t>(k)] = wrap(s[k] + r[k][0] * t[0] + r[k][1] * t[1] + r[k][2] * t[2]);
+        g.rep_id[g.nrep] = id;
+        g.rep_stamp[id] = g.now;
+        g.rep_of[id] = static_cast<std::int16_t>(g.nrep);
+        ++g.nrep;
+    }
+    if (normal) return true;
+    return plain_numbered_closure(gens, g, fallback);
 }
 
 // The group {I}.
@@ -457,6 +521,8 @@ struct Rotation_Group {
     bool valid = true;
     int n = 0;
     int ids[max_operators + 1];
+    int gen_id[Scratch_Generators];
+    std::size_t closed_under = 0;  // the set is closed under the first generators
     std::uint32_t stamp[Rotation_Registry::cap] = {};
     std::uint32_t now = 0;
     void reset() {
@@ -467,6 +533,7 @@ struct Rotation_Group {
     }
     void restart() {
         n = 0;
+        closed_under = 0;
         if (++now == 0) {
             std::memset(stamp, 0, sizeof stamp);
             now = 1;
@@ -480,21 +547,26 @@ struct Rotation_Group {
         ids[n++] = id;
         return true;
     }
+    // The closure under the generators, from the set closed under the first of
+    // them: the products of its members with those are in it already.
     void close(std::span<const Exact_Operator> gens) {
         if (!valid) return;
         Rotation_Registry& reg = registry();
-        int gen_id[Scratch_Generators];
-        restart();
-        add(identity_id);
-        for (std::size_t k = 0; k < gens.size() && valid; ++k) {
+        if (gens.size() > static_cast<std::size_t>(Scratch_Generators) || gens.size() < closed_under) {
+            valid = false;
+            return;
+        }
+        for (std::size_t k = closed_under; k < gens.size() && valid; ++k) {
             gen_id[k] = reg.id_of(gens[k].Rot);
             valid = gen_id[k] >= 0 && add(gen_id[k]);
         }
+        const int before = n;
         for (int i = 0; i < n && valid; ++i)
-            for (std::size_t k = 0; k < gens.size() && valid; ++k) {
+            for (std::size_t k = i < before ? closed_under : 0; k < gens.size() && valid; ++k) {
                 const int id = reg.times(ids[i], gen_id[k]);
                 valid = id >= 0 && add(id);
             }
+        closed_under = gens.size();
     }
 };
 
