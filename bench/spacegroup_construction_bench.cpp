@@ -148,6 +148,21 @@ void BM_Gemmi_SymopsFromHall_AllSettings(benchmark::State& state) {
 }
 BENCHMARK(BM_Gemmi_SymopsFromHall_AllSettings)->Unit(benchmark::kMillisecond);
 
+// The same once, for a side-by-side with the first build of every setting:
+// run each alone in a fresh process (--benchmark_filter=FirstBuild and
+// --benchmark_filter=FirstPass) several times.
+void BM_Gemmi_SymopsFromHall_AllSettings_FirstPass(benchmark::State& state) {
+    const std::vector<std::string> symbols = table_column(true);
+    for (auto _ : state) {
+        for (const auto& s : symbols) {
+            gemmi::GroupOps ops = gemmi::symops_from_hall(s.c_str());
+            benchmark::DoNotOptimize(ops.sym_ops.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(symbols.size()));
+}
+BENCHMARK(BM_Gemmi_SymopsFromHall_AllSettings_FirstPass)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_Gemmi_One(benchmark::State& state, const char* hall) {
     for (auto _ : state) {
         gemmi::GroupOps ops = gemmi::symops_from_hall(hall);

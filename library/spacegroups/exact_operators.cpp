@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "math/math_state.h"
 #include "spacegroups/lattice_centring.h"
 #include "spacegroups/space_group_record.h"
 
@@ -692,7 +693,11 @@ bool Exact_Group_From_Generators(std::span<const Exact_Operator> generators, Spa
     for (int i = 0; i < g.nrep; ++i)
         if (same_rotation(g.rep[i].Rot, inversion_rotation)) {
             tc = g.rep[i].Tr;
-            code = Is_Lattice_Vector(to_float(tc), spg.Latt_trans) ? 2 : 0;
+            // the centring is T: below half a grid step of tolerance a grid vector
+            // is a lattice vector exactly when it is in T
+            code = (Math_Epsilon < 0.5f / grid ? has_translation(g, pack(tc)) : Is_Lattice_Vector(to_float(tc), spg.Latt_trans))
+                       ? 2
+                       : 0;
             if (code == 2) tc = {0, 0, 0};
         }
     Exact_Operator* red = scratch.red;
@@ -718,14 +723,16 @@ bool Exact_Group_From_Generators(std::span<const Exact_Operator> generators, Spa
         for (int i = 0; i < 3; ++i) centre[i] = 0.5f * t[i];
     }
 
-    spg.SymOp.resize(static_cast<std::size_t>(nlat * nred));
-    std::size_t n = 0;
+    spg.SymOp.clear();
+    spg.SymOp.reserve(static_cast<std::size_t>(nlat * nred));
     for (int c = 0; c < nlat; ++c)
         for (int k = 0; k < nred; ++k) {
-            Symmetry_Operator_Type& op = spg.SymOp[n++];
-            op.Rot = red[k].Rot;
-            for (int i = 0; i < 3; ++i)
-                op.Tr[i] = grid_values[static_cast<std::size_t>(wrap(red[k].Tr[static_cast<std::size_t>(i)] + lat[c][i]))];
+            Vec3 t;
+            for (int i = 0; i < 3; ++i) {
+                const int s = red[k].Tr[static_cast<std::size_t>(i)] + lat[c][i];  // both in [0, grid)
+                t[i] = grid_values[static_cast<std::size_t>(s >= grid ? s - grid : s)];
+            }
+            spg.SymOp.push_back(Symmetry_Operator_Type{red[k].Rot, t});
         }
     spg.Multip = static_cast<int>(spg.SymOp.size());
     spg.NumOps = numops;
