@@ -196,6 +196,10 @@ struct Reduced_Group {
     Rotation_Index index;
     int nt = 0;
     int tr[max_operators + 1];  // packed pure translations, 0 first
+    // tr[0, closed_nt) is closed under sums and the rotations of closed_rot
+    // rotational generators (the generators only grow)
+    int closed_nt = 0;
+    std::size_t closed_rot = 0;
 
     int find(const Mat3i& r, std::uint64_t k) const {
         return index.find(k, [&](int s) { return key[s] == k && (!large || same_rotation(rep[s].Rot, r)); });
@@ -220,7 +224,11 @@ inline bool is_pure_translation(const Exact_Operator& op) { return same_rotation
 // T closed under sums and the rotations of the rotational generators.
 bool close_translations(Reduced_Group& g, std::span<const Exact_Operator> gens) {
     if (g.nt == 1) return g.nrep <= max_operators;  // {0} is closed
-    for (int i = 0; i < g.nt; ++i) {
+    std::size_t rotational = 0;
+    for (const auto& gen : gens) rotational += !is_pure_translation(gen);
+    // sums and images of the translations met since the last closure only
+    const int start = rotational == g.closed_rot ? g.closed_nt : 0;
+    for (int i = start; i < g.nt; ++i) {
         const Translation a = unpack(g.tr[i]);
         for (int j = 0; j <= i; ++j) {
             const Translation b = unpack(g.tr[j]);
@@ -235,6 +243,8 @@ bool close_translations(Reduced_Group& g, std::span<const Exact_Operator> gens) 
             if (!add_translation(g, pack(r))) return false;
         }
     }
+    g.closed_nt = g.nt;
+    g.closed_rot = rotational;
     return g.nt * g.nrep <= max_operators;
 }
 
@@ -262,6 +272,7 @@ bool plain_numbered_closure(std::span<const Exact_Operator> gens, Reduced_Group&
     g.rep_stamp[identity_id] = g.now;
     g.rep_of[identity_id] = 0;
     g.nt = 1;
+    g.closed_nt = 0;
     g.tr[0] = 0;
     auto meet = [&g, &reg](int id, const Translation& t) {
         if (g.rep_stamp[id] == g.now) return add_translation(g, packed_difference(t, g.rep[g.rep_of[id]].Tr));
@@ -374,6 +385,7 @@ void trivial_group(Reduced_Group& g) {
     g.rep_stamp[identity_id] = g.now;
     g.rep_of[identity_id] = 0;
     g.nt = 1;
+    g.closed_nt = 0;
     g.tr[0] = 0;
 }
 
@@ -390,6 +402,7 @@ bool reduced_closure(std::span<const Exact_Operator> gens, Reduced_Group& g) {
     g.key[0] = rotation_key(Identity_Rotation, g.large);
     g.index.insert(g.key[0], 0);
     g.nt = 1;
+    g.closed_nt = 0;
     g.tr[0] = 0;
     auto meet = [&g](const Exact_Operator& op) {
         const std::uint64_t k = rotation_key(op.Rot, g.large);
