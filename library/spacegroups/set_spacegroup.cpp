@@ -362,9 +362,10 @@ struct Built_Setting {
     std::string error_message;
 };
 
-bool same_row(const SpaceGroup_Setting_Record& a, const SpaceGroup_Setting_Record& b) {
-    return a.NumSpg == b.NumSpg && a.Laue == b.Laue && a.Pg == b.Pg && a.Asu == b.Asu && a.HM == b.HM &&
-           a.Hall == b.Hall && a.Info == b.Info;
+// The symbols are those of the row when the shared data of the entry is the
+// row's: deferred_data renews it when they change.
+bool same_row_but_symbols(const SpaceGroup_Setting_Record& a, const SpaceGroup_Setting_Record& b) {
+    return a.NumSpg == b.NumSpg && a.Laue == b.Laue && a.Pg == b.Pg && a.Asu == b.Asu && a.Info == b.Info;
 }
 
 // The record of settings row `row` (1-based, in range), built from the row's
@@ -382,7 +383,7 @@ bool build_tabulated(int row, Space_Group_Type& spg) {
     const auto& r = table[static_cast<std::size_t>(row - 1)];
     const Deferred_Setting_Data* d = deferred_data(row);
     auto& e = built[static_cast<std::size_t>(row - 1)];
-    if (e && e->deferred == d && e->epsilon == Math_Epsilon && same_row(e->source, r)) {
+    if (e && e->deferred == d && e->epsilon == Math_Epsilon && same_row_but_symbols(e->source, r)) {
         spg = e->record;
         Symmetry_Error_Flag = e->error_flag;
         Symmetry_Error_Message = e->error_message;
