@@ -21,7 +21,10 @@
 #include "state/run_flags.h"
 #include "state/run_log.h"
 #include "state/run_warnings.h"
+#include "state/atom_records.h"
+#include "structure_factors/conical_kernel.h"
 #include "structure_factors/flipping_ratio.h"
+#include "structure_factors/magnetic_kernel.h"
 #include "structure_factors/nuc_mag_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
 #include "structure_factors/oriented_objects.h"
@@ -300,10 +303,80 @@ void nuclear_magnetic(const Kernel& kernel, const Phase_Record& ph, float& nucle
                                       I[static_cast<std::size_t>(d)] - I[static_cast<std::size_t>(nd - 1)]);
 }
 
+// Magnetic atoms of a phase (N_t 1 or 3).
+int magnetic_atoms(int nat, int first_atom) {
+    int n = 0;
+    for (int j = 0; j < nat && first_atom + j < NATS; ++j) {
+        const int t = Atom_Records[static_cast<std::size_t>(first_atom + j)].N_t;
+        n += t == 1 || t == 3;
+    }
+    return n;
+}
+
+// One call of a magnetic kernel whose derivatives enter DERIV with a weight: the
+// intensity of a domain counts by its population, and so do its derivatives.
+template <class Kernel>
+float weighted_call(const Kernel& kernel, const Magnetic_Domain& dom, bool chiral, float weight) {
+    thread_local std::vector<float> before;
+    before.assign(DERIV.data.begin(), DERIV.data.end());
+    float v = 0.0f;
+    kernel(dom, chiral, v);
+    for (std::size_t j = 0; j < before.size(); ++j)
+        DERIV.data[j] = before[j] + weight * (DERIV.data[j] - before[j]);
+    return v;
+}
+
+// Magnetic intensity of a phase summed over its magnetic domains (with their chirality
+// partners), or mixed with its chirality partner by Chir_frac when it has no domains;
+// the derivatives by the populations (the last domain dependent) and by Chir_frac.
+// kernel(domain, chiral, value); translations are passed only when shifts applies.
+template <class Kernel>
+float magnetic_domain_sum(const Kernel& kernel, const Phase_Record& ph, int pattern, int phase, bool shifts) {
+    const Magnetic_Domain_Set* set = domain_set_of(ph);
+    if (set == nullptr || set->Domain_Count < 1) {
+        if (!ph.Chiral_Flag) return weighted_call(kernel, Magnetic_Domain{}, false, 1.0f);
+        const float v = slot_value(phase, pattern, Slot_Chir_Frac);
+        const float S = weighted_call(kernel, Magnetic_Domain{}, false, 1.0f - v);
+        const float U = weighted_call(kernel, Magnetic_Domain{}, true, v);
+        add_population_derivative(static_cast<float>(slot_number(phase, pattern, Slot_Chir_Frac)), U - S);
+        return (1.0f - v) * S + v * U;
+    }
+    const int nd = std::min(set->Domain_Count, Max_Domains);
+    const bool chiral = set->Two_Populations;
+    std::array<float, Max_Domains> I{}, J{};
+    float M = 0.0f;
+    for (int d = 0; d < nd; ++d) {
+        const auto u = static_cast<std::size_t>(d);
+        Magnetic_Domain dom;
+        dom.T = &set->Rotation[u];
+        dom.Shift = shifts && set->MAGDOMT ? &set->Translation[u] : nullptr;
+        dom.Mode = set->Twin ? 'T' : 'N';
+        I[u] = weighted_call(kernel, dom, false, set->Population[u][0]);
+        M += set->Population[u][0] * I[u];
+        if (chiral) {
+            J[u] = weighted_call(kernel, dom, true, set->Population[u][1]);
+            M += set->Population[u][1] * J[u];
+        }
+    }
+    const auto last = static_cast<std::size_t>(nd - 1);
+    if (!chiral) {
+        for (int d = 0; d + 1 < nd; ++d)
+            add_population_derivative(set->Parameter_Number[static_cast<std::size_t>(d)][0],
+                                      I[static_cast<std::size_t>(d)] - I[last]);
+    } else {
+        for (int d = 0; d < nd; ++d) {
+            const auto u = static_cast<std::size_t>(d);
+            add_population_derivative(set->Parameter_Number[u][0], I[u] - J[last]);
+            add_population_derivative(set->Parameter_Number[u][1], J[u] - J[last]);
+        }
+    }
+    return M;
+}
+
 }  // namespace
 
 void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int first_atom, int cen,
-                        const std::array<int, 3>& /*hkl*/, const odx::Vec3& h, float s2, float& out) {
+                        const std::array<int, 3>& hkl, const odx::Vec3& h, float s2, float& out) {
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
     if (std::abs(ph.Jbt) == 10 && SX_Flipping_Ratios(pattern, phase)) {
         Flipping_Ratio_SF(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, out);
@@ -320,6 +393,10 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
         store_magnetic_part(pattern, row, m);
         return;
     }
+    // Moments given by their components (or in spherical form): the magnetic kernel.
+    const auto direct_moments = [&](const Magnetic_Domain& d, bool chiral, float& v) {
+        Magnetic_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, v, chiral, -1, d);
+    };
     switch (ph.Jbt) {
         case 0:
             Nuclear_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, out);
@@ -338,6 +415,41 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
                 ph, nu, m, true);
             out = nu + m;
             store_magnetic_part(pattern, row, m);
+            break;
+        }
+        case 1:
+        case -1:
+            // Helical (Hel 2) and basis-function (Isy -2) moments have no kernel over the
+            // run state yet: such phases are left as they are.
+            if (ph.Hel == 2 || ph.Isy == -2) break;
+            out = magnetic_domain_sum(direct_moments, ph, pattern, phase, true);
+            store_magnetic_part(pattern, row, out);
+            break;
+        case 5:
+        case -5:
+            Magnetic_SF_Conical_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, hkl, h, s2, out);
+            store_magnetic_part(pattern, row, out);
+            break;
+        case 10:
+        case -10: {
+            const int t = row - 1, p = pattern - 1;
+            const bool in_rows = t >= 0 && t < IHKL.n1;
+            const int ivk = IHKL.allocated && in_rows ? IHKL(t, p) : 0;
+            if (ph.Isy == -2 || (ivk != 0 && ph.Hel == 2)) break;
+            if (ivk != 0) {
+                out = magnetic_domain_sum(direct_moments, ph, pattern, phase, true);
+                store_magnetic_part(pattern, row, out);
+                break;
+            }
+            const int icod = ICOD.allocated && t >= 0 && t < ICOD.n1 ? ICOD(t, p) : 0;
+            const int iww = IWW.allocated && t >= 0 && t < IWW.n1 ? IWW(t, p) : 0;
+            float nu = 0.0f, m = 0.0f;
+            if (icod >= 1 || iww >= 1) Nuclear_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, nu);
+            if ((magnetic_atoms(nat, first_atom) >= 1 && ph.Nvk == 0) || ph.Magnetic_Group_Block) {
+                m = magnetic_domain_sum(direct_moments, ph, pattern, phase, true);
+                store_magnetic_part(pattern, row, m);
+            }
+            out = nu + m;
             break;
         }
         case 4:
