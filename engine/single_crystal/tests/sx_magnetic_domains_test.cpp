@@ -6,7 +6,9 @@
 #include <sstream>
 #include <string>
 
+#include "data/reflection_lists.h"
 #include "reflections/reflection_records.h"
+#include "single_crystal/laue_intensities.h"
 #include "single_crystal/sx_intensities.h"
 #include "state/atom_records.h"
 #include "state/dimensions.h"
@@ -233,6 +235,53 @@ TEST_F(SXMagneticDomains, DerivativesByPopulationsMomentsAndPositionsAgreeWithCe
             EXPECT_NEAR(analytic[2], px, 5e-3f * std::max(0.05f, std::fabs(px))) << name << " x";
         }
     }
+}
+
+// A Laue cycle prepares the moments again: the moment of the next cycle gives the
+// intensities of that cycle, not those of the first calculation.
+TEST_F(SXMagneticDomains, LaueCalculationFollowsAMomentChangedBetweenCycles) {
+    Phase_Record& ph = Phase_Records[0];
+    ph.Pattern[0].Irf = 4;
+    NREFL[0][0] = 2;
+    allocate(IREFS, 4);
+    allocate(FF, 4);
+    allocate(CORR, 4);
+    allocate(FOBS, 4);
+    allocate(SIGM, 4);
+    REFS.allocated = true;
+    REFS.rank = 3;
+    REFS.n1 = 4;
+    REFS.n2 = 6;
+    REFS.n3 = 1;
+    REFS.data.assign(24, 0.0f);
+    const odx::Mat3& g = ph.Cell.GR;
+    auto& slots = Phase_Pattern_Parameters[0][0].Value;
+    slots[0] = 1.0f;
+    const float metric[6] = {g[0][0], g[1][1], g[2][2], 2 * g[1][2], 2 * g[0][2], 2 * g[0][1]};
+    std::copy(std::begin(metric), std::end(metric), slots.begin() + 5);
+    const std::array<odx::Vec3, 2> h{odx::Vec3{1, 0, 1}, odx::Vec3{-2, 1, 1}};
+    for (int r = 2; r <= 3; ++r) {
+        const odx::Vec3& x = h[static_cast<std::size_t>(r - 2)];
+        IREFS(r, 0) = Pack_Reflection_Code(static_cast<int>(x[0]), static_cast<int>(x[1]), static_cast<int>(x[2]), 0, 1);
+        REFS(r, 4, 0) = 1.5f;
+        FOBS(r, 0) = 1.0f;
+        SIGM(r, 0) = 0.1f;
+    }
+    auto& v = Atom_Records[0].Atom_Parameter_Table;
+    Calc_Laue_Intensities_Domains(1, 0);
+    const float first = FF(2, 0);
+    ASSERT_NEAR(first, intensity(h[0]), 1e-6f);
+    v[5] = 2.5f, v[7] = -0.3f;
+    const float moved = intensity(h[0]);
+    const float moved2 = intensity(h[1]);
+    ASSERT_GT(std::fabs(moved - first), 1e-3f);
+    // The caches as the cycle before left them: prepared, from the old moment.
+    v[5] = 1.2f, v[7] = 2.1f;
+    intensity(h[0]);
+    v[5] = 2.5f, v[7] = -0.3f;
+    Calc_Laue_Intensities_Domains(1, 0);
+    EXPECT_NEAR(FF(2, 0), moved, 1e-6f);
+    EXPECT_NEAR(FF(3, 0), moved2, 1e-6f);
 }
 
 }  // namespace
