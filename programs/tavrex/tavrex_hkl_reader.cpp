@@ -442,9 +442,7 @@ void deallocate_HKL_arrays() {
 
 void reset_hkl_state() {
     deallocate_HKL_arrays();
-    int capacity = HKL_arrays.Max_ref;
     HKL_arrays = HKL_arrays_type{};
-    HKL_arrays.Max_ref = capacity;
     hkl_file_state = hkl_file_state_type{};
     hkl_sort_requests = hkl_sort_requests_type{};
     hkl_tools = hkl_tools_state_type{};

@@ -66,11 +66,19 @@ void read_HKLF5_file();
 void twin_obverse_reverse();
 void create_HKL_diff_file();
 
+// SAINT .raw files ("1": SHELX-format file, "2": reflection loop appended to import.cif).
+void READ_RAW_FILE(std::string_view mode, const std::string& raw_name);
+void stop_on_missing_file(const std::string& name);
+// Program started on a .raw file (x.raw or RAW=x.raw): the conversion is run; false otherwise.
+bool raw_file_start(const std::string& word);
+
 // Keywords of this family: identification stores the arguments, run does the work.
 bool identify_hkl_tool(const std::string& keyword, int argument_count);
 bool run_hkl_tool(const std::string& keyword);
 // The list's part of keywords run by the structure tools (cell, wavelength, space group, matrix).
 void run_hkl_after_structure_tool(const std::string& keyword);
+// One "key = value" entry of a section of tavrex.ini that these tools read.
+void take_hkl_setting(const std::string& section_header, const std::string& entry);
 // The reflection steps of a keyword file identified whole.
 void run_hkl_keyword_file_steps();
 

@@ -5,6 +5,7 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_loop.h"
 #include "tavrex/tavrex_messages.h"
@@ -276,6 +277,7 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         rt::stop_program(0);
     case Action::other:
         write_header();
+        if (raw_file_start(words[0])) rt::stop_program(0);
         not_available(first);
         rt::stop_program(0);
     case Action::input_file:

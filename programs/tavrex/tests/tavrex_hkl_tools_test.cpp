@@ -465,3 +465,46 @@ TEST(DifferenceFile, CommonReflectionsOfTwoFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReflectionSettings, CapacityFromTheSettingsFileStopsTheReader) {
+    struct Case {
+        std::string capacity;
+        bool stops;
+    };
+    // A capacity can be lowered by the settings, never raised above 500000.
+    for (const Case& c : {Case{"3", true}, Case{"4", false}, Case{"600000", false}}) {
+        write_file("tavrex.ini", "[ARRAYS DIMENSIONS]\nhkl_reflections = " + c.capacity + "\n\n[PARAMETERS]\ni_sig = 5\n");
+        write_file("c.hkl", "   1   0   0  100.00   10.00\n   2   0   0  100.00   10.00\n   3   0   0  100.00   10.00\n"
+                            "   4   0   0   40.00   10.00\n");
+        auto r = run_keywords("FILE c.hkl NO_STAT\nSEARCH_EXTI\n");
+        EXPECT_EQ(find_line(r.log, "  >> Number of reflections larger than arrays dimensions.") >= 0, c.stops) << c.capacity;
+        if (!c.stops) {
+            // i_sig = 5 from the settings: 4 0 0 (F2/sig = 4) is not tested.
+            EXPECT_TRUE(contains_line(r.log, "       . criteria for I/sig  :            5.")) << c.capacity;
+            EXPECT_GE(find_prefix(r.log, "  1  h00     h=2n+1  21 .  .              3       2"), 0) << c.capacity;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RawFileStart, ConvertsToShelxFormatAndScales) {
+    write_file("x.raw",
+               "   1   2   3  150000.0  10.0   1 0.10000 0.20000 0.30000 0.40000 0.50000 0.60000\n"
+               "   2   0   0    500.0    5.0   2 0.10000 0.20000 0.30000 0.40000 0.50000 0.60000\n");
+    std::string command = std::string("'") + TAVREX_BINARY + "' x.raw < /dev/null > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto log = odx_test::file_lines("tavrex.log");
+    EXPECT_GE(find_line(log, "   >> x_raw.HKL file (SHELX format) has been created."), 0);
+    EXPECT_GE(find_line(log, "   >> F2 and sigmas have been divided by 10** 1"), 0);
+    EXPECT_EQ(odx_test::file_lines("x_raw.HKL"),
+              (std::vector<std::string>{
+                  "   1   2   315000.00    1.00   1 0.10000 0.20000 0.30000 0.40000 0.50000 0.60000",
+                  "   2   0   0   50.00    0.50   2 0.10000 0.20000 0.30000 0.40000 0.50000 0.60000"}));
+}
+
+}  // namespace
