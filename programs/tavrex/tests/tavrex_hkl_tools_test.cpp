@@ -508,3 +508,38 @@ TEST(RawFileStart, ConvertsToShelxFormatAndScales) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TetragonalAxis, SettingWithTheFourfoldAlongCAgreesBest) {
+    // A pseudo-cubic cell whose intensities have 4/mmm symmetry about c.
+    std::ostringstream text;
+    for (int h = -3; h <= 3; ++h)
+        for (int k = -3; k <= 3; ++k)
+            for (int l = -3; l <= 3; ++l) {
+                if (h == 0 && k == 0 && l == 0) continue;
+                float f = 100.0f + 30.0f * static_cast<float>((h * h * k * k) % 7) + 10.0f * static_cast<float>((l * l) % 5) +
+                          5.0f * static_cast<float>(std::abs(h) + std::abs(k));
+                char line[40];
+                std::snprintf(line, sizeof line, "%4d%4d%4d%8.2f%8.2f\n", h, k, l, f, 2.0f);
+                text << line;
+            }
+    write_file("t.hkl", text.str());
+    auto r = run_keywords("CELL 10 10 10.2 90 90 90\nWAVE 0.71073\nFILE t.hkl NO_STAT\nSEARCH_TETRA\n");
+    auto b = block_after(r, "SEARCH_TETRA");
+    EXPECT_TRUE(contains_line(b, "        abc setting : Rint =   0.00   [P 4/m m m]"));
+    EXPECT_GE(find_prefix(b, "        cab setting : Rint = "), 0);
+    EXPECT_TRUE(contains_line(b, "     >> Probable tetragonal axis : c (setting = abc)"));
+    EXPECT_TRUE(contains_line(b, "     >> HKL file : t_abc.hkl"));
+    EXPECT_EQ(odx_test::file_lines("t_abc.hkl"), odx_test::file_lines("t.hkl"));
+}
+
+TEST(TetragonalAxis, CellFarFromCubicIsRefused) {
+    write_file("t.hkl", "   1   0   0  100.00   10.00\n");
+    auto r = run_keywords("CELL 10 10 12 90 90 90\nFILE t.hkl NO_STAT\nSEARCH_TETRA\n");
+    auto b = block_after(r, "SEARCH_TETRA");
+    EXPECT_TRUE(contains_line(b, "    => Cell parameter c (  12.00000) too far from the others !! [delta_max =  0.50 A]"));
+    EXPECT_EQ(find_prefix(b, "     >> Probable"), -1);
+}
+
+}  // namespace
