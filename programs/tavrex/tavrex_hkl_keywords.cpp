@@ -40,6 +40,18 @@ bool read_int(const std::string& w, int& v) {
     return true;
 }
 
+// A file name as typed: arguments arrive upper-cased and cut to 64 characters, so the name is
+// taken from the line itself, from where the argument starts to the next blank.
+std::string typed_name(const std::string& argument) {
+    const std::string& line = line_as_typed;
+    std::string upper = odx::Upper_Case(line);
+    std::size_t from = std::min(keyword_input.keyword.size(), upper.size());
+    auto p = upper.find(argument, from);
+    if (argument.empty() || p == std::string::npos) return typed_file_name(argument);
+    auto end = line.find(' ', p);
+    return line.substr(p, end == std::string::npos ? std::string::npos : end - p);
+}
+
 bool file_accepted = false;  // the last FILE line named an existing file
 
 void clear_file_state() {
@@ -64,7 +76,7 @@ void identify_FILE(const args_type& args) {
         write_argument_warning("0", "FILE");
         return;
     }
-    std::string name = typed_file_name(args[0]);
+    std::string name = typed_name(args[0]);
     if (name.find('.') != std::string::npos) {
         std::string ext = odx::Upper_Case(name.size() >= 3 ? name.substr(name.size() - 3) : name);
         f.kind_HKL = ext == "HKL", f.kind_CIF = ext == "CIF", f.kind_RAW = ext == "RAW", f.kind_M91 = ext == "M91";
@@ -418,7 +430,7 @@ void identify_FCF_FILE(const args_type& args) {
         write_argument_warning("0", "FILE_FCF");
         return;
     }
-    std::string name = typed_file_name(args[0]);
+    std::string name = typed_name(args[0]);
     if (name.find('.') == std::string::npos) name += ".fcf";
     if (!rt::file_exists(name)) {
         hkl_message(" >>> " + name + " does not exist !");
@@ -446,7 +458,7 @@ void identify_HKL_DIFF(const args_type& args) {
         return;
     }
     for (int i = 0; i < 2; ++i) {
-        hkl_tools.diff_files[i] = typed_file_name(args[i]);
+        hkl_tools.diff_files[i] = typed_name(args[i]);
         if (!rt::file_exists(hkl_tools.diff_files[i])) {
             hkl_message(" >>> " + hkl_tools.diff_files[i] + " does not exist !");
             return;
@@ -460,7 +472,7 @@ void identify_READ_HKLF5(const args_type& args) {
         write_argument_warning("0", "READ_HKLF5");
         return;
     }
-    HKL_arrays.HKL_file = typed_file_name(args[0]);
+    HKL_arrays.HKL_file = typed_name(args[0]);
     hkl_tools.hklf5_cluster_out = args.size() >= 2 && args[1] == "OUT";
     hkl_keyword_flags.READ_HKLF5 = true;
 }

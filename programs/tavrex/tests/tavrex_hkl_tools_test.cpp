@@ -543,3 +543,16 @@ TEST(TetragonalAxis, CellFarFromCubicIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReflectionReading, LongFileNameKeepsItsSpelling) {
+    std::string name = "Reflections_of_a_crystal_measured_at_low_temperature_with_a_long_Name.hkl";
+    ASSERT_GT(name.size(), 64u);
+    write_file(name, "   1   0   0  100.00   10.00\n");
+    auto r = run_keywords("FILE " + name + " NO_STAT\n");
+    EXPECT_GE(find_line(r.log, "  >> HKL file name: " + name), 0);
+    EXPECT_GE(find_line(r.log, "  >> Total number of reflections:                 1"), 0);
+}
+
+}  // namespace
