@@ -556,3 +556,23 @@ TEST(ReflectionReading, LongFileNameKeepsItsSpelling) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReflectionKeywordFile, StepsRunAfterTheWholeFileIsIdentified) {
+    copy_fixture("hkl_dipyridyl_unmerged.hkl", "dipyridyl.hkl");
+    write_file("menu.cfl", dipyridyl_cell + "SPGR P 21/c\nRINT\nFILE dipyridyl.hkl NO_STAT\nSEARCH_EXTI\n");
+    write_file("input.txt", "x\n5\n\n2\nmenu\nx\n0\n");
+    std::string command = std::string("'") + TAVREX_BINARY + "' < input.txt > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto screen = odx_test::file_lines("screen.txt");
+    // RINT stands before FILE in the file: the runner reads the list first.
+    int read = find_line(screen, "    >> Total number of reflections:              5435");
+    int rules = find_line(screen, "    ... Search extinction rules:");
+    int rint = find_prefix(screen, "    . R_int (%)     =   2.50");
+    EXPECT_GE(read, 0);
+    EXPECT_GT(rules, read);
+    EXPECT_GT(rint, read);
+}
+
+}  // namespace
