@@ -576,3 +576,20 @@ TEST(ReflectionKeywordFile, StepsRunAfterTheWholeFileIsIdentified) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReflectionReading, CifOutputGetsTheLimitsAndTheReflectionLoop) {
+    write_file("small.hkl", small_hkl);
+    run_keywords("ACTA\nFILE small.hkl NO_STAT\n");
+    auto cif = odx_test::file_lines("tavrex.cif");
+    EXPECT_GE(find_line(cif, "_diffrn_reflns_number                        4"), 0);
+    EXPECT_GE(find_line(cif, "_diffrn_reflns_limit_l_max                   3"), 0);
+    int loop = find_line(cif, "_refln_scale_group_code");
+    ASSERT_GE(loop, 0);
+    ASSERT_LT(loop + 4, static_cast<int>(cif.size()));
+    EXPECT_EQ(cif[loop + 1], "   1    0    0   100.00    10.00    0");
+    EXPECT_EQ(cif[loop + 3], "   0    0    3    -5.00     0.01    0");
+}
+
+}  // namespace
