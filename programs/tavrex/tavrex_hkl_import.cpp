@@ -7,6 +7,7 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_cif_writer.h"
 #include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
@@ -18,18 +19,7 @@ namespace {
 
 constexpr int raw_unit = 37, output_unit = 38;
 
-// Title box of a section of the import CIF.
-void write_cif_box(const std::string& title) {
-    std::string hashes(78, '#');
-    std::size_t inner = 76, left = (inner - std::min(inner, title.size())) / 2;
-    std::string middle = std::string(left, ' ') + title;
-    middle.resize(inner, ' ');
-    rt::write_record(output_unit, "");
-    rt::write_record(output_unit, hashes);
-    rt::write_record(output_unit, "#" + middle + "#");
-    rt::write_record(output_unit, hashes);
-    rt::write_record(output_unit, "");
-}
+void write_cif_box(const std::string& title) { write_CIF_section_header(title, output_unit); }
 
 }  // namespace
 
@@ -40,6 +30,89 @@ bool raw_file_start(const std::string& word) {
     if (dot == std::string::npos || odx::Upper_Case(name.substr(dot + 1)) != "RAW") return false;
     READ_RAW_FILE("1", name);
     return true;
+}
+
+void READ_SHELX_HKL(std::string_view mode_in) {
+    auto& a = HKL_arrays;
+    auto& f = hkl_file_state;
+    std::string mode = trim_right(mode_in);
+    if (debug.debug_level_2) write_debug_trace(2, "READ_SHELX_HKL (" + mode + ")");
+    std::string name = trim_right(saint_import.HKL_file);
+    if (name.empty()) {
+        const std::string& p4p = saint_import.P4P_file;
+        std::string U = odx::Upper_Case(p4p);
+        auto b = U.find("_0M.P4P");
+        std::string second;
+        if (b != std::string::npos) {
+            name = p4p.substr(0, p4p.find('.') + 1) + "HKL";
+            second = p4p.substr(0, b) + ".HKL";
+        } else {
+            auto q = U.find(".P4P");
+            if (q == std::string::npos) q = p4p.size();
+            name = p4p.substr(0, std::min(q + 1, p4p.size())) + "HKL";
+            second = p4p.substr(0, q) + "_0M.HKL";
+        }
+        if (!rt::file_exists(name)) {
+            name = second;
+            if (!rt::file_exists(name)) stop_on_missing_file(name);
+        }
+    } else if (!rt::file_exists(name)) {
+        stop_on_missing_file(name);
+    }
+    if (mode == "cos") {
+        write_screen_and_log(" ");
+        write_screen_and_log("  . HKL file: " + name);
+    }
+    rt::close(raw_unit);
+    rt::open_read(raw_unit, name);
+    if (mode == "cos") {
+        a.cos_dir_present = false;
+        if (odx::Upper_Case(f.HKL_format).substr(0, 11) == "(3I4,2F8.2)") f.HKL_format = HKL_default_format;
+        std::string line;
+        int h = 0, k = 0, l = 0, batch = 0;
+        float F2 = 0, sig = 0;
+        std::array<float, 6> c{};
+        if (!rt::read_record(raw_unit, line).ok() ||
+            !rt::read_from(line, f.HKL_format, h, k, l, F2, sig, batch, c).ok()) {
+            write_screen_and_log(" ");
+            write_screen_and_log("  ! Error reading .hkl file. Wrong format " + trim_right(f.HKL_format) + " ?");
+            write_screen_and_log(" ");
+            rt::close(raw_unit);
+            rt::stop_program(1);
+        }
+        a.cos_dir_present = std::any_of(c.begin(), c.end(), [](float x) { return !(x < 1.0e-6f); });
+        rt::close(raw_unit);
+        return;
+    }
+    rt::close(output_unit);
+    if (!rt::open_append(output_unit, "import.cif").ok()) {
+        rt::close(raw_unit);
+        hkl_message("   >>> Error opening the import.cif file <<<");
+        return;
+    }
+    write_cif_box(a.cos_dir_present ? "HKL DATA from SAINT"
+                                    : saint_import.TWINABS ? "HKL DATA from TWINABS" : "HKL DATA from SADABS");
+    for (const char* item : {"loop_", "_refln_index_h", "_refln_index_k", "_refln_index_l", "_refln_F_squared_meas",
+                             "_refln_F_squared_sigma", "_refln_scale_group_code"})
+        rt::write_record(output_unit, item);
+    if (a.cos_dir_present)
+        for (const char* item : {"_refln_nonius_incident_cos_astar", "_refln_nonius_incident_cos_bstar",
+                                 "_refln_nonius_incident_cos_cstar", "_refln_nonius_diffracted_cos_astar",
+                                 "_refln_nonius_diffracted_cos_bstar", "_refln_nonius_diffracted_cos_cstar"})
+            rt::write_record(output_unit, item);
+    std::string line;
+    while (rt::read_record(raw_unit, line).ok() && !trim_right(line).empty()) {
+        int h = 0, k = 0, l = 0, batch = 0;
+        float F2 = 0, sig = 0;
+        std::array<float, 6> c{};
+        // A line that does not match the format ends the loop.
+        if (!rt::read_from(line, f.HKL_format, h, k, l, F2, sig, batch, c).ok()) break;
+        rt::write_record(output_unit, trim_right(rt::format("(I4,2I5,2F9.2,I5)", h, k, l, F2, sig, batch)));
+        if (a.cos_dir_present) rt::write_record(output_unit, trim_right(rt::format("(F8.5,5(1X,F8.5))", c)));
+    }
+    write_cif_box("END OF CIF FILE");
+    rt::close(output_unit);
+    rt::close(raw_unit);
 }
 
 void stop_on_missing_file(const std::string& name) {

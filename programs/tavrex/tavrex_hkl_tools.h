@@ -66,6 +66,16 @@ void read_HKLF5_file();
 void twin_obverse_reverse();
 void create_HKL_diff_file();
 
+// Names of a data-collection import given on the command line.
+struct saint_import_type {
+    std::string P4P_file;  // the .P4P file
+    std::string HKL_file;  // HKL= name, blank when absent
+    bool TWINABS = false;  // the HKL= name holds "_4.HKL"
+};
+inline saint_import_type saint_import;
+// Reflection file of a .P4P import: "cos" finds it and tells whether it carries direction
+// cosines; any other mode appends its reflections to import.cif as a CIF loop.
+void READ_SHELX_HKL(std::string_view mode);
 // SAINT .raw files ("1": SHELX-format file, "2": reflection loop appended to import.cif).
 void READ_RAW_FILE(std::string_view mode, const std::string& raw_name);
 void stop_on_missing_file(const std::string& name);
