@@ -241,6 +241,8 @@ TEST(ReflectionReading, BadInputGivesItsMessage) {
         {"x.hkl", "   1   2   3  100.00   10.00\n", "SPGR P 1\nFILE x.hkl\nRINT\n",
          "  !! CELL keyword mandatory for the Rint calculation procedure !!"},
         {"x.hkl", "", "SEARCH_EXTI\n", "  !! FILE keyword mandatory for the search extinctions procedure !!"},
+        {"x.hkl", "   1   2   3  100.00   10.00\n", "FILE x.hkl\nRESET\nFIND_HKL_LIST 3\n",
+         "  !! FILE keyword mandatory for the search extinctions procedure !!"},
         {"x.hkl", "", "FIND_HKL 1 2\n", "  Warning: 3 arguments are mandatory for FIND_HKL keyword ..."},
         {"x.hkl", "", "FIND_HKL_LIST 34\n", "... Wrong selection rule number ..."},
     };
@@ -590,6 +592,21 @@ TEST(ReflectionReading, CifOutputGetsTheLimitsAndTheReflectionLoop) {
     ASSERT_LT(loop + 4, static_cast<int>(cif.size()));
     EXPECT_EQ(cif[loop + 1], "   1    0    0   100.00    10.00    0");
     EXPECT_EQ(cif[loop + 3], "   0    0    3    -5.00     0.01    0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReflectionReading, FreeFormatRecordsMayRunOverLines) {
+    write_file("fr.hkl", "1 2 3 100.5 10.0 7\n2 0 0\n 50 5\n3 0 0 20 2 9 9\n");
+    auto r = run_keywords("FILE fr.hkl FREE NO_STAT OUT_1\n");
+    auto b = block_after(r, "FILE FR.HKL FREE NO_STAT OUT_1");
+    // Values after the fifth of a line are ignored; the echo of free-format files has no code.
+    EXPECT_TRUE(contains_line(b, "       1     1   2   3         100.50          10.00"));
+    EXPECT_TRUE(contains_line(b, "       2     2   0   0          50.00           5.00"));
+    EXPECT_TRUE(contains_line(b, "       3     3   0   0          20.00           2.00"));
+    EXPECT_TRUE(contains_line(b, "  >> Total number of reflections:                 3"));
 }
 
 }  // namespace
