@@ -610,3 +610,34 @@ TEST(ReflectionReading, FreeFormatRecordsMayRunOverLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExtinctionSearch, IntensityTestClassesAndTheRatioCriterion) {
+    write_file("ex.hkl",
+               "   2   0   0  100.00    1.00\n   4   0   0  100.00    1.00\n  -3   0   0   50.00    1.00\n"
+               "   1   0   0   29.90   10.00\n"  // F2 below 3 sigma: not tested
+               "   5   0   0   30.00   10.00\n"  // exactly 3 sigma: tested
+               "   1   1   1   10.00    1.00\n   2   2   2   20.00    1.00\n   1   1   2   40.00    1.00\n"
+               "   0   1   1   99.00    1.00\n");
+    auto r = run_keywords("FILE ex.hkl NO_STAT\nSEARCH_EXTI 3 0.4\n");
+    auto b = block_after(r, "SEARCH_EXTI 3 0.4");
+    auto text = [](const char* t) {
+        std::string s = t;
+        s.resize(32, ' ');
+        return s;
+    };
+    // h00: -3 and 5 odd, 2 and 4 even; a ratio equal to the criterion is not marked.
+    EXPECT_TRUE(contains_line(b, "  1" + text("  h00     h=2n+1  21 .  .") +
+                                     "       4       2       40.00      100.00             0.400"));
+    // 4n rule: 2, -3 and 5 are not multiples of 4.
+    EXPECT_TRUE(contains_line(b, " 21" + text("  h00     h=4n+1 41 .  .") +
+                                     "       4       3       60.00      100.00             0.600"));
+    // F centring: 111 and 222 even, 112 odd, 011 outside the class.
+    EXPECT_TRUE(contains_line(b, " 19" + text("  hkl not all odd/even F") +
+                                     "       3       1       40.00       15.00             2.667"));
+    EXPECT_TRUE(contains_line(b, "  2" + text("  0k0     k=2n+1  . 21  .") + "       0"));
+    EXPECT_TRUE(contains_line(b, "       . criteria for <I_odd>/<I_even>:   0.400"));
+}
+
+}  // namespace
