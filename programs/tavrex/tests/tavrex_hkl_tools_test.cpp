@@ -641,3 +641,24 @@ TEST(ExtinctionSearch, IntensityTestClassesAndTheRatioCriterion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IntensityStatistics, ClassesAndShellsTakeTheirLowerBound) {
+    // Cubic a = 10: sin(theta)/lambda of h00 is h/20, so 200 lies on 0.1 and 600 on 0.3.
+    write_file("st.hkl", "   6   0   0  100.00   10.00\n   2   0   0   50.00   10.00\n   1   0   0   -1.00    1.00\n"
+                         "   3   0   0    0.00    1.00\n");
+    auto r = run_keywords("CELL 10 10 10 90 90 90\nWAVE 1.0\nFILE st.hkl\n");
+    auto b = block_after(r, "FILE ST.HKL");
+    for (const char* line : {"         . F2/sig >= 10.:        1  ( 25.000 %)", "         . F2/sig >=  5.:        1  ( 25.000 %)",
+                             "         . F2/sig  <  1.:        1  ( 25.000 %)", "         .     F2  <  0.:        1  ( 25.000 %)",
+                             "         . 1.0 >=  F2/F2_max > 0.9:        1 ( 25.000 %)",
+                             "         . 0.0 <=  F2/F2_max      :        2 ( 50.000 %)",
+                             "         . F2/F2_max > 0.4:  50.000 %", "         . F2/F2_max < 0.0:  50.000 %",
+                             "         0.1 --  0.2          2 ( 50.000 %)         25.00          0.00         50.00",
+                             "         0.3 --  0.4          1 ( 25.000 %)        100.00        100.00        100.00"})
+        EXPECT_TRUE(contains_line(b, line)) << line;
+    EXPECT_EQ(find_prefix(b, "         0.2 --  0.3"), -1);  // empty shells are not printed
+}
+
+}  // namespace
