@@ -662,3 +662,25 @@ TEST(IntensityStatistics, ClassesAndShellsTakeTheirLowerBound) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SortedFiles, JanaFilesAreWrittenBackInTheirOwnLayout) {
+    write_file("a.m91", "   1   2   3    100.0     10.0 extra\n   2   0   0    500.0      5.0\n 999   0   0      0.0      0.0\n");
+    write_file("b.m95",
+               "import_report_begin\nr1\nr2\nr3\nr4\nr5\nr6\nr7\nr8\n"
+               "     1   1   2   3   1.00   2.00   3.00   4.00   0.123456E+03   0.123000E+02     0.500 1 2\nsecond line\n");
+    auto r = run_keywords("FILE a.m91 NO_STAT\nSORT INT\nFILE b.m95 NO_STAT\nSORT ISIG\n");
+    // Decreasing intensities; the text kept beyond the standard columns comes back unchanged.
+    EXPECT_EQ(odx_test::file_lines("a_sort_i.m91"),
+              (std::vector<std::string>{"   2   0   0    500.0      5.0", "   1   2   3    100.0     10.0 extra"}));
+    auto m95 = odx_test::file_lines("b_sort_isig.m95");
+    ASSERT_EQ(m95.size(), 11u);
+    EXPECT_EQ(m95[0], "import_report_begin");
+    EXPECT_EQ(m95[8], "r8");
+    EXPECT_EQ(m95[9], "     1   1   2   3   1.00   2.00   3.00   4.00   0.123456E+03   0.123000E+02     0.500 1 2");
+    EXPECT_EQ(m95[10], "second line");
+    EXPECT_TRUE(contains_line(block_after(r, "SORT INT"), "  >>> a_sort_i.m91 file has been created."));
+}
+
+}  // namespace
