@@ -271,10 +271,21 @@ void add_population_derivative(float number, float v) {
     if (n >= 1 && n <= static_cast<int>(DERIV.data.size())) DERIV.data[static_cast<std::size_t>(n - 1)] += v;
 }
 
+// One call of a kernel whose derivatives enter DERIV with a weight: the intensity of a
+// domain counts by its population, and so do its derivatives.
+template <class Kernel>
+void weighted(const Kernel& kernel, float weight) {
+    thread_local std::vector<float> before;
+    before.assign(DERIV.data.begin(), DERIV.data.end());
+    kernel();
+    for (std::size_t j = 0; j < before.size(); ++j)
+        DERIV.data[j] = before[j] + weight * (DERIV.data[j] - before[j]);
+}
+
 // Nuclear and magnetic kernels of a magnetic space group (type -6 or symmetry code 2):
-// one call without domains; with a domain set one call per domain, the nuclear part of
-// the last call and the magnetic parts weighted by the populations. Population
-// derivatives (the last domain dependent) only when asked.
+// one call without domains; with a domain set the magnetic parts of the domains
+// weighted by their populations and the nuclear part of the last domain, each with its
+// own derivatives. Population derivatives (the last domain dependent) only when asked.
 template <class Kernel>
 void nuclear_magnetic(const Kernel& kernel, const Phase_Record& ph, float& nuclear, float& magnetic,
                       bool population_derivatives) {
@@ -288,14 +299,23 @@ void nuclear_magnetic(const Kernel& kernel, const Phase_Record& ph, float& nucle
     magnetic = 0.0f;
     for (int d = 0; d < nd; ++d) {
         const auto u = static_cast<std::size_t>(d);
+        const float population = set->Population[u][0];
         Magnetic_Domain dom;
         dom.T = &set->Rotation[u];
         dom.Shift = set->MAGDOMT ? &set->Translation[u] : nullptr;
         dom.Mode = set->Twin ? 'T' : 'N';
         float m = 0.0f;
-        kernel(dom, nuclear, m);
+        if (d + 1 < nd) {
+            dom.Magnetic_Only = true;
+            weighted([&] { float n = 0.0f; kernel(dom, n, m); }, population);
+        } else {
+            // The whole last domain, then its magnetic derivatives brought to its population.
+            weighted([&] { kernel(dom, nuclear, m); }, 1.0f);
+            dom.Magnetic_Only = true;
+            weighted([&] { float n = 0.0f, m2 = 0.0f; kernel(dom, n, m2); }, population - 1.0f);
+        }
         I[u] = m;
-        magnetic += set->Population[u][0] * m;
+        magnetic += population * m;
     }
     if (population_derivatives)
         for (int d = 0; d + 1 < nd; ++d)
@@ -313,16 +333,10 @@ int magnetic_atoms(int nat, int first_atom) {
     return n;
 }
 
-// One call of a magnetic kernel whose derivatives enter DERIV with a weight: the
-// intensity of a domain counts by its population, and so do its derivatives.
 template <class Kernel>
 float weighted_call(const Kernel& kernel, const Magnetic_Domain& dom, bool chiral, float weight) {
-    thread_local std::vector<float> before;
-    before.assign(DERIV.data.begin(), DERIV.data.end());
     float v = 0.0f;
-    kernel(dom, chiral, v);
-    for (std::size_t j = 0; j < before.size(); ++j)
-        DERIV.data[j] = before[j] + weight * (DERIV.data[j] - before[j]);
+    weighted([&] { kernel(dom, chiral, v); }, weight);
     return v;
 }
 

@@ -113,6 +113,7 @@ struct Magnetic_Domain {
     const odx::Mat3i* T = nullptr;
     const odx::Vec3* Shift = nullptr;
     char Mode = 'N';
+    bool Magnetic_Only = false;   // nuclear-and-magnetic kernels: leave the nuclear part out
 };
 
 // The engine form over the run state: prepares the phase once per cycle, writes Mhv

@@ -201,6 +201,12 @@ TEST_F(SXMagneticDomains, DerivativesByPopulationsMomentsAndPositionsAgreeWithCe
                              "chirality_mix"}) {
         SetUp();
         set_case(name);
+        // A second moment, so that the intensity depends on where the first one sits.
+        Phase_Records[0].Nat = 2;
+        Atom_Species_Index[0][1] = {1, 2};
+        Atom_Records[1] = Atom_Records[0];
+        auto& w = Atom_Records[1].Atom_Parameter_Table;
+        w[0] = 0.61f, w[1] = 0.05f, w[2] = 0.72f, w[5] = -0.4f, w[6] = 1.1f, w[7] = 0.6f;
         Magnetic_Domain_Set& d = Magnetic_Domain_Sets[0];
         const bool with_set = d.Domain_Count > 0;
         for (const odx::Vec3& h : {odx::Vec3{1, 0, 1}, odx::Vec3{-2, 1, 1}}) {
@@ -231,7 +237,8 @@ TEST_F(SXMagneticDomains, DerivativesByPopulationsMomentsAndPositionsAgreeWithCe
             }
             const float rx = central(h, v[5], 1e-3f, [&](float y) { v[5] = y; });
             EXPECT_NEAR(analytic[1], rx, tol(rx)) << name << " Rx";
-            const float px = central(h, v[0], 1e-4f, [&](float y) { v[0] = y; });
+            const float px = central(h, v[0], 1e-3f, [&](float y) { v[0] = y; });
+            ASSERT_GT(std::fabs(px), 1e-2f) << name;
             EXPECT_NEAR(analytic[2], px, 5e-3f * std::max(0.05f, std::fabs(px))) << name << " x";
         }
     }
