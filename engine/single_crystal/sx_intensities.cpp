@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "cycles/cycle_state.h"
+#include "report/setup_phase_notes.h"
+#include "runtime/format.h"
 #include "cycles/normal_equations.h"
 #include "data/integrated_intensity_file.h"
 #include "data/reflection_lists.h"
@@ -282,13 +284,25 @@ void weighted(const Kernel& kernel, float weight) {
         DERIV.data[j] = before[j] + weight * (DERIV.data[j] - before[j]);
 }
 
+// In the first cycle, with the output code Hkl 10, a reflection of a phase with magnetic
+// domains leaves its vector, M and the domain intensities (then those of the chirality
+// partners) on the magnetic-domain file.
+void list_domain_contributions(int pattern, const odx::Vec3& h, float M, std::span<const float> I,
+                               std::span<const float> J) {
+    if (ICYCLE != 1 || Pattern_Records[static_cast<std::size_t>(pattern - 1)].Hkl != 10) return;
+    std::vector<float> v{h[0], h[1], h[2], M};
+    v.insert(v.end(), I.begin(), I.end());
+    v.insert(v.end(), J.begin(), J.end());
+    rt::write(Magnetic_Domain_Unit, "(3f7.2,48f10.4)", v);
+}
+
 // Nuclear and magnetic kernels of a magnetic space group (type -6 or symmetry code 2):
 // one call without domains; with a domain set the magnetic parts of the domains
 // weighted by their populations and the nuclear part of the last domain, each with its
 // own derivatives. Population derivatives (the last domain dependent) only when asked.
 template <class Kernel>
-void nuclear_magnetic(const Kernel& kernel, const Phase_Record& ph, float& nuclear, float& magnetic,
-                      bool population_derivatives) {
+void nuclear_magnetic(const Kernel& kernel, const Phase_Record& ph, int pattern, const odx::Vec3& h, float& nuclear,
+                      float& magnetic, bool population_derivatives) {
     const Magnetic_Domain_Set* set = domain_set_of(ph);
     if (set == nullptr || set->Domain_Count < 1) {
         kernel(Magnetic_Domain{}, nuclear, magnetic);
@@ -317,6 +331,7 @@ void nuclear_magnetic(const Kernel& kernel, const Phase_Record& ph, float& nucle
         I[u] = m;
         magnetic += population * m;
     }
+    list_domain_contributions(pattern, h, magnetic, std::span<const float>(I.data(), static_cast<std::size_t>(nd)), {});
     if (population_derivatives)
         for (int d = 0; d + 1 < nd; ++d)
             add_population_derivative(set->Parameter_Number[static_cast<std::size_t>(d)][0],
@@ -345,7 +360,8 @@ float weighted_call(const Kernel& kernel, const Magnetic_Domain& dom, bool chira
 // the derivatives by the populations (the last domain dependent) and by Chir_frac.
 // kernel(domain, chiral, value); translations are passed only when shifts applies.
 template <class Kernel>
-float magnetic_domain_sum(const Kernel& kernel, const Phase_Record& ph, int pattern, int phase, bool shifts) {
+float magnetic_domain_sum(const Kernel& kernel, const Phase_Record& ph, int pattern, int phase, const odx::Vec3& h,
+                          bool shifts) {
     const Magnetic_Domain_Set* set = domain_set_of(ph);
     if (set == nullptr || set->Domain_Count < 1) {
         if (!ph.Chiral_Flag) return weighted_call(kernel, Magnetic_Domain{}, false, 1.0f);
@@ -372,6 +388,9 @@ float magnetic_domain_sum(const Kernel& kernel, const Phase_Record& ph, int patt
             M += set->Population[u][1] * J[u];
         }
     }
+    const auto n = static_cast<std::size_t>(nd);
+    list_domain_contributions(pattern, h, M, std::span<const float>(I.data(), n),
+                              std::span<const float>(J.data(), chiral ? n : 0));
     const auto last = static_cast<std::size_t>(nd - 1);
     if (!chiral) {
         for (int d = 0; d + 1 < nd; ++d)
@@ -402,7 +421,7 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
             [&](const Magnetic_Domain& d, float& n1, float& m1) {
                 Nuc_Mag_SF_Isy2_Deriv(pattern, row, phase, nat, first_atom, cen, h, s2, n1, m1, d);
             },
-            ph, nu, m, false);
+            ph, pattern, h, nu, m, false);
         out = nu + m;
         store_magnetic_part(pattern, row, m);
         return;
@@ -426,7 +445,7 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
                 [&](const Magnetic_Domain& d, float& n1, float& m1) {
                     Nuc_Mag_SF_Deriv(pattern, row, phase, nat, first_atom, cen, h, s2, n1, m1, d);
                 },
-                ph, nu, m, true);
+                ph, pattern, h, nu, m, true);
             out = nu + m;
             store_magnetic_part(pattern, row, m);
             break;
@@ -436,7 +455,7 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
             // Helical (Hel 2) and basis-function (Isy -2) moments have no kernel over the
             // run state yet: such phases are left as they are.
             if (ph.Hel == 2 || ph.Isy == -2) break;
-            out = magnetic_domain_sum(direct_moments, ph, pattern, phase, true);
+            out = magnetic_domain_sum(direct_moments, ph, pattern, phase, h, true);
             store_magnetic_part(pattern, row, out);
             break;
         case 5:
@@ -451,7 +470,7 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
             const int ivk = IHKL.allocated && in_rows ? IHKL(t, p) : 0;
             if (ph.Isy == -2 || (ivk != 0 && ph.Hel == 2)) break;
             if (ivk != 0) {
-                out = magnetic_domain_sum(direct_moments, ph, pattern, phase, true);
+                out = magnetic_domain_sum(direct_moments, ph, pattern, phase, h, true);
                 store_magnetic_part(pattern, row, out);
                 break;
             }
@@ -460,7 +479,7 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
             float nu = 0.0f, m = 0.0f;
             if (icod >= 1 || iww >= 1) Nuclear_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, nu);
             if ((magnetic_atoms(nat, first_atom) >= 1 && ph.Nvk == 0) || ph.Magnetic_Group_Block) {
-                m = magnetic_domain_sum(direct_moments, ph, pattern, phase, true);
+                m = magnetic_domain_sum(direct_moments, ph, pattern, phase, h, true);
                 store_magnetic_part(pattern, row, m);
             }
             out = nu + m;

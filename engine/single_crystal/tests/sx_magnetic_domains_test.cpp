@@ -8,6 +8,9 @@
 
 #include "data/reflection_lists.h"
 #include "reflections/reflection_records.h"
+#include "cycles/cycle_state.h"
+#include "report/setup_phase_notes.h"
+#include "runtime/channels.h"
 #include "single_crystal/laue_intensities.h"
 #include "single_crystal/sx_intensities.h"
 #include "state/atom_records.h"
@@ -242,6 +245,54 @@ TEST_F(SXMagneticDomains, DerivativesByPopulationsMomentsAndPositionsAgreeWithCe
             EXPECT_NEAR(analytic[2], px, 5e-3f * std::max(0.05f, std::fabs(px))) << name << " x";
         }
     }
+}
+
+std::string file_text(const char* name) {
+    std::ifstream in(name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// First cycle with the output code Hkl 10: one line per reflection with the vector, M and
+// the domain intensities, then those of the chirality partners; a line holds at most 48
+// intensities and the rest starts again with the layout of the vector.
+TEST_F(SXMagneticDomains, FirstCycleListsTheDomainContributionsOfEveryReflection) {
+    set_case("chiral_domains");
+    Pattern_Records[0].Hkl = 10;
+    ICYCLE = 1;
+    ASSERT_TRUE(rt::open_write(Magnetic_Domain_Unit, "fe_mdom.hkl").ok());
+    const float M = intensity({1, 0, 1});
+    ICYCLE = 2;
+    intensity({0, 1, 2});   // later cycles add nothing
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[0];
+    d.Domain_Count = 24;    // 1 + 48 values: the last one on a line of its own
+    for (std::size_t n = 0; n < 24; ++n) {
+        d.Rotation[n] = d.Rotation[n % 2];
+        d.Population[n] = {1.0f / 48, 1.0f / 48};
+    }
+    ICYCLE = 1;
+    intensity({-2, 1, 1});
+    rt::close(Magnetic_Domain_Unit);
+    ICYCLE = 0;
+    Pattern_Records[0].Hkl = 0;
+    const std::string text = file_text("fe_mdom.hkl");
+    std::istringstream lines(text);
+    std::string first, second, third, fourth;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    std::getline(lines, third);
+    EXPECT_FALSE(std::getline(lines, fourth)) << text;
+    ASSERT_EQ(first.size(), 21u + 5 * 10) << first;
+    EXPECT_EQ(first.substr(0, 21), "   1.00   0.00   1.00");
+    std::vector<float> v;
+    for (std::size_t at = 21; at < first.size(); at += 10) v.push_back(std::stof(first.substr(at, 10)));
+    EXPECT_NEAR(v[0], M, 1e-4f);
+    // M is the population-weighted sum of I(1), I(2), I'(1), I'(2).
+    EXPECT_NEAR(v[0], 0.2f * v[1] + 0.4f * v[2] + 0.3f * v[3] + 0.1f * v[4], 2e-4f);
+    EXPECT_EQ(second.size(), 21u + 48 * 10) << second;
+    EXPECT_EQ(second.substr(0, 21), "  -2.00   1.00   1.00");
+    EXPECT_EQ(third.size(), 7u) << third;   // I'(24) in the first field of the vector
 }
 
 // A Laue cycle prepares the moments again: the moment of the next cycle gives the
