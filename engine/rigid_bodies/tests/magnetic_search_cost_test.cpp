@@ -197,6 +197,33 @@ TEST_F(Magnetic_Search, CostKernelGivesTheRefinementMagneticIntensity) {
     }
 }
 
+// The same magnetic kernels with the form factors of the table and evaluated in place.
+TEST_F(Magnetic_Search, MagneticKernelsGiveTheSameIntensityWithAndWithoutTheTable) {
+    magnetic_phase(-1);
+    Phase_Records[0].N_Bas = 1;
+    BASR[0][0][0] = {0.0f, 1.0f, 0.0f};
+    BASR[0][1][0] = {0.0f, -1.0f, 0.0f};
+    ASSERT_TRUE(Precompute_Atom_Reflection_Terms(1, 1, 0, nref_, 1, metric_array()));
+    int nonzero = 0;
+    for (const bool basis : {false, true}) {
+        const auto K = basis ? &Magnetic_SF_Basis : &Magnetic_SF;
+        for (int r = 1; r <= nref_; ++r) {
+            Magnetic_SF_Options direct;
+            direct.From_Table = false;
+            float with_table = 0.0f, without = 0.0f;
+            Magnetic_Setup_Done[0] = 0;
+            K(1, nref_, r, 1, 2, 2, 0, 1, vector_of(r), s2_of(r), with_table, {});
+            Magnetic_Setup_Done[0] = 0;
+            K(1, r, r, 1, 2, 2, 0, 1, vector_of(r), s2_of(r), without, direct);
+            // The table takes s^2 from the metric of the phase, the call from the row.
+            EXPECT_NEAR(with_table, without, 5e-6f * std::max(without, 1e-2f)) << basis << " " << r;
+            if (with_table > 1e-3f) ++nonzero;
+        }
+    }
+    EXPECT_GT(nonzero, nref_);
+    BASR = {};
+}
+
 // A domain rotation T in mode N turns the moments first: the domain's intensity is
 // that of the structure with moments T R. The chirality partner is the mirror image.
 TEST_F(Magnetic_Search, DomainsAndChiralityPartnersSumTheTurnedStructures) {
