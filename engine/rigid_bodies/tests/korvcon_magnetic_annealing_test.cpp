@@ -136,9 +136,13 @@ TEST_F(Korvcon_Magnetic, AnnealingFindsTheMomentFromARandomStart) {
     std::array<double, 3> r{};
     comps >> r[0] >> r[1] >> r[2];
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(std::fabs(r[static_cast<std::size_t>(i)]), std::fabs(truth[static_cast<std::size_t>(i)]), 0.03) << i;
-    // The rewritten control file holds the best moment.
+    // The rewritten control file and the best configuration file hold the best moment.
     const std::string pcr = contents(dir_ / "afm.pcr");
     EXPECT_NE(pcr.find(rt::format("(F8.3)", static_cast<float>(m))), std::string::npos) << pcr;
+    const std::string so1 = contents(dir_ / "afm.so1");
+    const auto atom = so1.find("\nMn1 ");
+    ASSERT_NE(atom, std::string::npos) << so1;
+    EXPECT_NE(so1.substr(atom, 80).find(rt::format("(F8.3)", static_cast<float>(m))), std::string::npos) << so1.substr(atom, 80);
 }
 
 // With Ls2 = 6 every cycle appends a frame of the magnetic structure to the .snl file:
