@@ -623,6 +623,46 @@ TEST_F(Magnetic_Search, StructureFileOfAModePhaseHoldsDisplacedAtomsAndInstructi
     Polarisation_Vectors.clear();
 }
 
+// A phase displaced by symmetry modes: the search's table path against the refinement's.
+TEST_F(Magnetic_Search, ModePhaseIntensityFromTheTableEqualsTheRefinementOne) {
+    magnetic_phase(1);
+    Phase_Record& ph = Phase_Records[0];
+    ph.Jbt = 6;
+    atom(1).Typ = "TI";
+    atom(2).Typ = "O";
+    atom(1).Atom = "Ti1";
+    atom(2).Atom = "O2";
+    for (int k = 1; k <= 2; ++k) atom(k).N_t = 0;
+    Reset_Species_Tables();
+    Set_Scattering_Factors(1, 1, 2, 0, 3, 1);
+    Polarisation_Vectors.assign(1, std::vector<Mode_Vector>{{1, "Ti1", "GM1", 0.5f, {0.1f, 0.0f, 0.2f}},
+                                                             {2, "O2", "GM2", 1.0f, {0.0f, 0.3f, 0.0f}}});
+    slot(Last_Fixed_Slot + 1) = 0.3f;
+    slot(Last_Fixed_Slot + 2) = -0.15f;
+    ASSERT_TRUE(Precompute_Atom_Reflection_Terms(1, 1, 0, nref_, 1, metric_array()));
+    float cost = 0.0f;
+    Annealing_Cost(1, 1, 0, nref_, 1, 1.0f, cost);
+    std::vector<float> direct(static_cast<std::size_t>(nref_));
+    for (int r = 1; r <= nref_; ++r) {
+        Mode_Positions_Done[0] = 0;
+        Nuclear_SF_Jbt6_Deriv(1, r, 1, 2, 2, 0, 1, vector_of(r), s2_of(r), direct[static_cast<std::size_t>(r - 1)]);
+    }
+    const float strongest = *std::max_element(direct.begin(), direct.end());
+    for (int r = 1; r <= nref_; ++r) {
+        const float d = direct[static_cast<std::size_t>(r - 1)];
+        EXPECT_NEAR(FF(r - 1, 0), d, 1e-5f * std::max(d, 1e-2f * strongest)) << r;
+    }
+    // The displacements matter: without the amplitudes the intensities change.
+    slot(Last_Fixed_Slot + 1) = 0.0f;
+    slot(Last_Fixed_Slot + 2) = 0.0f;
+    const std::vector<float> displaced(FF.data.begin(), FF.data.begin() + nref_);
+    Annealing_Cost(1, 1, 0, nref_, 1, 1.0f, cost);
+    double change = 0.0;
+    for (int r = 1; r <= nref_; ++r) change += std::fabs(FF(r - 1, 0) - displaced[static_cast<std::size_t>(r - 1)]);
+    EXPECT_GT(change, 1e-2 * strongest);
+    Polarisation_Vectors.clear();
+}
+
 TEST_F(Magnetic_Search, TableThatDoesNotFitStopsWithItsMessage) {
     magnetic_phase(-1);
     MaxPOINT = 2 * nref_;   // exactly Nat x NREF fits
