@@ -260,6 +260,38 @@ TEST_F(Magnetic_Search, DomainsAndChiralityPartnersSumTheTurnedStructures) {
     }
 }
 
+// Domains with translations (MAGDOMT): positions T x + t and moments T R.
+TEST_F(Magnetic_Search, TranslatedDomainsMoveTheAtomsAndTurnTheMoments) {
+    magnetic_phase(1);
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[0];
+    d.Domain_Count = 1;
+    d.MAGDOMT = true;
+    d.Rotation[0] = {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};
+    d.Translation[0] = {0.5f, 0.0f, 0.25f};
+    d.Population[0] = {0.6f, 0.0f};
+    Phase_Records[0].Domain_Set_Number = 1;
+    search_costs();
+    const auto& T = d.Rotation[0];
+    const auto turn = [&](const odx::Vec3& v) {
+        odx::Vec3 o{};
+        for (int i = 0; i < 3; ++i)
+            o[i] = static_cast<float>(T[i][0]) * v[0] + static_cast<float>(T[i][1]) * v[1] + static_cast<float>(T[i][2]) * v[2];
+        return o;
+    };
+    for (int k = 1; k <= 2; ++k) {
+        const odx::Vec3 x = turn({par(k, 1), par(k, 2), par(k, 3)});
+        for (int i = 0; i < 3; ++i) par(k, 1 + i) = x[i] + d.Translation[0][i];
+        for (const int base : {6, 9}) {
+            const odx::Vec3 m = turn({par(k, base), par(k, base + 1), par(k, base + 2)});
+            for (int i = 0; i < 3; ++i) par(k, base + i) = m[i];
+        }
+    }
+    for (int r = 1; r <= nref_; ++r) {
+        const float e = 0.6f * refinement_value(r);
+        EXPECT_NEAR(FF(r - 1, 0), e, 1e-5f * std::max(e, 1e-3f)) << r;
+    }
+}
+
 // The option flag of the set (mode T) turns the indices: Q = H T.
 TEST_F(Magnetic_Search, TwinDomainsTurnTheIndices) {
     magnetic_phase(-1);
