@@ -695,6 +695,59 @@ TEST_F(Magnetic_Search, ModePhaseIntensityFromTheTableEqualsTheRefinementOne) {
     Polarisation_Vectors.clear();
 }
 
+// The parameter operations offered with the search path: locations by kind with the
+// further ones appended, current values, and a value laid on by the code rule.
+TEST_F(Magnetic_Search, RefinedParametersAreLocatedCollectedAndSet) {
+    magnetic_phase(1);
+    code(1, 6, 1);
+    code(2, 6, 1, -1.0f);
+    slot_code(1, 2);
+    slot_code(12, 2);
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[0];
+    d.Domain_Count = 2;
+    d.Parameter_Number[1][0] = 3.0f;
+    d.Code[1][0] = 1.0f;
+    d.Population[1][0] = 0.4f;
+    Phase_Records[0].Domain_Set_Number = 1;
+    slot(12) = 0.7f;
+    const int np = 4;
+    for (auto* a : {&DVX, &SHF}) allocate_vector(*a, np);
+    for (auto* a : {&ILI, &IANA}) allocate_vector(*a, np);
+    ILI[0] = 1;
+    ILI[1] = 2;
+    ILI[2] = 3;
+    std::vector<int> count, atoms, slots, domains;
+    Locate_Refined_Parameters(1, 1, 2, 0, 3, count, atoms, slots, domains);
+    EXPECT_EQ(count, (std::vector<int>{2, -2, -1}));
+    EXPECT_EQ(atoms, (std::vector<int>{65 + 6, 0, 0, 2 * 65 + 6, 0}));
+    EXPECT_EQ(slots, (std::vector<int>{0, 1, 0, 0, 12}));
+    EXPECT_EQ(domains, (std::vector<int>{0, 0, 2, 0, 0}));
+    Collect_Parameter_Values(1, 1, 0, 2);
+    EXPECT_FLOAT_EQ(DVX[0], par(1, 6));
+    EXPECT_FLOAT_EQ(DVX[1], slot(1));
+    EXPECT_FLOAT_EQ(DVX[2], 0.4f);
+    const float x1 = par(1, 6), x2 = par(2, 6);
+    Set_Parameter_Value(1, 1, 0, 2, 1, x1 + 0.5f);
+    EXPECT_FLOAT_EQ(par(1, 6), x1 + 0.5f);
+    EXPECT_FLOAT_EQ(par(2, 6), x2 - 0.5f);
+    EXPECT_FLOAT_EQ(DERIV[0], x1);
+    EXPECT_FLOAT_EQ(SHF[0], 0.5f);
+}
+
+TEST_F(Magnetic_Search, AtomOrbitsAreListedWithTheirLabels) {
+    magnetic_phase(1);
+    odx::Set_SpaceGroup("P 1 21 1", Phase_Records[0].Space_Group);
+    ASSERT_TRUE(rt::open_write(40, "orbits.txt").ok());
+    List_Atom_Orbits(1, 0, 40);
+    rt::close(40);
+    const std::string text = file_text("orbits.txt");
+    // Positions in the cell, in single precision to eight decimals.
+    EXPECT_EQ(text.substr(0, 4), "   \n");
+    EXPECT_NE(text.find("    0.12000000    0.31000000    0.27000001          MMN3  Mn1       \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    0.88000000    0.81000000    0.73000002          MMN3  Mn1       \n"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5);
+}
+
 TEST_F(Magnetic_Search, TableThatDoesNotFitStopsWithItsMessage) {
     magnetic_phase(-1);
     MaxPOINT = 2 * nref_;   // exactly Nat x NREF fits
