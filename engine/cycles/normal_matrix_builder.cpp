@@ -21,157 +21,6 @@ int override_threads = 0;
 // one thread; on several, larger blocks so that each hand-over carries enough work.
 int block_points(int threads) { return threads > 1 ? 2048 : 256; }
 
-// A block of points held by the builder and the matrix and vector it goes to.
-struct Column_Block {
-    int points = 0, n = 0, ld = 0;
-    const float* d = nullptr;  // points x n derivatives
-    const float* r = nullptr;  // residuals
-    const float* w = nullptr;  // weights
-    float* matrix = nullptr;
-    float* vector = nullptr;
-};
-
-// Column k: each element adds the points in order, skipping a point whose weighted
-// derivative of the column is zero, as the one-point update does.
-[[gnu::always_inline]] inline void add_column(const Column_Block& b, int k) {
-    const int points = b.points, n = b.n, ld = b.ld;
-    const float* d = b.d;
-    const float* r = b.r;
-    const float* w = b.w;
-    float* matrix = b.matrix;
-    float* vector = b.vector;
-    float* col = matrix + std::size_t(ld) * std::size_t(k);
-    float v = vector[k];
-    int p = 0;
-    // Four points at a time while none of them has a zero weighted derivative in
-    // this column: each element still adds the four terms in point order.
-    for (; p + 4 <= points; p += 4) {
-        const float* d0 = d + std::size_t(p) * std::size_t(n);
-        const float* d1 = d0 + n;
-        const float* d2 = d1 + n;
-        const float* d3 = d2 + n;
-        const float a0 = w[p] * d0[k], a1 = w[p + 1] * d1[k], a2 = w[p + 2] * d2[k], a3 = w[p + 3] * d3[k];
-        v += a0 * r[p];
-        v += a1 * r[p + 1];
-        v += a2 * r[p + 2];
-        v += a3 * r[p + 3];
-        if (a0 != 0.0f && a1 != 0.0f && a2 != 0.0f && a3 != 0.0f) {
-            for (int j = 0; j <= k; ++j) {
-                float c = col[j];
-                c += a0 * d0[j];
-                c += a1 * d1[j];
-                c += a2 * d2[j];
-                c += a3 * d3[j];
-                col[j] = c;
-            }
-        } else {
-            const float a[4] = {a0, a1, a2, a3};
-            const float* dd[4] = {d0, d1, d2, d3};
-            for (int q = 0; q < 4; ++q) {
-                if (a[q] == 0.0f) continue;  // a zero derivative adds nothing to its column
-                for (int j = 0; j <= k; ++j) col[j] += a[q] * dd[q][j];
-            }
-        }
-    }
-    for (; p < points; ++p) {
-        const float* dp = d + std::size_t(p) * std::size_t(n);
-        const float wdk = w[p] * dp[k];
-        v += wdk * r[p];
-        if (wdk == 0.0f) continue;
-        for (int j = 0; j <= k; ++j) col[j] += wdk * dp[j];
-    }
-    vector[k] = v;
-}
-
-// Columns k and k + 1 together, four points at a time, so that both take each
-// derivative row from one load; every element keeps the terms and the order of the
-// single-column form, and a group of points with a zero weighted derivative in
-// either column goes through that form.
-[[gnu::always_inline]] inline void add_column_pair(const Column_Block& b, int k) {
-    const int points = b.points, n = b.n, ld = b.ld;
-    const float* d = b.d;
-    const float* r = b.r;
-    const float* w = b.w;
-    float* matrix = b.matrix;
-    float* vector = b.vector;
-    float* __restrict col0 = matrix + std::size_t(ld) * std::size_t(k);
-    float* __restrict col1 = col0 + ld;
-    float v0 = vector[k], v1 = vector[k + 1];
-    int p = 0;
-    for (; p + 4 <= points; p += 4) {
-        const float* __restrict d0 = d + std::size_t(p) * std::size_t(n);
-        const float* __restrict d1 = d0 + n;
-        const float* __restrict d2 = d1 + n;
-        const float* __restrict d3 = d2 + n;
-        const float a0 = w[p] * d0[k], a1 = w[p + 1] * d1[k], a2 = w[p + 2] * d2[k], a3 = w[p + 3] * d3[k];
-        const float b0 = w[p] * d0[k + 1], b1 = w[p + 1] * d1[k + 1], b2 = w[p + 2] * d2[k + 1],
-                    b3 = w[p + 3] * d3[k + 1];
-        v0 += a0 * r[p];
-        v0 += a1 * r[p + 1];
-        v0 += a2 * r[p + 2];
-        v0 += a3 * r[p + 3];
-        v1 += b0 * r[p];
-        v1 += b1 * r[p + 1];
-        v1 += b2 * r[p + 2];
-        v1 += b3 * r[p + 3];
-        const bool full0 = a0 != 0.0f && a1 != 0.0f && a2 != 0.0f && a3 != 0.0f;
-        const bool full1 = b0 != 0.0f && b1 != 0.0f && b2 != 0.0f && b3 != 0.0f;
-        if (full0 && full1) {
-            for (int j = 0; j <= k; ++j) {
-                const float x0 = d0[j], x1 = d1[j], x2 = d2[j], x3 = d3[j];
-                float c = col0[j];
-                c += a0 * x0;
-                c += a1 * x1;
-                c += a2 * x2;
-                c += a3 * x3;
-                col0[j] = c;
-                float e = col1[j];
-                e += b0 * x0;
-                e += b1 * x1;
-                e += b2 * x2;
-                e += b3 * x3;
-                col1[j] = e;
-            }
-            float e = col1[k + 1];
-            e += b0 * d0[k + 1];
-            e += b1 * d1[k + 1];
-            e += b2 * d2[k + 1];
-            e += b3 * d3[k + 1];
-            col1[k + 1] = e;
-            continue;
-        }
-        const float* dd[4] = {d0, d1, d2, d3};
-        const float a[4] = {a0, a1, a2, a3}, b[4] = {b0, b1, b2, b3};
-        for (int q = 0; q < 4; ++q) {
-            if (a[q] == 0.0f) continue;
-            for (int j = 0; j <= k; ++j) col0[j] += a[q] * dd[q][j];
-        }
-        for (int q = 0; q < 4; ++q) {
-            if (b[q] == 0.0f) continue;
-            for (int j = 0; j <= k + 1; ++j) col1[j] += b[q] * dd[q][j];
-        }
-    }
-    for (; p < points; ++p) {
-        const float* dp = d + std::size_t(p) * std::size_t(n);
-        const float a0 = w[p] * dp[k], b0 = w[p] * dp[k + 1];
-        v0 += a0 * r[p];
-        v1 += b0 * r[p];
-        if (a0 != 0.0f)
-            for (int j = 0; j <= k; ++j) col0[j] += a0 * dp[j];
-        if (b0 != 0.0f)
-            for (int j = 0; j <= k + 1; ++j) col1[j] += b0 * dp[j];
-    }
-    vector[k] = v0;
-    vector[k + 1] = v1;
-}
-
-// Columns k0 .. k1-1 of a block, two at a time.
-void add_columns(const Column_Block& b, int k0, int k1) {
-    int k = k0;
-    for (; k + 1 < k1; k += 2) add_column_pair(b, k);
-    if (k < k1) add_column(b, k);
-}
-
 }  // namespace
 
 int Engine_Threads() {
@@ -225,8 +74,133 @@ void Normal_Matrix_Builder::Flush() {
     const float* d = deriv_.data();
     const float* r = residual_.data();
     const float* w = weight_.data();
-    const Column_Block block{points, n, ld, d, r, w, matrix_, vector_};
-    auto columns = [&block](int k0, int k1) { add_columns(block, k0, k1); };
+    float* matrix = matrix_;
+    float* vector = vector_;
+    // Column k: each element adds the points in order, skipping a point whose weighted
+    // derivative of the column is zero, as the one-point update does.
+    auto column = [=](int k) {
+        float* col = matrix + std::size_t(ld) * std::size_t(k);
+        float v = vector[k];
+        int p = 0;
+        // Four points at a time while none of them has a zero weighted derivative in
+        // this column: each element still adds the four terms in point order.
+        for (; p + 4 <= points; p += 4) {
+            const float* d0 = d + std::size_t(p) * std::size_t(n);
+            const float* d1 = d0 + n;
+            const float* d2 = d1 + n;
+            const float* d3 = d2 + n;
+            const float a0 = w[p] * d0[k], a1 = w[p + 1] * d1[k], a2 = w[p + 2] * d2[k], a3 = w[p + 3] * d3[k];
+            v += a0 * r[p];
+            v += a1 * r[p + 1];
+            v += a2 * r[p + 2];
+            v += a3 * r[p + 3];
+            if (a0 != 0.0f && a1 != 0.0f && a2 != 0.0f && a3 != 0.0f) {
+                for (int j = 0; j <= k; ++j) {
+                    float c = col[j];
+                    c += a0 * d0[j];
+                    c += a1 * d1[j];
+                    c += a2 * d2[j];
+                    c += a3 * d3[j];
+                    col[j] = c;
+                }
+            } else {
+                const float a[4] = {a0, a1, a2, a3};
+                const float* dd[4] = {d0, d1, d2, d3};
+                for (int q = 0; q < 4; ++q) {
+                    if (a[q] == 0.0f) continue;  // a zero derivative adds nothing to its column
+                    for (int j = 0; j <= k; ++j) col[j] += a[q] * dd[q][j];
+                }
+            }
+        }
+        for (; p < points; ++p) {
+            const float* dp = d + std::size_t(p) * std::size_t(n);
+            const float wdk = w[p] * dp[k];
+            v += wdk * r[p];
+            if (wdk == 0.0f) continue;
+            for (int j = 0; j <= k; ++j) col[j] += wdk * dp[j];
+        }
+        vector[k] = v;
+    };
+    // Columns k and k + 1 together, four points at a time, so that both take each
+    // derivative row from one load; every element keeps the terms and the order of the
+    // single-column form, and a group of points with a zero weighted derivative in
+    // either column goes through that form.
+    auto column_pair = [=](int k) {
+        float* __restrict col0 = matrix + std::size_t(ld) * std::size_t(k);
+        float* __restrict col1 = col0 + ld;
+        float v0 = vector[k], v1 = vector[k + 1];
+        int p = 0;
+        for (; p + 4 <= points; p += 4) {
+            const float* __restrict d0 = d + std::size_t(p) * std::size_t(n);
+            const float* __restrict d1 = d0 + n;
+            const float* __restrict d2 = d1 + n;
+            const float* __restrict d3 = d2 + n;
+            const float a0 = w[p] * d0[k], a1 = w[p + 1] * d1[k], a2 = w[p + 2] * d2[k], a3 = w[p + 3] * d3[k];
+            const float b0 = w[p] * d0[k + 1], b1 = w[p + 1] * d1[k + 1], b2 = w[p + 2] * d2[k + 1],
+                        b3 = w[p + 3] * d3[k + 1];
+            v0 += a0 * r[p];
+            v0 += a1 * r[p + 1];
+            v0 += a2 * r[p + 2];
+            v0 += a3 * r[p + 3];
+            v1 += b0 * r[p];
+            v1 += b1 * r[p + 1];
+            v1 += b2 * r[p + 2];
+            v1 += b3 * r[p + 3];
+            const bool full0 = a0 != 0.0f && a1 != 0.0f && a2 != 0.0f && a3 != 0.0f;
+            const bool full1 = b0 != 0.0f && b1 != 0.0f && b2 != 0.0f && b3 != 0.0f;
+            if (full0 && full1) {
+                for (int j = 0; j <= k; ++j) {
+                    const float x0 = d0[j], x1 = d1[j], x2 = d2[j], x3 = d3[j];
+                    float c = col0[j];
+                    c += a0 * x0;
+                    c += a1 * x1;
+                    c += a2 * x2;
+                    c += a3 * x3;
+                    col0[j] = c;
+                    float e = col1[j];
+                    e += b0 * x0;
+                    e += b1 * x1;
+                    e += b2 * x2;
+                    e += b3 * x3;
+                    col1[j] = e;
+                }
+                float e = col1[k + 1];
+                e += b0 * d0[k + 1];
+                e += b1 * d1[k + 1];
+                e += b2 * d2[k + 1];
+                e += b3 * d3[k + 1];
+                col1[k + 1] = e;
+                continue;
+            }
+            const float* dd[4] = {d0, d1, d2, d3};
+            const float a[4] = {a0, a1, a2, a3}, b[4] = {b0, b1, b2, b3};
+            for (int q = 0; q < 4; ++q) {
+                if (a[q] == 0.0f) continue;
+                for (int j = 0; j <= k; ++j) col0[j] += a[q] * dd[q][j];
+            }
+            for (int q = 0; q < 4; ++q) {
+                if (b[q] == 0.0f) continue;
+                for (int j = 0; j <= k + 1; ++j) col1[j] += b[q] * dd[q][j];
+            }
+        }
+        for (; p < points; ++p) {
+            const float* dp = d + std::size_t(p) * std::size_t(n);
+            const float a0 = w[p] * dp[k], b0 = w[p] * dp[k + 1];
+            v0 += a0 * r[p];
+            v1 += b0 * r[p];
+            if (a0 != 0.0f)
+                for (int j = 0; j <= k; ++j) col0[j] += a0 * dp[j];
+            if (b0 != 0.0f)
+                for (int j = 0; j <= k + 1; ++j) col1[j] += b0 * dp[j];
+        }
+        vector[k] = v0;
+        vector[k + 1] = v1;
+    };
+    auto columns = [=](int k0, int k1) {
+        int k = k0;
+        for (; k + 1 < k1; k += 2) column_pair(k);
+        if (k < k1) column(k);
+    };
     const int tasks = int(column_edges_.size()) - 1;
     // Threads only pay for blocks of some size.
     const double work = double(points) * double(n) * double(n) * 0.5;
