@@ -44,7 +44,7 @@ Normal_Matrix_Builder::Normal_Matrix_Builder(int n, float* matrix, int ld, float
     residual_.resize(std::size_t(block_));
     weight_.resize(std::size_t(block_));
     // Column ranges of about equal work: column k of the upper triangle holds k + 1 terms.
-    const int tasks = std::min(n_, 4 * threads_);
+    const int tasks = std::min(n_, 2 * threads_);
     column_edges_.push_back(0);
     for (int t = 1; t < tasks; ++t) {
         const int k = int(std::lround(double(n_) * std::sqrt(double(t) / tasks)));
@@ -78,13 +78,13 @@ void Normal_Matrix_Builder::Flush() {
     float* vector = vector_;
     // Column k: each element adds the points in order, skipping a point whose weighted
     // derivative of the column is zero, as the one-point update does.
-    auto column = [=](int k) {
+    auto column = [=](int k, int p0, int p1) {
         float* col = matrix + std::size_t(ld) * std::size_t(k);
         float v = vector[k];
-        int p = 0;
+        int p = p0;
         // Four points at a time while none of them has a zero weighted derivative in
         // this column: each element still adds the four terms in point order.
-        for (; p + 4 <= points; p += 4) {
+        for (; p + 4 <= p1; p += 4) {
             const float* d0 = d + std::size_t(p) * std::size_t(n);
             const float* d1 = d0 + n;
             const float* d2 = d1 + n;
@@ -112,7 +112,7 @@ void Normal_Matrix_Builder::Flush() {
                 }
             }
         }
-        for (; p < points; ++p) {
+        for (; p < p1; ++p) {
             const float* dp = d + std::size_t(p) * std::size_t(n);
             const float wdk = w[p] * dp[k];
             v += wdk * r[p];
@@ -125,12 +125,12 @@ void Normal_Matrix_Builder::Flush() {
     // derivative row from one load; every element keeps the terms and the order of the
     // single-column form, and a group of points with a zero weighted derivative in
     // either column goes through that form.
-    auto column_pair = [=](int k) {
+    auto column_pair = [=](int k, int p0, int p1) {
         float* __restrict col0 = matrix + std::size_t(ld) * std::size_t(k);
         float* __restrict col1 = col0 + ld;
         float v0 = vector[k], v1 = vector[k + 1];
-        int p = 0;
-        for (; p + 4 <= points; p += 4) {
+        int p = p0;
+        for (; p + 4 <= p1; p += 4) {
             const float* __restrict d0 = d + std::size_t(p) * std::size_t(n);
             const float* __restrict d1 = d0 + n;
             const float* __restrict d2 = d1 + n;
@@ -183,7 +183,7 @@ void Normal_Matrix_Builder::Flush() {
                 for (int j = 0; j <= k + 1; ++j) col1[j] += b[q] * dd[q][j];
             }
         }
-        for (; p < points; ++p) {
+        for (; p < p1; ++p) {
             const float* dp = d + std::size_t(p) * std::size_t(n);
             const float a0 = w[p] * dp[k], b0 = w[p] * dp[k + 1];
             v0 += a0 * r[p];
@@ -196,10 +196,16 @@ void Normal_Matrix_Builder::Flush() {
         vector[k] = v0;
         vector[k + 1] = v1;
     };
+    // Columns k0 .. k1-1 over stretches of the block's points that stay in the core's
+    // caches while the columns take them, stretch after stretch in point order.
     auto columns = [=](int k0, int k1) {
-        int k = k0;
-        for (; k + 1 < k1; k += 2) column_pair(k);
-        if (k < k1) column(k);
+        constexpr int stretch = 256;
+        for (int p0 = 0; p0 < points; p0 += stretch) {
+            const int p1 = std::min(points, p0 + stretch);
+            int k = k0;
+            for (; k + 1 < k1; k += 2) column_pair(k, p0, p1);
+            if (k < k1) column(k, p0, p1);
+        }
     };
     const int tasks = int(column_edges_.size()) - 1;
     // Threads only pay for blocks of some size.
