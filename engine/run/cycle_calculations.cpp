@@ -574,7 +574,9 @@ void order_reflections(int n, int npts) {
     bool bg = false, bl = false;
     std::vector<float> none;
     Ordering_Pass = true;
-    for (int r = 0; r < w.nref; ++r) {
+    // [eng17] Q and S patterns are not calculated: no 2theta profiles overwrite their lists.
+    const bool calculated = Calculated_Abscissa(pattern_of(n).Uni);
+    for (int r = 0; r < w.nref && calculated; ++r) {
         if (w.tof)
             compute_tof_reflection(r, n, 0, std::span<float>(none), bg, bl);
         else if (w.ed)
@@ -1083,7 +1085,8 @@ void Refresh_Phase_Cells() {
             Phase_Pattern_Record& pp = phase_of(k).Pattern[static_cast<std::size_t>(n - 1)];
             pp.Phase_Pattern_Cell = cell;
             if (first) {
-                odx::Define_Cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, phase_of(k).Cell);
+                // The x // a frame of the set-up: Cartesian positions and moment angles keep their axes.
+                odx::Define_Cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, phase_of(k).Cell, 'A');
                 first = false;
             }
         }
