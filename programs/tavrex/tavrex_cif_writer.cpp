@@ -10,6 +10,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_cif_experiment.h"
 #include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
@@ -559,7 +560,6 @@ void molecular_geometry() {
         out(l);
 }
 
-void import_header();
 
 struct section_entry {
     std::initializer_list<const char*> keywords;
@@ -606,7 +606,7 @@ const section_entry sections[] = {
     {{"ATOMS_ANISO"}, atoms_aniso},
     {{"ATOMS_PYMOL"}, atoms_pymol},
     {{"P4P"}, p4p_head},
-    {{"IMPORT"}, import_header},
+    {{"IMPORT"}, write_CIF_import_header},
     {{"MATRIX_SAINT"}, matrix_saint},
     {{"DIST"}, dist_header},
     {{"DIST_values"}, dist_values},
@@ -614,17 +614,6 @@ const section_entry sections[] = {
     {{"REFINEMENT_INFO"}, refinement_info},
     {{"MOLECULAR_GEOMETRY"}, molecular_geometry},
 };
-
-// The experiment-details header of import.cif: the file opened on the CIF channel with
-// its first lines.
-void import_header() {
-    rt::close(out_unit);
-    rt::open_write(out_unit, "import.cif");
-    for (const auto& l : CIF_header_lines()) out(trim_right(l));
-    empty_line();
-    out("data_" + odx::Upper_Case(trim_right(CIF_item.sample_ID)));
-    empty_line();
-}
 
 }  // namespace
 
