@@ -16,6 +16,7 @@ struct experiment_settings_type {
     std::string DEVICE_lab = "?";
     std::string USER_name = "?", USER_first_name = "?";
     bool device_D8_VENTURE = false;
+    bool device_APEX = false, device_KCCD = false, device_X2S = false;
 };
 inline experiment_settings_type experiment_settings;
 

@@ -6,6 +6,7 @@
 #include "runtime/system.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_cif_archive.h"
+#include "tavrex/tavrex_cif_completion.h"
 #include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_cif_tools.h"
 #include "tavrex/tavrex_keywords.h"
@@ -282,6 +283,7 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         rt::stop_program(0);
     case Action::other:
         write_header();
+        if (first == "ARCHIVE.CIF") run_archive_completion(words[0]);
         if (first == "CREATE_ARCHIVE") {
             set_archive_inputs(std::vector<std::string>(words.begin() + 1, words.end()));
             CIF_run_state.create_archive_switch = true;
