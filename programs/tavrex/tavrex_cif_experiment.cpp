@@ -6,6 +6,7 @@
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/system.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_cif_lookup.h"
 #include "tavrex/tavrex_cif_state.h"
@@ -100,6 +101,55 @@ void get_operator_from_folder(const std::string& path, std::string& name1, std::
     if (last >= 0 && parts[last] == "work") --last;
     if (last >= 0) name1 = parts[last];
     if (last >= 1) name2 = parts[last - 1];
+}
+
+void check_institute_team(const std::string& team, bool& flag) {
+    static const char* const teams[] = {"QEV", "VUN", "RAJ", "WOD", "YIF", "ZUBR", "ZELVA", "TWELO", "GARFU", "HEXLOB"};
+    flag = false;
+    const std::string t = upper(trim_right(adjust_left(team)));
+    for (const char* code : teams) flag = flag || t == code;
+}
+
+namespace {
+
+// Loads the staff list; false when the program folder or the file is missing.
+bool load_staff_list() {
+    auto& r = CIF_item;
+    std::string folder = trim_right(rt::get_env("TAVREX"));
+    if (folder.empty()) return false;
+    if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') folder = folder.substr(1, folder.size() - 2);
+    if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    r.staff_file_name = folder + "/PWNQ_effectif.txt";
+    constexpr int staff_unit = 24;
+    if (!rt::file_exists(r.staff_file_name) || !rt::open_read(staff_unit, r.staff_file_name).ok()) return false;
+    int count = 0;
+    std::string line;
+    while (rt::read_record(staff_unit, line).ok()) {
+        std::string l = adjust_left(line);
+        if (trim_right(l).empty() || l[0] == '!' || l[0] == '#') continue;
+        if (count >= max_staff) break;  // the list holds 50 persons
+        r.staff_names[count] = trim_right(l.substr(0, 16));
+        r.staff_teams[count] = l.size() > 39 ? trim_right(adjust_left(l.substr(39, 11))) : std::string();
+        ++count;
+    }
+    rt::close(staff_unit);
+    r.staff_count = count;
+    return true;
+}
+
+}  // namespace
+
+void read_staff_list() { load_staff_list(); }
+
+void get_team_from_staff_list(const std::string& person, std::string& team) {
+    load_staff_list();
+    const auto& r = CIF_item;
+    const std::string p = upper(trim_right(adjust_left(person)));
+    for (int i = 0; i < r.staff_count; ++i)
+        if (upper(trim_right(adjust_left(r.staff_names[i]))) == p) {
+            team = r.staff_teams[i];
+            return;
+        }
 }
 
 void READ_SFRM_FILES() {
@@ -225,9 +275,7 @@ void write_CIF_import_header() {
     for (auto p = r.proposer_name.find('_'); p != std::string::npos; p = r.proposer_name.find('_', p + 2))
         r.proposer_name.replace(p, 1, ". ");
     if (trim_right(r.proposer_name) == "guest") r.proposer_name = r.proposer_team = "Unknown";
-    static const char* const teams[] = {"QEV", "VUN", "RAJ", "WOD", "YIF", "ZUBR", "ZELVA", "TWELO", "GARFU", "HEXLOB"};
-    r.proposer_team_known = false;
-    for (const char* t : teams) r.proposer_team_known = r.proposer_team_known || upper(trim_right(r.proposer_team)) == t;
+    check_institute_team(r.proposer_team, r.proposer_team_known);
     if (r.proposer_name[0] != '?' && r.proposer_team[0] != '?')
         box("Proposer               : " + trim_right(r.proposer_name) + " [" + trim_right(r.proposer_team) +
             (r.proposer_team_known ? "/PWNQ]" : "]"));

@@ -24,4 +24,11 @@ inline experiment_settings_type experiment_settings;
 // name2 the one above name1; "?" where a level is missing.
 void get_operator_from_folder(const std::string& path, std::string& name1, std::string& name2);
 
+// Whether the team names one of the institute's research teams.
+void check_institute_team(const std::string& team, bool& flag);
+// The staff list PWNQ_effectif.txt of the program folder (TAVREX): names and teams.
+void read_staff_list();
+// The team of the first staff entry of that name (any letter case); unchanged when none.
+void get_team_from_staff_list(const std::string& person, std::string& team);
+
 }  // namespace tavrex

@@ -134,3 +134,39 @@ TEST(CifImportHeader, OperatorFromFolder) {
 }
 
 }  // namespace
+
+#include <cstdlib>
+
+namespace {
+
+TEST(CifStaffList, TeamsOfThePersonsOfTheInstitute) {
+    fs::create_directories("prog");
+    tavrex_test::write_file("prog/PWNQ_effectif.txt",
+                            "# staff of the institute\n\n"
+                            "  Dupont                                 ZELVA\n"
+                            "! former member\n"
+                            "Martin                                 HEXLOB\n");
+    init_CIF_item_record();
+    const std::string folder = "\"" + (fs::current_path() / "prog").string() + "\\\"";
+    ::setenv("TAVREX", folder.c_str(), 1);
+    std::string team = "none";
+    get_team_from_staff_list("dupont", team);
+    EXPECT_EQ(team, "ZELVA");
+    EXPECT_EQ(CIF_item.staff_count, 2);
+    EXPECT_EQ(CIF_item.staff_names[1], "Martin");
+    team = "none";
+    get_team_from_staff_list("Durand", team);
+    EXPECT_EQ(team, "none");
+    bool known = false;
+    check_institute_team("zelva", known);
+    EXPECT_TRUE(known);
+    check_institute_team("ZELV", known);
+    EXPECT_FALSE(known);
+    // Without the program folder nothing is loaded.
+    init_CIF_item_record();
+    ::unsetenv("TAVREX");
+    read_staff_list();
+    EXPECT_EQ(CIF_item.staff_count, 0);
+}
+
+}  // namespace
