@@ -11,6 +11,7 @@
 #include "runtime/system.h"
 #include "spacegroups/set_spacegroup.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_cif_author.h"
 #include "tavrex/tavrex_cif_lookup.h"
 #include "tavrex/tavrex_cif_reader.h"
 #include "tavrex/tavrex_cif_state.h"
@@ -663,6 +664,10 @@ void create_archive_CIF() {
     w(box_separator_line);
     w("#");
     w("");
+    if (s.CIF_author) {
+        write_CIF_author(out);
+        write_CIF_text(out);
+    }
     // 6. Data block.
     w("data_" + odx::Upper_Case(trim_right(h.sample_ID)));
     w("");

@@ -9,6 +9,7 @@
 #include "runtime/system.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_cif_archive.h"
+#include "tavrex/tavrex_cif_author.h"
 #include "tavrex/tavrex_cif_experiment.h"
 #include "tavrex/tavrex_cif_lookup.h"
 #include "tavrex/tavrex_cif_reader.h"
@@ -328,7 +329,10 @@ struct completion {
         const std::string left = trim_right(adjust_left(line));
         if (first <= 1 && !has_authors && contains(line, "#  CIF files read  :")) {
             write_line_to_unit(out, line);
-            // The author and text blocks come from the report side of the calculator.
+            if (completion_flags.CIFDEP) {
+                write_CIF_author(out);
+                if (completion_flags.ACTA) write_CIF_text(out);
+            }
             return i + 1;
         }
         if (first <= 2 && contains(line, "data_") && job == "?") {

@@ -161,6 +161,8 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         if (a == "ACTA") keyword_ACTA = true;
         if (a == "INCLUDE_HKL" || a == "NO_HKL") archive_settings.Include_HKL_file = a == "INCLUDE_HKL";
         if (a == "NO_SQUEEZE" || a == "NO_SQZ") archive_settings.include_squeeze = false;
+        if (a == "CIFDEP") completion_flags.CIFDEP = true;
+        if (a == "ACTA") completion_flags.ACTA = true;
     }
     if (debug.debug_on) {
         open_debug_file();
