@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cif/cif_document.h"
 #include "runtime/channels.h"
 #include "tavrex/tavrex_cif_archive.h"
 #include "tavrex/tavrex_cif_state.h"
@@ -102,6 +103,89 @@ TEST(CifArchiveParts, DatesFormulasAndSqueezeFiles) {
     ASSERT_EQ(l.size(), 11u);
     EXPECT_EQ(l[5], "second");
     for (const char* f : {"MyJob.sqz", "platon_sqr.sqf", "platon.sqf"}) std::remove(f);
+}
+
+}  // namespace
+
+#include "runtime/system.h"
+
+namespace {
+
+struct Stopped {
+    int code;
+};
+
+// The archive built in this process, with the settings given; returns its lines.
+std::vector<std::string> build_archive(bool include_hkl) {
+    init_program_defaults();
+    init_CIF_item_record();
+    archive_settings = archive_settings_type{};
+    archive_settings.Include_RES_file = true;
+    archive_settings.Include_HKL_file = include_hkl;
+    CIF_run_state.create_archive_switch = true;
+    set_archive_inputs({"job"});
+    open_log(false);
+    auto previous = rt::set_stop_handler([](int c, std::string_view) { throw Stopped{c}; });
+    try {
+        create_archive_CIF();
+    } catch (const Stopped&) {
+    }
+    rt::set_stop_handler(previous);
+    rt::close(log_unit);
+    return odx_test::file_lines(include_hkl ? "tavrex_archive_hkl.cif" : "tavrex_archive.cif");
+}
+
+TEST(CifArchiveShelx, ResHklAndFabFilesEmbedded) {
+    std::string job = odx_test::file_text(data + "cif_dipyridyl.cif");
+    job += "_shelx_res_checksum 12345\n";
+    write_file("job.cif", job);
+    write_file("import.cif", odx_test::file_text(data + "cif_archive_import.cif"));
+    write_file("job.res", "TITL s2dipy\nCELL 0.71073 15.8489 5.5008 23.118 90 96.916 90   \nEND\n");
+    write_file("job.hkl", "   1   0   0   10.00    1.00\n   0   0   0    0.00    0.00\n");
+    write_file("job.fab", "   1   0   0  1.0  0.0\n;\n_platon_squeeze_details\n;\n");
+    auto a = build_archive(true);
+    int res = find_line(a, "_shelx_res_file");
+    ASSERT_GT(res, 0);
+    EXPECT_EQ(a[res - 2], "#" + std::string(79, '.'));
+    EXPECT_EQ(a[res - 5], "# .RES SHELXL file: job.res");
+    EXPECT_EQ(a[res - 3], "# .FAB SHELXL file: job.fab");
+    EXPECT_EQ(a[res + 1], ";");
+    EXPECT_EQ(a[res + 3], "CELL 0.71073 15.8489 5.5008 23.118 90 96.916 90");
+    EXPECT_EQ(a[res + 5], ";");
+    EXPECT_EQ(a[res + 7], "_shelx_res_checksum              12345");
+    EXPECT_EQ(a[res + 9], "# ............... End of .RES file " + std::string(45, '.'));
+    int hkl = find_line(a, "_shelx_hkl_file");
+    ASSERT_GT(hkl, res);
+    EXPECT_EQ(a[hkl + 2], "   1   0   0   10.00    1.00");
+    EXPECT_EQ(a[hkl + 4], ";");
+    int fab = find_line(a, "_shelx_fab_file");
+    ASSERT_GT(fab, hkl);
+    // The two ";" lines of the SQUEEZE details become ")" and one ";" closes the field.
+    EXPECT_EQ(a[fab + 2], "   1   0   0  1.0  0.0");
+    EXPECT_EQ(a[fab + 3], ")");
+    EXPECT_EQ(a[fab + 4], "_platon_squeeze_details");
+    EXPECT_EQ(a[fab + 5], ")");
+    EXPECT_EQ(a[fab + 6], ";");
+    EXPECT_EQ(a[fab + 7], "# ............... End of .FAB file " + std::string(42, '.') + "#");
+    // The archive reads as a CIF still.
+    odx::Cif_Document doc = odx::Parse_Cif(a);
+    EXPECT_TRUE(doc.problems.empty()) << (doc.problems.empty() ? "" : doc.problems[0].message);
+}
+
+TEST(CifArchiveShelx, WithoutTheHklOptionOnlyTheResFile) {
+    write_file("job.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
+    write_file("import.cif", odx_test::file_text(data + "cif_archive_import.cif"));
+    write_file("job.res", "TITL s2dipy\nEND\n");
+    write_file("job.hkl", "   1   0   0   10.00    1.00\n");
+    std::remove("job.fab");
+    auto a = build_archive(false);
+    int res = find_line(a, "_shelx_res_file");
+    ASSERT_GT(res, 0);
+    EXPECT_EQ(a[res + 1], ";");
+    EXPECT_EQ(a[res + 2], " .res SHELXL file: job.res");
+    EXPECT_EQ(a[res + 3], "#" + std::string(68, '-'));
+    EXPECT_LT(find_line(a, "_shelx_hkl_file"), 0);
+    EXPECT_GE(find_line(a, "# .HKL SHELXL file: job.hkl"), 0);
 }
 
 }  // namespace
