@@ -96,8 +96,11 @@ TEST(CifCompletion, ArchiveCompletedInItsJobFolder) {
     EXPECT_GE(find(a, "N1A  N   0.41020(8)   0.7497(2)    0.05416(5)   0.0331(3)   Uani 1 1 d    .  . ."), 0);
     EXPECT_GE(find(a, "N1A  0.0355(7)    0.0297(6)    0.0331(6)    0.0025(5)    0.0005(5)   -0.0068(5)"), 0);
     EXPECT_GE(find(a, "C2A  N1A  C6A  S1A  -177.91(11)   .       .       .       .       ?"), 0);
-    // The results of this run hold the absorption lines read back.
+    // The results of this run hold the absorption lines read back; the closing lines name
+    // the completed archive.
     EXPECT_TRUE(fs::exists("abc12_march/tavrex.cif"));
+    auto log = odx_test::file_lines("abc12_march/tavrex.log");
+    EXPECT_GE(find(log, "     Results in CIF format are stored in ARCHIVE_TAVREX.CIF file."), 0);
 }
 
 TEST(CifCompletion, HydrogenFlagsAndMissingArchive) {
