@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "tavrex/tavrex_hkl_state.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
@@ -61,6 +62,7 @@ void init_program_defaults() {
     external_applications = external_applications_type{};
     init_keyword_table();
     reset_structure_state();
+    reset_hkl_state();
 }
 
 }  // namespace tavrex

@@ -6,6 +6,7 @@
 #include "tavrex/tavrex_atomic_data.h"
 #include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_geometry.h"
+#include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_settings.h"
@@ -90,6 +91,7 @@ void run_keywords() {
     if (keyword_HEADER) write_program_description();
     if (keyword_KEYS) keys_on_line();
     run_structure_file_steps();
+    run_hkl_keyword_file_steps();
     if (!mendel_symbols.symbols.empty()) write_atomic_features();
     if (cell_state.keyword_CELL && !label_requests.dist.empty()) calcul_distances();
     if (cell_state.keyword_CELL && !label_requests.ang.empty()) calcul_angles();
