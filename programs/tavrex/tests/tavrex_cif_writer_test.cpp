@@ -214,6 +214,11 @@ TEST_F(CifWriter, ReflectionLoops) {
     ASSERT_EQ(limits.size(), 8u);  // no wavelength: no theta lines
     EXPECT_EQ(limits[2], pad("_diffrn_reflns_limit_h_min", 40) + "    -3");
     EXPECT_EQ(limits[5], pad("_diffrn_reflns_limit_k_max", 40) + "    12");
+    cell_state.keyword_CELL = beam_state.keyword_WAVE = true;
+    auto theta = section("DATA_LIMITS");
+    ASSERT_EQ(theta.size(), 10u);
+    EXPECT_EQ(theta[8], pad("_diffrn_reflns_theta_min", 40) + " 10.00");
+    EXPECT_EQ(theta[9], pad("_diffrn_reflns_theta_max", 40) + " 20.00");
     auto rows = section("HKL_DATA");
     ASSERT_EQ(rows.size(), 5u + 7u + 2u);
     EXPECT_EQ(rows[12], "  -3   12    0  1234.56    12.30    1");
