@@ -524,6 +524,56 @@ std::string date_in_words(const std::string& date_in) {
     return day + " " + month + " " + year;
 }
 
+namespace {
+
+// Character classes of the date scanner: letters and the signs , ! ? # ; _ ( ) / \ are
+// alphabetic; digits, "." and "-" numeric.
+bool alphabetic(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || std::string(",!?#;_()/\\").find(c) != std::string::npos;
+}
+bool numeric(char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-'; }
+
+}  // namespace
+
+std::string expand_month_name(const std::string& month) {
+    static const std::pair<const char*, const char*> names[] = {
+        {"jan", "janvier"},   {"fev", "fevrier"}, {"sep", "septembre"}, {"oct", "octobre"}, {"nov", "novembre"},
+        {"dec", "decembre"},  {"janv", "janvier"}, {"juil", "juillet"}, {"sept", "septembre"}};
+    const std::string m = trim_right(adjust_left(month));
+    for (auto [abbreviation, name] : names)
+        if (m == abbreviation) return name;
+    return month;
+}
+
+std::string complete_year(const std::string& year) {
+    const std::string y = trim_right(adjust_left(year));
+    return y.size() == 2 ? "20" + y : year;
+}
+
+std::string expand_month_in_date(const std::string& date_in) {
+    const std::string date = trim_right(date_in);
+    std::vector<std::size_t> marks;
+    bool previous_numeric = true;  // the position before the first character
+    for (std::size_t i = 0; i < date.size(); ++i) {
+        const bool is_numeric = numeric(date[i]);
+        if ((alphabetic(date[i]) && previous_numeric) || (is_numeric && !previous_numeric)) marks.push_back(i);
+        previous_numeric = is_numeric;
+    }
+    if (marks.size() < 2) return date_in;
+    const std::string month = expand_month_name(date.substr(marks[0], marks[1] - marks[0]));
+    std::string year = date.substr(marks[1]);
+    if (trim_right(year).size() == 2) year = "20" + year;
+    return date.substr(0, marks[0]) + " " + month + " " + year;
+}
+
+std::string sample_ID_from_import_file() {
+    for (const auto& line : file_lines("import.cif")) {
+        std::string v;
+        if (line.find("Sample ID") != std::string::npos && framed_value(line, v)) return v;
+    }
+    return std::string();
+}
+
 void set_archive_inputs(const std::vector<std::string>& names) {
     auto& r = CIF_item;
     std::vector<std::string> list;

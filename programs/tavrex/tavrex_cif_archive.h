@@ -32,6 +32,13 @@ void READ_SQUEEZE_FILE(const std::string& name);
 void get_atom_site_columns(int unit);
 // dd/mm/yy as "dd <French month> 20yy".
 std::string date_in_words(const std::string& date);
+// Dates written with month abbreviations: 12jan17 gives "12 janvier 2017".
+std::string expand_month_in_date(const std::string& date);
+std::string expand_month_name(const std::string& month);
+std::string complete_year(const std::string& year);
+// The value of the first usable "Sample ID" line of import.cif; blank when none.
+std::string sample_ID_from_import_file();
+
 // The formula without elements of count 0 ("C10 H0 N2" gives "C10 N2").
 std::string remove_null_formula_elements(const std::string& formula);
 

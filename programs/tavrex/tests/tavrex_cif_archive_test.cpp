@@ -79,6 +79,16 @@ TEST(CifArchiveParts, DatesFormulasAndSqueezeFiles) {
     } dates[] = {{"03/07/17", "03 juillet 2017"}, {"15/11/2016", "15 novembre 2016"}, {"12/05/17", "12 mai 2017"},
                  {"01/5/2017", "01 5 2017"},      {"01/13/2017", "01 13 2017"},       {"12 mai 2017", "12 mai 2017"}};
     for (const auto& d : dates) EXPECT_EQ(date_in_words(d.in), d.out) << d.in;
+    EXPECT_EQ(expand_month_in_date("12jan17"), "12 janvier 2017");
+    EXPECT_EQ(expand_month_in_date("3sept2016"), "3 septembre 2016");
+    EXPECT_EQ(expand_month_in_date("12mai17"), "12 mai 2017");  // not an abbreviation of the table
+    EXPECT_EQ(expand_month_in_date("120517"), "120517");         // no month run
+    EXPECT_EQ(expand_month_name("juil"), "juillet");
+    EXPECT_EQ(expand_month_name("JUIL"), "JUIL");  // lower case only
+    EXPECT_EQ(complete_year("17"), "2017");
+    EXPECT_EQ(complete_year("2017"), "2017");
+    write_file("import.cif", "#  Date of experiment: 12/05/17 #\n#  Sample ID :#\n#  Sample ID : s7  #\n");
+    EXPECT_EQ(sample_ID_from_import_file(), "s7");
     EXPECT_EQ(remove_null_formula_elements("C10 H0 N2"), "C10 N2");
     EXPECT_EQ(remove_null_formula_elements("C10 H0.00001 N2 O"), "C10 N2 O");
     EXPECT_EQ(remove_null_formula_elements("C10 Hx N2"), "C10 Hx N2");
