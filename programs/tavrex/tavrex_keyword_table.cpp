@@ -1,6 +1,11 @@
 #include <algorithm>
 
+#include "tavrex/tavrex_absorption.h"
+#include "tavrex/tavrex_atomic_data.h"
+#include "tavrex/tavrex_chemistry.h"
+#include "tavrex/tavrex_element_table.h"
 #include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
 
@@ -61,6 +66,11 @@ void init_program_defaults() {
     external_applications = external_applications_type{};
     init_keyword_table();
     reset_structure_state();
+    reset_chemical_content();
+    reset_absorption_state();
+    clear_element_table_flags();
+    atomic_data_requests = atomic_data_requests_type{};
+    shannon_table_ready = false;
 }
 
 }  // namespace tavrex
