@@ -442,6 +442,15 @@ void density_calculation() {
     }
 }
 
+void estimate_Z_unit() {
+    auto& c = chemical_content;
+    const float q = 0.90345f * cell_state.cell_volume / c.formula_weight;
+    c.Z_unit = std::round(q + 0.5f);
+    for (int i = 0; i < c.species_count; ++i) c.species_in_cell[i] = c.species_in_formula[i] * c.Z_unit;
+    build_content_string();
+    c.keyword_CHEM = true;
+}
+
 void run_content_steps() {
     if (!content_given()) return;
     const bool cell_known = cell_state.keyword_CELL && cell_state.cell_volume > 0.0f;

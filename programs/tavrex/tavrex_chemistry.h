@@ -44,5 +44,7 @@ void molecular_weight();
 void density_calculation();
 // The chemistry steps that follow a content keyword, each under its condition.
 void run_content_steps();
+// Z that gives a density of about 1.5 g/cm3 for the known formula; the cell content follows.
+void estimate_Z_unit();
 
 }  // namespace tavrex

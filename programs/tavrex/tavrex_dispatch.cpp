@@ -12,6 +12,7 @@
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_loop.h"
 #include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_planes.h"
 #include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
@@ -171,6 +172,7 @@ void run_keyword_interactive(std::string_view keyword_in) {
     if (run_distance_tool(k)) return;
     if (run_absorption_tool(k)) return;
     if (run_data_keyword(k)) return;
+    if (run_group_tool(k)) return;
     if (is_one_of(k, {"EXPERT_MODE", "EXPERT"})) {
         // EXPERT OFF leaves expert mode off: say so rather than claim it is on.
         message(expert_mode ? " > Expert mode activated." : " > Expert mode OFF.");

@@ -11,6 +11,7 @@
 #include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_planes.h"
 #include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
@@ -218,6 +219,7 @@ void identification_keywords(std::string_view line_in) {
     } else if (identify_distance_tool(k, argument_count)) {
     } else if (identify_absorption_tool(k, argument_count)) {
     } else if (identify_data_keyword(k, argument_count)) {
+    } else if (identify_group_tool(k, argument_count)) {
     } else {
         unknown_keyword = true;
     }

@@ -5,6 +5,7 @@
 #include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_element_table.h"
 #include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_planes.h"
 #include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
@@ -71,6 +72,8 @@ void init_program_defaults() {
     clear_element_table_flags();
     atomic_data_requests = atomic_data_requests_type{};
     shannon_table_ready = false;
+    group_requests = group_requests_type{};
+    tolman_request = tolman_request_type{};
 }
 
 }  // namespace tavrex

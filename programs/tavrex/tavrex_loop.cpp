@@ -10,6 +10,7 @@
 #include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_planes.h"
 #include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
@@ -98,6 +99,7 @@ void run_keywords() {
     run_absorption_tool("SIZE");
     run_absorption_tool("MU");
     run_data_file_steps();
+    if (!group_requests.centroids.empty()) barycentre();
     if (cell_state.keyword_CELL && !label_requests.dist.empty()) calcul_distances();
     if (cell_state.keyword_CELL && !label_requests.ang.empty()) calcul_angles();
     if (!structure_requests.hkl_list.empty()) calcul_dhkl();

@@ -285,3 +285,22 @@ TEST_F(Absorption, TransmissionsFromTheCrystalSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MolecularWeight, FormulaUnitsEstimatedForADensityOfOnePointFive) {
+    struct Case { float volume, weight, z; };
+    const Case cases[] = {{1000.0f, 300.0f, 4.0f}, {500.0f, 300.0f, 2.0f}};
+    for (const auto& c : cases) {
+        set_content({{"C", 0}, {"H", 0}, {"O", 0}}, 1.0f);
+        chemical_content.species_in_formula = {6, 12, 1};
+        chemical_content.formula_weight = c.weight;
+        cell_state.cell_volume = c.volume;
+        estimate_Z_unit();
+        EXPECT_FLOAT_EQ(chemical_content.Z_unit, c.z) << c.volume;
+        EXPECT_EQ(chemical_content.Z_unit_int, 1);  // the integer copy stays
+        EXPECT_FLOAT_EQ(chemical_content.species_in_cell[1], 12.0f * c.z);
+    }
+}
+
+}  // namespace
