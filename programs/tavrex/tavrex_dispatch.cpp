@@ -17,6 +17,7 @@
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
+#include "tavrex/tavrex_ub_matrix.h"
 
 namespace tavrex {
 
@@ -173,6 +174,7 @@ void run_keyword_interactive(std::string_view keyword_in) {
     if (run_absorption_tool(k)) return;
     if (run_data_keyword(k)) return;
     if (run_group_tool(k)) return;
+    if (run_ub_matrix_keyword(k)) return;
     if (is_one_of(k, {"EXPERT_MODE", "EXPERT"})) {
         // EXPERT OFF leaves expert mode off: say so rather than claim it is on.
         message(expert_mode ? " > Expert mode activated." : " > Expert mode OFF.");

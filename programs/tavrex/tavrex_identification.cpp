@@ -16,6 +16,7 @@
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
+#include "tavrex/tavrex_ub_matrix.h"
 
 namespace tavrex {
 
@@ -220,6 +221,7 @@ void identification_keywords(std::string_view line_in) {
     } else if (identify_absorption_tool(k, argument_count)) {
     } else if (identify_data_keyword(k, argument_count)) {
     } else if (identify_group_tool(k, argument_count)) {
+    } else if (identify_ub_matrix_keyword(k, argument_count)) {
     } else {
         unknown_keyword = true;
     }
