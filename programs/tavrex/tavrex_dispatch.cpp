@@ -7,6 +7,7 @@
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_absorption.h"
 #include "tavrex/tavrex_atomic_data.h"
+#include "tavrex/tavrex_connectivity.h"
 #include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_keywords.h"
@@ -175,6 +176,7 @@ void run_keyword_interactive(std::string_view keyword_in) {
     if (run_data_keyword(k)) return;
     if (run_group_tool(k)) return;
     if (run_ub_matrix_keyword(k)) return;
+    if (run_connectivity_keyword(k)) return;
     if (is_one_of(k, {"EXPERT_MODE", "EXPERT"})) {
         // EXPERT OFF leaves expert mode off: say so rather than claim it is on.
         message(expert_mode ? " > Expert mode activated." : " > Expert mode OFF.");

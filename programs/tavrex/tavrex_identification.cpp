@@ -7,6 +7,7 @@
 #include "tavrex/tavrex_absorption.h"
 #include "tavrex/tavrex_atomic_data.h"
 #include "tavrex/tavrex_chemistry.h"
+#include "tavrex/tavrex_connectivity.h"
 #include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_keywords.h"
@@ -222,6 +223,7 @@ void identification_keywords(std::string_view line_in) {
     } else if (identify_data_keyword(k, argument_count)) {
     } else if (identify_group_tool(k, argument_count)) {
     } else if (identify_ub_matrix_keyword(k, argument_count)) {
+    } else if (identify_connectivity_keyword(k, argument_count)) {
     } else {
         unknown_keyword = true;
     }

@@ -3,6 +3,7 @@
 #include "tavrex/tavrex_absorption.h"
 #include "tavrex/tavrex_atomic_data.h"
 #include "tavrex/tavrex_chemistry.h"
+#include "tavrex/tavrex_connectivity.h"
 #include "tavrex/tavrex_element_table.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_planes.h"
@@ -74,6 +75,9 @@ void init_program_defaults() {
     shannon_table_ready = false;
     group_requests = group_requests_type{};
     tolman_request = tolman_request_type{};
+    conn_request = conn_request_type{};
+    conn_request.d_min = connectivity_d_min;
+    conn_request.d_max = connectivity_d_max;
 }
 
 }  // namespace tavrex
