@@ -12,6 +12,7 @@
 #include "tavrex/tavrex_element_table.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_state.h"
 
 namespace tavrex {
@@ -251,6 +252,22 @@ void write_X_rays_scatt_factors(const std::string& element) {
     write_screen_and_log("   coef:    " + coefficients);
     write_screen_and_log("");
     write_screen_and_log("     at s = 0 : f(O) = " + rt::format("(F8.3)", f->a[0] + f->a[1] + f->a[2] + f->a[3] + f->c));
+    if (!mendel_symbols.plot) return;
+    // The curve f0(s) for s = 0 to 1.50 in steps of 0.02.
+    std::vector<float> x(76), y(76);
+    std::vector<std::string> comments(76);
+    for (int k = 0; k < 76; ++k) {
+        const float stl = 0.02f * static_cast<float>(k);
+        float f0 = f->c;
+        for (int i = 0; i < 4; ++i) f0 += f->a[i] * std::exp(-f->b[i] * stl * stl);
+        x[k] = stl;
+        y[k] = f0;
+        comments[k] = "stl (A-1) = " + rt::format("(F6.2)", stl) + "  f0 = " + rt::format("(F6.3)", f0);
+    }
+    const std::string symbol = odx::Upper_Case(trim_right(f->Symbol));
+    const std::string file = symbol + "_X_scat_fact_versus_stl.zgf";
+    write_plot_file_header(file, x, y, comments, 76, field("f0 :" + symbol, 8));
+    show_plot_file(file, true);
 }
 
 void write_X_rays_anomalous_factors(const std::string& element) {
