@@ -187,7 +187,8 @@ void write_atomic_features_from__ODX(const std::string& element) {
 
 void write_atomic_features_from_atome_module(const std::string& text) {
     const int k = element_number(adjust_left(text));
-    if (k == 0) {
+    // A blank text would find the first unnamed entry: only named elements count.
+    if (k == 0 || trim_right(adjust_left(text)).empty()) {
         write_screen_and_log("    . element not in the element table: " + trim_right(text));
         write_screen_and_log("");
         return;
