@@ -14,6 +14,7 @@
 #include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_news.h"
 #include "tavrex/tavrex_planes.h"
 #include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_settings.h"
@@ -227,6 +228,7 @@ void identification_keywords(std::string_view line_in) {
     } else if (identify_group_tool(k, argument_count)) {
     } else if (identify_ub_matrix_keyword(k, argument_count)) {
     } else if (identify_connectivity_keyword(k, argument_count)) {
+    } else if (identify_news_keyword(k, argument_count)) {
     } else if (identify_cif_tool(k, argument_count)) {
     } else {
         unknown_keyword = true;

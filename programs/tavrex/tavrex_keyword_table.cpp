@@ -7,6 +7,7 @@
 #include "tavrex/tavrex_element_table.h"
 #include "tavrex/tavrex_hkl_state.h"
 #include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_news.h"
 #include "tavrex/tavrex_planes.h"
 #include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_state.h"
@@ -77,6 +78,7 @@ void init_program_defaults() {
     group_requests = group_requests_type{};
     tolman_request = tolman_request_type{};
     conn_request = conn_request_type{};
+    news_selection = news_selection_type{};
     conn_request.d_min = connectivity_d_min;
     conn_request.d_max = connectivity_d_max;
     reset_hkl_state();
