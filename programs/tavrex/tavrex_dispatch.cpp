@@ -14,6 +14,7 @@
 #include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_loop.h"
+#include "tavrex/tavrex_manual.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_news.h"
 #include "tavrex/tavrex_planes.h"
@@ -38,11 +39,10 @@ void message(const std::string& text) {
 }
 
 // Manual entry of one keyword: a blank line, its title, a blank line and its items.
-void write_keyword_help(int help_number) {
-    const std::string& name = keyword_table.keyword_names[help_number - 1];
-    write_screen_and_log("");
-    write_screen_and_log("  > " + trim_right(name) + ":");
-    write_screen_and_log("");
+void write_keyword_help(int keyword_number) {
+    set_keywords_manual();
+    const auto& lines = keyword_manual.lines[keyword_number - 1];
+    for (int j = 0; j < keyword_manual.line_count[keyword_number - 1]; ++j) write_screen_and_log(trim_right(lines[j]));
 }
 
 // Help number of an accepted name: the keyword's own name or one of its synonyms.
