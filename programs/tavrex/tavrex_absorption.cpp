@@ -8,6 +8,9 @@
 #include "runtime/format.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_chemistry.h"
+#include "tavrex/tavrex_cif_state.h"
+#include "tavrex/tavrex_cif_tools.h"
+#include "tavrex/tavrex_cif_writer.h"
 #include "tavrex/tavrex_element_table.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
@@ -106,13 +109,23 @@ void crystal_volume_calculation(std::string_view mode) {
             write_screen_and_log(l);
     c.volume = c.d[0] * c.d[1] * c.d[2];
     c.equivalent_radius = std::cbrt(3.0f * c.volume / 12.566371f);
-    if (!out) return;
+    if (keyword_ACTA) {
+        auto& item = CIF_item;
+        get_crystal_size_min_max();
+        item.crystal_size_given = true;
+        item.exptl_crystal_size_max = c.maximum;
+        item.exptl_crystal_size_mid = c.medium;
+        item.exptl_crystal_size_min = c.minimum;
+    }
+    if (out) {
     write_screen_and_log("");
     write_screen_and_log(std::string(10, ' ') + "  > Crystal size (mm)   : " + rt::format("(3(1X,F6.3))", c.d));
     write_screen_and_log("");
     write_screen_and_log("      . Crystal volume (mm3)             : " + rt::format("(F8.5)", c.volume));
     write_screen_and_log("      . Crystal equiv. radius <Req> (mm) : " + rt::format("(F8.5)", c.equivalent_radius));
     write_screen_and_log("");
+    }
+    if (keyword_ACTA) write_CIF_file("CRYSTAL_INFORMATION");
 }
 
 void absorption_routine() {
@@ -207,6 +220,8 @@ void absorption_calculation() {
     for (int i = 0; i < c.species_count; ++i)
         if (c.species_element[i] > 0) f000 += element(c.species_element[i]).Z * c.species_in_cell[i];
     absorption_results.F_000 = f000;
+    CIF_item.calculated_F000 = f000;
+    if (keyword_ACTA) write_CIF_file("F000");
     if (screen_output) {
         write_screen_and_log("");
         write_screen_and_log("   >> F000 = " + rt::format("(F8.1)", f000));
@@ -289,6 +304,8 @@ void write_mu(std::string_view text) {
         write_screen_and_log("   > mu:   " + rt::format("(F10.5)", r.mu) + " cm-1");
         write_screen_and_log("           " + rt::format("(F10.5)", mu_mm) + " mm-1");
     }
+    CIF_item.calculated_mu = r.mu;
+    if (keyword_ACTA) write_CIF_file("ABSORPTION");
     const auto& c = crystal_dimensions;
     if (c.keyword_SIZE) {
         if (show && c.equivalent_radius > 0.001f) {
@@ -310,6 +327,26 @@ void write_mu(std::string_view text) {
                                  rt::format("(F10.4)", r.T_min));
             write_screen_and_log("    . Max of transmission (for x =  " + rt::format("(F7.4)", x_min) + " mm) = " +
                                  rt::format("(F10.4)", r.T_max));
+        }
+        CIF_item.expected_T_min = r.T_min;
+        CIF_item.expected_T_max = r.T_max;
+        if (keyword_ACTA) {
+            GET_SADABS_RATIO();
+            const float ratio = CIF_item.SADABS_transmission_ratio;
+            write_CIF_file("TMIN");
+            write_CIF_file("TMAX");
+            if (show) {
+                write_screen_and_log("");
+                write_screen_and_log("   Tmax and Tmin values correspond to EXPECTED values calculated from crystal size.");
+                if (ratio > 0.0f) {
+                    write_screen_and_log("   If SADABS program has been used for absorption correction, it provided one ");
+                    write_screen_and_log("   'relative-correction-factor'. In such a case, Tmax should be given as");
+                    write_screen_and_log("   Tmax_expected and Tmin = Tmax * 'relative-correction-factor'");
+                    write_screen_and_log("   " + std::string(" Tmin = Tmax * ") + rt::format("(F8.4)", ratio) + " = " +
+                                         rt::format("(F8.4)", r.T_max * ratio));
+                }
+                write_screen_and_log("");
+            }
         }
     }
     const auto& t = transmission_request;

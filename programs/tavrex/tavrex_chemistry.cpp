@@ -9,6 +9,8 @@
 #include "runtime/system.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_absorption.h"
+#include "tavrex/tavrex_cif_state.h"
+#include "tavrex/tavrex_cif_writer.h"
 #include "tavrex/tavrex_element_table.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
@@ -171,6 +173,8 @@ void identify_zunit(const std::vector<std::string>& args) {
     if (c.keyword_CHEM)
         for (int i = 0; i < c.species_count; ++i) c.species_in_cell[i] = c.Z_unit * c.species_in_formula[i];
     c.Z_unit_int = static_cast<int>(c.Z_unit);
+    CIF_run_state.Z = c.Z_unit;
+    if (keyword_ACTA) write_CIF_file("ZUNIT");
 }
 
 bool numeric_character(char ch) { return (ch >= '0' && ch <= '9') || ch == '.' || ch == '-'; }
@@ -407,7 +411,11 @@ void molecular_weight() {
         c.formula_weight = 0.0f;
         c.electron_count = 0;
     }
-    if (!show) return;
+    if (keyword_ACTA && n >= 1) {
+        CIF_run_state.content_text = adjust_left(c.molecular_formula);
+        CIF_run_state.formula_weight = c.formula_weight;
+    }
+    if (show) {
     write_screen_and_log("");
     write_screen_and_log("   >> Molecular formula: " + trim_right(c.molecular_formula));
     write_screen_and_log("");
@@ -423,6 +431,11 @@ void molecular_weight() {
                              rt::format("(F6.2)", c.species_in_formula[i]) + std::string(10, ' ') +
                              rt::format("(F6.2)", atomic_percent[i]) + std::string(10, ' ') +
                              rt::format("(F6.2)", weight_percent[i]));
+    }
+    if (keyword_ACTA) {
+        write_CIF_file("CHEMICAL_INFORMATION");
+        write_CIF_file("CHEMICAL_2");
+    }
 }
 
 void density_calculation() {
@@ -430,7 +443,8 @@ void density_calculation() {
     auto& c = chemical_content;
     const float V = cell_state.cell_volume;
     c.crystal_density = c.Z_unit_int * c.formula_weight / (0.6022f * V);
-    if (!(screen_output && details_on_screen)) return;
+    CIF_item.exptl_crystal_density_diffrn = adjust_left(rt::format("(F9.3)", c.crystal_density));
+    if (screen_output && details_on_screen) {
     write_screen_and_log("");
     write_screen_and_log("    >> Density (g/cm3)                      = " + rt::format("(F9.3)", c.crystal_density));
     write_screen_and_log("");
@@ -440,6 +454,8 @@ void density_calculation() {
                              rt::format("(F9.3)", V / static_cast<float>(c.non_H_count)));
         write_screen_and_log("");
     }
+    }
+    if (keyword_ACTA) write_CIF_file("CRYSTAL_DENSITY");
 }
 
 void estimate_Z_unit() {

@@ -58,3 +58,25 @@ TEST(AbsorptionKeywords, MissingCellOrWavelengthAndUnknownSpecies) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AbsorptionKeywords, CifItemsOfTheRealStructure) {
+    auto r = run_keywords("ACTA\nCELL 15.8489 5.5008 23.118 90 96.916 90\nWAVE X_MO\nZUNIT 8\nCHEM C10 H8 N2 S2\n"
+                          "SIZE 0.45 0.21 0.09\nMU\n");
+    auto cif = odx_test::file_lines("tavrex.cif");
+    EXPECT_GE(find_line(cif, "_cell_formula_units_Z                     8.0"), 0);
+    EXPECT_GE(find_line(cif, "_chemical_formula_sum                  'C10 H8 N2 S2'"), 0);
+    EXPECT_GE(find_line(cif, "_chemical_formula_weight                  220.31"), 0);
+    EXPECT_GE(find_prefix(cif, "_exptl_crystal_density_diffrn         1.463"), 0);
+    EXPECT_GE(find_line(cif, "_exptl_crystal_F_000                             912.0"), 0);
+    EXPECT_GE(find_line(cif, "_exptl_absorpt_coefficient_mu                           0.489"), 0);
+    EXPECT_GE(find_line(cif, "_exptl_crystal_size_max                 0.450"), 0);
+    EXPECT_GE(find_line(cif, "_exptl_crystal_size_min                 0.090"), 0);
+    // exp(-0.4894 x 0.45) and exp(-0.4894 x 0.09).
+    EXPECT_GE(find_line(cif, "_exptl_absorpt_correction_T_min                         0.802"), 0);
+    EXPECT_GE(find_line(cif, "_exptl_absorpt_correction_T_max                         0.957"), 0);
+    EXPECT_GE(find_line(r.log, "   Tmax and Tmin values correspond to EXPECTED values calculated from crystal size."), 0);
+}
+
+}  // namespace
