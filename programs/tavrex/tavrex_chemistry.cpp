@@ -161,7 +161,8 @@ void identify_zunit(const std::vector<std::string>& args) {
         return;
     }
     float z = 0.0f;
-    if (!read_number(args[0], z)) {
+    // Formula units divide the cell content: zero or less cannot be.
+    if (!read_number(args[0], z) || z <= 0.0f) {
         read_error("Zunit");
         return;
     }
