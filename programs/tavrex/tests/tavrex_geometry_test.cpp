@@ -398,7 +398,7 @@ TEST(Distances, DifferenceVectorsOfOnePairAndOfAllImages) {
 namespace {
 
 TEST(CellListing, StandardDeviationsInUnitsOfTheLastDecimal) {
-    auto r = tavrex_test::run_keywords("CELL 10.1234 10.1234 20.5 90 95.5 90\nESD_CELL 0.0005 0.0005 0.002 0 0.01 0\nWRITE_CELL\n");
+    auto r = tavrex_test::run_keywords("CELL 10.1234 10.1234 20.5 90 95.5 90\nCELL_ESD 0.0005 0.0005 0.002 0 0.01 0\nWRITE_CELL\n");
     using tavrex_test::find_line;
     int at = find_line(r.log, "            >>> Direct cell parameters:");
     ASSERT_GE(at, 0);
