@@ -13,6 +13,7 @@
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_loop.h"
 #include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_news.h"
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 
@@ -121,7 +122,13 @@ void start_menu() {
             wait_for_enter();
             write_header();
         } else if (choice == "6") {
-            not_available("news");
+            pointed_log("TAVREX_news.txt");
+            write_screen_and_log("");
+            write_tavrex_news("screen");
+            open_log(true);
+            for (const char* l : {" ", "   TAVREX news in TAVREX_news.txt file. ", " "}) write_screen_and_log(l);
+            wait_for_enter();
+            write_header();
         } else if (choice == "7") {
             not_available("web site");
         }
@@ -280,9 +287,11 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         write_screen_and_log("");
         rt::stop_program(0);
     case Action::news:
-        open_log(false);
-        write_header();
-        not_available("news");
+        pointed_log("TAVREX_news.txt");
+        write_tavrex_news("text");
+        write_screen_and_log("");
+        write_screen_and_log("TAVREX news are stored in the TAVREX_news.txt file.");
+        write_screen_and_log("");
         rt::stop_program(0);
     case Action::other:
         write_header();

@@ -925,7 +925,7 @@ const std::vector<tool_entry>& tool_table() {
              empty_line();
          },
          [](const auto&) { run_matrix_steps(); }},
-        {{"ESD_CELL"},
+        {{"ESD_CELL", "CELL_ESD"},
          [](const auto& a) {
              std::string text;
              for (const auto& w : a) text += w + " ";
