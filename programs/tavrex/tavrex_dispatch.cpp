@@ -14,6 +14,7 @@
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
+#include "tavrex/tavrex_writers_keywords.h"
 
 namespace tavrex {
 
@@ -163,6 +164,7 @@ void edit_file() {
 void run_keyword_interactive(std::string_view keyword_in) {
     std::string k = trim_right(keyword_in);
     if (debug.debug_level_2) write_debug_trace(2, "run_keyword_interactive (" + k + ")");
+    if (run_writer_tool(k)) return;
     if (run_structure_tool(k)) return;
     if (run_geometry_tool(k)) return;
     if (run_atomic_data_tool(k)) return;

@@ -12,6 +12,7 @@
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
+#include "tavrex/tavrex_writers_keywords.h"
 
 namespace tavrex {
 
@@ -207,6 +208,7 @@ void identification_keywords(std::string_view line_in) {
     } else if (is_one_of(k, {"END", "EXIT", "QUIT"})) {
     } else if (is_one_of(k, {"PDP", "PATTERN", "PAT", "PDP_CU", "PATTERN_CU"}) && !expert_mode) {
         // The pattern request without "&" belongs to expert mode: nothing happens otherwise.
+    } else if (identify_writer_tool(k, argument_count)) {
     } else if (identify_structure_tool(k, argument_count)) {
     } else if (identify_geometry_tool(k, argument_count)) {
     } else if (identify_atomic_data_tool(k, argument_count)) {

@@ -3,6 +3,7 @@
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
+#include "tavrex/tavrex_writers_state.h"
 
 namespace tavrex {
 
@@ -61,6 +62,7 @@ void init_program_defaults() {
     external_applications = external_applications_type{};
     init_keyword_table();
     reset_structure_state();
+    reset_writer_state();
 }
 
 }  // namespace tavrex

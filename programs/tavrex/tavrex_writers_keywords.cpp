@@ -1,0 +1,172 @@
+#include "tavrex/tavrex_writers_keywords.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "runtime/channels.h"
+#include "text/string_utilities.h"
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_structure_keywords.h"
+#include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_readers.h"
+#include "tavrex/tavrex_shelx.h"
+#include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_structure_state.h"
+#include "tavrex/tavrex_writers_common.h"
+#include "tavrex/tavrex_writers_shelx.h"
+#include "tavrex/tavrex_writers_solve.h"
+#include "tavrex/tavrex_writers_state.h"
+#include "tavrex/tavrex_writers_structure.h"
+#include "tavrex/tavrex_report_nreport.h"
+
+namespace tavrex {
+
+namespace {
+
+bool is_one_of(const std::string& word, std::initializer_list<const char*> forms) {
+    return std::any_of(forms.begin(), forms.end(), [&](const char* f) { return word == f; });
+}
+
+std::vector<std::string> arguments(int count) {
+    std::vector<std::string> a;
+    for (int i = 0; i < std::min(count, 20); ++i) a.push_back(odx::Upper_Case(keyword_input.argument[i]));
+    return a;
+}
+
+// The structure file the current data came from, in the order CIF, instruction file,
+// control file; an empty name and tag when none was read.
+std::pair<std::string, std::string> first_input_file() {
+    std::string cif = trim_right(writer_inputs.CIF_file_name);
+    std::string ins = trim_right(shelx_state.INS_file_name);
+    std::string pcr = trim_right(structure_requests.PCR_file_name);
+    if (!cif.empty()) return {cif, "CIF"};
+    if (!ins.empty()) return {ins, "INS"};
+    if (!pcr.empty()) return {pcr, "PCR"};
+    return {"", ""};
+}
+
+// test_file_exist with the mode "out": a missing file is reported.
+bool file_exists_out(const std::string& name) {
+    if (rt::file_exists(name)) return true;
+    framed_message(" >>> " + name + " does not exist !");
+    return false;
+}
+
+constexpr std::initializer_list<const char*> matrix_words = {"MAT",      "MATR",      "MATRIX",     "TRANS",
+                                                             "TRANSF",   "USER_MAT",  "USER_MATR",  "USER_MATRIX"};
+constexpr std::initializer_list<const char*> read_ins_words = {"READ_INS", "READ_INS_FILE", "INS_FILE"};
+constexpr std::initializer_list<const char*> tidy_words = {"CREATE_TIDY", "CREATE_TIDY_FILE", "CREATE_TIDY_INPUT_FILE"};
+constexpr std::initializer_list<const char*> solve_words = {"CREATE_SOLVE", "CREATE_TO_SOLVE", "CREATE_FILES_TO_SOLVE",
+                                                            "SOLVE"};
+constexpr std::initializer_list<const char*> nreport_words = {"READ_NREPORT", "READ_NREPORT_HTML", "READ_HTMLREPORT"};
+
+}  // namespace
+
+bool identify_writer_tool(const std::string& k, int argument_count) {
+    auto& sw = writer_switches;
+    const auto a = arguments(argument_count);
+    if (k == "CREATE_KVS") {
+        sw.create_kvs_switch = true;
+        sw.POLY = sw.MOLE = sw.NO_H = sw.RUN = false;
+        for (const auto& w : a) {
+            if (w == "POLY") sw.POLY = true;
+            if (w == "MOLE") sw.MOLE = true;
+            if (w == "NO_H") sw.NO_H = true;
+            if (w == "RUN") sw.RUN = true;
+        }
+    } else if (k == "CREATE_INS") {
+        for (const auto& w : a)
+            if (w == "NO_H") sw.hydrogen_exclusion_flag = true;
+    } else if (k == "ABIN") {
+        if (!expert_mode) return false;  // an unknown keyword outside expert mode
+        sw.ABIN_flag = false;
+        if (a.empty()) {
+            write_argument_warning("0", "ABIN");
+            return true;
+        }
+        std::string name = typed_file_name(a[0]);
+        if (name.find('.') == std::string::npos) {
+            // Folders here tell the letter case apart: the lower-case extension is found too.
+            name += rt::file_exists(name + ".INS") || !rt::file_exists(name + ".ins") ? ".INS" : ".ins";
+        }
+        if (!file_exists_out(name)) {
+            shelx_state.INS_file_name.clear();
+            return true;
+        }
+        shelx_state.INS_file_name = name;
+        sw.ABIN_flag = true;
+    } else if (is_one_of(k, nreport_words)) {
+        sw.browse_nreport = !a.empty() && a[0] == "BROWSE";
+    } else if (is_one_of(k, {"CREATE_CFL", "CREATE_PCR", "SIR", "SIR97"}) || is_one_of(k, tidy_words) ||
+               is_one_of(k, solve_words)) {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool run_writer_tool(const std::string& k) {
+    if (is_one_of(k, read_ins_words)) {
+        // The instruction file gives the chemical content and Z of its SFAC, UNIT and ZERR cards.
+        bool reading = shelx_state.keyword_read_INS;
+        run_structure_tool(k);
+        if (reading) take_INS_content();
+        return true;
+    }
+    if (is_one_of(k, matrix_words)) {
+        // A matrix of determinant +-1 applied to a structure read from an instruction file
+        // gives the new instruction file: at the prompt from the new group, in a keyword
+        // file from the file's own SYMM cards.
+        bool transforming = structure_requests.keyword_MATR;
+        run_structure_tool(k);
+        if (transforming && shelx_state.keyword_read_INS &&
+            std::fabs(std::fabs(transformation_state.Mat_det) - 1.0f) < 0.001f) {
+            if (keyboard_mode)
+                create_TRANSF_INS();
+            else
+                create_NEW_ins();
+        }
+        return true;
+    }
+    if (k == "CREATE_KVS") {
+        auto [name, tag] = first_input_file();
+        create_kvs_file(name, tag);
+    } else if (k == "CREATE_CFL") {
+        auto [name, tag] = first_input_file();
+        create_CFL_file(name, tag);
+    } else if (is_one_of(k, tidy_words)) {
+        auto [name, tag] = first_input_file();
+        create_TIDY_file(name, tag);
+    } else if (k == "CREATE_INS") {
+        std::string cif = trim_right(writer_inputs.CIF_file_name), pcr = trim_right(structure_requests.PCR_file_name);
+        if (!cif.empty()) create_INS_file(cif, "CIF");
+        if (!pcr.empty()) create_INS_file(pcr, "PCR");
+        if (cif.empty() && pcr.empty()) create_INS_file("tavrex.ins", "");
+    } else if (k == "CREATE_PCR") {
+        std::string cif = trim_right(writer_inputs.CIF_file_name), ins = trim_right(shelx_state.INS_file_name);
+        if (!cif.empty()) create_PCR_file(cif, "CIF");
+        if (!ins.empty()) create_PCR_file(ins, "INS");
+        if (cif.empty() && ins.empty()) create_PCR_file("tavrex.pcr", "");
+    } else if (is_one_of(k, solve_words)) {
+        if (!writer_inputs.keyword_CHEM) {
+            framed_message("  !! Chemical formula is missing !!");
+            return true;
+        }
+        create_files_to_solve();
+    } else if (is_one_of(k, {"SIR", "SIR97"})) {
+        create_SIR_file();
+    } else if (k == "ABIN") {
+        if (!expert_mode) return false;
+        if (writer_switches.ABIN_flag) Read_INS_and_ADD_ABIN();
+    } else if (is_one_of(k, nreport_words)) {
+        READ_NREPORT_HTML();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tavrex

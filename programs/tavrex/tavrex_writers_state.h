@@ -1,0 +1,75 @@
+#pragma once
+// What the writers of input files for other programs read beyond the structure state:
+// the chemical content, Z, crystal size, data files, the names of the structure files
+// read, the settings that steer the writers and their switches. Reset by reset_writer_state().
+#include <array>
+#include <string>
+#include <vector>
+
+namespace tavrex {
+
+struct chemical_species_record {
+    std::string symbol;        // species symbol (6)
+    float number = 0.0f;       // atoms of the species in the cell
+    std::string sfac_element;  // element symbol of the last SFAC card (2)
+};
+struct chemical_content_type {
+    std::vector<chemical_species_record> species;
+    int Z = 1;
+    std::string content;  // content text (256)
+    std::string formula;  // formula text (64)
+};
+inline chemical_content_type chemical_content;
+
+// Keyword values that the writers report when given.
+struct writer_inputs_type {
+    float Z_unit = 1.0f;
+    bool keyword_ZUNIT = false;
+    std::array<float, 3> crystal_size{};
+    bool keyword_SIZE = false;
+    // CHEM, CONT and SFAC/UNIT exclude each other.
+    bool keyword_CHEM = false, keyword_CONT = false, keyword_SFAC = false;
+    bool keyword_FILE = false;
+    std::string data_file_name;   // FILE keyword
+    std::string SHELX_hkl_file;   // SHELX-format copy of the data written by its reader
+    std::string CIF_file_name;    // CIF input file last read
+};
+inline writer_inputs_type writer_inputs;
+
+// SHELX LATT value of the current space group, set by get_SHELX_nlatt().
+inline int space_group_SHELX_LATT = 1;
+
+// Settings values read by the writers.
+struct writer_settings_type {
+    float pdp_wave = 1.5406f;      // wavelength of the pattern simulation
+    float temperature = -999.0f;   // degrees Celsius; below -900 while not set
+    float u_threshold = -999.0f;   // below -900 while not set
+    bool get_sample_id = false;
+    bool create_CFL = false, create_INS = false, create_PCR = false;
+};
+inline writer_settings_type writer_settings;
+
+// Switches and options of the writers.
+struct writer_switches_type {
+    bool create_kvs_switch = false;
+    bool POLY = false, MOLE = false, NO_H = false, RUN = false;
+    bool hydrogen_exclusion_flag = false;
+    bool ABIN_flag = false;
+    std::string ABIN_file_name;
+    bool ANIS = false;
+    // Keyword requests of the current line.
+    bool browse_nreport = false;
+};
+inline writer_switches_type writer_switches;
+
+// Centre atom of the connectivity keyword CONN and its element.
+struct connectivity_centre_type {
+    std::string label = "?";
+    std::string element = "?";
+};
+inline connectivity_centre_type connectivity_centre;
+
+// Back to the start values (program start and every re-initialisation); the settings stay.
+void reset_writer_state();
+
+}  // namespace tavrex

@@ -1,0 +1,486 @@
+// Input files for other programs: the files the built calculator writes from a keyword
+// file, compared whole, and the writers' rules checked on a structure set in this process.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "control_file/pcr_lines.h"
+#include "control_file/read_control_file.h"
+#include "runtime/channels.h"
+#include "spacegroups/set_spacegroup.h"
+#include "state/atom_records.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/run_flags.h"
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_report_nreport.h"
+#include "tavrex/tavrex_shelx.h"
+#include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_structure_state.h"
+#include "tavrex/tavrex_writers_common.h"
+#include "tavrex/tavrex_writers_solve.h"
+#include "tavrex/tavrex_writers_state.h"
+#include "tavrex/tavrex_writers_structure.h"
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+#include "text/findfmt.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+const std::string data = std::string(TEST_DATA_DIR) + "/report/";
+
+std::vector<std::string> lines_of(const std::string& path) { return odx_test::file_lines(path); }
+
+// ---------------------------------------------------------------- the built program
+
+TEST(WriterFiles, EachWriterOfAKeywordFileWritesItsFileWhole) {
+    auto r = run_keywords(odx_test::file_text(data + "writers.cfl"));
+    ASSERT_EQ(r.status, 0);
+    for (auto [written, expected] : std::vector<std::pair<const char*, const char*>>{
+             {"tavrex.KVS", "writers_expected.KVS"},
+             {"tavrex_.CFL", "writers_expected.CFL"},
+             {"tavrex.ins", "writers_expected.ins"},
+             {"tavrex.pcr", "writers_expected.pcr"},
+             {"tavrex_tidy.dat", "writers_expected_tidy.dat"}})
+        EXPECT_EQ(lines_of(written), lines_of(data + expected)) << written;
+    for (const char* m : {"   >> tavrex.KVS (for Kaleidon) file has been created.", "   >> tavrex_.CFL file has been created.",
+                          "   >> tavrex.ins file has been created.", "   >> tavrex.pcr file has been created.",
+                          "   >> tavrex_tidy.dat file has been created."}) {
+        int at = find_line(r.log, m);
+        ASSERT_GT(at, 0) << m;
+        EXPECT_EQ(r.log[at - 1], " ");
+        EXPECT_EQ(r.log[at + 1], " ");
+    }
+}
+
+TEST(WriterFiles, KeywordFileWrittenReadsBackToTheSameFile) {
+    run_keywords(odx_test::file_text(data + "writers.cfl"));
+    std::string first = odx_test::file_text("tavrex_.CFL");
+    std::filesystem::rename("tavrex_.CFL", "first.CFL");
+    auto r = run_keywords(first + "CREATE_CFL\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(odx_test::file_text("tavrex_.CFL"), first);
+}
+
+TEST(WriterFiles, InstructionFileWrittenReadsBackToTheSameStructure) {
+    write_file("fe2o3.ins", odx_test::file_text(std::string(TEST_DATA_DIR) + "/readers/fe2o3.ins"));
+    auto r = run_keywords("READ_INS fe2o3.ins\nCREATE_INS\nCREATE_KVS\nCREATE_PCR\n");
+    ASSERT_EQ(r.status, 0);
+    // An instruction file names the viewer and control files after it.
+    EXPECT_GE(find_line(r.log, "   >> fe2o3_INS.KVS (for Kaleidon) file has been created."), 0);
+    EXPECT_GE(find_line(r.log, "   >> fe2o3_INS.PCR file has been created."), 0);
+    auto ins = lines_of("tavrex.ins");
+    ASSERT_GE(ins.size(), 12u);
+    EXPECT_EQ(ins[0], "TITL fe2o3 in R -3 c");
+    EXPECT_EQ(ins[1], "CELL  0.71073   5.0355   5.0355  13.7471   90.000   90.000  120.000");
+    EXPECT_EQ(ins[2], "ZERR     6.00   0.0005   0.0005   0.0014    0.000    0.000    0.000");
+    EXPECT_EQ(ins[3], "LATT      3");
+    EXPECT_EQ(find_line(ins, "SFAC  FE     O     "), 9);
+    EXPECT_EQ(find_line(ins, "UNIT    12.0   18.0"), 10);
+    // The atom species Fe is the SFAC type FE.
+    EXPECT_GE(find_line(ins, "FE1                 1   0.00000   0.00000   0.35530  10.33333   0.03000"), 0);
+    EXPECT_GE(find_line(ins, "O1                  2   0.30610   0.00000   0.25000  10.50000   0.03000"), 0);
+
+    std::filesystem::rename("tavrex.ins", "again.ins");
+    auto back = run_keywords("READ_INS again.ins\n");
+    for (const char* l : {"  . CELL:     5.0355    5.0355   13.7471   90.0000   90.0000  120.0000",
+                          "  . CELL:     5.0355    5.0355   13.7471   90.0000   90.0000  120.0000",
+                          "  . LATT:  3 (centric / Rhomb. Hex)", "     >> SPACE GROUP : R -3 c", "  . SFAC:   FE  O",
+                          "  . UNIT:   12.0  18.0"})
+        EXPECT_GE(find_line(back.log, l), 0) << l;
+    EXPECT_GE(find_prefix(back.log, "    1  FE1   Fe   0.00000   0.00000   0.35530   0.33333   0.03000  12"), 0);
+    EXPECT_GE(find_prefix(back.log, "    2   O1    O   0.30610   0.00000   0.25000   0.50000   0.03000  18"), 0);
+}
+
+TEST(WriterFiles, ControlFileWrittenIsReadByTheEngine) {
+    write_file("fe2o3.ins", odx_test::file_text(std::string(TEST_DATA_DIR) + "/readers/fe2o3.ins"));
+    run_keywords("READ_INS fe2o3.ins\nCREATE_PCR\n");
+    ASSERT_TRUE(rt::file_exists("fe2o3_INS.PCR"));
+    using namespace korvane;
+    rt::close(Pcr_Unit);
+    CODFIL[0] = CODFIL[1] = "fe2o3_INS";
+    Data_Extension[0] = ".dat";
+    ASSERT_TRUE(rt::open_read(Pcr_Unit, "fe2o3_INS.PCR").ok());
+    Read_Control_File();
+    rt::close(Pcr_Unit);
+    ASSERT_EQ(odx::FindFMT_Status, 0);
+    EXPECT_EQ(Run_Flags.Nph, 1);
+    EXPECT_EQ(Run_Flags.NPATT, 1);
+    const auto& p = Pattern_Records[0];
+    EXPECT_EQ(p.Job, 2);
+    EXPECT_FLOAT_EQ(p.Lambda1, 1.5406f);
+    EXPECT_FLOAT_EQ(p.Thmax, 120.0f);
+    const auto& phase = Phase_Records[0];
+    EXPECT_EQ(phase.Nat, 2);
+    EXPECT_EQ(phase.Space_Group_Symbol, "R -3 c");
+    EXPECT_EQ(Atom_Records[0].Atom, "FE1");
+    EXPECT_EQ(Atom_Records[1].Typ, "O");
+    EXPECT_FLOAT_EQ(Atom_Records[1].Atom_Parameter_Table[0], 0.3061f);
+    EXPECT_FLOAT_EQ(phase.Cell.lengths[2], 13.7471f);
+    EXPECT_FLOAT_EQ(phase.Cell.angles[2], 120.0f);
+}
+
+TEST(WriterFiles, RefusalsOfTheWritersAndTheReport) {
+    std::filesystem::remove("tavrex.KVS");
+    std::filesystem::remove("tavrex_SIR97.in");
+    auto r = run_keywords("CREATE_KVS\nCELL 5 5 5 90 90 90\nSPGR P m -3 m\nCREATE_KVS\nSIR97\nSOLVE\nREAD_NREPORT\n");
+    ASSERT_EQ(r.status, 0);
+    for (const char* m : {" Space group has be known. Please enter SPGR instruction !",
+                          " No atoms. Please enter ATOM instruction !",
+                          "  >>> FILE keyword is mandatory to create an input file for SIR97 <<<",
+                          "  !! Chemical formula is missing !!", " >>> nreport.html does not exist !"}) {
+        int at = find_line(r.log, m);
+        ASSERT_GT(at, 0) << m;
+        EXPECT_EQ(r.log[at - 1], " ") << m;
+        EXPECT_EQ(r.log[at + 1], " ") << m;
+    }
+    EXPECT_FALSE(rt::file_exists("tavrex.KVS"));
+    EXPECT_FALSE(rt::file_exists("tavrex_SIR97.in"));
+    // ABIN belongs to expert mode.
+    auto a = run_keywords("ABIN x.ins\n");
+    EXPECT_GE(find_line(a.log, "  > Unknown ABIN keyword !"), 0);
+}
+
+TEST(WriterFiles, ReportOfTheDataCollectionShownAsText) {
+    write_file("nreport.html",
+               "<HTML><HEAD><TITLE>Report</TITLE></HEAD>\n<H2>Crystal data</H2>\n"
+               "<TR><TD>a</TD><TD ALIGN=RIGHT>5.431</TD></TR>\n20&deg;C <b>kept</b>\n<ADDRESS>lab</ADDRESS>\n");
+    auto r = run_keywords("READ_NREPORT\n");
+    int at = find_line(r.log, "Report");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(r.log[at + 1], "*** Crystal data ***");
+    EXPECT_EQ(r.log[at + 2], "  a  5.431");
+    EXPECT_EQ(r.log[at + 3], "20 deg.C <b>kept</b>");
+    EXPECT_EQ(r.log[at + 4], " ");
+}
+
+TEST(WriterFiles, AbinAddedAfterTheLeastSquaresLineOnce) {
+    write_file("job.ins", "TITL job\nCELL 0.71073 5 5 5 90 90 90\nL.S. 10 511\nFVAR 1.0\nHKLF 4\nEND\n");
+    std::string keys = "EXPERT\nABIN job\n";
+    auto r = run_keywords(keys);
+    EXPECT_GE(find_line(r.log, "ABIN keyword has been added in the job.ins file."), 0);
+    std::vector<std::string> expected = {"TITL job", "CELL 0.71073 5 5 5 90 90 90", "L.S. 10 ", "ABIN",
+                                         "FVAR 1.0", "HKLF 4",   "END"};
+    EXPECT_EQ(lines_of("job.ins"), expected);
+    auto again = run_keywords(keys);
+    EXPECT_LT(find_line(again.log, "ABIN keyword has been added in the job.ins file."), 0);
+    EXPECT_EQ(lines_of("job.ins"), expected);
+    EXPECT_FALSE(rt::file_exists("ABIN.ins"));
+    auto missing = run_keywords("EXPERT\nABIN none\n");
+    EXPECT_GE(find_line(missing.log, " >>> none.INS does not exist !"), 0);
+}
+
+// ---------------------------------------------------------------- rules in this process
+
+class Writers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tavrex::init_program_defaults();
+        tavrex::open_log(false);
+    }
+    void TearDown() override { rt::close(tavrex::log_unit); }
+
+    static void set_group(const std::string& symbol) {
+        auto& s = tavrex::space_group_state;
+        odx::Set_SpaceGroup(symbol, s.space_group);
+        s.space_group_symbol = symbol;
+        s.keyword_SPGR = true;
+    }
+    static void add_atom(const std::string& label, const std::string& typ, tavrex::Real3 x, float occ = 1.0f) {
+        tavrex::atom_record a;
+        a.label = label;
+        a.typ = typ;
+        a.coord = x;
+        a.occ = occ;
+        tavrex::atom_list_state.atoms.push_back(a);
+    }
+    static void set_cell(std::array<float, 6> p) {
+        tavrex::cell_state.cell_parameters = p;
+        tavrex::cell_state.keyword_CELL = true;
+    }
+};
+
+TEST_F(Writers, FileNamesFollowTheStructureFileRead) {
+    struct Case {
+        const char* input;
+        const char* tag;
+        const char* kvs;
+        const char* cfl;
+        const char* tidy;
+    } cases[] = {
+        {"", "", "tavrex.KVS", "tavrex_.CFL", "tavrex_tidy.dat"},
+        {"Cu2O.cif", "CIF", "Cu2O_CIF.KVS", "Cu2O_CIF.CFL", "Cu2O_CIF_tidy.dat"},
+        {"a.b.cif", "CIF", "a_CIF.KVS", "a_CIF.CFL", "a_CIF_tidy.dat"},
+        {".hidden.cif", "CIF", "_CIF.KVS", "_CIF.CFL", "_CIF_tidy.dat"},
+        {"mycell.ins", "ins", "mycell_ins.KVS", "mycell_ins.CFL", "mycell_ins_tidy.dat"},
+        {"nodot", "PCR", "tavrex.KVS", "tavrex_.CFL", "tavrex_tidy.dat"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tavrex::writer_file_name(c.input, c.tag, ".KVS", "tavrex.KVS"), c.kvs);
+        EXPECT_EQ(tavrex::writer_file_name(c.input, c.tag, ".CFL", "tavrex_.CFL"), c.cfl);
+        EXPECT_EQ(tavrex::writer_file_name(c.input, c.tag, "_tidy.dat", "tavrex_tidy.dat"), c.tidy);
+    }
+    set_cell({5, 5, 5, 90, 90, 90});
+    tavrex::create_INS_file("tavrex.ins.old", "");
+    tavrex::create_INS_file("ab.cif", "CIF");
+    tavrex::create_PCR_file("long_structure_name.cif", "CIF");
+    tavrex::create_PCR_file("x.ins", "ins");
+    for (const char* f : {"tavrex.ins", "ab_CIF.INS", "long_structure_name_CIF.PCR", "x_ins.PCR"})
+        EXPECT_TRUE(rt::file_exists(f)) << f;
+}
+
+TEST_F(Writers, ElementOfAnIon) {
+    struct Case {
+        const char* species;
+        const char* element;
+    } cases[] = {{"Fe3+", "Fe"}, {"Fe+3", "Fe"}, {"O2-", "O"}, {"Fe3", "Fe3"}, {"Cl-", "Cl"}, {"H+", "H"}, {"Cu", "Cu"}};
+    for (const auto& c : cases) EXPECT_EQ(tavrex::element_from_ion(c.species), c.element) << c.species;
+}
+
+TEST_F(Writers, ViewerFileKeepsTheBondRulesOfItsElements) {
+    set_cell({10, 11, 12, 90, 100, 90});
+    set_group("P 21/c");
+    add_atom("C1", "C", {0.1f, 0.2f, 0.3f});
+    add_atom("O1", "O", {0.2f, 0.3f, 0.4f});
+    add_atom("H1", "H", {0.15f, 0.25f, 0.35f});
+    add_atom("Fe1a_long", "Fe3+", {-0.2f, 0.9f, 100.0f});
+    add_atom("q3", "FE3", {0.5f, 0.5f, 0.5f});
+    auto conn_lines = [] {
+        std::vector<std::string> c;
+        for (const auto& l : odx_test::file_lines("tavrex.KVS"))
+            if (l.rfind("CONN", 0) == 0) c.push_back(l);
+        return c;
+    };
+    tavrex::create_kvs_file("", "");
+    auto kvs = odx_test::file_lines("tavrex.KVS");
+    EXPECT_GE(find_line(kvs, "ATOM FE1A_LFE   -0.20000  0.90000 ********  RADIUS 1."), 0);
+    EXPECT_GE(find_line(kvs, "ATOM H1    H     0.15000  0.25000  0.35000  RADIUS 0.3"), 0);
+    EXPECT_LT(find_prefix(kvs, "ATOM Q3"), 0);
+    std::vector<std::string> expected = {
+        "CONN C   C   0.   1.7 RADIUS 1.",  "CONN C   O   0.   1.7 RADIUS 1.", "CONN C   H   0.   1.4 RADIUS 0.5",
+        "CONN FE  C   0.   2.6 RADIUS 1.",  "CONN FE  O   0.   2.6 RADIUS 1.", "CONN O   H   0.   1.4 RADIUS 0.5"};
+    EXPECT_EQ(conn_lines(), expected);
+
+    // Without hydrogen the H atoms and the hydrogen rules go; with POLY the radii are 0.
+    tavrex::writer_switches.NO_H = true;
+    tavrex::writer_switches.POLY = true;
+    tavrex::create_kvs_file("", "");
+    kvs = odx_test::file_lines("tavrex.KVS");
+    EXPECT_LT(find_prefix(kvs, "ATOM H1"), 0);
+    EXPECT_EQ(conn_lines(), (std::vector<std::string>{"CONN C   C   0.   1.7 RADIUS 0.", "CONN C   O   0.   1.7 RADIUS 0.",
+                                                       "CONN FE  C   0.   2.6 RADIUS 0.", "CONN FE  O   0.   2.6 RADIUS 0."}));
+    EXPECT_EQ(kvs.back(), "POLY ??? COLOR 1 1 0 0.5 EDGES RADIUS 2. EDGECOL 1 1 0");
+    tavrex::connectivity_centre = {"Fe1", "Fe"};
+    tavrex::create_kvs_file("", "");
+    EXPECT_EQ(odx_test::file_lines("tavrex.KVS").back(), "POLY FE1 COLOR 1 1 0 0.5 EDGES RADIUS 2. EDGECOL 1 1 0");
+}
+
+TEST_F(Writers, ViewerBoxOfTheMoleculeSpansItsAtoms) {
+    set_cell({10, 10, 10, 90, 90, 90});
+    set_group("P 1");
+    add_atom("C1", "C", {0.10f, 0.10f, -0.20f});
+    add_atom("C2", "C", {0.90f, 0.90f, 0.90f});
+    add_atom("Q1", "C", {0.50f, 0.95f, 0.5f});
+    tavrex::writer_switches.MOLE = true;
+    tavrex::create_kvs_file("x.cif", "CIF");
+    auto kvs = odx_test::file_lines("x_CIF.KVS");
+    EXPECT_EQ(kvs[2], "! next line is commented : only the asymetric unit cell is drawn");
+    EXPECT_EQ(kvs[3], "!SPACEG  P 1");
+    EXPECT_EQ(kvs[5], "BOX    0.10    0.91    0.10    0.96   -0.20    0.91");
+}
+
+TEST_F(Writers, ShelxLatticeNumbers) {
+    struct Case {
+        const char* group;
+        int latt;
+    } cases[] = {{"P 21/c", 1}, {"P 21 21 21", -1}, {"C 2/c", 7}, {"F d d 2", -4}, {"R -3", 3},
+                 {"P 1", -1},   {"P -1", 1},        {"I 4/m", 2}, {"A m m 2", -5}};
+    for (const auto& c : cases) {
+        set_group(c.group);
+        EXPECT_EQ(tavrex::get_SHELX_nlatt(), c.latt) << c.group;
+    }
+    tavrex::space_group_state.space_group = odx::Space_Group_Type{};
+    EXPECT_EQ(tavrex::get_SHELX_nlatt(), 1);
+}
+
+TEST_F(Writers, InstructionFileSpeciesHydrogenAndDisplacements) {
+    set_cell({7, 8, 9, 90, 95, 90});
+    set_group("P 21/c");
+    tavrex::chemical_content.species = {{"C", 8, "C"}, {"H", 8, "H"}, {"Hg", 4, "HG"}};
+    tavrex::writer_inputs.Z_unit = 4;
+    tavrex::writer_inputs.keyword_ZUNIT = true;
+    tavrex::cell_state.cell_esd = {0.001f, 0.002f, 0.003f, 0, 0.01f, 0};
+    tavrex::beam_state.wavelength = 0.0f;
+    add_atom("C1", "C", {0.1f, 0.2f, 0.3f});
+    add_atom("H1", "H", {0.2f, 0.2f, 0.3f});
+    add_atom("Hg1", "Hg", {0.f, 0.f, 0.f}, 0.5f);
+    add_atom("N1", "N", {0.3f, 0.3f, 0.3f});
+    tavrex::atom_list_state.atoms[0].cif_B = 3.9478f;
+    tavrex::writer_switches.hydrogen_exclusion_flag = true;
+    tavrex::create_INS_file("m.cif", "CIF");
+    auto ins = odx_test::file_lines("m_CIF.INS");
+    std::vector<std::string> head = {
+        "TITL ",
+        "CELL  0.71073   7.0000   8.0000   9.0000   90.000   95.000   90.000",
+        "ZERR     4.00   0.0010   0.0020   0.0030    0.000    0.010    0.000",
+        "LATT      1",
+        "SYMM -x,y+1/2,-z+1/2" + std::string(35, ' '),
+        "SFAC  C      H      Hg    ",
+        "UNIT     8.0    8.0    4.0",
+    };
+    EXPECT_EQ(std::vector<std::string>(ins.begin(), ins.begin() + 7), head);
+    EXPECT_EQ(find_line(ins, "C1                  1   0.10000   0.20000   0.30000  11.00000   0.05000"), 13);
+    EXPECT_EQ(ins[14], "Hg1                 3   0.00000   0.00000   0.00000  10.50000   0.03000");
+    EXPECT_EQ(ins[15], "N1                  ?   0.30000   0.30000   0.30000  11.00000   0.03000");
+    EXPECT_EQ(ins[16], "HKLF  4");
+    EXPECT_LT(find_prefix(ins, "H1 "), 0);
+    // The default displacement is kept in the atom list.
+    EXPECT_FLOAT_EQ(tavrex::atom_list_state.atoms[3].cif_B, 2.36871f);
+    EXPECT_EQ(tavrex::get_SFAC_number("HG"), 3);
+    EXPECT_EQ(tavrex::get_SFAC_number("Hg"), 3);
+    EXPECT_EQ(tavrex::get_SFAC_number("N"), 0);
+}
+
+TEST_F(Writers, KeywordFileWithContentSizeAndZ) {
+    set_cell({5, 5, 5, 90, 90, 90});
+    auto& in = tavrex::writer_inputs;
+    in.keyword_ZUNIT = in.keyword_SIZE = in.keyword_SFAC = true;
+    in.Z_unit = 2;
+    in.crystal_size = {0.1f, 0.25f, 0.3f};
+    for (int i = 0; i < 12; ++i) tavrex::chemical_content.species.push_back({"S" + std::to_string(i), 1.5f * i, ""});
+    add_atom("Oxygen12", "O2-", {0.5f, 0.5f, 0.5f});
+    tavrex::create_CFL_file("", "");
+    auto cfl = odx_test::file_lines("tavrex_.CFL");
+    ASSERT_EQ(cfl.size(), 7u);  // no WAVE and no SPGR line: neither was given
+    EXPECT_EQ(cfl[2], "ZUNIT  2.0");
+    EXPECT_EQ(cfl[3], "SIZE    0.100  0.250  0.300");
+    EXPECT_EQ(cfl[4].size(), 5u + 12 * 7);
+    EXPECT_EQ(cfl[4].substr(0, 19), "SFAC  S0     S1    ");
+    EXPECT_EQ(cfl[5].substr(0, 19), "UNIT     0.0    1.5");
+    EXPECT_EQ(cfl[6], "ATOM Oxygen   O2-  0.50000  0.50000  0.50000  0.00000  1.00000");
+}
+
+TEST_F(Writers, TidyInputMovesCoordinatesIntoTheCell) {
+    set_cell({5, 6, 7, 90, 91, 90});
+    tavrex::space_group_state.space_group_symbol = "p 21/c";
+    add_atom("O1", "O", {-0.25f, 1.3f, 1.0f});
+    add_atom("Fe12a", "Fe", {0.f, 0.f, 0.f}, 0.5f);
+    tavrex::create_TIDY_file("x.ins", "INS");
+    std::vector<std::string> expected = {" P 21/C", "    5.0000    6.0000    7.0000   90.0000   91.0000   90.0000", "",
+                                         "O1     0.75000   0.30000   1.00000   1.00000",
+                                         "Fe12   0.00000   0.00000   0.00000   0.50000", "END"};
+    EXPECT_EQ(odx_test::file_lines("x_INS_tidy.dat"), expected);
+    EXPECT_FLOAT_EQ(tavrex::atom_list_state.atoms[0].coord[0], -0.25f);
+}
+
+TEST_F(Writers, NeutronControlFileTakesTheNeutronSettings) {
+    set_cell({5, 5, 5, 90, 90, 90});
+    tavrex::beam_state.X_rays = false;
+    add_atom("A", "Fe", {0.f, 0.f, 0.f});
+    tavrex::create_PCR_file("tavrex.pcr", "");
+    auto pcr = odx_test::file_lines("tavrex.pcr");
+    EXPECT_EQ(pcr[2].substr(0, 4), "   3");
+    EXPECT_EQ(pcr[11], "  1  0.10  1.00  1.00  1.00  1.00    0.0000    0.0250  140.0000   0.000   0.000");
+    EXPECT_EQ(pcr[19], "      50.000    0.000       0.000       0.000       0.000       0.000");
+    EXPECT_EQ(pcr[24], "Phase #1:");
+    EXPECT_EQ(pcr[28], "             <--Space group symbol");
+    EXPECT_EQ(pcr[30], "A               Fe    0.00000  0.00000  0.00000  0.00000  1.00000   0   0   0    0");
+    EXPECT_EQ(pcr[36], "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model");
+    EXPECT_EQ(pcr[34], "100.000000   0.01000   0.00000   0.00000   0.00000   0.00000       0");
+    EXPECT_EQ(pcr[37], "   0.014600  -0.037500   0.047500   0.000000   0.000000   0.000000   0.000000    0");
+}
+
+TEST_F(Writers, SolutionInputsNeedCellGroupDataAndContent) {
+    auto count_of = [](const std::string& text) {
+        return count_prefix(odx_test::file_lines("tavrex.log"), text);
+    };
+    tavrex::writer_inputs.keyword_CHEM = true;
+    tavrex::create_files_to_solve();
+    rt::flush(tavrex::log_unit);
+    for (const char* program : {"SIR97", "SHELXS", "SUPERFLIP"})
+        EXPECT_EQ(count_of(std::string("    >>> CELL keyword is mandatory to create an input file for ") + program + " <<<"),
+                  1)
+            << program;
+    set_cell({5, 6, 7, 90, 100, 90});
+    set_group("P 21/c");
+    tavrex::writer_inputs.keyword_FILE = true;
+    tavrex::writer_inputs.data_file_name = "job.hkl";
+    tavrex::writer_inputs.SHELX_hkl_file = "job_SX.hkl";
+    tavrex::create_SIR_file();
+    rt::flush(tavrex::log_unit);
+    // CHEM without ZUNIT is no content.
+    EXPECT_EQ(count_of("    >>> Atom content (keywords: CONT, SFAC/UNIT, CHEM/ZUNIT) is mandatory to create an input "
+                       "file SIR97 <<<"),
+              1);
+    EXPECT_FALSE(rt::file_exists("tavrex_SIR97.in"));
+
+    tavrex::writer_inputs.keyword_SFAC = true;
+    tavrex::chemical_content.species = {{"C", 24, "C"}, {"O", 8, "O"}};
+    tavrex::chemical_content.content = "C 24 O 8";
+    tavrex::chemical_content.Z = 4;
+    tavrex::writer_settings.temperature = 20.0f;
+    tavrex::beam_state.wavelength = 0.0f;
+    tavrex::create_files_to_solve();
+    auto sir = odx_test::file_lines("tavrex_SIR97.in");
+    ASSERT_EQ(sir.size(), 18u);
+    EXPECT_EQ(sir[1], "%structure job");
+    EXPECT_EQ(sir[3], "%job job   in P 21/c");
+    EXPECT_EQ(sir[5], "      Cell              5.00000     6.00000     7.00000    90.00000   100.00000    90.00000");
+    EXPECT_EQ(sir[7], "      Content      " + std::string("C 24 O 8") + std::string(248, ' '));
+    EXPECT_EQ(sir[8], "      Reflections  job_SX.hkl");
+    EXPECT_EQ(sir[16], "      shelx  job.res");
+    auto shelxs = odx_test::file_lines("tavrex_SHELXS.ins");
+    std::vector<std::string> expected = {"TITL ",
+                                         "CELL  0.71073   5.0000   6.0000   7.0000   90.000  100.000   90.000",
+                                         "ZERR     4.00   0.0000   0.0000   0.0000    0.000    0.000    0.000",
+                                         "LATT      1",
+                                         "SYMM -x,y+1/2,-z+1/2" + std::string(35, ' '),
+                                         "SFAC  C      O     ",
+                                         "UNIT    24.0    8.0",
+                                         "TEMP      20.",
+                                         "PATT",
+                                         "HKLF  4",
+                                         "END"};
+    EXPECT_EQ(shelxs, expected);
+    auto flip = odx_test::file_lines("tavrex_SUPERFLIP.in");
+    int sym = find_line(flip, "symmetry");
+    ASSERT_GT(sym, 0);
+    EXPECT_EQ(flip[sym + 1], "x1  x2  x3" + std::string(38, ' '));
+    EXPECT_EQ(flip[sym + 2], "-x1  x2+1/2  -x3+1/2" + std::string(28, ' '));
+    EXPECT_EQ(flip[sym + 5], "endsymmetry");
+    EXPECT_GE(find_line(flip, "lambda    0.00000"), 0);
+    EXPECT_GE(find_line(flip, "#composition C62 H46 N14 (cell content !)"), 0);
+    EXPECT_EQ(flip.back(), "endf");
+    EXPECT_EQ(flip[flip.size() - 2], "fbegin  job_SX.hkl");
+    EXPECT_EQ(flip.size(), 53u);
+}
+
+TEST_F(Writers, HtmlLineToText) {
+    struct Case {
+        const char* html;
+        const char* text;
+    } cases[] = {
+        {"<H2>Crystal data</H2>", "*** Crystal data ***"},
+        {"<TR><TD>a</TD><TD ALIGN=RIGHT>5.431</TD></TR>", "  a  5.431"},
+        {"20&deg;C", "20 deg.C"},
+        {"x &lt; y&nbsp;z", "x  <  y  z"},
+        {"<h2>lower</h2>", "<h2>lower</h2>"},
+        {"<P>one<BR>two</P>", "one two</P>"},
+        {"<H3>Cell</H3>", " >> Cell"},
+        {"text <ADDRESS>x</ADDRESS>", ""},
+        {"<TH ALIGN='LEFT'>h</TH><TH>k</TH>", "h  k  "},
+    };
+    for (const auto& c : cases) {
+        std::string line = c.html;
+        tavrex::HTML_TO_TEXT(line);
+        EXPECT_EQ(line, c.text) << c.html;
+    }
+}
+
+}  // namespace
