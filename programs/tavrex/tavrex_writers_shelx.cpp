@@ -1,6 +1,7 @@
 #include "tavrex/tavrex_writers_shelx.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -24,6 +25,7 @@ constexpr int abin_in_unit = 81;
 constexpr int abin_out_unit = 82;
 constexpr int transf_unit = 83;
 constexpr float eight_pi2 = 78.95684f;
+int INS_fvar_count = 1;
 
 std::string padded(std::string_view text, std::size_t width) {
     std::string s(text.substr(0, std::min(text.size(), width)));
@@ -65,14 +67,16 @@ void write_cell_lines(output_file& f) {
 void write_content_lines(output_file& f) {
     std::string sfac = "SFAC ", unit = "UNIT ";
     for (const auto& s : shelx_state.sfac) sfac += "  " + padded(s, 2);
-    for (float u : shelx_state.unit) unit += rt::format("(F6.1)", u);
+    const auto& u = shelx_state.unit;
+    for (std::size_t i = 0; i < shelx_state.sfac.size(); ++i) unit += rt::format("(F6.1)", i < u.size() ? u[i] : 0.0f);
     put_line(f, sfac);
     put_line(f, unit);
 }
 
 void write_fvar_line(output_file& f) {
     std::string fvar = "FVAR ";
-    for (float v : shelx_state.fvar) fvar += rt::format("(F8.4)", v);
+    const auto& v = shelx_state.fvar;
+    for (int i = 0; i < INS_fvar_count && i < static_cast<int>(v.size()); ++i) fvar += rt::format("(F8.4)", v[i]);
     put_line(f, fvar);
 }
 
@@ -102,6 +106,18 @@ void take_INS_content() {
     if (sh.keyword_SIZE) {
         in.crystal_size = sh.crystal_size;
         in.keyword_SIZE = true;
+    }
+    // The number of free variables of the FVAR card.
+    INS_fvar_count = 0;
+    std::vector<std::string> lines;
+    if (!read_all_lines(abin_in_unit, trim_right(sh.INS_file_name), lines)) return;
+    for (const auto& l : lines) {
+        std::string t = odx::Upper_Case(adjust_left(l));
+        if (t.rfind("FVAR", 0) != 0) continue;
+        std::string rest = t.substr(4);
+        if (auto bang = rest.find('!'); bang != std::string::npos) rest.resize(bang);
+        INS_fvar_count = get_number_of_fields(rest);
+        break;
     }
 }
 
@@ -191,20 +207,25 @@ void create_NEW_ins() {
         Real33 R{};
         Real3 tr{};
         decode_op_string(parts, R, tr);
-        Real33 T{};
+        // Coordinates go with A = M^-T (x' = A x), so an operator (R, t) becomes
+        // (A R A^-1, A t), with A^-1 = M^T.
+        const auto& A = transformation_state.Mat_IT;
+        Real33 AR{}, T{};
         Real3 t2{};
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
-                for (int l = 0; l < 3; ++l) T[i][j] += M[i][l] * R[l][j];
-            for (int l = 0; l < 3; ++l) t2[i] += M[i][l] * tr[l];
+                for (int l = 0; l < 3; ++l) AR[i][j] += A[i][l] * R[l][j];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int l = 0; l < 3; ++l) T[i][j] += AR[i][l] * M[j][l];
+        for (int i = 0; i < 3; ++i) {
+            for (int l = 0; l < 3; ++l) t2[i] += A[i][l] * tr[l];
+            t2[i] -= std::floor(t2[i] + 1.0e-4f);
         }
         Op_Parts p = get_symm_op_string(T, t2);
-        // Each component keeps only its own coordinate letter.
-        const char own[3] = {'x', 'y', 'z'};
-        for (int i = 0; i < 3; ++i) {
-            for (char& c : p[i])
-                if (c == 'x' || c == 'y' || c == 'z') c = own[i];
-            p[i] = trim_right(adjust_left(p[i]));
+        for (auto& c : p) {
+            c = trim_right(adjust_left(c));
+            if (!c.empty() && c[0] == '+') c.erase(0, 1);
         }
         if (k == 0) {
             std::string latt = "  LATT: " + rt::format("(I2)", sh.LATT) + " (" + trim_right(sh.centrosymmetry);
