@@ -549,3 +549,28 @@ TEST(WriterFiles, DataCollectionReportInTheBrowserOfTheSettings) {
 }
 
 }  // namespace
+
+#include "tavrex/tavrex_report_accents.h"
+
+namespace {
+
+TEST(AccentTable, FourteenLowerCaseLettersAndTheirSequences) {
+    tavrex::set_accent_table();
+    tavrex::set_accent_table();
+    const auto& t = tavrex::accent_table;
+    ASSERT_EQ(t.count, 14);
+    EXPECT_EQ(t.letter[2], "\xE9");
+    EXPECT_EQ(t.sequence[2], "\\'e");
+    EXPECT_EQ(t.letter[5], "\xEB");
+    EXPECT_EQ(t.sequence[5], "\\\"e");
+    EXPECT_EQ(t.letter[12], "\xE7");
+    EXPECT_EQ(t.sequence[12], "\\,c");
+    EXPECT_EQ(t.sequence[13], "\\~n");
+    for (int i = 0; i < 14; ++i) {
+        EXPECT_EQ(t.sequence[i].size(), 3u);
+        EXPECT_EQ(t.sequence[i][0], '\\');
+        EXPECT_NE(t.letter[i], "\xC9");  // upper-case letters are not in the table
+    }
+}
+
+}  // namespace
