@@ -1,9 +1,7 @@
-// Windowed bodies of the run log, the message boxes, the answers, the stopwatch, the
-// seeding and the stop-file poll.
+// Windowed bodies of the run log, the message boxes, the answers and the stop-file poll.
 #include <array>
 
 #include "gui/kit.h"
-#include "math/random_deviates.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
@@ -23,10 +21,6 @@ namespace {
 bool starts_with_equal(std::string_view t) {
     return (!t.empty() && t[0] == '=') || (t.size() > 1 && t[1] == '=');
 }
-
-// The run's stopwatch: count at mode 1 (milliseconds of the day), its rate.
-int clock_start = 0;
-int clock_rate = 0;
 
 // Appends a line and its CR LF at the end of the log window's text, whatever the user
 // has selected.
@@ -90,44 +84,6 @@ void Append_Log_Line(std::string_view text) { append_to_window(ftext::trim_right
 
 // The windowed build answers every prompt of the reader with a blank.
 void Read_Answer_Line(std::string& answer, std::size_t) { answer.clear(); }
-
-void Report_CPU_Time(int mode) {
-    if (mode == 1) {
-        clock_start = Clock_Count_Of_Day();
-        clock_rate = 1000;
-        return;
-    }
-    if (mode != 2) return;
-    const int start_day = Date_Time_Values[2];
-    Query_Date_Time_Values();
-    const float r = clock_rate <= 1 ? 1.0f : static_cast<float>(clock_rate);
-    const int clock_end = Clock_Count_Of_Day();
-    float t = 86400.0f * static_cast<float>(Date_Time_Values[2] - start_day) - static_cast<float>(clock_start) / r +
-              static_cast<float>(clock_end) / r;
-    const std::string seconds = rt::format("(a,f10.3,a)", "              CPU Time:", t, " seconds");
-    Write_Message(" ");
-    Write_Message(" ");
-    Write_Message(seconds);
-    for (int unit : {7, 8}) {
-        rt::write_record(unit, "");
-        rt::write_record(unit, " ");
-        rt::write_record(unit, seconds);
-    }
-    t /= 60.0f;
-    const std::string minutes = rt::format("(23x,f10.3,a)", t, " minutes");
-    Write_Message(minutes);
-    for (int unit : {7, 8}) rt::write_record(unit, minutes);
-}
-
-void Set_Random_Seed(std::span<const int> seed) {
-    if (seed.empty() || seed[0] == 0) {
-        const rt::DateTime now = rt::now();
-        odx::random_seed(((now.hour * 60 + now.minute) * 60 + now.second) * 1000 + now.millisecond,
-                         (now.year * 12 + now.month) * 31 + now.day);
-        return;
-    }
-    odx::random_seed(seed[0], seed.size() > 1 ? seed[1] : 0);
-}
 
 std::string Stop_File_Name() {
     const std::string dir = rt::get_env("KORVANE");

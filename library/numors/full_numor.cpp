@@ -46,14 +46,9 @@ void fill_f_group(Numor_Parameter_Group<T>& g) {
 
 void Read_Numor_PWD_Full(const std::string& filename, Full_Numor_Type& record) {
     record = Full_Numor_Type{};
-    Numor_Error_Flag = false;
     std::vector<std::string> lines;
-    if (!Read_Numor_Lines(filename, lines)) {
-        Set_Numor_Error(" Problems trying to read the numor for PWD Instrument in file " + ftext::trimmed(filename));
-        return;
-    }
+    if (!Open_Numor_File(filename, "PWD", lines, "numor")) return;
     const int nl = static_cast<int>(lines.size());
-    Count_Numor_Blocks(lines, nl);
     if (!Vectors_Equal_I(Numor_Block_Counts, std::array<int, 7>{1, 2, 1, 6, 0, 1, 0}, 7)) {
         Set_Numor_Error("This numor: " + ftext::trimmed(filename) + " does not correspond with PWD Format");
         return;

@@ -302,6 +302,18 @@ bool Read_Numor_Lines(const std::string& filename, std::vector<std::string>& lin
     return true;
 }
 
+bool Open_Numor_File(const std::string& filename, std::string_view instrument, std::vector<std::string>& lines,
+                     std::string_view noun) {
+    Numor_Error_Flag = false;
+    if (!Read_Numor_Lines(filename, lines)) {
+        Set_Numor_Error(ftext::cat({" Problems trying to read the ", noun, " for ", instrument, " Instrument in file ",
+                                    ftext::trimmed(filename)}));
+        return false;
+    }
+    Count_Numor_Blocks(lines, static_cast<int>(lines.size()));
+    return true;
+}
+
 int Block_First(int kind, int j) { return Numor_Block_Lines.first(kind, j); }
 int Block_Last(int kind, int j) { return Numor_Block_Lines.last(kind, j); }
 

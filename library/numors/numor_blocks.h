@@ -9,6 +9,7 @@
 // routines leave what they read in the work areas below, one set for all of them.
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace odx {
@@ -86,6 +87,11 @@ inline void Read_J_Block(const std::vector<std::string>& lines, int first, int l
 // The file as 80-character lines; false (nothing read) when it is missing, empty, or
 // not a readable file.
 bool Read_Numor_Lines(const std::string& filename, std::vector<std::string>& lines);
+// Start of every instrument reader: clears the error flag, reads the lines and counts
+// their blocks. An unreadable file sets " Problems trying to read the <noun> for
+// <instrument> Instrument in file <name>" and gives false.
+bool Open_Numor_File(const std::string& filename, std::string_view instrument, std::vector<std::string>& lines,
+                     std::string_view noun = "Numor");
 // Marker and last line of occurrence j of a kind (0, 0 when the file lacks it).
 int Block_First(int kind, int j);
 int Block_Last(int kind, int j);

@@ -134,14 +134,9 @@ void Read_Powder_Numor(const std::string& filename, const std::string& instrumen
 
 void Read_Numor_PWA(const std::string& filename, Powder_Numor_Type& numor) {
     Init_Powder_Numor(numor);
-    Numor_Error_Flag = false;
     std::vector<std::string> lines;
-    if (!Read_Numor_Lines(filename, lines)) {
-        Set_Numor_Error(" Problems trying to read the Numor for PWA Instrument in file " + trimmed(filename));
-        return;
-    }
+    if (!Open_Numor_File(filename, "PWA", lines)) return;
     const int nl = static_cast<int>(lines.size());
-    Count_Numor_Blocks(lines, nl);
     if (!counts_are({1, 2, 1, 1, 2, 0, 0})) {
         Set_Numor_Error("This numor does not correspond with PWA Format");
         return;
@@ -202,14 +197,9 @@ void Read_Numor_PWA(const std::string& filename, Powder_Numor_Type& numor) {
 
 void Read_Numor_PWB(const std::string& filename, Powder_Numor_Type& numor) {
     Init_Powder_Numor(numor);
-    Numor_Error_Flag = false;
     std::vector<std::string> lines;
-    if (!Read_Numor_Lines(filename, lines)) {
-        Set_Numor_Error(" Problems trying to read the Numor for PWB Instrument in file " + trimmed(filename));
-        return;
-    }
+    if (!Open_Numor_File(filename, "PWB", lines)) return;
     const int nl = static_cast<int>(lines.size());
-    Count_Numor_Blocks(lines, nl);
     int layout = 0;
     if (counts_are({1, 2, 1, 2, 2, 0, 0}))
         layout = 1;
@@ -308,14 +298,9 @@ void Read_Numor_PWB(const std::string& filename, Powder_Numor_Type& numor) {
 
 void Read_Numor_PWC(const std::string& filename, Powder_Numor_Type& numor) {
     Init_Powder_Numor(numor);
-    Numor_Error_Flag = false;
     std::vector<std::string> lines;
-    if (!Read_Numor_Lines(filename, lines)) {
-        Set_Numor_Error(" Problems trying to read the Numor for PWC Instrument in file " + trimmed(filename));
-        return;
-    }
+    if (!Open_Numor_File(filename, "PWC", lines)) return;
     const int nl = static_cast<int>(lines.size());
-    Count_Numor_Blocks(lines, nl);
     Locate_Numor_Blocks(lines, nl);
     std::string t;
     read_a(lines, 1, t);
@@ -375,14 +360,9 @@ void Read_Numor_PWC(const std::string& filename, Powder_Numor_Type& numor) {
 
 void Read_Numor_LQA(const std::string& filename, Powder_Numor_Type& numor) {
     Init_Powder_Numor(numor);
-    Numor_Error_Flag = false;
     std::vector<std::string> lines;
-    if (!Read_Numor_Lines(filename, lines)) {
-        Set_Numor_Error(" Problems trying to read the Numor for LQA Instrument in file " + trimmed(filename));
-        return;
-    }
+    if (!Open_Numor_File(filename, "LQA", lines)) return;
     const int nl = static_cast<int>(lines.size());
-    Count_Numor_Blocks(lines, nl);
     Locate_Numor_Blocks(lines, nl);
     std::string t;
     read_a(lines, 1, t);
@@ -444,14 +424,9 @@ void Read_Numor_LQA(const std::string& filename, Powder_Numor_Type& numor) {
 
 void Read_Numor_PWD(const std::string& filename, Powder_Numor_Type& numor) {
     Init_Powder_Numor(numor);
-    Numor_Error_Flag = false;
     std::vector<std::string> lines;
-    if (!Read_Numor_Lines(filename, lines)) {
-        Set_Numor_Error(" Problems trying to read the numor for PWD Instrument in file " + trimmed(filename));
-        return;
-    }
+    if (!Open_Numor_File(filename, "PWD", lines, "numor")) return;
     const int nl = static_cast<int>(lines.size());
-    Count_Numor_Blocks(lines, nl);
     if (!counts_are({1, 2, 1, 6, 0, 1, 0})) {
         Set_Numor_Error("This numor: " + trimmed(filename) + " does not correspond with PWD Format");
         return;

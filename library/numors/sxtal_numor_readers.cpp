@@ -106,15 +106,9 @@ struct Sxtal_Reader {
 void read_block_numor(const std::string& filename, SXTAL_Numor_Type& r, const Sxtal_Reader& rd) {
     const std::string code = rd.code;
     Init_SXTAL_Numor(r);
-    Numor_Error_Flag = false;
     std::vector<std::string> lines;
-    if (!Read_Numor_Lines(filename, lines)) {
-        Set_Numor_Error(" Problems trying to read the Numor for " + code + " Instrument in file " +
-                        ftext::trimmed(filename));
-        return;
-    }
+    if (!Open_Numor_File(filename, code, lines)) return;
     const int nl = static_cast<int>(lines.size());
-    Count_Numor_Blocks(lines, nl);
     Locate_Numor_Blocks(lines, nl);
     std::string t;
     read_a(lines, 1, t);

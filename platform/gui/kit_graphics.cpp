@@ -2,6 +2,7 @@
 // drawing happens here, into the rasters of the core model: every backend shows the same
 // picture.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -237,6 +238,20 @@ std::string tick_label(double v, double step) {
     return b;
 }
 
+// A call that sets four values (two x-y corners, or left bottom right top) of the
+// selected surface; refused when either pair spans nothing.
+void set_rectangle(const char* call, const std::array<const char*, 4>& keys, const std::array<double, 4>& v,
+                   double (Graphics_State::*field)[4], const char* refusal) {
+    Call c(call);
+    for (std::size_t k = 0; k < 4; ++k) c.r(keys[k], v[k]);
+    if (Surface* s = surface_for(c)) {
+        if (!usable(v[0], v[2]) || !usable(v[1], v[3])) c.refuse(ErrBadValue, refusal);
+        else
+            for (std::size_t k = 0; k < 4; ++k) (s->g.*field)[k] = v[k];
+    }
+    c.done();
+}
+
 }  // namespace
 
 // ---- Selection, area, units, state ---------------------------------------------------------
@@ -256,27 +271,11 @@ void IGrSelect(int kind, int handle) {
 }
 
 void IGrArea(double x1, double y1, double x2, double y2) {
-    Call c("IGrArea");
-    c.r("x1", x1).r("y1", y1).r("x2", x2).r("y2", y2);
-    if (Surface* s = surface_for(c)) {
-        if (!usable(x1, x2) || !usable(y1, y2)) c.refuse(ErrBadValue, "empty area");
-        else {
-            s->g.area[0] = x1, s->g.area[1] = y1, s->g.area[2] = x2, s->g.area[3] = y2;
-        }
-    }
-    c.done();
+    set_rectangle("IGrArea", {"x1", "y1", "x2", "y2"}, {x1, y1, x2, y2}, &Graphics_State::area, "empty area");
 }
 
 void IGrUnits(double left, double bottom, double right, double top) {
-    Call c("IGrUnits");
-    c.r("left", left).r("bottom", bottom).r("right", right).r("top", top);
-    if (Surface* s = surface_for(c)) {
-        if (!usable(left, right) || !usable(bottom, top)) c.refuse(ErrBadValue, "empty units");
-        else {
-            s->g.units[0] = left, s->g.units[1] = bottom, s->g.units[2] = right, s->g.units[3] = top;
-        }
-    }
-    c.done();
+    set_rectangle("IGrUnits", {"left", "bottom", "right", "top"}, {left, bottom, right, top}, &Graphics_State::units, "empty units");
 }
 
 void IGrPaletteRGB(int bits) {
@@ -524,27 +523,11 @@ void WindowSavePNG(int handle, std::string_view filename) {
 // ---- Presentation graphics ------------------------------------------------------------------
 
 void IPgArea(double x1, double y1, double x2, double y2) {
-    Call c("IPgArea");
-    c.r("x1", x1).r("y1", y1).r("x2", x2).r("y2", y2);
-    if (Surface* s = surface_for(c)) {
-        if (!usable(x1, x2) || !usable(y1, y2)) c.refuse(ErrBadValue, "empty plot area");
-        else {
-            s->g.plot_area[0] = x1, s->g.plot_area[1] = y1, s->g.plot_area[2] = x2, s->g.plot_area[3] = y2;
-        }
-    }
-    c.done();
+    set_rectangle("IPgArea", {"x1", "y1", "x2", "y2"}, {x1, y1, x2, y2}, &Graphics_State::plot_area, "empty plot area");
 }
 
 void IPgUnits(double xmin, double ymin, double xmax, double ymax) {
-    Call c("IPgUnits");
-    c.r("xmin", xmin).r("ymin", ymin).r("xmax", xmax).r("ymax", ymax);
-    if (Surface* s = surface_for(c)) {
-        if (!usable(xmin, xmax) || !usable(ymin, ymax)) c.refuse(ErrBadValue, "empty plot units");
-        else {
-            s->g.plot_units[0] = xmin, s->g.plot_units[1] = ymin, s->g.plot_units[2] = xmax, s->g.plot_units[3] = ymax;
-        }
-    }
-    c.done();
+    set_rectangle("IPgUnits", {"xmin", "ymin", "xmax", "ymax"}, {xmin, ymin, xmax, ymax}, &Graphics_State::plot_units, "empty plot units");
 }
 
 void IPgXYPairs(std::span<const float> x, std::span<const float> y, int style, int marker) {

@@ -6,6 +6,7 @@
 #include "runtime/system.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_atomic_data.h"
+#include "tavrex/tavrex_cif_keywords.h"
 #include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_keywords.h"
@@ -169,6 +170,7 @@ void run_keyword_interactive(std::string_view keyword_in) {
     if (run_geometry_tool(k)) return;
     if (run_atomic_data_tool(k)) return;
     if (run_distance_tool(k)) return;
+    if (run_cif_tool(k)) return;
     if (is_one_of(k, {"EXPERT_MODE", "EXPERT"})) {
         // EXPERT OFF leaves expert mode off: say so rather than claim it is on.
         message(expert_mode ? " > Expert mode activated." : " > Expert mode OFF.");

@@ -5,6 +5,7 @@
 #include "runtime/format.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_atomic_data.h"
+#include "tavrex/tavrex_cif_keywords.h"
 #include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_keywords.h"
@@ -213,6 +214,7 @@ void identification_keywords(std::string_view line_in) {
     } else if (identify_geometry_tool(k, argument_count)) {
     } else if (identify_atomic_data_tool(k, argument_count)) {
     } else if (identify_distance_tool(k, argument_count)) {
+    } else if (identify_cif_tool(k, argument_count)) {
     } else {
         unknown_keyword = true;
     }

@@ -5,6 +5,8 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_cif_state.h"
+#include "tavrex/tavrex_cif_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_loop.h"
 #include "tavrex/tavrex_messages.h"
@@ -127,6 +129,7 @@ void start_menu() {
 
 int Tavrex_Main(const std::vector<std::string>& args) {
     init_program_defaults();
+    init_CIF_item_record();  // once per run: RESET keeps the CIF items
     keyboard_mode_saved = false;
     if (args.size() > 10) {
         for (const char* l : {"", " Number of arguments in the command line too large (max. = 10) !",
@@ -276,6 +279,11 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         rt::stop_program(0);
     case Action::other:
         write_header();
+        if (first == "EXTRACT") {
+            CIF_item.archive_CIF_name = word_count >= 2 ? words[1] : "archive.cif";
+            extract_SHELX_files_from_CIF();
+            rt::stop_program(0);
+        }
         not_available(first);
         rt::stop_program(0);
     case Action::input_file:

@@ -19,6 +19,7 @@
 #include "spacegroups/symmetry_symbols.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_cif_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_writers_structure.h"
@@ -717,6 +718,7 @@ void SPACE_GROUP_INFO() {
         s.symm_op_mat = false;
         s.nb_symm_op = m;
         get_op_mat();
+        if (r.keyword_create_CIF) write_space_group_info_CIF();
     }
 
     if (r.SG_sub) {

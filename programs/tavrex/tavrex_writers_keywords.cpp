@@ -8,6 +8,8 @@
 
 #include "runtime/channels.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_cif_keywords.h"
+#include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_structure_keywords.h"
 #include "tavrex/tavrex_messages.h"
@@ -39,7 +41,7 @@ std::vector<std::string> arguments(int count) {
 // The structure file the current data came from, in the order CIF, instruction file,
 // control file; an empty name and tag when none was read.
 std::pair<std::string, std::string> first_input_file() {
-    std::string cif = trim_right(writer_inputs.CIF_file_name);
+    std::string cif = trim_right(CIF_run_state.CIF_file_name);
     std::string ins = trim_right(shelx_state.INS_file_name);
     std::string pcr = trim_right(structure_requests.PCR_file_name);
     if (!cif.empty()) return {cif, "CIF"};
@@ -58,6 +60,31 @@ bool file_exists_out(const std::string& name) {
 constexpr std::initializer_list<const char*> matrix_words = {"MAT",      "MATR",      "MATRIX",     "TRANS",
                                                              "TRANSF",   "USER_MAT",  "USER_MATR",  "USER_MATRIX"};
 constexpr std::initializer_list<const char*> read_ins_words = {"READ_INS", "READ_INS_FILE", "INS_FILE"};
+constexpr std::initializer_list<const char*> read_cif_words = {"READ_CIF", "READ_CIF_FILE", "CIF_FILE"};
+
+// What a CIF gives the writers: the displacement B of its atoms, its species and Z.
+void take_CIF_content() {
+    const auto& run = CIF_run_state;
+    for (auto& a : atom_list_state.atoms) a.cif_B = a.Biso;
+    auto& c = chemical_content;
+    if (!run.species_symbols.empty()) {
+        c.species.clear();
+        for (std::size_t i = 0; i < run.species_symbols.size(); ++i) {
+            float n = i < run.species_cell_numbers.size() ? run.species_cell_numbers[i]
+                      : i < run.species_numbers.size()    ? run.species_numbers[i] * run.Z
+                                                          : 0.0f;
+            c.species.push_back({run.species_symbols[i].substr(0, 6), n, run.species_symbols[i].substr(0, 2)});
+        }
+        writer_inputs.keyword_SFAC = true;
+        writer_inputs.keyword_CHEM = writer_inputs.keyword_CONT = false;
+    }
+    if (run.Z_given) {
+        c.Z = run.Z_integer;
+        writer_inputs.Z_unit = run.Z;
+        writer_inputs.keyword_ZUNIT = true;
+    }
+    if (run.content_text != "?") c.content = run.content_text;
+}
 constexpr std::initializer_list<const char*> tidy_words = {"CREATE_TIDY", "CREATE_TIDY_FILE", "CREATE_TIDY_INPUT_FILE"};
 constexpr std::initializer_list<const char*> solve_words = {"CREATE_SOLVE", "CREATE_TO_SOLVE", "CREATE_FILES_TO_SOLVE",
                                                             "SOLVE"};
@@ -116,6 +143,13 @@ bool run_writer_tool(const std::string& k) {
         if (reading) take_INS_content();
         return true;
     }
+    if (is_one_of(k, read_cif_words)) {
+        bool reading = CIF_run_state.keyword_READ_CIF;
+        std::size_t before = atom_list_state.atoms.size();
+        if (!run_cif_tool(k)) return false;
+        if (reading && (atom_list_state.atoms.size() != before || !atom_list_state.atoms.empty())) take_CIF_content();
+        return true;
+    }
     if (is_one_of(k, matrix_words)) {
         // A matrix of determinant +-1 applied to a structure read from an instruction file
         // gives the new instruction file: at the prompt from the new group, in a keyword
@@ -141,12 +175,12 @@ bool run_writer_tool(const std::string& k) {
         auto [name, tag] = first_input_file();
         create_TIDY_file(name, tag);
     } else if (k == "CREATE_INS") {
-        std::string cif = trim_right(writer_inputs.CIF_file_name), pcr = trim_right(structure_requests.PCR_file_name);
+        std::string cif = trim_right(CIF_run_state.CIF_file_name), pcr = trim_right(structure_requests.PCR_file_name);
         if (!cif.empty()) create_INS_file(cif, "CIF");
         if (!pcr.empty()) create_INS_file(pcr, "PCR");
         if (cif.empty() && pcr.empty()) create_INS_file("tavrex.ins", "");
     } else if (k == "CREATE_PCR") {
-        std::string cif = trim_right(writer_inputs.CIF_file_name), ins = trim_right(shelx_state.INS_file_name);
+        std::string cif = trim_right(CIF_run_state.CIF_file_name), ins = trim_right(shelx_state.INS_file_name);
         if (!cif.empty()) create_PCR_file(cif, "CIF");
         if (!ins.empty()) create_PCR_file(ins, "INS");
         if (cif.empty() && ins.empty()) create_PCR_file("tavrex.pcr", "");

@@ -32,7 +32,6 @@ struct writer_inputs_type {
     bool keyword_FILE = false;
     std::string data_file_name;   // FILE keyword
     std::string SHELX_hkl_file;   // SHELX-format copy of the data written by its reader
-    std::string CIF_file_name;    // CIF input file last read
 };
 inline writer_inputs_type writer_inputs;
 

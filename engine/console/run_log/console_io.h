@@ -1,14 +1,11 @@
 #pragma once
-// State of korvcon's console bodies of the run log, answers, stop and stopwatch
-// (the operations themselves are declared in state/run_log.h).
+// State of korvcon's console bodies of the run log, answers and stop (the operations
+// themselves are declared in state/run_log.h; the stopwatch lives in state/run_clock.h).
 #include <string>
 
-namespace korvane {
+#include "state/run_clock.h"
 
-// The stopwatch: count at mode 1, counts per second, count of the last report.
-inline int Clock_Start = 0;
-inline int Clock_Rate = 0;
-inline int Clock_End = 0;
+namespace korvane {
 
 // Prefix of the last Write_Message_Value line: " =>" or three blanks.
 inline std::string Message_Prefix = " =>";

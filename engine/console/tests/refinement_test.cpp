@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -126,7 +127,25 @@ TEST_F(RefinementTest, GarnetNeutronPatternRefinesToThePublishedStructure) {
     // Published a = 12.181739(242). The cell, the zero and the two displacement terms
     // share a flat valley of chi2: refined freely, the minimum lies at a = 12.18389, about
     // 9 esd above (with the reference shifts held, the next test, a is the published one).
+    // An independent whole-pattern fit with free intensities and the same peak-position
+    // and peak-shape model (tools/garnet_pawley) puts the minimum at the same place.
     EXPECT_NEAR(cell[0], 12.18389, 2e-4);
+    std::map<std::string, std::pair<double, double>> pawley;
+    for (const std::string& l : lines_of(fixture("garnet_pawley_reference.txt"))) {
+        if (l.empty() || l[0] == '#') continue;
+        std::stringstream in(l);
+        std::string name;
+        double value = 0.0, esd = 0.0;
+        in >> name >> value >> esd;
+        pawley[name] = {value, esd};
+    }
+    ASSERT_EQ(pawley.size(), 4u);
+    EXPECT_NEAR(cell[0], pawley["a"].first, 3 * pawley["a"].second);
+    const auto shifts = after("garnet.pcr", "!  Zero    Code");
+    ASSERT_GE(shifts.size(), 5u);
+    EXPECT_NEAR(shifts[0], pawley["Zero"].first, 3 * pawley["Zero"].second);
+    EXPECT_NEAR(shifts[2], pawley["SyCos"].first, 3 * pawley["SyCos"].second);
+    EXPECT_NEAR(shifts[4], pawley["SySin"].first, 3 * pawley["SySin"].second);
     EXPECT_EQ(cell[0], cell[1]);
     EXPECT_EQ(cell[0], cell[2]);
     const auto o = atom("garnet.pcr", "O6");

@@ -574,3 +574,28 @@ TEST(AccentTable, FourteenLowerCaseLettersAndTheirSequences) {
 }
 
 }  // namespace
+
+namespace {
+
+// A structure read from a CIF: its species, Z and displacements go into the instruction
+// file named after it, which reads back to the same cell, group and atoms.
+TEST(WriterFiles, InstructionFileFromACif) {
+    write_file("dipyridyl.cif", odx_test::file_text(std::string(TEST_DATA_DIR) + "/cif_dipyridyl.cif"));
+    auto r = run_keywords("READ_CIF dipyridyl.cif\nCREATE_INS\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_GE(find_line(r.log, "   >> dipyridyl_CIF.INS file has been created."), 0);
+    auto ins = odx_test::file_lines("dipyridyl_CIF.INS");
+    ASSERT_GE(ins.size(), 14u);
+    EXPECT_EQ(ins[1], "CELL  0.70932  15.8489   5.5008  23.1180   90.000   96.916   90.000");
+    EXPECT_EQ(ins[2], "ZERR     8.00   0.0014   0.0005   0.0020    0.000    0.001    0.000");
+    EXPECT_EQ(ins[5], "SFAC  C      H      N      S     ");
+    EXPECT_EQ(ins[6], "UNIT    80.0   64.0   16.0   16.0");
+    EXPECT_EQ(ins[13], "N1A                 3   0.41020   0.74970   0.05416  11.00000   0.03306");
+    std::filesystem::rename("dipyridyl_CIF.INS", "back.ins");
+    auto back = run_keywords("READ_INS back.ins\n");
+    EXPECT_GE(find_line(back.log, "  . CELL:    15.8489    5.5008   23.1180   90.0000   96.9160   90.0000"), 0);
+    EXPECT_GE(find_line(back.log, "     >> SPACE GROUP : P 1 21/c 1"), 0);
+    EXPECT_GE(find_prefix(back.log, "    1  N1A    N   0.41020   0.74970   0.05416   1.00000   0.03306"), 0);
+}
+
+}  // namespace

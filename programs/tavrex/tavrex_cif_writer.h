@@ -1,0 +1,51 @@
+#pragma once
+// The CIF section writer of the calculator: named sections of CIF items, loop headers
+// and rows, framed comment boxes and fixed text blocks, on the CIF output channel 41.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrex {
+
+// Writes the section of the keyword (exact case, trailing blanks ignored); an unknown
+// keyword writes one empty line.
+void write_CIF_file(std::string_view section);
+
+// Comment boxes 78 columns wide and single lines.
+void write_CIF_section_header(std::string_view title, int unit = 41);
+void write_CIF_centred_box_line(std::string_view text, int unit = 41);
+void write_CIF_box_line(std::string_view text, int unit = 41);
+void write_line_to_unit(int unit, std::string_view text);
+
+// Cell item i (1 a ... 6 gamma, 7 volume) with its standard deviation in units of the
+// last decimal written.
+void write_CIF_cell_parameter(int i);
+void format_cell_esd(int i, std::string& esd_text, std::string& format_with_esd, std::string& format_without_esd);
+
+// The ten comment lines that open every CIF the calculator creates.
+const std::array<std::string, 10>& CIF_header_lines();
+
+// The reflection list that DATA_LIMITS and HKL_DATA write, as the reflection readers leave it.
+struct CIF_reflection_list_type {
+    std::vector<int> h, k, l, code;
+    std::vector<float> F2, sig_F2, Theta_hkl;
+    int count() const { return static_cast<int>(h.size()); }
+};
+inline CIF_reflection_list_type CIF_reflections;
+
+// Bond rows of the connectivity calculation written by DIST_values (132 characters each).
+inline std::vector<std::string> bond_CIF_lines;
+
+// Contact texts of the AUTHOR section.
+struct CIF_contact_type {
+    std::string surname = "Tavrex", first_name = "Team";
+    std::string mail = "tavrex@crystallography.example";
+    std::array<std::string, 6> address{"Crystallography centre", "Institute of structural chemistry",
+                                       "Diffraction laboratory", "Building 10, science campus",
+                                       "1 rue de la Cristallographie", "00000 Cit\\'e, France"};
+    std::string phone = "+00 0 00 00 00 00", fax = "+00 0 00 00 00 01";
+};
+inline const CIF_contact_type CIF_contact{};
+
+}  // namespace tavrex

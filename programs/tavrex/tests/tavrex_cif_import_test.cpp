@@ -1,0 +1,179 @@
+// Single items of the import CIF, read by data name at the start of a line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/channels.h"
+#include "runtime/system.h"
+#include "tavrex/tavrex_cif_import.h"
+#include "tavrex/tavrex_cif_state.h"
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_structure_state.h"
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+namespace {
+
+using namespace tavrex;
+constexpr int unit = import_CIF_unit;
+
+const char* const import_cif =
+    "data_import\n"
+    "_diffrn_radiation_wavelength 0\n"
+    "_cell_measurement_wavelength     0.71073\n"
+    "_symmetry_cell_setting Monoclinic\n"
+    "_symmetry_space_group_name_H-M 'P 21/c'\n"
+    "_chemical_formula_sum 'C6 H12 O'\n"
+    "_cell_measurement_temperature 173(2)\n"
+    "_cell_measurement_reflns_used 2857\n"
+    "_cell_measurement_theta_min 2.59\n"
+    "_exptl_crystal_size_max 0.45\n"
+    "_exptl_crystal_size_min ?\n"
+    "_cell_length_a 10.1234(5)\n"
+    "_cell_length_b 5.4(1)\n"
+    "_cell_length_c 120(3)\n"
+    "_cell_angle_alpha 90\n"
+    "_cell_angle_beta 95.47(2)\n"
+    "_cell_angle_gamma 90\n"
+    "_diffrn_orient_matrix_UB_11 0.01\n_diffrn_orient_matrix_UB_21 0.02\n_diffrn_orient_matrix_UB_31 0.03\n"
+    "_diffrn_orient_matrix_UB_12 0.04\n_diffrn_orient_matrix_UB_22 0.05\n_diffrn_orient_matrix_UB_32 0.06\n"
+    "_diffrn_orient_matrix_UB_13 0.07\n_diffrn_orient_matrix_UB_23 0.08\n_diffrn_orient_matrix_UB_33 0.09\n"
+    "loop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_F_squared_meas\n_refln_F_squared_sigma\n"
+    "_refln_nonius_diffracted_cos_cstar\n_refln_scale_group_code\n"
+    "   1   0   0   100.0   1.0\n";
+
+class ImportCif : public ::testing::Test {
+protected:
+    void SetUp() override {
+        init_program_defaults();
+        init_CIF_item_record();
+        import_CIF_state = import_CIF_state_type{};
+        open_log(false);
+    }
+    void TearDown() override {
+        rt::close(unit);
+        rt::close(log_unit);
+    }
+    void open(const std::string& text) {
+        tavrex_test::write_file("import.cif", text);
+        ASSERT_TRUE(rt::open_read(unit, "import.cif").ok());
+    }
+};
+
+TEST_F(ImportCif, ValueWithDeviation) {
+    struct Case {
+        const char* text;
+        float value, sigma;
+    } cases[] = {{"0.71073", 0.71073f, 7.0f}, {"5.4(1)", 5.4f, 0.1f},        {"90", 90.0f, 7.0f},
+                 {"10.1234(5)", 10.1234f, 0.0005f}, {"95.47(2)", 95.47f, 0.02f}, {"120(3)", 120.0f, 3.0f}};
+    for (const auto& c : cases) {
+        float v = 0.0f, s = 7.0f;
+        EXPECT_TRUE(GET_CELL_PARAM(c.text, v, s, "a")) << c.text;
+        EXPECT_NEAR(v, c.value, 1e-5f) << c.text;
+        EXPECT_NEAR(s, c.sigma, 1e-7f) << c.text;
+    }
+    float v = 3.0f, s = 4.0f;
+    EXPECT_FALSE(GET_CELL_PARAM("abc", v, s, "a"));
+    EXPECT_FALSE(GET_CELL_PARAM("1.2(x)", v, s, "a"));
+    EXPECT_EQ(v, 3.0f);
+    EXPECT_EQ(s, 4.0f);
+}
+
+TEST_F(ImportCif, GettersInTheReaderOrder) {
+    open(import_cif);
+    float w = 1.0f;
+    GET_WAVELENGTH_FROM_CIF_FILE(unit, w);  // the 0 is passed over
+    EXPECT_FLOAT_EQ(w, 0.71073f);
+    std::array<float, 6> cell{}, sigma{};
+    GET_CELL_PARAMETERS_FROM_CIF_FILE(unit, cell, sigma);
+    EXPECT_FLOAT_EQ(cell[0], 10.1234f);
+    EXPECT_NEAR(sigma[0], 0.0005f, 1e-8f);
+    EXPECT_FLOAT_EQ(sigma[2], 3.0f);
+    EXPECT_NEAR(sigma[4], 0.02f, 1e-7f);
+    EXPECT_EQ(CIF_item.cell_length_a, "10.1234(5)");
+    std::array<float, 9> ub{};
+    GET_UB_MATRIX_FROM_CIF_FILE(unit, ub);
+    EXPECT_TRUE(import_CIF_state.UB_matrix_given);
+    EXPECT_FLOAT_EQ(ub[1], 0.02f);  // UB(2,1): stored by columns
+    EXPECT_FLOAT_EQ(ub[8], 0.09f);
+    std::string code = "?";
+    GET_CRYSTAL_SYSTEM_FROM_CIF_FILE(unit, code);
+    EXPECT_EQ(code, "MONO");
+    GET_CIF_PARAMETERS_FROM_CIF_FILE(unit);
+    EXPECT_EQ(CIF_run_state.content_text, "C6 H12 O");
+    EXPECT_EQ(CIF_item.diffrn_ambient_temperature, "173(2)");
+    EXPECT_EQ(CIF_item.cell_measurement_reflns_used, 2857);
+    EXPECT_FLOAT_EQ(CIF_item.cell_measurement_theta_min, 2.59f);
+    EXPECT_FLOAT_EQ(CIF_item.exptl_crystal_size_max, 0.45f);
+    EXPECT_TRUE(import_CIF_state.keyword_SIZE_given);  // even with the minimum size "?"
+    EXPECT_EQ(CIF_item.exptl_crystal_size_min, 0.0f);
+    std::string hm;
+    GET_H_M_FROM_CIF_FILE(unit, hm);
+    EXPECT_EQ(hm, "P 21/c");
+    bool cosines = false;
+    READ_LINES_BEFORE_HKL(unit, cosines);
+    EXPECT_TRUE(cosines);
+    std::string first;
+    ASSERT_TRUE(rt::read_record(unit, first).ok());
+    EXPECT_EQ(first, "   1   0   0   100.0   1.0");
+}
+
+TEST_F(ImportCif, WavelengthOnTheLineAfterItsName) {
+    open("data_w\nloop_\n_diffrn_radiation_wavelength\n_diffrn_radiation_wavelength_id\n 0.71073 a\n");
+    float w = 0.0f;
+    GET_WAVELENGTH_FROM_CIF_FILE(unit, w);
+    EXPECT_FLOAT_EQ(w, 0.71073f);
+}
+
+TEST_F(ImportCif, MissingItemsLeaveValuesAndSaySo) {
+    open("data_n\n_symmetry_cell_setting rhombohedral\n_diffrn_orient_matrix_UB_33 1\n_diffrn_orient_matrix_UB_11 2\n");
+    float w = 1.5f;
+    GET_WAVELENGTH_FROM_CIF_FILE(unit, w);
+    EXPECT_EQ(w, 1.5f);
+    std::string code = "TRIG";
+    GET_CRYSTAL_SYSTEM_FROM_CIF_FILE(unit, code);
+    EXPECT_EQ(code, "TRIG");
+    std::array<float, 9> ub{};
+    GET_UB_MATRIX_FROM_CIF_FILE(unit, ub);
+    EXPECT_TRUE(import_CIF_state.UB_matrix_given);
+    EXPECT_EQ(ub[0], 0.0f);  // the items after _33 are not read
+    std::string hm;
+    GET_H_M_FROM_CIF_FILE(unit, hm);
+    EXPECT_EQ(hm, "?");
+    rt::close(log_unit);
+    auto log = odx_test::file_lines("tavrex.log");
+    bool wave = false, group = false;
+    for (const auto& l : log) {
+        wave = wave || l == "    ... No wavelength in the import.cif file !!";
+        group = group || l == "   ... No Hermann Mauguin space group in the import.cif file !!";
+    }
+    EXPECT_TRUE(wave);
+    EXPECT_TRUE(group);
+}
+
+// A missing cell item stops the program with its message.
+struct Stopped {
+    int code;
+};
+
+TEST_F(ImportCif, MissingGammaStops) {
+    open("data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n_cell_angle_beta 90\n");
+    auto previous = rt::set_stop_handler([](int c, std::string_view) { throw Stopped{c}; });
+    int code = 0;
+    try {
+        std::array<float, 6> c{}, s{};
+        GET_CELL_PARAMETERS_FROM_CIF_FILE(unit, c, s);
+    } catch (const Stopped& stop) {
+        code = stop.code;
+    }
+    rt::set_stop_handler(previous);
+    EXPECT_EQ(code, 1);
+    rt::close(log_unit);
+    bool found = false;
+    for (const auto& l : odx_test::file_lines("tavrex.log")) found = found || l == "   ... No cell parameters in the import.cif file !!";
+    EXPECT_TRUE(found);
+}
+
+}  // namespace

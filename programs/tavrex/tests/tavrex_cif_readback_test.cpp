@@ -1,0 +1,84 @@
+// The CIF that Tavrex writes, read back: the same cell, group, operators and atoms as two
+// independent CIF readers found in it (tools/tavrex_cif_readback/check_tavrex_cif.py).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cif/cif_document.h"
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+const std::string data = std::string(TEST_DATA_DIR) + "/";
+
+std::string number(const odx::Cif_Value* v, const char* format) {
+    float x = 0.0f, s = 0.0f;
+    if (!v || !odx::Cif_Number(*v, x, s)) return "none";
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, format, static_cast<double>(x));
+    return buffer;
+}
+
+std::string text(const odx::Cif_Value* v) { return v ? v->text : "none"; }
+
+std::vector<std::string> summary(const odx::Cif_Block& b) {
+    std::vector<std::string> l;
+    std::string cell = "cell";
+    for (const char* t : {"_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_alpha",
+                          "_cell_angle_beta", "_cell_angle_gamma"})
+        cell += " " + number(b.value(t), "%.4f");
+    l.push_back(cell);
+    l.push_back("hm " + text(b.value("_space_group_name_H-M_alt")));
+    l.push_back("hall " + text(b.value("_space_group_name_Hall")));
+    l.push_back("number " + text(b.value("_space_group_IT_number")));
+    const odx::Cif_Loop* ops = b.loop_with("_space_group_symop_operation_xyz");
+    l.push_back("operators " + std::to_string(ops ? ops->rows() : 0));
+    for (int r = 0; ops && r < ops->rows(); ++r) {
+        std::string op = ops->at(r, 0)->text, compact;
+        for (char c : op)
+            if (c != ' ') compact += c;
+        l.push_back("op " + compact);
+    }
+    const odx::Cif_Loop* sites = b.loop_with("_atom_site_label");
+    const char* site_tags[8] = {"_atom_site_label",    "_atom_site_type_symbol",    "_atom_site_fract_x",
+                                "_atom_site_fract_y",  "_atom_site_fract_z",        "_atom_site_U_iso_or_equiv",
+                                "_atom_site_adp_type", "_atom_site_occupancy"};
+    for (int r = 0; sites && r < sites->rows(); ++r) {
+        auto at = [&](int i) { return sites->at(r, sites->column(site_tags[i])); };
+        l.push_back("atom " + text(at(0)) + " " + text(at(1)) + " " + number(at(2), "%.5f") + " " +
+                    number(at(3), "%.5f") + " " + number(at(4), "%.5f") + " " + number(at(5), "%.5f") + " " +
+                    text(at(6)) + " " + number(at(7), "%.5f"));
+    }
+    const odx::Cif_Loop* aniso = b.loop_with("_atom_site_aniso_label");
+    for (int r = 0; aniso && r < aniso->rows(); ++r) {
+        std::string row = "aniso " + text(aniso->at(r, 0));
+        for (const char* t : {"_atom_site_aniso_U_11", "_atom_site_aniso_U_22", "_atom_site_aniso_U_33",
+                              "_atom_site_aniso_U_23", "_atom_site_aniso_U_13", "_atom_site_aniso_U_12"})
+            row += " " + number(aniso->at(r, aniso->column(t)), "%.5f");
+        l.push_back(row);
+    }
+    return l;
+}
+
+TEST(CifReadBack, WrittenCifReadsAsGemmiAndPyCifRWReadIt) {
+    write_file("cif_dipyridyl.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
+    auto r = run_keywords("ACTA\nREAD_CIF cif_dipyridyl.cif\n");
+    ASSERT_EQ(r.status, 0);
+    auto lines = odx_test::file_lines("tavrex.cif");
+    odx::Cif_Document doc = odx::Parse_Cif(lines);
+    EXPECT_TRUE(doc.problems.empty()) << (doc.problems.empty() ? "" : doc.problems[0].message);
+    ASSERT_EQ(doc.data_block_count(), 1);
+    const odx::Cif_Block* block = doc.data_block(1);
+    EXPECT_EQ(block->name, "tavrex");
+    auto expected = odx_test::file_lines(data + "cif_readback_expected.txt");
+    ASSERT_FALSE(expected.empty());
+    expected.erase(expected.begin());  // the generator's heading
+    EXPECT_EQ(summary(*block), expected);
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// CIF input of the built calculator: READ_CIF with its listing, the CIF written with ACTA,
+// the cell files, the geometry tables and the refusals; then the two readers in process.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/channels.h"
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+const std::string data = std::string(TEST_DATA_DIR) + "/";
+
+void copy_fixture(const std::string& name) { write_file(name, odx_test::file_text(data + name)); }
+
+TEST(CifKeywordFile, StructureListingCifAndCellFiles) {
+    copy_fixture("cif_dipyridyl.cif");
+    auto r = run_keywords(
+        "ACTA\nREAD_CIF cif_dipyridyl.cif\nCREATE_CEL\nCREATE_ACE\nEXPERT\nWRITE_BONDS\nWRITE_ANGLES\n"
+        "WRITE_TORSION\nWRITE_HTAB\n");
+    ASSERT_EQ(r.status, 0);
+    // Empty lines reach the log as one blank, trailing blanks are not kept.
+    const std::vector<std::string> listing = {
+        " ",
+        "  . TITL: 2,2'-dipyridyl disulfide, reinvestigation",
+        " ",
+        "  . CELL:    15.8489    5.5008   23.1180   90.0000   96.9160   90.0000",
+        "              0.0014    0.0005    0.0020    0.0000    0.0010    0.0000",
+        " ",
+        "     >> SPACE GROUP extracted from \"_symmetry_space_group_name_H-M\"",
+        "                               or  \"_space_group_name_H-M_alt\" CIF field",
+        " ",
+        "  . SPACE GROUP: P 21/c",
+        " ",
+        "  . ATOM LIST:",
+        " ",
+        "   N1A         N     0.41020   0.74970   0.05416   1.00000   4   0.03550   0.02970   0.03310  -0.00680   "
+        "0.00050   0.00250",
+        "   C2A         C     0.40875   0.74740  -0.00387   1.00000   4   0.04410   0.03540   0.03630  -0.00430   "
+        "0.00360   0.00670",
+        "   H2A         H     0.43570   0.87700  -0.02170   1.00000   4   0.04600",
+    };
+    int at = find_line(r.log, listing[1]);
+    ASSERT_GT(at, 0);
+    for (std::size_t i = 0; i < listing.size(); ++i) EXPECT_EQ(r.log[at - 1 + i], listing[i]) << i;
+    // The tables of the CIF as written there, labels in five columns.
+    for (const char* line : {"N1A  C6A  1.3312(18)", "S1A  S2A  2.0222(5)", "C6A  N1A  C2A  116.66(13)",
+                             "N1A  C2A  H2A  118.2", "C6A  N1A  C2A  C3A     1.0(2)",
+                             "C2A  N1A  C6A  S1A  -177.91(11)", "  No hydrogen bonds founded in the CIF file !!",
+                             "   >> cif_dipyridyl_cif.CEL file has been created.",
+                             "   >> cif_dipyridyl_cif.ACE file has been created."})
+        EXPECT_GE(find_line(r.log, line), 0) << line;
+    EXPECT_EQ(odx_test::file_lines("tavrex.cif"), odx_test::file_lines(data + "cif_dipyridyl_expected_tavrex.cif"));
+    EXPECT_EQ(odx_test::file_text("cif_dipyridyl_cif.CEL"), odx_test::file_text(data + "cif_dipyridyl_expected.CEL"));
+    EXPECT_EQ(odx_test::file_text("cif_dipyridyl_cif.ACE"), odx_test::file_text(data + "cif_dipyridyl_expected.ACE"));
+}
+
+TEST(CifKeywordFile, GeometryKeywordsNeedExpertModeAndACif) {
+    copy_fixture("cif_dipyridyl.cif");
+    auto user = run_keywords("READ_CIF cif_dipyridyl.cif\nWRITE_BONDS\n");
+    EXPECT_LT(find_line(user.log, "N1A  C6A  1.3312(18)"), 0);
+    auto no_cif = run_keywords("EXPERT\nWRITE_BONDS\nCREATE_CEL\n");
+    EXPECT_LT(find_prefix(no_cif.log, "  No bonds"), 0);
+    EXPECT_GE(find_line(no_cif.log, " ! A CIF file has to be read first !"), 0);
+}
+
+// How the space group is found: symbol, symbol without blanks, setting suffix, Hall
+// symbol, operator list, nothing.
+TEST(CifKeywordFile, SpaceGroupFromSymbolHallOrOperators) {
+    const std::string head = "data_t\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 7\n"
+                             "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 120\n";
+    struct Case {
+        const char* what;
+        std::string items;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"symbol without blanks", "_symmetry_space_group_name_H-M 'P21/c'\n",
+         {"     >> SPACE GROUP extracted from \"_symmetry_space_group_name_H-M\"", "  . SPACE GROUP: P 21/c"}},
+        {"hexagonal suffix", "_space_group_name_H-M_alt 'R -3 :H'\n", {"  . SPACE GROUP: R -3"}},
+        {"suffix without blank", "_symmetry_space_group_name_H-M 'R-3:H'\n", {"  . SPACE GROUP: R -3"}},
+        {"Hall symbol only", "_space_group_name_Hall '-P 2ybc'\n",
+         {"     >> SPACE GROUP extracted from \"_symmetry_space_group_name_Hall\" CIF field",
+          "  . SPACE GROUP: P 1 21/c 1"}},
+        {"operators only", "loop_\n_space_group_symop_operation_xyz\n'x,y,z'\n'-x,-y,-z'\n",
+         {"     >> Space group deduced from symmetry operators list !!", "  . SPACE GROUP: P -1"}},
+        {"nothing", "",
+         {"     >> Space group can not be deduced from symmetry operators list !!", "     >> Unknown space group !!",
+          "  > No atoms founded in the CIF file !"}},
+    };
+    for (const auto& c : cases) {
+        write_file("g.cif", head + c.items);
+        auto r = run_keywords("READ_CIF g.cif\n");
+        for (const auto& l : c.lines) EXPECT_GE(find_line(r.log, l), 0) << c.what << ": " << l;
+    }
+}
+
+TEST(CifKeywordFile, BadInputGivesMessagesNotCrashes) {
+    auto none = run_keywords("READ_CIF\n");
+    EXPECT_GE(find_line(none.log, "  Warning: Argument(s) is(are) mandatory for READ_CIF keyword ..."), 0);
+    auto missing = run_keywords("READ_CIF my_file\n");
+    EXPECT_GE(find_line(missing.log, " >>> my_file.CIF does not exist !"), 0);
+    write_file("empty.cif", "");
+    auto empty = run_keywords("READ_CIF empty.cif\n");
+    EXPECT_GE(find_line(empty.log, " > No lines can be read. Program will be stopped"), 0);
+    // Broken syntax: an unclosed text field, a loop cut short, values that are no numbers.
+    write_file("broken.cif",
+               "data_b\n_cell_length_a abc\n_cell_length_b ?\n_cell_angle_beta 9x\n"
+               "_exptl_crystal_size_max .\n_cell_formula_units_Z ?\n_diffrn_radiation_wavelength 0.7(1\n"
+               "loop_\n_atom_site_label\n_atom_site_fract_x\nC1\n;\nnever closed\n");
+    auto broken = run_keywords("READ_CIF broken.cif\nCREATE_CEL\nEXPERT\nWRITE_BONDS\n");
+    EXPECT_EQ(broken.status, 0);
+    EXPECT_GE(find_line(broken.log, "     >> Unknown space group !!"), 0);
+    EXPECT_GE(find_line(broken.log, "  No bonds founded in the CIF file !!"), 0);
+    write_file("binary.cif", std::string("\x01\x02\xff\xfe data_\0\0 ;'\"", 17));
+    auto binary = run_keywords("READ_CIF binary.cif\n");
+    EXPECT_EQ(binary.status, 0);
+}
+
+}  // namespace
+
+// ---- The two readers in process ----
+
+#include "atoms/atom_records.h"
+#include "tavrex/tavrex_cif_reader.h"
+#include "tavrex/tavrex_cif_state.h"
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_structure_state.h"
+
+namespace {
+
+using namespace tavrex;
+
+class CifReaders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        init_program_defaults();
+        init_CIF_item_record();
+        open_log(false);
+    }
+    void TearDown() override {
+        rt::close(CIF_read_unit);
+        rt::close(log_unit);
+    }
+    void read_items(const std::string& name, const std::string& text) {
+        write_file(name, text);
+        READ_CIF_INPUT_FILE_VK(CIF_read_unit, name);
+        rt::close(CIF_read_unit);
+    }
+};
+
+TEST_F(CifReaders, SiteFractionAndIsotropicB) {
+    write_file("pmmm.cif",
+               "data_p\n_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n_cell_angle_alpha 90\n"
+               "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P m m m'\n"
+               "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+               "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n_atom_site_occupancy\n"
+               "Fe1 Fe 0.2 0 0 0.0127 1\nO1 O 0.2 0.3 0.4 0.0127 0.5\n");
+    READ_CIF_INPUT_FILE("pmmm.cif", "?");
+    const auto& a = atom_list_state.atoms;
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0].mult, 2);
+    EXPECT_NEAR(a[0].occ, 0.25f, 1e-6f);      // 2 x 1 / 8
+    EXPECT_NEAR(a[0].occ_perc, 1.0f, 1e-6f);  // as read
+    EXPECT_NEAR(a[0].Biso, 1.0027f, 1e-4f);
+    EXPECT_NEAR(a[1].occ, 0.5f, 1e-6f);
+    EXPECT_EQ(space_group_state.space_group.NumSpg, 47);
+    // NO_OUT takes title and cell only; the group and atoms stay.
+    write_file("other.cif", "data_o\n_publ_section_title 'other'\n_cell_length_a 9\n_cell_length_b 9\n"
+                            "_cell_length_c 9\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                            "_symmetry_space_group_name_H-M 'F m -3 m'\n");
+    READ_CIF_INPUT_FILE("other.cif", "NO_OUT");
+    EXPECT_EQ(space_group_state.space_group.NumSpg, 47);
+    EXPECT_EQ(atom_list_state.atoms.size(), 2u);
+    EXPECT_EQ(cell_state.cell_parameters[0], 9.0f);
+    EXPECT_EQ(beam_state.main_title, "other");
+}
+
+TEST_F(CifReaders, QuietReadingRestoresScreenOutput) {
+    write_file("c.cif", "data_c\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n");
+    CIF_run_state.create_PAT_PRF_switch = true;
+    screen_output = true;
+    READ_CIF_INPUT_FILE("c.cif", "CELL");
+    EXPECT_TRUE(screen_output);
+}
+
+TEST_F(CifReaders, FirstFileFillsTextsLaterWavelengthWins) {
+    read_items("one.cif", "data_one\n_diffrn_radiation_wavelength 0.71073\n_exptl_crystal_colour red\n"
+                          "_exptl_crystal_size_mid 0.2\n_exptl_crystal_size_min 0.1\n_cell_formula_units_Z 1\n"
+                          "_chemical_formula_sum\n'C12 H10 N2 O'\n_cell_volume 1234.5(3)\n"
+                          "_refine_ls_R_factor_gt 0.05\n_cell_length_a 10.1234(5)\n");
+    EXPECT_EQ(CIF_item.sample_ID, "one");
+    EXPECT_EQ(CIF_item.exptl_crystal_colour, "red");
+    EXPECT_FLOAT_EQ(beam_state.wavelength, 0.70932f);  // locked to the Mo K-alpha1 line
+    EXPECT_FLOAT_EQ(CIF_item.cell_measurement_wavelength, 0.71073f);
+    // Without the largest size the other two are not taken.
+    EXPECT_EQ(CIF_item.crystal_size[1], 0.0f);
+    EXPECT_FALSE(CIF_item.crystal_size_given);
+    EXPECT_FALSE(CIF_run_state.Z_given);  // a Z of 1 is passed over
+    EXPECT_EQ(CIF_run_state.content_text, "C12 H10 N2 O");
+    EXPECT_EQ(CIF_run_state.species_symbols, (std::vector<std::string>{"C", "H", "N", "O"}));
+    EXPECT_FLOAT_EQ(cell_state.cell_volume, 1234.5f);
+    EXPECT_NEAR(CIF_run_state.volume_esd, 0.3f, 1e-6f);
+    EXPECT_EQ(CIF_item.cell_length_a, "10.1234(5)");
+    EXPECT_EQ(CIF_item.refine_ls_R_factor_gt, "?");  // archive items only for the archive
+    read_items("two.cif", "data_two\n_diffrn_radiation_wavelength 1.5418\n_exptl_crystal_colour blue\n"
+                          "_exptl_crystal_size_max 0.30\n_exptl_crystal_size_mid 0.20\n_exptl_crystal_size_min 0.10\n"
+                          "_cell_formula_units_Z 12\n_cell_volume 987(2)\n");
+    EXPECT_EQ(CIF_item.exptl_crystal_colour, "red");
+    EXPECT_FLOAT_EQ(beam_state.wavelength, 1.5406f);  // the second file's, locked to Cu
+    EXPECT_TRUE(CIF_item.crystal_size_given);
+    EXPECT_FLOAT_EQ(CIF_item.exptl_crystal_size_min, 0.1f);
+    EXPECT_TRUE(CIF_run_state.Z_given);  // 12 begins with 1 and is read
+    EXPECT_EQ(CIF_run_state.Z_integer, 12);
+    EXPECT_EQ(CIF_item.cell_formula_units_Z, "12");
+    EXPECT_EQ(CIF_item.cell_volume, "1234.5(3)");  // the first volume text stays
+    read_items("zero.cif", "data_z\n_exptl_crystal_size_max 0\n_exptl_crystal_size_mid 0\n_exptl_crystal_size_min 0\n");
+    EXPECT_FALSE(CIF_item.crystal_size_given);
+}
+
+TEST_F(CifReaders, ArchiveItems) {
+    CIF_run_state.create_archive_switch = true;
+    read_items("a.cif",
+               "data_a\n_diffrn_reflns_av_unetI/netI 0.02\n_refine_ls_R_factor_gt 0.0286\n"
+               "_diffrn_reflns_av_sigmaI/netI 0.03\n_diffrn_reflns_theta_max 27.50(3)\n"
+               "_diffrn_reflns_limit_h_min -20 extra\n_refine_ls_shift/su_max 0.001\n"
+               "_diffrn_measured_fraction_theta_full 0.998\n_computing_structure_refinement 'SHELXL'\n"
+               "_refine_ls_abs_structure_details\n;\n Flack x determined\n using 1234 quotients\n;\n"
+               "_cell_measurement_reflns_used 2857\n_cell_measurement_theta_min 2.59\n"
+               "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_calc_flag\nC1 C d\nH1 H calc\n");
+    const auto& r = CIF_item;
+    EXPECT_EQ(r.diffrn_reflns_av_unetI_netI, "0.03");  // the older name first, wherever it stands
+    EXPECT_EQ(r.diffrn_reflns_theta_max, "27.50(3)");
+    EXPECT_FLOAT_EQ(r.diffrn_reflns_theta_max_value, 27.5f);
+    EXPECT_EQ(r.diffrn_reflns_limit_h_min, "-20");
+    EXPECT_EQ(r.refine_ls_shift_su_max, "0.001");
+    EXPECT_EQ(r.cell_measurement_reflns_used, 2857);
+    EXPECT_FLOAT_EQ(r.cell_measurement_theta_min, 2.59f);
+    EXPECT_EQ(r.refine_ls_hydrogen_treatment, "constr");
+    ASSERT_EQ(r.refine_ls_abs_structure_details_count, 4);
+    EXPECT_EQ(r.refine_ls_abs_structure_details[0], ";");
+    EXPECT_EQ(r.refine_ls_abs_structure_details[1], "Flack x determined");
+    EXPECT_EQ(r.refine_ls_abs_structure_details[3], ";");
+    read_items("b.cif", "data_b\n_refine_ls_R_factor_gt 0.09\n_diffrn_measured_fraction_theta_full 0.95\n"
+                        "_computing_structure_refinement 'other'\n");
+    EXPECT_EQ(r.refine_ls_R_factor_gt, "0.0286");
+    EXPECT_EQ(r.diffrn_measured_fraction_theta_full, "0.95");
+    EXPECT_EQ(r.computing_structure_refinement, "'other'");
+    // A text block longer than the five lines kept is cut, its closing line kept.
+    init_CIF_item_record();
+    CIF_run_state.create_archive_switch = true;
+    read_items("long.cif", "data_l\n_refine_ls_abs_structure_details\n;\n1\n2\n3\n4\n5\n;\n");
+    EXPECT_EQ(r.refine_ls_abs_structure_details_count, 5);
+    EXPECT_EQ(r.refine_ls_abs_structure_details[3], "3");
+    EXPECT_EQ(r.refine_ls_abs_structure_details[4], ";");
+}
+
+}  // namespace

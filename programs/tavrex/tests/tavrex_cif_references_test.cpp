@@ -1,0 +1,67 @@
+// Reference blocks of the REF_ keywords: screen lines always, CIF lines with CIF output on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "runtime/channels.h"
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+std::vector<std::string> after(const std::vector<std::string>& log, const std::string& command, int count) {
+    int at = find_line(log, "    >> Input command: " + command);
+    if (at < 0) return {};
+    std::vector<std::string> lines;
+    for (int i = at + 3; i < at + 3 + count && i < static_cast<int>(log.size()); ++i) lines.push_back(log[i]);
+    return lines;
+}
+
+TEST(CifReferences, ScreenBlocksOfDevicesAndPrograms) {
+    std::remove("tavrex.cif");
+    auto r = run_keywords("REF_KCCD\nREF_SUPERNOVA\nNO_DETAILS\nREF_SIR\nREF_SPF\nREF_APEX2\napex\n");
+    auto k = after(r.log, "REF_KCCD", 16);
+    ASSERT_EQ(k.size(), 16u);
+    EXPECT_EQ(k[0], "#----------------------------------------------------------------------------#");
+    EXPECT_EQ(k[1], "#                   DATA COLLECTION                                          #");
+    EXPECT_EQ(k[4], "_diffrn_source                          'Enraf Nonius FR590'");
+    // On the screen the probe follows the monochromator.
+    EXPECT_EQ(k[9], "_diffrn_radiation_probe                 x-ray");
+    auto s = after(r.log, "REF_SUPERNOVA", 14);
+    ASSERT_EQ(s.size(), 14u);
+    EXPECT_EQ(s[6], "_diffrn_radiation_wavelength");
+    EXPECT_EQ(s[7], "_diffrn_radiation_type");
+    EXPECT_EQ(s[11], "_diffrn_radiation_source          X-ray microsource");
+    EXPECT_TRUE(r.log.end() != std::find(r.log.begin(), r.log.end(), "#                        SIR TEAM PROGRAMS                                   #"));
+    EXPECT_FALSE(rt::file_exists("tavrex.cif"));
+}
+
+TEST(CifReferences, CifPartWithCifOutputOrACifArgument) {
+    std::remove("tavrex.cif");
+    auto r = run_keywords("REF_KCCD CIF\nREF_SUPERNOVA\nREF_SIR ACTA\nREF_DENZO NOCIF\nREF_EVAL\n");
+    auto c = odx_test::file_lines("tavrex.cif");
+    // KCCD then SUPERNOVA (the CIF choice of the last REF_ line with arguments holds), no
+    // SIR, no DENZO or EVAL after an argument without CIF.
+    ASSERT_EQ(c.size(), 5u + 11u + 1u + 5u + 8u + 1u);
+    EXPECT_EQ(c[2], "#                              DATA COLLECTION                               #");
+    EXPECT_EQ(c[8], "_diffrn_radiation_probe                x-ray");
+    EXPECT_EQ(c[9], "_diffrn_radiation_source               'fine-focus sealed tube'");
+    EXPECT_EQ(c[16], "");
+    // An empty device text goes to the CIF as unknown.
+    EXPECT_EQ(c[24], "_diffrn_radiation_wavelength      ?");
+    EXPECT_EQ(c[25], "_diffrn_radiation_source          X-ray microsource");
+    // Appended to an existing file.
+    auto again = run_keywords("REF_SADABS CIF\n");
+    auto a = odx_test::file_lines("tavrex.cif");
+    ASSERT_EQ(a.size(), c.size() + 6u);
+    EXPECT_EQ(a[2], c[2]);
+    EXPECT_EQ(a[a.size() - 3], "  [Sheldrick G.M. (2014). SADABS Bruker AXS Inc., Madison, Wisconsin, USA]");
+    EXPECT_EQ(a.back(), "");
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Files derived from a CIF: the SADABS ratio of import.cif, the SHELX files embedded in a
+// CIF, the viewer CIF and the column formats of the geometry tables.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "runtime/channels.h"
+#include "tavrex/tavrex_cif_state.h"
+#include "tavrex/tavrex_cif_tools.h"
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_state.h"
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+namespace {
+
+using namespace tavrex;
+using tavrex_test::write_file;
+
+const std::string data = std::string(TEST_DATA_DIR) + "/";
+
+TEST(CifTools, SadabsRatioOfImportCif) {
+    const std::string ratio = "# Ratio of minimum to maximum apparent transmission: ";
+    const std::string estimated = "# Estimated minimum and maximum transmission: ";
+    struct Case {
+        const char* what;
+        std::string text;
+        float ratio, tmin, tmax;
+    } cases[] = {
+        {"ratio", "data_i\n   " + ratio + "0.8123\n", 0.8123f, -999.0f, -999.0f},
+        {"last ratio counts", ratio + "0.5\n" + ratio + "0.6\n", 0.6f, -999.0f, -999.0f},
+        {"ratio above 1, estimates", ratio + "1.2\n" + estimated + "0.6 0.8\n", 0.75f, 0.6f, 0.8f},
+        {"negative ratio, no estimates", ratio + "-0.1\n", -999.0f, -999.0f, -999.0f},
+        {"estimates only", estimated + "0.6  0.8\n", 0.75f, 0.6f, 0.8f},
+    };
+    for (const auto& c : cases) {
+        init_CIF_item_record();
+        write_file("import.cif", c.text);
+        GET_SADABS_RATIO();
+        EXPECT_NEAR(CIF_item.SADABS_transmission_ratio, c.ratio, 1e-5f) << c.what;
+        EXPECT_NEAR(CIF_item.SADABS_estimated_Tmin, c.tmin, 1e-5f) << c.what;
+        EXPECT_NEAR(CIF_item.SADABS_estimated_Tmax, c.tmax, 1e-5f) << c.what;
+    }
+    // Without import.cif the earlier values stay and the file is named.
+    std::remove("import.cif");
+    open_log(false);
+    GET_SADABS_RATIO();
+    rt::close(log_unit);
+    EXPECT_NEAR(CIF_item.SADABS_transmission_ratio, 0.75f, 1e-5f);
+    EXPECT_EQ(odx_test::file_lines("tavrex.log").back(), "   >>> import.cif does not exist !");
+    EXPECT_FALSE(rt::file_exists("import.cif"));
+}
+
+TEST(CifTools, ColumnFormatsOfGeometryValues) {
+    EXPECT_EQ(build_column_format({"0.1234(5)", "-0.2345(6)", "0.5"}, 0), "1x,a12,a13,1x,a12");
+    struct Case {
+        const char* value;
+        int mode;
+        const char* format;
+    } cases[] = {{"-120.5(3)", -100, "a13"}, {"5.1(2)", -100, "3x,a10"},  {"-5.1(2)", -100, "2x,a11"},
+                 {"-50.2(2)", -100, "1x,a12"}, {"50.2(2)", -100, "2x,a11"}, {"150.2(2)", -100, "1x,a12"},
+                 {"109.5(2)", 100, "a13"},    {"98.1(3)", 100, "1x,a12"}, {"1.0", 7, ""}};
+    for (const auto& c : cases) EXPECT_EQ(build_column_format({c.value}, c.mode), c.format) << c.value;
+}
+
+std::string run_tavrex(const std::string& arguments) {
+    std::string command = std::string("'") + TAVREX_BINARY + "' " + arguments + " < /dev/null > screen.txt 2>&1";
+    return std::to_string(std::system(command.c_str()));
+}
+
+TEST(CifTools, EmbeddedShelxFilesExtracted) {
+    write_file("myjob.cif",
+               "data_myjob\n_shelx_res_file\n;\nTITL myjob\nCELL 0.71073 5 5 5 90 90 90\n;\n"
+               "_shelx_res_checksum 1234\n"
+               "  _shelx_fab_file\n"
+               "_shelx_hkl_file\n;\n   1   0   0  10.0  1.0\n;more text\n;\n   0   0   0   0.0  0.0\n");
+    EXPECT_EQ(run_tavrex("EXTRACT myjob"), "0");
+    EXPECT_EQ(odx_test::file_lines("myjob_.res"), (std::vector<std::string>{"TITL myjob", "CELL 0.71073 5 5 5 90 90 90"}));
+    // No checksum item: the copy runs to the end, lone ";" lines left out.
+    EXPECT_EQ(odx_test::file_lines("myjob_.hkl"),
+              (std::vector<std::string>{"   1   0   0  10.0  1.0", ";more text", "   0   0   0   0.0  0.0"}));
+    // A tag after leading blanks is not one.
+    EXPECT_FALSE(rt::file_exists("myjob_.fab"));
+    auto log = odx_test::file_lines("tavrex.log");
+    EXPECT_GE(tavrex_test::find_line({log.begin(), log.end()}, "      >> Extract .RES file : myjob_.res"), 0);
+    write_file("my.job.cif", "data_f\n_shelx_fab_file\n;\nfab line\n;\nafter\n");
+    EXPECT_EQ(run_tavrex("EXTRACT my.job.cif"), "0");
+    EXPECT_EQ(odx_test::file_lines("my_.fab"), std::vector<std::string>{"fab line"});
+    EXPECT_EQ(run_tavrex("EXTRACT"), "0");
+    log = odx_test::file_lines("tavrex.log");
+    EXPECT_GE(tavrex_test::find_line({log.begin(), log.end()}, "   >>> archive.cif does not exist !"), 0);
+}
+
+TEST(CifTools, ViewerCifAfterReadingKeepsTheResultsFile) {
+    write_file("cif_dipyridyl.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
+    auto r = tavrex_test::run_keywords("ACTA\nREAD_CIF cif_dipyridyl.cif PYMOL\nWAVE 1.5406\n");
+    EXPECT_GE(tavrex_test::find_line(r.log, "   >> cif_dipyridyl_cif_pml.CIF CIF file for Pymol has been created."), 0);
+    auto v = odx_test::file_lines("cif_dipyridyl_cif_pml.CIF");
+    ASSERT_GT(v.size(), 10u);
+    EXPECT_EQ(v[0], std::string(55, '#'));
+    EXPECT_EQ(v[1], "data_s2dipy");
+    EXPECT_EQ(v[2], "_symmetry_cell_setting                   Monoclinic");
+    EXPECT_EQ(v[3], "_symmetry_space_group_name_H-M          'P 21/c'");
+    EXPECT_EQ(v[9], "1 'x, y, z'");
+    EXPECT_EQ(v[v.size() - 3], "");
+    EXPECT_EQ(v[v.size() - 2], "#END");
+    EXPECT_EQ(v.back(), v[0]);
+    EXPECT_EQ(v[v.size() - 4], "S2A  S      0.33111  0.29532  0.18559");
+    // tavrex.cif holds its sections from before and after the viewer CIF.
+    auto t = odx_test::file_text("tavrex.cif");
+    EXPECT_NE(t.find("data_tavrex"), std::string::npos);
+    EXPECT_NE(t.find("_atom_site_aniso_label"), std::string::npos);
+}
+
+}  // namespace
+
+#include "spacegroups/set_spacegroup.h"
+#include "tavrex/tavrex_structure_state.h"
+
+namespace {
+
+TEST(CifTools, StructureSolutionCif) {
+    init_program_defaults();
+    init_CIF_item_record();
+    open_log(false);
+    CIF_item.input_file_name = "job.hkl";
+    CIF_item.cell_length_a = "10.1234(5)";
+    CIF_item.diffrn_radiation_probe = "x-ray";
+    CIF_item.diffrn_radiation_monochromator = "graphite";
+    CIF_run_state.species_symbols = {"C", "H"};
+    CIF_run_state.species_numbers = {48.0f, 40.5f};
+    CIF_run_state.Z = 4.0f;
+    CIF_run_state.content_text = "C12 H10";
+    odx::Set_SpaceGroup("P 21/c", space_group_state.space_group);
+    create_struct_CIF();
+    auto l = odx_test::file_lines("struct.cif");
+    ASSERT_GT(l.size(), 40u);
+    EXPECT_EQ(l[0], "data_job");
+    EXPECT_EQ(l[1], "_audit_creation_method                 'TAVREX routine'");
+    EXPECT_EQ(l[2].size(), 47u);  // _audit_creation_date  'dd-mm-yyyy  at hh:mm:ss'
+    EXPECT_EQ(l[2].substr(0, 23), "_audit_creation_date  '");
+    EXPECT_EQ(l[7], "C         48");
+    EXPECT_EQ(l[8], "H         40");
+    EXPECT_EQ(l[9], "_cell_length_a                         10.1234(5)");
+    EXPECT_EQ(l[15], "_cell_formula_units_Z                     4");
+    EXPECT_EQ(l[18], "_cell_measurement_reflns_used              -1");
+    EXPECT_EQ(l[19], "_cell_measurement_theta_min             -1.00");
+    EXPECT_EQ(l[22], "_diffrn_radiation_probe                x-ray");
+    EXPECT_EQ(l[24], "_diffrn_radiation_monochromator        graphite");
+    EXPECT_EQ(l[27], "_exptl_crystal_size_max                ?");
+    EXPECT_EQ(l[32], "_chemical_formula_sum                  'C12 H10'");
+    EXPECT_EQ(l[35], "_symmetry_space_group_name_H-M        'P 21/c'");
+    EXPECT_EQ(l.back().substr(0, 40), "_computing_publication_material        '");
+    CIF_item.input_file_name = "noextension";
+    CIF_run_state.species_symbols.clear();
+    create_struct_CIF();
+    auto e = odx_test::file_lines("struct.cif");
+    EXPECT_EQ(e[0], "data_");
+    EXPECT_EQ(e[6], "  _atom_type_number_in_cell");
+    EXPECT_EQ(e[7].substr(0, 14), "_cell_length_a");
+    rt::close(log_unit);
+}
+
+}  // namespace
