@@ -19,6 +19,7 @@
 #include "tavrex/tavrex_structure_state.h"
 #include "tavrex/tavrex_writers_common.h"
 #include "tavrex/tavrex_writers_shelx.h"
+#include "tavrex/tavrex_writers_solution_job.h"
 #include "tavrex/tavrex_writers_solve.h"
 #include "tavrex/tavrex_writers_state.h"
 #include "tavrex/tavrex_writers_structure.h"
@@ -200,6 +201,15 @@ bool run_writer_tool(const std::string& k) {
     } else {
         return false;
     }
+    return true;
+}
+
+bool run_writer_command_line(const std::vector<std::string>& words) {
+    if (words.empty()) return false;
+    std::string first = odx::Upper_Case(words[0]);
+    if (first != "SOLVE_TO_INS" && first != "CREATE_INS") return false;
+    writer_switches.ANIS = words.size() > 1 && odx::Upper_Case(words[1]).rfind("ANIS", 0) == 0;
+    create_INS_file_from_solve();
     return true;
 }
 

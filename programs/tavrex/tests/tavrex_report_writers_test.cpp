@@ -599,3 +599,78 @@ TEST(WriterFiles, InstructionFileFromACif) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string solution_data = std::string(TEST_DATA_DIR) + "/report/solution/";
+
+// The program started with SOLVE_TO_INS and its answers typed on the keyboard.
+run_result run_solve(const std::string& arguments, const std::string& answers) {
+    write_file("answers.txt", answers);
+    run_result r;
+    r.status = std::system(
+        ("'" + std::string(TAVREX_BINARY) + "' " + arguments + " < answers.txt > screen.txt 2>&1").c_str());
+    for (auto& line : odx_test::file_lines("tavrex.log")) r.log.push_back(line.size() >= 2 ? line.substr(2) : line);
+    return r;
+}
+
+void copy_solution_files(std::initializer_list<const char*> names) {
+    for (const char* n : names) write_file(n, odx_test::file_text(solution_data + n));
+}
+
+TEST(SolutionJob, ShelxlJobFromTheSolutionAndTheCellOfTheExperiment) {
+    copy_solution_files({"struct.cif", "import.res", "import.hkl"});
+    auto r = run_solve("SOLVE_TO_INS ANIS", "150K\ny\n0.1\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(odx_test::file_lines("job.ins"), odx_test::file_lines(data + "solution_expected_job.ins"));
+    EXPECT_EQ(odx_test::file_text("job.hkl"), odx_test::file_text(solution_data + "import.hkl"));
+    for (const char* l : {"  . CIF file : struct.cif", "  . RES file : import.res", "  . HKL file : import.hkl",
+                          "  . Temperature (C):  -123.00", "  . U_threshold:  0.10",
+                          "     2 atoms have been skipped (too large Uiso).",
+                          "   >>> job.ins file for SHELXL has been created."})
+        EXPECT_GE(find_line(r.log, l), 0) << l;
+}
+
+TEST(SolutionJob, TemperatureAnswers) {
+    struct Case {
+        const char* answer;
+        const char* line;
+    } cases[] = {{"RT", "  . Temperature (C):    20.00"},  {"LT", "  . Temperature (C):  -173.00"},
+                 {"0.05", "  . Temperature (C):    20.00"}, {"", "  . Temperature (C):    20.00"},
+                 {"-5.5", "  . Temperature (C):    -5.50"}, {"warm\n25", "  . Temperature (C):    25.00"}};
+    copy_solution_files({"struct.cif", "import.res", "import.hkl"});
+    for (const auto& c : cases) {
+        auto r = run_solve("CREATE_INS", std::string(c.answer) + "\nn\n");
+        EXPECT_GE(find_line(r.log, c.line), 0) << c.answer;
+        // Without skipping every atom is kept.
+        EXPECT_GE(find_line(r.log, "  >> No skipped atoms due to large Uiso."), 0) << c.answer;
+        EXPECT_EQ(count_prefix(odx_test::file_lines("job.ins"), "C1"), 2) << c.answer;
+    }
+}
+
+TEST(SolutionJob, MenuOfTheSolutionsAndMissingExperimentCif) {
+    for (const char* n : {"struct.cif", "import.res", "import.hkl", "job.ins", "job.hkl"}) std::filesystem::remove(n);
+    auto none = run_solve("SOLVE_TO_INS", "");
+    EXPECT_GE(find_line(none.log, " >>> struct.cif does not exist !"), 0);
+    EXPECT_FALSE(rt::file_exists("job.ins"));
+    copy_solution_files({"struct.cif"});
+    std::string res = odx_test::file_text(solution_data + "import.res");
+    write_file("import_a.res", "REM SHELXT solution in P2(1)/c: R1 0.123\nREM R1 0.2031, Rweak 0.01\n" + res);
+    write_file("import_b.res", "TITL import_a.res kept cell\nCELL 0.71073 7 8 9 90 91 90\nZERR 4 0 0 0 0 0 0\n"
+                               "SFAC C H O\nFVAR 1\nC9 1 0.1 0.2 0.3 11 0.02\nHKLF 4\nEND\n");
+    write_file("import_b.hkl", "   0   0   1    5.0   1.0\n");
+    auto r = run_solve("SOLVE_TO_INS", "9\nx\n2\n20\nn\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_GE(find_line(r.log, "      1. import_a.res [P2(1)/c: R1 0.123 / R1 =  0.2031]"), 0);
+    EXPECT_GE(find_line(r.log, "      2. import_b.res [? / R1 = ?]"), 0);
+    EXPECT_EQ(count_prefix(r.log, "      1. import_a.res"), 3);  // shown again after each refused answer
+    EXPECT_GE(find_line(r.log, "  . RES file : import_b.res"), 0);
+    EXPECT_GE(find_line(r.log, "  . HKL file : import_b.hkl"), 0);
+    auto job = odx_test::file_lines("job.ins");
+    ASSERT_GE(job.size(), 3u);
+    EXPECT_EQ(job[1], "CELL 0.71073 7 8 9 90 91 90");  // a title naming import_a.res keeps the cell
+    EXPECT_EQ(job[2], "ZERR 4 0 0 0 0 0 0");
+    EXPECT_EQ(odx_test::file_text("job.hkl"), "   0   0   1    5.0   1.0\n");
+}
+
+}  // namespace
