@@ -5,17 +5,22 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_absorption.h"
 #include "tavrex/tavrex_atomic_data.h"
 #include "tavrex/tavrex_cif_keywords.h"
+#include "tavrex/tavrex_connectivity.h"
 #include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_loop.h"
 #include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_planes.h"
+#include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
 #include "tavrex/tavrex_writers_keywords.h"
+#include "tavrex/tavrex_ub_matrix.h"
 
 namespace tavrex {
 
@@ -171,6 +176,11 @@ void run_keyword_interactive(std::string_view keyword_in) {
     if (run_atomic_data_tool(k)) return;
     if (run_distance_tool(k)) return;
     if (run_cif_tool(k)) return;
+    if (run_absorption_tool(k)) return;
+    if (run_data_keyword(k)) return;
+    if (run_group_tool(k)) return;
+    if (run_ub_matrix_keyword(k)) return;
+    if (run_connectivity_keyword(k)) return;
     if (is_one_of(k, {"EXPERT_MODE", "EXPERT"})) {
         // EXPERT OFF leaves expert mode off: say so rather than claim it is on.
         message(expert_mode ? " > Expert mode activated." : " > Expert mode OFF.");

@@ -1,4 +1,6 @@
 #include "tavrex/tavrex_transformations.h"
+#include "tavrex/tavrex_p4p.h"
+#include "tavrex/tavrex_ub_matrix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,7 +189,10 @@ void volume_calculation(bool out) {
     r[3] = acos_deg((cb * cg - ca) / (sb * sg));
     r[4] = acos_deg((ca * cg - cb) / (sa * sg));
     r[5] = acos_deg((ca * cb - cg) / (sa * sb));
-    if (!show) return;
+    if (!show) {
+        if (out && experiment_state.UB_known) write_UB_matrix();
+        return;
+    }
     write_screen_and_log("            >>> Direct cell parameters:");
     const char* labels[6] = {"                 .     a = ", "                 .     b = ", "                 .     c = ",
                              "                 .  alfa = ", "                 .  beta = ", "                 . gamma = "};
@@ -202,6 +207,7 @@ void volume_calculation(bool out) {
     write_screen_and_log(" ");
     write_screen_and_log("                 . reciprocal volume = " + rt::format("(F10.5)", 1.0f / V) + " A-3");
     write_screen_and_log(" ");
+    if (experiment_state.UB_known) write_UB_matrix();
 }
 
 // ---------------------------------------------------------------- matrix and cell

@@ -1,8 +1,10 @@
 #include "tavrex/tavrex_writers_common.h"
 
-#include <cctype>
+#include <algorithm>
 
 #include "runtime/channels.h"
+#include "runtime/format.h"
+#include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_state.h"
@@ -46,22 +48,37 @@ void writer_trace(std::string_view name) {
     if (debug.debug_level_2) write_debug_trace(2, name);
 }
 
-std::string element_from_ion(std::string_view species) {
-    std::string s = trim_right(species);
-    auto sign = s.find('+');
-    if (sign == std::string::npos) sign = s.find('-');
-    if (sign == std::string::npos) return s;
-    // A final sign follows the charge number, when there is one (Cl- is Cl, Fe3+ is Fe).
-    if (sign + 1 == s.size() && sign >= 2 && std::isdigit(static_cast<unsigned char>(s[sign - 1])))
-        return s.substr(0, sign - 1);
-    return s.substr(0, sign);
+bool content_lines(std::string& sfac, std::string& unit) {
+    const auto& c = chemical_content;
+    int n = std::min<int>(c.species_count, static_cast<int>(c.species_symbol.size()));
+    if (n <= 0) return false;
+    sfac = "SFAC ";
+    unit = "UNIT ";
+    for (int i = 0; i < n; ++i) {
+        std::string symbol = c.species_symbol[i].substr(0, std::min<std::size_t>(6, c.species_symbol[i].size()));
+        symbol.resize(6, ' ');
+        sfac += " " + symbol;
+        unit += rt::format("(1X,F6.1)", i < static_cast<int>(c.species_in_cell.size()) ? c.species_in_cell[i] : 0.0f);
+    }
+    return true;
+}
+
+void take_species_content(const std::vector<std::string>& symbols, const std::vector<float>& numbers) {
+    auto& c = chemical_content;
+    c.species_count = static_cast<int>(symbols.size());
+    c.species_symbol.clear();
+    c.species_in_cell.clear();
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+        c.species_symbol.push_back(symbols[i].substr(0, std::min<std::size_t>(6, symbols[i].size())));
+        c.species_in_cell.push_back(i < numbers.size() ? numbers[i] : 0.0f);
+    }
+    c.keyword_SFAC_UNIT = true;
+    c.keyword_CHEM = c.keyword_CONT = false;
 }
 
 void reset_writer_state() {
-    chemical_content = chemical_content_type{};
     writer_inputs = writer_inputs_type{};
     writer_switches = writer_switches_type{};
-    connectivity_centre = connectivity_centre_type{};
 }
 
 }  // namespace tavrex

@@ -3,6 +3,7 @@
 // the file name made from the structure file read, and the framed messages.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrex {
 
@@ -29,8 +30,10 @@ void framed_message(const std::string& text);
 // The routine name to the debug trace when level 2 is on.
 void writer_trace(std::string_view name);
 
-// The element of a species: the text before a "+" or "-" sign, or up to two characters
-// before a final sign (Fe3+ and Fe+3 give Fe, O2- gives O); without a sign the species.
-std::string element_from_ion(std::string_view species);
+// The SFAC and UNIT lines of the chemical content: per species a blank and its symbol in
+// 6 characters, and a blank and its number in the cell as a 6.1 field. False without species.
+bool content_lines(std::string& sfac, std::string& unit);
+// The species of a structure file and their numbers in the cell as the content given by SFAC/UNIT.
+void take_species_content(const std::vector<std::string>& symbols, const std::vector<float>& numbers);
 
 }  // namespace tavrex

@@ -10,7 +10,10 @@
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_cif_keywords.h"
 #include "tavrex/tavrex_cif_state.h"
+#include "tavrex/tavrex_chemistry.h"
+#include "tavrex/tavrex_cif_tools.h"
 #include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_transformations.h"
 #include "tavrex/tavrex_structure_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_readers.h"
@@ -67,24 +70,22 @@ constexpr std::initializer_list<const char*> read_cif_words = {"READ_CIF", "READ
 void take_CIF_content() {
     const auto& run = CIF_run_state;
     for (auto& a : atom_list_state.atoms) a.cif_B = a.Biso;
-    auto& c = chemical_content;
     if (!run.species_symbols.empty()) {
-        c.species.clear();
-        for (std::size_t i = 0; i < run.species_symbols.size(); ++i) {
-            float n = i < run.species_cell_numbers.size() ? run.species_cell_numbers[i]
-                      : i < run.species_numbers.size()    ? run.species_numbers[i] * run.Z
-                                                          : 0.0f;
-            c.species.push_back({run.species_symbols[i].substr(0, 6), n, run.species_symbols[i].substr(0, 2)});
-        }
-        writer_inputs.keyword_SFAC = true;
-        writer_inputs.keyword_CHEM = writer_inputs.keyword_CONT = false;
+        std::vector<float> numbers;
+        for (std::size_t i = 0; i < run.species_symbols.size(); ++i)
+            numbers.push_back(i < run.species_cell_numbers.size() ? run.species_cell_numbers[i]
+                              : i < run.species_numbers.size()    ? run.species_numbers[i] * run.Z
+                                                                  : 0.0f);
+        take_species_content(run.species_symbols, numbers);
+        writer_switches.content_from_SFAC_card = false;
     }
+    auto& c = chemical_content;
     if (run.Z_given) {
-        c.Z = run.Z_integer;
-        writer_inputs.Z_unit = run.Z;
-        writer_inputs.keyword_ZUNIT = true;
+        c.Z_unit_int = run.Z_integer;
+        c.Z_unit = run.Z;
+        c.keyword_ZUNIT = true;
     }
-    if (run.content_text != "?") c.content = run.content_text;
+    if (run.content_text != "?") c.content_text = run.content_text;
 }
 constexpr std::initializer_list<const char*> tidy_words = {"CREATE_TIDY", "CREATE_TIDY_FILE", "CREATE_TIDY_INPUT_FILE"};
 constexpr std::initializer_list<const char*> solve_words = {"CREATE_SOLVE", "CREATE_TO_SOLVE", "CREATE_FILES_TO_SOLVE",
@@ -186,11 +187,19 @@ bool run_writer_tool(const std::string& k) {
         if (!ins.empty()) create_PCR_file(ins, "INS");
         if (cif.empty() && ins.empty()) create_PCR_file("tavrex.pcr", "");
     } else if (is_one_of(k, solve_words)) {
-        if (!writer_inputs.keyword_CHEM) {
+        if (!chemical_content.keyword_CHEM) {
             framed_message("  !! Chemical formula is missing !!");
             return true;
         }
+        // Z from the cell volume and the formula weight while it is still 1.
+        if (chemical_content.Z_unit_int == 1 && cell_state.keyword_CELL && chemical_content.formula_weight > 0.0f) {
+            if (cell_state.cell_volume < 0.1f) volume_calculation(false);
+            estimate_Z_unit();
+            chemical_content.Z_unit_int = static_cast<int>(chemical_content.Z_unit);
+            chemical_content.keyword_ZUNIT = true;
+        }
         create_files_to_solve();
+        create_struct_CIF();
     } else if (is_one_of(k, {"SIR", "SIR97"})) {
         create_SIR_file();
     } else if (k == "ABIN") {

@@ -9,6 +9,8 @@
 #include "runtime/format.h"
 #include "spacegroups/set_spacegroup.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_absorption.h"
+#include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_shelx.h"
 #include "tavrex/tavrex_structure_state.h"
@@ -43,7 +45,7 @@ bool read_all_lines(int unit, const std::string& name, std::vector<std::string>&
 }
 
 float z_of_file() {
-    return writer_inputs.keyword_ZUNIT ? writer_inputs.Z_unit : static_cast<float>(shelx_state.Z_unit);
+    return chemical_content.keyword_ZUNIT ? chemical_content.Z_unit : static_cast<float>(shelx_state.Z_unit);
 }
 
 // The SYMM cards of the file: the reader adds the inversion and centring operators after them.
@@ -93,19 +95,15 @@ void write_atom_lines(output_file& f, std::size_t label_width) {
 void take_INS_content() {
     const auto& sh = shelx_state;
     if (sh.sfac.empty()) return;
+    take_species_content(sh.sfac, sh.unit);
+    writer_switches.content_from_SFAC_card = true;
     auto& c = chemical_content;
-    c.species.clear();
-    for (std::size_t i = 0; i < sh.sfac.size(); ++i)
-        c.species.push_back({sh.sfac[i].substr(0, 6), i < sh.unit.size() ? sh.unit[i] : 0.0f, sh.sfac[i].substr(0, 2)});
-    auto& in = writer_inputs;
-    in.keyword_SFAC = true;
-    in.keyword_CHEM = in.keyword_CONT = false;
-    in.Z_unit = static_cast<float>(sh.Z_unit);
-    in.keyword_ZUNIT = true;
-    c.Z = sh.Z_unit;
+    c.Z_unit = static_cast<float>(sh.Z_unit);
+    c.Z_unit_int = sh.Z_unit;
+    c.keyword_ZUNIT = true;
     if (sh.keyword_SIZE) {
-        in.crystal_size = sh.crystal_size;
-        in.keyword_SIZE = true;
+        crystal_dimensions.d = sh.crystal_size;
+        crystal_dimensions.keyword_SIZE = true;
     }
     // The number of free variables of the FVAR card.
     INS_fvar_count = 0;

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "runtime/format.h"
+#include "tavrex/tavrex_absorption.h"
+#include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_structure_state.h"
 #include "tavrex/tavrex_writers_common.h"
@@ -81,7 +83,8 @@ void check_mandatory_keyword(std::string_view keyword_in, std::string_view progr
         ok = in.keyword_FILE;
         if (!ok) framed_message("  >>> FILE keyword is mandatory to create an input file for " + program + " <<<");
     } else if (keyword == "CHEM") {
-        ok = in.keyword_CONT || in.keyword_SFAC || (in.keyword_CHEM && in.keyword_ZUNIT);
+        const auto& c = chemical_content;
+        ok = c.keyword_CONT || c.keyword_SFAC_UNIT || (c.keyword_CHEM && c.keyword_ZUNIT);
         if (!ok)
             framed_message(
                 "  >>> Atom content (keywords: CONT, SFAC/UNIT, CHEM/ZUNIT) is mandatory to create an input file " +
@@ -106,7 +109,7 @@ void create_SIR_file() {
     w("%data");
     w("      Cell         " + rt::format("(6F12.5)", cell_state.cell_parameters));
     w("      Space        " + symbol);
-    w("      Content      " + padded(chemical_content.content, 256));
+    w("      Content      " + padded(chemical_content.content_text, 256));
     w("      Reflections  " + trim_right(writer_inputs.SHELX_hkl_file));
     for (const char* l : {"      Format (3i4,2F8.2)", "      Fosquare", "%normal", "%invariants", "%phase", "%fourier",
                           "%menu"})
@@ -126,30 +129,21 @@ void create_SHELXS_file() {
     const auto& p = c.cell_parameters;
     const auto& e = c.cell_esd;
     const auto& g = space_group_state.space_group;
-    const auto& in = writer_inputs;
+    const auto& content = chemical_content;
     auto w = [&](const std::string& l) { put_line(f, l); };
     float wave = beam_state.wavelength < 0.01f ? 0.71073f : beam_state.wavelength;
     w("TITL " + trim_right(beam_state.main_title));
     w("CELL " + rt::format("(F8.5,3(1X,F8.4),3(1X,F8.3))", wave, p[0], p[1], p[2], p[3], p[4], p[5]));
-    float z = in.keyword_ZUNIT ? in.Z_unit : static_cast<float>(chemical_content.Z);
+    float z = content.keyword_ZUNIT ? content.Z_unit : static_cast<float>(content.Z_unit_int);
     w("ZERR " + rt::format("(F8.2,3(1X,F8.4),3(1X,F8.3))", z, e[0], e[1], e[2], e[3], e[4], e[5]));
     w("LATT " + rt::format("(I6)", get_SHELX_nlatt()));
     for (int i = 1; i < g.NumOps && i < static_cast<int>(g.SymopSymb.size()); ++i) w("SYMM " + padded(g.SymopSymb[i], 50));
-    const auto& species = chemical_content.species;
-    if (species.empty()) {
-        w("SFAC ?");
-        w("UNIT ?");
-    } else {
-        std::string sfac = "SFAC ", unit = "UNIT ";
-        for (const auto& s : species) {
-            sfac += " " + padded(s.symbol, 6);
-            unit += rt::format("(1X,F6.1)", s.number);
-        }
-        w(sfac);
-        w(unit);
-    }
+    std::string sfac = "SFAC ?", unit = "UNIT ?";
+    content_lines(sfac, unit);
+    w(sfac);
+    w(unit);
     w("TEMP " + rt::format("(F8.0)", writer_settings.temperature));
-    if (in.keyword_SIZE) w("SIZE  " + rt::format("(3(1X,F6.3))", in.crystal_size));
+    if (crystal_dimensions.keyword_SIZE) w("SIZE  " + rt::format("(3(1X,F6.3))", crystal_dimensions.d));
     w("PATT");
     w("HKLF  4");
     w("END");
@@ -182,7 +176,9 @@ void create_SUPERFLIP_file() {
                           "delta AUTO", "weakratio   0.00", "biso        2.500", "randomseed  AUTO", "maxcycles 10000",
                           "normalize no"})
         w(l);
-    std::string formula = trim_right(chemical_content.formula);
+    // The formula of the content, "?" while none is known.
+    std::string formula = trim_right(chemical_content.molecular_formula);
+    if (formula == "?") formula.clear();
     w(formula.empty() ? std::string("#composition C62 H46 N14 (cell content !)") : "composition " + formula);
     for (const char* l : {"polish yes", "coverage yes", "convergencemode normal       0.80", "expandedlog no",
                           "bestdensities 1", "repeatmode  1", "", "# Reflection list, as intensities (F**2)", "",

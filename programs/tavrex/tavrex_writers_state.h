@@ -1,34 +1,15 @@
 #pragma once
-// What the writers of input files for other programs read beyond the structure state:
-// the chemical content, Z, crystal size, data files, the names of the structure files
-// read, the settings that steer the writers and their switches. Reset by reset_writer_state().
+// What the writers of input files for other programs read beyond the structure state,
+// the chemical content and the crystal size: the data files, the settings that steer
+// the writers and their switches. Reset by reset_writer_state().
 #include <array>
 #include <string>
 #include <vector>
 
 namespace tavrex {
 
-struct chemical_species_record {
-    std::string symbol;        // species symbol (6)
-    float number = 0.0f;       // atoms of the species in the cell
-    std::string sfac_element;  // element symbol of the last SFAC card (2)
-};
-struct chemical_content_type {
-    std::vector<chemical_species_record> species;
-    int Z = 1;
-    std::string content;  // content text (256)
-    std::string formula;  // formula text (64)
-};
-inline chemical_content_type chemical_content;
-
-// Keyword values that the writers report when given.
+// The data file of the FILE keyword and its SHELX-format copy.
 struct writer_inputs_type {
-    float Z_unit = 1.0f;
-    bool keyword_ZUNIT = false;
-    std::array<float, 3> crystal_size{};
-    bool keyword_SIZE = false;
-    // CHEM, CONT and SFAC/UNIT exclude each other.
-    bool keyword_CHEM = false, keyword_CONT = false, keyword_SFAC = false;
     bool keyword_FILE = false;
     std::string data_file_name;   // FILE keyword
     std::string SHELX_hkl_file;   // SHELX-format copy of the data written by its reader
@@ -56,17 +37,12 @@ struct writer_switches_type {
     bool ABIN_flag = false;
     std::string ABIN_file_name;
     bool ANIS = false;
+    // The species of the content are those of the last SFAC card read.
+    bool content_from_SFAC_card = false;
     // Keyword requests of the current line.
     bool browse_nreport = false;
 };
 inline writer_switches_type writer_switches;
-
-// Centre atom of the connectivity keyword CONN and its element.
-struct connectivity_centre_type {
-    std::string label = "?";
-    std::string element = "?";
-};
-inline connectivity_centre_type connectivity_centre;
 
 // Back to the start values (program start and every re-initialisation); the settings stay.
 void reset_writer_state();

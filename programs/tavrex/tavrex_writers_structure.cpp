@@ -8,6 +8,9 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_absorption.h"
+#include "tavrex/tavrex_chemistry.h"
+#include "tavrex/tavrex_connectivity.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_powder.h"
 #include "tavrex/tavrex_shelx.h"
@@ -170,7 +173,7 @@ void create_kvs_file(std::string_view input_name, std::string_view source_tag) {
     std::vector<std::string> present;
     auto is_present = [&](const char* e) { return std::find(present.begin(), present.end(), e) != present.end(); };
     for (const auto& a : atoms) {
-        std::string element = odx::Upper_Case(element_from_ion(a.typ.substr(0, std::min<std::size_t>(4, a.typ.size()))));
+        std::string element = odx::Upper_Case(get_element_from_ion(a.typ.substr(0, std::min<std::size_t>(4, a.typ.size()))));
         for (const char* e : rule_elements)
             if (element == e && !is_present(e)) present.push_back(e);
         std::string label = odx::Upper_Case(a.label);
@@ -196,10 +199,10 @@ void create_kvs_file(std::string_view input_name, std::string_view source_tag) {
     }
     if (!sw.POLY)
         put_line(f, "!POLY Ni1 COLOR 1 1 0 0.5 EDGES RADIUS 1. EDGECOL 1 1 0");
-    else if (connectivity_centre.element.empty() || connectivity_centre.element[0] == '?')
+    else if (conn_request.central_element.empty() || conn_request.central_element[0] == '?')
         put_line(f, "POLY ??? COLOR 1 1 0 0.5 EDGES RADIUS 2. EDGECOL 1 1 0");
     else
-        put_line(f, "POLY " + trim_right(odx::Upper_Case(connectivity_centre.label.substr(0, 8))) +
+        put_line(f, "POLY " + trim_right(odx::Upper_Case(conn_request.label.substr(0, 8))) +
                         " COLOR 1 1 0 0.5 EDGES RADIUS 2. EDGECOL 1 1 0");
     if (!close_output_file(f)) return;
     framed_message("   >> " + f.name + " (for Kaleidon) file has been created.");
@@ -213,18 +216,14 @@ void create_CFL_file(std::string_view input_name, std::string_view source_tag) {
     writer_trace("create_CFL_file");
     output_file f{cfl_unit, writer_file_name(input_name, source_tag, ".CFL", "tavrex_.CFL")};
     if (!open_output_file(f)) return;
-    const auto& in = writer_inputs;
+    const auto& c = chemical_content;
     put_line(f, "TITL  " + trim_right(beam_state.main_title));
     put_line(f, "CELL  " + cell_fields());
     if (beam_state.keyword_WAVE) put_line(f, "WAVE  " + rt::format("(F8.5)", beam_state.wavelength));
-    if (in.keyword_ZUNIT) put_line(f, "ZUNIT " + rt::format("(F4.1)", in.Z_unit));
-    if (in.keyword_SIZE) put_line(f, "SIZE  " + rt::format("(3(1X,F6.3))", in.crystal_size));
-    if (in.keyword_SFAC) {
-        std::string sfac = "SFAC ", unit = "UNIT ";
-        for (const auto& s : chemical_content.species) {
-            sfac += " " + padded(s.symbol, 6);
-            unit += rt::format("(1X,F6.1)", s.number);
-        }
+    if (c.keyword_ZUNIT) put_line(f, "ZUNIT " + rt::format("(F4.1)", c.Z_unit));
+    if (crystal_dimensions.keyword_SIZE) put_line(f, "SIZE  " + rt::format("(3(1X,F6.3))", crystal_dimensions.d));
+    std::string sfac, unit;
+    if (c.keyword_SFAC_UNIT && content_lines(sfac, unit)) {
         put_line(f, sfac);
         put_line(f, unit);
     }
@@ -257,10 +256,15 @@ int get_SHELX_nlatt() {
 int get_SFAC_number(std::string_view symbol) {
     // SHELX reads element symbols in any case: Fe of an atom is the FE of an SFAC card.
     std::string s = odx::Upper_Case(trim_right(symbol));
-    const auto& species = chemical_content.species;
-    for (std::size_t k = 0; k < species.size(); ++k)
-        if (odx::Upper_Case(trim_right(species[k].sfac_element)) == s || odx::Upper_Case(trim_right(species[k].symbol)) == s)
-            return static_cast<int>(k) + 1;
+    const auto& c = chemical_content;
+    static const std::vector<std::string> none;
+    const auto& sfac = writer_switches.content_from_SFAC_card ? shelx_state.sfac : none;  // element symbols of the SFAC card
+    int n = std::min<int>(c.species_count, static_cast<int>(c.species_symbol.size()));
+    for (int k = 0; k < n; ++k) {
+        std::string element = k < static_cast<int>(sfac.size()) ? sfac[k].substr(0, 2) : std::string();
+        if (odx::Upper_Case(trim_right(element)) == s || odx::Upper_Case(trim_right(c.species_symbol[k])) == s)
+            return k + 1;
+    }
     return 0;
 }
 
@@ -272,31 +276,22 @@ void create_INS_file(std::string_view input_name, std::string_view source_tag) {
     output_file f{ins_unit, name};
     if (!open_output_file(f)) return;
     const auto& c = cell_state;
-    const auto& in = writer_inputs;
+    const auto& content = chemical_content;
     const auto& g = space_group_state.space_group;
     float wave = beam_state.wavelength < 0.01f ? 0.71073f : beam_state.wavelength;
     put_line(f, "TITL " + trim_right(beam_state.main_title));
     put_line(f, "CELL " + rt::format("(F8.5)", wave) + cell_fields());
-    if (in.keyword_ZUNIT) {
+    if (content.keyword_ZUNIT) {
         const auto& e = c.cell_esd;
-        put_line(f, "ZERR " + rt::format("(F8.2,3(1X,F8.4),3(1X,F8.3))", in.Z_unit, e[0], e[1], e[2], e[3], e[4], e[5]));
+        put_line(f, "ZERR " + rt::format("(F8.2,3(1X,F8.4),3(1X,F8.3))", content.Z_unit, e[0], e[1], e[2], e[3], e[4], e[5]));
     }
     if (space_group_state.keyword_SPGR) put_line(f, "LATT " + rt::format("(I6)", get_SHELX_nlatt()));
     for (int i = 1; i < g.NumOps && i < static_cast<int>(g.SymopSymb.size()); ++i)
         put_line(f, "SYMM " + padded(g.SymopSymb[i], 50));
-    const auto& species = chemical_content.species;
-    if (species.empty()) {
-        put_line(f, "SFAC ?");
-        put_line(f, "UNIT ?");
-    } else {
-        std::string sfac = "SFAC ", unit = "UNIT ";
-        for (const auto& s : species) {
-            sfac += " " + padded(s.symbol, 6);
-            unit += rt::format("(1X,F6.1)", s.number);
-        }
-        put_line(f, sfac);
-        put_line(f, unit);
-    }
+    std::string sfac = "SFAC ?", unit = "UNIT ?";
+    content_lines(sfac, unit);
+    put_line(f, sfac);
+    put_line(f, unit);
     for (const char* l : {"ACTA", "BOND $H", "WPDB -2", "L.S. 4", "WGHT 0.2", "FVAR 0.1"}) put_line(f, l);
     for (auto& a : atom_list_state.atoms) {
         int k = get_SFAC_number(a.typ);

@@ -15,6 +15,9 @@
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/run_flags.h"
+#include "tavrex/tavrex_absorption.h"
+#include "tavrex/tavrex_chemistry.h"
+#include "tavrex/tavrex_connectivity.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_report_nreport.h"
@@ -235,14 +238,6 @@ TEST_F(Writers, FileNamesFollowTheStructureFileRead) {
         EXPECT_TRUE(rt::file_exists(f)) << f;
 }
 
-TEST_F(Writers, ElementOfAnIon) {
-    struct Case {
-        const char* species;
-        const char* element;
-    } cases[] = {{"Fe3+", "Fe"}, {"Fe+3", "Fe"}, {"O2-", "O"}, {"Fe3", "Fe3"}, {"Cl-", "Cl"}, {"H+", "H"}, {"Cu", "Cu"}};
-    for (const auto& c : cases) EXPECT_EQ(tavrex::element_from_ion(c.species), c.element) << c.species;
-}
-
 TEST_F(Writers, ViewerFileKeepsTheBondRulesOfItsElements) {
     set_cell({10, 11, 12, 90, 100, 90});
     set_group("P 21/c");
@@ -276,7 +271,8 @@ TEST_F(Writers, ViewerFileKeepsTheBondRulesOfItsElements) {
     EXPECT_EQ(conn_lines(), (std::vector<std::string>{"CONN C   C   0.   1.7 RADIUS 0.", "CONN C   O   0.   1.7 RADIUS 0.",
                                                        "CONN FE  C   0.   2.6 RADIUS 0.", "CONN FE  O   0.   2.6 RADIUS 0."}));
     EXPECT_EQ(kvs.back(), "POLY ??? COLOR 1 1 0 0.5 EDGES RADIUS 2. EDGECOL 1 1 0");
-    tavrex::connectivity_centre = {"Fe1", "Fe"};
+    tavrex::conn_request.label = "Fe1";
+    tavrex::conn_request.central_element = "Fe";
     tavrex::create_kvs_file("", "");
     EXPECT_EQ(odx_test::file_lines("tavrex.KVS").back(), "POLY FE1 COLOR 1 1 0 0.5 EDGES RADIUS 2. EDGECOL 1 1 0");
 }
@@ -312,9 +308,9 @@ TEST_F(Writers, ShelxLatticeNumbers) {
 TEST_F(Writers, InstructionFileSpeciesHydrogenAndDisplacements) {
     set_cell({7, 8, 9, 90, 95, 90});
     set_group("P 21/c");
-    tavrex::chemical_content.species = {{"C", 8, "C"}, {"H", 8, "H"}, {"Hg", 4, "HG"}};
-    tavrex::writer_inputs.Z_unit = 4;
-    tavrex::writer_inputs.keyword_ZUNIT = true;
+    tavrex::take_species_content({"C", "H", "Hg"}, {8, 8, 4});
+    tavrex::chemical_content.Z_unit = 4;
+    tavrex::chemical_content.keyword_ZUNIT = true;
     tavrex::cell_state.cell_esd = {0.001f, 0.002f, 0.003f, 0, 0.01f, 0};
     tavrex::beam_state.wavelength = 0.0f;
     add_atom("C1", "C", {0.1f, 0.2f, 0.3f});
@@ -349,11 +345,14 @@ TEST_F(Writers, InstructionFileSpeciesHydrogenAndDisplacements) {
 
 TEST_F(Writers, KeywordFileWithContentSizeAndZ) {
     set_cell({5, 5, 5, 90, 90, 90});
-    auto& in = tavrex::writer_inputs;
-    in.keyword_ZUNIT = in.keyword_SIZE = in.keyword_SFAC = true;
-    in.Z_unit = 2;
-    in.crystal_size = {0.1f, 0.25f, 0.3f};
-    for (int i = 0; i < 12; ++i) tavrex::chemical_content.species.push_back({"S" + std::to_string(i), 1.5f * i, ""});
+    std::vector<std::string> symbols;
+    std::vector<float> numbers;
+    for (int i = 0; i < 12; ++i) symbols.push_back("S" + std::to_string(i)), numbers.push_back(1.5f * i);
+    tavrex::take_species_content(symbols, numbers);
+    tavrex::chemical_content.keyword_ZUNIT = true;
+    tavrex::chemical_content.Z_unit = 2;
+    tavrex::crystal_dimensions.keyword_SIZE = true;
+    tavrex::crystal_dimensions.d = {0.1f, 0.25f, 0.3f};
     add_atom("Oxygen12", "O2-", {0.5f, 0.5f, 0.5f});
     tavrex::create_CFL_file("", "");
     auto cfl = odx_test::file_lines("tavrex_.CFL");
@@ -400,7 +399,7 @@ TEST_F(Writers, SolutionInputsNeedCellGroupDataAndContent) {
     auto count_of = [](const std::string& text) {
         return count_prefix(odx_test::file_lines("tavrex.log"), text);
     };
-    tavrex::writer_inputs.keyword_CHEM = true;
+    tavrex::chemical_content.keyword_CHEM = true;
     tavrex::create_files_to_solve();
     rt::flush(tavrex::log_unit);
     for (const char* program : {"SIR97", "SHELXS", "SUPERFLIP"})
@@ -420,10 +419,9 @@ TEST_F(Writers, SolutionInputsNeedCellGroupDataAndContent) {
               1);
     EXPECT_FALSE(rt::file_exists("tavrex_SIR97.in"));
 
-    tavrex::writer_inputs.keyword_SFAC = true;
-    tavrex::chemical_content.species = {{"C", 24, "C"}, {"O", 8, "O"}};
-    tavrex::chemical_content.content = "C 24 O 8";
-    tavrex::chemical_content.Z = 4;
+    tavrex::take_species_content({"C", "O"}, {24, 8});
+    tavrex::chemical_content.content_text = "C 24 O 8";
+    tavrex::chemical_content.Z_unit_int = 4;
     tavrex::writer_settings.temperature = 20.0f;
     tavrex::beam_state.wavelength = 0.0f;
     tavrex::create_files_to_solve();
@@ -671,6 +669,31 @@ TEST(SolutionJob, MenuOfTheSolutionsAndMissingExperimentCif) {
     EXPECT_EQ(job[1], "CELL 0.71073 7 8 9 90 91 90");  // a title naming import_a.res keeps the cell
     EXPECT_EQ(job[2], "ZERR 4 0 0 0 0 0 0");
     EXPECT_EQ(odx_test::file_text("job.hkl"), "   0   0   1    5.0   1.0\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Content given by CHEM: the solution inputs estimate Z and name the missing data file
+// once per program; struct.cif follows. Content by SFAC/UNIT reaches the keyword file.
+TEST(WriterFiles, ContentKeywordsReachTheWriters) {
+    auto r = run_keywords("CELL 7 8 9 90 90 90\nSPGR P 21 21 21\nCHEM C6 H6\nATOM C1 C 0.1 0.2 0.3\nSOLVE\n"
+                          "CREATE_CFL\n");
+    ASSERT_EQ(r.status, 0);
+    for (const char* program : {"SIR97", "SHELXS", "SUPERFLIP"})
+        EXPECT_EQ(count_prefix(r.log, std::string("  >>> FILE keyword is mandatory to create an input file for ") +
+                                          program + " <<<"),
+                  1)
+            << program;
+    EXPECT_TRUE(rt::file_exists("struct.cif"));
+    auto cfl = odx_test::file_lines("tavrex_.CFL");
+    EXPECT_GE(find_line(cfl, "ZUNIT  6.0"), 0);
+    EXPECT_LT(find_prefix(cfl, "SFAC"), 0);  // CHEM is no SFAC/UNIT content
+    run_keywords("CELL 7 8 9 90 90 90\nSFAC C H\nUNIT 24 24\nCREATE_CFL\n");
+    cfl = odx_test::file_lines("tavrex_.CFL");
+    EXPECT_GE(find_line(cfl, "SFAC  C      H     "), 0);
+    EXPECT_GE(find_line(cfl, "UNIT    24.0   24.0"), 0);
 }
 
 }  // namespace
