@@ -9,6 +9,8 @@
 #include <gemmi/symmetry.hpp>
 #endif
 
+#include "spacegroups/exact_operators.h"
+#include "spacegroups/hall_symbols.h"
 #include "spacegroups/set_spacegroup.h"
 #include "spacegroups/spacegroup_tables.h"
 
@@ -38,6 +40,46 @@ void BM_SetSpaceGroup_AllSettings_FirstBuild(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<long>(symbols.size()));
 }
 BENCHMARK(BM_SetSpaceGroup_AllSettings_FirstBuild)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The first build of every setting, each iteration in a fresh state: the
+// settings table is refilled at another address before it, so that no row has
+// a record or shared data from an earlier build.
+void BM_SetSpaceGroup_AllSettings_FreshState(benchmark::State& state) {
+    const std::vector<std::string> symbols = table_column(false);
+    odx::Fill_Wyckoff_Orbit_Table();
+    odx::Space_Group_Type g;
+    std::vector<odx::SpaceGroup_Setting_Record> previous;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<odx::SpaceGroup_Setting_Record> fresh = odx::SpaceGroup_Settings_Table;
+        odx::SpaceGroup_Settings_Table.swap(fresh);
+        previous = std::move(fresh);  // alive until the next refill: the new table has another address
+        state.ResumeTiming();
+        for (const auto& s : symbols) {
+            odx::Set_SpaceGroup(s, g);
+            benchmark::DoNotOptimize(g.Multip);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(symbols.size()));
+}
+BENCHMARK(BM_SetSpaceGroup_AllSettings_FreshState)->Unit(benchmark::kMillisecond);
+
+// The exact closure alone: generators of each tabulated Hall symbol (with
+// their centring translations) into a record's operators.
+void BM_ExactClosure_AllSettings(benchmark::State& state) {
+    const std::vector<std::string> symbols = table_column(true);
+    std::vector<odx::Exact_Hall_Generators> gens(symbols.size());
+    for (std::size_t i = 0; i < symbols.size(); ++i) odx::Read_Hall_Symbol(symbols[i], gens[i]);
+    odx::Space_Group_Type g;
+    for (auto _ : state) {
+        for (const auto& hg : gens) {
+            odx::Exact_Group_From_Generators({hg.Generators.data(), static_cast<std::size_t>(hg.Count)}, g, false);
+            benchmark::DoNotOptimize(g.Multip);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(symbols.size()));
+}
+BENCHMARK(BM_ExactClosure_AllSettings)->Unit(benchmark::kMillisecond);
 
 // Set_SpaceGroup over all 612 settings rows, by Hermann-Mauguin symbol.
 void BM_SetSpaceGroup_AllSettings(benchmark::State& state) {
@@ -105,6 +147,21 @@ void BM_Gemmi_SymopsFromHall_AllSettings(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<long>(symbols.size()));
 }
 BENCHMARK(BM_Gemmi_SymopsFromHall_AllSettings)->Unit(benchmark::kMillisecond);
+
+// The same once, for a side-by-side with the first build of every setting:
+// run each alone in a fresh process (--benchmark_filter=FirstBuild and
+// --benchmark_filter=FirstPass) several times.
+void BM_Gemmi_SymopsFromHall_AllSettings_FirstPass(benchmark::State& state) {
+    const std::vector<std::string> symbols = table_column(true);
+    for (auto _ : state) {
+        for (const auto& s : symbols) {
+            gemmi::GroupOps ops = gemmi::symops_from_hall(s.c_str());
+            benchmark::DoNotOptimize(ops.sym_ops.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(symbols.size()));
+}
+BENCHMARK(BM_Gemmi_SymopsFromHall_AllSettings_FirstPass)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Gemmi_One(benchmark::State& state, const char* hall) {
     for (auto _ : state) {

@@ -217,6 +217,26 @@ void BM_FullStructureFactors_PbSO4(benchmark::State& st) {
 }
 BENCHMARK(BM_FullStructureFactors_PbSO4)->Unit(benchmark::kMicrosecond);
 
+// The same on 1 and 15 threads (Structure_Factor_Threads).
+void BM_FullStructureFactors_PbSO4_Threads(benchmark::State& st) {
+    Anglesite s = PbSO4();
+    Sfac.Scattering_Tables_Ready = false;
+    Set_Structure_Factor_Tables(s.refl, s.atoms, s.group, "XRA", 1.54059f);
+    Structure_Factor_Threads = static_cast<int>(st.range(0));
+    float x0 = s.atoms.Atoms[0].Coords[0];
+    int n = 0;
+    for (auto _ : st) {
+        s.atoms.Atoms[0].Coords[0] = x0 + 1.0e-4f * static_cast<float>(n++ % 7);
+        Reflection_List_Structure_Factors(s.atoms, s.group, s.refl, "XRA");
+        benchmark::DoNotOptimize(s.refl.Reflections[5].Fc);
+    }
+    Structure_Factor_Threads = 1;
+    st.counters["threads"] = static_cast<double>(st.range(0));
+    st.counters["reflections"] = s.refl.Num_Reflections;
+    st.SetItemsProcessed(st.iterations() * s.refl.Num_Reflections);
+}
+BENCHMARK(BM_FullStructureFactors_PbSO4_Threads)->Arg(1)->Arg(15)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 }  // namespace
 
 #ifdef ODX_HAVE_OBJCRYST

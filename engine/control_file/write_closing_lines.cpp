@@ -9,6 +9,10 @@
 
 namespace korvane::pcr_write {
 
+namespace {
+constexpr double Radians_To_Degrees = 57.29577951308232;
+}  // namespace
+
 void Write_Closing_Blocks() {
     const Run_Flags_Record& f = Run_Flags;
     const auto at = [](int k) { return static_cast<std::size_t>(k - 1); };
@@ -18,13 +22,19 @@ void Write_Closing_Blocks() {
         for (int t = 1; t <= f.Nre && static_cast<std::size_t>(t) <= ILI.size(); ++t) {
             const int n = ILI[at(t)];
             const bool known = n >= 1 && static_cast<std::size_t>(n) <= VLIM1.size();
-            const float low = known ? VLIM1[at(n)] : 0.0f, high = known ? VLIM2[at(n)] : 0.0f;
+            float low = known ? VLIM1[at(n)] : 0.0f, high = known ? VLIM2[at(n)] : 0.0f;
+            // Angular limits that the set-up turned into radians go back in degrees.
+            const bool radians = search && VL_Ch.allocated && static_cast<std::size_t>(t) <= VL_Ch.size() && VL_Ch[at(t)] != 0;
+            const double unit = radians ? Radians_To_Degrees : 1.0;
+            low = static_cast<float>(low * unit);
+            high = static_cast<float>(high * unit);
             const std::string name = known && static_cast<std::size_t>(n) <= NAMPAR.size() ? NAMPAR[at(n)] : std::string();
             // A step given negative is shown negative again.
             float step = 0.0f;
             int boundary = 0;
             if (search) {
-                step = VX[at(t)] > 0.01f ? -std::max(DVX[at(t)], 0.001f) : DVX[at(t)];
+                const float dvx = static_cast<float>(DVX[at(t)] * unit);
+                step = VX[at(t)] > 0.01f ? -std::max(dvx, 0.001f) : dvx;
                 boundary = JPOUT[at(t)];
             }
             Fmt("(I4,3F12.4,I4,2X,a)", n, low, high, step, boundary, Pad(name, 20));

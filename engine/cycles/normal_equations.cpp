@@ -1,9 +1,12 @@
 #include "cycles/normal_equations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
+#include "cycles/normal_matrix_builder.h"
+#include "math/parallel_tasks.h"
 #include "runtime/format.h"
 #include "state/run_log.h"
 
@@ -68,6 +71,13 @@ int First_Vanishing_Diagonal(const float* matrix, int ld, int n) {
     return 0;
 }
 
+namespace {
+
+// Order from which the row updates of a pivot step are shared among the threads.
+constexpr int Parallel_Pivot_Order = 160;
+
+}  // namespace
+
 bool Gauss_Jordan_Inverse(float* matrix, int ld, float* vector, int n, float& condition) {
     auto m = [&](int i, int j) -> float& { return matrix[i + static_cast<std::size_t>(ld) * j]; };
     if (n <= 0) {
@@ -106,6 +116,8 @@ bool Gauss_Jordan_Inverse(float* matrix, int ld, float* vector, int n, float& co
         for (int j = 0; j < n; ++j) A(i, j) /= big;
         index[i] = i;
     }
+    const int threads = n >= Parallel_Pivot_Order ? Engine_Threads() : 1;
+    const int tasks = threads > 1 ? std::min(n / 16, 4 * threads) : 1;
     for (int k = 0; k < n; ++k) {
         int best = k;
         double big = std::fabs(A(index[k], k));
@@ -125,15 +137,24 @@ bool Gauss_Jordan_Inverse(float* matrix, int ld, float* vector, int n, float& co
         for (int j = 0; j < n; ++j) prow[j] *= inv;
         prow[k] = inv;
         b[p] *= inv;
-        for (int r = 0; r < n; ++r) {
-            if (r == k) continue;
-            const int q = index[r];
-            double* qrow = &A(q, 0);
-            const double f = qrow[k];
-            if (f == 0.0) continue;
-            for (int j = 0; j < n; ++j) qrow[j] -= prow[j] * f;
-            qrow[k] = -f * prow[k];
-            b[q] -= b[p] * f;
+        // The other rows take the pivot row each on its own: on several threads when the
+        // matrix is large enough to pay for the hand-over at every pivot.
+        auto rows = [&, k, p, prow](int r0, int r1) {
+            for (int r = r0; r < r1; ++r) {
+                if (r == k) continue;
+                const int q = index[r];
+                double* qrow = &A(q, 0);
+                const double f = qrow[k];
+                if (f == 0.0) continue;
+                for (int j = 0; j < n; ++j) qrow[j] -= prow[j] * f;
+                qrow[k] = -f * prow[k];
+                b[q] -= b[p] * f;
+            }
+        };
+        if (tasks <= 1) {
+            rows(0, n);
+        } else {
+            odx::Run_Tasks(tasks, threads, [&](int t) { rows(n * t / tasks, n * (t + 1) / tasks); });
         }
     }
     // Undo the row order and the equilibration.

@@ -80,6 +80,10 @@ float global_chi2(const Cycle_Calculations& calc, int cycle, int iconv, int nref
     return chi2;
 }
 
+// Points handed over at a time to the stretch call: enough to share among the engine's
+// threads, few enough that their derivative rows stay small.
+constexpr int Stretch_Points = 4096;
+
 void powder_points(const Cycle_Calculations& calc, int cycle, bool& negative_summary) {
     const int npatt = Run_Flags.NPATT;
     for (int p = 1; p <= npatt; ++p) {
@@ -107,8 +111,28 @@ void powder_points(const Cycle_Calculations& calc, int cycle, bool& negative_sum
         Write_Message_Value("Calculation for pattern:", p, 0.0f, 1);
         bool neg_g = false, neg_l = false;
         const int uni = Pattern_Records[p - 1].Uni;
-        if (uni >= 0 && uni <= 2 && calc.point) {
+        if (uni >= 0 && uni <= 2 && (calc.point || calc.points)) {
+            // Reflections are prepared before the first point they reach. With the
+            // stretch calls, the reflections of a stretch are prepared together, then
+            // its points are calculated.
+            std::vector<Point_Call> stretch;
+            int pending = 0;  // first reflection of the stretch still to prepare
+            auto prepare = [&](int k0, int k1) {
+                if (k0 > k1) return;
+                const double t0 = Timing_Clock();
+                if (calc.reflections)
+                    calc.reflections(k0, k1, p, neg_g, neg_l);
+                else if (calc.reflection)
+                    for (int k = k0; k <= k1; ++k) calc.reflection(k, p, neg_g, neg_l);
+                reflection_time += Timing_Clock() - t0;
+            };
             int next = 1;
+            auto flush = [&] {
+                if (pending != 0) prepare(pending, next - 1);
+                pending = 0;
+                if (!stretch.empty()) calc.points(p, stretch);
+                stretch.clear();
+            };
             for (int i = 1; i <= cp.NPTS; ++i) {
                 const int code = KR(i - 1, p - 1);
                 if (code == MaxREFLX) continue;
@@ -117,19 +141,25 @@ void powder_points(const Cycle_Calculations& calc, int cycle, bool& negative_sum
                 cp.First_Reflection = first;
                 cp.Last_Reflection = last;
                 ++cp.NPTS_Used;
-                if (first != 0 && last != 0) {
-                    ++cp.NPTS_Bragg;
-                    if (calc.reflection && next <= last) {
-                        const double t0 = Timing_Clock();
-                        for (int k = next; k <= last; ++k) calc.reflection(k, p, neg_g, neg_l);
-                        reflection_time += Timing_Clock() - t0;
+                const bool bragg = first != 0 && last != 0;
+                if (bragg) ++cp.NPTS_Bragg;
+                if (!bragg && !cp.Bkg_Recalc) continue;
+                if (bragg && next <= last) {
+                    if (calc.points) {
+                        if (pending == 0) pending = next;
+                    } else {
+                        prepare(next, last);
                     }
-                    if (last + 1 > next) next = last + 1;
-                    calc.point(i, p, TXV(i - 1, p - 1));
-                } else if (cp.Bkg_Recalc) {
+                    next = last + 1;
+                }
+                if (calc.points) {
+                    stretch.push_back({i, first, last, TXV(i - 1, p - 1)});
+                    if (static_cast<int>(stretch.size()) == Stretch_Points) flush();
+                } else {
                     calc.point(i, p, TXV(i - 1, p - 1));
                 }
             }
+            if (calc.points) flush();
         }
         if (neg_g) {
             Write_Message_Value(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", p, 0.0f, 1);

@@ -8,8 +8,17 @@
 // handed in as calls, so that the loop runs the same over the engine's routines and
 // over the small calculations of tests.
 #include <functional>
+#include <span>
 
 namespace korvane {
+
+// A point of a stretch of a pattern: its index (1-based), the first and last
+// reflections that reach it (0 for none) and its abscissa.
+struct Point_Call {
+    int i = 0;
+    int first = 0, last = 0;
+    float x = 0.0f;
+};
 
 struct Cycle_Calculations {
     // Orders the reflections contributing to each point of pattern p (1-based).
@@ -21,6 +30,13 @@ struct Cycle_Calculations {
     // YC and derivatives of point i (1-based, in/out) of pattern p at abscissa x, with
     // their weighted contribution added to RJAC and VX.
     std::function<void(int& i, int p, float x)> point;
+    // Profiles of reflections k0..k1 of pattern p, as reflection() called on each in
+    // turn (replaces it when given).
+    std::function<void(int k0, int k1, int p, bool& negative_gaussian, bool& negative_lorentzian)> reflections;
+    // A stretch of points of pattern p in their order, every reflection that reaches
+    // them prepared: leaves what point() called on each in turn leaves (replaces it when
+    // given).
+    std::function<void(int p, std::span<const Point_Call> points)> points;
     // Integrated intensities (or their simulation) of pattern p with normal equations.
     std::function<void(int p)> integrated_intensities;
     // The pattern's weighted residual sum (SumWRes) for the cycle and state word.

@@ -140,6 +140,10 @@ void Read_Intensity_File(int pattern, int phase) {
         ipow = 0;
         if (std::fabs(r1) < 1e-5f) r1 = 1.0f;
         if (std::fabs(r2) < 1e-5f) r2 = 1.0f;
+        // The run holds flipping ratios, measured with these beam polarisations.
+        Run_Flags.itypd = 2;
+        Run_Flags.Polarp = r1;
+        Run_Flags.Polarm = r2;
     }
     sum.Lambda = lambda;
     sum.Itype = itype;

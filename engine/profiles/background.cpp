@@ -76,6 +76,16 @@ bool Fourier_Filter_Background(const Point_Grid& grid, std::span<const float> Y,
     return true;
 }
 
+void Advance_Background_Interval(const Background_Model& bm, int i, float x, Background_Interval_State& st) {
+    // The interval moves one step per call; a lower point index starts a new sweep.
+    const int nb = static_cast<int>(bm.Bkg_Pos.size());
+    if (!bm.Points_Refined || nb < 2) return;
+    if (i < st.Last_Point) st.Interval = 1;
+    const int n = st.Interval;
+    if (n + 1 < nb && x > bm.Bkg_Pos[static_cast<std::size_t>(n)]) st.Interval = n + 1;
+    st.Last_Point = i;
+}
+
 void Background_Derivatives(const Background_Model& bm, int i, float x, Background_Interval_State& st,
                             std::span<float> dglb) {
     std::fill(dglb.begin(), dglb.end(), 0.0f);
@@ -84,16 +94,13 @@ void Background_Derivatives(const Background_Model& bm, int i, float x, Backgrou
         if (k >= 0 && k < static_cast<int>(dglb.size())) dglb[k] += v;
     };
     if (bm.Points_Refined) {
-        // Heights of points n and n+1 bracket x; the interval moves one step per call.
-        const int nb = static_cast<int>(bm.Bkg_Pos.size());
-        if (nb < 2) return;
-        if (i < st.Last_Point) st.Interval = 1;
-        int n = st.Interval;
-        if (n + 1 < nb && x > bm.Bkg_Pos[n]) st.Interval = ++n;
+        // Heights of points n and n+1 bracket x.
+        if (bm.Bkg_Pos.size() < 2) return;
+        Advance_Background_Interval(bm, i, x, st);
+        const int n = st.Interval;
         const float u = (x - bm.Bkg_Pos[n - 1]) / (bm.Bkg_Pos[n] - bm.Bkg_Pos[n - 1]);
         at(13 + n, 1.0f - u);
         at(14 + n, u);
-        st.Last_Point = i;
         return;
     }
     at(14, 1.0f);

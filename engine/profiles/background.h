@@ -48,6 +48,11 @@ struct Background_Interval_State {
     int Interval = 1;
 };
 
+// The step of the interval search that a call of Background_Derivatives at point i
+// (abscissa x) makes, alone: it lets a sweep be cut into stretches that start from the
+// state the points before them leave.
+void Advance_Background_Interval(const Background_Model& bm, int i, float x, Background_Interval_State& st);
+
 // Derivatives of the background at point i (abscissa x) with respect to the global
 // parameters 14.. of the pattern: dglb[g - 14] for parameter g (at least 26 entries).
 void Background_Derivatives(const Background_Model& bm, int i, float x, Background_Interval_State& st,

@@ -8,6 +8,11 @@
 
 namespace korvane {
 
+// Abscissa kinds (Uni) whose patterns the point sweep calculates: 2theta (0), time of
+// flight (1) and energy (2). Patterns in Q (3) or in S = 1/d (4) are not calculated: their
+// reflection lists keep the positions (4 pi s, 2 s) and widths of the list builder.
+inline bool Calculated_Abscissa(int uni) { return uni >= 0 && uni <= 2; }
+
 // Abscissae of a pattern and how to find the point of an abscissa.
 struct Point_Grid {
     bool Constant_Step = true;

@@ -15,6 +15,12 @@
 #include "state/profile_intensity_data.h"
 #include "state/reflection_list_arrays.h"
 #include "state/run_flags.h"
+#include "single_crystal/search_path_structure_factors.h"
+#include "state/dimensions.h"
+#include "structure_factors/conical_kernel.h"
+#include "structure_factors/flipping_ratio.h"
+#include "structure_factors/magnetic_kernel.h"
+#include "structure_factors/nuc_mag_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
 
 namespace korvane {
@@ -31,13 +37,168 @@ float phase_lambda(int k, int n) {
     return l > 0.0f ? l : Run_Flags.SX_Lambda;
 }
 
+// BK point of the magnetic part of a single-crystal row.
+void store_magnetic_part(int pattern, int row, float m) {
+    const int b = MaxPOINT - MaxREFLX + row;
+    if (BK.allocated && b >= 1 && b <= BK.n1 && pattern - 1 < BK.columns()) BK(b - 1, pattern - 1) = m;
+}
+
+const Magnetic_Domain_Set* domain_set(const Phase_Record& ph) {
+    return ph.Domain_Set_Number >= 1 && ph.Domain_Set_Number <= Max_Domain_Sets
+               ? &Magnetic_Domain_Sets[static_cast<std::size_t>(ph.Domain_Set_Number - 1)]
+               : nullptr;
+}
+
+using Magnetic_Search_Kernel = void (*)(int, int, int, int, int, int, int, int, const odx::Vec3&, float, float&,
+                                        const Magnetic_SF_Options&);
+
+// Work values of one cost evaluation: the option character restarts at N.
+struct Row_Context {
+    int pattern = 1, last = 0, phase = 1, offset = 0;
+    char mode = 'N';
+};
+
+// Full domain sum of a magnetic kernel: domains with their chirality partners, or the
+// chirality mixing of a phase without domains.
+float full_domain_sum(Row_Context& c, int row, const Phase_Record& ph, Magnetic_Search_Kernel K, const odx::Vec3& h,
+                      float s2) {
+    const Magnetic_Domain_Set* d = domain_set(ph);
+    float v = 0.0f;
+    if (d == nullptr) {
+        K(c.pattern, c.last, row, c.phase, ph.Nsym, ph.Nat, c.offset, ph.Cen, h, s2, v, {});
+        if (!ph.Chiral_Flag) return v;
+        float u = 0.0f;
+        Magnetic_SF_Options partner;
+        partner.Chirality = true;
+        K(c.pattern, c.last, row, c.phase, ph.Nsym, ph.Nat, c.offset, ph.Cen, h, s2, u, partner);
+        const float x = Phase_Pattern_Parameters[static_cast<std::size_t>(c.phase - 1)][static_cast<std::size_t>(c.pattern - 1)]
+                            .Value[static_cast<std::size_t>(Slot_Chir_Frac - 1)];
+        return (1.0f - x) * v + x * u;
+    }
+    if (d->Twin) c.mode = 'T';
+    float M = 0.0f;
+    for (int n = 0; n < std::min(d->Domain_Count, Max_Domains); ++n) {
+        Magnetic_SF_Options o;
+        o.Rotation = &d->Rotation[static_cast<std::size_t>(n)];
+        o.Translation = d->MAGDOMT ? &d->Translation[static_cast<std::size_t>(n)] : nullptr;
+        o.Mode = c.mode;
+        K(c.pattern, c.last, row, c.phase, ph.Nsym, ph.Nat, c.offset, ph.Cen, h, s2, v, o);
+        M += d->Population[static_cast<std::size_t>(n)][0] * v;
+        if (d->Two_Populations) {
+            o.Chirality = true;
+            K(c.pattern, c.last, row, c.phase, ph.Nsym, ph.Nat, c.offset, ph.Cen, h, s2, v, o);
+            M += d->Population[static_cast<std::size_t>(n)][1] * v;
+        }
+    }
+    return M;
+}
+
+// Plain domain sum: no chirality partner, no mixing.
+float plain_domain_sum(Row_Context& c, int row, const Phase_Record& ph, Magnetic_Search_Kernel K, const odx::Vec3& h,
+                       float s2) {
+    const Magnetic_Domain_Set* d = domain_set(ph);
+    float v = 0.0f;
+    if (d == nullptr) {
+        K(c.pattern, c.last, row, c.phase, ph.Nsym, ph.Nat, c.offset, ph.Cen, h, s2, v, {});
+        return v;
+    }
+    if (d->Twin) c.mode = 'T';
+    float M = 0.0f;
+    for (int n = 0; n < std::min(d->Domain_Count, Max_Domains); ++n) {
+        Magnetic_SF_Options o;
+        o.Rotation = &d->Rotation[static_cast<std::size_t>(n)];
+        o.Translation = d->MAGDOMT ? &d->Translation[static_cast<std::size_t>(n)] : nullptr;
+        o.Mode = c.mode;
+        K(c.pattern, c.last, row, c.phase, ph.Nsym, ph.Nat, c.offset, ph.Cen, h, s2, v, o);
+        M += d->Population[static_cast<std::size_t>(n)][0] * v;
+    }
+    return M;
+}
+
+// The nuclear-and-magnetic kernels over the domains: the magnetic parts weighted by
+// the populations, the nuclear part of the last call.
+template <class Kernel>
+void nuclear_magnetic_sum(Row_Context& c, int row, const Phase_Record& ph, Kernel K, const odx::Vec3& h, float s2,
+                          float& nu, float& m) {
+    const Magnetic_Domain_Set* d = domain_set(ph);
+    nu = m = 0.0f;
+    if (d == nullptr) {
+        K(c.pattern, row, c.phase, ph.Nat, c.offset, ph.Cen, h, s2, nu, m, Magnetic_Domain{});
+        return;
+    }
+    if (d->Twin) c.mode = 'T';
+    for (int n = 0; n < std::min(d->Domain_Count, Max_Domains); ++n) {
+        Magnetic_Domain o;
+        o.T = &d->Rotation[static_cast<std::size_t>(n)];
+        o.Shift = d->MAGDOMT ? &d->Translation[static_cast<std::size_t>(n)] : nullptr;
+        o.Mode = c.mode;
+        float v = 0.0f;
+        K(c.pattern, row, c.phase, ph.Nat, c.offset, ph.Cen, h, s2, nu, v, o);
+        m += d->Population[static_cast<std::size_t>(n)][0] * v;
+    }
+}
+
+// Helices (Hel = 2) before basis functions (Isy = -2), as in the refinement.
+Magnetic_Search_Kernel magnetic_kernel_of(const Phase_Record& ph) {
+    return ph.Hel != 2 && ph.Isy == -2 ? &Magnetic_SF_Basis : &Magnetic_SF;
+}
+
 // Calculated |F|^2 of one row by the phase type; false when the type has no kernel here.
-bool row_intensity(int pattern, int row, int phase, int offset, const odx::Vec3& h, float s2, float& out) {
+bool row_intensity(Row_Context& c, int row, const std::array<int, 3>& hkl, const odx::Vec3& h, float s2, float& out) {
+    const int pattern = c.pattern, phase = c.phase, offset = c.offset;
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
+    const int v = IHKL.allocated ? IHKL(row - 1, pattern - 1) : 0;
     switch (ph.Jbt) {
-        case 0: Nuclear_SF_Deriv(pattern, row, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, out); return true;
+        case 0: Nuclear_SF(pattern, c.last, row, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, out); return true;
         case 4: Rigid_Body_SF(pattern, row, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, out); return true;
-        case 6: Nuclear_SF_Jbt6_Deriv(pattern, row, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, out); return true;
+        case 6:
+            SF_From_Precomputed_Terms(pattern, c.last, row, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, out);
+            return true;
+        case -6: {
+            float nu = 0.0f, m = 0.0f;
+            nuclear_magnetic_sum(c, row, ph, &Nuc_Mag_SF, h, s2, nu, m);
+            out = nu + m;
+            return true;
+        }
+        case 1:
+        case -1: {
+            out = full_domain_sum(c, row, ph, magnetic_kernel_of(ph), h, s2);
+            store_magnetic_part(pattern, row, out);
+            return true;
+        }
+        case 5:
+        case -5:
+            Magnetic_SF_Conical_Deriv(pattern, row, phase, ph.Nsym, ph.Nat, offset, ph.Cen, hkl, h, s2, out);
+            store_magnetic_part(pattern, row, out);
+            return true;
+        case 10:
+        case -10: {
+            if (Run_Flags.itypd == 2) {
+                Flipping_Ratio_SF(pattern, row, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, out);
+                return true;
+            }
+            if (ph.Isy == 2) {
+                float nu = 0.0f, m = 0.0f;
+                nuclear_magnetic_sum(c, row, ph, &Nuc_Mag_SF_Isy2, h, s2, nu, m);
+                out = nu + m;
+                store_magnetic_part(pattern, row, m);
+                return true;
+            }
+            if (v != 0) {
+                out = full_domain_sum(c, row, ph, magnetic_kernel_of(ph), h, s2);
+                store_magnetic_part(pattern, row, out);
+                return true;
+            }
+            float nu = 0.0f;
+            Nuclear_SF(pattern, c.last, row, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, nu);
+            float m = 0.0f;
+            if ((ph.MagMat != 0 && ph.Nvk == 0) || ph.Magnetic_Group_Block) {
+                m = plain_domain_sum(c, row, ph, magnetic_kernel_of(ph), h, s2);
+                store_magnetic_part(pattern, row, m);
+            }
+            out = nu + m;
+            return true;
+        }
         default: return false;
     }
 }
@@ -62,7 +223,14 @@ void Annealing_Cost(int pattern, int phase, int offset, int last, int first, flo
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
     const Phase_Pattern_Record& pp = ph.Pattern[static_cast<std::size_t>(p)];
     const Pattern_Record& pat = Pattern_Records[static_cast<std::size_t>(p)];
+    // Positions and moments of this configuration: the per-phase preparations rerun.
     Mode_Positions_Done[static_cast<std::size_t>(phase - 1)] = 0;
+    Magnetic_Setup_Done[static_cast<std::size_t>(phase - 1)] = 0;
+    Row_Context ctx;
+    ctx.pattern = pattern;
+    ctx.last = last;
+    ctx.phase = phase;
+    ctx.offset = offset;
     const bool extinction = Run_Flags.itypd != 2 && Run_Flags.ipow == 0;
     for (int r = last; r >= first; --r) {
         const int t = r - 1;
@@ -78,7 +246,7 @@ void Annealing_Cost(int pattern, int phase, int offset, int last, int first, flo
             Extinction_Correction(pattern, r, phase, h, s2, lambda);
         }
         float out = 0.0f;
-        if (row_intensity(pattern, r, phase, offset, h, s2, out)) FF(t, p) = out;
+        if (row_intensity(ctx, r, {c.h, c.k, c.l}, h, s2, out)) FF(t, p) = out;
     }
 
     const Intensity_File_Summary& sum = Intensity_Summaries[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p)];

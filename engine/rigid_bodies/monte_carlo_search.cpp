@@ -20,6 +20,10 @@
 #include "state/reflection_list_arrays.h"
 #include "state/run_flags.h"
 #include "state/run_log.h"
+#include "single_crystal/search_path_structure_factors.h"
+#include "state/pattern_point_arrays.h"
+#include "structure_factors/conical_kernel.h"
+#include "structure_factors/magnetic_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
 
 namespace korvane {
@@ -39,6 +43,30 @@ float phase_lambda(int k, int n) {
     return l > 0.0f ? l : Run_Flags.SX_Lambda;
 }
 
+void store_magnetic_part(int pattern, int row, float m) {
+    const int b = MaxPOINT - MaxREFLX + row;
+    if (BK.allocated && b >= 1 && b <= BK.n1 && pattern - 1 < BK.columns()) BK(b - 1, pattern - 1) = m;
+}
+
+// The magnetic kernel of a +-1 phase or of a satellite of a +-10 phase: helices when
+// Hel = 2, basis functions when Isy = -2, otherwise magnetic matrices; a vector not equivalent to its opposite
+// mixes in the mirror image by the fraction of slot 39.
+float magnetic_intensity(int pattern, int phase, int offset, int r, const odx::Vec3& h, float s2) {
+    const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
+    Magnetic_SF_Options o;
+    o.From_Table = false;
+    const bool basis = ph.Hel != 2 && ph.Isy == -2;
+    const auto K = basis ? &Magnetic_SF_Basis : &Magnetic_SF;
+    float v = 0.0f;
+    K(pattern, r, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, v, o);
+    if (basis || !ph.Chiral_Flag) return v;
+    float u = 0.0f;
+    o.Chirality = true;
+    K(pattern, r, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, u, o);
+    const float w = phase_slot(pattern, phase, Slot_Chir_Frac);
+    return (1.0f - w) * v + w * u;
+}
+
 // FF and CORR of row r (1-based) by the phase's kernel.
 void row_intensity(int pattern, int phase, int offset, int r) {
     const int p = pattern - 1, t = r - 1;
@@ -53,8 +81,40 @@ void row_intensity(int pattern, int phase, int offset, int r) {
                 D = phase_slot(pattern, phase, 9), E = phase_slot(pattern, phase, 10), F = phase_slot(pattern, phase, 11);
     s2 = 0.25f * (A * h[0] * h[0] + B * h[1] * h[1] + C * h[2] * h[2] + D * h[1] * h[2] + E * h[0] * h[2] + F * h[0] * h[1]);
     float f2 = FF(t, p);
-    if (ph.Jbt == 0) Nuclear_SF_Deriv(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
-    else if (ph.Jbt == 4) Rigid_Body_SF_Deriv(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
+    switch (ph.Jbt) {
+        case 0: Nuclear_SF_Deriv(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2); break;
+        case 4: Rigid_Body_SF_Deriv(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2); break;
+        case 5:
+        case -5:
+            Magnetic_SF_Conical_Deriv(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, {c.h, c.k, c.l}, h, s2, f2);
+            store_magnetic_part(pattern, r, f2);
+            break;
+        case 1:
+        case -1:
+            f2 = magnetic_intensity(pattern, phase, offset, r, h, s2);
+            store_magnetic_part(pattern, r, f2);
+            break;
+        case 10:
+        case -10: {
+            float nu = 0.0f, mag = 0.0f;
+            if (m == 0) {
+                Nuclear_SF_Deriv(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, nu);
+                if (ph.MagMat >= 1 && ph.Isy != 0 && ph.Nvk == 0) {
+                    Magnetic_SF_Options o;
+                    o.From_Table = false;
+                    if (ph.Isy == -2) Magnetic_SF_Basis(pattern, r, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, mag, o);
+                    else Magnetic_SF(pattern, r, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, mag, o);
+                    store_magnetic_part(pattern, r, mag);
+                }
+            } else {
+                mag = magnetic_intensity(pattern, phase, offset, r, h, s2);
+                store_magnetic_part(pattern, r, mag);
+            }
+            f2 = nu + mag;
+            break;
+        }
+        default: break;   // no kernel of the search for other phase types
+    }
     FF(t, p) = f2;
     const float lambda =
         ph.Pattern[static_cast<std::size_t>(p)].Jtyp == -1 ? REFS(t, 4, p) : phase_lambda(phase, pattern);
@@ -69,6 +129,8 @@ float scale_of(int pattern, int phase, int icod) {
 float score(int pattern, int phase, int offset, int first, int last, float observed, float& k) {
     const int p = pattern - 1;
     const float rmub = Phase_Records[static_cast<std::size_t>(phase - 1)].Pattern[static_cast<std::size_t>(p)].RMub;
+    // The moments of this configuration: the magnetic kernels prepare the phase again.
+    Magnetic_Setup_Done[static_cast<std::size_t>(phase - 1)] = 0;
     double calc = 0.0;
     for (int r = last; r >= first; --r) {
         const int icod = std::abs(ICOD(r - 1, p));

@@ -1,6 +1,7 @@
 #include "rigid_bodies/simulated_annealing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,7 @@
 #include "data/reflection_lists.h"
 #include "math/random_deviates.h"
 #include "rigid_bodies/annealing_cost.h"
+#include "rigid_bodies/annealing_frames.h"
 #include "rigid_bodies/annealing_moves.h"
 #include "rigid_bodies/configuration_files.h"
 #include "rigid_bodies/rigid_body_groups.h"
@@ -19,7 +21,10 @@
 #include "runtime/format.h"
 #include "spacegroups/orbits.h"
 #include "state/atom_records.h"
+#include "state/parameter_numbers.h"
+#include "structure_factors/magnetic_kernel.h"
 #include "single_crystal/sx_agreement.h"
+#include "single_crystal/search_path_structure_factors.h"
 #include "single_crystal/sx_intensities.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
@@ -98,6 +103,9 @@ void log_line(int unit, int nt, const std::vector<float>& head, const std::vecto
     rt::write(unit, "(A)", s);
 }
 
+// The basis-function switches, once turned off, stay off for the rest of the search.
+bool switches_off_ = false;
+
 struct Phase_Search {
     int pattern = 1, phase = 1, offset = 0, first = 1, last = 0, cost_first = 1;
     float observed = 0.0f;
@@ -164,8 +172,48 @@ void viewer_file(int kind) {
 
 }  // namespace
 
+void List_Moment_Fourier_Coefficients(int pattern, int phase, int offset) {
+    const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
+    const auto& cell = ph.Pattern[static_cast<std::size_t>(pattern - 1)].Phase_Pattern_Cell;
+    const odx::Vec3 lengths{cell[0], cell[1], cell[2]};
+    rt::write(Listing, "(/,A,/)", " => Crystallographic components of Fourier Coefficients of Magnetic Moments");
+    rt::write(Listing, "(A,/)", "    Atom        Rx        Ry        Rz        Ix        Iy        Iz    Phase(mod 2pi)");
+    Moment_Table_Record& table = Moment_Table[static_cast<std::size_t>(phase - 1)];
+    table.Count = 0;
+    const auto sigma_of = [](int number) {
+        return number >= 1 && static_cast<std::size_t>(number) <= SVALX.size() ? SVALX[static_cast<std::size_t>(number - 1)] : 0.0f;
+    };
+    for (int j = 1; j <= ph.Nat; ++j) {
+        const auto k = static_cast<std::size_t>(offset + j - 1);
+        const Atom_Record& ar = Atom_Records[k];
+        const auto& v = ar.Atom_Parameter_Table;
+        // The components the spherical kernel uses: a_u (Orth_Cr_cel m)_u.
+        odx::Vec3 R{}, I{};
+        std::array<odx::Vec3, 3> dR{}, dI{};
+        Spherical_Moment(ph.Cell.Orth_Cr_cel, lengths, v[5], v[6], v[7], R, dR);
+        Spherical_Moment(ph.Cell.Orth_Cr_cel, lengths, v[8], v[9], v[10], I, dI);
+        std::string label = ar.Atom;
+        label.resize(6, ' ');
+        rt::write(Listing, "(T6,A,7F10.4)", label, R[0], R[1], R[2], I[0], I[1], I[2], v[11]);
+        const bool listed = ar.N_t == 1 || (ar.N_t == 3 && (ph.Jbt == -1 || ph.Jbt == -10));
+        if (!listed || table.Count >= Max_Moment_Table_Entries) continue;
+        // First-order propagation of the sigmas of the modulus and of the angles (degrees;
+        // the derivatives are per degree).
+        Moment_Table_Entry& e = table.Entries[static_cast<std::size_t>(table.Count++)];
+        const auto& numbers = Atom_Numbers[k];
+        const float sm = sigma_of(numbers[5]), sp = sigma_of(numbers[6]), st = sigma_of(numbers[7]);
+        for (int u = 0; u < 3; ++u) {
+            e.Components[static_cast<std::size_t>(u)] = R[u];
+            const float a = dR[0][u] * sm, b = dR[1][u] * sp, c = dR[2][u] * st;
+            e.Sigmas[static_cast<std::size_t>(u)] = std::sqrt(a * a + b * b + c * c);
+        }
+    }
+}
+
 void Simulated_Annealing(int pattern, int nslots) {
     const int p = pattern - 1;
+    switches_off_ = false;
+    Reset_Annealing_Frames();
     const Pattern_Record& pat = Pattern_Records[static_cast<std::size_t>(p)];
     const int n = nslots;
     // A schedule without a temperature, without cooling or without counted cycles has
@@ -215,6 +263,11 @@ void Simulated_Annealing(int pattern, int nslots) {
         const int nref = NREFL[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(p)];
         if (Run_Flags.Num_Ref == 0 || Run_Flags.Num_Ref > nref) Run_Flags.Num_Ref = nref;
         q.cost_first = q.last - Run_Flags.Num_Ref + 1;
+        // Scattering and magnetic form factors of every atom at every reflection, once.
+        std::array<float, 6> metric{};
+        const auto& slots = Phase_Pattern_Parameters[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(p)].Value;
+        for (int m = 0; m < 6; ++m) metric[static_cast<std::size_t>(m)] = slots[static_cast<std::size_t>(5 + m)];
+        if (!Precompute_Atom_Reflection_Terms(pattern, i, offset, q.last, q.first, metric)) return;
         ICYCLE = 0;
         double obs = 0.0;
         for (int r = q.cost_first; r <= q.last; ++r) {
@@ -288,6 +341,16 @@ void Simulated_Annealing(int pattern, int nslots) {
         to_all(" => Initial configuration state vector: ");
         slot_blocks({&C}, true);
 
+        // Real-or-imaginary switches of basis functions annealed with the parameters (the
+        // list read for a first phase of basis functions); the best configuration keeps its own.
+        std::vector<int> switch_list;
+        if (ph.Isy == -2)
+            for (int q2 = 0; q2 < std::clamp(Run_Flags.Var_Real_Imag, 0, Max_Real_Imag_Coefficients); ++q2) {
+                const int j = Run_Flags.Real_Imag_Coefficients[static_cast<std::size_t>(q2)];
+                if (j >= 1 && j <= NBASIS) switch_list.push_back(j);
+            }
+        if (!switches_off_) switches_off_ = switch_list.empty();
+        std::array<int, NBASIS> best_switches = ph.Ci_Kind;
         const Annealing_Location_Map& map = Annealing_Locations;
         const int counted_cycles = Run_Flags.Nconfg - Run_Flags.NumThCyc;
         float T = Run_Flags.T_ini / Run_Flags.Anneal;
@@ -297,7 +360,7 @@ void Simulated_Annealing(int pattern, int nslots) {
             T *= Run_Flags.Anneal;
             std::fill(sv.begin(), sv.end(), 0.0f);
             std::fill(sv2.begin(), sv2.end(), 0.0f);
-            int accepted = 0;
+            int accepted = 0, switch_accepted = 0;
             double sum_d = 0.0, sum_ad = 0.0, sum_r = 0.0, sum_d2 = 0.0;
             for (int cycle = 1; cycle <= Run_Flags.Nconfg; ++cycle) {
                 int pos = n;
@@ -336,6 +399,7 @@ void Simulated_Annealing(int pattern, int nslots) {
                     if (Rn < best) {
                         best = Rn;
                         Insert_Configuration(pattern, 1, trials, i, offset, ph.Nat, best, false);
+                        best_switches = ph.Ci_Kind;
                     }
                     if (cycle > Run_Flags.NumThCyc) {
                         ++accepted;
@@ -352,18 +416,58 @@ void Simulated_Annealing(int pattern, int nslots) {
                 if (aj == 0 || aj == 4) {
                     if (pat.Ls2 == 4 || pat.Ls2 == 5) viewer_file(0);
                     else if (frames) crystal_frame(ph, offset);
-                } else if ((aj == 1 || aj == 5 || aj == 10) && (pat.Ls2 == 4 || pat.Ls2 == 5)) {
-                    viewer_file(aj == 10 ? -10 : -1);
+                } else if (aj == 6) {
+                    if ((pat.Ls2 == 4 || pat.Ls2 == 5) && rt::open_write(Kvs_Unit, "simann.kvs").ok()) {
+                        Write_Annealing_Structure(i, Kvs_Unit);
+                        rt::flush(Kvs_Unit);
+                        rt::close(Kvs_Unit);
+                    }
+                } else if (aj == 1 || aj == 5 || aj == 10) {
+                    if (pat.Ls2 == 4 || pat.Ls2 == 5) viewer_file(aj == 10 ? -10 : -1);
+                    else if (frames) Write_Annealing_Magnetic_Frame(i, offset, Snl_Unit);
                 }
                 if (cycle > Run_Flags.NumThCyc)
                     for (std::size_t k = 0; k < nz; ++k) {
                         sv[k] += C[k];
                         sv2[k] += C[k] * C[k];
                     }
+                if (switches_off_) continue;
+                for (const int j : switch_list) {
+                    int& sw = ph.Ci_Kind[static_cast<std::size_t>(j - 1)];
+                    const int old = sw;
+                    sw = odx::random_uniform() >= 0.5f ? 1 : 0;
+                    const float Rn = evaluate(q);
+                    ++trials;
+                    const float delta = Rn - R;
+                    last_delta = delta;
+                    if (delta > 0.0f) {
+                        const float pr = delta / T > 88.7228f ? 0.0f : std::exp(-delta / T);
+                        if (odx::random_uniform() >= pr) {
+                            sw = old;
+                            continue;
+                        }
+                    }
+                    R = Rn;
+                    if (Rn < best) {
+                        best = Rn;
+                        Insert_Configuration(pattern, 1, trials, i, offset, ph.Nat, best, false);
+                        best_switches = ph.Ci_Kind;
+                    }
+                    if (cycle > Run_Flags.NumThCyc) {
+                        ++accepted;
+                        ++switch_accepted;
+                        sum_d += delta;
+                        sum_ad += std::fabs(delta);
+                        sum_r += Rn;
+                        sum_d2 += static_cast<double>(delta) * delta;
+                    }
+                }
             }
             // Statistics of the temperature.
             const int moves = n * counted_cycles;
             const float acc = moves > 0 ? 100.0f * static_cast<float>(accepted) / static_cast<float>(moves) : 0.0f;
+            if (!switches_off_ && (moves <= 0 || 100.0f * static_cast<float>(switch_accepted) / static_cast<float>(moves) < 5.0f))
+                switches_off_ = true;
             float mean_r = R;
             if (accepted > 0) {
                 mean_r = static_cast<float>(sum_r / accepted);
@@ -444,6 +548,7 @@ void Simulated_Annealing(int pattern, int nslots) {
         };
         const float total_before = dom != nullptr && dom->Domain_Count >= 1 ? population_total() : 0.0f;
         Restore_Best_Configuration(pattern, i, offset, ph.Nat);
+        ph.Ci_Kind = best_switches;
         if (dom != nullptr && dom->Domain_Count >= 1) {
             float& last = dom->Population[static_cast<std::size_t>(dom->Domain_Count - 1)][dom->Two_Populations ? 1 : 0];
             last += total_before - population_total();
@@ -471,6 +576,7 @@ void Simulated_Annealing(int pattern, int nslots) {
             for (int k = 1; k <= n; ++k) values[static_cast<std::size_t>(k - 1)] = Solution_Value(parameter_of(k), s);
             slot_blocks({&values}, true);
         }
+        if (ph.Jbt < 0) List_Moment_Fourier_Coefficients(pattern, i, offset);
     }
     for (std::size_t k = 0; k < nz && k < DVX.size(); ++k) DVX[k] = S[k];
     rt::close(Anl_Unit);

@@ -15,6 +15,7 @@
 #include "cycles/normal_equations.h"
 #include "cycles/normal_matrix_builder.h"
 #include "data/intensity_factor.h"
+#include "math/parallel_tasks.h"
 #include "data/observed_data.h"
 #include "data/preferred_orientation.h"
 #include "data/reflection_generation_run.h"
@@ -51,6 +52,7 @@
 #include "reflections/propagation_vectors.h"
 #include "structure_factors/magnetic_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
+#include "structure_factors/species_table.h"
 
 namespace korvane {
 
@@ -77,6 +79,14 @@ bool contributes(int k, int n) {
     return Run_Flags.NPATT == 1 || phase_of(k).Pattern[static_cast<std::size_t>(n - 1)].Contribution != 0;
 }
 
+// What the calculation of one point gives: the calculated intensity, and for a
+// refined pattern the residual, the weight and the variance of the weighting scheme.
+struct Point_Value {
+    float yc = 0.0f;
+    float residual = 0.0f, weight = 0.0f, var = 0.0f;
+    bool illegal = false;  // unusable profile request of the fast routine pair
+};
+
 // Per-pattern work of the cycles.
 struct Pattern_Work {
     int nref = 0;
@@ -90,6 +100,16 @@ struct Pattern_Work {
     Background_Interval_State bkg_state;
     std::vector<float> deriv, dglb;
     std::vector<Excluded_Region> excluded;
+    // A stretch of points calculated together: per point its values and derivative row,
+    // per task the background interval state it starts from.
+    std::vector<Point_Value> stretch_values;
+    std::vector<float> stretch_deriv;
+    std::vector<Background_Interval_State> stretch_states;
+    // Nuclear structure factors calculated ahead: per reflection a flag, the value and
+    // the derivative row that the kernel would add to DERIV.
+    std::vector<char> sf_ready;
+    std::vector<float> sf_value, sf_deriv;
+    int sf_first = 0;  // reflection (0-based) of the first row
     // Time of flight: the reflections, the inputs and roles of every phase, the rows of
     // the derivative table and a row of one reflection's derivatives.
     bool tof = false;
@@ -233,6 +253,22 @@ float layer_width(const Phase_Record& ph, const std::array<float, 3>& H, float f
     return factor * H[static_cast<std::size_t>(axis)];
 }
 
+// The nuclear structure factor of reflection r (0-based) of phase k in pattern n: the
+// one calculated ahead when there is one, otherwise the kernel's.
+void nuclear_sf(Pattern_Work& w, int n, int r, int k, int first, const odx::Vec3& h, float s2, float& ff) {
+    const Phase_Record& ph = phase_of(k);
+    if (r < static_cast<int>(w.sf_ready.size()) && w.sf_ready[static_cast<std::size_t>(r)]) {
+        w.sf_ready[static_cast<std::size_t>(r)] = 0;
+        const int np = npar();
+        const std::size_t row = static_cast<std::size_t>(r - w.sf_first) * static_cast<std::size_t>(np);
+        ff = w.sf_value[static_cast<std::size_t>(r - w.sf_first)];
+        // DERIV was cleared for the reflection: adding the row gives the kernel's sums.
+        for (int i = 0; i < np; ++i) DERIV[static_cast<std::size_t>(i)] += w.sf_deriv[row + static_cast<std::size_t>(i)];
+        return;
+    }
+    Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
+}
+
 // Time-of-flight reflection r (0-based) of pattern n.
 void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool& neg_g, bool& neg_l) {
     Pattern_Work& w = work_of(n);
@@ -259,7 +295,7 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
         if (!Rigid_Body_Reflection(n, r + 1, k, first, h, s2, ff))  // rigid bodies (rigid_body_runs.h)
-            Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
+            nuclear_sf(w, n, r, k, first, h, s2, ff);
         FF(r, n - 1) = ff;
     }
     REFS(r, 3, n - 1) = d;
@@ -362,7 +398,7 @@ void compute_ed_reflection(int r, int n, int np, std::span<float> dersto, bool& 
     if (ph.Nat > 0 && ph.Jbt == 0) {
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
-        Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
+        nuclear_sf(w, n, r, k, first, h, s2, ff);
         FF(r, n - 1) = ff;
     }
     float corrected = ff;
@@ -435,7 +471,7 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     if (atoms && std::abs(ph.Jbt) != 2) {
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
-        Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
+        nuclear_sf(w, n, r, k, first, h, s2, ff);
         FF(r, n - 1) = ff;
     } else if (ph.Nat > 0 && ph.Jbt == 4) {
         int first = 0;  // rigid bodies (rigid_body_runs.h)
@@ -538,7 +574,9 @@ void order_reflections(int n, int npts) {
     bool bg = false, bl = false;
     std::vector<float> none;
     Ordering_Pass = true;
-    for (int r = 0; r < w.nref; ++r) {
+    // [eng17] Q and S patterns are not calculated: no 2theta profiles overwrite their lists.
+    const bool calculated = Calculated_Abscissa(pattern_of(n).Uni);
+    for (int r = 0; r < w.nref && calculated; ++r) {
         if (w.tof)
             compute_tof_reflection(r, n, 0, std::span<float>(none), bg, bl);
         else if (w.ed)
@@ -651,18 +689,92 @@ void reflection(int k, int n, bool& neg_g, bool& neg_l) {
     if (l != 0) neg_l = true;
 }
 
-void point(int& i, int n, float x) {
+// True when reflection r (0-based) of pattern n takes its structure factor from the
+// plain nuclear kernel (a phase of atoms without scattering objects, no other model),
+// with its scattering vector: those reflections can have it calculated ahead.
+bool plain_nuclear(const Pattern_Work& w, int n, int r, std::span<const char> plain_phase, int& k, odx::Vec3& h,
+                   float& s2) {
+    const Unpacked_Reflection_Code code = Unpack_Reflection_Code(IREFS(r, n - 1));
+    k = code.phase;
+    if (k < 1 || k > nphase() || !plain_phase[static_cast<std::size_t>(k - 1)]) return false;
+    if (w.ed && !contributes(k, n)) return false;
+    const float* par = slots_of(k, n).Value.data();
+    h = {static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+    const float q = par[5] * h[0] * h[0] + par[6] * h[1] * h[1] + par[7] * h[2] * h[2] + par[8] * h[1] * h[2] +
+                    par[9] * h[0] * h[2] + par[10] * h[0] * h[1];
+    if (q <= 0.0f) return false;
+    s2 = q / 4.0f;
+    if (!w.tof && !w.ed) {
+        const int iw = code.vector >= 1 ? code.vector : 1;
+        const float lambda = iw == 2 ? pattern_of(n).Lambda2 : pattern_of(n).Lambda1;
+        if (s2 * lambda * lambda >= 1.0f) return false;
+    }
+    return true;
+}
+
+// Reflections k0..k1 (1-based) of pattern n: the nuclear structure factors of the plain
+// phases on the engine's threads (each reflection's atoms and operators in their
+// order), then every reflection's profile in order as reflection() makes it.
+void reflections(int k0, int k1, int n, bool& neg_g, bool& neg_l) {
     Pattern_Work& w = work_of(n);
-    const Cycle_Pattern_Record& cp = Cycle_Patterns[static_cast<std::size_t>(n - 1)];
+    k0 = std::max(k0, 1);
+    k1 = std::min(k1, w.nref);
+    if (k0 > k1) return;
     const int np = npar();
-    const int first = cp.First_Reflection, last = cp.Last_Reflection;
+    const int threads = Engine_Threads();
+    const int count = k1 - k0 + 1;
+    if (threads > 1 && count > 1 && np > 0 && w.pat.Refined && Run_Flags.Refined_Parameter_Count != 0) {
+        std::vector<char> plain(static_cast<std::size_t>(nphase()), 0);
+        int first_atom = 0;
+        for (int k = 1; k <= nphase(); ++k) {
+            const Phase_Record& ph = phase_of(k);
+            bool ok = ph.Nat > 0 && ph.Jbt == 0;
+            for (int j = 1; ok && j <= ph.Nat; ++j)
+                if (first_atom + j > NATS || Atom_Species_Index[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(first_atom + j - 1)][0] < 0)
+                    ok = false;  // scattering objects keep a cache of their own
+            plain[static_cast<std::size_t>(k - 1)] = ok ? 1 : 0;
+            first_atom += ph.Nat;
+        }
+        w.sf_ready.assign(static_cast<std::size_t>(w.nref), 0);
+        w.sf_first = k0 - 1;
+        w.sf_value.assign(static_cast<std::size_t>(count), 0.0f);
+        w.sf_deriv.assign(static_cast<std::size_t>(count) * static_cast<std::size_t>(np), 0.0f);
+        constexpr int per_task = 4;
+        const int tasks = (count + per_task - 1) / per_task;
+        odx::Run_Tasks(tasks, std::min(threads, tasks), [&](int t) {
+            const int end = std::min(k1, k0 + (t + 1) * per_task - 1);
+            for (int kk = k0 + t * per_task; kk <= end; ++kk) {
+                const int r = kk - 1;
+                int k = 0;
+                odx::Vec3 h{};
+                float s2 = 0.0f;
+                if (!plain_nuclear(w, n, r, plain, k, h, s2)) continue;
+                const Phase_Record& ph = phase_of(k);
+                int first = 0;
+                for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
+                float ff = FF(r, n - 1);
+                const std::size_t at = static_cast<std::size_t>(r - w.sf_first);
+                Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff,
+                                 std::span<float>(w.sf_deriv.data() + at * static_cast<std::size_t>(np), static_cast<std::size_t>(np)));
+                w.sf_value[at] = ff;
+                w.sf_ready[static_cast<std::size_t>(r)] = 1;
+            }
+        });
+    }
+    for (int k = k0; k <= k1; ++k) reflection(k, n, neg_g, neg_l);
+    w.sf_ready.clear();
+}
+
+// Point i (1-based) of pattern n at abscissa x with reflections first..last (1-based, 0
+// for none). Writes only its arguments: the derivatives (np), the work rows one (np)
+// and dglb (26) and the background interval state; reads the run state.
+void point_value(const Pattern_Work& w, int n, int np, int i, int first, int last, float x, std::span<float> deriv,
+                 std::span<float> one, std::span<float> dglb, Background_Interval_State& bkg_state, Point_Value& out) {
     float yc = 0.0f;
-    std::span<float> deriv(w.deriv.data(), static_cast<std::size_t>(np));
     bool illegal = false;
     if (first > 0 && last >= first && w.tof) {
         // One reflection at a time: every phase has its own widths and shapes.
         std::fill(deriv.begin(), deriv.end(), 0.0f);
-        std::span<float> one(w.one.data(), static_cast<std::size_t>(np));
         for (int j = first - 1; j <= last - 1; ++j) {
             const int k = w.tof_refl[static_cast<std::size_t>(j)].Valid ? Unpack_Reflection_Code(IREFS(j, n - 1)).phase : 0;
             if (k < 1) continue;
@@ -676,36 +788,112 @@ void point(int& i, int n, float x) {
         if (w.ed) {
             yc = Calc_Yi_Point_ED(x, w.pat.Wdt, w.pat.Refined, w.ed_phases, w.ed_refl, first - 1, last - 1, dersto, np,
                                   deriv, &illegal);
+            illegal = false;
         } else if (w.pair == Routine_Pair::Fast) {
             yc = Calc_Yi_Point_Fast(x, w.pat, w.phases, w.prof, first - 1, last - 1, dersto, np, deriv, &illegal);
-            if (illegal) Stop_Warning(" Illegal profile function request", 1);
         } else if (w.pair == Routine_Pair::Pseudo_Voigt) {
             yc = Calc_Yi_Point_PV(x, w.pat, w.phases, w.prof, first - 1, last - 1, dersto, np, deriv, &illegal);
+            illegal = false;
         } else {
             yc = Calc_Yi_Point(x, w.pat, w.phases, w.prof, first - 1, last - 1, dersto, np, deriv, &illegal);
+            illegal = false;
         }
     } else {
         std::fill(deriv.begin(), deriv.end(), 0.0f);
     }
-    YC(i - 1, n - 1) = yc;
+    out.yc = yc;
+    out.illegal = illegal;
     if (np <= 0 || !w.pat.Refined) return;
     const Pattern_Record& p = pattern_of(n);
     // Background derivatives by the global parameters 14 on.
-    Background_Derivatives(w.bkg, i, x, w.bkg_state, w.dglb);
-    for (std::size_t g = 0; g < w.dglb.size(); ++g) {
-        if (w.dglb[g] == 0.0f) continue;
+    Background_Derivatives(w.bkg, i, x, bkg_state, dglb);
+    for (std::size_t g = 0; g < dglb.size(); ++g) {
+        if (dglb[g] == 0.0f) continue;
         const int num = p.Global_Numbers[13 + g];
-        if (num >= 1 && num <= np) deriv[static_cast<std::size_t>(num - 1)] += w.dglb[g] * p.Global_Codes[13 + g];
+        if (num >= 1 && num <= np) deriv[static_cast<std::size_t>(num - 1)] += dglb[g] * p.Global_Codes[13 + g];
     }
     const float y = Y(i - 1, n - 1);
     float var = VAR(i - 1, n - 1);
     const float ycalc = yc + BK(i - 1, n - 1);
     const int iww = IWW.allocated ? IWW(i - 1, n - 1) : 1;
     const std::array<float, 7> c{};
-    const float weight = Point_Weight(p.Iwg, y, ycalc, var, static_cast<float>(iww > 0 ? iww : 1),
-                                      Observed_Patterns[static_cast<std::size_t>(n - 1)].Variance_Scale, c);
-    if (p.Iwg == 1) VAR(i - 1, n - 1) = var;
-    Add_Normal_Point(deriv, y - ycalc, weight, RJAC.data.data(), RJAC.n1, VX.data.data());
+    out.weight = Point_Weight(p.Iwg, y, ycalc, var, static_cast<float>(iww > 0 ? iww : 1),
+                              Observed_Patterns[static_cast<std::size_t>(n - 1)].Variance_Scale, c);
+    out.var = var;
+    out.residual = y - ycalc;
+}
+
+// The run-state side of a calculated point, in point order: the stop on an unusable
+// profile request, YC, the variance of the maximum-likelihood weights and the normal
+// equations.
+void store_point(int n, int np, int i, const Point_Value& v, std::span<const float> deriv, bool refined) {
+    if (v.illegal) Stop_Warning(" Illegal profile function request", 1);
+    YC(i - 1, n - 1) = v.yc;
+    if (!refined) return;
+    if (pattern_of(n).Iwg == 1) VAR(i - 1, n - 1) = v.var;
+    Add_Normal_Point(deriv.first(static_cast<std::size_t>(np)), v.residual, v.weight, RJAC.data.data(), RJAC.n1,
+                     VX.data.data());
+}
+
+void point(int& i, int n, float x) {
+    Pattern_Work& w = work_of(n);
+    const Cycle_Pattern_Record& cp = Cycle_Patterns[static_cast<std::size_t>(n - 1)];
+    const int np = npar();
+    std::span<float> deriv(w.deriv.data(), static_cast<std::size_t>(np));
+    Point_Value v;
+    const std::span<float> one = w.tof ? std::span<float>(w.one.data(), static_cast<std::size_t>(np)) : std::span<float>();
+    point_value(w, n, np, i, cp.First_Reflection, cp.Last_Reflection, x, deriv, one,
+                std::span<float>(w.dglb.data(), w.dglb.size()), w.bkg_state, v);
+    store_point(n, np, i, v, deriv, np > 0 && w.pat.Refined);
+}
+
+// Points per task of a stretch: small enough that the threads share the peaks and the
+// background stretches of a pattern evenly.
+constexpr int Points_Per_Task = 32;
+
+// A stretch of points: their values and derivative rows on the engine's threads, each
+// task from the background interval state that the points before it leave, then the
+// run state and the normal equations fed in point order, so that every sum is that of
+// the point calls one after another.
+void points(int n, std::span<const Point_Call> calls) {
+    Pattern_Work& w = work_of(n);
+    const int np = npar();
+    const int count = static_cast<int>(calls.size());
+    if (count == 0) return;
+    const bool refined = np > 0 && w.pat.Refined;
+    const std::size_t row = static_cast<std::size_t>(std::max(np, 1));
+    w.stretch_values.resize(static_cast<std::size_t>(count));
+    w.stretch_deriv.resize(static_cast<std::size_t>(count) * row);
+    const int tasks = (count + Points_Per_Task - 1) / Points_Per_Task;
+    w.stretch_states.resize(static_cast<std::size_t>(tasks));
+    for (int t = 0; t < tasks; ++t) {
+        w.stretch_states[static_cast<std::size_t>(t)] = w.bkg_state;
+        if (!refined) continue;
+        const int end = std::min(count, (t + 1) * Points_Per_Task);
+        for (int q = t * Points_Per_Task; q < end; ++q)
+            Advance_Background_Interval(w.bkg, calls[static_cast<std::size_t>(q)].i, calls[static_cast<std::size_t>(q)].x,
+                                        w.bkg_state);
+    }
+    const Pattern_Work& cw = w;
+    odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row](int t) {
+        thread_local std::vector<float> one, dglb;
+        one.assign(row, 0.0f);
+        dglb.assign(26, 0.0f);
+        Background_Interval_State st = w.stretch_states[static_cast<std::size_t>(t)];
+        const int end = std::min(count, (t + 1) * Points_Per_Task);
+        for (int q = t * Points_Per_Task; q < end; ++q) {
+            const Point_Call& c = calls[static_cast<std::size_t>(q)];
+            std::span<float> deriv(w.stretch_deriv.data() + static_cast<std::size_t>(q) * row, static_cast<std::size_t>(np));
+            point_value(cw, n, np, c.i, c.first, c.last, c.x, deriv, std::span<float>(one.data(), static_cast<std::size_t>(np)),
+                        std::span<float>(dglb.data(), dglb.size()), st, w.stretch_values[static_cast<std::size_t>(q)]);
+        }
+    });
+    for (int q = 0; q < count; ++q)
+        store_point(n, np, calls[static_cast<std::size_t>(q)].i, w.stretch_values[static_cast<std::size_t>(q)],
+                    std::span<const float>(w.stretch_deriv.data() + static_cast<std::size_t>(q) * row, static_cast<std::size_t>(np)),
+                    refined);
+    // The derivatives of the last point, as the point call leaves them.
+    std::copy_n(w.stretch_deriv.data() + static_cast<std::size_t>(count - 1) * row, np, w.deriv.data());
 }
 
 float residual_sum(int n, int cycle, int iconv) {
@@ -897,7 +1085,8 @@ void Refresh_Phase_Cells() {
             Phase_Pattern_Record& pp = phase_of(k).Pattern[static_cast<std::size_t>(n - 1)];
             pp.Phase_Pattern_Cell = cell;
             if (first) {
-                odx::Define_Cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, phase_of(k).Cell);
+                // The x // a frame of the set-up: Cartesian positions and moment angles keep their axes.
+                odx::Define_Cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, phase_of(k).Cell, 'A');
                 first = false;
             }
         }
@@ -1088,7 +1277,9 @@ Cycle_Calculations Engine_Cycle_Calculations() {
     c.order_reflections = order_reflections;
     c.background = background;
     c.reflection = reflection;
+    c.reflections = reflections;
     c.point = point;
+    c.points = points;
     c.residual_sum = residual_sum;
     c.cycle_results = [](int cycle, int iconv) {
         Cycle_Result_Calls calls;

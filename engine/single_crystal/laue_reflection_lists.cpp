@@ -54,8 +54,10 @@ void Wavelength_Histogram() {
             smin = std::min(smin, p.Thmin);
         }
     g.N_Laue_Phases = count;
+    // The estimate counts general reflections: a small cell of high symmetry has mostly
+    // special ones, so a phase's work list grows until it is no longer full.
     const int nmax = std::max(0, odx::Estimate_Reflection_Count(smax, vmax, smin, mmin));
-    std::vector<odx::Reflection_Type> work(static_cast<std::size_t>(nmax));
+    std::vector<odx::Reflection_Type> work;
     if (!g.Allocated) {
         g.Laue_Ref_hkl.assign(static_cast<std::size_t>(count), std::vector<odx::Vec3i>(static_cast<std::size_t>(nmax)));
         g.Laue_Ref_stl.assign(static_cast<std::size_t>(count), std::vector<float>(static_cast<std::size_t>(nmax), 0.0f));
@@ -67,10 +69,21 @@ void Wavelength_Histogram() {
         if (!laue[static_cast<std::size_t>(k - 1)]) continue;
         const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(k - 1)];
         int n = 0;
-        if (nmax > 0) odx::Unique_Reflections(ph.Cell, ph.Space_Group, true, smin, smax, "s", n, work);
+        if (smax > 0.0f)
+            for (std::size_t room = static_cast<std::size_t>(std::max(nmax, 16));; room *= 2) {
+                work.assign(room, odx::Reflection_Type{});
+                odx::Unique_Reflections(ph.Cell, ph.Space_Group, true, smin, smax, "s", n, work);
+                if (static_cast<std::size_t>(n) < room || room >= (std::size_t{1} << 24)) break;
+            }
         const std::size_t column = static_cast<std::size_t>(c);
         if (column < g.Laue_Ref_hkl.size()) {
-            n = std::min<int>(n, static_cast<int>(g.Laue_Ref_hkl[column].size()));
+            const std::size_t need = static_cast<std::size_t>(n);
+            if (g.Laue_Ref_hkl[column].size() < need) {
+                g.Laue_Ref_hkl[column].resize(need);
+                g.Laue_Ref_stl[column].resize(need, 0.0f);
+                g.Laue_Ref_used[column].resize(need, 0);
+                g.Laue_Ref_kvec[column].resize(need, 0);
+            }
             for (int j = 0; j < n; ++j) {
                 g.Laue_Ref_hkl[column][static_cast<std::size_t>(j)] = work[static_cast<std::size_t>(j)].Hkl;
                 g.Laue_Ref_stl[column][static_cast<std::size_t>(j)] = work[static_cast<std::size_t>(j)].S;

@@ -70,8 +70,8 @@ void SX_Agreement_Factors(int pattern, int phase, int mode, int /*cycle*/) {
     const SX_Rows rows = SX_Phase_Rows(n, k);
     const int total = SX_Total_Reflections(n);
     const int ipow = sum.Ipow;
-    const bool flipping = Run_Flags.itypd == 2;
     const bool simulation = Run_Flags.Cry == 4;
+    const bool flipping = sum.Itype == 2 || (simulation && Run_Flags.itypd == 2);
     const bool half = slot_number(k, n, Slot_Lambda_Half) != 0 || slot_value(k, n, Slot_Lambda_Half) > 1.0e-4f;
     const float x_half = slot_value(k, n, Slot_Lambda_Half);
 

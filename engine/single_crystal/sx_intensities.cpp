@@ -20,6 +20,8 @@
 #include "state/run_flags.h"
 #include "state/run_log.h"
 #include "state/run_warnings.h"
+#include "structure_factors/flipping_ratio.h"
+#include "structure_factors/nuc_mag_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
 
 namespace korvane {
@@ -99,7 +101,7 @@ void calc_sx(int n, int npar, bool domains) {
         std::array<float, 6> metric{};
         for (int i = 0; i < 6; ++i) metric[static_cast<std::size_t>(i)] = slot_value(k, n, 6 + i);
         const bool half = slot_number(k, n, Slot_Lambda_Half) != 0 || slot_value(k, n, Slot_Lambda_Half) > 1.0e-4f;
-        const bool flipping = std::abs(ph.Jbt) == 10 && Run_Flags.itypd == 2;
+        const bool flipping = SX_Flipping_Ratios(n, k);
         float lambda = Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)].Lambda;
         // Twin-domain fractions: the last domain takes the remainder.
         const int nd = std::max(ph.N_Domains, 1);
@@ -233,9 +235,84 @@ int SX_Total_Reflections(int pattern) {
     return sum;
 }
 
+bool SX_Flipping_Ratios(int pattern, int phase) {
+    const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
+    if (std::abs(ph.Jbt) != 10) return false;
+    if (Run_Flags.Cry == 4) return Run_Flags.itypd == 2;
+    return Intensity_Summaries[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)].Itype == 2;
+}
+
+namespace {
+
+// The magnetic part of the row, kept in the tail of the pattern's BK column.
+void store_magnetic_part(int pattern, int row, float m) {
+    if (!BK.allocated) return;
+    const int i = MaxPOINT - MaxREFLX + row - 1;
+    if (i >= 0 && i < BK.n1 && pattern - 1 < BK.n2) BK(i, pattern - 1) = m;
+}
+
+const Magnetic_Domain_Set* domain_set_of(const Phase_Record& ph) {
+    const int d = ph.Domain_Set_Number;
+    return d >= 1 && d <= Max_Domain_Sets ? &Magnetic_Domain_Sets[static_cast<std::size_t>(d - 1)] : nullptr;
+}
+
+void add_population_derivative(float number, float v) {
+    const int n = static_cast<int>(number);
+    if (n >= 1 && n <= static_cast<int>(DERIV.data.size())) DERIV.data[static_cast<std::size_t>(n - 1)] += v;
+}
+
+// Nuclear and magnetic kernels of a magnetic space group (type -6 or symmetry code 2):
+// one call without domains; with a domain set one call per domain, the nuclear part of
+// the last call and the magnetic parts weighted by the populations. Population
+// derivatives (the last domain dependent) only when asked.
+template <class Kernel>
+void nuclear_magnetic(const Kernel& kernel, const Phase_Record& ph, float& nuclear, float& magnetic,
+                      bool population_derivatives) {
+    const Magnetic_Domain_Set* set = domain_set_of(ph);
+    if (set == nullptr || set->Domain_Count < 1) {
+        kernel(Magnetic_Domain{}, nuclear, magnetic);
+        return;
+    }
+    const int nd = std::min(set->Domain_Count, Max_Domains);
+    std::array<float, Max_Domains> I{};
+    magnetic = 0.0f;
+    for (int d = 0; d < nd; ++d) {
+        const auto u = static_cast<std::size_t>(d);
+        Magnetic_Domain dom;
+        dom.T = &set->Rotation[u];
+        dom.Shift = set->MAGDOMT ? &set->Translation[u] : nullptr;
+        dom.Mode = set->Twin ? 'T' : 'N';
+        float m = 0.0f;
+        kernel(dom, nuclear, m);
+        I[u] = m;
+        magnetic += set->Population[u][0] * m;
+    }
+    if (population_derivatives)
+        for (int d = 0; d + 1 < nd; ++d)
+            add_population_derivative(set->Parameter_Number[static_cast<std::size_t>(d)][0],
+                                      I[static_cast<std::size_t>(d)] - I[static_cast<std::size_t>(nd - 1)]);
+}
+
+}  // namespace
+
 void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int first_atom, int cen,
                         const std::array<int, 3>& /*hkl*/, const odx::Vec3& h, float s2, float& out) {
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
+    if (std::abs(ph.Jbt) == 10 && SX_Flipping_Ratios(pattern, phase)) {
+        Flipping_Ratio_SF(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, out);
+        return;
+    }
+    if (std::abs(ph.Jbt) == 10 && ph.Isy == 2) {
+        float nu = 0.0f, m = 0.0f;
+        nuclear_magnetic(
+            [&](const Magnetic_Domain& d, float& n1, float& m1) {
+                Nuc_Mag_SF_Isy2_Deriv(pattern, row, phase, nat, first_atom, cen, h, s2, n1, m1, d);
+            },
+            ph, nu, m, false);
+        out = nu + m;
+        store_magnetic_part(pattern, row, m);
+        return;
+    }
     switch (ph.Jbt) {
         case 0:
             Nuclear_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, out);
@@ -243,6 +320,19 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
         case 6:
             Nuclear_SF_Jbt6_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, out);
             break;
+        case -6: {
+            // The kernel keeps the nuclear and magnetic intensities apart; the reflection's
+            // intensity is their sum, as for symmetry code 2.
+            float nu = 0.0f, m = 0.0f;
+            nuclear_magnetic(
+                [&](const Magnetic_Domain& d, float& n1, float& m1) {
+                    Nuc_Mag_SF_Deriv(pattern, row, phase, nat, first_atom, cen, h, s2, n1, m1, d);
+                },
+                ph, nu, m, true);
+            out = nu + m;
+            store_magnetic_part(pattern, row, m);
+            break;
+        }
         case 4:
             if (Rigid_Body_SX_Kernel != nullptr) Rigid_Body_SX_Kernel(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, out);
             break;

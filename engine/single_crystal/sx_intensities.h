@@ -21,6 +21,10 @@ SX_Rows SX_Phase_Rows(int pattern, int phase);
 // Total number of reflections of all phases in the pattern.
 int SX_Total_Reflections(int pattern);
 
+// True when the list of phase in pattern holds flipping ratios (a phase of type 10 or
+// -10 whose intensity file gives data type 2; in a simulation run the run's data type).
+bool SX_Flipping_Ratios(int pattern, int phase);
+
 // Squared structure factor of phase at the reflection of row (indices hkl, real vector h,
 // s2); derivatives added to DERIV; the magnetic part to the tail of the BK column. Phase
 // types without a kernel here leave out unchanged.

@@ -87,7 +87,7 @@ void Simulate_SX_Intensities(int n) {
         const SX_Rows rows = SX_Phase_Rows(n, k);
         const std::array<float, 6> metric = metric_of(k, n);
         float lambda = phase_lambda(k, n);
-        const bool flipping = std::abs(ph.Jbt) == 10 && Run_Flags.itypd == 2;
+        const bool flipping = SX_Flipping_Ratios(n, k);
         for (int r = rows.last; r >= rows.first; --r) {
             const int t = r - 1;
             const Row_Vector v = row_vector(ph, t, p);
@@ -117,7 +117,7 @@ void Simulate_Flipping_Ratios(int n, std::array<float, NPHT>& ratios) {
         const SX_Rows rows = SX_Phase_Rows(n, k);
         const std::array<float, 6> metric = metric_of(k, n);
         const bool half = slot_number(k, n, Slot_Lambda_Half) != 0 || slot_value(k, n, Slot_Lambda_Half) > 1.0e-4f;
-        const bool flipping = std::abs(ph.Jbt) == 10 && Run_Flags.itypd == 2;
+        const bool flipping = SX_Flipping_Ratios(n, k);
         float lambda = phase_lambda(k, n);
         double sum_obs = 0.0, sum_calc = 0.0;
         float icalc = 0.0f;

@@ -247,7 +247,9 @@ void Flipping_Ratio_SF(int pattern, int reflection, int phase, int nsym, int nat
     if (ASFA.allocated) ASFA(r, p) = FM.real() * fc;
     if (BSFA.allocated) BSFA(r, p) = FM.imag() * fc;
     const float q = GAM.allocated ? GAM(r, p) : 0.0f;
-    const float Pp = list.R1, Pm = list.R2;
+    // Beam polarisations of the intensity file, else of the run (simulations), else 1.
+    const auto polarisation = [](float file, float run) { return file != 0.0f ? file : run != 0.0f ? run : 1.0f; };
+    const float Pp = polarisation(list.R1, Run_Flags.Polarp), Pm = polarisation(list.R2, Run_Flags.Polarm);
     const float NM = FN.real() * FM.real() + FN.imag() * FM.imag();
     Flipping_Extinction ex;
     float Ip, Im, ap = 0, bp = 0, am = 0, bm = 0;

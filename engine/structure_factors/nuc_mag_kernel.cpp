@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "data/integrated_intensity_file.h"
 #include "state/atom_records.h"
 #include "state/parameter_numbers.h"
 #include "state/pattern_records.h"
@@ -352,7 +353,10 @@ void run(int pattern, int reflection, int phase, int nat, int first, int cen, co
     np.Cosines = {std::cos(cell[3] * Deg), std::cos(cell[4] * Deg), std::cos(cell[5] * Deg)};
     np.Ivk = ivk;
     np.Nuclear = (ivk == 0 || ivk == 2) && !ph.MAG_ONLY;
-    np.Exact_Intensity = false;   // set by the integrated-intensity callers through the kernel
+    // Integrated intensities of a file (not flipping ratios) take |F|^2 of the reflection
+    // itself; powder lists the average over the reflection and its Friedel mate.
+    np.Exact_Intensity = std::abs(pp.Irf) == 4 &&
+                         std::abs(Intensity_Summaries[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)].Itype) < 2;
     np.Derivatives = derivatives && derivatives_wanted(phase);
     np.Back_Transform = shift;
     if (shift) np.T = *domain.T;

@@ -307,7 +307,7 @@ SF_Operator Phase_Operator_Matrix(int phase, int g) {
 namespace {
 
 void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen, const odx::Vec3& hkl,
-                 float s2, float& value, bool modes) {
+                 float s2, float& value, bool modes, std::span<float> d) {
     const Phase_Record& ph = Phase_Records[phase - 1];
     const Pattern_Record& pr = Pattern_Records[pattern - 1];
     const Phase_Pattern_Record& pp = ph.Pattern[pattern - 1];
@@ -374,7 +374,6 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
     const float sa = np.Stored_Values ? ASFA(r, p) : 0.0f;
     const float sb = np.Stored_Values ? BSFA(r, p) : 0.0f;
     Nuclear_SF_Result res;
-    std::span<float> d(DERIV.data.data(), DERIV.data.size());
     thread_local std::vector<float> grad;
     grad.assign(modes && np.Derivatives ? 3 * nat : 0, 0.0f);
     Nuclear_SF_Kernel(np, hkl, s2, sa, sb, res, d, grad);
@@ -406,7 +405,13 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
 
 void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
                       const odx::Vec3& hkl, float s2, float& value) {
-    run_nuclear(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, value, false);
+    run_nuclear(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, value, false,
+                std::span<float>(DERIV.data.data(), DERIV.data.size()));
+}
+
+void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                      const odx::Vec3& hkl, float s2, float& value, std::span<float> deriv) {
+    run_nuclear(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, value, false, deriv);
 }
 
 void Set_Up_Mode_Positions(int phase, int nat, int first) {
@@ -445,7 +450,8 @@ void Set_Up_Mode_Positions(int phase, int nat, int first) {
 void Nuclear_SF_Jbt6_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
                            const odx::Vec3& hkl, float s2, float& value) {
     if (Mode_Positions_Done[phase - 1] == 0) Set_Up_Mode_Positions(phase, nat, first);
-    run_nuclear(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, value, true);
+    run_nuclear(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, value, true,
+                std::span<float>(DERIV.data.data(), DERIV.data.size()));
 }
 
 }  // namespace korvane

@@ -95,6 +95,10 @@ void Nuclear_SF_Jbt6_Deriv(int pattern, int reflection, int phase, int nsym, int
 // ASFA, BSFA, FHASEN of the reflection and DERIV.
 void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
                       const odx::Vec3& hkl, float s2, float& value);
+// The same with the derivatives added to deriv instead of DERIV; reflections of phases
+// without scattering objects can then be calculated on several threads.
+void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                      const odx::Vec3& hkl, float s2, float& value, std::span<float> deriv);
 
 // Operator g (1-based) of a phase record as a rotation matrix and translation.
 SF_Operator Phase_Operator_Matrix(int phase, int g);

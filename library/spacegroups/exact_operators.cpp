@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "math/math_state.h"
 #include "spacegroups/lattice_centring.h"
 #include "spacegroups/space_group_record.h"
 
@@ -195,6 +196,10 @@ struct Reduced_Group {
     Rotation_Index index;
     int nt = 0;
     int tr[max_operators + 1];  // packed pure translations, 0 first
+    // tr[0, closed_nt) is closed under sums and the rotations of closed_rot
+    // rotational generators (the generators only grow)
+    int closed_nt = 0;
+    std::size_t closed_rot = 0;
 
     int find(const Mat3i& r, std::uint64_t k) const {
         return index.find(k, [&](int s) { return key[s] == k && (!large || same_rotation(rep[s].Rot, r)); });
@@ -219,7 +224,11 @@ inline bool is_pure_translation(const Exact_Operator& op) { return same_rotation
 // T closed under sums and the rotations of the rotational generators.
 bool close_translations(Reduced_Group& g, std::span<const Exact_Operator> gens) {
     if (g.nt == 1) return g.nrep <= max_operators;  // {0} is closed
-    for (int i = 0; i < g.nt; ++i) {
+    std::size_t rotational = 0;
+    for (const auto& gen : gens) rotational += !is_pure_translation(gen);
+    // sums and images of the translations met since the last closure only
+    const int start = rotational == g.closed_rot ? g.closed_nt : 0;
+    for (int i = start; i < g.nt; ++i) {
         const Translation a = unpack(g.tr[i]);
         for (int j = 0; j <= i; ++j) {
             const Translation b = unpack(g.tr[j]);
@@ -234,12 +243,14 @@ bool close_translations(Reduced_Group& g, std::span<const Exact_Operator> gens) 
             if (!add_translation(g, pack(r))) return false;
         }
     }
+    g.closed_nt = g.nt;
+    g.closed_rot = rotational;
     return g.nt * g.nrep <= max_operators;
 }
 
 // The closure with rotations by registry number; false with `fallback` set
 // when a rotation cannot be numbered.
-bool numbered_closure(std::span<const Exact_Operator> gens, Reduced_Group& g, bool& fallback) {
+bool plain_numbered_closure(std::span<const Exact_Operator> gens, Reduced_Group& g, bool& fallback) {
     Rotation_Registry& reg = registry();
     fallback = false;
     int gen_id[Scratch_Generators];
@@ -261,6 +272,7 @@ bool numbered_closure(std::span<const Exact_Operator> gens, Reduced_Group& g, bo
     g.rep_stamp[identity_id] = g.now;
     g.rep_of[identity_id] = 0;
     g.nt = 1;
+    g.closed_nt = 0;
     g.tr[0] = 0;
     auto meet = [&g, &reg](int id, const Translation& t) {
         if (g.rep_stamp[id] == g.now) return add_translation(g, packed_difference(t, g.rep[g.rep_of[id]].Tr));
@@ -295,6 +307,70 @@ bool numbered_closure(std::span<const Exact_Operator> gens, Reduced_Group& g, bo
     return close_translations(g, gens);
 }
 
+// A centrosymmetric group from proper generators and one inversion x = (-1, t):
+// when x normalises the group H of the others (t - R t - 2 s in T for every
+// representative (R, s) of H), the group is H and xH with the translations of
+// H. The closure by right multiplication meets the rotations of H in the same
+// order with or without x (an improper rotation -R is always met after R), so
+// H's representatives come first as they would, and those of xH after them.
+// Otherwise, and for any other generators, the plain closure.
+bool numbered_closure(std::span<const Exact_Operator> gens, Reduced_Group& g, bool& fallback) {
+    fallback = false;
+    std::size_t x = gens.size();
+    for (std::size_t k = 0; k < gens.size(); ++k) {
+        const Mat3i& r = gens[k].Rot;
+        if (same_rotation(r, Identity_Rotation)) continue;
+        if (same_rotation(r, inversion_rotation) && x == gens.size()) {
+            x = k;
+            continue;
+        }
+        if (determinant(r) != 1) return plain_numbered_closure(gens, g, fallback);
+    }
+    if (x == gens.size() || gens.size() > static_cast<std::size_t>(Scratch_Generators))
+        return plain_numbered_closure(gens, g, fallback);
+    Exact_Operator h[Scratch_Generators];
+    std::size_t nh = 0;
+    for (std::size_t k = 0; k < gens.size(); ++k)
+        if (k != x) h[nh++] = gens[k];
+    if (!plain_numbered_closure(std::span<const Exact_Operator>(h, nh), g, fallback)) {
+        // a subgroup beyond the limit: so is the group
+        return fallback ? plain_numbered_closure(gens, g, fallback) : false;
+    }
+    Rotation_Registry& reg = registry();
+    const int inversion_id = reg.id_of(inversion_rotation);
+    const Translation& t = gens[x].Tr;
+    const int n = g.nrep;
+    bool normal = inversion_id >= 0 && g.rep_stamp[inversion_id] != g.now && 2 * n * g.nt <= max_operators;
+    for (int i = 0; i < n && normal; ++i) {
+        const auto& r = g.rep[i].Rot;
+        const auto& s = g.rep[i].Tr;
+        Translation d{};
+        for (int k = 0; k < 3; ++k)
+            d[static_cast<std::size_t>(k)] = wrap(t[k] - (r[k][0] * t[0] + r[k][1] * t[1] + r[k][2] * t[2]) - 2 * s[k]);
+        normal = has_translation(g, pack(d));
+    }
+    for (int i = 0; i < n && normal; ++i) {
+        const int id = reg.times(g.rep_id[i], inversion_id);
+        if (id < 0 || g.rep_stamp[id] == g.now) {
+            normal = false;
+            break;
+        }
+        // (R, s) x = (-R, s + R t)
+        const auto& r = g.rep[i].Rot;
+        const auto& s = g.rep[i].Tr;
+        Exact_Operator& q = g.rep[g.nrep];
+        q.Rot = reg.mats[id];
+        for (int k = 0; k < 3; ++k)
+            q.Tr[static_cast<std::size_t>(k)] = wrap(s[k] + r[k][0] * t[0] + r[k][1] * t[1] + r[k][2] * t[2]);
+        g.rep_id[g.nrep] = id;
+        g.rep_stamp[id] = g.now;
+        g.rep_of[id] = static_cast<std::int16_t>(g.nrep);
+        ++g.nrep;
+    }
+    if (normal) return true;
+    return plain_numbered_closure(gens, g, fallback);
+}
+
 // The group {I}.
 void trivial_group(Reduced_Group& g) {
     if (++g.now == 0) {
@@ -309,6 +385,7 @@ void trivial_group(Reduced_Group& g) {
     g.rep_stamp[identity_id] = g.now;
     g.rep_of[identity_id] = 0;
     g.nt = 1;
+    g.closed_nt = 0;
     g.tr[0] = 0;
 }
 
@@ -325,6 +402,7 @@ bool reduced_closure(std::span<const Exact_Operator> gens, Reduced_Group& g) {
     g.key[0] = rotation_key(Identity_Rotation, g.large);
     g.index.insert(g.key[0], 0);
     g.nt = 1;
+    g.closed_nt = 0;
     g.tr[0] = 0;
     auto meet = [&g](const Exact_Operator& op) {
         const std::uint64_t k = rotation_key(op.Rot, g.large);
@@ -457,6 +535,8 @@ struct Rotation_Group {
     bool valid = true;
     int n = 0;
     int ids[max_operators + 1];
+    int gen_id[Scratch_Generators];
+    std::size_t closed_under = 0;  // the set is closed under the first generators
     std::uint32_t stamp[Rotation_Registry::cap] = {};
     std::uint32_t now = 0;
     void reset() {
@@ -467,6 +547,7 @@ struct Rotation_Group {
     }
     void restart() {
         n = 0;
+        closed_under = 0;
         if (++now == 0) {
             std::memset(stamp, 0, sizeof stamp);
             now = 1;
@@ -480,21 +561,26 @@ struct Rotation_Group {
         ids[n++] = id;
         return true;
     }
+    // The closure under the generators, from the set closed under the first of
+    // them: the products of its members with those are in it already.
     void close(std::span<const Exact_Operator> gens) {
         if (!valid) return;
         Rotation_Registry& reg = registry();
-        int gen_id[Scratch_Generators];
-        restart();
-        add(identity_id);
-        for (std::size_t k = 0; k < gens.size() && valid; ++k) {
+        if (gens.size() > static_cast<std::size_t>(Scratch_Generators) || gens.size() < closed_under) {
+            valid = false;
+            return;
+        }
+        for (std::size_t k = closed_under; k < gens.size() && valid; ++k) {
             gen_id[k] = reg.id_of(gens[k].Rot);
             valid = gen_id[k] >= 0 && add(gen_id[k]);
         }
+        const int before = n;
         for (int i = 0; i < n && valid; ++i)
-            for (std::size_t k = 0; k < gens.size() && valid; ++k) {
+            for (std::size_t k = i < before ? closed_under : 0; k < gens.size() && valid; ++k) {
                 const int id = reg.times(ids[i], gen_id[k]);
                 valid = id >= 0 && add(id);
             }
+        closed_under = gens.size();
     }
 };
 
@@ -620,7 +706,11 @@ bool Exact_Group_From_Generators(std::span<const Exact_Operator> generators, Spa
     for (int i = 0; i < g.nrep; ++i)
         if (same_rotation(g.rep[i].Rot, inversion_rotation)) {
             tc = g.rep[i].Tr;
-            code = Is_Lattice_Vector(to_float(tc), spg.Latt_trans) ? 2 : 0;
+            // the centring is T: below half a grid step of tolerance a grid vector
+            // is a lattice vector exactly when it is in T
+            code = (Math_Epsilon < 0.5f / grid ? has_translation(g, pack(tc)) : Is_Lattice_Vector(to_float(tc), spg.Latt_trans))
+                       ? 2
+                       : 0;
             if (code == 2) tc = {0, 0, 0};
         }
     Exact_Operator* red = scratch.red;
@@ -646,14 +736,16 @@ bool Exact_Group_From_Generators(std::span<const Exact_Operator> generators, Spa
         for (int i = 0; i < 3; ++i) centre[i] = 0.5f * t[i];
     }
 
-    spg.SymOp.resize(static_cast<std::size_t>(nlat * nred));
-    std::size_t n = 0;
+    spg.SymOp.clear();
+    spg.SymOp.reserve(static_cast<std::size_t>(nlat * nred));
     for (int c = 0; c < nlat; ++c)
         for (int k = 0; k < nred; ++k) {
-            Symmetry_Operator_Type& op = spg.SymOp[n++];
-            op.Rot = red[k].Rot;
-            for (int i = 0; i < 3; ++i)
-                op.Tr[i] = grid_values[static_cast<std::size_t>(wrap(red[k].Tr[static_cast<std::size_t>(i)] + lat[c][i]))];
+            Vec3 t;
+            for (int i = 0; i < 3; ++i) {
+                const int s = red[k].Tr[static_cast<std::size_t>(i)] + lat[c][i];  // both in [0, grid)
+                t[i] = grid_values[static_cast<std::size_t>(s >= grid ? s - grid : s)];
+            }
+            spg.SymOp.push_back(Symmetry_Operator_Type{red[k].Rot, t});
         }
     spg.Multip = static_cast<int>(spg.SymOp.size());
     spg.NumOps = numops;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -170,16 +171,57 @@ bool equal_upper(std::string_view text, std::string_view upper) {
 
 // First settings rows (1-based) by symbol, upper-case Hall symbol and number;
 // rebuilt when the table has been refilled elsewhere or a row no longer holds
-// its key.
-struct Text_Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+// its key. The symbol tables are open-addressed slots of (hash, row): a row's
+// text is compared in the table itself, so that building the index allocates
+// nothing but its slots.
+std::uint64_t text_hash(std::string_view s, bool upper) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (char c : s) {
+        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return h;
+}
+
+struct Row_Slots {
+    struct Slot {
+        std::uint64_t hash = 0;
+        int row = 0;  // 0: empty
+    };
+    std::vector<Slot> slots;
+    std::size_t mask = 0;
+
+    void reset(std::size_t rows) {
+        std::size_t n = 16;
+        while (n < 2 * rows) n *= 2;
+        slots.assign(n, Slot{});
+        mask = n - 1;
+    }
+    // Keeps the first row of a key: later rows of the same text are never found.
+    template <class Same>
+    void insert(std::uint64_t h, int row, Same same_text) {
+        std::size_t i = h & mask;
+        for (; slots[i].row != 0; i = (i + 1) & mask)
+            if (slots[i].hash == h && same_text(slots[i].row)) return;
+        slots[i] = {h, row};
+    }
+    // The row of the key, 0 when none; `stale` when a row of that hash no
+    // longer holds its key.
+    template <class Match>
+    int find(std::uint64_t h, Match match, bool& stale) const {
+        for (std::size_t i = h & mask; slots[i].row != 0; i = (i + 1) & mask)
+            if (slots[i].hash == h) {
+                if (match(slots[i].row)) return slots[i].row;
+                stale = true;
+            }
+        return 0;
+    }
 };
 
 struct Settings_Index {
     const void* data = nullptr;
     std::size_t size = 0;
-    std::unordered_map<std::string, int, Text_Hash, std::equal_to<>> by_hm, by_hall;
+    Row_Slots by_hm, by_hall;
     std::array<int, 231> by_number{};
 };
 
@@ -187,13 +229,16 @@ Settings_Index& settings_index(bool rebuild = false) {
     static Settings_Index index;
     const auto& t = SpaceGroup_Settings_Table;
     if (rebuild || index.data != static_cast<const void*>(t.data()) || index.size != t.size()) {
-        index.by_hm.clear();
-        index.by_hall.clear();
+        index.by_hm.reset(t.size());
+        index.by_hall.reset(t.size());
         index.by_number.fill(0);
         for (std::size_t r = 0; r < t.size(); ++r) {
             const int row = static_cast<int>(r) + 1;
-            index.by_hm.emplace(t[r].HM, row);
-            index.by_hall.emplace(Upper_Case(t[r].Hall), row);
+            index.by_hm.insert(text_hash(t[r].HM, false), row,
+                               [&](int k) { return t[static_cast<std::size_t>(k - 1)].HM == t[r].HM; });
+            index.by_hall.insert(text_hash(t[r].Hall, true), row, [&](int k) {
+                return equal_upper(t[static_cast<std::size_t>(k - 1)].Hall, Upper_Case(t[r].Hall));
+            });
             if (t[r].NumSpg >= 1 && t[r].NumSpg <= 230 && index.by_number[static_cast<std::size_t>(t[r].NumSpg)] == 0)
                 index.by_number[static_cast<std::size_t>(t[r].NumSpg)] = row;
         }
@@ -206,13 +251,16 @@ Settings_Index& settings_index(bool rebuild = false) {
 enum class Row_Key { Hm, Hall };
 
 int row_of(Row_Key kind, std::string_view key) {
+    const bool hall = kind == Row_Key::Hall;
+    const std::uint64_t h = text_hash(key, hall);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        Settings_Index& index = settings_index(attempt > 0);
-        const auto& map = kind == Row_Key::Hm ? index.by_hm : index.by_hall;
-        auto it = map.find(key);
-        if (it == map.end()) return 0;
-        const auto& r = SpaceGroup_Settings_Table[static_cast<std::size_t>(it->second - 1)];
-        if (kind == Row_Key::Hm ? r.HM == key : equal_upper(r.Hall, key)) return it->second;
+        const Settings_Index& index = settings_index(attempt > 0);
+        bool stale = false;
+        const int row = (hall ? index.by_hall : index.by_hm).find(h, [&](int k) {
+            const auto& r = SpaceGroup_Settings_Table[static_cast<std::size_t>(k - 1)];
+            return hall ? equal_upper(r.Hall, key) : r.HM == key;
+        }, stale);
+        if (row > 0 || !stale) return row;
     }
     return 0;
 }
@@ -314,24 +362,28 @@ struct Built_Setting {
     std::string error_message;
 };
 
-bool same_row(const SpaceGroup_Setting_Record& a, const SpaceGroup_Setting_Record& b) {
-    return a.NumSpg == b.NumSpg && a.Laue == b.Laue && a.Pg == b.Pg && a.Asu == b.Asu && a.HM == b.HM &&
-           a.Hall == b.Hall && a.Info == b.Info;
+// The symbols are those of the row when the shared data of the entry is the
+// row's: deferred_data renews it when they change.
+bool same_row_but_symbols(const SpaceGroup_Setting_Record& a, const SpaceGroup_Setting_Record& b) {
+    return a.NumSpg == b.NumSpg && a.Laue == b.Laue && a.Pg == b.Pg && a.Asu == b.Asu && a.Info == b.Info;
 }
 
 // The record of settings row `row` (1-based, in range), built from the row's
 // Hall symbol; false when that symbol is not readable.
 bool build_tabulated(int row, Space_Group_Type& spg) {
     static std::vector<std::unique_ptr<Built_Setting>> built;
+    // the shared data of each row's last build that was not kept
+    static std::vector<const Deferred_Setting_Data*> built_once;
     const auto& table = SpaceGroup_Settings_Table;
     if (built.size() != table.size()) {
         built.clear();
         built.resize(table.size());
+        built_once.assign(table.size(), nullptr);
     }
     const auto& r = table[static_cast<std::size_t>(row - 1)];
     const Deferred_Setting_Data* d = deferred_data(row);
     auto& e = built[static_cast<std::size_t>(row - 1)];
-    if (e && e->deferred == d && e->epsilon == Math_Epsilon && same_row(e->source, r)) {
+    if (e && e->deferred == d && e->epsilon == Math_Epsilon && same_row_but_symbols(e->source, r)) {
         spg = e->record;
         Symmetry_Error_Flag = e->error_flag;
         Symmetry_Error_Message = e->error_message;
@@ -341,6 +393,13 @@ bool build_tabulated(int row, Space_Group_Type& spg) {
     spg.SG_setting = "IT (Generated from Hall symbol)";
     defer_texts_and_orbits(spg, row);
     lower_after_first(spg.SPG_Symb);
+    // A setting is kept from its second build on: one asked for once costs
+    // no copy, and a program that reads a few groups keeps only those.
+    const Deferred_Setting_Data*& once = built_once[static_cast<std::size_t>(row - 1)];
+    if (once != d) {
+        once = d;
+        return true;
+    }
     if (!e) e = std::make_unique<Built_Setting>();
     e->source = r;
     e->deferred = d;

@@ -669,6 +669,17 @@ bool set_field_from_script(const Script_Item& it) {
             return true;
         case Field_Kind::DropDown:
         case Field_Kind::Tab: f->option = std::max(1, script_int(value)); return true;
+        case Field_Kind::Grid: {
+            // <row> <column> <text...>: one cell, 1-based
+            if (it.words.size() < 3) return false;
+            const int row = script_int(it.words[1]), column = script_int(it.words[2]);
+            const int columns = static_cast<int>(std::max<std::size_t>(1, f->t.options.size()));
+            if (row < 1 || row > f->t.rows || column < 1 || column > columns) return false;
+            std::string text;
+            for (std::size_t i = 3; i < it.words.size(); ++i) text += (i > 3 ? " " : "") + it.words[i];
+            f->cells[static_cast<std::size_t>((row - 1) * columns + column - 1)] = text;
+            return true;
+        }
         default: return false;
     }
 }

@@ -42,6 +42,16 @@ float pseudo_voigt(float d, float h, float eta) {
 
 int nint(float x) { return static_cast<int>(x < 0.0f ? x - 0.5f : x + 0.5f); }
 
+// The unique reflections up to the job's sin(theta)/lambda limit. The estimate counts
+// general reflections; a small cell has mostly special ones, so a full list is made
+// again with more room.
+void Unique_List_With_Room(const odx::Cell_Type& cell, const odx::Space_Group_Type& group, int room) {
+    for (room = std::max(room, 16);; room *= 2) {
+        odx::Unique_Reflection_List(cell, group, true, 0.0f, Job.Stl_Max, "s", room, Work_Reflections);
+        if (Work_Reflections.Num_Reflections < room || room >= (1 << 24)) break;
+    }
+}
+
 }  // namespace
 
 void Build_Random_Super_Cell() {
@@ -97,8 +107,7 @@ void Build_Random_Super_Cell() {
             }
         }
     }
-    const int nref = odx::Estimate_Reflection_Count(Job.Stl_Max, Calc_Cell.volume, std::nullopt, 1);
-    odx::Unique_Reflection_List(Calc_Cell, Calc_Group, true, 0.0f, Job.Stl_Max, "s", nref, Work_Reflections);
+    Unique_List_With_Room(Calc_Cell, Calc_Group, odx::Estimate_Reflection_Count(Job.Stl_Max, Calc_Cell.volume, std::nullopt, 1));
     odx::Reset_Epsilon_Math();
 }
 
@@ -233,9 +242,8 @@ void Calculate_Pattern() {
         for (int i = 0; i < Job.Atoms.N_Atoms; ++i) Work_Atoms.Atoms[i] = Job.Atoms.Atoms[i];
         Calc_Cell = Job.Cell;
         Calc_Group = Job.Group;
-        const int nref =
-            odx::Estimate_Reflection_Count(Job.Stl_Max, Job.Cell.volume, std::nullopt, 2 * Job.Group.NumOps);
-        odx::Unique_Reflection_List(Job.Cell, Job.Group, true, 0.0f, Job.Stl_Max, "s", nref, Work_Reflections);
+        Unique_List_With_Room(Job.Cell, Job.Group,
+                              odx::Estimate_Reflection_Count(Job.Stl_Max, Job.Cell.volume, std::nullopt, 2 * Job.Group.NumOps));
     } else {
         Build_Random_Super_Cell();
     }

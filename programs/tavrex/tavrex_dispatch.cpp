@@ -11,6 +11,7 @@
 #include "tavrex/tavrex_connectivity.h"
 #include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_geometry.h"
+#include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_loop.h"
 #include "tavrex/tavrex_messages.h"
@@ -171,7 +172,12 @@ void run_keyword_interactive(std::string_view keyword_in) {
     std::string k = trim_right(keyword_in);
     if (debug.debug_level_2) write_debug_trace(2, "run_keyword_interactive (" + k + ")");
     if (run_writer_tool(k)) return;
-    if (run_structure_tool(k)) return;
+    if (run_hkl_tool(k)) return;
+    if (run_structure_tool(k)) {
+        run_hkl_after_structure_tool(k);
+        run_writer_after_structure_tool(k);
+        return;
+    }
     if (run_geometry_tool(k)) return;
     if (run_atomic_data_tool(k)) return;
     if (run_distance_tool(k)) return;

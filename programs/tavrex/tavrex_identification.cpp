@@ -11,6 +11,7 @@
 #include "tavrex/tavrex_connectivity.h"
 #include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_geometry.h"
+#include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_planes.h"
@@ -218,6 +219,7 @@ void identification_keywords(std::string_view line_in) {
     } else if (is_one_of(k, {"PDP", "PATTERN", "PAT", "PDP_CU", "PATTERN_CU"}) && !expert_mode) {
         // The pattern request without "&" belongs to expert mode: nothing happens otherwise.
     } else if (identify_writer_tool(k, argument_count)) {
+    } else if (identify_hkl_tool(k, argument_count)) {
     } else if (identify_structure_tool(k, argument_count)) {
     } else if (identify_geometry_tool(k, argument_count)) {
     } else if (identify_atomic_data_tool(k, argument_count)) {

@@ -5,6 +5,7 @@
 #include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_connectivity.h"
 #include "tavrex/tavrex_element_table.h"
+#include "tavrex/tavrex_hkl_state.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_planes.h"
 #include "tavrex/tavrex_plot_files.h"
@@ -80,6 +81,7 @@ void init_program_defaults() {
     conn_request = conn_request_type{};
     conn_request.d_min = connectivity_d_min;
     conn_request.d_max = connectivity_d_max;
+    reset_hkl_state();
 }
 
 }  // namespace tavrex

@@ -8,6 +8,7 @@
 #include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_geometry.h"
+#include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_planes.h"
@@ -94,6 +95,7 @@ void run_keywords() {
     if (keyword_HEADER) write_program_description();
     if (keyword_KEYS) keys_on_line();
     run_structure_file_steps();
+    run_hkl_keyword_file_steps();
     if (!mendel_symbols.symbols.empty()) write_atomic_features();
     run_content_steps();
     run_absorption_tool("SIZE");

@@ -77,7 +77,6 @@ void take_species_content(const std::vector<std::string>& symbols, const std::ve
 }
 
 void reset_writer_state() {
-    writer_inputs = writer_inputs_type{};
     writer_switches = writer_switches_type{};
 }
 

@@ -138,33 +138,11 @@ bool identify_writer_tool(const std::string& k, int argument_count) {
 }
 
 bool run_writer_tool(const std::string& k) {
-    if (is_one_of(k, read_ins_words)) {
-        // The instruction file gives the chemical content and Z of its SFAC, UNIT and ZERR cards.
-        bool reading = shelx_state.keyword_read_INS;
-        run_structure_tool(k);
-        if (reading) take_INS_content();
-        return true;
-    }
     if (is_one_of(k, read_cif_words)) {
         bool reading = CIF_run_state.keyword_READ_CIF;
         std::size_t before = atom_list_state.atoms.size();
         if (!run_cif_tool(k)) return false;
         if (reading && (atom_list_state.atoms.size() != before || !atom_list_state.atoms.empty())) take_CIF_content();
-        return true;
-    }
-    if (is_one_of(k, matrix_words)) {
-        // A matrix of determinant +-1 applied to a structure read from an instruction file
-        // gives the new instruction file: at the prompt from the new group, in a keyword
-        // file from the file's own SYMM cards.
-        bool transforming = structure_requests.keyword_MATR;
-        run_structure_tool(k);
-        if (transforming && shelx_state.keyword_read_INS &&
-            std::fabs(std::fabs(transformation_state.Mat_det) - 1.0f) < 0.001f) {
-            if (keyboard_mode)
-                create_TRANSF_INS();
-            else
-                create_NEW_ins();
-        }
         return true;
     }
     if (k == "CREATE_KVS") {
@@ -211,6 +189,24 @@ bool run_writer_tool(const std::string& k) {
         return false;
     }
     return true;
+}
+
+void run_writer_after_structure_tool(const std::string& k) {
+    if (is_one_of(k, read_ins_words)) {
+        // The instruction file gives the chemical content and Z of its SFAC, UNIT and ZERR cards.
+        if (shelx_state.keyword_read_INS) take_INS_content();
+    } else if (is_one_of(k, matrix_words)) {
+        // A matrix of determinant +-1 applied to a structure read from an instruction file
+        // gives the new instruction file: at the prompt from the new group, in a keyword
+        // file from the file's own SYMM cards.
+        if (structure_requests.keyword_MATR && shelx_state.keyword_read_INS &&
+            std::fabs(std::fabs(transformation_state.Mat_det) - 1.0f) < 0.001f) {
+            if (keyboard_mode)
+                create_TRANSF_INS();
+            else
+                create_NEW_ins();
+        }
+    }
 }
 
 bool run_writer_command_line(const std::vector<std::string>& words) {

@@ -7,6 +7,7 @@
 #include "runtime/format.h"
 #include "tavrex/tavrex_absorption.h"
 #include "tavrex/tavrex_chemistry.h"
+#include "tavrex/tavrex_hkl_state.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_structure_state.h"
 #include "tavrex/tavrex_writers_common.h"
@@ -72,7 +73,6 @@ void check_mandatory_keyword(std::string_view keyword_in, std::string_view progr
     writer_trace("check_mandatory_keyword");
     ok = false;
     std::string keyword = trim_right(keyword_in), program = trim_right(program_in);
-    const auto& in = writer_inputs;
     if (keyword == "CELL") {
         ok = cell_state.keyword_CELL;
         if (!ok) framed_message("  >>> CELL keyword is mandatory to create an input file for " + program + " <<<");
@@ -80,7 +80,7 @@ void check_mandatory_keyword(std::string_view keyword_in, std::string_view progr
         ok = space_group_state.space_group.NumSpg != 0;
         if (!ok) framed_message("  >>> SPGR keyword is mandatory to create an input file for " + program + " <<<");
     } else if (keyword == "FILE") {
-        ok = in.keyword_FILE;
+        ok = hkl_file_state.keyword_FILE;
         if (!ok) framed_message("  >>> FILE keyword is mandatory to create an input file for " + program + " <<<");
     } else if (keyword == "CHEM") {
         const auto& c = chemical_content;
@@ -97,7 +97,7 @@ void create_SIR_file() {
     if (!requirements_met("SIR97")) return;
     output_file f{sir_unit, "tavrex_SIR97.in"};
     if (!open_output_file(f)) return;
-    const std::string& data = writer_inputs.data_file_name;
+    const std::string data = trim_right(HKL_arrays.HKL_file);
     auto dot = data.find('.');
     std::string job = dot == std::string::npos ? std::string() : data.substr(0, dot);
     std::string symbol = trim_right(space_group_state.space_group_symbol);
@@ -110,7 +110,7 @@ void create_SIR_file() {
     w("      Cell         " + rt::format("(6F12.5)", cell_state.cell_parameters));
     w("      Space        " + symbol);
     w("      Content      " + padded(chemical_content.content_text, 256));
-    w("      Reflections  " + trim_right(writer_inputs.SHELX_hkl_file));
+    w("      Reflections  " + trim_right(HKL_arrays.HKL_SHELX_file));
     for (const char* l : {"      Format (3i4,2F8.2)", "      Fosquare", "%normal", "%invariants", "%phase", "%fourier",
                           "%menu"})
         w(l);
@@ -184,7 +184,7 @@ void create_SUPERFLIP_file() {
                           "bestdensities 1", "repeatmode  1", "", "# Reflection list, as intensities (F**2)", "",
                           "dataformat shelx"})
         w(l);
-    w("fbegin  " + trim_right(writer_inputs.SHELX_hkl_file));
+    w("fbegin  " + trim_right(HKL_arrays.HKL_SHELX_file));
     w("endf");
     if (!close_output_file(f)) return;
     framed_message("   >> tavrex_SUPERFLIP.in input file for SUPERFLIP has been created");

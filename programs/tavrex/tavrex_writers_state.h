@@ -1,20 +1,12 @@
 #pragma once
 // What the writers of input files for other programs read beyond the structure state,
-// the chemical content and the crystal size: the data files, the settings that steer
+// the chemical content, the crystal size and the reflection file: the settings that steer
 // the writers and their switches. Reset by reset_writer_state().
 #include <array>
 #include <string>
 #include <vector>
 
 namespace tavrex {
-
-// The data file of the FILE keyword and its SHELX-format copy.
-struct writer_inputs_type {
-    bool keyword_FILE = false;
-    std::string data_file_name;   // FILE keyword
-    std::string SHELX_hkl_file;   // SHELX-format copy of the data written by its reader
-};
-inline writer_inputs_type writer_inputs;
 
 // SHELX LATT value of the current space group, set by get_SHELX_nlatt().
 inline int space_group_SHELX_LATT = 1;

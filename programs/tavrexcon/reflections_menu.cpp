@@ -88,7 +88,12 @@ void Unique_Reflections_To_File() {
         put("");
         if (list.empty()) list.assign(10000, odx::Reflection_Type{});
         int n = 0;
-        odx::Unique_Reflections(cell, spg, true, s1, s2, "s", n, list);
+        // A full list is made again with more room: no reflection of the interval is lost.
+        for (;;) {
+            odx::Unique_Reflections(cell, spg, true, s1, s2, "s", n, list);
+            if (n < static_cast<int>(list.size()) || list.size() >= (std::size_t{1} << 24)) break;
+            list.assign(2 * list.size(), odx::Reflection_Type{});
+        }
         put("");
         std::string name = ask(" Name of the output file: ", 80);
         while (!name.empty() && name.back() == ' ') name.pop_back();

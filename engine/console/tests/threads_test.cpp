@@ -26,25 +26,41 @@ std::string masked(const fs::path& p) {
     return std::regex_replace(t, cpu, "CPU");
 }
 
-fs::path run_with_threads(const std::string& name, int threads) {
-    const fs::path dir = fresh_folder(name + "_threads_" + std::to_string(threads));
-    for (const char* f : {"fap.pcr", "FAP.XRA"}) fs::copy_file(examples / f, dir / f);
+// An example run in a fresh folder with the given threads.
+fs::path run_with_threads(const std::string& code, const std::string& data, int threads) {
+    const fs::path dir = fresh_folder(code + "_threads_" + std::to_string(threads));
+    for (const std::string& f : {code + ".pcr", data}) fs::copy_file(examples / f, dir / f);
+    // The larger dimensions of the example folder, where a pattern needs them.
+    if (code == "nac") fs::copy_file(examples / "korvane.dim", dir / "korvane.dim");
     const std::string env = "KORVANE_THREADS=" + std::to_string(threads);
-    EXPECT_EQ(run_korvcon(dir, {"fap", "FAP.XRA"}, "/dev/null", env), 0) << env;
+    EXPECT_EQ(run_korvcon(dir, {code, data}, "/dev/null", env), 0) << env;
     return dir;
 }
 
-TEST(EngineThreads, OneAndManyThreadsWriteTheSameFiles) {
-    const fs::path one = run_with_threads("fap", 1), many = run_with_threads("fap", 7);
+// Every file of the run on one thread against the run on `threads`.
+void expect_same_files(const std::string& code, const std::string& data, int threads) {
+    const fs::path one = run_with_threads(code, data, 1), many = run_with_threads(code, data, threads);
     int compared = 0;
     for (const auto& entry : fs::directory_iterator(one)) {
         const std::string name = entry.path().filename().string();
         ASSERT_TRUE(fs::exists(many / name)) << name;
-        EXPECT_TRUE(masked(entry.path()) == masked(many / name)) << name << " differs between 1 and 7 threads";
+        EXPECT_TRUE(masked(entry.path()) == masked(many / name))
+            << name << " differs between 1 and " << threads << " threads";
         ++compared;
     }
-    EXPECT_GE(compared, 5);  // control file, data, listing, summary, profile file, screen
-    EXPECT_NE(masked(one / "fap.out").find("Rwp"), std::string::npos);
+    EXPECT_GE(compared, 5) << code;  // control file, data, listing, summary, profile file, screen
+    EXPECT_NE(masked(one / (code + ".out")).find("Rwp"), std::string::npos) << code;
+}
+
+TEST(EngineThreads, OneAndManyThreadsWriteTheSameFiles) { expect_same_files("fap", "FAP.XRA", 7); }
+
+// Neutron garnet: 20 cycles of points in stretches shared among the threads and of
+// structure factors calculated ahead, with a polynomial background.
+TEST(EngineThreads, GarnetOnOneAndFifteenThreadsWritesTheSameFiles) { expect_same_files("garnet", "garnet.raw", 15); }
+
+// Time of flight: the one-reflection-at-a-time point sums.
+TEST(EngineThreads, TimeOfFlightOnOneAndFifteenThreadsWritesTheSameFiles) {
+    expect_same_files("nac", "PG3_22048.gsa", 15);
 }
 
 }  // namespace

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
+
+#include "cycles/normal_matrix_builder.h"
 
 #include "cycle_fixture.h"
 
@@ -110,6 +115,49 @@ TEST(NormalSolution, InverseOfPivotingMatrixIsExact) {
         }
     }
     EXPECT_GT(cond, 1.0e4f);
+}
+
+// Large orders share the row updates of each pivot among the threads: the inverse and
+// the solution keep the bits of the one-thread elimination, and still invert.
+TEST(NormalSolution, InverseOnSeveralThreadsHasTheBitsOfOneThread) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (int n : {159, 160, 241, 400}) {
+        // Normal matrix of random rows, with some exactly zero couplings.
+        Square a(n + 2, n);
+        std::vector<float> v(n);
+        std::vector<float> row(n);
+        for (int r = 0; r < 2 * n; ++r) {
+            for (auto& x : row) x = u(rng) > 0.6f ? 0.0f : u(rng);
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) a(i + 1, j + 1) += row[i] * row[j];
+        }
+        for (auto& x : v) x = u(rng);
+        const Square a0 = a;
+        const std::vector<float> v0 = v;
+        float cond1 = 0.0f;
+        Set_Engine_Threads(1);
+        ASSERT_TRUE(Gauss_Jordan_Inverse(a.m.data(), a.ld, v.data(), n, cond1));
+        double worst = 0.0;
+        for (int i = 1; i <= n; i += 37)
+            for (int j = 1; j <= n; ++j) {
+                double e = 0.0;
+                for (int k = 1; k <= n; ++k) e += static_cast<double>(a0.m[(i - 1) + a0.ld * std::size_t(k - 1)]) * a(k, j);
+                worst = std::max(worst, std::fabs(e - (i == j ? 1.0 : 0.0)));
+            }
+        EXPECT_LT(worst, 1e-3) << n;
+        for (int threads : {2, 3, 15}) {
+            Square b = a0;
+            std::vector<float> w = v0;
+            float cond = 0.0f;
+            Set_Engine_Threads(threads);
+            ASSERT_TRUE(Gauss_Jordan_Inverse(b.m.data(), b.ld, w.data(), n, cond));
+            EXPECT_EQ(std::memcmp(b.m.data(), a.m.data(), a.m.size() * sizeof(float)), 0) << n << " " << threads;
+            EXPECT_EQ(std::memcmp(w.data(), v.data(), v.size() * sizeof(float)), 0) << n << " " << threads;
+            EXPECT_EQ(cond, cond1);
+        }
+        Set_Engine_Threads(0);
+    }
 }
 
 TEST(NormalSolution, OrdersOneAndZero) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace korvane {
@@ -166,6 +168,54 @@ TEST(BackgroundDerivatives, InterpolatedPointsAlongASweep) {
     Background_Derivatives(bm, 1, 12.0f, st, d);
     EXPECT_FLOAT_EQ(d[0], 0.8f);
     EXPECT_FLOAT_EQ(d[1], 0.2f);
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// A sweep cut into stretches, each started from the state that the interval search of
+// the points before it leaves, gives the derivatives of the whole sweep; the search
+// lags behind background points closer together than the data points, as along one
+// sweep.
+TEST(BackgroundDerivatives, StretchesStartedFromTheAdvancedStateGiveTheWholeSweep) {
+    const std::vector<float> pos = {10.0f, 10.1f, 10.2f, 10.3f, 12.0f, 20.0f, 40.0f, 41.0f};
+    Background_Model bm;
+    bm.Points_Refined = true;
+    bm.Bkg_Pos = pos;
+    // Two sweeps of 60 points (the second a new cycle), with skipped points.
+    std::vector<std::pair<int, float>> points;
+    for (int sweep = 0; sweep < 2; ++sweep)
+        for (int i = 1; i <= 60; ++i)
+            if (i % 7 != 3) points.push_back({i, 9.5f + 0.55f * static_cast<float>(i)});
+    std::vector<std::vector<float>> whole;
+    Background_Interval_State st;
+    for (const auto& [i, x] : points) {
+        std::vector<float> d(26);
+        Background_Derivatives(bm, i, x, st, d);
+        whole.push_back(d);
+    }
+    for (std::size_t stretch : {1u, 5u, 32u, 200u}) {
+        Background_Interval_State ahead;
+        for (std::size_t q0 = 0; q0 < points.size(); q0 += stretch) {
+            Background_Interval_State from = ahead;
+            const std::size_t q1 = std::min(points.size(), q0 + stretch);
+            for (std::size_t q = q0; q < q1; ++q) Advance_Background_Interval(bm, points[q].first, points[q].second, ahead);
+            for (std::size_t q = q0; q < q1; ++q) {
+                std::vector<float> d(26);
+                Background_Derivatives(bm, points[q].first, points[q].second, from, d);
+                EXPECT_EQ(d, whole[q]) << "stretch " << stretch << " point " << q;
+            }
+            EXPECT_EQ(from.Interval, ahead.Interval);
+            EXPECT_EQ(from.Last_Point, ahead.Last_Point);
+        }
+    }
+    // The lag: at x = 10.6 (second point) the search has moved one interval only, to
+    // 10.1..10.2, and extrapolates from it.
+    EXPECT_LT(whole[1][1], 0.0f);
+    EXPECT_GT(whole[1][2], 1.0f);
 }
 
 }  // namespace

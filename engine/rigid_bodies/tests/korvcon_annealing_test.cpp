@@ -123,6 +123,11 @@ TEST_F(Korvcon_Rigid, AnnealingFindsTheRingFromARandomStart) {
     const std::string so1 = contents(dir_ / "ring.so1");
     EXPECT_EQ(so1.rfind("!\n!  Data for PHASE number:   1  ==> Current R_Bragg:     0.", 0), 0u) << so1.substr(0, 200);
     EXPECT_TRUE(fs::exists(dir_ / "ring.so3"));
+    // The rewritten control file gives the angular limits in degrees, as read.
+    const std::string pcr = contents(dir_ / "ring.pcr");
+    for (const char* limits : {"   4      0.0000    180.0000", "   5      0.0000    360.0000", "   6      0.0000    360.0000",
+                               "   1      0.0000      1.0000"})
+        EXPECT_NE(pcr.find(limits), std::string::npos) << limits << "\n" << pcr.substr(pcr.find("! Limits"), 400);
 }
 
 // Least squares from a moved start (centre 0.1 A, angles 2 degrees away).

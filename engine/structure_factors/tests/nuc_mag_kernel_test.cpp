@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "data/integrated_intensity_file.h"
 #include "state/atom_records.h"
 #include "state/parameter_numbers.h"
 #include "state/pattern_records.h"
@@ -266,6 +267,50 @@ TEST_F(Nuc_Mag_Run, SymmetryCodeTwoAgreesWithTheDirectSumInComponentsAndInSpheri
     }
     Magnetic_Setup_Done.fill(0);
     compare_all(&Nuc_Mag_SF_Isy2, 1);
+}
+
+// Integrated intensities of a file take |F|^2 of the reflection itself (A^2 + B^2 of the
+// stored structure factor), not the average over the reflection and its Friedel mate,
+// which differs when the scattering lengths have imaginary parts; flipping-ratio lists
+// keep the average.
+TEST_F(Nuc_Mag_Run, IntegratedIntensityListsTakeTheExactSquareOfTheNuclearStructureFactor) {
+    plain_phase();
+    // The proper rotations only (an acentric group: the Friedel mates may differ).
+    auto& g = Phase_Records[0].Magnetic_Group;
+    std::vector<odx::Symmetry_Operator_Type> ops;
+    std::vector<odx::Moment_Operator_Type> moments;
+    for (std::size_t k = 0; k < g.Operators.size(); ++k)
+        if (det(g.Operators[k].Rot) > 0) {
+            ops.push_back(g.Operators[k]);
+            moments.push_back(g.Magnetic_Operators[k]);
+        }
+    g.Operators = ops;
+    g.Magnetic_Operators = moments;
+    g.Multip = static_cast<int>(ops.size());
+    // Imaginary parts in different ratios to the real ones: the Friedel mates then differ.
+    for (std::size_t i = 0; i < o.atoms.size(); ++i)
+        Chemical_Species_Tables[0].Species[2 * i].Dfpp = 0.15f * static_cast<float>(i + 1);
+    Phase_Records[0].Pattern[0].Irf = 4;
+    const int nat = static_cast<int>(o.atoms.size());
+    int averaged = 0;
+    for (const int itype : {0, 2}) {
+        Intensity_Summaries[0][0] = Intensity_File_Summary{};
+        Intensity_Summaries[0][0].Itype = itype;
+        for (std::size_t r = 0; r < o.rows.size(); ++r) {
+            const Oracle_Row& row = o.rows[r];
+            if (row.ivk == 1) continue;
+            float nuc = -1.0f, mag = -1.0f;
+            Magnetic_Setup_Done.fill(0);
+            Nuc_Mag_SF_Isy2_Deriv(1, static_cast<int>(r) + 1, 1, nat, 0, 1, row.h, row.s2, nuc, mag, {});
+            const float A = ASFA(static_cast<int>(r), 0), B = BSFA(static_cast<int>(r), 0);
+            const float exact = A * A + B * B;
+            if (itype == 0)
+                EXPECT_NEAR(nuc, exact, 2e-5f * std::max(1.0f, exact)) << row.h[0] << row.h[1] << row.h[2];
+            else if (std::fabs(nuc - exact) > 1e-3f * std::max(1.0f, exact))
+                ++averaged;
+        }
+    }
+    EXPECT_GT(averaged, 0) << "flipping-ratio lists keep the Friedel average";
 }
 
 TEST_F(Nuc_Mag_Run, PositionsAndMomentsAreKeptForTheCycleWhileIsyTwoPositionsAreNot) {

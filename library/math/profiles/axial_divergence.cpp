@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace odx {
 
@@ -52,13 +53,12 @@ inline float pseudo_voigt(float delta, float eta, float H) {
 
 void fill_nodes();
 
-// Set-up of the weight function for a peak; reused while the key stays the same.
+// Set-up of the weight function for a peak; reused while the key stays the same. Only
+// an identical key reuses it: a peak's profile then never depends on the peak set up
+// before it, whatever the order in which the threads meet the peaks.
 void set_up(float two_theta0, float S_L, float D_L, bool halves) {
     Axial_Cache_Type& c = Axial_Cache;
-    if (c.valid && c.halves == halves && std::fabs(two_theta0 - c.two_theta0) <= 1.0e-6f &&
-        std::fabs(S_L - c.S_L) <= 1.0e-6f && std::fabs(D_L - c.D_L) <= 1.0e-6f) {
-        return;
-    }
+    if (c.valid && c.halves == halves && two_theta0 == c.two_theta0 && S_L == c.S_L && D_L == c.D_L) return;
     c.valid = true;
     c.two_theta0 = two_theta0;
     c.S_L = S_L;
@@ -328,6 +328,18 @@ float Secant_Half_Integral(float x) {
     return 0.25f * (std::log(std::fabs(1.0f + s)) - std::log(std::fabs(s - 1.0f)));
 }
 
+namespace {
+
+// The tables are filled by the first profile of the run, before any thread reads them.
+void ensure_tables() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!Quadrature_Tables_Ready) Init_Profile_Quadrature_Tables();
+    });
+}
+
+}  // namespace
+
 void Axial_Divergence_Profile(std::span<const float> x, std::span<float> y, float two_theta0, float eta,
                               float H, float S_L, float D_L) {
     const std::size_t n = std::min(x.size(), y.size());
@@ -336,7 +348,7 @@ void Axial_Divergence_Profile(std::span<const float> x, std::span<float> y, floa
         for (std::size_t i = 0; i < n; ++i) y[i] = pseudo_voigt(x[i] - two_theta0, eta, H);
         return;
     }
-    if (!Quadrature_Tables_Ready) Init_Profile_Quadrature_Tables();
+    ensure_tables();
     const bool halves = std::fabs(D_L) < 1.0e-5f || D_L < 1.0e-6f;
     set_up(two_theta0, S_L, D_L, halves);
     for (std::size_t i = 0; i < n; ++i) {
@@ -359,7 +371,7 @@ void Axial_Divergence_Profile_Derivs(float eta, float H, float S_L, float D_L, f
         d_D_L = 0.0f;
         return;
     }
-    if (!Quadrature_Tables_Ready) Init_Profile_Quadrature_Tables();
+    ensure_tables();
     set_up(two_theta0, S_L, D_L, halves);
     const PointSums s = node_sums<true>(two_theta, eta, H);
     Axial_Cache_Type& c = Axial_Cache;

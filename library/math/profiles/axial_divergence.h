@@ -20,7 +20,8 @@ inline std::array<float, 1884> Quadrature_Abscissas{};
 inline std::array<float, 1884> Quadrature_Weights{};
 inline bool Quadrature_Tables_Ready = false;
 
-// Set-up of the last peak, shared by both profile operations.
+// Set-up of the last peak, shared by both profile operations; one per thread, so that
+// points can be calculated on several threads.
 struct Axial_Cache_Type {
     bool valid = false;       // nothing set up yet
     float two_theta0 = 0.0f;  // key: peak position, S_L, D_L and the pair rule
@@ -43,7 +44,7 @@ struct Axial_Cache_Type {
     std::vector<float> node_two_phi, node_ww, node_dwdj, node_dwdk;
     float sum_ww = 0.0f, sum_dwdj = 0.0f, sum_dwdk = 0.0f;
 };
-inline Axial_Cache_Type Axial_Cache;
+inline thread_local Axial_Cache_Type Axial_Cache;
 
 // Fills the node and weight tables; sets Quadrature_Tables_Ready.
 void Init_Profile_Quadrature_Tables();

@@ -27,6 +27,7 @@
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Radio_Round_Button.H>
 #include <FL/Fl_Spinner.H>
+#include <FL/Fl_Table.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
@@ -414,6 +415,164 @@ void field_changed(Fl_Widget* w, void* data) {
     post_message(FieldChanged, m);
 }
 
+// A grid field: column headers and cells drawn from the model; a click on a cell opens an
+// input over it, and Enter, or leaving the input, writes the text back to the model with a
+// field-changed message (only when the text changed). Escape drops the edit.
+class Grid_View : public Fl_Table {
+public:
+    Grid_View(int dialog, int field, int x, int y, int w, int h) : Fl_Table(x, y, w, h), dialog_(dialog), field_(field) {
+        input_ = new Cell_Input(this);
+        input_->hide();
+        input_->callback(input_done, this);
+        input_->when(FL_WHEN_ENTER_KEY_ALWAYS);
+        end();
+        callback(table_event, this);
+        when(FL_WHEN_NOT_CHANGED | when());
+        row_height_all(22);
+        col_header_height(22);
+        sync();
+    }
+
+    // Rows, columns and headers from the model; cells are drawn from it as they are.
+    void sync() {
+        const Field_State* f = state();
+        if (!f) return;
+        const int columns = static_cast<int>(std::max<std::size_t>(1, f->t.options.size()));
+        col_header(!f->t.options.empty());
+        if (cols() != columns) {
+            cols(columns);
+            const int tall = (f->t.rows + 1) * 22 > h() - Fl::box_dh(box());
+            const int inner = w() - Fl::box_dw(box()) - (tall ? Fl::scrollbar_size() : 0);
+            col_width_all(std::max(30, inner / columns));
+        }
+        if (rows() != std::max(0, f->t.rows)) rows(std::max(0, f->t.rows));
+        if (editing() && (edit_row_ >= rows() || edit_col_ >= cols())) cancel_edit();
+        redraw();
+    }
+
+protected:
+    void draw_cell(TableContext context, int r, int c, int x, int y, int w, int h) override {
+        const Field_State* f = state();
+        switch (context) {
+            case CONTEXT_STARTPAGE: fl_font(FL_HELVETICA, 12); return;
+            case CONTEXT_COL_HEADER:
+                fl_push_clip(x, y, w, h);
+                fl_draw_box(FL_THIN_UP_BOX, x, y, w, h, col_header_color());
+                fl_color(active_r() ? FL_BLACK : FL_INACTIVE_COLOR);
+                fl_font(FL_HELVETICA_BOLD, 12);
+                if (f && c < static_cast<int>(f->t.options.size()))
+                    fl_draw(f->t.options[static_cast<std::size_t>(c)].c_str(), x, y, w, h, FL_ALIGN_CENTER);
+                fl_font(FL_HELVETICA, 12);
+                fl_pop_clip();
+                return;
+            case CONTEXT_CELL: {
+                if (editing() && r == edit_row_ && c == edit_col_) return;  // the input covers it
+                fl_push_clip(x, y, w, h);
+                fl_color(FL_WHITE);
+                fl_rectf(x, y, w, h);
+                if (const std::string* text = cell(r, c)) {
+                    fl_color(active_r() ? FL_BLACK : FL_INACTIVE_COLOR);
+                    fl_draw(text->c_str(), x + 3, y, w - 6, h, FL_ALIGN_LEFT);
+                }
+                fl_color(FL_LIGHT2);
+                fl_rect(x, y, w, h);
+                fl_pop_clip();
+                return;
+            }
+            case CONTEXT_RC_RESIZE:
+                if (editing()) place_input();
+                return;
+            default: return;
+        }
+    }
+
+private:
+    // The input over the cell being edited: Escape drops the edit; leaving it commits.
+    struct Cell_Input : Fl_Input {
+        explicit Cell_Input(Grid_View* g) : Fl_Input(0, 0, 0, 0), grid(g) {}
+        int handle(int event) override {
+            if (event == FL_KEYBOARD && Fl::event_key() == FL_Escape) {
+                grid->cancel_edit();
+                return 1;
+            }
+            const int used = Fl_Input::handle(event);
+            if (event == FL_UNFOCUS) grid->commit();
+            return used;
+        }
+        Grid_View* grid;
+    };
+
+    Field_State* state() const {
+        auto d = model().dialogs.find(dialog_);
+        return d == model().dialogs.end() ? nullptr : d->second.field(field_);
+    }
+    std::string* cell(int r, int c) const {
+        Field_State* f = state();
+        if (!f || r < 0 || c < 0) return nullptr;
+        const std::size_t columns = std::max<std::size_t>(1, f->t.options.size());
+        if (static_cast<std::size_t>(c) >= columns) return nullptr;
+        const std::size_t i = static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c);
+        return i < f->cells.size() ? &f->cells[i] : nullptr;
+    }
+    bool editing() const { return edit_row_ >= 0; }
+
+    void place_input() {
+        int x = 0, y = 0, w = 0, h = 0;
+        find_cell(CONTEXT_TABLE, edit_row_, edit_col_, x, y, w, h);
+        input_->resize(x, y, w, h);
+        init_sizes();
+    }
+
+    void start_edit(int r, int c) {
+        const std::string* text = cell(r, c);
+        if (!text) return;
+        edit_row_ = r;
+        edit_col_ = c;
+        place_input();
+        input_->value(text->c_str());
+        input_->position(0, input_->size());
+        input_->show();
+        input_->take_focus();
+        redraw();
+    }
+
+    void commit() {
+        if (!editing()) return;
+        const int r = edit_row_, c = edit_col_;
+        edit_row_ = edit_col_ = -1;
+        const std::string typed = input_->value();
+        input_->hide();
+        redraw();
+        std::string* text = cell(r, c);
+        if (!text || *text == typed) return;
+        *text = typed;
+        Win_Message m;
+        m.win = dialog_;
+        m.value1 = field_;
+        post_message(FieldChanged, m);
+    }
+
+    void cancel_edit() {
+        if (!editing()) return;
+        edit_row_ = edit_col_ = -1;
+        input_->hide();
+        redraw();
+    }
+
+    static void input_done(Fl_Widget*, void* data) { static_cast<Grid_View*>(data)->commit(); }
+
+    static void table_event(Fl_Widget*, void* data) {
+        Grid_View* g = static_cast<Grid_View*>(data);
+        if (Fl::event() != FL_PUSH) return;
+        g->commit();
+        if (g->callback_context() == CONTEXT_CELL) g->start_edit(g->callback_row(), g->callback_col());
+    }
+
+    int dialog_, field_;
+    Cell_Input* input_ = nullptr;
+    int edit_row_ = -1, edit_col_ = -1;
+};
+
 void dialog_close(Fl_Widget*, void* data) {
     Win_Message m;
     m.win = static_cast<int>(reinterpret_cast<std::intptr_t>(data));
@@ -441,6 +600,7 @@ void sync_dialog(int id) {
             case Field_Kind::CheckBox:
             case Field_Kind::Radio: static_cast<Fl_Button*>(wd)->value(f.checked); break;
             case Field_Kind::DropDown: static_cast<Fl_Choice*>(wd)->value(f.option - 1); break;
+            case Field_Kind::Grid: static_cast<Grid_View*>(wd)->sync(); break;
             case Field_Kind::Tab: {
                 Fl_Tabs* t = static_cast<Fl_Tabs*>(wd);
                 if (f.option >= 1 && f.option <= t->children()) t->value(t->child(f.option - 1));
@@ -491,11 +651,7 @@ void show_dialog(int id) {
                 w = ch;
                 break;
             }
-            case Field_Kind::Grid: {
-                // A grid is shown as its cells in a box of rows (read-only view).
-                w = new Fl_Box(FL_DOWN_BOX, t.x, t.y, t.width, t.height, nullptr);
-                break;
-            }
+            case Field_Kind::Grid: w = new Grid_View(id, t.id, t.x, t.y, t.width, t.height); break;
             case Field_Kind::Tab: {
                 Fl_Tabs* tabs = new Fl_Tabs(t.x, t.y, t.width, t.height);
                 for (const std::string& o : t.options) {

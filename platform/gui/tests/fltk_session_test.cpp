@@ -5,14 +5,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "gui/backend.h"
 #include "gui/kit.h"
 #include "gui/kit_model.h"
+
+#ifdef ODX_GUI_FLTK
+#include <FL/Fl.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Table.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+#endif
 
 namespace gui {
 namespace {
@@ -32,7 +42,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     std::stringstream out;
     out << in.rdbuf();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out.str();
-    EXPECT_NE(out.str().find("[  PASSED  ] 1 test"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("[  PASSED  ] 3 tests"), std::string::npos) << out.str();
 }
 
 TEST(FltkSession, EveryKindOfCall) {
@@ -201,6 +211,242 @@ TEST(FltkSession, EveryKindOfCall) {
     WMessage(type, m);
     EXPECT_EQ(type, CloseRequest);
 }
+
+#ifdef ODX_GUI_FLTK
+
+// A 3x4 grid of reflections, one cell edited, the edited cell read back; the journal.
+std::vector<std::string> grid_session(const std::function<void()>& edit) {
+    reset_model();
+    Dialog_Template d;
+    d.id = 21;
+    d.caption = "Reflections";
+    d.width = 380;
+    d.height = 170;
+    Field_Template g;
+    g.id = 7;
+    g.kind = Field_Kind::Grid;
+    g.x = 10;
+    g.y = 10;
+    g.width = 360;
+    g.height = 110;
+    g.options = {"h", "k", "l", "F2"};
+    g.rows = 3;
+    Field_Template ok;
+    ok.id = 1;
+    ok.kind = Field_Kind::PushButton;
+    ok.label = "OK";
+    ok.x = 10;
+    ok.y = 130;
+    ok.width = 60;
+    ok.height = 26;
+    d.fields = {g, ok};
+    WDialogDefine(d);
+    WDialogLoad(21);
+    const char* cells[3][4] = {{"1", "0", "0", "12.5"}, {"0", "2", "0", ""}, {"1", "1", "1", "3.75"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) WDialogPutCell(7, r + 1, c + 1, cells[r][c]);
+    WDialogShow(Modeless);
+    edit();
+    int type = 0;
+    Win_Message m;
+    WMessage(type, m);
+    EXPECT_EQ(type, FieldChanged);
+    EXPECT_EQ(m.win, 21);
+    EXPECT_EQ(m.value1, 7);
+    std::string text;
+    WDialogGetCell(7, 2, 4, text);
+    EXPECT_EQ(text, "8.5");
+    WDialogGetCell(7, 2, 3, text);
+    EXPECT_EQ(text, "0");
+    WDialogHide();
+    WDialogUnload();
+    std::vector<std::string> lines;
+    for (const Journal_Entry& e : journal()) lines.push_back(e.line());
+    return lines;
+}
+
+Fl_Window* window_titled(const char* title) {
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        if (w->label() && std::string(w->label()) == title) return w;
+    return nullptr;
+}
+
+Fl_Table* table_of(Fl_Window* w) {
+    for (int i = 0; i < w->children(); ++i)
+        if (Fl_Table* t = dynamic_cast<Fl_Table*>(w->child(i))) return t;
+    return nullptr;
+}
+
+// Fl_Table keeps its cell geometry protected; a pointer to the member reaches it legally.
+struct Cell_Geometry : Fl_Table {
+    static auto finder() { return &Cell_Geometry::find_cell; }
+};
+
+struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+Box cell_box(Fl_Table* t, Fl_Table::TableContext context, int row, int column) {
+    Box b;
+    (t->*Cell_Geometry::finder())(context, row, column, b.x, b.y, b.w, b.h);
+    return b;
+}
+
+// Pixels of the inside of a box (2 pixels in from its edges) of the window as shown.
+std::vector<std::uint32_t> shown_pixels(Fl_Window* w, Box b) {
+    Fl::flush();
+    Fl::check();
+    w->make_current();
+    const int x = b.x + 2, y = b.y + 2, cw = b.w - 4, ch = b.h - 4;
+    unsigned char* rgb = fl_read_image(nullptr, x, y, cw, ch);
+    std::vector<std::uint32_t> out;
+    if (!rgb) return out;
+    for (int i = 0; i < cw * ch; ++i)
+        out.push_back(static_cast<std::uint32_t>(rgb[3 * i]) << 16 | static_cast<std::uint32_t>(rgb[3 * i + 1]) << 8 |
+                      rgb[3 * i + 2]);
+    delete[] rgb;
+    return out;
+}
+
+int dark_pixels(const std::vector<std::uint32_t>& p) {
+    int n = 0;
+    for (std::uint32_t c : p) n += ((c >> 16) & 0xff) + ((c >> 8) & 0xff) + (c & 0xff) < 3 * 96;
+    return n;
+}
+
+void click(Fl_Window* w, Box b) {
+    Fl::e_x = b.x + b.w / 2;
+    Fl::e_y = b.y + b.h / 2;
+    Fl::e_x_root = w->x() + Fl::e_x;
+    Fl::e_y_root = w->y() + Fl::e_y;
+    Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+    Fl::e_state = FL_BUTTON1;
+    Fl::e_clicks = 0;
+    Fl::e_is_click = 1;
+    Fl::handle(FL_PUSH, w);
+    Fl::e_state = 0;
+    Fl::handle(FL_RELEASE, w);
+}
+
+void type_key(Fl_Window* w, int key, const char* text) {
+    static char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%s", text);
+    Fl::e_keysym = key;
+    Fl::e_text = buffer;
+    Fl::e_length = static_cast<int>(std::string(text).size());
+    Fl::e_state = 0;
+    Fl::handle(FL_KEYBOARD, w);
+}
+
+TEST(FltkSession, GridShowsItsCellsAndEditsReachTheModel) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    bool looked = false;
+    const std::vector<std::string> shown = grid_session([&] {
+        Fl_Window* w = window_titled("Reflections");
+        ASSERT_NE(w, nullptr);
+        w->wait_for_expose();
+        Fl_Table* t = table_of(w);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->rows(), 3);
+        EXPECT_EQ(t->cols(), 4);
+        // Headers and values are drawn; an empty cell is blank.
+        const Box header = cell_box(t, Fl_Table::CONTEXT_COL_HEADER, 0, 3);
+        const Box filled = cell_box(t, Fl_Table::CONTEXT_CELL, 0, 3);
+        const Box empty = cell_box(t, Fl_Table::CONTEXT_CELL, 1, 3);
+        ASSERT_GT(empty.w, 8);
+        ASSERT_GT(empty.h, 8);
+        const std::vector<std::uint32_t> before = shown_pixels(w, empty);
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(dark_pixels(before), 0);
+        EXPECT_EQ(std::count(before.begin(), before.end(), before.front()), static_cast<long>(before.size()));
+        EXPECT_GT(dark_pixels(shown_pixels(w, filled)), 0);
+        EXPECT_GT(dark_pixels(shown_pixels(w, header)), 0);
+        // A click opens an input over the cell; typed text and Enter write it back.
+        click(w, empty);
+        Fl_Input* in = dynamic_cast<Fl_Input*>(Fl::focus());
+        ASSERT_NE(in, nullptr);
+        EXPECT_TRUE(in->visible());
+        type_key(w, '8', "8");
+        type_key(w, '.', ".");
+        type_key(w, '5', "5");
+        EXPECT_TRUE(model().queue.empty());  // nothing is written before the edit ends
+        type_key(w, FL_Enter, "\r");
+        EXPECT_FALSE(in->visible());
+        EXPECT_GT(dark_pixels(shown_pixels(w, empty)), 0);
+        // A click that leaves a cell unchanged sends nothing.
+        click(w, cell_box(t, Fl_Table::CONTEXT_CELL, 1, 2));
+        type_key(w, FL_Escape, "\033");
+        EXPECT_EQ(model().queue.size(), 1u);
+        EXPECT_NE(window_titled("Reflections"), nullptr);  // Escape ended the edit, not the dialog
+        looked = true;
+    });
+    EXPECT_TRUE(looked);
+    ASSERT_TRUE(select_backend("headless"));
+    const std::vector<std::string> headless = grid_session([] { set_event_script("field 7 2 4 8.5\n"); });
+    ASSERT_TRUE(select_backend("fltk"));
+    EXPECT_EQ(shown, headless);
+    EXPECT_GT(shown.size(), 15u);
+}
+
+TEST(FltkSession, GridEditEndsWhenTheFocusLeaves) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    Dialog_Template d;
+    d.id = 22;
+    d.caption = "Cell and OK";
+    Field_Template g;
+    g.id = 3;
+    g.kind = Field_Kind::Grid;
+    g.x = 10;
+    g.y = 10;
+    g.width = 200;
+    g.height = 80;
+    g.options = {"x", "y"};
+    g.rows = 2;
+    Field_Template ok;
+    ok.id = 1;
+    ok.kind = Field_Kind::PushButton;
+    ok.label = "OK";
+    ok.x = 10;
+    ok.y = 100;
+    ok.width = 60;
+    ok.height = 26;
+    d.fields = {g, ok};
+    WDialogDefine(d);
+    WDialogLoad(22);
+    WDialogPutCell(3, 1, 2, "0.25");
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Cell and OK");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    Fl_Table* t = table_of(w);
+    ASSERT_NE(t, nullptr);
+    // A cell put while the dialog is shown is drawn.
+    const Box cell = cell_box(t, Fl_Table::CONTEXT_CELL, 1, 0);
+    EXPECT_EQ(dark_pixels(shown_pixels(w, cell)), 0);
+    WDialogPutCell(3, 2, 1, "7");
+    EXPECT_GT(dark_pixels(shown_pixels(w, cell)), 0);
+    // Typed into a cell, then OK pressed without Enter: the cell is written first.
+    click(w, cell_box(t, Fl_Table::CONTEXT_CELL, 0, 1));
+    type_key(w, '9', "9");
+    click(w, Box{ok.x, ok.y, ok.width, ok.height});
+    int type = 0;
+    Win_Message m;
+    WMessage(type, m);
+    EXPECT_EQ(type, FieldChanged);
+    EXPECT_EQ(m.value1, 3);
+    WMessage(type, m);
+    EXPECT_EQ(type, PushButton);
+    EXPECT_EQ(m.value1, 1);
+    std::string text;
+    WDialogGetCell(3, 1, 2, text);
+    EXPECT_EQ(text, "9");
+    WDialogUnload();
+}
+
+#endif
 
 }  // namespace
 }  // namespace gui

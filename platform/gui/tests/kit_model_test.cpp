@@ -262,6 +262,59 @@ TEST(Script, MustExistRefusesAMissingFileAndFieldItemsSetTheDialog) {
     EXPECT_EQ(m.value1, 1);
 }
 
+TEST(Script, FieldItemsOnAGridSetOneCell) {
+    struct Case {
+        const char* item;
+        int row, column;
+        const char* text;  // the cell afterwards
+    };
+    const Case cases[] = {
+        {"field 4 2 3 12.5", 2, 3, "12.5"},
+        {"field 4 1 1 Fe 2+", 1, 1, "Fe 2+"},  // words joined by one blank
+        {"field 4 3 4", 3, 4, ""},              // no text clears the cell
+        {"field 4 4 1 x", 3, 1, "c31"},         // no row 4: nothing changes
+        {"field 4 1 5 x", 1, 4, "c14"},         // no column 5
+        {"field 4 0 1 x", 1, 1, "c11"},
+        {"field 4 2", 2, 1, "c21"},             // no column given
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.item);
+        reset_model();
+        Dialog_Template d;
+        d.id = 6;
+        Field_Template t;
+        t.id = 4;
+        t.kind = Field_Kind::Grid;
+        t.options = {"h", "k", "l", "F2"};
+        t.rows = 3;
+        d.fields = {t};
+        WDialogDefine(d);
+        WDialogLoad(6);
+        for (int r = 1; r <= 3; ++r)
+            for (int c = 1; c <= 4; ++c) WDialogPutCell(4, r, c, "c" + std::to_string(r) + std::to_string(c));
+        WDialogShow(Modeless);
+        set_event_script(std::string(k.item) + "\n");
+        int type = 0;
+        Win_Message m;
+        WMessage(type, m);
+        EXPECT_EQ(type, FieldChanged);
+        EXPECT_EQ(m.win, 6);
+        EXPECT_EQ(m.value1, 4);
+        std::string cell;
+        WDialogGetCell(4, k.row, k.column, cell);
+        EXPECT_EQ(cell, k.text);
+        // The other cells keep their texts.
+        int kept = 0;
+        for (int r = 1; r <= 3; ++r)
+            for (int c = 1; c <= 4; ++c) {
+                WDialogGetCell(4, r, c, cell);
+                kept += cell == "c" + std::to_string(r) + std::to_string(c);
+            }
+        const bool changed = std::string(k.text) != "c" + std::to_string(k.row) + std::to_string(k.column);
+        EXPECT_EQ(kept, changed ? 11 : 12);
+    }
+}
+
 TEST(Script, TimersFireWithoutOtherInput) {
     reset_model();
     WMessageTimer(5, 12);

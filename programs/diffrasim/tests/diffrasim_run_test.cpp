@@ -11,6 +11,7 @@
 
 #include "diffrasim/diffrasim_job.h"
 #include "diffrasim/diffrasim_pattern.h"
+#include "reflections/reflection_records.h"
 #include "runtime/system.h"
 
 namespace fs = std::filesystem;
@@ -144,9 +145,10 @@ TEST(DiffrasimRun, NeutronPatternOfLaMnO3AgreesWithPymatgenSticks) {
 
 TEST(DiffrasimRun, PatternFileLayoutAndFlatBackground) {
     // 10..20 by 0.05: 201 points, 26 lines of eight values. The first reflection of the flat
-    // job lies at 2theta 9.56 with a narrow window, so every value is the background.
+    // job (d = 1 A) lies beyond the sin(theta)/lambda limit of the job, so every value is
+    // the background.
     write_file("flat.cfl",
-               "TITLE  Flat\nCELL 3.0 3.0 3.0 90 90 90\nSPGR P m -3 m\nLAMBDA 0.5\nUVWX   0 0 0.0001 0\nPATTERN 1.0 0.05 3.0\n"
+               "TITLE  Flat\nCELL 1.0 1.0 1.0 90 90 90\nSPGR P m -3 m\nLAMBDA 0.5\nUVWX   0 0 0.0001 0\nPATTERN 1.0 0.05 3.0\n"
                "BACKGD 20.0\nATOM Fe Fe 0 0 0 0.5 1.0\n");
     ASSERT_EQ(run_diffrasim({"flat.cfl"}), 0) << read_file("screen.txt");
     auto lines = read_lines("flat_diffrasim.dat");
@@ -337,6 +339,29 @@ TEST(DiffrasimPattern, SupercellOfAGeneralPositionWithoutDisplacement) {
     for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(Work_Atoms.Atoms[i].Occ, 1.0f);
     EXPECT_NEAR(Calc_Cell.lengths[0], 8.0f, 1e-5f);
     EXPECT_EQ(Calc_Group.Multip, 1);
+}
+
+// A small primitive cubic cell has mostly special reflections, far more unique ones
+// than the estimate of general reflections: the list holds them all.
+TEST(DiffrasimPattern, SmallCubicCellKeepsEveryUniqueReflection) {
+    using namespace diffrasim;
+    write_file("cu_small.cfl", "CELL 3 3 3 90 90 90\nSPGR P m -3 m\nJOBTYPE X-rays\nLAMBDA 1.5406\n"
+                               "PATTERN 5.0 0.05 170.0\nATOM Cu1 Cu 0 0 0 0.5 0.0208333\n");
+    Set_Default_Job();
+    Job.Super_Cell_Wanted = false;   // the job of an earlier test may have asked for one
+    Job.Job_File = "cu_small.cfl";
+    Read_Job_File();
+    ASSERT_EQ(Job.Job_Status, 0);
+    Calculate_Pattern();
+    int expected = 0;
+    for (int h = 0; h <= 10; ++h)
+        for (int k = 0; k <= h; ++k)
+            for (int l = 0; l <= k; ++l) {
+                const float s = std::sqrt(static_cast<float>(h * h + k * k + l * l)) / 6.0f;
+                if (s > 1.0e-6f && s <= Job.Stl_Max) ++expected;
+            }
+    ASSERT_GT(expected, odx::Estimate_Reflection_Count(Job.Stl_Max, Job.Cell.volume, std::nullopt, 2 * Job.Group.NumOps));
+    EXPECT_EQ(Work_Reflections.Num_Reflections, expected);
 }
 
 TEST(DiffrasimRun, CifJobUsesTheDefaultInstrument) {

@@ -18,6 +18,7 @@
 #include "tavrex/tavrex_absorption.h"
 #include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_connectivity.h"
+#include "tavrex/tavrex_hkl_state.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_report_nreport.h"
@@ -408,9 +409,9 @@ TEST_F(Writers, SolutionInputsNeedCellGroupDataAndContent) {
             << program;
     set_cell({5, 6, 7, 90, 100, 90});
     set_group("P 21/c");
-    tavrex::writer_inputs.keyword_FILE = true;
-    tavrex::writer_inputs.data_file_name = "job.hkl";
-    tavrex::writer_inputs.SHELX_hkl_file = "job_SX.hkl";
+    tavrex::hkl_file_state.keyword_FILE = true;
+    tavrex::HKL_arrays.HKL_file = "job.hkl";
+    tavrex::HKL_arrays.HKL_SHELX_file = "job_SX.hkl";
     tavrex::create_SIR_file();
     rt::flush(tavrex::log_unit);
     // CHEM without ZUNIT is no content.
@@ -694,6 +695,24 @@ TEST(WriterFiles, ContentKeywordsReachTheWriters) {
     cfl = odx_test::file_lines("tavrex_.CFL");
     EXPECT_GE(find_line(cfl, "SFAC  C      H     "), 0);
     EXPECT_GE(find_line(cfl, "UNIT    24.0   24.0"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// With the reflection file of FILE the SIR97 input names the job after it.
+TEST(WriterFiles, SolutionInputOfTheReflectionFileRead) {
+    write_file("job.hkl", "   1   0   0  100.00    1.00\n   0   1   0   50.00    1.00\n   0   0   0    0.00    0.00\n");
+    auto r = run_keywords("CELL 7 8 9 90 90 90\nSPGR P 21 21 21\nFILE job.hkl\nSFAC C H\nUNIT 24 24\nSIR97\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_GE(find_line(r.log, "   >> tavrex_SIR97.in input file for SIR97 has been created"), 0);
+    auto sir = odx_test::file_lines("tavrex_SIR97.in");
+    ASSERT_EQ(sir.size(), 18u);
+    EXPECT_EQ(sir[1], "%structure job");
+    EXPECT_EQ(sir[6], "      Space        P 21 21 21");
+    EXPECT_EQ(sir[8], "      Reflections  job.hkl");
+    EXPECT_EQ(sir[16], "      shelx  job.res");
 }
 
 }  // namespace

@@ -117,6 +117,31 @@ TEST_F(Tavrexcon, UniqueReflectionFile) {
     EXPECT_NE(f.find("   2   2   0   12   0.35355       3\n"), std::string::npos) << f;
 }
 
+// More unique reflections than the first list holds (10000): the file lists them all.
+TEST_F(Tavrexcon, UniqueReflectionFileOfALargeCellListsEveryReflection) {
+    ASSERT_EQ(run("2\n5\nP 1\n20 20 20 90 90 90\n0.01 0.4975\nrefl.txt\n0 0\n0\n\n\n"), 0);
+    // Friedel's law halves the lattice points with 0.01 <= sqrt(h^2 + k^2 + l^2) / 40 <= 0.4975,
+    // that is 1 <= h^2 + k^2 + l^2 <= 396.
+    int expected = 0;
+    for (int h = -20; h <= 20; ++h)
+        for (int k = -20; k <= 20; ++k)
+            for (int l = -20; l <= 20; ++l) {
+                const int q = h * h + k * k + l * l;
+                if (q >= 1 && q <= 396) ++expected;
+            }
+    expected /= 2;
+    ASSERT_GT(expected, 10000);
+    std::istringstream f(contents(dir_ / "refl.txt"));
+    std::string line, last;
+    while (std::getline(f, line))
+        if (!line.empty()) last = line;
+    std::istringstream l(last);
+    int h = 0, k = 0, ll = 0, m = 0, number = 0;
+    double s = 0;
+    l >> h >> k >> ll >> m >> s >> number;
+    EXPECT_EQ(number, expected) << last;
+}
+
 TEST_F(Tavrexcon, ElementTable) {
     ASSERT_EQ(run("4\n1\n26\n\n Fe3+\n\nIron\n\nHe\n\nC2\n\n\n0\n\n\n"), 0);
     EXPECT_NE(screen_.find("                 Name: Iron        \n               Symbol: FE\n        Atomic Number:  26\n        Atomic Weight:   55.84700\n"),

@@ -1,0 +1,192 @@
+// The points of a pattern calculated in stretches on several threads give the bits of
+// the point calls one after another: YC, the variances of the weights, the normal
+// matrix and vector, for any thread count and any cut of the pattern into stretches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cycles/cycle_state.h"
+#include "cycles/normal_matrix_builder.h"
+#include "data/reflection_lists.h"
+#include "files/run_files.h"
+#include "run/cycle_calculations.h"
+#include "run/run_control_file.h"
+#include "run/run_setup.h"
+#include "runtime/channels.h"
+#include "runtime/system.h"
+#include "state/dimensions.h"
+#include "state/pattern_point_arrays.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/reflection_list_arrays.h"
+#include "state/refinement_arrays.h"
+#include "state/run_flags.h"
+#include "state/run_log.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Stopped {};
+
+const fs::path examples = fs::path(TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "examples" / "korvcon";
+
+std::string contents(const fs::path& name) {
+    std::ifstream in(name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// What the points leave in the run state.
+struct Point_Results {
+    std::vector<float> yc, var, matrix, vector;
+};
+
+Point_Results results() {
+    const int npts = Cycle_Patterns[0].NPTS;
+    Point_Results r;
+    for (int i = 0; i < npts; ++i) {
+        r.yc.push_back(YC(i, 0));
+        r.var.push_back(VAR(i, 0));
+    }
+    r.matrix = RJAC.data;
+    r.vector = VX.data;
+    return r;
+}
+
+void clear_results() {
+    const int npts = Cycle_Patterns[0].NPTS;
+    for (int i = 0; i < npts; ++i) YC(i, 0) = -1.0f;
+    std::fill(RJAC.data.begin(), RJAC.data.end(), 0.0f);
+    std::fill(VX.data.begin(), VX.data.end(), 0.0f);
+}
+
+// The points of the pattern that the cycle calculates, with their reflections.
+std::vector<Point_Call> pattern_points() {
+    std::vector<Point_Call> calls;
+    for (int i = 1; i <= Cycle_Patterns[0].NPTS; ++i) {
+        const int code = KR(i - 1, 0);
+        if (code == MaxREFLX) continue;
+        const int first = code % MaxREFLX, last = (code / MaxREFLX) % MaxREFLX;
+        if ((first == 0 || last == 0) && !Cycle_Patterns[0].Bkg_Recalc) continue;
+        calls.push_back({i, first, last, TXV(i - 1, 0)});
+    }
+    return calls;
+}
+
+class PointStretchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = fs::current_path();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const fs::path dir = std::string(info->test_suite_name()) + "_" + info->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        Pattern_Suffix_On = false;
+        Engine_Error_Flag = false;
+        CODFIL = {};
+        Data_Extension = {};
+        rt::open_write(34, "run.log");
+        Output_Unit = 34;
+        previous_ = rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
+    }
+    void TearDown() override {
+        Set_Engine_Threads(0);
+        rt::set_stop_handler(previous_);
+        rt::close_all();
+        Output_Unit = 6;
+        Deallocate_Refinement_Arrays();
+        Pattern_Suffix_On = false;
+        fs::current_path(home_);
+    }
+    // One cycle of the fluoroapatite example: the run state then holds its reflections
+    // and parameter numbers (42 parameters, 17 refined background points).
+    void run_fap(const std::string& job_line) {
+        std::string pcr = contents(examples / "fap.pcr");
+        const std::string cycles = " 30  0.10  1.00";
+        pcr.replace(pcr.find(cycles), cycles.size(), "  1  0.10  1.00");
+        const std::string job = "   0   7   1  17   1   0   0   0   0   0   1";
+        pcr.replace(pcr.find(job), job.size(), job_line);
+        std::ofstream("fap.pcr") << pcr;
+        fs::copy_file(examples / "FAP.XRA", "FAP.XRA");
+        CODFIL[0] = "fap";
+        CODFIL[1] = "FAP";
+        Data_Extension[0] = ".XRA";
+        ASSERT_NO_THROW(Run_Control_File(0)) << contents("run.log");
+        ASSERT_EQ(Run_Flags.Refined_Parameter_Count, 42);
+        ASSERT_TRUE(Cycle_Patterns[0].Bkg_Points_Refined);
+    }
+    // Every thread count and cut of the points gives the bits of the point calls.
+    void check_stretches() {
+        const Cycle_Calculations c = Engine_Cycle_Calculations();
+        c.order_reflections(1, Cycle_Patterns[0].NPTS);
+        int nref = 0;
+        for (int k = 1; k <= Run_Flags.Nph; ++k) nref += NREFL[static_cast<std::size_t>(k - 1)][0];
+        bool neg_g = false, neg_l = false;
+        for (int k = 1; k <= nref; ++k) c.reflection(k, 1, neg_g, neg_l);
+        const std::vector<Point_Call> calls = pattern_points();
+        ASSERT_GT(calls.size(), 5000u);
+
+        clear_results();
+        for (const Point_Call& pc : calls) {
+            Cycle_Patterns[0].First_Reflection = pc.first;
+            Cycle_Patterns[0].Last_Reflection = pc.last;
+            int i = pc.i;
+            c.point(i, 1, pc.x);
+        }
+        const Point_Results one = results();
+        const std::vector<float> last_deriv(Last_Point_Derivatives(1).begin(), Last_Point_Derivatives(1).end());
+        double diagonal = 0.0;
+        for (int p = 0; p < NREFPAR; ++p) diagonal += RJAC(p, p);
+        ASSERT_GT(diagonal, 0.0);
+
+        for (int threads : {1, 2, 3, 15}) {
+            for (std::size_t stretch : {calls.size(), std::size_t(4096), std::size_t(37), std::size_t(1)}) {
+                Set_Engine_Threads(threads);
+                clear_results();
+                {
+                    Normal_Matrix_Builder b(NREFPAR, RJAC.data.data(), RJAC.n1, VX.data.data(), threads);
+                    const Normal_Builder_Scope scope(b);
+                    for (std::size_t q = 0; q < calls.size(); q += stretch)
+                        c.points(1, std::span<const Point_Call>(calls).subspan(q, std::min(stretch, calls.size() - q)));
+                }
+                const Point_Results many = results();
+                const std::string what = std::to_string(threads) + " threads, stretches of " + std::to_string(stretch);
+                ASSERT_EQ(many.yc.size(), one.yc.size());
+                EXPECT_EQ(std::memcmp(many.yc.data(), one.yc.data(), one.yc.size() * sizeof(float)), 0) << what;
+                EXPECT_EQ(std::memcmp(many.var.data(), one.var.data(), one.var.size() * sizeof(float)), 0) << what;
+                EXPECT_EQ(std::memcmp(many.matrix.data(), one.matrix.data(), one.matrix.size() * sizeof(float)), 0) << what;
+                EXPECT_EQ(std::memcmp(many.vector.data(), one.vector.data(), one.vector.size() * sizeof(float)), 0) << what;
+                const auto d = Last_Point_Derivatives(1);
+                EXPECT_TRUE(std::equal(d.begin(), d.end(), last_deriv.begin(), last_deriv.end())) << what;
+            }
+        }
+    }
+    fs::path home_;
+    rt::StopHandler previous_;
+};
+
+TEST_F(PointStretchTest, StretchesOnAnyThreadCountGiveTheBitsOfThePointCalls) {
+    run_fap("   0   7   1  17   1   0   0   0   0   0   1");
+    check_stretches();
+}
+
+// Maximum-likelihood weights replace the variance of every point by the calculated one.
+TEST_F(PointStretchTest, MaximumLikelihoodVariancesAreThoseOfThePointCalls) {
+    run_fap("   0   7   1  17   1   0   0   0   1   0   1");
+    ASSERT_EQ(Pattern_Records[0].Iwg, 1);
+    check_stretches();
+}
+
+}  // namespace
+}  // namespace korvane

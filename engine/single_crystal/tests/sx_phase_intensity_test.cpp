@@ -1,0 +1,163 @@
+#include "single_crystal/sx_intensities.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "reflections/reflection_records.h"
+#include "state/atom_records.h"
+#include "state/dimensions.h"
+#include "state/parameter_numbers.h"
+#include "state/pattern_point_arrays.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/refinement_arrays.h"
+#include "state/reflection_list_arrays.h"
+#include "state/run_flags.h"
+#include "structure_factors/nuc_mag_kernel.h"
+#include "structure_factors/species_table.h"
+
+namespace korvane {
+namespace {
+
+template <class T>
+void allocate(Dyn_Array<T>& a, int n1, int n2 = 1) {
+    a.allocated = true;
+    a.rank = n2 > 1 ? 2 : 1;
+    a.n1 = n1;
+    a.n2 = n2;
+    a.data.assign(static_cast<std::size_t>(n1) * n2, T{});
+}
+
+// One Fe atom with a moment in a triclinic cell read with the magnetic group P1, seen in
+// two magnetic domains (the identity and the two-fold axis along b) of populations p and
+// 1 - p; the population of the first domain is refined parameter 1.
+class SXPhaseIntensity : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Reset_Species_Tables();
+        Reset_Atom_Records();
+        Reset_Phase_Records();
+        Reset_Parameter_Numbers();
+        Run_Flags = Run_Flags_Record{};
+        Run_Flags.Refined_Parameter_Count = 1;
+        Run_Flags.Nph = 1;
+        MaxPOINT = 12;
+        MaxREFLX = 4;
+        allocate(ASFA, 4);
+        allocate(BSFA, 4);
+        allocate(FHASEN, 4);
+        allocate(IHKL, 4);
+        allocate(BK, MaxPOINT);
+        allocate(DERIV, 3);
+        Mhv.allocated = true;
+        Mhv.rank = 2;
+        Mhv.n1 = 3;
+        Mhv.n2 = 4;
+        Mhv.data.assign(12, 0.0);
+        for (int r = 0; r < 4; ++r) IHKL(r, 0) = 2;   // nuclear and magnetic
+        Phase_Record& ph = Phase_Records[0];
+        const std::array<float, 6> cell{4.1f, 5.2f, 6.3f, 88.0f, 97.0f, 91.0f};
+        odx::Define_Cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.Cell);
+        std::copy(cell.begin(), cell.end(), ph.Pattern[0].Phase_Pattern_Cell.begin());
+        ph.Nat = 1;
+        ph.Cen = 1;
+        ph.Symmetry_Factor = 1.0f;
+        ph.Magnetic_Group_Block = true;
+        auto& g = ph.Magnetic_Group;
+        g.Multip = 1;
+        g.Operators.assign(1, {});
+        g.Operators[0].Rot = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        g.Magnetic_Operators.assign(1, {});
+        g.Magnetic_Operators[0].Moment_Rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        Polarisation_Vectors.assign(1, {});
+        Magnetic_Polarisation_Vectors.assign(1, {});
+        auto& table = Chemical_Species_Tables[0];
+        table.Species[0].Dfp = 0.945f;
+        const float j0[7] = {0.3972f, 13.2442f, 0.6295f, 4.9034f, -0.0314f, 0.3496f, 0.0044f};
+        std::copy(std::begin(j0), std::end(j0), table.Species[1].Form.begin());
+        Atom_Species_Index[0][0] = {1, 2};
+        Atom_Record& fe = Atom_Records[0];
+        fe.N_t = 1;
+        auto& v = fe.Atom_Parameter_Table;
+        v[0] = 0.13f, v[1] = 0.27f, v[2] = 0.34f, v[3] = 0.4f, v[4] = 1.0f;
+        v[5] = 1.2f, v[6] = -0.7f, v[7] = 2.1f;
+        fe.Atom_Code_Table.fill(1.0f);
+        Magnetic_Domain_Set& d = Magnetic_Domain_Sets[0];
+        d = Magnetic_Domain_Set{};
+        d.Domain_Count = 2;
+        d.Rotation[0] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        d.Rotation[1] = {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
+        population(0.3f);
+        d.Parameter_Number[0][0] = 1.0f;
+        ph.Domain_Set_Number = 1;
+    }
+    static void population(float p) {
+        Magnetic_Domain_Sets[0].Population[0][0] = p;
+        Magnetic_Domain_Sets[0].Population[1][0] = 1.0f - p;
+    }
+    static float intensity(int row, const odx::Vec3& h, float s2) {
+        std::fill(DERIV.data.begin(), DERIV.data.end(), 0.0f);
+        Magnetic_Setup_Done.fill(0);
+        Mode_Positions_Done.fill(0);
+        float out = -1.0f;
+        const Phase_Record& ph = Phase_Records[0];
+        SX_Phase_Intensity(1, row, 1, 1, ph.Nat, 0, ph.Cen, {static_cast<int>(h[0]), static_cast<int>(h[1]),
+                                                              static_cast<int>(h[2])}, h, s2, out);
+        return out;
+    }
+    // Nuclear and magnetic intensity of one domain by the kernel itself.
+    static void domain(int n, int row, const odx::Vec3& h, float s2, float& nuclear, float& magnetic) {
+        Magnetic_Setup_Done.fill(0);
+        Mode_Positions_Done.fill(0);
+        Magnetic_Domain dom;
+        dom.T = &Magnetic_Domain_Sets[0].Rotation[static_cast<std::size_t>(n)];
+        Nuc_Mag_SF_Deriv(1, row, 1, 1, 0, 1, h, s2, nuclear, magnetic, dom);
+    }
+    static float s2_of(const odx::Vec3& h) {
+        const float s = odx::Real_Sin_Theta_Over_Lambda(h, Phase_Records[0].Cell);
+        return s * s;
+    }
+};
+
+TEST_F(SXPhaseIntensity, MagneticModePhaseSumsItsDomainsOnItsNuclearPartWithPopulationDerivatives) {
+    Phase_Records[0].Jbt = -6;
+    for (const odx::Vec3& h : {odx::Vec3{1, 0, 1}, odx::Vec3{0, 1, 2}, odx::Vec3{-2, 1, 1}}) {
+        const float s2 = s2_of(h);
+        float n1 = 0, m1 = 0, n2 = 0, m2 = 0;
+        domain(0, 2, h, s2, n1, m1);
+        domain(1, 2, h, s2, n2, m2);
+        ASSERT_GT(m1, 1e-3f);
+        ASSERT_GT(std::fabs(m1 - m2), 1e-3f) << "the two domains must differ";
+        const float out = intensity(2, h, s2);
+        EXPECT_NEAR(out, n2 + 0.3f * m1 + 0.7f * m2, 1e-5f * out);
+        EXPECT_NEAR(BK(MaxPOINT - MaxREFLX + 1, 0), 0.3f * m1 + 0.7f * m2, 1e-5f * out);
+        const float analytic = DERIV[0];
+        constexpr float step = 1e-3f;
+        population(0.3f + step);
+        const float up = intensity(2, h, s2);
+        population(0.3f - step);
+        const float down = intensity(2, h, s2);
+        population(0.3f);
+        EXPECT_NEAR(analytic, (up - down) / (2.0f * step), 2e-3f * std::max(1.0f, std::fabs(analytic)));
+    }
+}
+
+TEST_F(SXPhaseIntensity, SymmetryCodeTwoSumsItsDomainsWithoutPopulationDerivatives) {
+    Phase_Records[0].Jbt = 10;
+    Phase_Records[0].Isy = 2;
+    const odx::Vec3 h{1, 1, 0};
+    const float s2 = s2_of(h);
+    float n1 = 0, m1 = 0, n2 = 0, m2 = 0;
+    Phase_Records[0].Jbt = -6;   // the same atoms by the kernel of the other form
+    domain(0, 1, h, s2, n1, m1);
+    domain(1, 1, h, s2, n2, m2);
+    Phase_Records[0].Jbt = 10;
+    const float out = intensity(1, h, s2);
+    EXPECT_NEAR(out, n2 + 0.3f * m1 + 0.7f * m2, 1e-5f * out);
+    EXPECT_NEAR(BK(MaxPOINT - MaxREFLX, 0), 0.3f * m1 + 0.7f * m2, 1e-5f * out);
+    EXPECT_EQ(DERIV[0], 0.0f);
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,143 @@
+#pragma once
+// The calculator's one reflection list (parallel arrays of capacity Max_ref, entries
+// 0..n_ref-1 in use), the state of the current reflection file and the options and
+// results of the reflection tools.
+#include <array>
+#include <string>
+#include <vector>
+
+namespace tavrex {
+
+constexpr int default_Max_ref = 500000;
+constexpr int hkl_file_unit = 12;
+constexpr int hkl_copy_unit = 31;
+constexpr int hkl_suppress_unit = 32;
+inline const std::string HKL_default_format = "(3I4,2F8.2,I4,6F8.5)";
+
+struct HKL_arrays_type {
+    int Max_ref = default_Max_ref;
+    int n_ref = 0;
+    bool allocated = false;
+    std::vector<int> h, k, l, code;
+    std::vector<float> F2, F2c, sig_F2, sinTheta_lambda, d_hkl, Theta_hkl;
+    std::vector<std::string> HKL_string, HKL_line;
+    std::vector<std::array<int, 3>> HKL_flag;
+    std::vector<int> HKL_good;
+    std::vector<std::array<float, 6>> cos_dir;
+    std::vector<float> I_sigma, I_;
+    std::vector<char> HKL_search_ok;
+
+    bool HKL_read_ok = false;
+    bool HKL_already_read = false;
+    bool theta_computed = false;
+    bool sorted_by_theta = false;
+    bool cos_dir_present = false;
+    int n_I_2sig = 0, n_I_3sig = 0, n_I_neg = 0;
+
+    std::string HKL_file;
+    std::string HKL_SHELX_file;
+};
+inline HKL_arrays_type HKL_arrays;
+
+// The reflection file named by FILE: its kind and the reading options.
+struct hkl_file_state_type {
+    bool keyword_FILE = false;
+    bool kind_HKL = false, kind_CIF = false, kind_RAW = false, kind_M91 = false, kind_M95 = false,
+         kind_INT = false, kind_COL = false;
+    std::string HKL_format = HKL_default_format;
+    bool HKL_free_format = false;
+    bool HKL_keep_negative = false;
+    bool plot = false;
+    bool out = false;  // OUT_n echo while reading
+    bool statistics_option = true;
+    std::string HKL_extension = ".hkl";
+    std::array<std::string, 5> sorted_file_names{};  // d, stl, theta, int, isig
+    std::vector<std::string> import_report_lines;     // M95 header block
+};
+inline hkl_file_state_type hkl_file_state;
+
+// SORT and SHELL requests (entry j is position j + 1).
+struct sort_request {
+    std::string criterion;  // "d", "stl", "theta", "int", "isig"
+    bool plot = false;
+    bool out = false;
+    int out_limit = 1;
+};
+struct shell_request {
+    std::string criterion;
+    float minimum = 0.0f, maximum = 0.0f;
+    bool plot = false;
+};
+struct hkl_sort_requests_type {
+    std::vector<sort_request> sort;
+    std::vector<shell_request> shell;
+    bool shell_range_given = false;
+    bool shell_out = false;
+};
+inline hkl_sort_requests_type hkl_sort_requests;
+
+// Criteria, options and results of the search, selection and merging tools.
+struct hkl_tools_state_type {
+    float I_sig_criterion = 3.0f;
+    float ratio_criterion = 0.03f;
+    bool all_reflections_flag = false;
+    int out_step = 1;
+    // Last rule test.
+    int n_odd = 0, n_even = 0;
+    float sum_F2_odd = 0, sum_F2_even = 0;
+    float mean_F2_odd = 0, mean_F2_even = 0, ratio_odd_even = 0;
+    // Selection statistics.
+    float mean_F2 = 0, weighted_mean_F2 = 0, sig_mean_F2 = 0, mean_F2_sig = 0;
+    float Rint_result = 0;
+    int n_Rint = 0;
+    std::string merged_file_name;
+    // FIND_HKL / EQUIV_HKL.
+    std::array<int, 3> target_hkl{};
+    std::array<std::string, 3> target_hkl_text{};
+    bool hkl_pattern_flag = false, equiv_flag = false, friedel_flag = false;
+    // FIND_HKL_LIST.
+    int selection_rule = 0;
+    bool list_out = false, list_write = false, list_suppress = false;
+    std::string list_write_file, list_suppress_file;
+    // ABSENT_HKL, HKL_NEG, HKL_POS: ALL, OUT, WRITE per mode.
+    struct f2_options {
+        bool all = false, out = false, write = false;
+    };
+    f2_options absent, negative, positive;
+    std::string f2_selection_file;
+    // FCF_FILE.
+    std::string fcf_file_name;
+    bool fcf_plot_flag = false, fcf_plot_stl_flag = false, fcf_out = false;
+    // Space-group search.
+    std::string spgr_crystal_system = "?";
+    float intensity_threshold = 0.03f;
+    bool spgr_allow_centred = true, spgr_only_centred = false, spgr_all = true, spgr_mono_axis_only = false,
+         spgr_get = false;
+    bool spgr_mono_axis_setting = false;  // from the settings file
+    std::string lattice_letter_known = "?";
+    // Cell-setting searches.
+    float mono_delta_max = 2.5f, mono_ratio_Rint = 0.2f;
+    float tetra_delta_max_parameters = 0.5f, tetra_delta_max_angles = 2.5f, tetra_ratio_Rint = 0.2f;
+    // Twins and differences.
+    float ref_overlap_criteria = 0.15f;
+    int obv_rev_law = 1;
+    bool twin_matrix_known = false;
+    std::array<std::array<float, 3>, 3> twin_matrix{};
+    bool hklf5_cluster_out = false;
+    std::array<std::string, 2> diff_files{};
+};
+inline hkl_tools_state_type hkl_tools;
+
+// Keyword requests raised by identification, run by the dispatcher.
+struct hkl_keyword_flags_type {
+    bool SEARCH_EXTI = false, FIND_HKL = false, EQUIV_HKL = false, ABSENT_HKL = false, HKL_NEG = false,
+         HKL_POS = false, FIND_HKL_LIST = false, LIST_EXTI = false, FCF_FILE = false, RINT = false, MERGE = false,
+         FRIEDEL = false, SEARCH_MONO = false, SEARCH_TETRA = false, SEARCH_SPGR = false, OBV_REV = false,
+         HKL_DIFF = false, READ_HKLF5 = false, HKLF5 = false;
+};
+inline hkl_keyword_flags_type hkl_keyword_flags;
+
+// Back to the start values (program start and RESET); frees the list.
+void reset_hkl_state();
+
+}  // namespace tavrex
