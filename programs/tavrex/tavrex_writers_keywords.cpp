@@ -21,6 +21,8 @@
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
 #include "tavrex/tavrex_writers_common.h"
+#include "tavrex/tavrex_p4p.h"
+#include "tavrex/tavrex_writers_p4p_import.h"
 #include "tavrex/tavrex_writers_shelx.h"
 #include "tavrex/tavrex_writers_solution_job.h"
 #include "tavrex/tavrex_writers_solve.h"
@@ -195,6 +197,8 @@ void run_writer_after_structure_tool(const std::string& k) {
     if (is_one_of(k, read_ins_words)) {
         // The instruction file gives the chemical content and Z of its SFAC, UNIT and ZERR cards.
         if (shelx_state.keyword_read_INS) take_INS_content();
+    } else if (is_one_of(k, {"P4P", "READ_P4P"})) {
+        if (!trim_right(experiment_state.P4P_file_name).empty()) create_CIF_P4P_import("P4P");
     } else if (is_one_of(k, matrix_words)) {
         // A matrix of determinant +-1 applied to a structure read from an instruction file
         // gives the new instruction file: at the prompt from the new group, in a keyword

@@ -716,3 +716,22 @@ TEST(WriterFiles, SolutionInputOfTheReflectionFileRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// The P4P keyword writes P4P.cif from the sections of the CIF writer; with no device
+// set the file ends with the TMAX section.
+TEST(WriterFiles, ImportCifOfAP4PJob) {
+    write_file("sample.p4p", odx_test::file_text(std::string(TEST_DATA_DIR) + "/readers/sample.p4p"));
+    auto r = run_keywords("P4P sample.p4p\n");
+    ASSERT_EQ(r.status, 0);
+    int at = find_line(r.log, " > P4P.cif file has been created.");
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(r.log[at - 1], " ");
+    auto cif = odx_test::file_lines("P4P.cif");
+    EXPECT_GE(find_line(cif, "data_P4P"), 0);
+    EXPECT_GE(find_prefix(cif, "_cell_length_a                          5.1234(5)"), 0);  // with its uncertainty
+    EXPECT_EQ(cif.back().rfind("_exptl_absorpt_correction_T_max", 0), 0u);
+}
+
+}  // namespace
