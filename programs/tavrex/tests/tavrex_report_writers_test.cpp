@@ -397,6 +397,7 @@ TEST_F(Writers, NeutronControlFileTakesTheNeutronSettings) {
 }
 
 TEST_F(Writers, SolutionInputsNeedCellGroupDataAndContent) {
+    for (const char* f : {"tavrex_SIR97.in", "tavrex_SHELXS.ins", "tavrex_SUPERFLIP.in"}) std::filesystem::remove(f);
     auto count_of = [](const std::string& text) {
         return count_prefix(odx_test::file_lines("tavrex.log"), text);
     };
