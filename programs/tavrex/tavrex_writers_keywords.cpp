@@ -23,6 +23,9 @@
 #include "tavrex/tavrex_writers_common.h"
 #include "tavrex/tavrex_p4p.h"
 #include "tavrex/tavrex_writers_p4p_import.h"
+#include "tavrex/tavrex_report_cif_values.h"
+#include "tavrex/tavrex_report_driver.h"
+#include "tavrex/tavrex_report_state.h"
 #include "tavrex/tavrex_writers_shelx.h"
 #include "tavrex/tavrex_writers_solution_job.h"
 #include "tavrex/tavrex_writers_solve.h"
@@ -61,6 +64,47 @@ bool file_exists_out(const std::string& name) {
     if (rt::file_exists(name)) return true;
     framed_message(" >>> " + name + " does not exist !");
     return false;
+}
+
+// REPORT with its options LONG (or EXT), TXT and LATEX and the name of the archive CIF.
+void identify_report(const std::vector<std::string>& a) {
+    auto& r = report_request;
+    r.report_HTML = true;
+    r.report_LATEX = false;
+    auto option = [&](const std::string& w) {
+        if (w.rfind("LONG", 0) == 0 || w.rfind("EXT", 0) == 0) {
+            r.report_long = true, r.report_TXT = false;
+        } else if (w.rfind("TXT", 0) == 0) {
+            r.report_long = r.report_TXT = true;
+        } else if (w.rfind("LATEX", 0) == 0) {
+            r.report_long = r.report_LATEX = true;
+        } else {
+            return false;
+        }
+        return true;
+    };
+    auto plain = [&] { r.report_long = r.report_TXT = false; };
+    if (a.empty()) {
+        plain();
+        archive_CIF_file = "archive.cif";
+    } else if (a.size() == 1) {
+        if (option(a[0])) {
+            archive_CIF_file = "archive.cif";
+        } else {
+            plain();
+            archive_CIF_file = typed_file_name(a[0]);
+        }
+    } else if (a.size() == 2) {
+        if (option(a[0]))
+            archive_CIF_file = typed_file_name(a[1]);
+        else if (option(a[1]))
+            archive_CIF_file = typed_file_name(a[0]);
+        else
+            plain();
+    } else {
+        plain();
+    }
+    r.report_requested = true;
 }
 
 constexpr std::initializer_list<const char*> matrix_words = {"MAT",      "MATR",      "MATRIX",     "TRANS",
@@ -131,6 +175,8 @@ bool identify_writer_tool(const std::string& k, int argument_count) {
         sw.ABIN_flag = true;
     } else if (is_one_of(k, nreport_words)) {
         sw.browse_nreport = !a.empty() && a[0] == "BROWSE";
+    } else if (is_one_of(k, {"REPORT", "CREATE_REPORT"})) {
+        identify_report(a);
     } else if (is_one_of(k, {"CREATE_CFL", "CREATE_PCR", "SIR", "SIR97"}) || is_one_of(k, tidy_words) ||
                is_one_of(k, solve_words)) {
     } else {
@@ -187,6 +233,8 @@ bool run_writer_tool(const std::string& k) {
         if (writer_switches.ABIN_flag) Read_INS_and_ADD_ABIN();
     } else if (is_one_of(k, nreport_words)) {
         READ_NREPORT_HTML();
+    } else if (is_one_of(k, {"REPORT", "CREATE_REPORT"})) {
+        if (report_request.report_requested) create_structural_report();
     } else {
         return false;
     }
@@ -216,6 +264,18 @@ void run_writer_after_structure_tool(const std::string& k) {
 bool run_writer_command_line(const std::vector<std::string>& words) {
     if (words.empty()) return false;
     std::string first = odx::Upper_Case(words[0]);
+    if (is_one_of(first, {"REPORT", "REPORT_LONG", "REPORT_TEX", "REPORT_TXT", "REPORT_TEXT", "REPORT_LATEX",
+                          "CREATE_REPORT", "CREATE_REPORT_LATEX"})) {
+        auto& r = report_request;
+        r.report_requested = r.report_HTML = true;
+        r.report_long = r.report_TXT = r.report_LATEX = false;
+        if (first == "REPORT_LONG") r.report_long = true;
+        if (is_one_of(first, {"REPORT_TEX", "REPORT_TXT", "REPORT_TEXT"})) r.report_long = r.report_TXT = true, r.report_HTML = false;
+        if (is_one_of(first, {"REPORT_LATEX", "CREATE_REPORT_LATEX"})) r.report_long = r.report_LATEX = true, r.report_HTML = false;
+        archive_CIF_file = words.size() >= 2 ? words[1] : "archive.cif";
+        create_structural_report();
+        return true;
+    }
     if (first != "SOLVE_TO_INS" && first != "CREATE_INS") return false;
     writer_switches.ANIS = words.size() > 1 && odx::Upper_Case(words[1]).rfind("ANIS", 0) == 0;
     create_INS_file_from_solve();
