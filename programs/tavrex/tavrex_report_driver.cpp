@@ -12,6 +12,7 @@
 #include "tavrex/tavrex_report_data_table.h"
 #include "tavrex/tavrex_report_header.h"
 #include "tavrex/tavrex_report_launch.h"
+#include "tavrex/tavrex_report_loop_tables.h"
 #include "tavrex/tavrex_report_paragraphs.h"
 #include "tavrex/tavrex_report_state.h"
 #include "tavrex/tavrex_report_text.h"
@@ -265,6 +266,7 @@ void create_structural_report() {
     if (!report_request.report_TXT) title_picture();
     crystal_study_paragraph();
     report_structural_data_table();
+    if (!report_CIF_loop_tables()) return;
     close_structural_report();
 }
 
