@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "cycles/cycle_state.h"
 #include "cycles/normal_equations.h"
 #include "data/integrated_intensity_file.h"
 #include "data/reflection_lists.h"
@@ -23,6 +24,7 @@
 #include "structure_factors/flipping_ratio.h"
 #include "structure_factors/nuc_mag_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
+#include "structure_factors/oriented_objects.h"
 
 namespace korvane {
 
@@ -88,6 +90,11 @@ float observation_weight(int n, int k, int r, float iobs, float icalc, float sig
 
 // The two variants share the whole loop; domains selects the twin-domain scales.
 void calc_sx(int n, int npar, bool domains) {
+    // The kernels' caches (moments, positions of symmetry modes, oriented shapes) are
+    // built again from this cycle's parameters.
+    Magnetic_Setup_Done.fill(0);
+    Mode_Positions_Done.fill(0);
+    Object_Form_Cycle = ICYCLE;
     const int total = SX_Total_Reflections(n);
     npar = std::clamp(npar, 0, static_cast<int>(DERIV.data.size()));
     std::vector<float> dv(static_cast<std::size_t>(npar), 0.0f);

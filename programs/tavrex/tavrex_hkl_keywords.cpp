@@ -40,6 +40,18 @@ bool read_int(const std::string& w, int& v) {
     return true;
 }
 
+// A file name as typed: arguments arrive upper-cased and cut to 64 characters, so the name is
+// taken from the line itself, from where the argument starts to the next blank.
+std::string typed_name(const std::string& argument) {
+    const std::string& line = line_as_typed;
+    std::string upper = odx::Upper_Case(line);
+    std::size_t from = std::min(keyword_input.keyword.size(), upper.size());
+    auto p = upper.find(argument, from);
+    if (argument.empty() || p == std::string::npos) return typed_file_name(argument);
+    auto end = line.find(' ', p);
+    return line.substr(p, end == std::string::npos ? std::string::npos : end - p);
+}
+
 bool file_accepted = false;  // the last FILE line named an existing file
 
 void clear_file_state() {
@@ -64,7 +76,7 @@ void identify_FILE(const args_type& args) {
         write_argument_warning("0", "FILE");
         return;
     }
-    std::string name = typed_file_name(args[0]);
+    std::string name = typed_name(args[0]);
     if (name.find('.') != std::string::npos) {
         std::string ext = odx::Upper_Case(name.size() >= 3 ? name.substr(name.size() - 3) : name);
         f.kind_HKL = ext == "HKL", f.kind_CIF = ext == "CIF", f.kind_RAW = ext == "RAW", f.kind_M91 = ext == "M91";
@@ -418,7 +430,7 @@ void identify_FCF_FILE(const args_type& args) {
         write_argument_warning("0", "FILE_FCF");
         return;
     }
-    std::string name = typed_file_name(args[0]);
+    std::string name = typed_name(args[0]);
     if (name.find('.') == std::string::npos) name += ".fcf";
     if (!rt::file_exists(name)) {
         hkl_message(" >>> " + name + " does not exist !");
@@ -446,7 +458,7 @@ void identify_HKL_DIFF(const args_type& args) {
         return;
     }
     for (int i = 0; i < 2; ++i) {
-        hkl_tools.diff_files[i] = typed_file_name(args[i]);
+        hkl_tools.diff_files[i] = typed_name(args[i]);
         if (!rt::file_exists(hkl_tools.diff_files[i])) {
             hkl_message(" >>> " + hkl_tools.diff_files[i] + " does not exist !");
             return;
@@ -460,7 +472,7 @@ void identify_READ_HKLF5(const args_type& args) {
         write_argument_warning("0", "READ_HKLF5");
         return;
     }
-    HKL_arrays.HKL_file = typed_file_name(args[0]);
+    HKL_arrays.HKL_file = typed_name(args[0]);
     hkl_tools.hklf5_cluster_out = args.size() >= 2 && args[1] == "OUT";
     hkl_keyword_flags.READ_HKLF5 = true;
 }
@@ -579,6 +591,36 @@ bool identify_hkl_tool(const std::string& keyword, int argument_count) {
     if (!e) return false;
     e->identify(current_args(argument_count));
     return true;
+}
+
+void take_hkl_setting(const std::string& section_header, const std::string& entry) {
+    std::string header = odx::Upper_Case(adjust_left(section_header));
+    auto eq = entry.find('=');
+    if (eq == std::string::npos) return;
+    std::string key = odx::Lower_Case(trim_right(adjust_left(entry.substr(0, eq))));
+    std::string value = trim_right(adjust_left(entry.substr(eq + 1)));
+    auto& t = hkl_tools;
+    float v = 0;
+    bool number = read_real(value.substr(0, value.find(' ')), v);
+    auto yes = [&] { return !value.empty() && value[0] != '0' && value[0] != 'n' && value[0] != 'N'; };
+    if (starts(header, "[ARRAYS DIMENSIONS]")) {
+        // The capacity can be lowered, never raised.
+        if (key == "hkl_reflections" && number && v < 500000.0f) HKL_arrays.Max_ref = static_cast<int>(v);
+        if (key == "hkl_format" && !value.empty()) {
+            std::string f = value;
+            f.erase(std::remove(f.begin(), f.end(), '\''), f.end());
+            f.erase(std::remove(f.begin(), f.end(), '"'), f.end());
+            if (f.front() != '(') f = "(" + f + ")";
+            hkl_file_state.HKL_format = f.substr(0, 32);
+        }
+    } else if (starts(header, "[PARAMETERS]")) {
+        if (key == "i_sig" && number) t.I_sig_criterion = v;
+        if (key == "threshold" && number) t.intensity_threshold = v;
+    } else if (starts(header, "[OPTIONS]")) {
+        if (key == "search_mono_criteria" && number && std::fabs(v) < 2.5f) t.mono_delta_max = v;
+        if ((key == "search_mono_sg" || key == "search_sg_only_mono") && yes()) t.spgr_mono_axis_setting = true;
+        if (key == "ref_overlap_criteria" && number && std::fabs(v) < 0.25f) t.ref_overlap_criteria = v;
+    }
 }
 
 void run_hkl_keyword_file_steps() {

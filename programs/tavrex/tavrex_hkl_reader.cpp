@@ -8,6 +8,9 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_cif_import.h"
+#include "tavrex/tavrex_cif_state.h"
+#include "tavrex/tavrex_cif_writer.h"
 #include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
@@ -41,53 +44,6 @@ void line_error(int n) {
 
 std::string shelx_record(int h, int k, int l, float F2, float sig, int code, const Cos6& c) {
     return rt::format("(3I4,2F8.2,I4,6F8.5)", h, k, l, F2, sig, code, c);
-}
-
-// Wavelength, cell and reflection-loop position of an import CIF on channel 12.
-std::string cif_value(const std::string& item) {
-    rt::rewind(hkl_file_unit);
-    std::string line;
-    while (rt::read_record(hkl_file_unit, line).ok()) {
-        std::string t = adjust_left(line);
-        if (t.rfind(item, 0) == 0 && (t.size() == item.size() || t[item.size()] == ' ')) {
-            std::string v = adjust_left(t.substr(item.size()));
-            auto p = v.find(' ');
-            if (p != std::string::npos) v = v.substr(0, p);
-            if (auto b = v.find('('); b != std::string::npos) v = v.substr(0, b);
-            return v;
-        }
-    }
-    return {};
-}
-bool cif_real(const std::string& item, float& value) {
-    std::string v = cif_value(item);
-    if (v.empty() || v == "?" || v == ".") return false;
-    float x = 0;
-    if (!rt::read_list_from(v, x).ok()) return false;
-    value = x;
-    return true;
-}
-// Leaves channel 12 on the first data line of the loop holding _refln_F_squared_sigma;
-// tells whether that loop names the diffracted-beam cosines.
-bool read_lines_before_hkl(bool& cosines) {
-    cosines = false;
-    rt::rewind(hkl_file_unit);
-    std::string line;
-    bool in_loop = false;
-    while (rt::read_record(hkl_file_unit, line).ok()) {
-        std::string t = adjust_left(line);
-        if (!in_loop) {
-            if (t.rfind("_refln_F_squared_sigma", 0) == 0) in_loop = true;
-            continue;
-        }
-        if (t.empty() || t[0] != '_') {
-            rt::backspace(hkl_file_unit);
-            return true;
-        }
-        if (t.rfind("_refln_nonius_diffracted_cos_cstar", 0) == 0 || t.rfind("_nonius_refln_diffracted_cos_cstar", 0) == 0)
-            cosines = true;
-    }
-    return in_loop;
 }
 
 // Scaling exponent that brings the largest intensity under 99999.99.
@@ -205,28 +161,20 @@ bool read_hkl_kind(int& power) {
 
 bool read_cif_kind() {
     auto& a = HKL_arrays;
-    float wave = beam_state.wavelength;
-    if (cif_real("_diffrn_radiation_wavelength", wave) || cif_real("_cell_measurement_wavelength", wave)) {
-        beam_state.wavelength = wave;
-    } else {
-        hkl_message(" ... No wavelength in the import.cif file !!");
-        rt::stop_program(1);
-    }
+    // The import CIF's items, in the order its getters expect.
+    GET_WAVELENGTH_FROM_CIF_FILE(hkl_file_unit, beam_state.wavelength);
     beam_state.keyword_WAVE = true;
-    const char* cell_items[6] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
-                                 "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
-    for (int i = 0; i < 6; ++i) {
-        float v = 0;
-        if (!cif_real(cell_items[i], v)) {
-            hkl_message(" ... No cell parameters in the import.cif file !!");
-            rt::stop_program(1);
-        }
-        cell_state.cell_parameters[i] = v;
-    }
+    GET_CELL_PARAMETERS_FROM_CIF_FILE(hkl_file_unit, cell_state.cell_parameters, cell_state.cell_esd);
+    std::array<float, 9> UB{};
+    GET_UB_MATRIX_FROM_CIF_FILE(hkl_file_unit, UB);
     volume_calculation(false);
+    GET_CRYSTAL_SYSTEM_FROM_CIF_FILE(hkl_file_unit, import_CIF_state.crystal_system);
     cell_state.keyword_CELL = true;
+    GET_CIF_PARAMETERS_FROM_CIF_FILE(hkl_file_unit);
+    std::string symbol;
+    GET_H_M_FROM_CIF_FILE(hkl_file_unit, symbol);
     bool cosines = false;
-    if (!read_lines_before_hkl(cosines)) return true;  // no reflection loop: an empty list
+    READ_LINES_BEFORE_HKL(hkl_file_unit, cosines);
     a.cos_dir_present = cosines;
     if (!open_copy(cosines ? "import_cos.hkl" : "import.hkl")) return false;
     trace(cosines ? "READ (with dir. cos.) and CHECK HKL" : "READ (without dir. cos.) and CHECK HKL", 3);
@@ -442,9 +390,7 @@ void deallocate_HKL_arrays() {
 
 void reset_hkl_state() {
     deallocate_HKL_arrays();
-    int capacity = HKL_arrays.Max_ref;
     HKL_arrays = HKL_arrays_type{};
-    HKL_arrays.Max_ref = capacity;
     hkl_file_state = hkl_file_state_type{};
     hkl_sort_requests = hkl_sort_requests_type{};
     hkl_tools = hkl_tools_state_type{};
@@ -664,6 +610,16 @@ void READ_DATA_FILE(bool& status, std::string_view mode) {
                              ".");
     }
     write_screen_and_log("");
+    if (structure_requests.keyword_create_CIF && rt::is_open(CIF_output_unit)) {
+        auto& c = CIF_reflections;
+        int n = a.n_ref;
+        c.h.assign(a.h.begin(), a.h.begin() + n), c.k.assign(a.k.begin(), a.k.begin() + n);
+        c.l.assign(a.l.begin(), a.l.begin() + n), c.code.assign(a.code.begin(), a.code.begin() + n);
+        c.F2.assign(a.F2.begin(), a.F2.begin() + n), c.sig_F2.assign(a.sig_F2.begin(), a.sig_F2.begin() + n);
+        c.Theta_hkl.assign(a.Theta_hkl.begin(), a.Theta_hkl.begin() + n);
+        write_CIF_file("DATA_LIMITS");
+        write_CIF_file("HKL_DATA");
+    }
 }
 
 }  // namespace tavrex

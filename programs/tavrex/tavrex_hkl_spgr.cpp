@@ -392,7 +392,9 @@ void search_tetragonal_axis() {
         if (j != k && (R[k] > 0.0f ? std::fabs(R[j] - R[k]) / R[k] > t.tetra_ratio_Rint : R[j] > 0.0f))
             any_exceeds = true;
     if (any_exceeds) {
-        const char* axis[3] = {"a", "b", "c"};
+        // The tested groups have their fourfold axis along c of each setting: the initial c,
+        // b and a axes in turn.
+        const char* axis[3] = {"c", "b", "a"};
         std::string target = base + "_" + labels[k] + ".hkl";
         write_screen_and_log(std::string("     >> Probable tetragonal axis : ") + axis[k] + " (setting = " + labels[k] + ")");
         write_screen_and_log("     >> HKL file : " + target);

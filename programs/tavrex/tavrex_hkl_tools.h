@@ -66,11 +66,29 @@ void read_HKLF5_file();
 void twin_obverse_reverse();
 void create_HKL_diff_file();
 
+// Names of a data-collection import given on the command line.
+struct saint_import_type {
+    std::string P4P_file;  // the .P4P file
+    std::string HKL_file;  // HKL= name, blank when absent
+    bool TWINABS = false;  // the HKL= name holds "_4.HKL"
+};
+inline saint_import_type saint_import;
+// Reflection file of a .P4P import: "cos" finds it and tells whether it carries direction
+// cosines; any other mode appends its reflections to import.cif as a CIF loop.
+void READ_SHELX_HKL(std::string_view mode);
+// SAINT .raw files ("1": SHELX-format file, "2": reflection loop appended to import.cif).
+void READ_RAW_FILE(std::string_view mode, const std::string& raw_name);
+void stop_on_missing_file(const std::string& name);
+// Program started on a .raw file (x.raw or RAW=x.raw): the conversion is run; false otherwise.
+bool raw_file_start(const std::string& word);
+
 // Keywords of this family: identification stores the arguments, run does the work.
 bool identify_hkl_tool(const std::string& keyword, int argument_count);
 bool run_hkl_tool(const std::string& keyword);
 // The list's part of keywords run by the structure tools (cell, wavelength, space group, matrix).
 void run_hkl_after_structure_tool(const std::string& keyword);
+// One "key = value" entry of a section of tavrex.ini that these tools read.
+void take_hkl_setting(const std::string& section_header, const std::string& entry);
 // The reflection steps of a keyword file identified whole.
 void run_hkl_keyword_file_steps();
 

@@ -7,6 +7,7 @@
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_cif_tools.h"
+#include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_loop.h"
 #include "tavrex/tavrex_messages.h"
@@ -286,6 +287,7 @@ int Tavrex_Main(const std::vector<std::string>& args) {
             extract_SHELX_files_from_CIF();
             rt::stop_program(0);
         }
+        if (raw_file_start(words[0])) rt::stop_program(0);
         not_available(first);
         rt::stop_program(0);
     case Action::input_file:

@@ -1,4 +1,5 @@
 #include "tavrex/tavrex_settings.h"
+#include "tavrex/tavrex_hkl_tools.h"
 
 #include <string>
 #include <vector>
@@ -187,7 +188,7 @@ void read_settings_file() {
     }
     user_shortcut_table.count = 0;
     Section section = Section::none;
-    std::string record;
+    std::string record, section_header;
     while (rt::read_record(settings_unit, record).ok()) {
         if (record.size() > 256) record.resize(256);
         std::string line = trim_right(record);
@@ -204,6 +205,7 @@ void read_settings_file() {
                 continue;
             }
             if (section == Section::options) take_option(entry);
+            if (section == Section::options || section == Section::other) take_hkl_setting(section_header, entry);
             if (section == Section::shortcuts) take_shortcut(entry);
             if (section == Section::pattern) take_pattern_key(entry);
             if (section == Section::matrices) take_user_matrix(entry);
@@ -211,6 +213,7 @@ void read_settings_file() {
         }
         if (line.empty() || line[0] == '!') continue;
         std::string header = adjust_left(without_comment(line));
+        section_header = header;
         if (begins(header, "[OPTIONS]"))
             section = Section::options;
         else if (begins(header, "[USER SHORTCUTS]")) {

@@ -93,6 +93,48 @@ TEST_F(SingleCrystalMagneticTest, IntensitiesOfAMagneticGroupPhaseAgreeWithTheDi
     }
 }
 
+// The moment refined from a moved start back to the one that made the intensities: by
+// its components (symmetry code 2) and by the amplitude of its magnetic mode (type -6).
+TEST_F(SingleCrystalMagneticTest, MagneticGroupPhaseRefinesItsMomentBackInBothForms) {
+    code_ = "fe_shub";
+    std::string pcr = fixture("fe_mag_shubnikov.pcr");
+    replace_once(pcr, "   1    !Number of refined parameters", "   4    !Number of refined parameters");
+    replace_once(pcr, "   1.2000   -0.7000   2.1000   0.000", "   1.0000   -0.5000   1.8000   0.000");
+    replace_once(pcr, "     0.00    0.00    0.00    0.00    0.00    0.00    0.00",
+                 "    21.00   31.00   41.00    0.00    0.00    0.00    0.00");
+    write(code_ + ".pcr", pcr);
+    write(code_ + ".int", fixture("fe_mag.int"));
+    ASSERT_EQ(run({code_}), 0) << screen_;
+    EXPECT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
+    const auto lines = lines_of(file(code_ + ".pcr"));
+    std::size_t at = 0;
+    while (at < lines.size() && lines[at].rfind("Fe1 ", 0) != 0) ++at;
+    ASSERT_LT(at + 2, lines.size());
+    const auto m = numbers_of(lines[at + 2]);
+    ASSERT_GE(m.size(), 3u) << lines[at + 2];
+    EXPECT_NEAR(m[0], 1.2, 2e-3);
+    EXPECT_NEAR(m[1], -0.7, 2e-3);
+    EXPECT_NEAR(m[2], 2.1, 2e-3);
+
+    code_ = "fe_modes";
+    pcr = fixture("fe_mag_modes.pcr");
+    replace_once(pcr, "   1    !Number of refined parameters", "   2    !Number of refined parameters");
+    replace_once(pcr, "M_1            1.00000    0.00", "M_1            0.80000   21.00");
+    write(code_ + ".pcr", pcr);
+    write(code_ + ".int", fixture("fe_mag.int"));
+    ASSERT_EQ(run({code_}), 0) << screen_;
+    EXPECT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
+    bool found = false;
+    for (const std::string& l : lines_of(file(code_ + ".pcr")))
+        if (const auto lead = l.find_first_not_of(' '); lead != std::string::npos && l.compare(lead, 4, "M_1 ") == 0) {
+            const auto v = numbers_of(l);
+            ASSERT_FALSE(v.empty()) << l;
+            EXPECT_NEAR(v[0], 1.0, 2e-3) << l;
+            found = true;
+        }
+    EXPECT_TRUE(found);
+}
+
 }  // namespace
 
 namespace {

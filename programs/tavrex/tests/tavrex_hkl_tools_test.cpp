@@ -241,6 +241,8 @@ TEST(ReflectionReading, BadInputGivesItsMessage) {
         {"x.hkl", "   1   2   3  100.00   10.00\n", "SPGR P 1\nFILE x.hkl\nRINT\n",
          "  !! CELL keyword mandatory for the Rint calculation procedure !!"},
         {"x.hkl", "", "SEARCH_EXTI\n", "  !! FILE keyword mandatory for the search extinctions procedure !!"},
+        {"x.hkl", "   1   2   3  100.00   10.00\n", "FILE x.hkl\nRESET\nFIND_HKL_LIST 3\n",
+         "  !! FILE keyword mandatory for the search extinctions procedure !!"},
         {"x.hkl", "", "FIND_HKL 1 2\n", "  Warning: 3 arguments are mandatory for FIND_HKL keyword ..."},
         {"x.hkl", "", "FIND_HKL_LIST 34\n", "... Wrong selection rule number ..."},
     };
@@ -462,6 +464,223 @@ TEST(DifferenceFile, CommonReflectionsOfTwoFiles) {
     EXPECT_TRUE(contains_line(block_after(r, "HKL_DIFF ONE.HKL TWO.INT"), "  >> HKL_diff.hkl file has been created."));
     EXPECT_EQ(odx_test::file_lines("HKL_diff.hkl"),
               (std::vector<std::string>{"   1   0   0   60.00    5.00", "   1   0   0   50.00    5.00"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReflectionSettings, CapacityFromTheSettingsFileStopsTheReader) {
+    struct Case {
+        std::string capacity;
+        bool stops;
+    };
+    // A capacity can be lowered by the settings, never raised above 500000.
+    for (const Case& c : {Case{"3", true}, Case{"4", false}, Case{"600000", false}}) {
+        write_file("tavrex.ini", "[ARRAYS DIMENSIONS]\nhkl_reflections = " + c.capacity + "\n\n[PARAMETERS]\ni_sig = 5\n");
+        write_file("c.hkl", "   1   0   0  100.00   10.00\n   2   0   0  100.00   10.00\n   3   0   0  100.00   10.00\n"
+                            "   4   0   0   40.00   10.00\n");
+        auto r = run_keywords("FILE c.hkl NO_STAT\nSEARCH_EXTI\n");
+        EXPECT_EQ(find_line(r.log, "  >> Number of reflections larger than arrays dimensions.") >= 0, c.stops) << c.capacity;
+        if (!c.stops) {
+            // i_sig = 5 from the settings: 4 0 0 (F2/sig = 4) is not tested.
+            EXPECT_TRUE(contains_line(r.log, "       . criteria for I/sig  :            5.")) << c.capacity;
+            EXPECT_GE(find_prefix(r.log, "  1  h00     h=2n+1  21 .  .              3       2"), 0) << c.capacity;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RawFileStart, ConvertsToShelxFormatAndScales) {
+    write_file("x.raw",
+               "   1   2   3  150000.0  10.0   1 0.10000 0.20000 0.30000 0.40000 0.50000 0.60000\n"
+               "   2   0   0    500.0    5.0   2 0.10000 0.20000 0.30000 0.40000 0.50000 0.60000\n");
+    std::string command = std::string("'") + TAVREX_BINARY + "' x.raw < /dev/null > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto log = odx_test::file_lines("tavrex.log");
+    EXPECT_GE(find_line(log, "   >> x_raw.HKL file (SHELX format) has been created."), 0);
+    EXPECT_GE(find_line(log, "   >> F2 and sigmas have been divided by 10** 1"), 0);
+    EXPECT_EQ(odx_test::file_lines("x_raw.HKL"),
+              (std::vector<std::string>{
+                  "   1   2   315000.00    1.00   1 0.10000 0.20000 0.30000 0.40000 0.50000 0.60000",
+                  "   2   0   0   50.00    0.50   2 0.10000 0.20000 0.30000 0.40000 0.50000 0.60000"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TetragonalAxis, SettingWithTheFourfoldAlongCAgreesBest) {
+    // A pseudo-cubic cell whose intensities have 4/mmm symmetry about c.
+    std::ostringstream text;
+    for (int h = -3; h <= 3; ++h)
+        for (int k = -3; k <= 3; ++k)
+            for (int l = -3; l <= 3; ++l) {
+                if (h == 0 && k == 0 && l == 0) continue;
+                float f = 100.0f + 30.0f * static_cast<float>((h * h * k * k) % 7) + 10.0f * static_cast<float>((l * l) % 5) +
+                          5.0f * static_cast<float>(std::abs(h) + std::abs(k));
+                char line[40];
+                std::snprintf(line, sizeof line, "%4d%4d%4d%8.2f%8.2f\n", h, k, l, f, 2.0f);
+                text << line;
+            }
+    write_file("t.hkl", text.str());
+    auto r = run_keywords("CELL 10 10 10.2 90 90 90\nWAVE 0.71073\nFILE t.hkl NO_STAT\nSEARCH_TETRA\n");
+    auto b = block_after(r, "SEARCH_TETRA");
+    EXPECT_TRUE(contains_line(b, "        abc setting : Rint =   0.00   [P 4/m m m]"));
+    EXPECT_GE(find_prefix(b, "        cab setting : Rint = "), 0);
+    EXPECT_TRUE(contains_line(b, "     >> Probable tetragonal axis : c (setting = abc)"));
+    EXPECT_TRUE(contains_line(b, "     >> HKL file : t_abc.hkl"));
+    EXPECT_EQ(odx_test::file_lines("t_abc.hkl"), odx_test::file_lines("t.hkl"));
+}
+
+TEST(TetragonalAxis, CellFarFromCubicIsRefused) {
+    write_file("t.hkl", "   1   0   0  100.00   10.00\n");
+    auto r = run_keywords("CELL 10 10 12 90 90 90\nFILE t.hkl NO_STAT\nSEARCH_TETRA\n");
+    auto b = block_after(r, "SEARCH_TETRA");
+    EXPECT_TRUE(contains_line(b, "    => Cell parameter c (  12.00000) too far from the others !! [delta_max =  0.50 A]"));
+    EXPECT_EQ(find_prefix(b, "     >> Probable"), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReflectionReading, LongFileNameKeepsItsSpelling) {
+    std::string name = "Reflections_of_a_crystal_measured_at_low_temperature_with_a_long_Name.hkl";
+    ASSERT_GT(name.size(), 64u);
+    write_file(name, "   1   0   0  100.00   10.00\n");
+    auto r = run_keywords("FILE " + name + " NO_STAT\n");
+    EXPECT_GE(find_line(r.log, "  >> HKL file name: " + name), 0);
+    EXPECT_GE(find_line(r.log, "  >> Total number of reflections:                 1"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReflectionKeywordFile, StepsRunAfterTheWholeFileIsIdentified) {
+    copy_fixture("hkl_dipyridyl_unmerged.hkl", "dipyridyl.hkl");
+    write_file("menu.cfl", dipyridyl_cell + "SPGR P 21/c\nRINT\nFILE dipyridyl.hkl NO_STAT\nSEARCH_EXTI\n");
+    write_file("input.txt", "x\n5\n\n2\nmenu\nx\n0\n");
+    std::string command = std::string("'") + TAVREX_BINARY + "' < input.txt > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto screen = odx_test::file_lines("screen.txt");
+    // RINT stands before FILE in the file: the runner reads the list first.
+    int read = find_line(screen, "    >> Total number of reflections:              5435");
+    int rules = find_line(screen, "    ... Search extinction rules:");
+    int rint = find_prefix(screen, "    . R_int (%)     =   2.50");
+    EXPECT_GE(read, 0);
+    EXPECT_GT(rules, read);
+    EXPECT_GT(rint, read);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReflectionReading, CifOutputGetsTheLimitsAndTheReflectionLoop) {
+    write_file("small.hkl", small_hkl);
+    run_keywords("ACTA\nFILE small.hkl NO_STAT\n");
+    auto cif = odx_test::file_lines("tavrex.cif");
+    EXPECT_GE(find_line(cif, "_diffrn_reflns_number                        4"), 0);
+    EXPECT_GE(find_line(cif, "_diffrn_reflns_limit_l_max                   3"), 0);
+    int loop = find_line(cif, "_refln_scale_group_code");
+    ASSERT_GE(loop, 0);
+    ASSERT_LT(loop + 4, static_cast<int>(cif.size()));
+    EXPECT_EQ(cif[loop + 1], "   1    0    0   100.00    10.00    0");
+    EXPECT_EQ(cif[loop + 3], "   0    0    3    -5.00     0.01    0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReflectionReading, FreeFormatRecordsMayRunOverLines) {
+    write_file("fr.hkl", "1 2 3 100.5 10.0 7\n2 0 0\n 50 5\n3 0 0 20 2 9 9\n");
+    auto r = run_keywords("FILE fr.hkl FREE NO_STAT OUT_1\n");
+    auto b = block_after(r, "FILE FR.HKL FREE NO_STAT OUT_1");
+    // Values after the fifth of a line are ignored; the echo of free-format files has no code.
+    EXPECT_TRUE(contains_line(b, "       1     1   2   3         100.50          10.00"));
+    EXPECT_TRUE(contains_line(b, "       2     2   0   0          50.00           5.00"));
+    EXPECT_TRUE(contains_line(b, "       3     3   0   0          20.00           2.00"));
+    EXPECT_TRUE(contains_line(b, "  >> Total number of reflections:                 3"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExtinctionSearch, IntensityTestClassesAndTheRatioCriterion) {
+    write_file("ex.hkl",
+               "   2   0   0  100.00    1.00\n   4   0   0  100.00    1.00\n  -3   0   0   50.00    1.00\n"
+               "   1   0   0   29.90   10.00\n"  // F2 below 3 sigma: not tested
+               "   5   0   0   30.00   10.00\n"  // exactly 3 sigma: tested
+               "   1   1   1   10.00    1.00\n   2   2   2   20.00    1.00\n   1   1   2   40.00    1.00\n"
+               "   0   1   1   99.00    1.00\n");
+    auto r = run_keywords("FILE ex.hkl NO_STAT\nSEARCH_EXTI 3 0.4\n");
+    auto b = block_after(r, "SEARCH_EXTI 3 0.4");
+    auto text = [](const char* t) {
+        std::string s = t;
+        s.resize(32, ' ');
+        return s;
+    };
+    // h00: -3 and 5 odd, 2 and 4 even; a ratio equal to the criterion is not marked.
+    EXPECT_TRUE(contains_line(b, "  1" + text("  h00     h=2n+1  21 .  .") +
+                                     "       4       2       40.00      100.00             0.400"));
+    // 4n rule: 2, -3 and 5 are not multiples of 4.
+    EXPECT_TRUE(contains_line(b, " 21" + text("  h00     h=4n+1 41 .  .") +
+                                     "       4       3       60.00      100.00             0.600"));
+    // F centring: 111 and 222 even, 112 odd, 011 outside the class.
+    EXPECT_TRUE(contains_line(b, " 19" + text("  hkl not all odd/even F") +
+                                     "       3       1       40.00       15.00             2.667"));
+    EXPECT_TRUE(contains_line(b, "  2" + text("  0k0     k=2n+1  . 21  .") + "       0"));
+    EXPECT_TRUE(contains_line(b, "       . criteria for <I_odd>/<I_even>:   0.400"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IntensityStatistics, ClassesAndShellsTakeTheirLowerBound) {
+    // Cubic a = 10: sin(theta)/lambda of h00 is h/20, so 200 lies on 0.1 and 600 on 0.3.
+    write_file("st.hkl", "   6   0   0  100.00   10.00\n   2   0   0   50.00   10.00\n   1   0   0   -1.00    1.00\n"
+                         "   3   0   0    0.00    1.00\n");
+    auto r = run_keywords("CELL 10 10 10 90 90 90\nWAVE 1.0\nFILE st.hkl\n");
+    auto b = block_after(r, "FILE ST.HKL");
+    for (const char* line : {"         . F2/sig >= 10.:        1  ( 25.000 %)", "         . F2/sig >=  5.:        1  ( 25.000 %)",
+                             "         . F2/sig  <  1.:        1  ( 25.000 %)", "         .     F2  <  0.:        1  ( 25.000 %)",
+                             "         . 1.0 >=  F2/F2_max > 0.9:        1 ( 25.000 %)",
+                             "         . 0.0 <=  F2/F2_max      :        2 ( 50.000 %)",
+                             "         . F2/F2_max > 0.4:  50.000 %", "         . F2/F2_max < 0.0:  50.000 %",
+                             "         0.1 --  0.2          2 ( 50.000 %)         25.00          0.00         50.00",
+                             "         0.3 --  0.4          1 ( 25.000 %)        100.00        100.00        100.00"})
+        EXPECT_TRUE(contains_line(b, line)) << line;
+    EXPECT_EQ(find_prefix(b, "         0.2 --  0.3"), -1);  // empty shells are not printed
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SortedFiles, JanaFilesAreWrittenBackInTheirOwnLayout) {
+    write_file("a.m91", "   1   2   3    100.0     10.0 extra\n   2   0   0    500.0      5.0\n 999   0   0      0.0      0.0\n");
+    write_file("b.m95",
+               "import_report_begin\nr1\nr2\nr3\nr4\nr5\nr6\nr7\nr8\n"
+               "     1   1   2   3   1.00   2.00   3.00   4.00   0.123456E+03   0.123000E+02     0.500 1 2\nsecond line\n");
+    auto r = run_keywords("FILE a.m91 NO_STAT\nSORT INT\nFILE b.m95 NO_STAT\nSORT ISIG\n");
+    // Decreasing intensities; the text kept beyond the standard columns comes back unchanged.
+    EXPECT_EQ(odx_test::file_lines("a_sort_i.m91"),
+              (std::vector<std::string>{"   2   0   0    500.0      5.0", "   1   2   3    100.0     10.0 extra"}));
+    auto m95 = odx_test::file_lines("b_sort_isig.m95");
+    ASSERT_EQ(m95.size(), 11u);
+    EXPECT_EQ(m95[0], "import_report_begin");
+    EXPECT_EQ(m95[8], "r8");
+    EXPECT_EQ(m95[9], "     1   1   2   3   1.00   2.00   3.00   4.00   0.123456E+03   0.123000E+02     0.500 1 2");
+    EXPECT_EQ(m95[10], "second line");
+    EXPECT_TRUE(contains_line(block_after(r, "SORT INT"), "  >>> a_sort_i.m91 file has been created."));
 }
 
 }  // namespace
