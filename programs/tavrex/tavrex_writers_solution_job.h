@@ -1,0 +1,14 @@
+#pragma once
+// The SHELXL job file made from the result file of a structure solution (SHELXS, SHELXT
+// or SIR), with the cell and its uncertainties of the experiment's struct.cif.
+#include <string>
+
+namespace tavrex {
+
+void create_INS_file_from_solve();
+
+// Folder of the calculator's run and the job name of a sample folder.
+std::string get_current_folder();
+std::string get_job_from_folder(const std::string& folder);
+
+}  // namespace tavrex
