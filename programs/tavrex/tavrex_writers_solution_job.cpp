@@ -10,6 +10,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
+#include "tavrex/tavrex_cif_completion.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_cif_reader.h"
 #include "tavrex/tavrex_messages.h"
@@ -109,14 +110,6 @@ std::string get_current_folder() {
     std::error_code ec;
     auto p = std::filesystem::current_path(ec);
     return ec ? std::string("?") : p.string();
-}
-
-std::string get_job_from_folder(const std::string& folder) {
-    auto slash = folder.find_last_of("/\\");
-    std::string last = slash == std::string::npos ? folder : folder.substr(slash + 1);
-    auto underscore = last.find('_');
-    if (underscore == std::string::npos) return "job";
-    return last.substr(0, underscore);
 }
 
 void create_INS_file_from_solve() {

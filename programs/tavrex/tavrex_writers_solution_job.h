@@ -7,8 +7,7 @@ namespace tavrex {
 
 void create_INS_file_from_solve();
 
-// Folder of the calculator's run and the job name of a sample folder.
+// Folder of the calculator's run (its job name: get_job_from_folder of tavrex_cif_completion.h).
 std::string get_current_folder();
-std::string get_job_from_folder(const std::string& folder);
 
 }  // namespace tavrex
