@@ -5,17 +5,25 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_absorption.h"
 #include "tavrex/tavrex_atomic_data.h"
 #include "tavrex/tavrex_cif_keywords.h"
+#include "tavrex/tavrex_connectivity.h"
 #include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_loop.h"
+#include "tavrex/tavrex_manual.h"
 #include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_news.h"
+#include "tavrex/tavrex_planes.h"
+#include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
+#include "tavrex/tavrex_writers_keywords.h"
+#include "tavrex/tavrex_ub_matrix.h"
 
 namespace tavrex {
 
@@ -32,11 +40,10 @@ void message(const std::string& text) {
 }
 
 // Manual entry of one keyword: a blank line, its title, a blank line and its items.
-void write_keyword_help(int help_number) {
-    const std::string& name = keyword_table.keyword_names[help_number - 1];
-    write_screen_and_log("");
-    write_screen_and_log("  > " + trim_right(name) + ":");
-    write_screen_and_log("");
+void write_keyword_help(int keyword_number) {
+    set_keywords_manual();
+    const auto& lines = keyword_manual.lines[keyword_number - 1];
+    for (int j = 0; j < keyword_manual.line_count[keyword_number - 1]; ++j) write_screen_and_log(trim_right(lines[j]));
 }
 
 // Help number of an accepted name: the keyword's own name or one of its synonyms.
@@ -165,15 +172,23 @@ void edit_file() {
 void run_keyword_interactive(std::string_view keyword_in) {
     std::string k = trim_right(keyword_in);
     if (debug.debug_level_2) write_debug_trace(2, "run_keyword_interactive (" + k + ")");
+    if (run_writer_tool(k)) return;
     if (run_hkl_tool(k)) return;
     if (run_structure_tool(k)) {
         run_hkl_after_structure_tool(k);
+        run_writer_after_structure_tool(k);
         return;
     }
     if (run_geometry_tool(k)) return;
     if (run_atomic_data_tool(k)) return;
     if (run_distance_tool(k)) return;
     if (run_cif_tool(k)) return;
+    if (run_absorption_tool(k)) return;
+    if (run_data_keyword(k)) return;
+    if (run_group_tool(k)) return;
+    if (run_ub_matrix_keyword(k)) return;
+    if (run_connectivity_keyword(k)) return;
+    if (run_news_keyword(k)) return;
     if (is_one_of(k, {"EXPERT_MODE", "EXPERT"})) {
         // EXPERT OFF leaves expert mode off: say so rather than claim it is on.
         message(expert_mode ? " > Expert mode activated." : " > Expert mode OFF.");

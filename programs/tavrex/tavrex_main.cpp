@@ -5,14 +5,18 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_cif_archive.h"
+#include "tavrex/tavrex_cif_completion.h"
 #include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_cif_tools.h"
 #include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_loop.h"
 #include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_news.h"
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_writers_keywords.h"
 
 namespace tavrex {
 
@@ -119,7 +123,13 @@ void start_menu() {
             wait_for_enter();
             write_header();
         } else if (choice == "6") {
-            not_available("news");
+            pointed_log("TAVREX_news.txt");
+            write_screen_and_log("");
+            write_tavrex_news("screen");
+            open_log(true);
+            for (const char* l : {" ", "   TAVREX news in TAVREX_news.txt file. ", " "}) write_screen_and_log(l);
+            wait_for_enter();
+            write_header();
         } else if (choice == "7") {
             not_available("web site");
         }
@@ -158,6 +168,10 @@ int Tavrex_Main(const std::vector<std::string>& args) {
             a == "NO_SQUEEZE" || a == "NO_SQZ")
             option[i] = true;
         if (a == "ACTA") keyword_ACTA = true;
+        if (a == "INCLUDE_HKL" || a == "NO_HKL") archive_settings.Include_HKL_file = a == "INCLUDE_HKL";
+        if (a == "NO_SQUEEZE" || a == "NO_SQZ") archive_settings.include_squeeze = false;
+        if (a == "CIFDEP") completion_flags.CIFDEP = true;
+        if (a == "ACTA") completion_flags.ACTA = true;
     }
     if (debug.debug_on) {
         open_debug_file();
@@ -274,12 +288,23 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         write_screen_and_log("");
         rt::stop_program(0);
     case Action::news:
-        open_log(false);
-        write_header();
-        not_available("news");
+        pointed_log("TAVREX_news.txt");
+        write_tavrex_news("text");
+        write_screen_and_log("");
+        write_screen_and_log("TAVREX news are stored in the TAVREX_news.txt file.");
+        write_screen_and_log("");
         rt::stop_program(0);
     case Action::other:
         write_header();
+        if (first == "ARCHIVE.CIF") run_archive_completion(words[0]);
+        if (first == "CREATE_ARCHIVE") {
+            set_archive_inputs(std::vector<std::string>(words.begin() + 1, words.end()));
+            CIF_run_state.create_archive_switch = true;
+            CIF_run_state.CIF_extraction_notes_switch = archive_settings.archive_details_switch = screen_output;
+            screen_output = false;
+            create_archive_CIF();
+        }
+        if (run_writer_command_line(words)) write_output_files_info();
         if (first == "EXTRACT") {
             CIF_item.archive_CIF_name = word_count >= 2 ? words[1] : "archive.cif";
             extract_SHELX_files_from_CIF();
