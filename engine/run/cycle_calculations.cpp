@@ -103,7 +103,7 @@ struct Pattern_Work {
     // A stretch of points calculated together: per point its values and derivative row,
     // per task the background interval state it starts from.
     std::vector<Point_Value> stretch_values;
-    std::vector<float> stretch_deriv;
+    std::vector<float> stretch_deriv, stretch_residual, stretch_weight;
     std::vector<Background_Interval_State> stretch_states;
     // Nuclear structure factors calculated ahead: per reflection a flag, the value and
     // the derivative row that the kernel would add to DERIV.
@@ -929,10 +929,34 @@ void points(int n, std::span<const Point_Call> calls) {
                         std::span<float>(dglb.data(), dglb.size()), st, w.stretch_values[static_cast<std::size_t>(q)]);
         }
     });
-    for (int q = 0; q < count; ++q)
-        store_point(n, np, calls[static_cast<std::size_t>(q)].i, w.stretch_values[static_cast<std::size_t>(q)],
-                    std::span<const float>(w.stretch_deriv.data() + static_cast<std::size_t>(q) * row, static_cast<std::size_t>(np)),
-                    refined);
+    // The run state point by point; the normal equations take the rows where the
+    // threads left them, in runs of points between unusable profile requests.
+    w.stretch_residual.resize(static_cast<std::size_t>(count));
+    w.stretch_weight.resize(static_cast<std::size_t>(count));
+    for (int q = 0; q < count; ++q) {
+        w.stretch_residual[static_cast<std::size_t>(q)] = w.stretch_values[static_cast<std::size_t>(q)].residual;
+        w.stretch_weight[static_cast<std::size_t>(q)] = w.stretch_values[static_cast<std::size_t>(q)].weight;
+    }
+    int added = 0;
+    auto add_up_to = [&](int q1) {
+        if (refined && q1 > added)
+            Add_Normal_Points(np, q1 - added, w.stretch_deriv.data() + static_cast<std::size_t>(added) * row,
+                              w.stretch_residual.data() + added, w.stretch_weight.data() + added, RJAC.data.data(), RJAC.n1,
+                              VX.data.data());
+        added = std::max(added, q1);
+    };
+    const bool ml_variance = refined && pattern_of(n).Iwg == 1;
+    for (int q = 0; q < count; ++q) {
+        const Point_Value& v = w.stretch_values[static_cast<std::size_t>(q)];
+        const int i = calls[static_cast<std::size_t>(q)].i;
+        if (v.illegal) {
+            add_up_to(q);
+            Stop_Warning(" Illegal profile function request", 1);
+        }
+        YC(i - 1, n - 1) = v.yc;
+        if (ml_variance) VAR(i - 1, n - 1) = v.var;
+    }
+    add_up_to(count);
     // The derivatives of the last point, as the point call leaves them.
     std::copy_n(w.stretch_deriv.data() + static_cast<std::size_t>(count - 1) * row, np, w.deriv.data());
 }
