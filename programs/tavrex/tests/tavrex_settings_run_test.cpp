@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "runtime/channels.h"
 #include "tavrex_run.h"
+#include "test_support/text_files.h"
 
 using namespace tavrex_test;
 
@@ -31,6 +33,27 @@ TEST(SettingsRun, AnodeLockOfWaveFollowsTheSettingsFile) {
         auto r = run_keywords("WAVE 1.55\nCELL 5 5 5 90 90 90\nSPGR P m -3 m\nGEN_HKL TH_MIN=5 MAX=20\n");
         EXPECT_GE(find_line(r.log, c.line), 0);
     }
+    std::remove("tavrex.ini");
+}
+
+}  // namespace
+
+namespace {
+
+// NO_HKL on the command line is not undone by include_HKL_file of the settings file.
+TEST(SettingsRun, CommandLineChoiceOfTheHklFileWins) {
+    const std::string data = std::string(TEST_DATA_DIR) + "/";
+    write_file("job.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
+    write_file("import.cif", odx_test::file_text(data + "cif_archive_import.cif"));
+    write_file("tavrex.ini", "[ARCHIVE_AND_REPORT]\ninclude_HKL_file = 1\n");
+    std::string command = std::string("'") + TAVREX_BINARY + "' CREATE_ARCHIVE job import NO_HKL < /dev/null > screen.txt 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(rt::file_exists("tavrex_archive.cif"));
+    EXPECT_FALSE(rt::file_exists("tavrex_archive_hkl.cif"));
+    std::remove("tavrex_archive.cif");
+    command = std::string("'") + TAVREX_BINARY + "' CREATE_ARCHIVE job import < /dev/null > screen.txt 2>&1";
+    std::system(command.c_str());
+    EXPECT_TRUE(rt::file_exists("tavrex_archive_hkl.cif"));  // the settings file alone asks for it
     std::remove("tavrex.ini");
 }
 
