@@ -298,7 +298,9 @@ void write_mu(std::string_view text) {
     trace("write_mu");
     auto& r = absorption_results;
     const float mu_mm = 0.1f * r.mu;
-    const bool show = screen_output;
+    // The archive job computes the transmissions of its CIF without a word on the screen.
+    const bool archive_job = CIF_run_state.create_archive_switch;
+    const bool show = screen_output && !archive_job;
     if (show) {
         write_screen_and_log("");
         write_screen_and_log("   > mu:   " + rt::format("(F10.5)", r.mu) + " cm-1");
@@ -330,6 +332,11 @@ void write_mu(std::string_view text) {
         }
         CIF_item.expected_T_min = r.T_min;
         CIF_item.expected_T_max = r.T_max;
+        if (archive_job && !keyword_ACTA) {
+            GET_SADABS_RATIO();
+            if (CIF_item.SADABS_transmission_ratio > 0.0f)
+                CIF_item.expected_T_min = r.T_max * CIF_item.SADABS_transmission_ratio;
+        }
         if (keyword_ACTA) {
             GET_SADABS_RATIO();
             const float ratio = CIF_item.SADABS_transmission_ratio;

@@ -1,4 +1,5 @@
 #include "tavrex/tavrex_cif_archive.h"
+#include "tavrex/tavrex_absorption.h"
 
 #include <algorithm>
 #include <cctype>
@@ -776,11 +777,12 @@ void create_archive_CIF() {
     write_CIF_file("CRYSTAL_DENSITY");
     write_CIF_file("ABSORPTION");
     {
-        // The coefficient in cm-1 for the transmission lines; an unknown one counts as 0.
+        // mm-1 in the CIF; the expected transmissions follow from it and the crystal size.
         double mu = 0.0;
-        if (!unknown(r.exptl_absorpt_coefficient_mu) && rt::read_list_from(r.exptl_absorpt_coefficient_mu.substr(0, r.exptl_absorpt_coefficient_mu.find('(')), mu).ok())
-            r.calculated_mu = static_cast<float>(10.0 * mu);
-        GET_SADABS_RATIO();
+        if (!unknown(r.exptl_absorpt_coefficient_mu) && rt::read_list_from(r.exptl_absorpt_coefficient_mu.substr(0, r.exptl_absorpt_coefficient_mu.find('(')), mu).ok()) {
+            absorption_results.mu = static_cast<float>(10.0 * mu);
+            write_mu("no");
+        }
     }
     write_CIF_file("SADABS");
     write_CIF_file("TMIN");

@@ -1,4 +1,5 @@
 #include "tavrex/tavrex_cif_reader.h"
+#include "tavrex/tavrex_absorption.h"
 
 #include <algorithm>
 #include <cctype>
@@ -488,6 +489,15 @@ void READ_CIF_INPUT_FILE_VK(int unit, const std::string& file_name) {
     }
     if (max_found) {
         // The crystal volume and mean radius follow the sizes in the absorption tools.
+        if (r.crystal_size_given) {
+            crystal_dimensions.d = r.crystal_size;
+            crystal_dimensions.keyword_SIZE = true;
+            // The sizes are the file's own: no CRYSTAL_INFORMATION lines of their own here.
+            const bool acta = keyword_ACTA;
+            keyword_ACTA = false;
+            crystal_volume_calculation("no_out");
+            keyword_ACTA = acta;
+        }
         if (std::all_of(r.crystal_size.begin(), r.crystal_size.end(), [](float s) { return s < 0.000001f; }))
             r.crystal_size_given = false;
     }

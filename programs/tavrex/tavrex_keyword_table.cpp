@@ -10,6 +10,7 @@
 #include "tavrex/tavrex_news.h"
 #include "tavrex/tavrex_planes.h"
 #include "tavrex/tavrex_plot_files.h"
+#include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
 #include "tavrex/tavrex_writers_state.h"
@@ -84,6 +85,7 @@ void init_program_defaults() {
     conn_request.d_min = connectivity_d_min;
     conn_request.d_max = connectivity_d_max;
     reset_hkl_state();
+    reset_settings_state();
 }
 
 }  // namespace tavrex

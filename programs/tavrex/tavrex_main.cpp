@@ -169,6 +169,7 @@ int Tavrex_Main(const std::vector<std::string>& args) {
             option[i] = true;
         if (a == "ACTA") keyword_ACTA = true;
         if (a == "INCLUDE_HKL" || a == "NO_HKL") archive_settings.Include_HKL_file = a == "INCLUDE_HKL";
+        if (a == "INCLUDE_HKL" || a == "NO_HKL") report_options.HKL_choice_on_command_line = true;  // settings file keeps off it
         if (a == "NO_SQUEEZE" || a == "NO_SQZ") archive_settings.include_squeeze = false;
         if (a == "CIFDEP") completion_flags.CIFDEP = true;
         if (a == "ACTA") completion_flags.ACTA = true;

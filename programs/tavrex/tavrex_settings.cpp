@@ -1,18 +1,28 @@
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_hkl_tools.h"
 
+#include <cctype>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_cif_archive.h"
+#include "tavrex/tavrex_cif_author.h"
+#include "tavrex/tavrex_cif_experiment.h"
+#include "tavrex/tavrex_cif_tools.h"
+#include "tavrex/tavrex_connectivity.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_powder.h"
 #include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_structure_keywords.h"
 #include "tavrex/tavrex_structure_state.h"
+#include "tavrex/tavrex_transformations.h"
 
 namespace tavrex {
 
@@ -33,60 +43,263 @@ std::string value_of(const std::string& entry) {
     return eq == std::string::npos ? std::string() : adjust_left(entry.substr(eq + 1));
 }
 
-enum class Section { none, options, shortcuts, pattern, matrices, other };
-
-// Sections of the file that this reader does not take: their bodies are skipped.
-bool other_section(const std::string& h) {
-    return begins(odx::Upper_Case(h), "[WEB") || begins(h, "[AUTHOR") || begins(h, "[USER]") ||
-           begins(h, "[EXPERIMENTER]") || begins(odx::Upper_Case(h), "[DEVICE") || begins(h, "[PARAMETERS]") ||
-           begins(h, "[COMMAND LINE ARGUMENTS]") || begins(h, "[ARCHIVE_AND_REPORT]") ||
-           begins(h, "[STRUCTURE PROGRAMS]") || begins(h, "[PROGRAMS]");
+// The key of a section's table that the left-adjusted entry begins with (any case).
+bool key_is(const std::string& entry, std::string_view key) {
+    return begins(odx::Lower_Case(adjust_left(entry)), odx::Lower_Case(std::string(key)));
 }
 
-void take_option(const std::string& entry) {
-    std::string key = odx::Lower_Case(adjust_left(entry));
-    std::string v = value_of(entry);
-    if (begins(key, "expert_mode")) {
-        if (is_yes_value(v)) expert_mode = true;
-    } else if (begins(key, "skip_start_menu")) {
-        if (is_no_value(v)) skip_start_menu = false;
-    } else if (begins(key, "debug")) {
-        if (!is_yes_value(v)) return;
+// Free-format real of a value; false when it cannot be read.
+bool real_value(const std::string& v, float& x) {
+    float r = 0.0f;
+    if (!rt::read_list_from(v, r).ok()) return false;
+    x = r;
+    return true;
+}
+
+void set_text(std::string& field, const std::string& v, std::size_t width = 256) { field = v.substr(0, width); }
+
+// Archive and report keys ([ARCHIVE_AND_REPORT], and in [OPTIONS] all but CIF_author).
+// False when a guarded real cannot be read (the section ends there).
+bool take_archive_key(const std::string& entry, bool with_author, bool& taken) {
+    const std::string v = value_of(entry);
+    auto& a = archive_settings;
+    auto& r = report_options;
+    taken = true;
+    if (key_is(entry, "CIF_format80") && is_no_value(v)) a.CIF_format80 = false;
+    else if (with_author && key_is(entry, "CIF_author") && is_yes_value(v)) a.CIF_author = true;
+    else if (key_is(entry, "CIF_torsion_limit")) {
+        float x = 0.0f;
+        if (!real_value(v, x)) return false;
+        if (std::fabs(x) < 180.0f) r.CIF_torsion_limit = x;
+    } else if (key_is(entry, "include_RES_file") && is_yes_value(v)) a.Include_RES_file = true;
+    else if (key_is(entry, "include_HKL_file") && is_yes_value(v)) {
+        if (!r.HKL_choice_on_command_line) a.Include_HKL_file = true;
+    } else if (key_is(entry, "include_experimenter") && is_yes_value(v)) a.include_experimenter = true;
+    else if ((key_is(entry, "report_header") || key_is(entry, "html_report_header")) && is_no_value(v))
+        r.report_header = false;
+    else if (key_is(entry, "report_logo_1")) set_text(r.report_logo_1, v);
+    else if (key_is(entry, "report_logo_2")) set_text(r.report_logo_2, v);
+    else taken = false;
+    return true;
+}
+
+bool take_archive(const std::string& entry) {
+    bool taken = false;
+    return take_archive_key(entry, true, taken);
+}
+
+bool take_option(const std::string& entry) {
+    const std::string key = odx::Lower_Case(adjust_left(entry));
+    const std::string v = value_of(entry);
+    if (key_is(entry, "LOCK_wave_value")) {
+        real_value(v, LOCK_wave_value);  // unreadable: the previous tolerance stays
+        return true;
+    }
+    if (key_is(entry, "update_parameters") && is_no_value(v)) {
+        structure_requests.update_parameters = false;
+        return true;
+    }
+    if (key_is(entry, "expert_mode") && is_yes_value(v)) {
+        expert_mode = true;
+        return true;
+    }
+    if (key_is(entry, "valsum.out") && is_yes_value(v) && expert_mode) {
+        keep_valsum_out = true;
+        return true;
+    }
+    if (begins(key, "debug") && is_yes_value(v)) {
         if (!debug.debug_on) open_debug_file();
-        if (!debug.debug_on) return;
+        if (!debug.debug_on) return true;
         if (begins(key, "debug_level_3")) debug.debug_level_2 = debug.debug_level_3 = true;
         else if (begins(key, "debug_level_2")) debug.debug_level_2 = true;
+        return true;
     }
+    if (key_is(entry, "skip_start_menu") && is_no_value(v)) {
+        skip_start_menu = false;
+        return true;
+    }
+    if (key_is(entry, "pdp_cu") && is_no_value(v)) {
+        pdp_cu = false;
+        return true;
+    }
+    if (key_is(entry, "pdp_beam") && !v.empty() && (v[0] == 'n' || v[0] == 'N')) {
+        pattern_settings.pdp_beam = "neutrons";
+        return true;
+    }
+    if (key_is(entry, "pdp_wave")) {
+        float x = 0.0f;
+        if (!real_value(v, x)) return false;
+        pattern_settings.pdp_wave = x;
+        return true;
+    }
+    if (key_is(entry, "cartesian_frame%type") && !v.empty() && (v[0] == 'c' || v[0] == 'C')) {
+        cell_state.cartesian_frame = 'C';
+        return true;
+    }
+    bool taken = false;
+    return take_archive_key(entry, false, taken);
+}
+
+// Experimenter: name, first name (with the initials), address, e-mail, web page, team.
+bool take_experimenter(const std::string& entry) {
+    const std::string v = value_of(entry);
+    auto& u = experimenter_state;
+    if (key_is(entry, "name")) set_text(u.USER_name, v);
+    else if (key_is(entry, "first_name")) {
+        set_text(u.USER_first_name, v);
+        if (!begins(u.USER_first_name, "?") && !begins(u.USER_name, "?") && !u.USER_first_name.empty() &&
+            !u.USER_name.empty())
+            u.USER_initials = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(u.USER_first_name[0])))) +
+                              "." +
+                              std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(u.USER_name[0])))) +
+                              ".";
+    } else if (key_is(entry, "address")) set_text(u.USER_address, v);
+    else if (key_is(entry, "email")) set_text(u.USER_email, v);
+    else if (key_is(entry, "web")) set_text(u.USER_web, v);
+    else if (key_is(entry, "team")) set_text(u.USER_team, v);
+    return true;
+}
+
+bool take_device(const std::string& entry) {
+    const std::string v = value_of(entry);
+    auto& d = device_state;
+    if (key_is(entry, "diffracto")) set_text(d.DEVICE_diffractometer, v);
+    else if (key_is(entry, "lab")) set_text(d.DEVICE_lab, v);
+    else if (key_is(entry, "radiation")) set_text(d.DEVICE_radiation, v);
+    else if (key_is(entry, "wave")) {
+        set_text(d.DEVICE_wave, v);
+        float x = 0.0f;
+        // "?" (as a written file may hold) keeps the wavelength: the anode then gives it.
+        if (real_value(v, x)) {
+            beam_state.wavelength = x;
+            beam_state.keyword_WAVE = true;
+        }
+    } else if (key_is(entry, "temperature")) {
+        auto first = v.find_first_of(" ,");
+        std::string item = v.substr(0, first);
+        if (!item.empty()) set_text(d.DEVICE_temperature, item, 64);
+    }
+    return true;
+}
+
+// Radiation and diffractometer family, after the device sections.
+void apply_device() {
+    auto& d = device_state;
+    auto& b = beam_state;
+    b.anode_selected = false;
+    const std::string radiation = odx::Upper_Case(trim_right(d.DEVICE_radiation));
+    if (begins(radiation, "X")) {
+        b.X_rays = true;
+        b.neutrons = false;
+        if (trim_right(d.DEVICE_wave) == "?") set_Xray_anode(radiation);
+        b.keyword_BEAM = true;
+    } else if (radiation == "NEUT") {
+        b.neutrons = true;
+        b.X_rays = false;
+        b.keyword_BEAM = true;
+    }
+    if (begins(radiation, "X_MO")) d.report_radiation_type = "MoK\\a";
+    else if (begins(radiation, "X_CU")) d.report_radiation_type = "CuK\\a";
+    const std::string device = odx::Upper_Case(trim_right(d.DEVICE_diffractometer));
+    auto any = [&](std::initializer_list<const char*> heads) {
+        for (const char* h : heads)
+            if (begins(device, h)) return true;
+        return false;
+    };
+    auto anode = [&](const char* code) {
+        if (trim_right(d.DEVICE_wave) == "?") set_Xray_anode(code);
+    };
+    if (begins(device, "APEX")) d.APEX = true;
+    else if (any({"D8_VENTURE_CU", "D8 VENTURE CU", "D8V_CU", "D8V CU"})) {
+        d.D8_VENTURE = d.D8_VENTURE_Cu = true;
+        d.DEVICE_radiation = "X_Cu";
+        anode("X_CU");
+    } else if (any({"D8_VENTURE_MO", "D8 VENTURE MO", "D8V_MO", "D8V MO"})) {
+        d.D8_VENTURE = d.D8_VENTURE_Mo = true;
+        d.DEVICE_radiation = "X_Mo";
+        anode("X_MO");
+    } else if (device == "D8_VENTURE" || device == "D8 VENTURE" || device == "D8V") d.D8_VENTURE = true;
+    else if (begins(device, "KCCD")) d.KCCD = true;
+    else if (any({"SAPPHIRE", "XCALIBUR"})) d.SAPPHIRE_XCALIBUR = true;
+    else if (begins(device, "SUPERNOVA")) d.SUPERNOVA = true;
+    else if (begins(device, "X2S")) d.X2S = true;
+    // The CIF experiment lines read the lab, the experimenter and the family from here.
+    auto& e = experiment_settings;
+    e.DEVICE_lab = d.DEVICE_lab;
+    e.device_APEX = e.device_APEX || d.APEX;
+    e.device_D8_VENTURE = e.device_D8_VENTURE || d.D8_VENTURE;
+    e.device_KCCD = e.device_KCCD || d.KCCD;
+    e.device_X2S = e.device_X2S || d.X2S;
+}
+
+// The experimenter as the CIF writers hold it; a name not given keeps the program's own.
+void apply_experimenter() {
+    const auto& u = experimenter_state;
+    experiment_settings.USER_name = u.USER_name;
+    experiment_settings.USER_first_name = u.USER_first_name;
+    auto given = [](const std::string& t) { return !t.empty() && !begins(t, "?"); };
+    if (given(u.USER_name)) CIF_user.USER_name = u.USER_name;
+    if (given(u.USER_first_name)) CIF_user.USER_first_name = u.USER_first_name;
+    if (given(u.USER_address)) CIF_user.USER_address = u.USER_address;
+    if (given(u.USER_email)) CIF_user.USER_mail = u.USER_email;
+    if (given(u.USER_web)) CIF_user.USER_web = u.USER_web;
+}
+
+bool take_parameter(const std::string& entry) {
+    const std::string v = value_of(entry);
+    for (auto [key, limit] : {std::pair<const char*, float*>{"d_min_a", &connectivity_d_min},
+                              std::pair<const char*, float*>{"d_max_a", &connectivity_d_max}}) {
+        if (!key_is(entry, key)) continue;
+        float x = 0.0f;
+        if (!real_value(v, x)) return false;
+        *limit = x;
+        if (limit == &connectivity_d_min) conn_request.d_min = x;
+        else conn_request.d_max = x;
+        return true;
+    }
+    for (const char* key : {"i_sig", "threshold"}) {
+        float x = 0.0f;
+        if (key_is(entry, key) && !real_value(v, x)) return false;
+    }
+    take_hkl_setting("[PARAMETERS]", entry);
+    return true;
 }
 
 // One key of the pattern-simulation section: x_ keys for X-rays, n_ keys for neutrons.
-void take_pattern_key(const std::string& entry) {
-    std::string key = odx::Lower_Case(adjust_left(entry.substr(0, entry.find('='))));
-    float v = 0.0f;
-    if (!rt::read_list_from(value_of(entry), v).ok()) return;
-    if (key.size() < 2 || (key[0] != 'x' && key[0] != 'n') || key[1] != '_') return;
-    pattern_set& p = key[0] == 'x' ? x_pattern : n_pattern;
-    const std::string k = key.substr(2);
-    if (k == "profile_u") p.U = v;
-    else if (k == "profile_v") p.V = v;
-    else if (k == "profile_w") p.W = v;
-    else if (k == "profile_eta0") p.eta0 = v;
-    else if (k == "profile_eta1") p.eta1 = v;
-    else if (k == "pattern_step" || k == "profile_step") p.step = v;
-    else if (k == "pattern_xmin" || k == "profile_xmin") p.xmin = v;
-    else if (k == "pattern_xmax" || k == "profile_xmax") p.xmax = v;
-    else if (k == "pattern_background" || k == "profile_background") p.background = v;
-    else if (k == "pattern_scale" || k == "profile_scale") p.scale = v;
+// The values are unguarded: one that cannot be read keeps the previous value.
+bool take_pattern_key(const std::string& entry) {
+    struct key_field {
+        const char* key;
+        float pattern_set::*field;
+    };
+    static const key_field keys[] = {
+        {"profile_u", &pattern_set::U},       {"profile_v", &pattern_set::V},
+        {"profile_w", &pattern_set::W},       {"profile_eta0", &pattern_set::eta0},
+        {"profile_eta1", &pattern_set::eta1}, {"pattern_step", &pattern_set::step},
+        {"pattern_xmin", &pattern_set::xmin}, {"pattern_xmax", &pattern_set::xmax},
+        {"pattern_background", &pattern_set::background}, {"pattern_scale", &pattern_set::scale},
+        // The forms the settings writer uses, so that a saved file reads back the same.
+        {"profile_step", &pattern_set::step}, {"profile_xmin", &pattern_set::xmin},
+        {"profile_xmax", &pattern_set::xmax}, {"profile_background", &pattern_set::background},
+        {"profile_scale", &pattern_set::scale}};
+    for (char beam : {'x', 'n'})
+        for (const auto& k : keys)
+            if (key_is(entry, std::string(1, beam) + "_" + k.key)) {
+                pattern_set& p = beam == 'x' ? x_pattern : n_pattern;
+                real_value(value_of(entry), p.*(k.field));
+                return true;
+            }
+    return true;
 }
 
 // mat_n = nine numbers row by row ! description
-void take_user_matrix(const std::string& line) {
+bool take_user_matrix(const std::string& line) {
     std::string key = odx::Lower_Case(adjust_left(line.substr(0, line.find('='))));
-    if (key.rfind("mat_", 0) != 0) return;
+    if (key.rfind("mat_", 0) != 0) return true;
     int n = 0;
-    if (!rt::read_list_from(key.substr(4), n).ok() || n < 1 || n > 5) return;
+    if (!rt::read_list_from(key.substr(4, 1), n).ok() || n < 1 || n > 5) return true;
     auto& t = transformation_state;
-    if (t.nb_user_mat >= 5) return;
+    if (t.nb_user_mat >= 5) return true;
     std::string values = value_of(line);
     auto bang = values.find('!');
     std::array<float, 9> m{};
@@ -102,9 +315,11 @@ void take_user_matrix(const std::string& line) {
         transf_matrix_table[33 + t.nb_user_mat].text = text;
     else if (first + 1 < text.size())
         transf_matrix_table[33 + t.nb_user_mat].text = adjust_left(text.substr(first + 1));
+    return true;
 }
 
-void take_shortcut(const std::string& entry) {
+bool take_shortcut(const std::string& entry) {
+    if (user_shortcut_table.count >= 10) return false;
     auto eq = entry.find('=');
     std::string name = adjust_left(entry.substr(0, eq));
     std::string expansion = entry.substr(eq + 1);
@@ -114,6 +329,7 @@ void take_shortcut(const std::string& entry) {
     user_shortcut_table.name[n] = name.substr(0, 32);
     user_shortcut_table.replacement[n] = expansion.substr(0, 32);
     user_shortcut_table.count = n + 1;
+    return true;
 }
 
 std::string settings_folder(const std::string& variable) {
@@ -160,7 +376,41 @@ void write_settings_line(bool to_file, const std::string& text) {
         write_screen_and_log(" >  " + t);
 }
 
+// One pass over the file for one kind of section. A body ends at a blank line, at a line
+// without "=" (a following header included: it is not seen again as a header) or where the
+// entry's reader says so; comment lines are skipped and comments cut unless the section
+// keeps them (the user matrices and shortcuts read their "!" themselves).
+template <class Header, class Take, class Start = void (*)()>
+void scan_sections(const std::vector<std::string>& lines, Header is_header, bool keeps_comments, Take take,
+                   Start on_header = [] {}) {
+    bool in_body = false;
+    for (const auto& line : lines) {
+        if (in_body) {
+            if (line.empty()) {
+                in_body = false;
+                continue;
+            }
+            if (!keeps_comments && line[0] == '!') continue;
+            std::string entry = keeps_comments ? line : without_comment(line);
+            if (entry.find('=') == std::string::npos || !take(entry)) in_body = false;
+            continue;
+        }
+        if (line.empty() || line[0] == '!') continue;
+        if (is_header(line, adjust_left(without_comment(line)))) {
+            in_body = true;
+            on_header();
+        }
+    }
+}
+
 }  // namespace
+
+void reset_settings_state() {
+    experimenter_state = experimenter_state_type{};
+    device_state = device_state_type{};
+    report_options = report_options_type{};
+    experiment_settings = experiment_settings_type{};
+}
 
 void read_settings_file() {
     if (debug.debug_level_2) write_debug_trace(2, "read_settings_file");
@@ -186,47 +436,45 @@ void read_settings_file() {
         TAVREX_ini.clear();
         return;
     }
-    user_shortcut_table.count = 0;
-    Section section = Section::none;
-    std::string record, section_header;
-    while (rt::read_record(settings_unit, record).ok()) {
+    std::vector<std::string> lines;
+    for (std::string record; rt::read_record(settings_unit, record).ok();) {
         if (record.size() > 256) record.resize(256);
-        std::string line = trim_right(record);
-        take_outside_program(line);
-        if (section != Section::none) {
-            // A body ends at a blank line or at a line without "=" (the ending line is not seen again).
-            bool ends = line.empty();
-            std::string entry = section == Section::shortcuts || section == Section::matrices ? line : without_comment(line);
-            if (!ends && section != Section::shortcuts && section != Section::matrices && line[0] == '!') continue;
-            if (!ends && entry.find('=') == std::string::npos) ends = true;
-            if (!ends && section == Section::shortcuts && user_shortcut_table.count >= 10) ends = true;
-            if (ends) {
-                section = Section::none;
-                continue;
-            }
-            if (section == Section::options) take_option(entry);
-            if (section == Section::options || section == Section::other) take_hkl_setting(section_header, entry);
-            if (section == Section::shortcuts) take_shortcut(entry);
-            if (section == Section::pattern) take_pattern_key(entry);
-            if (section == Section::matrices) take_user_matrix(entry);
-            continue;
-        }
-        if (line.empty() || line[0] == '!') continue;
-        std::string header = adjust_left(without_comment(line));
-        section_header = header;
-        if (begins(header, "[OPTIONS]"))
-            section = Section::options;
-        else if (begins(header, "[USER SHORTCUTS]")) {
-            section = Section::shortcuts;
-            user_shortcut_table.count = 0;
-        } else if (begins(header, "[PATTERN SIMULATION")) {
-            section = Section::pattern;
-        } else if (begins(header, "[USER TRANSFORMATION MATRICES]")) {
-            section = Section::matrices;
-            transformation_state.nb_user_mat = 0;
-        } else if (other_section(header) || begins(line, "[ARRAYS DIMENSIONS]") || begins(line, "[CREATE INS]"))
-            section = Section::other;
+        lines.push_back(trim_right(record));
     }
+    for (const auto& line : lines) take_outside_program(line);
+
+    // Each section kind is its own pass over the whole file, in this order.
+    auto exact = [](const char* head) {
+        return [head](const std::string&, const std::string& header) { return begins(header, head); };
+    };
+    auto raw = [](const char* head) {
+        return [head](const std::string& line, const std::string&) { return begins(line, head); };
+    };
+    scan_sections(lines, [](const std::string&, const std::string& h) {
+        return begins(h, "[AUTHOR") || begins(h, "[USER]") || begins(h, "[EXPERIMENTER]");
+    }, false, take_experimenter);
+    apply_experimenter();
+    scan_sections(lines, [](const std::string&, const std::string& h) { return begins(odx::Upper_Case(h), "[DEVICE"); },
+                  false, take_device);
+    apply_device();
+    scan_sections(lines, exact("[PARAMETERS]"), false, take_parameter);
+    scan_sections(lines, raw("[ARRAYS DIMENSIONS]"), false, [](const std::string& entry) {
+        float x = 0.0f;
+        if (key_is(entry, "hkl_reflections") && !real_value(value_of(entry), x)) return false;
+        take_hkl_setting("[ARRAYS DIMENSIONS]", entry);
+        return true;
+    });
+    scan_sections(lines, exact("[OPTIONS]"), false, [](const std::string& entry) {
+        if (!take_option(entry)) return false;
+        take_hkl_setting("[OPTIONS]", entry);
+        return true;
+    });
+    scan_sections(lines, exact("[ARCHIVE_AND_REPORT]"), false, take_archive);
+    scan_sections(lines, exact("[PATTERN SIMULATION"), false, take_pattern_key);
+    scan_sections(lines, exact("[USER TRANSFORMATION MATRICES]"), true, take_user_matrix,
+                  [] { transformation_state.nb_user_mat = 0; });
+    user_shortcut_table.count = 0;
+    scan_sections(lines, exact("[USER SHORTCUTS]"), true, take_shortcut, [] { user_shortcut_table.count = 0; });
     rt::close(settings_unit);
     auto& a = external_applications;
     a.BROWSER_exists = program_exists(a.BROWSER);

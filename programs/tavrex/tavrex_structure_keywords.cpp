@@ -34,6 +34,7 @@ void reset_structure_state() {
     space_group_state = space_group_state_type{};
     atom_list_state = atom_list_state_type{};
     beam_state = beam_state_type{};
+    LOCK_wave_value = 0.02f;
     // The settings file, read after this reset, brings back the user matrices and pattern settings.
     transformation_state = transformation_state_type{};
     x_pattern = pattern_set{0.0055f, -0.0015f, 0.0036f, 0.3f, 0.0f, 0.01f, 0.0f, 120.0f, 50.0f, 0.01f};
@@ -108,7 +109,8 @@ struct anode_entry {
 };
 constexpr anode_entry anodes[7] = {{"AG", 0.55942f}, {"MO", 0.70932f}, {"CU", 1.5406f},  {"NI", 1.65794f},
                                    {"CO", 1.789f},   {"FE", 1.93608f}, {"CR", 2.28975f}};
-constexpr float LOCK_wave_value = 0.02f;
+
+}  // namespace
 
 void set_Xray_anode(const std::string& code) {
     auto& b = beam_state;
@@ -124,6 +126,8 @@ void set_Xray_anode(const std::string& code) {
     }
     b.keyword_WAVE = false;
 }
+
+namespace {
 
 void INCIDENT_BEAM() {
     auto& b = beam_state;

@@ -88,6 +88,8 @@ struct beam_state_type {
     bool anode_selected = false;
 };
 inline beam_state_type beam_state;
+// A wavelength within this of an X-ray anode's K-alpha1 is locked to it (0 turns the lock off).
+inline float LOCK_wave_value = 0.02f;
 
 struct transformation_state_type {
     Real33 Mat{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};

@@ -10,7 +10,13 @@
 #include "runtime/channels.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_settings.h"
+#include "tavrex/tavrex_cif_archive.h"
+#include "tavrex/tavrex_cif_author.h"
+#include "tavrex/tavrex_cif_experiment.h"
+#include "tavrex/tavrex_connectivity.h"
+#include "tavrex/tavrex_powder.h"
 #include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_structure_state.h"
 
 using namespace tavrex;
 
@@ -97,6 +103,87 @@ TEST_F(Settings, ShortcutsRestartAtEachSectionAndStopAfterTen) {
     ASSERT_EQ(user_shortcut_table.count, 10);
     EXPECT_EQ(user_shortcut_table.name[0], "s1");
     EXPECT_EQ(user_shortcut_table.replacement[0], "SPGR P 1");
+}
+
+}  // namespace
+
+namespace {
+
+using tavrex_settings_cases = Settings;
+
+TEST_F(tavrex_settings_cases, ArchiveExperimenterAndLockSettingsAreRead) {
+    archive_settings = archive_settings_type{};
+    std::ofstream("tavrex.ini") << "[USER]\nname = dupont\nfirst_name = jean\nemail = jd@lab.example\n"
+                                   "team = ! comment only\n\n"
+                                   "[OPTIONS]\nLOCK_wave_value = 0.0\nCIF_format80 = 0\nCIF_author = 1\n"
+                                   "include_RES_file = yes\nCIF_torsion_limit = 200\n\n"
+                                   "[ARCHIVE_AND_REPORT]\nCIF_author = 1\ninclude_HKL_file = 1\n"
+                                   "include_experimenter = Y\nreport_logo_1 = mine.jpg\nreport_header = no\n";
+    read_settings_file();
+    EXPECT_EQ(experimenter_state.USER_name, "dupont");
+    EXPECT_EQ(experimenter_state.USER_initials, "J.D.");
+    EXPECT_EQ(CIF_user.USER_mail, "jd@lab.example");
+    EXPECT_EQ(experiment_settings.USER_first_name, "jean");
+    EXPECT_EQ(LOCK_wave_value, 0.0f);  // the anode lock of WAVE is off
+    EXPECT_FALSE(archive_settings.CIF_format80);
+    EXPECT_TRUE(archive_settings.CIF_author);  // from the archive section, not from the options
+    EXPECT_TRUE(archive_settings.Include_RES_file);
+    EXPECT_TRUE(archive_settings.Include_HKL_file);
+    EXPECT_TRUE(archive_settings.include_experimenter);
+    EXPECT_EQ(report_options.CIF_torsion_limit, 170.0f);  // 180 or more is refused
+    EXPECT_EQ(report_options.report_logo_1, "mine.jpg");
+    EXPECT_FALSE(report_options.report_header);
+}
+
+TEST_F(tavrex_settings_cases, CIFAuthorIsNoKeyOfTheOptions) {
+    archive_settings = archive_settings_type{};
+    std::ofstream("tavrex.ini") << "[OPTIONS]\nCIF_author = 1\nLOCK_wave_value = abc\n";
+    read_settings_file();
+    EXPECT_FALSE(archive_settings.CIF_author);
+    EXPECT_EQ(LOCK_wave_value, 0.02f);  // an unreadable tolerance keeps the start value
+}
+
+TEST_F(tavrex_settings_cases, DeviceChoosesRadiationFamilyAndAnode) {
+    struct Case {
+        const char* text;
+        float wavelength;
+        bool neutrons, d8, d8_cu, kccd;
+        const char* radiation;
+    };
+    const Case cases[] = {
+        {"[DEVICE]\nradiation = x_mo\n", 0.70932f, false, false, false, false, "x_mo"},
+        {"[Device list]\nDiffractometer = d8v_cu\n", 1.5406f, false, true, true, false, "X_Cu"},
+        {"[DEVICE]\ndiffractometer = D8 VENTURE 2\nradiation = neut\nwave_A = 2.52\n", 2.52f, true, false, false,
+         false, "neut"},
+        {"[DEVICE]\ndiffractometer = KCCD\nradiation = neutrons\n", 1.54056f, false, false, false, true, "neutrons"},
+        {"[device]\nradiation = X_MO\nwave = 0.71\n", 0.71f, false, false, false, false, "X_MO"},
+    };
+    for (const auto& c : cases) {
+        init_program_defaults();
+        std::ofstream("tavrex.ini") << c.text;
+        read_settings_file();
+        SCOPED_TRACE(c.text);
+        EXPECT_FLOAT_EQ(beam_state.wavelength, c.wavelength);
+        EXPECT_EQ(beam_state.neutrons, c.neutrons);
+        EXPECT_EQ(device_state.D8_VENTURE, c.d8);
+        EXPECT_EQ(device_state.D8_VENTURE_Cu, c.d8_cu);
+        EXPECT_EQ(device_state.KCCD, c.kccd);
+        EXPECT_EQ(experiment_settings.device_KCCD, c.kccd);
+        EXPECT_EQ(device_state.DEVICE_radiation, c.radiation);
+    }
+}
+
+TEST_F(tavrex_settings_cases, UnreadableRealEndsItsSectionAndPatternKeysArePrefixes) {
+    std::ofstream("tavrex.ini") << "[PARAMETERS]\nd_max_A = abc\nd_min_A = 1.0\n\n[PARAMETERS]\nd_min_A = 0.8\n\n"
+                                   "[PATTERN SIMULATION (Pseudo-Voigt function)]\nX_pattern_step_deg = 0.05\n"
+                                   "n_profile_u = ?\n";
+    read_settings_file();
+    EXPECT_FLOAT_EQ(connectivity_d_max, 3.0f);
+    EXPECT_FLOAT_EQ(connectivity_d_min, 0.8f);  // the first section stopped before d_min_A = 1.0
+    EXPECT_FLOAT_EQ(x_pattern.step, 0.05f);
+    EXPECT_FLOAT_EQ(n_pattern.U, 0.0146f);
+    connectivity_d_min = 0.5f;
+    connectivity_d_max = 3.0f;
 }
 
 }  // namespace
