@@ -11,6 +11,7 @@
 #include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_news.h"
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
@@ -179,6 +180,8 @@ void identification_keywords(std::string_view line_in) {
     } else if (is_one_of(k, {"MAN_EXPERT", "HELP_EXPERT"})) {
         if (!expert_mode) expert_only_message(k);
     } else if (is_one_of(k, {"&MAN_EXPERT", "&HELP_EXPERT"})) {
+    } else if (k == "NEWS") {
+        identify_news(argument_count);
     } else if (is_one_of(k, {"HEADER", "HEAD"})) {
         keyword_HEADER = true;
     } else if (is_one_of(k, {"KEY", "KEYS", "LST_KEYS", "LIST_KEYS", "LST_KEYWORDS", "LIST_KEYWORDS"})) {
