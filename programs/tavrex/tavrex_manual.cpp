@@ -1,6 +1,7 @@
 #include "tavrex/tavrex_manual.h"
 
 #include <cstddef>
+#include <vector>
 #include <string_view>
 #include <utility>
 
@@ -2147,6 +2148,137 @@ void set_keywords_manual() {
     }
     for (int k = 0; k < keyword_count; ++k)
         if (stored[static_cast<std::size_t>(k)] > 0) m.line_count[static_cast<std::size_t>(k)] = stored[static_cast<std::size_t>(k)];
+}
+
+void set_command_line_help() {
+    static const std::vector<std::vector<const char*>> groups = {
+        {"   > MAN  : ", "       Create 'tavrex.txt' file user's guide (text format).", "       ex : > tavrex man"},
+        {"   > HTML  : ", "       Create 'tavrex.html' file user's guide (HTML format).", "       ex : > tavrex HTML"},
+        {"   > HTML_BROWSE  : ",
+         "       Create 'tavrex.html' file user's guide (HTML format) and launch the browser",
+         "       previously defined in the 'tavrex.ini' setting file'", "       ex : > tavrex HTML_BROWSE"},
+        {"   > KEY/KEYS : ", "       Create 'tavrex_keys.txt' file containing the keywords list",
+         "        ex : > tavrex KEYS"},
+        {"   > P4P  : ", "       . List the .P4P files in the current folder.", "       . Select a .P4P file",
+         "       . Search for the corresponding .HKL file and output SADABS file",
+         "         to create an 'import.cif' file.", "        ex : > tavrex P4P"},
+        {"   > filename.P4P : ", "        Search for the corresponding .HKL file and output SADABS file",
+         "        to create an 'import.cif' file.", "         ex : > tavrex mycrystal.P4P",
+         "        RAW file can be specified to create the 'import.cif' file.",
+         "         ex : > tavrex mycrystal.P4P RAW=mycrystal.RAW"},
+        {"   > filename.RAW : ", "        Read the filename.RAW file (created by SAINT) and create",
+         "        a HKL file with the SHELX format (3I4,2F8.2).", "         ex : > tavrex mytavrex.RAW"},
+        {"   > REPORT/REPORT_LONG : ", "        Create a HTML report from 'archive.cif' file or from the",
+         "        .CIF file give as a second argument.", "         ex : > tavrex report",
+         "         ex : > tavrex report my_archive.cif"},
+        {"   > REPORT_TXT : ", "        Create a .TXT report from 'archive.cif' file or from the",
+         "        .CIF file give as a second argument.", "         ex : > tavrex report_txt",
+         "         ex : > tavrex report_txt my_archive.cif"},
+        {"   > ARCHIVE.CIF : ", "       . Read 'archive.cif' CIF file",
+         "       . Complete this 'archive.cif' with additionnal CIF fields related to",
+         "         absorption correction, squeeze procedure, hydrogen treatment, ",
+         "         diffractometer features, structure solution program ... ",
+         "         A new 'tavrex_archive.cif' file is then created.",
+         "       Remark : diffractometer and structure solution program can be defined",
+         "                in the 'tavrex.ini' setting file in the [DEVICE] and [PROGRAMS]",
+         "                parts respectively."},
+        {"   > CREATE_ARCHIVE : ", "       . create global 'tavrex_archive.cif' CIF file from CIF files",
+         "         given as arguments, first argument being related to structural",
+         "         parameters file created by the refinement program.", "       Example : TAVREX ambi struct"},
+        {"   > CIFDEP : ", "       Combined with 'ARCHIVE.CIF' argument, this optional argument",
+         "       completes the 'tavrex_archive.cif' file with CIF fields related",
+         "       to the author of the deposition (name, address), extracted from",
+         "       the 'tavrex.ini' setting file ([AUTHOR/USER] part)"},
+        {"   > EXTRACT : ", "       Combined with 'ARCHIVE.CIF' argument, this optional argument",
+         "       extracts .res and . hkl files embedded in the archive.cif file"},
+        {"   > SOLVE_TO_INS/CREATE_INS : ", "       . read STRUCT.CIF file and get cell parameters with esd's",
+         "       . read import.RES created by SIRxx or SHELXS/T",
+         "       . create job.INS file for SHELXL with correct esd's and different",
+         "         useful SHELXL keywords (ACTA, BOND$H ...)"},
+        {"   > DEBUG: ", "       Combined with all previous arguments, this optional argument",
+         "       will create a 'tavrex_debug.txt' file containing informations",
+         "       about the values of some variables during the TAVREX run.",
+         "       This argument can be useful to detect the origin of the bug", "       in a TAVREX crash."},
+        {"   > NO_OUT : ", "       Combined with all previous arguments, this optional argument",
+         "       avoids to write TAVREX cresults lines in the screen and", "       in the 'tavrex.log' file."},
+    };
+    auto& h = command_line_help;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        h.line_count[g] = static_cast<int>(groups[g].size());
+        for (std::size_t j = 0; j < groups[g].size(); ++j) h.lines[g][j] = trim_right(groups[g][j]);
+    }
+}
+
+void set_program_description() {
+    static const char* const lines[description_line_count] = {
+        " ",
+        " ",
+        "   TAVREX has been created to perform basic crystallographic calculations or",
+        "   get crystallographic informations.  ",
+        "   TAVREX is built on the calculation facilities of the crystallographic",
+        "   library Ordanex, written by its authors at their crystallography",
+        "   institutes, whose routines perform most of the calculations behind",
+        "   the keywords.",
+        "    ",
+        " ",
+        "    Facilities implemented in TAVREX:",
+        "     . unit cell volume calculation",
+        "     . space group informations: space group features, Wyckoff positions, ",
+        "       symmetry operators, extinctions ...",
+        "     . calculation of d_hkl, Q_hkl, 2theta_hkl (including a propagation wave",
+        "       vector)",
+        "     . hkl generation for a given space group",
+        "     . structure factor calculation (Xrays, neutrons, electrons)",
+        "     . simulation of powder diffraction pattern (X, neutrons)",
+        "     . geometric calculations: interatomic distances, angles, connectivity, ",
+        "       bond valence sums (BVS), centroid coordinates, angles between 2 ",
+        "       vectors in direct and reciprocal space, ...",
+        "     . atomic features: weight, density, electronic configuration, ionic and",
+        "       Shannon radii, neutron data, X-rays data ...",
+        "     . molecular informations: molecular weight, density ...",
+        "     . absorption coefficient calculation (X-rays, neutrons) and ",
+        "       transmission calculation",
+        "     . transformation of unit cell, atomic coodinates and hkl files ",
+        "     . statistics on hkl file and sort of hkl data",
+        "     . search for systematic extinctions and space group",
+        "     . ADP parameters conversion",
+        "     . create HTML report from a CIF file",
+        "     ... ",
+        "      ",
+        "   TAVREX can be run through an input file containing a list of keywords,",
+        "   defining the type of crystallographic calculations that will be performed,",
+        "   or in an interactive mode, by entering keywords at the TAVREX prompt. ",
+        "      ",
+        "   Crystallographic features can be read from different types of input files : ",
+        "                                               .CFL",
+        "                                               .INS/.RES file (SHELXL)",
+        "                                               .CIF file",
+        "                                               .PCR file (Korvane)",
+        "                                               .CEL file (PowderCELL)",
+        "    ",
+        "   Alternatively, particular jobs can be performed by TAVREX when special",
+        "   arguments are passed to TAVREX through the command line (see TAVREX",
+        "   command line arguments section).",
+        "    ",
+        "   On-line help is obtained by typing MAN or HELP at the input file prompt",
+        "   (menu option #1) or at the keyword prompt (menu option #2):",
+        "      d:> tavrex",
+        "          > Enter keyword : man",
+        "   or by starting TAVREX with MAN or HELP as argument:",
+        "      d:> tavrex man",
+        "   The details of one keyword are obtained by typing MAN and the keyword at",
+        "   the keyword prompt, or by giving them as arguments of the command line:",
+        "      d:> tavrex MAN CELL",
+        "    ",
+        "",
+        "   Recommendations:",
+        "    . define the TAVREX environment variable, pointing to the folder where",
+        "      TAVREX is installed (for example: d:\\progs)",
+        "    . some special options (the plots of the DATA_ keywords) need the",
+        "      plotting program ZENTREL to be installed",
+        "      (https://crystallography.example/zentrel)",
+    };
+    for (int i = 0; i < description_line_count; ++i) description_lines[static_cast<std::size_t>(i)] = lines[i];
 }
 
 }  // namespace tavrex

@@ -225,3 +225,40 @@ TEST(ManualFile, WholeManualFromTheCommandLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLineHelp, SixteenGroupsOfSeventySixLines) {
+    tavrex::set_command_line_help();
+    const auto& h = tavrex::command_line_help;
+    int total = 0;
+    for (int g = 0; g < tavrex::command_line_groups; ++g) {
+        int n = h.line_count[static_cast<std::size_t>(g)];
+        EXPECT_GE(n, 3);
+        EXPECT_LE(n, 9);
+        EXPECT_EQ(h.lines[static_cast<std::size_t>(g)][0].rfind("   > ", 0), 0u) << g;
+        total += n;
+    }
+    EXPECT_EQ(total, 76);
+    // Titles keep their own spacing before the colon.
+    EXPECT_EQ(h.lines[0][0], "   > MAN  :");
+    EXPECT_EQ(h.lines[14][0], "   > DEBUG:");
+    EXPECT_EQ(h.lines[9][0], "   > ARCHIVE.CIF :");
+    EXPECT_EQ(h.line_count[9], 9);
+}
+
+TEST(ProgramDescription, SixtySixLinesWithTheFixedParts) {
+    tavrex::set_program_description();
+    const auto& d = tavrex::description_lines;
+    EXPECT_EQ(d[2], "   TAVREX has been created to perform basic crystallographic calculations or");
+    EXPECT_EQ(d[10], "    Facilities implemented in TAVREX:");
+    EXPECT_EQ(d[11], "     . unit cell volume calculation");
+    EXPECT_EQ(d[32], "     ... ");
+    EXPECT_EQ(d[34], "   TAVREX can be run through an input file containing a list of keywords,");
+    EXPECT_EQ(d[39], std::string(47, ' ') + ".CFL");
+    EXPECT_EQ(d[43], std::string(47, ' ') + ".CEL file (PowderCELL)");
+    EXPECT_EQ(d[47], "   command line arguments section).");
+    EXPECT_EQ(d[60], "   Recommendations:");
+}
+
+}  // namespace
