@@ -178,6 +178,10 @@ void run_keyword_interactive(std::string_view keyword_in) {
         wait_for_enter();
     } else if (is_one_of(k, {"RESET", "RAZ", "INITIALIZE", "INIT"})) {
         if (keyword_RESET) reset_program();
+    } else if (is_one_of(k, {"MAN_EXPERT", "HELP_EXPERT"})) {
+        if (expert_mode) write_expert_keywords();
+    } else if (is_one_of(k, {"&MAN_EXPERT", "&HELP_EXPERT"})) {
+        write_expert_keywords();
     } else if (k == "NEWS") {
         write_tavrex_news("screen");
     } else if (is_one_of(k, {"HEADER", "HEAD"})) {

@@ -2150,6 +2150,34 @@ void set_keywords_manual() {
         if (stored[static_cast<std::size_t>(k)] > 0) m.line_count[static_cast<std::size_t>(k)] = stored[static_cast<std::size_t>(k)];
 }
 
+void write_expert_keywords() {
+    static const char* const lines[] = {
+        "",
+        " > List of specific keywords (for experts only) :",
+        "",
+        "  . DEBUG              :          access to debug mode (tavrex_debug.txt)",
+        "  . DEBUG_2            :          access to debug mode (level #2)",
+        "  . DEBUG_3            :          access to debug mode (level #3)",
+        "  . FIC                =          FILE import.cif",
+        "  . FIT                =          FILE import_trans.hkl",
+        "  . FSD                =          FILE import_shell_d.hkl",
+        "  . FST                =          FILE import_shell_theta.hkl",
+        "  . PDP                =          GEN_HKL theta_min=0. theta_max=120 pat",
+        "  . PDP_Cu             =          GEN_HKL theta_min=0. theta_max=120 pat (Ka Cu radiation)",
+        "  . SD7                =          SHELL d 0.77 7",
+        "  . ST25               =          SHELL theta 2.5 25.",
+        "  . GSG, SSG, SGG      =          SEARCH_GROUP get",
+        "  . WC                 =          WRITE_CELL",
+        "",
+        " > List of expert options in tavrex.ini",
+        "",
+        "  . valsum_out  =               1/0",
+        "  . debug_level_2 =               1/0",
+        "  . debug_level_3 =               1/0",
+        ""};
+    for (const char* l : lines) write_screen_and_log(l);
+}
+
 void set_command_line_help() {
     static const std::vector<std::vector<const char*>> groups = {
         {"   > MAN  : ", "       Create 'tavrex.txt' file user's guide (text format).", "       ex : > tavrex man"},

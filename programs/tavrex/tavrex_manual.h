@@ -23,6 +23,9 @@ void set_keywords_manual();
 // Keyword number whose entry the help request of `name` writes; 0 for no keyword.
 int help_keyword_number(std::string_view name);
 
+// The shortcuts and settings of expert mode (HELP_EXPERT, MAN_EXPERT).
+void write_expert_keywords();
+
 // Help of the special command-line arguments: 16 groups, line 1 of each its title.
 constexpr int command_line_groups = 16;
 struct command_line_help_type {

@@ -262,3 +262,42 @@ TEST(ProgramDescription, SixtySixLinesWithTheFixedParts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The expert list: refused as unknown in user mode, written by the "&" form in any mode.
+TEST(ExpertKeywordList, AmpersandFormInUserModeAndPlainFormInExpertMode) {
+    auto r = tavrex_test::run_keywords("MAN_EXPERT\n&MAN_EXPERT\nEXPERT\nHELP_EXPERT\n");
+    const auto& log = r.log;
+    EXPECT_GE(tavrex_test::find_line(log, " > Unknown MAN_EXPERT keyword !"), 0);
+    EXPECT_EQ(tavrex_test::count_prefix(log, " > List of specific keywords (for experts only) :"), 2);
+    int at = tavrex_test::find_line(log, " > List of specific keywords (for experts only) :");
+    ASSERT_GT(at, tavrex_test::find_line(log, "    >> Input command: &MAN_EXPERT"));
+    const std::vector<std::string> expected = {
+        " > List of specific keywords (for experts only) :",
+        " ",
+        "  . DEBUG              :          access to debug mode (tavrex_debug.txt)",
+        "  . DEBUG_2            :          access to debug mode (level #2)",
+        "  . DEBUG_3            :          access to debug mode (level #3)",
+        "  . FIC                =          FILE import.cif",
+        "  . FIT                =          FILE import_trans.hkl",
+        "  . FSD                =          FILE import_shell_d.hkl",
+        "  . FST                =          FILE import_shell_theta.hkl",
+        "  . PDP                =          GEN_HKL theta_min=0. theta_max=120 pat",
+        "  . PDP_Cu             =          GEN_HKL theta_min=0. theta_max=120 pat (Ka Cu radiation)",
+        "  . SD7                =          SHELL d 0.77 7",
+        "  . ST25               =          SHELL theta 2.5 25.",
+        "  . GSG, SSG, SGG      =          SEARCH_GROUP get",
+        "  . WC                 =          WRITE_CELL",
+        " ",
+        " > List of expert options in tavrex.ini",
+        " ",
+        "  . valsum_out  =               1/0",
+        "  . debug_level_2 =               1/0",
+        "  . debug_level_3 =               1/0",
+        " "};
+    ASSERT_LE(at + expected.size(), log.size());
+    EXPECT_EQ(std::vector<std::string>(log.begin() + at, log.begin() + at + static_cast<int>(expected.size())), expected);
+}
+
+}  // namespace
