@@ -26,6 +26,7 @@
 
 #include "console/console_main.h"
 #include "cycles/cycle_timing.h"
+#include "cycles/normal_equations.h"
 #include "cycles/normal_matrix_builder.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
@@ -394,12 +395,60 @@ void BM_AnnealingMoves(benchmark::State& state) {
 }
 
 BENCHMARK_CAPTURE(BM_RefinementCycle, a_cw_20000_points_150_parameters, Case{"casea", 2, 30, 20, 7, 20000, 0.006f, 1.0})
-    ->Arg(1)->Arg(15)->Unit(benchmark::kSecond)->Iterations(1);
+    ->Arg(1)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_RefinementCycle, b_tof_50000_points_100_parameters,
                   Case{"caseb", 1, 32, 29, 0, 50000, 1.5f, 1.0, true})
     ->Arg(1)->Arg(15)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_RefinementCycle, c_16_phases_60000_points, Case{"casec", 16, 10, 3, 0, 60000, 0.0014f, 0.7})
     ->Arg(1)->Arg(15)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The solution of the cycle (Gauss-Jordan inversion in double precision) of a normal
+// matrix of order n on the given threads. Arguments: n, threads.
+void BM_NormalSolution(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const int threads = static_cast<int>(state.range(1));
+    std::vector<float> m0(static_cast<std::size_t>(n) * n), v0(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        v0[i] = std::sin(0.3f * i);
+        for (int j = 0; j < n; ++j)
+            m0[i + static_cast<std::size_t>(n) * j] = (i == j ? 2.0f * n : 0.0f) + std::cos(0.01f * (i + 1) * (j + 1));
+    }
+    korvane::Set_Engine_Threads(threads);
+    std::vector<float> m, v;
+    for (auto _ : state) {
+        state.PauseTiming();
+        m = m0;
+        v = v0;
+        state.ResumeTiming();
+        float condition = 0.0f;
+        benchmark::DoNotOptimize(korvane::Gauss_Jordan_Inverse(m.data(), n, v.data(), n, condition));
+    }
+    korvane::Set_Engine_Threads(0);
+}
+BENCHMARK(BM_NormalSolution)->Args({150, 1})->Args({150, 15})->Args({400, 1})->Args({400, 15})->Args({1000, 1})->Args({1000, 15})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The arithmetic peak of one core for the build's operation (a multiply, then an add,
+// in single precision as the compiler vectorises it): 24 independent sums that stay in
+// registers, with no memory traffic.
+void BM_SingleCorePeak(benchmark::State& state) {
+    constexpr int lanes = 24, reps = 20000;
+    float acc[lanes], m[lanes];
+    for (int j = 0; j < lanes; ++j) {
+        acc[j] = 0.0f;
+        m[j] = 1.0f + 1e-3f * j;
+    }
+    float x = 1e-9f;
+    for (auto _ : state) {
+        for (int rep = 0; rep < reps; ++rep)
+            for (int j = 0; j < lanes; ++j) acc[j] += m[j] * x;
+        benchmark::DoNotOptimize(acc);
+        x += 1e-12f;
+    }
+    state.counters["multiply_adds_per_s"] =
+        benchmark::Counter(static_cast<double>(lanes) * reps, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SingleCorePeak);
 
 BENCHMARK(BM_AnnealingMoves)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SequentialSeries)->Args({1, 10})->Args({15, 10})->Args({15, 200})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

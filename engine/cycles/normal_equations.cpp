@@ -74,7 +74,7 @@ int First_Vanishing_Diagonal(const float* matrix, int ld, int n) {
 namespace {
 
 // Order from which the row updates of a pivot step are shared among the threads.
-constexpr int Parallel_Pivot_Order = 160;
+constexpr int Parallel_Pivot_Order = 512;
 
 }  // namespace
 

@@ -194,7 +194,9 @@ void List_Moment_Fourier_Coefficients(int pattern, int phase, int offset) {
         Spherical_Moment(ph.Cell.Orth_Cr_cel, lengths, v[8], v[9], v[10], I, dI);
         std::string label = ar.Atom;
         label.resize(6, ' ');
-        rt::write(Listing, "(T6,A,7F10.4)", label, R[0], R[1], R[2], I[0], I[1], I[2], v[11]);
+        // + 0 writes a zero component of a zero moment without its sign.
+        rt::write(Listing, "(T6,A,7F10.4)", label, R[0] + 0.0f, R[1] + 0.0f, R[2] + 0.0f, I[0] + 0.0f, I[1] + 0.0f,
+                  I[2] + 0.0f, v[11]);
         const bool listed = ar.N_t == 1 || (ar.N_t == 3 && (ph.Jbt == -1 || ph.Jbt == -10));
         if (!listed || table.Count >= Max_Moment_Table_Entries) continue;
         // First-order propagation of the sigmas of the modulus and of the angles (degrees;

@@ -6,7 +6,10 @@
 #include <cstdlib>
 
 #include "data/integrated_intensity_file.h"
+#include "runtime/format.h"
 #include "single_crystal/extinction_correction.h"
+#include "spacegroups/orbits.h"
+#include "state/refinement_arrays.h"
 #include "state/atom_records.h"
 #include "state/dimensions.h"
 #include "state/parameter_numbers.h"
@@ -149,7 +152,122 @@ void store_mhv(int row, const std::array<std::complex<float>, 3>& m) {
     for (int u = 0; u < 3; ++u) Mhv(u, row - 1) = std::bit_cast<double>(m[static_cast<std::size_t>(u)]);
 }
 
+// Every location of the phase that carries a parameter number, in the order of the code
+// rule: atom columns, phase-pattern slots, then the two populations of each domain.
+// The visitor gets the kind (0 atom, 1 slot, 2 population), the location code, the number,
+// the value and the multiplier.
+using Location_Visitor = std::function<void(int kind, int code, int number, float& value, float multiplier)>;
+void visit_locations(int pattern, int phase, int first_atom, int nat, const Location_Visitor& f) {
+    for (int a = first_atom + 1; a <= first_atom + nat && a <= NATS; ++a) {
+        Atom_Record& r = Atom_Records[static_cast<std::size_t>(a - 1)];
+        for (int c = 1; c <= 64 && c <= N_Atom_Columns; ++c) {
+            const int n = Atom_Numbers[static_cast<std::size_t>(a - 1)][static_cast<std::size_t>(c - 1)];
+            if (n != 0)
+                f(0, 65 * a + c, n, r.Atom_Parameter_Table[static_cast<std::size_t>(c - 1)],
+                  r.Atom_Code_Table[static_cast<std::size_t>(c - 1)]);
+        }
+    }
+    Phase_Pattern_Slots& slots = Phase_Pattern_Parameters[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)];
+    const auto& numbers = Phase_Pattern_Numbers[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)];
+    for (int q = 1; q <= N_Phase_Slots; ++q)
+        if (const int n = numbers[static_cast<std::size_t>(q - 1)]; n != 0)
+            f(1, q, n, slots.Value[static_cast<std::size_t>(q - 1)], slots.Code[static_cast<std::size_t>(q - 1)]);
+    const int set = Phase_Records[static_cast<std::size_t>(phase - 1)].Domain_Set_Number;
+    if (set < 1 || set > Max_Domain_Sets) return;
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[static_cast<std::size_t>(set - 1)];
+    const int N = std::min(d.Domain_Count, Max_Domains);
+    for (int r = 0; r < N; ++r)
+        for (int c = 0; c < 2; ++c) {
+            const int n = static_cast<int>(std::lround(d.Parameter_Number[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]));
+            if (n != 0)
+                f(2, c * N + r + 1, n, d.Population[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)],
+                  d.Code[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+        }
+}
+
+template <class A>
+auto* element(A& a, int n) {
+    return n >= 1 && static_cast<std::size_t>(n) <= a.size() ? &a[static_cast<std::size_t>(n - 1)] : nullptr;
+}
+
 }  // namespace
+
+void List_Atom_Orbits(int phase, int first_atom, int unit) {
+    const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
+    rt::write(unit, "(A)", "   ");
+    for (int a = first_atom + 1; a <= first_atom + ph.Nat; ++a) {
+        const Atom_Record& r = Atom_Records[static_cast<std::size_t>(a - 1)];
+        const auto& v = r.Atom_Parameter_Table;
+        int mult = 0;
+        std::vector<odx::Vec3> orbit;
+        odx::Orbit_Of_Point({v[0], v[1], v[2]}, ph.Space_Group, mult, orbit);
+        std::string type = r.Typ, label = r.Atom;
+        type.resize(4, ' ');
+        label = type + "  " + label;
+        label.resize(16, ' ');
+        for (const odx::Vec3& x : orbit) rt::write(unit, "(3F14.8,10X,A)", x[0], x[1], x[2], label);
+    }
+}
+
+void Locate_Refined_Parameters(int pattern, int phase, int nat, int first_atom, int n, std::vector<int>& count,
+                               std::vector<int>& atom_codes, std::vector<int>& phase_slots,
+                               std::vector<int>& domain_entries) {
+    const auto size = static_cast<std::size_t>(std::max(n, 0));
+    count.assign(size, 0);
+    atom_codes.assign(size, 0);
+    phase_slots.assign(size, 0);
+    domain_entries.assign(size, 0);
+    for (int k = 1; k <= n; ++k) {
+        const int* p = element(ILI, k);
+        if (p == nullptr) continue;
+        std::array<std::vector<int>, 3> found;
+        visit_locations(pattern, phase, first_atom, nat, [&](int kind, int code, int number, float&, float) {
+            if (number == *p) found[static_cast<std::size_t>(kind)].push_back(code);
+        });
+        const int kind = !found[0].empty() ? 0 : !found[1].empty() ? 1 : 2;
+        const std::vector<int>& list = found[static_cast<std::size_t>(kind)];
+        if (list.empty()) continue;
+        std::vector<int>& table = kind == 0 ? atom_codes : kind == 1 ? phase_slots : domain_entries;
+        table[static_cast<std::size_t>(k - 1)] = list[0];
+        for (std::size_t j = 1; j < list.size(); ++j) {
+            // One numbering of the appended entries for the three lists.
+            atom_codes.push_back(0);
+            phase_slots.push_back(0);
+            domain_entries.push_back(0);
+            table.back() = list[j];
+        }
+        count[static_cast<std::size_t>(k - 1)] = kind == 0 ? static_cast<int>(list.size()) : -static_cast<int>(list.size());
+    }
+}
+
+void Collect_Parameter_Values(int pattern, int phase, int first_atom, int nat) {
+    for (int p = 1; p <= MaxPARAM; ++p)
+        if (int* m = element(IANA, p)) *m = 0;
+    visit_locations(pattern, phase, first_atom, nat, [&](int, int, int number, float& value, float) {
+        int* seen = element(IANA, number);
+        float* stored = element(DVX, number);
+        if (seen == nullptr || stored == nullptr || *seen != 0) return;
+        *stored = value;
+        *seen = 1;
+    });
+}
+
+void Set_Parameter_Value(int pattern, int phase, int first_atom, int nat, int p, float v) {
+    bool first = true;
+    float shift = 0.0f;
+    visit_locations(pattern, phase, first_atom, nat, [&](int, int, int number, float& value, float multiplier) {
+        if (number != p) return;
+        if (first) {
+            if (float* old = element(DERIV.data, p)) *old = value;
+            shift = v - value;
+            value = v;
+            if (float* s = element(SHF, p)) *s = shift;
+            first = false;
+        } else {
+            value += multiplier * shift;
+        }
+    });
+}
 
 bool Precompute_Atom_Reflection_Terms(int pattern, int phase, int first_atom, int last, int first,
                                       const std::array<float, 6>& metric) {

@@ -4,6 +4,7 @@
 // block of rows evaluated once into the atom-reflection table, so that a cost that is
 // evaluated thousands of times per cycle never recomputes their exponentials.
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "geometry3d/vec3_types.h"
@@ -63,5 +64,22 @@ void Magnetic_SF(int pattern, int last, int row, int phase, int nsym, int nat, i
 // The same for moments built from basis functions of irreducible representations.
 void Magnetic_SF_Basis(int pattern, int last, int row, int phase, int nsym, int nat, int first_atom, int icent,
                        const odx::Vec3& h, float s2, float& out, const Magnetic_SF_Options& options = {});
+
+// ---- Offered to callers outside the engine's own runs (one phase in one pattern).
+// A line of three blanks, then every position of every atom's orbit under the phase's
+// space group: x, y, z (F14.8 each), ten blanks and species, two blanks and label (16).
+void List_Atom_Orbits(int phase, int first_atom, int unit);
+// Where the parameter numbers ILI(1..n) occur: atom locations coded 65 atom + column,
+// else phase-pattern slots, else domain populations (n, or N + n for the partner);
+// count[k-1] the atom occurrences or minus the others; further ones follow entry n.
+void Locate_Refined_Parameters(int pattern, int phase, int nat, int first_atom, int n, std::vector<int>& count,
+                               std::vector<int>& atom_codes, std::vector<int>& phase_slots,
+                               std::vector<int>& domain_entries);
+// The current value of every refined parameter of the phase (its first location) in DVX,
+// IANA marking those stored.
+void Collect_Parameter_Values(int pattern, int phase, int first_atom, int nat);
+// Value v of parameter p at its first location (old value kept in DERIV(p), shift in
+// SHF(p)); every later location moves by its multiplier times the shift.
+void Set_Parameter_Value(int pattern, int phase, int first_atom, int nat, int p, float v);
 
 }  // namespace korvane

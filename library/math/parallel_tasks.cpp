@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,14 +15,23 @@ namespace {
 thread_local bool inside_task = false;
 
 // Workers sleep on a condition variable between jobs; a job is a task counter that
-// every participant draws from until it runs out.
+// every participant draws from until it runs out. The caller returns as soon as every
+// task has run: a worker that wakes late finds the counter spent and goes back to
+// sleep, so no caller waits for a thread that has nothing to do.
+struct Job {
+    const std::function<void(int)>* body = nullptr;
+    int tasks = 0;
+    int helpers = 0;  // workers asked to join
+    std::atomic<int> next{0}, done{0};
+};
+
 class Pool {
 public:
     ~Pool() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stopping_ = true;
-            ++generation_;
+            generation_.fetch_add(1);
         }
         wake_.notify_all();
         for (auto& w : workers_) w.join();
@@ -30,21 +40,23 @@ public:
     void run(int tasks, int threads, const std::function<void(int)>& body) {
         std::lock_guard<std::mutex> serial(run_mutex_);  // one job at a time
         grow(threads - 1);
+        auto job = std::make_shared<Job>();
+        job->body = &body;
+        job->tasks = tasks;
+        job->helpers = threads - 1;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            body_ = &body;
-            tasks_ = tasks;
-            next_.store(0);
-            done_.store(0);
-            active_ = threads - 1;
-            active_limit_ = threads - 1;
-            ++generation_;
+            job_ = job;
+            generation_.fetch_add(1, std::memory_order_release);
         }
         wake_.notify_all();
-        work();
-        std::unique_lock<std::mutex> lock(mutex_);
-        finished_.wait(lock, [&] { return done_.load() == tasks_ && active_ == 0; });
-        body_ = nullptr;
+        work(*job);
+        if (job->done.load(std::memory_order_acquire) != tasks) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            finished_.wait(lock, [&] { return job->done.load(std::memory_order_acquire) == tasks; });
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        job_.reset();
     }
 
 private:
@@ -61,27 +73,25 @@ private:
             // Jobs often follow one another closely: watch for the next one for a short
             // while before sleeping, so that a worker joins without a wake-up delay.
             for (int spin = 0; spin < 2000 && generation_.load(std::memory_order_acquire) == seen; ++spin) std::this_thread::yield();
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return generation_.load() != seen; });
-            seen = generation_.load();
-            if (stopping_) return;
-            if (id >= active_total()) continue;  // not asked for this job
-            lock.unlock();
-            work();
-            lock.lock();
-            if (--active_ == 0) finished_.notify_all();
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return generation_.load() != seen; });
+                seen = generation_.load();
+                if (stopping_) return;
+                job = job_;
+            }
+            if (job && id < job->helpers) work(*job);
         }
     }
 
-    int active_total() const { return active_limit_; }
-
-    void work() {
+    void work(Job& job) {
         inside_task = true;
         for (;;) {
-            const int t = next_.fetch_add(1);
-            if (t >= tasks_) break;
-            (*body_)(t);
-            if (done_.fetch_add(1) + 1 == tasks_) {
+            const int t = job.next.fetch_add(1);
+            if (t >= job.tasks) break;
+            (*job.body)(t);
+            if (job.done.fetch_add(1, std::memory_order_acq_rel) + 1 == job.tasks) {
                 std::lock_guard<std::mutex> lock(mutex_);
                 finished_.notify_all();
             }
@@ -92,13 +102,9 @@ private:
     std::vector<std::thread> workers_;
     std::mutex run_mutex_, mutex_;
     std::condition_variable wake_, finished_;
-    const std::function<void(int)>* body_ = nullptr;
-    int tasks_ = 0;
-    int active_ = 0;
-    int active_limit_ = 0;
+    std::shared_ptr<Job> job_;
     std::atomic<long> generation_{0};
     bool stopping_ = false;
-    std::atomic<int> next_{0}, done_{0};
 };
 
 Pool& pool() {

@@ -1,14 +1,18 @@
 #include "tavrex/tavrex_atomic_data.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "runtime/format.h"
 #include "scattering/anomalous_table.h"
 #include "scattering/chemical_table.h"
+#include "scattering/shannon_radii_table.h"
 #include "scattering/xray_form_table.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_element_table.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_state.h"
 
 namespace tavrex {
@@ -104,6 +108,34 @@ void write_mag_ion_features() {
     }
 }
 
+void init_shannon_table() {
+    shannon_radii_table.resize(odx::Shannon_Radii_Rows.size());
+    for (std::size_t i = 0; i < shannon_radii_table.size(); ++i) {
+        const auto& r = odx::Shannon_Radii_Rows[i];
+        shannon_radii_table[i] = {r.ion, r.ec, r.CN, r.SP, r.CR, r.IR};
+    }
+}
+
+void write_shannon_radii() {
+    if (debug.debug_level_2) write_debug_trace(2, "write_shannon_radii");
+    if (!shannon_table_ready) {
+        init_shannon_table();
+        shannon_table_ready = true;
+    }
+    const std::string query = odx::Upper_Case(trim_right(shannon_ion));
+    bool first = true;
+    for (const auto& r : shannon_radii_table) {
+        if (field(r.ion, 4).substr(0, query.size()) != query) continue;
+        if (first) {
+            write_screen_and_log("    ion   ec     CN      SP    CR     IR ");
+            write_screen_and_log("");
+            first = false;
+        }
+        write_screen_and_log(trim_right("   " + field(r.ion, 4) + "   " + field(r.ec, 4) + "   " + field(r.CN, 5) +
+                                        "   " + field(r.SP, 2) + "  " + rt::format("(2F7.3)", r.CR, r.IR)));
+    }
+}
+
 std::string strip_charge(const std::string& text) {
     std::string t = text;
     for (const char* c : {"+", "-", "1", "2", "3", "4", "5", "6", "7", "8", "9"})
@@ -153,6 +185,49 @@ void write_atomic_features_from__ODX(const std::string& element) {
     write_screen_and_log("    . Ionic radius (A)         : " + radii);
 }
 
+void write_atomic_features_from_atome_module(const std::string& text) {
+    const int k = element_number(adjust_left(text));
+    // A blank text would find the first unnamed entry: only named elements count.
+    if (k == 0 || trim_right(adjust_left(text)).empty()) {
+        write_screen_and_log("    . element not in the element table: " + trim_right(text));
+        write_screen_and_log("");
+        return;
+    }
+    const auto& e = element(k);
+    write_screen_and_log("    . Atomic density           : " + rt::format("(F8.4)", e.density));
+    write_screen_and_log("    . Electronic configuration : " + e.electron_config);
+    write_screen_and_log("");
+    write_screen_and_log("   . Neutron data: ");
+    if (std::fabs(e.b_coh) > 1.0E-5f) {
+        write_screen_and_log("    . coherent scattering length:           " + rt::format("(F10.4)", e.b_coh) + " 10-12 cm");
+        write_screen_and_log("    . coherent scattering cross section:    " +
+                             rt::format("(F10.4)", 12.566371f * e.b_coh * e.b_coh) + " barns");
+    } else {
+        write_screen_and_log("    . coherent scattering length:           unknown");
+        write_screen_and_log("    . coherent scattering cross section:    unknown");
+    }
+    if (e.sigma_inc > 1.0E-4f)
+        write_screen_and_log("    . incoherent scattering cross section:  " + rt::format("(F10.4)", e.sigma_inc) + " barns");
+    else
+        write_screen_and_log("    . incoherent scattering cross section:  unknown or zero");
+    if (e.sigma_abs > 1.0E-4f)
+        write_screen_and_log("    . absorption cross section (v=2200m/s): " + rt::format("(F10.4)", e.sigma_abs) + " barns");
+    else
+        write_screen_and_log("    . absorption cross section (v=2200m/s): unknown or zero");
+    write_screen_and_log("");
+    if (k > 200) return;
+    static const char* const anode_symbols[7] = {"Ag", "Mo", "Cu", "Ni", "Co", "Fe", "Cr"};
+    write_screen_and_log("   . X-rays data: ");
+    write_screen_and_log("      - Mass Attenuation Coefficient:");
+    for (int a = 0; a < 7; ++a)
+        write_screen_and_log(std::string("        . for ") + anode_symbols[a] + " Ka:     " +
+                             (e.mu_rho[a] > 0.0f ? rt::format("(F8.3)", e.mu_rho[a]) + " cm2/g" : "unknown"));
+    write_screen_and_log("      - Total interaction cross sections:");
+    for (int a = 0; a < 7; ++a)
+        write_screen_and_log(std::string("        . for ") + anode_symbols[a] + " Ka:     " +
+                             (e.sigma_tot[a] > 0.0f ? rt::format("(F10.3)", e.sigma_tot[a]) + " barns" : "unknown"));
+}
+
 void write_X_rays_scatt_factors(const std::string& element) {
     const std::string wanted = odx::Upper_Case(trim_right(element));
     const odx::Xray_Form_Type* f = nullptr;
@@ -178,6 +253,22 @@ void write_X_rays_scatt_factors(const std::string& element) {
     write_screen_and_log("   coef:    " + coefficients);
     write_screen_and_log("");
     write_screen_and_log("     at s = 0 : f(O) = " + rt::format("(F8.3)", f->a[0] + f->a[1] + f->a[2] + f->a[3] + f->c));
+    if (!mendel_symbols.plot) return;
+    // The curve f0(s) for s = 0 to 1.50 in steps of 0.02.
+    std::vector<float> x(76), y(76);
+    std::vector<std::string> comments(76);
+    for (int k = 0; k < 76; ++k) {
+        const float stl = 0.02f * static_cast<float>(k);
+        float f0 = f->c;
+        for (int i = 0; i < 4; ++i) f0 += f->a[i] * std::exp(-f->b[i] * stl * stl);
+        x[k] = stl;
+        y[k] = f0;
+        comments[k] = "stl (A-1) = " + rt::format("(F6.2)", stl) + "  f0 = " + rt::format("(F6.3)", f0);
+    }
+    const std::string symbol = odx::Upper_Case(trim_right(f->Symbol));
+    const std::string file = symbol + "_X_scat_fact_versus_stl.zgf";
+    write_plot_file_header(file, x, y, comments, 76, field("f0 :" + symbol, 8));
+    show_plot_file(file, true);
 }
 
 void write_X_rays_anomalous_factors(const std::string& element) {
@@ -209,6 +300,7 @@ void write_X_rays_anomalous_factors(const std::string& element) {
 }
 
 void write_atomic_features() {
+    fill_element_tables();
     odx::Fill_Chemical_Table();
     odx::Fill_Xray_Form_Table();
     odx::Fill_Anomalous_Table();
@@ -218,6 +310,7 @@ void write_atomic_features() {
         write_screen_and_log("  >> " + capitalise_symbol(text) + ":");
         write_screen_and_log("");
         write_atomic_features_from__ODX(element);
+        write_atomic_features_from_atome_module(element);
         write_X_rays_scatt_factors(text);
         write_X_rays_anomalous_factors(element);
         write_screen_and_log("");
@@ -241,6 +334,10 @@ bool identify_atomic_data_tool(const std::string& keyword, int argument_count) {
         for (int i = 0; i < n && i < 50; ++i) m.symbols.push_back(a[i].substr(0, 4));
         return true;
     }
+    if (keyword == "SHAN" || keyword == "SHANNON") {
+        shannon_ion = argument_count > 0 ? keyword_input.argument[0].substr(0, 4) : std::string();
+        return true;
+    }
     if (is_mag_keyword(keyword)) {
         mag_ion.clear();
         if (argument_count > 0) mag_ion = keyword_input.argument[0].substr(0, 4);
@@ -252,6 +349,10 @@ bool identify_atomic_data_tool(const std::string& keyword, int argument_count) {
 bool run_atomic_data_tool(const std::string& keyword) {
     if (keyword == "MENDEL") {
         if (!mendel_symbols.symbols.empty()) write_atomic_features();
+        return true;
+    }
+    if (keyword == "SHAN" || keyword == "SHANNON") {
+        write_shannon_radii();
         return true;
     }
     if (is_mag_keyword(keyword)) {

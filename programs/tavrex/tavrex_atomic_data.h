@@ -32,11 +32,24 @@ inline mendel_symbols_type mendel_symbols;
 // and the anomalous-dispersion terms.
 void write_atomic_features();
 void write_atomic_features_from__ODX(const std::string& element);
+void write_atomic_features_from_atome_module(const std::string& element);
 void write_X_rays_scatt_factors(const std::string& element);
 void write_X_rays_anomalous_factors(const std::string& element);
 // "Cu+2" -> "Cu", "Fe3+" -> "Fe" (the digit 0 is kept); "FE3+" -> "Fe3+" for display.
 std::string strip_charge(const std::string& text);
 std::string capitalise_symbol(const std::string& text);
+
+// Effective ionic radii (495 rows) filled on first use, and the ion of the SHANNON keyword
+// (element, sign, charge: "MN+2"; a prefix selects every row that begins with it).
+struct shannon_radius_record {
+    std::string ion, ec, CN, SP;
+    float CR = 0.0f, IR = 0.0f;
+};
+inline std::vector<shannon_radius_record> shannon_radii_table;
+inline bool shannon_table_ready = false;
+void init_shannon_table();
+inline std::string shannon_ion;
+void write_shannon_radii();
 
 // Keywords of this family: identification stores the arguments, run does the work.
 bool identify_atomic_data_tool(const std::string& keyword, int argument_count);

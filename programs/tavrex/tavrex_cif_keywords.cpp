@@ -83,6 +83,7 @@ void run_read_CIF() {
     if (s.keyword_SPGR && s.space_group.NumSpg != 0) SPACE_GROUP_INFO();
     if (s.keyword_SYMM && s.space_group.NumSpg != 0) decode_sym_op();
     if (r.PYMOL_after_read) write_CIF_PYMOL_file(name, "cif");
+    if (r.create_PAT_PRF_switch) gen_HKL_with_CIF_radiation();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tavrex/tavrex_cif_writer.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_powder.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
 
@@ -355,6 +356,21 @@ void create_struct_CIF() {
     empty_line();
     write_screen_and_log("   >> struct.cif file has been created");
     empty_line();
+}
+
+void gen_HKL_with_CIF_radiation() {
+    if (debug.debug_level_2) write_debug_trace(2, "gen_HKL_with_CIF_radiation");
+    auto& p = powder_requests;
+    p.kind_STL = p.kind_Q = p.kind_D = p.kind_TH = false;
+    p.kind_2TH = p.pattern = p.out = p.keyword_GEN_HKL = true;
+    const auto& s = pattern_settings;
+    beam_state.wavelength = s.pdp_wave;
+    beam_state.keyword_WAVE = true;
+    beam_state.beam_type = s.pdp_beam.substr(0, std::min<std::size_t>(16, s.pdp_beam.size()));
+    const bool neutrons = s.pdp_beam.compare(0, 8, "neutrons") == 0;
+    p.range_min = neutrons ? n_pattern.xmin : x_pattern.xmin;
+    p.range_max = neutrons ? n_pattern.xmax : x_pattern.xmax;
+    generate_HKL();
 }
 
 void GET_SADABS_RATIO() {

@@ -26,6 +26,16 @@ std::string build_column_format(const std::vector<std::string>& values, int mode
 // crystal, symmetry, programs).
 void create_struct_CIF();
 
+// Settings of the pattern simulated after a structure file was read.
+struct pattern_settings_type {
+    std::string pdp_beam = "x-rays";
+    float pdp_wave = 1.5406f;
+};
+inline pattern_settings_type pattern_settings;
+// The powder pattern of the structure just read, with the radiation and range of the
+// pattern settings, as the PDP keyword would make it.
+void gen_HKL_with_CIF_radiation();
+
 // Ratio of minimum to maximum apparent transmission from the SADABS lines of import.cif.
 void GET_SADABS_RATIO();
 

@@ -10,7 +10,9 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_cif_experiment.h"
 #include "tavrex/tavrex_cif_state.h"
+#include "tavrex/tavrex_hkl_state.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_state.h"
@@ -409,9 +411,16 @@ void cell_theta_range() {
 
 // ---- Reflection, atom and geometry sections ----
 
+// Reflections 1 to n_ref of the reflection list.
+int reflection_count() {
+    const auto& h = HKL_arrays;
+    std::size_t n = std::min({h.h.size(), h.k.size(), h.l.size()});
+    return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(h.n_ref, 0)), n));
+}
+
 void data_limits() {
-    const auto& h = CIF_reflections;
-    const int n = h.count();
+    const auto& h = HKL_arrays;
+    const int n = reflection_count();
     empty_line();
     out(pad("_diffrn_reflns_number", 40) + rt::format("(I6)", n));
     const std::vector<int>* index[3] = {&h.h, &h.k, &h.l};
@@ -420,13 +429,14 @@ void data_limits() {
                                {"_diffrn_reflns_limit_l_min", "_diffrn_reflns_limit_l_max"}};
     for (int a = 0; a < 3; ++a) {
         int lo = std::numeric_limits<int>::max(), hi = std::numeric_limits<int>::min();
-        for (int v : *index[a]) lo = std::min(lo, v), hi = std::max(hi, v);
+        for (int i = 0; i < n; ++i) lo = std::min(lo, (*index[a])[i]), hi = std::max(hi, (*index[a])[i]);
         out(pad(names[a][0], 40) + rt::format("(I6)", lo));
         out(pad(names[a][1], 40) + rt::format("(I6)", hi));
     }
-    if (cell_state.keyword_CELL && CIF_run_state.wavelength_given) {
+    if (cell_state.keyword_CELL && beam_state.keyword_WAVE) {
         float lo = std::numeric_limits<float>::max(), hi = -std::numeric_limits<float>::max();
-        for (float t : h.Theta_hkl) lo = std::min(lo, t), hi = std::max(hi, t);
+        for (int i = 0; i < n && i < static_cast<int>(h.Theta_hkl.size()); ++i)
+            lo = std::min(lo, h.Theta_hkl[i]), hi = std::max(hi, h.Theta_hkl[i]);
         out(pad("_diffrn_reflns_theta_min", 40) + rt::format("(F6.2)", lo));
         out(pad("_diffrn_reflns_theta_max", 40) + rt::format("(F6.2)", hi));
     }
@@ -437,9 +447,11 @@ void hkl_data() {
     for (const char* l : {"loop_", "_refln_index_h", "_refln_index_k", "_refln_index_l", "_refln_F_squared_meas",
                           "_refln_F_squared_sigma", "_refln_scale_group_code"})
         out(l);
-    const auto& h = CIF_reflections;
-    for (int i = 0; i < h.count(); ++i)
-        out(rt::format("(I4,2I5,2F9.2,I5)", h.h[i], h.k[i], h.l[i], h.F2[i], h.sig_F2[i], h.code[i]));
+    const auto& h = HKL_arrays;
+    const int n = reflection_count();
+    auto at = [](const auto& v, int i) { return i < static_cast<int>(v.size()) ? v[i] : decltype(v[0] + 0){}; };
+    for (int i = 0; i < n; ++i)
+        out(rt::format("(I4,2I5,2F9.2,I5)", h.h[i], h.k[i], h.l[i], at(h.F2, i), at(h.sig_F2, i), at(h.code, i)));
 }
 
 // Labels take at least four columns; a longer label is written whole so that the rows
@@ -559,7 +571,6 @@ void molecular_geometry() {
         out(l);
 }
 
-void import_header();
 
 struct section_entry {
     std::initializer_list<const char*> keywords;
@@ -606,7 +617,7 @@ const section_entry sections[] = {
     {{"ATOMS_ANISO"}, atoms_aniso},
     {{"ATOMS_PYMOL"}, atoms_pymol},
     {{"P4P"}, p4p_head},
-    {{"IMPORT"}, import_header},
+    {{"IMPORT"}, write_CIF_import_header},
     {{"MATRIX_SAINT"}, matrix_saint},
     {{"DIST"}, dist_header},
     {{"DIST_values"}, dist_values},
@@ -614,17 +625,6 @@ const section_entry sections[] = {
     {{"REFINEMENT_INFO"}, refinement_info},
     {{"MOLECULAR_GEOMETRY"}, molecular_geometry},
 };
-
-// The experiment-details header of import.cif: the file opened on the CIF channel with
-// its first lines.
-void import_header() {
-    rt::close(out_unit);
-    rt::open_write(out_unit, "import.cif");
-    for (const auto& l : CIF_header_lines()) out(trim_right(l));
-    empty_line();
-    out("data_" + odx::Upper_Case(trim_right(CIF_item.sample_ID)));
-    empty_line();
-}
 
 }  // namespace
 

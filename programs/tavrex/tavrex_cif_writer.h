@@ -26,14 +26,6 @@ void format_cell_esd(int i, std::string& esd_text, std::string& format_with_esd,
 // The ten comment lines that open every CIF the calculator creates.
 const std::array<std::string, 10>& CIF_header_lines();
 
-// The reflection list that DATA_LIMITS and HKL_DATA write, as the reflection readers leave it.
-struct CIF_reflection_list_type {
-    std::vector<int> h, k, l, code;
-    std::vector<float> F2, sig_F2, Theta_hkl;
-    int count() const { return static_cast<int>(h.size()); }
-};
-inline CIF_reflection_list_type CIF_reflections;
-
 // Bond rows of the connectivity calculation written by DIST_values (132 characters each).
 inline std::vector<std::string> bond_CIF_lines;
 

@@ -5,7 +5,9 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_absorption.h"
 #include "tavrex/tavrex_atomic_data.h"
+#include "tavrex/tavrex_connectivity.h"
 #include "tavrex/tavrex_cif_keywords.h"
 #include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_geometry.h"
@@ -15,9 +17,12 @@
 #include "tavrex/tavrex_manual.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_news.h"
+#include "tavrex/tavrex_planes.h"
+#include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
+#include "tavrex/tavrex_ub_matrix.h"
 
 namespace tavrex {
 
@@ -158,6 +163,12 @@ void run_keyword_interactive(std::string_view keyword_in) {
     if (run_geometry_tool(k)) return;
     if (run_atomic_data_tool(k)) return;
     if (run_distance_tool(k)) return;
+    if (run_absorption_tool(k)) return;
+    if (run_data_keyword(k)) return;
+    if (run_group_tool(k)) return;
+    if (run_ub_matrix_keyword(k)) return;
+    if (run_connectivity_keyword(k)) return;
+    if (run_news_keyword(k)) return;
     if (run_cif_tool(k)) return;
     if (is_one_of(k, {"EXPERT_MODE", "EXPERT"})) {
         // EXPERT OFF leaves expert mode off: say so rather than claim it is on.
@@ -182,8 +193,6 @@ void run_keyword_interactive(std::string_view keyword_in) {
         if (expert_mode) write_expert_keywords();
     } else if (is_one_of(k, {"&MAN_EXPERT", "&HELP_EXPERT"})) {
         write_expert_keywords();
-    } else if (k == "NEWS") {
-        write_tavrex_news("screen");
     } else if (is_one_of(k, {"HEADER", "HEAD"})) {
         write_program_description();
     } else if (is_one_of(k, {"HELP", "MAN"})) {

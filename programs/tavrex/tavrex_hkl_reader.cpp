@@ -611,12 +611,7 @@ void READ_DATA_FILE(bool& status, std::string_view mode) {
     }
     write_screen_and_log("");
     if (structure_requests.keyword_create_CIF && rt::is_open(CIF_output_unit)) {
-        auto& c = CIF_reflections;
-        int n = a.n_ref;
-        c.h.assign(a.h.begin(), a.h.begin() + n), c.k.assign(a.k.begin(), a.k.begin() + n);
-        c.l.assign(a.l.begin(), a.l.begin() + n), c.code.assign(a.code.begin(), a.code.begin() + n);
-        c.F2.assign(a.F2.begin(), a.F2.begin() + n), c.sig_F2.assign(a.sig_F2.begin(), a.sig_F2.begin() + n);
-        c.Theta_hkl.assign(a.Theta_hkl.begin(), a.Theta_hkl.begin() + n);
+        // The two sections write reflections 1 to n_ref of the reflection arrays.
         write_CIF_file("DATA_LIMITS");
         write_CIF_file("HKL_DATA");
     }

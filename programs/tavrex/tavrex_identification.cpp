@@ -4,7 +4,10 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_absorption.h"
 #include "tavrex/tavrex_atomic_data.h"
+#include "tavrex/tavrex_chemistry.h"
+#include "tavrex/tavrex_connectivity.h"
 #include "tavrex/tavrex_cif_keywords.h"
 #include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_geometry.h"
@@ -12,9 +15,12 @@
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_news.h"
+#include "tavrex/tavrex_planes.h"
+#include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
+#include "tavrex/tavrex_ub_matrix.h"
 
 namespace tavrex {
 
@@ -122,6 +128,8 @@ void write_argument_warning(std::string_view code, std::string_view keyword) {
 
 void IDENTIFICATION_CFL_KEYWORDS(std::string_view line) {
     if (debug.debug_level_2) write_debug_trace(2, "IDENTIFICATION_CFL_KEYWORDS (" + trim_right(line) + ")");
+    // Chemical content, crystal size and absorption keywords first.
+    if (identify_content_keyword(trim_right(line)) || identify_absorption_keyword(trim_right(line))) return;
     if (!identify_structure_description(trim_right(line))) not_CFL_keyword = true;
 }
 
@@ -180,8 +188,6 @@ void identification_keywords(std::string_view line_in) {
     } else if (is_one_of(k, {"MAN_EXPERT", "HELP_EXPERT"})) {
         if (!expert_mode) expert_only_message(k);
     } else if (is_one_of(k, {"&MAN_EXPERT", "&HELP_EXPERT"})) {
-    } else if (k == "NEWS") {
-        identify_news(argument_count);
     } else if (is_one_of(k, {"HEADER", "HEAD"})) {
         keyword_HEADER = true;
     } else if (is_one_of(k, {"KEY", "KEYS", "LST_KEYS", "LIST_KEYS", "LST_KEYWORDS", "LIST_KEYWORDS"})) {
@@ -217,6 +223,12 @@ void identification_keywords(std::string_view line_in) {
     } else if (identify_geometry_tool(k, argument_count)) {
     } else if (identify_atomic_data_tool(k, argument_count)) {
     } else if (identify_distance_tool(k, argument_count)) {
+    } else if (identify_absorption_tool(k, argument_count)) {
+    } else if (identify_data_keyword(k, argument_count)) {
+    } else if (identify_group_tool(k, argument_count)) {
+    } else if (identify_ub_matrix_keyword(k, argument_count)) {
+    } else if (identify_connectivity_keyword(k, argument_count)) {
+    } else if (identify_news_keyword(k, argument_count)) {
     } else if (identify_cif_tool(k, argument_count)) {
     } else {
         unknown_keyword = true;

@@ -1,7 +1,15 @@
 #include <algorithm>
 
+#include "tavrex/tavrex_absorption.h"
+#include "tavrex/tavrex_atomic_data.h"
+#include "tavrex/tavrex_chemistry.h"
+#include "tavrex/tavrex_connectivity.h"
+#include "tavrex/tavrex_element_table.h"
 #include "tavrex/tavrex_hkl_state.h"
 #include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_news.h"
+#include "tavrex/tavrex_planes.h"
+#include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
 
@@ -62,6 +70,17 @@ void init_program_defaults() {
     external_applications = external_applications_type{};
     init_keyword_table();
     reset_structure_state();
+    reset_chemical_content();
+    reset_absorption_state();
+    clear_element_table_flags();
+    atomic_data_requests = atomic_data_requests_type{};
+    shannon_table_ready = false;
+    group_requests = group_requests_type{};
+    tolman_request = tolman_request_type{};
+    conn_request = conn_request_type{};
+    news_selection = news_selection_type{};
+    conn_request.d_min = connectivity_d_min;
+    conn_request.d_max = connectivity_d_max;
     reset_hkl_state();
 }
 

@@ -3,12 +3,16 @@
 #include "runtime/channels.h"
 #include "runtime/system.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_absorption.h"
 #include "tavrex/tavrex_atomic_data.h"
+#include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_planes.h"
+#include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
@@ -93,6 +97,11 @@ void run_keywords() {
     run_structure_file_steps();
     run_hkl_keyword_file_steps();
     if (!mendel_symbols.symbols.empty()) write_atomic_features();
+    run_content_steps();
+    run_absorption_tool("SIZE");
+    run_absorption_tool("MU");
+    run_data_file_steps();
+    if (!group_requests.centroids.empty()) barycentre();
     if (cell_state.keyword_CELL && !label_requests.dist.empty()) calcul_distances();
     if (cell_state.keyword_CELL && !label_requests.ang.empty()) calcul_angles();
     if (!structure_requests.hkl_list.empty()) calcul_dhkl();

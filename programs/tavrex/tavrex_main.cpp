@@ -7,6 +7,8 @@
 #include "runtime/system.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_absorption_files.h"
+#include "tavrex/tavrex_cif_archive.h"
+#include "tavrex/tavrex_cif_completion.h"
 #include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_cif_tools.h"
 #include "tavrex/tavrex_hkl_tools.h"
@@ -251,6 +253,10 @@ int Tavrex_Main(const std::vector<std::string>& args) {
             a == "NO_SQUEEZE" || a == "NO_SQZ")
             option[i] = true;
         if (a == "ACTA") keyword_ACTA = true;
+        if (a == "INCLUDE_HKL" || a == "NO_HKL") archive_settings.Include_HKL_file = a == "INCLUDE_HKL";
+        if (a == "NO_SQUEEZE" || a == "NO_SQZ") archive_settings.include_squeeze = false;
+        if (a == "CIFDEP") completion_flags.CIFDEP = true;
+        if (a == "ACTA") completion_flags.ACTA = true;
     }
     if (debug.debug_on) {
         open_debug_file();
@@ -381,6 +387,14 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         rt::stop_program(0);
     case Action::other:
         write_header();
+        if (first == "ARCHIVE.CIF") run_archive_completion(words[0]);
+        if (first == "CREATE_ARCHIVE") {
+            set_archive_inputs(std::vector<std::string>(words.begin() + 1, words.end()));
+            CIF_run_state.create_archive_switch = true;
+            CIF_run_state.CIF_extraction_notes_switch = archive_settings.archive_details_switch = screen_output;
+            screen_output = false;
+            create_archive_CIF();
+        }
         if (first == "EXTRACT") {
             CIF_item.archive_CIF_name = word_count >= 2 ? words[1] : "archive.cif";
             extract_SHELX_files_from_CIF();

@@ -1,24 +1,27 @@
 #pragma once
-// The keyword manual: one entry per keyword number of the keyword table, read by the
-// keyword help (MAN, HELP) and the HTML guide.
+// The keyword manual: one entry per keyword number of the keyword table (a blank line,
+// the title, a blank line and the items), shown by HELP/MAN and the user's guide.
 #include <array>
 #include <string>
 #include <string_view>
-
-#include "tavrex/tavrex_state.h"
+#include <vector>
 
 namespace tavrex {
 
-constexpr int manual_entry_lines = 100;
+struct manual_entry {
+    int number;  // keyword number, 1 to 159
+    std::vector<std::string> lines;
+};
+namespace manual_text {
+extern const std::array<manual_entry, 158> entries;
+}  // namespace manual_text
 
 struct keyword_manual_type {
-    // lines[k-1][j-1]: line j of the entry of keyword number k, without trailing blanks.
-    std::array<std::array<std::string, manual_entry_lines>, keyword_count> lines{};
-    std::array<int, keyword_count> line_count{};  // 0: no entry under that number
+    std::array<std::vector<std::string>, 159> lines;  // lines of the entry of keyword number k at [k - 1]
+    std::array<int, 159> line_count{};
 };
 inline keyword_manual_type keyword_manual;
 
-// Stores every entry; calling it again stores the same content.
 void set_keywords_manual();
 // Keyword number whose entry the help request of `name` writes; 0 for no keyword.
 int help_keyword_number(std::string_view name);

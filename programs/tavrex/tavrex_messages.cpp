@@ -7,6 +7,8 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
+#include "tavrex/tavrex_cif_archive.h"
+#include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_state.h"
 
 namespace tavrex {
@@ -87,7 +89,12 @@ void write_closing_lines() {
     if (keyword_ACTA) {
         write_screen_and_log("");
         write_screen_and_log("");
-        write_screen_and_log("   Results in CIF format are stored in TAVREX.CIF file. ");
+        if (!CIF_run_state.archive_input_switch)
+            write_screen_and_log("   Results in CIF format are stored in TAVREX.CIF file. ");
+        else if (archive_settings.Include_HKL_file)
+            write_screen_and_log("   Results in CIF format are stored in ARCHIVE_TAVREX_hkl.CIF file. ");
+        else
+            write_screen_and_log("   Results in CIF format are stored in ARCHIVE_TAVREX.CIF file. ");
         write_screen_and_log("");
     }
 }

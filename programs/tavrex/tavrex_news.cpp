@@ -1,6 +1,7 @@
 #include "tavrex/tavrex_news.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "runtime/channels.h"
 #include "text/string_utilities.h"
@@ -12,553 +13,85 @@ namespace tavrex {
 
 namespace {
 
-enum class news_class { always, public_, expert, public_expert, expert_only };
-constexpr news_class news_public = news_class::public_;
+constexpr int html_guide_unit = 21;
 
-struct news_line {
-    int year;
-    news_class visibility;
-    const char* text;
-};
-
-// Each year block is a run of dated sections; an entry starts with "  # " and goes on
-// with lines of four blanks.
-const news_line news_text[] = {
-    {2017, news_class::always, ""},
-    {2017, news_class::always, ". Jan. 17 :"},
-    {2017, news_class::expert, "  # NEWS keyword: new EXPERT_ONLY argument to list only the new features"},
-    {2017, news_class::expert, "    available in expert mode"},
-    {2017, news_public, "  # The conversion from Euler to kappa angles (EULER_TO_KAPPA keyword) has been"},
-    {2017, news_public, "    corrected for Chi values larger than 180 deg."},
-    {2017, news_public, "  # The TAVREX routine associated to STAR_K keyword has been changed to"},
-    {2017, news_public, "    the one of the ODX library (Star_K_all)"},
-    {2017, news_class::public_expert, "    The previous routine can still be output using the TR argument"},
-    {2017, news_class::public_expert, "    for STAR_K (available only in expert mode)"},
-    {2017, news_class::expert_only, "  # The TAVREX routine associated to STAR_K keyword has been changed to"},
-    {2017, news_class::expert_only, "    the one of the ODX library (Star_K_all). The previous routine can"},
-    {2017, news_class::expert_only, "    still be output using the TR argument for STAR_K"},
-    {2017, news_public, "  # The Euler angles are converted into kappa angles"},
-    {2017, news_public, "  # The centroid of a group of atoms is calculated"},
-    {2017, news_public, ""},
-    {2016, news_class::always, ""},
-    {2016, news_class::always, ". Dec. 16 :"},
-    {2016, news_class::expert, "  # New WRITE_BONDS, WRITE_ANGLES, WRITE_TORSION_ANGLES, WRITE_HTAB"},
-    {2016, news_class::expert, "    keywords are available after a READ_CIF instruction."},
-    {2016, news_class::expert, "    [only in EPERT mode]"},
-    {2016, news_public, "  # The Korvane .PCR file is created from the CIF file"},
-    {2016, news_public, "  # The TIDY input file is created from the CIF file"},
-    {2016, news_public, "  # The anisotropic displacement parameters are converted (Uij, Bij, betaij)"},
-    {2016, news_public, ""},
-    {2016, news_public, ". Nov. 16 :"},
-    {2016, news_public, "  # The CaRIne .ACE file is created from the CIF file"},
-    {2016, news_public, "  # The SHELXL .INS file is created from the CIF file"},
-    {2016, news_public, "  # The TAVREX .CFL file is created from the CIF file"},
-    {2016, news_public, ""},
-    {2016, news_public, ". Oct. 16 :"},
-    {2016, news_public, "  # The atomic weights, radii and densities are plotted with Zentrel"},
-    {2016, news_public, "  # The Kaleidon .KVS file is created from the CIF file"},
-    {2016, news_public, "  # The PowderCELL .CEL file is created from the CIF file"},
-    {2016, news_public, ""},
-    {2016, news_public, ". Sept. 16 :"},
-    {2016, news_public, "  # The neutron scattering lengths are output"},
-    {2016, news_public, "  # The magnetic features of the ions are output"},
-    {2016, news_public, "  # The effective ionic radii are output"},
-    {2016, news_public, ""},
-    {2016, news_public, ". July 16 :"},
-    {2016, news_public, "  # The reduced cell is calculated"},
-    {2016, news_public, "  # The transformation matrix between two cells is calculated"},
-    {2016, news_public, "  # The X-ray scattering factors are output"},
-    {2016, news_public, ""},
-    {2016, news_public, ". June 16 :"},
-    {2016, news_public, "  # The monoclinic angle is searched in the reflection file"},
-    {2016, news_public, "  # The tetragonal axis is searched in the reflection file"},
-    {2016, news_public, "  # The Niggli cell is calculated"},
-    {2016, news_public, ""},
-    {2016, news_public, ". May 16 :"},
-    {2016, news_public, "  # The equivalent reflections are merged in the Laue class"},
-    {2016, news_public, "  # The HKLF5 file of a twinned crystal is created"},
-    {2016, news_public, "  # The obverse/reverse twinning is tested"},
-    {2016, news_public, ""},
-    {2016, news_public, ". April 16 :"},
-    {2016, news_public, "  # The crystal size is read from the .P4P file"},
-    {2016, news_public, "  # The UB matrix is read from the .P4P file"},
-    {2016, news_public, "  # The Friedel pairs are counted in the reflection file"},
-    {2016, news_public, ""},
-    {2016, news_public, ". March 16 :"},
-    {2016, news_public, "  # The DIST keyword lists the atoms closer than a distance criterion"},
-    {2016, news_public, "  # The WRITE_ keywords output the current data"},
-    {2016, news_public, "  # The cell parameters are read from the .P4P file"},
-    {2016, news_public, ""},
-    {2016, news_public, ". February 16 :"},
-    {2016, news_public, "  # The user mode is activated by the USER keyword"},
-    {2016, news_public, "  # The settings are saved in the tavrex.ini file by SAVE_SETTINGS"},
-    {2016, news_public, "  # The CONN keyword accepts the minimum and maximum distances"},
-    {2016, news_public, ""},
-    {2016, news_public, ". January 16 :"},
-    {2016, news_public, "  # The editor used by the EDIT keyword is defined in the tavrex.ini file"},
-    {2016, news_public, "  # The browser used by the WEB keyword is defined in the tavrex.ini file"},
-    {2016, news_public, "  # The expert mode is activated by the EXPERT keyword"},
-    {2015, news_public, ""},
-    {2015, news_public, ". Dec. 15 :"},
-    {2015, news_public, "  # The NO_OUT argument suppresses the output on the screen"},
-    {2015, news_public, "  # The ACTA argument writes the results in the tavrex.cif file"},
-    {2015, news_public, "  # The start menu is skipped when skip_start_menu = 1 in the tavrex.ini file"},
-    {2015, news_public, ""},
-    {2015, news_public, ". Nov. 15 :"},
-    {2015, news_public, "  # The SHELX files embedded in a CIF file are extracted (EXTRACT argument)"},
-    {2015, news_public, "  # The structural report is created in HTML, text or LaTeX format"},
-    {2015, news_public, "  # The debug file tavrex_debug.txt is created with the DEBUG argument"},
-    {2015, news_public, ""},
-    {2015, news_public, ". Oct. 15 :"},
-    {2015, news_public, "  # A .raw file given as argument of the command line is converted to SHELX"},
-    {2015, news_public, "    format"},
-    {2015, news_public, "  # The archive CIF file is completed with the experimental details"},
-    {2015, news_public, "  # The CIF file for the deposition is checked"},
-    {2015, news_public, ""},
-    {2015, news_public, ". Sept. 15 :"},
-    {2015, news_public, "  # The ABS= argument gives the name of the absorption correction listing"},
-    {2015, news_public, "  # The HKL= argument gives the name of the reflection file"},
-    {2015, news_public, "  # The RAW= argument gives the name of the SAINT .raw file"},
-    {2015, news_public, ""},
-    {2015, news_public, ". July 15 :"},
-    {2015, news_public, "  # The powder pattern is simulated from the CIF file"},
-    {2015, news_public, "  # The .P4P file of SAINT can be given as argument of the command line"},
-    {2015, news_public, "  # The import.cif file is created from the .P4P and .HKL files"},
-    {2015, news_public, ""},
-    {2015, news_public, ". June 15 :"},
-    {2015, news_public, "  # The matrix transformation is applied to the Miller indices of the"},
-    {2015, news_public, "    reflection file"},
-    {2015, news_public, "  # The connectivity calculation outputs the coordination polyhedra"},
-    {2015, news_public, "  # The structure factors are calculated for X-rays and neutrons"},
-    {2015, news_public, ""},
-    {2015, news_public, ". May 15 :"},
-    {2015, news_public, "  # The Rint is calculated in the space group or the Laue class given"},
-    {2015, news_public, "  # The extinction rules are searched with an I/sigma criterion"},
-    {2015, news_public, "  # The matrix transformation is applied to the atomic coordinates"},
-    {2015, news_public, ""},
-    {2015, news_public, ". April 15 :"},
-    {2015, news_public, "  # The manual is output in the TAVREX_manual.txt file"},
-    {2015, news_public, "  # The reflections are sorted in shells of d, sin(theta)/lambda or theta"},
-    {2015, news_public, "  # The mean I/sigma of the reflection shells is output"},
-    {2015, news_public, ""},
-    {2015, news_public, ". March 15 :"},
-    {2015, news_public, "  # The .PCR files of Korvane can be read as keyword files"},
-    {2015, news_public, "  # The list of the command line arguments is output in the TAVREX_cla.txt"},
-    {2015, news_public, "    file"},
-    {2015, news_public, "  # The list of the keywords is output in the TAVREX_keys.txt file"},
-    {2015, news_public, ""},
-    {2015, news_public, ". Feb. 15 :"},
-    {2015, news_public, "  # The wavelength can be given by the anode symbol (X_Mo, X_Cu ...)"},
-    {2015, news_public, "  # The .INS and .RES files of SHELX can be read as keyword files"},
-    {2015, news_public, "  # The CIF files can be read as keyword files"},
-    {2014, news_public, ""},
-    {2014, news_public, ". Dec. 14 :"},
-    {2014, news_public, "  # Comments (lines beginning with ! or #) are skipped in the keyword files"},
-    {2014, news_public, "  # The space group can be given by its number or by its Hermann-Mauguin"},
-    {2014, news_public, "    symbol"},
-    {2014, news_public, "  # The atomic labels can refer to equivalent positions through the SYMM"},
-    {2014, news_public, "    operators"},
-    {2014, news_public, ""},
-    {2014, news_public, ". Nov. 14 :"},
-    {2014, news_public, "  # The settings are read from the tavrex.ini file"},
-    {2014, news_public, "  # The shortcuts defined in the tavrex.ini file are expanded in the keyword"},
-    {2014, news_public, "    loop"},
-    {2014, news_public, "  # The typed keywords are recorded in the tavrex.cfl file"},
-    {2014, news_public, ""},
-    {2014, news_public, ". Oct. 14 :"},
-    {2014, news_public, "  # The cell volume and its standard deviation are output with the cell"},
-    {2014, news_public, "    parameters"},
-    {2014, news_public, "  # The reflection files are read with the format given by the FMT= argument"},
-    {2014, news_public, "  # The keywords can be read from a .CFL file given as argument of the command"},
-    {2014, news_public, "    line"},
-    {2014, news_public, ""},
-    {2014, news_public, ". Sept. 14 :"},
-    {2014, news_public, "  # New WRITE_WAVE keyword: write the wavelength"},
-    {2014, news_public, "  # New WRITE_ZUNIT keyword: write the Z number"},
-    {2014, news_public, "  # New X_WAVE keyword: write the X-ray wavelengths"},
-    {2014, news_public, ""},
-    {2014, news_public, ". July 14 :"},
-    {2014, news_public, "  # New WRITE_SG keyword: write the space group"},
-    {2014, news_public, "  # New WRITE_SUPERCELL keyword: write the supercell"},
-    {2014, news_public, "  # New WRITE_SYM_OP keyword: write the symmetry operators"},
-    {2014, news_public, ""},
-    {2014, news_public, ". June 14 :"},
-    {2014, news_public, "  # New WRITE_CHEM keyword: write the chemical formula"},
-    {2014, news_public, "  # New WRITE_DEVICE keyword: write the diffractometer"},
-    {2014, news_public, "  # New WRITE_QVEC keyword: write the modulation vector"},
-    {2014, news_public, ""},
-    {2014, news_public, ". May 14 :"},
-    {2014, news_public, "  # New WRITE_ADP keyword: write the anisotropic displacement parameters"},
-    {2014, news_public, "  # New WRITE_BEAM keyword: write the incident beam"},
-    {2014, news_public, "  # New WRITE_CELL keyword: write the unit cell parameters"},
-    {2014, news_public, ""},
-    {2014, news_public, ". March 14 :"},
-    {2014, news_public, "  # New TWIN_PSEUDO_HEXA keyword: twinning of a pseudo-hexagonal monoclinic"},
-    {2014, news_public, "    cell"},
-    {2014, news_public, "  # New UNIT keyword: number of atoms of each chemical species (SHELX)"},
-    {2014, news_public, "  # New WEB keyword: open a web site in the browser"},
-    {2014, news_public, ""},
-    {2014, news_public, ". Feb 14 :"},
-    {2014, news_public, "  # New USER_MAT keyword: user transformation matrix"},
-    {2014, news_public, "  # New TRICLINIC keyword: the triclinic cells of a cell"},
-    {2014, news_public, "  # New TWIN_HEXA keyword: twinning of a pseudo-hexagonal cell"},
-    {2013, news_public, ""},
-    {2013, news_public, ". Nov 13 :"},
-    {2013, news_public, "  # New TRANSMISSION keyword: calculation of the transmission"},
-    {2013, news_public, "  # New UB_MATRIX keyword: UB matrix"},
-    {2013, news_public, "  # New UPDATE keyword: download the latest version of TAVREX from the TAVREX"},
-    {2013, news_public, "    web site"},
-    {2013, news_public, ""},
-    {2013, news_public, ". Oct 13 :"},
-    {2013, news_public, "  # New THERM_SHELX keyword: conversion of the thermal parameters of a SHELX"},
-    {2013, news_public, "    file"},
-    {2013, news_public, "  # New TOLMAN_ANGLE keyword: calculation of the cone angle of a ligand"},
-    {2013, news_public, "    (Transition Met. Chem. 20, 533 (1995))"},
-    {2013, news_public, "  # New TRANSLATION keyword: translation of the atoms"},
-    {2013, news_public, ""},
-    {2013, news_public, ". Sept 13 :"},
-    {2013, news_public, "  # New SUPERCELL keyword: supercell parameters"},
-    {2013, news_public, "  # New SYST keyword: run a command of the system"},
-    {2013, news_public, "  # New THERM keyword: conversion of the thermal parameters"},
-    {2013, news_public, ""},
-    {2013, news_public, ". July 13 :"},
-    {2013, news_public, "  # New SIZE keyword: crystal size in mm"},
-    {2013, news_public, "  # New SORT keyword: sort the reflections"},
-    {2013, news_public, "  # New STAR_K keyword: star of the modulation vector"},
-    {2013, news_public, ""},
-    {2013, news_public, ". May 13 :"},
-    {2013, news_public, "  # New SHELL keyword: reflections in shells of a scattering variable"},
-    {2013, news_public, "  # New SHIFT_2TH keyword: 2theta shift in deg."},
-    {2013, news_public, "  # New SITE_INFO keyword: site information of the atoms"},
-    {2013, news_public, ""},
-    {2013, news_public, ". April 13 :"},
-    {2013, news_public, "  # New SG_ALL keyword: full description of the space group"},
-    {2013, news_public, "  # New SG_SUB keyword: subgroups of the space group"},
-    {2013, news_public, "  # New SHANNON keyword: effective ionic radii (Acta Cryst 1976, A32, 751)"},
-    {2013, news_class::expert_only, ". April 13 :"},
-    {2013, news_class::expert, "  # DEBUG, DEBUG_2 and DEBUG_3 keywords : access to debug modes and create"},
-    {2013, news_class::expert, "    tavrex_debug.txt file. In level_2 debug mode, this file contains"},
-    {2013, news_class::expert, "    the name of main called routines. In level_3 mode, this file"},
-    {2013, news_class::expert, "    contains more explanations."},
-    {2013, news_class::expert, "    [only in EXPERT mode]"},
-    {2013, news_public, ""},
-    {2013, news_public, ". March 13 :"},
-    {2013, news_public, "  # New SETTING keyword: output the settings"},
-    {2013, news_public, "  # New SFAC keyword: chemical species (SHELX)"},
-    {2013, news_public, "  # New SF_HKL keyword: calculation of the structure factor of a reflection"},
-    {2013, news_public, ""},
-    {2013, news_public, ". Feb. 13 :"},
-    {2013, news_public, "  # New SEARCH_SPGR keyword: search the space group from the reflections"},
-    {2013, news_public, "  # New SEARCH_TETRA keyword: search the tetragonal axis"},
-    {2013, news_public, "  # New SET keyword: list of the setting keys"},
-    {2013, news_public, ""},
-    {2013, news_public, ". Jan. 13 :"},
-    {2013, news_public, "  # New RHOMB_HEX keyword: transform the rhombohedral cell into the hexagonal"},
-    {2013, news_public, "    cell"},
-    {2013, news_public, "  # New SAVE_SETTINGS keyword: save the settings in the tavrex.ini file"},
-    {2013, news_public, "  # New SEARCH_MONO keyword: search the monoclinic angle"},
-    {2012, news_public, ""},
-    {2012, news_public, ". Dec. 12 :"},
-    {2012, news_public, "  # New REF_X2S keyword: ref x2s"},
-    {2012, news_public, "  # New REF_XCALIBUR keyword: ref xcalibur"},
-    {2012, news_public, "  # New RINT keyword: calculation of the internal agreement factor"},
-    {2012, news_public, ""},
-    {2012, news_public, ". Nov. 12 :"},
-    {2012, news_public, "  # New REF_SIR keyword: ref sir"},
-    {2012, news_public, "  # New REF_SUPERFLIP keyword: ref superflip"},
-    {2012, news_public, "  # New REF_SUPERNOVA keyword: ref supernova"},
-    {2012, news_public, ""},
-    {2012, news_public, ". Oct. 12 :"},
-    {2012, news_public, "  # New REF_KCCD keyword: ref kccd"},
-    {2012, news_public, "  # New REF_SADABS keyword: ref sadabs"},
-    {2012, news_public, "  # New REF_SHELX keyword: ref shelx"},
-    {2012, news_public, ""},
-    {2012, news_public, ". Sept 12 :"},
-    {2012, news_public, "  # New REF_APEX keyword: ref apex"},
-    {2012, news_public, "  # New REF_DENZO keyword: ref denzo"},
-    {2012, news_public, "  # New REF_EVAL keyword: ref eval"},
-    {2012, news_public, ""},
-    {2012, news_public, ". Sept 12 :"},
-    {2012, news_public, "  # New REF_ABS_CRYSALIS keyword: ref abs crysalis"},
-    {2012, news_public, "  # New REF_D8V_CU keyword: ref d8v cu"},
-    {2012, news_public, "  # New REF_D8V_MO keyword: ref d8v mo"},
-    {2012, news_public, ""},
-    {2012, news_public, ". July 12 :"},
-    {2012, news_public, "  # New READ_TIDY_OUT keyword: read the output file of TIDY"},
-    {2012, news_public, "  # New REC_ANG keyword: calculation of the angle between two vectors of"},
-    {2012, news_public, "    reciprocal space"},
-    {2012, news_public, "  # New REDUCE_CELL keyword: calculation of the reduced cell"},
-    {2012, news_public, ""},
-    {2012, news_public, ". July 12 :"},
-    {2012, news_public, "  # New READ_INS keyword: read a .INS or .RES file of SHELX"},
-    {2012, news_public, "  # New READ_NREPORT keyword: read the nreport.html file of the CIF check"},
-    {2012, news_public, "  # New READ_PCR keyword: read a .PCR file of Korvane"},
-    {2012, news_public, ""},
-    {2012, news_public, ". June 12 :"},
-    {2012, news_public, "  # New READ_CIF keyword: read a CIF file: cell, space group and atoms"},
-    {2012, news_public, "  # New READ_FACES keyword: read the faces of the crystal"},
-    {2012, news_public, "  # New READ_HKLF5 keyword: read a HKLF5 file"},
-    {2012, news_public, ""},
-    {2012, news_public, ". April 12 :"},
-    {2012, news_public, "  # New PLANE keyword: calculation of the mean plane of the atoms labelled"},
-    {2012, news_public, "  # New QVEC keyword: modulation vector"},
-    {2012, news_public, "  # New READ_CEL keyword: read a .CEL file of PowderCELL"},
-    {2012, news_public, ""},
-    {2012, news_public, ". March 12 :"},
-    {2012, news_public, "  # New P4P keyword: read a .P4P file"},
-    {2012, news_public, "  # New PAUSE keyword: pause in the session: press [Enter] to go on"},
-    {2012, news_public, "  # New PERMUT keyword: the six permutations of the cell axes"},
-    {2012, news_public, ""},
-    {2012, news_public, ". January 12 :"},
-    {2012, news_public, "  # New MONOCLINIC keyword: the three monoclinic cells of a triclinic cell"},
-    {2012, news_public, "  # New NIGGLI keyword: calculation of the Niggli cell"},
-    {2012, news_public, "  # New OBV_REV keyword: test of the obverse/reverse twinning"},
-    {2011, news_public, ""},
-    {2011, news_public, ". December 11 :"},
-    {2011, news_public, "  # New MAN_HTML keyword: create the TAVREX user's guide in HTML format"},
-    {2011, news_public, "  # New MATMUL keyword: product of two 3x3 matrices"},
-    {2011, news_public, "  # New MERGE keyword: merge the reflections of the reflection file"},
-    {2011, news_public, ""},
-    {2011, news_public, ". November 11 :"},
-    {2011, news_public, "  # New KAPPA_TO_EULER keyword: conversion of the kappa angles into Euler"},
-    {2011, news_public, "    angles (omega, chi, phi)"},
-    {2011, news_public, "  # New LIST_KEYS keyword: list the TAVREX keywords"},
-    {2011, news_public, "  # New MAG keyword: magnetic features of a magnetic ion"},
-    {2011, news_public, ""},
-    {2011, news_public, ". October 11 :"},
-    {2011, news_public, "  # New HKL_POS keyword: search the reflections with positive intensity"},
-    {2011, news_public, "  # New HKLF5 keyword: create a HKLF5 file for a twinned crystal"},
-    {2011, news_public, "  # New INSIDE keyword: move the atoms inside the unit cell"},
-    {2011, news_public, ""},
-    {2011, news_public, ". July 11 :"},
-    {2011, news_public, "  # New HEX_RHOMB keyword: transform the hexagonal cell into the rhombohedral"},
-    {2011, news_public, "    cell"},
-    {2011, news_public, "  # New HKL_DIFF keyword: create the difference between two reflection files"},
-    {2011, news_public, "  # New HKL_NEG keyword: search the reflections with negative intensity"},
-    {2011, news_public, ""},
-    {2011, news_public, ". June 11 :"},
-    {2011, news_public, "  # New GEN_HKL keyword: generate the reflection list in a range of scattering"},
-    {2011, news_public, "    variable"},
-    {2011, news_public, "  # New GET_TRANS_MAT keyword: get the transformation matrix between two unit"},
-    {2011, news_public, "    cells"},
-    {2011, news_public, "  # New HEADER keyword: write the header of the program"},
-    {2011, news_public, ""},
-    {2011, news_public, ". May 11 :"},
-    {2011, news_public, "  # New EULER_TO_KAPPA keyword: conversion of the Euler angles (omega, chi,"},
-    {2011, news_public, "    phi) into kappa angles"},
-    {2011, news_public, "  # New FCF_FILE keyword: read a .FCF file and calculate the agreement factors"},
-    {2011, news_public, "  # New FRIEDEL keyword: count the Friedel pairs of the reflection file"},
-    {2011, news_public, ""},
-    {2011, news_public, ". April 11 :"},
-    {2011, news_public, "  # New EDIT keyword: open the file in the editor defined in the setting file"},
-    {2011, news_public, "  # New EQUIV_HKL keyword: list the reflections equivalent to the given one in"},
-    {2011, news_public, "    the current Laue class"},
-    {2011, news_public, ""},
-    {2011, news_public, ". Feb. 11 :"},
-    {2011, news_public, "  # New DIFF keyword: difference between two values given with their standard"},
-    {2011, news_public, "    deviations"},
-    {2011, news_public, "  # New DIR_ANG keyword: calculation of the angle between two vectors of"},
-    {2011, news_public, "    direct space"},
-    {2011, news_public, ""},
-    {2011, news_public, ". Jan. 11 :"},
-    {2011, news_public, "  # New DATA_XRAYS keyword: X-ray scattering data of the elements"},
-    {2011, news_public, "  # New DIAG_MAT keyword: diagonal transformation matrix"},
-    {2010, news_public, ""},
-    {2010, news_public, ". Dec. 10 :"},
-    {2010, news_public, "  # New DATA_ATOMIC_WEIGHT keyword: atomic weight of the elements"},
-    {2010, news_public, "  # New DATA_NEUTRONS keyword: neutron scattering data of the elements"},
-    {2010, news_public, ""},
-    {2010, news_public, ". Nov. 10 :"},
-    {2010, news_public, "  # New DATA_ATOMIC_DENSITY keyword: atomic density of the elements"},
-    {2010, news_public, "  # New DATA_ATOMIC_RADIUS keyword: atomic radius of the elements"},
-    {2010, news_public, ""},
-    {2010, news_public, ". Oct. 10 :"},
-    {2010, news_public, "  # New CREATE_SOLVE keyword: create the files to solve the structure"},
-    {2010, news_public, "  # New CREATE_TIDY keyword: create the input file for TIDY (Acta Cryst. 1984,"},
-    {2010, news_public, "    A40, 169-183)"},
-    {2010, news_public, ""},
-    {2010, news_public, ". Sept. 10 :"},
-    {2010, news_public, "  # New CREATE_PCR keyword: create pcr"},
-    {2010, news_public, "  # New CREATE_REPORT keyword: create the structural report"},
-    {2010, news_public, ""},
-    {2010, news_public, ". June 10 :"},
-    {2010, news_public, "  # New CREATE_KVS keyword: create kvs"},
-    {2010, news_public, "  # New CREATE_INS keyword: create ins"},
-    {2010, news_public, ""},
-    {2010, news_public, ". April 10 :"},
-    {2010, news_public, "  # New CREATE_CEL keyword: create cel"},
-    {2010, news_public, "  # New CREATE_CFL keyword: create cfl"},
-    {2010, news_public, ""},
-    {2010, news_public, ". March 10 :"},
-    {2010, news_public, "  # New CONN keyword: connectivity of the atoms of the list: bonds, angles and"},
-    {2010, news_public, "    coordination polyhedra"},
-    {2010, news_public, "  # New CREATE_ACE keyword: create ace"},
-    {2010, news_public, ""},
-    {2010, news_public, ". Feb. 10:"},
-    {2010, news_public, "  # New BARY keyword: calculation of the centroid of the atoms labelled (cf"},
-    {2010, news_public, "    ATOM keyword)"},
-    {2010, news_public, "  # New CELL_ESD keyword: standard deviations of the unit cell parameters"},
-    {2010, news_public, ""},
-    {2010, news_public, ". Jan. 10:"},
-    {2010, news_public, "  # New APPLY_OP keyword: apply the symmetry operators (cf SYMM keyword) to"},
-    {2010, news_public, "    the atoms of the list"},
-    {2010, news_public, "  # New ATOM_LIST keyword: list the atoms of the current atom list"},
-    {2009, news_public, ""},
-    {2009, news_public, ". Nov. 09:"},
-    {2009, news_public, "  # New ABSENT_HKL keyword: search the reflections that violate the extinction"},
-    {2009, news_public, "    rules of the current space group"},
-    {2009, news_public, "  # New ACTA keyword: write the results of the following keywords in the"},
-    {2009, news_public, "    tavrex.cif file"},
-    {2009, news_public, ""},
-    {2009, news_public, ". Oct. 09:"},
-    {2009, news_public, "  # New ABSORPTION keyword: absorption"},
-    {2009, news_public, "  # New MENDEL keyword: features of the chemical elements"},
-    {2009, news_public, ""},
-    {2009, news_public, ". Sept. 09:"},
-    {2009, news_public, "  # New ZUNIT keyword: number of formula units in the cell"},
-    {2009, news_public, "  # New CONT keyword: content of the unit cell: chemical species and number of"},
-    {2009, news_public, "    atoms"},
-    {2009, news_public, ""},
-    {2009, news_public, ". Feb. 09:"},
-    {2009, news_public, "  # New RESET keyword: reset the program: all the input data are cleared"},
-    {2009, news_public, "  # New CHEM keyword: chemical formula of the molecule"},
-    {2009, news_public, ""},
-    {2009, news_public, ". Jan. 09:"},
-    {2009, news_public, "  # New NEWS keyword: list the new features of TAVREX"},
-    {2009, news_public, "  # New EXIT keyword: end of the TAVREX session"},
-    {2008, news_public, ""},
-    {2008, news_public, ". Nov. 08:"},
-    {2008, news_public, "  # New FIND_HKL_LIST keyword: extract the reflections obeying a condition"},
-    {2008, news_public, "    from the reflection file"},
-    {2008, news_public, "  # New MAN keyword: man"},
-    {2008, news_public, ""},
-    {2008, news_public, ". oct. 08:"},
-    {2008, news_public, "  # New LIST_EXTI keyword: list the extinction rules"},
-    {2008, news_public, "  # New FIND_HKL keyword: find a reflection in the reflection file"},
-    {2008, news_public, ""},
-    {2008, news_public, ". sept. 08:"},
-    {2008, news_public, "  # New FILE keyword: read a reflection file (.HKL, .CIF, .RAW, .INT, .M91,"},
-    {2008, news_public, "    .M95, .COL)"},
-    {2008, news_public, "  # New SEARCH_EXTI keyword: search the extinction rules"},
-    {2008, news_public, ""},
-    {2008, news_public, ". july 08:"},
-    {2008, news_public, "  # New LIST_LAUE keyword: list the Laue classes"},
-    {2008, news_public, "  # New SYMM keyword: symmetry operator"},
-    {2008, news_public, ""},
-    {2008, news_public, ". april 08:"},
-    {2008, news_public, "  # New SG_EXTI keyword: extinction rules of the space group"},
-    {2008, news_public, "  # New LIST_SG keyword: list the space groups"},
-    {2007, news_public, ""},
-    {2007, news_public, ". sept. 07:"},
-    {2007, news_public, "  # New LIST_MATR keyword: list the transformation matrices"},
-    {2007, news_public, "  # New SG_INFO keyword: information on the space group"},
-    {2007, news_public, ""},
-    {2007, news_public, ". july 07:"},
-    {2007, news_public, "  # New Q_HKL keyword: Q = 4pi sin(theta)/lambda value(s)"},
-    {2007, news_public, "  # New MATR keyword: transformation matrix"},
-    {2007, news_public, ""},
-    {2007, news_public, ". april 07:"},
-    {2007, news_public, "  # New STL keyword: sin(theta)/lambda value(s)"},
-    {2007, news_public, "  # New D_STAR keyword: d* = 1/d value(s) in A-1"},
-    {2007, news_public, ""},
-    {2007, news_public, ". march 07:"},
-    {2007, news_public, "  # New THETA keyword: theta value(s) in deg."},
-    {2007, news_public, "  # New TWO_THETA keyword: 2theta value(s) in deg."},
-    {2007, news_public, ""},
-    {2007, news_public, ". feb. 07:"},
-    {2007, news_public, "  # New HKL keyword: Miller indices of a reflection"},
-    {2007, news_public, "  # New D_HKL keyword: d value(s) in A"},
-    {2007, news_public, ""},
-    {2007, news_public, ". jan. 07:"},
-    {2007, news_public, "  # New DIST keyword: dist"},
-    {2007, news_public, "  # New ANG keyword: ang"},
-    {2007, news_public, ""},
-    {2007, news_public, ". nov. 06:"},
-    {2007, news_public, "  # New BEAM keyword: nature of the incident beam: NEUTRONS, X_RAYS or"},
-    {2007, news_public, "    ELECTRONS"},
-    {2007, news_public, "  # New TITL keyword: title"},
-    {2006, news_public, ""},
-    {2006, news_public, ". oct. 06:"},
-    {2006, news_public, "  # New ATOM keyword: atom label, chemical species, fractional coordinates and"},
-    {2006, news_public, "    optional displacement parameter"},
-    {2006, news_public, "  # New WAVE keyword: wave"},
-    {2006, news_public, ""},
-    {2006, news_public, ". sept. 06:"},
-    {2006, news_public, "  # New CELL keyword: unit cell parameters (a, b, c in A; alpha, beta, gamma"},
-    {2006, news_public, "    in deg.)"},
-    {2006, news_public, "  # New SG keyword: space group symbol or number"},
-};
-
-bool visible(news_class c) {
-    const bool only = news_selection.expert_only;
+bool shown(news_class c) {
+    const bool flag = news_selection.expert_only;
     switch (c) {
-        case news_class::always: return true;
-        case news_class::public_: return !only;
-        case news_class::expert: return expert_mode;
-        case news_class::public_expert: return !only && expert_mode;
-        case news_class::expert_only: return only && expert_mode;
+        case news_class::shown_always: return true;
+        case news_class::shown_public: return !flag;
+        case news_class::shown_expert: return expert_mode;
+        case news_class::shown_public_expert: return !flag && expert_mode;
+        case news_class::shown_expert_only: return flag && expert_mode;
     }
     return false;
 }
 
-bool year_selected(int year) {
-    std::string s = news_selection.year;
+bool selected(const std::string& year) {
+    // Keyword lines reach here upper-cased: "ALL" selects as "all" does.
+    std::string s = odx::Lower_Case(news_selection.year);
     s.resize(4, ' ');
-    if (odx::Lower_Case(s.substr(0, 3)) == "all") return true;
-    std::string four = std::to_string(year);
-    return s.substr(0, 2) == four.substr(2, 2) || s == four;
+    return s.substr(0, 3) == "all" || s.substr(0, 2) == year.substr(2, 2) || s == year;
 }
-
-std::string kind_of(std::string_view kind) { return odx::Lower_Case(trim_right(kind)); }
 
 }  // namespace
 
-void identify_news(int argument_count) {
-    keyword_NEWS = true;
-    news_selection.expert_only = false;
-    if (argument_count == 0) {
-        news_selection.year = "all ";
-        return;
-    }
-    static const char* const expert_words[] = {"EXPERT_ONLY",      "ONLY_EXPERT",      "EXPERT_MODE", "EXPERT_MODE_ONLY",
-                                               "ONLY_EXPERT_MODE", "ONLY_MODE_EXPERT", "EXPERT"};
-    for (int i = 0; i < std::min(argument_count, 20); ++i) {
-        std::string w = trim_right(keyword_input.argument[static_cast<std::size_t>(i)]);
-        if (std::any_of(std::begin(expert_words), std::end(expert_words), [&](const char* e) { return w == e; }))
-            news_selection.expert_only = true;
-        else
-            news_selection.year = w.substr(0, 4);
-    }
-}
-
-void write_news_line(std::string_view kind_in, std::string_view text_in) {
-    std::string kind = kind_of(kind_in);
-    std::string text = trim_right(text_in);
+void write_news_line(std::string_view kind_in, std::string_view text) {
+    const std::string kind = odx::Lower_Case(trim_right(kind_in));
+    const std::string t = trim_right(text);
     if (kind == "screen") {
-        write_screen_and_log(text.empty() ? std::string() : "   " + text);
+        write_screen_and_log(t.empty() ? std::string() : "   " + t);
     } else if (kind == "html") {
-        if (!text.empty() && text[0] == '.') {
-            // A date line: its text between the leading point and the closing colon.
-            std::string date = text.size() > 2 ? text.substr(1, text.size() - 2) : std::string();
-            rt::write_record(news_HTML_unit, "<span class=\"date\">" + date + "</span><br>");
-        } else {
-            rt::write_record(news_HTML_unit, "   " + text);
-        }
+        if (!t.empty() && t[0] == '.')
+            rt::write_record(html_guide_unit, "<span class=\"date\">" + t.substr(1, t.size() - 2) + "</span><br>");
+        else
+            rt::write_record(html_guide_unit, "   " + t);
     } else if (kind == "text") {
-        rt::write_record(log_unit, "   " + text);
+        rt::write_record(log_unit, "   " + t);
     }
 }
 
 void write_tavrex_news(std::string_view kind_in) {
-    std::string kind = kind_of(kind_in);
+    const std::string kind = odx::Lower_Case(trim_right(kind_in));
     if (debug.debug_level_2) write_debug_trace(2, "write_tavrex_news (" + trim_right(kind_in) + ")");
     if (kind != "screen" && kind != "html" && kind != "text") return;
-    for (const char* l : {"", "  Main new features implemented in TAVREX:",
-                          "  (for more details, see the TAVREX manual (MAN keyword))", " ",
-                          "  Tavrex development team, structural chemistry laboratory", ""})
+    for (const std::string& l : {std::string(), std::string("  Main new features implemented in TAVREX:"),
+                                 std::string("  (for more details, see the TAVREX manual (MAN keyword))"), std::string(" "),
+                                 "  " + trim_right(program.author), std::string()})
         write_news_line(kind, l);
-    for (const auto& line : news_text)
-        if (year_selected(line.year) && visible(line.visibility)) write_news_line(kind, line.text);
+    for (const auto& b : news_text::blocks) {
+        if (!selected(b.year)) continue;
+        for (int i = b.first; i < b.first + b.count; ++i) {
+            const auto& l = news_text::lines[i];
+            if (shown(l.visibility)) write_news_line(kind, l.text);
+        }
+    }
+}
+
+bool identify_news_keyword(const std::string& k, int argument_count) {
+    if (k != "NEWS") return false;
+    auto& n = news_selection;
+    n.keyword_NEWS = true;
+    n.expert_only = false;
+    if (argument_count == 0) n.year = "all ";
+    for (int i = 0; i < std::min(argument_count, 20); ++i) {
+        const std::string& w = keyword_input.argument[i];
+        bool expert_word = false;
+        for (const char* f : {"EXPERT_ONLY", "ONLY_EXPERT", "EXPERT_MODE", "EXPERT_MODE_ONLY", "ONLY_EXPERT_MODE",
+                              "ONLY_MODE_EXPERT", "EXPERT"})
+            if (w == f) expert_word = true;
+        if (expert_word)
+            n.expert_only = true;
+        else
+            n.year = w.substr(0, 4);
+    }
+    return true;
+}
+
+bool run_news_keyword(const std::string& k) {
+    if (k != "NEWS") return false;
+    if (news_selection.keyword_NEWS) write_tavrex_news("screen");
+    return true;
 }
 
 }  // namespace tavrex

@@ -12,6 +12,7 @@
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_adp.h"
 #include "tavrex/tavrex_cell_tools.h"
+#include "tavrex/tavrex_cif_reader.h"
 #include "tavrex/tavrex_atomic_data.h"
 #include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_geometry.h"
@@ -241,11 +242,19 @@ bool identify_cell(const cfl_line& in) {
             create_cell_type();
             return true;
         }
-        for (const char* kind : {".CIF", ".CIF_OD"})
-            if (ext == kind) {
-                message("   >>> The cell of a " + ext.substr(1) + " file cannot be read here.");
+        if (ext == ".CIF" || ext == ".CIF_OD") {
+            if (!rt::file_exists(name)) {
+                message(" >>> " + name + " does not exist !");
                 return true;
             }
+            READ_CIF_INPUT_FILE(name, "CELL");
+            if (details_on_screen) {
+                empty_line();
+                write_screen_and_log("  > CELL PARAMETERS: " + rt::format("(6F12.5)", c.cell_parameters));
+                write_screen_and_log(std::string(21, ' ') + rt::format("(6F12.5)", c.cell_esd));
+            }
+            return true;
+        }
     }
     std::vector<float> v(std::min(n, 7), 0.0f);
     for (int i = 0; i < std::min(n, 7); ++i) {
@@ -916,7 +925,7 @@ const std::vector<tool_entry>& tool_table() {
              empty_line();
          },
          [](const auto&) { run_matrix_steps(); }},
-        {{"ESD_CELL"},
+        {{"ESD_CELL", "CELL_ESD"},
          [](const auto& a) {
              std::string text;
              for (const auto& w : a) text += w + " ";

@@ -1,4 +1,8 @@
 #include "tavrex/tavrex_transformations.h"
+#include "tavrex/tavrex_cif_state.h"
+#include "tavrex/tavrex_cif_writer.h"
+#include "tavrex/tavrex_p4p.h"
+#include "tavrex/tavrex_ub_matrix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,13 +191,43 @@ void volume_calculation(bool out) {
     r[3] = acos_deg((cb * cg - ca) / (sb * sg));
     r[4] = acos_deg((ca * cg - cb) / (sa * sg));
     r[5] = acos_deg((ca * cb - cg) / (sa * sb));
-    if (!show) return;
+    if (!show) {
+        if (out && experiment_state.UB_known) write_UB_matrix();
+        return;
+    }
     write_screen_and_log("            >>> Direct cell parameters:");
     const char* labels[6] = {"                 .     a = ", "                 .     b = ", "                 .     c = ",
                              "                 .  alfa = ", "                 .  beta = ", "                 . gamma = "};
-    for (int i = 0; i < 6; ++i) write_screen_and_log(labels[i] + rt::format("(F12.5)", p[i]) + (i < 3 ? " A" : " deg."));
-    write_screen_and_log(" ");
-    write_screen_and_log("                 . unit cell volume : " + rt::format("(F15.2)", V) + " A3");
+    const bool esd_given = std::any_of(c.cell_esd.begin(), c.cell_esd.end(), [](float e) { return e > 0.0f; });
+    if (!esd_given) {
+        for (int i = 0; i < 6; ++i) write_screen_and_log(labels[i] + rt::format("(F12.5)", p[i]) + (i < 3 ? " A" : " deg."));
+        write_screen_and_log(" ");
+        write_screen_and_log("                 . unit cell volume : " + rt::format("(F15.2)", V) + " A3");
+    } else {
+        // Each parameter with its standard deviation in units of the last decimal written.
+        const char* plain[6] = {" A", " A", " A", " deg", " deg", " deg"};
+        const char* closing[6] = {") A", ") A", ") A", ") deg.", ") deg", ") deg"};
+        for (int i = 0; i < 6; ++i) {
+            std::string text = "?", with, without;
+            format_cell_esd(i + 1, text, with, without);
+            write_screen_and_log(text == "?" ? rt::format(without, labels[i], p[i], plain[i])
+                                             : rt::format(with, labels[i], p[i], "(", trim_right(text), closing[i]));
+        }
+        std::string text = "?", with, without;
+        format_cell_esd(7, text, with, without);
+        if (text == "?") {
+            float volume = 0.0f, sigma = 0.0f;
+            odx::Cell_Volume_With_Sigma({p[0], p[1], p[2]}, {p[3], p[4], p[5]},
+                                        {c.cell_esd[0], c.cell_esd[1], c.cell_esd[2]},
+                                        {c.cell_esd[3], c.cell_esd[4], c.cell_esd[5]}, volume, sigma);
+            c.cell_volume = volume;
+            CIF_run_state.volume_esd = sigma;
+            format_cell_esd(7, text, with, without);
+        }
+        write_screen_and_log(" ");
+        write_screen_and_log("      . unit cell volume = " + rt::format("(F10.3)", c.cell_volume) + "(" + trim_right(text) +
+                             ") A3");
+    }
     write_screen_and_log(" ");
     write_screen_and_log("            >>> Reciprocal cell parameters:");
     const char* rlabels[6] = {"                 .     a* = ", "                 .     b* = ", "                 .     c* = ",
@@ -202,6 +236,7 @@ void volume_calculation(bool out) {
     write_screen_and_log(" ");
     write_screen_and_log("                 . reciprocal volume = " + rt::format("(F10.5)", 1.0f / V) + " A-3");
     write_screen_and_log(" ");
+    if (experiment_state.UB_known) write_UB_matrix();
 }
 
 // ---------------------------------------------------------------- matrix and cell

@@ -1,10 +1,12 @@
 #!/usr/bin/python3
-"""Runs tavrex on the dipyridyl fixture with CIF output on, reads the tavrex.cif it
-writes with two independent CIF readers (gemmi and PyCifRW), checks that both read it
+"""Runs tavrex on the dipyridyl fixture with CIF output on, and builds the archive CIF of
+the same fixture with CREATE_ARCHIVE; reads the tavrex.cif and tavrex_archive.cif it
+writes with two independent CIF readers (gemmi and PyCifRW), checks that both read them
 and agree, and writes what they read (cell, group, operators, atoms, anisotropic terms)
 as the expectations of the read-back test.
 
-usage: /usr/bin/python3 check_tavrex_cif.py <tavrex binary> <output expectations file>
+usage: /usr/bin/python3 check_tavrex_cif.py <tavrex binary> <expectations of tavrex.cif>
+                                            [<expectations of tavrex_archive.cif>]
 Run it from the repository root; it works in a temporary folder.
 """
 import os
@@ -77,8 +79,25 @@ def pycifrw_view(path):
                    block["_space_group_IT_number"], ops, sites, aniso)
 
 
+def both_views(path):
+    g = gemmi_view(path)
+    p = pycifrw_view(path)
+    if g != p:
+        for a, b in zip(g, p):
+            if a != b:
+                print("gemmi  : " + a + "\nPyCifRW: " + b)
+        sys.exit("the two readers disagree on " + os.path.basename(path))
+    return g
+
+
+def write(out, what, lines):
+    with open(out, "w") as f:
+        f.write("# %s of the dipyridyl fixture as gemmi %s and PyCifRW read it\n" % (what, gemmi.__version__))
+        f.write("\n".join(lines) + "\n")
+
+
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
     tavrex, out = os.path.abspath(sys.argv[1]), sys.argv[2]
     work = tempfile.mkdtemp()
@@ -88,19 +107,19 @@ def main():
             f.write(KEYWORDS)
         subprocess.run([tavrex, "run.cfl"], cwd=work, check=True, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        path = os.path.join(work, "tavrex.cif")
-        g = gemmi_view(path)
-        p = pycifrw_view(path)
-        if g != p:
-            for a, b in zip(g, p):
-                if a != b:
-                    print("gemmi  : " + a + "\nPyCifRW: " + b)
-            sys.exit("the two readers disagree")
+        results = both_views(os.path.join(work, "tavrex.cif"))
+        archive = None
+        if len(sys.argv) == 4:
+            shutil.copy(os.path.join(DATA, FIXTURE), os.path.join(work, "job.cif"))
+            shutil.copy(os.path.join(DATA, "cif_archive_import.cif"), os.path.join(work, "import.cif"))
+            subprocess.run([tavrex, "CREATE_ARCHIVE", "job", "import"], cwd=work, check=True,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            archive = both_views(os.path.join(work, "tavrex_archive.cif"))
     finally:
         shutil.rmtree(work)
-    with open(out, "w") as f:
-        f.write("# tavrex.cif of the dipyridyl fixture as gemmi %s and PyCifRW read it\n" % gemmi.__version__)
-        f.write("\n".join(g) + "\n")
+    write(out, "tavrex.cif", results)
+    if archive is not None:
+        write(sys.argv[3], "tavrex_archive.cif", archive)
 
 
 if __name__ == "__main__":

@@ -122,7 +122,7 @@ TEST(NormalSolution, InverseOfPivotingMatrixIsExact) {
 TEST(NormalSolution, InverseOnSeveralThreadsHasTheBitsOfOneThread) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-    for (int n : {159, 160, 241, 400}) {
+    for (int n : {511, 512, 601}) {
         // Normal matrix of random rows, with some exactly zero couplings.
         Square a(n + 2, n);
         std::vector<float> v(n);

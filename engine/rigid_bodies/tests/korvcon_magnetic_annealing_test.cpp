@@ -42,13 +42,14 @@ std::array<double, 3> moment(double m, double phi, double theta) {
 
 // |M_perp|^2 of the pair (0,0,0) up, (1/2,1/2,1/2) down: F_M = 2 p m for h+k+l odd,
 // p = 0.2695 f(s) exp(-B s^2), times the scale of the control file.
-double magnetic_intensity(int h, int k, int l, const std::array<float, 7>& j0) {
+double magnetic_intensity(int h, int k, int l, const std::array<float, 7>& j0, bool swapped = false) {
     const std::array<double, 3> q{h / A, k / A, l / C};
     const double q2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
     const double s2 = q2 / 4.0;
     const double f = j0[0] * std::exp(-j0[1] * s2) + j0[2] * std::exp(-j0[3] * s2) + j0[4] * std::exp(-j0[5] * s2) + j0[6];
     const double p = 0.26954200863838196 * f * std::exp(-0.3 * s2);
-    const std::array<double, 3> m = moment(True_M, True_Phi, True_Theta);
+    std::array<double, 3> m = moment(True_M, True_Phi, True_Theta);
+    if (swapped) std::swap(m[0], m[1]);   // the domain (y, x, z)
     const double mq = m[0] * q[0] + m[1] * q[1] + m[2] * q[2];
     const double perp2 = m[0] * m[0] + m[1] * m[1] + m[2] * m[2] - mq * mq / q2;
     return 1000.0 * 4.0 * p * p * perp2;
@@ -73,7 +74,8 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     // The magnetic reflections (h+k+l odd) up to sin(theta)/lambda 0.45, h >= 0.
-    int write_intensities(const fs::path& file) {
+    // With domains: population p1 of the moment itself, 1 - p1 of the domain (y, x, z).
+    int write_intensities(const fs::path& file, double p1 = 1.0) {
         std::ofstream out(file);
         out << "Body-centred antiferromagnet, F^2 of the known moment\n(3i4,2f12.2,i4,3f8.2)\n";
         out << "1.5000  0  0  0.0  0.0  0  0  0\n";
@@ -85,7 +87,8 @@ protected:
                     if ((h + k + l) % 2 == 0) continue;
                     const double stl = 0.5 * std::sqrt(h * h / (A * A) + k * k / (A * A) + l * l / (C * C));
                     if (stl > 0.45) continue;
-                    const double f2 = magnetic_intensity(h, k, l, j0_);
+                    const double f2 = p1 * magnetic_intensity(h, k, l, j0_) +
+                                      (1.0 - p1) * magnetic_intensity(h, k, l, j0_, true);
                     out << rt::format("(3i4,2f12.2,i4,3f8.2)", h, k, l, static_cast<float>(f2),
                                       static_cast<float>(0.02 * f2 + 0.5), 1, 0.0f, 0.0f, 0.0f)
                         << "\n";
@@ -136,9 +139,53 @@ TEST_F(Korvcon_Magnetic, AnnealingFindsTheMomentFromARandomStart) {
     std::array<double, 3> r{};
     comps >> r[0] >> r[1] >> r[2];
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(std::fabs(r[static_cast<std::size_t>(i)]), std::fabs(truth[static_cast<std::size_t>(i)]), 0.03) << i;
-    // The rewritten control file holds the best moment.
+    // The rewritten control file and the best configuration file hold the best moment.
     const std::string pcr = contents(dir_ / "afm.pcr");
     EXPECT_NE(pcr.find(rt::format("(F8.3)", static_cast<float>(m))), std::string::npos) << pcr;
+    const std::string so1 = contents(dir_ / "afm.so1");
+    const auto atom = so1.find("\nMn1 ");
+    ASSERT_NE(atom, std::string::npos) << so1;
+    EXPECT_NE(so1.substr(atom, 80).find(rt::format("(F8.3)", static_cast<float>(m))), std::string::npos) << so1.substr(atom, 80);
+}
+
+// Two magnetic domains, the second turned by (y, x, z): their populations are annealed
+// with the moment, the last domain taking what the first leaves.
+TEST_F(Korvcon_Magnetic, AnnealingFindsTheMomentAndTheDomainPopulations) {
+    std::string pcr = contents(fs::path(TEST_DATA_DIR) / "afm_annealing.pcr");
+    const auto edit = [&pcr](const std::string& from, const std::string& to) {
+        const auto at = pcr.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        pcr.replace(at, from.size(), to);
+    };
+    edit("MnX antiferromagnet\n", "MnX antiferromagnet\nCOMMANDS\nMAGDOM  u,v,w,-1 : 0.50  41.00\nMAGDOM  v,u,w,-1 : 0.50 -41.00\nEND\n");
+    edit("   1   0   1   0   0   0   0   0   0   0   0   0   0   3   3", "   1   0   1   0   0   0   0   0   0   0   0   0   0   4   3");
+    edit("    3    !Number of refined parameters", "    4    !Number of refined parameters");
+    edit("    3   0.0000 180.0000   30.00000   1  Rtheta_Mn1\n",
+         "    3   0.0000 180.0000   30.00000   1  Rtheta_Mn1\n    4   0.0000   1.0000    0.20000   0  Pop_D1\n");
+    std::ofstream(dir_ / "afm.pcr") << pcr;
+    write_intensities(dir_ / "afm.int", 0.7);
+    ASSERT_EQ(run("afm"), 0) << screen_;
+    const std::string out = contents(dir_ / "afm.out");
+    const auto at = out.find(" Sol#: 1 <R-factor(F2)>: ");
+    ASSERT_NE(at, std::string::npos) << screen_;
+    EXPECT_LT(std::stof(out.substr(at + 25, 8)), 0.5f) << out.substr(at, 300);
+    const auto values = out.find("\n", out.find("      1        2        3        4", at)) + 1;
+    std::stringstream line(out.substr(values, 50));
+    double m = 0, phi = 0, theta = 0, p1 = 0;
+    line >> m >> phi >> theta >> p1;
+    EXPECT_NEAR(m, True_M, 0.03);
+    // The domain (y, x, z) swaps the azimuth about 45 degrees: the moment is found as
+    // itself or turned by that domain with the populations exchanged, up to its sign.
+    std::array<double, 3> found = moment(m, phi, theta);
+    const std::array<double, 3> truth = moment(True_M, True_Phi, True_Theta);
+    if (p1 < 0.5) {
+        std::swap(found[0], found[1]);
+        p1 = 1.0 - p1;
+    }
+    EXPECT_NEAR(p1, 0.7, 0.01);
+    double dot = 0;
+    for (int i = 0; i < 3; ++i) dot += found[static_cast<std::size_t>(i)] * truth[static_cast<std::size_t>(i)];
+    EXPECT_GT(std::fabs(dot) / (m * True_M), std::cos(1.0 * Deg)) << m << " " << phi << " " << theta << " " << p1;
 }
 
 // With Ls2 = 6 every cycle appends a frame of the magnetic structure to the .snl file:

@@ -197,6 +197,33 @@ TEST_F(Magnetic_Search, CostKernelGivesTheRefinementMagneticIntensity) {
     }
 }
 
+// The same magnetic kernels with the form factors of the table and evaluated in place.
+TEST_F(Magnetic_Search, MagneticKernelsGiveTheSameIntensityWithAndWithoutTheTable) {
+    magnetic_phase(-1);
+    Phase_Records[0].N_Bas = 1;
+    BASR[0][0][0] = {0.0f, 1.0f, 0.0f};
+    BASR[0][1][0] = {0.0f, -1.0f, 0.0f};
+    ASSERT_TRUE(Precompute_Atom_Reflection_Terms(1, 1, 0, nref_, 1, metric_array()));
+    int nonzero = 0;
+    for (const bool basis : {false, true}) {
+        const auto K = basis ? &Magnetic_SF_Basis : &Magnetic_SF;
+        for (int r = 1; r <= nref_; ++r) {
+            Magnetic_SF_Options direct;
+            direct.From_Table = false;
+            float with_table = 0.0f, without = 0.0f;
+            Magnetic_Setup_Done[0] = 0;
+            K(1, nref_, r, 1, 2, 2, 0, 1, vector_of(r), s2_of(r), with_table, {});
+            Magnetic_Setup_Done[0] = 0;
+            K(1, r, r, 1, 2, 2, 0, 1, vector_of(r), s2_of(r), without, direct);
+            // The table takes s^2 from the metric of the phase, the call from the row.
+            EXPECT_NEAR(with_table, without, 5e-6f * std::max(without, 1e-2f)) << basis << " " << r;
+            if (with_table > 1e-3f) ++nonzero;
+        }
+    }
+    EXPECT_GT(nonzero, nref_);
+    BASR = {};
+}
+
 // A domain rotation T in mode N turns the moments first: the domain's intensity is
 // that of the structure with moments T R. The chirality partner is the mirror image.
 TEST_F(Magnetic_Search, DomainsAndChiralityPartnersSumTheTurnedStructures) {
@@ -229,6 +256,38 @@ TEST_F(Magnetic_Search, DomainsAndChiralityPartnersSumTheTurnedStructures) {
     }
     for (int r = 1; r <= nref_; ++r) {
         const float e = expected[static_cast<std::size_t>(r - 1)];
+        EXPECT_NEAR(FF(r - 1, 0), e, 1e-5f * std::max(e, 1e-3f)) << r;
+    }
+}
+
+// Domains with translations (MAGDOMT): positions T x + t and moments T R.
+TEST_F(Magnetic_Search, TranslatedDomainsMoveTheAtomsAndTurnTheMoments) {
+    magnetic_phase(1);
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[0];
+    d.Domain_Count = 1;
+    d.MAGDOMT = true;
+    d.Rotation[0] = {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};
+    d.Translation[0] = {0.5f, 0.0f, 0.25f};
+    d.Population[0] = {0.6f, 0.0f};
+    Phase_Records[0].Domain_Set_Number = 1;
+    search_costs();
+    const auto& T = d.Rotation[0];
+    const auto turn = [&](const odx::Vec3& v) {
+        odx::Vec3 o{};
+        for (int i = 0; i < 3; ++i)
+            o[i] = static_cast<float>(T[i][0]) * v[0] + static_cast<float>(T[i][1]) * v[1] + static_cast<float>(T[i][2]) * v[2];
+        return o;
+    };
+    for (int k = 1; k <= 2; ++k) {
+        const odx::Vec3 x = turn({par(k, 1), par(k, 2), par(k, 3)});
+        for (int i = 0; i < 3; ++i) par(k, 1 + i) = x[i] + d.Translation[0][i];
+        for (const int base : {6, 9}) {
+            const odx::Vec3 m = turn({par(k, base), par(k, base + 1), par(k, base + 2)});
+            for (int i = 0; i < 3; ++i) par(k, base + i) = m[i];
+        }
+    }
+    for (int r = 1; r <= nref_; ++r) {
+        const float e = 0.6f * refinement_value(r);
         EXPECT_NEAR(FF(r - 1, 0), e, 1e-5f * std::max(e, 1e-3f)) << r;
     }
 }
@@ -594,6 +653,99 @@ TEST_F(Magnetic_Search, StructureFileOfAModePhaseHoldsDisplacedAtomsAndInstructi
         "BOND Ti1 O2 0.0 2.1\nCONN Ti1 O2 0.0 2.2 BOND Ti1 O2 0.0 2.1\n";
     EXPECT_EQ(file_text("simann.kvs"), expected);
     Polarisation_Vectors.clear();
+}
+
+// A phase displaced by symmetry modes: the search's table path against the refinement's.
+TEST_F(Magnetic_Search, ModePhaseIntensityFromTheTableEqualsTheRefinementOne) {
+    magnetic_phase(1);
+    Phase_Record& ph = Phase_Records[0];
+    ph.Jbt = 6;
+    atom(1).Typ = "TI";
+    atom(2).Typ = "O";
+    atom(1).Atom = "Ti1";
+    atom(2).Atom = "O2";
+    for (int k = 1; k <= 2; ++k) atom(k).N_t = 0;
+    Reset_Species_Tables();
+    Set_Scattering_Factors(1, 1, 2, 0, 3, 1);
+    Polarisation_Vectors.assign(1, std::vector<Mode_Vector>{{1, "Ti1", "GM1", 0.5f, {0.1f, 0.0f, 0.2f}},
+                                                             {2, "O2", "GM2", 1.0f, {0.0f, 0.3f, 0.0f}}});
+    slot(Last_Fixed_Slot + 1) = 0.3f;
+    slot(Last_Fixed_Slot + 2) = -0.15f;
+    ASSERT_TRUE(Precompute_Atom_Reflection_Terms(1, 1, 0, nref_, 1, metric_array()));
+    float cost = 0.0f;
+    Annealing_Cost(1, 1, 0, nref_, 1, 1.0f, cost);
+    std::vector<float> direct(static_cast<std::size_t>(nref_));
+    for (int r = 1; r <= nref_; ++r) {
+        Mode_Positions_Done[0] = 0;
+        Nuclear_SF_Jbt6_Deriv(1, r, 1, 2, 2, 0, 1, vector_of(r), s2_of(r), direct[static_cast<std::size_t>(r - 1)]);
+    }
+    const float strongest = *std::max_element(direct.begin(), direct.end());
+    for (int r = 1; r <= nref_; ++r) {
+        const float d = direct[static_cast<std::size_t>(r - 1)];
+        EXPECT_NEAR(FF(r - 1, 0), d, 1e-5f * std::max(d, 1e-2f * strongest)) << r;
+    }
+    // The displacements matter: without the amplitudes the intensities change.
+    slot(Last_Fixed_Slot + 1) = 0.0f;
+    slot(Last_Fixed_Slot + 2) = 0.0f;
+    const std::vector<float> displaced(FF.data.begin(), FF.data.begin() + nref_);
+    Annealing_Cost(1, 1, 0, nref_, 1, 1.0f, cost);
+    double change = 0.0;
+    for (int r = 1; r <= nref_; ++r) change += std::fabs(FF(r - 1, 0) - displaced[static_cast<std::size_t>(r - 1)]);
+    EXPECT_GT(change, 1e-2 * strongest);
+    Polarisation_Vectors.clear();
+}
+
+// The parameter operations offered with the search path: locations by kind with the
+// further ones appended, current values, and a value laid on by the code rule.
+TEST_F(Magnetic_Search, RefinedParametersAreLocatedCollectedAndSet) {
+    magnetic_phase(1);
+    code(1, 6, 1);
+    code(2, 6, 1, -1.0f);
+    slot_code(1, 2);
+    slot_code(12, 2);
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[0];
+    d.Domain_Count = 2;
+    d.Parameter_Number[1][0] = 3.0f;
+    d.Code[1][0] = 1.0f;
+    d.Population[1][0] = 0.4f;
+    Phase_Records[0].Domain_Set_Number = 1;
+    slot(12) = 0.7f;
+    const int np = 4;
+    for (auto* a : {&DVX, &SHF}) allocate_vector(*a, np);
+    for (auto* a : {&ILI, &IANA}) allocate_vector(*a, np);
+    ILI[0] = 1;
+    ILI[1] = 2;
+    ILI[2] = 3;
+    std::vector<int> count, atoms, slots, domains;
+    Locate_Refined_Parameters(1, 1, 2, 0, 3, count, atoms, slots, domains);
+    EXPECT_EQ(count, (std::vector<int>{2, -2, -1}));
+    EXPECT_EQ(atoms, (std::vector<int>{65 + 6, 0, 0, 2 * 65 + 6, 0}));
+    EXPECT_EQ(slots, (std::vector<int>{0, 1, 0, 0, 12}));
+    EXPECT_EQ(domains, (std::vector<int>{0, 0, 2, 0, 0}));
+    Collect_Parameter_Values(1, 1, 0, 2);
+    EXPECT_FLOAT_EQ(DVX[0], par(1, 6));
+    EXPECT_FLOAT_EQ(DVX[1], slot(1));
+    EXPECT_FLOAT_EQ(DVX[2], 0.4f);
+    const float x1 = par(1, 6), x2 = par(2, 6);
+    Set_Parameter_Value(1, 1, 0, 2, 1, x1 + 0.5f);
+    EXPECT_FLOAT_EQ(par(1, 6), x1 + 0.5f);
+    EXPECT_FLOAT_EQ(par(2, 6), x2 - 0.5f);
+    EXPECT_FLOAT_EQ(DERIV[0], x1);
+    EXPECT_FLOAT_EQ(SHF[0], 0.5f);
+}
+
+TEST_F(Magnetic_Search, AtomOrbitsAreListedWithTheirLabels) {
+    magnetic_phase(1);
+    odx::Set_SpaceGroup("P 1 21 1", Phase_Records[0].Space_Group);
+    ASSERT_TRUE(rt::open_write(40, "orbits.txt").ok());
+    List_Atom_Orbits(1, 0, 40);
+    rt::close(40);
+    const std::string text = file_text("orbits.txt");
+    // Positions in the cell, in single precision to eight decimals.
+    EXPECT_EQ(text.substr(0, 4), "   \n");
+    EXPECT_NE(text.find("    0.12000000    0.31000000    0.27000001          MMN3  Mn1       \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    0.88000000    0.81000000    0.73000002          MMN3  Mn1       \n"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5);
 }
 
 TEST_F(Magnetic_Search, TableThatDoesNotFitStopsWithItsMessage) {

@@ -31,5 +31,16 @@ TEST(ParallelTasks, NestedAndConcurrentCallsComplete) {
     EXPECT_EQ(other.load(), 150);
 }
 
+// Jobs in quick succession, each with its own short-lived body and results: a worker
+// that joins a job late must neither run a task twice nor reach a finished job's body.
+TEST(ParallelTasks, ManyShortJobsInSuccessionEachRunEveryTaskOnce) {
+    for (int job = 0; job < 3000; ++job) {
+        const int threads = 2 + job % 14, tasks = 1 + job % 23;
+        std::vector<int> runs(std::size_t(tasks), 0);
+        Run_Tasks(tasks, threads, [&runs](int t) { ++runs[std::size_t(t)]; });
+        for (int t = 0; t < tasks; ++t) ASSERT_EQ(runs[std::size_t(t)], 1) << job << " " << t;
+    }
+}
+
 }  // namespace
 }  // namespace odx

@@ -121,3 +121,23 @@ TEST(AtomicFeatures, IonsSpeltWithTheChargeFirstAndRefusedLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AtomicFeatures, PlotOfTheScatteringFactorOfAnIon) {
+    auto r = run_keywords("MENDEL Cu+2 Cu2+ PLOT\n");
+    EXPECT_GE(find_line(r.log, "     at s = 0 : f(O) =   27.000"), 0);
+    EXPECT_GE(find_line(r.log, "  . X-ray scattering factors not tabulated for: CU2+"), 0);
+    auto plot = odx_test::file_lines("CU+2_X_scat_fact_versus_stl.zgf");
+    ASSERT_EQ(plot.size(), 16u + 76u + 1u);
+    EXPECT_EQ(plot[2], "# MAIN LEGEND TEXT: X ray scattering factor for CU+2");
+    EXPECT_EQ(plot[5], "#   XMIN XMAX     :    0.00   1.60");
+    EXPECT_EQ(plot[10], "#             TITLE : CU+2");
+    EXPECT_EQ(plot[16].substr(0, 62), "  0.000000        26.99950     stl (A-1) =   0.00  f0 = 27.000");
+    EXPECT_EQ(plot[16 + 75].substr(0, 19), "  1.500000         ");
+    EXPECT_EQ(plot.back(), "# END OF FILE");
+    // The element table section of the ion's element.
+    EXPECT_GE(find_line(r.log, "    . Electronic configuration : [Ar] 3d10 4s1"), 0);
+}
+
+}  // namespace

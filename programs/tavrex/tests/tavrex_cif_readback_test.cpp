@@ -1,8 +1,10 @@
-// The CIF that Tavrex writes, read back: the same cell, group, operators and atoms as two
-// independent CIF readers found in it (tools/tavrex_cif_readback/check_tavrex_cif.py).
+// The CIFs that Tavrex writes (tavrex.cif and the archive CIF), read back: the same cell,
+// group, operators and atoms as two independent CIF readers found in them
+// (tools/tavrex_cif_readback/check_tavrex_cif.py).
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,21 @@ TEST(CifReadBack, WrittenCifReadsAsGemmiAndPyCifRWReadIt) {
     ASSERT_FALSE(expected.empty());
     expected.erase(expected.begin());  // the generator's heading
     EXPECT_EQ(summary(*block), expected);
+}
+
+TEST(CifReadBack, ArchiveCifReadsAsGemmiAndPyCifRWReadIt) {
+    write_file("job.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
+    write_file("import.cif", odx_test::file_text(data + "cif_archive_import.cif"));
+    std::string command = std::string("'") + TAVREX_BINARY + "' CREATE_ARCHIVE job import < /dev/null > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto lines = odx_test::file_lines("tavrex_archive.cif");
+    odx::Cif_Document doc = odx::Parse_Cif(lines);
+    EXPECT_TRUE(doc.problems.empty()) << (doc.problems.empty() ? "" : doc.problems[0].message);
+    ASSERT_EQ(doc.data_block_count(), 1);
+    auto expected = odx_test::file_lines(data + "cif_archive_readback_expected.txt");
+    ASSERT_FALSE(expected.empty());
+    expected.erase(expected.begin());
+    EXPECT_EQ(summary(*doc.data_block(1)), expected);
 }
 
 }  // namespace

@@ -98,6 +98,17 @@ TEST(CifKeywordFile, SpaceGroupFromSymbolHallOrOperators) {
     }
 }
 
+TEST(CifKeywordFile, CellKeywordTakesTheCellOfACif) {
+    copy_fixture("cif_dipyridyl.cif");
+    auto r = run_keywords("CELL cif_dipyridyl.cif\n");
+    EXPECT_GE(find_line(r.log, "  . CELL:    15.8489    5.5008   23.1180   90.0000   96.9160   90.0000"), 0);
+    EXPECT_GE(find_line(r.log, "  > CELL PARAMETERS:     15.84890     5.50080    23.11800    90.00000    96.91600    90.00000"),
+              0);
+    // The cell alone: no group, no atoms.
+    EXPECT_LT(find_prefix(r.log, "  . SPACE GROUP:"), 0);
+    EXPECT_LT(find_prefix(r.log, "  . ATOM LIST:"), 0);
+}
+
 TEST(CifKeywordFile, BadInputGivesMessagesNotCrashes) {
     auto none = run_keywords("READ_CIF\n");
     EXPECT_GE(find_line(none.log, "  Warning: Argument(s) is(are) mandatory for READ_CIF keyword ..."), 0);

@@ -165,3 +165,29 @@ TEST(CifTools, StructureSolutionCif) {
 }
 
 }  // namespace
+
+#include "tavrex/tavrex_powder.h"
+
+namespace {
+
+TEST(CifTools, PatternAfterReadingUsesThePatternSettings) {
+    init_program_defaults();
+    init_CIF_item_record();
+    open_log(false);
+    screen_output = false;
+    pattern_settings = pattern_settings_type{};
+    pattern_settings.pdp_beam = "neutrons";
+    gen_HKL_with_CIF_radiation();
+    EXPECT_FLOAT_EQ(beam_state.wavelength, 1.5406f);
+    EXPECT_EQ(beam_state.beam_type, "neutrons");
+    EXPECT_FLOAT_EQ(powder_requests.range_max, 140.0f);
+    EXPECT_TRUE(powder_requests.kind_2TH);
+    pattern_settings.pdp_beam = "x-rays";
+    gen_HKL_with_CIF_radiation();
+    EXPECT_FLOAT_EQ(powder_requests.range_min, 0.0f);
+    EXPECT_FLOAT_EQ(powder_requests.range_max, 120.0f);
+    screen_output = true;
+    rt::close(log_unit);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "spacegroups/set_spacegroup.h"
 #include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_cif_writer.h"
+#include "tavrex/tavrex_hkl_state.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
@@ -27,7 +28,7 @@ protected:
     void SetUp() override {
         init_program_defaults();
         init_CIF_item_record();
-        CIF_reflections = CIF_reflection_list_type{};
+        HKL_arrays = HKL_arrays_type{};
     }
     // The lines one call of the writer puts on the CIF channel.
     std::vector<std::string> section(const std::string& keyword) {
@@ -196,7 +197,7 @@ TEST_F(CifWriter, SpaceGroupSections) {
 }
 
 TEST_F(CifWriter, ReflectionLoops) {
-    auto& h = CIF_reflections;
+    auto& h = HKL_arrays;
     auto none = section("DATA_LIMITS");
     ASSERT_EQ(none.size(), 8u);
     EXPECT_EQ(none[1], pad("_diffrn_reflns_number", 40) + "     0");
@@ -208,10 +209,16 @@ TEST_F(CifWriter, ReflectionLoops) {
     h.F2 = {1234.56f, 10.0f};
     h.sig_F2 = {12.3f, 1.0f};
     h.Theta_hkl = {10.0f, 20.0f};
+    h.n_ref = 2;
     auto limits = section("DATA_LIMITS");
     ASSERT_EQ(limits.size(), 8u);  // no wavelength: no theta lines
     EXPECT_EQ(limits[2], pad("_diffrn_reflns_limit_h_min", 40) + "    -3");
     EXPECT_EQ(limits[5], pad("_diffrn_reflns_limit_k_max", 40) + "    12");
+    cell_state.keyword_CELL = beam_state.keyword_WAVE = true;
+    auto theta = section("DATA_LIMITS");
+    ASSERT_EQ(theta.size(), 10u);
+    EXPECT_EQ(theta[8], pad("_diffrn_reflns_theta_min", 40) + " 10.00");
+    EXPECT_EQ(theta[9], pad("_diffrn_reflns_theta_max", 40) + " 20.00");
     auto rows = section("HKL_DATA");
     ASSERT_EQ(rows.size(), 5u + 7u + 2u);
     EXPECT_EQ(rows[12], "  -3   12    0  1234.56    12.30    1");

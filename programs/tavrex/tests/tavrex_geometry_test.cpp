@@ -394,3 +394,20 @@ TEST(Distances, DifferenceVectorsOfOnePairAndOfAllImages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CellListing, StandardDeviationsInUnitsOfTheLastDecimal) {
+    auto r = tavrex_test::run_keywords("CELL 10.1234 10.1234 20.5 90 95.5 90\nCELL_ESD 0.0005 0.0005 0.002 0 0.01 0\nWRITE_CELL\n");
+    using tavrex_test::find_line;
+    int at = find_line(r.log, "            >>> Direct cell parameters:");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(r.log[at + 1], "                 .     a =    10.1234(5) A");
+    EXPECT_EQ(r.log[at + 3], "                 .     c =    20.5000(20) A");
+    EXPECT_EQ(r.log[at + 4], "                 .  alfa =    90.0000 deg");
+    EXPECT_EQ(r.log[at + 5], "                 .  beta =    95.5000(100) deg");
+    // Volume and its deviation recomputed from the cell: 0.253 A3.
+    EXPECT_EQ(r.log[at + 8], "      . unit cell volume =   2091.234(253) A3");
+}
+
+}  // namespace

@@ -245,7 +245,8 @@ TEST(P4PSelection, OneFileIsTakenSeveralAreAskedFor) {
     write_file("only.p4p", odx_test::file_text(data + "sample.p4p"));
     auto r = run_keywords("P4P\nWRITE_CELL\n");
     EXPECT_GE(find_line(r.log, "  . P4P file: only.p4p"), 0);
-    EXPECT_GE(find_line(r.log, "                 .  beta =    101.23400 deg."), 0);
+    // The file gives standard deviations: the cell is listed with them.
+    EXPECT_GE(find_line(r.log, "                 .  beta =   101.2340(100) deg"), 0);
     write_file("second.p4p", "CELL 4 4 4 90 90 90 64\n");
     write_file("third.p4p", "CELL 3 3 3 90 90 90 27\n");
     auto s = run_keywords("P4P\nWRITE_CELL\n", "0\n4\n2\n");

@@ -1,0 +1,83 @@
+// Absorption keywords of the built calculator on real structures, against cctbx and the
+// published values, and the refused lines.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tavrex_run.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+const std::string oracle = std::string(TEST_DATA_DIR) + "/oracle/";
+
+// The number that follows `prefix` on the first line that starts with it.
+double value_after(const std::vector<std::string>& log, const std::string& prefix, int from = 0) {
+    int i = find_prefix(log, prefix, from);
+    if (i < 0) return -1e9;
+    return std::atof(log[i].substr(prefix.size()).c_str());
+}
+
+TEST(AbsorptionOfRealStructures, FzeroMuAndDensityAgreeWithCctbx) {
+    auto rows = odx_test::table_rows(oracle + "absorption.txt", '|');
+    ASSERT_EQ(rows.size(), 3u);
+    for (const auto& row : rows) {
+        const std::string& name = row[0];
+        std::string keywords = "CELL " + row[1] + "\nWAVE X_" + row[4] + "\nZUNIT " + row[3] + "\nCONT " + row[2] +
+                               "\nMU\n";
+        auto r = run_keywords(keywords);
+        int mu_call = find_line(r.log, "    >> Input command: MU");
+        ASSERT_GE(mu_call, 0) << name;
+        EXPECT_DOUBLE_EQ(value_after(r.log, "   >> F000 = ", mu_call), std::stod(row[5])) << name;
+        // Attenuation tables of different compilations agree to a few percent.
+        double mu_mm = value_after(r.log, "           ", find_prefix(r.log, "   > mu:", mu_call));
+        EXPECT_NEAR(mu_mm, std::stod(row[6]), 0.03 * std::stod(row[6])) << name;
+        if (row[8] != "?") {
+            EXPECT_NEAR(mu_mm, std::stod(row[8]), 0.0015) << name;
+        }
+        EXPECT_NEAR(value_after(r.log, "    >> Density (g/cm3)                      = "), std::stod(row[7]), 0.002)
+            << name;
+    }
+}
+
+TEST(AbsorptionKeywords, MissingCellOrWavelengthAndUnknownSpecies) {
+    auto r = run_keywords("MU\nCELL 10 10 10 90 90 90\nWAVE\nMU\nZUNIT 0\nCONT Qq 2 C 4\nSFAC C H\nNOT_UNIT 1 2\n");
+    EXPECT_GE(find_line(r.log, "   >> Error reading file at line: Zunit !"), 0);
+    EXPECT_GE(find_line(r.log, " Cell parameters are mandatory for a absorption coefficient calculation. Please enter "
+                               "CELL keyword to input cell parameters."),
+              0);
+    EXPECT_GE(find_prefix(r.log, " Wavelength value of incident beam is mandatory for a absorption coefficient "
+                                 "calculation. Please enter WAVE keyword"),
+              0);
+    EXPECT_GE(find_line(r.log, "   !!! QQ: incorrect atomic symbol !!"), 0);
+    // SFAC without its UNIT line ends the program after the message.
+    EXPECT_GE(find_line(r.log, "  ! UNIT string is missing !"), 0);
+    EXPECT_EQ(find_prefix(r.log, "    >> Input command: NOT_UNIT"), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AbsorptionKeywords, CifItemsOfTheRealStructure) {
+    auto r = run_keywords("ACTA\nCELL 15.8489 5.5008 23.118 90 96.916 90\nWAVE X_MO\nZUNIT 8\nCHEM C10 H8 N2 S2\n"
+                          "SIZE 0.45 0.21 0.09\nMU\n");
+    auto cif = odx_test::file_lines("tavrex.cif");
+    EXPECT_GE(find_line(cif, "_cell_formula_units_Z                     8.0"), 0);
+    EXPECT_GE(find_line(cif, "_chemical_formula_sum                  'C10 H8 N2 S2'"), 0);
+    EXPECT_GE(find_line(cif, "_chemical_formula_weight                  220.31"), 0);
+    EXPECT_GE(find_prefix(cif, "_exptl_crystal_density_diffrn         1.463"), 0);
+    EXPECT_GE(find_line(cif, "_exptl_crystal_F_000                             912.0"), 0);
+    EXPECT_GE(find_line(cif, "_exptl_absorpt_coefficient_mu                           0.489"), 0);
+    EXPECT_GE(find_line(cif, "_exptl_crystal_size_max                 0.450"), 0);
+    EXPECT_GE(find_line(cif, "_exptl_crystal_size_min                 0.090"), 0);
+    // exp(-0.4894 x 0.45) and exp(-0.4894 x 0.09).
+    EXPECT_GE(find_line(cif, "_exptl_absorpt_correction_T_min                         0.802"), 0);
+    EXPECT_GE(find_line(cif, "_exptl_absorpt_correction_T_max                         0.957"), 0);
+    EXPECT_GE(find_line(r.log, "   Tmax and Tmin values correspond to EXPECTED values calculated from crystal size."), 0);
+}
+
+}  // namespace

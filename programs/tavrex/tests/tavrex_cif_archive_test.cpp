@@ -1,0 +1,201 @@
+// The archive CIF of CREATE_ARCHIVE: the job CIF and import.cif joined, framed and aligned.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cif/cif_document.h"
+#include "runtime/channels.h"
+#include "tavrex/tavrex_cif_archive.h"
+#include "tavrex/tavrex_cif_state.h"
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_state.h"
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+namespace {
+
+using namespace tavrex;
+using tavrex_test::find_line;
+using tavrex_test::write_file;
+
+const std::string data = std::string(TEST_DATA_DIR) + "/";
+
+int run_tavrex(const std::string& arguments, const std::string& input = "") {
+    write_file("answers.txt", input);
+    std::string command = std::string("'") + TAVREX_BINARY + "' " + arguments + " < answers.txt > screen.txt 2>&1";
+    return std::system(command.c_str());
+}
+
+std::vector<std::string> log_lines() {
+    std::vector<std::string> l;
+    for (auto& line : odx_test::file_lines("tavrex.log")) l.push_back(line.size() >= 2 ? line.substr(2) : line);
+    return l;
+}
+
+TEST(CifArchive, JobAndImportJoined) {
+    write_file("job.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
+    write_file("import.cif", odx_test::file_text(data + "cif_archive_import.cif"));
+    ASSERT_EQ(run_tavrex("CREATE_ARCHIVE job import"), 0);
+    EXPECT_EQ(odx_test::file_lines("tavrex_archive.cif"), odx_test::file_lines(data + "cif_archive_expected.cif"));
+    auto log = log_lines();
+    EXPECT_GE(find_line(log, "   Input CIF files used to create final archive:"), 0);
+    EXPECT_GE(find_line(log, "  > _refine_ls_R_factor_gt                          extracted from job.cif [0.0286]"), 0);
+    EXPECT_GE(find_line(log, "   >>> TAVREX_ARCHIVE.cif file has been created."), 0);
+    // With the hkl file asked for, the other name.
+    ASSERT_EQ(run_tavrex("CREATE_ARCHIVE job INCLUDE_HKL"), 0);
+    EXPECT_TRUE(rt::file_exists("tavrex_archive_hkl.cif"));
+}
+
+TEST(CifArchive, MissingInputsAskOrStop) {
+    std::remove("import.cif");
+    std::remove("tavrex_archive.cif");
+    ASSERT_EQ(run_tavrex("CREATE_ARCHIVE none"), 0);
+    auto log = log_lines();
+    EXPECT_GE(find_line(log, " >>> none.cif does not exist !"), 0);
+    EXPECT_GE(find_line(log, "CIF files do not exist. Program will be stopped !"), 0);
+    write_file("job.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
+    ASSERT_EQ(run_tavrex("CREATE_ARCHIVE job.res", "n\n"), 0);
+    log = log_lines();
+    EXPECT_GE(find_line(log, " >>> import.cif does not exist !"), 0);
+    EXPECT_GE(find_line(log, "     Do you want to continue (y/n[=def]) ?"), 0);
+    EXPECT_FALSE(rt::file_exists("tavrex_archive.cif"));
+    ASSERT_EQ(run_tavrex("CREATE_ARCHIVE job.res", "y\n"), 0);
+    auto a = odx_test::file_lines("tavrex_archive.cif");
+    ASSERT_GT(a.size(), 20u);
+    EXPECT_EQ(a[7], "#  1. job.cif" + std::string(64, ' ') + "#");
+    // Without import.cif: no date line; the sample from the data_ line of the job CIF.
+    EXPECT_EQ(a[10], "# Sample ID         : s2dipy" + std::string(49, ' ') + "#");
+    EXPECT_EQ(a[15], "data_S2DIPY");
+}
+
+TEST(CifArchiveParts, DatesFormulasAndSqueezeFiles) {
+    struct Date {
+        const char* in;
+        const char* out;
+    } dates[] = {{"03/07/17", "03 juillet 2017"}, {"15/11/2016", "15 novembre 2016"}, {"12/05/17", "12 mai 2017"},
+                 {"01/5/2017", "01 5 2017"},      {"01/13/2017", "01 13 2017"},       {"12 mai 2017", "12 mai 2017"}};
+    for (const auto& d : dates) EXPECT_EQ(date_in_words(d.in), d.out) << d.in;
+    EXPECT_EQ(expand_month_in_date("12jan17"), "12 janvier 2017");
+    EXPECT_EQ(expand_month_in_date("3sept2016"), "3 septembre 2016");
+    EXPECT_EQ(expand_month_in_date("12mai17"), "12 mai 2017");  // not an abbreviation of the table
+    EXPECT_EQ(expand_month_in_date("120517"), "120517");         // no month run
+    EXPECT_EQ(expand_month_name("juil"), "juillet");
+    EXPECT_EQ(expand_month_name("JUIL"), "JUIL");  // lower case only
+    EXPECT_EQ(complete_year("17"), "2017");
+    EXPECT_EQ(complete_year("2017"), "2017");
+    write_file("import.cif", "#  Date of experiment: 12/05/17 #\n#  Sample ID :#\n#  Sample ID : s7  #\n");
+    EXPECT_EQ(sample_ID_from_import_file(), "s7");
+    EXPECT_EQ(remove_null_formula_elements("C10 H0 N2"), "C10 N2");
+    EXPECT_EQ(remove_null_formula_elements("C10 H0.00001 N2 O"), "C10 N2 O");
+    EXPECT_EQ(remove_null_formula_elements("C10 Hx N2"), "C10 Hx N2");
+    init_CIF_item_record();
+    archive_settings = archive_settings_type{};
+    rt::open_write(CIF_output_unit, "squeeze.cif");
+    write_file("MyJob.sqz", "first\nsecond\n");
+    READ_SQUEEZE_FILE("MyJob");
+    EXPECT_TRUE(CIF_item.SQUEEZE_read);
+    EXPECT_EQ(CIF_item.SQUEEZE_file_name, "MyJob.sqz");
+    write_file("platon_sqr.sqf", "a\n");
+    write_file("platon.sqf", "one line\n");
+    CIF_item.SQUEEZE_file_name = "platon.sqf";
+    READ_SQUEEZE_FILE("MyJob");
+    EXPECT_EQ(CIF_item.SQUEEZE_line_count, 1);
+    archive_settings.include_squeeze = false;
+    READ_SQUEEZE_FILE("MyJob");
+    EXPECT_FALSE(CIF_item.SQUEEZE_read);
+    rt::close(CIF_output_unit);
+    auto l = odx_test::file_lines("squeeze.cif");
+    // Two boxes; the second line of the first file only.
+    ASSERT_EQ(l.size(), 11u);
+    EXPECT_EQ(l[5], "second");
+    for (const char* f : {"MyJob.sqz", "platon_sqr.sqf", "platon.sqf"}) std::remove(f);
+}
+
+}  // namespace
+
+#include "runtime/system.h"
+
+namespace {
+
+struct Stopped {
+    int code;
+};
+
+// The archive built in this process, with the settings given; returns its lines.
+std::vector<std::string> build_archive(bool include_hkl) {
+    init_program_defaults();
+    init_CIF_item_record();
+    archive_settings = archive_settings_type{};
+    archive_settings.Include_RES_file = true;
+    archive_settings.Include_HKL_file = include_hkl;
+    CIF_run_state.create_archive_switch = true;
+    set_archive_inputs({"job"});
+    open_log(false);
+    auto previous = rt::set_stop_handler([](int c, std::string_view) { throw Stopped{c}; });
+    try {
+        create_archive_CIF();
+    } catch (const Stopped&) {
+    }
+    rt::set_stop_handler(previous);
+    rt::close(log_unit);
+    return odx_test::file_lines(include_hkl ? "tavrex_archive_hkl.cif" : "tavrex_archive.cif");
+}
+
+TEST(CifArchiveShelx, ResHklAndFabFilesEmbedded) {
+    std::string job = odx_test::file_text(data + "cif_dipyridyl.cif");
+    job += "_shelx_res_checksum 12345\n";
+    write_file("job.cif", job);
+    write_file("import.cif", odx_test::file_text(data + "cif_archive_import.cif"));
+    write_file("job.res", "TITL s2dipy\nCELL 0.71073 15.8489 5.5008 23.118 90 96.916 90   \nEND\n");
+    write_file("job.hkl", "   1   0   0   10.00    1.00\n   0   0   0    0.00    0.00\n");
+    write_file("job.fab", "   1   0   0  1.0  0.0\n;\n_platon_squeeze_details\n;\n");
+    auto a = build_archive(true);
+    int res = find_line(a, "_shelx_res_file");
+    ASSERT_GT(res, 0);
+    EXPECT_EQ(a[res - 2], "#" + std::string(79, '.'));
+    EXPECT_EQ(a[res - 5], "# .RES SHELXL file: job.res");
+    EXPECT_EQ(a[res - 3], "# .FAB SHELXL file: job.fab");
+    EXPECT_EQ(a[res + 1], ";");
+    EXPECT_EQ(a[res + 3], "CELL 0.71073 15.8489 5.5008 23.118 90 96.916 90");
+    EXPECT_EQ(a[res + 5], ";");
+    EXPECT_EQ(a[res + 7], "_shelx_res_checksum              12345");
+    EXPECT_EQ(a[res + 9], "# ............... End of .RES file " + std::string(45, '.'));
+    int hkl = find_line(a, "_shelx_hkl_file");
+    ASSERT_GT(hkl, res);
+    EXPECT_EQ(a[hkl + 2], "   1   0   0   10.00    1.00");
+    EXPECT_EQ(a[hkl + 4], ";");
+    int fab = find_line(a, "_shelx_fab_file");
+    ASSERT_GT(fab, hkl);
+    // The two ";" lines of the SQUEEZE details become ")" and one ";" closes the field.
+    EXPECT_EQ(a[fab + 2], "   1   0   0  1.0  0.0");
+    EXPECT_EQ(a[fab + 3], ")");
+    EXPECT_EQ(a[fab + 4], "_platon_squeeze_details");
+    EXPECT_EQ(a[fab + 5], ")");
+    EXPECT_EQ(a[fab + 6], ";");
+    EXPECT_EQ(a[fab + 7], "# ............... End of .FAB file " + std::string(42, '.') + "#");
+    // The archive reads as a CIF still.
+    odx::Cif_Document doc = odx::Parse_Cif(a);
+    EXPECT_TRUE(doc.problems.empty()) << (doc.problems.empty() ? "" : doc.problems[0].message);
+}
+
+TEST(CifArchiveShelx, WithoutTheHklOptionOnlyTheResFile) {
+    write_file("job.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
+    write_file("import.cif", odx_test::file_text(data + "cif_archive_import.cif"));
+    write_file("job.res", "TITL s2dipy\nEND\n");
+    write_file("job.hkl", "   1   0   0   10.00    1.00\n");
+    std::remove("job.fab");
+    auto a = build_archive(false);
+    int res = find_line(a, "_shelx_res_file");
+    ASSERT_GT(res, 0);
+    EXPECT_EQ(a[res + 1], ";");
+    EXPECT_EQ(a[res + 2], " .res SHELXL file: job.res");
+    EXPECT_EQ(a[res + 3], "#" + std::string(68, '-'));
+    EXPECT_LT(find_line(a, "_shelx_hkl_file"), 0);
+    EXPECT_GE(find_line(a, "# .HKL SHELXL file: job.hkl"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// Completion of a refinement program's archive.cif (command-line argument ARCHIVE.CIF).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tavrex/tavrex_cif_completion.h"
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+namespace {
+
+using tavrex_test::write_file;
+namespace fs = std::filesystem;
+
+const std::string data = std::string(TEST_DATA_DIR) + "/";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    auto p = text.find(from);
+    if (p != std::string::npos) text.replace(p, from.size(), to);
+    return text;
+}
+
+int find(const std::vector<std::string>& lines, const std::string& line, int from = 0) {
+    return tavrex_test::find_line(lines, line, from);
+}
+
+std::string pad(std::string s, std::size_t w) {
+    s.resize(std::max(w, s.size()), ' ');
+    return s;
+}
+
+// The dipyridyl CIF as a refinement program's archive: no operator loop, a temperature,
+// an absorption coefficient, hydrogen and program items.
+std::string archive_text() {
+    std::string t = odx_test::file_text(data + "cif_dipyridyl.cif");
+    t = replaced(t, "data_s2dipy\n", "#  CIF files read  : s2dipy.cif\ndata_s2dipy\n");
+    t = replaced(t,
+                 "loop_\n _symmetry_equiv_pos_as_xyz\n 'x, y, z'\n '-x, y+1/2, -z+1/2'\n '-x, -y, -z'\n"
+                 " 'x, -y-1/2, z-1/2'\n",
+                 "");
+    t = replaced(t, "_diffrn_radiation_wavelength      0.71073\n",
+                 "_diffrn_ambient_temperature       173(2)\n_diffrn_radiation_wavelength      0.71073\n"
+                 "_exptl_absorpt_coefficient_mu     0.472\n_exptl_absorpt_correction_type    none\n"
+                 "_computing_structure_solution     'SHELXS-97'\n_computing_publication_material\n 'SHELXL-97'\n"
+                 "_atom_sites_solution_hydrogens    geom\n_refine_ls_hydrogen_treatment     constr\n"
+                 "_refine_diff_density_rms          0.05\n");
+    return t;
+}
+
+TEST(CifCompletion, ArchiveCompletedInItsJobFolder) {
+    fs::create_directories("abc12_march");
+    write_file("abc12_march/archive.cif", archive_text());
+    write_file("abc12_march/platon.sqf", "first line\n squeeze: void 1\n  123 A3\n");
+    std::string command = "cd abc12_march && '" + std::string(TAVREX_BINARY) + "' ARCHIVE.CIF < /dev/null > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto a = odx_test::file_lines("abc12_march/archive_tavrex.cif");
+    ASSERT_GT(a.size(), 50u);
+    const std::string box = "#" + std::string(76, '-') + "#";
+    EXPECT_EQ(a[0], "#  CIF files read  : s2dipy.cif");
+    EXPECT_EQ(a[1], box);
+    EXPECT_EQ(a[2], pad("#  CIF file completed and formatted by TAVREX (March 2017)", 77) + "#");
+    EXPECT_EQ(a[3], pad("#  Date of diffraction experiment : march", 77) + "#");
+    EXPECT_EQ(a[9], "data_ABC12");
+    EXPECT_EQ(a[a.size() - 2], pad("#===END OF CIF FILE FOR ABC12", 77) + "#");
+    EXPECT_EQ(a.back(), box);
+    // The operators of the group before the cell; the formula items padded to 40.
+    int loop = find(a, "_space_group_symop_operation_xyz");
+    ASSERT_GT(loop, 0);
+    EXPECT_EQ(a[loop + 1], "'x,y,z'");
+    EXPECT_EQ(a[loop + 5], " ");
+    EXPECT_EQ(a[loop + 6].substr(0, 14), "_cell_length_a");
+    EXPECT_GE(find(a, pad("_chemical_formula_sum", 40) + "'C10 H8 N2 S2'"), 0);
+    // The absorption block of this run in place of the archive's coefficient; the SQUEEZE
+    // lines in place of the correction type.
+    int mu = find(a, pad("_exptl_absorpt_coefficient_mu", 54) + "0.472");
+    ASSERT_GT(mu, 0);
+    EXPECT_EQ(a[mu + 1], pad("_exptl_absorpt_correction_type", 53) + "multi-scan");
+    EXPECT_LT(find(a, "_exptl_absorpt_correction_type    none"), 0);
+    int sq = find(a, "#                   SQUEEZE RESULTS                                          #");
+    ASSERT_GT(sq, 0);
+    EXPECT_EQ(a[sq + 3], " squeeze: void 1");
+    // Hydrogen atoms riding: the treatment stays constr; programs replaced.
+    EXPECT_GE(find(a, pad("_refine_ls_hydrogen_treatment", 40) + "constr"), 0);
+    EXPECT_GE(find(a, "_atom_sites_solution_hydrogens    geom"), 0);
+    EXPECT_GE(find(a, pad("_computing_structure_solution", 40) + "?"), 0);
+    EXPECT_LT(find(a, "_computing_structure_solution     'SHELXS-97'"), 0);
+    int pub = find(a, "_computing_publication_material");
+    ASSERT_GT(pub, 0);
+    EXPECT_EQ(a[pub + 1], ";");
+    EXPECT_EQ(a[pub + 4], ";");
+    EXPECT_LT(find(a, " 'SHELXL-97'"), 0);
+    // Loops in columns.
+    EXPECT_GE(find(a, "N1A  N   0.41020(8)   0.7497(2)    0.05416(5)   0.0331(3)   Uani 1 1 d    .  . ."), 0);
+    EXPECT_GE(find(a, "N1A  0.0355(7)    0.0297(6)    0.0331(6)    0.0025(5)    0.0005(5)   -0.0068(5)"), 0);
+    EXPECT_GE(find(a, "C2A  N1A  C6A  S1A  -177.91(11)   .       .       .       .       ?"), 0);
+    // The results of this run hold the absorption lines read back; the closing lines name
+    // the completed archive.
+    EXPECT_TRUE(fs::exists("abc12_march/tavrex.cif"));
+    auto log = odx_test::file_lines("abc12_march/tavrex.log");
+    EXPECT_GE(find(log, "     Results in CIF format are stored in ARCHIVE_TAVREX.CIF file."), 0);
+}
+
+TEST(CifCompletion, HydrogenFlagsAndMissingArchive) {
+    fs::create_directories("xyz");
+    std::string t = archive_text();
+    t = replaced(t, "H2A H 0.4357 0.8770 -0.0217 0.046 Uiso 1 1 calc R . .", "H2A H 0.4357 0.8770 -0.0217 0.046 Uiso 1 1 d . . .");
+    write_file("xyz/archive.cif", t);
+    std::string command = "cd xyz && '" + std::string(TAVREX_BINARY) + "' archive.cif < /dev/null > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto a = odx_test::file_lines("xyz/archive_tavrex.cif");
+    EXPECT_GE(find(a, pad("_refine_ls_hydrogen_treatment", 40) + "mixed"), 0);
+    EXPECT_GE(find(a, "data_JOB"), 0);  // a folder name without "_"
+    EXPECT_LT(find(a, pad("#  Date of diffraction experiment :", 10)), 0);
+    // Without hydrogen atoms the two hydrogen items go.
+    fs::create_directories("noh");
+    t = archive_text();
+    t = replaced(t, "H2A H 0.4357 0.8770 -0.0217 0.046 Uiso 1 1 calc R . .\n", "");
+    write_file("noh/archive.cif", t);
+    command = "cd noh && '" + std::string(TAVREX_BINARY) + "' ARCHIVE.CIF < /dev/null > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto n = odx_test::file_lines("noh/archive_tavrex.cif");
+    EXPECT_LT(find(n, "_atom_sites_solution_hydrogens    geom"), 0);
+    EXPECT_LT(tavrex_test::find_prefix(n, "_refine_ls_hydrogen_treatment"), 0);
+    fs::create_directories("empty");
+    command = "cd empty && '" + std::string(TAVREX_BINARY) + "' ARCHIVE.CIF < /dev/null > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto log = odx_test::file_lines("empty/tavrex.log");
+    bool missing = false;
+    for (const auto& l : log) missing = missing || l == "   >>> ARCHIVE.CIF does not exist !";
+    EXPECT_TRUE(missing);
+}
+
+TEST(CifCompletion, JobFromFolder) {
+    EXPECT_EQ(tavrex::get_job_from_folder("/data/abc12_march"), "abc12");
+    EXPECT_EQ(tavrex::get_job_from_folder("C:\\data\\abc12_march"), "abc12");
+    EXPECT_EQ(tavrex::get_job_from_folder("/data/abc12"), "job");
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The experiment-details header of import.cif with frame files of a collection.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runtime/channels.h"
+#include "tavrex/tavrex_cif_experiment.h"
+#include "tavrex/tavrex_cif_state.h"
+#include "tavrex/tavrex_cif_writer.h"
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_state.h"
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+namespace {
+
+using namespace tavrex;
+namespace fs = std::filesystem;
+
+// One frame header record: 80-character cells of an 8-character key and its value.
+std::string header(const std::vector<std::pair<std::string, std::string>>& cells) {
+    std::string record;
+    for (const auto& [key, value] : cells) {
+        std::string cell = key + value;
+        cell.resize(80, ' ');
+        record += cell;
+    }
+    return record + "\n";
+}
+
+std::string box(const std::string& text) {
+    std::string line = "# " + text;
+    line.resize(77, ' ');
+    return line + "#";
+}
+
+TEST(CifImportHeader, FramesScansAndProposerFolders) {
+    const fs::path start = fs::current_path();
+    fs::create_directories("zelva/john_doe/work");
+    tavrex_test::write_file("zelva/john_doe/s1_01_0001.sfrm",
+                            header({{"CREATED:", "07/03/17 10:22:33"},
+                                    {"LOWTEMP:", "1 -10015 -4500"},
+                                    {"TARGET :", "Mo"},
+                                    {"SOURCEK:", "50.0"},
+                                    {"SOURCEM:", "30.0"},
+                                    {"PROGRAM:", "BIS V6.2.10"},
+                                    {"DETTYPE:", "CCD-PXL-KAF2"},
+                                    {"AXIS   :", "2"},
+                                    {"CUMULAT:", "10.0"},
+                                    {"RANGE  :", "0.5"},
+                                    {"ANGLES :", "-25.0 -30.0 0.0 54.74"},
+                                    {"DISTANC:", "4.0 5.0"}}));
+    fs::current_path("zelva/john_doe/work");
+    init_program_defaults();
+    init_CIF_item_record();
+    open_log(false);
+    auto& r = CIF_item;
+    r.sample_ID = "s1";
+    r.scan_count = 2;
+    r.scan_frames = {};
+    r.scan_frames[0] = 360;
+    r.diffrn_measurement_device_type = "'APEX II'";
+    r.P4P_file_name = "s1.p4p";
+    r.SAINT_version = "V8.34A";
+    write_CIF_file("IMPORT");
+    rt::close(CIF_output_unit);
+    rt::close(log_unit);
+    auto l = odx_test::file_lines("import.cif");
+    auto log = odx_test::file_lines("tavrex.log");
+    fs::current_path(start);
+    ASSERT_GT(l.size(), 30u);
+    EXPECT_EQ(l[0], "");
+    EXPECT_EQ(l[2], "#" + std::string(18, ' ') + "CIF file created by TAVREX (March 2017)" + std::string(19, ' ') + "#");
+    EXPECT_EQ(l[5], box("Instrument             : APEX II"));
+    EXPECT_EQ(l[7], box("Date of experiment     : 03/07/2017"));
+    EXPECT_EQ(l[8], box("Proposer               : john. doe [zelva/PWNQ]"));
+    EXPECT_EQ(l[11], box("Sample ID              : s1"));
+    EXPECT_EQ(l[12], box("Sample mosaic          :   0.00  0.00"));
+    EXPECT_EQ(l[14], box("X-ray target           : Mo"));
+    EXPECT_EQ(l[15], box("X-ray voltage          : 50.00 KV"));
+    EXPECT_EQ(l[18], box("Detector temperature   : -45.00 C"));
+    EXPECT_EQ(l[19], box("Experiment temperature : 173.00 K"));
+    EXPECT_EQ(r.diffrn_ambient_temperature, "  173.00");
+    // The table: scan 1 found, scan 2's first frame missing ends the reading.
+    EXPECT_EQ(l[25], box("Software        : BIS V6.2.10"));
+    EXPECT_EQ(l[26], box("Number of scans :  2"));
+    EXPECT_EQ(l[28], box("    Scan  Time(s)  Width  DX (mm)  Frames   Theta   Omega     Phi     Chi"));
+    EXPECT_EQ(l[29], box(" 1 Omega     10.0   0.50     50.0     360  -25.00  -30.00    0.00   54.74"));
+    bool missing = false;
+    for (const auto& x : log) missing = missing || x == "   > ../s1_02_0001.sfrm does not exist! Scan features can not be extracted.";
+    EXPECT_TRUE(missing);
+    EXPECT_EQ(l[l.size() - 2], "data_collect");
+    bool hkl = false;
+    for (const auto& x : l) hkl = hkl || x == box(" . HKL file (SADABS)" + std::string(18, ' ') + " : s1.HKL");
+    EXPECT_TRUE(hkl);
+}
+
+TEST(CifImportHeader, WithoutFramesEveryFrameValueIsUnknown) {
+    init_program_defaults();
+    init_CIF_item_record();
+    open_log(false);
+    write_CIF_file("IMPORT");
+    rt::close(CIF_output_unit);
+    rt::close(log_unit);
+    auto l = odx_test::file_lines("import.cif");
+    ASSERT_GT(l.size(), 20u);
+    EXPECT_EQ(l[7], box("Date of experiment     : ?"));
+    bool scans = false, target = false;
+    for (const auto& x : l) {
+        scans = scans || x == box("Number of scans        : ?");
+        target = target || x == box("X-ray target           : ?");
+    }
+    EXPECT_TRUE(scans);
+    EXPECT_TRUE(target);
+}
+
+TEST(CifImportHeader, OperatorFromFolder) {
+    struct Case {
+        const char* path;
+        const char* name1;
+        const char* name2;
+    } cases[] = {{"/data/zelva/jdoe/work", "jdoe", "zelva"}, {"/data/zelva/jdoe", "jdoe", "zelva"},
+                 {"jdoe", "jdoe", "?"},                      {"", "?", "?"},
+                 {"/work", "?", "?"}};
+    for (const auto& c : cases) {
+        std::string a, b;
+        get_operator_from_folder(c.path, a, b);
+        EXPECT_EQ(a, c.name1) << c.path;
+        EXPECT_EQ(b, c.name2) << c.path;
+    }
+}
+
+}  // namespace
+
+#include <cstdlib>
+
+namespace {
+
+TEST(CifStaffList, TeamsOfThePersonsOfTheInstitute) {
+    fs::create_directories("prog");
+    tavrex_test::write_file("prog/PWNQ_effectif.txt",
+                            "# staff of the institute\n\n"
+                            "  Dupont                                 ZELVA\n"
+                            "! former member\n"
+                            "Martin                                 HEXLOB\n");
+    init_CIF_item_record();
+    const std::string folder = "\"" + (fs::current_path() / "prog").string() + "\\\"";
+    ::setenv("TAVREX", folder.c_str(), 1);
+    std::string team = "none";
+    get_team_from_staff_list("dupont", team);
+    EXPECT_EQ(team, "ZELVA");
+    EXPECT_EQ(CIF_item.staff_count, 2);
+    EXPECT_EQ(CIF_item.staff_names[1], "Martin");
+    team = "none";
+    get_team_from_staff_list("Durand", team);
+    EXPECT_EQ(team, "none");
+    bool known = false;
+    check_institute_team("zelva", known);
+    EXPECT_TRUE(known);
+    check_institute_team("ZELV", known);
+    EXPECT_FALSE(known);
+    // Without the program folder nothing is loaded.
+    init_CIF_item_record();
+    ::unsetenv("TAVREX");
+    read_staff_list();
+    EXPECT_EQ(CIF_item.staff_count, 0);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// CONN on rutile and hematite: distances, their filters, bond distributions, bond-valence
+// sums, the own neighbour search with the SHAPE file and the polyhedron volume.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tavrex_run.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+const std::string rutile =
+    "TITL Rutile\nCELL 4.594 4.594 2.959 90 90 90\nSPGR P 42/m n m\nATOM Ti1 Ti4+ 0 0 0\nATOM O1 O2- 0.3053 0.3053 0\n";
+const std::string hematite =
+    "CELL 5.0356 5.0356 13.7489 90 90 120\nSPGR R -3 c\nATOM Fe1 Fe3+ 0 0 0.35530\nATOM O1 O2- 0.3059 0 0.25\n";
+
+TEST(Connectivity, OctahedronOfRutileWithStatisticsAndBondDistribution) {
+    auto r = run_keywords(rutile + "CONN Ti1 2.2\n");
+    EXPECT_EQ(count_prefix(r.log, "    1   2   2  ( TI1  )-( O1   ): 1.94654"), 2);
+    EXPECT_EQ(count_prefix(r.log, "    1   2   1  ( TI1  )-( O1   ): 1.98350"), 1);
+    EXPECT_GE(find_line(r.log, "    Mean distance        =   1.9589"), 0);
+    EXPECT_GE(find_line(r.log, "    Number of ligands    =   6"), 0);
+    int type = find_prefix(r.log, " Bond type: TI - O      Num:     6");
+    ASSERT_GE(type, 0);
+    EXPECT_EQ(r.log[type + 2], "     4                  1.9465");
+    EXPECT_EQ(r.log[type + 3], "     2                  1.9835");
+    EXPECT_FALSE(std::ifstream("valsum.out").good());
+}
+
+TEST(Connectivity, DistanceWindowExclusionAndWrongAtom) {
+    auto r = run_keywords(rutile + "CONN O1 MIN=1.96 MAX=2.0\nCONN Ti1 NO_O 3.0\nCONN Xx1\n");
+    int o1 = find_line(r.log, "    >> Input command: CONN O1 MIN=1.96 MAX=2.0");
+    int ti = find_line(r.log, "    >> Input command: CONN TI1 NO_O 3.0");
+    ASSERT_GE(o1, 0);
+    ASSERT_GT(ti, o1);
+    std::vector<std::string> window(r.log.begin() + o1, r.log.begin() + ti);
+    EXPECT_EQ(find_prefix(window, "    2   1   2  ( O1   )-( TI1  ): 1.94654"), -1);
+    EXPECT_GE(find_prefix(window, "    2   1   1  ( O1   )-( TI1  ): 1.98350"), 0);
+    // One neighbour only: no statistics.
+    EXPECT_EQ(find_prefix(window, "    Mean distance"), -1);
+    EXPECT_GE(find_line(r.log, "    !! O atoms are excluded from listing !!"), 0);
+    EXPECT_EQ(find_prefix(std::vector<std::string>(r.log.begin() + ti, r.log.end()), "    1   2"), -1);
+    EXPECT_GE(find_line(r.log, " Wrong atom for connectivity calculations !"), 0);
+}
+
+TEST(Connectivity, CondensedListOfAllAtoms) {
+    auto r = run_keywords(rutile + "CONN ALL CONDENSED 2.0\n");
+    int at = find_line(r.log, "    ..... Interatomic distances .....");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(r.log[at + 2], "    ( TI1  )-( O1   ): 1.98350");
+    EXPECT_EQ(count_prefix(r.log, "    ( TI1  )-( O1   ):"), 6);
+    EXPECT_EQ(count_prefix(r.log, "    ( O1   )-( TI1  ):"), 3);
+}
+
+TEST(Connectivity, BondValenceSumOfIronInHematite) {
+    auto r = run_keywords(hematite + "CONN Fe1 BVS 2.2\nCONN Fe1 SELF 3.0\n");
+    EXPECT_EQ(count_prefix(r.log, "    1   2  3"), 3);  // 1.944 A, operators 31, 32, 34
+    EXPECT_GE(find_line(r.log, "                                         Sums:    2.968(  0)"), 0);
+    EXPECT_GE(find_line(r.log, " {r2=<sij-<sij>>rms}"), 0);
+    // SELF: the iron neighbours only, no statistics.
+    int self = find_line(r.log, "    >> Input command: CONN FE1 SELF 3.0");
+    ASSERT_GE(self, 0);
+    std::vector<std::string> tail(r.log.begin() + self, r.log.end());
+    EXPECT_EQ(count_prefix(tail, "    1   1  "), 4);
+    EXPECT_EQ(find_prefix(tail, "    1   2  "), -1);
+    EXPECT_EQ(find_prefix(tail, "    Mean distance"), -1);
+}
+
+TEST(Connectivity, OwnSearchWritesTheShapeFileAndTheVolume) {
+    auto r = run_keywords(rutile + "CONN Ti1 SHAPE VOL 2.2\n");
+    EXPECT_GE(find_prefix(r.log, "    6. d(TI1  - O1  ) =    1.98350 A       -0.30530  -0.30530   0.00000  T=[  0  0  0]  (-x,-y,z)"),
+              0);
+    // The octahedron of rutile: 4/3 d1^2 d2 sin(angle) ~ 9.90 A3.
+    EXPECT_GE(find_line(r.log, "      >> Polyedron volume =         9.89893 A3"), 0);
+    EXPECT_GE(find_line(r.log, "   > shape_TI1.dat for SHAPE has been created (cartesian frame type: A)."), 0);
+    auto shape = odx_test::file_lines("shape_TI1.dat");
+    ASSERT_EQ(shape.size(), 16u);
+    EXPECT_EQ(shape[1], "$ RUTILE");
+    EXPECT_EQ(shape[3], "6   1");
+    EXPECT_EQ(shape[7], "POLY_TI1");
+    EXPECT_EQ(shape[9], "TI1       0.000000    0.000000    0.000000");
+    EXPECT_EQ(shape[10], "O1        1.402548    1.402548    0.000000");
+}
+
+}  // namespace

@@ -1,0 +1,521 @@
+#!/usr/bin/python3
+"""Generates programs/tavrex/tavrex_manual_text.cpp: the keyword manual of the calculator,
+one entry per keyword number of the keyword table. Run from the repository root."""
+import sys
+sys.path.insert(0, "tools/tavrex_manual")
+from rows import ROWS
+
+OUTPUT, INPUT, CALC, IO, EXT = "OUTPUT", "INPUT", "CALCULATION", "INPUT/OUTPUT", "EXTERNAL"
+TYPES = {}
+for k in ("ABSENT_HKL ACTA APPLY_OP ATOM_LIST CREATE_ACE CREATE_CEL CREATE_CFL CREATE_KVS CREATE_INS CREATE_PCR "
+          "CREATE_REPORT CREATE_SOLVE CREATE_TIDY DATA_ATOMIC_DENSITY DATA_ATOMIC_RADIUS DATA_ATOMIC_WEIGHT "
+          "DATA_NEUTRONS DATA_XRAYS EDIT EQUIV_HKL EXIT FIND_HKL FIND_HKL_LIST HEADER HEX_RHOMB HKL_NEG HKL_POS INSIDE "
+          "LIST_EXTI/LST_EXTI LIST_KEYS/LST_KEYS LIST_LAUE/LST_LAUE LIST_MATR/LST_MATR LIST_SG/LST_SG MAG MAN MAN_HTML "
+          "MENDEL MONOCLINIC NEWS NIGGLI OBV_REV P4P PERMUT PLANE REF_ABS_CRYSALIS REF_D8V_CU REF_D8V_MO REF_APEX "
+          "REF_DENZO REF_EVAL REF_KCCD REF_SADABS REF_SHELX REF_SIR REF_SUPERFLIP REF_SUPERNOVA REF_X2S REF_XCALIBUR "
+          "RHOMB_HEX SAVE_SETTINGS SEARCH_EXTI SEARCH_MONO SEARCH_TETRA SETTING SG_ALL SG_EXTI SG_INFO SG_SUB SHANNON "
+          "SITE_INFO TRICLINIC TWIN_HEXA TWIN_PSEUDO_HEXA WEB WRITE_ADP WRITE_BEAM WRITE_CELL WRITE_CHEM WRITE_DEVICE "
+          "WRITE_QVEC WRITE_SG WRITE_SUPERCELL WRITE_SYM_OP WRITE_WAVE WRITE_ZUNIT X_WAVE").split():
+    TYPES[k] = OUTPUT
+for k in ("ATOM BEAM CELL CELL_ESD CHEM CONN CONT DIAG_MAT FCF_FILE FILE HKL HKL_DIFF HKLF5 MATR QVEC READ_CEL "
+          "READ_CIF READ_FACES READ_HKLF5 READ_INS READ_NREPORT READ_PCR READ_TIDY_OUT RESET SET SFAC SF_HKL SG "
+          "SHIFT_2TH SIZE SUPERCELL SYMM TITL TOLMAN_ANGLE TRANSLATION UNIT WAVE ZUNIT").split():
+    TYPES[k] = INPUT
+for k in ("ABSORPTION ANG BARY D_HKL D_STAR DIFF DIR_ANG DIST EULER_TO_KAPPA FRIEDEL GEN_HKL GET_TRANS_MAT "
+          "KAPPA_TO_EULER MATMUL MERGE Q_HKL REC_ANG REDUCE_CELL RINT SEARCH_SPGR SHELL SORT STAR_K STL THETA "
+          "TWO_THETA").split():
+    TYPES[k] = CALC
+for k in ("THERM", "THERM_SHELX", "TRANSMISSION"):
+    TYPES[k] = IO
+TYPES["SYST"] = EXT
+
+MANDATORY = {}
+for value, keys in [
+        ("FILE", "FIND_HKL FIND_HKL_LIST HKL_NEG HKL_POS HKLF5 OBV_REV SEARCH_EXTI SEARCH_MONO SEARCH_SPGR SEARCH_TETRA SHELL SORT"),
+        ("FILE, SPGR", "ABSENT_HKL"), ("FILE, SPGR if no symmetry argument", "FRIEDEL MERGE RINT"),
+        ("SPGR", "EQUIV_HKL SG_ALL SG_EXTI SG_INFO SG_SUB WRITE_SG"), ("SPGR, ATOM", "SITE_INFO"),
+        ("SPGR, ATOM, CELL", "CONN"), ("SPGR, QVEC", "STAR_K"), ("SPGR or SYMM", "WRITE_SYM_OP"),
+        ("SYMM, ATOM", "APPLY_OP"), ("ATOM", "TRANSLATION"), ("ATOM or atom list in a .INS/.RES file", "INSIDE"),
+        ("CELL", "DIR_ANG HKL REC_ANG REDUCE_CELL SUPERCELL"), ("CELL, SPGR", "GEN_HKL"),
+        ("CELL, SUPERCELL", "WRITE_SUPERCELL"), ("CELL, WAVE, CONT / CHEM", "ABSORPTION"),
+        ("CELL, WAVE, SPGR, ATOM", "SF_HKL"), ("CELL, UNIT, SFAC", "TRANSMISSION"),
+        ("CELL for anisotropic thermal parameters conversion", "THERM THERM_SHELX"),
+        ("CELL or FILE .CIF or READ_CIF or READ_INS or READ_PCR", "WRITE_CELL"),
+        ("WAVE", "THETA TWO_THETA WRITE_BEAM WRITE_WAVE"), ("ZUNIT", "CHEM WRITE_ZUNIT"), ("UNIT", "SFAC"),
+        ("SFAC", "UNIT"), ("CHEM, CONT/ZUNIT, SFAC/UNIT/ZUNIT", "WRITE_CHEM"), ("QVEC", "WRITE_QVEC"), ("HKL", "QVEC"),
+        ("HKL, GEN_HKL, GEN_SAT", "SHIFT_2TH"), ("READ_CIF file.cif", "CREATE_ACE CREATE_CEL CREATE_CFL CREATE_INS CREATE_PCR"),
+        ("READ_CIF file.cif or READ_INS file.ins", "CREATE_KVS CREATE_TIDY"), ("NO_OUT", "MONOCLINIC"),
+        ("no", "HEX_RHOMB RHOMB_HEX TRICLINIC TWIN_HEXA TWIN_PSEUDO_HEXA")]:
+    for k in keys.split():
+        MANDATORY[k] = value
+
+# Arguments, meaning (lines) and examples (lines) of each entry written here.
+A = {
+ "ABSENT_HKL": ("no argument", ["list of the reflections that should be absent in the", "current space group"], ["ABSENT_HKL"]),
+ "ACTA": ("no argument", ["results are written in the TAVREX.CIF file"], ["ACTA"]),
+ "APPLY_OP": ("1 characters string", ["apply a symmetry operator to the atoms of the list"], ["APPLY_OP -x,y+1/2,-z"]),
+ "ATOM": ("label, species, x, y, z [Biso occ]", ["atom of the asymmetric unit, fractional coordinates", "(fractions such as 1/3 are accepted)"], ["ATOM O1 O 0.25 0.1 1/3"]),
+ "ATOM_LIST": ("no argument", ["list of the atoms, with their multiplicities when the", "space group is known"], ["ATOM_LIST"]),
+ "BARY": ("characters strings (atom labels) or ALL", ["centroid of a group of atoms; a range of labels can", "be given: C1 > C6"], ["BARY C1 C2 C3 C4 C5 C6", "BARY C1 > C6"]),
+ "BEAM": ("1 characters string", ["incident beam: X_rays (X_Mo, X_Cu ...), NEUTRONS or", "ELECTRONS, optionally followed by the wavelength"], ["BEAM NEUTRONS 1.5"]),
+ "CELL": ("6 reals (a, b, c, alpha, beta, gamma) or a file name", ["unit cell parameters (A, deg.); 1 to 4 values give", "cubic, tetragonal, orthorhombic and monoclinic cells;", "a .P4P, .M50, .X, .RMAT, .RED, .INS or .RES file name", "reads the cell from that file"], ["CELL 5.4 5.4 5.4 90 90 90", "CELL 5.1 6.2 7.3 101.5"]),
+ "CELL_ESD": ("6 reals", ["standard deviations of the cell parameters"], ["CELL_ESD 0.001 0.001 0.002 0 0.01 0"]),
+ "CHEM": ("characters strings", ["chemical formula of the formula unit, with or without", "blanks between the species"], ["CHEM C6H12O6", "CHEM Fe2 O3"]),
+ "CONN": ("atom label, ALL, ALL_X or ONLY_X, [d_max]", ["connectivity of an atom: distances, bond distributions", "and optional angles and bond-valence sums",
+          "optional arguments: ANG, BVS, CONDENSED, SELF, NO_X,", "MIN=, MAX=, SHAPE (input file for the SHAPE program),", "VOL (volume of the coordination polyhedron)"], ["CONN Fe1 2.5", "CONN ALL CONDENSED NO_H"]),
+ "CONT": ("pairs of species and numbers", ["content of the unit cell"], ["CONT C 24 H 48 O 24"]),
+ "DIAG_MAT": ("9 reals", ["eigenvalues and eigenvectors of a 3x3 matrix"], ["DIAG 1 0 0 0 2 0 0 0 3"]),
+ "DIFF": ("2 characters strings", ["difference vector between two atoms"], ["DIFF C1 C2"]),
+ "DIR_ANG": ("6 reals", ["lengths of two vectors of the direct space and the", "angle between them"], ["DIR_ANG 1 0 0 0 1 0"]),
+ "EDIT": ("1 characters string", ["open a file with the editor of the settings"], ["EDIT tavrex.ini"]),
+ "EQUIV_HKL": ("3 integers", ["equivalent reflections in the current Laue class"], ["EQUIV_HKL 1 2 3"]),
+ "EULER_TO_KAPPA": ("3 reals", ["conversion of Euler angles (omega, chi, phi) to kappa", "angles"], ["EULER_TO_KAPPA 10 40 25"]),
+ "EXIT": ("no argument", ["end of the program"], ["EXIT"]),
+ "FCF_FILE": ("1 characters string", ["reading of a SHELX .FCF file: R1, wR2 and plots of the", "calculated against the observed intensities"], ["FCF_FILE job.fcf"]),
+ "FILE": ("1 characters string", ["reading of a reflection file"], ["FILE job.hkl"]),
+ "FIND_HKL": ("3 integers", ["search of a reflection in the reflection list"], ["FIND_HKL 1 0 0"]),
+ "FIND_HKL_LIST": ("1 integer (rule number) [OUT]", ["reflections that obey or break an extinction rule"], ["FIND_HKL_LIST 4"]),
+ "FRIEDEL": ("no argument", ["number of Friedel pairs in the reflection list"], ["FRIEDEL"]),
+ "GEN_HKL": ("range of sinTheta/lambda, d or 2theta [OUT] [PAT]", ["generation of the reflection list with structure", "factors; PAT simulates a powder pattern"], ["GEN_HKL 2THETA_min=0 2THETA_max=120 OUT PAT"]),
+ "GET_TRANS_MAT": ("no argument", ["transformation matrix between the current cell and", "its conventional cell"], ["GET_TRANS_MAT"]),
+ "HEADER": ("no argument", ["description of the program"], ["HEADER"]),
+ "HEX_RHOMB": ("no argument", ["hexagonal to rhombohedral transformation"], ["HEX_RHOMB"]),
+ "HKL": ("3 reals", ["d, sinTheta/lambda, Q, theta and 2theta of a reflection"], ["HKL 1 1 0"]),
+ "HKL_DIFF": ("1 characters string", ["comparison of the current reflection file with another"], ["HKL_DIFF other.hkl"]),
+ "HKL_NEG": ("[real n_sig]", ["reflections with negative intensities"], ["HKL_NEG 3"]),
+ "HKL_POS": ("[real n_sig]", ["reflections with positive intensities"], ["HKL_POS 3"]),
+ "HKLF5": ("9 reals (twin matrix)", ["creation of a SHELX HKLF5 twin reflection file"], ["HKLF5 -1 0 0 0 -1 0 0 0 1"]),
+ "INSIDE": ("no argument", ["atoms brought into the unit cell"], ["INSIDE"]),
+ "KAPPA_TO_EULER": ("3 reals", ["conversion of kappa angles to Euler angles"], ["KAPPA_TO_EULER 10 40 25"]),
+ "LIST_EXTI/LST_EXTI": ("no argument", ["list of the extinction rules"], ["LST_EXTI"]),
+ "LIST_KEYS/LST_KEYS": ("[characters strings]", ["list of the TAVREX keywords"], ["KEYS", "KEYS *HKL"]),
+ "LIST_LAUE/LST_LAUE": ("no argument", ["list of the Laue classes"], ["LST_LAUE"]),
+ "LIST_MATR/LST_MATR": ("no argument", ["list of the transformation matrices"], ["LST_MATR"]),
+ "LIST_SG/LST_SG": ("[crystal system] [centring]", ["list of the space groups"], ["LST_SG MONOCLINIC"]),
+ "MAG": ("1 characters string", ["magnetic features of a 3d or 4f ion (Mn3+, Gd3+ ...)"], ["MAG Mn3+"]),
+ "MAN_HTML": ("no argument", ["create the HTML user's guide"], ["MAN_HTML"]),
+ "MATMUL": ("no argument", ["product of two 3x3 matrices typed at the keyboard"], ["MATMUL"]),
+ "MATR": ("9 reals or 1 integer", ["transformation matrix of the cell (rows: new axes in", "terms of the old ones) or number of a stored matrix"], ["MATR 0 0 1 1 0 0 0 1 0", "MATR 7"]),
+ "MENDEL": ("characters strings", ["atomic features of elements or ions: atomic data,", "neutron and X-ray data, X-ray scattering factor and", "anomalous dispersion coefficients"], ["MENDEL Fe Cu+2"]),
+ "MERGE": ("[Laue class]", ["creation of the merged reflection file"], ["MERGE"]),
+ "MONOCLINIC": ("no argument", ["monoclinic transformation matrices"], ["MONOCLINIC"]),
+ "NEWS": ("[year] [EXPERT_ONLY]", ["list of the new features of TAVREX"], ["NEWS 2016"]),
+ "NIGGLI": ("no argument", ["Niggli cell of the current cell"], ["NIGGLI"]),
+ "OBV_REV": ("[real twin fraction]", ["obverse/reverse twin analysis"], ["OBV_REV"]),
+ "P4P": ("[1 characters string]", ["reading of a SAINT .P4P file"], ["P4P job.p4p"]),
+ "PAUSE": ("no argument", ["the program waits for the <return> key"], ["PAUSE"]),
+ "PERMUT": ("no argument", ["permutations of the cell axes"], ["PERMUT"]),
+ "PLANE": ("characters strings (atom labels)", ["equation of the plane through 3 atoms or of the mean", "plane through more atoms"], ["PLANE C1 C2 C3 C4 C5 C6"]),
+ "QVEC": ("3 reals", ["propagation (modulation) vector"], ["QVEC 0.5 0 1/3"]),
+ "READ_CEL": ("1 characters string", ["reading of a .CEL file"], ["READ_CEL job.cel"]),
+ "READ_CIF": ("1 characters string", ["reading of a CIF file"], ["READ_CIF job.cif"]),
+ "READ_FACES": ("1 characters string", ["reading of the crystal faces file"], ["READ_FACES job.faces"]),
+ "READ_HKLF5": ("1 characters string", ["analysis of a SHELX HKLF5 file"], ["READ_HKLF5 job.hkl"]),
+ "READ_INS": ("1 characters string", ["reading of a SHELX .INS or .RES file"], ["READ_INS job.ins"]),
+ "READ_NREPORT": ("1 characters string", ["reading of a structural report"], ["READ_NREPORT job.html"]),
+ "READ_PCR": ("1 characters string", ["reading of a .PCR file"], ["READ_PCR job.pcr"]),
+ "READ_TIDY_OUT": ("1 characters string", ["reading of the output file of TIDY"], ["READ_TIDY_OUT tidy.out"]),
+ "REC_ANG": ("6 reals", ["lengths of two vectors of the reciprocal space and the", "angle between them"], ["REC_ANG 1 0 0 0 1 0"]),
+ "REDUCE_CELL": ("[crystal system]", ["reduced cells of the current cell"], ["REDUCE_CELL"]),
+ "RESET": ("no argument", ["the program is reinitialized"], ["RESET"]),
+ "RINT": ("[Laue class]", ["internal R factors of the reflection list"], ["RINT"]),
+ "RHOMB_HEX": ("no argument", ["rhombohedral to hexagonal transformation"], ["RHOMB_HEX"]),
+ "SAVE_SETTINGS": ("no argument", ["the settings are saved in the tavrex.ini file"], ["SAVE_SETTINGS"]),
+ "SEARCH_EXTI": ("[real n_sig]", ["test of the extinction rules on the reflection list"], ["SEARCH_EXTI"]),
+ "SEARCH_MONO": ("no argument", ["choice of the monoclinic angle by internal agreement"], ["SEARCH_MONO"]),
+ "SEARCH_SPGR": ("[crystal system] [centring]", ["space groups compatible with the reflection list"], ["SEARCH_SPGR MONO"]),
+ "SEARCH_TETRA": ("no argument", ["choice of the tetragonal axis by internal agreement"], ["SEARCH_TETRA"]),
+ "SET": ("no argument", ["settings of the current session"], ["SET"]),
+ "SETTING": ("no argument", ["list of the current settings"], ["SETTING"]),
+ "SFAC": ("characters strings", ["species of the unit cell content; the numbers follow on", "the UNIT line"], ["SFAC C H O"]),
+ "SF_HKL": ("3 reals", ["structure factor of a reflection"], ["SF_HKL 1 1 0"]),
+ "SG": ("characters strings", ["space group (Hermann-Mauguin or Hall symbol, or number)"], ["SPGR P 21/c"]),
+ "SG_ALL": ("no argument", ["all the features of the space group"], ["SG_ALL"]),
+ "SG_EXTI": ("no argument", ["extinction rules of the space group"], ["SG_EXTI"]),
+ "SG_INFO": ("no argument", ["features of the space group"], ["SG_INFO"]),
+ "SG_SUB": ("no argument", ["subgroups of the space group"], ["SG_SUB"]),
+ "SHANNON": ("1 characters string", ["effective ionic radii of an ion for every coordination", "and spin state (Acta Cryst 1976, A32, 751)"], ["SHANNON Fe+2", "SHANNON Pb"]),
+ "SHELL": ("real (step)", ["reflections cut into shells"], ["SHELL 0.1"]),
+ "SHIFT_2TH": ("3 reals", ["zero shift and 2theta correction (cos and sin terms)"], ["SHIFT_2TH 0.01 0 0"]),
+ "SITE_INFO": ("[atom labels] [PCR]", ["site symmetry of the atoms"], ["SITE_INFO ALL"]),
+ "SIZE": ("3 reals", ["crystal dimensions (mm): volume and equivalent radius"], ["SIZE 0.3 0.2 0.1"]),
+ "SORT": ("characters string (d, stl, theta, I, I/sig)", ["sorted reflection file"], ["SORT d"]),
+ "STAR_K": ("no argument", ["star of the propagation vector"], ["STAR_K"]),
+ "SUPERCELL": ("3 integers", ["atoms of a supercell in space group P 1"], ["SUPERCELL 2 2 1"]),
+ "SYMM": ("characters string (operator)", ["symmetry operator"], ["SYMM -x,y+1/2,-z"]),
+ "SYST": ("characters string", ["command of the operating system"], ["SYST dir"]),
+ "THERM": ("characters strings and reals", ["conversion of atomic displacement parameters"], ["THERM Uiso 0.02"]),
+ "THERM_SHELX": ("6 reals", ["conversion of SHELX anisotropic parameters"], ["THERM_SHELX 0.01 0.02 0.03 0 0 0"]),
+ "TITL": ("characters string", ["title of the job"], ["TITL my compound"]),
+ "TOLMAN_ANGLE": ("5 atom labels [3 reals]", ["Tolman cone angle of a ligand: metal, centred atom and", "three peripheral atoms, optional van der Waals radii", "(Transition Met. Chem. 20, 533 (1995))"], ["TOLMAN_ANGLE Ni1 P1 H1 H2 H3"]),
+ "TRANSLATION": ("3 reals", ["translation of the atoms"], ["TRANSLATION 0.5 0 0"]),
+ "TRANSMISSION": ("reals (dimensions in mm)", ["transmission coefficients for the given dimensions"], ["TRANSMISSION 0.1 0.2"]),
+ "UB_MATRIX": ("9 reals [order]", ["orientation matrix: listing and deduced cell"], ["UB_MATRIX 0.1 0 0 0 0.2 0 0 0 0.3"]),
+ "UPDATE": ("no argument", ["download the latest version of TAVREX from its web site"], ["UPDATE"]),
+ "USER_MAT": ("9 reals", ["user's transformation matrix"], ["USER_MAT 1 0 0 0 1 0 0 0 1"]),
+ "TRICLINIC": ("no argument", ["triclinic transformation matrices"], ["TRICLINIC"]),
+ "TWIN_HEXA": ("no argument", ["hexagonal twinning matrices"], ["TWIN_HEXA"]),
+ "TWIN_PSEUDO_HEXA": ("no argument", ["pseudo-hexagonal twinning matrices"], ["TWIN_PSEUDO_HEXA"]),
+ "UNIT": ("reals", ["numbers of atoms of the SFAC species in the unit cell"], ["UNIT 24 48 24"]),
+ "WEB": ("no argument", ["open the TAVREX web site"], ["WEB"]),
+ "WRITE_ADP": ("no argument", ["anisotropic displacement parameters"], ["WRITE_ADP"]),
+ "WRITE_BEAM": ("no argument", ["features of the incident beam"], ["WRITE_BEAM"]),
+ "WRITE_CELL": ("[CART_A / CART_C]", ["cell, reciprocal cell and metric tensors"], ["WRITE_CELL"]),
+ "WRITE_CHEM": ("no argument", ["molecular features"], ["WRITE_CHEM"]),
+ "WRITE_DEVICE": ("no argument", ["features of the diffractometer"], ["WRITE_DEVICE"]),
+ "WRITE_QVEC": ("no argument", ["the propagation vector"], ["WRITE_QVEC"]),
+ "WRITE_SG": ("no argument", ["features of the current space group"], ["WRITE_SG"]),
+ "WRITE_SUPERCELL": ("no argument", ["features of the supercell"], ["WRITE_SUPERCELL"]),
+ "WRITE_SYM_OP": ("no argument", ["symmetry operators of the current space group"], ["WRITE_SYM_OP"]),
+ "WRITE_WAVE": ("no argument", ["features of the incident wavelength"], ["WRITE_WAVE"]),
+ "WRITE_ZUNIT": ("no argument", ["number of formula units"], ["WRITE_ZUNIT"]),
+ "X_WAVE": ("no argument", ["wavelengths of the X-ray tubes"], ["X_WAVE"]),
+ "ZUNIT": ("1 real", ["number of formula units in the unit cell"], ["ZUNIT 4"]),
+ "CREATE_REPORT": ("no argument", ["HTML structural report from a CIF file"], ["CREATE_REPORT"]),
+ "CREATE_SOLVE": ("no argument", ["input files for structure solution programs"], ["CREATE_SOLVE"]),
+ "CREATE_TIDY": ("no argument", ["input file for TIDY (Acta Cryst. 1984, A40, 169-183)"], ["CREATE_TIDY"]),
+ "GEN": None,
+}
+
+CONV = {"D_HKL": ("d (A)", "1/d, sinTheta/lambda, Q, theta, 2theta"), "D_STAR": ("1/d (A-1)", "d, sinTheta/lambda, Q, theta, 2theta"),
+        "Q_HKL": ("Q = 4pi.sinTheta/lambda (A-1)", "d, 1/d, sinTheta/lambda, theta, 2theta"),
+        "STL": ("sinTheta/lambda (A-1)", "d, 1/d, Q, theta, 2theta"), "THETA": ("theta (deg.)", "d, 1/d, sinTheta/lambda, Q, 2theta"),
+        "TWO_THETA": ("2theta (deg.)", "d, 1/d, sinTheta/lambda, Q, theta")}
+
+LABEL_COL = 27
+
+
+def item(label, values):
+    """Lines of an item: the label, blanks to column 28, the value; continuations indented."""
+    if isinstance(values, str):
+        values = [values]
+    head = "    . " + label + ":"
+    out = [head.ljust(LABEL_COL) + values[0]]
+    out += [" " * LABEL_COL + v for v in values[1:]]
+    return out
+
+
+def wrap_words(words, width=48):
+    lines, cur = [], ""
+    for w in words:
+        t = (cur + ", " + w) if cur else w
+        if len(t) > width and cur:
+            lines.append(cur + ",")
+            cur = w
+        else:
+            cur = t
+    if cur:
+        lines.append(cur)
+    return lines
+
+
+def title_line(title, kind=None):
+    if kind == "ref":
+        return " > " + title
+    if title in ("CREATE_CEL", "READ_CIF"):
+        return "  > " + title
+    if title == "HEADER":
+        return " > HEADER:"
+    return "  > " + title + ":"
+
+
+VERBATIM = {
+ "FIND_HKL_LIST": [
+     "",
+     "  > FIND_HKL_LIST:",
+     "",
+     "    . type:                OUTPUT keyword",
+     "    . arguments:           1 integer n (1 to 33) or 1 characters string",
+     "    . meaning:             extract from the reflection file the reflections",
+     "                           obeying the condition of number n:",
+     "                            1: h00     h=2n+1",
+     "                            2: 0k0     k=2n+1",
+     "                            3: 00l     l=2n+1",
+     "                            4: 0kl     k=2n+1",
+     "                            5: 0kl     l=2n+1",
+     "                            6: 0kl   k+l=2n+1",
+     "                            7: h0l     h=2n+1",
+     "                            8: h0l     l=2n+1",
+     "                            9: h0l   h+l=2n+1",
+     "                           10: hk0     h=2n+1",
+     "                           11: hk0     k=2n+1",
+     "                           12: hk0   h+k=2n+1",
+     "                           13: hhl     h+l=2n+1",
+     "                           14: hkk     k+h=2n+1",
+     "                           15: hkh     h+k=2n+1",
+     "                           16: hkl   k+l=2n+1 (A)",
+     "                           17: hkl   h+l=2n+1 (B)",
+     "                           18: hkl   h+k=2n+1 (C)",
+     "                           19: hkl   not all odd/even (F)",
+     "                           20: hkl h+k+l=2n+1 (I)",
+     "                           21: h00     h=4n+1",
+     "                           22: 0k0     k=4n+1",
+     "                           23: 00l     l=4n+1",
+     "                           24: 0kl   k+l=4n+1",
+     "                           25: h0l   h+l=4n+1",
+     "                           26: hk0   h+k=4n+1",
+     "                           27: h-hl, h0l, 0kl    l=2n+1",
+     "                           28: hkl    h=2n+1",
+     "                           29: hkl    k=2n+1",
+     "                           30: hkl    l=2n+1",
+     "                           31: hkl    h=2n+1 and k=2n+1",
+     "                           32: hkl    h=2n+1 and l=2n+1",
+     "                           33: hkl    k=2n+1 and l=2n+1",
+     "                           n < 0: the reflections that do not obey the",
+     "                           condition n are extracted",
+     "                           . characters string: centring letter A, B, C, F, I",
+     "                             (same as n = 16, 17, 18, 19, 20)",
+     "    . optional arguments:  . I/sig criterion (real): only the reflections with",
+     "                             I > n_sig * sig are extracted",
+     "                           . ALL: all the reflections are considered",
+     "    . remarks:             the conditions are those of the extinction rules",
+     "                           listed by LIST_EXTI; the reflections of the file",
+     "                           are read again at each FIND_HKL_LIST keyword, so",
+     "                           that several lists can be extracted in one run",
+     "    . output:              list of the extracted reflections and",
+     "                           creation of a .HKL file of them",
+     "    . examples:            FIND_HKL_LIST 18",
+     "                           FIND_HKL_LIST -18",
+     "                           FIND_HKL_LIST C",
+     "    . mandatory keyword:   FILE",
+     "    . related keywords:    LIST_EXTI, SEARCH_EXTI",
+     "    . identical keywords:  FIND_HKL_LIST, FIND_HKL_LST, EXTRACT_HKL_LIST,",
+     "                           EXTRACT_HKL_LST",
+     "",
+ ],
+ "ABSORPTION": ["", "  > ABSORPTION:", "", "    . type:                CALCULATION keyword", "    . arguments:           no argument",
+                "    . meaning:             absorption coefficient calculation", "    . mandatory keywords:  CELL, WAVE, CONT / CHEM",
+                "    . identical keywords:  ABSORPTION, ABSORPTION_CALC, CALC_ABSORPTION,", "                           MU, CALC_MU, MU_CALC", ""],
+ "ANG": ["", "  > ANG:", "", "    . type:                CALCULATION keyword", "    . arguments:           3 characters strings",
+         "    . meaning:             calculation of the angle defined by three atoms", "                           labelled by the atom labels (cf ATOM keyword)",
+         "    . example:             ANG C8 C10 C9", "", "  or", "    . arguments:           4 characters strings",
+         "    . meaning:             calculation of the angle defined by the segments",
+         "                           constituted by atoms couples labelled as S_1, S_2",
+         "                           and S_3, S_4 respectively (cf ATOM keyword)", "",
+         "    . remark:              atom label can refer to equivalent position through",
+         "                           a particular symmetry operator (cf SYMM keyword).",
+         "                           This is specified by adding \"_$n\" to the", "                           atomic label, with n refering to the number of",
+         "                           symmetry operator in the list.", "", "    . example:             ANG O1 C8 C9 C10_$1",
+         "    . identical keywords:  ANG, ANGLE", ""],
+ "REF_APEX": ["", " > REF_APEX", "", "    . type:                OUTPUT keyword", "    . argument:            no",
+              "    . meaning:             write APEXII diffractometer programs and device references",
+              "    . optional argument:   CIF/ACTA", "    . identical keywords:  REF_APEX, REF_APEXII, WRITE_APEX, WRITE_APEXII,",
+              "                           APEX, APEXII"],
+ "WAVE": ["", "  > WAVE:", "", "    . type:                INPUT keyword", "    . arguments:           1 real or 1 characters string",
+          "    . meaning:             . real value: wavelength value in A", "                           . characters string:",
+          "                              - \"X_Ag\" or \"XAG\": wavelength = 0.556363 A",
+          "                              - \"X_Mo\" or \"XMO\": wavelength = 0.71073 A",
+          "                              - \"X_Cu\" or \"XCU\": wavelength = 1.5406 A",
+          "                              - \"X_Ni\" or \"XNI\": wavelength = 1.65794 A",
+          "                              - \"X_Co\" or \"XCO\": wavelength = 1.78892 A",
+          "                              - \"X_Fe\" or \"XFE\": wavelength = 1.93597 A",
+          "                              - \"X_Cr\" or \"XCR\": wavelength = 2.28962 A",
+          "    . examples:            WAVE 0.71073", "                           WAVE XMO",
+          "    . identical keywords:  WAVE, WAVELENGTH, WL, LAMBDA", ""],
+ "MAN": ["", "  > MAN:", "", "    . type:                OUTPUT keyword", "    . optional arguments:  characters strings",
+         "    . meaning:             get the TAVREX manual", "    . output:              list the meaning and use of TAVREX keywords",
+         "                           . if no arguments: all the keywords are listed",
+         "                           . optional arguments are keywords name",
+         "                           . if \"*\" character in the characters string: all the",
+         "                             keywords containing the characters string before",
+         "                             or after the \"*\" will be listed", "    . examples:            MAN wave cell",
+         "                           MAN ANG*", "    . identical keywords:  MAN, HELP", ""],
+}
+
+REFS = {"REF_ABS_CRYSALIS": (["write absorption correction procedure implemented", "in CRYSALIS software (Agilent Technologies)"], "CIF/ACTA"),
+        "REF_D8V_CU": (["write D8 Venture diffractometer programs and device references"], "CIF/ACTA"),
+        "REF_D8V_MO": (["write D8 Venture diffractometer programs and device references"], "CIF/ACTA"),
+        "REF_DENZO": (["write DENZO/SCALEPACK references"], "CIF/ACTA"), "REF_EVAL": (["write EVALCCD references"], "CIF/ACTA"),
+        "REF_KCCD": (["write KCCD diffractometer software and device references"], "CIF/ACTA"),
+        "REF_SADABS": (["write SADABS references"], "CIF/ACTA"), "REF_SHELX": (["write SHELXS/T and SHELXL references"], "CIF/ACTA"),
+        "REF_SIR": (["write SIR team programs references"], "no"), "REF_SUPERFLIP": (["write SUPERFLIP program reference"], "no"),
+        "REF_SUPERNOVA": (["write SUPERNOVA diffractometer programs and device references"], "CIF/ACTA"),
+        "REF_X2S": (["write SMART X2S diffractometer programs and device references"], "CIF/ACTA"),
+        "REF_XCALIBUR": (["write XCALIBUR diffractometer sotware and device references"], "CIF/ACTA")}
+
+CREATE = {"CREATE_ACE": ("create .ACE file for CaRIne from a CIF file", "no", "create_ACE"),
+          "CREATE_CEL": ("create .CEL file for PowderCELL from a CIF file", "no", "create_CEL"),
+          "CREATE_CFL": ("create .CFL file for TAVREX from a CIF file", "no", "create_CFL"),
+          "CREATE_PCR": ("create .PCR file for Korvane (pattern simulation)", "no", "create_PCR")}
+
+
+def identical(title, kw, ident):
+    words = [title] + [w for w in ident if w != title]
+    if kw != title and kw not in words and "/" not in kw:
+        words.insert(1, kw)
+    return item("identical keywords", wrap_words(words))
+
+
+def entry(num, kw, title, ident):
+    if kw in VERBATIM:
+        return VERBATIM[kw]
+    if kw == "DIST":
+        return dist_entry()
+    if kw in REFS:
+        meaning, opt = REFS[kw]
+        lines = ["", title_line(title, "ref"), ""] + item("type", "OUTPUT keyword") + item("argument", "no")
+        lines += item("meaning", meaning) + item("optional argument", opt)
+        lines += identical(title, kw, ident or [])
+        if kw == "REF_DENZO":
+            lines.append("")
+        return lines
+    lines = ["", title_line(title), ""]
+    t = TYPES.get(kw)
+    if kw == "PAUSE":
+        lines += ["    . type:"]
+    elif t and kw not in ("UB_MATRIX", "UPDATE", "USER_MAT"):
+        lines += item("type", t + " keyword")
+    if kw in CREATE:
+        meaning, arg, setting = CREATE[kw]
+        lines += item("argument", arg) + item("meaning", meaning)
+        lines += item("mandatory keyword", MANDATORY[kw])
+        lines += item("dependent parameter", ["if " + setting + " = 1 in the tavrex.ini setting file,",
+                                              "the file is also created when a CIF file is the",
+                                              "argument of the command line (> tavrex file.cif)"])
+        lines += item("example", kw)
+        return lines + [""]
+    if kw == "CREATE_KVS":
+        lines += item("optional arguments", ["POLY: polyhedra when connectivity was calculated", "RUN: the viewer is started",
+                                             "MOLE: atoms of the asymmetric unit only", "No_H: no H atoms and their bonds",
+                                             "(only with MOLE)"])
+        lines += item("meaning", "create .KVS file for Kaleidon")
+        lines += item("mandatory keyword", MANDATORY[kw])
+        lines += item("dependent parameter", ["if create_KVS = 1 in the tavrex.ini setting file,",
+                                              "the file is also created when a CIF file is the",
+                                              "argument of the command line (> tavrex file.cif)"])
+        lines += item("examples", ["CREATE_KVS", "CREATE_KVS POLY RUN", "CREATE_KVS MOLE No_H"])
+        return lines + [""]
+    if kw == "CREATE_INS":
+        lines += item("optional argument", "no_H") + item("meaning", ["create .INS file for SHELXL from a CIF file",
+                                                                       "(no H atoms when \"no_H\" is given)"])
+        lines += item("mandatory keyword", MANDATORY[kw])
+        lines += item("dependent parameter", ["if create_INS = 1 in the tavrex.ini setting file,",
+                                              "the file is also created when a CIF file is the",
+                                              "argument of the command line (> tavrex file.cif)"])
+        lines += item("examples", ["CREATE_INS", "CREATE_INS no_H"])
+        return lines + [""]
+    if kw.startswith("DATA_"):
+        what = {"DATA_ATOMIC_DENSITY": "atomic density of the elements", "DATA_ATOMIC_RADIUS": "atomic radius of the elements",
+                "DATA_ATOMIC_WEIGHT": "atomic weight of the elements",
+                "DATA_NEUTRONS": "neutron scattering lengths and cross sections",
+                "DATA_XRAYS": "X-ray total interaction cross sections and mass"}[kw]
+        lines += item("optional argument", "PLOT: creation of a ZGF file plotted with Zentrel")
+        if kw == "DATA_NEUTRONS":
+            lines += item("optional arguments", ["isotope: Sm_nat, SM_149, Eu_nat, Eu_151, Gd_nat,", "Gd_155, Gd_157, Dy_164, Er_nat, Er_167, Yb_nat,",
+                                                 "Yb_168, Yb_174, Lu_176", "PLOT_ALL: real and imaginary parts and modulus of",
+                                                 "the scattering length of the isotope in one file"])
+            lines += item("meaning", [what, "V.F. Sears, Neutron News 3, 3 (1992) 26-37",
+                                      "J.E. Lynn and P.A. Seeger, At. Data Nucl. Data",
+                                      "Tables 44 (1990) 191-207"])
+        elif kw == "DATA_XRAYS":
+            lines += item("meaning", [what + " attenuation coefficients",
+                                      "International Tables vol. C (1995) p.193-199 and p.200-206"])
+        else:
+            lines += item("meaning", what)
+        lines += item("see", "Xrays_DATA") if kw in ("DATA_NEUTRONS", "DATA_XRAYS") else []
+        lines += identical(title, kw, ident)
+        return lines + [""]
+    if kw in CONV:
+        value, outputs = CONV[kw]
+        lines += item("arguments", "real values") + item("meaning", "values of " + value)
+        lines += item("output", [outputs, "(theta only when the wavelength is known)"])
+        if kw in ("D_HKL", "D_STAR", "Q_HKL", "STL"):
+            lines += item("optional keyword", "WAVE")
+        if kw in MANDATORY:
+            lines += item("mandatory keyword", MANDATORY[kw])
+        lines += item("example", title + " 0.25 0.5") + identical(title, kw, ident or [])
+        return lines + [""]
+    args, meaning, examples = A[kw]
+    lines += item("arguments" if args != "no argument" else "argument", args)
+    lines += item("meaning", meaning)
+    if kw == "WRITE_ADP":
+        lines += item("mandatory action", "ADP have to be read previously in a .INS of .CIF file")
+    if kw == "CREATE_SOLVE":
+        lines += item("dependent parameter", ["CELL parameters, cell content, space group and", "hkl file has to be provided"])
+    if kw in MANDATORY:
+        lines += item("mandatory keywords" if "," in MANDATORY[kw] else "mandatory keyword", MANDATORY[kw])
+    opt = {"MONOCLINIC": "CELL", "TRICLINIC": "CELL", "TWIN_HEXA": "CELL", "TWIN_PSEUDO_HEXA": "CELL", "ATOM_LIST": "SPGR",
+           "CONT": "ZUNIT", "SYMM": "APPLY_OP, SYM_OP", "HKLF5": "no"}
+    if kw in opt:
+        lines += item("optional keyword", opt[kw])
+    if kw in ("HKL_NEG", "HKL_POS"):
+        lines += item("optional keyword", "OUT, WRITE, real n_sig")
+    if kw == "MENDEL":
+        lines += item("optional keyword", "PLOT")
+    rel = {"EDIT": "SET, SETTING", "HKL_NEG": "HKL_POS", "HKL_POS": "HKL_NEG", "NIGGLI": "CELL", "SF_HKL": "BEAM"}
+    if kw in rel:
+        lines += item("related keyword", rel[kw])
+    if kw == "SG":
+        lines += item("see", "SG_INFO, SG_EXTI, LST_SYM_OP, SITE_INFO")
+    if kw == "CONN":
+        lines += item("remarks", ["polyhedron volume after the convex hull routine of", "the ODX library; SHAPE program:",
+                                  "http://www.ee.ub.edu/ (continuous shape measures)"])
+    if kw == "UPDATE":
+        lines += item("remark", "the address of the web site is a setting of tavrex.ini")
+    if kw == "REDUCE_CELL":
+        lines += item("remark", "cell reduction after the routine of the ODX library")
+    lines += item("examples" if len(examples) > 1 else "example", examples)
+    if ident is not None:
+        lines += identical(title, kw, ident)
+    if kw in ("CREATE_TIDY", "RESET", "UPDATE"):
+        return lines
+    return lines + [""]
+
+
+def dist_entry():
+    lines = ["", "  > DIST:", ""]
+    lines += item("type", "CALCULATION keyword") + item("arguments", "2 characters strings")
+    lines += item("meaning", ["calculation of the distance between two atoms", "labelled by the atom labels (cf ATOM keyword)"])
+    lines += [""] + item("remark", ["atom label can refer to equivalent position through",
+                                    "a particular symmetry operator (cf SYMM keyword).",
+                                    "This is specified by adding \"_$n\" to the",
+                                    "atomic label, with n refering to the number of",
+                                    "symmetry operator in the list. With \"_*\" the",
+                                    "distances to every image of the second atom are",
+                                    "listed, within an optional range d_min d_max."])
+    lines += [""] + item("examples", ["DIST C1 C2", "DIST O1 C8_$2", "DIST Fe1 O1_* 1.8 2.2"])
+    lines += item("identical keywords", "DIST, DISTANCE, ATOMIC_DISTANCE") + [""]
+    assert len(lines) == 21, len(lines)
+    lines += ["  > DIST_MULT:", ""] + item("type", "CALCULATION keyword") + item("arguments", "2 characters strings and 1 real x")
+    lines += item("meaning", ["position of the point M on the line AB with", "d_AM = d_AB * x"])
+    lines += item("remark", ["M lies between A and B for 0 < x < 1 and beyond", "B for x > 1"])
+    lines += item("example", "DIST_MULT C1 C2 1.5") + item("identical keywords", "DIST_MULT, DIST_X") + [""]
+    assert len(lines) == 32, len(lines)
+    lines += ["  > DIST_PLUS:", ""] + item("type", "CALCULATION keyword") + item("arguments", "2 characters strings and 1 real x")
+    lines += item("meaning", ["position of the point M on the line AB with", "d_AM = d_AB + x"])
+    lines += item("remark", ["M lies beyond B for x > 0 and between A and B", "for -d_AB < x < 0"])
+    lines += item("example", "DIST_PLUS C1 C2 1.0") + item("identical keywords", "DIST_PLUS, DIST_+") + [""]
+    assert len(lines) == 43, len(lines)
+    lines += ["  > DIST_DHA:", ""] + item("type", "CALCULATION keyword")
+    lines += item("arguments", ["2 characters strings (donor D, acceptor A)", "and 1 optional real d_H (default 0.9 Ang.)"])
+    lines += item("meaning", ["position of the H atom on the line D-A at the", "distance d_H from the donor"])
+    lines += item("remark", ["D-H distances of X-ray structures are shorter", "than the internuclear ones (0.82 to 0.98 Ang.)",
+                             "because of the shift of the H electron density"])
+    lines += item("example", "DIST_DHA O1 O2 0.95")
+    lines += item("identical keywords", ["DIST_DHA, DHA, POS_H, CALC_POS_H"]) + [""]
+    assert len(lines) == 56, len(lines)
+    return lines
+
+
+def main():
+    entries = []
+    for num, kw, title, ident in ROWS:
+        if ident == "NOENTRY":
+            continue
+        lines = entry(num, kw, title, ident)
+        assert lines[0] == "" and lines[2] == "", kw
+        assert all(len(l) <= 128 for l in lines), kw
+        entries.append((num, lines))
+    out = ["// Generated by tools/tavrex_manual/gen_manual.py; the keyword manual of the calculator.",
+           '#include "tavrex/tavrex_manual.h"', "", "namespace tavrex {", "", "namespace manual_text {", "",
+           f"const std::array<manual_entry, {len(entries)}> entries{{{{"]
+    for num, lines in entries:
+        body = ", ".join('"' + l.replace("\\", "\\\\").replace('"', '\\"') + '"' for l in lines)
+        out.append(f"    {{{num}, {{{body}}}}},")
+    out += ["}};", "", "}  // namespace manual_text", "", "}  // namespace tavrex", ""]
+    open("programs/tavrex/tavrex_manual_text.cpp", "w").write("\n".join(out))
+    print(len(entries), "entries,", sum(len(l) for _, l in entries), "lines")
+
+
+if __name__ == "__main__":
+    main()
