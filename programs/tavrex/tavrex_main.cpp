@@ -7,6 +7,7 @@
 #include "runtime/system.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_absorption_files.h"
+#include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_cif_archive.h"
 #include "tavrex/tavrex_cif_completion.h"
 #include "tavrex/tavrex_cif_state.h"
@@ -119,8 +120,14 @@ void P4P_import(const import_names& n) {
     read_P4P(n.P4P);
     const std::string& read_name = experiment_state.P4P_file_name;
     if (read_name.empty() || !rt::file_exists(read_name)) rt::stop_program(0);
-    if (trim_right(experiment_state.formula).empty() || experiment_state.formula[0] == '?')
-        experiment_state.formula = "C4 H9 N1 O6";
+    std::string& formula = experiment_state.formula;
+    if (trim_right(formula).empty() || formula[0] == '?') {
+        formula = "C4 H9 N1 O6";
+    } else {
+        DECODE_CHEM_STRING(formula, get_number_of_fields(formula));
+        atomic_identification();
+        molecular_weight();
+    }
     saint_import.P4P_file = read_name;
     saint_import.HKL_file = n.HKL;
     std::string U = odx::Upper_Case(n.HKL);

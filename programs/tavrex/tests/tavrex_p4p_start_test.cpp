@@ -35,6 +35,8 @@ TEST(P4PStart, ReflectionsOfTheHklFileGoToImportCif) {
     auto screen = odx_test::file_lines("screen.txt");
     EXPECT_GE(find_line(screen, "         P4P file name : sample.p4p"), 0);
     EXPECT_GE(find_line(screen, "    . HKL file: sample.HKL"), 0);
+    // The formula of the .P4P file is decoded: C4 H9 N1 O6 weighs 167.12.
+    EXPECT_GE(find_line(screen, "     >> Molecular weight:   167.12"), 0);
     int done = find_line(screen, "      >>> import.cif file has been created.");
     ASSERT_GE(done, 0);
     EXPECT_EQ(screen[done - 1], "   ");
