@@ -69,11 +69,22 @@ double Timing_Clock() {
 
 void Normal_Matrix_Builder::Flush() {
     if (count_ == 0) return;
+    add_block(count_, deriv_.data(), residual_.data(), weight_.data());
+    count_ = 0;
+}
+
+void Normal_Matrix_Builder::Add_Points(int count, const float* deriv, const float* residual, const float* weight) {
+    if (n_ == 0 || count <= 0) return;
+    Flush();  // the points held so far come first
+    add_block(count, deriv, residual, weight);
+}
+
+void Normal_Matrix_Builder::add_block(int count, const float* deriv, const float* residual, const float* weight) {
     const double t0 = Timing_Clock();
-    const int points = count_, n = n_, ld = ld_;
-    const float* d = deriv_.data();
-    const float* r = residual_.data();
-    const float* w = weight_.data();
+    const int points = count, n = n_, ld = ld_;
+    const float* d = deriv;
+    const float* r = residual;
+    const float* w = weight;
     float* matrix = matrix_;
     float* vector = vector_;
     // Column k: each element adds the points in order, skipping a point whose weighted
@@ -215,7 +226,6 @@ void Normal_Matrix_Builder::Flush() {
     } else {
         odx::Run_Tasks(tasks, threads_, [&](int t) { columns(column_edges_[std::size_t(t)], column_edges_[std::size_t(t + 1)]); });
     }
-    count_ = 0;
     Cycle_Times.normal_matrix += Timing_Clock() - t0;
 }
 
@@ -227,6 +237,19 @@ void Add_Normal_Point(std::span<const float> deriv, float residual, float weight
     }
     if (b) b->Flush();  // keep the order of the additions
     Accumulate_Normal_Point(deriv, residual, weight, matrix, ld, vector);
+}
+
+void Add_Normal_Points(int n, int count, const float* deriv, const float* residual, const float* weight, float* matrix,
+                       int ld, float* vector) {
+    Normal_Matrix_Builder* b = Active_Normal_Builder;
+    if (b && b->Accepts(std::size_t(std::max(n, 0)), matrix, ld, vector)) {
+        b->Add_Points(count, deriv, residual, weight);
+        return;
+    }
+    if (b) b->Flush();
+    for (int p = 0; p < count; ++p)
+        Accumulate_Normal_Point(std::span<const float>(deriv + std::size_t(p) * std::size_t(n), std::size_t(n)), residual[p],
+                                weight[p], matrix, ld, vector);
 }
 
 }  // namespace korvane

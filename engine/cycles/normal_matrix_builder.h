@@ -25,12 +25,16 @@ public:
     void Add_Point(std::span<const float> deriv, float residual, float weight);
     // Adds the points held so far; the destructor flushes as well.
     void Flush();
+    // count points after those held, point p with derivatives deriv[p*n .. p*n+n-1], read
+    // where they lie.
+    void Add_Points(int count, const float* deriv, const float* residual, const float* weight);
     // True when points of this size go to this matrix and vector.
     bool Accepts(std::size_t n, const float* matrix, int ld, const float* vector) const {
         return n == std::size_t(n_) && matrix == matrix_ && ld == ld_ && vector == vector_;
     }
 
 private:
+    void add_block(int count, const float* deriv, const float* residual, const float* weight);
     int n_, ld_, threads_;
     float* matrix_;
     float* vector_;
@@ -43,6 +47,9 @@ private:
 // point loop), and the one-point entry that uses it when it is set.
 inline Normal_Matrix_Builder* Active_Normal_Builder = nullptr;
 void Add_Normal_Point(std::span<const float> deriv, float residual, float weight, float* matrix, int ld, float* vector);
+// The same for count points, point p with derivatives deriv[p*n .. p*n+n-1].
+void Add_Normal_Points(int n, int count, const float* deriv, const float* residual, const float* weight, float* matrix,
+                       int ld, float* vector);
 
 // Sets the active builder for a scope and flushes it at the end.
 class Normal_Builder_Scope {

@@ -7,8 +7,8 @@
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_absorption.h"
 #include "tavrex/tavrex_atomic_data.h"
-#include "tavrex/tavrex_connectivity.h"
 #include "tavrex/tavrex_cif_keywords.h"
+#include "tavrex/tavrex_connectivity.h"
 #include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_hkl_tools.h"
@@ -22,6 +22,7 @@
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
+#include "tavrex/tavrex_writers_keywords.h"
 #include "tavrex/tavrex_ub_matrix.h"
 
 namespace tavrex {
@@ -155,21 +156,23 @@ void edit_file() {
 void run_keyword_interactive(std::string_view keyword_in) {
     std::string k = trim_right(keyword_in);
     if (debug.debug_level_2) write_debug_trace(2, "run_keyword_interactive (" + k + ")");
+    if (run_writer_tool(k)) return;
     if (run_hkl_tool(k)) return;
     if (run_structure_tool(k)) {
         run_hkl_after_structure_tool(k);
+        run_writer_after_structure_tool(k);
         return;
     }
     if (run_geometry_tool(k)) return;
     if (run_atomic_data_tool(k)) return;
     if (run_distance_tool(k)) return;
+    if (run_cif_tool(k)) return;
     if (run_absorption_tool(k)) return;
     if (run_data_keyword(k)) return;
     if (run_group_tool(k)) return;
     if (run_ub_matrix_keyword(k)) return;
     if (run_connectivity_keyword(k)) return;
     if (run_news_keyword(k)) return;
-    if (run_cif_tool(k)) return;
     if (is_one_of(k, {"EXPERT_MODE", "EXPERT"})) {
         // EXPERT OFF leaves expert mode off: say so rather than claim it is on.
         message(expert_mode ? " > Expert mode activated." : " > Expert mode OFF.");

@@ -6,9 +6,9 @@
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_absorption.h"
 #include "tavrex/tavrex_atomic_data.h"
+#include "tavrex/tavrex_cif_keywords.h"
 #include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_connectivity.h"
-#include "tavrex/tavrex_cif_keywords.h"
 #include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_hkl_tools.h"
@@ -20,6 +20,7 @@
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
+#include "tavrex/tavrex_writers_keywords.h"
 #include "tavrex/tavrex_ub_matrix.h"
 
 namespace tavrex {
@@ -218,18 +219,19 @@ void identification_keywords(std::string_view line_in) {
     } else if (is_one_of(k, {"END", "EXIT", "QUIT"})) {
     } else if (is_one_of(k, {"PDP", "PATTERN", "PAT", "PDP_CU", "PATTERN_CU"}) && !expert_mode) {
         // The pattern request without "&" belongs to expert mode: nothing happens otherwise.
+    } else if (identify_writer_tool(k, argument_count)) {
     } else if (identify_hkl_tool(k, argument_count)) {
     } else if (identify_structure_tool(k, argument_count)) {
     } else if (identify_geometry_tool(k, argument_count)) {
     } else if (identify_atomic_data_tool(k, argument_count)) {
     } else if (identify_distance_tool(k, argument_count)) {
+    } else if (identify_cif_tool(k, argument_count)) {
     } else if (identify_absorption_tool(k, argument_count)) {
     } else if (identify_data_keyword(k, argument_count)) {
     } else if (identify_group_tool(k, argument_count)) {
     } else if (identify_ub_matrix_keyword(k, argument_count)) {
     } else if (identify_connectivity_keyword(k, argument_count)) {
     } else if (identify_news_keyword(k, argument_count)) {
-    } else if (identify_cif_tool(k, argument_count)) {
     } else {
         unknown_keyword = true;
     }

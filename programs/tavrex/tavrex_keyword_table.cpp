@@ -12,6 +12,7 @@
 #include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
+#include "tavrex/tavrex_writers_state.h"
 
 namespace tavrex {
 
@@ -70,6 +71,7 @@ void init_program_defaults() {
     external_applications = external_applications_type{};
     init_keyword_table();
     reset_structure_state();
+    reset_writer_state();
     reset_chemical_content();
     reset_absorption_state();
     clear_element_table_flags();

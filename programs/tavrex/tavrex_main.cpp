@@ -20,6 +20,7 @@
 #include "tavrex/tavrex_p4p.h"
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_writers_keywords.h"
 
 namespace tavrex {
 
@@ -402,6 +403,7 @@ int Tavrex_Main(const std::vector<std::string>& args) {
             screen_output = false;
             create_archive_CIF();
         }
+        if (run_writer_command_line(words)) write_output_files_info();
         if (first == "EXTRACT") {
             CIF_item.archive_CIF_name = word_count >= 2 ? words[1] : "archive.cif";
             extract_SHELX_files_from_CIF();

@@ -60,6 +60,8 @@ struct atom_record {
     int mult = 0;
     bool aniso = false;
     std::array<float, 6> adp{};
+    // 8 pi^2 Uiso (Ueq when anisotropic) of an atom read from a CIF; 0 for other atoms.
+    float cif_B = 0.0f;
 };
 struct generated_atom_record {
     std::string label;

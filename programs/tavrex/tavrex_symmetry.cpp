@@ -22,6 +22,7 @@
 #include "tavrex/tavrex_cif_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_writers_structure.h"
 
 namespace tavrex {
 
@@ -320,15 +321,6 @@ void write_symm_op_mat() {
                                             R[i][0], R[i][1], R[i][2], t[i]));
         write_screen_and_log(" ");
     }
-}
-
-// SHELX LATT number: the lattice (P 1, I 2, R 3, F 4, A 5, B 6, C 7), negative when acentric.
-int get_SHELX_nlatt() {
-    const auto& g = space_group_state.space_group;
-    std::string letters = "PIRFABC";
-    auto p = letters.find(g.SPG_lat.empty() ? 'P' : g.SPG_lat[0]);
-    int n = p == std::string::npos ? 1 : static_cast<int>(p) + 1;
-    return g.Centred == 1 ? -n : n;
 }
 
 void write_SHELX_symm_card() {

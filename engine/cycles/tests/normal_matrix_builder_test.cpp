@@ -1,6 +1,7 @@
 // The normal-matrix build on several threads gives the bits of the one-point update.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -37,6 +38,24 @@ TEST(NormalMatrixBuilder, AnyThreadCountGivesTheBitsOfTheOnePointUpdate) {
             // Only the upper triangle is built; the rest keeps its value.
             EXPECT_EQ(std::memcmp(m.data(), m0.data(), m.size() * sizeof(float)), 0) << c.n << " " << threads;
             EXPECT_EQ(std::memcmp(v.data(), v0.data(), v.size() * sizeof(float)), 0) << c.n << " " << threads;
+            // Points held one by one, then blocks read where they lie, in any mixture.
+            std::vector<float> mb(std::size_t(ld) * c.n, 0.5f), vb(c.n, -0.25f);
+            {
+                Normal_Matrix_Builder b(c.n, mb.data(), ld, vb.data(), threads);
+                int p = 0;
+                for (int run = 1; p < c.points; ++run) {
+                    const int len = std::min(c.points - p, 3 * run * run);
+                    if (run % 2 == 1) {
+                        for (int q = p; q < p + len; ++q)
+                            b.Add_Point(std::span<const float>(deriv.data() + std::size_t(q) * c.n, c.n), resid[q], weight[q]);
+                    } else {
+                        b.Add_Points(len, deriv.data() + std::size_t(p) * c.n, resid.data() + p, weight.data() + p);
+                    }
+                    p += len;
+                }
+            }
+            EXPECT_EQ(std::memcmp(mb.data(), m0.data(), mb.size() * sizeof(float)), 0) << c.n << " " << threads << " blocks";
+            EXPECT_EQ(std::memcmp(vb.data(), v0.data(), vb.size() * sizeof(float)), 0) << c.n << " " << threads << " blocks";
         }
     }
 }

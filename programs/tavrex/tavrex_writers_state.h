@@ -1,0 +1,42 @@
+#pragma once
+// What the writers of input files for other programs read beyond the structure state,
+// the chemical content, the crystal size and the reflection file: the settings that steer
+// the writers and their switches. Reset by reset_writer_state().
+#include <array>
+#include <string>
+#include <vector>
+
+namespace tavrex {
+
+// SHELX LATT value of the current space group, set by get_SHELX_nlatt().
+inline int space_group_SHELX_LATT = 1;
+
+// Settings values read by the writers.
+struct writer_settings_type {
+    float pdp_wave = 1.5406f;      // wavelength of the pattern simulation
+    float temperature = -999.0f;   // degrees Celsius; below -900 while not set
+    float u_threshold = -999.0f;   // below -900 while not set
+    bool get_sample_id = false;
+    bool create_CFL = false, create_INS = false, create_PCR = false;
+};
+inline writer_settings_type writer_settings;
+
+// Switches and options of the writers.
+struct writer_switches_type {
+    bool create_kvs_switch = false;
+    bool POLY = false, MOLE = false, NO_H = false, RUN = false;
+    bool hydrogen_exclusion_flag = false;
+    bool ABIN_flag = false;
+    std::string ABIN_file_name;
+    bool ANIS = false;
+    // The species of the content are those of the last SFAC card read.
+    bool content_from_SFAC_card = false;
+    // Keyword requests of the current line.
+    bool browse_nreport = false;
+};
+inline writer_switches_type writer_switches;
+
+// Back to the start values (program start and every re-initialisation); the settings stay.
+void reset_writer_state();
+
+}  // namespace tavrex

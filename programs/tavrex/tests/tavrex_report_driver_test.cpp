@@ -1,0 +1,65 @@
+// The structural report written by the built calculator from an archive CIF.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "runtime/channels.h"
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+const std::string archive = std::string(TEST_DATA_DIR) + "/cif_dipyridyl.cif";
+
+run_result run_arguments(const std::string& arguments) {
+    run_result r;
+    r.status = std::system(("'" + std::string(TAVREX_BINARY) + "' " + arguments + " < /dev/null > screen.txt 2>&1").c_str());
+    for (auto& line : odx_test::file_lines("tavrex.log")) r.log.push_back(line.size() >= 2 ? line.substr(2) : line);
+    return r;
+}
+
+TEST(StructuralReport, KeywordWritesTheHtmlAndLatexReports) {
+    write_file("dipy.cif", odx_test::file_text(archive));
+    auto r = run_keywords("REPORT LATEX dipy.cif\nCELL 5 5 5 90 90 90\n");
+    ASSERT_EQ(r.status, 0);
+    // The run goes on with the next keyword after the report.
+    EXPECT_GE(find_line(r.log, "    >> Input command: CELL 5 5 5 90 90 90"), 0);
+    for (const char* l : {"    >>> dipy_structural_report.html file has been created.",
+                          "    >>> dipy_structural_report.ltx file has been created.",
+                          "  No browser defined in the tavrex.ini setting file !!",
+                          "  No LATEX to PDF convertor defined in the tavrex.ini setting file !!",
+                          " >>> platon_ortep.gif does not exist !"})
+        EXPECT_GE(find_line(r.log, l), 0) << l;
+    EXPECT_FALSE(rt::file_exists("dipy_structural_report.txt"));
+    auto html = odx_test::file_lines("dipy_structural_report.html");
+    EXPECT_GE(find_line(html, "<p class='title_main'><font face='courier'>s2dipy</font>: Crystal structure report</p><br>"), 0);
+    EXPECT_GE(find_prefix(html, "(C<sub>10</sub>&nbsp;H<sub>8</sub>&nbsp;N<sub>2</sub>&nbsp;S<sub>2</sub>); <i>M</i> = 220.30."), 0);
+    EXPECT_GE(find_line(html, "          Volume                                 2000.8(3) \xC5<sup>3</sup>"), 0);
+    EXPECT_EQ(html.back(), "</HTML>");
+    auto ltx = odx_test::file_lines("dipy_structural_report.ltx");
+    EXPECT_GE(find_line(ltx, "\\titre{s2dipy}{: Crystal structure report}"), 0);
+    EXPECT_GE(find_line(ltx, "\\SousTitre{Structural data}"), 0);
+    EXPECT_EQ(ltx.back(), "\\end{document}");
+}
+
+TEST(StructuralReport, CommandLineTextReportAndMissingArchive) {
+    for (const char* f : {"dipy_structural_report.html", "dipy_structural_report.ltx"}) std::filesystem::remove(f);
+    write_file("dipy.cif", odx_test::file_text(archive));
+    auto r = run_arguments("REPORT_TXT dipy.cif");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_GE(find_line(r.log, "    >>> dipy_structural_report.txt file has been created."), 0);
+    EXPECT_FALSE(rt::file_exists("dipy_structural_report.html"));
+    auto txt = odx_test::file_lines("dipy_structural_report.txt");
+    ASSERT_GE(txt.size(), 4u);
+    EXPECT_EQ(txt[1], "  Table 1: Crystal data and structure refinement for s2dipy.");
+    EXPECT_GE(find_line(txt, "          Crystal system, space group            Monoclinic, P21/c"), 0);
+    auto none = run_arguments("REPORT missing.cif");
+    EXPECT_GE(find_line(none.log, " >>> missing.cif does not exist !"), 0);
+    EXPECT_FALSE(rt::file_exists("missing_structural_report.html"));
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// Tables of the structural report taken from the loops of the archive CIF.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/channels.h"
+#include "tavrex/tavrex_cif_state.h"
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_report_cif_values.h"
+#include "tavrex/tavrex_report_loop_tables.h"
+#include "tavrex/tavrex_report_state.h"
+#include "tavrex/tavrex_state.h"
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+const char* const archive =
+    "data_geo\n"
+    "loop_\n_symmetry_equiv_pos_as_xyz\n'x, y, z'\n'-x, y+1/2, -z+1/2'\n'-x, -y, -z'\n\n"
+    "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+    "C1 C 0.1 0.2 0.3 ? ? ? ?\n"
+    "Cu10 Cu 0.5000(1) 0.25 0.125 0.0123(4) Uani 1 1 d . . .\n\n"
+    "loop_\n_geom_bond_atom_site_label_1\n_geom_bond_atom_site_label_2\n"
+    "Cu10 O1 1.95(2) 2_655 ?\n"
+    "Cu10 O2 1.97(2) . ?\n"
+    "Cu10 O1 1.99(2) 2_655 ?\n"
+    "Cu10 N1 2.01(2) 3_565 ?\n\n"
+    "loop_\n_geom_torsion_atom_site_label_1\n"
+    "C1 C2 C3 C4 -178.5(3) . . . . ?\n"
+    "C1 C2 C3 C5 180.0 . . . 2_655 ?\n";
+
+class LoopTables : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tavrex::init_program_defaults();
+        tavrex::open_log(false);
+        write_file("geo.cif", archive);
+        tavrex::archive_CIF_file = "geo.cif";
+        tavrex::CIF_symmetry_operators.clear();
+        tavrex::get_CIF_parameter();
+        tavrex::report_request = {};
+    }
+    void TearDown() override { rt::close(tavrex::log_unit); }
+};
+
+TEST_F(LoopTables, AtomsBondsAndTorsionsWithTheirSymmetryCodes) {
+    auto& r = tavrex::report_request;
+    r.report_HTML = r.report_TXT = true;
+    rt::open_write(tavrex::HTML_unit, "geo.html");
+    rt::open_write(tavrex::report_TXT_unit, "geo.txt");
+    ASSERT_TRUE(tavrex::report_CIF_loop_tables());
+    rt::close(tavrex::HTML_unit);
+    rt::close(tavrex::report_TXT_unit);
+    auto txt = odx_test::file_lines("geo.txt");
+    // Five fields: occupancy and U(eq) unknown; a long label keeps 4 characters.
+    EXPECT_GE(find_line(txt, "          C1  0.1         0.2         0.3         ?           ?"), 0);
+    EXPECT_GE(find_line(txt, "          Cu100.5000(1)   0.25        0.125       1           0.0123(4)"), 0);
+    EXPECT_GE(find_line(txt, "          Cu10 - O1_#1    = 1.95(2)"), 0);
+    EXPECT_GE(find_line(txt, "          Cu10 - O2       = 1.97(2)"), 0);
+    EXPECT_GE(find_line(txt, "          Cu10 - O1_#1    = 1.99(2)"), 0);
+    EXPECT_GE(find_line(txt, "          Cu10 - N1_#2    = 2.01(2)"), 0);
+    EXPECT_GE(find_line(txt, "           #1   -x, y+1/2, -z+1/2         T = [ 1,  0,  0]"), 0);
+    EXPECT_GE(find_line(txt, "           #2   -x, -y, -z                T = [ 0,  1,  0]"), 0);
+    // Each table numbers its own codes from 1.
+    EXPECT_GE(find_line(txt, "          C1       - C2       - C3       - C4       = -178.50(3)"), 0);
+    EXPECT_GE(find_line(txt, "          C1       - C2       - C3       - C5_#1    =  180.00"), 0);
+    EXPECT_LT(find_prefix(txt, "  Table 5"), 0);  // no angle loop
+    auto html = odx_test::file_lines("geo.html");
+    int first = find_prefix(html, "<span class=\"ligne_2\">          Cu10 - O1_#1");
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(html[first + 1].rfind("<span class=\"ligne_1\">", 0), 0u);
+    EXPECT_EQ(html[first].size(), std::string("<span class=\"ligne_2\">").size() + 70 + std::string("</span>").size());
+    EXPECT_EQ(html.back(), "</pre></ul>");
+}
+
+TEST_F(LoopTables, UnreadableLineStopsTheReport) {
+    write_file("bad.cif", "data_x\n'unclosed quote\n");
+    tavrex::archive_CIF_file = "bad.cif";
+    tavrex::report_request.report_TXT = true;
+    rt::open_write(tavrex::report_TXT_unit, "bad.txt");
+    EXPECT_FALSE(tavrex::report_CIF_loop_tables());
+    rt::close(tavrex::report_TXT_unit);
+    rt::flush(tavrex::log_unit);
+    EXPECT_GE(find_line(odx_test::file_lines("tavrex.log"), "   !! Error reading archive.CIF file !!"), 0);
+}
+
+}  // namespace
