@@ -39,29 +39,11 @@ void message(const std::string& text) {
     write_screen_and_log("");
 }
 
-// Manual entry of one keyword: a blank line, its title, a blank line and its items.
-void write_keyword_help(int keyword_number) {
-    set_keywords_manual();
-    const auto& lines = keyword_manual.lines[keyword_number - 1];
-    for (int j = 0; j < keyword_manual.line_count[keyword_number - 1]; ++j) write_screen_and_log(trim_right(lines[j]));
-}
-
-// Help number of an accepted name: the keyword's own name or one of its synonyms.
-int help_number_of(const std::string& name) {
-    static const std::pair<const char*, const char*> synonyms[] = {
-        {"HKL_ABSENT", "ABSENT_HKL"}, {"ANGLE", "ANG"},       {"ATM", "ATOM"},          {"CIF", "ACTA"},
-        {"CENTROID", "BARY"},         {"CELL_PARAMETERS", "CELL"},                       {"HEAD", "HEADER"},
-        {"X", "EXIT"},                {"QUIT", "EXIT"},       {"END", "EXIT"},          {"STOP", "EXIT"},
-        {"HELP", "MAN"},              {"KEYS", "LIST_KEYS/LST_KEYS"},                    {"KEY", "LIST_KEYS/LST_KEYS"},
-        {"LIST_KEYS", "LIST_KEYS/LST_KEYS"},                  {"LST_KEYS", "LIST_KEYS/LST_KEYS"},
-        {"RAZ", "RESET"},             {"INIT", "RESET"},      {"INITIALIZE", "RESET"},  {"SETTINGS", "SETTING"},
-        {"SAVE_SETTING", "SAVE_SETTINGS"}, {"DISTANCE", "DIST"}, {"DHKL", "D_HKL"}};
-    std::string target = name;
-    for (auto [word, keyword] : synonyms)
-        if (name == word) target = keyword;
-    for (int k = 0; k < keyword_count; ++k)
-        if (trim_right(keyword_table.keyword_names[k]) == target) return keyword_table.keyword_help_number[k];
-    return 0;
+// Manual entry of keyword number `number`, line by line.
+void write_keyword_help(int number) {
+    const auto k = static_cast<std::size_t>(number - 1);
+    for (int j = 0; j < keyword_manual.line_count[k]; ++j)
+        write_screen_and_log(trim_right(keyword_manual.lines[k][static_cast<std::size_t>(j)]));
 }
 
 }  // namespace
@@ -91,17 +73,19 @@ void write_keywords_list() {
         write_screen_and_log("      -------------------------");
         write_screen_and_log("");
     }
+    set_keywords_manual();
     for (int i = 0; i < count; ++i) {
         // The whole-table request always stands for the table in its own order.
-        std::string name = count == keyword_count ? keyword_table.keyword_names[i] : help_keyword_list.names[i];
-        int number = help_number_of(trim_right(name));
-        if (number > 0) {
-            // Entries are filed under their help number; find the keyword that owns it.
-            for (int k = 0; k < keyword_count; ++k)
-                if (keyword_table.keyword_help_number[k] == number) write_keyword_help(k + 1);
-        } else {
-            message(" ... unknown " + trim_right(name) + " keyword ...");
+        if (count == keyword_count) {
+            write_keyword_help(i + 1);
+            continue;
         }
+        const std::string& name = help_keyword_list.names[i];
+        int number = help_keyword_number(name);
+        if (number > 0)
+            write_keyword_help(number);
+        else
+            message(" ... unknown " + trim_right(name) + " keyword ...");
     }
 }
 
@@ -208,6 +192,10 @@ void run_keyword_interactive(std::string_view keyword_in) {
         wait_for_enter();
     } else if (is_one_of(k, {"RESET", "RAZ", "INITIALIZE", "INIT"})) {
         if (keyword_RESET) reset_program();
+    } else if (is_one_of(k, {"MAN_EXPERT", "HELP_EXPERT"})) {
+        if (expert_mode) write_expert_keywords();
+    } else if (is_one_of(k, {"&MAN_EXPERT", "&HELP_EXPERT"})) {
+        write_expert_keywords();
     } else if (is_one_of(k, {"HEADER", "HEAD"})) {
         write_program_description();
     } else if (is_one_of(k, {"HELP", "MAN"})) {

@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_absorption_files.h"
+#include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_cif_archive.h"
 #include "tavrex/tavrex_cif_completion.h"
 #include "tavrex/tavrex_cif_state.h"
@@ -14,6 +17,7 @@
 #include "tavrex/tavrex_loop.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_news.h"
+#include "tavrex/tavrex_p4p.h"
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_writers_keywords.h"
@@ -64,6 +68,95 @@ void not_available(const std::string& what) {
     write_screen_and_log("");
     write_screen_and_log(" > " + what + ": not available in this version of TAVREX.");
     write_screen_and_log("");
+}
+
+// File names of a data-collection import given as P4P=, HKL=, ABS= and RAW= words.
+struct import_names {
+    std::string P4P, HKL, ABS, RAW;
+    bool P4P_word = false;
+};
+
+std::string with_extension(const std::string& name, const std::string& ext) {
+    return odx::Upper_Case(name).find(ext) == std::string::npos ? name + ext : name;
+}
+
+import_names import_words(const std::vector<std::string>& words) {
+    import_names n;
+    for (const auto& w : words) {
+        std::string head = odx::Upper_Case(w.substr(0, 4));
+        std::string rest = w.size() > 4 ? w.substr(4) : std::string();
+        if (head == "RAW=") n.RAW = with_extension(rest, ".RAW");
+        if (head == "ABS=") n.ABS = with_extension(rest, ".ABS");
+        if (head == "HKL=") n.HKL = with_extension(rest, ".HKL");
+        if (head == "P4P=") n.P4P = rest, n.P4P_word = true;
+    }
+    return n;
+}
+
+// The command line starts a .P4P import: P4P alone (the file is chosen in the folder),
+// a first word with the extension P4P, or a P4P= word anywhere.
+bool is_P4P_start(const std::vector<std::string>& words) {
+    if (words.empty()) return false;
+    std::string first = odx::Upper_Case(words[0]);
+    auto dot = first.rfind('.');
+    return first == "P4P" || (dot != std::string::npos && first.substr(dot + 1, 3) == "P4P") ||
+           import_words(words).P4P_word;
+}
+
+// The import names with the .P4P file that the first word names, when no P4P= word did.
+import_names import_names_of(const std::vector<std::string>& words) {
+    import_names n = import_words(words);
+    if (is_P4P_start(words) && !n.P4P_word && odx::Upper_Case(words[0]) != "P4P") {
+        n.P4P = words[0];
+        auto q1 = n.P4P.find('"'), q2 = n.P4P.rfind('"');
+        if (q1 != std::string::npos && q2 > q1) n.P4P = n.P4P.substr(q1 + 1, q2 - q1 - 1);
+    }
+    return n;
+}
+
+// A data collection imported from its .P4P file: import.cif holds the reflections as a
+// CIF loop; the log of this run is not kept.
+void P4P_import(const import_names& n) {
+    experiment_state.P4P_file_name.clear();
+    read_P4P(n.P4P);
+    const std::string& read_name = experiment_state.P4P_file_name;
+    if (read_name.empty() || !rt::file_exists(read_name)) rt::stop_program(0);
+    std::string& formula = experiment_state.formula;
+    if (trim_right(formula).empty() || formula[0] == '?') {
+        formula = "C4 H9 N1 O6";
+    } else {
+        DECODE_CHEM_STRING(formula, get_number_of_fields(formula));
+        atomic_identification();
+        molecular_weight();
+    }
+    saint_import.P4P_file = read_name;
+    saint_import.HKL_file = n.HKL;
+    std::string U = odx::Upper_Case(n.HKL);
+    saint_import.TWINABS = U.find("_4.HKL") != std::string::npos || U.find("_5.HKL") != std::string::npos;
+    if (!n.ABS.empty()) absorption_listing.listing_name = n.ABS;
+    if (!n.RAW.empty()) {
+        HKL_arrays.cos_dir_present = true;
+    } else {
+        READ_SHELX_HKL("cos");
+        if (!HKL_arrays.cos_dir_present) READ_SADABS_FILE();
+    }
+    READ_LS_FILES();
+    // import.cif is written anew by this import: a file of an earlier run is not added to.
+    std::error_code ec;
+    std::filesystem::remove("import.cif", ec);
+    if (n.RAW.empty()) {
+        READ_SHELX_HKL("data");
+    } else {
+        allocate_HKL_arrays();
+        READ_RAW_FILE("2", n.RAW);
+    }
+    write_screen_and_log("");
+    write_screen_and_log("    >>> import.cif file has been created.");
+    write_screen_and_log("");
+    // The log goes without a command shell.
+    rt::close(log_unit);
+    std::filesystem::remove("tavrex.log", ec);
+    rt::stop_program(0);
 }
 
 void start_menu() {
@@ -228,6 +321,8 @@ int Tavrex_Main(const std::vector<std::string>& args) {
                 first == "CREATE_ARCHIVE" || first == "SOLVE_TO_INS" || first == "CREATE_INS" ||
                 first.rfind("P4P=", 0) == 0)
                 action = Action::other;
+            else if (import_words(words).P4P_word)
+                action = Action::other;
             else
                 action = Action::input_file;
         }
@@ -254,6 +349,10 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         for (std::size_t i = 0; i < word_count; ++i)
             write_screen_and_log("     . arg. " + rt::format("(I2)", static_cast<int>(i + 1)) + ": " + words[i]);
         write_screen_and_log("");
+        import_names n = import_names_of(words);
+        if (!n.P4P.empty()) write_screen_and_log("       P4P file name : " + n.P4P);
+        if (!n.HKL.empty()) write_screen_and_log("       HKL file name : " + n.HKL);
+        if (!n.ABS.empty()) write_screen_and_log("       ABS file name : " + n.ABS);
     }
 
     switch (action) {
@@ -310,6 +409,9 @@ int Tavrex_Main(const std::vector<std::string>& args) {
             CIF_item.archive_CIF_name = word_count >= 2 ? words[1] : "archive.cif";
             extract_SHELX_files_from_CIF();
             rt::stop_program(0);
+        }
+        if (is_P4P_start(words)) {
+            P4P_import(import_names_of(words));
         }
         if (raw_file_start(words[0])) rt::stop_program(0);
         not_available(first);

@@ -3,6 +3,7 @@
 // the title, a blank line and the items), shown by HELP/MAN and the user's guide.
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrex {
@@ -22,5 +23,24 @@ struct keyword_manual_type {
 inline keyword_manual_type keyword_manual;
 
 void set_keywords_manual();
+// Keyword number whose entry the help request of `name` writes; 0 for no keyword.
+int help_keyword_number(std::string_view name);
+
+// The shortcuts and settings of expert mode (HELP_EXPERT, MAN_EXPERT).
+void write_expert_keywords();
+
+// Help of the special command-line arguments: 16 groups, line 1 of each its title.
+constexpr int command_line_groups = 16;
+struct command_line_help_type {
+    std::array<std::array<std::string, 10>, command_line_groups> lines{};
+    std::array<int, command_line_groups> line_count{};
+};
+inline command_line_help_type command_line_help;
+void set_command_line_help();
+
+// The program description of HEADER, the full manual and the guide: 66 lines.
+constexpr int description_line_count = 66;
+inline std::array<std::string, description_line_count> description_lines{};
+void set_program_description();
 
 }  // namespace tavrex

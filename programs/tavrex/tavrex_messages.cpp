@@ -1,4 +1,5 @@
 #include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_manual.h"
 
 #include <array>
 #include <vector>
@@ -145,55 +146,16 @@ void write_header() {
 }
 
 void write_program_description() {
-    static const char* const lines[] = {
-        " ",
-        " ",
-        "   TAVREX has been created to perform basic crystallographic calculations or",
-        "   get crystallographic informations.  ",
-        "   TAVREX is built on the calculation facilities of the crystallographic",
-        "   library Ordanex, written by its authors at their crystallography",
-        "   institutes, whose routines perform most of the calculations behind",
-        "   the keywords.",
-        "    ",
-        " ",
-        "    Facilities implemented in TAVREX:",
-        "     . unit cell volume calculation",
-        "     . space group informations: space group features, Wyckoff positions, ",
-        "       symmetry operators, extinctions ...",
-        "     . calculation of d_hkl, Q_hkl, 2theta_hkl (including a propagation wave",
-        "       vector)",
-        "     . hkl generation for a given space group",
-        "     . structure factor calculation (Xrays, neutrons, electrons)",
-        "     . simulation of powder diffraction pattern (X, neutrons)",
-        "     . geometric calculations: interatomic distances, angles, connectivity, ",
-        "       bond valence sums (BVS), centroid coordinates, angles between 2 ",
-        "       vectors in direct and reciprocal space, ...",
-        "     . atomic features: weight, density, electronic configuration, ionic and",
-        "       Shannon radii, neutron data, X-rays data ...",
-        "     . molecular informations: molecular weight, density ...",
-        "     . absorption coefficient calculation (X-rays, neutrons) and ",
-        "       transmission calculation",
-        "     . transformation of unit cell, atomic coodinates and hkl files ",
-        "     . statistics on hkl file and sort of hkl data",
-        "     . search for systematic extinctions and space group",
-    };
-    for (const char* l : lines) write_screen_and_log(l);
+    set_program_description();
+    for (const auto& l : description_lines) write_screen_and_log(l);
 }
 
 void write_command_line_help() {
-    // Groups of the command-line words, each followed by a blank line.
-    static const std::vector<std::vector<const char*>> groups = {
-        {"   . TAVREX my_file.cfl : read keywords in the my_file.cfl input file"},
-        {"   . TAVREX HELP (or MAN) : create the TAVREX_manual.txt file",
-         "   . TAVREX HELP CELL SPGR : manual of the CELL and SPGR keywords only"},
-        {"   . TAVREX KEYS : create the TAVREX_keys.txt file"},
-        {"   . TAVREX CLA : create the TAVREX_cla.txt file"},
-        {"   . TAVREX NEWS : create the TAVREX_news.txt file"},
-        {"   . options : DEBUG, DEBUG_2, DEBUG_3, NO_OUT, NO_HKL, INCLUDE_HKL, CIFDEP,",
-         "               ACTA, PYMOL, NO_SQUEEZE, PAT, PAT_X, PAT_N"},
-    };
-    for (const auto& g : groups) {
-        for (const char* l : g) write_screen_and_log(l);
+    set_command_line_help();
+    const auto& h = command_line_help;
+    for (int g = 0; g < command_line_groups; ++g) {
+        for (int j = 0; j < h.line_count[static_cast<std::size_t>(g)]; ++j)
+            write_screen_and_log(h.lines[static_cast<std::size_t>(g)][static_cast<std::size_t>(j)]);
         write_screen_and_log("");
     }
 }

@@ -23,7 +23,7 @@ struct news_block {
     int first, count;  // lines of the block in news_text::lines
 };
 namespace news_text {
-extern const std::array<news_line, 465> lines;
+extern const std::array<news_line, 467> lines;
 extern const std::array<news_block, 12> blocks;
 }  // namespace news_text
 

@@ -7,7 +7,7 @@ namespace news_text {
 
 using enum news_class;
 
-const std::array<news_line, 465> lines{{
+const std::array<news_line, 467> lines{{
     {shown_always, ""},
     {shown_always, ". Jan. 17 :"},
     {shown_expert, "  # NEWS keyword: the EXPERT_ONLY argument lists the features of the"},
@@ -194,10 +194,12 @@ const std::array<news_line, 465> lines{{
     {shown_public, "  # CREATE_TIDY keyword: input file for the TIDY program."},
     {shown_public, "  # FCF_FILE keyword: plot of F2c - F2o against sinTheta/lambda."},
     {shown_public, ""},
+    {shown_public, ". June 14 :"},
+    {shown_public, "  # WRITE_ADP keyword: output of the anisotropic displacement parameters."},
+    {shown_public, ""},
     {shown_public, ". May 14 :"},
     {shown_public, "  # THERM keyword: conversion of atomic displacement parameters."},
     {shown_public, "  # THERM_SHELX keyword: conversion of the SHELX anisotropic parameters."},
-    {shown_public, "  # WRITE_ADP keyword: output of the anisotropic displacement parameters."},
     {shown_public, "  # THERM keyword: Uiso, Biso and Beta values are given."},
     {shown_public, ""},
     {shown_public, ". March 14 :"},
@@ -479,15 +481,15 @@ const std::array<news_block, 12> blocks{{
     {"2017", 0, 18},
     {"2016", 18, 74},
     {"2015", 92, 65},
-    {"2014", 157, 44},
-    {"2013", 201, 54},
-    {"2012", 255, 49},
-    {"2011", 304, 40},
-    {"2010", 344, 40},
-    {"2009", 384, 23},
-    {"2008", 407, 22},
-    {"2007", 429, 29},
-    {"2006", 458, 7},
+    {"2014", 157, 46},
+    {"2013", 203, 54},
+    {"2012", 257, 49},
+    {"2011", 306, 40},
+    {"2010", 346, 40},
+    {"2009", 386, 23},
+    {"2008", 409, 22},
+    {"2007", 431, 29},
+    {"2006", 460, 7},
 }};
 
 }  // namespace news_text

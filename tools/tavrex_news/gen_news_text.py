@@ -139,10 +139,12 @@ years.append(("2014", [
         e(P, "  # FCF_FILE keyword: reading of a SHELX .FCF file: R1, wR2 and plot of", "    calculated against observed intensities."),
         e(P, "  # CREATE_TIDY keyword: input file for the TIDY program."),
     ]),
+    (". June 14 :", P, [
+        e(P, "  # WRITE_ADP keyword: output of the anisotropic displacement parameters."),
+    ]),
     (". May 14 :", P, [
         e(P, "  # THERM keyword: conversion of atomic displacement parameters."),
         e(P, "  # THERM_SHELX keyword: conversion of the SHELX anisotropic parameters."),
-        e(P, "  # WRITE_ADP keyword: output of the anisotropic displacement parameters."),
     ]),
     (". March 14 :", P, [
         e(P, "  # SITE_INFO keyword: site symmetry and multiplicity of the atoms."),

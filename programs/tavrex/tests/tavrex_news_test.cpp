@@ -27,11 +27,11 @@ TEST(News, YearSelectorsAndTheWholeList) {
     EXPECT_EQ(count_prefix(by_two, "   . "), 11);  // the eleven dates of 2016
     EXPECT_EQ(by_two[find_prefix(by_two, "   . ")], "   . Dec. 16 :");
     auto all = after(r, "NEWS");
-    EXPECT_EQ(count_prefix(all, "   . "), 87);
+    EXPECT_EQ(count_prefix(all, "   . "), 88);
     EXPECT_EQ(count_prefix(all, "   . Jan. 17 :"), 1);
     EXPECT_EQ(count_prefix(all, "   . sept. 06:"), 1);
     auto allx = after(r, "NEWS ALLX");
-    EXPECT_EQ(count_prefix(allx, "   . "), 87);
+    EXPECT_EQ(count_prefix(allx, "   . "), 88);
     EXPECT_EQ(count_prefix(allx, "     # "), count_prefix(all, "     # "));
     // Expert entries stay hidden in user mode.
     EXPECT_EQ(find_prefix(all, "     # DEBUG, DEBUG_2 and DEBUG_3 keywords"), -1);
