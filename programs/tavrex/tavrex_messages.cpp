@@ -125,7 +125,7 @@ void write_header_line(std::string_view text) {
     write_framed_line(std::string(c > 0 ? c : 0, ' ') + t);
 }
 
-void write_header() {
+std::array<std::string, 27> header_text() {
     std::array<std::string, 27> h{};
     h[2] = h[25] = std::string(64, '*');
     h[4] = "T A V R E X";
@@ -139,13 +139,18 @@ void write_header() {
     h[19] = "[with courtesy of QJV and XQD for ODX]";
     h[22] = "contact  : " + trim_right(program.mail);
     h[23] = "Web site : " + trim_right(program.url);
+    return h;
+}
+
+void write_header() {
+    const auto h = header_text();
     write_screen_and_log("");
     for (int i = 2; i <= 25; ++i) write_header_line(h[i]);
     write_screen_and_log("");
 }
 
-void write_program_description() {
-    static const char* const lines[] = {
+const std::vector<std::string>& program_description() {
+    static const std::vector<std::string> lines = {
         " ",
         " ",
         "   TAVREX has been created to perform basic crystallographic calculations or",
@@ -177,12 +182,16 @@ void write_program_description() {
         "     . statistics on hkl file and sort of hkl data",
         "     . search for systematic extinctions and space group",
     };
-    for (const char* l : lines) write_screen_and_log(l);
+    return lines;
 }
 
-void write_command_line_help() {
-    // Groups of the command-line words, each followed by a blank line.
-    static const std::vector<std::vector<const char*>> groups = {
+void write_program_description() {
+    for (const auto& l : program_description()) write_screen_and_log(l);
+}
+
+const std::vector<std::vector<std::string>>& command_line_help() {
+    // Groups of the command-line words; the console follows each with a blank line.
+    static const std::vector<std::vector<std::string>> groups = {
         {"   . TAVREX my_file.cfl : read keywords in the my_file.cfl input file"},
         {"   . TAVREX HELP (or MAN) : create the TAVREX_manual.txt file",
          "   . TAVREX HELP CELL SPGR : manual of the CELL and SPGR keywords only"},
@@ -192,8 +201,12 @@ void write_command_line_help() {
         {"   . options : DEBUG, DEBUG_2, DEBUG_3, NO_OUT, NO_HKL, INCLUDE_HKL, CIFDEP,",
          "               ACTA, PYMOL, NO_SQUEEZE, PAT, PAT_X, PAT_N"},
     };
-    for (const auto& g : groups) {
-        for (const char* l : g) write_screen_and_log(l);
+    return groups;
+}
+
+void write_command_line_help() {
+    for (const auto& g : command_line_help()) {
+        for (const auto& l : g) write_screen_and_log(l);
         write_screen_and_log("");
     }
 }

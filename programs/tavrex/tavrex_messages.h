@@ -1,6 +1,8 @@
 #pragma once
 // Console and log output of the calculator, console input and the fixed texts.
+#include <array>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace tavrex {
@@ -22,6 +24,11 @@ void write_header_line(std::string_view text);
 void write_header();
 void write_program_description();
 void write_command_line_help();
+// The texts of the banner (27 lines, 1 to 25 used), the program description and the
+// command-line help groups, as the console shows them.
+std::array<std::string, 27> header_text();
+const std::vector<std::string>& program_description();
+const std::vector<std::vector<std::string>>& command_line_help();
 
 // Text helpers shared by the calculator.
 std::string trim_right(std::string_view s);
