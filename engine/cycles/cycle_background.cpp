@@ -58,7 +58,7 @@ float scattering_vector(const Cycle_Background_Input& in, float x) {
         case 1: return 6.2831855f * in.Dtt1 / x;
         case 2: return 6.2831855f * x / in.Dtt1;
         case 3: return x;
-        case 4: return x / 12.566371f;
+        case 4: return 6.2831855f * x;  // S = 1/d: Q = 2 pi S
         default: return 0.0f;  // no scattering vector is defined: no Debye-like terms
     }
 }

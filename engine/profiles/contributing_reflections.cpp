@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/format.h"
+
 
 namespace korvane {
 
@@ -69,6 +71,76 @@ Contributing_Result Order_Contributing_Reflections(const Point_Grid& grid, int n
     const bool any = std::any_of(res.KR.begin(), res.KR.end(), [&](int kr) { return kr != 0 && kr != max_reflx; });
     if (!any) res.Error = No_Reflection_Error;
     return res;
+}
+
+void List_Ordered_Reflections(int unit, std::span<const Listed_Reflection> rows) {
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const Listed_Reflection& r = rows[k];
+        const int n = static_cast<int>(k) + 1;
+        const auto& v = r.Refs;
+        if (k % 100 == 0) {
+            rt::write(unit, "(a)", r.With_Vectors ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
+                                                  : " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ");
+            rt::write(unit, "(a)", "");
+        }
+        if (r.With_Vectors)
+            rt::write(unit, "(1x,2i4,3x,4i4,i8,6f12.3)", n, r.Code, r.H, r.K, r.L, r.Ivk, r.Phase, v[0], v[1], v[2],
+                      v[3], v[4], v[5]);
+        else
+            rt::write(unit, "(1x,2i4,3x,3i4,i6,6f12.3)", n, r.Code, r.H, r.K, r.L, r.Phase, v[0], v[1], v[2], v[3],
+                      v[4], v[5]);
+    }
+}
+
+void List_Pattern_Points(int unit, int uni, const Point_Grid& grid, float thmax, std::span<const Listed_Point> points,
+                         std::span<const int> KR, int max_reflx) {
+    static constexpr const char* labels[] = {"  2theta  ", " T.O.F. us", "Energy Kev", "  Q-value ", "  S-value "};
+    const std::string label = uni >= 0 && uni <= 4 ? labels[uni] : "";
+    if (grid.Constant_Step)
+        rt::write(unit, "(/,a,f15.6,a,f15.6,a,f11.6,a,a)", " Pattern from ", grid.Thmin, " to", thmax, " in steps of ",
+                  grid.Step, " ", label);
+    else
+        rt::write(unit, "(/,a,f15.6,a,f15.6,a,1x,a)", "Pattern from ", grid.Thmin, " to ", thmax, " in", label);
+    rt::write(unit, "(4a)", "   ", label, "       Ytotal         Backg", "         Ynet      Variance  K11  K21");
+    for (std::size_t i = 0; i < points.size() && i < KR.size(); ++i) {
+        const Listed_Point& p = points[i];
+        rt::write(unit, "(1x,f12.3,3f14.2,f12.3,2i5)", p.X, p.Y, p.Background, p.Y - p.Background, p.Variance,
+                  KR_First(KR[i], max_reflx), KR_Last(KR[i], max_reflx));
+    }
+}
+
+Ordering_Stop Check_Ordered_Reflections(int unit, const Contributing_Result& res, const Ordering_Checks& in,
+                                        int max_reflx) {
+    Ordering_Stop stop;
+    if (res.Error == Overlap_Error) {
+        rt::write(unit, "(a,i3)", " => Excessive peak overlap for pattern ", in.Pattern);
+        rt::write(unit, "(a,i5,a,i5,a)", "    at the ", res.Overlap_Point, "th step there are ", res.Overlap_Count,
+                  " reflections");
+        rt::write(unit, "(a)", " => Solutions: ");
+        rt::write(unit, "(a,f8.3)", "    Decrease the value of *WDT* which is now ", in.Wdt);
+        rt::write(unit, "(a)", "    Perhaps the FWHM parameters give too broad peaks");
+        rt::write(unit, "(a)", "    Change the starting values of FWHM parameters!");
+        rt::write(unit, "(a)", "    The maximun allowed number of reflections contributing");
+        rt::write(unit, "(a,i6)", "    to a single point is: ", in.Max_Overl);
+        return {" Excessive peak overlap! (see *.OUT)", " Excessive peak overlap"};
+    }
+    // The first point that some reflection reaches (neither empty nor excluded).
+    const auto first = std::find_if(res.KR.begin(), res.KR.end(), [&](int kr) { return kr != 0 && kr != max_reflx; });
+    if (first == res.KR.end()) return {"", " NO REFLECTIONS FOUND -> Check your input data"};
+    const int k1 = KR_First(*first, max_reflx);
+    if (in.Uni == 0 && in.Asy1_Refined && k1 >= 1 && k1 <= static_cast<int>(in.Positions.size()) &&
+        in.Positions[static_cast<std::size_t>(k1 - 1)] >= in.AsyLim) {
+        rt::write(unit, "(a)", " => Asymmetry parameters usage invalid !!");
+        return {" Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!",
+                " Asymmetry parameters usage invalid !!"};
+    }
+    for (const Ordering_Checks::Orientation& o : in.Phases) {
+        if (std::fabs(o.Pref1) <= 1.0e-7f && std::fabs(o.Pref2) <= 1.0e-7f && o.Pref2_Refined) {
+            rt::write(unit, "(a)", " => Preferred orientation usage invalid !!");
+            return {" Preferred orientation usage invalid !!", " Preferred orientation usage invalid !!"};
+        }
+    }
+    return stop;
 }
 
 }  // namespace korvane

@@ -2,6 +2,7 @@
 // The run of consecutive reflections (of a list ordered by position) that reach every
 // point of a pattern, packed into one word per point, and the point sweep that
 // prepares each reflection once, before the first point that needs it.
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -56,6 +57,52 @@ Contributing_Result Order_Contributing_Reflections(const Point_Grid& grid, int n
 
 inline int KR_First(int kr, int max_reflx) { return kr % max_reflx; }
 inline int KR_Last(int kr, int max_reflx) { return (kr / max_reflx) % max_reflx; }
+
+// One reflection of the ordered list as the reflection listing shows it.
+struct Listed_Reflection {
+    int Code = 0, H = 0, K = 0, L = 0, Ivk = 0, Phase = 0;
+    bool With_Vectors = false;       // its phase has propagation vectors
+    std::array<float, 6> Refs{};     // the six profile values
+};
+
+// The ordered reflections on the listing unit, a header before every hundred.
+void List_Ordered_Reflections(int unit, std::span<const Listed_Reflection> rows);
+
+// One point as the point listing shows it.
+struct Listed_Point {
+    float X = 0.0f, Y = 0.0f, Background = 0.0f, Variance = 0.0f;
+};
+
+// The points with their runs (decoded from KR) on the listing unit.
+void List_Pattern_Points(int unit, int uni, const Point_Grid& grid, float thmax, std::span<const Listed_Point> points,
+                         std::span<const int> KR, int max_reflx);
+
+// What the checks after the ordering read: the positions of the ordered reflections and,
+// per phase, the preferred-orientation values and whether Pref2 is refined.
+struct Ordering_Checks {
+    int Pattern = 1, Uni = 0;
+    float Wdt = 0.0f;
+    int Max_Overl = 0;
+    std::span<const float> Positions;   // position of reflection k at [k-1]
+    float AsyLim = 0.0f;
+    bool Asy1_Refined = false;          // of phase 1
+    struct Orientation {
+        float Pref1 = 0.0f, Pref2 = 0.0f;
+        bool Pref2_Refined = false;
+    };
+    std::span<const Orientation> Phases;
+};
+
+// The run stops of an ordering: a run-log message (empty: none) and the stop text.
+struct Ordering_Stop {
+    std::string Message, Stop;
+};
+
+// Overlap, no-reflection, asymmetry and preferred-orientation checks in this order;
+// the first one that fails writes its lines on the listing unit and is returned (an
+// empty stop text when every check passes).
+Ordering_Stop Check_Ordered_Reflections(int unit, const Contributing_Result& res, const Ordering_Checks& in,
+                                        int max_reflx);
 
 // Counters of one sweep.
 struct Sweep_Counts {

@@ -565,8 +565,50 @@ void new_kernel_pass() {
     Begin_Structure_Factor_Pass(ICYCLE);   // object shapes of the new cycle
 }
 
+// [eng17b] inputs of the ordering's listings and checks
+std::vector<Listed_Reflection> listed_reflections(int n, int nref) {
+    std::vector<Listed_Reflection> rows(static_cast<std::size_t>(std::max(nref, 0)));
+    for (int r = 0; r < nref; ++r) {
+        const Unpacked_Reflection_Code u = Unpack_Reflection_Code(IREFS(r, n - 1));
+        Listed_Reflection& x = rows[static_cast<std::size_t>(r)];
+        x = {u.vector, u.h, u.k, u.l, IHKL.allocated ? IHKL(r, n - 1) : 0, u.phase, false, {}};
+        x.With_Vectors = u.phase >= 1 && u.phase <= nphase() && phase_of(u.phase).Nvk != 0;
+        for (int c = 0; c < 6; ++c) x.Refs[static_cast<std::size_t>(c)] = REFS(r, c, n - 1);
+    }
+    return rows;
+}
+std::vector<Listed_Point> listed_points(int n, int npts) {
+    std::vector<Listed_Point> pts(static_cast<std::size_t>(std::max(npts, 0)));
+    for (int i = 0; i < npts; ++i)
+        pts[static_cast<std::size_t>(i)] = {TXV(i, n - 1), Y(i, n - 1), BK.allocated ? BK(i, n - 1) : 0.0f,
+                                            VAR.allocated ? VAR(i, n - 1) : 0.0f};
+    return pts;
+}
+Ordering_Checks ordering_checks(int n, int nref) {
+    thread_local std::vector<float> positions;
+    thread_local std::vector<Ordering_Checks::Orientation> phases;
+    positions.assign(static_cast<std::size_t>(std::max(nref, 0)), 0.0f);
+    for (int r = 0; r < nref; ++r) positions[static_cast<std::size_t>(r)] = REFS(r, 1, n - 1);
+    phases.assign(static_cast<std::size_t>(nphase()), {});
+    constexpr int pref1 = 12, pref2 = 13;   // slots of Pref1 and Pref2
+    for (int k = 1; k <= nphase(); ++k)
+        phases[static_cast<std::size_t>(k - 1)] = {slots_of(k, n).Value[pref1 - 1], slots_of(k, n).Value[pref2 - 1],
+                                                   numbers_of(k, n)[pref2 - 1] != 0};
+    Ordering_Checks c;
+    c.Pattern = n;
+    c.Uni = pattern_of(n).Uni;
+    c.Wdt = pattern_of(n).Wdt;
+    c.Max_Overl = MaxOVERL;
+    c.Positions = positions;
+    c.AsyLim = pattern_of(n).AsyLim;
+    c.Asy1_Refined = nphase() >= 1 && numbers_of(1, n)[slot::Asy1 - 1] != 0;
+    c.Phases = phases;
+    return c;
+}
+
 void order_reflections(int n, int npts) {
     Pattern_Work& w = work_of(n);
+    Write_Message_Value(" Ordering reflections contributing to each point for pattern:", n, 0.0f, 1);  // [eng17b]
     refresh_pattern_inputs(n);
     new_kernel_pass();
     // Positions and widths at the current values, then the list in position order.
@@ -586,6 +628,7 @@ void order_reflections(int n, int npts) {
     }
     Ordering_Pass = false;
     Sort_Reflections_By_Position(n, MaxREFLX, 1000);
+    if (pattern_of(n).Ls3 != 0) List_Ordered_Reflections(out_unit, listed_reflections(n, w.nref));  // [eng17b]
     std::vector<Peak_Range> ranges(static_cast<std::size_t>(w.nref));
     for (int r = 0; r < w.nref && w.tof; ++r) {
         const int k = Unpack_Reflection_Code(IREFS(r, n - 1)).phase;
@@ -625,14 +668,12 @@ void order_reflections(int n, int npts) {
     grid.Step = p.Step;
     grid.TXV = column(TXV, n, npts);
     const Contributing_Result res = Order_Contributing_Reflections(grid, npts, ranges, w.excluded, MaxREFLX, MaxOVERL);
-    if (res.Error == Overlap_Error) {
-        rt::write(out_unit, "(a,i8,a,i6)", " => Too many overlapping reflections at point:", res.Overlap_Point,
-                  " Number:", res.Overlap_Count);
-        Write_Message_Value(" => Too many overlapping reflections at point:", res.Overlap_Point, 0.0f, 1);
-        Stop_Warning(" Too many overlapping reflections: increase MaxOVERL in korvane.dim ", 1);
-        return;
-    }
     for (int i = 0; i < npts && i < static_cast<int>(res.KR.size()); ++i) KR(i, n - 1) = res.KR[static_cast<std::size_t>(i)];
+    // [eng17b] point listing, then the overlap, no-reflection, asymmetry and orientation checks
+    if (p.Ls2 == 1) List_Pattern_Points(out_unit, p.Uni, grid, p.Thmax, listed_points(n, npts), res.KR, MaxREFLX);
+    const Ordering_Stop stop = Check_Ordered_Reflections(out_unit, res, ordering_checks(n, w.nref), MaxREFLX);
+    if (!stop.Message.empty()) Write_Message(stop.Message);
+    if (!stop.Stop.empty()) Stop_Warning(stop.Stop, 1);
 }
 
 Cycle_Background_Input background_input(int n) {

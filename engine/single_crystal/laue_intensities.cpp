@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "cycles/cycle_state.h"
 #include "cycles/normal_equations.h"
 #include "data/reflection_lists.h"
 #include "single_crystal/extinction_correction.h"
@@ -24,6 +25,7 @@
 #include "state/run_warnings.h"
 #include "structure_factors/magnetic_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
+#include "structure_factors/oriented_objects.h"
 
 namespace korvane {
 
@@ -167,6 +169,14 @@ void ensure_factor_room(int c) {
     f.Allocated = true;
 }
 
+// The kernels' caches (moments, positions of symmetry modes, oriented shapes) are built
+// again from this cycle's parameters.
+void rebuild_kernel_caches() {
+    Magnetic_Setup_Done.fill(0);
+    Mode_Positions_Done.fill(0);
+    Object_Form_Cycle = ICYCLE;
+}
+
 int first_atom_of(int k) {
     int first = 0;
     for (int w = 1; w < k; ++w) first += Phase_Records[static_cast<std::size_t>(w - 1)].Nat;
@@ -215,6 +225,7 @@ void Laue_SF_Hub(int pattern, int row, int phase, int nsym, int nat, int first_a
 }
 
 void Calc_Laue_Intensities(int pattern, int npar) {
+    rebuild_kernel_caches();
     const int n = pattern, p = n - 1;
     npar = std::clamp(npar, 0, static_cast<int>(DERIV.data.size()));
     std::span<float> deriv(DERIV.data.data(), static_cast<std::size_t>(npar));
@@ -313,6 +324,7 @@ void Calc_Laue_Intensities(int pattern, int npar) {
 }
 
 void Calc_Laue_Intensities_Domains(int pattern, int npar) {
+    rebuild_kernel_caches();
     const int n = pattern, p = n - 1;
     npar = std::clamp(npar, 0, static_cast<int>(DERIV.data.size()));
     std::span<float> deriv(DERIV.data.data(), static_cast<std::size_t>(npar));

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "cycles/cycle_state.h"
+#include "report/setup_phase_notes.h"
+#include "runtime/format.h"
 #include "cycles/normal_equations.h"
 #include "data/integrated_intensity_file.h"
 #include "data/reflection_lists.h"
@@ -21,7 +23,10 @@
 #include "state/run_flags.h"
 #include "state/run_log.h"
 #include "state/run_warnings.h"
+#include "state/atom_records.h"
+#include "structure_factors/conical_kernel.h"
 #include "structure_factors/flipping_ratio.h"
+#include "structure_factors/magnetic_kernel.h"
 #include "structure_factors/nuc_mag_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
 #include "structure_factors/oriented_objects.h"
@@ -268,13 +273,36 @@ void add_population_derivative(float number, float v) {
     if (n >= 1 && n <= static_cast<int>(DERIV.data.size())) DERIV.data[static_cast<std::size_t>(n - 1)] += v;
 }
 
-// Nuclear and magnetic kernels of a magnetic space group (type -6 or symmetry code 2):
-// one call without domains; with a domain set one call per domain, the nuclear part of
-// the last call and the magnetic parts weighted by the populations. Population
-// derivatives (the last domain dependent) only when asked.
+// One call of a kernel whose derivatives enter DERIV with a weight: the intensity of a
+// domain counts by its population, and so do its derivatives.
 template <class Kernel>
-void nuclear_magnetic(const Kernel& kernel, const Phase_Record& ph, float& nuclear, float& magnetic,
-                      bool population_derivatives) {
+void weighted(const Kernel& kernel, float weight) {
+    thread_local std::vector<float> before;
+    before.assign(DERIV.data.begin(), DERIV.data.end());
+    kernel();
+    for (std::size_t j = 0; j < before.size(); ++j)
+        DERIV.data[j] = before[j] + weight * (DERIV.data[j] - before[j]);
+}
+
+// In the first cycle, with the output code Hkl 10, a reflection of a phase with magnetic
+// domains leaves its vector, M and the domain intensities (then those of the chirality
+// partners) on the magnetic-domain file.
+void list_domain_contributions(int pattern, const odx::Vec3& h, float M, std::span<const float> I,
+                               std::span<const float> J) {
+    if (ICYCLE != 1 || Pattern_Records[static_cast<std::size_t>(pattern - 1)].Hkl != 10) return;
+    std::vector<float> v{h[0], h[1], h[2], M};
+    v.insert(v.end(), I.begin(), I.end());
+    v.insert(v.end(), J.begin(), J.end());
+    rt::write(Magnetic_Domain_Unit, "(3f7.2,48f10.4)", v);
+}
+
+// Nuclear and magnetic kernels of a magnetic space group (type -6 or symmetry code 2):
+// one call without domains; with a domain set the magnetic parts of the domains
+// weighted by their populations and the nuclear part of the last domain, each with its
+// own derivatives. Population derivatives (the last domain dependent) only when asked.
+template <class Kernel>
+void nuclear_magnetic(const Kernel& kernel, const Phase_Record& ph, int pattern, const odx::Vec3& h, float& nuclear,
+                      float& magnetic, bool population_derivatives) {
     const Magnetic_Domain_Set* set = domain_set_of(ph);
     if (set == nullptr || set->Domain_Count < 1) {
         kernel(Magnetic_Domain{}, nuclear, magnetic);
@@ -285,25 +313,103 @@ void nuclear_magnetic(const Kernel& kernel, const Phase_Record& ph, float& nucle
     magnetic = 0.0f;
     for (int d = 0; d < nd; ++d) {
         const auto u = static_cast<std::size_t>(d);
+        const float population = set->Population[u][0];
         Magnetic_Domain dom;
         dom.T = &set->Rotation[u];
         dom.Shift = set->MAGDOMT ? &set->Translation[u] : nullptr;
         dom.Mode = set->Twin ? 'T' : 'N';
         float m = 0.0f;
-        kernel(dom, nuclear, m);
+        if (d + 1 < nd) {
+            dom.Magnetic_Only = true;
+            weighted([&] { float n = 0.0f; kernel(dom, n, m); }, population);
+        } else {
+            // The whole last domain, then its magnetic derivatives brought to its population.
+            weighted([&] { kernel(dom, nuclear, m); }, 1.0f);
+            dom.Magnetic_Only = true;
+            weighted([&] { float n = 0.0f, m2 = 0.0f; kernel(dom, n, m2); }, population - 1.0f);
+        }
         I[u] = m;
-        magnetic += set->Population[u][0] * m;
+        magnetic += population * m;
     }
+    list_domain_contributions(pattern, h, magnetic, std::span<const float>(I.data(), static_cast<std::size_t>(nd)), {});
     if (population_derivatives)
         for (int d = 0; d + 1 < nd; ++d)
             add_population_derivative(set->Parameter_Number[static_cast<std::size_t>(d)][0],
                                       I[static_cast<std::size_t>(d)] - I[static_cast<std::size_t>(nd - 1)]);
 }
 
+// Magnetic atoms of a phase (N_t 1 or 3).
+int magnetic_atoms(int nat, int first_atom) {
+    int n = 0;
+    for (int j = 0; j < nat && first_atom + j < NATS; ++j) {
+        const int t = Atom_Records[static_cast<std::size_t>(first_atom + j)].N_t;
+        n += t == 1 || t == 3;
+    }
+    return n;
+}
+
+template <class Kernel>
+float weighted_call(const Kernel& kernel, const Magnetic_Domain& dom, bool chiral, float weight) {
+    float v = 0.0f;
+    weighted([&] { kernel(dom, chiral, v); }, weight);
+    return v;
+}
+
+// Magnetic intensity of a phase summed over its magnetic domains (with their chirality
+// partners), or mixed with its chirality partner by Chir_frac when it has no domains;
+// the derivatives by the populations (the last domain dependent) and by Chir_frac.
+// kernel(domain, chiral, value); translations are passed only when shifts applies.
+template <class Kernel>
+float magnetic_domain_sum(const Kernel& kernel, const Phase_Record& ph, int pattern, int phase, const odx::Vec3& h,
+                          bool shifts) {
+    const Magnetic_Domain_Set* set = domain_set_of(ph);
+    if (set == nullptr || set->Domain_Count < 1) {
+        if (!ph.Chiral_Flag) return weighted_call(kernel, Magnetic_Domain{}, false, 1.0f);
+        const float v = slot_value(phase, pattern, Slot_Chir_Frac);
+        const float S = weighted_call(kernel, Magnetic_Domain{}, false, 1.0f - v);
+        const float U = weighted_call(kernel, Magnetic_Domain{}, true, v);
+        add_population_derivative(static_cast<float>(slot_number(phase, pattern, Slot_Chir_Frac)), U - S);
+        return (1.0f - v) * S + v * U;
+    }
+    const int nd = std::min(set->Domain_Count, Max_Domains);
+    const bool chiral = set->Two_Populations;
+    std::array<float, Max_Domains> I{}, J{};
+    float M = 0.0f;
+    for (int d = 0; d < nd; ++d) {
+        const auto u = static_cast<std::size_t>(d);
+        Magnetic_Domain dom;
+        dom.T = &set->Rotation[u];
+        dom.Shift = shifts && set->MAGDOMT ? &set->Translation[u] : nullptr;
+        dom.Mode = set->Twin ? 'T' : 'N';
+        I[u] = weighted_call(kernel, dom, false, set->Population[u][0]);
+        M += set->Population[u][0] * I[u];
+        if (chiral) {
+            J[u] = weighted_call(kernel, dom, true, set->Population[u][1]);
+            M += set->Population[u][1] * J[u];
+        }
+    }
+    const auto n = static_cast<std::size_t>(nd);
+    list_domain_contributions(pattern, h, M, std::span<const float>(I.data(), n),
+                              std::span<const float>(J.data(), chiral ? n : 0));
+    const auto last = static_cast<std::size_t>(nd - 1);
+    if (!chiral) {
+        for (int d = 0; d + 1 < nd; ++d)
+            add_population_derivative(set->Parameter_Number[static_cast<std::size_t>(d)][0],
+                                      I[static_cast<std::size_t>(d)] - I[last]);
+    } else {
+        for (int d = 0; d < nd; ++d) {
+            const auto u = static_cast<std::size_t>(d);
+            add_population_derivative(set->Parameter_Number[u][0], I[u] - J[last]);
+            add_population_derivative(set->Parameter_Number[u][1], J[u] - J[last]);
+        }
+    }
+    return M;
+}
+
 }  // namespace
 
 void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int first_atom, int cen,
-                        const std::array<int, 3>& /*hkl*/, const odx::Vec3& h, float s2, float& out) {
+                        const std::array<int, 3>& hkl, const odx::Vec3& h, float s2, float& out) {
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
     if (std::abs(ph.Jbt) == 10 && SX_Flipping_Ratios(pattern, phase)) {
         Flipping_Ratio_SF(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, out);
@@ -315,11 +421,15 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
             [&](const Magnetic_Domain& d, float& n1, float& m1) {
                 Nuc_Mag_SF_Isy2_Deriv(pattern, row, phase, nat, first_atom, cen, h, s2, n1, m1, d);
             },
-            ph, nu, m, false);
+            ph, pattern, h, nu, m, false);
         out = nu + m;
         store_magnetic_part(pattern, row, m);
         return;
     }
+    // Moments given by their components (or in spherical form): the magnetic kernel.
+    const auto direct_moments = [&](const Magnetic_Domain& d, bool chiral, float& v) {
+        Magnetic_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, v, chiral, -1, d);
+    };
     switch (ph.Jbt) {
         case 0:
             Nuclear_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, out);
@@ -335,9 +445,44 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
                 [&](const Magnetic_Domain& d, float& n1, float& m1) {
                     Nuc_Mag_SF_Deriv(pattern, row, phase, nat, first_atom, cen, h, s2, n1, m1, d);
                 },
-                ph, nu, m, true);
+                ph, pattern, h, nu, m, true);
             out = nu + m;
             store_magnetic_part(pattern, row, m);
+            break;
+        }
+        case 1:
+        case -1:
+            // Helical (Hel 2) and basis-function (Isy -2) moments have no kernel over the
+            // run state yet: such phases are left as they are.
+            if (ph.Hel == 2 || ph.Isy == -2) break;
+            out = magnetic_domain_sum(direct_moments, ph, pattern, phase, h, true);
+            store_magnetic_part(pattern, row, out);
+            break;
+        case 5:
+        case -5:
+            Magnetic_SF_Conical_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, hkl, h, s2, out);
+            store_magnetic_part(pattern, row, out);
+            break;
+        case 10:
+        case -10: {
+            const int t = row - 1, p = pattern - 1;
+            const bool in_rows = t >= 0 && t < IHKL.n1;
+            const int ivk = IHKL.allocated && in_rows ? IHKL(t, p) : 0;
+            if (ph.Isy == -2 || (ivk != 0 && ph.Hel == 2)) break;
+            if (ivk != 0) {
+                out = magnetic_domain_sum(direct_moments, ph, pattern, phase, h, true);
+                store_magnetic_part(pattern, row, out);
+                break;
+            }
+            const int icod = ICOD.allocated && t >= 0 && t < ICOD.n1 ? ICOD(t, p) : 0;
+            const int iww = IWW.allocated && t >= 0 && t < IWW.n1 ? IWW(t, p) : 0;
+            float nu = 0.0f, m = 0.0f;
+            if (icod >= 1 || iww >= 1) Nuclear_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, nu);
+            if ((magnetic_atoms(nat, first_atom) >= 1 && ph.Nvk == 0) || ph.Magnetic_Group_Block) {
+                m = magnetic_domain_sum(direct_moments, ph, pattern, phase, h, true);
+                store_magnetic_part(pattern, row, m);
+            }
+            out = nu + m;
             break;
         }
         case 4:

@@ -195,17 +195,32 @@ void Magnetic_SF_Kernel(const Magnetic_Phase& phase, const odx::Vec3& H, float s
             }
         };
         odx::Vec3 dX{}, dY{};
-        for (int j = 0; j < 3; ++j) {
+        std::array<odx::Vec3, 3> cX{}, cY{};   // by the coordinates the kernel sees
+        for (int j = 0; j < 3; ++j)
             for (int u = 0; u < 3; ++u) {
                 float x = 0.0f, y = 0.0f;
                 for (int v = 0; v < 3; ++v) {
                     x += -w * static_cast<float>(ic) * t.Aj[j][u][v] * at.R[v] + sp * t.Bj[j][u][v] * at.I[v];
                     y += w * t.Bj[j][u][v] * at.R[v] + sp * t.Aj[j][u][v] * at.I[v];
                 }
-                dX[u] = Two_Pi * p * x;
-                dY[u] = Two_Pi * p * y;
+                cX[j][u] = Two_Pi * p * x;
+                cY[j][u] = Two_Pi * p * y;
             }
-            add(j + 1, dX, dY);
+        for (int c = 0; c < 3; ++c) {
+            // Chain rule through x' = T x + t: d/dx_c = sum_j T(j, c) d/dx'_j.
+            for (int u = 0; u < 3; ++u) {
+                if (phase.Transformed_Positions) {
+                    dX[u] = dY[u] = 0.0f;
+                    for (int j = 0; j < 3; ++j) {
+                        dX[u] += phase.Position_Transform[j][c] * cX[j][u];
+                        dY[u] += phase.Position_Transform[j][c] * cY[j][u];
+                    }
+                } else {
+                    dX[u] = cX[c][u];
+                    dY[u] = cY[c][u];
+                }
+            }
+            add(c + 1, dX, dY);
         }
         for (int u = 0; u < 3; ++u) {
             dX[u] = -s2 * p * t.Xs[u];
@@ -266,7 +281,8 @@ void Magnetic_SF_Kernel(const Magnetic_Phase& phase, const odx::Vec3& H, float s
 namespace korvane {
 
 void Magnetic_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
-                       const odx::Vec3& H, float s2, float& value, bool mirror, int ivk) {
+                       const odx::Vec3& H, float s2, float& value, bool mirror, int ivk,
+                       const Magnetic_Domain& domain) {
     const Phase_Record& ph = Phase_Records[phase - 1];
     const Pattern_Record& pr = Pattern_Records[pattern - 1];
     const auto& cell = ph.Pattern[pattern - 1].Phase_Pattern_Cell;
@@ -302,14 +318,31 @@ void Magnetic_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat
                                   ? ph.Time_Reversal_Symbols[nsym] : 1;
     mp.Matrices.assign(std::max(ph.MagMat, 0), {});
     mp.Shifts.assign(std::max(ph.MagMat, 0), {});
+    const bool take_q = domain.T != nullptr && (domain.Mode == 'T' || domain.Mode == 't');
+    const bool turn_moments = domain.T != nullptr && !take_q;
+    const bool shift = domain.T != nullptr && domain.Shift != nullptr;
     for (int s = 0; s < ph.MagMat && s < NMAGM; ++s) {
         mp.Matrices[s].resize(nops);
         mp.Shifts[s].resize(nops);
         for (int g = 0; g < nops; ++g) {
             mp.Matrices[s][g] = Magnetic_Matrix(ph.Magnetic_Matrix_Index[s][g]);
+            if (turn_moments) {
+                // The domain turns the moment before the operator does: M T.
+                const Mat3f M = mp.Matrices[s][g];
+                for (int i = 0; i < 3; ++i)
+                    for (int l = 0; l < 3; ++l) {
+                        float x = 0.0f;
+                        for (int r = 0; r < 3; ++r) x += M[i][r] * static_cast<float>((*domain.T)[r][l]);
+                        mp.Matrices[s][g][i][l] = x;
+                    }
+            }
             mp.Shifts[s][g] = ph.Magnetic_Matrix_Phase[s][g];
         }
     }
+    mp.Transformed_Positions = shift;
+    if (shift)
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) mp.Position_Transform[r][c] = static_cast<float>((*domain.T)[r][c]);
     mp.Nvk = ph.Nvk;
     mp.Negative_Nvk = ph.Minus_K_Flag == "Y";
     mp.K_Equivalent.assign(K_Equivalent_Flags[phase - 1].begin(),
@@ -328,6 +361,10 @@ void Magnetic_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat
         const auto& v = ar.Atom_Parameter_Table;
         Magnetic_Atom& a = mp.Atoms[j - 1];
         a.x = {v[0], v[1], v[2]};
+        if (shift)
+            for (int r = 0; r < 3; ++r)
+                a.x[r] = static_cast<float>((*domain.T)[r][0]) * v[0] + static_cast<float>((*domain.T)[r][1]) * v[1] +
+                         static_cast<float>((*domain.T)[r][2]) * v[2] + (*domain.Shift)[r];
         a.Biso = v[3];
         a.Occ = v[4];
         a.MagPh = v[11];
@@ -353,7 +390,12 @@ void Magnetic_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat
     if (ivk < 0) ivk = IHKL.allocated ? IHKL(reflection - 1, pattern - 1) : 0;
     Magnetic_SF_Result res;
     std::span<float> d(DERIV.data.data(), DERIV.data.size());
-    Magnetic_SF_Kernel(mp, H, s2, ivk, mirror, res, d);
+    odx::Vec3 Q = H;
+    if (take_q)
+        for (int j = 0; j < 3; ++j)
+            Q[j] = H[0] * static_cast<float>((*domain.T)[0][j]) + H[1] * static_cast<float>((*domain.T)[1][j]) +
+                   H[2] * static_cast<float>((*domain.T)[2][j]);
+    Magnetic_SF_Kernel(mp, Q, s2, ivk, mirror, res, d);
     if (Mhv.allocated)
         for (int u = 0; u < 3; ++u) Mhv(u, reflection - 1) = std::bit_cast<double>(res.Mhv[u]);
     value = res.Value;

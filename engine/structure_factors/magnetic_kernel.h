@@ -58,6 +58,10 @@ struct Magnetic_Phase {
     bool Derivatives = false;
     bool Spherical = false;                // Jbt < 0
     bool Helical = false;                  // w = 1/2 always, operators never doubled
+    // Positions x of the atoms already replaced by T x + t of a magnetic domain: the
+    // coordinate derivatives are carried back to x through T.
+    bool Transformed_Positions = false;
+    Mat3f Position_Transform{};
     std::vector<Magnetic_Atom> Atoms;
 };
 
@@ -102,9 +106,21 @@ struct Moment_Cache_Entry {
 };
 inline std::array<Moment_Cache_Entry, NATS> Moment_Cache{};
 
+// A magnetic (or twin) domain seen by a kernel: rotation T, optional translation t and
+// the mode. Mode 'T' takes the reflection through T (Q = H T); any other mode turns the
+// moments (M T). With a translation every position x becomes T x + t.
+struct Magnetic_Domain {
+    const odx::Mat3i* T = nullptr;
+    const odx::Vec3* Shift = nullptr;
+    char Mode = 'N';
+    bool Magnetic_Only = false;   // nuclear-and-magnetic kernels: leave the nuclear part out
+};
+
 // The engine form over the run state: prepares the phase once per cycle, writes Mhv
-// of the reflection (three complex values) and adds to DERIV. ivk < 0: from IHKL.
+// of the reflection (three complex values) and adds to DERIV. ivk < 0: from IHKL;
+// mirror: the chirality partner (imaginary moments reversed).
 void Magnetic_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
-                       const odx::Vec3& H, float s2, float& value, bool mirror = false, int ivk = -1);
+                       const odx::Vec3& H, float s2, float& value, bool mirror = false, int ivk = -1,
+                       const Magnetic_Domain& domain = {});
 
 }  // namespace korvane

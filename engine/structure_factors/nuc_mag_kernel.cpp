@@ -352,7 +352,7 @@ void run(int pattern, int reflection, int phase, int nat, int first, int cen, co
     np.Lengths = {cell[0], cell[1], cell[2]};
     np.Cosines = {std::cos(cell[3] * Deg), std::cos(cell[4] * Deg), std::cos(cell[5] * Deg)};
     np.Ivk = ivk;
-    np.Nuclear = (ivk == 0 || ivk == 2) && !ph.MAG_ONLY;
+    np.Nuclear = (ivk == 0 || ivk == 2) && !ph.MAG_ONLY && !domain.Magnetic_Only;
     // Integrated intensities of a file (not flipping ratios) take |F|^2 of the reflection
     // itself; powder lists the average over the reflection and its Friedel mate.
     np.Exact_Intensity = std::abs(pp.Irf) == 4 &&

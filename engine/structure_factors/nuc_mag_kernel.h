@@ -77,11 +77,6 @@ inline std::array<Mode_Moment, NATS> Mode_Moments{};
 
 // Optional domain arguments of the engine forms: the matrix T (rows), the shift and
 // the mode character ("T" transforms the indices, otherwise positions and matrices).
-struct Magnetic_Domain {
-    const odx::Mat3i* T = nullptr;
-    const odx::Vec3* Shift = nullptr;
-    char Mode = 'N';
-};
 
 // Phase type -6 over the run state: writes ASFA, BSFA, FHASEN (nuclear part), Mhv and
 // adds to DERIV; result 1 nuclear, result 2 magnetic.

@@ -489,15 +489,16 @@ TEST_F(RefinementTest, ProfileMatchingOfTheFluoroapatitePatternFitsBetterThanIts
 TEST_F(RefinementTest, ASingularMatrixEndsTheRunAndLeavesTheControlFile) {
     copy("garnet.raw");
     std::string s = example("garnet.pcr");
-    // An asymmetry parameter refined while the asymmetry is off (AsyLim 0): no derivative.
+    // A second asymmetry parameter refined while the asymmetry is off (AsyLim 0): no
+    // derivative (a refined first one stops the run before the cycle).
     replace_once(s, "0.0000  0.0000  160.00", "0.0000  0.0000    0.00");
-    replace_once(s, "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00100  0.00100\n     0.00     0.00     0.00",
-                 "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00100  0.00100\n     0.00     0.00   211.00");
+    replace_once(s, "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00100  0.00100\n     0.00     0.00     0.00     0.00",
+                 "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00100  0.00100\n     0.00     0.00     0.00   211.00");
     replace_once(s, "   20    !Number", "   21    !Number");
     write("garnet.pcr", s);
     ASSERT_EQ(run({"garnet", "garnet.raw"}), 0);
     EXPECT_NE(screen_.find("Singular Matrix!!"), std::string::npos) << screen_;
-    EXPECT_NE(file("garnet.out").find(" ==> Singular matrix!!, problem with parameter no.:   21 ->Asym1_ph1_pat1"),
+    EXPECT_NE(file("garnet.out").find(" ==> Singular matrix!!, problem with parameter no.:   21 ->Asym2_ph1_pat1"),
               std::string::npos);
     EXPECT_EQ(file("garnet.pcr"), s);
     EXPECT_NE(file("garnet.out").find("SYMBOLIC NAMES AND INITIAL VALUES OF PARAMETERS TO BE VARIED:"), std::string::npos);

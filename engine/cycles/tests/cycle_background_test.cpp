@@ -101,6 +101,11 @@ TEST(CycleBackground, AnalyticModels) {
         {"inverse powers", -3, 0, {{10, 40}, {11, 400}, {12, 8000}}, 20.0f, 2 + 1 + 1},
         {"Debye-like term", -1, 3, {{1, 0}, {13, 4}, {19, 2}}, 20.0f,
          static_cast<float>(4 * std::sin(40.0) / 40.0)},
+        // An S = 1/d abscissa: Q = 2 pi S, the same scattering vector as a Q pattern at 2 pi x.
+        {"Debye-like term on S", -1, 4, {{1, 0}, {13, 4}, {19, 2}}, 20.0f,
+         static_cast<float>(4 * std::sin(2 * pi * 20 * 2) / (2 * pi * 20 * 2))},
+        {"Debye-like term on S, short distance", -1, 4, {{1, 0}, {13, 3}, {19, 0.05f}}, 12.5f,
+         static_cast<float>(3 * std::sin(2 * pi * 12.5 * 0.05f) / (2 * pi * 12.5 * 0.05f))},
     };
     for (const Case& c : cases) {
         Pattern p(10.0f, 0.5f, 41, c.code);

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
+
+#include "runtime/channels.h"
 
 namespace korvane {
 namespace {
@@ -115,6 +120,122 @@ TEST(PointSweep, PreparesEachReflectionOnceBeforeItsFirstPointAndSumsOnlyItsRun)
     Sweep_Pattern(std::span<const int>(res.KR), MaxREFLX, true, [](int) {},
                   [&](int, int n1, int) { empty_calls += n1 == 0; });
     EXPECT_EQ(empty_calls, 12);
+}
+
+constexpr int List_Unit = 41;
+
+// Runs body with the listing unit open on a file and returns what it wrote.
+template <class Body>
+std::string listing(Body body) {
+    EXPECT_TRUE(rt::open_write(List_Unit, "ordering.out").ok());
+    body();
+    rt::close(List_Unit);
+    std::ifstream in("ordering.out");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(OrderingListings, ReflectionListHasAHeaderBeforeEveryHundredAndAVectorLayoutOfItsOwn) {
+    std::vector<Listed_Reflection> rows(250);
+    for (int k = 0; k < 250; ++k) rows[static_cast<std::size_t>(k)] = {0, 1, -2, k % 7, 0, 1, false, {0.123f, 10.0f + k, 0, 1.5f, 0, 0}};
+    const std::string all = listing([&] { List_Ordered_Reflections(List_Unit, rows); });
+    const std::string header = " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   \n\n";
+    std::size_t count = 0;
+    for (std::size_t at = all.find(header); at != std::string::npos; at = all.find(header, at + 1)) ++count;
+    EXPECT_EQ(count, 3u);   // before reflections 1, 101 and 201
+    EXPECT_NE(all.find(header + "    1   0      1  -2   0     1       0.123      10.000       0.000       1.500       0.000       0.000\n"),
+              std::string::npos) << all;
+    EXPECT_NE(all.find("\n  101   0      1  -2   2     1       0.123     110.000"), std::string::npos);
+    const std::vector<Listed_Reflection> mag = {{0, 1, 0, 0, 2, 3, true, {0.05f, 35.25f, 0, 2.0f, 0, 0}}};
+    EXPECT_EQ(listing([&] { List_Ordered_Reflections(List_Unit, mag); }),
+              " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF \n\n"
+              "    1   0      1   0   0   2       3       0.050      35.250       0.000       2.000       0.000       0.000\n");
+}
+
+TEST(OrderingListings, PointListShowsEachPointWithItsRun) {
+    const std::vector<Peak_Range> ranges = {CW_Peak_Range(10.1f, 0.1f, 0.1f, 1.0f, 0.0f)};
+    const auto res = Order_Contributing_Reflections(grid21(), 3, ranges, {}, MaxREFLX, 10);
+    const std::vector<Listed_Point> pts = {{10.0f, 120.5f, 20.25f, 4.0f}, {10.1f, 300.0f, 20.0f, 9.5f}, {10.2f, 50.0f, 19.0f, 2.0f}};
+    EXPECT_EQ(listing([&] { List_Pattern_Points(List_Unit, 0, grid21(), 12.0f, pts, res.KR, MaxREFLX); }),
+              "\n Pattern from       10.000000 to      12.000000 in steps of    0.100000   2theta  \n"
+              "     2theta         Ytotal         Backg         Ynet      Variance  K11  K21\n"
+              "       10.000        120.50         20.25        100.25       4.000    1    1\n"
+              "       10.100        300.00         20.00        280.00       9.500    1    1\n"
+              "       10.200         50.00         19.00         31.00       2.000    1    1\n");
+    Point_Grid g;
+    g.Constant_Step = false;
+    g.Thmin = 1000.0f;
+    const std::string tof = listing([&] { List_Pattern_Points(List_Unit, 1, g, 9000.0f, {}, {}, MaxREFLX); });
+    EXPECT_EQ(tof, "\nPattern from     1000.000000 to     9000.000000 in  T.O.F. us\n"
+                   "    T.O.F. us       Ytotal         Backg         Ynet      Variance  K11  K21\n");
+}
+
+TEST(OrderingChecks, EachFailureStopsWithItsOwnTexts) {
+    const std::vector<float> positions = {10.6f, 11.1f};
+    std::vector<Ordering_Checks::Orientation> phases = {{0.0f, 0.5f, true}};
+    Ordering_Checks in;
+    in.Pattern = 2;
+    in.Wdt = 3.0f;
+    in.Max_Overl = 1;
+    in.Positions = positions;
+    in.AsyLim = 30.0f;
+    in.Phases = phases;
+    const std::vector<Peak_Range> two = {CW_Peak_Range(10.6f, 0.1f, 0.1f, 3.0f, 0.0f),
+                                         CW_Peak_Range(11.1f, 0.1f, 0.1f, 4.0f, 0.0f)};
+    Ordering_Stop stop;
+    const auto over = Order_Contributing_Reflections(grid21(), 21, two, {}, MaxREFLX, 1);
+    EXPECT_EQ(listing([&] { stop = Check_Ordered_Reflections(List_Unit, over, in, MaxREFLX); }),
+              " => Excessive peak overlap for pattern   2\n"
+              "    at the     8th step there are     2 reflections\n"
+              " => Solutions: \n"
+              "    Decrease the value of *WDT* which is now    3.000\n"
+              "    Perhaps the FWHM parameters give too broad peaks\n"
+              "    Change the starting values of FWHM parameters!\n"
+              "    The maximun allowed number of reflections contributing\n"
+              "    to a single point is:      1\n");
+    EXPECT_EQ(stop.Message, " Excessive peak overlap! (see *.OUT)");
+    EXPECT_EQ(stop.Stop, " Excessive peak overlap");
+
+    in.Max_Overl = 10;
+    const auto fine = Order_Contributing_Reflections(grid21(), 21, two, {}, MaxREFLX, 10);
+    struct Case {
+        const char* name;
+        Contributing_Result res;
+        int uni;
+        float asylim;
+        bool asy_refined;
+        Ordering_Checks::Orientation po;
+        const char* message;
+        const char* stop;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {"no reflection", Order_Contributing_Reflections(grid21(), 21, {}, {}, MaxREFLX, 10), 0, 30, true,
+         {1, 0, false}, "", " NO REFLECTIONS FOUND -> Check your input data", ""},
+        {"every point excluded", Order_Contributing_Reflections(grid21(), 21, two, std::vector<Excluded_Region>{{9.0f, 13.0f}}, MaxREFLX, 10),
+         0, 30, false, {1, 0, false}, "", " NO REFLECTIONS FOUND -> Check your input data", ""},
+        {"asymmetry beyond its limit", fine, 0, 10.5f, true, {1, 0, false},
+         " Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!", " Asymmetry parameters usage invalid !!",
+         " => Asymmetry parameters usage invalid !!\n"},
+        {"asymmetry limit not reached", fine, 0, 10.7f, true, {1, 0, false}, "", "", ""},
+        {"asymmetry not refined", fine, 0, 10.5f, false, {1, 0, false}, "", "", ""},
+        {"asymmetry in time of flight", fine, 1, 10.5f, true, {1, 0, false}, "", "", ""},
+        {"orientation refined from zero", fine, 0, 30, false, {0, 0, true}, " Preferred orientation usage invalid !!",
+         " Preferred orientation usage invalid !!", " => Preferred orientation usage invalid !!\n"},
+        {"orientation refined from a value", fine, 0, 30, false, {0, 0.1f, true}, "", "", ""},
+        {"orientation zero, not refined", fine, 0, 30, false, {0, 0, false}, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        in.Uni = c.uni;
+        in.AsyLim = c.asylim;
+        in.Asy1_Refined = c.asy_refined;
+        phases = {{1.0f, 0.0f, false}, c.po};
+        in.Phases = phases;
+        EXPECT_EQ(listing([&] { stop = Check_Ordered_Reflections(List_Unit, c.res, in, MaxREFLX); }), c.listed) << c.name;
+        EXPECT_EQ(stop.Message, c.message) << c.name;
+        EXPECT_EQ(stop.Stop, c.stop) << c.name;
+    }
 }
 
 }  // namespace

@@ -159,5 +159,57 @@ TEST_F(SXPhaseIntensity, SymmetryCodeTwoSumsItsDomainsWithoutPopulationDerivativ
     EXPECT_EQ(DERIV[0], 0.0f);
 }
 
+// With domains the moment and position derivatives follow the populations: the
+// magnetic part of every domain by its population, the nuclear part once.
+TEST_F(SXPhaseIntensity, MomentAndPositionDerivativesOverDomainsAgreeWithCentralDifferences) {
+    Run_Flags.Refined_Parameter_Count = 3;
+    Atom_Numbers[0][5] = 2;   // Rx
+    Atom_Numbers[0][0] = 3;   // x
+    auto& v = Atom_Records[0].Atom_Parameter_Table;
+    // A second moment, so that the intensity depends on where the first one sits.
+    Phase_Records[0].Nat = 2;
+    Atom_Species_Index[0][1] = {1, 2};
+    Atom_Records[1] = Atom_Records[0];
+    auto& w = Atom_Records[1].Atom_Parameter_Table;
+    w[0] = 0.61f, w[1] = 0.05f, w[2] = 0.72f, w[5] = -0.4f, w[6] = 1.1f, w[7] = 0.6f;
+    struct Case {
+        const char* name;
+        int jbt, isy;
+        bool translated, twinned;
+    };
+    const Case cases[] = {{"modes", -6, 0, false, false},
+                          {"modes, translated domains", -6, 0, true, false},
+                          {"modes, twinned", -6, 0, false, true},
+                          {"symmetry code 2", 10, 2, false, false},
+                          {"symmetry code 2, translated domains", 10, 2, true, false}};
+    for (const Case& c : cases) {
+        Phase_Records[0].Jbt = c.jbt;
+        Phase_Records[0].Isy = c.isy;
+        Magnetic_Domain_Set& d = Magnetic_Domain_Sets[0];
+        d.MAGDOMT = c.translated;
+        d.Translation[1] = {0.5f, 0.0f, 0.25f};
+        d.Twin = c.twinned;
+        for (const odx::Vec3& h : {odx::Vec3{1, 0, 1}, odx::Vec3{-2, 1, 1}}) {
+            const float s2 = s2_of(h);
+            Magnetic_Setup_Done.fill(0);
+            intensity(2, h, s2);
+            const float d_rx = DERIV[1], d_x = DERIV[2];
+            const auto central = [&](float& p, float step) {
+                const float at = p;
+                p = at + step;
+                const float up = intensity(2, h, s2);
+                p = at - step;
+                const float down = intensity(2, h, s2);
+                p = at;
+                return (up - down) / (2.0f * step);
+            };
+            const float rx = central(v[5], 1e-3f), x = central(v[0], 1e-3f);
+            ASSERT_GT(std::fabs(x), 1e-2f) << c.name;
+            EXPECT_NEAR(d_rx, rx, 3e-3f * std::max(0.05f, std::fabs(rx))) << c.name << " Rx";
+            EXPECT_NEAR(d_x, x, 5e-3f * std::max(0.05f, std::fabs(x))) << c.name << " x";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvane
