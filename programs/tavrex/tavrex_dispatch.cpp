@@ -17,6 +17,7 @@
 #include "tavrex/tavrex_manual.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_news.h"
+#include "tavrex/tavrex_users_guide.h"
 #include "tavrex/tavrex_planes.h"
 #include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_settings.h"
@@ -173,6 +174,7 @@ void run_keyword_interactive(std::string_view keyword_in) {
     if (run_ub_matrix_keyword(k)) return;
     if (run_connectivity_keyword(k)) return;
     if (run_news_keyword(k)) return;
+    if (run_guide_keyword(k)) return;
     if (is_one_of(k, {"EXPERT_MODE", "EXPERT"})) {
         // EXPERT OFF leaves expert mode off: say so rather than claim it is on.
         message(expert_mode ? " > Expert mode activated." : " > Expert mode OFF.");

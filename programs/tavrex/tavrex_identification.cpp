@@ -15,6 +15,7 @@
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_news.h"
+#include "tavrex/tavrex_users_guide.h"
 #include "tavrex/tavrex_planes.h"
 #include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_settings.h"
@@ -232,6 +233,7 @@ void identification_keywords(std::string_view line_in) {
     } else if (identify_ub_matrix_keyword(k, argument_count)) {
     } else if (identify_connectivity_keyword(k, argument_count)) {
     } else if (identify_news_keyword(k, argument_count)) {
+    } else if (identify_guide_keyword(k, argument_count)) {
     } else {
         unknown_keyword = true;
     }

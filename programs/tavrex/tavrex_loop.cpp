@@ -17,6 +17,7 @@
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
 #include "tavrex/tavrex_structure_state.h"
+#include "tavrex/tavrex_users_guide.h"
 
 namespace tavrex {
 
@@ -114,6 +115,7 @@ void run_keywords() {
     if (!x.qhkl.empty()) X_space_calculation("QHKL");
     if (!x.theta.empty()) X_space_calculation("THETA");
     if (!x.two_theta.empty()) X_space_calculation("2THETA");
+    if (guide_request) create_TAVREX_HTML();
 }
 
 // Reads the keywords of a file: named on the command line, it runs line by line;

@@ -18,6 +18,7 @@
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_news.h"
 #include "tavrex/tavrex_p4p.h"
+#include "tavrex/tavrex_users_guide.h"
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_writers_keywords.h"
@@ -396,6 +397,11 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         rt::stop_program(0);
     case Action::other:
         write_header();
+        if (first.rfind("HTML", 0) == 0 || first == "HTM_BROWSE") {
+            guide_request = true;
+            browse_guide = first == "HTML_BROWSE" || first == "HTM_BROWSE";
+            write_tavrex_HTML();
+        }
         if (first == "ARCHIVE.CIF") run_archive_completion(words[0]);
         if (first == "CREATE_ARCHIVE") {
             set_archive_inputs(std::vector<std::string>(words.begin() + 1, words.end()));

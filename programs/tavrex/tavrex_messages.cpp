@@ -126,7 +126,7 @@ void write_header_line(std::string_view text) {
     write_framed_line(std::string(c > 0 ? c : 0, ' ') + t);
 }
 
-void write_header() {
+std::array<std::string, 27> header_text() {
     std::array<std::string, 27> h{};
     h[2] = h[25] = std::string(64, '*');
     h[4] = "T A V R E X";
@@ -140,6 +140,11 @@ void write_header() {
     h[19] = "[with courtesy of QJV and XQD for ODX]";
     h[22] = "contact  : " + trim_right(program.mail);
     h[23] = "Web site : " + trim_right(program.url);
+    return h;
+}
+
+void write_header() {
+    const auto h = header_text();
     write_screen_and_log("");
     for (int i = 2; i <= 25; ++i) write_header_line(h[i]);
     write_screen_and_log("");

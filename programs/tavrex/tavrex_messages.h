@@ -1,6 +1,8 @@
 #pragma once
 // Console and log output of the calculator, console input and the fixed texts.
+#include <array>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace tavrex {
@@ -22,6 +24,9 @@ void write_header_line(std::string_view text);
 void write_header();
 void write_program_description();
 void write_command_line_help();
+// The text of the banner (27 lines, 1 to 25 used), as the console shows it (the
+// description and the command-line help are in tavrex_manual.h).
+std::array<std::string, 27> header_text();
 
 // Text helpers shared by the calculator.
 std::string trim_right(std::string_view s);

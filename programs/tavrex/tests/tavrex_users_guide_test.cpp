@@ -1,0 +1,288 @@
+// The user's guide tavrex.html written by the built program: from the command line, from a
+// keyword file, with and without user matrices and shortcuts in the settings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_manual.h"
+#include "tavrex/tavrex_state.h"
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+namespace {
+
+using tavrex_test::find_line;
+using tavrex_test::write_file;
+
+int run_tavrex(const std::string& arguments) {
+    std::string command = std::string("'") + TAVREX_BINARY + "' " + arguments + " < /dev/null > screen.txt 2>&1";
+    return std::system(command.c_str());
+}
+
+std::vector<std::string> guide() { return odx_test::file_lines("tavrex.html"); }
+
+std::string trim(const std::string& s) {
+    auto e = s.find_last_not_of(' ');
+    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+// Each test starts without settings or guide of an earlier one in the same folder.
+class TavrexUsersGuide : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::remove("tavrex.ini");
+        std::remove("tavrex.html");
+    }
+};
+
+const char* const settings_with_user_entries =
+    "[USER TRANSFORMATION MATRICES]\n"
+    "MAT_1 = 1 0 0 0 1 0 0 0 1   ! identity\n"
+    "MAT_2 = 0 1 0 1 0 0 0 0 -1  ! a and b swapped\n"
+    "\n"
+    "[USER SHORTCUTS]\n"
+    "abcdefghijklmnopqrstuvwxy = KEYS CELL\n"
+    "short = VERSION\n";
+
+TEST_F(TavrexUsersGuide, CommandLineWritesTheFixedFrameOfThePage) {
+    ASSERT_EQ(run_tavrex("HTML"), 0);
+    auto g = guide();
+    ASSERT_GT(g.size(), 200u);
+    // Head.
+    EXPECT_EQ(g[0], "<!-- TAVREX user's guide (HTML file) created by TAVREX.exe");
+    EXPECT_EQ(g[1].rfind("     Web site : ", 0), 0u);
+    EXPECT_EQ(g[2], "     Version : March 2017");
+    EXPECT_EQ(g[4], "!-->");
+    EXPECT_EQ(g[5], "<HTML>");
+    EXPECT_EQ(g[6], "<HEAD>");
+    EXPECT_EQ(g[7], "<style TYPE='text/css'>");
+    int head_end = find_line(g, "</HEAD>");
+    ASSERT_GT(head_end, 2);
+    EXPECT_EQ(g[head_end - 2], "<A NAME=\"tavrex_main\"></A>");
+    EXPECT_EQ(g[head_end - 1], "<TITLE>TAVREX user's guide</TITLE>");
+    EXPECT_EQ(g[head_end + 1], "<BODY BGCOLOR=\"#FFFFFF\">");
+    // The banner, framed as on the console, inside the centred block.
+    int centre = find_line(g, "<center>");
+    int centre_end = find_line(g, "</center>");
+    EXPECT_EQ(centre_end - centre - 1, 25);
+    // ... the same lines as the banner the program showed first on the screen.
+    auto screen = odx_test::file_lines("screen.txt");
+    int banner = tavrex_test::find_prefix(screen, "      ****");
+    ASSERT_NE(banner, -1);
+    for (int i = 0; i < 24; ++i) EXPECT_EQ("  " + g[centre + 1 + i], screen[banner + i]);
+    EXPECT_EQ(g[centre + 25], "");
+    EXPECT_NE(find_line(g, "    *" + std::string(27, ' ') + "T A V R E X" + std::string(25, ' ') + "*"), -1);
+    // Sections in their order, each entered by its anchor.
+    const char* sections[] = {
+        "<A NAME=\"intro\"></A><p class=\"title_1\">&nbsp;&nbsp;Introduction :<br></p>",
+        "<A NAME=\"kw_list\"></A><p class=\"title_1\">&nbsp;&nbsp;List of TAVREX keywords :<br></p>",
+        "<A NAME=\"kw_details\"></A><p class=\"title_1\">&nbsp;&nbsp;Details of TAVREX keywords :<br></p>",
+        "<A NAME=\"cla_section\"></A><p class=\"title_1\"> List of TAVREX command line arguments :<br></p>",
+        "<A NAME='tavrex_news'></A><p class='title_1'>&nbsp;&nbsp;What's new in TAVREX ?<br></p>",
+        "<A NAME=\"tavrex_ini\"></A><p class=\"title_1\">&nbsp;&nbsp;<font face=\"courier\"><b>tavrex.ini</b>"
+        "</font> setting file :<br></p>",
+        "<A NAME=\"tavrex_cfl\"></A><p class=\"title_1\">&nbsp;&nbsp;Examples of <font face=\"courier\"><b>.CFL</b>"
+        "</font> input files :<br></p>",
+        "<A NAME=\"tavrex_links\"></A><p class=\"title_1\">&nbsp;&nbsp;TAVREX links :<br></p>",
+        "<A NAME=\"tavrex_linux\"></A><p class=\"title_1\">&nbsp;&nbsp;TAVREX under Linux:<br></p>",
+    };
+    int at = 0;
+    for (const char* s : sections) {
+        int i = find_line(g, s, at);
+        EXPECT_GT(i, at) << s;
+        if (i > at) at = i;
+    }
+    // The preformatted line under the keyword list keeps its trailing blank.
+    EXPECT_NE(find_line(g, "<pre style='font-size:14' class='color_grey1'> "), -1);
+    // Links and footer.
+    EXPECT_NE(find_line(g, " <li class=\"item\"><a href=\"https://crystallography.example/progs/tavrex/tavrex_si_n.cfl\">"
+                           "  Simulation of a neutron diffraction pattern for Si</a><p>"),
+              -1);
+    int library = find_line(g, "<A NAME=\"tavrex_links\"></A><p class=\"title_1\">&nbsp;&nbsp;TAVREX links :<br></p>");
+    int ordanex = tavrex_test::find_prefix(g, " <li class=\"item\"><a href=\"", library + 11);
+    ASSERT_NE(ordanex, -1);
+    EXPECT_NE(g[ordanex].find("\" target=\"_blank\">Ordanex:</A>"), std::string::npos);
+    EXPECT_EQ(g[ordanex + 1].rfind(" <font color=\"black\">", 0), 0u);
+    ASSERT_GE(g.size(), 4u);
+    const std::vector<std::string> tail(g.end() - 4, g.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"<br><br><hr>",
+                                              "<p class='retrait_2'>last updated: <i>VK / ZELVA - March 2017</i></P>",
+                                              "</BODY>", "</HTML>"}));
+    // The screen says so, and two lines with a single blank end the command.
+    int said = find_line(screen, "     The TAVREX user's guide (tavrex.html) in HTML format has been created.");
+    ASSERT_NE(said, -1);
+    EXPECT_EQ(screen.size(), static_cast<std::size_t>(said) + 4);
+}
+
+// Every keyword of the table, in table order: its list item, then its details (anchor, title,
+// manual lines 4 on, the return link and the rule that closes the preformatted block).
+TEST_F(TavrexUsersGuide, KeywordListAndDetailsFollowTheTableAndManual) {
+    ASSERT_EQ(run_tavrex("HTML"), 0);
+    auto g = guide();
+    tavrex::init_keyword_table();
+    tavrex::set_keywords_manual();
+    int list = find_line(g, "<ul><ul>");
+    ASSERT_NE(list, -1);
+    int details = find_line(g, "<A NAME=\"kw_details\"></A><p class=\"title_1\">&nbsp;&nbsp;Details of TAVREX keywords :<br></p>");
+    ASSERT_NE(details, -1);
+    int at = details + 1;
+    for (int k = 0; k < tavrex::keyword_count; ++k) {
+        const std::string name = trim(tavrex::keyword_table.keyword_names[k]);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(g[list + 1 + k], "   <li class=\"item\"><A HREF=\"#" + name + "\">" + name + "</A>");
+        ASSERT_EQ(g[at], "<A NAME=\"" + name + "\"></A>");
+        const auto& lines = tavrex::keyword_manual.lines[k];
+        const int count = tavrex::keyword_manual.line_count[k];
+        std::string title = count >= 2 ? trim(lines[1]) : std::string();
+        if (title.find_first_of("<&") == std::string::npos) {
+            EXPECT_EQ(g[at + 1], "<p class='title_3'>" + title + "</p> <pre style='font-size:14' class='color_grey1'>");
+        }
+        const int body = std::max(0, count - 3);
+        for (int j = 0; j < body; ++j) {
+            const std::string l = trim(lines[3 + j]);
+            if (l.find_first_of("<&") == std::string::npos) {
+                EXPECT_EQ(g[at + 2 + j], l);
+            }
+        }
+        EXPECT_EQ(g[at + 2 + body], "<A HREF=\"#kw_list\">[return to keywords list]</a>");
+        EXPECT_EQ(g[at + 3 + body], "<hr></pre>");
+        at += 4 + body;
+    }
+    EXPECT_EQ(g[list + 1 + tavrex::keyword_count], "</ul></ul><br>");
+    EXPECT_EQ(g[at], "<A HREF=\"#tavrex_main\">[return]</a>");
+    // Names with a "/" stay whole in link and anchor.
+    EXPECT_NE(find_line(g, "   <li class=\"item\"><A HREF=\"#LIST_SG/LST_SG\">LIST_SG/LST_SG</A>"), -1);
+    EXPECT_NE(find_line(g, "<A NAME=\"LIST_SG/LST_SG\"></A>"), -1);
+}
+
+// Console texts with "<" show in the browser as they do on the console.
+TEST_F(TavrexUsersGuide, AngleBracketsOfConsoleTextsAreShownNotTakenForTags) {
+    ASSERT_EQ(run_tavrex("HTML"), 0);
+    const std::string page = odx_test::file_text("tavrex.html");
+    EXPECT_EQ(page.find("<return>"), std::string::npos);
+    EXPECT_NE(page.find("the program waits for the &lt;return> key"), std::string::npos);
+}
+
+TEST_F(TavrexUsersGuide, NewsDateLinesBecomeDateSpans) {
+    ASSERT_EQ(run_tavrex("HTML"), 0);
+    auto g = guide();
+    int news = find_line(g, "<A NAME='tavrex_news'></A><p class='title_1'>&nbsp;&nbsp;What's new in TAVREX ?<br></p>");
+    ASSERT_NE(news, -1);
+    EXPECT_EQ(g[news + 1], "<pre>");
+    EXPECT_GT(find_line(g, "<span class=\"date\"> Jan. 17 </span><br>", news), news);
+}
+
+// The tags the page opens are all closed, in order: a browser lays the page out as intended.
+TEST_F(TavrexUsersGuide, PageTagsAreBalanced) {
+    ASSERT_EQ(run_tavrex("HTML"), 0);
+    const std::string page = odx_test::file_text("tavrex.html");
+    const std::set<std::string> paired = {"html", "head", "body", "title", "style", "pre", "ul",
+                                          "a",    "font", "b",    "center", "span", "i"};
+    std::vector<std::string> open;
+    std::vector<std::string> faults;
+    std::size_t p = page.find("!-->");  // after the head comment
+    ASSERT_NE(p, std::string::npos);
+    while ((p = page.find('<', p)) != std::string::npos) {
+        std::size_t e = page.find('>', p);
+        ASSERT_NE(e, std::string::npos);
+        std::string tag = page.substr(p + 1, e - p - 1);
+        p = e;
+        bool closing = !tag.empty() && tag[0] == '/';
+        if (closing) tag.erase(0, 1);
+        std::string name;
+        for (char c : tag) {
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') break;
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (!paired.count(name)) continue;
+        if (!closing) {
+            open.push_back(name);
+            if (name == "style") p = page.find("</style>", p);  // the sheet's braces are no tags
+            continue;
+        }
+        if (!open.empty() && open.back() == name)
+            open.pop_back();
+        else
+            faults.push_back("</" + name + "> at " + std::to_string(p));
+    }
+    EXPECT_TRUE(faults.empty()) << faults.front();
+    EXPECT_TRUE(open.empty()) << open.size() << " left open, last <" << open.back() << ">";
+}
+
+TEST_F(TavrexUsersGuide, UserMatricesAndShortcutsOfTheSettingsCloseTheExample) {
+    write_file("tavrex.ini", settings_with_user_entries);
+    ASSERT_EQ(run_tavrex("HTML"), 0);
+    auto g = guide();
+    int back = find_line(g, "    N_pattern_background         = 50.        ");
+    ASSERT_NE(back, -1);
+    const std::vector<std::string> expected = {
+        "    N_pattern_background         = 50.        ",
+        "",
+        "    <font color=\"darkred\">[USER TRANSFORMATION MATRICES]</font>",
+        "    MAT_1                        =     1.  0.  0.    0.  1.  0.    0.  0.  1.   !  identity",
+        "    MAT_2                        =     0.  1.  0.    1.  0.  0.    0.  0. -1.   !  a and b swapped",
+        "",
+        "",
+        "    <font color=\"darkred\">[USER SHORTCUTS]</font>          ! only in expert mode",
+        "    abcdefghijklmnopqrst = KEYS CELL",
+        "    short                = VERSION",
+        "",
+        "<A HREF=\"#tavrex_main\">[return]</a>",
+        "</pre>",
+    };
+    ASSERT_GE(g.size(), back + expected.size());
+    EXPECT_EQ(std::vector<std::string>(g.begin() + back, g.begin() + back + expected.size()), expected);
+}
+
+TEST_F(TavrexUsersGuide, WithoutUserEntriesTwoEmptyLinesEndTheExample) {
+    ASSERT_EQ(run_tavrex("HTML"), 0);
+    auto g = guide();
+    int back = find_line(g, "    N_pattern_background         = 50.        ");
+    ASSERT_NE(back, -1);
+    EXPECT_EQ(g[back + 1], "");
+    EXPECT_EQ(g[back + 2], "");
+    EXPECT_EQ(g[back + 3], "<A HREF=\"#tavrex_main\">[return]</a>");
+}
+
+TEST_F(TavrexUsersGuide, AnExistingGuideIsOverwrittenAndRunsRepeat) {
+    write_file("tavrex.html", std::string(100000, 'x') + "\n");
+    ASSERT_EQ(run_tavrex("HTML"), 0);
+    const std::string first = odx_test::file_text("tavrex.html");
+    EXPECT_EQ(first.rfind("<!-- TAVREX", 0), 0u);
+    EXPECT_EQ(first.find("xxxx"), std::string::npos);
+    ASSERT_EQ(run_tavrex("HTML"), 0);
+    EXPECT_EQ(odx_test::file_text("tavrex.html"), first);
+}
+
+// The keyword, with its synonyms, from a keyword file; BROWSE without a browser starts nothing.
+TEST_F(TavrexUsersGuide, KeywordsOfAKeywordFileWriteTheGuide) {
+    for (const char* keyword : {"HTML", "MAN_HTML", "HTML_MAN", "HTML BROWSE"}) {
+        SCOPED_TRACE(keyword);
+        std::remove("tavrex.html");
+        auto r = tavrex_test::run_keywords(std::string(keyword) + "\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(tavrex_test::count_prefix(r.log, "   The TAVREX user's guide (tavrex.html) in HTML format has been created."), 1);
+        auto g = guide();
+        ASSERT_FALSE(g.empty());
+        EXPECT_EQ(g.back(), "</HTML>");
+    }
+}
+
+TEST_F(TavrexUsersGuide, BrowseRequestWithoutBrowserWritesTheGuideAndStops) {
+    ASSERT_EQ(run_tavrex("HTML_BROWSE"), 0);
+    auto g = guide();
+    ASSERT_FALSE(g.empty());
+    EXPECT_EQ(g.back(), "</HTML>");
+    auto screen = odx_test::file_lines("screen.txt");
+    EXPECT_NE(find_line(screen, "     The TAVREX user's guide (tavrex.html) in HTML format has been created."), -1);
+}
+
+}  // namespace
