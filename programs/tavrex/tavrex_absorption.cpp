@@ -49,28 +49,6 @@ int anode_of_wavelength() {
     return -1;
 }
 
-std::vector<std::string> words_of(const std::string& text) {
-    std::vector<std::string> words;
-    std::string w;
-    for (char c : text + " ") {
-        if (c == ' ' || c == ',') {
-            if (!w.empty()) words.push_back(w);
-            w.clear();
-        } else {
-            w += c;
-        }
-    }
-    return words;
-}
-
-bool read_number(const std::string& word, float& value) {
-    if (word.empty() || word.find('/') != std::string::npos) return false;
-    float v = 0.0f;
-    if (!rt::read_list_from(word, v).ok()) return false;
-    value = v;
-    return true;
-}
-
 std::string species_field(const std::string& symbol) {
     std::string t = symbol.substr(0, std::min<std::size_t>(6, symbol.size()));
     t.resize(6, ' ');
@@ -398,7 +376,7 @@ bool identify_absorption_keyword(const std::string& line) {
     }
     std::array<float, 3> d{};
     for (int i = 0; i < 3; ++i)
-        if (!read_number(args[i], d[i])) {
+        if (!read_real_word(args[i], d[i])) {
             write_screen_and_log("");
             write_screen_and_log("   >> Error reading file at line: SIZE !");
             write_screen_and_log("");
@@ -419,7 +397,7 @@ bool identify_absorption_tool(const std::string& keyword, int argument_count) {
     std::vector<float> x;
     for (int i = 0; i < std::min(argument_count, 20); ++i) {
         float v = 0.0f;
-        if (!read_number(keyword_input.argument[i], v)) {
+        if (!read_real_word(keyword_input.argument[i], v)) {
             write_screen_and_log("");
             write_screen_and_log("   >> Error reading file at line: TRANSMISSION !");
             write_screen_and_log("");

@@ -37,35 +37,13 @@ void message(const std::string& text) {
 
 void read_error(const std::string& what) { message("   >> Error reading file at line: " + what + " !"); }
 
-std::vector<std::string> words_of(const std::string& text) {
-    std::vector<std::string> words;
-    std::string w;
-    for (char c : text + " ") {
-        if (c == ' ' || c == ',') {
-            if (!w.empty()) words.push_back(w);
-            w.clear();
-        } else {
-            w += c;
-        }
-    }
-    return words;
-}
-
-bool read_number(const std::string& word, float& value) {
-    if (word.empty() || word.find('/') != std::string::npos) return false;
-    float v = 0.0f;
-    if (!rt::read_list_from(word, v).ok()) return false;
-    value = v;
-    return true;
-}
-
 // The first n numbers of a text read by free-format rules.
 bool read_numbers(const std::string& text, int n, std::vector<float>& values) {
     auto w = words_of(text);
     if (static_cast<int>(w.size()) < n) return false;
     values.assign(n, 0.0f);
     for (int i = 0; i < n; ++i)
-        if (!read_number(w[i], values[i])) return false;
+        if (!read_real_word(w[i], values[i])) return false;
     return true;
 }
 
@@ -141,7 +119,7 @@ void identify_cont(const std::string& line, const std::vector<std::string>& args
     resize_species(n);
     for (int i = 0; i < n; ++i) {
         float v = 0.0f;
-        if (!read_number(args[2 * i + 1], v)) {
+        if (!read_real_word(args[2 * i + 1], v)) {
             message(" ! Wrong format for CONT keyword !");
             return;
         }
@@ -162,7 +140,7 @@ void identify_zunit(const std::vector<std::string>& args) {
     }
     float z = 0.0f;
     // Formula units divide the cell content: zero or less cannot be.
-    if (!read_number(args[0], z) || z <= 0.0f) {
+    if (!read_real_word(args[0], z) || z <= 0.0f) {
         read_error("Zunit");
         return;
     }
@@ -246,7 +224,7 @@ void DECODE_CHEM_STRING(std::string formula, int count) {
         auto p = std::find_if(w.begin(), w.end(), numeric_character) - w.begin();
         if (p < static_cast<long>(w.size())) {
             float v = 0.0f;
-            if (!read_number(w.substr(p), v)) {
+            if (!read_real_word(w.substr(p), v)) {
                 wrong_formula();
                 return;
             }

@@ -68,15 +68,7 @@ void READ_FCF_FILE() {
     int step = std::max(1, t.out_step);
     while (rt::read_record(hkl_file_unit, line).ok()) {
         if (trim_right(line).empty()) break;
-        if (a.n_ref >= a.Max_ref || a.n_ref >= static_cast<int>(a.h.size())) {
-            write_screen_and_log("");
-            write_screen_and_log("  >> Number of reflections larger than arrays dimensions.");
-            write_screen_and_log("     Change the hkl array in the tavrex.ini setting file");
-            write_screen_and_log("     if lower than 500000 or contact the author of TAVREX");
-            write_screen_and_log("     Program will be stopped.");
-            write_screen_and_log("");
-            rt::stop_program(1);
-        }
+        if (a.n_ref >= a.Max_ref || a.n_ref >= static_cast<int>(a.h.size())) stop_on_full_HKL_arrays(false);
         int h = 0, k = 0, l = 0;
         float Fc2 = 0, Fo2 = 0, sig = 0;
         std::string status;

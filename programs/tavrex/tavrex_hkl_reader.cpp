@@ -409,20 +409,24 @@ float calcul_inv_d2(float h, float k, float l, const std::array<float, 6>& cell)
            2.0f * (h * k * as * bs * cgs + h * l * as * cs * cbs + k * l * bs * cs * cas);
 }
 
+void stop_on_full_HKL_arrays(bool with_author) {
+    write_screen_and_log("");
+    write_screen_and_log("  >> Number of reflections larger than arrays dimensions.");
+    write_screen_and_log("     Change the hkl array in the tavrex.ini setting file");
+    write_screen_and_log("     if lower than 500000 or contact the author of TAVREX");
+    if (with_author) {
+        write_screen_and_log("     (" + trim_right(program.author) + ")");
+        write_screen_and_log("     " + trim_right(program.mail));
+    }
+    write_screen_and_log("     Program will be stopped.");
+    write_screen_and_log("");
+    rt::stop_program(1);
+}
+
 void check_and_store_HKL(int h, int k, int l, float& F2, float& sig, int code, const std::array<float, 6>& cos) {
     auto& a = HKL_arrays;
     auto& f = hkl_file_state;
-    if (a.n_ref + 1 > a.Max_ref || a.n_ref + 1 > static_cast<int>(a.h.size())) {
-        write_screen_and_log("");
-        write_screen_and_log("  >> Number of reflections larger than arrays dimensions.");
-        write_screen_and_log("     Change the hkl array in the tavrex.ini setting file");
-        write_screen_and_log("     if lower than 500000 or contact the author of TAVREX");
-        write_screen_and_log("     (" + trim_right(program.author) + ")");
-        write_screen_and_log("     " + trim_right(program.mail));
-        write_screen_and_log("     Program will be stopped.");
-        write_screen_and_log("");
-        rt::stop_program(1);
-    }
+    if (a.n_ref + 1 > a.Max_ref || a.n_ref + 1 > static_cast<int>(a.h.size())) stop_on_full_HKL_arrays(true);
     int i = a.n_ref++;
     if (F2 < 1.0e-5f) {
         if (f.HKL_keep_negative) {

@@ -15,6 +15,9 @@ void allocate_HKL_arrays();
 void deallocate_HKL_arrays();
 
 // Store, d-spacings and read statistics.
+// The stop when the reflection arrays are full (with the author's name and address as the
+// store routine gives them).
+[[noreturn]] void stop_on_full_HKL_arrays(bool with_author);
 void check_and_store_HKL(int h, int k, int l, float& F2, float& sig, int code, const std::array<float, 6>& cos);
 float calcul_inv_d2(float h, float k, float l, const std::array<float, 6>& cell);
 void calcul_theta();

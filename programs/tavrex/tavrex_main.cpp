@@ -42,7 +42,7 @@ std::string joined(const std::vector<std::string>& words) {
     return s;
 }
 
-std::vector<std::string> words_of(const std::string& text) {
+std::vector<std::string> blank_separated_words(const std::string& text) {
     std::vector<std::string> out;
     std::string work = adjust_left(text);
     while (!work.empty()) {
@@ -245,7 +245,7 @@ int Tavrex_Main(const std::vector<std::string>& args) {
     }
     std::string command_line = joined(args);
     compact_file_arguments(command_line);
-    std::vector<std::string> words = words_of(command_line);
+    std::vector<std::string> words = blank_separated_words(command_line);
     std::vector<std::string> typed(args);  // the arguments as typed, visited up to the word count
     std::size_t word_count = words.size();
     std::vector<bool> option(typed.size(), false);
@@ -285,7 +285,7 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         std::string rebuilt = joined(kept);
         if (!adjust_left(rebuilt).empty()) {
             command_line = rebuilt;
-            words = words_of(command_line);
+            words = blank_separated_words(command_line);
         } else {
             command_line.clear();
             words.clear();

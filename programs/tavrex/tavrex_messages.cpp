@@ -182,4 +182,38 @@ void wait_for_enter() {
     rt::read_record(rt::keyboard_unit, line);
 }
 
+std::vector<std::string> words_of(const std::string& text) {
+    std::vector<std::string> words;
+    std::string w;
+    for (char c : text + " ") {
+        if (c == ' ' || c == ',' || c == '\t') {
+            if (!w.empty()) words.push_back(w);
+            w.clear();
+        } else {
+            w += c;
+        }
+    }
+    return words;
+}
+
+bool read_real_word(const std::string& word, float& value) {
+    if (word.empty() || word.find('/') != std::string::npos) return false;
+    float v = 0.0f;
+    if (!rt::read_list_from(word, v).ok()) return false;
+    value = v;
+    return true;
+}
+
+std::string replaced(std::string_view text, std::string_view sought, std::string_view replacement) {
+    std::string out;
+    std::size_t from = 0;
+    for (auto p = text.find(sought); p != std::string_view::npos; p = text.find(sought, from)) {
+        out.append(text.substr(from, p - from));
+        out.append(replacement);
+        from = p + sought.size();
+    }
+    out.append(text.substr(from));
+    return out;
+}
+
 }  // namespace tavrex

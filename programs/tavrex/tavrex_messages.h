@@ -2,8 +2,8 @@
 // Console and log output of the calculator, console input and the fixed texts.
 #include <array>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 namespace tavrex {
 
@@ -34,5 +34,13 @@ std::string adjust_left(std::string_view s);
 std::string first_item(std::string_view line, std::size_t width);
 void open_log(bool append, const std::string& name = "tavrex.log");
 void wait_for_enter();
+// The words of a text, split at blanks, commas and tabs.
+std::vector<std::string> words_of(const std::string& text);
+// A real read by free-format rules from one word; false for an empty word, a word with
+// a "/" (the free-format end of input) or one that is not a number (value unchanged).
+bool read_real_word(const std::string& word, float& value);
+// Every occurrence of sought, from the left, replaced once (the inserted text is not
+// searched again).
+std::string replaced(std::string_view text, std::string_view sought, std::string_view replacement);
 
 }  // namespace tavrex

@@ -19,20 +19,6 @@ void trace(std::string_view name) {
     if (debug.debug_on) write_debug_trace(2, name);
 }
 
-std::vector<std::string> words_of(const std::string& text) {
-    std::vector<std::string> words;
-    std::string w;
-    for (char c : text + " ") {
-        if (c == ' ' || c == ',' || c == '\t') {
-            if (!w.empty()) words.push_back(w);
-            w.clear();
-        } else {
-            w += c;
-        }
-    }
-    return words;
-}
-
 std::string from_column(const std::string& line, std::size_t column) {
     return line.size() >= column ? line.substr(column - 1) : std::string();
 }

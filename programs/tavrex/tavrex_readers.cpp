@@ -31,28 +31,6 @@ bool next_line(int unit, std::string& line) {
     return true;
 }
 
-std::vector<std::string> words_of(const std::string& text) {
-    std::vector<std::string> words;
-    std::string w;
-    for (char c : text + " ") {
-        if (c == ' ' || c == ',' || c == '\t') {
-            if (!w.empty()) words.push_back(w);
-            w.clear();
-        } else {
-            w += c;
-        }
-    }
-    return words;
-}
-
-bool read_float(const std::string& w, float& v) {
-    if (w.find('/') != std::string::npos) return false;
-    float x = 0.0f;
-    if (!rt::read_list_from(w, x).ok()) return false;
-    v = x;
-    return true;
-}
-
 bool read_int(const std::string& w, int& v) {
     int x = 0;
     if (w.find_first_of("./") != std::string::npos || !rt::read_list_from(w, x).ok()) return false;
@@ -121,7 +99,7 @@ void read_PCR_input_file() {
     if (!at_end) {
         if (next_line(u, line)) {
             auto w = words_of(line);
-            if (!w.empty()) read_float(w[0], b.wavelength);
+            if (!w.empty()) read_real_word(w[0], b.wavelength);
             b.keyword_WAVE = true;
             if (details) write_screen_and_log("  > WAVE: " + rt::format("(F10.5)", b.wavelength));
         } else {
@@ -170,7 +148,7 @@ void read_PCR_input_file() {
                 a.typ = w[1].substr(0, 4);
                 float* reals[5] = {&a.coord[0], &a.coord[1], &a.coord[2], &a.Biso, &a.occ};
                 bool ok = true;
-                for (int k = 0; k < 5 && ok; ++k) ok = w.size() > std::size_t(2 + k) && read_float(w[2 + k], *reals[k]);
+                for (int k = 0; k < 5 && ok; ++k) ok = w.size() > std::size_t(2 + k) && read_real_word(w[2 + k], *reals[k]);
                 if (!ok) break;
                 int in = 0, fin = 0;
                 if (w.size() < 10 || !read_int(w[7], in) || !read_int(w[8], fin) || !read_int(w[9], kind)) break;
@@ -223,7 +201,7 @@ void read_PCR_input_file() {
             for (const auto& w : words_of(line)) {
                 if (values.size() == 6) break;
                 float v = 0.0f;
-                if (!read_float(w, v)) {
+                if (!read_real_word(w, v)) {
                     bad = true;
                     break;
                 }
@@ -260,7 +238,7 @@ void read_CEL_input_file(std::string_view file_name) {
         auto w = words_of(rest);
         std::array<float, 6> p = cell_state.cell_parameters;
         for (std::size_t i = 0; i < 6; ++i)
-            if (i >= w.size() || !read_float(w[i], p[i])) {
+            if (i >= w.size() || !read_real_word(w[i], p[i])) {
                 fail(" Error reading " + name + " at line 1 (CELL).");
                 return;
             }
@@ -297,7 +275,7 @@ void read_CEL_input_file(std::string_view file_name) {
         auto& a = atoms[i];
         int z = 0;
         float x = 0, y = 0, zc = 0;
-        if (!read_int(w[1], z) || !read_float(w[2], x) || !read_float(w[3], y) || !read_float(w[4], zc)) {
+        if (!read_int(w[1], z) || !read_real_word(w[2], x) || !read_real_word(w[3], y) || !read_real_word(w[4], zc)) {
             fail("  > Problem reading " + name + " file. Wrong format ?");
             return;
         }
@@ -305,11 +283,11 @@ void read_CEL_input_file(std::string_view file_name) {
         a.coord = {x, y, zc};
         a.typ = element_of_z(z, a.typ);
         if (n == 6 || n == 7) {
-            if (!read_float(w[5], a.occ_perc)) {
+            if (!read_real_word(w[5], a.occ_perc)) {
                 fail("  > Problem reading " + name + " file. Wrong format ?");
                 return;
             }
-            if (n == 7 && !read_float(w[6], a.Biso)) {
+            if (n == 7 && !read_real_word(w[6], a.Biso)) {
                 fail("  > Problem reading " + name + " file. Wrong format ?");
                 return;
             }
@@ -385,7 +363,7 @@ bool read_cell_file(const std::string& file_name, const std::string& extension) 
             std::vector<float> x;
             for (std::size_t i = 0; i < v.size() && x.size() < want; ++i) {
                 float f = 0.0f;
-                if (!read_float(v[i], f)) break;
+                if (!read_real_word(v[i], f)) break;
                 x.push_back(f);
             }
             if (x.size() < want) {
@@ -442,7 +420,7 @@ void read_TIDY_out_input_file() {
             std::vector<float> v;
             for (const auto& w : words_of(l.substr(4))) {
                 float x = 0.0f;
-                if (!read_float(w, x)) break;
+                if (!read_real_word(w, x)) break;
                 v.push_back(x);
             }
             std::string system = trim_right(s.space_group.CrystalSys);
@@ -518,7 +496,7 @@ void read_faces_file(const std::string& file_name) {
             auto w = words_of(l.substr(4));
             std::array<float, 6> c{};
             bool ok = w.size() >= 6;
-            for (int i = 0; i < 6 && ok; ++i) ok = read_float(w[i], c[i]);
+            for (int i = 0; i < 6 && ok; ++i) ok = read_real_word(w[i], c[i]);
             if (ok) {
                 cell_state.cell_parameters = c;
                 cell_state.keyword_CELL = true;
@@ -531,7 +509,7 @@ void read_faces_file(const std::string& file_name) {
             auto w = words_of(l.substr(4));
             face_record f;
             bool ok = w.size() >= 4 && read_int(w[0], f.h) && read_int(w[1], f.k) && read_int(w[2], f.l) &&
-                      read_float(w[3], f.distance);
+                      read_real_word(w[3], f.distance);
             if (ok && static_cast<int>(face_table.size()) < max_faces) face_table.push_back(f);
         }
     }

@@ -18,19 +18,6 @@ namespace {
 
 constexpr std::size_t max_formula_tokens = 32;
 
-// Every occurrence replaced from the left; the inserted text is not searched again.
-std::string replaced(std::string_view text, std::string_view sought, std::string_view replacement) {
-    std::string out;
-    std::size_t from = 0;
-    for (auto p = text.find(sought); p != std::string_view::npos; p = text.find(sought, from)) {
-        out.append(text.substr(from, p - from));
-        out.append(replacement);
-        from = p + sought.size();
-    }
-    out.append(text.substr(from));
-    return out;
-}
-
 }  // namespace
 
 bool report_letter(char c) {

@@ -37,19 +37,6 @@ bool requirements_met(std::string_view program) {
     return true;
 }
 
-// Every occurrence of `sought`, from the left, replaced once (inserted text is not searched again).
-std::string replaced(std::string_view text, std::string_view sought, std::string_view replacement) {
-    std::string out;
-    std::size_t from = 0;
-    for (auto p = text.find(sought); p != std::string_view::npos; p = text.find(sought, from)) {
-        out.append(text.substr(from, p - from));
-        out.append(replacement);
-        from = p + sought.size();
-    }
-    out.append(text.substr(from));
-    return out;
-}
-
 // An operator such as -x+1/2,y,-z in the x1 x2 x3 form of the SUPERFLIP input, 48 characters.
 std::string superflip_operator(std::string_view op) {
     std::string t = replaced(trim_right(op), ",", "  ");
