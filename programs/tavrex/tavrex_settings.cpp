@@ -309,12 +309,13 @@ bool take_user_matrix(const std::string& line) {
         transf_matrix_table[33 + n].matrix = r;
     }
     ++t.nb_user_mat;
+    // The comment goes with its matrix MAT_n, whatever the order of the lines.
     auto first = line.find('!');
     std::string text = trim_right(line);
     if (first == std::string::npos)
-        transf_matrix_table[33 + t.nb_user_mat].text = text;
+        transf_matrix_table[33 + n].text = text;
     else if (first + 1 < text.size())
-        transf_matrix_table[33 + t.nb_user_mat].text = adjust_left(text.substr(first + 1));
+        transf_matrix_table[33 + n].text = adjust_left(text.substr(first + 1));
     return true;
 }
 

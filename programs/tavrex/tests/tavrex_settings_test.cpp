@@ -186,4 +186,16 @@ TEST_F(tavrex_settings_cases, UnreadableRealEndsItsSectionAndPatternKeysArePrefi
     connectivity_d_max = 3.0f;
 }
 
+TEST_F(Settings, UserMatrixCommentsStayWithTheirMatricesInAnyOrder) {
+    std::ofstream("tavrex.ini") << "[USER TRANSFORMATION MATRICES]\n"
+                                   "MAT_2 = 0 1 0 1 0 0 0 0 -1 ! swap a and b\n"
+                                   "MAT_1 = 2 0 0 0 2 0 0 0 2 ! double cell\n";
+    read_settings_file();
+    EXPECT_EQ(transformation_state.nb_user_mat, 2);
+    EXPECT_FLOAT_EQ(transf_matrix_table[34].matrix[0][0], 2.0f);
+    EXPECT_EQ(transf_matrix_table[34].text, "double cell");
+    EXPECT_FLOAT_EQ(transf_matrix_table[35].matrix[0][1], 1.0f);
+    EXPECT_EQ(transf_matrix_table[35].text, "swap a and b");
+}
+
 }  // namespace
