@@ -320,34 +320,33 @@ void IGrAreaClear() {
     c.done();
 }
 
-void IGrPlotMode(int mode) {
-    Call c("IGrPlotMode");
-    c.i("mode", mode);
+namespace {
+// A graphics-state code: journalled, stored in the field when valid, refused otherwise.
+void set_state_code(const char* call, const char* key, int value, bool valid, int Graphics_State::*field,
+                    const char* refusal) {
+    Call c(call);
+    c.i(key, value);
     if (Surface* s = surface_for(c)) {
-        if (mode != PlotNormal && mode != PlotXOR) c.refuse(ErrBadValue, "no plot mode " + std::to_string(mode));
-        else s->g.plot_mode = mode;
+        if (!valid) c.refuse(ErrBadValue, refusal + std::to_string(value));
+        else s->g.*field = value;
     }
     c.done();
+}
+}  // namespace
+
+void IGrPlotMode(int mode) {
+    set_state_code("IGrPlotMode", "mode", mode, mode == PlotNormal || mode == PlotXOR, &Graphics_State::plot_mode,
+                   "no plot mode ");
 }
 
 void IGrLineType(int type) {
-    Call c("IGrLineType");
-    c.i("type", type);
-    if (Surface* s = surface_for(c)) {
-        if (type < LineSolid || type > LineDashed) c.refuse(ErrBadValue, "no line type " + std::to_string(type));
-        else s->g.line_type = type;
-    }
-    c.done();
+    set_state_code("IGrLineType", "type", type, type >= LineSolid && type <= LineDashed, &Graphics_State::line_type,
+                   "no line type ");
 }
 
 void IGrFillPattern(int pattern) {
-    Call c("IGrFillPattern");
-    c.i("pattern", pattern);
-    if (Surface* s = surface_for(c)) {
-        if (pattern != FillOutline && pattern != FillSolid) c.refuse(ErrBadValue, "no fill " + std::to_string(pattern));
-        else s->g.fill = pattern;
-    }
-    c.done();
+    set_state_code("IGrFillPattern", "pattern", pattern, pattern == FillOutline || pattern == FillSolid,
+                   &Graphics_State::fill, "no fill ");
 }
 
 void IGrCharJustify(int justify) {
