@@ -27,8 +27,6 @@ namespace {
 using odx::Space_Group_Type;
 using odx::Vec3i;
 
-
-
 // Free-format numbers from the keyboard (they may run over several lines); the end of
 // the input stops the program.
 template <class... A>
@@ -95,8 +93,7 @@ void Unique_Reflections_To_File() {
             list.assign(2 * list.size(), odx::Reflection_Type{});
         }
         put("");
-        std::string name = ask(" Name of the output file: ", 80);
-        while (!name.empty() && name.back() == ' ') name.pop_back();
+        const std::string name = ftext::trimmed(ask(" Name of the output file: ", 80));
         constexpr int unit = 1;
         if (!rt::open_write(unit, name).ok()) {
             put(" => The file " + name + " could not be opened");
