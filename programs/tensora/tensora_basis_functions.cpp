@@ -10,6 +10,7 @@
 #include "math/matrix.h"
 #include "runtime/format.h"
 #include "tensora/tensora_site_analysis.h"
+#include "tensora/tensora_rounding.h"
 #include "tensora/tensora_state.h"
 #include "text/fixed_text.h"
 #include "text/string_utilities.h"
@@ -29,8 +30,6 @@ const std::string name_letters = "rpqst";
 std::string constant_name(int k) {
     return std::string(1, name_letters[static_cast<std::size_t>(k / 10)]) + std::string(1, static_cast<char>('0' + k % 10));
 }
-
-int nint(float x) { return static_cast<int>(x < 0.0f ? x - 0.5f : x + 0.5f); }
 
 std::vector<std::complex<float>> unit_vector(const std::vector<std::complex<float>>& v) {
     double norm = 0.0;

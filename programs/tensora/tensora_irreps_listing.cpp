@@ -12,6 +12,7 @@
 #include "spacegroups/symmetry_operators.h"
 #include "spacegroups/symmetry_symbols.h"
 #include "tensora/tensora_cosets.h"
+#include "tensora/tensora_rounding.h"
 #include "tensora/tensora_state.h"
 #include "text/fixed_text.h"
 #include "text/fraction_text.h"
@@ -31,8 +32,6 @@ const std::array<float, 11> fraction_values{0.5f,  1.0f / 3.0f, 2.0f / 3.0f, 0.2
 const std::string seitz_letters = "pqrstuvwxyz";
 const std::string constant_letters = "abcdefghkmnopqrstuvw";
 const std::array<const char*, 3> k_names{"kx", "ky", "kz"};
-
-int nint(float x) { return static_cast<int>(x < 0.0f ? x - 0.5f : x + 0.5f); }
 
 std::string int_text(int n) { return rt::format("(i0)", n); }
 

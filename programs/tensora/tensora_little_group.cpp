@@ -7,6 +7,7 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "tensora/tensora_cosets.h"
+#include "tensora/tensora_rounding.h"
 #include "tensora/tensora_state.h"
 #include "tensora/tensora_zak.h"
 #include "text/fixed_text.h"
@@ -33,8 +34,6 @@ bool centring_condition(const std::string& lattice, int q1, int q2, int q3) {
     if (second == 'I') return (q1 + q2 + q3) % 2 == 0;
     return true;
 }
-
-int nint(float x) { return static_cast<int>(x < 0.0f ? x - 0.5f : x + 0.5f); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "spacegroups/lattice_centring.h"
 #include "spacegroups/reference_rotations.h"
 #include "tensora/tensora_site_analysis.h"
+#include "tensora/tensora_rounding.h"
 #include "tensora/tensora_state.h"
 #include "text/fixed_text.h"
 
@@ -18,8 +19,6 @@ namespace ft = odx::ftext;
 namespace {
 
 constexpr double two_pi = 6.283185307179586;
-
-int nint(double x) { return static_cast<int>(x < 0.0 ? x - 0.5 : x + 0.5); }
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "tensora/tensora_rounding.h"
+
 namespace tensora {
 
 namespace {
@@ -16,8 +18,6 @@ struct Step_Tables {
     std::array<std::array<int, 25>, 4> conj_index{};
     std::array<std::array<int, 25>, 4> conj_phase{};
 };
-
-int nint(float x) { return static_cast<int>(x < 0.0f ? x - 0.5f : x + 0.5f); }
 
 std::complex<float> polar24(float modulus, float phase) {
     return {modulus * std::cos(rad_per_24th * phase), modulus * std::sin(rad_per_24th * phase)};
