@@ -218,6 +218,25 @@ void close_PM2K() {
     message(" ... PM2K_hkl.inp file has been created : hkl reflections list has to be copied in the PM2K input file.");
 }
 
+// The input atoms as the library's list: occupancy on the site's share of the general position.
+odx::Atom_List_Type structure_factor_atoms(const odx::Space_Group_Type& g) {
+    const auto& atoms = atom_list_state.atoms;
+    odx::Atom_List_Type list;
+    odx::Allocate_Atom_List(static_cast<int>(atoms.size()), list);
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+        auto& a = list.Atoms[i];
+        const auto& s = atoms[i];
+        a.Label = trim_right(s.label);
+        a.Chem_Symbol = trim_right(s.typ).substr(0, 2);
+        a.Scatt_Symbol = trim_right(s.typ);
+        a.Coords = {s.coord[0], s.coord[1], s.coord[2]};
+        a.Biso = s.Biso;
+        a.Mult = odx::Site_Multiplicity(a.Coords, g);
+        a.Occ = static_cast<float>(a.Mult) * s.occ / static_cast<float>(g.Multip);
+    }
+    return list;
+}
+
 }  // namespace
 
 float LP_factor(char beam, float two_theta) {
@@ -445,19 +464,7 @@ void generate_HKL() {
                              " reflections ...");
 
     if (!atoms.empty() && b.keyword_WAVE) {
-        odx::Atom_List_Type list;
-        odx::Allocate_Atom_List(static_cast<int>(atoms.size()), list);
-        for (std::size_t i = 0; i < atoms.size(); ++i) {
-            auto& a = list.Atoms[i];
-            const auto& s = atoms[i];
-            a.Label = trim_right(s.label);
-            a.Chem_Symbol = trim_right(s.typ).substr(0, 2);
-            a.Scatt_Symbol = trim_right(s.typ);
-            a.Coords = {s.coord[0], s.coord[1], s.coord[2]};
-            a.Biso = s.Biso;
-            a.Mult = odx::Site_Multiplicity(a.Coords, g);
-            a.Occ = static_cast<float>(a.Mult) * s.occ / static_cast<float>(g.Multip);
-        }
+        odx::Atom_List_Type list = structure_factor_atoms(g);
         odx::Reflection_List_Type sf;
         odx::Unique_Reflection_List(cell, g, true, smin, smax, "s", n_est, sf);
         bool neutrons = beam_kind == "neutrons", electrons = beam_kind == "electrons";
@@ -594,19 +601,7 @@ void calcul_SFAC_hkl() {
     write_screen_and_log("      ----------------------------------------");
     empty_line();
     if (b.keyword_WAVE) write_screen_and_log("     . Wavelength : " + rt::format("(F10.5)", b.wavelength));
-    odx::Atom_List_Type list;
-    odx::Allocate_Atom_List(static_cast<int>(atoms.size()), list);
-    for (std::size_t i = 0; i < atoms.size(); ++i) {
-        auto& a = list.Atoms[i];
-        const auto& s = atoms[i];
-        a.Label = trim_right(s.label);
-        a.Chem_Symbol = trim_right(s.typ).substr(0, 2);
-        a.Scatt_Symbol = trim_right(s.typ);
-        a.Coords = {s.coord[0], s.coord[1], s.coord[2]};
-        a.Biso = s.Biso;
-        a.Mult = odx::Site_Multiplicity(a.Coords, g);
-        a.Occ = static_cast<float>(a.Mult) * s.occ / static_cast<float>(g.Multip);
-    }
+    odx::Atom_List_Type list = structure_factor_atoms(g);
     const auto& shift = powder_requests;
     for (std::size_t i = 0; i < sfac_hkl_list.size(); ++i) {
         odx::Vec3i h{static_cast<int>(sfac_hkl_list[i][0]), static_cast<int>(sfac_hkl_list[i][1]),
