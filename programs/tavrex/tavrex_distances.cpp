@@ -17,11 +17,6 @@ namespace {
 constexpr float pi = 3.1415927f;
 constexpr std::size_t max_requests = 500;
 
-void message(const std::string& text) {
-    write_screen_and_log("");
-    write_screen_and_log(text);
-    write_screen_and_log("");
-}
 
 std::string label6(const std::string& label) { return trim_right(label.substr(0, 6)); }
 
@@ -96,7 +91,7 @@ bool get_label_atom_coord(const std::string& typed, Position& position, int& ato
     std::string label = trim_right(typed);
     atom_number = 0;
     if (label.find("$*") != std::string::npos) {
-        message(" ... Wrong input label ...");
+        write_spaced_message(" ... Wrong input label ...");
         return false;
     }
     int op = 0;
@@ -106,7 +101,7 @@ bool get_label_atom_coord(const std::string& typed, Position& position, int& ato
         bool digits = !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
         op = digits && number.size() < 6 ? std::stoi(number) : 0;
         if (op < 1 || op > n_ops) {
-            message("   ... Symmetry operator not available ...");
+            write_spaced_message("   ... Symmetry operator not available ...");
             return false;
         }
         label = label.substr(0, p);
@@ -116,7 +111,7 @@ bool get_label_atom_coord(const std::string& typed, Position& position, int& ato
     for (std::size_t i = 0; i < atoms.size(); ++i)
         if (odx::Upper_Case(trim_right(atoms[i].label)) == wanted) atom_number = static_cast<int>(i) + 1;
     if (atom_number == 0) {
-        message("   ... " + label + " atom not available ...");
+        write_spaced_message("   ... " + label + " atom not available ...");
         return false;
     }
     Position x = atoms[atom_number - 1].coord;
@@ -133,7 +128,7 @@ void calcul_distances() {
     write_screen_and_log("    ------------------------");
     write_screen_and_log("");
     if (atom_list_state.atoms.empty()) {
-        message(" ... ATOM list not defined ...");
+        write_spaced_message(" ... ATOM list not defined ...");
         return;
     }
     const std::string lead(10, ' ');
@@ -174,7 +169,7 @@ void calcul_distances() {
         float f = n.new_atom_factor;
         if (n.dist_plus || n.dist_dha) {
             if (d <= 0.0f) {
-                message("   ... The two atoms coincide: no line through them ...");
+                write_spaced_message("   ... The two atoms coincide: no line through them ...");
                 continue;
             }
             float x = n.dist_plus ? n.plus_distance : n.d_H;
@@ -195,7 +190,7 @@ void calcul_difference_vector() {
     write_screen_and_log("    ---------------------------------------");
     write_screen_and_log("");
     if (atom_list_state.atoms.empty()) {
-        message(" ... ATOM list not defined ...");
+        write_spaced_message(" ... ATOM list not defined ...");
         return;
     }
     const std::string lead(10, ' ');
@@ -279,7 +274,7 @@ bool identify_distance_tool(const std::string& keyword, int argument_count) {
     request_decoded = false;
     if (is_dist_family(keyword)) {
         if (!cell_state.keyword_CELL) {
-            message("  CELL keyword is mandatory for interatomic distance calculations");
+            write_spaced_message("  CELL keyword is mandatory for interatomic distance calculations");
             return true;
         }
         if (argument_count < 2) {
