@@ -29,13 +29,8 @@ void trace(int level, const char* name) {
     if ((level == 2 && debug.debug_level_2) || (level == 3 && debug.debug_level_3)) write_debug_trace(level, name);
 }
 
-void message(const std::string& text) {
-    write_screen_and_log("");
-    write_screen_and_log(text);
-    write_screen_and_log("");
-}
 
-void read_error(const std::string& what) { message("   >> Error reading file at line: " + what + " !"); }
+void read_error(const std::string& what) { write_spaced_message("   >> Error reading file at line: " + what + " !"); }
 
 // The first n numbers of a text read by free-format rules.
 bool read_numbers(const std::string& text, int n, std::vector<float>& values) {
@@ -120,7 +115,7 @@ void identify_cont(const std::string& line, const std::vector<std::string>& args
     for (int i = 0; i < n; ++i) {
         float v = 0.0f;
         if (!read_real_word(args[2 * i + 1], v)) {
-            message(" ! Wrong format for CONT keyword !");
+            write_spaced_message(" ! Wrong format for CONT keyword !");
             return;
         }
         c.species_symbol[i] = odx::Upper_Case(args[2 * i].substr(0, 6));

@@ -21,14 +21,8 @@ namespace {
 void trace(const std::string& name) {
     if (debug.debug_level_1 || debug.debug_level_2) write_debug_trace(2, name);
 }
-void empty_line() { write_screen_and_log(""); }
-void message(const std::string& text) {
-    empty_line();
-    write_screen_and_log(text);
-    empty_line();
-}
 [[noreturn]] void stop_with(const std::string& text) {
-    message(text);
+    write_spaced_message(text);
     rt::stop_program(1);
 }
 
@@ -74,7 +68,7 @@ void GET_WAVELENGTH_FROM_CIF_FILE(int unit, float& wavelength) {
     for (;;) {
         auto status = rt::read_record(unit, line);
         if (!status.ok()) {
-            message(status.end_of_file() ? "  ... No wavelength in the import.cif file !!"
+            write_spaced_message(status.end_of_file() ? "  ... No wavelength in the import.cif file !!"
                                          : "  ... Problem reading wavelength value in import.cif file !!");
             return;
         }
@@ -153,7 +147,7 @@ void GET_UB_MATRIX_FROM_CIF_FILE(int unit, std::array<float, 9>& UB) {
             if (!starts_with(line, names[i])) continue;
             double v = 0.0;
             if (!read_number(line.substr(27), v)) {
-                message(" ... Problem reading " + std::string(names[i]) + " in import.cif file !!");
+                write_spaced_message(" ... Problem reading " + std::string(names[i]) + " in import.cif file !!");
                 return;
             }
             UB[i] = static_cast<float>(v);
@@ -172,7 +166,7 @@ void GET_CRYSTAL_SYSTEM_FROM_CIF_FILE(int unit, std::string& code) {
     for (;;) {
         auto status = rt::read_record(unit, line);
         if (!status.ok()) {
-            message(status.end_of_file() ? " ... No crystal system in the import.cif file !!"
+            write_spaced_message(status.end_of_file() ? " ... No crystal system in the import.cif file !!"
                                          : " ... Problem reading crystal system in import.cif file !!");
             return;
         }
@@ -180,7 +174,7 @@ void GET_CRYSTAL_SYSTEM_FROM_CIF_FILE(int unit, std::string& code) {
         if (!starts_with(l, "_symmetry_cell_setting")) continue;
         auto tokens = free_format_tokens(l);
         if (tokens.size() < 2) {
-            message(" ... Problem reading crystal_system !!");
+            write_spaced_message(" ... Problem reading crystal_system !!");
             return;
         }
         std::string v = odx::Lower_Case(tokens[1]);
@@ -275,7 +269,7 @@ void GET_H_M_FROM_CIF_FILE(int unit, std::string& symbol) {
         auto status = rt::read_record(unit, line);
         if (!status.ok()) {
             if (details_on_screen)
-                message(status.end_of_file() ? " ... No Hermann Mauguin space group in the import.cif file !!"
+                write_spaced_message(status.end_of_file() ? " ... No Hermann Mauguin space group in the import.cif file !!"
                                              : " ... Problem reading _symmetry_space_group_name_H-M in import.cif file !!");
             return;
         }
@@ -283,7 +277,7 @@ void GET_H_M_FROM_CIF_FILE(int unit, std::string& symbol) {
         if (!starts_with(l, "_symmetry_space_group_name_H-M")) continue;
         auto tokens = free_format_tokens(l);
         if (tokens.size() < 2) {
-            message(" ... Problem reading _symmetry_space_group_name_H-M in import.cif file !!");
+            write_spaced_message(" ... Problem reading _symmetry_space_group_name_H-M in import.cif file !!");
             return;
         }
         std::string v = adjust_left(tokens[1]);

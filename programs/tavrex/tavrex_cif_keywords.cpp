@@ -27,11 +27,6 @@ bool is_one_of(const std::string& word, std::initializer_list<const char*> forms
     return std::any_of(forms.begin(), forms.end(), [&](const char* f) { return word == f; });
 }
 
-void message(const std::string& text) {
-    write_screen_and_log("");
-    write_screen_and_log(text);
-    write_screen_and_log("");
-}
 
 // CIF output for the rest of the run: tavrex.cif opened with its header lines.
 void CIF_output_on() {
@@ -39,7 +34,7 @@ void CIF_output_on() {
     structure_requests.keyword_create_CIF = true;
     if (rt::is_open(CIF_output_unit)) return;  // a second ACTA keeps what was written
     if (!rt::open_write(CIF_output_unit, "tavrex.cif").ok()) {
-        message(" ! Unable to create the tavrex.cif file !");
+        write_spaced_message(" ! Unable to create the tavrex.cif file !");
         keyword_ACTA = structure_requests.keyword_create_CIF = false;
         return;
     }
@@ -59,7 +54,7 @@ void identify_read_CIF(int argument_count) {
     std::string name = typed_file_name(keyword_input.argument[0]);
     if (name.find('.') == std::string::npos) name += ".CIF";
     if (!rt::file_exists(name)) {
-        message(" >>> " + name + " does not exist !");
+        write_spaced_message(" >>> " + name + " does not exist !");
         r.CIF_file_name.clear();
         return;
     }

@@ -27,11 +27,6 @@ constexpr int extract_in_unit = 57;
 constexpr int extract_out_unit = 22;
 
 void empty_line() { write_screen_and_log(""); }
-void message(const std::string& text) {
-    empty_line();
-    write_screen_and_log(text);
-    empty_line();
-}
 
 std::string pad(std::string s, std::size_t width) {
     if (s.size() < width) s.resize(width, ' ');
@@ -70,13 +65,13 @@ void CREATE_CEL_FROM_CIF() {
     odx::Fill_Chemical_Table();
     std::string source, kind;
     if (!source_file(source, kind)) {
-        message(" ! A CIF file has to be read first !");
+        write_spaced_message(" ! A CIF file has to be read first !");
         return;
     }
     std::string name = cut_before_last_dot(source) + "_" + kind + ".CEL";
     CIF_item.CEL_file_name = name;
     if (!rt::open_write(cell_file_unit, name).ok()) {
-        message(" ! Unable to create the " + name + " file !");
+        write_spaced_message(" ! Unable to create the " + name + " file !");
         return;
     }
     const auto& c = cell_state.cell_parameters;
@@ -105,13 +100,13 @@ void CREATE_ACE_FROM_CIF() {
     odx::Fill_Chemical_Table();
     std::string source, kind;
     if (!source_file(source, kind)) {
-        message(" ! A CIF file has to be read first !");
+        write_spaced_message(" ! A CIF file has to be read first !");
         return;
     }
     std::string name = cut_before_last_dot(source) + "_" + kind + ".ACE";
     CIF_item.ACE_file_name = name;
     if (!rt::open_write(cell_file_unit, name).ok()) {
-        message(" ! Unable to create the " + name + " file !");
+        write_spaced_message(" ! Unable to create the " + name + " file !");
         return;
     }
     // Windows-1252 bytes of the accented letters and signs of the format.
@@ -175,7 +170,7 @@ void create_CIF_file_for_PYMOL() {
     };
     rt::close(CIF_output_unit);
     if (!rt::open_write(CIF_output_unit, CIF_item.current_file_name).ok()) {
-        message(" ! Unable to create the " + CIF_item.current_file_name + " file !");
+        write_spaced_message(" ! Unable to create the " + CIF_item.current_file_name + " file !");
         resume();
         return;
     }
@@ -276,7 +271,7 @@ void read_CIF_geometry(std::string_view mode_in) {
             write_screen_and_log(trim_right(out));
         }
     }
-    if (!found && t->missing) message(t->missing);
+    if (!found && t->missing) write_spaced_message(t->missing);
 }
 
 void create_struct_CIF() {
@@ -285,7 +280,7 @@ void create_struct_CIF() {
     const std::string results = trim_right(rt::unit_file_name(u));
     rt::close(u);
     if (!rt::open_write(u, "struct.cif").ok()) {
-        message(" ! Unable to create the struct.cif file !");
+        write_spaced_message(" ! Unable to create the struct.cif file !");
         if (!results.empty()) rt::open_append(u, results);
         return;
     }

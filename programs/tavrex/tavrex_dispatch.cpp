@@ -34,11 +34,6 @@ bool is_one_of(std::string_view word, std::initializer_list<const char*> forms) 
     return std::any_of(forms.begin(), forms.end(), [&](const char* f) { return word == f; });
 }
 
-void message(const std::string& text) {
-    write_screen_and_log("");
-    write_screen_and_log(text);
-    write_screen_and_log("");
-}
 
 // Manual entry of keyword number `number`, line by line.
 void write_keyword_help(int number) {
@@ -62,7 +57,7 @@ void keys_on_line() {
         }
         write_screen_and_log("     . " + trim_right(keyword_table.keyword_names[k]));
     }
-    if (!any) message("  ... unknown argument for keyword KEYS ...");
+    if (!any) write_spaced_message("  ... unknown argument for keyword KEYS ...");
 }
 
 void write_keywords_list() {
@@ -86,7 +81,7 @@ void write_keywords_list() {
         if (number > 0)
             write_keyword_help(number);
         else
-            message(" ... unknown " + trim_right(name) + " keyword ...");
+            write_spaced_message(" ... unknown " + trim_right(name) + " keyword ...");
     }
 }
 
@@ -112,7 +107,7 @@ void write_version_info() {
 void open_debug_file() {
     auto& d = debug;
     if (!rt::open_write(d.debug_unit, "tavrex_debug.txt").ok()) {
-        message(" ! Unable to open tavrex_debug.txt file: debug mode is not activated.");
+        write_spaced_message(" ! Unable to open tavrex_debug.txt file: debug mode is not activated.");
         d = debug_state{};
         return;
     }
@@ -144,14 +139,14 @@ void write_debug_trace(int level, std::string_view text) {
 void edit_file() {
     const auto& apps = external_applications;
     if (!apps.EDITOR_exists) {
-        message("  No editor defined in the TAVREX.ini setting file .");
+        write_spaced_message("  No editor defined in the TAVREX.ini setting file .");
         return;
     }
     std::string editor = trim_right(apps.EDITOR);
     if (editor.size() >= 2 && editor.front() == '"' && editor.back() == '"') editor = editor.substr(1, editor.size() - 2);
     rt::flush_all();
     if (rt::run_program({editor, trim_right(edit_file_name)}) < 0)
-        message("  Unable to start the editor " + editor + " .");
+        write_spaced_message("  Unable to start the editor " + editor + " .");
 }
 
 void run_keyword_interactive(std::string_view keyword_in) {
@@ -177,19 +172,19 @@ void run_keyword_interactive(std::string_view keyword_in) {
     if (run_guide_keyword(k)) return;
     if (is_one_of(k, {"EXPERT_MODE", "EXPERT"})) {
         // EXPERT OFF leaves expert mode off: say so rather than claim it is on.
-        message(expert_mode ? " > Expert mode activated." : " > Expert mode OFF.");
+        write_spaced_message(expert_mode ? " > Expert mode activated." : " > Expert mode OFF.");
     } else if (is_one_of(k, {"USER_MODE", "USER"})) {
-        message(expert_mode ? " > Expert mode OFF." : " > User mode ON.");
+        write_spaced_message(expert_mode ? " > Expert mode OFF." : " > User mode ON.");
     } else if (is_one_of(k, {"DEBUG", "DEBUG_ON", "DEBUG ON", "&DEBUG", "&DEBUG_ON", "&DEBUG ON"})) {
-        if ((k[0] == '&' || expert_mode) && debug.debug_on) message(" > Debug mode activated.");
+        if ((k[0] == '&' || expert_mode) && debug.debug_on) write_spaced_message(" > Debug mode activated.");
     } else if (is_one_of(k, {"DEBUG_2", "DEBUG_2_ON", "DEBUG_2 ON", "DEBUG 2 ON", "&DEBUG_2", "&DEBUG_2_ON",
                              "&DEBUG_2 ON", "&DEBUG 2 ON"})) {
-        if ((k[0] == '&' || expert_mode) && debug.debug_on) message(" > Debug mode (level 2) activated.");
+        if ((k[0] == '&' || expert_mode) && debug.debug_on) write_spaced_message(" > Debug mode (level 2) activated.");
     } else if (is_one_of(k, {"DEBUG_3", "DEBUG_3_ON", "DEBUG_3 ON", "DEBUG 3 ON", "&DEBUG_3", "&DEBUG_3_ON",
                              "&DEBUG_3 ON", "&DEBUG 3 ON"})) {
-        if ((k[0] == '&' || expert_mode) && debug.debug_on) message(" > Debug mode (level 3) activated.");
+        if ((k[0] == '&' || expert_mode) && debug.debug_on) write_spaced_message(" > Debug mode (level 3) activated.");
     } else if (is_one_of(k, {"DEBUG_OFF", "DEBUG OFF", "&DEBUG_OFF", "&DEBUG OFF"})) {
-        if (k[0] == '&' || expert_mode) message(" > Debug mode OFF.");
+        if (k[0] == '&' || expert_mode) write_spaced_message(" > Debug mode OFF.");
     } else if (is_one_of(k, {"PAUSE"})) {
         wait_for_enter();
     } else if (is_one_of(k, {"RESET", "RAZ", "INITIALIZE", "INIT"})) {

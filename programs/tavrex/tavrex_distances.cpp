@@ -17,11 +17,6 @@ namespace {
 constexpr float pi = 3.1415927f;
 constexpr std::size_t max_requests = 500;
 
-void message(const std::string& text) {
-    write_screen_and_log("");
-    write_screen_and_log(text);
-    write_screen_and_log("");
-}
 
 std::string label6(const std::string& label) { return trim_right(label.substr(0, 6)); }
 
@@ -29,6 +24,30 @@ std::string position_text(const Position& p) {
     std::string t;
     for (float x : p) t += "  " + rt::format("(F10.5)", x);
     return t;
+}
+
+// Image of a fractional position by operator k (0-based) of the current group.
+Position image_by_operator(int k, const Position& x) {
+    const auto& R = space_group_state.symm_op_rot[k];
+    const auto& t = space_group_state.symm_op_trans[k];
+    Position y{};
+    for (int i = 0; i < 3; ++i) y[i] = R[i][0] * x[0] + R[i][1] * x[1] + R[i][2] * x[2] + t[i];
+    return y;
+}
+
+// Every image of x by the operators and the lattice translations -range..range, operator by operator.
+template <class Visit>
+void for_each_image(const Position& x, int range, Visit visit) {
+    const auto& s = space_group_state;
+    for (int k = 0; k < s.nb_symm_op; ++k) {
+        const Position image = image_by_operator(k, x);
+        const auto& ops = s.symm_op_string[k];
+        const std::string op_text = trim_right(ops[0]) + "," + trim_right(ops[1]) + "," + trim_right(ops[2]);
+        for (int tx = -range; tx <= range; ++tx)
+            for (int ty = -range; ty <= range; ++ty)
+                for (int tz = -range; tz <= range; ++tz)
+                    visit(Position{image[0] + tx, image[1] + ty, image[2] + tz}, tx, ty, tz, op_text);
+    }
 }
 
 bool is_dist(const std::string& k) { return k == "DIST" || k == "DISTANCE" || k == "ATOMIC_DISTANCE"; }
@@ -72,7 +91,7 @@ bool get_label_atom_coord(const std::string& typed, Position& position, int& ato
     std::string label = trim_right(typed);
     atom_number = 0;
     if (label.find("$*") != std::string::npos) {
-        message(" ... Wrong input label ...");
+        write_spaced_message(" ... Wrong input label ...");
         return false;
     }
     int op = 0;
@@ -82,7 +101,7 @@ bool get_label_atom_coord(const std::string& typed, Position& position, int& ato
         bool digits = !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
         op = digits && number.size() < 6 ? std::stoi(number) : 0;
         if (op < 1 || op > n_ops) {
-            message("   ... Symmetry operator not available ...");
+            write_spaced_message("   ... Symmetry operator not available ...");
             return false;
         }
         label = label.substr(0, p);
@@ -92,17 +111,11 @@ bool get_label_atom_coord(const std::string& typed, Position& position, int& ato
     for (std::size_t i = 0; i < atoms.size(); ++i)
         if (odx::Upper_Case(trim_right(atoms[i].label)) == wanted) atom_number = static_cast<int>(i) + 1;
     if (atom_number == 0) {
-        message("   ... " + label + " atom not available ...");
+        write_spaced_message("   ... " + label + " atom not available ...");
         return false;
     }
     Position x = atoms[atom_number - 1].coord;
-    if (op > 0) {
-        const auto& R = space_group_state.symm_op_rot[op - 1];
-        const auto& t = space_group_state.symm_op_trans[op - 1];
-        Position y{};
-        for (int i = 0; i < 3; ++i) y[i] = R[i][0] * x[0] + R[i][1] * x[1] + R[i][2] * x[2] + t[i];
-        x = y;
-    }
+    if (op > 0) x = image_by_operator(op - 1, x);
     looked_up_position = x;
     position = x;
     return true;
@@ -115,7 +128,7 @@ void calcul_distances() {
     write_screen_and_log("    ------------------------");
     write_screen_and_log("");
     if (atom_list_state.atoms.empty()) {
-        message(" ... ATOM list not defined ...");
+        write_spaced_message(" ... ATOM list not defined ...");
         return;
     }
     const std::string lead(10, ' ');
@@ -130,29 +143,17 @@ void calcul_distances() {
             pair[1] = label2;
             if (!get_label_atom_coord(label2, p2, atom2)) continue;
             // Every image of the second atom by the operators and the translations -2..2.
-            const auto& s = space_group_state;
-            const Position x2 = atom_list_state.atoms[atom2 - 1].coord;
-            for (int k = 0; k < s.nb_symm_op; ++k) {
-                Position image{};
-                const auto& R = s.symm_op_rot[k];
-                const auto& t = s.symm_op_trans[k];
-                for (int i = 0; i < 3; ++i) image[i] = R[i][0] * x2[0] + R[i][1] * x2[1] + R[i][2] * x2[2] + t[i];
-                const auto& ops = s.symm_op_string[k];
-                std::string op_text = trim_right(ops[0]) + "," + trim_right(ops[1]) + "," + trim_right(ops[2]);
-                for (int tx = -2; tx <= 2; ++tx)
-                    for (int ty = -2; ty <= 2; ++ty)
-                        for (int tz = -2; tz <= 2; ++tz) {
-                            Position p{image[0] + tx, image[1] + ty, image[2] + tz};
-                            float d = distance_between_points(p1, p);
-                            if (!(d > d_min && d < d_max)) continue;
-                            write_screen_and_log(lead + "    . " + label6(pair[0]) + " : " + position_text(p1));
-                            write_screen_and_log(lead + "    . " + label6(label2) + " : " + position_text(p) + "     (" +
-                                                 rt::format("(3I2)", tx, ty, tz) + ")   " + op_text);
-                            write_screen_and_log(lead + "    . d(" + label6(pair[0]) + " - " + label6(label2) +
-                                                 ") = " + rt::format("(F10.5)", d) + " A");
-                            write_screen_and_log("");
-                        }
-            }
+            for_each_image(atom_list_state.atoms[atom2 - 1].coord, 2,
+                           [&](const Position& p, int tx, int ty, int tz, const std::string& op_text) {
+                               float d = distance_between_points(p1, p);
+                               if (!(d > d_min && d < d_max)) return;
+                               write_screen_and_log(lead + "    . " + label6(pair[0]) + " : " + position_text(p1));
+                               write_screen_and_log(lead + "    . " + label6(label2) + " : " + position_text(p) +
+                                                    "     (" + rt::format("(3I2)", tx, ty, tz) + ")   " + op_text);
+                               write_screen_and_log(lead + "    . d(" + label6(pair[0]) + " - " + label6(label2) +
+                                                    ") = " + rt::format("(F10.5)", d) + " A");
+                               write_screen_and_log("");
+                           });
             continue;
         }
         if (!get_label_atom_coord(label2, p2, atom2)) continue;
@@ -168,7 +169,7 @@ void calcul_distances() {
         float f = n.new_atom_factor;
         if (n.dist_plus || n.dist_dha) {
             if (d <= 0.0f) {
-                message("   ... The two atoms coincide: no line through them ...");
+                write_spaced_message("   ... The two atoms coincide: no line through them ...");
                 continue;
             }
             float x = n.dist_plus ? n.plus_distance : n.d_H;
@@ -189,7 +190,7 @@ void calcul_difference_vector() {
     write_screen_and_log("    ---------------------------------------");
     write_screen_and_log("");
     if (atom_list_state.atoms.empty()) {
-        message(" ... ATOM list not defined ...");
+        write_spaced_message(" ... ATOM list not defined ...");
         return;
     }
     const std::string lead(10, ' ');
@@ -204,29 +205,17 @@ void calcul_difference_vector() {
             pair[1] = label2;
             if (!get_label_atom_coord(label2, p2, atom2)) continue;
             // Every image of the second atom by the operators and the translations -1..1.
-            const auto& s = space_group_state;
-            const Position x2 = atom_list_state.atoms[atom2 - 1].coord;
             int count = 0;
-            for (int k = 0; k < s.nb_symm_op; ++k) {
-                Position image{};
-                const auto& R = s.symm_op_rot[k];
-                const auto& t = s.symm_op_trans[k];
-                for (int i = 0; i < 3; ++i) image[i] = R[i][0] * x2[0] + R[i][1] * x2[1] + R[i][2] * x2[2] + t[i];
-                const auto& ops = s.symm_op_string[k];
-                std::string op_text = trim_right(ops[0]) + "," + trim_right(ops[1]) + "," + trim_right(ops[2]);
-                for (int tx = -1; tx <= 1; ++tx)
-                    for (int ty = -1; ty <= 1; ++ty)
-                        for (int tz = -1; tz <= 1; ++tz) {
-                            Position p{image[0] + tx, image[1] + ty, image[2] + tz};
-                            write_screen_and_log("");
-                            write_screen_and_log(lead + "    #### " + rt::format("(I6)", ++count) + "  ###");
-                            write_screen_and_log(lead + "    . " + label6(pair[0]) + " : " + position_text(p1));
-                            write_screen_and_log(lead + "    . " + label6(label2) + " : " + position_text(p) + "     (" +
-                                                 rt::format("(3I2)", tx, ty, tz) + ")   " + op_text);
-                            write_screen_and_log(lead + "    >> atomic coordinates difference vector: " +
-                                                 position_text({p[0] - p1[0], p[1] - p1[1], p[2] - p1[2]}));
-                        }
-            }
+            for_each_image(atom_list_state.atoms[atom2 - 1].coord, 1,
+                           [&](const Position& p, int tx, int ty, int tz, const std::string& op_text) {
+                               write_screen_and_log("");
+                               write_screen_and_log(lead + "    #### " + rt::format("(I6)", ++count) + "  ###");
+                               write_screen_and_log(lead + "    . " + label6(pair[0]) + " : " + position_text(p1));
+                               write_screen_and_log(lead + "    . " + label6(label2) + " : " + position_text(p) +
+                                                    "     (" + rt::format("(3I2)", tx, ty, tz) + ")   " + op_text);
+                               write_screen_and_log(lead + "    >> atomic coordinates difference vector: " +
+                                                    position_text({p[0] - p1[0], p[1] - p1[1], p[2] - p1[2]}));
+                           });
             continue;
         }
         if (!get_label_atom_coord(label2, p2, atom2)) continue;
@@ -285,7 +274,7 @@ bool identify_distance_tool(const std::string& keyword, int argument_count) {
     request_decoded = false;
     if (is_dist_family(keyword)) {
         if (!cell_state.keyword_CELL) {
-            message("  CELL keyword is mandatory for interatomic distance calculations");
+            write_spaced_message("  CELL keyword is mandatory for interatomic distance calculations");
             return true;
         }
         if (argument_count < 2) {

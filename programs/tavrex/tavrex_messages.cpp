@@ -182,6 +182,12 @@ void wait_for_enter() {
     rt::read_record(rt::keyboard_unit, line);
 }
 
+void write_spaced_message(std::string_view text) {
+    write_screen_and_log("");
+    write_screen_and_log(text);
+    write_screen_and_log("");
+}
+
 std::vector<std::string> words_of(const std::string& text) {
     std::vector<std::string> words;
     std::string w;

@@ -9,6 +9,8 @@ namespace tavrex {
 
 // One line to the screen and to the log, each as two blanks and the text.
 void write_screen_and_log(std::string_view text);
+// One line set off by an empty line before and after it.
+void write_spaced_message(std::string_view text);
 // Reads console lines until one is not blank; returns its trimmed length.
 // The end of the console input ends the program.
 int read_input_line(std::string& buffer);

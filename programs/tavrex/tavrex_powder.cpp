@@ -37,11 +37,6 @@ void trace(std::string_view name) {
     if (debug.debug_on) write_debug_trace(2, name);
 }
 void empty_line() { write_screen_and_log(""); }
-void message(const std::string& text) {
-    empty_line();
-    write_screen_and_log(text);
-    empty_line();
-}
 
 bool read_real(const std::string& w, float& v) {
     float x = 0.0f;
@@ -135,7 +130,7 @@ constexpr int pm2k_unit = 69;
 
 void write_PM2K_head() {
     if (!rt::open_write(pm2k_unit, "PM2K_hkl.inp").ok()) {
-        message("  !! Unable to create the PM2K_hkl.inp file !!");
+        write_spaced_message("  !! Unable to create the PM2K_hkl.inp file !!");
         return;
     }
     auto w = [](const std::string& l) { rt::write_record(pm2k_unit, l); };
@@ -215,7 +210,26 @@ void close_PM2K() {
     if (!rt::is_open(pm2k_unit)) return;
     rt::write_record(pm2k_unit, "");
     rt::close(pm2k_unit);
-    message(" ... PM2K_hkl.inp file has been created : hkl reflections list has to be copied in the PM2K input file.");
+    write_spaced_message(" ... PM2K_hkl.inp file has been created : hkl reflections list has to be copied in the PM2K input file.");
+}
+
+// The input atoms as the library's list: occupancy on the site's share of the general position.
+odx::Atom_List_Type structure_factor_atoms(const odx::Space_Group_Type& g) {
+    const auto& atoms = atom_list_state.atoms;
+    odx::Atom_List_Type list;
+    odx::Allocate_Atom_List(static_cast<int>(atoms.size()), list);
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+        auto& a = list.Atoms[i];
+        const auto& s = atoms[i];
+        a.Label = trim_right(s.label);
+        a.Chem_Symbol = trim_right(s.typ).substr(0, 2);
+        a.Scatt_Symbol = trim_right(s.typ);
+        a.Coords = {s.coord[0], s.coord[1], s.coord[2]};
+        a.Biso = s.Biso;
+        a.Mult = odx::Site_Multiplicity(a.Coords, g);
+        a.Occ = static_cast<float>(a.Mult) * s.occ / static_cast<float>(g.Multip);
+    }
+    return list;
 }
 
 }  // namespace
@@ -269,7 +283,7 @@ void identify_gen_hkl(const std::vector<std::string>& args, bool pattern_request
         select(p.kind_Q);
     auto after_eq = split_words(upper.substr(eq + 1));
     if (after_eq.empty() || !read_real(after_eq[0], p.range_min)) {
-        message("   >> Error reading file at line: GEN_HKL !");
+        write_spaced_message("   >> Error reading file at line: GEN_HKL !");
         return;
     }
     auto mx = upper.rfind("MAX=");
@@ -277,7 +291,7 @@ void identify_gen_hkl(const std::vector<std::string>& args, bool pattern_request
     auto rest = split_words(upper.substr(mx + 4));
     p.out = p.pattern = p.size = false;
     if (rest.empty() || !read_real(rest[0], p.range_max)) {
-        message("   >> Error reading file at line: GEN_HKL !");
+        write_spaced_message("   >> Error reading file at line: GEN_HKL !");
         return;
     }
     for (std::size_t i = 1; i < rest.size(); ++i) {
@@ -290,7 +304,7 @@ void identify_gen_hkl(const std::vector<std::string>& args, bool pattern_request
         } else if (w.rfind("SIZE=", 0) == 0) {
             float v = 0.0f;
             if (!read_real(w.substr(5), v)) {
-                message("   >> Error reading file at line: GEN_HKL !");
+                write_spaced_message("   >> Error reading file at line: GEN_HKL !");
                 return;
             }
             p.particle_size = v;
@@ -325,7 +339,7 @@ void generate_HKL() {
     const auto& atoms = atom_list_state.atoms;
     bool show = screen_output && details_on_screen;
     if (atoms.empty() && p.pattern) {
-        message("  !! No input atoms : diffraction pattern can not be calculated !!");
+        write_spaced_message("  !! No input atoms : diffraction pattern can not be calculated !!");
         p.pattern = false;
     }
     if (show) {
@@ -341,15 +355,15 @@ void generate_HKL() {
         write_screen_and_log("     ... generation of hkl reflections ...");
     }
     if (!space_group_state.keyword_SPGR || g.NumSpg == 0) {
-        message(" SPGR parameter (space group) is a mandatory parameter for this calculation !");
+        write_spaced_message(" SPGR parameter (space group) is a mandatory parameter for this calculation !");
         return;
     }
     if (!cell_state.keyword_CELL) {
-        message(" CELL parameters (in A) are mandatory parameters for this calculation !");
+        write_spaced_message(" CELL parameters (in A) are mandatory parameters for this calculation !");
         return;
     }
     if ((p.kind_2TH || p.kind_TH) && !b.keyword_WAVE) {
-        message(" WAVE parameter (wavelength in A) is a mandatory parameter for this calculation !");
+        write_spaced_message(" WAVE parameter (wavelength in A) is a mandatory parameter for this calculation !");
         return;
     }
     enum class Kind { STL, Q, D, TTH, TH, none };
@@ -360,7 +374,7 @@ void generate_HKL() {
                 : p.kind_TH ? Kind::TH
                             : Kind::none;
     if (kind == Kind::none) {
-        message(" The range of the reflection list (STL, Q, D, 2TH or TH) is not known !");
+        write_spaced_message(" The range of the reflection list (STL, Q, D, 2TH or TH) is not known !");
         return;
     }
     float L = b.wavelength, smin = 0.0f, smax = 0.0f;
@@ -371,7 +385,7 @@ void generate_HKL() {
             smin = p.range_max > 0.0f ? 0.5f / p.range_max : 0.0f;
             smax = p.range_min > 0.0f ? 0.5f / p.range_min : 0.0f;
             if (p.range_min <= 0.0f) {
-                message(" The smallest d-spacing of the range has to be positive !");
+                write_spaced_message(" The smallest d-spacing of the range has to be positive !");
                 return;
             }
             break;
@@ -445,19 +459,7 @@ void generate_HKL() {
                              " reflections ...");
 
     if (!atoms.empty() && b.keyword_WAVE) {
-        odx::Atom_List_Type list;
-        odx::Allocate_Atom_List(static_cast<int>(atoms.size()), list);
-        for (std::size_t i = 0; i < atoms.size(); ++i) {
-            auto& a = list.Atoms[i];
-            const auto& s = atoms[i];
-            a.Label = trim_right(s.label);
-            a.Chem_Symbol = trim_right(s.typ).substr(0, 2);
-            a.Scatt_Symbol = trim_right(s.typ);
-            a.Coords = {s.coord[0], s.coord[1], s.coord[2]};
-            a.Biso = s.Biso;
-            a.Mult = odx::Site_Multiplicity(a.Coords, g);
-            a.Occ = static_cast<float>(a.Mult) * s.occ / static_cast<float>(g.Multip);
-        }
+        odx::Atom_List_Type list = structure_factor_atoms(g);
         odx::Reflection_List_Type sf;
         odx::Unique_Reflection_List(cell, g, true, smin, smax, "s", n_est, sf);
         bool neutrons = beam_kind == "neutrons", electrons = beam_kind == "electrons";
@@ -535,7 +537,7 @@ void generate_HKL() {
         if (tth && p.pattern) {
             if (!listing) write_screen_and_log("     ... calculation of powder diffraction profiles ...");
             if (electrons) {
-                message("  !! The powder pattern is simulated for X-rays and neutrons only !!");
+                write_spaced_message("  !! The powder pattern is simulated for X-rays and neutrons only !!");
             } else {
                 create_diffraction_pattern(neutrons ? 'n' : 'x', L, p.range_min, p.range_max, sf, two_theta, II, list);
             }
@@ -573,13 +575,13 @@ void calcul_SFAC_hkl() {
     const auto& atoms = atom_list_state.atoms;
     const auto& b = beam_state;
     if (atoms.empty()) {
-        message("  !! No input atoms !!");
+        write_spaced_message("  !! No input atoms !!");
         return;
     }
     odx::Space_Group_Type g;
     odx::Set_SpaceGroup(adjust_left(space_group_state.space_group_symbol), g);
     if (g.NumSpg == 0) {
-        message("  !! No defined space group !!");
+        write_spaced_message("  !! No defined space group !!");
         return;
     }
     if (cell_state.cell_volume < 0.1f) volume_calculation(true);
@@ -594,19 +596,7 @@ void calcul_SFAC_hkl() {
     write_screen_and_log("      ----------------------------------------");
     empty_line();
     if (b.keyword_WAVE) write_screen_and_log("     . Wavelength : " + rt::format("(F10.5)", b.wavelength));
-    odx::Atom_List_Type list;
-    odx::Allocate_Atom_List(static_cast<int>(atoms.size()), list);
-    for (std::size_t i = 0; i < atoms.size(); ++i) {
-        auto& a = list.Atoms[i];
-        const auto& s = atoms[i];
-        a.Label = trim_right(s.label);
-        a.Chem_Symbol = trim_right(s.typ).substr(0, 2);
-        a.Scatt_Symbol = trim_right(s.typ);
-        a.Coords = {s.coord[0], s.coord[1], s.coord[2]};
-        a.Biso = s.Biso;
-        a.Mult = odx::Site_Multiplicity(a.Coords, g);
-        a.Occ = static_cast<float>(a.Mult) * s.occ / static_cast<float>(g.Multip);
-    }
+    odx::Atom_List_Type list = structure_factor_atoms(g);
     const auto& shift = powder_requests;
     for (std::size_t i = 0; i < sfac_hkl_list.size(); ++i) {
         odx::Vec3i h{static_cast<int>(sfac_hkl_list[i][0]), static_cast<int>(sfac_hkl_list[i][1]),
@@ -675,13 +665,13 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
     const char tab = '\t';
     rt::close(xy_unit);
     if (!rt::open_write(xy_unit, xy_name).ok()) {
-        message("  !! Unable to create the " + xy_name + " file !!");
+        write_spaced_message("  !! Unable to create the " + xy_name + " file !!");
         return;
     }
     rt::close(prf_unit);
     if (!rt::open_write(prf_unit, prf_name).ok()) {
         rt::close(xy_unit);
-        message("  !! Unable to create the " + prf_name + " file !!");
+        write_spaced_message("  !! Unable to create the " + prf_name + " file !!");
         return;
     }
     auto xy = [&](const std::string& l) { rt::write_record(xy_unit, l); };
@@ -805,7 +795,7 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
         rt::flush_all();
         // The plotting program and the file reach the process call as separate arguments.
         if (rt::run_program({trim_right(zentrel) + "/zentrel", prf_name}) < 0)
-            message("  Unable to start the plotting program " + trim_right(zentrel) + "/zentrel .");
+            write_spaced_message("  Unable to start the plotting program " + trim_right(zentrel) + "/zentrel .");
     }
 }
 

@@ -26,11 +26,6 @@ void trace(std::string_view name) {
     if (debug.debug_on) write_debug_trace(2, name);
 }
 void empty_line() { write_screen_and_log(""); }
-void message(const std::string& text) {
-    empty_line();
-    write_screen_and_log(text);
-    empty_line();
-}
 
 std::string upper_left(const std::string& s) { return odx::Upper_Case(adjust_left(s)); }
 
@@ -44,7 +39,7 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
     bool show = listing && screen_output;
     std::string name = trim_right(file_name);
     if (name.size() >= 4 && odx::Upper_Case(name.substr(name.size() - 4)) == ".HKL") {
-        message("  !! .hkl file is not comptabible with READ_INS keyword !! ");
+        write_spaced_message("  !! .hkl file is not comptabible with READ_INS keyword !! ");
         return;
     }
     // The lines before END (all of them with Q_PEAKS), cut to 80 characters.
@@ -184,7 +179,7 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
     sh.unit = unit_numbers;
     sh.fvar = fvar;
     if (n_species == 0) {
-        message("  SFAC/UNIT is missing in the .INS file !");
+        write_spaced_message("  SFAC/UNIT is missing in the .INS file !");
         return;
     }
     if (show) {
@@ -205,7 +200,7 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
     odx::Atom_List_Type atoms;
     odx::Read_SHELX_Atoms(lines, counter, last, n_fvar, fvar, sfac, cell.crystal_cell, atoms);
     if (atoms.N_Atoms == 0) {
-        message("  No atomic coordinates in the .INS file !");
+        write_spaced_message("  No atomic coordinates in the .INS file !");
         return;
     }
     auto& list = atom_list_state.atoms;
@@ -264,7 +259,7 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
             if (l.rfind("SIZE", 0) == 0) {
                 std::array<float, 3> d{};
                 if (!rt::read_list_from(l.substr(4), d[0], d[1], d[2]).ok()) {
-                    message("   >> Error reading file at line: SIZE !");
+                    write_spaced_message("   >> Error reading file at line: SIZE !");
                     break;
                 }
                 sh.crystal_size = d;

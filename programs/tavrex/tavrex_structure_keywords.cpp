@@ -69,13 +69,8 @@ bool is_one_of(const std::string& word, std::initializer_list<const char*> forms
 
 void empty_line() { write_screen_and_log(""); }
 
-void message(const std::string& text) {
-    empty_line();
-    write_screen_and_log(text);
-    empty_line();
-}
 
-void write_read_error_line(const std::string& what) { message("   >> Error reading file at line: " + what + " !"); }
+void write_read_error_line(const std::string& what) { write_spaced_message("   >> Error reading file at line: " + what + " !"); }
 
 bool read_real(std::string_view word, float& value) {
     float v = 0.0f;
@@ -198,7 +193,7 @@ bool identify_cell(const cfl_line& in) {
         std::string name = typed_file_name(a[0]);
         if (ext == ".INS" || ext == ".RES") {
             if (!rt::file_exists(name)) {
-                message(" >>> " + name + " does not exist !");
+                write_spaced_message(" >>> " + name + " does not exist !");
                 return true;
             }
             read_INS_input_file(name, "CELL");
@@ -216,7 +211,7 @@ bool identify_cell(const cfl_line& in) {
                                    : ext == ".X"   ? "   >>> Problem reading DENZO .x file"
                                    : ext == ".RED" ? "   >>> Problem reading SUMBREL .red file"
                                                    : "   >>> Problem reading DIRAX .rmat file";
-                message(what);
+                write_spaced_message(what);
                 if (ext == ".M50") return true;
             }
             if (details_on_screen) {
@@ -233,7 +228,7 @@ bool identify_cell(const cfl_line& in) {
         }
         if (ext == ".P4P") {
             if (!READ_P4P_FILE(name)) {
-                message("   >>> Problem reading P4P file <<<");
+                write_spaced_message("   >>> Problem reading P4P file <<<");
                 return true;
             }
             if (details_on_screen) {
@@ -248,7 +243,7 @@ bool identify_cell(const cfl_line& in) {
         }
         if (ext == ".CIF" || ext == ".CIF_OD") {
             if (!rt::file_exists(name)) {
-                message(" >>> " + name + " does not exist !");
+                write_spaced_message(" >>> " + name + " does not exist !");
                 return true;
             }
             READ_CIF_INPUT_FILE(name, "CELL");
@@ -311,7 +306,7 @@ bool identify_atom(const cfl_line& in) {
     }
     auto& atoms = atom_list_state.atoms;
     if (static_cast<int>(atoms.size()) >= max_atoms) {
-        message("  ! Too many atoms: the list holds " + std::to_string(max_atoms) + " atoms !");
+        write_spaced_message("  ! Too many atoms: the list holds " + std::to_string(max_atoms) + " atoms !");
         return true;
     }
     atoms.push_back(atom_record{});
@@ -466,13 +461,13 @@ bool identify_sfac_hkl(const cfl_line& in) {
         }
     if (keyboard_mode) sfac_hkl_list.clear();
     if (static_cast<int>(sfac_hkl_list.size()) >= max_hkl_request) {
-        message("  ! The list of requested reflections is full (" + std::to_string(max_hkl_request) + " reflections) !");
+        write_spaced_message("  ! The list of requested reflections is full (" + std::to_string(max_hkl_request) + " reflections) !");
         return true;
     }
     sfac_hkl_list.push_back(h);
     write_screen_and_log("  > Structure factor calculation for : " + rt::format("(3F6.2)", h));
     if (!cell_state.keyword_CELL)
-        message("   CELL parameters have to be known for structure factor calculation ...");
+        write_spaced_message("   CELL parameters have to be known for structure factor calculation ...");
     return true;
 }
 
@@ -483,7 +478,7 @@ bool identify_symm(const cfl_line& in) {
     }
     auto& s = space_group_state;
     if (s.nb_symm_op >= max_symm_ops) {
-        message("  ! Too many symmetry operators: the list holds " + std::to_string(max_symm_ops) + " operators !");
+        write_spaced_message("  ! Too many symmetry operators: the list holds " + std::to_string(max_symm_ops) + " operators !");
         return true;
     }
     std::string text = adjust_left(odx::Lower_Case(in.argument_line));
@@ -670,7 +665,7 @@ bool identify_matrix(const std::vector<std::string>& a) {
         } else if (w[0] == '#') {
             float v = 0.0f;
             if (!read_real(w.substr(1), v) || v != std::floor(v)) {
-                message(" ... Incorrect way to input the matric. Please enter \"MAN MAT\" keyword for more details.");
+                write_spaced_message(" ... Incorrect way to input the matric. Please enter \"MAN MAT\" keyword for more details.");
                 return true;
             }
             number = static_cast<int>(v);
@@ -706,7 +701,7 @@ bool identify_matrix(const std::vector<std::string>& a) {
         Real33 m{};
         for (int i = 0; i < 3; ++i)
             if (!decode_abc_terms(a[i], m[i][0], m[i][1], m[i][2])) {
-                message(" ... Incorrect way to input the matric. Please enter \"MAN MAT\" keyword for more details.");
+                write_spaced_message(" ... Incorrect way to input the matric. Please enter \"MAN MAT\" keyword for more details.");
                 return true;
             }
         t.Mat = m;
@@ -726,7 +721,7 @@ bool identify_matrix(const std::vector<std::string>& a) {
     }
     if (number != 0) {
         if (number < 1 || number > 39) {
-            message(" ... Numor of matrix has to be in the 1-" + rt::format("(I2)", 39) + " range...");
+            write_spaced_message(" ... Numor of matrix has to be in the 1-" + rt::format("(I2)", 39) + " range...");
             return true;
         }
         t.Mat_number = number;
@@ -893,7 +888,7 @@ const std::vector<tool_entry>& tool_table() {
              auto& t = transformation_state;
              auto& r = structure_requests;
              if (t.nb_user_mat == 0) {
-                 message(" ... No matrix provided by user in the setting.ini file !");
+                 write_spaced_message(" ... No matrix provided by user in the setting.ini file !");
                  return;
              }
              r.keyword_MATR = false;
@@ -905,7 +900,7 @@ const std::vector<tool_entry>& tool_table() {
                  for (int i = 1; i <= t.nb_user_mat && n == 0; ++i)
                      if (odx::Lower_Case(trim_right(transf_matrix_table[33 + i].text)) == wanted) n = i;
                  if (n == 0) {
-                     message(" ... Matrix not defined in the setting file !");
+                     write_spaced_message(" ... Matrix not defined in the setting file !");
                      return;
                  }
                  t.Mat_number = n + 34;
@@ -916,7 +911,7 @@ const std::vector<tool_entry>& tool_table() {
                  if (!read_real(w, v) || v != std::floor(v)) return;
                  n = static_cast<int>(v);
                  if (n < 1 || n > t.nb_user_mat) {
-                     message(" ... Numor of user matrix has to be in the 1-" + rt::format("(I2)", t.nb_user_mat) +
+                     write_spaced_message(" ... Numor of user matrix has to be in the 1-" + rt::format("(I2)", t.nb_user_mat) +
                              " range...");
                      return;
                  }
@@ -1026,7 +1021,7 @@ const std::vector<tool_entry>& tool_table() {
          [](const auto&) {
              structure_requests.keyword_NIGGLI = false;
              if (!cell_state.keyword_CELL)
-                 message(" CELL paramters has to be known");
+                 write_spaced_message(" CELL paramters has to be known");
              else
                  structure_requests.keyword_NIGGLI = true;
          },
@@ -1045,7 +1040,7 @@ const std::vector<tool_entry>& tool_table() {
          },
          [](const auto&) {
              if (!cell_state.keyword_CELL) {
-                 message("  Cell parameters has to be known for WRITE_CELL keyword");
+                 write_spaced_message("  Cell parameters has to be known for WRITE_CELL keyword");
              } else if (cell_metrics_requested) {
                  write_cell_metrics();
              } else {
