@@ -203,36 +203,11 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
             }
             dF.add(satellite, std::fabs(std::sqrt(iobs) - std::sqrt(std::fabs(G))));
             dF2.add(satellite, std::fabs(D));
-            switch (pat.Iwg) {
-                case 1:
-                    var = static_cast<float>(sum.MeanVar);
-                    break;
-                case 2: {
-                    const float P = (iobs + 2.0f * G) / 3.0f;
-                    var = sigma * sigma + 0.04f * P * P;
-                    break;
-                }
-                case 3: {
-                    const Weighting_Record none;
-                    const auto& w = WGHT.allocated && static_cast<std::size_t>(p) < WGHT.size()
-                                        ? WGHT[static_cast<std::size_t>(p)].Coefficient
-                                        : none.Coefficient;
-                    if (w[2] < -1.0e-4f)
-                        q = 1.0f - std::exp(w[2] * x * x);
-                    else if (w[2] > 1.0e-4f)
-                        q = std::exp(w[2] * x * x);
-                    const float P = w[5] * iobs + (1.0f - w[5]) * G;
-                    var = sigma * sigma + w[3] + w[4] * x + (w[0] * P) * (w[0] * P) + w[1] * P;
-                    break;
-                }
-                default:
-                    var = sigma * sigma;
-                    break;
-            }
-            if (pp.RMuc > 0.9f && previous_chi2 > 0.1f) var *= previous_chi2;
-            // A vanishing variance (unit weights without observations) is floored as in
-            // the normal equations.
-            var = std::max(var, 1.0e-10f);
+            const SX_Observation_Weight wt =
+                SX_Weight_Of(pat.Iwg, p, static_cast<float>(sum.MeanVar), iobs, G, sigma, x,
+                             pp.RMuc > 0.9f && previous_chi2 > 0.1f ? previous_chi2 : 1.0f);
+            var = wt.var;
+            q = wt.q;
             wdF2.add(satellite, q * D * D / var);
             const double sw = q * static_cast<double>(iobs) * iobs / var;
             res.SumF2w += sw;

@@ -60,6 +60,35 @@ struct Shares {
 
 }  // namespace
 
+SX_Observation_Weight SX_Weight_Of(int iwg, int p, float mean_variance, float obs, float calc, float sigma, float s,
+                                   float chi2_scale) {
+    SX_Observation_Weight r;
+    switch (iwg) {
+        case 1: r.var = mean_variance; break;
+        case 2: {
+            const float P = (obs + 2.0f * calc) / 3.0f;
+            r.var = sigma * sigma + 0.04f * P * P;
+            break;
+        }
+        case 3: {
+            const Weighting_Record none;
+            const auto& w = WGHT.allocated && static_cast<std::size_t>(p) < WGHT.size()
+                                ? WGHT[static_cast<std::size_t>(p)].Coefficient
+                                : none.Coefficient;
+            const float P = w[5] * obs + (1.0f - w[5]) * calc;
+            r.var = sigma * sigma + w[3] + w[4] * s + (w[0] * P) * (w[0] * P) + w[1] * P;
+            if (w[2] > 1.0e-4f) r.q = std::exp(w[2] * s * s);
+            else if (w[2] < -1.0e-4f) r.q = 1.0f - std::exp(w[2] * s * s);
+            break;
+        }
+        default: r.var = sigma * sigma; break;
+    }
+    r.var *= chi2_scale;
+    // A vanishing variance (unit weights without observations) is floored as in the normal equations.
+    r.var = std::max(r.var, 1.0e-10f);
+    return r;
+}
+
 void SX_Agreement_Factors(int pattern, int phase, int mode, int /*cycle*/) {
     const int n = pattern, k = phase, p = n - 1;
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(k - 1)];
@@ -201,28 +230,11 @@ void SX_Agreement_Factors(int pattern, int phase, int mode, int /*cycle*/) {
             delta = fobs - cluster;
             a2.add(satellite, std::fabs(delta));
             a1.add(satellite, std::fabs(std::sqrt(std::max(fobs, 0.0f)) - std::sqrt(std::fabs(cluster))));
-            switch (pat.Iwg) {
-                case 1: var = static_cast<float>(sum.MeanVariance); break;
-                case 2: {
-                    const float P = (fobs + 2.0f * cluster) / 3.0f;
-                    var = sigma * sigma + 0.04f * P * P;
-                    break;
-                }
-                case 3: {
-                    const Weighting_Record none;
-                    const auto& w = WGHT.allocated && static_cast<std::size_t>(p) < WGHT.size()
-                                        ? WGHT[static_cast<std::size_t>(p)].Coefficient
-                                        : none.Coefficient;
-                    const float P = w[5] * fobs + (1.0f - w[5]) * cluster;
-                    var = sigma * sigma + w[3] + w[4] * s + (w[0] * P) * (w[0] * P) + w[1] * P;
-                    if (w[2] > 1.0e-4f) q = std::exp(w[2] * s * s);
-                    else if (w[2] < -1.0e-4f) q = 1.0f - std::exp(w[2] * s * s);
-                    break;
-                }
-                default: var = sigma * sigma; break;
-            }
-            if (pp.RMuc > 0.9f && previous_chi2 > 0.1f) var *= previous_chi2;
-            var = std::max(var, 1.0e-10f);
+            const SX_Observation_Weight wt =
+                SX_Weight_Of(pat.Iwg, p, static_cast<float>(sum.MeanVariance), fobs, cluster, sigma, s,
+                             pp.RMuc > 0.9f && previous_chi2 > 0.1f ? previous_chi2 : 1.0f);
+            var = wt.var;
+            q = wt.q;
             w_sum.add(satellite, q * delta * delta / var);
             const double f = flipping ? fobs - 1.0 : fobs;
             const double sw = q * f * f / var;

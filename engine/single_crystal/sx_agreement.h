@@ -27,4 +27,14 @@ inline float SX_Phase_Chi2(int phase, int pattern) {
 
 void SX_Agreement_Factors(int pattern, int phase, int mode, int cycle);
 
+// Variance and resolution factor q of one observed intensity (obs, its sigma, the calculated
+// cluster calc, sin(theta)/lambda s) under weighting scheme iwg of pattern p (0-based); the
+// variance is scaled by the previous chi-square when asked and floored as in the normal equations.
+struct SX_Observation_Weight {
+    float var = 0.0f;
+    float q = 1.0f;
+};
+SX_Observation_Weight SX_Weight_Of(int iwg, int p, float mean_variance, float obs, float calc, float sigma, float s,
+                                   float chi2_scale);
+
 }  // namespace korvane

@@ -16,18 +16,10 @@
 #include "state/run_flags.h"
 #include "structure_factors/nuc_mag_kernel.h"
 #include "structure_factors/species_table.h"
+#include "fe_moment_setup.h"
 
 namespace korvane {
 namespace {
-
-template <class T>
-void allocate(Dyn_Array<T>& a, int n1, int n2 = 1) {
-    a.allocated = true;
-    a.rank = n2 > 1 ? 2 : 1;
-    a.n1 = n1;
-    a.n2 = n2;
-    a.data.assign(static_cast<std::size_t>(n1) * n2, T{});
-}
 
 // One Fe atom with a moment in a triclinic cell read with the magnetic group P1, seen in
 // two magnetic domains (the identity and the two-fold axis along b) of populations p and
@@ -35,34 +27,9 @@ void allocate(Dyn_Array<T>& a, int n1, int n2 = 1) {
 class SXPhaseIntensity : public ::testing::Test {
 protected:
     void SetUp() override {
-        Reset_Species_Tables();
-        Reset_Atom_Records();
-        Reset_Phase_Records();
-        Reset_Parameter_Numbers();
-        Run_Flags = Run_Flags_Record{};
-        Run_Flags.Refined_Parameter_Count = 1;
-        Run_Flags.Nph = 1;
-        MaxPOINT = 12;
-        MaxREFLX = 4;
-        allocate(ASFA, 4);
-        allocate(BSFA, 4);
-        allocate(FHASEN, 4);
-        allocate(IHKL, 4);
-        allocate(BK, MaxPOINT);
-        allocate(DERIV, 3);
-        Mhv.allocated = true;
-        Mhv.rank = 2;
-        Mhv.n1 = 3;
-        Mhv.n2 = 4;
-        Mhv.data.assign(12, 0.0);
+        sx_test::Set_Up_Fe_Moment(1, 3);
         for (int r = 0; r < 4; ++r) IHKL(r, 0) = 2;   // nuclear and magnetic
         Phase_Record& ph = Phase_Records[0];
-        const std::array<float, 6> cell{4.1f, 5.2f, 6.3f, 88.0f, 97.0f, 91.0f};
-        odx::Define_Cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.Cell);
-        std::copy(cell.begin(), cell.end(), ph.Pattern[0].Phase_Pattern_Cell.begin());
-        ph.Nat = 1;
-        ph.Cen = 1;
-        ph.Symmetry_Factor = 1.0f;
         ph.Magnetic_Group_Block = true;
         auto& g = ph.Magnetic_Group;
         g.Multip = 1;
@@ -72,17 +39,7 @@ protected:
         g.Magnetic_Operators[0].Moment_Rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
         Polarisation_Vectors.assign(1, {});
         Magnetic_Polarisation_Vectors.assign(1, {});
-        auto& table = Chemical_Species_Tables[0];
-        table.Species[0].Dfp = 0.945f;
-        const float j0[7] = {0.3972f, 13.2442f, 0.6295f, 4.9034f, -0.0314f, 0.3496f, 0.0044f};
-        std::copy(std::begin(j0), std::end(j0), table.Species[1].Form.begin());
-        Atom_Species_Index[0][0] = {1, 2};
-        Atom_Record& fe = Atom_Records[0];
-        fe.N_t = 1;
-        auto& v = fe.Atom_Parameter_Table;
-        v[0] = 0.13f, v[1] = 0.27f, v[2] = 0.34f, v[3] = 0.4f, v[4] = 1.0f;
-        v[5] = 1.2f, v[6] = -0.7f, v[7] = 2.1f;
-        fe.Atom_Code_Table.fill(1.0f);
+        Chemical_Species_Tables[0].Species[0].Dfp = 0.945f;
         Magnetic_Domain_Set& d = Magnetic_Domain_Sets[0];
         d = Magnetic_Domain_Set{};
         d.Domain_Count = 2;
