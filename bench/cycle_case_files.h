@@ -32,9 +32,9 @@ struct Case {
 // Parameter numbers in order: zero, six background coefficients, then per phase the
 // x, y, z of its first refined atoms (with B of the first few in phase 1), scale, U, V,
 // W and a, b, c, beta.
-// refined false writes every code as 0 (no refined parameter).
+// refined false writes every code as 0 (no refined parameter); ncy is the number of cycles.
 // job 2 simulates the pattern of the model, written with prf 1 to the profile file.
-inline int write_case(const fs::path& dir, const Case& c, int job = 0, int prf = 0, bool refined = true) {
+inline int write_case(const fs::path& dir, const Case& c, int job = 0, int prf = 0, bool refined = true, int ncy = 2) {
     int next = 0;
     auto code = [&] { return refined ? 10.0 * (++next) + 1.0 : 0.0; };
     std::ofstream o(dir / (std::string(c.code) + ".pcr"));
@@ -46,7 +46,7 @@ inline int write_case(const fs::path& dir, const Case& c, int job = 0, int prf =
       << "! lambda1 Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
       << " 1.540560 1.544390  0.50000   60.000  8.0000  0.9100  0.0000   40.00    0.0000  0.0000\n"
       << "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
-      << rt::format("(a,3f11.4,a)", "  2  0.10  1.00  1.00  1.00  1.00", 5.0f, c.step, 5.0f + c.step * float(c.npts - 1), "   0.000   0.000")
+      << rt::format("(i3,a,3f11.4,a)", ncy, "  0.10  1.00  1.00  1.00  1.00", 5.0f, c.step, 5.0f + c.step * float(c.npts - 1), "   0.000   0.000")
       << "\n";
     std::ostringstream body;
     body << rt::format("(a,f6.1,a)", " -0.0121 ", code(), "  0.00000    0.0  0.00000    0.0 0.000000    0.00   0") << "\n"

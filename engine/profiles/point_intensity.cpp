@@ -1,6 +1,8 @@
 #include "profiles/point_intensity.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "profiles/profile_slots.h"
 
@@ -130,6 +132,49 @@ std::vector<Param_Role> Build_Parameter_Roles(const Role_Options& opt, std::span
     return roles;
 }
 
+Role_Plan Build_Role_Plan(std::span<const Param_Role> roles) {
+    Role_Plan plan;
+    plan.Count = static_cast<int>(roles.size());
+    for (int p = 0; p < plan.Count; ++p) {
+        if (roles[p] != Param_Role::Intensity) {
+            plan.Other.push_back(p);
+            plan.Other_Role.push_back(static_cast<unsigned char>(roles[p]));
+            continue;
+        }
+        if (!plan.Runs.empty() && plan.Runs.back()[1] == p)
+            plan.Runs.back()[1] = p + 1;
+        else
+            plan.Runs.push_back({p, p + 1});
+    }
+    return plan;
+}
+
+void Add_Planned_Derivatives(const Role_Plan& plan, const float* d, const Peak_At_Point& pk,
+                             float* deriv) {
+    const float term = pk.term;
+    // With a finite term a zero entry adds a signed zero, which changes no sum begun at
+    // +0 (such a sum is never -0): blocks of eight zero entries are passed over.
+    const bool skip_zeros = std::isfinite(term);
+    for (const auto& run : plan.Runs) {
+        int p = run[0];
+        const int end = run[1];
+        if (skip_zeros) {
+            for (; p + 8 <= end; p += 8) {
+                std::uint32_t bits = 0;
+                for (int k = 0; k < 8; ++k) bits |= std::bit_cast<std::uint32_t>(d[p + k]) << 1;
+                if (bits == 0) continue;
+                for (int k = 0; k < 8; ++k) deriv[p + k] += d[p + k] * term;
+            }
+        }
+        for (; p < end; ++p) deriv[p] += d[p] * term;
+    }
+    const int m = static_cast<int>(plan.Other.size());
+    for (int q = 0; q < m; ++q) {
+        const int p = plan.Other[static_cast<std::size_t>(q)];
+        deriv[p] += d[p] * term * pk.role_factor[plan.Other_Role[static_cast<std::size_t>(q)]];
+    }
+}
+
 float Shifted_Position(const Point_Pattern_Inputs& pat, const float* par, bool ph_shift, float two_theta) {
     const float th = two_theta / (2.0f * deg_per_rad);
     const float c1 = pat.Cos2Theta_Shift ? std::cos(2.0f * th) : std::cos(th);
@@ -201,9 +246,8 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
     bool floored = false;
     const float z = delta / H;
     if (st.Asym_On) {
-        Asymmetry_Functions(z, Fa, Fb);
         float dFa = 0.0f, dFb = 0.0f;
-        Asymmetry_Slopes(z, dFa, dFb);
+        Asymmetry_Functions_Slopes(z, Fa, Fb, dFa, dFb);
         const float a1 = P(slot::Asy1), a2 = P(slot::Asy2), a3 = P(slot::Asy3), a4 = P(slot::Asy4);
         const float s = (a1 * Fa + a2 * Fb) / tn + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
         ds_dz = (a1 * dFa + a2 * dFb) / tn + (a3 * dFa + a4 * dFb) / r.Tan_2Theta;
@@ -251,8 +295,8 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
             g[R(Param_Role::Width2)] = (dln_dH + g[R(Param_Role::Mixing)] * P(slot::LorStr)) / (2.0f * H);
             return true;
         }
-        float dH_dHG, dH_dHL, de_dHG, de_dHL;
-        TCH_PV_Derivatives(r.HG, r.HL, H, dH_dHG, dH_dHL, de_dHG, de_dHL);
+        float dH_dHG = r.dH_dHG, dH_dHL = r.dH_dHL, de_dHG = r.dEta_dHG, de_dHL = r.dEta_dHL;
+        if (!r.TCH_Slopes_Ready) TCH_PV_Derivatives(r.HG, r.HL, H, dH_dHG, dH_dHL, de_dHG, de_dHL);
         const float dln_dHG = st.dEta * de_dHG * inv + dln_dH * dH_dHG;
         const float dln_dHL = st.dEta * de_dHL * inv + dln_dH * dH_dHL;
         const float gG = r.HG > 0.0f ? dln_dHG / (2.0f * r.HG) : 0.0f;  // per unit HG^2

@@ -93,6 +93,7 @@ struct Pattern_Work {
     std::vector<Reflection_Profile> prof;
     std::vector<float> dersto;  // nref x npar
     std::vector<std::vector<Param_Role>> roles;  // per phase
+    std::vector<Role_Plan> plans;                // per phase, the roles grouped
     std::vector<std::vector<int>> specials;      // per phase: first slots of its special reflections
     std::vector<Point_Phase_Inputs> phases;
     Point_Pattern_Inputs pat;
@@ -1213,6 +1214,7 @@ void Prepare_Cycle_Calculations() {
         w.deriv.assign(static_cast<std::size_t>(std::max(np, 1)), 0.0f);
         w.dglb.assign(26, 0.0f);
         w.roles.resize(static_cast<std::size_t>(nphase()));
+        w.plans.resize(static_cast<std::size_t>(nphase()));
         w.phases.resize(static_cast<std::size_t>(nphase()));
         w.specials.assign(static_cast<std::size_t>(nphase()), {});
         for (int r = 0; r < w.nref; ++r) {
@@ -1244,6 +1246,8 @@ void Prepare_Cycle_Calculations() {
             in.Npr = npr;
             in.Par = slots_of(k, n).Value.data();
             in.Roles = w.roles[static_cast<std::size_t>(k - 1)];
+            w.plans[static_cast<std::size_t>(k - 1)] = Build_Role_Plan(in.Roles);
+            in.Plan = &w.plans[static_cast<std::size_t>(k - 1)];
         }
         w.tof = p.Uni == 1;
         if (w.tof) {
