@@ -20,6 +20,7 @@
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_powder.h"
+#include "tavrex/tavrex_program_control.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
 #include "tavrex/tavrex_structure_state.h"
@@ -455,6 +456,11 @@ void scan_web_addresses(const std::vector<std::string>& lines) {
     }
 }
 
+// A line of text of its own in the debug file.
+void debug_text(const std::string& text) {
+    if (debug.debug_on) rt::write_record(debug.debug_unit, text);
+}
+
 std::string settings_folder(const std::string& variable) {
     std::string folder = trim_right(rt::get_env(variable));
     if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') folder = folder.substr(1, folder.size() - 2);
@@ -554,12 +560,44 @@ void read_settings_file() {
         TAVREX_ini = tavrex_folder + "/tavrex.ini";
     else if (!zentrel_folder.empty())
         TAVREX_ini = zentrel_folder + "/tavrex.ini";
-    else
-        return;  // no settings file anywhere: the start values stand
+    auto& paths = settings_paths;
+    paths = settings_paths_type{};
+    if (!tavrex_folder.empty()) {
+        paths.TAVREX_css = tavrex_folder + "/tavrex.css";
+        paths.TAVREX_report_css = tavrex_folder + "/tavrex_report.css";
+    }
+    if (!zentrel_folder.empty()) {
+        paths.Zentrel_path = zentrel_folder;
+        paths.Zentrel_exe = zentrel_folder + "/zentrel";
+    }
+    if (TAVREX_ini.empty()) {
+        // No settings file anywhere: the start values stand.
+        write_debug_line("", "");
+        debug_text("No environment variable defined for TAVREX.");
+        write_debug_line("", "");
+        return;
+    }
+    if (TAVREX_ini != "tavrex.ini" && paths.Zentrel_exe.empty()) {
+        write_debug_line("", "");
+        debug_text("Zentrel not installed or wrong Zentrel environment variable.");
+        write_debug_line("", "");
+    }
+    write_debug_line("", "");
+    write_debug_line("TAVREX_ini", TAVREX_ini);
+    write_debug_line("TAVREX_css", paths.TAVREX_css);
+    write_debug_line("TAVREX_report_css", paths.TAVREX_report_css);
+    write_debug_line("", "");
+    write_debug_line("Zentrel_path", paths.Zentrel_path);
+    write_debug_line("Zentrel_exe", paths.Zentrel_exe);
+    write_debug_line("", "");
     if (!rt::file_exists(TAVREX_ini)) {
+        const std::string message = "!! " + TAVREX_ini + " does not exist. Default values will be used.";
         write_screen_and_log("");
-        write_screen_and_log("!! " + TAVREX_ini + " does not exist. Default values will be used.");
+        write_screen_and_log(message);
         write_screen_and_log("");
+        write_debug_line("", "");
+        debug_text(message);
+        write_debug_line("", "");
         TAVREX_ini.clear();
         return;
     }

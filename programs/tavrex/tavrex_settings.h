@@ -70,6 +70,13 @@ inline structure_programs_type structure_programs;
 // Statistics on the reflections of a file are written ([OPTIONS] hkl_statistics).
 inline bool hkl_statistics = true;
 
+// Style sheets of the HTML pages (in the folder named by TAVREX) and the pattern-plotting
+// program (folder named by ZENTREL); blank when the variable is not set.
+struct settings_paths_type {
+    std::string TAVREX_css, TAVREX_report_css, Zentrel_path, Zentrel_exe;
+};
+inline settings_paths_type settings_paths;
+
 // Start values of the groups above (the settings file is read after them).
 void reset_settings_state();
 void read_settings_file();
