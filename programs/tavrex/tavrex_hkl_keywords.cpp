@@ -9,6 +9,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
@@ -48,6 +49,11 @@ std::string typed_name(const std::string& argument) {
     std::size_t from = std::min(keyword_input.keyword.size(), upper.size());
     auto p = upper.find(argument, from);
     if (argument.empty() || p == std::string::npos) return typed_file_name(argument);
+    // A quoted name is read as free-format input reads it: without its quotes, blanks kept.
+    if (line[p] == '\'' || line[p] == '"') {
+        auto close = line.find(line[p], p + 1);
+        return line.substr(p + 1, close == std::string::npos ? std::string::npos : close - p - 1);
+    }
     auto end = line.find(' ', p);
     return line.substr(p, end == std::string::npos ? std::string::npos : end - p);
 }
@@ -425,6 +431,7 @@ void identify_FCF_FILE(const args_type& args) {
     auto& t = hkl_tools;
     t.fcf_file_name.clear();
     t.fcf_plot_flag = t.fcf_plot_stl_flag = false;
+    CIF_run_state.plot_STL_switch = false;
     t.fcf_out = false;
     if (args.empty()) {
         write_argument_warning("0", "FILE_FCF");
@@ -442,7 +449,7 @@ void identify_FCF_FILE(const args_type& args) {
         if (w.size() < 4) continue;
         if (starts(w, "PLOT")) {
             t.fcf_plot_flag = true;
-            if (w == "PLOT_STL") t.fcf_plot_stl_flag = true;
+            if (w == "PLOT_STL") t.fcf_plot_stl_flag = CIF_run_state.plot_STL_switch = true;
         } else if (starts(w, "OUT_")) {
             int n = 0;
             if (read_int(w.substr(4), n)) t.out_step = n;
