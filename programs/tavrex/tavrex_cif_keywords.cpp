@@ -38,7 +38,7 @@ void CIF_output_on() {
         keyword_ACTA = structure_requests.keyword_create_CIF = false;
         return;
     }
-    cell_in_CIF_output = false;
+    cell_in_CIF_output = space_group_in_CIF_output = false;
     for (const auto& l : CIF_header_lines()) write_line_to_unit(CIF_output_unit, l);
     write_line_to_unit(CIF_output_unit, "");
     write_line_to_unit(CIF_output_unit, "data_tavrex");
