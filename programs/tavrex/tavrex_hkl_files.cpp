@@ -43,10 +43,20 @@ void READ_FCF_FILE() {
     write_screen_and_log(" ");
     write_screen_and_log("  >> FCF file name: " + trim_right(t.fcf_file_name));
     write_screen_and_log(" ");
+    // The cell of the refinement comes from the file's own cell items; without them the
+    // current cell is kept and no plot against sin(theta)/lambda is made.
+    bool cell_items = false;
     if (t.fcf_plot_stl_flag) {
-        // The cell of the refinement comes from the file's own cell items.
-        READ_CIF_INPUT_FILE(trim_right(t.fcf_file_name), "out");
-        volume_calculation(false);
+        rt::close(hkl_file_unit);
+        std::string text;
+        if (rt::open_read(hkl_file_unit, trim_right(t.fcf_file_name)).ok())
+            while (!cell_items && rt::read_record(hkl_file_unit, text).ok())
+                cell_items = adjust_left(text).rfind("_cell_length_a", 0) == 0;
+        rt::close(hkl_file_unit);
+        if (cell_items) {
+            READ_CIF_INPUT_FILE(trim_right(t.fcf_file_name), "out");
+            volume_calculation(false);
+        }
     }
     rt::close(hkl_file_unit);
     if (!rt::open_read(hkl_file_unit, trim_right(t.fcf_file_name)).ok()) {
@@ -55,11 +65,12 @@ void READ_FCF_FILE() {
     }
     std::string line;
     bool header_end = false;
-    while (rt::read_record(hkl_file_unit, line).ok())
+    while (rt::read_record(hkl_file_unit, line).ok()) {
         if (adjust_left(line).rfind("_refln_observed_status", 0) == 0) {
             header_end = true;
             break;
         }
+    }
     if (!header_end) {
         a.HKL_read_ok = false;
         rt::close(hkl_file_unit);
@@ -85,7 +96,7 @@ void READ_FCF_FILE() {
         int i = a.n_ref++;
         a.h[i] = h, a.k[i] = k, a.l[i] = l;
         a.F2c[i] = Fc2, a.F2[i] = Fo2, a.sig_F2[i] = sig;
-        if (t.fcf_plot_stl_flag) {
+        if (t.fcf_plot_stl_flag && cell_items) {
             if (i == 0) set_reciprocal_metrics();
             float Q = 0, d = 0;
             calcul_hkl_d_stl_Q({static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)}, Q, d,
@@ -110,6 +121,11 @@ void READ_FCF_FILE() {
     write_screen_and_log(rt::format("(5X,A,F10.4)", " R1 = ", static_cast<float>(S1 / S2)));
     write_screen_and_log(rt::format("(5X,A,F10.4)", "wR2 = ", static_cast<float>(std::sqrt(S3 / S4))));
     if (!t.fcf_plot_flag) return;
+    if (t.fcf_plot_stl_flag && !cell_items) {
+        // Without the cell of the refinement sin(theta)/lambda is not known.
+        hkl_message("  >> No cell parameters in the FCF file: no plot against sin(theta)/lambda !");
+        return;
+    }
     const int n = a.n_ref;
     allocate_ZGF_data(n);
     auto& z = ZGF_data;

@@ -148,6 +148,16 @@ TEST(FcfPlots, DifferenceAgainstSinThetaOverLambdaUsesTheCellOfTheFile) {
     EXPECT_FALSE(exists("s_FCF.zgf"));
 }
 
+TEST(FcfPlots, FileWithoutCellKeepsTheCurrentCellAndMakesNoStlPlot) {
+    std::string no_cell = small_fcf.substr(small_fcf.find("loop_"));
+    write_file("n.fcf", no_cell);
+    auto r = run_keywords("CELL 5 6 7 90 90 90\nFCF_FILE n.fcf PLOT_STL\nWRITE_CELL\n");
+    EXPECT_GE(find_line(r.log, "  >> No cell parameters in the FCF file: no plot against sin(theta)/lambda !"), 0);
+    EXPECT_FALSE(exists("n_FCF_stl.zgf"));
+    EXPECT_GE(find_prefix(r.log, "      R1 =     "), 0);
+    EXPECT_GE(find_line(r.log, "                 .     c =      7.00000 A"), 0);
+}
+
 TEST(FcfPlots, WithoutPlotNoFileIsWritten) {
     // A quoted name keeps its blank and loses its quotes.
     write_file("a b.fcf", small_fcf);
