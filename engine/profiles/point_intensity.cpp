@@ -1,8 +1,10 @@
 #include "profiles/point_intensity.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "profiles/profile_slots.h"
 
@@ -149,8 +151,7 @@ Role_Plan Build_Role_Plan(std::span<const Param_Role> roles) {
     return plan;
 }
 
-void Add_Planned_Derivatives(const Role_Plan& plan, const float* d, const Peak_At_Point& pk,
-                             float* deriv) {
+void Add_Planned_Derivatives(const Role_Plan& plan, const float* d, const Peak_At_Point& pk, float* deriv) {
     const float term = pk.term;
     // With a finite term a zero entry adds a signed zero, which changes no sum begun at
     // +0 (such a sum is never -0): blocks of eight zero entries are passed over.
@@ -158,14 +159,23 @@ void Add_Planned_Derivatives(const Role_Plan& plan, const float* d, const Peak_A
     for (const auto& run : plan.Runs) {
         int p = run[0];
         const int end = run[1];
-        if (skip_zeros) {
-            for (; p + 8 <= end; p += 8) {
-                std::uint32_t bits = 0;
-                for (int k = 0; k < 8; ++k) bits |= std::bit_cast<std::uint32_t>(d[p + k]) << 1;
-                if (bits == 0) continue;
-                for (int k = 0; k < 8; ++k) deriv[p + k] += d[p + k] * term;
-            }
+#if defined(__SSE2__)
+        // Four lanes of the same single-precision product and sum, lane by lane.
+        const __m128 t = _mm_set1_ps(term), zero = _mm_setzero_ps();
+        for (; p + 8 <= end; p += 8) {
+            const __m128 d0 = _mm_loadu_ps(d + p), d1 = _mm_loadu_ps(d + p + 4);
+            if (skip_zeros && _mm_movemask_ps(_mm_or_ps(_mm_cmpneq_ps(d0, zero), _mm_cmpneq_ps(d1, zero))) == 0) continue;
+            _mm_storeu_ps(deriv + p, _mm_add_ps(_mm_loadu_ps(deriv + p), _mm_mul_ps(d0, t)));
+            _mm_storeu_ps(deriv + p + 4, _mm_add_ps(_mm_loadu_ps(deriv + p + 4), _mm_mul_ps(d1, t)));
         }
+#else
+        for (; skip_zeros && p + 8 <= end; p += 8) {
+            bool any = false;
+            for (int k = 0; k < 8; ++k) any = any || d[p + k] != 0.0f;
+            if (any)
+                for (int k = 0; k < 8; ++k) deriv[p + k] += d[p + k] * term;
+        }
+#endif
         for (; p < end; ++p) deriv[p] += d[p] * term;
     }
     const int m = static_cast<int>(plan.Other.size());
