@@ -3,7 +3,7 @@
 #include <cmath>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "profiles/profile_slots.h"
@@ -151,30 +151,67 @@ Role_Plan Build_Role_Plan(std::span<const Param_Role> roles) {
     return plan;
 }
 
+namespace {
+
+// One intensity run [p, end) from p: deriv += d term, blocks of eight zero entries
+// passed over when skip_zeros; returns where the eight-wide blocks stop.
+#if defined(__GNUC__) && defined(__x86_64__)
+#define ODX_PLANNED_AVX 1
+// Eight lanes of the same single-precision product and sum, lane by lane (no fused
+// multiply-add: the target is AVX alone).
+__attribute__((target("avx"))) int add_run_avx(const float* d, float term, bool skip_zeros, int p, int end,
+                                               float* deriv) {
+    const __m256 t = _mm256_set1_ps(term), zero = _mm256_setzero_ps();
+    for (; p + 8 <= end; p += 8) {
+        const __m256 d0 = _mm256_loadu_ps(d + p);
+        if (skip_zeros && _mm256_movemask_ps(_mm256_cmp_ps(d0, zero, _CMP_NEQ_UQ)) == 0) continue;
+        _mm256_storeu_ps(deriv + p, _mm256_add_ps(_mm256_loadu_ps(deriv + p), _mm256_mul_ps(d0, t)));
+    }
+    return p;
+}
+bool use_avx() {
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx;
+}
+#endif
+
+int add_run(const float* d, float term, bool skip_zeros, int p, int end, float* deriv) {
+#if defined(__SSE2__)
+    // Four lanes of the same single-precision product and sum, lane by lane.
+    const __m128 t = _mm_set1_ps(term), zero = _mm_setzero_ps();
+    for (; p + 8 <= end; p += 8) {
+        const __m128 d0 = _mm_loadu_ps(d + p), d1 = _mm_loadu_ps(d + p + 4);
+        if (skip_zeros && _mm_movemask_ps(_mm_or_ps(_mm_cmpneq_ps(d0, zero), _mm_cmpneq_ps(d1, zero))) == 0) continue;
+        _mm_storeu_ps(deriv + p, _mm_add_ps(_mm_loadu_ps(deriv + p), _mm_mul_ps(d0, t)));
+        _mm_storeu_ps(deriv + p + 4, _mm_add_ps(_mm_loadu_ps(deriv + p + 4), _mm_mul_ps(d1, t)));
+    }
+#else
+    for (; p + 8 <= end; p += 8) {
+        bool any = !skip_zeros;
+        for (int k = 0; k < 8; ++k) any = any || d[p + k] != 0.0f;
+        if (any)
+            for (int k = 0; k < 8; ++k) deriv[p + k] += d[p + k] * term;
+    }
+#endif
+    return p;
+}
+
+}  // namespace
+
 void Add_Planned_Derivatives(const Role_Plan& plan, const float* d, const Peak_At_Point& pk, float* deriv) {
     const float term = pk.term;
     // With a finite term a zero entry adds a signed zero, which changes no sum begun at
     // +0 (such a sum is never -0): blocks of eight zero entries are passed over.
     const bool skip_zeros = std::isfinite(term);
+#if defined(ODX_PLANNED_AVX)
+    const bool avx = use_avx();
+#endif
     for (const auto& run : plan.Runs) {
-        int p = run[0];
         const int end = run[1];
-#if defined(__SSE2__)
-        // Four lanes of the same single-precision product and sum, lane by lane.
-        const __m128 t = _mm_set1_ps(term), zero = _mm_setzero_ps();
-        for (; p + 8 <= end; p += 8) {
-            const __m128 d0 = _mm_loadu_ps(d + p), d1 = _mm_loadu_ps(d + p + 4);
-            if (skip_zeros && _mm_movemask_ps(_mm_or_ps(_mm_cmpneq_ps(d0, zero), _mm_cmpneq_ps(d1, zero))) == 0) continue;
-            _mm_storeu_ps(deriv + p, _mm_add_ps(_mm_loadu_ps(deriv + p), _mm_mul_ps(d0, t)));
-            _mm_storeu_ps(deriv + p + 4, _mm_add_ps(_mm_loadu_ps(deriv + p + 4), _mm_mul_ps(d1, t)));
-        }
+#if defined(ODX_PLANNED_AVX)
+        int p = avx ? add_run_avx(d, term, skip_zeros, run[0], end, deriv) : add_run(d, term, skip_zeros, run[0], end, deriv);
 #else
-        for (; skip_zeros && p + 8 <= end; p += 8) {
-            bool any = false;
-            for (int k = 0; k < 8; ++k) any = any || d[p + k] != 0.0f;
-            if (any)
-                for (int k = 0; k < 8; ++k) deriv[p + k] += d[p + k] * term;
-        }
+        int p = add_run(d, term, skip_zeros, run[0], end, deriv);
 #endif
         for (; p < end; ++p) deriv[p] += d[p] * term;
     }
