@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -218,13 +219,15 @@ Child_Figures run_in_child(const fs::path& dir, int threads) {
     return f;
 }
 
-// Peak resident size (kB) of the korvcon program on case (c), -1 when it is not built.
-long korvcon_peak_kb(const fs::path& dir, int& exit_code) {
+// Peak resident size (kB) of the korvcon program on case (c) on the given threads, -1
+// when it is not built.
+long korvcon_peak_kb(const fs::path& dir, int threads, int& exit_code) {
     const fs::path exe = fs::canonical("/proc/self/exe").parent_path().parent_path() / "engine" / "console" / "korvcon";
     if (!fs::exists(exe)) return -1;
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
+        setenv("KORVANE_THREADS", std::to_string(threads).c_str(), 1);
         const std::string code = Case_C.code, data = code + ".dat";
         std::FILE* sink = std::freopen("screen_korvcon.txt", "w", stdout);
         (void)sink;
@@ -255,7 +258,7 @@ void BM_Memory_CaseC_OneCycle(benchmark::State& state) {
     int program_exit = -1;
     for (auto _ : state) {
         f = run_in_child(dir, threads);
-        if (threads == 1) program_kb = korvcon_peak_kb(dir, program_exit);
+        program_kb = korvcon_peak_kb(dir, threads, program_exit);
     }
     if (f.cycles < 1) {
         state.SkipWithError(("no cycle ran, see " + (dir / "screen.txt").string()).c_str());

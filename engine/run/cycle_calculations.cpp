@@ -897,7 +897,7 @@ constexpr int Points_Per_Task = 32;
 // task from the background interval state that the points before it leave, then the
 // run state and the normal equations fed in point order, so that every sum is that of
 // the point calls one after another.
-void points(int n, std::span<const Point_Call> calls) {
+void points_batch(int n, std::span<const Point_Call> calls) {
     Pattern_Work& w = work_of(n);
     const int np = npar();
     const int count = static_cast<int>(calls.size());
@@ -960,6 +960,17 @@ void points(int n, std::span<const Point_Call> calls) {
     add_up_to(count);
     // The derivatives of the last point, as the point call leaves them.
     std::copy_n(w.stretch_deriv.data() + static_cast<std::size_t>(count - 1) * row, np, w.deriv.data());
+}
+
+// Points whose derivative rows are held together at most (at least four tasks per
+// thread): the stretch goes through in batches, one after another.
+constexpr int Batch_Points = 1024;
+
+void points(int n, std::span<const Point_Call> calls) {
+    const std::size_t batch =
+        static_cast<std::size_t>(std::max(Batch_Points, 4 * Points_Per_Task * std::max(Engine_Threads(), 1)));
+    for (std::size_t at = 0; at < calls.size(); at += batch)
+        points_batch(n, calls.subspan(at, std::min(batch, calls.size() - at)));
 }
 
 float residual_sum(int n, int cycle, int iconv) {
