@@ -33,6 +33,7 @@ void CIF_output_on() {
     keyword_ACTA = true;
     structure_requests.keyword_create_CIF = true;
     if (rt::is_open(CIF_output_unit)) return;  // a second ACTA keeps what was written
+    CIF_run_state.cell_in_CIF = false;
     if (!rt::open_write(CIF_output_unit, "tavrex.cif").ok()) {
         write_spaced_message(" ! Unable to create the tavrex.cif file !");
         keyword_ACTA = structure_requests.keyword_create_CIF = false;
@@ -89,8 +90,7 @@ void write_space_group_info_CIF() {
     write_CIF_file("");
     if (!cell_state.keyword_CELL) return;
     if (cell_state.cell_volume < 0.1f) volume_calculation(false);
-    write_CIF_file("UNIT_CELL_INFO");
-    write_CIF_file("CELL_PARAM_ESD");
+    write_CIF_cell_sections(true);
     write_CIF_file("CIF_THMIN,THMAX");
     const auto& atoms = atom_list_state.atoms;
     if (atoms.empty()) return;

@@ -191,6 +191,8 @@ void volume_calculation(bool out) {
     r[3] = acos_deg((cb * cg - ca) / (sb * sg));
     r[4] = acos_deg((ca * cg - cb) / (sa * sg));
     r[5] = acos_deg((ca * cb - cg) / (sa * sb));
+    if (keyword_ACTA)
+        write_CIF_cell_sections(std::any_of(c.cell_esd.begin(), c.cell_esd.end(), [](float e) { return e > 0.0f; }));
     if (!show) {
         if (out && experiment_state.UB_known) write_UB_matrix();
         return;

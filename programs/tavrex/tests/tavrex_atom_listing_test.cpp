@@ -87,6 +87,19 @@ TEST(CifSectionsOfKeywords, WavelengthZAndAtomLoops) {
     EXPECT_EQ(cif[loop + 10], "_diffrn_radiation_wavelength               1.54060");
 }
 
+// The cell keyword writes the cell items; the space group that follows does not repeat them.
+TEST(CifSectionsOfKeywords, CellItemsOnceForOneCell) {
+    auto r = run_keywords("ACTA\nCELL 4.594 4.594 2.959 90 90 90\nSPGR P 42/m n m\nATOM Ti1 Ti 0 0 0\nATOM_LIST\n");
+    auto cif = odx_test::file_lines("tavrex.cif");
+    EXPECT_EQ(count_prefix(cif, "_cell_length_a"), 1);
+    int a = find_line(cif, "_cell_length_a                         4.59400");
+    ASSERT_GE(a, 0);
+    EXPECT_EQ(cif[a - 4], "#                           UNIT CELL INFORMATION                            #");
+    EXPECT_EQ(cif[a + 6], "_cell_volume                              62.44921");
+    EXPECT_EQ(cif[a + 7], "_cell_measurement_temperature           ?");
+    EXPECT_GT(find_line(cif, "_space_group_IT_number                   136"), a);
+}
+
 TEST(CifSectionsOfKeywords, AnisotropicLoopOfTheDisplacementListing) {
     write_file("cif_dipyridyl.cif", odx_test::file_text(std::string(TEST_DATA_DIR) + "/cif_dipyridyl.cif"));
     auto r = run_keywords("READ_CIF cif_dipyridyl.cif\nACTA\nWRITE_ADP\n");
