@@ -6,6 +6,7 @@
 
 #include "runtime/channels.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_cif_reader.h"
 #include "tavrex/tavrex_cif_references.h"
 #include "tavrex/tavrex_cif_state.h"
@@ -75,6 +76,14 @@ void run_read_CIF() {
     READ_CIF_INPUT_FILE(name, "?");
     READ_CIF_INPUT_FILE_VK(CIF_read_unit, name);
     rt::close(CIF_read_unit);
+    // The formula of the file gives the weight and, with Z and the cell, the density.
+    const std::string formula = trim_right(adjust_left(chemical_content.molecular_formula));
+    if (!formula.empty() && formula[0] != '?') {
+        atomic_identification();
+        build_content_string();
+        molecular_weight();
+        density_calculation();
+    }
     const auto& s = space_group_state;
     if (s.keyword_SPGR && s.space_group.NumSpg != 0) SPACE_GROUP_INFO();
     if (s.keyword_SYMM && s.space_group.NumSpg != 0) decode_sym_op();
