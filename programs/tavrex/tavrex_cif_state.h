@@ -197,9 +197,6 @@ struct CIF_run_state_type {
     std::string geometry_mode;      // loop asked by the last WRITE_ geometry keyword
     // Volume of the cell with its standard deviation, as a CIF gave it.
     float volume_esd = 0.0f;
-    // The cell whose items tavrex.cif holds already: a cell is written once.
-    bool cell_in_CIF = false;
-    std::array<float, 6> cell_in_CIF_values{};
     bool wavelength_given = false;
     std::string Bravais_lattice = "?";  // its first character is the lattice letter
 };

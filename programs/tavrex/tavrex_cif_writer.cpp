@@ -647,15 +647,6 @@ const std::array<std::string, 10>& CIF_header_lines() {
     return lines;
 }
 
-void write_CIF_cell_sections(bool with_esd) {
-    auto& r = CIF_run_state;
-    if (r.cell_in_CIF && r.cell_in_CIF_values == cell_state.cell_parameters) return;
-    write_CIF_file("UNIT_CELL_INFO");
-    write_CIF_file(with_esd ? "CELL_PARAM_ESD" : "CELL_PARAM");
-    r.cell_in_CIF = true;
-    r.cell_in_CIF_values = cell_state.cell_parameters;
-}
-
 void write_CIF_file(std::string_view section_in) {
     std::string section = trim_right(section_in);
     if (debug.debug_level_2) write_debug_trace(2, "write_CIF_file (" + section + ")");

@@ -18,10 +18,6 @@ void write_CIF_centred_box_line(std::string_view text, int unit = 41);
 void write_CIF_box_line(std::string_view text, int unit = 41);
 void write_line_to_unit(int unit, std::string_view text);
 
-// UNIT_CELL_INFO and the cell items (with or without deviations) of the current cell,
-// unless the CIF holds this cell already.
-void write_CIF_cell_sections(bool with_esd);
-
 // Cell item i (1 a ... 6 gamma, 7 volume) with its standard deviation in units of the
 // last decimal written.
 void write_CIF_cell_parameter(int i);

@@ -59,6 +59,7 @@ void reset_structure_state() {
     new_atom_request = new_atom_request_type{};
     vector_angle_requests = vector_angle_requests_type{};
     two_theta_shift = two_theta_shift_type{};
+    gen_sat_requested = false;
     init_transf_matrices();
 }
 
