@@ -11,6 +11,7 @@
 #include "runtime/format.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_adp.h"
+#include "tavrex/tavrex_atom_listing.h"
 #include "tavrex/tavrex_cell_tools.h"
 #include "tavrex/tavrex_cif_reader.h"
 #include "tavrex/tavrex_cif_writer.h"
@@ -1165,6 +1166,8 @@ void run_structure_file_steps() {
     if (r.keyword_LIST_MATR) write_list_matrice();
     if (r.keyword_TRANSLATION && has_atoms()) transl_coord();
     if (r.keyword_INSIDE && has_atoms()) inside_unit_cell();
+    const auto& listing = atom_listing_options;
+    if ((listing.keyword_LST_ATOMS || listing.keyword_WRITE_ADP) && has_atoms()) write_atoms_list();
     if (space_group_state.keyword_SYMM) decode_sym_op();
     if (therm_inputs.keyword_THERM) run("THERM");
     if (powder_requests.keyword_GEN_HKL) generate_HKL();

@@ -3,6 +3,7 @@
 // atom loops.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +32,19 @@ TEST(AtomListing, MultiplicitiesAndOccupanciesInTheSpaceGroup) {
     EXPECT_EQ(r.log[in_a + 3], "     2   O1       O2-      0.30530   0.30530   0.00000   0.50000   0.12500   0.50000      4"
                                "      1.40255   1.40255   0.00000");
     EXPECT_FALSE(std::filesystem::exists("tavrex.cif"));
+}
+
+// A keyword file chosen at the start menu runs in the fixed order: the listing comes with
+// the structure steps.
+TEST(AtomListing, KeywordFileOfTheStartMenu) {
+    write_file("menu.cfl", rutile + "ATOM_LIST\n");
+    write_file("menu_input.txt", "x\n2\nmenu\n0\n");
+    std::string command = std::string("'") + TAVREX_BINARY + "' < menu_input.txt > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto screen = odx_test::file_lines("screen.txt");
+    int head = find_line(screen, "           NAME     LABEL          x         y         z       Beq      Occ     Occ(%)   Mult");
+    ASSERT_GE(head, 0);
+    EXPECT_EQ(screen[head + 2], "       1   TI1      TI4+     0.00000   0.00000   0.00000   0.40000   0.12500   1.00000      2");
 }
 
 TEST(AtomListing, WithoutSpaceGroupOrAtoms) {
