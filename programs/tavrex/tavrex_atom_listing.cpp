@@ -168,14 +168,19 @@ void write_atoms_list() {
             write_screen_and_log(line);
         }
     }
+    // One loop of each kind per CIF file, as a data block holds each item once.
     if (!keyword_ACTA) return;
     if (o.keyword_WRITE_ADP) {
+        if (atom_aniso_in_CIF_output) return;
         write_CIF_file("ATOMS_ANISO_HEADER");
         write_CIF_file("ATOMS_ANISO");
+        atom_aniso_in_CIF_output = true;
     } else {
+        if (atom_sites_in_CIF_output) return;
         write_CIF_file("ATOMS_HEADER");
         write_CIF_file("ATOMS_HEADER_LOOP");
         write_CIF_file("ATOM");
+        atom_sites_in_CIF_output = true;
     }
 }
 

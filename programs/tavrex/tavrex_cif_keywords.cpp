@@ -40,6 +40,7 @@ void CIF_output_on() {
         return;
     }
     cell_in_CIF_output = space_group_in_CIF_output = false;
+    atom_sites_in_CIF_output = atom_aniso_in_CIF_output = false;
     for (const auto& l : CIF_header_lines()) write_line_to_unit(CIF_output_unit, l);
     write_line_to_unit(CIF_output_unit, "");
     write_line_to_unit(CIF_output_unit, "data_tavrex");
@@ -107,12 +108,17 @@ void write_space_group_info_CIF() {
     write_CIF_file("CIF_THMIN,THMAX");
     const auto& atoms = atom_list_state.atoms;
     if (atoms.empty()) return;
-    write_CIF_file("ATOMS_HEADER");
-    write_CIF_file("ATOMS_HEADER_LOOP");
-    write_CIF_file("ATOM");
-    if (std::any_of(atoms.begin(), atoms.end(), [](const atom_record& a) { return a.aniso; })) {
+    if (!atom_sites_in_CIF_output) {
+        write_CIF_file("ATOMS_HEADER");
+        write_CIF_file("ATOMS_HEADER_LOOP");
+        write_CIF_file("ATOM");
+        atom_sites_in_CIF_output = true;
+    }
+    if (!atom_aniso_in_CIF_output &&
+        std::any_of(atoms.begin(), atoms.end(), [](const atom_record& a) { return a.aniso; })) {
         write_CIF_file("ATOMS_ANISO_HEADER");
         write_CIF_file("ATOMS_ANISO");
+        atom_aniso_in_CIF_output = true;
     }
 }
 

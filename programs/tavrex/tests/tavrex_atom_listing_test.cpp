@@ -114,6 +114,19 @@ TEST(CifSectionsOfKeywords, CellItemsOnceForOneCell) {
     EXPECT_GT(find_line(cif, "_space_group_IT_number                   136"), a);
 }
 
+// In the fixed order the space group lists the atoms into the CIF before ATOM_LIST does:
+// the data block still holds one atom-site loop.
+TEST(CifSectionsOfKeywords, OneAtomLoopPerFile) {
+    write_file("menu.cfl", "ACTA\n" + rutile + "ATOM_LIST\nATOM_LIST\n");
+    write_file("menu_input.txt", "x\n2\nmenu\n0\n");
+    std::string command = std::string("'") + TAVREX_BINARY + "' < menu_input.txt > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto cif = odx_test::file_lines("tavrex.cif");
+    EXPECT_EQ(count_prefix(cif, "   _atom_site_label"), 1);
+    EXPECT_EQ(count_prefix(cif, "_cell_length_a"), 1);
+    EXPECT_EQ(count_prefix(cif, "TI1  TI4+"), 1);
+}
+
 TEST(CifSectionsOfKeywords, AnisotropicLoopOfTheDisplacementListing) {
     write_file("cif_dipyridyl.cif", odx_test::file_text(std::string(TEST_DATA_DIR) + "/cif_dipyridyl.cif"));
     auto r = run_keywords("READ_CIF cif_dipyridyl.cif\nACTA\nWRITE_ADP\n");
