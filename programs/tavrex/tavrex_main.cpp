@@ -18,6 +18,7 @@
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_news.h"
 #include "tavrex/tavrex_p4p.h"
+#include "tavrex/tavrex_report_launch.h"
 #include "tavrex/tavrex_users_guide.h"
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
@@ -225,7 +226,7 @@ void start_menu() {
             wait_for_enter();
             write_header();
         } else if (choice == "7") {
-            not_available("web site");
+            launch_browser(trim_right(program.url));
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tavrex_run.h"
@@ -27,6 +28,15 @@ TEST(ProgramControl, WebOpensNamedAddressOrTheWordAsTyped) {
     EXPECT_GE(find_line(s, "http://Other.example/Page"), 0);  // the spelling typed, not upper case
     EXPECT_GE(find_line(s, "    Warning: Argument(s) is(are) mandatory for WEB keyword ..."), 0);
     EXPECT_GE(find_prefix(s, "    > CELL PARAMETERS:"), 0);  // the keywords after go on
+    std::remove("tavrex.ini");
+}
+
+TEST(ProgramControl, StartMenuWebSiteOpensTheProgramAddress) {
+    write_file("tavrex.ini", std::string(echo_browser) + "\n[OPTIONS]\nskip_start_menu = 0\n");
+    write_file("menu.txt", "7\n0\n");
+    std::string command = std::string("'") + TAVREX_BINARY + "' < menu.txt > screen.txt 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_GE(find_line(screen(), "https://crystallography.example/tavrex"), 0);
     std::remove("tavrex.ini");
 }
 
