@@ -88,4 +88,17 @@ TEST(ProgramControl, DebugListsTheSettingsIntoTheDebugFile) {
     std::remove("tavrex.ini");
 }
 
+TEST(ProgramControl, SettingsTurningDebugOnEchoTheirLaterPasses) {
+    write_file("tavrex.ini", "[USER]\nname = dupont\n\n[OPTIONS]\ndebug = 1\nexpert_mode = 1\n\n"
+                             "[USER SHORTCUTS]\nk = KEYS CELL\n");
+    run_keywords("CELL 5 5 5 90 90 90\n");
+    auto d = odx_test::file_lines("tavrex_debug.txt");
+    EXPECT_EQ(find_prefix(d, " USER_name"), -1);  // the experimenter pass came before debugging
+    EXPECT_GE(find_line(d, " Expert_mode                     : 1     ! "), 0);
+    EXPECT_GE(find_line(d, " Pattern simulation              : X  ! X-rays"), 0);  // expert mode only
+    EXPECT_GE(find_line(d, " User shortcut # 1               : k                    = KEYS CELL"), 0);
+    EXPECT_GE(find_line(d, " Absorption_correction_cif_ref   : ?"), 0);
+    std::remove("tavrex.ini");
+}
+
 }  // namespace
