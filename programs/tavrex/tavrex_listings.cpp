@@ -15,6 +15,7 @@
 #include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_cif_writer.h"
 #include "tavrex/tavrex_connectivity.h"
+#include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_settings.h"
@@ -61,6 +62,26 @@ bool is_atom_list(const std::string& k) {
 
 void set_frame(char frame) {
     cell_state.cartesian_frame = frame;
+}
+
+// SHIFT_2TH zero [cos [sin]]: the 2theta correction of the reflection listings.
+void identify_two_theta_shift(int n) {
+    if (n == 0) {
+        write_argument_warning("0", "SHIFT_2TH");
+        return;
+    }
+    listing_requests.keyword_SHIFT_2TH = true;
+    std::array<float, 3> terms{};
+    for (int i = 0; i < std::min(n, 3); ++i)
+        if (!read_real_word(keyword_input.argument[i], terms[i])) {
+            write_spaced_message("   >> Error reading file at line: SHIFT_2TH !");
+            return;
+        }
+    two_theta_shift = {terms[0], terms[1], terms[2]};
+    empty_line();
+    write_screen_and_log("  > Shift 2theta (deg):" + rt::format("(F10.5)", terms[0]));
+    write_screen_and_log("     . cosTheta shift :" + rt::format("(F10.5)", terms[1]));
+    write_screen_and_log("     . sinTheta shift :" + rt::format("(F10.5)", terms[2]));
 }
 
 }  // namespace
@@ -361,6 +382,11 @@ bool identify_listing_keyword(const std::string& k, int argument_count) {
         q.keyword_WRITE_DEVICE = true;
     } else if (is_one_of(k, {"WRITE_BEAM", "WRITE_INCIDENT_BEAM", "OUTPUT_BEAM", "OUTPUT_INCIDENT_BEAM"})) {
         q.keyword_WRITE_BEAM = true;
+    } else if (is_one_of(k, {"WRITE_SUPERCELL", "OUTPUT_SUPERCELL"})) {
+        q.keyword_WRITE_SUPERCELL = supercell_request.keyword_SUPERCELL;
+        if (!q.keyword_WRITE_SUPERCELL) write_spaced_message("  SUPERCELL has to be known for WRITE_SUPERCELL keyword");
+    } else if (is_one_of(k, {"SHIFT_2TH", "SHIFT_2THETA", "2TH_SHIFT", "2THETA_SHIFT"})) {
+        identify_two_theta_shift(n);
     } else if (is_one_of(k, {"XRAYS_WAVELENGTH", "X_WAVE"})) {
         q.keyword_X_WAVE = true;
         if (n == 0) {
@@ -404,6 +430,9 @@ bool run_listing_keyword(const std::string& k) {
         write_device_features();
     } else if (is_one_of(k, {"WRITE_BEAM", "WRITE_INCIDENT_BEAM", "OUTPUT_BEAM", "OUTPUT_INCIDENT_BEAM"})) {
         write_beam_features();
+    } else if (is_one_of(k, {"WRITE_SUPERCELL", "OUTPUT_SUPERCELL"})) {
+        if (q.keyword_WRITE_SUPERCELL) write_SUPERCELL();
+    } else if (is_one_of(k, {"SHIFT_2TH", "SHIFT_2THETA", "2TH_SHIFT", "2THETA_SHIFT"})) {
     } else if (is_one_of(k, {"XRAYS_WAVELENGTH", "X_WAVE"})) {
         if (q.keyword_X_WAVE) write_xrays_wavelength();
     } else {

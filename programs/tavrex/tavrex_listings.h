@@ -12,7 +12,8 @@ struct listing_requests_type {
     bool atom_list_cartesian = false, atom_list_in_angstrom = false;
     bool keyword_WRITE_CHEM = false, keyword_WRITE_QVEC = false, keyword_WRITE_SG = false;
     bool keyword_WRITE_WAVE = false, keyword_WRITE_Z = false, keyword_WRITE_DEVICE = false;
-    bool keyword_WRITE_BEAM = false, keyword_X_WAVE = false;
+    bool keyword_WRITE_BEAM = false, keyword_X_WAVE = false, keyword_WRITE_SUPERCELL = false;
+    bool keyword_SHIFT_2TH = false;
     std::array<bool, 7> anode_listed{true, true, true, true, true, true, true};  // Ag Mo Cu Ni Co Fe Cr
 };
 inline listing_requests_type listing_requests;

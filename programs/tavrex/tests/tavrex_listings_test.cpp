@@ -72,4 +72,17 @@ TEST(TavrexListings, BeamListingFollowsTheBeamKind) {
     EXPECT_GE(find_line(r.log, "          . neutron energy      [(9.045/lambda)**2] :   81.81203 meV"), 0);
 }
 
+TEST(TavrexListings, SupercellListingAndTwoThetaShift) {
+    auto r = run_keywords("WRITE_SUPERCELL\nCELL 5 5 5 90 90 90\nSUPERCELL 2 2 1\nSHIFT_2TH 0.02\nSHIFT_2TH\n"
+                          "SHIFT_2TH 0.1 x\n");
+    EXPECT_GE(find_line(r.log, "  SUPERCELL has to be known for WRITE_SUPERCELL keyword"), 0);
+    EXPECT_GE(find_line(r.log, "      Volume =       500.00000 A3"), 0);
+    int shift = find_line(r.log, "  > Shift 2theta (deg):   0.02000");
+    ASSERT_GE(shift, 0);
+    EXPECT_EQ(r.log[shift + 1], "     . cosTheta shift :   0.00000");
+    EXPECT_EQ(r.log[shift + 2], "     . sinTheta shift :   0.00000");
+    EXPECT_GE(find_line(r.log, "  Warning: Argument(s) is(are) mandatory for SHIFT_2TH keyword ..."), 0);
+    EXPECT_GE(find_line(r.log, "   >> Error reading file at line: SHIFT_2TH !"), 0);
+}
+
 }  // namespace
