@@ -6,6 +6,7 @@
 #include "runtime/system.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_absorption.h"
+#include "tavrex/tavrex_atom_listing.h"
 #include "tavrex/tavrex_atomic_data.h"
 #include "tavrex/tavrex_cif_keywords.h"
 #include "tavrex/tavrex_connectivity.h"
@@ -170,6 +171,7 @@ void run_keyword_interactive(std::string_view keyword_in) {
     if (run_group_tool(k)) return;
     if (run_ub_matrix_keyword(k)) return;
     if (run_connectivity_keyword(k)) return;
+    if (run_atom_listing_keyword(k)) return;
     if (run_news_keyword(k)) return;
     if (run_guide_keyword(k)) return;
     if (run_program_control(k)) return;

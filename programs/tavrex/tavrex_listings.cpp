@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "cell/cell_conversions.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
-#include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "text/string_utilities.h"
-#include "tavrex/tavrex_adp.h"
+#include "tavrex/tavrex_atom_listing.h"
 #include "tavrex/tavrex_cell_tools.h"
 #include "tavrex/tavrex_chemistry.h"
-#include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_cif_writer.h"
-#include "tavrex/tavrex_connectivity.h"
 #include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
@@ -22,7 +18,6 @@
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
 #include "tavrex/tavrex_symmetry.h"
-#include "tavrex/tavrex_transformations.h"
 
 namespace tavrex {
 
@@ -54,15 +49,6 @@ constexpr anode_line anode_lines[7] = {{"Ag", 0.55942f, 0.5638f, 0.4971f},    {"
                                        {"Co", 1.789f, 1.79289f, 1.62082f},    {"Fe", 1.93608f, 1.94002f, 1.75664f},
                                        {"Cr", 2.28975f, 2.29365f, 2.08491f}};
 
-const char* const atom_lists[] = {"LST_ATOMS", "ATOM_LST", "ATOM_LIST", "LIST_ATOM_LIST", "LIST_ATOMS", "WRITE_ATOMS",
-                                  "WRITE_ATMS"};
-bool is_atom_list(const std::string& k) {
-    return std::any_of(std::begin(atom_lists), std::end(atom_lists), [&](const char* f) { return k == f; });
-}
-
-void set_frame(char frame) {
-    cell_state.cartesian_frame = frame;
-}
 
 // SHIFT_2TH zero [cos [sin]]: the 2theta correction of the reflection listings.
 void identify_two_theta_shift(int n) {
@@ -165,159 +151,6 @@ void write_current_space_group(const std::string& symbol) {
     if (keyword_ACTA) write_CIF_file("SPACE_GROUP");
 }
 
-void write_atoms_list() {
-    trace("write_atoms_list");
-    const auto& q = listing_requests;
-    auto& atoms = atom_list_state.atoms;
-    const bool spgr = space_group_state.keyword_SPGR;
-    const bool control_file = CIF_run_state.PCR_input_switch;
-    const bool angstrom = q.atom_list_in_angstrom;
-    empty_line();
-    write_screen_and_log("  > ATOMS LIST:");
-    empty_line();
-    const std::string adp_header = "   NAME     LABEL    U_11      U_22      U_33      U_23      U_13      U_12";
-    const std::string in_A = "         x(A)      y(A)      z(A)";
-    if (q.keyword_WRITE_ADP)
-        write_screen_and_log(q.write_adp_details ? adp_header : adp_header + "     rms_U1   rms_U2   rms_U3");
-    else if (spgr && control_file)
-        write_screen_and_log(
-            std::string("         NAME     LABEL          x         y         z      Biso       Occ    Occ(%)   Mult") +
-            (angstrom ? in_A : ""));
-    else if (spgr)
-        write_screen_and_log(angstrom ? "         NAME     LABEL          x         y         z       Beq       Occ    "
-                                        "Occ(%)   Mult" + in_A
-                                      : "         NAME     LABEL          x         y         z       Beq      Occ     "
-                                        "Occ(%)   Mult");
-    else
-        write_screen_and_log(std::string("   NAME     LABEL          x         y         z       Beq       Occ") +
-                             (angstrom ? in_A : ""));
-    empty_line();
-    const auto& g = space_group_state.space_group;
-    const int M = std::max(g.Multip, 1);
-    float f = 0.0f;
-    if (spgr && control_file && !atoms.empty()) {
-        auto& a = atoms[0];
-        a.mult = std::max(odx::Site_Multiplicity({a.coord[0], a.coord[1], a.coord[2]}, g), 1);
-        float denominator = static_cast<float>(M) * a.occ / static_cast<float>(a.mult);
-        f = denominator != 0.0f ? 1.0f / denominator : 0.0f;
-    }
-    const auto& c = cell_state.cell_parameters;
-    auto in_angstrom = [&](const atom_record& a) {
-        return angstrom && cell_state.keyword_CELL
-                   ? "   " + rt::format("(3F10.5)", a.coord[0] * c[0], a.coord[1] * c[1], a.coord[2] * c[2])
-                   : std::string();
-    };
-    for (std::size_t i = 0; i < atoms.size(); ++i) {
-        auto& a = atoms[i];
-        const std::string names = field(a.label, 4) + "     " + field(a.typ, 4) + "  ";
-        if (q.keyword_WRITE_ADP) {
-            if (!a.aniso) continue;
-            // Stored U11 U22 U33 U12 U13 U23; shown U11 U22 U33 U23 U13 U12.
-            const auto& u = a.adp;
-            const std::string terms = rt::format("(6F10.5)", u[0], u[1], u[2], u[5], u[4], u[3]);
-            const std::string dashes = "  " + std::string(80, '-');
-            if (q.write_adp_details) {
-                write_screen_and_log(dashes);
-                write_screen_and_log("   " + names + terms);
-                write_screen_and_log(dashes);
-                empty_line();
-            }
-            std::array<float, 3> rms{};
-            std::string remark;
-            convert_aniso_ADP(u, rms, remark, q.write_adp_details);
-            if (q.write_adp_details) {
-                write_screen_and_log(adp_header + "     rms_U1   rms_U2   rms_U3");
-                empty_line();
-            }
-            write_screen_and_log("   " + names + terms + rt::format("(3(1X,F8.5))", rms) + "   " + trim_right(remark));
-            if (q.write_adp_details) {
-                empty_line();
-                empty_line();
-            }
-            continue;
-        }
-        if (spgr) {
-            const int m = std::max(odx::Site_Multiplicity({a.coord[0], a.coord[1], a.coord[2]}, g), 1);
-            a.mult = m;
-            // occ: the crystallographic occupancy (m / M for a full site); occ_perc: the chemical one.
-            if (control_file)
-                a.occ_perc = f * a.occ * static_cast<float>(M / m);
-            else
-                a.occ = static_cast<float>(m) / static_cast<float>(M);
-            write_screen_and_log("   " + rt::format("(I3)", static_cast<int>(i + 1)) + "   " + names +
-                                 rt::format("(6F10.5)", a.coord[0], a.coord[1], a.coord[2], a.Biso, a.occ, a.occ_perc) +
-                                 "   " + rt::format("(I4)", m) + in_angstrom(a));
-        } else {
-            write_screen_and_log("   " + names + rt::format("(5F10.5)", a.coord[0], a.coord[1], a.coord[2], a.Biso, a.occ_perc) +
-                                 in_angstrom(a));
-        }
-    }
-    if (keyword_ACTA) {
-        if (q.keyword_WRITE_ADP) {
-            write_CIF_file("ATOMS_ANISO_HEADER");
-            write_CIF_file("ATOMS_ANISO");
-        } else {
-            write_CIF_file("ATOMS_HEADER");
-            write_CIF_file("ATOMS_HEADER_LOOP");
-            write_CIF_file("ATOM");
-        }
-    }
-}
-
-void write_atoms_list_cart() {
-    trace("write_atoms_list_cart");
-    create_cell_type();
-    const char frame = cell_state.cartesian_frame == 'C' ? 'C' : 'A';
-    empty_line();
-    write_screen_and_log(std::string(" Cartesian frame type : ") + (frame == 'C' ? "x // c" : "x // a"));
-    empty_line();
-    const auto& atoms = atom_list_state.atoms;
-    const std::string title = trim_right(beam_state.main_title);
-    constexpr int shape_unit = 22, xyz_unit = 23;
-    const bool shape = conn_request.shape && rt::open_write(shape_unit, "tavrex_shape.dat").ok();
-    if (shape) {
-        for (const std::string& l :
-             {std::string("! Input file for SHAPE, created by TAVREX (VK/ZELVA-PWNQ Quellin)"), "$ " + title,
-              std::string("! Ligands    central atom (line 1 in the atoms list)"),
-              trim_right(adjust_left(rt::format("(1X,I3)", static_cast<int>(atoms.size()) - 1))) + " " +
-                  trim_right(adjust_left(rt::format("(1X,I3)", 1))),
-              std::string("! Polyedron will be compared to any kind of polyedra"),
-              std::string("1 2 3 4 5 6 7 8 9 10 11 12 13"), std::string("! Label for the structure"),
-              title.size() >= 16 ? title.substr(0, 15) : title, std::string("! List of cartesian atomic coordinates")})
-            rt::write_record(shape_unit, l);
-    }
-    const std::string xyz = frame == 'A' ? "tavrex_cart_A.xyz" : "tavrex_cart_C.xyz";
-    const bool written = rt::open_write(xyz_unit, xyz).ok();
-    if (written) {
-        rt::write_record(xyz_unit, rt::format("(I6)", static_cast<int>(atoms.size())));
-        rt::write_record(xyz_unit, trim_right(field(beam_state.main_title, 80)));
-    }
-    for (std::size_t i = 0; i < atoms.size(); ++i) {
-        const auto& a = atoms[i];
-        const auto X = odx::Vector_To_Cartesian("D", {a.coord[0], a.coord[1], a.coord[2]}, cell_state.crystal_cell);
-        const std::string xyz_text = rt::format("(3F12.6)", X[0], X[1], X[2]);
-        if (details_on_screen)
-            write_screen_and_log("   " + rt::format("(I3)", static_cast<int>(i + 1)) + "   " + field(a.label, 4) + "     " +
-                                 field(a.typ, 4) + "  " + xyz_text);
-        if (written) rt::write_record(xyz_unit, field(a.typ, 4) + xyz_text);
-        if (shape) rt::write_record(shape_unit, field(a.label, 4) + "  " + xyz_text);
-    }
-    if (written) {
-        rt::close(xyz_unit);
-        empty_line();
-        write_screen_and_log("   > " + xyz + " file has been created.");
-        empty_line();
-    } else {
-        write_spaced_message("   ! Unable to create the " + xyz + " file !");
-    }
-    if (shape) {
-        rt::close(shape_unit);
-        empty_line();
-        write_screen_and_log("   > tavrex_shape.dat file for SHAPE has been created.");
-        empty_line();
-    }
-}
-
 void write_molecular_features() {
     trace("write_molecular_features");
     const auto& c = chemical_content;
@@ -341,27 +174,7 @@ bool identify_listing_keyword(const std::string& k, int argument_count) {
     auto& q = listing_requests;
     const auto& a = keyword_input.argument;
     const int n = std::min(argument_count, 20);
-    if (is_atom_list(k)) {
-        q.keyword_LST_ATOMS = true;
-        q.keyword_WRITE_ADP = false;
-        q.atom_list_cartesian = false;
-        for (int i = 0; i < n; ++i) {
-            const std::string w = trim_right(a[i]);
-            if (w.compare(0, 4, "CART") == 0) {
-                q.atom_list_cartesian = true;
-                if (w.size() > 5 && w[4] == '_') {
-                    if (w[5] == 'A') set_frame('A');
-                    else if (w[5] == 'C') set_frame('C');
-                }
-            } else if (w.compare(0, 4, "IN_A") == 0) {
-                q.atom_list_in_angstrom = true;
-            }
-        }
-    } else if (is_one_of(k, {"WRITE_ADP", "WRITE_UIJ"})) {
-        q.keyword_WRITE_ADP = true;
-        q.keyword_LST_ATOMS = false;
-        q.write_adp_details = n > 0 && a[0].compare(0, 7, "DETAILS") == 0;
-    } else if (is_one_of(k, {"WRITE_CHEM", "WRITE_CHEMICAL_FORMULA", "WRITE_MOLECULE", "OUTPUT_CHEM",
+    if (is_one_of(k, {"WRITE_CHEM", "WRITE_CHEMICAL_FORMULA", "WRITE_MOLECULE", "OUTPUT_CHEM",
                              "OUTPUT_CHEMICAL_FORMULA", "OUTPUT_MOLECULE"})) {
         q.keyword_WRITE_CHEM = !trim_right(chemical_content.molecular_formula).empty();
         if (!q.keyword_WRITE_CHEM) write_spaced_message("  Chemical formula not known !");
@@ -406,14 +219,7 @@ bool identify_listing_keyword(const std::string& k, int argument_count) {
 
 bool run_listing_keyword(const std::string& k) {
     const auto& q = listing_requests;
-    if (is_atom_list(k) || is_one_of(k, {"WRITE_ADP", "WRITE_UIJ"})) {
-        if (atom_list_state.atoms.empty())
-            write_spaced_message(" > No input atoms !");
-        else if (q.atom_list_cartesian && !q.keyword_WRITE_ADP)
-            write_atoms_list_cart();
-        else
-            write_atoms_list();
-    } else if (is_one_of(k, {"WRITE_CHEM", "WRITE_CHEMICAL_FORMULA", "WRITE_MOLECULE", "OUTPUT_CHEM",
+    if (is_one_of(k, {"WRITE_CHEM", "WRITE_CHEMICAL_FORMULA", "WRITE_MOLECULE", "OUTPUT_CHEM",
                              "OUTPUT_CHEMICAL_FORMULA", "OUTPUT_MOLECULE"})) {
         if (q.keyword_WRITE_CHEM) write_molecular_features();
     } else if (is_one_of(k, {"WRITE_QVEC", "OUTPUT_QVEC"})) {
@@ -448,7 +254,8 @@ void run_listing_steps_of_keyword_file() {
     if (q.keyword_WRITE_BEAM) write_beam_features();
     if (q.keyword_WRITE_DEVICE) write_device_features();
     if (q.keyword_WRITE_Z && chemical_content.keyword_ZUNIT) write_Zunit_features();
-    if ((q.keyword_LST_ATOMS || q.keyword_WRITE_ADP) && !atom_list_state.atoms.empty()) write_atoms_list();
+    const auto& o = atom_listing_options;
+    if ((o.keyword_LST_ATOMS || o.keyword_WRITE_ADP) && !atom_list_state.atoms.empty()) write_atoms_list();
     if (q.keyword_X_WAVE) write_xrays_wavelength();
 }
 

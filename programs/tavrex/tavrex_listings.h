@@ -1,6 +1,6 @@
 #pragma once
 // Listings of the current data: device, beam and anode wavelengths, modulation vector,
-// Z, current space group, atom list (fractional or Cartesian) and molecular features,
+// Z, current space group and molecular features (the atom list: tavrex_atom_listing.h),
 // with the WRITE_ and list keywords that ask for them.
 #include <array>
 #include <string>
@@ -8,8 +8,6 @@
 namespace tavrex {
 
 struct listing_requests_type {
-    bool keyword_LST_ATOMS = false, keyword_WRITE_ADP = false, write_adp_details = false;
-    bool atom_list_cartesian = false, atom_list_in_angstrom = false;
     bool keyword_WRITE_CHEM = false, keyword_WRITE_QVEC = false, keyword_WRITE_SG = false;
     bool keyword_WRITE_WAVE = false, keyword_WRITE_Z = false, keyword_WRITE_DEVICE = false;
     bool keyword_WRITE_BEAM = false, keyword_X_WAVE = false, keyword_WRITE_SUPERCELL = false;
@@ -25,10 +23,6 @@ void write_xrays_wavelength();
 void write_QVEC();
 void write_Zunit_features();
 void write_current_space_group(const std::string& symbol);
-void write_atoms_list();
-// Cartesian coordinates on the screen, in tavrex_cart_A.xyz (or _C) and, with the SHAPE
-// option of CONN, in the SHAPE input file tavrex_shape.dat.
-void write_atoms_list_cart();
 void write_molecular_features();
 
 bool identify_listing_keyword(const std::string& keyword, int argument_count);

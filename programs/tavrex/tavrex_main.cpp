@@ -23,6 +23,7 @@
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_writers_keywords.h"
+#include "tavrex/tavrex_writers_p4p_import.h"
 
 namespace tavrex {
 
@@ -146,6 +147,7 @@ void P4P_import(const import_names& n) {
     // import.cif is written anew by this import: a file of an earlier run is not added to.
     std::error_code ec;
     std::filesystem::remove("import.cif", ec);
+    create_CIF_P4P_import("IMPORT");
     if (n.RAW.empty()) {
         READ_SHELX_HKL("data");
     } else {

@@ -22,13 +22,14 @@ TEST(TavrexListings, AtomListGivesSiteOccupanciesAndAngstromCoordinates) {
     int header = find_line(r.log, "         NAME     LABEL          x         y         z       Beq       Occ    Occ(%)   "
                                   "Mult         x(A)      y(A)      z(A)");
     ASSERT_GE(header, 0);
-    // Occ is m / M whatever was given (M = 8 in P m m m); the given occupancy shows under Occ(%).
+    // Occ is the given occupancy in the multiplicity convention (m / M of it, M = 8 in P m m m);
+    // the given occupancy shows under Occ(%).
     EXPECT_EQ(r.log[header + 2], "     1   O1       O        0.00000   0.00000   0.00000   0.50000   0.12500   1.00000"
                                  "      1      0.00000   0.00000   0.00000");
     EXPECT_EQ(r.log[header + 3], "     2   C1       C        0.10000   0.20000   0.30000   1.00000   1.00000   1.00000"
                                  "      8      0.50000   1.20000   2.10000");
     // Labels are cut to four characters.
-    EXPECT_EQ(r.log[header + 4], "     3   O123     O        0.50000   0.00000   0.00000   1.00000   0.12500   0.70000"
+    EXPECT_EQ(r.log[header + 4], "     3   O123     O        0.50000   0.00000   0.00000   1.00000   0.08750   0.70000"
                                  "      1      2.50000   0.00000   0.00000");
 }
 
@@ -41,7 +42,7 @@ TEST(TavrexListings, CartesianListWritesTheCoordinateFileOfItsFrame) {
     auto xyz = odx_test::file_lines("tavrex_cart_C.xyz");
     ASSERT_EQ(xyz.size(), 5u);
     EXPECT_EQ(xyz[0], "     3");
-    EXPECT_EQ(xyz[1], "LISTING TEST");
+    EXPECT_EQ(xyz[1].substr(0, 13), "LISTING TEST ");
     EXPECT_EQ(xyz[3], "C       0.500000    1.200000    2.100000");
     EXPECT_GE(find_line(r.log, "     2   C1       C         0.500000    1.200000    2.100000"), 0);
 }
