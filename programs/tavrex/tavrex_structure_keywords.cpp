@@ -140,6 +140,8 @@ void INCIDENT_BEAM() {
     b.anode_selected = false;
 }
 
+}  // namespace
+
 void write_wave_features() {
     if (!screen_output || !details_on_screen) return;
     const auto& b = beam_state;
@@ -168,6 +170,8 @@ void write_wave_features() {
     }
     empty_line();
 }
+
+namespace {
 
 // ---------------------------------------------------------------- CFL keywords
 
