@@ -100,6 +100,8 @@ bool second_label_excluded(const std::string& line) {
 
 bool is_distance_line(const std::string& line) { return columns(line, 16, 16) == "("; }
 
+bool search_bond_loop_open = false;  // the neighbour search of this CONN line has begun its bond loop
+
 bool CIF_rows_on() { return structure_requests.keyword_create_CIF && rt::is_open(CIF_output_unit); }
 
 // The texts inside the first `count` parenthesis pairs of a line; false when a pair is missing.
@@ -574,7 +576,9 @@ void calcul_connect() {
     const bool cif = structure_requests.keyword_create_CIF && rt::is_open(CIF_output_unit);
     constexpr std::size_t max_CIF_rows = 2000;
     bond_CIF_lines.clear();
-    if (cif) write_CIF_file("DIST");
+    // The atoms of one CONN line share one bond loop: nothing else is written between them.
+    if (cif && !search_bond_loop_open) write_CIF_file("DIST");
+    search_bond_loop_open = search_bond_loop_open || cif;
     std::vector<Position> points{centre};
     std::vector<std::string> labels{label.substr(0, 4)};
     const auto& g = space_group_state.space_group;
@@ -669,6 +673,7 @@ void calcul_connectivity_atom() {
     auto& r = conn_request;
     auto& atoms = atom_list_state.atoms;
     r.selected.assign(atoms.size(), false);
+    search_bond_loop_open = false;
     auto species_matches = [&](const atom_record& a) {
         return odx::Upper_Case(trim_right(a.typ)) == odx::Upper_Case(trim_right(r.species));
     };

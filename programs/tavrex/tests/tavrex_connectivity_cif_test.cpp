@@ -73,6 +73,16 @@ TEST(ConnectivityCif, NeighbourSearchRowsCarryOperatorAndTranslation) {
                                       "FE1   O2       1.67705   2_545 ?"}));
 }
 
+TEST(ConnectivityCif, NeighbourSearchOfAllAtomsFillsOneLoop) {
+    run_keywords(structure + "CONN ALL 1.7 VOL\n");
+    auto cif = odx_test::file_lines("tavrex.cif");
+    EXPECT_EQ(count_prefix(cif, "_geom_bond_atom_site_label_1"), 1);
+    EXPECT_EQ(loop_at(cif, "_geom_bond_atom_site_label_1"),
+              with_rows(bond_header, {"FE1   O1       1.04448  .  ?", "FE1   O2       1.65581  .  ?",
+                                      "FE1   O2       1.67705   2_545 ?", "O1    FE1      1.04448  .  ?",
+                                      "O2    FE1      1.65581  .  ?", "O2    FE1      1.67705   2_555 ?"}));
+}
+
 TEST(ConnectivityCif, NoLoopsWithoutCifOutput) {
     run_keywords(structure.substr(5) + "CONN Fe1 2.5 ANG\nCONN Fe1 2.5 VOL\n");
     EXPECT_TRUE(odx_test::file_lines("tavrex.cif").empty());
