@@ -15,8 +15,8 @@
 #include "spacegroups/orbits.h"
 #include "spacegroups/symmetry_operators.h"
 #include "text/string_utilities.h"
-#include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_cif_writer.h"
+#include "tavrex/tavrex_connectivity_cif.h"
 #include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
@@ -100,69 +100,15 @@ bool second_label_excluded(const std::string& line) {
 
 bool is_distance_line(const std::string& line) { return columns(line, 16, 16) == "("; }
 
-bool search_bond_loop_open = false;  // the neighbour search of this CONN line has begun its bond loop
-
-bool CIF_rows_on() { return structure_requests.keyword_create_CIF && rt::is_open(CIF_output_unit); }
-
-// The texts inside the first `count` parenthesis pairs of a line; false when a pair is missing.
-bool parenthesised(const std::string& line, std::size_t count, std::vector<std::string>& texts,
-                   std::size_t& after) {
-    texts.clear();
-    after = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-        auto open = line.find('(', after);
-        auto close = open == std::string::npos ? open : line.find(')', open + 1);
-        if (close == std::string::npos) return false;
-        texts.push_back(trim_right(adjust_left(line.substr(open + 1, close - open - 1))));
-        after = close + 1;
-    }
-    return true;
-}
-
-// Bond-loop row of a distance line of the listing: labels, distance, then the lattice
-// translation "(tx,ty,tz)" and the operator text after it.
-void write_CIF_distance_line(const std::string& line) {
-    std::vector<std::string> labels;
-    std::size_t after = 0;
-    if (!parenthesised(line, 2, labels, after)) return;
-    auto colon = line.find(':', after);
-    auto last_close = line.rfind(')');
-    auto last_open = last_close == std::string::npos ? last_close : line.rfind('(', last_close);
-    if (colon == std::string::npos || last_open == std::string::npos || last_open < colon) return;
-    float d = 0.0f;
-    if (!read_float(line.substr(colon + 1, line.find_first_of("( ", line.find_first_not_of(' ', colon + 1)) - colon - 1), d))
-        return;
-    std::string shift = line.substr(last_open + 1, last_close - last_open - 1);
-    std::replace(shift.begin(), shift.end(), ',', ' ');
-    int t[3] = {0, 0, 0};
-    if (!rt::read_list_from(shift, t[0], t[1], t[2]).ok()) return;
-    const std::string op = trim_right(adjust_left(line.substr(last_close + 1)));
-    const auto& g = space_group_state.space_group;
-    int number = 0;
-    for (int k = 0; k < g.Multip && k < static_cast<int>(g.SymopSymb.size()); ++k)
-        if (trim_right(g.SymopSymb[k]) == op) {
-            number = k + 1;
-            break;
-        }
-    const std::string pair = padded(labels[0], 4) + "  " + padded(labels[1], 4) + "  " + rt::format("(F10.5)", d);
-    if (op.rfind("x,y,z", 0) == 0 && t[0] == 0 && t[1] == 0 && t[2] == 0)
-        rt::write_record(CIF_output_unit, pair + "     " + "  . ?");
-    else
-        rt::write_record(CIF_output_unit, pair + " " + rt::format("(I3)", number) + "_" +
-                                              rt::format("(3I1)", 5 + t[0], 5 + t[1], 5 + t[2]) + " ?");
-}
-
-// Angle-loop row of an angle line of the listing: three labels and the angle text.
-void write_CIF_angle_line(const std::string& line) {
-    std::vector<std::string> labels;
-    std::size_t after = 0;
-    if (!parenthesised(line, 3, labels, after)) return;
-    auto colon = line.find(':');
-    if (colon == std::string::npos) return;
-    const std::string angle = adjust_left(padded(line.substr(colon + 1), 16).substr(0, 16));
-    rt::write_record(CIF_output_unit, trim_right(padded(labels[0], 4) + "  " + padded(labels[1], 4) + "  " +
-                                                 padded(labels[2], 4) + "  " + padded(angle, 12) + "  " +
-                                                 ".       .       ?"));
+// "( O1   )-( TI1  )-( O1   ): 90.0000" is the angle at TI1.
+bool angle_at(const std::string& line, const std::string& label) {
+    const std::string t = adjust_left(line);
+    if (t.empty() || t[0] != '(') return false;
+    auto a = t.find(")-(");
+    if (a == std::string::npos) return false;
+    auto b = t.find(")-(", a + 3);
+    if (b == std::string::npos) return false;
+    return odx::Upper_Case(trim_right(adjust_left(t.substr(a + 3, b - a - 3)))) == odx::Upper_Case(trim_right(label));
 }
 
 void filter_all(const std::vector<std::string>& lines, std::size_t start) {
@@ -192,7 +138,6 @@ void filter_all(const std::vector<std::string>& lines, std::size_t start) {
         }
         return;
     }
-    const bool cif = CIF_rows_on();
     bool heading = false;
     for (std::size_t i = start; i < lines.size(); ++i) {
         const std::string& l = lines[i];
@@ -202,14 +147,14 @@ void filter_all(const std::vector<std::string>& lines, std::size_t start) {
                 blank();
                 write_screen_and_log("    ..... Interatomic distances .....");
                 blank();
-                if (cif) write_CIF_file("DIST");
                 heading = true;
+                if (keyword_ACTA) write_CIF_file("DIST");
             }
             continue;
         }
         if (columns(l, 32, 33) == "):" && !second_label_excluded(l)) {
             write_screen_and_log("    " + trim_right(columns(l, 16, 45)));
-            if (cif) write_CIF_distance_line(l);
+            if (keyword_ACTA) write_CIF_distance_line(l);
         }
     }
     heading = false;
@@ -220,8 +165,8 @@ void filter_all(const std::vector<std::string>& lines, std::size_t start) {
             blank();
             write_screen_and_log("    ..... Interatomic angles .....");
             blank();
-            if (cif) write_CIF_file("ANG");
             heading = true;
+            if (keyword_ACTA) write_CIF_file("ANG");
         }
         if (starts_with(adjust_left(l), "Atm-1")) {
             block_open = true;
@@ -229,7 +174,7 @@ void filter_all(const std::vector<std::string>& lines, std::size_t start) {
         }
         if (block_open && columns(l, 5, 5) == "(" && columns(l, 14, 14) == "(" && columns(l, 23, 23) == "(") {
             write_screen_and_log(trim_right(l));
-            if (cif) write_CIF_angle_line(l);
+            if (keyword_ACTA) write_CIF_angle_line(l);
             block_open = false;
         }
     }
@@ -256,20 +201,17 @@ bool filter_atom(const std::vector<std::string>& lines, std::size_t start) {
     const std::string wanted = odx::Upper_Case(trim_right(r.label));
     int block = 0;
     std::vector<std::string> shown_labels;
-    // One bond loop and one angle loop for the rows of all shown blocks.
-    const bool cif = CIF_rows_on();
+    // One bond loop and one angle loop per call in the CIF.
     bool bond_loop = false, angle_loop = false;
-    auto bond_row = [&](const std::string& line) {
-        if (!cif) return;
+    auto CIF_bond = [&](const std::string& line) {
+        if (!keyword_ACTA) return;
         if (!bond_loop) write_CIF_file("DIST");
         bond_loop = true;
         write_CIF_distance_line(line);
     };
-    auto angle_row = [&](const std::string& line) {
-        if (!cif) return;
-        if (!angle_loop) write_CIF_file("ANG");
+    auto CIF_angle_loop = [&] {
+        if (keyword_ACTA && !angle_loop) write_CIF_file("ANG");
         angle_loop = true;
-        write_CIF_angle_line(line);
     };
     for (std::size_t i = start; i < lines.size(); ++i) {
         const std::string& l = lines[i];
@@ -308,7 +250,7 @@ bool filter_atom(const std::vector<std::string>& lines, std::size_t start) {
                     std::size_t last = open == std::string::npos || close == std::string::npos ? 45 : close + 1;
                     write_screen_and_log(rt::format("(5X,I3)", static_cast<int>(d.size())) + ". " +
                                          trim_right(columns(x, 16, last)));
-                    bond_row(x);
+                    CIF_bond(x);
                 } else if (r.self) {
                     if (same) {
                         write_screen_and_log(trim_right(x));
@@ -316,7 +258,7 @@ bool filter_atom(const std::vector<std::string>& lines, std::size_t start) {
                     }
                 } else {
                     write_screen_and_log(trim_right(x));
-                    bond_row(x);
+                    CIF_bond(x);
                 }
                 continue;
             }
@@ -343,6 +285,7 @@ bool filter_atom(const std::vector<std::string>& lines, std::size_t start) {
             write_screen_and_log(trim_right(l));
             if (i + 1 < lines.size()) write_screen_and_log(trim_right(lines[++i]));
             if (r.condensed) blank();
+            CIF_angle_loop();
             int count = 0;
             bool block_open = false;
             for (++i; i < lines.size() && !ten_dashes(lines[i]); ++i) {
@@ -355,7 +298,7 @@ bool filter_atom(const std::vector<std::string>& lines, std::size_t start) {
                     }
                     if (block_open && starts_with(adjust_left(t), "(")) {
                         write_screen_and_log(rt::format("(5X,I3)", ++count) + ". " + t);
-                        angle_row(t);
+                        if (keyword_ACTA) write_CIF_angle_line(t);
                         block_open = false;
                     }
                     continue;
@@ -364,12 +307,8 @@ bool filter_atom(const std::vector<std::string>& lines, std::size_t start) {
                 float d12 = 0.0f;
                 if (p != std::string::npos && read_float(columns(t, 44, 50), d12) && d12 < r.d_min) continue;
                 write_screen_and_log(t);
-                // The loop takes the angle at the central atom, the first line of each triple.
-                if (starts_with(adjust_left(t), "Atm")) block_open = true;
-                if (block_open && columns(t, 5, 5) == "(" && columns(t, 14, 14) == "(" && columns(t, 23, 23) == "(") {
-                    angle_row(t);
-                    block_open = false;
-                }
+                // The angle at the block's atom: the line that has it between the other two.
+                if (keyword_ACTA && angle_at(t, label)) write_CIF_angle_line(t);
             }
             --i;
         }
@@ -572,13 +511,9 @@ void calcul_connect() {
     const auto& p = cell_state.cell_parameters;
     const int na = static_cast<int>(p[0] / r.d_max) + 1, nb = static_cast<int>(p[1] / r.d_max) + 1,
               nc = static_cast<int>(p[2] / r.d_max) + 1;
-    // With CIF output every neighbour is also a row of the bond loop.
-    const bool cif = structure_requests.keyword_create_CIF && rt::is_open(CIF_output_unit);
     constexpr std::size_t max_CIF_rows = 2000;
     bond_CIF_lines.clear();
-    // The atoms of one CONN line share one bond loop: nothing else is written between them.
-    if (cif && !search_bond_loop_open) write_CIF_file("DIST");
-    search_bond_loop_open = search_bond_loop_open || cif;
+    if (keyword_ACTA) write_CIF_file("DIST");
     std::vector<Position> points{centre};
     std::vector<std::string> labels{label.substr(0, 4)};
     const auto& g = space_group_state.space_group;
@@ -613,15 +548,8 @@ void calcul_connect() {
                                              " A" + "     " + rt::format("(3F10.5)", q) + "  T=[" +
                                              rt::format("(3I3)", tx, ty, tz) + "]  (" + op + ")" + std::string(pad, ' ') +
                                              "{cart. coord. = " + rt::format("(3F10.5)", cart(q)) + "}");
-                        if (cif && bond_CIF_lines.size() < max_CIF_rows) {
-                            const std::string pair = padded(label, 4) + "  " + padded(trim_right(candidate.label), 4) +
-                                                     "  " + rt::format("(F10.5)", d);
-                            if (tx != 0 || ty != 0 || tz != 0 || k != 0)
-                                bond_CIF_lines.push_back(pair + " " + rt::format("(I3)", k + 1) + "_" +
-                                                         rt::format("(3I1)", 5 + tx, 5 + ty, 5 + tz) + " ?");
-                            else
-                                bond_CIF_lines.push_back(pair + "  .  ?");
-                        }
+                        if (keyword_ACTA && bond_CIF_lines.size() < max_CIF_rows)
+                            bond_CIF_lines.push_back(CIF_bond_row(label, trim_right(candidate.label), d, k + 1, tx, ty, tz));
                     }
         }
     }
@@ -629,7 +557,7 @@ void calcul_connect() {
     if (n == 0)
         write_screen_and_log("   >>> No atom connected to " + label + " until dmax = " + rt::format("(F6.2)", r.d_max) +
                              " A. Try increase dmax !");
-    if (cif) write_CIF_file("DIST_values");
+    if (keyword_ACTA) write_CIF_file("DIST_values");
     bond_CIF_lines.clear();
     const std::string file = "shape_" + label + ".dat";
     if (r.shape) {
@@ -673,7 +601,6 @@ void calcul_connectivity_atom() {
     auto& r = conn_request;
     auto& atoms = atom_list_state.atoms;
     r.selected.assign(atoms.size(), false);
-    search_bond_loop_open = false;
     auto species_matches = [&](const atom_record& a) {
         return odx::Upper_Case(trim_right(a.typ)) == odx::Upper_Case(trim_right(r.species));
     };
