@@ -1044,7 +1044,9 @@ void write_settings_body(bool to_file) {
         for (int i = 0; i < transformation_state.nb_user_mat && i < 5; ++i) {
             const auto& m = transf_matrix_table[34 + i];
             std::string text = "MAT_" + std::to_string(i + 1) + std::string(18, ' ') + "=";
-            for (int row = 0; row < 3; ++row) text += "  " + rt::format("(3F3.0)", m.matrix[row][0], m.matrix[row][1], m.matrix[row][2]);
+            // Each number set off by a blank: "0.-1." would not read back.
+            for (int row = 0; row < 3; ++row)
+                text += "  " + rt::format("(3(1X,F3.0))", m.matrix[row][0], m.matrix[row][1], m.matrix[row][2]);
             line(text + "   !  " + trim_right(m.text));
         }
     }
