@@ -97,4 +97,21 @@ TEST(SettingsSave, SavedFileReadsBackToTheSameFile) {
     }
 }
 
+// TAVREX naming a folder without settings file: the message reaches the screen before the
+// log exists, and the run goes on with the start values (it used to stop on the closed log).
+TEST(SettingsSave, MissingSettingsFileOfTheTavrexFolderIsReported) {
+    std::filesystem::create_directory("nofile");
+    write_file("nofile/run.cfl", "CELL 5 5 5 90 90 90\n");
+    std::string command = "cd nofile && TAVREX=/no_such_folder '" + std::string(TAVREX_BINARY) +
+                          "' run.cfl DEBUG < /dev/null > screen.txt 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    auto screen = odx_test::file_lines("nofile/screen.txt");
+    EXPECT_GE(find_line(screen, "  !! /no_such_folder/tavrex.ini does not exist. Default values will be used."), 0);
+    EXPECT_GE(find_prefix(odx_test::file_lines("nofile/tavrex.log"), "    > CELL PARAMETERS:"), 0);
+    auto debug = odx_test::file_lines("nofile/tavrex_debug.txt");
+    EXPECT_GE(find_line(debug, " USER_first_address              : ?"), 0);
+    EXPECT_GE(find_line(debug, " create_PAT_PRF                  : 0     ! .PRF file for Korvane"), 0);
+    EXPECT_GE(find_line(debug, " X_Pattern step                  :  0.01000   ! "), 0);
+}
+
 }  // namespace
