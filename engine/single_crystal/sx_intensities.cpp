@@ -351,9 +351,10 @@ int magnetic_atoms(int nat, int first_atom) {
 }
 
 template <class Kernel>
-float weighted_call(const Kernel& kernel, const Magnetic_Domain& dom, bool chiral, float weight) {
+float weighted_call(const Kernel& kernel, const Magnetic_Domain& dom, bool chiral, float weight, bool derivatives = true) {
     float v = 0.0f;
-    weighted([&] { kernel(dom, chiral, v); }, weight);
+    if (derivatives) weighted([&] { kernel(dom, chiral, v); }, weight);
+    else kernel(dom, chiral, v);
     return v;
 }
 
@@ -363,14 +364,14 @@ float weighted_call(const Kernel& kernel, const Magnetic_Domain& dom, bool chira
 // kernel(domain, chiral, value); translations are passed only when shifts applies.
 template <class Kernel>
 float magnetic_domain_sum(const Kernel& kernel, const Phase_Record& ph, int pattern, int phase, const odx::Vec3& h,
-                          bool shifts) {
+                          bool shifts, bool derivatives = true) {
     const Magnetic_Domain_Set* set = domain_set_of(ph);
     if (set == nullptr || set->Domain_Count < 1) {
-        if (!ph.Chiral_Flag) return weighted_call(kernel, Magnetic_Domain{}, false, 1.0f);
+        if (!ph.Chiral_Flag) return weighted_call(kernel, Magnetic_Domain{}, false, 1.0f, derivatives);
         const float v = slot_value(phase, pattern, Slot_Chir_Frac);
-        const float S = weighted_call(kernel, Magnetic_Domain{}, false, 1.0f - v);
-        const float U = weighted_call(kernel, Magnetic_Domain{}, true, v);
-        add_population_derivative(static_cast<float>(slot_number(phase, pattern, Slot_Chir_Frac)), U - S);
+        const float S = weighted_call(kernel, Magnetic_Domain{}, false, 1.0f - v, derivatives);
+        const float U = weighted_call(kernel, Magnetic_Domain{}, true, v, derivatives);
+        if (derivatives) add_population_derivative(static_cast<float>(slot_number(phase, pattern, Slot_Chir_Frac)), U - S);
         return (1.0f - v) * S + v * U;
     }
     const int nd = std::min(set->Domain_Count, Max_Domains);
@@ -383,10 +384,10 @@ float magnetic_domain_sum(const Kernel& kernel, const Phase_Record& ph, int patt
         dom.T = &set->Rotation[u];
         dom.Shift = shifts && set->MAGDOMT ? &set->Translation[u] : nullptr;
         dom.Mode = set->Twin ? 'T' : 'N';
-        I[u] = weighted_call(kernel, dom, false, set->Population[u][0]);
+        I[u] = weighted_call(kernel, dom, false, set->Population[u][0], derivatives);
         M += set->Population[u][0] * I[u];
         if (chiral) {
-            J[u] = weighted_call(kernel, dom, true, set->Population[u][1]);
+            J[u] = weighted_call(kernel, dom, true, set->Population[u][1], derivatives);
             M += set->Population[u][1] * J[u];
         }
     }
@@ -394,6 +395,7 @@ float magnetic_domain_sum(const Kernel& kernel, const Phase_Record& ph, int patt
     list_domain_contributions(pattern, h, M, std::span<const float>(I.data(), n),
                               std::span<const float>(J.data(), chiral ? n : 0));
     const auto last = static_cast<std::size_t>(nd - 1);
+    if (!derivatives) return M;
     if (!chiral) {
         for (int d = 0; d + 1 < nd; ++d)
             add_population_derivative(set->Parameter_Number[static_cast<std::size_t>(d)][0],
@@ -522,6 +524,12 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
         default:
             break;
     }
+}
+
+float SX_Magnetic_Domain_Sum(const SX_Magnetic_Kernel& kernel, int pattern, int phase, const odx::Vec3& h,
+                             bool shifts, bool derivatives) {
+    return magnetic_domain_sum(kernel, Phase_Records[static_cast<std::size_t>(phase - 1)], pattern, phase, h, shifts,
+                               derivatives);
 }
 
 void Calc_SX_Intensities(int pattern, int npar) { calc_sx(pattern, npar, false); }

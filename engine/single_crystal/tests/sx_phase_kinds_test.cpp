@@ -17,7 +17,9 @@
 #include "reflections/reflection_records.h"
 #include "data/integrated_intensity_file.h"
 #include "spacegroups/reference_rotations.h"
+#include "data/reflection_lists.h"
 #include "single_crystal/sx_intensities.h"
+#include "single_crystal/sx_simulation.h"
 #include "state/atom_records.h"
 #include "state/dimensions.h"
 #include "state/parameter_numbers.h"
@@ -399,6 +401,133 @@ TEST_F(SXPhaseKinds, DerivativesAgreeWithCentralDifferences) {
                 EXPECT_NEAR(analytic[n], numeric, 2e-3f * std::fabs(numeric) + 2e-4f * value + 1e-6f);
             }
             ++row;
+        }
+    }
+}
+
+// A simulation run (Cry 4) takes the scattering and magnetic form factors from the atom-
+// reflection table and the kernels without derivatives: every row as the hub computes it.
+TEST_F(SXPhaseKinds, SimulationThroughTheAtomReflectionTableGivesTheHubsValues) {
+    struct Sim_Case {
+        const char* name;
+        void (*setup)();
+        int ivk;
+    };
+    const Sim_Case cases[] = {
+        {"nuclear", [] { modulated(); Phase_Records[0].Jbt = 0; }, 0},
+        {"components, chirality mixed", [] {
+             helices();
+             Phase_Records[0].Hel = 0;
+             slots(0, 6, {1.2f, -0.7f, 2.1f, 0.3f, 0.5f, -0.4f});
+             slots(1, 6, {-0.8f, 1.5f, 0.4f, 0.6f, 0.0f, 0.9f});
+             Phase_Records[0].Chiral_Flag = true;
+             Phase_Pattern_Parameters[0][0].Value[Slot_Chir_Frac - 1] = 0.35f;
+         }, 1},
+        {"helix, domains", [] { helices(); two_domains(); }, 1},
+        {"basis, twinned domains", [] { bases(); two_domains(); Magnetic_Domain_Sets[0].Twin = true; }, 1},
+        {"nuclear and magnetic fundamentals (type 10)", [] {
+             modulated();
+             Phase_Records[0].Jbt = 10;
+             Phase_Records[0].Nvk = 0;
+             Phase_Records[0].Propagation_Vectors.clear();
+             for (int a = 0; a < 3; ++a) Atom_Records[static_cast<std::size_t>(a)].Nki = 0;
+         }, 0},
+        {"modulated (through the hub)", &modulated, 3},
+    };
+    const std::vector<std::array<int, 3>> hkls{{1, 0, 1}, {0, 1, 2}, {-1, 1, 1}, {1, -1, 2}, {0, 0, 1}, {2, 1, -1}};
+    const int n = static_cast<int>(hkls.size());
+    for (const Sim_Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.setup();
+        Run_Flags.Cry = 4;
+        Run_Flags.SX_Lambda = 0.84f;
+        for (auto* a : {&FF, &CORR, &FOBS, &SIGM}) {
+            Release_Array(*a, 4);
+            ASSERT_TRUE(Allocate_Array(*a, 4, MaxREFLX, 1));
+        }
+        Release_Array(IREFS, 4);
+        ASSERT_TRUE(Allocate_Array(IREFS, 4, MaxREFLX, 1));
+        Release_Array(REFS, 4);
+        ASSERT_TRUE(Allocate_Array(REFS, 4, MaxREFLX, 6, 1));
+        NREFL = {};
+        NREFL[0][0] = n;
+        // 1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk from the reciprocal metric.
+        const auto& G = Phase_Records[0].Cell.GR;
+        const float m[6] = {G[0][0], G[1][1], G[2][2], 2 * G[1][2], 2 * G[0][2], 2 * G[0][1]};
+        for (int i = 0; i < 6; ++i) Phase_Pattern_Parameters[0][0].Value[static_cast<std::size_t>(5 + i)] = m[i];
+        for (int i = 0; i < n; ++i) {
+            const int t = MaxREFLX - 1 - i;
+            IREFS(t, 0) = Pack_Reflection_Code(hkls[static_cast<std::size_t>(i)][0], hkls[static_cast<std::size_t>(i)][1],
+                                               hkls[static_cast<std::size_t>(i)][2], 1, 1);
+            IHKL(t, 0) = c.ivk;
+            ICOD(t, 0) = 1;
+        }
+        BK.data.assign(BK.data.size(), -1.0f);
+        Simulate_SX_Intensities(1);
+        std::vector<float> simulated(FF.data.begin(), FF.data.end()), magnetic;
+        for (int i = 0; i < n; ++i) magnetic.push_back(bk(MaxREFLX - i));
+        for (int i = 0; i < n; ++i) {
+            const int row = MaxREFLX - i;
+            SCOPED_TRACE(testing::Message() << "row " << row);
+            BK.data.assign(BK.data.size(), -1.0f);
+            const float hub = intensity(row, {hkls[static_cast<std::size_t>(i)], c.ivk});
+            ASSERT_GT(hub, 1e-6f);
+            EXPECT_NEAR(simulated[static_cast<std::size_t>(row - 1)], hub, 2e-6f * hub);
+            EXPECT_NEAR(magnetic[static_cast<std::size_t>(i)], bk(row), 2e-6f * hub);
+            EXPECT_FLOAT_EQ(CORR(row - 1, 0), 1.0f);
+        }
+    }
+}
+
+// Unlike the refinement, the simulation moves the atoms of translated domains for every
+// magnetic kernel: the helices of a domain with a translation are those of its atoms at
+// T x + t.
+TEST_F(SXPhaseKinds, SimulationTranslatesTheDomainsOfEveryMagneticKernel) {
+    helices();
+    two_domains();
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[0];
+    d.MAGDOMT = true;
+    d.Translation[1] = {0.5f, 0.0f, 0.25f};
+    Run_Flags.Cry = 4;
+    Run_Flags.SX_Lambda = 0.84f;
+    for (auto* a : {&FF, &CORR, &FOBS, &SIGM}) {
+        Release_Array(*a, 4);
+        ASSERT_TRUE(Allocate_Array(*a, 4, MaxREFLX, 1));
+    }
+    Release_Array(IREFS, 4);
+    ASSERT_TRUE(Allocate_Array(IREFS, 4, MaxREFLX, 1));
+    Release_Array(REFS, 4);
+    ASSERT_TRUE(Allocate_Array(REFS, 4, MaxREFLX, 6, 1));
+    NREFL = {};
+    NREFL[0][0] = 2;
+    const auto& G = Phase_Records[0].Cell.GR;
+    const float m[6] = {G[0][0], G[1][1], G[2][2], 2 * G[1][2], 2 * G[0][2], 2 * G[0][1]};
+    for (int i = 0; i < 6; ++i) Phase_Pattern_Parameters[0][0].Value[static_cast<std::size_t>(5 + i)] = m[i];
+    const std::array<int, 3> hkl[2] = {{1, 0, 1}, {-1, 1, 1}};
+    for (int i = 0; i < 2; ++i) {
+        IREFS(MaxREFLX - 1 - i, 0) = Pack_Reflection_Code(hkl[i][0], hkl[i][1], hkl[i][2], 1, 1);
+        IHKL(MaxREFLX - 1 - i, 0) = 1;
+        ICOD(MaxREFLX - 1 - i, 0) = 1;
+    }
+    Simulate_SX_Intensities(1);
+    for (int i = 0; i < 2; ++i) {
+        const int row = MaxREFLX - i;
+        const odx::Vec3 h = vector_of({hkl[i], 1});
+        const float s = odx::Real_Sin_Theta_Over_Lambda(h, Phase_Records[0].Cell);
+        float want = 0.0f;
+        for (int n = 0; n < 2; ++n) {
+            Magnetic_Domain dom;
+            dom.T = &d.Rotation[static_cast<std::size_t>(n)];
+            dom.Shift = &d.Translation[static_cast<std::size_t>(n)];
+            float v = 0.0f;
+            Magnetic_SF_Hel_Deriv(1, row, 1, 2, 2, 0, 1, h, s * s, v, false, -1, dom, false);
+            want += d.Population[static_cast<std::size_t>(n)][0] * v;
+        }
+        EXPECT_NEAR(FF(row - 1, 0), want, 2e-6f * want);
+        // The translation matters here: without it the second reflection changes.
+        if (i == 1) {
+            EXPECT_GT(std::fabs(FF(row - 1, 0) - intensity(row, {hkl[i], 1})), 1e-3f * want);
         }
     }
 }
