@@ -12,7 +12,7 @@ Model (monoclinic cell a = 5.1, b = 6.2, c = 7.3 A, beta = 101 deg; operators x,
 - a magnetic image g of an atom carries in cell L the moment Re[S_g exp(-2 pi i k . L)],
   S_g = A_g exp(2 pi i sigma (Ph_g + MagPh)) (no Ph_g for basis functions) with A_g = M_g (R - i sigma I) for
   components, M_g (Mr u - i sigma Mi v) for helices (u, v the first two axes of
-  Rz(Phi) Ry(Theta) Rz(Chi), c along z and b in the yz plane) and
+  Rz(Phi) Ry(Theta) Rz(Chi), a along x and b in the xy plane) and
   sum_b C_b kappa_b (BASR_b(g) - i sigma BASI_b(g)) for basis functions (kappa_b = 1, or
   -i sigma for an imaginary coefficient); sigma = -1 for the first half of the vectors,
   +1 for the others (none equivalent to its opposite); the magnetic F at Q is the
@@ -22,6 +22,8 @@ A magnetic domain with rotation T turns every moment first (M_g T m, or T m_g).
 
 Writes engine/single_crystal/tests/data/sx_magnetic_kinds.txt:
   case h k l ivk nuclear magnetic
+and the same modulated phase as a control file with its intensities for korvcon:
+engine/console/tests/data/modulated.pcr, modulated.int (nuclear plus magnetic, sigma 1 %).
 Run with Debian's interpreter: /usr/bin/python3 generate_kinds.py
 """
 import os
@@ -34,16 +36,16 @@ J0 = (0.3972, 13.2442, 0.6295, 4.9034, -0.0314, 0.3496, 0.0044)
 LENGTHS = np.array([A, B, C])
 
 
-def frame_c():
-    """Direct axes as rows, c along z and b in the yz plane."""
+def frame_a():
+    """Direct axes as rows in the engine's Cartesian frame: a along x, b in the xy plane."""
     ca, cb, cg = np.cos(np.radians([AL, BE, GA]))
-    sa, sb = np.sin(np.radians([AL, BE]))
-    cgs = (ca * cb - cg) / (sa * sb)
-    sgs = np.sqrt(1 - cgs * cgs)
-    return np.array([[A * sb * sgs, -A * sb * cgs, A * cb], [0.0, B * sa, B * ca], [0.0, 0.0, C]])
+    sb, sg = np.sin(np.radians([BE, GA]))
+    cas = (cb * cg - ca) / (sb * sg)
+    sas = np.sqrt(1 - cas * cas)
+    return np.array([[A, 0.0, 0.0], [B * cg, B * sg, 0.0], [C * cb, -C * sb * cas, C * sb * sas]])
 
 
-DIRECT = frame_c()
+DIRECT = frame_a()
 RECIP = np.linalg.inv(DIRECT).T
 UNITS = DIRECT / LENGTHS[:, None]
 
@@ -221,3 +223,92 @@ with open(out, "w") as fh:
         for h in ROWSH:
             q = np.array(h, float) + KH
             fh.write(f"{name} {h[0]} {h[1]} {h[2]} 1 0 {fn(q):.8e}\n")
+
+
+# ------------------------------------------------------------------ the modulated phase for korvcon
+CONSOLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "engine", "console", "tests", "data")
+PCR15 = """Modulated ferrimagnet: displacement waves and moments on three propagation vectors
+!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
+   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0
+!
+!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
+   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0
+!
+!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
+ 20  0.01  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000
+!
+   0    !Number of refined parameters
+!-------------------------------------------------------------------------------
+!  Data for PHASE number:   1
+!-------------------------------------------------------------------------------
+Modulated ferrimagnet
+!
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   3   0   0 0.0 0.0 1.0  15   4   1   0   0          0.0     3   0   1
+!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains
+   0   0   0   0   0   0  1.0000  1.0000  0.0000  0.0000    0      0       0       0
+!
+P 1 21 1                  <--Space group symbol for hkl generation
+!Nsym Cen Laue DepMat MagMat
+   2   1   1   1   1
+!
+!S11 S12 S13     T1        S21 S22 S23     T2        S31 S32 S33       T3
+  1  0  0  0.00000   0  1  0  0.00000   0  0  1  0.00000
+  1  0  0   0  1  0   0  0  1   0.00000
+  1  0  0   0  1  0   0  0  1   0.00000
+ -1  0  0  0.00000   0  1  0  0.50000   0  0 -1  0.00000
+ -1  0  0   0  1  0   0  0 -1   0.10000
+ -1  0  0   0  1  0   0  0 -1   0.20000
+!Atom Typ  Mag Vek    X        Y        Z      Biso     Occ    N_t Nki
+{atoms}!-------> Scale factors for Pattern #  1
+!   Sc1       Sc2       Sc3       Sc4       Sc5       Sc6   Num_ScaleFact
+    1.0000    0.0000    0.0000    0.0000    0.0000    0.0000    1
+     0.000     0.000     0.000     0.000     0.000     0.000
+!   Ext1      Ext2      Ext3      Ext4      Ext5      Ext6      Ext7   Ext-Model
+    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0
+     0.000     0.000     0.000     0.000     0.000     0.000     0.000
+!     a          b         c        alpha      beta       gamma
+ {cell}
+    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
+!  x-Lambda/2  spare values
+    0.0000    0.0000    0.0000    0.0000    0.0000
+     0.000     0.000     0.000     0.000     0.000
+! Propagation vectors:
+{vectors}"""
+ZERO7 = "   " + "   0.00" * 7 + "\n"
+
+
+def console_fixture():
+    atoms = ""
+    for label, x, biso, _, vek, Rm, Im, magph, waves in ATOMS15:
+        typ = "MFE3" if Rm is not None else "O"
+        mag = 1 if Rm is not None else 0
+        nt = 1 if Rm is not None else 0
+        atoms += "%-4s %-4s %3d %3d %8.5f %8.5f %8.5f %8.5f %8.5f %3d %3d\n" % (
+            (label, typ, mag, vek) + tuple(x) + (biso, 1.0, nt, len(waves)))
+        atoms += "                 " + "    0.00" * 5 + "\n"
+        if Rm is not None:
+            atoms += "  " + "".join("%9.5f" % v for v in list(Rm) + list(Im) + [magph]) + "\n" + ZERO7
+        for dvek, re, im, dph in waves:
+            atoms += "  " + "".join("%9.5f" % v for v in list(re) + list(im) + [dph]) + "%4d%4d\n" % (1, dvek) + ZERO7
+    vectors = ""
+    for i, k in enumerate(K15):
+        vectors += "%12.7f%12.7f%12.7f          Propagation Vector %2d\n" % (tuple(k) + (i + 1,))
+        vectors += "    0.000000    0.000000    0.000000\n"
+    with open(os.path.join(CONSOLE, "modulated.pcr"), "w") as fh:
+        fh.write(PCR15.format(atoms=atoms, cell="%10.6f %10.6f %10.6f %10.6f %10.6f %10.6f" % (A, B, C, AL, BE, GA),
+                              vectors=vectors))
+    with open(os.path.join(CONSOLE, "modulated.int"), "w") as fh:
+        fh.write("Modulated ferrimagnet (generated, nuclear plus magnetic)\n")
+        fh.write("(4i4,2f14.6,i4,3f8.2)\n")
+        fh.write(" 0.8400   0   0   0.0 0.0   0   0   0\n")
+        fh.write("   3\n")
+        for i, k in enumerate(K15):
+            fh.write("%4d%10.5f%10.5f%10.5f\n" % ((i + 1,) + tuple(k)))
+        for h, ivk in ROWS15:
+            q = np.array(h, float) + (K15[ivk - 1] if ivk else 0.0)
+            g = (nuclear15(q) if ivk in NUC_K else 0.0) + (magnetic15(q, ivk) if ivk in MAG_K else 0.0)
+            fh.write("%4d%4d%4d%4d%14.6f%14.6f%4d%8.2f%8.2f%8.2f\n" % (h + (ivk, g, 0.01 * g, 1, 0, 0, 0)))
+
+
+console_fixture()

@@ -89,7 +89,8 @@ protected:
         Magnetic_Domain_Sets[0] = Magnetic_Domain_Set{};
         Phase_Record& ph = Phase_Records[0];
         const std::array<float, 6> cell{5.1f, 6.2f, 7.3f, 90.0f, 101.0f, 90.0f};
-        odx::Define_Cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.Cell);
+        // The run's Cartesian frame: a along x, b in the xy plane.
+        odx::Define_Cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.Cell, 'A');
         std::copy(cell.begin(), cell.end(), ph.Pattern[0].Phase_Pattern_Cell.begin());
         ph.Pattern[0].Irf = 4;
         ph.Pattern[0].Jtyp = 1;
