@@ -553,5 +553,49 @@ TEST_F(SXPhaseKinds, AnomalousScatteringSeparatesFriedelMates) {
     EXPECT_NEAR(average, 0.5f * (plus + minus), 1e-5f * average);
 }
 
+// Fields of the control file that point outside the phase (a wave's matrix set or vector,
+// an atom's representation or matrix set, a row's vector, more basis functions than an
+// atom has coefficients) give what the phase gives without them, never a crash.
+TEST_F(SXPhaseKinds, FieldsPointingOutsideThePhaseAddNothing) {
+    struct Bad_Case {
+        const char* name;
+        void (*setup)();
+        void (*spoil)();
+        void (*without)();   // the same phase without the spoilt item
+        Row row;
+    };
+    const Bad_Case cases[] = {
+        {"wave of a matrix set beyond DepMat", &modulated, [] { Atom_Records[2].Mag[2] = 4; },
+         [] { Atom_Records[2].Nki = 1; }, {{1, 1, -2}, 0}},
+        {"wave of a vector beyond Nvk", &modulated, [] { Atom_Records[2].Vek[2] = 9; },
+         [] { Atom_Records[2].Nki = 1; }, {{1, 0, 1}, 1}},
+        {"basis atom of a representation beyond Ireps", &bases, [] { Atom_Records[1].Mag[0] = 5; },
+         [] { Atom_Records[1].N_t = 0; }, {{1, 0, 1}, 1}},
+        {"more basis functions than coefficients", &bases, [] { Phase_Records[0].N_Bas = 12; },
+         [] { Phase_Records[0].N_Bas = 9; }, {{0, 1, 2}, 1}},
+        {"helix of a matrix set beyond MagMat", &helices, [] { Atom_Records[1].Mag[0] = 3; },
+         [] { Atom_Records[1].N_t = 0; }, {{0, 1, 2}, 1}},
+    };
+    for (const Bad_Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.setup();
+        c.without();
+        const float want = intensity(1, c.row);
+        SetUp();
+        c.setup();
+        c.spoil();
+        EXPECT_NEAR(intensity(1, c.row), want, 1e-6f * want);
+    }
+    // A row whose vector number lies beyond every table of the phase.
+    SetUp();
+    modulated();
+    IHKL(0, 0) = 400;
+    const odx::Vec3 h{1, 0, 1};
+    float out = -1.0f;
+    SX_Phase_Intensity(1, 1, 1, 2, 3, 0, 1, {1, 0, 1}, h, 0.02f, out);
+    EXPECT_EQ(out, 0.0f);
+}
+
 }  // namespace
 }  // namespace korvane
