@@ -40,7 +40,11 @@ protected:
         bool found = false;
         for (const std::string& l : lines_of(file(code + ".out")))
             if (l.find("->  Parameter number") != std::string::npos && l.find(" " + name + " ") != std::string::npos) {
-                const auto v = numbers_of(l.substr(l.find(name) + name.size()));
+                // "value( +/- sigma )": a long value touches its parenthesis.
+                std::string rest = l.substr(l.find(name) + name.size());
+                for (char& ch : rest)
+                    if (ch == '(') ch = ' ';
+                const auto v = numbers_of(rest);
                 if (!v.empty()) value = v[0], found = true;
             }
         EXPECT_TRUE(found) << name << " not listed";
@@ -76,6 +80,29 @@ TEST_F(SingleCrystalModulatedTest, ModulatedPhaseIntensitiesAgreeWithTheSupercel
         }
     }
     EXPECT_EQ(magnetic_rows, 5);
+    // The control file written back gives the same intensities.
+    ASSERT_EQ(run({"mo"}), 0) << screen_;
+    const auto again = listed_rows("mo");
+    ASSERT_EQ(again.size(), rows.size());
+    for (const auto& [key, v] : rows)
+        for (int c = 2; c <= 4; ++c) EXPECT_EQ(again.at(key)[static_cast<std::size_t>(c)], v[static_cast<std::size_t>(c)]);
+}
+
+// A moment component (magnetic satellites of vector 3) and a wave amplitude (nuclear
+// satellites of the same vector) refined from moved starts back to the model's values.
+TEST_F(SingleCrystalModulatedTest, ModulatedPhaseRefinesAMomentAndAWaveBack) {
+    std::string pcr = fixture("modulated.pcr");
+    replace_once(pcr, "   0    !Number of refined parameters", "   2    !Number of refined parameters");
+    replace_once(pcr, "   -0.80000  1.50000  0.40000  0.60000  0.00000  0.90000 -0.20000\n      0.00",
+                 "   -0.50000  1.50000  0.40000  0.60000  0.00000  0.90000 -0.20000\n     11.00");
+    replace_once(pcr, "    0.00000  0.05000 -0.01000  0.02000  0.00000  0.00000 -0.10000   1   3\n      0.00   0.00",
+                 "    0.00000  0.03000 -0.01000  0.02000  0.00000  0.00000 -0.10000   1   3\n      0.00  21.00");
+    write("mr.pcr", pcr);
+    write("mr.int", fixture("modulated.int"));
+    ASSERT_EQ(run({"mr"}), 0) << screen_;
+    EXPECT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
+    EXPECT_NEAR(final_value("mr", "Rmom_Fe2"), -0.8, 5e-3);
+    EXPECT_NEAR(final_value("mr", "FF9_O1"), 0.05, 1e-3);
 }
 
 TEST_F(SingleCrystalModulatedTest, HelixRefinesFromAMovedStartBackToTheTrueOne) {
