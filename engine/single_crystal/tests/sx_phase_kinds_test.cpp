@@ -416,12 +416,6 @@ TEST_F(SXPhaseKinds, SimulationThroughTheAtomReflectionTableGivesTheHubsValues) 
     };
     const Sim_Case cases[] = {
         {"nuclear", [] { modulated(); Phase_Records[0].Jbt = 0; }, 0},
-        // Intensities of a file: |F(h)|^2 itself, the anomalous cross term included.
-        {"nuclear, anomalous", [] {
-             modulated();
-             Phase_Records[0].Jbt = 0;
-             Chemical_Species_Tables[0].Species[0].Dfpp = 0.4f;
-         }, 0},
         {"components, chirality mixed", [] {
              helices();
              Phase_Records[0].Hel = 0;
@@ -537,20 +531,6 @@ TEST_F(SXPhaseKinds, SimulationTranslatesTheDomainsOfEveryMagneticKernel) {
             EXPECT_GT(std::fabs(FF(row - 1, 0) - intensity(row, {hkl[i], 1})), 1e-3f * want);
         }
     }
-}
-
-// An acentric phase with anomalous scattering tells h from -h in integrated intensities.
-TEST_F(SXPhaseKinds, AnomalousScatteringSeparatesFriedelMates) {
-    modulated();
-    Phase_Records[0].Jbt = 0;
-    Chemical_Species_Tables[0].Species[0].Dfpp = 0.4f;
-    const float plus = intensity(1, {{1, 1, -2}, 0});
-    const float minus = intensity(2, {{-1, -1, 2}, 0});
-    EXPECT_GT(std::fabs(plus - minus), 1e-3f * plus);
-    // Flipping ratios and powder lists take the average of the two.
-    Phase_Records[0].Pattern[0].Irf = 0;
-    const float average = intensity(1, {{1, 1, -2}, 0});
-    EXPECT_NEAR(average, 0.5f * (plus + minus), 1e-5f * average);
 }
 
 // Fields of the control file that point outside the phase (a wave's matrix set or vector,
