@@ -90,23 +90,28 @@ namespace {
 // Phases whose structure factors the atom-reflection table serves: nuclear and symmetry-
 // mode phases of point atoms, and the magnetic kinds whose kernels read its form factors
 // or compute them in place. Magnetic-group phases, flipping ratios, modulated phases,
-// rigid bodies and atoms with scattering objects or SASH form factors go through the
-// hub, which gives the same values without derivatives in a simulation run.
+// rigid bodies, atoms with scattering objects or SASH form factors and acentric phases
+// with anomalous scattering go through the hub, which gives the same values without
+// derivatives in a simulation run.
+bool point_atoms(const Phase_Record& ph, int pattern, int first_atom) {
+    const Species_Table& table = Chemical_Species_Tables[static_cast<std::size_t>(pattern - 1)];
+    for (int j = 1; j <= ph.Nat; ++j) {
+        const int s = Atom_Species_Index[static_cast<std::size_t>(pattern - 1)][static_cast<std::size_t>(first_atom + j - 1)][0];
+        if (s < 0) return false;
+        // The refinement's kernel takes the Friedel average of an acentric phase with
+        // anomalous scattering; the simulation keeps to it, so that its data refine.
+        if (ph.Cen == 1 && s >= 1 && table.Species[static_cast<std::size_t>(s - 1)].Dfpp != 0.0f) return false;
+    }
+    return true;
+}
+
 bool table_path(const Phase_Record& ph, int pattern, int phase, int first_atom) {
     const int a = std::abs(ph.Jbt);
-    if (ph.Jbt == 0 || ph.Jbt == 6) {
-        for (int j = 1; j <= ph.Nat; ++j)
-            if (Atom_Species_Index[static_cast<std::size_t>(pattern - 1)][static_cast<std::size_t>(first_atom + j - 1)][0] < 0)
-                return false;
-        return true;
-    }
+    if (ph.Jbt == 0 || ph.Jbt == 6) return point_atoms(ph, pattern, first_atom);
     if (a == 1 || a == 5) return true;
     if (a == 10) {
         if (ph.Isy == 2 || ph.Magnetic_Group_Block || SX_Flipping_Ratios(pattern, phase)) return false;
-        for (int j = 1; j <= ph.Nat; ++j)
-            if (Atom_Species_Index[static_cast<std::size_t>(pattern - 1)][static_cast<std::size_t>(first_atom + j - 1)][0] < 0)
-                return false;
-        return true;
+        return point_atoms(ph, pattern, first_atom);
     }
     return false;
 }

@@ -416,6 +416,11 @@ TEST_F(SXPhaseKinds, SimulationThroughTheAtomReflectionTableGivesTheHubsValues) 
     };
     const Sim_Case cases[] = {
         {"nuclear", [] { modulated(); Phase_Records[0].Jbt = 0; }, 0},
+        {"nuclear, anomalous", [] {
+             modulated();
+             Phase_Records[0].Jbt = 0;
+             Chemical_Species_Tables[0].Species[0].Dfpp = 0.4f;
+         }, 0},
         {"components, chirality mixed", [] {
              helices();
              Phase_Records[0].Hel = 0;
