@@ -128,9 +128,10 @@ void write_space_group_info_CIF() {
 
 bool identify_cif_tool(const std::string& k, int argument_count) {
     auto& r = CIF_run_state;
-    if (!reference_code(k).empty()) {
+    if (std::string code = reference_code(k); !code.empty()) {
         // A REF_ keyword without arguments keeps the CIF choice of the last one with some.
         if (argument_count > 0) test_CIF_argument(argument_count);
+        request_reference(code);
     } else if (is_one_of(k, {"ACTA", "CIF", "CREATE_CIF"})) {
         CIF_output_on();
     } else if (is_one_of(k, {"ACTA_OFF", "CIF_OFF"})) {

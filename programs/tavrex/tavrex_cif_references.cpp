@@ -151,6 +151,27 @@ std::string reference_code(const std::string& k) {
     return std::string();
 }
 
+void request_reference(const std::string& code) {
+    auto& q = reference_requests;
+    if (code == "APEX") q.APEX = true;
+    else if (code == "X2S") q.X2S = true;
+    else if (code == "D8V_CU") q.D8V_CU = true;
+    else if (code == "D8V_MO") q.D8V_MO = true;
+    else if (code == "KCCD") q.KCCD = true;
+    else if (code == "EVAL") q.EVAL = true;
+    else if (code == "DENZO") q.DENZO = true;
+    else if (code == "SADABS") q.SADABS = true;
+}
+
+void write_requested_references() {
+    const auto& q = reference_requests;
+    const std::pair<bool, const char*> order[] = {{q.APEX, "APEX"}, {q.X2S, "X2S"},   {q.D8V_CU, "D8V_CU"},
+                                                  {q.D8V_MO, "D8V_MO"}, {q.KCCD, "KCCD"}, {q.EVAL, "EVAL"},
+                                                  {q.DENZO, "DENZO"}, {q.SADABS, "SADABS"}};
+    for (const auto& [on, code] : order)
+        if (on) write_ref(code);
+}
+
 void write_ref(std::string_view code_in) {
     const std::string code = trim_right(code_in);
     if (debug.debug_level_2) write_debug_trace(2, "write_ref (" + code + ")");

@@ -240,6 +240,23 @@ float angle_calculation(const Position& A, const Position& B, const Position& C,
     return odx::Acos_Deg_sp(cosine);
 }
 
+bool verif_linearity(std::string_view labels, int n) {
+    if (n <= 0) return false;
+    auto label = [&](int i) {
+        const std::size_t from = static_cast<std::size_t>(i * n);
+        return from < labels.size() ? trim_right(labels.substr(from, static_cast<std::size_t>(n))) : std::string();
+    };
+    for (int first = 0; first < 2; ++first) {
+        Position p[3];
+        for (int k = 0; k < 3; ++k) {
+            int atom = 0;
+            if (!get_label_atom_coord(label(first + k), p[k], atom)) return false;
+        }
+        if (angle_calculation(p[0], p[1], p[2], nullptr) > 179.0f) return true;
+    }
+    return false;
+}
+
 void calcul_angles() {
     if (debug.debug_level_2) write_debug_trace(2, "calcul_angles");
     write_screen_and_log("");

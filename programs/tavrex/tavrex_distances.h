@@ -38,6 +38,10 @@ void scalar_product_of_differences(const Position& p1, const Position& p2, const
 // Angle at B between B->A and B->C, or between B->A and C->D when D is given.
 float angle_calculation(const Position& A, const Position& B, const Position& C, const Position* D);
 
+// True when three consecutive atoms of four labels (n characters each, back to back) make
+// an angle above 179 degrees: first the triple 1-2-3, then 2-3-4.
+bool verif_linearity(std::string_view labels, int n);
+
 void calcul_distances();
 void calcul_angles();
 void calcul_difference_vector();

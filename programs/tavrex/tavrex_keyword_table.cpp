@@ -3,6 +3,7 @@
 #include "tavrex/tavrex_absorption.h"
 #include "tavrex/tavrex_atomic_data.h"
 #include "tavrex/tavrex_chemistry.h"
+#include "tavrex/tavrex_cif_references.h"
 #include "tavrex/tavrex_connectivity.h"
 #include "tavrex/tavrex_element_table.h"
 #include "tavrex/tavrex_hkl_state.h"
@@ -90,6 +91,7 @@ void init_program_defaults() {
     reset_settings_state();
     listing_requests = listing_requests_type{};
     program_control = program_control_type{};
+    reference_requests = reference_requests_type{};
 }
 
 }  // namespace tavrex

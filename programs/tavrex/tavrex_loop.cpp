@@ -34,17 +34,37 @@
 #include "tavrex/tavrex_structure_keywords.h"
 #include "tavrex/tavrex_structure_state.h"
 #include "tavrex/tavrex_users_guide.h"
+#include "tavrex/tavrex_adp.h"
+#include "tavrex/tavrex_atom_listing.h"
+#include "tavrex/tavrex_cell_tools.h"
+#include "tavrex/tavrex_connectivity.h"
+#include "tavrex/tavrex_p4p.h"
+#include "tavrex/tavrex_powder.h"
+#include "tavrex/tavrex_symmetry.h"
+#include "tavrex/tavrex_transformations.h"
 
 namespace tavrex {
-
-namespace {
-// Device references that a CIF input with CIF output on asks for (written by run_keywords).
-std::string device_reference_request;
-}  // namespace
 
 void reset_program() {
     bool kept = keyboard_mode;
     init_program_defaults();
+    // The kinds of the earlier input file go with it.
+    CIF_run_state.INS_input_switch = CIF_run_state.PCR_input_switch = CIF_run_state.CIF_input_switch = false;
+    // The file requests of the earlier settings go; the settings read again raise them anew.
+    auto& run = CIF_run_state;
+    run.keyword_CREATE_ACE = run.keyword_CREATE_CEL = false;
+    run.create_PAT_PRF_switch = run.create_PAT_PRF_out_switch = false;
+    // What the command line chose outlives the reset.
+    const auto& c = command_line_choices;
+    if (c.pymol) file_creation_settings.create_CIF_PYMOL_switch = true;
+    if (c.pattern) run.create_PAT_PRF_switch = file_creation_settings.create_PAT_PRF = true;
+    if (!c.pattern_beam.empty()) pattern_settings.pdp_beam = c.pattern_beam;
+    if (c.hkl_choice) {
+        report_options.HKL_choice_on_command_line = true;
+        archive_settings.Include_HKL_file = c.include_hkl;
+    } else {
+        archive_settings.Include_HKL_file = false;
+    }
     read_settings_file();
     keyboard_mode = kept;
 }
@@ -111,25 +131,68 @@ void run_keywords() {
         write_screen_and_log("");
         write_screen_and_log(std::string(68, '%'));
     }
+    // An instruction file chosen as keyword file is read again, now with its SHELX lines.
+    auto& run = CIF_run_state;
+    if (run.INS_input_switch && !trim_right(run.INS_file_name).empty()) {
+        const std::string name = trim_right(run.INS_file_name);
+        rt::close(57);
+        if (rt::open_read(57, name).ok()) {
+            read_INS_input_file(name, "ALL");
+            if (!rt::is_open(57)) rt::open_read(57, name);
+            read_INS_SHELX_lines();
+            rt::close(57);
+            if (space_group_state.keyword_SPGR && !space_group_state.space_group_symbol.empty()) SPACE_GROUP_INFO();
+            if (space_group_state.keyword_SYMM) decode_sym_op();
+        }
+    }
     run_structure_file_input();
     if (keyword_SETTINGS) write_settings("screen");
     if (keyword_HELP) write_keywords_list();
     if (keyword_HEADER) write_program_description();
     if (keyword_KEYS) keys_on_line();
-    run_structure_file_steps();
-    run_listing_steps_of_keyword_file();
-    run_hkl_keyword_file_steps();
-    if (!mendel_symbols.symbols.empty()) write_atomic_features();
-    run_content_steps();
+    if (guide_request) create_TAVREX_HTML();
+
+    const auto& r = structure_requests;
+    const auto& sg = space_group_state;
+    const auto& q = listing_requests;
+    const bool has_atoms = !atom_list_state.atoms.empty();
+    // Cell and the listings of the current data.
+    if (cell_state.keyword_CELL) volume_calculation(true);
+    if (r.keyword_NIGGLI) Niggli_cell_ODX();
+    run_write_cell_step();
+    if (q.keyword_WRITE_QVEC) write_QVEC();
+    if (q.keyword_WRITE_WAVE && beam_state.keyword_WAVE) write_wave_features();
+    if (q.keyword_WRITE_BEAM) write_beam_features();
+    if (q.keyword_WRITE_DEVICE) write_device_features();
+    if (q.keyword_WRITE_SG && sg.keyword_SPGR) SPACE_GROUP_INFO();
+    if (q.keyword_WRITE_Z && chemical_content.keyword_ZUNIT) write_Zunit_features();
     run_absorption_tool("SIZE");
+    // Chemical content.
+    run_content_steps();
     run_absorption_tool("MU");
-    run_data_file_steps();
-    if (!group_requests.centroids.empty()) barycentre();
+    // Space group and reflections given by their indices.
+    if (space_group_selection.keyword_LST_SG) list_space_groups();
+    if (!r.hkl_list.empty() && cell_state.keyword_CELL) calcul_dhkl();
+    if (!sfac_hkl_list.empty() && cell_state.keyword_CELL && sg.keyword_SPGR) calcul_SFAC_hkl();
+    if (sg.keyword_SPGR) SPACE_GROUP_INFO();
+    if (star_k_request.keyword_STAR_K) run_structure_tool("STAR_K");
+    // Transformation of cell, reflections and atoms.
+    if (r.keyword_MATR) run_matrix_step();
+    if (r.keyword_LIST_MATR) write_list_matrice();
+    if (r.keyword_TRANSLATION && has_atoms) transl_coord();
+    if (r.keyword_INSIDE && has_atoms) inside_unit_cell();
+    const auto& listing = atom_listing_options;
+    if ((listing.keyword_LST_ATOMS || listing.keyword_WRITE_ADP) && has_atoms) write_atoms_list();
+    if (sg.keyword_SYMM) decode_sym_op();
+    if (therm_inputs.keyword_THERM) run_structure_tool("THERM");
+    if (powder_requests.keyword_GEN_HKL) generate_HKL();
+    // Geometry of the atoms.
     if (cell_state.keyword_CELL && !label_requests.dist.empty()) calcul_distances();
+    if (!label_requests.diff.empty()) calcul_difference_vector();
     if (cell_state.keyword_CELL && !label_requests.ang.empty()) calcul_angles();
-    if (!structure_requests.hkl_list.empty()) calcul_dhkl();
-    if (!vector_angle_requests.direct.empty()) calcul_vector_angle("direct");
-    if (!vector_angle_requests.reciprocal.empty()) calcul_vector_angle("reciprocal");
+    if (!group_requests.centroids.empty()) barycentre();
+    if (supercell_request.keyword_SUPERCELL) run_structure_tool("SUPERCELL");
+    if (conn_request.keyword_CONN && cell_state.keyword_CELL && sg.keyword_SPGR) calcul_connectivity_atom();
     const auto& x = x_space_requests;
     if (!x.stl.empty()) X_space_calculation("STL");
     if (!x.dhkl.empty()) X_space_calculation("DHKL");
@@ -137,9 +200,24 @@ void run_keywords() {
     if (!x.qhkl.empty()) X_space_calculation("QHKL");
     if (!x.theta.empty()) X_space_calculation("THETA");
     if (!x.two_theta.empty()) X_space_calculation("2THETA");
+    if (!vector_angle_requests.direct.empty()) calcul_vector_angle("direct");
+    if (!vector_angle_requests.reciprocal.empty()) calcul_vector_angle("reciprocal");
+    // The reflection file.
+    run_hkl_keyword_file_steps();
+    // Cell settings and twins.
+    if (r.keyword_TRICLINIC) transf_triclinic();
+    if (r.keyword_MONOCLINIC) transf_monoclinic();
+    if (r.keyword_RHOMB_HEX) trasnf_rhomb_to_hex();
+    if (r.keyword_HEX_RHOMB) transf_hex_to_rhomb();
+    if (r.keyword_PERMUT) permutation_abc();
+    if (r.keyword_TWIN_HEXA) twin_hexa();
+    if (r.keyword_TWIN_PSEUDO_HEXA) twin_pseudo_hexa();
+    // Outside command, element data and wavelengths.
     if (program_control.keyword_SYST) run_program_control("SYST");
-    if (keyword_ACTA && !device_reference_request.empty()) write_ref(device_reference_request);
-    if (guide_request) create_TAVREX_HTML();
+    if (!mendel_symbols.symbols.empty()) write_atomic_features();
+    run_data_file_steps();
+    if (q.keyword_X_WAVE) write_xrays_wavelength();
+    if (keyword_ACTA) write_requested_references();
 }
 
 namespace {
@@ -254,11 +332,11 @@ void check_CIF_input_file(const std::string& name) {
     file_creation_settings.create_CIF_PYMOL_switch = false;
     // The diffractometer of the settings chooses the device references written at the end.
     const auto& d = device_state;
-    if (d.APEX) device_reference_request = "APEX";
-    else if (d.X2S) device_reference_request = "X2S";
-    else if (d.D8_VENTURE_Cu) device_reference_request = "D8V_CU";
-    else if (d.D8_VENTURE_Mo) device_reference_request = "D8V_MO";
-    else if (d.KCCD) device_reference_request = "KCCD";
+    if (d.APEX) reference_requests.APEX = true;
+    else if (d.X2S) reference_requests.X2S = true;
+    else if (d.D8_VENTURE_Cu) reference_requests.D8V_CU = true;
+    else if (d.D8_VENTURE_Mo) reference_requests.D8V_MO = true;
+    else if (d.KCCD) reference_requests.KCCD = true;
     // The archive file of the run is created now and written by the archive routines.
     const std::string archive = archive_settings.Include_HKL_file ? "archive_tavrex_hkl.cif" : "archive_tavrex.cif";
     if (!rt::open_write(CIF_output_unit, archive).ok()) {

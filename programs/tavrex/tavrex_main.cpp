@@ -270,15 +270,18 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         if (a == "ACTA") keyword_ACTA = true;
         if (a == "INCLUDE_HKL" || a == "NO_HKL") archive_settings.Include_HKL_file = a == "INCLUDE_HKL";
         if (a == "INCLUDE_HKL" || a == "NO_HKL") report_options.HKL_choice_on_command_line = true;  // settings file keeps off it
+        if (a == "INCLUDE_HKL" || a == "NO_HKL")
+            command_line_choices.hkl_choice = true, command_line_choices.include_hkl = a == "INCLUDE_HKL";
         if (a == "NO_SQUEEZE" || a == "NO_SQZ") archive_settings.include_squeeze = false;
         if (a == "CIFDEP") completion_flags.CIFDEP = true;
         if (a == "ACTA") completion_flags.ACTA = true;
-        if (a == "PYMOL") file_creation_settings.create_CIF_PYMOL_switch = true;
+        if (a == "PYMOL") file_creation_settings.create_CIF_PYMOL_switch = command_line_choices.pymol = true;
         // PAT, PAT_X, PAT_N: the powder pattern of the structure file; a file name is no option.
         if (a.rfind("PAT", 0) == 0 && a.find('.') == std::string::npos) {
             CIF_run_state.create_PAT_PRF_switch = file_creation_settings.create_PAT_PRF = true;
-            if (a == "PAT_X") pattern_settings.pdp_beam = "x-rays";
-            if (a == "PAT_N") pattern_settings.pdp_beam = "neutrons";
+            command_line_choices.pattern = true;
+            if (a == "PAT_X") pattern_settings.pdp_beam = command_line_choices.pattern_beam = "x-rays";
+            if (a == "PAT_N") pattern_settings.pdp_beam = command_line_choices.pattern_beam = "neutrons";
         }
     }
     if (debug.debug_on) {

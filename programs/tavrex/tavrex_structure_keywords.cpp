@@ -1150,6 +1150,16 @@ void run_structure_file_input() {
     if (shelx_state.keyword_read_INS) run_reader("INS");
 }
 
+void run_write_cell_step() {
+    if (!write_cell_requested || !cell_state.keyword_CELL) return;
+    if (cell_metrics_requested)
+        write_cell_metrics();
+    else
+        volume_calculation(true);
+}
+
+void run_matrix_step() { run_matrix_steps(); }
+
 void run_structure_file_steps() {
     const auto& r = structure_requests;
     const auto& s = space_group_state;
