@@ -1,0 +1,87 @@
+// A keyword file chosen at the start menu: identified whole, then run in the fixed order of
+// the batch runner, whatever the order of its lines; the reset before it keeps what the
+// command line chose.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+run_result run_from_menu(const std::string& arguments, const std::string& file) {
+    write_file("tavrex.ini", "[OPTIONS]\nskip_start_menu = 0\n");
+    write_file("menu.txt", "2\n" + file + "\n0\n");
+    std::string command = std::string("'") + TAVREX_BINARY + "' " + arguments + " < menu.txt > screen.txt 2>&1";
+    run_result r;
+    r.status = std::system(command.c_str());
+    for (auto& line : odx_test::file_lines("tavrex.log")) r.log.push_back(line.size() >= 2 ? line.substr(2) : line);
+    return r;
+}
+
+const std::string structure =
+    "CELL 5 6 7 90 90 90\nSPGR P 1\nATOM C1 C 0 0 0\nATOM C2 C 0.2 0 0\n";
+const std::string data_collection = "#                   DATA COLLECTION                                          #";
+const std::string absorption = "#                   ABSORPTION CORRECTION                                    #";
+
+TEST(BatchRun, StepsRunInTheirFixedOrderAndTheReferencesLast) {
+    // References and wavelengths come first in the file, distances last.
+    write_file("run.cfl", "REF_SADABS\nX_WAVE\n" + structure + "DIST C1 C2\nREF_APEX\nACTA\n");
+    auto r = run_from_menu("", "run.cfl");
+    EXPECT_EQ(r.status, 0);
+    int start = find_line(r.log, std::string(68, '%'));
+    int volume = find_prefix(r.log, "                 . unit cell volume :");
+    int distances = find_line(r.log, "    . DISTANCES CALCULATIONS");
+    int distance = find_line(r.log, "              . d(C1 - C2) =    1.00000 A");
+    int wavelengths = find_line(r.log, "  >> Main Xrays wavelength (A):");
+    int device = find_line(r.log, data_collection);
+    int sadabs = find_line(r.log, absorption);
+    ASSERT_GE(start, 0);
+    EXPECT_LT(start, volume);
+    EXPECT_LT(volume, distances);
+    EXPECT_LT(distances, distance);
+    EXPECT_LT(distance, wavelengths);
+    EXPECT_LT(wavelengths, device);
+    // APEX before SADABS, the batch order, not the order of the lines.
+    EXPECT_LT(device, sadabs);
+    auto cif = odx_test::file_lines("tavrex.cif");
+    int apex_row = find_line(cif, "_diffrn_measurement_device_type    'APEXII, Bruker-AXS'");
+    int sadabs_row = find_prefix(cif, "_exptl_absorpt_correction_type");
+    EXPECT_GE(apex_row, 0);
+    EXPECT_GT(sadabs_row, apex_row);
+}
+
+TEST(BatchRun, ReferencesWithoutCifOutputWriteNothing) {
+    write_file("run.cfl", structure + "REF_APEX\nREF_SADABS\n");
+    auto r = run_from_menu("", "run.cfl");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_LT(find_line(r.log, data_collection), 0);
+    EXPECT_LT(find_line(r.log, absorption), 0);
+    EXPECT_GE(find_prefix(r.log, "                 . unit cell volume :"), 0);
+}
+
+TEST(BatchRun, PymolOfTheCommandLineOutlivesTheReset) {
+    write_file("x.ins", odx_test::file_text(std::string(TEST_DATA_DIR) + "/report/p21c.ins"));
+    auto r = run_from_menu("PYMOL", "x.ins");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(std::filesystem::exists("x_ins_pml.CIF"));
+    EXPECT_GE(find_line(r.log, "   >> x_ins_pml.CIF CIF file for Pymol has been created."), 0);
+    // The instruction file is read again by the batch run: its group is listed after the rule.
+    int start = find_line(r.log, std::string(68, '%'));
+    ASSERT_GE(start, 0);
+    EXPECT_GE(find_prefix(r.log, "     >> SPACE GROUP : P 1 21/c 1", start), 0);
+}
+
+TEST(BatchRun, WithoutPymolNoViewerFile) {
+    write_file("x.ins", odx_test::file_text(std::string(TEST_DATA_DIR) + "/report/p21c.ins"));
+    auto r = run_from_menu("", "x.ins");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(std::filesystem::exists("x_ins_pml.CIF"));
+}
+
+}  // namespace
