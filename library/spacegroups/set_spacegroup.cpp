@@ -18,12 +18,15 @@
 #include "spacegroups/exact_operators.h"
 #include "spacegroups/hall_symbols.h"
 #include "spacegroups/spacegroup_tables.h"
+#include "spacegroups/spacegroup_tables_data.h"
 #include "text/fixed_text.h"
 #include "text/string_utilities.h"
 
 namespace odx {
 
 namespace {
+
+namespace data = spacegroup_tables_data;
 
 // One number and nothing else.
 bool single_number(const std::string& s, long& n) {
@@ -39,23 +42,8 @@ bool single_number(const std::string& s, long& n) {
     return true;
 }
 
-// Generators of a Hall symbol with its centring translations, exact.
 bool hall_generators(std::string_view hall, Exact_Hall_Generators& hg) {
-    if (!Read_Hall_Symbol(hall, hg)) return false;
-    auto add = [&hg](int a, int b, int c) { hg.Generators[static_cast<std::size_t>(hg.Count++)] = {Identity_Rotation, {a, b, c}}; };
-    switch (hg.Lattice) {
-        case 'A': add(0, 12, 12); break;
-        case 'B': add(12, 0, 12); break;
-        case 'C': add(12, 12, 0); break;
-        case 'I': add(12, 12, 12); break;
-        case 'R': add(16, 8, 8); add(8, 16, 16); break;
-        case 'F': add(0, 12, 12); add(12, 0, 12); add(12, 12, 0); break;
-        // S and T rhombohedral settings: translations given explicitly
-        case 'S': add(8, 8, 16); break;
-        case 'T': add(8, 16, 8); break;
-        default: break;
-    }
-    return true;
+    return Read_Hall_Symbol_With_Centring(hall, hg);
 }
 
 std::span<const Exact_Operator> generators_of(const Exact_Hall_Generators& hg) {
@@ -83,9 +71,16 @@ void derive_classes(Space_Group_Type& spg) {
 // identifies the group. Without `texts` the operator texts are left to the
 // caller.
 bool build_from_hall(std::string_view hall, int row, Space_Group_Type& spg, bool texts = true) {
-    Exact_Hall_Generators hg;
-    if (!hall_generators(hall, hg)) return false;
-    if (!Exact_Group_From_Generators(generators_of(hg), spg, texts)) return false;
+    // a row's own Hall symbol as compiled: the closure tabulated for it
+    const bool tabulated = row > 0 && row <= SpaceGroup_Settings_Rows &&
+                           hall == data::setting_rows[row - 1].hall && Tabulated_Group_Of_Row(row, spg);
+    if (tabulated) {
+        if (texts) Set_Operator_Texts(spg);
+    } else {
+        Exact_Hall_Generators hg;
+        if (!hall_generators(hall, hg)) return false;
+        if (!Exact_Group_From_Generators(generators_of(hg), spg, texts)) return false;
+    }
     const bool classes_from_row = row > 0 && row <= static_cast<int>(SpaceGroup_Settings_Table.size()) &&
                                   SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)].Laue >= 1 &&
                                   SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)].Laue <= 16 &&
@@ -142,8 +137,9 @@ bool read_operator_list(const std::vector<std::string>& gen, int ngen, std::vect
 // Upper-case Hall symbol -> Wyckoff row, through the settings row of each
 // Wyckoff symbol; rebuilt when a table has been refilled to another size.
 const std::unordered_map<std::string, int>& wyckoff_rows_by_hall() {
-    static std::unordered_map<std::string, int> map;
-    static std::size_t nw = 0, ns = 0;
+    // one per thread: builds on several threads do not meet here
+    thread_local std::unordered_map<std::string, int> map;
+    thread_local std::size_t nw = 0, ns = 0;
     if (nw != Wyckoff_Orbit_Table.size() || ns != SpaceGroup_Settings_Table.size()) {
         map.clear();
         std::unordered_map<std::string, std::string> hall_of_hm;
@@ -169,19 +165,15 @@ bool equal_upper(std::string_view text, std::string_view upper) {
     return true;
 }
 
-// First settings rows (1-based) by symbol, upper-case Hall symbol and number;
+// First settings rows (1-based) by symbol, upper-case Hall symbol and number.
+// A table where its last fill wrote it is searched through the compiled index
+// of the rows; a table elsewhere, or one whose row of a key no longer holds
+// it, through an index of its own rows built on the thread that searches:
 // rebuilt when the table has been refilled elsewhere or a row no longer holds
-// its key. The symbol tables are open-addressed slots of (hash, row): a row's
-// text is compared in the table itself, so that building the index allocates
-// nothing but its slots.
-std::uint64_t text_hash(std::string_view s, bool upper) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (char c : s) {
-        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    }
-    return h;
-}
+// its key. Those symbol tables are open-addressed slots of (hash, row): a
+// row's text is compared in the table itself, so that building the index
+// allocates nothing but its slots.
+std::uint64_t text_hash(std::string_view s, bool upper) { return data::text_hash(s, upper); }
 
 struct Row_Slots {
     struct Slot {
@@ -223,10 +215,15 @@ struct Settings_Index {
     std::size_t size = 0;
     Row_Slots by_hm, by_hall;
     std::array<int, 231> by_number{};
+    // the compiled index was found stale for the table of this fill
+    unsigned stale_fill = 0;
+    const void* stale_data = nullptr;
 };
 
+thread_local Settings_Index thread_index;
+
 Settings_Index& settings_index(bool rebuild = false) {
-    static Settings_Index index;
+    Settings_Index& index = thread_index;
     const auto& t = SpaceGroup_Settings_Table;
     if (rebuild || index.data != static_cast<const void*>(t.data()) || index.size != t.size()) {
         index.by_hm.reset(t.size());
@@ -248,10 +245,42 @@ Settings_Index& settings_index(bool rebuild = false) {
     return index;
 }
 
+// The table as its last fill wrote it, as far as the rows searched show.
+bool compiled_index_holds() {
+    const auto& t = SpaceGroup_Settings_Table;
+    if (t.empty() || t.data() != data::settings_filled_at || t.size() != static_cast<std::size_t>(SpaceGroup_Settings_Rows))
+        return false;
+    const Settings_Index& index = thread_index;
+    return index.stale_data != data::settings_filled_at || index.stale_fill != data::settings_fills;
+}
+
+void compiled_index_is_stale() {
+    thread_index.stale_data = data::settings_filled_at;
+    thread_index.stale_fill = data::settings_fills;
+}
+
 enum class Row_Key { Hm, Hall };
+
+// Row of the key among the compiled rows, 0 when none.
+int compiled_row_of(bool hall, std::string_view key) {
+    const std::uint16_t* slots = hall ? data::hall_index : data::hm_index;
+    constexpr std::size_t mask = data::index_slots - 1;
+    for (std::size_t i = data::text_hash(key, hall) & mask; slots[i] != 0; i = (i + 1) & mask) {
+        const auto& r = data::setting_rows[slots[i] - 1];
+        if (hall ? equal_upper(r.hall, key) : key == r.hm) return slots[i];
+    }
+    return 0;
+}
 
 int row_of(Row_Key kind, std::string_view key) {
     const bool hall = kind == Row_Key::Hall;
+    if (compiled_index_holds()) {
+        const int row = compiled_row_of(hall, key);
+        if (row == 0) return 0;
+        const auto& r = SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)];
+        if (hall ? equal_upper(r.Hall, key) : r.HM == key) return row;
+        compiled_index_is_stale();
+    }
     const std::uint64_t h = text_hash(key, hall);
     for (int attempt = 0; attempt < 2; ++attempt) {
         const Settings_Index& index = settings_index(attempt > 0);
@@ -266,6 +295,11 @@ int row_of(Row_Key kind, std::string_view key) {
 }
 
 int row_of_number(long number) {
+    if (compiled_index_holds()) {
+        const int row = data::first_row_of_number[static_cast<std::size_t>(number)];
+        if (row > 0 && SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)].NumSpg == number) return row;
+        compiled_index_is_stale();
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int row = settings_index(attempt > 0).by_number[static_cast<std::size_t>(number)];
         if (row == 0) return 0;
@@ -279,8 +313,8 @@ int row_of_number(long number) {
 // Operator texts and Wyckoff orbits of one settings row, written from a record
 // built afresh from the row's Hall symbol the first time a record asks.
 struct Deferred_Setting_Data {
-    int row = 0;
-    std::string hm, hall;
+    int row = 0;                    // 0: a compiled row's entry (the row by its place)
+    std::string hm, hall;           // the row's symbols when the entry was made
     std::once_flag texts_once, orbits_once;
     std::vector<std::string> texts;
     Wyckoff_Type orbits;
@@ -288,21 +322,33 @@ struct Deferred_Setting_Data {
 
 namespace {
 
+// Entries of the compiled rows, for rows that hold the compiled symbols while
+// the Wyckoff table is where its last fill wrote it.
+constinit Deferred_Setting_Data compiled_entries[SpaceGroup_Settings_Rows];
+
 // The operators, texts and the symbols that the orbit look-up takes, from
 // the row as it was when the entry was made (not from the table now).
 Space_Group_Type record_of(const Deferred_Setting_Data& d) {
     const Error_State_Guard keep(Symmetry_Error_Flag, Symmetry_Error_Message);
+    std::string_view hm = d.hm, hall = d.hall;
+    if (d.row == 0) {
+        const auto& c = data::setting_rows[&d - compiled_entries];
+        hm = c.hm;
+        hall = c.hall;
+    }
     Space_Group_Type g;
     Exact_Hall_Generators hg;
-    if (hall_generators(d.hall, hg)) Exact_Group_From_Generators(generators_of(hg), g, true);
-    g.SPG_Symb = d.hm;
-    g.Hall = d.hall;
+    if (hall_generators(hall, hg)) Exact_Group_From_Generators(generators_of(hg), g, true);
+    g.SPG_Symb = hm;
+    g.Hall = hall;
     return g;
 }
 
-// One entry per settings row; entries of a table since refilled or changed
-// stay alive for the records that point to them.
+// One entry per row of a table other than the compiled one, made under a
+// lock; entries of a table since refilled or changed stay alive for the
+// records that point to them.
 struct Deferred_Registry {
+    std::mutex lock;
     const void* settings = nullptr;
     const void* wyckoff = nullptr;
     std::size_t nsettings = 0, nwyckoff = 0;
@@ -310,9 +356,17 @@ struct Deferred_Registry {
 };
 
 const Deferred_Setting_Data* deferred_data(int row) {
-    static Deferred_Registry reg;
     const auto& st = SpaceGroup_Settings_Table;
     const auto& wt = Wyckoff_Orbit_Table;
+    if (row < 1 || row > static_cast<int>(st.size())) return nullptr;
+    const auto& r = st[static_cast<std::size_t>(row - 1)];
+    if (row <= SpaceGroup_Settings_Rows && !wt.empty() && wt.data() == data::wyckoff_filled_at &&
+        wt.size() == static_cast<std::size_t>(Wyckoff_Orbit_Rows)) {
+        const auto& c = data::setting_rows[row - 1];
+        if (r.HM == c.hm && r.Hall == c.hall) return &compiled_entries[row - 1];
+    }
+    static Deferred_Registry reg;
+    const std::lock_guard<std::mutex> one(reg.lock);
     if (reg.settings != static_cast<const void*>(st.data()) || reg.nsettings != st.size() ||
         reg.wyckoff != static_cast<const void*>(wt.data()) || reg.nwyckoff != wt.size()) {
         for (auto& e : reg.rows)
@@ -324,8 +378,6 @@ const Deferred_Setting_Data* deferred_data(int row) {
         reg.wyckoff = wt.data();
         reg.nwyckoff = wt.size();
     }
-    if (row < 1 || row > static_cast<int>(st.size())) return nullptr;
-    const auto& r = st[static_cast<std::size_t>(row - 1)];
     auto& e = reg.rows[static_cast<std::size_t>(row - 1)];
     if (!e || e->hm != r.HM || e->hall != r.Hall) {
         if (e) reg.retired.push_back(std::move(e));
@@ -350,63 +402,14 @@ void defer_texts_and_orbits(Space_Group_Type& spg, int row) {
     spg.Wyckoff.Orbit.Defer(d);
 }
 
-// Records of tabulated settings as their first build left them: a setting
-// asked for again is a copy of it. An entry holds while its row and the
-// shared data of the row are unchanged.
-struct Built_Setting {
-    SpaceGroup_Setting_Record source;
-    const Deferred_Setting_Data* deferred = nullptr;
-    float epsilon = 0.0f;  // the lattice-vector tolerance of the build
-    Space_Group_Type record;
-    bool error_flag = false;
-    std::string error_message;
-};
-
-// The symbols are those of the row when the shared data of the entry is the
-// row's: deferred_data renews it when they change.
-bool same_row_but_symbols(const SpaceGroup_Setting_Record& a, const SpaceGroup_Setting_Record& b) {
-    return a.NumSpg == b.NumSpg && a.Laue == b.Laue && a.Pg == b.Pg && a.Asu == b.Asu && a.Info == b.Info;
-}
-
 // The record of settings row `row` (1-based, in range), built from the row's
 // Hall symbol; false when that symbol is not readable.
 bool build_tabulated(int row, Space_Group_Type& spg) {
-    static std::vector<std::unique_ptr<Built_Setting>> built;
-    // the shared data of each row's last build that was not kept
-    static std::vector<const Deferred_Setting_Data*> built_once;
-    const auto& table = SpaceGroup_Settings_Table;
-    if (built.size() != table.size()) {
-        built.clear();
-        built.resize(table.size());
-        built_once.assign(table.size(), nullptr);
-    }
-    const auto& r = table[static_cast<std::size_t>(row - 1)];
-    const Deferred_Setting_Data* d = deferred_data(row);
-    auto& e = built[static_cast<std::size_t>(row - 1)];
-    if (e && e->deferred == d && e->epsilon == Math_Epsilon && same_row_but_symbols(e->source, r)) {
-        spg = e->record;
-        Symmetry_Error_Flag = e->error_flag;
-        Symmetry_Error_Message = e->error_message;
-        return true;
-    }
+    const auto& r = SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)];
     if (!build_from_hall(r.Hall, row, spg, false)) return false;
     spg.SG_setting = "IT (Generated from Hall symbol)";
     defer_texts_and_orbits(spg, row);
     lower_after_first(spg.SPG_Symb);
-    // A setting is kept from its second build on: one asked for once costs
-    // no copy, and a program that reads a few groups keeps only those.
-    const Deferred_Setting_Data*& once = built_once[static_cast<std::size_t>(row - 1)];
-    if (once != d) {
-        once = d;
-        return true;
-    }
-    if (!e) e = std::make_unique<Built_Setting>();
-    e->source = r;
-    e->deferred = d;
-    e->epsilon = Math_Epsilon;
-    e->record = spg;
-    e->error_flag = Symmetry_Error_Flag;
-    e->error_message = Symmetry_Error_Message;
     return true;
 }
 
