@@ -38,6 +38,7 @@ void CIF_output_on() {
         keyword_ACTA = structure_requests.keyword_create_CIF = false;
         return;
     }
+    cell_in_CIF_output = space_group_in_CIF_output = false;
     for (const auto& l : CIF_header_lines()) write_line_to_unit(CIF_output_unit, l);
     write_line_to_unit(CIF_output_unit, "");
     write_line_to_unit(CIF_output_unit, "data_tavrex");
@@ -89,8 +90,11 @@ void write_space_group_info_CIF() {
     write_CIF_file("");
     if (!cell_state.keyword_CELL) return;
     if (cell_state.cell_volume < 0.1f) volume_calculation(false);
-    write_CIF_file("UNIT_CELL_INFO");
-    write_CIF_file("CELL_PARAM_ESD");
+    if (!cell_in_CIF_output) {
+        write_CIF_file("UNIT_CELL_INFO");
+        write_CIF_file("CELL_PARAM_ESD");
+        cell_in_CIF_output = true;
+    }
     write_CIF_file("CIF_THMIN,THMAX");
     const auto& atoms = atom_list_state.atoms;
     if (atoms.empty()) return;

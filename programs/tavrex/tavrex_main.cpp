@@ -22,6 +22,7 @@
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_writers_keywords.h"
+#include "tavrex/tavrex_writers_p4p_import.h"
 
 namespace tavrex {
 
@@ -145,6 +146,7 @@ void P4P_import(const import_names& n) {
     // import.cif is written anew by this import: a file of an earlier run is not added to.
     std::error_code ec;
     std::filesystem::remove("import.cif", ec);
+    create_CIF_P4P_import("IMPORT");
     if (n.RAW.empty()) {
         READ_SHELX_HKL("data");
     } else {
@@ -267,6 +269,13 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         if (a == "NO_SQUEEZE" || a == "NO_SQZ") archive_settings.include_squeeze = false;
         if (a == "CIFDEP") completion_flags.CIFDEP = true;
         if (a == "ACTA") completion_flags.ACTA = true;
+        if (a == "PYMOL") file_creation_settings.create_CIF_PYMOL_switch = true;
+        // PAT, PAT_X, PAT_N: the powder pattern of the structure file; a file name is no option.
+        if (a.rfind("PAT", 0) == 0 && a.find('.') == std::string::npos) {
+            CIF_run_state.create_PAT_PRF_switch = file_creation_settings.create_PAT_PRF = true;
+            if (a == "PAT_X") pattern_settings.pdp_beam = "x-rays";
+            if (a == "PAT_N") pattern_settings.pdp_beam = "neutrons";
+        }
     }
     if (debug.debug_on) {
         open_debug_file();

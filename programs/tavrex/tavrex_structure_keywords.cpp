@@ -13,6 +13,7 @@
 #include "tavrex/tavrex_adp.h"
 #include "tavrex/tavrex_cell_tools.h"
 #include "tavrex/tavrex_cif_reader.h"
+#include "tavrex/tavrex_cif_writer.h"
 #include "tavrex/tavrex_atomic_data.h"
 #include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_geometry.h"
@@ -58,6 +59,7 @@ void reset_structure_state() {
     new_atom_request = new_atom_request_type{};
     vector_angle_requests = vector_angle_requests_type{};
     two_theta_shift = two_theta_shift_type{};
+    gen_sat_requested = false;
     init_transf_matrices();
 }
 
@@ -280,6 +282,7 @@ bool identify_cell(const cfl_line& in) {
                 empty_line();
                 write_screen_and_log("  > WAVELENGTH (A):" + rt::format("(F10.5)", v[0]));
             }
+            if (keyword_ACTA) write_CIF_file("WAVE");
             beam_state.keyword_WAVE = true;
             p = {v[1], v[2], v[3], v[4], v[5], v[6]};
             break;
@@ -364,6 +367,8 @@ bool identify_wave(const cfl_line& in) {
     typed = b.wavelength;
     write_wave_features();
     b.keyword_WAVE = true;
+    // The CIF line shows the wavelength as typed, before an anode line may replace it.
+    if (keyword_ACTA) write_CIF_file("WAVE");
     if (!b.neutrons && !b.anode_selected) INCIDENT_BEAM();
     (void)typed;
     return true;
