@@ -29,7 +29,7 @@ namespace {
 namespace data = spacegroup_tables_data;
 
 // One number and nothing else.
-bool single_number(const std::string& s, long& n) {
+[[gnu::hot]] bool single_number(const std::string& s, long& n) {
     if (s.empty() || s.find(' ') != std::string::npos) return false;
     char* end = nullptr;
     double v = std::strtod(s.c_str(), &end);
@@ -50,7 +50,12 @@ std::span<const Exact_Operator> generators_of(const Exact_Hall_Generators& hg) {
     return {hg.Generators.data(), static_cast<std::size_t>(hg.Count)};
 }
 
-void lower_after_first(std::string& s) {
+void upper_case(std::string& s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+}
+
+[[gnu::hot]] void lower_after_first(std::string& s) {
     for (std::size_t i = 1; i < s.size(); ++i)
         if (s[i] >= 'A' && s[i] <= 'Z') s[i] = static_cast<char>(s[i] + 32);
 }
@@ -67,13 +72,25 @@ void derive_classes(Space_Group_Type& spg) {
     spg.PG = pg;
 }
 
+// A text against a compiled row's text, without measuring the latter first;
+// with `upper` the compiled text is taken in upper case.
+[[gnu::hot]] bool same_as_compiled(std::string_view s, const char* c, bool upper = false) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char k = c[i];
+        if (k == '\0') return false;
+        if (upper && k >= 'a' && k <= 'z') k = static_cast<char>(k - 32);
+        if (k != s[i]) return false;
+    }
+    return c[s.size()] == '\0';
+}
+
 // Builds from a Hall symbol; fills from settings row `row` when > 0, else
 // identifies the group. Without `texts` the operator texts are left to the
 // caller.
-bool build_from_hall(std::string_view hall, int row, Space_Group_Type& spg, bool texts = true) {
+[[gnu::hot]] bool build_from_hall(std::string_view hall, int row, Space_Group_Type& spg, bool texts = true) {
     // a row's own Hall symbol as compiled: the closure tabulated for it
     const bool tabulated = row > 0 && row <= SpaceGroup_Settings_Rows &&
-                           hall == data::setting_rows[row - 1].hall && Tabulated_Group_Of_Row(row, spg);
+                           same_as_compiled(hall, data::setting_rows[row - 1].hall) && Tabulated_Group_Of_Row(row, spg);
     if (tabulated) {
         if (texts) Set_Operator_Texts(spg);
     } else {
@@ -155,7 +172,7 @@ const std::unordered_map<std::string, int>& wyckoff_rows_by_hall() {
 }
 
 // Case-blind equality of a table text with an upper-case key.
-bool equal_upper(std::string_view text, std::string_view upper) {
+[[gnu::hot]] bool equal_upper(std::string_view text, std::string_view upper) {
     if (text.size() != upper.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
@@ -215,12 +232,13 @@ struct Settings_Index {
     std::size_t size = 0;
     Row_Slots by_hm, by_hall;
     std::array<int, 231> by_number{};
-    // the compiled index was found stale for the table of this fill
-    unsigned stale_fill = 0;
-    const void* stale_data = nullptr;
 };
 
 thread_local Settings_Index thread_index;
+// The fill (address and count) of the table for which this thread found the
+// compiled index stale: plain values, set up without a constructor.
+thread_local const void* stale_data = nullptr;
+thread_local unsigned stale_fill = 0;
 
 Settings_Index& settings_index(bool rebuild = false) {
     Settings_Index& index = thread_index;
@@ -246,33 +264,32 @@ Settings_Index& settings_index(bool rebuild = false) {
 }
 
 // The table as its last fill wrote it, as far as the rows searched show.
-bool compiled_index_holds() {
+[[gnu::hot]] bool compiled_index_holds() {
     const auto& t = SpaceGroup_Settings_Table;
     if (t.empty() || t.data() != data::settings_filled_at || t.size() != static_cast<std::size_t>(SpaceGroup_Settings_Rows))
         return false;
-    const Settings_Index& index = thread_index;
-    return index.stale_data != data::settings_filled_at || index.stale_fill != data::settings_fills;
+    return stale_data != data::settings_filled_at || stale_fill != data::settings_fills;
 }
 
 void compiled_index_is_stale() {
-    thread_index.stale_data = data::settings_filled_at;
-    thread_index.stale_fill = data::settings_fills;
+    stale_data = data::settings_filled_at;
+    stale_fill = data::settings_fills;
 }
 
 enum class Row_Key { Hm, Hall };
 
 // Row of the key among the compiled rows, 0 when none.
-int compiled_row_of(bool hall, std::string_view key) {
+[[gnu::hot]] int compiled_row_of(bool hall, std::string_view key) {
     const std::uint16_t* slots = hall ? data::hall_index : data::hm_index;
     constexpr std::size_t mask = data::index_slots - 1;
     for (std::size_t i = data::text_hash(key, hall) & mask; slots[i] != 0; i = (i + 1) & mask) {
         const auto& r = data::setting_rows[slots[i] - 1];
-        if (hall ? equal_upper(r.hall, key) : key == r.hm) return slots[i];
+        if (same_as_compiled(key, hall ? r.hall : r.hm, hall)) return slots[i];
     }
     return 0;
 }
 
-int row_of(Row_Key kind, std::string_view key) {
+[[gnu::hot]] int row_of(Row_Key kind, std::string_view key) {
     const bool hall = kind == Row_Key::Hall;
     if (compiled_index_holds()) {
         const int row = compiled_row_of(hall, key);
@@ -294,7 +311,7 @@ int row_of(Row_Key kind, std::string_view key) {
     return 0;
 }
 
-int row_of_number(long number) {
+[[gnu::hot]] int row_of_number(long number) {
     if (compiled_index_holds()) {
         const int row = data::first_row_of_number[static_cast<std::size_t>(number)];
         if (row > 0 && SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)].NumSpg == number) return row;
@@ -355,7 +372,7 @@ struct Deferred_Registry {
     std::vector<std::unique_ptr<Deferred_Setting_Data>> rows, retired;
 };
 
-const Deferred_Setting_Data* deferred_data(int row) {
+[[gnu::hot]] const Deferred_Setting_Data* deferred_data(int row) {
     const auto& st = SpaceGroup_Settings_Table;
     const auto& wt = Wyckoff_Orbit_Table;
     if (row < 1 || row > static_cast<int>(st.size())) return nullptr;
@@ -363,7 +380,7 @@ const Deferred_Setting_Data* deferred_data(int row) {
     if (row <= SpaceGroup_Settings_Rows && !wt.empty() && wt.data() == data::wyckoff_filled_at &&
         wt.size() == static_cast<std::size_t>(Wyckoff_Orbit_Rows)) {
         const auto& c = data::setting_rows[row - 1];
-        if (r.HM == c.hm && r.Hall == c.hall) return &compiled_entries[row - 1];
+        if (same_as_compiled(r.HM, c.hm) && same_as_compiled(r.Hall, c.hall)) return &compiled_entries[row - 1];
     }
     static Deferred_Registry reg;
     const std::lock_guard<std::mutex> one(reg.lock);
@@ -390,7 +407,7 @@ const Deferred_Setting_Data* deferred_data(int row) {
 }
 
 // Texts and orbits of a tabulated setting are read from the shared data.
-void defer_texts_and_orbits(Space_Group_Type& spg, int row) {
+[[gnu::hot]] void defer_texts_and_orbits(Space_Group_Type& spg, int row) {
     const Deferred_Setting_Data* d = deferred_data(row);
     if (!d) {
         Set_Operator_Texts(spg);
@@ -404,7 +421,7 @@ void defer_texts_and_orbits(Space_Group_Type& spg, int row) {
 
 // The record of settings row `row` (1-based, in range), built from the row's
 // Hall symbol; false when that symbol is not readable.
-bool build_tabulated(int row, Space_Group_Type& spg) {
+[[gnu::hot]] bool build_tabulated(int row, Space_Group_Type& spg) {
     const auto& r = SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)];
     if (!build_from_hall(r.Hall, row, spg, false)) return false;
     spg.SG_setting = "IT (Generated from Hall symbol)";
@@ -511,21 +528,24 @@ const Wyckoff_Type& Deferred_Wyckoff_Orbits(const Deferred_Setting_Data& data) {
     return d.orbits;
 }
 
-void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::vector<std::string>& gen, int ngen,
+[[gnu::hot]] void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::vector<std::string>& gen, int ngen,
                     std::string_view mode, std::string_view force_hall) {
     Init_SpaceGroup(spg);
-    Reset_Symmetry_Error();
+    // the error state cleared as Reset_Symmetry_Error clears it
+    Symmetry_Error_Flag = false;
+    Symmetry_Error_Message.clear();
     // the fills rewrite identical rows: only an absent table needs one
     if (SpaceGroup_Settings_Table.empty()) Fill_SpaceGroup_Settings_Table();
     if (Wyckoff_Orbit_Table.empty()) Fill_Wyckoff_Orbit_Table();
     std::string md(ftext::trim_right(ftext::skip_blanks(mode)).substr(0, 3));
-    Upper_Case_Inplace(md);
+    upper_case(md);
     // "y" marks the symbol as a Hall symbol; "f_hall" asks for a table
     // symbol to be built from its row's Hall symbol, which is always done
     const std::string_view fh = ftext::trim_right(ftext::skip_blanks(force_hall));
     if ((fh == "Y" || fh == "y") && md.empty()) md = "HAL";
     std::string text = ftext::adjustl(symbol);
-    std::string utext = Upper_Case(text);
+    std::string utext = text;
+    upper_case(utext);
 
     if (md == "GEN" || md == "FIX") {
         if (gen.empty() || ngen < 0) {
@@ -652,9 +672,9 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::v
     finish_symbol(spg);
 }
 
-void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg) { Set_SpaceGroup(symbol, spg, {}, 0, ""); }
+[[gnu::hot]] void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg) { Set_SpaceGroup(symbol, spg, {}, 0, ""); }
 
-void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, std::string_view mode) {
+[[gnu::hot]] void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, std::string_view mode) {
     Set_SpaceGroup(symbol, spg, {}, 0, mode);
 }
 

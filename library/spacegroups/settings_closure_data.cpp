@@ -6,7 +6,7 @@ namespace odx::spacegroup_tables_data {
 
 const int closure_rotation_count = 64;
 
-const std::int8_t closure_rotations[][3][3] = {
+const int closure_rotations[][3][3] = {
     {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
     {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}},
     {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},

@@ -67,7 +67,7 @@ struct Closure_Row {
 };
 
 extern const int closure_rotation_count;
-extern const std::int8_t closure_rotations[][3][3];
+extern const int closure_rotations[][3][3];
 extern const Closure_Operator closure_operators[];
 extern const Closure_Row closure_rows[612];
 

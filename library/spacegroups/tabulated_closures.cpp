@@ -1,5 +1,6 @@
 // Operators of the tabulated settings from the closures stored for them.
 #include <cstddef>
+#include <cstring>
 
 #include "math/math_state.h"
 #include "spacegroups/exact_operators.h"
@@ -22,7 +23,7 @@ constexpr std::array<float, 2 * grid> grid_values = [] {
     return v;
 }();
 
-std::string_view letter_text(char c) {
+[[gnu::hot]] std::string_view letter_text(char c) {
     switch (c) {
         case 'P': return "P";
         case 'A': return "A";
@@ -37,7 +38,7 @@ std::string_view letter_text(char c) {
 
 }  // namespace
 
-bool Tabulated_Group_Of_Row(int row, Space_Group_Type& spg) {
+[[gnu::hot]] bool Tabulated_Group_Of_Row(int row, Space_Group_Type& spg) {
     if (row < 1 || row > 612 || !(Math_Epsilon < 0.5f / grid)) return false;
     const data::Closure_Row& c = data::closure_rows[row - 1];
     const data::Closure_Operator* red = data::closure_operators + c.first;
@@ -48,16 +49,16 @@ bool Tabulated_Group_Of_Row(int row, Space_Group_Type& spg) {
     for (int l = 0; l < nlat; ++l)
         for (int i = 0; i < 3; ++i) spg.Latt_trans[static_cast<std::size_t>(l)][i] = grid_values[c.lattice[l][i]];
 
-    spg.SymOp.resize(static_cast<std::size_t>(nlat * nred));
-    Symmetry_Operator_Type* out = spg.SymOp.data();
+    // the reduced operators, then the same shifted by each further centring translation
+    static_assert(sizeof(Mat3i) == sizeof data::closure_rotations[0]);
+    spg.SymOp.clear();
+    spg.SymOp.reserve(static_cast<std::size_t>(nlat * nred));
     for (int l = 0; l < nlat; ++l) {
         const std::uint8_t* lt = c.lattice[l];
-        for (int k = 0; k < nred; ++k, ++out) {
-            const auto& r = data::closure_rotations[red[k].rot];
-            for (int i = 0; i < 3; ++i) {
-                for (int j = 0; j < 3; ++j) out->Rot[i][j] = r[i][j];
-                out->Tr[i] = grid_values[red[k].tr[i] + lt[i]];
-            }
+        for (int k = 0; k < nred; ++k) {
+            Symmetry_Operator_Type& op = spg.SymOp.emplace_back();
+            std::memcpy(&op.Rot, data::closure_rotations[red[k].rot], sizeof op.Rot);
+            op.Tr = {grid_values[red[k].tr[0] + lt[0]], grid_values[red[k].tr[1] + lt[1]], grid_values[red[k].tr[2] + lt[2]]};
         }
     }
     spg.Multip = nlat * nred;

@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     std::fprintf(f, "// Closures of the settings rows' Hall symbols and the symbol index of the rows.\n");
     std::fprintf(f, "#include \"spacegroups/spacegroup_tables_data.h\"\n\nnamespace odx::spacegroup_tables_data {\n\n");
     std::fprintf(f, "const int closure_rotation_count = %zu;\n\n", rotations.size());
-    std::fprintf(f, "const std::int8_t closure_rotations[][3][3] = {\n");
+    std::fprintf(f, "const int closure_rotations[][3][3] = {\n");
     for (const auto& m : rotations)
         std::fprintf(f, "    {{%d, %d, %d}, {%d, %d, %d}, {%d, %d, %d}},\n", m[0][0], m[0][1], m[0][2], m[1][0], m[1][1],
                      m[1][2], m[2][0], m[2][1], m[2][2]);
