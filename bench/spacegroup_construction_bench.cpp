@@ -2,6 +2,9 @@
 // expansion of the same Hall symbols by gemmi (header-only, when installed).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -257,6 +260,50 @@ BENCHMARK_CAPTURE(BM_Gemmi_FirstPass_One, Pnma, "-P 2ac 2n")->Iterations(1)->Uni
 BENCHMARK_CAPTURE(BM_Gemmi_FirstPass_One, Fm3m, "-F 4 2 3")->Iterations(1)->Unit(benchmark::kNanosecond);
 BENCHMARK_CAPTURE(BM_Gemmi_FirstPass_One, R3cH, "-R 3 2\"c")->Iterations(1)->Unit(benchmark::kNanosecond);
 BENCHMARK_CAPTURE(BM_Gemmi_FirstPass_One, P63mmc, "-P 6c 2c")->Iterations(1)->Unit(benchmark::kNanosecond);
+
+// Every setting on its own, ours (by its symbol) beside gemmi (its Hall
+// symbol): the median of 7 timings of 200 builds each, per setting. Counters:
+// the settings where ours takes longer, the largest and the median ratio
+// ours/gemmi, and the setting of the largest.
+void BM_PerGroup_Ratio_To_Gemmi(benchmark::State& state) {
+    const std::vector<std::string> hm = table_column(false), hall = table_column(true);
+    odx::Fill_Wyckoff_Orbit_Table();
+    using clock = std::chrono::steady_clock;
+    auto median_of = [](auto&& run) {
+        std::array<double, 7> t{};
+        for (auto& v : t) {
+            const auto a = clock::now();
+            for (int k = 0; k < 200; ++k) run();
+            v = std::chrono::duration<double, std::nano>(clock::now() - a).count() / 200.0;
+        }
+        std::sort(t.begin(), t.end());
+        return t[3];
+    };
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        ratios.clear();
+        odx::Space_Group_Type g;
+        for (std::size_t r = 0; r < hm.size(); ++r) {
+            const double ours = median_of([&] {
+                odx::Set_SpaceGroup(hm[r], g);
+                benchmark::DoNotOptimize(g.Multip);
+            });
+            const double theirs = median_of([&] {
+                gemmi::GroupOps ops = gemmi::symops_from_hall(hall[r].c_str());
+                benchmark::DoNotOptimize(ops.sym_ops.data());
+            });
+            ratios.push_back(ours / theirs);
+        }
+    }
+    std::vector<double> sorted = ratios;
+    std::sort(sorted.begin(), sorted.end());
+    const auto worst = std::max_element(ratios.begin(), ratios.end()) - ratios.begin();
+    state.counters["slower"] = static_cast<double>(std::count_if(ratios.begin(), ratios.end(), [](double x) { return x > 1.0; }));
+    state.counters["worst"] = sorted.back();
+    state.counters["median"] = sorted[sorted.size() / 2];
+    state.counters["worst_row"] = static_cast<double>(worst + 1);
+}
+BENCHMARK(BM_PerGroup_Ratio_To_Gemmi)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Gemmi_One(benchmark::State& state, const char* hall) {
     for (auto _ : state) {

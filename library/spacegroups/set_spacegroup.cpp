@@ -72,6 +72,14 @@ void derive_classes(Space_Group_Type& spg) {
     spg.PG = pg;
 }
 
+// Equality of short texts, compared in place.
+[[gnu::hot]] inline bool same_text(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // A text against a compiled row's text, without measuring the latter first;
 // with `upper` the compiled text is taken in upper case.
 [[gnu::hot]] bool same_as_compiled(std::string_view s, const char* c, bool upper = false) {
@@ -123,7 +131,9 @@ void derive_classes(Space_Group_Type& spg) {
         else if (!spg.Laue.empty()) sys = "Trigonal";
         spg.CrystalSys = sys;
     }
-    spg.Hall.assign(ftext::trim_right(ftext::skip_blanks(hall)));
+    // the row's symbol is the record's already unless blanks surround it
+    const std::string_view bare = ftext::trim_right(ftext::skip_blanks(hall));
+    if (!same_text(spg.Hall, bare)) spg.Hall.assign(bare);
     spg.gHall = spg.Hall;
     Complete_Lattice_Fields(spg);
     return true;
@@ -295,7 +305,7 @@ enum class Row_Key { Hm, Hall };
         const int row = compiled_row_of(hall, key);
         if (row == 0) return 0;
         const auto& r = SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)];
-        if (hall ? equal_upper(r.Hall, key) : r.HM == key) return row;
+        if (hall ? equal_upper(r.Hall, key) : same_text(r.HM, key)) return row;
         compiled_index_is_stale();
     }
     const std::uint64_t h = text_hash(key, hall);
@@ -348,14 +358,16 @@ constinit Deferred_Setting_Data compiled_entries[SpaceGroup_Settings_Rows];
 Space_Group_Type record_of(const Deferred_Setting_Data& d) {
     const Error_State_Guard keep(Symmetry_Error_Flag, Symmetry_Error_Message);
     std::string_view hm = d.hm, hall = d.hall;
+    int compiled_row = 0;
     if (d.row == 0) {
-        const auto& c = data::setting_rows[&d - compiled_entries];
-        hm = c.hm;
-        hall = c.hall;
+        compiled_row = static_cast<int>(&d - compiled_entries) + 1;
+        hm = data::setting_rows[compiled_row - 1].hm;
+        hall = data::setting_rows[compiled_row - 1].hall;
     }
     Space_Group_Type g;
     Exact_Hall_Generators hg;
-    if (hall_generators(hall, hg)) Exact_Group_From_Generators(generators_of(hg), g, true);
+    if (compiled_row > 0 && Tabulated_Group_Of_Row(compiled_row, g)) Set_Operator_Texts(g);
+    else if (hall_generators(hall, hg)) Exact_Group_From_Generators(generators_of(hg), g, true);
     g.SPG_Symb = hm;
     g.Hall = hall;
     return g;
