@@ -47,10 +47,10 @@ inline const void* wyckoff_filled_at = nullptr;
 // The exact closure of each settings row's Hall symbol with its centring, as
 // the closure code builds it (settings_closure_data.cpp, written by
 // tools/spacegroup_tables/make_closure_table.cpp): the reduced operators
-// (rotation number and translation in twenty-fourths), then per centring
-// translation the same operators shifted by it.
+// (rotation and translation in twenty-fourths, one row's after another), then
+// per centring translation the same operators shifted by it.
 struct Closure_Operator {
-    std::uint8_t rot;
+    std::int8_t rot[3][3];
     std::uint8_t tr[3];
 };
 
@@ -66,8 +66,6 @@ struct Closure_Row {
     std::uint8_t num_gen;
 };
 
-extern const int closure_rotation_count;
-extern const int closure_rotations[][3][3];
 extern const Closure_Operator closure_operators[];
 extern const Closure_Row closure_rows[612];
 

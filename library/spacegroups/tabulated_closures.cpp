@@ -1,6 +1,5 @@
 // Operators of the tabulated settings from the closures stored for them.
 #include <cstddef>
-#include <cstring>
 
 #include "math/math_state.h"
 #include "spacegroups/exact_operators.h"
@@ -50,15 +49,15 @@ constexpr std::array<float, 2 * grid> grid_values = [] {
         for (int i = 0; i < 3; ++i) spg.Latt_trans[static_cast<std::size_t>(l)][i] = grid_values[c.lattice[l][i]];
 
     // the reduced operators, then the same shifted by each further centring translation
-    static_assert(sizeof(Mat3i) == sizeof data::closure_rotations[0]);
     spg.SymOp.clear();
     spg.SymOp.reserve(static_cast<std::size_t>(nlat * nred));
     for (int l = 0; l < nlat; ++l) {
         const std::uint8_t* lt = c.lattice[l];
         for (int k = 0; k < nred; ++k) {
+            const data::Closure_Operator& e = red[k];
             Symmetry_Operator_Type& op = spg.SymOp.emplace_back();
-            std::memcpy(&op.Rot, data::closure_rotations[red[k].rot], sizeof op.Rot);
-            op.Tr = {grid_values[red[k].tr[0] + lt[0]], grid_values[red[k].tr[1] + lt[1]], grid_values[red[k].tr[2] + lt[2]]};
+            for (int i = 0; i < 3; ++i) op.Rot[i] = {e.rot[i][0], e.rot[i][1], e.rot[i][2]};
+            op.Tr = {grid_values[e.tr[0] + lt[0]], grid_values[e.tr[1] + lt[1]], grid_values[e.tr[2] + lt[2]]};
         }
     }
     spg.Multip = nlat * nred;
