@@ -168,14 +168,19 @@ void write_atoms_list() {
             write_screen_and_log(line);
         }
     }
+    // One loop of each kind per CIF file, as a data block holds each item once.
     if (!keyword_ACTA) return;
     if (o.keyword_WRITE_ADP) {
+        if (atom_aniso_in_CIF_output) return;
         write_CIF_file("ATOMS_ANISO_HEADER");
         write_CIF_file("ATOMS_ANISO");
+        atom_aniso_in_CIF_output = true;
     } else {
+        if (atom_sites_in_CIF_output) return;
         write_CIF_file("ATOMS_HEADER");
         write_CIF_file("ATOMS_HEADER_LOOP");
         write_CIF_file("ATOM");
+        atom_sites_in_CIF_output = true;
     }
 }
 
@@ -217,8 +222,19 @@ void write_atoms_list_cart() {
         if (xyz) rt::write_record(coordinates_unit, field(a.typ, 4) + xyz_text);
         if (rt::is_open(shape_unit)) rt::write_record(shape_unit, field(a.label, 4) + "  " + xyz_text);
     }
+    const bool shape_written = rt::is_open(shape_unit);
     rt::close(coordinates_unit);
     rt::close(shape_unit);
+    if (xyz) {
+        empty_line();
+        write_screen_and_log("   > " + name + " file has been created.");
+        empty_line();
+    }
+    if (shape_written) {
+        empty_line();
+        write_screen_and_log("   > tavrex_shape.dat file for SHAPE has been created.");
+        empty_line();
+    }
 }
 
 bool identify_atom_listing_keyword(const std::string& k, int argument_count) {

@@ -307,7 +307,13 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
     c.cell_esd = esd;
     create_cell_type();
     if (no_out) return;
-    if (c.cell_volume < 0.1f) volume_calculation(false);
+    if (c.cell_volume < 0.1f) {
+        // The cell items go to the CIF with the texts of the file, once they are read.
+        const bool acta = keyword_ACTA;
+        keyword_ACTA = false;
+        volume_calculation(false);
+        keyword_ACTA = acta;
+    }
     c.keyword_CELL = true;
     list("");
     list("  . CELL: " + rt::format("(6F10.4)", cell));

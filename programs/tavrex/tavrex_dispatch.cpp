@@ -22,6 +22,7 @@
 #include "tavrex/tavrex_planes.h"
 #include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_settings.h"
+#include "tavrex/tavrex_listings.h"
 #include "tavrex/tavrex_program_control.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
@@ -174,6 +175,7 @@ void run_keyword_interactive(std::string_view keyword_in) {
     if (run_news_keyword(k)) return;
     if (run_guide_keyword(k)) return;
     if (run_program_control(k)) return;
+    if (run_listing_keyword(k)) return;
     if (is_one_of(k, {"EXPERT_MODE", "EXPERT"})) {
         // EXPERT OFF leaves expert mode off: say so rather than claim it is on.
         write_spaced_message(expert_mode ? " > Expert mode activated." : " > Expert mode OFF.");

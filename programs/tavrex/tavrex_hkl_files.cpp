@@ -106,11 +106,14 @@ void READ_FCF_FILE() {
             write_screen_and_log(rt::format("(2X,I8,2X,3I4,3F15.2)", a.n_ref, h, k, l, Fc2, Fo2, sig));
         float Fo = Fo2 > 0.0f ? std::sqrt(Fo2) : 0.0f;
         float Fc = std::sqrt(std::max(Fc2, 0.0f));
-        float w = 1.0f / (sig * sig);
         S1 += std::fabs(Fo - Fc);
         S2 += Fo;
-        S3 += w * (Fo2 - Fc2) * (Fo2 - Fc2);
-        S4 += w * Fo2 * Fo2;
+        // A reflection without a positive sigma has no weight: it would make wR2 infinite or undefined.
+        if (sig > 0.0f) {
+            float w = 1.0f / (sig * sig);
+            S3 += w * (Fo2 - Fc2) * (Fo2 - Fc2);
+            S4 += w * Fo2 * Fo2;
+        }
     }
     if (t.fcf_out) write_screen_and_log("");
     rt::close(hkl_file_unit);

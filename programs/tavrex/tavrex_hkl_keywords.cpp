@@ -50,9 +50,12 @@ std::string typed_name(const std::string& argument) {
     auto p = upper.find(argument, from);
     if (argument.empty() || p == std::string::npos) return typed_file_name(argument);
     // A quoted name is read as free-format input reads it: without its quotes, blanks kept.
-    if (line[p] == '\'' || line[p] == '"') {
-        auto close = line.find(line[p], p + 1);
-        return line.substr(p + 1, close == std::string::npos ? std::string::npos : close - p - 1);
+    // The frame has already dropped apostrophes from the argument, so the quote may stand
+    // just before the argument's place in the line.
+    if (line[p] == '\'' || line[p] == '"') ++p;
+    if (p > 0 && (line[p - 1] == '\'' || line[p - 1] == '"')) {
+        auto close = line.find(line[p - 1], p);
+        return line.substr(p, close == std::string::npos ? std::string::npos : close - p);
     }
     auto end = line.find(' ', p);
     return line.substr(p, end == std::string::npos ? std::string::npos : end - p);

@@ -20,6 +20,7 @@
 #include "tavrex/tavrex_planes.h"
 #include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_settings.h"
+#include "tavrex/tavrex_listings.h"
 #include "tavrex/tavrex_program_control.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
@@ -238,6 +239,7 @@ void identification_keywords(std::string_view line_in) {
     } else if (identify_news_keyword(k, argument_count)) {
     } else if (identify_guide_keyword(k, argument_count)) {
     } else if (identify_program_control(k, argument_count)) {
+    } else if (identify_listing_keyword(k, argument_count)) {
     } else {
         unknown_keyword = true;
     }

@@ -22,6 +22,8 @@
 #include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_listings.h"
+#include "tavrex/tavrex_program_control.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_planes.h"
 #include "tavrex/tavrex_plot_files.h"
@@ -108,6 +110,7 @@ void run_keywords() {
     if (keyword_HEADER) write_program_description();
     if (keyword_KEYS) keys_on_line();
     run_structure_file_steps();
+    run_listing_steps_of_keyword_file();
     run_hkl_keyword_file_steps();
     if (!mendel_symbols.symbols.empty()) write_atomic_features();
     run_content_steps();
@@ -127,6 +130,7 @@ void run_keywords() {
     if (!x.qhkl.empty()) X_space_calculation("QHKL");
     if (!x.theta.empty()) X_space_calculation("THETA");
     if (!x.two_theta.empty()) X_space_calculation("2THETA");
+    if (program_control.keyword_SYST) run_program_control("SYST");
     if (guide_request) create_TAVREX_HTML();
 }
 

@@ -18,6 +18,7 @@
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_news.h"
 #include "tavrex/tavrex_p4p.h"
+#include "tavrex/tavrex_report_launch.h"
 #include "tavrex/tavrex_users_guide.h"
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
@@ -227,7 +228,7 @@ void start_menu() {
             wait_for_enter();
             write_header();
         } else if (choice == "7") {
-            not_available("web site");
+            launch_browser(trim_right(program.url));
         }
     }
 }
@@ -363,6 +364,13 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         if (!n.P4P.empty()) write_screen_and_log("       P4P file name : " + n.P4P);
         if (!n.HKL.empty()) write_screen_and_log("       HKL file name : " + n.HKL);
         if (!n.ABS.empty()) write_screen_and_log("       ABS file name : " + n.ABS);
+        if (first == "CREATE_ARCHIVE") {
+            const auto& a = archive_settings;
+            write_screen_and_log("  . Create_archive options  : ");
+            write_screen_and_log(std::string("        - include res file   : ") + (a.Include_RES_file ? "Y" : "N"));
+            write_screen_and_log(std::string("        - include hkl file   : ") + (a.Include_HKL_file ? "Y" : "N"));
+            write_screen_and_log(std::string("        - include squeeze    : ") + (a.include_squeeze ? "Y" : "N"));
+        }
     }
 
     switch (action) {

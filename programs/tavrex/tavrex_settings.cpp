@@ -448,6 +448,8 @@ void scan_web_addresses(const std::vector<std::string>& lines) {
             }
             w.WEB_name[w.web_count] = odx::Upper_Case(trim_right(entry.substr(0, eq))).substr(0, 16);
             w.WEB_address[w.web_count] = trim_right(adjust_left(entry.substr(eq + 1)));
+            write_debug_line("WEB_name", trim_right(w.WEB_name[w.web_count]));
+            write_debug_line("WEB_address", w.WEB_address[w.web_count]);
             ++w.web_count;
             continue;
         }
@@ -532,6 +534,218 @@ void scan_sections(const std::vector<std::string>& lines, Header is_header, bool
     }
 }
 
+// Field of a given width: the text cut to it or padded with blanks.
+std::string field(const std::string& text, std::size_t width) {
+    std::string f = text.substr(0, width);
+    f.resize(width, ' ');
+    return f;
+}
+
+// Echo of the settings passes into the debug file (only while debugging is on).
+namespace echo {
+
+void text(const char* label, const std::string& value) { write_debug_line(label, trim_right(value)); }
+void flag(const char* label, bool on, const char* comment = "") {
+    write_debug_line(label, std::string(on ? "1     ! " : "0     ! ") + comment);
+}
+void number(const char* label, const char* fmt, float x, const char* comment) {
+    write_debug_line(label, rt::format(fmt, x) + comment);
+}
+
+void outside_programs() {
+    const auto& a = external_applications;
+    text("BROWSER", a.BROWSER);
+    text("EDITOR", a.EDITOR);
+    text("WORD", a.WORD);
+    text("PDFLATEX", a.PDFLATEX);
+}
+
+void experimenter() {
+    const auto& u = experimenter_state;
+    text("USER_name", u.USER_name);
+    text("USER_first_name", u.USER_first_name);
+    text("USER_address", u.USER_address);
+    text("USER_web", u.USER_web);
+    text("USER_team", u.USER_team);
+}
+
+void device() {
+    const auto& d = device_state;
+    text("DEVICE_diffractometer", d.DEVICE_diffractometer);
+    text("DEVICE_lab", d.DEVICE_lab);
+    text("DEVICE_radiation", d.DEVICE_radiation);
+    text("DEVICE_wave", d.DEVICE_wave);
+    const auto& c = CIF_item;
+    auto radiation = [&] {
+        text("RADIATION_wavelength", c.diffrn_radiation_wavelength);
+        text("RADIATION_type", c.diffrn_radiation_type);
+        text("RADIATION_source", c.diffrn_radiation_source);
+        text("RADIATION_monochromator", c.diffrn_radiation_monochromator);
+        text("RADIATION_probe", c.diffrn_radiation_probe);
+    };
+    if (d.APEX || d.D8_VENTURE || d.X2S) {
+        text("MEASUREMENT_device_type", c.diffrn_measurement_device_type);
+        text("MEASUREMENT_method", c.diffrn_measurement_method);
+        text("MEASUREMENT_detector", c.diffrn_detector);
+        radiation();
+    } else if (d.KCCD) {
+        text("MEASUREMENT_device_type", c.diffrn_measurement_device_type);
+        text("MEASUREMENT_method", c.diffrn_measurement_method);
+        text("MEASUREMENT_device", c.diffrn_measurement_device);
+        text("DIFFRACTION_source", c.diffrn_source);
+        text("DIFFRACTION_detector", c.diffrn_detector);
+        text("DIFFRACTION_detector_area", c.diffrn_detector_area_resol_mean);
+        radiation();
+    } else if (d.SAPPHIRE_XCALIBUR || d.SUPERNOVA) {
+        text("MEASUREMENT_device_type", c.diffrn_measurement_device_type);
+        text("MEASUREMENT_method", c.diffrn_measurement_method);
+        text("DIFFRACTION_detector", c.diffrn_detector);
+        text("DIFFRACTION_detector_area", c.diffrn_detector_area_resol_mean);
+        radiation();
+    }
+    text("COMPUTING_data_collection", c.computing_data_collection);
+    text("COMPUTING_cell_refinement", c.computing_cell_refinement);
+    text("COMPUTING_data_reduction", c.computing_data_reduction);
+}
+
+void parameters() {
+    number("SEARCH_I_sig", "(F5.2)", hkl_tools.I_sig_criterion, "    ! sigma_I (used in the SEARCH_GROUP routine)");
+    number("SEARCH_threshold", "(F6.3)", hkl_tools.intensity_threshold,
+           "   ! I > threshold * I_max (used in the SEARCH_GROUP routine)");
+    number("CONNECTIVITY_dmax", "(F6.2)", connectivity_d_max, "    ! (in A) for connectivity calculations ");
+}
+
+void array_dimensions() {
+    write_debug_line("Max_ref", rt::format("(I10)", HKL_arrays.Max_ref) + "    ! Max. number of hkl reflections in a file");
+}
+
+void create_INS() {
+    const auto& w = writer_settings;
+    write_debug_line("get sample_ID", w.get_sample_id ? "             1     ! get sample_ID"
+                                                      : "             0     ! sample_ID = job");
+    number("temperature", "(F8.2)", w.temperature, "  ! experimental temperature");
+    number("U_threshold", "(F8.2)", w.u_threshold, "    ! atoms with Uiso > u_threshold are excluded");
+}
+
+void command_line_files() {
+    const auto& run = CIF_run_state;
+    const auto& w = writer_settings;
+    flag("create_ACE", run.keyword_CREATE_ACE, ".ACE file for Carine");
+    flag("create_CEL", run.keyword_CREATE_CEL, ".CEL file for PowderCELL");
+    flag("create_CFL", w.create_CFL, ".CFL file for TAVREX");
+    flag("create_KVS", writer_switches.create_kvs_switch, ".KVS file for Kaleidon");
+    flag("create_CIF_PYMOL", file_creation_settings.create_CIF_PYMOL_switch, ".CIF file for PYMOL");
+    flag("create_INS", w.create_INS, ".INS file for SHELXL");
+    flag("create_PAT_PRF", run.create_PAT_PRF_switch, ".PRF file for Korvane");
+    flag("create_PCR", w.create_PCR, ".PCR file for Korvane");
+}
+
+void archive_flags(bool with_author) {
+    const auto& a = archive_settings;
+    const auto& r = report_options;
+    flag("CIF_format80", a.CIF_format80);
+    number("CIF_torsion_limit", "(F6.2)", r.CIF_torsion_limit, "   ! ");
+    if (with_author) {
+        flag("CIF_author", a.CIF_author);
+        number("CIF_torsion_limit", "(F6.2)", r.CIF_torsion_limit, "   ! ");
+    }
+    flag("Include_RES_file", a.Include_RES_file);
+    flag("Include_HKL_file", a.Include_HKL_file);
+    if (with_author) flag("Include_experimenter", a.include_experimenter);
+}
+
+void options() {
+    const auto& r = report_options;
+    number("LOCK_wave_value", "(F6.3)", LOCK_wave_value, "   ! ");
+    archive_flags(false);
+    flag("Update_parameters", structure_requests.update_parameters);
+    flag("Report_header", r.report_header);
+    write_debug_line("Report_logo_1", trim_right(r.report_logo_1) + "   ! ");
+    write_debug_line("Report_logo_2", trim_right(r.report_logo_2) + "   ! ");
+    if (expert_mode) {
+        flag("Expert_mode", true);
+        flag("Keep valsum.out", keep_valsum_out);
+    } else {
+        flag("Expert_mode", false);
+    }
+    if (debug.debug_level_3) flag("Debug_mod_level_3", true);
+    else if (debug.debug_level_2) flag("Debug_mod_level_2", true);
+    write_debug_line("Skip_start_menu", skip_start_menu ? "1     !" : "0     !");
+    flag("hkl_statistics", hkl_statistics);
+    write_debug_line("hkl_format", trim_right(hkl_file_state.HKL_format) + "  !");
+    write_debug_line("cartesian_frame_type", cell_state.cartesian_frame == 'C' ? "C x // c" : "A x // a");
+    if (expert_mode) {
+        flag("Ka1 Cu for pdp simulation", pdp_cu);
+        write_debug_line("Pattern simulation",
+                         trim_right(pattern_settings.pdp_beam) == "neutrons" ? "N  ! Neutrons" : "X  ! X-rays");
+        number("Pattern simulation", "(F10.5)", pattern_settings.pdp_wave, "   ! wavelength");
+    }
+    number("ref_overlap_criteria", "(F6.3)", hkl_tools.ref_overlap_criteria, "   ! ");
+    number("search_mono_criteria", "(F6.3)", hkl_tools.mono_delta_max, "   ! ");
+    flag("search_SG_only_mono", hkl_tools.spgr_mono_axis_setting);
+}
+
+void archive_and_report() {
+    const auto& r = report_options;
+    archive_flags(true);
+    flag("Report_header", r.report_header);
+    write_debug_line("Report_logo_1", trim_right(r.report_logo_1) + "   ! ");
+    write_debug_line("Report_logo_2", trim_right(r.report_logo_2) + "   ! ");
+}
+
+void pattern_simulation() {
+    for (char beam : {'X', 'N'}) {
+        const bool x = beam == 'X';
+        const pattern_set& q = x ? x_pattern : n_pattern;
+        const std::pair<const char*, float> values[] = {
+            {x ? "X_profile_U" : "N_profile_U", q.U},
+            {x ? "X_profile_V" : "N_profile_V", q.V},
+            {x ? "X_profile_W" : "N_profile_W", q.W},
+            {x ? "X_profile_eta0" : "N_profile_eta0", q.eta0},
+            {x ? "X_profile_eta1" : "N_profile_eta1", q.eta1},
+            {"Pattern step", q.step},
+            {"Pattern Xmin", q.xmin},
+            {"Pattern Xmax", q.xmax},
+            {x ? "X_pattern background" : "Neutron pattern background", q.background},
+            {x ? "X_pattern scale" : "Neutron pattern scale", q.scale}};
+        for (const auto& [label, value] : values) number(label, "(F10.5)", value, "   ! ");
+    }
+}
+
+void user_matrices() {
+    for (int i = 0; i < transformation_state.nb_user_mat && i < 5; ++i) {
+        const auto& m = transf_matrix_table[34 + i];
+        std::string value;
+        for (int row = 0; row < 3; ++row)
+            value += "  " + rt::format("(3F4.0)", m.matrix[row][0], m.matrix[row][1], m.matrix[row][2]);
+        write_debug_line("User matrix #" + rt::format("(I2)", i + 1), value + "   ! " + trim_right(m.text));
+    }
+}
+
+void user_shortcuts() {
+    const auto& t = user_shortcut_table;
+    for (int i = 0; i < t.count; ++i)
+        write_debug_line("User shortcut #" + rt::format("(I2)", i + 1),
+                         field(t.name[i], 20) + " = " + trim_right(t.replacement[i]));
+}
+
+void structure_programs_pass() {
+    const auto& p = structure_programs;
+    text("Structure_solution_name", p.structure_solution_name);
+    text("Structure_solution_reference", p.structure_solution_reference);
+    text("Structure_solution_cif_ref", p.structure_solution_cif_ref);
+    text("Structure_refinement_name", p.structure_refinement_name);
+    text("Structure_refinement_reference", p.structure_refinement_reference);
+    text("Structure_refinement_cif_ref", p.structure_refinement_cif_ref);
+    text("Absorption_correction_name", p.absorption_correction_name);
+    text("Absorption_correction_reference", p.absorption_correction_reference);
+    text("Absorption_correction_cif_ref", p.absorption_correction_cif_ref);
+    write_debug_line("", "");
+    write_debug_line("", "");
+}
+
+}  // namespace echo
+
 }  // namespace
 
 void reset_settings_state() {
@@ -611,6 +825,7 @@ void read_settings_file() {
         lines.push_back(trim_right(record));
     }
     for (const auto& line : lines) take_outside_program(line);
+    echo::outside_programs();
 
     // Each section kind is its own pass over the whole file, in this order.
     auto exact = [](const char* head) {
@@ -624,33 +839,45 @@ void read_settings_file() {
         return begins(h, "[AUTHOR") || begins(h, "[USER]") || begins(h, "[EXPERIMENTER]");
     }, false, take_experimenter);
     apply_experimenter();
+    echo::experimenter();
     scan_sections(lines, [](const std::string&, const std::string& h) { return begins(odx::Upper_Case(h), "[DEVICE"); },
                   false, take_device);
     apply_device();
+    echo::device();
     scan_sections(lines, exact("[PARAMETERS]"), false, take_parameter);
+    echo::parameters();
     scan_sections(lines, raw("[ARRAYS DIMENSIONS]"), false, [](const std::string& entry) {
         float x = 0.0f;
         if (key_is(entry, "hkl_reflections") && !real_value(value_of(entry), x)) return false;
         take_hkl_setting("[ARRAYS DIMENSIONS]", entry);
         return true;
     });
+    echo::array_dimensions();
     scan_sections(lines, raw("[CREATE INS]"), false, take_create_INS);
+    echo::create_INS();
     scan_sections(lines, exact("[COMMAND LINE ARGUMENTS]"), false, take_command_line_file);
+    echo::command_line_files();
     scan_sections(lines, exact("[OPTIONS]"), false, [](const std::string& entry) {
         if (!take_option(entry)) return false;
         take_hkl_setting("[OPTIONS]", entry);
         return true;
     });
+    echo::options();
     scan_sections(lines, exact("[ARCHIVE_AND_REPORT]"), false, take_archive);
+    echo::archive_and_report();
     scan_sections(lines, exact("[PATTERN SIMULATION"), false, take_pattern_key);
+    echo::pattern_simulation();
     scan_sections(lines, exact("[USER TRANSFORMATION MATRICES]"), true, take_user_matrix,
                   [] { transformation_state.nb_user_mat = 0; });
+    echo::user_matrices();
     user_shortcut_table.count = 0;
     scan_sections(lines, exact("[USER SHORTCUTS]"), true, take_shortcut, [] { user_shortcut_table.count = 0; });
+    echo::user_shortcuts();
     scan_sections(lines, [](const std::string&, const std::string& h) {
         return begins(h, "[STRUCTURE PROGRAMS]") || begins(h, "[PROGRAMS]");
     }, false, take_structure_program);
     apply_structure_programs();
+    echo::structure_programs_pass();
     rt::close(settings_unit);
     auto& a = external_applications;
     a.BROWSER_exists = program_exists(a.BROWSER);
@@ -672,12 +899,6 @@ std::string flag_line(std::string text, bool on) {
 
 std::string fixed(const char* fmt, float x) { return rt::format(fmt, x); }
 
-// Field of a given width: the text cut to it or padded with blanks.
-std::string field(const std::string& text, std::size_t width) {
-    std::string f = text.substr(0, width);
-    f.resize(width, ' ');
-    return f;
-}
 
 void write_settings_body(bool to_file) {
     auto line = [to_file](const std::string& text) { write_settings_line(to_file, text); };

@@ -11,6 +11,7 @@
 #include "runtime/format.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_adp.h"
+#include "tavrex/tavrex_atom_listing.h"
 #include "tavrex/tavrex_cell_tools.h"
 #include "tavrex/tavrex_cif_reader.h"
 #include "tavrex/tavrex_cif_writer.h"
@@ -139,6 +140,8 @@ void INCIDENT_BEAM() {
     b.anode_selected = false;
 }
 
+}  // namespace
+
 void write_wave_features() {
     if (!screen_output || !details_on_screen) return;
     const auto& b = beam_state;
@@ -167,6 +170,8 @@ void write_wave_features() {
     }
     empty_line();
 }
+
+namespace {
 
 // ---------------------------------------------------------------- CFL keywords
 
@@ -1165,6 +1170,8 @@ void run_structure_file_steps() {
     if (r.keyword_LIST_MATR) write_list_matrice();
     if (r.keyword_TRANSLATION && has_atoms()) transl_coord();
     if (r.keyword_INSIDE && has_atoms()) inside_unit_cell();
+    const auto& listing = atom_listing_options;
+    if ((listing.keyword_LST_ATOMS || listing.keyword_WRITE_ADP) && has_atoms()) write_atoms_list();
     if (space_group_state.keyword_SYMM) decode_sym_op();
     if (therm_inputs.keyword_THERM) run("THERM");
     if (powder_requests.keyword_GEN_HKL) generate_HKL();

@@ -3,6 +3,7 @@
 // atom loops.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +32,19 @@ TEST(AtomListing, MultiplicitiesAndOccupanciesInTheSpaceGroup) {
     EXPECT_EQ(r.log[in_a + 3], "     2   O1       O2-      0.30530   0.30530   0.00000   0.50000   0.12500   0.50000      4"
                                "      1.40255   1.40255   0.00000");
     EXPECT_FALSE(std::filesystem::exists("tavrex.cif"));
+}
+
+// A keyword file chosen at the start menu runs in the fixed order: the listing comes with
+// the structure steps.
+TEST(AtomListing, KeywordFileOfTheStartMenu) {
+    write_file("menu.cfl", rutile + "ATOM_LIST\n");
+    write_file("menu_input.txt", "x\n2\nmenu\n0\n");
+    std::string command = std::string("'") + TAVREX_BINARY + "' < menu_input.txt > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto screen = odx_test::file_lines("screen.txt");
+    int head = find_line(screen, "           NAME     LABEL          x         y         z       Beq      Occ     Occ(%)   Mult");
+    ASSERT_GE(head, 0);
+    EXPECT_EQ(screen[head + 2], "       1   TI1      TI4+     0.00000   0.00000   0.00000   0.40000   0.12500   1.00000      2");
 }
 
 TEST(AtomListing, WithoutSpaceGroupOrAtoms) {
@@ -85,6 +99,32 @@ TEST(CifSectionsOfKeywords, WavelengthZAndAtomLoops) {
     EXPECT_EQ(cif[loop + 9], "O1   O2-    0.30530  0.30530  0.00000  0.00633 Uiso  0.50000");
     // The wavelength of the seven-number CELL line follows the loop.
     EXPECT_EQ(cif[loop + 10], "_diffrn_radiation_wavelength               1.54060");
+}
+
+// The cell keyword writes the cell items; the space group that follows does not repeat them.
+TEST(CifSectionsOfKeywords, CellItemsOnceForOneCell) {
+    auto r = run_keywords("ACTA\nCELL 4.594 4.594 2.959 90 90 90\nSPGR P 42/m n m\nATOM Ti1 Ti 0 0 0\nATOM_LIST\n");
+    auto cif = odx_test::file_lines("tavrex.cif");
+    EXPECT_EQ(count_prefix(cif, "_cell_length_a"), 1);
+    int a = find_line(cif, "_cell_length_a                         4.59400");
+    ASSERT_GE(a, 0);
+    EXPECT_EQ(cif[a - 4], "#                           UNIT CELL INFORMATION                            #");
+    EXPECT_EQ(cif[a + 6], "_cell_volume                              62.44921");
+    EXPECT_EQ(cif[a + 7], "_cell_measurement_temperature           ?");
+    EXPECT_GT(find_line(cif, "_space_group_IT_number                   136"), a);
+}
+
+// In the fixed order the space group lists the atoms into the CIF before ATOM_LIST does:
+// the data block still holds one atom-site loop.
+TEST(CifSectionsOfKeywords, OneAtomLoopPerFile) {
+    write_file("menu.cfl", "ACTA\n" + rutile + "ATOM_LIST\nATOM_LIST\n");
+    write_file("menu_input.txt", "x\n2\nmenu\n0\n");
+    std::string command = std::string("'") + TAVREX_BINARY + "' < menu_input.txt > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto cif = odx_test::file_lines("tavrex.cif");
+    EXPECT_EQ(count_prefix(cif, "   _atom_site_label"), 1);
+    EXPECT_EQ(count_prefix(cif, "_cell_length_a"), 1);
+    EXPECT_EQ(count_prefix(cif, "TI1  TI4+"), 1);
 }
 
 TEST(CifSectionsOfKeywords, AnisotropicLoopOfTheDisplacementListing) {

@@ -54,6 +54,10 @@ TEST(CifKeywordFile, StructureListingCifAndCellFiles) {
                              "   >> cif_dipyridyl_cif.CEL file has been created.",
                              "   >> cif_dipyridyl_cif.ACE file has been created."})
         EXPECT_GE(find_line(r.log, line), 0) << line;
+    // The formula of the file with its Z of 8 gives the published weight and density.
+    for (const char* line : {"   >> Molecular formula:  C10 H8 N2 S2", "   >> Molecular weight:   220.31",
+                             "    >> Density (g/cm3)                      =     1.463"})
+        EXPECT_GE(find_line(r.log, line), 0) << line;
     EXPECT_EQ(odx_test::file_lines("tavrex.cif"), odx_test::file_lines(data + "cif_dipyridyl_expected_tavrex.cif"));
     EXPECT_EQ(odx_test::file_text("cif_dipyridyl_cif.CEL"), odx_test::file_text(data + "cif_dipyridyl_expected.CEL"));
     EXPECT_EQ(odx_test::file_text("cif_dipyridyl_cif.ACE"), odx_test::file_text(data + "cif_dipyridyl_expected.ACE"));

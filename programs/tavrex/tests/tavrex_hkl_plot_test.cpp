@@ -184,4 +184,16 @@ TEST(ReflectionPlots, PlottingProgramGetsTheFileAsItsOneArgument) {
     EXPECT_EQ(count_prefix(r.log, " Warning: Zentrel is not installed"), 0);
 }
 
+TEST(ReflectionPlots, PlottingFolderWithoutSettingsFileStartsWithTheDefaults) {
+    // ZENTREL names the folder of the plotting program, which holds no tavrex.ini.
+    std::filesystem::create_directory("plotting");
+    std::string folder = std::filesystem::absolute("plotting").string();
+    setenv("ZENTREL", folder.c_str(), 1);
+    auto r = run_keywords("WAVE 1.5\n");
+    unsetenv("ZENTREL");
+    auto screen = odx_test::file_lines("screen.txt");
+    EXPECT_GE(find_line(screen, "  !! " + folder + "/tavrex.ini does not exist. Default values will be used."), 0);
+    EXPECT_GE(find_prefix(r.log, "   All TAVREX results are stored"), 0);
+}
+
 }  // namespace

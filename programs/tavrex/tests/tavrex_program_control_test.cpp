@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tavrex_run.h"
@@ -27,6 +28,15 @@ TEST(ProgramControl, WebOpensNamedAddressOrTheWordAsTyped) {
     EXPECT_GE(find_line(s, "http://Other.example/Page"), 0);  // the spelling typed, not upper case
     EXPECT_GE(find_line(s, "    Warning: Argument(s) is(are) mandatory for WEB keyword ..."), 0);
     EXPECT_GE(find_prefix(s, "    > CELL PARAMETERS:"), 0);  // the keywords after go on
+    std::remove("tavrex.ini");
+}
+
+TEST(ProgramControl, StartMenuWebSiteOpensTheProgramAddress) {
+    write_file("tavrex.ini", std::string(echo_browser) + "\n[OPTIONS]\nskip_start_menu = 0\n");
+    write_file("menu.txt", "7\n0\n");
+    std::string command = std::string("'") + TAVREX_BINARY + "' < menu.txt > screen.txt 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_GE(find_line(screen(), "https://crystallography.example/tavrex"), 0);
     std::remove("tavrex.ini");
 }
 
@@ -75,6 +85,19 @@ TEST(ProgramControl, DebugListsTheSettingsIntoTheDebugFile) {
     EXPECT_GE(find_line(d, " Max_ref                         :     500000    ! Max. number of hkl reflections in a file"),
               0);
     EXPECT_GE(find_line(d, " Structure_solution_name         : SIR97"), 0);
+    std::remove("tavrex.ini");
+}
+
+TEST(ProgramControl, SettingsTurningDebugOnEchoTheirLaterPasses) {
+    write_file("tavrex.ini", "[USER]\nname = dupont\n\n[OPTIONS]\ndebug = 1\nexpert_mode = 1\n\n"
+                             "[USER SHORTCUTS]\nk = KEYS CELL\n");
+    run_keywords("CELL 5 5 5 90 90 90\n");
+    auto d = odx_test::file_lines("tavrex_debug.txt");
+    EXPECT_EQ(find_prefix(d, " USER_name"), -1);  // the experimenter pass came before debugging
+    EXPECT_GE(find_line(d, " Expert_mode                     : 1     ! "), 0);
+    EXPECT_GE(find_line(d, " Pattern simulation              : X  ! X-rays"), 0);  // expert mode only
+    EXPECT_GE(find_line(d, " User shortcut # 1               : k                    = KEYS CELL"), 0);
+    EXPECT_GE(find_line(d, " Absorption_correction_cif_ref   : ?"), 0);
     std::remove("tavrex.ini");
 }
 

@@ -108,4 +108,17 @@ TEST_F(StructureStart, CifOutputOpensWithHeaderAndFileNamesAreNoOptions) {
     EXPECT_GE(find_line(r.log, closing), 0);
 }
 
+TEST_F(StructureStart, ArchiveCreationListsItsOptions) {
+    const std::string data = std::string(TEST_DATA_DIR) + "/";
+    write_file("job.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
+    write_file("import.cif", odx_test::file_text(data + "cif_archive_import.cif"));
+    auto r = run_with("CREATE_ARCHIVE job import NO_SQZ", "[ARCHIVE_AND_REPORT]\ninclude_RES_file = 1\n");
+    int options = find_line(r.log, "  . Create_archive options  :");
+    ASSERT_GE(options, 0);
+    EXPECT_EQ(r.log[options + 1], "        - include res file   : Y");
+    EXPECT_EQ(r.log[options + 2], "        - include hkl file   : N");
+    EXPECT_EQ(r.log[options + 3], "        - include squeeze    : N");
+    EXPECT_EQ(r.log[options - 2], "     . arg.  3: import");  // the option word is not listed
+}
+
 }  // namespace
