@@ -4,6 +4,7 @@
 #include "math/math_state.h"
 #include "spacegroups/exact_operators.h"
 #include "spacegroups/space_group_record.h"
+#include "spacegroups/spacegroup_tables.h"
 #include "spacegroups/spacegroup_tables_data.h"
 
 namespace odx {
@@ -38,7 +39,7 @@ constexpr std::array<float, 2 * grid> grid_values = [] {
 }  // namespace
 
 [[gnu::hot]] bool Tabulated_Group_Of_Row(int row, Space_Group_Type& spg) {
-    if (row < 1 || row > 612 || !(Math_Epsilon < 0.5f / grid)) return false;
+    if (row < 1 || row > SpaceGroup_Settings_Rows || !(Math_Epsilon < 0.5f / grid)) return false;
     const data::Closure_Row& c = data::closure_rows[row - 1];
     const data::Closure_Operator* red = data::closure_operators + c.first;
     const int nred = c.nred;
