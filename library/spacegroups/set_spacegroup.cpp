@@ -418,9 +418,9 @@ struct Deferred_Registry {
     return e.get();
 }
 
-// Texts and orbits of a tabulated setting are read from the shared data.
-[[gnu::hot]] void defer_texts_and_orbits(Space_Group_Type& spg, int row) {
-    const Deferred_Setting_Data* d = deferred_data(row);
+// Texts and orbits of a tabulated setting are read from the shared data `d`
+// of its row (none: written into the record).
+[[gnu::hot]] void defer_texts_and_orbits(Space_Group_Type& spg, const Deferred_Setting_Data* d) {
     if (!d) {
         Set_Operator_Texts(spg);
         Set_Wyckoff_Orbits(spg);
@@ -431,14 +431,67 @@ struct Deferred_Registry {
     spg.Wyckoff.Orbit.Defer(d);
 }
 
+// Records of tabulated settings as their second build on a thread left them:
+// a setting asked for again on that thread is a copy of it. An entry holds
+// while its row and the shared data of the row are unchanged.
+struct Built_Setting {
+    SpaceGroup_Setting_Record source;
+    const Deferred_Setting_Data* deferred = nullptr;
+    float epsilon = 0.0f;  // the lattice-vector tolerance of the build
+    Space_Group_Type record;
+    bool error_flag = false;
+    std::string error_message;
+};
+
+// The symbols are those of the row when the shared data of the entry is the
+// row's: deferred_data renews it when they change.
+bool same_row_but_symbols(const SpaceGroup_Setting_Record& a, const SpaceGroup_Setting_Record& b) {
+    return a.NumSpg == b.NumSpg && a.Laue == b.Laue && a.Pg == b.Pg && a.Asu == b.Asu && a.Info == b.Info;
+}
+
+// One store per thread, so that builds on several threads never meet in it;
+// the shared data of each row's last build on the thread that was not kept,
+// as plain values (nothing to set up for a first build).
+thread_local std::vector<std::unique_ptr<Built_Setting>> built_store;
+thread_local const Deferred_Setting_Data* built_once[SpaceGroup_Settings_Rows];
+
 // The record of settings row `row` (1-based, in range), built from the row's
-// Hall symbol; false when that symbol is not readable.
+// Hall symbol; false when that symbol is not readable. A setting is kept from
+// its second build on: one asked for once costs no copy, and a program that
+// reads a few groups keeps only those.
 [[gnu::hot]] bool build_tabulated(int row, Space_Group_Type& spg) {
     const auto& r = SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)];
+    const Deferred_Setting_Data* d = deferred_data(row);
+    const std::size_t k = static_cast<std::size_t>(row - 1);
+    const bool seen = d && row <= SpaceGroup_Settings_Rows && built_once[k] == d;
+    if (seen && k < built_store.size()) {
+        const Built_Setting* e = built_store[k].get();
+        if (e && e->deferred == d && e->epsilon == Math_Epsilon && same_row_but_symbols(e->source, r)) {
+            spg = e->record;
+            Symmetry_Error_Flag = e->error_flag;
+            Symmetry_Error_Message = e->error_message;
+            return true;
+        }
+    }
     if (!build_from_hall(r.Hall, row, spg, false)) return false;
     spg.SG_setting = "IT (Generated from Hall symbol)";
-    defer_texts_and_orbits(spg, row);
+    defer_texts_and_orbits(spg, d);
     lower_after_first(spg.SPG_Symb);
+    if (!d || row > SpaceGroup_Settings_Rows) return true;
+    if (!seen) {
+        built_once[k] = d;
+        return true;
+    }
+    if (built_store.size() < static_cast<std::size_t>(SpaceGroup_Settings_Rows))
+        built_store.resize(static_cast<std::size_t>(SpaceGroup_Settings_Rows));
+    auto& e = built_store[k];
+    if (!e) e = std::make_unique<Built_Setting>();
+    e->source = r;
+    e->deferred = d;
+    e->epsilon = Math_Epsilon;
+    e->record = spg;
+    e->error_flag = Symmetry_Error_Flag;
+    e->error_message = Symmetry_Error_Message;
     return true;
 }
 
@@ -627,7 +680,7 @@ const Wyckoff_Type& Deferred_Wyckoff_Orbits(const Deferred_Setting_Data& data) {
         }
         spg.SG_setting = "IT (Generated from Hall symbol)";
         if (row > 0) {
-            defer_texts_and_orbits(spg, row);
+            defer_texts_and_orbits(spg, deferred_data(row));
             lower_after_first(spg.SPG_Symb);
         } else {
             finish_symbol(spg);
