@@ -607,6 +607,8 @@ void calcul_connect() {
 
 void calcul_connectivity_atom() {
     if (debug.debug_level_2) write_debug_trace(2, "calcul_connectivity_atom");
+    // A second search writes its rows into the bond and angle loops of the first.
+    repeated_CIF_loops_merge merge;
     auto& r = conn_request;
     auto& atoms = atom_list_state.atoms;
     r.selected.assign(atoms.size(), false);

@@ -113,4 +113,110 @@ void write_CIF_angle_line(const std::string& line) {
                          label4(parts[2].text), angle, ".       .       ?"));
 }
 
+std::vector<std::string> merged_CIF_loops(const std::vector<std::string>& lines,
+                                          const std::vector<std::string>& first_tags) {
+    struct loop_place {
+        std::vector<std::string> tags;
+        std::size_t tags_end = 0;  // index in `out` after its last tag line
+        std::size_t end = 0;       // index in `out` after its last row
+    };
+    auto is_tag = [](const std::string& l) { return !l.empty() && l[0] == '_'; };
+    auto ends_rows = [&](const std::string& l) {
+        const std::string t = trim_right(adjust_left(l));
+        return t.empty() || t[0] == '_' || t[0] == '#' || t[0] == ';' || t.rfind("loop_", 0) == 0 ||
+               t.rfind("data_", 0) == 0;
+    };
+    auto is_prefix = [](const std::vector<std::string>& a, const std::vector<std::string>& b) {
+        return a.size() <= b.size() && std::equal(a.begin(), a.end(), b.begin());
+    };
+    // Rows without a value for the tags that another loop adds: unknown.
+    auto unknown_values = [](std::size_t n) {
+        std::string t;
+        for (std::size_t i = 0; i < n; ++i) t += "  ?";
+        return t;
+    };
+    std::vector<std::string> out;
+    std::vector<loop_place> loops;
+    auto insert = [&](std::size_t at, auto first, auto last) {
+        const std::size_t n = static_cast<std::size_t>(std::distance(first, last));
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), first, last);
+        for (auto& p : loops) {
+            if (p.tags_end >= at) p.tags_end += n;
+            if (p.end >= at) p.end += n;
+        }
+    };
+    std::size_t i = 0;
+    while (i < lines.size()) {
+        if (trim_right(adjust_left(lines[i])) != "loop_") {
+            if (adjust_left(lines[i]).rfind("data_", 0) == 0) loops.clear();  // tags are per data block
+            out.push_back(lines[i++]);
+            continue;
+        }
+        std::size_t j = i + 1;
+        std::vector<std::string> tags;
+        while (j < lines.size() && is_tag(adjust_left(lines[j]))) tags.push_back(trim_right(adjust_left(lines[j++])));
+        std::size_t k = j;
+        while (k < lines.size() && !ends_rows(lines[k])) ++k;
+        const bool mergeable =
+            !tags.empty() && std::find(first_tags.begin(), first_tags.end(), tags.front()) != first_tags.end();
+        // The earlier loop of the same tags, or of tags that begin the same way.
+        auto same = std::find_if(loops.begin(), loops.end(), [&](const loop_place& p) {
+            return is_prefix(p.tags, tags) || is_prefix(tags, p.tags);
+        });
+        if (!mergeable || same == loops.end()) {
+            for (std::size_t n = i; n < k; ++n) out.push_back(lines[n]);
+            loops.push_back({tags, out.size() - (k - j), out.size()});
+            i = k;
+            continue;
+        }
+        const std::size_t target = static_cast<std::size_t>(same - loops.begin());
+        std::vector<std::string> rows(lines.begin() + static_cast<std::ptrdiff_t>(j),
+                                      lines.begin() + static_cast<std::ptrdiff_t>(k));
+        if (tags.size() > loops[target].tags.size()) {
+            // The first loop takes the further tags; its rows do not know their values.
+            const std::size_t extra = tags.size() - loops[target].tags.size();
+            for (std::size_t r = loops[target].tags_end; r < loops[target].end; ++r) out[r] += unknown_values(extra);
+            std::vector<std::string> added(lines.begin() + static_cast<std::ptrdiff_t>(j - extra),
+                                           lines.begin() + static_cast<std::ptrdiff_t>(j));
+            insert(loops[target].tags_end, added.begin(), added.end());
+            loops[target].tags = tags;
+        } else if (tags.size() < loops[target].tags.size()) {
+            for (auto& r : rows) r += unknown_values(loops[target].tags.size() - tags.size());
+        }
+        insert(loops[target].end, rows.begin(), rows.end());
+        // A blank line that only opened the repeated loop goes with it.
+        if (!out.empty() && trim_right(out.back()).empty() && (k >= lines.size() || trim_right(lines[k]).empty()))
+            out.pop_back();
+        for (auto& p : loops) {
+            p.tags_end = std::min(p.tags_end, out.size());
+            p.end = std::min(p.end, out.size());
+        }
+        i = k;
+    }
+    return out;
+}
+
+std::vector<std::string> repeatable_CIF_loops() {
+    return {"_geom_bond_atom_site_label_1", "_geom_angle_atom_site_label_1", "_atom_site_label"};
+}
+
+void merge_repeated_CIF_loops(const std::vector<std::string>& first_tags) {
+    if (!rt::is_open(CIF_output_unit)) return;
+    const std::string name = trim_right(rt::unit_file_name(CIF_output_unit));
+    if (name.empty()) return;
+    rt::close(CIF_output_unit);
+    std::vector<std::string> lines;
+    if (rt::open_read(CIF_output_unit, name).ok()) {
+        std::string l;
+        while (rt::read_record(CIF_output_unit, l).ok()) lines.push_back(l);
+        rt::close(CIF_output_unit);
+    }
+    std::vector<std::string> merged = merged_CIF_loops(lines, first_tags);
+    if (merged.size() != lines.size() && rt::open_write(CIF_output_unit, name).ok()) {
+        for (const auto& l : merged) rt::write_record(CIF_output_unit, l);
+        rt::close(CIF_output_unit);
+    }
+    rt::open_append(CIF_output_unit, name);
+}
+
 }  // namespace tavrex

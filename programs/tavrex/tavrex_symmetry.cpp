@@ -21,6 +21,7 @@
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_cif_keywords.h"
 #include "tavrex/tavrex_cif_state.h"
+#include "tavrex/tavrex_connectivity_cif.h"
 #include "tavrex/tavrex_cif_writer.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_state.h"
@@ -355,6 +356,8 @@ void write_symm_on_one_line() {
 
 void apply_symm() {
     trace("apply_symm");
+    // The atoms of a second operator list join the atom loop of the first.
+    repeated_CIF_loops_merge merge;
     auto& s = space_group_state;
     s.symm_op_rot.resize(s.nb_symm_op);
     s.symm_op_trans.resize(s.nb_symm_op);

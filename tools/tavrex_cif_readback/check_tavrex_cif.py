@@ -5,11 +5,14 @@ writes with two independent CIF readers (gemmi and PyCifRW), checks that both re
 and agree, and writes what they read (cell, group, operators, atoms, anisotropic terms)
 as the expectations of the read-back test. With a third name it also runs the structure
 keywords on rutile (cell, group, atoms, atom listing, CONN with angles) and writes what
-the two readers find in that tavrex.cif (cell, group, atoms, bond and angle rows).
+the two readers find in that tavrex.cif (cell, group, atoms, bond and angle rows). With a
+fourth name it runs the same structure with two CONN and two APPLY_OP keywords, whose rows
+join the loops of the first ones, and writes what the readers find there.
 
 usage: /usr/bin/python3 check_tavrex_cif.py <tavrex binary> <expectations of tavrex.cif>
                                             [<expectations of tavrex_archive.cif>
-                                             [<expectations of the rutile tavrex.cif>]]
+                                             [<expectations of the rutile tavrex.cif>
+                                              [<expectations of the repeated loops>]]]
 Run it from the repository root; it works in a temporary folder.
 """
 import os
@@ -95,6 +98,7 @@ def both_views(path):
 
 RUTILE = ("ACTA\nCELL 4.594 4.594 2.959 90 90 90\nSPGR P 42/m n m\nATOM Ti1 Ti4+ 0 0 0 0.4\n"
           "ATOM O1 O2- 0.3053 0.3053 0 0.5\nATOM_LIST\nCONN Ti1 ANG 2.2\n")
+RUTILE_REPEATED = RUTILE + "CONN O1 ANG 2.2\nAPPLY_OP x,y,z\nAPPLY_OP -x,-y,z\n"
 BOND = ["_geom_bond_atom_site_label_1", "_geom_bond_atom_site_label_2", "_geom_bond_distance",
         "_geom_bond_site_symmetry_2", "_geom_bond_publ_flag"]
 ANGLE = ["_geom_angle_atom_site_label_1", "_geom_angle_atom_site_label_2", "_geom_angle_atom_site_label_3",
@@ -136,7 +140,7 @@ def write(out, what, lines, fixture="the dipyridyl fixture"):
 
 
 def main():
-    if len(sys.argv) not in (3, 4, 5):
+    if len(sys.argv) not in (3, 4, 5, 6):
         sys.exit(__doc__)
     tavrex, out = os.path.abspath(sys.argv[1]), sys.argv[2]
     work = tempfile.mkdtemp()
@@ -148,21 +152,22 @@ def main():
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         results = both_views(os.path.join(work, "tavrex.cif"))
         archive = None
-        if len(sys.argv) == 4:
+        if len(sys.argv) >= 4:
             shutil.copy(os.path.join(DATA, FIXTURE), os.path.join(work, "job.cif"))
             shutil.copy(os.path.join(DATA, "cif_archive_import.cif"), os.path.join(work, "import.cif"))
             subprocess.run([tavrex, "CREATE_ARCHIVE", "job", "import"], cwd=work, check=True,
                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             archive = both_views(os.path.join(work, "tavrex_archive.cif"))
-        rutile = None
-        if len(sys.argv) == 5:
-            geometry = os.path.join(work, "rutile")
+        def run_rutile(folder, keywords):
+            geometry = os.path.join(work, folder)
             os.mkdir(geometry)
             with open(os.path.join(geometry, "run.cfl"), "w") as f:
-                f.write(RUTILE)
+                f.write(keywords)
             subprocess.run([tavrex, "run.cfl"], cwd=geometry, check=True, stdin=subprocess.DEVNULL,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            rutile = geometry_views(os.path.join(geometry, "tavrex.cif"))
+            return geometry_views(os.path.join(geometry, "tavrex.cif"))
+        rutile = run_rutile("rutile", RUTILE) if len(sys.argv) >= 5 else None
+        repeated = run_rutile("repeated", RUTILE_REPEATED) if len(sys.argv) >= 6 else None
     finally:
         shutil.rmtree(work)
     write(out, "tavrex.cif", results)
@@ -170,6 +175,8 @@ def main():
         write(sys.argv[3], "tavrex_archive.cif", archive)
     if rutile is not None:
         write(sys.argv[4], "tavrex.cif", rutile, "the rutile structure keywords")
+    if repeated is not None:
+        write(sys.argv[5], "tavrex.cif", repeated, "the rutile keywords with repeated CONN and APPLY_OP")
 
 
 if __name__ == "__main__":

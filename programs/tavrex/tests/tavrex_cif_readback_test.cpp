@@ -100,11 +100,13 @@ TEST(CifReadBack, ArchiveCifReadsAsGemmiAndPyCifRWReadIt) {
     EXPECT_EQ(summary(*doc.data_block(1)), expected);
 }
 
-// The structure keywords on rutile: cell, group, the atom loop of the listing and the
-// bond and angle loops of CONN, as the two readers found them.
-TEST(CifReadBack, StructureKeywordCifReadsAsGemmiAndPyCifRWReadIt) {
-    auto r = run_keywords("ACTA\nCELL 4.594 4.594 2.959 90 90 90\nSPGR P 42/m n m\nATOM Ti1 Ti4+ 0 0 0 0.4\n"
-                          "ATOM O1 O2- 0.3053 0.3053 0 0.5\nATOM_LIST\nCONN Ti1 ANG 2.2\n");
+const std::string rutile = "ACTA\nCELL 4.594 4.594 2.959 90 90 90\nSPGR P 42/m n m\nATOM Ti1 Ti4+ 0 0 0 0.4\n"
+                           "ATOM O1 O2- 0.3053 0.3053 0 0.5\nATOM_LIST\nCONN Ti1 ANG 2.2\n";
+
+// Cell, group, atom, bond and angle rows of the tavrex.cif of `keywords`, compared with what
+// the two readers found in it.
+void check_structure_cif(const std::string& keywords, const std::string& expectations) {
+    auto r = run_keywords(keywords);
     ASSERT_EQ(r.status, 0);
     odx::Cif_Document doc = odx::Parse_Cif(odx_test::file_lines("tavrex.cif"));
     EXPECT_TRUE(doc.problems.empty()) << (doc.problems.empty() ? "" : doc.problems[0].message);
@@ -143,10 +145,31 @@ TEST(CifReadBack, StructureKeywordCifReadsAsGemmiAndPyCifRWReadIt) {
          {"_geom_angle_atom_site_label_1", "_geom_angle_atom_site_label_2", "_geom_angle_atom_site_label_3",
           "_geom_angle", "_geom_angle_site_symmetry_1", "_geom_angle_site_symmetry_3", "_geom_angle_publ_flag"},
          "angle", {nullptr, nullptr, nullptr, "%.4f", nullptr, nullptr, nullptr});
-    auto expected = odx_test::file_lines(data + "cif_rutile_readback_expected.txt");
+    auto expected = odx_test::file_lines(data + expectations);
     ASSERT_FALSE(expected.empty());
     expected.erase(expected.begin());
     EXPECT_EQ(l, expected);
+}
+
+// The structure keywords on rutile: cell, group, the atom loop of the listing and the
+// bond and angle loops of CONN, as the two readers found them.
+TEST(CifReadBack, StructureKeywordCifReadsAsGemmiAndPyCifRWReadIt) {
+    check_structure_cif(rutile, "cif_rutile_readback_expected.txt");
+}
+
+// A second CONN and two APPLY_OP: their rows join the bond, angle and atom loops already
+// written, each tag stands once, and no row is lost.
+TEST(CifReadBack, RepeatedLoopsJoinTheFirstOnes) {
+    check_structure_cif(rutile + "CONN O1 ANG 2.2\nAPPLY_OP x,y,z\nAPPLY_OP -x,-y,z\n",
+                        "cif_rutile_repeated_readback_expected.txt");
+    auto cif = odx_test::file_lines("tavrex.cif");
+    for (const char* tag : {"_geom_bond_atom_site_label_1", "_geom_angle_atom_site_label_1", "_atom_site_label",
+                            "_atom_site_symmetry_multiplicity"}) {
+        int n = 0;
+        for (const auto& l : cif) n += l.find_first_not_of(' ') != std::string::npos &&
+                                       l.substr(l.find_first_not_of(' ')) == tag;
+        EXPECT_EQ(n, 1) << tag;
+    }
 }
 
 }  // namespace

@@ -142,4 +142,41 @@ TEST(ConnectivityCif, RowsOfSingleListingLines) {
               std::vector<std::string>{"O1    TI1   O1    98.9403       .       .       ?"});
 }
 
+// Loops of the same tags in one data block become one loop at the place of the first.
+TEST(ConnectivityCif, RepeatedLoopsMergeIntoTheFirst) {
+    const std::vector<std::string> repeatable = tavrex::repeatable_CIF_loops();
+    struct row {
+        const char* what;
+        std::vector<std::string> in, out;
+    };
+    const std::vector<row> cases = {
+        {"same tags, rows appended, the opening blank dropped",
+         {"loop_", "_geom_bond_atom_site_label_1", "B1", "", "_x 1", "", "loop_", "_geom_bond_atom_site_label_1", "B2",
+          ""},
+         {"loop_", "_geom_bond_atom_site_label_1", "B1", "B2", "", "_x 1", ""}},
+        {"shorter first loop takes the further tag, its rows unknown there",
+         {"loop_", "_atom_site_label", "   _atom_site_x", "A1 0.1", "", "loop_", "_atom_site_label", "_atom_site_x",
+          "_atom_site_m", "A1_1 0.1 2"},
+         {"loop_", "_atom_site_label", "   _atom_site_x", "_atom_site_m", "A1 0.1  ?", "A1_1 0.1 2"}},
+        {"longer first loop: the later rows unknown for the missing tag",
+         {"loop_", "_atom_site_label", "_atom_site_x", "_atom_site_m", "A1_1 0.1 2", "loop_", "_atom_site_label",
+          "_atom_site_x", "A1 0.1"},
+         {"loop_", "_atom_site_label", "_atom_site_x", "_atom_site_m", "A1_1 0.1 2", "A1 0.1  ?"}},
+        {"another data block keeps its own loop",
+         {"data_a", "loop_", "_geom_bond_atom_site_label_1", "B1", "data_b", "loop_", "_geom_bond_atom_site_label_1",
+          "B2"},
+         {"data_a", "loop_", "_geom_bond_atom_site_label_1", "B1", "data_b", "loop_", "_geom_bond_atom_site_label_1",
+          "B2"}},
+        {"loops of other tags are left as they are",
+         {"loop_", "_space_group_symop_operation_xyz", "'x,y,z'", "loop_", "_space_group_symop_operation_xyz", "'-x,y,z'"},
+         {"loop_", "_space_group_symop_operation_xyz", "'x,y,z'", "loop_", "_space_group_symop_operation_xyz",
+          "'-x,y,z'"}},
+        {"three loops, the middle one of other tags",
+         {"loop_", "_geom_bond_atom_site_label_1", "B1", "loop_", "_geom_angle_atom_site_label_1", "A1", "loop_",
+          "_geom_bond_atom_site_label_1", "B2", "loop_", "_geom_angle_atom_site_label_1", "A2"},
+         {"loop_", "_geom_bond_atom_site_label_1", "B1", "B2", "loop_", "_geom_angle_atom_site_label_1", "A1", "A2"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tavrex::merged_CIF_loops(c.in, repeatable), c.out) << c.what;
+}
+
 }  // namespace
