@@ -14,6 +14,7 @@
 #include "tavrex/tavrex_element_table.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
 
@@ -316,6 +317,12 @@ void write_mu(std::string_view text) {
                 CIF_item.expected_T_min = r.T_max * CIF_item.SADABS_transmission_ratio;
         }
         if (keyword_ACTA) {
+            // The multi-scan correction of the Bruker diffractometers. The archive job writes
+            // this section itself right after: written here too, its items would repeat.
+            const auto& d = device_state;
+            if (!archive_job && !trim_right(CIF_item.SADABS_absorption_lines[0]).empty())
+                for (bool device : {d.APEX, d.X2S, d.D8_VENTURE_Cu, d.D8_VENTURE_Mo})
+                    if (device) write_CIF_file("SADABS");
             GET_SADABS_RATIO();
             const float ratio = CIF_item.SADABS_transmission_ratio;
             write_CIF_file("TMIN");

@@ -2,6 +2,8 @@
 // published values, and the refused lines.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -78,6 +80,34 @@ TEST(AbsorptionKeywords, CifItemsOfTheRealStructure) {
     EXPECT_GE(find_line(cif, "_exptl_absorpt_correction_T_min                         0.802"), 0);
     EXPECT_GE(find_line(cif, "_exptl_absorpt_correction_T_max                         0.957"), 0);
     EXPECT_GE(find_line(r.log, "   Tmax and Tmin values correspond to EXPECTED values calculated from crystal size."), 0);
+}
+
+// The multi-scan correction block of the Bruker diffractometers of the settings goes with
+// the expected transmissions into the CIF; other devices and no device write none.
+TEST(AbsorptionKeywords, BrukerDevicesAddTheMultiScanBlock) {
+    struct row {
+        const char* device;
+        bool block;
+    };
+    const row cases[] = {{"APEXII", true}, {"X2S", true}, {"D8V_CU", true}, {"D8V_MO", true},
+                         {"KCCD", false},  {"SUPERNOVA", false}, {"", false}};
+    for (const auto& c : cases) {
+        std::remove("tavrex.cif");
+        std::remove("tavrex.ini");
+        if (*c.device) write_file("tavrex.ini", std::string("[DEVICE]\ndiffractometer = ") + c.device + "\n");
+        run_keywords("ACTA\nCELL 15.8489 5.5008 23.118 90 96.916 90\nWAVE X_MO\nZUNIT 8\nCHEM C10 H8 N2 S2\n"
+                     "SIZE 0.45 0.21 0.09\nMU\n");
+        auto cif = odx_test::file_lines("tavrex.cif");
+        const int type = find_line(cif, "_exptl_absorpt_correction_type                       multi-scan");
+        EXPECT_EQ(type >= 0, c.block) << c.device;
+        EXPECT_EQ(count_prefix(cif, "_exptl_absorpt_correction_type"), c.block ? 1 : 0) << c.device;
+        if (!c.block) continue;
+        EXPECT_EQ(cif[type + 1], "_exptl_absorpt_process_details") << c.device;
+        EXPECT_EQ(cif[type + 3], "  [Sheldrick G.M. (2014). SADABS Bruker AXS Inc., Madison, Wisconsin, USA]");
+        // Before the transmissions it explains.
+        EXPECT_LT(type, find_prefix(cif, "_exptl_absorpt_correction_T_min")) << c.device;
+    }
+    std::remove("tavrex.ini");
 }
 
 }  // namespace
