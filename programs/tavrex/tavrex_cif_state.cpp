@@ -63,6 +63,18 @@ void fill_device_catalogue(CIF_item_record& r) {
                                     "'HKL Denzo and Scalepack (Otwinowski & Minor 1997)'"};
     r.EVAL_computing_references = {"'Collect (Nonius BV, 1997-2000)'", "'Dirax/lsq (Duisenberg & Schreurs, 1989-2000)'",
                                    "'EvalCCD (Duisenberg & Schreurs 1990-2000)'"};
+    auto same = [](const char* t) { return std::array<std::string, 3>{t, t, t}; };
+    auto& f = r.family_computing_texts;
+    f[family_EVAL] = r.EVAL_computing_references;
+    f[family_DENZO] = r.DENZO_computing_references;
+    f[family_APEX] = same("'Bruker APEX2 (Bruker, 2014)'");
+    f[family_X2S] = {"'GIS (Bruker)'", "'APEX2 (Bruker, 2010); SAINT (Bruker, 2009)'",
+                     "'SAINT (Bruker, 2009); XPREP (Sheldrick, 2008)'"};
+    f[family_SUPERNOVA] = same("'CrysAlisPro, Agilent Technologies,Version 1.171.36'");
+    f[family_SAPPHIRE_XCALIBUR] = same("'CrysAlis CCD, Oxford Diffraction Ltd.,Version 1.171.26'");
+    f[family_D8V_CU] = {"'Bruker APEX3 (Bruker, 2015)'", "'APEX3 (Bruker, 2015)'", "'SAINT (Bruker, 2014)'"};
+    f[family_D8V_MO] = {"'Bruker APEX3 (Bruker, 2015)'", "'APEX3 (Bruker, 2015); SAINT (Bruker, 2014)'",
+                        "'SAINT (Bruker, 2014)'"};
     auto& kccd = r.device_catalogue[1];
     kccd.computing_data_collection = r.DENZO_computing_references[0];
     kccd.computing_cell_refinement = r.DENZO_computing_references[1];

@@ -98,6 +98,9 @@ struct CIF_item_record : CIF_device_texts {
     std::array<CIF_device_texts, 7> device_catalogue{};  // APEX, KCCD, SUPERNOVA, X2S, XCALIBUR, D8V_CU, D8V_MO
     std::array<std::string, 3> DENZO_computing_references{};
     std::array<std::string, 3> EVAL_computing_references{};
+    // Data collection, cell refinement and data reduction programs of each device family; the
+    // settings replace those of the two CrysAlis families by the texts of the device read.
+    std::array<std::array<std::string, 3>, 8> family_computing_texts{};
     std::array<std::string, 11> SADABS_absorption_lines{};
     std::array<std::string, 7> CrysAlis_absorption_lines{};
     std::array<std::string, 21> SHELX_reference_lines{};
@@ -204,6 +207,11 @@ inline CIF_run_state_type CIF_run_state;
 
 // The CIF output channel and the first lines of every CIF the calculator writes.
 constexpr int CIF_output_unit = 41;
+// Records of `family_computing_texts`.
+enum family_computing : int {
+    family_EVAL, family_DENZO, family_APEX, family_X2S, family_SUPERNOVA, family_SAPPHIRE_XCALIBUR,
+    family_D8V_CU, family_D8V_MO
+};
 constexpr int CIF_read_unit = 55;
 inline const std::string box_separator_line = "#" + std::string(76, '-') + "#";
 inline const std::string box_empty_line = "#" + std::string(76, ' ') + "#";

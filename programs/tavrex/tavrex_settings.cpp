@@ -199,19 +199,10 @@ bool take_device(const std::string& entry) {
 // APEX, KCCD, SUPERNOVA, X2S, XCALIBUR, D8V_CU, D8V_MO) become the current device texts.
 // The structure-program and publication texts stay as they are.
 void copy_device_preset(int entry) {
-    static const std::array<std::array<const char*, 3>, 7> computing{{
-        {"'Bruker APEX2 (Bruker, 2014)'", "'Bruker APEX2 (Bruker, 2014)'", "'Bruker APEX2 (Bruker, 2014)'"},
-        {"'Collect (Nonius BV, 1997-2000)'", "'HKL Scalepack (Otwinowski & Minor 1997)'",
-         "'HKL Denzo and Scalepack (Otwinowski & Minor 1997)'"},
-        {"'CrysAlisPro, Agilent Technologies,Version 1.171.36'", "'CrysAlisPro, Agilent Technologies,Version 1.171.36'",
-         "'CrysAlisPro, Agilent Technologies,Version 1.171.36'"},
-        {"'GIS (Bruker)'", "'APEX2 (Bruker, 2010); SAINT (Bruker, 2009)'",
-         "'SAINT (Bruker, 2009); XPREP (Sheldrick, 2008)'"},
-        {"'CrysAlis CCD, Oxford Diffraction Ltd.,Version 1.171.26'",
-         "'CrysAlis CCD, Oxford Diffraction Ltd.,Version 1.171.26'",
-         "'CrysAlis CCD, Oxford Diffraction Ltd.,Version 1.171.26'"},
-        {"'Bruker APEX3 (Bruker, 2015)'", "'APEX3 (Bruker, 2015)'", "'SAINT (Bruker, 2014)'"},
-        {"'Bruker APEX3 (Bruker, 2015)'", "'APEX3 (Bruker, 2015); SAINT (Bruker, 2014)'", "'SAINT (Bruker, 2014)'"}}};
+    // The family of each catalogue entry: APEX, KCCD, SUPERNOVA, X2S, XCALIBUR, D8V_CU, D8V_MO.
+    static const family_computing family[7] = {family_APEX, family_DENZO,             family_SUPERNOVA, family_X2S,
+                                               family_SAPPHIRE_XCALIBUR, family_D8V_CU, family_D8V_MO};
+    const auto& computing = CIF_item.family_computing_texts[family[entry]];
     const CIF_device_texts& p = CIF_item.device_catalogue[entry];
     CIF_device_texts& r = CIF_item;
     r.diffrn_source = p.diffrn_source;
@@ -225,9 +216,9 @@ void copy_device_preset(int entry) {
     r.diffrn_measurement_method = p.diffrn_measurement_method;
     r.diffrn_detector = p.diffrn_detector;
     r.diffrn_detector_area_resol_mean = p.diffrn_detector_area_resol_mean;
-    r.computing_data_collection = computing[entry][0];
-    r.computing_cell_refinement = computing[entry][1];
-    r.computing_data_reduction = computing[entry][2];
+    r.computing_data_collection = computing[0];
+    r.computing_cell_refinement = computing[1];
+    r.computing_data_reduction = computing[2];
 }
 
 // Radiation and diffractometer family, after the device sections.
@@ -277,6 +268,13 @@ void apply_device() {
     else if (d.KCCD) copy_device_preset(1);
     else if (d.SAPPHIRE_XCALIBUR) copy_device_preset(4);
     else if (d.SUPERNOVA) copy_device_preset(2);
+    // The two CrysAlis families keep the programs of the device read (80 characters each).
+    if (d.SAPPHIRE_XCALIBUR || d.SUPERNOVA) {
+        const CIF_device_texts& c = CIF_item;
+        CIF_item.family_computing_texts[d.SAPPHIRE_XCALIBUR ? family_SAPPHIRE_XCALIBUR : family_SUPERNOVA] = {
+            c.computing_data_collection.substr(0, 80), c.computing_cell_refinement.substr(0, 80),
+            c.computing_data_reduction.substr(0, 80)};
+    }
     else if (d.X2S) copy_device_preset(3);
     // The CIF experiment lines read the lab, the experimenter and the family from here.
     auto& e = experiment_settings;

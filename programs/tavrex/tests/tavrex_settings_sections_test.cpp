@@ -3,6 +3,7 @@
 // addresses and the reflection-file options.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -172,6 +173,58 @@ TEST_F(SettingsSections, KnownDiffractometerGivesItsDeviceTexts) {
         EXPECT_EQ(CIF_item.diffrn_measurement_device_type, c.device_type);
         EXPECT_EQ(CIF_item.computing_data_collection, c.data_collection);
         EXPECT_EQ(CIF_item.computing_structure_solution, before);  // the programs are kept
+    }
+}
+
+// The three program texts of a recognised device come from its family; the two CrysAlis
+// families then hold the texts of the device read, the others keep their start values.
+TEST_F(SettingsSections, DeviceFamiliesGiveTheirProgramTexts) {
+    struct Case {
+        const char* device;
+        std::array<const char*, 3> programs;
+        int family;  // record that takes the device texts, -1 for none
+    };
+    const Case cases[] = {
+        {"X2S",
+         {"'GIS (Bruker)'", "'APEX2 (Bruker, 2010); SAINT (Bruker, 2009)'", "'SAINT (Bruker, 2009); XPREP (Sheldrick, 2008)'"},
+         -1},
+        {"D8V_MO",
+         {"'Bruker APEX3 (Bruker, 2015)'", "'APEX3 (Bruker, 2015); SAINT (Bruker, 2014)'", "'SAINT (Bruker, 2014)'"},
+         -1},
+        {"KCCD",
+         {"'Collect (Nonius BV, 1997-2000)'", "'HKL Scalepack (Otwinowski & Minor 1997)'",
+          "'HKL Denzo and Scalepack (Otwinowski & Minor 1997)'"},
+         -1},
+        {"XCALIBUR",
+         {"'CrysAlis CCD, Oxford Diffraction Ltd.,Version 1.171.26'",
+          "'CrysAlis CCD, Oxford Diffraction Ltd.,Version 1.171.26'",
+          "'CrysAlis CCD, Oxford Diffraction Ltd.,Version 1.171.26'"},
+         family_SAPPHIRE_XCALIBUR},
+        {"Sapphire3",
+         {"'CrysAlis CCD, Oxford Diffraction Ltd.,Version 1.171.26'",
+          "'CrysAlis CCD, Oxford Diffraction Ltd.,Version 1.171.26'",
+          "'CrysAlis CCD, Oxford Diffraction Ltd.,Version 1.171.26'"},
+         family_SAPPHIRE_XCALIBUR},
+        {"SUPERNOVA",
+         {"'CrysAlisPro, Agilent Technologies,Version 1.171.36'", "'CrysAlisPro, Agilent Technologies,Version 1.171.36'",
+          "'CrysAlisPro, Agilent Technologies,Version 1.171.36'"},
+         family_SUPERNOVA},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        init_CIF_item_record();
+        const auto start = CIF_item.family_computing_texts;
+        read(std::string("[DEVICE]\ndiffractometer = ") + c.device + "\n");
+        EXPECT_EQ(CIF_item.computing_data_collection, c.programs[0]);
+        EXPECT_EQ(CIF_item.computing_cell_refinement, c.programs[1]);
+        EXPECT_EQ(CIF_item.computing_data_reduction, c.programs[2]);
+        for (int f = 0; f < 8; ++f) {
+            if (f != c.family) {
+                EXPECT_EQ(CIF_item.family_computing_texts[f], start[f]) << f;
+                continue;
+            }
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(CIF_item.family_computing_texts[f][i], c.programs[i]);
+        }
     }
 }
 
