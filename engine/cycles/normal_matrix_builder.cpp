@@ -60,24 +60,29 @@ inline __attribute__((always_inline)) v8 load8(const float* p) {
 }
 inline __attribute__((always_inline)) void store8(float* p, v8 v) { std::memcpy(p, &v, sizeof v); }
 
-// count points of n parameters: a = w d into the panels from `weighted` (panel stride
-// ws, 16 floats a point), zeros past the last parameter.
+// count points of n parameters: a = w d into column panels kp0 .. kp1 - 1 from
+// `weighted` (panel kp0; panel stride ws, 16 floats a point), zeros past the last
+// parameter.
 __attribute__((target_clones("avx2", "default"))) void pack_points(const float* const* rows, const float* weight,
-                                                                    int count, int n, float* weighted, std::size_t ws) {
-    const int full = n / Panel_Columns, rest = n - Panel_Columns * full;
+                                                                    int count, int n, int kp0, int kp1, float* weighted,
+                                                                    std::size_t ws) {
+    const int full = std::min(kp1, n / Panel_Columns), rest = n - Panel_Columns * full;
+    const bool partial = full < kp1 && rest > 0;
     alignas(32) float tmp[Panel_Columns] = {};
     for (int i = 0; i < count; ++i) {
         const float* d = rows[i];
         const float w = weight[i];
         float* a = weighted + std::size_t(i) * Panel_Columns;
-        for (int kp = 0; kp < full; ++kp) {
-            store8(a + std::size_t(kp) * ws, w * load8(d + Panel_Columns * kp));
-            store8(a + std::size_t(kp) * ws + 8, w * load8(d + Panel_Columns * kp + 8));
+        for (int kp = kp0; kp < full; ++kp) {
+            float* out = a + std::size_t(kp - kp0) * ws;
+            store8(out, w * load8(d + Panel_Columns * kp));
+            store8(out + 8, w * load8(d + Panel_Columns * kp + 8));
         }
-        if (rest > 0) {
+        if (partial) {
             for (int q = 0; q < rest; ++q) tmp[q] = d[Panel_Columns * full + q];
-            store8(a + std::size_t(full) * ws, w * load8(tmp));
-            store8(a + std::size_t(full) * ws + 8, w * load8(tmp + 8));
+            float* out = a + std::size_t(full - kp0) * ws;
+            store8(out, w * load8(tmp));
+            store8(out + 8, w * load8(tmp + 8));
         }
     }
 }
@@ -245,7 +250,7 @@ Spare_Stores& spare_stores() {
 void Normal_Matrix_Builder::take_store() {
     auto lines = [](std::size_t floats) { return (floats + 15) / 16 * 16; };
     const std::size_t own = lines(std::size_t(block_) * std::size_t(n_));
-    const std::size_t weighted = lines(std::size_t(column_panels_) * panel_stride(std::size_t(block_)));
+    const std::size_t weighted = lines(std::size_t(column_panels_) * panel_stride(Chunk_Points));
     const std::size_t sums = lines(tiles_.size() * Tile_Floats + std::size_t(column_panels_) * Panel_Columns);
     store_ = spare_stores().take(own + weighted + sums, store_size_);
     own_ = store_;
@@ -275,12 +280,13 @@ Normal_Matrix_Builder::Normal_Matrix_Builder(int n, float* matrix, int ld, float
                 tiles_.push_back({jp, kp, std::min(Tile_Rows, n_ - Tile_Rows * jp), columns > 8 ? 2 : 1});
             }
     // Groups of consecutive tiles are the tasks of the threads: the size that spreads
-    // the tiles most evenly over the threads, the larger of equals.
+    // the tiles most evenly over the threads, the larger of equals (each group streams
+    // the derivatives of its rows and columns through its core once a block).
     const int tiles = int(tiles_.size());
     group_tiles_ = tiles;
     if (threads_ > 1) {
         int best = 0;
-        for (int s = 1; s <= 16; ++s) {
+        for (int s = 1; s <= tiles; ++s) {
             const int groups = (tiles + s - 1) / s;
             const int span = (groups + threads_ - 1) / threads_ * s;
             if (best == 0 || span <= best) {
@@ -339,13 +345,6 @@ void Normal_Matrix_Builder::Add_Points(int count, const float* deriv, const floa
     }
 }
 
-// The weighted panels of a chunk, for the whole block (local false) or only the chunk.
-void Normal_Matrix_Builder::pack(int chunk, bool local) {
-    const int p0 = chunk * Chunk_Points, p1 = std::min(count_, p0 + Chunk_Points);
-    const std::size_t points = std::size_t(local ? Chunk_Points : block_), at = local ? 0 : std::size_t(p0);
-    pack_points(rows_.data() + p0, weight_.data() + p0, p1 - p0, n_, weighted_ + at * Panel_Columns, panel_stride(points));
-}
-
 // The sums of a group's tiles from the matrix and, for the tiles of the first rows,
 // the normal vector; elements outside the upper triangle start at zero and are never
 // written back.
@@ -377,17 +376,30 @@ void Normal_Matrix_Builder::begin_group(int g) {
 }
 
 // The chunk's points through the tiles of a group, tile after tile, and through the
-// normal vector for the tiles of the first rows.
-void Normal_Matrix_Builder::chunk_group(int g, int chunk, bool local) {
+// normal vector for the tiles of the first rows. The weighted panels are packed for
+// the chunk: all of them on one thread (shared), otherwise those of the group's column
+// strips, by the group itself, so that no thread waits for another within a block.
+void Normal_Matrix_Builder::chunk_group(int g, int chunk, bool shared) {
     const int t0 = g * group_tiles_, t1 = std::min(int(tiles_.size()), t0 + group_tiles_);
     const int p0 = chunk * Chunk_Points, count = std::min(count_, p0 + Chunk_Points) - p0;
-    const std::size_t points = std::size_t(local ? Chunk_Points : block_), at = local ? 0 : std::size_t(p0);
-    const std::size_t ws = panel_stride(points);
     const float* const* rows = rows_.data() + p0;
+    const std::size_t ws = panel_stride(Chunk_Points);
+    // A group runs over the two strips of a pair at a time: one panel for each.
+    alignas(64) float own[2 * (Chunk_Points * Panel_Columns + 16)];
+    int strip[2] = {-1, -1};
+    if (shared) pack_points(rows, weight_.data() + p0, count, n_, 0, column_panels_, weighted_, ws);
     for (int t = t0; t < t1; ++t) {
         const Tile& tile = tiles_[std::size_t(t)];
+        const float* a = weighted_ + std::size_t(tile.kp) * ws;
+        if (!shared) {
+            float* panel = own + std::size_t(tile.kp % 2) * ws;
+            if (strip[tile.kp % 2] != tile.kp) {
+                strip[tile.kp % 2] = tile.kp;
+                pack_points(rows, weight_.data() + p0, count, n_, tile.kp, tile.kp + 1, panel, ws);
+            }
+            a = panel;
+        }
         float* c = sums_ + std::size_t(t) * Tile_Floats;
-        const float* a = weighted_ + std::size_t(tile.kp) * ws + at * Panel_Columns;
         const int j0 = Tile_Rows * tile.jp, columns = 8 * tile.halves;
         if (careful_[std::size_t(t)] || !Tile_Kernels[tile.rows - 1][tile.halves - 1](rows, j0, a, count, c))
             tile_points_skipping(rows, j0, a, count, tile.rows, columns, c);
@@ -426,13 +438,10 @@ void Normal_Matrix_Builder::add_block() {
     if (threads_ <= 1 || groups <= 1 || work < 1.0e6) {
         // Chunk by chunk, so that the panels of a chunk stay in the core's caches.
         for (int g = 0; g < groups; ++g) begin_group(g);
-        for (int c = 0; c < chunks; ++c) {
-            pack(c, true);
-            for (int g = 0; g < groups; ++g) chunk_group(g, c, true);
-        }
+        for (int c = 0; c < chunks; ++c)
+            for (int g = 0; g < groups; ++g) chunk_group(g, c, g == 0);
         for (int g = 0; g < groups; ++g) end_group(g);
     } else {
-        odx::Run_Tasks(chunks, threads_, [&](int c) { pack(c, false); });
         odx::Run_Tasks(groups, threads_, [&](int g) {
             begin_group(g);
             for (int c = 0; c < chunks; ++c) chunk_group(g, c, false);

@@ -44,9 +44,8 @@ private:
     void take_store();
     void hold(int p, const float* deriv, float residual, float weight);
     void add_block();
-    void pack(int chunk, bool local);
     void begin_group(int g);
-    void chunk_group(int g, int chunk, bool local);
+    void chunk_group(int g, int chunk, bool shared);
     void end_group(int g);
 
     int n_, ld_, threads_;
@@ -60,7 +59,7 @@ private:
     float* store_ = nullptr;
     std::size_t store_size_ = 0;
     float* own_ = nullptr;       // rows copied from callers, block_ x n
-    float* weighted_ = nullptr;  // w d of the block, per column panel: block_ x 16
+    float* weighted_ = nullptr;  // w d of a chunk, per column panel, on one thread
     float* sums_ = nullptr;      // the matrix tiles and the vector while a block is added
     std::vector<Tile> tiles_;
     std::vector<unsigned char> careful_;     // per tile: sums that a zero product changes
