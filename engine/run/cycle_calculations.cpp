@@ -93,6 +93,7 @@ struct Pattern_Work {
     std::vector<Reflection_Profile> prof;
     std::vector<float> dersto;  // nref x npar
     std::vector<std::vector<Param_Role>> roles;  // per phase
+    std::vector<Role_Plan> plans;                // per phase, the roles grouped
     std::vector<std::vector<int>> specials;      // per phase: first slots of its special reflections
     std::vector<Point_Phase_Inputs> phases;
     Point_Pattern_Inputs pat;
@@ -896,7 +897,7 @@ constexpr int Points_Per_Task = 32;
 // task from the background interval state that the points before it leave, then the
 // run state and the normal equations fed in point order, so that every sum is that of
 // the point calls one after another.
-void points(int n, std::span<const Point_Call> calls) {
+void points_batch(int n, std::span<const Point_Call> calls) {
     Pattern_Work& w = work_of(n);
     const int np = npar();
     const int count = static_cast<int>(calls.size());
@@ -959,6 +960,17 @@ void points(int n, std::span<const Point_Call> calls) {
     add_up_to(count);
     // The derivatives of the last point, as the point call leaves them.
     std::copy_n(w.stretch_deriv.data() + static_cast<std::size_t>(count - 1) * row, np, w.deriv.data());
+}
+
+// Points whose derivative rows are held together at most (at least four tasks per
+// thread): the stretch goes through in batches, one after another.
+constexpr int Batch_Points = 1024;
+
+void points(int n, std::span<const Point_Call> calls) {
+    const std::size_t batch =
+        static_cast<std::size_t>(std::max(Batch_Points, 4 * Points_Per_Task * std::max(Engine_Threads(), 1)));
+    for (std::size_t at = 0; at < calls.size(); at += batch)
+        points_batch(n, calls.subspan(at, std::min(batch, calls.size() - at)));
 }
 
 float residual_sum(int n, int cycle, int iconv) {
@@ -1213,6 +1225,7 @@ void Prepare_Cycle_Calculations() {
         w.deriv.assign(static_cast<std::size_t>(std::max(np, 1)), 0.0f);
         w.dglb.assign(26, 0.0f);
         w.roles.resize(static_cast<std::size_t>(nphase()));
+        w.plans.resize(static_cast<std::size_t>(nphase()));
         w.phases.resize(static_cast<std::size_t>(nphase()));
         w.specials.assign(static_cast<std::size_t>(nphase()), {});
         for (int r = 0; r < w.nref; ++r) {
@@ -1244,6 +1257,8 @@ void Prepare_Cycle_Calculations() {
             in.Npr = npr;
             in.Par = slots_of(k, n).Value.data();
             in.Roles = w.roles[static_cast<std::size_t>(k - 1)];
+            w.plans[static_cast<std::size_t>(k - 1)] = Build_Role_Plan(in.Roles);
+            in.Plan = &w.plans[static_cast<std::size_t>(k - 1)];
         }
         w.tof = p.Uni == 1;
         if (w.tof) {
