@@ -277,7 +277,12 @@ Normal_Matrix_Builder::Normal_Matrix_Builder(int n, float* matrix, int ld, float
             for (int kp = k0; kp < std::min(k0 + 2, column_panels_); ++kp) {
                 if (jp > last_row_panel(kp)) continue;
                 const int columns = std::min(Panel_Columns, n_ - Panel_Columns * kp);
-                tiles_.push_back({jp, kp, std::min(Tile_Rows, n_ - Tile_Rows * jp), columns > 8 ? 2 : 1});
+                const int rows = std::min(Tile_Rows, n_ - Tile_Rows * jp);
+                // Rows below the first eight columns of the strip take the others only.
+                if (columns > 8 && Tile_Rows * jp > Panel_Columns * kp + 7)
+                    tiles_.push_back({jp, kp, rows, 1, 8});
+                else
+                    tiles_.push_back({jp, kp, rows, columns > 8 ? 2 : 1, 0});
             }
     // Groups of consecutive tiles are the tasks of the threads: the size that spreads
     // the tiles most evenly over the threads, the larger of equals (each group streams
@@ -399,10 +404,11 @@ void Normal_Matrix_Builder::chunk_group(int g, int chunk, bool shared) {
             }
             a = panel;
         }
-        float* c = sums_ + std::size_t(t) * Tile_Floats;
+        float* c = sums_ + std::size_t(t) * Tile_Floats + tile.first;
+        const float* at = a + tile.first;
         const int j0 = Tile_Rows * tile.jp, columns = 8 * tile.halves;
-        if (careful_[std::size_t(t)] || !Tile_Kernels[tile.rows - 1][tile.halves - 1](rows, j0, a, count, c))
-            tile_points_skipping(rows, j0, a, count, tile.rows, columns, c);
+        if (careful_[std::size_t(t)] || !Tile_Kernels[tile.rows - 1][tile.halves - 1](rows, j0, at, count, c))
+            tile_points_skipping(rows, j0, at, count, tile.rows, columns, c);
         if (tile.jp == 0)
             vector_points(a, residual_.data() + p0, count, sums_ + tiles_.size() * Tile_Floats + std::size_t(tile.kp) * Panel_Columns);
     }

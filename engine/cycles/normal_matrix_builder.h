@@ -35,9 +35,9 @@ public:
     }
 
     // A tile of the upper triangle: rows 6 jp .. 6 jp + rows - 1 of columns
-    // 16 kp .. 16 kp + 8 halves - 1.
+    // 16 kp + first .. 16 kp + first + 8 halves - 1 (first 0 or 8).
     struct Tile {
-        int jp, kp, rows, halves;
+        int jp, kp, rows, halves, first;
     };
 
 private:
