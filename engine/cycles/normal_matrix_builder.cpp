@@ -19,12 +19,14 @@ namespace korvane {
 
 // The build adds, for every point p in order and every column k,
 //   v(k) += a(k) r(p)  and, when a(k) != 0,  m(j,k) += a(k) d(j)  for j <= k,
-// with a(k) = w(p) d(k), as the one-point update does. The a of a block are packed into
-// panels 16 columns wide; the matrix is cut into tiles of 6 rows by 16 columns whose
-// sums stay in vector registers while the points of a chunk stream through them in
-// order, each point giving a vector of a and the tile's 6 derivatives d. Every element
-// thus receives the same products in the same order, one multiply and one add each: the
-// bits of the one-point update for any tile cut and any thread count.
+// with a(k) = w(p) d(k), as the one-point update does. The points are taken in blocks
+// and the blocks in chunks; the a of a chunk are packed into panels 16 columns wide; the
+// matrix is cut into tiles of 6 rows by 16 (or 8) columns whose sums stay in vector
+// registers while the points of a chunk stream through them in order, each point giving
+// a vector of a and the tile's 6 derivatives d. Every element thus receives the same
+// products in the same order, one multiply and one add each: the bits of the one-point
+// update for any tile cut and any thread count. On several threads each thread takes
+// groups of tiles for a whole block; the threads share only the derivative rows.
 //
 // The tiles add the products of a zero a(k) as well. A sum s + 0 d is s itself unless s
 // is -0 (it becomes +0) or a signalling NaN, or d is not finite (the sum turns NaN).
@@ -40,7 +42,7 @@ constexpr int Panel_Columns = 16;  // columns of a tile: two vectors of eight
 constexpr int Chunk_Points = 96;   // points that stream through a tile at a time
 constexpr int Tile_Floats = Tile_Rows * Panel_Columns;
 
-// Points of a block: its panels stay in the shared cache.
+// Points of a block: its derivative rows stay in the shared cache.
 int block_points(int n) { return std::clamp((1 << 20) / std::max(n, 1), Chunk_Points, 4096); }
 
 // Floats from one panel to the next: a cache line more than the panel, so that the
@@ -263,7 +265,6 @@ Normal_Matrix_Builder::Normal_Matrix_Builder(int n, float* matrix, int ld, float
     : n_(std::max(n, 0)), ld_(ld), threads_(std::max(threads, 1)), matrix_(matrix), vector_(vector) {
     if (n_ == 0) return;
     block_ = block_points(n_);
-    row_panels_ = (n_ + Tile_Rows - 1) / Tile_Rows;
     column_panels_ = (n_ + Panel_Columns - 1) / Panel_Columns;
     // Tiles by pairs of column strips, row after row down to the diagonal, both strips
     // in a row: a run of tiles shares the weighted panels of two strips and the

@@ -52,7 +52,7 @@ private:
     float* matrix_;
     float* vector_;
     int block_ = 0, count_ = 0;
-    int row_panels_ = 0, column_panels_ = 0, group_tiles_ = 1;
+    int column_panels_ = 0, group_tiles_ = 1;
     std::vector<const float*> rows_;
     std::vector<float> residual_, weight_;
     // Work storage, reused from one builder to the next.
