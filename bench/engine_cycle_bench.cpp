@@ -428,25 +428,37 @@ void BM_NormalSolution(benchmark::State& state) {
 BENCHMARK(BM_NormalSolution)->Args({150, 1})->Args({150, 15})->Args({400, 1})->Args({400, 15})->Args({1000, 1})->Args({1000, 15})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The arithmetic peak of one core for the build's operation (a multiply, then an add,
-// in single precision as the compiler vectorises it): 24 independent sums that stay in
-// registers, with no memory traffic.
+// The single-core peak of the build's operation: a single-precision multiply, then an
+// add of its product, eight lanes a vector as the build's kernel runs on this machine
+// (the same run-time choice of instruction set), in 7 independent chains held in
+// registers (enough to fill the multiply and add pipelines, few enough that nothing
+// spills), with no loads or stores. Its rate is the ceiling of the build on one core.
+__attribute__((target_clones("avx2", "default"), noinline)) float peak_chains(long steps, float m) {
+    typedef float v8 __attribute__((vector_size(32)));
+    constexpr int chains = 7;
+    v8 t[chains], s[chains];
+    for (int i = 0; i < chains; ++i) {
+        t[i] = v8{} + 1e-3f * (i + 1);
+        s[i] = v8{};
+    }
+    for (long step = 0; step < steps; ++step)
+#pragma GCC unroll 7
+        for (int i = 0; i < chains; ++i) {
+            t[i] = t[i] * m;
+            s[i] = s[i] + t[i];
+        }
+    float sum = 0.0f;
+    for (int i = 0; i < chains; ++i)
+        for (int l = 0; l < 8; ++l) sum += s[i][l];
+    return sum;
+}
+
+volatile float peak_factor = 1.0f;  // unknown to the compiler: no product is folded
+
 void BM_SingleCorePeak(benchmark::State& state) {
-    constexpr int lanes = 24, reps = 20000;
-    float acc[lanes], m[lanes];
-    for (int j = 0; j < lanes; ++j) {
-        acc[j] = 0.0f;
-        m[j] = 1.0f + 1e-3f * j;
-    }
-    float x = 1e-9f;
-    for (auto _ : state) {
-        for (int rep = 0; rep < reps; ++rep)
-            for (int j = 0; j < lanes; ++j) acc[j] += m[j] * x;
-        benchmark::DoNotOptimize(acc);
-        x += 1e-12f;
-    }
-    state.counters["multiply_adds_per_s"] =
-        benchmark::Counter(static_cast<double>(lanes) * reps, benchmark::Counter::kIsIterationInvariantRate);
+    constexpr long steps = 100000;
+    for (auto _ : state) benchmark::DoNotOptimize(peak_chains(steps, peak_factor));
+    state.counters["multiply_adds_per_s"] = benchmark::Counter(steps * 7.0 * 8.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_SingleCorePeak);
 
