@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "peak_multiply_add.h"
 #include "cycles/normal_equations.h"
 #include "cycles/normal_matrix_builder.h"
 
@@ -136,37 +137,11 @@ BENCHMARK(BM_NormalMatrixStretches)
     ->Args({60000, 167, 1})->Args({60000, 167, 15})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The single-core peak of the build's operation: a single-precision multiply, then an
-// add of its product, eight lanes a vector as the build's kernel runs on this machine
-// (the same run-time choice of instruction set), in 7 independent chains held in
-// registers (enough to fill the multiply and add pipelines, few enough that nothing
-// spills), with no loads or stores. Its rate is the ceiling of the build on one core.
-__attribute__((target_clones("avx2", "default"), noinline)) float peak_chains(long steps, float m) {
-    typedef float v8 __attribute__((vector_size(32)));
-    constexpr int chains = 7;
-    v8 t[chains], s[chains];
-    for (int i = 0; i < chains; ++i) {
-        t[i] = v8{} + 1e-3f * (i + 1);
-        s[i] = v8{};
-    }
-    for (long step = 0; step < steps; ++step)
-#pragma GCC unroll 7
-        for (int i = 0; i < chains; ++i) {
-            t[i] = t[i] * m;
-            s[i] = s[i] + t[i];
-        }
-    float sum = 0.0f;
-    for (int i = 0; i < chains; ++i)
-        for (int l = 0; l < 8; ++l) sum += s[i][l];
-    return sum;
-}
-
-volatile float peak_factor = 1.0f;  // unknown to the compiler: no product is folded
 
 void BM_PeakMultiplyAdd(benchmark::State& state) {
     constexpr long steps = 100000;
-    for (auto _ : state) benchmark::DoNotOptimize(peak_chains(steps, peak_factor));
-    state.counters["multiply_adds_per_s"] = benchmark::Counter(steps * 7.0 * 8.0, benchmark::Counter::kIsIterationInvariantRate);
+    for (auto _ : state) benchmark::DoNotOptimize(bench_peak::peak_chains(steps, bench_peak::peak_factor));
+    state.counters["multiply_adds_per_s"] = benchmark::Counter(bench_peak::peak_multiply_adds(steps), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_PeakMultiplyAdd);
 
