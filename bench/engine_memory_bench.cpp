@@ -7,7 +7,9 @@
 // once more as the korvcon program itself (its peak from wait4). The arrays are
 // allocated here at the standard dimensions for one pattern and listed with their
 // extents and bytes at the stored widths; their sum is the engine's own count
-// (Allocated_Memory_Bytes), checked against the listing.
+// (Allocated_Memory_Bytes), checked against the listing. Beside them the fixed-size
+// state arrays (phase, pattern and atom records and the tables sized by the fixed
+// dimensions), which live in the program's static data: bytes as held in memory.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -25,7 +27,13 @@
 #include "cycle_case_files.h"
 #include "cycles/cycle_timing.h"
 #include "cycles/normal_matrix_builder.h"
+#include "state/atom_records.h"
 #include "state/dimensions.h"
+#include "state/distance_limits.h"
+#include "state/parameter_numbers.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/profile_intensity_data.h"
 #include "state/pattern_point_arrays.h"
 #include "state/refinement_arrays.h"
 #include "state/reflection_list_arrays.h"
@@ -131,6 +139,41 @@ std::vector<Array_Row> standard_arrays(long long& engine_count) {
     row(r, "IWW", IWW, 4);
     Deallocate_Refinement_Arrays();
     Run_Flags.NPATT = npatt;
+    return r;
+}
+
+// The fixed-size state arrays, bytes as held in memory (the inline part of records
+// with texts or lists).
+template <class A>
+void fixed(std::vector<Array_Row>& rows, const char* name, const std::string& extents, const A& a) {
+    rows.push_back({name, extents, static_cast<long long>(sizeof a), static_cast<long long>(sizeof a)});
+}
+std::vector<Array_Row> fixed_arrays() {
+    using namespace korvane;
+    const auto x = [](auto... n) {
+        std::string e;
+        ((e += (e.empty() ? "" : " x ") + std::to_string(n)), ...);
+        return e;
+    };
+    std::vector<Array_Row> r;
+    fixed(r, "Phase_Records", x(NPHT), Phase_Records);
+    fixed(r, "Phase_Pattern_Parameters", x(NPHT, Max_Phase_Patterns, 2, N_Phase_Slots), Phase_Pattern_Parameters);
+    fixed(r, "Phase_Pattern_Numbers", x(NPHT, Max_Phase_Patterns, N_Phase_Slots), Phase_Pattern_Numbers);
+    fixed(r, "Propagation_Vector_Numbers", x(NPHT, Max_Propagation_Vectors, 3), Propagation_Vector_Numbers);
+    fixed(r, "Magnetic_Domain_Sets", x(Max_Domain_Sets), Magnetic_Domain_Sets);
+    fixed(r, "Content_Table", x(1), Content_Table);
+    fixed(r, "BASR", x(NIREPS, N_EQ, NBASIS, 3), BASR);
+    fixed(r, "BASI", x(NIREPS, N_EQ, NBASIS, 3), BASI);
+    fixed(r, "Phase_Dlim", x(NPHT, Max_Phase_Patterns), Phase_Dlim);
+    fixed(r, "Pattern_Records", x(Max_Patterns), Pattern_Records);
+    fixed(r, "Atom_Records", x(NATS), Atom_Records);
+    fixed(r, "Atom_Numbers", x(NATS, N_Atom_Columns), Atom_Numbers);
+    fixed(r, "SASH_Records", x(NATS), SASH_Records);
+    fixed(r, "Multipole_Records", x(NATS), Multipole_Records);
+    fixed(r, "Cell_Transformation", x(Atom_Phases), Cell_Transformation);
+    fixed(r, "Magnetic_K_Flags", x(Atom_Phases, Max_K_Flags + 1), Magnetic_K_Flags);
+    fixed(r, "Dependent_K_Flags", x(Atom_Phases, Max_K_Flags + 1), Dependent_K_Flags);
+    fixed(r, "Profile_Intensity_Data", x(1), Profile_Intensity_Data);
     return r;
 }
 
@@ -253,6 +296,9 @@ void BM_Memory_CaseC_OneCycle(benchmark::State& state) {
         sum += r.bytes;
         held += r.held;
     }
+    const std::vector<Array_Row> state_arrays = fixed_arrays();
+    long long fixed_sum = 0;
+    for (const Array_Row& r : state_arrays) fixed_sum += r.bytes;
     Child_Figures f;
     long program_kb = -1;
     int program_exit = -1;
@@ -274,6 +320,12 @@ void BM_Memory_CaseC_OneCycle(benchmark::State& state) {
         for (const Array_Row& r : arrays)
             std::printf("  %-12s %-16s %12lld %12lld\n", r.name.c_str(), r.extents.c_str(), r.bytes, r.held);
         std::printf("  %-12s %-16s %12lld %12lld   (engine's count %lld)\n", "sum", "", sum, held, engine_count);
+        std::printf("Fixed-size state arrays (static data)\n");
+        std::printf("  %-26s %-22s %12s\n", "array", "extents", "bytes");
+        for (const Array_Row& r : state_arrays)
+            std::printf("  %-26s %-22s %12lld\n", r.name.c_str(), r.extents.c_str(), r.bytes);
+        std::printf("  %-26s %-22s %12lld\n", "sum", "", fixed_sum);
+        std::printf("Dynamic and fixed arrays together: %lld bytes\n", sum + fixed_sum);
     }
     const double mb = 1.0 / 1024.0;
     state.counters["params"] = params;
@@ -283,6 +335,9 @@ void BM_Memory_CaseC_OneCycle(benchmark::State& state) {
     state.counters["rss_end_MB"] = f.rss_after_kb * mb;
     state.counters["rss_peak_MB"] = f.hwm_after_kb * mb;
     state.counters["peak_over_arrays"] = f.hwm_after_kb * 1024.0 / static_cast<double>(sum);
+    state.counters["state_arrays_MB"] = fixed_sum / (1024.0 * 1024.0);
+    state.counters["all_arrays_MB"] = (sum + fixed_sum) / (1024.0 * 1024.0);
+    state.counters["peak_over_all_arrays"] = f.hwm_after_kb * 1024.0 / static_cast<double>(sum + fixed_sum);
     state.counters["heap_end_MB"] = f.after.heap_kb * mb;
     state.counters["static_end_MB"] = f.after.static_kb * mb;
     state.counters["static_start_MB"] = f.before.static_kb * mb;
@@ -293,6 +348,7 @@ void BM_Memory_CaseC_OneCycle(benchmark::State& state) {
     if (program_kb > 0) {
         state.counters["korvcon_peak_MB"] = program_kb * mb;
         state.counters["korvcon_over_arrays"] = program_kb * 1024.0 / static_cast<double>(sum);
+        state.counters["korvcon_over_all_arrays"] = program_kb * 1024.0 / static_cast<double>(sum + fixed_sum);
         state.counters["korvcon_exit"] = program_exit;
     }
     fs::remove_all(dir);

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace korvane {
 namespace {
@@ -24,6 +26,46 @@ TEST(ClearWritten, SetsEveryElementToPositiveZero) {
     n[3] = 1;
     Clear_Written(n);
     for (int v : n) EXPECT_EQ(v, 0);
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// Work arrays of every element width, with odd lengths and their last element set.
+template <class T>
+void check_cleared(int n) {
+    Dyn_Array<T> a;
+    a.allocated = true;
+    a.n1 = n;
+    a.data.assign(static_cast<std::size_t>(n), T{});
+    a.data[0] = T(1);
+    a.data[static_cast<std::size_t>(n / 2)] = T(3);
+    a.data.back() = T(-2);
+    Clear_Written(a);
+    const std::vector<T> zero(static_cast<std::size_t>(n), T{});
+    EXPECT_EQ(std::memcmp(a.data.data(), zero.data(), sizeof(T) * zero.size()), 0) << sizeof(T) << " " << n;
+}
+
+TEST(ClearWritten, ClearsWorkArraysOfEveryWidth) {
+    for (int n : {1, 15, 16, 17, 1001}) {
+        check_cleared<char>(n);
+        check_cleared<std::int8_t>(n);
+        check_cleared<int>(n);
+        check_cleared<float>(n);
+        check_cleared<double>(n);
+    }
+    Dyn_Array<double> d;
+    d.allocated = true;
+    d.data.assign(9, 0.0);
+    d.data[8] = -0.0;
+    Clear_Written(d);
+    EXPECT_FALSE(std::signbit(d.data[8]));
+    Dyn_Array<float> none;  // not allocated: nothing to do
+    Clear_Written(none);
+    EXPECT_TRUE(none.data.empty());
 }
 
 }  // namespace
