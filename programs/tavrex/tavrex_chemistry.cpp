@@ -147,7 +147,6 @@ void identify_zunit(const std::vector<std::string>& args) {
     if (c.keyword_CHEM)
         for (int i = 0; i < c.species_count; ++i) c.species_in_cell[i] = c.Z_unit * c.species_in_formula[i];
     c.Z_unit_int = static_cast<int>(c.Z_unit);
-    CIF_run_state.Z = c.Z_unit;
     if (keyword_ACTA) write_CIF_file("ZUNIT");
 }
 
@@ -384,10 +383,6 @@ void molecular_weight() {
     } else {
         c.formula_weight = 0.0f;
         c.electron_count = 0;
-    }
-    if (keyword_ACTA && n >= 1) {
-        CIF_run_state.content_text = adjust_left(c.molecular_formula);
-        CIF_run_state.formula_weight = c.formula_weight;
     }
     if (show) {
     write_screen_and_log("");

@@ -1,3 +1,4 @@
+#include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_cif_archive.h"
 #include "tavrex/tavrex_absorption.h"
 
@@ -654,7 +655,6 @@ void get_atom_site_columns(int unit) {
 void create_archive_CIF() {
     if (debug.debug_level_2) write_debug_trace(2, "create_archive_CIF");
     auto& r = CIF_item;
-    auto& run = CIF_run_state;
     const auto& s = archive_settings;
     // 1. Inputs.
     int found = 0;
@@ -752,13 +752,13 @@ void create_archive_CIF() {
     if (got) {
         std::string f = trim_right(v);
         if (f.size() >= 2 && (f[0] == '\'' || f[0] == '"')) f = f.substr(1, f.size() - 2);
-        run.content_text = remove_null_formula_elements(f).substr(0, 64);
+        chemical_content.molecular_formula = remove_null_formula_elements(f).substr(0, 64);
     }
     // 11. Atom-site columns.
     GET_CIF_CHAMP_NB(in, "_atom_site_label", r.atom_site_item_count, r.atom_site_loop_line);
     get_atom_site_columns(in);
     // 12. Formula items.
-    const std::string formula = element_case(run.content_text);
+    const std::string formula = element_case(chemical_content.molecular_formula);
     w("_chemical_formula_moiety              '" + formula + "'");
     w("_chemical_formula_sum                 '" + formula + "'");
     w("_chemical_formula_weight               " + trim_right(r.chemical_formula_weight));
@@ -866,7 +866,7 @@ void create_archive_CIF() {
     // 20. Notes.
     if (s.archive_details_switch) {
         write_screen_and_log("  > _chemical_formula_sum                           extracted from " + job + " [" +
-                             trim_right(run.content_text) + "]");
+                             trim_right(chemical_content.molecular_formula) + "]");
         write_screen_and_log("  > _space group                           features extracted from " + job + " [" +
                              trim_right(space_group_state.space_group.SPG_Symb) + "]");
     }

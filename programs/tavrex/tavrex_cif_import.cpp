@@ -1,3 +1,4 @@
+#include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_cif_import.h"
 
 #include <cmath>
@@ -194,7 +195,6 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
     trace("GET_CIF_PARAMETERS_FROM_CIF_FILE");
     screen_output = details_on_screen;
     auto& r = CIF_item;
-    auto& run = CIF_run_state;
     rt::rewind(unit);
     std::string line;
     auto value_of = [&](const char* name) { return trim_right(adjust_left(line.substr(std::string(name).size()))); };
@@ -221,7 +221,8 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
             if (!f.empty() && f.back() == '\'') f.pop_back();
             f = trim_right(adjust_left(f));
             if (!f.empty() && f != "?" && decode_formula(f)) {
-                run.content_text = f;
+                atomic_identification();
+                molecular_weight();
                 r.chemical_formula_sum = f;
             }
         } else if (starts_with(line, "_cell_measurement_temperature")) {
@@ -253,11 +254,8 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
         }
     }
     // Atoms of each species in the cell: the formula numbers times Z.
-    if (!run.species_symbols.empty()) {
-        run.species_numbers.resize(run.species_symbols.size(), 1.0f);
-        run.species_cell_numbers.clear();
-        for (float n : run.species_numbers) run.species_cell_numbers.push_back(n * run.Z);
-    }
+    auto& c = chemical_content;
+    for (int i = 0; i < c.species_count; ++i) c.species_in_cell[i] = c.species_in_formula[i] * c.Z_unit;
 }
 
 void GET_H_M_FROM_CIF_FILE(int unit, std::string& symbol) {

@@ -6,6 +6,7 @@
 
 #include "runtime/channels.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_cif_reader.h"
 #include "tavrex/tavrex_cif_references.h"
 #include "tavrex/tavrex_cif_state.h"
@@ -38,6 +39,8 @@ void CIF_output_on() {
         keyword_ACTA = structure_requests.keyword_create_CIF = false;
         return;
     }
+    cell_in_CIF_output = space_group_in_CIF_output = false;
+    atom_sites_in_CIF_output = atom_aniso_in_CIF_output = false;
     for (const auto& l : CIF_header_lines()) write_line_to_unit(CIF_output_unit, l);
     write_line_to_unit(CIF_output_unit, "");
     write_line_to_unit(CIF_output_unit, "data_tavrex");
@@ -74,6 +77,14 @@ void run_read_CIF() {
     READ_CIF_INPUT_FILE(name, "?");
     READ_CIF_INPUT_FILE_VK(CIF_read_unit, name);
     rt::close(CIF_read_unit);
+    // The formula of the file gives the weight and, with Z and the cell, the density.
+    const std::string formula = trim_right(adjust_left(chemical_content.molecular_formula));
+    if (!formula.empty() && formula[0] != '?') {
+        atomic_identification();
+        build_content_string();
+        molecular_weight();
+        density_calculation();
+    }
     const auto& s = space_group_state;
     if (s.keyword_SPGR && s.space_group.NumSpg != 0) SPACE_GROUP_INFO();
     if (s.keyword_SYMM && s.space_group.NumSpg != 0) decode_sym_op();
@@ -89,17 +100,25 @@ void write_space_group_info_CIF() {
     write_CIF_file("");
     if (!cell_state.keyword_CELL) return;
     if (cell_state.cell_volume < 0.1f) volume_calculation(false);
-    write_CIF_file("UNIT_CELL_INFO");
-    write_CIF_file("CELL_PARAM_ESD");
+    if (!cell_in_CIF_output) {
+        write_CIF_file("UNIT_CELL_INFO");
+        write_CIF_file("CELL_PARAM_ESD");
+        cell_in_CIF_output = true;
+    }
     write_CIF_file("CIF_THMIN,THMAX");
     const auto& atoms = atom_list_state.atoms;
     if (atoms.empty()) return;
-    write_CIF_file("ATOMS_HEADER");
-    write_CIF_file("ATOMS_HEADER_LOOP");
-    write_CIF_file("ATOM");
-    if (std::any_of(atoms.begin(), atoms.end(), [](const atom_record& a) { return a.aniso; })) {
+    if (!atom_sites_in_CIF_output) {
+        write_CIF_file("ATOMS_HEADER");
+        write_CIF_file("ATOMS_HEADER_LOOP");
+        write_CIF_file("ATOM");
+        atom_sites_in_CIF_output = true;
+    }
+    if (!atom_aniso_in_CIF_output &&
+        std::any_of(atoms.begin(), atoms.end(), [](const atom_record& a) { return a.aniso; })) {
         write_CIF_file("ATOMS_ANISO_HEADER");
         write_CIF_file("ATOMS_ANISO");
+        atom_aniso_in_CIF_output = true;
     }
 }
 

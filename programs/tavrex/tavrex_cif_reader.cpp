@@ -1,3 +1,4 @@
+#include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_cif_reader.h"
 #include "tavrex/tavrex_absorption.h"
 
@@ -233,34 +234,16 @@ void read_archive_items(const item_reader& in) {
 
 }  // namespace
 
+// The species of a formula and their numbers per formula unit, into the chemical content.
 bool decode_formula(const std::string& formula_in) {
-    std::string f = adjust_left(formula_in);
+    std::string f = trim_right(adjust_left(formula_in));
     if (f.empty() || !std::isalpha(static_cast<unsigned char>(f[0]))) {
         empty_line();
         write_screen_and_log("   ... WRONG CHEMICAL FORMULA ...");
         empty_line();
         return false;
     }
-    std::vector<std::string> symbols;
-    std::vector<float> numbers;
-    std::size_t i = 0;
-    while (i < f.size()) {
-        if (!std::isalpha(static_cast<unsigned char>(f[i]))) {
-            ++i;
-            continue;
-        }
-        std::string s(1, static_cast<char>(std::toupper(static_cast<unsigned char>(f[i++]))));
-        if (i < f.size() && std::islower(static_cast<unsigned char>(f[i]))) s += f[i++];
-        std::size_t j = i;
-        while (j < f.size() && (std::isdigit(static_cast<unsigned char>(f[j])) || f[j] == '.')) ++j;
-        float n = 1.0f;
-        if (j > i) n = std::stof(f.substr(i, j - i));
-        i = j;
-        symbols.push_back(s);
-        numbers.push_back(n);
-    }
-    CIF_run_state.species_symbols = symbols;
-    CIF_run_state.species_numbers = numbers;
+    DECODE_CHEM_STRING(f, get_number_of_fields(f));
     return true;
 }
 
@@ -324,7 +307,13 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
     c.cell_esd = esd;
     create_cell_type();
     if (no_out) return;
-    if (c.cell_volume < 0.1f) volume_calculation(false);
+    if (c.cell_volume < 0.1f) {
+        // The cell items go to the CIF with the texts of the file, once they are read.
+        const bool acta = keyword_ACTA;
+        keyword_ACTA = false;
+        volume_calculation(false);
+        keyword_ACTA = acta;
+    }
     c.keyword_CELL = true;
     list("");
     list("  . CELL: " + rt::format("(6F10.4)", cell));
@@ -452,7 +441,13 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
             list(row);
         }
     }
-    run.species_symbols.assign(species.begin(), species.begin() + std::clamp<int>(n_species, 0, static_cast<int>(species.size())));
+    // The species of the formula, in 6-character fields; their numbers come with the formula item.
+    auto& chem = chemical_content;
+    chem.species_count = std::clamp<int>(n_species, 0, static_cast<int>(species.size()));
+    chem.species_symbol.assign(species.begin(), species.begin() + chem.species_count);
+    for (auto* v : {&chem.species_in_cell, &chem.species_in_formula, &chem.species_atomic_density})
+        v->resize(chem.species_count, 0.0f);
+    chem.species_element.resize(chem.species_count, 0);
 }
 
 void READ_CIF_INPUT_FILE_VK(int unit, const std::string& file_name) {
@@ -502,20 +497,21 @@ void READ_CIF_INPUT_FILE_VK(int unit, const std::string& file_name) {
             r.crystal_size_given = false;
     }
     // Z: a value beginning with the digit 1 is passed over only when it is 1 itself.
+    auto& chem = chemical_content;
     if (in.get("_cell_formula_units_Z", v) && leading_number(v, x) && trim_right(v) != "1") {
-        run.Z_given = true;
-        run.Z = x;
+        chem.keyword_ZUNIT = true;
+        chem.Z_unit = x;
         r.cell_formula_units_Z = v;
         in.note("_cell_formula_units_Z", v);
     }
-    run.Z_integer = static_cast<int>(run.Z);
+    chem.Z_unit_int = static_cast<int>(chem.Z_unit);
     bool found = false;
     GET_CHAMP_VALUE(unit, "_chemical_formula_sum", v, found);
     if (found) {
         v.erase(std::remove(v.begin(), v.end(), '\''), v.end());
         v = trim_right(adjust_left(v));
         if (!unknown(v) && decode_formula(v)) {
-            run.content_text = cut(v, 64);
+            chem.molecular_formula = cut(v, 64);
             r.chemical_formula_sum = v;
         }
         in.note("_chemical_formula_sum", v);

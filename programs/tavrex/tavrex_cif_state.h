@@ -197,15 +197,6 @@ struct CIF_run_state_type {
     std::string geometry_mode;      // loop asked by the last WRITE_ geometry keyword
     // Volume of the cell with its standard deviation, as a CIF gave it.
     float volume_esd = 0.0f;
-    // Chemistry taken from a CIF: Z, the formula text and its species.
-    float Z = 1.0f;
-    int Z_integer = 1;
-    bool Z_given = false;
-    std::string content_text = "?";
-    std::vector<std::string> species_symbols;
-    std::vector<float> species_numbers;       // per formula unit
-    std::vector<float> species_cell_numbers;  // in the cell
-    float formula_weight = 0.0f;
     bool wavelength_given = false;
     std::string Bravais_lattice = "?";  // its first character is the lattice letter
 };

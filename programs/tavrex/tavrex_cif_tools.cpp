@@ -1,3 +1,4 @@
+#include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_cif_tools.h"
 
 #include <cmath>
@@ -285,7 +286,6 @@ void create_struct_CIF() {
         return;
     }
     const auto& r = CIF_item;
-    const auto& run = CIF_run_state;
     const auto& g = space_group_state.space_group;
     auto line = [&](const std::string& s) { rt::write_record(u, trim_right(s)); };
     auto item = [&](const char* name, const std::string& value) { line(pad(name, 39) + trim_right(value)); };
@@ -300,17 +300,16 @@ void create_struct_CIF() {
     line("loop_");
     line("  _atom_type_symbol");
     line("  _atom_type_number_in_cell");
-    for (std::size_t i = 0; i < run.species_symbols.size(); ++i) {
-        float n = i < run.species_numbers.size() ? run.species_numbers[i] : 0.0f;
-        line(pad(run.species_symbols[i], 6) + " " + rt::format("(I5)", static_cast<int>(n)));
-    }
+    const auto& c = chemical_content;
+    for (int i = 0; i < c.species_count; ++i)
+        line(pad(c.species_symbol[i], 6) + " " + rt::format("(I5)", static_cast<int>(c.species_in_cell[i])));
     item("_cell_length_a", r.cell_length_a);
     item("_cell_length_b", r.cell_length_b);
     item("_cell_length_c", r.cell_length_c);
     item("_cell_angle_alpha", r.cell_angle_alpha);
     item("_cell_angle_beta", r.cell_angle_beta);
     item("_cell_angle_gamma", r.cell_angle_gamma);
-    item("_cell_formula_units_Z", rt::format("(I4)", static_cast<int>(run.Z)));
+    item("_cell_formula_units_Z", rt::format("(I4)", static_cast<int>(c.Z_unit)));
     item("_cell_measurement_temperature", r.diffrn_ambient_temperature);
     item("_cell_measurement_wavelength", r.diffrn_radiation_wavelength);
     item("_cell_measurement_reflns_used", rt::format("(I6)", r.cell_measurement_reflns_used));
@@ -332,8 +331,9 @@ void create_struct_CIF() {
         line("_exptl_crystal_size_min                ?");
     }
     line("_exptl_crystal_density_method          'not measured'");
-    line("_chemical_formula_moiety               '" + trim_right(run.content_text) + "'");
-    line("_chemical_formula_sum                  '" + trim_right(run.content_text) + "'");
+    const std::string formula = trim_right(adjust_left(c.molecular_formula));
+    line("_chemical_formula_moiety               '" + formula + "'");
+    line("_chemical_formula_sum                  '" + formula + "'");
     line("_chemical_compound_source              'synthesis as described'");
     item("_symmetry_cell_setting", g.CrystalSys);
     line("_symmetry_space_group_name_H-M        '" + trim_right(g.SPG_Symb) + "'");

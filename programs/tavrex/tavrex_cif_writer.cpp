@@ -1,4 +1,5 @@
 // Sections of CIF items written on the CIF output channel.
+#include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_cif_writer.h"
 
 #include <algorithm>
@@ -264,13 +265,14 @@ void crystal_information() {
 void f000() { out(pad("_exptl_crystal_F_000", 46) + rt::format("(F8.1)", CIF_item.calculated_F000)); }
 
 void chemical_2() {
-    const auto& c = CIF_run_state;
+    const auto& c = chemical_content;
     if (!unknown(CIF_item.chemical_name_common)) {
         empty_line();
         out("_chemical_name_common                  '" + trim_right(CIF_item.chemical_name_common) + "'");
     }
-    out("_chemical_formula_sum                  '" + trim_right(adjust_left(c.content_text)) + "'");
-    if (unknown(c.content_text))
+    const std::string formula = trim_right(adjust_left(c.molecular_formula));
+    out("_chemical_formula_sum                  '" + formula + "'");
+    if (unknown(formula))
         out("_chemical_formula_weight                ?");
     else
         out(pad("_chemical_formula_weight", 40) + rt::format("(F8.2)", c.formula_weight));
@@ -292,7 +294,7 @@ void wave() { out(pad("_diffrn_radiation_wavelength", 40) + rt::format("(F10.5)"
 void cell_wave() {
     out(pad("_cell_measurement_wavelength", 40) + rt::format("(F10.5)", CIF_item.cell_measurement_wavelength));
 }
-void zunit() { out(pad("_cell_formula_units_Z", 41) + rt::format("(F4.1)", CIF_run_state.Z)); }
+void zunit() { out(pad("_cell_formula_units_Z", 41) + rt::format("(F4.1)", chemical_content.Z_unit)); }
 
 std::string operator_parts(int i) {
     const auto& s = space_group_state;

@@ -26,6 +26,9 @@ void format_cell_esd(int i, std::string& esd_text, std::string& format_with_esd,
 // The ten comment lines that open every CIF the calculator creates.
 const std::array<std::string, 10>& CIF_header_lines();
 
+// The atom-site loops that tavrex.cif holds already: each is written once per file.
+inline bool atom_sites_in_CIF_output = false, atom_aniso_in_CIF_output = false;
+
 // Bond rows of the connectivity calculation written by DIST_values (132 characters each).
 inline std::vector<std::string> bond_CIF_lines;
 

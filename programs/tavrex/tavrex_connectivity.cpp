@@ -15,6 +15,8 @@
 #include "spacegroups/orbits.h"
 #include "spacegroups/symmetry_operators.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_cif_writer.h"
+#include "tavrex/tavrex_connectivity_cif.h"
 #include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
@@ -98,6 +100,17 @@ bool second_label_excluded(const std::string& line) {
 
 bool is_distance_line(const std::string& line) { return columns(line, 16, 16) == "("; }
 
+// "( O1   )-( TI1  )-( O1   ): 90.0000" is the angle at TI1.
+bool angle_at(const std::string& line, const std::string& label) {
+    const std::string t = adjust_left(line);
+    if (t.empty() || t[0] != '(') return false;
+    auto a = t.find(")-(");
+    if (a == std::string::npos) return false;
+    auto b = t.find(")-(", a + 3);
+    if (b == std::string::npos) return false;
+    return odx::Upper_Case(trim_right(adjust_left(t.substr(a + 3, b - a - 3)))) == odx::Upper_Case(trim_right(label));
+}
+
 void filter_all(const std::vector<std::string>& lines, std::size_t start) {
     const auto& r = conn_request;
     if (!r.condensed) {
@@ -135,10 +148,14 @@ void filter_all(const std::vector<std::string>& lines, std::size_t start) {
                 write_screen_and_log("    ..... Interatomic distances .....");
                 blank();
                 heading = true;
+                if (keyword_ACTA) write_CIF_file("DIST");
             }
             continue;
         }
-        if (columns(l, 32, 33) == "):" && !second_label_excluded(l)) write_screen_and_log("    " + trim_right(columns(l, 16, 45)));
+        if (columns(l, 32, 33) == "):" && !second_label_excluded(l)) {
+            write_screen_and_log("    " + trim_right(columns(l, 16, 45)));
+            if (keyword_ACTA) write_CIF_distance_line(l);
+        }
     }
     heading = false;
     bool block_open = false;
@@ -149,6 +166,7 @@ void filter_all(const std::vector<std::string>& lines, std::size_t start) {
             write_screen_and_log("    ..... Interatomic angles .....");
             blank();
             heading = true;
+            if (keyword_ACTA) write_CIF_file("ANG");
         }
         if (starts_with(adjust_left(l), "Atm-1")) {
             block_open = true;
@@ -156,6 +174,7 @@ void filter_all(const std::vector<std::string>& lines, std::size_t start) {
         }
         if (block_open && columns(l, 5, 5) == "(" && columns(l, 14, 14) == "(" && columns(l, 23, 23) == "(") {
             write_screen_and_log(trim_right(l));
+            if (keyword_ACTA) write_CIF_angle_line(l);
             block_open = false;
         }
     }
@@ -182,6 +201,18 @@ bool filter_atom(const std::vector<std::string>& lines, std::size_t start) {
     const std::string wanted = odx::Upper_Case(trim_right(r.label));
     int block = 0;
     std::vector<std::string> shown_labels;
+    // One bond loop and one angle loop per call in the CIF.
+    bool bond_loop = false, angle_loop = false;
+    auto CIF_bond = [&](const std::string& line) {
+        if (!keyword_ACTA) return;
+        if (!bond_loop) write_CIF_file("DIST");
+        bond_loop = true;
+        write_CIF_distance_line(line);
+    };
+    auto CIF_angle_loop = [&] {
+        if (keyword_ACTA && !angle_loop) write_CIF_file("ANG");
+        angle_loop = true;
+    };
     for (std::size_t i = start; i < lines.size(); ++i) {
         const std::string& l = lines[i];
         if (l.find("Distances less than") == std::string::npos || l.find("to atom:") == std::string::npos) continue;
@@ -219,6 +250,7 @@ bool filter_atom(const std::vector<std::string>& lines, std::size_t start) {
                     std::size_t last = open == std::string::npos || close == std::string::npos ? 45 : close + 1;
                     write_screen_and_log(rt::format("(5X,I3)", static_cast<int>(d.size())) + ". " +
                                          trim_right(columns(x, 16, last)));
+                    CIF_bond(x);
                 } else if (r.self) {
                     if (same) {
                         write_screen_and_log(trim_right(x));
@@ -226,6 +258,7 @@ bool filter_atom(const std::vector<std::string>& lines, std::size_t start) {
                     }
                 } else {
                     write_screen_and_log(trim_right(x));
+                    CIF_bond(x);
                 }
                 continue;
             }
@@ -252,6 +285,7 @@ bool filter_atom(const std::vector<std::string>& lines, std::size_t start) {
             write_screen_and_log(trim_right(l));
             if (i + 1 < lines.size()) write_screen_and_log(trim_right(lines[++i]));
             if (r.condensed) blank();
+            CIF_angle_loop();
             int count = 0;
             bool block_open = false;
             for (++i; i < lines.size() && !ten_dashes(lines[i]); ++i) {
@@ -264,6 +298,7 @@ bool filter_atom(const std::vector<std::string>& lines, std::size_t start) {
                     }
                     if (block_open && starts_with(adjust_left(t), "(")) {
                         write_screen_and_log(rt::format("(5X,I3)", ++count) + ". " + t);
+                        if (keyword_ACTA) write_CIF_angle_line(t);
                         block_open = false;
                     }
                     continue;
@@ -272,6 +307,8 @@ bool filter_atom(const std::vector<std::string>& lines, std::size_t start) {
                 float d12 = 0.0f;
                 if (p != std::string::npos && read_float(columns(t, 44, 50), d12) && d12 < r.d_min) continue;
                 write_screen_and_log(t);
+                // The angle at the block's atom: the line that has it between the other two.
+                if (keyword_ACTA && angle_at(t, label)) write_CIF_angle_line(t);
             }
             --i;
         }
@@ -474,6 +511,9 @@ void calcul_connect() {
     const auto& p = cell_state.cell_parameters;
     const int na = static_cast<int>(p[0] / r.d_max) + 1, nb = static_cast<int>(p[1] / r.d_max) + 1,
               nc = static_cast<int>(p[2] / r.d_max) + 1;
+    constexpr std::size_t max_CIF_rows = 2000;
+    bond_CIF_lines.clear();
+    if (keyword_ACTA) write_CIF_file("DIST");
     std::vector<Position> points{centre};
     std::vector<std::string> labels{label.substr(0, 4)};
     const auto& g = space_group_state.space_group;
@@ -508,6 +548,8 @@ void calcul_connect() {
                                              " A" + "     " + rt::format("(3F10.5)", q) + "  T=[" +
                                              rt::format("(3I3)", tx, ty, tz) + "]  (" + op + ")" + std::string(pad, ' ') +
                                              "{cart. coord. = " + rt::format("(3F10.5)", cart(q)) + "}");
+                        if (keyword_ACTA && bond_CIF_lines.size() < max_CIF_rows)
+                            bond_CIF_lines.push_back(CIF_bond_row(label, trim_right(candidate.label), d, k + 1, tx, ty, tz));
                     }
         }
     }
@@ -515,6 +557,8 @@ void calcul_connect() {
     if (n == 0)
         write_screen_and_log("   >>> No atom connected to " + label + " until dmax = " + rt::format("(F6.2)", r.d_max) +
                              " A. Try increase dmax !");
+    if (keyword_ACTA) write_CIF_file("DIST_values");
+    bond_CIF_lines.clear();
     const std::string file = "shape_" + label + ".dat";
     if (r.shape) {
         create_cell_type();

@@ -6,6 +6,7 @@
 #include "runtime/system.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_absorption.h"
+#include "tavrex/tavrex_atom_listing.h"
 #include "tavrex/tavrex_atomic_data.h"
 #include "tavrex/tavrex_cif_keywords.h"
 #include "tavrex/tavrex_connectivity.h"
@@ -21,6 +22,8 @@
 #include "tavrex/tavrex_planes.h"
 #include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_settings.h"
+#include "tavrex/tavrex_listings.h"
+#include "tavrex/tavrex_program_control.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
 #include "tavrex/tavrex_writers_keywords.h"
@@ -168,15 +171,21 @@ void run_keyword_interactive(std::string_view keyword_in) {
     if (run_group_tool(k)) return;
     if (run_ub_matrix_keyword(k)) return;
     if (run_connectivity_keyword(k)) return;
+    if (run_atom_listing_keyword(k)) return;
     if (run_news_keyword(k)) return;
     if (run_guide_keyword(k)) return;
+    if (run_program_control(k)) return;
+    if (run_listing_keyword(k)) return;
     if (is_one_of(k, {"EXPERT_MODE", "EXPERT"})) {
         // EXPERT OFF leaves expert mode off: say so rather than claim it is on.
         write_spaced_message(expert_mode ? " > Expert mode activated." : " > Expert mode OFF.");
     } else if (is_one_of(k, {"USER_MODE", "USER"})) {
         write_spaced_message(expert_mode ? " > Expert mode OFF." : " > User mode ON.");
     } else if (is_one_of(k, {"DEBUG", "DEBUG_ON", "DEBUG ON", "&DEBUG", "&DEBUG_ON", "&DEBUG ON"})) {
-        if ((k[0] == '&' || expert_mode) && debug.debug_on) write_spaced_message(" > Debug mode activated.");
+        if ((k[0] == '&' || expert_mode) && debug.debug_on) {
+            write_spaced_message(" > Debug mode activated.");
+            write_settings_to_debug_file();
+        }
     } else if (is_one_of(k, {"DEBUG_2", "DEBUG_2_ON", "DEBUG_2 ON", "DEBUG 2 ON", "&DEBUG_2", "&DEBUG_2_ON",
                              "&DEBUG_2 ON", "&DEBUG 2 ON"})) {
         if ((k[0] == '&' || expert_mode) && debug.debug_on) write_spaced_message(" > Debug mode (level 2) activated.");

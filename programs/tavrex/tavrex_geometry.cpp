@@ -386,6 +386,30 @@ bool identify_geometry_tool(const std::string& keyword, int argument_count) {
         vector_pair_read = true;
         return true;
     }
+    if (is_one_of(keyword, {"SHIFT_2TH", "SHIFT_2THETA", "2TH_SHIFT", "2THETA_SHIFT"})) {
+        if (argument_count == 0) {
+            write_argument_warning("0", "SHIFT_2TH");
+            return true;
+        }
+        std::array<float, 3> terms{};
+        for (int i = 0; i < std::min(argument_count, 3); ++i)
+            if (!read_one_real(keyword_input.argument[i], terms[i])) {
+                write_screen_and_log("");
+                write_screen_and_log("   >> Error reading file at line: SHIFT_2TH !");
+                write_screen_and_log("");
+                return true;
+            }
+        two_theta_shift = {terms[0], terms[1], terms[2]};
+        write_screen_and_log("");
+        write_screen_and_log(rt::format("(A,F10.5)", "  > Shift 2theta (deg):", terms[0]));
+        write_screen_and_log(rt::format("(A,F10.5)", "     . cosTheta shift :", terms[1]));
+        write_screen_and_log(rt::format("(A,F10.5)", "     . sinTheta shift :", terms[2]));
+        return true;
+    }
+    if (keyword == "GEN_SAT") {
+        gen_sat_requested = true;
+        return true;
+    }
     return is_matmul(keyword);
 }
 

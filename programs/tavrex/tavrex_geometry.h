@@ -28,6 +28,8 @@ struct two_theta_shift_type {
     float zero = 0, cos_coefficient = 0, sin_coefficient = 0;
 };
 inline two_theta_shift_type two_theta_shift;
+// GEN_SAT was given (satellite generation).
+inline bool gen_sat_requested = false;
 
 // d-spacings, sin(theta)/lambda, Q and angles of the reflections given with HKL.
 void calcul_dhkl();

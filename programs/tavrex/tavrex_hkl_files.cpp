@@ -10,8 +10,12 @@
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_cif_reader.h"
+#include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_transformations.h"
 
 namespace tavrex {
 
@@ -39,6 +43,21 @@ void READ_FCF_FILE() {
     write_screen_and_log(" ");
     write_screen_and_log("  >> FCF file name: " + trim_right(t.fcf_file_name));
     write_screen_and_log(" ");
+    // The cell of the refinement comes from the file's own cell items; without them the
+    // current cell is kept and no plot against sin(theta)/lambda is made.
+    bool cell_items = false;
+    if (t.fcf_plot_stl_flag) {
+        rt::close(hkl_file_unit);
+        std::string text;
+        if (rt::open_read(hkl_file_unit, trim_right(t.fcf_file_name)).ok())
+            while (!cell_items && rt::read_record(hkl_file_unit, text).ok())
+                cell_items = adjust_left(text).rfind("_cell_length_a", 0) == 0;
+        rt::close(hkl_file_unit);
+        if (cell_items) {
+            READ_CIF_INPUT_FILE(trim_right(t.fcf_file_name), "out");
+            volume_calculation(false);
+        }
+    }
     rt::close(hkl_file_unit);
     if (!rt::open_read(hkl_file_unit, trim_right(t.fcf_file_name)).ok()) {
         hkl_message(" >>> " + trim_right(t.fcf_file_name) + " does not exist !");
@@ -46,11 +65,12 @@ void READ_FCF_FILE() {
     }
     std::string line;
     bool header_end = false;
-    while (rt::read_record(hkl_file_unit, line).ok())
+    while (rt::read_record(hkl_file_unit, line).ok()) {
         if (adjust_left(line).rfind("_refln_observed_status", 0) == 0) {
             header_end = true;
             break;
         }
+    }
     if (!header_end) {
         a.HKL_read_ok = false;
         rt::close(hkl_file_unit);
@@ -76,15 +96,24 @@ void READ_FCF_FILE() {
         int i = a.n_ref++;
         a.h[i] = h, a.k[i] = k, a.l[i] = l;
         a.F2c[i] = Fc2, a.F2[i] = Fo2, a.sig_F2[i] = sig;
+        if (t.fcf_plot_stl_flag && cell_items) {
+            if (i == 0) set_reciprocal_metrics();
+            float Q = 0, d = 0;
+            calcul_hkl_d_stl_Q({static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)}, Q, d,
+                               a.sinTheta_lambda[i]);
+        }
         if (t.fcf_out && hkl_test_multiple(a.n_ref, step))
             write_screen_and_log(rt::format("(2X,I8,2X,3I4,3F15.2)", a.n_ref, h, k, l, Fc2, Fo2, sig));
         float Fo = Fo2 > 0.0f ? std::sqrt(Fo2) : 0.0f;
         float Fc = std::sqrt(std::max(Fc2, 0.0f));
-        float w = 1.0f / (sig * sig);
         S1 += std::fabs(Fo - Fc);
         S2 += Fo;
-        S3 += w * (Fo2 - Fc2) * (Fo2 - Fc2);
-        S4 += w * Fo2 * Fo2;
+        // A reflection without a positive sigma has no weight: it would make wR2 infinite or undefined.
+        if (sig > 0.0f) {
+            float w = 1.0f / (sig * sig);
+            S3 += w * (Fo2 - Fc2) * (Fo2 - Fc2);
+            S4 += w * Fo2 * Fo2;
+        }
     }
     if (t.fcf_out) write_screen_and_log("");
     rt::close(hkl_file_unit);
@@ -94,7 +123,28 @@ void READ_FCF_FILE() {
     }
     write_screen_and_log(rt::format("(5X,A,F10.4)", " R1 = ", static_cast<float>(S1 / S2)));
     write_screen_and_log(rt::format("(5X,A,F10.4)", "wR2 = ", static_cast<float>(std::sqrt(S3 / S4))));
-    if (t.fcf_plot_flag) hkl_message(" Warning: plot files of FCF data are not available in this version ");
+    if (!t.fcf_plot_flag) return;
+    if (t.fcf_plot_stl_flag && !cell_items) {
+        // Without the cell of the refinement sin(theta)/lambda is not known.
+        hkl_message("  >> No cell parameters in the FCF file: no plot against sin(theta)/lambda !");
+        return;
+    }
+    const int n = a.n_ref;
+    allocate_ZGF_data(n);
+    auto& z = ZGF_data;
+    for (int i = 0; i < n; ++i) {
+        z.string[i] = rt::format("(A,3I4,A)", "(", a.h[i], a.k[i], a.l[i], ")");
+        z.h[i] = a.h[i], z.k[i] = a.k[i], z.l[i] = a.l[i];
+        if (t.fcf_plot_stl_flag)
+            z.X[i] = a.sinTheta_lambda[i], z.Y[i] = a.F2c[i] - a.F2[i];
+        else
+            z.X[i] = a.F2[i], z.Y[i] = a.F2c[i];
+    }
+    const std::string plot_name =
+        hkl_base_name(trim_right(t.fcf_file_name)) + (t.fcf_plot_stl_flag ? "_FCF_stl.zgf" : "_FCF.zgf");
+    write_plot_file_header(plot_name, z.X, z.Y, z.string, n, t.fcf_plot_stl_flag ? "fcf_stl" : "fcf");
+    deallocate_ZGF_data();
+    show_plot_file(plot_name, true);
 }
 
 void Create_HKLF5() {

@@ -9,6 +9,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/string_utilities.h"
+#include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
@@ -48,6 +49,14 @@ std::string typed_name(const std::string& argument) {
     std::size_t from = std::min(keyword_input.keyword.size(), upper.size());
     auto p = upper.find(argument, from);
     if (argument.empty() || p == std::string::npos) return typed_file_name(argument);
+    // A quoted name is read as free-format input reads it: without its quotes, blanks kept.
+    // The frame has already dropped apostrophes from the argument, so the quote may stand
+    // just before the argument's place in the line.
+    if (line[p] == '\'' || line[p] == '"') ++p;
+    if (p > 0 && (line[p - 1] == '\'' || line[p - 1] == '"')) {
+        auto close = line.find(line[p - 1], p);
+        return line.substr(p, close == std::string::npos ? std::string::npos : close - p);
+    }
     auto end = line.find(' ', p);
     return line.substr(p, end == std::string::npos ? std::string::npos : end - p);
 }
@@ -202,6 +211,21 @@ void identify_SHELL(const args_type& args) {
             if (starts(w, "PLOT")) e.plot = true;
             if (starts(w, "OUT")) s.shell_out = true;
         }
+    shell_requested = true;
+}
+
+// SD7 and ST25: one shell of d from 0.77 to 7 A or of theta from 0.25 to 25 degrees; the plain
+// forms are expert keywords, the "&" forms act in any mode.
+void identify_shell_preset(const char* keyword, const char* kind, float minimum, float maximum) {
+    auto& s = hkl_sort_requests;
+    if (keyword[0] != '&' && !expert_mode) {
+        hkl_message(std::string(" > Unknown ") + keyword + " keyword !");
+        return;
+    }
+    s.shell.resize(1);
+    s.shell[0].criterion = kind;
+    s.shell[0].minimum = minimum, s.shell[0].maximum = maximum;
+    s.shell_range_given = true;
     shell_requested = true;
 }
 
@@ -425,6 +449,7 @@ void identify_FCF_FILE(const args_type& args) {
     auto& t = hkl_tools;
     t.fcf_file_name.clear();
     t.fcf_plot_flag = t.fcf_plot_stl_flag = false;
+    CIF_run_state.plot_STL_switch = false;
     t.fcf_out = false;
     if (args.empty()) {
         write_argument_warning("0", "FILE_FCF");
@@ -442,7 +467,7 @@ void identify_FCF_FILE(const args_type& args) {
         if (w.size() < 4) continue;
         if (starts(w, "PLOT")) {
             t.fcf_plot_flag = true;
-            if (w == "PLOT_STL") t.fcf_plot_stl_flag = true;
+            if (w == "PLOT_STL") t.fcf_plot_stl_flag = CIF_run_state.plot_STL_switch = true;
         } else if (starts(w, "OUT_")) {
             int n = 0;
             if (read_int(w.substr(4), n)) t.out_step = n;
@@ -519,6 +544,12 @@ std::function<void()> when(bool hkl_keyword_flags_type::*flag, std::function<voi
     };
 }
 
+void run_shell() {
+    if (!shell_requested) return;
+    shell_requested = false;
+    if (!hkl_sort_requests.shell.empty()) READ_AND_SORT_HKL("shell", "out");
+}
+
 const std::vector<hkl_keyword>& keyword_list() {
     using F = hkl_keyword_flags_type;
     static const std::vector<hkl_keyword> list = {
@@ -529,12 +560,11 @@ const std::vector<hkl_keyword>& keyword_list() {
              sort_requested = false;
              if (!hkl_sort_requests.sort.empty()) READ_AND_SORT_HKL("sort", "out");
          }},
-        {{"SHELL"}, identify_SHELL,
-         [] {
-             if (!shell_requested) return;
-             shell_requested = false;
-             if (!hkl_sort_requests.shell.empty()) READ_AND_SORT_HKL("shell", "out");
-         }},
+        {{"SHELL"}, identify_SHELL, run_shell},
+        {{"SD7"}, [](const args_type&) { identify_shell_preset("SD7", "d", 0.77f, 7.0f); }, run_shell},
+        {{"&SD7"}, [](const args_type&) { identify_shell_preset("&SD7", "d", 0.77f, 7.0f); }, run_shell},
+        {{"ST25"}, [](const args_type&) { identify_shell_preset("ST25", "theta", 0.25f, 25.0f); }, run_shell},
+        {{"&ST25"}, [](const args_type&) { identify_shell_preset("&ST25", "theta", 0.25f, 25.0f); }, run_shell},
         {{"SEARCH_EXTI", "FIND_EXTI"}, identify_SEARCH_EXTI, when(&F::SEARCH_EXTI, search_exti)},
         {{"FIND_HKL", "SEARCH_HKL"}, identify_FIND_HKL, when(&F::FIND_HKL, search_hkl)},
         {{"EQUIV_HKL", "EQUIV", "SEARCH_EQUIV", "SEARCH_EQUIV_HKL", "FIND_EQUIV", "FIND_EQUIV_HKL"},
@@ -634,7 +664,8 @@ void run_hkl_keyword_file_steps() {
     if (space_group_state.space_group.NumSpg != 0 && a.n_ref > 0 && a.HKL_read_ok) get_numref_SPG();
     for (const auto& e : keyword_list())
         if (e.names.front() != std::string("FILE") && e.names.front() != std::string("SORT") &&
-            e.names.front() != std::string("SHELL"))
+            e.names.front() != std::string("SHELL") && std::string(e.names.front()).find("SD7") == std::string::npos &&
+            std::string(e.names.front()).find("ST25") == std::string::npos)
             e.run();
 }
 

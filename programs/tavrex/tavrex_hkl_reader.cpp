@@ -14,6 +14,7 @@
 #include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
 #include "tavrex/tavrex_transformations.h"
@@ -390,6 +391,7 @@ void deallocate_HKL_arrays() {
 
 void reset_hkl_state() {
     deallocate_HKL_arrays();
+    deallocate_ZGF_data();
     HKL_arrays = HKL_arrays_type{};
     hkl_file_state = hkl_file_state_type{};
     hkl_sort_requests = hkl_sort_requests_type{};

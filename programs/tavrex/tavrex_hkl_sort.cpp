@@ -10,6 +10,7 @@
 #include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
 
@@ -54,6 +55,14 @@ bool ask_range(const std::string& prompt, range_type& r, const range_type& exper
     else
         r = {a, b};
     return true;
+}
+
+// A reflection plot of F2 against d, sin(theta)/lambda or theta, shown when the plotting
+// program is installed.
+void plot_reflections(const std::string& file_name, const std::vector<float>& x, const std::vector<float>& y,
+                      const std::vector<std::string>& labels, int n, const char* key, std::size_t label_length) {
+    write_plot_file_header(file_name, x, y, labels, n, key, label_length);
+    show_plot_file(file_name, true);
 }
 
 }  // namespace
@@ -139,6 +148,8 @@ void CLASSEMENT(int position, std::string_view key_in) {
         if (cell) {
             if (stats) stat_repartition_sintheta_lambda();
             if (wave && stats) stat_repartition_theta();
+            if (f.plot) plot_reflections("F2_versus_sintheta_lambda.zgf", a.sinTheta_lambda, a.F2, a.HKL_string, n,
+                                         "sinTheta", 42);
         }
     }
 
@@ -256,6 +267,8 @@ void CLASSEMENT(int position, std::string_view key_in) {
             rt::write_record(hkl_file_unit,
                              i < static_cast<int>(f.import_report_lines.size()) ? trim_right(f.import_report_lines[i]) : "");
     }
+    allocate_ZGF_data(n);
+    auto& z = ZGF_data;
     const std::vector<float>* quantity = nullptr;
     range_type keep;
     const char *header = "", *excluded_header = "";
@@ -298,6 +311,11 @@ void CLASSEMENT(int position, std::string_view key_in) {
             write_sorted_record(i, ok);
             if (!ok) return;
             ++written_count;
+            if (kind <= 2) {
+                const int p = written_count - 1;
+                z.X[p] = q, z.Y[p] = a.F2[i], z.h[p] = a.h[i], z.k[p] = a.k[i], z.l[p] = a.l[i];
+                z.string[p] = rt::format("(A,3I4,A)", "(", a.h[i], a.k[i], a.l[i], ")");
+            }
             if (list_kept && written_count <= sr->out_limit) {
                 if (i == 0) {
                     write_screen_and_log(header);
@@ -334,6 +352,15 @@ void CLASSEMENT(int position, std::string_view key_in) {
     write_screen_and_log(rt::format("(A,I8,A,F7.3,A)", "     . number of excluded reflections : ", n - written_count,
                                     " (", pct, "%)"));
     write_screen_and_log("");
+    if (kind > 2) return;
+    auto plot_at = [&](const auto& requests) {
+        return position >= 1 && position <= static_cast<int>(requests.size()) && requests[position - 1].plot;
+    };
+    if (plot_at(rq.sort) || plot_at(rq.shell)) {
+        static const char* const names[3] = {"F2_versus_d_hkl.zgf", "F2_versus_sintheta_lambda.zgf", "F2_versus_Theta.zgf"};
+        static const char* const keys[3] = {"d_hkl", "sinTheta", "theta"};
+        plot_reflections(names[kind], z.X, z.Y, z.string, written_count, keys[kind], 64);
+    }
 }
 
 void READ_AND_SORT_HKL(std::string_view mode_in, std::string_view output_mode) {

@@ -5,6 +5,7 @@
 #include "runtime/format.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_absorption.h"
+#include "tavrex/tavrex_atom_listing.h"
 #include "tavrex/tavrex_atomic_data.h"
 #include "tavrex/tavrex_cif_keywords.h"
 #include "tavrex/tavrex_chemistry.h"
@@ -19,6 +20,8 @@
 #include "tavrex/tavrex_planes.h"
 #include "tavrex/tavrex_plot_files.h"
 #include "tavrex/tavrex_settings.h"
+#include "tavrex/tavrex_listings.h"
+#include "tavrex/tavrex_program_control.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
 #include "tavrex/tavrex_writers_keywords.h"
@@ -232,8 +235,11 @@ void identification_keywords(std::string_view line_in) {
     } else if (identify_group_tool(k, argument_count)) {
     } else if (identify_ub_matrix_keyword(k, argument_count)) {
     } else if (identify_connectivity_keyword(k, argument_count)) {
+    } else if (identify_atom_listing_keyword(k, argument_count)) {
     } else if (identify_news_keyword(k, argument_count)) {
     } else if (identify_guide_keyword(k, argument_count)) {
+    } else if (identify_program_control(k, argument_count)) {
+    } else if (identify_listing_keyword(k, argument_count)) {
     } else {
         unknown_keyword = true;
     }

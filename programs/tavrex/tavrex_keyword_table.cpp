@@ -7,9 +7,11 @@
 #include "tavrex/tavrex_element_table.h"
 #include "tavrex/tavrex_hkl_state.h"
 #include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_listings.h"
 #include "tavrex/tavrex_news.h"
 #include "tavrex/tavrex_planes.h"
 #include "tavrex/tavrex_plot_files.h"
+#include "tavrex/tavrex_program_control.h"
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
@@ -86,6 +88,8 @@ void init_program_defaults() {
     conn_request.d_max = connectivity_d_max;
     reset_hkl_state();
     reset_settings_state();
+    listing_requests = listing_requests_type{};
+    program_control = program_control_type{};
 }
 
 }  // namespace tavrex

@@ -3,13 +3,27 @@
 #include "runtime/channels.h"
 #include "runtime/system.h"
 #include "text/string_utilities.h"
+#include <cmath>
+
 #include "tavrex/tavrex_absorption.h"
+#include "tavrex/tavrex_cif_archive.h"
+#include "tavrex/tavrex_cif_author.h"
+#include "tavrex/tavrex_cif_reader.h"
+#include "tavrex/tavrex_cif_state.h"
+#include "tavrex/tavrex_cif_tools.h"
+#include "tavrex/tavrex_cif_writer.h"
+#include "tavrex/tavrex_readers.h"
+#include "tavrex/tavrex_shelx.h"
+#include "tavrex/tavrex_writers_state.h"
+#include "tavrex/tavrex_writers_structure.h"
 #include "tavrex/tavrex_atomic_data.h"
 #include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_listings.h"
+#include "tavrex/tavrex_program_control.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_planes.h"
 #include "tavrex/tavrex_plot_files.h"
@@ -96,6 +110,7 @@ void run_keywords() {
     if (keyword_HEADER) write_program_description();
     if (keyword_KEYS) keys_on_line();
     run_structure_file_steps();
+    run_listing_steps_of_keyword_file();
     run_hkl_keyword_file_steps();
     if (!mendel_symbols.symbols.empty()) write_atomic_features();
     run_content_steps();
@@ -115,7 +130,134 @@ void run_keywords() {
     if (!x.qhkl.empty()) X_space_calculation("QHKL");
     if (!x.theta.empty()) X_space_calculation("THETA");
     if (!x.two_theta.empty()) X_space_calculation("2THETA");
+    if (program_control.keyword_SYST) run_program_control("SYST");
     if (guide_request) create_TAVREX_HTML();
+}
+
+namespace {
+
+constexpr int shelx_unit = 57;
+
+// The beam of a keyword file that gave a chemical content but no BEAM: X-rays, the
+// anode recognised from the wavelength.
+void complete_incident_beam() {
+    auto& b = beam_state;
+    if (debug.debug_level_2) write_debug_trace(2, "INCIDENT_BEAM");
+    static const float K_alpha1[] = {0.55942f, 0.70932f, 1.5406f, 1.65794f, 1.789f, 1.93608f, 2.28975f};
+    b.X_rays = true;
+    b.neutrons = false;
+    b.anode_selected = false;
+    for (float w : K_alpha1)
+        if (std::fabs(b.wavelength - w) < LOCK_wave_value) {
+            b.wavelength = w;
+            b.anode_selected = true;
+            break;
+        }
+}
+
+// True when the settings file (or PAT on the command line) asked for files that make a
+// run from a structure file a plain conversion.
+bool conversion_only() {
+    const auto& f = file_creation_settings;
+    return f.create_ACE || f.create_CEL || f.create_CFL || f.create_KVS || f.create_CIF_PYMOL || f.create_PCR ||
+           f.create_PAT_PRF;
+}
+
+void stop_after_conversion() {
+    if (conversion_only()) rt::stop_program(0);
+}
+
+// The files asked of a structure file named on the command line, in the order of its kind.
+void create_files_from_structure(const std::string& name, const std::string& kind) {
+    auto& run = CIF_run_state;
+    const auto& w = writer_settings;
+    auto mark_input = [&] {
+        if (kind == "cif") {
+            run.CIF_input_switch = true;
+            run.CIF_file_name = name;
+        } else if (kind == "pcr") {
+            run.PCR_input_switch = true;
+            run.PCR_file_name = name;
+        } else {
+            run.INS_input_switch = true;
+            run.INS_file_name = name;
+        }
+    };
+    auto cel_and_ace = [&] {
+        if (run.keyword_CREATE_CEL) mark_input(), CREATE_CEL_FROM_CIF();
+        if (run.keyword_CREATE_ACE) mark_input(), CREATE_ACE_FROM_CIF();
+    };
+    const bool pymol = file_creation_settings.create_CIF_PYMOL_switch;
+    if (kind == "cif") {
+        if (w.create_CFL) create_CFL_file(name, kind);
+        if (w.create_INS) create_INS_file(name, kind);
+        if (w.create_PCR) create_PCR_file(name, kind);
+        if (writer_switches.create_kvs_switch) create_kvs_file(name, kind);
+        if (pymol) write_CIF_PYMOL_file(name, kind);
+        if (run.keyword_CREATE_ACE) mark_input(), CREATE_ACE_FROM_CIF();
+        if (run.keyword_CREATE_CEL) mark_input(), CREATE_CEL_FROM_CIF();
+        if (run.create_PAT_PRF_switch) mark_input(), gen_HKL_with_CIF_radiation();
+    } else if (kind == "pcr") {
+        if (w.create_CFL) create_CFL_file(name, kind);
+        if (writer_switches.create_kvs_switch) create_kvs_file(name, kind);
+        cel_and_ace();
+    } else {
+        if (w.create_CFL) create_CFL_file(name, kind);
+        if (writer_switches.create_kvs_switch) create_kvs_file(name, kind);
+        if (pymol) write_CIF_PYMOL_file(name, kind);
+        cel_and_ace();
+        if (w.create_PCR) mark_input(), create_PCR_file(name, kind);
+        if (run.create_PAT_PRF_switch) mark_input(), gen_HKL_with_CIF_radiation();
+    }
+}
+
+}  // namespace
+
+void read_input_file_KEYWORDS(int unit) {
+    if (debug.debug_level_2) write_debug_trace(2, "read_input_file_KEYWORDS");
+    rt::rewind(unit);
+    for (;;) {
+        std::string line;
+        auto r = rt::read_record(unit, line);
+        if (!r.ok()) {
+            if (r.end_of_file()) break;
+            write_spaced_message("Error reading file");
+            return;
+        }
+        if (line.size() > 256) line.resize(256);
+        line = odx::Upper_Case(trim_right(adjust_left(line)));
+        if (line.empty() || line[0] == '!' || line[0] == '#') continue;
+        identification_keywords(line);
+    }
+    const auto& c = chemical_content;
+    if (!beam_state.keyword_BEAM && (c.keyword_SFAC_UNIT || c.keyword_CONT || c.keyword_CHEM)) complete_incident_beam();
+    if (c.keyword_CHEM && !c.keyword_ZUNIT) {
+        write_spaced_message("  >> ZUNIT keyword is missing ! ");
+        rt::stop_program(0);
+    }
+}
+
+void check_CIF_input_file(const std::string& name) {
+    if (debug.debug_level_2) write_debug_trace(2, "check_CIF_input_file");
+    std::string base = odx::Lower_Case(trim_right(name));
+    if (auto slash = base.find_last_of("/\\"); slash != std::string::npos) base = base.substr(slash + 1);
+    if (base == "archive.cif") keyword_ACTA = true;
+    if (!keyword_ACTA) return;
+    file_creation_settings.create_CIF_PYMOL_switch = false;
+    // The archive file of the run is created now and written by the archive routines.
+    const std::string archive = archive_settings.Include_HKL_file ? "archive_tavrex_hkl.cif" : "archive_tavrex.cif";
+    if (!rt::open_write(CIF_output_unit, archive).ok()) {
+        write_screen_and_log(" Error opening archive_tavrex.cif file. Program will be stopped.");
+        rt::stop_program(0);
+    }
+    rt::close(CIF_output_unit);
+    if (!rt::open_write(CIF_output_unit, "tavrex.cif").ok()) {
+        write_screen_and_log(" Error opening tavrex.cif file. Program will be stopped.");
+        rt::stop_program(0);
+    }
+    structure_requests.keyword_create_CIF = true;
+    for (const auto& l : CIF_header_lines()) write_line_to_unit(CIF_output_unit, l);
+    write_CIF_author(CIF_output_unit);
 }
 
 // Reads the keywords of a file: named on the command line, it runs line by line;
@@ -169,9 +311,53 @@ void read_keywords_from_file(std::string name) {
         write_screen_and_log("");
     }
     name = trim_right(name);
+    std::string kind;
+    if (auto dot = name.find('.'); dot != std::string::npos) kind = odx::Lower_Case(name.substr(dot + 1, 3));
     write_screen_and_log(" ");
     write_screen_and_log("  Input TAVREX file: " + odx::Lower_Case(name));
     write_screen_and_log(" ");
+    auto& run = CIF_run_state;
+    if (kind == "ins" || kind == "res") {
+        run.INS_input_switch = true;
+        run.INS_file_name = name;
+        shelx_state.INS_file_name = name;
+        rt::close(shelx_unit);
+        if (!rt::open_read(shelx_unit, name).ok()) {
+            write_spaced_message(" >>> " + name + " does not exist !");
+            return;
+        }
+        read_INS_input_file(name, "ALL");
+        if (!rt::is_open(shelx_unit)) rt::open_read(shelx_unit, name);
+        read_input_file_KEYWORDS(shelx_unit);
+        rt::close(shelx_unit);
+        create_files_from_structure(name, kind);
+        stop_after_conversion();
+        return;
+    }
+    if (kind == "pcr") {
+        run.PCR_input_switch = true;
+        run.PCR_file_name = name;
+        rt::close(pcr_unit);
+        if (!rt::open_read(pcr_unit, name).ok()) {
+            write_spaced_message(" >>> " + name + " does not exist !");
+            return;
+        }
+        read_PCR_input_file();
+        rt::close(pcr_unit);
+        create_files_from_structure(name, kind);
+        return;
+    }
+    if (kind == "cif") {
+        run.CIF_input_switch = true;
+        run.CIF_file_name = name;
+        check_CIF_input_file(name);
+        READ_CIF_INPUT_FILE(name, "?");
+        READ_CIF_INPUT_FILE_VK(cif_input_unit, name);
+        rt::close(cif_input_unit);
+        create_files_from_structure(name, kind);
+        stop_after_conversion();
+        return;
+    }
     rt::close(keyword_file_unit);
     if (!rt::open_read(keyword_file_unit, name).ok()) {
         write_screen_and_log("");
@@ -191,6 +377,13 @@ void read_keywords_from_file(std::string name) {
             if (auto bang = line.find('!'); bang != std::string::npos) line = trim_right(line.substr(0, bang));
             IDENTIFICATION_CFL_KEYWORDS(line);
             if (not_CFL_keyword) identification_keywords(line);
+        }
+        const auto& c = chemical_content;
+        if (!beam_state.keyword_BEAM && (c.keyword_SFAC_UNIT || c.keyword_CONT || c.keyword_CHEM))
+            complete_incident_beam();
+        if (c.keyword_CHEM && !c.keyword_ZUNIT) {
+            write_spaced_message("  >> ZUNIT keyword is missing ! ");
+            rt::stop_program(0);
         }
     }
     rt::close(keyword_file_unit);

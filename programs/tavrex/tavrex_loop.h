@@ -11,6 +11,12 @@ void interactive_mode(std::string_view mode);
 void reset_program();
 void read_keywords_from_file(std::string name);
 void run_keywords();
+// Identifies every keyword line of the open file (from its start), then completes the beam
+// and checks that Z is known for a formula given by CHEM.
+void read_input_file_KEYWORDS(int unit);
+// An archive CIF as input turns the CIF output on; with CIF output on, tavrex.cif is
+// opened with its header and author lines.
+void check_CIF_input_file(const std::string& name);
 // The program: command line, settings, log, then one action or the start menu.
 int Tavrex_Main(const std::vector<std::string>& args);
 

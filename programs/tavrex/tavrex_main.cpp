@@ -18,10 +18,12 @@
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_news.h"
 #include "tavrex/tavrex_p4p.h"
+#include "tavrex/tavrex_report_launch.h"
 #include "tavrex/tavrex_users_guide.h"
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_writers_keywords.h"
+#include "tavrex/tavrex_writers_p4p_import.h"
 
 namespace tavrex {
 
@@ -145,6 +147,7 @@ void P4P_import(const import_names& n) {
     // import.cif is written anew by this import: a file of an earlier run is not added to.
     std::error_code ec;
     std::filesystem::remove("import.cif", ec);
+    create_CIF_P4P_import("IMPORT");
     if (n.RAW.empty()) {
         READ_SHELX_HKL("data");
     } else {
@@ -225,7 +228,7 @@ void start_menu() {
             wait_for_enter();
             write_header();
         } else if (choice == "7") {
-            not_available("web site");
+            launch_browser(trim_right(program.url));
         }
     }
 }
@@ -267,6 +270,13 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         if (a == "NO_SQUEEZE" || a == "NO_SQZ") archive_settings.include_squeeze = false;
         if (a == "CIFDEP") completion_flags.CIFDEP = true;
         if (a == "ACTA") completion_flags.ACTA = true;
+        if (a == "PYMOL") file_creation_settings.create_CIF_PYMOL_switch = true;
+        // PAT, PAT_X, PAT_N: the powder pattern of the structure file; a file name is no option.
+        if (a.rfind("PAT", 0) == 0 && a.find('.') == std::string::npos) {
+            CIF_run_state.create_PAT_PRF_switch = file_creation_settings.create_PAT_PRF = true;
+            if (a == "PAT_X") pattern_settings.pdp_beam = "x-rays";
+            if (a == "PAT_N") pattern_settings.pdp_beam = "neutrons";
+        }
     }
     if (debug.debug_on) {
         open_debug_file();
@@ -354,6 +364,13 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         if (!n.P4P.empty()) write_screen_and_log("       P4P file name : " + n.P4P);
         if (!n.HKL.empty()) write_screen_and_log("       HKL file name : " + n.HKL);
         if (!n.ABS.empty()) write_screen_and_log("       ABS file name : " + n.ABS);
+        if (first == "CREATE_ARCHIVE") {
+            const auto& a = archive_settings;
+            write_screen_and_log("  . Create_archive options  : ");
+            write_screen_and_log(std::string("        - include res file   : ") + (a.Include_RES_file ? "Y" : "N"));
+            write_screen_and_log(std::string("        - include hkl file   : ") + (a.Include_HKL_file ? "Y" : "N"));
+            write_screen_and_log(std::string("        - include squeeze    : ") + (a.include_squeeze ? "Y" : "N"));
+        }
     }
 
     switch (action) {

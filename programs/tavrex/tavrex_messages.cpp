@@ -42,7 +42,8 @@ void write_screen_and_log(std::string_view text) {
     std::string t = trim_right(text);
     std::string line = "  " + (t.empty() ? std::string(" ") : t);
     rt::write_record(rt::screen_unit, line);
-    if (!rt::is_open(log_unit) || !rt::write_record(log_unit, line).ok()) {
+    // Before the log is opened (messages of the settings reader) a line goes to the screen only.
+    if (rt::is_open(log_unit) && !rt::write_record(log_unit, line).ok()) {
         rt::write_record(rt::screen_unit,
                          " Unable to write in tavrex.log file. Please check permissions in the current folder !");
         rt::write_record(rt::screen_unit, " Program will be stopped !");

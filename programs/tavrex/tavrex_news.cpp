@@ -34,6 +34,19 @@ bool selected(const std::string& year) {
     return s.substr(0, 3) == "all" || s.substr(0, 2) == year.substr(2, 2) || s == year;
 }
 
+// The guide shows the news inside <pre>: a "<" of the text (mu*<R>) would open a tag
+// and the browser would drop it.
+std::string html_text(const std::string& t) {
+    std::string out;
+    for (char c : t) {
+        if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '&') out += "&amp;";
+        else out += c;
+    }
+    return out;
+}
+
 }  // namespace
 
 void write_news_line(std::string_view kind_in, std::string_view text) {
@@ -43,9 +56,9 @@ void write_news_line(std::string_view kind_in, std::string_view text) {
         write_screen_and_log(t.empty() ? std::string() : "   " + t);
     } else if (kind == "html") {
         if (!t.empty() && t[0] == '.')
-            rt::write_record(html_guide_unit, "<span class=\"date\">" + t.substr(1, t.size() - 2) + "</span><br>");
+            rt::write_record(html_guide_unit, "<span class=\"date\">" + html_text(t.substr(1, t.size() - 2)) + "</span><br>");
         else
-            rt::write_record(html_guide_unit, "   " + t);
+            rt::write_record(html_guide_unit, "   " + html_text(t));
     } else if (kind == "text") {
         rt::write_record(log_unit, "   " + t);
     }

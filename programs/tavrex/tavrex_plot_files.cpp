@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <new>
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -87,8 +88,30 @@ void write_ZGF_data_lines(int channel, const std::vector<float>& x, const std::v
         rt::write_record(channel, rt::format("(F10.6,1X,F15.5)", x[i], y[i]) + std::string(5, ' ') + padded(comments[i], comment_length));
 }
 
+void allocate_ZGF_data(int n) {
+    auto& z = ZGF_data;
+    const auto size = static_cast<std::size_t>(std::max(n, 0));
+    deallocate_ZGF_data();
+    auto grow = [&](auto& v, const char* name) {
+        try {
+            v.assign(size, {});
+        } catch (const std::bad_alloc&) {
+            write_alloc_error(name);
+        }
+    };
+    grow(z.X, "ZGF_data_X"), grow(z.Y, "ZGF_data_Y");
+    grow(z.h, "ZGF_data_h"), grow(z.k, "ZGF_data_k"), grow(z.l, "ZGF_data_l");
+    grow(z.string, "ZGF_data_string");
+    z.allocated = true;
+}
+
+void deallocate_ZGF_data() {
+    ZGF_data = ZGF_data_type{};
+}
+
 void write_plot_file_header(const std::string& file_name, const std::vector<float>& x, const std::vector<float>& y,
-                            const std::vector<std::string>& comments, int n, std::string_view key_in) {
+                            const std::vector<std::string>& comments, int n, std::string_view key_in,
+                            std::size_t comment_length) {
     std::string key = trim_right(key_in);
     const plot_kind* kind = nullptr;
     for (const auto& k : kinds)
@@ -143,7 +166,8 @@ void write_plot_file_header(const std::string& file_name, const std::vector<floa
     line("# NUMBER OF PATTERNS: 1");
     pattern_block(1, title, n, style, 70, false);
     for (int i = 0; i < n; ++i)
-        line(rt::format(fcf ? "(F15.5,1X,F15.5)" : "(F10.6,1X,F15.5)", x[i], y[i]) + std::string(5, ' ') + padded(comments[i], 64));
+        line(rt::format(fcf ? "(F15.5,1X,F15.5)" : "(F10.6,1X,F15.5)", x[i], y[i]) + std::string(5, ' ') +
+             padded(comments[i], comment_length));
     line("# END OF FILE");
     rt::close(plot_file_unit);
 }

@@ -9,15 +9,29 @@ namespace tavrex {
 
 constexpr int plot_file_unit = 11;
 
-// Complete one-pattern file of a plot kind ("sinTheta", "bcoh", "RE_data_mod", "f0 :FE", ...).
+// Complete one-pattern file of a plot kind ("sinTheta", "bcoh", "RE_data_mod", "f0 :FE", ...);
+// each comment is written at `comment_length` characters.
 void write_plot_file_header(const std::string& file_name, const std::vector<float>& x, const std::vector<float>& y,
-                            const std::vector<std::string>& comments, int n, std::string_view key);
+                            const std::vector<std::string>& comments, int n, std::string_view key,
+                            std::size_t comment_length = 64);
 // The data lines of one pattern on an open channel.
 void write_ZGF_data_lines(int channel, const std::vector<float>& x, const std::vector<float>& y,
                           const std::vector<std::string>& comments, int n, std::size_t comment_length = 64);
 // Shows a finished file with the plotting program when it is installed (ZENTREL set);
 // otherwise, with `warn`, says that it is not.
 void show_plot_file(const std::string& file_name, bool warn);
+
+// The points of the next plot of a reflection file or an element table, six parallel arrays.
+struct ZGF_data_type {
+    bool allocated = false;
+    std::vector<float> X, Y;
+    std::vector<int> h, k, l;
+    std::vector<std::string> string;  // labels, 64 characters
+};
+inline ZGF_data_type ZGF_data;
+// Sizes the arrays to n points (a negative n counts as 0); the previous points are dropped.
+void allocate_ZGF_data(int n);
+void deallocate_ZGF_data();
 
 // Plot requests and the rare-earth selection of the data keywords.
 struct atomic_data_requests_type {

@@ -165,8 +165,11 @@ void write_symmetry_codes(int m, const std::array<int, 500>& operator_number,
         op = op.substr(0, std::min<std::size_t>(24, op.size()));
         op.resize(24, ' ');
         const auto& t = translation[i - 1];
-        std::string body = " #" + std::to_string(i) + (i <= 9 ? "   " : "  ") + op + "  T = [" +
-                           rt::format("(I2,', ',I2,', ',I2)", t[0], t[1], t[2]) + "]";
+        // The number in as many digits as it has, then a gap of three blanks (one digit) or two.
+        const char* number_format = i <= 9 ? "(' #',I1,3X,A,'  T = [',I2,', ',I2,', ',I2,']')"
+                                    : i <= 99 ? "(' #',I2,2X,A,'  T = [',I2,', ',I2,', ',I2,']')"
+                                              : "(' #',I3,2X,A,'  T = [',I2,', ',I2,', ',I2,']')";
+        std::string body = rt::format(number_format, i, op, t[0], t[1], t[2]);
         if (r.report_HTML) rt::write_record(HTML_unit, std::string(10, ' ') + body);
         if (r.report_TXT) rt::write_record(report_TXT_unit, std::string(10, ' ') + body);
         if (r.report_LATEX) {

@@ -14,15 +14,20 @@
 #include "tavrex/tavrex_cif_archive.h"
 #include "tavrex/tavrex_cif_author.h"
 #include "tavrex/tavrex_cif_experiment.h"
+#include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_cif_tools.h"
 #include "tavrex/tavrex_connectivity.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_powder.h"
+#include "tavrex/tavrex_program_control.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
 #include "tavrex/tavrex_structure_state.h"
+#include "tavrex/tavrex_report_driver.h"
 #include "tavrex/tavrex_transformations.h"
+#include "tavrex/tavrex_utilities.h"
+#include "tavrex/tavrex_writers_state.h"
 
 namespace tavrex {
 
@@ -129,7 +134,15 @@ bool take_option(const std::string& entry) {
     if (key_is(entry, "pdp_wave")) {
         float x = 0.0f;
         if (!real_value(v, x)) return false;
-        pattern_settings.pdp_wave = x;
+        pattern_settings.pdp_wave = writer_settings.pdp_wave = x;
+        return true;
+    }
+    if (key_is(entry, "hkl_statistics") && is_no_value(v)) {
+        hkl_statistics = false;
+        return true;
+    }
+    if (key_is(entry, "hkl_format")) {
+        hkl_file_state.HKL_format = remove_quotes_and_brackets(trim_right(v)).substr(0, 32);
         return true;
     }
     if (key_is(entry, "cartesian_frame%type") && !v.empty() && (v[0] == 'c' || v[0] == 'C')) {
@@ -333,6 +346,123 @@ bool take_shortcut(const std::string& entry) {
     return true;
 }
 
+// [CREATE INS]: the sample identifier, the temperature (a final K gives kelvin) and the
+// Uiso limit of the INS file made from a structure solution.
+bool take_create_INS(const std::string& entry) {
+    const std::string v = trim_right(value_of(entry));
+    auto& w = writer_settings;
+    if (key_is(entry, "get_sample_ID")) {
+        if (is_yes_value(v)) w.get_sample_id = true;
+    } else if (key_is(entry, "temperature")) {
+        float x = 0.0f;
+        if (!v.empty() && (v.back() == 'K' || v.back() == 'k')) {
+            if (!real_value(v.substr(0, v.size() - 1), x)) return false;
+            w.temperature = x - 273.0f;
+        } else {
+            if (!real_value(v, x)) return false;
+            w.temperature = x;
+        }
+    } else if (key_is(entry, "u_threshold")) {
+        float x = 0.0f;
+        if (!real_value(v, x)) return false;
+        w.u_threshold = x;
+    }
+    return true;
+}
+
+// [COMMAND LINE ARGUMENTS]: a yes value sets the working switch and the settings copy.
+bool take_command_line_file(const std::string& entry) {
+    const std::string v = value_of(entry);
+    if (!is_yes_value(v)) return true;
+    auto& f = file_creation_settings;
+    auto& run = CIF_run_state;
+    if (key_is(entry, "create_ACE")) f.create_ACE = run.keyword_CREATE_ACE = true;
+    else if (key_is(entry, "create_CEL")) f.create_CEL = run.keyword_CREATE_CEL = true;
+    else if (key_is(entry, "create_CFL")) f.create_CFL = writer_settings.create_CFL = true;
+    else if (key_is(entry, "create_KVS")) f.create_KVS = writer_switches.create_kvs_switch = true;
+    else if (key_is(entry, "create_CIF_PYMOL")) f.create_CIF_PYMOL = f.create_CIF_PYMOL_switch = true;
+    else if (key_is(entry, "create_INS")) f.create_INS = writer_settings.create_INS = true;
+    else if (key_is(entry, "create_PCR")) f.create_PCR = writer_settings.create_PCR = true;
+    else if (key_is(entry, "create_PAT_PRF")) {
+        f.create_PAT_PRF = run.create_PAT_PRF_switch = true;
+        const std::string rest = odx::Lower_Case(adjust_left(entry)).substr(14);
+        if (begins(rest, "_1") || begins(rest, "_out")) run.create_PAT_PRF_out_switch = true;
+    }
+    return true;
+}
+
+// [STRUCTURE PROGRAMS] or [PROGRAMS]: the programs cited in the CIF files.
+bool take_structure_program(const std::string& entry) {
+    const std::string v = trim_right(value_of(entry));
+    auto& p = structure_programs;
+    // Longer keys first: "structure_solution_name" is no beginning of another key, but
+    // the checks read more plainly this way.
+    if (key_is(entry, "structure_solution_name")) {
+        set_text(p.structure_solution_name, v);
+        const std::string name = odx::Lower_Case(v);
+        if (name == "sir") p.solution_method = "direct";
+        else if (name == "shelxt") p.solution_method = "dual";
+        else if (name == "superflip") p.solution_method = "iterative";
+    } else if (key_is(entry, "structure_solution_reference")) set_text(p.structure_solution_reference, v);
+    else if (key_is(entry, "structure_solution_cif_ref")) {
+        set_text(p.structure_solution_cif_ref, v);
+        CIF_item.computing_structure_solution = p.structure_solution_cif_ref;
+    } else if (key_is(entry, "structure_refinement_name")) set_text(p.structure_refinement_name, v);
+    else if (key_is(entry, "structure_refinement_reference")) set_text(p.structure_refinement_reference, v);
+    else if (key_is(entry, "structure_refinement_cif_ref")) {
+        set_text(p.structure_refinement_cif_ref, v);
+        CIF_item.computing_structure_refinement = p.structure_refinement_cif_ref;
+    } else if (key_is(entry, "absorption_correction_name")) set_text(p.absorption_correction_name, v);
+    else if (key_is(entry, "absorption_correction_reference")) set_text(p.absorption_correction_reference, v);
+    else if (key_is(entry, "absorption_correction_cif_ref")) set_text(p.absorption_correction_cif_ref, v);
+    return true;
+}
+
+// The report names its programs from the settings.
+void apply_structure_programs() {
+    report_programs.structure_solution_name = structure_programs.structure_solution_name;
+    report_programs.structure_solution_reference = structure_programs.structure_solution_reference;
+    report_programs.structure_refinement_name = structure_programs.structure_refinement_name;
+    report_programs.structure_refinement_reference = structure_programs.structure_refinement_reference;
+}
+
+// [WEB ADDRESS]: name = address, at most ten; a line without "=" is passed over; the body
+// ends at a blank line, at a line beginning with "[" or at an eleventh entry.
+void scan_web_addresses(const std::vector<std::string>& lines) {
+    auto& w = web_addresses;
+    w.web_count = 0;
+    bool in_body = false;
+    for (const auto& line : lines) {
+        if (in_body) {
+            if (line.empty() || line[0] == '[') {
+                in_body = false;
+                continue;
+            }
+            if (line[0] == '!') continue;
+            std::string entry = without_comment(line);
+            auto eq = entry.find('=');
+            if (eq == std::string::npos) continue;
+            if (w.web_count >= 10) {
+                in_body = false;
+                continue;
+            }
+            w.WEB_name[w.web_count] = odx::Upper_Case(trim_right(entry.substr(0, eq))).substr(0, 16);
+            w.WEB_address[w.web_count] = trim_right(adjust_left(entry.substr(eq + 1)));
+            write_debug_line("WEB_name", trim_right(w.WEB_name[w.web_count]));
+            write_debug_line("WEB_address", w.WEB_address[w.web_count]);
+            ++w.web_count;
+            continue;
+        }
+        if (line.empty() || line[0] == '!') continue;
+        if (begins(odx::Upper_Case(adjust_left(without_comment(line))), "[WEB")) in_body = true;
+    }
+}
+
+// A line of text of its own in the debug file.
+void debug_text(const std::string& text) {
+    if (debug.debug_on) rt::write_record(debug.debug_unit, text);
+}
+
 std::string settings_folder(const std::string& variable) {
     std::string folder = trim_right(rt::get_env(variable));
     if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') folder = folder.substr(1, folder.size() - 2);
@@ -404,6 +534,218 @@ void scan_sections(const std::vector<std::string>& lines, Header is_header, bool
     }
 }
 
+// Field of a given width: the text cut to it or padded with blanks.
+std::string field(const std::string& text, std::size_t width) {
+    std::string f = text.substr(0, width);
+    f.resize(width, ' ');
+    return f;
+}
+
+// Echo of the settings passes into the debug file (only while debugging is on).
+namespace echo {
+
+void text(const char* label, const std::string& value) { write_debug_line(label, trim_right(value)); }
+void flag(const char* label, bool on, const char* comment = "") {
+    write_debug_line(label, std::string(on ? "1     ! " : "0     ! ") + comment);
+}
+void number(const char* label, const char* fmt, float x, const char* comment) {
+    write_debug_line(label, rt::format(fmt, x) + comment);
+}
+
+void outside_programs() {
+    const auto& a = external_applications;
+    text("BROWSER", a.BROWSER);
+    text("EDITOR", a.EDITOR);
+    text("WORD", a.WORD);
+    text("PDFLATEX", a.PDFLATEX);
+}
+
+void experimenter() {
+    const auto& u = experimenter_state;
+    text("USER_name", u.USER_name);
+    text("USER_first_name", u.USER_first_name);
+    text("USER_address", u.USER_address);
+    text("USER_web", u.USER_web);
+    text("USER_team", u.USER_team);
+}
+
+void device() {
+    const auto& d = device_state;
+    text("DEVICE_diffractometer", d.DEVICE_diffractometer);
+    text("DEVICE_lab", d.DEVICE_lab);
+    text("DEVICE_radiation", d.DEVICE_radiation);
+    text("DEVICE_wave", d.DEVICE_wave);
+    const auto& c = CIF_item;
+    auto radiation = [&] {
+        text("RADIATION_wavelength", c.diffrn_radiation_wavelength);
+        text("RADIATION_type", c.diffrn_radiation_type);
+        text("RADIATION_source", c.diffrn_radiation_source);
+        text("RADIATION_monochromator", c.diffrn_radiation_monochromator);
+        text("RADIATION_probe", c.diffrn_radiation_probe);
+    };
+    if (d.APEX || d.D8_VENTURE || d.X2S) {
+        text("MEASUREMENT_device_type", c.diffrn_measurement_device_type);
+        text("MEASUREMENT_method", c.diffrn_measurement_method);
+        text("MEASUREMENT_detector", c.diffrn_detector);
+        radiation();
+    } else if (d.KCCD) {
+        text("MEASUREMENT_device_type", c.diffrn_measurement_device_type);
+        text("MEASUREMENT_method", c.diffrn_measurement_method);
+        text("MEASUREMENT_device", c.diffrn_measurement_device);
+        text("DIFFRACTION_source", c.diffrn_source);
+        text("DIFFRACTION_detector", c.diffrn_detector);
+        text("DIFFRACTION_detector_area", c.diffrn_detector_area_resol_mean);
+        radiation();
+    } else if (d.SAPPHIRE_XCALIBUR || d.SUPERNOVA) {
+        text("MEASUREMENT_device_type", c.diffrn_measurement_device_type);
+        text("MEASUREMENT_method", c.diffrn_measurement_method);
+        text("DIFFRACTION_detector", c.diffrn_detector);
+        text("DIFFRACTION_detector_area", c.diffrn_detector_area_resol_mean);
+        radiation();
+    }
+    text("COMPUTING_data_collection", c.computing_data_collection);
+    text("COMPUTING_cell_refinement", c.computing_cell_refinement);
+    text("COMPUTING_data_reduction", c.computing_data_reduction);
+}
+
+void parameters() {
+    number("SEARCH_I_sig", "(F5.2)", hkl_tools.I_sig_criterion, "    ! sigma_I (used in the SEARCH_GROUP routine)");
+    number("SEARCH_threshold", "(F6.3)", hkl_tools.intensity_threshold,
+           "   ! I > threshold * I_max (used in the SEARCH_GROUP routine)");
+    number("CONNECTIVITY_dmax", "(F6.2)", connectivity_d_max, "    ! (in A) for connectivity calculations ");
+}
+
+void array_dimensions() {
+    write_debug_line("Max_ref", rt::format("(I10)", HKL_arrays.Max_ref) + "    ! Max. number of hkl reflections in a file");
+}
+
+void create_INS() {
+    const auto& w = writer_settings;
+    write_debug_line("get sample_ID", w.get_sample_id ? "             1     ! get sample_ID"
+                                                      : "             0     ! sample_ID = job");
+    number("temperature", "(F8.2)", w.temperature, "  ! experimental temperature");
+    number("U_threshold", "(F8.2)", w.u_threshold, "    ! atoms with Uiso > u_threshold are excluded");
+}
+
+void command_line_files() {
+    const auto& run = CIF_run_state;
+    const auto& w = writer_settings;
+    flag("create_ACE", run.keyword_CREATE_ACE, ".ACE file for Carine");
+    flag("create_CEL", run.keyword_CREATE_CEL, ".CEL file for PowderCELL");
+    flag("create_CFL", w.create_CFL, ".CFL file for TAVREX");
+    flag("create_KVS", writer_switches.create_kvs_switch, ".KVS file for Kaleidon");
+    flag("create_CIF_PYMOL", file_creation_settings.create_CIF_PYMOL_switch, ".CIF file for PYMOL");
+    flag("create_INS", w.create_INS, ".INS file for SHELXL");
+    flag("create_PAT_PRF", run.create_PAT_PRF_switch, ".PRF file for Korvane");
+    flag("create_PCR", w.create_PCR, ".PCR file for Korvane");
+}
+
+void archive_flags(bool with_author) {
+    const auto& a = archive_settings;
+    const auto& r = report_options;
+    flag("CIF_format80", a.CIF_format80);
+    number("CIF_torsion_limit", "(F6.2)", r.CIF_torsion_limit, "   ! ");
+    if (with_author) {
+        flag("CIF_author", a.CIF_author);
+        number("CIF_torsion_limit", "(F6.2)", r.CIF_torsion_limit, "   ! ");
+    }
+    flag("Include_RES_file", a.Include_RES_file);
+    flag("Include_HKL_file", a.Include_HKL_file);
+    if (with_author) flag("Include_experimenter", a.include_experimenter);
+}
+
+void options() {
+    const auto& r = report_options;
+    number("LOCK_wave_value", "(F6.3)", LOCK_wave_value, "   ! ");
+    archive_flags(false);
+    flag("Update_parameters", structure_requests.update_parameters);
+    flag("Report_header", r.report_header);
+    write_debug_line("Report_logo_1", trim_right(r.report_logo_1) + "   ! ");
+    write_debug_line("Report_logo_2", trim_right(r.report_logo_2) + "   ! ");
+    if (expert_mode) {
+        flag("Expert_mode", true);
+        flag("Keep valsum.out", keep_valsum_out);
+    } else {
+        flag("Expert_mode", false);
+    }
+    if (debug.debug_level_3) flag("Debug_mod_level_3", true);
+    else if (debug.debug_level_2) flag("Debug_mod_level_2", true);
+    write_debug_line("Skip_start_menu", skip_start_menu ? "1     !" : "0     !");
+    flag("hkl_statistics", hkl_statistics);
+    write_debug_line("hkl_format", trim_right(hkl_file_state.HKL_format) + "  !");
+    write_debug_line("cartesian_frame_type", cell_state.cartesian_frame == 'C' ? "C x // c" : "A x // a");
+    if (expert_mode) {
+        flag("Ka1 Cu for pdp simulation", pdp_cu);
+        write_debug_line("Pattern simulation",
+                         trim_right(pattern_settings.pdp_beam) == "neutrons" ? "N  ! Neutrons" : "X  ! X-rays");
+        number("Pattern simulation", "(F10.5)", pattern_settings.pdp_wave, "   ! wavelength");
+    }
+    number("ref_overlap_criteria", "(F6.3)", hkl_tools.ref_overlap_criteria, "   ! ");
+    number("search_mono_criteria", "(F6.3)", hkl_tools.mono_delta_max, "   ! ");
+    flag("search_SG_only_mono", hkl_tools.spgr_mono_axis_setting);
+}
+
+void archive_and_report() {
+    const auto& r = report_options;
+    archive_flags(true);
+    flag("Report_header", r.report_header);
+    write_debug_line("Report_logo_1", trim_right(r.report_logo_1) + "   ! ");
+    write_debug_line("Report_logo_2", trim_right(r.report_logo_2) + "   ! ");
+}
+
+void pattern_simulation() {
+    for (char beam : {'X', 'N'}) {
+        const bool x = beam == 'X';
+        const pattern_set& q = x ? x_pattern : n_pattern;
+        const std::pair<const char*, float> values[] = {
+            {x ? "X_profile_U" : "N_profile_U", q.U},
+            {x ? "X_profile_V" : "N_profile_V", q.V},
+            {x ? "X_profile_W" : "N_profile_W", q.W},
+            {x ? "X_profile_eta0" : "N_profile_eta0", q.eta0},
+            {x ? "X_profile_eta1" : "N_profile_eta1", q.eta1},
+            {"Pattern step", q.step},
+            {"Pattern Xmin", q.xmin},
+            {"Pattern Xmax", q.xmax},
+            {x ? "X_pattern background" : "Neutron pattern background", q.background},
+            {x ? "X_pattern scale" : "Neutron pattern scale", q.scale}};
+        for (const auto& [label, value] : values) number(label, "(F10.5)", value, "   ! ");
+    }
+}
+
+void user_matrices() {
+    for (int i = 0; i < transformation_state.nb_user_mat && i < 5; ++i) {
+        const auto& m = transf_matrix_table[34 + i];
+        std::string value;
+        for (int row = 0; row < 3; ++row)
+            value += "  " + rt::format("(3F4.0)", m.matrix[row][0], m.matrix[row][1], m.matrix[row][2]);
+        write_debug_line("User matrix #" + rt::format("(I2)", i + 1), value + "   ! " + trim_right(m.text));
+    }
+}
+
+void user_shortcuts() {
+    const auto& t = user_shortcut_table;
+    for (int i = 0; i < t.count; ++i)
+        write_debug_line("User shortcut #" + rt::format("(I2)", i + 1),
+                         field(t.name[i], 20) + " = " + trim_right(t.replacement[i]));
+}
+
+void structure_programs_pass() {
+    const auto& p = structure_programs;
+    text("Structure_solution_name", p.structure_solution_name);
+    text("Structure_solution_reference", p.structure_solution_reference);
+    text("Structure_solution_cif_ref", p.structure_solution_cif_ref);
+    text("Structure_refinement_name", p.structure_refinement_name);
+    text("Structure_refinement_reference", p.structure_refinement_reference);
+    text("Structure_refinement_cif_ref", p.structure_refinement_cif_ref);
+    text("Absorption_correction_name", p.absorption_correction_name);
+    text("Absorption_correction_reference", p.absorption_correction_reference);
+    text("Absorption_correction_cif_ref", p.absorption_correction_cif_ref);
+    write_debug_line("", "");
+    write_debug_line("", "");
+}
+
+}  // namespace echo
+
 }  // namespace
 
 void reset_settings_state() {
@@ -411,6 +753,14 @@ void reset_settings_state() {
     device_state = device_state_type{};
     report_options = report_options_type{};
     experiment_settings = experiment_settings_type{};
+    web_addresses = web_addresses_type{};
+    file_creation_settings = file_creation_settings_type{};
+    structure_programs = structure_programs_type{};
+    hkl_statistics = true;
+    writer_settings = writer_settings_type{};
+    pattern_settings = pattern_settings_type{};
+    pdp_cu = true;
+    keep_valsum_out = false;
 }
 
 void read_settings_file() {
@@ -424,12 +774,44 @@ void read_settings_file() {
         TAVREX_ini = tavrex_folder + "/tavrex.ini";
     else if (!zentrel_folder.empty())
         TAVREX_ini = zentrel_folder + "/tavrex.ini";
-    else
-        return;  // no settings file anywhere: the start values stand
+    auto& paths = settings_paths;
+    paths = settings_paths_type{};
+    if (!tavrex_folder.empty()) {
+        paths.TAVREX_css = tavrex_folder + "/tavrex.css";
+        paths.TAVREX_report_css = tavrex_folder + "/tavrex_report.css";
+    }
+    if (!zentrel_folder.empty()) {
+        paths.Zentrel_path = zentrel_folder;
+        paths.Zentrel_exe = zentrel_folder + "/zentrel";
+    }
+    if (TAVREX_ini.empty()) {
+        // No settings file anywhere: the start values stand.
+        write_debug_line("", "");
+        debug_text("No environment variable defined for TAVREX.");
+        write_debug_line("", "");
+        return;
+    }
+    if (TAVREX_ini != "tavrex.ini" && paths.Zentrel_exe.empty()) {
+        write_debug_line("", "");
+        debug_text("Zentrel not installed or wrong Zentrel environment variable.");
+        write_debug_line("", "");
+    }
+    write_debug_line("", "");
+    write_debug_line("TAVREX_ini", TAVREX_ini);
+    write_debug_line("TAVREX_css", paths.TAVREX_css);
+    write_debug_line("TAVREX_report_css", paths.TAVREX_report_css);
+    write_debug_line("", "");
+    write_debug_line("Zentrel_path", paths.Zentrel_path);
+    write_debug_line("Zentrel_exe", paths.Zentrel_exe);
+    write_debug_line("", "");
     if (!rt::file_exists(TAVREX_ini)) {
+        const std::string message = "!! " + TAVREX_ini + " does not exist. Default values will be used.";
         write_screen_and_log("");
-        write_screen_and_log("!! " + TAVREX_ini + " does not exist. Default values will be used.");
+        write_screen_and_log(message);
         write_screen_and_log("");
+        write_debug_line("", "");
+        debug_text(message);
+        write_debug_line("", "");
         TAVREX_ini.clear();
         return;
     }
@@ -443,6 +825,7 @@ void read_settings_file() {
         lines.push_back(trim_right(record));
     }
     for (const auto& line : lines) take_outside_program(line);
+    echo::outside_programs();
 
     // Each section kind is its own pass over the whole file, in this order.
     auto exact = [](const char* head) {
@@ -451,31 +834,50 @@ void read_settings_file() {
     auto raw = [](const char* head) {
         return [head](const std::string& line, const std::string&) { return begins(line, head); };
     };
+    scan_web_addresses(lines);
     scan_sections(lines, [](const std::string&, const std::string& h) {
         return begins(h, "[AUTHOR") || begins(h, "[USER]") || begins(h, "[EXPERIMENTER]");
     }, false, take_experimenter);
     apply_experimenter();
+    echo::experimenter();
     scan_sections(lines, [](const std::string&, const std::string& h) { return begins(odx::Upper_Case(h), "[DEVICE"); },
                   false, take_device);
     apply_device();
+    echo::device();
     scan_sections(lines, exact("[PARAMETERS]"), false, take_parameter);
+    echo::parameters();
     scan_sections(lines, raw("[ARRAYS DIMENSIONS]"), false, [](const std::string& entry) {
         float x = 0.0f;
         if (key_is(entry, "hkl_reflections") && !real_value(value_of(entry), x)) return false;
         take_hkl_setting("[ARRAYS DIMENSIONS]", entry);
         return true;
     });
+    echo::array_dimensions();
+    scan_sections(lines, raw("[CREATE INS]"), false, take_create_INS);
+    echo::create_INS();
+    scan_sections(lines, exact("[COMMAND LINE ARGUMENTS]"), false, take_command_line_file);
+    echo::command_line_files();
     scan_sections(lines, exact("[OPTIONS]"), false, [](const std::string& entry) {
         if (!take_option(entry)) return false;
         take_hkl_setting("[OPTIONS]", entry);
         return true;
     });
+    echo::options();
     scan_sections(lines, exact("[ARCHIVE_AND_REPORT]"), false, take_archive);
+    echo::archive_and_report();
     scan_sections(lines, exact("[PATTERN SIMULATION"), false, take_pattern_key);
+    echo::pattern_simulation();
     scan_sections(lines, exact("[USER TRANSFORMATION MATRICES]"), true, take_user_matrix,
                   [] { transformation_state.nb_user_mat = 0; });
+    echo::user_matrices();
     user_shortcut_table.count = 0;
     scan_sections(lines, exact("[USER SHORTCUTS]"), true, take_shortcut, [] { user_shortcut_table.count = 0; });
+    echo::user_shortcuts();
+    scan_sections(lines, [](const std::string&, const std::string& h) {
+        return begins(h, "[STRUCTURE PROGRAMS]") || begins(h, "[PROGRAMS]");
+    }, false, take_structure_program);
+    apply_structure_programs();
+    echo::structure_programs_pass();
     rt::close(settings_unit);
     auto& a = external_applications;
     a.BROWSER_exists = program_exists(a.BROWSER);
@@ -483,6 +885,177 @@ void read_settings_file() {
     a.WORD_exists = program_exists(a.WORD);
     a.PDFLATEX_exists = program_exists(a.PDFLATEX);
 }
+
+namespace {
+
+// A flag line as written with "= 1"; "= 0" in its place when the setting is false.
+std::string flag_line(std::string text, bool on) {
+    if (!on) {
+        auto p = text.find("= 1");
+        if (p != std::string::npos) text[p + 2] = '0';
+    }
+    return text;
+}
+
+std::string fixed(const char* fmt, float x) { return rt::format(fmt, x); }
+
+
+void write_settings_body(bool to_file) {
+    auto line = [to_file](const std::string& text) { write_settings_line(to_file, text); };
+    auto section = [&](const char* header) {
+        line("");
+        line(header);
+    };
+    const auto& a = external_applications;
+    section("[EXTERNAL APPLICATIONS]");
+    line("browser     = " + trim_right(a.BROWSER));
+    line("editor      = " + trim_right(a.EDITOR));
+    line("pdflatex    = " + trim_right(a.PDFLATEX));
+
+    section("[WEB ADDRESS]");
+    for (int i = 0; i < web_addresses.web_count; ++i)
+        line(field(web_addresses.WEB_name[i], 10) + " = " + trim_right(web_addresses.WEB_address[i]));
+
+    const auto& d = device_state;
+    section("[DEVICE]");
+    line("diffractometer = " + trim_right(d.DEVICE_diffractometer));
+    line("lab            = " + trim_right(d.DEVICE_lab));
+    line("radiation      = " + trim_right(d.DEVICE_radiation));
+    line("wave_A         = " + trim_right(d.DEVICE_wave));
+    line("temperature    = " + trim_right(d.DEVICE_temperature));
+
+    const auto& u = experimenter_state;
+    section("[USER]");
+    line("name           = " + trim_right(u.USER_name));
+    line("first_name     = " + trim_right(u.USER_first_name));
+    line("address        = " + trim_right(u.USER_address));
+    line("mail           = " + trim_right(u.USER_email));
+    line("web            = " + trim_right(u.USER_web));
+    line("team           = " + trim_right(u.USER_team));
+
+    section("[ARRAYS DIMENSIONS]");
+    line("hkl_reflections = " + rt::format("(I8)", HKL_arrays.Max_ref));
+
+    section("[PARAMETERS]");
+    line("I_sig          = " + fixed("(F5.2)", hkl_tools.I_sig_criterion) + "     ! used in the SEARCH_GROUP procedure");
+    line("threshold      = " + fixed("(F5.2)", hkl_tools.intensity_threshold) +
+         "     ! used in the SEARCH_GROUP procedure");
+    line("d_max_A        = " + fixed("(F5.2)", connectivity_d_max) +
+         "     ! used with the CONN keyword (connectivity calculation)");
+
+    const auto& w = writer_settings;
+    section("[CREATE INS]");
+    line(flag_line("get_sample_ID     = 1          ! 0: sample_ID =job / 1: get sample ID from folder name",
+                   w.get_sample_id));
+    line("temperature       = " + fixed("(F8.2)", w.temperature));
+    line("u_threshold       = " + fixed("(F4.1)", w.u_threshold));
+
+    const auto& f = file_creation_settings;
+    section("[COMMAND LINE ARGUMENT]");
+    line(flag_line("create_ACE       = 1    ! .ACE file for Carine", f.create_ACE));
+    line(flag_line("create_CEL       = 1    ! .CEL file for PowderCELL", f.create_CEL));
+    line(flag_line("create_CFL       = 1    ! .CFL file for TAVREX", f.create_CFL));
+    line(flag_line("create_KVS       = 1    ! .KVS file for Kaleidon", f.create_KVS));
+    line(flag_line("create_INS       = 1    ! .INS file for SHELXL", f.create_INS));
+    line(flag_line("create_CIF_PYMOL = 1    ! .CIF file for Pymol", f.create_CIF_PYMOL));
+    line(flag_line("create_PCR       = 1    ! .PCR file for KORVANE", f.create_PCR));
+    line(flag_line("create_PAT_PRF   = 1    ! .PRF file for Korvane ", f.create_PAT_PRF));
+
+    const auto& p = structure_programs;
+    section("[PROGRAMS]");
+    line("structure_solution_name         = " + trim_right(p.structure_solution_name));
+    line("structure_solution_reference    = " + trim_right(p.structure_solution_reference));
+    line("structure_solution_cif_ref      = " + trim_right(p.structure_solution_cif_ref));
+    line("structure_refinement_name       = " + trim_right(p.structure_refinement_name));
+    line("structure_refinement_reference  = " + trim_right(p.structure_refinement_reference));
+    line("structure_refinement_cif_ref    = " + trim_right(p.structure_refinement_cif_ref));
+    line("absorption_correction_name      = " + trim_right(p.absorption_correction_name));
+    line("absorption_correction_reference = " + trim_right(p.absorption_correction_reference));
+    line("absorption_correction_cif_ref   = " + trim_right(p.absorption_correction_cif_ref));
+
+    const auto& t = hkl_tools;
+    section("[OPTIONS]");
+    line("LOCK_wave_value            = " + fixed("(F5.2)", LOCK_wave_value) + "       ! lock wavelength to anticathode value");
+    line(flag_line("update_parameters          = 1           ! update parameters after transformation",
+                   structure_requests.update_parameters));
+    line(flag_line("skip_start_menu            = 1           ! Skip TAVREX start menu", skip_start_menu));
+    line("ref_overlap_criteria       = " + fixed("(F5.2)", t.ref_overlap_criteria) +
+         "       ! criteria on hkl index for overlapped reflections");
+    line("search_mono_criteria       = " + fixed("(F5.2)", t.mono_delta_max) +
+         "       ! max. diff. between monoclinic angle and 90. ");
+    line(t.spgr_mono_axis_setting
+             ? "search_SG_only_mono        = 1           ! output only monoclinic space groups compatible with "
+               "unit cell metrics "
+             : "search_SG_only_mono        = 0           ! output not only monoclinic space groups compatible with "
+               "unit cell metrics ");
+    line(flag_line("hkl_statistics             = 1           ! Output statistics on hkl reflections", hkl_statistics));
+    line("hkl_format                 = " + field(hkl_file_state.HKL_format, 32) + "   ! format for .hkl file (h,k,l,F2,sig)");
+    line(std::string("Cartesian frame type       = ") + cell_state.cartesian_frame + "   ! A: x//A ; C:x//c");
+    if (expert_mode) {
+        line("expert_mode                = 1           ! Expert mode activated");
+        line(keep_valsum_out ? "valsum.out               = 1           ! keep valsum.out"
+                             : "valsum.out               = 0           ! remove valsum.out");
+    } else {
+        line("expert_mode                = 0           ! Expert mode OFF");
+    }
+    if (debug.debug_level_2)
+        line("debug_mode level 2         = 1           ! Debug mode (level 2) activated");
+    else if (debug.debug_level_3)
+        line("debug_mode level 3         = 1           ! Debug mode (level 3) activated");
+    line(pdp_cu ? "pdp_cu                     = 1           ! Ka Cu for powder diffraction pattern simulation"
+                : "pdp_cu                     = 0           ! Current wavelength for powder diffraction pattern simulation");
+    line(std::string("pdp_beam                   = ") + (trim_right(pattern_settings.pdp_beam) == "neutrons" ? "N" : "X") +
+         "           ! Simulation of powder diffraction pattern : N for neutrons / X for X-rays");
+    line("pdp_wave                   = " + fixed("(F10.5)", pattern_settings.pdp_wave) +
+         "  ! Wavelength used for powder diffraction pattern simulation");
+
+    const auto& ar = archive_settings;
+    const auto& r = report_options;
+    section("[ARCHIVE_AND_REPORT]");
+    line(flag_line("CIF_format80               = 1           ! formatted line, when creating a CIF file if more than 80 "
+                   "characters",
+                   ar.CIF_format80));
+    line("CIF_torsion_limit          = " + fixed("(F6.2)", r.CIF_torsion_limit) + "      ! exclude torsion angle if greater");
+    line(flag_line("CIF_author                 = 1           ! include author name and address in CIF file", ar.CIF_author));
+    line(flag_line("include_RES_file           = 1           ! include .RES file in the archive_tavrex.cif file",
+                   ar.Include_RES_file));
+    line(flag_line("include_HKL_file           = 1           ! include .HKL file in the archive_tavrex.cif file",
+                   ar.Include_HKL_file));
+    line(flag_line("include_experimenter       = 1           ! include experimenter name in the archive_tavrex.cif file",
+                   ar.include_experimenter));
+    line(flag_line("report_header              = 1           ! Write header in structural report", r.report_header));
+    line("report_logo_1              = " + trim_right(r.report_logo_1) + " !");
+    line("report_logo_2              = " + trim_right(r.report_logo_2) + " !");
+
+    section("[PATTERN SIMULATION (Pseudo-Voigt function)]");
+    for (char beam : {'X', 'N'}) {
+        const pattern_set& q = beam == 'X' ? x_pattern : n_pattern;
+        const std::pair<const char*, float> values[] = {
+            {"U            = ", q.U},    {"V            = ", q.V},    {"W            = ", q.W},
+            {"eta0         = ", q.eta0}, {"eta1         = ", q.eta1}, {"step         = ", q.step},
+            {"xmin         = ", q.xmin}, {"xmax         = ", q.xmax}, {"background   = ", q.background},
+            {"scale        = ", q.scale}};
+        for (const auto& [key, value] : values)
+            line(std::string(1, beam) + "_profile_" + key + fixed("(F10.5)", value));
+    }
+
+    if (transformation_state.nb_user_mat > 0) {
+        section("[USER TRANSFORMATION MATRICES]");
+        for (int i = 0; i < transformation_state.nb_user_mat && i < 5; ++i) {
+            const auto& m = transf_matrix_table[34 + i];
+            std::string text = "MAT_" + std::to_string(i + 1) + std::string(18, ' ') + "=";
+            for (int row = 0; row < 3; ++row) text += "  " + rt::format("(3F3.0)", m.matrix[row][0], m.matrix[row][1], m.matrix[row][2]);
+            line(text + "   !  " + trim_right(m.text));
+        }
+    }
+    if (user_shortcut_table.count > 0) {
+        section("[USER SHORTCUTS]       ! Only in expert mode");
+        for (int i = 0; i < user_shortcut_table.count; ++i)
+            line(field(user_shortcut_table.name[i], 20) + "   = " + field(user_shortcut_table.replacement[i], 32));
+    }
+}
+
+}  // namespace
 
 void write_settings(std::string_view target) {
     bool to_file = trim_right(target) == "tavrex.ini";
@@ -505,36 +1078,20 @@ void write_settings(std::string_view target) {
         write_screen_and_log("");
         return;
     }
-    write_settings_line(to_file, "");
-    write_settings_line(to_file, "[EXTERNAL APPLICATIONS]");
-    write_settings_line(to_file, "browser     = " + trim_right(external_applications.BROWSER));
-    write_settings_line(to_file, "editor      = " + trim_right(external_applications.EDITOR));
-    write_settings_line(to_file, "pdflatex    = " + trim_right(external_applications.PDFLATEX));
-    write_settings_line(to_file, "");
-    write_settings_line(to_file, "[OPTIONS]");
-    write_settings_line(to_file, std::string("skip_start_menu            = ") + (skip_start_menu ? "1" : "0") +
-                                     "           ! Skip TAVREX start menu");
-    write_settings_line(to_file, expert_mode ? "expert_mode                = 1           ! Expert mode activated"
-                                             : "expert_mode                = 0           ! Expert mode OFF");
-    if (debug.debug_level_2)
-        write_settings_line(to_file, "debug_mode level 2         = 1           ! Debug mode (level 2) activated");
-    else if (debug.debug_level_3)
-        write_settings_line(to_file, "debug_mode level 3         = 1           ! Debug mode (level 3) activated");
-    if (user_shortcut_table.count > 0) {
-        write_settings_line(to_file, "");
-        write_settings_line(to_file, "[USER SHORTCUTS]       ! Only in expert mode");
-        for (int i = 0; i < user_shortcut_table.count; ++i) {
-            std::string name = user_shortcut_table.name[i].substr(0, 20);
-            name.resize(20, ' ');
-            write_settings_line(to_file, name + "   = " + user_shortcut_table.replacement[i]);
-        }
-    }
+    write_settings_body(to_file);
     if (to_file) {
         rt::close(settings_unit);
         write_screen_and_log("");
         write_screen_and_log(" > TAVREX settings has been saved in tavrex.ini file in the current folder.");
         write_screen_and_log("");
     }
+}
+
+std::string web_address_of(const std::string& name) {
+    const std::string wanted = trim_right(name);
+    for (int i = 0; i < web_addresses.web_count; ++i)
+        if (trim_right(web_addresses.WEB_name[i]) == wanted) return trim_right(web_addresses.WEB_address[i]);
+    return {};
 }
 
 }  // namespace tavrex

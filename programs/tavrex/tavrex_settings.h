@@ -1,6 +1,7 @@
 #pragma once
 // The settings file tavrex.ini: its reader, its writer and the settings it holds that no
 // other part of the calculator keeps.
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -32,10 +33,56 @@ struct report_options_type {
 };
 inline report_options_type report_options;
 
+// Named web addresses (section [WEB ADDRESS]); the WEB keyword opens one by its name.
+struct web_addresses_type {
+    int web_count = 0;
+    std::array<std::string, 10> WEB_name{}, WEB_address{};
+};
+inline web_addresses_type web_addresses;
+
+// Files written on their own when a structure file is named on the command line
+// (section [COMMAND LINE ARGUMENTS]): the values the settings file gave, which the writer
+// saves back and which make such a run stop once the files are written. The working
+// switches that the writers test are set together with them.
+struct file_creation_settings_type {
+    bool create_ACE = false, create_CEL = false, create_CFL = false, create_KVS = false;
+    bool create_CIF_PYMOL = false, create_INS = false, create_PCR = false, create_PAT_PRF = false;
+    bool create_CIF_PYMOL_switch = false;  // working switch of the viewer CIF
+};
+inline file_creation_settings_type file_creation_settings;
+
+// Programs cited in the CIF files (section [STRUCTURE PROGRAMS] or [PROGRAMS]).
+struct structure_programs_type {
+    std::string structure_solution_name = "SIR97";
+    std::string structure_solution_reference =
+        "A. Altomare, M. C. Burla, M. Camalli, G. L. Cascarano, C. Giacovazzo, A. Guagliardi, A. G. G. Moliterni, "
+        "G. Polidori and R. Spagna, J. Appl. Cryst. (1999) 32, 115-119";
+    std::string structure_solution_cif_ref = "SIR97 (Altomare et al., 1999)";
+    std::string structure_refinement_name = "SHELXL-2014";
+    std::string structure_refinement_reference = "SHELXL-2014/6: G. M. Sheldrick, Acta Cryst. C71 (2015) 3-8";
+    std::string structure_refinement_cif_ref = "SHELXL-2014/6 (Sheldrick, 2015)";
+    std::string absorption_correction_name = "?", absorption_correction_reference = "?";
+    std::string absorption_correction_cif_ref = "?";
+    std::string solution_method = "?";
+};
+inline structure_programs_type structure_programs;
+
+// Statistics on the reflections of a file are written ([OPTIONS] hkl_statistics).
+inline bool hkl_statistics = true;
+
+// Style sheets of the HTML pages (in the folder named by TAVREX) and the pattern-plotting
+// program (folder named by ZENTREL); blank when the variable is not set.
+struct settings_paths_type {
+    std::string TAVREX_css, TAVREX_report_css, Zentrel_path, Zentrel_exe;
+};
+inline settings_paths_type settings_paths;
+
 // Start values of the groups above (the settings file is read after them).
 void reset_settings_state();
 void read_settings_file();
 // Target "tavrex.ini" writes the file in the current folder; any other text lists the settings.
 void write_settings(std::string_view target);
+// Address of a web-address name of the settings (trailing blanks aside); empty when none.
+std::string web_address_of(const std::string& name);
 
 }  // namespace tavrex

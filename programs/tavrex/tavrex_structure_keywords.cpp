@@ -11,8 +11,10 @@
 #include "runtime/format.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_adp.h"
+#include "tavrex/tavrex_atom_listing.h"
 #include "tavrex/tavrex_cell_tools.h"
 #include "tavrex/tavrex_cif_reader.h"
+#include "tavrex/tavrex_cif_writer.h"
 #include "tavrex/tavrex_atomic_data.h"
 #include "tavrex/tavrex_distances.h"
 #include "tavrex/tavrex_geometry.h"
@@ -58,6 +60,7 @@ void reset_structure_state() {
     new_atom_request = new_atom_request_type{};
     vector_angle_requests = vector_angle_requests_type{};
     two_theta_shift = two_theta_shift_type{};
+    gen_sat_requested = false;
     init_transf_matrices();
 }
 
@@ -137,6 +140,8 @@ void INCIDENT_BEAM() {
     b.anode_selected = false;
 }
 
+}  // namespace
+
 void write_wave_features() {
     if (!screen_output || !details_on_screen) return;
     const auto& b = beam_state;
@@ -165,6 +170,8 @@ void write_wave_features() {
     }
     empty_line();
 }
+
+namespace {
 
 // ---------------------------------------------------------------- CFL keywords
 
@@ -280,6 +287,7 @@ bool identify_cell(const cfl_line& in) {
                 empty_line();
                 write_screen_and_log("  > WAVELENGTH (A):" + rt::format("(F10.5)", v[0]));
             }
+            if (keyword_ACTA) write_CIF_file("WAVE");
             beam_state.keyword_WAVE = true;
             p = {v[1], v[2], v[3], v[4], v[5], v[6]};
             break;
@@ -364,6 +372,8 @@ bool identify_wave(const cfl_line& in) {
     typed = b.wavelength;
     write_wave_features();
     b.keyword_WAVE = true;
+    // The CIF line shows the wavelength as typed, before an anode line may replace it.
+    if (keyword_ACTA) write_CIF_file("WAVE");
     if (!b.neutrons && !b.anode_selected) INCIDENT_BEAM();
     (void)typed;
     return true;
@@ -1160,6 +1170,8 @@ void run_structure_file_steps() {
     if (r.keyword_LIST_MATR) write_list_matrice();
     if (r.keyword_TRANSLATION && has_atoms()) transl_coord();
     if (r.keyword_INSIDE && has_atoms()) inside_unit_cell();
+    const auto& listing = atom_listing_options;
+    if ((listing.keyword_LST_ATOMS || listing.keyword_WRITE_ADP) && has_atoms()) write_atoms_list();
     if (space_group_state.keyword_SYMM) decode_sym_op();
     if (therm_inputs.keyword_THERM) run("THERM");
     if (powder_requests.keyword_GEN_HKL) generate_HKL();

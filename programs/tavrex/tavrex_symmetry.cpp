@@ -20,6 +20,8 @@
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_cif_keywords.h"
+#include "tavrex/tavrex_cif_state.h"
+#include "tavrex/tavrex_cif_writer.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_writers_structure.h"
@@ -30,6 +32,8 @@ namespace {
 
 constexpr int work_unit = 3;
 const char* const work_file = "sg.out";
+
+bool cif_output_on() { return structure_requests.keyword_create_CIF && rt::is_open(CIF_output_unit); }
 
 void trace(std::string_view name) {
     if (debug.debug_on) write_debug_trace(2, name);
@@ -321,6 +325,11 @@ void write_symm_op_mat() {
                                             R[i][0], R[i][1], R[i][2], t[i]));
         write_screen_and_log(" ");
     }
+    // One space-group block per CIF file: the listing of the group has written it already.
+    if (cif_output_on() && !space_group_in_CIF_output) {
+        write_CIF_file("SPACE_GROUP");
+        space_group_in_CIF_output = true;
+    }
 }
 
 void write_SHELX_symm_card() {
@@ -350,6 +359,12 @@ void apply_symm() {
     s.symm_op_rot.resize(s.nb_symm_op);
     s.symm_op_trans.resize(s.nb_symm_op);
     s.symm_op_string.resize(s.nb_symm_op);
+    const bool cif = cif_output_on();
+    if (cif)
+        for (const char* l : {"loop_", "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x",
+                              "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_U_iso_or_equiv",
+                              "_atom_site_adp_type", "_atom_site_occupancy", "_atom_site_symmetry_multiplicity"})
+            rt::write_record(CIF_output_unit, l);
     int a = 0;
     for (const auto& atom : atom_list_state.atoms) {
         ++a;
@@ -371,6 +386,10 @@ void apply_symm() {
             write_screen_and_log(std::string(10, ' ') + "  ATOM: " + rt::format("(A6)", trim_right(atom.label)) + "_" +
                                  std::to_string(n + 1) + rt::format("(A6,3(1X,F8.5))", trim_right(atom.typ), x));
             write_screen_and_log("");
+            if (cif)
+                rt::write_record(CIF_output_unit, trim_right(atom.label) + "_" + std::to_string(n + 1) +
+                                                      rt::format("(A6,3(1X,F8.5))", trim_right(atom.typ), x) +
+                                                      "  0.05   Uiso  1  1");
         }
     }
     write_screen_and_log("");
@@ -718,7 +737,10 @@ void SPACE_GROUP_INFO() {
         s.symm_op_mat = false;
         s.nb_symm_op = m;
         get_op_mat();
-        if (r.keyword_create_CIF) write_space_group_info_CIF();
+        if (r.keyword_create_CIF) {
+            write_space_group_info_CIF();
+            space_group_in_CIF_output = true;
+        }
     }
 
     if (r.SG_sub) {

@@ -29,6 +29,8 @@ std::string get_MOVE_string();
 
 // Builds the current group from space_group_symbol and reports on it.
 void SPACE_GROUP_INFO();
+// The space-group block has been written to the open CIF output (it is written once per file).
+inline bool space_group_in_CIF_output = false;
 void WRITE_SYMM_OP_REDUCED_SET();
 
 // Operator listings and the operators applied to the atoms.

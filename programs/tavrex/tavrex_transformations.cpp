@@ -88,6 +88,9 @@ struct table_row {
     Real33 m;
 };
 
+// Direct and reciprocal cell parameters of the current cell; r holds a*, b*, c*, alpha*, beta*, gamma*.
+void write_cell_listing(const std::array<float, 6>& r, bool esd_given);
+
 }  // namespace
 
 float matrix_determinant(const Real33& m) {
@@ -191,14 +194,27 @@ void volume_calculation(bool out) {
     r[3] = acos_deg((cb * cg - ca) / (sb * sg));
     r[4] = acos_deg((ca * cg - cb) / (sa * sg));
     r[5] = acos_deg((ca * cb - cg) / (sa * sb));
-    if (!show) {
-        if (out && experiment_state.UB_known) write_UB_matrix();
-        return;
+    const bool esd_given = std::any_of(c.cell_esd.begin(), c.cell_esd.end(), [](float e) { return e > 0.0f; });
+    if (show) write_cell_listing(r, esd_given);
+    // The cell goes to the CIF output whatever the listing mode, once per file; a cell read from
+    // a CIF goes there with the texts of that file, after its space group.
+    if (keyword_ACTA && rt::is_open(CIF_output_unit) && !cell_in_CIF_output && !CIF_run_state.CIF_input_switch) {
+        write_CIF_file("UNIT_CELL_INFO");
+        write_CIF_file(esd_given ? "CELL_PARAM_ESD" : "CELL_PARAM");
+        cell_in_CIF_output = true;
     }
+    if (out && experiment_state.UB_known) write_UB_matrix();
+}
+
+namespace {
+
+void write_cell_listing(const std::array<float, 6>& r, bool esd_given) {
+    auto& c = cell_state;
+    const auto& p = c.cell_parameters;
+    const float V = c.cell_volume;
     write_screen_and_log("            >>> Direct cell parameters:");
     const char* labels[6] = {"                 .     a = ", "                 .     b = ", "                 .     c = ",
                              "                 .  alfa = ", "                 .  beta = ", "                 . gamma = "};
-    const bool esd_given = std::any_of(c.cell_esd.begin(), c.cell_esd.end(), [](float e) { return e > 0.0f; });
     if (!esd_given) {
         for (int i = 0; i < 6; ++i) write_screen_and_log(labels[i] + rt::format("(F12.5)", p[i]) + (i < 3 ? " A" : " deg."));
         write_screen_and_log(" ");
@@ -236,8 +252,9 @@ void volume_calculation(bool out) {
     write_screen_and_log(" ");
     write_screen_and_log("                 . reciprocal volume = " + rt::format("(F10.5)", 1.0f / V) + " A-3");
     write_screen_and_log(" ");
-    if (experiment_state.UB_known) write_UB_matrix();
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------- matrix and cell
 

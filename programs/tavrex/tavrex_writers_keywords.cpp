@@ -112,26 +112,11 @@ constexpr std::initializer_list<const char*> matrix_words = {"MAT",      "MATR",
 constexpr std::initializer_list<const char*> read_ins_words = {"READ_INS", "READ_INS_FILE", "INS_FILE"};
 constexpr std::initializer_list<const char*> read_cif_words = {"READ_CIF", "READ_CIF_FILE", "CIF_FILE"};
 
-// What a CIF gives the writers: the displacement B of its atoms, its species and Z.
+// What a CIF gives the writers: the displacement B of its atoms. Its species and Z are
+// in the chemical content already.
 void take_CIF_content() {
-    const auto& run = CIF_run_state;
     for (auto& a : atom_list_state.atoms) a.cif_B = a.Biso;
-    if (!run.species_symbols.empty()) {
-        std::vector<float> numbers;
-        for (std::size_t i = 0; i < run.species_symbols.size(); ++i)
-            numbers.push_back(i < run.species_cell_numbers.size() ? run.species_cell_numbers[i]
-                              : i < run.species_numbers.size()    ? run.species_numbers[i] * run.Z
-                                                                  : 0.0f);
-        take_species_content(run.species_symbols, numbers);
-        writer_switches.content_from_SFAC_card = false;
-    }
-    auto& c = chemical_content;
-    if (run.Z_given) {
-        c.Z_unit_int = run.Z_integer;
-        c.Z_unit = run.Z;
-        c.keyword_ZUNIT = true;
-    }
-    if (run.content_text != "?") c.content_text = run.content_text;
+    if (chemical_content.species_count > 0) writer_switches.content_from_SFAC_card = false;
 }
 constexpr std::initializer_list<const char*> tidy_words = {"CREATE_TIDY", "CREATE_TIDY_FILE", "CREATE_TIDY_INPUT_FILE"};
 constexpr std::initializer_list<const char*> solve_words = {"CREATE_SOLVE", "CREATE_TO_SOLVE", "CREATE_FILES_TO_SOLVE",

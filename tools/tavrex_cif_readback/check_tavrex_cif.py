@@ -3,10 +3,13 @@
 the same fixture with CREATE_ARCHIVE; reads the tavrex.cif and tavrex_archive.cif it
 writes with two independent CIF readers (gemmi and PyCifRW), checks that both read them
 and agree, and writes what they read (cell, group, operators, atoms, anisotropic terms)
-as the expectations of the read-back test.
+as the expectations of the read-back test. With a third name it also runs the structure
+keywords on rutile (cell, group, atoms, atom listing, CONN with angles) and writes what
+the two readers find in that tavrex.cif (cell, group, atoms, bond and angle rows).
 
 usage: /usr/bin/python3 check_tavrex_cif.py <tavrex binary> <expectations of tavrex.cif>
-                                            [<expectations of tavrex_archive.cif>]
+                                            [<expectations of tavrex_archive.cif>
+                                             [<expectations of the rutile tavrex.cif>]]
 Run it from the repository root; it works in a temporary folder.
 """
 import os
@@ -90,14 +93,50 @@ def both_views(path):
     return g
 
 
-def write(out, what, lines):
+RUTILE = ("ACTA\nCELL 4.594 4.594 2.959 90 90 90\nSPGR P 42/m n m\nATOM Ti1 Ti4+ 0 0 0 0.4\n"
+          "ATOM O1 O2- 0.3053 0.3053 0 0.5\nATOM_LIST\nCONN Ti1 ANG 2.2\n")
+BOND = ["_geom_bond_atom_site_label_1", "_geom_bond_atom_site_label_2", "_geom_bond_distance",
+        "_geom_bond_site_symmetry_2", "_geom_bond_publ_flag"]
+ANGLE = ["_geom_angle_atom_site_label_1", "_geom_angle_atom_site_label_2", "_geom_angle_atom_site_label_3",
+         "_geom_angle", "_geom_angle_site_symmetry_1", "_geom_angle_site_symmetry_3", "_geom_angle_publ_flag"]
+
+
+def geometry_summary(cell, hm, sites, bonds, angles):
+    lines = ["cell " + " ".join("%.4f" % number(v) for v in cell), "hm " + unquote(hm)]
+    for row in sites:
+        lines.append("atom %s %s %.5f %.5f %.5f %.5f %s %.5f" % (row[0], row[1], number(row[2]), number(row[3]),
+                                                               number(row[4]), number(row[5]), row[6], number(row[7])))
+    lines += ["bond %s %s %.5f %s %s" % (r[0], r[1], number(r[2]), r[3], r[4]) for r in bonds]
+    lines += ["angle %s %s %s %.4f %s %s %s" % (r[0], r[1], r[2], number(r[3]), r[4], r[5], r[6]) for r in angles]
+    return lines
+
+
+def geometry_views(path):
+    block = gemmi.cif.read_file(path).sole_block()
+    g = geometry_summary([block.find_value(t) for t in CELL], block.find_value("_space_group_name_H-M_alt"),
+                         [list(r) for r in block.find(SITE)], [list(r) for r in block.find(BOND)],
+                         [list(r) for r in block.find(ANGLE)])
+    cf = CifFile.ReadCif(path)
+    b = cf[cf.keys()[0]]
+    p = geometry_summary([b[t] for t in CELL], b["_space_group_name_H-M_alt"], list(zip(*[b[t] for t in SITE])),
+                         list(zip(*[b[t] for t in BOND])), list(zip(*[b[t] for t in ANGLE])))
+    # gemmi keeps the CIF marks "." and "?" as written; PyCifRW gives them the same way.
+    if g != p:
+        for a, c in zip(g, p):
+            if a != c:
+                print("gemmi  : " + a + "\nPyCifRW: " + c)
+        sys.exit("the two readers disagree on the rutile tavrex.cif")
+    return g
+
+
+def write(out, what, lines, fixture="the dipyridyl fixture"):
     with open(out, "w") as f:
-        f.write("# %s of the dipyridyl fixture as gemmi %s and PyCifRW read it\n" % (what, gemmi.__version__))
+        f.write("# %s of %s as gemmi %s and PyCifRW read it\n" % (what, fixture, gemmi.__version__))
         f.write("\n".join(lines) + "\n")
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
+    if len(sys.argv) not in (3, 4, 5):
         sys.exit(__doc__)
     tavrex, out = os.path.abspath(sys.argv[1]), sys.argv[2]
     work = tempfile.mkdtemp()
@@ -115,11 +154,22 @@ def main():
             subprocess.run([tavrex, "CREATE_ARCHIVE", "job", "import"], cwd=work, check=True,
                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             archive = both_views(os.path.join(work, "tavrex_archive.cif"))
+        rutile = None
+        if len(sys.argv) == 5:
+            geometry = os.path.join(work, "rutile")
+            os.mkdir(geometry)
+            with open(os.path.join(geometry, "run.cfl"), "w") as f:
+                f.write(RUTILE)
+            subprocess.run([tavrex, "run.cfl"], cwd=geometry, check=True, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            rutile = geometry_views(os.path.join(geometry, "tavrex.cif"))
     finally:
         shutil.rmtree(work)
     write(out, "tavrex.cif", results)
     if archive is not None:
         write(sys.argv[3], "tavrex_archive.cif", archive)
+    if rutile is not None:
+        write(sys.argv[4], "tavrex.cif", rutile, "the rutile structure keywords")
 
 
 if __name__ == "__main__":

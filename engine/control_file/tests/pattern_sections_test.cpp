@@ -125,6 +125,7 @@ TEST(GlobalSection, WeightingLines) {
 }
 
 TEST(GlobalSection, DataFileWithoutDotTakesIntWhenNoDatFileExists) {
+    std::filesystem::remove("neut_b.dat");  // left by other tests of the same process
     copy_to_cwd("xray_a.dat");
     write_file("neut_b.int", "integrated intensities\n");
     ASSERT_EQ(read_pcr_fixture("multi_pattern.pcr"), 0) << messages();

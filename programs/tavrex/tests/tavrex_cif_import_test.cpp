@@ -5,6 +5,7 @@
 
 #include "runtime/channels.h"
 #include "runtime/system.h"
+#include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_cif_import.h"
 #include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_keywords.h"
@@ -102,7 +103,11 @@ TEST_F(ImportCif, GettersInTheReaderOrder) {
     GET_CRYSTAL_SYSTEM_FROM_CIF_FILE(unit, code);
     EXPECT_EQ(code, "MONO");
     GET_CIF_PARAMETERS_FROM_CIF_FILE(unit);
-    EXPECT_EQ(CIF_run_state.content_text, "C6 H12 O");
+    // The formula gives the species, their weight and, with Z, the atoms in the cell.
+    ASSERT_EQ(chemical_content.species_count, 3);
+    EXPECT_EQ(chemical_content.species_symbol[1], "H");
+    EXPECT_FLOAT_EQ(chemical_content.species_in_cell[1], 12.0f * chemical_content.Z_unit);
+    EXPECT_NEAR(chemical_content.formula_weight, 100.16f, 0.01f);
     EXPECT_EQ(CIF_item.diffrn_ambient_temperature, "173(2)");
     EXPECT_EQ(CIF_item.cell_measurement_reflns_used, 2857);
     EXPECT_FLOAT_EQ(CIF_item.cell_measurement_theta_min, 2.59f);

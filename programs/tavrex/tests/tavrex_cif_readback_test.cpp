@@ -1,10 +1,12 @@
-// The CIFs that Tavrex writes (tavrex.cif and the archive CIF), read back: the same cell,
-// group, operators and atoms as two independent CIF readers found in them
+// The CIFs that Tavrex writes (tavrex.cif of a read CIF and of the structure keywords, and
+// the archive CIF), read back: the same cell, group, operators, atoms and geometry rows as two
+// independent CIF readers found in them
 // (tools/tavrex_cif_readback/check_tavrex_cif.py).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,55 @@ TEST(CifReadBack, ArchiveCifReadsAsGemmiAndPyCifRWReadIt) {
     ASSERT_FALSE(expected.empty());
     expected.erase(expected.begin());
     EXPECT_EQ(summary(*doc.data_block(1)), expected);
+}
+
+// The structure keywords on rutile: cell, group, the atom loop of the listing and the
+// bond and angle loops of CONN, as the two readers found them.
+TEST(CifReadBack, StructureKeywordCifReadsAsGemmiAndPyCifRWReadIt) {
+    auto r = run_keywords("ACTA\nCELL 4.594 4.594 2.959 90 90 90\nSPGR P 42/m n m\nATOM Ti1 Ti4+ 0 0 0 0.4\n"
+                          "ATOM O1 O2- 0.3053 0.3053 0 0.5\nATOM_LIST\nCONN Ti1 ANG 2.2\n");
+    ASSERT_EQ(r.status, 0);
+    odx::Cif_Document doc = odx::Parse_Cif(odx_test::file_lines("tavrex.cif"));
+    EXPECT_TRUE(doc.problems.empty()) << (doc.problems.empty() ? "" : doc.problems[0].message);
+    ASSERT_EQ(doc.data_block_count(), 1);
+    const odx::Cif_Block& b = *doc.data_block(1);
+    std::vector<std::string> l;
+    std::string cell = "cell";
+    for (const char* t : {"_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_alpha",
+                          "_cell_angle_beta", "_cell_angle_gamma"})
+        cell += " " + number(b.value(t), "%.4f");
+    l.push_back(cell);
+    l.push_back("hm " + text(b.value("_space_group_name_H-M_alt")));
+    auto rows = [&](const char* first, std::initializer_list<const char*> tags, const char* head,
+                    std::initializer_list<const char*> formats) {
+        const odx::Cif_Loop* loop = b.loop_with(first);
+        for (int i = 0; loop && i < loop->rows(); ++i) {
+            std::string row = head;
+            auto f = formats.begin();
+            for (const char* t : tags) {
+                const odx::Cif_Value* v = loop->at(i, loop->column(t));
+                row += " " + (*f ? number(v, *f) : text(v));
+                ++f;
+            }
+            l.push_back(row);
+        }
+    };
+    rows("_atom_site_label",
+         {"_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+          "_atom_site_U_iso_or_equiv", "_atom_site_adp_type", "_atom_site_occupancy"},
+         "atom", {nullptr, nullptr, "%.5f", "%.5f", "%.5f", "%.5f", nullptr, "%.5f"});
+    rows("_geom_bond_atom_site_label_1",
+         {"_geom_bond_atom_site_label_1", "_geom_bond_atom_site_label_2", "_geom_bond_distance",
+          "_geom_bond_site_symmetry_2", "_geom_bond_publ_flag"},
+         "bond", {nullptr, nullptr, "%.5f", nullptr, nullptr});
+    rows("_geom_angle_atom_site_label_1",
+         {"_geom_angle_atom_site_label_1", "_geom_angle_atom_site_label_2", "_geom_angle_atom_site_label_3",
+          "_geom_angle", "_geom_angle_site_symmetry_1", "_geom_angle_site_symmetry_3", "_geom_angle_publ_flag"},
+         "angle", {nullptr, nullptr, nullptr, "%.4f", nullptr, nullptr, nullptr});
+    auto expected = odx_test::file_lines(data + "cif_rutile_readback_expected.txt");
+    ASSERT_FALSE(expected.empty());
+    expected.erase(expected.begin());
+    EXPECT_EQ(l, expected);
 }
 
 }  // namespace

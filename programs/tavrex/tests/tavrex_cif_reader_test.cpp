@@ -54,6 +54,10 @@ TEST(CifKeywordFile, StructureListingCifAndCellFiles) {
                              "   >> cif_dipyridyl_cif.CEL file has been created.",
                              "   >> cif_dipyridyl_cif.ACE file has been created."})
         EXPECT_GE(find_line(r.log, line), 0) << line;
+    // The formula of the file with its Z of 8 gives the published weight and density.
+    for (const char* line : {"   >> Molecular formula:  C10 H8 N2 S2", "   >> Molecular weight:   220.31",
+                             "    >> Density (g/cm3)                      =     1.463"})
+        EXPECT_GE(find_line(r.log, line), 0) << line;
     EXPECT_EQ(odx_test::file_lines("tavrex.cif"), odx_test::file_lines(data + "cif_dipyridyl_expected_tavrex.cif"));
     EXPECT_EQ(odx_test::file_text("cif_dipyridyl_cif.CEL"), odx_test::file_text(data + "cif_dipyridyl_expected.CEL"));
     EXPECT_EQ(odx_test::file_text("cif_dipyridyl_cif.ACE"), odx_test::file_text(data + "cif_dipyridyl_expected.ACE"));
@@ -136,6 +140,7 @@ TEST(CifKeywordFile, BadInputGivesMessagesNotCrashes) {
 // ---- The two readers in process ----
 
 #include "atoms/atom_records.h"
+#include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_cif_reader.h"
 #include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_keywords.h"
@@ -212,9 +217,15 @@ TEST_F(CifReaders, FirstFileFillsTextsLaterWavelengthWins) {
     // Without the largest size the other two are not taken.
     EXPECT_EQ(CIF_item.crystal_size[1], 0.0f);
     EXPECT_FALSE(CIF_item.crystal_size_given);
-    EXPECT_FALSE(CIF_run_state.Z_given);  // a Z of 1 is passed over
-    EXPECT_EQ(CIF_run_state.content_text, "C12 H10 N2 O");
-    EXPECT_EQ(CIF_run_state.species_symbols, (std::vector<std::string>{"C", "H", "N", "O"}));
+    // A Z of 1 is passed over; the formula then counts one unit in the cell.
+    EXPECT_EQ(CIF_item.cell_formula_units_Z, "?");
+    EXPECT_FLOAT_EQ(chemical_content.Z_unit, 1.0f);
+    EXPECT_EQ(chemical_content.molecular_formula, "C12 H10 N2 O");
+    ASSERT_EQ(chemical_content.species_count, 4);
+    EXPECT_EQ(std::vector<std::string>(chemical_content.species_symbol.begin(), chemical_content.species_symbol.begin() + 4),
+              (std::vector<std::string>{"C", "H", "N", "O"}));
+    EXPECT_EQ(std::vector<float>(chemical_content.species_in_cell.begin(), chemical_content.species_in_cell.begin() + 4),
+              (std::vector<float>{12.0f, 10.0f, 2.0f, 1.0f}));
     EXPECT_FLOAT_EQ(cell_state.cell_volume, 1234.5f);
     EXPECT_NEAR(CIF_run_state.volume_esd, 0.3f, 1e-6f);
     EXPECT_EQ(CIF_item.cell_length_a, "10.1234(5)");
@@ -226,8 +237,8 @@ TEST_F(CifReaders, FirstFileFillsTextsLaterWavelengthWins) {
     EXPECT_FLOAT_EQ(beam_state.wavelength, 1.5406f);  // the second file's, locked to Cu
     EXPECT_TRUE(CIF_item.crystal_size_given);
     EXPECT_FLOAT_EQ(CIF_item.exptl_crystal_size_min, 0.1f);
-    EXPECT_TRUE(CIF_run_state.Z_given);  // 12 begins with 1 and is read
-    EXPECT_EQ(CIF_run_state.Z_integer, 12);
+    EXPECT_TRUE(chemical_content.keyword_ZUNIT);  // 12 begins with 1 and is read
+    EXPECT_EQ(chemical_content.Z_unit_int, 12);
     EXPECT_EQ(CIF_item.cell_formula_units_Z, "12");
     EXPECT_EQ(CIF_item.cell_volume, "1234.5(3)");  // the first volume text stays
     read_items("zero.cif", "data_z\n_exptl_crystal_size_max 0\n_exptl_crystal_size_mid 0\n_exptl_crystal_size_min 0\n");

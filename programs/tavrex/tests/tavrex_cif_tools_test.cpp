@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/channels.h"
+#include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_cif_tools.h"
 #include "tavrex/tavrex_keywords.h"
@@ -130,10 +131,11 @@ TEST(CifTools, StructureSolutionCif) {
     CIF_item.cell_length_a = "10.1234(5)";
     CIF_item.diffrn_radiation_probe = "x-ray";
     CIF_item.diffrn_radiation_monochromator = "graphite";
-    CIF_run_state.species_symbols = {"C", "H"};
-    CIF_run_state.species_numbers = {48.0f, 40.5f};
-    CIF_run_state.Z = 4.0f;
-    CIF_run_state.content_text = "C12 H10";
+    chemical_content.species_count = 2;
+    chemical_content.species_symbol = {"C", "H"};
+    chemical_content.species_in_cell = {48.0f, 40.5f};
+    chemical_content.Z_unit = 4.0f;
+    chemical_content.molecular_formula = "C12 H10";
     odx::Set_SpaceGroup("P 21/c", space_group_state.space_group);
     create_struct_CIF();
     auto l = odx_test::file_lines("struct.cif");
@@ -155,7 +157,7 @@ TEST(CifTools, StructureSolutionCif) {
     EXPECT_EQ(l[35], "_symmetry_space_group_name_H-M        'P 21/c'");
     EXPECT_EQ(l.back().substr(0, 40), "_computing_publication_material        '");
     CIF_item.input_file_name = "noextension";
-    CIF_run_state.species_symbols.clear();
+    chemical_content.species_count = 0;
     create_struct_CIF();
     auto e = odx_test::file_lines("struct.cif");
     EXPECT_EQ(e[0], "data_");

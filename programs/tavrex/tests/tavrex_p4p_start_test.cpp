@@ -41,12 +41,33 @@ TEST(P4PStart, ReflectionsOfTheHklFileGoToImportCif) {
     ASSERT_GE(done, 0);
     EXPECT_EQ(screen[done - 1], "   ");
     EXPECT_FALSE(std::filesystem::exists("tavrex.log"));
-    const std::vector<std::string> expected = {
-        "",
-        "#----------------------------------------------------------------------------#",
-        "#                            HKL DATA from SADABS                            #",
-        "#----------------------------------------------------------------------------#",
-        " ",
+    auto cif = odx_test::file_lines("import.cif");
+    // The framed experiment details open the file; the sections of the collection follow
+    // in their fixed order, the reflection loop closes it.
+    ASSERT_GT(cif.size(), 3u);
+    EXPECT_EQ(cif[0], "");
+    EXPECT_EQ(cif[2].substr(0, 40), "#                  CIF file created by T");
+    EXPECT_GE(find_line(cif, "data_collect"), 0);
+    std::vector<std::string> boxes;
+    for (std::size_t i = 1; i + 1 < cif.size(); ++i)
+        if (cif[i - 1] == std::string("#") + std::string(76, '-') + "#" && cif[i + 1] == cif[i - 1])
+            boxes.push_back(cif[i].substr(1, 76).substr(cif[i].find_first_not_of("# ") - 1));
+    for (auto& b : boxes) b = b.substr(0, b.find_last_not_of(' ') + 1);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"CIF file created by TAVREX (March 2017)", "ORIENTATION MATRIX",
+                                                "CHEMICAL INFORMATION", "UNIT CELL INFORMATION", "CRYSTAL INFORMATION",
+                                                "ABSORPTION CORRECTION", "HKL DATA from SADABS", "END OF CIF FILE"}));
+    // What the .P4P file gives: the matrix by columns, the formula, the crystal and its system.
+    for (const char* line : {"_diffrn_orient_matrix_UB_11   0.1000000", "_diffrn_orient_matrix_UB_21   0.4000000",
+                             "_chemical_formula_sum                  'C4 H9 N1 O6'",
+                             "_chemical_formula_weight                  167.12",
+                             "_symmetry_cell_setting                  'monoclinic'",
+                             "_cell_length_a                          5.1234(5)",
+                             "_cell_measurement_wavelength               0.71073",
+                             "_exptl_crystal_description             block",
+                             "_exptl_crystal_size_max                 0.300",
+                             "_exptl_crystal_size_min                 0.100", "  1 0 0 0.05"})
+        EXPECT_GE(find_line(cif, line), 0) << line;
+    const std::vector<std::string> tail = {
         "loop_",
         "_refln_index_h",
         "_refln_index_k",
@@ -62,7 +83,58 @@ TEST(P4PStart, ReflectionsOfTheHklFileGoToImportCif) {
         "#                              END OF CIF FILE                               #",
         "#----------------------------------------------------------------------------#",
         " "};
-    EXPECT_EQ(odx_test::file_lines("import.cif"), expected);
+    ASSERT_GT(cif.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(cif.end() - tail.size(), cif.end()), tail);
+    // The earlier file is replaced, not added to.
+    EXPECT_EQ(find_line(cif, "stale lines of an earlier import"), -1);
+}
+
+// The diffractometer of the settings file chooses the data-collection section.
+TEST(P4PStart, DeviceOfTheSettingsChoosesTheCollectionSection) {
+    struct device_case {
+        const char* settings;
+        bool collection_section;
+    };
+    const device_case cases[] = {{"", false},
+                                 {"[DEVICE]\ndiffractometer = X2S\n", true},
+                                 {"[DEVICE]\ndiffractometer = APEXII\n", true},
+                                 {"[DEVICE]\ndiffractometer = D8V_MO\n", true},
+                                 {"[DEVICE]\ndiffractometer = KCCD\n", false}};
+    for (const auto& c : cases) {
+        std::filesystem::remove("tavrex.ini");
+        if (*c.settings) write_file("tavrex.ini", c.settings);
+        std::filesystem::remove("sample.p4p");
+        std::filesystem::copy_file(fixture("readers/sample.p4p"), "sample.p4p");
+        write_file("sample.HKL", plain_reflections);
+        ASSERT_EQ(run_tavrex("sample.p4p"), 0);
+        auto cif = odx_test::file_lines("import.cif");
+        int collection = find_line(cif, "#                              DATA COLLECTION                               #");
+        EXPECT_EQ(collection >= 0, c.collection_section) << c.settings;
+        // The section comes after the transmissions and before the reflections.
+        if (collection >= 0) {
+            EXPECT_LT(tavrex_test::find_prefix(cif, "_exptl_absorpt_correction_T_max"), collection);
+            EXPECT_GE(find_line(cif, "loop_", collection), 0);
+        }
+    }
+}
+
+// The keyword P4P writes P4P.cif: its own header, no experiment details, and says so.
+TEST(P4PStart, KeywordWritesP4PCif) {
+    std::filesystem::copy_file(fixture("readers/sample.p4p"), "sample.p4p");
+    auto r = tavrex_test::run_keywords("P4P sample.p4p\n");
+    ASSERT_EQ(r.status, 0);
+    int done = find_line(r.log, " > P4P.cif file has been created.");
+    ASSERT_GT(done, 0);
+    EXPECT_EQ(r.log[done - 1], " ");
+    EXPECT_EQ(r.log[done + 1], " ");
+    auto cif = odx_test::file_lines("P4P.cif");
+    EXPECT_GE(find_line(cif, "data_P4P"), 0);
+    EXPECT_EQ(find_line(cif, "#                             ORIENTATION MATRIX                             #"), -1);
+    EXPECT_EQ(tavrex_test::find_prefix(cif, "_chemical_formula_sum"), -1);
+    EXPECT_GE(find_line(cif, "_symmetry_cell_setting                  'monoclinic'"), 0);
+    // No device: the file ends with the maximum transmission.
+    ASSERT_FALSE(cif.empty());
+    EXPECT_EQ(cif.back().substr(0, 31), "_exptl_absorpt_correction_T_max");
 }
 
 TEST(P4PStart, HklWordNamesTheReflectionFile) {

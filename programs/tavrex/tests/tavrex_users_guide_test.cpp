@@ -178,6 +178,9 @@ TEST_F(TavrexUsersGuide, NewsDateLinesBecomeDateSpans) {
     ASSERT_NE(news, -1);
     EXPECT_EQ(g[news + 1], "<pre>");
     EXPECT_GT(find_line(g, "<span class=\"date\"> Jan. 17 </span><br>", news), news);
+    // A news entry keeps its console text; its "<R>" is shown, not read as a tag.
+    EXPECT_GT(find_line(g, "     # MU keyword: mu*&lt;R&gt; is given with the equivalent radius of the crystal.", news), news);
+    EXPECT_EQ(odx_test::file_text("tavrex.html").find("<R>"), std::string::npos);
 }
 
 // The tags the page opens are all closed, in order: a browser lays the page out as intended.

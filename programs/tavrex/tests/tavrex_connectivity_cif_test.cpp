@@ -1,0 +1,132 @@
+// The CIF loops of CONN: bond rows with their symmetry codes, angle rows, from the
+// listing of the library route and from the program's own neighbour search.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runtime/channels.h"
+#include "spacegroups/set_spacegroup.h"
+#include "tavrex/tavrex_cif_state.h"
+#include "tavrex/tavrex_connectivity_cif.h"
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_structure_state.h"
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+const std::string rutile = "ACTA\nTITL Rutile\nCELL 4.594 4.594 2.959 90 90 90\nSPGR P 42/m n m\n"
+                           "ATOM Ti1 Ti4+ 0 0 0\nATOM O1 O2- 0.3053 0.3053 0\n";
+
+const std::vector<std::string> bond_header = {"",
+                                              "loop_",
+                                              "_geom_bond_atom_site_label_1",
+                                              "_geom_bond_atom_site_label_2",
+                                              "_geom_bond_distance",
+                                              "_geom_bond_site_symmetry_2",
+                                              "_geom_bond_publ_flag"};
+
+// The octahedron of rutile: two apical bonds at 1.98 (identity and -x,-y,z), four at 1.95.
+const std::vector<std::string> titanium_bonds = {
+    "TI1   O1       1.98350       . ?", "TI1   O1       1.94654   2_544 ?", "TI1   O1       1.94654   2_545 ?",
+    "TI1   O1       1.94654   3_454 ?", "TI1   O1       1.94654   3_455 ?", "TI1   O1       1.98350   4_555 ?"};
+
+std::vector<std::string> lines_from(const std::vector<std::string>& lines, int first, std::size_t n) {
+    if (first < 0 || first + n > lines.size()) return {};
+    return std::vector<std::string>(lines.begin() + first, lines.begin() + first + n);
+}
+
+TEST(ConnectivityCif, BondAndAngleLoopsOfOneAtom) {
+    auto r = run_keywords(rutile + "CONN Ti1 ANG 2.2\n");
+    ASSERT_EQ(r.status, 0);
+    auto cif = odx_test::file_lines("tavrex.cif");
+    int bonds = find_line(cif, "_geom_bond_atom_site_label_1");
+    ASSERT_GE(bonds, 2);
+    EXPECT_EQ(lines_from(cif, bonds - 2, 7), bond_header);
+    EXPECT_EQ(lines_from(cif, bonds + 5, 6), titanium_bonds);
+    int angles = find_line(cif, "_geom_angle_publ_flag");
+    ASSERT_GT(angles, bonds);
+    EXPECT_EQ(cif[angles - 6], "_geom_angle_atom_site_label_1");
+    EXPECT_EQ(cif[angles - 7], "loop_");
+    // Only the angles at titanium: O-Ti-O, fifteen of them for six neighbours.
+    int rows = 0;
+    for (std::size_t i = angles + 1; i < cif.size() && !cif[i].empty() && cif[i][0] != '#'; ++i, ++rows)
+        EXPECT_EQ(cif[i].substr(0, 18), "O1    TI1   O1    ") << cif[i];
+    EXPECT_EQ(rows, 15);
+    EXPECT_EQ(cif[angles + 1], "O1    TI1   O1    90.0000       .       .       ?");
+    EXPECT_EQ(count_prefix(cif, "O1    TI1   O1    180.000"), 3);
+}
+
+TEST(ConnectivityCif, CondensedListOfAllAtomsIsOneLoop) {
+    auto r = run_keywords(rutile + "CONN ALL CONDENSED 2.0\n");
+    auto cif = odx_test::file_lines("tavrex.cif");
+    EXPECT_EQ(count_prefix(cif, "_geom_bond_atom_site_label_1"), 1);
+    int bonds = find_line(cif, "_geom_bond_publ_flag");
+    ASSERT_GE(bonds, 0);
+    EXPECT_EQ(lines_from(cif, bonds + 1, 6), titanium_bonds);
+    EXPECT_EQ(lines_from(cif, bonds + 7, 3), (std::vector<std::string>{"O1    TI1      1.98350       . ?",
+                                                                       "O1    TI1      1.94654   2_554 ?",
+                                                                       "O1    TI1      1.94654   2_555 ?"}));
+}
+
+TEST(ConnectivityCif, OwnSearchStoresItsRows) {
+    auto r = run_keywords(rutile + "CONN Ti1 SHAPE 2.0\n");
+    auto cif = odx_test::file_lines("tavrex.cif");
+    int bonds = find_line(cif, "_geom_bond_publ_flag");
+    ASSERT_GE(bonds, 0);
+    EXPECT_EQ(lines_from(cif, bonds + 1, 6),
+              (std::vector<std::string>{"TI1   O1       1.98350  .  ?", "TI1   O1       1.94654   2_544 ?",
+                                        "TI1   O1       1.94654   2_545 ?", "TI1   O1       1.94654   3_454 ?",
+                                        "TI1   O1       1.94654   3_455 ?", "TI1   O1       1.98350   4_555 ?"}));
+}
+
+TEST(ConnectivityCif, NoCifWithoutCifOutput) {
+    auto r = run_keywords(rutile.substr(5) + "CONN Ti1 ANG 2.2\n");
+    EXPECT_GE(find_prefix(r.log, "    1   2   2  ( TI1  )-( O1   ): 1.94654"), 0);
+    EXPECT_FALSE(std::filesystem::exists("tavrex.cif"));
+}
+
+// Rows made from single listing lines.
+TEST(ConnectivityCif, RowsOfSingleListingLines) {
+    odx::Set_SpaceGroup("P 21/c", tavrex::space_group_state.space_group);
+    struct row_case {
+        const char* line;
+        const char* row;  // "" when nothing is written
+    };
+    const row_case cases[] = {
+        {"    1   2   1  ( C1   )-( C2   ): 1.52300      0.3053  0.3053  0.0000  (0,0,0)      x,y,z",
+         "C1    C2       1.52300       . ?"},
+        // A deviation in parentheses and an operator of the group with a translation.
+        {"    1   2   1  ( C1   )-( C2   ): 1.523(3)     0.3053  0.3053  0.0000  (1,0,-1)     -x,y+1/2,-z+1/2",
+         "C1    C2       1.52300   2_654 ?"},
+        // Identity with a translation keeps its code; labels keep four characters.
+        {"    1   2   1  ( CARBON )-( N12345 ): 2.00000   0.0 0.0 0.0  (0,1,0)  x,y,z", "CARB  N123     2.00000   1_565 ?"},
+        // An operator that the group does not hold gets the number 0.
+        {"    1   2   1  ( C1   )-( C2   ): 1.50000   0.0 0.0 0.0  (0,0,0)  y,x,z", "C1    C2       1.50000   0_555 ?"},
+        {"    Distances less than  2.2000  to atom:  TI1    0.0000  0.0000  0.0000", ""},
+        {"    1   2   1  ( C1   )-( C2   ): 1.52300", ""},
+    };
+    for (const auto& c : cases) {
+        rt::close(tavrex::CIF_output_unit);
+        rt::open_write(tavrex::CIF_output_unit, "rows.cif");
+        tavrex::write_CIF_distance_line(c.line);
+        rt::close(tavrex::CIF_output_unit);
+        auto rows = odx_test::file_lines("rows.cif");
+        if (*c.row)
+            EXPECT_EQ(rows, std::vector<std::string>{c.row}) << c.line;
+        else
+            EXPECT_TRUE(rows.empty()) << c.line;
+    }
+    rt::open_write(tavrex::CIF_output_unit, "rows.cif");
+    tavrex::write_CIF_angle_line("    ( O1   )-( TI1  )-( O1   ): 98.9403");
+    tavrex::write_CIF_angle_line("    ( O1   ) :  0.30530  0.30530  0.00000");
+    rt::close(tavrex::CIF_output_unit);
+    EXPECT_EQ(odx_test::file_lines("rows.cif"),
+              std::vector<std::string>{"O1    TI1   O1    98.9403       .       .       ?"});
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// Shell shortcuts SD7 and ST25 and the 2theta correction of SHIFT_2TH, run by the built
+// calculator on keyword files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+// d = 10, 3.33, 5 and 1 A in a 10 A cubic cell; theta for lambda = 1 A: 2.87, 8.63, 5.74, 30.
+const std::string small_hkl =
+    "   1   0   0  100.00   10.00\n   3   0   0   20.00    2.00\n   2   0   0   50.00    5.00\n"
+    "  10   0   0    5.00    1.00\n";
+const std::string cubic = "CELL 10 10 10 90 90 90\nWAVE 1.0\nFILE s.hkl NO_STAT\n";
+
+TEST(ShellShortcuts, FixedRangesOfDAndTheta) {
+    struct shortcut_case {
+        std::string keywords;
+        std::string expected_line;
+        std::string file;
+        std::vector<std::string> records;
+    };
+    const std::vector<shortcut_case> cases = {
+        {"&SD7\n", "  >> Expected d_hkl min. and max. values:    0.77000   7.00000", "s_shell_d.hkl",
+         {"   3   0   0   20.00    2.00   0", "   2   0   0   50.00    5.00   0", "  10   0   0    5.00    1.00   0"}},
+        {"EXPERT\nSD7\n", "  >> Expected d_hkl min. and max. values:    0.77000   7.00000", "s_shell_d.hkl",
+         {"   3   0   0   20.00    2.00   0", "   2   0   0   50.00    5.00   0", "  10   0   0    5.00    1.00   0"}},
+        {"&ST25\n", "  >>  Expected theta min. and max. values:    0.25000  25.00000", "s_shell_theta.hkl",
+         {"   1   0   0  100.00   10.00   0", "   3   0   0   20.00    2.00   0", "   2   0   0   50.00    5.00   0"}},
+        // A shortcut replaces the shells pending from earlier SHELL lines.
+        {"SHELL INT 0 1000\n&ST25\n", "  >>  Expected theta min. and max. values:    0.25000  25.00000",
+         "s_shell_theta.hkl",
+         {"   1   0   0  100.00   10.00   0", "   3   0   0   20.00    2.00   0", "   2   0   0   50.00    5.00   0"}},
+    };
+    for (const auto& c : cases) {
+        write_file("s.hkl", small_hkl);
+        auto r = run_keywords(cubic + c.keywords);
+        EXPECT_GE(find_line(r.log, c.expected_line), 0) << c.keywords;
+        EXPECT_EQ(odx_test::file_lines(c.file), c.records) << c.keywords;
+        EXPECT_GE(find_line(r.log, "     . number of excluded reflections :        1 ( 25.000%)"), 0) << c.keywords;
+    }
+}
+
+TEST(ShellShortcuts, PlainFormsAreExpertKeywords) {
+    write_file("s.hkl", small_hkl);
+    auto r = run_keywords(cubic + "SD7\nST25\n");
+    EXPECT_GE(find_line(r.log, " > Unknown SD7 keyword !"), 0);
+    EXPECT_GE(find_line(r.log, " > Unknown ST25 keyword !"), 0);
+    EXPECT_EQ(find_prefix(r.log, "  >>> s_shell_"), -1);
+}
+
+TEST(TwoThetaShift, CorrectsTheListedTwoTheta) {
+    auto r = run_keywords("CELL 10 10 10 90 90 90\nWAVE 1.0\nSHIFT_2TH 0.1 0.02 0.5\nHKL 1 0 0\n");
+    EXPECT_GE(find_line(r.log, "  > Shift 2theta (deg):   0.10000"), 0);
+    EXPECT_GE(find_line(r.log, "     . cosTheta shift :   0.02000"), 0);
+    EXPECT_GE(find_line(r.log, "     . sinTheta shift :   0.50000"), 0);
+    // 2theta = 5.73196 + 0.1 + 0.02 cos(2theta) + 0.5 sin(2theta), theta half of it
+    int i = find_prefix(r.log, "        1.00   0.00   0.00");
+    ASSERT_GE(i, 0);
+    auto v = numbers_after(r.log[i], 0);
+    ASSERT_EQ(v.size(), 8u);
+    EXPECT_NEAR(v[7], 5.73196 + 0.1 + 0.02 * 0.995000 + 0.5 * 0.099876, 0.00011);
+    EXPECT_NEAR(v[6], v[7] / 2, 0.00011);
+}
+
+TEST(TwoThetaShift, BadInputKeepsThePreviousTerms) {
+    struct bad_case {
+        std::string line, message;
+    };
+    const std::vector<bad_case> cases = {
+        {"SHIFT_2TH\n", "  Warning: Argument(s) is(are) mandatory for SHIFT_2TH keyword ..."},
+        {"SHIFT_2TH 0.3 X\n", "   >> Error reading file at line: SHIFT_2TH !"},
+    };
+    for (const auto& c : cases) {
+        auto r = run_keywords("CELL 10 10 10 90 90 90\nWAVE 1.0\n" + c.line + "HKL 1 0 0\n");
+        EXPECT_GE(find_line(r.log, c.message), 0) << c.line;
+        int i = find_prefix(r.log, "        1.00   0.00   0.00");
+        ASSERT_GE(i, 0) << c.line;
+        EXPECT_NEAR(numbers_after(r.log[i], 0).back(), 5.73196, 0.00011) << c.line;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// Keywords that reach outside the calculator, run end to end: web pages through the
+// browser of the settings, the user's system command, the outside-program paths of SET,
+// UPDATE, and the listing of the settings into the debug file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+// The browser of these runs is echo: the address it is given shows on the screen.
+const char* const echo_browser =
+    "[WEB ADDRESS]\ndocs = https://docs.example.org\n\n[EXTERNAL APPLICATIONS]\nbrowser = /bin/echo\n";
+
+std::vector<std::string> screen() { return odx_test::file_lines("screen.txt"); }
+
+TEST(ProgramControl, WebOpensNamedAddressOrTheWordAsTyped) {
+    write_file("tavrex.ini", echo_browser);
+    run_keywords("WEB docs\nWEB http://Other.example/Page\nWEB\nCELL 5 5 5 90 90 90\n");
+    auto s = screen();
+    EXPECT_GE(find_line(s, "https://docs.example.org"), 0);
+    EXPECT_GE(find_line(s, "http://Other.example/Page"), 0);  // the spelling typed, not upper case
+    EXPECT_GE(find_line(s, "    Warning: Argument(s) is(are) mandatory for WEB keyword ..."), 0);
+    EXPECT_GE(find_prefix(s, "    > CELL PARAMETERS:"), 0);  // the keywords after go on
+    std::remove("tavrex.ini");
+}
+
+TEST(ProgramControl, StartMenuWebSiteOpensTheProgramAddress) {
+    write_file("tavrex.ini", std::string(echo_browser) + "\n[OPTIONS]\nskip_start_menu = 0\n");
+    write_file("menu.txt", "7\n0\n");
+    std::string command = std::string("'") + TAVREX_BINARY + "' < menu.txt > screen.txt 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_GE(find_line(screen(), "https://crystallography.example/tavrex"), 0);
+    std::remove("tavrex.ini");
+}
+
+TEST(ProgramControl, MissingBrowserIsReportedAndTheRunGoesOn) {
+    std::remove("tavrex.ini");
+    auto r = run_keywords("WEB docs\nCELL 5 5 5 90 90 90\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_GE(find_line(r.log, "  Unable to start the browser ? ."), 0);
+    EXPECT_GE(find_prefix(r.log, "  > CELL PARAMETERS:"), 0);
+}
+
+TEST(ProgramControl, UpdateOpensTheDownloadPageAndStops) {
+    write_file("tavrex.ini", echo_browser);
+    run_keywords("UPDATE\nCELL 5 5 5 90 90 90\n");
+    auto s = screen();
+    EXPECT_GE(find_line(s, "https://crystallography.example/tavrex/tavrex"), 0);
+    EXPECT_EQ(find_prefix(s, "    > CELL PARAMETERS:"), -1);
+    std::remove("tavrex.ini");
+}
+
+TEST(ProgramControl, SystemCommandRunsAsTyped) {
+    std::remove("sys_out.txt");
+    auto r = run_keywords("SYST echo Hello > sys_out.txt\nSYST\nCELL 5 5 5 90 90 90\n");
+    EXPECT_EQ(odx_test::file_lines("sys_out.txt"), std::vector<std::string>{"Hello"});
+    EXPECT_GE(find_line(r.log, "  Warning: Argument(s) is(are) mandatory for SYST keyword ..."), 0);
+    EXPECT_GE(find_prefix(r.log, "  > CELL PARAMETERS:"), 0);
+}
+
+TEST(ProgramControl, SetChoosesOutsideProgramsAndRefusesOthers) {
+    std::remove("tavrex.ini");
+    write_file("Notes.txt", "first note\n");
+    auto r = run_keywords("EDIT Notes.txt\nSET EDITOR /bin/cat\nEDIT Notes.txt\nSET WORD x\nSET EDITOR\n");
+    EXPECT_EQ(count_prefix(r.log, "  No editor defined in the TAVREX.ini setting file ."), 1);  // before SET only
+    EXPECT_GE(find_line(screen(), "first note"), 0);
+    EXPECT_GE(find_line(r.log, " Warning: Unknown argument for SET ..."), 0);
+    EXPECT_GE(find_line(r.log, "  Warning: 2 arguments are mandatory for SET keyword ..."), 0);
+}
+
+TEST(ProgramControl, DebugListsTheSettingsIntoTheDebugFile) {
+    write_file("tavrex.ini", std::string(echo_browser) + "\n[CREATE INS]\ntemperature = 100 K\n");
+    run_keywords("&DEBUG\n");
+    auto d = odx_test::file_lines("tavrex_debug.txt");
+    EXPECT_GE(find_line(d, " BROWSER                         : /bin/echo"), 0);
+    EXPECT_GE(find_line(d, " WEB_name                        : DOCS"), 0);
+    EXPECT_GE(find_line(d, " temperature                     :  -173.00  ! experimental temperature"), 0);
+    EXPECT_GE(find_line(d, " Max_ref                         :     500000    ! Max. number of hkl reflections in a file"),
+              0);
+    EXPECT_GE(find_line(d, " Structure_solution_name         : SIR97"), 0);
+    std::remove("tavrex.ini");
+}
+
+TEST(ProgramControl, SettingsTurningDebugOnEchoTheirLaterPasses) {
+    write_file("tavrex.ini", "[USER]\nname = dupont\n\n[OPTIONS]\ndebug = 1\nexpert_mode = 1\n\n"
+                             "[USER SHORTCUTS]\nk = KEYS CELL\n");
+    run_keywords("CELL 5 5 5 90 90 90\n");
+    auto d = odx_test::file_lines("tavrex_debug.txt");
+    EXPECT_EQ(find_prefix(d, " USER_name"), -1);  // the experimenter pass came before debugging
+    EXPECT_GE(find_line(d, " Expert_mode                     : 1     ! "), 0);
+    EXPECT_GE(find_line(d, " Pattern simulation              : X  ! X-rays"), 0);  // expert mode only
+    EXPECT_GE(find_line(d, " User shortcut # 1               : k                    = KEYS CELL"), 0);
+    EXPECT_GE(find_line(d, " Absorption_correction_cif_ref   : ?"), 0);
+    std::remove("tavrex.ini");
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// Sections of the settings file read into the program state: the INS creation, the files
+// created from a structure file on the command line, the structure programs, the web
+// addresses and the reflection-file options.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "runtime/channels.h"
+#include "tavrex/tavrex_cif_state.h"
+#include "tavrex/tavrex_hkl_state.h"
+#include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_report_driver.h"
+#include "tavrex/tavrex_settings.h"
+#include "tavrex/tavrex_state.h"
+#include "tavrex/tavrex_utilities.h"
+#include "tavrex/tavrex_writers_state.h"
+
+using namespace tavrex;
+
+namespace {
+
+class SettingsSections : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("TAVREX");
+        unsetenv("ZENTREL");
+        rt::open_write(log_unit, "sections_test.log");
+        init_CIF_item_record();
+    }
+    void TearDown() override {
+        rt::close(log_unit);
+        std::remove("tavrex.ini");
+        init_program_defaults();
+        init_CIF_item_record();
+    }
+    static void read(const std::string& text) {
+        init_program_defaults();
+        std::ofstream("tavrex.ini") << text;
+        read_settings_file();
+    }
+};
+
+TEST_F(SettingsSections, CreateInsTemperatureThresholdAndSampleId) {
+    struct Case {
+        const char* text;
+        float temperature, u_threshold;
+        bool sample_id;
+    };
+    const Case cases[] = {
+        {"[CREATE INS]\ntemperature = 293 K\n", 20.0f, -999.0f, false},  // 273, not 273.15
+        {"[CREATE INS]\ntemperature = 150k\nu_threshold = 0.2\n", -123.0f, 0.2f, false},
+        {"[CREATE INS]\ntemperature = 20\n", 20.0f, -999.0f, false},
+        {"[CREATE INS]\ntemperature = abc\nu_threshold = 0.2\n", -999.0f, -999.0f, false},  // ends the section
+        {"[CREATE INS]\nget_sample_ID = 1\n", -999.0f, -999.0f, true},
+        {"[CREATE INS]\nget_sample_ID = 0\n", -999.0f, -999.0f, false},
+        {"  [CREATE INS]\ntemperature = 20\n", -999.0f, -999.0f, false},  // the header must start the line
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        read(c.text);
+        EXPECT_FLOAT_EQ(writer_settings.temperature, c.temperature);
+        EXPECT_FLOAT_EQ(writer_settings.u_threshold, c.u_threshold);
+        EXPECT_EQ(writer_settings.get_sample_id, c.sample_id);
+    }
+}
+
+TEST_F(SettingsSections, CommandLineFilesSetSwitchAndSettingsCopy) {
+    read("[COMMAND LINE ARGUMENTS]\ncreate_CFL = 1\ncreate_KVS = yes\ncreate_ACE = 0\ncreate_PAT_PRF_out = 1\n"
+         "create_CIF_PYMOL = Y\n");
+    EXPECT_TRUE(file_creation_settings.create_CFL);
+    EXPECT_TRUE(writer_settings.create_CFL);
+    EXPECT_TRUE(file_creation_settings.create_KVS);
+    EXPECT_TRUE(writer_switches.create_kvs_switch);
+    EXPECT_FALSE(file_creation_settings.create_ACE);
+    EXPECT_TRUE(file_creation_settings.create_PAT_PRF);
+    EXPECT_TRUE(CIF_run_state.create_PAT_PRF_switch);
+    EXPECT_TRUE(CIF_run_state.create_PAT_PRF_out_switch);
+    EXPECT_TRUE(file_creation_settings.create_CIF_PYMOL_switch);
+    EXPECT_FALSE(writer_settings.create_INS);
+
+    // The writer's own header form is not this section: a saved file does not bring them back.
+    init_CIF_item_record();
+    read("[COMMAND LINE ARGUMENT]\ncreate_CFL = 1\ncreate_PAT_PRF = 1\n");
+    EXPECT_FALSE(file_creation_settings.create_CFL);
+    EXPECT_FALSE(writer_settings.create_CFL);
+    EXPECT_FALSE(CIF_run_state.create_PAT_PRF_switch);
+    // A reset starts again from the start values.
+    read("[COMMAND LINE ARGUMENTS]\ncreate_PCR = 1\n");
+    read("");
+    EXPECT_FALSE(writer_settings.create_PCR);
+}
+
+TEST_F(SettingsSections, StructureProgramsAndSolutionMethod) {
+    struct Case {
+        const char* text;
+        const char* name;
+        const char* method;
+    };
+    const Case cases[] = {
+        {"[STRUCTURE PROGRAMS]\nstructure_solution_name = SHELXT\n", "SHELXT", "dual"},
+        {"[PROGRAMS]\nstructure_solution_name = sir\n", "sir", "direct"},
+        {"[PROGRAMS]\nstructure_solution_name = Superflip\n", "Superflip", "iterative"},
+        {"[STRUCTURE PROGRAMS]\nstructure_solution_name = SIR2014\n", "SIR2014", "?"},
+        {"[programs]\nstructure_solution_name = SHELXT\n", "SIR97", "?"},  // headers are case-exact
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        read(c.text);
+        EXPECT_EQ(structure_programs.structure_solution_name, c.name);
+        EXPECT_EQ(report_programs.structure_solution_name, c.name);
+        EXPECT_EQ(structure_programs.solution_method, c.method);
+    }
+    read("[PROGRAMS]\nstructure_refinement_name = SHELXL-2018/3\n"
+         "structure_refinement_cif_ref = 'SHELXL-2018/3 (Sheldrick, 2015)' ! cited\n"
+         "absorption_correction_name = SADABS\n");
+    EXPECT_EQ(report_programs.structure_refinement_name, "SHELXL-2018/3");
+    EXPECT_EQ(CIF_item.computing_structure_refinement, "'SHELXL-2018/3 (Sheldrick, 2015)'");
+    EXPECT_EQ(structure_programs.absorption_correction_name, "SADABS");
+}
+
+TEST_F(SettingsSections, WebAddressesTenAtMostNamesInUpperCase) {
+    std::string text = "[Web address]\nno equals sign here\n";
+    for (int i = 1; i <= 11; ++i) text += "site" + std::to_string(i) + " = https://example.org/" + std::to_string(i) + "\n";
+    read(text);
+    ASSERT_EQ(web_addresses.web_count, 10);
+    EXPECT_EQ(web_addresses.WEB_name[0], "SITE1");
+    EXPECT_EQ(web_addresses.WEB_address[0], "https://example.org/1");
+    EXPECT_EQ(web_address_of("SITE10"), "https://example.org/10");
+    EXPECT_EQ(web_address_of("SITE11"), "");
+
+    // A later section adds to the list; a line starting with "[" ends the body.
+    read("[WEB ADDRESS]\na = x.org\n[OPTIONS]\nb = y.org\n\n[WEB]\nc = z.org ! note\n");
+    ASSERT_EQ(web_addresses.web_count, 2);
+    EXPECT_EQ(web_addresses.WEB_name[1], "C");
+    EXPECT_EQ(web_addresses.WEB_address[1], "z.org");
+    read("");
+    EXPECT_EQ(web_addresses.web_count, 0);
+}
+
+TEST_F(SettingsSections, ReflectionFileOptions) {
+    read("[OPTIONS]\nhkl_format = '3I4,2F8.2'\nhkl_statistics = 0\n\n[ARRAYS DIMENSIONS]\nhkl_reflections = 20000.7\n");
+    EXPECT_EQ(hkl_file_state.HKL_format, "(3I4,2F8.2)");
+    EXPECT_FALSE(hkl_statistics);
+    EXPECT_EQ(HKL_arrays.Max_ref, 20000);
+    read("[ARRAYS DIMENSIONS]\nhkl_reflections = 1.0E6\n");
+    EXPECT_EQ(HKL_arrays.Max_ref, 500000);
+}
+
+TEST(Utilities, FormatTextsGetOnePairOfParentheses) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"3I4", "(3I4)"}, {"((3I4))", "(3I4)"}, {"'(3I4,2F8.2)'", "(3I4,2F8.2)"}, {"\"3I4, 2F8.2\"", "(3I4, 2F8.2)"},
+        {"", "()"}};
+    for (const auto& [in, out] : cases) EXPECT_EQ(remove_quotes_and_brackets(in), out) << in;
+}
+
+}  // namespace
