@@ -130,6 +130,9 @@ void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_
         std::fill(d.Aj.data.begin(), d.Aj.data.end(), 0.0f);
         std::fill(d.Bj.data.begin(), d.Bj.data.end(), 0.0f);
     }
+    // Centric sums leave Bj zero: it is cleared where it may hold anything else.
+    const bool clear_bj = centric && covered && !Bj_Known_Zero(d.Bj);
+    if (!centric) Bj_Written(d.Bj);
     // Tables of one shape (the set-up makes them so): one pass per row.
     const int na = static_cast<int>(p.size());
     const std::size_t per_atom = sums == 1 ? d.AFPP.size() : d.AFP.size();
@@ -152,7 +155,7 @@ void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_
         l.Bj = &d.Bj;
         const bool neutron_centric = sums == 2 && group.Centred == 2;
         For_Row_Blocks(nr, [&](int begin, int end) {
-            if (centric) Clear_Rows(d.Bj, begin, end);
+            if (clear_bj) Clear_Rows(d.Bj, begin, end);
             std::vector<float> a(static_cast<std::size_t>(end - begin)), b(a.size());
             List_Rows(l, begin, end, a.data(), b.data());
             for (int j = begin; j < end; ++j) {
@@ -168,6 +171,7 @@ void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_
                 }
             }
         });
+        if (centric) Zero_Bj.store(d.Bj.data.data(), std::memory_order_relaxed);
         return;
     }
     constexpr int chunk = 32;
@@ -175,12 +179,13 @@ void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_
         for (int b = begin; b < end; b += chunk) {
             const int e = std::min(end, b + chunk);
             Thermal_Occupancy_Rows(thermal, s, b, e, d.TH);
-            if (centric && covered) Clear_Rows(d.Bj, b, e);
+            if (clear_bj) Clear_Rows(d.Bj, b, e);
             Phase_Sum_Rows(columns, d.HR, d.HTR, centric, b, e, d.Aj, d.Bj);
             if (sums == 1) Xray_Sum_Rows(reflections, atoms, group.Centred, d, b, e);
             else if (sums == 2) Neutron_Sum_Rows(reflections, atoms, group.Centred, d, b, e);
         }
     });
+    if (centric) Zero_Bj.store(d.Bj.data.data(), std::memory_order_relaxed);
 }
 
 void Update_Structure_Factors(Reflection_List_Type& reflections, const Atom_List_Type& atoms,
@@ -204,6 +209,7 @@ void Update_Structure_Factors(Reflection_List_Type& reflections, const Atom_List
     if (code == "CO") {
         if (!columns.empty()) {
             std::vector<Phase_Atom_Type> p = Phase_Atoms(atoms);
+            if (group.Centred != 2) Bj_Written(d.Bj);
             For_Row_Blocks(nr, [&](int begin, int end) {
                 Fill_Phase_Sum_Rows(d.HR, d.HTR, p, columns, group.Centred == 2, begin, end, d.Aj, d.Bj);
             });

@@ -12,6 +12,7 @@
 // (2 for a centre at the origin, the centring count) sit in AF0 and AFPP (X-rays,
 // electrons) or AFP (neutrons).
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -80,6 +81,18 @@ inline int Atom_Count(const Atom_List_Type& a) {
 // Reflection count bounded by the records held.
 inline int Reflection_Count(const Reflection_List_Type& r) {
     return std::max(0, std::min(r.Num_Reflections, static_cast<int>(r.Reflections.size())));
+}
+// Data of Sfac.Bj while it is known to hold zeros only (its set-up allocates it so, the
+// centric list sums leave or make it so; every acentric fill of it drops the mark), so
+// that the centric sums need not read it to keep it zero.
+inline std::atomic<const float*> Zero_Bj{nullptr};
+inline bool Bj_Known_Zero(const Matrix<float>& bj) {
+    return !bj.data.empty() && bj.data.data() == Zero_Bj.load(std::memory_order_relaxed);
+}
+// Drops the mark when bj is the marked table (an acentric fill is about to write it).
+inline void Bj_Written(const Matrix<float>& bj) {
+    const float* p = bj.data.data();
+    Zero_Bj.compare_exchange_strong(p, nullptr, std::memory_order_relaxed);
 }
 // Runs body(begin, end) on consecutive blocks of the rows [0, rows) over the
 // threads that Structure_Factor_Threads gives (on the caller's thread alone

@@ -1,5 +1,7 @@
 #include "structure_factors/structure_factor_kernels.h"
 
+#include "structure_factors/structure_factor_data.h"
+
 #include <immintrin.h>
 
 #include <algorithm>
@@ -167,6 +169,7 @@ void Fill_Phase_Sum_Rows(const Matrix<Vec3i>& hr, const Matrix<float>& htr,
                          int row_begin, int row_end, Matrix<float>& aj, Matrix<float>& bj) {
     const int ncol = std::min({static_cast<int>(atoms.size()), aj.cols(), bj.cols()});
     const sfac_detail::Phase_Columns c = sfac_detail::Make_Phase_Columns(atoms, which, ncol);
+    if (!centric) sfac_detail::Bj_Written(bj);
     sfac_detail::Phase_Sum_Rows(c, hr, htr, centric, row_begin, row_end, aj, bj);
 }
 

@@ -2,7 +2,9 @@
 // and the list sums against the same sums in double precision.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -23,9 +25,9 @@ bool Same_Bits(const std::vector<T>& a, const std::vector<T>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(T) * a.size()) == 0;
 }
 
-// Atoms of five elements, every fourth one anisotropic, one far outside the cell when
-// `far` (its phases pass 2^21 cycles); n not a multiple of the lanes of a block.
-Atom_List_Type Atoms(int n, bool far) {
+// Atoms of five elements with nb distinct Biso, every fourth one anisotropic, one far
+// outside the cell when `far` (its phases pass 2^21 cycles).
+Atom_List_Type Atoms(int n, bool far, int nb = 6) {
     const char* el[] = {"Fe", "O", "Si", "Ca", "C"};
     std::vector<Atom_Type> list;
     for (int i = 0; i < n; ++i) {
@@ -33,7 +35,7 @@ Atom_List_Type Atoms(int n, bool far) {
                std::fmod(0.11f + 0.029f * static_cast<float>(i), 1.0f),
                std::fmod(0.7f + 0.0237f * static_cast<float>(i), 1.0f)};
         Atom_Type a = Make_Atom(el[i % 5], el[i % 5], x, 1.0f - 0.01f * static_cast<float>(i % 4),
-                                0.3f + 0.07f * static_cast<float>(i % 6));
+                                0.3f + 0.07f * static_cast<float>(i % nb));
         if (i % 4 == 2) {
             a.Thermal_Kind = "aniso";
             a.U = {0.004f, 0.003f, 0.002f, 0.0005f * static_cast<float>(i % 3), 0.0003f, -0.0002f};
@@ -102,10 +104,13 @@ TEST(CyclePhase, WithinTwoTenthsOfAMillionthOfTheDoubleValues) {
 
 TEST(RowKernels, BaselineAndAvx2BuildsAgreeBitForBit) {
     if (!Avx2_Kernels()) GTEST_SKIP() << "no AVX2 on this processor";
+    // 21 atoms: not a whole number of blocks; 6, 11 and 21 distinct displacement
+    // factors (with the anisotropic atoms' 1, up to one, two or more registers of them)
     for (const char* symbol : {"P 1 21/c 1", "P 1 21 1", "F m -3 m"})
-        for (bool far : {false, true})
+        for (int nb : {6, 11, 40})
             for (const char* mode : {"XRA", "NUC"}) {
-                const Atom_List_Type atoms = Atoms(21, far);
+                const bool far = nb == 11;
+                const Atom_List_Type atoms = Atoms(21, far, nb);
                 const Space_Group_Type g = Group(symbol);
                 Reflection_List_Type refl = Reflections(9, 700);
                 Sfac.Scattering_Tables_Ready = false;
@@ -141,7 +146,7 @@ TEST(RowKernels, BaselineAndAvx2BuildsAgreeBitForBit) {
                     return o;
                 };
                 const Out base = run(false), wide = run(true);
-                const std::string what = std::string(symbol) + " " + mode + (far ? " far" : "");
+                const std::string what = std::string(symbol) + " " + mode + " " + std::to_string(nb);
                 EXPECT_TRUE(Same_Bits(base.d.TH.data, wide.d.TH.data)) << what;
                 EXPECT_TRUE(Same_Bits(base.d.Aj.data, wide.d.Aj.data)) << what;
                 EXPECT_TRUE(Same_Bits(base.d.Bj.data, wide.d.Bj.data)) << what;
@@ -206,5 +211,33 @@ TEST(ListSums, CloseToTheSumsInDoublePrecision) {
         // precision (about 2e-6 cycles)
         EXPECT_LT(std::sqrt(e2 / refl.Num_Reflections) / rms_f, 3.0e-6) << symbol;
         EXPECT_LT(emax / rms_f, 2.0e-5) << symbol;
+    }
+}
+
+TEST(ListSums, CentricSumsLeaveBjZeroWhateverFilledItBefore) {
+    const Atom_List_Type atoms = Atoms(13, false);
+    const Space_Group_Type acentric = Group("P 1 21 1"), centric = Group("P 1 21/c 1");
+    auto all_zero = [] {
+        for (float v : Sfac.Bj.data)
+            if (std::bit_cast<std::uint32_t>(v) != 0) return false;
+        return !Sfac.Bj.data.empty();
+    };
+    // what writes Bj before the centric sums on the same tables
+    for (int writer = 0; writer < 4; ++writer) {
+        Reflection_List_Type refl = Reflections(6, 900);
+        Sfac.Scattering_Tables_Ready = false;
+        Set_Structure_Factor_Tables(refl, atoms, centric, "XRA", 1.54059f);
+        const std::vector<Phase_Atom_Type> p = Phase_Atoms(atoms);
+        const int moved[] = {3};
+        if (writer == 1) Reflection_List_Structure_Factors(atoms, acentric, refl, "XRA");
+        if (writer == 2) Fill_Phase_Sum_Rows(Sfac.HR, Sfac.HTR, p, {}, false, 0, 900, Sfac.Aj, Sfac.Bj);
+        if (writer == 3) Update_Structure_Factors(refl, atoms, acentric, moved, 1, "CO", "XRA");
+        if (writer != 0) {
+            ASSERT_FALSE(all_zero()) << writer;
+        }
+        Reflection_List_Structure_Factors(atoms, centric, refl, "XRA");
+        EXPECT_TRUE(all_zero()) << writer;
+        Reflection_List_Structure_Factors(atoms, centric, refl, "XRA");
+        EXPECT_TRUE(all_zero()) << writer;
     }
 }
