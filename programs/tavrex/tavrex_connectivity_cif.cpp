@@ -16,10 +16,11 @@ namespace tavrex {
 
 namespace {
 
+// Labels in columns of four; a longer label is kept whole, as the atom-site loop keeps it,
+// so that every row names an atom of that loop.
 std::string label4(const std::string& text) {
     std::string t = trim_right(adjust_left(text));
-    t = t.substr(0, std::min<std::size_t>(4, t.size()));
-    t.resize(4, ' ');
+    if (t.size() < 4) t.resize(4, ' ');
     return t;
 }
 

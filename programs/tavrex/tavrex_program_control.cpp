@@ -305,4 +305,99 @@ void write_settings_to_debug_file() {
     }
 }
 
+void reset_device_settings() {
+    if (!debug.debug_on) return;
+    const auto& apps = external_applications;
+    const auto& u = experimenter_state;
+    const auto& d = device_state;
+    const auto& c = CIF_item;
+    write_debug_line("-", "");
+    const std::pair<const char*, const std::string*> lines[] = {
+        {"BROWSER", &apps.BROWSER},
+        {"EDITOR", &apps.EDITOR},
+        {"WORD", &apps.WORD},
+        {"PDFLATEX", &apps.PDFLATEX},
+        {"USER_name", &u.USER_name},
+        {"USER_first_name", &u.USER_first_name},
+        {"USER_first_address", &u.USER_address},
+        {"USER_first_web", &u.USER_web},
+        {"DEVICE_diffractometer", &d.DEVICE_diffractometer},
+        {"DEVICE_lab", &d.DEVICE_lab},
+        {"DEVICE_radiation", &d.DEVICE_radiation},
+        {"DEVICE_wave", &d.DEVICE_wave},
+        {"MEASUREMENT_device_type", &c.diffrn_measurement_device_type},
+        {"MEASUREMENT_method", &c.diffrn_measurement_method},
+        {"MEASUREMENT_detector", &c.diffrn_detector},
+        {"RADIATION_wavelength", &c.diffrn_radiation_wavelength},
+        {"RADIATION_type", &c.diffrn_radiation_type},
+        {"RADIATION_source", &c.diffrn_radiation_source},
+        {"RADIATION_monochromator", &c.diffrn_radiation_monochromator},
+        {"RADIATION_probe", &c.diffrn_radiation_probe},
+        {"COMPUTING_data_collection", &c.computing_data_collection},
+        {"COMPUTING_cell_refinement", &c.computing_cell_refinement},
+        {"COMPUTING_data_reduction", &c.computing_data_reduction},
+        {"COMPUTING_structure_solution", &c.computing_structure_solution},
+        {"COMPUTING_structure_refinement", &c.computing_structure_refinement},
+        {"COMPUTING_molecular_graphics", &c.computing_molecular_graphics},
+        {"COMPUTING_publication_material", &c.computing_publication_material[0]},
+        {"COMPUTING_publication_material", &c.computing_publication_material[1]}};
+    for (const auto& [label, value] : lines) write_debug_line(label, trim_right(*value));
+}
+
+void write_default_settings_to_debug_file() {
+    if (!debug.debug_on) return;
+    auto number = [](const char* name, const char* fmt, float x, const std::string& comment) {
+        write_debug_line(name, rt::format(fmt, x) + comment);
+    };
+    const auto& t = hkl_tools;
+    number("SEARCH_I_sig", "(F5.2)", t.I_sig_criterion, "    ! sigma_I (used in the SEARCH_GROUP routine)");
+    number("SEARCH_threshold", "(F6.3)", t.intensity_threshold,
+           "   ! I > threshold * I_max (used in the SEARCH_GROUP routine)");
+    number("CONNECTIVITY_dmax", "(F6.2)", connectivity_d_max, "    ! (in A) for connectivity calculations ");
+    write_debug_line("Max_ref", rt::format("(I10)", HKL_arrays.Max_ref) + "    ! Max. number of hkl reflections in a file");
+    number("temperature", "(F8.2)", writer_settings.temperature, "  ! experimental temperature");
+    number("U_threshold", "(F8.2)", writer_settings.u_threshold, "  ! atoms with Uiso > u_threshold are excluded");
+    for (const auto& [name, text] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"create_ACE", "0     ! .ACE file for Carine"},
+             {"create_CEL", "0     ! .CEL file for PowderCELL"},
+             {"create_CFL", "0     ! .CFL file for TAVREX"},
+             {"create_KVS", "0     ! .KVS file for Kaleidon"},
+             {"create_CIF_PYMOL", "0     ! .CIF file for PYMOL"},
+             {"create_INS", "0     ! .INS file for SHELXL"},
+             {"create_PAT_PRF", "0     ! .PRF file for Korvane"}})
+        write_debug_line(name, text);
+    number("LOCK_wave_value", "(F6.3)", LOCK_wave_value, "   ! ");
+    write_debug_line("CIF_format80", "1     ! ");
+    number("CIF_torsion_limit", "(F6.2)", report_options.CIF_torsion_limit, "   ! ");
+    write_debug_line("Include_RES_file", "0     ! ");
+    write_debug_line("Include_HKL_file", "0     ! ");
+    write_debug_line("Include_experimenter", "1     ! ");
+    write_debug_line("Update_parameters", "1     ! ");
+    write_debug_line("Report_header", "1     ! ");
+    write_debug_line("Report_logo(1)", trim_right(report_options.report_logo_1) + " !");
+    write_debug_line("Report_logo(2)", trim_right(report_options.report_logo_2) + " !");
+    write_debug_line("Expert_mode", "0     ! ");
+    write_debug_line("Skip_start_menu", "0     !");
+    write_debug_line("hkl_statistics", "1     ! ");
+    write_debug_line("hkl_format", trim_right(hkl_file_state.HKL_format) + "  !");
+    write_debug_line("cartesian_frame_type",
+                     std::string(cell_state.cartesian_frame == 'C' ? "x // c      " : "x // a      ") + "  !");
+    write_debug_line("Ka1 Cu for pdp simulation", "0     ! ");
+    number("ref_overlap_criteria", "(F6.3)", hkl_tools.ref_overlap_criteria, "   ! ");
+    number("search_mono_criteria", "(F6.3)", hkl_tools.mono_delta_max, "   ! ");
+    write_debug_line("search_SG_only_mono", "0     ! ");
+    for (char beam : {'X', 'N'}) {
+        const bool x = beam == 'X';
+        const pattern_set& q = x ? x_pattern : n_pattern;
+        number(x ? "X_profile_U" : "N_profile_U", "(F8.5)", q.U, "   ! ");
+        number(x ? "X_profile_V" : "N_profile_V", "(F8.5)", q.V, "   ! ");
+        number(x ? "X_profile_W" : "N_profile_W", "(F8.5)", q.W, "   ! ");
+        number(x ? "X_profile_eta0" : "N_profile_eta0", "(F8.5)", q.eta0, "   ! ");
+        number(x ? "X_profile_eta1" : "N_profile_eta1", "(F8.5)", q.eta1, "   ! ");
+        number("X_Pattern step", "(F8.5)", q.step, "   ! ");
+        number(x ? "X_pattern background" : "N_pattern background", "(F10.5)", q.background, "   ! ");
+        number(x ? "X_pattern scale" : "N_pattern scale", "(F10.5)", q.scale, "   ! ");
+    }
+}
+
 }  // namespace tavrex

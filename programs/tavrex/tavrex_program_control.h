@@ -25,5 +25,9 @@ bool run_program_control(const std::string& keyword);
 void write_debug_line(std::string_view name, std::string_view value);
 // The current settings, one labelled line each, into the debug file (while debugging is on).
 void write_settings_to_debug_file();
+// The steps taken when no settings file exists: the outside programs, experimenter and
+// device texts, then the start values, listed into the debug file.
+void reset_device_settings();
+void write_default_settings_to_debug_file();
 
 }  // namespace tavrex

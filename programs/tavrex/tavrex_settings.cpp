@@ -806,12 +806,18 @@ void read_settings_file() {
     write_debug_line("", "");
     if (!rt::file_exists(TAVREX_ini)) {
         const std::string message = "!! " + TAVREX_ini + " does not exist. Default values will be used.";
-        write_screen_and_log("");
-        write_screen_and_log(message);
-        write_screen_and_log("");
+        // At start-up the log is not open yet: the message then goes to the screen alone.
+        for (const std::string& l : {std::string(), message, std::string()}) {
+            if (rt::is_open(log_unit))
+                write_screen_and_log(l);
+            else
+                rt::write_record(rt::screen_unit, "  " + (l.empty() ? std::string(" ") : l));
+        }
+        reset_device_settings();
         write_debug_line("", "");
         debug_text(message);
         write_debug_line("", "");
+        write_default_settings_to_debug_file();
         TAVREX_ini.clear();
         return;
     }
@@ -1044,7 +1050,9 @@ void write_settings_body(bool to_file) {
         for (int i = 0; i < transformation_state.nb_user_mat && i < 5; ++i) {
             const auto& m = transf_matrix_table[34 + i];
             std::string text = "MAT_" + std::to_string(i + 1) + std::string(18, ' ') + "=";
-            for (int row = 0; row < 3; ++row) text += "  " + rt::format("(3F3.0)", m.matrix[row][0], m.matrix[row][1], m.matrix[row][2]);
+            // Each number set off by a blank: "0.-1." would not read back.
+            for (int row = 0; row < 3; ++row)
+                text += "  " + rt::format("(3(1X,F3.0))", m.matrix[row][0], m.matrix[row][1], m.matrix[row][2]);
             line(text + "   !  " + trim_right(m.text));
         }
     }

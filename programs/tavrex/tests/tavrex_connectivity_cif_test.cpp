@@ -103,8 +103,9 @@ TEST(ConnectivityCif, RowsOfSingleListingLines) {
         // A deviation in parentheses and an operator of the group with a translation.
         {"    1   2   1  ( C1   )-( C2   ): 1.523(3)     0.3053  0.3053  0.0000  (1,0,-1)     -x,y+1/2,-z+1/2",
          "C1    C2       1.52300   2_654 ?"},
-        // Identity with a translation keeps its code; labels keep four characters.
-        {"    1   2   1  ( CARBON )-( N12345 ): 2.00000   0.0 0.0 0.0  (0,1,0)  x,y,z", "CARB  N123     2.00000   1_565 ?"},
+        // Identity with a translation keeps its code; long labels stay whole, as in the atom loop.
+        {"    1   2   1  ( CARBON )-( N12345 ): 2.00000   0.0 0.0 0.0  (0,1,0)  x,y,z",
+         "CARBON  N12345     2.00000   1_565 ?"},
         // An operator that the group does not hold gets the number 0.
         {"    1   2   1  ( C1   )-( C2   ): 1.50000   0.0 0.0 0.0  (0,0,0)  y,x,z", "C1    C2       1.50000   0_555 ?"},
         {"    Distances less than  2.2000  to atom:  TI1    0.0000  0.0000  0.0000", ""},
