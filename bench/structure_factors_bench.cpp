@@ -2,6 +2,9 @@
 // a full |F|^2 of a 200-atom P2_1/c structure (29,729 reflections, on one and on
 // several threads) and of PbSO4 (Pnma, five sites, sin(theta)/lambda <= 0.6) beside
 // libObjCryst on the same structures and reflections when that library is installed.
+// The large case reports its floating-point work per second against the single-core
+// peak of a multiply-add loop (BM_Peak_*), and both cases their error against the same
+// sums in double precision.
 #include <benchmark/benchmark.h>
 
 #include <immintrin.h>

@@ -108,8 +108,9 @@ void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_
         Set_Structure_Factor_Tables(reflections, atoms, group, mode, lambda);
         if (Structure_Factor_Error_Flag) return;
     }
-    // Fill_TH_Table, Fill_AB_Tables and the sums, a few rows at a time: each
-    // row's tables are summed while they are still in the cache.
+    // Fill_TH_Table, Fill_AB_Tables and the sums, row by row (a few rows at a time
+    // for tables of unequal shapes): each row's tables are summed while they are
+    // still in the cache.
     Structure_Factor_Data_Type& d = Sfac;
     const std::string m = mode ? Trim(*mode) : std::string("XRA");
     const int sums = (m == "XRA" || m == "ELE") ? 1 : m == "NUC" ? 2 : 0;

@@ -53,11 +53,10 @@ struct Structure_Factor_Data_Type {
 inline Structure_Factor_Data_Type Sfac;
 
 // Threads on which the fills and sums of a reflection list run. 1 (the initial
-// value) keeps them on the caller's thread; n > 1 splits the reflections into
-// n blocks of consecutive rows, each reflection summed as on one thread, so
-// that the results do not depend on the count; 0 or less takes one per
-// hardware thread. Lists of fewer than 64 reflections per thread stay on fewer
-// threads.
+// value) keeps them on the caller's thread; n > 1 shares blocks of consecutive
+// rows out among n threads, each reflection summed as on one thread, so that
+// the results do not depend on the count; 0 or less takes one per hardware
+// thread. Lists of fewer than 64 reflections per thread stay on fewer threads.
 inline int Structure_Factor_Threads = 1;
 inline bool Structure_Factor_Error_Flag = false;
 inline std::string Structure_Factor_Error_Message;  // 150 characters at most
