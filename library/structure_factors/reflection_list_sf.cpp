@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,29 @@ void Clear_Rows(Matrix<float>& t, int begin, int end) {
     }
 }
 
+// What the last full fill of Sfac.TH by the list sums was made from (valid while
+// Filled_TH marks the table).
+struct Thermal_Fill {
+    std::size_t entries = 0;
+    std::vector<float> occ, biso, s;
+    std::vector<int> key;
+};
+
+// The same bits (a NaN equals itself, -0 differs from +0).
+template <class T>
+bool Same_Bits(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), sizeof(T) * a.size()) == 0);
+}
+bool Same_Fill(const Thermal_Fill& a, const Thermal_Fill& b) {
+    return a.entries == b.entries && Same_Bits(a.occ, b.occ) && Same_Bits(a.biso, b.biso) && Same_Bits(a.s, b.s) &&
+           Same_Bits(a.key, b.key);
+}
+Thermal_Fill Last_Thermal_Fill;
+
+Thermal_Fill Fill_Of(const Thermal_Columns& c, const std::vector<float>& s, std::size_t entries) {
+    return {entries, c.Occ, c.Biso, s, c.Key};
+}
+
 }  // namespace
 
 void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_Group_Type& group,
@@ -154,6 +178,11 @@ void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_
         l.TH = &d.TH;
         l.Aj = &d.Aj;
         l.Bj = &d.Bj;
+        // TH is written again unless it holds the fill of the same displacements,
+        // occupancies and reflections
+        Thermal_Fill fill = Fill_Of(thermal, s, d.TH.data.size());
+        l.Write_TH = Filled_TH.load(std::memory_order_relaxed) != d.TH.data.data() || !Same_Fill(fill, Last_Thermal_Fill);
+        if (l.Write_TH) Filled_TH.store(nullptr, std::memory_order_relaxed);
         const bool neutron_centric = sums == 2 && group.Centred == 2;
         For_Row_Blocks(nr, [&](int begin, int end) {
             if (clear_bj) Clear_Rows(d.Bj, begin, end);
@@ -173,6 +202,10 @@ void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_
             }
         });
         if (centric) Zero_Bj.store(d.Bj.data.data(), std::memory_order_relaxed);
+        if (l.Write_TH) {
+            Last_Thermal_Fill = std::move(fill);
+            Filled_TH.store(d.TH.data.data(), std::memory_order_relaxed);
+        }
         return;
     }
     constexpr int chunk = 32;
@@ -216,6 +249,7 @@ void Update_Structure_Factors(Reflection_List_Type& reflections, const Atom_List
             });
         }
     } else if (code == "TH") {
+        TH_Written(d.TH);
         // the thermal kind of each listed atom decided once
         std::vector<char> aniso;
         for (int i : columns) aniso.push_back(Is_Anisotropic(atoms.Atoms[i]) ? 1 : 0);

@@ -93,6 +93,15 @@ inline void Bj_Written(const Matrix<float>& bj) {
     const float* p = bj.data.data();
     Zero_Bj.compare_exchange_strong(p, nullptr, std::memory_order_relaxed);
 }
+// Data of Sfac.TH while it holds the last full fill of the list sums, made from the
+// occupancies, displacements and reflections that those sums keep beside it (so that
+// a fill from the same ones can leave the table as it is); every other writer of the
+// table drops the mark.
+inline std::atomic<const float*> Filled_TH{nullptr};
+inline void TH_Written(const Matrix<float>& th) {
+    const float* p = th.data.data();
+    Filled_TH.compare_exchange_strong(p, nullptr, std::memory_order_relaxed);
+}
 // Runs body(begin, end) on consecutive blocks of the rows [0, rows) over the
 // threads that Structure_Factor_Threads gives (on the caller's thread alone
 // for one block).

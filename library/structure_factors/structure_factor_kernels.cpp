@@ -133,6 +133,7 @@ void Phase_Sum_Rows(const Phase_Columns& cols, const Matrix<Vec3i>& hr, const Ma
 
 void Thermal_Occupancy_Rows(const Thermal_Columns& c, std::span<const float> s, int row_begin, int row_end,
                             Matrix<float>& th) {
+    TH_Written(th);
     (Avx2_Kernels() ? avx2::Thermal_Occupancy_Rows : baseline::Thermal_Occupancy_Rows)(c, s, row_begin, row_end,
                                                                                          th);
 }

@@ -183,6 +183,7 @@ struct List_Tables {
     Matrix<float>* TH = nullptr;
     Matrix<float>* Aj = nullptr;
     Matrix<float>* Bj = nullptr;
+    bool Write_TH = true;  // false: TH already holds these rows
 };
 inline constexpr std::size_t Stream_Entries = std::size_t{1} << 20;
 void List_Rows(const List_Tables& tables, int row_begin, int row_end, float* a, float* b);

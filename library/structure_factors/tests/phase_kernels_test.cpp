@@ -241,3 +241,48 @@ TEST(ListSums, CentricSumsLeaveBjZeroWhateverFilledItBefore) {
         EXPECT_TRUE(all_zero()) << writer;
     }
 }
+
+TEST(ListSums, ThermalTableFollowsEveryChangeOfItsInputs) {
+    const Space_Group_Type g = Group("P 1 21/c 1");
+    Atom_List_Type atoms = Atoms(19, false);
+    Reflection_List_Type refl = Reflections(7, 1500);
+    Sfac.Scattering_Tables_Ready = false;
+    Set_Structure_Factor_Tables(refl, atoms, g, "XRA", 1.54059f);
+    // TH as a fill of its own computes it from the atoms as they are now
+    auto fresh = [&] {
+        Structure_Factor_Data_Type d = Sfac;
+        d.TH = Matrix<float>(d.TH.rows(), d.TH.cols());
+        Fill_TH_Table(refl, atoms, d);
+        return d.TH.data;
+    };
+    auto list_and_check = [&](const std::string& what) {
+        Reflection_List_Structure_Factors(atoms, g, refl, "XRA");
+        EXPECT_TRUE(Same_Bits(Sfac.TH.data, fresh())) << what;
+    };
+    list_and_check("first");
+    list_and_check("unchanged");
+    atoms.Atoms[4].Coords[0] += 0.01f;
+    list_and_check("moved");
+    atoms.Atoms[4].Biso += 0.3f;
+    list_and_check("B changed");
+    atoms.Atoms[6].Occ = 0.5f;
+    list_and_check("occupancy changed");
+    atoms.Atoms[6].Thermal_Kind = "aniso";
+    list_and_check("made anisotropic");
+    refl.Reflections[10].S *= 1.5f;
+    list_and_check("s changed");
+    // an update of TH for changed atoms, then the atoms as before
+    const float b = atoms.Atoms[1].Biso;  // an isotropic atom
+    atoms.Atoms[1].Biso = b + 1.0f;
+    const int changed[] = {2};
+    Update_Structure_Factors(refl, atoms, g, changed, 1, "TH", "XRA");
+    atoms.Atoms[1].Biso = b;
+    list_and_check("after an update");
+    // a fill of TH from other atoms
+    Atom_List_Type other = atoms;
+    for (auto& a : other.Atoms) a.Biso += 0.2f;
+    Fill_TH_Table(refl, other);
+    list_and_check("after a fill");
+    Fill_Thermal_Occupancy_Rows(std::vector<float>(1500, 0.3f), other.Atoms, 0, 1500, Sfac.TH);
+    list_and_check("after a kernel fill");
+}
