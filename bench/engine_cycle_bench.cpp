@@ -24,7 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console_main.h"
+#include "peak_multiply_add.h"
+#include "cycle_case_files.h"
 #include "cycles/cycle_timing.h"
 #include "cycles/normal_equations.h"
 #include "cycles/normal_matrix_builder.h"
@@ -35,81 +36,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Case {
-    const char* code;
-    int phases, atoms, refined_atoms, refined_b, npts;
-    float step;
-    double cell_scale;  // times 7.12, 9.45, 11.23
-    bool tof = false;
-};
-
-// Parameter numbers in order: zero, six background coefficients, then per phase the
-// x, y, z of its first refined atoms (with B of the first few in phase 1), scale, U, V,
-// W and a, b, c, beta.
-// job 2 simulates the pattern of the model, written with prf 1 to the profile file.
-int write_case(const fs::path& dir, const Case& c, int job = 0, int prf = 0) {
-    int next = 0;
-    auto code = [&] { return 10.0 * (++next) + 1.0; };
-    std::ofstream o(dir / (std::string(c.code) + ".pcr"));
-    o << "Generated case " << c.code << "\n"
-      << "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
-      << rt::format("(i4,a,i4,a)", job, "   7", c.phases, "   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0") << "\n"
-      << "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
-      << rt::format("(a,i4,a)", "   0   0   1   0   1   0   0   0   0", prf, "  10   0   0   0   0   0   0") << "\n"
-      << "! lambda1 Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
-      << " 1.540560 1.544390  0.50000   60.000  8.0000  0.9100  0.0000   40.00    0.0000  0.0000\n"
-      << "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
-      << rt::format("(a,3f11.4,a)", "  2  0.10  1.00  1.00  1.00  1.00", 5.0f, c.step, 5.0f + c.step * float(c.npts - 1), "   0.000   0.000")
-      << "\n";
-    std::ostringstream body;
-    body << rt::format("(a,f6.1,a)", " -0.0121 ", code(), "  0.00000    0.0  0.00000    0.0 0.000000    0.00   0") << "\n"
-         << "     105.23     -12.1    3.2    0.0    0.0   0.0\n";
-    std::vector<double> bg;
-    for (int i = 0; i < 6; ++i) bg.push_back(code());
-    body << rt::format("(6f10.2)", bg) << "\n";
-    for (int ph = 1; ph <= c.phases; ++ph) {
-        body << "Phase " << ph << "\n"
-             << "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
-             << rt::format("(i4,a)", c.atoms, "   0   0 0.0 0.0 1.0   0   0   0   0   0          0.0     0   7   0") << "\n"
-             << "P 21/c                    <--Space group symbol\n";
-        for (int a = 1; a <= c.atoms; ++a) {
-            const double x = 0.05 + 0.9 * std::fmod(0.6180339887 * (a + 7 * ph), 1.0);
-            const double y = 0.05 + 0.9 * std::fmod(0.4142135624 * (a + 3 * ph), 1.0);
-            const double z = 0.05 + 0.9 * std::fmod(0.7320508076 * (a + 5 * ph), 1.0);
-            const char* species = a % 3 == 0 ? "O   " : (a % 3 == 1 ? "C   " : "N   ");
-            body << rt::format("(a,i3.3,a,a,5f10.5,4i4)", "A", a, "    ", species, x, y, z, 1.2, 1.0, 0, 0, 0, 0) << "\n";
-            if (a <= c.refined_atoms) {
-                const double cx = code(), cy = code(), cz = code();
-                const double cb = ph == 1 && a <= c.refined_b ? code() : 0.0;
-                body << rt::format("(a,4f9.2,a)", "       ", cx, cy, cz, cb, "      0.00") << "\n";
-            } else {
-                body << "                0.00     0.00     0.00     0.00      0.00\n";
-            }
-        }
-        body << "  0.12E-02    0.5000   0.00000   0.00000   0.00000   0.00000       0\n"
-             << rt::format("(f11.4,a)", code(), "     0.000     0.000     0.000     0.000     0.000") << "\n"
-             << "   0.010000  -0.005000   0.005000   0.000000   0.020000   0.000000   0.000000    0\n";
-        const double u = code(), v = code(), w = code();
-        body << rt::format("(3f11.3,a)", u, v, w, "      0.000      0.000      0.000      0.000") << "\n";
-        const double f = c.cell_scale;
-        body << rt::format("(6f11.6)", f * (7.12 + 0.01 * ph), f * 9.45, f * 11.23, 90.0, 101.3, 90.0) << "\n";
-        const double ca = code(), cb = code(), cc = code(), cbeta = code();
-        body << rt::format("(6f11.5)", ca, cb, cc, 0.0, cbeta, 0.0) << "\n"
-             << "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
-             << "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
-    }
-    body << "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"
-         << rt::format("(2f11.3,a)", 5.0f, 5.0f + c.step * float(c.npts - 1), "       1") << "\n";
-    o << rt::format("(i5,a)", next, "    !Number of refined parameters") << "\n" << body.str();
-    std::ofstream d(dir / (std::string(c.code) + ".dat"));
-    for (int i = 0; i < 6; ++i) d << "! generated pattern\n";
-    for (int i = 0; i < c.npts; ++i) {
-        const double x = 5.0 + c.step * i;
-        const double y = 200.0 + 80.0 * std::sin(0.7 * x) * std::sin(0.7 * x) + 40.0 * std::cos(3.1 * x);
-        d << rt::format("(f10.4,2f12.3)", x, y, std::sqrt(y)) << "\n";
-    }
-    return next;
-}
+using bench_cases::Case;
+using bench_cases::run_case;
+using bench_cases::run_korvcon;
+using bench_cases::write_case;
 
 // Time of flight (back-to-back exponentials with a pseudo-Voigt, profile 9): parameter
 // numbers in order: six background coefficients, the x, y, z of the first refined atoms,
@@ -186,33 +116,6 @@ int write_tof_case(const fs::path& dir, const Case& c) {
     return next;
 }
 
-struct Stopped : std::runtime_error {
-    Stopped() : std::runtime_error("end of run") {}
-};
-
-// One run of korvcon's main routine in a folder with the given arguments, the screen
-// sent to a file.
-void run_korvcon(const fs::path& dir, const std::vector<std::string>& args) {
-    const fs::path here = fs::current_path();
-    fs::current_path(dir);
-    rt::flush_all();
-    const int saved = dup(1);
-    const int sink = open("screen.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(sink, 1);
-    const auto previous = rt::set_stop_handler([](int, std::string_view) { throw Stopped(); });
-    try {
-        korvane::Console_Main(args);
-    } catch (const Stopped&) {
-    }
-    rt::set_stop_handler(previous);
-    rt::flush_all();
-    dup2(saved, 1);
-    close(saved);
-    close(sink);
-    fs::current_path(here);
-}
-
-void run_case(const fs::path& dir, const Case& c) { run_korvcon(dir, {c.code, std::string(c.code) + ".dat"}); }
 
 void BM_RefinementCycle(benchmark::State& state, Case c) {
     const int threads = static_cast<int>(state.range(0));
@@ -428,25 +331,11 @@ void BM_NormalSolution(benchmark::State& state) {
 BENCHMARK(BM_NormalSolution)->Args({150, 1})->Args({150, 15})->Args({400, 1})->Args({400, 15})->Args({1000, 1})->Args({1000, 15})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The arithmetic peak of one core for the build's operation (a multiply, then an add,
-// in single precision as the compiler vectorises it): 24 independent sums that stay in
-// registers, with no memory traffic.
+
 void BM_SingleCorePeak(benchmark::State& state) {
-    constexpr int lanes = 24, reps = 20000;
-    float acc[lanes], m[lanes];
-    for (int j = 0; j < lanes; ++j) {
-        acc[j] = 0.0f;
-        m[j] = 1.0f + 1e-3f * j;
-    }
-    float x = 1e-9f;
-    for (auto _ : state) {
-        for (int rep = 0; rep < reps; ++rep)
-            for (int j = 0; j < lanes; ++j) acc[j] += m[j] * x;
-        benchmark::DoNotOptimize(acc);
-        x += 1e-12f;
-    }
-    state.counters["multiply_adds_per_s"] =
-        benchmark::Counter(static_cast<double>(lanes) * reps, benchmark::Counter::kIsIterationInvariantRate);
+    constexpr long steps = 100000;
+    for (auto _ : state) benchmark::DoNotOptimize(bench_peak::peak_chains(steps, bench_peak::peak_factor));
+    state.counters["multiply_adds_per_s"] = benchmark::Counter(bench_peak::peak_multiply_adds(steps), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_SingleCorePeak);
 

@@ -2,10 +2,12 @@
 // each point adding its weighted derivative vector to the upper triangle of RJAC.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
+#include "peak_multiply_add.h"
 #include "cycles/normal_equations.h"
 #include "cycles/normal_matrix_builder.h"
 
@@ -70,25 +72,35 @@ void BM_NormalMatrixBuildBlocked(benchmark::State& state) {
 }
 BENCHMARK(BM_NormalMatrixBuildBlocked)->Args({20000, 150})->Unit(benchmark::kMillisecond);
 
-// The builder of the cycles (blocks of points, whole columns per thread); the thread
-// count is the second argument.
+// Derivatives of a made-up pattern: points x params, with residuals and weights.
+struct Points {
+    std::vector<float> deriv, resid, weight;
+};
+Points made_up_points(int points, int params) {
+    Points p{std::vector<float>(static_cast<std::size_t>(points) * params), std::vector<float>(points), std::vector<float>(points)};
+    for (int i = 0; i < points; ++i) {
+        p.resid[i] = std::sin(0.01f * i);
+        p.weight[i] = 1.0f / (1.0f + 0.001f * i);
+        for (int k = 0; k < params; ++k) p.deriv[static_cast<std::size_t>(i) * params + k] = std::cos(0.37f * k + 0.001f * i);
+    }
+    return p;
+}
+
+// The builder of the cycles fed point by point (each point copied into the builder);
+// the argument is the thread count.
 void BM_NormalMatrixBuilder(benchmark::State& state) {
     const int points = 20000, params = 150, ld = 500;
     const int threads = static_cast<int>(state.range(0));
     std::vector<float> rjac(static_cast<std::size_t>(ld) * ld), vx(ld);
-    std::vector<float> deriv(static_cast<std::size_t>(points) * params), resid(points), weight(points);
-    for (int i = 0; i < points; ++i) {
-        resid[i] = std::sin(0.01f * i);
-        weight[i] = 1.0f / (1.0f + 0.001f * i);
-        for (int k = 0; k < params; ++k) deriv[static_cast<std::size_t>(i) * params + k] = std::cos(0.37f * k + 0.001f * i);
-    }
+    const Points p = made_up_points(points, params);
     for (auto _ : state) {
         std::fill(rjac.begin(), rjac.end(), 0.0f);
         std::fill(vx.begin(), vx.end(), 0.0f);
         {
             korvane::Normal_Matrix_Builder b(params, rjac.data(), ld, vx.data(), threads);
             for (int i = 0; i < points; ++i)
-                b.Add_Point(std::span<const float>(deriv.data() + static_cast<std::size_t>(i) * params, params), resid[i], weight[i]);
+                b.Add_Point(std::span<const float>(p.deriv.data() + static_cast<std::size_t>(i) * params, params), p.resid[i],
+                            p.weight[i]);
         }
         benchmark::DoNotOptimize(rjac.data());
         benchmark::ClobberMemory();
@@ -98,22 +110,38 @@ void BM_NormalMatrixBuilder(benchmark::State& state) {
 }
 BENCHMARK(BM_NormalMatrixBuilder)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The single-core peak of the same operation (col[j] += a * d[j], separate multiply and
-// add) on data that stays in the first-level cache.
-void BM_PeakMultiplyAdd(benchmark::State& state) {
-    const int n = 150;
-    std::vector<float> col(n, 0.0f), d(n);
-    for (int j = 0; j < n; ++j) d[j] = 1.0f + 1e-7f * j;
-    float a = 1e-9f;
+// The builder fed as the point loop of a cycle feeds it: stretches of 4096 points whose
+// derivative rows it reads where they lie. Arguments: points, parameters, threads.
+void BM_NormalMatrixStretches(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0)), params = static_cast<int>(state.range(1)), ld = 500;
+    const int threads = static_cast<int>(state.range(2));
+    std::vector<float> rjac(static_cast<std::size_t>(ld) * ld), vx(ld);
+    const Points p = made_up_points(points, params);
     for (auto _ : state) {
-        for (int rep = 0; rep < 1000; ++rep) {
-            for (int j = 0; j < n; ++j) col[j] += a * d[j];
-            a += 1e-12f;
+        std::fill(rjac.begin(), rjac.end(), 0.0f);
+        std::fill(vx.begin(), vx.end(), 0.0f);
+        {
+            korvane::Normal_Matrix_Builder b(params, rjac.data(), ld, vx.data(), threads);
+            for (int i = 0; i < points; i += 4096)
+                b.Add_Points(std::min(4096, points - i), p.deriv.data() + static_cast<std::size_t>(i) * params, p.resid.data() + i,
+                             p.weight.data() + i);
         }
-        benchmark::DoNotOptimize(col.data());
+        benchmark::DoNotOptimize(rjac.data());
         benchmark::ClobberMemory();
     }
-    state.counters["multiply_adds_per_s"] = benchmark::Counter(1000.0 * n, benchmark::Counter::kIsIterationInvariantRate);
+    const double per_build = static_cast<double>(points) * (params * (params + 1) / 2.0 + params);
+    state.counters["multiply_adds_per_s"] = benchmark::Counter(per_build, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_NormalMatrixStretches)
+    ->Args({20000, 150, 1})->Args({20000, 150, 2})->Args({20000, 150, 4})->Args({20000, 150, 8})->Args({20000, 150, 15})
+    ->Args({60000, 167, 1})->Args({60000, 167, 15})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+
+void BM_PeakMultiplyAdd(benchmark::State& state) {
+    constexpr long steps = 100000;
+    for (auto _ : state) benchmark::DoNotOptimize(bench_peak::peak_chains(steps, bench_peak::peak_factor));
+    state.counters["multiply_adds_per_s"] = benchmark::Counter(bench_peak::peak_multiply_adds(steps), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_PeakMultiplyAdd);
 

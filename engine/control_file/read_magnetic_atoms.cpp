@@ -143,7 +143,8 @@ bool Read_Multi_K_Atoms(const Atom_Reading& r) {
             a.Vek[static_cast<std::size_t>(b)] = dvek;
             if (!Read_Column_Range("fffffff", a, first, first + 6, true)) return false;
             if (dep != 0) {
-                if (dvek < 0 || dvek > Max_K_Flags) {
+                // A vector beyond those of the phase has no k to add: refused, like Vek.
+                if (dvek < 0 || dvek > std::min(std::max(r.rec->Nvk, 1), Max_K_Flags)) {
                     Set_Pcr_Error({" The propagation vector of a moment block of atom " + a.Atom +
                                    " is not one of the vectors of the phase"});
                     return false;

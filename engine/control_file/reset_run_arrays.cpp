@@ -6,6 +6,7 @@
 
 #include "control_file/refinement_codes.h"
 #include "files/run_files.h"
+#include "state/clear_written.h"
 #include "state/atom_records.h"
 #include "state/dimensions.h"
 #include "state/distance_limits.h"
@@ -28,9 +29,19 @@ void fill(Dyn_Array<T>& a, const T& value) {
     if (a.allocated) std::fill(a.data.begin(), a.data.end(), value);
 }
 
+// Zeros an array; one of numbers only where it is not zero already, so that the pages
+// a run never writes stay unmapped.
+template <class T>
+void clear(Dyn_Array<T>& a) {
+    if constexpr (std::is_arithmetic_v<T>)
+        Clear_Written(a);
+    else
+        fill(a, T{});
+}
+
 template <class... A>
 void clear_all(A&... a) {
-    (fill(a, typename decltype(a.data)::value_type{}), ...);
+    (clear(a), ...);
 }
 
 }  // namespace

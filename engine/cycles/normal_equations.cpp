@@ -44,6 +44,16 @@ void Accumulate_Normal_Points(int n, int count, const float* deriv, const float*
             v += a3 * residual[i + 3];
             vector[k] = v;
             float* col = matrix + static_cast<std::size_t>(ld) * k;
+            if (a0 == 0.0f || a1 == 0.0f || a2 == 0.0f || a3 == 0.0f) {
+                // A zero weighted derivative adds nothing to its column (not even a
+                // zero, which would turn a -0 into +0 or 0 * inf into NaN).
+                const float a[4] = {a0, a1, a2, a3};
+                const float* dd[4] = {d0, d1, d2, d3};
+                for (int q = 0; q < 4; ++q)
+                    if (a[q] != 0.0f)
+                        for (int j = 0; j <= k; ++j) col[j] += a[q] * dd[q][j];
+                continue;
+            }
             for (int j = 0; j <= k; ++j) {
                 float c = col[j];
                 c += a0 * d0[j];

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
 #include <string>
 
 #include "cycles/cycle_timing.h"
@@ -13,13 +17,167 @@
 
 namespace korvane {
 
+// The build adds, for every point p in order and every column k,
+//   v(k) += a(k) r(p)  and, when a(k) != 0,  m(j,k) += a(k) d(j)  for j <= k,
+// with a(k) = w(p) d(k), as the one-point update does. The points are taken in blocks
+// and the blocks in chunks; the a of a chunk are packed into panels 16 columns wide; the
+// matrix is cut into tiles of 6 rows by 16 (or 8) columns whose sums stay in vector
+// registers while the points of a chunk stream through them in order, each point giving
+// a vector of a and the tile's 6 derivatives d. Every element thus receives the same
+// products in the same order, one multiply and one add each: the bits of the one-point
+// update for any tile cut and any thread count. On several threads each thread takes
+// groups of tiles for a whole block; the threads share only the derivative rows.
+//
+// The tiles add the products of a zero a(k) as well. A sum s + 0 d is s itself unless s
+// is -0 (it becomes +0) or a signalling NaN, or d is not finite (the sum turns NaN).
+// Tiles whose sums start so take the points one by one and leave those products out;
+// a chunk that turns a sum NaN is taken again that way.
+
 namespace {
 
 int override_threads = 0;
 
-// Points held before they are added: a block of derivatives that stays in the caches on
-// one thread; on several, larger blocks so that each hand-over carries enough work.
-int block_points(int threads) { return threads > 1 ? 2048 : 256; }
+constexpr int Tile_Rows = 6;       // rows of a tile: one derivative each, broadcast
+constexpr int Panel_Columns = 16;  // columns of a tile: two vectors of eight
+constexpr int Chunk_Points = 96;   // points that stream through a tile at a time
+constexpr int Tile_Floats = Tile_Rows * Panel_Columns;
+
+// Points of a block: its derivative rows stay in the shared cache.
+int block_points(int n) { return std::clamp((1 << 20) / std::max(n, 1), Chunk_Points, 4096); }
+
+// Floats from one panel to the next: a cache line more than the panel, so that the
+// panels of a point do not all fall into the same cache sets.
+std::size_t panel_stride(std::size_t points) { return points * Panel_Columns + 16; }
+
+// Vectors of eight floats; the helpers below are always inlined, so no call passes them
+// (the ABI note of GCC for the baseline target does not apply).
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float v8 __attribute__((vector_size(32)));
+typedef std::int32_t v8i __attribute__((vector_size(32)));
+
+inline __attribute__((always_inline)) v8 load8(const float* p) {
+    v8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline __attribute__((always_inline)) void store8(float* p, v8 v) { std::memcpy(p, &v, sizeof v); }
+
+// count points of n parameters: a = w d into column panels kp0 .. kp1 - 1 from
+// `weighted` (panel kp0; panel stride ws, 16 floats a point), zeros past the last
+// parameter.
+__attribute__((target_clones("avx2", "default"))) void pack_points(const float* const* rows, const float* weight,
+                                                                    int count, int n, int kp0, int kp1, float* weighted,
+                                                                    std::size_t ws) {
+    const int full = std::min(kp1, n / Panel_Columns), rest = n - Panel_Columns * full;
+    const bool partial = full < kp1 && rest > 0;
+    alignas(32) float tmp[Panel_Columns] = {};
+    for (int i = 0; i < count; ++i) {
+        const float* d = rows[i];
+        const float w = weight[i];
+        float* a = weighted + std::size_t(i) * Panel_Columns;
+        for (int kp = kp0; kp < full; ++kp) {
+            float* out = a + std::size_t(kp - kp0) * ws;
+            store8(out, w * load8(d + Panel_Columns * kp));
+            store8(out + 8, w * load8(d + Panel_Columns * kp + 8));
+        }
+        if (partial) {
+            for (int q = 0; q < rest; ++q) tmp[q] = d[Panel_Columns * full + q];
+            float* out = a + std::size_t(full - kp0) * ws;
+            store8(out, w * load8(tmp));
+            store8(out + 8, w * load8(tmp + 8));
+        }
+    }
+}
+
+// count points through the sums of one tile (R rows by 8 H columns, row r at c + 16 r):
+// rows[i] + j0 the derivatives of the tile's rows at point i, a its weighted panel.
+// False, with the sums left as they were, when a sum turned NaN: a product of a zero
+// weighted derivative may be the cause.
+template <int R, int H>
+inline __attribute__((always_inline)) bool tile_points(const float* const* rows, int j0, const float* a, int count,
+                                                       float* c) {
+    v8 s[R][H];
+    for (int r = 0; r < R; ++r)
+        for (int h = 0; h < H; ++h) s[r][h] = load8(c + Panel_Columns * r + 8 * h);
+#pragma GCC unroll 2
+    for (int i = 0; i < count; ++i) {
+        const float* d = rows[i] + j0;
+        v8 x[H];
+        for (int h = 0; h < H; ++h) x[h] = load8(a + std::size_t(i) * Panel_Columns + 8 * h);
+        for (int r = 0; r < R; ++r) {
+            const float dr = d[r];
+            for (int h = 0; h < H; ++h) s[r][h] += x[h] * dr;
+        }
+    }
+    v8i nan = {};
+    for (int r = 0; r < R; ++r)
+        for (int h = 0; h < H; ++h) nan |= s[r][h] != s[r][h];
+    std::uint64_t any[4];
+    std::memcpy(any, &nan, sizeof any);
+    if ((any[0] | any[1] | any[2] | any[3]) != 0) {
+        // Only a sum that was not NaN before counts.
+        for (int r = 0; r < R; ++r)
+            for (int h = 0; h < H; ++h)
+                for (int l = 0; l < 8; ++l) {
+                    const float before = c[Panel_Columns * r + 8 * h + l];
+                    if (s[r][h][l] != s[r][h][l] && before == before) return false;
+                }
+    }
+    for (int r = 0; r < R; ++r)
+        for (int h = 0; h < H; ++h) store8(c + Panel_Columns * r + 8 * h, s[r][h]);
+    return true;
+}
+
+// The same, element by element, leaving out the products of a zero weighted derivative
+// as the one-point update does.
+void tile_points_skipping(const float* const* rows, int j0, const float* a, int count, int rows_used, int columns,
+                          float* c) {
+    for (int r = 0; r < rows_used; ++r)
+        for (int k = 0; k < columns; ++k) {
+            float s = c[Panel_Columns * r + k];
+            for (int i = 0; i < count; ++i) {
+                const float ak = a[std::size_t(i) * Panel_Columns + k];
+                if (ak == 0.0f) continue;
+                s += ak * rows[i][j0 + r];
+            }
+            c[Panel_Columns * r + k] = s;
+        }
+}
+
+// One instance of the tile kernel per tile shape, each a function of its own so that
+// its sums keep all the vector registers; the wide form is chosen at run time.
+using Tile_Kernel = bool (*)(const float* const*, int, const float*, int, float*);
+#define KORVANE_TILE(R, H)                                                                                 \
+    __attribute__((target_clones("avx2", "default"), noinline)) bool tile_##R##_##H(                      \
+        const float* const* rows, int j0, const float* a, int count, float* c) {                          \
+        return tile_points<R, H>(rows, j0, a, count, c);                                                   \
+    }
+KORVANE_TILE(1, 1) KORVANE_TILE(1, 2) KORVANE_TILE(2, 1) KORVANE_TILE(2, 2) KORVANE_TILE(3, 1) KORVANE_TILE(3, 2)
+KORVANE_TILE(4, 1) KORVANE_TILE(4, 2) KORVANE_TILE(5, 1) KORVANE_TILE(5, 2) KORVANE_TILE(6, 1) KORVANE_TILE(6, 2)
+#undef KORVANE_TILE
+// By rows - 1 and halves - 1.
+constexpr Tile_Kernel Tile_Kernels[Tile_Rows][2] = {{tile_1_1, tile_1_2}, {tile_2_1, tile_2_2}, {tile_3_1, tile_3_2},
+                                                    {tile_4_1, tile_4_2}, {tile_5_1, tile_5_2}, {tile_6_1, tile_6_2}};
+
+// Sums of the normal vector: v(k) += a(k) r for the 16 columns of a panel.
+__attribute__((target_clones("avx2", "default"))) void vector_points(const float* a, const float* residual, int count,
+                                                                      float* v) {
+    v8 s0 = load8(v), s1 = load8(v + 8);
+    for (int i = 0; i < count; ++i) {
+        const float r = residual[i];
+        s0 += load8(a + std::size_t(i) * Panel_Columns) * r;
+        s1 += load8(a + std::size_t(i) * Panel_Columns + 8) * r;
+    }
+    store8(v, s0);
+    store8(v + 8, s1);
+}
+
+// -0 or a signalling NaN: a sum that adding a zero product would change.
+bool delicate(float x) {
+    std::uint32_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u == 0x80000000u || ((u & 0x7f800000u) == 0x7f800000u && (u & 0x007fffffu) != 0 && (u & 0x00400000u) == 0);
+}
 
 }  // namespace
 
@@ -37,195 +195,267 @@ int Engine_Threads() {
 
 void Set_Engine_Threads(int threads) { override_threads = std::max(threads, 0); }
 
-Normal_Matrix_Builder::Normal_Matrix_Builder(int n, float* matrix, int ld, float* vector, int threads)
-    : n_(std::max(n, 0)), ld_(ld), threads_(std::max(threads, 1)), matrix_(matrix), vector_(vector) {
-    block_ = block_points(threads_);
-    deriv_.resize(std::size_t(block_) * std::size_t(n_));
-    residual_.resize(std::size_t(block_));
-    weight_.resize(std::size_t(block_));
-    // Column ranges of about equal work: column k of the upper triangle holds k + 1 terms.
-    const int tasks = std::min(n_, 2 * threads_);
-    column_edges_.push_back(0);
-    for (int t = 1; t < tasks; ++t) {
-        const int k = int(std::lround(double(n_) * std::sqrt(double(t) / tasks)));
-        if (k > column_edges_.back() && k < n_) column_edges_.push_back(k);
-    }
-    column_edges_.push_back(n_);
-}
-
-Normal_Matrix_Builder::~Normal_Matrix_Builder() { Flush(); }
-
-void Normal_Matrix_Builder::Add_Point(std::span<const float> deriv, float residual, float weight) {
-    if (n_ == 0) return;
-    std::copy_n(deriv.begin(), n_, deriv_.begin() + std::ptrdiff_t(count_) * n_);
-    residual_[std::size_t(count_)] = residual;
-    weight_[std::size_t(count_)] = weight;
-    if (++count_ == block_) Flush();
-}
-
 double Timing_Clock() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+namespace {
+
+// Work storage of finished builders: a cycle builds a matrix of the same size as the one
+// before, and fresh pages would cost more than the build of a block.
+class Spare_Stores {
+public:
+    ~Spare_Stores() {
+        for (const Store& s : spare_) release(s.data);
+    }
+    float* take(std::size_t count, std::size_t& size) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (std::size_t i = 0; i < spare_.size(); ++i)
+            if (spare_[i].size >= count) {
+                float* p = spare_[i].data;
+                size = spare_[i].size;
+                spare_.erase(spare_.begin() + std::ptrdiff_t(i));
+                return p;
+            }
+        size = count;
+        return static_cast<float*>(::operator new[](count * sizeof(float), std::align_val_t(64)));
+    }
+    void give(float* p, std::size_t size) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        spare_.push_back({p, size});
+        if (spare_.size() > 2) {
+            auto smallest = std::min_element(spare_.begin(), spare_.end(), [](const Store& a, const Store& b) { return a.size < b.size; });
+            release(smallest->data);
+            spare_.erase(smallest);
+        }
+    }
+
+private:
+    struct Store {
+        float* data;
+        std::size_t size;
+    };
+    static void release(float* p) { ::operator delete[](p, std::align_val_t(64)); }
+    std::mutex mutex_;
+    std::vector<Store> spare_;
+};
+
+Spare_Stores& spare_stores() {
+    static Spare_Stores s;
+    return s;
+}
+
+}  // namespace
+
+// One piece of storage for the copied rows, the panels and the sums, each part on
+// whole cache lines.
+void Normal_Matrix_Builder::take_store() {
+    auto lines = [](std::size_t floats) { return (floats + 15) / 16 * 16; };
+    const std::size_t own = lines(std::size_t(block_) * std::size_t(n_));
+    const std::size_t weighted = lines(std::size_t(column_panels_) * panel_stride(Chunk_Points));
+    const std::size_t sums = lines(tiles_.size() * Tile_Floats + std::size_t(column_panels_) * Panel_Columns);
+    store_ = spare_stores().take(own + weighted + sums, store_size_);
+    own_ = store_;
+    weighted_ = own_ + own;
+    sums_ = weighted_ + weighted;
+    careful_.assign(tiles_.size(), 0);
+}
+
+Normal_Matrix_Builder::Normal_Matrix_Builder(int n, float* matrix, int ld, float* vector, int threads)
+    : n_(std::max(n, 0)), ld_(ld), threads_(std::max(threads, 1)), matrix_(matrix), vector_(vector) {
+    if (n_ == 0) return;
+    block_ = block_points(n_);
+    column_panels_ = (n_ + Panel_Columns - 1) / Panel_Columns;
+    // Tiles by pairs of column strips, row after row down to the diagonal, both strips
+    // in a row: a run of tiles shares the weighted panels of two strips and the
+    // derivative rows of a band.
+    auto last_row_panel = [&](int kp) {
+        const int columns = std::min(Panel_Columns, n_ - Panel_Columns * kp);
+        return std::min(Panel_Columns * kp + columns - 1, n_ - 1) / Tile_Rows;
+    };
+    for (int k0 = 0; k0 < column_panels_; k0 += 2)
+        for (int jp = 0; jp <= last_row_panel(std::min(k0 + 1, column_panels_ - 1)); ++jp)
+            for (int kp = k0; kp < std::min(k0 + 2, column_panels_); ++kp) {
+                if (jp > last_row_panel(kp)) continue;
+                const int columns = std::min(Panel_Columns, n_ - Panel_Columns * kp);
+                const int rows = std::min(Tile_Rows, n_ - Tile_Rows * jp);
+                // Rows below the first eight columns of the strip take the others only.
+                if (columns > 8 && Tile_Rows * jp > Panel_Columns * kp + 7)
+                    tiles_.push_back({jp, kp, rows, 1, 8});
+                else
+                    tiles_.push_back({jp, kp, rows, columns > 8 ? 2 : 1, 0});
+            }
+    // Groups of consecutive tiles are the tasks of the threads: the size that spreads
+    // the tiles most evenly over the threads, the larger of equals (each group streams
+    // the derivatives of its rows and columns through its core once a block).
+    const int tiles = int(tiles_.size());
+    group_tiles_ = tiles;
+    if (threads_ > 1) {
+        int best = 0;
+        for (int s = 1; s <= tiles; ++s) {
+            const int groups = (tiles + s - 1) / s;
+            const int span = (groups + threads_ - 1) / threads_ * s;
+            if (best == 0 || span <= best) {
+                best = span;
+                group_tiles_ = s;
+            }
+        }
+    }
+    rows_.resize(std::size_t(block_));
+    residual_.resize(std::size_t(block_));
+    weight_.resize(std::size_t(block_));
+}
+
+Normal_Matrix_Builder::~Normal_Matrix_Builder() {
+    Flush();
+    if (store_) spare_stores().give(store_, store_size_);
+}
+
+void Normal_Matrix_Builder::hold(int p, const float* deriv, float residual, float weight) {
+    rows_[std::size_t(p)] = deriv;
+    residual_[std::size_t(p)] = residual;
+    weight_[std::size_t(p)] = weight;
+}
+
+void Normal_Matrix_Builder::Add_Point(std::span<const float> deriv, float residual, float weight) {
+    if (n_ == 0) return;
+    if (!store_) take_store();
+    float* row = own_ + std::size_t(count_) * std::size_t(n_);
+    std::copy_n(deriv.begin(), n_, row);
+    hold(count_, row, residual, weight);
+    if (++count_ == block_) add_block();
+}
+
 void Normal_Matrix_Builder::Flush() {
-    if (count_ == 0) return;
-    add_block(count_, deriv_.data(), residual_.data(), weight_.data());
-    count_ = 0;
+    if (count_ > 0) add_block();
 }
 
 void Normal_Matrix_Builder::Add_Points(int count, const float* deriv, const float* residual, const float* weight) {
     if (n_ == 0 || count <= 0) return;
-    Flush();  // the points held so far come first
-    add_block(count, deriv, residual, weight);
+    if (!store_) take_store();
+    for (int q = 0; q < count; ++q) {
+        hold(count_, deriv + std::size_t(q) * std::size_t(n_), residual[q], weight[q]);
+        if (++count_ == block_) add_block();
+    }
+    // The caller may reuse the storage of the rows: a good part of a block is added
+    // now, a few rows are copied.
+    if (count_ >= block_ / 4) {
+        add_block();
+        return;
+    }
+    for (int p = 0; p < count_; ++p) {
+        float* row = own_ + std::size_t(p) * std::size_t(n_);
+        if (rows_[std::size_t(p)] == row) continue;
+        std::copy_n(rows_[std::size_t(p)], n_, row);
+        rows_[std::size_t(p)] = row;
+    }
 }
 
-void Normal_Matrix_Builder::add_block(int count, const float* deriv, const float* residual, const float* weight) {
-    const double t0 = Timing_Clock();
-    const int points = count, n = n_, ld = ld_;
-    const float* d = deriv;
-    const float* r = residual;
-    const float* w = weight;
-    float* matrix = matrix_;
-    float* vector = vector_;
-    // Column k: each element adds the points in order, skipping a point whose weighted
-    // derivative of the column is zero, as the one-point update does.
-    auto column = [=](int k, int p0, int p1) {
-        float* col = matrix + std::size_t(ld) * std::size_t(k);
-        float v = vector[k];
-        int p = p0;
-        // Four points at a time while none of them has a zero weighted derivative in
-        // this column: each element still adds the four terms in point order.
-        for (; p + 4 <= p1; p += 4) {
-            const float* d0 = d + std::size_t(p) * std::size_t(n);
-            const float* d1 = d0 + n;
-            const float* d2 = d1 + n;
-            const float* d3 = d2 + n;
-            const float a0 = w[p] * d0[k], a1 = w[p + 1] * d1[k], a2 = w[p + 2] * d2[k], a3 = w[p + 3] * d3[k];
-            v += a0 * r[p];
-            v += a1 * r[p + 1];
-            v += a2 * r[p + 2];
-            v += a3 * r[p + 3];
-            if (a0 != 0.0f && a1 != 0.0f && a2 != 0.0f && a3 != 0.0f) {
-                for (int j = 0; j <= k; ++j) {
-                    float c = col[j];
-                    c += a0 * d0[j];
-                    c += a1 * d1[j];
-                    c += a2 * d2[j];
-                    c += a3 * d3[j];
-                    col[j] = c;
+// The sums of a group's tiles from the matrix and, for the tiles of the first rows,
+// the normal vector; elements outside the upper triangle start at zero and are never
+// written back.
+void Normal_Matrix_Builder::begin_group(int g) {
+    const int t0 = g * group_tiles_, t1 = std::min(int(tiles_.size()), t0 + group_tiles_);
+    for (int t = t0; t < t1; ++t) {
+        const Tile& tile = tiles_[std::size_t(t)];
+        float* c = sums_ + std::size_t(t) * Tile_Floats;
+        bool careful = false;
+        for (int r = 0; r < Tile_Rows; ++r)
+            for (int q = 0; q < Panel_Columns; ++q) {
+                const int j = Tile_Rows * tile.jp + r, k = Panel_Columns * tile.kp + q;
+                float x = 0.0f;
+                if (r < tile.rows && j <= k && k < n_) {
+                    x = matrix_[std::size_t(ld_) * std::size_t(k) + std::size_t(j)];
+                    careful = careful || delicate(x);
                 }
-            } else {
-                const float a[4] = {a0, a1, a2, a3};
-                const float* dd[4] = {d0, d1, d2, d3};
-                for (int q = 0; q < 4; ++q) {
-                    if (a[q] == 0.0f) continue;  // a zero derivative adds nothing to its column
-                    for (int j = 0; j <= k; ++j) col[j] += a[q] * dd[q][j];
-                }
+                c[Panel_Columns * r + q] = x;
+            }
+        careful_[std::size_t(t)] = careful ? 1 : 0;
+        if (tile.jp == 0) {
+            float* v = sums_ + tiles_.size() * Tile_Floats + std::size_t(tile.kp) * Panel_Columns;
+            for (int q = 0; q < Panel_Columns; ++q) {
+                const int k = Panel_Columns * tile.kp + q;
+                v[q] = k < n_ ? vector_[k] : 0.0f;
             }
         }
-        for (; p < p1; ++p) {
-            const float* dp = d + std::size_t(p) * std::size_t(n);
-            const float wdk = w[p] * dp[k];
-            v += wdk * r[p];
-            if (wdk == 0.0f) continue;
-            for (int j = 0; j <= k; ++j) col[j] += wdk * dp[j];
-        }
-        vector[k] = v;
-    };
-    // Columns k and k + 1 together, four points at a time, so that both take each
-    // derivative row from one load; every element keeps the terms and the order of the
-    // single-column form, and a group of points with a zero weighted derivative in
-    // either column goes through that form.
-    auto column_pair = [=](int k, int p0, int p1) {
-        float* __restrict col0 = matrix + std::size_t(ld) * std::size_t(k);
-        float* __restrict col1 = col0 + ld;
-        float v0 = vector[k], v1 = vector[k + 1];
-        int p = p0;
-        for (; p + 4 <= p1; p += 4) {
-            const float* __restrict d0 = d + std::size_t(p) * std::size_t(n);
-            const float* __restrict d1 = d0 + n;
-            const float* __restrict d2 = d1 + n;
-            const float* __restrict d3 = d2 + n;
-            const float a0 = w[p] * d0[k], a1 = w[p + 1] * d1[k], a2 = w[p + 2] * d2[k], a3 = w[p + 3] * d3[k];
-            const float b0 = w[p] * d0[k + 1], b1 = w[p + 1] * d1[k + 1], b2 = w[p + 2] * d2[k + 1],
-                        b3 = w[p + 3] * d3[k + 1];
-            v0 += a0 * r[p];
-            v0 += a1 * r[p + 1];
-            v0 += a2 * r[p + 2];
-            v0 += a3 * r[p + 3];
-            v1 += b0 * r[p];
-            v1 += b1 * r[p + 1];
-            v1 += b2 * r[p + 2];
-            v1 += b3 * r[p + 3];
-            const bool full0 = a0 != 0.0f && a1 != 0.0f && a2 != 0.0f && a3 != 0.0f;
-            const bool full1 = b0 != 0.0f && b1 != 0.0f && b2 != 0.0f && b3 != 0.0f;
-            if (full0 && full1) {
-                for (int j = 0; j <= k; ++j) {
-                    const float x0 = d0[j], x1 = d1[j], x2 = d2[j], x3 = d3[j];
-                    float c = col0[j];
-                    c += a0 * x0;
-                    c += a1 * x1;
-                    c += a2 * x2;
-                    c += a3 * x3;
-                    col0[j] = c;
-                    float e = col1[j];
-                    e += b0 * x0;
-                    e += b1 * x1;
-                    e += b2 * x2;
-                    e += b3 * x3;
-                    col1[j] = e;
-                }
-                float e = col1[k + 1];
-                e += b0 * d0[k + 1];
-                e += b1 * d1[k + 1];
-                e += b2 * d2[k + 1];
-                e += b3 * d3[k + 1];
-                col1[k + 1] = e;
-                continue;
-            }
-            const float* dd[4] = {d0, d1, d2, d3};
-            const float a[4] = {a0, a1, a2, a3}, b[4] = {b0, b1, b2, b3};
-            for (int q = 0; q < 4; ++q) {
-                if (a[q] == 0.0f) continue;
-                for (int j = 0; j <= k; ++j) col0[j] += a[q] * dd[q][j];
-            }
-            for (int q = 0; q < 4; ++q) {
-                if (b[q] == 0.0f) continue;
-                for (int j = 0; j <= k + 1; ++j) col1[j] += b[q] * dd[q][j];
-            }
-        }
-        for (; p < p1; ++p) {
-            const float* dp = d + std::size_t(p) * std::size_t(n);
-            const float a0 = w[p] * dp[k], b0 = w[p] * dp[k + 1];
-            v0 += a0 * r[p];
-            v1 += b0 * r[p];
-            if (a0 != 0.0f)
-                for (int j = 0; j <= k; ++j) col0[j] += a0 * dp[j];
-            if (b0 != 0.0f)
-                for (int j = 0; j <= k + 1; ++j) col1[j] += b0 * dp[j];
-        }
-        vector[k] = v0;
-        vector[k + 1] = v1;
-    };
-    // Columns k0 .. k1-1 over stretches of the block's points that stay in the core's
-    // caches while the columns take them, stretch after stretch in point order.
-    auto columns = [=](int k0, int k1) {
-        constexpr int stretch = 256;
-        for (int p0 = 0; p0 < points; p0 += stretch) {
-            const int p1 = std::min(points, p0 + stretch);
-            int k = k0;
-            for (; k + 1 < k1; k += 2) column_pair(k, p0, p1);
-            if (k < k1) column(k, p0, p1);
-        }
-    };
-    const int tasks = int(column_edges_.size()) - 1;
-    // Threads only pay for blocks of some size.
-    const double work = double(points) * double(n) * double(n) * 0.5;
-    if (threads_ <= 1 || tasks <= 1 || work < 1.0e5) {
-        columns(0, n);
-    } else {
-        odx::Run_Tasks(tasks, threads_, [&](int t) { columns(column_edges_[std::size_t(t)], column_edges_[std::size_t(t + 1)]); });
     }
+}
+
+// The chunk's points through the tiles of a group, tile after tile, and through the
+// normal vector for the tiles of the first rows. The weighted panels are packed for
+// the chunk: all of them on one thread (shared), otherwise those of the group's column
+// strips, by the group itself, so that no thread waits for another within a block.
+void Normal_Matrix_Builder::chunk_group(int g, int chunk, bool shared) {
+    const int t0 = g * group_tiles_, t1 = std::min(int(tiles_.size()), t0 + group_tiles_);
+    const int p0 = chunk * Chunk_Points, count = std::min(count_, p0 + Chunk_Points) - p0;
+    const float* const* rows = rows_.data() + p0;
+    const std::size_t ws = panel_stride(Chunk_Points);
+    // A group runs over the two strips of a pair at a time: one panel for each.
+    alignas(64) float own[2 * (Chunk_Points * Panel_Columns + 16)];
+    int strip[2] = {-1, -1};
+    if (shared) pack_points(rows, weight_.data() + p0, count, n_, 0, column_panels_, weighted_, ws);
+    for (int t = t0; t < t1; ++t) {
+        const Tile& tile = tiles_[std::size_t(t)];
+        const float* a = weighted_ + std::size_t(tile.kp) * ws;
+        if (!shared) {
+            float* panel = own + std::size_t(tile.kp % 2) * ws;
+            if (strip[tile.kp % 2] != tile.kp) {
+                strip[tile.kp % 2] = tile.kp;
+                pack_points(rows, weight_.data() + p0, count, n_, tile.kp, tile.kp + 1, panel, ws);
+            }
+            a = panel;
+        }
+        float* c = sums_ + std::size_t(t) * Tile_Floats + tile.first;
+        const float* at = a + tile.first;
+        const int j0 = Tile_Rows * tile.jp, columns = 8 * tile.halves;
+        if (careful_[std::size_t(t)] || !Tile_Kernels[tile.rows - 1][tile.halves - 1](rows, j0, at, count, c))
+            tile_points_skipping(rows, j0, at, count, tile.rows, columns, c);
+        if (tile.jp == 0)
+            vector_points(a, residual_.data() + p0, count, sums_ + tiles_.size() * Tile_Floats + std::size_t(tile.kp) * Panel_Columns);
+    }
+}
+
+void Normal_Matrix_Builder::end_group(int g) {
+    const int t0 = g * group_tiles_, t1 = std::min(int(tiles_.size()), t0 + group_tiles_);
+    for (int t = t0; t < t1; ++t) {
+        const Tile& tile = tiles_[std::size_t(t)];
+        const float* c = sums_ + std::size_t(t) * Tile_Floats;
+        for (int r = 0; r < tile.rows; ++r)
+            for (int q = 0; q < Panel_Columns; ++q) {
+                const int j = Tile_Rows * tile.jp + r, k = Panel_Columns * tile.kp + q;
+                if (j <= k && k < n_) matrix_[std::size_t(ld_) * std::size_t(k) + std::size_t(j)] = c[Panel_Columns * r + q];
+            }
+        if (tile.jp == 0) {
+            const float* v = sums_ + tiles_.size() * Tile_Floats + std::size_t(tile.kp) * Panel_Columns;
+            for (int q = 0; q < Panel_Columns; ++q) {
+                const int k = Panel_Columns * tile.kp + q;
+                if (k < n_) vector_[k] = v[q];
+            }
+        }
+    }
+}
+
+void Normal_Matrix_Builder::add_block() {
+    const double t0 = Timing_Clock();
+    if (!store_) take_store();  // only when the builder is flushed before any point
+    const int chunks = (count_ + Chunk_Points - 1) / Chunk_Points;
+    const int groups = (int(tiles_.size()) + group_tiles_ - 1) / group_tiles_;
+    // Threads only pay for blocks of some size.
+    const double work = double(count_) * double(n_) * double(n_) * 0.5;
+    if (threads_ <= 1 || groups <= 1 || work < 1.0e6) {
+        // Chunk by chunk, so that the panels of a chunk stay in the core's caches.
+        for (int g = 0; g < groups; ++g) begin_group(g);
+        for (int c = 0; c < chunks; ++c)
+            for (int g = 0; g < groups; ++g) chunk_group(g, c, g == 0);
+        for (int g = 0; g < groups; ++g) end_group(g);
+    } else {
+        odx::Run_Tasks(groups, threads_, [&](int g) {
+            begin_group(g);
+            for (int c = 0; c < chunks; ++c) chunk_group(g, c, false);
+            end_group(g);
+        });
+    }
+    count_ = 0;
     Cycle_Times.normal_matrix += Timing_Clock() - t0;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The normal matrix and vector of a least-squares cycle built from the points of a
 // pattern, on several threads with the results of the one-thread build: every element
-// adds the points in their order, and each thread owns whole columns.
+// adds the points in their order, and each thread owns whole tiles of the matrix.
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -26,21 +27,42 @@ public:
     // Adds the points held so far; the destructor flushes as well.
     void Flush();
     // count points after those held, point p with derivatives deriv[p*n .. p*n+n-1], read
-    // where they lie.
+    // where they lie while the call lasts.
     void Add_Points(int count, const float* deriv, const float* residual, const float* weight);
     // True when points of this size go to this matrix and vector.
     bool Accepts(std::size_t n, const float* matrix, int ld, const float* vector) const {
         return n == std::size_t(n_) && matrix == matrix_ && ld == ld_ && vector == vector_;
     }
 
+    // A tile of the upper triangle: rows 6 jp .. 6 jp + rows - 1 of columns
+    // 16 kp + first .. 16 kp + first + 8 halves - 1 (first 0 or 8).
+    struct Tile {
+        int jp, kp, rows, halves, first;
+    };
+
 private:
-    void add_block(int count, const float* deriv, const float* residual, const float* weight);
+    void take_store();
+    void hold(int p, const float* deriv, float residual, float weight);
+    void add_block();
+    void begin_group(int g);
+    void chunk_group(int g, int chunk, bool shared);
+    void end_group(int g);
+
     int n_, ld_, threads_;
     float* matrix_;
     float* vector_;
-    int count_ = 0, block_ = 0;
-    std::vector<float> deriv_, residual_, weight_;
-    std::vector<int> column_edges_;
+    int block_ = 0, count_ = 0;
+    int column_panels_ = 0, group_tiles_ = 1;
+    std::vector<const float*> rows_;
+    std::vector<float> residual_, weight_;
+    // Work storage, reused from one builder to the next.
+    float* store_ = nullptr;
+    std::size_t store_size_ = 0;
+    float* own_ = nullptr;       // rows copied from callers, block_ x n
+    float* weighted_ = nullptr;  // w d of a chunk, per column panel, on one thread
+    float* sums_ = nullptr;      // the matrix tiles and the vector while a block is added
+    std::vector<Tile> tiles_;
+    std::vector<unsigned char> careful_;     // per tile: sums that a zero product changes
 };
 
 // The builder that the point calculations of the current cycle feed (null outside the

@@ -117,6 +117,8 @@ void powder_points(const Cycle_Calculations& calc, int cycle, bool& negative_sum
             // its points are calculated.
             std::vector<Point_Call> stretch;
             int pending = 0;  // first reflection of the stretch still to prepare
+            int lowest = 0;   // first reflection that a point of the stretch needs
+            const int window = calc.derivative_window ? calc.derivative_window(p) : 0;
             auto prepare = [&](int k0, int k1) {
                 if (k0 > k1) return;
                 const double t0 = Timing_Clock();
@@ -132,6 +134,7 @@ void powder_points(const Cycle_Calculations& calc, int cycle, bool& negative_sum
                 pending = 0;
                 if (!stretch.empty()) calc.points(p, stretch);
                 stretch.clear();
+                lowest = 0;
             };
             for (int i = 1; i <= cp.NPTS; ++i) {
                 const int code = KR(i - 1, p - 1);
@@ -144,6 +147,8 @@ void powder_points(const Cycle_Calculations& calc, int cycle, bool& negative_sum
                 const bool bragg = first != 0 && last != 0;
                 if (bragg) ++cp.NPTS_Bragg;
                 if (!bragg && !cp.Bkg_Recalc) continue;
+                if (bragg && window > 0 && lowest != 0 && last - lowest + 1 > window) flush();
+                if (bragg) lowest = lowest == 0 ? first : std::min(lowest, first);
                 if (bragg && next <= last) {
                     if (calc.points) {
                         if (pending == 0) pending = next;

@@ -37,6 +37,9 @@ struct Cycle_Calculations {
     // them prepared: leaves what point() called on each in turn leaves (replaces it when
     // given).
     std::function<void(int p, std::span<const Point_Call> points)> points;
+    // Rows of reflection derivatives that pattern p keeps at a time (0 or not given: all);
+    // a stretch of points is handed over before its reflections span more.
+    std::function<int(int p)> derivative_window;
     // Integrated intensities (or their simulation) of pattern p with normal equations.
     std::function<void(int p)> integrated_intensities;
     // The pattern's weighted residual sum (SumWRes) for the cycle and state word.

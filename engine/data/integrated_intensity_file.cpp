@@ -295,7 +295,8 @@ void Read_Intensity_File(int pattern, int phase) {
         rows.push_back(t);
         IREFS(t, p) = Pack_Reflection_Code(h, k, l, 1, phase);
         FOBS(t, p) = g;
-        IHKL(t, p) = ivk != 0 ? 1 : 0;
+        // The number of the row's propagation vector, whose k the calculation adds to h.
+        IHKL(t, p) = ivk >= 1 && ivk <= nvk ? ivk : (ivk != 0 ? 1 : 0);
         if (extraSXinfo.allocated) {
             std::string extra = static_cast<int>(rec.size()) > ncol ? rec.substr(static_cast<std::size_t>(ncol)) : "";
             if (extra.size() > Extra_SX_Info_Length) extra.resize(Extra_SX_Info_Length);

@@ -80,6 +80,14 @@ void Asymmetry_Slopes(float z, float& dFa, float& dFb) {
     dFb = dFa * (4.0f * z * z - 3.0f) + 8.0f * z * Fa;
 }
 
+void Asymmetry_Functions_Slopes(float z, float& Fa, float& Fb, float& dFa, float& dFb) {
+    const float e = std::exp(-z * z);
+    Fa = 2.0f * z * e;
+    Fb = Fa * (4.0f * z * z - 3.0f);
+    dFa = 2.0f * e * (1.0f - 2.0f * z * z);
+    dFb = dFa * (4.0f * z * z - 3.0f) + 8.0f * z * Fa;
+}
+
 void TCH_PV_Terms(int mode, float HG, float HL, float& H, float& q, float* eta, float* dH_dHG, float* dH_dHL,
                   float* deta_dq) {
     switch (mode) {

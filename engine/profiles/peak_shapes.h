@@ -88,6 +88,8 @@ bool Pearson_VII_Value(Profile_State& st);
 void Asymmetry_Functions(float z, float& Fa, float& Fb);
 // Slopes dFa/dz and dFb/dz.
 void Asymmetry_Slopes(float z, float& dFa, float& dFb);
+// Both at once, from one exponential: the values of the two routines above.
+void Asymmetry_Functions_Slopes(float z, float& Fa, float& Fb, float& dFa, float& dFb);
 
 void TCH_PV_Parameters(float HG, float HL, float& H, float& eta);
 void TCH_PV_Derivatives(float HG, float HL, float H, float& dH_dHG, float& dH_dHL, float& deta_dHG,

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "profiles/profile_slots.h"
 
 namespace korvane {
@@ -130,6 +134,94 @@ std::vector<Param_Role> Build_Parameter_Roles(const Role_Options& opt, std::span
     return roles;
 }
 
+Role_Plan Build_Role_Plan(std::span<const Param_Role> roles) {
+    Role_Plan plan;
+    plan.Count = static_cast<int>(roles.size());
+    for (int p = 0; p < plan.Count; ++p) {
+        if (roles[p] != Param_Role::Intensity) {
+            plan.Other.push_back(p);
+            plan.Other_Role.push_back(static_cast<unsigned char>(roles[p]));
+            continue;
+        }
+        if (!plan.Runs.empty() && plan.Runs.back()[1] == p)
+            plan.Runs.back()[1] = p + 1;
+        else
+            plan.Runs.push_back({p, p + 1});
+    }
+    return plan;
+}
+
+namespace {
+
+// One intensity run [p, end) from p: deriv += d term, blocks of eight zero entries
+// passed over when skip_zeros; returns where the eight-wide blocks stop.
+#if defined(__GNUC__) && defined(__x86_64__)
+#define ODX_PLANNED_AVX 1
+// Eight lanes of the same single-precision product and sum, lane by lane (no fused
+// multiply-add: the target is AVX alone).
+__attribute__((target("avx"))) int add_run_avx(const float* d, float term, bool skip_zeros, int p, int end,
+                                               float* deriv) {
+    const __m256 t = _mm256_set1_ps(term), zero = _mm256_setzero_ps();
+    for (; p + 8 <= end; p += 8) {
+        const __m256 d0 = _mm256_loadu_ps(d + p);
+        if (skip_zeros && _mm256_movemask_ps(_mm256_cmp_ps(d0, zero, _CMP_NEQ_UQ)) == 0) continue;
+        _mm256_storeu_ps(deriv + p, _mm256_add_ps(_mm256_loadu_ps(deriv + p), _mm256_mul_ps(d0, t)));
+    }
+    return p;
+}
+bool use_avx() {
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx;
+}
+#endif
+
+int add_run(const float* d, float term, bool skip_zeros, int p, int end, float* deriv) {
+#if defined(__SSE2__)
+    // Four lanes of the same single-precision product and sum, lane by lane.
+    const __m128 t = _mm_set1_ps(term), zero = _mm_setzero_ps();
+    for (; p + 8 <= end; p += 8) {
+        const __m128 d0 = _mm_loadu_ps(d + p), d1 = _mm_loadu_ps(d + p + 4);
+        if (skip_zeros && _mm_movemask_ps(_mm_or_ps(_mm_cmpneq_ps(d0, zero), _mm_cmpneq_ps(d1, zero))) == 0) continue;
+        _mm_storeu_ps(deriv + p, _mm_add_ps(_mm_loadu_ps(deriv + p), _mm_mul_ps(d0, t)));
+        _mm_storeu_ps(deriv + p + 4, _mm_add_ps(_mm_loadu_ps(deriv + p + 4), _mm_mul_ps(d1, t)));
+    }
+#else
+    for (; p + 8 <= end; p += 8) {
+        bool any = !skip_zeros;
+        for (int k = 0; k < 8; ++k) any = any || d[p + k] != 0.0f;
+        if (any)
+            for (int k = 0; k < 8; ++k) deriv[p + k] += d[p + k] * term;
+    }
+#endif
+    return p;
+}
+
+}  // namespace
+
+void Add_Planned_Derivatives(const Role_Plan& plan, const float* d, const Peak_At_Point& pk, float* deriv) {
+    const float term = pk.term;
+    // With a finite term a zero entry adds a signed zero, which changes no sum begun at
+    // +0 (such a sum is never -0): blocks of eight zero entries are passed over.
+    const bool skip_zeros = std::isfinite(term);
+#if defined(ODX_PLANNED_AVX)
+    const bool avx = use_avx();
+#endif
+    for (const auto& run : plan.Runs) {
+        const int end = run[1];
+#if defined(ODX_PLANNED_AVX)
+        int p = avx ? add_run_avx(d, term, skip_zeros, run[0], end, deriv) : add_run(d, term, skip_zeros, run[0], end, deriv);
+#else
+        int p = add_run(d, term, skip_zeros, run[0], end, deriv);
+#endif
+        for (; p < end; ++p) deriv[p] += d[p] * term;
+    }
+    const int m = static_cast<int>(plan.Other.size());
+    for (int q = 0; q < m; ++q) {
+        const int p = plan.Other[static_cast<std::size_t>(q)];
+        deriv[p] += d[p] * term * pk.role_factor[plan.Other_Role[static_cast<std::size_t>(q)]];
+    }
+}
+
 float Shifted_Position(const Point_Pattern_Inputs& pat, const float* par, bool ph_shift, float two_theta) {
     const float th = two_theta / (2.0f * deg_per_rad);
     const float c1 = pat.Cos2Theta_Shift ? std::cos(2.0f * th) : std::cos(th);
@@ -201,9 +293,8 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
     bool floored = false;
     const float z = delta / H;
     if (st.Asym_On) {
-        Asymmetry_Functions(z, Fa, Fb);
         float dFa = 0.0f, dFb = 0.0f;
-        Asymmetry_Slopes(z, dFa, dFb);
+        Asymmetry_Functions_Slopes(z, Fa, Fb, dFa, dFb);
         const float a1 = P(slot::Asy1), a2 = P(slot::Asy2), a3 = P(slot::Asy3), a4 = P(slot::Asy4);
         const float s = (a1 * Fa + a2 * Fb) / tn + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
         ds_dz = (a1 * dFa + a2 * dFb) / tn + (a3 * dFa + a4 * dFb) / r.Tan_2Theta;
@@ -251,8 +342,8 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
             g[R(Param_Role::Width2)] = (dln_dH + g[R(Param_Role::Mixing)] * P(slot::LorStr)) / (2.0f * H);
             return true;
         }
-        float dH_dHG, dH_dHL, de_dHG, de_dHL;
-        TCH_PV_Derivatives(r.HG, r.HL, H, dH_dHG, dH_dHL, de_dHG, de_dHL);
+        float dH_dHG = r.dH_dHG, dH_dHL = r.dH_dHL, de_dHG = r.dEta_dHG, de_dHL = r.dEta_dHL;
+        if (!r.TCH_Slopes_Ready) TCH_PV_Derivatives(r.HG, r.HL, H, dH_dHG, dH_dHL, de_dHG, de_dHL);
         const float dln_dHG = st.dEta * de_dHG * inv + dln_dH * dH_dHG;
         const float dln_dHL = st.dEta * de_dHL * inv + dln_dH * dH_dHL;
         const float gG = r.HG > 0.0f ? dln_dHG / (2.0f * r.HG) : 0.0f;  // per unit HG^2

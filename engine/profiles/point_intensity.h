@@ -52,12 +52,26 @@ struct Role_Options {
 std::vector<Param_Role> Build_Parameter_Roles(const Role_Options& opt, std::span<const int> par_num,
                                               std::span<const int> glb_num, int npar);
 
+// A role table grouped for the point routine: the runs of consecutive parameters of
+// role Intensity, whose entries enter with the factor 1, and the other parameters one
+// by one with their roles.
+struct Role_Plan {
+    int Count = 0;                          // parameters of the role table
+    std::vector<std::array<int, 2>> Runs;   // [first, last) of the intensity runs, 0-based
+    std::vector<int> Other;                 // the other parameters, 0-based, ascending
+    std::vector<unsigned char> Other_Role;  // their roles
+};
+Role_Plan Build_Role_Plan(std::span<const Param_Role> roles);
+
 // Phase-in-pattern values that the point routine reads.
 struct Point_Phase_Inputs {
     int Npr = 5;
     const float* Par = nullptr;   // slot values, slot s at Par[s-1]
     std::span<const Param_Role> Roles;
     const Numerical_Profile_Type* Numerical = nullptr;
+    // Roles grouped (Build_Role_Plan of Roles); without it the point routine reads the
+    // role of every parameter.
+    const Role_Plan* Plan = nullptr;
 };
 
 struct Point_Pattern_Inputs {
@@ -106,6 +120,11 @@ float Point_Weight(int iwg, float y, float yc, float& var, float iww, float coun
 void Accumulate_Normal_Equations(std::span<const float> deriv, float residual, float weight, std::span<float> vx,
                                  std::span<float> rjac, int npar);
 
+// deriv(p) += d(p) term factor(role(p)) over the plan's parameters, each term formed
+// as the role loop forms it (an intensity entry's factor 1 changes no bit); deriv holds
+// sums begun at +0.
+void Add_Planned_Derivatives(const Role_Plan& plan, const float* d, const Peak_At_Point& pk, float* deriv);
+
 template <class Dersto>
 float Calc_Yi_Point(float x, const Point_Pattern_Inputs& pat, std::span<const Point_Phase_Inputs> phases,
                     std::span<const Reflection_Profile> refl, int first, int last, Dersto&& dersto, int npar,
@@ -127,6 +146,10 @@ float Calc_Yi_Point(float x, const Point_Pattern_Inputs& pat, std::span<const Po
         const Param_Role* roles = ph.Roles.data();
         const int nr = static_cast<int>(ph.Roles.size());
         const int n = npar < nr ? npar : nr;
+        if (ph.Plan && ph.Plan->Count == n) {
+            Add_Planned_Derivatives(*ph.Plan, d, pk, deriv.data());
+            continue;
+        }
         for (int p = 0; p < n; ++p) deriv[p] += d[p] * pk.term * pk.role_factor[static_cast<int>(roles[p])];
     }
     if (illegal) *illegal = bad;

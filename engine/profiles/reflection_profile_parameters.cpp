@@ -42,6 +42,7 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
     const float sin2 = Q * lambda * lambda / 4.0f;
     out.Valid = false;
     out.Position_Ready = false;
+    out.TCH_Slopes_Ready = false;
     if (sin2 > 1.0f || Q <= 0.0f) return;
     out.Valid = true;
     const float cos2 = 1.0f - sin2;
@@ -88,6 +89,8 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
         }
         out.HL = HL;
         TCH_PV_Parameters(out.HG, out.HL, out.Fwhm, out.Eta);
+        TCH_PV_Derivatives(out.HG, out.HL, out.Fwhm, out.dH_dHG, out.dH_dHL, out.dEta_dHG, out.dEta_dHL);
+        out.TCH_Slopes_Ready = true;
     } else if (npr == Npr_Split_PV) {
         float HR2 = (strain + par(slot::Ur)) * tan2 + par(slot::Vr) * tn + par(slot::Wr) + GauSiz / cos2;
         if (T > 90.0f) HR2 += par(slot::D_L) / tan2;

@@ -34,6 +34,10 @@ struct Reflection_Profile {
     // pseudo-Voigt reflection routines; the general pair forms it at the point.
     bool Position_Ready = false;
     float Position = 0.0f;
+    // Code 7: the slopes of H and eta by HG and HL at this reflection's widths
+    // (TCH_PV_Derivatives), fixed by the reflection routine; else formed at the point.
+    bool TCH_Slopes_Ready = false;
+    float dH_dHG = 0.0f, dH_dHL = 0.0f, dEta_dHG = 0.0f, dEta_dHL = 0.0f;
 };
 
 // Phase-in-pattern values used by the set-up.

@@ -91,8 +91,12 @@ struct Point_Value {
 struct Pattern_Work {
     int nref = 0;
     std::vector<Reflection_Profile> prof;
-    std::vector<float> dersto;  // nref x npar
+    // Derivative rows of the reflections, a ring of `window` rows of npar: reflection r
+    // (0-based) in row r % window. The points of a stretch need at most window rows.
+    std::vector<float> dersto;
+    int window = 1;
     std::vector<std::vector<Param_Role>> roles;  // per phase
+    std::vector<Role_Plan> plans;                // per phase, the roles grouped
     std::vector<std::vector<int>> specials;      // per phase: first slots of its special reflections
     std::vector<Point_Phase_Inputs> phases;
     Point_Pattern_Inputs pat;
@@ -135,6 +139,30 @@ struct Point_Count {
 std::array<Point_Count, Max_Patterns> Point_Counts{};
 
 Pattern_Work& work_of(int n) { return Work[static_cast<std::size_t>(n - 1)]; }
+
+float* derivative_row(Pattern_Work& w, int r, int np) {
+    return w.dersto.data() + static_cast<std::size_t>(r % w.window) * static_cast<std::size_t>(np);
+}
+const float* derivative_row(const Pattern_Work& w, int r, int np) {
+    return w.dersto.data() + static_cast<std::size_t>(r % w.window) * static_cast<std::size_t>(np);
+}
+
+// Row pointers of every reflection into the ring, for the time-of-flight points.
+void point_rows(Pattern_Work& w, int np) {
+    if (!w.tof) return;
+    w.rows.resize(static_cast<std::size_t>(w.nref));
+    for (int r = 0; r < w.nref; ++r) w.rows[static_cast<std::size_t>(r)] = derivative_row(w, r, np);
+}
+
+// A ring of rows rows (at least one), zeroed when its size changes.
+void set_derivative_window(Pattern_Work& w, int rows, int np) {
+    rows = std::max(rows, 1);
+    const std::size_t size = static_cast<std::size_t>(rows) * static_cast<std::size_t>(np);
+    if (rows == w.window && w.dersto.size() == size) return;
+    w.window = rows;
+    w.dersto.assign(size, 0.0f);
+    point_rows(w, np);
+}
 
 // Set while the reflections are prepared only to be ordered by position: their width
 // records come with the sweep that follows.
@@ -378,7 +406,10 @@ void compute_ed_reflection(int r, int n, int np, std::span<float> dersto, bool& 
     Pattern_Work& w = work_of(n);
     const Unpacked_Reflection_Code code = Unpack_Reflection_Code(IREFS(r, n - 1));
     const int k = code.phase;
-    if (k < 1 || k > nphase() || !contributes(k, n)) return;
+    if (k < 1 || k > nphase() || !contributes(k, n)) {
+        std::fill(dersto.begin(), dersto.end(), 0.0f);  // its ring row may hold another reflection's
+        return;
+    }
     const Phase_Record& ph = phase_of(k);
     const float* par = slots_of(k, n).Value.data();
     const odx::Vec3 h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
@@ -712,8 +743,7 @@ void reflection(int k, int n, bool& neg_g, bool& neg_l) {
     if (k == 1) new_kernel_pass();
     const int np = npar();
     int g = 0, l = 0;
-    std::span<float> d(w.dersto.data() + static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(np),
-                       static_cast<std::size_t>(np));
+    std::span<float> d(derivative_row(w, k - 1, np), static_cast<std::size_t>(np));
     if (w.tof) {
         bool bg = false, bl = false;
         compute_tof_reflection(k - 1, n, np, d, bg, bl);
@@ -825,7 +855,7 @@ void point_value(const Pattern_Work& w, int n, int np, int i, int first, int las
                 for (int q = 0; q < np; ++q) deriv[static_cast<std::size_t>(q)] += one[static_cast<std::size_t>(q)];
         }
     } else if (first > 0 && last >= first) {
-        auto dersto = [&](int j) { return w.dersto.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(np); };
+        auto dersto = [&](int j) { return derivative_row(w, j, np); };
         if (w.ed) {
             yc = Calc_Yi_Point_ED(x, w.pat.Wdt, w.pat.Refined, w.ed_phases, w.ed_refl, first - 1, last - 1, dersto, np,
                                   deriv, &illegal);
@@ -896,7 +926,7 @@ constexpr int Points_Per_Task = 32;
 // task from the background interval state that the points before it leave, then the
 // run state and the normal equations fed in point order, so that every sum is that of
 // the point calls one after another.
-void points(int n, std::span<const Point_Call> calls) {
+void points_batch(int n, std::span<const Point_Call> calls) {
     Pattern_Work& w = work_of(n);
     const int np = npar();
     const int count = static_cast<int>(calls.size());
@@ -959,6 +989,33 @@ void points(int n, std::span<const Point_Call> calls) {
     add_up_to(count);
     // The derivatives of the last point, as the point call leaves them.
     std::copy_n(w.stretch_deriv.data() + static_cast<std::size_t>(count - 1) * row, np, w.deriv.data());
+}
+
+// Points whose derivative rows are held together at most (at least four tasks per
+// thread): the stretch goes through in batches, one after another.
+constexpr int Batch_Points = 1024;
+
+void points(int n, std::span<const Point_Call> calls) {
+    const std::size_t batch =
+        static_cast<std::size_t>(std::max(Batch_Points, 4 * Points_Per_Task * std::max(Engine_Threads(), 1)));
+    for (std::size_t at = 0; at < calls.size(); at += batch)
+        points_batch(n, calls.subspan(at, std::min(batch, calls.size() - at)));
+}
+
+// The ring of pattern n: MaxOVERL rows, or the most reflections one point needs.
+int derivative_window(int n) {
+    Pattern_Work& w = work_of(n);
+    const int npts = Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS;
+    int span = 1;
+    for (int i = 0; i < npts; ++i) {
+        const int code = KR(i, n - 1);
+        if (code == MaxREFLX) continue;
+        const int first = code % MaxREFLX;
+        const int last = (code / MaxREFLX) % MaxREFLX;
+        if (first != 0 && last >= first) span = std::max(span, last - first + 1);
+    }
+    set_derivative_window(w, std::min(w.nref, std::max(MaxOVERL, span)), npar());
+    return w.window;
 }
 
 float residual_sum(int n, int cycle, int iconv) {
@@ -1209,10 +1266,11 @@ void Prepare_Cycle_Calculations() {
         w.nref = 0;
         for (int k = 1; k <= nphase(); ++k) w.nref += NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
         w.prof.assign(static_cast<std::size_t>(w.nref), Reflection_Profile{});
-        w.dersto.assign(static_cast<std::size_t>(w.nref) * static_cast<std::size_t>(np), 0.0f);
+        set_derivative_window(w, std::min(w.nref, MaxOVERL), np);
         w.deriv.assign(static_cast<std::size_t>(std::max(np, 1)), 0.0f);
         w.dglb.assign(26, 0.0f);
         w.roles.resize(static_cast<std::size_t>(nphase()));
+        w.plans.resize(static_cast<std::size_t>(nphase()));
         w.phases.resize(static_cast<std::size_t>(nphase()));
         w.specials.assign(static_cast<std::size_t>(nphase()), {});
         for (int r = 0; r < w.nref; ++r) {
@@ -1244,13 +1302,13 @@ void Prepare_Cycle_Calculations() {
             in.Npr = npr;
             in.Par = slots_of(k, n).Value.data();
             in.Roles = w.roles[static_cast<std::size_t>(k - 1)];
+            w.plans[static_cast<std::size_t>(k - 1)] = Build_Role_Plan(in.Roles);
+            in.Plan = &w.plans[static_cast<std::size_t>(k - 1)];
         }
         w.tof = p.Uni == 1;
         if (w.tof) {
             w.tof_refl.assign(static_cast<std::size_t>(w.nref), Tof_Reflection{});
-            w.rows.resize(static_cast<std::size_t>(w.nref));
-            for (int r = 0; r < w.nref; ++r)
-                w.rows[static_cast<std::size_t>(r)] = w.dersto.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(np);
+            point_rows(w, np);
             w.one.assign(static_cast<std::size_t>(std::max(np, 1)), 0.0f);
             w.tof_in.assign(static_cast<std::size_t>(nphase()), Tof_Inputs{});
             w.tof_roles.assign(static_cast<std::size_t>(nphase()), {});
@@ -1345,6 +1403,7 @@ Cycle_Calculations Engine_Cycle_Calculations() {
     c.reflections = reflections;
     c.point = point;
     c.points = points;
+    c.derivative_window = derivative_window;
     c.residual_sum = residual_sum;
     c.cycle_results = [](int cycle, int iconv) {
         Cycle_Result_Calls calls;

@@ -24,9 +24,11 @@
 #include "state/run_log.h"
 #include "state/run_warnings.h"
 #include "state/atom_records.h"
+#include "structure_factors/basis_kernel.h"
 #include "structure_factors/conical_kernel.h"
 #include "structure_factors/flipping_ratio.h"
 #include "structure_factors/magnetic_kernel.h"
+#include "structure_factors/modulated_kernel.h"
 #include "structure_factors/nuc_mag_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
 #include "structure_factors/oriented_objects.h"
@@ -349,9 +351,10 @@ int magnetic_atoms(int nat, int first_atom) {
 }
 
 template <class Kernel>
-float weighted_call(const Kernel& kernel, const Magnetic_Domain& dom, bool chiral, float weight) {
+float weighted_call(const Kernel& kernel, const Magnetic_Domain& dom, bool chiral, float weight, bool derivatives = true) {
     float v = 0.0f;
-    weighted([&] { kernel(dom, chiral, v); }, weight);
+    if (derivatives) weighted([&] { kernel(dom, chiral, v); }, weight);
+    else kernel(dom, chiral, v);
     return v;
 }
 
@@ -361,14 +364,14 @@ float weighted_call(const Kernel& kernel, const Magnetic_Domain& dom, bool chira
 // kernel(domain, chiral, value); translations are passed only when shifts applies.
 template <class Kernel>
 float magnetic_domain_sum(const Kernel& kernel, const Phase_Record& ph, int pattern, int phase, const odx::Vec3& h,
-                          bool shifts) {
+                          bool shifts, bool derivatives = true) {
     const Magnetic_Domain_Set* set = domain_set_of(ph);
     if (set == nullptr || set->Domain_Count < 1) {
-        if (!ph.Chiral_Flag) return weighted_call(kernel, Magnetic_Domain{}, false, 1.0f);
+        if (!ph.Chiral_Flag) return weighted_call(kernel, Magnetic_Domain{}, false, 1.0f, derivatives);
         const float v = slot_value(phase, pattern, Slot_Chir_Frac);
-        const float S = weighted_call(kernel, Magnetic_Domain{}, false, 1.0f - v);
-        const float U = weighted_call(kernel, Magnetic_Domain{}, true, v);
-        add_population_derivative(static_cast<float>(slot_number(phase, pattern, Slot_Chir_Frac)), U - S);
+        const float S = weighted_call(kernel, Magnetic_Domain{}, false, 1.0f - v, derivatives);
+        const float U = weighted_call(kernel, Magnetic_Domain{}, true, v, derivatives);
+        if (derivatives) add_population_derivative(static_cast<float>(slot_number(phase, pattern, Slot_Chir_Frac)), U - S);
         return (1.0f - v) * S + v * U;
     }
     const int nd = std::min(set->Domain_Count, Max_Domains);
@@ -381,10 +384,10 @@ float magnetic_domain_sum(const Kernel& kernel, const Phase_Record& ph, int patt
         dom.T = &set->Rotation[u];
         dom.Shift = shifts && set->MAGDOMT ? &set->Translation[u] : nullptr;
         dom.Mode = set->Twin ? 'T' : 'N';
-        I[u] = weighted_call(kernel, dom, false, set->Population[u][0]);
+        I[u] = weighted_call(kernel, dom, false, set->Population[u][0], derivatives);
         M += set->Population[u][0] * I[u];
         if (chiral) {
-            J[u] = weighted_call(kernel, dom, true, set->Population[u][1]);
+            J[u] = weighted_call(kernel, dom, true, set->Population[u][1], derivatives);
             M += set->Population[u][1] * J[u];
         }
     }
@@ -392,6 +395,7 @@ float magnetic_domain_sum(const Kernel& kernel, const Phase_Record& ph, int patt
     list_domain_contributions(pattern, h, M, std::span<const float>(I.data(), n),
                               std::span<const float>(J.data(), chiral ? n : 0));
     const auto last = static_cast<std::size_t>(nd - 1);
+    if (!derivatives) return M;
     if (!chiral) {
         for (int d = 0; d + 1 < nd; ++d)
             add_population_derivative(set->Parameter_Number[static_cast<std::size_t>(d)][0],
@@ -426,10 +430,27 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
         store_magnetic_part(pattern, row, m);
         return;
     }
-    // Moments given by their components (or in spherical form): the magnetic kernel.
+    // Moments given by their components (or in spherical form), as helices (Hel 2) or as
+    // combinations of basis functions (Isy -2); only the first takes domain translations.
     const auto direct_moments = [&](const Magnetic_Domain& d, bool chiral, float& v) {
         Magnetic_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, v, chiral, -1, d);
     };
+    const auto helical_moments = [&](const Magnetic_Domain& d, bool chiral, float& v) {
+        Magnetic_SF_Hel_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, v, chiral, -1, d);
+    };
+    const auto basis_moments = [&](const Magnetic_Domain& d, bool chiral, float& v) {
+        Magnetic_SF_Basis_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, v, chiral, -1, d);
+    };
+    // The magnetic intensity of a satellite (or of every reflection of a purely magnetic
+    // phase) by the kernel of the phase's moment description, over its domains.
+    const auto satellite = [&](bool helices_allowed) {
+        if (helices_allowed && ph.Hel == 2) return magnetic_domain_sum(helical_moments, ph, pattern, phase, h, false);
+        if (ph.Isy == -2) return magnetic_domain_sum(basis_moments, ph, pattern, phase, h, false);
+        return magnetic_domain_sum(direct_moments, ph, pattern, phase, h, true);
+    };
+    const int t = row - 1, p = pattern - 1;
+    const bool in_rows = t >= 0 && t < IHKL.n1;
+    const int ivk = IHKL.allocated && in_rows ? IHKL(t, p) : 0;
     switch (ph.Jbt) {
         case 0:
             Nuclear_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, out);
@@ -450,12 +471,27 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
             store_magnetic_part(pattern, row, m);
             break;
         }
+        case 15:
+        case -15: {
+            // Commensurate modulation: the displacement waves give the nuclear part of the
+            // main reflections and of the satellites of their vectors, the moments the
+            // magnetic part of the satellites of theirs.
+            const auto k = static_cast<std::size_t>(phase - 1);
+            const bool known = ivk >= 0 && ivk <= Max_K_Flags;
+            float nu = 0.0f, m = 0.0f;
+            if (ivk == 0 || (known && Dependent_K_Flags[k][static_cast<std::size_t>(ivk)] == 1))
+                Nuclear_SF_Jbt15_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, nu);
+            if (ivk != 0 && known && Magnetic_K_Flags[k][static_cast<std::size_t>(ivk)] == 1 &&
+                magnetic_atoms(nat, first_atom) > 0) {
+                m = magnetic_domain_sum(direct_moments, ph, pattern, phase, h, true);
+                store_magnetic_part(pattern, row, m);
+            }
+            out = nu + m;
+            break;
+        }
         case 1:
         case -1:
-            // Helical (Hel 2) and basis-function (Isy -2) moments have no kernel over the
-            // run state yet: such phases are left as they are.
-            if (ph.Hel == 2 || ph.Isy == -2) break;
-            out = magnetic_domain_sum(direct_moments, ph, pattern, phase, h, true);
+            out = satellite(true);
             store_magnetic_part(pattern, row, out);
             break;
         case 5:
@@ -465,12 +501,8 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
             break;
         case 10:
         case -10: {
-            const int t = row - 1, p = pattern - 1;
-            const bool in_rows = t >= 0 && t < IHKL.n1;
-            const int ivk = IHKL.allocated && in_rows ? IHKL(t, p) : 0;
-            if (ph.Isy == -2 || (ivk != 0 && ph.Hel == 2)) break;
             if (ivk != 0) {
-                out = magnetic_domain_sum(direct_moments, ph, pattern, phase, h, true);
+                out = satellite(true);
                 store_magnetic_part(pattern, row, out);
                 break;
             }
@@ -479,7 +511,8 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
             float nu = 0.0f, m = 0.0f;
             if (icod >= 1 || iww >= 1) Nuclear_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, nu);
             if ((magnetic_atoms(nat, first_atom) >= 1 && ph.Nvk == 0) || ph.Magnetic_Group_Block) {
-                m = magnetic_domain_sum(direct_moments, ph, pattern, phase, h, true);
+                // The fundamentals have no helical part.
+                m = satellite(false);
                 store_magnetic_part(pattern, row, m);
             }
             out = nu + m;
@@ -491,6 +524,12 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
         default:
             break;
     }
+}
+
+float SX_Magnetic_Domain_Sum(const SX_Magnetic_Kernel& kernel, int pattern, int phase, const odx::Vec3& h,
+                             bool shifts, bool derivatives) {
+    return magnetic_domain_sum(kernel, Phase_Records[static_cast<std::size_t>(phase - 1)], pattern, phase, h, shifts,
+                               derivatives);
 }
 
 void Calc_SX_Intensities(int pattern, int npar) { calc_sx(pattern, npar, false); }

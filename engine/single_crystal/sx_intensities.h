@@ -2,8 +2,10 @@
 // Calculated integrated intensities (or flipping ratios) of the single-crystal phases of
 // a pattern, with their derivatives added to the normal equations of the cycle.
 #include <array>
+#include <functional>
 
 #include "geometry3d/vec3_types.h"
+#include "structure_factors/magnetic_kernel.h"
 
 namespace korvane {
 
@@ -30,6 +32,17 @@ bool SX_Flipping_Ratios(int pattern, int phase);
 // types without a kernel here leave out unchanged.
 void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int first_atom, int cen,
                         const std::array<int, 3>& hkl, const odx::Vec3& h, float s2, float& out);
+
+// A magnetic kernel of the hub: its intensity for one domain (rotation, translation and
+// mode), or the partner of opposite chirality when chiral is set.
+using SX_Magnetic_Kernel = std::function<void(const Magnetic_Domain& domain, bool chiral, float& value)>;
+// The kernel's intensity summed over the phase's magnetic domains (with their chirality
+// partners), or mixed with its partner by Chir_frac without domains; the translations
+// of the domains go to the kernel only when shifts is set. With derivatives, those of
+// every call count by its weight, and the populations and Chir_frac get theirs. In the
+// first cycle, with Hkl 10, the reflection's line goes to the magnetic-domain file.
+float SX_Magnetic_Domain_Sum(const SX_Magnetic_Kernel& kernel, int pattern, int phase, const odx::Vec3& h,
+                             bool shifts, bool derivatives);
 
 // Kernel of rigid-body phases (Jbt = 4), installed by the run: it lives in a folder
 // above this one.

@@ -11,7 +11,9 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "single_crystal/extinction_correction.h"
+#include "single_crystal/search_path_structure_factors.h"
 #include "single_crystal/sx_intensities.h"
+#include "state/atom_records.h"
 #include "state/dimensions.h"
 #include "state/parameter_numbers.h"
 #include "state/pattern_point_arrays.h"
@@ -21,6 +23,11 @@
 #include "state/refinement_arrays.h"
 #include "state/run_log.h"
 #include "state/run_warnings.h"
+#include "structure_factors/conical_kernel.h"
+#include "structure_factors/magnetic_kernel.h"
+#include "structure_factors/nuclear_kernel.h"
+#include "structure_factors/oriented_objects.h"
+#include "structure_factors/species_table.h"
 #include "text/fixed_text.h"
 
 namespace korvane {
@@ -78,22 +85,147 @@ float phase_lambda(int k, int n) {
 
 }  // namespace
 
+namespace {
+
+// Phases whose structure factors the atom-reflection table serves: nuclear and symmetry-
+// mode phases of point atoms, and the magnetic kinds whose kernels read its form factors
+// or compute them in place. Magnetic-group phases, flipping ratios, modulated phases,
+// rigid bodies, atoms with scattering objects or SASH form factors and acentric phases
+// with anomalous scattering go through the hub, which gives the same values without
+// derivatives in a simulation run.
+bool point_atoms(const Phase_Record& ph, int pattern, int first_atom) {
+    const Species_Table& table = Chemical_Species_Tables[static_cast<std::size_t>(pattern - 1)];
+    for (int j = 1; j <= ph.Nat; ++j) {
+        const int s = Atom_Species_Index[static_cast<std::size_t>(pattern - 1)][static_cast<std::size_t>(first_atom + j - 1)][0];
+        if (s < 0) return false;
+        // The refinement's kernel takes the Friedel average of an acentric phase with
+        // anomalous scattering; the simulation keeps to it, so that its data refine.
+        if (ph.Cen == 1 && s >= 1 && table.Species[static_cast<std::size_t>(s - 1)].Dfpp != 0.0f) return false;
+    }
+    return true;
+}
+
+bool table_path(const Phase_Record& ph, int pattern, int phase, int first_atom) {
+    const int a = std::abs(ph.Jbt);
+    if (ph.Jbt == 0 || ph.Jbt == 6) return point_atoms(ph, pattern, first_atom);
+    if (a == 1 || a == 5) return true;
+    if (a == 10) {
+        if (ph.Isy == 2 || ph.Magnetic_Group_Block || SX_Flipping_Ratios(pattern, phase)) return false;
+        return point_atoms(ph, pattern, first_atom);
+    }
+    return false;
+}
+
+int magnetic_atom_count(const Phase_Record& ph, int first_atom) {
+    int n = 0;
+    for (int j = 0; j < ph.Nat && first_atom + j < NATS; ++j) {
+        const int t = Atom_Records[static_cast<std::size_t>(first_atom + j)].N_t;
+        n += t == 1 || t == 3;
+    }
+    return n;
+}
+
+void store_bk(int pattern, int row, float m) {
+    if (!BK.allocated) return;
+    const int i = MaxPOINT - MaxREFLX + row - 1;
+    if (i >= 0 && i < BK.n1 && pattern - 1 < BK.n2) BK(i, pattern - 1) = m;
+}
+
+// F^2 of one row through the table: the kernels without derivatives; the translations
+// of magnetic domains reach every magnetic kernel.
+float table_intensity(int n, int last, int r, int k, const Phase_Record& ph, int first_atom, const Row_Vector& v,
+                      float s2) {
+    const int nsym = ph.Nsym, nat = ph.Nat, cen = ph.Cen;
+    const odx::Vec3& h = v.h;
+    const auto options = [](const Magnetic_Domain& d, bool chiral) {
+        Magnetic_SF_Options o;
+        o.Chirality = chiral;
+        o.Rotation = d.T;
+        o.Translation = d.Shift;
+        o.Mode = d.Mode;
+        return o;
+    };
+    const SX_Magnetic_Kernel direct = [&](const Magnetic_Domain& d, bool chiral, float& x) {
+        Magnetic_SF(n, last, r, k, nsym, nat, first_atom, cen, h, s2, x, options(d, chiral));
+    };
+    const SX_Magnetic_Kernel basis = [&](const Magnetic_Domain& d, bool chiral, float& x) {
+        Magnetic_SF_Basis(n, last, r, k, nsym, nat, first_atom, cen, h, s2, x, options(d, chiral));
+    };
+    const SX_Magnetic_Kernel helical = [&](const Magnetic_Domain& d, bool chiral, float& x) {
+        Magnetic_SF_Hel_Deriv(n, r, k, nsym, nat, first_atom, cen, h, s2, x, chiral, -1, d, false);
+    };
+    const auto magnetic = [&](bool helices) {
+        const SX_Magnetic_Kernel& K = helices && ph.Hel == 2 ? helical : ph.Isy == -2 ? basis : direct;
+        return SX_Magnetic_Domain_Sum(K, n, k, h, true, false);
+    };
+    const int ivk = IHKL.allocated ? IHKL(r - 1, n - 1) : 0;
+    float f2 = 0.0f;
+    switch (std::abs(ph.Jbt)) {
+        case 0:
+            Nuclear_SF(n, last, r, k, nsym, nat, first_atom, cen, h, s2, f2);
+            break;
+        case 6:
+            SF_From_Precomputed_Terms(n, last, r, k, nsym, nat, first_atom, cen, h, s2, f2);
+            break;
+        case 5:
+            Magnetic_SF_Conical_Deriv(n, r, k, nsym, nat, first_atom, cen, v.hkl, h, s2, f2);
+            store_bk(n, r, f2);
+            break;
+        case 1:
+            f2 = magnetic(true);
+            store_bk(n, r, f2);
+            break;
+        case 10:
+            if (ivk != 0) {
+                f2 = magnetic(true);
+                store_bk(n, r, f2);
+                break;
+            }
+            Nuclear_SF(n, last, r, k, nsym, nat, first_atom, cen, h, s2, f2);
+            if (magnetic_atom_count(ph, first_atom) >= 1 && ph.Nvk == 0) {
+                const float m = magnetic(false);
+                store_bk(n, r, m);
+                f2 += m;
+            }
+            break;
+        default:
+            break;
+    }
+    return f2;
+}
+
+}  // namespace
+
+// The kernels' caches (moments, helix frames, mode positions, oriented shapes) are built
+// again from the current parameters, as in a refinement cycle.
+void reset_kernel_caches() {
+    Magnetic_Setup_Done.fill(0);
+    Mode_Positions_Done.fill(0);
+    Object_Form_Cycle = ICYCLE;
+}
+
 void Simulate_SX_Intensities(int n) {
+    reset_kernel_caches();
     const int p = n - 1;
     int first_atom = 0;
     for (int k = 1; k <= nphase(); first_atom += Phase_Records[static_cast<std::size_t>(k - 1)].Nat, ++k) {
         const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(k - 1)];
         if (!observed_phase(ph, n)) continue;
         const SX_Rows rows = SX_Phase_Rows(n, k);
+        if (rows.last < rows.first) continue;
         const std::array<float, 6> metric = metric_of(k, n);
         float lambda = phase_lambda(k, n);
         const bool flipping = SX_Flipping_Ratios(n, k);
+        // The scattering and magnetic form factors of every atom at every row, once.
+        if (!Precompute_Atom_Reflection_Terms(n, k, first_atom, rows.last, rows.first, metric)) return;
+        const bool table = table_path(ph, n, k, first_atom);
         for (int r = rows.last; r >= rows.first; --r) {
             const int t = r - 1;
             const Row_Vector v = row_vector(ph, t, p);
             const float s2 = s2_of(metric, v.h);
             float f2 = 0.0f;
-            SX_Phase_Intensity(n, r, k, ph.Nsym, ph.Nat, first_atom, ph.Cen, v.hkl, v.h, s2, f2);
+            if (table) f2 = table_intensity(n, rows.last, r, k, ph, first_atom, v, s2);
+            else SX_Phase_Intensity(n, r, k, ph.Nsym, ph.Nat, first_atom, ph.Cen, v.hkl, v.h, s2, f2);
             FF(t, p) = f2;
             if (flipping) {
                 CORR(t, p) = 1.0f;
@@ -107,6 +239,7 @@ void Simulate_SX_Intensities(int n) {
 }
 
 void Simulate_Flipping_Ratios(int n, std::array<float, NPHT>& ratios) {
+    reset_kernel_caches();
     const int p = n - 1;
     const int total = SX_Total_Reflections(n);
     int first_atom = 0;

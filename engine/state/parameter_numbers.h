@@ -7,6 +7,7 @@
 #include <array>
 
 #include "state/atom_records.h"
+#include "state/clear_written.h"
 #include "state/phase_records.h"
 
 namespace korvane {
@@ -20,7 +21,7 @@ inline std::array<std::array<std::array<int, 3>, Max_Propagation_Vectors>, NPHT>
 inline void Reset_Parameter_Numbers() {
     for (auto& a : Atom_Numbers) a.fill(0);
     for (auto& ph : Phase_Pattern_Numbers)
-        for (auto& p : ph) p.fill(0);
+        for (auto& p : ph) Clear_Written(p);
     for (auto& ph : Propagation_Vector_Numbers)
         for (auto& v : ph) v.fill(0);
 }

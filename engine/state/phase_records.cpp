@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "state/clear_written.h"
+
 namespace korvane {
 
 void Reset_Phase_Records() {
@@ -13,12 +15,13 @@ void Reset_Phase_Records() {
         phase.Last_Labelled_Slot = Last_Fixed_Slot;
         phase.Parameter_Labels.assign(static_cast<std::size_t>(N_Phase_Slots), std::string());
     }
-    for (auto& phase : Phase_Pattern_Parameters) {
+    // 16 phases x 80 patterns of slots: only the blocks that hold something are written,
+    // so that the slots of phases and patterns a run never uses stay out of memory.
+    for (auto& phase : Phase_Pattern_Parameters)
         for (auto& slots : phase) {
-            slots.Value.fill(0.0f);
-            slots.Code.fill(0.0f);
+            Clear_Written(slots.Value);
+            Clear_Written(slots.Code);
         }
-    }
     // Starting profile of phase 1 on pattern 1: scale and U V W X.
     auto& start = Phase_Pattern_Parameters[0][0].Value;
     start[0] = 0.001f;

@@ -5,7 +5,17 @@
 #include <complex>
 #include <cstdlib>
 
+#include <bit>
+
+#include "state/atom_records.h"
+#include "state/parameter_numbers.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/refinement_arrays.h"
+#include "state/reflection_list_arrays.h"
+#include "state/run_flags.h"
 #include "structure_factors/magnetic_kernel_terms.h"
+#include "structure_factors/species_table.h"
 
 namespace korvane {
 namespace {
@@ -109,7 +119,17 @@ void Magnetic_SF_Basis_Kernel(const Basis_Phase& phase, const odx::Vec3& H, floa
             for (int u = 0; u < 3; ++u) s += dRe[u] * dZ[u].real() + dIm[u] * dZ[u].imag();
             deriv[n - 1] += at.Multiplier[slot - 1] * N2 * factor * s;
         };
-        for (int j = 0; j < 3; ++j) add(j + 1, t.dZx[j], t.p);
+        for (int c = 0; c < 3; ++c) {
+            if (!phase.Transformed_Positions) {
+                add(c + 1, t.dZx[c], t.p);
+                continue;
+            }
+            // Chain rule through x' = T x + t: d/dx_c = sum_j T(j, c) d/dx'_j.
+            CVec dz{};
+            for (int j = 0; j < 3; ++j)
+                for (int u = 0; u < 3; ++u) dz[u] += phase.Position_Transform[j][c] * t.dZx[j][u];
+            add(c + 1, dz, t.p);
+        }
         add(4, t.Z, -s2 * t.p);
         add(5, t.Z, t.p_noocc);
         for (int b = 0; b < nb; ++b) add(Basis_Coefficient_Slot(b + 1), t.dZc[b], t.p);
@@ -117,6 +137,120 @@ void Magnetic_SF_Basis_Kernel(const Basis_Phase& phase, const odx::Vec3& H, floa
         for (int u = 0; u < 3; ++u) dph[u] = Cf(0.0f, Two_Pi * sigma) * t.Z[u];
         add(12, dph, t.p);
     }
+}
+
+void Magnetic_SF_Basis_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                             const odx::Vec3& H, float s2, float& value, bool mirror, int ivk,
+                             const Magnetic_Domain& domain) {
+    const Phase_Record& ph = Phase_Records[phase - 1];
+    const Pattern_Record& pr = Pattern_Records[pattern - 1];
+    const auto& cell = ph.Pattern[pattern - 1].Phase_Pattern_Cell;
+    const bool der = Run_Flags.Refined_Parameter_Count != 0 && std::abs(Run_Flags.Cry) < 2 &&
+                     !Fixed_Structure[phase - 1] && nat > 0;
+    // Once per cycle: refined MagPh reduced to its fraction (no moment cache here).
+    if (Magnetic_Setup_Done[phase - 1] == 0) {
+        for (int j = 1; j <= nat; ++j) {
+            auto& v = Atom_Records[first + j - 1].Atom_Parameter_Table;
+            if (Atom_Numbers[first + j - 1][11] != 0) v[11] -= std::trunc(v[11]);
+        }
+        Magnetic_Setup_Done[phase - 1] = 1;
+    }
+    const bool take_q = domain.T != nullptr && (domain.Mode == 'T' || domain.Mode == 't');
+    const bool turn_moments = domain.T != nullptr && !take_q;
+    const bool shift = domain.T != nullptr && domain.Shift != nullptr;
+    thread_local Basis_Phase bp;
+    const int nops = std::clamp(nsym, 0, N_EQ);
+    bp.Operators.resize(static_cast<std::size_t>(nops));
+    for (int g = 1; g <= nops; ++g) bp.Operators[static_cast<std::size_t>(g - 1)] = Phase_Operator_Matrix(phase, g);
+    bp.Nsym = nsym;
+    bp.Centric = cen;
+    bp.Jbt = ph.Jbt;
+    bp.Hel = ph.Hel;
+    const int ajbt = std::abs(ph.Jbt);
+    bp.Centre_Time_Reversal = (ajbt == 10 || ajbt == 15) && nsym >= 0 && nsym < Max_Time_Reversal_Symbols
+                                  ? ph.Time_Reversal_Symbols[static_cast<std::size_t>(nsym)] : 1;
+    bp.N_Bas = std::clamp(ph.N_Bas, 0, Max_Basis_Coefficients);
+    for (int b = 0; b < Max_Basis_Coefficients; ++b) bp.Imaginary[static_cast<std::size_t>(b)] = ph.Ci_Kind[static_cast<std::size_t>(b)];
+    // Representations of the phase follow those of the earlier phases in the store.
+    int earlier = 0;
+    for (int q = 1; q < phase; ++q) earlier += std::abs(Phase_Records[static_cast<std::size_t>(q - 1)].MagMat);
+    const int nrep = std::clamp(std::abs(ph.MagMat), 0, std::max(0, NIREPS - earlier));
+    bp.Basis_R.assign(static_cast<std::size_t>(nrep), {});
+    bp.Basis_I.assign(static_cast<std::size_t>(nrep), {});
+    const auto turned = [&](const odx::Vec3& m) {
+        odx::Vec3 r{};
+        for (int i = 0; i < 3; ++i)
+            for (int q = 0; q < 3; ++q) r[i] += static_cast<float>((*domain.T)[i][q]) * m[q];
+        return r;
+    };
+    for (int r = 0; r < nrep; ++r) {
+        auto& BR = bp.Basis_R[static_cast<std::size_t>(r)];
+        auto& BI = bp.Basis_I[static_cast<std::size_t>(r)];
+        BR.resize(static_cast<std::size_t>(nops));
+        BI.resize(static_cast<std::size_t>(nops));
+        const auto slot = static_cast<std::size_t>(earlier + r);
+        for (int g = 0; g < nops; ++g)
+            for (int b = 0; b < Max_Basis_Coefficients; ++b) {
+                const odx::Vec3& br = BASR[slot][static_cast<std::size_t>(g)][static_cast<std::size_t>(b)];
+                const odx::Vec3& bi = BASI[slot][static_cast<std::size_t>(g)][static_cast<std::size_t>(b)];
+                BR[static_cast<std::size_t>(g)][static_cast<std::size_t>(b)] = turn_moments ? turned(br) : br;
+                BI[static_cast<std::size_t>(g)][static_cast<std::size_t>(b)] = turn_moments ? turned(bi) : bi;
+            }
+    }
+    bp.Nvk = ph.Nvk;
+    bp.Negative_Nvk = ph.Minus_K_Flag == "Y";
+    bp.K_Equivalent.assign(K_Equivalent_Flags[static_cast<std::size_t>(phase - 1)].begin(),
+                           K_Equivalent_Flags[static_cast<std::size_t>(phase - 1)].begin() + std::min(ph.Nvk, 384) + 1);
+    bp.Lengths = {cell[0], cell[1], cell[2]};
+    bp.Angles = {cell[3], cell[4], cell[5]};
+    bp.Scale_Factor = ph.Symmetry_Factor;
+    bp.Scale_Square = ph.Symmetry_Factor_Squared;
+    bp.Derivatives = der;
+    bp.Transformed_Positions = shift;
+    if (shift)
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) bp.Position_Transform[r][c] = static_cast<float>((*domain.T)[r][c]);
+    bp.Atoms.resize(static_cast<std::size_t>(std::max(nat, 0)));
+    const Species_Table& table = Chemical_Species_Tables[static_cast<std::size_t>(pattern - 1)];
+    for (int j = 1; j <= nat; ++j) {
+        const auto k = static_cast<std::size_t>(first + j - 1);
+        const Atom_Record& ar = Atom_Records[k];
+        const auto& v = ar.Atom_Parameter_Table;
+        Basis_Atom& a = bp.Atoms[static_cast<std::size_t>(j - 1)];
+        a.x = {v[0], v[1], v[2]};
+        if (shift)
+            for (int r = 0; r < 3; ++r)
+                a.x[r] = static_cast<float>((*domain.T)[r][0]) * v[0] + static_cast<float>((*domain.T)[r][1]) * v[1] +
+                         static_cast<float>((*domain.T)[r][2]) * v[2] + (*domain.Shift)[r];
+        a.Biso = v[3];
+        a.Occ = v[4];
+        a.MagPh = v[11];
+        for (int b = 1; b <= Max_Basis_Coefficients; ++b)
+            a.C[static_cast<std::size_t>(b - 1)] = v[static_cast<std::size_t>(Basis_Coefficient_Slot(b) - 1)];
+        a.Rep = ar.Mag[0];
+        a.Vek = ar.Vek[0];
+        a.N_t = ar.N_t;
+        const int sp = Atom_Species_Index[static_cast<std::size_t>(pattern - 1)][k][1];
+        a.Form_Factor = 1.0f;
+        if (sp >= 1) {
+            const Chemical_Species& s = table.Species[static_cast<std::size_t>(sp - 1)];
+            if (pr.Nsc < 0 && sp <= -pr.Nsc) Form_Factor_Table_Value(s, 2000.0f * std::sqrt(s2), a.Form_Factor);
+            else a.Form_Factor = Magnetic_J0(s, s2);
+        }
+        a.Number = Atom_Numbers[k];
+        a.Multiplier = ar.Atom_Code_Table;
+    }
+    if (ivk < 0) ivk = IHKL.allocated ? IHKL(reflection - 1, pattern - 1) : 0;
+    odx::Vec3 Q = H;
+    if (take_q)
+        for (int j = 0; j < 3; ++j)
+            Q[j] = H[0] * static_cast<float>((*domain.T)[0][j]) + H[1] * static_cast<float>((*domain.T)[1][j]) +
+                   H[2] * static_cast<float>((*domain.T)[2][j]);
+    Magnetic_SF_Result res;
+    Magnetic_SF_Basis_Kernel(bp, Q, s2, ivk, mirror, res, std::span<float>(DERIV.data.data(), DERIV.data.size()));
+    if (Mhv.allocated)
+        for (int u = 0; u < 3; ++u) Mhv(u, reflection - 1) = std::bit_cast<double>(res.Mhv[u]);
+    value = res.Value;
 }
 
 }  // namespace korvane

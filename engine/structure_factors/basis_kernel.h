@@ -43,6 +43,10 @@ struct Basis_Phase {
     float Scale_Factor = 1.0f;
     int Scale_Square = 1;
     bool Derivatives = false;
+    // Positions x of the atoms already replaced by T x + t of a magnetic domain: the
+    // coordinate derivatives are carried back to x through T.
+    bool Transformed_Positions = false;
+    Mat3f Position_Transform{};
     std::vector<Basis_Atom> Atoms;
 };
 
@@ -51,5 +55,13 @@ void Magnetic_SF_Basis_Kernel(const Basis_Phase& phase, const odx::Vec3& H, floa
 
 // Atom slot of coefficient b (1..9).
 constexpr int Basis_Coefficient_Slot(int b) { return b <= 6 ? 5 + b : 6 + b; }
+
+// The engine form over the run state: the representations of the phase follow those of
+// the earlier phases in BASR and BASI; writes Mhv of the reflection and adds to DERIV.
+// ivk < 0: from IHKL; mirror: the chirality partner; a domain turns the basis
+// functions (T m), or the reflection in mode 'T', and with a shift moves the positions.
+void Magnetic_SF_Basis_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                             const odx::Vec3& H, float s2, float& value, bool mirror = false, int ivk = -1,
+                             const Magnetic_Domain& domain = {});
 
 }  // namespace korvane

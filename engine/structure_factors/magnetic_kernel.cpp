@@ -268,6 +268,7 @@ void Magnetic_SF_Kernel(const Magnetic_Phase& phase, const odx::Vec3& H, float s
 
 }  // namespace korvane
 
+#include <algorithm>
 #include <bit>
 
 #include "state/parameter_numbers.h"
@@ -280,48 +281,62 @@ void Magnetic_SF_Kernel(const Magnetic_Phase& phase, const odx::Vec3& H, float s
 
 namespace korvane {
 
-void Magnetic_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
-                       const odx::Vec3& H, float s2, float& value, bool mirror, int ivk,
-                       const Magnetic_Domain& domain) {
+namespace {
+
+// Once per cycle and phase: refined MagPh reduced to its fraction, the moments in
+// crystallographic components (components, modulus and angles, or helix frames).
+void prepare_moments(const Phase_Record& ph, int phase, int nat, int first, const odx::Vec3& lengths) {
+    if (Magnetic_Setup_Done[phase - 1] != 0) return;
+    for (int j = 1; j <= nat; ++j) {
+        Atom_Record& ar = Atom_Records[first + j - 1];
+        auto& v = ar.Atom_Parameter_Table;
+        if (Atom_Numbers[first + j - 1][11] != 0) v[11] -= std::trunc(v[11]);
+        Moment_Cache_Entry& m = Moment_Cache[first + j - 1];
+        if (ph.Jbt > 0) {
+            m.R = {v[5], v[6], v[7]};
+            m.I = {v[8], v[9], v[10]};
+        } else {
+            Spherical_Moment(ph.Cell.Orth_Cr_cel, lengths, v[5], v[6], v[7], m.R, m.dR);
+            Spherical_Moment(ph.Cell.Orth_Cr_cel, lengths, v[8], v[9], v[10], m.I, m.dI);
+        }
+        if (ph.Hel == 2) {
+            Helix_Cache_Entry& hc = Helix_Cache[first + j - 1];
+            Helix_Frame(ph.Cell.Orth_Cr_cel, lengths, v[5], v[6], v[7], v[8], v[9], hc.R, hc.I, hc.Slots);
+        }
+    }
+    Magnetic_Setup_Done[phase - 1] = 1;
+}
+
+void run_magnetic(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen, const odx::Vec3& H,
+                  float s2, float& value, bool mirror, int ivk, const Magnetic_Domain& domain, bool helical,
+                  bool derivatives) {
     const Phase_Record& ph = Phase_Records[phase - 1];
     const Pattern_Record& pr = Pattern_Records[pattern - 1];
     const auto& cell = ph.Pattern[pattern - 1].Phase_Pattern_Cell;
-    const bool der = Run_Flags.Refined_Parameter_Count != 0 && std::abs(Run_Flags.Cry) < 2 &&
-                     !Fixed_Structure[phase - 1];
+    const bool der = derivatives && Run_Flags.Refined_Parameter_Count != 0 && std::abs(Run_Flags.Cry) < 2 &&
+                     !Fixed_Structure[phase - 1] && nat > 0;
     const odx::Vec3 lengths{cell[0], cell[1], cell[2]};
-    if (Magnetic_Setup_Done[phase - 1] == 0) {
-        for (int j = 1; j <= nat; ++j) {
-            Atom_Record& ar = Atom_Records[first + j - 1];
-            auto& v = ar.Atom_Parameter_Table;
-            if (Atom_Numbers[first + j - 1][11] != 0) v[11] -= std::trunc(v[11]);
-            Moment_Cache_Entry& m = Moment_Cache[first + j - 1];
-            if (ph.Jbt > 0) {
-                m.R = {v[5], v[6], v[7]};
-                m.I = {v[8], v[9], v[10]};
-            } else {
-                Spherical_Moment(ph.Cell.Orth_Cr_cel, lengths, v[5], v[6], v[7], m.R, m.dR);
-                Spherical_Moment(ph.Cell.Orth_Cr_cel, lengths, v[8], v[9], v[10], m.I, m.dI);
-            }
-        }
-        Magnetic_Setup_Done[phase - 1] = 1;
-    }
+    prepare_moments(ph, phase, nat, first, lengths);
     thread_local Magnetic_Phase mp;
     const int ajbt = std::abs(ph.Jbt);
-    const int nops = (ajbt == 10 || ajbt == 15) ? std::min(2 * nsym, N_EQ) : nsym;
+    // Helices are summed over the NSYM operators even when the centre reverses time.
+    const int nops = (ajbt == 10 || ajbt == 15) && !helical ? std::min(2 * nsym, N_EQ) : std::min(nsym, N_EQ);
     mp.Operators.resize(nops);
     for (int g = 1; g <= nops; ++g) mp.Operators[g - 1] = Phase_Operator_Matrix(phase, g);
     mp.Nsym = nsym;
     mp.Centric = cen;
     mp.Jbt = ph.Jbt;
     mp.Hel = ph.Hel;
-    mp.Centre_Time_Reversal = (ajbt == 10 || ajbt == 15) && nsym < Max_Time_Reversal_Symbols
+    mp.Helical = helical;
+    mp.Centre_Time_Reversal = (ajbt == 10 || ajbt == 15) && nsym >= 0 && nsym < Max_Time_Reversal_Symbols
                                   ? ph.Time_Reversal_Symbols[nsym] : 1;
-    mp.Matrices.assign(std::max(ph.MagMat, 0), {});
-    mp.Shifts.assign(std::max(ph.MagMat, 0), {});
+    const int sets = std::clamp(ph.MagMat, 0, NMAGM);
+    mp.Matrices.assign(sets, {});
+    mp.Shifts.assign(sets, {});
     const bool take_q = domain.T != nullptr && (domain.Mode == 'T' || domain.Mode == 't');
     const bool turn_moments = domain.T != nullptr && !take_q;
     const bool shift = domain.T != nullptr && domain.Shift != nullptr;
-    for (int s = 0; s < ph.MagMat && s < NMAGM; ++s) {
+    for (int s = 0; s < sets; ++s) {
         mp.Matrices[s].resize(nops);
         mp.Shifts[s].resize(nops);
         for (int g = 0; g < nops; ++g) {
@@ -352,7 +367,7 @@ void Magnetic_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat
     mp.Scale_Factor = ph.Symmetry_Factor;
     mp.Scale_Square = ph.Symmetry_Factor_Squared;
     mp.Derivatives = der;
-    mp.Spherical = ph.Jbt < 0;
+    mp.Spherical = ph.Jbt < 0 && !helical;
     mp.Atoms.resize(nat);
     const Species_Table& table = Chemical_Species_Tables[pattern - 1];
     for (int j = 1; j <= nat; ++j) {
@@ -369,11 +384,19 @@ void Magnetic_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat
         a.Occ = v[4];
         a.MagPh = v[11];
         for (int q = 0; q < 6; ++q) a.beta[q] = v[12 + q];
-        const Moment_Cache_Entry& m = Moment_Cache[k - 1];
-        a.R = m.R;
-        a.I = m.I;
-        a.dR = m.dR;
-        a.dI = m.dI;
+        if (helical) {
+            const Helix_Cache_Entry& hc = Helix_Cache[k - 1];
+            a.R = hc.R;
+            a.I = hc.I;
+            a.Moment_Slots = hc.Slots;
+        } else {
+            const Moment_Cache_Entry& m = Moment_Cache[k - 1];
+            a.R = m.R;
+            a.I = m.I;
+            a.dR = m.dR;
+            a.dI = m.dI;
+            a.Moment_Slots.clear();
+        }
         a.Mag = ar.Mag[0];
         a.Vek = ar.Vek[0];
         a.N_t = ar.N_t;
@@ -399,6 +422,21 @@ void Magnetic_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat
     if (Mhv.allocated)
         for (int u = 0; u < 3; ++u) Mhv(u, reflection - 1) = std::bit_cast<double>(res.Mhv[u]);
     value = res.Value;
+}
+
+}  // namespace
+
+void Magnetic_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                       const odx::Vec3& H, float s2, float& value, bool mirror, int ivk,
+                       const Magnetic_Domain& domain) {
+    run_magnetic(pattern, reflection, phase, nsym, nat, first, cen, H, s2, value, mirror, ivk, domain, false, true);
+}
+
+void Magnetic_SF_Hel_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                           const odx::Vec3& H, float s2, float& value, bool mirror, int ivk,
+                           const Magnetic_Domain& domain, bool derivatives) {
+    run_magnetic(pattern, reflection, phase, nsym, nat, first, cen, H, s2, value, mirror, ivk, domain, true,
+                 derivatives);
 }
 
 }  // namespace korvane

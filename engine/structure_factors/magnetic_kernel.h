@@ -105,6 +105,12 @@ struct Moment_Cache_Entry {
     std::array<odx::Vec3, 3> dR{}, dI{};
 };
 inline std::array<Moment_Cache_Entry, NATS> Moment_Cache{};
+// Helices (Hel = 2): Mr u and Mi v in crystallographic components and their slots 6-10.
+struct Helix_Cache_Entry {
+    odx::Vec3 R{}, I{};
+    std::vector<Moment_Slot> Slots;
+};
+inline std::array<Helix_Cache_Entry, NATS> Helix_Cache{};
 
 // A magnetic (or twin) domain seen by a kernel: rotation T, optional translation t and
 // the mode. Mode 'T' takes the reflection through T (Q = H T); any other mode turns the
@@ -122,5 +128,12 @@ struct Magnetic_Domain {
 void Magnetic_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
                        const odx::Vec3& H, float s2, float& value, bool mirror = false, int ivk = -1,
                        const Magnetic_Domain& domain = {});
+
+// Helical moments: 1/2 (Mr u + i Mi v) exp(-2 pi i MagPh) with the frame (u, v) turned by
+// Chi, Phi, Theta; summed over the NSYM operators with w = 1/2. Without derivatives
+// when derivatives is false.
+void Magnetic_SF_Hel_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                           const odx::Vec3& H, float s2, float& value, bool mirror = false, int ivk = -1,
+                           const Magnetic_Domain& domain = {}, bool derivatives = true);
 
 }  // namespace korvane

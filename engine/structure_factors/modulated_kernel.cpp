@@ -5,6 +5,14 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "data/integrated_intensity_file.h"
+#include "state/atom_records.h"
+#include "state/parameter_numbers.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/refinement_arrays.h"
+#include "state/reflection_list_arrays.h"
+#include "state/run_flags.h"
 #include "structure_factors/intensity_weights.h"
 
 namespace korvane {
@@ -170,6 +178,8 @@ void Nuclear_SF_Jbt15_Kernel(const Modulated_Phase& phase, const odx::Vec3& hkl,
         A2 += sm.w2 * sm.C;
         B2 += sm.w2 * sm.S;
     }
+    A1 += phase.Stored_A;
+    B1 += phase.Stored_B;
     const float A = A1 - B2, B = B1 + A2;
     out.A = A;
     out.B = B;
@@ -208,6 +218,89 @@ void Nuclear_SF_Jbt15_Kernel(const Modulated_Phase& phase, const odx::Vec3& hkl,
                 add(slot, cC * sm.dC[3 + 7 * W + q] + cS * sm.dS[3 + 7 * W + q]);
             }
     }
+}
+
+void Nuclear_SF_Jbt15_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                            const odx::Vec3& hkl, float s2, float& value) {
+    const auto k0 = static_cast<std::size_t>(phase - 1), p0 = static_cast<std::size_t>(pattern - 1);
+    const Phase_Record& ph = Phase_Records[k0];
+    const Pattern_Record& pr = Pattern_Records[p0];
+    const Phase_Pattern_Record& pp = ph.Pattern[p0];
+    const Species_Table& table = Chemical_Species_Tables[p0];
+    thread_local Modulated_Phase mp;
+    const int nops = std::clamp(nsym, 0, N_EQ);
+    mp.Operators.resize(static_cast<std::size_t>(nops));
+    for (int g = 1; g <= nops; ++g) mp.Operators[static_cast<std::size_t>(g - 1)] = Phase_Operator_Matrix(phase, g);
+    mp.Centric = cen;
+    mp.Electrons = std::abs(pp.Jtyp) == 4;
+    const int nvk = std::clamp(std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size())), 0, Max_K_Flags);
+    mp.K.resize(static_cast<std::size_t>(nvk));
+    mp.Magnetic_Mark.resize(static_cast<std::size_t>(nvk));
+    for (int v = 1; v <= nvk; ++v) {
+        mp.K[static_cast<std::size_t>(v - 1)] = ph.Propagation_Vectors[static_cast<std::size_t>(v - 1)].Value;
+        // Only a vector that carries moments alone may stay out of the supercell: the
+        // waves of a vector that also carries moments need their cells like any other.
+        const auto u = static_cast<std::size_t>(v);
+        mp.Magnetic_Mark[static_cast<std::size_t>(v - 1)] = Magnetic_K_Flags[k0][u] == 1 && Dependent_K_Flags[k0][u] == 0;
+    }
+    mp.Negative_Nvk = ph.Minus_K_Flag == "Y";
+    const int sets = std::clamp(ph.DepMat, 0, NMAGM);
+    mp.Displacement_Matrices.assign(static_cast<std::size_t>(sets), std::vector<Mat3f>(static_cast<std::size_t>(nops)));
+    mp.Displacement_Phases.assign(static_cast<std::size_t>(sets), std::vector<float>(static_cast<std::size_t>(nops)));
+    for (int d = 0; d < sets; ++d)
+        for (int g = 0; g < nops; ++g) {
+            const auto dd = static_cast<std::size_t>(d), gg = static_cast<std::size_t>(g);
+            mp.Displacement_Matrices[dd][gg] = Magnetic_Matrix(ph.Displacement_Matrix_Index[dd][gg]);
+            mp.Displacement_Phases[dd][gg] = ph.Displacement_Matrix_Phase[dd][gg];
+        }
+    const auto& cell = pp.Phase_Pattern_Cell;
+    mp.Lengths = {cell[0], cell[1], cell[2]};
+    // Fixed_Structure is not consulted: a fixed phase has no parameter numbers.
+    mp.Derivatives = Run_Flags.Refined_Parameter_Count != 0 && std::abs(Run_Flags.Cry) < 2;
+    mp.Exact_Intensity = std::abs(pp.Irf) == 4 && std::abs(Intensity_Summaries[k0][p0].Itype) < 2;
+    mp.Atoms.resize(static_cast<std::size_t>(std::max(nat, 0)));
+    for (int j = 1; j <= nat; ++j) {
+        const auto k = static_cast<std::size_t>(first + j - 1);
+        Atom_Record& ar = Atom_Records[k];
+        auto& v = ar.Atom_Parameter_Table;
+        // Refined magnetic phases are kept to their fraction, as the magnetic kernel does.
+        if (Atom_Numbers[k][11] != 0) v[11] -= std::trunc(v[11]);
+        Modulated_Atom& a = mp.Atoms[static_cast<std::size_t>(j - 1)];
+        a.x = {v[0], v[1], v[2]};
+        a.Biso = v[3];
+        a.Occ = v[4];
+        for (int q = 0; q < 6; ++q) a.beta[static_cast<std::size_t>(q)] = v[static_cast<std::size_t>(12 + q)];
+        a.N_t = ar.N_t;
+        const int sp = Atom_Species_Index[p0][k][0];
+        a.Species = sp >= 1 ? &table.Species[static_cast<std::size_t>(sp - 1)] : nullptr;
+        a.Use_Table = sp >= 1 && pr.Nsc < 0 && sp <= -pr.Nsc && table.Species[static_cast<std::size_t>(sp - 1)].Table_Count > 0;
+        const int waves = std::clamp(ar.Nki, 0, Max_Moment_Blocks);
+        a.Terms.resize(static_cast<std::size_t>(waves));
+        for (int w = 1; w <= waves; ++w) {
+            Modulation_Term& t = a.Terms[static_cast<std::size_t>(w - 1)];
+            const auto s0 = static_cast<std::size_t>(7 * w + 11);
+            t.Re_U = {v[s0], v[s0 + 1], v[s0 + 2]};
+            t.Im_U = {v[s0 + 3], v[s0 + 4], v[s0 + 5]};
+            t.DPhas = v[s0 + 6];
+            // A wave whose set or vector is not one of the phase's adds nothing.
+            t.Dep = ar.Mag[static_cast<std::size_t>(w)];
+            t.Dvek = ar.Vek[static_cast<std::size_t>(w)];
+        }
+        a.Number = Atom_Numbers[k];
+        a.Multiplier = ar.Atom_Code_Table;
+    }
+    const int r = reflection - 1;
+    const bool stored = (pp.Irf == 3 || pp.Irf == -4) && ASFA.allocated && r >= 0 && r < ASFA.n1;
+    mp.Stored_A = stored ? ASFA(r, pattern - 1) : 0.0f;
+    mp.Stored_B = stored ? BSFA(r, pattern - 1) : 0.0f;
+    Nuclear_SF_Result res;
+    Nuclear_SF_Jbt15_Kernel(mp, hkl, s2, res, std::span<float>(DERIV.data.data(), DERIV.data.size()));
+    if (!stored && ASFA.allocated && r >= 0 && r < ASFA.n1) {
+        ASFA(r, pattern - 1) = res.A;
+        BSFA(r, pattern - 1) = res.B;
+    }
+    if (pr.Fou != 0 && FHASEN.allocated && r >= 0 && r < FHASEN.n1) FHASEN(r, pattern - 1) = res.Phase;
+    value = res.Value;
 }
 
 }  // namespace korvane

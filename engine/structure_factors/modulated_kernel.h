@@ -42,6 +42,7 @@ struct Modulated_Phase {
     odx::Vec3 Lengths{1.0f, 1.0f, 1.0f};
     bool Derivatives = false;
     bool Exact_Intensity = false;
+    float Stored_A = 0.0f, Stored_B = 0.0f;     // a part read from a file, added to A1 and B1
     std::vector<Modulated_Atom> Atoms;
 };
 
@@ -53,5 +54,11 @@ std::array<int, 3> Supercell_Multiplicities(const std::vector<odx::Vec3>& k, con
 // A and B of the structure factor (not scaled) and the Friedel-averaged |F|^2.
 void Nuclear_SF_Jbt15_Kernel(const Modulated_Phase& phase, const odx::Vec3& hkl, float s2, Nuclear_SF_Result& out,
                              std::span<float> deriv);
+
+// The engine form over the run state (phase types 15 and -15): the waves of every atom
+// from its Nki blocks (slots 7w+12 .. 7w+18, Dep and Dvek), the displacement matrices of
+// the phase; writes ASFA, BSFA (FHASEN when the pattern's Fou asks) and adds to DERIV.
+void Nuclear_SF_Jbt15_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                            const odx::Vec3& hkl, float s2, float& value);
 
 }  // namespace korvane

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "data/integrated_intensity_file.h"
 #include "spacegroups/reference_rotations.h"
 #include "structure_factors/object_form_factor.h"
 #include "state/atom_records.h"
@@ -322,7 +323,10 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
     np.Derivatives = Run_Flags.Refined_Parameter_Count != 0 && std::abs(Run_Flags.Cry) < 2 &&
                      !Fixed_Structure[phase - 1];
     np.Stored_Values = pp.Irf == 3 || pp.Irf == -4;
-    np.Exact_Intensity = false;   // set by the integrated-intensity callers through the kernel
+    // Integrated intensities of a file (not flipping ratios) take |F(h)|^2 of the reflection
+    // itself; powder and every other use take the Friedel average.
+    np.Exact_Intensity = std::abs(pp.Irf) == 4 &&
+                         std::abs(Intensity_Summaries[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)].Itype) < 2;
     np.Phase_Wanted = pr.Fou != 0 || Run_Flags.Rpa == -1 || Run_Flags.Rpa == -4 || Run_Flags.Rpa == -5;
     np.Cell = &ph.Cell;
     np.Atoms.resize(nat);

@@ -37,6 +37,14 @@ bool To_Exact_Operator(const Symmetry_Operator_Type& op, Exact_Operator& exact);
 bool Exact_Group_From_Generators(std::span<const Exact_Operator> generators, Space_Group_Type& spg,
                                  bool with_texts);
 
+// The fields that Exact_Group_From_Generators writes (texts apart) for the
+// compiled settings row `row` (1-based), from the tabulated closures of those
+// rows' Hall symbols with their centring: operator for operator the closure of
+// the row's Hall symbol as compiled. Holds while the lattice-vector tolerance
+// is below half a grid step (where the closure decides centres exactly); false,
+// with the record untouched, otherwise or for a row out of range.
+bool Tabulated_Group_Of_Row(int row, Space_Group_Type& spg);
+
 // Centring text of a lattice letter ("Primitive", "All-Face Centred (F)", ...).
 std::string_view Centring_Text(std::string_view letter);
 

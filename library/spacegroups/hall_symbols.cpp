@@ -275,4 +275,24 @@ bool Read_Hall_Symbol(std::string_view symbol, Exact_Hall_Generators& out) {
     return ok;
 }
 
+bool Read_Hall_Symbol_With_Centring(std::string_view symbol, Exact_Hall_Generators& out) {
+    if (!Read_Hall_Symbol(symbol, out)) return false;
+    auto add = [&out](int a, int b, int c) {
+        out.Generators[static_cast<std::size_t>(out.Count++)] = {Identity_Rotation, {a, b, c}};
+    };
+    switch (out.Lattice) {
+        case 'A': add(0, 12, 12); break;
+        case 'B': add(12, 0, 12); break;
+        case 'C': add(12, 12, 0); break;
+        case 'I': add(12, 12, 12); break;
+        case 'R': add(16, 8, 8); add(8, 16, 16); break;
+        case 'F': add(0, 12, 12); add(12, 0, 12); add(12, 12, 0); break;
+        // S and T rhombohedral settings: translations given explicitly
+        case 'S': add(8, 8, 16); break;
+        case 'T': add(8, 16, 8); break;
+        default: break;
+    }
+    return true;
+}
+
 }  // namespace odx

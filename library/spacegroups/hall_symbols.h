@@ -35,4 +35,8 @@ struct Exact_Hall_Generators {
 };
 bool Read_Hall_Symbol(std::string_view symbol, Exact_Hall_Generators& out);
 
+// The same generators followed by the centring translations of the lattice
+// letter (A B C I R F; S and T for the other rhombohedral settings).
+bool Read_Hall_Symbol_With_Centring(std::string_view symbol, Exact_Hall_Generators& out);
+
 }  // namespace odx

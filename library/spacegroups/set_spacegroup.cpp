@@ -18,6 +18,7 @@
 #include "spacegroups/exact_operators.h"
 #include "spacegroups/hall_symbols.h"
 #include "spacegroups/spacegroup_tables.h"
+#include "spacegroups/spacegroup_tables_data.h"
 #include "text/fixed_text.h"
 #include "text/string_utilities.h"
 
@@ -25,8 +26,10 @@ namespace odx {
 
 namespace {
 
+namespace data = spacegroup_tables_data;
+
 // One number and nothing else.
-bool single_number(const std::string& s, long& n) {
+[[gnu::hot]] bool single_number(const std::string& s, long& n) {
     if (s.empty() || s.find(' ') != std::string::npos) return false;
     char* end = nullptr;
     double v = std::strtod(s.c_str(), &end);
@@ -39,30 +42,20 @@ bool single_number(const std::string& s, long& n) {
     return true;
 }
 
-// Generators of a Hall symbol with its centring translations, exact.
 bool hall_generators(std::string_view hall, Exact_Hall_Generators& hg) {
-    if (!Read_Hall_Symbol(hall, hg)) return false;
-    auto add = [&hg](int a, int b, int c) { hg.Generators[static_cast<std::size_t>(hg.Count++)] = {Identity_Rotation, {a, b, c}}; };
-    switch (hg.Lattice) {
-        case 'A': add(0, 12, 12); break;
-        case 'B': add(12, 0, 12); break;
-        case 'C': add(12, 12, 0); break;
-        case 'I': add(12, 12, 12); break;
-        case 'R': add(16, 8, 8); add(8, 16, 16); break;
-        case 'F': add(0, 12, 12); add(12, 0, 12); add(12, 12, 0); break;
-        // S and T rhombohedral settings: translations given explicitly
-        case 'S': add(8, 8, 16); break;
-        case 'T': add(8, 16, 8); break;
-        default: break;
-    }
-    return true;
+    return Read_Hall_Symbol_With_Centring(hall, hg);
 }
 
 std::span<const Exact_Operator> generators_of(const Exact_Hall_Generators& hg) {
     return {hg.Generators.data(), static_cast<std::size_t>(hg.Count)};
 }
 
-void lower_after_first(std::string& s) {
+void upper_case(std::string& s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+}
+
+[[gnu::hot]] void lower_after_first(std::string& s) {
     for (std::size_t i = 1; i < s.size(); ++i)
         if (s[i] >= 'A' && s[i] <= 'Z') s[i] = static_cast<char>(s[i] + 32);
 }
@@ -79,13 +72,40 @@ void derive_classes(Space_Group_Type& spg) {
     spg.PG = pg;
 }
 
+// Equality of short texts, compared in place.
+[[gnu::hot]] inline bool same_text(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// A text against a compiled row's text, without measuring the latter first;
+// with `upper` the compiled text is taken in upper case.
+[[gnu::hot]] bool same_as_compiled(std::string_view s, const char* c, bool upper = false) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char k = c[i];
+        if (k == '\0') return false;
+        if (upper && k >= 'a' && k <= 'z') k = static_cast<char>(k - 32);
+        if (k != s[i]) return false;
+    }
+    return c[s.size()] == '\0';
+}
+
 // Builds from a Hall symbol; fills from settings row `row` when > 0, else
 // identifies the group. Without `texts` the operator texts are left to the
 // caller.
-bool build_from_hall(std::string_view hall, int row, Space_Group_Type& spg, bool texts = true) {
-    Exact_Hall_Generators hg;
-    if (!hall_generators(hall, hg)) return false;
-    if (!Exact_Group_From_Generators(generators_of(hg), spg, texts)) return false;
+[[gnu::hot]] bool build_from_hall(std::string_view hall, int row, Space_Group_Type& spg, bool texts = true) {
+    // a row's own Hall symbol as compiled: the closure tabulated for it
+    const bool tabulated = row > 0 && row <= SpaceGroup_Settings_Rows &&
+                           same_as_compiled(hall, data::setting_rows[row - 1].hall) && Tabulated_Group_Of_Row(row, spg);
+    if (tabulated) {
+        if (texts) Set_Operator_Texts(spg);
+    } else {
+        Exact_Hall_Generators hg;
+        if (!hall_generators(hall, hg)) return false;
+        if (!Exact_Group_From_Generators(generators_of(hg), spg, texts)) return false;
+    }
     const bool classes_from_row = row > 0 && row <= static_cast<int>(SpaceGroup_Settings_Table.size()) &&
                                   SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)].Laue >= 1 &&
                                   SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)].Laue <= 16 &&
@@ -111,7 +131,9 @@ bool build_from_hall(std::string_view hall, int row, Space_Group_Type& spg, bool
         else if (!spg.Laue.empty()) sys = "Trigonal";
         spg.CrystalSys = sys;
     }
-    spg.Hall.assign(ftext::trim_right(ftext::skip_blanks(hall)));
+    // the row's symbol is the record's already unless blanks surround it
+    const std::string_view bare = ftext::trim_right(ftext::skip_blanks(hall));
+    if (!same_text(spg.Hall, bare)) spg.Hall.assign(bare);
     spg.gHall = spg.Hall;
     Complete_Lattice_Fields(spg);
     return true;
@@ -142,8 +164,9 @@ bool read_operator_list(const std::vector<std::string>& gen, int ngen, std::vect
 // Upper-case Hall symbol -> Wyckoff row, through the settings row of each
 // Wyckoff symbol; rebuilt when a table has been refilled to another size.
 const std::unordered_map<std::string, int>& wyckoff_rows_by_hall() {
-    static std::unordered_map<std::string, int> map;
-    static std::size_t nw = 0, ns = 0;
+    // one per thread: builds on several threads do not meet here
+    thread_local std::unordered_map<std::string, int> map;
+    thread_local std::size_t nw = 0, ns = 0;
     if (nw != Wyckoff_Orbit_Table.size() || ns != SpaceGroup_Settings_Table.size()) {
         map.clear();
         std::unordered_map<std::string, std::string> hall_of_hm;
@@ -159,7 +182,7 @@ const std::unordered_map<std::string, int>& wyckoff_rows_by_hall() {
 }
 
 // Case-blind equality of a table text with an upper-case key.
-bool equal_upper(std::string_view text, std::string_view upper) {
+[[gnu::hot]] bool equal_upper(std::string_view text, std::string_view upper) {
     if (text.size() != upper.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
@@ -169,19 +192,15 @@ bool equal_upper(std::string_view text, std::string_view upper) {
     return true;
 }
 
-// First settings rows (1-based) by symbol, upper-case Hall symbol and number;
+// First settings rows (1-based) by symbol, upper-case Hall symbol and number.
+// A table where its last fill wrote it is searched through the compiled index
+// of the rows; a table elsewhere, or one whose row of a key no longer holds
+// it, through an index of its own rows built on the thread that searches:
 // rebuilt when the table has been refilled elsewhere or a row no longer holds
-// its key. The symbol tables are open-addressed slots of (hash, row): a row's
-// text is compared in the table itself, so that building the index allocates
-// nothing but its slots.
-std::uint64_t text_hash(std::string_view s, bool upper) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (char c : s) {
-        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    }
-    return h;
-}
+// its key. Those symbol tables are open-addressed slots of (hash, row): a
+// row's text is compared in the table itself, so that building the index
+// allocates nothing but its slots.
+std::uint64_t text_hash(std::string_view s, bool upper) { return data::text_hash(s, upper); }
 
 struct Row_Slots {
     struct Slot {
@@ -225,8 +244,14 @@ struct Settings_Index {
     std::array<int, 231> by_number{};
 };
 
+thread_local Settings_Index thread_index;
+// The fill (address and count) of the table for which this thread found the
+// compiled index stale: plain values, set up without a constructor.
+thread_local const void* stale_data = nullptr;
+thread_local unsigned stale_fill = 0;
+
 Settings_Index& settings_index(bool rebuild = false) {
-    static Settings_Index index;
+    Settings_Index& index = thread_index;
     const auto& t = SpaceGroup_Settings_Table;
     if (rebuild || index.data != static_cast<const void*>(t.data()) || index.size != t.size()) {
         index.by_hm.reset(t.size());
@@ -248,10 +273,41 @@ Settings_Index& settings_index(bool rebuild = false) {
     return index;
 }
 
+// The table as its last fill wrote it, as far as the rows searched show.
+[[gnu::hot]] bool compiled_index_holds() {
+    const auto& t = SpaceGroup_Settings_Table;
+    if (t.empty() || t.data() != data::settings_filled_at || t.size() != static_cast<std::size_t>(SpaceGroup_Settings_Rows))
+        return false;
+    return stale_data != data::settings_filled_at || stale_fill != data::settings_fills;
+}
+
+void compiled_index_is_stale() {
+    stale_data = data::settings_filled_at;
+    stale_fill = data::settings_fills;
+}
+
 enum class Row_Key { Hm, Hall };
 
-int row_of(Row_Key kind, std::string_view key) {
+// Row of the key among the compiled rows, 0 when none.
+[[gnu::hot]] int compiled_row_of(bool hall, std::string_view key) {
+    const std::uint16_t* slots = hall ? data::hall_index : data::hm_index;
+    constexpr std::size_t mask = data::index_slots - 1;
+    for (std::size_t i = data::text_hash(key, hall) & mask; slots[i] != 0; i = (i + 1) & mask) {
+        const auto& r = data::setting_rows[slots[i] - 1];
+        if (same_as_compiled(key, hall ? r.hall : r.hm, hall)) return slots[i];
+    }
+    return 0;
+}
+
+[[gnu::hot]] int row_of(Row_Key kind, std::string_view key) {
     const bool hall = kind == Row_Key::Hall;
+    if (compiled_index_holds()) {
+        const int row = compiled_row_of(hall, key);
+        if (row == 0) return 0;
+        const auto& r = SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)];
+        if (hall ? equal_upper(r.Hall, key) : same_text(r.HM, key)) return row;
+        compiled_index_is_stale();
+    }
     const std::uint64_t h = text_hash(key, hall);
     for (int attempt = 0; attempt < 2; ++attempt) {
         const Settings_Index& index = settings_index(attempt > 0);
@@ -265,7 +321,12 @@ int row_of(Row_Key kind, std::string_view key) {
     return 0;
 }
 
-int row_of_number(long number) {
+[[gnu::hot]] int row_of_number(long number) {
+    if (compiled_index_holds()) {
+        const int row = data::first_row_of_number[static_cast<std::size_t>(number)];
+        if (row > 0 && SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)].NumSpg == number) return row;
+        compiled_index_is_stale();
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int row = settings_index(attempt > 0).by_number[static_cast<std::size_t>(number)];
         if (row == 0) return 0;
@@ -279,8 +340,8 @@ int row_of_number(long number) {
 // Operator texts and Wyckoff orbits of one settings row, written from a record
 // built afresh from the row's Hall symbol the first time a record asks.
 struct Deferred_Setting_Data {
-    int row = 0;
-    std::string hm, hall;
+    int row = 0;                    // 0: a compiled row's entry (the row by its place)
+    std::string hm, hall;           // the row's symbols when the entry was made
     std::once_flag texts_once, orbits_once;
     std::vector<std::string> texts;
     Wyckoff_Type orbits;
@@ -288,31 +349,53 @@ struct Deferred_Setting_Data {
 
 namespace {
 
+// Entries of the compiled rows, for rows that hold the compiled symbols while
+// the Wyckoff table is where its last fill wrote it.
+constinit Deferred_Setting_Data compiled_entries[SpaceGroup_Settings_Rows];
+
 // The operators, texts and the symbols that the orbit look-up takes, from
 // the row as it was when the entry was made (not from the table now).
 Space_Group_Type record_of(const Deferred_Setting_Data& d) {
     const Error_State_Guard keep(Symmetry_Error_Flag, Symmetry_Error_Message);
+    std::string_view hm = d.hm, hall = d.hall;
+    int compiled_row = 0;
+    if (d.row == 0) {
+        compiled_row = static_cast<int>(&d - compiled_entries) + 1;
+        hm = data::setting_rows[compiled_row - 1].hm;
+        hall = data::setting_rows[compiled_row - 1].hall;
+    }
     Space_Group_Type g;
     Exact_Hall_Generators hg;
-    if (hall_generators(d.hall, hg)) Exact_Group_From_Generators(generators_of(hg), g, true);
-    g.SPG_Symb = d.hm;
-    g.Hall = d.hall;
+    if (compiled_row > 0 && Tabulated_Group_Of_Row(compiled_row, g)) Set_Operator_Texts(g);
+    else if (hall_generators(hall, hg)) Exact_Group_From_Generators(generators_of(hg), g, true);
+    g.SPG_Symb = hm;
+    g.Hall = hall;
     return g;
 }
 
-// One entry per settings row; entries of a table since refilled or changed
-// stay alive for the records that point to them.
+// One entry per row of a table other than the compiled one, made under a
+// lock; entries of a table since refilled or changed stay alive for the
+// records that point to them.
 struct Deferred_Registry {
+    std::mutex lock;
     const void* settings = nullptr;
     const void* wyckoff = nullptr;
     std::size_t nsettings = 0, nwyckoff = 0;
     std::vector<std::unique_ptr<Deferred_Setting_Data>> rows, retired;
 };
 
-const Deferred_Setting_Data* deferred_data(int row) {
-    static Deferred_Registry reg;
+[[gnu::hot]] const Deferred_Setting_Data* deferred_data(int row) {
     const auto& st = SpaceGroup_Settings_Table;
     const auto& wt = Wyckoff_Orbit_Table;
+    if (row < 1 || row > static_cast<int>(st.size())) return nullptr;
+    const auto& r = st[static_cast<std::size_t>(row - 1)];
+    if (row <= SpaceGroup_Settings_Rows && !wt.empty() && wt.data() == data::wyckoff_filled_at &&
+        wt.size() == static_cast<std::size_t>(Wyckoff_Orbit_Rows)) {
+        const auto& c = data::setting_rows[row - 1];
+        if (same_as_compiled(r.HM, c.hm) && same_as_compiled(r.Hall, c.hall)) return &compiled_entries[row - 1];
+    }
+    static Deferred_Registry reg;
+    const std::lock_guard<std::mutex> one(reg.lock);
     if (reg.settings != static_cast<const void*>(st.data()) || reg.nsettings != st.size() ||
         reg.wyckoff != static_cast<const void*>(wt.data()) || reg.nwyckoff != wt.size()) {
         for (auto& e : reg.rows)
@@ -324,8 +407,6 @@ const Deferred_Setting_Data* deferred_data(int row) {
         reg.wyckoff = wt.data();
         reg.nwyckoff = wt.size();
     }
-    if (row < 1 || row > static_cast<int>(st.size())) return nullptr;
-    const auto& r = st[static_cast<std::size_t>(row - 1)];
     auto& e = reg.rows[static_cast<std::size_t>(row - 1)];
     if (!e || e->hm != r.HM || e->hall != r.Hall) {
         if (e) reg.retired.push_back(std::move(e));
@@ -337,9 +418,9 @@ const Deferred_Setting_Data* deferred_data(int row) {
     return e.get();
 }
 
-// Texts and orbits of a tabulated setting are read from the shared data.
-void defer_texts_and_orbits(Space_Group_Type& spg, int row) {
-    const Deferred_Setting_Data* d = deferred_data(row);
+// Texts and orbits of a tabulated setting are read from the shared data `d`
+// of its row (none: written into the record).
+[[gnu::hot]] void defer_texts_and_orbits(Space_Group_Type& spg, const Deferred_Setting_Data* d) {
     if (!d) {
         Set_Operator_Texts(spg);
         Set_Wyckoff_Orbits(spg);
@@ -350,9 +431,9 @@ void defer_texts_and_orbits(Space_Group_Type& spg, int row) {
     spg.Wyckoff.Orbit.Defer(d);
 }
 
-// Records of tabulated settings as their first build left them: a setting
-// asked for again is a copy of it. An entry holds while its row and the
-// shared data of the row are unchanged.
+// Records of tabulated settings as their second build on a thread left them:
+// a setting asked for again on that thread is a copy of it. An entry holds
+// while its row and the shared data of the row are unchanged.
 struct Built_Setting {
     SpaceGroup_Setting_Record source;
     const Deferred_Setting_Data* deferred = nullptr;
@@ -368,38 +449,42 @@ bool same_row_but_symbols(const SpaceGroup_Setting_Record& a, const SpaceGroup_S
     return a.NumSpg == b.NumSpg && a.Laue == b.Laue && a.Pg == b.Pg && a.Asu == b.Asu && a.Info == b.Info;
 }
 
+// One store per thread, so that builds on several threads never meet in it;
+// the shared data of each row's last build on the thread that was not kept,
+// as plain values (nothing to set up for a first build).
+thread_local std::vector<std::unique_ptr<Built_Setting>> built_store;
+thread_local const Deferred_Setting_Data* built_once[SpaceGroup_Settings_Rows];
+
 // The record of settings row `row` (1-based, in range), built from the row's
-// Hall symbol; false when that symbol is not readable.
-bool build_tabulated(int row, Space_Group_Type& spg) {
-    static std::vector<std::unique_ptr<Built_Setting>> built;
-    // the shared data of each row's last build that was not kept
-    static std::vector<const Deferred_Setting_Data*> built_once;
-    const auto& table = SpaceGroup_Settings_Table;
-    if (built.size() != table.size()) {
-        built.clear();
-        built.resize(table.size());
-        built_once.assign(table.size(), nullptr);
-    }
-    const auto& r = table[static_cast<std::size_t>(row - 1)];
+// Hall symbol; false when that symbol is not readable. A setting is kept from
+// its second build on: one asked for once costs no copy, and a program that
+// reads a few groups keeps only those.
+[[gnu::hot]] bool build_tabulated(int row, Space_Group_Type& spg) {
+    const auto& r = SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)];
     const Deferred_Setting_Data* d = deferred_data(row);
-    auto& e = built[static_cast<std::size_t>(row - 1)];
-    if (e && e->deferred == d && e->epsilon == Math_Epsilon && same_row_but_symbols(e->source, r)) {
-        spg = e->record;
-        Symmetry_Error_Flag = e->error_flag;
-        Symmetry_Error_Message = e->error_message;
-        return true;
+    const std::size_t k = static_cast<std::size_t>(row - 1);
+    const bool seen = d && row <= SpaceGroup_Settings_Rows && built_once[k] == d;
+    if (seen && k < built_store.size()) {
+        const Built_Setting* e = built_store[k].get();
+        if (e && e->deferred == d && e->epsilon == Math_Epsilon && same_row_but_symbols(e->source, r)) {
+            spg = e->record;
+            Symmetry_Error_Flag = e->error_flag;
+            Symmetry_Error_Message = e->error_message;
+            return true;
+        }
     }
     if (!build_from_hall(r.Hall, row, spg, false)) return false;
     spg.SG_setting = "IT (Generated from Hall symbol)";
-    defer_texts_and_orbits(spg, row);
+    defer_texts_and_orbits(spg, d);
     lower_after_first(spg.SPG_Symb);
-    // A setting is kept from its second build on: one asked for once costs
-    // no copy, and a program that reads a few groups keeps only those.
-    const Deferred_Setting_Data*& once = built_once[static_cast<std::size_t>(row - 1)];
-    if (once != d) {
-        once = d;
+    if (!d || row > SpaceGroup_Settings_Rows) return true;
+    if (!seen) {
+        built_once[k] = d;
         return true;
     }
+    if (built_store.size() < static_cast<std::size_t>(SpaceGroup_Settings_Rows))
+        built_store.resize(static_cast<std::size_t>(SpaceGroup_Settings_Rows));
+    auto& e = built_store[k];
     if (!e) e = std::make_unique<Built_Setting>();
     e->source = r;
     e->deferred = d;
@@ -508,21 +593,24 @@ const Wyckoff_Type& Deferred_Wyckoff_Orbits(const Deferred_Setting_Data& data) {
     return d.orbits;
 }
 
-void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::vector<std::string>& gen, int ngen,
+[[gnu::hot]] void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::vector<std::string>& gen, int ngen,
                     std::string_view mode, std::string_view force_hall) {
     Init_SpaceGroup(spg);
-    Reset_Symmetry_Error();
+    // the error state cleared as Reset_Symmetry_Error clears it
+    Symmetry_Error_Flag = false;
+    Symmetry_Error_Message.clear();
     // the fills rewrite identical rows: only an absent table needs one
     if (SpaceGroup_Settings_Table.empty()) Fill_SpaceGroup_Settings_Table();
     if (Wyckoff_Orbit_Table.empty()) Fill_Wyckoff_Orbit_Table();
     std::string md(ftext::trim_right(ftext::skip_blanks(mode)).substr(0, 3));
-    Upper_Case_Inplace(md);
+    upper_case(md);
     // "y" marks the symbol as a Hall symbol; "f_hall" asks for a table
     // symbol to be built from its row's Hall symbol, which is always done
     const std::string_view fh = ftext::trim_right(ftext::skip_blanks(force_hall));
     if ((fh == "Y" || fh == "y") && md.empty()) md = "HAL";
     std::string text = ftext::adjustl(symbol);
-    std::string utext = Upper_Case(text);
+    std::string utext = text;
+    upper_case(utext);
 
     if (md == "GEN" || md == "FIX") {
         if (gen.empty() || ngen < 0) {
@@ -592,7 +680,7 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::v
         }
         spg.SG_setting = "IT (Generated from Hall symbol)";
         if (row > 0) {
-            defer_texts_and_orbits(spg, row);
+            defer_texts_and_orbits(spg, deferred_data(row));
             lower_after_first(spg.SPG_Symb);
         } else {
             finish_symbol(spg);
@@ -649,9 +737,9 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::v
     finish_symbol(spg);
 }
 
-void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg) { Set_SpaceGroup(symbol, spg, {}, 0, ""); }
+[[gnu::hot]] void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg) { Set_SpaceGroup(symbol, spg, {}, 0, ""); }
 
-void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, std::string_view mode) {
+[[gnu::hot]] void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, std::string_view mode) {
     Set_SpaceGroup(symbol, spg, {}, 0, mode);
 }
 

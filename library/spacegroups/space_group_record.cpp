@@ -28,7 +28,7 @@ int Laue_Class_Number(std::string_view laue) {
 
 // Field by field, so that a record built again keeps the storage of its texts
 // and lists; every field of the record has its line here.
-void Init_SpaceGroup(Space_Group_Type& spg) {
+[[gnu::hot]] void Init_SpaceGroup(Space_Group_Type& spg) {
     spg.NumSpg = 0;
     spg.SPG_Symb.clear();
     spg.Hall.clear();
@@ -58,7 +58,7 @@ void Init_SpaceGroup(Space_Group_Type& spg) {
 }
 
 namespace {
-std::string_view crystal_system_text(int n) {
+[[gnu::hot]] std::string_view crystal_system_text(int n) {
     if (n < 1 || n > 230) return {};
     if (n <= 2) return "Triclinic";
     if (n <= 15) return "Monoclinic";
@@ -170,7 +170,7 @@ bool is_inversion_rotation(const Mat3i& r) {
 }
 
 // "aP", "mC", "hR", ... (blank for an unknown system).
-void lattice_symbol(const std::string& system, const std::string& letter, const std::string& info, std::string& out) {
+[[gnu::hot]] void lattice_symbol(const std::string& system, const std::string& letter, const std::string& info, std::string& out) {
     char fam = ' ';
     if (system == "Triclinic") fam = 'a';
     else if (system == "Monoclinic") fam = 'm';
@@ -187,7 +187,7 @@ void lattice_symbol(const std::string& system, const std::string& letter, const 
 
 }  // namespace
 
-std::string_view Centring_Text(std::string_view letter) {
+[[gnu::hot]] std::string_view Centring_Text(std::string_view letter) {
     if (letter == "P") return "Primitive";
     if (letter == "A") return "A-centred";
     if (letter == "B") return "B-centred";
@@ -581,7 +581,7 @@ void SpaceGroup_From_Generators(Space_Group_Type& spg, std::string* hall) {
     Complete_Lattice_Fields(spg);
 }
 
-void Fill_From_Settings_Row(Space_Group_Type& spg, int row) {
+[[gnu::hot]] void Fill_From_Settings_Row(Space_Group_Type& spg, int row) {
     if (SpaceGroup_Settings_Table.empty()) Fill_SpaceGroup_Settings_Table();
     if (row < 1 || row > static_cast<int>(SpaceGroup_Settings_Table.size())) return;
     const auto& r = SpaceGroup_Settings_Table[row - 1];
@@ -598,7 +598,7 @@ void Fill_From_Settings_Row(Space_Group_Type& spg, int row) {
     }
 }
 
-void Complete_Lattice_Fields(Space_Group_Type& spg) {
+[[gnu::hot]] void Complete_Lattice_Fields(Space_Group_Type& spg) {
     spg.Hexa = (spg.CrystalSys == "Trigonal" || spg.CrystalSys == "Hexagonal") && spg.Info != "R" &&
                spg.Laue.find('R') == std::string::npos;
     lattice_symbol(spg.CrystalSys, spg.SPG_lat, spg.Info, spg.SPG_latsy);

@@ -123,11 +123,14 @@ void Fill_SpaceGroup_Settings_Table() {
         for (int k = 0; k < 6; ++k) r.Asu[static_cast<std::size_t>(k)] = c.asu[k];
         assign(r.Info, c.code);
     }
+    data::settings_filled_at = SpaceGroup_Settings_Table.data();
+    ++data::settings_fills;
 }
 
 void Remove_SpaceGroup_Settings_Table() {
     SpaceGroup_Settings_Table.clear();
     SpaceGroup_Settings_Table.shrink_to_fit();
+    data::settings_filled_at = nullptr;
 }
 
 // ------------------------------------------------- notation equivalence table
@@ -164,11 +167,13 @@ void Fill_Wyckoff_Orbit_Table() {
         for (int k = 0; k < Wyckoff_Max_Orbits; ++k)
             assign(r.Str_Orbit[static_cast<std::size_t>(k)], k < c.norb ? c.orbits[k] : nullptr);
     }
+    data::wyckoff_filled_at = Wyckoff_Orbit_Table.data();
 }
 
 void Remove_Wyckoff_Orbit_Table() {
     Wyckoff_Orbit_Table.clear();
     Wyckoff_Orbit_Table.shrink_to_fit();
+    data::wyckoff_filled_at = nullptr;
 }
 
 }  // namespace odx

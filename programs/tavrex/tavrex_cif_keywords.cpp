@@ -95,9 +95,13 @@ void run_read_CIF() {
 }  // namespace
 
 void write_space_group_info_CIF() {
-    write_CIF_file("UNIT_CELL_INFO");
-    write_CIF_file("SPACE_GROUP");
-    write_CIF_file("");
+    // The space-group items once per file, as the data block holds each item once.
+    if (!space_group_in_CIF_output) {
+        write_CIF_file("UNIT_CELL_INFO");
+        write_CIF_file("SPACE_GROUP");
+        write_CIF_file("");
+        space_group_in_CIF_output = true;
+    }
     if (!cell_state.keyword_CELL) return;
     if (cell_state.cell_volume < 0.1f) volume_calculation(false);
     if (!cell_in_CIF_output) {

@@ -9,10 +9,12 @@
 #include "tavrex/tavrex_cif_archive.h"
 #include "tavrex/tavrex_cif_author.h"
 #include "tavrex/tavrex_cif_reader.h"
+#include "tavrex/tavrex_cif_references.h"
 #include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_cif_tools.h"
 #include "tavrex/tavrex_cif_writer.h"
 #include "tavrex/tavrex_readers.h"
+#include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_shelx.h"
 #include "tavrex/tavrex_writers_state.h"
 #include "tavrex/tavrex_writers_structure.h"
@@ -34,6 +36,11 @@
 #include "tavrex/tavrex_users_guide.h"
 
 namespace tavrex {
+
+namespace {
+// Device references that a CIF input with CIF output on asks for (written by run_keywords).
+std::string device_reference_request;
+}  // namespace
 
 void reset_program() {
     bool kept = keyboard_mode;
@@ -131,6 +138,7 @@ void run_keywords() {
     if (!x.theta.empty()) X_space_calculation("THETA");
     if (!x.two_theta.empty()) X_space_calculation("2THETA");
     if (program_control.keyword_SYST) run_program_control("SYST");
+    if (keyword_ACTA && !device_reference_request.empty()) write_ref(device_reference_request);
     if (guide_request) create_TAVREX_HTML();
 }
 
@@ -244,6 +252,13 @@ void check_CIF_input_file(const std::string& name) {
     if (base == "archive.cif") keyword_ACTA = true;
     if (!keyword_ACTA) return;
     file_creation_settings.create_CIF_PYMOL_switch = false;
+    // The diffractometer of the settings chooses the device references written at the end.
+    const auto& d = device_state;
+    if (d.APEX) device_reference_request = "APEX";
+    else if (d.X2S) device_reference_request = "X2S";
+    else if (d.D8_VENTURE_Cu) device_reference_request = "D8V_CU";
+    else if (d.D8_VENTURE_Mo) device_reference_request = "D8V_MO";
+    else if (d.KCCD) device_reference_request = "KCCD";
     // The archive file of the run is created now and written by the archive routines.
     const std::string archive = archive_settings.Include_HKL_file ? "archive_tavrex_hkl.cif" : "archive_tavrex.cif";
     if (!rt::open_write(CIF_output_unit, archive).ok()) {

@@ -154,9 +154,12 @@ void P4P_import(const import_names& n) {
         allocate_HKL_arrays();
         READ_RAW_FILE("2", n.RAW);
     }
-    write_screen_and_log("");
-    write_screen_and_log("    >>> import.cif file has been created.");
-    write_screen_and_log("");
+    // When import.cif could not be made the writer has said so: no success line then.
+    if (rt::file_exists("import.cif") && std::filesystem::is_regular_file("import.cif", ec)) {
+        write_screen_and_log("");
+        write_screen_and_log("    >>> import.cif file has been created.");
+        write_screen_and_log("");
+    }
     // The log goes without a command shell.
     rt::close(log_unit);
     std::filesystem::remove("tavrex.log", ec);

@@ -195,6 +195,41 @@ bool take_device(const std::string& entry) {
     return true;
 }
 
+// The data-collection texts of a known diffractometer (entry of the CIF device catalogue:
+// APEX, KCCD, SUPERNOVA, X2S, XCALIBUR, D8V_CU, D8V_MO) become the current device texts.
+// The structure-program and publication texts stay as they are.
+void copy_device_preset(int entry) {
+    static const std::array<std::array<const char*, 3>, 7> computing{{
+        {"'Bruker APEX2 (Bruker, 2014)'", "'Bruker APEX2 (Bruker, 2014)'", "'Bruker APEX2 (Bruker, 2014)'"},
+        {"'Collect (Nonius BV, 1997-2000)'", "'HKL Scalepack (Otwinowski & Minor 1997)'",
+         "'HKL Denzo and Scalepack (Otwinowski & Minor 1997)'"},
+        {"'CrysAlisPro, Agilent Technologies,Version 1.171.36'", "'CrysAlisPro, Agilent Technologies,Version 1.171.36'",
+         "'CrysAlisPro, Agilent Technologies,Version 1.171.36'"},
+        {"'GIS (Bruker)'", "'APEX2 (Bruker, 2010); SAINT (Bruker, 2009)'",
+         "'SAINT (Bruker, 2009); XPREP (Sheldrick, 2008)'"},
+        {"'CrysAlis CCD, Oxford Diffraction Ltd.,Version 1.171.26'",
+         "'CrysAlis CCD, Oxford Diffraction Ltd.,Version 1.171.26'",
+         "'CrysAlis CCD, Oxford Diffraction Ltd.,Version 1.171.26'"},
+        {"'Bruker APEX3 (Bruker, 2015)'", "'APEX3 (Bruker, 2015)'", "'SAINT (Bruker, 2014)'"},
+        {"'Bruker APEX3 (Bruker, 2015)'", "'APEX3 (Bruker, 2015); SAINT (Bruker, 2014)'", "'SAINT (Bruker, 2014)'"}}};
+    const CIF_device_texts& p = CIF_item.device_catalogue[entry];
+    CIF_device_texts& r = CIF_item;
+    r.diffrn_source = p.diffrn_source;
+    r.diffrn_radiation_wavelength = p.diffrn_radiation_wavelength;
+    r.diffrn_radiation_type = p.diffrn_radiation_type;
+    r.diffrn_radiation_source = p.diffrn_radiation_source;
+    r.diffrn_radiation_monochromator = p.diffrn_radiation_monochromator;
+    r.diffrn_radiation_probe = p.diffrn_radiation_probe;
+    r.diffrn_measurement_device = p.diffrn_measurement_device;
+    r.diffrn_measurement_device_type = p.diffrn_measurement_device_type;
+    r.diffrn_measurement_method = p.diffrn_measurement_method;
+    r.diffrn_detector = p.diffrn_detector;
+    r.diffrn_detector_area_resol_mean = p.diffrn_detector_area_resol_mean;
+    r.computing_data_collection = computing[entry][0];
+    r.computing_cell_refinement = computing[entry][1];
+    r.computing_data_reduction = computing[entry][2];
+}
+
 // Radiation and diffractometer family, after the device sections.
 void apply_device() {
     auto& d = device_state;
@@ -236,6 +271,13 @@ void apply_device() {
     else if (any({"SAPPHIRE", "XCALIBUR"})) d.SAPPHIRE_XCALIBUR = true;
     else if (begins(device, "SUPERNOVA")) d.SUPERNOVA = true;
     else if (begins(device, "X2S")) d.X2S = true;
+    if (d.APEX) copy_device_preset(0);
+    else if (d.D8_VENTURE_Cu) copy_device_preset(5);
+    else if (d.D8_VENTURE_Mo) copy_device_preset(6);
+    else if (d.KCCD) copy_device_preset(1);
+    else if (d.SAPPHIRE_XCALIBUR) copy_device_preset(4);
+    else if (d.SUPERNOVA) copy_device_preset(2);
+    else if (d.X2S) copy_device_preset(3);
     // The CIF experiment lines read the lab, the experimenter and the family from here.
     auto& e = experiment_settings;
     e.DEVICE_lab = d.DEVICE_lab;

@@ -58,6 +58,15 @@ TEST(NormalPoint, BatchMatchesPointByPointExactly) {
     Accumulate_Normal_Points(n, count, d.data(), r.data(), w.data(), m2.data(), ld, v2.data());
     EXPECT_EQ(m1, m2);
     EXPECT_EQ(v1, v2);
+    // Where a zero weighted derivative meets a sum of -0 or an infinite derivative, the
+    // batch leaves its product out as the single points do.
+    d[2 * n + 5] = std::numeric_limits<float>::infinity();
+    std::vector<float> m3(ld * ld, -0.0f), v3(n, 0.0f), m4 = m3, v4 = v3;
+    for (int i = 0; i < count; ++i)
+        Accumulate_Normal_Point(std::span<const float>(d.data() + i * n, n), r[i], w[i], m3.data(), ld, v3.data());
+    Accumulate_Normal_Points(n, count, d.data(), r.data(), w.data(), m4.data(), ld, v4.data());
+    EXPECT_EQ(std::memcmp(m3.data(), m4.data(), m3.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(v3.data(), v4.data(), v3.size() * sizeof(float)), 0);
 }
 
 // Straight line y = a + b x with weights: the solution and the inverse are the

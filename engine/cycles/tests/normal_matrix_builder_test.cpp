@@ -1,9 +1,13 @@
-// The normal-matrix build on several threads gives the bits of the one-point update.
+// The normal-matrix build on any number of threads gives the bits of the one-point
+// update, whatever the order of parameters, the number and grouping of the points and
+// the values they carry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "cycles/normal_equations.h"
@@ -12,52 +16,204 @@
 namespace korvane {
 namespace {
 
-TEST(NormalMatrixBuilder, AnyThreadCountGivesTheBitsOfTheOnePointUpdate) {
-    struct Case {
-        int n, points;
-    } cases[] = {{1, 7}, {17, 300}, {150, 1000}, {151, 257}, {64, 256}};
-    std::mt19937 rng(42);
+struct Points {
+    int n = 0, count = 0;
+    std::vector<float> deriv, resid, weight;
+    const float* row(int p) const { return deriv.data() + std::size_t(p) * std::size_t(n); }
+};
+
+// Derivatives of both signs with a share of exact zeros (parameters that a point does
+// not depend on), a few zero weights and whole zero rows.
+Points random_points(int n, int count, unsigned seed) {
+    std::mt19937 rng(seed);
     std::uniform_real_distribution<float> u(-2.0f, 2.0f);
+    Points p{n, count, std::vector<float>(std::size_t(n) * std::size_t(count)), std::vector<float>(std::size_t(count)),
+             std::vector<float>(std::size_t(count))};
+    for (auto& x : p.deriv) x = u(rng) > 1.2f ? 0.0f : u(rng);
+    for (int q = 0; q < count; ++q) {
+        p.resid[std::size_t(q)] = 100.0f * u(rng);
+        p.weight[std::size_t(q)] = q % 97 == 5 ? 0.0f : 1.0f / (1.0f + std::abs(u(rng)));
+        if (q % 211 == 7) std::fill_n(p.deriv.begin() + std::ptrdiff_t(q) * n, n, 0.0f);
+    }
+    return p;
+}
+
+struct Sums {
+    std::vector<float> m, v;
+};
+
+// A matrix and vector that already hold sums (the lower triangle and the rows past the
+// order included, which the build must leave alone).
+Sums start_sums(int n, int ld) {
+    Sums s{std::vector<float>(std::size_t(ld) * std::size_t(n)), std::vector<float>(std::size_t(n))};
+    for (std::size_t i = 0; i < s.m.size(); ++i) s.m[i] = 0.5f + 0.001f * float(i % 113);
+    for (std::size_t i = 0; i < s.v.size(); ++i) s.v[i] = -0.25f * float(i % 7);
+    return s;
+}
+
+Sums one_point_update(const Points& p, int ld, Sums s) {
+    for (int q = 0; q < p.count; ++q)
+        Accumulate_Normal_Point(std::span<const float>(p.row(q), std::size_t(p.n)), p.resid[std::size_t(q)], p.weight[std::size_t(q)],
+                                s.m.data(), ld, s.v.data());
+    return s;
+}
+
+// The points fed in runs that alternate between single points and stretches read in
+// place, the lengths given (the last run repeats).
+Sums build(const Points& p, int ld, Sums s, int threads, const std::vector<int>& runs) {
+    Normal_Matrix_Builder b(p.n, s.m.data(), ld, s.v.data(), threads);
+    int q = 0;
+    for (std::size_t r = 0; q < p.count; ++r) {
+        const int len = std::min(p.count - q, runs[std::min(r, runs.size() - 1)]);
+        if (r % 2 == 1) {
+            for (int i = q; i < q + len; ++i)
+                b.Add_Point(std::span<const float>(p.row(i), std::size_t(p.n)), p.resid[std::size_t(i)], p.weight[std::size_t(i)]);
+        } else {
+            b.Add_Points(len, p.row(q), p.resid.data() + q, p.weight.data() + q);
+        }
+        q += len;
+    }
+    b.Flush();
+    return s;
+}
+
+bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// Orders below, at and above the tile sizes (6 rows, 8 and 16 columns) and the slices
+// of the panels, point counts below and above a chunk (96) and a block.
+TEST(NormalMatrixBuilder, AnyThreadCountAndFeedingGiveTheBitsOfTheOnePointUpdate) {
+    struct Case {
+        int n, count;
+    } cases[] = {{1, 7},    {2, 95},    {5, 96},    {6, 97},   {7, 300},  {8, 191}, {9, 193},  {15, 250},
+                 {16, 1000}, {17, 500}, {23, 289}, {31, 100}, {33, 777}, {47, 1},  {48, 2000}, {49, 300},
+                 {97, 900}, {150, 4200}, {151, 257}, {167, 1500}};
+    const std::vector<std::vector<int>> feedings = {{1 << 30}, {4096}, {37}, {1, 3, 400, 96, 5000, 2}};
+    unsigned seed = 1;
     for (const Case& c : cases) {
         const int ld = c.n + 3;
-        std::vector<float> deriv(std::size_t(c.points) * c.n), resid(c.points), weight(c.points);
-        for (auto& x : deriv) x = u(rng) > 1.2f ? 0.0f : u(rng);  // some zero derivatives
-        for (auto& x : resid) x = 100.0f * u(rng);
-        for (auto& x : weight) x = 1.0f / (1.0f + std::abs(u(rng)));
-        std::vector<float> m0(std::size_t(ld) * c.n, 0.5f), v0(c.n, -0.25f);
-        for (int p = 0; p < c.points; ++p)
-            Accumulate_Normal_Point(std::span<const float>(deriv.data() + std::size_t(p) * c.n, c.n), resid[p], weight[p], m0.data(), ld,
-                                    v0.data());
-        for (int threads : {1, 2, 3, 15}) {
-            std::vector<float> m(std::size_t(ld) * c.n, 0.5f), v(c.n, -0.25f);
-            {
-                Normal_Matrix_Builder b(c.n, m.data(), ld, v.data(), threads);
-                for (int p = 0; p < c.points; ++p)
-                    b.Add_Point(std::span<const float>(deriv.data() + std::size_t(p) * c.n, c.n), resid[p], weight[p]);
+        const Points p = random_points(c.n, c.count, seed++);
+        const Sums expected = one_point_update(p, ld, start_sums(c.n, ld));
+        for (int threads : {1, 2, 3, 15})
+            for (std::size_t f = 0; f < feedings.size(); ++f) {
+                if (f > 1 && threads == 2) continue;
+                const Sums got = build(p, ld, start_sums(c.n, ld), threads, feedings[f]);
+                const std::string what = "n " + std::to_string(c.n) + ", " + std::to_string(c.count) + " points, " +
+                                         std::to_string(threads) + " threads, feeding " + std::to_string(f);
+                EXPECT_TRUE(same_bits(got.m, expected.m)) << what;
+                EXPECT_TRUE(same_bits(got.v, expected.v)) << what;
             }
-            // Only the upper triangle is built; the rest keeps its value.
-            EXPECT_EQ(std::memcmp(m.data(), m0.data(), m.size() * sizeof(float)), 0) << c.n << " " << threads;
-            EXPECT_EQ(std::memcmp(v.data(), v0.data(), v.size() * sizeof(float)), 0) << c.n << " " << threads;
-            // Points held one by one, then blocks read where they lie, in any mixture.
-            std::vector<float> mb(std::size_t(ld) * c.n, 0.5f), vb(c.n, -0.25f);
-            {
-                Normal_Matrix_Builder b(c.n, mb.data(), ld, vb.data(), threads);
-                int p = 0;
-                for (int run = 1; p < c.points; ++run) {
-                    const int len = std::min(c.points - p, 3 * run * run);
-                    if (run % 2 == 1) {
-                        for (int q = p; q < p + len; ++q)
-                            b.Add_Point(std::span<const float>(deriv.data() + std::size_t(q) * c.n, c.n), resid[q], weight[q]);
-                    } else {
-                        b.Add_Points(len, deriv.data() + std::size_t(p) * c.n, resid.data() + p, weight.data() + p);
-                    }
-                    p += len;
-                }
+    }
+}
+
+// A zero weighted derivative adds nothing to its column in the one-point update; the
+// build must not add its product either where that would show: sums of -0, signalling
+// NaNs, and derivatives that are not finite (0 * inf is NaN).
+TEST(NormalMatrixBuilder, ZeroWeightedDerivativesAddNothingWhereTheirProductWouldShow) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float snan = std::numeric_limits<float>::signaling_NaN();
+    for (int n : {5, 22, 40}) {
+        const int ld = n + 1;
+        for (int variant = 0; variant < 4; ++variant) {
+            Points p = random_points(n, 700, 100u + unsigned(variant));
+            Sums start = start_sums(n, ld);
+            if (variant == 0) {
+                // Sums of -0 in some columns whose derivatives are often zero, and always
+                // zero in every other one of them.
+                for (int k = 0; k < n; k += 3)
+                    for (int j = 0; j <= k; ++j) start.m[std::size_t(ld) * std::size_t(k) + std::size_t(j)] = -0.0f;
+                for (int q = 0; q < p.count; ++q)
+                    for (int k = 0; k < n; k += 3)
+                        if (q % 4 != 0 || k % 6 == 0) p.deriv[std::size_t(q) * std::size_t(n) + std::size_t(k)] = 0.0f;
+            } else if (variant == 1) {
+                // A signalling NaN, and a -0 sum in a column that no point reaches.
+                start.m[std::size_t(ld) * std::size_t(n - 1)] = snan;
+                start.m[std::size_t(ld) * std::size_t(n / 2) + 1] = -0.0f;
+                for (int q = 0; q < p.count; ++q) p.deriv[std::size_t(q) * std::size_t(n) + std::size_t(n / 2)] = 0.0f;
+            } else {
+                // A derivative that is infinite or NaN beside zero ones, in one point of
+                // the middle of a chunk.
+                const int q = 250;
+                p.deriv[std::size_t(q) * std::size_t(n) + 1] = variant == 2 ? inf : nan;
+                p.deriv[std::size_t(q) * std::size_t(n) + std::size_t(n - 1)] = 0.0f;
+                p.deriv[std::size_t(q) * std::size_t(n) + 0] = 0.0f;
             }
-            EXPECT_EQ(std::memcmp(mb.data(), m0.data(), mb.size() * sizeof(float)), 0) << c.n << " " << threads << " blocks";
-            EXPECT_EQ(std::memcmp(vb.data(), v0.data(), vb.size() * sizeof(float)), 0) << c.n << " " << threads << " blocks";
+            const Sums expected = one_point_update(p, ld, start);
+            for (int threads : {1, 3, 15}) {
+                const Sums got = build(p, ld, start, threads, {1 << 30});
+                EXPECT_TRUE(same_bits(got.m, expected.m)) << "n " << n << ", variant " << variant << ", " << threads << " threads";
+                EXPECT_TRUE(same_bits(got.v, expected.v)) << "n " << n << ", variant " << variant << ", " << threads << " threads";
+            }
         }
     }
+}
+
+// Rows handed over in place may be overwritten once the call returns; the points still
+// held must not change with them.
+TEST(NormalMatrixBuilder, RowsReadInPlaceMayChangeAfterTheCall) {
+    const int n = 30, ld = 30;
+    const Points p = random_points(n, 900, 9);
+    const Sums expected = one_point_update(p, ld, start_sums(n, ld));
+    for (int threads : {1, 15}) {
+        Sums s = start_sums(n, ld);
+        {
+            Normal_Matrix_Builder b(n, s.m.data(), ld, s.v.data(), threads);
+            std::vector<float> scratch;
+            for (int q = 0; q < p.count; q += 50) {
+                scratch.assign(p.row(q), p.row(q) + std::size_t(n) * 50);
+                b.Add_Points(50, scratch.data(), p.resid.data() + q, p.weight.data() + q);
+                std::fill(scratch.begin(), scratch.end(), 1.0e30f);
+            }
+        }
+        EXPECT_TRUE(same_bits(s.m, expected.m)) << threads;
+        EXPECT_TRUE(same_bits(s.v, expected.v)) << threads;
+    }
+}
+
+// The active builder takes the points of its own matrix; a point of another size or
+// matrix is added at once, after the points held, as the order of the calls says.
+TEST(NormalMatrixBuilder, OtherMatricesGoStraightThroughInTheirTurn) {
+    const int n = 12, ld = 12;
+    const Points p = random_points(n, 300, 4);
+    Sums expected = start_sums(n, ld);
+    for (int q = 0; q < p.count; ++q) {
+        Accumulate_Normal_Point(std::span<const float>(p.row(q), n), p.resid[std::size_t(q)], p.weight[std::size_t(q)],
+                                expected.m.data(), ld, expected.v.data());
+        // Every 100th point also goes to the first 5 parameters as a matrix of its own
+        // order that shares the storage (a point of another size).
+        if (q % 100 == 99)
+            Accumulate_Normal_Point(std::span<const float>(p.row(q), 5), 1.0f, 1.0f, expected.m.data(), ld, expected.v.data());
+    }
+    Sums s = start_sums(n, ld);
+    {
+        Normal_Matrix_Builder b(n, s.m.data(), ld, s.v.data(), 15);
+        const Normal_Builder_Scope scope(b);
+        for (int q = 0; q < p.count; ++q) {
+            Add_Normal_Point(std::span<const float>(p.row(q), n), p.resid[std::size_t(q)], p.weight[std::size_t(q)], s.m.data(), ld,
+                             s.v.data());
+            if (q % 100 == 99) Add_Normal_Point(std::span<const float>(p.row(q), 5), 1.0f, 1.0f, s.m.data(), ld, s.v.data());
+        }
+    }
+    EXPECT_EQ(Active_Normal_Builder, nullptr);
+    EXPECT_TRUE(same_bits(s.m, expected.m));
+    EXPECT_TRUE(same_bits(s.v, expected.v));
+}
+
+TEST(NormalMatrixBuilder, NoParametersOrNoPointsLeaveEverythingAlone) {
+    std::vector<float> m(16, 3.0f), v(4, 2.0f);
+    {
+        Normal_Matrix_Builder b(0, m.data(), 4, v.data(), 4);
+        const float d[1] = {1.0f}, r[1] = {1.0f}, w[1] = {1.0f};
+        b.Add_Point(std::span<const float>(d, std::size_t(0)), 1.0f, 1.0f);
+        b.Add_Points(1, d, r, w);
+    }
+    {
+        Normal_Matrix_Builder b(4, m.data(), 4, v.data(), 4);
+        b.Flush();
+    }
+    EXPECT_EQ(m, std::vector<float>(16, 3.0f));
+    EXPECT_EQ(v, std::vector<float>(4, 2.0f));
 }
 
 TEST(NormalMatrixBuilder, ThreadSettingDefaultsToTheMachineAndCanBeForced) {

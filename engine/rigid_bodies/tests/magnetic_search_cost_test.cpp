@@ -333,8 +333,8 @@ TEST_F(Magnetic_Search, ChiralityMixingWithoutDomainsWeighsThePartner) {
 }
 
 // The table holds the factors the refinement evaluates per call: the nuclear path with
-// and without it gives the same |F|^2 (neutrons; X-rays with f'' give |F(h)|^2, whose
-// Friedel mean is the refinement's value).
+// and without it gives the same |F|^2 (neutrons; X-rays with f'': integrated intensities
+// take |F(h)|^2 of the reflection itself in both paths, so Friedel mates differ).
 TEST_F(Magnetic_Search, NuclearIntensityFromTheTableEqualsTheDirectOne) {
     struct Case {
         int radiation;
@@ -365,9 +365,8 @@ TEST_F(Magnetic_Search, NuclearIntensityFromTheTableEqualsTheDirectOne) {
             Nuclear_SF(1, nref_, r, 1, 2, 2, 0, 1, h, s2_of(r), t);
             if (c.dispersion) {
                 float mate = 0.0f;
-                Nuclear_SF(1, nref_, r, 1, 2, 2, 0, 1, {-h[0], -h[1], -h[2]}, s2_of(r), mate);
+                Nuclear_SF_Deriv(1, r, 1, 2, 2, 0, 1, {-h[0], -h[1], -h[2]}, s2_of(r), mate);
                 if (std::fabs(mate - t) > 1e-3f * t) ++friedel_pairs_differ;
-                t = 0.5f * (t + mate);
             }
         }
         // Weak reflections are differences of large terms: their rounding follows the strongest.

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/channels.h"
 #include "runtime/system.h"
@@ -143,6 +150,41 @@ TEST_F(RefinementArraysTest, AllocatingOverAnAllocatedArrayIsAFailure) {
     Allocate_Refinement_Arrays();
     EXPECT_THROW(Allocate_Refinement_Arrays(), Stopped);
     EXPECT_EQ(log().substr(0, 28), " => Error allocating NAMPAR\n");
+}
+
+// Resident pages of the whole pages inside an array's storage.
+template <class T>
+std::pair<long, long> resident_pages(const Dyn_Array<T>& a) {
+    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t b = reinterpret_cast<std::uintptr_t>(a.data.data());
+    const std::uintptr_t lo = (b + page - 1) & ~(page - 1), hi = (b + a.data.size() * sizeof(T)) & ~(page - 1);
+    if (hi <= lo) return {0, 0};
+    std::vector<unsigned char> v((hi - lo) / page);
+    if (mincore(reinterpret_cast<void*>(lo), hi - lo, v.data()) != 0) return {-1, -1};
+    long n = 0;
+    for (unsigned char c : v) n += c & 1;
+    return {n, static_cast<long>(v.size())};
+}
+
+TEST_F(RefinementArraysTest, ArraysTheRunDoesNotWriteHoldNoMemoryAndReadAsZeros) {
+    testing::restore_standard_dimensions();
+    for (int round = 0; round < 2; ++round) {
+        Allocate_Refinement_Arrays();
+        const auto [held, pages] = resident_pages(DERSTO);
+        ASSERT_GT(pages, 900);  // 2024 x 500 floats
+        EXPECT_LE(held, 2) << "of " << pages;
+        const auto [held_y, pages_y] = resident_pages(YC);
+        EXPECT_LE(held_y, 2) << "of " << pages_y;
+        for (float v : DERSTO.data) ASSERT_EQ(std::bit_cast<std::uint32_t>(v), 0u);
+        for (int v : KR.data) ASSERT_EQ(v, 0);
+        // What the run writes stays, the rest reads as zeros.
+        DERSTO(MaxOVERL - 1, 7) = 2.5f;
+        YC(MaxPOINT - 1, 0) = -1.0f;
+        EXPECT_EQ(DERSTO(MaxOVERL - 1, 7), 2.5f);
+        EXPECT_EQ(DERSTO(MaxOVERL - 2, 7), 0.0f);
+        EXPECT_EQ(YC(MaxPOINT - 1, 0), -1.0f);
+        Deallocate_Refinement_Arrays();  // the next run's arrays are zero again
+    }
 }
 
 TEST(ReflectionCodeTest, PackingRoundTripsAndNegatesHighPhases) {

@@ -127,6 +127,15 @@ TEST(CifSectionsOfKeywords, OneAtomLoopPerFile) {
     EXPECT_EQ(count_prefix(cif, "TI1  TI4+"), 1);
 }
 
+// A second SPGR and WRITE_SG list the group again on the screen, not in the CIF.
+TEST(CifSectionsOfKeywords, OneSpaceGroupBlockPerFile) {
+    auto r = run_keywords("ACTA\n" + rutile + "SPGR P 42/m n m\nWRITE_SG\n");
+    auto cif = odx_test::file_lines("tavrex.cif");
+    EXPECT_EQ(count_prefix(cif, "_space_group_IT_number"), 1);
+    EXPECT_EQ(count_prefix(cif, "  _space_group_symop_operation_xyz"), 1);
+    EXPECT_GE(count_prefix(r.log, "   .  Number of space group: 136"), 1);
+}
+
 TEST(CifSectionsOfKeywords, AnisotropicLoopOfTheDisplacementListing) {
     write_file("cif_dipyridyl.cif", odx_test::file_text(std::string(TEST_DATA_DIR) + "/cif_dipyridyl.cif"));
     auto r = run_keywords("READ_CIF cif_dipyridyl.cif\nACTA\nWRITE_ADP\n");

@@ -84,6 +84,18 @@ TEST(ConnectivityCif, OwnSearchStoresItsRows) {
                                         "TI1   O1       1.94654   3_455 ?", "TI1   O1       1.98350   4_555 ?"}));
 }
 
+TEST(ConnectivityCif, SearchAroundEveryAtomIsOneLoop) {
+    // One loop for all centres: a loop per centre repeats its tags and no CIF reader takes the file.
+    auto r = run_keywords(rutile + "CONN ALL VOL 2.0\n");
+    auto cif = odx_test::file_lines("tavrex.cif");
+    EXPECT_EQ(count_prefix(cif, "_geom_bond_atom_site_label_1"), 1);
+    int bonds = find_line(cif, "_geom_bond_publ_flag");
+    ASSERT_GE(bonds, 0);
+    EXPECT_EQ(cif[bonds + 1], "TI1   O1       1.98350  .  ?");
+    EXPECT_EQ(count_prefix(cif, "TI1   O1 "), 6);
+    EXPECT_EQ(count_prefix(cif, "O1    TI1"), 3);
+}
+
 TEST(ConnectivityCif, NoCifWithoutCifOutput) {
     auto r = run_keywords(rutile.substr(5) + "CONN Ti1 ANG 2.2\n");
     EXPECT_GE(find_prefix(r.log, "    1   2   2  ( TI1  )-( O1   ): 1.94654"), 0);

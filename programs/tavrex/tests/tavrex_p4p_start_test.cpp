@@ -137,6 +137,16 @@ TEST(P4PStart, KeywordWritesP4PCif) {
     EXPECT_EQ(cif.back().substr(0, 31), "_exptl_absorpt_correction_T_max");
 }
 
+TEST(P4PStart, ImportCifThatCannotBeWrittenIsNotReportedAsCreated) {
+    std::filesystem::copy_file(fixture("readers/sample.p4p"), "sample.p4p");
+    write_file("sample.HKL", plain_reflections);
+    std::filesystem::create_directories("import.cif/taken");  // a folder stands where the file goes
+    run_tavrex("sample.p4p");
+    auto screen = odx_test::file_lines("screen.txt");
+    EXPECT_GE(find_line(screen, "   ! Unable to create the import.cif file !"), 0);
+    EXPECT_LT(find_line(screen, "      >>> import.cif file has been created."), 0);
+}
+
 TEST(P4PStart, HklWordNamesTheReflectionFile) {
     std::filesystem::copy_file(fixture("readers/sample.p4p"), "run.p4p");
     write_file("twin_4.hkl",

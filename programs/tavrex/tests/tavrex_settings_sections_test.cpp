@@ -149,6 +149,32 @@ TEST_F(SettingsSections, ReflectionFileOptions) {
     EXPECT_EQ(HKL_arrays.Max_ref, 500000);
 }
 
+TEST_F(SettingsSections, KnownDiffractometerGivesItsDeviceTexts) {
+    struct Case {
+        const char* device;
+        const char* device_type;
+        const char* data_collection;
+    };
+    const Case cases[] = {
+        {"APEXII", "'APEXII, Bruker-AXS'", "'Bruker APEX2 (Bruker, 2014)'"},
+        {"d8v_cu", "'D8 VENTURE Bruker AXS'", "'Bruker APEX3 (Bruker, 2015)'"},
+        {"KCCD", "'KappaCCD, Nonius'", "'Collect (Nonius BV, 1997-2000)'"},
+        {"X2S", "'Bruker SMART X2S benchtop'", "'GIS (Bruker)'"},
+        {"SuperNova", "'SuperNova, Dual, Cu at zero, Atlas'", "'CrysAlisPro, Agilent Technologies,Version 1.171.36'"},
+        {"D8 VENTURE", "?", "?"},  // no preset of its own: the texts stay
+        {"STOE IPDS", "?", "?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        init_CIF_item_record();
+        const std::string before = CIF_item.computing_structure_solution;
+        read(std::string("[DEVICE]\ndiffractometer = ") + c.device + "\n");
+        EXPECT_EQ(CIF_item.diffrn_measurement_device_type, c.device_type);
+        EXPECT_EQ(CIF_item.computing_data_collection, c.data_collection);
+        EXPECT_EQ(CIF_item.computing_structure_solution, before);  // the programs are kept
+    }
+}
+
 TEST(Utilities, FormatTextsGetOnePairOfParentheses) {
     const std::pair<const char*, const char*> cases[] = {
         {"3I4", "(3I4)"}, {"((3I4))", "(3I4)"}, {"'(3I4,2F8.2)'", "(3I4,2F8.2)"}, {"\"3I4, 2F8.2\"", "(3I4, 2F8.2)"},

@@ -108,6 +108,21 @@ TEST_F(StructureStart, CifOutputOpensWithHeaderAndFileNamesAreNoOptions) {
     EXPECT_GE(find_line(r.log, closing), 0);
 }
 
+// An archive CIF chosen at the prompt turns CIF output on; the diffractometer of the settings
+// adds its data-collection block at the end of the run.
+TEST_F(StructureStart, ArchiveCifAtThePromptWritesTheDeviceReferences) {
+    write_file("archive.cif", odx_test::file_text("d.cif"));
+    write_file("tavrex.ini", "[OPTIONS]\nskip_start_menu = 0\n\n[DEVICE]\ndiffractometer = APEXII\n");
+    write_file("menu.txt", "2\narchive.cif\n0\n");
+    std::string command = std::string("'") + TAVREX_BINARY + "' < menu.txt > screen.txt 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists("archive_tavrex.cif"));
+    auto cif = odx_test::file_lines("tavrex.cif");
+    EXPECT_GE(find_line(cif, "_diffrn_measurement_device_type    'APEXII, Bruker-AXS'"), 0);
+    EXPECT_GE(find_line(cif, "data_global"), 0);
+    std::remove("tavrex.ini");
+}
+
 TEST_F(StructureStart, ArchiveCreationListsItsOptions) {
     const std::string data = std::string(TEST_DATA_DIR) + "/";
     write_file("job.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
