@@ -2,8 +2,15 @@
 // a full |F|^2 of a 200-atom P2_1/c structure (29,729 reflections, on one and on
 // several threads) and of PbSO4 (Pnma, five sites, sin(theta)/lambda <= 0.6) beside
 // libObjCryst on the same structures and reflections when that library is installed.
+// The large case reports its floating-point work per second against the single-core
+// peak of a multiply-add loop (BM_Peak_*), and both cases their error against the same
+// sums in double precision.
 #include <benchmark/benchmark.h>
 
+#include <immintrin.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -123,6 +130,152 @@ const Large_Structure& Large() {
     return s;
 }
 
+// |Fc| against the same sums in double precision over the same tables (AF0, TH, f'',
+// h.R, h.t) and coordinates, so that only the rounding of the phase sums counts:
+// rms and largest |Fc - F| over the rms F.
+struct Accuracy {
+    double rms = 0.0, max = 0.0;
+};
+
+Accuracy Against_Double(const Reflection_List_Type& refl, const Atom_List_Type& atoms, int code) {
+    const Structure_Factor_Data_Type& d = Sfac;
+    const double two_pi = 6.283185307179586;
+    double sum_f2 = 0.0, sum_e2 = 0.0, emax = 0.0;
+    const int na = atoms.N_Atoms, no = d.HR.cols();
+    for (int j = 0; j < refl.Num_Reflections; ++j) {
+        double a = 0.0, b = 0.0;
+        for (int i = 0; i < na; ++i) {
+            const Vec3& x = atoms.Atoms[static_cast<std::size_t>(i)].Coords;
+            double aj = 0.0, bj = 0.0;
+            for (int k = 0; k < no; ++k) {
+                const Vec3i& h = d.HR(j, k);
+                double phi = two_pi * (h[0] * static_cast<double>(x[0]) + h[1] * static_cast<double>(x[1]) +
+                                       h[2] * static_cast<double>(x[2]) + static_cast<double>(d.HTR(j, k)));
+                aj += std::cos(phi);
+                if (code != 2) bj += std::sin(phi);
+            }
+            double th = d.TH(j, i), f = d.AF0(j, i), fpp = d.AFPP[static_cast<std::size_t>(i)];
+            a += th * (f * aj - fpp * bj);
+            b += th * (f * bj + fpp * aj);
+        }
+        double fc = std::hypot(a, b);
+        double e = static_cast<double>(refl.Reflections[static_cast<std::size_t>(j)].Fc) - fc;
+        sum_f2 += fc * fc;
+        sum_e2 += e * e;
+        emax = std::max(emax, std::fabs(e));
+    }
+    double rms_f = std::sqrt(sum_f2 / std::max(refl.Num_Reflections, 1));
+    return {std::sqrt(sum_e2 / std::max(refl.Num_Reflections, 1)) / rms_f, emax / rms_f};
+}
+
+// Single-core single-precision peak: twelve independent 8-lane accumulators, each
+// a = a m + c, which keeps two multiply and two add pipes busy (a fused form beside
+// it on processors that have one). Best rate of five runs of 2^22 steps, in
+// floating-point operations per second.
+using Peak_Loop = double (*)(long);
+
+[[gnu::target("avx2")]] double Peak_Mul_Add_Avx2(long steps) {
+    __m256 a[12];
+    for (int i = 0; i < 12; ++i) a[i] = _mm256_set1_ps(0.5f + 0.01f * static_cast<float>(i));
+    const __m256 m = _mm256_set1_ps(0.9999999f), c = _mm256_set1_ps(1.0e-7f);
+    for (long n = 0; n < steps; ++n)
+        for (int i = 0; i < 12; ++i) a[i] = _mm256_add_ps(_mm256_mul_ps(a[i], m), c);
+    float sink = 0.0f;
+    for (int i = 0; i < 12; ++i) sink += _mm256_cvtss_f32(a[i]);
+    benchmark::DoNotOptimize(sink);
+    return 12.0 * 8.0 * 2.0 * static_cast<double>(steps);
+}
+
+[[gnu::target("avx2,fma")]] double Peak_Fused_Avx2(long steps) {
+    __m256 a[12];
+    for (int i = 0; i < 12; ++i) a[i] = _mm256_set1_ps(0.5f + 0.01f * static_cast<float>(i));
+    const __m256 m = _mm256_set1_ps(0.9999999f), c = _mm256_set1_ps(1.0e-7f);
+    for (long n = 0; n < steps; ++n)
+        for (int i = 0; i < 12; ++i) a[i] = _mm256_fmadd_ps(a[i], m, c);
+    float sink = 0.0f;
+    for (int i = 0; i < 12; ++i) sink += _mm256_cvtss_f32(a[i]);
+    benchmark::DoNotOptimize(sink);
+    return 12.0 * 8.0 * 2.0 * static_cast<double>(steps);
+}
+
+double Peak_Mul_Add_Sse(long steps) {
+    __m128 a[12];
+    for (int i = 0; i < 12; ++i) a[i] = _mm_set1_ps(0.5f + 0.01f * static_cast<float>(i));
+    const __m128 m = _mm_set1_ps(0.9999999f), c = _mm_set1_ps(1.0e-7f);
+    for (long n = 0; n < steps; ++n)
+        for (int i = 0; i < 12; ++i) a[i] = _mm_add_ps(_mm_mul_ps(a[i], m), c);
+    float sink = 0.0f;
+    for (int i = 0; i < 12; ++i) sink += _mm_cvtss_f32(a[i]);
+    benchmark::DoNotOptimize(sink);
+    return 12.0 * 4.0 * 2.0 * static_cast<double>(steps);
+}
+
+double Best_Rate(Peak_Loop loop) {
+    double best = 0.0;
+    for (int run = 0; run < 5; ++run) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const double flops = loop(1L << 22);
+        const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        best = std::max(best, flops / sec);
+    }
+    return best;
+}
+
+// The loop vectorised as the structure-factor kernels run on this processor (AVX2
+// multiplies and adds, else SSE2), and, to keep the share honest, the fused form
+// where it is faster.
+double Single_Core_Peak() {
+    static const double peak = [] {
+        if (!__builtin_cpu_supports("avx2")) return Best_Rate(Peak_Mul_Add_Sse);
+        double p = Best_Rate(Peak_Mul_Add_Avx2);
+        if (__builtin_cpu_supports("fma")) p = std::max(p, Best_Rate(Peak_Fused_Avx2));
+        return p;
+    }();
+    return peak;
+}
+
+void BM_Peak_MulAdd(benchmark::State& st) {
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    double flops = 0.0;
+    for (auto _ : st) flops += avx2 ? Peak_Mul_Add_Avx2(1L << 20) : Peak_Mul_Add_Sse(1L << 20);
+    st.counters["flops"] = benchmark::Counter(flops, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Peak_MulAdd)->Unit(benchmark::kMillisecond);
+
+void BM_Peak_FusedMulAdd(benchmark::State& st) {
+    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) {
+        st.SkipWithError("no AVX2 and FMA");
+        return;
+    }
+    double flops = 0.0;
+    for (auto _ : st) flops += Peak_Fused_Avx2(1L << 20);
+    st.counters["flops"] = benchmark::Counter(flops, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Peak_FusedMulAdd)->Unit(benchmark::kMillisecond);
+
+// Floating-point work of one Reflection_List_Structure_Factors over nr reflections, na
+// atoms (na_aniso of them anisotropic) with nb distinct isotropic B and nops reduced
+// operators, counted from the operations the kernels perform: one per single-precision
+// add, subtract or multiply of a lane that holds an atom (the unused lanes of a block
+// of eight, exponentials, square roots, arctangents, roundings, comparisons, bit
+// operations and conversions are not counted).
+//   reflection x atom x operator, centric: phase h1 x1 + h2 x2 + h3 x3 + h.t 6,
+//     reduction to [-1/2, 1/2] 1 (p minus its rounding; the baseline build rounds by
+//     adding and taking away 1.5 2^23: 3), 1/4 - |r| 1, sine polynomial 11 (b^2, b^4,
+//     three multiplies and three adds in two halves, times b), accumulation 1;
+//   acentric: + 13 (+-1/2 - r 1, the sine polynomial 11, accumulation 1);
+//   anisotropic atom: + 20 for the exponent of T and 1 (centric) or 2 products by T;
+//   reflection x atom: occupancy times exponential 1; X-ray sums 6 centric (T f Aj and
+//     T f'' Aj, each two multiplies and an add), 10 acentric;
+//   reflection: s^2 1, -B s^2 for each distinct B, the pairwise lane totals 14.
+double Structure_Factor_Work(double nr, double na, double na_aniso, double nb, double nops, bool centric) {
+    const double reduction = __builtin_cpu_supports("avx2") ? 1.0 : 3.0;
+    const double term = 6.0 + reduction + 1.0 + 11.0 + 1.0 + (centric ? 0.0 : 13.0);
+    const double aniso = 20.0 + (centric ? 1.0 : 2.0);
+    const double per_atom = 1.0 + (centric ? 6.0 : 10.0);
+    return nr * (nops * (na * term + na_aniso * aniso) + na * per_atom + 1.0 + nb + 14.0);
+}
+
 // Tables set up once; each iteration moves an atom and computes every |F|^2 again
 // (displacement-occupancy and phase-sum tables, then the sums), single-threaded.
 void BM_FullStructureFactors_200Atoms(benchmark::State& st) {
@@ -131,12 +284,27 @@ void BM_FullStructureFactors_200Atoms(benchmark::State& st) {
     Set_Structure_Factor_Tables(s.refl, s.atoms, s.group, "XRA", 1.54059f);
     float x0 = s.atoms.Atoms[0].Coords[0];
     int n = 0;
+    const double peak = Single_Core_Peak();
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : st) {
         s.atoms.Atoms[0].Coords[0] = x0 + 1.0e-4f * static_cast<float>(n++ % 7);
         Reflection_List_Structure_Factors(s.atoms, s.group, s.refl, "XRA");
         benchmark::DoNotOptimize(s.refl.Reflections[5].Fc);
     }
+    const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     st.counters["reflections"] = s.refl.Num_Reflections;
+    // 200 isotropic atoms, 13 distinct B, two reduced operators, centric; the work as
+    // floating-point operations per second, and as a share of the peak loop's
+    const double work = Structure_Factor_Work(s.refl.Num_Reflections, 200, 0, 13, s.group.NumOps, true);
+    const double rate = work * static_cast<double>(st.iterations()) / sec;
+    st.counters["GFLOPS"] = rate * 1.0e-9;
+    st.counters["peak_GFLOPS"] = peak * 1.0e-9;
+    st.counters["peak_share"] = rate / peak;
+    s.atoms.Atoms[0].Coords[0] = x0;
+    Reflection_List_Structure_Factors(s.atoms, s.group, s.refl, "XRA");
+    const Accuracy e = Against_Double(s.refl, s.atoms, s.group.Centred);
+    st.counters["F_err_rms"] = e.rms;
+    st.counters["F_err_max"] = e.max;
     st.SetItemsProcessed(st.iterations() * s.refl.Num_Reflections);
 }
 BENCHMARK(BM_FullStructureFactors_200Atoms)->Unit(benchmark::kMillisecond);
@@ -213,6 +381,11 @@ void BM_FullStructureFactors_PbSO4(benchmark::State& st) {
         benchmark::DoNotOptimize(s.refl.Reflections[5].Fc);
     }
     st.counters["reflections"] = s.refl.Num_Reflections;
+    s.atoms.Atoms[0].Coords[0] = x0;
+    Reflection_List_Structure_Factors(s.atoms, s.group, s.refl, "XRA");
+    const Accuracy e = Against_Double(s.refl, s.atoms, s.group.Centred);
+    st.counters["F_err_rms"] = e.rms;
+    st.counters["F_err_max"] = e.max;
     st.SetItemsProcessed(st.iterations() * s.refl.Num_Reflections);
 }
 BENCHMARK(BM_FullStructureFactors_PbSO4)->Unit(benchmark::kMicrosecond);

@@ -1,7 +1,10 @@
 #include "structure_factors/reflection_list_sf.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -54,53 +57,70 @@ int Columns(int natoms, std::size_t per_atom, const Structure_Factor_Data_Type& 
 // The X-ray (and electron) sums of the rows [begin, end) that the tables cover.
 void Xray_Sum_Rows(Reflection_List_Type& reflections, const Atom_List_Type& atoms, int code,
                    const Structure_Factor_Data_Type& d, int begin, int end) {
-    const int last = std::min(end, Rows(reflections, d));
+    const int first = std::max(begin, 0), last = std::min(end, Rows(reflections, d));
+    if (first >= last) return;
     const int na = Columns(atoms.N_Atoms, d.AFPP.size(), d);
-    const float* fpp = d.AFPP.data();
-    for (int j = std::max(begin, 0); j < last; ++j) {
-        const float* th = d.TH.row(j);
-        const float* f = d.AF0.row(j);
-        const float* aj = d.Aj.row(j);
-        const float* bj = d.Bj.row(j);
-        float a = 0.0f, b = 0.0f;
-        for (int i = 0; i < na; ++i) {
-            if (code != 2) {
-                a += th[i] * (f[i] * aj[i] - fpp[i] * bj[i]);
-                b += th[i] * (f[i] * bj[i] + fpp[i] * aj[i]);
-            } else {
-                a += th[i] * f[i] * aj[i];
-                b += th[i] * fpp[i] * aj[i];
-            }
-        }
-        Store(reflections.Reflections[j], a, b);
-    }
+    std::vector<float> a(static_cast<std::size_t>(last - first)), b(a.size());
+    sfac_detail::Xray_Sum_Rows(d.TH, d.AF0, d.Aj, d.Bj, d.AFPP.data(), na, code == 2, first, last, a.data(),
+                               b.data());
+    for (int j = first; j < last; ++j) Store(reflections.Reflections[j], a[j - first], b[j - first]);
 }
 
 // The neutron sums of the rows [begin, end) that the tables cover.
 void Neutron_Sum_Rows(Reflection_List_Type& reflections, const Atom_List_Type& atoms, int code,
                       const Structure_Factor_Data_Type& d, int begin, int end) {
-    const int last = std::min(end, Rows(reflections, d));
+    const int first = std::max(begin, 0), last = std::min(end, Rows(reflections, d));
+    if (first >= last) return;
     const int na = Columns(atoms.N_Atoms, d.AFP.size(), d);
-    const float* fp = d.AFP.data();
-    for (int j = std::max(begin, 0); j < last; ++j) {
-        const float* th = d.TH.row(j);
-        const float* aj = d.Aj.row(j);
-        const float* bj = d.Bj.row(j);
-        float a = 0.0f, b = 0.0f;
-        for (int i = 0; i < na; ++i) {
-            a += fp[i] * th[i] * aj[i];
-            if (code != 2) b += fp[i] * th[i] * bj[i];
-        }
+    std::vector<float> a(static_cast<std::size_t>(last - first)), b(a.size());
+    sfac_detail::Neutron_Sum_Rows(d.TH, d.Aj, d.Bj, d.AFP.data(), na, code == 2, first, last, a.data(),
+                                  b.data());
+    for (int j = first; j < last; ++j) {
         Reflection_Data_Type& r = reflections.Reflections[j];
         if (code != 2) {
-            Store(r, a, b);
+            Store(r, a[j - first], b[j - first]);
         } else {
-            r.Fc = std::fabs(a);
-            r.Phase = a >= 0.0f ? 0.0f : 180.0f;
-            r.F_Real = a;
+            r.Fc = std::fabs(a[j - first]);
+            r.Phase = a[j - first] >= 0.0f ? 0.0f : 180.0f;
+            r.F_Real = a[j - first];
             r.F_Imag = 0.0f;
         }
     }
+}
+
+// Zeroes the rows [begin, end) of a table where they hold anything else (reading is
+// cheaper than writing them again).
+void Clear_Rows(Matrix<float>& t, int begin, int end) {
+    for (int j = std::max(begin, 0); j < std::min(end, t.rows()); ++j) {
+        float* row = t.row(j);
+        // any bit set: not +0
+        std::uint32_t bits = 0;
+        for (int i = 0; i < t.cols(); ++i) bits |= std::bit_cast<std::uint32_t>(row[i]);
+        if (bits != 0) std::fill(row, row + t.cols(), 0.0f);
+    }
+}
+
+// What the last full fill of Sfac.TH by the list sums was made from (valid while
+// Filled_TH marks the table).
+struct Thermal_Fill {
+    std::size_t entries = 0;
+    std::vector<float> occ, biso, s;
+    std::vector<int> key;
+};
+
+// The same bits (a NaN equals itself, -0 differs from +0).
+template <class T>
+bool Same_Bits(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), sizeof(T) * a.size()) == 0);
+}
+bool Same_Fill(const Thermal_Fill& a, const Thermal_Fill& b) {
+    return a.entries == b.entries && Same_Bits(a.occ, b.occ) && Same_Bits(a.biso, b.biso) && Same_Bits(a.s, b.s) &&
+           Same_Bits(a.key, b.key);
+}
+Thermal_Fill Last_Thermal_Fill;
+
+Thermal_Fill Fill_Of(const Thermal_Columns& c, const std::vector<float>& s, std::size_t entries) {
+    return {entries, c.Occ, c.Biso, s, c.Key};
 }
 
 }  // namespace
@@ -112,8 +132,9 @@ void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_
         Set_Structure_Factor_Tables(reflections, atoms, group, mode, lambda);
         if (Structure_Factor_Error_Flag) return;
     }
-    // Fill_TH_Table, Fill_AB_Tables and the sums, a few rows at a time: each
-    // row's tables are summed while they are still in the cache.
+    // Fill_TH_Table, Fill_AB_Tables and the sums, row by row (a few rows at a time
+    // for tables of unequal shapes): each row's tables are summed while they are
+    // still in the cache.
     Structure_Factor_Data_Type& d = Sfac;
     const std::string m = mode ? Trim(*mode) : std::string("XRA");
     const int sums = (m == "XRA" || m == "ELE") ? 1 : m == "NUC" ? 2 : 0;
@@ -122,23 +143,83 @@ void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_
     std::vector<float> s(static_cast<std::size_t>(nth));
     for (int j = 0; j < nth; ++j) s[static_cast<std::size_t>(j)] = reflections.Reflections[static_cast<std::size_t>(j)].S;
     const std::span<const Atom_Type> list(atoms.Atoms.data(), static_cast<std::size_t>(Atom_Count(atoms)));
+    const Thermal_Columns thermal = Make_Thermal_Columns(list);
     const std::vector<Phase_Atom_Type> p = Phase_Atoms(atoms);
+    const Phase_Columns columns =
+        Make_Phase_Columns(p, {}, std::min({static_cast<int>(p.size()), d.Aj.cols(), d.Bj.cols()}));
     const bool centric = group.Centred == 2;
     const bool covered = std::min({nr, d.HR.rows(), d.HTR.rows(), d.Aj.rows(), d.Bj.rows()}) == d.Aj.rows() &&
                          d.Aj.rows() == d.Bj.rows() && d.Aj.cols() == d.Bj.cols() &&
                          static_cast<int>(p.size()) >= d.Aj.cols();
-    if (!covered) std::fill(d.Aj.data.begin(), d.Aj.data.end(), 0.0f);
-    if (!covered || centric) std::fill(d.Bj.data.begin(), d.Bj.data.end(), 0.0f);
+    if (!covered) {
+        std::fill(d.Aj.data.begin(), d.Aj.data.end(), 0.0f);
+        std::fill(d.Bj.data.begin(), d.Bj.data.end(), 0.0f);
+    }
+    // Centric sums leave Bj zero: it is cleared where it may hold anything else.
+    const bool clear_bj = centric && covered && !Bj_Known_Zero(d.Bj);
+    if (!centric) Bj_Written(d.Bj);
+    // Tables of one shape (the set-up makes them so): one pass per row.
+    const int na = static_cast<int>(p.size());
+    const std::size_t per_atom = sums == 1 ? d.AFPP.size() : d.AFP.size();
+    const bool one_shape = covered && sums != 0 && nr == d.Aj.rows() && d.TH.rows() == nr && d.AF0.rows() == nr &&
+                           d.TH.cols() == na && d.AF0.cols() == na && d.Aj.cols() == na &&
+                           static_cast<int>(thermal.Occ.size()) == na && per_atom >= static_cast<std::size_t>(na);
+    if (one_shape) {
+        List_Tables l;
+        l.Phase = &columns;
+        l.Thermal = &thermal;
+        l.S = s;
+        l.HR = &d.HR;
+        l.HTR = &d.HTR;
+        l.AF0 = sums == 1 ? &d.AF0 : nullptr;
+        l.F2 = sums == 1 ? d.AFPP.data() : d.AFP.data();
+        l.Atoms = na;
+        l.Centric = centric;
+        l.TH = &d.TH;
+        l.Aj = &d.Aj;
+        l.Bj = &d.Bj;
+        // TH is written again unless it holds the fill of the same displacements,
+        // occupancies and reflections
+        Thermal_Fill fill = Fill_Of(thermal, s, d.TH.data.size());
+        l.Write_TH = Filled_TH.load(std::memory_order_relaxed) != d.TH.data.data() || !Same_Fill(fill, Last_Thermal_Fill);
+        if (l.Write_TH) Filled_TH.store(nullptr, std::memory_order_relaxed);
+        const bool neutron_centric = sums == 2 && group.Centred == 2;
+        For_Row_Blocks(nr, [&](int begin, int end) {
+            if (clear_bj) Clear_Rows(d.Bj, begin, end);
+            std::vector<float> a(static_cast<std::size_t>(end - begin)), b(a.size());
+            List_Rows(l, begin, end, a.data(), b.data());
+            for (int j = begin; j < end; ++j) {
+                Reflection_Data_Type& r = reflections.Reflections[static_cast<std::size_t>(j)];
+                const float x = a[static_cast<std::size_t>(j - begin)], y = b[static_cast<std::size_t>(j - begin)];
+                if (!neutron_centric) {
+                    Store(r, x, y);
+                } else {
+                    r.Fc = std::fabs(x);
+                    r.Phase = x >= 0.0f ? 0.0f : 180.0f;
+                    r.F_Real = x;
+                    r.F_Imag = 0.0f;
+                }
+            }
+        });
+        if (centric) Zero_Bj.store(d.Bj.data.data(), std::memory_order_relaxed);
+        if (l.Write_TH) {
+            Last_Thermal_Fill = std::move(fill);
+            Filled_TH.store(d.TH.data.data(), std::memory_order_relaxed);
+        }
+        return;
+    }
     constexpr int chunk = 32;
     For_Row_Blocks(nr, [&](int begin, int end) {
         for (int b = begin; b < end; b += chunk) {
             const int e = std::min(end, b + chunk);
-            Fill_Thermal_Occupancy_Rows(s, list, b, e, d.TH);
-            Fill_Phase_Sum_Rows(d.HR, d.HTR, p, {}, centric, b, e, d.Aj, d.Bj);
+            Thermal_Occupancy_Rows(thermal, s, b, e, d.TH);
+            if (clear_bj) Clear_Rows(d.Bj, b, e);
+            Phase_Sum_Rows(columns, d.HR, d.HTR, centric, b, e, d.Aj, d.Bj);
             if (sums == 1) Xray_Sum_Rows(reflections, atoms, group.Centred, d, b, e);
             else if (sums == 2) Neutron_Sum_Rows(reflections, atoms, group.Centred, d, b, e);
         }
     });
+    if (centric) Zero_Bj.store(d.Bj.data.data(), std::memory_order_relaxed);
 }
 
 void Update_Structure_Factors(Reflection_List_Type& reflections, const Atom_List_Type& atoms,
@@ -162,15 +243,23 @@ void Update_Structure_Factors(Reflection_List_Type& reflections, const Atom_List
     if (code == "CO") {
         if (!columns.empty()) {
             std::vector<Phase_Atom_Type> p = Phase_Atoms(atoms);
+            if (group.Centred != 2) Bj_Written(d.Bj);
             For_Row_Blocks(nr, [&](int begin, int end) {
                 Fill_Phase_Sum_Rows(d.HR, d.HTR, p, columns, group.Centred == 2, begin, end, d.Aj, d.Bj);
             });
         }
     } else if (code == "TH") {
+        TH_Written(d.TH);
+        // the thermal kind of each listed atom decided once
+        std::vector<char> aniso;
+        for (int i : columns) aniso.push_back(Is_Anisotropic(atoms.Atoms[i]) ? 1 : 0);
         for (int j = 0; j < nr; ++j) {
             float s = reflections.Reflections[j].S;
             float* th = d.TH.row(j);
-            for (int i : columns) th[i] = Thermal_Occupancy(atoms.Atoms[i], s * s);
+            for (std::size_t l = 0; l < columns.size(); ++l) {
+                const Atom_Type& at = atoms.Atoms[columns[l]];
+                th[columns[l]] = Thermal_Occupancy(aniso[l] != 0, at.Occ, at.Biso, s * s);
+            }
         }
     }
     Run_Sums(reflections, atoms, group, mode);

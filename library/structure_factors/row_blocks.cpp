@@ -16,10 +16,13 @@ void For_Row_Blocks(int rows, const std::function<void(int, int)>& body) {
         body(0, rows);
         return;
     }
-    const auto edge = [rows, threads](int t) {
-        return static_cast<int>(static_cast<long long>(rows) * t / threads);
+    // Four blocks per thread, drawn as the threads come free: a thread slowed by
+    // other work on the machine leaves its later blocks to the others.
+    const int blocks = std::min(4 * threads, std::max(1, rows / 64));
+    const auto edge = [rows, blocks](int t) {
+        return static_cast<int>(static_cast<long long>(rows) * t / blocks);
     };
-    Run_Tasks(threads, threads, [&](int t) { body(edge(t), edge(t + 1)); });
+    Run_Tasks(blocks, threads, [&](int t) { body(edge(t), edge(t + 1)); });
 }
 
 }  // namespace odx::sfac_detail

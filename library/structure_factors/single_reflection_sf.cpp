@@ -31,9 +31,13 @@ Atom_Sums Operator_Sums(const Phase_Atom_Type& at, const Vec3i* hr, const float*
     for (int k = 0; k < nops; ++k) {
         float h1 = static_cast<float>(hr[k][0]), h2 = static_cast<float>(hr[k][1]),
               h3 = static_cast<float>(hr[k][2]);
-        float phi = Image_Phase<Translation_First>(at, h1, h2, h3, ht[k]);
-        float t = Aniso_Factor(at, h1, h2, h3);
-        float c = t * std::cos(phi), sn = t * std::sin(phi);
+        float sn, c;
+        Cycle_Sin_Cos(Image_Phase<Translation_First>(at, h1, h2, h3, ht[k]), sn, c);
+        if (at.Aniso) {
+            float t = Aniso_Factor(at, h1, h2, h3);
+            c *= t;
+            sn *= t;
+        }
         s.a += c;
         if (!centric) s.b += sn;
         const std::array<float, 9> q{h1, h2, h3, h1 * h1, h2 * h2, h3 * h3, h1 * h2, h1 * h3, h2 * h3};
@@ -144,8 +148,9 @@ void Single_Reflection_Structure_Factor(char mode, char rad, const Vec3i& h, flo
             ff = k >= 0 && k < nsp ? fsp[k] : 0.0f;
             if (rad == 'X' && i < static_cast<int>(d.AFP.size())) ff += d.AFP[i];
         }
-        sums[i] = Operator_Sums<true>(Phase_Atom(at), hr.data(), ht.data(), nops, centric, !deriv.empty());
-        float tp = Thermal_Occupancy(at, sn);
+        const Phase_Atom_Type pa = Phase_Atom(at);
+        sums[i] = Operator_Sums<true>(pa, hr.data(), ht.data(), nops, centric, !deriv.empty());
+        float tp = Thermal_Occupancy(pa.Aniso, at.Occ, at.Biso, sn);
         float fpp = i < static_cast<int>(d.AFPP.size()) ? d.AFPP[i] : 0.0f;
         ffp[i] = ff * f1 * f2 * tp;
         fppp[i] = fpp * f1 * f2 * tp;

@@ -12,6 +12,7 @@
 // (2 for a centre at the origin, the centring count) sit in AF0 and AFPP (X-rays,
 // electrons) or AFP (neutrons).
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -52,11 +53,10 @@ struct Structure_Factor_Data_Type {
 inline Structure_Factor_Data_Type Sfac;
 
 // Threads on which the fills and sums of a reflection list run. 1 (the initial
-// value) keeps them on the caller's thread; n > 1 splits the reflections into
-// n blocks of consecutive rows, each reflection summed as on one thread, so
-// that the results do not depend on the count; 0 or less takes one per
-// hardware thread. Lists of fewer than 64 reflections per thread stay on fewer
-// threads.
+// value) keeps them on the caller's thread; n > 1 shares blocks of consecutive
+// rows out among n threads, each reflection summed as on one thread, so that
+// the results do not depend on the count; 0 or less takes one per hardware
+// thread. Lists of fewer than 64 reflections per thread stay on fewer threads.
 inline int Structure_Factor_Threads = 1;
 inline bool Structure_Factor_Error_Flag = false;
 inline std::string Structure_Factor_Error_Message;  // 150 characters at most
@@ -80,6 +80,27 @@ inline int Atom_Count(const Atom_List_Type& a) {
 // Reflection count bounded by the records held.
 inline int Reflection_Count(const Reflection_List_Type& r) {
     return std::max(0, std::min(r.Num_Reflections, static_cast<int>(r.Reflections.size())));
+}
+// Data of Sfac.Bj while it is known to hold zeros only (its set-up allocates it so, the
+// centric list sums leave or make it so; every acentric fill of it drops the mark), so
+// that the centric sums need not read it to keep it zero.
+inline std::atomic<const float*> Zero_Bj{nullptr};
+inline bool Bj_Known_Zero(const Matrix<float>& bj) {
+    return !bj.data.empty() && bj.data.data() == Zero_Bj.load(std::memory_order_relaxed);
+}
+// Drops the mark when bj is the marked table (an acentric fill is about to write it).
+inline void Bj_Written(const Matrix<float>& bj) {
+    const float* p = bj.data.data();
+    Zero_Bj.compare_exchange_strong(p, nullptr, std::memory_order_relaxed);
+}
+// Data of Sfac.TH while it holds the last full fill of the list sums, made from the
+// occupancies, displacements and reflections that those sums keep beside it (so that
+// a fill from the same ones can leave the table as it is); every other writer of the
+// table drops the mark.
+inline std::atomic<const float*> Filled_TH{nullptr};
+inline void TH_Written(const Matrix<float>& th) {
+    const float* p = th.data.data();
+    Filled_TH.compare_exchange_strong(p, nullptr, std::memory_order_relaxed);
 }
 // Runs body(begin, end) on consecutive blocks of the rows [0, rows) over the
 // threads that Structure_Factor_Threads gives (on the caller's thread alone

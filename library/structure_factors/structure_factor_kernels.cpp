@@ -1,6 +1,38 @@
 #include "structure_factors/structure_factor_kernels.h"
 
+#include "structure_factors/structure_factor_data.h"
+
+#include <immintrin.h>
+
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+// The 8-lane helpers of the row kernels are always inlined: no 8-lane value crosses a
+// call, so the note on the AVX argument-passing convention does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#define ODX_INLINE [[gnu::always_inline]] inline
+#define ODX_LAMBDA_INLINE __attribute__((always_inline))
+
+// The row kernels for baseline x86-64, then for AVX2 (function multi-versioning by
+// hand: the processor picks one copy at run time).
+#define ODX_ROW_KERNELS_AVX2 0
+namespace odx::sfac_detail::baseline {
+#include "structure_factors/structure_factor_row_kernels.inc"
+}  // namespace odx::sfac_detail::baseline
+#undef ODX_ROW_KERNELS_AVX2
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#define ODX_ROW_KERNELS_AVX2 1
+namespace odx::sfac_detail::avx2 {
+#include "structure_factors/structure_factor_row_kernels.inc"
+}  // namespace odx::sfac_detail::avx2
+#undef ODX_ROW_KERNELS_AVX2
+#pragma GCC pop_options
 
 namespace odx {
 
@@ -19,83 +51,132 @@ std::vector<Phase_Atom_Type> Phase_Atoms(const Atom_List_Type& atoms) {
     return p;
 }
 
-void Fill_Phase_Sum_Rows(const Matrix<Vec3i>& hr, const Matrix<float>& htr,
-                         std::span<const Phase_Atom_Type> atoms, std::span<const int> which, bool centric,
-                         int row_begin, int row_end, Matrix<float>& aj, Matrix<float>& bj) {
-    using namespace sfac_detail;
-    int last = std::min({row_end, hr.rows(), htr.rows(), aj.rows(), bj.rows()});
-    int nops = std::min(hr.cols(), htr.cols());
-    int ncol = std::min({static_cast<int>(atoms.size()), aj.cols(), bj.cols()});
-    int nlist = which.empty() ? ncol : static_cast<int>(which.size());
-    // The listed atoms in columns of their own, so that the phases of one image are
-    // formed for all of them in one pass; the order of every sum is that of Phase_Sums.
-    std::vector<int> col;
-    std::vector<int> aniso;  // positions in col of the anisotropic atoms
+namespace sfac_detail {
+
+bool Avx2_Kernels() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+Phase_Columns Make_Phase_Columns(std::span<const Phase_Atom_Type> atoms, std::span<const int> which, int ncol) {
+    Phase_Columns c;
+    ncol = std::min(ncol, static_cast<int>(atoms.size()));
+    const int nlist = which.empty() ? std::max(ncol, 0) : static_cast<int>(which.size());
+    std::vector<int> iso, aniso;
     for (int l = 0; l < nlist; ++l) {
         int i = which.empty() ? l : which[l];
         if (i < 0 || i >= ncol) continue;
-        if (atoms[i].Aniso) aniso.push_back(static_cast<int>(col.size()));
-        col.push_back(i);
+        (atoms[i].Aniso ? aniso : iso).push_back(i);
     }
-    const int n = static_cast<int>(col.size());
-    if (n == 0) return;
-    std::vector<float> x1(n), x2(n), x3(n), phi(n), c(n), sn(n), t(n, 1.0f), sa(n), sb(n);
-    for (int l = 0; l < n; ++l) {
-        x1[l] = atoms[col[l]].X[0];
-        x2[l] = atoms[col[l]].X[1];
-        x3[l] = atoms[col[l]].X[2];
+    c.Iso = static_cast<int>(iso.size());
+    c.Aniso = static_cast<int>(aniso.size());
+    c.Iso_Lanes = (c.Iso + Phase_Block - 1) / Phase_Block * Phase_Block;
+    c.Lanes = c.Iso_Lanes + (c.Aniso + Phase_Block - 1) / Phase_Block * Phase_Block;
+    c.Col.assign(static_cast<std::size_t>(c.Lanes), -1);
+    c.X1.assign(static_cast<std::size_t>(c.Lanes), 0.0f);
+    c.X2 = c.X1;
+    c.X3 = c.X1;
+    float reach = 0.0f;
+    auto put = [&](int lane, int i) {
+        const Vec3& x = atoms[i].X;
+        c.Col[lane] = i;
+        c.X1[lane] = x[0];
+        c.X2[lane] = x[1];
+        c.X3[lane] = x[2];
+        for (float v : x) reach = std::isfinite(v) ? std::max(reach, std::fabs(v)) : std::numeric_limits<float>::infinity();
+    };
+    for (int l = 0; l < c.Iso; ++l) put(l, iso[l]);
+    for (int l = 0; l < c.Aniso; ++l) {
+        put(c.Iso_Lanes + l, aniso[l]);
+        c.Aniso_Atoms.push_back(atoms[aniso[l]]);
     }
-    for (int j = std::max(row_begin, 0); j < last; ++j) {
-        const Vec3i* h = hr.row(j);
-        const float* ht = htr.row(j);
-        std::fill(sa.begin(), sa.end(), 0.0f);
-        std::fill(sb.begin(), sb.end(), 0.0f);
-        for (int k = 0; k < nops; ++k) {
-            const float h1 = static_cast<float>(h[k][0]), h2 = static_cast<float>(h[k][1]),
-                        h3 = static_cast<float>(h[k][2]), tk = ht[k];
-            for (int l = 0; l < n; ++l) phi[l] = Two_Pi_Times(h1 * x1[l] + h2 * x2[l] + h3 * x3[l] + tk);
-            for (int l : aniso) t[l] = Aniso_Factor(atoms[col[l]], h1, h2, h3);
-            if (centric) {
-                for (int l = 0; l < n; ++l) c[l] = std::cos(phi[l]);
-                for (int l = 0; l < n; ++l) sa[l] += t[l] * c[l];
-            } else {
-                for (int l = 0; l < n; ++l) ::sincosf(phi[l], &sn[l], &c[l]);
-                for (int l = 0; l < n; ++l) {
-                    sa[l] += t[l] * c[l];
-                    sb[l] += t[l] * sn[l];
-                }
-            }
-        }
-        float* a = aj.row(j);
-        float* b = bj.row(j);
-        for (int l = 0; l < n; ++l) a[col[l]] = sa[l];
-        if (!centric)
-            for (int l = 0; l < n; ++l) b[col[l]] = sb[l];
+    c.Reach = reach;
+    c.Identity = c.Aniso == 0;
+    for (int l = 0; l < c.Iso && c.Identity; ++l) c.Identity = c.Col[l] == l;
+    return c;
+}
+
+Thermal_Columns Make_Thermal_Columns(std::span<const Atom_Type> atoms) {
+    Thermal_Columns c;
+    const int na = static_cast<int>(atoms.size());
+    c.Occ.resize(static_cast<std::size_t>(na));
+    c.Key.assign(static_cast<std::size_t>(na), -1);
+    for (int i = 0; i < na; ++i) {
+        c.Occ[i] = atoms[i].Occ;
+        if (Is_Anisotropic(atoms[i])) continue;
+        float b = atoms[i].Biso;
+        auto it = std::find_if(c.Biso.begin(), c.Biso.end(),
+                               [b](float v) { return v == b && std::signbit(v) == std::signbit(b); });
+        c.Key[i] = static_cast<int>(it - c.Biso.begin());
+        if (it == c.Biso.end()) c.Biso.push_back(b);
     }
+    // anisotropic atoms take the factor 1 after the exponentials
+    for (int& k : c.Key)
+        if (k < 0) k = static_cast<int>(c.Biso.size());
+    return c;
+}
+
+void Phase_Sum_Rows_Baseline(const Phase_Columns& cols, const Matrix<Vec3i>& hr, const Matrix<float>& htr,
+                             bool centric, int row_begin, int row_end, Matrix<float>& aj, Matrix<float>& bj) {
+    baseline::Phase_Sum_Rows(cols, hr, htr, centric, row_begin, row_end, aj, bj);
+}
+void Phase_Sum_Rows_Avx2(const Phase_Columns& cols, const Matrix<Vec3i>& hr, const Matrix<float>& htr,
+                         bool centric, int row_begin, int row_end, Matrix<float>& aj, Matrix<float>& bj) {
+    avx2::Phase_Sum_Rows(cols, hr, htr, centric, row_begin, row_end, aj, bj);
+}
+
+void Phase_Sum_Rows(const Phase_Columns& cols, const Matrix<Vec3i>& hr, const Matrix<float>& htr, bool centric,
+                    int row_begin, int row_end, Matrix<float>& aj, Matrix<float>& bj) {
+    (Avx2_Kernels() ? avx2::Phase_Sum_Rows : baseline::Phase_Sum_Rows)(cols, hr, htr, centric, row_begin, row_end,
+                                                                         aj, bj);
+}
+
+void Thermal_Occupancy_Rows(const Thermal_Columns& c, std::span<const float> s, int row_begin, int row_end,
+                            Matrix<float>& th) {
+    TH_Written(th);
+    (Avx2_Kernels() ? avx2::Thermal_Occupancy_Rows : baseline::Thermal_Occupancy_Rows)(c, s, row_begin, row_end,
+                                                                                         th);
+}
+
+void Xray_Sum_Rows(const Matrix<float>& th, const Matrix<float>& af0, const Matrix<float>& aj,
+                   const Matrix<float>& bj, const float* fpp, int na, bool centric, int row_begin, int row_end,
+                   float* a, float* b) {
+    (Avx2_Kernels() ? avx2::Xray_Sum_Rows : baseline::Xray_Sum_Rows)(th, af0, aj, bj, fpp, na, centric, row_begin,
+                                                                       row_end, a, b);
+}
+
+void Neutron_Sum_Rows(const Matrix<float>& th, const Matrix<float>& aj, const Matrix<float>& bj, const float* fp,
+                      int na, bool centric, int row_begin, int row_end, float* a, float* b) {
+    (Avx2_Kernels() ? avx2::Neutron_Sum_Rows : baseline::Neutron_Sum_Rows)(th, aj, bj, fp, na, centric, row_begin,
+                                                                             row_end, a, b);
+}
+
+void List_Rows_Baseline(const List_Tables& l, int row_begin, int row_end, float* a, float* b) {
+    if (row_begin < row_end) baseline::List_Rows(l, row_begin, row_end, a, b);
+}
+void List_Rows_Avx2(const List_Tables& l, int row_begin, int row_end, float* a, float* b) {
+    if (row_begin < row_end) avx2::List_Rows(l, row_begin, row_end, a, b);
+}
+
+void List_Rows(const List_Tables& l, int row_begin, int row_end, float* a, float* b) {
+    if (row_begin >= row_end) return;
+    (Avx2_Kernels() ? avx2::List_Rows : baseline::List_Rows)(l, row_begin, row_end, a, b);
+}
+
+}  // namespace sfac_detail
+
+void Fill_Phase_Sum_Rows(const Matrix<Vec3i>& hr, const Matrix<float>& htr,
+                         std::span<const Phase_Atom_Type> atoms, std::span<const int> which, bool centric,
+                         int row_begin, int row_end, Matrix<float>& aj, Matrix<float>& bj) {
+    const int ncol = std::min({static_cast<int>(atoms.size()), aj.cols(), bj.cols()});
+    const sfac_detail::Phase_Columns c = sfac_detail::Make_Phase_Columns(atoms, which, ncol);
+    if (!centric) sfac_detail::Bj_Written(bj);
+    sfac_detail::Phase_Sum_Rows(c, hr, htr, centric, row_begin, row_end, aj, bj);
 }
 
 void Fill_Thermal_Occupancy_Rows(std::span<const float> s, std::span<const Atom_Type> atoms, int row_begin,
                                  int row_end, Matrix<float>& th) {
-    int last = std::min({row_end, static_cast<int>(s.size()), th.rows()});
-    int na = std::min(static_cast<int>(atoms.size()), th.cols());
-    // Distinct Biso values of the isotropic atoms; key[i] indexes them (-1: anisotropic).
-    std::vector<float> biso;
-    std::vector<int> key(static_cast<std::size_t>(std::max(na, 0)), -1);
-    for (int i = 0; i < na; ++i) {
-        if (Is_Anisotropic(atoms[i])) continue;
-        float b = atoms[i].Biso;
-        auto it = std::find_if(biso.begin(), biso.end(),
-                               [b](float v) { return v == b && std::signbit(v) == std::signbit(b); });
-        key[i] = static_cast<int>(it - biso.begin());
-        if (it == biso.end()) biso.push_back(b);
-    }
-    std::vector<float> e(biso.size());
-    for (int j = std::max(row_begin, 0); j < last; ++j) {
-        float s2 = s[j] * s[j];
-        for (std::size_t d = 0; d < biso.size(); ++d) e[d] = std::exp(-biso[d] * s2);
-        float* row = th.row(j);
-        for (int i = 0; i < na; ++i) row[i] = key[i] < 0 ? atoms[i].Occ : atoms[i].Occ * e[key[i]];
-    }
+    sfac_detail::Thermal_Occupancy_Rows(sfac_detail::Make_Thermal_Columns(atoms), s, row_begin, row_end, th);
 }
 
 }  // namespace odx

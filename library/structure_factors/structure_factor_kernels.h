@@ -1,10 +1,14 @@
 #pragma once
 // The hot kernels of the structure-factor module. The phase sums
-//   A = sum_k T_k cos(phi_k),  B = sum_k T_k sin(phi_k),  phi_k = 2 pi (h_k.x + h.t_k),
+//   A = sum_k T_k cos(2 pi p_k),  B = sum_k T_k sin(2 pi p_k),  p_k = h_k.x + h.t_k,
 // over the images h_k = h R_k of one reflection under the reduced operators, T_k being
 // the anisotropic factor of an "aniso" atom at h_k (1 for any other atom), and the
 // displacement-occupancy factors occ exp(-Biso s^2). The functions read only their
 // arguments and write only their outputs, so that blocks of rows can run on threads.
+//
+// The phase p is formed in single precision in cycles and reduced modulo 1 before any
+// product with 2 pi: the reduction is exact, so that the sine and cosine are those of
+// the phase as formed, to a few units of 1e-8, however many cycles it spans.
 #include <cmath>
 #include <span>
 #include <vector>
@@ -23,8 +27,11 @@ inline bool Is_Anisotropic(const Atom_Type& atom) {
 
 // Occupancy times the isotropic displacement factor exp(-Biso s^2); the occupancy alone
 // for an anisotropic atom, whose factor sits in the phase sums.
+inline float Thermal_Occupancy(bool aniso, float occ, float biso, float s2) {
+    return aniso ? occ : occ * std::exp(-biso * s2);
+}
 inline float Thermal_Occupancy(const Atom_Type& atom, float s2) {
-    return Is_Anisotropic(atom) ? atom.Occ : atom.Occ * std::exp(-atom.Biso * s2);
+    return Thermal_Occupancy(Is_Anisotropic(atom), atom.Occ, atom.Biso, s2);
 }
 
 // What the phase sums read of an atom.
@@ -40,9 +47,42 @@ std::vector<Phase_Atom_Type> Phase_Atoms(const Atom_List_Type& atoms);
 
 namespace sfac_detail {
 
-// 2 pi times a phase formed in single precision, rounded back to single precision.
-inline float Two_Pi_Times(float phase) {
-    return static_cast<float>(6.283185307179586 * static_cast<double>(phase));
+// Adding and taking away 1.5 2^23 rounds a float of magnitude below 2^22 to the nearest
+// integer (ties to even).
+inline constexpr float Round_Shift = 12582912.0f;
+
+// S(b) = b (S0 + S1 b^2 + ... + S4 b^8), within 8e-9 of sin(2 pi b) on [-1/4, 1/4]
+// (fitted in single precision toward the minimax error by
+// tools/structure_factors_oracle/cycle_sine_fit.py).
+inline constexpr float Cycle_Sine_Coef[5] = {0x1.921fb4p+2f, -0x1.4abba2p+5f, 0x1.466504p+6f, -0x1.31fbeep+6f,
+                                             0x1.3911b2p+5f};
+
+// Evaluated in two halves (Estrin), whose chains of dependent operations are shorter.
+inline float Cycle_Sine_Poly(float b) {
+    const float* s = Cycle_Sine_Coef;
+    const float z = b * b, z2 = z * z;
+    return b * ((s[0] + s[1] * z) + z2 * ((s[2] + s[3] * z) + z2 * s[4]));
+}
+
+// p - n, n the integer nearest p, exactly: in [-1/2, 1/2] for every finite p (the second
+// pass brings phases of 2^22 cycles and more, whose first remainder may be an integer,
+// into the range; below 2^22 it changes nothing).
+inline float Reduce_Cycle(float p) {
+    float r = p - ((p + Round_Shift) - Round_Shift);
+    return r - ((r + Round_Shift) - Round_Shift);
+}
+
+// cos(2 pi p) = S(1/4 - |r|) and sin(2 pi p) = S(r) for |r| <= 1/4, S(+-1/2 - r) beyond,
+// r = Reduce_Cycle(p): exact 0 and +-1 at the quarter cycles. The vector kernels run the
+// same operations lane by lane.
+inline float Cycle_Cos(float p) {
+    return Cycle_Sine_Poly(0.25f - std::fabs(Reduce_Cycle(p)));
+}
+inline void Cycle_Sin_Cos(float p, float& s, float& c) {
+    float r = Reduce_Cycle(p);
+    float a = std::fabs(r);
+    c = Cycle_Sine_Poly(0.25f - a);
+    s = Cycle_Sine_Poly(a <= 0.25f ? r : std::copysign(0.5f, r) - r);
 }
 
 // exp(-(b11 h1^2 + ... + 2 b23 h2 h3)) for an anisotropic atom, else 1.
@@ -53,14 +93,14 @@ inline float Aniso_Factor(const Phase_Atom_Type& atom, float h1, float h2, float
                       2.0f * b[4] * h1 * h3 + 2.0f * b[5] * h2 * h3));
 }
 
-// Phase of one image. The table fills add h.t after h'.x, the single-reflection sums
-// before it; single precision keeps the two orders apart in the last bit.
+// Phase of one image in cycles. The table fills add h.t after h'.x, the single-reflection
+// sums before it; single precision keeps the two orders apart in the last bit.
 template <bool Translation_First>
 inline float Image_Phase(const Phase_Atom_Type& atom, float h1, float h2, float h3, float ht) {
     if constexpr (Translation_First)
-        return Two_Pi_Times(ht + h1 * atom.X[0] + h2 * atom.X[1] + h3 * atom.X[2]);
+        return ht + h1 * atom.X[0] + h2 * atom.X[1] + h3 * atom.X[2];
     else
-        return Two_Pi_Times(h1 * atom.X[0] + h2 * atom.X[1] + h3 * atom.X[2] + ht);
+        return h1 * atom.X[0] + h2 * atom.X[1] + h3 * atom.X[2] + ht;
 }
 
 inline float As_Real(int v) {
@@ -69,6 +109,87 @@ inline float As_Real(int v) {
 inline float As_Real(float v) {
     return v;
 }
+
+inline constexpr int Phase_Block = 8;  // lanes of a block of atoms
+
+// The listed atoms of a phase-sum fill, laid out for the vector kernels: isotropic atoms
+// first, then anisotropic ones, each group in blocks of 8 lanes (coordinates of the
+// unused lanes 0).
+struct Phase_Columns {
+    int Iso = 0, Aniso = 0;   // atoms in each group
+    int Iso_Lanes = 0;        // Iso rounded up to 8; the anisotropic lanes follow
+    int Lanes = 0;            // both groups, rounded up
+    std::vector<int> Col;     // table column of lane l (Lanes entries; -1 unused)
+    std::vector<float> X1, X2, X3;
+    std::vector<Phase_Atom_Type> Aniso_Atoms;  // the anisotropic group, in lane order
+    bool Identity = false;    // Col[l] == l for the Iso = all listed atoms
+    float Reach = 0.0f;       // largest |coordinate|; infinity for a non-finite one
+};
+
+// Columns of the atoms listed in `which` (0-based; all ncol atoms when it is empty);
+// atoms outside [0, ncol) are skipped.
+Phase_Columns Make_Phase_Columns(std::span<const Phase_Atom_Type> atoms, std::span<const int> which, int ncol);
+
+// Aj(j, col) and, unless centric, Bj(j, col) of the columns for the rows [row_begin,
+// row_end), as Fill_Phase_Sum_Rows; the rows bounded by every table. The first picks
+// the kernels the machine runs; the other two are the baseline x86-64 and AVX2 builds
+// of the same operations, with results equal bit for bit.
+void Phase_Sum_Rows(const Phase_Columns& cols, const Matrix<Vec3i>& hr, const Matrix<float>& htr, bool centric,
+                    int row_begin, int row_end, Matrix<float>& aj, Matrix<float>& bj);
+void Phase_Sum_Rows_Baseline(const Phase_Columns& cols, const Matrix<Vec3i>& hr, const Matrix<float>& htr,
+                             bool centric, int row_begin, int row_end, Matrix<float>& aj, Matrix<float>& bj);
+void Phase_Sum_Rows_Avx2(const Phase_Columns& cols, const Matrix<Vec3i>& hr, const Matrix<float>& htr,
+                         bool centric, int row_begin, int row_end, Matrix<float>& aj, Matrix<float>& bj);
+// The processor runs AVX2 (the second build above).
+bool Avx2_Kernels();
+
+// Occupancy and the distinct isotropic displacements of a list of atoms: TH(j, i) is
+// Occ[i] times E(j, Key[i]), E(j, d) = exp(-Biso_d s_j^2) and E(j, Biso.size()) = 1.
+struct Thermal_Columns {
+    std::vector<float> Occ, Biso;
+    std::vector<int> Key;
+};
+Thermal_Columns Make_Thermal_Columns(std::span<const Atom_Type> atoms);
+void Thermal_Occupancy_Rows(const Thermal_Columns& cols, std::span<const float> s, int row_begin, int row_end,
+                            Matrix<float>& th);
+
+// Sums over the first na atoms of the rows [row_begin, row_end) of the tables: a[j -
+// row_begin] and b[...] receive, X-rays and electrons,
+//   A = sum TH (f Aj - f'' Bj),  B = sum TH (f Bj + f'' Aj)   (centric: TH f Aj, TH f'' Aj),
+// and neutrons A = sum b TH Aj, B = sum b TH Bj (centric: B = 0). Atom i adds to partial
+// sum i mod 8, and the eight partials are added pairwise: the same order on every
+// processor and for every split of the rows.
+void Xray_Sum_Rows(const Matrix<float>& th, const Matrix<float>& af0, const Matrix<float>& aj,
+                   const Matrix<float>& bj, const float* fpp, int na, bool centric, int row_begin, int row_end,
+                   float* a, float* b);
+void Neutron_Sum_Rows(const Matrix<float>& th, const Matrix<float>& aj, const Matrix<float>& bj, const float* fp,
+                      int na, bool centric, int row_begin, int row_end, float* a, float* b);
+
+// One pass over rows of a reflection list whose tables all hold the same rows and at
+// least Atoms columns: TH (Thermal_Occupancy_Rows), Aj and Bj (Phase_Sum_Rows) and the
+// sums of Xray_Sum_Rows (AF0 given, F2 = f'') or Neutron_Sum_Rows (AF0 null, F2 the
+// Fermi lengths), row by row while the row is in the cache. Tables of Stream_Entries
+// entries or more are written past the caches.
+struct List_Tables {
+    const Phase_Columns* Phase = nullptr;
+    const Thermal_Columns* Thermal = nullptr;
+    std::span<const float> S;
+    const Matrix<Vec3i>* HR = nullptr;
+    const Matrix<float>* HTR = nullptr;
+    const Matrix<float>* AF0 = nullptr;
+    const float* F2 = nullptr;
+    int Atoms = 0;
+    bool Centric = false;
+    Matrix<float>* TH = nullptr;
+    Matrix<float>* Aj = nullptr;
+    Matrix<float>* Bj = nullptr;
+    bool Write_TH = true;  // false: TH already holds these rows
+};
+inline constexpr std::size_t Stream_Entries = std::size_t{1} << 20;
+void List_Rows(const List_Tables& tables, int row_begin, int row_end, float* a, float* b);
+// The baseline and AVX2 builds of List_Rows.
+void List_Rows_Baseline(const List_Tables& tables, int row_begin, int row_end, float* a, float* b);
+void List_Rows_Avx2(const List_Tables& tables, int row_begin, int row_end, float* a, float* b);
 
 }  // namespace sfac_detail
 
@@ -82,10 +203,20 @@ void Phase_Sums(const V* hr, const float* ht, int nops, const Phase_Atom_Type& a
     b = 0.0f;
     for (int k = 0; k < nops; ++k) {
         float h1 = As_Real(hr[k][0]), h2 = As_Real(hr[k][1]), h3 = As_Real(hr[k][2]);
-        float phi = Image_Phase<Translation_First>(atom, h1, h2, h3, ht[k]);
-        float t = Aniso_Factor(atom, h1, h2, h3);
-        a += t * std::cos(phi);
-        if (!centric) b += t * std::sin(phi);
+        float p = Image_Phase<Translation_First>(atom, h1, h2, h3, ht[k]);
+        if (centric) {
+            a += atom.Aniso ? Aniso_Factor(atom, h1, h2, h3) * Cycle_Cos(p) : Cycle_Cos(p);
+        } else {
+            float s, c;
+            Cycle_Sin_Cos(p, s, c);
+            if (atom.Aniso) {
+                float t = Aniso_Factor(atom, h1, h2, h3);
+                c *= t;
+                s *= t;
+            }
+            a += c;
+            b += s;
+        }
     }
 }
 

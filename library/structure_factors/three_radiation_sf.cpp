@@ -33,8 +33,9 @@ void Three_Radiation_Structure_Factors(const Vec3& h, float sn, const Atom_List_
         int p = at.Table_Index[0] - 1;
         if (p < 0 || p >= static_cast<int>(species.Xcoef.size())) continue;  // no species: no scattering
         float c, s;
-        Phase_Sums(hr.data(), ht.data(), nops, Phase_Atom(at), centric, c, s);
-        float tp = Thermal_Occupancy(at, sn);
+        const Phase_Atom_Type pa = Phase_Atom(at);
+        Phase_Sums(hr.data(), ht.data(), nops, pa, centric, c, s);
+        float tp = Thermal_Occupancy(pa.Aniso, at.Occ, at.Biso, sn);
         const Xray_Form_Type& x = species.Xcoef[p];
         float f0 = x.c;
         for (int n = 0; n < 4; ++n) f0 += x.a[n] * std::exp(-x.b[n] * sn);

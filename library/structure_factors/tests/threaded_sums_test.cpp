@@ -18,7 +18,8 @@ struct Thread_Count {
     ~Thread_Count() { Structure_Factor_Threads = 1; }
 };
 
-Atom_List_Type Thirty_Atoms() {
+// far: one atom far outside the cell, whose phases pass 2^21 cycles.
+Atom_List_Type Thirty_Atoms(bool far = false) {
     const char* el[] = {"Fe", "O", "Si", "Ca", "C"};
     std::vector<Atom_Type> list;
     for (int i = 0; i < 30; ++i) {
@@ -34,6 +35,7 @@ Atom_List_Type Thirty_Atoms() {
         }
         list.push_back(a);
     }
+    if (far) list[2].Coords = {70000.25f, 0.3f, -123456.5f};
     return Make_List(list);
 }
 
@@ -54,9 +56,9 @@ struct Result {
     bool operator==(const Result&) const = default;
 };
 
-Result Compute(int threads, const char* symbol, const char* mode, int nrefl, bool update) {
+Result Compute(int threads, const char* symbol, const char* mode, int nrefl, bool update, bool far = false) {
     const Thread_Count use(threads);
-    Atom_List_Type atoms = Thirty_Atoms();
+    Atom_List_Type atoms = Thirty_Atoms(far);
     Space_Group_Type g = Group(symbol);
     Reflection_List_Type refl = Reflections(nrefl);
     Sfac.Scattering_Tables_Ready = false;
@@ -91,6 +93,14 @@ TEST(ThreadedSums, EveryThreadCountGivesTheOneThreadResults) {
                     EXPECT_TRUE(Compute(threads, symbol, mode, 3000, update) == one)
                         << symbol << " " << mode << " update " << update << " threads " << threads;
             }
+}
+
+TEST(ThreadedSums, ElectronsAndPhasesOfMillionsOfCycles) {
+    for (const char* symbol : {"P 1 21/c 1", "P 1 21 1"})
+        for (const char* mode : {"ELE", "XRA"}) {
+            const Result one = Compute(1, symbol, mode, 2000, true, true);
+            for (int threads : {4, 15}) EXPECT_TRUE(Compute(threads, symbol, mode, 2000, true, true) == one) << symbol << " " << mode << " " << threads;
+        }
 }
 
 TEST(ThreadedSums, ShortListsAndMoreThreadsThanBlocks) {
