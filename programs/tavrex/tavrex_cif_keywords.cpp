@@ -40,7 +40,7 @@ void CIF_output_on() {
         return;
     }
     cell_in_CIF_output = space_group_in_CIF_output = false;
-    atom_sites_in_CIF_output = atom_aniso_in_CIF_output = false;
+    atom_sites_in_CIF_output = atom_aniso_in_CIF_output = theta_range_in_CIF_output = false;
     for (const auto& l : CIF_header_lines()) write_line_to_unit(CIF_output_unit, l);
     write_line_to_unit(CIF_output_unit, "");
     write_line_to_unit(CIF_output_unit, "data_tavrex");
@@ -109,7 +109,10 @@ void write_space_group_info_CIF() {
         write_CIF_file("CELL_PARAM_ESD");
         cell_in_CIF_output = true;
     }
-    write_CIF_file("CIF_THMIN,THMAX");
+    if (!theta_range_in_CIF_output) {
+        write_CIF_file("CIF_THMIN,THMAX");
+        theta_range_in_CIF_output = true;
+    }
     const auto& atoms = atom_list_state.atoms;
     if (atoms.empty()) return;
     if (!atom_sites_in_CIF_output) {

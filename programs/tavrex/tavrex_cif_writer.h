@@ -28,6 +28,7 @@ const std::array<std::string, 10>& CIF_header_lines();
 
 // The atom-site loops that tavrex.cif holds already: each is written once per file.
 inline bool atom_sites_in_CIF_output = false, atom_aniso_in_CIF_output = false;
+inline bool theta_range_in_CIF_output = false;
 
 // Bond rows of the connectivity calculation written by DIST_values (132 characters each).
 inline std::vector<std::string> bond_CIF_lines;

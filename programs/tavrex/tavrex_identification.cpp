@@ -219,7 +219,9 @@ void identification_keywords(std::string_view line_in) {
             return;
         }
         keyword_EDIT = true;
-    } else if (is_one_of(k, {"PAUSE", "REM", "!", "#"})) {
+    } else if (k == "PAUSE") {
+        keyword_PAUSE = true;
+    } else if (is_one_of(k, {"REM", "!", "#"})) {
     } else if (is_one_of(k, {"END", "EXIT", "QUIT"})) {
     } else if (is_one_of(k, {"PDP", "PATTERN", "PAT", "PDP_CU", "PATTERN_CU"}) && !expert_mode) {
         // The pattern request without "&" belongs to expert mode: nothing happens otherwise.

@@ -68,7 +68,7 @@ void init_program_defaults() {
     skip_start_menu = true;
     details_on_screen = true;
     keyword_EXPERT = keyword_USER = keyword_DEBUG = keyword_KEYS = keyword_HELP = false;
-    keyword_VERSION = keyword_SETTINGS = keyword_SAVE_SETTINGS = keyword_RESET = keyword_HEADER = false;
+    keyword_VERSION = keyword_SETTINGS = keyword_SAVE_SETTINGS = keyword_RESET = keyword_PAUSE = keyword_HEADER = false;
     keyword_ACTA = false;
     keyword_EDIT = false;
     edit_file_name.clear();

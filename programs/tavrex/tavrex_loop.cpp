@@ -145,6 +145,25 @@ void run_keywords() {
             if (space_group_state.keyword_SYMM) decode_sym_op();
         }
     }
+    // A CIF chosen as keyword file is read again for its contents. Its result files were
+    // prepared and written by the first reading: tavrex.cif is neither opened again, which
+    // would empty it, nor given the same items a second time.
+    if (run.CIF_input_switch && !trim_right(run.CIF_file_name).empty()) {
+        const std::string name = trim_right(run.CIF_file_name);
+        const bool acta = keyword_ACTA;
+        keyword_ACTA = false;
+        READ_CIF_INPUT_FILE(name, "?");
+        READ_CIF_INPUT_FILE_VK(cif_input_unit, name);
+        rt::close(cif_input_unit);
+        atomic_identification();
+        build_content_string();
+        molecular_weight();
+        density_calculation();
+        keyword_ACTA = acta;
+        const auto& g = space_group_state;
+        if (g.keyword_SPGR && g.space_group.NumSpg != 0) SPACE_GROUP_INFO();
+        if (g.keyword_SYMM) decode_sym_op();
+    }
     run_structure_file_input();
     if (keyword_SETTINGS) write_settings("screen");
     if (keyword_HELP) write_keywords_list();
@@ -217,7 +236,9 @@ void run_keywords() {
     if (!mendel_symbols.symbols.empty()) write_atomic_features();
     run_data_file_steps();
     if (q.keyword_X_WAVE) write_xrays_wavelength();
+    if (run.archive_input_switch) READ_SQUEEZE_FILE("");
     if (keyword_ACTA) write_requested_references();
+    if (keyword_PAUSE) wait_for_enter();
 }
 
 namespace {

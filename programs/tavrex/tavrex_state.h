@@ -88,6 +88,7 @@ inline bool keyword_VERSION = false;
 inline bool keyword_SETTINGS = false;
 inline bool keyword_SAVE_SETTINGS = false;
 inline bool keyword_RESET = false;
+inline bool keyword_PAUSE = false;
 inline bool keyword_HEADER = false;
 inline bool keyword_ACTA = false;
 

@@ -3,9 +3,11 @@
 // command line chose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
@@ -14,9 +16,9 @@ using namespace tavrex_test;
 
 namespace {
 
-run_result run_from_menu(const std::string& arguments, const std::string& file) {
+run_result run_from_menu(const std::string& arguments, const std::string& file, const std::string& after = "0\n") {
     write_file("tavrex.ini", "[OPTIONS]\nskip_start_menu = 0\n");
-    write_file("menu.txt", "2\n" + file + "\n0\n");
+    write_file("menu.txt", "2\n" + file + "\n" + after);
     std::string command = std::string("'") + TAVREX_BINARY + "' " + arguments + " < menu.txt > screen.txt 2>&1";
     run_result r;
     r.status = std::system(command.c_str());
@@ -82,6 +84,53 @@ TEST(BatchRun, WithoutPymolNoViewerFile) {
     auto r = run_from_menu("", "x.ins");
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(std::filesystem::exists("x_ins_pml.CIF"));
+}
+
+// Tags of a CIF file, one per data item or loop column, leading blanks removed.
+std::vector<std::string> cif_tags(const std::string& name) {
+    std::vector<std::string> tags;
+    for (auto line : odx_test::file_lines(name)) {
+        line.erase(0, line.find_first_not_of(' '));
+        if (line.rfind('_', 0) == 0) tags.push_back(line.substr(0, line.find(' ')));
+    }
+    return tags;
+}
+
+TEST(BatchRun, CifChosenAtTheMenuIsReadAgainWithoutRewritingItsCifOutput) {
+    write_file("archive.cif", odx_test::file_text(std::string(TEST_DATA_DIR) + "/cif_dipyridyl.cif"));
+    auto r = run_from_menu("", "archive.cif");
+    EXPECT_EQ(r.status, 0);
+    // The second reading gives the content and its weight after the rule of the batch run.
+    int start = find_line(r.log, std::string(68, '%'));
+    ASSERT_GE(start, 0);
+    EXPECT_GE(find_line(r.log, "   >> Molecular weight:   220.31", start), 0);
+    EXPECT_GE(find_prefix(r.log, "  . SPACE GROUP: P 21/c", start), 0);
+    // tavrex.cif keeps its banner and holds every item once.
+    auto cif = odx_test::file_lines("tavrex.cif");
+    ASSERT_GT(cif.size(), 2u);
+    EXPECT_EQ(cif[1], "#                   CIF file created by TAVREX            #");
+    auto tags = cif_tags("tavrex.cif");
+    for (const char* tag : {"_publ_contact_author_name", "_cell_length_a", "_cell_measurement_theta_min",
+                            "_cell_measurement_reflns_used", "_chemical_formula_sum", "_chemical_formula_weight",
+                            "_exptl_crystal_density_diffrn", "_exptl_crystal_size_max",
+                            "_exptl_absorpt_coefficient_mu", "_space_group_symop_operation_xyz"})
+        EXPECT_EQ(std::count(tags.begin(), tags.end(), tag), 1) << tag;
+}
+
+TEST(BatchRun, PauseWaitsForEnterAfterTheLastStep) {
+    // The answer after the file is item 4 of the menu (the keys file), unless PAUSE takes it.
+    struct {
+        const char* keywords;
+        bool keys_file;
+    } cases[] = {{"CELL 5 6 7 90 90 90\n", true}, {"PAUSE\nCELL 5 6 7 90 90 90\n", false}};
+    for (const auto& c : cases) {
+        std::filesystem::remove("TAVREX_keys.txt");
+        write_file("run.cfl", c.keywords);
+        auto r = run_from_menu("", "run.cfl", "4\n\n0\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_GE(find_prefix(r.log, "                 . unit cell volume :"), 0);
+        EXPECT_EQ(std::filesystem::exists("TAVREX_keys.txt"), c.keys_file) << c.keywords;
+    }
 }
 
 }  // namespace
