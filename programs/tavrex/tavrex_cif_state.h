@@ -218,5 +218,8 @@ inline const std::string box_empty_line = "#" + std::string(76, ' ') + "#";
 
 // Start values of the record, its fixed reference texts and the run switches.
 void init_CIF_item_record();
+// The current device texts, the device presets and the program texts of each device family
+// back to their start values; the other CIF items are kept.
+void init_device_texts();
 
 }  // namespace tavrex

@@ -3,6 +3,7 @@
 #include "tavrex/tavrex_absorption.h"
 #include "tavrex/tavrex_atomic_data.h"
 #include "tavrex/tavrex_chemistry.h"
+#include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_cif_references.h"
 #include "tavrex/tavrex_connectivity.h"
 #include "tavrex/tavrex_element_table.h"
@@ -89,6 +90,7 @@ void init_program_defaults() {
     conn_request.d_max = connectivity_d_max;
     reset_hkl_state();
     reset_settings_state();
+    init_device_texts();
     listing_requests = listing_requests_type{};
     program_control = program_control_type{};
     reference_requests = reference_requests_type{};

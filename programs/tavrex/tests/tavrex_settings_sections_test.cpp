@@ -236,3 +236,30 @@ TEST(Utilities, FormatTextsGetOnePairOfParentheses) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reset reads the settings again from the defaults: a settings file without a known
+// diffractometer then gives the start texts, not those of the device read before.
+TEST_F(SettingsSections, ResetStartsFromTheDefaultDeviceTexts) {
+    init_CIF_item_record();
+    const CIF_item_record start = CIF_item;
+    read("[DEVICE]\ndiffractometer = APEX\n");
+    ASSERT_EQ(CIF_item.diffrn_measurement_device_type, "'APEXII, Bruker-AXS'");
+    CIF_item.family_computing_texts[family_SUPERNOVA][0] = "'an earlier CrysAlis'";
+    CIF_item.device_catalogue[2].diffrn_detector = "'an earlier detector'";
+    CIF_item.sample_ID = "kept";
+    read("[DEVICE]\nlab = here\n");
+    const CIF_device_texts& now = CIF_item;
+    const CIF_device_texts& was = start;
+    for (auto field : {&CIF_device_texts::diffrn_source, &CIF_device_texts::diffrn_radiation_type,
+                       &CIF_device_texts::diffrn_measurement_device_type, &CIF_device_texts::diffrn_detector,
+                       &CIF_device_texts::computing_data_collection, &CIF_device_texts::computing_data_reduction,
+                       &CIF_device_texts::computing_molecular_graphics})
+        EXPECT_EQ(now.*field, was.*field);
+    EXPECT_EQ(CIF_item.family_computing_texts, start.family_computing_texts);
+    EXPECT_EQ(CIF_item.device_catalogue[2].diffrn_detector, start.device_catalogue[2].diffrn_detector);
+    EXPECT_EQ(CIF_item.sample_ID, "kept");  // the CIF items of the run stay
+}
+
+}  // namespace
