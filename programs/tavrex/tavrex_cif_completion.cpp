@@ -11,6 +11,7 @@
 #include "tavrex/tavrex_cif_archive.h"
 #include "tavrex/tavrex_cif_author.h"
 #include "tavrex/tavrex_cif_experiment.h"
+#include "tavrex/tavrex_cif_keywords.h"
 #include "tavrex/tavrex_cif_lookup.h"
 #include "tavrex/tavrex_cif_reader.h"
 #include "tavrex/tavrex_cif_state.h"
@@ -506,6 +507,7 @@ void run_archive_completion(const std::string& typed_name) {
     // The CIF output of this run opens with its header lines.
     rt::close(CIF_output_unit);
     rt::open_write(CIF_output_unit, "tavrex.cif");
+    new_CIF_output_file();
     for (const auto& l : CIF_header_lines()) write_line_to_unit(CIF_output_unit, l);
     run.CIF_input_switch = true;
     run.CIF_file_name = archive_name;

@@ -39,8 +39,7 @@ void CIF_output_on() {
         keyword_ACTA = structure_requests.keyword_create_CIF = false;
         return;
     }
-    cell_in_CIF_output = space_group_in_CIF_output = false;
-    atom_sites_in_CIF_output = atom_aniso_in_CIF_output = theta_range_in_CIF_output = false;
+    new_CIF_output_file();
     for (const auto& l : CIF_header_lines()) write_line_to_unit(CIF_output_unit, l);
     write_line_to_unit(CIF_output_unit, "");
     write_line_to_unit(CIF_output_unit, "data_tavrex");
@@ -93,6 +92,11 @@ void run_read_CIF() {
 }
 
 }  // namespace
+
+void new_CIF_output_file() {
+    cell_in_CIF_output = space_group_in_CIF_output = false;
+    atom_sites_in_CIF_output = atom_aniso_in_CIF_output = theta_range_in_CIF_output = false;
+}
 
 void write_space_group_info_CIF() {
     // The space-group items once per file, as the data block holds each item once.

@@ -13,5 +13,7 @@ bool run_cif_tool(const std::string& keyword);
 // The CIF sections that the space-group information writes while CIF output is on: the
 // cell box and group, the cell with its deviations, the measurement range and the atoms.
 void write_space_group_info_CIF();
+// A new tavrex.cif holds none of the blocks written once per file yet.
+void new_CIF_output_file();
 
 }  // namespace tavrex

@@ -8,6 +8,7 @@
 #include "tavrex/tavrex_absorption.h"
 #include "tavrex/tavrex_cif_archive.h"
 #include "tavrex/tavrex_cif_author.h"
+#include "tavrex/tavrex_cif_keywords.h"
 #include "tavrex/tavrex_cif_reader.h"
 #include "tavrex/tavrex_cif_references.h"
 #include "tavrex/tavrex_cif_state.h"
@@ -369,6 +370,7 @@ void check_CIF_input_file(const std::string& name) {
         write_screen_and_log(" Error opening tavrex.cif file. Program will be stopped.");
         rt::stop_program(0);
     }
+    new_CIF_output_file();
     structure_requests.keyword_create_CIF = true;
     for (const auto& l : CIF_header_lines()) write_line_to_unit(CIF_output_unit, l);
     write_CIF_author(CIF_output_unit);

@@ -117,6 +117,20 @@ TEST(BatchRun, CifChosenAtTheMenuIsReadAgainWithoutRewritingItsCifOutput) {
         EXPECT_EQ(std::count(tags.begin(), tags.end(), tag), 1) << tag;
 }
 
+TEST(BatchRun, ACifChosenAgainGetsAWholeNewCifOutput) {
+    write_file("archive.cif", odx_test::file_text(std::string(TEST_DATA_DIR) + "/cif_dipyridyl.cif"));
+    auto first = run_from_menu("", "archive.cif");
+    ASSERT_EQ(first.status, 0);
+    const auto once = odx_test::file_lines("tavrex.cif");
+    auto r = run_from_menu("", "archive.cif", "2\narchive.cif\n0\n");
+    EXPECT_EQ(r.status, 0);
+    // The second tavrex.cif holds the group, cell and atoms again, as the first did.
+    EXPECT_EQ(odx_test::file_lines("tavrex.cif"), once);
+    auto tags = cif_tags("tavrex.cif");
+    for (const char* tag : {"_space_group_symop_operation_xyz", "_cell_length_a", "_atom_site_label"})
+        EXPECT_EQ(std::count(tags.begin(), tags.end(), tag), 1) << tag;
+}
+
 TEST(BatchRun, PauseWaitsForEnterAfterTheLastStep) {
     // The answer after the file is item 4 of the menu (the keys file), unless PAUSE takes it.
     struct {
