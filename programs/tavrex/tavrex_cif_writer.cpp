@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -262,7 +263,43 @@ void crystal_information() {
     if (!CIF_run_state.create_archive_switch) empty_line();
 }
 
-void f000() { out(pad("_exptl_crystal_F_000", 46) + rt::format("(F8.1)", CIF_item.calculated_F000)); }
+// An item the last data block of the file on the CIF output channel holds already takes the
+// new line in its place (a CIF names each tag once); false when the block does not hold it.
+bool replace_CIF_item_line(const std::string& tag, const std::string& line) {
+    if (!rt::is_open(out_unit)) return false;
+    const std::string name = trim_right(rt::unit_file_name(out_unit));
+    if (name.empty()) return false;
+    rt::close(out_unit);
+    std::vector<std::string> lines;
+    if (rt::open_read(out_unit, name).ok()) {
+        std::string l;
+        while (rt::read_record(out_unit, l).ok()) lines.push_back(l);
+        rt::close(out_unit);
+    }
+    bool found = false;
+    for (std::size_t i = lines.size(); i-- > 0;) {
+        const std::string t = adjust_left(lines[i]);
+        if (t.rfind("data_", 0) == 0) break;
+        if (t.rfind(tag, 0) == 0 && (t.size() == tag.size() || t[tag.size()] == ' ')) {
+            lines[i] = line;
+            found = true;
+            break;
+        }
+    }
+    if (found && rt::open_write(out_unit, name).ok()) {
+        for (const auto& l : lines) rt::write_record(out_unit, l);
+        rt::close(out_unit);
+    }
+    rt::open_append(out_unit, name);
+    return found;
+}
+
+// F(000) of the absorption calculation; the density block may have given the item as
+// unknown before it was calculated.
+void f000() {
+    const std::string line = pad("_exptl_crystal_F_000", 46) + rt::format("(F8.1)", CIF_item.calculated_F000);
+    if (!replace_CIF_item_line("_exptl_crystal_F_000", line)) out(line);
+}
 
 void chemical_2() {
     const auto& c = chemical_content;

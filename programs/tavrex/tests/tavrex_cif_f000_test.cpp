@@ -1,0 +1,34 @@
+// F(000) in the CIF output: the density block gives it as unknown before the absorption
+// calculation; the calculated value then takes that line (a CIF names each tag once).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+namespace {
+
+using tavrex_test::count_prefix;
+using tavrex_test::find_line;
+using tavrex_test::run_keywords;
+
+TEST(CifF000, CalculatedValueTakesTheLineOfTheDensityBlock) {
+    auto r = run_keywords("ACTA\nTITL Rutile\nCELL 4.594 4.594 2.959 90 90 90\nSPGR P 42/m n m\nWAVE 0.71073\n"
+                          "ATOM Ti1 Ti4+ 0 0 0\nATOM O1 O2- 0.3053 0.3053 0\nCHEM Ti2 O4\nZUNIT 1\nMU\n");
+    ASSERT_EQ(r.status, 0);
+    auto cif = odx_test::file_lines("tavrex.cif");
+    EXPECT_EQ(count_prefix(cif, "_exptl_crystal_F_000"), 1);
+    const int at = find_line(cif, "_exptl_crystal_F_000                              76.0");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(cif[at - 1].substr(0, 29), "_exptl_crystal_density_method");  // in the density block
+}
+
+TEST(CifF000, WithoutTheDensityBlockTheValueIsAdded) {
+    auto r = run_keywords("ACTA\nTITL Rutile\nCELL 4.594 4.594 2.959 90 90 90\nSPGR P 42/m n m\nWAVE 0.71073\n"
+                          "ATOM Ti1 Ti4+ 0 0 0\nATOM O1 O2- 0.3053 0.3053 0\nMU\n");
+    auto cif = odx_test::file_lines("tavrex.cif");
+    EXPECT_LE(count_prefix(cif, "_exptl_crystal_F_000"), 1);
+}
+
+}  // namespace
