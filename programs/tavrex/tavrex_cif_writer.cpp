@@ -44,17 +44,24 @@ std::string lower(std::string_view s) { return odx::Lower_Case(trim_right(s)); }
 
 // ---- Absorption, device and program sections ----
 
+bool replace_CIF_item_line(const std::string& tag, const std::string& line);
+
+// A later calculation of mu (CHEM, then MU) takes the line of the first section.
 void absorption() {
     const auto& r = CIF_item;
-    write_CIF_section_header("ABSORPTION CORRECTION");
+    const std::string tag = "_exptl_absorpt_coefficient_mu";
+    std::string line;
     if (unknown(r.exptl_absorpt_coefficient_mu)) {
         if (r.calculated_mu > 0.0f)
-            out(pad("_exptl_absorpt_coefficient_mu", 54) + rt::format("(F7.3)", 0.1f * r.calculated_mu));
+            line = pad(tag, 54) + rt::format("(F7.3)", 0.1f * r.calculated_mu);
         else
-            out("_exptl_absorpt_coefficient_mu                        ?");
+            line = "_exptl_absorpt_coefficient_mu                        ?";
     } else {
-        item("_exptl_absorpt_coefficient_mu", 54, r.exptl_absorpt_coefficient_mu);
+        line = pad(tag, 54) + trim_right(r.exptl_absorpt_coefficient_mu);
     }
+    if (replace_CIF_item_line(tag, line)) return;
+    write_CIF_section_header("ABSORPTION CORRECTION");
+    out(line);
 }
 
 void tmin() {

@@ -1,5 +1,6 @@
-// F(000) in the CIF output: the density block gives it as unknown before the absorption
-// calculation; the calculated value then takes that line (a CIF names each tag once).
+// Items that CHEM and MU both calculate, in the CIF output: F(000), given as unknown by the
+// density block before the absorption calculation, and mu, calculated by CHEM and again by MU;
+// the later value takes the line of the first (a CIF names each tag once).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +23,12 @@ TEST(CifF000, CalculatedValueTakesTheLineOfTheDensityBlock) {
     const int at = find_line(cif, "_exptl_crystal_F_000                              76.0");
     ASSERT_GE(at, 0);
     EXPECT_EQ(cif[at - 1].substr(0, 29), "_exptl_crystal_density_method");  // in the density block
+    EXPECT_EQ(count_prefix(cif, "_exptl_absorpt_coefficient_mu"), 1);
+    EXPECT_GE(find_line(cif, "_exptl_absorpt_coefficient_mu                           6.165"), 0);
+    int boxes = 0;
+    for (const auto& l : cif)
+        if (l.find("ABSORPTION CORRECTION") != std::string::npos) ++boxes;
+    EXPECT_EQ(boxes, 1);
 }
 
 TEST(CifF000, WithoutTheDensityBlockTheValueIsAdded) {
