@@ -596,7 +596,7 @@ void new_kernel_pass() {
     Begin_Structure_Factor_Pass(ICYCLE);   // object shapes of the new cycle
 }
 
-// [eng17b] inputs of the ordering's listings and checks
+// Inputs of the ordering's listings and checks
 std::vector<Listed_Reflection> listed_reflections(int n, int nref) {
     std::vector<Listed_Reflection> rows(static_cast<std::size_t>(std::max(nref, 0)));
     for (int r = 0; r < nref; ++r) {
@@ -639,7 +639,7 @@ Ordering_Checks ordering_checks(int n, int nref) {
 
 void order_reflections(int n, int npts) {
     Pattern_Work& w = work_of(n);
-    Write_Message_Value(" Ordering reflections contributing to each point for pattern:", n, 0.0f, 1);  // [eng17b]
+    Write_Message_Value(" Ordering reflections contributing to each point for pattern:", n, 0.0f, 1);
     refresh_pattern_inputs(n);
     new_kernel_pass();
     // Positions and widths at the current values, then the list in position order.
@@ -647,7 +647,7 @@ void order_reflections(int n, int npts) {
     bool bg = false, bl = false;
     std::vector<float> none;
     Ordering_Pass = true;
-    // [eng17] Q and S patterns are not calculated: no 2theta profiles overwrite their lists.
+    // Q and S patterns are not calculated: no 2theta profiles overwrite their lists.
     const bool calculated = Calculated_Abscissa(pattern_of(n).Uni);
     for (int r = 0; r < w.nref && calculated; ++r) {
         if (w.tof)
@@ -659,7 +659,7 @@ void order_reflections(int n, int npts) {
     }
     Ordering_Pass = false;
     Sort_Reflections_By_Position(n, MaxREFLX, 1000);
-    if (pattern_of(n).Ls3 != 0) List_Ordered_Reflections(out_unit, listed_reflections(n, w.nref));  // [eng17b]
+    if (pattern_of(n).Ls3 != 0) List_Ordered_Reflections(out_unit, listed_reflections(n, w.nref));
     std::vector<Peak_Range> ranges(static_cast<std::size_t>(w.nref));
     for (int r = 0; r < w.nref && w.tof; ++r) {
         const int k = Unpack_Reflection_Code(IREFS(r, n - 1)).phase;
@@ -700,7 +700,7 @@ void order_reflections(int n, int npts) {
     grid.TXV = column(TXV, n, npts);
     const Contributing_Result res = Order_Contributing_Reflections(grid, npts, ranges, w.excluded, MaxREFLX, MaxOVERL);
     for (int i = 0; i < npts && i < static_cast<int>(res.KR.size()); ++i) KR(i, n - 1) = res.KR[static_cast<std::size_t>(i)];
-    // [eng17b] point listing, then the overlap, no-reflection, asymmetry and orientation checks
+    // The point listing, then the overlap, no-reflection, asymmetry and orientation checks
     if (p.Ls2 == 1) List_Pattern_Points(out_unit, p.Uni, grid, p.Thmax, listed_points(n, npts), res.KR, MaxREFLX);
     const Ordering_Stop stop = Check_Ordered_Reflections(out_unit, res, ordering_checks(n, w.nref), MaxREFLX);
     if (!stop.Message.empty()) Write_Message(stop.Message);
