@@ -343,28 +343,9 @@ void Magnetic_SF(int pattern, int last, int row, int phase, int nsym, int nat, i
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
     const auto& cell = ph.Pattern[static_cast<std::size_t>(pattern - 1)].Phase_Pattern_Cell;
     const odx::Vec3 lengths{cell[0], cell[1], cell[2]};
-    // Phase preparation, shared with the kernel with derivatives: reduced refined MagPh
-    // and the moments in crystallographic components.
-    if (Magnetic_Setup_Done[static_cast<std::size_t>(phase - 1)] == 0) {
-        for (int j = 1; j <= nat; ++j) {
-            const auto k = static_cast<std::size_t>(first_atom + j - 1);
-            auto& v = Atom_Records[k].Atom_Parameter_Table;
-            if (Atom_Numbers[k][11] != 0) v[11] -= std::trunc(v[11]);
-            Moment_Cache_Entry& m = Moment_Cache[k];
-            if (ph.Hel == 2) {
-                // Helices: Mr u + i Mi v of the frame turned by Chi, Phi, Theta.
-                std::vector<Moment_Slot> unused;
-                Helix_Frame(ph.Cell.Orth_Cr_cel, lengths, v[5], v[6], v[7], v[8], v[9], m.R, m.I, unused);
-            } else if (ph.Jbt > 0) {
-                m.R = {v[5], v[6], v[7]};
-                m.I = {v[8], v[9], v[10]};
-            } else {
-                Spherical_Moment(ph.Cell.Orth_Cr_cel, lengths, v[5], v[6], v[7], m.R, m.dR);
-                Spherical_Moment(ph.Cell.Orth_Cr_cel, lengths, v[8], v[9], v[10], m.I, m.dI);
-            }
-        }
-        Magnetic_Setup_Done[static_cast<std::size_t>(phase - 1)] = 1;
-    }
+    // Phase preparation of the kernel with derivatives: reduced refined MagPh, the moments
+    // in crystallographic components, the helix frames.
+    Prepare_Magnetic_Moments(ph, phase, nat, first_atom, lengths);
     thread_local Magnetic_Phase mp;
     const int nops = operator_count(ph, nsym);
     mp.Operators.resize(static_cast<std::size_t>(nops));
@@ -419,8 +400,8 @@ void Magnetic_SF(int pattern, int last, int row, int phase, int nsym, int nat, i
         a.Occ = v[4];
         a.MagPh = v[11];
         for (int q = 0; q < 6; ++q) a.beta[static_cast<std::size_t>(q)] = v[static_cast<std::size_t>(12 + q)];
-        a.R = Moment_Cache[k].R;
-        a.I = Moment_Cache[k].I;
+        a.R = ph.Hel == 2 ? Helix_Cache[k].R : Moment_Cache[k].R;
+        a.I = ph.Hel == 2 ? Helix_Cache[k].I : Moment_Cache[k].I;
         a.Mag = ar.Mag[0];
         a.Vek = ar.Vek[0];
         a.N_t = ar.N_t;

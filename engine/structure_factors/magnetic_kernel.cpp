@@ -281,11 +281,7 @@ void Magnetic_SF_Kernel(const Magnetic_Phase& phase, const odx::Vec3& H, float s
 
 namespace korvane {
 
-namespace {
-
-// Once per cycle and phase: refined MagPh reduced to its fraction, the moments in
-// crystallographic components (components, modulus and angles, or helix frames).
-void prepare_moments(const Phase_Record& ph, int phase, int nat, int first, const odx::Vec3& lengths) {
+void Prepare_Magnetic_Moments(const Phase_Record& ph, int phase, int nat, int first, const odx::Vec3& lengths) {
     if (Magnetic_Setup_Done[phase - 1] != 0) return;
     for (int j = 1; j <= nat; ++j) {
         Atom_Record& ar = Atom_Records[first + j - 1];
@@ -307,6 +303,8 @@ void prepare_moments(const Phase_Record& ph, int phase, int nat, int first, cons
     Magnetic_Setup_Done[phase - 1] = 1;
 }
 
+namespace {
+
 void run_magnetic(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen, const odx::Vec3& H,
                   float s2, float& value, bool mirror, int ivk, const Magnetic_Domain& domain, bool helical,
                   bool derivatives) {
@@ -316,7 +314,7 @@ void run_magnetic(int pattern, int reflection, int phase, int nsym, int nat, int
     const bool der = derivatives && Run_Flags.Refined_Parameter_Count != 0 && std::abs(Run_Flags.Cry) < 2 &&
                      !Fixed_Structure[phase - 1] && nat > 0;
     const odx::Vec3 lengths{cell[0], cell[1], cell[2]};
-    prepare_moments(ph, phase, nat, first, lengths);
+    Prepare_Magnetic_Moments(ph, phase, nat, first, lengths);
     thread_local Magnetic_Phase mp;
     const int ajbt = std::abs(ph.Jbt);
     // Helices are summed over the NSYM operators even when the centre reverses time.

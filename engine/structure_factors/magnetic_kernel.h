@@ -96,6 +96,11 @@ namespace korvane {
 
 // Per-phase flag of the once-per-cycle preparation (reduced MagPh, moment cache).
 inline std::array<int, 16> Magnetic_Setup_Done{};
+
+// Once per cycle and phase (Magnetic_Setup_Done 0): refined MagPh reduced to its fraction,
+// the moments in crystallographic components in Moment_Cache (components, or modulus and
+// angles) and, for helices (Hel = 2), the helix frames in Helix_Cache.
+void Prepare_Magnetic_Moments(const Phase_Record& ph, int phase, int nat, int first, const odx::Vec3& lengths);
 // [phase-1][v]: propagation vector v equivalent to its opposite (set by the run set-up).
 inline std::array<std::array<bool, 385>, 16> K_Equivalent_Flags{};
 
