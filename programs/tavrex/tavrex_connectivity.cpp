@@ -493,10 +493,6 @@ void calc_PDB(const odx::Atom_List_Type& atoms, float d_max, int channel) {
         }
 }
 
-// While CONN runs around every atom (or species) the bond rows of all centres go into one
-// CIF loop, written after the last centre: a loop per centre repeats the loop's tags.
-bool collect_CIF_bonds = false;
-
 void calcul_connect() {
     const auto& r = conn_request;
     Position centre{};
@@ -516,11 +512,8 @@ void calcul_connect() {
     const int na = static_cast<int>(p[0] / r.d_max) + 1, nb = static_cast<int>(p[1] / r.d_max) + 1,
               nc = static_cast<int>(p[2] / r.d_max) + 1;
     constexpr std::size_t max_CIF_rows = 2000;
-    if (!collect_CIF_bonds) {
-        bond_CIF_lines.clear();
-        if (keyword_ACTA) write_CIF_file("DIST");
-    }
-    const std::size_t first_CIF_row = bond_CIF_lines.size();
+    bond_CIF_lines.clear();
+    if (keyword_ACTA) write_CIF_file("DIST");
     std::vector<Position> points{centre};
     std::vector<std::string> labels{label.substr(0, 4)};
     const auto& g = space_group_state.space_group;
@@ -555,7 +548,7 @@ void calcul_connect() {
                                              " A" + "     " + rt::format("(3F10.5)", q) + "  T=[" +
                                              rt::format("(3I3)", tx, ty, tz) + "]  (" + op + ")" + std::string(pad, ' ') +
                                              "{cart. coord. = " + rt::format("(3F10.5)", cart(q)) + "}");
-                        if (keyword_ACTA && bond_CIF_lines.size() - first_CIF_row < max_CIF_rows)
+                        if (keyword_ACTA && bond_CIF_lines.size() < max_CIF_rows)
                             bond_CIF_lines.push_back(CIF_bond_row(label, trim_right(candidate.label), d, k + 1, tx, ty, tz));
                     }
         }
@@ -564,10 +557,8 @@ void calcul_connect() {
     if (n == 0)
         write_screen_and_log("   >>> No atom connected to " + label + " until dmax = " + rt::format("(F6.2)", r.d_max) +
                              " A. Try increase dmax !");
-    if (!collect_CIF_bonds) {
-        if (keyword_ACTA) write_CIF_file("DIST_values");
-        bond_CIF_lines.clear();
-    }
+    if (keyword_ACTA) write_CIF_file("DIST_values");
+    bond_CIF_lines.clear();
     const std::string file = "shape_" + label + ".dat";
     if (r.shape) {
         create_cell_type();
@@ -617,25 +608,15 @@ void calcul_connectivity_atom() {
     };
     if (r.shape || r.vol) {
         const std::string kept = r.label;
-        if (r.all || r.all_species) {
-            bond_CIF_lines.clear();
-            collect_CIF_bonds = true;
-            for (std::size_t i = 0; i < atoms.size(); ++i) {
-                if (r.all || (r.all_species && species_matches(atoms[i]))) {
-                    r.selected[i] = r.all_species;
-                    r.label = trim_right(atoms[i].label).substr(0, 8);
-                    calcul_connect();
-                }
+        // One bond loop per centre: the CONN keyword merges the repeated loops afterwards.
+        for (std::size_t i = 0; i < atoms.size(); ++i) {
+            if (r.all || (r.all_species && species_matches(atoms[i]))) {
+                r.selected[i] = r.all_species;
+                r.label = trim_right(atoms[i].label).substr(0, 8);
+                calcul_connect();
             }
-            collect_CIF_bonds = false;
-            if (keyword_ACTA) {
-                write_CIF_file("DIST");
-                write_CIF_file("DIST_values");
-            }
-            bond_CIF_lines.clear();
-        } else {
-            calcul_connect();
         }
+        if (!r.all && !r.all_species) calcul_connect();
         r.label = kept;
         return;
     }

@@ -155,7 +155,7 @@ void P4P_import(const import_names& n) {
         READ_RAW_FILE("2", n.RAW);
     }
     // When import.cif could not be made the writer has said so: no success line then.
-    if (rt::file_exists("import.cif") && std::filesystem::is_regular_file("import.cif", ec)) {
+    if (std::filesystem::is_regular_file("import.cif", ec)) {
         write_screen_and_log("");
         write_screen_and_log("    >>> import.cif file has been created.");
         write_screen_and_log("");

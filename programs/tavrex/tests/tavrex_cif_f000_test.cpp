@@ -12,6 +12,7 @@ namespace {
 
 using tavrex_test::count_prefix;
 using tavrex_test::find_line;
+using tavrex_test::find_prefix;
 using tavrex_test::run_keywords;
 
 TEST(CifF000, CalculatedValueTakesTheLineOfTheDensityBlock) {
@@ -32,10 +33,13 @@ TEST(CifF000, CalculatedValueTakesTheLineOfTheDensityBlock) {
 }
 
 TEST(CifF000, WithoutTheDensityBlockTheValueIsAdded) {
+    // No chemical content: no density block, F(000) of no atom written on a line of its own.
     auto r = run_keywords("ACTA\nTITL Rutile\nCELL 4.594 4.594 2.959 90 90 90\nSPGR P 42/m n m\nWAVE 0.71073\n"
                           "ATOM Ti1 Ti4+ 0 0 0\nATOM O1 O2- 0.3053 0.3053 0\nMU\n");
     auto cif = odx_test::file_lines("tavrex.cif");
-    EXPECT_LE(count_prefix(cif, "_exptl_crystal_F_000"), 1);
+    EXPECT_EQ(count_prefix(cif, "_exptl_crystal_F_000"), 1);
+    EXPECT_GE(find_line(cif, "_exptl_crystal_F_000                               0.0"), 0);
+    EXPECT_LT(find_prefix(cif, "_exptl_crystal_density_method"), 0);
 }
 
 }  // namespace
