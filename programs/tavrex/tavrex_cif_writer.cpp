@@ -273,32 +273,17 @@ void crystal_information() {
 // An item the last data block of the file on the CIF output channel holds already takes the
 // new line in its place (a CIF names each tag once); false when the block does not hold it.
 bool replace_CIF_item_line(const std::string& tag, const std::string& line) {
-    if (!rt::is_open(out_unit)) return false;
-    const std::string name = trim_right(rt::unit_file_name(out_unit));
-    if (name.empty()) return false;
-    rt::close(out_unit);
-    std::vector<std::string> lines;
-    if (rt::open_read(out_unit, name).ok()) {
-        std::string l;
-        while (rt::read_record(out_unit, l).ok()) lines.push_back(l);
-        rt::close(out_unit);
-    }
-    bool found = false;
-    for (std::size_t i = lines.size(); i-- > 0;) {
-        const std::string t = adjust_left(lines[i]);
-        if (t.rfind("data_", 0) == 0) break;
-        if (t.rfind(tag, 0) == 0 && (t.size() == tag.size() || t[tag.size()] == ' ')) {
-            lines[i] = line;
-            found = true;
-            break;
+    return rewrite_CIF_output_file([&](std::vector<std::string>& lines) {
+        for (std::size_t i = lines.size(); i-- > 0;) {
+            const std::string t = adjust_left(lines[i]);
+            if (t.rfind("data_", 0) == 0) return false;
+            if (t.rfind(tag, 0) == 0 && (t.size() == tag.size() || t[tag.size()] == ' ')) {
+                lines[i] = line;
+                return true;
+            }
         }
-    }
-    if (found && rt::open_write(out_unit, name).ok()) {
-        for (const auto& l : lines) rt::write_record(out_unit, l);
-        rt::close(out_unit);
-    }
-    rt::open_append(out_unit, name);
-    return found;
+        return false;
+    });
 }
 
 // F(000) of the absorption calculation; the density block may have given the item as
@@ -727,6 +712,26 @@ void write_CIF_box_line(std::string_view text_in, int unit) {
 }
 
 void write_line_to_unit(int unit, std::string_view text) { rt::write_record(unit, trim_right(text)); }
+
+bool rewrite_CIF_output_file(const std::function<bool(std::vector<std::string>&)>& edit) {
+    if (!rt::is_open(out_unit)) return false;
+    const std::string name = trim_right(rt::unit_file_name(out_unit));
+    if (name.empty()) return false;
+    rt::close(out_unit);
+    std::vector<std::string> lines;
+    if (rt::open_read(out_unit, name).ok()) {
+        std::string l;
+        while (rt::read_record(out_unit, l).ok()) lines.push_back(l);
+        rt::close(out_unit);
+    }
+    const bool changed = edit(lines);
+    if (changed && rt::open_write(out_unit, name).ok()) {
+        for (const auto& l : lines) rt::write_record(out_unit, l);
+        rt::close(out_unit);
+    }
+    rt::open_append(out_unit, name);
+    return changed;
+}
 
 void format_cell_esd(int i, std::string& esd_text, std::string& format_with_esd, std::string& format_without_esd) {
     const bool volume = i == 7;

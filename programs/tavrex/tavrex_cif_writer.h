@@ -2,6 +2,7 @@
 // The CIF section writer of the calculator: named sections of CIF items, loop headers
 // and rows, framed comment boxes and fixed text blocks, on the CIF output channel 41.
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,11 @@ void write_CIF_section_header(std::string_view title, int unit = 41);
 void write_CIF_centred_box_line(std::string_view text, int unit = 41);
 void write_CIF_box_line(std::string_view text, int unit = 41);
 void write_line_to_unit(int unit, std::string_view text);
+
+// Reads the file open on the CIF output channel, lets edit change its lines and, when edit
+// returns true, writes them back; the channel is left open for appending. False when the
+// channel is not open on a named file or edit changed nothing.
+bool rewrite_CIF_output_file(const std::function<bool(std::vector<std::string>&)>& edit);
 
 // Cell item i (1 a ... 6 gamma, 7 volume) with its standard deviation in units of the
 // last decimal written.

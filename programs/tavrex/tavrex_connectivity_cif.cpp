@@ -1,12 +1,14 @@
 #include "tavrex/tavrex_connectivity_cif.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_cif_state.h"
+#include "tavrex/tavrex_cif_writer.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_state.h"
@@ -201,22 +203,12 @@ std::vector<std::string> repeatable_CIF_loops() {
 }
 
 void merge_repeated_CIF_loops(const std::vector<std::string>& first_tags) {
-    if (!rt::is_open(CIF_output_unit)) return;
-    const std::string name = trim_right(rt::unit_file_name(CIF_output_unit));
-    if (name.empty()) return;
-    rt::close(CIF_output_unit);
-    std::vector<std::string> lines;
-    if (rt::open_read(CIF_output_unit, name).ok()) {
-        std::string l;
-        while (rt::read_record(CIF_output_unit, l).ok()) lines.push_back(l);
-        rt::close(CIF_output_unit);
-    }
-    std::vector<std::string> merged = merged_CIF_loops(lines, first_tags);
-    if (merged.size() != lines.size() && rt::open_write(CIF_output_unit, name).ok()) {
-        for (const auto& l : merged) rt::write_record(CIF_output_unit, l);
-        rt::close(CIF_output_unit);
-    }
-    rt::open_append(CIF_output_unit, name);
+    rewrite_CIF_output_file([&](std::vector<std::string>& lines) {
+        std::vector<std::string> merged = merged_CIF_loops(lines, first_tags);
+        if (merged.size() == lines.size()) return false;
+        lines = std::move(merged);
+        return true;
+    });
 }
 
 }  // namespace tavrex
