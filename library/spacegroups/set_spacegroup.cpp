@@ -50,11 +50,6 @@ std::span<const Exact_Operator> generators_of(const Exact_Hall_Generators& hg) {
     return {hg.Generators.data(), static_cast<std::size_t>(hg.Count)};
 }
 
-void upper_case(std::string& s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-}
-
 [[gnu::hot]] void lower_after_first(std::string& s) {
     for (std::size_t i = 1; i < s.size(); ++i)
         if (s[i] >= 'A' && s[i] <= 'Z') s[i] = static_cast<char>(s[i] + 32);
@@ -70,14 +65,6 @@ void derive_classes(Space_Group_Type& spg) {
     }
     spg.Laue = laue;
     spg.PG = pg;
-}
-
-// Equality of short texts, compared in place.
-[[gnu::hot]] inline bool same_text(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
-    return true;
 }
 
 // A text against a compiled row's text, without measuring the latter first;
@@ -133,7 +120,7 @@ void derive_classes(Space_Group_Type& spg) {
     }
     // the row's symbol is the record's already unless blanks surround it
     const std::string_view bare = ftext::trim_right(ftext::skip_blanks(hall));
-    if (!same_text(spg.Hall, bare)) spg.Hall.assign(bare);
+    if (spg.Hall != bare) spg.Hall.assign(bare);
     spg.gHall = spg.Hall;
     Complete_Lattice_Fields(spg);
     return true;
@@ -305,7 +292,7 @@ enum class Row_Key { Hm, Hall };
         const int row = compiled_row_of(hall, key);
         if (row == 0) return 0;
         const auto& r = SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)];
-        if (hall ? equal_upper(r.Hall, key) : same_text(r.HM, key)) return row;
+        if (hall ? equal_upper(r.Hall, key) : r.HM == key) return row;
         compiled_index_is_stale();
     }
     const std::uint64_t h = text_hash(key, hall);
@@ -596,21 +583,18 @@ const Wyckoff_Type& Deferred_Wyckoff_Orbits(const Deferred_Setting_Data& data) {
 [[gnu::hot]] void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::vector<std::string>& gen, int ngen,
                     std::string_view mode, std::string_view force_hall) {
     Init_SpaceGroup(spg);
-    // the error state cleared as Reset_Symmetry_Error clears it
-    Symmetry_Error_Flag = false;
-    Symmetry_Error_Message.clear();
+    Reset_Symmetry_Error();
     // the fills rewrite identical rows: only an absent table needs one
     if (SpaceGroup_Settings_Table.empty()) Fill_SpaceGroup_Settings_Table();
     if (Wyckoff_Orbit_Table.empty()) Fill_Wyckoff_Orbit_Table();
     std::string md(ftext::trim_right(ftext::skip_blanks(mode)).substr(0, 3));
-    upper_case(md);
+    Upper_Case_Inplace(md);
     // "y" marks the symbol as a Hall symbol; "f_hall" asks for a table
     // symbol to be built from its row's Hall symbol, which is always done
     const std::string_view fh = ftext::trim_right(ftext::skip_blanks(force_hall));
     if ((fh == "Y" || fh == "y") && md.empty()) md = "HAL";
     std::string text = ftext::adjustl(symbol);
-    std::string utext = text;
-    upper_case(utext);
+    std::string utext = Upper_Case(text);
 
     if (md == "GEN" || md == "FIX") {
         if (gen.empty() || ngen < 0) {

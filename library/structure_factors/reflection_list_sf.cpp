@@ -243,7 +243,6 @@ void Update_Structure_Factors(Reflection_List_Type& reflections, const Atom_List
     if (code == "CO") {
         if (!columns.empty()) {
             std::vector<Phase_Atom_Type> p = Phase_Atoms(atoms);
-            if (group.Centred != 2) Bj_Written(d.Bj);
             For_Row_Blocks(nr, [&](int begin, int end) {
                 Fill_Phase_Sum_Rows(d.HR, d.HTR, p, columns, group.Centred == 2, begin, end, d.Aj, d.Bj);
             });

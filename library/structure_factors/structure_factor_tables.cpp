@@ -181,7 +181,6 @@ void Fill_TH_Table(const Reflection_List_Type& reflections, const Atom_List_Type
     std::vector<float> s(static_cast<std::size_t>(nr));
     for (int j = 0; j < nr; ++j) s[j] = reflections.Reflections[j].S;
     const std::span<const Atom_Type> list(atoms.Atoms.data(), static_cast<std::size_t>(Atom_Count(atoms)));
-    TH_Written(d.TH);
     For_Row_Blocks(nr, [&](int begin, int end) { Fill_Thermal_Occupancy_Rows(s, list, begin, end, d.TH); });
 }
 
@@ -215,7 +214,6 @@ void Fill_AB_Tables(const Reflection_List_Type& reflections, const Atom_List_Typ
                    static_cast<int>(p.size()) >= d.Aj.cols();
     if (!covered) std::fill(d.Aj.data.begin(), d.Aj.data.end(), 0.0f);
     if (!covered || centric) std::fill(d.Bj.data.begin(), d.Bj.data.end(), 0.0f);
-    if (!centric) Bj_Written(d.Bj);
     For_Row_Blocks(nr, [&](int begin, int end) { Fill_Phase_Sum_Rows(d.HR, d.HTR, p, {}, centric, begin, end, d.Aj, d.Bj); });
 }
 
