@@ -268,12 +268,12 @@ BENCHMARK_CAPTURE(BM_Gemmi_FirstPass_One, P63mmc, "-P 6c 2c")->Iterations(1)->Un
 // Every setting on its own, ours (by its Hermann-Mauguin symbol) beside
 // gemmi's expansion of its Hall symbol, in the same run.
 //  - cold: the first build of each setting in a process. Forked children
-//    (tables filled, code warmed once on a Hall symbol outside the table) time
-//    each setting's first build and gemmi's first expansion of the same symbol,
-//    one call each, in table order; half the children build into one record
-//    kept through the pass, half into a fresh record per build (its
-//    construction and release timed, as gemmi's result is). Medians over the
-//    children of each kind.
+//    (tables filled, both libraries warmed on one other setting: the last row,
+//    or the first for the last row itself) time each setting's first build and
+//    gemmi's first expansion of the same Hall symbol, one call each, in table
+//    order; one set of children builds into one record kept through the pass,
+//    another into a fresh record per build (its construction and release
+//    timed, as gemmi's result is). Medians over the children of each set.
 //  - warm: the median of 7 timings of 200 builds each, per setting, into one
 //    record.
 // Printed: per kind the count of settings where ours takes longer, the median
@@ -295,13 +295,15 @@ struct Setting_Times {
     std::vector<double> ours, theirs;
 };
 
-// One child's pass: per setting the time of our first build and gemmi's.
-void cold_pass(const std::vector<std::string>& hm, const std::vector<std::string>& hall, bool fresh, bool gemmi_first,
-               double* out) {
+// One child's pass over rows [first, last): per setting the time of our first
+// build and gemmi's, after both have built row `warm` once.
+void cold_pass(const std::vector<std::string>& hm, const std::vector<std::string>& hall, std::size_t warm,
+               std::size_t first, std::size_t last, bool fresh, bool gemmi_first, double* out) {
     {
         odx::Space_Group_Type w;
-        odx::Set_SpaceGroup("P 2 2 (0 0 1)", w);
-        gemmi::GroupOps ops = gemmi::symops_from_hall("P 2 2 (0 0 1)");
+        odx::Set_SpaceGroup(hm[warm], w);
+        benchmark::DoNotOptimize(w.Multip);
+        gemmi::GroupOps ops = gemmi::symops_from_hall(hall[warm].c_str());
         benchmark::DoNotOptimize(ops.sym_ops.data());
     }
     const double overhead = clock_overhead_ns();
@@ -326,7 +328,7 @@ void cold_pass(const std::vector<std::string>& hm, const std::vector<std::string
         }
         return std::chrono::duration<double, std::nano>(bench_clock::now() - a).count() - overhead;
     };
-    for (std::size_t r = 0; r < hm.size(); ++r) {
+    for (std::size_t r = first; r < last; ++r) {
         if (gemmi_first) {
             out[2 * r + 1] = theirs(r);
             out[2 * r] = ours(r);
@@ -337,11 +339,10 @@ void cold_pass(const std::vector<std::string>& hm, const std::vector<std::string
     }
 }
 
-// Medians per setting of the passes of `children` forked processes.
-bool cold_times(const std::vector<std::string>& hm, const std::vector<std::string>& hall, bool fresh, int children,
-                Setting_Times& times) {
+// Times of rows [first, last) from `children` forked processes, into runs.
+bool cold_runs(const std::vector<std::string>& hm, const std::vector<std::string>& hall, std::size_t warm,
+               std::size_t first, std::size_t last, bool fresh, int children, std::vector<std::vector<double>>& runs) {
     const std::size_t n = hm.size();
-    std::vector<std::vector<double>> runs;
     for (int c = 0; c < children; ++c) {
         int fd[2];
         if (pipe(fd) != 0) return false;
@@ -349,8 +350,8 @@ bool cold_times(const std::vector<std::string>& hm, const std::vector<std::strin
         if (pid < 0) return false;
         if (pid == 0) {
             close(fd[0]);
-            std::vector<double> out(2 * n);
-            cold_pass(hm, hall, fresh, c % 2 == 1, out.data());
+            std::vector<double> out(2 * n, 0.0);
+            cold_pass(hm, hall, warm, first, last, fresh, c % 2 == 1, out.data());
             const char* p = reinterpret_cast<const char*>(out.data());
             std::size_t left = out.size() * sizeof(double);
             while (left > 0) {
@@ -377,10 +378,22 @@ bool cold_times(const std::vector<std::string>& hm, const std::vector<std::strin
         if (left != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
         runs.push_back(std::move(in));
     }
+    return true;
+}
+
+// Medians per setting over `children` processes for every row.
+bool cold_times(const std::vector<std::string>& hm, const std::vector<std::string>& hall, bool fresh, int children,
+                Setting_Times& times) {
+    const std::size_t n = hm.size();
+    std::vector<std::vector<double>> most, last;
+    if (!cold_runs(hm, hall, n - 1, 0, n - 1, fresh, children, most) ||
+        !cold_runs(hm, hall, 0, n - 1, n, fresh, children, last))
+        return false;
     times.ours.assign(n, 0.0);
     times.theirs.assign(n, 0.0);
-    std::vector<double> v(runs.size());
+    std::vector<double> v(static_cast<std::size_t>(children));
     for (std::size_t k = 0; k < 2 * n; ++k) {
+        const auto& runs = k / 2 == n - 1 ? last : most;
         for (std::size_t c = 0; c < runs.size(); ++c) v[c] = runs[c][k];
         std::sort(v.begin(), v.end());
         (k % 2 == 0 ? times.ours : times.theirs)[k / 2] = v[v.size() / 2];

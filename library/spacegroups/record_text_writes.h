@@ -1,0 +1,50 @@
+#pragma once
+// Writes into the text fields of a record that leave a field alone when it
+// holds the text already: a record built again with the same group keeps its
+// storage and costs no copy.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace odx::record_texts {
+
+[[gnu::always_inline]] inline std::uint64_t load8(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+[[gnu::always_inline]] inline std::uint32_t load4(const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+[[gnu::always_inline]] inline std::uint16_t load2(const char* p) {
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+// Equal bytes, compared in overlapping words (no byte is read outside either).
+[[gnu::always_inline]] inline bool same_bytes(const void* x, const void* y, std::size_t n) {
+    const char* a = static_cast<const char*>(x);
+    const char* b = static_cast<const char*>(y);
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8)
+            if (load8(a + i) != load8(b + i)) return false;
+        return load8(a + n - 8) == load8(b + n - 8);
+    }
+    if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+    if (n >= 2) return load2(a) == load2(b) && load2(a + n - 2) == load2(b + n - 2);
+    return n == 0 || a[0] == b[0];
+}
+
+[[gnu::always_inline]] inline bool holds(const std::string& field, std::string_view text) {
+    return field.size() == text.size() && same_bytes(field.data(), text.data(), text.size());
+}
+
+[[gnu::always_inline]] inline void put(std::string& field, std::string_view text) {
+    if (!holds(field, text)) field.assign(text);
+}
+
+}  // namespace odx::record_texts
