@@ -43,8 +43,34 @@ namespace odx::record_texts {
     return field.size() == text.size() && same_bytes(field.data(), text.data(), text.size());
 }
 
+[[gnu::always_inline]] inline void store8(char* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
+[[gnu::always_inline]] inline void store4(char* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+
+// Copies n bytes between buffers that do not overlap, in overlapping words.
+[[gnu::always_inline]] inline void copy_bytes(char* a, const char* b, std::size_t n) {
+    if (n > 16) {
+        std::memcpy(a, b, n);
+    } else if (n >= 8) {
+        const std::uint64_t head = load8(b), tail = load8(b + n - 8);
+        store8(a, head);
+        store8(a + n - 8, tail);
+    } else if (n >= 4) {
+        const std::uint32_t head = load4(b), tail = load4(b + n - 4);
+        store4(a, head);
+        store4(a + n - 4, tail);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) a[i] = b[i];
+    }
+}
+
+// A text of the same length is written over the field's own characters.
 [[gnu::always_inline]] inline void put(std::string& field, std::string_view text) {
-    if (!holds(field, text)) field.assign(text);
+    if (field.size() != text.size()) {
+        field.assign(text);
+    } else if (!same_bytes(field.data(), text.data(), text.size())) {
+        if (text.data() >= field.data() && text.data() < field.data() + field.size()) field.assign(text);
+        else copy_bytes(field.data(), text.data(), text.size());
+    }
 }
 
 }  // namespace odx::record_texts

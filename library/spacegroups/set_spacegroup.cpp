@@ -780,6 +780,8 @@ struct Repeated_Build {
     const Deferred_Setting_Data* deferred = nullptr;
     SpaceGroup_Setting_Record source;
     Space_Group_Type record;
+    bool error_flag = false;  // the error state that the build left
+    std::string error_message;
 };
 
 // Plain values (no set-up on first use): the last row built by symbol text,
@@ -838,6 +840,10 @@ thread_local std::unique_ptr<Repeated_Build> repeated_owner;
     spg.Wyckoff.Num_Orbit.Defer(m->deferred);
     spg.Wyckoff.Orbit.Defer(m->deferred);
     spg.R_Asym_Unit = s.R_Asym_Unit;
+    if (m->error_flag) {
+        Symmetry_Error_Flag = true;
+        Symmetry_Error_Message = m->error_message;
+    }
     return true;
 }
 
@@ -846,11 +852,11 @@ thread_local std::unique_ptr<Repeated_Build> repeated_owner;
 void note_build(std::string_view symbol, int row, const Space_Group_Type& spg) {
     if (symbol.size() > last_built_key.size()) return;
     const bool again = last_built_row == row && last_built_key_size == symbol.size() &&
-                       std::memcmp(last_built_key.data(), symbol.data(), symbol.size()) == 0;
+                       record_texts::same_bytes(last_built_key.data(), symbol.data(), symbol.size());
     if (!again) {
         last_built_row = row;
         last_built_key_size = symbol.size();
-        std::memcpy(last_built_key.data(), symbol.data(), symbol.size());
+        record_texts::copy_bytes(last_built_key.data(), symbol.data(), symbol.size());
         return;
     }
     if (!repeated_owner) repeated_owner = std::make_unique<Repeated_Build>();
@@ -865,9 +871,11 @@ void note_build(std::string_view symbol, int row, const Space_Group_Type& spg) {
     m.nwyckoff = wt.size();
     m.wyckoff_filled = data::wyckoff_filled_at;
     m.epsilon = Math_Epsilon;
-    m.deferred = deferred_data(row, true);
+    m.deferred = deferred_data(row);
     m.source = st[static_cast<std::size_t>(row - 1)];
     m.record = spg;
+    m.error_flag = Symmetry_Error_Flag;
+    m.error_message = Symmetry_Error_Message;
     repeated = &m;
 }
 
