@@ -275,7 +275,7 @@ BENCHMARK_CAPTURE(BM_Gemmi_FirstPass_One, P63mmc, "-P 6c 2c")->Iterations(1)->Un
 //    another into a fresh record per build (its construction and release
 //    timed, as gemmi's result is). Medians over the children of each set.
 //  - warm: the median of 7 timings of 200 builds each, per setting, into one
-//    record.
+//    record, after one untimed pass of both over all settings.
 // Printed: per kind the count of settings where ours takes longer, the median
 // and worst ratio ours/gemmi, and the 10 slowest settings by ratio.
 using bench_clock = std::chrono::steady_clock;
@@ -415,6 +415,12 @@ void warm_times(const std::vector<std::string>& hm, const std::vector<std::strin
     times.ours.clear();
     times.theirs.clear();
     odx::Space_Group_Type g;
+    // one pass of both first, so that the first settings timed find the code as warm as the last
+    for (std::size_t r = 0; r < hm.size(); ++r) {
+        odx::Set_SpaceGroup(hm[r], g);
+        gemmi::GroupOps ops = gemmi::symops_from_hall(hall[r].c_str());
+        benchmark::DoNotOptimize(ops.sym_ops.data());
+    }
     for (std::size_t r = 0; r < hm.size(); ++r) {
         times.ours.push_back(median_of([&] {
             odx::Set_SpaceGroup(hm[r], g);

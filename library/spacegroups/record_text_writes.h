@@ -29,6 +29,7 @@ namespace odx::record_texts {
 [[gnu::always_inline]] inline bool same_bytes(const void* x, const void* y, std::size_t n) {
     const char* a = static_cast<const char*>(x);
     const char* b = static_cast<const char*>(y);
+    if (n > 32) return std::memcmp(a, b, n) == 0;
     if (n >= 8) {
         for (std::size_t i = 0; i + 8 < n; i += 8)
             if (load8(a + i) != load8(b + i)) return false;
@@ -61,6 +62,11 @@ namespace odx::record_texts {
     } else {
         for (std::size_t i = 0; i < n; ++i) a[i] = b[i];
     }
+}
+
+// The text of another record's field.
+[[gnu::always_inline]] inline void put_copy(std::string& field, const std::string& text) {
+    if (!holds(field, std::string_view(text))) field = text;
 }
 
 // A text of the same length is written over the field's own characters.

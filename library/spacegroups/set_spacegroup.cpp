@@ -804,30 +804,30 @@ thread_local std::unique_ptr<Repeated_Build> repeated_owner;
         return false;
     const auto& st = SpaceGroup_Settings_Table;
     const auto& wt = Wyckoff_Orbit_Table;
-    if (st.data() != m->settings || st.size() != static_cast<std::size_t>(SpaceGroup_Settings_Rows) ||
-        wt.data() != m->wyckoff || wt.size() != m->nwyckoff || data::wyckoff_filled_at != m->wyckoff_filled ||
-        Math_Epsilon != m->epsilon || !compiled_index_holds() ||
+    // the compiled index holding implies the size of the table
+    if (st.data() != m->settings || wt.data() != m->wyckoff || wt.size() != m->nwyckoff ||
+        data::wyckoff_filled_at != m->wyckoff_filled || Math_Epsilon != m->epsilon || !compiled_index_holds() ||
         !same_row(st[static_cast<std::size_t>(m->row - 1)], m->source))
         return false;
     const Space_Group_Type& s = m->record;
     spg.NumSpg = s.NumSpg;
-    put(spg.SPG_Symb, s.SPG_Symb);
-    put(spg.Hall, s.Hall);
-    put(spg.gHall, s.gHall);
-    put(spg.CrystalSys, s.CrystalSys);
-    put(spg.Laue, s.Laue);
-    put(spg.PG, s.PG);
-    put(spg.Info, s.Info);
-    put(spg.SG_setting, s.SG_setting);
+    record_texts::put_copy(spg.SPG_Symb, s.SPG_Symb);
+    record_texts::put_copy(spg.Hall, s.Hall);
+    record_texts::put_copy(spg.gHall, s.gHall);
+    record_texts::put_copy(spg.CrystalSys, s.CrystalSys);
+    record_texts::put_copy(spg.Laue, s.Laue);
+    record_texts::put_copy(spg.PG, s.PG);
+    record_texts::put_copy(spg.Info, s.Info);
+    record_texts::put_copy(spg.SG_setting, s.SG_setting);
     spg.Hexa = s.Hexa;
-    put(spg.SPG_lat, s.SPG_lat);
-    put(spg.SPG_latsy, s.SPG_latsy);
+    record_texts::put_copy(spg.SPG_lat, s.SPG_lat);
+    record_texts::put_copy(spg.SPG_latsy, s.SPG_latsy);
     spg.NumLat = s.NumLat;
     if (spg.Latt_trans.size() != s.Latt_trans.size() ||
         !record_texts::same_bytes(spg.Latt_trans.data(), s.Latt_trans.data(), s.Latt_trans.size() * sizeof(Vec3)))
         spg.Latt_trans = s.Latt_trans;
-    put(spg.Bravais, s.Bravais);
-    put(spg.Centre, s.Centre);
+    record_texts::put_copy(spg.Bravais, s.Bravais);
+    record_texts::put_copy(spg.Centre, s.Centre);
     spg.Centred = s.Centred;
     spg.Centre_coord = s.Centre_coord;
     spg.NumOps = s.NumOps;
