@@ -306,6 +306,8 @@ bool conversion_only() {
 }
 
 void stop_after_conversion() {
+    // An archive being completed is read as a keyword file: its completion still follows.
+    if (CIF_run_state.archive_input_switch) return;
     if (conversion_only()) rt::stop_program(0);
 }
 
