@@ -112,6 +112,38 @@ TEST(Transformation, TranslationAndInside) {
     EXPECT_GE(find_line(r.log, "  ATOM     O1     O  -0.250000  -0.750000  -0.300000"), 0);
 }
 
+// Permutations, a doubled, a tripled and a halved cell of four cells: the new cell and
+// the indices in the new axes against gemmi.
+TEST(Transformation, CellsAndIndicesMatchGemmi) {
+    for (const auto& row : odx_test::table_rows(oracle + "transformations.txt", '|')) {
+        SCOPED_TRACE(row[0] + " | " + row[1]);
+        std::string keywords = "CELL " + row[0] + "\n";
+        auto pairs = odx_test::split(row[3], ';');
+        for (const auto& p : pairs) keywords += "HKL " + p.substr(0, p.find('>')) + "\n";
+        auto r = run_keywords(keywords + "MAT " + row[1] + "\n");
+        int head = find_line(r.log, "  New cell parameters:");
+        ASSERT_GE(head, 0);
+        auto cell = numbers_after(r.log[head + 1], 0);
+        auto want = numbers_after(row[2], 0);
+        ASSERT_EQ(cell.size(), 6u);
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(cell[i], want[i], 1.1e-4) << i;
+        int first = find_prefix(r.log, "  h1 k1 l1 :", head);
+        ASSERT_GE(first, 0);
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            const std::string& line = r.log[first + static_cast<int>(k)];
+            auto given = numbers_after(line.substr(0, line.find("h2")), 12);
+            auto got = numbers_after(line, line.find("h2 k2 l2 :") + 10);
+            auto old = numbers_after(pairs[k].substr(0, pairs[k].find('>')), 0);
+            auto expected = numbers_after(pairs[k].substr(pairs[k].find('>') + 1), 0);
+            ASSERT_EQ(got.size(), 3u) << line;
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(given[i], old[i], 1e-9) << line;
+                EXPECT_NEAR(got[i], expected[i], 1e-9) << line;
+            }
+        }
+    }
+}
+
 TEST(NiggliCell, MatchesCctbx) {
     for (const auto& row : odx_test::table_rows(oracle + "niggli.txt", '|')) {
         auto r = run_keywords("CELL " + row[0] + "\nNIGGLI\n");
