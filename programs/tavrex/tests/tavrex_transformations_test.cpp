@@ -54,6 +54,18 @@ TEST(Transformation, SingularMatrixLeavesCoordinatesAlone) {
     EXPECT_LT(find_line(r.log, "  New atomic coordinates:"), 0);
 }
 
+// A singular matrix gives no new cell: the degenerate one (a zero length, undefined
+// angles) would replace the current cell.
+TEST(Transformation, SingularMatrixKeepsTheCell) {
+    auto r = run_keywords("CELL 5 6 7 90 100 90\nMAT 1 0 0 0 1 0 0 0 0\nWRITE_CELL\n");
+    EXPECT_LT(find_line(r.log, "  New cell parameters:"), 0);
+    int mat = find_line(r.log, "  !!! matrix determinant equal to zero !!!");
+    ASSERT_GE(mat, 0);
+    EXPECT_GE(find_line(r.log, "                 .     c =      7.00000 A", mat), 0);
+    EXPECT_GE(find_line(r.log, "                 .  beta =    100.00000 deg.", mat), 0);
+    EXPECT_LT(find_line(r.log, " => Bad cell parameters!"), 0);
+}
+
 TEST(Transformation, MatrixKeywordFormsAndRefusals) {
     struct form_case {
         const char* line;
