@@ -479,6 +479,8 @@ void read_keywords_from_file(std::string name) {
             return;
         }
         read_INS_input_file(name, "ALL");
+        // The species of SFAC and UNIT and the Z of ZERR, for the files written from it.
+        take_INS_content();
         if (!rt::is_open(shelx_unit)) rt::open_read(shelx_unit, name);
         read_input_file_KEYWORDS(shelx_unit);
         rt::close(shelx_unit);
