@@ -363,8 +363,8 @@ struct completion {
             if (absorption_block()) return i + 1;
         }
         if (first <= 7 && contains(line, "_exptl_absorpt_correction_type")) {
-            // The archive's own correction type goes only where the block of this run
-            // brought one in its place.
+            // The archive keeps its own correction type unless the block of this run
+            // brought one.
             if (!correction_type_written) w(line);
             if (!has_squeeze_box && r.SQUEEZE_read) {
                 rt::write_record(out, " ");

@@ -130,7 +130,7 @@ void interactive_mode(std::string_view mode) {
 namespace {
 
 // The matrix of a keyword file run whole: cell, indices, the reflection file, then the
-// atoms; a file read from an instruction file gets its transformed copy before the group
+// atoms; an instruction file read at the start gets its transformed copy before the group
 // is carried into the new axes.
 void run_batch_matrix_steps() {
     const auto& r = structure_requests;
