@@ -40,6 +40,37 @@ namespace odx::record_texts {
     return n == 0 || a[0] == b[0];
 }
 
+// Masks of the first n bytes of two words, n < 16.
+struct Byte_Masks {
+    std::uint64_t low[16], high[16];
+};
+inline constexpr Byte_Masks byte_masks = [] {
+    Byte_Masks m{};
+    for (int n = 0; n < 16; ++n) {
+        m.low[n] = n >= 8 ? ~0ull : (n == 0 ? 0ull : ~0ull >> (64 - 8 * n));
+        m.high[n] = n <= 8 ? 0ull : ~0ull >> (64 - 8 * (n - 8));
+    }
+    return m;
+}();
+
+// Two strings of the same text. In libstdc++ a string's buffer always holds
+// at least 16 bytes (its own 15 characters and the terminator, or a heap
+// block of a larger capacity): a short text is compared as two words of
+// each, the bytes past its end masked off.
+[[gnu::always_inline]] inline bool holds(const std::string& a, const std::string& b) {
+    const std::size_t n = b.size();
+    if (a.size() != n) return false;
+#if defined(__GLIBCXX__)
+    if (n < 16) {
+        const char* p = a.data();
+        const char* q = b.data();
+        return (((load8(p) ^ load8(q)) & byte_masks.low[n]) | ((load8(p + 8) ^ load8(q + 8)) & byte_masks.high[n])) ==
+               0;
+    }
+#endif
+    return same_bytes(a.data(), b.data(), n);
+}
+
 [[gnu::always_inline]] inline bool holds(const std::string& field, std::string_view text) {
     return field.size() == text.size() && same_bytes(field.data(), text.data(), text.size());
 }
@@ -66,7 +97,7 @@ namespace odx::record_texts {
 
 // The text of another record's field.
 [[gnu::always_inline]] inline void put_copy(std::string& field, const std::string& text) {
-    if (!holds(field, std::string_view(text))) field = text;
+    if (!holds(field, text)) field = text;
 }
 
 // A text of the same length is written over the field's own characters.

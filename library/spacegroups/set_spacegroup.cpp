@@ -798,7 +798,7 @@ thread_local std::unique_ptr<Repeated_Build> repeated_owner;
            record_texts::holds(a.Hall, b.Hall) && record_texts::holds(a.Info, b.Info);
 }
 
-[[gnu::hot]] bool build_repeated(std::string_view symbol, Space_Group_Type& spg) {
+[[gnu::hot, gnu::noinline]] bool build_repeated(std::string_view symbol, Space_Group_Type& spg) {
     const Repeated_Build* m = repeated;
     if (!m || m->key_size != symbol.size() || !record_texts::same_bytes(m->key.data(), symbol.data(), symbol.size()))
         return false;
@@ -881,8 +881,7 @@ void note_build(std::string_view symbol, int row, const Space_Group_Type& spg) {
 
 // The no-mode build of a compiled row's symbol; false leaves the rest to the
 // general construction.
-[[gnu::hot]] bool build_by_compiled_symbol(std::string_view symbol, Space_Group_Type& spg) {
-    if (build_repeated(symbol, spg)) return true;
+[[gnu::noinline]] bool build_by_compiled_symbol(std::string_view symbol, Space_Group_Type& spg) {
     const int row = compiled_symbol_row(ftext::skip_blanks(symbol));
     if (row <= 0 || !build_tabulated(row, spg, true)) return false;
     note_build(symbol, row, spg);
@@ -899,7 +898,8 @@ void note_build(std::string_view symbol, int row, const Space_Group_Type& spg) {
     // the fills rewrite identical rows: only an absent table needs one
     if (SpaceGroup_Settings_Table.empty()) Fill_SpaceGroup_Settings_Table();
     if (Wyckoff_Orbit_Table.empty()) Fill_Wyckoff_Orbit_Table();
-    if (mode.empty() && force_hall.empty() && build_by_compiled_symbol(symbol, spg)) return;
+    if (mode.empty() && force_hall.empty() && (build_repeated(symbol, spg) || build_by_compiled_symbol(symbol, spg)))
+        return;
     const Upper_Symbol mode_code(ftext::trim_right(ftext::skip_blanks(mode)).substr(0, 3));
     std::string_view md = mode_code.view();
     // "y" marks the symbol as a Hall symbol; "f_hall" asks for a table
@@ -979,8 +979,10 @@ void note_build(std::string_view symbol, int row, const Space_Group_Type& spg) {
 }
 
 [[gnu::hot]] void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg) {
-    Reset_Symmetry_Error();
-    if (!SpaceGroup_Settings_Table.empty() && !Wyckoff_Orbit_Table.empty() && build_by_compiled_symbol(symbol, spg))
+    Symmetry_Error_Flag = false;  // the error reset, in line
+    Symmetry_Error_Message.clear();
+    if (!SpaceGroup_Settings_Table.empty() && !Wyckoff_Orbit_Table.empty() &&
+        (build_repeated(symbol, spg) || build_by_compiled_symbol(symbol, spg)))
         return;
     Set_SpaceGroup(symbol, spg, {}, 0, "");
 }
