@@ -74,36 +74,31 @@ inline __attribute__((always_inline)) void store8(float* p, v8 v) { std::memcpy(
 // count points of n parameters into the panels: a = w d into the column panels of
 // `weighted` (stride ws, 16 floats a point, zeros past the last parameter) and d into
 // the row panels of `plain` (stride ps, 8 floats a point: the 6 rows, zeros past the
-// last parameter, and 2 floats that no tile reads).
-__attribute__((target_clones("avx2", "default"))) void pack_points(const float* const* rows, const float* weight,
-                                                                    int count, int n, float* weighted, std::size_t ws,
-                                                                    float* plain, std::size_t ps) {
-    const int full = n / Panel_Columns, rest = n - Panel_Columns * full;
-    const int bands = n / Tile_Rows, last = n - Tile_Rows * bands;
-    alignas(32) float tmp[Panel_Columns] = {};
+// last parameter, and 2 floats that no tile reads). Panels that reach past the end of
+// a row take their vectors from a copy of its last floats followed by zeros.
+__attribute__((target_clones("avx2", "default"))) void pack_points(const float* const* rows, const float* weight, int count,
+                                                                    int n, float* weighted, std::size_t ws, float* plain,
+                                                                    std::size_t ps) {
+    const int strips = (n + Panel_Columns - 1) / Panel_Columns, bands = (n + Tile_Rows - 1) / Tile_Rows;
+    const int full_strips = n / Panel_Columns;
+    int full_bands = 0;
+    while (full_bands < bands && Tile_Rows * full_bands + Band_Floats <= n) ++full_bands;
+    const int base = std::min(Panel_Columns * full_strips, Tile_Rows * full_bands);
+    alignas(32) float tail[48] = {};
     for (int i = 0; i < count; ++i) {
         const float* d = rows[i];
+        for (int q = base; q < n; ++q) tail[q - base] = d[q];
         const float w = weight[i];
         float* a = weighted + std::size_t(i) * Panel_Columns;
-        for (int kp = 0; kp < full; ++kp) {
+        for (int kp = 0; kp < strips; ++kp) {
+            const float* in = kp < full_strips ? d + Panel_Columns * kp : tail + (Panel_Columns * kp - base);
             float* out = a + std::size_t(kp) * ws;
-            store8(out, w * load8(d + Panel_Columns * kp));
-            store8(out + 8, w * load8(d + Panel_Columns * kp + 8));
-        }
-        if (rest > 0) {
-            for (int q = 0; q < rest; ++q) tmp[q] = d[Panel_Columns * full + q];
-            float* out = a + std::size_t(full) * ws;
-            store8(out, w * load8(tmp));
-            store8(out + 8, w * load8(tmp + 8));
+            store8(out, w * load8(in));
+            store8(out + 8, w * load8(in + 8));
         }
         float* b = plain + std::size_t(i) * Band_Floats;
-        // Eight floats at a time while they lie within the row.
-        int jp = 0;
-        for (; jp < bands && Tile_Rows * jp + 8 <= n; ++jp) store8(b + std::size_t(jp) * ps, load8(d + Tile_Rows * jp));
-        for (; jp < bands + (last > 0 ? 1 : 0); ++jp) {
-            float* out = b + std::size_t(jp) * ps;
-            for (int r = 0; r < Band_Floats; ++r) out[r] = r < n - Tile_Rows * jp ? d[Tile_Rows * jp + r] : 0.0f;
-        }
+        for (int jp = 0; jp < bands; ++jp)
+            store8(b + std::size_t(jp) * ps, load8(jp < full_bands ? d + Tile_Rows * jp : tail + (Tile_Rows * jp - base)));
     }
 }
 
@@ -329,6 +324,9 @@ Normal_Matrix_Builder::Normal_Matrix_Builder(int n, float* matrix, int ld, float
         done += cost[std::size_t(t)];
     }
     pieces_.push_back(tiles);
+    // A float of every cache line of a row, whatever the row's alignment.
+    for (int f = 0; f < n_; f += 16) touches_.push_back(f);
+    touches_.push_back(n_ - 1);
     rows_.resize(std::size_t(block_));
     residual_.resize(std::size_t(block_));
     weight_.resize(std::size_t(block_));
@@ -416,16 +414,21 @@ void Normal_Matrix_Builder::begin_piece(int piece) {
 
 // count points of the block from p0 on, packed from panel point `at` on, through the
 // tiles of a piece, tile after tile, and through the normal vector for the tiles of
-// the first rows.
-void Normal_Matrix_Builder::chunk_piece(int piece, int p0, int count, int at) {
-    for (int t = pieces_[std::size_t(piece)]; t < pieces_[std::size_t(piece) + 1]; ++t) {
+// the first rows. The rows of the next `next` points are fetched meanwhile, a share
+// before each tile, for the packing of the next chunk.
+void Normal_Matrix_Builder::chunk_piece(int piece, int p0, int count, int at, int next) {
+    const int t0 = pieces_[std::size_t(piece)], t1 = pieces_[std::size_t(piece) + 1];
+    const int lines = int(touches_.size()), quota = (next + (t1 - t0) - 1) / (t1 - t0);
+    int i = 0;
+    for (int t = t0; t < t1; ++t) {
+        for (const int end = std::min(next, i + quota); i < end; ++i)
+            for (int l = 0; l < lines; ++l) __builtin_prefetch(rows_[std::size_t(p0 + count + i)] + touches_[std::size_t(l)], 0, 2);
         const Tile& tile = tiles_[std::size_t(t)];
         const float* a = weighted_ + std::size_t(tile.kp) * weighted_stride_ + std::size_t(at) * Panel_Columns;
         const float* d = plain_ + std::size_t(tile.jp) * plain_stride_ + std::size_t(at) * Band_Floats;
         float* c = sums_ + std::size_t(t) * Tile_Floats + tile.first;
-        const float* at_first = a + tile.first;
-        if (careful_[std::size_t(t)] || !Tile_Kernels[tile.rows - 1][tile.halves - 1](d, at_first, count, c))
-            tile_points_skipping(d, at_first, count, tile.rows, 8 * tile.halves, c);
+        if (careful_[std::size_t(t)] || !Tile_Kernels[tile.rows - 1][tile.halves - 1](d, a + tile.first, count, c))
+            tile_points_skipping(d, a + tile.first, count, tile.rows, 8 * tile.halves, c);
         if (tile.jp == 0)
             vector_points(a, residual_.data() + p0, count, sums_ + tiles_.size() * Tile_Floats + std::size_t(tile.kp) * Panel_Columns);
     }
@@ -463,12 +466,14 @@ void Normal_Matrix_Builder::add_block() {
         for (int g = 0; g < pieces; ++g) begin_piece(g);
         for (int c = 0; c < chunks; ++c) {
             pack(c * Chunk_Points, chunk_size(c), 0);
-            for (int g = 0; g < pieces; ++g) chunk_piece(g, c * Chunk_Points, chunk_size(c), 0);
+            for (int g = 0; g < pieces; ++g)
+                chunk_piece(g, c * Chunk_Points, chunk_size(c), 0, g == 0 && c + 1 < chunks ? chunk_size(c + 1) : 0);
         }
         for (int g = 0; g < pieces; ++g) end_piece(g);
     } else {
         // Every thread that joins packs chunks while there are any, waits until the
-        // chunks taken are packed, then adds pieces while there are any.
+        // chunks taken are packed, then adds pieces while there are any. A thread waits
+        // only for work that a running thread has taken.
         std::atomic<int> next_chunk{0}, packed{0}, next_piece{0};
         odx::Run_Tasks(threads_, threads_, [&](int) {
             for (int c; (c = next_chunk.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
@@ -479,7 +484,7 @@ void Normal_Matrix_Builder::add_block() {
                 if (spin > 64) std::this_thread::yield();
             for (int g; (g = next_piece.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
                 begin_piece(g);
-                for (int c = 0; c < chunks; ++c) chunk_piece(g, c * Chunk_Points, chunk_size(c), c * Chunk_Points);
+                for (int c = 0; c < chunks; ++c) chunk_piece(g, c * Chunk_Points, chunk_size(c), c * Chunk_Points, 0);
                 end_piece(g);
             }
         });

@@ -50,7 +50,7 @@ private:
     void add_block();
     void pack(int p0, int count, int at);
     void begin_piece(int piece);
-    void chunk_piece(int piece, int p0, int count, int at);
+    void chunk_piece(int piece, int p0, int count, int at, int next);
     void end_piece(int piece);
 
     int n_, ld_, threads_;
@@ -69,8 +69,9 @@ private:
     std::size_t weighted_stride_ = 0, plain_stride_ = 0;
     float* sums_ = nullptr;  // the matrix tiles and the vector while a block is added
     std::vector<Tile> tiles_;
-    std::vector<int> pieces_;                // first tile of each piece, then the end
-    std::vector<unsigned char> careful_;     // per tile: sums that a zero product changes
+    std::vector<int> pieces_;             // first tile of each piece, then the end
+    std::vector<unsigned char> careful_;  // per tile: sums that a zero product changes
+    std::vector<int> touches_;            // floats of a row, one in every cache line
 };
 
 // The builder that the point calculations of the current cycle feed (null outside the
