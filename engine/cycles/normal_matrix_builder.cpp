@@ -328,6 +328,7 @@ Normal_Matrix_Builder::Normal_Matrix_Builder(int n, float* matrix, int ld, float
     for (int f = 0; f < n_; f += 16) touches_.push_back(f);
     touches_.push_back(n_ - 1);
     rows_.resize(std::size_t(block_));
+    packed_.reset(new std::atomic<int>[std::size_t(block_ / Chunk_Points + 1)]);
     residual_.resize(std::size_t(block_));
     weight_.resize(std::size_t(block_));
 }
@@ -471,20 +472,23 @@ void Normal_Matrix_Builder::add_block() {
         }
         for (int g = 0; g < pieces; ++g) end_piece(g);
     } else {
-        // Every thread that joins packs chunks while there are any, waits until the
-        // chunks taken are packed, then adds pieces while there are any. A thread waits
-        // only for work that a running thread has taken.
-        std::atomic<int> next_chunk{0}, packed{0}, next_piece{0};
+        // Every thread that joins packs chunks while there are any, then adds pieces
+        // while there are any, each chunk once it is packed. A thread waits only for a
+        // chunk that a running thread has taken.
+        std::atomic<int> next_chunk{0}, next_piece{0};
+        for (int c = 0; c < chunks; ++c) packed_[std::size_t(c)].store(0, std::memory_order_relaxed);
         odx::Run_Tasks(threads_, threads_, [&](int) {
             for (int c; (c = next_chunk.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
                 pack(c * Chunk_Points, chunk_size(c), c * Chunk_Points);
-                packed.fetch_add(1, std::memory_order_release);
+                packed_[std::size_t(c)].store(1, std::memory_order_release);
             }
-            for (int spin = 0; packed.load(std::memory_order_acquire) < chunks; ++spin)
-                if (spin > 64) std::this_thread::yield();
             for (int g; (g = next_piece.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
                 begin_piece(g);
-                for (int c = 0; c < chunks; ++c) chunk_piece(g, c * Chunk_Points, chunk_size(c), c * Chunk_Points, 0);
+                for (int c = 0; c < chunks; ++c) {
+                    for (int spin = 0; packed_[std::size_t(c)].load(std::memory_order_acquire) == 0; ++spin)
+                        if (spin > 64) std::this_thread::yield();
+                    chunk_piece(g, c * Chunk_Points, chunk_size(c), c * Chunk_Points, 0);
+                }
                 end_piece(g);
             }
         });

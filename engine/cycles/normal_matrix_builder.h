@@ -2,7 +2,9 @@
 // The normal matrix and vector of a least-squares cycle built from the points of a
 // pattern, on several threads with the results of the one-thread build: every element
 // adds the points in their order, and each thread owns whole tiles of the matrix.
+#include <atomic>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -72,6 +74,7 @@ private:
     std::vector<int> pieces_;             // first tile of each piece, then the end
     std::vector<unsigned char> careful_;  // per tile: sums that a zero product changes
     std::vector<int> touches_;            // floats of a row, one in every cache line
+    std::unique_ptr<std::atomic<int>[]> packed_;  // per chunk of a block: its panels are ready
 };
 
 // The builder that the point calculations of the current cycle feed (null outside the
