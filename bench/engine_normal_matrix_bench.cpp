@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <thread>
 #include <vector>
 
 #include "peak_multiply_add.h"
@@ -185,5 +186,22 @@ void BM_PeakMultiplyAdd(benchmark::State& state) {
     state.counters["multiply_adds_per_s"] = benchmark::Counter(bench_peak::peak_multiply_adds(steps), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_PeakMultiplyAdd);
+
+// The same peak loop on several threads at once (one call each, started together): what
+// register-only work of this operation gains from more cores on this machine, the ceiling
+// of any thread scaling of the build. Argument: threads.
+void BM_PeakMultiplyAddThreads(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
+    constexpr long steps = 400000;
+    for (auto _ : state) {
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t)
+            pool.emplace_back([] { benchmark::DoNotOptimize(bench_peak::peak_chains(steps, bench_peak::peak_factor)); });
+        for (std::thread& t : pool) t.join();
+    }
+    state.counters["multiply_adds_per_s"] =
+        benchmark::Counter(threads * bench_peak::peak_multiply_adds(steps), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PeakMultiplyAddThreads)->Arg(1)->Arg(15)->UseRealTime();
 
 }  // namespace
