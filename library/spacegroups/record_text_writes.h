@@ -53,14 +53,15 @@ inline constexpr Byte_Masks byte_masks = [] {
     return m;
 }();
 
-// Two strings of the same text. In libstdc++ a string's buffer always holds
-// at least 16 bytes (its own 15 characters and the terminator, or a heap
-// block of a larger capacity): a short text is compared as two words of
+// Two strings of the same text. In libstdc++'s string (not the older
+// reference-counted one, whose short blocks are smaller) a buffer always
+// holds at least 16 bytes (its own 15 characters and the terminator, or a
+// heap block of a larger capacity): a short text is compared as two words of
 // each, the bytes past its end masked off.
 [[gnu::always_inline]] inline bool holds(const std::string& a, const std::string& b) {
     const std::size_t n = b.size();
     if (a.size() != n) return false;
-#if defined(__GLIBCXX__)
+#if defined(__GLIBCXX__) && _GLIBCXX_USE_CXX11_ABI
     if (n < 16) {
         const char* p = a.data();
         const char* q = b.data();

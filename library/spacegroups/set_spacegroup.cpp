@@ -890,16 +890,14 @@ void note_build(std::string_view symbol, int row, const Space_Group_Type& spg) {
 
 }  // namespace
 
-// The record is reset only where the build does not write every field itself
-// (a tabulated setting writes all of them over what the record held).
-[[gnu::hot]] void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::vector<std::string>& gen, int ngen,
-                    std::string_view mode, std::string_view force_hall) {
-    Reset_Symmetry_Error();
-    // the fills rewrite identical rows: only an absent table needs one
-    if (SpaceGroup_Settings_Table.empty()) Fill_SpaceGroup_Settings_Table();
-    if (Wyckoff_Orbit_Table.empty()) Fill_Wyckoff_Orbit_Table();
-    if (mode.empty() && force_hall.empty() && (build_repeated(symbol, spg) || build_by_compiled_symbol(symbol, spg)))
-        return;
+namespace {
+
+// The tables are filled and the error state reset; the build by a symbol of
+// a compiled row has been tried when there is no mode. The record is reset
+// only where the build does not write every field itself (a tabulated
+// setting writes all of them over what the record held).
+void build_general(std::string_view symbol, Space_Group_Type& spg, const std::vector<std::string>& gen, int ngen,
+                   std::string_view mode, std::string_view force_hall) {
     const Upper_Symbol mode_code(ftext::trim_right(ftext::skip_blanks(mode)).substr(0, 3));
     std::string_view md = mode_code.view();
     // "y" marks the symbol as a Hall symbol; "f_hall" asks for a table
@@ -978,13 +976,29 @@ void note_build(std::string_view symbol, int row, const Space_Group_Type& spg) {
     finish_symbol(spg);
 }
 
+// the fills rewrite identical rows: only an absent table needs one
+void fill_absent_tables() {
+    if (SpaceGroup_Settings_Table.empty()) Fill_SpaceGroup_Settings_Table();
+    if (Wyckoff_Orbit_Table.empty()) Fill_Wyckoff_Orbit_Table();
+}
+
+}  // namespace
+
+[[gnu::hot]] void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::vector<std::string>& gen, int ngen,
+                    std::string_view mode, std::string_view force_hall) {
+    Reset_Symmetry_Error();
+    fill_absent_tables();
+    if (mode.empty() && force_hall.empty() && (build_repeated(symbol, spg) || build_by_compiled_symbol(symbol, spg)))
+        return;
+    build_general(symbol, spg, gen, ngen, mode, force_hall);
+}
+
 [[gnu::hot]] void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg) {
     Symmetry_Error_Flag = false;  // the error reset, in line
     Symmetry_Error_Message.clear();
-    if (!SpaceGroup_Settings_Table.empty() && !Wyckoff_Orbit_Table.empty() &&
-        (build_repeated(symbol, spg) || build_by_compiled_symbol(symbol, spg)))
-        return;
-    Set_SpaceGroup(symbol, spg, {}, 0, "");
+    fill_absent_tables();
+    if (build_repeated(symbol, spg) || build_by_compiled_symbol(symbol, spg)) return;
+    build_general(symbol, spg, {}, 0, "", "");
 }
 
 [[gnu::hot]] void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, std::string_view mode) {

@@ -24,21 +24,16 @@ constexpr std::array<float, 2 * grid> grid_values = [] {
     return v;
 }();
 
-// The lattice letter and its centring text.
-struct Lattice_Texts {
-    std::string_view letter, centring;
-};
-
-[[gnu::hot]] Lattice_Texts lattice_texts(char c) {
+[[gnu::hot]] std::string_view letter_text(char c) {
     switch (c) {
-        case 'P': return {"P", "Primitive"};
-        case 'A': return {"A", "A-centred"};
-        case 'B': return {"B", "B-centred"};
-        case 'C': return {"C", "C-centred"};
-        case 'I': return {"I", "Body Centred (I)"};
-        case 'R': return {"R", "Rhombohedrally Centred (R)"};
-        case 'F': return {"F", "All-Face Centred (F)"};
-        default: return {"Z", "Non-conventional centring (Z)"};
+        case 'P': return "P";
+        case 'A': return "A";
+        case 'B': return "B";
+        case 'C': return "C";
+        case 'I': return "I";
+        case 'R': return "R";
+        case 'F': return "F";
+        default: return "Z";
     }
 }
 
@@ -73,9 +68,9 @@ struct Lattice_Texts {
     for (int i = 0; i < 3; ++i) spg.Centre_coord[i] = 0.5f * grid_values[c.centre[i]];
     record_texts::put(spg.Centre, Centrosymmetry_Texts[c.centred]);
     spg.NumLat = nlat;
-    const Lattice_Texts lattice = lattice_texts(c.letter);
-    record_texts::put(spg.SPG_lat, lattice.letter);
-    record_texts::put(spg.Bravais, lattice.centring);
+    const std::string_view letter = letter_text(c.letter);
+    record_texts::put(spg.SPG_lat, letter);
+    record_texts::put(spg.Bravais, Centring_Text(letter));
     spg.Num_gen = c.num_gen;
     return true;
 }
