@@ -3,13 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <thread>
 #include <vector>
 
 #include "peak_multiply_add.h"
+#include "cycles/cycle_timing.h"
 #include "cycles/normal_equations.h"
 #include "cycles/normal_matrix_builder.h"
 
@@ -153,20 +153,19 @@ void BM_NormalMatrixShareOfPeak(benchmark::State& state) {
     const double per_build = static_cast<double>(points) * (params * (params + 1) / 2.0 + params);
     constexpr long steps = 200000;
     double best_build = 0.0, best_peak = 0.0;
-    auto seconds = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
     for (auto _ : state) {
         std::fill(rjac.begin(), rjac.end(), 0.0f);
         std::fill(vx.begin(), vx.end(), 0.0f);
-        const double t0 = seconds();
+        const double t0 = korvane::Timing_Clock();
         {
             korvane::Normal_Matrix_Builder b(params, rjac.data(), ld, vx.data(), threads);
             for (int i = 0; i < points; i += stretch)
                 b.Add_Points(std::min(stretch, points - i), p.deriv.data() + static_cast<std::size_t>(i) * params, p.resid.data() + i,
                              p.weight.data() + i);
         }
-        const double t1 = seconds();
+        const double t1 = korvane::Timing_Clock();
         benchmark::DoNotOptimize(bench_peak::peak_chains(steps, bench_peak::peak_factor));
-        const double t2 = seconds();
+        const double t2 = korvane::Timing_Clock();
         best_build = std::max(best_build, per_build / (t1 - t0));
         best_peak = std::max(best_peak, bench_peak::peak_multiply_adds(steps) / (t2 - t1));
         benchmark::DoNotOptimize(rjac.data());
