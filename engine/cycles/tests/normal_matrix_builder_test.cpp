@@ -12,6 +12,7 @@
 
 #include "cycles/normal_equations.h"
 #include "cycles/normal_matrix_builder.h"
+#include "math/parallel_tasks.h"
 
 namespace korvane {
 namespace {
@@ -126,6 +127,20 @@ TEST(NormalMatrixBuilder, BlocksOfOneOrAFewPointsGiveTheSameBits) {
                 EXPECT_TRUE(same_bits(got.v, expected.v)) << "n " << n << ", " << threads << " threads, runs " << runs.size();
             }
     }
+}
+
+// A build started from a task of the thread pool gets no helpers (its tasks run one
+// after another on that thread): the one thread packs and adds the whole block.
+TEST(NormalMatrixBuilder, ABuildInsideAPoolTaskRunsItsTasksInTurnToTheSameBits) {
+    const int n = 150, ld = n;
+    const Points p = random_points(n, 5000, 77u);
+    const Sums expected = one_point_update(p, ld, start_sums(n, ld));
+    Sums got = start_sums(n, ld);
+    odx::Run_Tasks(2, 2, [&](int t) {
+        if (t == 0) got = build(p, ld, got, 15, {1 << 30});
+    });
+    EXPECT_TRUE(same_bits(got.m, expected.m));
+    EXPECT_TRUE(same_bits(got.v, expected.v));
 }
 
 // A zero weighted derivative adds nothing to its column in the one-point update; the
