@@ -102,9 +102,20 @@ inline void TH_Written(const Matrix<float>& th) {
     const float* p = th.data.data();
     Filled_TH.compare_exchange_strong(p, nullptr, std::memory_order_relaxed);
 }
+// Data of Sfac.Aj while it holds the phase sums of the last full fill of the list sums
+// (and Sfac.Bj too when that fill was acentric), made from the atoms, operators and
+// images h.R, h.t that those sums keep beside it, so that a later fill rewrites only
+// the columns of atoms that changed. Every other writer of Aj, Bj, HR or HTR drops
+// the mark, and the table set-up clears it.
+inline std::atomic<const float*> Filled_Aj{nullptr};
+inline void Phase_Written(const Matrix<float>& aj) {
+    const float* p = aj.data.data();
+    Filled_Aj.compare_exchange_strong(p, nullptr, std::memory_order_relaxed);
+}
 // Runs body(begin, end) on consecutive blocks of the rows [0, rows) over the
 // threads that Structure_Factor_Threads gives (on the caller's thread alone
-// for one block).
+// for one block). The blocks shrink toward the end of the rows, so that the
+// threads finish together.
 void For_Row_Blocks(int rows, const std::function<void(int, int)>& body);
 }  // namespace sfac_detail
 

@@ -160,6 +160,7 @@ void Set_Structure_Factor_Tables(const Reflection_List_Type& reflections, const 
     if (!Allocate(d.HR, nr, no, "Error on memory for HR")) return;
     if (!Allocate(d.HTR, nr, no, "Error on memory for HTR")) return;
     Filled_TH.store(nullptr, std::memory_order_relaxed);
+    Filled_Aj.store(nullptr, std::memory_order_relaxed);
     if (!Allocate(d.TH, nr, na, "Error on memory for TH")) return;
     if (!Allocate(d.Aj, nr, na, "Error in Memory for Aj(h)")) return;
     if (!Allocate(d.Bj, nr, na, "Error in Memory for Bj(h)")) return;
@@ -186,6 +187,7 @@ void Fill_TH_Table(const Reflection_List_Type& reflections, const Atom_List_Type
 
 void Fill_HR_HTR_Tables(const Reflection_List_Type& reflections, const Space_Group_Type& group,
                         Structure_Factor_Data_Type& d) {
+    Phase_Written(d.Aj);  // the phase sums kept were made from the images replaced here
     int nr = std::min({Reflection_Count(reflections), d.HR.rows(), d.HTR.rows()});
     // Operator 1 is the identity; the reduced set is the first NumOps operators.
     int no = std::min(
@@ -208,6 +210,7 @@ void Fill_AB_Tables(const Reflection_List_Type& reflections, const Atom_List_Typ
     std::vector<Phase_Atom_Type> p = Phase_Atoms(atoms);
     bool centric = group.Centred == 2;
     int nr = Reflection_Count(reflections);
+    Phase_Written(d.Aj);
     // Entries that the fill does not reach are zeroed first; so is Bj when centric.
     bool covered = std::min({nr, d.HR.rows(), d.HTR.rows(), d.Aj.rows(), d.Bj.rows()}) == d.Aj.rows() &&
                    d.Aj.rows() == d.Bj.rows() && d.Aj.cols() == d.Bj.cols() &&
