@@ -221,6 +221,11 @@ void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_
         l.HR = &d.HR;
         l.HTR = &d.HTR;
         l.AF0 = sums == 1 ? &d.AF0 : nullptr;
+        if (sums == 1 && Classed_AF0.load(std::memory_order_relaxed) == d.AF0.data.data() &&
+            AF0_Classes.Of.size() == static_cast<std::size_t>(na) && AF0_Classes.Values.rows() == nr) {
+            l.AF0_Values = &AF0_Classes.Values;
+            l.AF0_Class = AF0_Classes.Of.data();
+        }
         l.F2 = sums == 1 ? d.AFPP.data() : d.AFP.data();
         l.Atoms = na;
         l.Centric = centric;

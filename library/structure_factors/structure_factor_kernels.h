@@ -180,6 +180,10 @@ struct List_Tables {
     const Matrix<Vec3i>* HR = nullptr;
     const Matrix<float>* HTR = nullptr;
     const Matrix<float>* AF0 = nullptr;
+    // With AF0, when given: its columns in classes of equal columns, AF0(j, i) =
+    // AF0_Values(j, AF0_Class[i]), read instead.
+    const Matrix<float>* AF0_Values = nullptr;
+    const int* AF0_Class = nullptr;
     const float* F2 = nullptr;
     int Atoms = 0;
     bool Centric = false;

@@ -4,7 +4,9 @@
 // for bit.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "sf_test_support.h"
 #include "structure_factors/reflection_list_sf.h"
+#include "structure_factors/structure_factor_data.h"
 
 using namespace odx;
 using namespace odx::sftest;
@@ -151,6 +154,12 @@ const std::vector<Step>& Steps() {
              ASSERT_EQ(other.NumOps, g.NumOps);
              Fill_HR_HTR_Tables(r, other);
          }},
+        {"X-ray factors of another wavelength filled between the sums",
+         [](auto& a, auto& r, auto&, auto& m) {
+             if (m == "XRA") Fill_Xray_Table(r, a, 0.70932f);
+         }},
+        {"scattering tables filled again between the sums",
+         [](auto& a, auto& r, auto& g, auto& m) { Fill_Scattering_Tables(r, a, g, m, 2.2897f); }},
         {"nothing changed after all", [](auto&, auto&, auto&, auto&) {}},
     };
     return steps;
@@ -188,4 +197,29 @@ TEST(KeptTables, AFreshSetUpOfAnotherListRewritesEverything) {
     Sfac.Scattering_Tables_Ready = false;
     Reflection_List_Structure_Factors(atoms, g, refl, "XRA", 1.54059f);
     Expect_As_From_Scratch(refl, atoms, g, "XRA", "other indices");
+}
+
+TEST(KeptTables, ScatteringFactorColumnsInClassesOfEqualColumns) {
+    using namespace odx::sfac_detail;
+    // columns a a a a a' b b a, a' = a but for the last row; and -0 against +0
+    Matrix<float> af0(3, 8);
+    const float a[] = {5.0f, 4.0f, 3.0f}, b[] = {1.0f, 0.0f, 2.0f};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 8; ++i) af0(j, i) = (i == 5 || i == 6) ? b[j] : a[j];
+    af0(2, 4) = 3.5f;
+    af0(1, 6) = -0.0f;
+    Make_AF0_Classes(af0);
+    ASSERT_EQ(Classed_AF0.load(), af0.data.data());
+    EXPECT_EQ(AF0_Classes.Of, (std::vector<int>{0, 0, 0, 0, 1, 2, 3, 0}));
+    ASSERT_EQ(AF0_Classes.Values.cols(), 4);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 8; ++i)
+            EXPECT_TRUE(std::bit_cast<std::uint32_t>(AF0_Classes.Values(j, AF0_Classes.Of[static_cast<std::size_t>(i)])) ==
+                        std::bit_cast<std::uint32_t>(af0(j, i)))
+                << j << " " << i;
+    // more classes than half the columns: none kept
+    af0(0, 1) = 7.0f;
+    Make_AF0_Classes(af0);
+    EXPECT_EQ(Classed_AF0.load(), nullptr);
+    EXPECT_TRUE(AF0_Classes.Of.empty());
 }
