@@ -4,28 +4,21 @@ monochromator, Cthm = cos^2(2 theta_m) = 0.80) to standard output:
 examples/korvcon/fap.pcr, the Rietveld refinement, and with the argument "le-bail"
 examples/korvcon/fap_lebail.pcr, the profile matching of the same pattern (cell,
 widths and displacement; the intensities are extracted, the scale stays fixed)."""
-import math
 import sys
 
-# Background heights of the 9-point logarithmic interpolation of the reference fit,
-# resampled at 17 points for linear interpolation.
-ref_pos = [15 + k * 115 / 8 for k in range(9)]
+# Background: the nine heights of the reference fit's logarithmic interpolation, at
+# positions equally spaced in log(2theta) over the range, interpolated linearly.
 ref_h = [623.5, 405.2, 262.1, 154, 104.5, 71.38, 50.48, 49.97, 59.71]
 
-
-def height(x):
-    for k in range(8):
-        if ref_pos[k] <= x <= ref_pos[k + 1] + 1e-6:
-            u = (x - ref_pos[k]) / (ref_pos[k + 1] - ref_pos[k])
-            return math.exp((1 - u) * math.log(ref_h[k]) + u * math.log(ref_h[k + 1]))
-    return ref_h[-1]
-
-
 profile_matching = len(sys.argv) > 1 and sys.argv[1] == "le-bail"
-npoints = 17
-pos = [15 + k * 115 / (npoints - 1) for k in range(npoints)]
+if profile_matching:
+    npoints = 17
+    pos = [15 + k * 115 / (npoints - 1) for k in range(npoints)]
+else:
+    npoints = len(ref_h)
+    pos = [15 * (130 / 15) ** (k / (npoints - 1)) for k in range(npoints)]
 # Profile matching cannot tell a high background from weak peaks: it starts from the
-# background heights of the Rietveld refinement of the same pattern (fap.pcr).
+# background heights of a Rietveld refinement of the same pattern on 17 points.
 rietveld_heights = [605.9, 324.8, 199.3, 132.5, 102.8, 100.9, 73.0, 64.4, 60.7, 61.7, 64.6, 56.1, 63.4,
                     60.7, 62.2, 64.5, 70.4]
 par = 0
@@ -53,7 +46,7 @@ w(" 30  0.10  1.00  1.00  1.00  1.00     15.0000   0.020000   130.0400   0.000  
 w("!  Background points: 2Theta  Intensity  Code")
 bkg = []
 for x in pos:
-    h = rietveld_heights[len(bkg)] if profile_matching else height(x)
+    h = rietveld_heights[len(bkg)] if profile_matching else ref_h[len(bkg)]
     bkg.append("  %8.3f  %9.2f  %7.2f" % (x, h, code()))
 out.extend(bkg)
 w("!      Excluded regions (LowT  HighT)")

@@ -64,9 +64,10 @@ for label, sp, xyz, b, occ, free in atoms:
     w("            %8.2f %8.2f %8.2f %8.2f %9.2f" % (codes[0], codes[1], codes[2], bc, 0.0))
 scale_code = code()
 cell_codes = code(), code(), code()
-# Widths (U V W and the Lorentzian Y) and the axial divergence S_L = D_L, shared by
-# both phases.
-width_codes = code(), code(), code(), code()
+# The widths are those of the instrument file, held: U V W (Gaussian) and the Lorentzian
+# X tan(theta) + Y/cos(theta) of a 1 um crystallite size (Y = 1.8 lambda/pi centidegrees)
+# and a 1000e-6 microstrain (X = 18/pi centidegrees), neither refined. Only the axial
+# divergence S_L = D_L is refined, shared by both phases.
 axial_code = code()
 
 
@@ -76,8 +77,8 @@ def profile_block(scale):
     w("  %10.4f    0.0000   0.00000   0.00000   0.00000   0.00000       0" % scale)
     w("   %8.2f     0.000     0.000     0.000     0.000     0.000" % scale_code)
     w("!       U         V          W           X          Y        GauSiz   LorSiz Size-Model")
-    w("   0.132920  -0.165360   0.100260   0.000000   0.000000   0.000000   0.000000    0")
-    w("   %8.3f   %8.3f   %8.3f      0.000   %8.3f      0.000      0.000" % width_codes)
+    w("   0.132920  -0.165360   0.100260   0.057296   0.008825   0.000000   0.000000    0")
+    w("      0.000      0.000      0.000      0.000      0.000      0.000      0.000")
     w("!     a          b         c        alpha      beta       gamma      #Cell Info")
     w("   5.732700   7.673810   5.535440  90.000000  90.000000  90.000000")
     w("  %9.5f  %9.5f  %9.5f    0.00000    0.00000    0.00000" % cell_codes)

@@ -23,7 +23,7 @@ out = []
 w = out.append
 w("Na2Ca3Al2F14 with CaF2, POWGEN time of flight, bank 2")
 w("!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut")
-w("  -1   9   2  -3   1   0   0   0   0   0   1   0   0   0   0   1   0   0   0")
+w("  -1   9   2  10   1   0   0   0   0   0   1   0   0   0   0   1   0   0   0")
 w("!")
 w("!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana")
 w("   0   0   1   0   1   0   0   0   0   3  14   0   0   0   0   0   0")
@@ -32,6 +32,14 @@ w("!   Bkpos    Wdt   Iabscor")
 w("  50000.0   8.0   2")
 w("!NCY  Eps  R_at  R_an  R_pr  R_gl     TOF-min     <Step>     TOF-max    PSD    Sent0")
 w(" 30  0.10  1.00  1.00  1.00  1.00   6777.0000     5.0000 103816.0000   0.000   0.000")
+# Background: ten heights equally spaced in 1/TOF over the range, interpolated linearly,
+# started from those of the reference fit (its counts times the 1000 of the reader).
+w("!  Background points: TOF  Intensity  Code")
+t_lo, t_hi = 6777.0, 103816.0
+bkg_heights = [44.9006, 47.0885, 45.9178, 44.1342, 41.3162, 36.2095, 30.5196, 24.3429, 20.2048, 16.8883]
+for k, h in enumerate(bkg_heights):
+    t = 1.0 / (1.0 / t_lo + (1.0 / t_hi - 1.0 / t_lo) * k / (len(bkg_heights) - 1))
+    w("  %10.2f  %10.2f  %7.2f" % (t, 1000.0 * h, code()))
 w("!      Excluded regions (LowT  HighT)")
 w("  102850.00   102880.00")
 w("!")
@@ -41,12 +49,6 @@ w("!  Zero    Code    Dtt1    Code    Dtt2     Code  2SinTh   Code MORE")
 # DIFC and DIFA of the reference fit; its ZERO (4.41 us) is not applied: refined, the
 # zero of this file comes out at -0.4(5) us, and with 0 both cells are the published ones.
 w("    0.00    0.0 22581.63    0.0  -1.2100    0.0    1.4142   0.00   0")
-w("!   Background coefficients/codes, kind -3")
-bkg_codes = [code() for _ in range(6)]
-w("   %10.2f   0.0    0.0    0.0    0.0   0.0" % 300000.0)
-w("   " + "  ".join("%7.2f" % c for c in bkg_codes))
-w("       0.00      0.00   0.00   0.00   0.00  0.00")
-w("       0.00      0.00   0.00   0.00   0.00  0.00")
 
 phases = [
     ("NAC", "I 21 3", 10.251218, 3400.0, 6.01471, 258.295, [

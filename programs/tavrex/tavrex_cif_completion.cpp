@@ -18,6 +18,7 @@
 #include "tavrex/tavrex_cif_tools.h"
 #include "tavrex/tavrex_cif_writer.h"
 #include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_loop.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
@@ -60,7 +61,7 @@ struct completion {
     std::string job = "?";
     bool has_operators = false, has_hydrogen = false, has_device = false, has_process_details = false;
     bool has_squeeze_box = false, has_authors = false;
-    bool absorption_block_written = false;
+    bool correction_type_written = false;  // the block held _exptl_absorpt_correction_type
 
     void scan() {
         auto& r = CIF_item;
@@ -143,6 +144,7 @@ struct completion {
         w(results[results_at++]);
         for (; results_at < results.size(); ++results_at) {
             if (results[results_at].compare(0, 11, "#----------") == 0) break;
+            if (contains(results[results_at], "_exptl_absorpt_correction_type")) correction_type_written = true;
             w(results[results_at]);
         }
         return true;
@@ -358,17 +360,13 @@ struct completion {
             has_operators = true;
         }
         if (first <= 6 && contains(line, "_exptl_absorpt_coefficient_mu") && !has_process_details) {
-            if (absorption_block()) {
-                absorption_block_written = true;
-                return i + 1;
-            }
+            if (absorption_block()) return i + 1;
         }
         if (first <= 7 && contains(line, "_exptl_absorpt_correction_type")) {
-            // The archive's own correction type goes only where the block of this run
-            // brought one in its place.
-            if (!absorption_block_written) {
-                w(line);
-            } else if (!has_squeeze_box && r.SQUEEZE_read) {
+            // The archive keeps its own correction type unless the block of this run
+            // brought one.
+            if (!correction_type_written) w(line);
+            if (!has_squeeze_box && r.SQUEEZE_read) {
                 rt::write_record(out, " ");
                 w(box_line);
                 w("#                   SQUEEZE RESULTS                                          #");
@@ -504,28 +502,13 @@ void run_archive_completion(const std::string& typed_name) {
         write_screen_and_log(" >>> " + archive_name + " does not exist !");
         write_output_files_info();
     }
-    // The CIF output of this run opens with its header lines.
+    // The archive read as a keyword file: its structure, the CIF output of this run opened
+    // with its banner, and the batch steps, which take the solvent-masking results.
+    read_keywords_from_file(archive_name);
+    run_keywords();
     rt::close(CIF_output_unit);
-    rt::open_write(CIF_output_unit, "tavrex.cif");
-    new_CIF_output_file();
-    for (const auto& l : CIF_header_lines()) write_line_to_unit(CIF_output_unit, l);
-    run.CIF_input_switch = true;
-    run.CIF_file_name = archive_name;
-    READ_CIF_INPUT_FILE(archive_name, "?");
-    READ_CIF_INPUT_FILE_VK(archive_unit, archive_name);
-    if (space_group_state.keyword_SPGR && space_group_state.space_group.NumSpg != 0) SPACE_GROUP_INFO();
-    // The absorption lines of the run: coefficient (the archive's own while no calculation
-    // gave one), correction and transmissions.
-    if (CIF_item.exptl_absorpt_coefficient_mu[0] == '?') {
-        std::string mu;
-        bool found = false;
-        GET_CHAMP_VALUE(archive_unit, "_exptl_absorpt_coefficient_mu", mu, found);
-        if (found) CIF_item.exptl_absorpt_coefficient_mu = mu;
-    }
-    GET_SADABS_RATIO();
-    for (const char* section : {"ABSORPTION", "SADABS", "TMIN", "TMAX"}) write_CIF_file(section);
-    READ_SQUEEZE_FILE(trim_right(CIF_item.sample_ID));
-    rt::close(CIF_output_unit);
+    rt::close(archive_unit);
+    rt::open_read(archive_unit, archive_name);
     READ_AND_MODIF_ARCHIVE(archive_unit);
     rt::close(archive_unit);
     rt::close(completed_archive_unit);

@@ -669,6 +669,20 @@ void run_hkl_keyword_file_steps() {
             e.run();
 }
 
+void run_hkl_keyword_file_matrix_step() {
+    const auto& a = HKL_arrays;
+    const auto& f = hkl_file_state;
+    if (!file_accepted || !f.keyword_FILE) return;
+    // Only a file in SHELX layout can be rewritten before it is read; a list already read
+    // has its SHELX copy.
+    std::string source = a.HKL_already_read ? trim_right(a.HKL_SHELX_file) : std::string();
+    if (source.empty() && f.kind_HKL) source = trim_right(a.HKL_file);
+    if (source.empty()) return;
+    reflection_file_names.HKL_SHELX_file_name = source;
+    reflection_file_names.HKL_file_name = a.HKL_file;
+    transf_HKl_file();
+}
+
 void run_hkl_after_structure_tool(const std::string& k) {
     auto is = [&](std::initializer_list<const char*> names) {
         return std::any_of(names.begin(), names.end(), [&](const char* n) { return k == n; });

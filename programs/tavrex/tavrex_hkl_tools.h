@@ -94,6 +94,9 @@ void run_hkl_after_structure_tool(const std::string& keyword);
 void take_hkl_setting(const std::string& section_header, const std::string& entry);
 // The reflection steps of a keyword file identified whole.
 void run_hkl_keyword_file_steps();
+// The matrix step of a keyword file identified whole: the named reflection file written
+// with the transformed indices (the list itself is read later, in the reflection steps).
+void run_hkl_keyword_file_matrix_step();
 
 // Shared helpers of these tools.
 std::string hkl_base_name(const std::string& name);  // up to the first "." (whole name without one)

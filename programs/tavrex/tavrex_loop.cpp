@@ -17,6 +17,7 @@
 #include "tavrex/tavrex_readers.h"
 #include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_shelx.h"
+#include "tavrex/tavrex_writers_shelx.h"
 #include "tavrex/tavrex_writers_state.h"
 #include "tavrex/tavrex_writers_structure.h"
 #include "tavrex/tavrex_atomic_data.h"
@@ -126,6 +127,36 @@ void interactive_mode(std::string_view mode) {
     rt::close(cif_input_unit);
 }
 
+namespace {
+
+// The matrix of a keyword file run whole: cell, indices, the reflection file, then the
+// atoms; an instruction file read at the start gets its transformed copy before the group
+// is carried into the new axes.
+void run_batch_matrix_steps() {
+    const auto& r = structure_requests;
+    auto& sg = space_group_state;
+    write_matrice();
+    if (cell_state.keyword_CELL) transf_cell_parameters();
+    if (!r.hkl_list.empty()) transf_hkl();
+    run_hkl_keyword_file_matrix_step();
+    transf_coord();
+    // A change of setting only: a matrix that changes the lattice has no group to carry.
+    const bool setting = std::fabs(std::fabs(transformation_state.Mat_det) - 1.0f) < 0.001f;
+    const bool group_known = sg.space_group.NumSpg != 0;
+    // The new instruction file makes the group of its transformed cards current; the group
+    // carried over below is the one of the old axes, so it is not transformed twice.
+    const auto old_group = sg.space_group;
+    const auto old_symbol = sg.space_group_symbol;
+    if (CIF_run_state.INS_input_switch && setting) create_NEW_ins();
+    if (group_known && setting) {
+        sg.space_group = old_group;
+        sg.space_group_symbol = old_symbol;
+        find_new_group();
+    }
+}
+
+}  // namespace
+
 void run_keywords() {
     if (debug.debug_level_2) write_debug_trace(2, "run_keywords");
     if (screen_output) {
@@ -142,6 +173,9 @@ void run_keywords() {
             if (!rt::is_open(57)) rt::open_read(57, name);
             read_INS_SHELX_lines();
             rt::close(57);
+            // Species, Z and free variables of the file, as READ_INS takes them: the
+            // chemistry steps and the new instruction file need them.
+            take_INS_content();
             if (space_group_state.keyword_SPGR && !space_group_state.space_group_symbol.empty()) SPACE_GROUP_INFO();
             if (space_group_state.keyword_SYMM) decode_sym_op();
         }
@@ -197,7 +231,7 @@ void run_keywords() {
     if (sg.keyword_SPGR) SPACE_GROUP_INFO();
     if (star_k_request.keyword_STAR_K) run_structure_tool("STAR_K");
     // Transformation of cell, reflections and atoms.
-    if (r.keyword_MATR) run_matrix_step();
+    if (r.keyword_MATR) run_batch_matrix_steps();
     if (r.keyword_LIST_MATR) write_list_matrice();
     if (r.keyword_TRANSLATION && has_atoms) transl_coord();
     if (r.keyword_INSIDE && has_atoms) inside_unit_cell();
@@ -272,6 +306,8 @@ bool conversion_only() {
 }
 
 void stop_after_conversion() {
+    // An archive being completed is read as a keyword file: its completion still follows.
+    if (CIF_run_state.archive_input_switch) return;
     if (conversion_only()) rt::stop_program(0);
 }
 
@@ -443,6 +479,8 @@ void read_keywords_from_file(std::string name) {
             return;
         }
         read_INS_input_file(name, "ALL");
+        // The species of SFAC and UNIT and the Z of ZERR, for the files written from it.
+        take_INS_content();
         if (!rt::is_open(shelx_unit)) rt::open_read(shelx_unit, name);
         read_input_file_KEYWORDS(shelx_unit);
         rt::close(shelx_unit);

@@ -1158,8 +1158,6 @@ void run_write_cell_step() {
         volume_calculation(true);
 }
 
-void run_matrix_step() { run_matrix_steps(); }
-
 void run_structure_file_steps() {
     const auto& r = structure_requests;
     const auto& s = space_group_state;

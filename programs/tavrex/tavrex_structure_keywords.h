@@ -19,8 +19,6 @@ void run_structure_file_input();
 void run_structure_file_steps();
 // WRITE_CELL of a keyword file: the cell with its metrics or its volume.
 void run_write_cell_step();
-// A transformation matrix of a keyword file applied to cell, reflections and atoms.
-void run_matrix_step();
 
 // The K-alpha1 wavelength of an anode code such as X_MO or XCU (the beam's anode flag says
 // whether the code was one).

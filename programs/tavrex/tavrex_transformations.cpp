@@ -278,6 +278,9 @@ void transf_cell_parameters() {
     auto& c = cell_state;
     const auto& t = transformation_state;
     const auto& r = structure_requests;
+    // A singular matrix gives no cell: the current one stays (the determinant message
+    // follows with the coordinates).
+    if (std::fabs(matrix_determinant(t.Mat)) < 1.0e-4f) return;
     create_cell_type();
     odx::Cell_Type transformed;
     odx::Cell_From_Transformation(c.crystal_cell, to_mat3(t.Mat), transformed);

@@ -40,7 +40,7 @@ class MagneticFilesTest : public Fixture {
             pcr.replace(at, from.size(), to);
         };
         replace("LaMnO3 magnetic\n", "LaMnO3 magnetic\nCOMMANDS\nSAVE_MAG_STRF\nEND COMMANDS\n");
-        replace("   29    !Number of refined parameters", "    0    !Number of refined parameters");
+        replace("   25    !Number of refined parameters", "    0    !Number of refined parameters");
         replace(" 30  0.10  1.00", "  1  0.10  1.00");
         std::ofstream(dir_ / "lamno3.pcr") << pcr;
         copy("LaMnO3_50k.gsas");

@@ -286,7 +286,7 @@ TEST_F(RefinementTest, FluoroapatiteXrayPatternRefinesToThePublishedStructure) {
                           Free{"O7", 0, 0.33975, 0.00035}, Free{"O7", 2, 0.07097, 0.00035}})
         EXPECT_NEAR(atom("fap.pcr", f.label)[static_cast<std::size_t>(f.coordinate)], f.value, 3 * f.sigma)
             << f.label << " " << f.coordinate;
-    // O7 y comes out 3.2 sigma below the published value.
+    // O7 y comes out 2.9 sigma below the published value.
     EXPECT_NEAR(atom("fap.pcr", "O7")[1], 0.25900, 3.5 * 0.00035);
     // Special positions stay where symmetry puts them.
     EXPECT_NEAR(atom("fap.pcr", "F4")[2], 0.25, 1e-6);
@@ -390,6 +390,8 @@ TEST_F(RefinementTest, MagneticLaMnO3RefinesToThePublishedMoment) {
     const double r = rwp("lamno3.out");
     EXPECT_GT(r, 0.0);
     EXPECT_LE(r, 1.1 * 6.29);
+    // The published model (widths held, 25 parameters) reaches the published wR.
+    EXPECT_NEAR(r, 6.29, 0.15);
     const auto la = atom("lamno3.pcr", "La1"), o3 = atom("lamno3.pcr", "O3"), o4 = atom("lamno3.pcr", "O4");
     EXPECT_NEAR(la[0], 0.04863, 3 * 0.00018);
     EXPECT_NEAR(la[2], -0.00799, 3 * 0.00022);
@@ -407,7 +409,15 @@ TEST_F(RefinementTest, MagneticLaMnO3RefinesToThePublishedMoment) {
     for (const std::string& l : lines_of(file("lamno3.pcr")))
         if (l.rfind("Mn1 ", 0) == 0) mx = numbers_of(l).at(7);
     EXPECT_NEAR(mx, 3.657, 3 * 0.014);
-    // The cell comes out 0.015 % short of the published one (about 8 deviations).
+    // The axial divergence S_L = D_L: their sum is the published SH/L 0.052817(935).
+    const auto asy = after("lamno3.pcr", "!  Pref1    Pref2      Asy1");
+    ASSERT_GE(asy.size(), 8u);
+    EXPECT_EQ(asy[6], asy[7]);
+    EXPECT_NEAR(asy[6] + asy[7], 0.052817, 3 * 0.000935);
+    // The cell comes out 0.013 % short of the published one (about 7 deviations): with
+    // the axial-divergence asymmetry the displacement term along sin 2theta and the cell
+    // settle together at a smaller cell; held at the published displacements, the cell
+    // is the published one.
     const auto cell = after("lamno3.pcr", "!     a          b");
     EXPECT_NEAR(cell[0], 5.732716, 0.0012);
     EXPECT_NEAR(cell[1], 7.673688, 0.0012);

@@ -145,9 +145,9 @@ TEST_F(Symmetry_Mode_Run, LaMnO3MomentsReadWithAMagneticGroupOrBuiltFromAModeRef
     std::ofstream(dir_ / "shubnikov" / "lamno3.pcr")
         << lamno3_with(header + "   4   0   0 0.0 0.0 1.0  10   0   2   0   0          0.0     0   7   0\n!\n",
                        "    3.000   0.000   0.000   0.000   0.000   0.000   0.000\n"
-                       "   291.00    0.00    0.00    0.00    0.00    0.00    0.00\n",
+                       "   251.00    0.00    0.00    0.00    0.00    0.00    0.00\n",
                        "   -3.000   0.000   0.000   0.000   0.000   0.000   0.000\n"
-                       "  -291.00    0.00    0.00    0.00    0.00    0.00    0.00\n",
+                       "  -251.00    0.00    0.00    0.00    0.00    0.00    0.00\n",
                        "");
     ASSERT_EQ(run(dir_ / "shubnikov", "lamno3", "LaMnO3_50k.gsas"), 0);
     const std::string shub = contents(dir_ / "shubnikov" / "lamno3.pcr");
@@ -170,7 +170,7 @@ TEST_F(Symmetry_Mode_Run, LaMnO3MomentsReadWithAMagneticGroupOrBuiltFromAModeRef
                               "A_MODES   1\n"
                               "A_1            0.00000    0.00\n"
                               "MA_MODES   1\n"
-                              "M_1            3.00000  291.00\n";
+                              "M_1            3.00000  251.00\n";
     fs::create_directories(dir_ / "modes");
     std::ofstream(dir_ / "modes" / "lamno3.pcr") << magnetic_phase_first(lamno3_with(
         header + "   4   0   0 0.0 0.0 1.0  -6   0   2   0   0          0.0     0   7   0\n!\n", zero, zero, modes));

@@ -90,7 +90,8 @@ TEST_F(LaMnO3_Run, P1MagneticCifReadsBackToTheATypeStructure) {
         EXPECT_EQ(a.Label, labels[i]);
         EXPECT_EQ(a.Chem_Symbol, "Mn");
         EXPECT_NEAR(a.Coords[1], y[i], 1e-5f);
-        EXPECT_NEAR(a.Rk[0][0], sign[i] * m, 1e-4f) << labels[i];
+        // The control file gives the moment to three decimals.
+        EXPECT_NEAR(a.Rk[0][0], sign[i] * m, 5.01e-4f) << labels[i];
         EXPECT_NEAR(a.Rk[0][1], 0.0f, 1e-5f);
         EXPECT_NEAR(a.Rk[0][2], 0.0f, 1e-5f);
     }

@@ -110,12 +110,12 @@ protected:
         fs::current_path(home_);
     }
     // One cycle of the fluoroapatite example: the run state then holds its reflections
-    // and parameter numbers (42 parameters, 17 refined background points).
+    // and parameter numbers (34 parameters, 9 refined background points).
     void run_fap(const std::string& job_line) {
         std::string pcr = contents(examples / "fap.pcr");
         const std::string cycles = " 30  0.10  1.00";
         pcr.replace(pcr.find(cycles), cycles.size(), "  1  0.10  1.00");
-        const std::string job = "   0   7   1  17   1   0   0   0   0   0   1";
+        const std::string job = "   0   7   1   9   1   0   0   0   0   0   1";
         pcr.replace(pcr.find(job), job.size(), job_line);
         std::ofstream("fap.pcr") << pcr;
         fs::copy_file(examples / "FAP.XRA", "FAP.XRA");
@@ -123,7 +123,7 @@ protected:
         CODFIL[1] = "FAP";
         Data_Extension[0] = ".XRA";
         ASSERT_NO_THROW(Run_Control_File(0)) << contents("run.log");
-        ASSERT_EQ(Run_Flags.Refined_Parameter_Count, 42);
+        ASSERT_EQ(Run_Flags.Refined_Parameter_Count, 34);
         ASSERT_TRUE(Cycle_Patterns[0].Bkg_Points_Refined);
     }
     // Every thread count and cut of the points gives the bits of the point calls.
@@ -177,13 +177,13 @@ protected:
 };
 
 TEST_F(PointStretchTest, StretchesOnAnyThreadCountGiveTheBitsOfThePointCalls) {
-    run_fap("   0   7   1  17   1   0   0   0   0   0   1");
+    run_fap("   0   7   1   9   1   0   0   0   0   0   1");
     check_stretches();
 }
 
 // Maximum-likelihood weights replace the variance of every point by the calculated one.
 TEST_F(PointStretchTest, MaximumLikelihoodVariancesAreThoseOfThePointCalls) {
-    run_fap("   0   7   1  17   1   0   0   0   1   0   1");
+    run_fap("   0   7   1   9   1   0   0   0   1   0   1");
     ASSERT_EQ(Pattern_Records[0].Iwg, 1);
     check_stretches();
 }

@@ -147,4 +147,70 @@ TEST(BatchRun, PauseWaitsForEnterAfterTheLastStep) {
     }
 }
 
+// a and c exchanged, b reversed: P 21/c becomes P 21/a.
+const std::string swap_a_c = "MAT 0 0 1 0 -1 0 1 0 0\n";
+
+TEST(BatchRun, MatrixTransformsIndicesAndTheReflectionFileBeforeTheAtoms) {
+    write_file("x.hkl", "   1   0   0  100.00    2.00\n   0   1   1   50.00    1.00\n   1   2   3   10.00    0.50\n");
+    write_file("run.cfl", "CELL 5 6 7 90 100 90\nSPGR P 21/c\nATOM C1 C 0.1 0.2 0.3\n" + swap_a_c +
+                              "FILE x.hkl\nHKL 1 0 0\n");
+    auto r = run_from_menu("", "run.cfl");
+    EXPECT_EQ(r.status, 0);
+    int cell = find_line(r.log, "  New cell parameters:");
+    int indices = find_line(r.log, "  h1 k1 l1 :   1.00  0.00  0.00            h2 k2 l2 :   0.00  0.00  1.00");
+    int file = find_line(r.log, "  >> HKL file after matrix transformation: x_trans.HKL");
+    int atoms = find_line(r.log, "  New atomic coordinates:");
+    int group = find_line(r.log, "  > New Space group: P 1 21/a 1");
+    ASSERT_GE(cell, 0);
+    EXPECT_LT(cell, indices);
+    EXPECT_LT(indices, file);
+    EXPECT_LT(file, atoms);
+    EXPECT_LT(atoms, group);
+    EXPECT_GE(find_line(r.log, "  ATOM     C1     C   0.300000  -0.200000   0.100000", atoms), 0);
+    // Each reflection with its indices in the new axes, intensities and code kept.
+    EXPECT_EQ(odx_test::file_lines("x_trans.HKL"),
+              (std::vector<std::string>{"   0   0   1  100.00    2.00   0", "   1  -1   0   50.00    1.00   0",
+                                        "   3  -2   1   10.00    0.50   0"}));
+    // The reflection steps read the file afterwards.
+    EXPECT_GT(find_prefix(r.log, "  >> HKL file name: x.hkl"), group);
+}
+
+TEST(BatchRun, MatrixOfAnInstructionFileWritesTheNewFileThenTheGroupOnce) {
+    std::string ins = odx_test::file_text(std::string(TEST_DATA_DIR) + "/report/p21c.ins");
+    write_file("x.ins", ins + swap_a_c);
+    auto r = run_from_menu("", "x.ins");
+    EXPECT_EQ(r.status, 0);
+    // The file's species, Z and free variables come with it.
+    EXPECT_EQ(odx_test::file_lines("TAVREX_new.ins"),
+              (std::vector<std::string>{
+                  "TITL  after transformation with matrix:   0.0000  0.0000  1.0000    0.0000 -1.0000  0.0000    1.0000  "
+                  "0.0000  0.0000",
+                  "CELL  0.71073   7.0000   6.0000   5.0000  90.0000 100.0000  90.0000",
+                  "ZERR     4.00   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000", "LATT    1",
+                  "SYMM -x+1/2,y+1/2,-z", "SFAC   C   O ", "UNIT    8.0   8.0", "FVAR   1.0000  0.5000",
+                  "C1                  1   0.30000  -0.20000   0.10000  11.00000   0.02000",
+                  "O1                  2   0.15000  -0.25000   0.40000  11.00000   0.03000", "HKLF  4", "END"}));
+    // The new file first, then the operators of the old axes carried over once: the
+    // matrix is its own inverse, so carrying the new group again would give P 21/c back.
+    int written = find_line(r.log, "  TAVREX_new.INS file has been created");
+    int carried = find_line(r.log, "  > New symmetry operators list:");
+    ASSERT_GE(written, 0);
+    EXPECT_LT(written, carried);
+    EXPECT_EQ(find_line(r.log, "       2  -x+1/2,y+1/2,-z", carried), carried + 2);
+    EXPECT_GE(find_line(r.log, "  > New Space group: P 1 21/a 1", carried), 0);
+    EXPECT_LT(find_line(r.log, "  > New Space group: P 1 21/c 1"), 0);
+    EXPECT_GE(find_line(r.log, "   >> Molecular weight:    56.02"), 0);
+    EXPECT_GE(find_line(r.log, "    >> Density (g/cm3)                      =     1.799"), 0);
+}
+
+TEST(BatchRun, MatrixThatChangesTheLatticeWritesNoInstructionFileAndKeepsTheGroup) {
+    std::string ins = odx_test::file_text(std::string(TEST_DATA_DIR) + "/report/p21c.ins");
+    write_file("x.ins", ins + "MAT 2 0 0 0 1 0 0 0 1\n");
+    auto r = run_from_menu("", "x.ins");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_GE(find_line(r.log, "  New atomic coordinates:"), 0);
+    EXPECT_FALSE(std::filesystem::exists("TAVREX_new.ins"));
+    EXPECT_LT(find_prefix(r.log, "  > New Space group:"), 0);
+}
+
 }  // namespace

@@ -73,15 +73,20 @@ TEST(CifCompletion, ArchiveCompletedInItsJobFolder) {
     EXPECT_EQ(a[loop + 5], " ");
     EXPECT_EQ(a[loop + 6].substr(0, 14), "_cell_length_a");
     EXPECT_GE(find(a, pad("_chemical_formula_sum", 40) + "'C10 H8 N2 S2'"), 0);
-    // The absorption block of this run in place of the archive's coefficient; the SQUEEZE
-    // lines in place of the correction type.
-    int mu = find(a, pad("_exptl_absorpt_coefficient_mu", 54) + "0.472");
+    // The absorption block of this run (mu of the content, transmissions of the crystal
+    // size) in place of the archive's coefficient. It names no correction, so the archive
+    // keeps its own; the SQUEEZE lines that the batch steps read follow it.
+    int mu = find(a, pad("_exptl_absorpt_coefficient_mu", 54) + "  0.489");
     ASSERT_GT(mu, 0);
-    EXPECT_EQ(a[mu + 1], pad("_exptl_absorpt_correction_type", 53) + "multi-scan");
-    EXPECT_LT(find(a, "_exptl_absorpt_correction_type    none"), 0);
+    EXPECT_EQ(a[mu + 1], pad("_exptl_absorpt_correction_T_min", 54) + "  0.790");
+    EXPECT_EQ(a[mu + 2], pad("_exptl_absorpt_correction_T_max", 54) + "  0.957");
+    EXPECT_LT(find(a, "_exptl_absorpt_coefficient_mu     0.472"), 0);
+    int type = find(a, "_exptl_absorpt_correction_type    none");
+    EXPECT_GT(type, mu);
     int sq = find(a, "#                   SQUEEZE RESULTS                                          #");
-    ASSERT_GT(sq, 0);
+    ASSERT_GT(sq, type);
     EXPECT_EQ(a[sq + 3], " squeeze: void 1");
+    EXPECT_EQ(a[sq + 4], "  123 A3");
     // Hydrogen atoms riding: the treatment stays constr; programs replaced.
     EXPECT_GE(find(a, pad("_refine_ls_hydrogen_treatment", 40) + "constr"), 0);
     EXPECT_GE(find(a, "_atom_sites_solution_hydrogens    geom"), 0);
@@ -96,11 +101,49 @@ TEST(CifCompletion, ArchiveCompletedInItsJobFolder) {
     EXPECT_GE(find(a, "N1A  N   0.41020(8)   0.7497(2)    0.05416(5)   0.0331(3)   Uani 1 1 d    .  . ."), 0);
     EXPECT_GE(find(a, "N1A  0.0355(7)    0.0297(6)    0.0331(6)    0.0025(5)    0.0005(5)   -0.0068(5)"), 0);
     EXPECT_GE(find(a, "C2A  N1A  C6A  S1A  -177.91(11)   .       .       .       .       ?"), 0);
-    // The results of this run hold the absorption lines read back; the closing lines name
-    // the completed archive.
-    EXPECT_TRUE(fs::exists("abc12_march/tavrex.cif"));
+    // The archive ran as a keyword file: the batch steps after the structure, the results
+    // of this run (banner, author block, SQUEEZE section) in tavrex.cif; the closing lines
+    // name the completed archive.
     auto log = odx_test::file_lines("abc12_march/tavrex.log");
+    int batch = find(log, "  " + std::string(68, '%'));
+    ASSERT_GT(batch, 0);
+    EXPECT_GT(find(log, "     > mu:      4.89401 cm-1", batch), batch);
     EXPECT_GE(find(log, "     Results in CIF format are stored in ARCHIVE_TAVREX.CIF file."), 0);
+    auto results = odx_test::file_lines("abc12_march/tavrex.cif");
+    ASSERT_GT(results.size(), 12u);
+    EXPECT_EQ(results[1], "#                   CIF file created by TAVREX            #");
+    EXPECT_EQ(results[11], "data_global");
+    int own_sq = find(results, "#                              SQUEEZE RESULTS                               #");
+    ASSERT_GT(own_sq, 0);
+    EXPECT_EQ(results[own_sq + 3], " squeeze: void 1");
+}
+
+// With the diffractometer of the settings the absorption block of the run names the
+// multi-scan correction, which replaces the archive's own.
+TEST(CifCompletion, DeviceOfTheSettingsGivesTheCorrectionType) {
+    fs::create_directories("dev_1");
+    write_file("dev_1/archive.cif", archive_text());
+    write_file("dev_1/tavrex.ini", "[DEVICE]\ndiffractometer = APEX\n");
+    std::string command = "cd dev_1 && '" + std::string(TAVREX_BINARY) + "' ARCHIVE.CIF < /dev/null > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto a = odx_test::file_lines("dev_1/archive_tavrex.cif");
+    int mu = find(a, pad("_exptl_absorpt_coefficient_mu", 54) + "  0.489");
+    ASSERT_GT(mu, 0);
+    EXPECT_EQ(a[mu + 1], pad("_exptl_absorpt_correction_type", 53) + "multi-scan");
+    EXPECT_LT(find(a, "_exptl_absorpt_correction_type    none"), 0);
+    EXPECT_GE(find(a, "_diffrn_measurement_device_type         'APEXII, Bruker-AXS'"), 0);
+}
+
+// A settings file that asks for converted files does not end the completion after them.
+TEST(CifCompletion, FileRequestsOfTheSettingsDoNotStopTheCompletion) {
+    fs::create_directories("cflreq");
+    write_file("cflreq/archive.cif", archive_text());
+    write_file("cflreq/tavrex.ini", "[COMMAND LINE ARGUMENTS]\ncreate_CFL = 1\n");
+    std::string command = "cd cflreq && '" + std::string(TAVREX_BINARY) + "' ARCHIVE.CIF < /dev/null > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(fs::exists("cflreq/archive_cif.CFL"));
+    auto a = odx_test::file_lines("cflreq/archive_tavrex.cif");
+    EXPECT_GE(find(a, "data_JOB"), 0);
 }
 
 TEST(CifCompletion, HydrogenFlagsAndMissingArchive) {

@@ -301,6 +301,34 @@ TEST(Distances, DistancesAndAnglesMatchCctbx) {
     }
 }
 
+// Bonds, bond angles and contacts to symmetry images of a real structure (the published
+// dipyridyl disulfide, both molecules, hydrogen atoms included) against cctbx.
+TEST(Distances, RealStructureMatchesCctbx) {
+    auto r = run_keywords(odx_test::file_text(oracle + "dipyridyl_geometry.cfl"));
+    ASSERT_EQ(r.status, 0);
+    auto pad = [](std::string s) {
+        s.resize(std::max<std::size_t>(16, s.size()), ' ');
+        return s;
+    };
+    int checked = 0;
+    for (const auto& row : odx_test::table_rows(oracle + "dipyridyl_geometry.txt", '|')) {
+        auto w = odx_test::words(row[0]);
+        SCOPED_TRACE(row[0]);
+        const double expected = std::stod(row[1]);
+        if (w[0] == "DIST") {
+            int at = find_prefix(r.log, "              . d(" + w[1] + " - " + w[2] + ") = ");
+            ASSERT_GE(at, 0);
+            EXPECT_NEAR(numbers_after(r.log[at], r.log[at].find(" = ") + 3).at(0), expected, 2e-5);
+        } else {
+            int at = find_prefix(r.log, "              . " + pad(w[1]) + " - " + pad(w[2]) + " - " + pad(w[3]) + " = ");
+            ASSERT_GE(at, 0);
+            EXPECT_EQ(r.log[at].substr(r.log[at].size() - 12), rt::format("(F7.2)", static_cast<float>(expected)) + " deg.");
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+}
+
 TEST(Distances, ImagesBySymmetryOperatorsAndLookupFailures) {
     auto r = run_keywords("DIST C1 C2\nCELL 5 6 7 90 90 90\nDIST C1 C2\nATOM C1 C 0.1 0.2 0.3\nATOM C2 C 0.3 0.2 0.3\n"
                           "ATOM c3 C 0.5 0.2 0.3\nATOM C4 C 0.1 0.4 0.3\nSPGR P 21/c\nDIST c1 C9\nDIST C1 C2_$2\n"

@@ -54,6 +54,16 @@ TEST(ShelxFile, CellOnlyAndRefusals) {
     EXPECT_GE(find_line(e.log, " > No lines can be read. Program will be stopped"), 0);
 }
 
+// The species of the SFAC and UNIT cards serve the chemistry keywords that follow.
+TEST(ShelxFile, ContentOfTheFileServesTheChemistryKeywords) {
+    write_file("fe2o3.ins", odx_test::file_text(data + "fe2o3.ins"));
+    auto r = run_keywords("READ_INS fe2o3.ins\nMU\n");
+    EXPECT_EQ(r.status, 0);
+    int mo = find_line(r.log, "      ----  Wavelength Ka_Mo =    0.70932 A");
+    ASSERT_GE(mo, 0);
+    EXPECT_GE(find_prefix(r.log, "   > mu:", mo), 0);
+}
+
 }  // namespace
 
 #include "tavrex/tavrex_keywords.h"

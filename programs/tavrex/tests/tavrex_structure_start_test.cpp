@@ -46,6 +46,13 @@ TEST_F(StructureStart, InstructionFileWritesRequestedFilesAndStops) {
     EXPECT_TRUE(std::filesystem::exists("x_ins.CFL"));
     EXPECT_EQ(find_line(r.log, closing), -1);  // a conversion run ends once its files are written
     EXPECT_GE(find_prefix(odx_test::file_lines("x_ins.CFL"), "CELL     5.0000   6.0000   7.0000"), 0);
+    // Z of the ZERR card and the species of SFAC and UNIT go into the keyword file.
+    auto cfl = odx_test::file_lines("x_ins.CFL");
+    int z = find_line(cfl, "ZUNIT  4.0");
+    ASSERT_GE(z, 0);
+    EXPECT_EQ(cfl[z + 1], "SFAC  C      O     ");
+    EXPECT_EQ(cfl[z + 2], "UNIT     8.0    8.0");
+    EXPECT_EQ(cfl[z + 3], "SPGR P 1 21/c 1");
 
     // A .res file is read as an instruction file and names its outputs after its kind.
     r = run_with("y.res", "[COMMAND LINE ARGUMENTS]\ncreate_CFL = 1\n");

@@ -2,7 +2,9 @@
 // multiplicities, centring of the inversion, Sohncke flags and orbits.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,87 @@ TEST(SiteInfo, ConstraintsOnAnisotropicDisplacements) {
         ASSERT_GE(head, 0);
         EXPECT_EQ(r.log[head + 2], c.codes);
     }
+}
+
+// Rank of a set of 6-vectors (Gaussian elimination with partial pivoting).
+int rank_of(std::vector<std::array<double, 6>> v) {
+    int rank = 0;
+    for (int col = 0; col < 6 && rank < static_cast<int>(v.size()); ++col) {
+        int pivot = rank;
+        for (int i = rank; i < static_cast<int>(v.size()); ++i)
+            if (std::fabs(v[i][col]) > std::fabs(v[pivot][col])) pivot = i;
+        if (std::fabs(v[pivot][col]) < 1e-6) continue;
+        std::swap(v[pivot], v[rank]);
+        for (int i = 0; i < static_cast<int>(v.size()); ++i)
+            if (i != rank) {
+                double f = v[i][col] / v[rank][col];
+                for (int k = 0; k < 6; ++k) v[i][k] -= f * v[rank][k];
+            }
+        ++rank;
+    }
+    return rank;
+}
+
+// The directions of the displacement tensor that the codes leave free: one vector per
+// free parameter (code = 10 x parameter + coefficient, 0 for a fixed zero).
+std::vector<std::array<double, 6>> free_directions(const std::string& codes) {
+    std::map<int, std::array<double, 6>> by_parameter;
+    auto v = numbers_after(codes, 0);
+    for (int j = 0; j < static_cast<int>(v.size()) && j < 6; ++j) {
+        double a = std::fabs(v[j]);
+        int parameter = static_cast<int>(std::floor(a / 10.0 + 1e-6));
+        if (parameter == 0) continue;
+        by_parameter[parameter][j] = (v[j] < 0 ? -1.0 : 1.0) * (a - 10.0 * parameter);
+    }
+    std::vector<std::array<double, 6>> d;
+    for (const auto& [k, vec] : by_parameter) d.push_back(vec);
+    return d;
+}
+
+TEST(SiteInfo, WyckoffPositionsMatchTheSiteSymmetryTablesOfCctbx) {
+    std::map<std::string, std::vector<std::vector<std::string>>> by_group;
+    std::vector<std::string> order;
+    for (const auto& row : odx_test::table_rows(oracle + "site_constraints.txt", '|')) {
+        if (!by_group.count(row[0])) order.push_back(row[0]);
+        by_group[row[0]].push_back(row);
+    }
+    int checked = 0;
+    for (const auto& symbol : order) {
+        const auto& rows = by_group[symbol];
+        std::string keywords = "CELL " + rows[0][1] + "\nSPGR " + symbol + "\n";
+        for (const auto& row : rows) keywords += "ATOM " + row[2] + " O " + row[3] + "\n";
+        auto r = run_keywords(keywords + "SITE_INFO\n");
+        for (std::size_t n = 0; n < rows.size(); ++n) {
+            const auto& row = rows[n];
+            SCOPED_TRACE(symbol + " " + row[2] + " at " + row[3]);
+            int head = find_prefix(r.log, "     ATOM #:" + rt::format("(I5)", static_cast<int>(n + 1)));
+            ASSERT_GE(head, 0);
+            EXPECT_EQ(odx_test::words(r.log[head]).back(), row[2]);
+            int next = find_prefix(r.log, "     ATOM #:", head + 1);
+            if (next < 0) next = static_cast<int>(r.log.size());
+            EXPECT_EQ(r.log[head + 2], "     . site multiplicity: " + rt::format("(I5)", std::stoi(row[4])));
+            int operators = 0;
+            for (int i = head; i < next; ++i) operators += r.log[i].rfind("        Operator ", 0) == 0 ? 1 : 0;
+            EXPECT_EQ(operators, std::stoi(row[5]));
+            int constraints = find_line(r.log, "     --> Constraints on anisotropic ADP (11 22 33 12 13 23):", head);
+            ASSERT_GT(constraints, head);
+            ASSERT_LT(constraints, next);
+            auto mine = free_directions(r.log[constraints + 2]);
+            std::vector<std::array<double, 6>> theirs;
+            for (const auto& b : odx_test::split(row[6], ';')) {
+                auto w = numbers_after(b, 0);
+                ASSERT_EQ(w.size(), 6u);
+                theirs.push_back({w[0], w[1], w[2], w[3], w[4], w[5]});
+            }
+            // The same free directions: as many, and together they span no more.
+            EXPECT_EQ(rank_of(mine), static_cast<int>(theirs.size())) << r.log[constraints + 2];
+            auto both = mine;
+            both.insert(both.end(), theirs.begin(), theirs.end());
+            EXPECT_EQ(rank_of(both), static_cast<int>(theirs.size())) << r.log[constraints + 2];
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100);
 }
 
 TEST(SiteInfo, ControlFileLinesAndGeneratedAtomsAccumulate) {

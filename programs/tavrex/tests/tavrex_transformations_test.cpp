@@ -54,6 +54,18 @@ TEST(Transformation, SingularMatrixLeavesCoordinatesAlone) {
     EXPECT_LT(find_line(r.log, "  New atomic coordinates:"), 0);
 }
 
+// A singular matrix gives no new cell: the degenerate one (a zero length, undefined
+// angles) would replace the current cell.
+TEST(Transformation, SingularMatrixKeepsTheCell) {
+    auto r = run_keywords("CELL 5 6 7 90 100 90\nMAT 1 0 0 0 1 0 0 0 0\nWRITE_CELL\n");
+    EXPECT_LT(find_line(r.log, "  New cell parameters:"), 0);
+    int mat = find_line(r.log, "  !!! matrix determinant equal to zero !!!");
+    ASSERT_GE(mat, 0);
+    EXPECT_GE(find_line(r.log, "                 .     c =      7.00000 A", mat), 0);
+    EXPECT_GE(find_line(r.log, "                 .  beta =    100.00000 deg.", mat), 0);
+    EXPECT_LT(find_line(r.log, " => Bad cell parameters!"), 0);
+}
+
 TEST(Transformation, MatrixKeywordFormsAndRefusals) {
     struct form_case {
         const char* line;
@@ -110,6 +122,38 @@ TEST(Transformation, TranslationAndInside) {
     EXPECT_GE(find_line(r.log, "  ATOM     O2     O  0.000000  1.000000  0.500000"), 0);
     EXPECT_GE(find_line(r.log, "  Unit cell translation:   0.500000   0.000000   0.000000      -1"), 0);
     EXPECT_GE(find_line(r.log, "  ATOM     O1     O  -0.250000  -0.750000  -0.300000"), 0);
+}
+
+// Permutations, a doubled, a tripled and a halved cell of four cells: the new cell and
+// the indices in the new axes against gemmi.
+TEST(Transformation, CellsAndIndicesMatchGemmi) {
+    for (const auto& row : odx_test::table_rows(oracle + "transformations.txt", '|')) {
+        SCOPED_TRACE(row[0] + " | " + row[1]);
+        std::string keywords = "CELL " + row[0] + "\n";
+        auto pairs = odx_test::split(row[3], ';');
+        for (const auto& p : pairs) keywords += "HKL " + p.substr(0, p.find('>')) + "\n";
+        auto r = run_keywords(keywords + "MAT " + row[1] + "\n");
+        int head = find_line(r.log, "  New cell parameters:");
+        ASSERT_GE(head, 0);
+        auto cell = numbers_after(r.log[head + 1], 0);
+        auto want = numbers_after(row[2], 0);
+        ASSERT_EQ(cell.size(), 6u);
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(cell[i], want[i], 1.1e-4) << i;
+        int first = find_prefix(r.log, "  h1 k1 l1 :", head);
+        ASSERT_GE(first, 0);
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            const std::string& line = r.log[first + static_cast<int>(k)];
+            auto given = numbers_after(line.substr(0, line.find("h2")), 12);
+            auto got = numbers_after(line, line.find("h2 k2 l2 :") + 10);
+            auto old = numbers_after(pairs[k].substr(0, pairs[k].find('>')), 0);
+            auto expected = numbers_after(pairs[k].substr(pairs[k].find('>') + 1), 0);
+            ASSERT_EQ(got.size(), 3u) << line;
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(given[i], old[i], 1e-9) << line;
+                EXPECT_NEAR(got[i], expected[i], 1e-9) << line;
+            }
+        }
+    }
 }
 
 TEST(NiggliCell, MatchesCctbx) {
