@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,15 @@ bool Same_Columns(const Thermal_Fill& f, const Thermal_Columns& c, std::size_t e
     return f.entries == entries && Same_Bits(f.occ, c.Occ) && Same_Bits(f.biso, c.Biso) && Same_Bits(f.key, c.Key);
 }
 Thermal_Fill Last_Thermal_Fill;
+
+// The exponentials exp(-Biso_d s^2) of the distinct Biso at each reflection that the
+// last list sums formed, and the s of each row (a few Biso only: a row of them is far
+// smaller than a row of TH).
+struct Exp_Fill {
+    std::vector<float> biso, s, e;
+};
+Exp_Fill Last_Exp_Fill;
+constexpr std::size_t Kept_Exponentials = 32;  // Biso at most
 
 // What the phase sums of Sfac.Aj (and of Sfac.Bj, acentric) that the list sums wrote
 // were made from (valid while Filled_Aj marks the table).
@@ -243,6 +253,26 @@ void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_
             Last_Thermal_Fill = {entries, thermal.Occ, thermal.Biso, std::vector<float>(static_cast<std::size_t>(nr)),
                                  thermal.Key};
         l.TH_S = Last_Thermal_Fill.s.data();
+        const std::size_t nb = thermal.Biso.size();
+        if (nb > 0 && nb <= Kept_Exponentials) {
+            Exp_Fill& x = Last_Exp_Fill;
+            l.E_Kept = Same_Bits(x.biso, thermal.Biso) && x.s.size() == static_cast<std::size_t>(nr) &&
+                       x.e.size() == static_cast<std::size_t>(nr) * nb;
+            if (!l.E_Kept) {
+                x = Exp_Fill();
+                try {
+                    x.s.assign(static_cast<std::size_t>(nr), 0.0f);
+                    x.e.assign(static_cast<std::size_t>(nr) * nb, 0.0f);
+                    x.biso = thermal.Biso;
+                } catch (const std::bad_alloc&) {
+                    x = Exp_Fill();  // formed again at every row
+                }
+            }
+            if (!x.e.empty()) {
+                l.E_Rows = x.e.data();
+                l.E_S = x.s.data();
+            }
+        }
         // Aj and Bj: only the columns of atoms that moved since the last fill
         const int nops = std::min(d.HR.cols(), d.HTR.cols());
         bool all_phases = true;

@@ -194,6 +194,12 @@ struct List_Tables {
     // s of each row that TH holds (null: not kept); a row written puts its s here
     float* TH_S = nullptr;
     bool TH_Same_Columns = false;  // TH holds rows of these columns: rows of the same s are kept
+    // The factors exp(-Biso_d s^2) of each row (Thermal->Biso.size() a row) and the s
+    // they were formed for (null: not kept): with E_Kept, a row of the same s takes
+    // them instead of the exponentials; the other rows put theirs there.
+    float* E_Rows = nullptr;
+    float* E_S = nullptr;
+    bool E_Kept = false;
     bool Write_Phase = true;       // false: Aj and Bj already hold these rows
     // With Write_Phase, when not empty: the only columns of Aj and Bj written (the
     // others hold these sums already).
