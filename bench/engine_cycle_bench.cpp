@@ -124,10 +124,20 @@ void BM_RefinementCycle(benchmark::State& state, Case c) {
     const int params = c.tof ? write_tof_case(dir, c) : write_case(dir, c);
     korvane::Set_Engine_Threads(threads);
     korvane::Cycle_Timing sum;
+    double peak = 0.0, best_build = 1e30, best_cycle = 1e30;
     for (auto _ : state) {
         korvane::Cycle_Times = korvane::Cycle_Timing{};
         run_case(dir, c);
+        // The peak loop on this thread right after the run: the machine as the run saw it.
+        for (int k = 0; k < 5; ++k) {
+            constexpr long steps = 200000;
+            const double t0 = korvane::Timing_Clock();
+            benchmark::DoNotOptimize(bench_peak::peak_chains(steps, bench_peak::peak_factor));
+            peak = std::max(peak, bench_peak::peak_multiply_adds(steps) / (korvane::Timing_Clock() - t0));
+        }
         const korvane::Cycle_Timing& t = korvane::Cycle_Times;
+        if (t.cycles > 0 && t.normal_matrix > 0) best_build = std::min(best_build, t.normal_matrix / t.cycles);
+        if (t.cycles > 0) best_cycle = std::min(best_cycle, (t.reflections + t.points + t.normal_matrix + t.solution) / t.cycles);
         sum.reflections += t.reflections;
         sum.points += t.points;
         sum.normal_matrix += t.normal_matrix;
@@ -150,6 +160,12 @@ void BM_RefinementCycle(benchmark::State& state, Case c) {
     // Multiply-adds of the build: every point adds the upper triangle and the vector.
     const double madds = double(c.npts) * (params * (params + 1) / 2.0 + params);
     state.counters["nm_multiply_adds_per_s"] = sum.normal_matrix > 0 ? madds / (sum.normal_matrix / n) : 0.0;
+    state.counters["peak_per_s"] = peak;
+    state.counters["nm_share_of_peak"] = sum.normal_matrix > 0 ? madds / (sum.normal_matrix / n) / peak : 0.0;
+    // The best run of several: the figures of the machine at its quietest.
+    state.counters["best_cycle_ms"] = 1e3 * best_cycle;
+    state.counters["nm_best_multiply_adds_per_s"] = madds / best_build;
+    state.counters["nm_best_share_of_peak"] = madds / best_build / peak;
     fs::remove_all(dir);
 }
 
@@ -298,12 +314,12 @@ void BM_AnnealingMoves(benchmark::State& state) {
 }
 
 BENCHMARK_CAPTURE(BM_RefinementCycle, a_cw_20000_points_150_parameters, Case{"casea", 2, 30, 20, 7, 20000, 0.006f, 1.0})
-    ->Arg(1)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kSecond)->Iterations(1);
+    ->Arg(1)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kSecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_RefinementCycle, b_tof_50000_points_100_parameters,
                   Case{"caseb", 1, 32, 29, 0, 50000, 1.5f, 1.0, true})
     ->Arg(1)->Arg(15)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_RefinementCycle, c_16_phases_60000_points, Case{"casec", 16, 10, 3, 0, 60000, 0.0014f, 0.7})
-    ->Arg(1)->Arg(15)->Unit(benchmark::kSecond)->Iterations(1);
+    ->Arg(1)->Arg(15)->Unit(benchmark::kSecond)->Iterations(2);
 
 // The solution of the cycle (Gauss-Jordan inversion in double precision) of a normal
 // matrix of order n on the given threads. Arguments: n, threads.

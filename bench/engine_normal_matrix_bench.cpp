@@ -3,8 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <thread>
 #include <vector>
 
 #include "peak_multiply_add.h"
@@ -110,11 +112,12 @@ void BM_NormalMatrixBuilder(benchmark::State& state) {
 }
 BENCHMARK(BM_NormalMatrixBuilder)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The builder fed as the point loop of a cycle feeds it: stretches of 4096 points whose
-// derivative rows it reads where they lie. Arguments: points, parameters, threads.
+// The builder fed as the point loop of a cycle feeds it: stretches of points whose
+// derivative rows it reads where they lie. Arguments: points, parameters, threads,
+// points of a stretch.
 void BM_NormalMatrixStretches(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0)), params = static_cast<int>(state.range(1)), ld = 500;
-    const int threads = static_cast<int>(state.range(2));
+    const int threads = static_cast<int>(state.range(2)), stretch = static_cast<int>(state.range(3));
     std::vector<float> rjac(static_cast<std::size_t>(ld) * ld), vx(ld);
     const Points p = made_up_points(points, params);
     for (auto _ : state) {
@@ -122,8 +125,8 @@ void BM_NormalMatrixStretches(benchmark::State& state) {
         std::fill(vx.begin(), vx.end(), 0.0f);
         {
             korvane::Normal_Matrix_Builder b(params, rjac.data(), ld, vx.data(), threads);
-            for (int i = 0; i < points; i += 4096)
-                b.Add_Points(std::min(4096, points - i), p.deriv.data() + static_cast<std::size_t>(i) * params, p.resid.data() + i,
+            for (int i = 0; i < points; i += stretch)
+                b.Add_Points(std::min(stretch, points - i), p.deriv.data() + static_cast<std::size_t>(i) * params, p.resid.data() + i,
                              p.weight.data() + i);
         }
         benchmark::DoNotOptimize(rjac.data());
@@ -133,10 +136,49 @@ void BM_NormalMatrixStretches(benchmark::State& state) {
     state.counters["multiply_adds_per_s"] = benchmark::Counter(per_build, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_NormalMatrixStretches)
-    ->Args({20000, 150, 1})->Args({20000, 150, 2})->Args({20000, 150, 4})->Args({20000, 150, 8})->Args({20000, 150, 15})
-    ->Args({60000, 167, 1})->Args({60000, 167, 15})
+    ->Args({20000, 150, 1, 4096})->Args({20000, 150, 2, 4096})->Args({20000, 150, 4, 4096})->Args({20000, 150, 8, 4096})
+    ->Args({20000, 150, 15, 4096})->Args({20000, 150, 1, 1024})->Args({20000, 150, 15, 1920})
+    ->Args({60000, 167, 1, 4096})->Args({60000, 167, 15, 4096})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
+
+// The builder fed in stretches, as above, and the peak loop in turns within one run, so
+// that both see the same machine: the best rate of each over the iterations, and the
+// share of the peak. Arguments: points, parameters, threads, points of a stretch.
+void BM_NormalMatrixShareOfPeak(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0)), params = static_cast<int>(state.range(1)), ld = 500;
+    const int threads = static_cast<int>(state.range(2)), stretch = static_cast<int>(state.range(3));
+    std::vector<float> rjac(static_cast<std::size_t>(ld) * ld), vx(ld);
+    const Points p = made_up_points(points, params);
+    const double per_build = static_cast<double>(points) * (params * (params + 1) / 2.0 + params);
+    constexpr long steps = 200000;
+    double best_build = 0.0, best_peak = 0.0;
+    auto seconds = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
+    for (auto _ : state) {
+        std::fill(rjac.begin(), rjac.end(), 0.0f);
+        std::fill(vx.begin(), vx.end(), 0.0f);
+        const double t0 = seconds();
+        {
+            korvane::Normal_Matrix_Builder b(params, rjac.data(), ld, vx.data(), threads);
+            for (int i = 0; i < points; i += stretch)
+                b.Add_Points(std::min(stretch, points - i), p.deriv.data() + static_cast<std::size_t>(i) * params, p.resid.data() + i,
+                             p.weight.data() + i);
+        }
+        const double t1 = seconds();
+        benchmark::DoNotOptimize(bench_peak::peak_chains(steps, bench_peak::peak_factor));
+        const double t2 = seconds();
+        best_build = std::max(best_build, per_build / (t1 - t0));
+        best_peak = std::max(best_peak, bench_peak::peak_multiply_adds(steps) / (t2 - t1));
+        benchmark::DoNotOptimize(rjac.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["best_multiply_adds_per_s"] = best_build;
+    state.counters["best_peak_per_s"] = best_peak;
+    state.counters["share_of_peak"] = best_build / best_peak;
+}
+BENCHMARK(BM_NormalMatrixShareOfPeak)
+    ->Args({20000, 150, 1, 4096})->Args({20000, 150, 1, 1024})->Args({20000, 150, 15, 1920})->Args({60000, 279, 1, 4096})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PeakMultiplyAdd(benchmark::State& state) {
     constexpr long steps = 100000;
@@ -144,5 +186,22 @@ void BM_PeakMultiplyAdd(benchmark::State& state) {
     state.counters["multiply_adds_per_s"] = benchmark::Counter(bench_peak::peak_multiply_adds(steps), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_PeakMultiplyAdd);
+
+// The same peak loop on several threads at once (one call each, started together): what
+// register-only work of this operation gains from more cores on this machine, the ceiling
+// of any thread scaling of the build. Argument: threads.
+void BM_PeakMultiplyAddThreads(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
+    constexpr long steps = 400000;
+    for (auto _ : state) {
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t)
+            pool.emplace_back([] { benchmark::DoNotOptimize(bench_peak::peak_chains(steps, bench_peak::peak_factor)); });
+        for (std::thread& t : pool) t.join();
+    }
+    state.counters["multiply_adds_per_s"] =
+        benchmark::Counter(threads * bench_peak::peak_multiply_adds(steps), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PeakMultiplyAddThreads)->Arg(1)->Arg(15)->UseRealTime();
 
 }  // namespace

@@ -2,7 +2,9 @@
 // The normal matrix and vector of a least-squares cycle built from the points of a
 // pattern, on several threads with the results of the one-thread build: every element
 // adds the points in their order, and each thread owns whole tiles of the matrix.
+#include <atomic>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -13,6 +15,10 @@ namespace korvane {
 int Engine_Threads();
 // Overrides the setting (tests and benchmarks); 0 restores it.
 void Set_Engine_Threads(int threads);
+
+// Points that the builder adds at a time for n parameters: the longest stretch worth
+// handing over in one call.
+int Normal_Block_Points(int n);
 
 class Normal_Matrix_Builder {
 public:
@@ -44,25 +50,31 @@ private:
     void take_store();
     void hold(int p, const float* deriv, float residual, float weight);
     void add_block();
-    void begin_group(int g);
-    void chunk_group(int g, int chunk, bool shared);
-    void end_group(int g);
+    void pack(int p0, int count, int at);
+    void begin_piece(int piece);
+    void chunk_piece(int piece, int p0, int count, int at, int next);
+    void end_piece(int piece);
 
     int n_, ld_, threads_;
     float* matrix_;
     float* vector_;
     int block_ = 0, count_ = 0;
-    int column_panels_ = 0, group_tiles_ = 1;
+    int column_panels_ = 0, row_panels_ = 0;
     std::vector<const float*> rows_;
     std::vector<float> residual_, weight_;
     // Work storage, reused from one builder to the next.
     float* store_ = nullptr;
     std::size_t store_size_ = 0;
     float* own_ = nullptr;       // rows copied from callers, block_ x n
-    float* weighted_ = nullptr;  // w d of a chunk, per column panel, on one thread
-    float* sums_ = nullptr;      // the matrix tiles and the vector while a block is added
+    float* weighted_ = nullptr;  // w d per column panel, 16 floats a point
+    float* plain_ = nullptr;     // d per row panel, 8 floats a point
+    std::size_t weighted_stride_ = 0, plain_stride_ = 0;
+    float* sums_ = nullptr;  // the matrix tiles and the vector while a block is added
     std::vector<Tile> tiles_;
-    std::vector<unsigned char> careful_;     // per tile: sums that a zero product changes
+    std::vector<int> pieces_;             // first tile of each piece, then the end
+    std::vector<unsigned char> careful_;  // per tile: sums that a zero product changes
+    std::vector<int> touches_;            // floats of a row, one in every cache line
+    std::unique_ptr<std::atomic<int>[]> packed_;  // per chunk of a block: its panels are ready
 };
 
 // The builder that the point calculations of the current cycle feed (null outside the

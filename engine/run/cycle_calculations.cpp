@@ -992,12 +992,13 @@ void points_batch(int n, std::span<const Point_Call> calls) {
 }
 
 // Points whose derivative rows are held together at most (at least four tasks per
-// thread): the stretch goes through in batches, one after another.
+// thread, and a block of the normal-matrix builder): the stretch goes through in
+// batches, one after another.
 constexpr int Batch_Points = 1024;
 
 void points(int n, std::span<const Point_Call> calls) {
-    const std::size_t batch =
-        static_cast<std::size_t>(std::max(Batch_Points, 4 * Points_Per_Task * std::max(Engine_Threads(), 1)));
+    const std::size_t batch = static_cast<std::size_t>(std::max(
+        {Batch_Points, 4 * Points_Per_Task * std::max(Engine_Threads(), 1), npar() > 0 ? Normal_Block_Points(npar()) : 0}));
     for (std::size_t at = 0; at < calls.size(); at += batch)
         points_batch(n, calls.subspan(at, std::min(batch, calls.size() - at)));
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "math/math_state.h"
 #include "spacegroups/exact_operators.h"
 #include "spacegroups/hall_symbols.h"
+#include "spacegroups/record_text_writes.h"
 #include "spacegroups/spacegroup_tables.h"
 #include "spacegroups/spacegroup_tables_data.h"
 #include "text/fixed_text.h"
@@ -29,11 +31,27 @@ namespace {
 namespace data = spacegroup_tables_data;
 
 // One number and nothing else.
-[[gnu::hot]] bool single_number(const std::string& s, long& n) {
-    if (s.empty() || s.find(' ') != std::string::npos) return false;
+[[gnu::hot]] bool single_number(std::string_view s, long& n) {
+    if (s.empty()) return false;
+    // a letter that starts neither "inf" nor "nan" starts no number
+    const char c0 = s[0];
+    if (((c0 >= 'A' && c0 <= 'Z') || (c0 >= 'a' && c0 <= 'z')) && c0 != 'I' && c0 != 'i' && c0 != 'N' && c0 != 'n')
+        return false;
+    if (s.find(' ') != std::string_view::npos) return false;
+    // strtod reads a terminated text: short ones from the stack
+    char buffer[64];
+    std::string longer;
+    const char* c = buffer;
+    if (s.size() < sizeof buffer) {
+        std::memcpy(buffer, s.data(), s.size());
+        buffer[s.size()] = '\0';
+    } else {
+        longer.assign(s);
+        c = longer.c_str();
+    }
     char* end = nullptr;
-    double v = std::strtod(s.c_str(), &end);
-    if (end == s.c_str() || *end != '\0') return false;
+    double v = std::strtod(c, &end);
+    if (end == c || *end != '\0') return false;
     if (std::fabs(v - std::nearbyint(v)) > 1.0e-6 || std::fabs(v) > 1.0e6) {
         n = -1;
         return true;
@@ -41,6 +59,31 @@ namespace data = spacegroup_tables_data;
     n = std::lround(v);
     return true;
 }
+
+// The upper-case form of a symbol, short ones on the stack.
+class Upper_Symbol {
+public:
+    explicit Upper_Symbol(std::string_view s) {
+        char* out = buffer_;
+        if (s.size() > sizeof buffer_) {
+            longer_.resize(s.size());
+            out = longer_.data();
+        }
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const char c = s[i];
+            out[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        }
+        view_ = std::string_view(out, s.size());
+    }
+    Upper_Symbol(const Upper_Symbol&) = delete;
+    Upper_Symbol& operator=(const Upper_Symbol&) = delete;
+    std::string_view view() const { return view_; }
+
+private:
+    char buffer_[64];
+    std::string longer_;
+    std::string_view view_;
+};
 
 bool hall_generators(std::string_view hall, Exact_Hall_Generators& hg) {
     return Read_Hall_Symbol_With_Centring(hall, hg);
@@ -371,7 +414,8 @@ struct Deferred_Registry {
     std::vector<std::unique_ptr<Deferred_Setting_Data>> rows, retired;
 };
 
-[[gnu::hot]] const Deferred_Setting_Data* deferred_data(int row) {
+// `compiled_symbols`: the row is known to hold its compiled symbols.
+[[gnu::hot]] const Deferred_Setting_Data* deferred_data(int row, bool compiled_symbols = false) {
     const auto& st = SpaceGroup_Settings_Table;
     const auto& wt = Wyckoff_Orbit_Table;
     if (row < 1 || row > static_cast<int>(st.size())) return nullptr;
@@ -379,7 +423,8 @@ struct Deferred_Registry {
     if (row <= SpaceGroup_Settings_Rows && !wt.empty() && wt.data() == data::wyckoff_filled_at &&
         wt.size() == static_cast<std::size_t>(Wyckoff_Orbit_Rows)) {
         const auto& c = data::setting_rows[row - 1];
-        if (same_as_compiled(r.HM, c.hm) && same_as_compiled(r.Hall, c.hall)) return &compiled_entries[row - 1];
+        if (compiled_symbols || (same_as_compiled(r.HM, c.hm) && same_as_compiled(r.Hall, c.hall)))
+            return &compiled_entries[row - 1];
     }
     static Deferred_Registry reg;
     const std::lock_guard<std::mutex> one(reg.lock);
@@ -418,67 +463,98 @@ struct Deferred_Registry {
     spg.Wyckoff.Orbit.Defer(d);
 }
 
-// Records of tabulated settings as their second build on a thread left them:
-// a setting asked for again on that thread is a copy of it. An entry holds
-// while its row and the shared data of the row are unchanged.
-struct Built_Setting {
-    SpaceGroup_Setting_Record source;
-    const Deferred_Setting_Data* deferred = nullptr;
-    float epsilon = 0.0f;  // the lattice-vector tolerance of the build
-    Space_Group_Type record;
-    bool error_flag = false;
-    std::string error_message;
-};
+using record_texts::put;
 
-// The symbols are those of the row when the shared data of the entry is the
-// row's: deferred_data renews it when they change.
-bool same_row_but_symbols(const SpaceGroup_Setting_Record& a, const SpaceGroup_Setting_Record& b) {
-    return a.NumSpg == b.NumSpg && a.Laue == b.Laue && a.Pg == b.Pg && a.Asu == b.Asu && a.Info == b.Info;
+// "aP", "mC", "hR", ... of a settings row's number, lattice letter and
+// setting code, in static storage (blank for a number outside 1..230).
+constexpr char lattice_letters[] = "PABCIRFZ";
+constexpr auto lattice_symbols = [] {
+    std::array<std::array<std::array<char, 2>, 8>, 6> t{};
+    constexpr char families[] = "amothc";
+    for (int f = 0; f < 6; ++f)
+        for (int l = 0; l < 8; ++l) t[static_cast<std::size_t>(f)][static_cast<std::size_t>(l)] = {families[f], lattice_letters[l]};
+    return t;
+}();
+
+[[gnu::hot]] std::string_view lattice_symbol_of(int number, std::string_view letter, bool rhombohedral_axes) {
+    int fam = -1;
+    if (number >= 1 && number <= 2) fam = 0;
+    else if (number >= 3 && number <= 15) fam = 1;
+    else if (number >= 16 && number <= 74) fam = 2;
+    else if (number >= 75 && number <= 142) fam = 3;
+    else if (number >= 143 && number <= 194) fam = 4;
+    else if (number >= 195 && number <= 230) fam = 5;
+    if (fam < 0) return {};
+    const auto& row = lattice_symbols[static_cast<std::size_t>(fam)];
+    if (fam == 4 && rhombohedral_axes) return {row[5].data(), 2};  // primitive cell of an hR lattice
+    // the stored closures give one of the eight letters
+    for (std::size_t l = 0; l < 8 && letter.size() == 1; ++l)
+        if (lattice_letters[l] == letter[0]) return {row[l].data(), 2};
+    return {};
 }
 
-// One store per thread, so that builds on several threads never meet in it;
-// the shared data of each row's last build on the thread that was not kept,
-// as plain values (nothing to set up for a first build).
-thread_local std::vector<std::unique_ptr<Built_Setting>> built_store;
-thread_local const Deferred_Setting_Data* built_once[SpaceGroup_Settings_Rows];
+// k/24 as the division gives it, from a table over a box's usual range.
+constexpr std::array<float, 49> asu_fractions = [] {
+    std::array<float, 49> v{};
+    for (int k = 0; k <= 48; ++k) v[static_cast<std::size_t>(k)] = static_cast<float>(k) / 24.0f;
+    return v;
+}();
+
+[[gnu::hot]] float twenty_fourths(int k) {
+    return k >= 0 && k <= 48 ? asu_fractions[static_cast<std::size_t>(k)] : static_cast<float>(k) / 24.0f;
+}
+
+// The Hermann-Mauguin symbol as the record spells it: lower case after the
+// lattice letter.
+[[gnu::hot]] void put_symbol(std::string& field, std::string_view hm) {
+    bool same = field.size() == hm.size();
+    for (std::size_t i = 0; same && i < hm.size(); ++i) {
+        char c = hm[i];
+        if (i > 0 && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        same = field[i] == c;
+    }
+    if (same) return;
+    field.assign(hm);
+    lower_after_first(field);
+}
 
 // The record of settings row `row` (1-based, in range), built from the row's
-// Hall symbol; false when that symbol is not readable. A setting is kept from
-// its second build on: one asked for once costs no copy, and a program that
-// reads a few groups keeps only those.
-[[gnu::hot]] bool build_tabulated(int row, Space_Group_Type& spg) {
+// Hall symbol; false when that symbol is not readable. A row that holds its
+// compiled Hall symbol and classes takes the stored closure, written over the
+// record's fields in place (every field, so no reset first); any other goes
+// through the general construction.
+[[gnu::hot]] bool build_tabulated(int row, Space_Group_Type& spg, bool compiled_hm = false) {
     const auto& r = SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)];
-    const Deferred_Setting_Data* d = deferred_data(row);
-    const std::size_t k = static_cast<std::size_t>(row - 1);
-    const bool seen = d && row <= SpaceGroup_Settings_Rows && built_once[k] == d;
-    if (seen && k < built_store.size()) {
-        const Built_Setting* e = built_store[k].get();
-        if (e && e->deferred == d && e->epsilon == Math_Epsilon && same_row_but_symbols(e->source, r)) {
-            spg = e->record;
-            Symmetry_Error_Flag = e->error_flag;
-            Symmetry_Error_Message = e->error_message;
-            return true;
+    const bool compiled_hall = row <= SpaceGroup_Settings_Rows && same_as_compiled(r.Hall, data::setting_rows[row - 1].hall);
+    const Deferred_Setting_Data* d =
+        deferred_data(row, compiled_hall && (compiled_hm || same_as_compiled(r.HM, data::setting_rows[row - 1].hm)));
+    if (d && compiled_hall && r.Laue >= 1 && r.Laue <= 16 && r.Pg >= 1 && r.Pg <= 41 && Tabulated_Group_Of_Row(row, spg)) {
+        const std::string_view system = Crystal_System_Text(r.NumSpg);
+        const bool rhombohedral_axes = r.Info.size() == 1 && r.Info[0] == 'R';
+        spg.NumSpg = r.NumSpg;
+        put_symbol(spg.SPG_Symb, r.HM);
+        put(spg.Hall, r.Hall);
+        put(spg.gHall, r.Hall);
+        put(spg.CrystalSys, system);
+        put(spg.Laue, Laue_Class_List[static_cast<std::size_t>(r.Laue - 1)]);
+        put(spg.PG, Point_Group_List[static_cast<std::size_t>(r.Pg - 1)]);
+        put(spg.Info, r.Info);
+        put(spg.SG_setting, "IT (Generated from Hall symbol)");
+        // trigonal and hexagonal on hexagonal axes ("-3 R" and "-3m R" are Laue classes 6 and 7)
+        spg.Hexa = r.NumSpg >= 143 && r.NumSpg <= 194 && !rhombohedral_axes && r.Laue != 6 && r.Laue != 7;
+        put(spg.SPG_latsy, lattice_symbol_of(r.NumSpg, spg.SPG_lat, rhombohedral_axes));
+        for (int i = 0; i < 3; ++i) {
+            spg.R_Asym_Unit[i][0] = twenty_fourths(r.Asu[i]);
+            spg.R_Asym_Unit[i][1] = twenty_fourths(r.Asu[i + 3]);
         }
+        defer_texts_and_orbits(spg, d);
+        return true;
     }
+    Init_SpaceGroup(spg);
     if (!build_from_hall(r.Hall, row, spg, false)) return false;
     spg.SG_setting = "IT (Generated from Hall symbol)";
     defer_texts_and_orbits(spg, d);
     lower_after_first(spg.SPG_Symb);
-    if (!d || row > SpaceGroup_Settings_Rows) return true;
-    if (!seen) {
-        built_once[k] = d;
-        return true;
-    }
-    if (built_store.size() < static_cast<std::size_t>(SpaceGroup_Settings_Rows))
-        built_store.resize(static_cast<std::size_t>(SpaceGroup_Settings_Rows));
-    auto& e = built_store[k];
-    if (!e) e = std::make_unique<Built_Setting>();
-    e->source = r;
-    e->deferred = d;
-    e->epsilon = Math_Epsilon;
-    e->record = spg;
-    e->error_flag = Symmetry_Error_Flag;
-    e->error_message = Symmetry_Error_Message;
     return true;
 }
 
@@ -580,76 +656,267 @@ const Wyckoff_Type& Deferred_Wyckoff_Orbits(const Deferred_Setting_Data& data) {
     return d.orbits;
 }
 
-[[gnu::hot]] void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::vector<std::string>& gen, int ngen,
-                    std::string_view mode, std::string_view force_hall) {
+namespace {
+
+// From generators ("GEN") or the group's operators ("FIX").
+void build_from_operator_texts(const std::string& text, Space_Group_Type& spg, const std::vector<std::string>& gen,
+                               int ngen, std::string_view md) {
     Init_SpaceGroup(spg);
-    Reset_Symmetry_Error();
-    // the fills rewrite identical rows: only an absent table needs one
-    if (SpaceGroup_Settings_Table.empty()) Fill_SpaceGroup_Settings_Table();
-    if (Wyckoff_Orbit_Table.empty()) Fill_Wyckoff_Orbit_Table();
-    std::string md(ftext::trim_right(ftext::skip_blanks(mode)).substr(0, 3));
-    Upper_Case_Inplace(md);
+    if (gen.empty() || ngen < 0) {
+        Set_Symmetry_Error(md == "GEN" ? " Generators should be provided in GEN calling Set_SpaceGroup"
+                                       : " Generators should be provided if FIX option is Used");
+        return;
+    }
+    std::vector<Symmetry_Operator_Type> ops;
+    if (!read_operator_list(gen, ngen, ops)) return;
+    spg.SymOp = ops;
+    spg.Multip = static_cast<int>(ops.size());
+    SpaceGroup_From_Generators(spg);
+    if (Symmetry_Error_Flag) return;
+    if (spg.NumSpg > 0) {
+        spg.SG_setting = md == "GEN" ? "Generated from user-given generators" : "Generated from user-given operators";
+        Set_Wyckoff_Orbits(spg);
+        lower_after_first(spg.SPG_Symb);
+    }
+    if (md == "FIX" && !text.empty()) spg.SPG_Symb = text;
+}
+
+// From the generator table's row of a number or symbol ("ITC").
+void build_from_generator_table(const std::string& text, Space_Group_Type& spg) {
+    Init_SpaceGroup(spg);
+    long number = 0;
+    if (single_number(text, number) && (number < 1 || number > 230)) {
+        Set_Symmetry_Error(" The number of the space group should be in the interval [1,230]");
+        return;
+    }
+    std::string gens;
+    std::string key = Upper_Case(text).substr(0, 20);
+    Lookup_Generators(key, gens, 130);
+    if (Symmetry_Tables_Error_Flag) {
+        Set_Symmetry_Error(" Error in the symbol or number of the space group: " + text);
+        return;
+    }
+    std::vector<std::string> texts;
+    std::size_t b = 0;
+    while (b <= gens.size()) {
+        std::size_t c = gens.find(';', b);
+        std::string part = ftext::adjustl(gens.substr(b, c == std::string::npos ? std::string::npos : c - b));
+        if (!part.empty()) texts.push_back(part);
+        if (c == std::string::npos) break;
+        b = c + 1;
+    }
+    std::vector<Symmetry_Operator_Type> ops;
+    if (!read_operator_list(texts, static_cast<int>(texts.size()), ops)) return;
+    spg.SymOp = ops;
+    spg.Multip = static_cast<int>(ops.size());
+    SpaceGroup_From_Generators(spg);
+    if (Symmetry_Error_Flag) return;
+    spg.SG_setting = "IT (Generated from generators)";
+    finish_symbol(spg);
+}
+
+// The settings row of a symbol given without mode that is not found as
+// written: Laue-class spellings, a setting code after a colon, a Hall symbol.
+int row_of_other_spelling(std::string_view hm, std::string_view utext) {
+    int row = 0;
+    // Laue-class symbols written "m - 3 m" or "-3 m": the tabulated forms
+    std::string alt(hm);
+    for (std::size_t p; (p = alt.find("- ")) != std::string::npos;) alt.erase(p + 1, 1);
+    if (alt.size() == 6 && alt.compare(1, 5, " -3 M") == 0) alt += " 1";
+    if (alt != hm) row = row_of(Row_Key::Hm, alt);
+    if (!row) {
+        // A setting written as symbol plus its setting code ("R -3 m:H", "F d -3 m :2")
+        // names the row whose symbol carries no suffix and whose code is that text.
+        const std::size_t colon = utext.find(':');
+        if (colon != std::string_view::npos) {
+            const std::string base = ftext::adjustl(utext.substr(0, colon));
+            const std::string code = ftext::adjustl(utext.substr(colon + 1));
+            for (std::size_t r = 0; r < SpaceGroup_Settings_Table.size() && !row && !code.empty(); ++r)
+                if (SpaceGroup_Settings_Table[r].HM == base && Upper_Case(SpaceGroup_Settings_Table[r].Info) == code)
+                    row = static_cast<int>(r) + 1;
+        }
+    }
+    if (!row) row = row_of(Row_Key::Hall, ftext::trim_right(utext.substr(0, 16)));
+    return row;
+}
+
+// A symbol without mode that is, in any case, the Hermann-Mauguin symbol of
+// a compiled row that the table holds as compiled: that row (the general
+// look-up finds the same), else 0.
+[[gnu::hot]] int compiled_symbol_row(std::string_view text) {
+    if (!compiled_index_holds()) return 0;
+    const std::string_view key = ftext::trim_right(text.substr(0, 12));
+    if (key.empty()) return 0;
+    constexpr std::size_t mask = data::index_slots - 1;
+    for (std::size_t i = data::text_hash(key, true) & mask; data::hm_index[i] != 0; i = (i + 1) & mask) {
+        const int row = data::hm_index[i];
+        const char* c = data::setting_rows[row - 1].hm;
+        std::size_t k = 0;
+        for (; k < key.size(); ++k) {
+            char ch = key[k];
+            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+            if (c[k] == '\0' || c[k] != ch) break;
+        }
+        if (k != key.size() || c[k] != '\0') continue;
+        return same_as_compiled(SpaceGroup_Settings_Table[static_cast<std::size_t>(row - 1)].HM, c) ? row : 0;
+    }
+    return 0;
+}
+
+// The last setting of this thread built twice in a row from the same symbol
+// text (no mode): a later build of it from that text, while its row, the
+// tables and the tolerance are as they were, is the stored record written
+// over the record where the two differ, so that a record that holds it
+// already costs the comparisons only.
+struct Repeated_Build {
+    std::array<char, 24> key{};
+    std::size_t key_size = 0;
+    int row = 0;
+    const void* settings = nullptr;
+    const void* wyckoff = nullptr;
+    std::size_t nwyckoff = 0;
+    const void* wyckoff_filled = nullptr;
+    float epsilon = 0.0f;
+    const Deferred_Setting_Data* deferred = nullptr;
+    SpaceGroup_Setting_Record source;
+    Space_Group_Type record;
+    bool error_flag = false;  // the error state that the build left
+    std::string error_message;
+};
+
+// Plain values (no set-up on first use): the last row built by symbol text,
+// and the stored build once there is one.
+thread_local int last_built_row = 0;
+thread_local std::array<char, 24> last_built_key{};
+thread_local std::size_t last_built_key_size = 0;
+thread_local Repeated_Build* repeated = nullptr;
+thread_local std::unique_ptr<Repeated_Build> repeated_owner;
+
+[[gnu::hot]] bool same_row(const SpaceGroup_Setting_Record& a, const SpaceGroup_Setting_Record& b) {
+    return a.NumSpg == b.NumSpg && a.Laue == b.Laue && a.Pg == b.Pg &&
+           record_texts::same_bytes(a.Asu.data(), b.Asu.data(), sizeof a.Asu) && record_texts::holds(a.HM, b.HM) &&
+           record_texts::holds(a.Hall, b.Hall) && record_texts::holds(a.Info, b.Info);
+}
+
+[[gnu::hot, gnu::noinline]] bool build_repeated(std::string_view symbol, Space_Group_Type& spg) {
+    const Repeated_Build* m = repeated;
+    if (!m || m->key_size != symbol.size() || !record_texts::same_bytes(m->key.data(), symbol.data(), symbol.size()))
+        return false;
+    const auto& st = SpaceGroup_Settings_Table;
+    const auto& wt = Wyckoff_Orbit_Table;
+    // the compiled index holding implies the size of the table
+    if (st.data() != m->settings || wt.data() != m->wyckoff || wt.size() != m->nwyckoff ||
+        data::wyckoff_filled_at != m->wyckoff_filled || Math_Epsilon != m->epsilon || !compiled_index_holds() ||
+        !same_row(st[static_cast<std::size_t>(m->row - 1)], m->source))
+        return false;
+    const Space_Group_Type& s = m->record;
+    spg.NumSpg = s.NumSpg;
+    record_texts::put_copy(spg.SPG_Symb, s.SPG_Symb);
+    record_texts::put_copy(spg.Hall, s.Hall);
+    record_texts::put_copy(spg.gHall, s.gHall);
+    record_texts::put_copy(spg.CrystalSys, s.CrystalSys);
+    record_texts::put_copy(spg.Laue, s.Laue);
+    record_texts::put_copy(spg.PG, s.PG);
+    record_texts::put_copy(spg.Info, s.Info);
+    record_texts::put_copy(spg.SG_setting, s.SG_setting);
+    spg.Hexa = s.Hexa;
+    record_texts::put_copy(spg.SPG_lat, s.SPG_lat);
+    record_texts::put_copy(spg.SPG_latsy, s.SPG_latsy);
+    spg.NumLat = s.NumLat;
+    if (spg.Latt_trans.size() != s.Latt_trans.size() ||
+        !record_texts::same_bytes(spg.Latt_trans.data(), s.Latt_trans.data(), s.Latt_trans.size() * sizeof(Vec3)))
+        spg.Latt_trans = s.Latt_trans;
+    record_texts::put_copy(spg.Bravais, s.Bravais);
+    record_texts::put_copy(spg.Centre, s.Centre);
+    spg.Centred = s.Centred;
+    spg.Centre_coord = s.Centre_coord;
+    spg.NumOps = s.NumOps;
+    spg.Multip = s.Multip;
+    spg.Num_gen = s.Num_gen;
+    if (spg.SymOp.size() != s.SymOp.size() ||
+        !record_texts::same_bytes(spg.SymOp.data(), s.SymOp.data(), s.SymOp.size() * sizeof(Symmetry_Operator_Type)))
+        spg.SymOp = s.SymOp;
+    spg.SymopSymb.Defer(m->deferred);
+    spg.Wyckoff.Num_Orbit.Defer(m->deferred);
+    spg.Wyckoff.Orbit.Defer(m->deferred);
+    spg.R_Asym_Unit = s.R_Asym_Unit;
+    if (m->error_flag) {
+        Symmetry_Error_Flag = true;
+        Symmetry_Error_Message = m->error_message;
+    }
+    return true;
+}
+
+// After a build of `row` from `symbol` by the compiled index: the second in a
+// row is stored.
+void note_build(std::string_view symbol, int row, const Space_Group_Type& spg) {
+    if (symbol.size() > last_built_key.size()) return;
+    const bool again = last_built_row == row && last_built_key_size == symbol.size() &&
+                       record_texts::same_bytes(last_built_key.data(), symbol.data(), symbol.size());
+    if (!again) {
+        last_built_row = row;
+        last_built_key_size = symbol.size();
+        record_texts::copy_bytes(last_built_key.data(), symbol.data(), symbol.size());
+        return;
+    }
+    if (!repeated_owner) repeated_owner = std::make_unique<Repeated_Build>();
+    Repeated_Build& m = *repeated_owner;
+    const auto& st = SpaceGroup_Settings_Table;
+    const auto& wt = Wyckoff_Orbit_Table;
+    m.key = last_built_key;
+    m.key_size = last_built_key_size;
+    m.row = row;
+    m.settings = st.data();
+    m.wyckoff = wt.data();
+    m.nwyckoff = wt.size();
+    m.wyckoff_filled = data::wyckoff_filled_at;
+    m.epsilon = Math_Epsilon;
+    m.deferred = deferred_data(row);
+    m.source = st[static_cast<std::size_t>(row - 1)];
+    m.record = spg;
+    m.error_flag = Symmetry_Error_Flag;
+    m.error_message = Symmetry_Error_Message;
+    repeated = &m;
+}
+
+// The no-mode build of a compiled row's symbol; false leaves the rest to the
+// general construction.
+[[gnu::noinline]] bool build_by_compiled_symbol(std::string_view symbol, Space_Group_Type& spg) {
+    const int row = compiled_symbol_row(ftext::skip_blanks(symbol));
+    if (row <= 0 || !build_tabulated(row, spg, true)) return false;
+    note_build(symbol, row, spg);
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The tables are filled and the error state reset; the build by a symbol of
+// a compiled row has been tried when there is no mode. The record is reset
+// only where the build does not write every field itself (a tabulated
+// setting writes all of them over what the record held).
+void build_general(std::string_view symbol, Space_Group_Type& spg, const std::vector<std::string>& gen, int ngen,
+                   std::string_view mode, std::string_view force_hall) {
+    const Upper_Symbol mode_code(ftext::trim_right(ftext::skip_blanks(mode)).substr(0, 3));
+    std::string_view md = mode_code.view();
     // "y" marks the symbol as a Hall symbol; "f_hall" asks for a table
     // symbol to be built from its row's Hall symbol, which is always done
     const std::string_view fh = ftext::trim_right(ftext::skip_blanks(force_hall));
     if ((fh == "Y" || fh == "y") && md.empty()) md = "HAL";
-    std::string text = ftext::adjustl(symbol);
-    std::string utext = Upper_Case(text);
+    const std::string_view text = ftext::trim_right(ftext::skip_blanks(symbol));
 
     if (md == "GEN" || md == "FIX") {
-        if (gen.empty() || ngen < 0) {
-            Set_Symmetry_Error(md == "GEN" ? " Generators should be provided in GEN calling Set_SpaceGroup"
-                                           : " Generators should be provided if FIX option is Used");
-            return;
-        }
-        std::vector<Symmetry_Operator_Type> ops;
-        if (!read_operator_list(gen, ngen, ops)) return;
-        spg.SymOp = ops;
-        spg.Multip = static_cast<int>(ops.size());
-        SpaceGroup_From_Generators(spg);
-        if (Symmetry_Error_Flag) return;
-        if (spg.NumSpg > 0) {
-            spg.SG_setting = md == "GEN" ? "Generated from user-given generators" : "Generated from user-given operators";
-            Set_Wyckoff_Orbits(spg);
-            lower_after_first(spg.SPG_Symb);
-        }
-        if (md == "FIX" && !text.empty()) spg.SPG_Symb = text;
+        build_from_operator_texts(std::string(text), spg, gen, ngen, md);
         return;
     }
-
     if (md == "ITC") {
-        long number = 0;
-        if (single_number(text, number) && (number < 1 || number > 230)) {
-            Set_Symmetry_Error(" The number of the space group should be in the interval [1,230]");
-            return;
-        }
-        std::string gens;
-        std::string key = utext.substr(0, 20);
-        Lookup_Generators(key, gens, 130);
-        if (Symmetry_Tables_Error_Flag) {
-            Set_Symmetry_Error(" Error in the symbol or number of the space group: " + text);
-            return;
-        }
-        std::vector<std::string> texts;
-        std::size_t b = 0;
-        while (b <= gens.size()) {
-            std::size_t c = gens.find(';', b);
-            std::string part = ftext::adjustl(gens.substr(b, c == std::string::npos ? std::string::npos : c - b));
-            if (!part.empty()) texts.push_back(part);
-            if (c == std::string::npos) break;
-            b = c + 1;
-        }
-        std::vector<Symmetry_Operator_Type> ops;
-        if (!read_operator_list(texts, static_cast<int>(texts.size()), ops)) return;
-        spg.SymOp = ops;
-        spg.Multip = static_cast<int>(ops.size());
-        SpaceGroup_From_Generators(spg);
-        if (Symmetry_Error_Flag) return;
-        spg.SG_setting = "IT (Generated from generators)";
-        finish_symbol(spg);
+        build_from_generator_table(std::string(text), spg);
         return;
     }
 
+    const Upper_Symbol upper(text);
+    const std::string_view utext = upper.view();
     if (md == "HAL") {
         const int row = row_of(Row_Key::Hall, utext);
         // the row's own spelling gives the row's record
@@ -657,6 +924,7 @@ const Wyckoff_Type& Deferred_Wyckoff_Orbits(const Deferred_Setting_Data& data) {
             build_tabulated(row, spg))
             return;
         // a tabulated Hall symbol in any case gives the row's operators
+        Init_SpaceGroup(spg);
         if (!build_from_hall(text, row, spg, row <= 0)) {
             Init_SpaceGroup(spg);
             Set_Symmetry_Error(" => the HM symbol or the number is incorrect ");
@@ -673,6 +941,7 @@ const Wyckoff_Type& Deferred_Wyckoff_Orbits(const Deferred_Setting_Data& data) {
     }
 
     if (text.empty()) {
+        Init_SpaceGroup(spg);
         Set_Symmetry_Error(" => the HM symbol or the number is incorrect ");
         return;
     }
@@ -680,37 +949,23 @@ const Wyckoff_Type& Deferred_Wyckoff_Orbits(const Deferred_Setting_Data& data) {
     int row = 0;
     if (single_number(text, number)) {
         if (number < 1 || number > 230) {
+            Init_SpaceGroup(spg);
             Set_Symmetry_Error(" Number of Space Group out of limits");
             return;
         }
         row = row_of_number(number);
     } else {
-        const std::string_view hm = ftext::trim_right(std::string_view(utext).substr(0, 12));
+        const std::string_view hm = ftext::trim_right(utext.substr(0, 12));
         row = row_of(Row_Key::Hm, hm);
-        if (!row) {
-            // Laue-class symbols written "m - 3 m" or "-3 m": the tabulated forms
-            std::string alt(hm);
-            for (std::size_t p; (p = alt.find("- ")) != std::string::npos;) alt.erase(p + 1, 1);
-            if (alt.size() == 6 && alt.compare(1, 5, " -3 M") == 0) alt += " 1";
-            if (alt != hm) row = row_of(Row_Key::Hm, alt);
-        }
-        if (!row) {
-            // A setting written as symbol plus its setting code ("R -3 m:H", "F d -3 m :2")
-            // names the row whose symbol carries no suffix and whose code is that text.
-            const std::size_t colon = utext.find(':');
-            if (colon != std::string::npos) {
-                const std::string base = ftext::adjustl(std::string_view(utext).substr(0, colon));
-                const std::string code = ftext::adjustl(std::string_view(utext).substr(colon + 1));
-                for (std::size_t r = 0; r < SpaceGroup_Settings_Table.size() && !row && !code.empty(); ++r)
-                    if (SpaceGroup_Settings_Table[r].HM == base && Upper_Case(SpaceGroup_Settings_Table[r].Info) == code)
-                        row = static_cast<int>(r) + 1;
-            }
-        }
-        if (!row) {
-            row = row_of(Row_Key::Hall, ftext::trim_right(std::string_view(utext).substr(0, 16)));
-        }
+        if (!row) row = row_of_other_spelling(hm, utext);
     }
-    const bool ok = row > 0 ? build_tabulated(row, spg) : build_from_hall(text, 0, spg, true);
+    bool ok = false;
+    if (row > 0) {
+        ok = build_tabulated(row, spg);
+    } else {
+        Init_SpaceGroup(spg);
+        ok = build_from_hall(text, 0, spg, true);
+    }
     if (!ok) {
         Init_SpaceGroup(spg);
         Set_Symmetry_Error(" => the HM symbol or the number is incorrect ");
@@ -721,7 +976,30 @@ const Wyckoff_Type& Deferred_Wyckoff_Orbits(const Deferred_Setting_Data& data) {
     finish_symbol(spg);
 }
 
-[[gnu::hot]] void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg) { Set_SpaceGroup(symbol, spg, {}, 0, ""); }
+// the fills rewrite identical rows: only an absent table needs one
+void fill_absent_tables() {
+    if (SpaceGroup_Settings_Table.empty()) Fill_SpaceGroup_Settings_Table();
+    if (Wyckoff_Orbit_Table.empty()) Fill_Wyckoff_Orbit_Table();
+}
+
+}  // namespace
+
+[[gnu::hot]] void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, const std::vector<std::string>& gen, int ngen,
+                    std::string_view mode, std::string_view force_hall) {
+    Reset_Symmetry_Error();
+    fill_absent_tables();
+    if (mode.empty() && force_hall.empty() && (build_repeated(symbol, spg) || build_by_compiled_symbol(symbol, spg)))
+        return;
+    build_general(symbol, spg, gen, ngen, mode, force_hall);
+}
+
+[[gnu::hot]] void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg) {
+    Symmetry_Error_Flag = false;  // the error reset, in line
+    Symmetry_Error_Message.clear();
+    fill_absent_tables();
+    if (build_repeated(symbol, spg) || build_by_compiled_symbol(symbol, spg)) return;
+    build_general(symbol, spg, {}, 0, "", "");
+}
 
 [[gnu::hot]] void Set_SpaceGroup(std::string_view symbol, Space_Group_Type& spg, std::string_view mode) {
     Set_SpaceGroup(symbol, spg, {}, 0, mode);

@@ -57,8 +57,7 @@ int Laue_Class_Number(std::string_view laue) {
     spg.R_Asym_Unit = {};
 }
 
-namespace {
-[[gnu::hot]] std::string_view crystal_system_text(int n) {
+[[gnu::hot]] std::string_view Crystal_System_Text(int n) {
     if (n < 1 || n > 230) return {};
     if (n <= 2) return "Triclinic";
     if (n <= 15) return "Monoclinic";
@@ -68,9 +67,8 @@ namespace {
     if (n <= 194) return "Hexagonal";
     return "Cubic";
 }
-}  // namespace
 
-std::string Crystal_System_Of_Number(int n) { return std::string(crystal_system_text(n)); }
+std::string Crystal_System_Of_Number(int n) { return std::string(Crystal_System_Text(n)); }
 
 // ------------------------------------------------------------ construction
 namespace {
@@ -188,13 +186,16 @@ bool is_inversion_rotation(const Mat3i& r) {
 }  // namespace
 
 [[gnu::hot]] std::string_view Centring_Text(std::string_view letter) {
-    if (letter == "P") return "Primitive";
-    if (letter == "A") return "A-centred";
-    if (letter == "B") return "B-centred";
-    if (letter == "C") return "C-centred";
-    if (letter == "I") return "Body Centred (I)";
-    if (letter == "R") return "Rhombohedrally Centred (R)";
-    if (letter == "F") return "All-Face Centred (F)";
+    if (letter.size() == 1) switch (letter[0]) {
+            case 'P': return "Primitive";
+            case 'A': return "A-centred";
+            case 'B': return "B-centred";
+            case 'C': return "C-centred";
+            case 'I': return "Body Centred (I)";
+            case 'R': return "Rhombohedrally Centred (R)";
+            case 'F': return "All-Face Centred (F)";
+            default: break;
+        }
     return "Non-conventional centring (Z)";
 }
 
@@ -591,7 +592,7 @@ void SpaceGroup_From_Generators(Space_Group_Type& spg, std::string* hall) {
     if (r.Laue >= 1 && r.Laue <= 16) spg.Laue.assign(Laue_Class_List[static_cast<std::size_t>(r.Laue - 1)]);
     if (r.Pg >= 1 && r.Pg <= 41) spg.PG.assign(Point_Group_List[static_cast<std::size_t>(r.Pg - 1)]);
     spg.Info = r.Info;
-    spg.CrystalSys.assign(crystal_system_text(r.NumSpg));
+    spg.CrystalSys.assign(Crystal_System_Text(r.NumSpg));
     for (int i = 0; i < 3; ++i) {
         spg.R_Asym_Unit[i][0] = static_cast<float>(r.Asu[i]) / 24.0f;
         spg.R_Asym_Unit[i][1] = static_cast<float>(r.Asu[i + 3]) / 24.0f;

@@ -275,6 +275,8 @@ void Complete_Lattice_Fields(Space_Group_Type& spg);
 
 // Crystal system of a space-group number ("Triclinic" ... "Cubic"); blank outside 1..230.
 std::string Crystal_System_Of_Number(int number);
+// The same text in static storage.
+std::string_view Crystal_System_Text(int number);
 
 // True when both records hold groups and every operator text of the first is
 // among those of the second.

@@ -3,6 +3,7 @@
 
 #include "math/math_state.h"
 #include "spacegroups/exact_operators.h"
+#include "spacegroups/record_text_writes.h"
 #include "spacegroups/space_group_record.h"
 #include "spacegroups/spacegroup_tables.h"
 #include "spacegroups/spacegroup_tables_data.h"
@@ -45,30 +46,31 @@ constexpr std::array<float, 2 * grid> grid_values = [] {
     const int nred = c.nred;
     const int nlat = c.nlat;
 
+    // written in place: a record that held a group keeps its storage
     spg.Latt_trans.resize(static_cast<std::size_t>(nlat));
     for (int l = 0; l < nlat; ++l)
         for (int i = 0; i < 3; ++i) spg.Latt_trans[static_cast<std::size_t>(l)][i] = grid_values[c.lattice[l][i]];
 
     // the reduced operators, then the same shifted by each further centring translation
-    spg.SymOp.clear();
-    spg.SymOp.reserve(static_cast<std::size_t>(nlat * nred));
+    spg.SymOp.resize(static_cast<std::size_t>(nlat * nred));
+    Symmetry_Operator_Type* op = spg.SymOp.data();
     for (int l = 0; l < nlat; ++l) {
         const std::uint8_t* lt = c.lattice[l];
-        for (int k = 0; k < nred; ++k) {
+        for (int k = 0; k < nred; ++k, ++op) {
             const data::Closure_Operator& e = red[k];
-            Symmetry_Operator_Type& op = spg.SymOp.emplace_back();
-            for (int i = 0; i < 3; ++i) op.Rot[i] = {e.rot[i][0], e.rot[i][1], e.rot[i][2]};
-            op.Tr = {grid_values[e.tr[0] + lt[0]], grid_values[e.tr[1] + lt[1]], grid_values[e.tr[2] + lt[2]]};
+            for (int i = 0; i < 3; ++i) op->Rot[i] = {e.rot[i][0], e.rot[i][1], e.rot[i][2]};
+            op->Tr = {grid_values[e.tr[0] + lt[0]], grid_values[e.tr[1] + lt[1]], grid_values[e.tr[2] + lt[2]]};
         }
     }
     spg.Multip = nlat * nred;
     spg.NumOps = c.numops;
     spg.Centred = c.centred;
     for (int i = 0; i < 3; ++i) spg.Centre_coord[i] = 0.5f * grid_values[c.centre[i]];
-    spg.Centre.assign(Centrosymmetry_Texts[c.centred]);
+    record_texts::put(spg.Centre, Centrosymmetry_Texts[c.centred]);
     spg.NumLat = nlat;
-    spg.SPG_lat.assign(letter_text(c.letter));
-    spg.Bravais.assign(Centring_Text(spg.SPG_lat));
+    const std::string_view letter = letter_text(c.letter);
+    record_texts::put(spg.SPG_lat, letter);
+    record_texts::put(spg.Bravais, Centring_Text(letter));
     spg.Num_gen = c.num_gen;
     return true;
 }

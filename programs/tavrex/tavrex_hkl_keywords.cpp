@@ -702,6 +702,8 @@ void run_hkl_after_structure_tool(const std::string& k) {
             get_numref_SPG();
     } else if (is({"MAT", "MATR", "MATRIX", "TRANS", "TRANSF", "USER_MAT", "USER_MATR", "USER_MATRIX"})) {
         if (!f.keyword_FILE || !structure_requests.keyword_MATR || !a.HKL_already_read) return;
+        // A singular matrix writes no transformed file: the list stays as read.
+        if (std::fabs(matrix_determinant(transformation_state.Mat)) < 1.0e-4f) return;
         // The list in the new setting: the transformed file is read in place of the old one.
         reflection_file_names.HKL_SHELX_file_name = a.HKL_SHELX_file;
         reflection_file_names.HKL_file_name = a.HKL_file;

@@ -59,8 +59,9 @@ Sums one_point_update(const Points& p, int ld, Sums s) {
 }
 
 // The points fed in runs that alternate between single points and stretches read in
-// place, the lengths given (the last run repeats).
-Sums build(const Points& p, int ld, Sums s, int threads, const std::vector<int>& runs) {
+// place, the lengths given (the last run repeats); flushing after every run makes
+// blocks of the runs' lengths.
+Sums build(const Points& p, int ld, Sums s, int threads, const std::vector<int>& runs, bool flush_runs = false) {
     Normal_Matrix_Builder b(p.n, s.m.data(), ld, s.v.data(), threads);
     int q = 0;
     for (std::size_t r = 0; q < p.count; ++r) {
@@ -71,6 +72,7 @@ Sums build(const Points& p, int ld, Sums s, int threads, const std::vector<int>&
         } else {
             b.Add_Points(len, p.row(q), p.resid.data() + q, p.weight.data() + q);
         }
+        if (flush_runs) b.Flush();
         q += len;
     }
     b.Flush();
@@ -81,28 +83,47 @@ bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
-// Orders below, at and above the tile sizes (6 rows, 8 and 16 columns) and the slices
-// of the panels, point counts below and above a chunk (96) and a block.
+// Orders below, at and above the tile sizes (6 rows, 8 and 16 columns, and 48 where
+// both meet) and the cuts into pieces, point counts below and above a chunk (96) and a
+// block, and enough points for the threads to share the blocks of the larger orders
+// (a block of little work is added on one thread).
 TEST(NormalMatrixBuilder, AnyThreadCountAndFeedingGiveTheBitsOfTheOnePointUpdate) {
     struct Case {
         int n, count;
-    } cases[] = {{1, 7},    {2, 95},    {5, 96},    {6, 97},   {7, 300},  {8, 191}, {9, 193},  {15, 250},
-                 {16, 1000}, {17, 500}, {23, 289}, {31, 100}, {33, 777}, {47, 1},  {48, 2000}, {49, 300},
-                 {97, 900}, {150, 4200}, {151, 257}, {167, 1500}};
+    } cases[] = {{1, 7},     {2, 95},     {5, 96},    {6, 97},    {7, 300},   {8, 191},   {9, 193},   {15, 250},
+                 {16, 1000}, {17, 9000},  {23, 4100}, {31, 100},  {33, 777},  {47, 1},    {48, 2000}, {49, 1300},
+                 {95, 700},  {96, 1100},  {97, 900},  {150, 4200}, {151, 257}, {160, 500}, {161, 700}, {167, 1500},
+                 {279, 4000}};
     const std::vector<std::vector<int>> feedings = {{1 << 30}, {4096}, {37}, {1, 3, 400, 96, 5000, 2}};
     unsigned seed = 1;
     for (const Case& c : cases) {
         const int ld = c.n + 3;
         const Points p = random_points(c.n, c.count, seed++);
         const Sums expected = one_point_update(p, ld, start_sums(c.n, ld));
-        for (int threads : {1, 2, 3, 15})
+        for (int threads : {1, 2, 3, 7, 15})
             for (std::size_t f = 0; f < feedings.size(); ++f) {
-                if (f > 1 && threads == 2) continue;
+                if (f > 1 && (threads == 2 || threads == 7)) continue;
                 const Sums got = build(p, ld, start_sums(c.n, ld), threads, feedings[f]);
                 const std::string what = "n " + std::to_string(c.n) + ", " + std::to_string(c.count) + " points, " +
                                          std::to_string(threads) + " threads, feeding " + std::to_string(f);
                 EXPECT_TRUE(same_bits(got.m, expected.m)) << what;
                 EXPECT_TRUE(same_bits(got.v, expected.v)) << what;
+            }
+    }
+}
+
+// Blocks of a single point or a few, at the orders where the tiles change shape.
+TEST(NormalMatrixBuilder, BlocksOfOneOrAFewPointsGiveTheSameBits) {
+    unsigned seed = 50;
+    for (int n : {1, 6, 7, 16, 17, 48, 97}) {
+        const int ld = n;
+        const Points p = random_points(n, 230, seed++);
+        const Sums expected = one_point_update(p, ld, start_sums(n, ld));
+        for (int threads : {1, 3, 15})
+            for (const std::vector<int>& runs : {std::vector<int>{1}, std::vector<int>{1, 2, 95, 1, 97}}) {
+                const Sums got = build(p, ld, start_sums(n, ld), threads, runs, true);
+                EXPECT_TRUE(same_bits(got.m, expected.m)) << "n " << n << ", " << threads << " threads, runs " << runs.size();
+                EXPECT_TRUE(same_bits(got.v, expected.v)) << "n " << n << ", " << threads << " threads, runs " << runs.size();
             }
     }
 }
@@ -113,7 +134,8 @@ TEST(NormalMatrixBuilder, AnyThreadCountAndFeedingGiveTheBitsOfTheOnePointUpdate
 TEST(NormalMatrixBuilder, ZeroWeightedDerivativesAddNothingWhereTheirProductWouldShow) {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     const float snan = std::numeric_limits<float>::signaling_NaN();
-    for (int n : {5, 22, 40}) {
+    // The larger orders have the work to share the block among the threads.
+    for (int n : {5, 22, 40, 64, 101}) {
         const int ld = n + 1;
         for (int variant = 0; variant < 4; ++variant) {
             Points p = random_points(n, 700, 100u + unsigned(variant));
@@ -140,7 +162,7 @@ TEST(NormalMatrixBuilder, ZeroWeightedDerivativesAddNothingWhereTheirProductWoul
                 p.deriv[std::size_t(q) * std::size_t(n) + 0] = 0.0f;
             }
             const Sums expected = one_point_update(p, ld, start);
-            for (int threads : {1, 3, 15}) {
+            for (int threads : {1, 2, 3, 7, 15}) {
                 const Sums got = build(p, ld, start, threads, {1 << 30});
                 EXPECT_TRUE(same_bits(got.m, expected.m)) << "n " << n << ", variant " << variant << ", " << threads << " threads";
                 EXPECT_TRUE(same_bits(got.v, expected.v)) << "n " << n << ", variant " << variant << ", " << threads << " threads";

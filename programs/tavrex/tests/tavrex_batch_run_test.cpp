@@ -213,4 +213,18 @@ TEST(BatchRun, MatrixThatChangesTheLatticeWritesNoInstructionFileAndKeepsTheGrou
     EXPECT_LT(find_prefix(r.log, "  > New Space group:"), 0);
 }
 
+// A singular matrix projects every reflection onto a plane: the reflection file is not
+// rewritten, and the list is read as given.
+TEST(BatchRun, SingularMatrixWritesNoTransformedReflectionFile) {
+    write_file("x.hkl", "   1   0   0  100.00    2.00\n   0   1   1   50.00    1.00\n   1   2   3   10.00    0.50\n");
+    write_file("run.cfl", "CELL 5 6 7 90 100 90\nATOM C1 C 0.1 0.2 0.3\nMAT 1 0 0 0 1 0 0 0 0\nFILE x.hkl\n");
+    auto r = run_from_menu("", "run.cfl");
+    EXPECT_EQ(r.status, 0);
+    int singular = find_line(r.log, "  !!! matrix determinant equal to zero !!!");
+    ASSERT_GE(singular, 0);
+    EXPECT_FALSE(std::filesystem::exists("x_trans.HKL"));
+    EXPECT_LT(find_prefix(r.log, "  >> HKL file after matrix transformation:"), 0);
+    EXPECT_GT(find_prefix(r.log, "  >> HKL file name: x.hkl"), singular);
+}
+
 }  // namespace

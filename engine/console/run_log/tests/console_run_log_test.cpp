@@ -2,6 +2,7 @@
 
 #include <array>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -111,16 +112,18 @@ TEST_F(ConsoleRunLogTest, StopwatchReportsSecondsAndMinutesToTheLogAndBothListin
     Report_CPU_Time(2);
     rt::close(7);
     rt::close(8);
+    // 75 s plus however long the two calls took on a loaded machine (under 3 s)
     const std::string text = log();
     EXPECT_EQ(text.substr(0, 6), "  \n  \n");
-    EXPECT_NE(text.find(" =>               CPU Time:    75.0"), std::string::npos) << text;
-    EXPECT_NE(text.find(" => " + std::string(23, ' ') + "     1.25"), std::string::npos) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex(" =>               " + std::string("CPU Time:    7[5-7]\\.[0-9]{3}"))))
+        << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex(" => " + std::string(23, ' ') + "     1\\.2[5-9]"))) << text;
     for (const char* listing : {"run.out", "run.sum"}) {
         const std::string l = contents(listing);
         EXPECT_EQ(l.substr(0, 3), "\n \n") << listing;
-        EXPECT_NE(l.find("\n              CPU Time:    75.0"), std::string::npos) << l;
-        EXPECT_NE(l.find(" seconds\n" + std::string(23, ' ') + "     1.25"), std::string::npos) << l;
-        EXPECT_EQ(l.substr(l.size() - 9), " minutes\n");
+        EXPECT_TRUE(std::regex_search(l, std::regex("\n              " + std::string("CPU Time:    7[5-7]\\.[0-9]{3} seconds\n") +
+                                                     std::string(23, ' ') + "     1\\.2[5-9][0-9] minutes\n$")))
+            << l;
     }
 }
 
