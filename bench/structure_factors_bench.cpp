@@ -326,7 +326,44 @@ void BM_FullStructureFactors_200Atoms_Threads(benchmark::State& st) {
     st.counters["threads"] = static_cast<double>(st.range(0));
     st.SetItemsProcessed(st.iterations() * s.refl.Num_Reflections);
 }
-BENCHMARK(BM_FullStructureFactors_200Atoms_Threads)->Arg(1)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullStructureFactors_200Atoms_Threads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The speed-up on n threads: passes on one thread and on n threads taken in turn, so
+// that both see the same load of a shared machine; the medians of each, and their
+// ratio. The iteration time is that of the pass on n threads.
+void BM_FullStructureFactors_200Atoms_Scaling(benchmark::State& st) {
+    Large_Structure s = Large();
+    Sfac.Scattering_Tables_Ready = false;
+    Set_Structure_Factor_Tables(s.refl, s.atoms, s.group, "XRA", 1.54059f);
+    const int threads = static_cast<int>(st.range(0));
+    float x0 = s.atoms.Atoms[0].Coords[0];
+    int n = 0;
+    std::vector<double> one, many;
+    auto pass = [&](int t) {
+        Structure_Factor_Threads = t;
+        s.atoms.Atoms[0].Coords[0] = x0 + 1.0e-4f * static_cast<float>(n++ % 7);
+        const auto t0 = std::chrono::steady_clock::now();
+        Reflection_List_Structure_Factors(s.atoms, s.group, s.refl, "XRA");
+        benchmark::DoNotOptimize(s.refl.Reflections[5].Fc);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    for (auto _ : st) {
+        one.push_back(pass(1));
+        many.push_back(pass(threads));
+        st.SetIterationTime(many.back());
+    }
+    Structure_Factor_Threads = 1;
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double t1 = median(one), tn = median(many);
+    st.counters["threads"] = threads;
+    st.counters["ms_1_thread"] = t1 * 1.0e3;
+    st.counters["ms_n_threads"] = tn * 1.0e3;
+    st.counters["speedup"] = tn > 0.0 ? t1 / tn : 0.0;
+}
+BENCHMARK(BM_FullStructureFactors_200Atoms_Scaling)->Arg(15)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // PbSO4 (anglesite, Pnma, five sites), the unique reflections to sin(theta)/lambda 0.6.
 struct Anglesite {

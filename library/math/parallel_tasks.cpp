@@ -14,8 +14,9 @@ namespace {
 
 thread_local bool inside_task = false;
 
-// Workers sleep on a condition variable between jobs; a job is a task counter that
-// every participant draws from until it runs out. The caller returns as soon as every
+// Workers sleep on the job generation between jobs (an atomic wait: a new job wakes
+// them all at once, not one after another through a mutex); a job is a task counter
+// that every participant draws from until it runs out. The caller returns as soon as every
 // task has run: a worker that wakes late finds the counter spent and goes back to
 // sleep, so no caller waits for a thread that has nothing to do.
 struct Job {
@@ -28,12 +29,9 @@ struct Job {
 class Pool {
 public:
     ~Pool() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-            generation_.fetch_add(1);
-        }
-        wake_.notify_all();
+        stopping_.store(true, std::memory_order_release);
+        generation_.fetch_add(1, std::memory_order_release);
+        generation_.notify_all();
         for (auto& w : workers_) w.join();
     }
 
@@ -44,19 +42,15 @@ public:
         job->body = &body;
         job->tasks = tasks;
         job->helpers = threads - 1;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            job_ = job;
-            generation_.fetch_add(1, std::memory_order_release);
-        }
-        wake_.notify_all();
+        job_.store(job, std::memory_order_release);
+        generation_.fetch_add(1, std::memory_order_release);
+        generation_.notify_all();
         work(*job);
         if (job->done.load(std::memory_order_acquire) != tasks) {
             std::unique_lock<std::mutex> lock(mutex_);
             finished_.wait(lock, [&] { return job->done.load(std::memory_order_acquire) == tasks; });
         }
-        std::lock_guard<std::mutex> lock(mutex_);
-        job_.reset();
+        job_.store(nullptr, std::memory_order_release);
     }
 
 private:
@@ -68,19 +62,17 @@ private:
     }
 
     void loop(int id) {
-        long seen = 0;
+        unsigned seen = 0;
         for (;;) {
             // Jobs often follow one another closely: watch for the next one for a short
             // while before sleeping, so that a worker joins without a wake-up delay.
             for (int spin = 0; spin < 2000 && generation_.load(std::memory_order_acquire) == seen; ++spin) std::this_thread::yield();
-            std::shared_ptr<Job> job;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return generation_.load() != seen; });
-                seen = generation_.load();
-                if (stopping_) return;
-                job = job_;
-            }
+            unsigned now;
+            while ((now = generation_.load(std::memory_order_acquire)) == seen)
+                generation_.wait(seen, std::memory_order_acquire);
+            seen = now;
+            if (stopping_.load(std::memory_order_acquire)) return;
+            const std::shared_ptr<Job> job = job_.load(std::memory_order_acquire);
             if (job && id < job->helpers) work(*job);
         }
     }
@@ -101,10 +93,10 @@ private:
 
     std::vector<std::thread> workers_;
     std::mutex run_mutex_, mutex_;
-    std::condition_variable wake_, finished_;
-    std::shared_ptr<Job> job_;
-    std::atomic<long> generation_{0};
-    bool stopping_ = false;
+    std::condition_variable finished_;
+    std::atomic<std::shared_ptr<Job>> job_;
+    std::atomic<unsigned> generation_{0};  // wraps; only its changes count
+    std::atomic<bool> stopping_{false};
 };
 
 Pool& pool() {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -100,8 +102,8 @@ void Clear_Rows(Matrix<float>& t, int begin, int end) {
     }
 }
 
-// What the last full fill of Sfac.TH by the list sums was made from (valid while
-// Filled_TH marks the table).
+// What the rows of Sfac.TH that the list sums wrote were made from (valid while
+// Filled_TH marks the table): the columns, and the s of each row.
 struct Thermal_Fill {
     std::size_t entries = 0;
     std::vector<float> occ, biso, s;
@@ -113,14 +115,65 @@ template <class T>
 bool Same_Bits(const std::vector<T>& a, const std::vector<T>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), sizeof(T) * a.size()) == 0);
 }
-bool Same_Fill(const Thermal_Fill& a, const Thermal_Fill& b) {
-    return a.entries == b.entries && Same_Bits(a.occ, b.occ) && Same_Bits(a.biso, b.biso) && Same_Bits(a.s, b.s) &&
-           Same_Bits(a.key, b.key);
+bool Same_Columns(const Thermal_Fill& f, const Thermal_Columns& c, std::size_t entries) {
+    return f.entries == entries && Same_Bits(f.occ, c.Occ) && Same_Bits(f.biso, c.Biso) && Same_Bits(f.key, c.Key);
 }
 Thermal_Fill Last_Thermal_Fill;
 
-Thermal_Fill Fill_Of(const Thermal_Columns& c, const std::vector<float>& s, std::size_t entries) {
-    return {entries, c.Occ, c.Biso, s, c.Key};
+// The exponentials exp(-Biso_d s^2) of the distinct Biso at each reflection that the
+// last list sums formed, and the s of each row (a few Biso only: a row of them is far
+// smaller than a row of TH).
+struct Exp_Fill {
+    std::vector<float> biso, s, e;
+};
+Exp_Fill Last_Exp_Fill;
+constexpr std::size_t Kept_Exponentials = 32;  // Biso at most
+
+// What the phase sums of Sfac.Aj (and of Sfac.Bj, acentric) that the list sums wrote
+// were made from (valid while Filled_Aj marks the table).
+struct Phase_Fill {
+    std::size_t entries = 0;
+    int nops = 0;
+    bool centric = false;
+    std::vector<Phase_Atom_Type> atoms;
+};
+Phase_Fill Last_Phase_Fill;
+
+bool Same_Bits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+// The same phase sums at every reflection.
+bool Same_Phase_Atom(const Phase_Atom_Type& a, const Phase_Atom_Type& b) {
+    if (a.Aniso != b.Aniso) return false;
+    for (int k = 0; k < 3; ++k)
+        if (!Same_Bits(a.X[k], b.X[k])) return false;
+    for (int k = 0; a.Aniso && k < 6; ++k)
+        if (!Same_Bits(a.Beta[k], b.Beta[k])) return false;
+    return true;
+}
+
+// Columns of the phase sums to write: none (empty, *all false) when the tables hold
+// them; all (empty, *all true) when they are not kept or the changed ones cover more
+// than half the cache lines of a row; else the changed ones.
+std::vector<int> Changed_Phase_Columns(const std::vector<Phase_Atom_Type>& p, std::size_t entries, int nops,
+                                       bool centric, const Matrix<float>& aj, bool& all) {
+    all = true;
+    const Phase_Fill& f = Last_Phase_Fill;
+    if (Filled_Aj.load(std::memory_order_relaxed) != aj.data.data() || f.entries != entries || f.nops != nops ||
+        f.centric != centric || f.atoms.size() != p.size())
+        return {};
+    std::vector<int> changed;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        if (!Same_Phase_Atom(p[i], f.atoms[i])) changed.push_back(static_cast<int>(i));
+    constexpr int line = 16;  // floats of a 64-byte line
+    int lines = 0, last = -1;
+    for (int i : changed) {
+        if (i / line != last) ++lines;
+        last = i / line;
+    }
+    all = 2 * lines > (static_cast<int>(p.size()) + line - 1) / line;
+    if (all) changed.clear();
+    return changed;
 }
 
 }  // namespace
@@ -140,8 +193,13 @@ void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_
     const int sums = (m == "XRA" || m == "ELE") ? 1 : m == "NUC" ? 2 : 0;
     const int nr = Reflection_Count(reflections);
     const int nth = std::min(nr, d.TH.rows());
-    std::vector<float> s(static_cast<std::size_t>(nth));
-    for (int j = 0; j < nth; ++j) s[static_cast<std::size_t>(j)] = reflections.Reflections[static_cast<std::size_t>(j)].S;
+    // s of the rows, taken by each block for its own rows
+    const std::unique_ptr<float[]> s_rows(new float[static_cast<std::size_t>(std::max(nth, 1))]);
+    const std::span<float> s(s_rows.get(), static_cast<std::size_t>(nth));
+    const auto take_s = [&](int begin, int end) {
+        for (int j = std::max(begin, 0); j < std::min(end, nth); ++j)
+            s[static_cast<std::size_t>(j)] = reflections.Reflections[static_cast<std::size_t>(j)].S;
+    };
     const std::span<const Atom_Type> list(atoms.Atoms.data(), static_cast<std::size_t>(Atom_Count(atoms)));
     const Thermal_Columns thermal = Make_Thermal_Columns(list);
     const std::vector<Phase_Atom_Type> p = Phase_Atoms(atoms);
@@ -152,6 +210,7 @@ void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_
                          d.Aj.rows() == d.Bj.rows() && d.Aj.cols() == d.Bj.cols() &&
                          static_cast<int>(p.size()) >= d.Aj.cols();
     if (!covered) {
+        Phase_Written(d.Aj);
         std::fill(d.Aj.data.begin(), d.Aj.data.end(), 0.0f);
         std::fill(d.Bj.data.begin(), d.Bj.data.end(), 0.0f);
     }
@@ -172,19 +231,58 @@ void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_
         l.HR = &d.HR;
         l.HTR = &d.HTR;
         l.AF0 = sums == 1 ? &d.AF0 : nullptr;
+        if (sums == 1 && Classed_AF0.load(std::memory_order_relaxed) == d.AF0.data.data() &&
+            AF0_Classes.Of.size() == static_cast<std::size_t>(na) && AF0_Classes.Values.rows() == nr) {
+            l.AF0_Values = &AF0_Classes.Values;
+            l.AF0_Class = AF0_Classes.Of.data();
+        }
         l.F2 = sums == 1 ? d.AFPP.data() : d.AFP.data();
         l.Atoms = na;
         l.Centric = centric;
         l.TH = &d.TH;
         l.Aj = &d.Aj;
         l.Bj = &d.Bj;
-        // TH is written again unless it holds the fill of the same displacements,
-        // occupancies and reflections
-        Thermal_Fill fill = Fill_Of(thermal, s, d.TH.data.size());
-        l.Write_TH = Filled_TH.load(std::memory_order_relaxed) != d.TH.data.data() || !Same_Fill(fill, Last_Thermal_Fill);
-        if (l.Write_TH) Filled_TH.store(nullptr, std::memory_order_relaxed);
+        // A TH row is written again unless it holds the fill of the same displacements,
+        // occupancies and s
+        const std::size_t entries = d.TH.data.size();
+        l.TH_Same_Columns = Filled_TH.load(std::memory_order_relaxed) == d.TH.data.data() &&
+                            Same_Columns(Last_Thermal_Fill, thermal, entries) &&
+                            Last_Thermal_Fill.s.size() == static_cast<std::size_t>(nr);
+        Filled_TH.store(nullptr, std::memory_order_relaxed);
+        if (!l.TH_Same_Columns)
+            Last_Thermal_Fill = {entries, thermal.Occ, thermal.Biso, std::vector<float>(static_cast<std::size_t>(nr)),
+                                 thermal.Key};
+        l.TH_S = Last_Thermal_Fill.s.data();
+        const std::size_t nb = thermal.Biso.size();
+        if (nb > 0 && nb <= Kept_Exponentials) {
+            Exp_Fill& x = Last_Exp_Fill;
+            l.E_Kept = Same_Bits(x.biso, thermal.Biso) && x.s.size() == static_cast<std::size_t>(nr) &&
+                       x.e.size() == static_cast<std::size_t>(nr) * nb;
+            if (!l.E_Kept) {
+                x = Exp_Fill();
+                try {
+                    x.s.assign(static_cast<std::size_t>(nr), 0.0f);
+                    x.e.assign(static_cast<std::size_t>(nr) * nb, 0.0f);
+                    x.biso = thermal.Biso;
+                } catch (const std::bad_alloc&) {
+                    x = Exp_Fill();  // formed again at every row
+                }
+            }
+            if (!x.e.empty()) {
+                l.E_Rows = x.e.data();
+                l.E_S = x.s.data();
+            }
+        }
+        // Aj and Bj: only the columns of atoms that moved since the last fill
+        const int nops = std::min(d.HR.cols(), d.HTR.cols());
+        bool all_phases = true;
+        const std::vector<int> changed = Changed_Phase_Columns(p, d.Aj.data.size(), nops, centric, d.Aj, all_phases);
+        l.Write_Phase = all_phases || !changed.empty();
+        l.Phase_Changed = changed;
+        Filled_Aj.store(nullptr, std::memory_order_relaxed);
         const bool neutron_centric = sums == 2 && group.Centred == 2;
         For_Row_Blocks(nr, [&](int begin, int end) {
+            take_s(begin, end);
             if (clear_bj) Clear_Rows(d.Bj, begin, end);
             std::vector<float> a(static_cast<std::size_t>(end - begin)), b(a.size());
             List_Rows(l, begin, end, a.data(), b.data());
@@ -202,14 +300,14 @@ void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_
             }
         });
         if (centric) Zero_Bj.store(d.Bj.data.data(), std::memory_order_relaxed);
-        if (l.Write_TH) {
-            Last_Thermal_Fill = std::move(fill);
-            Filled_TH.store(d.TH.data.data(), std::memory_order_relaxed);
-        }
+        Filled_TH.store(d.TH.data.data(), std::memory_order_relaxed);
+        Last_Phase_Fill = {d.Aj.data.size(), nops, centric, p};
+        Filled_Aj.store(d.Aj.data.data(), std::memory_order_relaxed);
         return;
     }
     constexpr int chunk = 32;
     For_Row_Blocks(nr, [&](int begin, int end) {
+        take_s(begin, end);
         for (int b = begin; b < end; b += chunk) {
             const int e = std::min(end, b + chunk);
             Thermal_Occupancy_Rows(thermal, s, b, e, d.TH);

@@ -102,9 +102,37 @@ inline void TH_Written(const Matrix<float>& th) {
     const float* p = th.data.data();
     Filled_TH.compare_exchange_strong(p, nullptr, std::memory_order_relaxed);
 }
+// Data of Sfac.Aj while it holds the phase sums of the last full fill of the list sums
+// (and Sfac.Bj too when that fill was acentric), made from the atoms, operators and
+// images h.R, h.t that those sums keep beside it, so that a later fill rewrites only
+// the columns of atoms that changed. Every other writer of Aj, Bj, HR or HTR drops
+// the mark, and the table set-up clears it.
+inline std::atomic<const float*> Filled_Aj{nullptr};
+inline void Phase_Written(const Matrix<float>& aj) {
+    const float* p = aj.data.data();
+    Filled_Aj.compare_exchange_strong(p, nullptr, std::memory_order_relaxed);
+}
+// The columns of Sfac.AF0 in classes of columns equal at every reflection (the atoms of
+// one species and one f'), so that the list sums read one column of each class instead
+// of the whole table: AF0(j, i) = Values(j, Of[i]). Made with the scattering tables;
+// valid while Classed_AF0 marks the table, which every writer of AF0 drops.
+struct AF0_Classes_Type {
+    std::vector<int> Of;   // class of each column
+    Matrix<float> Values;  // rows: reflections; columns: classes
+};
+inline AF0_Classes_Type AF0_Classes;
+inline std::atomic<const float*> Classed_AF0{nullptr};
+inline void AF0_Written(const Matrix<float>& af0) {
+    const float* p = af0.data.data();
+    Classed_AF0.compare_exchange_strong(p, nullptr, std::memory_order_relaxed);
+}
+// Classes of the columns of `af0` (a column of its own for any column that equals no
+// earlier one), marked valid for it; none when they would not halve the columns read.
+void Make_AF0_Classes(const Matrix<float>& af0);
 // Runs body(begin, end) on consecutive blocks of the rows [0, rows) over the
 // threads that Structure_Factor_Threads gives (on the caller's thread alone
-// for one block).
+// for one block). The blocks shrink toward the end of the rows, so that the
+// threads finish together.
 void For_Row_Blocks(int rows, const std::function<void(int, int)>& body);
 }  // namespace sfac_detail
 

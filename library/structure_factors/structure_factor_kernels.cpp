@@ -118,15 +118,18 @@ Thermal_Columns Make_Thermal_Columns(std::span<const Atom_Type> atoms) {
 
 void Phase_Sum_Rows_Baseline(const Phase_Columns& cols, const Matrix<Vec3i>& hr, const Matrix<float>& htr,
                              bool centric, int row_begin, int row_end, Matrix<float>& aj, Matrix<float>& bj) {
+    Phase_Written(aj);
     baseline::Phase_Sum_Rows(cols, hr, htr, centric, row_begin, row_end, aj, bj);
 }
 void Phase_Sum_Rows_Avx2(const Phase_Columns& cols, const Matrix<Vec3i>& hr, const Matrix<float>& htr,
                          bool centric, int row_begin, int row_end, Matrix<float>& aj, Matrix<float>& bj) {
+    Phase_Written(aj);
     avx2::Phase_Sum_Rows(cols, hr, htr, centric, row_begin, row_end, aj, bj);
 }
 
 void Phase_Sum_Rows(const Phase_Columns& cols, const Matrix<Vec3i>& hr, const Matrix<float>& htr, bool centric,
                     int row_begin, int row_end, Matrix<float>& aj, Matrix<float>& bj) {
+    Phase_Written(aj);
     (Avx2_Kernels() ? avx2::Phase_Sum_Rows : baseline::Phase_Sum_Rows)(cols, hr, htr, centric, row_begin, row_end,
                                                                          aj, bj);
 }
@@ -151,15 +154,28 @@ void Neutron_Sum_Rows(const Matrix<float>& th, const Matrix<float>& aj, const Ma
                                                                              row_end, a, b);
 }
 
+namespace {
+// The marks of the tables that a list pass writes are dropped (its caller sets them again).
+void List_Rows_Written(const List_Tables& l) {
+    if (l.Write_TH) TH_Written(*l.TH);
+    if (l.Write_Phase) Phase_Written(*l.Aj);
+}
+}  // namespace
+
 void List_Rows_Baseline(const List_Tables& l, int row_begin, int row_end, float* a, float* b) {
-    if (row_begin < row_end) baseline::List_Rows(l, row_begin, row_end, a, b);
+    if (row_begin >= row_end) return;
+    List_Rows_Written(l);
+    baseline::List_Rows(l, row_begin, row_end, a, b);
 }
 void List_Rows_Avx2(const List_Tables& l, int row_begin, int row_end, float* a, float* b) {
-    if (row_begin < row_end) avx2::List_Rows(l, row_begin, row_end, a, b);
+    if (row_begin >= row_end) return;
+    List_Rows_Written(l);
+    avx2::List_Rows(l, row_begin, row_end, a, b);
 }
 
 void List_Rows(const List_Tables& l, int row_begin, int row_end, float* a, float* b) {
     if (row_begin >= row_end) return;
+    List_Rows_Written(l);
     (Avx2_Kernels() ? avx2::List_Rows : baseline::List_Rows)(l, row_begin, row_end, a, b);
 }
 

@@ -169,7 +169,10 @@ void Neutron_Sum_Rows(const Matrix<float>& th, const Matrix<float>& aj, const Ma
 // least Atoms columns: TH (Thermal_Occupancy_Rows), Aj and Bj (Phase_Sum_Rows) and the
 // sums of Xray_Sum_Rows (AF0 given, F2 = f'') or Neutron_Sum_Rows (AF0 null, F2 the
 // Fermi lengths), row by row while the row is in the cache. Tables of Stream_Entries
-// entries or more are written past the caches.
+// entries or more are written past the caches. Entries that already hold what the
+// pass computes may be left as they are: TH rows whose s has the bits that TH_S keeps
+// for the row (with TH_Same_Columns: the same occupancies and displacements), and Aj,
+// Bj entries outside Phase_Changed.
 struct List_Tables {
     const Phase_Columns* Phase = nullptr;
     const Thermal_Columns* Thermal = nullptr;
@@ -177,6 +180,10 @@ struct List_Tables {
     const Matrix<Vec3i>* HR = nullptr;
     const Matrix<float>* HTR = nullptr;
     const Matrix<float>* AF0 = nullptr;
+    // With AF0, when given: its columns in classes of equal columns, AF0(j, i) =
+    // AF0_Values(j, AF0_Class[i]), read instead.
+    const Matrix<float>* AF0_Values = nullptr;
+    const int* AF0_Class = nullptr;
     const float* F2 = nullptr;
     int Atoms = 0;
     bool Centric = false;
@@ -184,6 +191,19 @@ struct List_Tables {
     Matrix<float>* Aj = nullptr;
     Matrix<float>* Bj = nullptr;
     bool Write_TH = true;  // false: TH already holds these rows
+    // s of each row that TH holds (null: not kept); a row written puts its s here
+    float* TH_S = nullptr;
+    bool TH_Same_Columns = false;  // TH holds rows of these columns: rows of the same s are kept
+    // The factors exp(-Biso_d s^2) of each row (Thermal->Biso.size() a row) and the s
+    // they were formed for (null: not kept): with E_Kept, a row of the same s takes
+    // them instead of the exponentials; the other rows put theirs there.
+    float* E_Rows = nullptr;
+    float* E_S = nullptr;
+    bool E_Kept = false;
+    bool Write_Phase = true;       // false: Aj and Bj already hold these rows
+    // With Write_Phase, when not empty: the only columns of Aj and Bj written (the
+    // others hold these sums already).
+    std::span<const int> Phase_Changed;
 };
 inline constexpr std::size_t Stream_Entries = std::size_t{1} << 20;
 void List_Rows(const List_Tables& tables, int row_begin, int row_end, float* a, float* b);

@@ -1,9 +1,13 @@
 #include "structure_factors/structure_factor_tables.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <new>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "runtime/format.h"
 #include "scattering/anomalous_table.h"
@@ -20,6 +24,51 @@ namespace sfac_detail {
 float Electron_Factor(float z, float fx, float s2, const float* a, const float* b) {
     if (s2 <= 0.0f) return Mott_Bethe_Constant * (a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]);
     return Mott_Bethe_Constant * (z - fx) / s2;
+}
+
+void Make_AF0_Classes(const Matrix<float>& af0) {
+    Classed_AF0.store(nullptr, std::memory_order_relaxed);
+    AF0_Classes = AF0_Classes_Type();
+    const int nr = af0.rows(), na = af0.cols();
+    if (nr == 0 || na < 2) return;
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    // a hash of each column, row by row
+    std::vector<std::uint64_t> h(static_cast<std::size_t>(na), 1469598103934665603ull);
+    for (int j = 0; j < nr; ++j) {
+        const float* r = af0.row(j);
+        for (int i = 0; i < na; ++i) h[i] = (h[i] ^ bits(r[i])) * 1099511628211ull;
+    }
+    // the first column of the same hash, confirmed row by row
+    std::vector<int> first(static_cast<std::size_t>(na));
+    std::unordered_map<std::uint64_t, int> seen;
+    for (int i = 0; i < na; ++i) first[i] = seen.try_emplace(h[i], i).first->second;
+    std::vector<char> own(static_cast<std::size_t>(na), 0);
+    for (int j = 0; j < nr; ++j) {
+        const float* r = af0.row(j);
+        for (int i = 0; i < na; ++i) own[i] |= static_cast<char>(bits(r[i]) != bits(r[first[i]]));
+    }
+    AF0_Classes_Type c;
+    c.Of.assign(static_cast<std::size_t>(na), -1);
+    std::vector<int> column;  // first column of each class
+    for (int i = 0; i < na; ++i) {
+        if (first[i] != i && !own[i]) {
+            c.Of[i] = c.Of[first[i]];
+            continue;
+        }
+        c.Of[i] = static_cast<int>(column.size());
+        column.push_back(i);
+    }
+    const int nc = static_cast<int>(column.size());
+    if (2 * nc > na) return;
+    try {
+        c.Values = Matrix<float>(nr, nc);
+    } catch (const std::bad_alloc&) {
+        return;  // the sums read AF0 itself
+    }
+    for (int j = 0; j < nr; ++j)
+        for (int k = 0; k < nc; ++k) c.Values(j, k) = af0(j, column[k]);
+    AF0_Classes = std::move(c);
+    Classed_AF0.store(af0.data.data(), std::memory_order_relaxed);
 }
 
 }  // namespace sfac_detail
@@ -128,6 +177,7 @@ void Species_Lines(int unit, const Atom_List_Type& atoms, const Xray_Species& sp
 }
 
 void Scale(Matrix<float>& t, float f) {
+    AF0_Written(t);
     for (float& v : t.data) v *= f;
 }
 void Scale(std::vector<float>& t, float f) {
@@ -137,6 +187,7 @@ void Scale(std::vector<float>& t, float f) {
 // AF0 entries of the first atoms of each reflection: f(atom i, s of reflection j).
 template <class Factor>
 void Fill_AF0(const Reflection_List_Type& reflections, int na, Matrix<float>& af0, Factor factor) {
+    AF0_Written(af0);
     int nr = std::min(Reflection_Count(reflections), af0.rows());
     int n = std::min(na, af0.cols());
     for (int j = 0; j < nr; ++j) {
@@ -160,6 +211,8 @@ void Set_Structure_Factor_Tables(const Reflection_List_Type& reflections, const 
     if (!Allocate(d.HR, nr, no, "Error on memory for HR")) return;
     if (!Allocate(d.HTR, nr, no, "Error on memory for HTR")) return;
     Filled_TH.store(nullptr, std::memory_order_relaxed);
+    Filled_Aj.store(nullptr, std::memory_order_relaxed);
+    Classed_AF0.store(nullptr, std::memory_order_relaxed);
     if (!Allocate(d.TH, nr, na, "Error on memory for TH")) return;
     if (!Allocate(d.Aj, nr, na, "Error in Memory for Aj(h)")) return;
     if (!Allocate(d.Bj, nr, na, "Error in Memory for Bj(h)")) return;
@@ -186,6 +239,7 @@ void Fill_TH_Table(const Reflection_List_Type& reflections, const Atom_List_Type
 
 void Fill_HR_HTR_Tables(const Reflection_List_Type& reflections, const Space_Group_Type& group,
                         Structure_Factor_Data_Type& d) {
+    Phase_Written(d.Aj);  // the phase sums kept were made from the images replaced here
     int nr = std::min({Reflection_Count(reflections), d.HR.rows(), d.HTR.rows()});
     // Operator 1 is the identity; the reduced set is the first NumOps operators.
     int no = std::min(
@@ -208,6 +262,7 @@ void Fill_AB_Tables(const Reflection_List_Type& reflections, const Atom_List_Typ
     std::vector<Phase_Atom_Type> p = Phase_Atoms(atoms);
     bool centric = group.Centred == 2;
     int nr = Reflection_Count(reflections);
+    Phase_Written(d.Aj);
     // Entries that the fill does not reach are zeroed first; so is Bj when centric.
     bool covered = std::min({nr, d.HR.rows(), d.HTR.rows(), d.Aj.rows(), d.Bj.rows()}) == d.Aj.rows() &&
                    d.Aj.rows() == d.Bj.rows() && d.Aj.cols() == d.Bj.cols() &&
@@ -245,6 +300,7 @@ void Fill_Scattering_Tables(const Reflection_List_Type& reflections, const Atom_
         if (f1 != 1.0f) Scale(d.AFP, f1);
         if (f2 != 1.0f) Scale(d.AFP, f2);
     }
+    if (key == "XRA" || key == "ELE") Make_AF0_Classes(d.AF0);
 }
 
 void Fill_Xray_Table(const Reflection_List_Type& reflections, const Atom_List_Type& atoms,
