@@ -328,6 +328,30 @@ void BM_FullStructureFactors_200Atoms_Threads(benchmark::State& st) {
 }
 BENCHMARK(BM_FullStructureFactors_200Atoms_Threads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Every atom moved and every Biso changed before each pass, as in a refinement cycle:
+// nothing of the last pass's tables can be kept. Argument: threads.
+void BM_FullStructureFactors_200Atoms_AllMoved(benchmark::State& st) {
+    Large_Structure s = Large();
+    Sfac.Scattering_Tables_Ready = false;
+    Set_Structure_Factor_Tables(s.refl, s.atoms, s.group, "XRA", 1.54059f);
+    Structure_Factor_Threads = static_cast<int>(st.range(0));
+    const Atom_List_Type start = s.atoms;
+    int n = 0;
+    for (auto _ : st) {
+        const float d = 1.0e-4f * static_cast<float>(1 + n++ % 7);
+        for (int i = 0; i < s.atoms.N_Atoms; ++i) {
+            for (int k = 0; k < 3; ++k) s.atoms.Atoms[i].Coords[k] = start.Atoms[i].Coords[k] + d;
+            s.atoms.Atoms[i].Biso = start.Atoms[i].Biso + d;
+        }
+        Reflection_List_Structure_Factors(s.atoms, s.group, s.refl, "XRA");
+        benchmark::DoNotOptimize(s.refl.Reflections[5].Fc);
+    }
+    Structure_Factor_Threads = 1;
+    st.counters["threads"] = static_cast<double>(st.range(0));
+    st.SetItemsProcessed(st.iterations() * s.refl.Num_Reflections);
+}
+BENCHMARK(BM_FullStructureFactors_200Atoms_AllMoved)->Arg(1)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The speed-up on n threads: passes on one thread and on n threads taken in turn, so
 // that both see the same load of a shared machine; the medians of each, and their
 // ratio. The iteration time is that of the pass on n threads.
