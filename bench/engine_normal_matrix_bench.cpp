@@ -191,7 +191,7 @@ BENCHMARK(BM_PeakMultiplyAdd);
 // of any thread scaling of the build. Argument: threads.
 void BM_PeakMultiplyAddThreads(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(0));
-    constexpr long steps = 400000;
+    constexpr long steps = 4000000;  // about 6 ms a thread: thread starts do not count
     for (auto _ : state) {
         std::vector<std::thread> pool;
         for (int t = 0; t < threads; ++t)
