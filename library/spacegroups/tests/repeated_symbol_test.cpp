@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "math/math_state.h"
+#include "space_group_dump.h"
 #include "spacegroups/set_spacegroup.h"
 #include "spacegroups/spacegroup_tables.h"
 
@@ -18,38 +19,9 @@ using namespace odx;
 
 namespace {
 
-std::string real(float v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.9g", static_cast<double>(v));
-    return b;
-}
-
 // Every field of the record and the error state after the build.
 std::string dump(const Space_Group_Type& g) {
-    std::ostringstream o;
-    o << g.NumSpg << '|' << g.SPG_Symb << '|' << g.Hall << '|' << g.gHall << '|' << g.CrystalSys << '|' << g.Laue
-      << '|' << g.PG << '|' << g.Info << '|' << g.SG_setting << '|' << g.Hexa << '|' << g.SPG_lat << '|'
-      << g.SPG_latsy << '|' << g.NumLat << '|' << g.Bravais << '|' << g.Centre << '|' << g.Centred << '|'
-      << real(g.Centre_coord[0]) << ' ' << real(g.Centre_coord[1]) << ' ' << real(g.Centre_coord[2]) << '|'
-      << g.NumOps << '|' << g.Multip << '|' << g.Num_gen << '\n';
-    for (const auto& t : g.Latt_trans) o << real(t[0]) << ' ' << real(t[1]) << ' ' << real(t[2]) << ';';
-    o << '\n';
-    for (const auto& op : g.SymOp) {
-        for (const auto& row : op.Rot)
-            for (int e : row) o << e << ' ';
-        o << real(op.Tr[0]) << ' ' << real(op.Tr[1]) << ' ' << real(op.Tr[2]) << ';';
-    }
-    o << '\n' << g.SymopSymb.size() << ':';
-    for (const auto& t : g.SymopSymb) o << t << ';';
-    o << '\n' << g.Wyckoff.Num_Orbit << ':';
-    for (int k = 0; k < Max_Wyckoff_Orbits; ++k) {
-        const Wyckoff_Position_Type& w = g.Wyckoff.Orbit[static_cast<std::size_t>(k)];
-        o << w.Multp << '|' << w.Site << '|' << w.Norb << '|' << w.Str_Orig << '|';
-        for (const auto& t : w.Str_Orbit) o << t << ';';
-    }
-    for (const auto& a : g.R_Asym_Unit) o << real(a[0]) << ' ' << real(a[1]) << ';';
-    o << '\n' << Symmetry_Error_Flag << Symmetry_Error_Message;
-    return o.str();
+    return odx::sgtest::dump(g) + '\n' + std::to_string(Symmetry_Error_Flag) + Symmetry_Error_Message;
 }
 
 std::string fresh(const std::string& symbol) {

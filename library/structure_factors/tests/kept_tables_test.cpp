@@ -21,11 +21,6 @@ using namespace odx::sftest;
 
 namespace {
 
-struct Thread_Count {
-    explicit Thread_Count(int n) { Structure_Factor_Threads = n; }
-    ~Thread_Count() { Structure_Factor_Threads = 1; }
-};
-
 // 40 atoms: three cache lines of a table row.
 Atom_List_Type Forty_Atoms(float shift = 0.0f) {
     const char* el[] = {"Fe", "O", "Si", "Ca", "C"};

@@ -6,6 +6,7 @@
 #include "atoms/atom_records.h"
 #include "reflections/reflection_records.h"
 #include "spacegroups/set_spacegroup.h"
+#include "structure_factors/structure_factor_data.h"
 
 namespace odx::sftest {
 
@@ -44,5 +45,13 @@ inline Reflection_List_Type Make_Reflections(const std::vector<Vec3i>& hkl, cons
     }
     return r;
 }
+
+// The number of threads of the structure-factor sums for one scope.
+struct Thread_Count {
+    explicit Thread_Count(int n) { Structure_Factor_Threads = n; }
+    ~Thread_Count() { Structure_Factor_Threads = 1; }
+    Thread_Count(const Thread_Count&) = delete;
+    Thread_Count& operator=(const Thread_Count&) = delete;
+};
 
 }  // namespace odx::sftest

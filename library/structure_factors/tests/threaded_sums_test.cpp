@@ -13,11 +13,6 @@ using namespace odx::sftest;
 
 namespace {
 
-struct Thread_Count {
-    explicit Thread_Count(int n) { Structure_Factor_Threads = n; }
-    ~Thread_Count() { Structure_Factor_Threads = 1; }
-};
-
 // far: one atom far outside the cell, whose phases pass 2^21 cycles.
 Atom_List_Type Thirty_Atoms(bool far = false) {
     const char* el[] = {"Fe", "O", "Si", "Ca", "C"};
