@@ -29,6 +29,26 @@ struct Case {
     bool tof = false;
 };
 
+// The atoms of phase ph (C, N and O spread over the cell), each line followed by its
+// codes: x, y, z of the first refined atoms, and B of the first refined_b in phase 1.
+template <class Code>
+void write_atoms(std::ostream& body, const Case& c, int ph, Code& code) {
+    for (int a = 1; a <= c.atoms; ++a) {
+        const double x = 0.05 + 0.9 * std::fmod(0.6180339887 * (a + 7 * ph), 1.0);
+        const double y = 0.05 + 0.9 * std::fmod(0.4142135624 * (a + 3 * ph), 1.0);
+        const double z = 0.05 + 0.9 * std::fmod(0.7320508076 * (a + 5 * ph), 1.0);
+        const char* species = a % 3 == 0 ? "O   " : (a % 3 == 1 ? "C   " : "N   ");
+        body << rt::format("(a,i3.3,a,a,5f10.5,4i4)", "A", a, "    ", species, x, y, z, 1.2, 1.0, 0, 0, 0, 0) << "\n";
+        if (a <= c.refined_atoms) {
+            const double cx = code(), cy = code(), cz = code();
+            const double cb = ph == 1 && a <= c.refined_b ? code() : 0.0;
+            body << rt::format("(a,4f9.2,a)", "       ", cx, cy, cz, cb, "      0.00") << "\n";
+        } else {
+            body << "                0.00     0.00     0.00     0.00      0.00\n";
+        }
+    }
+}
+
 // Parameter numbers in order: zero, six background coefficients, then per phase the
 // x, y, z of its first refined atoms (with B of the first few in phase 1), scale, U, V,
 // W and a, b, c, beta.
@@ -59,20 +79,7 @@ inline int write_case(const fs::path& dir, const Case& c, int job = 0, int prf =
              << "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
              << rt::format("(i4,a)", c.atoms, "   0   0 0.0 0.0 1.0   0   0   0   0   0          0.0     0   7   0") << "\n"
              << "P 21/c                    <--Space group symbol\n";
-        for (int a = 1; a <= c.atoms; ++a) {
-            const double x = 0.05 + 0.9 * std::fmod(0.6180339887 * (a + 7 * ph), 1.0);
-            const double y = 0.05 + 0.9 * std::fmod(0.4142135624 * (a + 3 * ph), 1.0);
-            const double z = 0.05 + 0.9 * std::fmod(0.7320508076 * (a + 5 * ph), 1.0);
-            const char* species = a % 3 == 0 ? "O   " : (a % 3 == 1 ? "C   " : "N   ");
-            body << rt::format("(a,i3.3,a,a,5f10.5,4i4)", "A", a, "    ", species, x, y, z, 1.2, 1.0, 0, 0, 0, 0) << "\n";
-            if (a <= c.refined_atoms) {
-                const double cx = code(), cy = code(), cz = code();
-                const double cb = ph == 1 && a <= c.refined_b ? code() : 0.0;
-                body << rt::format("(a,4f9.2,a)", "       ", cx, cy, cz, cb, "      0.00") << "\n";
-            } else {
-                body << "                0.00     0.00     0.00     0.00      0.00\n";
-            }
-        }
+        write_atoms(body, c, ph, code);
         body << "  0.12E-02    0.5000   0.00000   0.00000   0.00000   0.00000       0\n"
              << rt::format("(f11.4,a)", code(), "     0.000     0.000     0.000     0.000     0.000") << "\n"
              << "   0.010000  -0.005000   0.005000   0.000000   0.020000   0.000000   0.000000    0\n";

@@ -70,19 +70,7 @@ int write_tof_case(const fs::path& dir, const Case& c) {
              << "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
              << rt::format("(i4,a)", c.atoms, "   0   0 0.0 0.0 1.0   0   0   0   0   0          0.0     0   9   0") << "\n"
              << "P 21/c                    <--Space group symbol\n";
-        for (int a = 1; a <= c.atoms; ++a) {
-            const double x = 0.05 + 0.9 * std::fmod(0.6180339887 * (a + 7 * ph), 1.0);
-            const double y = 0.05 + 0.9 * std::fmod(0.4142135624 * (a + 3 * ph), 1.0);
-            const double z = 0.05 + 0.9 * std::fmod(0.7320508076 * (a + 5 * ph), 1.0);
-            const char* species = a % 3 == 0 ? "O   " : (a % 3 == 1 ? "C   " : "N   ");
-            body << rt::format("(a,i3.3,a,a,5f10.5,4i4)", "A", a, "    ", species, x, y, z, 1.2, 1.0, 0, 0, 0, 0) << "\n";
-            if (a <= c.refined_atoms) {
-                const double cx = code(), cy = code(), cz = code();
-                body << rt::format("(a,4f9.2,a)", "       ", cx, cy, cz, 0.0, "      0.00") << "\n";
-            } else {
-                body << "                0.00     0.00     0.00     0.00      0.00\n";
-            }
-        }
+        bench_cases::write_atoms(body, c, ph, code);  // refined_b is 0 for time of flight
         body << "!  Scale        Extinc      Bov      Str1      Str2      Str3   Strain-Model\n"
              << "     3400.00    0.0000   0.00000   0.00000   0.00000   0.00000       0\n"
              << rt::format("(f11.2,a)", code(), "     0.000     0.000     0.000     0.000     0.000") << "\n"
