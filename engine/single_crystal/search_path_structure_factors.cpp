@@ -430,22 +430,9 @@ void Magnetic_SF_Basis(int pattern, int last, int row, int phase, int nsym, int 
     thread_local Basis_Phase bp;
     // Magnetic_SF_Basis_Deriv takes the time-reversed centre as ic = 1 without doubling
     // the operators: the basis functions already span the whole orbit.
-    const int nops = std::min(nsym, N_EQ);
-    bp.Operators.resize(static_cast<std::size_t>(std::max(nops, 0)));
-    for (int g = 1; g <= nops; ++g) bp.Operators[static_cast<std::size_t>(g - 1)] = Phase_Operator_Matrix(phase, g);
-    bp.Nsym = nsym;
-    bp.Centric = icent;
-    bp.Jbt = ph.Jbt;
-    bp.Hel = ph.Hel;
-    bp.Centre_Time_Reversal = centre_time_reversal(ph, nsym);
-    bp.N_Bas = std::clamp(ph.N_Bas, 0, Max_Basis_Coefficients);
-    for (int b = 0; b < Max_Basis_Coefficients; ++b) bp.Imaginary[static_cast<std::size_t>(b)] = ph.Ci_Kind[static_cast<std::size_t>(b)];
-    // Representations of the phase follow those of the earlier phases in the store.
     int earlier = 0;
-    for (int q = 1; q < phase; ++q) earlier += std::abs(Phase_Records[static_cast<std::size_t>(q - 1)].MagMat);
-    const int nrep = std::clamp(std::abs(ph.MagMat), 0, std::max(0, NIREPS - earlier));
-    bp.Basis_R.assign(static_cast<std::size_t>(nrep), {});
-    bp.Basis_I.assign(static_cast<std::size_t>(nrep), {});
+    const int nrep = Basis_Phase_Common(phase, nsym, icent, bp, earlier);
+    const int nops = static_cast<int>(bp.Operators.size());
     const bool rotate = moment_transform(options);
     for (int r = 0; r < nrep; ++r) {
         auto& BR = bp.Basis_R[static_cast<std::size_t>(r)];

@@ -139,6 +139,29 @@ void Magnetic_SF_Basis_Kernel(const Basis_Phase& phase, const odx::Vec3& H, floa
     }
 }
 
+int Basis_Phase_Common(int phase, int nsym, int centric, Basis_Phase& bp, int& earlier) {
+    const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
+    const int nops = std::clamp(nsym, 0, N_EQ);
+    bp.Operators.resize(static_cast<std::size_t>(nops));
+    for (int g = 1; g <= nops; ++g) bp.Operators[static_cast<std::size_t>(g - 1)] = Phase_Operator_Matrix(phase, g);
+    bp.Nsym = nsym;
+    bp.Centric = centric;
+    bp.Jbt = ph.Jbt;
+    bp.Hel = ph.Hel;
+    const int ajbt = std::abs(ph.Jbt);
+    bp.Centre_Time_Reversal = (ajbt == 10 || ajbt == 15) && nsym >= 0 && nsym < Max_Time_Reversal_Symbols
+                                  ? ph.Time_Reversal_Symbols[static_cast<std::size_t>(nsym)] : 1;
+    bp.N_Bas = std::clamp(ph.N_Bas, 0, Max_Basis_Coefficients);
+    for (int b = 0; b < Max_Basis_Coefficients; ++b) bp.Imaginary[static_cast<std::size_t>(b)] = ph.Ci_Kind[static_cast<std::size_t>(b)];
+    // Representations of the phase follow those of the earlier phases in the store.
+    earlier = 0;
+    for (int q = 1; q < phase; ++q) earlier += std::abs(Phase_Records[static_cast<std::size_t>(q - 1)].MagMat);
+    const int nrep = std::clamp(std::abs(ph.MagMat), 0, std::max(0, NIREPS - earlier));
+    bp.Basis_R.assign(static_cast<std::size_t>(nrep), {});
+    bp.Basis_I.assign(static_cast<std::size_t>(nrep), {});
+    return nrep;
+}
+
 void Magnetic_SF_Basis_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
                              const odx::Vec3& H, float s2, float& value, bool mirror, int ivk,
                              const Magnetic_Domain& domain) {
@@ -159,24 +182,9 @@ void Magnetic_SF_Basis_Deriv(int pattern, int reflection, int phase, int nsym, i
     const bool turn_moments = domain.T != nullptr && !take_q;
     const bool shift = domain.T != nullptr && domain.Shift != nullptr;
     thread_local Basis_Phase bp;
-    const int nops = std::clamp(nsym, 0, N_EQ);
-    bp.Operators.resize(static_cast<std::size_t>(nops));
-    for (int g = 1; g <= nops; ++g) bp.Operators[static_cast<std::size_t>(g - 1)] = Phase_Operator_Matrix(phase, g);
-    bp.Nsym = nsym;
-    bp.Centric = cen;
-    bp.Jbt = ph.Jbt;
-    bp.Hel = ph.Hel;
-    const int ajbt = std::abs(ph.Jbt);
-    bp.Centre_Time_Reversal = (ajbt == 10 || ajbt == 15) && nsym >= 0 && nsym < Max_Time_Reversal_Symbols
-                                  ? ph.Time_Reversal_Symbols[static_cast<std::size_t>(nsym)] : 1;
-    bp.N_Bas = std::clamp(ph.N_Bas, 0, Max_Basis_Coefficients);
-    for (int b = 0; b < Max_Basis_Coefficients; ++b) bp.Imaginary[static_cast<std::size_t>(b)] = ph.Ci_Kind[static_cast<std::size_t>(b)];
-    // Representations of the phase follow those of the earlier phases in the store.
     int earlier = 0;
-    for (int q = 1; q < phase; ++q) earlier += std::abs(Phase_Records[static_cast<std::size_t>(q - 1)].MagMat);
-    const int nrep = std::clamp(std::abs(ph.MagMat), 0, std::max(0, NIREPS - earlier));
-    bp.Basis_R.assign(static_cast<std::size_t>(nrep), {});
-    bp.Basis_I.assign(static_cast<std::size_t>(nrep), {});
+    const int nrep = Basis_Phase_Common(phase, nsym, cen, bp, earlier);
+    const int nops = static_cast<int>(bp.Operators.size());
     const auto turned = [&](const odx::Vec3& m) {
         odx::Vec3 r{};
         for (int i = 0; i < 3; ++i)

@@ -56,6 +56,11 @@ void Magnetic_SF_Basis_Kernel(const Basis_Phase& phase, const odx::Vec3& H, floa
 // Atom slot of coefficient b (1..9).
 constexpr int Basis_Coefficient_Slot(int b) { return b <= 6 ? 5 + b : 6 + b; }
 
+// The operators, kind and coefficient switches of a phase over the run state, and its
+// representations sized (those of the earlier phases come first in BASR and BASI: their
+// count is given back in earlier); returns the number of representations of the phase.
+int Basis_Phase_Common(int phase, int nsym, int centric, Basis_Phase& bp, int& earlier);
+
 // The engine form over the run state: the representations of the phase follow those of
 // the earlier phases in BASR and BASI; writes Mhv of the reflection and adds to DERIV.
 // ivk < 0: from IHKL; mirror: the chirality partner; a domain turns the basis
