@@ -1158,41 +1158,6 @@ void run_write_cell_step() {
         volume_calculation(true);
 }
 
-void run_structure_file_steps() {
-    const auto& r = structure_requests;
-    const auto& s = space_group_state;
-    auto run = [](const char* keyword) { run_structure_tool(keyword); };
-    if (cell_state.keyword_CELL) volume_calculation(true);
-    if (r.keyword_NIGGLI) Niggli_cell_ODX();
-    if (write_cell_requested && cell_state.keyword_CELL) {
-        if (cell_metrics_requested)
-            write_cell_metrics();
-        else
-            volume_calculation(true);
-    }
-    if (space_group_selection.keyword_LST_SG) list_space_groups();
-    if (!sfac_hkl_list.empty() && cell_state.keyword_CELL && s.keyword_SPGR) calcul_SFAC_hkl();
-    if (s.keyword_SPGR) SPACE_GROUP_INFO();
-    if (star_k_request.keyword_STAR_K) run("STAR_K");
-    if (r.keyword_MATR) run_matrix_steps();
-    if (r.keyword_LIST_MATR) write_list_matrice();
-    if (r.keyword_TRANSLATION && has_atoms()) transl_coord();
-    if (r.keyword_INSIDE && has_atoms()) inside_unit_cell();
-    const auto& listing = atom_listing_options;
-    if ((listing.keyword_LST_ATOMS || listing.keyword_WRITE_ADP) && has_atoms()) write_atoms_list();
-    if (space_group_state.keyword_SYMM) decode_sym_op();
-    if (therm_inputs.keyword_THERM) run("THERM");
-    if (powder_requests.keyword_GEN_HKL) generate_HKL();
-    if (supercell_request.keyword_SUPERCELL) run("SUPERCELL");
-    if (r.keyword_TRICLINIC) transf_triclinic();
-    if (r.keyword_MONOCLINIC) transf_monoclinic();
-    if (r.keyword_RHOMB_HEX) trasnf_rhomb_to_hex();
-    if (r.keyword_HEX_RHOMB) transf_hex_to_rhomb();
-    if (r.keyword_PERMUT) permutation_abc();
-    if (r.keyword_TWIN_HEXA) twin_hexa();
-    if (r.keyword_TWIN_PSEUDO_HEXA) twin_pseudo_hexa();
-}
-
 bool identify_structure_tool(const std::string& keyword, int argument_count) {
     const tool_entry* e = find_tool(keyword);
     if (!e) return false;

@@ -13,10 +13,8 @@ bool identify_structure_tool(const std::string& keyword, int argument_count);
 // Runs the tool of an identified keyword; false when the keyword is none of them.
 bool run_structure_tool(const std::string& keyword);
 
-// The structure steps of a keyword file read whole (start menu), in their fixed order:
-// the SHELX input first, then the cell, group, matrix, list and pattern steps.
+// The SHELX input of a keyword file read whole (start menu), the first of its steps.
 void run_structure_file_input();
-void run_structure_file_steps();
 // WRITE_CELL of a keyword file: the cell with its metrics or its volume.
 void run_write_cell_step();
 
