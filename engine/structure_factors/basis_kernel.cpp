@@ -226,10 +226,7 @@ void Magnetic_SF_Basis_Deriv(int pattern, int reflection, int phase, int nsym, i
         const auto& v = ar.Atom_Parameter_Table;
         Basis_Atom& a = bp.Atoms[static_cast<std::size_t>(j - 1)];
         a.x = {v[0], v[1], v[2]};
-        if (shift)
-            for (int r = 0; r < 3; ++r)
-                a.x[r] = static_cast<float>((*domain.T)[r][0]) * v[0] + static_cast<float>((*domain.T)[r][1]) * v[1] +
-                         static_cast<float>((*domain.T)[r][2]) * v[2] + (*domain.Shift)[r];
+        if (shift) a.x = Domain_Position(domain, a.x);
         a.Biso = v[3];
         a.Occ = v[4];
         a.MagPh = v[11];

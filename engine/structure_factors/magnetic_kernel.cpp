@@ -374,10 +374,7 @@ void run_magnetic(int pattern, int reflection, int phase, int nsym, int nat, int
         const auto& v = ar.Atom_Parameter_Table;
         Magnetic_Atom& a = mp.Atoms[j - 1];
         a.x = {v[0], v[1], v[2]};
-        if (shift)
-            for (int r = 0; r < 3; ++r)
-                a.x[r] = static_cast<float>((*domain.T)[r][0]) * v[0] + static_cast<float>((*domain.T)[r][1]) * v[1] +
-                         static_cast<float>((*domain.T)[r][2]) * v[2] + (*domain.Shift)[r];
+        if (shift) a.x = Domain_Position(domain, a.x);
         a.Biso = v[3];
         a.Occ = v[4];
         a.MagPh = v[11];

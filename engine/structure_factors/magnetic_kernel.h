@@ -127,6 +127,15 @@ struct Magnetic_Domain {
     bool Magnetic_Only = false;   // nuclear-and-magnetic kernels: leave the nuclear part out
 };
 
+// The position T x + t of an atom at x in a domain with a translation.
+inline odx::Vec3 Domain_Position(const Magnetic_Domain& d, const odx::Vec3& x) {
+    odx::Vec3 r{};
+    for (int i = 0; i < 3; ++i)
+        r[i] = static_cast<float>((*d.T)[i][0]) * x[0] + static_cast<float>((*d.T)[i][1]) * x[1] +
+               static_cast<float>((*d.T)[i][2]) * x[2] + (*d.Shift)[i];
+    return r;
+}
+
 // The engine form over the run state: prepares the phase once per cycle, writes Mhv
 // of the reflection (three complex values) and adds to DERIV. ivk < 0: from IHKL;
 // mirror: the chirality partner (imaginary moments reversed).

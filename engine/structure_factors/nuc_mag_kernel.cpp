@@ -371,10 +371,7 @@ void run(int pattern, int reflection, int phase, int nat, int first, int cen, co
         Nuc_Mag_Atom& at = np.Atoms[static_cast<std::size_t>(j - 1)];
         const odx::Vec3 x = modes ? Mode_Positions[static_cast<std::size_t>(k - 1)] : odx::Vec3{v[0], v[1], v[2]};
         at.x = x;
-        if (shift)
-            for (int r = 0; r < 3; ++r)
-                at.x[r] = (*domain.T)[r][0] * x[0] + (*domain.T)[r][1] * x[1] + (*domain.T)[r][2] * x[2] +
-                          (*domain.Shift)[r];
+        if (shift) at.x = Domain_Position(domain, x);
         at.Biso = v[3];
         at.Occ = v[4];
         for (int q = 0; q < 6; ++q) at.beta[static_cast<std::size_t>(q)] = v[static_cast<std::size_t>(12 + q)];
