@@ -37,7 +37,11 @@ struct Input {
     std::string symbol, mode;
 };
 
+// Every setting by symbol and Hall symbol, numbers and a free Hall symbol (the tables
+// filled first).
 std::vector<Input> inputs() {
+    Fill_SpaceGroup_Settings_Table();
+    Fill_Wyckoff_Orbit_Table();
     std::vector<Input> in;
     for (const auto& r : SpaceGroup_Settings_Table) {
         in.push_back({r.HM, ""});
@@ -68,31 +72,28 @@ void build_on_threads(const std::vector<Input>& in, const std::vector<std::strin
     for (int t = 0; t < threads; ++t) EXPECT_EQ(mismatches[static_cast<std::size_t>(t)], 0) << "thread " << t;
 }
 
-}  // namespace
-
-TEST(ConcurrentConstruction, RecordsBuiltOnSeveralThreadsAtOnceEqualThoseOfOneThread) {
-    Fill_SpaceGroup_Settings_Table();
-    Fill_Wyckoff_Orbit_Table();
-    const std::vector<Input> in = inputs();
+// The records of the inputs built one after another on this thread.
+std::vector<std::string> one_thread_records(const std::vector<Input>& in) {
     std::vector<std::string> expected;
     for (const auto& i : in) {
         Space_Group_Type g;
         Set_SpaceGroup(i.symbol, g, i.mode);
         expected.push_back(summary(g));
     }
+    return expected;
+}
+
+}  // namespace
+
+TEST(ConcurrentConstruction, RecordsBuiltOnSeveralThreadsAtOnceEqualThoseOfOneThread) {
+    const std::vector<Input> in = inputs();
+    const std::vector<std::string> expected = one_thread_records(in);
     build_on_threads(in, expected, 8, 3);
 }
 
 TEST(ConcurrentConstruction, ATableElsewhereGivesTheSameRecordsOnEveryThread) {
-    Fill_SpaceGroup_Settings_Table();
-    Fill_Wyckoff_Orbit_Table();
     const std::vector<Input> in = inputs();
-    std::vector<std::string> expected;
-    for (const auto& i : in) {
-        Space_Group_Type g;
-        Set_SpaceGroup(i.symbol, g, i.mode);
-        expected.push_back(summary(g));
-    }
+    const std::vector<std::string> expected = one_thread_records(in);
     // the same rows at another address, and the Wyckoff table too
     std::vector<SpaceGroup_Setting_Record> settings = SpaceGroup_Settings_Table;
     std::vector<Wyckoff_Orbit_Record> wyckoff = Wyckoff_Orbit_Table;
