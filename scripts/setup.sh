@@ -6,9 +6,11 @@ cd "$(dirname "$0")/.."
 preset="${1:-release}"
 
 # libfltk1.3-dev gives korvwin its windows (without it the kit is headless only); xvfb runs
-# korvwin's windowed end-to-end test without a desktop.
+# korvwin's windowed end-to-end test without a desktop. EGL with Mesa's software renderer,
+# GLU and FreeType with the DejaVu faces give the kit its OpenGL views and outline text.
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libjpeg-dev ccache
-          libfltk1.3-dev xvfb)
+          libfltk1.3-dev xvfb
+          libegl-dev libgl-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri libfreetype-dev fonts-dejavu-core)
 # The fuzz drivers need clang and libFuzzer (with its sanitizer run times) and python3
 # for their seed corpora; the other presets build with g++ alone.
 if [ "$preset" = fuzz ]; then

@@ -762,6 +762,7 @@ void apply_resize(const Win_Message& msg) {
         w->height = window_extent(msg.height);
         w->surface.raster.resize(w->width, w->height);
         ++w->surface.revision;
+        if (surface_resized_hook) surface_resized_hook(w->handle);
     }
 }
 

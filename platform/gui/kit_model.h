@@ -221,6 +221,9 @@ void set_screen_size(int width, int height);
 // For backends: post a message of real input; the surface a drawing call targets.
 void post_message(int type, const Win_Message& message);
 Window_State* find_window(int handle);
+// Called with a child window's handle after its raster took a new size (the OpenGL layer
+// sets it, so that a frame buffer follows its window).
+inline void (*surface_resized_hook)(int window_handle) = nullptr;
 // The picture of a window (0: the main window with its children) as the model draws it.
 Raster compose_window(int handle);
 // Draws a text into a raster with the kit's 7x13 font (top-left corner at x, y).

@@ -766,7 +766,7 @@ void fltk_present(const Journal_Entry& e) {
     } else if (c == "WBitmapPut") {
         redraw_changed();
         force = true;
-    } else if (c.rfind("IGr", 0) == 0 || c.rfind("IPg", 0) == 0) {
+    } else if (c.rfind("IGr", 0) == 0 || c.rfind("IPg", 0) == 0 || c == "WglSwapBuffers") {
         redraw_changed();
     }
     pump(force);

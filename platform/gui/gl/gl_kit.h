@@ -1,0 +1,54 @@
+#pragma once
+// OpenGL in the kit. Programs draw with OpenGL 1.1 and GLU into an off-screen frame buffer
+// of the kit's one rendering context (EGL without a surface: Mesa's software renderer where
+// there is no GPU); WglSwapBuffers reads the frame back into the raster of the selected
+// child window or bitmap, so that every backend shows the same pixels and tests need no
+// display. One context serves every target, so display lists live on when the drawing moves
+// from a window to a bitmap.
+//
+// Journal lines:
+//   WglSelect kind=<n> handle=<n> options=<n> width=<n> height=<n> [error="..."]
+//   WglSwapBuffers kind=<n> handle=<n> [error="..."]
+//   WglTextFont font=<n> style=<n> depth=<r>
+#include <string>
+#include <string_view>
+
+namespace gui {
+
+// Targets of WglSelect.
+inline constexpr int GlRelease = 0;  // detach OpenGL drawing from its target
+inline constexpr int GlWindow = 1;   // a child window (its handle)
+inline constexpr int GlBitmap = 3;   // an off-screen bitmap (its handle)
+// Options of WglSelect.
+inline constexpr int GlSingleBuffer = 0;
+inline constexpr int GlDoubleBuffer = 2;
+
+// Outline fonts of 3-D text (the kit's text font numbers).
+inline constexpr int GlFontFixed = 101;
+inline constexpr int GlFontSans = 102;
+inline constexpr int GlFontSerif = 103;
+inline constexpr int GlFontSymbol = 104;
+
+// True when an OpenGL context can be made on this machine (made on first use).
+bool gl_available();
+// Why the context could not be made (blank when it could).
+std::string gl_failure();
+
+// Makes OpenGL drawing go to a target (its frame buffer sized as the target's raster, the
+// viewport set to the whole of it) and leaves the context current; GlRelease detaches it.
+void WglSelect(int kind, int handle, int options = GlDoubleBuffer);
+// Shows what was drawn: the frame buffer is read back into the target's raster.
+void WglSwapBuffers();
+// The font of 3-D text: a font number above, a style (0 regular, 1 bold, 2 italic, 3 both)
+// and the depth of the extrusion in text units.
+void WglTextFont(int font, int style = 0, float depth = 0.1f);
+// Draws 3-D text at the current model-view transform: glyphs one unit high (the em square),
+// the baseline on y = 0, the front face at z = 0 and the back at z = -depth, justified along
+// x (0 left, 1 centre, 2 right at the origin). Lighting normals are given.
+void WglTextOut(std::string_view text, int justify = 0);
+
+// The kit's surfaces call this when a window's raster changed size, so that a selected
+// frame buffer follows it before the program redraws.
+void gl_surface_resized(int window_handle);
+
+}  // namespace gui

@@ -1,0 +1,86 @@
+// OpenGL pictures on the FLTK backend: the test starts this executable again inside an Xvfb
+// session, where the windows show the frames the headless backend computes, pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "gl_scenes.h"
+#include "gui/backend.h"
+#include "gui/gl/gl_kit.h"
+#include "gui/kit.h"
+#include "gui/kit_model.h"
+
+namespace gui {
+namespace {
+
+using namespace gl_test;
+
+constexpr const char* session_variable = "KIT_GL_FLTK_SESSION";
+
+TEST(GlFltk, WindowsShowTheRenderedFramesUnderXvfb) {
+    if (!backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!gl_available()) GTEST_SKIP() << "no OpenGL here: " << gl_failure();
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = std::string("env -u DISPLAY ") + session_variable +
+                                "=1 GUI_BACKEND=fltk timeout 120 xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
+                                " -s '-screen 0 1280x1024x24' '" + self +
+                                "' --gtest_filter=GlFltkSession.* > gl_session.txt 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in("gl_session.txt");
+    std::stringstream out;
+    out << in.rdbuf();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out.str();
+    EXPECT_NE(out.str().find("[  PASSED  ] 1 test"), std::string::npos) << out.str();
+}
+
+TEST(GlFltkSession, SceneIsShownAsRendered) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    MainWindowOptions o;
+    o.title = "GL session";
+    o.width = 800;
+    o.height = 650;
+    WindowOpen(o);
+    int window = 0;
+    ChildWindowOptions c;
+    c.x = 0;
+    c.y = 0;
+    c.width = scene_width;
+    c.height = scene_height;
+    WindowOpenChild(window, c);
+    WglSelect(GlWindow, window);
+    ASSERT_EQ(WInfoError(ErrorLast), ErrNone);
+    draw_ortho_scene();
+    WglSwapBuffers();
+    const Raster& frame = model().windows.at(window).surface.raster;
+    const auto expected = projected_centres();
+    const Centre sphere = centroid(frame, sphere_colour);
+    EXPECT_NEAR(sphere.x, expected.at("ortho_sphere").first, 1.5);
+    EXPECT_NEAR(sphere.y, expected.at("ortho_sphere").second, 1.5);
+    // What the X server shows of the window is the frame.
+    WindowSavePNG(window, "shown.png");
+    Raster shown;
+    ASSERT_TRUE(read_png("shown.png", shown));
+    ASSERT_EQ(shown.width, frame.width);
+    ASSERT_EQ(shown.height, frame.height);
+    int differing = 0;
+    for (std::size_t i = 0; i < shown.pixels.size(); ++i) differing += shown.pixels[i] != frame.pixels[i];
+    EXPECT_LE(differing, static_cast<int>(shown.pixels.size() / 1000)) << "pixels shown unlike the frame";
+    const Centre shown_sphere = centroid(shown, sphere_colour), shown_tube = centroid(shown, tube_colour);
+    EXPECT_NEAR(shown_sphere.x, sphere.x, 0.5);
+    EXPECT_NEAR(shown_sphere.y, sphere.y, 0.5);
+    EXPECT_NEAR(shown_tube.x, expected.at("ortho_tube").first, 1.5);
+    EXPECT_NEAR(shown_tube.y, expected.at("ortho_tube").second, 1.5);
+    WglSelect(GlRelease, 0);
+}
+
+}  // namespace
+}  // namespace gui
