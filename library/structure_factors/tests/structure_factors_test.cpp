@@ -108,9 +108,15 @@ TEST(SpeciesSetUp, SpeciesFollowScatteringSymbolAnomalousFollowsElement) {
 
 TEST(SpeciesSetUp, FailuresNameTheSymbol) {
     Set_Species_Scattering_Factors(
-        Make_List({Make_Atom("O", "o", {0, 0, 0}, 1, 0), Make_Atom("Fe", "Fe3+", {0, 0, 0}, 1, 0)}));
+        Make_List({Make_Atom("O", "o", {0, 0, 0}, 1, 0), Make_Atom("Fe", "Q3+", {0, 0, 0}, 1, 0)}));
     EXPECT_TRUE(Structure_Factor_Error_Flag);
-    EXPECT_EQ(Structure_Factor_Error_Message, "The Species fe3+ was not found");
+    EXPECT_EQ(Structure_Factor_Error_Message, "The Species q3+  was not found");
+    // An ion as files write it is found under the table's spelling.
+    Set_Species_Scattering_Factors(
+        Make_List({Make_Atom("O", "O2-", {0, 0, 0}, 1, 0), Make_Atom("Fe", "Fe3+", {0, 0, 0}, 1, 0)}));
+    EXPECT_FALSE(Structure_Factor_Error_Flag) << Structure_Factor_Error_Message;
+    EXPECT_EQ(Sfac.Num_Species, 2);
+    EXPECT_EQ(Structure_Factor_Warning_Message, "");
     Set_Species_Scattering_Factors(
         Make_List({Make_Atom("O", "o", {0, 0, 0}, 1, 0), Make_Atom("Q", "q", {0, 0, 0}, 1, 0)}), "NUC");
     EXPECT_TRUE(Structure_Factor_Error_Flag);
@@ -179,13 +185,13 @@ TEST(ScatteringTables, MultiplicityFactorsAreFoldedIn) {
 
 TEST(ScatteringTables, MissingSpeciesKeepsListingAndZeroTable) {
     Atom_List_Type atoms =
-        Make_List({Make_Atom("O", "o", {0, 0, 0}, 1, 0), Make_Atom("Fe", "fe3+", {0, 0, 0}, 1, 0)});
+        Make_List({Make_Atom("O", "o", {0, 0, 0}, 1, 0), Make_Atom("Fe", "q3+", {0, 0, 0}, 1, 0)});
     Reflection_List_Type refl = Make_Reflections({{1, 0, 0}}, {0.1f});
     bool before = Sfac.Scattering_Tables_Ready;
     auto lines = Capture(
         "missing", [&](int u) { Set_Structure_Factor_Tables(refl, atoms, Group("P 1"), "XRA", 0.7f, u); });
     EXPECT_TRUE(Structure_Factor_Error_Flag);
-    EXPECT_EQ(Structure_Factor_Error_Message, "The Species fe3+ was not found");
+    EXPECT_EQ(Structure_Factor_Error_Message, "The Species q3+  was not found");
     EXPECT_EQ(Sfac.AF0(0, 0), 0.0f);
     EXPECT_NE(Sfac.AFPP[1], 0.0f);  // anomalous terms filled before the failure
     EXPECT_EQ(Sfac.Scattering_Tables_Ready, before);
