@@ -142,7 +142,9 @@ TEST(MagneticCif, SuperspaceAndMalformedFilesFailWithTheirMessages) {
     Magnetic_Atom_List_Type atoms;
     Magnetic_Structure_From_MCIF(data("magnetic.incommensurate.example.Cr.mcif"), cell, g, atoms);
     EXPECT_TRUE(Magnetic_Symmetry_Error_Flag);
-    EXPECT_EQ(Magnetic_Symmetry_Error_Message.rfind(" No symmetry operators have been provided in the MCIF file ", 0), 0u);
+    // A superspace group (operators in four dimensions) is refused as such.
+    EXPECT_EQ(Magnetic_Symmetry_Error_Message.rfind(" The MCIF file ", 0), 0u) << Magnetic_Symmetry_Error_Message;
+    EXPECT_NE(Magnetic_Symmetry_Error_Message.find("holds a magnetic superspace group"), std::string::npos);
     auto dir = std::filesystem::path(::testing::TempDir()) / "odx_mcif";
     std::filesystem::create_directories(dir);
     struct Case {
