@@ -25,30 +25,6 @@ void Fill_Magnetic_Form_Table() {
     fill(Magnetic_j6_Table, scattering_rows::magnetic_j6_rows, Num_Magnetic_j6);
 }
 
-std::string Magnetic_Form_Key(std::string_view species) {
-    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    while (!species.empty() && species.front() == ' ') species.remove_prefix(1);
-    if (species.empty() || !letter(species[0])) return {};
-    std::string key = "M";
-    key += upper(species[0]);
-    std::size_t k = 1;
-    if (k < species.size() && letter(species[k])) key += upper(species[k++]);
-    std::string digits;
-    bool sign = false;
-    for (; k < species.size(); ++k) {
-        const char c = species[k];
-        if (c >= '0' && c <= '9') digits += c;
-        else if (c == '+' || c == '-') sign = true;
-        else break;
-    }
-    // A charge needs its sign: "Fe2" of a label is no ion.
-    if (!sign) digits.clear();
-    else if (digits.empty()) digits = "1";
-    while (digits.size() > 1 && digits[0] == '0') digits.erase(0, 1);
-    return key + (digits.empty() ? "0" : digits);
-}
-
 void Remove_Magnetic_Form_Table() {
     std::vector<Magnetic_Form_Type>().swap(Magnetic_j0_Table);
     std::vector<Magnetic_Form_Type>().swap(Magnetic_j2_Table);

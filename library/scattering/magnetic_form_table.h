@@ -8,7 +8,6 @@
 // other three "MO1" is molybdenum.
 #include <array>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace odx {
@@ -31,11 +30,6 @@ inline std::vector<Magnetic_Form_Type> Magnetic_j6_Table;
 
 void Fill_Magnetic_Form_Table();
 
-// The <j0> key of a magnetic species as structure files write it: "M", the element
-// in upper case and the size of the charge, "Fe3+" and "Fe+3" giving "MFE3", "Mn2+"
-// "MMN2", a species without charge its neutral key ("Fe" gives "MFE0"). Empty when
-// the text starts with no letter.
-std::string Magnetic_Form_Key(std::string_view species);
 void Remove_Magnetic_Form_Table();
 
 }  // namespace odx

@@ -17,7 +17,6 @@
 #include "atoms/site_images.h"
 #include "atoms/structure_input.h"
 #include "cell/cell_conversions.h"
-#include "scattering/magnetic_form_table.h"
 #include "scattering/xray_form_table.h"
 #include "spacegroups/set_spacegroup.h"
 #include "structure_factors/reflection_list_sf.h"
@@ -223,18 +222,10 @@ TEST(StructureFaults, IonWithoutTableRowTakesTheNeutralFactorsWithAWarning) {
 }
 
 TEST(StructureFaults, SpeciesKeysOfIons) {
-    struct Case {
-        const char* species;
-        const char* key;
-        const char* magnetic;
-    };
-    const Case cases[] = {{"Ca2+", "ca+2", "MCA2"}, {"O2-", "o-2", "MO2"},   {"O-2", "o-2", "MO2"},
-                          {"Fe+3", "fe+3", "MFE3"}, {"FE3+", "fe+3", "MFE3"}, {"Cl-", "cl-1", "MCL1"},
-                          {"Fe", "fe", "MFE0"},     {"Siv", "siv", "MSI0"},   {"Mn2+", "mn+2", "MMN2"}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(Xray_Species_Key(c.species), c.key) << c.species;
-        EXPECT_EQ(Magnetic_Form_Key(c.species), c.magnetic) << c.species;
-    }
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"Ca2+", "ca+2"}, {"O2-", "o-2"}, {"O-2", "o-2"}, {"Fe+3", "fe+3"}, {"FE3+", "fe+3"},
+        {"Cl-", "cl-1"},  {"Fe", "fe"},   {"Siv", "siv"}, {"Mn2+", "mn+2"}, {"Fe0+", "fe"}};
+    for (const auto& [species, key] : cases) EXPECT_EQ(Xray_Species_Key(species), key) << species;
     Fill_Xray_Form_Table();
     bool neutral = true;
     const int ca = Find_Xray_Species("Ca2+", &neutral);
