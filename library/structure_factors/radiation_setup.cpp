@@ -64,6 +64,16 @@ int Find_Xray_Species_Entry(std::string_view symbol) {
     return t;
 }
 
+void Species_Warning_Lines(int unit) {
+    std::size_t a = 0;
+    while (a < Structure_Factor_Warning_Message.size()) {
+        std::size_t b = Structure_Factor_Warning_Message.find('\n', a);
+        if (b == std::string::npos) b = Structure_Factor_Warning_Message.size();
+        rt::write(unit, "(A)", "  => " + Structure_Factor_Warning_Message.substr(a, b - a));
+        a = b + 1;
+    }
+}
+
 int Find_Anomalous_Entry(std::string_view key) {
     std::string k = Trim_Right(std::string(key.substr(0, std::min<std::size_t>(2, key.size()))));
     for (std::size_t t = 0; t < Anomalous_Dispersion_Table.size(); ++t)
@@ -200,6 +210,7 @@ void Set_Xray_Species(const Atom_List_Type& atoms, std::optional<float> lambda, 
         Blank(*unit);
         Line(*unit, "  INFORMATION FROM TABULATED X-RAY SCATTERING FACTORS (For Electron Diffraction)");
         Line(*unit, "  " + std::string(78, '='));
+        Species_Warning_Lines(*unit);
         Blank(*unit);
         Blank(*unit);
         Line(*unit, "   ATOMIC SCATTERING FACTOR COEFFICIENTS: {A(i),B(i),I=1,4},C  and Atomic Number ");
@@ -221,6 +232,7 @@ void Set_Xray_Species(const Atom_List_Type& atoms, std::optional<float> lambda, 
         Blank(*unit);
         Line(*unit, "  INFORMATION FROM TABULATED X-RAY SCATTERING FACTORS");
         Line(*unit, "  " + std::string(51, '='));
+        Species_Warning_Lines(*unit);
         Blank(*unit);
         if (lambda) {
             Anomalous_Terms(atoms, *lambda, d);

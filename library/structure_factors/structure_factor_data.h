@@ -78,6 +78,8 @@ int Find_Xray_Entry(std::string_view key);
 // "O-2"): its own row, its ionic row, else the neutral element's row with a line added
 // to Structure_Factor_Warning_Message; -1 when missing.
 int Find_Xray_Species_Entry(std::string_view symbol);
+// The lines of Structure_Factor_Warning_Message written to the unit, each after "  => ".
+void Species_Warning_Lines(int unit);
 // Index into Anomalous_Dispersion_Table of a lower-case element symbol, -1 when missing.
 int Find_Anomalous_Entry(std::string_view key);
 void Set_Error(std::string_view message);

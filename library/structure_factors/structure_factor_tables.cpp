@@ -317,6 +317,7 @@ void Fill_Xray_Table(const Reflection_List_Type& reflections, const Atom_List_Ty
         Blank(*unit);
         Line(*unit, "  INFORMATION FROM TABULATED X-RAY SCATTERING FACTORS");
         Line(*unit, "  " + std::string(51, '='));
+        Species_Warning_Lines(*unit);
         Blank(*unit);
     }
     if (lambda) {
@@ -357,6 +358,7 @@ void Fill_Electron_Table(const Reflection_List_Type& reflections, const Atom_Lis
         Blank(*unit);
         Line(*unit, "  INFORMATION FROM TABULATED X-RAY SCATTERING FACTORS (For Electron Diffraction)");
         Line(*unit, "  " + std::string(78, '='));
+        Species_Warning_Lines(*unit);
         Blank(*unit);
     }
     if (sp.missing) {

@@ -1,6 +1,8 @@
 // Species set-up, tables, list and single-reflection structure factors, listings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -181,6 +183,26 @@ TEST(ScatteringTables, MultiplicityFactorsAreFoldedIn) {
     Set_Structure_Factor_Tables(refl, atoms, Group("P 1"));
     EXPECT_NEAR(Sfac.AF0(0, 0), f0, 1e-5f);
     EXPECT_EQ(Sfac.AFPP[0], 0.0f);
+}
+
+// An ion that the table lacks takes the neutral element's factors, named in a warning
+// and in the listing; an ion that it holds takes its own row.
+TEST(ScatteringTables, IonWithoutRowTakesTheNeutralElementWithAWarning) {
+    Atom_List_Type atoms =
+        Make_List({Make_Atom("O", "O2-", {0, 0, 0}, 1, 0), Make_Atom("Fe", "Fe9+", {0, 0, 0}, 1, 0)});
+    Atom_List_Type neutral = Make_List({Make_Atom("O", "o-2", {0, 0, 0}, 1, 0), Make_Atom("Fe", "fe", {0, 0, 0}, 1, 0)});
+    Reflection_List_Type refl = Make_Reflections({{1, 0, 0}}, {0.1f});
+    auto lines = Capture("ion", [&](int u) { Set_Structure_Factor_Tables(refl, atoms, Group("P 1"), "XRA", std::nullopt, u); });
+    ASSERT_FALSE(Structure_Factor_Error_Flag) << Structure_Factor_Error_Message;
+    EXPECT_EQ(Structure_Factor_Warning_Message, "The Species fe9+ is not in the X-ray table: the factors of fe are used");
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "  => The Species fe9+ is not in the X-ray table: the factors of fe are used"),
+              lines.end());
+    const float o = Sfac.AF0(0, 0), fe = Sfac.AF0(0, 1);
+    Set_Structure_Factor_Tables(refl, neutral, Group("P 1"), "XRA");
+    EXPECT_EQ(Structure_Factor_Warning_Message, "");
+    EXPECT_EQ(Sfac.AF0(0, 0), o);
+    EXPECT_EQ(Sfac.AF0(0, 1), fe);
 }
 
 TEST(ScatteringTables, MissingSpeciesKeepsListingAndZeroTable) {
