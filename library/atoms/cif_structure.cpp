@@ -394,11 +394,10 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     const std::span<const std::string> all = lines.first(static_cast<std::size_t>(n_lines));
     const Cif_Document doc = Parse_Cif(all);
 
-    // Data blocks: a data_global block in first place is no phase. Without any block
-    // header the whole file is one block.
-    // A first block named data_global that holds no atom sites is the shared part of a
-    // multi-block file; one that holds them (alone in its file, or with others) is a
-    // phase. A global_ block is read only when no data block is there.
+    // Data blocks: a first block named data_global that holds no atom sites is the shared
+    // part of a multi-block file, no phase; one that holds them (alone in its file, or with
+    // others) is a phase. A global_ block is read only when no data block is there, and
+    // without any block header the whole file is one block.
     auto holds_atoms = [](const Cif_Block& b) {
         for (const Cif_Loop* l : loops_of(b))
             if (l->column(coordinate_tags[0]) >= 0) return true;
@@ -429,6 +428,22 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     else if (b == 1 && whole) chosen = whole;
     const Cif_Block& blk = *chosen;
     const int first = blk.line > 0 ? blk.line : (chosen == whole ? 1 : n_lines);
+
+    // A magnetic superspace group (a modulated structure) has operators in four or more
+    // dimensions: no three-dimensional group stands for it.
+    auto superspace_tag = [](std::string tag) {
+        tag = Lower_Case(tag);
+        for (char& c : tag)
+            if (c == '.') c = '_';
+        return tag.rfind("_space_group_symop_magn_ssg_operation", 0) == 0;
+    };
+    for (const Cif_Loop* l : loops_of(blk))
+        if (std::any_of(l->tags.begin(), l->tags.end(), superspace_tag)) {
+            Set_File_Input_Error(" => The file holds a magnetic superspace group (_space_group_symop_magn_ssg_operation"
+                                 "): superspace groups are not read",
+                                 l->line);
+            return;
+        }
 
     // Cell
     static constexpr std::array<std::string_view, 6> cell_items{"_cell_length_a",    "_cell_length_b",
@@ -461,22 +476,6 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     // Atoms
     int end_line = 0, n_atoms = 0;
     if (!atom_sites(loops_of(blk), end_line, n_atoms, atoms)) return;
-
-    // A magnetic superspace group (a modulated structure) has operators in four or more
-    // dimensions: no three-dimensional group stands for it.
-    auto superspace_tag = [](std::string tag) {
-        tag = Lower_Case(tag);
-        for (char& c : tag)
-            if (c == '.') c = '_';
-        return tag.rfind("_space_group_symop_magn_ssg_operation", 0) == 0;
-    };
-    for (const Cif_Loop* l : loops_of(blk))
-        if (std::any_of(l->tags.begin(), l->tags.end(), superspace_tag)) {
-            Set_File_Input_Error(" => The file holds a magnetic superspace group (_space_group_symop_magn_ssg_operation"
-                                 "): superspace groups are not read",
-                                 l->line);
-            return;
-        }
 
     // Space group: symbol, then Hall symbol, then operators; a symbol that the
     // constructor cannot build gives way to the next source.

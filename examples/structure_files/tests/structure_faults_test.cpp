@@ -389,7 +389,15 @@ TEST(StructureFaults, SuperspaceMagneticCifIsRefusedAsSuch) {
                            "Fe1 0 0 0\n");
     Structure s = read(path);
     ASSERT_TRUE(File_Input_Error_Flag);
-    EXPECT_NE(File_Input_Error_Message.find("superspace"), std::string::npos) << File_Input_Error_Message;
+    EXPECT_NE(File_Input_Error_Message.find("magnetic superspace group"), std::string::npos) << File_Input_Error_Message;
+    // The refusal comes before the atoms are looked for, in the dictionary's dotted names too.
+    const std::string dotted = write_temporary(
+        "superspace_dotted.mcif", "data_ssg\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                                  "loop_\n_space_group_symop.magn_ssg_id\n_space_group_symop.magn_ssg_operation_algebraic\n"
+                                  "1 x1,x2,x3,x4,+1\n");
+    Structure t = read(dotted);
+    ASSERT_TRUE(File_Input_Error_Flag);
+    EXPECT_NE(File_Input_Error_Message.find("magnetic superspace group"), std::string::npos) << File_Input_Error_Message;
 }
 
 }  // namespace
