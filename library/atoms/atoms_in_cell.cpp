@@ -43,7 +43,10 @@ Vec3 times(const Mat3& m, const Vec3& v) {
 
 }  // namespace
 
-void Atoms_In_Unit_Cell(const Space_Group_Type& spg, const Atom_List_Type& a, Atom_List_Type& b, bool conventional) {
+namespace {
+
+void atoms_in_cell(const Space_Group_Type& spg, const Cell_Type* cell, const Atom_List_Type& a, Atom_List_Type& b,
+                   bool conventional) {
     const int nops = operator_count(spg, conventional);
     std::vector<Atom_Type> out;
     const int n = std::min<int>(a.N_Atoms, static_cast<int>(a.Atoms.size()));
@@ -61,7 +64,7 @@ void Atoms_In_Unit_Cell(const Space_Group_Type& spg, const Atom_List_Type& a, At
             // Images within the site tolerance, compared modulo 1, are one position: an
             // image reduced to 0.99999 is the atom at 0.
             for (std::size_t j = first; j < out.size(); ++j)
-                if (Same_Site(x, out[j].Coords)) {
+                if (cell ? Same_Site(x, out[j].Coords, {}, *cell) : Same_Site(x, out[j].Coords)) {
                     out[j].Occ += atom.Occ;
                     found = true;
                     break;
@@ -77,6 +80,17 @@ void Atoms_In_Unit_Cell(const Space_Group_Type& spg, const Atom_List_Type& a, At
     }
     Allocate_Atom_List(static_cast<int>(out.size()), b);
     for (std::size_t k = 0; k < out.size(); ++k) b.Atoms[k] = out[k];
+}
+
+}  // namespace
+
+void Atoms_In_Unit_Cell(const Space_Group_Type& spg, const Atom_List_Type& a, Atom_List_Type& b, bool conventional) {
+    atoms_in_cell(spg, nullptr, a, b, conventional);
+}
+
+void Atoms_In_Unit_Cell(const Space_Group_Type& spg, const Cell_Type& cell, const Atom_List_Type& a,
+                        Atom_List_Type& b, bool conventional) {
+    atoms_in_cell(spg, &cell, a, b, conventional);
 }
 
 void Fill_Cell_Atom_Table(int unit, bool list, bool conventional, const Space_Group_Type& spg, Atom_List_Type& a,

@@ -38,6 +38,23 @@ std::string Chem_Symbol_From_Species(std::string_view species) {
     return std::string(ftext::trim_right(s));
 }
 
+std::string Element_From_Label(std::string_view label) {
+    static constexpr std::string_view two_letter[] = {
+        "He", "Li", "Be", "Ne", "Na", "Mg", "Al", "Si", "Cl", "Ar", "Ca", "Sc", "Ti", "Cr", "Mn", "Fe", "Co",
+        "Ni", "Cu", "Zn", "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Zr", "Nb", "Mo", "Tc", "Ru", "Rh",
+        "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "Xe", "Cs", "Ba", "La", "Ce", "Pr", "Nd", "Pm", "Sm", "Eu",
+        "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb", "Lu", "Hf", "Ta", "Re", "Os", "Ir", "Pt", "Au", "Hg", "Tl",
+        "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th", "Pa", "Np", "Pu", "Am", "Cm", "Bk", "Cf"};
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const std::string_view s = ftext::skip_blanks(label);
+    if (s.empty() || !letter(s[0])) return {};
+    const std::string first = Upper_Case(s.substr(0, 1));
+    if (s.size() < 2 || !letter(s[1])) return first;
+    const std::string pair = first + Lower_Case(s.substr(1, 1));
+    const bool element = std::find(std::begin(two_letter), std::end(two_letter), pair) != std::end(two_letter);
+    return element ? pair : first;
+}
+
 float Charge_From_Species(std::string_view species) {
     std::string w(species.substr(0, std::min<std::size_t>(5, species.size())));
     w.resize(5, ' ');

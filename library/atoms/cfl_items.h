@@ -52,6 +52,12 @@ namespace cfl_detail {
 // Chemical symbol of a species word: first letter upper case, the second in lower
 // case unless it is a digit, "+" or "-".
 std::string Chem_Symbol_From_Species(std::string_view species);
+// Element of an atom-site label when the file gives no type symbol: "C(1)" is C,
+// "OW1" O, "HA1" H, "Fe2A" Fe, "Ca1" Ca, "Cl1" Cl. A second letter joins the first only
+// when the two make an element, in either case: "CA1" and "CL1" are calcium and
+// chlorine as in the upper-case labels of small-molecule files (a macromolecular
+// alpha carbon needs its type symbol). Empty when the label starts with no letter.
+std::string Element_From_Label(std::string_view label);
 // Charge coded in a species word such as Fe3+, O2-, Mn+2.
 float Charge_From_Species(std::string_view species);
 // Kind of an anisotropic continuation line ("u_ij", "b_ij", "beta"), blank otherwise.

@@ -251,11 +251,15 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& end_line, int& n
         auto word = [&](int c) -> const std::string& { return loop->at(r, c)->text; };
         Atom_Type& a = list[static_cast<std::size_t>(r)];
         if (c_label >= 0) a.Label = ftext::fit(word(c_label), 20);
-        if (c_type >= 0) {
+        if (c_type >= 0 && !loop->at(r, c_type)->missing()) {
+            // An ion ("Ca2+", "O-2") keeps its charge: the X-ray factors and the magnetic
+            // form factors are those of the ion, the neutron lengths those of the element.
             a.Scatt_Symbol = ftext::fit(word(c_type), 4);
             a.Chem_Symbol = cfl_detail::Chem_Symbol_From_Species(word(c_type));
+            if (word(c_type).find_first_of("+-") != std::string::npos)
+                a.Charge = cfl_detail::Charge_From_Species(word(c_type));
         } else {
-            a.Chem_Symbol = cfl_detail::Chem_Symbol_From_Species(a.Label);
+            a.Chem_Symbol = cfl_detail::Element_From_Label(a.Label);
             a.Scatt_Symbol = a.Chem_Symbol;
         }
         // A word that is no number (nor "?" or ".") means a damaged row, or words shifted
@@ -267,7 +271,7 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& end_line, int& n
         field(c_x, a.Coords[0], a.Coords_Sigma[0]);
         field(c_y, a.Coords[1], a.Coords_Sigma[1]);
         field(c_z, a.Coords[2], a.Coords_Sigma[2]);
-        if (c_occ >= 0) {
+        if (c_occ >= 0 && !loop->at(r, c_occ)->missing()) {
             field(c_occ, a.Occ, a.Occ_Sigma);
         } else {
             a.Occ = 1.0f;
@@ -294,7 +298,8 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& end_line, int& n
     }
     end_line = loop->end_line;
 
-    // Anisotropic loop, wherever it stands in the block.
+    // Anisotropic loop, wherever it stands in the block: U_ij, B_ij (U = B / 8 pi^2) or
+    // beta_ij, the last kept as betas for the completion to convert with the cell.
     const Cif_Loop* an = nullptr;
     for (const Cif_Loop* l : loops)
         if (l->column_with_prefix("_atom_site_aniso_") >= 0) {
@@ -302,22 +307,27 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& end_line, int& n
             break;
         }
     if (an) {
-        static constexpr std::array<std::string_view, 6> names{"_atom_site_aniso_u_11", "_atom_site_aniso_u_22",
-                                                               "_atom_site_aniso_u_33", "_atom_site_aniso_u_12",
-                                                               "_atom_site_aniso_u_13", "_atom_site_aniso_u_23"};
+        static constexpr std::array<std::string_view, 6> ij{"11", "22", "33", "12", "13", "23"};
+        static constexpr std::array<std::string_view, 3> kinds{"u_", "b_", "beta_"};
+        static constexpr std::array<std::string_view, 3> aniso_kinds{"u_ij", "b_ij", "beta"};
         std::array<int, 6> cu{};
         const int cl = an->column("_atom_site_aniso_label");
-        bool all = cl >= 0;
-        for (std::size_t k = 0; k < 6; ++k) {
-            cu[k] = an->column(names[k]);
-            all = all && cu[k] >= 0;
+        bool all = false;
+        std::size_t kind = 0;
+        for (; kind < kinds.size() && cl >= 0; ++kind) {
+            all = true;
+            for (std::size_t k = 0; k < 6; ++k) {
+                cu[k] = an->column("_atom_site_aniso_" + std::string(kinds[kind]) + std::string(ij[k]));
+                all = all && cu[k] >= 0;
+            }
+            if (all) break;
         }
         if (all) {
             for (int r = 0; r < an->rows(); ++r) {
                 auto word = [&](int c) -> const std::string& { return an->at(r, c)->text; };
                 const std::string label = ftext::fit(word(cl), 20);
-                // The atom of that label; failing an exact match, the first with the same
-                // four leading characters.
+                // The atom of exactly that label: a row of no atom is reported and passed
+                // over, never given to an atom of a like label (PbA1 and PbA1').
                 Atom_Type* target = nullptr;
                 for (auto& a : list)
                     if (a.Label == label) {
@@ -325,15 +335,17 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& end_line, int& n
                         break;
                     }
                 if (!target) {
-                    const std::string key = ftext::fit(label, 4);
-                    for (auto& a : list)
-                        if (ftext::fit(a.Label, 4) == key) {
-                            target = &a;
-                            break;
-                        }
+                    Add_File_Input_Warning(" The anisotropic row of " + std::string(ftext::trim_right(label)) +
+                                           " matches no atom label and is ignored");
+                    continue;
                 }
-                if (!target) continue;
                 for (std::size_t k = 0; k < 6; ++k) value_sigma(word(cu[k]), target->U[k], target->U_Sigma[k]);
+                if (kind == 1)
+                    for (std::size_t k = 0; k < 6; ++k) {
+                        target->U[k] /= eight_pi2;
+                        target->U_Sigma[k] /= eight_pi2;
+                    }
+                target->Aniso_Kind = std::string(aniso_kinds[kind == 2 ? 2 : 0]);
                 target->Thermal_Kind = "aniso";
                 target->Biso = 0.0f;
                 target->Biso_Sigma = 0.0f;
@@ -382,18 +394,31 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     const std::span<const std::string> all = lines.first(static_cast<std::size_t>(n_lines));
     const Cif_Document doc = Parse_Cif(all);
 
-    // Data blocks: a data_global block in first place is no phase. Without any block
-    // header the whole file is one block.
+    // Data blocks: a first block named data_global that holds no atom sites is the shared
+    // part of a multi-block file, no phase; one that holds them (alone in its file, or with
+    // others) is a phase. A global_ block is read only when no data block is there, and
+    // without any block header the whole file is one block.
+    auto holds_atoms = [](const Cif_Block& b) {
+        for (const Cif_Loop* l : loops_of(b))
+            if (l->column(coordinate_tags[0]) >= 0) return true;
+        return false;
+    };
     std::vector<const Cif_Block*> blocks;
     for (const Cif_Block& b : doc.blocks) {
         if (b.global || b.line == 0) continue;
-        if (blocks.empty() && Lower_Case(b.name).rfind("global", 0) == 0) continue;
+        if (blocks.empty() && Lower_Case(b.name).rfind("global", 0) == 0 && !holds_atoms(b)) continue;
         if (blocks.size() == 249) {
             Set_File_Input_Error(" => Too many phases in this file ", b.line);
             return;
         }
         blocks.push_back(&b);
     }
+    if (blocks.empty())
+        for (const Cif_Block& b : doc.blocks)
+            if (b.line > 0 && (b.global || Lower_Case(b.name).rfind("global", 0) == 0)) {
+                blocks.push_back(&b);
+                break;
+            }
     const Cif_Block* whole = nullptr;
     if (blocks.empty() && !doc.blocks.empty() && doc.blocks[0].line == 0) whole = &doc.blocks[0];
     const int b = block.value_or(1);
@@ -403,6 +428,22 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     else if (b == 1 && whole) chosen = whole;
     const Cif_Block& blk = *chosen;
     const int first = blk.line > 0 ? blk.line : (chosen == whole ? 1 : n_lines);
+
+    // A magnetic superspace group (a modulated structure) has operators in four or more
+    // dimensions: no three-dimensional group stands for it.
+    auto superspace_tag = [](std::string tag) {
+        tag = Lower_Case(tag);
+        for (char& c : tag)
+            if (c == '.') c = '_';
+        return tag.rfind("_space_group_symop_magn_ssg_operation", 0) == 0;
+    };
+    for (const Cif_Loop* l : loops_of(blk))
+        if (std::any_of(l->tags.begin(), l->tags.end(), superspace_tag)) {
+            Set_File_Input_Error(" => The file holds a magnetic superspace group (_space_group_symop_magn_ssg_operation"
+                                 "): superspace groups are not read",
+                                 l->line);
+            return;
+        }
 
     // Cell
     static constexpr std::array<std::string_view, 6> cell_items{"_cell_length_a",    "_cell_length_b",
@@ -505,9 +546,9 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     const float m = std::max(1.0f, static_cast<float>(spg.Multip));
     for (int k = 0; k < atoms.N_Atoms; ++k) {
         Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(k)];
-        a.Mult = Merged_Site_Multiplicity(a.Coords, spg);
-        const float q = a.Occ * static_cast<float>(a.Mult) / m;
-        a.Occ = q >= 1.0e-5f ? q : static_cast<float>(a.Mult) / m;
+        a.Mult = Merged_Site_Multiplicity(a.Coords, spg, cell);
+        // An occupancy written 0 stays 0 (an unknown one, "?" or ".", was read as 1).
+        a.Occ = a.Occ * static_cast<float>(a.Mult) / m;
         if (a.Thermal_Kind == "isotr") {
             a.Biso = a.U_Equiv * eight_pi2;
         } else if (a.Thermal_Kind == "aniso") {

@@ -12,6 +12,12 @@ void Reset_File_Input_Error() {
     File_Input_Error_Flag = false;
     File_Input_Error_Message.clear();
     File_Input_Error_Line = 0;
+    File_Input_Warning_Message.clear();
+}
+
+void Add_File_Input_Warning(std::string_view line) {
+    if (!File_Input_Warning_Message.empty()) File_Input_Warning_Message += '\n';
+    File_Input_Warning_Message += line;
 }
 
 void Set_File_Input_Error(std::string_view message, int line) {

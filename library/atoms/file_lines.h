@@ -23,6 +23,12 @@ inline std::string File_Input_Error_Message;  // at most 150 characters, no trai
 // concerns no single line.
 inline int File_Input_Error_Line = 0;
 
+// What the last structure read passed over or took in another way than written (an
+// anisotropic row of no atom, an element read from a label): one line each, joined by
+// new-line characters; cleared with the error state.
+inline std::string File_Input_Warning_Message;
+void Add_File_Input_Warning(std::string_view line);
+
 // The names under which other programs read the same state.
 inline bool& Structure_File_Error_Flag = File_Input_Error_Flag;
 inline std::string& Structure_File_Error_Message = File_Input_Error_Message;

@@ -227,7 +227,7 @@ void Read_PCR_Phase_Structure(std::span<const std::string> lines, int n_lines, C
         numbers(w);
         if (n >= 5) {
             a.Coords = {v[0], v[1], v[2]};
-            a.Mult = Merged_Site_Multiplicity(a.Coords, spg);
+            a.Mult = Merged_Site_Multiplicity(a.Coords, spg, cell);
             a.Biso = v[3];
             a.Occ = v[4];
             a.Thermal_Kind = "isotr";

@@ -19,11 +19,47 @@ namespace {
 
 constexpr float eight_pi2 = 78.95683f;
 
+// The first instruction of lines n_ini..n_end whose first word is the keyword (a whole
+// word, in any case: "CELL", not "CELLS" nor a "CELL" further on in the line), with the
+// text after it less any comment after "!"; the line number (1-based) or 0.
+int find_instruction(std::span<const std::string> lines, int n_ini, int n_end, std::string_view key,
+                     std::string& after) {
+    after.clear();
+    const std::string k = Upper_Case(key);
+    const int last = std::min<int>(n_end, static_cast<int>(lines.size()));
+    for (int i = std::max(n_ini, 1); i <= last; ++i) {
+        std::string_view l = lines[static_cast<std::size_t>(i - 1)];
+        // Free text keeps its "!".
+        const std::string head = Upper_Case(ftext::fit(ftext::skip_blanks(l), 4));
+        if (head != "TITL" && head != "REM") {
+            const std::size_t bang = l.find('!');
+            if (bang != std::string_view::npos) l = l.substr(0, bang);
+        }
+        std::string_view t = ftext::skip_blanks(l);
+        std::size_t e = 0;
+        while (e < t.size() && t[e] != ' ' && t[e] != '\t') ++e;
+        if (e == 0 || Upper_Case(t.substr(0, e)) != k) continue;
+        after = ftext::adjustl(std::string(ftext::trim_right(t.substr(e))));
+        return i;
+    }
+    return 0;
+}
+
 void numbers(std::span<const std::string> lines, int& n_ini, int n_end, std::string_view key, std::vector<float>& v,
              std::vector<int>& iv, int& n) {
     v.assign(15, 0.0f);
     iv.assign(15, 0);
-    Numbers_After_Keyword(lines, n_ini, n_end, key, v, iv, n);
+    n = 0;
+    std::string after;
+    const int found = find_instruction(lines, n_ini, n_end, key, after);
+    if (found == 0) return;
+    GETNUM(after, v, iv, n);
+    if (!String_Error_Flag) n_ini = found;
+}
+
+void text_of(std::span<const std::string> lines, int& n_ini, int n_end, std::string_view key, std::string& text) {
+    const int found = find_instruction(lines, n_ini, n_end, key, text);
+    if (found > 0) n_ini = found;
 }
 
 // One word read as exactly one number, in double precision: SHELX codes a fixed value as
@@ -65,9 +101,10 @@ bool is_instruction(const std::string& word) {
         "SIZE", "TEMP", "WPDB", "FMAP", "GRID", "PLAN", "MOLE", "PRIG", "WIGL", "XNPD", "ABIN", "ANSC", "ANSR",
         "NEUT", "BEDE", "LONE", "NOTR", "TREF", "PATT", "ESEL", "EGEN", "FIND", "PSEE", "INIT", "PHAN", "TEXP",
         "VECT", "DSUL", "SPIN"};
-    const std::string w = Upper_Case(word.substr(0, std::min<std::size_t>(4, word.size())));
+    // A whole word, or the name with a residue or restraint suffix ("SADI_A").
+    const std::string w = Upper_Case(word);
     for (auto n : names)
-        if (w == n) return true;
+        if (w.rfind(n, 0) == 0 && (w.size() == n.size() || w[n.size()] == '_')) return true;
     return false;
 }
 
@@ -166,7 +203,7 @@ void Read_SHELX_Contents(std::span<const std::string> lines, int& n_ini, int n_e
     for (auto& s : names) s.clear();
     if (units) std::fill(units->begin(), units->end(), 0.0f);
     std::string text;
-    Text_After_Keyword(lines, n_ini, n_end, "SFAC", text);
+    text_of(lines, n_ini, n_end, "SFAC", text);
     std::vector<std::string> words(std::max<std::size_t>(names.size(), 15));
     int nw = 0;
     Split_Words(text, words, nw);
@@ -220,7 +257,7 @@ void Read_SHELX_Symm(std::span<const std::string> lines, int& n_ini, int n_end, 
     for (;;) {
         std::string text;
         int j = i;
-        Text_After_Keyword(lines, j, n_end, "SYMM", text);
+        text_of(lines, j, n_end, "SYMM", text);
         text = ftext::fit(text, 80);
         if (text.empty()) break;
         if (texts.size() <= static_cast<std::size_t>(n_symm)) texts.resize(static_cast<std::size_t>(n_symm) + 1);
@@ -231,7 +268,7 @@ void Read_SHELX_Symm(std::span<const std::string> lines, int& n_ini, int n_end, 
 }
 
 void Read_SHELX_Title(std::span<const std::string> lines, int& n_ini, int n_end, std::string& title) {
-    Text_After_Keyword(lines, n_ini, n_end, "TITL", title);
+    text_of(lines, n_ini, n_end, "TITL", title);
 }
 
 void Read_SHELX_Atoms(std::span<const std::string> lines, int n_ini, int n_end, int n_fvar,
@@ -388,7 +425,7 @@ void Read_SHELX_Structure(std::span<const std::string> lines, int n_lines, Cell_
     // The atoms are read from the line that the instruction searches reached.
     {
         std::string text;
-        Text_After_Keyword(lines, i, n_lines, "SFAC", text);
+        text_of(lines, i, n_lines, "SFAC", text);
         std::vector<float> v;
         std::vector<int> iv;
         int n = 0;
@@ -397,7 +434,7 @@ void Read_SHELX_Structure(std::span<const std::string> lines, int n_lines, Cell_
     Read_SHELX_Atoms(lines, i, n_lines, nfvar, fvar, elements, cell, atoms);
     if (File_Input_Error_Flag) return;
     for (auto& a : atoms.Atoms) {
-        a.Mult = Merged_Site_Multiplicity(a.Coords, spg);
+        a.Mult = Merged_Site_Multiplicity(a.Coords, spg, cell);
         if (a.Thermal_Kind == "isotr") {
             a.Biso = a.U_Equiv * eight_pi2;
         } else if (a.Thermal_Kind == "aniso") {

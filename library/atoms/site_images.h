@@ -8,6 +8,7 @@
 // distance between two atoms (0.1 angstrom in a 10 angstrom cell).
 #include <span>
 
+#include "cell/cell_type.h"
 #include "geometry3d/vec3_types.h"
 #include "spacegroups/space_group_record.h"
 
@@ -24,7 +25,29 @@ bool Same_Site(const Vec3& a, const Vec3& b, float tolerance = Site_Image_Tolera
 bool Same_Site(const Vec3& a, const Vec3& b, std::span<const Vec3> lattice, float tolerance = Site_Image_Tolerance);
 
 // Number of distinct images of x in the conventional cell, images closer than the
-// tolerance counting once: the multiplicity that the structure readers give an atom.
+// tolerance counting once.
 int Merged_Site_Multiplicity(const Vec3& x, const Space_Group_Type& spg, float tolerance = Site_Image_Tolerance);
+
+// The structure readers (CIF, SHELX, keyword and control files) take images of an atom
+// closer than Site_Merge_Distance angstrom as one site: the rounding of published
+// coordinates (1/3 written 0.333, after an operator at most a few 1e-3 of the axis,
+// 0.07 A in a 45 A cell) stays below it, and split sites of real structures (0.3 A and
+// more apart) stay apart whatever the size of the cell, where a tolerance of 0.01 of the
+// axes alone merges sites 0.45 A apart in a 45 A cell. The images must also lie within
+// Site_Image_Tolerance of each other in every coordinate, so that in a cell under 10 A
+// nothing merges that did not before (a site 0.02 of a 3 A axis, 0.06 A, from a special
+// position stays a general one).
+inline constexpr float Site_Merge_Distance = 0.1f;
+
+// a and b differ by a vector of the lattice (centring translations, (0,0,0) first;
+// empty: integer translations only) plus a vector shorter than distance angstrom in
+// the metric of the cell and within Site_Image_Tolerance in every coordinate.
+bool Same_Site(const Vec3& a, const Vec3& b, std::span<const Vec3> lattice, const Cell_Type& cell,
+               float distance = Site_Merge_Distance);
+
+// Number of distinct images of x in the conventional cell, images closer than distance
+// angstrom counting once: the multiplicity that the structure readers give an atom.
+int Merged_Site_Multiplicity(const Vec3& x, const Space_Group_Type& spg, const Cell_Type& cell,
+                             float distance = Site_Merge_Distance);
 
 }  // namespace odx

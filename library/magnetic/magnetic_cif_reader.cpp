@@ -391,6 +391,20 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
         cell.angles_sigma = Vec3{cs[3], cs[4], cs[5]};
     }
     if (st.first_counter == 0 && st.second_counter == 0) {
+        // A superspace magnetic group (modulated structure) gives its operators in four or
+        // more dimensions, which no three-dimensional group can hold.
+        const bool superspace = std::any_of(f.Line.begin(), f.Line.end(), [](const std::string& l) {
+            std::string t = Lower_Case(l);
+            for (char& c : t)
+                if (c == '.') c = '_';
+            return t.find("_space_group_symop_magn_ssg_operation") != std::string::npos;
+        });
+        if (superspace) {
+            Set_Magnetic_Symmetry_Error(" The MCIF file " + std::string(trim_right(file_name)) +
+                                        " holds a magnetic superspace group (_space_group_symop_magn_ssg_operation"
+                                        "): superspace groups are not read");
+            return;
+        }
         Set_Magnetic_Symmetry_Error(" No symmetry operators have been provided in the MCIF file " +
                                     std::string(trim_right(file_name)));
         return;

@@ -29,6 +29,7 @@ inline std::vector<Magnetic_Form_Type> Magnetic_j4_Table;
 inline std::vector<Magnetic_Form_Type> Magnetic_j6_Table;
 
 void Fill_Magnetic_Form_Table();
+
 void Remove_Magnetic_Form_Table();
 
 }  // namespace odx

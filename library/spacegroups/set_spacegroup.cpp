@@ -740,6 +740,70 @@ int row_of_other_spelling(std::string_view hm, std::string_view utext) {
     return row;
 }
 
+// The settings row of a Hermann-Mauguin symbol written without blanks ("PBCA",
+// "P21/C", "FD-3M", "P63/MMC", "I41/AMD", "R-3C:H"; upper case, subscripts also as
+// "P4_2/MNM" or "P6(3)/MMC"): the spaced spellings that the text can be cut into are
+// looked up as the spaced symbol would be, so that a compact symbol names the setting
+// that its spaced form names. 0 when none is a tabulated symbol.
+int row_of_compact_symbol(std::string_view utext) {
+    if (utext.empty() || utext.size() > 24 || utext.find(' ') != std::string_view::npos) return 0;
+    if (std::string_view("PABCFIR").find(utext[0]) == std::string_view::npos) return 0;
+    const std::size_t colon = utext.find(':');
+    const std::string_view code = colon == std::string_view::npos ? std::string_view{} : utext.substr(colon);
+    std::string body;
+    for (char c : utext.substr(1, colon == std::string_view::npos ? std::string_view::npos : colon - 1))
+        if (c != '_' && c != '(' && c != ')') body += c;
+    if (body.empty()) return 0;
+    // Parts: an axis ("2", "-4", "21", "42", "2/M", "63/M") or a plane letter.
+    auto is_plane = [](char c) { return std::string_view("MABCNDE").find(c) != std::string_view::npos; };
+    int found = 0;
+    std::vector<std::string> parts;
+    std::function<void(std::size_t)> cut = [&](std::size_t i) {
+        if (found || parts.size() > 3) return;
+        if (i == body.size()) {
+            std::string spaced(1, utext[0]);
+            for (const std::string& p : parts) spaced += " " + p;
+            const std::string with_code = spaced + std::string(code);
+            const std::string_view hm = ftext::trim_right(std::string_view(with_code).substr(0, std::min<std::size_t>(12, with_code.size())));
+            int row = row_of(Row_Key::Hm, hm);
+            if (!row) row = row_of_other_spelling(hm, with_code);
+            found = row;
+            return;
+        }
+        const char c = body[i];
+        if (is_plane(c)) {
+            parts.emplace_back(1, c);
+            cut(i + 1);
+            parts.pop_back();
+            return;
+        }
+        std::size_t j = i;
+        const bool bar = c == '-';
+        if (bar) ++j;
+        if (j >= body.size() || !(body[j] == '1' || body[j] == '2' || body[j] == '3' || body[j] == '4' || body[j] == '6'))
+            return;
+        const char n = body[j];
+        std::vector<std::size_t> ends{j + 1};
+        // A screw component is a digit below the order of the axis (21, 31, 32, 41..43, 61..65).
+        if (!bar && j + 1 < body.size() && body[j + 1] >= '1' && body[j + 1] < n) ends.push_back(j + 2);
+        for (std::size_t e : ends) {
+            std::string axis(body.substr(i, e - i));
+            parts.push_back(axis);
+            cut(e);
+            parts.pop_back();
+            if (found) return;
+            if (!bar && e + 1 < body.size() && body[e] == '/' && is_plane(body[e + 1])) {
+                parts.push_back(axis + "/" + body[e + 1]);
+                cut(e + 2);
+                parts.pop_back();
+                if (found) return;
+            }
+        }
+    };
+    cut(0);
+    return found;
+}
+
 // A symbol without mode that is, in any case, the Hermann-Mauguin symbol of
 // a compiled row that the table holds as compiled: that row (the general
 // look-up finds the same), else 0.
@@ -965,6 +1029,11 @@ void build_general(std::string_view symbol, Space_Group_Type& spg, const std::ve
     } else {
         Init_SpaceGroup(spg);
         ok = build_from_hall(text, 0, spg, true);
+        // Not a Hall symbol either: a Hermann-Mauguin symbol written without blanks.
+        if (!ok && (row = row_of_compact_symbol(utext)) > 0) {
+            Reset_Symmetry_Error();
+            ok = build_tabulated(row, spg);
+        }
     }
     if (!ok) {
         Init_SpaceGroup(spg);

@@ -555,6 +555,83 @@ int Settings_Row_Of_Group(const Space_Group_Type& spg) {
     return 0;
 }
 
+namespace {
+
+// A tabulated setting that the group's operators take after a shift of the origin: the
+// group in coordinates x of the file is the row's group in x + s, operator (R, t)
+// becoming (R, t + (I - R) s). Shifts are searched on a grid of 1/24 of the axes (every
+// origin of the tabulated settings lies on it), rows in table order (the standard
+// setting of a number first), each component from 0 outwards, the negative one first.
+// Returns the row (0 when none) and the shift in 24ths.
+int shifted_settings_row(const Space_Group_Type& spg, std::array<int, 3>& shift) {
+    const std::vector<Op_Key> k = group_keys(spg.SymOp, spg.Multip);
+    if (k.empty()) return 0;
+    auto rotations = [](const std::vector<Op_Key>& keys) {
+        std::vector<std::array<int, 9>> r;
+        for (const Op_Key& key : keys) {
+            std::array<int, 9> m{};
+            std::copy(key.begin(), key.begin() + 9, m.begin());
+            r.push_back(m);
+        }
+        std::sort(r.begin(), r.end());
+        return r;
+    };
+    const std::vector<std::array<int, 9>> rot = rotations(k);
+    static constexpr std::array<int, 24> order{0, -1, 1, -2, 2, -3, 3, -4, 4, -5, 5, -6, 6, -7, 7, -8, 8, -9, 9, -10, 10, -11, 11, 12};
+    const auto& rows = settings_keys();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].size() != k.size() || rotations(rows[r]) != rot) continue;
+        for (int sx : order)
+            for (int sy : order)
+                for (int sz : order) {
+                    const std::array<int, 3> sv{sx, sy, sz};
+                    bool all = true;
+                    for (const Op_Key& key : k) {
+                        Op_Key moved = key;
+                        for (int i = 0; i < 3 && all; ++i) {
+                            // (I - R) s in 240ths of the axis (s in 24ths).
+                            int d = 0;
+                            for (int j = 0; j < 3; ++j) d += ((i == j ? 1 : 0) - key[static_cast<std::size_t>(3 * i + j)]) * sv[static_cast<std::size_t>(j)];
+                            int t = (key[static_cast<std::size_t>(9 + i)] + 10 * d) % 240;
+                            moved[static_cast<std::size_t>(9 + i)] = t < 0 ? t + 240 : t;
+                        }
+                        if (!std::binary_search(rows[r].begin(), rows[r].end(), moved)) {
+                            all = false;
+                            break;
+                        }
+                    }
+                    if (all) {
+                        shift = sv;
+                        return static_cast<int>(r) + 1;
+                    }
+                }
+    }
+    return 0;
+}
+
+// "a-1/4,b,c": the new axes with the shift that takes the coordinates of the file to
+// those of the tabulated setting, as cctbx and spglib write a change of basis.
+std::string shift_text(const std::array<int, 3>& s24) {
+    std::string out;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (i) out += ',';
+        out += static_cast<char>('a' + i);
+        int n = s24[i], d = 24;
+        if (n == 0) continue;
+        out += n < 0 ? '-' : '+';
+        n = std::abs(n);
+        for (int g = 2; g <= n; ++g)
+            while (n % g == 0 && d % g == 0) {
+                n /= g;
+                d /= g;
+            }
+        out += std::to_string(n) + "/" + std::to_string(d);
+    }
+    return out;
+}
+
+}  // namespace
+
 void SpaceGroup_From_Generators(Space_Group_Type& spg, std::string* hall) {
     if (hall) hall->clear();
     std::vector<Symmetry_Operator_Type> gens(spg.SymOp.begin(),
@@ -571,6 +648,16 @@ void SpaceGroup_From_Generators(Space_Group_Type& spg, std::string* hall) {
     if (row > 0) {
         Fill_From_Settings_Row(spg, row);
         if (hall) *hall = spg.Hall;
+    } else if (std::array<int, 3> shift{}; (row = shifted_settings_row(spg, shift)) > 0) {
+        // A tabulated group with its origin elsewhere: its number and symbol, with the
+        // change of basis after the symbol ("P 21 21 2 (a-1/4,b,c)"). The Hall symbol,
+        // the asymmetric unit and the Wyckoff orbits of the row are those of the other
+        // origin, so none is given.
+        Fill_From_Settings_Row(spg, row);
+        spg.SPG_Symb += " (" + shift_text(shift) + ")";
+        spg.Hall.clear();
+        spg.SG_setting = "Non-Conventional (user-given operators, origin shifted)";
+        for (int i = 0; i < 3; ++i) spg.R_Asym_Unit[i] = {0.0f, 1.0f};
     } else {
         spg.NumSpg = 0;
         spg.SPG_Symb = "unknown";

@@ -1,24 +1,32 @@
 #!/usr/bin/python3
-"""Expected atoms in the cell and |F|^2 of real CIF and SHELX files, by cctbx.
+"""Expected atoms in the cell, |F|^2 and group numbers of real CIF and SHELX files, by
+cctbx and spglib.
 
-Usage (Debian's interpreter, pymatgen-test-files and python3-pyobjcryst installed):
+Usage (Debian's interpreter; python3-cctbx, python3-spglib, pymatgen-test-files,
+python3-pyobjcryst, cif2hkl and python3-openbabel installed):
     /usr/bin/python3 sweep_expectations.py --write-shelx   # writes the SHELX files first
     /usr/bin/python3 sweep_expectations.py > ../../examples/structure_files/tests/data/sweep_expected.txt
 
-Files: every CIF of pymatgen-test-files and of the pyobjcryst test data, and SHELX result
-files that --write-shelx makes from the pyobjcryst structures in the layout SHELXL writes
-(anisotropic atoms over a line ending in "=", fixed occupation factors 10 + sof, LATT and
-SYMM of the group). Each file is read by cctbx (iotbx.cif, iotbx.shelx; sites within
-0.5 angstrom of a special position are put on it), its first data block for a CIF.
+Files: every CIF of pymatgen-test-files, of the pyobjcryst test data and of the cif2hkl
+examples, the CIF and SHELX files of the cctbx regression data (iotbx, smtbx), the
+openbabel example CIF, and SHELX result files that --write-shelx makes from the
+pyobjcryst structures in the layout SHELXL writes (anisotropic atoms over a line ending
+in "=", fixed occupation factors 10 + sof, LATT and SYMM of the group). Each file is
+read by cctbx (iotbx.cif, iotbx.shelx; sites within 0.5 angstrom of a special position
+are put on it), its first data block holding atoms for a CIF.
 
 Output, per file:
-    file <key> <mode> <atoms in the unit cell> <number of reflections>
-    <h> <k> <l> <|F|^2>          (50 lines: reflections spread over d >= 0.7 angstrom)
+    file <key> <mode> <atoms in the unit cell> <number of reflections> <spglib number> [notes]
+    <h> <k> <l> <|F|^2 X-ray> <|F|^2 neutron>     (50 lines: reflections spread over d >= 0.7 A;
+                                                  "-" for neutrons when an element has no length)
 or  skip <key> <reason>          when cctbx cannot build the structure.
-|F|^2: direct summation over the whole cell, International Tables four-Gaussian X-ray
-factors (it1992) of the file's scattering types (an ion the table lacks: the neutral atom,
-noted after the count), no anomalous terms. Keys: pymatgen/<path>, pyobjcryst/<name>,
-shelx/<name>.
+|F|^2: direct summation over the whole cell, no anomalous terms. X-ray: International
+Tables four-Gaussian factors (it1992) of the file's scattering types, ions under their
+ionic form (an ion the table lacks: the neutral atom, noted after the number); neutron:
+the bound coherent lengths of the elements (Neutron News 1992), in units of 10 fm
+(1e-12 cm), so that |F|^2 is in 1e-24 cm^2. spglib number: the number that spglib gives the
+group of the file's operators (centring translations included). Keys: pymatgen/<path>,
+pyobjcryst/<name>, cif2hkl/<name>, cctbx/<name>, openbabel/<name>, shelx/<name>.
 """
 import glob
 import math
@@ -28,12 +36,17 @@ import sys
 
 import iotbx.cif
 import iotbx.shelx
+import spglib
 from cctbx import adptbx, miller
 from cctbx.array_family import flex
 from cctbx.eltbx import xray_scattering
 
 PYMATGEN = "/usr/share/doc/pymatgen-test-files/examples/test_files"
 PYOBJCRYST = "/usr/lib/python3/dist-packages/pyobjcryst/tests/testdata"
+CIF2HKL = "/usr/share/doc/cif2hkl/examples"
+CCTBX = ["/usr/lib/python3/dist-packages/iotbx/regression/data",
+         "/usr/lib/python3/dist-packages/smtbx/regression/test_data"]
+OPENBABEL = "/usr/share/doc/python3-openbabel/examples"
 HERE = os.path.dirname(os.path.abspath(__file__))
 SHELX_DIR = os.path.join(HERE, "../../examples/structure_files/tests/data/files/shelx")
 N_REFLECTIONS = 50
@@ -47,6 +60,15 @@ def sources():
         out.append(("pymatgen/" + os.path.relpath(p, PYMATGEN), p, "shx"))
     for p in sorted(glob.glob(PYOBJCRYST + "/*.cif")):
         out.append(("pyobjcryst/" + os.path.basename(p), p, "cif"))
+    for p in sorted(glob.glob(CIF2HKL + "/*.cif")):
+        out.append(("cif2hkl/" + os.path.basename(p), p, "cif"))
+    for d in CCTBX:
+        for p in sorted(glob.glob(d + "/*.cif")):
+            out.append(("cctbx/" + os.path.basename(p), p, "cif"))
+        for p in sorted(glob.glob(d + "/*.res") + glob.glob(d + "/*.ins")):
+            out.append(("cctbx/" + os.path.basename(p), p, "shx"))
+    for p in sorted(glob.glob(OPENBABEL + "/*.cif")):
+        out.append(("openbabel/" + os.path.basename(p), p, "cif"))
     for p in sorted(glob.glob(SHELX_DIR + "/*.res")):
         out.append(("shelx/" + os.path.basename(p), p, "shx"))
     return out
@@ -54,8 +76,9 @@ def sources():
 
 def first_block_structure(path):
     model = iotbx.cif.reader(file_path=path).model()
-    # data_global opens no block of its own unless it is the only one.
-    names = [n for n in model.keys() if n.lower() != "global"] or list(model.keys())
+    # The first block that holds atom sites (data_global included when it does).
+    names = [n for n in model.keys() if "_atom_site_fract_x" in model[n]
+             or "_atom_site_label" in model[n]] or list(model.keys())
     if not names:
         raise ValueError("no data block")
     structures = iotbx.cif.builders.crystal_structure_builder
@@ -83,6 +106,43 @@ def set_table(xs):
     return sorted(set(notes))
 
 
+def element_of(t):
+    e = re.sub(r"[^A-Za-z]", "", t)[:2]
+    e = e[:1].upper() + e[1:].lower()
+    try:
+        xray_scattering.it1992(e, True)
+    except Exception:
+        e = e[:1]
+    return e
+
+
+def spglib_number(xs):
+    """The number that spglib gives the file's own operators (the whole group, centring
+    translations included): the identification of the group the file declares."""
+    sg = xs.space_group()
+    rotations, translations = [], []
+    for op in sg.all_ops():
+        r = op.r().as_double()
+        rotations.append([[int(round(r[3 * i + j])) for j in range(3)] for i in range(3)])
+        translations.append(list(op.t().as_double()))
+    hall = spglib.get_hall_number_from_symmetry(rotations, translations, symprec=1e-5)
+    if not hall:
+        return 0
+    return spglib.get_spacegroup_type(hall)["number"]
+
+
+def neutron_f2(xs, ms):
+    xn = xs.deep_copy_scatterers()
+    for sc in xn.scatterers():
+        sc.scattering_type = element_of(sc.scattering_type)
+    try:
+        xn.scattering_type_registry(table="neutron")
+    except Exception:  # an element without a tabulated length: no neutron values
+        return None
+    fc = ms.structure_factors_from_scatterers(xray_structure=xn, algorithm="direct").f_calc().data()
+    return [abs(f) ** 2 / 100.0 for f in fc]
+
+
 def reflections(xs):
     ms = miller.build_set(crystal_symmetry=xs, anomalous_flag=False, d_min=0.7)
     idx = sorted(ms.indices(), key=lambda h: (-xs.unit_cell().d(h), h))
@@ -105,15 +165,18 @@ def expectations(key, path, mode):
         idx = reflections(xs)
         ms = miller.set(crystal_symmetry=xs, indices=flex.miller_index(idx), anomalous_flag=False)
         fc = ms.structure_factors_from_scatterers(xray_structure=xs, algorithm="direct").f_calc().data()
+        fn = neutron_f2(xs, ms)
+        number = spglib_number(xs)
     except Exception as e:  # the reason goes to the table
         text = (str(e).splitlines() or [type(e).__name__])[0][:100]
         return ["skip %s %s: %s" % (key, type(e).__name__, text)]
-    head = "file %s %s %d %d" % (key, mode, n_cell, len(idx))
+    head = "file %s %s %d %d %d" % (key, mode, n_cell, len(idx), number)
     if notes:
         head += " " + ",".join(notes)
     lines = [head]
-    for h, f in zip(idx, fc):
-        lines.append("%d %d %d %.8g" % (h[0], h[1], h[2], abs(f) ** 2))
+    for k, (h, f) in enumerate(zip(idx, fc)):
+        n = "%.8g" % fn[k] if fn is not None else "-"
+        lines.append("%d %d %d %.8g %s" % (h[0], h[1], h[2], abs(f) ** 2, n))
     return lines
 
 
@@ -206,7 +269,7 @@ def main():
     if "--write-shelx" in sys.argv:
         write_shelx()
         return
-    print("# atoms in the cell and |F|^2 of real structure files, by cctbx (tools/structure_sweep)")
+    print("# atoms in the cell, |F|^2 (X-ray, neutron) and group numbers of real structure files, by cctbx and spglib (tools/structure_sweep)")
     for key, path, mode in sources():
         print("\n".join(expectations(key, path, mode)))
 

@@ -13,6 +13,8 @@
 #include "magnetic/magnetic_cif.h"
 #include "magnetic/magnetic_induced_moments.h"
 #include "magnetic/magnetic_groups.h"
+#include "scattering/magnetic_form_table.h"
+#include "test_support/text_files.h"
 #include "runtime/channels.h"
 #include "text/transformation_text.h"
 
@@ -136,13 +138,42 @@ TEST(MagneticCif, DetailsOfLaMnO3) {
     EXPECT_EQ(g.Transform_To_Standard, "a,b,c;0,0,0");
 }
 
+// The magnetic form factor of an ion comes from its element and charge, the charge
+// written after its digits or before them.
+TEST(MagneticCif, IonicTypeSymbolsGiveTheFormFactorOfTheirCharge) {
+    const std::string text = odx_test::file_text(data("LaMnO3_magnetic.mcif"));
+    const std::size_t p = text.find("\nMn Mn 0.00000");
+    ASSERT_NE(p, std::string::npos);
+    auto dir = std::filesystem::path(::testing::TempDir()) / "odx_mcif_ions";
+    std::filesystem::create_directories(dir);
+    Fill_Magnetic_Form_Table();
+    int mn3 = 0;
+    for (std::size_t r = 0; r < Magnetic_j0_Table.size(); ++r)
+        if (Magnetic_j0_Table[r].Symbol == "MMN3") mn3 = static_cast<int>(r) + 1;
+    ASSERT_GT(mn3, 0);
+    for (const char* type : {"Mn3+", "Mn+3"}) {
+        std::string t = text;
+        t.replace(p, 7, std::string("\nMn ") + type);
+        const auto path = dir / (std::string("ion") + (type[2] == '+' ? "b" : "a") + ".mcif");
+        std::ofstream(path) << t;
+        Cell_Type cell;
+        Magnetic_Space_Group_Type g;
+        Magnetic_Atom_List_Type atoms;
+        Magnetic_Structure_From_MCIF(path.string(), cell, g, atoms);
+        ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+        EXPECT_EQ(atoms.Atoms[1].Table_Index[0], mn3) << type;
+    }
+}
+
 TEST(MagneticCif, SuperspaceAndMalformedFilesFailWithTheirMessages) {
     Cell_Type cell;
     Magnetic_Space_Group_Type g;
     Magnetic_Atom_List_Type atoms;
     Magnetic_Structure_From_MCIF(data("magnetic.incommensurate.example.Cr.mcif"), cell, g, atoms);
     EXPECT_TRUE(Magnetic_Symmetry_Error_Flag);
-    EXPECT_EQ(Magnetic_Symmetry_Error_Message.rfind(" No symmetry operators have been provided in the MCIF file ", 0), 0u);
+    // A superspace group (operators in four dimensions) is refused as such.
+    EXPECT_EQ(Magnetic_Symmetry_Error_Message.rfind(" The MCIF file ", 0), 0u) << Magnetic_Symmetry_Error_Message;
+    EXPECT_NE(Magnetic_Symmetry_Error_Message.find("holds a magnetic superspace group"), std::string::npos);
     auto dir = std::filesystem::path(::testing::TempDir()) / "odx_mcif";
     std::filesystem::create_directories(dir);
     struct Case {

@@ -315,7 +315,7 @@ TEST(BadInput, SymbolsAndNumbersOfEveryMode) {
         {"231", "ITC", " The number of the space group should be in the interval [1,230]"},
         {"0", "itc", " The number of the space group should be in the interval [1,230]"},
         {"P 99/x", "ITC", " Error in the symbol or number of the space group: P 99/x"},
-        {"P21/c", "", " => the HM symbol or the number is incorrect"},
+        {"P21/q", "", " => the HM symbol or the number is incorrect"},
         {"Z", "", " => the HM symbol or the number is incorrect"},
         {"-P 2ac 2n (1 0 0", "", " => the HM symbol or the number is incorrect"},
         {"P 41 2 2 (0 0 1) x", "HAL", " => the HM symbol or the number is incorrect"},

@@ -1,6 +1,8 @@
 // Species set-up, tables, list and single-reflection structure factors, listings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -108,9 +110,15 @@ TEST(SpeciesSetUp, SpeciesFollowScatteringSymbolAnomalousFollowsElement) {
 
 TEST(SpeciesSetUp, FailuresNameTheSymbol) {
     Set_Species_Scattering_Factors(
-        Make_List({Make_Atom("O", "o", {0, 0, 0}, 1, 0), Make_Atom("Fe", "Fe3+", {0, 0, 0}, 1, 0)}));
+        Make_List({Make_Atom("O", "o", {0, 0, 0}, 1, 0), Make_Atom("Fe", "Q3+", {0, 0, 0}, 1, 0)}));
     EXPECT_TRUE(Structure_Factor_Error_Flag);
-    EXPECT_EQ(Structure_Factor_Error_Message, "The Species fe3+ was not found");
+    EXPECT_EQ(Structure_Factor_Error_Message, "The Species q3+  was not found");
+    // An ion as files write it is found under the table's spelling.
+    Set_Species_Scattering_Factors(
+        Make_List({Make_Atom("O", "O2-", {0, 0, 0}, 1, 0), Make_Atom("Fe", "Fe3+", {0, 0, 0}, 1, 0)}));
+    EXPECT_FALSE(Structure_Factor_Error_Flag) << Structure_Factor_Error_Message;
+    EXPECT_EQ(Sfac.Num_Species, 2);
+    EXPECT_EQ(Structure_Factor_Warning_Message, "");
     Set_Species_Scattering_Factors(
         Make_List({Make_Atom("O", "o", {0, 0, 0}, 1, 0), Make_Atom("Q", "q", {0, 0, 0}, 1, 0)}), "NUC");
     EXPECT_TRUE(Structure_Factor_Error_Flag);
@@ -177,15 +185,35 @@ TEST(ScatteringTables, MultiplicityFactorsAreFoldedIn) {
     EXPECT_EQ(Sfac.AFPP[0], 0.0f);
 }
 
+// An ion that the table lacks takes the neutral element's factors, named in a warning
+// and in the listing; an ion that it holds takes its own row.
+TEST(ScatteringTables, IonWithoutRowTakesTheNeutralElementWithAWarning) {
+    Atom_List_Type atoms =
+        Make_List({Make_Atom("O", "O2-", {0, 0, 0}, 1, 0), Make_Atom("Fe", "Fe9+", {0, 0, 0}, 1, 0)});
+    Atom_List_Type neutral = Make_List({Make_Atom("O", "o-2", {0, 0, 0}, 1, 0), Make_Atom("Fe", "fe", {0, 0, 0}, 1, 0)});
+    Reflection_List_Type refl = Make_Reflections({{1, 0, 0}}, {0.1f});
+    auto lines = Capture("ion", [&](int u) { Set_Structure_Factor_Tables(refl, atoms, Group("P 1"), "XRA", std::nullopt, u); });
+    ASSERT_FALSE(Structure_Factor_Error_Flag) << Structure_Factor_Error_Message;
+    EXPECT_EQ(Structure_Factor_Warning_Message, "The Species fe9+ is not in the X-ray table: the factors of fe are used");
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "  => The Species fe9+ is not in the X-ray table: the factors of fe are used"),
+              lines.end());
+    const float o = Sfac.AF0(0, 0), fe = Sfac.AF0(0, 1);
+    Set_Structure_Factor_Tables(refl, neutral, Group("P 1"), "XRA");
+    EXPECT_EQ(Structure_Factor_Warning_Message, "");
+    EXPECT_EQ(Sfac.AF0(0, 0), o);
+    EXPECT_EQ(Sfac.AF0(0, 1), fe);
+}
+
 TEST(ScatteringTables, MissingSpeciesKeepsListingAndZeroTable) {
     Atom_List_Type atoms =
-        Make_List({Make_Atom("O", "o", {0, 0, 0}, 1, 0), Make_Atom("Fe", "fe3+", {0, 0, 0}, 1, 0)});
+        Make_List({Make_Atom("O", "o", {0, 0, 0}, 1, 0), Make_Atom("Fe", "q3+", {0, 0, 0}, 1, 0)});
     Reflection_List_Type refl = Make_Reflections({{1, 0, 0}}, {0.1f});
     bool before = Sfac.Scattering_Tables_Ready;
     auto lines = Capture(
         "missing", [&](int u) { Set_Structure_Factor_Tables(refl, atoms, Group("P 1"), "XRA", 0.7f, u); });
     EXPECT_TRUE(Structure_Factor_Error_Flag);
-    EXPECT_EQ(Structure_Factor_Error_Message, "The Species fe3+ was not found");
+    EXPECT_EQ(Structure_Factor_Error_Message, "The Species q3+  was not found");
     EXPECT_EQ(Sfac.AF0(0, 0), 0.0f);
     EXPECT_NE(Sfac.AFPP[1], 0.0f);  // anomalous terms filled before the failure
     EXPECT_EQ(Sfac.Scattering_Tables_Ready, before);

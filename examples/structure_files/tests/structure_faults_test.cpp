@@ -1,0 +1,404 @@
+// Small structure files of the kinds that real files showed the readers getting wrong
+// (tests/data/faults): each reads with the group, the atoms and the |F|^2 that cctbx and
+// gemmi give it. hkl5.txt lists the reflections; the X-ray values are direct sums with the
+// centring translations counted as a factor (the F-centred absences 1 0 0, 0 2 1, 2 1 3
+// and 3 2 1 are not zeroed), as the library's reflection-list sums and cctbx's make them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "atoms/atoms_in_cell.h"
+#include "atoms/cfl_items.h"
+#include "atoms/site_images.h"
+#include "atoms/structure_input.h"
+#include "cell/cell_conversions.h"
+#include "scattering/xray_form_table.h"
+#include "spacegroups/set_spacegroup.h"
+#include "structure_factors/reflection_list_sf.h"
+
+namespace odx {
+namespace {
+
+const std::string faults = std::string(TEST_DATA_DIR) + "/faults/";
+
+struct Structure {
+    Cell_Type cell;
+    Space_Group_Type spg;
+    Atom_List_Type atoms;
+};
+
+Structure read(const std::string& path, const char* mode = "cif") {
+    Structure s;
+    Structure_From_Lines(path, s.cell, s.spg, s.atoms, mode);
+    return s;
+}
+
+std::string write_temporary(const std::string& name, const std::string& text) {
+    const std::string path = (std::filesystem::temp_directory_path() / ("odx_faults_" + name)).string();
+    std::ofstream(path) << text;
+    return path;
+}
+
+std::vector<Vec3i> hkl5() {
+    std::vector<Vec3i> out;
+    std::ifstream in(faults + "hkl5.txt");
+    Vec3i h{};
+    while (in >> h[0] >> h[1] >> h[2]) out.push_back(h);
+    return out;
+}
+
+std::vector<double> f2_of(Structure& s, const char* radiation) {
+    const std::vector<Vec3i> hkl = hkl5();
+    Reflection_List_Type refl;
+    refl.Num_Reflections = static_cast<int>(hkl.size());
+    refl.Reflections.resize(hkl.size());
+    for (std::size_t i = 0; i < hkl.size(); ++i) {
+        double q = 0.0;
+        for (std::size_t a = 0; a < 3; ++a)
+            for (std::size_t b = 0; b < 3; ++b) q += static_cast<double>(hkl[i][a]) * s.cell.GR[a][b] * hkl[i][b];
+        refl.Reflections[i].Hkl = hkl[i];
+        refl.Reflections[i].S = static_cast<float>(0.5 * std::sqrt(q));
+        refl.Reflections[i].Mult = 1;
+    }
+    Structure_Factor_Error_Flag = false;
+    Set_Structure_Factor_Tables(refl, s.atoms, s.spg, radiation);
+    EXPECT_FALSE(Structure_Factor_Error_Flag) << Structure_Factor_Error_Message;
+    Reflection_List_Structure_Factors(s.atoms, s.spg, refl, radiation);
+    std::vector<double> f2;
+    for (const auto& r : refl.Reflections)
+        f2.push_back(static_cast<double>(r.F_Real) * r.F_Real + static_cast<double>(r.F_Imag) * r.F_Imag);
+    return f2;
+}
+
+// Values as the README of the fixtures gives them, to their four digits.
+void expect_f2(const std::vector<double>& ours, const std::vector<double>& expected) {
+    ASSERT_EQ(ours.size(), expected.size());
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        if (expected[i] < 0.0) continue;  // not given
+        EXPECT_NEAR(ours[i], expected[i], 6e-4 * expected[i]) << "reflection " << i + 1;
+    }
+}
+
+int atoms_in_cell(const Structure& s) {
+    Atom_List_Type cell_atoms;
+    Atoms_In_Unit_Cell(s.spg, s.cell, s.atoms, cell_atoms, true);
+    return cell_atoms.N_Atoms;
+}
+
+const Atom_Type& atom(const Structure& s, const std::string& label) {
+    for (const Atom_Type& a : s.atoms.Atoms)
+        if (a.Label == label) return a;
+    ADD_FAILURE() << "no atom " << label;
+    static const Atom_Type none;
+    return none;
+}
+
+TEST(StructureFaults, LoneDataGlobalBlockHoldsTheStructure) {
+    Structure s = read(faults + "data_global.cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_EQ(s.spg.NumSpg, 225);
+    ASSERT_EQ(s.atoms.N_Atoms, 1);
+    EXPECT_EQ(s.atoms.Atoms[0].Chem_Symbol, "Cu");
+    EXPECT_EQ(atoms_in_cell(s), 4);
+    expect_f2(f2_of(s, "XRA"), {1.063e4, 7798, 6116, 2819, 2819});
+}
+
+TEST(StructureFaults, DataGlobalWithoutAtomsBeforeAPhaseIsPassedOver) {
+    const std::string path = write_temporary("global_first.cif",
+                                             "data_global\n_journal_year 1999\n"
+                                             "data_phase\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n"
+                                             "_symmetry_space_group_name_H-M 'P m -3 m'\n"
+                                             "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                                             "_atom_site_fract_z\nNa1 0 0 0\n");
+    Structure s = read(path);
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_EQ(s.spg.NumSpg, 221);
+    ASSERT_EQ(s.atoms.N_Atoms, 1);
+    EXPECT_EQ(s.atoms.Atoms[0].Label, "Na1");
+}
+
+TEST(StructureFaults, CompactHermannMauguinSymbolBuildsTheGroup) {
+    Structure s = read(faults + "compact_hm.cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_EQ(s.spg.NumSpg, 61);
+    EXPECT_EQ(s.spg.SPG_Symb, "P b c a");
+    EXPECT_EQ(atoms_in_cell(s), 8);
+}
+
+// A compact symbol builds the record that its spaced form builds: same number, symbol,
+// Hall symbol (so the same setting) and operators.
+TEST(StructureFaults, CompactSymbolsNameTheSettingOfTheirSpacedForms) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Pbca", "P b c a"},       {"P-1", "P -1"},           {"P21/c", "P 21/c"},       {"p121/c1", "P 1 21/c 1"},
+        {"Fd-3m", "F d -3 m"},     {"Fd-3m:1", "F d -3 m:1"}, {"P63/mmc", "P 63/m m c"}, {"I41/amd", "I 41/a m d"},
+        {"R-3c:H", "R -3 c"},      {"R-3c:R", "R -3 c:R"},    {"P4212", "P 4 21 2"},     {"P42212", "P 42 21 2"},
+        {"P4_2/mnm", "P 42/m n m"}, {"P6(3)/mmc", "P 63/m m c"}, {"Pnma", "P n m a"},    {"P-421m", "P -4 21 m"},
+        {"Ia-3d", "I a -3 d"},     {"P2/m", "P 2/m"},         {"C2/c", "C 2/c"},     {"P6122", "P 61 2 2"}};
+    for (const auto& [compact, spaced] : cases) {
+        SCOPED_TRACE(compact);
+        Space_Group_Type a, b;
+        Set_SpaceGroup(spaced, b);
+        ASSERT_FALSE(Symmetry_Error_Flag) << spaced;
+        Set_SpaceGroup(compact, a);
+        ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Message;
+        EXPECT_EQ(a.NumSpg, b.NumSpg);
+        EXPECT_EQ(a.SPG_Symb, b.SPG_Symb);
+        EXPECT_EQ(a.Hall, b.Hall);
+        EXPECT_EQ(a.Multip, b.Multip);
+    }
+    // Texts that are no symbol still fail.
+    for (const char* bad : {"Pxyz", "P7", "Q21/c"}) {
+        Space_Group_Type g;
+        Set_SpaceGroup(bad, g);
+        EXPECT_TRUE(Symmetry_Error_Flag) << bad;
+    }
+}
+
+TEST(StructureFaults, ShelxCommentWordsAreNoInstructions) {
+    Structure s = read(faults + "shelx_comment.ins", "shx");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_EQ(s.spg.NumSpg, 2);
+    EXPECT_EQ(s.spg.Multip, 2);
+    ASSERT_EQ(s.atoms.N_Atoms, 2);
+    EXPECT_EQ(s.atoms.Atoms[0].Chem_Symbol, "C");
+    EXPECT_EQ(s.atoms.Atoms[1].Chem_Symbol, "O");
+    EXPECT_NEAR(s.cell.lengths[0], 6.652f, 1e-5f);
+}
+
+// Instructions are whole first words: a LATT or SYMM in a comment or after another word
+// counts for nothing, nor does a word that only begins with an instruction's name.
+TEST(StructureFaults, ShelxInstructionsAreWholeFirstWords) {
+    const std::string path = write_temporary("words.ins",
+                                             "TITL words\nCELL 0.71073 5 6 7 90 100 90\n"
+                                             "LATT -1 ! LATT 2 would centre the cell\n"
+                                             "SYMM -X, 1/2+Y, 1/2-Z\n"
+                                             "SFAC C ! SYMM X, Y, -Z\nUNIT 4\nFVAR 1.0\n"
+                                             "C1 1 0.1 0.2 0.3 11.0 0.02\nHKLF 4\nEND\n");
+    Structure s = read(path, "shx");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_EQ(s.spg.Multip, 2);
+    EXPECT_EQ(s.spg.NumSpg, 4);
+    ASSERT_EQ(s.atoms.N_Atoms, 1);
+}
+
+TEST(StructureFaults, IonicTypeSymbolsTakeTheIonicFactors) {
+    Structure s = read(faults + "ion_types.cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(s.atoms.N_Atoms, 2);
+    EXPECT_EQ(s.atoms.Atoms[0].Chem_Symbol, "Ca");
+    EXPECT_EQ(s.atoms.Atoms[1].Chem_Symbol, "O");
+    EXPECT_FLOAT_EQ(s.atoms.Atoms[0].Charge, 2.0f);
+    EXPECT_FLOAT_EQ(s.atoms.Atoms[1].Charge, -2.0f);
+    // The factors of Ca2+ and O2-: the values of the fixtures' README within 0.5 %, which
+    // is the difference between cctbx's four-Gaussian O2- and the two-Gaussian o-2 row of
+    // the library's table (with the table's rows, to four digits, below); the neutral
+    // atoms would give 1 0 0 some 25 % weaker.
+    const std::vector<double> xray = f2_of(s, "XRA");
+    EXPECT_EQ(Structure_Factor_Warning_Message, "");
+    const std::vector<double> readme{1088, 1081, 1002, 2347, 2347};
+    for (std::size_t i = 0; i < xray.size(); ++i) EXPECT_NEAR(xray[i], readme[i], 5e-3 * readme[i]);
+    expect_f2(xray, {1083.9, 1081.2, 1005.7, 2352.4, 2352.4});
+    // Neutrons: the lengths of the elements (cctbx, Neutron News 1992), in 1e-24 cm^2.
+    expect_f2(f2_of(s, "NUC"), {0.191276, 0.184671, 0.17827, 15.4585, 15.4585});
+}
+
+TEST(StructureFaults, IonWithoutTableRowTakesTheNeutralFactorsWithAWarning) {
+    Structure s = read(faults + "ion_types.cif");
+    ASSERT_FALSE(File_Input_Error_Flag);
+    Structure neutral = s;
+    s.atoms.Atoms[0].Scatt_Symbol = "Ca1+";  // no such row
+    neutral.atoms.Atoms[0].Scatt_Symbol = "Ca";
+    const std::vector<double> a = f2_of(s, "XRA");
+    EXPECT_EQ(Structure_Factor_Warning_Message,
+              "The Species ca1+ is not in the X-ray table: the factors of ca are used");
+    const std::vector<double> b = f2_of(neutral, "XRA");
+    EXPECT_EQ(Structure_Factor_Warning_Message, "");
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_FLOAT_EQ(static_cast<float>(a[i]), static_cast<float>(b[i]));
+}
+
+TEST(StructureFaults, SpeciesKeysOfIons) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"Ca2+", "ca+2"}, {"O2-", "o-2"}, {"O-2", "o-2"}, {"Fe+3", "fe+3"}, {"FE3+", "fe+3"},
+        {"Cl-", "cl-1"},  {"Fe", "fe"},   {"Siv", "siv"}, {"Mn2+", "mn+2"}, {"Fe0+", "fe"}};
+    for (const auto& [species, key] : cases) EXPECT_EQ(Xray_Species_Key(species), key) << species;
+    Fill_Xray_Form_Table();
+    bool neutral = true;
+    const int ca = Find_Xray_Species("Ca2+", &neutral);
+    ASSERT_GE(ca, 0);
+    EXPECT_EQ(Xray_Form_Table[static_cast<std::size_t>(ca)].Symbol, "ca+2");
+    EXPECT_FALSE(neutral);
+    const int ti = Find_Xray_Species("Ti1+", &neutral);
+    ASSERT_GE(ti, 0);
+    EXPECT_EQ(Xray_Form_Table[static_cast<std::size_t>(ti)].Symbol, "ti");
+    EXPECT_TRUE(neutral);
+    EXPECT_EQ(Find_Xray_Species("Qq3+", &neutral), -1);
+    Remove_Xray_Form_Table();
+}
+
+TEST(StructureFaults, ElementsComeFromLabelsWithoutTypeSymbols) {
+    Structure s = read(faults + "label_symbols.cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(s.atoms.N_Atoms, 3);
+    EXPECT_EQ(s.atoms.Atoms[0].Chem_Symbol, "C");
+    EXPECT_EQ(s.atoms.Atoms[1].Chem_Symbol, "O");
+    EXPECT_EQ(s.atoms.Atoms[2].Chem_Symbol, "H");
+    expect_f2(f2_of(s, "XRA"), {101.1, 638.4, 948.3, 34.15, 17.94});
+    const std::vector<std::pair<const char*, const char*>> labels = {
+        {"C(1)", "C"}, {"OW1", "O"},  {"HA1", "H"},   {"Fe2A", "Fe"}, {"Ca1", "Ca"}, {"CA1", "Ca"},
+        {"Cl1", "Cl"}, {"CL1", "Cl"}, {"O1'", "O"},   {"Hw", "H"},    {"N12", "N"},  {"Sn", "Sn"},
+        {"B(2)", "B"}, {"Br3", "Br"}, {"D1", "D"},    {"1C", ""}};
+    for (const auto& [label, element] : labels) EXPECT_EQ(cfl_detail::Element_From_Label(label), element) << label;
+}
+
+TEST(StructureFaults, ZeroOccupancyStaysZero) {
+    Structure s = read(faults + "zero_occupancy.cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_FLOAT_EQ(atom(s, "CG1").Occ, 0.0f);
+    Atom_List_Type cell_atoms;
+    Atoms_In_Unit_Cell(s.spg, s.cell, s.atoms, cell_atoms, true);
+    float content = 0.0f;
+    for (const Atom_Type& a : cell_atoms.Atoms) content += a.Occ;
+    EXPECT_NEAR(content, 4.0f, 1e-5f);
+    expect_f2(f2_of(s, "XRA"), {-1, 96.69, 82.31, 8.981, 6.757});
+}
+
+TEST(StructureFaults, UnknownOccupancyIsFull) {
+    const std::string path = write_temporary("occ_unknown.cif",
+                                             "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                                             "_symmetry_space_group_name_H-M 'P 1'\n"
+                                             "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                                             "_atom_site_fract_z\n_atom_site_occupancy\nNa1 0 0 0 ?\nCl1 .5 .5 .5 .\n");
+    Structure s = read(path);
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(s.atoms.N_Atoms, 2);
+    EXPECT_FLOAT_EQ(s.atoms.Atoms[0].Occ, 1.0f);
+    EXPECT_FLOAT_EQ(s.atoms.Atoms[1].Occ, 1.0f);
+}
+
+TEST(StructureFaults, SitesMergeByDistanceNotByFractionOfTheAxis) {
+    Structure s = read(faults + "merge_tolerance.cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(s.atoms.N_Atoms, 1);
+    EXPECT_EQ(s.atoms.Atoms[0].Mult, 48);
+    EXPECT_EQ(atoms_in_cell(s), 48);
+    // Images 0.38 A apart stay apart; a special position written with rounded
+    // coordinates (x,x,x off by 1e-4 of the 45 A axis, 0.005 A) keeps its multiplicity.
+    EXPECT_EQ(Merged_Site_Multiplicity(Vec3{0.0341f, 0.0341f, 0.0342f}, s.spg, s.cell), 16);
+    EXPECT_EQ(Merged_Site_Multiplicity(Vec3{0.0341f, 0.0341f, 0.0400f}, s.spg, s.cell), 48);
+    // In a hexagonal cell 1/3, 2/3 written to four decimals is one site.
+    Cell_Type hex;
+    Define_Cell({3.2f, 3.2f, 5.2f}, {90.0f, 90.0f, 120.0f}, hex);
+    Space_Group_Type p63;
+    Set_SpaceGroup("P 63/m m c", p63);
+    EXPECT_EQ(Merged_Site_Multiplicity(Vec3{0.3333f, 0.6667f, 0.25f}, p63, hex), 2);
+    EXPECT_EQ(Merged_Site_Multiplicity(Vec3{0.333f, 0.667f, 0.25f}, p63, hex), 2);
+}
+
+TEST(StructureFaults, AnisotropicRowGoesToItsOwnAtomOnly) {
+    Structure s = read(faults + "aniso_label_fallback.cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    const Atom_Type& a = atom(s, "PbA1");
+    const Atom_Type& b = atom(s, "PbA1*");
+    EXPECT_EQ(a.Thermal_Kind, "aniso");
+    EXPECT_NEAR(a.U_Equiv, 0.02f, 1e-6f);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(Betas_To_U(a.U, s.cell)[static_cast<std::size_t>(k)], 0.02f, 1e-6f);
+    EXPECT_EQ(b.Thermal_Kind, "isotr");
+    EXPECT_NEAR(b.U_Equiv, 0.03f, 1e-6f);
+    EXPECT_NE(File_Input_Warning_Message.find("PbA1'"), std::string::npos) << File_Input_Warning_Message;
+}
+
+TEST(StructureFaults, AnisotropicBAndBetaAreRead) {
+    Structure s = read(faults + "aniso_B.cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    const Atom_Type& a = atom(s, "Cu1");
+    ASSERT_EQ(a.Thermal_Kind, "aniso");
+    const auto u = Betas_To_U(a.U, s.cell);
+    const float b8 = 78.956835f;
+    EXPECT_NEAR(u[0], 1.5f / b8, 1e-6f);
+    EXPECT_NEAR(u[1], 1.2f / b8, 1e-6f);
+    EXPECT_NEAR(u[2], 1.0f / b8, 1e-6f);
+    EXPECT_NEAR(a.U_Equiv, 3.7f / 3.0f / b8, 1e-6f);
+    expect_f2(f2_of(s, "XRA"), {-1, 3044, 2987, 531.1, 436.1});
+
+    // The same tensor as betas: beta_ii = 2 pi^2 a*_i^2 U_ii in this orthogonal cell.
+    const double two_pi2 = 19.739208802178716;
+    auto beta = [&](double uii, double len) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", two_pi2 * uii / (len * len));
+        return std::string(text);
+    };
+    const std::string path = write_temporary(
+        "aniso_beta.cif", "data_beta\n_cell_length_a 6.0\n_cell_length_b 7.0\n_cell_length_c 8.0\n"
+                          "_symmetry_space_group_name_H-M 'P 21 21 21'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+                          "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nCu1 Cu 0.10 0.20 0.30\n"
+                          "loop_\n_atom_site_aniso_label\n_atom_site_aniso_beta_11\n_atom_site_aniso_beta_22\n"
+                          "_atom_site_aniso_beta_33\n_atom_site_aniso_beta_12\n_atom_site_aniso_beta_13\n"
+                          "_atom_site_aniso_beta_23\nCu1 " +
+                              beta(1.5 / b8, 6.0) + " " + beta(1.2 / b8, 7.0) + " " + beta(1.0 / b8, 8.0) + " 0 0 0\n");
+    Structure t = read(path);
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    const auto v = Betas_To_U(atom(t, "Cu1").U, t.cell);
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(v[k], u[k], 1e-6f);
+    expect_f2(f2_of(t, "XRA"), {-1, 3044, 2987, 531.1, 436.1});
+}
+
+TEST(StructureFaults, GroupInAShiftedSettingIsIdentified) {
+    Structure s = read(faults + "shifted_origin.cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_EQ(s.spg.NumSpg, 18);
+    EXPECT_EQ(s.spg.SPG_Symb, "P 21 21 2 (a-1/4,b,c)");
+    EXPECT_EQ(atoms_in_cell(s), 4);
+    expect_f2(f2_of(s, "XRA"), {-1, 189.8, 17.78, 69.43, 55.43});
+}
+
+// Shifted operators of other groups: the number, and the shift on the 1/24 grid as cctbx
+// writes it. A setting of other axes that the settings table holds is named with its own
+// symbol and the shift alone (cctbx refers the 2-fold along c at y = 1/6 to the standard
+// axes: P 1 2 1 (c-1/6,a,b)).
+TEST(StructureFaults, ShiftedSettingsOfOtherGroups) {
+    struct Case {
+        std::vector<std::string> ops;
+        int number;
+        const char* symbol;
+    };
+    const std::vector<Case> cases = {
+        {{"x,y,z", "-x+1/2,-y,z", "-x,y+1/2,-z", "x+1/2,-y+1/2,-z"}, 18, "P 21 21 2 (a-1/4,b,c)"},
+        {{"x,y,z", "-x+1/2,-y+1/2,-z+1/2"}, 2, "P -1 (a-1/4,b-1/4,c-1/4)"},
+        {{"x,y,z", "-x,-y+1/3,z"}, 3, "P 1 1 2 (a,b-1/6,c)"},
+        {{"x,y,z", "-x+1/2,-y,-z"}, 2, "P -1 (a-1/4,b,c)"}};
+    for (const Case& c : cases) {
+        Space_Group_Type g;
+        Set_SpaceGroup(" ", g, c.ops, static_cast<int>(c.ops.size()), "GEN");
+        ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Message;
+        EXPECT_EQ(g.NumSpg, c.number) << c.symbol;
+        EXPECT_EQ(g.SPG_Symb, c.symbol);
+    }
+}
+
+TEST(StructureFaults, SuperspaceMagneticCifIsRefusedAsSuch) {
+    const std::string path = write_temporary(
+        "superspace.mcif", "data_ssg\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                           "loop_\n_space_group_symop_magn_ssg_operation.id\n"
+                           "_space_group_symop_magn_ssg_operation.algebraic\n1 x1,x2,x3,x4,+1\n"
+                           "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                           "Fe1 0 0 0\n");
+    Structure s = read(path);
+    ASSERT_TRUE(File_Input_Error_Flag);
+    EXPECT_NE(File_Input_Error_Message.find("magnetic superspace group"), std::string::npos) << File_Input_Error_Message;
+    // The refusal comes before the atoms are looked for, in the dictionary's dotted names too.
+    const std::string dotted = write_temporary(
+        "superspace_dotted.mcif", "data_ssg\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                                  "loop_\n_space_group_symop.magn_ssg_id\n_space_group_symop.magn_ssg_operation_algebraic\n"
+                                  "1 x1,x2,x3,x4,+1\n");
+    Structure t = read(dotted);
+    ASSERT_TRUE(File_Input_Error_Flag);
+    EXPECT_NE(File_Input_Error_Message.find("magnetic superspace group"), std::string::npos) << File_Input_Error_Message;
+}
+
+}  // namespace
+}  // namespace odx
