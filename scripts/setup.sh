@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the build needs and is missing (Debian 12), then configures and builds
-# the given preset (default: release).
+# the given preset (default: release): every target, or only the targets named after it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-release}"
+targets=("${@:2}")
 
 # libfltk1.3-dev gives korvwin its windows (without it the kit is headless only); xvfb runs
 # korvwin's windowed end-to-end test without a desktop. EGL with Mesa's software renderer,
@@ -34,4 +35,8 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset"
+if [ ${#targets[@]} -gt 0 ]; then
+  cmake --build --preset "$preset" --target "${targets[@]}"
+else
+  cmake --build --preset "$preset"
+fi

@@ -247,16 +247,19 @@ void Set_Bond_Valence_Table(const Bond_Valence_Atom_List_Type& list, const std::
             return list.N_Anions == 0 ||
                    std::any_of(values.begin(), values.end(), [](float v) { return v > 0.0f; });
         };
+        bool empty_row = false;
         if (soft_switch)
             for (const Soft_BV_Parameter_Type& row : Soft_BV_Parameter_Table)
-                if (row.Cation_Code == code && holds_data(row.R0)) {
-                    soft = &row;
+                if (row.Cation_Code == code) {
+                    if (holds_data(row.R0)) soft = &row;
+                    else empty_row = true;
                     break;
                 }
         if (!soft)
             for (const BVS_Parameter_Type& row : BVS_Parameter_Table)
-                if (row.Cation_Code == code && holds_data(row.d0)) {
-                    bvs = &row;
+                if (row.Cation_Code == code) {
+                    if (holds_data(row.d0)) bvs = &row;
+                    else empty_row = true;
                     break;
                 }
         if (!soft && !bvs) {
@@ -265,7 +268,11 @@ void Set_Bond_Valence_Table(const Bond_Valence_Atom_List_Type& list, const std::
                 if (Bond_Valence_Error_Flag) return;
                 continue;
             }
-            set_error(" Cation not found on the internal list: " + pad(code, 4));
+            if (empty_row)
+                set_error(" Cation without parameters on the internal list: " + pad(code, 4) +
+                          " (give its d0 and B0 with the anions as user lines)");
+            else
+                set_error(" Cation not found on the internal list: " + pad(code, 4));
             return;
         }
         for (int k = 0; k < list.N_Anions; ++k) {

@@ -1,6 +1,7 @@
 #include "bondvalence/bv_energy_table.h"
 #include "bondvalence/bv_support.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "bondvalence/bv_tables.h"
@@ -90,12 +91,17 @@ void Set_Bond_Valence_Energy_Table(const Bond_Valence_Atom_List_Type& list, cons
     Pair_Reference_Table = Matrix<int>(ns, ns, 0);
 
     // A cation the table in use lacks: user lines, or an error without them. True to stop.
-    auto missing = [&](const std::string& code) {
+    // A row that is there without values (empty_row) gets a message of its own.
+    auto missing = [&](const std::string& code, bool empty_row) {
         if (lines) {
             Set_Bond_Valence_Energy_Table_User(list, static_cast<int>(lines->size()), *lines);
             return Bond_Valence_Error_Flag;
         }
-        set_error(" Cation not found on the internal list: " + pad(code, 4));
+        if (empty_row)
+            set_error(" Cation without parameters on the internal list: " + pad(code, 4) +
+                      " (give them as BVEL user lines)");
+        else
+            set_error(" Cation not found on the internal list: " + pad(code, 4));
         return true;
     };
 
@@ -111,8 +117,10 @@ void Set_Bond_Valence_Energy_Table(const Bond_Valence_Atom_List_Type& list, cons
                     break;
                 }
             const Ion_Property_Type* cat = ion_row(code);
-            if (!soft || !cat) {
-                if (missing(code)) return;
+            const bool empty_row =
+                soft && std::none_of(soft->R0.begin(), soft->R0.end(), [](float v) { return v > 0.0f; });
+            if (!soft || !cat || empty_row) {
+                if (missing(code, empty_row)) return;
                 continue;
             }
             const float va = static_cast<float>(cat->Oxidation_State);
@@ -161,8 +169,9 @@ void Set_Bond_Valence_Energy_Table(const Bond_Valence_Atom_List_Type& list, cons
                 row = &r;
                 break;
             }
-        if (!row) {
-            if (missing(code)) return;
+        const bool empty_row = row && !(row->R0 > 0.0f);
+        if (!row || empty_row) {
+            if (missing(code, empty_row)) return;
             continue;
         }
         for (int k = 0; k < list.N_Anions; ++k) {

@@ -109,6 +109,11 @@ void Synthesize_Map_FFT() {
         }
     }
 
+    // Each stored coefficient stands for itself and its Friedel mate: their sum is twice
+    // the real part, so the map is (1/V) sum over the whole sphere, in e/A^3. F(000) has
+    // no mate.
+    for (std::size_t p = 1; p < work.size(); ++p) work[p] *= 2.0f;
+
     int error = 0;
     odx::Fast_Fourier_Transform_3D(work, nx, ny, nz, -1, error);
     if (error != 0) {

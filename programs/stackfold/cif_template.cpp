@@ -5,6 +5,10 @@
 
 #include "atoms/cif_items.h"
 #include "atoms/cif_structure.h"
+#include "atoms/site_images.h"
+#include "atoms/structure_input.h"
+#include "math/vector_utilities.h"
+#include "spacegroups/symmetry_operators.h"
 #include "runtime/format.h"
 #include "stackfold/stkd_model.h"
 
@@ -29,6 +33,39 @@ void Make_Template_From_CIF(const std::string& file_name, int n, float t) {
     int n_atoms = 0;
     start = 1;
     odx::Read_CIF_Atoms(lines, start, n_lines, n_atoms, atoms);
+    // A layer holds every atom of its slab: the listed atoms are expanded by the
+    // operators of the CIF's group first, each image with the occupancy listed for its
+    // atom (a P 1 file is taken as it is listed).
+    {
+        const bool flag = odx::Structure_File_Error_Flag;
+        const std::string message = odx::Structure_File_Error_Message;
+        odx::Cell_Type full_cell;
+        odx::Space_Group_Type group;
+        odx::Atom_List_Type listed;
+        odx::Structure_From_Lines(file_name, full_cell, group, listed, "CIF");
+        if (!odx::Structure_File_Error_Flag && group.Multip > 1 && n_atoms > 0) {
+            std::vector<odx::Atom_Type> images;
+            for (int a = 0; a < n_atoms && a < int(atoms.Atoms.size()); ++a) {
+                const odx::Atom_Type& at = atoms.Atoms[std::size_t(a)];
+                const std::size_t first = images.size();
+                for (int k = 1; k <= group.Multip && k <= int(group.SymOp.size()); ++k) {
+                    odx::Vec3 x = odx::Apply_Symmetry_Operator(group.SymOp[std::size_t(k - 1)], at.Coords);
+                    for (float& v : x) v = odx::Reduce_To_Cell(v);
+                    bool seen = false;
+                    for (std::size_t j = first; j < images.size() && !seen; ++j) seen = odx::Same_Site(x, images[j].Coords);
+                    if (seen) continue;
+                    odx::Atom_Type image = at;
+                    image.Coords = x;
+                    images.push_back(image);
+                }
+            }
+            odx::Allocate_Atom_List(int(images.size()), atoms);
+            for (std::size_t k = 0; k < images.size(); ++k) atoms.Atoms[k] = images[k];
+            n_atoms = int(images.size());
+        }
+        odx::Structure_File_Error_Flag = flag;
+        odx::Structure_File_Error_Message = message;
+    }
     m.title = rt::format_list("Template from CIF file: ", file_name).substr(0);
     m.radiation = 0;
     m.lambda1 = 1.54056f;

@@ -157,9 +157,6 @@ void refine(bool& ok) {
     float chi2 = 0.0f;
     std::string message;
     odx::LM_Fit_Numeric(Stacking_Cost_Function, observed_pattern.npts, lsq_conditions, lsq_state, chi2, message);
-    odx::Write_LSQ_Final_Results(chi2, 6, lsq_conditions, lsq_state);
-    odx::Write_LSQ_Final_Results(chi2, 20, lsq_conditions, lsq_state);
-    rt::write(6, "(a)", " => " + trim(message));
     std::vector<float> shifts(static_cast<std::size_t>(n_free_parameters));
     for (int j = 0; j < n_free_parameters; ++j) {
         shifts[std::size_t(j)] = lsq_state.value[std::size_t(j)] - s.parameter_vector[std::size_t(j)];
@@ -168,6 +165,18 @@ void refine(bool& ok) {
         s.refined_values[std::size_t(k)] += entry_multipliers[std::size_t(k)] * shifts[std::size_t(s.refined_numbers[std::size_t(k)] - 1)];
     }
     Apply_Refined_Values(std::span<const float>(s.refined_values.data(), std::size_t(s.n_refined)));
+    // The final list names each parameter after one of its model entries: it shows that
+    // entry's refined value, and the deviation carried by the entry's multiplier.
+    odx::LSQ_State_Type listed = lsq_state;
+    for (int k = 0; k < s.n_refined; ++k) {
+        const std::size_t j = std::size_t(s.refined_numbers[std::size_t(k)] - 1);
+        if (j >= listed.value.size() || listed.name[j] != refined_names[std::size_t(k)]) continue;
+        listed.value[j] = s.refined_values[std::size_t(k)];
+        listed.sigma[j] = std::fabs(entry_multipliers[std::size_t(k)]) * lsq_state.sigma[j];
+    }
+    odx::Write_LSQ_Final_Results(chi2, 6, lsq_conditions, listed);
+    odx::Write_LSQ_Final_Results(chi2, 20, lsq_conditions, listed);
+    rt::write(6, "(a)", " => " + trim(message));
     if (replace_files) {
         Make_Output_File_Name(job_code, output_file, ".prf", ok, true);
     } else {

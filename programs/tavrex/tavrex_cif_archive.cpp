@@ -21,6 +21,7 @@
 #include "tavrex/tavrex_cif_writer.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_settings.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
 
@@ -100,13 +101,20 @@ void experiment_lines(header_texts& h) {
         write_CIF_box_line("Date of experiment: " + h.date);
     }
     if (s.include_experimenter) {
+        // The experimenter of import.cif, else the user of the settings when all is known.
+        const auto& u = experimenter_state;
+        const auto known = [](const std::string& t) { return t.empty() || t[0] != '?'; };
         if (!trim_right(h.experimenter).empty()) {
             write_CIF_box_line("Experimenter      : " + h.experimenter);
+            w(box_empty_line);
+        } else if (known(u.USER_first_name) && known(u.USER_name) && known(u.USER_team)) {
+            write_CIF_box_line("Experimenter      : " + trim_right(u.USER_first_name) + " " + trim_right(u.USER_name) + " [" +
+                               trim_right(u.USER_team) + "]");
             w(box_empty_line);
         }
         std::string device = trim_right(r.diffrn_measurement_device_type);
         write_CIF_box_line("Instrument        : " + (device.size() >= 2 ? device.substr(1, device.size() - 2) : std::string()));
-        write_CIF_box_line("Laboratory        : ?");
+        write_CIF_box_line("Laboratory        : " + trim_right(device_state.DEVICE_lab));
     }
     if (trim_right(h.sample_ID).empty()) {
         for (const auto& line : file_lines(r.archive_input_files[0])) {

@@ -536,6 +536,13 @@ struct hkl_keyword {
 std::function<void(const args_type&)> request(bool hkl_keyword_flags_type::*flag) {
     return [flag](const args_type&) { hkl_keyword_flags.*flag = true; };
 }
+// The same, with an optional crystal-system word that sets the group the work is done in.
+std::function<void(const args_type&)> request_in_system(bool hkl_keyword_flags_type::*flag) {
+    return [flag](const args_type& args) {
+        if (!args.empty()) get_crystal_system_word(args[0]);
+        hkl_keyword_flags.*flag = true;
+    };
+}
 std::function<void()> when(bool hkl_keyword_flags_type::*flag, std::function<void()> work) {
     return [flag, work]() {
         if (!(hkl_keyword_flags.*flag)) return;
@@ -579,9 +586,9 @@ const std::vector<hkl_keyword>& keyword_list() {
          when(&F::FIND_HKL_LIST, search_HKL_list)},
         {{"LIST_EXTI", "LIST_EXTI_RULE", "LST_EXTI", "LST_EXTI_RULE"}, request(&F::LIST_EXTI),
          when(&F::LIST_EXTI, list_exti_rule)},
-        {{"RINT", "R_INT"}, request(&F::RINT), when(&F::RINT, [] { calcul_global_Rint("", "out"); })},
+        {{"RINT", "R_INT"}, request_in_system(&F::RINT), when(&F::RINT, [] { calcul_global_Rint("", "out"); })},
         {{"MERGE"}, request(&F::MERGE), when(&F::MERGE, [] { calcul_global_Rint("merge", "out"); })},
-        {{"FRIEDEL", "FRIEDEL_PAIRS"}, request(&F::FRIEDEL), when(&F::FRIEDEL, get_Friedel_pairs_number)},
+        {{"FRIEDEL", "FRIEDEL_PAIRS"}, request_in_system(&F::FRIEDEL), when(&F::FRIEDEL, get_Friedel_pairs_number)},
         {{"SEARCH_SPGR", "SEARCH_SPACE_GROUP", "SEARCH_GROUP", "CHECK_SPGR", "CHECK_SPACE_GROUP", "SPACEFIND", "S_G",
           "GSG", "SSG", "&S_G", "&GSG", "&SSG"},
          identify_SEARCH_SPGR, when(&F::SEARCH_SPGR, [] { search_SPGR(details_on_screen ? "out" : "no_out"); })},

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <cctype>
 #include <initializer_list>
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "spacegroups/set_spacegroup.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_absorption.h"
 #include "tavrex/tavrex_atom_listing.h"
@@ -14,6 +16,7 @@
 #include "tavrex/tavrex_geometry.h"
 #include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_structure_state.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_news.h"
 #include "tavrex/tavrex_users_guide.h"
@@ -245,6 +248,37 @@ void identification_keywords(std::string_view line_in) {
     } else {
         unknown_keyword = true;
     }
+}
+
+void get_crystal_system_word(std::string_view word) {
+    const std::string w = odx::Lower_Case(std::string(trim_right(std::string(word))));
+    auto& s = space_group_state;
+    // The lattice letter of the current structure: its group's, else its symbol's first letter.
+    char L = '?';
+    if (s.space_group.NumSpg != 0 && !s.space_group.SPG_lat.empty()) {
+        L = s.space_group.SPG_lat[0];
+    } else {
+        const std::string symbol = adjust_left(s.space_group_symbol);
+        if (!symbol.empty()) L = symbol[0];
+    }
+    L = static_cast<char>(std::toupper(static_cast<unsigned char>(L)));
+    auto in = [&](std::initializer_list<const char*> words) { return is_one_of(w, words); };
+    std::string symbol = "P 1";
+    if (in({"mono", "monocl", "monoclinic", "monoclinique"})) {
+        symbol = L == 'C' ? "C 2" : "P 2";
+    } else if (in({"trig", "trigonal"})) {
+        symbol = L == 'R' ? "R 3" : "P 3";
+    } else if (in({"hexa", "hexagonal"})) {
+        symbol = "P 6";
+    } else if (in({"ortho", "orthorhombic", "orthorhombique"})) {
+        symbol = std::string("ABCFI").find(L) != std::string::npos ? std::string(1, L) + " 2 2 2" : "P 2 2 2";
+    } else if (in({"tetra", "tetrag", "tetragonal"})) {
+        symbol = L == 'I' ? "I 4" : "P 4";
+    } else if (in({"cub", "cubic", "cubique"})) {
+        symbol = L == 'I' ? "I 2 3" : L == 'F' ? "F 2 3" : "P 2 3";
+    }
+    s.space_group_symbol = symbol;
+    odx::Set_SpaceGroup(symbol, s.space_group);
 }
 
 }  // namespace tavrex

@@ -17,6 +17,9 @@ void identification_keywords(std::string_view line);
 void run_keyword_interactive(std::string_view keyword);
 
 void write_argument_warning(std::string_view code, std::string_view keyword);
+// The current space group becomes the group of lowest symmetry of the crystal system the
+// word names (triclinic for any other word) that keeps the structure's lattice letter.
+void get_crystal_system_word(std::string_view word);
 void keys_on_line();
 void edit_file();
 void write_keywords_list();

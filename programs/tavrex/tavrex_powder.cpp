@@ -19,7 +19,9 @@
 #include "structure_factors/structure_factor_tables.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_keywords.h"
+#include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_messages.h"
+#include "tavrex/tavrex_shelx.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
 #include "tavrex/tavrex_structure_state.h"
@@ -120,10 +122,20 @@ float width_sum(float HG, float HL) {
            4.47163f * HG * HG * std::pow(HL, 3.0f) + 0.07842f * HG * std::pow(HL, 4.0f) + std::pow(HL, 5.0f);
 }
 
-std::string file_stem_name() {
-    // The pattern files are named after no input file here: CIF and INS readers are not part
-    // of this calculator build yet.
-    return "tavrex";
+// The stem of the pattern files: the CIF read last, else the SHELX file named by READ_INS,
+// each up to its first "."; "tavrex" when the structure came from no file. False for
+// "tavrex", whose files take lower-case extensions.
+bool file_stem_name(std::string& stem) {
+    const auto& run = CIF_run_state;
+    std::string name;
+    if (run.CIF_input_switch && !trim_right(run.CIF_file_name).empty()) name = trim_right(run.CIF_file_name);
+    else if (!trim_right(shelx_state.INS_file_name).empty()) name = trim_right(shelx_state.INS_file_name);
+    if (name.empty()) {
+        stem = "tavrex";
+        return false;
+    }
+    stem = name.substr(0, name.find('.'));
+    return true;
 }
 
 constexpr int pm2k_unit = 69;
@@ -659,8 +671,10 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
     const auto& p = powder_requests;
     int np = static_cast<int>((tth_max - tth_min) / ps.step);
     int N = list.Num_Reflections;
-    std::string stem = file_stem_name() + "_pat_" + std::string(1, beam);
-    std::string prf_name = stem + ".prf", xy_name = stem + ".xy";
+    std::string stem;
+    const bool from_file = file_stem_name(stem);
+    stem += "_pat_" + std::string(1, beam);
+    std::string prf_name = stem + (from_file ? ".PRF" : ".prf"), xy_name = stem + (from_file ? ".XY" : ".xy");
     const std::string dashes = "!" + std::string(80, '-');
     const char tab = '\t';
     rt::close(xy_unit);

@@ -23,7 +23,7 @@ namespace tavrex {
 
 namespace {
 
-const std::string A = "\xC5";
+const std::string A = "\xC3\x85";
 
 const char* const WinGX_reference = "L. J. Farrugia, J. Appl. Cryst. (2012) 45, 849-854.";
 const char* const SQUEEZE_reference = "A. L. Spek, Acta Cryst. (2015) C71, 9-18.";

@@ -259,6 +259,7 @@ void create_report_header() {
         rt::write_record(u, "!-->");
         rt::write_record(u, "<HTML>");
         rt::write_record(u, "<HEAD>");
+        rt::write_record(u, "<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=UTF-8'>");
         write_HTML_css(u, "report");
         rt::write_record(u, "<TITLE>Structural report [" + team + "]</TITLE>");
         rt::write_record(u, "</HEAD>");

@@ -1,8 +1,10 @@
 #include "tavrex/tavrex_report_loop_tables.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/channels.h"
@@ -18,8 +20,8 @@ namespace tavrex {
 namespace {
 
 constexpr int loop_unit = 88;
-const std::string A = "\xC5";
-const std::string deg = "\xB0";
+const std::string A = "\xC3\x85";
+const std::string deg = "\xC2\xB0";
 const std::string pre = "<pre style='font-size:14' class='color_grey1'>";
 
 std::vector<std::string> archive_lines() {
@@ -72,9 +74,32 @@ void to_html(const std::string& l) { rt::write_record(HTML_unit, l); }
 void to_text(const std::string& l) { rt::write_record(report_TXT_unit, l); }
 void to_latex(const std::string& l) { rt::write_record(report_LATEX_unit, l); }
 
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The tags of a loop, in lower case, the first one included.
+using loop_tags = std::vector<std::string>;
+
+// Word positions of the wanted tags in a row of the loop. A tag the loop names gives its
+// column; a loop whose header names fewer tags than a row holds words (a header cut short)
+// keeps the column SHELXL writes the tag in; otherwise the value is missing (npos).
+std::vector<std::size_t> columns_of(const loop_tags& tags, std::size_t row_words,
+                                    const std::vector<std::pair<const char*, std::size_t>>& wanted) {
+    std::vector<std::size_t> pos;
+    for (const auto& [tag, shelxl] : wanted) {
+        const auto at = std::find(tags.begin(), tags.end(), lower(tag));
+        if (at != tags.end()) pos.push_back(static_cast<std::size_t>(at - tags.begin()));
+        else if (tags.size() < row_words) pos.push_back(shelxl);
+        else pos.push_back(std::string::npos);
+    }
+    return pos;
+}
+
 // Reads every loop that starts with the item; false on an unreadable line.
 bool read_loop(const std::vector<std::string>& lines, const char* start, const std::function<void()>& on_start,
-               const std::function<void(const std::string&)>& on_row) {
+               const std::function<void(const std::string&, const loop_tags&)>& on_row) {
     std::vector<std::string> w;
     std::size_t i = 0;
     while (i < lines.size()) {
@@ -86,15 +111,18 @@ bool read_loop(const std::vector<std::string>& lines, const char* start, const s
         }
         if (w.empty() || w[0] != start) continue;
         on_start();
+        loop_tags tags{lower(w[0])};
         while (i < lines.size()) {
             std::string row = adjust_left(lines[i]);
             if (!row.empty() && row[0] == '_') {
+                std::vector<std::string> t;
+                if (words_of(row, t) && !t.empty()) tags.push_back(lower(t[0]));
                 ++i;
                 continue;
             }
             if (trim_right(row).empty() || row.rfind("loop_", 0) == 0 || row[0] == ';' || row[0] == '#') break;
             ++i;
-            on_row(row);
+            on_row(row, tags);
         }
     }
     return true;
@@ -186,23 +214,29 @@ bool report_CIF_loop_tables() {
                     to_text(l);
             if (r.report_LATEX) to_latex(std::string(5, ' ') + H), to_latex("");
         },
-        [&](const std::string& raw) {
+        [&](const std::string& raw, const loop_tags& tags) {
             std::string line = trim_right(raw);
+            std::vector<std::string> all;
+            words_of(line, all);
             while (!line.empty() && (line.back() == '?' || line.back() == '.')) line = trim_right(line.substr(0, line.size() - 1));
             std::vector<std::string> w;
             words_of(line, w);
+            const auto c = columns_of(tags, all.size(),
+                                      {{"_atom_site_label", 0}, {"_atom_site_fract_x", 2}, {"_atom_site_fract_y", 3},
+                                       {"_atom_site_fract_z", 4}, {"_atom_site_U_iso_or_equiv", 5},
+                                       {"_atom_site_occupancy", 7}});
             std::string occ, ueq;
             if (get_number_of_fields(line) == 5) {
                 occ = ueq = cut("?", 12);
             } else {
-                ueq = field(w, 5);
-                occ = field(w, 7);
+                ueq = field(w, c[4]);
+                occ = field(w, c[5]);
             }
             std::string row = formatted ? std::string(5, ' ') + cut(line, 4) + "    " +
                                               (line.size() > 8 ? line.substr(8, std::min<std::size_t>(39, line.size() - 8)) : "") +
                                               "    " + occ + ueq
-                                        : std::string(5, ' ') + field(w, 0, 4) + field(w, 2) + field(w, 3) + field(w, 4) +
-                                              occ + ueq;
+                                        : std::string(5, ' ') + field(w, c[0], 4) + field(w, c[1]) + field(w, c[2]) +
+                                              field(w, c[3]) + occ + ueq;
             row = trim_right(row);
             if (r.report_HTML) to_html(std::string(5, ' ') + row);
             if (r.report_TXT) to_text(std::string(5, ' ') + row);
@@ -220,7 +254,7 @@ bool report_CIF_loop_tables() {
         for (const char* l : {"\\newpage", "\\noindent", "\\SousTitre{Anisotropic displacement parameters (\\AA$^2$)}", ""})
             to_latex(l);
     int rows = 0;
-    ok = read_loop(lines, "_atom_site_aniso_label", [] {}, [&](const std::string& raw) {
+    ok = read_loop(lines, "_atom_site_aniso_label", [] {}, [&](const std::string& raw, const loop_tags& tags) {
         if (++rows == 1) {
             if (r.report_HTML)
                 for (const std::string& l :
@@ -252,8 +286,14 @@ bool report_CIF_loop_tables() {
         if (formatted) {
             row = std::string(10, ' ') + cut(raw, 4) + "    " + (raw.size() > 4 ? trim_right(raw.substr(4)) : "");
         } else {
-            row = std::string(10, ' ') + field(w, 0, 4) + "   ";
-            for (int k = 1; k <= 6; ++k) row += field(w, k) + "   ";
+            // Printed as U11 U22 U33 U23 U13 U12, whatever order the loop holds them in.
+            const auto c = columns_of(tags, w.size(),
+                                      {{"_atom_site_aniso_label", 0}, {"_atom_site_aniso_U_11", 1},
+                                       {"_atom_site_aniso_U_22", 2}, {"_atom_site_aniso_U_33", 3},
+                                       {"_atom_site_aniso_U_23", 4}, {"_atom_site_aniso_U_13", 5},
+                                       {"_atom_site_aniso_U_12", 6}});
+            row = std::string(10, ' ') + field(w, c[0], 4) + "   ";
+            for (int k = 1; k <= 6; ++k) row += field(w, c[k]) + "   ";
         }
         row = trim_right(row);
         if (r.report_HTML) to_html(row);
@@ -270,21 +310,37 @@ bool report_CIF_loop_tables() {
     // Tables 4 to 7: geometry, each with its symmetry transformations.
     struct geometry {
         const char* start;
+        std::vector<std::pair<const char*, std::size_t>> columns;  // tag and SHELXL position
         std::vector<std::string> html_title, latex_title;
         const char* text_title;
         int latex_margin;
         std::size_t html_width;
     };
     const std::vector<geometry> tables = {
-        {"_geom_bond_atom_site_label_1", {"<br><p class='title_2'>&nbsp;&nbsp;Bond lengths [" + A + "]</p>", pre},
-         {"", "\\newpage", "\\SousTitre{Bond length [\\AA]}", "", "\\begin{verbatim}"}, "Table 4: Bond lengths [\xC5] for ",
+        {"_geom_bond_atom_site_label_1",
+         {{"_geom_bond_atom_site_label_1", 0}, {"_geom_bond_atom_site_label_2", 1}, {"_geom_bond_distance", 2},
+          {"_geom_bond_site_symmetry_2", 3}},
+         {"<br><p class='title_2'>&nbsp;&nbsp;Bond lengths [" + A + "]</p>", pre},
+         {"", "\\newpage", "\\SousTitre{Bond length [\\AA]}", "", "\\begin{verbatim}"}, "Table 4: Bond lengths [\xC3\x85] for ",
          5, 70},
-        {"_geom_angle_atom_site_label_1", {"<p class='title_2'>&nbsp;&nbsp;Angles [" + deg + "]</p>", pre},
+        {"_geom_angle_atom_site_label_1",
+         {{"_geom_angle_atom_site_label_1", 0}, {"_geom_angle_atom_site_label_2", 1},
+          {"_geom_angle_atom_site_label_3", 2}, {"_geom_angle", 3}, {"_geom_angle_site_symmetry_1", 4},
+          {"_geom_angle_site_symmetry_3", 5}},
+         {"<p class='title_2'>&nbsp;&nbsp;Angles [" + deg + "]</p>", pre},
          {"", "\\newpage", "\\SousTitre{Angles [\\degre]}", "", "\\begin{verbatim}"}, "Table 5: Angles [deg] for ", 10, 70},
-        {"_geom_torsion_atom_site_label_1", {"<p class='title_2'>&nbsp;&nbsp;Torsion angles [" + deg + "]</p>", pre},
+        {"_geom_torsion_atom_site_label_1",
+         {{"_geom_torsion_atom_site_label_1", 0}, {"_geom_torsion_atom_site_label_2", 1},
+          {"_geom_torsion_atom_site_label_3", 2}, {"_geom_torsion_atom_site_label_4", 3}, {"_geom_torsion", 4},
+          {"_geom_torsion_site_symmetry_1", 5}, {"_geom_torsion_site_symmetry_2", 6},
+          {"_geom_torsion_site_symmetry_3", 7}, {"_geom_torsion_site_symmetry_4", 8}},
+         {"<p class='title_2'>&nbsp;&nbsp;Torsion angles [" + deg + "]</p>", pre},
          {"", "\\newpage", "\\SousTitre{Torsion angles [\\degre]}", "", "\\begin{verbatim}"},
          "Table 6: Torsion angles [deg] for ", 5, 70},
         {"_geom_hbond_atom_site_label_D",
+         {{"_geom_hbond_atom_site_label_D", 0}, {"_geom_hbond_atom_site_label_H", 1},
+          {"_geom_hbond_atom_site_label_A", 2}, {"_geom_hbond_distance_DH", 3}, {"_geom_hbond_distance_HA", 4},
+          {"_geom_hbond_distance_DA", 5}, {"_geom_hbond_angle_DHA", 6}, {"_geom_hbond_site_symmetry_A", 7}},
          {"<br>", "<p class='title_2'>&nbsp;&nbsp;Hydrogen bonds [" + A + " and deg.] </p>", pre},
          {"\\newpage", "\\SousTitre{Hydrogen bonds [\\AA~ and \\degre]}", "", "\\begin{verbatim}"},
          "Table 7: Hydrogen bonds [A and deg.] for ", 5, 92},
@@ -295,7 +351,7 @@ bool report_CIF_loop_tables() {
         symmetry_table sym;
         sym.clear();
         int count = 0;
-        ok = read_loop(lines, g.start, [&] { sym.clear(); }, [&](const std::string& raw) {
+        ok = read_loop(lines, g.start, [&] { sym.clear(); }, [&](const std::string& raw, const loop_tags& tags) {
             ++count;
             if (count == 1) {
                 if (r.report_HTML)
@@ -309,20 +365,26 @@ bool report_CIF_loop_tables() {
             }
             std::vector<std::string> w;
             words_of(raw, w);
-            auto f = [&](std::size_t i) { return field(w, i); };
+            const auto c = columns_of(tags, w.size(), g.columns);
+            // A symmetry code the loop does not hold means the atom itself.
+            auto f = [&](std::size_t i) {
+                if (c[i] == std::string::npos && std::string_view(g.columns[i].first).find("symmetry") != std::string_view::npos)
+                    return cut(".", 12);
+                return field(w, c[i]);
+            };
             auto plain = [&](std::size_t i) { return trim_right(f(i)); };
             std::string row;
             if (t == 0) {
                 std::string code = f(3);
                 std::string atom2 = sym.coded(plain(1), code, code[0] == '.');
-                row = std::string(10, ' ') + field(w, 0, 4) + " - " + cut(atom2, 8) + " = " + plain(2);
+                row = std::string(10, ' ') + field(w, c[0], 4) + " - " + cut(atom2, 8) + " = " + plain(2);
             } else if (t == 1) {
                 std::string c1 = f(4), c3 = f(5);
                 std::string atom1 = sym.coded(plain(0), c1, c1[0] == '.');
                 std::string atom3 = sym.coded(plain(2), c3, c3[0] == '.');
                 std::string u;
                 std::string a = angle_text(plain(3), u);
-                row = std::string(10, ' ') + cut(atom1, 8) + " - " + field(w, 1, 8) + " - " + cut(atom3, 8) + " = " + a +
+                row = std::string(10, ' ') + cut(atom1, 8) + " - " + field(w, c[1], 8) + " - " + cut(atom3, 8) + " = " + a +
                       cut(u, 12);
             } else if (t == 2) {
                 std::string atoms[4];
@@ -338,7 +400,7 @@ bool report_CIF_loop_tables() {
                 std::string code = f(7);
                 std::string label_text =
                     code[0] == '.' ? std::string() : sym.coded("", code, false);
-                row = std::string(10, ' ') + field(w, 0, 4) + " - " + field(w, 1, 4) + ".... " + field(w, 2, 4) +
+                row = std::string(10, ' ') + field(w, c[0], 4) + " - " + field(w, c[1], 4) + ".... " + field(w, c[2], 4) +
                       cut(label_text, 8) + f(3) + f(4) + f(5) + f(6);
             }
             if (r.report_HTML)

@@ -227,8 +227,8 @@ TEST_F(BondValenceSpecies, PairTableFailures) {
     EXPECT_EQ(Bond_Valence_Error_Message, " The number of different species is zero, tables cannot be set");
 }
 
-// A cation whose row holds no parameter at all is reported as missing, so that its
-// bonds never get silent zero valences; user lines still supply it.
+// A cation whose row holds no parameter at all is reported with its own message, so that
+// its bonds never get silent zero valences; user lines still supply it.
 TEST_F(BondValenceSpecies, RowWithoutParametersCountsAsMissing) {
     Fill_BVS_Parameter_Table();
     std::string code;
@@ -250,8 +250,8 @@ TEST_F(BondValenceSpecies, RowWithoutParametersCountsAsMissing) {
     Set_Bond_Valence_Species(list);
     Set_Bond_Valence_Table(list);
     EXPECT_TRUE(Bond_Valence_Error_Flag) << code;
-    EXPECT_EQ(Bond_Valence_Error_Message.rfind(" Cation not found on the internal list: ", 0), 0u)
-        << Bond_Valence_Error_Message;
+    EXPECT_EQ(Bond_Valence_Error_Message, " Cation without parameters on the internal list: " + ftext::pad(code, 4) +
+                                              " (give its d0 and B0 with the anions as user lines)");
     Reset_Bond_Valence_Error();
     const std::vector<std::string> lines{code + " O-2 1.800"};
     Set_Bond_Valence_Table(list, &lines);

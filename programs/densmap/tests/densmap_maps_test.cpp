@@ -27,7 +27,7 @@ const std::string Head = "CELL 5.0 5.0 5.0 90 90 90\nSPGR P -1\nGRID 8 8 8\nFILE
 
 TEST(DensmapMaps, SingleCosineWaveWithScaleAndF000) {
     // One reflection (1 0 0), F = 10, phase 0: in P -1 the pair (1 0 0)/(-1 0 0) is
-    // one stored coefficient, so rho(x) = Scale (F000/V + 10/V cos(2 pi x)).
+    // one stored coefficient that stands for both, so rho(x) = Scale (F000/V + 20/V cos(2 pi x)).
     write_file("w.fou", "  1   0   0   10.0   10.0    0.0   0.0\n  2   0   0    0.0    0.0    0.0\n");
     const float v = 125.0f;
     struct Case {
@@ -39,7 +39,7 @@ TEST(DensmapMaps, SingleCosineWaveWithScaleAndF000) {
         Binary_Map b = run_and_read("w", Head + "FOUR FOBS\nFILE FOU w.fou\n" + c.f000_line);
         ASSERT_EQ(b.nx, 8);
         for (int i = 1; i <= 8; ++i) {
-            const float want = c.scale * (c.f000 / v + 10.0f / v * std::cos(6.2831853f * static_cast<float>(i - 1) / 8.0f));
+            const float want = c.scale * (c.f000 / v + 20.0f / v * std::cos(6.2831853f * static_cast<float>(i - 1) / 8.0f));
             EXPECT_NEAR(b.at(i, 3, 5), want, 1e-5f) << i;
         }
     }
@@ -51,7 +51,7 @@ TEST(DensmapMaps, KindsOfSynthesisChooseTheirCoefficients) {
     const float v = 125.0f;
     struct Case {
         std::string four;
-        float amplitude;  // coefficient of cos(2 pi x)
+        float amplitude;  // coefficient of (1 0 0); the map holds it with its mate: 2 amplitude cos(2 pi x)
     } cases[] = {
         {"FOUR FOBS", 10.0f}, {"FOUR FCAL", 4.0f}, {"FOUR DIFF", 6.0f},
         {"FOUR PATT FOSQ", 100.0f}, {"FOUR PATT FCSQ", 16.0f}, {"FOUR AABB", -6.0f},
@@ -59,8 +59,8 @@ TEST(DensmapMaps, KindsOfSynthesisChooseTheirCoefficients) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.four);
         Binary_Map b = run_and_read("k", Head + c.four + "\nFORM h k l fo fc ph a b\nFILE FOU k.fou\n");
-        EXPECT_NEAR(b.at(1, 1, 1), c.amplitude / v, 1e-4f);
-        EXPECT_NEAR(b.at(5, 1, 1), -c.amplitude / v, 1e-4f);
+        EXPECT_NEAR(b.at(1, 1, 1), 2.0f * c.amplitude / v, 1e-4f);
+        EXPECT_NEAR(b.at(5, 1, 1), -2.0f * c.amplitude / v, 1e-4f);
     }
 }
 

@@ -195,3 +195,47 @@ TEST(RealStructureMap, BinaryMapReadsBackWithItsGridStatisticsAndPeaks) {
     EXPECT_FALSE(in.overrun);
     EXPECT_EQ(in.pos, in.bytes.size());
 }
+
+// The map on an absolute scale: the asymmetric unit of the cctbx structure factors of
+// LaMnO3 with F000 gives rho(x) = (1/V) sum over the whole sphere of F(H) exp(-2 pi i H.x)
+// in e/A^3, as numpy's FFT of the expanded list does (tools/densmap/absolute_scale_oracle.py).
+TEST(RealStructureMap, MapOnTheAbsoluteScaleOfTheStructureFactors) {
+    Model m = load_model();
+    write_file("abs.fou", read_file(std::string(TEST_DATA_DIR) + "/lamno3_cctbx.fou"));
+    float f000 = 0.0f;
+    float want_max = 0.0f, want_min = 0.0f;
+    std::vector<std::array<float, 4>> points;
+    for (const std::string& line : read_lines(std::string(TEST_DATA_DIR) + "/lamno3_cctbx_rho.txt")) {
+        std::istringstream is(line);
+        std::string word;
+        is >> word;
+        if (word == "#") {
+            std::string key;
+            if (is >> key && key == "F000") is >> f000;
+        } else if (word == "max") {
+            is >> want_max;
+        } else if (word == "min") {
+            is >> want_min;
+        } else if (!word.empty()) {
+            std::array<float, 4> p{std::stof(word), 0, 0, 0};
+            is >> p[1] >> p[2] >> p[3];
+            points.push_back(p);
+        }
+    }
+    ASSERT_GT(f000, 400.0f);
+    ASSERT_EQ(points.size(), 24u);
+    std::string inp = "TITLE LaMnO3 absolute scale\n";
+    inp += rt::format("(A,3F10.5,3F8.3)", "CELL ", m.cell.lengths[0], m.cell.lengths[1], m.cell.lengths[2],
+                      m.cell.angles[0], m.cell.angles[1], m.cell.angles[2]) + "\n";
+    inp += "SPGR P n m a\nFOUR FOBS\nGRID 32 32 32\n" + rt::format("(A,F12.5)", "F000 ", f000) +
+           "\nFILE FOU abs.fou\nFILE BIN abs.bin\nEND\n";
+    write_file("abs.inp", inp);
+    ASSERT_EQ(run_densmap({"abs.inp"}), 0) << read_file("abs.fout");
+    Byte_Reader in{read_file("abs.bin")};
+    const Binary_Map b = read_binary_map(in);
+    ASSERT_EQ(b.nx, 32);
+    EXPECT_NEAR(b.dmax, want_max, 0.02f);
+    EXPECT_NEAR(b.dmin, want_min, 0.02f);
+    for (const auto& p : points)
+        EXPECT_NEAR(b.at(int(p[0]), int(p[1]), int(p[2])), p[3], 0.01f) << p[0] << " " << p[1] << " " << p[2];
+}

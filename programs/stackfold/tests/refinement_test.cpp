@@ -74,6 +74,19 @@ TEST(Refinement, RecoversStackingProbabilitiesFromANoisyPattern) {
     EXPECT_NEAR(Engine_Model.alpha[0][0] + Engine_Model.alpha[0][1], 1.0, 1e-6);
     EXPECT_NEAR(Engine_Model.alpha[1][0] + Engine_Model.alpha[1][1], 1.0, 1e-6);
 
+    // The final list shows each parameter under the name of one of its entries with that
+    // entry's refined value: alpha0202 moves against alpha0201 (multiplier -1).
+    {
+        std::ifstream listing("markov_refinement.out");
+        ASSERT_TRUE(listing.good());
+        std::string final_line;
+        for (std::string l; std::getline(listing, l);)
+            if (l.find("    alpha0202 ") != std::string::npos && l.find('.') != std::string::npos) final_line = l;
+        ASSERT_FALSE(final_line.empty());
+        EXPECT_NE(final_line.find(rt::format("(2F20.5)", float(Engine_Model.alpha[1][1]), float(s21))), std::string::npos)
+            << final_line;
+    }
+
     // The profile file of the refinement: title, counts, column header, one line per point.
     std::ifstream prf("markov_refinement.prf");
     ASSERT_TRUE(prf.good());

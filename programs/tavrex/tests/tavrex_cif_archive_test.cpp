@@ -50,6 +50,34 @@ TEST(CifArchive, JobAndImportJoined) {
     EXPECT_TRUE(rt::file_exists("tavrex_archive_hkl.cif"));
 }
 
+// With include_experimenter on: the laboratory of the settings, and the experimenter of
+// import.cif or, when it names none, the user of the settings.
+TEST(CifArchive, LaboratoryAndExperimenterFromTheSettings) {
+    write_file("job.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
+    write_file("tavrex.ini", "[USER]\nname = Dupont\nfirst_name = Jean\nteam = XRD group\n\n"
+                             "[DEVICE]\nlab = Crystallography centre, Rennes\n\n"
+                             "[ARCHIVE_AND_REPORT]\ninclude_experimenter = Y\n");
+    const auto boxed = [](const std::string& text) { return "# " + text + std::string(75 - text.size(), ' ') + "#"; };
+    struct Case {
+        std::string import;
+        std::string experimenter;
+    } cases[] = {
+        {odx_test::file_text(data + "cif_archive_import.cif"), "Experimenter      : A. Crystallographer"},
+        {"###########\n#  Date of experiment: 12/05/17   #\n###########\ndata_import\n_exptl_crystal_colour 'pale yellow'\n",
+         "Experimenter      : Jean Dupont [XRD group]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.experimenter);
+        write_file("import.cif", c.import);
+        std::remove("tavrex_archive.cif");
+        ASSERT_EQ(run_tavrex("CREATE_ARCHIVE job import"), 0);
+        const auto a = odx_test::file_lines("tavrex_archive.cif");
+        EXPECT_GE(find_line(a, boxed(c.experimenter)), 0);
+        EXPECT_GE(find_line(a, boxed("Laboratory        : Crystallography centre, Rennes")), 0);
+    }
+    std::remove("tavrex.ini");
+}
+
 TEST(CifArchive, MissingInputsAskOrStop) {
     std::remove("import.cif");
     std::remove("tavrex_archive.cif");

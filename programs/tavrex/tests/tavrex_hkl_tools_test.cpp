@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "text/string_utilities.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 
@@ -61,6 +62,31 @@ TEST(ReflectionMerging, CountsAndRintAgreeWithCctbx) {
     EXPECT_TRUE(contains_line(b, "  . Number of rejected (absences) reflections          : " + pad8(e["absences"])));
     EXPECT_TRUE(contains_line(b, "  . Mean redundancy                                    :        " + e["redundancy"]));
     EXPECT_TRUE(contains_line(b, "  . R_int (%)     =   " + e["r_int"]));
+}
+
+// RINT and FRIEDEL with a crystal-system word work in the group of lowest symmetry of
+// that system that keeps the lattice letter; a word of no system (monoc) means triclinic.
+TEST(ReflectionMerging, CrystalSystemWordSetsTheGroupOfRintAndFriedel) {
+    copy_fixture("hkl_dipyridyl_unmerged.hkl", "dipyridyl.hkl");
+    struct Case {
+        const char* group;
+        const char* line;
+        const char* heading;
+    } cases[] = {
+        {"C 2/c", "RINT MONO", "   ... R_internal calculation in C 2 ..."},
+        {"C 2/c", "R_INT Ortho", "   ... R_internal calculation in C 2 2 2 ..."},
+        {"C 2/c", "RINT cubique", "   ... R_internal calculation in P 2 3 ..."},
+        {"C 2/c", "RINT monoc", "   ... R_internal calculation in P 1 ..."},
+        {"F m -3 m", "RINT cubic", "   ... R_internal calculation in F 2 3 ..."},
+        {"P 21/c", "FRIEDEL TRIG", "   ... Get Friedel pairs number in P 3 ..."},
+        {"P 21/c", "FRIEDEL tetragonal", "   ... Get Friedel pairs number in P 4 ..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto r = run_keywords(dipyridyl_cell + "SPGR " + c.group + "\nFILE dipyridyl.hkl NO_STAT\n" + c.line + "\n");
+        // The echo of the command is in capitals.
+        EXPECT_TRUE(contains_line(block_after(r, odx::Upper_Case(c.line)), c.heading));
+    }
 }
 
 TEST(ReflectionMerging, MergedFileHoldsTheCctbxMeansOfEveryGroup) {

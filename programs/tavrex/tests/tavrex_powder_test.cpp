@@ -315,3 +315,18 @@ TEST(PatternAndMatrixSettings, UserMatrixByNumberOrName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pattern files take the stem of the structure file the structure came from.
+TEST(PowderSimulation, PatternFilesAreNamedAfterTheCifRead) {
+    write_file("s2dipy.data.cif", odx_test::file_text(std::string(TEST_DATA_DIR) + "/cif_dipyridyl.cif"));
+    for (const char* f : {"s2dipy_pat_x.XY", "s2dipy_pat_x.PRF"}) std::remove(f);
+    auto r = run_keywords("READ_CIF s2dipy.data.cif\nWAVE 1.5406\nGEN_HKL 2THETA_min=10. 2THETA_max=40. OUT PAT\n");
+    EXPECT_GE(find_line(r.log, "   X-ray diffraction pattern has been created (s2dipy_pat_x.XY and s2dipy_pat_x.PRF files)."),
+              0);
+    EXPECT_TRUE(rt::file_exists("s2dipy_pat_x.XY"));
+    EXPECT_TRUE(rt::file_exists("s2dipy_pat_x.PRF"));
+}
+
+}  // namespace

@@ -38,7 +38,7 @@ TEST(StructuralReport, KeywordWritesTheHtmlAndLatexReports) {
     auto html = odx_test::file_lines("dipy_structural_report.html");
     EXPECT_GE(find_line(html, "<p class='title_main'><font face='courier'>s2dipy</font>: Crystal structure report</p><br>"), 0);
     EXPECT_GE(find_prefix(html, "(C<sub>10</sub>&nbsp;H<sub>8</sub>&nbsp;N<sub>2</sub>&nbsp;S<sub>2</sub>); <i>M</i> = 220.30."), 0);
-    EXPECT_GE(find_line(html, "          Volume                                 2000.8(3) \xC5<sup>3</sup>"), 0);
+    EXPECT_GE(find_line(html, "          Volume                                 2000.8(3) \xC3\x85<sup>3</sup>"), 0);
     EXPECT_EQ(html.back(), "</HTML>");
     auto ltx = odx_test::file_lines("dipy_structural_report.ltx");
     EXPECT_GE(find_line(ltx, "\\titre{s2dipy}{: Crystal structure report}"), 0);

@@ -53,7 +53,7 @@ TEST_F(ReportHeader, FilesNamedAfterTheArchiveWithTheHeadOfEachForm) {
     EXPECT_EQ(f.report_PDF_file, "job/archive_structural_report.pdf");
     EXPECT_TRUE(odx_test::file_lines(f.report_TXT_file).empty());  // the text report has no header
     auto html = odx_test::file_lines(f.report_HTML_file);
-    ASSERT_EQ(html.size(), 57u);
+    ASSERT_EQ(html.size(), 58u);
     std::vector<std::string> head = {"<!-- Structural report (HTML file) created by TAVREX.exe",
                                      "      Starting CIF file : job/archive.cif",
                                      "",
@@ -64,19 +64,20 @@ TEST_F(ReportHeader, FilesNamedAfterTheArchiveWithTheHeadOfEachForm) {
                                      "!-->",
                                      "<HTML>",
                                      "<HEAD>",
+                                     "<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=UTF-8'>",
                                      "<style TYPE='text/css'>"};
-    EXPECT_EQ(std::vector<std::string>(html.begin(), html.begin() + 11), head);
-    EXPECT_EQ(html[15], "  .date    { font-family: 'Courier new';        font-size:14px; color:#660000; font-weight:bold; "
+    EXPECT_EQ(std::vector<std::string>(html.begin(), html.begin() + 12), head);
+    EXPECT_EQ(html[16], "  .date    { font-family: 'Courier new';        font-size:14px; color:#660000; font-weight:bold; "
                         "margin-left:30px; background-color:#f5f5f5;}   ");
     int style_end = find_line(html, "</style>");
-    EXPECT_EQ(style_end, 46);
-    EXPECT_EQ(html[47], "<TITLE>Structural report [?]</TITLE>");
-    EXPECT_EQ(html[49], "<BODY BGCOLOR='#FFFFFF' style='font-family:Times new roman; font-size:14; line-height:150%'>");
+    EXPECT_EQ(style_end, 47);
+    EXPECT_EQ(html[48], "<TITLE>Structural report [?]</TITLE>");
+    EXPECT_EQ(html[50], "<BODY BGCOLOR='#FFFFFF' style='font-family:Times new roman; font-size:14; line-height:150%'>");
     // The user is not known: the date-only line.
-    EXPECT_EQ(html[50], "<hr>");
-    EXPECT_EQ(html[51].rfind(" <p class=\"header\"> Date: ", 0), 0u);
-    EXPECT_EQ(html[52].rfind("Working directory: <font face=\"courier\">/", 0), 0u);
-    EXPECT_EQ(html[53], "Input CIF file : job/archive.cif<br>");
+    EXPECT_EQ(html[51], "<hr>");
+    EXPECT_EQ(html[52].rfind(" <p class=\"header\"> Date: ", 0), 0u);
+    EXPECT_EQ(html[53].rfind("Working directory: <font face=\"courier\">/", 0), 0u);
+    EXPECT_EQ(html[54], "Input CIF file : job/archive.cif<br>");
     EXPECT_EQ(html.back(), "<hr>");
     auto ltx = odx_test::file_lines(f.report_LATEX_file);
     ASSERT_EQ(ltx.size(), 79u);

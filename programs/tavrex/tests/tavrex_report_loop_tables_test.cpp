@@ -77,6 +77,38 @@ TEST_F(LoopTables, AtomsBondsAndTorsionsWithTheirSymmetryCodes) {
     EXPECT_EQ(html.back(), "</pre></ul>");
 }
 
+// Loops whose columns stand in another order than SHELXL writes them: every value goes
+// under its own heading; a loop without a symmetry column names the atoms alone.
+TEST_F(LoopTables, ValuesAreTakenByTagWhateverTheColumnOrder) {
+    write_file("order.cif",
+               "data_ord\n"
+               "loop_\n_symmetry_equiv_pos_as_xyz\n'x, y, z'\n'-x, -y, -z'\n\n"
+               "loop_\n_atom_site_label\n_atom_site_fract_z\n_atom_site_occupancy\n_atom_site_fract_y\n"
+               "_atom_site_U_iso_or_equiv\n_atom_site_fract_x\n_atom_site_type_symbol\n"
+               "Cu1 0.333 0.5 0.222 0.0123(4) 0.111 Cu\n\n"
+               "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_12\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+               "_atom_site_aniso_U_33\n_atom_site_aniso_U_23\n_atom_site_aniso_U_13\n"
+               "Cu1 0.0012 0.0111 0.0222 0.0333 0.0023 0.0013\n\n"
+               "loop_\n_geom_bond_atom_site_label_1\n_geom_bond_distance\n_geom_bond_atom_site_label_2\n"
+               "Cu1 1.95(2) O1\n");
+    tavrex::archive_CIF_file = "order.cif";
+    tavrex::CIF_symmetry_operators.clear();
+    tavrex::get_CIF_parameter();
+    auto& r = tavrex::report_request;
+    r.report_TXT = true;
+    rt::open_write(tavrex::report_TXT_unit, "order.txt");
+    ASSERT_TRUE(tavrex::report_CIF_loop_tables());
+    rt::close(tavrex::report_TXT_unit);
+    auto txt = odx_test::file_lines("order.txt");
+    EXPECT_GE(find_line(txt, "          Cu1 0.111       0.222       0.333       0.5         0.0123(4)"), 0);
+    EXPECT_GE(find_line(txt, "          Cu1    0.0111         0.0222         0.0333         0.0023         0.0013         "
+                             "0.0012"),
+              0);
+    EXPECT_GE(find_line(txt, "          Cu1  - O1       = 1.95(2)"), 0);
+    // The text report writes the angstrom sign in UTF-8.
+    EXPECT_GE(find_line(txt, "           parameters (\xC3\x85^2) for ord."), 0);
+}
+
 TEST_F(LoopTables, UnreadableLineStopsTheReport) {
     write_file("bad.cif", "data_x\n'unclosed quote\n");
     tavrex::archive_CIF_file = "bad.cif";

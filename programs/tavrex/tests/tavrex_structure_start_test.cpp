@@ -75,11 +75,12 @@ TEST_F(StructureStart, WithoutRequestsTheRunEndsWithTheClosingLines) {
         {"d.cif", "[COMMAND LINE ARGUMENTS]\ncreate_PCR = 1\n", "d_cif.PCR", false},
         // The writer's header form is not read back: no file, no stop.
         {"d.cif", "[COMMAND LINE ARGUMENT]\ncreate_PCR = 1\n", "", true},
-        {"d.cif PAT_N", "", "tavrex_pat_n.xy", false},
+        // The pattern files take the stem of the CIF.
+        {"d.cif PAT_N", "", "d_pat_n.XY", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.arguments) + " / " + c.ini);
-        for (const char* f : {"d_cif.INS", "d_cif.PCR", "tavrex_pat_n.xy", "x_ins.CFL"}) std::remove(f);
+        for (const char* f : {"d_cif.INS", "d_cif.PCR", "d_pat_n.XY", "x_ins.CFL"}) std::remove(f);
         auto r = run_with(c.arguments, c.ini);
         EXPECT_EQ(r.status, 0);
         if (*c.written) {
@@ -110,8 +111,10 @@ TEST_F(StructureStart, CifOutputOpensWithHeaderAndFileNamesAreNoOptions) {
     // A CIF whose name begins with PAT is read as such, not taken as the PAT option.
     write_file("pattern.cif", odx_test::file_text("d.cif"));
     std::remove("tavrex_pat_x.xy");
+    std::remove("pattern_pat_x.XY");
     r = run_with("pattern.cif", "");
     EXPECT_FALSE(std::filesystem::exists("tavrex_pat_x.xy"));
+    EXPECT_FALSE(std::filesystem::exists("pattern_pat_x.XY"));
     EXPECT_GE(find_line(r.log, closing), 0);
 }
 

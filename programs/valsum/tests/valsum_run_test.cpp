@@ -131,7 +131,8 @@ TEST(ValsumRun, MissingInputAndUnknownSpeciesStopInError) {
                                       "Atom Pu1 Pu3+ 0.0 0.0 0.0 0.5 0.02\n");
     EXPECT_EQ(run_valsum({"xx"}), 1);
     const std::string listing = read_file("xx.bvs");
-    EXPECT_NE(listing.find("    Setting Table:  Cation not found on the internal list: PU+3"), std::string::npos);
+    // PU+3 has its row in the table, without parameters.
+    EXPECT_NE(listing.find("    Setting Table:  Cation without parameters on the internal list: PU+3"), std::string::npos);
     EXPECT_NE(listing.find(" => PROGRAM VALSUM finished in error!"), std::string::npos);
     EXPECT_EQ(listing.find(" => Normal End of: PROGRAM VALSUM "), std::string::npos);
 }
@@ -153,6 +154,14 @@ TEST(ValsumRun, EnergyLandscapeWithRestraintsFileAndTextMap) {
     EXPECT_NE(vesta.find("\n    -0.1      1.1      -0.1      1.1      -0.1     1.1 \n"), std::string::npos);
     EXPECT_NE(vesta.find("\nSBOND\n  0 0 0 0\n"), std::string::npos);
     EXPECT_NE(vesta.find("\nPOLYS  0"), std::string::npos);
+
+    // Without its user line the empty MG+2 row of the oxide table is reported as such.
+    std::string input = read_file("mgo.cfl");
+    input.erase(input.find("BVELPAR"));
+    write_file("mgo2.cfl", input);
+    EXPECT_EQ(run_valsum({"mgo2"}), 1);
+    EXPECT_NE(read_file("mgo2.bvs").find("Cation without parameters on the internal list: MG+2 (give them as BVEL user lines)"),
+              std::string::npos);
 }
 
 TEST(ValsumRun, ElectroNeutralityIsCheckedOnlyWhenEveryAtomHasACharge) {
@@ -245,4 +254,95 @@ TEST(ValsumKeywords, FileCodeDropsTheExtension) {
     EXPECT_EQ(valsum::File_Code_From_Argument("sample.cfl"), "sample");
     EXPECT_EQ(valsum::File_Code_From_Argument("sample"), "sample");
     EXPECT_EQ(valsum::File_Code_From_Argument("sample.cif"), "sample");
+}
+
+namespace {
+
+// Sums of a summary file by label: "La1  9.00  2.6362(   0)  63.159  3.000  2.907(  0)".
+std::map<std::string, float> summary_sums(const std::string& file) {
+    std::map<std::string, float> got;
+    std::istringstream sum(read_file(file));
+    std::string line;
+    while (std::getline(sum, line)) {
+        std::istringstream is(line);
+        std::string label;
+        float coord = 0.0f;
+        if (!(is >> label >> coord)) continue;
+        const std::size_t close = line.find(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        float distort = 0.0f, valence = 0.0f, bvs = 0.0f;
+        if (rest >> distort >> valence >> bvs) got[label] = bvs;
+    }
+    return got;
+}
+
+std::string real_fixture(const std::string& name) { return std::string(TEST_DATA_DIR) + "/real/" + name; }
+
+}  // namespace
+
+// Rutile, perovskite, fluorite, wurtzite and tausonite with the compiled-in parameters:
+// the sums of pymatgen with the same d0 and B0, and the published oxidation states.
+TEST(ValsumRun, BondValenceSumsOfPublishedStructuresFromTheInternalTable) {
+    std::map<std::string, std::map<std::string, std::pair<float, int>>> want;
+    std::ifstream in(real_fixture("real_bvs_pymatgen.txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream is(line);
+        std::string code, label;
+        float bvs = 0.0f;
+        int state = 0;
+        if (is >> code >> label >> bvs >> state) want[code][label] = {bvs, state};
+    }
+    ASSERT_EQ(want.size(), 5u);
+    for (const auto& [code, sites] : want) {
+        fs::copy_file(real_fixture(code + ".cfl"), code + ".cfl", fs::copy_options::overwrite_existing);
+        ASSERT_EQ(run_valsum({code}), 0) << read_file(code + ".bvs");
+        const std::map<std::string, float> got = summary_sums(code + "_sum.bvs");
+        for (const auto& [label, expected] : sites) {
+            ASSERT_TRUE(got.count(label)) << code << " " << label;
+            EXPECT_NEAR(got.at(label), expected.first, 0.01f) << code << " " << label;
+            EXPECT_NEAR(got.at(label), static_cast<float>(std::abs(expected.second)), 0.15f) << code << " " << label;
+        }
+        EXPECT_EQ(got.size(), sites.size()) << code;
+    }
+}
+
+// The charges of a CIF: the oxidation numbers of its atom types, or the charges its
+// type symbols carry when it has no atom-type loop.
+TEST(ValsumRun, CifChargesComeFromAtomTypesOrTypeSymbols) {
+    fs::copy_file(real_fixture("CaTiO3.cif"), "perov.cif", fs::copy_options::overwrite_existing);
+    ASSERT_EQ(run_valsum({"perov.cif"}), 0) << read_file("perov.bvs");
+    std::string listing = read_file("perov.bvs");
+    EXPECT_EQ(listing.find("ionic charges must be provided"), std::string::npos);
+    EXPECT_NE(listing.find(" => Electro-neutrality satisfied (q <= 0.1), total charge:     0.0000"), std::string::npos)
+        << listing.substr(0, 4000);
+    std::map<std::string, float> got = summary_sums("perov_sum.bvs");
+    const std::map<std::string, int> states{{"Ti1", 4}, {"Ca1", 2}, {"O1", 2}, {"O2", 2}};
+    for (const auto& [label, q] : states) {
+        ASSERT_TRUE(got.count(label)) << label;
+        EXPECT_NEAR(got.at(label), static_cast<float>(q), 0.2f) << label;
+    }
+
+    // Fluorite without its atom-type loop: Ca2+ and F1- as type symbols.
+    std::string cif = read_file(real_fixture("CaF2_fluorite.cif"));
+    const std::size_t types = cif.find("_atom_type_symbol");
+    ASSERT_NE(types, std::string::npos);
+    const std::size_t loop = cif.rfind("loop_", types);
+    const std::size_t next = cif.find("loop_", types);
+    cif.erase(loop, next - loop);
+    ASSERT_EQ(cif.find("_atom_type_oxidation_number"), std::string::npos);
+    write_file("fluorite.cif", cif);
+    ASSERT_EQ(run_valsum({"fluorite"}), 0) << read_file("fluorite.bvs");
+    got = summary_sums("fluorite_sum.bvs");
+    ASSERT_TRUE(got.count("Ca1") && got.count("F1"));
+    EXPECT_NEAR(got.at("Ca1"), 2.0f, 0.1f);
+    EXPECT_NEAR(got.at("F1"), 1.0f, 0.05f);
+
+    // Rutile gives no charge at all: no sums, as before.
+    fs::copy_file(real_fixture("TiO2_rutile.cif"), "tio2.cif", fs::copy_options::overwrite_existing);
+    ASSERT_EQ(run_valsum({"tio2"}), 0);
+    EXPECT_NE(read_file("tio2.bvs").find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
+              std::string::npos);
 }

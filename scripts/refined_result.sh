@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Prints the refined result of a korvcon run from its short listing (.sum): each phase's
+# cell with its standard deviations in parentheses, the Bragg R-factor of each phase,
+# and Rwp and chi-square of the pattern (all non-excluded points, not corrected for
+# background).
+set -euo pipefail
+sum="${1:?usage: scripts/refined_result.sh <run>.sum}"
+awk '
+function esd(v, s,    d, p, n) {
+  # value(esd) with the esd in units of the last printed digit of the value
+  p = index(v, ".")
+  d = p ? length(v) - p : 0
+  n = sprintf("%.0f", s * 10 ^ d)
+  return (n + 0 > 0) ? v "(" n ")" : v
+}
+/=> Phase No\./ {
+  phase = $4 + 0; name = ""; if (phase > phases) phases = phase
+  for (i = 5; i <= NF; i++) name = name (name == "" ? "" : " ") $i
+}
+/=> Cell parameters/ { cell = 1; k = 0; next }
+cell == 1 && NF == 2 { v[++k] = esd($1, $2); if (k == 6) { cell = 0; cells[phase] = v[1] " " v[2] " " v[3] " " v[4] " " v[5] " " v[6]; names[phase] = name } next }
+/RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS/ { points = 1 }
+/R-factors \(not corrected for background\)/ && points == 1 { wanted = 1; next }
+wanted == 1 && /Rwp:/ { for (i = 1; i < NF; i++) { if ($i == "Rwp:") rwp = $(i + 1); if ($i == "Chi2:") chi2 = $(i + 1) } wanted = 0; points = 2 }
+/=> Phase:/ { bphase = $3 + 0 }
+/=> Bragg R-factor:/ { bragg[bphase] = $4 }
+END {
+  print "Refined result (" FILENAME "):"
+  for (p = 1; p <= phases; p++) {
+    if (!(p in cells)) continue
+    print "  Phase " p "  " names[p]
+    split(cells[p], c, " ")
+    print "    a = " c[1] "  b = " c[2] "  c = " c[3] " A"
+    print "    alpha = " c[4] "  beta = " c[5] "  gamma = " c[6] " deg"
+    if (p in bragg) print "    Bragg R-factor: " bragg[p]
+  }
+  print "  Rwp: " rwp "   Chi2: " chi2
+}' "$sum"
