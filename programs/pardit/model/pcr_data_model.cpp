@@ -46,6 +46,7 @@ void Init_Pcr_Data() {
     Reset_Run_Arrays();
     Run_Flags.Pcr = 1;
     korvane::Codes_Decoded = false;
+    Editor.Data_File_Known = false;
     Maximum_Lcode = 0;
 }
 

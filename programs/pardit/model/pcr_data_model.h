@@ -30,6 +30,9 @@ struct Pcr_Editor_Record {
     std::string CODEFIL;             // control-file code: path or name without ".pcr"
     File_Stamp_Record File_Stamp;
     bool New_Data_Flag = false;      // made in the editor (New, a template), not read
+    // The data file of pattern 1 is known: named by the file (multi-pattern layout),
+    // found beside it (code + ".dat", ".int" or ".csv") or set by the user.
+    bool Data_File_Known = false;
 };
 inline Pcr_Editor_Record Editor{};
 

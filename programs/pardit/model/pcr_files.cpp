@@ -104,6 +104,13 @@ bool Load_Control_File(const std::string& code) {
     Editor.File_Stamp = Stamp_Of(name);
     Init_Pcr_Data();
     CODFIL[0] = ftext::trim_right(code);
+    for (const char* ext : {".dat", ".int", ".csv"})
+        if (rt::file_exists(CODFIL[0] + ext)) {
+            CODFIL[1] = CODFIL[0];
+            Data_Extension[0] = ext;
+            Editor.Data_File_Known = true;
+            break;
+        }
     Engine_Error_Flag = false;
     Engine_Error_Text.clear();
     rt::close(Pcr_Unit);
@@ -117,6 +124,7 @@ bool Load_Control_File(const std::string& code) {
         take_reader_lines();
         return false;
     }
+    if (!Run_Flags.No_NPATT_Line) Editor.Data_File_Known = true;
     if (Run_Flags.NPATT > Max_Editor_Patterns) {
         odx::FindFMT_Status = 100;
         Error_Lines = {rt::format("(a,i3,a)", " The number of patterns on the NPATT line must be 1 to", Max_Editor_Patterns, " !"),
@@ -132,6 +140,14 @@ bool Load_Control_File(const std::string& code) {
     return true;
 }
 
+void Set_Data_File(const std::string& name) {
+    const std::string n(ftext::trim_right(name));
+    const auto dot = n.find('.');
+    CODFIL[1] = dot == std::string::npos ? n : n.substr(0, dot);
+    Data_Extension[0] = dot == std::string::npos ? std::string() : n.substr(dot, Data_Extension_Length);
+    Editor.Data_File_Known = true;
+}
+
 bool Write_Model_File(const std::string& path) {
     namespace fs = std::filesystem;
     Error_Lines.clear();
@@ -142,7 +158,9 @@ bool Write_Model_File(const std::string& path) {
         Error_Lines = {ftext::fit("Error opening file: " + target, 132)};
         return false;
     }
+    Keep_Single_Pattern_Layout = !Editor.Data_File_Known;
     Write_Control_File_To_Unit(Pcr_Unit);
+    Keep_Single_Pattern_Layout = false;
     const rt::IoResult closed = rt::close(Pcr_Unit);
     std::error_code e;
     if (!closed.ok()) {

@@ -17,9 +17,16 @@ std::string Error_Text();
 
 // Reads the control file <code>.pcr: stamp recorded, model reset, the file read, then
 // its codes split and packed again, so that every code is a normalised code word. A
-// file of more patterns than the editor keeps is refused. False with Error_Lines on a
+// file of more patterns than the editor keeps is refused. A one-pattern file names no
+// data file: code + ".dat", ".int" or ".csv" is taken when one exists; otherwise the
+// data file stays unknown, and the file is written in its single-pattern layout until
+// Set_Data_File names one. False with Error_Lines on a
 // failure; the model then holds what was read up to it.
 bool Load_Control_File(const std::string& code);
+
+// The data file of pattern 1 (a name with or without its extension), as the user
+// picks it for a one-pattern file that does not name its data.
+void Set_Data_File(const std::string& name);
 
 // Writes the model as it stands to path: into a temporary file beside it, which
 // replaces path only once it is complete and closed. False with Error_Lines when

@@ -86,12 +86,17 @@ inline std::string reader_lines() {
 
 // The engine's own road for a file in the working folder: the reader on a reset model,
 // the code words split (as every run does before it writes), and the writer to out.
-// Pcr is 1, as in every file the editor writes (the engine then rewrites the file
-// after a run, and the editor reloads it). False when the engine does not read it.
-inline bool engine_read_and_write(const std::string& code, const std::string& out) {
+// The data file of pattern 1 and Pcr are as the editor holds them: Pcr is 1 in every
+// file the editor writes (the engine then rewrites the file after a run, and the
+// editor reloads it), and a one-pattern file whose data file is not known keeps its
+// layout. False when the engine does not read the file.
+inline bool engine_read_and_write(const std::string& code, const std::string& out, const std::string& data_code = "",
+                                  const std::string& data_extension = "", bool data_known = true) {
     using namespace korvane;
     Init_Pcr_Data();
     CODFIL[0] = code;
+    CODFIL[1] = data_code;
+    Data_Extension[0] = data_extension;
     Engine_Error_Flag = false;
     rt::close(Pcr_Unit);
     if (!rt::open_read(Pcr_Unit, code + ".pcr").ok()) return false;
@@ -102,7 +107,9 @@ inline bool engine_read_and_write(const std::string& code, const std::string& ou
     if (odx::FindFMT_Status != 0) return false;
     Run_Flags.Pcr = 1;
     if (!rt::open_write(Pcr_Unit, out).ok()) return false;
+    Keep_Single_Pattern_Layout = !data_known;
     Write_Control_File_To_Unit(Pcr_Unit);
+    Keep_Single_Pattern_Layout = false;
     rt::close(Pcr_Unit);
     return true;
 }

@@ -25,24 +25,32 @@ TEST(RoundTrip, EveryShippedControlFileIsWrittenBackAsTheEngineWritesIt) {
         for (const fs::path& f : files) {
             const std::string code = f.stem().string();
             SCOPED_TRACE(f.string());
-            const bool engine_reads = engine_read_and_write(code, code + ".engine");
-            const std::string engine_lines = reader_lines();
             const bool editor_reads = Load_Control_File(code);
+            const std::vector<std::string> editor_lines = Error_Lines;
+            bool written = false;
+            if (editor_reads) written = Write_Control_Data(code + ".editor");
+            const std::string data_code = korvane::CODFIL[1], data_ext = korvane::Data_Extension[0];
+            const bool known = Editor.Data_File_Known;
+            const bool engine_reads = engine_read_and_write(code, code + ".engine", data_code, data_ext, known);
             ASSERT_EQ(editor_reads, engine_reads) << Error_Text();
             if (!editor_reads) {
                 // The reader's own lines, as the engine gives them.
                 std::string lines;
-                for (const std::string& l : Error_Lines) lines += l + "\n";
-                EXPECT_EQ(lines, engine_lines);
-                std::cout << "refused: " << f.filename().string() << ": " << Error_Text() << "\n";
+                for (const std::string& l : editor_lines) lines += l + "\n";
+                EXPECT_EQ(lines, reader_lines());
+                std::cout << "refused: " << f.filename().string() << ": " << lines;
                 ++refused;
                 continue;
             }
-            ASSERT_TRUE(Write_Control_Data(code + ".editor")) << Error_Text();
-            const std::string want = contents(code + ".engine"), got = contents(code + ".editor");
-            EXPECT_EQ(got, want);
+            ASSERT_TRUE(written) << Error_Text();
+            EXPECT_EQ(contents(code + ".editor"), contents(code + ".engine"));
             // Nothing of the temporary file is left beside the written one.
             EXPECT_FALSE(fs::exists(code + ".editor.part~"));
+            // The engine reads the editor's file back into the same model: written again,
+            // it gives the same bytes.
+            fs::copy_file(code + ".editor", code + ".pcr", fs::copy_options::overwrite_existing);
+            ASSERT_TRUE(engine_read_and_write(code, code + ".again", data_code, data_ext, known)) << reader_lines();
+            EXPECT_EQ(contents(code + ".again"), contents(code + ".editor"));
             ++compared;
         }
     }
