@@ -23,6 +23,7 @@ void Build_Parameter_Names(int largest) { korvane::Build_Parameter_Names(std::mi
 
 int Number_And_Name_Parameters() {
     Error_Lines.clear();
+    if (korvane::Codes_Decoded) Build_Code_Words();  // the numbering works on code words
     for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) {
         Phase_Record& r = Phase_Records[static_cast<std::size_t>(j - 1)];
         if (r.Minus_K_Flag == "Y") {

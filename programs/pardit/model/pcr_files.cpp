@@ -179,6 +179,7 @@ bool Write_Model_File(const std::string& path) {
 
 bool Write_Control_Data(const std::string& path) {
     Error_Lines.clear();
+    if (korvane::Codes_Decoded) Build_Code_Words();  // the numbering works on code words
     Run_Flags.Pcr = 1;
     for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) {
         Phase_Record& r = Phase_Records[static_cast<std::size_t>(j - 1)];
