@@ -1,8 +1,12 @@
 // Edits of the model (a phase deleted, a pattern deleted, an atom's codes changed): the
 // parameter numbers and names the editor builds for the edited model are those the
-// engine gives the file the editor writes, and the moves of the deletions themselves.
+// engine gives the file the editor writes (read in process, and listed by korvcon after one
+// cycle), and the moves of the deletions themselves.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <map>
 
 #include "control_file/parameter_names.h"
@@ -55,6 +59,7 @@ struct Edit_Case {
     const char* data;    // the data file the user names for a one-pattern file
     void (*edit)();
     int min_names;       // names the edited file still has at least
+    bool korvcon = true; // the data file is a real pattern: korvcon lists the parameters
 };
 
 void delete_first_phase() {
@@ -79,8 +84,8 @@ TEST(Edits, NumbersAndNamesOfTheEditedModelAreTheEnginesOfTheWrittenFile) {
     const Edit_Case cases[] = {
         {"examples/korvcon", "lamno3", "LaMnO3_50k.gsas", delete_first_phase, 5},
         {"examples/korvcon", "nac", "PG3_22048.gsa", delete_first_phase, 5},
-        {"engine/control_file/tests/data", "phase_several", "xray_a.dat", delete_first_phase, 1},
-        {"engine/control_file/tests/data", "multi_pattern", nullptr, delete_first_pattern, 3},
+        {"engine/control_file/tests/data", "phase_several", "xray_a.dat", delete_first_phase, 1, false},
+        {"engine/control_file/tests/data", "multi_pattern", nullptr, delete_first_pattern, 3, false},
         {"examples/korvcon", "garnet", "garnet.raw", change_atom_codes, 10},
         {"examples/korvcon", "fap", "FAP.XRA", change_atom_codes, 10},
     };
@@ -109,6 +114,33 @@ TEST(Edits, NumbersAndNamesOfTheEditedModelAreTheEnginesOfTheWrittenFile) {
         for (const auto& [k, name] : engine) {
             ASSERT_LE(k, largest);
             EXPECT_EQ(editor[static_cast<std::size_t>(k - 1)], name) << "parameter " << k;
+        }
+        // korvcon's own listing of the parameters to be varied, after one cycle on the file.
+        if (c.korvcon) {
+            std::string one = written;
+            const auto ncy = one.find("!NCY");
+            ASSERT_NE(ncy, std::string::npos);
+            const auto line = one.find('\n', ncy) + 1;
+            one.replace(line, 3, "  1");
+            put("one_cycle.pcr", one);
+            const std::string command = "KORVANE=. '" KORVCON_PATH "' one_cycle '" + std::string(c.data) +
+                                        "' < /dev/null > screen.txt 2>&1";
+            ASSERT_EQ(std::system(command.c_str()), 0) << contents("screen.txt");
+            std::stringstream out(contents("one_cycle.out"));
+            int listed = 0;
+            for (std::string l; std::getline(out, l);) {
+                const auto at = l.find("Parameter number ");
+                const auto sym = l.find("-> Symbolic Name: ");
+                if (at == std::string::npos || sym == std::string::npos) continue;
+                const int k = std::stoi(l.substr(at + 17, sym - at - 17));
+                std::string name = l.substr(sym + 18, 20);
+                name = std::string(odx::ftext::trim_right(odx::ftext::adjustl(name)));  // A20: right-aligned
+                ASSERT_GE(k, 1);
+                ASSERT_LE(k, largest);
+                EXPECT_EQ(editor[static_cast<std::size_t>(k - 1)], name) << "korvcon's parameter " << k;
+                ++listed;
+            }
+            EXPECT_GE(listed, c.min_names);
         }
         // The engine writes the edited file back as the editor wrote it (the weights of
         // the patterns left aside: the reader normalises them again after a pattern went).
