@@ -196,7 +196,8 @@ void Write_Control_File_To_Unit(int unit) {
     // A one-pattern file moves to the multi-pattern layout unless its title begins with
     // "COMM"; integrated-intensity data keep the compact layout, the only one that holds
     // their range.
-    if (f.NPATT == 1 && Trim(f.Title).substr(0, 4) != "COMM" && !Pattern(1).Integrated_Intensities)
+    if (f.NPATT == 1 && Trim(f.Title).substr(0, 4) != "COMM" && !Pattern(1).Integrated_Intensities &&
+        !Keep_Single_Pattern_Layout)
         f.No_NPATT_Line = false;
     Out.single = f.NPATT == 1 && f.No_NPATT_Line;
     if (Codes_Decoded) Encode_Refinement_Codes();

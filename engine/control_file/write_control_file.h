@@ -15,6 +15,11 @@ struct Control_File_Error_Record {
 };
 inline Control_File_Error_Record Control_File_Error_State;
 
+// Set by the control-file editor while the data file of a one-pattern file is not
+// known: the file keeps its single-pattern layout, since a data-file block without a
+// name could not be read back.
+inline bool Keep_Single_Pattern_Layout = false;
+
 // Pcr = 1: the control file (unit 1) is written over; otherwise the file named by the
 // control-file code and ".new" is written on unit 19. Neither unit is closed.
 void Write_Control_File();

@@ -1,0 +1,53 @@
+#include "pardit/model/pcr_data_model.h"
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include "control_file/reset_run_arrays.h"
+#include "state/dimensions.h"
+#include "state/pattern_columns.h"
+#include "state/refinement_arrays.h"
+
+namespace pardit {
+
+File_Stamp_Record Stamp_Of(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code e;
+    File_Stamp_Record s;
+    if (!fs::is_regular_file(path, e)) return s;
+    const auto size = fs::file_size(path, e);
+    if (e) return s;
+    const auto t = fs::last_write_time(path, e);
+    if (e) return s;
+    s.Size = static_cast<std::int64_t>(size);
+    s.Mtime = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+    return s;
+}
+
+void Init_Pcr_Data() {
+    using namespace korvane;
+    Pattern_Limit = Max_Editor_Patterns;
+    if (!NAMPAR.allocated) {
+        Read_Dimension_File();
+        Allocate_Refinement_Arrays();
+    }
+    Run_Flags.Title.clear();
+    Run_Flags.NPATT = 1;
+    Run_Flags.No_NPATT_Line = true;
+    Run_Flags.Current_Global_Chi2 = 0.0f;
+    for (auto& p : Pattern_Records) {
+        p.Flag = 1;
+        p.Resolution_File_Name.clear();
+    }
+    Pattern_Records[0].W_PAT = 1.0f;
+    for (auto& c : CODFIL) c.clear();
+    for (auto& e : Data_Extension) e.clear();
+    Reset_Run_Arrays();
+    Run_Flags.Pcr = 1;
+    korvane::Codes_Decoded = false;
+    Editor.Data_File_Known = false;
+    Maximum_Lcode = 0;
+}
+
+}  // namespace pardit

@@ -1,0 +1,239 @@
+#include "pardit/model/pcr_files.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "control_file/constraint_driver.h"
+#include "control_file/pcr_lines.h"
+#include "control_file/read_control_file.h"
+#include "control_file/refinement_codes.h"
+#include "control_file/write_control_file.h"
+#include "files/run_files.h"
+#include "pardit/model/code_words.h"
+#include "pardit/model/pcr_data_model.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/run_flags.h"
+#include "text/findfmt.h"
+#include "text/fixed_text.h"
+
+namespace pardit {
+
+using namespace korvane;
+namespace ftext = odx::ftext;
+
+namespace {
+
+void take_reader_lines() {
+    Error_Lines.clear();
+    if (Engine_Error_Flag) {
+        Error_Lines.emplace_back(ftext::trim_right(Engine_Error_Text));
+        return;
+    }
+    const auto& m = odx::FindFMT_Message_Lines;
+    for (int k = 0; k < m.nlines && k < static_cast<int>(m.line.size()); ++k)
+        Error_Lines.push_back(m.line[static_cast<std::size_t>(k)]);
+    if (Error_Lines.empty()) Error_Lines.emplace_back(" Error reading the control file");
+}
+
+bool profile_matching_without_intensities() {
+    if (!Run_Flags.Aut) return false;
+    for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) {
+        if (Phase_Records[static_cast<std::size_t>(j - 1)].Jbt != 2) continue;
+        for (int p = 1; p <= Run_Flags.NPATT; ++p)
+            if (Phase_Records[static_cast<std::size_t>(j - 1)].Pattern[static_cast<std::size_t>(p - 1)].Irf == 0)
+                return true;
+    }
+    return false;
+}
+
+// A MAGDOM line of a phase with a domain set carries the populations and codes of its
+// domain after the colon.
+void domain_command_lines(Phase_Record& r) {
+    if (r.Phase_Command_Lines.empty() || r.Domain_Set_Number < 1 || r.Domain_Set_Number > Max_Domain_Sets) return;
+    Magnetic_Domain_Set& set = Magnetic_Domain_Sets[static_cast<std::size_t>(r.Domain_Set_Number - 1)];
+    const int n = std::clamp(set.Domain_Count, 0, Max_Domains);
+    if (n == 0) return;
+    set.Code[static_cast<std::size_t>(n - 1)][set.Two_Populations ? 1 : 0] = 0.0f;
+    int d = 0;
+    for (std::string& text : r.Phase_Command_Lines) {
+        const auto colon = text.find(':');
+        if (colon == std::string::npos || d >= n) continue;
+        std::string u = text;
+        for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (u.find("MAGDOM") == std::string::npos) continue;
+        const auto k = static_cast<std::size_t>(d++);
+        const std::string tag = set.Twin ? "TWIN" : "    ";
+        std::string out = text.substr(0, colon + 1);
+        if (set.Two_Populations)
+            out += rt::format("(2F10.5,2F8.2,4X,a)", set.Population[k][0], set.Population[k][1], set.Code[k][0],
+                              set.Code[k][1], tag);
+        else
+            out += rt::format("(F10.5,F8.2,4X,a)", set.Population[k][0], set.Code[k][0], tag);
+        text = ftext::fit(out, 132);
+    }
+}
+
+}  // namespace
+
+std::string Error_Text() {
+    std::string s;
+    for (std::size_t k = 0; k < Error_Lines.size(); ++k) {
+        if (k > 0) s += '\r';
+        s += ftext::trim_right(Error_Lines[k]);
+    }
+    return s.substr(0, std::min<std::size_t>(s.size(), 800));
+}
+
+bool Load_Control_File(const std::string& code) {
+    Error_Lines.clear();
+    Editor.File_Stamp = {};
+    Editor.New_Data_Flag = false;
+    Editor.CODEFIL = code;
+    if (ftext::is_blank(code)) return false;
+    const std::string name = std::string(ftext::trim_right(code)) + ".pcr";
+    if (!rt::file_exists(name)) {
+        Error_Lines = {"The required input file wasn't found"};
+        Editor.CODEFIL.clear();
+        return false;
+    }
+    Editor.File_Stamp = Stamp_Of(name);
+    Init_Pcr_Data();
+    CODFIL[0] = ftext::trim_right(code);
+    for (const char* ext : {".dat", ".int", ".csv"})
+        if (rt::file_exists(CODFIL[0] + ext)) {
+            CODFIL[1] = CODFIL[0];
+            Data_Extension[0] = ext;
+            Editor.Data_File_Known = true;
+            break;
+        }
+    Engine_Error_Flag = false;
+    Engine_Error_Text.clear();
+    rt::close(Pcr_Unit);
+    if (const rt::IoResult r = rt::open_read(Pcr_Unit, name); !r.ok()) {
+        Error_Lines = {ftext::fit(" Error opening the file: " + name, 512)};
+        return false;
+    }
+    Read_Control_File();
+    rt::close(Pcr_Unit);
+    if (Engine_Error_Flag || odx::FindFMT_Status != 0) {
+        take_reader_lines();
+        return false;
+    }
+    if (!Run_Flags.No_NPATT_Line) Editor.Data_File_Known = true;
+    if (Run_Flags.NPATT > Max_Editor_Patterns) {
+        odx::FindFMT_Status = 100;
+        Error_Lines = {rt::format("(a,i3,a)", " The number of patterns on the NPATT line must be 1 to", Max_Editor_Patterns, " !"),
+                       rt::format("(a,i3)", " Number of patterns in the file: ", Run_Flags.NPATT)};
+        return false;
+    }
+    Decode_Refinement_Codes();
+    if (odx::FindFMT_Status != 0) {
+        take_reader_lines();
+        return false;
+    }
+    Build_Code_Words();
+    return true;
+}
+
+void Set_Data_File(const std::string& name) {
+    const std::string n(ftext::trim_right(name));
+    const auto dot = n.find('.');
+    CODFIL[1] = dot == std::string::npos ? n : n.substr(0, dot);
+    Data_Extension[0] = dot == std::string::npos ? std::string() : n.substr(dot, Data_Extension_Length);
+    Editor.Data_File_Known = true;
+}
+
+bool Write_Model_File(const std::string& path) {
+    namespace fs = std::filesystem;
+    Error_Lines.clear();
+    const std::string target(ftext::trim_right(path));
+    const std::string temporary = target + ".part~";
+    rt::close(Pcr_Unit);
+    if (const rt::IoResult r = rt::open_write(Pcr_Unit, temporary); !r.ok()) {
+        Error_Lines = {ftext::fit("Error opening file: " + target, 132)};
+        return false;
+    }
+    Keep_Single_Pattern_Layout = !Editor.Data_File_Known;
+    Write_Control_File_To_Unit(Pcr_Unit);
+    Keep_Single_Pattern_Layout = false;
+    const rt::IoResult closed = rt::close(Pcr_Unit);
+    std::error_code e;
+    if (!closed.ok()) {
+        fs::remove(temporary, e);
+        Error_Lines = {ftext::fit("Error writing file: " + target, 132)};
+        return false;
+    }
+    fs::rename(temporary, target, e);
+    if (e) {
+        fs::remove(temporary, e);
+        Error_Lines = {ftext::fit("Error writing file: " + target, 132)};
+        return false;
+    }
+    return true;
+}
+
+bool Write_Control_Data(const std::string& path) {
+    Error_Lines.clear();
+    if (korvane::Codes_Decoded) Build_Code_Words();  // the numbering works on code words
+    Run_Flags.Pcr = 1;
+    for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) {
+        Phase_Record& r = Phase_Records[static_cast<std::size_t>(j - 1)];
+        if (r.Minus_K_Flag == "Y") {
+            r.Nvk /= 2;
+            if (r.Propagation_Vectors.size() > static_cast<std::size_t>(r.Nvk))
+                r.Propagation_Vectors.resize(static_cast<std::size_t>(r.Nvk));
+        }
+    }
+    int flags = 0;
+    Set_Codes_With_Constraints(flags);
+    odx::FindFMT_Status = 0;
+    Decode_Refinement_Codes();
+    if (odx::FindFMT_Status != 0) {
+        take_reader_lines();
+        Build_Code_Words();
+        return false;
+    }
+    if (!Write_Model_File(path)) {
+        if (korvane::Codes_Decoded) Build_Code_Words();
+        return false;
+    }
+    Apply_Writer_Side_Effects();
+    return true;
+}
+
+bool Save_Control_File() {
+    if (ftext::is_blank(Editor.CODEFIL)) {
+        Error_Lines = {"No control file is named"};
+        return false;
+    }
+    const std::string name = std::string(ftext::trim_right(Editor.CODEFIL)) + ".pcr";
+    if (!Write_Control_Data(name)) return false;
+    Editor.File_Stamp = Stamp_Of(name);
+    return true;
+}
+
+void Apply_Writer_Side_Effects() {
+    if (profile_matching_without_intensities()) Run_Flags.Refined_Parameter_Count = 0;
+    const bool multi = !(Run_Flags.NPATT == 1 && Run_Flags.No_NPATT_Line);
+    for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) {
+        Phase_Record& r = Phase_Records[static_cast<std::size_t>(j - 1)];
+        if (multi && std::abs(r.Jbt) == 2)
+            for (int p = 1; p <= Run_Flags.NPATT; ++p) {
+                Phase_Pattern_Record& pp = r.Pattern[static_cast<std::size_t>(p - 1)];
+                if (pp.Contribution != 0) pp.Irf = 2;
+            }
+        domain_command_lines(r);
+    }
+    for (int p = 1; p <= Run_Flags.NPATT; ++p) {
+        Pattern_Record& q = Pattern_Records[static_cast<std::size_t>(p - 1)];
+        if (!q.Integrated_Intensities && (q.Uni == 1 || q.Uni == 2))
+            q.Global_Parameters[static_cast<std::size_t>(Global_Lambda - 1)] = q.Bank_Angle;
+    }
+}
+
+}  // namespace pardit

@@ -1,0 +1,144 @@
+// Rules of the editor's model that a save or a page relies on: paired propagation
+// vectors over several saves, the debug listing, the packing of code words, the names
+// of vector components, and what the writer leaves changed in the model.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "control_file/parameter_names.h"
+#include "pardit/model/code_words.h"
+#include "pardit/model/pcr_files.h"
+#include "pardit/model/tests/pcr_test_support.h"
+#include "state/atom_records.h"
+#include "state/parameter_numbers.h"
+#include "text/fixed_text.h"
+
+namespace pardit::testing {
+namespace {
+
+using namespace korvane;
+
+class ModelRules : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = test_folder();
+        copy_folder_files(source_root / "engine" / "control_file" / "tests" / "data", dir_);
+        in_ = std::make_unique<In_Folder>(dir_);
+    }
+    fs::path dir_;
+    std::unique_ptr<In_Folder> in_;
+};
+
+TEST_F(ModelRules, PairedVectorsStayPairedOverSeveralSaves) {
+    ASSERT_TRUE(Load_Control_File("phase_basis_functions")) << Error_Text();
+    EXPECT_EQ(Paired_Vectors_Flag(1), "Y");
+    EXPECT_EQ(Phase_Records[0].Nvk, 2);  // the vector and its opposite
+    ASSERT_TRUE(Write_Control_Data("first.pcr")) << Error_Text();
+    EXPECT_EQ(Phase_Records[0].Nvk, 2);
+    ASSERT_TRUE(Write_Control_Data("second.pcr")) << Error_Text();
+    EXPECT_EQ(Phase_Records[0].Nvk, 2);
+    EXPECT_EQ(contents("second.pcr"), contents("first.pcr"));
+    const std::string first = contents("first.pcr");
+    // The phase line (single-pattern form: ... ATZ Nvk Npr More) gives Nvk as -1.
+    const auto head = first.find("Nvk Npr More\n");
+    ASSERT_NE(head, std::string::npos) << first;
+    const std::string line = first.substr(head + 13, first.find('\n', head + 13) - head - 13);
+    EXPECT_EQ(line.substr(line.size() - 12, 4), "  -1") << line;
+}
+
+TEST_F(ModelRules, TitleWithPrintPcrWritesTheDebugListing) {
+    std::string text = contents("cw_xray.pcr");
+    text.insert(text.find('\n'), " print_pcr");
+    put("listed.pcr", text);
+    ASSERT_TRUE(Load_Control_File("listed")) << Error_Text();
+    const std::string listing = contents("debug_PCR.lst");
+    EXPECT_EQ(listing.substr(0, listing.find('\n')), text.substr(0, text.find('\n')));
+    // Every line the reader took is in it, the flag line among them.
+    const std::string flags = text.substr(text.find("!Job"));
+    const std::string flag_line = flags.substr(flags.find('\n') + 1, flags.find('\n', flags.find('\n') + 1) - flags.find('\n') - 1);
+    EXPECT_NE(listing.find(flag_line), std::string::npos) << flag_line;
+}
+
+TEST(CodeWords, PackingFollowsTheAutomaticNumberingSwitch) {
+    struct Case {
+        bool aut;
+        int number;
+        float multiplier;
+        float word;
+    };
+    const Case cases[] = {{false, 3, -1.0f, -31.0f}, {false, 2, 0.5f, 20.5f}, {false, 0, 1.0f, 0.0f},
+                          {false, 3, 0.0f, 30.0f},   {false, 3, -0.0f, 30.0f}, {true, 0, 1.0f, 1.0f},
+                          {true, 0, -0.5f, -0.5f},   {true, 3, -1.0f, -31.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.number) + " " + std::to_string(c.multiplier) + (c.aut ? " Aut" : ""));
+        Init_Pcr_Data();
+        Run_Flags.Nph = 1;
+        Run_Flags.Aut = c.aut;
+        Phase_Records[0].Nat = 1;
+        Atom_Records[0].Atom_Code_Table[0] = c.multiplier;
+        Atom_Numbers[0][0] = c.number;
+        Atom_Records[1].Atom_Code_Table[0] = 0.25f;  // beyond the atoms of the phases: untouched
+        korvane::Codes_Decoded = true;
+        Build_Code_Words();
+        EXPECT_EQ(Atom_Records[0].Atom_Code_Table[0], c.word);
+        EXPECT_FALSE(std::signbit(Atom_Records[0].Atom_Code_Table[0]) && c.word == 0.0f && !c.aut);
+        EXPECT_EQ(Atom_Records[1].Atom_Code_Table[0], 0.25f);
+        EXPECT_FALSE(Codes_Decoded());
+    }
+}
+
+TEST(ParameterNames, VectorComponentsAreNamedByPhaseAndVector) {
+    struct Case {
+        int phase, vector, component;
+        const char* name;
+    };
+    for (const Case& c : {Case{2, 1, 1, "Kx_1_ph2"}, Case{10, 12, 3, "Kz_12_ph10"}, Case{1, 1, 4, "PVK_unknown1_ph1"}}) {
+        std::string name;
+        Kvector_Parameter_Name(c.phase, c.vector, c.component, name);
+        EXPECT_EQ(std::string(odx::ftext::trim_right(name)), c.name);
+    }
+}
+
+TEST_F(ModelRules, TheWriterLeavesItsChangesInTheModel) {
+    // A profile-matching phase without intensities switches the automatic codes off: the
+    // count of refined parameters goes to 0 and, in the multi-pattern layout, Irf to 2.
+    ASSERT_TRUE(Load_Control_File("profile_matching")) << Error_Text();
+    Set_Data_File("xray_a.dat");
+    Run_Flags.Aut = true;
+    Run_Flags.Refined_Parameter_Count = 5;
+    ASSERT_TRUE(Write_Control_Data("pm.pcr")) << Error_Text();
+    EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 0);
+    EXPECT_EQ(Phase_Records[0].Pattern[0].Irf, 2);
+    const std::string pm = contents("pm.pcr");
+    const auto flags = pm.find("!Nph Dum Ias Nre Cry Opt Aut\n");
+    ASSERT_NE(flags, std::string::npos) << pm;
+    EXPECT_EQ(pm.substr(flags + 29 + 20, 8), "   1   0") << pm.substr(flags, 80);  // Opt 1, Aut 0
+
+    // Time of flight: parameter 9 holds the bank angle once written.
+    ASSERT_TRUE(Load_Control_File("tof")) << Error_Text();
+    const float bank = Pattern_Records[0].Bank_Angle;
+    EXPECT_LT(Pattern_Records[0].Global_Parameters[Global_Lambda - 1], 2.0f);  // 2 sin(theta) as read
+    ASSERT_TRUE(Write_Control_Data("tof_written.pcr")) << Error_Text();
+    EXPECT_EQ(Pattern_Records[0].Global_Parameters[Global_Lambda - 1], bank);
+
+    // Magnetic domains: the MAGDOM lines hold the current populations, and the last
+    // population, which the others fix, is no longer refined.
+    ASSERT_TRUE(Load_Control_File("phase_several")) << Error_Text();
+    int phase = 0;
+    for (int j = 1; j <= Run_Flags.Nph; ++j)
+        if (Phase_Records[static_cast<std::size_t>(j - 1)].Domain_Set_Number > 0) phase = j;
+    ASSERT_GT(phase, 0);
+    Phase_Record& r = Phase_Records[static_cast<std::size_t>(phase - 1)];
+    Magnetic_Domain_Set& set = Magnetic_Domain_Sets[static_cast<std::size_t>(r.Domain_Set_Number - 1)];
+    set.Population[0][0] = 0.55f;
+    ASSERT_TRUE(Write_Control_Data("domains.pcr")) << Error_Text();
+    EXPECT_EQ(set.Code[static_cast<std::size_t>(set.Domain_Count - 1)][0], 0.0f);
+    bool rewritten = false;
+    for (const std::string& l : r.Phase_Command_Lines)
+        if (l.find("MAGDOM") != std::string::npos && l.find("0.55000") != std::string::npos) rewritten = true;
+    EXPECT_TRUE(rewritten);
+    EXPECT_NE(contents("domains.pcr").find("0.55000"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pardit::testing
