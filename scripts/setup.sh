@@ -9,6 +9,8 @@ preset="${1:-release}"
 # korvwin's windowed end-to-end test without a desktop.
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libjpeg-dev ccache
           libfltk1.3-dev xvfb)
+# The kit draws its scalable text with FreeType from the DejaVu fonts.
+packages+=(libfreetype-dev fonts-dejavu-core)
 # The fuzz drivers need clang and libFuzzer (with its sanitizer run times) and python3
 # for their seed corpora; the other presets build with g++ alone.
 if [ "$preset" = fuzz ]; then

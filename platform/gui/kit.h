@@ -318,3 +318,6 @@ void IPgTitle(std::string_view title, int justify);   // above the plot area
 void IPgUnitsFromGrUnits(double gx, double gy, double& x, double& y);
 
 }  // namespace gui
+
+// ---- Drawing, presentation graphics and hard copy beyond the calls above ---------------
+#include "gui/kit_draw.h"
