@@ -57,6 +57,13 @@ void from_pixel(const Surface& s, double px, double py, double& ux, double& uy);
 double x_scale(const Surface& s);
 double y_scale(const Surface& s);
 
+// Presentation graphics: world units of the plot (logarithmic axes mapped by decades) to
+// graphics units and pixels; the pixel box of the plot area.
+double axis_value(double v, bool log);
+void world_to_units(const Graphics_State& g, double x, double y, double& ux, double& uy);
+void world_pixel(const Surface& s, double x, double y, double& px, double& py);
+Clip plot_clip(const Surface& s);
+
 // Image files of a raster: by extension bmp, pcx, jpg/jpeg or png. Empty error when done.
 std::string save_image(const Raster& r, const std::string& path);
 std::string load_image(const std::string& path, Raster& r);

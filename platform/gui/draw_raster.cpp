@@ -343,6 +343,36 @@ double y_scale(const Surface& s) {
     return std::fabs((s.g.area[3] - s.g.area[1]) * s.raster.height / (s.g.units[3] - s.g.units[1]));
 }
 
+double axis_value(double v, bool log) { return log ? std::log10(v > 1e-300 ? v : 1e-300) : v; }
+
+void world_to_units(const Graphics_State& g, double x, double y, double& ux, double& uy) {
+    // Logarithmic axes map the decades evenly.
+    const bool lx = g.d.x_log, ly = g.d.y_log;
+    const double x0 = axis_value(g.plot_units[0], lx), x1 = axis_value(g.plot_units[2], lx);
+    const double y0 = axis_value(g.plot_units[1], ly), y1 = axis_value(g.plot_units[3], ly);
+    ux = g.plot_area[0] + (axis_value(x, lx) - x0) / (x1 - x0) * (g.plot_area[2] - g.plot_area[0]);
+    uy = g.plot_area[1] + (axis_value(y, ly) - y0) / (y1 - y0) * (g.plot_area[3] - g.plot_area[1]);
+}
+
+void world_pixel(const Surface& s, double x, double y, double& px, double& py) {
+    double ux, uy;
+    world_to_units(s.g, x, y, ux, uy);
+    to_pixel(s, ux, uy, px, py);
+}
+
+Clip plot_clip(const Surface& s) {
+    const Graphics_State& g = s.g;
+    double x0, y0, x1, y1;
+    to_pixel(s, g.plot_area[0], g.plot_area[1], x0, y0);
+    to_pixel(s, g.plot_area[2], g.plot_area[3], x1, y1);
+    Clip c{to_int(std::min(x0, x1)), to_int(std::min(y0, y1)), to_int(std::max(x0, x1)), to_int(std::max(y0, y1))};
+    c.x0 = std::max(c.x0, 0);
+    c.y0 = std::max(c.y0, 0);
+    c.x1 = std::min(c.x1, s.raster.width - 1);
+    c.y1 = std::min(c.y1, s.raster.height - 1);
+    return c;
+}
+
 std::string lower_extension(std::string_view path) {
     const auto slash = path.find_last_of('/');
     const auto dot = path.find_last_of('.');

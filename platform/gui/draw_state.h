@@ -45,6 +45,10 @@ struct Draw_State {
     double view_rotation = 30.0, view_elevation = 30.0;
     std::array<std::uint32_t, 3> shade{0x808080, 0xA0A0A0, 0xC0C0C0};
     int contour_fill_resolution = 1;
+    std::array<double, 4> key_area{0.85, 0.5, 0.98, 0.9};  // fractions of the graphics area
+    bool key_area_set = false;
+    double polar_rmax = 1.0;
+    std::vector<float> pie_values;  // of the last pie, for its key
     bool recording = false;  // primitives also go to the hard copy's list
 };
 

@@ -40,13 +40,11 @@ using draw::Clip;
 using draw::to_int;
 using draw::to_pixel;
 using draw::whole;
+using draw::axis_value;
+using draw::plot_clip;
+using draw::world_pixel;
 
 // Graphics units of world units of the plot.
-void world_to_units(const Graphics_State& g, double x, double y, double& ux, double& uy) {
-    ux = g.plot_area[0] + (x - g.plot_units[0]) / (g.plot_units[2] - g.plot_units[0]) * (g.plot_area[2] - g.plot_area[0]);
-    uy = g.plot_area[1] + (y - g.plot_units[1]) / (g.plot_units[3] - g.plot_units[1]) * (g.plot_area[3] - g.plot_area[1]);
-}
-
 void pixel_line(Surface& s, const Clip& c, double fx0, double fy0, double fx1, double fy1, bool skip_last = false) {
     draw::line(s, c, fx0, fy0, fx1, fy1, skip_last);
 }
@@ -64,25 +62,6 @@ void pixel_marker(Surface& s, const Clip& c, double fx, double fy, int shape) { 
 
 void pixel_text(Surface& s, double fx, double fy, std::string_view text, int justify, bool vertical) {
     draw::text(s, fx, fy, text, justify, s.g.d.char_angle + (vertical ? 90.0 : 0.0));
-}
-
-Clip plot_clip(const Surface& s) {
-    const Graphics_State& g = s.g;
-    double x0, y0, x1, y1;
-    to_pixel(s, g.plot_area[0], g.plot_area[1], x0, y0);
-    to_pixel(s, g.plot_area[2], g.plot_area[3], x1, y1);
-    Clip c{to_int(std::min(x0, x1)), to_int(std::min(y0, y1)), to_int(std::max(x0, x1)), to_int(std::max(y0, y1))};
-    c.x0 = std::max(c.x0, 0);
-    c.y0 = std::max(c.y0, 0);
-    c.x1 = std::min(c.x1, s.raster.width - 1);
-    c.y1 = std::min(c.y1, s.raster.height - 1);
-    return c;
-}
-
-void world_pixel(const Surface& s, double x, double y, double& px, double& py) {
-    double ux, uy;
-    world_to_units(s.g, x, y, ux, uy);
-    to_pixel(s, ux, uy, px, py);
 }
 
 // Surface of a drawing call; null and the call refused when there is none.
@@ -577,8 +556,13 @@ void IPgUnitsFromGrUnits(double gx, double gy, double& x, double& y) {
     c.r("gx", gx).r("gy", gy);
     if (Surface* s = surface_for(c)) {
         const Graphics_State& g = s->g;
-        x = g.plot_units[0] + (gx - g.plot_area[0]) / (g.plot_area[2] - g.plot_area[0]) * (g.plot_units[2] - g.plot_units[0]);
-        y = g.plot_units[1] + (gy - g.plot_area[1]) / (g.plot_area[3] - g.plot_area[1]) * (g.plot_units[3] - g.plot_units[1]);
+        const bool lx = g.d.x_log, ly = g.d.y_log;
+        const double x0 = axis_value(g.plot_units[0], lx), x1 = axis_value(g.plot_units[2], lx);
+        const double y0 = axis_value(g.plot_units[1], ly), y1 = axis_value(g.plot_units[3], ly);
+        x = x0 + (gx - g.plot_area[0]) / (g.plot_area[2] - g.plot_area[0]) * (x1 - x0);
+        y = y0 + (gy - g.plot_area[1]) / (g.plot_area[3] - g.plot_area[1]) * (y1 - y0);
+        if (lx) x = std::pow(10.0, x);
+        if (ly) y = std::pow(10.0, y);
     }
     c.r("x", x).r("y", y).done();
 }
