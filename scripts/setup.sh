@@ -11,6 +11,10 @@ packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev zlib1
           libfltk1.3-dev xvfb)
 # The kit draws its scalable text with FreeType from the DejaVu fonts.
 packages+=(libfreetype-dev fonts-dejavu-core)
+# Independent readers of the kit's hard copies in its tests: Ghostscript for PostScript,
+# rsvg-convert for SVG, ezdxf for DXF, PIL and numpy for the rasters (Debian's python3);
+# contourpy makes the committed contour oracle (tools/contour_oracle.py).
+packages+=(ghostscript librsvg2-bin python3-ezdxf python3-pil python3-numpy python3-contourpy)
 # The fuzz drivers need clang and libFuzzer (with its sanitizer run times) and python3
 # for their seed corpora; the other presets build with g++ alone.
 if [ "$preset" = fuzz ]; then

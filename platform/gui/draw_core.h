@@ -47,6 +47,9 @@ void text_extent(const Surface& s, std::string_view text, double& width, double&
 // The character height in pixels of the surface's current font.
 double char_height_px(const Surface& s);
 
+// A text of the symbol family as the Greek letters it shows, in UTF-8.
+std::string greek_utf8(std::string_view text);
+
 // Sutherland-Hodgman clip of a polygon against a box.
 void clip_polygon(const Clip& c, std::vector<double>& px, std::vector<double>& py);
 

@@ -162,6 +162,27 @@ void record_text(const Surface& s, double x, double y, std::string_view text, in
 
 }  // namespace
 
+std::string greek_utf8(std::string_view text) {
+    std::string out;
+    for (char32_t cp : code_points(text, true)) {
+        if (cp < 0x80) out += static_cast<char>(cp);
+        else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | cp >> 6);
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | cp >> 12);
+            out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | cp >> 18);
+            out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
 double text_angle(const Surface& s) { return s.g.d.char_angle + (s.g.vertical ? 90.0 : 0.0); }
 
 double char_height_px(const Surface& s) {

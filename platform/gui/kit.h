@@ -322,3 +322,4 @@ void IPgUnitsFromGrUnits(double gx, double gy, double& x, double& y);
 // ---- Drawing, presentation graphics and hard copy beyond the calls above ---------------
 #include "gui/kit_draw.h"
 #include "gui/kit_presentation.h"
+#include "gui/kit_hardcopy.h"
