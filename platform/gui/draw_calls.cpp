@@ -46,6 +46,14 @@ std::array<std::uint32_t, 256> Draw_Model::default_palette() {
     return p;
 }
 
+namespace draw {
+const Raster* field_picture(int dialog, int field) {
+    const auto& f = model().field_surfaces;
+    auto it = f.find({dialog, field});
+    return it == f.end() ? nullptr : &it->second.raster;
+}
+}  // namespace draw
+
 namespace {
 
 Surface* surface_for(Call& c) {

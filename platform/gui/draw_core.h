@@ -77,4 +77,7 @@ bool write_jpeg(const Raster& r, const std::string& path, int quality = 90);
 
 std::string lower_extension(std::string_view path);
 
+// The picture drawn into a dialog field, null when none was drawn (for the backends).
+const Raster* field_picture(int dialog, int field);
+
 }  // namespace gui::draw

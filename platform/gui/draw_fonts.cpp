@@ -186,7 +186,7 @@ std::string greek_utf8(std::string_view text) {
 double text_angle(const Surface& s) { return s.g.d.char_angle + (s.g.vertical ? 90.0 : 0.0); }
 
 double char_height_px(const Surface& s) {
-    if (s.g.d.font_family == FontBitmap && s.g.d.char_height <= 0) return font_cell_height;
+    if (s.g.d.font_family == FontBitmap) return font_cell_height;  // the bitmap font keeps its cell
     double em, xs;
     font_size(s, em, xs);
     return em;

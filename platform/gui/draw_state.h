@@ -67,6 +67,7 @@ struct Draw_Model {
     bool background_set = false;
     std::uint32_t background() const { return background_set ? palette[0] : 0xFFFFFFu; }
     Hardcopy_State hardcopy;
+    int field_dialog = 0;  // the dialog of the selected field picture
     static std::array<std::uint32_t, 256> default_palette();
 };
 

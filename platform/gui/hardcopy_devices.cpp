@@ -1,6 +1,7 @@
 // The vector hard-copy devices: PostScript, SVG, DXF (ASCII R12 entities) and clear-text
 // CGM, each written from the picture's primitives. PostScript and CGM write text with the
 // standard Courier, Helvetica, Times and Symbol fonts; SVG names the DejaVu fonts first.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -38,16 +39,34 @@ std::string ps_font(int family, int style) {
     }
 }
 
-// A PostScript string: ( ) \ escaped, bytes outside printable ASCII in octal.
+// A PostScript string of a UTF-8 text for a Latin-1 font: ( ) \\ escaped, the Latin-1
+// letters (as A-ring, mu, degree) in octal, other characters as "?".
 std::string ps_string(std::string_view t) {
     std::string out = "(";
-    for (unsigned char ch : t) {
-        if (ch == '(' || ch == ')' || ch == '\\') out += '\\', out += static_cast<char>(ch);
-        else if (ch < 32 || ch > 126) {
+    for (std::size_t i = 0; i < t.size();) {
+        unsigned c = static_cast<unsigned char>(t[i]);
+        std::size_t n = 1;
+        if (c >= 0xC0 && c < 0xF8) {
+            const std::size_t len = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            if (i + len <= t.size()) {
+                unsigned v = c & (0x7Fu >> len);
+                bool ok = true;
+                for (std::size_t k = 1; k < len; ++k) {
+                    const unsigned d = static_cast<unsigned char>(t[i + k]);
+                    ok = ok && (d & 0xC0) == 0x80;
+                    v = v << 6 | (d & 0x3F);
+                }
+                if (ok) c = v, n = len;
+            }
+        }
+        i += n;
+        if (c > 0xFF) c = '?';
+        if (c == '(' || c == ')' || c == '\\') out += '\\', out += static_cast<char>(c);
+        else if (c < 32 || c > 126) {
             char b[8];
-            std::snprintf(b, sizeof b, "\\%03o", ch);
+            std::snprintf(b, sizeof b, "\\%03o", c);
             out += b;
-        } else out += static_cast<char>(ch);
+        } else out += static_cast<char>(c);
     }
     return out + ")";
 }
@@ -85,6 +104,16 @@ std::string write_postscript(const std::vector<Draw_Op>& ops, const Page& page, 
     o << "%%DocumentMedia: A4 " << fmt(pw) << ' ' << fmt(ph) << " 0 () ()\n";
     o << "%%Orientation: " << (page.portrait ? "Portrait" : "Landscape") << "\n%%EndComments\n";
     o << "%%BeginSetup\n<< /PageSize [" << fmt(pw) << ' ' << fmt(ph) << "] >> setpagedevice\n%%EndSetup\n";
+    // The text fonts with the Latin-1 letters (Symbol keeps its own encoding).
+    o << "/LatinFont { findfont dup length dict begin { 1 index /FID ne { def } { pop pop } ifelse } forall "
+         "/Encoding ISOLatin1Encoding def currentdict end } bind def\n";
+    std::vector<std::string> fonts;
+    for (const Draw_Op& op : ops)
+        if (op.kind == Draw_Op::Text && op.family != FontSymbol) {
+            const std::string f = ps_font(op.family, op.style);
+            if (std::find(fonts.begin(), fonts.end(), f) == fonts.end()) fonts.push_back(f);
+        }
+    for (const std::string& f : fonts) o << '/' << f << "-Latin /" << f << " LatinFont definefont pop\n";
     o << "%%Page: 1 1\n1 setlinecap 1 setlinejoin\n";
     // Clip to the picture.
     o << "newpath " << fmt(x0) << ' ' << fmt(y0) << " moveto " << fmt(page.width * k) << " 0 rlineto 0 "
@@ -97,7 +126,7 @@ std::string write_postscript(const std::vector<Draw_Op>& ops, const Page& page, 
             const double em = op.height * k;
             const double j = op.justify == JustifyRight ? 1.0 : op.justify == JustifyCentre ? 0.5 : 0.0;
             o << "gsave " << X(op.xy[0]) << ' ' << Y(op.xy[1]) << " translate " << fmt(op.angle) << " rotate /"
-              << ps_font(op.family, op.style) << " findfont [" << fmt(em * op.aspect) << " 0 0 " << fmt(em)
+              << ps_font(op.family, op.style) << (op.family == FontSymbol ? "" : "-Latin") << " findfont [" << fmt(em * op.aspect) << " 0 0 " << fmt(em)
               << " 0 0] makefont setfont " << ps_string(op.text) << " dup stringwidth pop " << fmt(-j) << " mul "
               << fmt(-cap_middle * em) << " moveto show grestore\n";
             continue;
@@ -359,11 +388,15 @@ std::string write_text_postscript(const std::vector<std::string>& lines, bool po
     std::ostringstream o;
     o << "%!PS-Adobe-3.0\n%%Creator: Korvane windowed kit\n%%Pages: " << pages << "\n%%BoundingBox: 0 0 "
       << static_cast<int>(pw) << ' ' << static_cast<int>(ph) << "\n%%EndComments\n%%BeginSetup\n<< /PageSize [" << pw << ' '
-      << ph << "] >> setpagedevice\n%%EndSetup\n";
+      << ph << "] >> setpagedevice\n"
+      << "/LatinFont { findfont dup length dict begin { 1 index /FID ne { def } { pop pop } ifelse } forall "
+         "/Encoding ISOLatin1Encoding def currentdict end } bind def\n"
+      << "/Courier-Latin /Courier LatinFont definefont pop\n/Courier-Bold-Latin /Courier-Bold LatinFont definefont pop\n"
+      << "%%EndSetup\n";
     for (int p = 0; p < pages; ++p) {
-        o << "%%Page: " << p + 1 << ' ' << p + 1 << "\n/Courier-Bold findfont " << size << " scalefont setfont\n"
+        o << "%%Page: " << p + 1 << ' ' << p + 1 << "\n/Courier-Bold-Latin findfont " << size << " scalefont setfont\n"
           << margin << ' ' << ph - margin << " moveto " << ps_string(title + "    page " + std::to_string(p + 1)) << " show\n"
-          << "/Courier findfont " << size << " scalefont setfont\n";
+          << "/Courier-Latin findfont " << size << " scalefont setfont\n";
         for (int k = 0; k < per_page; ++k) {
             const std::size_t i = static_cast<std::size_t>(p) * per_page + k;
             if (i >= lines.size()) break;

@@ -9,6 +9,10 @@
 
 namespace gui {
 
+// IGrSelect kind of a picture field of the current dialog (the handle is the field's number):
+// drawing goes into a picture of the field's size, which the backends show in the field.
+inline constexpr int SelectField = 3;
+
 // Line width in pixels of the surface (1 is the thin line).
 void IGrLineWidth(double width);
 

@@ -28,6 +28,10 @@ Surface* target() {
         auto it = m.bitmaps.find(m.target_handle);
         return it == m.bitmaps.end() ? nullptr : &it->second;
     }
+    if (m.target_kind == SelectField) {
+        auto it = m.field_surfaces.find({m.draw.field_dialog, m.target_handle});
+        return it == m.field_surfaces.end() || !m.dialogs.count(m.draw.field_dialog) ? nullptr : &it->second;
+    }
     Window_State* w = find_window(m.target_handle);
     return w && !w->editor ? &w->surface : nullptr;
 }
@@ -117,6 +121,23 @@ void IGrSelect(int kind, int handle) {
     Kit_Model& m = model();
     Call c("IGrSelect");
     c.i("kind", kind).i("handle", handle);
+    if (kind == SelectField) {
+        // A picture field of the current dialog, of the field's size.
+        auto d = m.dialogs.find(m.current_dialog);
+        Field_State* f = d == m.dialogs.end() ? nullptr : d->second.field(handle);
+        if (!f) c.refuse(d == m.dialogs.end() ? ErrNoDialog : ErrNoField, "no field " + std::to_string(handle));
+        else {
+            Surface& s = m.field_surfaces[{m.current_dialog, handle}];
+            const int w = std::clamp(f->t.width, 1, max_window_extent), h = std::clamp(f->t.height, 1, max_window_extent);
+            if (s.raster.width != w || s.raster.height != h) s.raster.resize(w, h);
+            m.draw.field_dialog = m.current_dialog;
+            m.target_kind = kind;
+            m.target_handle = handle;
+            c.i("dialog", m.current_dialog).i("width", w).i("height", h);
+        }
+        c.done();
+        return;
+    }
     if (kind == SelectBitmap ? m.bitmaps.count(handle) == 0 : !(find_window(handle) && !find_window(handle)->editor)) {
         c.refuse(kind == SelectBitmap ? ErrNoBitmap : ErrNoWindow,
                  (kind == SelectBitmap ? "no bitmap " : "no drawing window ") + std::to_string(handle));

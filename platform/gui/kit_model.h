@@ -197,6 +197,8 @@ struct Kit_Model {
     std::vector<Timer> timers;
     // Palette and hard copy (the hard copy draws into bitmap hardcopy_bitmap).
     Draw_Model draw;
+    // Pictures of dialog fields drawn into (IGrSelect kind SelectField), by dialog and field.
+    std::map<std::pair<int, int>, Surface> field_surfaces;
 };
 inline constexpr int hardcopy_bitmap = -1;
 

@@ -245,6 +245,37 @@ for n in ["image.bmp", "image.pcx", "image.jpg", "image.png"]:
     }
 }
 
+TEST(Fields, DrawingGoesIntoAPictureFieldOfTheCurrentDialog) {
+    reset_model();
+    const int h = open_pixels(30, 20);
+    IGrColourN(WRGB(10, 200, 30));
+    IGrFillPattern(FillSolid);
+    IGrRectangle(0, 0, 30, 20);
+    IGrSaveImage("green.png");
+    IGrSelect(SelectField, 1287);  // no dialog
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoDialog);
+    Dialog_Template d;
+    d.id = 181;
+    Field_Template picture;
+    picture.id = 1287;
+    picture.width = 60;
+    picture.height = 40;
+    d.fields = {picture};
+    WDialogDefine(d);
+    WDialogLoad(181);
+    IGrSelect(SelectField, 1288);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoField);
+    IGrSelect(SelectField, 1287);
+    IGrLoadImage("green.png");
+    const Raster* r = draw::field_picture(181, 1287);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->width, 60);
+    EXPECT_EQ(count(*r, 0x0AC81Eu), 60 * 40);
+    EXPECT_EQ(count(raster_of(h), 0x0AC81Eu), 600);  // the window keeps its own picture
+    IGrSelect(SelectWindow, h);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+}
+
 // ---- Text ----------------------------------------------------------------------------------
 
 struct Ink_Of_Text {

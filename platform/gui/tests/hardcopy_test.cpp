@@ -65,6 +65,8 @@ void draw_picture() {
     IGrCharRotate(90);
     IGrCharJustify(JustifyCentre);
     IGrCharOut(0.6, 0.2, "up");
+    WGrTextFont(FontSerif, 0, 0.015, 0.05);
+    IGrCharOut(0.3, 0.02, "a = 5.43 \xC3\x85");
     IGrCharRotate(0);
     IGrCharJustify(JustifyLeft);
 }
@@ -159,7 +161,8 @@ TEST(Hardcopy, PostScriptRasterisedByGhostscriptMatchesTheWindow) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("/PageSize [842.00 595.00]"), std::string::npos);  // landscape A4
-    EXPECT_NE(text.str().find("/Times-Roman findfont"), std::string::npos);
+    EXPECT_NE(text.str().find("/Times-Roman-Latin findfont"), std::string::npos);
+    EXPECT_NE(text.str().find("(a = 5.43 \\305) dup"), std::string::npos);  // the A-ring in Latin-1
     EXPECT_NE(text.str().find("(Korvane 2q) dup stringwidth"), std::string::npos);
     if (!test::has_program("gs") || !test::has_python_modules("PIL, numpy")) GTEST_SKIP() << "no Ghostscript or PIL";
     // Rendered at 144 dpi, the picture's box on the page is brought back to the window's size.
@@ -341,7 +344,7 @@ TEST(Hardcopy, CgmFollowsTheClearTextGrammar) {
     EXPECT_EQ(depth, 0);
     EXPECT_EQ(n["BEGPIC"], 1);
     EXPECT_EQ(n["BEGPICBODY"], 1);
-    EXPECT_EQ(n["TEXT"], 5);
+    EXPECT_EQ(n["TEXT"], 6);
     EXPECT_GT(n["LINE"], 5);
     EXPECT_GT(n["POLYGON"], 5);
     // A quote inside a text is doubled.
