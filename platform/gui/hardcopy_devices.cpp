@@ -2,6 +2,7 @@
 // CGM, each written from the picture's primitives. PostScript and CGM write text with the
 // standard Courier, Helvetica, Times and Symbol fonts; SVG names the DejaVu fonts first.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -208,9 +209,8 @@ std::string write_svg(const std::vector<Draw_Op>& ops, const Page& page, const s
         for (std::size_t i = 0; i + 1 < op.xy.size(); i += 2) points += P(op.xy[i]) + "," + P(op.xy[i + 1]) + " ";
         points.pop_back();
         if (op.kind == Draw_Op::Polygon) {
-            // A hair of the same colour closes the seams between neighbouring pieces.
-            o << "<polygon points=\"" << points << "\" fill=\"" << hex(op.colour) << "\" stroke=\"" << hex(op.colour)
-              << "\" stroke-width=\"0.5\"/>\n";
+            // Crisp edges: neighbouring pieces of one area meet without seams.
+            o << "<polygon points=\"" << points << "\" fill=\"" << hex(op.colour) << "\" shape-rendering=\"crispEdges\"/>\n";
             continue;
         }
         o << "<polyline points=\"" << points << "\" fill=\"none\" stroke=\"" << hex(op.colour) << "\" stroke-width=\""
@@ -239,6 +239,50 @@ int aci(std::uint32_t c) {
         if (e < d) d = e, best = i + 1;
     }
     return best;
+}
+
+// Triangles of a simple polygon (x y pairs) by ear clipping, so that concave outlines
+// (a pie segment past 180 degrees, an L-shaped area) fill as drawn.
+std::vector<std::array<std::size_t, 3>> triangles(const std::vector<double>& xy) {
+    const std::size_t n = xy.size() / 2;
+    std::vector<std::array<std::size_t, 3>> out;
+    if (n < 3) return out;
+    std::vector<std::size_t> v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = i;
+    auto X = [&](std::size_t i) { return xy[2 * i]; };
+    auto Yv = [&](std::size_t i) { return xy[2 * i + 1]; };
+    double area = 0;
+    for (std::size_t i = 0; i < n; ++i) area += X(i) * Yv((i + 1) % n) - X((i + 1) % n) * Yv(i);
+    const double sign = area >= 0 ? 1.0 : -1.0;
+    auto cross = [&](std::size_t a, std::size_t b, std::size_t c) {
+        return ((X(b) - X(a)) * (Yv(c) - Yv(a)) - (Yv(b) - Yv(a)) * (X(c) - X(a))) * sign;
+    };
+    std::size_t guard = 0;
+    while (v.size() > 3 && guard++ < 4 * n * n) {
+        bool cut = false;
+        for (std::size_t k = 0; k < v.size(); ++k) {
+            const std::size_t a = v[(k + v.size() - 1) % v.size()], b = v[k], c = v[(k + 1) % v.size()];
+            if (cross(a, b, c) <= 0) continue;  // a reflex or flat corner
+            bool inside = false;
+            for (std::size_t p : v)
+                if (p != a && p != b && p != c && cross(a, b, p) > 0 && cross(b, c, p) > 0 && cross(c, a, p) > 0) {
+                    inside = true;
+                    break;
+                }
+            if (inside) continue;
+            out.push_back({a, b, c});
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(k));
+            cut = true;
+            break;
+        }
+        if (!cut) {
+            // Not simple (or flat): the rest as a fan.
+            for (std::size_t k = 1; k + 1 < v.size(); ++k) out.push_back({v[0], v[k], v[k + 1]});
+            return out;
+        }
+    }
+    if (v.size() == 3) out.push_back({v[0], v[1], v[2]});
+    return out;
 }
 
 void group(std::ostringstream& o, int code, const std::string& value) { o << code << '\n' << value << '\n'; }
@@ -284,12 +328,12 @@ std::string write_dxf(const std::vector<Draw_Op>& ops, const Page& page, const s
         }
         const std::size_t n = op.xy.size() / 2;
         if (op.kind == Draw_Op::Polygon) {
-            // Filled as a fan of triangles (SOLID: the fourth corner repeats the third).
-            for (std::size_t i = 1; i + 1 < n; ++i) {
+            // Filled as triangles (SOLID: the fourth corner repeats the third).
+            for (const auto& t : triangles(op.xy)) {
                 group(o, 0, std::string("SOLID"));
                 group(o, 8, std::string("0"));
                 group(o, 62, colour);
-                const std::size_t idx[4] = {0, i, i + 1, i + 1};
+                const std::size_t idx[4] = {t[0], t[1], t[2], t[2]};
                 for (int c = 0; c < 4; ++c) {
                     group(o, 10 + c, op.xy[2 * idx[c]]);
                     group(o, 20 + c, Y(op.xy[2 * idx[c] + 1]));

@@ -65,10 +65,10 @@ void draw_picture() {
     IGrCharRotate(90);
     IGrCharJustify(JustifyCentre);
     IGrCharOut(0.6, 0.2, "up");
-    WGrTextFont(FontSerif, 0, 0.015, 0.05);
-    IGrCharOut(0.3, 0.02, "a = 5.43 \xC3\x85");
     IGrCharRotate(0);
     IGrCharJustify(JustifyLeft);
+    WGrTextFont(FontSerif, 0, 0.015, 0.05);
+    IGrCharOut(0.4, 0.1, "a = 5.43 \xC3\x85");
 }
 
 // The window's picture, and a hard copy of the same picture on a device.
@@ -228,6 +228,11 @@ TEST(Hardcopy, DxfReadByEzdxfHoldsTheEntities) {
     IGrFillPattern(FillSolid);
     IGrColourN(WRGB(0, 0, 255));
     IGrRectangle(200, 100, 250, 150);
+    // A concave U: 60 x 60 less the notch of 30 x 45 = 2250 square pixels (a fan of
+    // triangles from the first corner would cross the notch).
+    IGrColourN(WRGB(0, 255, 1));
+    const double lx[8] = {10, 70, 70, 55, 55, 25, 25, 10}, ly[8] = {40, 40, 100, 100, 55, 55, 100, 100};
+    IGrPolygonSimple(lx, ly);
     IGrColourN(WRGB(0, 0, 0));
     WGrTextFont(FontSans, 0, 0.03, 0.1);
     IGrCharOut(50, 150, "Cell a b c");
@@ -246,10 +251,17 @@ for e in msp:
         print("TEXT", e.dxf.text, round(e.dxf.height, 1))
     else:
         print(t, e.dxf.color)
+area = 0.0
+for e in msp.query("SOLID"):
+    if e.dxf.color == 3:
+        a, b, c = e.dxf.vtx0, e.dxf.vtx1, e.dxf.vtx2
+        area += abs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2
+print("GREEN", round(area))
 )");
     EXPECT_NE(out.find("LINE 10.0 21.0 110.0 21.0 1"), std::string::npos) << out;  // y upward; red is colour 1
     EXPECT_NE(out.find("TEXT Cell a b c 17.5"), std::string::npos) << out;  // cap height 0.73 of 24 pixels
     EXPECT_NE(out.find("SOLID 5"), std::string::npos) << out;                // blue is colour 5
+    EXPECT_NE(out.find("GREEN 2250"), std::string::npos) << out;             // the U filled as drawn
 }
 
 // Clear-text CGM: elements are a keyword, parameters and ";"; texts in quotes with doubled
