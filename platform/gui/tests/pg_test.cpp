@@ -100,6 +100,7 @@ TEST(Contours, LinesLieWithinAQuarterCellOfContourpy) {
                 for (const auto& s : ours) best = std::min(best, point_segment(line[k], line[k + 1], s[0], s[1], s[2], s[3]));
                 worst_back = std::max(worst_back, best);
             }
+        RecordProperty("worst_cells_level_" + std::to_string(l + 1), std::to_string(std::max(worst, worst_back)));
         EXPECT_LE(worst, 0.25) << "level " << o.levels[l];
         EXPECT_LE(worst_back, 0.25) << "level " << o.levels[l];
         EXPECT_NEAR(length, their_length, 0.02 * their_length) << "level " << o.levels[l];
@@ -120,6 +121,7 @@ TEST(Contours, FilledBandsHaveTheAreasOfContourpy) {
                                 }
                             });
         // Within a quarter cell along the band's boundary (its length is below 60 cells here).
+        RecordProperty("area_difference_band_" + std::to_string(&b - o.bands.data() + 1), std::to_string(area - b.area));
         EXPECT_NEAR(area, b.area, 0.25 * 0.25 * 60) << "band " << b.lo << " " << b.hi;
         EXPECT_NEAR(area, b.area, 0.02 * b.area + 0.5) << "band " << b.lo << " " << b.hi;
         total += area;
