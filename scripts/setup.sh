@@ -8,10 +8,14 @@ targets=("${@:2}")
 
 # libfltk1.3-dev gives korvwin its windows (without it the kit is headless only); xvfb runs
 # korvwin's windowed end-to-end test without a desktop. EGL with Mesa's software renderer,
-# GLU and FreeType with the DejaVu faces give the kit its OpenGL views and outline text.
+# GLU give the kit its OpenGL views; FreeType with the DejaVu faces its scalable and 3-D text.
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libjpeg-dev ccache
           libfltk1.3-dev xvfb
           libegl-dev libgl-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri libfreetype-dev fonts-dejavu-core)
+# Independent readers of the kit's hard copies in its tests: Ghostscript for PostScript,
+# rsvg-convert for SVG, ezdxf for DXF, PIL and numpy for the rasters (Debian's python3);
+# contourpy makes the committed contour oracle (tools/contour_oracle.py).
+packages+=(ghostscript librsvg2-bin python3-ezdxf python3-pil python3-numpy python3-contourpy)
 # The fuzz drivers need clang and libFuzzer (with its sanitizer run times) and python3
 # for their seed corpora; the other presets build with g++ alone.
 if [ "$preset" = fuzz ]; then

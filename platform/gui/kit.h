@@ -255,7 +255,8 @@ void IGrPaletteRGB(int bits);  // colour model (24-bit RGB is the only one)
 void IGrColourRGB(int red, int green, int blue);
 // Named colours: "Black", "White", "Red", "Green", "Blue", "Cyan", "Magenta", "Yellow", "Grey".
 void IGrColourName(std::string_view name);
-// Fills the surface (not only the area) with white.
+// Fills the surface (not only the area) with the background: white until palette entry 0
+// is set (kit_draw.h).
 void IGrAreaClear();
 inline constexpr int PlotNormal = 0;
 inline constexpr int PlotXOR = 1;
@@ -318,3 +319,8 @@ void IPgTitle(std::string_view title, int justify);   // above the plot area
 void IPgUnitsFromGrUnits(double gx, double gy, double& x, double& y);
 
 }  // namespace gui
+
+// ---- Drawing, presentation graphics and hard copy beyond the calls above ---------------
+#include "gui/kit_draw.h"
+#include "gui/kit_presentation.h"
+#include "gui/kit_hardcopy.h"

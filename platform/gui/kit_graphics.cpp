@@ -9,6 +9,7 @@
 #include "gui/kit.h"
 #include "gui/kit_calls.h"
 #include "gui/kit_model.h"
+#include "gui/draw_core.h"
 
 namespace gui {
 
@@ -18,9 +19,18 @@ namespace detail {
 
 Surface* target() {
     Kit_Model& m = model();
+    // While a hard copy is open every drawing call goes to it.
+    if (m.draw.hardcopy.open) {
+        auto h = m.bitmaps.find(hardcopy_bitmap);
+        if (h != m.bitmaps.end()) return &h->second;
+    }
     if (m.target_kind == SelectBitmap) {
         auto it = m.bitmaps.find(m.target_handle);
         return it == m.bitmaps.end() ? nullptr : &it->second;
+    }
+    if (m.target_kind == SelectField) {
+        auto it = m.field_surfaces.find({m.draw.field_dialog, m.target_handle});
+        return it == m.field_surfaces.end() || !m.dialogs.count(m.draw.field_dialog) ? nullptr : &it->second;
     }
     Window_State* w = find_window(m.target_handle);
     return w && !w->editor ? &w->surface : nullptr;
@@ -30,181 +40,32 @@ Surface* target() {
 
 namespace {
 
-struct Clip {
-    int x0, y0, x1, y1;  // inclusive pixel bounds
-};
-
-Clip whole(const Raster& r) { return {0, 0, r.width - 1, r.height - 1}; }
-
-void plot(Surface& s, const Clip& c, int x, int y) {
-    if (x < c.x0 || x > c.x1 || y < c.y0 || y > c.y1) return;
-    std::uint32_t& p = s.raster.pixels[static_cast<std::size_t>(y) * s.raster.width + x];
-    p = s.g.plot_mode == PlotXOR ? (p ^ s.g.colour) & 0xFFFFFFu : s.g.colour;
-}
-
-// Pixel of graphics units (the drawing area's units).
-void to_pixel(const Surface& s, double ux, double uy, double& px, double& py) {
-    const Graphics_State& g = s.g;
-    const double fx = g.area[0] + (ux - g.units[0]) / (g.units[2] - g.units[0]) * (g.area[2] - g.area[0]);
-    const double fy = g.area[1] + (uy - g.units[1]) / (g.units[3] - g.units[1]) * (g.area[3] - g.area[1]);
-    px = fx * s.raster.width - 0.5;
-    py = (1.0 - fy) * s.raster.height - 0.5;
-}
+using draw::Clip;
+using draw::to_int;
+using draw::to_pixel;
+using draw::whole;
+using draw::axis_value;
+using draw::plot_clip;
+using draw::world_pixel;
 
 // Graphics units of world units of the plot.
-void world_to_units(const Graphics_State& g, double x, double y, double& ux, double& uy) {
-    ux = g.plot_area[0] + (x - g.plot_units[0]) / (g.plot_units[2] - g.plot_units[0]) * (g.plot_area[2] - g.plot_area[0]);
-    uy = g.plot_area[1] + (y - g.plot_units[1]) / (g.plot_units[3] - g.plot_units[1]) * (g.plot_area[3] - g.plot_area[1]);
-}
-
-int to_int(double v) {
-    if (!(v > -1e6)) return -1000000;
-    if (!(v < 1e6)) return 1000000;
-    return static_cast<int>(std::lround(v));
-}
-
-// A line between pixels, in the surface's line type; the last pixel is drawn unless
-// skip_last (so that joined XOR segments do not cancel at their joints).
 void pixel_line(Surface& s, const Clip& c, double fx0, double fy0, double fx1, double fy1, bool skip_last = false) {
-    // Clip the segment to the clip box first (Liang-Barsky), so that huge coordinates cost nothing.
-    double t0 = 0.0, t1 = 1.0;
-    const double dx = fx1 - fx0, dy = fy1 - fy0;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {fx0 - (c.x0 - 0.5), (c.x1 + 0.5) - fx0, fy0 - (c.y0 - 0.5), (c.y1 + 0.5) - fy0};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0) return;
-        } else {
-            const double t = q[i] / p[i];
-            if (p[i] < 0.0) t0 = std::max(t0, t);
-            else t1 = std::min(t1, t);
-        }
-    }
-    if (t0 > t1) return;
-    const bool clipped_end = t1 < 1.0;
-    int x0 = to_int(fx0 + t0 * dx), y0 = to_int(fy0 + t0 * dy);
-    const int x1 = to_int(fx0 + t1 * dx), y1 = to_int(fy0 + t1 * dy);
-    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    const int ax = std::abs(x1 - x0), ay = -std::abs(y1 - y0);
-    int err = ax + ay;
-    for (int n = 0;; ++n) {
-        const bool last = x0 == x1 && y0 == y1;
-        bool on = true;
-        if (s.g.line_type == LineDotted) on = n % 4 < 2;
-        else if (s.g.line_type == LineDashed) on = n % 10 < 6;
-        if (on && !(last && skip_last && !clipped_end)) plot(s, c, x0, y0);
-        if (last) break;
-        const int e2 = 2 * err;
-        if (e2 >= ay) {
-            err += ay;
-            x0 += sx;
-        }
-        if (e2 <= ax) {
-            err += ax;
-            y0 += sy;
-        }
-    }
-}
-
-void pixel_fill_rect(Surface& s, const Clip& c, double fx0, double fy0, double fx1, double fy1) {
-    const int x0 = std::max(c.x0, to_int(std::min(fx0, fx1))), x1 = std::min(c.x1, to_int(std::max(fx0, fx1)));
-    const int y0 = std::max(c.y0, to_int(std::min(fy0, fy1))), y1 = std::min(c.y1, to_int(std::max(fy0, fy1)));
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) plot(s, c, x, y);
+    draw::line(s, c, fx0, fy0, fx1, fy1, skip_last);
 }
 
 void pixel_rect(Surface& s, const Clip& c, double fx0, double fy0, double fx1, double fy1) {
     if (s.g.fill == FillSolid) {
-        pixel_fill_rect(s, c, fx0, fy0, fx1, fy1);
+        draw::fill_rect(s, c, fx0, fy0, fx1, fy1);
         return;
     }
     // Four sides, each corner drawn once (XOR rubber bands erase cleanly).
-    pixel_line(s, c, fx0, fy0, fx1, fy0, true);
-    pixel_line(s, c, fx1, fy0, fx1, fy1, true);
-    pixel_line(s, c, fx1, fy1, fx0, fy1, true);
-    pixel_line(s, c, fx0, fy1, fx0, fy0, true);
+    draw::polyline(s, c, {fx0, fx1, fx1, fx0}, {fy0, fy0, fy1, fy1}, true);
 }
 
-// Scan-line fill of a polygon (even-odd rule).
-void pixel_polygon(Surface& s, const Clip& c, const std::vector<double>& px, const std::vector<double>& py) {
-    const std::size_t n = px.size();
-    if (n < 3) return;
-    double ymin = py[0], ymax = py[0];
-    for (double v : py) {
-        ymin = std::min(ymin, v);
-        ymax = std::max(ymax, v);
-    }
-    for (int y = std::max(c.y0, to_int(ymin)); y <= std::min(c.y1, to_int(ymax)); ++y) {
-        std::vector<double> xs;
-        for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-            const double yi = py[i], yj = py[j];
-            if ((yi <= y && yj > y) || (yj <= y && yi > y)) xs.push_back(px[i] + (y - yi) / (yj - yi) * (px[j] - px[i]));
-        }
-        std::sort(xs.begin(), xs.end());
-        for (std::size_t k = 0; k + 1 < xs.size(); k += 2)
-            for (int x = std::max(c.x0, to_int(xs[k])); x <= std::min(c.x1, to_int(xs[k + 1])); ++x) plot(s, c, x, y);
-    }
-}
-
-void pixel_marker(Surface& s, const Clip& c, double fx, double fy, int shape) {
-    const int x = to_int(fx), y = to_int(fy);
-    const int r = 2;
-    switch (shape) {
-        case MarkerCross:
-            for (int d = -r; d <= r; ++d) {
-                plot(s, c, x + d, y + d);
-                if (d) plot(s, c, x + d, y - d);
-            }
-            break;
-        case MarkerSquare:
-            for (int d = -r; d <= r; ++d) {
-                plot(s, c, x + d, y - r);
-                plot(s, c, x + d, y + r);
-                if (d != -r && d != r) {
-                    plot(s, c, x - r, y + d);
-                    plot(s, c, x + r, y + d);
-                }
-            }
-            break;
-        case MarkerDot:
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) plot(s, c, x + dx, y + dy);
-            break;
-        default:
-            for (int d = -r; d <= r; ++d) {
-                plot(s, c, x + d, y);
-                if (d) plot(s, c, x, y + d);
-            }
-    }
-}
+void pixel_marker(Surface& s, const Clip& c, double fx, double fy, int shape) { draw::marker(s, c, fx, fy, shape); }
 
 void pixel_text(Surface& s, double fx, double fy, std::string_view text, int justify, bool vertical) {
-    const int length = static_cast<int>(text.size()) * font_cell_width;
-    const int shift = justify == JustifyRight ? length : justify == JustifyCentre ? length / 2 : 0;
-    if (!vertical) {
-        draw_text(s.raster, to_int(fx) - shift, to_int(fy) - font_cell_height / 2, text, s.g.colour);
-    } else {
-        draw_text(s.raster, to_int(fx) - font_cell_height / 2, to_int(fy) + shift, text, s.g.colour, true);
-    }
-}
-
-Clip plot_clip(const Surface& s) {
-    const Graphics_State& g = s.g;
-    double x0, y0, x1, y1;
-    to_pixel(s, g.plot_area[0], g.plot_area[1], x0, y0);
-    to_pixel(s, g.plot_area[2], g.plot_area[3], x1, y1);
-    Clip c{to_int(std::min(x0, x1)), to_int(std::min(y0, y1)), to_int(std::max(x0, x1)), to_int(std::max(y0, y1))};
-    c.x0 = std::max(c.x0, 0);
-    c.y0 = std::max(c.y0, 0);
-    c.x1 = std::min(c.x1, s.raster.width - 1);
-    c.y1 = std::min(c.y1, s.raster.height - 1);
-    return c;
-}
-
-void world_pixel(const Surface& s, double x, double y, double& px, double& py) {
-    double ux, uy;
-    world_to_units(s.g, x, y, ux, uy);
-    to_pixel(s, ux, uy, px, py);
+    draw::text(s, fx, fy, text, justify, s.g.d.char_angle + (vertical ? 90.0 : 0.0));
 }
 
 // Surface of a drawing call; null and the call refused when there is none.
@@ -260,6 +121,23 @@ void IGrSelect(int kind, int handle) {
     Kit_Model& m = model();
     Call c("IGrSelect");
     c.i("kind", kind).i("handle", handle);
+    if (kind == SelectField) {
+        // A picture field of the current dialog, of the field's size.
+        auto d = m.dialogs.find(m.current_dialog);
+        Field_State* f = d == m.dialogs.end() ? nullptr : d->second.field(handle);
+        if (!f) c.refuse(d == m.dialogs.end() ? ErrNoDialog : ErrNoField, "no field " + std::to_string(handle));
+        else {
+            Surface& s = m.field_surfaces[{m.current_dialog, handle}];
+            const int w = std::clamp(f->t.width, 1, max_window_extent), h = std::clamp(f->t.height, 1, max_window_extent);
+            if (s.raster.width != w || s.raster.height != h) s.raster.resize(w, h);
+            m.draw.field_dialog = m.current_dialog;
+            m.target_kind = kind;
+            m.target_handle = handle;
+            c.i("dialog", m.current_dialog).i("width", w).i("height", h);
+        }
+        c.done();
+        return;
+    }
     if (kind == SelectBitmap ? m.bitmaps.count(handle) == 0 : !(find_window(handle) && !find_window(handle)->editor)) {
         c.refuse(kind == SelectBitmap ? ErrNoBitmap : ErrNoWindow,
                  (kind == SelectBitmap ? "no bitmap " : "no drawing window ") + std::to_string(handle));
@@ -314,7 +192,19 @@ void IGrColourName(std::string_view name) {
 void IGrAreaClear() {
     Call c("IGrAreaClear");
     if (Surface* s = surface_for(c)) {
-        std::fill(s->raster.pixels.begin(), s->raster.pixels.end(), 0xFFFFFFu);
+        const std::uint32_t background = model().draw.background();
+        std::fill(s->raster.pixels.begin(), s->raster.pixels.end(), background);
+        if (s->g.d.recording) {
+            // A cleared page starts the vector list again, on the background.
+            auto& ops = model().draw.hardcopy.ops;
+            ops.clear();
+            if (background != 0xFFFFFFu) {
+                const std::uint32_t keep = s->g.colour;
+                s->g.colour = background;
+                draw::fill_rect(*s, whole(s->raster), 0, 0, s->raster.width - 1, s->raster.height - 1);
+                s->g.colour = keep;
+            }
+        }
         ++s->revision;
     }
     c.done();
@@ -420,10 +310,7 @@ void IGrPolygon(std::span<const double> x, std::span<const double> y) {
         std::vector<double> px(n), py(n);
         for (std::size_t i = 0; i < n; ++i) to_pixel(*s, x[i], y[i], px[i], py[i]);
         if (n < 3) c.refuse(ErrBadValue, "a polygon needs three corners");
-        else if (s->g.fill == FillSolid) pixel_polygon(*s, whole(s->raster), px, py);
-        else
-            for (std::size_t i = 0; i < n; ++i)
-                pixel_line(*s, whole(s->raster), px[i], py[i], px[(i + 1) % n], py[(i + 1) % n], true);
+        else draw::polygon(*s, whole(s->raster), px, py);
         ++s->revision;
     }
     c.done();
@@ -486,6 +373,7 @@ void WBitmapPut(int handle) {
     Window_State* w = find_window(m.current_window);
     if (b == m.bitmaps.end()) c.refuse(ErrNoBitmap, "no bitmap " + std::to_string(handle));
     else if (!w || w->editor) c.refuse(ErrNoWindow, "no drawing window selected");
+    else if (m.draw.hardcopy.open) c.s("hardcopy", "drawn");  // the picture went to the hard copy
     else {
         const Raster& from = b->second.raster;
         Raster& to = w->surface.raster;
@@ -549,7 +437,7 @@ void IPgXYPairs(std::span<const float> x, std::span<const float> y, int style, i
             px0 = px, py0 = py;
             have = true;
         }
-        if (style != StyleMarker && have) plot(*s, clip, to_int(px0), to_int(py0));
+        if (style != StyleMarker && have) draw::plot(*s, clip, to_int(px0), to_int(py0));
         ++s->revision;
     }
     c.done();
@@ -689,8 +577,13 @@ void IPgUnitsFromGrUnits(double gx, double gy, double& x, double& y) {
     c.r("gx", gx).r("gy", gy);
     if (Surface* s = surface_for(c)) {
         const Graphics_State& g = s->g;
-        x = g.plot_units[0] + (gx - g.plot_area[0]) / (g.plot_area[2] - g.plot_area[0]) * (g.plot_units[2] - g.plot_units[0]);
-        y = g.plot_units[1] + (gy - g.plot_area[1]) / (g.plot_area[3] - g.plot_area[1]) * (g.plot_units[3] - g.plot_units[1]);
+        const bool lx = g.d.x_log, ly = g.d.y_log;
+        const double x0 = axis_value(g.plot_units[0], lx), x1 = axis_value(g.plot_units[2], lx);
+        const double y0 = axis_value(g.plot_units[1], ly), y1 = axis_value(g.plot_units[3], ly);
+        x = x0 + (gx - g.plot_area[0]) / (g.plot_area[2] - g.plot_area[0]) * (x1 - x0);
+        y = y0 + (gy - g.plot_area[1]) / (g.plot_area[3] - g.plot_area[1]) * (y1 - y0);
+        if (lx) x = std::pow(10.0, x);
+        if (ly) y = std::pow(10.0, y);
     }
     c.r("x", x).r("y", y).done();
 }

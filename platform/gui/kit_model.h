@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "gui/kit.h"
+#include "gui/draw_state.h"
 
 namespace gui {
 
@@ -96,6 +97,7 @@ struct Graphics_State {
     int justify = JustifyLeft;
     bool vertical = false;
     double pen_x = 0.0, pen_y = 0.0;
+    Draw_State d;  // line width, font, presentation graphics
 };
 struct Surface {
     Raster raster;
@@ -193,7 +195,12 @@ struct Kit_Model {
     std::deque<Script_Item> file_answers;
     bool scripted = false;  // a script or answers were given: boxes never wait for a user
     std::vector<Timer> timers;
+    // Palette and hard copy (the hard copy draws into bitmap hardcopy_bitmap).
+    Draw_Model draw;
+    // Pictures of dialog fields drawn into (IGrSelect kind SelectField), by dialog and field.
+    std::map<std::pair<int, int>, Surface> field_surfaces;
 };
+inline constexpr int hardcopy_bitmap = -1;
 
 // The model, created on first use (the scripts of GUI_ANSWERS and GUI_EVENTS loaded then).
 Kit_Model& model();
