@@ -11,7 +11,7 @@ targets=("${@:2}")
 # GLU give the kit its OpenGL views; FreeType with the DejaVu faces its scalable and 3-D text.
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libjpeg-dev ccache
           libfltk1.3-dev xvfb
-          libegl-dev libgl-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri libfreetype-dev fonts-dejavu-core)
+          libegl-dev libgl-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri libfreetype-dev fonts-dejavu-core fonts-dejavu-extra)
 # Independent readers of the kit's hard copies in its tests: Ghostscript for PostScript,
 # rsvg-convert for SVG, ezdxf for DXF, PIL and numpy for the rasters (Debian's python3);
 # contourpy makes the committed contour oracle (tools/contour_oracle.py).

@@ -10,6 +10,8 @@
 
 #include "gui/kit_model.h"
 
+struct FT_FaceRec_;
+
 namespace gui::draw {
 
 struct Clip {
@@ -79,5 +81,14 @@ std::string lower_extension(std::string_view path);
 
 // The picture drawn into a dialog field, null when none was drawn (for the backends).
 const Raster* field_picture(int dialog, int field);
+
+// The file and the FreeType face (loaded once; null when it cannot be loaded) of a kit font
+// family (FontFixed .. FontSymbol) and style bits (StyleBold, StyleItalic).
+std::string font_dir();
+std::string font_file(int family, int style);
+FT_FaceRec_* font_face(int family, int style);
+// Code points of a text: UTF-8, with the bytes that are not UTF-8 taken as Latin-1; with
+// symbol set, Latin letters stand for the Greek ones of the symbol font.
+std::vector<char32_t> code_points(std::string_view text, bool symbol);
 
 }  // namespace gui::draw

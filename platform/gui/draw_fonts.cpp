@@ -43,6 +43,8 @@ Fonts& fonts() {
     return f;
 }
 
+}  // namespace
+
 std::string font_dir() {
     const char* d = std::getenv("GUI_FONT_DIR");
     return d && *d ? d : "/usr/share/fonts/truetype/dejavu";
@@ -63,7 +65,7 @@ std::string font_file(int family, int style) {
     return font_dir() + "/" + base + suffix + ".ttf";
 }
 
-FT_Face face_of(int family, int style) {
+FT_Face font_face(int family, int style) {
     Fonts& f = fonts();
     if (!f.library) return nullptr;
     const std::string file = font_file(family, style);
@@ -109,6 +111,8 @@ std::vector<char32_t> code_points(std::string_view t, bool symbol) {
     }
     return out;
 }
+
+namespace {
 
 // Pixel sizes of the surface's scalable font: em height and x size.
 void font_size(const Surface& s, double& em, double& xsize) {
@@ -200,7 +204,7 @@ void text_extent(const Surface& s, std::string_view text, double& width, double&
     }
     double em, xs;
     font_size(s, em, xs);
-    FT_Face face = face_of(family_of(s), s.g.d.font_style);
+    FT_Face face = font_face(family_of(s), s.g.d.font_style);
     height = em;
     if (!face) {
         width = static_cast<double>(text.size()) * font_cell_width;
@@ -212,7 +216,7 @@ void text_extent(const Surface& s, std::string_view text, double& width, double&
 
 void text(Surface& s, double x, double y, std::string_view str, int justify, double angle) {
     if (str.empty() || !std::isfinite(x) || !std::isfinite(y)) return;
-    FT_Face face = scalable(s, angle) ? face_of(family_of(s), s.g.d.font_style) : nullptr;
+    FT_Face face = scalable(s, angle) ? font_face(family_of(s), s.g.d.font_style) : nullptr;
     if (!face) {
         // The bitmap font, lying or standing (upward).
         const bool vertical = std::fmod(std::fabs(angle), 360.0) == 90.0;

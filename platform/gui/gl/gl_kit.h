@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "gui/kit_draw.h"
+
 namespace gui {
 
 // Targets of WglSelect.
@@ -22,12 +24,6 @@ inline constexpr int GlBitmap = 3;   // an off-screen bitmap (its handle)
 // Options of WglSelect.
 inline constexpr int GlSingleBuffer = 0;
 inline constexpr int GlDoubleBuffer = 2;
-
-// Outline fonts of 3-D text (the kit's text font numbers).
-inline constexpr int GlFontFixed = 101;
-inline constexpr int GlFontSans = 102;
-inline constexpr int GlFontSerif = 103;
-inline constexpr int GlFontSymbol = 104;
 
 // True when an OpenGL context can be made on this machine (made on first use).
 bool gl_available();
@@ -39,7 +35,8 @@ std::string gl_failure();
 void WglSelect(int kind, int handle, int options = GlDoubleBuffer);
 // Shows what was drawn: the frame buffer is read back into the target's raster.
 void WglSwapBuffers();
-// The font of 3-D text: a font number above, a style (0 regular, 1 bold, 2 italic, 3 both)
+// The font of 3-D text: a kit font (FontFixed .. FontSymbol), a style (0 regular, StyleBold,
+// StyleItalic or both)
 // and the depth of the extrusion in text units.
 void WglTextFont(int font, int style = 0, float depth = 0.1f);
 // Draws 3-D text at the current model-view transform: glyphs one unit high (the em square),

@@ -4,6 +4,7 @@
 #include "gui/gl/gl_kit.h"
 #include "gui/gl/outline_text.h"
 #include "gui/gl/text_font_state.h"
+#include "gui/draw_core.h"
 #include "gui/kit_calls.h"
 
 namespace gui {
@@ -20,7 +21,7 @@ Text_Font& text_font() {
 void WglTextFont(int font, int style, float depth) {
     detail::Call c("WglTextFont");
     c.i("font", font).i("style", style).r("depth", depth);
-    if (detail::kit_font_file(font, style).empty()) c.refuse(ErrBadValue, "no outline font is installed");
+    if (!draw::font_face(font, style)) c.refuse(ErrBadValue, "no outline font is installed");
     detail::text_font() = {font, style, depth < 0.0f ? 0.0f : depth};
     c.done();
 }

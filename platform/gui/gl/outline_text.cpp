@@ -7,17 +7,17 @@
 #include <GL/glu.h>
 
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <memory>
+
+#include "gui/draw_core.h"
+#include "gui/kit_draw.h"
 
 namespace gui::detail {
 
 namespace {
 
-constexpr const char* font_folder = "/usr/share/fonts/truetype/dejavu/";
 constexpr int curve_steps = 6;     // straight pieces per Bezier arc
-constexpr float italic_slant = 0.2f;
 
 using Point = std::array<double, 2>;
 
@@ -30,41 +30,10 @@ struct Glyph {
     bool ink_on_right = true;
 };
 
-struct Face {
-    FT_Face face = nullptr;
-    std::map<unsigned, Glyph> glyphs;
-};
-
-struct Fonts {
-    FT_Library library = nullptr;
-    bool tried = false;
-    std::map<std::string, std::unique_ptr<Face>> faces;
-    ~Fonts() {
-        for (auto& [name, f] : faces)
-            if (f->face) FT_Done_Face(f->face);
-        if (library) FT_Done_FreeType(library);
-    }
-};
-
-Fonts& fonts() {
-    static Fonts f;
-    return f;
-}
-
-Face* load_face(const std::string& file) {
-    Fonts& f = fonts();
-    if (!f.tried) {
-        f.tried = true;
-        if (FT_Init_FreeType(&f.library) != 0) f.library = nullptr;
-    }
-    if (!f.library || file.empty()) return nullptr;
-    auto it = f.faces.find(file);
-    if (it != f.faces.end()) return it->second->face ? it->second.get() : nullptr;
-    auto face = std::make_unique<Face>();
-    if (FT_New_Face(f.library, file.c_str(), 0, &face->face) != 0) face->face = nullptr;
-    Face* p = face.get();
-    f.faces.emplace(file, std::move(face));
-    return p->face ? p : nullptr;
+// Glyphs of each face, flattened and triangulated once.
+std::map<const FT_FaceRec_*, std::map<unsigned, Glyph>>& glyph_cache() {
+    static std::map<const FT_FaceRec_*, std::map<unsigned, Glyph>> c;
+    return c;
 }
 
 // ---- Outline flattening ---------------------------------------------------------------
@@ -163,16 +132,17 @@ void triangulate(Glyph& g) {
     if (g.triangles.size() % 3 != 0) g.triangles.resize(g.triangles.size() / 3 * 3);
 }
 
-const Glyph* glyph(Face& f, unsigned code) {
-    auto it = f.glyphs.find(code);
-    if (it != f.glyphs.end()) return &it->second;
+const Glyph* glyph(FT_Face face, unsigned code) {
+    auto& glyphs = glyph_cache()[face];
+    auto it = glyphs.find(code);
+    if (it != glyphs.end()) return &it->second;
     Glyph g;
-    const FT_UInt index = FT_Get_Char_Index(f.face, code);
-    if (FT_Load_Glyph(f.face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) == 0 &&
-        f.face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-        const double scale = 1.0 / f.face->units_per_EM;
-        g.advance = f.face->glyph->advance.x * scale;
-        FT_Outline* o = &f.face->glyph->outline;
+    const FT_UInt index = FT_Get_Char_Index(face, code);
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) == 0 &&
+        face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        const double scale = 1.0 / face->units_per_EM;
+        g.advance = face->glyph->advance.x * scale;
+        FT_Outline* o = &face->glyph->outline;
         Flattener fl{&g.contours, {}, scale};
         FT_Outline_Funcs funcs{move_to, line_to, conic_to, cubic_to, 0, 0};
         FT_Outline_Decompose(o, &funcs, &fl);
@@ -182,70 +152,19 @@ const Glyph* glyph(Face& f, unsigned code) {
         g.ink_on_right = FT_Outline_Get_Orientation(o) != FT_ORIENTATION_POSTSCRIPT;
         triangulate(g);
     }
-    return &f.glyphs.emplace(code, std::move(g)).first->second;
-}
-
-// Code points of a text: UTF-8 when it is valid UTF-8, else one byte a character (Latin-1).
-std::vector<unsigned> code_points(std::string_view text) {
-    std::vector<unsigned> out;
-    bool valid = true;
-    for (std::size_t i = 0; i < text.size() && valid;) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + extra >= text.size()) {
-            valid = false;
-            break;
-        }
-        unsigned cp = extra == 0 ? c : c & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char d = static_cast<unsigned char>(text[i + k]);
-            if ((d >> 6) != 2) valid = false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        out.push_back(cp);
-        i += extra + 1;
-    }
-    if (valid) return out;
-    out.clear();
-    for (char c : text) out.push_back(static_cast<unsigned char>(c));
-    return out;
-}
-
-// Latin letters of the symbol font shown as its Greek.
-unsigned symbol_letter(unsigned c) {
-    static const char16_t upper[] = u"ΑΒΧΔΕΦΓΗΙϑΚΛΜΝΟΠΘΡΣΤΥςΩΞΨΖ";
-    static const char16_t lower[] = u"αβχδεφγηιϕκλμνοπθρστυϖωξψζ";
-    if (c >= 'A' && c <= 'Z') return upper[c - 'A'];
-    if (c >= 'a' && c <= 'z') return lower[c - 'a'];
-    return c;
+    return &glyphs.emplace(code, std::move(g)).first->second;
 }
 
 }  // namespace
 
-std::string kit_font_file(int font, int style) {
-    const bool bold = (style & 1) != 0;
-    std::string stem;
-    switch (font) {
-        case 101: stem = "DejaVuSansMono"; break;
-        case 103: stem = "DejaVuSerif"; break;
-        default: stem = "DejaVuSans"; break;  // 102, 104 and fonts the kit does not know
-    }
-    const std::string file = std::string(font_folder) + stem + (bold ? "-Bold" : "") + ".ttf";
-    if (std::filesystem::exists(file)) return file;
-    const std::string plain = std::string(font_folder) + stem + ".ttf";
-    return std::filesystem::exists(plain) ? plain : std::string();
-}
-
 bool outline_text_mesh(int font, int style, float depth, std::string_view text, int justify, Text_Mesh& out) {
     out = Text_Mesh{};
-    Face* face = load_face(kit_font_file(font, style));
+    FT_Face face = draw::font_face(font, style);
     if (!face) return false;
-    const double slant = (style & 2) ? italic_slant : 0.0;
     std::vector<std::pair<const Glyph*, double>> placed;
     double pen = 0.0;
-    for (unsigned cp : code_points(text)) {
-        if (font == 104) cp = symbol_letter(cp);
-        const Glyph* g = glyph(*face, cp);
+    for (char32_t cp : draw::code_points(text, font == FontSymbol)) {
+        const Glyph* g = glyph(face, cp);
         placed.emplace_back(g, pen);
         pen += g->advance;
     }
@@ -253,7 +172,7 @@ bool outline_text_mesh(int font, int style, float depth, std::string_view text, 
     const double shift = justify == 1 ? -pen / 2 : justify == 2 ? -pen : 0.0;
     const float zb = -depth;
     auto corner = [&](double x, double y, float z, std::array<float, 3> n) {
-        out.corners.push_back({static_cast<float>(x + slant * y), static_cast<float>(y), z});
+        out.corners.push_back({static_cast<float>(x), static_cast<float>(y), z});
         out.normals.push_back(n);
     };
     for (const auto& [g, x0] : placed) {

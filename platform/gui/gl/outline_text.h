@@ -1,5 +1,5 @@
 #pragma once
-// 3-D text from the outlines of the kit's fonts (FreeType with the DejaVu faces): the front
+// 3-D text from the outlines of the kit's fonts (the faces of the 2-D text): the front
 // and back faces triangulated, the sides as quadrilaterals of the flattened contours.
 #include <array>
 #include <string>
@@ -15,13 +15,9 @@ struct Text_Mesh {
     float width = 0.0f;  // advance of the whole text, in em
 };
 
-// The font file of a kit font number (101 fixed, 102 sans, 103 serif, 104 symbol) and
-// style bit 1 (bold); blank when no face is installed.
-std::string kit_font_file(int font, int style);
-
-// The text as a mesh one em high: baseline y = 0, front face z = 0, back face z = -depth,
-// justified along x (0 left, 1 centre, 2 right). Style bit 2 slants it (italic). Font 104
-// shows Latin letters as the Greek of the symbol font. False when no face can be loaded.
+// The text in a kit font (FontFixed .. FontSymbol, style bits StyleBold and StyleItalic) as a
+// mesh one em high: baseline y = 0, front face z = 0, back face z = -depth, justified along x
+// (0 left, 1 centre, 2 right). False when the font's face cannot be loaded.
 bool outline_text_mesh(int font, int style, float depth, std::string_view text, int justify, Text_Mesh& out);
 
 }  // namespace gui::detail

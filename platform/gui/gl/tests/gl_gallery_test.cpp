@@ -77,7 +77,7 @@ void build_landscape() {
     W3dTransformIdentity();
     W3dTranslate(0.0f, -0.8333f, 1.1f);
     W3dRevolve(along, radius, 8, 6);
-    WglTextFont(GlFontSans, 0, 0.1f);
+    WglTextFont(FontSans, 0, 0.1f);
     const char* labels[] = {"10.0", "40.0", "70.0"};
     for (int i = 0; i < 3; ++i) {
         W3dTransformIdentity();
@@ -137,7 +137,7 @@ TEST_F(GlGallery, LitSpheresAndTextInTheFourFonts) {
     gluCylinder(q, 0.12, 0.12, 3.1, 24, 2);
     glPopMatrix();
     gluDeleteQuadric(q);
-    const int fonts[] = {GlFontFixed, GlFontSans, GlFontSerif, GlFontSymbol};
+    const int fonts[] = {FontFixed, FontSans, FontSerif, FontSymbol};
     for (int i = 0; i < 4; ++i) {
         WglTextFont(fonts[i], i % 2, 0.2f);
         glColor3ub(20, 20, 20);

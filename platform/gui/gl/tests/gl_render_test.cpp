@@ -217,7 +217,7 @@ TEST_F(GlRender, RenderMethodsDrawEdgesFacesAndShading) {
 
 TEST_F(GlRender, OutlineTextIsDrawnWhereItIsPlaced) {
     WglSelect(GlWindow, window);
-    WglTextFont(GlFontSans, 0, 0.1f);
+    WglTextFont(FontSans, 0, 0.1f);
     EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -126,7 +126,14 @@ TEST(Object3D, OutlineTextMeshesFollowFontJustificationAndSlant) {
     EXPECT_NEAR(extent(plain, 0).first, 0.0f, 0.1f);
     EXPECT_NEAR(extent(centred, 0).first, extent(plain, 0).first - plain.width / 2, 1e-5f);
     EXPECT_GT(bold.width, plain.width);
-    EXPECT_NEAR(extent(slanted, 0).second, extent(upright, 0).second + 0.2f * 0.729f, 0.01f);  // the top leans right
+    // The italic face leans: the right edge of its H runs further right at the top.
+    auto lean = [](const detail::Text_Mesh& m) {
+        float top = -1e9f, bottom = -1e9f;
+        for (const auto& c : m.corners) (c[1] > 0.6f ? top : c[1] < 0.1f ? bottom : top) = std::max(c[1] > 0.6f ? top : c[1] < 0.1f ? bottom : top, c[0]);
+        return top - bottom;
+    };
+    EXPECT_NEAR(lean(upright), 0.0f, 0.01f);
+    EXPECT_GT(lean(slanted), 0.1f);
     EXPECT_NE(symbol.corners.size(), plain.corners.size());                 // alpha and beta, not A and b
     EXPECT_NEAR(extent(plain, 2).first, -0.1f, 1e-6f);
     EXPECT_NEAR(extent(plain, 2).second, 0.0f, 1e-6f);
@@ -167,7 +174,7 @@ TEST(Object3D, ModelFileReadsBackToTheSameCountsAndCoordinates) {
     W3dRotate(1, -90.0f);
     W3dScale(0.05f, 0.12f, 0.08f);
     W3dTranslate(0.0f, -0.8333f, 1.25f);
-    WglTextFont(GlFontSans, 0, 0.1f);
+    WglTextFont(FontSans, 0, 0.1f);
     W3dText("2.5", 1, 6);
     const float along[] = {-1.5f, -1.5f, 1.5f, 1.5f}, radius[] = {0.0f, 0.005f, 0.005f, 0.0f};
     W3dRevolve(along, radius, 8, 6);
