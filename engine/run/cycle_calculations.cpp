@@ -838,7 +838,8 @@ void reflections(int k0, int k1, int n, bool& neg_g, bool& neg_l) {
 
 // Point i (1-based) of pattern n at abscissa x with reflections first..last (1-based, 0
 // for none). Writes only its arguments: the derivatives (np), the work rows one (np)
-// and dglb (26) and the background interval state; reads the run state.
+// and dglb (one entry per background parameter) and the background interval state;
+// reads the run state.
 void point_value(const Pattern_Work& w, int n, int np, int i, int first, int last, float x, std::span<float> deriv,
                  std::span<float> one, std::span<float> dglb, Background_Interval_State& bkg_state, Point_Value& out) {
     float yc = 0.0f;
@@ -949,7 +950,7 @@ void points_batch(int n, std::span<const Point_Call> calls) {
     odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row](int t) {
         thread_local std::vector<float> one, dglb;
         one.assign(row, 0.0f);
-        dglb.assign(26, 0.0f);
+        dglb.assign(w.dglb.size(), 0.0f);
         Background_Interval_State st = w.stretch_states[static_cast<std::size_t>(t)];
         const int end = std::min(count, (t + 1) * Points_Per_Task);
         for (int q = t * Points_Per_Task; q < end; ++q) {
@@ -1269,7 +1270,9 @@ void Prepare_Cycle_Calculations() {
         w.prof.assign(static_cast<std::size_t>(w.nref), Reflection_Profile{});
         set_derivative_window(w, std::min(w.nref, MaxOVERL), np);
         w.deriv.assign(static_cast<std::size_t>(std::max(np, 1)), 0.0f);
-        w.dglb.assign(26, 0.0f);
+        // Background derivatives: the 26 model coefficients, or every listed point and the
+        // node appended at Thmax.
+        w.dglb.assign(static_cast<std::size_t>(std::max(26, std::min(p.Nba + 1, Max_Background_Points))), 0.0f);
         w.roles.resize(static_cast<std::size_t>(nphase()));
         w.plans.resize(static_cast<std::size_t>(nphase()));
         w.phases.resize(static_cast<std::size_t>(nphase()));
