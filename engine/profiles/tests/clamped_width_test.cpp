@@ -1,0 +1,123 @@
+// A Gaussian FWHM^2 that comes out negative is clamped to a tiny width: the peak is then
+// a function of the Lorentzian terms alone, and its derivatives by the terms of FWHM^2
+// are those of the clamped function, zero.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "profiles/peak_shapes.h"
+#include "profiles/point_intensity.h"
+#include "profiles/profile_slots.h"
+#include "profiles/reflection_profile_parameters.h"
+
+namespace korvane {
+namespace {
+
+// Refined: U, V, W, GauSiz (parameters 1..4) and the scale (5).
+constexpr std::array<int, 5> refined_slots{slot::U, slot::V, slot::W, slot::GauSiz, slot::Scale};
+
+struct Peak {
+    float value = 0.0f;
+    std::vector<float> deriv;
+    int negative_gaussian = 0;
+};
+
+// The (111) reflection of a cubic cell a = 4 at x, for the profile code npr.
+Peak peak_at(int npr, const std::array<float, 97>& par, float x) {
+    std::array<int, 97> par_num{};
+    std::array<int, 9> glb_num{};
+    for (std::size_t k = 0; k < refined_slots.size(); ++k) par_num[refined_slots[k] - 1] = static_cast<int>(k) + 1;
+    const int npar = static_cast<int>(refined_slots.size());
+    std::array<float, 9> glb{};
+    Reflection_Setup_Inputs in;
+    in.Npr = npr;
+    in.Par = par.data();
+    in.Par_Num = par_num.data();
+    in.Glb = glb;
+    in.Glb_Num = glb_num;
+    in.Lambda1 = 1.5406f;
+    std::vector<Reflection_Profile> refl(1);
+    std::vector<float> dersto(npar);
+    Peak out;
+    int neg_l = 0;
+    Calc_Reflection_Profiles(in, {1.0f, 1.0f, 1.0f}, 1, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1000.0f, 1.0f, npar, dersto, refl[0],
+                             out.negative_gaussian, neg_l);
+    refl[0].Intensity_Factor = 2.0f;
+    Role_Options opt;
+    opt.Npr = npr;
+    const auto roles = Build_Parameter_Roles(opt, par_num, glb_num, npar);
+    Point_Phase_Inputs ph;
+    ph.Npr = npr;
+    ph.Par = par.data();
+    ph.Roles = roles;
+    Point_Pattern_Inputs pat;
+    pat.Wdt = 30.0f;
+    out.deriv.assign(npar, 0.0f);
+    bool illegal = false;
+    out.value = Calc_Yi_Point(x, pat, std::span<const Point_Phase_Inputs>(&ph, 1), refl, 0, 0,
+                              [&](int) { return dersto.data(); }, npar, out.deriv, &illegal);
+    EXPECT_FALSE(illegal);
+    return out;
+}
+
+std::array<float, 97> parameters(int npr) {
+    std::array<float, 97> p{};
+    p[slot::Scale - 1] = 1.5f;
+    p[slot::U - 1] = 0.02f;
+    p[slot::V - 1] = -0.01f;
+    p[slot::W - 1] = -0.05f;  // FWHM^2 of (111) at 38.9 deg: about -0.05, negative
+    for (int k = 0; k < 3; ++k) p[slot::Cell_A - 1 + k] = 1.0f / 16.0f;
+    p[slot::X - 1] = npr == Npr_TCH ? 0.06f : 0.004f;
+    p[slot::Y - 1] = npr == Npr_TCH ? 0.05f : 0.0f;
+    p[slot::Shape1 - 1] = 0.4f;
+    return p;
+}
+
+TEST(ClampedGaussianWidth, TheWidthTermsHaveTheDerivativesOfTheClampedFunction) {
+    // On the peak (38.92 deg) and on its flank, where the Lorentzian width carries it.
+    for (const float x : {38.92f, 39.0f}) {
+        const auto par = parameters(Npr_TCH);
+        const Peak p = peak_at(Npr_TCH, par, x);
+        ASSERT_NE(p.negative_gaussian, 0) << "the fixture's FWHM^2 is not negative";
+        ASSERT_TRUE(std::isfinite(p.value));
+        ASSERT_GT(p.value, 0.0f) << x;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(p.deriv[static_cast<std::size_t>(k)], 0.0f) << "parameter " << k + 1 << " at " << x;
+            // The clamped peak does not move when the term does.
+            auto moved = par;
+            moved[refined_slots[static_cast<std::size_t>(k)] - 1] += 1.0e-3f;
+            EXPECT_FLOAT_EQ(peak_at(Npr_TCH, moved, x).value, p.value) << k + 1;
+        }
+        // The scale keeps its derivative.
+        EXPECT_NEAR(p.deriv[4], p.value / par[slot::Scale - 1], 1e-3f * p.value);
+    }
+}
+
+TEST(ClampedGaussianWidth, AWidthThatBecomesPositiveAgainHasItsDerivativesBack) {
+    auto par = parameters(Npr_TCH);
+    par[slot::W - 1] = 0.01f;
+    const Peak p = peak_at(Npr_TCH, par, 39.0f);
+    EXPECT_EQ(p.negative_gaussian, 0);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NE(p.deriv[static_cast<std::size_t>(k)], 0.0f) << k + 1;
+        EXPECT_TRUE(std::isfinite(p.deriv[static_cast<std::size_t>(k)]));
+    }
+}
+
+TEST(ClampedGaussianWidth, PseudoVoigtWidthTermsAreZeroWhileClamped) {
+    const auto par = parameters(Npr_Pseudo_Voigt);
+    // The clamped width is a spike: at the peak centre alone the point sees it.
+    for (const float x : {38.9f, 39.0f}) {
+        const Peak p = peak_at(Npr_Pseudo_Voigt, par, x);
+        ASSERT_NE(p.negative_gaussian, 0);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_TRUE(std::isfinite(p.deriv[static_cast<std::size_t>(k)])) << k + 1;
+            EXPECT_EQ(p.deriv[static_cast<std::size_t>(k)], 0.0f) << k + 1 << " at " << x;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korvane
