@@ -11,6 +11,7 @@
 #include "profiles/point_intensity.h"
 #include "profiles/profile_slots.h"
 #include "profiles/reflection_profile_parameters.h"
+#include "profiles/tof_profiles.h"
 
 namespace korvane {
 namespace {
@@ -116,6 +117,42 @@ TEST(ClampedGaussianWidth, PseudoVoigtWidthTermsAreZeroWhileClamped) {
             EXPECT_TRUE(std::isfinite(p.deriv[static_cast<std::size_t>(k)])) << k + 1;
             EXPECT_EQ(p.deriv[static_cast<std::size_t>(k)], 0.0f) << k + 1 << " at " << x;
         }
+    }
+}
+
+// Time of flight: a negative Gaussian variance is clamped in the same way; the variance
+// terms have no derivative while it is.
+TEST(ClampedGaussianWidth, TimeOfFlightVarianceTermsAreZeroWhileClamped) {
+    Tof_Inputs in;
+    in.Npr = 7;
+    auto set = [&](Tof_Par p, float x) { in.Value[static_cast<int>(p)] = x; };
+    set(Tof_Par::Scale, 2.0f);
+    set(Tof_Par::Sig2, 0.0f);
+    set(Tof_Par::Sig1, -20.0f);
+    set(Tof_Par::Sig0, -30.0f);  // variance -20 d^2 - 30: negative
+    set(Tof_Par::Gam1, 3.0f);
+    set(Tof_Par::Gam0, 2.0f);
+    set(Tof_Par::Dtt1, 7000.0f);
+    for (int k = 0; k < 3; ++k) in.Value[static_cast<int>(Tof_Par::Cell_A) + k] = 1.0f / 16.0f;
+    in.Bank_2Sin = 1.8f;
+    for (int p = 0; p < N_Tof_Par; ++p) in.Num[p] = p + 1;
+    std::vector<Tof_Reflection> refl(1);
+    std::vector<float> dersto(N_Tof_Par);
+    bool negative_gaussian = false, negative_lorentzian = false;
+    Calc_Reflection_Profiles_TOF(in, {2, 1, 1}, 0, 0, 0, 0, 0, 0, 0, 0, 500.0f, 0.9f, N_Tof_Par, dersto, refl[0],
+                                 negative_gaussian, negative_lorentzian);
+    ASSERT_TRUE(negative_gaussian);
+    refl[0].Intensity_Factor = 1.5f;
+    const auto roles = Build_Tof_Roles(in, N_Tof_Par, {}, {});
+    const float* rows[1] = {dersto.data()};
+    const float T = Tof_Position(in, refl[0]);
+    for (const float dx : {0.0f, 0.5f * refl[0].Fwhm}) {
+        std::vector<float> d(N_Tof_Par);
+        const float y = Calc_Yi_Point_TOF(T + dx, in, refl, 0, 0, rows, roles, N_Tof_Par, d);
+        ASSERT_GT(y, 0.0f);
+        for (Tof_Par p : {Tof_Par::Sig2, Tof_Par::Sig1, Tof_Par::Sig0})
+            EXPECT_EQ(d[static_cast<std::size_t>(p)], 0.0f) << static_cast<int>(p) << " at " << dx;
+        EXPECT_NE(d[static_cast<std::size_t>(Tof_Par::Gam1)], 0.0f);
     }
 }
 
