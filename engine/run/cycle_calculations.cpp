@@ -33,6 +33,7 @@
 #include "report/end_of_run.h"
 #include "report/reliability_factors.h"
 #include "run/cycle_calculations_internal.h"
+#include "run/export_files.h"
 #include "run/rigid_body_runs.h"
 #include "run/run_setup.h"
 #include "run/single_crystal_setup.h"
@@ -1409,6 +1410,7 @@ Cycle_Calculations Engine_Cycle_Calculations() {
     c.points = points;
     c.derivative_window = derivative_window;
     c.residual_sum = residual_sum;
+    c.viewer_files = Write_Cycle_Viewer_Files;
     c.cycle_results = [](int cycle, int iconv) {
         Cycle_Result_Calls calls;
         calls.agreement_stats = agreement_stats;
