@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "profiles/energy_dispersive_profiles.h"
 #include "profiles/peak_shapes.h"
 #include "profiles/point_intensity.h"
 #include "profiles/profile_slots.h"
@@ -153,6 +154,53 @@ TEST(ClampedGaussianWidth, TimeOfFlightVarianceTermsAreZeroWhileClamped) {
         for (Tof_Par p : {Tof_Par::Sig2, Tof_Par::Sig1, Tof_Par::Sig0})
             EXPECT_EQ(d[static_cast<std::size_t>(p)], 0.0f) << static_cast<int>(p) << " at " << dx;
         EXPECT_NE(d[static_cast<std::size_t>(Tof_Par::Gam1)], 0.0f);
+    }
+}
+
+// Energy dispersive, profile 7: the clamped HG leaves the peak to its Lorentzian width,
+// and U, V, W and GauSiz without derivatives.
+TEST(ClampedGaussianWidth, EnergyDispersiveWidthTermsAreZeroWhileClamped) {
+    std::array<float, 97> par{};
+    par[slot::Scale - 1] = 3.0f;
+    par[slot::U - 1] = 2e-5f;
+    par[slot::V - 1] = 1e-4f;
+    par[slot::W - 1] = -1.0f;  // FWHM^2 about -0.98 at E0 = 25
+    par[slot::GauSiz - 1] = 0.002f;
+    for (int k = 0; k < 3; ++k) par[slot::Cell_A - 1 + k] = 1.0f / 16.0f;
+    par[slot::X - 1] = 0.002f;
+    par[slot::Y - 1] = 0.03f;
+    par[slot::LorStr - 1] = 0.3f;
+    std::array<int, 97> num{};
+    for (std::size_t k = 0; k < refined_slots.size(); ++k) num[refined_slots[k] - 1] = static_cast<int>(k) + 1;
+    const int npar = static_cast<int>(refined_slots.size());
+    const std::array<int, 3> glb_num{};
+    Ed_Inputs in;
+    in.Npr = Npr_TCH;
+    in.Par = par.data();
+    in.Par_Num = num.data();
+    in.Zero = 0.0f;
+    in.StE1 = 50.0f;
+    in.StE2 = 0.0f;
+    in.Glb_Num = glb_num;
+    std::vector<Ed_Reflection> refl(1);
+    std::vector<float> dersto(static_cast<std::size_t>(npar));
+    bool negative_gaussian = false, negative_lorentzian = false;
+    Calc_Reflection_Profiles_ED(in, {2, 0, 0}, nullptr, 0.0f, nullptr, 0.0f, nullptr, 0.0f, nullptr, 0.0f, 0.01f, 800.0f,
+                                0.95f, npar, dersto, refl[0], negative_gaussian, negative_lorentzian);
+    ASSERT_TRUE(negative_gaussian);
+    refl[0].Intensity_Factor = 2.0f;
+    const auto roles = Build_Parameter_Roles_ED(Npr_TCH, num, glb_num, {}, false, false, npar);
+    Ed_Phase_Inputs ph;
+    ph.Npr = Npr_TCH;
+    ph.Par = par.data();
+    ph.Roles = roles;
+    for (const float x : {refl[0].Position, refl[0].Position + 0.02f}) {
+        std::vector<float> d(static_cast<std::size_t>(npar));
+        const float y = Calc_Yi_Point_ED(x, 20.0f, true, std::span<const Ed_Phase_Inputs>(&ph, 1), refl, 0, 0,
+                                         [&](int) { return static_cast<const float*>(dersto.data()); }, npar, d);
+        ASSERT_GT(y, 0.0f) << x;
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(d[static_cast<std::size_t>(k)], 0.0f) << k + 1 << " at " << x;
+        EXPECT_NEAR(d[4], y / par[slot::Scale - 1], 1e-3f * y);
     }
 }
 
