@@ -38,18 +38,24 @@ void interpolate_points(Cycle_Background_Input& in, std::span<float> bk) {
     }
     const int m = static_cast<int>(pos.size());
     int s = 2;
+    bool last_bracketed = false;
     for (int i = c; i <= npts; ++i) {
         const float x = in.TXV[i - 1];
+        last_bracketed = false;
         for (int k = s; k <= m; ++k) {
             if (pos[k - 1] - x > 0.0f) {
                 const float dx = pos[k - 1] - pos[k - 2];
                 const float slope = std::fabs(dx) > 1.0e-4f ? (b[k - 1] - b[k - 2]) / dx : 0.0f;
                 bk[i - 1] = b[k - 2] + (x - pos[k - 2]) * slope;
                 s = k - 1;
+                last_bracketed = true;
                 break;
             }
         }
     }
+    // A last point with no node above it (it lies on the node at Thmax) follows the point
+    // before it, as in the set-up, instead of keeping the height of an earlier cycle.
+    if (!last_bracketed && npts >= 2) bk[npts - 1] = bk[npts - 2];
 }
 
 float scattering_vector(const Cycle_Background_Input& in, float x) {

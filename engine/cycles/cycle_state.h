@@ -11,6 +11,8 @@ namespace korvane {
 
 inline int NREFPAR = 0;                // order of the normal equations (set by the cycle loop)
 inline int ICYCLE = 0;                 // current cycle
+// The last cycle that ran (ICYCLE is set to NCY on convergence); 0 before the first.
+inline int Cycle_Reached = 0;
 inline float GLOBAL_CHI_2 = 0.0f;      // global Chi2 of the last cycle, without restraints
 inline float CHI2_INITIAL = 1.0e8f;    // reference of the end-of-run rewrite test
 inline float Sum_WRes = 0.0f;          // sum over powder patterns of W_PAT x SumWRes

@@ -201,6 +201,8 @@ void exit_steps(bool negative_summary) {
 
 void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& calc) {
     Cycle_Times = Cycle_Timing{};
+    Cycle_Reached = 0;
+    YC_Holds_Background = false;
     const int npatt = Run_Flags.NPATT;
     NREFPAR = nrefpar;
     const int n = nrefpar;
@@ -222,6 +224,7 @@ void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& 
 
     for (int c = 1; c <= ncy; ++c) {
         ICYCLE = c;
+        Cycle_Reached = c;
         Write_Message("   ");
         Write_Message_Value(" ===================>>> CYCLE:", c, 0.0f, 1);
         Write_Message("   ");
@@ -310,6 +313,7 @@ void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& 
 
         const int ls2 = Pattern_Records[0].Ls2;
         if (ls2 == 4 || ls2 == -4) Update_Pattern_Graph(ICYCLE);
+        if (ls2 == 5 && calc.viewer_files) calc.viewer_files();
         if (ls2 == -4) {
             if (calc.stop_request)
                 calc.stop_request(ICYCLE);

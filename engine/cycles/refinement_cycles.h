@@ -52,6 +52,8 @@ struct Cycle_Calculations {
     std::function<void(const float& chi2)> soft_restraints;
     // Applies the shifts in VX to every refined quantity and lists the cycle.
     std::function<void(int cycle, int iconv)> cycle_results;
+    // The viewer files of every phase after a cycle, when the output switch Ls2 is 5.
+    std::function<void()> viewer_files;
     // Poll of the user's stop file with the cycle number (in/out); Check_Stop_Request
     // of the program's body when not given.
     std::function<void(int& cycle)> stop_request;

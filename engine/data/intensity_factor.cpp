@@ -34,7 +34,8 @@ float correction_curve(const Intensity_Correction_Record& corr, int cor, float x
     const int n = std::min(corr.N, Max_Correction_Points);
     if (cor == 1) {
         if (n < 2) return n == 1 ? corr.y[0] : 1.0f;
-        int j = odx::Locate_In_Sorted(std::span<const float>(corr.x.data(), n), n, x);
+        // Interval j (1-based) of the table: x(j) < x <= x(j+1).
+        int j = odx::Locate_In_Sorted(std::span<const float>(corr.x.data(), n), n, x) + 1;
         if (j < 1) j = 1;
         // Beyond the last point the last interval is extended (the next pair does not exist).
         if (j > n - 1) j = n - 1;

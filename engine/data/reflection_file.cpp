@@ -281,7 +281,7 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
             if (ajbt == 2 && irf == 1 && npts > 0 && Y.allocated && BK.allocated) {
                 int pt;
                 if (obs.Constant_Step == 0)
-                    pt = odx::Locate_In_Sorted(TXV.column(p), npts, x);
+                    pt = odx::Locate_In_Sorted(TXV.column(p), npts, x) + 1;  // 1-based point
                 else
                     pt = static_cast<int>((x - pat.Thmin) / pat.Step + 1.5f);
                 pt = std::clamp(pt, 1, npts);

@@ -285,7 +285,7 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
                 if (obs.Constant_Step == 1)
                     j = static_cast<int>((xt - pat.Thmin) / pat.Step + 1.5f);
                 else
-                    j = odx::Locate_In_Sorted(TXV.column(p), obs.NPTS, xt);
+                    j = odx::Locate_In_Sorted(TXV.column(p), obs.NPTS, xt) + 1;  // 1-based point
                 j = std::clamp(j, 1, obs.NPTS);
                 const float corr = CORR.allocated && CORR(i, p) != 0.0f ? CORR(i, p) : 1.0f;
                 FF(i, p) = std::max(std::fabs(Y(j - 1, p) - BK(j - 1, p)) * REFS(i, 0, p) / std::max(1.0f, g), 0.001f) /

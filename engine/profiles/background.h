@@ -54,7 +54,8 @@ struct Background_Interval_State {
 void Advance_Background_Interval(const Background_Model& bm, int i, float x, Background_Interval_State& st);
 
 // Derivatives of the background at point i (abscissa x) with respect to the global
-// parameters 14.. of the pattern: dglb[g - 14] for parameter g (at least 26 entries).
+// parameters 14.. of the pattern: dglb[g - 14] for parameter g (at least 26 entries, and
+// for refined points one per point and the appended node).
 void Background_Derivatives(const Background_Model& bm, int i, float x, Background_Interval_State& st,
                             std::span<float> dglb);
 

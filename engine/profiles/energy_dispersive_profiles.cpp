@@ -52,7 +52,8 @@ void Calc_Reflection_Profiles_ED(const Ed_Inputs& in, const std::array<float, 3>
         G = par(slot::U) + DST;
     }
     const float HG2 = GGI + par(slot::W) + par(slot::GauSiz) + par(slot::V) * E0 + G * E0 * E0;
-    if (HG2 >= 0.0f) {
+    out.HG_Clamped = !(HG2 >= 0.0f);
+    if (!out.HG_Clamped) {
         out.HG = std::sqrt(HG2);
     } else {
         out.HG = 1.0e-10f;
@@ -179,7 +180,7 @@ bool Evaluate_Peak_ED(float x, float wdt, const Ed_Phase_Inputs& ph, const Ed_Re
         TCH_PV_Derivatives(r.HG, r.HL, H, dH_dHG, dH_dHL, de_dHG, de_dHL);
         const float dln_dHG = st.dEta * de_dHG * inv + dln_dH * dH_dHG;
         const float dln_dHL = st.dEta * de_dHL * inv + dln_dH * dH_dHL;
-        const float gG = r.HG > 0.0f ? dln_dHG / (2.0f * r.HG) : 0.0f;
+        const float gG = r.HG > 0.0f && !r.HG_Clamped ? dln_dHG / (2.0f * r.HG) : 0.0f;
         const float xi = par[slot::LorStr - 1], e = r.E0;
         g[R(Param_Role::Width2)] = gG;
         g[R(Param_Role::Lorentz)] = dln_dHL;
@@ -192,7 +193,7 @@ bool Evaluate_Peak_ED(float x, float wdt, const Ed_Phase_Inputs& ph, const Ed_Re
         return true;
     }
     const float F = st.Log_Slope, H2 = H * H;
-    g[R(Param_Role::Width2)] = (2.0f * F * t - 1.0f) / (2.0f * H2);
+    g[R(Param_Role::Width2)] = r.HG_Clamped ? 0.0f : (2.0f * F * t - 1.0f) / (2.0f * H2);
     g[R(Param_Role::Position)] = 2.0f * F * delta / H2;
     if (npr == Npr_Pseudo_Voigt && omega != 0.0f) g[R(Param_Role::Mixing)] = PV_Normalised_Eta_Slope(t) / (H * omega);
     return true;

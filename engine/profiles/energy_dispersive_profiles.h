@@ -34,6 +34,7 @@ struct Ed_Reflection {
     float Position = 0.0f;  // Zero + Energy + StE2/d^2
     float Intensity_Factor = 1.0f;  // REFS(j,3)
     float HG = 0.0f, HL = 0.0f, Eta = 0.0f;
+    bool HG_Clamped = false;  // FWHM^2 came out negative: HG is the floor value and constant
     float E0 = 0.0f;        // TANN: StE1/d
     float HSS = 0.0f;       // sqrt|strain term| (code 7)
     float Strain_Sign = 1.0f;  // sign of the strain term

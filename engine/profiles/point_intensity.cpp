@@ -339,14 +339,16 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
         if (npr == Npr_Axial_PV) {
             // The mixing follows the width through LorStr.
             g[R(Param_Role::Mixing)] = st.dEta * inv;
-            g[R(Param_Role::Width2)] = (dln_dH + g[R(Param_Role::Mixing)] * P(slot::LorStr)) / (2.0f * H);
+            g[R(Param_Role::Width2)] =
+                r.HG_Clamped ? 0.0f : (dln_dH + g[R(Param_Role::Mixing)] * P(slot::LorStr)) / (2.0f * H);
             return true;
         }
         float dH_dHG = r.dH_dHG, dH_dHL = r.dH_dHL, de_dHG = r.dEta_dHG, de_dHL = r.dEta_dHL;
         if (!r.TCH_Slopes_Ready) TCH_PV_Derivatives(r.HG, r.HL, H, dH_dHG, dH_dHL, de_dHG, de_dHL);
         const float dln_dHG = st.dEta * de_dHG * inv + dln_dH * dH_dHG;
         const float dln_dHL = st.dEta * de_dHL * inv + dln_dH * dH_dHL;
-        const float gG = r.HG > 0.0f ? dln_dHG / (2.0f * r.HG) : 0.0f;  // per unit HG^2
+        // Per unit HG^2; a clamped HG does not follow HG^2.
+        const float gG = r.HG > 0.0f && !r.HG_Clamped ? dln_dHG / (2.0f * r.HG) : 0.0f;
         const float xi = P(slot::LorStr);
         g[R(Param_Role::Width2)] = gG;
         g[R(Param_Role::Lorentz)] = dln_dHL;
@@ -379,6 +381,7 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
         g[R(Param_Role::Mixing_Left)] = (right ? 0.0f : side) - kl;
         g[R(Param_Role::Mixing_Right)] = (right ? side : 0.0f) - kr;
         wl += g[R(Param_Role::Mixing_Left)] * P(slot::LorStr) / (2.0f * H);  // left mixing follows H
+        if (r.HG_Clamped) wl = 0.0f;  // the left width is HG
         g[R(Param_Role::Width2_Left)] = wl;
         g[R(Param_Role::Width2_Right)] = wr;
         g[R(Param_Role::Width2)] = wl + wr;
@@ -411,6 +414,7 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
             g[R(Param_Role::Sat_High)] = m3 / v;
             g[R(Param_Role::Sat_Shift)] = m4 * deg_per_rad * tn / v;
             g[R(Param_Role::Sat_DL)] = m3 * tn / v;
+            if (r.HG_Clamped) g[R(Param_Role::Width2)] = 0.0f;
         }
         return true;
     }
@@ -421,6 +425,7 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
         g[R(Param_Role::Mixing)] = PV_Normalised_Eta_Slope(t) / (H * omega);
         g[R(Param_Role::Width2)] += g[R(Param_Role::Mixing)] * P(slot::LorStr) / (2.0f * H);
     }
+    if (r.HG_Clamped) g[R(Param_Role::Width2)] = 0.0f;  // H is the clamped HG
     if (npr == Npr_Pearson_VII) {
         const auto& c = st.PVII;
         const float d = 1.0f + c.K * t;

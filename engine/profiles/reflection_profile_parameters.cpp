@@ -73,7 +73,8 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
     const float T = out.Two_Theta + in.Glb[glb::SyCos - 1] * c1 + in.Glb[glb::SySin - 1] * sin_2t;
     out.Split_Low_Angle = T <= 90.0f;
     if (npr == Npr_Split_PV && T <= 90.0f) HG2 += par(slot::S_L) / tan2;
-    if (HG2 >= 0.0f) {
+    out.HG_Clamped = !(HG2 >= 0.0f);
+    if (!out.HG_Clamped) {
         out.HG = std::sqrt(HG2);
     } else {
         neg_G = -1;

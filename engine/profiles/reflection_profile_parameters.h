@@ -29,6 +29,9 @@ struct Reflection_Profile {
     float HSS = 0.0f;          // sqrt|strain term|
     float Strain_Sign = 1.0f;  // sign of the strain term (HL follows sqrt|S|)
     bool Asym_Flag = false;    // AsyLim >= position
+    // The Gaussian FWHM^2 came out negative and HG holds the floor value: HG no longer
+    // moves with the terms of FWHM^2, whose derivatives are then zero.
+    bool HG_Clamped = false;
     bool Split_Low_Angle = true;  // code 11: S_L widens the left side (else D_L the right)
     // Peak position with the zero and displacement terms, fixed by the fast and the
     // pseudo-Voigt reflection routines; the general pair forms it at the point.

@@ -294,7 +294,8 @@ float Calc_Yi_Point_TOF(float x, const Tof_Inputs& in, std::span<const Tof_Refle
         float g[R_Count] = {};
         const float inv = 1.0f / omega;
         g[R_Int] = 1.0f;
-        g[R_Sigma] = (dEta * de_dHG + dHv * dH_dHG) * 1.17741f / std::sqrt(r.Sigma2) * inv;
+        // A variance clamped from a negative value does not follow its terms.
+        g[R_Sigma] = r.Sigma2_Calc < 0.0f ? 0.0f : (dEta * de_dHG + dHv * dH_dHG) * 1.17741f / std::sqrt(r.Sigma2) * inv;
         g[R_Gamma] = (dEta * de_dg + dHv * dH_dg) * inv;
         g[R_Alpha] = dA * inv;
         g[R_Beta] = dB * inv;

@@ -169,6 +169,7 @@ void add_background(int p) {
     }
     Final_Background_Min[p - 1] = bmin;
     Final_Intensity_Max[p - 1] = ymax;
+    YC_Holds_Background = true;
 }
 
 bool in_active_pattern(int ph) {

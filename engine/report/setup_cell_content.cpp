@@ -9,7 +9,7 @@
 #include "report/setup_listing.h"
 #include "runtime/format.h"
 #include "scattering/chemical_table.h"
-#include "spacegroups/orbits.h"
+#include "atoms/site_images.h"
 #include "state/run_mode.h"
 #include "report/report_lines.h"
 #include "state/setup_state.h"
@@ -67,13 +67,13 @@ void Calc_Phase_Mass_ATZ(int phase, float& cell_mass, float& atz, bool print) {
     float t = a1.Atom_Parameter_Table[4];
     if (nat >= 2 && same_site(a1, Atom_Records[static_cast<std::size_t>(first)]))
         t += Atom_Records[static_cast<std::size_t>(first)].Atom_Parameter_Table[4];
-    const int m1 = odx::Site_Multiplicity(position(a1), g);
+    const int m1 = odx::Merged_Site_Multiplicity(position(a1), g);
     const float multip = static_cast<float>(g.Multip);
     const float f = m1 > 0 ? multip * t / static_cast<float>(m1) : 0.0f;
     Setup_Phases[static_cast<std::size_t>(phase - 1)].Occupancy_Scale = f;
     for (int i = first; i < first + nat; ++i) {
         const Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
-        const int m = odx::Site_Multiplicity(position(a), g);
+        const int m = odx::Merged_Site_Multiplicity(position(a), g);
         Site_Mult[static_cast<std::size_t>(i - 1)] = m;
         float c = m > 0 && multip > 0.0f ? a.Atom_Parameter_Table[4] / (static_cast<float>(m) / multip) : 0.0f;
         const std::string symbol = element_of(a);

@@ -16,6 +16,7 @@
 #include "report/setup_special_atoms.h"
 #include "runtime/format.h"
 #include "scattering/chemical_table.h"
+#include "atoms/site_images.h"
 #include "spacegroups/orbits.h"
 #include "spacegroups/spacegroup_listing.h"
 #include "spacegroups/symmetry_operators.h"
@@ -127,7 +128,7 @@ void nuclear_atom_lines(int phase, int first, int nat) {
     out("                             B11       B22       B33       B12       B13       B23");
     for (int i = first; i < first + nat; ++i) {
         const Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
-        const int m = odx::Site_Multiplicity(position(a), r.Space_Group);
+        const int m = odx::Merged_Site_Multiplicity(position(a), r.Space_Group);
         Site_Mult[static_cast<std::size_t>(i - 1)] = m;
         Occupancy_Ratio[static_cast<std::size_t>(i - 1)] =
             m > 0 && big_m > 0 ? a.Atom_Parameter_Table[4] / (static_cast<float>(m) / static_cast<float>(big_m)) : 0.0f;
@@ -157,7 +158,7 @@ void magnetic_atom_lines(int phase, int first, int nat) {
     const std::string label = ajbt == 5 ? "P9-15->" : (r.Isy == -2 || r.Hel == 2) ? "       " : " Imm-> ";
     for (int i = first; i < first + nat; ++i) {
         const Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
-        const int m = odx::Site_Multiplicity(position(a), r.Space_Group);
+        const int m = odx::Merged_Site_Multiplicity(position(a), r.Space_Group);
         Site_Mult[static_cast<std::size_t>(i - 1)] = m;
         const auto& v = a.Atom_Parameter_Table;
         const auto& c = a.Atom_Code_Table;

@@ -9,7 +9,7 @@
 #include "report/setup_listing.h"
 #include "report/setup_phase_listing.h"
 #include "runtime/format.h"
-#include "spacegroups/orbits.h"
+#include "atoms/site_images.h"
 #include "state/refinement_arrays.h"
 #include "report/report_lines.h"
 #include "state/setup_state.h"
@@ -33,7 +33,7 @@ void multiplicities(int phase) {
     for (int i = first; i < first + r.Nat && i <= NATS; ++i) {
         const Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
         const auto& v = a.Atom_Parameter_Table;
-        const int m = odx::Site_Multiplicity({v[0], v[1], v[2]}, r.Space_Group);
+        const int m = odx::Merged_Site_Multiplicity({v[0], v[1], v[2]}, r.Space_Group);
         Site_Mult[static_cast<std::size_t>(i - 1)] = m;
         Occupancy_Ratio[static_cast<std::size_t>(i - 1)] = m > 0 ? v[4] * big_m / static_cast<float>(m) : 0.0f;
     }

@@ -33,6 +33,7 @@
 #include "report/end_of_run.h"
 #include "report/reliability_factors.h"
 #include "run/cycle_calculations_internal.h"
+#include "run/export_files.h"
 #include "run/rigid_body_runs.h"
 #include "run/run_setup.h"
 #include "run/single_crystal_setup.h"
@@ -838,7 +839,8 @@ void reflections(int k0, int k1, int n, bool& neg_g, bool& neg_l) {
 
 // Point i (1-based) of pattern n at abscissa x with reflections first..last (1-based, 0
 // for none). Writes only its arguments: the derivatives (np), the work rows one (np)
-// and dglb (26) and the background interval state; reads the run state.
+// and dglb (one entry per background parameter) and the background interval state;
+// reads the run state.
 void point_value(const Pattern_Work& w, int n, int np, int i, int first, int last, float x, std::span<float> deriv,
                  std::span<float> one, std::span<float> dglb, Background_Interval_State& bkg_state, Point_Value& out) {
     float yc = 0.0f;
@@ -949,7 +951,7 @@ void points_batch(int n, std::span<const Point_Call> calls) {
     odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row](int t) {
         thread_local std::vector<float> one, dglb;
         one.assign(row, 0.0f);
-        dglb.assign(26, 0.0f);
+        dglb.assign(w.dglb.size(), 0.0f);
         Background_Interval_State st = w.stretch_states[static_cast<std::size_t>(t)];
         const int end = std::min(count, (t + 1) * Points_Per_Task);
         for (int q = t * Points_Per_Task; q < end; ++q) {
@@ -1269,7 +1271,9 @@ void Prepare_Cycle_Calculations() {
         w.prof.assign(static_cast<std::size_t>(w.nref), Reflection_Profile{});
         set_derivative_window(w, std::min(w.nref, MaxOVERL), np);
         w.deriv.assign(static_cast<std::size_t>(std::max(np, 1)), 0.0f);
-        w.dglb.assign(26, 0.0f);
+        // Background derivatives: the 26 model coefficients, or every listed point and the
+        // node appended at Thmax.
+        w.dglb.assign(static_cast<std::size_t>(std::max(26, std::min(p.Nba + 1, Max_Background_Points))), 0.0f);
         w.roles.resize(static_cast<std::size_t>(nphase()));
         w.plans.resize(static_cast<std::size_t>(nphase()));
         w.phases.resize(static_cast<std::size_t>(nphase()));
@@ -1406,6 +1410,7 @@ Cycle_Calculations Engine_Cycle_Calculations() {
     c.points = points;
     c.derivative_window = derivative_window;
     c.residual_sum = residual_sum;
+    c.viewer_files = Write_Cycle_Viewer_Files;
     c.cycle_results = [](int cycle, int iconv) {
         Cycle_Result_Calls calls;
         calls.agreement_stats = agreement_stats;

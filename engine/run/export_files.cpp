@@ -1,5 +1,9 @@
 #include "run/export_files.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
 #include "export/atom_file.h"
 #include "export/bond_valence_run.h"
 #include "export/cif_report.h"
@@ -9,8 +13,52 @@
 #include "export/vesta_file.h"
 #include "export/viewer_file.h"
 #include "report/end_of_run.h"
+#include "runtime/channels.h"
+#include "state/phase_records.h"
+#include "state/run_flags.h"
+#include "state/run_log.h"
+#include "state/pattern_records.h"
+#include "text/fixed_text.h"
 
 namespace korvane {
+
+namespace {
+
+constexpr int Cycle_Viewer_Unit_Base = 130;
+
+}  // namespace
+
+void Write_Cycle_Viewer_Files() {
+    const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);
+    int base = 0;
+    for (int k = 1; k <= nph; ++k) {
+        const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(k - 1)];
+        const int jbt = std::abs(ph.Jbt);
+        int link = 0, unit = Cycle_Viewer_Unit_Base + k;
+        if (jbt == 1 || jbt == 5) {
+            link = -1;
+            const std::string tag = "magph" + (k < 10 ? std::to_string(k) + " " : std::to_string(k));
+            for (int j = 1; j < k && link == -1; ++j)
+                if (Phase_Records[static_cast<std::size_t>(j - 1)].Phase_Name.find(tag) != std::string::npos) link = j;
+        } else if (jbt == 10) {
+            link = -10;
+        }
+        if (link > 0) {
+            unit = Cycle_Viewer_Unit_Base + link;
+        } else {
+            const std::string name = odx::ftext::cat({odx::ftext::trim_right(CODFIL[0]), std::to_string(k), ".kvs"});
+            if (!rt::open_write(unit, name).ok()) {
+                Write_Message(odx::ftext::cat({" => Error opening file: ", name}));
+                base += ph.Nat;
+                continue;
+            }
+        }
+        if (rt::is_open(unit)) Write_Viewer_File(k, base, unit, link);
+        base += ph.Nat;
+    }
+    for (int k = 1; k <= nph; ++k)
+        if (rt::is_open(Cycle_Viewer_Unit_Base + k)) rt::close(Cycle_Viewer_Unit_Base + k);
+}
 
 void Install_Export_Writers() {
     End_Of_Run_Writers.cif_report = [](const std::string& file, int nph, int pattern) {

@@ -8,4 +8,9 @@ namespace korvane {
 // as they are.
 void Install_Export_Writers();
 
+// The viewer file of every phase after a cycle: code + phase number + ".kvs", a magnetic
+// phase written into the file of the earlier phase whose name holds "magph" and its
+// number.
+void Write_Cycle_Viewer_Files();
+
 }  // namespace korvane

@@ -9,16 +9,21 @@
 #include "run/cycle_calculations.h"
 #include "run/export_files.h"
 #include "report/end_of_run.h"
+#include "report/reliability_factors.h"
+#include "report/side_files.h"
 #include "run/rigid_body_runs.h"
 #include "run/run_setup.h"
 #include "files/run_files.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
 #include "state/run_flags.h"
 #include "state/run_log.h"
 #include "state/run_stamp.h"
 #include "state/run_warnings.h"
+#include "structure_factors/oriented_objects.h"
+#include "structure_factors/species_table.h"
 #include "text/findfmt.h"
 #include "text/fixed_text.h"
 
@@ -68,6 +73,15 @@ void stop_with_messages(std::string_view head) {
 
 void Run_Control_File(int mode, std::optional<int> option) {
     Report_CPU_Time(1);
+    // Nothing of an earlier run in this process reaches this one: the species of the
+    // patterns and the shapes of the scattering objects start afresh.
+    Reset_Species_Tables();
+    Object_Cache_Cycle = -1;
+    Object_Cache_Valid.fill(false);
+    Pattern_Reliabilities.clear();
+    TOF_Table = TOF_Table_State{};
+    YC_Holds_Background = false;
+    Cycle_Reached = 0;
     Open_Run_File(mode == 1 ? -1 : 1, 1, 0);
     stop_on_file_error();
     Open_Run_File(2, 1, 0);

@@ -154,6 +154,11 @@ void pattern_points() {
         in.Coeff = std::span<float>(p.Global_Parameters.data() + 13, Max_Global_Parameters - 13);
         in.Pos = std::span<float>(p.Background_Position.data(), p.Background_Position.size());
         Compute_Cycle_Background(in, std::span<float>(BK.data.data() + col, static_cast<std::size_t>(obs.NPTS)));
+        // The last point of a point-list background takes the height of the point before it.
+        if (points && obs.NPTS >= 2) {
+            const std::size_t last = col + static_cast<std::size_t>(obs.NPTS) - 1;
+            BK.data[last] = BK.data[last - 1];
+        }
         Add_Additional_Backgrounds(n);
     }
     for (int n = 1; n <= npatt(); ++n) {

@@ -13,4 +13,8 @@ inline Dyn_Array<float> BK;   // background
 inline Dyn_Array<int> KR;     // contributing reflections: first + MaxREFLX * last
 inline Dyn_Array<int> IWW;    // integer weight of the point
 
+// YC holds the background as well: the end-of-run report has added it. The cycles
+// leave it out.
+inline bool YC_Holds_Background = false;
+
 }  // namespace korvane

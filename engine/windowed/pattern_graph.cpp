@@ -173,16 +173,21 @@ void Draw_Pattern_Graph(std::optional<int> repaint) {
         gui::IGrColourRGB(128, 0, 128);
         gui::IPgXYPairs(x, background, gui::StyleLine);
     }
+    // The calculated profile with its background, as the final plot draws it: during the
+    // cycles YC holds the peaks alone.
+    std::vector<float> calculated(yc.begin(), yc.end());
+    if (!YC_Holds_Background)
+        for (std::size_t i = 0; i < calculated.size() && i < background.size(); ++i) calculated[i] += background[i];
+    (void)repaint;
     if (!yc.empty()) {
         gui::IGrColourRGB(0, 0, 0);
-        gui::IPgXYPairs(x, yc, gui::StyleLine);
+        gui::IPgXYPairs(x, calculated, gui::StyleLine);
     }
     // Difference at the offset two steps below the lowest count.
     const float o = Graph_Y_Min - 2.0f * Graph_Y_Step;
     if (!yc.empty()) {
         std::vector<float> diff(static_cast<std::size_t>(n));
-        const bool subtract_background = !calc_only && !repaint;
-        for (int i = 0; i < n; ++i) diff[i] = yo[i] + o - yc[i] - (subtract_background ? background[i] : 0.0f);
+        for (int i = 0; i < n; ++i) diff[i] = yo[i] + o - calculated[static_cast<std::size_t>(i)];
         gui::IGrColourRGB(0, 0, 255);
         gui::IPgXYPairs(x, diff, gui::StyleLine);
         const float zx[2] = {Graph_X_Min, Graph_X_Max}, zy[2] = {o, o};
@@ -244,10 +249,10 @@ void Draw_Pattern_Graph(std::optional<int> repaint) {
     if (Run_Flags.Cry == 3)
         status = "Function evaluations: " + rt::format("(i10)", ICYCLE) + std::string(11, ' ') + data_name(p);
     else if (temperature > 1.0e-6f)
-        status = "Temperature: " + rt::format("(f8.2)", temperature) + "    Cycle:" + rt::format("(i3)", ICYCLE) +
+        status = "Temperature: " + rt::format("(f8.2)", temperature) + "    Cycle:" + rt::format("(i3)", Cycle_Reached) +
                  "     Chi2:" + chi2 + data_name(p);
     else
-        status = "Cycle:" + rt::format("(i3)", ICYCLE) + "     Chi2:" + chi2 + data_name(p);
+        status = "Cycle:" + rt::format("(i3)", Cycle_Reached) + "     Chi2:" + chi2 + data_name(p);
     if (status.size() > 120) status.resize(120);
     gui::IPgTitle(status, gui::JustifyRight);
 

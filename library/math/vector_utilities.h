@@ -28,7 +28,8 @@ bool Within_Bounds_dp(int n, const Matrix<double>& lim, std::span<const double> 
 inline bool Within_Bounds(int n, const Matrix<int>& lim, std::span<const int> v) { return Within_Bounds_I(n, lim, v); }
 inline bool Within_Bounds(int n, const Matrix<double>& lim, std::span<const double> v) { return Within_Bounds_dp(n, lim, v); }
 
-// j with a[j] < x <= a[j+1]; 0 when x <= a[0], n-1 when x >= a[n-1].
+// Bisection in an ascending table, counted from 0: the j with a[j] < x <= a[j+1]; 0 when
+// x <= a[0], n-1 when x >= a[n-1]. The 1-based interval or point number is j + 1.
 int Locate_In_Sorted(std::span<const float> a, int n, float x);
 int Locate_In_Sorted_I(std::span<const int> a, int n, int x);
 int Locate_In_Sorted_Whole(std::span<const float> a, float x);

@@ -159,8 +159,9 @@ void Sum_Reflection_Profiles(const std::string& title, const odx::Reflection_Lis
 
         const int t = nint(10.0f * eta);
         const float w = t <= 2 ? 25.0f : t <= 5 ? 45.0f : t <= 7 ? 60.0f : 90.0f;
-        const int first = std::max(1, odx::Locate_In_Sorted(x, n, tth - w * h));
-        const int last = std::min(n, odx::Locate_In_Sorted(x, n, tth + w * h));
+        // Points first..last (1-based) of the window.
+        const int first = std::max(1, odx::Locate_In_Sorted(x, n, tth - w * h) + 1);
+        const int last = std::min(n, odx::Locate_In_Sorted(x, n, tth + w * h) + 1);
         if (last < first) continue;
 
         const float intensity = static_cast<float>(ref.Mult) * Job.Scale * ref.Fc * ref.Fc * 0.5f / (cost * sint * sint);

@@ -46,7 +46,8 @@ TEST(CycleBackground, InterpolationBetweenRefinedPoints) {
     p.nodes({{12.0f, 100.0f}, {15.0f, 130.0f}, {18.0f, 100.0f}});
     p.run();
     const Case cases[] = {{10, 100},  {11, 100}, {12, 100}, {13, 110}, {14, 120}, {15, 130},
-                          {16, 120}, {17, 110}, {18, 100}, {19, 100}, {20, -7}};  // 20: no node beyond
+                          {16, 120}, {17, 110}, {18, 100}, {19, 100},
+                          {20, 100}};  // 20 lies on the appended node: it takes the value of 19
     for (const Case& c : cases) EXPECT_NEAR(p.at(c.x), c.expected, 1e-3) << c.x;
     // The node at Thmax is appended to the stored arrays.
     EXPECT_FLOAT_EQ(p.pos[3], 20.0f);

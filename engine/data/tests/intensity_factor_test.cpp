@@ -85,3 +85,27 @@ TEST(Intensity_Factor, Layered_Sample_Attenuates_Lower_Phases) {
     p.Job = 1;  // neutrons: no layer absorption
     EXPECT_NEAR(Intensity_Factor(p, t, rmua, 2, 0.25f, s, c, 60.0f, 1), Lorentz30, 1e-5f);
 }
+
+// Cor = 1 with a table of four points: each abscissa takes the interval that holds it
+// (x(j) < x <= x(j+1)); below the first point the first interval and above the last the
+// last interval are extended.
+TEST(Intensity_Factor, Correction_Table_Interpolates_In_The_Interval_Of_Each_Abscissa) {
+    const float s = 0.5f, c = std::sqrt(3.0f) / 2.0f;
+    struct Point {
+        float x, expected;
+    };
+    const Point points[] = {{5, 0.5f}, {10, 1}, {12.5f, 1.25f}, {20, 2},  {25, 3},
+                            {30, 4},   {31, 4.4f}, {39, 7.6f},   {40, 8}, {45, 10}};
+    for (const Point& pt : points) {
+        Pattern_Record p;
+        p.Job = 1;
+        p.Cor = 1;
+        p.Cthm = 0.0f;
+        Intensity_Correction_Record t;
+        t.N = 4;
+        const float xs[] = {10, 20, 30, 40}, ys[] = {1, 2, 4, 8};
+        for (int i = 0; i < 4; ++i) t.x[i] = xs[i], t.y[i] = ys[i];
+        const float f = Intensity_Factor(p, t, {}, 1, 0.25f, s, c, pt.x, 1);
+        EXPECT_NEAR(f, Lorentz30 * pt.expected, 1e-5f * Lorentz30 * pt.expected) << pt.x;
+    }
+}

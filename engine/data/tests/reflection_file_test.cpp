@@ -8,6 +8,7 @@
 
 #include "cell/cell_type.h"
 #include "data/intensity_factor.h"
+#include "data/observed_data.h"
 #include "data/reflection_file.h"
 #include "data/reflection_lists.h"
 #include "runtime/channels.h"
@@ -15,6 +16,7 @@
 #include "spacegroups/set_spacegroup.h"
 #include "state/dimensions.h"
 #include "state/distance_limits.h"
+#include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
@@ -157,4 +159,44 @@ TEST_F(Reflection_File, Too_Many_Reflections_Stop) {
     write(text);
     EXPECT_THROW(Generate_Reflections(1, MaxREFLX, 1), Stopped);
     EXPECT_NE(listing().find("  100  Too many reflections"), std::string::npos);
+}
+
+// Profile matching from a file without intensities on a pattern of variable step: the
+// first estimate of each reflection takes the height of the point located at its
+// position: the last point below it.
+TEST_F(Reflection_File, First_Estimates_Read_The_Located_Point_Of_A_Variable_Step) {
+    Phase_Records[0].Jbt = 2;
+    Phase_Pattern_Parameters[0][0].Value[0] = 1.0f;   // Scale
+    Phase_Pattern_Parameters[0][0].Value[4] = 0.01f;  // W: a width of 0.1 deg
+    const int npts = 3501;
+    for (auto* a : {&TXV, &Y, &BK}) {
+        Release_Array(*a, 4);
+        ASSERT_TRUE(Allocate_Array(*a, 4, npts, 1));
+    }
+    Observed_Patterns[0] = Observed_Pattern{};
+    Observed_Patterns[0].NPTS = npts;
+    Observed_Patterns[0].Constant_Step = 0;
+    write("Title\nDescription\n 1 1 1  8\n 2 0 0  6\n");
+    // The estimates over a flat pattern 100 above the background, then over heights that
+    // grow by one a point.
+    std::vector<float> flat, sloped;
+    for (const bool slope : {false, true}) {
+        for (int i = 0; i < npts; ++i) {
+            TXV(i, 0) = 10.0f + 0.02f * static_cast<float>(i);
+            Y(i, 0) = 110.0f + (slope ? static_cast<float>(i) : 0.0f);
+            BK(i, 0) = 10.0f;
+        }
+        NREFL = {};
+        Generate_Reflections(1, MaxREFLX, 1);
+        ASSERT_EQ(NREFL[0][0], 2);
+        for (int r = 0; r < 2; ++r) (slope ? sloped : flat).push_back(FF(r, 0));
+    }
+    for (int r = 0; r < 2; ++r) {
+        const float x = REFS(r, 1, 0);
+        int below = 0;  // 0-based index of the last abscissa below x
+        while (below + 1 < npts && TXV(below + 1, 0) < x) ++below;
+        EXPECT_NEAR(sloped[r] / flat[r], (Y(below, 0) - 10.0f) / 100.0f, 1e-5f) << x;
+    }
+    for (auto* a : {&TXV, &Y, &BK}) Release_Array(*a, 4);
+    Observed_Patterns[0] = Observed_Pattern{};
 }

@@ -176,6 +176,35 @@ TEST_F(Reflection_Generation_Run, First_Structure_Factors_Of_Profile_Matching) {
     Observed_Patterns[0] = Observed_Pattern{};
 }
 
+// The same on a pattern of variable step: the point of a peak is the one located at its
+// position, the lower end of the interval that holds it (x(j) < x <= x(j+1)).
+TEST_F(Reflection_Generation_Run, First_Structure_Factors_Read_The_Located_Point_Of_A_Variable_Step) {
+    const int npts = 3501;
+    for (auto* a : {&TXV, &Y, &BK}) {
+        Release_Array(*a, 4);
+        ASSERT_TRUE(Allocate_Array(*a, 4, npts, 1));
+    }
+    for (int i = 0; i < npts; ++i) {
+        TXV(i, 0) = 10.0f + 0.02f * i;
+        Y(i, 0) = 110.0f + static_cast<float>(i);  // every point a height of its own
+        BK(i, 0) = 10.0f;
+    }
+    Observed_Patterns[0] = Observed_Pattern{};
+    Observed_Patterns[0].NPTS = npts;
+    Observed_Patterns[0].Constant_Step = 0;
+    Pattern_Records[0].Step = 0.02f;
+    Phase_Records[0].Jbt = 2;
+    Phase_Pattern_Parameters[0][0].Value[0] = 1.0f;
+    Generate_Hkl_Laue(1, MaxREFLX, 1);
+    ASSERT_EQ(NREFL[0][0], 8);
+    const float x = REFS(0, 1, 0);
+    int below = 0;  // 0-based index of the last abscissa below x
+    while (below + 1 < npts && TXV(below + 1, 0) < x) ++below;
+    EXPECT_NEAR(FF(0, 0), (Y(below, 0) - 10.0f) * 0.1f / (4.767168f * 8.0f), 1e-5f);
+    for (auto* a : {&TXV, &Y, &BK}) Release_Array(*a, 4);
+    Observed_Patterns[0] = Observed_Pattern{};
+}
+
 // Time of flight, d from 0.42 to 2 A: Gaussian variance, Lorentzian width, rise and decay.
 TEST_F(Reflection_Generation_Run, Time_Of_Flight_Entries) {
     Pattern_Record& pat = Pattern_Records[0];

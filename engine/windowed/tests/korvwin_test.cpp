@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -144,6 +147,54 @@ std::vector<std::string> comparable(const std::vector<std::string>& journal, con
     return out;
 }
 
+// The axes and the calculated curve of the graph, in the right part of a picture of the
+// main window (the run log's black text is in the left part).
+struct Graph_Lines {
+    int axis_x = -1, axis_top = 0, axis_bottom = 0;  // the longest vertical black run
+    int axis_y = -1, axis_left = 0, axis_right = 0;  // the longest horizontal black run
+    int curve_pixels = 0;        // black pixels inside the axes, away from them
+    double median_distance = 1e9;  // per column: black pixel nearest to the red points' middle
+};
+
+Graph_Lines graph_lines(const gui::Raster& r) {
+    constexpr std::uint32_t black = 0x000000u, red = 0xFF0000u;
+    auto at = [&](int x, int y) { return r.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(r.width) + x]; };
+    Graph_Lines g;
+    const int x_start = r.width * 9 / 20 + 2;
+    int best = 0;
+    for (int x = x_start; x < r.width; ++x)
+        for (int y = 0, run = 0; y < r.height; ++y) {
+            run = at(x, y) == black ? run + 1 : 0;
+            if (run > best) best = run, g.axis_x = x, g.axis_bottom = y, g.axis_top = y - run + 1;
+        }
+    best = 0;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = x_start, run = 0; x < r.width; ++x) {
+            run = at(x, y) == black ? run + 1 : 0;
+            if (run > best) best = run, g.axis_y = y, g.axis_right = x, g.axis_left = x - run + 1;
+        }
+    if (g.axis_x < 0 || g.axis_y < 0) return g;
+    std::vector<double> distances;
+    for (int x = g.axis_left + 10; x < g.axis_right - 10; ++x) {
+        std::vector<int> reds, blacks;
+        for (int y = g.axis_top + 10; y < g.axis_y - 10; ++y) {
+            if (at(x, y) == black) blacks.push_back(y);
+            if (at(x, y) == red) reds.push_back(y);
+        }
+        g.curve_pixels += static_cast<int>(blacks.size());
+        if (reds.empty()) continue;
+        const double middle = 0.5 * (reds.front() + reds.back());
+        double d = 1e9;
+        for (int y : blacks) d = std::min(d, std::fabs(y - middle));
+        distances.push_back(d);
+    }
+    if (!distances.empty()) {
+        std::nth_element(distances.begin(), distances.begin() + distances.size() / 2, distances.end());
+        g.median_distance = distances[distances.size() / 2];
+    }
+    return g;
+}
+
 void expect_graph_picture(const fs::path& png, int width, int height) {
     gui::Raster r;
     ASSERT_TRUE(gui::read_png(png.string(), r)) << png;
@@ -160,6 +211,15 @@ void expect_graph_picture(const fs::path& png, int width, int height) {
     }
     EXPECT_GT(red, 1000u);
     EXPECT_GT(blue, 300u);
+    // The axes in black: a long vertical and a long horizontal line that meet.
+    const Graph_Lines g = graph_lines(r);
+    EXPECT_GT(g.axis_bottom - g.axis_top, height / 3) << "no vertical axis";
+    EXPECT_GT(g.axis_right - g.axis_left, width / 4) << "no horizontal axis";
+    EXPECT_LE(std::abs(g.axis_left - g.axis_x), 2);
+    // The calculated curve in black between them, on the observed points: with its
+    // background, not at zero between the peaks.
+    EXPECT_GT(g.curve_pixels, 300) << "no calculated curve";
+    EXPECT_LT(g.median_distance, 6.0) << "the calculated curve is off the observed points";
 }
 
 TEST_F(KorvwinTest, LoadChoosesTheFilesRunsAndShowsLogGraphAndFinalMessages) {
@@ -193,6 +253,23 @@ TEST_F(KorvwinTest, LoadChoosesTheFilesRunsAndShowsLogGraphAndFinalMessages) {
     // The run's files, and the directory memory of the last run.
     for (const char* f : {"garnet_live.out", "garnet_live.sum", "garnet_live.prf"}) EXPECT_TRUE(exists(f)) << f;
     EXPECT_EQ(lines_of(file(".korvane_dir")), (std::vector<std::string>{dir_.string() + "/", "garnet_live"}));
+}
+
+// After the run the graph drawn again (right button) names the cycle the run ended
+// at, not the largest number of cycles of the control file.
+TEST_F(KorvwinTest, TheGraphAfterTheRunNamesTheCycleThatEndedIt) {
+    EXPECT_EQ(run("command 40001\nfile @/garnet_live.pcr\nfile @/garnet.raw\nmousedown 2 3 10 10\ncommand 40004\n"), 0)
+        << screen_;
+    std::smatch m;
+    const std::string log = run_log();
+    ASSERT_TRUE(std::regex_search(log, m, std::regex("Convergence reached at this CYCLE !!!!: CYCLE No\\. +([0-9]+)")))
+        << log;
+    const int last = std::stoi(m[1]);
+    ASSERT_LT(last, 20);
+    const auto titles = calls("IPgTitle");
+    ASSERT_GE(titles.size(), 2u);
+    const std::string status = text_arg(titles.back(), "text");
+    EXPECT_TRUE(std::regex_search(status, std::regex("^Cycle: *" + std::to_string(last) + " "))) << status;
 }
 
 TEST_F(KorvwinTest, UnderXvfbTheFltkBackendShowsTheSameRunWithTheSameJournal) {
@@ -363,6 +440,118 @@ TEST_F(KorvwinTest, WindowFractionOfTheDimensionFileSizesTheMainWindow) {
     write("korvane.dim", "shorten 0.5\n");
     EXPECT_EQ(run("command 40004\n"), 0);
     EXPECT_NE(calls("WindowOpen")[0].find(" width=896 height=717 "), std::string::npos);
+}
+
+// The bundled examples, each with its data file (none for the single-crystal file, whose
+// intensities come with the run's code), and a walk through them that takes every
+// ordered pair once: each run in one session must leave exactly the files of the same
+// run in a fresh process.
+struct Bundled_Example {
+    const char* code;
+    const char* data;  // copied from examples/korvcon; "" for the intensities file
+};
+constexpr Bundled_Example bundled[] = {{"garnet", "garnet.raw"}, {"fap", "FAP.XRA"},         {"fap_lebail", "FAP.XRA"},
+                                       {"nac", "PG3_22048.gsa"},  {"lamno3", "LaMnO3_50k.gsas"}, {"dipyridyl", ""}};
+
+// An Eulerian circuit of the complete directed graph of the examples (indices).
+std::vector<int> every_pair_walk() {
+    const int n = static_cast<int>(std::size(bundled));
+    std::vector<std::vector<int>> next(static_cast<std::size_t>(n));
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b)
+            if (a != b) next[static_cast<std::size_t>(a)].push_back(b);
+    std::vector<int> stack{0}, walk;
+    while (!stack.empty()) {
+        auto& out = next[static_cast<std::size_t>(stack.back())];
+        if (!out.empty()) {
+            stack.push_back(out.front());
+            out.erase(out.begin());
+        } else {
+            walk.push_back(stack.back());
+            stack.pop_back();
+        }
+    }
+    return {walk.rbegin(), walk.rend()};
+}
+
+// A file with the clock's text (dates, times, CPU times) masked.
+std::string masked(const fs::path& name) {
+    std::string t = contents(name);
+    t = std::regex_replace(t, std::regex("Date: *[0-9/]+ +Time *(=>)?:? *[0-9:.]+"), "Date:#");
+    t = std::regex_replace(t, std::regex("(CPU Time:|Run finished at:|START Date:|END   Date:)[^\\n]*"), "$1#");
+    t = std::regex_replace(t, std::regex("[0-9.]+ (seconds|minutes)"), "# $1");
+    return t;
+}
+
+TEST_F(KorvwinTest, EveryRunOfASessionWritesTheFilesOfAFreshProcess) {
+    const fs::path data_dir = fs::path(EXAMPLES_DIR) / ".." / "engine" / "data" / "tests" / "data";
+    // One cycle of each example: the state of an earlier run shows from the first cycle on.
+    auto prepare = [&](const fs::path& dir, const Bundled_Example& e) {
+        fs::create_directories(dir);
+        std::string pcr = contents(fs::path(EXAMPLES_DIR) / "korvcon" / (std::string(e.code) + ".pcr"));
+        pcr = std::regex_replace(pcr, std::regex("(!NCY[^\\n]*\\n) *[0-9]+ "), "$1   1 ");
+        std::ofstream(dir / (std::string(e.code) + ".pcr")) << pcr;
+        fs::copy_file(fs::path(EXAMPLES_DIR) / "korvcon" / "korvane.dim", dir / "korvane.dim");
+        if (*e.data)
+            fs::copy_file(fs::path(EXAMPLES_DIR) / "korvcon" / e.data, dir / e.data);
+        else
+            fs::copy_file(data_dir / "S2dipyridyl_F2.int", dir / (std::string(e.code) + ".int"));
+    };
+    auto session = [](const fs::path& home, const std::vector<std::pair<fs::path, Bundled_Example>>& runs) {
+        fs::create_directories(home);
+        std::string events;
+        for (const auto& [dir, e] : runs) {
+            events += "command 40001\nfile " + (dir / (std::string(e.code) + ".pcr")).string() + "\n";
+            if (*e.data) events += "file " + (dir / e.data).string() + "\n";
+        }
+        std::ofstream(home / "events.txt") << events << "command 40004\n";
+        const std::string command = "cd '" + home.string() + "' && env -u DISPLAY HOME='" + home.string() + "' KORVANE='" +
+                                    home.string() + "' GUI_BACKEND=headless GUI_EVENTS=events.txt KORVANE_THREADS=1 '" +
+                                    KORVWIN_PATH "' > screen.txt 2>&1";
+        return std::system(command.c_str());
+    };
+    const std::vector<int> walk = every_pair_walk();
+    ASSERT_EQ(walk.size(), 31u);
+    // Three sessions on parts of the walk that share their ends, side by side, and a fresh
+    // process for each example.
+    struct Run {
+        fs::path dir;
+        Bundled_Example example;
+        const char* after;  // the example run before it in its session
+    };
+    std::vector<Run> runs;
+    std::vector<std::future<int>> done;
+    for (int part = 0; part < 3; ++part) {
+        std::vector<std::pair<fs::path, Bundled_Example>> session_runs;
+        for (int i = 10 * part; i <= 10 * part + 10; ++i) {
+            const Bundled_Example& e = bundled[walk[static_cast<std::size_t>(i)]];
+            const fs::path dir = root_ / "walk" / (std::to_string(part) + "_" + std::to_string(i) + "_" + e.code);
+            prepare(dir, e);
+            runs.push_back({dir, e, session_runs.empty() ? "nothing" : bundled[walk[static_cast<std::size_t>(i - 1)]].code});
+            session_runs.push_back({dir, e});
+        }
+        done.push_back(std::async(std::launch::async, session, root_ / ("home_walk" + std::to_string(part)), session_runs));
+    }
+    for (const Bundled_Example& e : bundled) {
+        prepare(root_ / "fresh" / e.code, e);
+        done.push_back(std::async(std::launch::async, session, root_ / ("home_" + std::string(e.code)),
+                                  std::vector<std::pair<fs::path, Bundled_Example>>{{root_ / "fresh" / e.code, e}}));
+    }
+    for (auto& d : done) EXPECT_EQ(d.get(), 0);
+    for (const Run& r : runs) {
+        const fs::path& dir = r.dir;
+        const Bundled_Example& e = r.example;
+        const fs::path fresh = root_ / "fresh" / e.code;
+        std::set<std::string> names;
+        for (const auto& f : fs::directory_iterator(dir)) names.insert(f.path().filename().string());
+        for (const auto& f : fs::directory_iterator(fresh)) names.insert(f.path().filename().string());
+        EXPECT_GT(names.size(), 4u) << dir;
+        for (const std::string& n : names) {
+            ASSERT_TRUE(fs::exists(dir / n) && fs::exists(fresh / n)) << e.code << " after " << r.after << ": " << n;
+            EXPECT_TRUE(masked(dir / n) == masked(fresh / n))
+                << e.code << " after " << r.after << ": " << n << " differs";
+        }
+    }
 }
 
 }  // namespace

@@ -225,7 +225,13 @@ void sync_status() {
 
 void toolbar_press(Fl_Widget*, void* data) { menu_pick(nullptr, data); }
 
-void main_close(Fl_Widget*, void*) { post_message(CloseRequest, Win_Message{}); }
+// The window manager's close button asks the program to end; Escape, which FLTK hands
+// to the window's callback as well, does not.
+void main_close(Fl_Widget*, void*) {
+    const int e = Fl::event();
+    if ((e == FL_SHORTCUT || e == FL_KEYBOARD) && Fl::event_key() == FL_Escape) return;
+    post_message(CloseRequest, Win_Message{});
+}
 
 void destroy_all() {
     Fltk_State& s = st();
@@ -838,7 +844,9 @@ int fltk_close_box(int button_type, int icon, int default_button, std::string_vi
     return r.answer ? r.answer : (button_type == OKOnly ? CommonOK : CommonCancel);
 }
 
-// "Description|*.a;*.b|..." as an FLTK chooser pattern "Description (*.{a,b})\t...".
+// "Description|*.a;*.b|..." as an FLTK chooser pattern "Description ({*.a,*.b})\t...":
+// one filter item per description, its patterns as alternatives in braces ("|" would
+// cut the item in two in FLTK's filter menu).
 std::string chooser_pattern(const std::string& filter) {
     std::vector<std::string> parts;
     std::size_t i = 0;
@@ -850,19 +858,23 @@ std::string chooser_pattern(const std::string& filter) {
     }
     std::string out;
     for (std::size_t k = 0; k + 1 < parts.size(); k += 2) {
-        std::string pats;
+        std::vector<std::string> pats;
         std::size_t a = 0;
         const std::string& p = parts[k + 1];
         while (a < p.size()) {
             std::size_t b = p.find(';', a);
             std::string one = p.substr(a, b == std::string::npos ? std::string::npos : b - a);
             while (!one.empty() && one.front() == ' ') one.erase(0, 1);
-            if (!one.empty()) pats += (pats.empty() ? "" : "|") + one;
+            while (!one.empty() && one.back() == ' ') one.pop_back();
+            if (!one.empty()) pats.push_back(one);
             if (b == std::string::npos) break;
             a = b + 1;
         }
+        std::string joined;
+        for (const std::string& one : pats) joined += (joined.empty() ? "" : ",") + one;
+        if (pats.size() > 1) joined = "{" + joined + "}";
         if (!out.empty()) out += "\t";
-        out += parts[k] + " (" + pats + ")";
+        out += parts[k] + " (" + joined + ")";
     }
     return out.empty() ? "*" : out;
 }

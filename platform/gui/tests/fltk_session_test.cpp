@@ -18,6 +18,9 @@
 
 #ifdef ODX_GUI_FLTK
 #include <FL/Fl.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_File_Browser.H>
+#include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Table.H>
 #include <FL/Fl_Window.H>
@@ -42,7 +45,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     std::stringstream out;
     out << in.rdbuf();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out.str();
-    EXPECT_NE(out.str().find("[  PASSED  ] 3 tests"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("[  PASSED  ] 5 tests"), std::string::npos) << out.str();
 }
 
 TEST(FltkSession, EveryKindOfCall) {
@@ -444,6 +447,96 @@ TEST(FltkSession, GridEditEndsWhenTheFocusLeaves) {
     WDialogGetCell(3, 1, 2, text);
     EXPECT_EQ(text, "9");
     WDialogUnload();
+}
+
+// Escape on the main window is no close request: the program does not end on a key.
+TEST(FltkSession, EscapeOnTheMainWindowPostsNoCloseRequest) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    MainWindowOptions o;
+    o.title = "Escape";
+    o.width = 300;
+    o.height = 200;
+    WindowOpen(o);
+    Fl::check();
+    Fl_Window* w = window_titled("Escape");
+    ASSERT_NE(w, nullptr);
+    type_key(w, FL_Escape, "\033");
+    Fl::check();
+    for (const auto& m : model().queue) EXPECT_NE(m.type, CloseRequest);
+    EXPECT_TRUE(w->shown());
+    WindowClose();
+}
+
+// What FLTK's file chooser shows: its filter items and the files of its list.
+struct Chooser_View {
+    std::vector<std::string> filters, files;
+};
+
+void collect_chooser(Fl_Widget* w, Chooser_View& v) {
+    if (auto* c = dynamic_cast<Fl_Choice*>(w)) {
+        for (int i = 0; i + 1 < c->size(); ++i)
+            if (c->text(i)) v.filters.push_back(c->text(i));
+    } else if (auto* b = dynamic_cast<Fl_File_Browser*>(w)) {
+        for (int i = 1; i <= b->size(); ++i)
+            if (b->text(i)) v.files.push_back(b->text(i));
+    }
+    if (auto* g = w->as_group())
+        for (int i = 0; i < g->children(); ++i) collect_chooser(g->child(i), v);
+}
+
+void look_at_chooser(void* data) {
+    auto* v = static_cast<Chooser_View*>(data);
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        if (w->label() && std::string(w->label()) == "Pick") collect_chooser(w, *v);
+}
+
+Chooser_View chooser_for(const std::string& filter, const std::string& dir) {
+    Chooser_View v;
+    set_event_script("file cancel\n");
+    Fl::add_timeout(0.1, look_at_chooser, &v);
+    std::string name = dir;
+    WSelectFile(filter, LoadDialog, name, "Pick");
+    Fl::remove_timeout(look_at_chooser, &v);
+    return v;
+}
+
+bool has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+
+// The kit's filters "Description|*.a;*.b|" become one item of the chooser's filter menu
+// each, under which the files of every pattern show.
+TEST(FltkSession, FileDialogFiltersShowOneItemEachWithAllTheirPatterns) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    MainWindowOptions o;
+    o.title = "Files";
+    o.width = 300;
+    o.height = 200;
+    WindowOpen(o);
+    const std::string dir = (std::filesystem::current_path() / "chooser").string();
+    std::filesystem::create_directories(dir);
+    for (const char* f : {"a.pcr", "b.new", "c.dat", "d.xrdml"}) std::ofstream(dir + "/" + f) << "x\n";
+
+    const Chooser_View control = chooser_for("PCR files|*.pcr;*.new|", dir + "/");
+    ASSERT_FALSE(control.filters.empty());
+    EXPECT_EQ(control.filters[0], "PCR files ({*.pcr,*.new})");
+    EXPECT_TRUE(has(control.files, "a.pcr"));
+    EXPECT_TRUE(has(control.files, "b.new"));
+    EXPECT_FALSE(has(control.files, "c.dat"));
+
+    const Chooser_View data =
+        chooser_for("Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|", dir + "/");
+    ASSERT_FALSE(data.filters.empty());
+    EXPECT_EQ(data.filters[0], "Data files ({*.dat,*.xys,*.uxd,*.int,*.acq,*.udf,*.csv,*.xrdml})");
+    int data_items = 0;
+    for (const std::string& f : data.filters) data_items += f.rfind("Data files", 0) == 0 || f.rfind("*.", 0) == 0;
+    EXPECT_EQ(data_items, 1);
+    EXPECT_TRUE(has(data.files, "c.dat"));
+    EXPECT_TRUE(has(data.files, "d.xrdml"));
+    EXPECT_FALSE(has(data.files, "a.pcr"));
+    WindowClose();
 }
 
 #endif

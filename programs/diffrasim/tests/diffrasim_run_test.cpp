@@ -406,3 +406,49 @@ TEST(DiffrasimRun, RandomSupercellIsListedAndCalculatedInP1) {
     EXPECT_NE(listing.find("O_010000"), std::string::npos);
     EXPECT_EQ(read_pattern("sc_diffrasim.dat").y.size(), 1001u);
 }
+
+// The window of a peak runs from the point at or below 2theta - wH to the point at or
+// below 2theta + wH: as wide on both sides of the peak within a step, and reaching the
+// last point of the pattern when the window passes its end.
+TEST(DiffrasimPattern, PeakWindowsAreCentredAndReachTheLastPoint) {
+    using namespace diffrasim;
+    Set_Default_Job();
+    Job.Lambda = 1.5406f;
+    Job.Theta2_Min = 10.0f;
+    Job.Theta2_Max = 60.0f;
+    Job.Theta2_Step = 0.05f;
+    Job.Scale = 1.0f;
+    odx::Reflection_List_Type list;
+    odx::Allocate_Reflection_List(list, 2);
+    list.Num_Reflections = 2;
+    for (int r = 0; r < 2; ++r) {
+        list.Reflections[static_cast<std::size_t>(r)].Mult = 1;
+        list.Reflections[static_cast<std::size_t>(r)].Fc = 10.0f;
+    }
+    const float peaks[2] = {30.0f, 59.8f};  // 2theta
+    for (int r = 0; r < 2; ++r)
+        list.Reflections[static_cast<std::size_t>(r)].S = std::sin(peaks[r] / 2.0f / 57.29578f) / Job.Lambda;
+    odx::Diffraction_Pattern p;
+    // The first peak alone: its window.
+    list.Num_Reflections = 1;
+    Sum_Reflection_Profiles("window", list, p);
+    const int n = p.npts;
+    ASSERT_EQ(n, 1001);
+    int first = -1, last = -1;
+    for (int i = 0; i < n; ++i)
+        if (p.ycalc[static_cast<std::size_t>(i)] > 0.0f) {
+            if (first < 0) first = i;
+            last = i;
+        }
+    ASSERT_GE(first, 0);
+    ASSERT_LT(last, n - 1);
+    const float left = peaks[0] - p.x[static_cast<std::size_t>(first)];
+    const float right = p.x[static_cast<std::size_t>(last)] - peaks[0];
+    EXPECT_GT(left, 1.0f);
+    EXPECT_NEAR(left, right, 1.01f * Job.Theta2_Step) << first << " " << last;
+    // The second peak's window passes the end of the pattern.
+    list.Num_Reflections = 2;
+    Sum_Reflection_Profiles("end", list, p);
+    EXPECT_GT(p.ycalc[static_cast<std::size_t>(n - 1)], 0.0f);
+    EXPECT_GT(p.ycalc[static_cast<std::size_t>(n - 1)], 0.5f * p.ycalc[static_cast<std::size_t>(n - 2)]);
+}
