@@ -42,6 +42,7 @@ bool Phase_Bragg_R_Factors(const Bragg_Pattern& pat, const Bragg_Phase& phase, i
     const float scale = Slot(phase, 1);
     const int npr = phase.Npr;
     Profile_State st;
+    st.Want_Derivs = false;
     st.Current_Phase = p;
     for (std::size_t k = 0; k < refl.size(); ++k) {
         Bragg_Reflection& r = refl[k];
