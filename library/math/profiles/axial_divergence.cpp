@@ -52,6 +52,7 @@ inline float pseudo_voigt(float delta, float eta, float H) {
 }
 
 void fill_nodes(Axial_Cache_Type& c);
+void ensure_rule(int i);
 
 // Set-up of the weight function for a peak; reused while the key stays the same. Only
 // an identical key reuses it: a peak's profile then never depends on the peak set up
@@ -148,6 +149,7 @@ void set_up(Axial_Cache_Type& c, float two_theta0, float S_L, float D_L, bool ha
             break;
         }
     }
+    ensure_rule(i);
     c.order = Quadrature_Sizes[i];
     c.half_order = c.order / 2;
     c.offset_less_half = Quadrature_Offsets[i] - c.half_order;
@@ -235,10 +237,11 @@ PointSums node_sums(const Axial_Cache_Type& c, float x, float eta, float H) {
 
 }  // namespace
 
-void Init_Profile_Quadrature_Tables() {
-    Quadrature_Abscissas[0] = 0.0f;
-    Quadrature_Weights[0] = 0.0f;
-    for (int i = 0; i < 14; ++i) {
+namespace {
+
+// Nodes and weights of rule i.
+void fill_rule(int i) {
+    {
         const int n = Quadrature_Sizes[i];
         const int m = n / 2;
         // Roots of P_n by Newton's method from Tricomi's first guesses; the j-th
@@ -272,6 +275,19 @@ void Init_Profile_Quadrature_Tables() {
             Quadrature_Weights[idx] = static_cast<float>(2.0 / ((1.0 - z * z) * dp * dp));
         }
     }
+}
+
+// Each rule is filled the first time a peak needs it (the large ones cost most and
+// serve only the widest asymmetry ranges), once whatever the threads.
+std::array<std::once_flag, 14> rule_once;
+void ensure_rule(int i) { std::call_once(rule_once[static_cast<std::size_t>(i)], fill_rule, i); }
+
+}  // namespace
+
+void Init_Profile_Quadrature_Tables() {
+    Quadrature_Abscissas[0] = 0.0f;
+    Quadrature_Weights[0] = 0.0f;
+    for (int i = 0; i < 14; ++i) ensure_rule(i);
     Quadrature_Tables_Ready = true;
 }
 
@@ -328,18 +344,6 @@ float Secant_Half_Integral(float x) {
     return 0.25f * (std::log(std::fabs(1.0f + s)) - std::log(std::fabs(s - 1.0f)));
 }
 
-namespace {
-
-// The tables are filled by the first profile of the run, before any thread reads them.
-void ensure_tables() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (!Quadrature_Tables_Ready) Init_Profile_Quadrature_Tables();
-    });
-}
-
-}  // namespace
-
 void Axial_Divergence_Profile(std::span<const float> x, std::span<float> y, float two_theta0, float eta,
                               float H, float S_L, float D_L) {
     const std::size_t n = std::min(x.size(), y.size());
@@ -348,7 +352,6 @@ void Axial_Divergence_Profile(std::span<const float> x, std::span<float> y, floa
         for (std::size_t i = 0; i < n; ++i) y[i] = pseudo_voigt(x[i] - two_theta0, eta, H);
         return;
     }
-    ensure_tables();
     const bool halves = std::fabs(D_L) < 1.0e-5f || D_L < 1.0e-6f;
     set_up(Axial_Cache, two_theta0, S_L, D_L, halves);
     for (std::size_t i = 0; i < n; ++i) {
@@ -408,7 +411,6 @@ void Axial_Divergence_Profile_Derivs(float eta, float H, float S_L, float D_L, f
         d_D_L = 0.0f;
         return;
     }
-    ensure_tables();
     set_up(Axial_Cache, two_theta0, S_L, D_L, halves);
     derivs_from(Axial_Cache, eta, H, two_theta, d_two_theta0, d_H, d_eta, d_S_L, d_D_L, value);
 }
@@ -421,7 +423,6 @@ float Axial_Divergence_Profile_Value(float eta, float H, float S_L, float D_L, f
         PseudoVoigt_Peak_Derivs(two_theta, two_theta0, eta, H, a, b, e, value);
         return value;
     }
-    ensure_tables();
     set_up(Axial_Cache, two_theta0, S_L, D_L, halves);
     return value_from(Axial_Cache, eta, H, two_theta);
 }
@@ -442,7 +443,6 @@ void Axial_Divergence_Set_Up(Axial_Cache_Type& s, float S_L, float D_L, float tw
         s.node_dwdk.clear();
         return;
     }
-    ensure_tables();
     set_up(s, two_theta0, S_L, D_L, halves);
 }
 

@@ -15,7 +15,8 @@ namespace odx {
 inline constexpr std::array<int, 14> Quadrature_Sizes{6, 10, 20, 40, 60, 80, 100, 150, 200, 300, 400, 600, 800, 1000};
 inline constexpr std::array<int, 14> Quadrature_Offsets{0, 3, 8, 18, 38, 68, 108, 158, 233, 333, 483, 683, 983, 1383};
 
-// Positive abscissas (ascending) and weights of each rule; entry 0 is 0.
+// Positive abscissas (ascending) and weights of each rule; entry 0 is 0. A rule is
+// filled when a peak first needs it; Init_Profile_Quadrature_Tables fills them all.
 inline std::array<float, 1884> Quadrature_Abscissas{};
 inline std::array<float, 1884> Quadrature_Weights{};
 inline bool Quadrature_Tables_Ready = false;
