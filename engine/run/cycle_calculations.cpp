@@ -1122,6 +1122,7 @@ void bragg_r_factors(bool list, int /*cycle*/) {
         bp.MaxREFLX = MaxREFLX;
         bp.Yobs_Max = obs.Ymax;
         bp.Uni = p.Uni;
+        bp.Threads = Engine_Threads();
         bp.Wdt = p.Wdt;
         bp.AsyLim = p.AsyLim;
         bp.Cos_2Theta = w.pat.Cos2Theta_Shift;
