@@ -121,8 +121,30 @@ std::complex<double> Exp_Integral_E1(std::complex<double> z) {
     if (a == 0.0) return {1.0e300, 0.0};
     // In the right half plane from |z| = 2 on, and from |z| = 10 on away from the negative
     // real axis, the forward fraction settles within 60 levels (5 from |z| = 100 on) and
-    // holds 1e-14; elsewhere the tail-first fraction or the power series below.
-    if ((a >= 10.0 && (x > 0.0 || std::fabs(y) > 1.0e-9)) || (a >= 2.0 && x > 0.0)) {
+    // holds 1e-14. Within 22 degrees of the negative axis it settles slowly below
+    // |z| = 60: from |z| = 40 on the asymptotic series, cut at its smallest term, holds
+    // 1e-15 there; closer in, the tail-first fraction or the power series below.
+    const bool near_negative_axis = x < 0.0 && std::fabs(y) < 0.4 * -x;
+    if (near_negative_axis && a >= 40.0 && a < 60.0 && std::fabs(y) > 1.0e-9) {
+        // sum of (-1)^k k!/z^(k+1): t_(k+1) = -t_k (k+1)/z.
+        const double ir = x / (a * a), ii = -y / (a * a);
+        double tr = ir, ti = ii, sr = 0.0, si = 0.0;
+        double last = tr * tr + ti * ti;
+        for (int k = 0; k < 80; ++k) {
+            sr += tr;
+            si += ti;
+            const double f = -(k + 1.0);
+            const double nr = f * (tr * ir - ti * ii), ni = f * (tr * ii + ti * ir);
+            const double m = nr * nr + ni * ni;
+            if (m >= last) break;
+            tr = nr;
+            ti = ni;
+            last = m;
+        }
+        return {sr, si};
+    }
+    if (((a >= 10.0 && (x > 0.0 || std::fabs(y) > 1.0e-9)) || (a >= 2.0 && x > 0.0)) &&
+        !(near_negative_axis && a < 60.0)) {
         double rr = 0.0, ri = 0.0;
         if (e1_forward_fraction(x, y, 60, rr, ri)) return {rr, ri};
     }
