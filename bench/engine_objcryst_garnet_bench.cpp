@@ -20,11 +20,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cycle_case_files.h"
+#include "cycles/cycle_timing.h"
 #include "cycles/normal_matrix_builder.h"
 
 namespace {
@@ -52,6 +54,59 @@ void BM_Engine_Garnet_WholeRefinement(benchmark::State& state) {
     fs::remove_all(dir);
     state.counters["threads"] = threads > 0 ? threads : static_cast<double>(std::thread::hardware_concurrency());
 }
+// The plain pattern of the engine: the garnet run with every code 0 (no derivative
+// anywhere), per cycle the time of the reflections (structure factors and profiles) and
+// of the points.
+void BM_Engine_Garnet_Pattern(benchmark::State& state) {
+    const fs::path dir = fs::temp_directory_path() / ("korvane_garnet_plain_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(Examples / "garnet.raw", dir / "garnet.raw");
+    // Lines (1-based) of the bundled file that hold codes, and the parameter count.
+    const std::vector<int> code_lines = {15, 18, 30, 32, 34, 36, 38, 40, 44, 47, 50, 53};
+    std::ifstream in(Examples / "garnet.pcr");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    if (lines.size() != 55 || lines[12].find("!Number of refined parameters") == std::string::npos) {
+        state.SkipWithError("garnet.pcr has another layout");
+        return;
+    }
+    lines[12] = "    0    !Number of refined parameters";
+    for (int n : code_lines) {
+        std::string& l = lines[static_cast<std::size_t>(n - 1)];
+        if (n == 15) {
+            l = "  0.0000    0.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0";
+            continue;
+        }
+        std::stringstream t(l);
+        std::string out;
+        for (std::string w; t >> w;) out += "    0.00";
+        l = (n >= 30 && n <= 40 ? "        " : "") + out;
+    }
+    std::ofstream pcr(dir / "garnet.pcr");
+    for (const auto& l : lines) pcr << l << "\n";
+    pcr.close();
+    korvane::Set_Engine_Threads(1);
+    korvane::Cycle_Timing sum;
+    for (auto _ : state) {
+        korvane::Cycle_Times = korvane::Cycle_Timing{};
+        bench_cases::run_korvcon(dir, {"garnet", "garnet.raw"});
+        sum.reflections += korvane::Cycle_Times.reflections;
+        sum.points += korvane::Cycle_Times.points;
+        sum.cycles += korvane::Cycle_Times.cycles;
+    }
+    korvane::Set_Engine_Threads(0);
+    if (sum.cycles == 0) {
+        state.SkipWithError(("no cycle ran, see " + (dir / "screen.txt").string()).c_str());
+        return;
+    }
+    state.counters["pattern_ms"] = 1e3 * (sum.reflections + sum.points) / sum.cycles;
+    state.counters["reflections_ms"] = 1e3 * sum.reflections / sum.cycles;
+    state.counters["points_ms"] = 1e3 * sum.points / sum.cycles;
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_Engine_Garnet_Pattern)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 BENCHMARK(BM_Engine_Garnet_WholeRefinement)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
@@ -126,8 +181,9 @@ struct ObjCryst_Garnet {
         diff->SetCrystal(*crystal);
         pattern.AddPowderPatternComponent(*diff);
         // The control file's U, V, W (deg^2) and an even mixing.
-        diff->SetReflectionProfilePar(ObjCryst::PROFILE_PSEUDO_VOIGT, 0.3173 * Rad * Rad, -0.3579 * Rad * Rad,
-                                      0.1434 * Rad * Rad, 0.5, 0.0);
+        // Its arguments: W, U, V.
+        diff->SetReflectionProfilePar(ObjCryst::PROFILE_PSEUDO_VOIGT, 0.3173 * Rad * Rad, 0.1434 * Rad * Rad,
+                                      -0.3579 * Rad * Rad, 0.5, 0.0);
         pattern.SetMaxSinThetaOvLambda(std::sin(0.5 * 158.0 * Rad) / 1.909);
         pattern.Prepare();
         ok = true;
@@ -147,9 +203,9 @@ struct ObjCryst_Garnet {
         oxygen->GetPar("z").SetValue(0.15);
         crystal->GetPar("a").SetValue(12.19);
         for (auto* s : species) s->GetPar("Biso").SetValue(0.5);
-        diff->GetProfile().GetPar("U").SetValue(0.3173 * Rad * Rad);
+        diff->GetProfile().GetPar("U").SetValue(0.1434 * Rad * Rad);
         diff->GetProfile().GetPar("V").SetValue(-0.3579 * Rad * Rad);
-        diff->GetProfile().GetPar("W").SetValue(0.1434 * Rad * Rad);
+        diff->GetProfile().GetPar("W").SetValue(0.3173 * Rad * Rad);
         pattern.GetPar("Zero").SetValue(0.0);
         for (int i = 0; i < 6; ++i) background->GetPar("Background_Point_" + std::to_string(i)).SetValue(150.0);
         for (const char* p : {"x", "y", "z"}) oxygen->GetPar(p).SetIsFixed(false);
@@ -167,6 +223,36 @@ struct ObjCryst_Garnet {
         lsq.SetRefinedObj(pattern, 0, true, true);
     }
 };
+
+// The calculated pattern after the O atom moves (the profiles kept) or, with moving
+// widths, after W changes too (every profile again), from the bundled start.
+void objcryst_garnet_pattern(benchmark::State& state, bool move_widths) {
+    static ObjCryst_Garnet* g = new ObjCryst_Garnet;
+    static ObjCryst::LSQNumObj* lsq = new ObjCryst::LSQNumObj;
+    static bool started = false;
+    if (!g->ok) {
+        state.SkipWithError("garnet.raw not read");
+        return;
+    }
+    if (!started) g->start(*lsq);
+    started = true;
+    ObjCryst::RefinablePar& w = g->diff->GetProfile().GetPar("W");
+    const double x0 = g->oxygen->GetX(), w0 = w.GetValue();
+    int it = 0;
+    for (auto _ : state) {
+        const int m = 1 + it++ % 7;
+        g->oxygen->SetX(x0 + 1.0e-4 * m);
+        if (move_widths) w.SetValue(w0 * (1.0 + 1.0e-3 * m));
+        benchmark::DoNotOptimize(g->pattern.GetPowderPatternCalc()(5));
+    }
+    g->oxygen->SetX(x0);
+    w.SetValue(w0);
+    state.counters["reflections"] = static_cast<double>(g->diff->GetNbRefl());
+}
+void BM_ObjCryst_Garnet_Pattern(benchmark::State& s) { objcryst_garnet_pattern(s, false); }
+void BM_ObjCryst_Garnet_Pattern_MovingWidths(benchmark::State& s) { objcryst_garnet_pattern(s, true); }
+BENCHMARK(BM_ObjCryst_Garnet_Pattern)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjCryst_Garnet_Pattern_MovingWidths)->Unit(benchmark::kMillisecond);
 
 // Each run on objects of its own, set up outside the timing (the library keeps pointers
 // to them, so they live to the end of the program).
