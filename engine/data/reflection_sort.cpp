@@ -46,9 +46,14 @@ void Sort_Reflections_By_Position(int pattern, int maxreflx, int phase) {
     auto key = [&](int entry) { return REFS(entry, 1, p); };  // REFS(entry, 2, pattern)
     std::vector<int> idx(static_cast<std::size_t>(count));
     for (int j = 0; j < count; ++j) idx[j] = j;
-    // Odd-even transposition with early exit: equal keys never move, so ties keep
-    // their order (file or generation order, phase order in the merge).
-    for (int pass = 1; pass <= maxreflx; ++pass) {
+    // Ties keep their order (file or generation order, phase order in the merge). With
+    // no NaN among the keys that is the stable sort; otherwise odd-even transposition
+    // with early exit, where equal keys never move.
+    bool nan = false;
+    for (int j = 0; j < count; ++j) nan = nan || key(offset + j) != key(offset + j);
+    if (!nan)
+        std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return key(offset + a) < key(offset + b); });
+    for (int pass = 1; nan && pass <= maxreflx; ++pass) {
         int exchanges = 0;
         for (int start = 0; start < 2; ++start)
             for (int i = start; i + 1 < count; i += 2)

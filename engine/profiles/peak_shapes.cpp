@@ -241,9 +241,20 @@ float Profile_Function_Value(Profile_State& st, int npr, float t, float pos) {
         }
         case Npr_TCH:
         case Npr_Axial_PV: {
+            const odx::Axial_Cache_Type* s = st.Axial;
+            if (s && !odx::Axial_Set_Up_Matches(*s, st.SL_Eff, st.DL_Eff, st.Peak_Pos, st.Asym_On, st.Axial_Alt))
+                s = nullptr;
+            if (!st.Want_Derivs)
+                return s ? odx::Axial_Divergence_Profile_Value(*s, eta, H, st.X_Point)
+                         : odx::Axial_Divergence_Profile_Value(eta, H, st.SL_Eff, st.DL_Eff, st.X_Point, st.Peak_Pos,
+                                                               st.Asym_On, st.Axial_Alt);
             float value = 0.0f;
-            odx::Axial_Divergence_Profile_Derivs(eta, H, st.SL_Eff, st.DL_Eff, st.X_Point, st.Peak_Pos, st.dPos, st.dFwhm,
-                                                 st.dEta, st.dSL, st.dDL, value, st.Asym_On, st.Axial_Alt);
+            if (s)
+                odx::Axial_Divergence_Profile_Derivs(*s, eta, H, st.X_Point, st.dPos, st.dFwhm, st.dEta, st.dSL, st.dDL,
+                                                     value);
+            else
+                odx::Axial_Divergence_Profile_Derivs(eta, H, st.SL_Eff, st.DL_Eff, st.X_Point, st.Peak_Pos, st.dPos,
+                                                     st.dFwhm, st.dEta, st.dSL, st.dDL, value, st.Asym_On, st.Axial_Alt);
             return value;
         }
         case Npr_Numerical: {

@@ -8,6 +8,10 @@
 #include <array>
 #include <vector>
 
+namespace odx {
+struct Axial_Cache_Type;
+}
+
 namespace korvane {
 
 // Profile-function codes (Npr).
@@ -48,6 +52,11 @@ struct Numerical_Profile_Type {
 
 // Inputs and secondary results of one profile evaluation.
 struct Profile_State {
+    // Codes 7 and 12: the derivatives dPos .. dDL are formed only when asked for, from
+    // the peak's axial-divergence set-up when one is given (made for this peak, else
+    // the thread's last set-up is used).
+    bool Want_Derivs = true;
+    const odx::Axial_Cache_Type* Axial = nullptr;
     int Current_Phase = 1;
     bool Asym_On = false;
     bool Axial_Alt = false;

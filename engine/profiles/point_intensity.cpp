@@ -6,6 +6,7 @@
 #include <immintrin.h>
 #endif
 
+#include "math/profiles/axial_divergence.h"
 #include "profiles/profile_slots.h"
 
 namespace korvane {
@@ -234,6 +235,35 @@ float Shifted_Position(const Point_Pattern_Inputs& pat, const float* par, bool p
     return two_theta + zero + syc * c1 + sys * std::sin(2.0f * th);
 }
 
+namespace {
+
+// Effective axial-divergence pair of a code 7 or 12 peak; alt: the pair rule.
+void axial_pair(const Point_Pattern_Inputs& pat, const float* par, const Reflection_Profile& r, float& S, float& D,
+                bool& alt) {
+    S = r.SL_I + par[slot::S_L - 1];
+    D = r.DL_I + par[slot::D_L - 1];
+    alt = false;
+    if (pat.Pseudo_Voigt_Mode && D < 1.0e-5f) {
+        D = 0.0f;
+        alt = true;
+    }
+}
+
+}  // namespace
+
+bool Prepare_Axial_Set_Up(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
+                          odx::Axial_Cache_Type& s) {
+    if (!r.Valid || (ph.Npr != Npr_TCH && ph.Npr != Npr_Axial_PV) || !ph.Par) return false;
+    const float tt = r.Two_Theta;
+    const bool asym = pat.AsyLim >= tt;
+    const float pos = r.Position_Ready ? r.Position : Shifted_Position(pat, ph.Par, true, tt);
+    float S = 0.0f, D = 0.0f;
+    bool alt = false;
+    axial_pair(pat, ph.Par, r, S, D, alt);
+    odx::Axial_Divergence_Set_Up(s, S, D, pos, asym, alt);
+    return true;
+}
+
 bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
                    bool want_roles, Peak_At_Point& out, bool& illegal) {
     const float* par = ph.Par;
@@ -244,6 +274,8 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
     Profile_State st;
     st.X_Point = x;
     st.Numerical = ph.Numerical;
+    st.Want_Derivs = want_roles;
+    st.Axial = r.Axial;
     if (npr == Npr_Pseudo_Voigt || npr == Npr_Split_PV || npr == Npr_Axial_PV) {
         st.Shape_Value = P(slot::Shape1) + P(slot::X) * tt + P(slot::LorStr) * H;
         if (npr == Npr_Split_PV) st.Shape_Value_Right = P(slot::Etar0) + P(slot::Xr) * tt;
@@ -263,14 +295,7 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
     float Hs = H, eta_s = st.Shape_Value, Sn = 0.0f;
     const bool right = npr == Npr_Split_PV && delta > 0.0f;
     if (npr == Npr_TCH) st.Shape_Value = r.Eta;
-    if (npr == Npr_TCH || npr == Npr_Axial_PV) {
-        st.SL_Eff = r.SL_I + P(slot::S_L);
-        st.DL_Eff = r.DL_I + P(slot::D_L);
-        if (pat.Pseudo_Voigt_Mode && st.DL_Eff < 1.0e-5f) {
-            st.DL_Eff = 0.0f;
-            st.Axial_Alt = true;
-        }
-    }
+    if (npr == Npr_TCH || npr == Npr_Axial_PV) axial_pair(pat, par, r, st.SL_Eff, st.DL_Eff, st.Axial_Alt);
     if (npr == Npr_Split_PV) {
         st.Fwhm_Right = r.HL;
         Sn = 0.25f * ((dl * st.Shape_Value + sg) * H + (dl * st.Shape_Value_Right + sg) * st.Fwhm_Right);

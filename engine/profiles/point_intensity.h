@@ -108,6 +108,12 @@ struct Peak_At_Point {
 bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
                    bool want_roles, Peak_At_Point& out, bool& illegal);
 
+// Codes 7 and 12: the axial-divergence set-up of reflection r's peak as Evaluate_Peak
+// would make it at each point, made once into s (r.Axial may then point to s). False,
+// with s untouched, when r has no such peak.
+bool Prepare_Axial_Set_Up(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
+                          odx::Axial_Cache_Type& s);
+
 // Weight of a point by the pattern's scheme Iwg: 0 (and unknown codes) 1/var; 1 maximum
 // likelihood, var replaced by |yc/iww| count_norm; 2 1/(var + (0.2 (y + 2 yc)/3)^2); 3 with the
 // seven reals c of the pattern and ym = c7 y + (1 - c7) yc, 1/(var + (c2 ym)^2 + c3 ym + c5).

@@ -8,6 +8,10 @@
 
 #include "profiles/microstructure_models.h"
 
+namespace odx {
+struct Axial_Cache_Type;
+}
+
 namespace korvane {
 
 // What the point routines read of a prepared reflection.
@@ -41,6 +45,9 @@ struct Reflection_Profile {
     // (TCH_PV_Derivatives), fixed by the reflection routine; else formed at the point.
     bool TCH_Slopes_Ready = false;
     float dH_dHG = 0.0f, dH_dHL = 0.0f, dEta_dHG = 0.0f, dEta_dHL = 0.0f;
+    // Codes 7 and 12: the axial-divergence set-up of this peak (Prepare_Axial_Set_Up),
+    // read by every point it reaches; used only while it matches the peak.
+    const odx::Axial_Cache_Type* Axial = nullptr;
 };
 
 // Phase-in-pattern values used by the set-up.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "math/parallel_tasks.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "state/phase_records.h"
@@ -32,6 +33,135 @@ float Point_Width(const Point_Grid& g, int i, int npts) {
 
 }  // namespace
 
+namespace {
+
+// Profile sums of one reflection of phase p over the points of its window: Sc of the
+// calculated profile, So of its share of the observed net counts.
+struct Reflection_Sums {
+    int status = 0;  // 0 not in the pattern (excluded), 1 summed, 2 unusable Pearson VII exponent
+    double Sc = 0.0, So = 0.0;
+    float bad_m = 0.0f;
+};
+
+Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& phase, const Bragg_Reflection& r,
+                                Profile_State& st, int npts, float floor_yc) {
+    const int npr = phase.Npr;
+    Reflection_Sums out;
+    const float P = r.Position, H = r.H;
+    float DL = pat.Wdt * H, DR = pat.Wdt * H, HR = H;
+    bool asym = P <= pat.AsyLim;
+    if (npr == Npr_Split_PV) {
+        st.Shape_Value_Right = Slot(phase, 50) * P + Slot(phase, 49);
+        HR = r.HALFL;
+        DR = pat.Wdt * HR;
+    } else if (npr == Npr_Axial_PV || npr == Npr_TCH) {
+        st.SL_Eff = Slot(phase, 41) + r.SL_I;
+        st.DL_Eff = Slot(phase, 42) + r.DL_I;
+    }
+    float Z = 0.0f, S = 0.0f;
+    if (pat.Uni == 0) {
+        const float tt = P / deg_per_rad;
+        const float g = pat.Cos_2Theta ? std::cos(tt) : std::cos(0.5f * tt);
+        Z = pat.Zero;
+        S = (pat.SySin + Slot(phase, 97)) * std::sin(tt) + Slot(phase, 95) + (pat.SyCos + Slot(phase, 96)) * g;
+    } else if (pat.Uni == 1) {
+        asym = false;
+        st.Tof_P1 = r.Alpha;
+        st.Tof_P2 = r.Beta;
+        st.Tof_P3 = H;
+        st.Tof_P4 = r.GAM;
+        st.Tof_P5 = pat.Tof_Extra + Slot(phase, 37);
+        st.Tof_P6 = r.d;
+        if (npr != Npr_TOF_BtB_Alt) {
+            Z = pat.Zero;
+            S = pat.Tof_Quadratic * r.d * r.d + pat.Tof_Zero;
+        }
+        if (npr != Npr_TCH) {
+            DL = pat.Wdt * (H + 1.3862944f / r.Alpha);
+            DR = pat.Wdt * (H + 1.3862944f / r.Beta);
+        }
+    } else {
+        asym = false;
+        const float dinv = 1.0f / r.d;
+        st.Tof_P6 = dinv;
+        Z = pat.Zero;
+        S = pat.Tof_Quadratic * dinv * dinv;
+    }
+    const float Pc = P + Z + S;
+    bool excluded = false;
+    for (const Excluded_Region& e : pat.Excluded) {
+        if (e.Low - pat.Excluded_Widening * DL <= Pc && Pc <= e.High + pat.Excluded_Widening * DR) {
+            excluded = true;
+            break;
+        }
+    }
+    if (excluded) return out;
+    int i1 = Point_Number(pat.Grid, Pc - DL);
+    int i2 = Point_Number(pat.Grid, Pc + DR);
+    i1 = std::min(std::max(i1, 1), npts);
+    i2 = std::min(i2, npts);
+
+    if (npr == Npr_Pseudo_Voigt || npr == Npr_Split_PV || npr == Npr_Axial_PV) {
+        st.Shape_Value = Slot(phase, 15) * P + Slot(phase, 17) + Slot(phase, 33) * H;
+    } else if (npr == Npr_Pearson_VII) {
+        st.Shape_Value = Slot(phase, 17) + 100.0f * Slot(phase, 15) / P + 10000.0f * Slot(phase, 16) / (P * P);
+        if (!Pearson_VII_Value(st)) {
+            out.status = 2;
+            out.bad_m = st.Shape_Value;
+            return out;
+        }
+    } else if (npr == Npr_TCH) {
+        st.Shape_Value = r.GAM;
+    } else if (npr == Npr_Satellite_PV && pat.Uni == 0) {
+        const float tt = std::tan(0.5f * P / deg_per_rad);
+        st.Weight_Low = Slot(phase, 15);
+        st.Weight_High = Slot(phase, 42) * tt + Slot(phase, 16);
+        st.Satellite_Shift = Slot(phase, 41) * deg_per_rad * tt;
+        st.Shape_Value = Slot(phase, 17);
+    }
+    float tt1 = 1.0f, tt2 = 1.0f;
+    if (pat.Uni == 0) {
+        tt1 = std::tan(0.5f * P / deg_per_rad);
+        tt2 = std::tan(P / deg_per_rad);
+    }
+    st.Asym_On = asym;
+    st.Fwhm = H;
+    st.Fwhm_Right = HR;
+    st.Peak_Pos = Pc;
+    const float asym1 = Slot(phase, 14), asym2 = Slot(phase, 35), asym3 = Slot(phase, 36), asym4 = Slot(phase, 37);
+    for (int i = i1; i <= i2; ++i) {
+        const std::size_t ix = static_cast<std::size_t>(i - 1);
+        if (pat.KR[ix] == 0 || pat.KR[ix] == pat.MaxREFLX) continue;
+        const float x = pat.Grid.TXV[ix];
+        const float w = Point_Width(pat.Grid, i - 1, npts);
+        const float delta = x - Pc;
+        st.X_Point = x;
+        st.Delta = delta;
+        const float Hs = (npr == Npr_Split_PV && delta > 0.0f) ? HR : H;
+        const float u = delta * delta / (Hs * Hs);
+        if (u > pat.Wdt * pat.Wdt) continue;
+        float y = Profile_Function_Value(st, npr, u, Pc);
+        if (asym) {
+            const float z = delta / H;
+            const float Fa = 2.0f * z * std::exp(-z * z);
+            const float Fb = (4.0f * z * z - 3.0f) * Fa;
+            float A = 1.0f - (asym1 * Fa + asym2 * Fb) / tt1 - (asym3 * Fa + asym4 * Fb) / tt2;
+            if (A <= 0.0f) A = 1.0e-4f;
+            y *= A;
+        }
+        const double c = double(y) * w;
+        out.Sc += c;
+        if (std::fabs(pat.YC[ix]) > floor_yc)
+            out.So += c * (double(pat.Y[ix]) - pat.BK[ix]) / pat.YC[ix];
+        else
+            out.So += c;
+    }
+    out.status = 1;
+    return out;
+}
+
+}  // namespace
+
 bool Phase_Bragg_R_Factors(const Bragg_Pattern& pat, const Bragg_Phase& phase, int p,
                            std::span<Bragg_Reflection> refl, Bragg_Phase_Result& result, float& bad_m,
                            std::vector<Bragg_Reflection_Result>* per_reflection) {
@@ -40,122 +170,37 @@ bool Phase_Bragg_R_Factors(const Bragg_Pattern& pat, const Bragg_Phase& phase, i
     const int npts = static_cast<int>(pat.Y.size());
     const float floor_yc = 1.0e-6f * pat.Yobs_Max;
     const float scale = Slot(phase, 1);
-    const int npr = phase.Npr;
-    Profile_State st;
-    st.Current_Phase = p;
+    // The reflections' sums on the threads (each reflection's points in their order),
+    // then the agreement sums and the intensity updates in reflection order.
+    const int count = static_cast<int>(refl.size());
+    std::vector<Reflection_Sums> sums(refl.size());
+    constexpr int per_task = 8;
+    const int tasks = (count + per_task - 1) / per_task;
+    auto sum_task = [&](int t) {
+        Profile_State st;
+        st.Want_Derivs = false;
+        st.Current_Phase = p;
+        const int end = std::min(count, (t + 1) * per_task);
+        for (int k = t * per_task; k < end; ++k)
+            if (refl[static_cast<std::size_t>(k)].Phase == p)
+                sums[static_cast<std::size_t>(k)] = reflection_sums(pat, phase, refl[static_cast<std::size_t>(k)], st,
+                                                                    npts, floor_yc);
+    };
+    if (pat.Threads > 1 && tasks > 1)
+        odx::Run_Tasks(tasks, std::min(pat.Threads, tasks), sum_task);
+    else
+        for (int t = 0; t < tasks; ++t) sum_task(t);
     for (std::size_t k = 0; k < refl.size(); ++k) {
         Bragg_Reflection& r = refl[k];
         if (r.Phase != p) continue;
-        const float P = r.Position, H = r.H;
-        float DL = pat.Wdt * H, DR = pat.Wdt * H, HR = H;
-        bool asym = P <= pat.AsyLim;
-        if (npr == Npr_Split_PV) {
-            st.Shape_Value_Right = Slot(phase, 50) * P + Slot(phase, 49);
-            HR = r.HALFL;
-            DR = pat.Wdt * HR;
-        } else if (npr == Npr_Axial_PV || npr == Npr_TCH) {
-            st.SL_Eff = Slot(phase, 41) + r.SL_I;
-            st.DL_Eff = Slot(phase, 42) + r.DL_I;
+        const Reflection_Sums& rs = sums[k];
+        if (rs.status == 2) {
+            bad_m = rs.bad_m;
+            return false;
         }
-        float Z = 0.0f, S = 0.0f;
-        if (pat.Uni == 0) {
-            const float tt = P / deg_per_rad;
-            const float g = pat.Cos_2Theta ? std::cos(tt) : std::cos(0.5f * tt);
-            Z = pat.Zero;
-            S = (pat.SySin + Slot(phase, 97)) * std::sin(tt) + Slot(phase, 95) + (pat.SyCos + Slot(phase, 96)) * g;
-        } else if (pat.Uni == 1) {
-            asym = false;
-            st.Tof_P1 = r.Alpha;
-            st.Tof_P2 = r.Beta;
-            st.Tof_P3 = H;
-            st.Tof_P4 = r.GAM;
-            st.Tof_P5 = pat.Tof_Extra + Slot(phase, 37);
-            st.Tof_P6 = r.d;
-            if (npr != Npr_TOF_BtB_Alt) {
-                Z = pat.Zero;
-                S = pat.Tof_Quadratic * r.d * r.d + pat.Tof_Zero;
-            }
-            if (npr != Npr_TCH) {
-                DL = pat.Wdt * (H + 1.3862944f / r.Alpha);
-                DR = pat.Wdt * (H + 1.3862944f / r.Beta);
-            }
-        } else {
-            asym = false;
-            const float dinv = 1.0f / r.d;
-            st.Tof_P6 = dinv;
-            Z = pat.Zero;
-            S = pat.Tof_Quadratic * dinv * dinv;
-        }
-        const float Pc = P + Z + S;
-        bool excluded = false;
-        for (const Excluded_Region& e : pat.Excluded) {
-            if (e.Low - pat.Excluded_Widening * DL <= Pc && Pc <= e.High + pat.Excluded_Widening * DR) {
-                excluded = true;
-                break;
-            }
-        }
-        if (excluded) continue;
-        int i1 = Point_Number(pat.Grid, Pc - DL);
-        int i2 = Point_Number(pat.Grid, Pc + DR);
-        i1 = std::min(std::max(i1, 1), npts);
-        i2 = std::min(i2, npts);
-
-        if (npr == Npr_Pseudo_Voigt || npr == Npr_Split_PV || npr == Npr_Axial_PV) {
-            st.Shape_Value = Slot(phase, 15) * P + Slot(phase, 17) + Slot(phase, 33) * H;
-        } else if (npr == Npr_Pearson_VII) {
-            st.Shape_Value = Slot(phase, 17) + 100.0f * Slot(phase, 15) / P + 10000.0f * Slot(phase, 16) / (P * P);
-            if (!Pearson_VII_Value(st)) {
-                bad_m = st.Shape_Value;
-                return false;
-            }
-        } else if (npr == Npr_TCH) {
-            st.Shape_Value = r.GAM;
-        } else if (npr == Npr_Satellite_PV && pat.Uni == 0) {
-            const float tt = std::tan(0.5f * P / deg_per_rad);
-            st.Weight_Low = Slot(phase, 15);
-            st.Weight_High = Slot(phase, 42) * tt + Slot(phase, 16);
-            st.Satellite_Shift = Slot(phase, 41) * deg_per_rad * tt;
-            st.Shape_Value = Slot(phase, 17);
-        }
+        if (rs.status == 0) continue;
         const float I = r.FF * r.CORR * scale * r.Intensity_Factor;
-        float tt1 = 1.0f, tt2 = 1.0f;
-        if (pat.Uni == 0) {
-            tt1 = std::tan(0.5f * P / deg_per_rad);
-            tt2 = std::tan(P / deg_per_rad);
-        }
-        st.Asym_On = asym;
-        st.Fwhm = H;
-        st.Fwhm_Right = HR;
-        st.Peak_Pos = Pc;
-        const float asym1 = Slot(phase, 14), asym2 = Slot(phase, 35), asym3 = Slot(phase, 36), asym4 = Slot(phase, 37);
-        double Sc = 0.0, So = 0.0;
-        for (int i = i1; i <= i2; ++i) {
-            const std::size_t ix = static_cast<std::size_t>(i - 1);
-            if (pat.KR[ix] == 0 || pat.KR[ix] == pat.MaxREFLX) continue;
-            const float x = pat.Grid.TXV[ix];
-            const float w = Point_Width(pat.Grid, i - 1, npts);
-            const float delta = x - Pc;
-            st.X_Point = x;
-            st.Delta = delta;
-            const float Hs = (npr == Npr_Split_PV && delta > 0.0f) ? HR : H;
-            const float u = delta * delta / (Hs * Hs);
-            if (u > pat.Wdt * pat.Wdt) continue;
-            float y = Profile_Function_Value(st, npr, u, Pc);
-            if (asym) {
-                const float z = delta / H;
-                const float Fa = 2.0f * z * std::exp(-z * z);
-                const float Fb = (4.0f * z * z - 3.0f) * Fa;
-                float A = 1.0f - (asym1 * Fa + asym2 * Fb) / tt1 - (asym3 * Fa + asym4 * Fb) / tt2;
-                if (A <= 0.0f) A = 1.0e-4f;
-                y *= A;
-            }
-            const double c = double(y) * w;
-            Sc += c;
-            if (std::fabs(pat.YC[ix]) > floor_yc)
-                So += c * (double(pat.Y[ix]) - pat.BK[ix]) / pat.YC[ix];
-            else
-                So += c;
-        }
+        const double Sc = rs.Sc, So = rs.So;
         float Ic = static_cast<float>(I * Sc);
         const float Io = std::max(1.0e-8f, static_cast<float>(I * So));
         float ratio = 1.0f;

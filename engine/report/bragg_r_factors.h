@@ -32,6 +32,7 @@ struct Bragg_Pattern {
     float Tof_Quadratic = 0.0f;       // shift q d^2 of time of flight and energy
     float Tof_Zero = 0.0f;            // zero of the resolution file
     float Tof_Extra = 0.0f;           // extra term of the resolution file
+    int Threads = 1;                  // threads for the reflections' profile sums
 };
 
 // A phase in the pattern: its profile code and its 1800 non-atomic slots (slot s is

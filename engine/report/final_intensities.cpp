@@ -46,6 +46,7 @@ bool Final_Phase_Intensities(const Final_Pattern& fp, const Bragg_Phase& phase, 
     const float f2 = 0.5f - 0.25f * static_cast<float>(phase.Jbt);
     const float asy1 = slot(phase, 14), asy2 = slot(phase, 35), asy3 = slot(phase, 36), asy4 = slot(phase, 37);
     Profile_State st;
+    st.Want_Derivs = false;
     st.Current_Phase = p;
     st.Shape_Value = slot(phase, 17);
 

@@ -7,7 +7,6 @@
 
 #include "magnetic/magnetic_group_listing.h"
 #include "math/math_state.h"
-#include "math/profiles/axial_divergence.h"
 #include "math/vector_utilities.h"
 #include "report/setup_listing.h"
 #include "report/setup_phase_constraints.h"
@@ -91,7 +90,6 @@ void pattern_lines(int phase) {
         Write_Profile_Matching_Notes(phase, n);
         if (pp.Npr != p.Npr && std::abs(pp.Irf) != 4 && Run_Flags.Cry != 4) {
             Write_Out_Sum("(a,i4,a,i2)", " => The ", pp.Npr, "th profile function was selected for phase no. ", phase);
-            if ((pp.Npr == 7 || pp.Npr == 12) && !odx::Quadrature_Tables_Ready) odx::Init_Profile_Quadrature_Tables();
         }
         const auto& v = pp.Orientation_Axes[0];
         rt::write(Out_Unit, "(a,3f8.4)", " => Preferred orientation vector: ", v[0], v[1], v[2]);

@@ -9,7 +9,6 @@
 #include "control_file/refinement_codes.h"
 #include "data/intensity_factor.h"
 #include "files/run_files.h"
-#include "math/profiles/axial_divergence.h"
 #include "report/setup_listing.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -116,7 +115,6 @@ void peak_shape_note(const Pattern_Record& p) {
         default:
             break;
     }
-    if ((p.Npr == 7 || p.Npr == 12) && !odx::Quadrature_Tables_Ready) odx::Init_Profile_Quadrature_Tables();
 }
 
 void weighting_lines(int n, const Pattern_Record& p) {

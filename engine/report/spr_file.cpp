@@ -139,6 +139,7 @@ bool Write_Spr_File(int n, int npts) {
                 if (pr.Uni == 0) {
                     const float Pc = corrected(k, pstar);
                     Profile_State st;
+                    st.Want_Derivs = false;
                     st.Current_Phase = pstar;
                     st.X_Point = x;
                     st.Fwhm = H;

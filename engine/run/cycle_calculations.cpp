@@ -16,6 +16,7 @@
 #include "cycles/normal_matrix_builder.h"
 #include "data/intensity_factor.h"
 #include "math/parallel_tasks.h"
+#include "math/profiles/axial_divergence.h"
 #include "data/observed_data.h"
 #include "data/preferred_orientation.h"
 #include "data/reflection_generation_run.h"
@@ -92,6 +93,9 @@ struct Point_Value {
 struct Pattern_Work {
     int nref = 0;
     std::vector<Reflection_Profile> prof;
+    // Codes 7 and 12: each reflection's axial-divergence set-up, made with its profile
+    // once per calculation (prof[r].Axial points here).
+    std::vector<odx::Axial_Cache_Type> axial;
     // Derivative rows of the reflections, a ring of `window` rows of npar: reflection r
     // (0-based) in row r % window. The points of a stretch need at most window rows.
     std::vector<float> dersto;
@@ -738,6 +742,20 @@ void background(int n) {
     Compute_Cycle_Background(in, column_w(BK, n, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS));
 }
 
+// The axial-divergence set-up of reflection r (0-based) for the points of this
+// calculation, with the pattern inputs that the point routine of the pair uses.
+void prepare_axial(Pattern_Work& w, int r) {
+    Reflection_Profile& rp = w.prof[static_cast<std::size_t>(r)];
+    rp.Axial = nullptr;
+    if (!rp.Valid || rp.Phase < 1 || rp.Phase > static_cast<int>(w.phases.size()) ||
+        static_cast<std::size_t>(r) >= w.axial.size())
+        return;
+    Point_Pattern_Inputs pat = w.pat;
+    if (w.pair == Routine_Pair::Pseudo_Voigt) pat.Pseudo_Voigt_Mode = true;
+    odx::Axial_Cache_Type& s = w.axial[static_cast<std::size_t>(r)];
+    if (Prepare_Axial_Set_Up(pat, w.phases[static_cast<std::size_t>(rp.Phase - 1)], rp, s)) rp.Axial = &s;
+}
+
 void reflection(int k, int n, bool& neg_g, bool& neg_l) {
     Pattern_Work& w = work_of(n);
     if (k < 1 || k > w.nref) return;
@@ -759,6 +777,7 @@ void reflection(int k, int n, bool& neg_g, bool& neg_l) {
     compute_reflection(k - 1, n, np, d, g, l);
     if (g != 0) neg_g = true;
     if (l != 0) neg_l = true;
+    prepare_axial(w, k - 1);
 }
 
 // True when reflection r (0-based) of pattern n takes its structure factor from the
@@ -1105,6 +1124,7 @@ void bragg_r_factors(bool list, int /*cycle*/) {
         bp.MaxREFLX = MaxREFLX;
         bp.Yobs_Max = obs.Ymax;
         bp.Uni = p.Uni;
+        bp.Threads = Engine_Threads();
         bp.Wdt = p.Wdt;
         bp.AsyLim = p.AsyLim;
         bp.Cos_2Theta = w.pat.Cos2Theta_Shift;
@@ -1269,6 +1289,7 @@ void Prepare_Cycle_Calculations() {
         w.nref = 0;
         for (int k = 1; k <= nphase(); ++k) w.nref += NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
         w.prof.assign(static_cast<std::size_t>(w.nref), Reflection_Profile{});
+        w.axial.assign(static_cast<std::size_t>(w.nref), odx::Axial_Cache_Type{});
         set_derivative_window(w, std::min(w.nref, MaxOVERL), np);
         w.deriv.assign(static_cast<std::size_t>(std::max(np, 1)), 0.0f);
         // Background derivatives: the 26 model coefficients, or every listed point and the

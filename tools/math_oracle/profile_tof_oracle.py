@@ -3,6 +3,8 @@
 
 Writes, under library/math/profiles/tests/data/:
   profile_tof_e1.txt         exp(z) E1(z) (scipy.special.exp1), principal branch
+  profile_tof_e1_reach.txt   exp(z) E1(z) at 40 digits (mpmath) over the upper half plane
+                             that the Lorentzian parts of the profiles reach (`reach`)
   profile_tof_b2b.txt        back-to-back exponentials (*) Gaussian and (*) Lorentzian
   profile_tof_moderator.txt  moderator function (*) Gaussian and (*) Lorentzian
 
@@ -12,6 +14,7 @@ Run with Debian's interpreter: /usr/bin/python3 tools/math_oracle/profile_tof_or
 """
 import math
 import os
+import sys
 
 import numpy as np
 from scipy import integrate, special
@@ -145,8 +148,33 @@ def write_moderator():
             fh.write(" ".join(f"{x:.17g}" for x in r) + "\n")
 
 
+def write_e1_reach():
+    """exp(z) E1(z) over the arguments alpha*delta + i alpha*H/2 (and -beta*delta +
+    i beta*H/2) of the Lorentzian terms: |z| from 1e-3 to 1e4, every direction of the
+    upper half plane down to 0.3 degrees from the negative real axis."""
+    import mpmath
+    mpmath.mp.dps = 40
+    angles = [0.0, 5.0, 15.0, 30.0, 45.0, 60.0, 75.0, 90.0, 105.0, 120.0, 135.0, 150.0, 160.0, 165.0,
+              170.0, 174.0, 177.0, 178.5, 179.3, 179.7]
+    with open(os.path.join(OUT, "profile_tof_e1_reach.txt"), "w") as fh:
+        fh.write("# re(z) im(z) re(exp(z)E1(z)) im(exp(z)E1(z))  [mpmath, 40 digits]\n")
+        for k in range(-12, 17):
+            a = 10.0 ** (k / 4.0)
+            for m in (1.0, 1.37, 1.81):
+                r = a * m
+                for ang in angles:
+                    t = math.radians(ang)
+                    z = mpmath.mpc(r * math.cos(t), r * math.sin(t))
+                    v = mpmath.exp(z) * mpmath.e1(z)
+                    fh.write(f"{float(z.real):.17g} {float(z.imag):.17g} "
+                             f"{mpmath.nstr(v.real, 17)} {mpmath.nstr(v.imag, 17)}\n")
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
+    if sys.argv[1:] == ["reach"]:
+        write_e1_reach()
+        sys.exit(0)
     write_e1()
     write_b2b()
     write_moderator()

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "data/reflection_lists.h"
@@ -91,4 +92,26 @@ TEST_F(Reflection_Sort, Zero_Or_One_Entry_Is_Left_Alone) {
     NREFL[0][0] = 0;
     Sort_Reflections_By_Position(1, MaxREFLX, 1);
     EXPECT_EQ(MLT(0, 0), 7);
+}
+
+// A long list with many ties comes out ascending with the ties in their order, and a
+// position that is not a number leaves the list in the order that adjacent exchanges of
+// strictly misordered neighbours give.
+TEST_F(Reflection_Sort, Long_List_With_Ties_And_A_Position_That_Is_Not_A_Number) {
+    const int n = 48;
+    for (int i = 0; i < n; ++i) put(1 + i, static_cast<float>((i * 37) % 11), 1, 1 + i);
+    NREFL[0][0] = n;
+    Sort_Reflections_By_Position(1, MaxREFLX, 1);
+    const auto t = tags(1, n);
+    for (int i = 1; i < n; ++i) {
+        const float a = REFS(i - 1, 1, 0), b = REFS(i, 1, 0);
+        ASSERT_LE(a, b) << i;
+        if (a == b) { EXPECT_LT(t[i - 1], t[i]) << i; }
+    }
+    // 3, NaN, 1, 2: 3 and NaN never compare, so no exchange passes the NaN.
+    const float pos[] = {3.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f, 2.0f};
+    for (int i = 0; i < 4; ++i) put(1 + i, pos[i], 1, 1 + i);
+    NREFL[0][0] = 4;
+    Sort_Reflections_By_Position(1, MaxREFLX, 1);
+    EXPECT_EQ(tags(1, 4), (std::vector<int>{1, 2, 3, 4}));
 }

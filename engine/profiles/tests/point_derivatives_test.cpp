@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -233,9 +234,10 @@ void check_case(const Derivative_Case& c) {
 TEST(PointDerivatives, AgreeWithCentralDifferencesForEveryShape) {
     const Param Shape1{"Shape1", slot::Shape1}, X{"X", slot::X}, Y{"Y", slot::Y}, LorStr{"LorStr", slot::LorStr};
     const Param S_L{"S_L", slot::S_L}, D_L{"D_L", slot::D_L};
-    // The axial-divergence shape of the library gives its S_L and D_L slopes to about
-    // 30% and its position slope to about 2%: those entries are checked to that.
-    const Param Ax_SL{"S_L", slot::S_L, 0, 0.0f, 0.35f}, Ax_DL{"D_L", slot::D_L, 0, 0.0f, 0.35f};
+    // The axial-divergence shape gives its position slope to about 2%. Its S_L and D_L
+    // slopes are checked to 3 % against the exact convolution below; central differences
+    // of the node sums differ from them by 5 to 10 % (see there).
+    const Param Ax_SL{"S_L", slot::S_L, 0, 0.0f, 0.12f}, Ax_DL{"D_L", slot::D_L, 0, 0.0f, 0.12f};
     auto axial = [](std::vector<Param> v) {
         for (auto& p : v)
             if (p.glb) p.rel = 0.025f;
@@ -267,6 +269,90 @@ TEST(PointDerivatives, AgreeWithCentralDifferencesForEveryShape) {
         {"satellites_asym", Npr_Satellite_PV, true, false, with(common_params(true), {Shape1, X, Y, S_L, D_L})},
     };
     for (const auto& c : cases) check_case(c);
+}
+
+// The axial-divergence peak of the point routine: its centre, width and mixing.
+struct Axial_Peak {
+    float x0 = 0.0f, H = 0.0f, eta = 0.0f, pos = 0.0f;
+};
+Axial_Peak axial_peak(const Model& m) {
+    Reflection_Setup_Inputs in;
+    in.Npr = m.npr;
+    in.Par = m.par.data();
+    in.Glb = m.glb;
+    in.Lambda1 = m.lambda1;
+    in.AsyLim = m.asylim;
+    Reflection_Profile r;
+    int ng = 0, nl = 0;
+    Calc_Reflection_Profiles(in, m.hkl, 1, 0, 0, 0, 0, m.cci, 1, 1, 0, {}, r, ng, nl);
+    Point_Pattern_Inputs pat;
+    pat.Zero = m.glb[glb::Zero - 1];
+    pat.SyCos = m.glb[glb::SyCos - 1];
+    pat.SySin = m.glb[glb::SySin - 1];
+    const auto& p = m.par;
+    const float eta = m.npr == Npr_TCH ? r.Eta : p[slot::Shape1 - 1] + p[slot::X - 1] * r.Two_Theta + p[slot::LorStr - 1] * r.Fwhm;
+    return {r.Two_Theta, r.Fwhm, eta, Shifted_Position(pat, p.data(), true, r.Two_Theta)};
+}
+
+// The S_L and D_L slopes that the point routine returns, against central differences of
+// the exact convolution (adaptive quadrature, tools/math_oracle/profile_axial_oracle.py),
+// to the figure of the library's own test: 3 % of the slope, and 0.6 % of 1/(H S_L)
+// where a slope passes through zero. Central differences of the routine's own value
+// are no reference here: its Gauss-Legendre sums carry the error of the square-root end
+// of the weight function, and that error moves with S_L and D_L (5 to 10 % of these
+// slopes at this peak), while the slopes are formed from the exact derivative of the
+// weight.
+TEST(PointDerivatives, AxialDivergenceSlopesMatchThoseOfTheExactConvolution) {
+    struct Row {
+        int npr;
+        float z;                  // (x - x0)/H
+        double x, pos, eta, H;    // the peak that the reference was made for
+        double value, dS, dD;     // exact profile and its slopes
+    };
+    // The peak (111) of base_model(npr) with AsyLim 60 and no Berar-Baldinozzi terms.
+    const Row rows[] = {
+#include "axial_point_slopes.inc"
+    };
+    const std::vector<Param> params = {{"S_L", slot::S_L}, {"D_L", slot::D_L}};
+    // y = |F|^2 corr x intensity factor x scale x profile (calculate(): 1200 x 0.9 x 3 x 2.5).
+    const double c = 1200.0 * 0.9 * 3.0 * 2.5;
+    int checked = 0;
+    double worst = 0.0;
+    for (const Row& row : rows) {
+        Model m = base_model(row.npr, false);
+        m.asylim = 60.0f;
+        const Axial_Peak pk = axial_peak(m);
+        const float x = pk.x0 + row.z * pk.H;
+        // The reference was made for this peak.
+        ASSERT_FLOAT_EQ(x, static_cast<float>(row.x)) << row.npr << " z " << row.z;
+        ASSERT_FLOAT_EQ(pk.pos, static_cast<float>(row.pos));
+        ASSERT_FLOAT_EQ(pk.eta, static_cast<float>(row.eta));
+        ASSERT_FLOAT_EQ(pk.H, static_cast<float>(row.H));
+        std::vector<float> d;
+        const double y = calculate(m, params, x, &d);
+        // The node sums give the value itself to a few parts in 1e3 of the maximum.
+        EXPECT_NEAR(y / c, row.value, 5e-3 * row.value + 2e-3) << row.npr << " z " << row.z;
+        const double floor = 0.006 / (row.H * m.par[slot::S_L - 1]);
+        EXPECT_NEAR(d[0] / c, row.dS, 0.03 * std::fabs(row.dS) + floor) << "S_L npr " << row.npr << " z " << row.z;
+        EXPECT_NEAR(d[1] / c, row.dD, 0.03 * std::fabs(row.dD) + floor) << "D_L npr " << row.npr << " z " << row.z;
+        worst = std::max({worst, std::fabs(d[0] / c - row.dS) / (std::fabs(row.dS) + floor / 0.03),
+                          std::fabs(d[1] / c - row.dD) / (std::fabs(row.dD) + floor / 0.03)});
+        ++checked;
+    }
+    EXPECT_EQ(checked, 14);
+    std::printf("point routine: worst S_L/D_L slope error %.3f of the slope (floored)\n", worst);
+}
+
+// Prints the peaks for which the reference above is made (see the generator).
+TEST(PointDerivatives, DISABLED_PrintAxialPeaks) {
+    for (int npr : {Npr_TCH, Npr_Axial_PV}) {
+        Model m = base_model(npr, false);
+        m.asylim = 60.0f;
+        const Axial_Peak pk = axial_peak(m);
+        for (float z : {-2.3f, -0.9f, -0.25f, 0.1f, 0.45f, 1.2f, 2.8f})
+            std::printf("%d %.9g %.9g %.9g %.9g %.9g %.9g %.9g\n", npr, z, pk.x0 + z * pk.H, pk.pos, pk.eta, pk.H,
+                        m.par[slot::S_L - 1], m.par[slot::D_L - 1]);
+    }
 }
 
 // The cell and the wavelength move the peak; their entries carry that shift only, so

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 
 #include "runtime/channels.h"
@@ -263,6 +264,71 @@ TEST(BraggRFactors, PatternPassRoutesPhasesAndStoresTheFactor) {
         EXPECT_FLOAT_EQ(r_bragg[2], -1.0f) << "phase 3 does not contribute";
         EXPECT_EQ(Read_Lines("bragg.out"), row.out) << row.cry;
     }
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// The reflections' sums on several threads give the factors, the apportioned
+// intensities and the updated working intensities of one thread, bit for bit: many
+// overlapping axial-divergence peaks of profile matching, with doublet twins.
+TEST(BraggRFactors, ThreadsGiveTheSumsOfOneThread) {
+    const int npts = 600;
+    std::vector<float> x, y, yc, bk;
+    std::vector<int> kr;
+    for (int i = 0; i < npts; ++i) {
+        x.push_back(20.0f + 0.05f * i);
+        bk.push_back(50.0f + 0.01f * i);
+        yc.push_back(40.0f + 30.0f * std::sin(0.37f * i) * std::sin(0.37f * i));
+        y.push_back(bk.back() + yc.back() * (1.0f + 0.2f * std::cos(0.11f * i)));
+        kr.push_back(i % 97 == 0 ? 0 : 1);
+    }
+    std::vector<float> slots(1800, 0.0f);
+    slots[0] = 0.5f;   // scale
+    slots[40] = 0.02f;  // S_L
+    slots[41] = 0.01f;  // D_L
+    std::vector<Bragg_Reflection> refl;
+    for (int k = 0; k < 120; ++k) {
+        Bragg_Reflection r;
+        r.Phase = 1;
+        r.h = k / 2;
+        r.Wavelength = 1 + k % 2;  // each second one the twin of the one before
+        r.H = 0.12f + 0.001f * k;
+        r.Position = 21.0f + 0.23f * k;
+        r.Intensity_Factor = 1.5f;
+        r.FF = 10.0f + k;
+        r.GAM = 0.3f;
+        refl.push_back(r);
+    }
+    Bragg_Pattern pat;
+    pat.Grid = {true, 20.0f, 0.05f, x};
+    pat.Y = y;
+    pat.YC = yc;
+    pat.BK = bk;
+    pat.KR = kr;
+    pat.MaxREFLX = 100;
+    pat.Yobs_Max = 200.0f;
+    pat.AsyLim = 160.0f;
+    Bragg_Phase phase{Npr_TCH, -2, slots};
+    std::vector<Bragg_Reflection> one = refl, many = refl;
+    Bragg_Phase_Result r1, rn;
+    std::vector<Bragg_Reflection_Result> p1, pn;
+    float bad = 0.0f;
+    pat.Threads = 1;
+    ASSERT_TRUE(Phase_Bragg_R_Factors(pat, phase, 1, one, r1, bad, &p1));
+    pat.Threads = 6;
+    ASSERT_TRUE(Phase_Bragg_R_Factors(pat, phase, 1, many, rn, bad, &pn));
+    EXPECT_GT(r1.R_Bragg, 0.1f);
+    EXPECT_EQ(std::memcmp(&r1, &rn, sizeof r1), 0);
+    for (std::size_t k = 0; k < refl.size(); ++k) {
+        EXPECT_EQ(std::memcmp(&one[k].FF, &many[k].FF, sizeof(float)), 0) << k;
+        EXPECT_EQ(std::memcmp(&p1[k].Io, &pn[k].Io, sizeof(float)), 0) << k;
+        EXPECT_EQ(std::memcmp(&p1[k].Ic, &pn[k].Ic, sizeof(float)), 0) << k;
+    }
+    EXPECT_NE(one[2].FF, refl[2].FF);  // profile matching moved the working intensities
 }
 
 }  // namespace

@@ -51,15 +51,17 @@ inline float pseudo_voigt(float delta, float eta, float H) {
     return (1.0f - eta) * g + eta * lz;
 }
 
-void fill_nodes();
+void fill_nodes(Axial_Cache_Type& c);
+void ensure_rule(int i);
 
 // Set-up of the weight function for a peak; reused while the key stays the same. Only
 // an identical key reuses it: a peak's profile then never depends on the peak set up
 // before it, whatever the order in which the threads meet the peaks.
-void set_up(float two_theta0, float S_L, float D_L, bool halves) {
-    Axial_Cache_Type& c = Axial_Cache;
-    if (c.valid && c.halves == halves && two_theta0 == c.two_theta0 && S_L == c.S_L && D_L == c.D_L) return;
+void set_up(Axial_Cache_Type& c, float two_theta0, float S_L, float D_L, bool halves) {
+    if (c.valid && !c.plain && c.halves == halves && two_theta0 == c.two_theta0 && S_L == c.S_L && D_L == c.D_L)
+        return;
     c.valid = true;
+    c.plain = false;
     c.two_theta0 = two_theta0;
     c.S_L = S_L;
     c.D_L = D_L;
@@ -147,10 +149,12 @@ void set_up(float two_theta0, float S_L, float D_L, bool halves) {
             break;
         }
     }
+    ensure_rule(i);
     c.order = Quadrature_Sizes[i];
     c.half_order = c.order / 2;
     c.offset_less_half = Quadrature_Offsets[i] - c.half_order;
-    fill_nodes();
+    fill_nodes(c);
+    if (c.L <= 1.0e-6f) c.L = 1.0f;
 }
 
 // Node loop of one point: the profile value and, when asked, the derivative sums.
@@ -160,8 +164,7 @@ struct PointSums {
 };
 
 // Node angles and weights of the current set-up.
-void fill_nodes() {
-    Axial_Cache_Type& c = Axial_Cache;
+void fill_nodes(Axial_Cache_Type& c) {
     const float tt0 = c.two_theta0;
     const float mid = (tt0 + c.two_phi_min) / 2.0f;
     const float half = (tt0 - c.two_phi_min) / 2.0f;
@@ -205,8 +208,7 @@ void fill_nodes() {
 }
 
 template <bool WithDerivs>
-PointSums node_sums(float x, float eta, float H) {
-    const Axial_Cache_Type& c = Axial_Cache;
+PointSums node_sums(const Axial_Cache_Type& c, float x, float eta, float H) {
     const std::size_t n = c.node_two_phi.size();
     const float* phi = c.node_two_phi.data();
     const float* ww = c.node_ww.data();
@@ -235,10 +237,11 @@ PointSums node_sums(float x, float eta, float H) {
 
 }  // namespace
 
-void Init_Profile_Quadrature_Tables() {
-    Quadrature_Abscissas[0] = 0.0f;
-    Quadrature_Weights[0] = 0.0f;
-    for (int i = 0; i < 14; ++i) {
+namespace {
+
+// Nodes and weights of rule i.
+void fill_rule(int i) {
+    {
         const int n = Quadrature_Sizes[i];
         const int m = n / 2;
         // Roots of P_n by Newton's method from Tricomi's first guesses; the j-th
@@ -272,6 +275,19 @@ void Init_Profile_Quadrature_Tables() {
             Quadrature_Weights[idx] = static_cast<float>(2.0 / ((1.0 - z * z) * dp * dp));
         }
     }
+}
+
+// Each rule is filled the first time a peak needs it (the large ones cost most and
+// serve only the widest asymmetry ranges), once whatever the threads.
+std::array<std::once_flag, 14> rule_once;
+void ensure_rule(int i) { std::call_once(rule_once[static_cast<std::size_t>(i)], fill_rule, i); }
+
+}  // namespace
+
+void Init_Profile_Quadrature_Tables() {
+    Quadrature_Abscissas[0] = 0.0f;
+    Quadrature_Weights[0] = 0.0f;
+    for (int i = 0; i < 14; ++i) ensure_rule(i);
     Quadrature_Tables_Ready = true;
 }
 
@@ -328,18 +344,6 @@ float Secant_Half_Integral(float x) {
     return 0.25f * (std::log(std::fabs(1.0f + s)) - std::log(std::fabs(s - 1.0f)));
 }
 
-namespace {
-
-// The tables are filled by the first profile of the run, before any thread reads them.
-void ensure_tables() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (!Quadrature_Tables_Ready) Init_Profile_Quadrature_Tables();
-    });
-}
-
-}  // namespace
-
 void Axial_Divergence_Profile(std::span<const float> x, std::span<float> y, float two_theta0, float eta,
                               float H, float S_L, float D_L) {
     const std::size_t n = std::min(x.size(), y.size());
@@ -348,35 +352,27 @@ void Axial_Divergence_Profile(std::span<const float> x, std::span<float> y, floa
         for (std::size_t i = 0; i < n; ++i) y[i] = pseudo_voigt(x[i] - two_theta0, eta, H);
         return;
     }
-    ensure_tables();
     const bool halves = std::fabs(D_L) < 1.0e-5f || D_L < 1.0e-6f;
-    set_up(two_theta0, S_L, D_L, halves);
+    set_up(Axial_Cache, two_theta0, S_L, D_L, halves);
     for (std::size_t i = 0; i < n; ++i) {
-        const PointSums s = node_sums<false>(x[i], eta, H);
+        const PointSums s = node_sums<false>(Axial_Cache, x[i], eta, H);
         const float sum = std::fabs(s.D) <= 1.0e-6f ? 1.0f : s.D;
         y[i] = s.P / sum;
-        if (Axial_Cache.L <= 1.0e-6f) Axial_Cache.L = 1.0f;
     }
 }
 
-void Axial_Divergence_Profile_Derivs(float eta, float H, float S_L, float D_L, float two_theta, float two_theta0,
-                                     float& d_two_theta0, float& d_H, float& d_eta, float& d_S_L, float& d_D_L,
-                                     float& value, bool use_asymmetry, bool pair_mode) {
-    const bool halves = pair_mode || D_L < 1.0e-6f;
-    // Without asymmetry, or with both parameters zero (where the set-up would
-    // divide by zero), the peak is the plain pseudo-Voigt.
-    if (!use_asymmetry || (std::fabs(S_L) + std::fabs(D_L) < 1.0e-5f)) {
-        PseudoVoigt_Peak_Derivs(two_theta, two_theta0, eta, H, d_two_theta0, d_H, d_eta, value);
-        d_S_L = 0.0f;
-        d_D_L = 0.0f;
-        return;
-    }
-    ensure_tables();
-    set_up(two_theta0, S_L, D_L, halves);
-    const PointSums s = node_sums<true>(two_theta, eta, H);
-    Axial_Cache_Type& c = Axial_Cache;
+namespace {
+
+bool plain_peak(float S_L, float D_L, bool use_asymmetry) {
+    // Without asymmetry, or with both parameters zero (where the set-up would divide by
+    // zero), the peak is the plain pseudo-Voigt.
+    return !use_asymmetry || (std::fabs(S_L) + std::fabs(D_L) < 1.0e-5f);
+}
+
+void derivs_from(const Axial_Cache_Type& c, float eta, float H, float two_theta, float& d_two_theta0, float& d_H,
+                 float& d_eta, float& d_S_L, float& d_D_L, float& value) {
+    const PointSums s = node_sums<true>(c, two_theta, eta, H);
     const float D = std::fabs(s.D) <= 1.0e-6f ? 1.0f : s.D;
-    if (c.L <= 1.0e-6f) c.L = 1.0f;
     value = s.P / D;
     d_two_theta0 = s.T / D;
     d_H = s.Hs / D;
@@ -388,13 +384,94 @@ void Axial_Divergence_Profile_Derivs(float eta, float H, float S_L, float D_L, f
     // only and can come out with the wrong sign.
     const float dJ = (s.SJ - value * s.WJ) / D;
     const float dK = (s.SK - value * s.WK) / D;
-    if (halves) {
+    if (c.halves) {
         d_S_L = (dJ + dK) / 2.0f;
         d_D_L = (dK - dJ) / 2.0f;
     } else {
         d_S_L = dJ;
         d_D_L = dK;
     }
+}
+
+float value_from(const Axial_Cache_Type& c, float eta, float H, float two_theta) {
+    const PointSums s = node_sums<false>(c, two_theta, eta, H);
+    const float D = std::fabs(s.D) <= 1.0e-6f ? 1.0f : s.D;
+    return s.P / D;
+}
+
+}  // namespace
+
+void Axial_Divergence_Profile_Derivs(float eta, float H, float S_L, float D_L, float two_theta, float two_theta0,
+                                     float& d_two_theta0, float& d_H, float& d_eta, float& d_S_L, float& d_D_L,
+                                     float& value, bool use_asymmetry, bool pair_mode) {
+    const bool halves = pair_mode || D_L < 1.0e-6f;
+    if (plain_peak(S_L, D_L, use_asymmetry)) {
+        PseudoVoigt_Peak_Derivs(two_theta, two_theta0, eta, H, d_two_theta0, d_H, d_eta, value);
+        d_S_L = 0.0f;
+        d_D_L = 0.0f;
+        return;
+    }
+    set_up(Axial_Cache, two_theta0, S_L, D_L, halves);
+    derivs_from(Axial_Cache, eta, H, two_theta, d_two_theta0, d_H, d_eta, d_S_L, d_D_L, value);
+}
+
+float Axial_Divergence_Profile_Value(float eta, float H, float S_L, float D_L, float two_theta, float two_theta0,
+                                     bool use_asymmetry, bool pair_mode) {
+    const bool halves = pair_mode || D_L < 1.0e-6f;
+    if (plain_peak(S_L, D_L, use_asymmetry)) {
+        float a, b, e, value;
+        PseudoVoigt_Peak_Derivs(two_theta, two_theta0, eta, H, a, b, e, value);
+        return value;
+    }
+    set_up(Axial_Cache, two_theta0, S_L, D_L, halves);
+    return value_from(Axial_Cache, eta, H, two_theta);
+}
+
+void Axial_Divergence_Set_Up(Axial_Cache_Type& s, float S_L, float D_L, float two_theta0, bool use_asymmetry,
+                             bool pair_mode) {
+    const bool halves = pair_mode || D_L < 1.0e-6f;
+    if (plain_peak(S_L, D_L, use_asymmetry)) {
+        s.valid = true;
+        s.plain = true;
+        s.two_theta0 = two_theta0;
+        s.S_L = S_L;
+        s.D_L = D_L;
+        s.halves = halves;
+        s.node_two_phi.clear();
+        s.node_ww.clear();
+        s.node_dwdj.clear();
+        s.node_dwdk.clear();
+        return;
+    }
+    set_up(s, two_theta0, S_L, D_L, halves);
+}
+
+bool Axial_Set_Up_Matches(const Axial_Cache_Type& s, float S_L, float D_L, float two_theta0, bool use_asymmetry,
+                          bool pair_mode) {
+    const bool halves = pair_mode || D_L < 1.0e-6f;
+    return s.valid && s.plain == plain_peak(S_L, D_L, use_asymmetry) && s.halves == halves &&
+           s.two_theta0 == two_theta0 && s.S_L == S_L && s.D_L == D_L;
+}
+
+void Axial_Divergence_Profile_Derivs(const Axial_Cache_Type& s, float eta, float H, float two_theta,
+                                     float& d_two_theta0, float& d_H, float& d_eta, float& d_S_L, float& d_D_L,
+                                     float& value) {
+    if (s.plain) {
+        PseudoVoigt_Peak_Derivs(two_theta, s.two_theta0, eta, H, d_two_theta0, d_H, d_eta, value);
+        d_S_L = 0.0f;
+        d_D_L = 0.0f;
+        return;
+    }
+    derivs_from(s, eta, H, two_theta, d_two_theta0, d_H, d_eta, d_S_L, d_D_L, value);
+}
+
+float Axial_Divergence_Profile_Value(const Axial_Cache_Type& s, float eta, float H, float two_theta) {
+    if (s.plain) {
+        float a, b, e, value;
+        PseudoVoigt_Peak_Derivs(two_theta, s.two_theta0, eta, H, a, b, e, value);
+        return value;
+    }
+    return value_from(s, eta, H, two_theta);
 }
 
 }  // namespace odx

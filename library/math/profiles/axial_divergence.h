@@ -15,15 +15,17 @@ namespace odx {
 inline constexpr std::array<int, 14> Quadrature_Sizes{6, 10, 20, 40, 60, 80, 100, 150, 200, 300, 400, 600, 800, 1000};
 inline constexpr std::array<int, 14> Quadrature_Offsets{0, 3, 8, 18, 38, 68, 108, 158, 233, 333, 483, 683, 983, 1383};
 
-// Positive abscissas (ascending) and weights of each rule; entry 0 is 0.
+// Positive abscissas (ascending) and weights of each rule; entry 0 is 0. A rule is
+// filled when a peak first needs it; Init_Profile_Quadrature_Tables fills them all.
 inline std::array<float, 1884> Quadrature_Abscissas{};
 inline std::array<float, 1884> Quadrature_Weights{};
 inline bool Quadrature_Tables_Ready = false;
 
-// Set-up of the last peak, shared by both profile operations; one per thread, so that
-// points can be calculated on several threads.
+// Set-up of the weight function of one peak: made once per reflection and read by every
+// point of its peak, or held as the last peak's set-up of the thread (Axial_Cache).
 struct Axial_Cache_Type {
     bool valid = false;       // nothing set up yet
+    bool plain = false;       // no asymmetry: the peak is the plain pseudo-Voigt
     float two_theta0 = 0.0f;  // key: peak position, S_L, D_L and the pair rule
     float S_L = 0.0f;
     float D_L = 0.0f;
@@ -58,6 +60,22 @@ void Axial_Divergence_Profile(std::span<const float> x, std::span<float> y, floa
 void Axial_Divergence_Profile_Derivs(float eta, float H, float S_L, float D_L, float two_theta, float two_theta0,
                                      float& d_two_theta0, float& d_H, float& d_eta, float& d_S_L, float& d_D_L,
                                      float& value, bool use_asymmetry, bool pair_mode);
+// The value alone of Axial_Divergence_Profile_Derivs (the same bits), without the
+// derivative sums.
+float Axial_Divergence_Profile_Value(float eta, float H, float S_L, float D_L, float two_theta, float two_theta0,
+                                     bool use_asymmetry, bool pair_mode);
+
+// Set-up of one peak for the two operations below, with the arguments of
+// Axial_Divergence_Profile_Derivs; Axial_Set_Up_Matches tells whether s was made for them.
+void Axial_Divergence_Set_Up(Axial_Cache_Type& s, float S_L, float D_L, float two_theta0, bool use_asymmetry,
+                             bool pair_mode);
+bool Axial_Set_Up_Matches(const Axial_Cache_Type& s, float S_L, float D_L, float two_theta0, bool use_asymmetry,
+                          bool pair_mode);
+// As the two operations above, from the peak's set-up s (the same bits).
+void Axial_Divergence_Profile_Derivs(const Axial_Cache_Type& s, float eta, float H, float two_theta,
+                                     float& d_two_theta0, float& d_H, float& d_eta, float& d_S_L, float& d_D_L,
+                                     float& value);
+float Axial_Divergence_Profile_Value(const Axial_Cache_Type& s, float eta, float H, float two_theta);
 
 // Unit-area peak components of FWHM H and their derivatives.
 void Gauss_Peak_Derivs(float x, float x0, float H, float& d_x0, float& d_H, float& value);

@@ -71,6 +71,46 @@ double Erfc_Slope_dp(double x) { return -1.128379167096 * std::exp(-x * x); }
 
 float Erfc_Slope_sp(float x) { return -1.1283792f * std::exp(-x * x); }
 
+namespace {
+
+// exp(z) E1(z) from the even form of its continued fraction,
+// 1/(z+1-) 1/(z+3-) 4/(z+5-) 9/(z+7-) ..., evaluated forwards (modified Lentz) until a
+// level changes the value by less than 1e-15; false when `levels` levels do not settle
+// it (close to the negative real axis, where the fraction converges slowly).
+bool e1_forward_fraction(double x, double y, int levels, double& rr, double& ri) {
+    double br = x + 1.0, bi = y;
+    double den = br * br + bi * bi;
+    double dr = br / den, di = -bi / den;
+    double cr = 1.0e30, ci = 0.0;
+    double hr = dr, hi = di;
+    for (int i = 1; i <= levels; ++i) {
+        const double an = -static_cast<double>(i) * i;
+        br += 2.0;
+        // d = 1/(an d + b), c = b + an/c, h = h c d.
+        double tr = an * dr + br, ti = an * di + bi;
+        den = tr * tr + ti * ti;
+        if (den < 1.0e-300) den = 1.0e-300;
+        dr = tr / den;
+        di = -ti / den;
+        den = cr * cr + ci * ci;
+        if (den < 1.0e-300) den = 1.0e-300;
+        cr = br + an * cr / den;
+        ci = bi - an * ci / den;
+        const double er = cr * dr - ci * di, ei = cr * di + ci * dr;
+        const double nr = hr * er - hi * ei;
+        hi = hr * ei + hi * er;
+        hr = nr;
+        if ((er - 1.0) * (er - 1.0) + ei * ei < 1.0e-30) {
+            rr = hr;
+            ri = hi;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 // The loops below spell out complex products and quotients in real arithmetic: the
 // library calls behind std::complex operators guard against infinities and NaNs,
 // which cannot arise here, at several times the cost.
@@ -79,6 +119,35 @@ std::complex<double> Exp_Integral_E1(std::complex<double> z) {
     const double x = z.real();
     const double y = z.imag();
     if (a == 0.0) return {1.0e300, 0.0};
+    // In the right half plane from |z| = 2 on, and from |z| = 10 on away from the negative
+    // real axis, the forward fraction settles within 60 levels (5 from |z| = 100 on) and
+    // holds 1e-14. Within 22 degrees of the negative axis it settles slowly below
+    // |z| = 60: from |z| = 40 on the asymptotic series, cut at its smallest term, holds
+    // 1e-15 there; closer in, the tail-first fraction or the power series below.
+    const bool near_negative_axis = x < 0.0 && std::fabs(y) < 0.4 * -x;
+    if (near_negative_axis && a >= 40.0 && a < 60.0 && std::fabs(y) > 1.0e-9) {
+        // sum of (-1)^k k!/z^(k+1): t_(k+1) = -t_k (k+1)/z.
+        const double ir = x / (a * a), ii = -y / (a * a);
+        double tr = ir, ti = ii, sr = 0.0, si = 0.0;
+        double last = tr * tr + ti * ti;
+        for (int k = 0; k < 80; ++k) {
+            sr += tr;
+            si += ti;
+            const double f = -(k + 1.0);
+            const double nr = f * (tr * ir - ti * ii), ni = f * (tr * ii + ti * ir);
+            const double m = nr * nr + ni * ni;
+            if (m >= last) break;
+            tr = nr;
+            ti = ni;
+            last = m;
+        }
+        return {sr, si};
+    }
+    if (((a >= 10.0 && (x > 0.0 || std::fabs(y) > 1.0e-9)) || (a >= 2.0 && x > 0.0)) &&
+        !(near_negative_axis && a < 60.0)) {
+        double rr = 0.0, ri = 0.0;
+        if (e1_forward_fraction(x, y, 60, rr, ri)) return {rr, ri};
+    }
     if (a > 10.0 && (x > 0.0 || a >= 20.0)) {
         // Continued fraction, evaluated from its tail: t = k/(1 + k/w) with w = z + t,
         // taken as k w/(w + k), one quotient per level.

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -356,3 +358,45 @@ TEST_F(AxialDivergence, AsymmetryWithBothParametersZeroFallsBackToThePseudoVoigt
 }
 
 }  // namespace
+
+namespace odx {
+namespace {
+
+// A peak's own set-up gives every point the bits of the thread's last-peak set-up, the
+// value alone is the value of the derivative form, and a set-up serves only the peak it
+// was made for.
+TEST_F(AxialDivergence, SetUpOfAPeakGivesTheBitsOfTheLastPeakSetUp) {
+    struct Peak {
+        float tt0, S, D, H, eta;
+        bool asym, pair;
+    } peaks[] = {{10.0f, 0.02f, 0.015f, 0.08f, 0.3f, true, false}, {45.0f, 0.016f, 0.0f, 0.06f, 0.4f, true, false},
+                 {20.0f, 0.03f, 0.01f, 0.1f, 0.3f, true, true},    {120.0f, 0.03f, 0.02f, 0.15f, 0.3f, true, false},
+                 {30.0f, 0.03f, 0.005f, 0.12f, 0.5f, false, false}, {60.0f, 0.0f, 0.0f, 0.1f, 0.2f, true, false}};
+    std::vector<Axial_Cache_Type> setups(std::size(peaks));
+    for (std::size_t k = 0; k < std::size(peaks); ++k) {
+        const Peak& p = peaks[k];
+        Axial_Divergence_Set_Up(setups[k], p.S, p.D, p.tt0, p.asym, p.pair);
+        EXPECT_TRUE(Axial_Set_Up_Matches(setups[k], p.S, p.D, p.tt0, p.asym, p.pair));
+        EXPECT_FALSE(Axial_Set_Up_Matches(setups[k], p.S, p.D, std::nextafter(p.tt0, 200.0f), p.asym, p.pair));
+        EXPECT_FALSE(Axial_Set_Up_Matches(setups[k], p.S + 1e-4f, p.D, p.tt0, p.asym, p.pair));
+    }
+    // Points of overlapping peaks met in turn, as a pattern meets them.
+    for (float m : kOffsets) {
+        for (std::size_t k = 0; k < std::size(peaks); ++k) {
+            const Peak& p = peaks[k];
+            const float x = p.tt0 + m * p.H;
+            float a[6], b[6];
+            Axial_Divergence_Profile_Derivs(p.eta, p.H, p.S, p.D, x, p.tt0, a[0], a[1], a[2], a[3], a[4], a[5], p.asym,
+                                            p.pair);
+            Axial_Divergence_Profile_Derivs(setups[k], p.eta, p.H, x, b[0], b[1], b[2], b[3], b[4], b[5]);
+            EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << p.tt0 << " " << m;
+            const float v = Axial_Divergence_Profile_Value(setups[k], p.eta, p.H, x);
+            const float w = Axial_Divergence_Profile_Value(p.eta, p.H, p.S, p.D, x, p.tt0, p.asym, p.pair);
+            EXPECT_EQ(std::memcmp(&v, &a[5], sizeof v), 0) << p.tt0 << " " << m;
+            EXPECT_EQ(std::memcmp(&w, &a[5], sizeof w), 0) << p.tt0 << " " << m;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace odx

@@ -395,3 +395,29 @@ TEST_F(TofShapes, ModeratorBelowThresholdKeepsOnlyTheNormalisationTerm) {
 }
 
 }  // namespace
+
+namespace odx {
+namespace {
+
+// exp(z) E1(z) over the whole reach of the Lorentzian parts of the time-of-flight
+// profiles (|z| from 1e-3 to 1e4, every direction of the upper half plane), against
+// 40-digit values. Close to the negative real axis with 10 <= |z| < 40, where the
+// continued fraction settles slowly, the value is that of the tail-first fraction of
+// 120 levels and the power series, good to some 1e-7 there.
+TEST_F(TofShapes, ExpIntegralOverTheReachOfTheProfiles) {
+    const auto rows = read_table("profile_tof_e1_reach.txt");
+    ASSERT_GE(rows.size(), 1700u);
+    double worst = 0.0, worst_axis = 0.0;
+    for (const auto& r : rows) {
+        const std::complex<double> z(r[0], r[1]), ref(r[2], r[3]);
+        const double err = std::abs(Exp_Integral_E1(z) - ref) / std::abs(ref);
+        const double angle = std::arg(z) * 180.0 / 3.141592653589793;
+        const bool axis = std::abs(z) >= 10.0 && std::abs(z) < 40.0 && angle > 160.0;
+        (axis ? worst_axis : worst) = std::max(axis ? worst_axis : worst, err);
+        EXPECT_LE(err, axis ? 1e-6 : 1e-12) << z << " angle " << angle;
+    }
+    std::printf("exp(z) E1(z): worst relative error %.2e, %.2e near the negative axis\n", worst, worst_axis);
+}
+
+}  // namespace
+}  // namespace odx

@@ -1,0 +1,281 @@
+// The bundled garnet refinement (D1A neutrons, 1.909 A, 24-157.9 degrees, 2679 points,
+// Ia-3d Y3(Fe,Al)5O12) from the bundled start to convergence, as korvcon runs it on one
+// thread and on all, and, when libObjCryst is installed, the same pattern refined by it
+// beside ours.
+//
+// The engine: korvcon's main routine on a fresh copy of examples/korvcon/garnet.pcr and
+// garnet.raw, every file written as in a run (the copy is outside the timing).
+//
+// libObjCryst: the same cell, atoms (the mixed Fe/Al sites at half occupancy each),
+// wavelength, points and counts, with its pseudo-Voigt profile (the engine's is the
+// Thompson-Cox-Hastings one with axial divergence, which it has not), an interpolated
+// background of 6 points in place of the polynomial, and the parameters its model allows
+// beside the engine's 20: scale, zero, a, U, V, W, the O position, the four Biso and
+// the 6 background points (17). Its least squares (LSQNumObj::Refine, Levenberg-
+// Marquardt) runs until chi^2 changes by less than 1e-3 between cycles, at most 20.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cycle_case_files.h"
+#include "cycles/cycle_timing.h"
+#include "cycles/normal_matrix_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path Examples = fs::path(ODX_SOURCE_DIR) / "examples" / "korvcon";
+
+// korvcon on the bundled garnet files, threads given (0: all).
+void BM_Engine_Garnet_WholeRefinement(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
+    const fs::path dir = fs::temp_directory_path() / ("korvane_garnet_bench_" + std::to_string(getpid()));
+    korvane::Set_Engine_Threads(threads);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const char* f : {"garnet.pcr", "garnet.raw"}) fs::copy_file(Examples / f, dir / f);
+        state.ResumeTiming();
+        bench_cases::run_korvcon(dir, {"garnet", "garnet.raw"});
+    }
+    korvane::Set_Engine_Threads(0);
+    std::ifstream sum(dir / "garnet.sum");
+    if (!sum) state.SkipWithError(("no summary, see " + (dir / "screen.txt").string()).c_str());
+    fs::remove_all(dir);
+    state.counters["threads"] = threads > 0 ? threads : static_cast<double>(std::thread::hardware_concurrency());
+}
+// The plain pattern of the engine: the garnet run with every code 0 (no derivative
+// anywhere), per cycle the time of the reflections (structure factors and profiles) and
+// of the points.
+void BM_Engine_Garnet_Pattern(benchmark::State& state) {
+    const fs::path dir = fs::temp_directory_path() / ("korvane_garnet_plain_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(Examples / "garnet.raw", dir / "garnet.raw");
+    // Lines (1-based) of the bundled file that hold codes, and the parameter count.
+    const std::vector<int> code_lines = {15, 18, 30, 32, 34, 36, 38, 40, 44, 47, 50, 53};
+    std::ifstream in(Examples / "garnet.pcr");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    if (lines.size() != 55 || lines[12].find("!Number of refined parameters") == std::string::npos) {
+        state.SkipWithError("garnet.pcr has another layout");
+        return;
+    }
+    lines[12] = "    0    !Number of refined parameters";
+    for (int n : code_lines) {
+        std::string& l = lines[static_cast<std::size_t>(n - 1)];
+        if (n == 15) {
+            l = "  0.0000    0.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0";
+            continue;
+        }
+        std::stringstream t(l);
+        std::string out;
+        for (std::string w; t >> w;) out += "    0.00";
+        l = (n >= 30 && n <= 40 ? "        " : "") + out;
+    }
+    std::ofstream pcr(dir / "garnet.pcr");
+    for (const auto& l : lines) pcr << l << "\n";
+    pcr.close();
+    korvane::Set_Engine_Threads(1);
+    korvane::Cycle_Timing sum;
+    for (auto _ : state) {
+        korvane::Cycle_Times = korvane::Cycle_Timing{};
+        bench_cases::run_korvcon(dir, {"garnet", "garnet.raw"});
+        sum.reflections += korvane::Cycle_Times.reflections;
+        sum.points += korvane::Cycle_Times.points;
+        sum.cycles += korvane::Cycle_Times.cycles;
+    }
+    korvane::Set_Engine_Threads(0);
+    if (sum.cycles == 0) {
+        state.SkipWithError(("no cycle ran, see " + (dir / "screen.txt").string()).c_str());
+        return;
+    }
+    state.counters["pattern_ms"] = 1e3 * (sum.reflections + sum.points) / sum.cycles;
+    state.counters["reflections_ms"] = 1e3 * sum.reflections / sum.cycles;
+    state.counters["points_ms"] = 1e3 * sum.points / sum.cycles;
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_Engine_Garnet_Pattern)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK(BM_Engine_Garnet_WholeRefinement)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+#ifdef ODX_HAVE_OBJCRYST
+#include "ObjCryst/ObjCryst/Atom.h"
+#include "ObjCryst/ObjCryst/Crystal.h"
+#include "ObjCryst/ObjCryst/PowderPattern.h"
+#include "ObjCryst/ObjCryst/ScatteringPower.h"
+#include "ObjCryst/RefinableObj/LSQNumObj.h"
+
+namespace {
+
+constexpr double Rad = 3.14159265358979323846 / 180.0;
+
+// Counts of garnet.raw: two title lines, then fields of 8 columns (counter count in 2,
+// counts in 6), 2679 of them.
+bool read_garnet(std::vector<double>& y) {
+    std::ifstream in(Examples / "garnet.raw");
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    while (std::getline(in, line) && y.size() < 2679) {
+        for (std::size_t k = 0; k + 8 <= line.size() && y.size() < 2679; k += 8) y.push_back(std::stod(line.substr(k + 2, 6)));
+    }
+    return y.size() == 2679;
+}
+
+struct ObjCryst_Garnet {
+    ObjCryst::Crystal* crystal = nullptr;
+    ObjCryst::PowderPattern pattern;
+    ObjCryst::PowderPatternDiffraction* diff = nullptr;
+    ObjCryst::PowderPatternBackground* background = nullptr;
+    std::vector<ObjCryst::ScatteringPowerAtom*> species;
+    ObjCryst::Atom* oxygen = nullptr;
+    bool ok = false;
+
+    ObjCryst_Garnet() {
+        std::vector<double> yv;
+        if (!read_garnet(yv)) return;
+        const int n = static_cast<int>(yv.size());
+        pattern.SetRadiationType(ObjCryst::RAD_NEUTRON);
+        pattern.SetWavelength(1.909);
+        pattern.SetPowderPatternPar(24.0 * Rad, 0.05 * Rad, n);
+        CrystVector_REAL obs(n);
+        for (int i = 0; i < n; ++i) obs(i) = yv[static_cast<std::size_t>(i)];
+        pattern.SetPowderPatternObs(obs);
+        pattern.SetSigmaToSqrtIobs();
+        pattern.SetWeightToInvSigmaSq();
+        background = new ObjCryst::PowderPatternBackground;
+        CrystVector_REAL tx(6), ty(6);
+        for (int i = 0; i < 6; ++i) {
+            tx(i) = (24.0 + 26.8 * i) * Rad;
+            ty(i) = 150.0;
+        }
+        background->SetInterpPoints(tx, ty);
+        pattern.AddPowderPatternComponent(*background);
+        crystal = new ObjCryst::Crystal(12.19, 12.19, 12.19, 90.0 * Rad, 90.0 * Rad, 90.0 * Rad, "Ia-3d");
+        const char* el[4] = {"Y", "Fe", "Al", "O"};
+        for (const char* e : el) {
+            species.push_back(new ObjCryst::ScatteringPowerAtom(e, e, 0.5));
+            crystal->AddScatteringPower(species.back());
+        }
+        crystal->AddScatterer(new ObjCryst::Atom(0.125, 0.0, 0.25, "Y", species[0], 1.0));
+        crystal->AddScatterer(new ObjCryst::Atom(0.0, 0.0, 0.0, "Fe2", species[1], 0.5));
+        crystal->AddScatterer(new ObjCryst::Atom(0.0, 0.0, 0.0, "Al3", species[2], 0.5));
+        crystal->AddScatterer(new ObjCryst::Atom(0.375, 0.0, 0.25, "Al4", species[2], 0.5));
+        crystal->AddScatterer(new ObjCryst::Atom(0.375, 0.0, 0.25, "Fe5", species[1], 0.5));
+        oxygen = new ObjCryst::Atom(-0.03, 0.05, 0.15, "O6", species[3], 1.0);
+        crystal->AddScatterer(oxygen);
+        diff = new ObjCryst::PowderPatternDiffraction;
+        diff->SetCrystal(*crystal);
+        pattern.AddPowderPatternComponent(*diff);
+        // The control file's U, V, W (deg^2) and an even mixing.
+        // Its arguments: W, U, V.
+        diff->SetReflectionProfilePar(ObjCryst::PROFILE_PSEUDO_VOIGT, 0.3173 * Rad * Rad, 0.1434 * Rad * Rad,
+                                      -0.3579 * Rad * Rad, 0.5, 0.0);
+        pattern.SetMaxSinThetaOvLambda(std::sin(0.5 * 158.0 * Rad) / 1.909);
+        pattern.Prepare();
+        ok = true;
+    }
+
+    // Back to the start and the 17 parameters free.
+    void start(ObjCryst::LSQNumObj& lsq) {
+        pattern.FixAllPar();
+        background->FixAllPar();
+        crystal->FixAllPar();
+        diff->FixAllPar();
+        diff->GetProfile().FixAllPar();
+        for (auto* s : species) s->FixAllPar();
+        oxygen->FixAllPar();
+        oxygen->GetPar("x").SetValue(-0.03);
+        oxygen->GetPar("y").SetValue(0.05);
+        oxygen->GetPar("z").SetValue(0.15);
+        crystal->GetPar("a").SetValue(12.19);
+        for (auto* s : species) s->GetPar("Biso").SetValue(0.5);
+        diff->GetProfile().GetPar("U").SetValue(0.1434 * Rad * Rad);
+        diff->GetProfile().GetPar("V").SetValue(-0.3579 * Rad * Rad);
+        diff->GetProfile().GetPar("W").SetValue(0.3173 * Rad * Rad);
+        pattern.GetPar("Zero").SetValue(0.0);
+        for (int i = 0; i < 6; ++i) background->GetPar("Background_Point_" + std::to_string(i)).SetValue(150.0);
+        for (const char* p : {"x", "y", "z"}) oxygen->GetPar(p).SetIsFixed(false);
+        crystal->GetPar("a").SetIsFixed(false);
+        for (auto* s : species) s->GetPar("Biso").SetIsFixed(false);
+        for (const char* p : {"U", "V", "W"}) diff->GetProfile().GetPar(p).SetIsFixed(false);
+        pattern.GetPar("Zero").SetIsFixed(false);
+        for (long i = 0; i < pattern.GetNbPar(); ++i)
+            if (pattern.GetPar(i).GetName().rfind("Scale", 0) == 0) {
+                pattern.GetPar(i).SetValue(1.0);
+                pattern.GetPar(i).SetIsFixed(false);
+            }
+        for (int i = 0; i < 6; ++i) background->GetPar("Background_Point_" + std::to_string(i)).SetIsFixed(false);
+        pattern.FitScaleFactorForRw();
+        lsq.SetRefinedObj(pattern, 0, true, true);
+    }
+};
+
+// The calculated pattern after the O atom moves (the profiles kept) or, with moving
+// widths, after W changes too (every profile again), from the bundled start.
+void objcryst_garnet_pattern(benchmark::State& state, bool move_widths) {
+    static ObjCryst_Garnet* g = new ObjCryst_Garnet;
+    static ObjCryst::LSQNumObj* lsq = new ObjCryst::LSQNumObj;
+    static bool started = false;
+    if (!g->ok) {
+        state.SkipWithError("garnet.raw not read");
+        return;
+    }
+    if (!started) g->start(*lsq);
+    started = true;
+    ObjCryst::RefinablePar& w = g->diff->GetProfile().GetPar("W");
+    const double x0 = g->oxygen->GetX(), w0 = w.GetValue();
+    int it = 0;
+    for (auto _ : state) {
+        const int m = 1 + it++ % 7;
+        g->oxygen->SetX(x0 + 1.0e-4 * m);
+        if (move_widths) w.SetValue(w0 * (1.0 + 1.0e-3 * m));
+        benchmark::DoNotOptimize(g->pattern.GetPowderPatternCalc()(5));
+    }
+    g->oxygen->SetX(x0);
+    w.SetValue(w0);
+    state.counters["reflections"] = static_cast<double>(g->diff->GetNbRefl());
+}
+void BM_ObjCryst_Garnet_Pattern(benchmark::State& s) { objcryst_garnet_pattern(s, false); }
+void BM_ObjCryst_Garnet_Pattern_MovingWidths(benchmark::State& s) { objcryst_garnet_pattern(s, true); }
+BENCHMARK(BM_ObjCryst_Garnet_Pattern)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjCryst_Garnet_Pattern_MovingWidths)->Unit(benchmark::kMillisecond);
+
+// Each run on objects of its own, set up outside the timing (the library keeps pointers
+// to them, so they live to the end of the program).
+void BM_ObjCryst_Garnet_WholeRefinement(benchmark::State& state) {
+    double rw = 0.0, params = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* g = new ObjCryst_Garnet;
+        auto* lsq = new ObjCryst::LSQNumObj;
+        if (!g->ok) {
+            state.SkipWithError("garnet.raw not read");
+            return;
+        }
+        g->start(*lsq);
+        state.ResumeTiming();
+        lsq->Refine(-20, true, true, true, 0.001f);
+        rw = g->pattern.GetRw();
+        params = static_cast<double>(lsq->GetCompiledRefinedObj().GetNbParNotFixed());
+    }
+    state.counters["Rw_percent"] = 100.0 * rw;
+    state.counters["params"] = params;
+}
+BENCHMARK(BM_ObjCryst_Garnet_WholeRefinement)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+#endif
