@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "gui/gl/gl_kit.h"
 #include "gui/gl/gl_state.h"
 #include "gui/kit_calls.h"
+#include "gui/kit_draw.h"
 #include "gui/kit_model.h"
 
 namespace gui {
@@ -52,9 +54,10 @@ Context& context() {
     return c;
 }
 
-// Frame buffers by target (kind, handle).
-std::map<std::pair<int, int>, Frame_Buffer>& frame_buffers() {
-    static std::map<std::pair<int, int>, Frame_Buffer> f;
+// Frame buffers by target (kind, dialog of a field, handle).
+using Target_Key = std::tuple<int, int, int>;
+std::map<Target_Key, Frame_Buffer>& frame_buffers() {
+    static std::map<Target_Key, Frame_Buffer> f;
     return f;
 }
 
@@ -118,7 +121,18 @@ Context& ready_context() {
     return c;
 }
 
-Surface* target_surface(int kind, int handle) {
+Surface* target_surface(int kind, int dialog, int handle) {
+    if (kind == GlField) {
+        Kit_Model& m = model();
+        auto d = m.dialogs.find(dialog);
+        const Field_State* f = d == m.dialogs.end() ? nullptr : d->second.field(handle);
+        if (!f) return nullptr;
+        // The field's picture, of the field's size (as IGrSelect makes it).
+        Surface& s = m.field_surfaces[{dialog, handle}];
+        const int w = std::clamp(f->t.width, 1, max_window_extent), h = std::clamp(f->t.height, 1, max_window_extent);
+        if (s.raster.width != w || s.raster.height != h) s.raster.resize(w, h);
+        return &s;
+    }
     if (kind == GlWindow) {
         Window_State* w = find_window(handle);
         return w && !w->editor ? &w->surface : nullptr;
@@ -156,7 +170,7 @@ bool size_frame_buffer(Context& c, Frame_Buffer& fb, int width, int height) {
     return f.check_framebuffer_status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
-void release_frame_buffer(Context& c, std::pair<int, int> key) {
+void release_frame_buffer(Context& c, Target_Key key) {
     auto& all = frame_buffers();
     auto it = all.find(key);
     if (it == all.end()) return;
@@ -179,7 +193,7 @@ Gl_Target& gl_target() {
 bool gl_current_size(int& width, int& height) {
     const Gl_Target& t = gl_target();
     if (t.kind == GlRelease) return false;
-    auto it = frame_buffers().find({t.kind, t.handle});
+    auto it = frame_buffers().find({t.kind, t.dialog, t.handle});
     if (it == frame_buffers().end()) return false;
     width = it->second.width;
     height = it->second.height;
@@ -224,28 +238,31 @@ void WglSelect(int kind, int handle, int options) {
     if (kind == GlRelease) {
         if (ctx.ok && t.kind != GlRelease) {
             glFinish();
-            release_frame_buffer(ctx, {t.kind, t.handle});
+            release_frame_buffer(ctx, {t.kind, t.dialog, t.handle});
         }
         t = detail::Gl_Target{};
         c.done();
         return;
     }
-    Surface* s = target_surface(kind, handle);
+    const int dialog = kind == GlField ? model().current_dialog : 0;
+    Surface* s = target_surface(kind, dialog, handle);
+    if (kind == GlField) c.i("dialog", dialog);
     if (!ctx.ok) {
         c.refuse(ErrBadValue, "no OpenGL: " + ctx.failure);
-    } else if (kind != GlWindow && kind != GlBitmap) {
+    } else if (kind != GlWindow && kind != GlBitmap && kind != GlField) {
         c.refuse(ErrBadValue, "unknown OpenGL target");
     } else if (!s) {
-        c.refuse(kind == GlWindow ? ErrNoWindow : ErrNoBitmap, "no such drawing surface");
+        c.refuse(kind == GlWindow ? ErrNoWindow : kind == GlBitmap ? ErrNoBitmap : ErrNoField, "no such drawing surface");
     } else {
-        Frame_Buffer& fb = frame_buffers()[{kind, handle}];
+        Frame_Buffer& fb = frame_buffers()[{kind, dialog, handle}];
         const int w = std::max(1, s->raster.width), h = std::max(1, s->raster.height);
         c.i("width", w).i("height", h);
         if (!size_frame_buffer(ctx, fb, w, h)) {
             c.refuse(ErrBadValue, "the frame buffer is incomplete");
-            release_frame_buffer(ctx, {kind, handle});
+            release_frame_buffer(ctx, {kind, dialog, handle});
         } else {
             t.kind = kind;
+            t.dialog = dialog;
             t.handle = handle;
             t.options = options;
             // The picture starts as the surface is (a program clears its window first);
@@ -263,7 +280,7 @@ void WglSwapBuffers() {
     Call c("WglSwapBuffers");
     detail::Gl_Target& t = detail::gl_target();
     c.i("kind", t.kind).i("handle", t.handle);
-    Surface* s = t.kind == GlRelease ? nullptr : target_surface(t.kind, t.handle);
+    Surface* s = t.kind == GlRelease ? nullptr : target_surface(t.kind, t.dialog, t.handle);
     Raster frame;
     if (!s) {
         c.refuse(ErrBadValue, "no OpenGL target selected");
@@ -285,9 +302,9 @@ void gl_surface_resized(int window_handle) {
     detail::Gl_Target& t = detail::gl_target();
     if (t.kind != GlWindow || t.handle != window_handle) return;
     Context& ctx = ready_context();
-    Surface* s = target_surface(t.kind, t.handle);
+    Surface* s = target_surface(t.kind, t.dialog, t.handle);
     if (!ctx.ok || !s) return;
-    size_frame_buffer(ctx, frame_buffers()[{t.kind, t.handle}], std::max(1, s->raster.width),
+    size_frame_buffer(ctx, frame_buffers()[{t.kind, t.dialog, t.handle}], std::max(1, s->raster.width),
                       std::max(1, s->raster.height));
 }
 

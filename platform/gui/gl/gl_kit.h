@@ -2,7 +2,7 @@
 // OpenGL in the kit. Programs draw with OpenGL 1.1 and GLU into an off-screen frame buffer
 // of the kit's one rendering context (EGL without a surface: Mesa's software renderer where
 // there is no GPU); WglSwapBuffers reads the frame back into the raster of the selected
-// child window or bitmap, so that every backend shows the same pixels and tests need no
+// child window, bitmap or dialog picture field, so that every backend shows the same pixels and tests need no
 // display. One context serves every target, so display lists live on when the drawing moves
 // from a window to a bitmap.
 //
@@ -13,14 +13,16 @@
 #include <string>
 #include <string_view>
 
+#include "gui/kit.h"
 #include "gui/kit_draw.h"
 
 namespace gui {
 
-// Targets of WglSelect.
-inline constexpr int GlRelease = 0;  // detach OpenGL drawing from its target
-inline constexpr int GlWindow = 1;   // a child window (its handle)
-inline constexpr int GlBitmap = 3;   // an off-screen bitmap (its handle)
+// Targets of WglSelect (the kinds of IGrSelect).
+inline constexpr int GlRelease = 0;            // detach OpenGL drawing from its target
+inline constexpr int GlWindow = SelectWindow;  // a child window (its handle)
+inline constexpr int GlBitmap = SelectBitmap;  // an off-screen bitmap (its handle)
+inline constexpr int GlField = SelectField;    // a picture field of the current dialog (its number)
 // Options of WglSelect.
 inline constexpr int GlSingleBuffer = 0;
 inline constexpr int GlDoubleBuffer = 2;
@@ -33,7 +35,8 @@ std::string gl_failure();
 // Makes OpenGL drawing go to a target (its frame buffer sized as the target's raster, the
 // viewport set to the whole of it) and leaves the context current; GlRelease detaches it.
 void WglSelect(int kind, int handle, int options = GlDoubleBuffer);
-// Shows what was drawn: the frame buffer is read back into the target's raster.
+// Shows what was drawn: the frame buffer is read back into the target's raster (for a
+// dialog field, the picture that the kit shows in it).
 void WglSwapBuffers();
 // The font of 3-D text: a kit font (FontFixed .. FontSymbol), a style (0 regular, StyleBold,
 // StyleItalic or both)

@@ -7,6 +7,7 @@ namespace gui::detail {
 struct Gl_Target {
     int kind = 0;  // GlRelease: nothing selected
     int handle = 0;
+    int dialog = 0;  // of a field target
     int options = 0;
 };
 Gl_Target& gl_target();

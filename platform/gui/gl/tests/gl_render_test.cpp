@@ -7,6 +7,7 @@
 #include "gl_scenes.h"
 #include "gui/gl/gl_kit.h"
 #include "gui/gl/object3d.h"
+#include "gui/draw_core.h"
 #include "gui/kit.h"
 #include "gui/kit_model.h"
 
@@ -96,6 +97,33 @@ TEST_F(GlRender, DisplayListsLiveOnWhenDrawingMovesToABitmap) {
     // The window kept its own picture (white: it was never swapped).
     EXPECT_EQ(centroid(raster(), tube_colour).count, 0);
     glDeleteLists(list, 1);
+}
+
+TEST_F(GlRender, DrawingIntoADialogFieldFillsThePictureTheDialogShows) {
+    Dialog_Template d;
+    d.id = 101;
+    d.caption = "Viewer";
+    Field_Template f;
+    f.id = 1001;
+    f.kind = Field_Kind::Label;
+    f.width = scene_width;
+    f.height = scene_height;
+    d.fields = {f};
+    WDialogDefine(d);
+    WDialogLoad(101);
+    WglSelect(GlField, 1001);
+    ASSERT_EQ(WInfoError(ErrorLast), ErrNone);
+    EXPECT_EQ(journal_calls("WglSelect").back().int_arg("dialog"), 101);
+    draw_ortho_scene();
+    WglSwapBuffers();
+    const Raster* picture = draw::field_picture(101, 1001);
+    ASSERT_NE(picture, nullptr);
+    const auto expected = projected_centres().at("ortho_sphere");
+    const Centre c = centroid(*picture, sphere_colour);
+    EXPECT_NEAR(c.x, expected.first, 1.5);
+    EXPECT_NEAR(c.y, expected.second, 1.5);
+    WglSelect(GlField, 1002);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoField);
 }
 
 TEST_F(GlRender, RefusedTargetsAndSwapsWithoutTargetAreJournalled) {
