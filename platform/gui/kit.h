@@ -212,25 +212,31 @@ void WDialogFieldState(int field, bool enabled);
 
 // ---- Message loop ------------------------------------------------------------------------
 
-inline constexpr int MenuSelect = 1;
-inline constexpr int PushButton = 2;
-inline constexpr int MouseButDown = 3;
-inline constexpr int MouseButUp = 4;
-inline constexpr int MouseMove = 5;
-inline constexpr int Expose = 6;
-inline constexpr int Resize = 7;
-inline constexpr int CloseRequest = 8;
-inline constexpr int FieldChanged = 9;
-inline constexpr int TimeExpired = 10;
-// Modifier bits of mouse messages.
-inline constexpr int ShiftKey = 1;
-inline constexpr int CtrlKey = 2;
-inline constexpr int AltKey = 4;
+// Message kinds of WMessage.
+inline constexpr int KeyDown = 1;
+inline constexpr int MenuSelect = 2;    // menu or toolbar command
+inline constexpr int PushButton = 3;
+inline constexpr int MouseButDown = 4;
+inline constexpr int MouseButUp = 5;
+inline constexpr int MouseMove = 6;
+inline constexpr int Expose = 7;        // the window needs repainting
+inline constexpr int Resize = 8;
+inline constexpr int CloseRequest = 9;
+inline constexpr int FieldChanged = 10;
+inline constexpr int TimeExpired = 11;
+inline constexpr int TabChanged = 12;
+// Modifier bits of mouse and key messages: the keys, then the buttons held down.
+inline constexpr int CtrlKey = 1;
+inline constexpr int ShiftKey = 2;
+inline constexpr int LeftButtonHeld = 4;
+inline constexpr int MiddleButtonHeld = 8;
+inline constexpr int RightButtonHeld = 16;
+inline constexpr int AltKey = 32;
 
 struct Win_Message {
     int win = 0;     // window handle (dialog id for push buttons and fields)
     int value1 = 0;  // command, button or field number, mouse button (1 left, 2 middle, 3 right), timer
-    int value2 = 0;  // modifier bits of mouse messages
+    int value2 = 0;  // modifier bits of mouse and key messages
     int x = 0, y = 0;             // pointer in pixels of the window
     double gx = 0.0, gy = 0.0;    // the same in the window's graphics units
     int width = 0, height = 0;    // new size of a resized window

@@ -82,7 +82,9 @@ public:
         m.x = Fl::event_x() - x();
         m.y = Fl::event_y() - y();
         const int s = Fl::event_state();
-        m.value2 = ((s & FL_SHIFT) ? ShiftKey : 0) | ((s & FL_CTRL) ? CtrlKey : 0) | ((s & FL_ALT) ? AltKey : 0);
+        m.value2 = ((s & FL_SHIFT) ? ShiftKey : 0) | ((s & FL_CTRL) ? CtrlKey : 0) | ((s & FL_ALT) ? AltKey : 0) |
+                   ((s & FL_BUTTON1) ? LeftButtonHeld : 0) | ((s & FL_BUTTON2) ? MiddleButtonHeld : 0) |
+                   ((s & FL_BUTTON3) ? RightButtonHeld : 0);
         switch (event) {
             case FL_PUSH:
                 m.value1 = Fl::event_button();
