@@ -58,11 +58,7 @@ int script_int(const std::string& w) {
 // Window sizes in pixels are kept within what a screen can show.
 int window_extent(int v) { return std::clamp(v, 1, max_window_extent); }
 
-double clock_seconds() {
-    using namespace std::chrono;
-    static const steady_clock::time_point start = steady_clock::now();
-    return duration<double>(steady_clock::now() - start).count();
-}
+double clock_seconds() { return kit_clock(); }
 
 // The field of the current dialog; null (and the call refused) when there is none.
 Field_State* dialog_field(Call& c, int id) {
@@ -810,7 +806,7 @@ void WMessage(int& type, Win_Message& message) {
         }
         if (!backend().wait_input(std::min(wait, 0.05))) {
             if (!m.timers.empty()) {
-                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+                kit_sleep(wait);
                 continue;
             }
             type = CloseRequest;

@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <chrono>
+#include <thread>
 
+#include "gui/backend.h"
 #include "runtime/system.h"
 
 namespace gui {
@@ -217,6 +220,21 @@ void reset_model() {
     // maybe-uninitialized on the move assignment of the nested strings.
     Kit_Model fresh;
     std::swap(model(), fresh);
+}
+
+bool clock_is_virtual() { return backend().name == headless_backend().name; }
+
+double kit_clock() {
+    if (clock_is_virtual()) return model().virtual_time;
+    using namespace std::chrono;
+    static const steady_clock::time_point start = steady_clock::now();
+    return duration<double>(steady_clock::now() - start).count();
+}
+
+void kit_sleep(double seconds) {
+    if (seconds <= 0.0) return;
+    if (clock_is_virtual()) model().virtual_time += seconds;
+    else std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 const std::vector<Journal_Entry>& journal() { return model().journal; }

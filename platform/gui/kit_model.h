@@ -193,6 +193,8 @@ struct Kit_Model {
     std::deque<Script_Item> file_answers;
     bool scripted = false;  // a script or answers were given: boxes never wait for a user
     std::vector<Timer> timers;
+    // The virtual clock of the headless backend (seconds since the start).
+    double virtual_time = 0.0;
 };
 
 // The model, created on first use (the scripts of GUI_ANSWERS and GUI_EVENTS loaded then).
@@ -217,6 +219,14 @@ std::vector<int> parse_answers(std::string_view text);
 bool set_event_script(std::string_view text, int* error_line = nullptr);
 
 void set_screen_size(int width, int height);
+
+// The kit's clock in seconds (timers, waits, process polling): real time on a backend with
+// a user, a virtual clock on the headless backend, which moves on over every wait, so that
+// scripted sessions never sleep and do not depend on the speed of the machine.
+bool clock_is_virtual();
+double kit_clock();
+// Lets the given seconds pass: a sleep on the real clock, a step of the virtual one.
+void kit_sleep(double seconds);
 
 // For backends: post a message of real input; the surface a drawing call targets.
 void post_message(int type, const Win_Message& message);
