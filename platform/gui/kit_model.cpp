@@ -56,7 +56,10 @@ bool integer_value(std::string_view s, int& v) {
 // Keys whose values are texts (always quoted in a line, even when they look numeric).
 bool is_text_key(std::string_view key) {
     return key == "message" || key == "title" || key == "filename" || key == "text" || key == "filter" ||
-           key == "name" || key == "caption" || key == "error" || key == "colour" || key == "directory";
+           key == "name" || key == "caption" || key == "error" || key == "colour" || key == "directory" ||
+           // the operating-system layer
+           key == "command" || key == "program" || key == "mask" || key == "names" || key == "from" ||
+           key == "to" || key == "modified" || key == "variable" || key == "file";
 }
 
 std::vector<std::string> split_words(std::string_view line) {

@@ -193,6 +193,8 @@ struct Kit_Model {
     std::deque<Script_Item> file_answers;
     bool scripted = false;  // a script or answers were given: boxes never wait for a user
     std::vector<Timer> timers;
+    // The string table of the program's resources.
+    std::map<int, std::string> strings;
     // The virtual clock of the headless backend (seconds since the start).
     double virtual_time = 0.0;
 };

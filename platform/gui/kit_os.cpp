@@ -257,7 +257,7 @@ int IOsExitStatus() { return last_exit_status; }
 
 void IOsVariable(std::string_view name, std::string& value) {
     value = rt::get_env(std::string(name));
-    Call("IOsVariable").s("name", name).s("value", value).done();
+    Call("IOsVariable").s("name", name).s("variable", value).done();
 }
 
 void IOsDirName(std::string& directory) {
