@@ -73,6 +73,11 @@ Field_State* dialog_field(Call& c, int id) {
     return f;
 }
 
+// Fields whose text is their value (the others show their label).
+bool has_text(const Field_State* f) {
+    return f->t.kind == Field_Kind::Text || f->t.kind == Field_Kind::MultiText || f->t.kind == Field_Kind::Combo;
+}
+
 bool kind_is(Call& c, const Field_State* f, std::initializer_list<Field_Kind> kinds) {
     for (Field_Kind k : kinds)
         if (f->t.kind == k) return true;
@@ -447,7 +452,9 @@ void WDialogLoad(int dialog_id) {
                                std::string());
             d.fields.push_back(f);
         }
+        detail::prepare_fields(d);
         m.dialogs[dialog_id] = d;
+        detail::load_pages(dialog_id);
         m.current_dialog = dialog_id;
     }
     c.done();
@@ -490,6 +497,7 @@ void WDialogUnload() {
     Kit_Model& m = model();
     Call c("WDialogUnload");
     c.i("dialog", m.current_dialog);
+    detail::unload_pages(m.current_dialog);
     if (!m.dialogs.erase(m.current_dialog)) c.refuse(ErrNoDialog, "no dialog loaded");
     m.current_dialog = m.dialogs.empty() ? 0 : m.dialogs.begin()->first;
     c.done();
@@ -500,8 +508,10 @@ void WDialogPutString(int field, std::string_view text) {
     c.i("field", field).s("text", text);
     if (Field_State* f = dialog_field(c, field))
         if (kind_is(c, f, {Field_Kind::Text, Field_Kind::Label, Field_Kind::Group, Field_Kind::PushButton,
-                           Field_Kind::CheckBox, Field_Kind::Radio}))
-            (f->t.kind == Field_Kind::Text ? f->text : f->t.label) = std::string(text);
+                           Field_Kind::CheckBox, Field_Kind::Radio, Field_Kind::MultiText, Field_Kind::Combo,
+                           Field_Kind::Toggle, Field_Kind::ImageButton}))
+            (has_text(f) ? f->text : f->t.label) =
+                f->t.kind == Field_Kind::MultiText ? detail::normalised_lines(text) : std::string(text);
     c.done();
 }
 
@@ -510,8 +520,9 @@ void WDialogGetString(int field, std::string& text) {
     c.i("field", field);
     if (Field_State* f = dialog_field(c, field))
         if (kind_is(c, f, {Field_Kind::Text, Field_Kind::Label, Field_Kind::Group, Field_Kind::PushButton,
-                           Field_Kind::CheckBox, Field_Kind::Radio}))
-            text = f->t.kind == Field_Kind::Text ? f->text : f->t.label;
+                           Field_Kind::CheckBox, Field_Kind::Radio, Field_Kind::MultiText, Field_Kind::Combo,
+                           Field_Kind::Toggle, Field_Kind::ImageButton}))
+            text = has_text(f) ? f->text : f->t.label;
     c.s("text", text).done();
 }
 
@@ -519,7 +530,11 @@ void WDialogPutInteger(int field, int value) {
     Call c("WDialogPutInteger");
     c.i("field", field).i("value", value);
     if (Field_State* f = dialog_field(c, field))
-        if (kind_is(c, f, {Field_Kind::Integer})) f->integer = value;
+        if (kind_is(c, f, {Field_Kind::Integer, Field_Kind::Spinner, Field_Kind::Trackbar, Field_Kind::Progress})) {
+            f->integer = f->t.kind == Field_Kind::Integer ? value : std::clamp(value, f->t.minimum, std::max(f->t.minimum, f->t.maximum));
+            f->text = std::to_string(f->integer);
+            f->bad_read = false;
+        }
     c.done();
 }
 
@@ -527,7 +542,10 @@ void WDialogGetInteger(int field, int& value) {
     Call c("WDialogGetInteger");
     c.i("field", field);
     if (Field_State* f = dialog_field(c, field))
-        if (kind_is(c, f, {Field_Kind::Integer})) value = f->integer;
+        if (kind_is(c, f, {Field_Kind::Integer, Field_Kind::Spinner, Field_Kind::Trackbar, Field_Kind::Progress})) {
+            if (f->bad_read) c.refuse(ErrBadRead, "field " + std::to_string(field) + " holds no number");
+            else value = f->integer;
+        }
     c.i("value", value).done();
 }
 
@@ -535,7 +553,11 @@ void WDialogPutReal(int field, double value) {
     Call c("WDialogPutReal");
     c.i("field", field).r("value", value);
     if (Field_State* f = dialog_field(c, field))
-        if (kind_is(c, f, {Field_Kind::Real})) f->real = value;
+        if (kind_is(c, f, {Field_Kind::Real})) {
+            f->real = value;
+            f->text = f->t.format.empty() ? detail::real_text(value) : detail::real_in_format(value, f->t.format);
+            f->bad_read = false;
+        }
     c.done();
 }
 
@@ -543,7 +565,10 @@ void WDialogGetReal(int field, double& value) {
     Call c("WDialogGetReal");
     c.i("field", field);
     if (Field_State* f = dialog_field(c, field))
-        if (kind_is(c, f, {Field_Kind::Real})) value = f->real;
+        if (kind_is(c, f, {Field_Kind::Real})) {
+            if (f->bad_read) c.refuse(ErrBadRead, "field " + std::to_string(field) + " holds no number");
+            else value = f->real;
+        }
     c.r("value", value).done();
 }
 
@@ -551,7 +576,7 @@ void WDialogPutCheckBox(int field, bool checked) {
     Call c("WDialogPutCheckBox");
     c.i("field", field).i("value", checked);
     if (Field_State* f = dialog_field(c, field))
-        if (kind_is(c, f, {Field_Kind::CheckBox})) f->checked = checked;
+        if (kind_is(c, f, {Field_Kind::CheckBox, Field_Kind::Toggle})) f->checked = checked;
     c.done();
 }
 
@@ -559,7 +584,7 @@ void WDialogGetCheckBox(int field, bool& checked) {
     Call c("WDialogGetCheckBox");
     c.i("field", field);
     if (Field_State* f = dialog_field(c, field))
-        if (kind_is(c, f, {Field_Kind::CheckBox})) checked = f->checked;
+        if (kind_is(c, f, {Field_Kind::CheckBox, Field_Kind::Toggle})) checked = f->checked;
     c.i("value", checked).done();
 }
 
@@ -586,11 +611,15 @@ void WDialogPutOption(int field, int option) {
     Call c("WDialogPutOption");
     c.i("field", field).i("value", option);
     if (Field_State* f = dialog_field(c, field))
-        if (kind_is(c, f, {Field_Kind::DropDown, Field_Kind::Tab})) {
+        if (kind_is(c, f, {Field_Kind::DropDown, Field_Kind::Tab, Field_Kind::ListBox, Field_Kind::Combo})) {
             if (option < 1 || option > static_cast<int>(f->t.options.size()))
                 c.refuse(ErrBadValue, "no item " + std::to_string(option) + " in field " + std::to_string(field));
             else
                 f->option = option;
+            if (f->t.kind == Field_Kind::Tab && option >= 1 && option <= static_cast<int>(f->t.pages.size()))
+                f->page = f->t.pages[static_cast<std::size_t>(option - 1)];
+            if (f->t.kind == Field_Kind::Combo && option >= 1 && option <= static_cast<int>(f->t.options.size()))
+                f->text = f->t.options[static_cast<std::size_t>(option - 1)];
         }
     c.done();
 }
@@ -599,7 +628,7 @@ void WDialogGetOption(int field, int& option) {
     Call c("WDialogGetOption");
     c.i("field", field);
     if (Field_State* f = dialog_field(c, field))
-        if (kind_is(c, f, {Field_Kind::DropDown, Field_Kind::Tab})) option = f->option;
+        if (kind_is(c, f, {Field_Kind::DropDown, Field_Kind::Tab, Field_Kind::ListBox, Field_Kind::Combo})) option = f->option;
     c.i("value", option).done();
 }
 
@@ -634,10 +663,17 @@ void WDialogGetCell(int field, int row, int column, std::string& text) {
     c.s("text", text).done();
 }
 
-void WDialogFieldState(int field, bool enabled) {
+void WDialogFieldState(int field, int state) {
     Call c("WDialogFieldState");
-    c.i("field", field).i("value", enabled);
-    if (Field_State* f = dialog_field(c, field)) f->enabled = enabled;
+    c.i("field", field).i("value", state);
+    if (Field_State* f = dialog_field(c, field)) {
+        if (state < FieldDisabled || state > FieldReadOnly) {
+            c.refuse(ErrBadValue, "no field state " + std::to_string(state));
+        } else {
+            f->state = state;
+            f->enabled = state != FieldDisabled;
+        }
+    }
     c.done();
 }
 
@@ -656,8 +692,34 @@ bool set_field_from_script(const Script_Item& it) {
     for (std::size_t i = 1; i < it.words.size(); ++i) value += (i > 1 ? " " : "") + it.words[i];
     switch (f->t.kind) {
         case Field_Kind::Text: f->text = value; return true;
-        case Field_Kind::Integer: f->integer = script_int(value); return true;
-        case Field_Kind::Real: f->real = std::atof(value.c_str()); return true;
+        case Field_Kind::MultiText: f->text = detail::normalised_lines(value); return true;
+        case Field_Kind::Combo:
+            f->text = value;
+            f->option = 0;
+            for (std::size_t i = 0; i < f->t.options.size(); ++i)
+                if (f->t.options[i] == value) f->option = static_cast<int>(i) + 1;
+            return true;
+        // A typed text that is no number is kept: the next read reports it.
+        case Field_Kind::Integer:
+            f->text = value;
+            f->bad_read = !detail::read_integer(value, f->integer);
+            return true;
+        case Field_Kind::Spinner:
+        case Field_Kind::Trackbar:
+            f->integer = std::clamp(script_int(value), f->t.minimum, std::max(f->t.minimum, f->t.maximum));
+            return true;
+        case Field_Kind::Real:
+            f->text = value;
+            f->bad_read = !detail::read_real(value, f->real);
+            return true;
+        case Field_Kind::Toggle: f->checked = value == "1" || value == "on" || value == "yes"; return true;
+        case Field_Kind::ListBox: f->option = std::clamp(script_int(value), 0, static_cast<int>(f->t.options.size())); return true;
+        case Field_Kind::Tree: {
+            const int id = script_int(value);
+            for (const Field_State::Tree_Node& n : f->nodes)
+                if (n.id == id) f->selected = id;
+            return f->selected == id;
+        }
         case Field_Kind::CheckBox: f->checked = value == "1" || value == "on" || value == "yes"; return true;
         case Field_Kind::Radio:
             for (Field_State& o : d->second.fields)
@@ -738,6 +800,20 @@ bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
         msg.win = model().current_dialog;
         msg.value1 = num(0);
         set_field_from_script(it);
+    } else if (v == "tab") {
+        // tab <field> <page>: the user shows another page of a tab
+        type = TabChanged;
+        msg.win = model().current_dialog;
+        msg.value1 = num(0);
+        msg.value2 = num(1);
+        auto d = model().dialogs.find(msg.win);
+        Field_State* f = d == model().dialogs.end() ? nullptr : d->second.field(msg.value1);
+        if (f && f->t.kind == Field_Kind::Tab)
+            for (std::size_t i = 0; i < f->t.pages.size(); ++i)
+                if (f->t.pages[i] == msg.value2) {
+                    f->page = msg.value2;
+                    f->option = static_cast<int>(i) + 1;
+                }
     } else if (v == "snapshot") {
         WindowSavePNG(num(0), it.words[1]);
         return false;

@@ -165,7 +165,13 @@ void WSelectDir(int flags, std::string& directory, std::string_view title);
 
 // ---- Dialogs -----------------------------------------------------------------------------
 
-enum class Field_Kind { Label, Group, Text, Integer, Real, CheckBox, Radio, DropDown, Grid, Tab, PushButton };
+enum class Field_Kind {
+    Label, Group, Text, Integer, Real, CheckBox, Radio, DropDown, Grid, Tab, PushButton,
+    // kit_fields.h
+    MultiText, Spinner, Trackbar, Progress, Tree, ListBox, Combo, Toggle, ImageButton, Swatch, Picture
+};
+// Kinds of grid cells, column by column.
+enum class Cell_Kind { Text, Real, Integer, CheckBox, List };
 struct Field_Template {
     int id = 0;
     Field_Kind kind = Field_Kind::Label;
@@ -174,6 +180,15 @@ struct Field_Template {
     std::vector<std::string> options;           // drop-down items, tab names, grid column titles
     int rows = 0;                               // grid rows
     int radio_group = 0;                        // radio buttons of one group exclude each other
+    // kit_fields.h: ranges of spinners, trackbars and progress bars, steps of spinners and
+    // trackbars, the display format of real fields ("(F8.3)"), the page dialogs of a tab,
+    // the kinds, formats and list items of grid columns, the image of an image button.
+    int minimum = 0, maximum = 100, step = 1, big_step = 10;
+    std::string format;
+    std::vector<int> pages;
+    std::vector<Cell_Kind> column_kinds;
+    std::vector<std::string> column_formats;
+    std::vector<std::vector<std::string>> column_items;
 };
 struct Dialog_Template {
     int id = 0;
@@ -208,7 +223,11 @@ void WDialogPutOption(int field, int option);  // drop-down or tab: 1-based item
 void WDialogGetOption(int field, int& option);
 void WDialogPutCell(int field, int row, int column, std::string_view text);  // grid, 1-based
 void WDialogGetCell(int field, int row, int column, std::string& text);
-void WDialogFieldState(int field, bool enabled);
+// Field states: 0 disabled, 1 enabled, 2 read-only (shown, not editable).
+inline constexpr int FieldDisabled = 0;
+inline constexpr int FieldEnabled = 1;
+inline constexpr int FieldReadOnly = 2;
+void WDialogFieldState(int field, int state);
 
 // ---- Message loop ------------------------------------------------------------------------
 
@@ -324,3 +343,7 @@ void IPgTitle(std::string_view title, int justify);   // above the plot area
 void IPgUnitsFromGrUnits(double gx, double gy, double& x, double& y);
 
 }  // namespace gui
+
+// Further families, each in a header of its own.
+#include "gui/kit_fields.h"
+#include "gui/kit_os.h"

@@ -44,6 +44,17 @@ struct Call {
     }
 };
 
+// Dialog fields (kit_fields.cpp): a loaded dialog's fields made ready (states, grid
+// arrays), its tab pages loaded with it, and unloaded with it; a real in a format.
+void prepare_fields(Dialog_State& d);
+void load_pages(int dialog_id);
+void unload_pages(int dialog_id);
+std::string real_in_format(double value, std::string_view format);
+std::string normalised_lines(std::string_view text);
+// Reads a number from a field's text; false (value unchanged) when it is none.
+bool read_real(const std::string& text, double& value);
+bool read_integer(const std::string& text, int& value);
+
 // The surface that drawing calls target; null when it does not exist.
 Surface* target();
 

@@ -39,6 +39,7 @@
 //   file <path> | file cancel         answer of the next file or folder dialog
 //   answer <yes|no|cancel|ok|n>       answer of the next question box
 //   snapshot <win> <file.png>         saves a window's picture (0: the main window), no message
+//   tab <field> <page>                shows a page of a tab of the current dialog, then TabChanged
 // Without a script item the headless backend has no input: file dialogs are cancelled and
 // WMessage reports a close request.
 #include <cstdint>
@@ -137,6 +138,23 @@ struct Field_State {
     int option = 1;
     std::vector<std::string> cells;  // rows x columns, row by row
     bool enabled = true;
+    // kit_fields.h
+    int state = FieldEnabled;        // enabled is state != FieldDisabled
+    int fore = -1, back = -1;        // colours 0xRRGGBB, -1 the kit's own
+    bool bad_read = false;           // the text of a real or integer field is no number
+    struct Tree_Node {
+        int id = 0, parent = 0;      // parent 0: a top item
+        std::string text;
+        bool expanded = false;
+    };
+    std::vector<Tree_Node> nodes;    // tree view, in insertion order
+    int selected = 0;                // tree view: selected item, 0 none
+    std::uint32_t colour = 0xFFFFFF; // colour swatch
+    std::string image;               // picture field or image button: a PNG file
+    // Grids: states and colours of cells (-1: the column's), states of columns, row labels.
+    std::vector<int> cell_state, cell_colour, column_state;
+    std::vector<std::string> row_labels;
+    int page = 0;                    // tab: the page dialog shown
 };
 struct Dialog_State {
     int id = 0;
@@ -146,6 +164,8 @@ struct Dialog_State {
     bool shown = false;
     int type = 0;
     Field_State* field(int id);
+    // A page of a tab: the dialog and tab field that hold it (0 none).
+    int parent = 0, parent_tab = 0;
 };
 
 struct Queued_Message {

@@ -9,6 +9,7 @@
 
 #include "gui/kit_calls.h"
 #include "gui/kit_model.h"
+#include "runtime/format.h"
 
 namespace gui {
 
@@ -69,9 +70,16 @@ const std::map<std::string, Field_Kind, std::less<>>& kinds() {
         {"label", Field_Kind::Label},       {"group", Field_Kind::Group},   {"text", Field_Kind::Text},
         {"integer", Field_Kind::Integer},   {"real", Field_Kind::Real},     {"check", Field_Kind::CheckBox},
         {"radio", Field_Kind::Radio},       {"dropdown", Field_Kind::DropDown}, {"grid", Field_Kind::Grid},
-        {"tab", Field_Kind::Tab},           {"push", Field_Kind::PushButton}};
+        {"tab", Field_Kind::Tab},           {"push", Field_Kind::PushButton},
+        {"multitext", Field_Kind::MultiText}, {"spinner", Field_Kind::Spinner}, {"trackbar", Field_Kind::Trackbar},
+        {"progress", Field_Kind::Progress}, {"tree", Field_Kind::Tree},     {"listbox", Field_Kind::ListBox},
+        {"combo", Field_Kind::Combo},       {"toggle", Field_Kind::Toggle}, {"imagebutton", Field_Kind::ImageButton},
+        {"swatch", Field_Kind::Swatch},     {"picture", Field_Kind::Picture}};
     return k;
 }
+
+// Sizes of the page dialogs laid out so far, while a dialog with tabs is laid out.
+const std::map<int, std::pair<int, int>>* page_sizes = nullptr;
 
 class Parser {
 public:
@@ -86,6 +94,7 @@ public:
             else if (verb == "dialog") dialog();
             else fault("unknown item \"" + verb + "\"");
         }
+        finish();
         return std::move(set_);
     }
 
@@ -265,6 +274,64 @@ private:
                 if (o == "radio") c.field.radio_group = v;
                 if (o == "chars") c.chars = v;
                 ++i;
+            } else if (o == "range" || o == "step") {
+                int a = 0, b = 0;
+                if (!number(i + 1, a) || !number(i + 2, b)) return false;
+                if (o == "range" && b < a) {
+                    fault("an empty range");
+                    return false;
+                }
+                if (o == "step" && (a < 1 || b < 1)) {
+                    fault("option \"step\" needs positive numbers");
+                    return false;
+                }
+                (o == "range" ? c.field.minimum : c.field.step) = a;
+                (o == "range" ? c.field.maximum : c.field.big_step) = b;
+                i += 2;
+            } else if (o == "lines") {
+                int v = 0;
+                if (!number(i + 1, v) || v < 1) return false;
+                c.lines = v;
+                ++i;
+            } else if (o == "format") {
+                if (i + 1 >= words_.size() || !words_[i + 1].quoted || !rt::check_format(words_[i + 1].text).ok()) {
+                    fault("option \"format\" needs a quoted format such as \"(F8.3)\"");
+                    return false;
+                }
+                c.field.format = words_[++i].text;
+            } else if (o == "formats") {
+                texts(c.field.column_formats);
+                for (const std::string& f : c.field.column_formats)
+                    if (!f.empty() && !rt::check_format(f).ok()) {
+                        fault("no format \"" + f + "\"");
+                        return false;
+                    }
+            } else if (o == "pages") {
+                int v = 0;
+                while (i + 1 < words_.size() && to_int(words_[i + 1], v)) {
+                    c.field.pages.push_back(v);
+                    ++i;
+                }
+                if (c.field.pages.empty()) {
+                    fault("option \"pages\" needs dialog numbers");
+                    return false;
+                }
+            } else if (o == "cells") {
+                static const std::map<std::string, Cell_Kind, std::less<>> cell_kinds{
+                    {"text", Cell_Kind::Text}, {"real", Cell_Kind::Real}, {"integer", Cell_Kind::Integer},
+                    {"check", Cell_Kind::CheckBox}, {"list", Cell_Kind::List}};
+                while (i + 1 < words_.size() && !words_[i + 1].quoted && cell_kinds.count(words_[i + 1].text))
+                    c.field.column_kinds.push_back(cell_kinds.find(words_[++i].text)->second);
+                if (c.field.column_kinds.empty()) {
+                    fault("option \"cells\" needs kinds: text real integer check list");
+                    return false;
+                }
+            } else if (o == "list") {
+                int column = 0;
+                if (!number(i + 1, column) || column < 1) return false;
+                ++i;
+                if (c.field.column_items.size() < static_cast<std::size_t>(column)) c.field.column_items.resize(column);
+                texts(c.field.column_items[static_cast<std::size_t>(column - 1)]);
             } else if (o == "items" || o == "columns") {
                 const std::size_t before = c.field.options.size();
                 texts(c.field.options);
@@ -309,7 +376,18 @@ private:
             fault("grid " + std::to_string(c.field.id) + " needs rows and columns");
             return false;
         }
-        if ((c.field.kind == Field_Kind::DropDown || c.field.kind == Field_Kind::Tab) && c.field.options.empty()) {
+        if (c.field.kind == Field_Kind::Grid && c.field.column_kinds.size() > c.field.options.size()) {
+            fault("grid " + std::to_string(c.field.id) + " has more cell kinds than columns");
+            return false;
+        }
+        if (c.field.kind == Field_Kind::Tab && !c.field.pages.empty() && !c.field.options.empty() &&
+            c.field.options.size() != c.field.pages.size()) {
+            fault("tab " + std::to_string(c.field.id) + " needs one name a page");
+            return false;
+        }
+        if (c.field.kind == Field_Kind::Tab && !c.field.pages.empty()) pages_used_.push_back({c.field.pages, file_ + ":" + std::to_string(line_)});
+        if ((c.field.kind == Field_Kind::DropDown || (c.field.kind == Field_Kind::Tab && c.field.pages.empty())) &&
+            c.field.options.empty()) {
             fault(words_[0].text + " " + std::to_string(c.field.id) + " needs items");
             return false;
         }
@@ -393,7 +471,59 @@ private:
         if (!block(items, ids, ok, "dialog")) return;
         if (!ok) return;
         if (!new_id(dialog_ids_, id, "dialog")) return;
-        set_.dialogs.push_back(lay_out_dialog(id, caption, w, h, items));
+        pending_[id] = Pending{caption, w, h, std::move(items), false, false};
+        order_.push_back(id);
+    }
+
+    struct Pending {
+        std::string caption;
+        int w = 0, h = 0;
+        std::vector<Layout_Item> items;
+        bool visiting = false, done = false;
+    };
+
+    // Tabs name their pages after the page dialogs' captions when no names are given.
+    void name_pages(std::vector<Layout_Item>& items, std::vector<int>& pages) {
+        for (Layout_Item& c : items) {
+            if (c.field.kind == Field_Kind::Tab)
+                for (int p : c.field.pages) {
+                    pages.push_back(p);
+                    auto it = pending_.find(p);
+                    if (c.field.options.size() < c.field.pages.size())
+                        c.field.options.push_back(it == pending_.end() ? std::to_string(p) : it->second.caption);
+                }
+            name_pages(c.children, pages);
+        }
+    }
+
+    // Lays out a dialog after the page dialogs of its tabs (their sizes set the tabs' sizes).
+    void lay_out(int id, std::map<int, std::pair<int, int>>& sizes) {
+        Pending& p = pending_[id];
+        if (p.done || p.visiting) return;
+        p.visiting = true;
+        std::vector<int> pages;
+        name_pages(p.items, pages);
+        for (int page : pages) {
+            if (page == id || (pending_.count(page) && pending_[page].visiting)) {
+                set_.faults.push_back(file_ + ": dialog " + std::to_string(id) + " holds itself as a page");
+                continue;
+            }
+            if (pending_.count(page)) lay_out(page, sizes);
+        }
+        page_sizes = &sizes;
+        set_.dialogs.push_back(lay_out_dialog(id, p.caption, p.w, p.h, p.items));
+        page_sizes = nullptr;
+        sizes[id] = {set_.dialogs.back().width, set_.dialogs.back().height};
+        p.visiting = false;
+        p.done = true;
+    }
+
+    void finish() {
+        for (const auto& [pages, where] : pages_used_)
+            for (int page : pages)
+                if (!pending_.count(page)) set_.faults.push_back(where + ": no page dialog " + std::to_string(page));
+        std::map<int, std::pair<int, int>> sizes;
+        for (int id : order_) lay_out(id, sizes);
     }
 
     std::string_view text_;
@@ -403,6 +533,9 @@ private:
     std::vector<Token> words_;
     Resource_Set set_;
     std::set<int> dialog_ids_, menu_ids_, toolbar_ids_, string_ids_, command_ids_;
+    std::map<int, Pending> pending_;
+    std::vector<int> order_;
+    std::vector<std::pair<std::vector<int>, std::string>> pages_used_;
 };
 
 // ---- Layout -----------------------------------------------------------------------------
@@ -416,8 +549,14 @@ constexpr int cw = font_cell_width;
 
 int text_width(const std::string& s) { return static_cast<int>(s.size()) * cw; }
 
+// Controls that a label before them names (one row: the label, then the control).
 bool is_field(Field_Kind k) {
-    return k == Field_Kind::Text || k == Field_Kind::Integer || k == Field_Kind::Real || k == Field_Kind::DropDown;
+    switch (k) {
+        case Field_Kind::Text: case Field_Kind::Integer: case Field_Kind::Real: case Field_Kind::DropDown:
+        case Field_Kind::Spinner: case Field_Kind::Trackbar: case Field_Kind::Progress: case Field_Kind::Combo:
+        case Field_Kind::Swatch: case Field_Kind::MultiText: case Field_Kind::ListBox: return true;
+        default: return false;
+    }
 }
 
 bool full_width(const Layout_Item& c) {
@@ -454,9 +593,39 @@ void natural_size(const Layout_Item& c, int& w, int& h) {
             w = 0;
             for (const std::string& o : f.options) w += text_width(o) + 20;
             h = 28;
+            if (page_sizes)
+                for (int p : f.pages) {
+                    auto it = page_sizes->find(p);
+                    if (it == page_sizes->end()) continue;
+                    w = std::max(w, it->second.first + 4);
+                    h = std::max(h, 28 + it->second.second + 4);
+                }
             break;
         }
         case Field_Kind::Group: w = text_width(f.label) + 24; h = group_title + group_pad; break;
+        case Field_Kind::MultiText: w = (chars ? chars : 40) * cw + 10; h = (c.lines ? c.lines : 4) * 15 + 8; break;
+        case Field_Kind::Spinner: w = (chars ? chars : 6) * cw + 30; h = 22; break;
+        case Field_Kind::Trackbar: w = 160; h = 30; break;
+        case Field_Kind::Progress: w = 160; h = 18; break;
+        case Field_Kind::Tree: w = (chars ? chars : 28) * cw + 10; h = (c.visible ? c.visible : 8) * 18 + 4; break;
+        case Field_Kind::ListBox: {
+            std::size_t longest = chars ? static_cast<std::size_t>(chars) : 14;
+            for (const std::string& o : f.options) longest = std::max(longest, o.size());
+            w = static_cast<int>(longest) * cw + 30;
+            h = (c.visible ? c.visible : 6) * 18 + 4;
+            break;
+        }
+        case Field_Kind::Combo: {
+            std::size_t longest = chars ? static_cast<std::size_t>(chars) : 12;
+            for (const std::string& o : f.options) longest = std::max(longest, o.size());
+            w = static_cast<int>(longest) * cw + 30;
+            h = 22;
+            break;
+        }
+        case Field_Kind::Toggle: w = std::max(75, text_width(f.label) + 20); h = 26; break;
+        case Field_Kind::ImageButton: w = 36; h = 36; break;
+        case Field_Kind::Swatch: w = 40; h = 22; break;
+        case Field_Kind::Picture: w = 160; h = 120; break;
     }
     if (f.width > 0) w = f.width;
     if (f.height > 0) h = f.height;
@@ -696,7 +865,8 @@ int text_need(const Field_Template& f) {
         case Field_Kind::Label: return text_width(f.label);
         case Field_Kind::CheckBox:
         case Field_Kind::Radio: return 20 + text_width(f.label);
-        case Field_Kind::PushButton: return text_width(f.label) + 8;
+        case Field_Kind::PushButton:
+        case Field_Kind::Toggle: return text_width(f.label) + 8;
         case Field_Kind::Group: return text_width(f.label) + 16;
         default: return 0;
     }

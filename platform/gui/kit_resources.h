@@ -22,11 +22,17 @@
 //   end
 //
 // A control: <kind> <id> ["<text>"] [options]; a label or a group may go without an id.
-// Kinds: label text integer real check radio dropdown grid tab push.
+// Kinds: label text integer real check radio dropdown grid tab push, and multitext
+// spinner trackbar progress tree listbox combo toggle imagebutton swatch picture.
 // Options: at <x> <y> <w> <h> (a given place and size, in dialog units), width <w> and
-// height <h> (dialog units), items "<a>" "<b>" ... (drop-down items, tab names), columns
-// "<a>" ... (grid column titles), rows <n> (grid rows), visible <n> (grid rows shown),
-// radio <n> (the radio group), chars <n> (width of a field in characters).
+// height <h> (dialog units), items "<a>" "<b>" ... (list items, tab names), columns
+// "<a>" ... (grid column titles), rows <n> (grid rows), visible <n> (rows shown of a grid,
+// tree or list box), radio <n> (the radio group), chars <n> (width in characters), lines
+// <n> (of a multi-line text), range <min> <max> and step <small> <big> (spinners,
+// trackbars, progress bars), format "(F8.3)" (a real field's display), pages <id> ...
+// (the page dialogs of a tab, named after their captions unless items are given), cells
+// <kind> ... (grid columns: text real integer check list), formats "<f>" ... (of real
+// columns, "" for none), list <column> "<a>" ... (the items of a list column).
 // Dialog units are 1.5 pixels across and 1.6 pixels down.
 //
 // Layout, where no place is given: controls stack from the top; a label followed by a
@@ -78,7 +84,7 @@ struct Layout_Item {
     Field_Template field;
     bool placed = false;  // a place was given
     int dlu[4] = {0, 0, 0, 0};
-    int chars = 0, visible = 0;
+    int chars = 0, visible = 0, lines = 0;
     std::vector<Layout_Item> children;
 };
 // Lays out a dialog from its tree of controls (as parse_resources builds it).

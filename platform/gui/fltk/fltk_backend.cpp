@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui/backend.h"
+#include "gui/kit_calls.h"
 #include "gui/kit_model.h"
 
 // FLTK and X after the kit: X defines macros (Expose, LineSolid, FillSolid) that are
@@ -31,6 +32,15 @@
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
+#include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Input_Choice.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Multiline_Input.H>
+#include <FL/Fl_Progress.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Slider.H>
+#include <FL/Fl_Toggle_Button.H>
+#include <FL/Fl_Tree.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/Xlib.h>
@@ -125,8 +135,10 @@ public:
 };
 
 struct Dialog_View {
-    Fl_Double_Window* window = nullptr;
+    Fl_Double_Window* window = nullptr;  // null for the page of a tab
     std::map<int, Fl_Widget*> widgets;
+    int parent = 0;                      // a page: the dialog that holds it
+    std::vector<std::unique_ptr<Fl_Image>> images;
 };
 
 struct Fltk_State {
@@ -402,10 +414,40 @@ void field_changed(Fl_Widget* w, void* data) {
     m.win = r->dialog;
     m.value1 = r->field;
     switch (f->t.kind) {
-        case Field_Kind::PushButton: post_message(PushButton, m); return;
+        case Field_Kind::PushButton:
+        case Field_Kind::ImageButton:
+        case Field_Kind::Swatch: post_message(PushButton, m); return;
         case Field_Kind::Text: f->text = static_cast<Fl_Input*>(w)->value(); break;
-        case Field_Kind::Integer: f->integer = static_cast<int>(static_cast<Fl_Spinner*>(w)->value()); break;
-        case Field_Kind::Real: f->real = std::atof(static_cast<Fl_Float_Input*>(w)->value()); break;
+        case Field_Kind::MultiText: f->text = detail::normalised_lines(static_cast<Fl_Input*>(w)->value()); break;
+        case Field_Kind::Integer:
+        case Field_Kind::Spinner: f->integer = static_cast<int>(static_cast<Fl_Spinner*>(w)->value()); break;
+        case Field_Kind::Trackbar: f->integer = static_cast<int>(static_cast<Fl_Slider*>(w)->value()); break;
+        case Field_Kind::Real:
+            f->text = static_cast<Fl_Input*>(w)->value();
+            f->bad_read = !detail::read_real(f->text, f->real);
+            break;
+        case Field_Kind::Toggle: f->checked = static_cast<Fl_Button*>(w)->value() != 0; break;
+        case Field_Kind::ListBox: f->option = static_cast<Fl_Hold_Browser*>(w)->value(); break;
+        case Field_Kind::Combo: {
+            Fl_Input_Choice* ic = static_cast<Fl_Input_Choice*>(w);
+            f->text = ic->value();
+            f->option = 0;
+            for (std::size_t i = 0; i < f->t.options.size(); ++i)
+                if (f->t.options[i] == f->text) f->option = static_cast<int>(i) + 1;
+            break;
+        }
+        case Field_Kind::Tree: {
+            Fl_Tree* tree = static_cast<Fl_Tree*>(w);
+            Fl_Tree_Item* item = tree->callback_item();
+            const int id = item ? static_cast<int>(reinterpret_cast<std::intptr_t>(item->user_data())) : 0;
+            const Fl_Tree_Reason why = tree->callback_reason();
+            for (Field_State::Tree_Node& n : f->nodes)
+                if (n.id == id && (why == FL_TREE_REASON_OPENED || why == FL_TREE_REASON_CLOSED))
+                    n.expanded = why == FL_TREE_REASON_OPENED;
+            if (why != FL_TREE_REASON_SELECTED) return;
+            f->selected = id;
+            break;
+        }
         case Field_Kind::CheckBox: f->checked = static_cast<Fl_Check_Button*>(w)->value() != 0; break;
         case Field_Kind::Radio:
             for (Field_State& o : d->second.fields)
@@ -441,6 +483,9 @@ public:
         if (!f) return;
         const int columns = static_cast<int>(std::max<std::size_t>(1, f->t.options.size()));
         col_header(!f->t.options.empty());
+        const bool labels = std::any_of(f->row_labels.begin(), f->row_labels.end(), [](const std::string& l) { return !l.empty(); });
+        row_header(labels);
+        if (labels) row_header_width(60);
         if (cols() != columns) {
             cols(columns);
             const int tall = (f->t.rows + 1) * 22 > h() - Fl::box_dh(box());
@@ -467,14 +512,40 @@ protected:
                 fl_font(FL_HELVETICA, 12);
                 fl_pop_clip();
                 return;
+            case CONTEXT_ROW_HEADER:
+                fl_push_clip(x, y, w, h);
+                fl_draw_box(FL_THIN_UP_BOX, x, y, w, h, row_header_color());
+                fl_color(active_r() ? FL_BLACK : FL_INACTIVE_COLOR);
+                if (f && r < static_cast<int>(f->row_labels.size()))
+                    fl_draw(f->row_labels[static_cast<std::size_t>(r)].c_str(), x + 3, y, w - 6, h, FL_ALIGN_LEFT);
+                fl_pop_clip();
+                return;
             case CONTEXT_CELL: {
                 if (editing() && r == edit_row_ && c == edit_col_) return;  // the input covers it
                 fl_push_clip(x, y, w, h);
-                fl_color(FL_WHITE);
+                const int state = cell_state(r, c);
+                fl_color(state == FieldEnabled ? FL_WHITE : FL_BACKGROUND_COLOR);
                 fl_rectf(x, y, w, h);
                 if (const std::string* text = cell(r, c)) {
-                    fl_color(active_r() ? FL_BLACK : FL_INACTIVE_COLOR);
-                    fl_draw(text->c_str(), x + 3, y, w - 6, h, FL_ALIGN_LEFT);
+                    Fl_Color ink = active_r() && state != FieldDisabled ? FL_BLACK : FL_INACTIVE_COLOR;
+                    const std::size_t at = index(r, c);
+                    if (at < f->cell_colour.size() && f->cell_colour[at] >= 0) {
+                        const int rgb = f->cell_colour[at];
+                        ink = fl_rgb_color(static_cast<uchar>(rgb >> 16), static_cast<uchar>(rgb >> 8), static_cast<uchar>(rgb));
+                    }
+                    fl_color(ink);
+                    const Cell_Kind kind = cell_kind(c);
+                    if (kind == Cell_Kind::CheckBox) {
+                        fl_rect(x + 4, y + (h - 13) / 2, 13, 13);
+                        if (*text == "1") fl_rectf(x + 7, y + (h - 13) / 2 + 3, 7, 7);
+                    } else if (kind == Cell_Kind::List) {
+                        const std::vector<std::string>* items = column_items(c);
+                        const int item = std::atoi(text->c_str());
+                        if (items && item >= 1 && item <= static_cast<int>(items->size()))
+                            fl_draw((*items)[static_cast<std::size_t>(item - 1)].c_str(), x + 3, y, w - 6, h, FL_ALIGN_LEFT);
+                    } else {
+                        fl_draw(text->c_str(), x + 3, y, w - 6, h, FL_ALIGN_LEFT);
+                    }
                 }
                 fl_color(FL_LIGHT2);
                 fl_rect(x, y, w, h);
@@ -517,6 +588,34 @@ private:
         return i < f->cells.size() ? &f->cells[i] : nullptr;
     }
     bool editing() const { return edit_row_ >= 0; }
+    std::size_t index(int r, int c) const {
+        const Field_State* f = state();
+        return f ? static_cast<std::size_t>(r) * std::max<std::size_t>(1, f->t.options.size()) + static_cast<std::size_t>(c) : 0;
+    }
+    int cell_state(int r, int c) const {
+        const Field_State* f = state();
+        if (!f) return FieldEnabled;
+        const std::size_t at = index(r, c);
+        if (at < f->cell_state.size() && f->cell_state[at] >= 0) return f->cell_state[at];
+        return static_cast<std::size_t>(c) < f->column_state.size() ? f->column_state[static_cast<std::size_t>(c)] : FieldEnabled;
+    }
+    Cell_Kind cell_kind(int c) const {
+        const Field_State* f = state();
+        return f && static_cast<std::size_t>(c) < f->t.column_kinds.size() ? f->t.column_kinds[static_cast<std::size_t>(c)]
+                                                                             : Cell_Kind::Text;
+    }
+    const std::vector<std::string>* column_items(int c) const {
+        const Field_State* f = state();
+        return f && static_cast<std::size_t>(c) < f->t.column_items.size() ? &f->t.column_items[static_cast<std::size_t>(c)]
+                                                                             : nullptr;
+    }
+    void changed() {
+        Win_Message m;
+        m.win = dialog_;
+        m.value1 = field_;
+        post_message(FieldChanged, m);
+        redraw();
+    }
 
     void place_input() {
         int x = 0, y = 0, w = 0, h = 0;
@@ -526,8 +625,26 @@ private:
     }
 
     void start_edit(int r, int c) {
-        const std::string* text = cell(r, c);
-        if (!text) return;
+        std::string* text = cell(r, c);
+        if (!text || cell_state(r, c) != FieldEnabled) return;
+        // Check cells toggle; list cells offer the column's items.
+        if (cell_kind(c) == Cell_Kind::CheckBox) {
+            *text = *text == "1" ? "0" : "1";
+            changed();
+            return;
+        }
+        if (cell_kind(c) == Cell_Kind::List) {
+            const std::vector<std::string>* items = column_items(c);
+            if (!items || items->empty()) return;
+            std::vector<Fl_Menu_Item> menu(items->size() + 1);
+            for (std::size_t i = 0; i < items->size(); ++i) menu[i] = Fl_Menu_Item{(*items)[i].c_str(), 0, nullptr, nullptr, 0, 0, 0, 0, 0};
+            menu.back() = Fl_Menu_Item{nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0};
+            const Fl_Menu_Item* picked = menu[0].popup(Fl::event_x(), Fl::event_y());
+            if (!picked) return;
+            *text = std::to_string(picked - menu.data() + 1);
+            changed();
+            return;
+        }
         edit_row_ = r;
         edit_col_ = c;
         place_input();
@@ -582,36 +699,272 @@ void dialog_close(Fl_Widget*, void* data) {
     post_message(PushButton, m);
 }
 
+Fl_Color rgb(int c) {
+    return fl_rgb_color(static_cast<uchar>(c >> 16), static_cast<uchar>(c >> 8), static_cast<uchar>(c));
+}
+
+// An FLTK image of a PNG file (null when it cannot be read).
+std::unique_ptr<Fl_Image> png_image(const std::string& file) {
+    Raster r;
+    if (file.empty() || !read_png(file, r) || r.width <= 0) return nullptr;
+    std::vector<uchar> rgb_bytes(static_cast<std::size_t>(r.width) * r.height * 3);
+    for (std::size_t i = 0; i < r.pixels.size(); ++i) {
+        rgb_bytes[i * 3] = static_cast<uchar>(r.pixels[i] >> 16);
+        rgb_bytes[i * 3 + 1] = static_cast<uchar>(r.pixels[i] >> 8);
+        rgb_bytes[i * 3 + 2] = static_cast<uchar>(r.pixels[i]);
+    }
+    Fl_RGB_Image view(rgb_bytes.data(), r.width, r.height, 3);
+    return std::unique_ptr<Fl_Image>(view.copy());
+}
+
+void sync_tree(Fl_Tree* tree, const Field_State& f) {
+    tree->clear();
+    std::map<int, Fl_Tree_Item*> items;
+    for (const Field_State::Tree_Node& n : f.nodes) {
+        Fl_Tree_Item* parent = n.parent ? items[n.parent] : tree->root();
+        if (!parent) continue;
+        Fl_Tree_Item* it = tree->add(parent, n.text.c_str());
+        if (!it) continue;
+        it->user_data(reinterpret_cast<void*>(static_cast<std::intptr_t>(n.id)));
+        items[n.id] = it;
+    }
+    for (const Field_State::Tree_Node& n : f.nodes)
+        if (Fl_Tree_Item* it = items[n.id]) {
+            if (n.expanded) it->open();
+            else it->close();
+        }
+    tree->deselect_all(nullptr, 0);
+    if (f.selected && items[f.selected]) tree->select(items[f.selected], 0);
+    tree->redraw();
+}
+
+void sync_one(Dialog_View& v, Field_State& f) {
+    auto w = v.widgets.find(f.t.id);
+    if (f.t.id <= 0 || w == v.widgets.end()) return;
+    Fl_Widget* wd = w->second;
+    switch (f.t.kind) {
+        case Field_Kind::Text:
+        case Field_Kind::MultiText: static_cast<Fl_Input*>(wd)->value(f.text.c_str()); break;
+        case Field_Kind::Integer:
+        case Field_Kind::Spinner: {
+            Fl_Spinner* sp = static_cast<Fl_Spinner*>(wd);
+            if (f.t.kind == Field_Kind::Spinner) sp->range(f.t.minimum, f.t.maximum);
+            sp->step(f.t.step);
+            sp->value(f.integer);
+            break;
+        }
+        case Field_Kind::Trackbar: {
+            Fl_Slider* sl = static_cast<Fl_Slider*>(wd);
+            sl->bounds(f.t.minimum, f.t.maximum);
+            sl->step(f.t.step);
+            sl->value(f.integer);
+            break;
+        }
+        case Field_Kind::Progress: {
+            Fl_Progress* pr = static_cast<Fl_Progress*>(wd);
+            pr->minimum(static_cast<float>(f.t.minimum));
+            pr->maximum(static_cast<float>(std::max(f.t.minimum + 1, f.t.maximum)));
+            pr->value(static_cast<float>(f.integer));
+            break;
+        }
+        case Field_Kind::Real: {
+            std::string text = f.text;
+            if (text.empty()) {
+                char b[32];
+                std::snprintf(b, sizeof b, "%g", f.real);
+                text = b;
+            }
+            static_cast<Fl_Input*>(wd)->value(text.c_str());
+            break;
+        }
+        case Field_Kind::CheckBox:
+        case Field_Kind::Radio:
+        case Field_Kind::Toggle: static_cast<Fl_Button*>(wd)->value(f.checked); break;
+        case Field_Kind::DropDown: {
+            Fl_Choice* ch = static_cast<Fl_Choice*>(wd);
+            ch->clear();
+            for (const std::string& o : f.t.options) ch->add(o.c_str());
+            ch->value(f.option - 1);
+            break;
+        }
+        case Field_Kind::ListBox: {
+            Fl_Hold_Browser* b = static_cast<Fl_Hold_Browser*>(wd);
+            b->clear();
+            for (const std::string& o : f.t.options) b->add(o.c_str());
+            b->value(f.option);
+            break;
+        }
+        case Field_Kind::Combo: {
+            Fl_Input_Choice* ic = static_cast<Fl_Input_Choice*>(wd);
+            ic->clear();
+            for (const std::string& o : f.t.options) ic->add(o.c_str());
+            ic->value(f.text.c_str());
+            break;
+        }
+        case Field_Kind::Tree: sync_tree(static_cast<Fl_Tree*>(wd), f); break;
+        case Field_Kind::Swatch: wd->color(rgb(static_cast<int>(f.colour))); break;
+        case Field_Kind::Picture:
+        case Field_Kind::ImageButton:
+            if (!f.image.empty()) {
+                v.images.push_back(png_image(f.image));
+                if (v.images.back()) wd->image(v.images.back().get());
+                wd->label(nullptr);
+            }
+            break;
+        case Field_Kind::Grid: static_cast<Grid_View*>(wd)->sync(); break;
+        case Field_Kind::Tab: {
+            Fl_Tabs* t = static_cast<Fl_Tabs*>(wd);
+            if (f.option >= 1 && f.option <= t->children()) t->value(t->child(f.option - 1));
+            break;
+        }
+        default: wd->copy_label(f.t.label.c_str()); break;
+    }
+    // States: read-only inputs keep their text selectable but take no typing.
+    const bool input = f.t.kind == Field_Kind::Text || f.t.kind == Field_Kind::MultiText || f.t.kind == Field_Kind::Real;
+    if (input) static_cast<Fl_Input*>(wd)->readonly(f.state == FieldReadOnly);
+    if (f.state == FieldDisabled || (!input && f.state == FieldReadOnly && f.t.kind != Field_Kind::Grid &&
+                                     f.t.kind != Field_Kind::Label && f.t.kind != Field_Kind::Group))
+        wd->deactivate();
+    else
+        wd->activate();
+    if (f.t.kind != Field_Kind::Swatch) {
+        if (f.back >= 0) wd->color(rgb(f.back));
+        else if (input) wd->color(f.state == FieldReadOnly ? FL_BACKGROUND_COLOR : FL_BACKGROUND2_COLOR);
+    }
+    if (f.fore >= 0) {
+        wd->labelcolor(rgb(f.fore));
+        if (input) static_cast<Fl_Input*>(wd)->textcolor(rgb(f.fore));
+    }
+    wd->redraw();
+}
+
 void sync_dialog(int id) {
     auto v = st().dialogs.find(id);
     auto d = model().dialogs.find(id);
     if (v == st().dialogs.end() || d == model().dialogs.end()) return;
-    for (Field_State& f : d->second.fields) {
-        auto w = v->second.widgets.find(f.t.id);
-        if (w == v->second.widgets.end()) continue;
-        Fl_Widget* wd = w->second;
-        switch (f.t.kind) {
-            case Field_Kind::Text: static_cast<Fl_Input*>(wd)->value(f.text.c_str()); break;
-            case Field_Kind::Integer: static_cast<Fl_Spinner*>(wd)->value(f.integer); break;
-            case Field_Kind::Real: {
-                char b[32];
-                std::snprintf(b, sizeof b, "%g", f.real);
-                static_cast<Fl_Float_Input*>(wd)->value(b);
-                break;
-            }
-            case Field_Kind::CheckBox:
-            case Field_Kind::Radio: static_cast<Fl_Button*>(wd)->value(f.checked); break;
-            case Field_Kind::DropDown: static_cast<Fl_Choice*>(wd)->value(f.option - 1); break;
-            case Field_Kind::Grid: static_cast<Grid_View*>(wd)->sync(); break;
-            case Field_Kind::Tab: {
-                Fl_Tabs* t = static_cast<Fl_Tabs*>(wd);
-                if (f.option >= 1 && f.option <= t->children()) t->value(t->child(f.option - 1));
-                break;
-            }
-            default: wd->copy_label(f.t.label.c_str()); break;
+    for (Field_State& f : d->second.fields) sync_one(v->second, f);
+    for (auto& [page, pv] : st().dialogs)
+        if (pv.parent == id && page != id) sync_dialog(page);
+}
+
+void tab_changed(Fl_Widget* w, void* data) {
+    const Field_Ref* r = static_cast<const Field_Ref*>(data);
+    auto d = model().dialogs.find(r->dialog);
+    if (d == model().dialogs.end()) return;
+    Field_State* f = d->second.field(r->field);
+    Fl_Tabs* tabs = static_cast<Fl_Tabs*>(w);
+    if (!f || !tabs->value()) return;
+    const int index = tabs->find(tabs->value());
+    if (index < 0 || index >= static_cast<int>(f->t.options.size())) return;
+    f->option = index + 1;
+    Win_Message m;
+    m.win = r->dialog;
+    m.value1 = r->field;
+    if (index < static_cast<int>(f->t.pages.size())) {
+        f->page = f->t.pages[static_cast<std::size_t>(index)];
+        m.value2 = f->page;
+    }
+    post_message(TabChanged, m);
+}
+
+void build_fields(Dialog_View& v, int id, int dx, int dy);
+
+Fl_Widget* make_widget(Dialog_View& v, int id, Field_State& f, int dx, int dy) {
+    const Field_Template& t = f.t;
+    const int x = t.x + dx, y = t.y + dy;
+    switch (t.kind) {
+        case Field_Kind::Label: return new Fl_Box(x, y, t.width, t.height);
+        case Field_Kind::Group: return new Fl_Box(FL_ENGRAVED_FRAME, x, y, t.width, t.height, nullptr);
+        case Field_Kind::Text: return new Fl_Input(x, y, t.width, t.height);
+        case Field_Kind::MultiText: return new Fl_Multiline_Input(x, y, t.width, t.height);
+        case Field_Kind::Integer: {
+            Fl_Spinner* sp = new Fl_Spinner(x, y, t.width, t.height);
+            sp->range(-1e9, 1e9);
+            sp->step(1);
+            return sp;
         }
-        if (f.enabled) wd->activate();
-        else wd->deactivate();
+        case Field_Kind::Spinner: return new Fl_Spinner(x, y, t.width, t.height);
+        case Field_Kind::Trackbar: {
+            Fl_Slider* sl = new Fl_Slider(x, y, t.width, t.height);
+            sl->type(FL_HOR_NICE_SLIDER);
+            return sl;
+        }
+        case Field_Kind::Progress: {
+            Fl_Progress* pr = new Fl_Progress(x, y, t.width, t.height);
+            pr->selection_color(fl_rgb_color(0x30, 0x70, 0xC0));
+            return pr;
+        }
+        case Field_Kind::Real: return new Fl_Float_Input(x, y, t.width, t.height);
+        case Field_Kind::CheckBox: return new Fl_Check_Button(x, y, t.width, t.height);
+        case Field_Kind::Radio: return new Fl_Radio_Round_Button(x, y, t.width, t.height);
+        case Field_Kind::Toggle: return new Fl_Toggle_Button(x, y, t.width, t.height);
+        case Field_Kind::DropDown: return new Fl_Choice(x, y, t.width, t.height);
+        case Field_Kind::ListBox: return new Fl_Hold_Browser(x, y, t.width, t.height);
+        case Field_Kind::Combo: return new Fl_Input_Choice(x, y, t.width, t.height);
+        case Field_Kind::Tree: {
+            Fl_Tree* tree = new Fl_Tree(x, y, t.width, t.height);
+            tree->showroot(0);
+            tree->end();
+            return tree;
+        }
+        case Field_Kind::Swatch: {
+            Fl_Button* b = new Fl_Button(x, y, t.width, t.height);
+            b->box(FL_DOWN_BOX);
+            return b;
+        }
+        case Field_Kind::ImageButton: return new Fl_Button(x, y, t.width, t.height);
+        case Field_Kind::Picture: return new Fl_Box(FL_DOWN_BOX, x, y, t.width, t.height, nullptr);
+        case Field_Kind::Grid: return new Grid_View(id, t.id, x, y, t.width, t.height);
+        case Field_Kind::Tab: {
+            Fl_Tabs* tabs = new Fl_Tabs(x, y, t.width, t.height);
+            for (std::size_t i = 0; i < t.options.size(); ++i) {
+                Fl_Group* g = new Fl_Group(x, y + 25, t.width, t.height - 25);
+                g->copy_label(t.options[i].c_str());
+                // A page dialog's fields, inside the page.
+                if (i < t.pages.size() && model().dialogs.count(t.pages[i])) {
+                    Dialog_View& pv = st().dialogs[t.pages[i]];
+                    pv = Dialog_View{};
+                    pv.parent = id;
+                    build_fields(pv, t.pages[i], x + 2, y + 28);
+                }
+                g->end();
+            }
+            tabs->end();
+            tabs->when(FL_WHEN_CHANGED);
+            return tabs;
+        }
+        case Field_Kind::PushButton: return new Fl_Button(x, y, t.width, t.height);
+    }
+    (void)v;
+    return nullptr;
+}
+
+void build_fields(Dialog_View& v, int id, int dx, int dy) {
+    auto d = model().dialogs.find(id);
+    if (d == model().dialogs.end()) return;
+    for (Field_State& f : d->second.fields) {
+        const Field_Template& t = f.t;
+        field_refs.push_back(std::make_unique<Field_Ref>(Field_Ref{id, t.id}));
+        void* ref = field_refs.back().get();
+        Fl_Widget* w = make_widget(v, id, f, dx, dy);
+        if (!w) continue;
+        const bool labelled = t.kind != Field_Kind::Group && t.kind != Field_Kind::Tab && t.kind != Field_Kind::Tree &&
+                              t.kind != Field_Kind::Picture && t.kind != Field_Kind::Swatch;
+        if (labelled || (t.kind == Field_Kind::Group && !t.label.empty()) ||
+            (t.kind == Field_Kind::Picture && !t.label.empty()))
+            w->copy_label(t.label.c_str());
+        if (t.kind == Field_Kind::Text || t.kind == Field_Kind::Integer || t.kind == Field_Kind::Real ||
+            t.kind == Field_Kind::DropDown || t.kind == Field_Kind::MultiText || t.kind == Field_Kind::Spinner ||
+            t.kind == Field_Kind::Combo || t.kind == Field_Kind::Trackbar || t.kind == Field_Kind::ListBox)
+            w->align(FL_ALIGN_LEFT);
+        if (t.kind == Field_Kind::Progress) w->align(FL_ALIGN_INSIDE);
+        if (t.kind == Field_Kind::Group) w->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
+        if (t.kind == Field_Kind::Text || t.kind == Field_Kind::MultiText) w->when(FL_WHEN_CHANGED);
+        if (t.kind == Field_Kind::Tab) w->callback(tab_changed, ref);
+        else if (t.kind != Field_Kind::Label && t.kind != Field_Kind::Group && t.kind != Field_Kind::Grid &&
+                 t.kind != Field_Kind::Progress && t.kind != Field_Kind::Picture)
+            w->callback(field_changed, ref);
+        if (t.id > 0) v.widgets[t.id] = w;
     }
 }
 
@@ -619,7 +972,7 @@ void show_dialog(int id) {
     Fltk_State& s = st();
     auto d = model().dialogs.find(id);
     if (d == model().dialogs.end()) return;
-    if (s.dialogs.count(id)) {
+    if (s.dialogs.count(id) && s.dialogs[id].window) {
         sync_dialog(id);
         s.dialogs[id].window->show();
         return;
@@ -628,70 +981,24 @@ void show_dialog(int id) {
     v.window = new Fl_Double_Window(d->second.width, d->second.height);
     v.window->copy_label(d->second.caption.c_str());
     v.window->callback(dialog_close, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)));
-    for (Field_State& f : d->second.fields) {
-        const Field_Template& t = f.t;
-        field_refs.push_back(std::make_unique<Field_Ref>(Field_Ref{id, t.id}));
-        void* ref = field_refs.back().get();
-        Fl_Widget* w = nullptr;
-        switch (t.kind) {
-            case Field_Kind::Label: w = new Fl_Box(t.x, t.y, t.width, t.height); break;
-            case Field_Kind::Group: w = new Fl_Box(FL_ENGRAVED_FRAME, t.x, t.y, t.width, t.height, nullptr); break;
-            case Field_Kind::Text: w = new Fl_Input(t.x, t.y, t.width, t.height); break;
-            case Field_Kind::Integer: {
-                Fl_Spinner* sp = new Fl_Spinner(t.x, t.y, t.width, t.height);
-                sp->range(-1e9, 1e9);
-                sp->step(1);
-                w = sp;
-                break;
-            }
-            case Field_Kind::Real: w = new Fl_Float_Input(t.x, t.y, t.width, t.height); break;
-            case Field_Kind::CheckBox: w = new Fl_Check_Button(t.x, t.y, t.width, t.height); break;
-            case Field_Kind::Radio: w = new Fl_Radio_Round_Button(t.x, t.y, t.width, t.height); break;
-            case Field_Kind::DropDown: {
-                Fl_Choice* ch = new Fl_Choice(t.x, t.y, t.width, t.height);
-                for (const std::string& o : t.options) ch->add(o.c_str());
-                w = ch;
-                break;
-            }
-            case Field_Kind::Grid: w = new Grid_View(id, t.id, t.x, t.y, t.width, t.height); break;
-            case Field_Kind::Tab: {
-                Fl_Tabs* tabs = new Fl_Tabs(t.x, t.y, t.width, t.height);
-                for (const std::string& o : t.options) {
-                    Fl_Group* g = new Fl_Group(t.x, t.y + 25, t.width, t.height - 25);
-                    g->copy_label(o.c_str());
-                    g->end();
-                }
-                tabs->end();
-                w = tabs;
-                break;
-            }
-            case Field_Kind::PushButton: w = new Fl_Button(t.x, t.y, t.width, t.height); break;
-        }
-        if (!w) continue;
-        if (t.kind != Field_Kind::Group || !t.label.empty()) w->copy_label(t.label.c_str());
-        if (t.kind == Field_Kind::Text || t.kind == Field_Kind::Integer || t.kind == Field_Kind::Real ||
-            t.kind == Field_Kind::DropDown)
-            w->align(FL_ALIGN_LEFT);
-        if (t.kind == Field_Kind::Group) w->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
-        if (t.kind == Field_Kind::Text) w->when(FL_WHEN_CHANGED);
-        if (t.kind != Field_Kind::Label && t.kind != Field_Kind::Group && t.kind != Field_Kind::Grid)
-            w->callback(field_changed, ref);
-        v.widgets[t.id] = w;
-    }
+    build_fields(v, id, 0, 0);
     v.window->end();
     if (d->second.type == Modal) v.window->set_modal();
-    s.dialogs[id] = v;
+    s.dialogs[id] = std::move(v);
     sync_dialog(id);
-    v.window->show();
+    s.dialogs[id].window->show();
 }
 
 void drop_dialog(int id, bool unload) {
     auto v = st().dialogs.find(id);
-    if (v == st().dialogs.end()) return;
+    if (v == st().dialogs.end() || !v->second.window) return;
     v->second.window->hide();
     if (unload) {
         Fl::delete_widget(v->second.window);
         st().dialogs.erase(v);
+        // The widgets of its pages went with the window.
+        for (auto it = st().dialogs.begin(); it != st().dialogs.end();)
+            it = it->second.parent == id ? st().dialogs.erase(it) : std::next(it);
     }
 }
 
@@ -759,7 +1066,10 @@ void fltk_present(const Journal_Entry& e) {
         drop_dialog(e.int_arg("dialog"), false);
     } else if (c == "WDialogUnload") {
         drop_dialog(e.int_arg("dialog"), true);
-    } else if (c.rfind("WDialogPut", 0) == 0 || c == "WDialogFieldState") {
+    } else if (c.rfind("WDialogPut", 0) == 0 || c == "WDialogFieldState" || c.rfind("WGrid", 0) == 0 ||
+               c.rfind("WDialogRange", 0) == 0 || c == "WDialogSpinnerStep" || c == "WDialogColour" ||
+               c == "WDialogClearField" || c.rfind("WDialogTree", 0) == 0 || c == "WDialogSetTab") {
+        // A page's fields belong to the window of the dialog that holds the page.
         sync_dialog(model().current_dialog);
     } else if (c == "WMessage") {
         if (e.int_arg("type") == Resize) redraw_changed();

@@ -204,6 +204,9 @@ TEST(Resources, EveryDialogOfEveryResourceFileRendersCleanly) {
         text << in.rdbuf();
         const Resource_Set s = parse_resources(text.str(), file.filename().string());
         for (const std::string& f : s.faults) ADD_FAILURE() << f;
+        // The file's dialogs are known to the kit, so that tabs show their pages.
+        reset_model();
+        for (const Dialog_Template& d : s.dialogs) WDialogDefine(d);
         for (const Dialog_Template& d : s.dialogs) {
             ++dialogs;
             for (const std::string& f : layout_faults(d)) ADD_FAILURE() << file.filename() << ": " << f;
