@@ -15,6 +15,8 @@
 #include "gui/backend.h"
 #include "gui/kit.h"
 #include "gui/kit_model.h"
+#include "gui/kit_resources.h"
+#include "kit_gallery_resources.h"
 
 #ifdef ODX_GUI_FLTK
 #include <FL/Fl.H>
@@ -42,7 +44,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     std::stringstream out;
     out << in.rdbuf();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out.str();
-    EXPECT_NE(out.str().find("[  PASSED  ] 3 tests"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("[  PASSED  ] 4 tests"), std::string::npos) << out.str();
 }
 
 TEST(FltkSession, EveryKindOfCall) {
@@ -444,6 +446,56 @@ TEST(FltkSession, GridEditEndsWhenTheFocusLeaves) {
     WDialogGetCell(3, 1, 2, text);
     EXPECT_EQ(text, "9");
     WDialogUnload();
+}
+
+// Every kind of field is drawn: inside its box the screen shows more than one colour
+// (an FLTK widget that is missing leaves the window's plain background there).
+TEST(FltkSession, EveryKindOfFieldIsDrawn) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    std::vector<std::string> faults;
+    ASSERT_TRUE(load_resources(resources::kit_gallery(), &faults));
+    auto check = [](int dialog, const char* title, int dx, int dy) {
+        Fl_Window* w = window_titled(title);
+        ASSERT_NE(w, nullptr) << title;
+        w->wait_for_expose();
+        for (const Field_State& f : model().dialogs[dialog].fields) {
+            if (f.t.kind == Field_Kind::Group && f.t.label.empty()) continue;
+            const std::vector<std::uint32_t> p =
+                shown_pixels(w, Box{f.t.x + dx - 2, f.t.y + dy - 2, f.t.width + 4, f.t.height + 4});
+            ASSERT_FALSE(p.empty());
+            const long same = std::count(p.begin(), p.end(), p.front());
+            EXPECT_LT(same, static_cast<long>(p.size())) << title << ": field " << f.t.id << " \"" << f.t.label
+                                                         << "\" of kind " << static_cast<int>(f.t.kind) << " is not drawn";
+        }
+    };
+    WDialogLoad(105);
+    WDialogPutString(5001, "two\r\nlines");
+    WDialogPutInteger(5002, 7);
+    WDialogPutTrackbar(5003, 40);
+    WDialogPutProgressBar(5004, 5);
+    WDialogPutColour(5006, 0x2060A0);
+    WDialogPutReal(5007, 1.5406);
+    WDialogTreeAdd(5011, 1, 0, "Phase 1");
+    WDialogTreeAdd(5011, 2, 1, "Atoms");
+    WDialogTreeExpand(5011, 1, true);
+    WDialogShow(Modeless);
+    check(105, "Field kinds", 0, 0);
+    WDialogLoad(107);
+    WGridLabelRow(7001, 1, "Scale");
+    WGridPutCellCheckBox(7001, 1, 1, true);
+    WGridPutCellOption(7001, 1, 5, 2);
+    WDialogShow(Modeless);
+    check(107, "Refinement codes", 0, 0);
+    WDialogLoad(106);
+    WDialogShow(Modeless);
+    check(106, "Preferences", 0, 0);
+    const Field_Template* tab = nullptr;
+    for (const Field_State& f : model().dialogs[106].fields)
+        if (f.t.id == 6001) tab = &f.t;
+    ASSERT_NE(tab, nullptr);
+    check(201, "Preferences", tab->x + 2, tab->y + 28);  // the page shown
 }
 
 #endif
