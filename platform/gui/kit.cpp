@@ -141,6 +141,18 @@ void WindowOpen(const MainWindowOptions& options) {
         auto it = m.toolbars.find(options.toolbar);
         if (it != m.toolbars.end()) m.main.toolbar = it->second;
         else c.refuse(ErrNoMenuItem, "no toolbar " + std::to_string(options.toolbar));
+        m.main.toolbar_ids = {options.toolbar};
+        m.main.toolbar_counts = {static_cast<int>(m.main.toolbar.size())};
+    }
+    for (int id : options.more_toolbars) {
+        auto it = m.toolbars.find(id);
+        if (it == m.toolbars.end()) {
+            c.refuse(ErrNoMenuItem, "no toolbar " + std::to_string(id));
+            continue;
+        }
+        m.main.toolbar.insert(m.main.toolbar.end(), it->second.begin(), it->second.end());
+        m.main.toolbar_ids.push_back(id);
+        m.main.toolbar_counts.push_back(static_cast<int>(it->second.size()));
     }
     m.main.status.assign(static_cast<std::size_t>(std::max(0, options.status_parts)), std::string());
     m.current_window = root_window;
@@ -498,6 +510,7 @@ void WDialogUnload() {
     Call c("WDialogUnload");
     c.i("dialog", m.current_dialog);
     detail::unload_pages(m.current_dialog);
+    if (m.main.client_dialog == m.current_dialog) m.main.client_dialog = 0;
     if (!m.dialogs.erase(m.current_dialog)) c.refuse(ErrNoDialog, "no dialog loaded");
     m.current_dialog = m.dialogs.empty() ? 0 : m.dialogs.begin()->first;
     c.done();
@@ -800,6 +813,19 @@ bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
         msg.win = model().current_dialog;
         msg.value1 = num(0);
         set_field_from_script(it);
+    } else if (v == "key") {
+        // key <name> [ctrl] [shift]
+        type = KeyDown;
+        msg.value1 = key_code(it.words[0]);
+        for (std::size_t i = 1; i < it.words.size(); ++i) msg.value2 |= it.words[i] == "ctrl" ? CtrlKey : ShiftKey;
+    } else if (v == "wheel") {
+        // wheel <win> up|down <x> <y>: the wheel turned over a window
+        type = MouseButDown;
+        msg.win = num(0);
+        msg.value1 = it.words[1] == "up" ? WheelUp : WheelDown;
+        msg.x = num(2);
+        msg.y = num(3);
+        to_graphics_units(msg);
     } else if (v == "tab") {
         // tab <field> <page>: the user shows another page of a tab
         type = TabChanged;
@@ -855,7 +881,12 @@ bool due_timer(int& type, Win_Message& msg) {
 
 }  // namespace
 
-void WMessage(int& type, Win_Message& message) {
+namespace {
+
+// The next message of input, script or timers. Without one: false at once when block is
+// off; when no input can ever come (headless, the script at its end, no timer), a close
+// request of the main window.
+bool next_message(int& type, Win_Message& message, bool block) {
     Kit_Model& m = model();
     type = 0;
     for (;;) {
@@ -865,33 +896,39 @@ void WMessage(int& type, Win_Message& message) {
             message = m.queue.front().message;
             m.queue.pop_front();
             if (type == MouseButDown || type == MouseButUp || type == MouseMove) to_graphics_units(message);
-            break;
+            return true;
         }
         if (!m.script.empty()) {
             const Script_Item it = m.script.front();
             m.script.pop_front();
-            if (script_message(it, type, message)) break;
+            if (script_message(it, type, message)) return true;
             continue;
         }
-        if (due_timer(type, message)) break;
+        if (due_timer(type, message)) return true;
         double wait = 0.05;
         if (!m.timers.empty()) {
             double next = m.timers.front().due;
             for (const Timer& t : m.timers) next = std::min(next, t.due);
             wait = std::max(0.0, next - clock_seconds());
         }
-        if (!backend().wait_input(std::min(wait, 0.05))) {
-            if (!m.timers.empty()) {
-                kit_sleep(wait);
-                continue;
-            }
+        const bool live = backend().wait_input(block ? std::min(wait, 0.05) : 0.0);
+        if (!live && m.timers.empty()) {
             type = CloseRequest;
             message = Win_Message{};
-            break;
+            return true;
         }
+        if (!block) {
+            // A look that finds nothing takes a moment of the virtual clock, so that the
+            // timers of a program that only peeks come due.
+            if (clock_is_virtual()) m.virtual_time += 0.01;
+            return m.queue.empty() ? false : next_message(type, message, false);
+        }
+        if (!live) kit_sleep(wait);
     }
-    if (type == Resize) apply_resize(message);
-    Call("WMessage")
+}
+
+void journal_message(const char* call, int type, const Win_Message& message) {
+    Call(call)
         .i("type", type)
         .i("win", message.win)
         .i("value1", message.value1)
@@ -901,6 +938,33 @@ void WMessage(int& type, Win_Message& message) {
         .i("width", message.width)
         .i("height", message.height)
         .done();
+}
+
+// Takes messages until one is wanted (kit_messages.cpp: kinds switched off, keys turned
+// into buttons and commands, the input of other windows under a semi-modeless dialog).
+bool wanted_message(int& type, Win_Message& message, bool block) {
+    for (;;) {
+        if (!next_message(type, message, block)) return false;
+        if (detail::filter_message(type, message)) return true;
+        journal_message("WMessageDrop", type, message);
+    }
+}
+
+}  // namespace
+
+void WMessage(int& type, Win_Message& message) {
+    wanted_message(type, message, true);
+    if (type == Resize) apply_resize(message);
+    journal_message("WMessage", type, message);
+}
+
+void WMessagePeek(int& type, Win_Message& message) {
+    if (!wanted_message(type, message, false)) {
+        type = 0;
+        message = Win_Message{};
+    }
+    if (type == Resize) apply_resize(message);
+    journal_message("WMessagePeek", type, message);
 }
 
 void WMessageTimer(int milliseconds, int timer_id, bool repeat) {

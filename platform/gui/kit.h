@@ -78,6 +78,7 @@ struct Toolbar_Button {
     std::string text;
     bool checked = false;
     bool enabled = true;
+    std::string tooltip;  // shown when the pointer rests on the button
 };
 // Resources of a program: a menu and a toolbar by number.
 void WMenuDefine(int menu_id, std::vector<Menu_Item> items);
@@ -89,6 +90,7 @@ struct MainWindowOptions {
     int menu = 0;                   // menu resource, 0 none
     int toolbar = 0;                // toolbar resource, 0 none
     int status_parts = 0;           // parts of the status bar, 0 none
+    std::vector<int> more_toolbars; // further toolbar resources, after the first (kit_windows.h)
 };
 // Opens the main window (handle 0); it becomes the current window.
 void WindowOpen(const MainWindowOptions& options);
@@ -347,3 +349,5 @@ void IPgUnitsFromGrUnits(double gx, double gy, double& x, double& y);
 // Further families, each in a header of its own.
 #include "gui/kit_fields.h"
 #include "gui/kit_os.h"
+#include "gui/kit_windows.h"
+#include "gui/kit_messages.h"

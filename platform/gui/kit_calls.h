@@ -55,6 +55,10 @@ std::string normalised_lines(std::string_view text);
 bool read_real(const std::string& text, double& value);
 bool read_integer(const std::string& text, int& value);
 
+// The message loop (kit_messages.cpp): false when a message is to be dropped; keys may
+// become push buttons or commands on the way.
+bool filter_message(int& type, Win_Message& message);
+
 // The surface that drawing calls target; null when it does not exist.
 Surface* target();
 

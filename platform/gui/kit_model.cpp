@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "gui/backend.h"
+#include "gui/kit_resources.h"
 #include "runtime/system.h"
 
 namespace gui {
@@ -96,6 +97,13 @@ bool valid_item(const Script_Item& it) {
     if (v == "answer") return n == 1 && !parse_answers(it.words[0]).empty();
     if (v == "snapshot") return n == 2 && numbers(0, 1);
     if (v == "tab") return n == 2 && numbers(0, 2);
+    if (v == "key") {
+        if (n < 1 || key_code(it.words[0]) == 0) return false;
+        for (std::size_t i = 1; i < n; ++i)
+            if (it.words[i] != "ctrl" && it.words[i] != "shift") return false;
+        return true;
+    }
+    if (v == "wheel") return n == 4 && numbers(0, 1) && (it.words[1] == "up" || it.words[1] == "down") && numbers(2, 4);
     return false;
 }
 
@@ -513,6 +521,10 @@ Raster compose_window(int handle) {
         }
         top += toolbar_height;
     }
+    if (m.main.client_dialog) {
+        const Raster d = draw_dialog(m.main.client_dialog);
+        blit(r, d, 0, top, d.width, d.height);
+    }
     for (const auto& [h, w] : m.windows) {
         if (w.editor)
             draw_editor(r, w, w.x, top + w.y);
@@ -522,9 +534,15 @@ Raster compose_window(int handle) {
     if (!m.main.status.empty()) {
         const int y = r.height - status_bar_height;
         fill(r, 0, y, r.width, status_bar_height, 0xE0E0E0);
-        const int part = r.width / static_cast<int>(m.main.status.size());
-        for (std::size_t i = 0; i < m.main.status.size(); ++i)
-            draw_text(r, static_cast<int>(i) * part + 4, y + 4, m.main.status[i], 0x000000);
+        const auto parts = m.main.status_geometry();
+        for (std::size_t i = 0; i < m.main.status.size(); ++i) {
+            Raster part;
+            part.resize(std::max(1, parts[i].second - 6), status_bar_height - 4);
+            fill(part, 0, 0, part.width, part.height, 0xE0E0E0);
+            draw_text(part, 0, 2, m.main.status[i], 0x000000);
+            blit(r, part, parts[i].first + 4, y + 2, part.width, part.height);
+            if (i > 0) fill(r, parts[i].first, y + 2, 1, status_bar_height - 4, 0x808080);
+        }
     }
     return r;
 }

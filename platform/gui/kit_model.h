@@ -40,6 +40,8 @@
 //   answer <yes|no|cancel|ok|n>       answer of the next question box
 //   snapshot <win> <file.png>         saves a window's picture (0: the main window), no message
 //   tab <field> <page>                shows a page of a tab of the current dialog, then TabChanged
+//   key <name> [ctrl] [shift]         a key: enter, esc, F1..F12 or one character (kit_messages.h)
+//   wheel <win> up|down <x> <y>       the mouse wheel over a window: buttons 4 and 5
 // Without a script item the headless backend has no input: file dialogs are cancelled and
 // WMessage reports a close request.
 #include <cstdint>
@@ -124,6 +126,14 @@ struct Main_Window_State {
     std::vector<Toolbar_Button> toolbar;
     std::vector<std::string> status;
     int cursor = CursorArrow;
+    // kit_windows.h: the dialog shown as the client area (0 none), the widths of the
+    // status-bar parts in pixels (-1: the rest), the toolbars by resource and the number of
+    // their buttons in toolbar, one after the other.
+    int client_dialog = 0;
+    std::vector<int> status_widths;
+    std::vector<int> toolbar_ids, toolbar_counts;
+    // Left edge and width of each status-bar part.
+    std::vector<std::pair<int, int>> status_geometry() const;
     // Client area (below the menu and toolbar, above the status bar).
     int client_top() const;
     int client_height() const;
@@ -213,6 +223,8 @@ struct Kit_Model {
     std::deque<Script_Item> file_answers;
     bool scripted = false;  // a script or answers were given: boxes never wait for a user
     std::vector<Timer> timers;
+    // kit_messages.h: message kinds switched off.
+    std::vector<int> kinds_off;
     // The string table of the program's resources.
     std::map<int, std::string> strings;
     // The virtual clock of the headless backend (seconds since the start).

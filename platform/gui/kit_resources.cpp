@@ -150,11 +150,28 @@ private:
     }
 
     // Flags after the text of a menu item or toolbar button.
-    bool item_flags(std::size_t from, bool& checked, bool& enabled) {
+    bool item_flags(std::size_t from, bool& checked, bool& enabled, std::string* tip = nullptr) {
         for (std::size_t i = from; i < words_.size(); ++i) {
             if (words_[i].text == "checked" && !words_[i].quoted) checked = true;
             else if (words_[i].text == "disabled" && !words_[i].quoted) enabled = false;
-            else {
+            else if (tip && words_[i].text == "tip" && !words_[i].quoted && i + 1 < words_.size()) {
+                // tip "<text>" or tip <string id> (of the string table, defined before)
+                const Token& t = words_[++i];
+                int id = 0;
+                if (t.quoted) {
+                    *tip = t.text;
+                } else if (to_int(t, id)) {
+                    auto it = std::find_if(set_.strings.begin(), set_.strings.end(), [&](const auto& e) { return e.first == id; });
+                    if (it == set_.strings.end()) {
+                        fault("no string " + std::to_string(id) + " for the tip");
+                        return false;
+                    }
+                    *tip = it->second;
+                } else {
+                    fault("option \"tip\" needs a text or a string number");
+                    return false;
+                }
+            } else {
                 fault("unknown option \"" + words_[i].text + "\"");
                 return false;
             }
@@ -226,7 +243,7 @@ private:
                 continue;
             }
             b.text = words_[2].text;
-            if (!item_flags(3, b.checked, b.enabled)) ok = false;
+            if (!item_flags(3, b.checked, b.enabled, &b.tooltip)) ok = false;
             if (!new_id(used, b.id, "toolbar button")) ok = false;
             buttons.push_back(b);
         }

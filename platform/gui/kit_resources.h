@@ -8,7 +8,9 @@
 //
 //   string <id> "<text>"
 //   menu <id>                        toolbar <id>
+// A menu item's text may end in a tab and its accelerator: "&Open...\tCtrl+O".
 //     item <id> "<text>" [checked] [disabled]      button <id> "<text>" [checked] [disabled]
+//                                                    [tip "<text>" | tip <string id>]
 //     popup "<text>"                 end
 //       item ...
 //     end

@@ -104,6 +104,11 @@ public:
                 m.value1 = Fl::event_button();
                 post_message(MouseButUp, m);
                 return 1;
+            case FL_MOUSEWHEEL:
+                if (Fl::event_dy() == 0) return 0;
+                m.value1 = Fl::event_dy() < 0 ? WheelUp : WheelDown;
+                post_message(MouseButDown, m);
+                return 1;
             case FL_DRAG:
             case FL_MOVE:
                 post_message(MouseMove, m);
@@ -128,10 +133,52 @@ struct Child {
     int width = 0, height = 0;
 };
 
+// A key of FLTK as a KeyDown message (false for keys the kit has no code for).
+bool post_key(int win) {
+    const int k = Fl::event_key();
+    int code = 0;
+    if (k == FL_Enter || k == FL_KP_Enter) code = KeyEnter;
+    else if (k == FL_Escape) code = KeyEscape;
+    else if (k >= FL_F + 1 && k <= FL_F + 12) code = KeyF1 + (k - FL_F - 1);
+    else if (k > 32 && k < 127) code = std::tolower(k);
+    if (!code) return false;
+    Win_Message m;
+    m.win = win;
+    m.value1 = code;
+    const int s = Fl::event_state();
+    m.value2 = ((s & FL_CTRL) ? CtrlKey : 0) | ((s & FL_SHIFT) ? ShiftKey : 0);
+    post_message(KeyDown, m);
+    return true;
+}
+
 class Main_Window : public Fl_Double_Window {
 public:
     Main_Window(int w, int h, const char* t) : Fl_Double_Window(w, h, t) {}
     void resize(int x, int y, int w, int h) override;
+    int handle(int event) override {
+        const int used = Fl_Double_Window::handle(event);
+        // Keys that no widget took (accelerators, Enter and Escape of a client dialog).
+        if (!used && (event == FL_KEYBOARD || event == FL_SHORTCUT) && !model().scripted && post_key(root_window))
+            return 1;
+        return used;
+    }
+};
+
+// A dialog's window: Enter and F1 become keys (the kit turns them into buttons 1 and 9);
+// Escape closes the frame (button 2).
+class Dialog_Window : public Fl_Double_Window {
+public:
+    Dialog_Window(int w, int h, int id) : Fl_Double_Window(w, h), id_(id) {}
+    int handle(int event) override {
+        if (event == FL_SHORTCUT && !model().scripted &&
+            (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter || Fl::event_key() == FL_F + 1) &&
+            post_key(id_))
+            return 1;
+        return Fl_Double_Window::handle(event);
+    }
+
+private:
+    int id_;
 };
 
 struct Dialog_View {
@@ -139,12 +186,16 @@ struct Dialog_View {
     std::map<int, Fl_Widget*> widgets;
     int parent = 0;                      // a page: the dialog that holds it
     std::vector<std::unique_ptr<Fl_Image>> images;
+    std::vector<Fl_Widget*> top;         // a client dialog: its widgets in the main window
 };
 
 struct Fltk_State {
     Main_Window* main = nullptr;
     Fl_Menu_Bar* menu_bar = nullptr;
     std::vector<Fl_Button*> toolbar;
+    Fl_Group* toolbar_group = nullptr;
+    std::vector<std::string> tooltips;  // FLTK keeps the pointers
+    int client_dialog = 0;
     std::vector<Fl_Box*> status;
     std::vector<std::string> status_texts;
     std::map<int, Child> children;
@@ -158,6 +209,9 @@ Fltk_State& st() {
     static Fltk_State s;
     return s;
 }
+
+void build_fields(Dialog_View& v, int id, int dx, int dy);
+void sync_dialog(int id);
 
 void Main_Window::resize(int x, int y, int w, int h) {
     const bool changed = w != this->w() || h != this->h();
@@ -192,7 +246,7 @@ void menu_pick(Fl_Widget*, void* data) {
 
 void add_menu_items(const std::vector<Menu_Item>& items, const std::string& prefix) {
     for (const Menu_Item& it : items) {
-        std::string text = it.text;
+        std::string text = it.text.substr(0, it.text.find('\t'));  // the kit takes the accelerators
         // '/' is menu syntax in FLTK.
         for (char& c : text)
             if (c == '/') c = '-';
@@ -239,15 +293,98 @@ void sync_status() {
 
 void toolbar_press(Fl_Widget*, void* data) { menu_pick(nullptr, data); }
 
+// The buttons of every toolbar, one toolbar after the other with a gap between them.
+void build_toolbar() {
+    Fltk_State& s = st();
+    if (!s.toolbar_group) return;
+    for (Fl_Button* b : s.toolbar) {
+        s.toolbar_group->remove(b);
+        Fl::delete_widget(b);
+    }
+    s.toolbar.clear();
+    s.tooltips.clear();
+    const Main_Window_State& mw = model().main;
+    s.tooltips.reserve(mw.toolbar.size());
+    int x = 4;
+    std::size_t segment = 0, in_segment = 0;
+    for (const Toolbar_Button& b : mw.toolbar) {
+        while (segment < mw.toolbar_counts.size() && in_segment >= static_cast<std::size_t>(mw.toolbar_counts[segment])) {
+            ++segment;
+            in_segment = 0;
+            x += 10;
+        }
+        ++in_segment;
+        const int w = static_cast<int>(b.text.size() + 2) * 8;
+        Fl_Button* fb = new Fl_Button(x, s.toolbar_group->y() + 3, w, toolbar_height - 6);
+        fb->copy_label(b.text.c_str());
+        s.tooltips.push_back(b.tooltip);
+        if (!b.tooltip.empty()) fb->tooltip(s.tooltips.back().c_str());
+        fb->callback(toolbar_press, reinterpret_cast<void*>(static_cast<std::intptr_t>(b.id)));
+        s.toolbar_group->add(fb);
+        s.toolbar.push_back(fb);
+        x += w + 4;
+    }
+    sync_toolbar();
+    s.toolbar_group->redraw();
+}
+
+// Status-bar parts at the widths of the model.
+void place_status() {
+    Fltk_State& s = st();
+    if (!s.main) return;
+    const auto parts = model().main.status_geometry();
+    for (std::size_t i = 0; i < parts.size() && i < s.status.size(); ++i)
+        s.status[i]->resize(parts[i].first, s.main->h() - status_bar_height, parts[i].second, status_bar_height);
+    s.main->redraw();
+}
+
+// A client dialog: its fields in the main window, below the menu and toolbars.
+void show_client_dialog() {
+    Fltk_State& s = st();
+    if (!s.main) return;
+    if (s.client_dialog) {
+        auto v = s.dialogs.find(s.client_dialog);
+        if (v != s.dialogs.end()) {
+            for (Fl_Widget* w : v->second.top) {
+                s.main->remove(w);
+                Fl::delete_widget(w);
+            }
+            s.dialogs.erase(v);
+        }
+        for (auto it = s.dialogs.begin(); it != s.dialogs.end();)
+            it = it->second.parent == s.client_dialog ? s.dialogs.erase(it) : std::next(it);
+        s.client_dialog = 0;
+    }
+    const int id = model().main.client_dialog;
+    if (!id) return;
+    s.resizing = true;
+    s.main->size(model().main.options.width, model().main.options.height);
+    s.resizing = false;
+    place_status();
+    Dialog_View v;
+    s.main->begin();
+    const int first = s.main->children();
+    build_fields(v, id, 0, model().main.client_top());
+    for (int i = first; i < s.main->children(); ++i) v.top.push_back(s.main->child(i));
+    s.main->end();
+    s.dialogs[id] = std::move(v);
+    s.client_dialog = id;
+    sync_dialog(id);
+    s.main->redraw();
+}
+
 void main_close(Fl_Widget*, void*) { post_message(CloseRequest, Win_Message{}); }
 
 void destroy_all() {
     Fltk_State& s = st();
     for (auto& [id, d] : s.dialogs) {
+        if (!d.window) continue;  // pages and the client dialog go with their windows
         d.window->hide();
         delete d.window;
     }
     s.dialogs.clear();
+    s.toolbar_group = nullptr;
+    s.client_dialog = 0;
     for (auto& [h, c] : s.children)
         if (c.editor) c.editor->buffer(nullptr);
     if (s.main) {
@@ -275,19 +412,10 @@ void open_main() {
         top += menu_bar_height;
     }
     if (!mw.toolbar.empty()) {
-        Fl_Group* g = new Fl_Group(0, top, mw.options.width, toolbar_height);
-        int x = 4;
-        for (const Toolbar_Button& b : mw.toolbar) {
-            const int w = static_cast<int>(b.text.size() + 2) * 8;
-            Fl_Button* fb = new Fl_Button(x, top + 3, w, toolbar_height - 6);
-            fb->copy_label(b.text.c_str());
-            fb->callback(toolbar_press, reinterpret_cast<void*>(static_cast<std::intptr_t>(b.id)));
-            s.toolbar.push_back(fb);
-            x += w + 4;
-        }
-        g->end();
-        g->resizable(nullptr);
-        sync_toolbar();
+        s.toolbar_group = new Fl_Group(0, top, mw.options.width, toolbar_height);
+        s.toolbar_group->end();
+        s.toolbar_group->resizable(nullptr);
+        build_toolbar();
         top += toolbar_height;
     }
     if (!mw.status.empty()) {
@@ -300,6 +428,7 @@ void open_main() {
             s.status.push_back(b);
         }
         sync_status();
+        place_status();
     }
     s.main->end();
     s.main->resizable(s.main);
@@ -978,7 +1107,7 @@ void show_dialog(int id) {
         return;
     }
     Dialog_View v;
-    v.window = new Fl_Double_Window(d->second.width, d->second.height);
+    v.window = new Dialog_Window(d->second.width, d->second.height, id);
     v.window->copy_label(d->second.caption.c_str());
     v.window->callback(dialog_close, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)));
     build_fields(v, id, 0, 0);
@@ -1042,8 +1171,15 @@ void fltk_present(const Journal_Entry& e) {
             s.title = model().main.title;
             s.main->label(s.title.c_str());
         }
-    } else if (c == "WMenuSetState") {
+    } else if (c == "WMenuSetState" || c == "WMenuSwap") {
         sync_menu();
+    } else if (c == "WToolbarSwap") {
+        build_toolbar();
+    } else if (c == "WindowStatusBarWidths") {
+        place_status();
+    } else if (c == "WindowClientDialog") {
+        show_client_dialog();
+        force = true;
     } else if (c == "WToolbarSetState") {
         sync_toolbar();
     } else if (c == "WindowStatusBarString") {
@@ -1065,6 +1201,7 @@ void fltk_present(const Journal_Entry& e) {
     } else if (c == "WDialogHide") {
         drop_dialog(e.int_arg("dialog"), false);
     } else if (c == "WDialogUnload") {
+        if (e.int_arg("dialog") == s.client_dialog) show_client_dialog();
         drop_dialog(e.int_arg("dialog"), true);
     } else if (c.rfind("WDialogPut", 0) == 0 || c == "WDialogFieldState" || c.rfind("WGrid", 0) == 0 ||
                c.rfind("WDialogRange", 0) == 0 || c == "WDialogSpinnerStep" || c == "WDialogColour" ||

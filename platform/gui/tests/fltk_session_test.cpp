@@ -44,7 +44,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     std::stringstream out;
     out << in.rdbuf();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out.str();
-    EXPECT_NE(out.str().find("[  PASSED  ] 4 tests"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("[  PASSED  ] 5 tests"), std::string::npos) << out.str();
 }
 
 TEST(FltkSession, EveryKindOfCall) {
@@ -446,6 +446,58 @@ TEST(FltkSession, GridEditEndsWhenTheFocusLeaves) {
     WDialogGetCell(3, 1, 2, text);
     EXPECT_EQ(text, "9");
     WDialogUnload();
+}
+
+// The windows, fields and messages of the gallery driven by one script: the journal.
+std::vector<std::string> gallery_session() {
+    reset_model();
+    std::vector<std::string> faults;
+    EXPECT_TRUE(load_resources(resources::kit_gallery(), &faults));
+    EXPECT_TRUE(load_resources("toolbar 30102\n  button 50001 \"Zoom\" tip \"Zoom in\"\nend\n"));
+    MainWindowOptions o;
+    o.title = "Gallery";
+    o.menu = 30001;
+    o.toolbar = 30101;
+    o.more_toolbars = {30102};
+    o.status_parts = 3;
+    WindowOpen(o);
+    WindowStatusBarWidths({120, -1, 90});
+    WindowStatusBarString(1, "Ready");
+    WDialogLoad(106);
+    WindowClientDialog(106);
+    WDialogSelect(202);
+    WDialogPutString(2201, "/data");
+    WDialogSelect(106);
+    WToolbarSwap(2, 30101);
+    EXPECT_TRUE(set_event_script("tab 6001 202\nkey o ctrl\nkey enter\nkey x\nkey esc\nclose\n"));
+    int type = 0;
+    Win_Message m;
+    for (int i = 0; i < 20 && type != CloseRequest; ++i) WMessage(type, m);
+    WDialogSelect(106);
+    int page = 0;
+    WDialogGetTab(6001, page);
+    WDialogUnload();
+    WindowClose();
+    std::vector<std::string> lines;
+    for (const Journal_Entry& e : journal()) lines.push_back(e.line());
+    return lines;
+}
+
+TEST(FltkSession, TheGalleryScriptGivesTheSameJournalOnBothBackends) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    const std::vector<std::string> shown = gallery_session();
+    ASSERT_TRUE(select_backend("headless"));
+    const std::vector<std::string> headless = gallery_session();
+    ASSERT_TRUE(select_backend("fltk"));
+    EXPECT_EQ(shown, headless);
+    std::string all;
+    for (const std::string& l : headless) all += l + "\n";
+    EXPECT_NE(all.find("WMessage type=12 win=106 value1=6001 value2=202"), std::string::npos) << all;
+    EXPECT_NE(all.find("WMessage type=2 win=0 value1=40001"), std::string::npos) << all;
+    EXPECT_NE(all.find("WMessage type=3 win=106 value1=1"), std::string::npos) << all;
+    EXPECT_NE(all.find("WMessage type=1 win=0 value1=120"), std::string::npos) << all;
+    EXPECT_NE(all.find("WDialogGetTab field=6001 page=202"), std::string::npos) << all;
 }
 
 // Every kind of field is drawn: inside its box the screen shows more than one colour

@@ -1,0 +1,105 @@
+#include "gui/kit_windows.h"
+
+#include <algorithm>
+
+#include "gui/kit.h"
+#include "gui/kit_calls.h"
+#include "gui/kit_model.h"
+
+namespace gui {
+
+using detail::Call;
+
+std::vector<std::pair<int, int>> Main_Window_State::status_geometry() const {
+    std::vector<std::pair<int, int>> out;
+    const int n = static_cast<int>(status.size());
+    if (n == 0) return out;
+    int fixed = 0, free_parts = 0;
+    for (int i = 0; i < n; ++i) {
+        const int w = i < static_cast<int>(status_widths.size()) ? status_widths[static_cast<std::size_t>(i)] : -1;
+        if (w >= 0) fixed += w;
+        else ++free_parts;
+    }
+    const int rest = std::max(0, options.width - fixed);
+    int x = 0;
+    for (int i = 0; i < n; ++i) {
+        int w = i < static_cast<int>(status_widths.size()) ? status_widths[static_cast<std::size_t>(i)] : -1;
+        if (w < 0) w = free_parts ? rest / free_parts : 0;
+        if (i == n - 1 && free_parts) w = std::max(0, options.width - x);  // the last free part takes the odd pixels
+        w = std::min(w, std::max(0, options.width - x));
+        out.emplace_back(x, w);
+        x += w;
+    }
+    return out;
+}
+
+void WindowClientDialog(int dialog_id) {
+    Kit_Model& m = model();
+    Call c("WindowClientDialog");
+    c.i("dialog", dialog_id);
+    if (!m.main.open) {
+        c.refuse(ErrNoWindow, "no main window");
+    } else if (dialog_id == 0) {
+        m.main.client_dialog = 0;
+    } else if (auto d = m.dialogs.find(dialog_id); d == m.dialogs.end()) {
+        c.refuse(ErrNoDialog, "no dialog " + std::to_string(dialog_id));
+    } else {
+        m.main.client_dialog = dialog_id;
+        d->second.shown = true;
+        d->second.type = Modeless;
+        // The window fits the dialog.
+        m.main.options.width = std::clamp(d->second.width, 1, max_window_extent);
+        m.main.options.height = std::clamp(m.main.client_top() + d->second.height +
+                                               (m.main.status.empty() ? 0 : status_bar_height),
+                                           1, max_window_extent);
+        c.i("width", m.main.options.width).i("height", m.main.options.height);
+    }
+    c.done();
+}
+
+void WindowStatusBarWidths(const std::vector<int>& widths) {
+    Kit_Model& m = model();
+    Call c("WindowStatusBarWidths");
+    std::string all;
+    for (int w : widths) all += (all.empty() ? "" : ",") + std::to_string(w);
+    c.s("widths", all);
+    if (m.main.status.empty()) c.refuse(ErrBadValue, "no status bar");
+    else if (widths.size() > m.main.status.size()) c.refuse(ErrBadValue, "more widths than parts");
+    else m.main.status_widths = widths;
+    c.done();
+}
+
+void WMenuSwap(int menu_id) {
+    Kit_Model& m = model();
+    Call c("WMenuSwap");
+    c.i("menu", menu_id);
+    auto it = m.menus.find(menu_id);
+    if (it == m.menus.end()) c.refuse(ErrNoMenuItem, "no menu " + std::to_string(menu_id));
+    else if (m.main.menu.empty() != it->second.empty()) c.refuse(ErrBadValue, "a menu bar cannot come or go");
+    else m.main.menu = it->second;
+    c.done();
+}
+
+void WToolbarSwap(int position, int toolbar_id) {
+    Kit_Model& m = model();
+    Call c("WToolbarSwap");
+    c.i("position", position).i("toolbar", toolbar_id);
+    auto it = m.toolbars.find(toolbar_id);
+    if (it == m.toolbars.end()) {
+        c.refuse(ErrNoMenuItem, "no toolbar " + std::to_string(toolbar_id));
+    } else if (position < 1 || position > static_cast<int>(m.main.toolbar_ids.size())) {
+        c.refuse(ErrBadValue, "no toolbar at position " + std::to_string(position));
+    } else {
+        const std::size_t k = static_cast<std::size_t>(position - 1);
+        int from = 0;
+        for (std::size_t i = 0; i < k; ++i) from += m.main.toolbar_counts[i];
+        auto first = m.main.toolbar.begin() + from;
+        m.main.toolbar.erase(first, first + m.main.toolbar_counts[k]);
+        m.main.toolbar.insert(m.main.toolbar.begin() + from, it->second.begin(), it->second.end());
+        m.main.toolbar_ids[k] = toolbar_id;
+        m.main.toolbar_counts[k] = static_cast<int>(it->second.size());
+    }
+    c.done();
+}
+
+}  // namespace gui

@@ -1,0 +1,29 @@
+#pragma once
+// The main window beyond its first menu and toolbar: a dialog as its client area,
+// several toolbars, a menu or toolbar swapped at run time, widths of the status-bar parts,
+// and semi-modeless dialogs.
+//
+// A client dialog is a loaded dialog shown inside the main window below its menu and
+// toolbars; the window takes the dialog's size. Its fields work as in any dialog (select
+// it with WDialogSelect); its push buttons and field changes are messages with win = the
+// dialog. Unloading the dialog empties the client area.
+//
+// A semi-modeless dialog (WDialogShow(SemiModeless)) is shown and the program goes on, but
+// while it is shown the messages of the other windows (commands, mouse, keys) are dropped
+// (journal "WMessageDrop"); expose, resize, close requests and timers still come.
+#include <vector>
+
+namespace gui {
+
+inline constexpr int SemiModeless = 3;  // WDialogShow
+
+void WindowClientDialog(int dialog_id);  // 0: the client area is a plain one again
+// Widths in pixels of the status-bar parts, from the left; -1 (or parts without a width)
+// share what is left.
+void WindowStatusBarWidths(const std::vector<int>& widths);
+// Puts another menu resource in the main window's menu bar.
+void WMenuSwap(int menu_id);
+// Puts another toolbar resource at a position (1-based) of the main window's toolbars.
+void WToolbarSwap(int position, int toolbar_id);
+
+}  // namespace gui

@@ -1,0 +1,229 @@
+// The main window's client dialog, toolbars and menus swapped at run time, status-part
+// widths and tooltips; the message loop's peek, kinds switched off, waits, keys and their
+// accelerators, the wheel and semi-modeless dialogs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "gui/backend.h"
+#include "gui/kit.h"
+#include "gui/kit_model.h"
+#include "gui/kit_resources.h"
+#include "kit_gallery_resources.h"
+
+namespace gui {
+namespace {
+
+class Windows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(select_backend("headless"));
+        reset_model();
+        std::vector<std::string> faults;
+        ASSERT_TRUE(load_resources(resources::kit_gallery(), &faults)) << faults.front();
+        ASSERT_TRUE(load_resources("toolbar 30102\n  button 50001 \"Zoom\"\n  button 50002 \"Pan\"\nend\n"
+                                   "toolbar 30103\n  button 50010 \"Rotate\"\nend\n"
+                                   "menu 30002\n  item 41000 \"Plot\"\nend\n"));
+    }
+    void open(std::vector<int> more = {}) {
+        MainWindowOptions o;
+        o.title = "Main";
+        o.width = 500;
+        o.height = 400;
+        o.menu = 30001;
+        o.toolbar = 30101;
+        o.more_toolbars = std::move(more);
+        o.status_parts = 3;
+        WindowOpen(o);
+    }
+    static int next(Win_Message& m) {
+        int type = 0;
+        WMessage(type, m);
+        return type;
+    }
+};
+
+TEST_F(Windows, ADialogIsTheClientAreaOfTheMainWindow) {
+    open();
+    WDialogLoad(101);
+    WindowClientDialog(101);
+    const Dialog_State& d = model().dialogs[101];
+    EXPECT_EQ(WInfoWindow(root_window, WindowWidth), d.width);
+    EXPECT_EQ(WInfoWindow(root_window, WindowHeight), d.height);
+    // The window's picture holds the dialog's picture below the menu and toolbar.
+    const Raster w = compose_window(root_window), p = draw_dialog(101);
+    const int top = model().main.client_top();
+    int differ = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) differ += w.at(x, top + y) != p.at(x, y);
+    EXPECT_EQ(differ, 0);
+    WindowStatusBarString(1, "Ready");
+    if (const char* keep = std::getenv("KIT_PICTURES")) write_png(compose_window(root_window), std::string(keep) + "/client_dialog.png");
+    // Its buttons are messages of the dialog; Enter presses its button 1.
+    set_event_script("button 2\nkey enter\n");
+    Win_Message m;
+    EXPECT_EQ(next(m), PushButton);
+    EXPECT_EQ(m.win, 101);
+    EXPECT_EQ(next(m), PushButton);
+    EXPECT_EQ(m.value1, 1);
+    WDialogUnload();
+    EXPECT_EQ(model().main.client_dialog, 0);
+    WindowClientDialog(555);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoDialog);
+}
+
+TEST_F(Windows, SeveralToolbarsAndSwapsKeepTheOtherButtonsStates) {
+    open({30102});
+    ASSERT_EQ(model().main.toolbar.size(), 4u);
+    EXPECT_EQ(model().main.toolbar[0].tooltip, "Open a control file");
+    WToolbarSetState(50002, ItemChecked, 1);
+    WToolbarSwap(1, 30103);
+    ASSERT_EQ(model().main.toolbar.size(), 3u);
+    EXPECT_EQ(model().main.toolbar[0].id, 50010);
+    EXPECT_EQ(WToolbarGetState(50002, ItemChecked), 1);
+    WToolbarGetState(40001, ItemEnabled);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoMenuItem);
+    WToolbarSwap(3, 30101);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WToolbarSwap(2, 30101);
+    EXPECT_EQ(model().main.toolbar.back().id, 40020);
+    WMenuSwap(30002);
+    EXPECT_EQ(WMenuGetState(41000, ItemEnabled), 1);
+    WMenuGetState(40001, ItemEnabled);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoMenuItem);
+    WMenuSwap(39999);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoMenuItem);
+}
+
+TEST_F(Windows, StatusPartsTakeTheirWidthsAndShareTheRest) {
+    open();
+    WindowStatusBarWidths({100, -1, 80});
+    const auto g = model().main.status_geometry();
+    ASSERT_EQ(g.size(), 3u);
+    EXPECT_EQ(g[0], (std::pair<int, int>{0, 100}));
+    EXPECT_EQ(g[1], (std::pair<int, int>{100, 320}));
+    EXPECT_EQ(g[2], (std::pair<int, int>{420, 80}));
+    WindowStatusBarString(3, "Cycle 12");
+    const Raster w = compose_window(root_window);
+    const int y = w.height - status_bar_height + 6;
+    int ink = 0;
+    for (int x = 420; x < 500; ++x)
+        for (int dy = 0; dy < 13; ++dy) ink += w.at(x, y + dy - 2) == 0x000000;
+    EXPECT_GT(ink, 0);  // the third part's text is in the third part
+    EXPECT_EQ(w.at(420, y), 0x808080u);
+    WindowStatusBarWidths({1, 2, 3, 4});
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+}
+
+TEST_F(Windows, KeysBecomeDialogButtonsMenuCommandsOrStayKeys) {
+    open();
+    WDialogLoad(101);
+    WDialogShow(Modeless);
+    set_event_script("key enter\nkey esc\nkey F1\nkey F2\n");
+    Win_Message m;
+    EXPECT_EQ(next(m), PushButton);
+    EXPECT_EQ(m.value1, 1);
+    EXPECT_EQ(next(m), PushButton);
+    EXPECT_EQ(m.value1, 2);
+    EXPECT_EQ(next(m), PushButton);
+    EXPECT_EQ(m.value1, 9);
+    EXPECT_EQ(next(m), KeyDown);
+    EXPECT_EQ(m.value1, KeyF1 + 1);
+    WDialogHide();
+    set_event_script("key O ctrl\nkey o\nkey enter\nkey o ctrl shift\n");
+    EXPECT_EQ(next(m), MenuSelect);
+    EXPECT_EQ(m.value1, 40001);
+    EXPECT_EQ(next(m), KeyDown);
+    EXPECT_EQ(m.value1, 'o');
+    EXPECT_EQ(next(m), KeyDown);  // no dialog shown: Enter is a key
+    EXPECT_EQ(m.value1, KeyEnter);
+    EXPECT_EQ(next(m), KeyDown);
+    EXPECT_EQ(m.value2, CtrlKey | ShiftKey);
+    // A disabled item takes no accelerator.
+    WMenuSetState(40001, ItemEnabled, 0);
+    set_event_script("key o ctrl\n");
+    EXPECT_EQ(next(m), KeyDown);
+    int bad = 0;
+    EXPECT_FALSE(set_event_script("key\nkey nosuchkey\nkey a alt\nwheel 1 left 0 0\n", &bad));
+    EXPECT_EQ(bad, 1);
+    EXPECT_TRUE(model().script.empty());
+}
+
+TEST_F(Windows, TheWheelIsButtonsFourAndFive) {
+    open();
+    int h = 0;
+    WindowOpenChild(h);
+    set_event_script("wheel 1 up 10 20\nwheel 1 down 10 20\n");
+    Win_Message m;
+    EXPECT_EQ(next(m), MouseButDown);
+    EXPECT_EQ(m.value1, WheelUp);
+    EXPECT_EQ(m.x, 10);
+    EXPECT_EQ(next(m), MouseButDown);
+    EXPECT_EQ(m.value1, WheelDown);
+}
+
+TEST_F(Windows, KindsSwitchedOffAreDropped) {
+    open();
+    WMessageEnable(MouseMove, false);
+    WMessageEnable(FieldChanged, false);
+    set_event_script("mousemove 1 5 5\nfield 7 1\ncommand 40002\nmousemove 1 6 6\n");
+    Win_Message m;
+    EXPECT_EQ(next(m), MenuSelect);
+    EXPECT_EQ(journal_calls("WMessageDrop").size(), 2u);
+    EXPECT_EQ(journal_calls("WMessageDrop")[0].int_arg("type"), MouseMove);
+    WMessageEnable(MouseMove, true);
+    EXPECT_EQ(next(m), MouseMove);
+    WMessageEnable(99, true);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+}
+
+TEST_F(Windows, PeekNeverWaitsAndTimersComeDueOnTheVirtualClock) {
+    open();
+    set_event_script("command 40002\n");
+    int type = -1;
+    Win_Message m;
+    WMessagePeek(type, m);
+    EXPECT_EQ(type, MenuSelect);
+    WMessageTimer(50, 3);
+    int looks = 0;
+    for (type = 0; type == 0 && looks < 100; ++looks) WMessagePeek(type, m);
+    EXPECT_EQ(type, TimeExpired);
+    EXPECT_EQ(m.value1, 3);
+    EXPECT_EQ(looks, 6);  // five empty looks of 10 ms each, then the timer
+    // Nothing can come any more: a close request, as WMessage gives it.
+    WMessagePeek(type, m);
+    EXPECT_EQ(type, CloseRequest);
+}
+
+TEST_F(Windows, WaitsPassOnTheClockAndKeepTheQueue) {
+    open();
+    Win_Message command;
+    command.value1 = 40002;
+    post_message(MenuSelect, command);
+    const double before = kit_clock();
+    IOsWait(200);
+    EXPECT_NEAR(kit_clock() - before, 2.0, 1e-9);
+    Win_Message m;
+    EXPECT_EQ(next(m), MenuSelect);
+    EXPECT_EQ(m.value1, 40002);
+}
+
+TEST_F(Windows, ASemiModelessDialogTakesTheInputOfTheOtherWindows) {
+    open();
+    int h = 0;
+    WindowOpenChild(h);
+    WDialogLoad(102);
+    WDialogShow(SemiModeless);
+    set_event_script("command 40002\nmousedown 1 1 5 5\nexpose 1\nbutton 2002\n");
+    Win_Message m;
+    EXPECT_EQ(next(m), Expose);
+    EXPECT_EQ(next(m), PushButton);
+    EXPECT_EQ(m.value1, 2002);
+    EXPECT_EQ(journal_calls("WMessageDrop").size(), 2u);
+    WDialogHide();
+    set_event_script("command 40002\n");
+    EXPECT_EQ(next(m), MenuSelect);
+}
+
+}  // namespace
+}  // namespace gui
