@@ -408,10 +408,33 @@ void select_path(const char* call, std::string_view filter, int flags, std::stri
     Call c(call);
     if (!directory) c.s("filter", filter);
     c.i("flags", flags).s("title", title).s("name", name);
-    if (ok && (flags & MustExist) && !std::filesystem::exists(chosen)) {
-        c.refuse(ErrFile, "no file " + chosen);
-        ok = false;
+    if (ok && answer && answer->verb == "files") {
+        // folder|name|name...: one full path for one file, else the folder and the names,
+        // each ended by a NUL
+        std::vector<std::string> parts;
+        std::size_t at = 0;
+        while (at <= chosen.size()) {
+            const std::size_t bar = std::min(chosen.find('|', at), chosen.size());
+            parts.push_back(chosen.substr(at, bar - at));
+            at = bar + 1;
+        }
+        if (!(flags & MultiFile) || parts.size() < 2) {
+            c.refuse(ErrBadValue, "several files for a dialog of one");
+            ok = false;
+        } else if (parts.size() == 2) {
+            chosen = parts[0] + "/" + parts[1];
+        } else {
+            chosen.clear();
+            for (const std::string& p : parts) chosen += p + '\0';
+        }
     }
+    if (ok && (flags & MustExist))
+        for (const std::string& f : chosen_files(chosen))
+            if (!std::filesystem::exists(f)) {
+                c.refuse(ErrFile, "no file " + f);
+                ok = false;
+                break;
+            }
     if (ok) {
         name = chosen;
         if (flags & DirChange) {
@@ -840,6 +863,14 @@ bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
                     f->page = msg.value2;
                     f->option = static_cast<int>(i) + 1;
                 }
+    } else if (v == "edit" || v == "editsave") {
+        Window_State* w = find_window(num(0));
+        if (v == "editsave") {
+            WEditSave(num(0));
+        } else if (w && w->editor && w->edit.mode.value_or(0) == EditModify) {
+            w->text += (it.words.size() > 1 ? it.words[1] : std::string()) + "\n";
+        }
+        return false;
     } else if (v == "snapshot") {
         WindowSavePNG(num(0), it.words[1]);
         return false;

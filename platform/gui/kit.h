@@ -351,3 +351,4 @@ void IPgUnitsFromGrUnits(double gx, double gy, double& x, double& y);
 #include "gui/kit_os.h"
 #include "gui/kit_windows.h"
 #include "gui/kit_messages.h"
+#include "gui/kit_common.h"

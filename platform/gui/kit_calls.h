@@ -59,6 +59,9 @@ bool read_integer(const std::string& text, int& value);
 // become push buttons or commands on the way.
 bool filter_message(int& type, Win_Message& message);
 
+// Starts a program that runs on by itself (kit_os.cpp); false when it cannot start.
+bool start_detached(const std::vector<std::string>& words);
+
 // The surface that drawing calls target; null when it does not exist.
 Surface* target();
 

@@ -27,6 +27,7 @@ std::string quoted(std::string_view s) {
     for (char c : s) {
         switch (c) {
             case '"': q += "\\\""; break;
+            case '\0': q += "\\0"; break;
             case '\\': q += "\\\\"; break;
             case '\r': q += "\\r"; break;
             case '\n': q += "\\n"; break;
@@ -60,7 +61,7 @@ bool is_text_key(std::string_view key) {
            key == "name" || key == "caption" || key == "error" || key == "colour" || key == "directory" ||
            // the operating-system layer
            key == "command" || key == "program" || key == "mask" || key == "names" || key == "from" ||
-           key == "to" || key == "modified" || key == "variable" || key == "file";
+           key == "to" || key == "modified" || key == "variable" || key == "file" || key == "document";
 }
 
 std::vector<std::string> split_words(std::string_view line) {
@@ -103,6 +104,10 @@ bool valid_item(const Script_Item& it) {
             if (it.words[i] != "ctrl" && it.words[i] != "shift") return false;
         return true;
     }
+    if (v == "files") return n >= 1;
+    if (v == "colour") return (n == 1 && it.words[0] == "cancel") || (n == 3 && numbers(0, 3));
+    if (v == "edit") return n >= 1 && numbers(0, 1);
+    if (v == "editsave") return n == 1 && numbers(0, 1);
     if (v == "wheel") return n == 4 && numbers(0, 1) && (it.words[1] == "up" || it.words[1] == "down") && numbers(2, 4);
     return false;
 }
@@ -169,6 +174,7 @@ bool set_event_script(std::string_view text, int* error_line) {
     Kit_Model& m = model();
     m.script.clear();
     m.file_answers.clear();
+    m.colour_answers.clear();
     bool ok = true;
     std::istringstream in{std::string(text)};
     std::string line;
@@ -182,7 +188,13 @@ bool set_event_script(std::string_view text, int* error_line) {
         it.verb = w[0];
         it.words.assign(w.begin() + 1, w.end());
         it.line = number;
-        if (it.verb == "file" && !it.words.empty()) {
+        if (it.verb == "edit" && it.words.size() > 1) {
+            // The typed text keeps its blanks: everything after the window number and one blank.
+            std::size_t at = line.find(it.words[0], line.find("edit") + 4) + it.words[0].size();
+            if (at < line.size()) ++at;
+            it.words = {it.words[0], line.substr(at)};
+        }
+        if ((it.verb == "file" || it.verb == "files") && !it.words.empty()) {
             // A path keeps its blanks: everything after the verb.
             const std::size_t at = line.find(it.words[0]);
             it.words = {line.substr(at)};
@@ -194,8 +206,10 @@ bool set_event_script(std::string_view text, int* error_line) {
             ok = false;
             continue;
         }
-        if (it.verb == "file")
+        if (it.verb == "file" || it.verb == "files")
             m.file_answers.push_back(it);
+        else if (it.verb == "colour")
+            m.colour_answers.push_back(it);
         else if (it.verb == "answer")
             m.answers.push_back(parse_answers(it.words[0])[0]);
         else

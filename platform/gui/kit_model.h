@@ -42,6 +42,10 @@
 //   tab <field> <page>                shows a page of a tab of the current dialog, then TabChanged
 //   key <name> [ctrl] [shift]         a key: enter, esc, F1..F12 or one character (kit_messages.h)
 //   wheel <win> up|down <x> <y>       the mouse wheel over a window: buttons 4 and 5
+//   files <folder>|<name>|...         several files for the next file dialog (kit_common.h)
+//   colour <r> <g> <b> | colour cancel    answer of the next colour chooser
+//   edit <win> <text...>              a line typed at the end of an editor, no message
+//   editsave <win>                    the user saves an editor, no message
 // Without a script item the headless backend has no input: file dialogs are cancelled and
 // WMessage reports a close request.
 #include <cstdint>
@@ -221,6 +225,7 @@ struct Kit_Model {
     std::deque<Queued_Message> queue;  // messages of real input, posted by the backend
     std::deque<Script_Item> script;    // message items of the event script
     std::deque<Script_Item> file_answers;
+    std::deque<Script_Item> colour_answers;  // kit_common.h
     bool scripted = false;  // a script or answers were given: boxes never wait for a user
     std::vector<Timer> timers;
     // kit_messages.h: message kinds switched off.

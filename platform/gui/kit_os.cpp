@@ -158,6 +158,13 @@ std::vector<std::string> listing(std::string_view directory, std::string_view ma
 
 }  // namespace
 
+bool detail::start_detached(const std::vector<std::string>& words) {
+    if (words.empty()) return false;
+    const std::string path = find_program(words[0]);
+    std::string why;
+    return !path.empty() && spawn_detached(path, words, false, why);
+}
+
 std::vector<std::string> command_words(std::string_view command) {
     std::vector<std::string> words;
     std::string word;

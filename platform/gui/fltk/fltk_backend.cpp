@@ -32,6 +32,8 @@
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
+#include <FL/Fl_Text_Editor.H>
+#include <FL/Fl_Color_Chooser.H>
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Input_Choice.H>
 #include <FL/Fl_Menu_Item.H>
@@ -479,6 +481,32 @@ void close_child(int handle) {
     s.children.erase(it);
 }
 
+// An editor whose text the user changes: every change reaches the model; Ctrl+S saves.
+class Text_Editor : public Fl_Text_Editor {
+public:
+    Text_Editor(int handle, int x, int y, int w, int h) : Fl_Text_Editor(x, y, w, h), handle_(handle) {}
+    int handle(int event) override {
+        if (event == FL_KEYBOARD && (Fl::event_state() & FL_CTRL) && Fl::event_key() == 's') {
+            WEditSave(handle_);
+            return 1;
+        }
+        return Fl_Text_Editor::handle(event);
+    }
+    static void changed(int, int, int, int, const char*, void* data) {
+        const int h = static_cast<int>(reinterpret_cast<std::intptr_t>(data));
+        auto it = st().children.find(h);
+        Window_State* w = find_window(h);
+        if (it != st().children.end() && w && it->second.buffer) {
+            char* text = it->second.buffer->text();
+            w->text = text;
+            std::free(text);
+        }
+    }
+
+private:
+    int handle_;
+};
+
 void make_editor(int handle) {
     Fltk_State& s = st();
     auto it = s.children.find(handle);
@@ -493,13 +521,19 @@ void make_editor(int handle) {
             c.view = nullptr;
         }
         c.buffer = std::make_unique<Fl_Text_Buffer>();
-        c.editor = new Fl_Text_Display(w->x, top + w->y, w->width, w->height);
+        if (w->edit.mode.value_or(0) == EditModify)
+            c.editor = new Text_Editor(handle, w->x, top + w->y, w->width, w->height);
+        else
+            c.editor = new Fl_Text_Display(w->x, top + w->y, w->width, w->height);
         c.editor->buffer(c.buffer.get());
         c.editor->textfont(FL_COURIER);
         c.editor->textsize(12);
         s.main->add(c.editor);
     }
+    c.buffer->remove_modify_callback(Text_Editor::changed, reinterpret_cast<void*>(static_cast<std::intptr_t>(handle)));
     c.buffer->text(without_cr(w->text).c_str());
+    if (w->edit.mode.value_or(0) == EditModify)
+        c.buffer->add_modify_callback(Text_Editor::changed, reinterpret_cast<void*>(static_cast<std::intptr_t>(handle)));
     c.editor->redraw();
 }
 
@@ -1330,7 +1364,9 @@ void scripted_choice(void* data) {
 
 bool fltk_select_file(const File_Request& q, std::string& chosen) {
     int type = q.directory ? Fl_File_Chooser::DIRECTORY
-                           : (q.flags & SaveDialog) ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE;
+               : (q.flags & SaveDialog) ? Fl_File_Chooser::CREATE
+               : (q.flags & MultiFile)  ? Fl_File_Chooser::MULTI
+                                        : Fl_File_Chooser::SINGLE;
     const std::string pattern = q.directory ? std::string("*") : chooser_pattern(q.filter);
     const std::string start = q.start.find_first_not_of(' ') == std::string::npos ? std::string(".") : q.start;
     Fl_File_Chooser chooser(start.c_str(), pattern.c_str(), type, q.title.c_str());
@@ -1349,6 +1385,31 @@ bool fltk_select_file(const File_Request& q, std::string& chosen) {
     }
     if (chooser.count() < 1 || !chooser.value()) return false;
     chosen = chooser.value();
+    if (chooser.count() > 1) {
+        // The folder, then the names, each ended by a NUL.
+        const std::string first = chooser.value(1);
+        const std::size_t slash = first.rfind('/');
+        chosen = first.substr(0, slash == std::string::npos ? 0 : slash) + '\0';
+        for (int i = 1; i <= chooser.count(); ++i) {
+            const std::string p = chooser.value(i);
+            chosen += p.substr(p.rfind('/') + 1) + '\0';
+        }
+    }
+    return true;
+}
+
+bool fltk_select_colour(std::string_view title, int& rgb, const Script_Item* scripted) {
+    if (scripted || model().scripted) {
+        if (!scripted || scripted->words.size() != 3) return false;
+        rgb = std::clamp(std::atoi(scripted->words[0].c_str()), 0, 255) << 16 |
+              std::clamp(std::atoi(scripted->words[1].c_str()), 0, 255) << 8 |
+              std::clamp(std::atoi(scripted->words[2].c_str()), 0, 255);
+        return true;
+    }
+    uchar r = static_cast<uchar>(rgb >> 16), g = static_cast<uchar>(rgb >> 8), b = static_cast<uchar>(rgb);
+    const std::string t(title);
+    if (!fl_color_chooser(t.c_str(), r, g, b, 1)) return false;
+    rgb = r << 16 | g << 8 | b;
     return true;
 }
 
@@ -1386,8 +1447,9 @@ bool fltk_save_window(int handle, const std::string& filename) {
     return write_png(r, filename);
 }
 
-const Backend fltk{"fltk",           fltk_start,      fltk_present,    fltk_close_box,
-                   fltk_select_file, fltk_wait_input, fltk_save_window};
+const Backend fltk{"fltk",           fltk_start,      fltk_present,       fltk_close_box,
+                   fltk_select_file, fltk_wait_input, fltk_save_window, fltk_select_colour,
+                   true};
 
 }  // namespace
 
