@@ -720,7 +720,7 @@ namespace {
 // Sets a dialog field from the words of a script item; false when the value does not fit.
 bool set_field_from_script(const Script_Item& it) {
     Kit_Model& m = model();
-    auto d = m.dialogs.find(m.current_dialog);
+    auto d = m.dialogs.find(it.dialog ? it.dialog : m.current_dialog);
     if (d == m.dialogs.end()) return false;
     Field_State* f = d->second.field(script_int(it.words[0]));
     if (!f) return false;
@@ -801,7 +801,7 @@ bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
         msg.value1 = num(0);
     } else if (v == "button") {
         type = PushButton;
-        msg.win = model().current_dialog;
+        msg.win = it.dialog ? it.dialog : model().current_dialog;
         msg.value1 = num(0);
     } else if (v == "mousedown" || v == "mouseup") {
         type = v == "mousedown" ? MouseButDown : MouseButUp;
@@ -831,11 +831,24 @@ bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
     } else if (v == "timer") {
         type = TimeExpired;
         msg.value1 = num(0);
-    } else if (v == "field") {
+    } else if (v == "field" || v == "tree" || v == "trackbar") {
         type = FieldChanged;
-        msg.win = model().current_dialog;
+        msg.win = it.dialog ? it.dialog : model().current_dialog;
         msg.value1 = num(0);
         set_field_from_script(it);
+    } else if (v == "grid") {
+        // grid <n> <row> <column> check: the user turns a check cell over
+        type = FieldChanged;
+        msg.win = it.dialog ? it.dialog : model().current_dialog;
+        msg.value1 = num(0);
+        auto d = model().dialogs.find(msg.win);
+        Field_State* f = d == model().dialogs.end() ? nullptr : d->second.field(num(0));
+        const int row = num(1), column = num(2);
+        if (f && f->t.kind == Field_Kind::Grid && row >= 1 && row <= f->t.rows && column >= 1 &&
+            column <= static_cast<int>(std::max<std::size_t>(1, f->t.options.size()))) {
+            std::string& cell = f->cells[static_cast<std::size_t>((row - 1) * std::max<std::size_t>(1, f->t.options.size()) + column - 1)];
+            cell = cell == "1" ? "0" : "1";
+        }
     } else if (v == "key") {
         // key <name> [ctrl] [shift]
         type = KeyDown;
@@ -852,7 +865,7 @@ bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
     } else if (v == "tab") {
         // tab <field> <page>: the user shows another page of a tab
         type = TabChanged;
-        msg.win = model().current_dialog;
+        msg.win = it.dialog ? it.dialog : model().current_dialog;
         msg.value1 = num(0);
         msg.value2 = num(1);
         auto d = model().dialogs.find(msg.win);

@@ -105,6 +105,8 @@ bool valid_item(const Script_Item& it) {
         return true;
     }
     if (v == "files") return n >= 1;
+    if (v == "tree" || v == "trackbar") return n == 2 && numbers(0, 2);
+    if (v == "grid") return n == 4 && numbers(0, 3) && it.words[3] == "check";
     if (v == "colour") return (n == 1 && it.words[0] == "cancel") || (n == 3 && numbers(0, 3));
     if (v == "edit") return n >= 1 && numbers(0, 1);
     if (v == "editsave") return n == 1 && numbers(0, 1);
@@ -185,9 +187,22 @@ bool set_event_script(std::string_view text, int* error_line) {
         std::vector<std::string> w = split_words(line);
         if (w.empty() || w[0][0] == '#') continue;
         Script_Item it;
+        it.line = number;
+        // in <dialog> <item>: the item goes to that dialog.
+        static const char* const for_dialogs[] = {"button", "field", "tab", "tree", "trackbar", "grid"};
+        if (w[0] == "in" && w.size() >= 3 && is_number(w[1]) &&
+            std::find(std::begin(for_dialogs), std::end(for_dialogs), w[2]) != std::end(for_dialogs)) {
+            it.dialog = std::atoi(w[1].c_str());
+            w.erase(w.begin(), w.begin() + 2);
+            if (it.dialog <= 0) w.clear();
+        }
+        if (w.empty() || w[0] == "in") {
+            if (ok && error_line) *error_line = number;
+            ok = false;
+            continue;
+        }
         it.verb = w[0];
         it.words.assign(w.begin() + 1, w.end());
-        it.line = number;
         if (it.verb == "edit" && it.words.size() > 1) {
             // The typed text keeps its blanks: everything after the window number and one blank.
             std::size_t at = line.find(it.words[0], line.find("edit") + 4) + it.words[0].size();

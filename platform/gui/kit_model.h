@@ -46,6 +46,11 @@
 //   colour <r> <g> <b> | colour cancel    answer of the next colour chooser
 //   edit <win> <text...>              a line typed at the end of an editor, no message
 //   editsave <win>                    the user saves an editor, no message
+//   tree <n> <item>                   selects an item of a tree view, then FieldChanged
+//   trackbar <n> <value>              moves a trackbar, then FieldChanged
+//   grid <n> <row> <column> check     turns a check cell of a grid over, then FieldChanged
+//   in <dialog> <item>                a button, field, tab, tree, trackbar or grid item for that
+//                                     dialog (one of several modeless ones) instead of the current
 // Without a script item the headless backend has no input: file dialogs are cancelled and
 // WMessage reports a close request.
 #include <cstdint>
@@ -190,6 +195,7 @@ struct Script_Item {
     std::string verb;
     std::vector<std::string> words;
     int line = 0;
+    int dialog = 0;  // "in <dialog> ...": the dialog the item is for (0: the current one)
 };
 struct Timer {
     int id = 0;

@@ -225,5 +225,41 @@ TEST_F(Windows, ASemiModelessDialogTakesTheInputOfTheOtherWindows) {
     EXPECT_EQ(next(m), MenuSelect);
 }
 
+TEST_F(Windows, ScriptItemsReachOneOfSeveralModelessDialogs) {
+    open();
+    WDialogLoad(105);
+    WDialogShow(Modeless);
+    WDialogTreeAdd(5011, 1, 0, "Phase 1");
+    WDialogTreeAdd(5011, 2, 1, "Atoms");
+    WDialogLoad(107);
+    WDialogShow(Modeless);  // the current dialog now
+    ASSERT_TRUE(set_event_script("in 105 trackbar 5003 60\nin 105 tree 5011 2\ngrid 7001 2 1 check\n"
+                                 "in 105 button 1\nbutton 1\n"));
+    Win_Message m;
+    EXPECT_EQ(next(m), FieldChanged);
+    EXPECT_EQ(m.win, 105);
+    EXPECT_EQ(m.value1, 5003);
+    EXPECT_EQ(next(m), FieldChanged);
+    EXPECT_EQ(next(m), FieldChanged);
+    EXPECT_EQ(m.win, 107);
+    EXPECT_EQ(next(m), PushButton);
+    EXPECT_EQ(m.win, 105);
+    EXPECT_EQ(next(m), PushButton);
+    EXPECT_EQ(m.win, 107);
+    bool checked = false;
+    WGridGetCellCheckBox(7001, 2, 1, checked);
+    EXPECT_TRUE(checked);
+    WDialogSelect(105);
+    int v = 0;
+    WDialogGetTrackbar(5003, v);
+    EXPECT_EQ(v, 60);
+    WDialogGetTreeSelected(5011, v);
+    EXPECT_EQ(v, 2);
+    int bad = 0;
+    EXPECT_FALSE(set_event_script("in x field 1 2\nin 105 command 4\ngrid 7001 1 1 on\ntree 5011\nin 105\n", &bad));
+    EXPECT_EQ(bad, 1);
+    EXPECT_TRUE(model().script.empty());
+}
+
 }  // namespace
 }  // namespace gui
