@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -77,6 +78,10 @@ const std::map<std::string, Field_Kind, std::less<>>& kinds() {
         {"swatch", Field_Kind::Swatch},     {"picture", Field_Kind::Picture}};
     return k;
 }
+
+// Limits of what a resource may ask for: places and sizes in dialog units, grid rows.
+constexpr int max_dlu = 20000;
+constexpr int max_rows = 10000;
 
 // Sizes of the page dialogs laid out so far, while a dialog with tabs is laid out.
 const std::map<int, std::pair<int, int>>* page_sizes = nullptr;
@@ -253,7 +258,15 @@ private:
     // Options of a control from word i on.
     bool control_options(std::size_t i, Layout_Item& c) {
         auto number = [&](std::size_t k, int& v) {
-            if (k < words_.size() && to_int(words_[k], v)) return true;
+            if (k < words_.size() && to_int(words_[k], v)) {
+                const std::string& o = words_[i].text;
+                const int most = o == "rows" ? max_rows : (o == "chars" || o == "lines" || o == "visible" || o == "list") ? 1000
+                                 : (o == "at" || o == "width" || o == "height") ? max_dlu
+                                                                                 : std::numeric_limits<int>::max();
+                if (v <= most && v >= -max_dlu) return true;
+                fault("option \"" + o + "\" takes at most " + std::to_string(most));
+                return false;
+            }
             fault("option \"" + words_[i].text + "\" needs a number");
             return false;
         };
@@ -477,7 +490,7 @@ private:
         if (i < words_.size() && words_[i].quoted) caption = words_[i++].text;
         if (i < words_.size()) {
             if (words_[i].text == "size" && i + 3 == words_.size() && to_int(words_[i + 1], w) &&
-                to_int(words_[i + 2], h) && w > 0 && h > 0) {
+                to_int(words_[i + 2], h) && w > 0 && h > 0 && w <= max_dlu && h <= max_dlu) {
             } else {
                 fault("a dialog takes a caption and \"size <w> <h>\" only");
                 ok = false;
@@ -837,8 +850,9 @@ Dialog_Template lay_out_dialog(int id, const std::string& caption, int width_dlu
     }
     if (given_w > 0) width = given_w;
     if (height_dlu > 0) height = static_cast<int>(std::lround(height_dlu * dlu_y_pixels));
-    d.width = width;
-    d.height = height;
+    // No screen shows more; the layout check reports what is cut off.
+    d.width = std::clamp(width, 1, max_window_extent);
+    d.height = std::clamp(height, 1, max_window_extent);
     return d;
 }
 

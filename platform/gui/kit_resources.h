@@ -35,7 +35,8 @@
 // (the page dialogs of a tab, named after their captions unless items are given), cells
 // <kind> ... (grid columns: text real integer check list), formats "<f>" ... (of real
 // columns, "" for none), list <column> "<a>" ... (the items of a list column).
-// Dialog units are 1.5 pixels across and 1.6 pixels down.
+// Dialog units are 1.5 pixels across and 1.6 pixels down. Places and sizes go up to 20000
+// dialog units, grids up to 10000 rows, chars, lines and visible up to 1000.
 //
 // Layout, where no place is given: controls stack from the top; a label followed by a
 // field makes one row (labels of a frame in one column, their fields in the next); a
