@@ -74,8 +74,10 @@ void serve_while_waiting() {
     }
 }
 
-// Starts the program; the process id, or -1 with errno's text in why.
-pid_t spawn(const std::string& path, const std::vector<std::string>& words, bool hidden, std::string& why) {
+// Starts the program; the process id, or -1 with errno's text in why. The output buffers
+// are flushed first, except in a forked child, where another thread may hold their locks.
+pid_t spawn(const std::string& path, const std::vector<std::string>& words, bool hidden, std::string& why,
+            bool flush = true) {
     std::vector<char*> argv;
     for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
@@ -84,7 +86,7 @@ pid_t spawn(const std::string& path, const std::vector<std::string>& words, bool
     if (hidden)
         for (int fd = 0; fd <= 2; ++fd)
             posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-    std::fflush(nullptr);
+    if (flush) std::fflush(nullptr);
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -106,7 +108,7 @@ bool spawn_detached(const std::string& path, const std::vector<std::string>& wor
     }
     if (middle == 0) {
         std::string ignored;
-        _exit(spawn(path, words, hidden, ignored) < 0 ? 127 : 0);
+        _exit(spawn(path, words, hidden, ignored, false) < 0 ? 127 : 0);
     }
     int status = 0;
     while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
