@@ -78,7 +78,7 @@ TEST_F(Os, EveryModeStartsTrueSleepAndRefusesAMissingProgram) {
         SCOPED_TRACE(std::string(k.command) + " mode " + std::to_string(k.mode));
         const double before = kit_clock();
         IOsCommand(k.command, k.mode);
-        const Journal_Entry& e = last_call("IOsCommand");
+        const Journal_Entry e = last_call("IOsCommand");  // a copy: later calls grow the journal
         EXPECT_EQ(e.int_arg("mode"), k.mode);
         if (k.starts) {
             EXPECT_FALSE(e.has("error")) << e.line();
