@@ -884,6 +884,9 @@ bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
             w->text += (it.words.size() > 1 ? it.words[1] : std::string()) + "\n";
         }
         return false;
+    } else if (v == "dialogsnapshot") {
+        WDialogSavePNG(num(0), it.words[1]);
+        return false;
     } else if (v == "snapshot") {
         WindowSavePNG(num(0), it.words[1]);
         return false;

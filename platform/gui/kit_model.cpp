@@ -96,7 +96,7 @@ bool valid_item(const Script_Item& it) {
     if (v == "field") return n >= 1 && numbers(0, 1);
     if (v == "file") return n >= 1;
     if (v == "answer") return n == 1 && !parse_answers(it.words[0]).empty();
-    if (v == "snapshot") return n == 2 && numbers(0, 1);
+    if (v == "snapshot" || v == "dialogsnapshot") return n == 2 && numbers(0, 1);
     if (v == "tab") return n == 2 && numbers(0, 2);
     if (v == "key") {
         if (n < 1 || key_code(it.words[0]) == 0) return false;

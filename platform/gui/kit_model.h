@@ -49,6 +49,7 @@
 //   tree <n> <item>                   selects an item of a tree view, then FieldChanged
 //   trackbar <n> <value>              moves a trackbar, then FieldChanged
 //   grid <n> <row> <column> check     turns a check cell of a grid over, then FieldChanged
+//   dialogsnapshot <dialog> <file.png>    saves a dialog's picture, no message
 //   in <dialog> <item>                a button, field, tab, tree, trackbar or grid item for that
 //                                     dialog (one of several modeless ones) instead of the current
 // Without a script item the headless backend has no input: file dialogs are cancelled and
@@ -185,6 +186,8 @@ struct Dialog_State {
     Field_State* field(int id);
     // A page of a tab: the dialog and tab field that hold it (0 none).
     int parent = 0, parent_tab = 0;
+    // Where it is shown (kit_windows.h): DialogDefault, DialogCentred or DialogAt x, y.
+    int placement = 0, place_x = 0, place_y = 0;
 };
 
 struct Queued_Message {

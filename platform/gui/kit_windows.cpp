@@ -5,6 +5,7 @@
 #include "gui/kit.h"
 #include "gui/kit_calls.h"
 #include "gui/kit_model.h"
+#include "gui/kit_resources.h"
 
 namespace gui {
 
@@ -99,6 +100,41 @@ void WToolbarSwap(int position, int toolbar_id) {
         m.main.toolbar_ids[k] = toolbar_id;
         m.main.toolbar_counts[k] = static_cast<int>(it->second.size());
     }
+    c.done();
+}
+
+void WDialogTitle(std::string_view caption) {
+    Kit_Model& m = model();
+    Call c("WDialogTitle");
+    c.i("dialog", m.current_dialog).s("caption", caption);
+    auto d = m.dialogs.find(m.current_dialog);
+    if (d == m.dialogs.end()) c.refuse(ErrNoDialog, "no dialog loaded");
+    else d->second.caption = std::string(caption);
+    c.done();
+}
+
+void WDialogPlace(int placement, int x, int y) {
+    Kit_Model& m = model();
+    Call c("WDialogPlace");
+    c.i("dialog", m.current_dialog).i("placement", placement).i("x", x).i("y", y);
+    auto d = m.dialogs.find(m.current_dialog);
+    if (d == m.dialogs.end()) {
+        c.refuse(ErrNoDialog, "no dialog loaded");
+    } else if (placement < DialogDefault || placement > DialogAt) {
+        c.refuse(ErrBadValue, "no placement " + std::to_string(placement));
+    } else {
+        d->second.placement = placement;
+        d->second.place_x = x;
+        d->second.place_y = y;
+    }
+    c.done();
+}
+
+void WDialogSavePNG(int dialog_id, std::string_view filename) {
+    Call c("WDialogSavePNG");
+    c.i("dialog", dialog_id).s("filename", filename);
+    if (!model().dialogs.count(dialog_id)) c.refuse(ErrNoDialog, "no dialog " + std::to_string(dialog_id));
+    else if (!write_png(draw_dialog(dialog_id), std::string(filename))) c.refuse(ErrFile, "cannot write " + std::string(filename));
     c.done();
 }
 

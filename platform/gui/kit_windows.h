@@ -11,6 +11,7 @@
 // A semi-modeless dialog (WDialogShow(SemiModeless)) is shown and the program goes on, but
 // while it is shown the messages of the other windows (commands, mouse, keys) are dropped
 // (journal "WMessageDrop"); expose, resize, close requests and timers still come.
+#include <string_view>
 #include <vector>
 
 namespace gui {
@@ -25,5 +26,16 @@ void WindowStatusBarWidths(const std::vector<int>& widths);
 void WMenuSwap(int menu_id);
 // Puts another toolbar resource at a position (1-based) of the main window's toolbars.
 void WToolbarSwap(int position, int toolbar_id);
+
+// The caption of the current dialog, and where it is shown next: DialogCentred on the
+// screen, DialogAt x, y (pixels of the screen), or DialogDefault (where the kit puts it).
+inline constexpr int DialogDefault = 0;
+inline constexpr int DialogCentred = 1;
+inline constexpr int DialogAt = 2;
+void WDialogTitle(std::string_view caption);
+void WDialogPlace(int placement, int x = 0, int y = 0);
+// Saves the picture of a loaded dialog as the kit draws it (a PNG file). Script item:
+//   dialogsnapshot <dialog> <file.png>
+void WDialogSavePNG(int dialog_id, std::string_view filename);
 
 }  // namespace gui

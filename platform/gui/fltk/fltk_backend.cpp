@@ -1147,6 +1147,10 @@ void show_dialog(int id) {
     build_fields(v, id, 0, 0);
     v.window->end();
     if (d->second.type == Modal) v.window->set_modal();
+    if (d->second.placement == DialogCentred)
+        v.window->position((Fl::w() - d->second.width) / 2, (Fl::h() - d->second.height) / 2);
+    else if (d->second.placement == DialogAt)
+        v.window->position(d->second.place_x, d->second.place_y);
     s.dialogs[id] = std::move(v);
     sync_dialog(id);
     s.dialogs[id].window->show();
@@ -1211,6 +1215,10 @@ void fltk_present(const Journal_Entry& e) {
         build_toolbar();
     } else if (c == "WindowStatusBarWidths") {
         place_status();
+    } else if (c == "WDialogTitle") {
+        auto v = s.dialogs.find(e.int_arg("dialog"));
+        if (v != s.dialogs.end() && v->second.window)
+            v->second.window->copy_label(model().dialogs[e.int_arg("dialog")].caption.c_str());
     } else if (c == "WindowClientDialog") {
         show_client_dialog();
         force = true;

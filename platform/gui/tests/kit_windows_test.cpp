@@ -261,5 +261,25 @@ TEST_F(Windows, ScriptItemsReachOneOfSeveralModelessDialogs) {
     EXPECT_TRUE(model().script.empty());
 }
 
+TEST_F(Windows, DialogsTakeCaptionsPlacesAndSnapshots) {
+    WDialogLoad(103);
+    WDialogTitle("Input data of phase 2");
+    EXPECT_EQ(model().dialogs[103].caption, "Input data of phase 2");
+    WDialogPlace(DialogAt, 40, 60);
+    EXPECT_EQ(model().dialogs[103].placement, DialogAt);
+    WDialogPlace(7);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WDialogPutString(3002, "Garnet");
+    ASSERT_TRUE(set_event_script("dialogsnapshot 103 d103.png\nclose\n"));
+    Win_Message m;
+    EXPECT_EQ(next(m), CloseRequest);
+    Raster r;
+    ASSERT_TRUE(read_png("d103.png", r));
+    const Raster drawn = draw_dialog(103);
+    EXPECT_EQ(r.pixels, drawn.pixels);
+    WDialogSavePNG(999, "x.png");
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoDialog);
+}
+
 }  // namespace
 }  // namespace gui
