@@ -534,6 +534,8 @@ void WDialogUnload() {
     c.i("dialog", m.current_dialog);
     detail::unload_pages(m.current_dialog);
     if (m.main.client_dialog == m.current_dialog) m.main.client_dialog = 0;
+    for (auto& [h, w] : m.windows)
+        if (w.pane_dialog == m.current_dialog) w.pane_dialog = 0;  // the pane stays, empty
     if (!m.dialogs.erase(m.current_dialog)) c.refuse(ErrNoDialog, "no dialog loaded");
     m.current_dialog = m.dialogs.empty() ? 0 : m.dialogs.begin()->first;
     c.done();

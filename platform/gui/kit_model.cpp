@@ -555,6 +555,10 @@ Raster compose_window(int handle) {
         blit(r, d, 0, top, d.width, d.height);
     }
     for (const auto& [h, w] : m.windows) {
+        if (w.pane_dialog) {
+            const Raster d = draw_dialog(w.pane_dialog);
+            blit(r, d, w.x - w.pane_width, top + w.y, w.pane_width, w.height);
+        }
         if (w.editor)
             draw_editor(r, w, w.x, top + w.y);
         else

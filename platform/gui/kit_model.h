@@ -126,6 +126,9 @@ struct Window_State {
     std::string filename;
     std::string text;  // the editor's text
     Surface surface;
+    // kit_windows.h: a dialog in a pane at the left of the drawing surface (0 none), and the
+    // pane's width; the surface (x, width) is what is right of it.
+    int pane_dialog = 0, pane_width = 0;
 };
 
 struct Main_Window_State {

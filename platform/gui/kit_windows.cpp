@@ -103,6 +103,38 @@ void WToolbarSwap(int position, int toolbar_id) {
     c.done();
 }
 
+void WindowPaneDialog(int handle, int dialog_id, int pane_width) {
+    Kit_Model& m = model();
+    Call c("WindowPaneDialog");
+    c.i("handle", handle).i("dialog", dialog_id).i("width", pane_width);
+    Window_State* w = find_window(handle);
+    auto d = m.dialogs.find(dialog_id);
+    if (!w || w->editor) {
+        c.refuse(ErrNoWindow, "no drawing window " + std::to_string(handle));
+    } else if (w->pane_dialog) {
+        c.refuse(ErrBadValue, "window " + std::to_string(handle) + " has a pane already");
+    } else if (d == m.dialogs.end()) {
+        c.refuse(ErrNoDialog, "no dialog " + std::to_string(dialog_id));
+    } else if (pane_width < 1 || pane_width >= w->width) {
+        c.refuse(ErrBadValue, "no room for a pane of " + std::to_string(pane_width));
+    } else {
+        w->pane_dialog = dialog_id;
+        w->pane_width = pane_width;
+        w->x += pane_width;
+        w->width -= pane_width;
+        w->surface.raster.resize(w->width, w->height);
+        ++w->surface.revision;
+        d->second.shown = true;
+        d->second.type = Modeless;
+        Win_Message r;
+        r.win = handle;
+        r.width = w->width;
+        r.height = w->height;
+        post_message(Resize, r);
+    }
+    c.done();
+}
+
 void WDialogTitle(std::string_view caption) {
     Kit_Model& m = model();
     Call c("WDialogTitle");

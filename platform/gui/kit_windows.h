@@ -27,6 +27,11 @@ void WMenuSwap(int menu_id);
 // Puts another toolbar resource at a position (1-based) of the main window's toolbars.
 void WToolbarSwap(int position, int toolbar_id);
 
+// Splits a child window: a loaded dialog in a pane of the given width at its left, the
+// drawing surface in the rest (the surface's pixels, sizes and mouse positions are those
+// of the rest). The window gets a Resize message with its new drawing size.
+void WindowPaneDialog(int handle, int dialog_id, int pane_width);
+
 // The caption of the current dialog, and where it is shown next: DialogCentred on the
 // screen, DialogAt x, y (pixels of the screen), or DialogDefault (where the kit puts it).
 inline constexpr int DialogDefault = 0;

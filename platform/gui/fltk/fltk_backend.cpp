@@ -340,6 +340,41 @@ void place_status() {
     s.main->redraw();
 }
 
+// The widgets of a dialog built into the main window (a client or pane dialog) go.
+void drop_embedded(int id) {
+    Fltk_State& s = st();
+    auto v = s.dialogs.find(id);
+    if (v == s.dialogs.end() || v->second.window || v->second.top.empty() || !s.main) return;
+    for (Fl_Widget* w : v->second.top) {
+        s.main->remove(w);
+        Fl::delete_widget(w);
+    }
+    s.dialogs.erase(v);
+    for (auto it = s.dialogs.begin(); it != s.dialogs.end();)
+        it = it->second.parent == id ? s.dialogs.erase(it) : std::next(it);
+    s.main->redraw();
+}
+
+// A pane dialog: its fields at the left of a child window, whose view moves right.
+void show_pane(int handle) {
+    Fltk_State& s = st();
+    const Window_State* w = find_window(handle);
+    auto c = s.children.find(handle);
+    if (!s.main || !w || !w->pane_dialog || c == s.children.end() || !c->second.view) return;
+    const int top = model().main.client_top();
+    c->second.view->resize(w->x, top + w->y, w->width, w->height);
+    c->second.width = w->width;
+    Dialog_View v;
+    s.main->begin();
+    const int first = s.main->children();
+    build_fields(v, w->pane_dialog, w->x - w->pane_width, top + w->y);
+    for (int i = first; i < s.main->children(); ++i) v.top.push_back(s.main->child(i));
+    s.main->end();
+    s.dialogs[w->pane_dialog] = std::move(v);
+    sync_dialog(w->pane_dialog);
+    s.main->redraw();
+}
+
 // A client dialog: its fields in the main window, below the menu and toolbars.
 void show_client_dialog() {
     Fltk_State& s = st();
@@ -1215,6 +1250,9 @@ void fltk_present(const Journal_Entry& e) {
         build_toolbar();
     } else if (c == "WindowStatusBarWidths") {
         place_status();
+    } else if (c == "WindowPaneDialog") {
+        show_pane(e.int_arg("handle"));
+        force = true;
     } else if (c == "WDialogTitle") {
         auto v = s.dialogs.find(e.int_arg("dialog"));
         if (v != s.dialogs.end() && v->second.window)
@@ -1244,6 +1282,7 @@ void fltk_present(const Journal_Entry& e) {
         drop_dialog(e.int_arg("dialog"), false);
     } else if (c == "WDialogUnload") {
         if (e.int_arg("dialog") == s.client_dialog) show_client_dialog();
+        drop_embedded(e.int_arg("dialog"));
         drop_dialog(e.int_arg("dialog"), true);
     } else if (c.rfind("WDialogPut", 0) == 0 || c == "WDialogFieldState" || c.rfind("WGrid", 0) == 0 ||
                c.rfind("WDialogRange", 0) == 0 || c == "WDialogSpinnerStep" || c == "WDialogColour" ||

@@ -44,7 +44,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     std::stringstream out;
     out << in.rdbuf();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out.str();
-    EXPECT_NE(out.str().find("[  PASSED  ] 5 tests"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("[  PASSED  ] 6 tests"), std::string::npos) << out.str();
 }
 
 TEST(FltkSession, EveryKindOfCall) {
@@ -548,6 +548,48 @@ TEST(FltkSession, EveryKindOfFieldIsDrawn) {
         if (f.t.id == 6001) tab = &f.t;
     ASSERT_NE(tab, nullptr);
     check(201, "Preferences", tab->x + 2, tab->y + 28);  // the page shown
+}
+
+// A dialog in the pane of a child window: its widgets drawn at the left, the drawing
+// surface moved right of them and showing its picture.
+TEST(FltkSession, APaneDialogIsDrawnBesideTheDrawing) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    std::vector<std::string> faults;
+    ASSERT_TRUE(load_resources(resources::kit_gallery(), &faults));
+    MainWindowOptions o;
+    o.title = "Pane";
+    o.width = 700;
+    o.height = 420;
+    WindowOpen(o);
+    int h = 0;
+    ChildWindowOptions c;
+    c.x = 0;
+    c.y = 0;
+    c.width = 700;
+    c.height = 400;
+    WindowOpenChild(h, c);
+    WDialogLoad(102);
+    WDialogPutCell(2010, 1, 1, "Fe1");
+    WindowPaneDialog(h, 102, 440);
+    IGrSelect(SelectWindow, h);
+    IGrColourRGB(255, 0, 0);
+    IGrFillPattern(1);  // solid (X's headers here take the name FillSolid for a macro)
+    IGrRectangle(0.0, 0.0, 1.0, 1.0);
+    Fl_Window* w = window_titled("Pane");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    for (const Field_State& f : model().dialogs[102].fields) {
+        const std::vector<std::uint32_t> p = shown_pixels(w, Box{f.t.x - 2, f.t.y - 2, f.t.width + 4, f.t.height + 4});
+        ASSERT_FALSE(p.empty());
+        EXPECT_LT(std::count(p.begin(), p.end(), p.front()), static_cast<long>(p.size())) << "field " << f.t.id;
+    }
+    const std::vector<std::uint32_t> drawing = shown_pixels(w, Box{460, 20, 200, 300});
+    ASSERT_FALSE(drawing.empty());
+    EXPECT_EQ(std::count(drawing.begin(), drawing.end(), 0xFF0000u), static_cast<long>(drawing.size()));
+    WDialogUnload();
+    WindowClose();
 }
 
 #endif

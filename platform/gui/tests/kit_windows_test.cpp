@@ -281,5 +281,45 @@ TEST_F(Windows, DialogsTakeCaptionsPlacesAndSnapshots) {
     EXPECT_EQ(WInfoError(ErrorLast), ErrNoDialog);
 }
 
+TEST_F(Windows, ADialogInAPaneLeavesTheRestToTheDrawing) {
+    open();
+    int h = 0;
+    ChildWindowOptions o;
+    o.x = 0;
+    o.y = 0;
+    o.width = 460;
+    o.height = 300;
+    WindowOpenChild(h, o);
+    WDialogLoad(102);
+    WindowPaneDialog(h, 102, 200);
+    EXPECT_EQ(WInfoWindow(h, WindowWidth), 260);
+    Win_Message m;
+    EXPECT_EQ(next(m), Resize);  // the program redraws at the new size
+    EXPECT_EQ(m.width, 260);
+    IGrSelect(SelectWindow, h);
+    IGrColourName("Red");
+    IGrFillPattern(FillSolid);
+    IGrRectangle(0.0, 0.0, 1.0, 1.0);
+    // The main window shows the dialog in the pane and the drawing right of it.
+    const Raster w = compose_window(root_window), d = draw_dialog(102);
+    const int top = model().main.client_top();
+    EXPECT_EQ(w.at(5, top + 5), d.at(5, 5));
+    EXPECT_EQ(w.at(199, top + 150), d.at(199, 150));
+    EXPECT_EQ(w.at(200, top + 150), 0xFF0000u);
+    EXPECT_EQ(w.at(459, top + 150), 0xFF0000u);
+    // A mouse position is one of the drawing.
+    set_event_script("mousedown " + std::to_string(h) + " 1 130 150\n");
+    EXPECT_EQ(next(m), MouseButDown);
+    EXPECT_NEAR(m.gx, 130.5 / 260, 1e-9);
+    WindowPaneDialog(h, 102, 100);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    int other = 0;
+    WindowOpenChild(other, o);
+    WindowPaneDialog(other, 102, 460);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WDialogUnload();
+    EXPECT_EQ(find_window(h)->pane_dialog, 0);
+}
+
 }  // namespace
 }  // namespace gui
