@@ -44,7 +44,7 @@ Menu_Item* find_item(std::vector<Menu_Item>& items, int id) {
 }
 
 Toolbar_Button* find_button(int id) {
-    for (Toolbar_Button& b : model().main.toolbar)
+    for (Toolbar_Button& b : detail::current_toolbar())
         if (b.id == id) return &b;
     return nullptr;
 }
@@ -202,7 +202,7 @@ int WInfoWindow(int handle, int code) {
 void WMenuSetState(int item, int kind, int value) {
     Call c("WMenuSetState");
     c.i("item", item).i("kind", kind).i("value", value);
-    Menu_Item* it = find_item(model().main.menu, item);
+    Menu_Item* it = find_item(detail::current_menu(), item);
     if (!it) c.refuse(ErrNoMenuItem, "no menu item " + std::to_string(item));
     else if (kind == ItemChecked) it->checked = value != 0;
     else if (kind == ItemEnabled) it->enabled = value != 0;
@@ -214,7 +214,7 @@ int WMenuGetState(int item, int kind) {
     Call c("WMenuGetState");
     c.i("item", item).i("kind", kind);
     int v = 0;
-    if (Menu_Item* it = find_item(model().main.menu, item))
+    if (Menu_Item* it = find_item(detail::current_menu(), item))
         v = kind == ItemChecked ? it->checked : kind == ItemEnabled ? it->enabled : 0;
     else c.refuse(ErrNoMenuItem, "no menu item " + std::to_string(item));
     c.i("value", v).done();
@@ -246,7 +246,8 @@ int WToolbarGetState(int button, int kind) {
 void WindowStatusBarString(int part, std::string_view text) {
     Call c("WindowStatusBarString");
     c.i("part", part).s("text", text);
-    auto& s = model().main.status;
+    if (&detail::current_status() != &model().main.status) c.i("window", model().current_window);
+    auto& s = detail::current_status();
     if (part < 1 || part > static_cast<int>(s.size())) c.refuse(ErrBadValue, "no status bar part " + std::to_string(part));
     else s[static_cast<std::size_t>(part - 1)] = std::string(text);
     c.done();
@@ -273,6 +274,7 @@ void WindowOpenChild(int& handle, const ChildWindowOptions& options) {
     w.y = options.y.value_or(0);
     w.width = window_extent(options.width.value_or(m.main.open ? m.main.options.width - w.x : 400));
     w.height = window_extent(options.height.value_or(m.main.open ? m.main.client_height() - w.y : 300));
+    detail::child_bars(w);
     w.surface.raster.resize(w.width, w.height);
     m.windows[handle] = w;
     m.current_window = handle;
@@ -284,6 +286,12 @@ void WindowOpenChild(int& handle, const ChildWindowOptions& options) {
     add_optional(c, "height", options.height);
     add_optional(c, "flags", options.flags);
     if (options.title) c.s("title", *options.title);
+    add_optional(c, "menu", options.menu);
+    add_optional(c, "toolbar", options.toolbar);
+    add_optional(c, "status", options.status_parts);
+    if (options.menu && m.windows[handle].menu.empty()) c.refuse(ErrNoMenuItem, "no menu " + std::to_string(*options.menu));
+    if (options.toolbar && m.windows[handle].toolbar.empty())
+        c.refuse(ErrNoMenuItem, "no toolbar " + std::to_string(*options.toolbar));
     c.done();
 }
 
@@ -799,8 +807,10 @@ bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
     const std::string& v = it.verb;
     msg = Win_Message{};
     if (v == "command") {
+        // command <n> [<win>]: of the main window, or of a child's own menu or toolbar
         type = MenuSelect;
         msg.value1 = num(0);
+        msg.win = num(1);
     } else if (v == "button") {
         type = PushButton;
         msg.win = it.dialog ? it.dialog : model().current_dialog;

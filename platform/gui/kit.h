@@ -128,6 +128,8 @@ void WCursorShape(int shape);
 struct ChildWindowOptions {
     std::optional<int> x, y, width, height, flags;
     std::optional<std::string> title;
+    // kit_windows.h: a menu and a toolbar resource and status-bar parts of the child's own.
+    std::optional<int> menu, toolbar, status_parts;
 };
 // Opens a child window of the main window (position in pixels of the main window's client
 // area, below the menu bar and toolbar); its handle is returned in handle and it becomes the

@@ -62,6 +62,14 @@ bool filter_message(int& type, Win_Message& message);
 // Starts a program that runs on by itself (kit_os.cpp); false when it cannot start.
 bool start_detached(const std::vector<std::string>& words);
 
+// Child windows with bars of their own (kit_windows.cpp): the bars of a new child from its
+// options (its surface shrinks to make room); the menu, toolbar and status bar that the
+// state and status calls work on: the current child's own, else the main window's.
+void child_bars(Window_State& w);
+std::vector<Menu_Item>& current_menu();
+std::vector<Toolbar_Button>& current_toolbar();
+std::vector<std::string>& current_status();
+
 // The surface that drawing calls target; null when it does not exist.
 Surface* target();
 

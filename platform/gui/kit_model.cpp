@@ -88,7 +88,8 @@ bool valid_item(const Script_Item& it) {
         return true;
     };
     const std::string& v = it.verb;
-    if (v == "command" || v == "button" || v == "timer" || v == "expose") return n == 1 && numbers(0, 1);
+    if (v == "command") return (n == 1 || n == 2) && numbers(0, n);
+    if (v == "button" || v == "timer" || v == "expose") return n == 1 && numbers(0, 1);
     if (v == "mousedown" || v == "mouseup") return (n == 4 || n == 5) && numbers(0, n);
     if (v == "mousemove") return (n == 3 || n == 4) && numbers(0, n);
     if (v == "resize") return n == 3 && numbers(0, 3);
@@ -558,6 +559,38 @@ Raster compose_window(int handle) {
         if (w.pane_dialog) {
             const Raster d = draw_dialog(w.pane_dialog);
             blit(r, d, w.x - w.pane_width, top + w.y, w.pane_width, w.height);
+        }
+        // A child's own menu, toolbar and status bar.
+        if (w.bars_top || w.bars_bottom) {
+            int y = top + w.y - w.bars_top;
+            fill(r, w.x, y, w.width, w.bars_top, 0xD4D0C8);
+            if (!w.menu.empty()) {
+                int x = w.x + 6;
+                for (const Menu_Item& it : w.menu) {
+                    draw_text(r, x, y + 6, it.text.substr(0, it.text.find('\t')), 0x000000);
+                    x += static_cast<int>(it.text.size() + 2) * font_cell_width;
+                }
+                y += menu_bar_height;
+            }
+            int x = w.x + 4;
+            for (const Toolbar_Button& b : w.toolbar) {
+                const int bw = static_cast<int>(b.text.size() + 2) * font_cell_width;
+                fill(r, x, y + 3, bw, toolbar_height - 6, b.checked ? 0xB0B0B0 : 0xE8E8E8);
+                draw_text(r, x + font_cell_width, y + 8, b.text, b.enabled ? 0x000000 : 0x808080);
+                x += bw + 4;
+            }
+            if (!w.status.empty()) {
+                const int sy = top + w.y + w.height;
+                fill(r, w.x, sy, w.width, w.bars_bottom, 0xE0E0E0);
+                const int part = w.width / static_cast<int>(w.status.size());
+                for (std::size_t i = 0; i < w.status.size(); ++i) {
+                    Raster p;
+                    p.resize(std::max(1, part - 6), std::max(1, w.bars_bottom - 4));
+                    fill(p, 0, 0, p.width, p.height, 0xE0E0E0);
+                    draw_text(p, 0, 2, w.status[i], 0x000000);
+                    blit(r, p, w.x + static_cast<int>(i) * part + 4, sy + 2, p.width, p.height);
+                }
+            }
         }
         if (w.editor)
             draw_editor(r, w, w.x, top + w.y);

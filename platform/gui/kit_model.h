@@ -28,7 +28,7 @@
 // Script of events (GUI_EVENTS names a file, or set_event_script): one item a line, blank
 // lines and lines starting with "#" ignored. Message items feed WMessage in order once the
 // queue of real input is empty; answer items feed the next file dialog or box:
-//   command <n>                       menu or toolbar command
+//   command <n> [<win>]               menu or toolbar command (of a child's own: its handle)
 //   button <n>                        push button of the current dialog
 //   mousedown <win> <button> <x> <y> [<modifiers>]    pixels of the window
 //   mouseup <win> <button> <x> <y> [<modifiers>]
@@ -129,6 +129,13 @@ struct Window_State {
     // kit_windows.h: a dialog in a pane at the left of the drawing surface (0 none), and the
     // pane's width; the surface (x, width) is what is right of it.
     int pane_dialog = 0, pane_width = 0;
+    // A child's own menu, toolbar and status bar: strips above and below its drawing
+    // surface (x, y, width, height are the surface's; the strips take bars_top above and
+    // bars_bottom below).
+    std::vector<Menu_Item> menu;
+    std::vector<Toolbar_Button> toolbar;
+    std::vector<std::string> status;
+    int bars_top = 0, bars_bottom = 0;
 };
 
 struct Main_Window_State {

@@ -34,6 +34,54 @@ std::vector<std::pair<int, int>> Main_Window_State::status_geometry() const {
     return out;
 }
 
+namespace detail {
+
+void child_bars(Window_State& w) {
+    Kit_Model& m = model();
+    const ChildWindowOptions& o = w.options;
+    if (o.menu) {
+        auto it = m.menus.find(*o.menu);
+        if (it != m.menus.end()) w.menu = it->second;
+    }
+    if (o.toolbar) {
+        auto it = m.toolbars.find(*o.toolbar);
+        if (it != m.toolbars.end()) w.toolbar = it->second;
+    }
+    if (o.status_parts && *o.status_parts > 0) w.status.assign(static_cast<std::size_t>(std::min(*o.status_parts, 64)), "");
+    w.bars_top = (w.menu.empty() ? 0 : menu_bar_height) + (w.toolbar.empty() ? 0 : toolbar_height);
+    w.bars_bottom = w.status.empty() ? 0 : status_bar_height;
+    // The surface is what the strips leave (at least one pixel).
+    const int bars = std::min(w.bars_top + w.bars_bottom, w.height - 1);
+    w.bars_top = std::min(w.bars_top, bars);
+    w.bars_bottom = bars - w.bars_top;
+    w.y += w.bars_top;
+    w.height -= bars;
+}
+
+namespace {
+Window_State* current_child() {
+    Kit_Model& m = model();
+    return m.current_window == root_window ? nullptr : find_window(m.current_window);
+}
+}  // namespace
+
+std::vector<Menu_Item>& current_menu() {
+    Window_State* w = current_child();
+    return w && !w->menu.empty() ? w->menu : model().main.menu;
+}
+
+std::vector<Toolbar_Button>& current_toolbar() {
+    Window_State* w = current_child();
+    return w && !w->toolbar.empty() ? w->toolbar : model().main.toolbar;
+}
+
+std::vector<std::string>& current_status() {
+    Window_State* w = current_child();
+    return w && !w->status.empty() ? w->status : model().main.status;
+}
+
+}  // namespace detail
+
 void WindowClientDialog(int dialog_id) {
     Kit_Model& m = model();
     Call c("WindowClientDialog");

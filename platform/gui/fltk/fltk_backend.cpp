@@ -133,6 +133,11 @@ struct Child {
     Fl_Text_Display* editor = nullptr;
     std::unique_ptr<Fl_Text_Buffer> buffer;
     int width = 0, height = 0;
+    // Its own menu, toolbar and status bar (kit_windows.h).
+    Fl_Menu_Bar* menu_bar = nullptr;
+    std::vector<Fl_Button*> toolbar;
+    std::vector<Fl_Box*> status;
+    std::vector<std::string> status_texts, tooltips;
 };
 
 // A key of FLTK as a KeyDown message (false for keys the kit has no code for).
@@ -214,6 +219,7 @@ Fltk_State& st() {
 
 void build_fields(Dialog_View& v, int id, int dx, int dy);
 void sync_dialog(int id);
+void sync_child_bars(int handle);
 
 void Main_Window::resize(int x, int y, int w, int h) {
     const bool changed = w != this->w() || h != this->h();
@@ -246,7 +252,16 @@ void menu_pick(Fl_Widget*, void* data) {
     post_message(MenuSelect, m);
 }
 
-void add_menu_items(const std::vector<Menu_Item>& items, const std::string& prefix) {
+// A command of a child's own menu: the child's handle in the high half of the data.
+void child_menu_pick(Fl_Widget*, void* data) {
+    const auto v = reinterpret_cast<std::intptr_t>(data);
+    Win_Message m;
+    m.win = static_cast<int>(v >> 32);
+    m.value1 = static_cast<int>(v & 0xFFFFFFFF);
+    post_message(MenuSelect, m);
+}
+
+void add_menu_items(const std::vector<Menu_Item>& items, const std::string& prefix, int window = root_window) {
     for (const Menu_Item& it : items) {
         std::string text = it.text.substr(0, it.text.find('\t'));  // the kit takes the accelerators
         // '/' is menu syntax in FLTK.
@@ -254,14 +269,20 @@ void add_menu_items(const std::vector<Menu_Item>& items, const std::string& pref
             if (c == '/') c = '-';
         const std::string path = prefix + text;
         if (!it.popup.empty()) {
-            add_menu_items(it.popup, path + "/");
+            add_menu_items(it.popup, path + "/", window);
             continue;
         }
         // Items of popups can be checked; items of the bar itself are commands.
         int flags = prefix.empty() ? 0 : FL_MENU_TOGGLE;
         if (it.checked) flags |= FL_MENU_VALUE;
         if (!it.enabled) flags |= FL_MENU_INACTIVE;
-        st().menu_bar->add(path.c_str(), 0, menu_pick, reinterpret_cast<void*>(static_cast<std::intptr_t>(it.id)), flags);
+        const int at = st().menu_bar->add(path.c_str(), 0, menu_pick, reinterpret_cast<void*>(static_cast<std::intptr_t>(it.id)), flags);
+        // A child's own menu: the command names the child.
+        if (window != root_window && at >= 0) {
+            Fl_Menu_Item* mi = const_cast<Fl_Menu_Item*>(&st().menu_bar->menu()[at]);
+            mi->callback(child_menu_pick);
+            mi->user_data(reinterpret_cast<void*>(static_cast<std::intptr_t>(window) << 32 | it.id));
+        }
     }
 }
 
@@ -498,14 +519,83 @@ void open_child(int handle) {
     const int top = model().main.client_top();
     Raster_View* v = new Raster_View(handle, w->x, top + w->y, w->width, w->height);
     s.main->add(v);
-    s.children[handle] = Child{v, nullptr, nullptr, w->width, w->height};
+    Child& c = s.children[handle];
+    c = Child{};
+    c.view = v;
+    c.width = w->width;
+    c.height = w->height;
+    int y = top + w->y - w->bars_top;
+    if (!w->menu.empty()) {
+        c.menu_bar = new Fl_Menu_Bar(w->x, y, w->width, menu_bar_height);
+        s.main->add(c.menu_bar);
+        y += menu_bar_height;
+    }
+    int x = w->x + 4;
+    c.tooltips.reserve(w->toolbar.size());
+    for (const Toolbar_Button& b : w->toolbar) {
+        const int bw = static_cast<int>(b.text.size() + 2) * 8;
+        Fl_Button* fb = new Fl_Button(x, y + 3, bw, toolbar_height - 6);
+        fb->copy_label(b.text.c_str());
+        c.tooltips.push_back(b.tooltip);
+        if (!b.tooltip.empty()) fb->tooltip(c.tooltips.back().c_str());
+        fb->callback(child_menu_pick, reinterpret_cast<void*>(static_cast<std::intptr_t>(handle) << 32 | b.id));
+        s.main->add(fb);
+        c.toolbar.push_back(fb);
+        x += bw + 4;
+    }
+    if (!w->status.empty()) {
+        const int part = w->width / static_cast<int>(w->status.size());
+        for (std::size_t i = 0; i < w->status.size(); ++i) {
+            Fl_Box* b = new Fl_Box(FL_THIN_DOWN_BOX, w->x + static_cast<int>(i) * part, top + w->y + w->height, part,
+                                   w->bars_bottom, nullptr);
+            b->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+            s.main->add(b);
+            c.status.push_back(b);
+        }
+    }
+    sync_child_bars(handle);
     v->redraw();
+}
+
+// A child's own bars from the model: items, button states and status texts.
+void sync_child_bars(int handle) {
+    auto it = st().children.find(handle);
+    const Window_State* w = find_window(handle);
+    if (it == st().children.end() || !w) return;
+    Child& c = it->second;
+    if (c.menu_bar) {
+        Fl_Menu_Bar* main_bar = st().menu_bar;
+        c.menu_bar->clear();
+        st().menu_bar = c.menu_bar;  // add_menu_items fills the bar of the state
+        add_menu_items(w->menu, "", handle);
+        st().menu_bar = main_bar;
+        c.menu_bar->redraw();
+    }
+    for (std::size_t i = 0; i < c.toolbar.size() && i < w->toolbar.size(); ++i) {
+        c.toolbar[i]->value(w->toolbar[i].checked);
+        if (w->toolbar[i].enabled) c.toolbar[i]->activate();
+        else c.toolbar[i]->deactivate();
+    }
+    c.status_texts = w->status;
+    for (std::size_t i = 0; i < c.status.size() && i < c.status_texts.size(); ++i) {
+        c.status[i]->label(c.status_texts[i].c_str());
+        c.status[i]->redraw();
+    }
 }
 
 void close_child(int handle) {
     Fltk_State& s = st();
     auto it = s.children.find(handle);
     if (it == s.children.end()) return;
+    if (s.main) {
+        std::vector<Fl_Widget*> bars(it->second.toolbar.begin(), it->second.toolbar.end());
+        bars.insert(bars.end(), it->second.status.begin(), it->second.status.end());
+        if (it->second.menu_bar) bars.push_back(it->second.menu_bar);
+        for (Fl_Widget* b : bars) {
+            s.main->remove(b);
+            Fl::delete_widget(b);
+        }
+    }
     Fl_Widget* wd = it->second.view ? static_cast<Fl_Widget*>(it->second.view) : it->second.editor;
     if (it->second.editor) it->second.editor->buffer(nullptr);
     if (s.main && wd) {
@@ -1244,8 +1334,12 @@ void fltk_present(const Journal_Entry& e) {
             s.title = model().main.title;
             s.main->label(s.title.c_str());
         }
-    } else if (c == "WMenuSetState" || c == "WMenuSwap") {
+    } else if (c == "WMenuSetState" || c == "WMenuSwap" || c == "WToolbarSetState" ||
+               (c == "WindowStatusBarString" && e.has("window"))) {
         sync_menu();
+        sync_toolbar();
+        for (const auto& [h, child] : s.children) sync_child_bars(h);
+        if (c == "WindowStatusBarString") sync_status();
     } else if (c == "WToolbarSwap") {
         build_toolbar();
     } else if (c == "WindowStatusBarWidths") {
@@ -1260,8 +1354,6 @@ void fltk_present(const Journal_Entry& e) {
     } else if (c == "WindowClientDialog") {
         show_client_dialog();
         force = true;
-    } else if (c == "WToolbarSetState") {
-        sync_toolbar();
     } else if (c == "WindowStatusBarString") {
         sync_status();
     } else if (c == "WCursorShape") {

@@ -44,7 +44,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     std::stringstream out;
     out << in.rdbuf();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out.str();
-    EXPECT_NE(out.str().find("[  PASSED  ] 6 tests"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("[  PASSED  ] 7 tests"), std::string::npos) << out.str();
 }
 
 TEST(FltkSession, EveryKindOfCall) {
@@ -589,6 +589,48 @@ TEST(FltkSession, APaneDialogIsDrawnBesideTheDrawing) {
     ASSERT_FALSE(drawing.empty());
     EXPECT_EQ(std::count(drawing.begin(), drawing.end(), 0xFF0000u), static_cast<long>(drawing.size()));
     WDialogUnload();
+    WindowClose();
+}
+
+// A child's own toolbar button sends its command with the child's handle; its status bar
+// shows its own text.
+TEST(FltkSession, AChildsOwnBarsAreShownAndSendItsCommands) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources("menu 30002\n  item 41000 \"Plot\"\nend\ntoolbar 30103\n  button 50010 \"Rotate\"\nend\n"));
+    MainWindowOptions o;
+    o.title = "Bars";
+    o.width = 500;
+    o.height = 400;
+    WindowOpen(o);
+    int h = 0;
+    ChildWindowOptions c;
+    c.x = 0;
+    c.y = 0;
+    c.width = 400;
+    c.height = 300;
+    c.menu = 30002;
+    c.toolbar = 30103;
+    c.status_parts = 2;
+    WindowOpenChild(h, c);
+    WindowSelect(h);
+    WindowStatusBarString(2, "Zoom 2x");
+    Fl_Window* w = window_titled("Bars");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    const Window_State* ws = find_window(h);
+    const int sy = ws->y + ws->height;
+    EXPECT_GT(dark_pixels(shown_pixels(w, Box{200, sy, 200, status_bar_height})), 0);
+    EXPECT_EQ(dark_pixels(shown_pixels(w, Box{0, sy, 200, status_bar_height})), 0);
+    // The toolbar strip is below the child's menu bar.
+    click(w, Box{4, menu_bar_height + 3, 60, toolbar_height - 6});
+    int type = 0;
+    Win_Message m;
+    WMessage(type, m);
+    EXPECT_EQ(type, MenuSelect);
+    EXPECT_EQ(m.win, h);
+    EXPECT_EQ(m.value1, 50010);
     WindowClose();
 }
 

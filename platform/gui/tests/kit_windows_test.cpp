@@ -321,5 +321,54 @@ TEST_F(Windows, ADialogInAPaneLeavesTheRestToTheDrawing) {
     EXPECT_EQ(find_window(h)->pane_dialog, 0);
 }
 
+TEST_F(Windows, AChildHasAMenuAToolbarAndAStatusBarOfItsOwn) {
+    open();
+    int h = 0;
+    ChildWindowOptions o;
+    o.x = 10;
+    o.y = 0;
+    o.width = 300;
+    o.height = 200;
+    o.menu = 30002;
+    o.toolbar = 30103;
+    o.status_parts = 2;
+    WindowOpenChild(h, o);
+    // The drawing surface is what the strips leave.
+    EXPECT_EQ(WInfoWindow(h, WindowHeight), 200 - menu_bar_height - toolbar_height - status_bar_height);
+    EXPECT_EQ(find_window(h)->y, menu_bar_height + toolbar_height);
+    // State and status calls go to the current window's own bars, else the main window's.
+    WindowSelect(h);
+    WMenuSetState(41000, ItemChecked, 1);
+    WToolbarSetState(50010, ItemEnabled, 0);
+    WindowStatusBarString(2, "Zoom 2x");
+    EXPECT_TRUE(find_window(h)->menu[0].checked);
+    EXPECT_EQ(find_window(h)->status[1], "Zoom 2x");
+    EXPECT_FALSE(find_window(h)->toolbar[0].enabled);
+    WMenuSetState(40001, ItemEnabled, 0);  // not in the child's menu
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoMenuItem);
+    WindowSelect(root_window);
+    WindowStatusBarString(2, "main");
+    EXPECT_EQ(model().main.status[1], "main");
+    EXPECT_EQ(find_window(h)->status[1], "Zoom 2x");
+    // The picture shows the child's strips: its status text in its own status bar.
+    const Raster w = compose_window(root_window);
+    const int sy = model().main.client_top() + find_window(h)->y + find_window(h)->height;
+    int ink = 0;
+    for (int y = sy; y < sy + status_bar_height; ++y)
+        for (int x = 10 + 150; x < 10 + 300; ++x) ink += w.at(x, y) == 0x000000;
+    EXPECT_GT(ink, 0);
+    // Its commands name it.
+    set_event_script("command 50010 " + std::to_string(h) + "\n");
+    Win_Message m;
+    EXPECT_EQ(next(m), MenuSelect);
+    EXPECT_EQ(m.win, h);
+    EXPECT_EQ(m.value1, 50010);
+    ChildWindowOptions bad;
+    bad.menu = 777;
+    int b = 0;
+    WindowOpenChild(b, bad);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoMenuItem);
+}
+
 }  // namespace
 }  // namespace gui
