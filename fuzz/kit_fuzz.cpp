@@ -1,6 +1,6 @@
 // The windowed kit's readers of outside text: the event script of a session (GUI_EVENTS)
 // played through the message loop against a drawing window and a dialog, and the same
-// bytes read as a PNG picture.
+// bytes read as a PNG picture and as a resource text of dialogs, menus and toolbars.
 //
 // Input: the script's text (snapshot items are dropped: they would write files).
 #include <string>
@@ -8,6 +8,7 @@
 #include "fuzz_support.h"
 #include "gui/kit.h"
 #include "gui/kit_model.h"
+#include "gui/kit_resources.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = fuzz::text_of(data, size);
@@ -48,5 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     gui::Raster r;
     gui::read_png(fuzz::write_scratch("input.png", text), r);
+
+    // The same text as a resource text: read, laid out, checked and drawn.
+    gui::reset_model();
+    const gui::Resource_Set set = gui::parse_resources(text, "fuzz.res");
+    for (const gui::Dialog_Template& dialog : set.dialogs) {
+        gui::layout_faults(dialog);
+        if (static_cast<long long>(dialog.width) * dialog.height <= 4'000'000) gui::draw_dialog_template(dialog);
+    }
     return 0;
 }

@@ -1,15 +1,12 @@
 #include "windowed/windowed_main.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cmath>
 #include <filesystem>
 
 #include "files/run_files.h"
 #include "gui/kit.h"
+#include "gui/kit_os.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
@@ -134,25 +131,8 @@ void command_line_file(const std::vector<std::string>& arguments) {
     Start_Run();
 }
 
-// Starts a program beside this one without waiting for it (no shell: the file name
-// reaches it as one argument). The intermediate child is reaped at once, so that the
-// program leaves no zombie behind.
-void start_program(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const pid_t child = fork();
-    if (child < 0) return;
-    if (child == 0) {
-        pid_t editor = 0;
-        posix_spawnp(&editor, args[0], nullptr, nullptr, args.data(), environ);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-}
-
-void start_editor() { start_program({"pardit", std::string(ftext::trim_right(CODFIL[0])) + ".pcr"}); }
+// The editor runs beside this program; the quotes keep a file name with blanks one word.
+void start_editor() { gui::IOsCommand("pardit \"" + std::string(ftext::trim_right(CODFIL[0])) + ".pcr\"", 0); }
 
 }  // namespace
 

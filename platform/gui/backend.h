@@ -34,6 +34,10 @@ struct Backend {
     bool (*wait_input)(double seconds);
     // Saves the picture of a window as the screen shows it; false to let the model draw it.
     bool (*save_window)(int handle, const std::string& filename);
+    // The colour chooser (kit_common.h): true and the colour when one was chosen.
+    bool (*select_colour)(std::string_view title, int& rgb, const Script_Item* scripted);
+    // Whether documents and help pages are handed to the desktop's opener.
+    bool opens_documents;
 };
 
 // The headless backend: appends each journal line to the file named by GUI_JOURNAL and

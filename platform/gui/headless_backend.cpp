@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
 
 #include "gui/backend.h"
@@ -35,8 +37,16 @@ bool headless_wait_input(double) { return false; }
 
 bool headless_save_window(int, const std::string&) { return false; }
 
+bool headless_select_colour(std::string_view, int& rgb, const Script_Item* scripted) {
+    if (!scripted || scripted->words.size() != 3) return false;
+    auto part = [&](int i) { return std::clamp(std::atoi(scripted->words[static_cast<std::size_t>(i)].c_str()), 0, 255); };
+    rgb = part(0) << 16 | part(1) << 8 | part(2);
+    return true;
+}
+
 constexpr Backend headless{"headless",          headless_start,       headless_present, headless_close_box,
-                           headless_select_file, headless_wait_input, headless_save_window};
+                           headless_select_file, headless_wait_input, headless_save_window,
+                           headless_select_colour, false};
 
 const Backend* find(std::string_view name) {
 #ifdef ODX_GUI_FLTK

@@ -44,7 +44,7 @@ Menu_Item* find_item(std::vector<Menu_Item>& items, int id) {
 }
 
 Toolbar_Button* find_button(int id) {
-    for (Toolbar_Button& b : model().main.toolbar)
+    for (Toolbar_Button& b : detail::current_toolbar())
         if (b.id == id) return &b;
     return nullptr;
 }
@@ -58,11 +58,7 @@ int script_int(const std::string& w) {
 // Window sizes in pixels are kept within what a screen can show.
 int window_extent(int v) { return std::clamp(v, 1, max_window_extent); }
 
-double clock_seconds() {
-    using namespace std::chrono;
-    static const steady_clock::time_point start = steady_clock::now();
-    return duration<double>(steady_clock::now() - start).count();
-}
+double clock_seconds() { return kit_clock(); }
 
 // The field of the current dialog; null (and the call refused) when there is none.
 Field_State* dialog_field(Call& c, int id) {
@@ -75,6 +71,11 @@ Field_State* dialog_field(Call& c, int id) {
     Field_State* f = d->second.field(id);
     if (!f) c.refuse(ErrNoField, "no field " + std::to_string(id) + " in dialog " + std::to_string(d->first));
     return f;
+}
+
+// Fields whose text is their value (the others show their label).
+bool has_text(const Field_State* f) {
+    return f->t.kind == Field_Kind::Text || f->t.kind == Field_Kind::MultiText || f->t.kind == Field_Kind::Combo;
 }
 
 bool kind_is(Call& c, const Field_State* f, std::initializer_list<Field_Kind> kinds) {
@@ -140,6 +141,18 @@ void WindowOpen(const MainWindowOptions& options) {
         auto it = m.toolbars.find(options.toolbar);
         if (it != m.toolbars.end()) m.main.toolbar = it->second;
         else c.refuse(ErrNoMenuItem, "no toolbar " + std::to_string(options.toolbar));
+        m.main.toolbar_ids = {options.toolbar};
+        m.main.toolbar_counts = {static_cast<int>(m.main.toolbar.size())};
+    }
+    for (int id : options.more_toolbars) {
+        auto it = m.toolbars.find(id);
+        if (it == m.toolbars.end()) {
+            c.refuse(ErrNoMenuItem, "no toolbar " + std::to_string(id));
+            continue;
+        }
+        m.main.toolbar.insert(m.main.toolbar.end(), it->second.begin(), it->second.end());
+        m.main.toolbar_ids.push_back(id);
+        m.main.toolbar_counts.push_back(static_cast<int>(it->second.size()));
     }
     m.main.status.assign(static_cast<std::size_t>(std::max(0, options.status_parts)), std::string());
     m.current_window = root_window;
@@ -189,7 +202,7 @@ int WInfoWindow(int handle, int code) {
 void WMenuSetState(int item, int kind, int value) {
     Call c("WMenuSetState");
     c.i("item", item).i("kind", kind).i("value", value);
-    Menu_Item* it = find_item(model().main.menu, item);
+    Menu_Item* it = find_item(detail::current_menu(), item);
     if (!it) c.refuse(ErrNoMenuItem, "no menu item " + std::to_string(item));
     else if (kind == ItemChecked) it->checked = value != 0;
     else if (kind == ItemEnabled) it->enabled = value != 0;
@@ -201,7 +214,7 @@ int WMenuGetState(int item, int kind) {
     Call c("WMenuGetState");
     c.i("item", item).i("kind", kind);
     int v = 0;
-    if (Menu_Item* it = find_item(model().main.menu, item))
+    if (Menu_Item* it = find_item(detail::current_menu(), item))
         v = kind == ItemChecked ? it->checked : kind == ItemEnabled ? it->enabled : 0;
     else c.refuse(ErrNoMenuItem, "no menu item " + std::to_string(item));
     c.i("value", v).done();
@@ -233,7 +246,8 @@ int WToolbarGetState(int button, int kind) {
 void WindowStatusBarString(int part, std::string_view text) {
     Call c("WindowStatusBarString");
     c.i("part", part).s("text", text);
-    auto& s = model().main.status;
+    if (&detail::current_status() != &model().main.status) c.i("window", model().current_window);
+    auto& s = detail::current_status();
     if (part < 1 || part > static_cast<int>(s.size())) c.refuse(ErrBadValue, "no status bar part " + std::to_string(part));
     else s[static_cast<std::size_t>(part - 1)] = std::string(text);
     c.done();
@@ -260,6 +274,7 @@ void WindowOpenChild(int& handle, const ChildWindowOptions& options) {
     w.y = options.y.value_or(0);
     w.width = window_extent(options.width.value_or(m.main.open ? m.main.options.width - w.x : 400));
     w.height = window_extent(options.height.value_or(m.main.open ? m.main.client_height() - w.y : 300));
+    detail::child_bars(w);
     w.surface.raster.resize(w.width, w.height);
     m.windows[handle] = w;
     m.current_window = handle;
@@ -271,6 +286,12 @@ void WindowOpenChild(int& handle, const ChildWindowOptions& options) {
     add_optional(c, "height", options.height);
     add_optional(c, "flags", options.flags);
     if (options.title) c.s("title", *options.title);
+    add_optional(c, "menu", options.menu);
+    add_optional(c, "toolbar", options.toolbar);
+    add_optional(c, "status", options.status_parts);
+    if (options.menu && m.windows[handle].menu.empty()) c.refuse(ErrNoMenuItem, "no menu " + std::to_string(*options.menu));
+    if (options.toolbar && m.windows[handle].toolbar.empty())
+        c.refuse(ErrNoMenuItem, "no toolbar " + std::to_string(*options.toolbar));
     c.done();
 }
 
@@ -395,10 +416,33 @@ void select_path(const char* call, std::string_view filter, int flags, std::stri
     Call c(call);
     if (!directory) c.s("filter", filter);
     c.i("flags", flags).s("title", title).s("name", name);
-    if (ok && (flags & MustExist) && !std::filesystem::exists(chosen)) {
-        c.refuse(ErrFile, "no file " + chosen);
-        ok = false;
+    if (ok && answer && answer->verb == "files") {
+        // folder|name|name...: one full path for one file, else the folder and the names,
+        // each ended by a NUL
+        std::vector<std::string> parts;
+        std::size_t at = 0;
+        while (at <= chosen.size()) {
+            const std::size_t bar = std::min(chosen.find('|', at), chosen.size());
+            parts.push_back(chosen.substr(at, bar - at));
+            at = bar + 1;
+        }
+        if (!(flags & MultiFile) || parts.size() < 2) {
+            c.refuse(ErrBadValue, "several files for a dialog of one");
+            ok = false;
+        } else if (parts.size() == 2) {
+            chosen = parts[0] + "/" + parts[1];
+        } else {
+            chosen.clear();
+            for (const std::string& p : parts) chosen += p + '\0';
+        }
     }
+    if (ok && (flags & MustExist))
+        for (const std::string& f : chosen_files(chosen))
+            if (!std::filesystem::exists(f)) {
+                c.refuse(ErrFile, "no file " + f);
+                ok = false;
+                break;
+            }
     if (ok) {
         name = chosen;
         if (flags & DirChange) {
@@ -451,7 +495,9 @@ void WDialogLoad(int dialog_id) {
                                std::string());
             d.fields.push_back(f);
         }
+        detail::prepare_fields(d);
         m.dialogs[dialog_id] = d;
+        detail::load_pages(dialog_id);
         m.current_dialog = dialog_id;
     }
     c.done();
@@ -494,6 +540,10 @@ void WDialogUnload() {
     Kit_Model& m = model();
     Call c("WDialogUnload");
     c.i("dialog", m.current_dialog);
+    detail::unload_pages(m.current_dialog);
+    if (m.main.client_dialog == m.current_dialog) m.main.client_dialog = 0;
+    for (auto& [h, w] : m.windows)
+        if (w.pane_dialog == m.current_dialog) w.pane_dialog = 0;  // the pane stays, empty
     if (!m.dialogs.erase(m.current_dialog)) c.refuse(ErrNoDialog, "no dialog loaded");
     m.current_dialog = m.dialogs.empty() ? 0 : m.dialogs.begin()->first;
     c.done();
@@ -504,8 +554,10 @@ void WDialogPutString(int field, std::string_view text) {
     c.i("field", field).s("text", text);
     if (Field_State* f = dialog_field(c, field))
         if (kind_is(c, f, {Field_Kind::Text, Field_Kind::Label, Field_Kind::Group, Field_Kind::PushButton,
-                           Field_Kind::CheckBox, Field_Kind::Radio}))
-            (f->t.kind == Field_Kind::Text ? f->text : f->t.label) = std::string(text);
+                           Field_Kind::CheckBox, Field_Kind::Radio, Field_Kind::MultiText, Field_Kind::Combo,
+                           Field_Kind::Toggle, Field_Kind::ImageButton}))
+            (has_text(f) ? f->text : f->t.label) =
+                f->t.kind == Field_Kind::MultiText ? detail::normalised_lines(text) : std::string(text);
     c.done();
 }
 
@@ -514,8 +566,9 @@ void WDialogGetString(int field, std::string& text) {
     c.i("field", field);
     if (Field_State* f = dialog_field(c, field))
         if (kind_is(c, f, {Field_Kind::Text, Field_Kind::Label, Field_Kind::Group, Field_Kind::PushButton,
-                           Field_Kind::CheckBox, Field_Kind::Radio}))
-            text = f->t.kind == Field_Kind::Text ? f->text : f->t.label;
+                           Field_Kind::CheckBox, Field_Kind::Radio, Field_Kind::MultiText, Field_Kind::Combo,
+                           Field_Kind::Toggle, Field_Kind::ImageButton}))
+            text = has_text(f) ? f->text : f->t.label;
     c.s("text", text).done();
 }
 
@@ -523,7 +576,11 @@ void WDialogPutInteger(int field, int value) {
     Call c("WDialogPutInteger");
     c.i("field", field).i("value", value);
     if (Field_State* f = dialog_field(c, field))
-        if (kind_is(c, f, {Field_Kind::Integer})) f->integer = value;
+        if (kind_is(c, f, {Field_Kind::Integer, Field_Kind::Spinner, Field_Kind::Trackbar, Field_Kind::Progress})) {
+            f->integer = f->t.kind == Field_Kind::Integer ? value : std::clamp(value, f->t.minimum, std::max(f->t.minimum, f->t.maximum));
+            f->text = std::to_string(f->integer);
+            f->bad_read = false;
+        }
     c.done();
 }
 
@@ -531,7 +588,10 @@ void WDialogGetInteger(int field, int& value) {
     Call c("WDialogGetInteger");
     c.i("field", field);
     if (Field_State* f = dialog_field(c, field))
-        if (kind_is(c, f, {Field_Kind::Integer})) value = f->integer;
+        if (kind_is(c, f, {Field_Kind::Integer, Field_Kind::Spinner, Field_Kind::Trackbar, Field_Kind::Progress})) {
+            if (f->bad_read) c.refuse(ErrBadRead, "field " + std::to_string(field) + " holds no number");
+            else value = f->integer;
+        }
     c.i("value", value).done();
 }
 
@@ -539,7 +599,11 @@ void WDialogPutReal(int field, double value) {
     Call c("WDialogPutReal");
     c.i("field", field).r("value", value);
     if (Field_State* f = dialog_field(c, field))
-        if (kind_is(c, f, {Field_Kind::Real})) f->real = value;
+        if (kind_is(c, f, {Field_Kind::Real})) {
+            f->real = value;
+            f->text = f->t.format.empty() ? detail::real_text(value) : detail::real_in_format(value, f->t.format);
+            f->bad_read = false;
+        }
     c.done();
 }
 
@@ -547,7 +611,10 @@ void WDialogGetReal(int field, double& value) {
     Call c("WDialogGetReal");
     c.i("field", field);
     if (Field_State* f = dialog_field(c, field))
-        if (kind_is(c, f, {Field_Kind::Real})) value = f->real;
+        if (kind_is(c, f, {Field_Kind::Real})) {
+            if (f->bad_read) c.refuse(ErrBadRead, "field " + std::to_string(field) + " holds no number");
+            else value = f->real;
+        }
     c.r("value", value).done();
 }
 
@@ -555,7 +622,7 @@ void WDialogPutCheckBox(int field, bool checked) {
     Call c("WDialogPutCheckBox");
     c.i("field", field).i("value", checked);
     if (Field_State* f = dialog_field(c, field))
-        if (kind_is(c, f, {Field_Kind::CheckBox})) f->checked = checked;
+        if (kind_is(c, f, {Field_Kind::CheckBox, Field_Kind::Toggle})) f->checked = checked;
     c.done();
 }
 
@@ -563,7 +630,7 @@ void WDialogGetCheckBox(int field, bool& checked) {
     Call c("WDialogGetCheckBox");
     c.i("field", field);
     if (Field_State* f = dialog_field(c, field))
-        if (kind_is(c, f, {Field_Kind::CheckBox})) checked = f->checked;
+        if (kind_is(c, f, {Field_Kind::CheckBox, Field_Kind::Toggle})) checked = f->checked;
     c.i("value", checked).done();
 }
 
@@ -590,11 +657,15 @@ void WDialogPutOption(int field, int option) {
     Call c("WDialogPutOption");
     c.i("field", field).i("value", option);
     if (Field_State* f = dialog_field(c, field))
-        if (kind_is(c, f, {Field_Kind::DropDown, Field_Kind::Tab})) {
+        if (kind_is(c, f, {Field_Kind::DropDown, Field_Kind::Tab, Field_Kind::ListBox, Field_Kind::Combo})) {
             if (option < 1 || option > static_cast<int>(f->t.options.size()))
                 c.refuse(ErrBadValue, "no item " + std::to_string(option) + " in field " + std::to_string(field));
             else
                 f->option = option;
+            if (f->t.kind == Field_Kind::Tab && option >= 1 && option <= static_cast<int>(f->t.pages.size()))
+                f->page = f->t.pages[static_cast<std::size_t>(option - 1)];
+            if (f->t.kind == Field_Kind::Combo && option >= 1 && option <= static_cast<int>(f->t.options.size()))
+                f->text = f->t.options[static_cast<std::size_t>(option - 1)];
         }
     c.done();
 }
@@ -603,7 +674,7 @@ void WDialogGetOption(int field, int& option) {
     Call c("WDialogGetOption");
     c.i("field", field);
     if (Field_State* f = dialog_field(c, field))
-        if (kind_is(c, f, {Field_Kind::DropDown, Field_Kind::Tab})) option = f->option;
+        if (kind_is(c, f, {Field_Kind::DropDown, Field_Kind::Tab, Field_Kind::ListBox, Field_Kind::Combo})) option = f->option;
     c.i("value", option).done();
 }
 
@@ -638,10 +709,17 @@ void WDialogGetCell(int field, int row, int column, std::string& text) {
     c.s("text", text).done();
 }
 
-void WDialogFieldState(int field, bool enabled) {
+void WDialogFieldState(int field, int state) {
     Call c("WDialogFieldState");
-    c.i("field", field).i("value", enabled);
-    if (Field_State* f = dialog_field(c, field)) f->enabled = enabled;
+    c.i("field", field).i("value", state);
+    if (Field_State* f = dialog_field(c, field)) {
+        if (state < FieldDisabled || state > FieldReadOnly) {
+            c.refuse(ErrBadValue, "no field state " + std::to_string(state));
+        } else {
+            f->state = state;
+            f->enabled = state != FieldDisabled;
+        }
+    }
     c.done();
 }
 
@@ -652,7 +730,7 @@ namespace {
 // Sets a dialog field from the words of a script item; false when the value does not fit.
 bool set_field_from_script(const Script_Item& it) {
     Kit_Model& m = model();
-    auto d = m.dialogs.find(m.current_dialog);
+    auto d = m.dialogs.find(it.dialog ? it.dialog : m.current_dialog);
     if (d == m.dialogs.end()) return false;
     Field_State* f = d->second.field(script_int(it.words[0]));
     if (!f) return false;
@@ -660,8 +738,34 @@ bool set_field_from_script(const Script_Item& it) {
     for (std::size_t i = 1; i < it.words.size(); ++i) value += (i > 1 ? " " : "") + it.words[i];
     switch (f->t.kind) {
         case Field_Kind::Text: f->text = value; return true;
-        case Field_Kind::Integer: f->integer = script_int(value); return true;
-        case Field_Kind::Real: f->real = std::atof(value.c_str()); return true;
+        case Field_Kind::MultiText: f->text = detail::normalised_lines(value); return true;
+        case Field_Kind::Combo:
+            f->text = value;
+            f->option = 0;
+            for (std::size_t i = 0; i < f->t.options.size(); ++i)
+                if (f->t.options[i] == value) f->option = static_cast<int>(i) + 1;
+            return true;
+        // A typed text that is no number is kept: the next read reports it.
+        case Field_Kind::Integer:
+            f->text = value;
+            f->bad_read = !detail::read_integer(value, f->integer);
+            return true;
+        case Field_Kind::Spinner:
+        case Field_Kind::Trackbar:
+            f->integer = std::clamp(script_int(value), f->t.minimum, std::max(f->t.minimum, f->t.maximum));
+            return true;
+        case Field_Kind::Real:
+            f->text = value;
+            f->bad_read = !detail::read_real(value, f->real);
+            return true;
+        case Field_Kind::Toggle: f->checked = value == "1" || value == "on" || value == "yes"; return true;
+        case Field_Kind::ListBox: f->option = std::clamp(script_int(value), 0, static_cast<int>(f->t.options.size())); return true;
+        case Field_Kind::Tree: {
+            const int id = script_int(value);
+            for (const Field_State::Tree_Node& n : f->nodes)
+                if (n.id == id) f->selected = id;
+            return f->selected == id;
+        }
         case Field_Kind::CheckBox: f->checked = value == "1" || value == "on" || value == "yes"; return true;
         case Field_Kind::Radio:
             for (Field_State& o : d->second.fields)
@@ -703,11 +807,13 @@ bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
     const std::string& v = it.verb;
     msg = Win_Message{};
     if (v == "command") {
+        // command <n> [<win>]: of the main window, or of a child's own menu or toolbar
         type = MenuSelect;
         msg.value1 = num(0);
+        msg.win = num(1);
     } else if (v == "button") {
         type = PushButton;
-        msg.win = model().current_dialog;
+        msg.win = it.dialog ? it.dialog : model().current_dialog;
         msg.value1 = num(0);
     } else if (v == "mousedown" || v == "mouseup") {
         type = v == "mousedown" ? MouseButDown : MouseButUp;
@@ -737,11 +843,62 @@ bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
     } else if (v == "timer") {
         type = TimeExpired;
         msg.value1 = num(0);
-    } else if (v == "field") {
+    } else if (v == "field" || v == "tree" || v == "trackbar") {
         type = FieldChanged;
-        msg.win = model().current_dialog;
+        msg.win = it.dialog ? it.dialog : model().current_dialog;
         msg.value1 = num(0);
         set_field_from_script(it);
+    } else if (v == "grid") {
+        // grid <n> <row> <column> check: the user turns a check cell over
+        type = FieldChanged;
+        msg.win = it.dialog ? it.dialog : model().current_dialog;
+        msg.value1 = num(0);
+        auto d = model().dialogs.find(msg.win);
+        Field_State* f = d == model().dialogs.end() ? nullptr : d->second.field(num(0));
+        const int row = num(1), column = num(2);
+        if (f && f->t.kind == Field_Kind::Grid && row >= 1 && row <= f->t.rows && column >= 1 &&
+            column <= static_cast<int>(std::max<std::size_t>(1, f->t.options.size()))) {
+            std::string& cell = f->cells[static_cast<std::size_t>((row - 1) * std::max<std::size_t>(1, f->t.options.size()) + column - 1)];
+            cell = cell == "1" ? "0" : "1";
+        }
+    } else if (v == "key") {
+        // key <name> [ctrl] [shift]
+        type = KeyDown;
+        msg.value1 = key_code(it.words[0]);
+        for (std::size_t i = 1; i < it.words.size(); ++i) msg.value2 |= it.words[i] == "ctrl" ? CtrlKey : ShiftKey;
+    } else if (v == "wheel") {
+        // wheel <win> up|down <x> <y>: the wheel turned over a window
+        type = MouseButDown;
+        msg.win = num(0);
+        msg.value1 = it.words[1] == "up" ? WheelUp : WheelDown;
+        msg.x = num(2);
+        msg.y = num(3);
+        to_graphics_units(msg);
+    } else if (v == "tab") {
+        // tab <field> <page>: the user shows another page of a tab
+        type = TabChanged;
+        msg.win = it.dialog ? it.dialog : model().current_dialog;
+        msg.value1 = num(0);
+        msg.value2 = num(1);
+        auto d = model().dialogs.find(msg.win);
+        Field_State* f = d == model().dialogs.end() ? nullptr : d->second.field(msg.value1);
+        if (f && f->t.kind == Field_Kind::Tab)
+            for (std::size_t i = 0; i < f->t.pages.size(); ++i)
+                if (f->t.pages[i] == msg.value2) {
+                    f->page = msg.value2;
+                    f->option = static_cast<int>(i) + 1;
+                }
+    } else if (v == "edit" || v == "editsave") {
+        Window_State* w = find_window(num(0));
+        if (v == "editsave") {
+            WEditSave(num(0));
+        } else if (w && w->editor && w->edit.mode.value_or(0) == EditModify) {
+            w->text += (it.words.size() > 1 ? it.words[1] : std::string()) + "\n";
+        }
+        return false;
+    } else if (v == "dialogsnapshot") {
+        WDialogSavePNG(num(0), it.words[1]);
+        return false;
     } else if (v == "snapshot") {
         WindowSavePNG(num(0), it.words[1]);
         return false;
@@ -784,7 +941,12 @@ bool due_timer(int& type, Win_Message& msg) {
 
 }  // namespace
 
-void WMessage(int& type, Win_Message& message) {
+namespace {
+
+// The next message of input, script or timers. Without one: false at once when block is
+// off; when no input can ever come (headless, the script at its end, no timer), a close
+// request of the main window.
+bool next_message(int& type, Win_Message& message, bool block) {
     Kit_Model& m = model();
     type = 0;
     for (;;) {
@@ -794,33 +956,39 @@ void WMessage(int& type, Win_Message& message) {
             message = m.queue.front().message;
             m.queue.pop_front();
             if (type == MouseButDown || type == MouseButUp || type == MouseMove) to_graphics_units(message);
-            break;
+            return true;
         }
         if (!m.script.empty()) {
             const Script_Item it = m.script.front();
             m.script.pop_front();
-            if (script_message(it, type, message)) break;
+            if (script_message(it, type, message)) return true;
             continue;
         }
-        if (due_timer(type, message)) break;
+        if (due_timer(type, message)) return true;
         double wait = 0.05;
         if (!m.timers.empty()) {
             double next = m.timers.front().due;
             for (const Timer& t : m.timers) next = std::min(next, t.due);
             wait = std::max(0.0, next - clock_seconds());
         }
-        if (!backend().wait_input(std::min(wait, 0.05))) {
-            if (!m.timers.empty()) {
-                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-                continue;
-            }
+        const bool live = backend().wait_input(block ? std::min(wait, 0.05) : 0.0);
+        if (!live && m.timers.empty()) {
             type = CloseRequest;
             message = Win_Message{};
-            break;
+            return true;
         }
+        if (!block) {
+            // A look that finds nothing takes a moment of the virtual clock, so that the
+            // timers of a program that only peeks come due.
+            if (clock_is_virtual()) m.virtual_time += 0.01;
+            return m.queue.empty() ? false : next_message(type, message, false);
+        }
+        if (!live) kit_sleep(wait);
     }
-    if (type == Resize) apply_resize(message);
-    Call("WMessage")
+}
+
+void journal_message(const char* call, int type, const Win_Message& message) {
+    Call(call)
         .i("type", type)
         .i("win", message.win)
         .i("value1", message.value1)
@@ -830,6 +998,33 @@ void WMessage(int& type, Win_Message& message) {
         .i("width", message.width)
         .i("height", message.height)
         .done();
+}
+
+// Takes messages until one is wanted (kit_messages.cpp: kinds switched off, keys turned
+// into buttons and commands, the input of other windows under a semi-modeless dialog).
+bool wanted_message(int& type, Win_Message& message, bool block) {
+    for (;;) {
+        if (!next_message(type, message, block)) return false;
+        if (detail::filter_message(type, message)) return true;
+        journal_message("WMessageDrop", type, message);
+    }
+}
+
+}  // namespace
+
+void WMessage(int& type, Win_Message& message) {
+    wanted_message(type, message, true);
+    if (type == Resize) apply_resize(message);
+    journal_message("WMessage", type, message);
+}
+
+void WMessagePeek(int& type, Win_Message& message) {
+    if (!wanted_message(type, message, false)) {
+        type = 0;
+        message = Win_Message{};
+    }
+    if (type == Resize) apply_resize(message);
+    journal_message("WMessagePeek", type, message);
 }
 
 void WMessageTimer(int milliseconds, int timer_id, bool repeat) {

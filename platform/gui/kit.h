@@ -78,6 +78,7 @@ struct Toolbar_Button {
     std::string text;
     bool checked = false;
     bool enabled = true;
+    std::string tooltip;  // shown when the pointer rests on the button
 };
 // Resources of a program: a menu and a toolbar by number.
 void WMenuDefine(int menu_id, std::vector<Menu_Item> items);
@@ -89,6 +90,7 @@ struct MainWindowOptions {
     int menu = 0;                   // menu resource, 0 none
     int toolbar = 0;                // toolbar resource, 0 none
     int status_parts = 0;           // parts of the status bar, 0 none
+    std::vector<int> more_toolbars; // further toolbar resources, after the first (kit_windows.h)
 };
 // Opens the main window (handle 0); it becomes the current window.
 void WindowOpen(const MainWindowOptions& options);
@@ -126,6 +128,8 @@ void WCursorShape(int shape);
 struct ChildWindowOptions {
     std::optional<int> x, y, width, height, flags;
     std::optional<std::string> title;
+    // kit_windows.h: a menu and a toolbar resource and status-bar parts of the child's own.
+    std::optional<int> menu, toolbar, status_parts;
 };
 // Opens a child window of the main window (position in pixels of the main window's client
 // area, below the menu bar and toolbar); its handle is returned in handle and it becomes the
@@ -165,7 +169,13 @@ void WSelectDir(int flags, std::string& directory, std::string_view title);
 
 // ---- Dialogs -----------------------------------------------------------------------------
 
-enum class Field_Kind { Label, Group, Text, Integer, Real, CheckBox, Radio, DropDown, Grid, Tab, PushButton };
+enum class Field_Kind {
+    Label, Group, Text, Integer, Real, CheckBox, Radio, DropDown, Grid, Tab, PushButton,
+    // kit_fields.h
+    MultiText, Spinner, Trackbar, Progress, Tree, ListBox, Combo, Toggle, ImageButton, Swatch, Picture
+};
+// Kinds of grid cells, column by column.
+enum class Cell_Kind { Text, Real, Integer, CheckBox, List };
 struct Field_Template {
     int id = 0;
     Field_Kind kind = Field_Kind::Label;
@@ -174,6 +184,15 @@ struct Field_Template {
     std::vector<std::string> options;           // drop-down items, tab names, grid column titles
     int rows = 0;                               // grid rows
     int radio_group = 0;                        // radio buttons of one group exclude each other
+    // kit_fields.h: ranges of spinners, trackbars and progress bars, steps of spinners and
+    // trackbars, the display format of real fields ("(F8.3)"), the page dialogs of a tab,
+    // the kinds, formats and list items of grid columns, the image of an image button.
+    int minimum = 0, maximum = 100, step = 1, big_step = 10;
+    std::string format;
+    std::vector<int> pages;
+    std::vector<Cell_Kind> column_kinds;
+    std::vector<std::string> column_formats;
+    std::vector<std::vector<std::string>> column_items;
 };
 struct Dialog_Template {
     int id = 0;
@@ -208,29 +227,39 @@ void WDialogPutOption(int field, int option);  // drop-down or tab: 1-based item
 void WDialogGetOption(int field, int& option);
 void WDialogPutCell(int field, int row, int column, std::string_view text);  // grid, 1-based
 void WDialogGetCell(int field, int row, int column, std::string& text);
-void WDialogFieldState(int field, bool enabled);
+// Field states: 0 disabled, 1 enabled, 2 read-only (shown, not editable).
+inline constexpr int FieldDisabled = 0;
+inline constexpr int FieldEnabled = 1;
+inline constexpr int FieldReadOnly = 2;
+void WDialogFieldState(int field, int state);
 
 // ---- Message loop ------------------------------------------------------------------------
 
-inline constexpr int MenuSelect = 1;
-inline constexpr int PushButton = 2;
-inline constexpr int MouseButDown = 3;
-inline constexpr int MouseButUp = 4;
-inline constexpr int MouseMove = 5;
-inline constexpr int Expose = 6;
-inline constexpr int Resize = 7;
-inline constexpr int CloseRequest = 8;
-inline constexpr int FieldChanged = 9;
-inline constexpr int TimeExpired = 10;
-// Modifier bits of mouse messages.
-inline constexpr int ShiftKey = 1;
-inline constexpr int CtrlKey = 2;
-inline constexpr int AltKey = 4;
+// Message kinds of WMessage.
+inline constexpr int KeyDown = 1;
+inline constexpr int MenuSelect = 2;    // menu or toolbar command
+inline constexpr int PushButton = 3;
+inline constexpr int MouseButDown = 4;
+inline constexpr int MouseButUp = 5;
+inline constexpr int MouseMove = 6;
+inline constexpr int Expose = 7;        // the window needs repainting
+inline constexpr int Resize = 8;
+inline constexpr int CloseRequest = 9;
+inline constexpr int FieldChanged = 10;
+inline constexpr int TimeExpired = 11;
+inline constexpr int TabChanged = 12;
+// Modifier bits of mouse and key messages: the keys, then the buttons held down.
+inline constexpr int CtrlKey = 1;
+inline constexpr int ShiftKey = 2;
+inline constexpr int LeftButtonHeld = 4;
+inline constexpr int MiddleButtonHeld = 8;
+inline constexpr int RightButtonHeld = 16;
+inline constexpr int AltKey = 32;
 
 struct Win_Message {
     int win = 0;     // window handle (dialog id for push buttons and fields)
     int value1 = 0;  // command, button or field number, mouse button (1 left, 2 middle, 3 right), timer
-    int value2 = 0;  // modifier bits of mouse messages
+    int value2 = 0;  // modifier bits of mouse and key messages
     int x = 0, y = 0;             // pointer in pixels of the window
     double gx = 0.0, gy = 0.0;    // the same in the window's graphics units
     int width = 0, height = 0;    // new size of a resized window
@@ -324,3 +353,9 @@ void IPgUnitsFromGrUnits(double gx, double gy, double& x, double& y);
 #include "gui/kit_draw.h"
 #include "gui/kit_presentation.h"
 #include "gui/kit_hardcopy.h"
+// Further families, each in a header of its own.
+#include "gui/kit_fields.h"
+#include "gui/kit_os.h"
+#include "gui/kit_windows.h"
+#include "gui/kit_messages.h"
+#include "gui/kit_common.h"

@@ -44,6 +44,32 @@ struct Call {
     }
 };
 
+// Dialog fields (kit_fields.cpp): a loaded dialog's fields made ready (states, grid
+// arrays), its tab pages loaded with it, and unloaded with it; a real in a format.
+void prepare_fields(Dialog_State& d);
+void load_pages(int dialog_id);
+void unload_pages(int dialog_id);
+std::string real_in_format(double value, std::string_view format);
+std::string normalised_lines(std::string_view text);
+// Reads a number from a field's text; false (value unchanged) when it is none.
+bool read_real(const std::string& text, double& value);
+bool read_integer(const std::string& text, int& value);
+
+// The message loop (kit_messages.cpp): false when a message is to be dropped; keys may
+// become push buttons or commands on the way.
+bool filter_message(int& type, Win_Message& message);
+
+// Starts a program that runs on by itself (kit_os.cpp); false when it cannot start.
+bool start_detached(const std::vector<std::string>& words);
+
+// Child windows with bars of their own (kit_windows.cpp): the bars of a new child from its
+// options (its surface shrinks to make room); the menu, toolbar and status bar that the
+// state and status calls work on: the current child's own, else the main window's.
+void child_bars(Window_State& w);
+std::vector<Menu_Item>& current_menu();
+std::vector<Toolbar_Button>& current_toolbar();
+std::vector<std::string>& current_status();
+
 // The surface that drawing calls target; null when it does not exist.
 Surface* target();
 

@@ -9,7 +9,11 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <chrono>
+#include <thread>
 
+#include "gui/backend.h"
+#include "gui/kit_resources.h"
 #include "runtime/system.h"
 
 namespace gui {
@@ -23,6 +27,7 @@ std::string quoted(std::string_view s) {
     for (char c : s) {
         switch (c) {
             case '"': q += "\\\""; break;
+            case '\0': q += "\\0"; break;
             case '\\': q += "\\\\"; break;
             case '\r': q += "\\r"; break;
             case '\n': q += "\\n"; break;
@@ -53,7 +58,10 @@ bool integer_value(std::string_view s, int& v) {
 // Keys whose values are texts (always quoted in a line, even when they look numeric).
 bool is_text_key(std::string_view key) {
     return key == "message" || key == "title" || key == "filename" || key == "text" || key == "filter" ||
-           key == "name" || key == "caption" || key == "error" || key == "colour" || key == "directory";
+           key == "name" || key == "caption" || key == "error" || key == "colour" || key == "directory" ||
+           // the operating-system layer
+           key == "command" || key == "program" || key == "mask" || key == "names" || key == "from" ||
+           key == "to" || key == "modified" || key == "variable" || key == "file" || key == "document";
 }
 
 std::vector<std::string> split_words(std::string_view line) {
@@ -80,7 +88,8 @@ bool valid_item(const Script_Item& it) {
         return true;
     };
     const std::string& v = it.verb;
-    if (v == "command" || v == "button" || v == "timer" || v == "expose") return n == 1 && numbers(0, 1);
+    if (v == "command") return (n == 1 || n == 2) && numbers(0, n);
+    if (v == "button" || v == "timer" || v == "expose") return n == 1 && numbers(0, 1);
     if (v == "mousedown" || v == "mouseup") return (n == 4 || n == 5) && numbers(0, n);
     if (v == "mousemove") return (n == 3 || n == 4) && numbers(0, n);
     if (v == "resize") return n == 3 && numbers(0, 3);
@@ -88,7 +97,21 @@ bool valid_item(const Script_Item& it) {
     if (v == "field") return n >= 1 && numbers(0, 1);
     if (v == "file") return n >= 1;
     if (v == "answer") return n == 1 && !parse_answers(it.words[0]).empty();
-    if (v == "snapshot") return n == 2 && numbers(0, 1);
+    if (v == "snapshot" || v == "dialogsnapshot") return n == 2 && numbers(0, 1);
+    if (v == "tab") return n == 2 && numbers(0, 2);
+    if (v == "key") {
+        if (n < 1 || key_code(it.words[0]) == 0) return false;
+        for (std::size_t i = 1; i < n; ++i)
+            if (it.words[i] != "ctrl" && it.words[i] != "shift") return false;
+        return true;
+    }
+    if (v == "files") return n >= 1;
+    if (v == "tree" || v == "trackbar") return n == 2 && numbers(0, 2);
+    if (v == "grid") return n == 4 && numbers(0, 3) && it.words[3] == "check";
+    if (v == "colour") return (n == 1 && it.words[0] == "cancel") || (n == 3 && numbers(0, 3));
+    if (v == "edit") return n >= 1 && numbers(0, 1);
+    if (v == "editsave") return n == 1 && numbers(0, 1);
+    if (v == "wheel") return n == 4 && numbers(0, 1) && (it.words[1] == "up" || it.words[1] == "down") && numbers(2, 4);
     return false;
 }
 
@@ -154,6 +177,7 @@ bool set_event_script(std::string_view text, int* error_line) {
     Kit_Model& m = model();
     m.script.clear();
     m.file_answers.clear();
+    m.colour_answers.clear();
     bool ok = true;
     std::istringstream in{std::string(text)};
     std::string line;
@@ -164,10 +188,29 @@ bool set_event_script(std::string_view text, int* error_line) {
         std::vector<std::string> w = split_words(line);
         if (w.empty() || w[0][0] == '#') continue;
         Script_Item it;
+        it.line = number;
+        // in <dialog> <item>: the item goes to that dialog.
+        static const char* const for_dialogs[] = {"button", "field", "tab", "tree", "trackbar", "grid"};
+        if (w[0] == "in" && w.size() >= 3 && is_number(w[1]) &&
+            std::find(std::begin(for_dialogs), std::end(for_dialogs), w[2]) != std::end(for_dialogs)) {
+            it.dialog = std::atoi(w[1].c_str());
+            w.erase(w.begin(), w.begin() + 2);
+            if (it.dialog <= 0) w.clear();
+        }
+        if (w.empty() || w[0] == "in") {
+            if (ok && error_line) *error_line = number;
+            ok = false;
+            continue;
+        }
         it.verb = w[0];
         it.words.assign(w.begin() + 1, w.end());
-        it.line = number;
-        if (it.verb == "file" && !it.words.empty()) {
+        if (it.verb == "edit" && it.words.size() > 1) {
+            // The typed text keeps its blanks: everything after the window number and one blank.
+            std::size_t at = line.find(it.words[0], line.find("edit") + 4) + it.words[0].size();
+            if (at < line.size()) ++at;
+            it.words = {it.words[0], line.substr(at)};
+        }
+        if ((it.verb == "file" || it.verb == "files") && !it.words.empty()) {
             // A path keeps its blanks: everything after the verb.
             const std::size_t at = line.find(it.words[0]);
             it.words = {line.substr(at)};
@@ -179,8 +222,10 @@ bool set_event_script(std::string_view text, int* error_line) {
             ok = false;
             continue;
         }
-        if (it.verb == "file")
+        if (it.verb == "file" || it.verb == "files")
             m.file_answers.push_back(it);
+        else if (it.verb == "colour")
+            m.colour_answers.push_back(it);
         else if (it.verb == "answer")
             m.answers.push_back(parse_answers(it.words[0])[0]);
         else
@@ -217,6 +262,21 @@ void reset_model() {
     // maybe-uninitialized on the move assignment of the nested strings.
     Kit_Model fresh;
     std::swap(model(), fresh);
+}
+
+bool clock_is_virtual() { return backend().name == headless_backend().name; }
+
+double kit_clock() {
+    if (clock_is_virtual()) return model().virtual_time;
+    using namespace std::chrono;
+    static const steady_clock::time_point start = steady_clock::now();
+    return duration<double>(steady_clock::now() - start).count();
+}
+
+void kit_sleep(double seconds) {
+    if (seconds <= 0.0) return;
+    if (clock_is_virtual()) model().virtual_time += seconds;
+    else std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 const std::vector<Journal_Entry>& journal() { return model().journal; }
@@ -491,7 +551,47 @@ Raster compose_window(int handle) {
         }
         top += toolbar_height;
     }
+    if (m.main.client_dialog) {
+        const Raster d = draw_dialog(m.main.client_dialog);
+        blit(r, d, 0, top, d.width, d.height);
+    }
     for (const auto& [h, w] : m.windows) {
+        if (w.pane_dialog) {
+            const Raster d = draw_dialog(w.pane_dialog);
+            blit(r, d, w.x - w.pane_width, top + w.y, w.pane_width, w.height);
+        }
+        // A child's own menu, toolbar and status bar.
+        if (w.bars_top || w.bars_bottom) {
+            int y = top + w.y - w.bars_top;
+            fill(r, w.x, y, w.width, w.bars_top, 0xD4D0C8);
+            if (!w.menu.empty()) {
+                int x = w.x + 6;
+                for (const Menu_Item& it : w.menu) {
+                    draw_text(r, x, y + 6, it.text.substr(0, it.text.find('\t')), 0x000000);
+                    x += static_cast<int>(it.text.size() + 2) * font_cell_width;
+                }
+                y += menu_bar_height;
+            }
+            int x = w.x + 4;
+            for (const Toolbar_Button& b : w.toolbar) {
+                const int bw = static_cast<int>(b.text.size() + 2) * font_cell_width;
+                fill(r, x, y + 3, bw, toolbar_height - 6, b.checked ? 0xB0B0B0 : 0xE8E8E8);
+                draw_text(r, x + font_cell_width, y + 8, b.text, b.enabled ? 0x000000 : 0x808080);
+                x += bw + 4;
+            }
+            if (!w.status.empty()) {
+                const int sy = top + w.y + w.height;
+                fill(r, w.x, sy, w.width, w.bars_bottom, 0xE0E0E0);
+                const int part = w.width / static_cast<int>(w.status.size());
+                for (std::size_t i = 0; i < w.status.size(); ++i) {
+                    Raster p;
+                    p.resize(std::max(1, part - 6), std::max(1, w.bars_bottom - 4));
+                    fill(p, 0, 0, p.width, p.height, 0xE0E0E0);
+                    draw_text(p, 0, 2, w.status[i], 0x000000);
+                    blit(r, p, w.x + static_cast<int>(i) * part + 4, sy + 2, p.width, p.height);
+                }
+            }
+        }
         if (w.editor)
             draw_editor(r, w, w.x, top + w.y);
         else
@@ -500,9 +600,15 @@ Raster compose_window(int handle) {
     if (!m.main.status.empty()) {
         const int y = r.height - status_bar_height;
         fill(r, 0, y, r.width, status_bar_height, 0xE0E0E0);
-        const int part = r.width / static_cast<int>(m.main.status.size());
-        for (std::size_t i = 0; i < m.main.status.size(); ++i)
-            draw_text(r, static_cast<int>(i) * part + 4, y + 4, m.main.status[i], 0x000000);
+        const auto parts = m.main.status_geometry();
+        for (std::size_t i = 0; i < m.main.status.size(); ++i) {
+            Raster part;
+            part.resize(std::max(1, parts[i].second - 6), status_bar_height - 4);
+            fill(part, 0, 0, part.width, part.height, 0xE0E0E0);
+            draw_text(part, 0, 2, m.main.status[i], 0x000000);
+            blit(r, part, parts[i].first + 4, y + 2, part.width, part.height);
+            if (i > 0) fill(r, parts[i].first, y + 2, 1, status_bar_height - 4, 0x808080);
+        }
     }
     return r;
 }

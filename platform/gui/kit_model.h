@@ -28,7 +28,7 @@
 // Script of events (GUI_EVENTS names a file, or set_event_script): one item a line, blank
 // lines and lines starting with "#" ignored. Message items feed WMessage in order once the
 // queue of real input is empty; answer items feed the next file dialog or box:
-//   command <n>                       menu or toolbar command
+//   command <n> [<win>]               menu or toolbar command (of a child's own: its handle)
 //   button <n>                        push button of the current dialog
 //   mousedown <win> <button> <x> <y> [<modifiers>]    pixels of the window
 //   mouseup <win> <button> <x> <y> [<modifiers>]
@@ -39,6 +39,19 @@
 //   file <path> | file cancel         answer of the next file or folder dialog
 //   answer <yes|no|cancel|ok|n>       answer of the next question box
 //   snapshot <win> <file.png>         saves a window's picture (0: the main window), no message
+//   tab <field> <page>                shows a page of a tab of the current dialog, then TabChanged
+//   key <name> [ctrl] [shift]         a key: enter, esc, F1..F12 or one character (kit_messages.h)
+//   wheel <win> up|down <x> <y>       the mouse wheel over a window: buttons 4 and 5
+//   files <folder>|<name>|...         several files for the next file dialog (kit_common.h)
+//   colour <r> <g> <b> | colour cancel    answer of the next colour chooser
+//   edit <win> <text...>              a line typed at the end of an editor, no message
+//   editsave <win>                    the user saves an editor, no message
+//   tree <n> <item>                   selects an item of a tree view, then FieldChanged
+//   trackbar <n> <value>              moves a trackbar, then FieldChanged
+//   grid <n> <row> <column> check     turns a check cell of a grid over, then FieldChanged
+//   dialogsnapshot <dialog> <file.png>    saves a dialog's picture, no message
+//   in <dialog> <item>                a button, field, tab, tree, trackbar or grid item for that
+//                                     dialog (one of several modeless ones) instead of the current
 // Without a script item the headless backend has no input: file dialogs are cancelled and
 // WMessage reports a close request.
 #include <cstdint>
@@ -115,6 +128,16 @@ struct Window_State {
     std::string filename;
     std::string text;  // the editor's text
     Surface surface;
+    // kit_windows.h: a dialog in a pane at the left of the drawing surface (0 none), and the
+    // pane's width; the surface (x, width) is what is right of it.
+    int pane_dialog = 0, pane_width = 0;
+    // A child's own menu, toolbar and status bar: strips above and below its drawing
+    // surface (x, y, width, height are the surface's; the strips take bars_top above and
+    // bars_bottom below).
+    std::vector<Menu_Item> menu;
+    std::vector<Toolbar_Button> toolbar;
+    std::vector<std::string> status;
+    int bars_top = 0, bars_bottom = 0;
 };
 
 struct Main_Window_State {
@@ -125,6 +148,14 @@ struct Main_Window_State {
     std::vector<Toolbar_Button> toolbar;
     std::vector<std::string> status;
     int cursor = CursorArrow;
+    // kit_windows.h: the dialog shown as the client area (0 none), the widths of the
+    // status-bar parts in pixels (-1: the rest), the toolbars by resource and the number of
+    // their buttons in toolbar, one after the other.
+    int client_dialog = 0;
+    std::vector<int> status_widths;
+    std::vector<int> toolbar_ids, toolbar_counts;
+    // Left edge and width of each status-bar part.
+    std::vector<std::pair<int, int>> status_geometry() const;
     // Client area (below the menu and toolbar, above the status bar).
     int client_top() const;
     int client_height() const;
@@ -139,6 +170,23 @@ struct Field_State {
     int option = 1;
     std::vector<std::string> cells;  // rows x columns, row by row
     bool enabled = true;
+    // kit_fields.h
+    int state = FieldEnabled;        // enabled is state != FieldDisabled
+    int fore = -1, back = -1;        // colours 0xRRGGBB, -1 the kit's own
+    bool bad_read = false;           // the text of a real or integer field is no number
+    struct Tree_Node {
+        int id = 0, parent = 0;      // parent 0: a top item
+        std::string text;
+        bool expanded = false;
+    };
+    std::vector<Tree_Node> nodes;    // tree view, in insertion order
+    int selected = 0;                // tree view: selected item, 0 none
+    std::uint32_t colour = 0xFFFFFF; // colour swatch
+    std::string image;               // picture field or image button: a PNG file
+    // Grids: states and colours of cells (-1: the column's), states of columns, row labels.
+    std::vector<int> cell_state, cell_colour, column_state;
+    std::vector<std::string> row_labels;
+    int page = 0;                    // tab: the page dialog shown
 };
 struct Dialog_State {
     int id = 0;
@@ -148,6 +196,10 @@ struct Dialog_State {
     bool shown = false;
     int type = 0;
     Field_State* field(int id);
+    // A page of a tab: the dialog and tab field that hold it (0 none).
+    int parent = 0, parent_tab = 0;
+    // Where it is shown (kit_windows.h): DialogDefault, DialogCentred or DialogAt x, y.
+    int placement = 0, place_x = 0, place_y = 0;
 };
 
 struct Queued_Message {
@@ -158,6 +210,7 @@ struct Script_Item {
     std::string verb;
     std::vector<std::string> words;
     int line = 0;
+    int dialog = 0;  // "in <dialog> ...": the dialog the item is for (0: the current one)
 };
 struct Timer {
     int id = 0;
@@ -193,12 +246,19 @@ struct Kit_Model {
     std::deque<Queued_Message> queue;  // messages of real input, posted by the backend
     std::deque<Script_Item> script;    // message items of the event script
     std::deque<Script_Item> file_answers;
+    std::deque<Script_Item> colour_answers;  // kit_common.h
     bool scripted = false;  // a script or answers were given: boxes never wait for a user
     std::vector<Timer> timers;
     // Palette and hard copy (the hard copy draws into bitmap hardcopy_bitmap).
     Draw_Model draw;
     // Pictures of dialog fields drawn into (IGrSelect kind SelectField), by dialog and field.
     std::map<std::pair<int, int>, Surface> field_surfaces;
+    // kit_messages.h: message kinds switched off.
+    std::vector<int> kinds_off;
+    // The string table of the program's resources.
+    std::map<int, std::string> strings;
+    // The virtual clock of the headless backend (seconds since the start).
+    double virtual_time = 0.0;
 };
 inline constexpr int hardcopy_bitmap = -1;
 
@@ -224,6 +284,14 @@ std::vector<int> parse_answers(std::string_view text);
 bool set_event_script(std::string_view text, int* error_line = nullptr);
 
 void set_screen_size(int width, int height);
+
+// The kit's clock in seconds (timers, waits, process polling): real time on a backend with
+// a user, a virtual clock on the headless backend, which moves on over every wait, so that
+// scripted sessions never sleep and do not depend on the speed of the machine.
+bool clock_is_virtual();
+double kit_clock();
+// Lets the given seconds pass: a sleep on the real clock, a step of the virtual one.
+void kit_sleep(double seconds);
 
 // For backends: post a message of real input; the surface a drawing call targets.
 void post_message(int type, const Win_Message& message);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui/backend.h"
+#include "gui/kit_calls.h"
 #include "gui/kit_model.h"
 
 // FLTK and X after the kit: X defines macros (Expose, LineSolid, FillSolid) that are
@@ -31,6 +32,17 @@
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
+#include <FL/Fl_Text_Editor.H>
+#include <FL/Fl_Color_Chooser.H>
+#include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Input_Choice.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Multiline_Input.H>
+#include <FL/Fl_Progress.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Slider.H>
+#include <FL/Fl_Toggle_Button.H>
+#include <FL/Fl_Tree.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/Xlib.h>
@@ -82,7 +94,9 @@ public:
         m.x = Fl::event_x() - x();
         m.y = Fl::event_y() - y();
         const int s = Fl::event_state();
-        m.value2 = ((s & FL_SHIFT) ? ShiftKey : 0) | ((s & FL_CTRL) ? CtrlKey : 0) | ((s & FL_ALT) ? AltKey : 0);
+        m.value2 = ((s & FL_SHIFT) ? ShiftKey : 0) | ((s & FL_CTRL) ? CtrlKey : 0) | ((s & FL_ALT) ? AltKey : 0) |
+                   ((s & FL_BUTTON1) ? LeftButtonHeld : 0) | ((s & FL_BUTTON2) ? MiddleButtonHeld : 0) |
+                   ((s & FL_BUTTON3) ? RightButtonHeld : 0);
         switch (event) {
             case FL_PUSH:
                 m.value1 = Fl::event_button();
@@ -91,6 +105,11 @@ public:
             case FL_RELEASE:
                 m.value1 = Fl::event_button();
                 post_message(MouseButUp, m);
+                return 1;
+            case FL_MOUSEWHEEL:
+                if (Fl::event_dy() == 0) return 0;
+                m.value1 = Fl::event_dy() < 0 ? WheelUp : WheelDown;
+                post_message(MouseButDown, m);
                 return 1;
             case FL_DRAG:
             case FL_MOVE:
@@ -114,23 +133,76 @@ struct Child {
     Fl_Text_Display* editor = nullptr;
     std::unique_ptr<Fl_Text_Buffer> buffer;
     int width = 0, height = 0;
+    // Its own menu, toolbar and status bar (kit_windows.h).
+    Fl_Menu_Bar* menu_bar = nullptr;
+    std::vector<Fl_Button*> toolbar;
+    std::vector<Fl_Box*> status;
+    std::vector<std::string> status_texts, tooltips;
 };
+
+// A key of FLTK as a KeyDown message (false for keys the kit has no code for).
+bool post_key(int win) {
+    const int k = Fl::event_key();
+    int code = 0;
+    if (k == FL_Enter || k == FL_KP_Enter) code = KeyEnter;
+    else if (k == FL_Escape) code = KeyEscape;
+    else if (k >= FL_F + 1 && k <= FL_F + 12) code = KeyF1 + (k - FL_F - 1);
+    else if (k > 32 && k < 127) code = std::tolower(k);
+    if (!code) return false;
+    Win_Message m;
+    m.win = win;
+    m.value1 = code;
+    const int s = Fl::event_state();
+    m.value2 = ((s & FL_CTRL) ? CtrlKey : 0) | ((s & FL_SHIFT) ? ShiftKey : 0);
+    post_message(KeyDown, m);
+    return true;
+}
 
 class Main_Window : public Fl_Double_Window {
 public:
     Main_Window(int w, int h, const char* t) : Fl_Double_Window(w, h, t) {}
     void resize(int x, int y, int w, int h) override;
+    int handle(int event) override {
+        const int used = Fl_Double_Window::handle(event);
+        // Keys that no widget took (accelerators, Enter and Escape of a client dialog).
+        if (!used && (event == FL_KEYBOARD || event == FL_SHORTCUT) && !model().scripted && post_key(root_window))
+            return 1;
+        return used;
+    }
+};
+
+// A dialog's window: Enter and F1 become keys (the kit turns them into buttons 1 and 9);
+// Escape closes the frame (button 2).
+class Dialog_Window : public Fl_Double_Window {
+public:
+    Dialog_Window(int w, int h, int id) : Fl_Double_Window(w, h), id_(id) {}
+    int handle(int event) override {
+        if (event == FL_SHORTCUT && !model().scripted &&
+            (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter || Fl::event_key() == FL_F + 1) &&
+            post_key(id_))
+            return 1;
+        return Fl_Double_Window::handle(event);
+    }
+
+private:
+    int id_;
 };
 
 struct Dialog_View {
-    Fl_Double_Window* window = nullptr;
+    Fl_Double_Window* window = nullptr;  // null for the page of a tab
     std::map<int, Fl_Widget*> widgets;
+    int parent = 0;                      // a page: the dialog that holds it
+    std::vector<std::unique_ptr<Fl_Image>> images;
+    std::vector<Fl_Widget*> top;         // a client dialog: its widgets in the main window
 };
 
 struct Fltk_State {
     Main_Window* main = nullptr;
     Fl_Menu_Bar* menu_bar = nullptr;
     std::vector<Fl_Button*> toolbar;
+    Fl_Group* toolbar_group = nullptr;
+    std::vector<std::string> tooltips;  // FLTK keeps the pointers
+    int client_dialog = 0;
     std::vector<Fl_Box*> status;
     std::vector<std::string> status_texts;
     std::map<int, Child> children;
@@ -144,6 +216,10 @@ Fltk_State& st() {
     static Fltk_State s;
     return s;
 }
+
+void build_fields(Dialog_View& v, int id, int dx, int dy);
+void sync_dialog(int id);
+void sync_child_bars(int handle);
 
 void Main_Window::resize(int x, int y, int w, int h) {
     const bool changed = w != this->w() || h != this->h();
@@ -176,22 +252,37 @@ void menu_pick(Fl_Widget*, void* data) {
     post_message(MenuSelect, m);
 }
 
-void add_menu_items(const std::vector<Menu_Item>& items, const std::string& prefix) {
+// A command of a child's own menu: the child's handle in the high half of the data.
+void child_menu_pick(Fl_Widget*, void* data) {
+    const auto v = reinterpret_cast<std::intptr_t>(data);
+    Win_Message m;
+    m.win = static_cast<int>(v >> 32);
+    m.value1 = static_cast<int>(v & 0xFFFFFFFF);
+    post_message(MenuSelect, m);
+}
+
+void add_menu_items(const std::vector<Menu_Item>& items, const std::string& prefix, int window = root_window) {
     for (const Menu_Item& it : items) {
-        std::string text = it.text;
+        std::string text = it.text.substr(0, it.text.find('\t'));  // the kit takes the accelerators
         // '/' is menu syntax in FLTK.
         for (char& c : text)
             if (c == '/') c = '-';
         const std::string path = prefix + text;
         if (!it.popup.empty()) {
-            add_menu_items(it.popup, path + "/");
+            add_menu_items(it.popup, path + "/", window);
             continue;
         }
         // Items of popups can be checked; items of the bar itself are commands.
         int flags = prefix.empty() ? 0 : FL_MENU_TOGGLE;
         if (it.checked) flags |= FL_MENU_VALUE;
         if (!it.enabled) flags |= FL_MENU_INACTIVE;
-        st().menu_bar->add(path.c_str(), 0, menu_pick, reinterpret_cast<void*>(static_cast<std::intptr_t>(it.id)), flags);
+        const int at = st().menu_bar->add(path.c_str(), 0, menu_pick, reinterpret_cast<void*>(static_cast<std::intptr_t>(it.id)), flags);
+        // A child's own menu: the command names the child.
+        if (window != root_window && at >= 0) {
+            Fl_Menu_Item* mi = const_cast<Fl_Menu_Item*>(&st().menu_bar->menu()[at]);
+            mi->callback(child_menu_pick);
+            mi->user_data(reinterpret_cast<void*>(static_cast<std::intptr_t>(window) << 32 | it.id));
+        }
     }
 }
 
@@ -233,13 +324,132 @@ void main_close(Fl_Widget*, void*) {
     post_message(CloseRequest, Win_Message{});
 }
 
+// The buttons of every toolbar, one toolbar after the other with a gap between them.
+void build_toolbar() {
+    Fltk_State& s = st();
+    if (!s.toolbar_group) return;
+    for (Fl_Button* b : s.toolbar) {
+        s.toolbar_group->remove(b);
+        Fl::delete_widget(b);
+    }
+    s.toolbar.clear();
+    s.tooltips.clear();
+    const Main_Window_State& mw = model().main;
+    s.tooltips.reserve(mw.toolbar.size());
+    int x = 4;
+    std::size_t segment = 0, in_segment = 0;
+    for (const Toolbar_Button& b : mw.toolbar) {
+        while (segment < mw.toolbar_counts.size() && in_segment >= static_cast<std::size_t>(mw.toolbar_counts[segment])) {
+            ++segment;
+            in_segment = 0;
+            x += 10;
+        }
+        ++in_segment;
+        const int w = static_cast<int>(b.text.size() + 2) * 8;
+        Fl_Button* fb = new Fl_Button(x, s.toolbar_group->y() + 3, w, toolbar_height - 6);
+        fb->copy_label(b.text.c_str());
+        s.tooltips.push_back(b.tooltip);
+        if (!b.tooltip.empty()) fb->tooltip(s.tooltips.back().c_str());
+        fb->callback(toolbar_press, reinterpret_cast<void*>(static_cast<std::intptr_t>(b.id)));
+        s.toolbar_group->add(fb);
+        s.toolbar.push_back(fb);
+        x += w + 4;
+    }
+    sync_toolbar();
+    s.toolbar_group->redraw();
+}
+
+// Status-bar parts at the widths of the model.
+void place_status() {
+    Fltk_State& s = st();
+    if (!s.main) return;
+    const auto parts = model().main.status_geometry();
+    for (std::size_t i = 0; i < parts.size() && i < s.status.size(); ++i)
+        s.status[i]->resize(parts[i].first, s.main->h() - status_bar_height, parts[i].second, status_bar_height);
+    s.main->redraw();
+}
+
+// The widgets of a dialog built into the main window (a client or pane dialog) go.
+void drop_embedded(int id) {
+    Fltk_State& s = st();
+    auto v = s.dialogs.find(id);
+    if (v == s.dialogs.end() || v->second.window || v->second.top.empty() || !s.main) return;
+    for (Fl_Widget* w : v->second.top) {
+        s.main->remove(w);
+        Fl::delete_widget(w);
+    }
+    s.dialogs.erase(v);
+    for (auto it = s.dialogs.begin(); it != s.dialogs.end();)
+        it = it->second.parent == id ? s.dialogs.erase(it) : std::next(it);
+    s.main->redraw();
+}
+
+// A pane dialog: its fields at the left of a child window, whose view moves right.
+void show_pane(int handle) {
+    Fltk_State& s = st();
+    const Window_State* w = find_window(handle);
+    auto c = s.children.find(handle);
+    if (!s.main || !w || !w->pane_dialog || c == s.children.end() || !c->second.view) return;
+    const int top = model().main.client_top();
+    c->second.view->resize(w->x, top + w->y, w->width, w->height);
+    c->second.width = w->width;
+    Dialog_View v;
+    s.main->begin();
+    const int first = s.main->children();
+    build_fields(v, w->pane_dialog, w->x - w->pane_width, top + w->y);
+    for (int i = first; i < s.main->children(); ++i) v.top.push_back(s.main->child(i));
+    s.main->end();
+    s.dialogs[w->pane_dialog] = std::move(v);
+    sync_dialog(w->pane_dialog);
+    s.main->redraw();
+}
+
+// A client dialog: its fields in the main window, below the menu and toolbars.
+void show_client_dialog() {
+    Fltk_State& s = st();
+    if (!s.main) return;
+    if (s.client_dialog) {
+        auto v = s.dialogs.find(s.client_dialog);
+        if (v != s.dialogs.end()) {
+            for (Fl_Widget* w : v->second.top) {
+                s.main->remove(w);
+                Fl::delete_widget(w);
+            }
+            s.dialogs.erase(v);
+        }
+        for (auto it = s.dialogs.begin(); it != s.dialogs.end();)
+            it = it->second.parent == s.client_dialog ? s.dialogs.erase(it) : std::next(it);
+        s.client_dialog = 0;
+    }
+    const int id = model().main.client_dialog;
+    if (!id) return;
+    s.resizing = true;
+    s.main->size(model().main.options.width, model().main.options.height);
+    s.resizing = false;
+    place_status();
+    Dialog_View v;
+    s.main->begin();
+    const int first = s.main->children();
+    build_fields(v, id, 0, model().main.client_top());
+    for (int i = first; i < s.main->children(); ++i) v.top.push_back(s.main->child(i));
+    s.main->end();
+    s.dialogs[id] = std::move(v);
+    s.client_dialog = id;
+    sync_dialog(id);
+    s.main->redraw();
+}
+
+
 void destroy_all() {
     Fltk_State& s = st();
     for (auto& [id, d] : s.dialogs) {
+        if (!d.window) continue;  // pages and the client dialog go with their windows
         d.window->hide();
         delete d.window;
     }
     s.dialogs.clear();
+    s.toolbar_group = nullptr;
+    s.client_dialog = 0;
     for (auto& [h, c] : s.children)
         if (c.editor) c.editor->buffer(nullptr);
     if (s.main) {
@@ -267,19 +477,10 @@ void open_main() {
         top += menu_bar_height;
     }
     if (!mw.toolbar.empty()) {
-        Fl_Group* g = new Fl_Group(0, top, mw.options.width, toolbar_height);
-        int x = 4;
-        for (const Toolbar_Button& b : mw.toolbar) {
-            const int w = static_cast<int>(b.text.size() + 2) * 8;
-            Fl_Button* fb = new Fl_Button(x, top + 3, w, toolbar_height - 6);
-            fb->copy_label(b.text.c_str());
-            fb->callback(toolbar_press, reinterpret_cast<void*>(static_cast<std::intptr_t>(b.id)));
-            s.toolbar.push_back(fb);
-            x += w + 4;
-        }
-        g->end();
-        g->resizable(nullptr);
-        sync_toolbar();
+        s.toolbar_group = new Fl_Group(0, top, mw.options.width, toolbar_height);
+        s.toolbar_group->end();
+        s.toolbar_group->resizable(nullptr);
+        build_toolbar();
         top += toolbar_height;
     }
     if (!mw.status.empty()) {
@@ -292,6 +493,7 @@ void open_main() {
             s.status.push_back(b);
         }
         sync_status();
+        place_status();
     }
     s.main->end();
     s.main->resizable(s.main);
@@ -324,14 +526,83 @@ void open_child(int handle) {
     const int top = model().main.client_top();
     Raster_View* v = new Raster_View(handle, w->x, top + w->y, w->width, w->height);
     s.main->add(v);
-    s.children[handle] = Child{v, nullptr, nullptr, w->width, w->height};
+    Child& c = s.children[handle];
+    c = Child{};
+    c.view = v;
+    c.width = w->width;
+    c.height = w->height;
+    int y = top + w->y - w->bars_top;
+    if (!w->menu.empty()) {
+        c.menu_bar = new Fl_Menu_Bar(w->x, y, w->width, menu_bar_height);
+        s.main->add(c.menu_bar);
+        y += menu_bar_height;
+    }
+    int x = w->x + 4;
+    c.tooltips.reserve(w->toolbar.size());
+    for (const Toolbar_Button& b : w->toolbar) {
+        const int bw = static_cast<int>(b.text.size() + 2) * 8;
+        Fl_Button* fb = new Fl_Button(x, y + 3, bw, toolbar_height - 6);
+        fb->copy_label(b.text.c_str());
+        c.tooltips.push_back(b.tooltip);
+        if (!b.tooltip.empty()) fb->tooltip(c.tooltips.back().c_str());
+        fb->callback(child_menu_pick, reinterpret_cast<void*>(static_cast<std::intptr_t>(handle) << 32 | b.id));
+        s.main->add(fb);
+        c.toolbar.push_back(fb);
+        x += bw + 4;
+    }
+    if (!w->status.empty()) {
+        const int part = w->width / static_cast<int>(w->status.size());
+        for (std::size_t i = 0; i < w->status.size(); ++i) {
+            Fl_Box* b = new Fl_Box(FL_THIN_DOWN_BOX, w->x + static_cast<int>(i) * part, top + w->y + w->height, part,
+                                   w->bars_bottom, nullptr);
+            b->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+            s.main->add(b);
+            c.status.push_back(b);
+        }
+    }
+    sync_child_bars(handle);
     v->redraw();
+}
+
+// A child's own bars from the model: items, button states and status texts.
+void sync_child_bars(int handle) {
+    auto it = st().children.find(handle);
+    const Window_State* w = find_window(handle);
+    if (it == st().children.end() || !w) return;
+    Child& c = it->second;
+    if (c.menu_bar) {
+        Fl_Menu_Bar* main_bar = st().menu_bar;
+        c.menu_bar->clear();
+        st().menu_bar = c.menu_bar;  // add_menu_items fills the bar of the state
+        add_menu_items(w->menu, "", handle);
+        st().menu_bar = main_bar;
+        c.menu_bar->redraw();
+    }
+    for (std::size_t i = 0; i < c.toolbar.size() && i < w->toolbar.size(); ++i) {
+        c.toolbar[i]->value(w->toolbar[i].checked);
+        if (w->toolbar[i].enabled) c.toolbar[i]->activate();
+        else c.toolbar[i]->deactivate();
+    }
+    c.status_texts = w->status;
+    for (std::size_t i = 0; i < c.status.size() && i < c.status_texts.size(); ++i) {
+        c.status[i]->label(c.status_texts[i].c_str());
+        c.status[i]->redraw();
+    }
 }
 
 void close_child(int handle) {
     Fltk_State& s = st();
     auto it = s.children.find(handle);
     if (it == s.children.end()) return;
+    if (s.main) {
+        std::vector<Fl_Widget*> bars(it->second.toolbar.begin(), it->second.toolbar.end());
+        bars.insert(bars.end(), it->second.status.begin(), it->second.status.end());
+        if (it->second.menu_bar) bars.push_back(it->second.menu_bar);
+        for (Fl_Widget* b : bars) {
+            s.main->remove(b);
+            Fl::delete_widget(b);
+        }
+    }
     Fl_Widget* wd = it->second.view ? static_cast<Fl_Widget*>(it->second.view) : it->second.editor;
     if (it->second.editor) it->second.editor->buffer(nullptr);
     if (s.main && wd) {
@@ -341,6 +612,32 @@ void close_child(int handle) {
     }
     s.children.erase(it);
 }
+
+// An editor whose text the user changes: every change reaches the model; Ctrl+S saves.
+class Text_Editor : public Fl_Text_Editor {
+public:
+    Text_Editor(int handle, int x, int y, int w, int h) : Fl_Text_Editor(x, y, w, h), handle_(handle) {}
+    int handle(int event) override {
+        if (event == FL_KEYBOARD && (Fl::event_state() & FL_CTRL) && Fl::event_key() == 's') {
+            WEditSave(handle_);
+            return 1;
+        }
+        return Fl_Text_Editor::handle(event);
+    }
+    static void changed(int, int, int, int, const char*, void* data) {
+        const int h = static_cast<int>(reinterpret_cast<std::intptr_t>(data));
+        auto it = st().children.find(h);
+        Window_State* w = find_window(h);
+        if (it != st().children.end() && w && it->second.buffer) {
+            char* text = it->second.buffer->text();
+            w->text = text;
+            std::free(text);
+        }
+    }
+
+private:
+    int handle_;
+};
 
 void make_editor(int handle) {
     Fltk_State& s = st();
@@ -356,13 +653,19 @@ void make_editor(int handle) {
             c.view = nullptr;
         }
         c.buffer = std::make_unique<Fl_Text_Buffer>();
-        c.editor = new Fl_Text_Display(w->x, top + w->y, w->width, w->height);
+        if (w->edit.mode.value_or(0) == EditModify)
+            c.editor = new Text_Editor(handle, w->x, top + w->y, w->width, w->height);
+        else
+            c.editor = new Fl_Text_Display(w->x, top + w->y, w->width, w->height);
         c.editor->buffer(c.buffer.get());
         c.editor->textfont(FL_COURIER);
         c.editor->textsize(12);
         s.main->add(c.editor);
     }
+    c.buffer->remove_modify_callback(Text_Editor::changed, reinterpret_cast<void*>(static_cast<std::intptr_t>(handle)));
     c.buffer->text(without_cr(w->text).c_str());
+    if (w->edit.mode.value_or(0) == EditModify)
+        c.buffer->add_modify_callback(Text_Editor::changed, reinterpret_cast<void*>(static_cast<std::intptr_t>(handle)));
     c.editor->redraw();
 }
 
@@ -406,10 +709,40 @@ void field_changed(Fl_Widget* w, void* data) {
     m.win = r->dialog;
     m.value1 = r->field;
     switch (f->t.kind) {
-        case Field_Kind::PushButton: post_message(PushButton, m); return;
+        case Field_Kind::PushButton:
+        case Field_Kind::ImageButton:
+        case Field_Kind::Swatch: post_message(PushButton, m); return;
         case Field_Kind::Text: f->text = static_cast<Fl_Input*>(w)->value(); break;
-        case Field_Kind::Integer: f->integer = static_cast<int>(static_cast<Fl_Spinner*>(w)->value()); break;
-        case Field_Kind::Real: f->real = std::atof(static_cast<Fl_Float_Input*>(w)->value()); break;
+        case Field_Kind::MultiText: f->text = detail::normalised_lines(static_cast<Fl_Input*>(w)->value()); break;
+        case Field_Kind::Integer:
+        case Field_Kind::Spinner: f->integer = static_cast<int>(static_cast<Fl_Spinner*>(w)->value()); break;
+        case Field_Kind::Trackbar: f->integer = static_cast<int>(static_cast<Fl_Slider*>(w)->value()); break;
+        case Field_Kind::Real:
+            f->text = static_cast<Fl_Input*>(w)->value();
+            f->bad_read = !detail::read_real(f->text, f->real);
+            break;
+        case Field_Kind::Toggle: f->checked = static_cast<Fl_Button*>(w)->value() != 0; break;
+        case Field_Kind::ListBox: f->option = static_cast<Fl_Hold_Browser*>(w)->value(); break;
+        case Field_Kind::Combo: {
+            Fl_Input_Choice* ic = static_cast<Fl_Input_Choice*>(w);
+            f->text = ic->value();
+            f->option = 0;
+            for (std::size_t i = 0; i < f->t.options.size(); ++i)
+                if (f->t.options[i] == f->text) f->option = static_cast<int>(i) + 1;
+            break;
+        }
+        case Field_Kind::Tree: {
+            Fl_Tree* tree = static_cast<Fl_Tree*>(w);
+            Fl_Tree_Item* item = tree->callback_item();
+            const int id = item ? static_cast<int>(reinterpret_cast<std::intptr_t>(item->user_data())) : 0;
+            const Fl_Tree_Reason why = tree->callback_reason();
+            for (Field_State::Tree_Node& n : f->nodes)
+                if (n.id == id && (why == FL_TREE_REASON_OPENED || why == FL_TREE_REASON_CLOSED))
+                    n.expanded = why == FL_TREE_REASON_OPENED;
+            if (why != FL_TREE_REASON_SELECTED) return;
+            f->selected = id;
+            break;
+        }
         case Field_Kind::CheckBox: f->checked = static_cast<Fl_Check_Button*>(w)->value() != 0; break;
         case Field_Kind::Radio:
             for (Field_State& o : d->second.fields)
@@ -445,6 +778,9 @@ public:
         if (!f) return;
         const int columns = static_cast<int>(std::max<std::size_t>(1, f->t.options.size()));
         col_header(!f->t.options.empty());
+        const bool labels = std::any_of(f->row_labels.begin(), f->row_labels.end(), [](const std::string& l) { return !l.empty(); });
+        row_header(labels);
+        if (labels) row_header_width(60);
         if (cols() != columns) {
             cols(columns);
             const int tall = (f->t.rows + 1) * 22 > h() - Fl::box_dh(box());
@@ -471,14 +807,40 @@ protected:
                 fl_font(FL_HELVETICA, 12);
                 fl_pop_clip();
                 return;
+            case CONTEXT_ROW_HEADER:
+                fl_push_clip(x, y, w, h);
+                fl_draw_box(FL_THIN_UP_BOX, x, y, w, h, row_header_color());
+                fl_color(active_r() ? FL_BLACK : FL_INACTIVE_COLOR);
+                if (f && r < static_cast<int>(f->row_labels.size()))
+                    fl_draw(f->row_labels[static_cast<std::size_t>(r)].c_str(), x + 3, y, w - 6, h, FL_ALIGN_LEFT);
+                fl_pop_clip();
+                return;
             case CONTEXT_CELL: {
                 if (editing() && r == edit_row_ && c == edit_col_) return;  // the input covers it
                 fl_push_clip(x, y, w, h);
-                fl_color(FL_WHITE);
+                const int state = cell_state(r, c);
+                fl_color(state == FieldEnabled ? FL_WHITE : FL_BACKGROUND_COLOR);
                 fl_rectf(x, y, w, h);
                 if (const std::string* text = cell(r, c)) {
-                    fl_color(active_r() ? FL_BLACK : FL_INACTIVE_COLOR);
-                    fl_draw(text->c_str(), x + 3, y, w - 6, h, FL_ALIGN_LEFT);
+                    Fl_Color ink = active_r() && state != FieldDisabled ? FL_BLACK : FL_INACTIVE_COLOR;
+                    const std::size_t at = index(r, c);
+                    if (at < f->cell_colour.size() && f->cell_colour[at] >= 0) {
+                        const int rgb = f->cell_colour[at];
+                        ink = fl_rgb_color(static_cast<uchar>(rgb >> 16), static_cast<uchar>(rgb >> 8), static_cast<uchar>(rgb));
+                    }
+                    fl_color(ink);
+                    const Cell_Kind kind = cell_kind(c);
+                    if (kind == Cell_Kind::CheckBox) {
+                        fl_rect(x + 4, y + (h - 13) / 2, 13, 13);
+                        if (*text == "1") fl_rectf(x + 7, y + (h - 13) / 2 + 3, 7, 7);
+                    } else if (kind == Cell_Kind::List) {
+                        const std::vector<std::string>* items = column_items(c);
+                        const int item = std::atoi(text->c_str());
+                        if (items && item >= 1 && item <= static_cast<int>(items->size()))
+                            fl_draw((*items)[static_cast<std::size_t>(item - 1)].c_str(), x + 3, y, w - 6, h, FL_ALIGN_LEFT);
+                    } else {
+                        fl_draw(text->c_str(), x + 3, y, w - 6, h, FL_ALIGN_LEFT);
+                    }
                 }
                 fl_color(FL_LIGHT2);
                 fl_rect(x, y, w, h);
@@ -521,6 +883,34 @@ private:
         return i < f->cells.size() ? &f->cells[i] : nullptr;
     }
     bool editing() const { return edit_row_ >= 0; }
+    std::size_t index(int r, int c) const {
+        const Field_State* f = state();
+        return f ? static_cast<std::size_t>(r) * std::max<std::size_t>(1, f->t.options.size()) + static_cast<std::size_t>(c) : 0;
+    }
+    int cell_state(int r, int c) const {
+        const Field_State* f = state();
+        if (!f) return FieldEnabled;
+        const std::size_t at = index(r, c);
+        if (at < f->cell_state.size() && f->cell_state[at] >= 0) return f->cell_state[at];
+        return static_cast<std::size_t>(c) < f->column_state.size() ? f->column_state[static_cast<std::size_t>(c)] : FieldEnabled;
+    }
+    Cell_Kind cell_kind(int c) const {
+        const Field_State* f = state();
+        return f && static_cast<std::size_t>(c) < f->t.column_kinds.size() ? f->t.column_kinds[static_cast<std::size_t>(c)]
+                                                                             : Cell_Kind::Text;
+    }
+    const std::vector<std::string>* column_items(int c) const {
+        const Field_State* f = state();
+        return f && static_cast<std::size_t>(c) < f->t.column_items.size() ? &f->t.column_items[static_cast<std::size_t>(c)]
+                                                                             : nullptr;
+    }
+    void changed() {
+        Win_Message m;
+        m.win = dialog_;
+        m.value1 = field_;
+        post_message(FieldChanged, m);
+        redraw();
+    }
 
     void place_input() {
         int x = 0, y = 0, w = 0, h = 0;
@@ -530,8 +920,26 @@ private:
     }
 
     void start_edit(int r, int c) {
-        const std::string* text = cell(r, c);
-        if (!text) return;
+        std::string* text = cell(r, c);
+        if (!text || cell_state(r, c) != FieldEnabled) return;
+        // Check cells toggle; list cells offer the column's items.
+        if (cell_kind(c) == Cell_Kind::CheckBox) {
+            *text = *text == "1" ? "0" : "1";
+            changed();
+            return;
+        }
+        if (cell_kind(c) == Cell_Kind::List) {
+            const std::vector<std::string>* items = column_items(c);
+            if (!items || items->empty()) return;
+            std::vector<Fl_Menu_Item> menu(items->size() + 1);
+            for (std::size_t i = 0; i < items->size(); ++i) menu[i] = Fl_Menu_Item{(*items)[i].c_str(), 0, nullptr, nullptr, 0, 0, 0, 0, 0};
+            menu.back() = Fl_Menu_Item{nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0};
+            const Fl_Menu_Item* picked = menu[0].popup(Fl::event_x(), Fl::event_y());
+            if (!picked) return;
+            *text = std::to_string(picked - menu.data() + 1);
+            changed();
+            return;
+        }
         edit_row_ = r;
         edit_col_ = c;
         place_input();
@@ -586,36 +994,272 @@ void dialog_close(Fl_Widget*, void* data) {
     post_message(PushButton, m);
 }
 
+Fl_Color rgb(int c) {
+    return fl_rgb_color(static_cast<uchar>(c >> 16), static_cast<uchar>(c >> 8), static_cast<uchar>(c));
+}
+
+// An FLTK image of a PNG file (null when it cannot be read).
+std::unique_ptr<Fl_Image> png_image(const std::string& file) {
+    Raster r;
+    if (file.empty() || !read_png(file, r) || r.width <= 0) return nullptr;
+    std::vector<uchar> rgb_bytes(static_cast<std::size_t>(r.width) * r.height * 3);
+    for (std::size_t i = 0; i < r.pixels.size(); ++i) {
+        rgb_bytes[i * 3] = static_cast<uchar>(r.pixels[i] >> 16);
+        rgb_bytes[i * 3 + 1] = static_cast<uchar>(r.pixels[i] >> 8);
+        rgb_bytes[i * 3 + 2] = static_cast<uchar>(r.pixels[i]);
+    }
+    Fl_RGB_Image view(rgb_bytes.data(), r.width, r.height, 3);
+    return std::unique_ptr<Fl_Image>(view.copy());
+}
+
+void sync_tree(Fl_Tree* tree, const Field_State& f) {
+    tree->clear();
+    std::map<int, Fl_Tree_Item*> items;
+    for (const Field_State::Tree_Node& n : f.nodes) {
+        Fl_Tree_Item* parent = n.parent ? items[n.parent] : tree->root();
+        if (!parent) continue;
+        Fl_Tree_Item* it = tree->add(parent, n.text.c_str());
+        if (!it) continue;
+        it->user_data(reinterpret_cast<void*>(static_cast<std::intptr_t>(n.id)));
+        items[n.id] = it;
+    }
+    for (const Field_State::Tree_Node& n : f.nodes)
+        if (Fl_Tree_Item* it = items[n.id]) {
+            if (n.expanded) it->open();
+            else it->close();
+        }
+    tree->deselect_all(nullptr, 0);
+    if (f.selected && items[f.selected]) tree->select(items[f.selected], 0);
+    tree->redraw();
+}
+
+void sync_one(Dialog_View& v, Field_State& f) {
+    auto w = v.widgets.find(f.t.id);
+    if (f.t.id <= 0 || w == v.widgets.end()) return;
+    Fl_Widget* wd = w->second;
+    switch (f.t.kind) {
+        case Field_Kind::Text:
+        case Field_Kind::MultiText: static_cast<Fl_Input*>(wd)->value(f.text.c_str()); break;
+        case Field_Kind::Integer:
+        case Field_Kind::Spinner: {
+            Fl_Spinner* sp = static_cast<Fl_Spinner*>(wd);
+            if (f.t.kind == Field_Kind::Spinner) sp->range(f.t.minimum, f.t.maximum);
+            sp->step(f.t.step);
+            sp->value(f.integer);
+            break;
+        }
+        case Field_Kind::Trackbar: {
+            Fl_Slider* sl = static_cast<Fl_Slider*>(wd);
+            sl->bounds(f.t.minimum, f.t.maximum);
+            sl->step(f.t.step);
+            sl->value(f.integer);
+            break;
+        }
+        case Field_Kind::Progress: {
+            Fl_Progress* pr = static_cast<Fl_Progress*>(wd);
+            pr->minimum(static_cast<float>(f.t.minimum));
+            pr->maximum(static_cast<float>(std::max(f.t.minimum + 1, f.t.maximum)));
+            pr->value(static_cast<float>(f.integer));
+            break;
+        }
+        case Field_Kind::Real: {
+            std::string text = f.text;
+            if (text.empty()) {
+                char b[32];
+                std::snprintf(b, sizeof b, "%g", f.real);
+                text = b;
+            }
+            static_cast<Fl_Input*>(wd)->value(text.c_str());
+            break;
+        }
+        case Field_Kind::CheckBox:
+        case Field_Kind::Radio:
+        case Field_Kind::Toggle: static_cast<Fl_Button*>(wd)->value(f.checked); break;
+        case Field_Kind::DropDown: {
+            Fl_Choice* ch = static_cast<Fl_Choice*>(wd);
+            ch->clear();
+            for (const std::string& o : f.t.options) ch->add(o.c_str());
+            ch->value(f.option - 1);
+            break;
+        }
+        case Field_Kind::ListBox: {
+            Fl_Hold_Browser* b = static_cast<Fl_Hold_Browser*>(wd);
+            b->clear();
+            for (const std::string& o : f.t.options) b->add(o.c_str());
+            b->value(f.option);
+            break;
+        }
+        case Field_Kind::Combo: {
+            Fl_Input_Choice* ic = static_cast<Fl_Input_Choice*>(wd);
+            ic->clear();
+            for (const std::string& o : f.t.options) ic->add(o.c_str());
+            ic->value(f.text.c_str());
+            break;
+        }
+        case Field_Kind::Tree: sync_tree(static_cast<Fl_Tree*>(wd), f); break;
+        case Field_Kind::Swatch: wd->color(rgb(static_cast<int>(f.colour))); break;
+        case Field_Kind::Picture:
+        case Field_Kind::ImageButton:
+            if (!f.image.empty()) {
+                v.images.push_back(png_image(f.image));
+                if (v.images.back()) wd->image(v.images.back().get());
+                wd->label(nullptr);
+            }
+            break;
+        case Field_Kind::Grid: static_cast<Grid_View*>(wd)->sync(); break;
+        case Field_Kind::Tab: {
+            Fl_Tabs* t = static_cast<Fl_Tabs*>(wd);
+            if (f.option >= 1 && f.option <= t->children()) t->value(t->child(f.option - 1));
+            break;
+        }
+        default: wd->copy_label(f.t.label.c_str()); break;
+    }
+    // States: read-only inputs keep their text selectable but take no typing.
+    const bool input = f.t.kind == Field_Kind::Text || f.t.kind == Field_Kind::MultiText || f.t.kind == Field_Kind::Real;
+    if (input) static_cast<Fl_Input*>(wd)->readonly(f.state == FieldReadOnly);
+    if (f.state == FieldDisabled || (!input && f.state == FieldReadOnly && f.t.kind != Field_Kind::Grid &&
+                                     f.t.kind != Field_Kind::Label && f.t.kind != Field_Kind::Group))
+        wd->deactivate();
+    else
+        wd->activate();
+    if (f.t.kind != Field_Kind::Swatch) {
+        if (f.back >= 0) wd->color(rgb(f.back));
+        else if (input) wd->color(f.state == FieldReadOnly ? FL_BACKGROUND_COLOR : FL_BACKGROUND2_COLOR);
+    }
+    if (f.fore >= 0) {
+        wd->labelcolor(rgb(f.fore));
+        if (input) static_cast<Fl_Input*>(wd)->textcolor(rgb(f.fore));
+    }
+    wd->redraw();
+}
+
 void sync_dialog(int id) {
     auto v = st().dialogs.find(id);
     auto d = model().dialogs.find(id);
     if (v == st().dialogs.end() || d == model().dialogs.end()) return;
-    for (Field_State& f : d->second.fields) {
-        auto w = v->second.widgets.find(f.t.id);
-        if (w == v->second.widgets.end()) continue;
-        Fl_Widget* wd = w->second;
-        switch (f.t.kind) {
-            case Field_Kind::Text: static_cast<Fl_Input*>(wd)->value(f.text.c_str()); break;
-            case Field_Kind::Integer: static_cast<Fl_Spinner*>(wd)->value(f.integer); break;
-            case Field_Kind::Real: {
-                char b[32];
-                std::snprintf(b, sizeof b, "%g", f.real);
-                static_cast<Fl_Float_Input*>(wd)->value(b);
-                break;
-            }
-            case Field_Kind::CheckBox:
-            case Field_Kind::Radio: static_cast<Fl_Button*>(wd)->value(f.checked); break;
-            case Field_Kind::DropDown: static_cast<Fl_Choice*>(wd)->value(f.option - 1); break;
-            case Field_Kind::Grid: static_cast<Grid_View*>(wd)->sync(); break;
-            case Field_Kind::Tab: {
-                Fl_Tabs* t = static_cast<Fl_Tabs*>(wd);
-                if (f.option >= 1 && f.option <= t->children()) t->value(t->child(f.option - 1));
-                break;
-            }
-            default: wd->copy_label(f.t.label.c_str()); break;
+    for (Field_State& f : d->second.fields) sync_one(v->second, f);
+    for (auto& [page, pv] : st().dialogs)
+        if (pv.parent == id && page != id) sync_dialog(page);
+}
+
+void tab_changed(Fl_Widget* w, void* data) {
+    const Field_Ref* r = static_cast<const Field_Ref*>(data);
+    auto d = model().dialogs.find(r->dialog);
+    if (d == model().dialogs.end()) return;
+    Field_State* f = d->second.field(r->field);
+    Fl_Tabs* tabs = static_cast<Fl_Tabs*>(w);
+    if (!f || !tabs->value()) return;
+    const int index = tabs->find(tabs->value());
+    if (index < 0 || index >= static_cast<int>(f->t.options.size())) return;
+    f->option = index + 1;
+    Win_Message m;
+    m.win = r->dialog;
+    m.value1 = r->field;
+    if (index < static_cast<int>(f->t.pages.size())) {
+        f->page = f->t.pages[static_cast<std::size_t>(index)];
+        m.value2 = f->page;
+    }
+    post_message(TabChanged, m);
+}
+
+void build_fields(Dialog_View& v, int id, int dx, int dy);
+
+Fl_Widget* make_widget(Dialog_View& v, int id, Field_State& f, int dx, int dy) {
+    const Field_Template& t = f.t;
+    const int x = t.x + dx, y = t.y + dy;
+    switch (t.kind) {
+        case Field_Kind::Label: return new Fl_Box(x, y, t.width, t.height);
+        case Field_Kind::Group: return new Fl_Box(FL_ENGRAVED_FRAME, x, y, t.width, t.height, nullptr);
+        case Field_Kind::Text: return new Fl_Input(x, y, t.width, t.height);
+        case Field_Kind::MultiText: return new Fl_Multiline_Input(x, y, t.width, t.height);
+        case Field_Kind::Integer: {
+            Fl_Spinner* sp = new Fl_Spinner(x, y, t.width, t.height);
+            sp->range(-1e9, 1e9);
+            sp->step(1);
+            return sp;
         }
-        if (f.enabled) wd->activate();
-        else wd->deactivate();
+        case Field_Kind::Spinner: return new Fl_Spinner(x, y, t.width, t.height);
+        case Field_Kind::Trackbar: {
+            Fl_Slider* sl = new Fl_Slider(x, y, t.width, t.height);
+            sl->type(FL_HOR_NICE_SLIDER);
+            return sl;
+        }
+        case Field_Kind::Progress: {
+            Fl_Progress* pr = new Fl_Progress(x, y, t.width, t.height);
+            pr->selection_color(fl_rgb_color(0x30, 0x70, 0xC0));
+            return pr;
+        }
+        case Field_Kind::Real: return new Fl_Float_Input(x, y, t.width, t.height);
+        case Field_Kind::CheckBox: return new Fl_Check_Button(x, y, t.width, t.height);
+        case Field_Kind::Radio: return new Fl_Radio_Round_Button(x, y, t.width, t.height);
+        case Field_Kind::Toggle: return new Fl_Toggle_Button(x, y, t.width, t.height);
+        case Field_Kind::DropDown: return new Fl_Choice(x, y, t.width, t.height);
+        case Field_Kind::ListBox: return new Fl_Hold_Browser(x, y, t.width, t.height);
+        case Field_Kind::Combo: return new Fl_Input_Choice(x, y, t.width, t.height);
+        case Field_Kind::Tree: {
+            Fl_Tree* tree = new Fl_Tree(x, y, t.width, t.height);
+            tree->showroot(0);
+            tree->end();
+            return tree;
+        }
+        case Field_Kind::Swatch: {
+            Fl_Button* b = new Fl_Button(x, y, t.width, t.height);
+            b->box(FL_DOWN_BOX);
+            return b;
+        }
+        case Field_Kind::ImageButton: return new Fl_Button(x, y, t.width, t.height);
+        case Field_Kind::Picture: return new Fl_Box(FL_DOWN_BOX, x, y, t.width, t.height, nullptr);
+        case Field_Kind::Grid: return new Grid_View(id, t.id, x, y, t.width, t.height);
+        case Field_Kind::Tab: {
+            Fl_Tabs* tabs = new Fl_Tabs(x, y, t.width, t.height);
+            for (std::size_t i = 0; i < t.options.size(); ++i) {
+                Fl_Group* g = new Fl_Group(x, y + 25, t.width, t.height - 25);
+                g->copy_label(t.options[i].c_str());
+                // A page dialog's fields, inside the page.
+                if (i < t.pages.size() && model().dialogs.count(t.pages[i])) {
+                    Dialog_View& pv = st().dialogs[t.pages[i]];
+                    pv = Dialog_View{};
+                    pv.parent = id;
+                    build_fields(pv, t.pages[i], x + 2, y + 28);
+                }
+                g->end();
+            }
+            tabs->end();
+            tabs->when(FL_WHEN_CHANGED);
+            return tabs;
+        }
+        case Field_Kind::PushButton: return new Fl_Button(x, y, t.width, t.height);
+    }
+    (void)v;
+    return nullptr;
+}
+
+void build_fields(Dialog_View& v, int id, int dx, int dy) {
+    auto d = model().dialogs.find(id);
+    if (d == model().dialogs.end()) return;
+    for (Field_State& f : d->second.fields) {
+        const Field_Template& t = f.t;
+        field_refs.push_back(std::make_unique<Field_Ref>(Field_Ref{id, t.id}));
+        void* ref = field_refs.back().get();
+        Fl_Widget* w = make_widget(v, id, f, dx, dy);
+        if (!w) continue;
+        const bool labelled = t.kind != Field_Kind::Group && t.kind != Field_Kind::Tab && t.kind != Field_Kind::Tree &&
+                              t.kind != Field_Kind::Picture && t.kind != Field_Kind::Swatch;
+        if (labelled || (t.kind == Field_Kind::Group && !t.label.empty()) ||
+            (t.kind == Field_Kind::Picture && !t.label.empty()))
+            w->copy_label(t.label.c_str());
+        if (t.kind == Field_Kind::Text || t.kind == Field_Kind::Integer || t.kind == Field_Kind::Real ||
+            t.kind == Field_Kind::DropDown || t.kind == Field_Kind::MultiText || t.kind == Field_Kind::Spinner ||
+            t.kind == Field_Kind::Combo || t.kind == Field_Kind::Trackbar || t.kind == Field_Kind::ListBox)
+            w->align(FL_ALIGN_LEFT);
+        if (t.kind == Field_Kind::Progress) w->align(FL_ALIGN_INSIDE);
+        if (t.kind == Field_Kind::Group) w->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
+        if (t.kind == Field_Kind::Text || t.kind == Field_Kind::MultiText) w->when(FL_WHEN_CHANGED);
+        if (t.kind == Field_Kind::Tab) w->callback(tab_changed, ref);
+        else if (t.kind != Field_Kind::Label && t.kind != Field_Kind::Group && t.kind != Field_Kind::Grid &&
+                 t.kind != Field_Kind::Progress && t.kind != Field_Kind::Picture)
+            w->callback(field_changed, ref);
+        if (t.id > 0) v.widgets[t.id] = w;
     }
 }
 
@@ -623,79 +1267,37 @@ void show_dialog(int id) {
     Fltk_State& s = st();
     auto d = model().dialogs.find(id);
     if (d == model().dialogs.end()) return;
-    if (s.dialogs.count(id)) {
+    if (s.dialogs.count(id) && s.dialogs[id].window) {
         sync_dialog(id);
         s.dialogs[id].window->show();
         return;
     }
     Dialog_View v;
-    v.window = new Fl_Double_Window(d->second.width, d->second.height);
+    v.window = new Dialog_Window(d->second.width, d->second.height, id);
     v.window->copy_label(d->second.caption.c_str());
     v.window->callback(dialog_close, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)));
-    for (Field_State& f : d->second.fields) {
-        const Field_Template& t = f.t;
-        field_refs.push_back(std::make_unique<Field_Ref>(Field_Ref{id, t.id}));
-        void* ref = field_refs.back().get();
-        Fl_Widget* w = nullptr;
-        switch (t.kind) {
-            case Field_Kind::Label: w = new Fl_Box(t.x, t.y, t.width, t.height); break;
-            case Field_Kind::Group: w = new Fl_Box(FL_ENGRAVED_FRAME, t.x, t.y, t.width, t.height, nullptr); break;
-            case Field_Kind::Text: w = new Fl_Input(t.x, t.y, t.width, t.height); break;
-            case Field_Kind::Integer: {
-                Fl_Spinner* sp = new Fl_Spinner(t.x, t.y, t.width, t.height);
-                sp->range(-1e9, 1e9);
-                sp->step(1);
-                w = sp;
-                break;
-            }
-            case Field_Kind::Real: w = new Fl_Float_Input(t.x, t.y, t.width, t.height); break;
-            case Field_Kind::CheckBox: w = new Fl_Check_Button(t.x, t.y, t.width, t.height); break;
-            case Field_Kind::Radio: w = new Fl_Radio_Round_Button(t.x, t.y, t.width, t.height); break;
-            case Field_Kind::DropDown: {
-                Fl_Choice* ch = new Fl_Choice(t.x, t.y, t.width, t.height);
-                for (const std::string& o : t.options) ch->add(o.c_str());
-                w = ch;
-                break;
-            }
-            case Field_Kind::Grid: w = new Grid_View(id, t.id, t.x, t.y, t.width, t.height); break;
-            case Field_Kind::Tab: {
-                Fl_Tabs* tabs = new Fl_Tabs(t.x, t.y, t.width, t.height);
-                for (const std::string& o : t.options) {
-                    Fl_Group* g = new Fl_Group(t.x, t.y + 25, t.width, t.height - 25);
-                    g->copy_label(o.c_str());
-                    g->end();
-                }
-                tabs->end();
-                w = tabs;
-                break;
-            }
-            case Field_Kind::PushButton: w = new Fl_Button(t.x, t.y, t.width, t.height); break;
-        }
-        if (!w) continue;
-        if (t.kind != Field_Kind::Group || !t.label.empty()) w->copy_label(t.label.c_str());
-        if (t.kind == Field_Kind::Text || t.kind == Field_Kind::Integer || t.kind == Field_Kind::Real ||
-            t.kind == Field_Kind::DropDown)
-            w->align(FL_ALIGN_LEFT);
-        if (t.kind == Field_Kind::Group) w->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
-        if (t.kind == Field_Kind::Text) w->when(FL_WHEN_CHANGED);
-        if (t.kind != Field_Kind::Label && t.kind != Field_Kind::Group && t.kind != Field_Kind::Grid)
-            w->callback(field_changed, ref);
-        v.widgets[t.id] = w;
-    }
+    build_fields(v, id, 0, 0);
     v.window->end();
     if (d->second.type == Modal) v.window->set_modal();
-    s.dialogs[id] = v;
+    if (d->second.placement == DialogCentred)
+        v.window->position((Fl::w() - d->second.width) / 2, (Fl::h() - d->second.height) / 2);
+    else if (d->second.placement == DialogAt)
+        v.window->position(d->second.place_x, d->second.place_y);
+    s.dialogs[id] = std::move(v);
     sync_dialog(id);
-    v.window->show();
+    s.dialogs[id].window->show();
 }
 
 void drop_dialog(int id, bool unload) {
     auto v = st().dialogs.find(id);
-    if (v == st().dialogs.end()) return;
+    if (v == st().dialogs.end() || !v->second.window) return;
     v->second.window->hide();
     if (unload) {
         Fl::delete_widget(v->second.window);
         st().dialogs.erase(v);
+        // The widgets of its pages went with the window.
+        for (auto it = st().dialogs.begin(); it != st().dialogs.end();)
+            it = it->second.parent == id ? st().dialogs.erase(it) : std::next(it);
     }
 }
 
@@ -739,10 +1341,26 @@ void fltk_present(const Journal_Entry& e) {
             s.title = model().main.title;
             s.main->label(s.title.c_str());
         }
-    } else if (c == "WMenuSetState") {
+    } else if (c == "WMenuSetState" || c == "WMenuSwap" || c == "WToolbarSetState" ||
+               (c == "WindowStatusBarString" && e.has("window"))) {
         sync_menu();
-    } else if (c == "WToolbarSetState") {
         sync_toolbar();
+        for (const auto& [h, child] : s.children) sync_child_bars(h);
+        if (c == "WindowStatusBarString") sync_status();
+    } else if (c == "WToolbarSwap") {
+        build_toolbar();
+    } else if (c == "WindowStatusBarWidths") {
+        place_status();
+    } else if (c == "WindowPaneDialog") {
+        show_pane(e.int_arg("handle"));
+        force = true;
+    } else if (c == "WDialogTitle") {
+        auto v = s.dialogs.find(e.int_arg("dialog"));
+        if (v != s.dialogs.end() && v->second.window)
+            v->second.window->copy_label(model().dialogs[e.int_arg("dialog")].caption.c_str());
+    } else if (c == "WindowClientDialog") {
+        show_client_dialog();
+        force = true;
     } else if (c == "WindowStatusBarString") {
         sync_status();
     } else if (c == "WCursorShape") {
@@ -762,8 +1380,13 @@ void fltk_present(const Journal_Entry& e) {
     } else if (c == "WDialogHide") {
         drop_dialog(e.int_arg("dialog"), false);
     } else if (c == "WDialogUnload") {
+        if (e.int_arg("dialog") == s.client_dialog) show_client_dialog();
+        drop_embedded(e.int_arg("dialog"));
         drop_dialog(e.int_arg("dialog"), true);
-    } else if (c.rfind("WDialogPut", 0) == 0 || c == "WDialogFieldState") {
+    } else if (c.rfind("WDialogPut", 0) == 0 || c == "WDialogFieldState" || c.rfind("WGrid", 0) == 0 ||
+               c.rfind("WDialogRange", 0) == 0 || c == "WDialogSpinnerStep" || c == "WDialogColour" ||
+               c == "WDialogClearField" || c.rfind("WDialogTree", 0) == 0 || c == "WDialogSetTab") {
+        // A page's fields belong to the window of the dialog that holds the page.
         sync_dialog(model().current_dialog);
     } else if (c == "WMessage") {
         if (e.int_arg("type") == Resize) redraw_changed();
@@ -893,7 +1516,9 @@ void scripted_choice(void* data) {
 
 bool fltk_select_file(const File_Request& q, std::string& chosen) {
     int type = q.directory ? Fl_File_Chooser::DIRECTORY
-                           : (q.flags & SaveDialog) ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE;
+               : (q.flags & SaveDialog) ? Fl_File_Chooser::CREATE
+               : (q.flags & MultiFile)  ? Fl_File_Chooser::MULTI
+                                        : Fl_File_Chooser::SINGLE;
     const std::string pattern = q.directory ? std::string("*") : chooser_pattern(q.filter);
     const std::string start = q.start.find_first_not_of(' ') == std::string::npos ? std::string(".") : q.start;
     Fl_File_Chooser chooser(start.c_str(), pattern.c_str(), type, q.title.c_str());
@@ -912,6 +1537,31 @@ bool fltk_select_file(const File_Request& q, std::string& chosen) {
     }
     if (chooser.count() < 1 || !chooser.value()) return false;
     chosen = chooser.value();
+    if (chooser.count() > 1) {
+        // The folder, then the names, each ended by a NUL.
+        const std::string first = chooser.value(1);
+        const std::size_t slash = first.rfind('/');
+        chosen = first.substr(0, slash == std::string::npos ? 0 : slash) + '\0';
+        for (int i = 1; i <= chooser.count(); ++i) {
+            const std::string p = chooser.value(i);
+            chosen += p.substr(p.rfind('/') + 1) + '\0';
+        }
+    }
+    return true;
+}
+
+bool fltk_select_colour(std::string_view title, int& rgb, const Script_Item* scripted) {
+    if (scripted || model().scripted) {
+        if (!scripted || scripted->words.size() != 3) return false;
+        rgb = std::clamp(std::atoi(scripted->words[0].c_str()), 0, 255) << 16 |
+              std::clamp(std::atoi(scripted->words[1].c_str()), 0, 255) << 8 |
+              std::clamp(std::atoi(scripted->words[2].c_str()), 0, 255);
+        return true;
+    }
+    uchar r = static_cast<uchar>(rgb >> 16), g = static_cast<uchar>(rgb >> 8), b = static_cast<uchar>(rgb);
+    const std::string t(title);
+    if (!fl_color_chooser(t.c_str(), r, g, b, 1)) return false;
+    rgb = r << 16 | g << 8 | b;
     return true;
 }
 
@@ -949,8 +1599,9 @@ bool fltk_save_window(int handle, const std::string& filename) {
     return write_png(r, filename);
 }
 
-const Backend fltk{"fltk",           fltk_start,      fltk_present,    fltk_close_box,
-                   fltk_select_file, fltk_wait_input, fltk_save_window};
+const Backend fltk{"fltk",           fltk_start,      fltk_present,       fltk_close_box,
+                   fltk_select_file, fltk_wait_input, fltk_save_window, fltk_select_colour,
+                   true};
 
 }  // namespace
 

@@ -245,7 +245,7 @@ for n in ["image.bmp", "image.pcx", "image.jpg", "image.png"]:
     }
 }
 
-TEST(Fields, DrawingGoesIntoAPictureFieldOfTheCurrentDialog) {
+TEST(FieldPictures, DrawingGoesIntoAPictureFieldOfTheCurrentDialog) {
     reset_model();
     const int h = open_pixels(30, 20);
     IGrColourN(WRGB(10, 200, 30));

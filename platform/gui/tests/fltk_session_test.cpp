@@ -15,6 +15,8 @@
 #include "gui/backend.h"
 #include "gui/kit.h"
 #include "gui/kit_model.h"
+#include "gui/kit_resources.h"
+#include "kit_gallery_resources.h"
 
 #ifdef ODX_GUI_FLTK
 #include <FL/Fl.H>
@@ -45,7 +47,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     std::stringstream out;
     out << in.rdbuf();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out.str();
-    EXPECT_NE(out.str().find("[  PASSED  ] 5 tests"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("[  PASSED  ] 9 tests"), std::string::npos) << out.str();
 }
 
 TEST(FltkSession, EveryKindOfCall) {
@@ -536,6 +538,192 @@ TEST(FltkSession, FileDialogFiltersShowOneItemEachWithAllTheirPatterns) {
     EXPECT_TRUE(has(data.files, "c.dat"));
     EXPECT_TRUE(has(data.files, "d.xrdml"));
     EXPECT_FALSE(has(data.files, "a.pcr"));
+    WindowClose();
+}
+
+// The windows, fields and messages of the gallery driven by one script: the journal.
+std::vector<std::string> gallery_session() {
+    reset_model();
+    std::vector<std::string> faults;
+    EXPECT_TRUE(load_resources(resources::kit_gallery(), &faults));
+    EXPECT_TRUE(load_resources("toolbar 30102\n  button 50001 \"Zoom\" tip \"Zoom in\"\nend\n"));
+    MainWindowOptions o;
+    o.title = "Gallery";
+    o.menu = 30001;
+    o.toolbar = 30101;
+    o.more_toolbars = {30102};
+    o.status_parts = 3;
+    WindowOpen(o);
+    WindowStatusBarWidths({120, -1, 90});
+    WindowStatusBarString(1, "Ready");
+    WDialogLoad(106);
+    WindowClientDialog(106);
+    WDialogSelect(202);
+    WDialogPutString(2201, "/data");
+    WDialogSelect(106);
+    WToolbarSwap(2, 30101);
+    EXPECT_TRUE(set_event_script("tab 6001 202\nkey o ctrl\nkey enter\nkey x\nkey esc\nclose\n"));
+    int type = 0;
+    Win_Message m;
+    for (int i = 0; i < 20 && type != CloseRequest; ++i) WMessage(type, m);
+    WDialogSelect(106);
+    int page = 0;
+    WDialogGetTab(6001, page);
+    WDialogUnload();
+    WindowClose();
+    std::vector<std::string> lines;
+    for (const Journal_Entry& e : journal()) lines.push_back(e.line());
+    return lines;
+}
+
+TEST(FltkSession, TheGalleryScriptGivesTheSameJournalOnBothBackends) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    const std::vector<std::string> shown = gallery_session();
+    ASSERT_TRUE(select_backend("headless"));
+    const std::vector<std::string> headless = gallery_session();
+    ASSERT_TRUE(select_backend("fltk"));
+    EXPECT_EQ(shown, headless);
+    std::string all;
+    for (const std::string& l : headless) all += l + "\n";
+    EXPECT_NE(all.find("WMessage type=12 win=106 value1=6001 value2=202"), std::string::npos) << all;
+    EXPECT_NE(all.find("WMessage type=2 win=0 value1=40001"), std::string::npos) << all;
+    EXPECT_NE(all.find("WMessage type=3 win=106 value1=1"), std::string::npos) << all;
+    EXPECT_NE(all.find("WMessage type=1 win=0 value1=120"), std::string::npos) << all;
+    EXPECT_NE(all.find("WDialogGetTab field=6001 page=202"), std::string::npos) << all;
+}
+
+// Every kind of field is drawn: inside its box the screen shows more than one colour
+// (an FLTK widget that is missing leaves the window's plain background there).
+TEST(FltkSession, EveryKindOfFieldIsDrawn) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    std::vector<std::string> faults;
+    ASSERT_TRUE(load_resources(resources::kit_gallery(), &faults));
+    auto check = [](int dialog, const char* title, int dx, int dy) {
+        Fl_Window* w = window_titled(title);
+        ASSERT_NE(w, nullptr) << title;
+        w->wait_for_expose();
+        for (const Field_State& f : model().dialogs[dialog].fields) {
+            if (f.t.kind == Field_Kind::Group && f.t.label.empty()) continue;
+            const std::vector<std::uint32_t> p =
+                shown_pixels(w, Box{f.t.x + dx - 2, f.t.y + dy - 2, f.t.width + 4, f.t.height + 4});
+            ASSERT_FALSE(p.empty());
+            const long same = std::count(p.begin(), p.end(), p.front());
+            EXPECT_LT(same, static_cast<long>(p.size())) << title << ": field " << f.t.id << " \"" << f.t.label
+                                                         << "\" of kind " << static_cast<int>(f.t.kind) << " is not drawn";
+        }
+    };
+    WDialogLoad(105);
+    WDialogPutString(5001, "two\r\nlines");
+    WDialogPutInteger(5002, 7);
+    WDialogPutTrackbar(5003, 40);
+    WDialogPutProgressBar(5004, 5);
+    WDialogPutColour(5006, 0x2060A0);
+    WDialogPutReal(5007, 1.5406);
+    WDialogTreeAdd(5011, 1, 0, "Phase 1");
+    WDialogTreeAdd(5011, 2, 1, "Atoms");
+    WDialogTreeExpand(5011, 1, true);
+    WDialogShow(Modeless);
+    check(105, "Field kinds", 0, 0);
+    WDialogLoad(107);
+    WGridLabelRow(7001, 1, "Scale");
+    WGridPutCellCheckBox(7001, 1, 1, true);
+    WGridPutCellOption(7001, 1, 5, 2);
+    WDialogShow(Modeless);
+    check(107, "Refinement codes", 0, 0);
+    WDialogLoad(106);
+    WDialogShow(Modeless);
+    check(106, "Preferences", 0, 0);
+    const Field_Template* tab = nullptr;
+    for (const Field_State& f : model().dialogs[106].fields)
+        if (f.t.id == 6001) tab = &f.t;
+    ASSERT_NE(tab, nullptr);
+    check(201, "Preferences", tab->x + 2, tab->y + 28);  // the page shown
+}
+
+// A dialog in the pane of a child window: its widgets drawn at the left, the drawing
+// surface moved right of them and showing its picture.
+TEST(FltkSession, APaneDialogIsDrawnBesideTheDrawing) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    std::vector<std::string> faults;
+    ASSERT_TRUE(load_resources(resources::kit_gallery(), &faults));
+    MainWindowOptions o;
+    o.title = "Pane";
+    o.width = 700;
+    o.height = 420;
+    WindowOpen(o);
+    int h = 0;
+    ChildWindowOptions c;
+    c.x = 0;
+    c.y = 0;
+    c.width = 700;
+    c.height = 400;
+    WindowOpenChild(h, c);
+    WDialogLoad(102);
+    WDialogPutCell(2010, 1, 1, "Fe1");
+    WindowPaneDialog(h, 102, 440);
+    IGrSelect(SelectWindow, h);
+    IGrColourRGB(255, 0, 0);
+    IGrFillPattern(1);  // solid (X's headers here take the name FillSolid for a macro)
+    IGrRectangle(0.0, 0.0, 1.0, 1.0);
+    Fl_Window* w = window_titled("Pane");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    for (const Field_State& f : model().dialogs[102].fields) {
+        const std::vector<std::uint32_t> p = shown_pixels(w, Box{f.t.x - 2, f.t.y - 2, f.t.width + 4, f.t.height + 4});
+        ASSERT_FALSE(p.empty());
+        EXPECT_LT(std::count(p.begin(), p.end(), p.front()), static_cast<long>(p.size())) << "field " << f.t.id;
+    }
+    const std::vector<std::uint32_t> drawing = shown_pixels(w, Box{460, 20, 200, 300});
+    ASSERT_FALSE(drawing.empty());
+    EXPECT_EQ(std::count(drawing.begin(), drawing.end(), 0xFF0000u), static_cast<long>(drawing.size()));
+    WDialogUnload();
+    WindowClose();
+}
+
+// A child's own toolbar button sends its command with the child's handle; its status bar
+// shows its own text.
+TEST(FltkSession, AChildsOwnBarsAreShownAndSendItsCommands) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources("menu 30002\n  item 41000 \"Plot\"\nend\ntoolbar 30103\n  button 50010 \"Rotate\"\nend\n"));
+    MainWindowOptions o;
+    o.title = "Bars";
+    o.width = 500;
+    o.height = 400;
+    WindowOpen(o);
+    int h = 0;
+    ChildWindowOptions c;
+    c.x = 0;
+    c.y = 0;
+    c.width = 400;
+    c.height = 300;
+    c.menu = 30002;
+    c.toolbar = 30103;
+    c.status_parts = 2;
+    WindowOpenChild(h, c);
+    WindowSelect(h);
+    WindowStatusBarString(2, "Zoom 2x");
+    Fl_Window* w = window_titled("Bars");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    const Window_State* ws = find_window(h);
+    const int sy = ws->y + ws->height;
+    EXPECT_GT(dark_pixels(shown_pixels(w, Box{200, sy, 200, status_bar_height})), 0);
+    EXPECT_EQ(dark_pixels(shown_pixels(w, Box{0, sy, 200, status_bar_height})), 0);
+    // The toolbar strip is below the child's menu bar.
+    click(w, Box{4, menu_bar_height + 3, 60, toolbar_height - 6});
+    int type = 0;
+    Win_Message m;
+    WMessage(type, m);
+    EXPECT_EQ(type, MenuSelect);
+    EXPECT_EQ(m.win, h);
+    EXPECT_EQ(m.value1, 50010);
     WindowClose();
 }
 

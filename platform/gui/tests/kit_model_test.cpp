@@ -196,7 +196,7 @@ TEST(Script, ItemsBecomeMessagesAnswersAndSnapshotsInOrder) {
     reset_model();
     int bad = 0;
     EXPECT_FALSE(set_event_script("# comment\ncommand 40001\nfile /a b/c.pcr \nbogus 1\nanswer no\n"
-                                  "mousedown 1 1 10 20 5\nsnapshot 0 s.png\nclose\n",
+                                  "mousedown 1 1 10 20 34\nsnapshot 0 s.png\nclose\n",
                                   &bad));
     EXPECT_EQ(bad, 4);
     int h = open_drawing(100, 50);

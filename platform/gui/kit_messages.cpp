@@ -1,0 +1,148 @@
+#include "gui/kit_messages.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "gui/backend.h"
+#include "gui/kit_calls.h"
+#include "gui/kit_model.h"
+
+namespace gui {
+
+using detail::Call;
+
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The key and modifiers of an accelerator text such as "Ctrl+O" or "Shift+F2".
+bool accelerator(std::string_view text, int& key, int& bits) {
+    bits = 0;
+    std::string t = lower(text);
+    for (;;) {
+        if (t.rfind("ctrl+", 0) == 0) {
+            bits |= CtrlKey;
+            t.erase(0, 5);
+        } else if (t.rfind("shift+", 0) == 0) {
+            bits |= ShiftKey;
+            t.erase(0, 6);
+        } else {
+            break;
+        }
+    }
+    key = key_code(t);
+    return key != 0;
+}
+
+const Menu_Item* menu_for_key(const std::vector<Menu_Item>& items, int key, int bits) {
+    for (const Menu_Item& it : items) {
+        if (!it.popup.empty()) {
+            if (const Menu_Item* p = menu_for_key(it.popup, key, bits)) return p;
+            continue;
+        }
+        const std::size_t tab = it.text.find('\t');
+        int k = 0, b = 0;
+        if (it.enabled && it.id && tab != std::string::npos && accelerator(it.text.substr(tab + 1), k, b) && k == key &&
+            b == (bits & (CtrlKey | ShiftKey)))
+            return &it;
+    }
+    return nullptr;
+}
+
+// A key as a push button of the current dialog or a menu command, when it is one.
+void route_key(int& type, Win_Message& msg) {
+    Kit_Model& m = model();
+    const int key = msg.value1, bits = msg.value2 & (CtrlKey | ShiftKey);
+    int dialog = m.current_dialog;
+    auto d = m.dialogs.find(dialog);
+    if (d != m.dialogs.end() && !d->second.shown && m.main.client_dialog) d = m.dialogs.find(dialog = m.main.client_dialog);
+    if (d != m.dialogs.end() && d->second.shown && bits == 0) {
+        const int button = key == KeyEnter ? 1 : key == KeyEscape ? 2 : key == KeyF1 ? 9 : 0;
+        const Field_State* f = button ? d->second.field(button) : nullptr;
+        if (f && f->t.kind == Field_Kind::PushButton && f->state == FieldEnabled) {
+            type = PushButton;
+            msg = Win_Message{};
+            msg.win = dialog;
+            msg.value1 = button;
+            return;
+        }
+    }
+    if (const Menu_Item* it = menu_for_key(m.main.menu, key < 256 ? std::tolower(key) : key, bits)) {
+        type = MenuSelect;
+        msg = Win_Message{};
+        msg.value1 = it->id;
+    }
+}
+
+bool is_input(int type) {
+    return type == MenuSelect || type == MouseButDown || type == MouseButUp || type == MouseMove || type == KeyDown ||
+           type == PushButton || type == FieldChanged || type == TabChanged;
+}
+
+}  // namespace
+
+int key_code(std::string_view name) {
+    const std::string n = lower(name);
+    if (n == "enter" || n == "return") return KeyEnter;
+    if (n == "esc" || n == "escape") return KeyEscape;
+    if (n.size() >= 2 && n.size() <= 3 && n[0] == 'f' && std::isdigit(static_cast<unsigned char>(n[1]))) {
+        const int k = std::atoi(n.c_str() + 1);
+        return k >= 1 && k <= 12 ? KeyF1 + k - 1 : 0;
+    }
+    if (name.size() == 1 && static_cast<unsigned char>(name[0]) > 32 && static_cast<unsigned char>(name[0]) < 127)
+        return std::tolower(static_cast<unsigned char>(name[0]));
+    return 0;
+}
+
+namespace detail {
+
+bool filter_message(int& type, Win_Message& msg) {
+    Kit_Model& m = model();
+    if (type == KeyDown) route_key(type, msg);
+    if (std::find(m.kinds_off.begin(), m.kinds_off.end(), type) != m.kinds_off.end()) return false;
+    // Under a semi-modeless dialog only its own input (and its pages') comes through.
+    for (const auto& [id, d] : m.dialogs) {
+        if (!d.shown || d.type != SemiModeless) continue;
+        if (!is_input(type)) return true;
+        if (type == PushButton || type == FieldChanged || type == TabChanged) {
+            const auto w = m.dialogs.find(msg.win);
+            return msg.win == id || (w != m.dialogs.end() && w->second.parent == id);
+        }
+        return false;
+    }
+    return true;
+}
+
+}  // namespace detail
+
+void WMessageEnable(int kind, bool on) {
+    Kit_Model& m = model();
+    Call c("WMessageEnable");
+    c.i("kind", kind).i("value", on);
+    if (kind < KeyDown || kind > TabChanged) {
+        c.refuse(ErrBadValue, "no message kind " + std::to_string(kind));
+    } else {
+        std::erase(m.kinds_off, kind);
+        if (!on) m.kinds_off.push_back(kind);
+    }
+    c.done();
+}
+
+void IOsWait(int hundredths) {
+    Call c("IOsWait");
+    c.i("hundredths", hundredths);
+    const double end = kit_clock() + std::max(0, hundredths) / 100.0;
+    // The windows are served in steps; the messages stay queued.
+    while (kit_clock() < end) {
+        backend().wait_input(0.0);
+        kit_sleep(std::min(0.02, end - kit_clock()));
+    }
+    c.done();
+}
+
+}  // namespace gui

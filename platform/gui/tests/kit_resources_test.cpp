@@ -1,0 +1,233 @@
+// Resource texts: reading and checking, the automatic layout of dialogs, and every dialog
+// of every resource file of the suite drawn without overlapping or clipped controls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "gui/backend.h"
+#include "gui/kit.h"
+#include "gui/kit_model.h"
+#include "gui/kit_resources.h"
+#include "kit_gallery_resources.h"
+
+namespace gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+const Field_Template& field(const Dialog_Template& d, int id) {
+    for (const Field_Template& f : d.fields)
+        if (f.id == id) return f;
+    static const Field_Template none;
+    ADD_FAILURE() << "no field " << id << " in dialog " << d.id;
+    return none;
+}
+
+const Dialog_Template& dialog(const Resource_Set& s, int id) {
+    for (const Dialog_Template& d : s.dialogs)
+        if (d.id == id) return d;
+    static const Dialog_Template none;
+    ADD_FAILURE() << "no dialog " << id;
+    return none;
+}
+
+struct Fault_Case {
+    const char* text;
+    const char* fault;  // the one fault expected, with its line
+};
+
+TEST(Resources, FaultsNameTheFileLineAndWhat) {
+    const Fault_Case cases[] = {
+        {"bogus 1\n", "t.res:1: unknown item \"bogus\""},
+        {"\n\ndialog 5 \"A\"\n  slider 3\nend\n", "t.res:4: unknown kind of control \"slider\""},
+        {"dialog 5 \"A\"\n  text 3\n  integer 3\nend\n", "t.res:3: control 3 is defined twice"},
+        {"dialog 5 \"A\"\nend\ndialog 5 \"B\"\nend\n", "t.res:4: dialog 5 is defined twice"},
+        {"dialog 5 \"A\"\n  text 3\n", "t.res:2: \"dialog\" not closed by end"},
+        {"dialog 5 \"A\n", "t.res:1: a text is not closed"},
+        {"dialog x \"A\"\nend\n", "t.res:1: \"dialog\" needs a number"},
+        {"dialog 5 \"A\"\n  text 3 colour 4\nend\n", "t.res:2: unknown option \"colour\""},
+        {"dialog 5 \"A\"\n  text 3 at 1 2 3\nend\n", "t.res:2: option \"at\" needs a number"},
+        {"dialog 5 \"A\"\n  grid 3 rows 4\nend\n", "t.res:2: grid 3 needs rows and columns"},
+        {"dialog 5 \"A\"\n  dropdown 3\nend\n", "t.res:2: dropdown 3 needs items"},
+        {"dialog 5 \"A\"\n  text \"x\"\nend\n", "t.res:2: a text needs an id"},
+        {"dialog 5 \"A\"\n  buttons\n    check 3 \"c\"\n  end\nend\n", "t.res:4: a button row holds push buttons only"},
+        {"dialog 5 \"A\"\n  row\n    group \"g\"\n    end\n  end\nend\n", "t.res:3: a group inside a row"},
+        {"menu 7\n  item 1 \"a\"\n  item 1 \"b\"\nend\n", "t.res:3: menu item 1 is defined twice"},
+        {"menu 7\n  popup \"a\"\n    item 1 \"a\"\nend\n", "t.res:4: menu not closed by end"},
+        {"toolbar 7\n  button 1 \"a\" pressed\nend\n", "t.res:2: unknown option \"pressed\""},
+        {"string 1 \"a\"\nstring 1 \"b\"\n", "t.res:2: string 1 is defined twice"},
+        {"string 1 a\n", "t.res:1: string 1 needs one quoted text"},
+        {"#file other.res\ndialog 5 \"A\" size 10\nend\n", "other.res:1: a dialog takes a caption and \"size <w> <h>\" only"},
+    };
+    for (const Fault_Case& k : cases) {
+        const Resource_Set s = parse_resources(k.text, "t.res");
+        ASSERT_EQ(s.faults.size(), 1u) << k.text << (s.faults.empty() ? "" : s.faults[0]);
+        EXPECT_EQ(s.faults[0], k.fault) << k.text;
+    }
+}
+
+TEST(Resources, AFaultyItemIsLeftOutAndTheOthersAreDefined) {
+    reset_model();
+    std::vector<std::string> faults;
+    EXPECT_FALSE(load_resources("dialog 5 \"A\"\n  text 3\nend\ndialog 6 \"B\"\n  wheel 1\nend\nstring 4 \"s\"\n", &faults));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(journal_calls("ResourceFault").size(), 1u);
+    WDialogLoad(5);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+    WDialogLoad(6);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoDialog);
+    EXPECT_EQ(resource_string(4), "s");
+    EXPECT_EQ(resource_string(5), "");
+}
+
+TEST(Resources, TheEmbeddedGalleryDefinesDialogsMenusToolbarsAndStrings) {
+    ASSERT_TRUE(select_backend("headless"));
+    reset_model();
+    std::vector<std::string> faults;
+    ASSERT_TRUE(load_resources(resources::kit_gallery(), &faults)) << faults.front();
+    EXPECT_EQ(resource_string(2), "Run the refinement");
+    MainWindowOptions o;
+    o.menu = 30001;
+    o.toolbar = 30101;
+    WindowOpen(o);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+    EXPECT_EQ(WMenuGetState(40011, ItemChecked), 1);
+    EXPECT_EQ(WMenuGetState(40001, ItemEnabled), 1);
+    EXPECT_EQ(WToolbarGetState(40020, ItemEnabled), 0);
+    ASSERT_EQ(model().main.menu.size(), 3u);
+    EXPECT_EQ(model().main.menu[0].popup[0].text, "&Open...\tCtrl+O");
+    WDialogLoad(101);
+    WDialogPutOption(1013, 3);
+    int option = 0;
+    WDialogGetOption(1013, option);
+    EXPECT_EQ(option, 3);
+    WDialogPutRadioButton(1004);
+    bool x_rays = true;
+    WDialogGetRadioButton(1003, x_rays);
+    EXPECT_FALSE(x_rays);
+    WDialogLoad(102);
+    WDialogPutCell(2010, 12, 7, "1.0");
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+}
+
+TEST(Resources, LayoutAlignsRowsStacksGroupsAndPutsTheButtonsBottomRight) {
+    const Resource_Set s = parse_resources(resources::kit_gallery(), "gallery.res");
+    ASSERT_TRUE(s.faults.empty()) << s.faults.front();
+    const Dialog_Template& d = dialog(s, 101);
+    // The fields of label rows of one frame stand in one column, right of every label.
+    EXPECT_EQ(field(d, 1001).x, field(d, 1002).x);
+    EXPECT_EQ(field(d, 1012).x, field(d, 1013).x);
+    EXPECT_LT(field(d, 1002).width, field(d, 1001).width);  // chars 8 against 12
+    // Group boxes take the full width and follow each other downward.
+    const Field_Template& g1 = d.fields.front();
+    const Field_Template& g2 = field(d, 1010);
+    EXPECT_EQ(g1.kind, Field_Kind::Group);
+    EXPECT_EQ(g1.width, g2.width);
+    EXPECT_EQ(g1.x + g1.width + 8, d.width);
+    EXPECT_GT(g2.y, g1.y + g1.height);
+    EXPECT_GT(field(d, 1011).y, g2.y);
+    EXPECT_LT(field(d, 1013).y + field(d, 1013).height, g2.y + g2.height);
+    // The button row: one line, equal widths, the last one at the right margin, below all.
+    const Field_Template &ok = field(d, 1), &cancel = field(d, 2), &help = field(d, 9);
+    EXPECT_EQ(ok.y, cancel.y);
+    EXPECT_EQ(ok.y, help.y);
+    EXPECT_EQ(ok.width, cancel.width);
+    EXPECT_LT(ok.x, cancel.x);
+    EXPECT_EQ(help.x + help.width + 8, d.width);
+    EXPECT_GT(ok.y, g2.y + g2.height);
+    EXPECT_EQ(ok.y + ok.height + 8, d.height);
+
+    const Dialog_Template& atoms = dialog(s, 102);
+    const Field_Template& grid = field(atoms, 2010);
+    EXPECT_EQ(grid.x, 8);
+    EXPECT_EQ(grid.width, atoms.width - 16);
+    EXPECT_EQ(grid.height, 24 + 6 * 22 + 2);  // six rows shown
+    EXPECT_EQ(field(atoms, 2001).y + field(atoms, 2001).height / 2, field(atoms, 2002).y + field(atoms, 2002).height / 2);
+    EXPECT_LT(field(atoms, 2001).x + field(atoms, 2001).width, field(atoms, 2002).x);
+
+    // Given places and sizes in dialog units are kept, and so is the dialog's size.
+    const Dialog_Template& tensor = dialog(s, 104);
+    EXPECT_EQ(tensor.width, 330);
+    EXPECT_EQ(tensor.height, 192);
+    const Field_Template& cell = field(tensor, 4001);
+    EXPECT_EQ(cell.x, 75);
+    EXPECT_EQ(cell.y, 8);
+    EXPECT_EQ(cell.width, 240);
+    EXPECT_EQ(cell.height, 21);
+}
+
+Dialog_Template placed(std::string_view body) {
+    const Resource_Set s = parse_resources("dialog 9 \"T\" size 100 60\n" + std::string(body) + "end\n", "t.res");
+    EXPECT_TRUE(s.faults.empty()) << (s.faults.empty() ? "" : s.faults[0]);
+    return s.dialogs.empty() ? Dialog_Template{} : s.dialogs[0];
+}
+
+TEST(Resources, TheLayoutCheckFindsOverlapsClippingAndCutTexts) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"text 1 at 5 5 40 12\ntext 2 at 30 10 40 12\n", "dialog 9: control 1 overlaps control 2"},
+        {"text 1 at 70 5 40 12\n", "dialog 9: control 1 is clipped by the dialog"},
+        {"label \"A rather long label\" at 5 5 30 10\n", "dialog 9: the text of control #1 \"A rather long label\" is clipped"},
+        {"push 1 \"OK\" at 5 5 30 5\n", "dialog 9: the text of control 1 is clipped"},
+        {"group \"G\" at 5 5 50 30\ntext 1 at 40 20 40 12\n", "dialog 9: control #1 \"G\" overlaps control 1"},
+        {"group \"G\" at 5 5 50 30\ntext 1 at 10 6 30 12\n", "dialog 9: control #1 \"G\" overlaps control 1"},
+    };
+    for (const auto& [body, fault] : cases) {
+        const std::vector<std::string> f = layout_faults(placed(body));
+        ASSERT_EQ(f.size(), 1u) << body << (f.empty() ? "" : f[0]);
+        EXPECT_EQ(f[0], fault);
+    }
+    // A control inside a group box, below its title, is no fault.
+    EXPECT_TRUE(layout_faults(placed("group \"G\" at 5 5 80 40\ntext 1 at 10 20 40 12\n")).empty());
+}
+
+// Every resource file of the suite (programs/<p>/resources/*.res and the kit's gallery): its dialogs laid out without faults and drawn, with
+// every control visible (pixels other than the dialog's face inside its box).
+TEST(Resources, EveryDialogOfEveryResourceFileRendersCleanly) {
+    std::vector<fs::path> files;
+    const fs::path root(ODX_SOURCE_DIR);
+    std::vector<fs::path> folders{root / "platform" / "gui" / "tests" / "data"};
+    for (const fs::directory_entry& p : fs::directory_iterator(root / "programs"))
+        if (fs::is_directory(p.path() / "resources")) folders.push_back(p.path() / "resources");
+    for (const fs::path& folder : folders)
+        for (const fs::directory_entry& e : fs::directory_iterator(folder))
+            if (e.is_regular_file() && e.path().extension() == ".res") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    int dialogs = 0;
+    for (const fs::path& file : files) {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        const Resource_Set s = parse_resources(text.str(), file.filename().string());
+        for (const std::string& f : s.faults) ADD_FAILURE() << f;
+        // The file's dialogs are known to the kit, so that tabs show their pages.
+        reset_model();
+        for (const Dialog_Template& d : s.dialogs) WDialogDefine(d);
+        for (const Dialog_Template& d : s.dialogs) {
+            ++dialogs;
+            for (const std::string& f : layout_faults(d)) ADD_FAILURE() << file.filename() << ": " << f;
+            const Raster r = draw_dialog_template(d);
+            ASSERT_EQ(r.width, d.width);
+            ASSERT_EQ(r.height, d.height);
+            for (const Field_Template& f : d.fields) {
+                int ink = 0;
+                for (int y = f.y; y < f.y + f.height; ++y)
+                    for (int x = f.x; x < f.x + f.width; ++x) ink += r.at(x, y) != 0xF0F0F0;
+                EXPECT_GT(ink, 0) << file.filename() << " dialog " << d.id << " field " << f.id << " is not drawn";
+            }
+            // KIT_PICTURES names a folder that keeps the pictures for a look.
+            const char* keep = std::getenv("KIT_PICTURES");
+            const std::string png = (keep ? std::string(keep) + "/" : std::string()) + file.stem().string() +
+                                    "_dialog_" + std::to_string(d.id) + ".png";
+            EXPECT_TRUE(write_png(r, png));
+        }
+    }
+    EXPECT_GE(dialogs, 4);
+}
+
+}  // namespace
+}  // namespace gui

@@ -1,0 +1,374 @@
+// The main window's client dialog, toolbars and menus swapped at run time, status-part
+// widths and tooltips; the message loop's peek, kinds switched off, waits, keys and their
+// accelerators, the wheel and semi-modeless dialogs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "gui/backend.h"
+#include "gui/kit.h"
+#include "gui/kit_model.h"
+#include "gui/kit_resources.h"
+#include "kit_gallery_resources.h"
+
+namespace gui {
+namespace {
+
+class Windows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(select_backend("headless"));
+        reset_model();
+        std::vector<std::string> faults;
+        ASSERT_TRUE(load_resources(resources::kit_gallery(), &faults)) << faults.front();
+        ASSERT_TRUE(load_resources("toolbar 30102\n  button 50001 \"Zoom\"\n  button 50002 \"Pan\"\nend\n"
+                                   "toolbar 30103\n  button 50010 \"Rotate\"\nend\n"
+                                   "menu 30002\n  item 41000 \"Plot\"\nend\n"));
+    }
+    void open(std::vector<int> more = {}) {
+        MainWindowOptions o;
+        o.title = "Main";
+        o.width = 500;
+        o.height = 400;
+        o.menu = 30001;
+        o.toolbar = 30101;
+        o.more_toolbars = std::move(more);
+        o.status_parts = 3;
+        WindowOpen(o);
+    }
+    static int next(Win_Message& m) {
+        int type = 0;
+        WMessage(type, m);
+        return type;
+    }
+};
+
+TEST_F(Windows, ADialogIsTheClientAreaOfTheMainWindow) {
+    open();
+    WDialogLoad(101);
+    WindowClientDialog(101);
+    const Dialog_State& d = model().dialogs[101];
+    EXPECT_EQ(WInfoWindow(root_window, WindowWidth), d.width);
+    EXPECT_EQ(WInfoWindow(root_window, WindowHeight), d.height);
+    // The window's picture holds the dialog's picture below the menu and toolbar.
+    const Raster w = compose_window(root_window), p = draw_dialog(101);
+    const int top = model().main.client_top();
+    int differ = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) differ += w.at(x, top + y) != p.at(x, y);
+    EXPECT_EQ(differ, 0);
+    WindowStatusBarString(1, "Ready");
+    if (const char* keep = std::getenv("KIT_PICTURES")) write_png(compose_window(root_window), std::string(keep) + "/client_dialog.png");
+    // Its buttons are messages of the dialog; Enter presses its button 1.
+    set_event_script("button 2\nkey enter\n");
+    Win_Message m;
+    EXPECT_EQ(next(m), PushButton);
+    EXPECT_EQ(m.win, 101);
+    EXPECT_EQ(next(m), PushButton);
+    EXPECT_EQ(m.value1, 1);
+    WDialogUnload();
+    EXPECT_EQ(model().main.client_dialog, 0);
+    WindowClientDialog(555);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoDialog);
+}
+
+TEST_F(Windows, SeveralToolbarsAndSwapsKeepTheOtherButtonsStates) {
+    open({30102});
+    ASSERT_EQ(model().main.toolbar.size(), 4u);
+    EXPECT_EQ(model().main.toolbar[0].tooltip, "Open a control file");
+    WToolbarSetState(50002, ItemChecked, 1);
+    WToolbarSwap(1, 30103);
+    ASSERT_EQ(model().main.toolbar.size(), 3u);
+    EXPECT_EQ(model().main.toolbar[0].id, 50010);
+    EXPECT_EQ(WToolbarGetState(50002, ItemChecked), 1);
+    WToolbarGetState(40001, ItemEnabled);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoMenuItem);
+    WToolbarSwap(3, 30101);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WToolbarSwap(2, 30101);
+    EXPECT_EQ(model().main.toolbar.back().id, 40020);
+    WMenuSwap(30002);
+    EXPECT_EQ(WMenuGetState(41000, ItemEnabled), 1);
+    WMenuGetState(40001, ItemEnabled);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoMenuItem);
+    WMenuSwap(39999);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoMenuItem);
+}
+
+TEST_F(Windows, StatusPartsTakeTheirWidthsAndShareTheRest) {
+    open();
+    WindowStatusBarWidths({100, -1, 80});
+    const auto g = model().main.status_geometry();
+    ASSERT_EQ(g.size(), 3u);
+    EXPECT_EQ(g[0], (std::pair<int, int>{0, 100}));
+    EXPECT_EQ(g[1], (std::pair<int, int>{100, 320}));
+    EXPECT_EQ(g[2], (std::pair<int, int>{420, 80}));
+    WindowStatusBarString(3, "Cycle 12");
+    const Raster w = compose_window(root_window);
+    const int y = w.height - status_bar_height + 6;
+    int ink = 0;
+    for (int x = 420; x < 500; ++x)
+        for (int dy = 0; dy < 13; ++dy) ink += w.at(x, y + dy - 2) == 0x000000;
+    EXPECT_GT(ink, 0);  // the third part's text is in the third part
+    EXPECT_EQ(w.at(420, y), 0x808080u);
+    WindowStatusBarWidths({1, 2, 3, 4});
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+}
+
+TEST_F(Windows, KeysBecomeDialogButtonsMenuCommandsOrStayKeys) {
+    open();
+    WDialogLoad(101);
+    WDialogShow(Modeless);
+    set_event_script("key enter\nkey esc\nkey F1\nkey F2\n");
+    Win_Message m;
+    EXPECT_EQ(next(m), PushButton);
+    EXPECT_EQ(m.value1, 1);
+    EXPECT_EQ(next(m), PushButton);
+    EXPECT_EQ(m.value1, 2);
+    EXPECT_EQ(next(m), PushButton);
+    EXPECT_EQ(m.value1, 9);
+    EXPECT_EQ(next(m), KeyDown);
+    EXPECT_EQ(m.value1, KeyF1 + 1);
+    WDialogHide();
+    set_event_script("key O ctrl\nkey o\nkey enter\nkey o ctrl shift\n");
+    EXPECT_EQ(next(m), MenuSelect);
+    EXPECT_EQ(m.value1, 40001);
+    EXPECT_EQ(next(m), KeyDown);
+    EXPECT_EQ(m.value1, 'o');
+    EXPECT_EQ(next(m), KeyDown);  // no dialog shown: Enter is a key
+    EXPECT_EQ(m.value1, KeyEnter);
+    EXPECT_EQ(next(m), KeyDown);
+    EXPECT_EQ(m.value2, CtrlKey | ShiftKey);
+    // A disabled item takes no accelerator.
+    WMenuSetState(40001, ItemEnabled, 0);
+    set_event_script("key o ctrl\n");
+    EXPECT_EQ(next(m), KeyDown);
+    int bad = 0;
+    EXPECT_FALSE(set_event_script("key\nkey nosuchkey\nkey a alt\nwheel 1 left 0 0\n", &bad));
+    EXPECT_EQ(bad, 1);
+    EXPECT_TRUE(model().script.empty());
+}
+
+TEST_F(Windows, TheWheelIsButtonsFourAndFive) {
+    open();
+    int h = 0;
+    WindowOpenChild(h);
+    set_event_script("wheel 1 up 10 20\nwheel 1 down 10 20\n");
+    Win_Message m;
+    EXPECT_EQ(next(m), MouseButDown);
+    EXPECT_EQ(m.value1, WheelUp);
+    EXPECT_EQ(m.x, 10);
+    EXPECT_EQ(next(m), MouseButDown);
+    EXPECT_EQ(m.value1, WheelDown);
+}
+
+TEST_F(Windows, KindsSwitchedOffAreDropped) {
+    open();
+    WMessageEnable(MouseMove, false);
+    WMessageEnable(FieldChanged, false);
+    set_event_script("mousemove 1 5 5\nfield 7 1\ncommand 40002\nmousemove 1 6 6\n");
+    Win_Message m;
+    EXPECT_EQ(next(m), MenuSelect);
+    EXPECT_EQ(journal_calls("WMessageDrop").size(), 2u);
+    EXPECT_EQ(journal_calls("WMessageDrop")[0].int_arg("type"), MouseMove);
+    WMessageEnable(MouseMove, true);
+    EXPECT_EQ(next(m), MouseMove);
+    WMessageEnable(99, true);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+}
+
+TEST_F(Windows, PeekNeverWaitsAndTimersComeDueOnTheVirtualClock) {
+    open();
+    set_event_script("command 40002\n");
+    int type = -1;
+    Win_Message m;
+    WMessagePeek(type, m);
+    EXPECT_EQ(type, MenuSelect);
+    WMessageTimer(50, 3);
+    int looks = 0;
+    for (type = 0; type == 0 && looks < 100; ++looks) WMessagePeek(type, m);
+    EXPECT_EQ(type, TimeExpired);
+    EXPECT_EQ(m.value1, 3);
+    EXPECT_EQ(looks, 6);  // five empty looks of 10 ms each, then the timer
+    // Nothing can come any more: a close request, as WMessage gives it.
+    WMessagePeek(type, m);
+    EXPECT_EQ(type, CloseRequest);
+}
+
+TEST_F(Windows, WaitsPassOnTheClockAndKeepTheQueue) {
+    open();
+    Win_Message command;
+    command.value1 = 40002;
+    post_message(MenuSelect, command);
+    const double before = kit_clock();
+    IOsWait(200);
+    EXPECT_NEAR(kit_clock() - before, 2.0, 1e-9);
+    Win_Message m;
+    EXPECT_EQ(next(m), MenuSelect);
+    EXPECT_EQ(m.value1, 40002);
+}
+
+TEST_F(Windows, ASemiModelessDialogTakesTheInputOfTheOtherWindows) {
+    open();
+    int h = 0;
+    WindowOpenChild(h);
+    WDialogLoad(102);
+    WDialogShow(SemiModeless);
+    set_event_script("command 40002\nmousedown 1 1 5 5\nexpose 1\nbutton 2002\n");
+    Win_Message m;
+    EXPECT_EQ(next(m), Expose);
+    EXPECT_EQ(next(m), PushButton);
+    EXPECT_EQ(m.value1, 2002);
+    EXPECT_EQ(journal_calls("WMessageDrop").size(), 2u);
+    WDialogHide();
+    set_event_script("command 40002\n");
+    EXPECT_EQ(next(m), MenuSelect);
+}
+
+TEST_F(Windows, ScriptItemsReachOneOfSeveralModelessDialogs) {
+    open();
+    WDialogLoad(105);
+    WDialogShow(Modeless);
+    WDialogTreeAdd(5011, 1, 0, "Phase 1");
+    WDialogTreeAdd(5011, 2, 1, "Atoms");
+    WDialogLoad(107);
+    WDialogShow(Modeless);  // the current dialog now
+    ASSERT_TRUE(set_event_script("in 105 trackbar 5003 60\nin 105 tree 5011 2\ngrid 7001 2 1 check\n"
+                                 "in 105 button 1\nbutton 1\n"));
+    Win_Message m;
+    EXPECT_EQ(next(m), FieldChanged);
+    EXPECT_EQ(m.win, 105);
+    EXPECT_EQ(m.value1, 5003);
+    EXPECT_EQ(next(m), FieldChanged);
+    EXPECT_EQ(next(m), FieldChanged);
+    EXPECT_EQ(m.win, 107);
+    EXPECT_EQ(next(m), PushButton);
+    EXPECT_EQ(m.win, 105);
+    EXPECT_EQ(next(m), PushButton);
+    EXPECT_EQ(m.win, 107);
+    bool checked = false;
+    WGridGetCellCheckBox(7001, 2, 1, checked);
+    EXPECT_TRUE(checked);
+    WDialogSelect(105);
+    int v = 0;
+    WDialogGetTrackbar(5003, v);
+    EXPECT_EQ(v, 60);
+    WDialogGetTreeSelected(5011, v);
+    EXPECT_EQ(v, 2);
+    int bad = 0;
+    EXPECT_FALSE(set_event_script("in x field 1 2\nin 105 command 4\ngrid 7001 1 1 on\ntree 5011\nin 105\n", &bad));
+    EXPECT_EQ(bad, 1);
+    EXPECT_TRUE(model().script.empty());
+}
+
+TEST_F(Windows, DialogsTakeCaptionsPlacesAndSnapshots) {
+    WDialogLoad(103);
+    WDialogTitle("Input data of phase 2");
+    EXPECT_EQ(model().dialogs[103].caption, "Input data of phase 2");
+    WDialogPlace(DialogAt, 40, 60);
+    EXPECT_EQ(model().dialogs[103].placement, DialogAt);
+    WDialogPlace(7);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WDialogPutString(3002, "Garnet");
+    ASSERT_TRUE(set_event_script("dialogsnapshot 103 d103.png\nclose\n"));
+    Win_Message m;
+    EXPECT_EQ(next(m), CloseRequest);
+    Raster r;
+    ASSERT_TRUE(read_png("d103.png", r));
+    const Raster drawn = draw_dialog(103);
+    EXPECT_EQ(r.pixels, drawn.pixels);
+    WDialogSavePNG(999, "x.png");
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoDialog);
+}
+
+TEST_F(Windows, ADialogInAPaneLeavesTheRestToTheDrawing) {
+    open();
+    int h = 0;
+    ChildWindowOptions o;
+    o.x = 0;
+    o.y = 0;
+    o.width = 460;
+    o.height = 300;
+    WindowOpenChild(h, o);
+    WDialogLoad(102);
+    WindowPaneDialog(h, 102, 200);
+    EXPECT_EQ(WInfoWindow(h, WindowWidth), 260);
+    Win_Message m;
+    EXPECT_EQ(next(m), Resize);  // the program redraws at the new size
+    EXPECT_EQ(m.width, 260);
+    IGrSelect(SelectWindow, h);
+    IGrColourName("Red");
+    IGrFillPattern(FillSolid);
+    IGrRectangle(0.0, 0.0, 1.0, 1.0);
+    // The main window shows the dialog in the pane and the drawing right of it.
+    const Raster w = compose_window(root_window), d = draw_dialog(102);
+    const int top = model().main.client_top();
+    EXPECT_EQ(w.at(5, top + 5), d.at(5, 5));
+    EXPECT_EQ(w.at(199, top + 150), d.at(199, 150));
+    EXPECT_EQ(w.at(200, top + 150), 0xFF0000u);
+    EXPECT_EQ(w.at(459, top + 150), 0xFF0000u);
+    // A mouse position is one of the drawing.
+    set_event_script("mousedown " + std::to_string(h) + " 1 130 150\n");
+    EXPECT_EQ(next(m), MouseButDown);
+    EXPECT_NEAR(m.gx, 130.5 / 260, 1e-9);
+    WindowPaneDialog(h, 102, 100);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    int other = 0;
+    WindowOpenChild(other, o);
+    WindowPaneDialog(other, 102, 460);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WDialogUnload();
+    EXPECT_EQ(find_window(h)->pane_dialog, 0);
+}
+
+TEST_F(Windows, AChildHasAMenuAToolbarAndAStatusBarOfItsOwn) {
+    open();
+    int h = 0;
+    ChildWindowOptions o;
+    o.x = 10;
+    o.y = 0;
+    o.width = 300;
+    o.height = 200;
+    o.menu = 30002;
+    o.toolbar = 30103;
+    o.status_parts = 2;
+    WindowOpenChild(h, o);
+    // The drawing surface is what the strips leave.
+    EXPECT_EQ(WInfoWindow(h, WindowHeight), 200 - menu_bar_height - toolbar_height - status_bar_height);
+    EXPECT_EQ(find_window(h)->y, menu_bar_height + toolbar_height);
+    // State and status calls go to the current window's own bars, else the main window's.
+    WindowSelect(h);
+    WMenuSetState(41000, ItemChecked, 1);
+    WToolbarSetState(50010, ItemEnabled, 0);
+    WindowStatusBarString(2, "Zoom 2x");
+    EXPECT_TRUE(find_window(h)->menu[0].checked);
+    EXPECT_EQ(find_window(h)->status[1], "Zoom 2x");
+    EXPECT_FALSE(find_window(h)->toolbar[0].enabled);
+    WMenuSetState(40001, ItemEnabled, 0);  // not in the child's menu
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoMenuItem);
+    WindowSelect(root_window);
+    WindowStatusBarString(2, "main");
+    EXPECT_EQ(model().main.status[1], "main");
+    EXPECT_EQ(find_window(h)->status[1], "Zoom 2x");
+    // The picture shows the child's strips: its status text in its own status bar.
+    const Raster w = compose_window(root_window);
+    const int sy = model().main.client_top() + find_window(h)->y + find_window(h)->height;
+    int ink = 0;
+    for (int y = sy; y < sy + status_bar_height; ++y)
+        for (int x = 10 + 150; x < 10 + 300; ++x) ink += w.at(x, y) == 0x000000;
+    EXPECT_GT(ink, 0);
+    // Its commands name it.
+    set_event_script("command 50010 " + std::to_string(h) + "\n");
+    Win_Message m;
+    EXPECT_EQ(next(m), MenuSelect);
+    EXPECT_EQ(m.win, h);
+    EXPECT_EQ(m.value1, 50010);
+    ChildWindowOptions bad;
+    bad.menu = 777;
+    int b = 0;
+    WindowOpenChild(b, bad);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoMenuItem);
+}
+
+}  // namespace
+}  // namespace gui
