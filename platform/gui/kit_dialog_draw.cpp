@@ -56,16 +56,16 @@ std::string field_text(const Field_State& f) {
 // Offsets of a tab page's fields within the tab field.
 constexpr int page_dx = 2, page_dy = 28;
 
-void draw_field(Raster& r, const Field_State& f, int dx, int dy);
+void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog);
 
 // The fields of a page dialog, when it is loaded, or else those of its template.
 void draw_page(Raster& r, int page, int dx, int dy) {
     const Kit_Model& m = model();
     if (auto d = m.dialogs.find(page); d != m.dialogs.end()) {
         for (const Field_State& f : d->second.fields)
-            if (f.t.kind == Field_Kind::Group) draw_field(r, f, dx, dy);
+            if (f.t.kind == Field_Kind::Group) draw_field(r, f, dx, dy, page);
         for (const Field_State& f : d->second.fields)
-            if (f.t.kind != Field_Kind::Group) draw_field(r, f, dx, dy);
+            if (f.t.kind != Field_Kind::Group) draw_field(r, f, dx, dy, page);
     } else if (auto t = m.dialog_templates.find(page); t != m.dialog_templates.end()) {
         Dialog_State d;
         for (const Field_Template& ft : t->second.fields) {
@@ -76,7 +76,7 @@ void draw_page(Raster& r, int page, int dx, int dy) {
         detail::prepare_fields(d);
         for (int pass = 0; pass < 2; ++pass)
             for (const Field_State& f : d.fields)
-                if ((f.t.kind == Field_Kind::Group) == (pass == 0)) draw_field(r, f, dx, dy);
+                if ((f.t.kind == Field_Kind::Group) == (pass == 0)) draw_field(r, f, dx, dy, 0);
     }
 }
 
@@ -85,7 +85,7 @@ std::uint32_t field_back(const Field_State& f, std::uint32_t normal) {
     return f.state == FieldEnabled ? normal : face;
 }
 
-void draw_field(Raster& r, const Field_State& f, int dx, int dy) {
+void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
     const Field_Template& t = f.t;
     const int x = t.x + dx, y = t.y + dy, w = t.width, h = t.height;
     const std::uint32_t ink = f.state == FieldDisabled ? grey_text : f.fore >= 0 ? static_cast<std::uint32_t>(f.fore) : black;
@@ -206,7 +206,14 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy) {
             }
             frame_box(r, x, y, w, h, dark);
             Raster img;
-            if (!f.image.empty() && read_png(f.image, img)) {
+            const auto drawn = model().field_surfaces.find({dialog, t.id});
+            if (t.kind == Field_Kind::Picture && dialog != 0 && drawn != model().field_surfaces.end()) {
+                // What the program drew into the field (2-D graphics or OpenGL).
+                const Raster& p = drawn->second.raster;
+                for (int iy = 0; iy < p.height && y + iy < y + h && y + iy < r.height; ++iy)
+                    for (int ix = 0; ix < p.width && x + ix < x + w && x + ix < r.width; ++ix)
+                        if (x + ix >= 0 && y + iy >= 0) r.pixels[static_cast<std::size_t>(y + iy) * r.width + x + ix] = p.at(ix, iy);
+            } else if (!f.image.empty() && read_png(f.image, img)) {
                 const int ox = x + std::max(1, (w - img.width) / 2), oy = y + std::max(1, (h - img.height) / 2);
                 for (int iy = 0; iy < img.height && oy + iy < y + h - 1; ++iy)
                     for (int ix = 0; ix < img.width && ox + ix < x + w - 1; ++ix)
@@ -325,15 +332,15 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy) {
     }
 }
 
-Raster picture(int width, int height, const std::vector<Field_State>& fields) {
+Raster picture(int width, int height, const std::vector<Field_State>& fields, int dialog) {
     Raster r;
     r.resize(std::max(1, width), std::max(1, height));
     fill_box(r, 0, 0, r.width, r.height, face);
     // Frames first, so that the controls inside them are drawn over them.
     for (const Field_State& f : fields)
-        if (f.t.kind == Field_Kind::Group) draw_field(r, f, 0, 0);
+        if (f.t.kind == Field_Kind::Group) draw_field(r, f, 0, 0, dialog);
     for (const Field_State& f : fields)
-        if (f.t.kind != Field_Kind::Group) draw_field(r, f, 0, 0);
+        if (f.t.kind != Field_Kind::Group) draw_field(r, f, 0, 0, dialog);
     return r;
 }
 
@@ -343,7 +350,7 @@ Raster draw_dialog(int dialog_id) {
     const Kit_Model& m = model();
     auto d = m.dialogs.find(dialog_id);
     if (d == m.dialogs.end()) return Raster{};
-    return picture(d->second.width, d->second.height, d->second.fields);
+    return picture(d->second.width, d->second.height, d->second.fields, dialog_id);
 }
 
 Raster draw_dialog_template(const Dialog_Template& dialog) {
@@ -354,7 +361,7 @@ Raster draw_dialog_template(const Dialog_Template& dialog) {
         d.fields.push_back(f);
     }
     detail::prepare_fields(d);
-    return picture(dialog.width, dialog.height, d.fields);
+    return picture(dialog.width, dialog.height, d.fields, 0);
 }
 
 }  // namespace gui

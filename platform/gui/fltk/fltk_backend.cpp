@@ -188,6 +188,48 @@ private:
     int id_;
 };
 
+// A picture field: what the program drew into it (2-D graphics or OpenGL), else its image.
+class Field_Picture : public Fl_Box {
+public:
+    Field_Picture(int dialog, int field, int x, int y, int w, int h)
+        : Fl_Box(FL_DOWN_BOX, x, y, w, h, nullptr), dialog_(dialog), field_(field) {}
+    int drawn_revision = -1;
+
+    const Surface* surface() const {
+        const auto& f = model().field_surfaces;
+        auto it = f.find({dialog_, field_});
+        return it == f.end() ? nullptr : &it->second;
+    }
+
+    void draw() override {
+        const Surface* s = surface();
+        if (!s) {
+            Fl_Box::draw();
+            return;
+        }
+        draw_box();
+        const Raster& r = s->raster;
+        const int cw = std::min(r.width, w()), ch = std::min(r.height, h());
+        if (cw > 0 && ch > 0) {
+            rgb_.resize(static_cast<std::size_t>(cw) * ch * 3);
+            for (int yy = 0; yy < ch; ++yy)
+                for (int xx = 0; xx < cw; ++xx) {
+                    const std::uint32_t p = r.at(xx, yy);
+                    unsigned char* q = &rgb_[(static_cast<std::size_t>(yy) * cw + xx) * 3];
+                    q[0] = static_cast<unsigned char>(p >> 16);
+                    q[1] = static_cast<unsigned char>(p >> 8);
+                    q[2] = static_cast<unsigned char>(p);
+                }
+            fl_draw_image(rgb_.data(), x(), y(), cw, ch, 3);
+        }
+        drawn_revision = s->revision;
+    }
+
+private:
+    int dialog_, field_;
+    std::vector<unsigned char> rgb_;
+};
+
 struct Dialog_View {
     Fl_Double_Window* window = nullptr;  // null for the page of a tab
     std::map<int, Fl_Widget*> widgets;
@@ -690,6 +732,10 @@ void redraw_changed() {
         const Window_State* w = find_window(h);
         if (c.view && w && c.view->drawn_revision != w->surface.revision) c.view->redraw();
     }
+    for (auto& [id, v] : st().dialogs)
+        for (auto& [field, w] : v.widgets)
+            if (auto* p = dynamic_cast<Field_Picture*>(w); p && p->surface() && p->drawn_revision != p->surface()->revision)
+                p->redraw();
 }
 
 // ---- Dialogs ---------------------------------------------------------------------------
@@ -1208,7 +1254,7 @@ Fl_Widget* make_widget(Dialog_View& v, int id, Field_State& f, int dx, int dy) {
             return b;
         }
         case Field_Kind::ImageButton: return new Fl_Button(x, y, t.width, t.height);
-        case Field_Kind::Picture: return new Fl_Box(FL_DOWN_BOX, x, y, t.width, t.height, nullptr);
+        case Field_Kind::Picture: return new Field_Picture(id, t.id, x, y, t.width, t.height);
         case Field_Kind::Grid: return new Grid_View(id, t.id, x, y, t.width, t.height);
         case Field_Kind::Tab: {
             Fl_Tabs* tabs = new Fl_Tabs(x, y, t.width, t.height);

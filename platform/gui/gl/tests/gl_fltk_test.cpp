@@ -16,6 +16,12 @@
 #include "gui/kit.h"
 #include "gui/kit_model.h"
 
+#ifdef ODX_GUI_FLTK
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+#endif
+
 namespace gui {
 namespace {
 
@@ -37,7 +43,7 @@ TEST(GlFltk, WindowsShowTheRenderedFramesUnderXvfb) {
     std::stringstream out;
     out << in.rdbuf();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out.str();
-    EXPECT_NE(out.str().find("[  PASSED  ] 1 test"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("[  PASSED  ] 2 tests"), std::string::npos) << out.str();
 }
 
 TEST(GlFltkSession, SceneIsShownAsRendered) {
@@ -81,6 +87,63 @@ TEST(GlFltkSession, SceneIsShownAsRendered) {
     EXPECT_NEAR(shown_tube.y, expected.at("ortho_tube").second, 1.5);
     WglSelect(GlRelease, 0);
 }
+
+#ifdef ODX_GUI_FLTK
+Fl_Window* window_titled(const std::string& title) {
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        if (w->label() && title == w->label()) return w;
+    return nullptr;
+}
+
+// A dialog's picture field shows the frames drawn into it, on the screen.
+TEST(GlFltkSession, PictureFieldOfAShownDialogShowsTheFrame) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    reset_model();
+    MainWindowOptions o;
+    o.title = "GL field";
+    WindowOpen(o);
+    Dialog_Template d;
+    d.id = 101;
+    d.caption = "Viewer dialog";
+    d.width = 400;
+    d.height = 320;
+    Field_Template f;
+    f.id = 1001;
+    f.kind = Field_Kind::Picture;
+    f.x = 20;
+    f.y = 20;
+    f.width = scene_width;
+    f.height = scene_height;
+    d.fields = {f};
+    WDialogDefine(d);
+    WDialogLoad(101);
+    WDialogShow(Modeless);
+    WglSelect(GlField, 1001);
+    ASSERT_EQ(WInfoError(ErrorLast), ErrNone);
+    draw_ortho_scene();
+    WglSwapBuffers();
+    Fl::flush();
+    Fl::check();
+    Fl_Window* w = window_titled("Viewer dialog");
+    ASSERT_NE(w, nullptr);
+    const Field_Template& laid = model().dialogs.at(101).field(1001)->t;
+    w->make_current();
+    unsigned char* rgb = fl_read_image(nullptr, laid.x, laid.y, scene_width, scene_height);
+    ASSERT_NE(rgb, nullptr);
+    Raster shown;
+    shown.resize(scene_width, scene_height);
+    for (int i = 0; i < scene_width * scene_height; ++i)
+        shown.pixels[i] = std::uint32_t{rgb[3 * i]} << 16 | std::uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+    delete[] rgb;
+    const auto expected = projected_centres().at("ortho_sphere");
+    const Centre c = centroid(shown, sphere_colour);
+    ASSERT_GT(c.count, 100);
+    EXPECT_NEAR(c.x, expected.first, 1.5);
+    EXPECT_NEAR(c.y, expected.second, 1.5);
+    WglSelect(GlRelease, 0);
+    WindowClose();
+}
+#endif
 
 }  // namespace
 }  // namespace gui

@@ -9,6 +9,7 @@
 #include "gui/gl/object3d.h"
 #include "gui/draw_core.h"
 #include "gui/kit.h"
+#include "gui/kit_resources.h"
 #include "gui/kit_model.h"
 
 namespace gui {
@@ -124,6 +125,34 @@ TEST_F(GlRender, DrawingIntoADialogFieldFillsThePictureTheDialogShows) {
     EXPECT_NEAR(c.y, expected.second, 1.5);
     WglSelect(GlField, 1002);
     EXPECT_EQ(WInfoError(ErrorLast), ErrNoField);
+}
+
+TEST_F(GlRender, APictureFieldOfADialogShowsWhatWasDrawnIntoIt) {
+    Dialog_Template d;
+    d.id = 102;
+    d.caption = "Picture";
+    d.width = 400;
+    d.height = 320;
+    Field_Template f;
+    f.id = 1001;
+    f.kind = Field_Kind::Picture;
+    f.x = 20;
+    f.y = 20;
+    f.width = scene_width;
+    f.height = scene_height;
+    d.fields = {f};
+    WDialogDefine(d);
+    WDialogLoad(102);
+    const Field_Template& laid = model().dialogs.at(102).field(1001)->t;
+    EXPECT_EQ(centroid(draw_dialog(102), sphere_colour).count, 0);
+    WglSelect(GlField, 1001);
+    draw_ortho_scene();
+    WglSwapBuffers();
+    const auto expected = projected_centres().at("ortho_sphere");
+    const Centre c = centroid(draw_dialog(102), sphere_colour);
+    ASSERT_GT(c.count, 100);
+    EXPECT_NEAR(c.x, laid.x + expected.first, 1.5);
+    EXPECT_NEAR(c.y, laid.y + expected.second, 1.5);
 }
 
 TEST_F(GlRender, RefusedTargetsAndSwapsWithoutTargetAreJournalled) {
