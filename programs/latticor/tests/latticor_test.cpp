@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -210,6 +211,7 @@ TEST_F(LatticorTest, PTwoOneOverCShowsGroupFourteenAndItsOperatorsInEveryListing
         "button 1006\n"
         "field 1032 1\n";
     ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(calls("ResourceFault").empty());
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(puts(1023, "WDialogPutInteger").size(), 4u) << "Go! and three radio buttons";
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutInteger field=1023 value=14"), journal_.end());
@@ -487,6 +489,125 @@ TEST_F(LatticorTest, WyckoffPositionsOfTheTwoHundredThirtyGroupsEqualCctbxs) {
     for (std::size_t i = 0; i < 230; ++i)
         if (shown[i] != expected[i] && ++wrong <= 10)
             ADD_FAILURE() << "group " << i + 1 << ": \"" << shown[i] << "\", cctbx \"" << expected[i] << "\"";
+    EXPECT_EQ(wrong, 0);
+}
+
+// The conditions of a reflection-conditions report: a condition line
+// "#NN: (<indices>) <rule> : ..." holds for the reflections that fit the indices
+// ("0  k  l", "h  h  l", four indices with i left out) and asks the rule ("k+l=2n",
+// "2h+l=4n", "h,k,l same parity") of them.
+struct Condition {
+    std::vector<std::string> indices;
+    std::string rule;
+};
+
+std::vector<Condition> conditions_of(const std::vector<std::string>& report) {
+    static const std::regex item("#\\s*[0-9]+: \\(([^)]*)\\)\\s*([^:]*?)\\s*:");
+    std::vector<Condition> out;
+    for (const std::string& line : report) {
+        std::smatch m;
+        if (!std::regex_search(line, m, item)) continue;
+        Condition c;
+        std::stringstream in(m[1].str());
+        for (std::string t; in >> t;) c.indices.push_back(t);
+        if (c.indices.size() == 4) c.indices.erase(c.indices.begin() + 2);
+        c.rule = m[2].str();
+        if (c.indices.size() == 3) out.push_back(c);
+    }
+    return out;
+}
+
+// Whether the reflection h, k, l breaks one of the conditions.
+bool breaks_a_condition(const std::vector<Condition>& conditions, const std::array<int, 3>& hkl) {
+    for (const Condition& c : conditions) {
+        std::map<char, int> value;
+        bool fits = true;
+        for (int j = 0; j < 3 && fits; ++j) {
+            const std::string& t = c.indices[j];
+            if (t == "0") {
+                fits = hkl[j] == 0;
+                continue;
+            }
+            const char var = t.back();
+            const std::string factor = t.substr(0, t.size() - 1);
+            const int coefficient = factor.empty() || factor == "+" ? 1 : factor == "-" ? -1 : std::stoi(factor);
+            if (hkl[j] % coefficient != 0) {
+                fits = false;
+                continue;
+            }
+            const int v = hkl[j] / coefficient;
+            if (value.count(var) && value[var] != v) fits = false;
+            value[var] = v;
+        }
+        if (!fits) continue;
+        const std::string& rule = c.rule;
+        auto parity = [](int x) { return ((x % 2) + 2) % 2; };
+        if (rule.rfind("h,k,l same parity", 0) == 0) {
+            if (!(parity(value['h']) == parity(value['k']) && parity(value['k']) == parity(value['l']))) return true;
+            continue;
+        }
+        const std::size_t eq = rule.find('=');
+        if (eq == std::string::npos) continue;
+        const int n = std::stoi(rule.substr(eq + 1));
+        int sum = 0, sign = 1, coefficient = 0;
+        for (char ch : rule.substr(0, eq)) {
+            if (ch == '+' || ch == '-') {
+                sign = ch == '-' ? -1 : 1;
+            } else if (std::isdigit(static_cast<unsigned char>(ch))) {
+                coefficient = coefficient * 10 + (ch - '0');
+            } else {
+                sum += sign * (coefficient ? coefficient : 1) * value[ch];
+                sign = 1;
+                coefficient = 0;
+            }
+        }
+        if (sum % n != 0) return true;
+    }
+    return false;
+}
+
+// The reflection conditions of the 230 groups give cctbx's systematic absences over
+// |h|, |k|, |l| <= 6.
+TEST_F(LatticorTest, ReflectionConditionsOfTheTwoHundredThirtyGroupsGiveCctbxsAbsences) {
+    std::vector<std::string> bits;
+    std::string script;
+    for (const std::string& line : lines_of(contents(TEST_DATA_DIR "/cctbx_absences.txt"))) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto parts = lines_of(line, '|');
+        ASSERT_EQ(parts.size(), 3u) << line;
+        bits.push_back(parts[2]);
+        script += "field 1008 " + parts[0] + "\nbutton 1009\nbutton 1039\n";
+    }
+    ASSERT_EQ(bits.size(), 230u);
+    ASSERT_EQ(run(script), 0) << screen_;
+    std::vector<std::vector<std::string>> reports;
+    bool open = false;
+    for (const std::string& l : journal_) {
+        if (call_is(l, "WMessage")) {
+            open = int_arg(l, "type") == 3 && int_arg(l, "value1") == 1039;
+            if (open) reports.emplace_back();
+        } else if (open && call_is(l, "WDialogPutString") && int_arg(l, "field") == 1036) {
+            reports.back() = report_lines(text_arg(l, "text"));
+        }
+    }
+    ASSERT_EQ(reports.size(), 230u);
+    int wrong = 0;
+    for (std::size_t g = 0; g < 230; ++g) {
+        const std::vector<Condition> conditions = conditions_of(reports[g]);
+        int n = 0, differ = 0;
+        std::string first;
+        for (int h = -6; h <= 6; ++h)
+            for (int k = -6; k <= 6; ++k)
+                for (int l = -6; l <= 6; ++l, ++n) {
+                    const int digit = std::stoi(bits[g].substr(static_cast<std::size_t>(n / 4), 1), nullptr, 16);
+                    const bool absent = (digit >> (3 - n % 4)) & 1;
+                    if (absent != breaks_a_condition(conditions, {h, k, l}) && differ++ == 0)
+                        first = std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l) +
+                                (absent ? " absent" : " present");
+                }
+        if (differ && ++wrong <= 10)
+            ADD_FAILURE() << "group " << g + 1 << ": " << differ << " reflections differ, the first " << first;
+    }
     EXPECT_EQ(wrong, 0);
 }
 
