@@ -69,6 +69,14 @@ void list_magnetic_groups() {
     gui::WDialogPutRadioButton(1029);
     gui::WDialogPutRadioButton(1044);
     gui::WDialogShow(gui::Modal);
+    // The dialog's own loop: it ends with one of its push buttons (or a close request).
+    for (;;) {
+        int kind = 0;
+        gui::Win_Message m;
+        gui::WMessage(kind, m);
+        if (kind == gui::CloseRequest || (kind == gui::PushButton && m.win == Selection_Dialog)) break;
+    }
+    gui::WDialogSelect(Selection_Dialog);
     int system = 1, type = 1;
     const int systems[] = {1029, 1031, 1032, 1034, 1037, 1038, 1039};
     const int types[] = {1044, 1046, 1047, 1052, 1053};

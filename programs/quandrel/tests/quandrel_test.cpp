@@ -332,6 +332,47 @@ TEST_F(QuandrelTest, FullInfoRefusesBadNumbersAndOrbitsKeepTheAllowedMoment) {
     EXPECT_EQ(orbit[4], "  1:   0.000000  0.000000  0.000000  M=   1.000000  2.000000  3.000000");
 }
 
+TEST_F(QuandrelTest, GroupsOfOneCrystalSystemAndTypeAreChosenInTheSelectionDialog) {
+    const std::string script =
+        "button 1004\n"
+        "button 1\n"
+        "button 1004\n"
+        "field 1038 1\n"
+        "field 1053 1\n"
+        "button 2\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_EQ(calls("WDialogShow").size(), 2u);
+    const auto texts = puts(1036);
+    ASSERT_EQ(texts.size(), 2u);
+    // Every triclinic group; each one of type 4 is followed by its transformation.
+    const auto all = report_lines(texts[0]);
+    EXPECT_EQ(all.at(1), " List of Magnetic Space Group of all types for Crystal System: Triclinic");
+    EXPECT_EQ(all.at(2), " =======================================================================");
+    int groups = 0;
+    for (std::size_t i = 4; i < all.size(); ++i) {
+        if (all[i].rfind("  #", 0) == 0) {
+            ++groups;
+            EXPECT_EQ(all[i].substr(0, 23), "  #   " + std::to_string(groups) + " -> Number:    " + std::to_string(groups));
+            const bool type4 = all[i].back() == '4';
+            EXPECT_EQ(i + 1 < all.size() && all[i + 1].rfind("           OG-BNS transformation: ", 0) == 0, type4) << all[i];
+        }
+    }
+    EXPECT_EQ(groups, 7);
+    // Hexagonal groups of type 4, with the dialog left by Cancel.
+    const auto hexagonal = report_lines(texts[1]);
+    EXPECT_EQ(hexagonal.at(1), " List of Magnetic Space Group of type: 4 for Crystal System: Hexagonal");
+    int listed = 0;
+    for (const std::string& l : hexagonal)
+        if (l.rfind("  #", 0) == 0) {
+            ++listed;
+            EXPECT_EQ(l.back(), '4') << l;
+            const int n = std::stoi(l.substr(19, 4));
+            EXPECT_GE(n, 1339);
+            EXPECT_LE(n, 1502);
+        }
+    EXPECT_GT(listed, 10);
+}
+
 const char* fltk_session =
     "field 1001 83\n"
     "button 1009\n"
