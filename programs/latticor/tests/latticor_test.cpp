@@ -1,0 +1,650 @@
+// End-to-end tests of latticor: the built binary in a folder of its own, driven by a
+// script of events on the headless backend (and on the FLTK backend under Xvfb when both
+// are there); its journal of kit calls and the snapshot of its window.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/backend.h"
+#include "gui/kit_model.h"
+#include "spacegroups/symmetry_operators.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text, char end = '\n') {
+    std::vector<std::string> lines;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line, end);) lines.push_back(line);
+    return lines;
+}
+
+// The lines of a report text (CR LF between them).
+std::vector<std::string> report_lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            if (at < text.size()) out.push_back(text.substr(at));
+            break;
+        }
+        out.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return out;
+}
+
+// The unescaped value of key="..." in a journal line.
+std::string text_arg(const std::string& line, const std::string& key) {
+    const std::string start = " " + key + "=\"";
+    const std::size_t at = line.find(start);
+    if (at == std::string::npos) return {};
+    std::string out;
+    for (std::size_t i = at + start.size(); i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') break;
+        if (c != '\\' || i + 1 == line.size()) {
+            out += c;
+            continue;
+        }
+        const char e = line[++i];
+        out += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+    }
+    return out;
+}
+
+int int_arg(const std::string& line, const std::string& key) {
+    const std::string start = " " + key + "=";
+    const std::size_t at = line.find(start);
+    return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + start.size());
+}
+
+bool call_is(const std::string& line, const std::string& call) { return line.rfind(call + " ", 0) == 0 || line == call; }
+
+std::string trim(const std::string& s) {
+    const std::size_t e = s.find_last_not_of(' ');
+    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+std::string pad50(const std::string& s) { return s; }
+
+// The snapshot of the main window shows the dialog: a grey face with frames, fields and
+// texts; a window that is not drawn is one plain colour.
+void expect_window_drawn(const fs::path& png) {
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png(png.string(), r)) << png;
+    EXPECT_GT(r.width, 600);
+    EXPECT_GT(r.height, 600);
+    std::map<std::uint32_t, long> colours;
+    for (std::uint32_t p : r.pixels) ++colours[p];
+    EXPECT_GT(colours.size(), 3u) << "a plain picture";
+    long dark = 0, white = 0;
+    for (std::uint32_t p : r.pixels) {
+        const int red = static_cast<int>(p >> 16), green = static_cast<int>((p >> 8) & 255), blue = static_cast<int>(p & 255);
+        dark += red + green + blue < 150;
+        white += p == 0xFFFFFFu;
+    }
+    // Texts of labels, fields, the grid and the output; white field faces.
+    EXPECT_GT(dark, 5000) << "no texts drawn";
+    EXPECT_GT(white, r.width * r.height / 10) << "no field faces drawn";
+    // Every horizontal band of the window holds text or frames.
+    const std::uint32_t face = std::max_element(colours.begin(), colours.end(), [](const auto& a, const auto& b) {
+                                   return a.second < b.second;
+                               })->first;
+    for (int band = 0; band < 4; ++band) {
+        long ink = 0;
+        for (int y = band * r.height / 4; y < (band + 1) * r.height / 4; ++y)
+            for (int x = 0; x < r.width; ++x) ink += r.at(x, y) != face;
+        EXPECT_GT(ink, r.width * 10) << "band " << band << " is empty";
+    }
+}
+
+bool tool_exists(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class LatticorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
+        fs::remove_all(root_);
+        use("run");
+    }
+    void use(const std::string& sub) {
+        dir_ = root_ / sub;
+        fs::create_directories(dir_);
+    }
+    // Runs latticor with the event script (the folder's path stands for "@"); the journal
+    // lines are kept in journal_.
+    int run(const std::string& script, const std::string& backend = "headless") {
+        std::ofstream(dir_ / "events.txt") << std::regex_replace(script, std::regex("@"), dir_.string());
+        fs::remove(dir_ / "journal.txt");
+        std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY HOME='" + dir_.string() +
+                              "' GUI_BACKEND=" + backend + " GUI_EVENTS=events.txt GUI_JOURNAL=journal.txt ";
+        if (backend == "fltk")
+            command += "timeout 120 xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
+                       " -s '-screen 0 1280x1024x24' ";
+        command += "'" LATTICOR_PATH "' > screen.txt 2>&1";
+        const int status = std::system(command.c_str());
+        journal_ = lines_of(contents(dir_ / "journal.txt"));
+        screen_ = contents(dir_ / "screen.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::vector<std::string> calls(const std::string& call) const {
+        std::vector<std::string> out;
+        for (const std::string& l : journal_)
+            if (call_is(l, call)) out.push_back(l);
+        return out;
+    }
+    // The texts put into a field, in order.
+    std::vector<std::string> puts(int field, const std::string& call = "WDialogPutString") const {
+        std::vector<std::string> out;
+        for (const std::string& l : calls(call))
+            if (int_arg(l, "field") == field) out.push_back(text_arg(l, "text"));
+        return out;
+    }
+    // The last text of the output field.
+    std::vector<std::string> output() const {
+        const auto texts = puts(1036);
+        return texts.empty() ? std::vector<std::string>{} : report_lines(texts.back());
+    }
+    std::vector<std::string> boxes() const {
+        std::vector<std::string> out;
+        for (const std::string& l : calls("WMessageBox")) out.push_back(text_arg(l, "title") + ": " + text_arg(l, "message"));
+        return out;
+    }
+    // The operator grid's texts after each press of a button, one list per press.
+    std::vector<std::vector<std::string>> grids_after(int button) const {
+        std::vector<std::vector<std::string>> out;
+        bool open = false;
+        for (const std::string& l : journal_) {
+            if (call_is(l, "WMessage")) {
+                open = int_arg(l, "type") == 3 && int_arg(l, "value1") == button;
+                if (open) out.emplace_back();
+            } else if (open && call_is(l, "WGridPutCellString") && int_arg(l, "field") == 1034) {
+                const std::string t = text_arg(l, "text");
+                if (t.find_first_not_of(' ') != std::string::npos) out.back().push_back(trim(t));
+            }
+        }
+        return out;
+    }
+
+    fs::path root_, dir_;
+    std::vector<std::string> journal_;
+    std::string screen_;
+};
+
+TEST_F(LatticorTest, PTwoOneOverCShowsGroupFourteenAndItsOperatorsInEveryListing) {
+    const std::string script =
+        "field 1008 P 21/c\n"
+        "button 1009\n"
+        "snapshot 0 @/main.png\n"
+        "button 1006\n"
+        "field 1046 1\n"
+        "button 1006\n"
+        "field 1047 1\n"
+        "button 1006\n"
+        "field 1032 1\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(calls("ResourceFault").empty());
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(puts(1023, "WDialogPutInteger").size(), 4u) << "Go! and three radio buttons";
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutInteger field=1023 value=14"), journal_.end());
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutInteger field=1024 value=2"), journal_.end());
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutInteger field=1025 value=4"), journal_.end());
+    EXPECT_EQ(trim(puts(1026).at(0)), "P 21/c");
+    EXPECT_EQ(trim(puts(1027).at(0)), "-P 2ybc");
+    EXPECT_EQ(trim(puts(1005).at(0)), "Monoclinic");
+    EXPECT_EQ(trim(puts(1031).at(0)), "P");
+    EXPECT_EQ(trim(puts(1028).at(0)), "Centric (-1 at origin)");
+    // Four operators, then two blank rows that cannot be edited.
+    const auto grids = grids_after(1009);
+    ASSERT_EQ(grids.size(), 1u);
+    EXPECT_EQ(grids[0], (std::vector<std::string>{pad50("x,y,z"), pad50("-x,y+1/2,-z+1/2"), pad50("-x,-y,-z"),
+                                                  pad50("x,-y+1/2,z+1/2")}));
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WGridRows field=1034 rows=6"), journal_.end());
+    for (int row : {5, 6})
+        EXPECT_NE(std::find(journal_.begin(), journal_.end(),
+                            "WGridStateCell field=1034 row=" + std::to_string(row) + " column=1 value=2"),
+                  journal_.end());
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WGridLabelRow field=1034 row=1 text=\"  1\""), journal_.end());
+    // The "Setting" report: no centring lines for a primitive group.
+    const auto settings = puts(1036);
+    ASSERT_GE(settings.size(), 1u);
+    EXPECT_EQ(settings[0], "Setting: IT (Generated from Hall symbol)\r\n\r\n");
+    // The operator reports: Full List 4, Reduced set 2, No centring 4 (a centric group).
+    std::vector<std::vector<std::string>> reports;
+    for (const std::string& t : settings)
+        if (t.rfind("SymmOp", 0) == 0) reports.push_back(report_lines(t));
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0].size(), 4u);
+    EXPECT_EQ(reports[1].size(), 2u);
+    EXPECT_EQ(reports[2].size(), 4u);
+    EXPECT_EQ(reports[0][0], "SymmOp   1:  x,y,z                          Symbol: 1");
+    EXPECT_EQ(reports[0][2].substr(0, 44), "SymmOp   3:  -x,-y,-z                       ");
+    EXPECT_EQ(reports[0][2].substr(44), "Symbol: -1 0,0,0");
+    for (const std::string& t : settings) {
+        if (t.rfind("SymmOp", 0) == 0) {
+            EXPECT_NE(t.substr(t.size() - 2), "\r\n") << "no CR LF after the last line";
+        }
+    }
+    // Each radio button redisplays the grid at once: Reduced set 2 rows, No centring 4,
+    // Full List 4.
+    const auto rows = calls("WGridRows");
+    ASSERT_EQ(rows.size(), 4u);
+    for (const std::string& r : rows) EXPECT_EQ(r, "WGridRows field=1034 rows=6");
+    // The main window is the dialog, drawn.
+    expect_window_drawn(dir_ / "main.png");
+}
+
+TEST_F(LatticorTest, ASettingChangeShowsTheGroupInTheNewAxesAndTheInitialSettingIsTheIdentity) {
+    const std::string script =
+        "field 1008 P 21/c\n"
+        "button 1009\n"
+        "field 1043 c,a,b;0,0,0\n"
+        "button 1009\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(boxes().empty());
+    // The resource's "a,b,c ;  0,0,0" reads as the identity: the first Go! keeps the group.
+    const auto grids = grids_after(1009);
+    ASSERT_EQ(grids.size(), 2u);
+    EXPECT_EQ(grids[0][1], pad50("-x,y+1/2,-z+1/2"));
+    // a' = c, b' = a, c' = b: the 21 axis along b becomes one along c', the c glide an a glide.
+    std::set<std::string> ops;
+    for (const std::string& t : grids[1]) ops.insert(trim(t));
+    EXPECT_EQ(ops, (std::set<std::string>{"x,y,z", "-x+1/2,-y,z+1/2", "-x,-y,-z", "x+1/2,y,-z+1/2"}));
+    const auto hm = puts(1026);
+    EXPECT_EQ(trim(hm.back()), "P 1 1 21/A");
+    EXPECT_EQ(report_lines(puts(1036).back()).at(0).rfind("Setting: ", 0), 0u);
+    EXPECT_NE(puts(1036).back().find("c,a,b"), std::string::npos) << puts(1036).back();
+}
+
+TEST_F(LatticorTest, FaceCentredGroupListsItsCentringVectorsAndAllOperators) {
+    ASSERT_EQ(run("field 1008 225\nbutton 1009\nfield 1047 1\nbutton 1006\n"), 0) << screen_;
+    const auto texts = puts(1036);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(report_lines(texts[0]),
+              (std::vector<std::string>{"Setting: IT (Generated from Hall symbol)", "",
+                                        "   Lattice centring vector #   1   (0,1/2,1/2)",
+                                        "   Lattice centring vector #   2   (1/2,0,1/2)",
+                                        "   Lattice centring vector #   3   (1/2,1/2,0)"}));
+    const auto rows = calls("WGridRows");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], "WGridRows field=1034 rows=192");
+    // No centring for a centric group: 2 x 24 operators.
+    EXPECT_EQ(rows[1], "WGridRows field=1034 rows=48");
+    EXPECT_EQ(report_lines(texts[2]).size(), 48u);
+}
+
+TEST_F(LatticorTest, GeneratorsBuildTheGroupWithOrWithoutATrailingSemicolonAndAFailureIsShown) {
+    const std::string script =
+        "button 1004\n"
+        "field 1037 x,y,-z;-x,-y,z\n"
+        "button 1004\n"
+        "field 1037 x,y,-z;-x,-y,z;\n"
+        "button 1004\n"
+        "field 1037 x/2,y,z\n"
+        "button 1004\n"
+        "field 1037 -x,-y,-z\n"
+        "button 1004\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[0], "Information Message: You need introduce generators separed by \";\" !");
+    EXPECT_EQ(b[1].rfind("Error Message: ", 0), 0u) << b[1];
+    const auto grids = grids_after(1004);
+    ASSERT_EQ(grids.size(), 5u);
+    // The blank field leaves the (blank) group, which is shown all the same.
+    EXPECT_TRUE(grids[0].empty());
+    EXPECT_EQ(grids[1].size(), 4u);
+    EXPECT_EQ(grids[1], grids[2]);
+    EXPECT_TRUE(grids[3].empty()) << "a failed construction is not displayed";
+    EXPECT_EQ(grids[4], (std::vector<std::string>{pad50("x,y,z"), pad50("-x,-y,-z")}));
+    const auto numbers = puts(1023, "WDialogPutInteger");
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutInteger field=1023 value=10"), journal_.end());
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutInteger field=1023 value=2"), journal_.end());
+}
+
+TEST_F(LatticorTest, MetricsReportOfACubicCellEqualsItsFixtureAndBadNumbersAreRefused) {
+    const std::string script =
+        "field 1045 5 5 5\n"
+        "field 1048 90 90 90x\n"
+        "button 1051\n"
+        "field 1045 5 5 five\n"
+        "button 1051\n"
+        "field 1045 5 5 5\n"
+        "field 1048 90 90 90\n"
+        "button 1051\n"
+        "button 1051\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: Bad unit cell angles!",
+                                                 "Error Message: Bad unit cell parameters!"}));
+    const auto texts = puts(1036);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], texts[1]) << "the report is rebuilt, not appended";
+    // Zeros that are rounding residues print as -0.000000, as the run time writes a tiny
+    // negative number; the fixture holds plain zeros.
+    const std::regex negative_zero("-(0\\.0+)(?![0-9])");
+    const std::string expected = contents(TEST_DATA_DIR "/metrics_cubic5.txt");
+    EXPECT_EQ(std::regex_replace(texts[0], negative_zero, " $1"), expected);
+    EXPECT_EQ(report_lines(texts[0]).size(), 28u);
+}
+
+TEST_F(LatticorTest, OrbitOfAnAtomListsTheDistinctImagesAndRefusesBadCoordinates) {
+    const std::string script =
+        "field 1008 P -1\n"
+        "button 1009\n"
+        "button 1040\n"
+        "field 1042 0.1 0.2 0.3\n"
+        "button 1040\n"
+        "field 1008 P 21/c\n"
+        "button 1009\n"
+        "field 1042 0 0 0\n"
+        "button 1040\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: The coordinates in (x,y,z)-field are not correct!"}));
+    const auto texts = puts(1036);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(report_lines(texts[1]),
+              (std::vector<std::string>{"  Equivalent positions of the atom provided in Orbit of an Atom",
+                                        "  =============================================================", "",
+                                        "  1:   0.100000  0.200000  0.300000", "  2:   0.900000  0.800000  0.700000"}));
+    // The origin of P 21/c is a centre of symmetry: two images, not four.
+    EXPECT_EQ(report_lines(texts[3]).size(), 5u);
+}
+
+TEST_F(LatticorTest, WyckoffReportListsTheOrbitsFromTheLastWithThreePositionsALine) {
+    ASSERT_EQ(run("button 1002\nfield 1008 P m m m\nbutton 1009\nbutton 1002\n"), 0) << screen_;
+    const auto texts = puts(1036);
+    ASSERT_EQ(texts.size(), 2u) << "the blank group clears the field";
+    EXPECT_EQ(calls("WDialogClearField").size(), 1u);
+    const auto lines = report_lines(texts[1]);
+    ASSERT_GT(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Special Wyckoff Positions for P m m m");
+    EXPECT_EQ(lines[1], "    Multp    Site           Representative Coordinates (centring translations excluded)");
+    // z, four positions: two lines, the second with one position and no multiplicity or letter.
+    EXPECT_EQ(lines[2].substr(0, 29), "      4       z              ");
+    EXPECT_EQ(lines[3].substr(0, 29), std::string(29, ' '));
+    EXPECT_EQ(lines[3].find(' ', 29), std::string::npos) << lines[3];
+    EXPECT_EQ(lines.back().substr(0, 29), "      1       a              ");
+    EXPECT_EQ(lines.back().substr(29), "0,0,0");
+}
+
+// The operators of every tabulated setting, named by its Hall symbol, equal gemmi's.
+TEST_F(LatticorTest, OperatorsOfAllSixHundredTwelveSettingsEqualGemmis) {
+    struct Row {
+        std::string hm, hall;
+        std::set<std::vector<int>> ops;
+    };
+    std::vector<Row> rows;
+    for (const std::string& line : lines_of(contents(TEST_DATA_DIR "/gemmi_operators.txt"))) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto parts = lines_of(line, '|');
+        ASSERT_EQ(parts.size(), 5u) << line;
+        Row r{parts[2], parts[3], {}};
+        for (const std::string& op : lines_of(parts[4], ';')) {
+            std::stringstream in(op);
+            std::vector<int> v(12);
+            for (int& x : v) in >> x;
+            r.ops.insert(v);
+        }
+        rows.push_back(r);
+    }
+    ASSERT_EQ(rows.size(), 612u);
+    std::string script;
+    for (const Row& r : rows) script += "field 1008 " + r.hall + "\nbutton 1009\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    const auto grids = grids_after(1009);
+    ASSERT_EQ(grids.size(), rows.size());
+    // A text that is the Hermann-Mauguin symbol of a setting as well as the Hall symbol of
+    // another is read as the symbol: "P 2" is P 1 2 1, not the Hall P 2 (P 1 1 2).
+    std::map<std::string, std::size_t> by_symbol;
+    for (std::size_t i = rows.size(); i-- > 0;) by_symbol[rows[i].hm] = i;
+    std::vector<std::string> read_as_symbol;
+    int wrong = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::string upper = rows[i].hall;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const auto named = by_symbol.find(upper);
+        const Row& expected = named != by_symbol.end() ? rows[named->second] : rows[i];
+        if (&expected != &rows[i] && expected.ops != rows[i].ops) read_as_symbol.push_back(rows[i].hall);
+        std::set<std::vector<int>> ops;
+        for (const std::string& t : grids[i]) {
+            odx::Mat3i rot{};
+            odx::Vec3 tr{};
+            odx::Read_Symmetry_Operator(trim(t), rot, tr);
+            std::vector<int> v;
+            for (const auto& row : rot)
+                for (int x : row) v.push_back(x);
+            for (float x : tr) v.push_back(((static_cast<int>(std::lround(x * 24.0f)) % 24) + 24) % 24);
+            ops.insert(v);
+        }
+        if (ops != expected.ops && ++wrong <= 10)
+            ADD_FAILURE() << "row " << i + 1 << " \"" << rows[i].hall << "\": " << ops.size() << " operators, gemmi "
+                          << expected.ops.size();
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(read_as_symbol, (std::vector<std::string>{"P 2", "A 2", "I 2"}));
+}
+
+// The special positions of the 230 groups (letters and multiplicities) equal cctbx's.
+TEST_F(LatticorTest, WyckoffPositionsOfTheTwoHundredThirtyGroupsEqualCctbxs) {
+    std::vector<std::string> expected;
+    std::string script;
+    for (const std::string& line : lines_of(contents(TEST_DATA_DIR "/cctbx_wyckoff.txt"))) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto parts = lines_of(line, '|');
+        ASSERT_GE(parts.size(), 2u) << line;
+        expected.push_back(parts.size() > 2 ? parts[2] : "");
+        script += "field 1008 " + parts[0] + "\nbutton 1009\nbutton 1002\n";
+    }
+    ASSERT_EQ(expected.size(), 230u);
+    ASSERT_EQ(run(script), 0) << screen_;
+    // The reports in order: a Wyckoff report follows each Go!; groups without special
+    // positions clear the field.
+    std::vector<std::string> shown;
+    bool wyckoff = false;
+    for (const std::string& l : journal_) {
+        if (call_is(l, "WMessage")) {
+            wyckoff = int_arg(l, "type") == 3 && int_arg(l, "value1") == 1002;
+            if (wyckoff) shown.emplace_back();
+        } else if (wyckoff && call_is(l, "WDialogPutString") && int_arg(l, "field") == 1036) {
+            std::string list;
+            const auto lines = report_lines(text_arg(l, "text"));
+            for (std::size_t i = 2; i < lines.size(); ++i) {
+                if (lines[i].size() < 15 || lines[i][14] == ' ') continue;
+                if (!list.empty()) list += ";";
+                list += lines[i].substr(14, 1) + " " + std::to_string(std::atoi(lines[i].substr(4, 3).c_str()));
+            }
+            shown.back() = list;
+        }
+    }
+    ASSERT_EQ(shown.size(), 230u);
+    int wrong = 0;
+    for (std::size_t i = 0; i < 230; ++i)
+        if (shown[i] != expected[i] && ++wrong <= 10)
+            ADD_FAILURE() << "group " << i + 1 << ": \"" << shown[i] << "\", cctbx \"" << expected[i] << "\"";
+    EXPECT_EQ(wrong, 0);
+}
+
+// The conditions of a reflection-conditions report: a condition line
+// "#NN: (<indices>) <rule> : ..." holds for the reflections that fit the indices
+// ("0  k  l", "h  h  l", four indices with i left out) and asks the rule ("k+l=2n",
+// "2h+l=4n", "h,k,l same parity") of them.
+struct Condition {
+    std::vector<std::string> indices;
+    std::string rule;
+};
+
+std::vector<Condition> conditions_of(const std::vector<std::string>& report) {
+    static const std::regex item("#\\s*[0-9]+: \\(([^)]*)\\)\\s*([^:]*?)\\s*:");
+    std::vector<Condition> out;
+    for (const std::string& line : report) {
+        std::smatch m;
+        if (!std::regex_search(line, m, item)) continue;
+        Condition c;
+        std::stringstream in(m[1].str());
+        for (std::string t; in >> t;) c.indices.push_back(t);
+        if (c.indices.size() == 4) c.indices.erase(c.indices.begin() + 2);
+        c.rule = m[2].str();
+        if (c.indices.size() == 3) out.push_back(c);
+    }
+    return out;
+}
+
+// Whether the reflection h, k, l breaks one of the conditions.
+bool breaks_a_condition(const std::vector<Condition>& conditions, const std::array<int, 3>& hkl) {
+    for (const Condition& c : conditions) {
+        std::map<char, int> value;
+        bool fits = true;
+        for (int j = 0; j < 3 && fits; ++j) {
+            const std::string& t = c.indices[j];
+            if (t == "0") {
+                fits = hkl[j] == 0;
+                continue;
+            }
+            const char var = t.back();
+            const std::string factor = t.substr(0, t.size() - 1);
+            const int coefficient = factor.empty() || factor == "+" ? 1 : factor == "-" ? -1 : std::stoi(factor);
+            if (hkl[j] % coefficient != 0) {
+                fits = false;
+                continue;
+            }
+            const int v = hkl[j] / coefficient;
+            if (value.count(var) && value[var] != v) fits = false;
+            value[var] = v;
+        }
+        if (!fits) continue;
+        const std::string& rule = c.rule;
+        auto parity = [](int x) { return ((x % 2) + 2) % 2; };
+        if (rule.rfind("h,k,l same parity", 0) == 0) {
+            if (!(parity(value['h']) == parity(value['k']) && parity(value['k']) == parity(value['l']))) return true;
+            continue;
+        }
+        const std::size_t eq = rule.find('=');
+        if (eq == std::string::npos) continue;
+        const int n = std::stoi(rule.substr(eq + 1));
+        int sum = 0, sign = 1, coefficient = 0;
+        for (char ch : rule.substr(0, eq)) {
+            if (ch == '+' || ch == '-') {
+                sign = ch == '-' ? -1 : 1;
+            } else if (std::isdigit(static_cast<unsigned char>(ch))) {
+                coefficient = coefficient * 10 + (ch - '0');
+            } else {
+                sum += sign * (coefficient ? coefficient : 1) * value[ch];
+                sign = 1;
+                coefficient = 0;
+            }
+        }
+        if (sum % n != 0) return true;
+    }
+    return false;
+}
+
+// The reflection conditions of the 230 groups give cctbx's systematic absences over
+// |h|, |k|, |l| <= 6.
+TEST_F(LatticorTest, ReflectionConditionsOfTheTwoHundredThirtyGroupsGiveCctbxsAbsences) {
+    std::vector<std::string> bits;
+    std::string script;
+    for (const std::string& line : lines_of(contents(TEST_DATA_DIR "/cctbx_absences.txt"))) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto parts = lines_of(line, '|');
+        ASSERT_EQ(parts.size(), 3u) << line;
+        bits.push_back(parts[2]);
+        script += "field 1008 " + parts[0] + "\nbutton 1009\nbutton 1039\n";
+    }
+    ASSERT_EQ(bits.size(), 230u);
+    ASSERT_EQ(run(script), 0) << screen_;
+    std::vector<std::vector<std::string>> reports;
+    bool open = false;
+    for (const std::string& l : journal_) {
+        if (call_is(l, "WMessage")) {
+            open = int_arg(l, "type") == 3 && int_arg(l, "value1") == 1039;
+            if (open) reports.emplace_back();
+        } else if (open && call_is(l, "WDialogPutString") && int_arg(l, "field") == 1036) {
+            reports.back() = report_lines(text_arg(l, "text"));
+        }
+    }
+    ASSERT_EQ(reports.size(), 230u);
+    int wrong = 0;
+    for (std::size_t g = 0; g < 230; ++g) {
+        const std::vector<Condition> conditions = conditions_of(reports[g]);
+        int n = 0, differ = 0;
+        std::string first;
+        for (int h = -6; h <= 6; ++h)
+            for (int k = -6; k <= 6; ++k)
+                for (int l = -6; l <= 6; ++l, ++n) {
+                    const int digit = std::stoi(bits[g].substr(static_cast<std::size_t>(n / 4), 1), nullptr, 16);
+                    const bool absent = (digit >> (3 - n % 4)) & 1;
+                    if (absent != breaks_a_condition(conditions, {h, k, l}) && differ++ == 0)
+                        first = std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l) +
+                                (absent ? " absent" : " present");
+                }
+        if (differ && ++wrong <= 10)
+            ADD_FAILURE() << "group " << g + 1 << ": " << differ << " reflections differ, the first " << first;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+const char* fltk_session =
+    "field 1008 P 21/c\n"
+    "button 1009\n"
+    "field 1046 1\n"
+    "button 1006\n"
+    "button 1002\n"
+    "field 1042 0.1 0.2 0.3\n"
+    "button 1040\n"
+    "field 1008 F d -3 m\n"
+    "button 1009\n"
+    "button 1039\n"
+    "field 1045 5 5 5\n"
+    "field 1048 90 90 90x\n"
+    "button 1051\n"
+    "field 1008 P 21/c\n"
+    "button 1009\n"
+    "snapshot 0 @/main.png\n"
+    "close\n";
+
+TEST_F(LatticorTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    ASSERT_EQ(run(fltk_session), 0) << screen_;
+    std::vector<std::string> headless = journal_;
+    expect_window_drawn(dir_ / "main.png");
+    use("xvfb");
+    ASSERT_EQ(run(fltk_session, "fltk"), 0) << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    std::vector<std::string> fltk = journal_;
+    for (auto* j : {&headless, &fltk})
+        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|xvfb)"), "@");
+    EXPECT_EQ(fltk, headless);
+    // The screen's own picture of the window.
+    expect_window_drawn(dir_ / "main.png");
+}
+
+}  // namespace

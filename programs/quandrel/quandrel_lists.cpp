@@ -1,0 +1,123 @@
+// Quandrel's lists of the database: the OG or BNS family of a group and the groups of
+// one crystal system, of every type or of one.
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#include "gui/kit.h"
+#include "magnetic/magnetic_database.h"
+#include "quandrel/quandrel_window.h"
+#include "quandrel/window_shared.h"
+#include "runtime/format.h"
+#include "spacegroups/symmetry_operators.h"
+#include "text/fixed_text.h"
+
+namespace quandrel {
+
+namespace {
+
+struct System_Range {
+    const char* name;
+    int first, last;
+};
+constexpr std::array<System_Range, 7> systems{{{"Triclinic", 1, 7},
+                                               {"Monoclinic", 8, 98},
+                                               {"Orthorhombic", 99, 660},
+                                               {"Tetragonal", 661, 1230},
+                                               {"Trigonal", 1231, 1338},
+                                               {"Hexagonal", 1339, 1502},
+                                               {"Cubic", 1503, 1651}}};
+
+const odx::Magnetic_Database_Group* database_group(int n) { return odx::database_detail::group(n); }
+
+std::string bns_field(const odx::Magnetic_Database_Group& g) {
+    return odx::ftext::pad(" BNS: " + odx::ftext::pad(g.BNS_Number_Text, 12) + " " + odx::ftext::pad(g.BNS_Symbol, 14), 33);
+}
+
+std::string og_field(const odx::Magnetic_Database_Group& g, std::string_view type_label, std::size_t width) {
+    return odx::ftext::pad("  OG: " + odx::ftext::pad(g.OG_Number_Text, 12) + " " + odx::ftext::pad(g.OG_Symbol, 14) +
+                               std::string(type_label),
+                           width);
+}
+
+// The OG-BNS transformation of a type-4 group as a setting text.
+std::string transformation_text(const odx::Magnetic_Database_Group& g) {
+    const float d = static_cast<float>(g.BNS_To_OG_Denominator ? g.BNS_To_OG_Denominator : 1);
+    const odx::Vec3 origin{static_cast<float>(g.BNS_To_OG_Origin[0]) / d, static_cast<float>(g.BNS_To_OG_Origin[1]) / d,
+                           static_cast<float>(g.BNS_To_OG_Origin[2]) / d};
+    return odx::Operator_To_Transformation_Text(g.BNS_To_OG_Matrix, origin);
+}
+
+void show() { gui::WDialogPutString(Output_Field, odx::ftext::trim_right(Output_Text)); }
+
+}  // namespace
+
+void List_Family_Groups(std::string_view text, bool og) {
+    Clear_Output_Text();
+    Append_Output_Line("");
+    Append_Output_Line(std::string(og ? " List of the OG Family of Magnetic Space Group: "
+                                      : " List of the BNS Family of Magnetic Space Group: ") +
+                       std::string(text));
+    Append_Output_Line(" ========================================================");
+    Append_Output_Line("");
+    int family = 0;
+    bool found = false;
+    const std::string word = odx::ftext::adjustl(text);
+    int number = 0;
+    const char* end = word.data() + word.size();
+    const auto [stop, error] = std::from_chars(word.data() + (!word.empty() && word[0] == '+'), end, number);
+    if (!word.empty() && error == std::errc() && stop == end) {
+        family = number;
+        found = true;
+    } else {
+        for (int n = 1; n <= odx::Magnetic_Group_Count && !found; ++n) {
+            const auto* g = database_group(n);
+            if (!g) continue;
+            if (odx::ftext::trim_right(og ? g->OG_Symbol : g->BNS_Symbol) == odx::ftext::trim_right(text)) {
+                family = og ? g->OG_Number_Parts[0] : g->BNS_Number_Parts[0];
+                found = true;
+            }
+        }
+    }
+    if (found) {
+        int k = 0;
+        for (int n = 1; n <= odx::Magnetic_Group_Count; ++n) {
+            const auto* g = database_group(n);
+            if (!g || (og ? g->OG_Number_Parts[0] : g->BNS_Number_Parts[0]) != family) continue;
+            ++k;
+            Append_Output_Line(rt::format("(a,i4,a,i4,a,a,i1)", "  #", k, " -> Group Number: ", n, bns_field(*g),
+                                          og_field(*g, "    Type:", 42), g->Magnetic_Type));
+            if (g->Magnetic_Type == 4)
+                Append_Output_Line("           OG-BNS transformation: " + odx::ftext::fit(transformation_text(*g), 30));
+        }
+    }
+    show();
+}
+
+void List_Groups_By_System(int system, int type_choice) {
+    const System_Range& s = systems[static_cast<std::size_t>(std::clamp(system, 1, 7) - 1)];
+    const std::string name = odx::ftext::pad(s.name, 12);
+    const int type = type_choice - 1;
+    Clear_Output_Text();
+    Append_Output_Line("");
+    if (type_choice <= 1)
+        Append_Output_Line(" List of Magnetic Space Group of all types for Crystal System: " + name);
+    else
+        Append_Output_Line(" List of Magnetic Space Group of type: " + std::to_string(type) +
+                           " for Crystal System: " + name);
+    Append_Output_Line(" =======================================================================");
+    Append_Output_Line("");
+    int k = 0;
+    for (int n = s.first; n <= s.last; ++n) {
+        const auto* g = database_group(n);
+        if (!g || (type_choice > 1 && g->Magnetic_Type != type)) continue;
+        ++k;
+        Append_Output_Line(rt::format("(a,i4,a,i4,a,a,i1)", "  #", k, " -> Number: ", n, bns_field(*g),
+                                      og_field(*g, "  Type:", 40), g->Magnetic_Type));
+        if (g->Magnetic_Type == 4)
+            Append_Output_Line("           OG-BNS transformation: " + odx::ftext::fit(transformation_text(*g), 140));
+    }
+    show();
+}
+
+}  // namespace quandrel

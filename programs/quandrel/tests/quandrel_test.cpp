@@ -1,0 +1,403 @@
+// End-to-end tests of Quandrel: the built binary in a folder of its own, driven by a
+// script of events on the headless backend (and on the FLTK backend under Xvfb when both
+// are there); its journal of kit calls and the snapshot of its window.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/backend.h"
+#include "gui/kit_model.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text, char end = '\n') {
+    std::vector<std::string> lines;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line, end);) lines.push_back(line);
+    return lines;
+}
+
+// The lines of a report text (CR LF between them).
+std::vector<std::string> report_lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            if (at < text.size()) out.push_back(text.substr(at));
+            break;
+        }
+        out.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return out;
+}
+
+// The unescaped value of key="..." in a journal line.
+std::string text_arg(const std::string& line, const std::string& key) {
+    const std::string start = " " + key + "=\"";
+    const std::size_t at = line.find(start);
+    if (at == std::string::npos) return {};
+    std::string out;
+    for (std::size_t i = at + start.size(); i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') break;
+        if (c != '\\' || i + 1 == line.size()) {
+            out += c;
+            continue;
+        }
+        const char e = line[++i];
+        out += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+    }
+    return out;
+}
+
+int int_arg(const std::string& line, const std::string& key) {
+    const std::string start = " " + key + "=";
+    const std::size_t at = line.find(start);
+    return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + start.size());
+}
+
+bool call_is(const std::string& line, const std::string& call) { return line.rfind(call + " ", 0) == 0 || line == call; }
+
+std::string trim(const std::string& s) {
+    const std::size_t e = s.find_last_not_of(' ');
+    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+// The snapshot of the main window shows the dialog: a grey face with frames, fields and
+// texts (the output field's face is grey too: it is read-only); a window that is not
+// drawn is one plain colour.
+void expect_window_drawn(const fs::path& png) {
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png(png.string(), r)) << png;
+    EXPECT_GT(r.width, 600);
+    EXPECT_GT(r.height, 600);
+    std::map<std::uint32_t, long> colours;
+    for (std::uint32_t p : r.pixels) ++colours[p];
+    EXPECT_GT(colours.size(), 3u) << "a plain picture";
+    long dark = 0, white = 0;
+    for (std::uint32_t p : r.pixels) {
+        const int red = static_cast<int>(p >> 16), green = static_cast<int>((p >> 8) & 255), blue = static_cast<int>(p & 255);
+        dark += red + green + blue < 150;
+        white += p == 0xFFFFFFu;
+    }
+    // Texts of labels, fields, the grid and the output; white field faces.
+    EXPECT_GT(dark, 5000) << "no texts drawn";
+    EXPECT_GT(white, r.width * r.height / 40) << "no field faces drawn";
+    // Every horizontal band of the window holds text or frames.
+    const std::uint32_t face = std::max_element(colours.begin(), colours.end(), [](const auto& a, const auto& b) {
+                                   return a.second < b.second;
+                               })->first;
+    for (int band = 0; band < 4; ++band) {
+        long ink = 0;
+        for (int y = band * r.height / 4; y < (band + 1) * r.height / 4; ++y)
+            for (int x = 0; x < r.width; ++x) ink += r.at(x, y) != face;
+        EXPECT_GT(ink, r.width) << "band " << band << " is empty";
+    }
+}
+
+bool tool_exists(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class QuandrelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
+        fs::remove_all(root_);
+        use("run");
+    }
+    void use(const std::string& sub) {
+        dir_ = root_ / sub;
+        fs::create_directories(dir_);
+    }
+    // Runs latticor with the event script (the folder's path stands for "@"); the journal
+    // lines are kept in journal_.
+    int run(const std::string& script, const std::string& backend = "headless") {
+        std::ofstream(dir_ / "events.txt") << std::regex_replace(script, std::regex("@"), dir_.string());
+        fs::remove(dir_ / "journal.txt");
+        std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY HOME='" + dir_.string() +
+                              "' GUI_BACKEND=" + backend + " GUI_EVENTS=events.txt GUI_JOURNAL=journal.txt ";
+        if (backend == "fltk")
+            command += "timeout 120 xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
+                       " -s '-screen 0 1280x1024x24' ";
+        command += "'" QUANDREL_PATH "' > screen.txt 2>&1";
+        const int status = std::system(command.c_str());
+        journal_ = lines_of(contents(dir_ / "journal.txt"));
+        screen_ = contents(dir_ / "screen.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::vector<std::string> calls(const std::string& call) const {
+        std::vector<std::string> out;
+        for (const std::string& l : journal_)
+            if (call_is(l, call)) out.push_back(l);
+        return out;
+    }
+    // The texts put into a field, in order.
+    std::vector<std::string> puts(int field, const std::string& call = "WDialogPutString") const {
+        std::vector<std::string> out;
+        for (const std::string& l : calls(call))
+            if (int_arg(l, "field") == field) out.push_back(text_arg(l, "text"));
+        return out;
+    }
+    // The last text of the output field.
+    std::vector<std::string> output() const {
+        const auto texts = puts(1036);
+        return texts.empty() ? std::vector<std::string>{} : report_lines(texts.back());
+    }
+    std::vector<std::string> boxes() const {
+        std::vector<std::string> out;
+        for (const std::string& l : calls("WMessageBox")) out.push_back(text_arg(l, "title") + ": " + text_arg(l, "message"));
+        return out;
+    }
+    // The operator grid's texts after each press of a button, one list per press.
+    std::vector<std::vector<std::string>> grids_after(int button) const {
+        std::vector<std::vector<std::string>> out;
+        bool open = false;
+        for (const std::string& l : journal_) {
+            if (call_is(l, "WMessage")) {
+                open = int_arg(l, "type") == 3 && int_arg(l, "value1") == button;
+                if (open) out.emplace_back();
+            } else if (open && call_is(l, "WGridPutCellString") && int_arg(l, "field") == 1034) {
+                const std::string t = text_arg(l, "text");
+                if (t.find_first_not_of(' ') != std::string::npos) out.back().push_back(trim(t));
+            }
+        }
+        return out;
+    }
+
+    fs::path root_, dir_;
+    std::vector<std::string> journal_;
+    std::string screen_;
+};
+
+
+// The BNS family lists of the 230 families name every group of the database once, with
+// the BNS and OG numbers and the type that spglib gives.
+TEST_F(QuandrelTest, FamilyListsNameEveryGroupWithSpglibsNumbersAndType) {
+    std::map<int, std::string> expected;
+    for (const std::string& line : lines_of(contents(TEST_DATA_DIR "/spglib_magnetic_groups.txt"))) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto parts = lines_of(line, '|');
+        ASSERT_EQ(parts.size(), 4u) << line;
+        expected[std::stoi(parts[0])] = parts[1] + " " + parts[2] + " " + parts[3];
+    }
+    ASSERT_EQ(expected.size(), 1651u);
+    std::string script;
+    for (int f = 1; f <= 230; ++f) script += "field 1001 " + std::to_string(f) + "\nbutton 1008\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    const std::regex entry("^  # +[0-9]+ -> Group Number: +([0-9]+) BNS: (\\S+) +(\\S+) +OG: (\\S+) +(\\S+) +Type:([1-4])$");
+    std::map<int, std::string> shown;
+    std::map<int, int> families;
+    int family = 0;
+    for (const std::string& l : calls("WDialogPutString")) {
+        if (int_arg(l, "field") != 1036) continue;
+        ++family;
+        for (const std::string& line : report_lines(text_arg(l, "text"))) {
+            std::smatch m;
+            if (!std::regex_match(line, m, entry)) continue;
+            const int n = std::stoi(m[1].str());
+            EXPECT_FALSE(shown.count(n)) << "group " << n << " listed twice";
+            shown[n] = m[2].str() + " " + m[4].str() + " " + m[6].str();
+            families[n] = family;
+            EXPECT_EQ(m[2].str().substr(0, m[2].str().find('.')), std::to_string(family)) << line;
+        }
+    }
+    EXPECT_EQ(family, 230);
+    EXPECT_EQ(shown, expected);
+}
+
+TEST_F(QuandrelTest, GoShowsTheGroupAndItsOperatorsWithPrimesAndTheReportsGoToTheFile) {
+    const std::string script =
+        "field 1027 1\n"
+        "field 1001 83\n"
+        "button 1009\n"
+        "snapshot 0 @/main.png\n"
+        "button 1006\n"
+        "field 1001 P2_1/c\n"
+        "button 1009\n"
+        "button 1008\n"
+        "field 1001\n"
+        "button 1026\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(calls("ResourceFault").empty());
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: The symbol of a Crystallographic Space Group must be given!"}));
+    const auto bns = puts(1017);
+    ASSERT_EQ(bns.size(), 2u);
+    EXPECT_EQ(bns[0], "P2_1/c1'");
+    EXPECT_EQ(bns[1], "P2_1/c");
+    EXPECT_EQ(puts(1021).at(0), "P2_1/c1'");
+    EXPECT_EQ(puts(1005).at(0), "Monoclinic");
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutInteger field=1011 value=83"), journal_.end());
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutInteger field=1025 value=8"), journal_.end());
+    // The grey group: every operator with and without time reversal; 1' for the identity's.
+    const auto texts = puts(1036);
+    ASSERT_EQ(texts.size(), 4u);
+    const auto ops = report_lines(texts[1]);
+    ASSERT_EQ(ops.size(), 4u + 1u + 8u);
+    EXPECT_EQ(ops[1], " Full List of Symmetry Operators and Symbols of Group: P2_1/c1'");
+    EXPECT_EQ(ops[4], "");
+    EXPECT_EQ(ops[5], "SymmOp   1:  x,y,z, 1                       Symbol: 1");
+    int primed = 0;
+    for (std::size_t i = 5; i < ops.size(); ++i) primed += ops[i].find(",-1") != std::string::npos;
+    EXPECT_EQ(primed, 4);
+    bool identity_primed = false;
+    for (std::size_t i = 5; i < ops.size(); ++i)
+        identity_primed |= ops[i].rfind("x,y,z,-1", 13) == 13 && ops[i].substr(44) == "Symbol: 1'";
+    EXPECT_TRUE(identity_primed) << texts[1];
+    // The file: the header, then the reports of Go!, the operators and Go! again, not the
+    // BNS family list; the OG family list of a blank field is refused.
+    const std::string file = contents(dir_ / "bnsquery.txt");
+    const std::string header = "  ---------------------------------------------\n        Output of the program Quandrel\n"
+                               "  ---------------------------------------------\n\n";
+    ASSERT_EQ(file.substr(0, header.size()), header);
+    EXPECT_EQ(file.substr(header.size()), texts[0] + "\n" + texts[1] + "\n" + texts[2] + "\n");
+    EXPECT_NE(texts[3].find("BNS Family"), std::string::npos);
+    expect_window_drawn(dir_ / "main.png");
+}
+
+TEST_F(QuandrelTest, MetricsFollowTheSettingAndRefuseBadInput) {
+    const std::string script =
+        "button 1051\n"
+        "field 1045 5 5 5\n"
+        "field 1048 90 90 90\n"
+        "field 1043 2a,b,c;0,0,0\n"
+        "button 1051\n"
+        "field 1043 2a,b,c\n"
+        "button 1051\n"
+        "field 1048 90 90 x\n"
+        "button 1051\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_EQ(b[0], "Error Message: The unit cell parameters must be given");
+    EXPECT_EQ(b[2], "Error Message: Bad unit cell angles!");
+    const auto texts = puts(1036);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(report_lines(texts[0]).at(1), "         a =      10.0000      b =       5.0000      c =       5.0000");
+    EXPECT_EQ(report_lines(texts[1]).at(1), "         a =       5.0000      b =       5.0000      c =       5.0000");
+}
+
+TEST_F(QuandrelTest, FullInfoRefusesBadNumbersAndOrbitsKeepTheAllowedMoment) {
+    const std::string script =
+        "field 1011 0\n"
+        "button 1002\n"
+        "field 1011 1652\n"
+        "button 1002\n"
+        "field 1001 82\n"
+        "button 1009\n"
+        "button 1002\n"
+        "button 1040\n"
+        "field 1042 0 0 0 1 2 3\n"
+        "button 1040\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: Bad Magnetic Space Group Number",
+                                                 "Error Message: Bad Magnetic Space Group Number",
+                                                 "Error Message: The coordinates in (x,y,z)-field are not correct!"}));
+    const auto texts = puts(1036);
+    ASSERT_EQ(texts.size(), 3u);
+    const auto info = report_lines(texts[1]);
+    EXPECT_EQ(info.at(1), " Full information on Magnetic Space Group: 14.75");
+    EXPECT_GT(info.size(), 20u);
+    // At the centre of symmetry of P2_1/c a moment is allowed in every direction: two
+    // images, the moment kept.
+    const auto orbit = report_lines(texts[2]);
+    ASSERT_EQ(orbit.size(), 6u);
+    EXPECT_EQ(orbit[4], "  1:   0.000000  0.000000  0.000000  M=   1.000000  2.000000  3.000000");
+}
+
+TEST_F(QuandrelTest, GroupsOfOneCrystalSystemAndTypeAreChosenInTheSelectionDialog) {
+    const std::string script =
+        "button 1004\n"
+        "button 1\n"
+        "button 1004\n"
+        "field 1038 1\n"
+        "field 1053 1\n"
+        "button 2\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_EQ(calls("WDialogShow").size(), 2u);
+    const auto texts = puts(1036);
+    ASSERT_EQ(texts.size(), 2u);
+    // Every triclinic group; each one of type 4 is followed by its transformation.
+    const auto all = report_lines(texts[0]);
+    EXPECT_EQ(all.at(1), " List of Magnetic Space Group of all types for Crystal System: Triclinic");
+    EXPECT_EQ(all.at(2), " =======================================================================");
+    int groups = 0;
+    for (std::size_t i = 4; i < all.size(); ++i) {
+        if (all[i].rfind("  #", 0) == 0) {
+            ++groups;
+            EXPECT_EQ(all[i].substr(0, 23), "  #   " + std::to_string(groups) + " -> Number:    " + std::to_string(groups));
+            const bool type4 = all[i].back() == '4';
+            EXPECT_EQ(i + 1 < all.size() && all[i + 1].rfind("           OG-BNS transformation: ", 0) == 0, type4) << all[i];
+        }
+    }
+    EXPECT_EQ(groups, 7);
+    // Hexagonal groups of type 4, with the dialog left by Cancel.
+    const auto hexagonal = report_lines(texts[1]);
+    EXPECT_EQ(hexagonal.at(1), " List of Magnetic Space Group of type: 4 for Crystal System: Hexagonal");
+    int listed = 0;
+    for (const std::string& l : hexagonal)
+        if (l.rfind("  #", 0) == 0) {
+            ++listed;
+            EXPECT_EQ(l.back(), '4') << l;
+            const int n = std::stoi(l.substr(19, 4));
+            EXPECT_GE(n, 1339);
+            EXPECT_LE(n, 1502);
+        }
+    EXPECT_GT(listed, 10);
+}
+
+const char* fltk_session =
+    "field 1001 83\n"
+    "button 1009\n"
+    "button 1006\n"
+    "field 1001 14\n"
+    "button 1026\n"
+    "field 1045 5 5 5\n"
+    "field 1048 90 90 90\n"
+    "button 1051\n"
+    "snapshot 0 @/main.png\n"
+    "close\n";
+
+TEST_F(QuandrelTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    ASSERT_EQ(run(fltk_session), 0) << screen_;
+    std::vector<std::string> headless = journal_;
+    use("xvfb");
+    ASSERT_EQ(run(fltk_session, "fltk"), 0) << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    std::vector<std::string> fltk = journal_;
+    for (auto* j : {&headless, &fltk})
+        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|xvfb)"), "@");
+    EXPECT_EQ(fltk, headless);
+    expect_window_drawn(dir_ / "main.png");
+}
+
+}  // namespace

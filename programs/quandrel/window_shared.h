@@ -1,0 +1,33 @@
+#pragma once
+// Routines shared by the windowed symmetry programs (Quandrel, latticor, Diffrasim): the
+// platform tag, the output text of the reports and the cell-metrics report.
+#include <string>
+#include <string_view>
+
+#include "cell/cell_type.h"
+
+namespace quandrel {
+
+// "WIND" or "UNIX" once Set_Platform_Tag has run; blank before.
+inline std::string Platform_Tag(4, ' ');
+// The directory separator of the running system; blank before Set_Platform_Tag.
+inline char Directory_Separator = ' ';
+
+// The text of the last report: lines ended by CR LF, at most Output_Text_Length characters.
+inline constexpr std::size_t Output_Text_Length = 65500;
+inline std::string Output_Text;
+
+void Set_Platform_Tag();
+
+// Empties the output text.
+void Clear_Output_Text();
+// Appends a line without its trailing blanks and CR LF; what passes the limit is cut off.
+void Append_Output_Line(std::string_view line);
+
+// Rebuilds the output text as the metrics report of the cell and puts it, without its
+// trailing blanks, into field 1036 of the current dialog.
+void Show_Cell_Metrics(const odx::Cell_Type& cell);
+
+inline constexpr int Output_Field = 1036;
+
+}  // namespace quandrel
