@@ -3,6 +3,7 @@
 // drawn), its axis titles and the states of the "X space" menu, and the conversions of
 // one pattern with its profile record between 2theta, TOF, d, Q and s.
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,5 +72,19 @@ void Check_Pattern_Lambda(const odx::Diffraction_Pattern& pattern, std::string_v
                           std::string& message);
 void Check_Pattern_DTT(const odx::Diffraction_Pattern& pattern, std::string_view file_name, int& flag,
                        std::string& message);
+
+}  // namespace zentrel
+
+namespace zentrel {
+
+// The dialogs that ask for the conversion constants of a pattern on its way into d, Q
+// or s space: 124 (lambda into v1) and 134 (dtt1, dtt2 into v1, v2), shown with the
+// file name. True for OK, false for Cancel; unset, the dialogs answer Cancel.
+inline std::function<bool(int dialog, std::string_view file_name, float& v1, float& v2)> Conversion_Constants_Dialog;
+
+// Compares the scattering variable of a pattern just read with the plot's x-space:
+// accepts it (the first one also sets the x-space), converts it into the present d, Q
+// or s space, or refuses it. flag 0 on acceptance ("noerror"), -1 with the reason.
+void Check_Profile_XSpace(odx::Diffraction_Pattern& pattern, Prf_Profile& profile, int& flag, std::string& message);
 
 }  // namespace zentrel

@@ -1,6 +1,6 @@
 #include "zentrel/zentrel_state.h"
 
-#include "messages/messages.h"
+#include "runtime/channels.h"
 
 namespace zentrel {
 
@@ -8,7 +8,7 @@ void Show_Zentrel_Error(std::string_view text) {
     if (Error_Box)
         Error_Box(text);
     else
-        odx::Show_Error(text);
+        rt::write_record(rt::screen_unit, text);
 }
 
 bool Ask_Zentrel_Yes_No(std::string_view title, std::string_view text) {

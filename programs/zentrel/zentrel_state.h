@@ -33,8 +33,9 @@ inline std::array<std::string, 5> Recent_Files{"-", "-", "-", "-", "-"};
 
 // Boxes. Error_Box shows a text in the library's error box ("Error Message");
 // Yes_No_Box asks with a title and returns true for Yes (No is the preset button).
-// Recent_Files_Changed redraws the File menu's entries. Unset hooks fall back to the
-// library's message box and to No.
+// Recent_Files_Changed redraws the File menu's entries. The program sets them (the
+// windowed one to the library's boxes); unset, an error goes to the screen and a
+// question is answered No.
 inline std::function<void(std::string_view)> Error_Box;
 inline std::function<bool(std::string_view title, std::string_view text)> Yes_No_Box;
 inline std::function<void()> Recent_Files_Changed;
