@@ -227,6 +227,12 @@ bool read_standard(Line_Cursor& c, const std::string& line2, odx::Diffraction_Pa
         message = "Error reading: ic, nvk";
         return false;
     }
+    // Every point stands on a line of its own: a count beyond the file is damage, and
+    // is not allowed to size the arrays.
+    if (std::size_t(npts) > c.lines.size()) {
+        message = "ERROR: the file holds fewer lines than its points";
+        return false;
+    }
     allocate_points(p, npts, true);
     pr.nphases = nph;
 
@@ -268,6 +274,10 @@ bool read_standard(Line_Cursor& c, const std::string& line2, odx::Diffraction_Pa
         }
         nrefl += ic[std::size_t(j)];
         nvk_sum += nvk[std::size_t(j)];
+    }
+    if (std::size_t(nrefl) > c.lines.size() || std::size_t(nvk_sum) > c.lines.size()) {
+        message = "Error reading: ic, nvk";
+        return false;
     }
     pr.nrefl = nrefl;
     pr.nvk = nvk;
@@ -444,7 +454,7 @@ bool read_fit_output(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& p
     }
     c.read(s);
     // A fit without points has nothing to plot.
-    if (npts < 1) {
+    if (npts < 1 || std::size_t(npts) > c.lines.size()) {
         message = "ERROR: Reading npts in KPF file";
         return false;
     }
@@ -453,7 +463,7 @@ bool read_fit_output(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& p
     pr.nvk.assign(1, 0);
     p.wavelengths[0] = 1.0f;
     p.wavelengths[1] = 1.0f;
-    pr.nrefl = std::max(npeaks, 0);
+    pr.nrefl = std::clamp(npeaks, 0, npts);  // a peak is told on a point line
     pr.nexcl = 0;
     if (pr.nrefl >= 1) {
         allocate_reflections(pr, pr.nrefl);
@@ -521,6 +531,10 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
         message = nph <= 8 ? "ERROR: reading nphases <= 8" : "ERROR: reading nphases > 8 (Part 1)";
         return false;
     }
+    if (std::size_t(npts) > 8 * c.lines.size()) {
+        message = "ERROR: reading Yobs values";
+        return false;
+    }
     allocate_points(p, npts, true);
     pr.nphases = nph;
     std::vector<int> ic(static_cast<std::size_t>(nph)), nvk(static_cast<std::size_t>(nph));
@@ -555,6 +569,10 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
         }
         nrefl += ic[std::size_t(j)];
         nvk_sum += nvk[std::size_t(j)];
+    }
+    if (std::size_t(nrefl) > 8 * c.lines.size() || std::size_t(nvk_sum) > c.lines.size()) {
+        message = "ERROR: loading reflection codes";
+        return false;
     }
     pr.nrefl = nrefl;
     pr.nvk = nvk;
@@ -725,7 +743,7 @@ bool read_pair_distribution(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Pro
     if (colon == std::string::npos) return false;
     int npts = 0;
     rt::read_list_from(std::string_view(s).substr(colon + 1), npts);
-    npts = std::max(npts, 0);
+    npts = std::clamp(npts, 0, int(c.lines.size()));  // one line per point at most
     allocate_points(p, npts, false);
     c.read(s);
     c.read(s);
