@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "patterns/diffraction_pattern.h"
 #include "zentrel/prf_profile.h"
@@ -86,5 +87,32 @@ inline std::function<bool(int dialog, std::string_view file_name, float& v1, flo
 // accepts it (the first one also sets the x-space), converts it into the present d, Q
 // or s space, or refuses it. flag 0 on acceptance ("noerror"), -1 with the reason.
 void Check_Profile_XSpace(odx::Diffraction_Pattern& pattern, Prf_Profile& profile, int& flag, std::string& message);
+
+}  // namespace zentrel
+
+namespace zentrel {
+
+// The loaded patterns do not all share one scattering variable (set when the plot is remade).
+inline bool Mixed_Scat_Var = false;
+
+// One row of the constants grid of dialogs 129 (lambda1, lambda2) and 135 (dtt1, dtt2).
+struct Constants_Row {
+    std::string file_name;
+    float v1 = 0.0f;
+    float v2 = 0.0f;
+};
+// Shows the grid with one row per loaded profile and lets the user edit it; true for OK
+// (the rows then hold the values to keep), false for Cancel. Unset, it answers Cancel.
+inline std::function<bool(int dialog, std::vector<Constants_Row>& rows)> Constants_Grid_Dialog;
+
+// Moves every loaded pattern into the target space ("2theta", "TOF", "d-space",
+// "q-space", "s-space"). flag 0 after a conversion, -1 with the reason otherwise.
+void Convert_XSpace(std::string_view target, int& flag, std::string& message);
+// Every loaded pattern has a positive lambda1 (dtt1), asking for the values when not.
+void Check_All_Wavelengths(int& flag, std::string& message);
+void Check_All_DTT(int& flag, std::string& message);
+// The grid of the constants shown unconditionally; flag 0 after OK, -1 after Cancel.
+void Change_Wavelength_Dialog(int& flag);
+void Change_DTT_Dialog(int& flag);
 
 }  // namespace zentrel
