@@ -1,0 +1,22 @@
+#include "zentrel/zentrel_state.h"
+
+#include "runtime/channels.h"
+
+namespace zentrel {
+
+void Show_Zentrel_Error(std::string_view text) {
+    if (Error_Box)
+        Error_Box(text);
+    else
+        rt::write_record(rt::screen_unit, text);
+}
+
+bool Ask_Zentrel_Yes_No(std::string_view title, std::string_view text) {
+    return Yes_No_Box ? Yes_No_Box(title, text) : false;
+}
+
+void Update_Recent_Files_Menu() {
+    if (Recent_Files_Changed) Recent_Files_Changed();
+}
+
+}  // namespace zentrel
