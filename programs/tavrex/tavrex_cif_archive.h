@@ -5,19 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace tavrex {
+#include "tavrex/tavrex_cif_state.h"
 
-// Settings of the archive (the settings file and the command line set them).
-struct archive_settings_type {
-    bool Include_HKL_file = false;
-    bool Include_RES_file = false;
-    bool CIF_format80 = true;
-    bool include_experimenter = false;
-    bool CIF_author = false;
-    bool include_squeeze = true;
-    bool archive_details_switch = false;
-};
-inline archive_settings_type archive_settings;
+namespace tavrex {
 
 // CREATE_ARCHIVE with the names after it: the input list (extensions forced to .cif;
 // job.cif and import.cif by default).

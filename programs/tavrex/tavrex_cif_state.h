@@ -222,4 +222,16 @@ void init_CIF_item_record();
 // back to their start values; the other CIF items are kept.
 void init_device_texts();
 
+// Settings of the archive (the settings file and the command line set them).
+struct archive_settings_type {
+    bool Include_HKL_file = false;
+    bool Include_RES_file = false;
+    bool CIF_format80 = true;
+    bool include_experimenter = false;
+    bool CIF_author = false;
+    bool include_squeeze = true;
+    bool archive_details_switch = false;
+};
+inline archive_settings_type archive_settings;
+
 }  // namespace tavrex

@@ -27,6 +27,7 @@
 #include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_listings.h"
+#include "tavrex/tavrex_manual.h"
 #include "tavrex/tavrex_program_control.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_planes.h"

@@ -15,6 +15,7 @@
 #include "tavrex/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_loop.h"
+#include "tavrex/tavrex_manual.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_news.h"
 #include "tavrex/tavrex_p4p.h"

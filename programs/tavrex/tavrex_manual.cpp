@@ -612,4 +612,19 @@ void set_program_description() {
     for (int i = 0; i < description_line_count; ++i) description_lines[static_cast<std::size_t>(i)] = lines[i];
 }
 
+void write_program_description() {
+    set_program_description();
+    for (const auto& l : description_lines) write_screen_and_log(l);
+}
+
+void write_command_line_help() {
+    set_command_line_help();
+    const auto& h = command_line_help;
+    for (int g = 0; g < command_line_groups; ++g) {
+        for (int j = 0; j < h.line_count[static_cast<std::size_t>(g)]; ++j)
+            write_screen_and_log(h.lines[static_cast<std::size_t>(g)][static_cast<std::size_t>(j)]);
+        write_screen_and_log("");
+    }
+}
+
 }  // namespace tavrex

@@ -29,6 +29,10 @@ int help_keyword_number(std::string_view name);
 // The shortcuts and settings of expert mode (HELP_EXPERT, MAN_EXPERT).
 void write_expert_keywords();
 
+// The program description and the command-line help, to the screen and the log.
+void write_program_description();
+void write_command_line_help();
+
 // Help of the special command-line arguments: 16 groups, line 1 of each its title.
 constexpr int command_line_groups = 16;
 struct command_line_help_type {

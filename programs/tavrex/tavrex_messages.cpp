@@ -1,5 +1,4 @@
 #include "tavrex/tavrex_messages.h"
-#include "tavrex/tavrex_manual.h"
 
 #include <array>
 #include <vector>
@@ -7,7 +6,6 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
-#include "tavrex/tavrex_cif_archive.h"
 #include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_state.h"
 
@@ -149,21 +147,6 @@ void write_header() {
     write_screen_and_log("");
     for (int i = 2; i <= 25; ++i) write_header_line(h[i]);
     write_screen_and_log("");
-}
-
-void write_program_description() {
-    set_program_description();
-    for (const auto& l : description_lines) write_screen_and_log(l);
-}
-
-void write_command_line_help() {
-    set_command_line_help();
-    const auto& h = command_line_help;
-    for (int g = 0; g < command_line_groups; ++g) {
-        for (int j = 0; j < h.line_count[static_cast<std::size_t>(g)]; ++j)
-            write_screen_and_log(h.lines[static_cast<std::size_t>(g)][static_cast<std::size_t>(j)]);
-        write_screen_and_log("");
-    }
 }
 
 void open_log(bool append, const std::string& name) {

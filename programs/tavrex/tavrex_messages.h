@@ -24,8 +24,6 @@ void write_command_log(std::string_view text);
 void write_framed_line(std::string_view text);
 void write_header_line(std::string_view text);
 void write_header();
-void write_program_description();
-void write_command_line_help();
 // The text of the banner (27 lines, 1 to 25 used), as the console shows it (the
 // description and the command-line help are in tavrex_manual.h).
 std::array<std::string, 27> header_text();
