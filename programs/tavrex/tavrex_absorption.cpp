@@ -14,7 +14,7 @@
 #include "tavrex/tavrex_element_table.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
-#include "tavrex/tavrex_settings.h"
+#include "tavrex/tavrex_settings_state.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
 

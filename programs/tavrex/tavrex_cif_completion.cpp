@@ -18,7 +18,6 @@
 #include "tavrex/tavrex_cif_tools.h"
 #include "tavrex/tavrex_cif_writer.h"
 #include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_loop.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
@@ -484,7 +483,8 @@ void READ_AND_MODIF_ARCHIVE(int unit) {
 
 namespace tavrex {
 
-void run_archive_completion(const std::string& typed_name) {
+void run_archive_completion(const std::string& typed_name,
+                            const std::function<void(const std::string&)>& run_keyword_file) {
     auto& run = CIF_run_state;
     // The argument names the file in any case.
     std::string archive_name = typed_name;
@@ -504,8 +504,7 @@ void run_archive_completion(const std::string& typed_name) {
     }
     // The archive read as a keyword file: its structure, the CIF output of this run opened
     // with its banner, and the batch steps, which take the solvent-masking results.
-    read_keywords_from_file(archive_name);
-    run_keywords();
+    run_keyword_file(archive_name);
     rt::close(CIF_output_unit);
     rt::close(archive_unit);
     rt::open_read(archive_unit, archive_name);

@@ -426,7 +426,11 @@ int Tavrex_Main(const std::vector<std::string>& args) {
             browse_guide = first == "HTML_BROWSE" || first == "HTM_BROWSE";
             write_tavrex_HTML();
         }
-        if (first == "ARCHIVE.CIF") run_archive_completion(words[0]);
+        if (first == "ARCHIVE.CIF")
+            run_archive_completion(words[0], [](const std::string& name) {
+                read_keywords_from_file(name);
+                run_keywords();
+            });
         if (first == "CREATE_ARCHIVE") {
             set_archive_inputs(std::vector<std::string>(words.begin() + 1, words.end()));
             CIF_run_state.create_archive_switch = true;
