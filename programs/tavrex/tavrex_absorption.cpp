@@ -9,7 +9,6 @@
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_chemistry.h"
 #include "tavrex/tavrex_cif_state.h"
-#include "tavrex/tavrex_cif_tools.h"
 #include "tavrex/tavrex_cif_writer.h"
 #include "tavrex/tavrex_element_table.h"
 #include "tavrex/tavrex_keywords.h"
@@ -29,6 +28,8 @@ bool is_one_of(const std::string& word, std::initializer_list<const char*> forms
 bool is_mu_keyword(const std::string& k) {
     return is_one_of(k, {"MU", "CALC_MU", "MU_CALC", "ABSORPTION", "ABSORPTION_CALC", "CALC_ABSORPTION"});
 }
+
+constexpr int import_unit = 12;  // import.cif, read as the CIF tools read it
 
 void trace(const char* name) {
     if (debug.debug_level_2) write_debug_trace(2, name);
@@ -434,6 +435,43 @@ bool run_absorption_tool(const std::string& keyword) {
         return true;
     }
     return keyword == "TRANSMISSION";
+}
+
+void GET_SADABS_RATIO() {
+    if (debug.debug_level_2) write_debug_trace(2, "GET_SADABS_RATIO");
+    rt::close(import_unit);
+    const std::string file = "import.cif";
+    if (!rt::file_exists(file)) {
+        write_screen_and_log("");
+        write_screen_and_log(" >>> " + file + " does not exist !");
+        return;
+    }
+    auto scan = [&](const std::string& key, auto take) {
+        if (!rt::open_read(import_unit, file).ok()) return;
+        std::string line;
+        while (rt::read_record(import_unit, line).ok()) {
+            std::string l = adjust_left(line);
+            if (l.find(key) == std::string::npos) continue;
+            auto colon = l.find(':');
+            take(l.substr(colon + 1));
+        }
+        rt::close(import_unit);
+    };
+    auto& r = CIF_item;
+    scan("# Ratio of minimum to maximum apparent transmission:", [&](const std::string& rest) {
+        float v = 0.0f;
+        if (!rt::read_list_from(rest, v).ok()) return;  // an unreadable ratio is no ratio
+        r.SADABS_transmission_ratio = v < 0.0f || v > 1.0f ? -999.0f : v;
+    });
+    if (r.SADABS_transmission_ratio >= 0.0f) return;
+    scan("# Estimated minimum and maximum transmission:", [&](const std::string& rest) {
+        float tmin = 0.0f, tmax = 0.0f;
+        if (!rt::read_list_from(rest, tmin, tmax).ok()) return;
+        r.SADABS_estimated_Tmin = tmin;
+        r.SADABS_estimated_Tmax = tmax;
+        // A maximum of 0 gives no quotient.
+        if (tmax != 0.0f) r.SADABS_transmission_ratio = tmin / tmax;
+    });
 }
 
 }  // namespace tavrex

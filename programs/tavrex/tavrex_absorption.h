@@ -51,4 +51,7 @@ bool identify_absorption_keyword(const std::string& line);
 bool identify_absorption_tool(const std::string& keyword, int argument_count);
 bool run_absorption_tool(const std::string& keyword);
 
+// Ratio of minimum to maximum apparent transmission from the SADABS lines of import.cif.
+void GET_SADABS_RATIO();
+
 }  // namespace tavrex

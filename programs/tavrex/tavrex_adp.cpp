@@ -9,9 +9,9 @@
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_state.h"
-#include "tavrex/tavrex_structure_keywords.h"
 #include "tavrex/tavrex_structure_state.h"
 #include "tavrex/tavrex_transformations.h"
+#include "tavrex/tavrex_utilities.h"
 
 namespace tavrex {
 

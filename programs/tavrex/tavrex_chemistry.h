@@ -4,29 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "tavrex/tavrex_chemistry_state.h"
+
 namespace tavrex {
 
 constexpr int max_species = 1000;
-
-struct chemical_content_type {
-    int species_count = 0;
-    std::vector<std::string> species_symbol;  // 6 characters each
-    std::vector<float> species_in_cell;
-    std::vector<float> species_in_formula;
-    std::vector<int> species_element;  // entry of element_data_table, 0 while unknown
-    std::vector<float> species_atomic_density;  // atoms per cm3
-    float Z_unit = 1.0f;  // formula units per cell
-    int Z_unit_int = 1;
-    bool keyword_ZUNIT = false;
-    bool keyword_SFAC_UNIT = false, keyword_CONT = false, keyword_CHEM = false;
-    std::string content_text = "?";
-    std::string molecular_formula = "?";
-    float formula_weight = 0.0f;
-    int electron_count = 0;
-    int non_H_count = 0;
-    float crystal_density = 0.0f;
-};
-inline chemical_content_type chemical_content;
 
 // Start values; the species of an earlier content stay in the lists.
 void reset_chemical_content();

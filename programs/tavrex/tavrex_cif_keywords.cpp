@@ -98,41 +98,6 @@ void new_CIF_output_file() {
     atom_sites_in_CIF_output = atom_aniso_in_CIF_output = theta_range_in_CIF_output = false;
 }
 
-void write_space_group_info_CIF() {
-    // The space-group items once per file, as the data block holds each item once.
-    if (!space_group_in_CIF_output) {
-        write_CIF_file("UNIT_CELL_INFO");
-        write_CIF_file("SPACE_GROUP");
-        write_CIF_file("");
-        space_group_in_CIF_output = true;
-    }
-    if (!cell_state.keyword_CELL) return;
-    if (cell_state.cell_volume < 0.1f) volume_calculation(false);
-    if (!cell_in_CIF_output) {
-        write_CIF_file("UNIT_CELL_INFO");
-        write_CIF_file("CELL_PARAM_ESD");
-        cell_in_CIF_output = true;
-    }
-    if (!theta_range_in_CIF_output) {
-        write_CIF_file("CIF_THMIN,THMAX");
-        theta_range_in_CIF_output = true;
-    }
-    const auto& atoms = atom_list_state.atoms;
-    if (atoms.empty()) return;
-    if (!atom_sites_in_CIF_output) {
-        write_CIF_file("ATOMS_HEADER");
-        write_CIF_file("ATOMS_HEADER_LOOP");
-        write_CIF_file("ATOM");
-        atom_sites_in_CIF_output = true;
-    }
-    if (!atom_aniso_in_CIF_output &&
-        std::any_of(atoms.begin(), atoms.end(), [](const atom_record& a) { return a.aniso; })) {
-        write_CIF_file("ATOMS_ANISO_HEADER");
-        write_CIF_file("ATOMS_ANISO");
-        atom_aniso_in_CIF_output = true;
-    }
-}
-
 bool identify_cif_tool(const std::string& k, int argument_count) {
     auto& r = CIF_run_state;
     if (std::string code = reference_code(k); !code.empty()) {

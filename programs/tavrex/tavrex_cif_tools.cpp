@@ -368,43 +368,6 @@ void gen_HKL_with_CIF_radiation() {
     generate_HKL();
 }
 
-void GET_SADABS_RATIO() {
-    if (debug.debug_level_2) write_debug_trace(2, "GET_SADABS_RATIO");
-    rt::close(import_unit);
-    const std::string file = "import.cif";
-    if (!rt::file_exists(file)) {
-        empty_line();
-        write_screen_and_log(" >>> " + file + " does not exist !");
-        return;
-    }
-    auto scan = [&](const std::string& key, auto take) {
-        if (!rt::open_read(import_unit, file).ok()) return;
-        std::string line;
-        while (rt::read_record(import_unit, line).ok()) {
-            std::string l = adjust_left(line);
-            if (l.find(key) == std::string::npos) continue;
-            auto colon = l.find(':');
-            take(l.substr(colon + 1));
-        }
-        rt::close(import_unit);
-    };
-    auto& r = CIF_item;
-    scan("# Ratio of minimum to maximum apparent transmission:", [&](const std::string& rest) {
-        float v = 0.0f;
-        if (!rt::read_list_from(rest, v).ok()) return;  // an unreadable ratio is no ratio
-        r.SADABS_transmission_ratio = v < 0.0f || v > 1.0f ? -999.0f : v;
-    });
-    if (r.SADABS_transmission_ratio >= 0.0f) return;
-    scan("# Estimated minimum and maximum transmission:", [&](const std::string& rest) {
-        float tmin = 0.0f, tmax = 0.0f;
-        if (!rt::read_list_from(rest, tmin, tmax).ok()) return;
-        r.SADABS_estimated_Tmin = tmin;
-        r.SADABS_estimated_Tmax = tmax;
-        // A maximum of 0 gives no quotient.
-        if (tmax != 0.0f) r.SADABS_transmission_ratio = tmin / tmax;
-    });
-}
-
 void extract_SHELX_files_from_CIF() {
     if (debug.debug_level_2) write_debug_trace(2, "extract_SHELX_files_from_CIF");
     std::string name = trim_right(CIF_item.archive_CIF_name);

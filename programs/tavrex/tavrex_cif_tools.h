@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrex/tavrex_absorption.h"
+
 namespace tavrex {
 
 void CREATE_CEL_FROM_CIF();
@@ -35,9 +37,6 @@ inline pattern_settings_type pattern_settings;
 // The powder pattern of the structure just read, with the radiation and range of the
 // pattern settings, as the PDP keyword would make it.
 void gen_HKL_with_CIF_radiation();
-
-// Ratio of minimum to maximum apparent transmission from the SADABS lines of import.cif.
-void GET_SADABS_RATIO();
 
 // The _shelx_res_file, _shelx_hkl_file and _shelx_fab_file texts of the CIF named by
 // archive_CIF_name into stem_.res, stem_.hkl and stem_.fab.

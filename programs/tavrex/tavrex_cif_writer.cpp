@@ -1,5 +1,5 @@
 // Sections of CIF items written on the CIF output channel.
-#include "tavrex/tavrex_chemistry.h"
+#include "tavrex/tavrex_chemistry_state.h"
 #include "tavrex/tavrex_cif_writer.h"
 
 #include <algorithm>

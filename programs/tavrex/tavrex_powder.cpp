@@ -23,7 +23,6 @@
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_shelx.h"
 #include "tavrex/tavrex_state.h"
-#include "tavrex/tavrex_structure_keywords.h"
 #include "tavrex/tavrex_structure_state.h"
 #include "tavrex/tavrex_transformations.h"
 

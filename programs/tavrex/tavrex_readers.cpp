@@ -9,13 +9,13 @@
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "text/string_utilities.h"
-#include "tavrex/tavrex_structure_keywords.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_shelx.h"
 #include "tavrex/tavrex_state.h"
 #include "tavrex/tavrex_structure_state.h"
 #include "tavrex/tavrex_symmetry.h"
+#include "tavrex/tavrex_utilities.h"
 
 namespace tavrex {
 
@@ -618,6 +618,21 @@ void run_reader(std::string_view kind) {
         read_CEL_input_file(r.CEL_file_name);
         rt::close(cel_unit);
     }
+}
+
+void set_Xray_anode(const std::string& code) {
+    auto& b = beam_state;
+    b.anode_selected = false;
+    std::string c = trim_right(code);
+    for (const auto& a : beam_anodes) {
+        if ((c.size() == 3 && c == std::string("X") + a.symbol) || (c.size() == 4 && c == std::string("X_") + a.symbol)) {
+            b.wavelength = a.ka1;
+            b.keyword_WAVE = true;
+            b.anode_selected = true;
+            return;
+        }
+    }
+    b.keyword_WAVE = false;
 }
 
 }  // namespace tavrex

@@ -36,4 +36,15 @@ void run_reader(std::string_view kind);
 // The file name of a keyword argument as typed on the line (arguments are upper-cased).
 std::string typed_file_name(const std::string& word);
 
+// The anodes of the incident beam by code and their K-alpha1 lines (A).
+struct beam_anode {
+    const char* symbol;
+    float ka1;
+};
+inline constexpr beam_anode beam_anodes[7] = {{"AG", 0.55942f}, {"MO", 0.70932f}, {"CU", 1.5406f},  {"NI", 1.65794f},
+                                              {"CO", 1.789f},   {"FE", 1.93608f}, {"CR", 2.28975f}};
+// The K-alpha1 wavelength of an anode code such as X_MO or XCU (the beam's anode flag says
+// whether the code was one).
+void set_Xray_anode(const std::string& code);
+
 }  // namespace tavrex

@@ -19,13 +19,14 @@
 #include "spacegroups/symmetry_symbols.h"
 #include "text/string_utilities.h"
 #include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_cif_keywords.h"
 #include "tavrex/tavrex_cif_state.h"
 #include "tavrex/tavrex_connectivity_cif.h"
 #include "tavrex/tavrex_cif_writer.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_state.h"
-#include "tavrex/tavrex_writers_structure.h"
+#include "tavrex/tavrex_structure_state.h"
+#include "tavrex/tavrex_transformations.h"
+#include "tavrex/tavrex_writers_state.h"
 
 namespace tavrex {
 
@@ -1077,6 +1078,55 @@ void site_ADP_constraints(const Real3& position, std::array<float, 6>& beta, con
         float f = factor[j];
         int p = n[tie[j]];
         codes[j] = std::copysign(10.0f * static_cast<float>(p) + std::fabs(f), f);
+    }
+}
+
+int get_SHELX_nlatt() {
+    if (debug.debug_level_2) write_debug_trace(2, "get_SHELX_nlatt");
+    const auto& g = space_group_state.space_group;
+    int sign = g.Centred == 1 ? -1 : 1;
+    int magnitude = 1;
+    const std::string letters = "PIRFABC";
+    if (!g.SPG_lat.empty()) {
+        auto p = letters.find(g.SPG_lat[0]);
+        if (p != std::string::npos) magnitude = static_cast<int>(p) + 1;
+    }
+    space_group_SHELX_LATT = sign * magnitude;
+    return space_group_SHELX_LATT;
+}
+
+void write_space_group_info_CIF() {
+    // The space-group items once per file, as the data block holds each item once.
+    if (!space_group_in_CIF_output) {
+        write_CIF_file("UNIT_CELL_INFO");
+        write_CIF_file("SPACE_GROUP");
+        write_CIF_file("");
+        space_group_in_CIF_output = true;
+    }
+    if (!cell_state.keyword_CELL) return;
+    if (cell_state.cell_volume < 0.1f) volume_calculation(false);
+    if (!cell_in_CIF_output) {
+        write_CIF_file("UNIT_CELL_INFO");
+        write_CIF_file("CELL_PARAM_ESD");
+        cell_in_CIF_output = true;
+    }
+    if (!theta_range_in_CIF_output) {
+        write_CIF_file("CIF_THMIN,THMAX");
+        theta_range_in_CIF_output = true;
+    }
+    const auto& atoms = atom_list_state.atoms;
+    if (atoms.empty()) return;
+    if (!atom_sites_in_CIF_output) {
+        write_CIF_file("ATOMS_HEADER");
+        write_CIF_file("ATOMS_HEADER_LOOP");
+        write_CIF_file("ATOM");
+        atom_sites_in_CIF_output = true;
+    }
+    if (!atom_aniso_in_CIF_output &&
+        std::any_of(atoms.begin(), atoms.end(), [](const atom_record& a) { return a.aniso; })) {
+        write_CIF_file("ATOMS_ANISO_HEADER");
+        write_CIF_file("ATOMS_ANISO");
+        atom_aniso_in_CIF_output = true;
     }
 }
 

@@ -75,4 +75,10 @@ int GET_SITE_MULTIPLICITY(const Real3& position);
 void site_ADP_constraints(const Real3& position, std::array<float, 6>& beta, const odx::Space_Group_Type& group,
                           int& counter, std::array<float, 6>& codes);
 
+// SHELX LATT number of the current space group, stored in shelx_state.LATT and returned.
+int get_SHELX_nlatt();
+// The CIF sections that the space-group information writes while CIF output is on: the
+// cell box and group, the cell with its deviations, the measurement range and the atoms.
+void write_space_group_info_CIF();
+
 }  // namespace tavrex

@@ -19,8 +19,8 @@
 #include "tavrex/tavrex_readers.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_state.h"
-#include "tavrex/tavrex_structure_keywords.h"
 #include "tavrex/tavrex_symmetry.h"
+#include "tavrex/tavrex_utilities.h"
 
 namespace tavrex {
 

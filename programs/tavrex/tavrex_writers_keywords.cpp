@@ -14,7 +14,6 @@
 #include "tavrex/tavrex_cif_tools.h"
 #include "tavrex/tavrex_keywords.h"
 #include "tavrex/tavrex_transformations.h"
-#include "tavrex/tavrex_structure_keywords.h"
 #include "tavrex/tavrex_messages.h"
 #include "tavrex/tavrex_readers.h"
 #include "tavrex/tavrex_shelx.h"

@@ -239,20 +239,6 @@ void create_CFL_file(std::string_view input_name, std::string_view source_tag) {
 
 // ---------------------------------------------------------------- SHELX instruction file
 
-int get_SHELX_nlatt() {
-    writer_trace("get_SHELX_nlatt");
-    const auto& g = space_group_state.space_group;
-    int sign = g.Centred == 1 ? -1 : 1;
-    int magnitude = 1;
-    const std::string letters = "PIRFABC";
-    if (!g.SPG_lat.empty()) {
-        auto p = letters.find(g.SPG_lat[0]);
-        if (p != std::string::npos) magnitude = static_cast<int>(p) + 1;
-    }
-    space_group_SHELX_LATT = sign * magnitude;
-    return space_group_SHELX_LATT;
-}
-
 int get_SFAC_number(std::string_view symbol) {
     // SHELX reads element symbols in any case: Fe of an atom is the FE of an SFAC card.
     std::string s = odx::Upper_Case(trim_right(symbol));

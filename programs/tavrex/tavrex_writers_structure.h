@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "tavrex/tavrex_symmetry.h"
+
 namespace tavrex {
 
 // input_name: the structure file the data came from; source_tag: its kind ("CIF", "INS",
@@ -15,8 +17,6 @@ void create_INS_file(std::string_view input_name, std::string_view source_tag);
 void create_PCR_file(std::string_view input_name, std::string_view source_tag);
 void create_TIDY_file(std::string_view input_name, std::string_view source_tag);
 
-// SHELX LATT number of the current space group, stored in shelx_state.LATT and returned.
-int get_SHELX_nlatt();
 // 1-based species number whose SFAC element or species symbol is the symbol; 0 for none.
 int get_SFAC_number(std::string_view symbol);
 
