@@ -6,24 +6,25 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/string_utilities.h"
-#include "tavrex/tavrex_absorption_files.h"
-#include "tavrex/tavrex_chemistry.h"
-#include "tavrex/tavrex_cif_archive.h"
-#include "tavrex/tavrex_cif_completion.h"
-#include "tavrex/tavrex_cif_state.h"
-#include "tavrex/tavrex_cif_tools.h"
-#include "tavrex/tavrex_hkl_tools.h"
-#include "tavrex/tavrex_keywords.h"
+#include "tavrex/atomic_geometry/tavrex_absorption_files.h"
+#include "tavrex/atomic_geometry/tavrex_chemistry.h"
+#include "tavrex/cif_archive/tavrex_cif_archive.h"
+#include "tavrex/cif_archive/tavrex_cif_completion.h"
+#include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/cif_archive/tavrex_cif_tools.h"
+#include "tavrex/reflections/tavrex_hkl_tools.h"
+#include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/tavrex_loop.h"
-#include "tavrex/tavrex_messages.h"
-#include "tavrex/tavrex_news.h"
-#include "tavrex/tavrex_p4p.h"
-#include "tavrex/tavrex_report_launch.h"
-#include "tavrex/tavrex_users_guide.h"
-#include "tavrex/tavrex_settings.h"
-#include "tavrex/tavrex_state.h"
-#include "tavrex/tavrex_writers_keywords.h"
-#include "tavrex/tavrex_writers_p4p_import.h"
+#include "tavrex/settings_help/tavrex_manual.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/settings_help/tavrex_news.h"
+#include "tavrex/cif_output/tavrex_p4p.h"
+#include "tavrex/cif_archive/tavrex_report_launch.h"
+#include "tavrex/settings_help/tavrex_users_guide.h"
+#include "tavrex/settings_help/tavrex_settings.h"
+#include "tavrex/core/tavrex_state.h"
+#include "tavrex/cif_archive/tavrex_writers_keywords.h"
+#include "tavrex/cif_archive/tavrex_writers_p4p_import.h"
 
 namespace tavrex {
 
@@ -425,7 +426,11 @@ int Tavrex_Main(const std::vector<std::string>& args) {
             browse_guide = first == "HTML_BROWSE" || first == "HTM_BROWSE";
             write_tavrex_HTML();
         }
-        if (first == "ARCHIVE.CIF") run_archive_completion(words[0]);
+        if (first == "ARCHIVE.CIF")
+            run_archive_completion(words[0], [](const std::string& name) {
+                read_keywords_from_file(name);
+                run_keywords();
+            });
         if (first == "CREATE_ARCHIVE") {
             set_archive_inputs(std::vector<std::string>(words.begin() + 1, words.end()));
             CIF_run_state.create_archive_switch = true;

@@ -10,24 +10,25 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/string_utilities.h"
-#include "tavrex/tavrex_adp.h"
-#include "tavrex/tavrex_atom_listing.h"
-#include "tavrex/tavrex_cell_tools.h"
-#include "tavrex/tavrex_cif_reader.h"
-#include "tavrex/tavrex_cif_writer.h"
-#include "tavrex/tavrex_atomic_data.h"
-#include "tavrex/tavrex_distances.h"
-#include "tavrex/tavrex_geometry.h"
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_messages.h"
-#include "tavrex/tavrex_powder.h"
-#include "tavrex/tavrex_p4p.h"
-#include "tavrex/tavrex_readers.h"
-#include "tavrex/tavrex_shelx.h"
-#include "tavrex/tavrex_state.h"
-#include "tavrex/tavrex_structure_state.h"
-#include "tavrex/tavrex_symmetry.h"
-#include "tavrex/tavrex_transformations.h"
+#include "tavrex/atomic_geometry/tavrex_adp.h"
+#include "tavrex/atomic_geometry/tavrex_atom_listing.h"
+#include "tavrex/atomic_geometry/tavrex_cell_tools.h"
+#include "tavrex/cif_archive/tavrex_cif_reader.h"
+#include "tavrex/cif_output/tavrex_cif_writer.h"
+#include "tavrex/atomic_geometry/tavrex_atomic_data.h"
+#include "tavrex/atomic_geometry/tavrex_distances.h"
+#include "tavrex/atomic_geometry/tavrex_geometry.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/powder/tavrex_powder.h"
+#include "tavrex/cif_output/tavrex_p4p.h"
+#include "tavrex/structure/tavrex_readers.h"
+#include "tavrex/structure/tavrex_shelx.h"
+#include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_structure_state.h"
+#include "tavrex/structure/tavrex_symmetry.h"
+#include "tavrex/structure/tavrex_transformations.h"
+#include "tavrex/core/tavrex_utilities.h"
 
 namespace tavrex {
 
@@ -75,16 +76,7 @@ void empty_line() { write_screen_and_log(""); }
 
 void write_read_error_line(const std::string& what) { write_spaced_message("   >> Error reading file at line: " + what + " !"); }
 
-bool read_real(std::string_view word, float& value) {
-    float v = 0.0f;
-    std::string w(word);
-    if (w.empty()) return false;
-    // A list-directed read stops at a slash or comma: a word must be one number whole.
-    if (w.find_first_of("/,") != std::string::npos) return false;
-    if (!rt::read_list_from(w, v).ok()) return false;
-    value = v;
-    return true;
-}
+bool read_real(std::string_view word, float& value) { return read_whole_real(word, value); }
 
 // Words of a text split at blanks (at most 20).
 std::vector<std::string> split_words(const std::string& text) {
@@ -101,29 +93,7 @@ std::vector<std::string> split_words(const std::string& text) {
     return words;
 }
 
-struct anode_entry {
-    const char* symbol;
-    float ka1;
-};
-constexpr anode_entry anodes[7] = {{"AG", 0.55942f}, {"MO", 0.70932f}, {"CU", 1.5406f},  {"NI", 1.65794f},
-                                   {"CO", 1.789f},   {"FE", 1.93608f}, {"CR", 2.28975f}};
-
 }  // namespace
-
-void set_Xray_anode(const std::string& code) {
-    auto& b = beam_state;
-    b.anode_selected = false;
-    std::string c = trim_right(code);
-    for (const auto& a : anodes) {
-        if ((c.size() == 3 && c == std::string("X") + a.symbol) || (c.size() == 4 && c == std::string("X_") + a.symbol)) {
-            b.wavelength = a.ka1;
-            b.keyword_WAVE = true;
-            b.anode_selected = true;
-            return;
-        }
-    }
-    b.keyword_WAVE = false;
-}
 
 namespace {
 
@@ -131,7 +101,7 @@ void INCIDENT_BEAM() {
     auto& b = beam_state;
     b.X_rays = true;
     b.neutrons = false;
-    for (const auto& a : anodes)
+    for (const auto& a : beam_anodes)
         if (std::fabs(b.wavelength - a.ka1) < LOCK_wave_value) {
             b.wavelength = a.ka1;
             b.anode_selected = true;
@@ -531,16 +501,6 @@ bool identify_symm(const cfl_line& in) {
 }
 
 }  // namespace
-
-bool read_real_or_fraction(std::string_view word, float& value) {
-    std::string w(word);
-    auto slash = w.find('/');
-    if (slash == std::string::npos) return read_real(w, value);
-    float num = 0.0f, den = 0.0f;
-    if (!read_real(w.substr(0, slash), num) || !read_real(w.substr(slash + 1), den) || den == 0.0f) return false;
-    value = num / den;
-    return true;
-}
 
 bool decode_abc_terms(std::string_view word, float& ca, float& cb, float& cc) {
     ca = cb = cc = 0.0f;

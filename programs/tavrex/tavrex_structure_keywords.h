@@ -18,12 +18,6 @@ void run_structure_file_input();
 // WRITE_CELL of a keyword file: the cell with its metrics or its volume.
 void run_write_cell_step();
 
-// The K-alpha1 wavelength of an anode code such as X_MO or XCU (the beam's anode flag says
-// whether the code was one).
-void set_Xray_anode(const std::string& code);
-
-// Reading helpers shared by the tools: a real or a fraction such as 1/2.
-bool read_real_or_fraction(std::string_view word, float& value);
 // Coefficients of a, b and c in an axis expression such as -A-C or 2B.
 bool decode_abc_terms(std::string_view word, float& ca, float& cb, float& cc);
 

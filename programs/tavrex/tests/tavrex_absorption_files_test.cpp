@@ -4,11 +4,11 @@
 #include <string>
 
 #include "runtime/channels.h"
-#include "tavrex/tavrex_absorption_files.h"
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_messages.h"
-#include "tavrex/tavrex_p4p.h"
-#include "tavrex/tavrex_state.h"
+#include "tavrex/atomic_geometry/tavrex_absorption_files.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/cif_output/tavrex_p4p.h"
+#include "tavrex/core/tavrex_state.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 

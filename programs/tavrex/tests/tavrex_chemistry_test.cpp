@@ -4,14 +4,14 @@
 #include <cmath>
 #include <string>
 
-#include "tavrex/tavrex_absorption.h"
-#include "tavrex/tavrex_chemistry.h"
-#include "tavrex/tavrex_element_table.h"
+#include "tavrex/atomic_geometry/tavrex_absorption.h"
+#include "tavrex/atomic_geometry/tavrex_chemistry.h"
+#include "tavrex/atomic_geometry/tavrex_element_table.h"
 #include "runtime/channels.h"
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_messages.h"
-#include "tavrex/tavrex_state.h"
-#include "tavrex/tavrex_structure_state.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_structure_state.h"
 
 using namespace tavrex;
 

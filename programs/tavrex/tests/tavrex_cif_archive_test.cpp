@@ -8,11 +8,11 @@
 
 #include "cif/cif_document.h"
 #include "runtime/channels.h"
-#include "tavrex/tavrex_cif_archive.h"
-#include "tavrex/tavrex_cif_state.h"
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_messages.h"
-#include "tavrex/tavrex_state.h"
+#include "tavrex/cif_archive/tavrex_cif_archive.h"
+#include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_state.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "runtime/channels.h"
-#include "tavrex/tavrex_cif_author.h"
-#include "tavrex/tavrex_cif_state.h"
+#include "tavrex/cif_archive/tavrex_cif_author.h"
+#include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tavrex/tavrex_cif_completion.h"
+#include "tavrex/cif_archive/tavrex_cif_completion.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 

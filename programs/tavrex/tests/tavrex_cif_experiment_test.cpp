@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "runtime/channels.h"
-#include "tavrex/tavrex_cif_experiment.h"
-#include "tavrex/tavrex_cif_state.h"
-#include "tavrex/tavrex_cif_writer.h"
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_messages.h"
-#include "tavrex/tavrex_state.h"
+#include "tavrex/cif_output/tavrex_cif_experiment.h"
+#include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/cif_output/tavrex_cif_writer.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_state.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "runtime/channels.h"
-#include "tavrex/tavrex_cif_lookup.h"
-#include "tavrex/tavrex_cif_state.h"
-#include "tavrex/tavrex_messages.h"
-#include "tavrex/tavrex_state.h"
+#include "tavrex/cif_output/tavrex_cif_lookup.h"
+#include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_state.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 

@@ -140,13 +140,13 @@ TEST(CifKeywordFile, BadInputGivesMessagesNotCrashes) {
 // ---- The two readers in process ----
 
 #include "atoms/atom_records.h"
-#include "tavrex/tavrex_chemistry.h"
-#include "tavrex/tavrex_cif_reader.h"
-#include "tavrex/tavrex_cif_state.h"
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_messages.h"
-#include "tavrex/tavrex_state.h"
-#include "tavrex/tavrex_structure_state.h"
+#include "tavrex/atomic_geometry/tavrex_chemistry.h"
+#include "tavrex/cif_archive/tavrex_cif_reader.h"
+#include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_structure_state.h"
 
 namespace {
 

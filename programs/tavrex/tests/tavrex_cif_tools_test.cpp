@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "runtime/channels.h"
-#include "tavrex/tavrex_chemistry.h"
-#include "tavrex/tavrex_cif_state.h"
-#include "tavrex/tavrex_cif_tools.h"
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_messages.h"
-#include "tavrex/tavrex_state.h"
+#include "tavrex/atomic_geometry/tavrex_chemistry.h"
+#include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/cif_archive/tavrex_cif_tools.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_state.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 
@@ -119,7 +119,7 @@ TEST(CifTools, ViewerCifAfterReadingKeepsTheResultsFile) {
 }  // namespace
 
 #include "spacegroups/set_spacegroup.h"
-#include "tavrex/tavrex_structure_state.h"
+#include "tavrex/core/tavrex_structure_state.h"
 
 namespace {
 
@@ -168,7 +168,7 @@ TEST(CifTools, StructureSolutionCif) {
 
 }  // namespace
 
-#include "tavrex/tavrex_powder.h"
+#include "tavrex/powder/tavrex_powder.h"
 
 namespace {
 

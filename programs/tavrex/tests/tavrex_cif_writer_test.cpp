@@ -6,13 +6,13 @@
 
 #include "runtime/channels.h"
 #include "spacegroups/set_spacegroup.h"
-#include "tavrex/tavrex_chemistry.h"
-#include "tavrex/tavrex_cif_state.h"
-#include "tavrex/tavrex_cif_writer.h"
-#include "tavrex/tavrex_hkl_state.h"
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_state.h"
-#include "tavrex/tavrex_structure_state.h"
+#include "tavrex/atomic_geometry/tavrex_chemistry.h"
+#include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/cif_output/tavrex_cif_writer.h"
+#include "tavrex/core/tavrex_hkl_state.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_structure_state.h"
 #include "test_support/text_files.h"
 
 namespace {

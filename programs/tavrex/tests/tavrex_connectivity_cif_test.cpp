@@ -8,10 +8,10 @@
 
 #include "runtime/channels.h"
 #include "spacegroups/set_spacegroup.h"
-#include "tavrex/tavrex_cif_state.h"
-#include "tavrex/tavrex_connectivity_cif.h"
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_structure_state.h"
+#include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/cif_output/tavrex_connectivity_cif.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_structure_state.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 

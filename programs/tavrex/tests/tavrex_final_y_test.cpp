@@ -5,10 +5,10 @@
 
 #include "runtime/channels.h"
 #include "runtime/system.h"
-#include "tavrex/tavrex_final_y.h"
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_messages.h"
-#include "tavrex/tavrex_state.h"
+#include "tavrex/atomic_geometry/tavrex_final_y.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_state.h"
 #include "tavrex_run.h"
 
 using namespace tavrex_test;

@@ -8,9 +8,9 @@
 
 #include "runtime/channels.h"
 #include "runtime/system.h"
-#include "tavrex/tavrex_hkl_tools.h"
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_messages.h"
+#include "tavrex/reflections/tavrex_hkl_tools.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
 #include "test_support/text_files.h"
 
 namespace {

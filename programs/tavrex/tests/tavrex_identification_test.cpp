@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "runtime/channels.h"
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_messages.h"
-#include "tavrex/tavrex_state.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_state.h"
 
 using namespace tavrex;
 

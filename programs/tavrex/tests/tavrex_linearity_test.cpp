@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "tavrex/tavrex_distances.h"
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_state.h"
-#include "tavrex/tavrex_structure_state.h"
+#include "tavrex/atomic_geometry/tavrex_distances.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_structure_state.h"
 
 namespace {
 

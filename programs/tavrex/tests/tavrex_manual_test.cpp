@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_manual.h"
-#include "tavrex/tavrex_state.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/settings_help/tavrex_manual.h"
+#include "tavrex/core/tavrex_state.h"
 
 using namespace tavrex;
 

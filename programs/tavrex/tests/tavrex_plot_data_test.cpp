@@ -1,7 +1,7 @@
 // The shared work area of the plots: sizes after allocation and freeing.
 #include <gtest/gtest.h>
 
-#include "tavrex/tavrex_plot_files.h"
+#include "tavrex/atomic_geometry/tavrex_plot_files.h"
 
 namespace {
 

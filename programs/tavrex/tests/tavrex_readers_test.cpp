@@ -6,11 +6,11 @@
 #include <string>
 
 #include "runtime/channels.h"
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_messages.h"
-#include "tavrex/tavrex_readers.h"
-#include "tavrex/tavrex_state.h"
-#include "tavrex/tavrex_structure_state.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/structure/tavrex_readers.h"
+#include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_structure_state.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 
@@ -218,7 +218,7 @@ TEST(TidyAndFaces, FacesAreListedAndCounted) {
 
 }  // namespace
 
-#include "tavrex/tavrex_p4p.h"
+#include "tavrex/cif_output/tavrex_p4p.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "runtime/channels.h"
-#include "tavrex/tavrex_cif_state.h"
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_messages.h"
-#include "tavrex/tavrex_report_cif_values.h"
-#include "tavrex/tavrex_report_data_table.h"
-#include "tavrex/tavrex_report_state.h"
-#include "tavrex/tavrex_state.h"
+#include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/cif_archive/tavrex_report_cif_values.h"
+#include "tavrex/cif_archive/tavrex_report_data_table.h"
+#include "tavrex/core/tavrex_report_state.h"
+#include "tavrex/core/tavrex_state.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "runtime/channels.h"
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_report_cif_values.h"
-#include "tavrex/tavrex_report_state.h"
-#include "tavrex/tavrex_report_text.h"
-#include "tavrex/tavrex_state.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/cif_archive/tavrex_report_cif_values.h"
+#include "tavrex/core/tavrex_report_state.h"
+#include "tavrex/cif_archive/tavrex_report_text.h"
+#include "tavrex/core/tavrex_state.h"
 #include "test_support/text_files.h"
 
 namespace {

@@ -15,20 +15,20 @@
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/run_flags.h"
-#include "tavrex/tavrex_absorption.h"
-#include "tavrex/tavrex_chemistry.h"
-#include "tavrex/tavrex_connectivity.h"
-#include "tavrex/tavrex_hkl_state.h"
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_messages.h"
-#include "tavrex/tavrex_report_nreport.h"
-#include "tavrex/tavrex_shelx.h"
-#include "tavrex/tavrex_state.h"
-#include "tavrex/tavrex_structure_state.h"
-#include "tavrex/tavrex_writers_common.h"
-#include "tavrex/tavrex_writers_solve.h"
-#include "tavrex/tavrex_writers_state.h"
-#include "tavrex/tavrex_writers_structure.h"
+#include "tavrex/atomic_geometry/tavrex_absorption.h"
+#include "tavrex/atomic_geometry/tavrex_chemistry.h"
+#include "tavrex/atomic_geometry/tavrex_connectivity.h"
+#include "tavrex/core/tavrex_hkl_state.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/cif_archive/tavrex_report_nreport.h"
+#include "tavrex/structure/tavrex_shelx.h"
+#include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_structure_state.h"
+#include "tavrex/cif_archive/tavrex_writers_common.h"
+#include "tavrex/cif_archive/tavrex_writers_solve.h"
+#include "tavrex/core/tavrex_writers_state.h"
+#include "tavrex/cif_archive/tavrex_writers_structure.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 #include "text/findfmt.h"
@@ -550,7 +550,7 @@ TEST(WriterFiles, DataCollectionReportInTheBrowserOfTheSettings) {
 
 }  // namespace
 
-#include "tavrex/tavrex_report_accents.h"
+#include "tavrex/cif_archive/tavrex_report_accents.h"
 
 namespace {
 

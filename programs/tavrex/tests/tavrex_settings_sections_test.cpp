@@ -10,14 +10,14 @@
 #include <string>
 
 #include "runtime/channels.h"
-#include "tavrex/tavrex_cif_state.h"
-#include "tavrex/tavrex_hkl_state.h"
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_report_driver.h"
-#include "tavrex/tavrex_settings.h"
-#include "tavrex/tavrex_state.h"
-#include "tavrex/tavrex_utilities.h"
-#include "tavrex/tavrex_writers_state.h"
+#include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/core/tavrex_hkl_state.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/cif_archive/tavrex_report_driver.h"
+#include "tavrex/settings_help/tavrex_settings.h"
+#include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_utilities.h"
+#include "tavrex/core/tavrex_writers_state.h"
 
 using namespace tavrex;
 

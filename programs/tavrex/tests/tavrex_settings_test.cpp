@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "runtime/channels.h"
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_settings.h"
-#include "tavrex/tavrex_cif_archive.h"
-#include "tavrex/tavrex_cif_author.h"
-#include "tavrex/tavrex_cif_experiment.h"
-#include "tavrex/tavrex_connectivity.h"
-#include "tavrex/tavrex_powder.h"
-#include "tavrex/tavrex_state.h"
-#include "tavrex/tavrex_structure_state.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/settings_help/tavrex_settings.h"
+#include "tavrex/cif_archive/tavrex_cif_archive.h"
+#include "tavrex/cif_archive/tavrex_cif_author.h"
+#include "tavrex/cif_output/tavrex_cif_experiment.h"
+#include "tavrex/atomic_geometry/tavrex_connectivity.h"
+#include "tavrex/powder/tavrex_powder.h"
+#include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_structure_state.h"
 
 using namespace tavrex;
 

@@ -66,11 +66,11 @@ TEST(ShelxFile, ContentOfTheFileServesTheChemistryKeywords) {
 
 }  // namespace
 
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_messages.h"
-#include "tavrex/tavrex_shelx.h"
-#include "tavrex/tavrex_state.h"
-#include "tavrex/tavrex_structure_state.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/structure/tavrex_shelx.h"
+#include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_structure_state.h"
 
 namespace {
 

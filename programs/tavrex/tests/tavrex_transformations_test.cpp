@@ -310,10 +310,10 @@ TEST(CellListing, ShortAndDetailedForms) {
 
 }  // namespace
 
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_messages.h"
-#include "tavrex/tavrex_state.h"
-#include "tavrex/tavrex_transformations.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_state.h"
+#include "tavrex/structure/tavrex_transformations.h"
 
 namespace {
 

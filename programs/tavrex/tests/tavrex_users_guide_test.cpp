@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tavrex/tavrex_keywords.h"
-#include "tavrex/tavrex_manual.h"
-#include "tavrex/tavrex_state.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/settings_help/tavrex_manual.h"
+#include "tavrex/core/tavrex_state.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 

@@ -1,0 +1,57 @@
+#pragma once
+// Crystal size, linear absorption coefficient, F(000) and expected transmissions.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrex {
+
+// The three dimensions of the crystal (mm) as typed with SIZE, sorted, and the volume
+// (mm3) and radius of the sphere of the same volume (mm).
+struct crystal_dimensions_type {
+    std::array<float, 3> d{};
+    float minimum = 0.0f, medium = 0.0f, maximum = 0.0f;
+    bool keyword_SIZE = false;
+    float volume = 0.0f;
+    float equivalent_radius = 0.0f;
+};
+inline crystal_dimensions_type crystal_dimensions;
+
+// Path lengths (mm) of the TRANSMISSION keyword.
+struct transmission_request_type {
+    bool keyword_TRANSMISSION = false;
+    std::vector<float> x;
+};
+inline transmission_request_type transmission_request;
+
+struct absorption_results_type {
+    float F_000 = 0.0f;
+    float mu = 0.0f;  // cm-1
+    float T_min = 0.0f, T_max = 0.0f;
+};
+inline absorption_results_type absorption_results;
+inline bool keyword_MU = false;
+
+void get_crystal_size_min_max();
+void crystal_volume_calculation(std::string_view mode);
+float calcul_transmission(float mu, float path);
+
+// MU and its synonyms: needs the cell and the wavelength.
+void absorption_routine();
+// mu from the chemical content for the current beam (and F(000) for X-rays).
+void absorption_calculation();
+// Anode symbol "Ag", "Mo", "Cu", "Ni", "Co", "Fe" or "Cr".
+void calcul_X_mu(std::string_view anode);
+void write_mu(std::string_view text);
+
+void reset_absorption_state();
+// Keywords of this family: SIZE, MU (line form), TRANSMISSION (identification form).
+bool identify_absorption_keyword(const std::string& line);
+bool identify_absorption_tool(const std::string& keyword, int argument_count);
+bool run_absorption_tool(const std::string& keyword);
+
+// Ratio of minimum to maximum apparent transmission from the SADABS lines of import.cif.
+void GET_SADABS_RATIO();
+
+}  // namespace tavrex

@@ -1,0 +1,224 @@
+#include "tavrex/atomic_geometry/tavrex_adp.h"
+
+#include <cmath>
+
+#include "cell/cell_conversions.h"
+#include "geometry3d/eigen_and_systems.h"
+#include "math/degree_trigonometry.h"
+#include "runtime/format.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_structure_state.h"
+#include "tavrex/structure/tavrex_transformations.h"
+#include "tavrex/core/tavrex_utilities.h"
+
+namespace tavrex {
+
+namespace {
+
+constexpr float eight_pi2 = 78.95684f;  // B = 8 pi^2 U
+constexpr float pi = 3.1415927f;
+
+void trace(std::string_view name) {
+    if (debug.debug_on) write_debug_trace(2, name);
+}
+void empty_line() { write_screen_and_log(""); }
+
+}  // namespace
+
+void identify_therm(const std::string& keyword, const std::vector<std::string>& args) {
+    auto& t = therm_inputs;
+    t.keyword_THERM = false;
+    t.therm_SHELX = keyword.find("_SHELX") != std::string::npos;
+    if (args.empty()) {
+        write_argument_warning("-1", "THERM");
+        return;
+    }
+    const std::string& kind = args[0];
+    t.therm_Biso = t.therm_Uiso = t.therm_aniso = t.therm_Uij = t.therm_Bij = t.therm_beta = false;
+    if (kind == "BISO" || kind == "B_ISO")
+        t.therm_Biso = true;
+    else if (kind == "UISO" || kind == "U_ISO")
+        t.therm_Uiso = true;
+    else if (kind == "U_IJ" || kind == "UIJ")
+        t.therm_aniso = t.therm_Uij = true;
+    else if (kind == "B_IJ" || kind == "BIJ")
+        t.therm_aniso = t.therm_Bij = true;
+    else if (kind == "BETA_IJ" || kind == "BETAIJ" || kind == "BETA")
+        t.therm_aniso = t.therm_beta = true;
+    else {
+        write_argument_warning("unknown", "THERM");
+        return;
+    }
+    t.therm_values.clear();
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        float v = 0.0f;
+        if (!read_real_or_fraction(args[i], v)) {
+            empty_line();
+            write_screen_and_log("   >> Error reading file at line: THERM !");
+            empty_line();
+            return;
+        }
+        t.therm_values.push_back(v);
+    }
+    if (t.therm_aniso) {
+        if (!cell_state.keyword_CELL) {
+            empty_line();
+            write_screen_and_log("  Cell parameters have to be known for anisotropic ADP calculations");
+            empty_line();
+            return;
+        }
+        if (t.therm_values.size() < 6) {
+            write_argument_warning("6", "THERM");
+            return;
+        }
+    }
+    t.keyword_THERM = true;
+}
+
+void identify_diag(const std::vector<std::string>& args) {
+    auto& t = therm_inputs;
+    t.keyword_DIAG = false;
+    if (args.size() != 9) {
+        write_argument_warning("9", "DIAG");
+        return;
+    }
+    Real33 m{};
+    for (int i = 0; i < 9; ++i)
+        if (!read_real_or_fraction(args[i], m[i / 3][i % 3])) {
+            empty_line();
+            write_screen_and_log("   >> Error reading file at line: DIAG !");
+            empty_line();
+            return;
+        }
+    transformation_state.Mat = m;
+    transformation_state.Mat_number = 0;
+    t.keyword_DIAG = true;
+    CHECK_MATRICE();
+    write_screen_and_log("  > Matrix determinant: " + rt::format("(F8.3)", transformation_state.Mat_det));
+    empty_line();
+}
+
+void calc_therm_iso() {
+    trace("calc_therm_iso");
+    const auto& t = therm_inputs;
+    empty_line();
+    write_screen_and_log("   >> ISOTROPIC THERMAL PARAMETERS CONVERSION:");
+    empty_line();
+    if (t.therm_Biso) {
+        write_screen_and_log("         Biso         Uiso");
+        for (float b : t.therm_values) write_screen_and_log(rt::format("(2(5X,F8.4))", b, b / eight_pi2));
+    } else if (t.therm_Uiso) {
+        write_screen_and_log("         Uiso         Biso");
+        for (float u : t.therm_values) write_screen_and_log(rt::format("(2(5X,F8.4))", u, u * eight_pi2));
+    }
+}
+
+void calc_therm_aniso() {
+    trace("calc_therm_aniso");
+    auto& t = therm_inputs;
+    empty_line();
+    write_screen_and_log("   >> ANISOTROPIC THERMAL PARAMETERS CONVERSION:");
+    empty_line();
+    t.write_ADP_details = true;
+    std::array<float, 6> terms{};
+    for (int i = 0; i < 6 && i < static_cast<int>(t.therm_values.size()); ++i) terms[i] = t.therm_values[i];
+    std::array<float, 3> eigen{};
+    std::string text;
+    convert_aniso_ADP(terms, eigen, text, t.write_ADP_details);
+}
+
+void convert_aniso_ADP(const std::array<float, 6>& terms, std::array<float, 3>& eigen, std::string& message,
+                       bool print) {
+    const auto& t = therm_inputs;
+    create_cell_type();
+    const odx::Cell_Type& cell = cell_state.crystal_cell;
+    odx::Six x = terms;
+    if (t.therm_SHELX) x = {terms[0], terms[1], terms[2], terms[5], terms[4], terms[3]};
+    odx::Six beta = t.therm_Uij ? odx::U_To_Betas(x, cell) : t.therm_Bij ? odx::B_To_Betas(x, cell) : x;
+    float b[3][3] = {{beta[0], beta[3], beta[4]}, {beta[3], beta[1], beta[5]}, {beta[4], beta[5], beta[2]}};
+    const auto& A = cell.Cr_Orth_cel;
+    odx::Mat3 T{};
+    float scale = 10000.0f / (2.0f * pi * pi);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            float s = 0.0f;
+            for (int k = 0; k < 3; ++k)
+                for (int l = 0; l < 3; ++l) s += A[i][k] * scale * b[k][l] * A[j][l];
+            T[i][j] = s;
+        }
+    odx::Vec3 values{};
+    odx::Mat3 V{};
+    odx::Diagonalize_3x3_Jacobi(T, values, V);
+    if (print) write_screen_and_log("     U-Eigen Value (A**2) ----      Eigen vector(Orth. syst.)");
+    message.clear();
+    for (int i = 0; i < 3; ++i) {
+        eigen[i] = values[i] * 0.0001f;
+        if (eigen[i] < 0.0f) message = "-> Matrix U non-positive definite!";
+        if (print)
+            write_screen_and_log(rt::format("(5X,F10.5,A,3(1X,F10.5))", eigen[i], "          ----", V[0][i], V[1][i],
+                                            V[2][i]));
+    }
+    if (!print) return;
+    empty_line();
+    for (int i = 0; i < 3; ++i) {
+        if (eigen[i] < 0.0f) {
+            write_screen_and_log("   " + message);
+            empty_line();
+            return;
+        }
+        eigen[i] = std::sqrt(eigen[i]);
+    }
+    int large = 0, small = 0;
+    for (int i = 1; i < 3; ++i) {
+        if (eigen[i] > eigen[large]) large = i;
+        if (eigen[i] < eigen[small]) small = i;
+    }
+    int middle = large == 0 ? (small == 1 ? 2 : 1) : large == 1 ? (small == 0 ? 2 : 0) : (small == 1 ? 0 : 1);
+    write_screen_and_log("     Principal mean square atomic displacements U");
+    write_screen_and_log(rt::format("(5X,3F10.5)", eigen[large] * eigen[large], eigen[middle] * eigen[middle],
+                                    eigen[small] * eigen[small]));
+    empty_line();
+    write_screen_and_log("     R.M.S. in ANGSTROMS ------       Angles with A, B, C");
+    float C[3][3];
+    for (int i = 0; i < 3; ++i) {
+        float len = cell.lengths[i];
+        for (int j = 0; j < 3; ++j) {
+            float c = (A[0][i] * V[0][j] + A[1][i] * V[1][j] + A[2][i] * V[2][j]) / len;
+            if (std::fabs(c) > 1.0f) c = std::copysign(1.0f, c);
+            C[i][j] = odx::Acos_Deg_sp(c);
+        }
+    }
+    for (int j = 0; j < 3; ++j)
+        write_screen_and_log(rt::format("(5X,F10.5,A,3(1X,F10.3))", eigen[j], "          ----", C[0][j], C[1][j], C[2][j]));
+    empty_line();
+    write_screen_and_log("                        11        22        33        12        13        23");
+    empty_line();
+    write_screen_and_log("   >> Beta_ij:     " + rt::format("(6F10.5)", beta));
+    odx::Six B = odx::Betas_To_B(beta, cell);
+    write_screen_and_log("   >> B_ij (A2):   " + rt::format("(6F10.5)", B));
+    odx::Six U = odx::Betas_To_U(beta, cell);
+    write_screen_and_log("   >> U_ij (A2):   " + rt::format("(6F10.5)", U));
+    float ueq = odx::Isotropic_U_Equivalent(cell, U);
+    write_screen_and_log("   >> Ueq  (A2):   " + rt::format("(F10.5)", ueq));
+    write_screen_and_log("   >> Beq  (A2):   " + rt::format("(F10.5)", eight_pi2 * ueq));
+    empty_line();
+}
+
+void diag_matrice() {
+    trace("diag_matrice");
+    const auto& M = transformation_state.Mat;
+    odx::Mat3 m{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m[i][j] = M[i][j];
+    odx::Vec3 values{};
+    odx::Mat3 V{};
+    odx::Diagonalize_3x3_Jacobi(m, values, V);
+    write_screen_and_log("      Eigen Value        ----      Eigen vector");
+    for (int i = 0; i < 3; ++i)
+        write_screen_and_log(rt::format("(5X,F10.5,A,3(1X,F10.5))", values[i], "          ----", V[0][i], V[1][i], V[2][i]));
+    empty_line();
+}
+
+}  // namespace tavrex

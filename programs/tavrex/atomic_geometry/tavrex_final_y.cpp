@@ -1,0 +1,162 @@
+#include "tavrex/atomic_geometry/tavrex_final_y.h"
+
+#include <string>
+
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/system.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_state.h"
+
+namespace tavrex {
+
+namespace {
+
+void trace(std::string_view name) {
+    if (debug.debug_on) write_debug_trace(2, name);
+}
+
+[[noreturn]] void stop_with(const std::string& text) {
+    write_screen_and_log("");
+    write_screen_and_log(text);
+    write_screen_and_log("");
+    rt::stop_program(1);
+}
+
+bool starts(const std::string& s, std::string_view t) { return s.rfind(t, 0) == 0; }
+
+// The value of attribute name="value" of an element; the attribute is looked for where it
+// stands, so that the order in which a file writes its attributes does not matter.
+template <class T>
+void attribute(const std::string& line, const std::string& name, T& value) {
+    std::string key = name + "=\"";
+    std::size_t p = 0;
+    // A whole attribute name: at the start or after a blank.
+    for (p = line.find(key); p != std::string::npos && p > 0 && line[p - 1] != ' '; p = line.find(key, p + 1)) {
+    }
+    if (p == std::string::npos) return;
+    auto start = p + key.size();
+    auto end = line.find('"', start);
+    if (end == std::string::npos) return;
+    T v{};
+    if (rt::read_list_from(line.substr(start, end - start), v).ok()) value = v;
+}
+
+bool next(int unit, std::string& line) {
+    if (!rt::read_record(unit, line).ok()) return false;
+    if (line.size() > 256) line.resize(256);
+    return true;
+}
+
+}  // namespace
+
+void READ_FINAL_Y_WAVE(int unit, float& wavelength) {
+    trace("READ_FINAL_Y_WAVE");
+    std::string line;
+    for (;;) {
+        if (!next(unit, line)) stop_with(" ... No wavelength  in the final.y file !!");
+        if (starts(adjust_left(line), "<SOURCE TYPE=")) break;
+    }
+    static const std::pair<const char*, float> targets[] = {{"TARGET=\"AG\"", 0.55942f}, {"TARGET=\"MO\"", 0.70932f},
+                                                           {"TARGET=\"CU\"", 1.5406f},  {"TARGET=\"NI\"", 1.65794f},
+                                                           {"TARGET=\"CO\"", 1.789f},   {"TARGET=\"FE\"", 1.93608f},
+                                                           {"TARGET=\"CR\"", 2.28975f}};
+    for (const auto& [text, ka1] : targets)
+        if (line.find(text) != std::string::npos) {
+            wavelength = ka1;
+            return;
+        }
+    stop_with(" ... No available wavelength  in the final.y file !!");
+}
+
+void READ_FINAL_Y_CELL(int unit, std::array<float, 6>& cell) {
+    trace("READ_FINAL_Y_CELL");
+    std::string line;
+    const std::string start = "<DIMENSIONS TYPE=\"standard\"";
+    for (;;) {
+        if (!next(unit, line)) stop_with(" ... No cell parameters in the final.y file !!");
+        if (starts(line, start)) break;
+    }
+    std::string rest = adjust_left(line.substr(start.size()));
+    const char* names[6] = {"A", "B", "C", "ALPHA", "BETA", "GAMMA"};
+    for (int i = 0; i < 6; ++i) attribute(rest, names[i], cell[i]);
+}
+
+void READ_FINAL_Y_QVEC(int unit, bool& modulated, int& count) {
+    trace("READ_FINAL_Y_QVEC");
+    count = 0;
+    modulated = false;
+    final_y_qvec.clear();
+    std::string line;
+    const std::string start = "<QVEC TYPE=\"MODULATED\"";
+    while (next(unit, line)) {
+        if (starts(line, "</CELL>")) break;
+        if (!starts(line, start)) continue;
+        std::string rest = adjust_left(line.substr(start.size()));
+        std::array<float, 3> q{};
+        attribute(rest, "DH", q[0]);
+        attribute(rest, "DK", q[1]);
+        attribute(rest, "DL", q[2]);
+        // The store holds three vectors.
+        if (final_y_qvec.size() < 3) final_y_qvec.push_back(q);
+        modulated = true;
+    }
+    count = static_cast<int>(final_y_qvec.size());
+    write_screen_and_log("");
+    for (int i = 0; i < count; ++i)
+        write_screen_and_log(" . Modulation vector #" + rt::format("(I1)", i + 1) + "   : " + rt::format("(3F8.4)", final_y_qvec[i]));
+    write_screen_and_log("");
+}
+
+void READ_FINAL_Y_HKL(int unit, int& h, int& k, int& l, float& intensity, float& sigma, bool& found) {
+    std::string line;
+    while (next(unit, line)) {
+        if (starts(line, "<INDEX")) {
+            std::string rest = adjust_left(line.substr(6));
+            attribute(rest, "H", h);
+            attribute(rest, "K", k);
+            attribute(rest, "L", l);
+        } else if (starts(line, "<INTENSITY")) {
+            std::string rest = adjust_left(line.substr(10));
+            attribute(rest, "I", intensity);
+            attribute(rest, "SIGMA", sigma);
+            found = true;
+            return;
+        }
+    }
+    found = false;
+}
+
+void READ_FINAL_Y_HKLM(int unit, int& h, int& k, int& l, int& m, float& intensity, float& sigma, int count,
+                       bool& found) {
+    std::string line;
+    found = false;
+    bool in_reflection = false;
+    while (next(unit, line)) {
+        if (!in_reflection) {
+            in_reflection = starts(line, "<REFLECTION");
+            continue;
+        }
+        if (starts(line, "<INDEX")) {
+            std::string rest = adjust_left(line.substr(6));
+            attribute(rest, "H", h);
+            attribute(rest, "K", k);
+            attribute(rest, "L", l);
+            m = 0;
+            for (int i = 1; i <= count && i <= 9; ++i) {
+                int v = 0;
+                attribute(rest, "M" + std::to_string(i), v);
+                if (v != 0) m = v * i;
+            }
+        } else if (starts(line, "<INTENSITY")) {
+            std::string rest = adjust_left(line.substr(10));
+            attribute(rest, "I", intensity);
+            attribute(rest, "SIGMA", sigma);
+            found = true;
+            return;
+        }
+    }
+}
+
+}  // namespace tavrex

@@ -1,0 +1,87 @@
+#include "tavrex/cif_archive/tavrex_writers_common.h"
+
+#include <algorithm>
+
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "tavrex/atomic_geometry/tavrex_chemistry.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_writers_state.h"
+
+namespace tavrex {
+
+bool open_output_file(output_file& f) {
+    f.write_failed = false;
+    rt::close(f.unit);
+    if (rt::open_write(f.unit, f.name).ok()) return true;
+    framed_message("  !! Unable to create the " + f.name + " file !!");
+    return false;
+}
+
+void put_line(output_file& f, std::string_view line) {
+    if (!rt::write_record(f.unit, line).ok()) f.write_failed = true;
+}
+
+bool close_output_file(output_file& f) {
+    if (!rt::close(f.unit).ok()) f.write_failed = true;
+    if (!f.write_failed) return true;
+    framed_message("  !! Unable to write the " + f.name + " file !!");
+    return false;
+}
+
+std::string writer_file_name(std::string_view input_name, std::string_view source_tag, std::string_view extension,
+                             std::string_view no_dot_name) {
+    auto dot = input_name.find('.');
+    if (dot == std::string_view::npos) return std::string(no_dot_name);
+    return std::string(input_name.substr(0, dot)) + "_" + trim_right(source_tag) + std::string(extension);
+}
+
+void framed_message(const std::string& text) {
+    write_screen_and_log("");
+    write_screen_and_log(text);
+    write_screen_and_log("");
+}
+
+void writer_trace(std::string_view name) {
+    if (debug.debug_level_2) write_debug_trace(2, name);
+}
+
+bool content_lines(std::string& sfac, std::string& unit) {
+    const auto& c = chemical_content;
+    int n = std::min<int>(c.species_count, static_cast<int>(c.species_symbol.size()));
+    if (n <= 0) return false;
+    sfac = "SFAC ";
+    unit = "UNIT ";
+    for (int i = 0; i < n; ++i) {
+        std::string symbol = c.species_symbol[i].substr(0, std::min<std::size_t>(6, c.species_symbol[i].size()));
+        symbol.resize(6, ' ');
+        sfac += " " + symbol;
+        unit += rt::format("(1X,F6.1)", i < static_cast<int>(c.species_in_cell.size()) ? c.species_in_cell[i] : 0.0f);
+    }
+    return true;
+}
+
+void take_species_content(const std::vector<std::string>& symbols, const std::vector<float>& numbers) {
+    auto& c = chemical_content;
+    c.species_count = static_cast<int>(symbols.size());
+    c.species_symbol.clear();
+    c.species_in_cell.clear();
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+        c.species_symbol.push_back(symbols[i].substr(0, std::min<std::size_t>(6, symbols[i].size())));
+        c.species_in_cell.push_back(i < numbers.size() ? numbers[i] : 0.0f);
+    }
+    // The chemistry steps index every species array by the species count.
+    for (auto* v : {&c.species_in_formula, &c.species_atomic_density})
+        if (v->size() < symbols.size()) v->resize(symbols.size(), 0.0f);
+    if (c.species_element.size() < symbols.size()) c.species_element.resize(symbols.size(), 0);
+    c.keyword_SFAC_UNIT = true;
+    c.keyword_CHEM = c.keyword_CONT = false;
+}
+
+void reset_writer_state() {
+    writer_switches = writer_switches_type{};
+}
+
+}  // namespace tavrex

@@ -1,0 +1,229 @@
+#include "tavrex/cif_output/tavrex_p4p.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "text/string_utilities.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_structure_state.h"
+
+namespace tavrex {
+
+namespace {
+
+void trace(std::string_view name) {
+    if (debug.debug_on) write_debug_trace(2, name);
+}
+
+std::string from_column(const std::string& line, std::size_t column) {
+    return line.size() >= column ? line.substr(column - 1) : std::string();
+}
+
+// The reals of a text read in free format (up to n); fewer when a word is no number.
+std::vector<float> reals(const std::string& text, std::size_t n) {
+    std::vector<float> v;
+    for (const auto& w : words_of(text)) {
+        if (v.size() == n || w.find('/') != std::string::npos) break;
+        float x = 0.0f;
+        if (!rt::read_list_from(w, x).ok()) break;
+        v.push_back(x);
+    }
+    return v;
+}
+
+struct anode_entry {
+    const char* code;
+    float ka1;
+};
+constexpr anode_entry anodes[7] = {{"X_AG", 0.55942f}, {"X_MO", 0.70932f}, {"X_CU", 1.5406f}, {"X_NI", 1.65794f},
+                                   {"X_CO", 1.789f},   {"X_FE", 1.93608f}, {"X_CR", 2.28975f}};
+
+}  // namespace
+
+bool READ_P4P_FILE(const std::string& file_name) {
+    trace("READ_P4P_FILE");
+    auto& e = experiment_state;
+    e.title.clear();
+    e.UB_known = false;
+    bool ok = false;
+    std::array<bool, 3> ort{};
+    if (!rt::file_exists(file_name)) {
+        write_screen_and_log("");
+        write_screen_and_log(" >>> " + file_name + " does not exist !");
+        write_screen_and_log("");
+        return false;
+    }
+    constexpr int unit = 59;
+    if (!rt::open_read(unit, file_name).ok()) return false;
+    std::string line;
+    while (rt::read_record(unit, line).ok()) {
+        if (line.size() > 256) line.resize(256);
+        if (line.rfind("REF05", 0) == 0 || line.rfind("REF1K", 0) == 0 || line.rfind("SAINMC", 0) == 0) break;
+        auto w = words_of(line);
+        if (w.empty()) continue;
+        const std::string& k = w[0];
+        if (k == "REF05" || k == "DATA" || k == "REF1K" || k == "SAINMC") break;
+        auto word = [&](std::size_t i) { return i < w.size() ? w[i] : std::string("?"); };
+        if (k == "FILEID") {
+            auto colon = line.rfind(':');
+            if (colon != std::string::npos) {
+                auto part = words_of(from_column(line, colon + 4));
+                if (!part.empty()) e.sample_name = part[0];
+            }
+            if (word(1).rfind("SAINT", 0) == 0) {
+                e.SAINT_version = word(2);
+                std::string cut = from_column(line, 47);
+                auto f = cut.find('/'), l = cut.rfind('/');
+                if (f != std::string::npos && l != f && f >= 2 && l + 3 <= cut.size())
+                    e.SAINT_date = cut.substr(f + 1, l - f - 1) + "/" + cut.substr(f - 2, 2) + "/20" + cut.substr(l + 1, 2);
+            }
+        } else if (k == "CELL") {
+            auto v = reals(from_column(line, 5), 7);
+            for (std::size_t i = 0; i < std::min<std::size_t>(6, v.size()); ++i) cell_state.cell_parameters[i] = v[i];
+            if (v.size() >= 7) cell_state.cell_volume = v[6];
+            ok = true;
+        } else if (k == "CELLSD") {
+            auto v = reals(from_column(line, 7), 7);
+            for (std::size_t i = 0; i < std::min<std::size_t>(6, v.size()); ++i) cell_state.cell_esd[i] = v[i];
+            if (v.size() >= 7) e.volume_esd = v[6];
+            e.cell_esd_known = true;
+        } else if (k == "CSIZE") {
+            if (word(1) != "?") {
+                auto v = reals(from_column(line, 6), 3);
+                for (std::size_t i = 0; i < v.size(); ++i) e.crystal_size[i] = v[i];
+                std::sort(e.crystal_size.begin(), e.crystal_size.end());
+                e.crystal_size_known = true;
+            }
+        } else if (k == "MOSAIC") {
+            auto v = reals(from_column(line, 7), 2);
+            for (std::size_t i = 0; i < v.size(); ++i) e.mosaicity[i] = v[i];
+        } else if (k == "FACE") {
+            if (e.face_texts.size() < 100) e.face_texts.push_back(trim_right(from_column(line, 6)));
+        } else if (k == "SAINGL") {
+            auto v = words_of(from_column(line, 7));
+            if (v.size() >= 3) {
+                rt::read_list_from(v[0], e.cell_reflections);
+                rt::read_list_from(v[1], e.cell_theta_min);
+                rt::read_list_from(v[2], e.cell_theta_max);
+            }
+        } else if (k == "SOURCE") {
+            e.source_word = word(1);
+            std::string two = odx::Upper_Case(e.source_word.substr(0, 2));
+            if (two == "MO") e.anode_code = "X_Mo", e.radiation_label = "MoK\\a";
+            if (two == "CU") e.anode_code = "X_Cu", e.radiation_label = "CuK\\a";
+            beam_state.X_rays = true;
+            for (const auto& a : anodes)
+                if (odx::Upper_Case(e.anode_code) == a.code) beam_state.wavelength = a.ka1, beam_state.anode_selected = true;
+            beam_state.keyword_BEAM = true;
+            e.radiation_type = "x-ray";
+            auto v = reals(word(2), 1);
+            if (!v.empty()) beam_state.wavelength = v[0];
+            beam_state.keyword_WAVE = true;
+        } else if (k == "ORT1" || k == "ORT2" || k == "ORT3") {
+            int r = k[3] - '1';
+            auto v = reals(from_column(line, 5), 3);
+            ort[r] = v.size() == 3;
+            for (std::size_t i = 0; i < v.size(); ++i) e.UB[r][i] = v[i];
+            if (r == 2 && ort[0] && ort[1] && ort[2]) e.UB_known = true;
+        } else if (k == "MORPH") {
+            auto v = words_of(from_column(line, 6));
+            if (!v.empty()) e.morphology = v[0].substr(0, 32);
+        } else if (k == "CCOLOR") {
+            auto v = words_of(from_column(line, 7));
+            if (!v.empty()) e.colour = v[0].substr(0, 32);
+        } else if (k == "CHEM") {
+            e.formula = adjust_left(from_column(line, 5)).substr(0, 64);
+        } else if (k == "BRAVAIS") {
+            auto p = line.find('(');
+            std::string system = word(1);
+            if (p != std::string::npos && p > 7) {
+                auto v = words_of(line.substr(7, p - 7));
+                if (!v.empty()) system = v[0];
+            }
+            e.crystal_system = odx::Lower_Case(system);
+            e.centring = odx::Upper_Case(word(2).substr(0, 2));
+            if (e.centring == "RO") e.crystal_system = "trigonal";
+            const std::string& L = e.centring;
+            const std::string& s = e.crystal_system;
+            if (s == "cubic") e.P4P_symbol = L + "23";
+            else if (s == "tetragonal") e.P4P_symbol = L + "4";
+            else if (s == "trigonal" || s == "rhomboedral") e.P4P_symbol = L.substr(0, 1) + "3";
+            else if (s == "hexagonal") e.P4P_symbol = word(2) == "RO" ? "R3" : L + "6";
+            else if (s == "orthorhombic") e.P4P_symbol = L + "222";
+            else if (s == "monoclinic") e.P4P_symbol = L + "2";
+            else if (s == "triclinic") e.P4P_symbol = L + "1";
+        } else if (k == "TITLE") {
+            e.title = adjust_left(from_column(line, 6));
+            if (e.title.rfind("Integration of", 0) == 0) {
+                auto v = words_of(from_column(e.title, 15));
+                if (!v.empty() && trim_right(v[0]).size() != trim_right(e.sample_name).size())
+                    e.sample_name = v[0].substr(0, 64);
+            }
+        }
+    }
+    rt::close(unit);
+    (void)ok;  // read through: the file counts as read, with or without a CELL record
+    return true;
+}
+
+void read_P4P(const std::string& file_name) {
+    trace("read_P4P");
+    auto& e = experiment_state;
+    std::string name = trim_right(file_name);
+    if (name.empty()) {
+        // The .P4P files of the working folder, listed without a command shell.
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
+            std::string n = entry.path().filename().string();
+            if (n.size() > 4 && odx::Upper_Case(n.substr(n.size() - 4)) == ".P4P") names.push_back(n);
+        }
+        std::sort(names.begin(), names.end());
+        if (names.empty()) {
+            write_screen_and_log("");
+            write_screen_and_log("  !! No .P4P file in the current folder !!");
+            write_screen_and_log("");
+            return;
+        }
+        if (names.size() > 100) {
+            write_screen_and_log("");
+            write_screen_and_log("  !! Number of .P4P file in the current folder is too large !!");
+            write_screen_and_log("");
+            return;
+        }
+        if (names.size() == 1) {
+            name = names[0];
+            write_screen_and_log("");
+            write_screen_and_log("  . P4P file: " + name);
+        } else {
+            write_screen_and_log("");
+            for (std::size_t i = 0; i < names.size(); ++i)
+                write_screen_and_log("  " + rt::format("(I3)", static_cast<int>(i + 1)) + ": " + names[i]);
+            write_screen_and_log("");
+            int choice = 0;
+            while (choice < 1 || choice > static_cast<int>(names.size())) {
+                write_screen_and_log(" >> Select .P4P file: ");
+                std::string answer;
+                read_input_line(answer);
+                choice = 0;
+                if (!rt::read_list_from(answer, choice).ok()) choice = 0;
+            }
+            name = names[choice - 1];
+        }
+    }
+    e.P4P_file_name = name;
+    bool ok = READ_P4P_FILE(name);
+    if (!ok) {
+        write_screen_and_log("");
+        write_screen_and_log(" !! Problem reading .P4P file !!");
+        write_screen_and_log("");
+    }
+    // The cell is known only when a file gave one.
+    if (ok && cell_state.cell_parameters[0] > 0.0f) cell_state.keyword_CELL = true;
+}
+
+}  // namespace tavrex

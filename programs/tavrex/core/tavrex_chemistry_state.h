@@ -1,0 +1,29 @@
+#pragma once
+// The chemical content of the cell: species, their counts, the formula and what the
+// content steps derive from it.
+#include <string>
+#include <vector>
+
+namespace tavrex {
+
+struct chemical_content_type {
+    int species_count = 0;
+    std::vector<std::string> species_symbol;  // 6 characters each
+    std::vector<float> species_in_cell;
+    std::vector<float> species_in_formula;
+    std::vector<int> species_element;  // entry of element_data_table, 0 while unknown
+    std::vector<float> species_atomic_density;  // atoms per cm3
+    float Z_unit = 1.0f;  // formula units per cell
+    int Z_unit_int = 1;
+    bool keyword_ZUNIT = false;
+    bool keyword_SFAC_UNIT = false, keyword_CONT = false, keyword_CHEM = false;
+    std::string content_text = "?";
+    std::string molecular_formula = "?";
+    float formula_weight = 0.0f;
+    int electron_count = 0;
+    int non_H_count = 0;
+    float crystal_density = 0.0f;
+};
+inline chemical_content_type chemical_content;
+
+}  // namespace tavrex

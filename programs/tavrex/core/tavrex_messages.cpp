@@ -1,0 +1,209 @@
+#include "tavrex/core/tavrex_messages.h"
+
+#include <array>
+#include <vector>
+
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/system.h"
+#include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/core/tavrex_state.h"
+
+namespace tavrex {
+
+std::string trim_right(std::string_view s) {
+    auto n = s.find_last_not_of(' ');
+    return n == std::string_view::npos ? std::string() : std::string(s.substr(0, n + 1));
+}
+
+std::string adjust_left(std::string_view s) {
+    auto n = s.find_first_not_of(' ');
+    return n == std::string_view::npos ? std::string() : trim_right(s.substr(n));
+}
+
+// First item of a free-format read: ends at a blank, comma or slash; a quoted item may hold blanks.
+std::string first_item(std::string_view line, std::size_t width) {
+    std::string s = adjust_left(line);
+    std::string item;
+    if (!s.empty() && (s[0] == '\'' || s[0] == '"')) {
+        auto close = s.find(s[0], 1);
+        item = s.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    } else {
+        auto end = s.find_first_of(" ,/");
+        item = s.substr(0, end);
+    }
+    if (item.size() > width) item.resize(width);
+    return trim_right(item);
+}
+
+void write_screen_and_log(std::string_view text) {
+    std::string t = trim_right(text);
+    std::string line = "  " + (t.empty() ? std::string(" ") : t);
+    rt::write_record(rt::screen_unit, line);
+    // Before the log is opened (messages of the settings reader) a line goes to the screen only.
+    if (rt::is_open(log_unit) && !rt::write_record(log_unit, line).ok()) {
+        rt::write_record(rt::screen_unit,
+                         " Unable to write in tavrex.log file. Please check permissions in the current folder !");
+        rt::write_record(rt::screen_unit, " Program will be stopped !");
+        rt::stop_program(1);
+    }
+}
+
+int read_input_line(std::string& buffer) {
+    for (;;) {
+        rt::flush(rt::screen_unit);
+        auto r = rt::read_record(rt::keyboard_unit, buffer);
+        if (!r.ok()) rt::stop_program(0);  // console input ended: nothing more can be asked
+        if (buffer.size() > 256) buffer.resize(256);
+        if (!trim_right(buffer).empty()) return static_cast<int>(trim_right(buffer).size());
+    }
+}
+
+int get_number_of_fields(std::string_view text) {
+    std::string copy = adjust_left(text);
+    if (copy.empty()) return 0;
+    int count = 1;
+    std::size_t start = 0;
+    if (auto q = copy.find('"'); q != std::string::npos) {
+        copy = copy.substr(q + 1);
+        auto q2 = copy.find('"');
+        start = q2 == std::string::npos ? 0 : q2 + 1;
+    }
+    for (std::size_t p = std::max<std::size_t>(start, 1); p < copy.size(); ++p)
+        if (copy[p] != ' ' && copy[p - 1] == ' ') ++count;
+    return count;
+}
+
+void write_alloc_error(std::string_view array_name) {
+    write_screen_and_log("! Problem to allocate memory for " + trim_right(array_name) +
+                         " array. Program will be stopped!");
+    rt::stop_program(1);
+}
+
+void write_closing_lines() {
+    write_screen_and_log("");
+    write_screen_and_log("");
+    write_screen_and_log("   All TAVREX results are stored in TAVREX.log file. ");
+    write_screen_and_log("");
+    if (keyword_ACTA) {
+        write_screen_and_log("");
+        write_screen_and_log("");
+        if (!CIF_run_state.archive_input_switch)
+            write_screen_and_log("   Results in CIF format are stored in TAVREX.CIF file. ");
+        else if (archive_settings.Include_HKL_file)
+            write_screen_and_log("   Results in CIF format are stored in ARCHIVE_TAVREX_hkl.CIF file. ");
+        else
+            write_screen_and_log("   Results in CIF format are stored in ARCHIVE_TAVREX.CIF file. ");
+        write_screen_and_log("");
+    }
+}
+
+void write_output_files_info() {
+    write_closing_lines();
+    rt::stop_program(0);
+}
+
+void write_command_log(std::string_view text) {
+    if (!rt::open_append(command_log_unit, "tavrex_cmd.log").ok()) return;
+    auto t = rt::now();
+    rt::write(command_log_unit, "(I2.2,'-',I2.2,'-',I4,'  at ',I2.2,':',I2.2,':',I2.2,10X,'TAVREX ',A)", t.day,
+              t.month, t.year, t.hour, t.minute, t.second, trim_right(text));
+    rt::close(command_log_unit);
+}
+
+// The banner frame: four blanks, "*" in column 5, 63 columns of text, "*" in column 69.
+void write_framed_line(std::string_view text) {
+    std::string t = trim_right(text);
+    std::string line = "    *" + t;
+    if (t.size() < 63) line += std::string(63 - t.size(), ' ') + "*";
+    write_screen_and_log(trim_right(line));
+}
+
+void write_header_line(std::string_view text) {
+    std::string t = trim_right(text);
+    int c = (65 - static_cast<int>(t.size())) / 2;
+    write_framed_line(std::string(c > 0 ? c : 0, ' ') + t);
+}
+
+std::array<std::string, 27> header_text() {
+    std::array<std::string, 27> h{};
+    h[2] = h[25] = std::string(64, '*');
+    h[4] = "T A V R E X";
+    h[6] = "(CRYSTALLOGRAPHIC CALCULATIONS)";
+    h[8] = "      makes the crystallographer life easier !";
+    h[10] = "Ver. " + program.version.substr(0, 16);
+    h[12] = std::string(63, '-') + "*";
+    h[14] = "Tavrex development team";
+    h[16] = "Crystallography centre / diffraction team";
+    h[17] = "structural chemistry laboratory";
+    h[19] = "[with courtesy of QJV and XQD for ODX]";
+    h[22] = "contact  : " + trim_right(program.mail);
+    h[23] = "Web site : " + trim_right(program.url);
+    return h;
+}
+
+void write_header() {
+    const auto h = header_text();
+    write_screen_and_log("");
+    for (int i = 2; i <= 25; ++i) write_header_line(h[i]);
+    write_screen_and_log("");
+}
+
+void open_log(bool append, const std::string& name) {
+    rt::close(log_unit);
+    auto r = append ? rt::open_append(log_unit, name) : rt::open_write(log_unit, name);
+    if (!r.ok()) {
+        rt::write_record(rt::screen_unit, "");
+        rt::write_record(rt::screen_unit, " !! Error opening " + name + " file. Program will be stopped !");
+        rt::write_record(rt::screen_unit, "");
+        rt::stop_program(1);
+    }
+}
+
+void wait_for_enter() {
+    std::string line;
+    rt::flush(rt::screen_unit);
+    rt::read_record(rt::keyboard_unit, line);
+}
+
+void write_spaced_message(std::string_view text) {
+    write_screen_and_log("");
+    write_screen_and_log(text);
+    write_screen_and_log("");
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+    std::vector<std::string> words;
+    std::string w;
+    for (char c : text + " ") {
+        if (c == ' ' || c == ',' || c == '\t') {
+            if (!w.empty()) words.push_back(w);
+            w.clear();
+        } else {
+            w += c;
+        }
+    }
+    return words;
+}
+
+bool read_real_word(const std::string& word, float& value) {
+    if (word.empty() || word.find('/') != std::string::npos) return false;
+    float v = 0.0f;
+    if (!rt::read_list_from(word, v).ok()) return false;
+    value = v;
+    return true;
+}
+
+std::string replaced(std::string_view text, std::string_view sought, std::string_view replacement) {
+    std::string out;
+    std::size_t from = 0;
+    for (auto p = text.find(sought); p != std::string_view::npos; p = text.find(sought, from)) {
+        out.append(text.substr(from, p - from));
+        out.append(replacement);
+        from = p + sought.size();
+    }
+    out.append(text.substr(from));
+    return out;
+}
+
+}  // namespace tavrex

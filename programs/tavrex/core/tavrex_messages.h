@@ -1,0 +1,46 @@
+#pragma once
+// Console and log output of the calculator, console input and the fixed texts.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrex {
+
+// One line to the screen and to the log, each as two blanks and the text.
+void write_screen_and_log(std::string_view text);
+// One line set off by an empty line before and after it.
+void write_spaced_message(std::string_view text);
+// Reads console lines until one is not blank; returns its trimmed length.
+// The end of the console input ends the program.
+int read_input_line(std::string& buffer);
+// Number of blank-separated words; a leading quoted text counts as one word.
+int get_number_of_fields(std::string_view text);
+[[noreturn]] void write_alloc_error(std::string_view array_name);
+[[noreturn]] void write_output_files_info();
+void write_closing_lines();
+void write_command_log(std::string_view text);
+
+void write_framed_line(std::string_view text);
+void write_header_line(std::string_view text);
+void write_header();
+// The text of the banner (27 lines, 1 to 25 used), as the console shows it (the
+// description and the command-line help are in tavrex_manual.h).
+std::array<std::string, 27> header_text();
+
+// Text helpers shared by the calculator.
+std::string trim_right(std::string_view s);
+std::string adjust_left(std::string_view s);
+std::string first_item(std::string_view line, std::size_t width);
+void open_log(bool append, const std::string& name = "tavrex.log");
+void wait_for_enter();
+// The words of a text, split at blanks, commas and tabs.
+std::vector<std::string> words_of(const std::string& text);
+// A real read by free-format rules from one word; false for an empty word, a word with
+// a "/" (the free-format end of input) or one that is not a number (value unchanged).
+bool read_real_word(const std::string& word, float& value);
+// Every occurrence of sought, from the left, replaced once (the inserted text is not
+// searched again).
+std::string replaced(std::string_view text, std::string_view sought, std::string_view replacement);
+
+}  // namespace tavrex

@@ -1,0 +1,815 @@
+#include "tavrex/powder/tavrex_powder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <numeric>
+
+#include "math/degree_trigonometry.h"
+#include "reflections/reflection_generation.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/system.h"
+#include "spacegroups/orbits.h"
+#include "spacegroups/set_spacegroup.h"
+#include "structure_factors/radiation_setup.h"
+#include "structure_factors/reflection_list_sf.h"
+#include "structure_factors/single_reflection_sf.h"
+#include "structure_factors/structure_factor_tables.h"
+#include "text/string_utilities.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/structure/tavrex_shelx.h"
+#include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_structure_state.h"
+#include "tavrex/structure/tavrex_transformations.h"
+
+namespace tavrex {
+
+namespace {
+
+constexpr float pi = 3.14159265f;
+constexpr int xy_unit = 67;
+constexpr int prf_unit = 68;
+
+void trace(std::string_view name) {
+    if (debug.debug_on) write_debug_trace(2, name);
+}
+void empty_line() { write_screen_and_log(""); }
+
+bool read_real(const std::string& w, float& v) {
+    float x = 0.0f;
+    if (w.empty() || w.find_first_of("/,") != std::string::npos || !rt::read_list_from(w, x).ok()) return false;
+    v = x;
+    return true;
+}
+
+std::vector<std::string> split_words(const std::string& text) {
+    std::vector<std::string> words;
+    std::string w;
+    for (char c : text + " ") {
+        if (c == ' ') {
+            if (!w.empty() && words.size() < 20) words.push_back(w);
+            w.clear();
+        } else {
+            w += c;
+        }
+    }
+    return words;
+}
+
+float calcul_2theta(float s) {
+    float x = beam_state.wavelength * s;
+    if (x * x >= 1.0f) return 180.0f;
+    return 2.0f * std::asin(x) * 180.0f / pi;
+}
+
+// Root of f between x1 and x2 by Brent's method (single precision, at most 100 rounds).
+float find_root_brent(const std::function<float(float)>& f, float x1, float x2, float tol) {
+    constexpr float eps = 3.0e-8f;
+    float a = x1, b = x2, c = x2, d = 0.0f, e = 0.0f;
+    float fa = f(a), fb = f(b), fc = fb;
+    for (int iter = 0; iter < 100; ++iter) {
+        if ((fb > 0.0f && fc > 0.0f) || (fb < 0.0f && fc < 0.0f)) {
+            c = a;
+            fc = fa;
+            d = e = b - a;
+        }
+        if (std::fabs(fc) < std::fabs(fb)) {
+            a = b, b = c, c = a;
+            fa = fb, fb = fc, fc = fa;
+        }
+        float tol1 = 2.0f * eps * std::fabs(b) + 0.5f * tol;
+        float xm = 0.5f * (c - b);
+        if (std::fabs(xm) < tol1 || std::fabs(fb) < eps) return b;
+        if (std::fabs(e) >= tol1 && std::fabs(fa) > std::fabs(fb)) {
+            float s = fb / fa, p, q;
+            if (std::fabs(a - c) < eps) {
+                p = 2.0f * xm * s;
+                q = 1.0f - s;
+            } else {
+                q = fa / fc;
+                float r = fb / fc;
+                p = s * (2.0f * xm * q * (q - r) - (b - a) * (r - 1.0f));
+                q = (q - 1.0f) * (r - 1.0f) * (s - 1.0f);
+            }
+            if (p > 0.0f) q = -q;
+            p = std::fabs(p);
+            if (2.0f * p < std::min(3.0f * xm * q - std::fabs(tol1 * q), std::fabs(e * q))) {
+                e = d;
+                d = p / q;
+            } else {
+                d = xm;
+                e = d;
+            }
+        } else {
+            d = xm;
+            e = d;
+        }
+        a = b;
+        fa = fb;
+        b += std::fabs(d) > tol1 ? d : std::copysign(tol1, xm);
+        fb = f(b);
+    }
+    return b;
+}
+
+float width_sum(float HG, float HL) {
+    return std::pow(HG, 5.0f) + 2.69269f * std::pow(HG, 4.0f) * HL + 2.42843f * std::pow(HG, 3.0f) * HL * HL +
+           4.47163f * HG * HG * std::pow(HL, 3.0f) + 0.07842f * HG * std::pow(HL, 4.0f) + std::pow(HL, 5.0f);
+}
+
+// The stem of the pattern files: the CIF read last, else the SHELX file named by READ_INS,
+// each up to its first "."; "tavrex" when the structure came from no file. False for
+// "tavrex", whose files take lower-case extensions.
+bool file_stem_name(std::string& stem) {
+    const auto& run = CIF_run_state;
+    std::string name;
+    if (run.CIF_input_switch && !trim_right(run.CIF_file_name).empty()) name = trim_right(run.CIF_file_name);
+    else if (!trim_right(shelx_state.INS_file_name).empty()) name = trim_right(shelx_state.INS_file_name);
+    if (name.empty()) {
+        stem = "tavrex";
+        return false;
+    }
+    stem = name.substr(0, name.find('.'));
+    return true;
+}
+
+constexpr int pm2k_unit = 69;
+
+void write_PM2K_head() {
+    if (!rt::open_write(pm2k_unit, "PM2K_hkl.inp").ok()) {
+        write_spaced_message("  !! Unable to create the PM2K_hkl.inp file !!");
+        return;
+    }
+    auto w = [](const std::string& l) { rt::write_record(pm2k_unit, l); };
+    const auto& c = cell_state.cell_parameters;
+    const auto& g = space_group_state.space_group;
+    auto nm = [&](const char* text, float v) { return text + rt::format("(F12.8)", v / 10.0f); };
+    auto deg = [&](const char* text, float v) { return text + rt::format("(F10.5)", v); };
+    const std::string unit_comment = "         /* unit cell parameters in nm */";
+    std::string symbol;
+    for (char ch : trim_right(g.SPG_Symb))
+        if (ch != ' ') symbol += ch;
+    std::string phase_end = "\"" + symbol + "\")";
+    w("// Part of input file for PM2K ");
+    w("");
+    w("// add spectral components");
+    w("addWavelength(" + rt::format("(F12.8)", beam_state.wavelength / 10.0f) + ", 1)");
+    w("");
+    w("// define cell parameters");
+    std::string system = trim_right(g.CrystalSys);
+    // Trigonal groups are written in the cell of their axes: hexagonal or rhombohedral.
+    if (system.rfind("Trigonal", 0) == 0) system = g.Hexa || g.SPG_lat != "R" || std::fabs(c[5] - 120.0f) < 0.01f
+                                                           ? "Hexagonal"
+                                                           : "Rhombohedral";
+    auto starts = [&](const char* name) { return system.rfind(name, 0) == 0; };
+    if (starts("Triclinic")) {
+        w(nm("par aTricl ", c[0]) + unit_comment);
+        w(nm("par bTricl ", c[1]));
+        w(nm("par cTricl ", c[2]));
+        w(deg("par alphaTricl ", c[3]) + "         /* cell angles in deg. */");
+        w(deg("par betaTricl  ", c[4]));
+        w(deg("par gamaTricl  ", c[5]));
+        w("addPhase(aTricl, bTricl, cTricl, alphaTricl, betaTricl, gamaTricl, " + phase_end);
+    } else if (starts("Monoclinic")) {
+        w(nm("par aMonocl ", c[0]) + unit_comment);
+        w(nm("par bMonocl ", c[1]));
+        w(nm("par cMonocl ", c[2]));
+        w(deg("par betaMonocl ", c[4]) + "         /* monoclinic beta angle in deg. */");
+        w("addPhase(aMonocl, bMonocl, cMonocl, 90, betaMonocl, 90, " + phase_end);
+    } else if (starts("Orthorhombic")) {
+        w(nm("par aOrtho ", c[0]) + unit_comment);
+        w(nm("par bOrtho ", c[1]));
+        w(nm("par cOrtho ", c[2]));
+        w("addPhase(aOrtho, bOrtho, cOrtho, 90, 90, 90, " + phase_end);
+    } else if (starts("Tetragonal")) {
+        w(nm("par aTetra ", c[0]) + unit_comment);
+        w(nm("par cTetra ", c[2]));
+        w("addPhase(aTetra, aTetra, cTetra, 90, 90, 90, " + phase_end);
+    } else if (starts("Rhombohedral")) {
+        w(nm("par aRhomb ", c[0]) + unit_comment);
+        w(deg("par alphaRhomb ", c[3]));
+        w("addPhase(aRhomb, aRhomb, aRhomb, alphaRhomb, alphaRhomb, alphaRhomb, " + phase_end);
+    } else if (starts("Hexagonal")) {
+        w(nm("par aHexa ", c[0]) + unit_comment);
+        w(nm("par cHexa ", c[2]));
+        w("addPhase(aHexa, aHexa, cHexa, 90, 90, 120, " + phase_end);
+    } else if (starts("Cubic")) {
+        w(nm("par aCub ", c[0]) + unit_comment);
+        w("addPhase(aCub, aCub, aCub, 90, 90, 90, " + phase_end);
+    }
+    w("");
+    w("// reflections list for PM2K");
+}
+
+void write_PM2K_peak(int n, const odx::Vec3i& h, float r) {
+    if (!rt::is_open(pm2k_unit)) return;
+    std::string line = "addPeak(" + rt::format("(I4,',',I4,',',I4,',')", h[0], h[1], h[2]) + " int_";
+    line += n <= 9 ? rt::format("(I1)", n) : n <= 99 ? rt::format("(I2)", n) : n <= 999 ? rt::format("(I3)", n)
+                                                                                          : rt::format("(I6)", n);
+    if (r < 0.0f)
+        line += n <= 9 ? "   1000. min 0.)" : n <= 99 ? "  1000. min 0.)" : " 1000. min 0.)";
+    else
+        line += std::string(n <= 9 ? 3 : n <= 99 ? 2 : 1, ' ') + rt::format("(F10.2)", 1000.0f * r) + " min 0.)";
+    rt::write_record(pm2k_unit, line);
+}
+
+void close_PM2K() {
+    if (!rt::is_open(pm2k_unit)) return;
+    rt::write_record(pm2k_unit, "");
+    rt::close(pm2k_unit);
+    write_spaced_message(" ... PM2K_hkl.inp file has been created : hkl reflections list has to be copied in the PM2K input file.");
+}
+
+// The input atoms as the library's list: occupancy on the site's share of the general position.
+odx::Atom_List_Type structure_factor_atoms(const odx::Space_Group_Type& g) {
+    const auto& atoms = atom_list_state.atoms;
+    odx::Atom_List_Type list;
+    odx::Allocate_Atom_List(static_cast<int>(atoms.size()), list);
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+        auto& a = list.Atoms[i];
+        const auto& s = atoms[i];
+        a.Label = trim_right(s.label);
+        a.Chem_Symbol = trim_right(s.typ).substr(0, 2);
+        a.Scatt_Symbol = trim_right(s.typ);
+        a.Coords = {s.coord[0], s.coord[1], s.coord[2]};
+        a.Biso = s.Biso;
+        a.Mult = odx::Site_Multiplicity(a.Coords, g);
+        a.Occ = static_cast<float>(a.Mult) * s.occ / static_cast<float>(g.Multip);
+    }
+    return list;
+}
+
+}  // namespace
+
+float LP_factor(char beam, float two_theta) {
+    float theta = 0.5f * two_theta;
+    float s = std::sin(theta * pi / 180.0f), c = std::cos(theta * pi / 180.0f);
+    float c2 = std::cos(two_theta * pi / 180.0f);
+    if (beam == 'X') return (1.0f + 0.79f * c2 * c2) / (2.0f * s * s * c);
+    return 1.0f / (2.0f * s * s * c);
+}
+
+void combine_GL_widths(float HG, float HL, float& H, float& eta) {
+    H = std::pow(width_sum(HG, HL), 0.2f);
+    float q = H > 0.0f ? HL / H : 0.0f;
+    eta = 1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q;
+}
+
+void identify_gen_hkl(const std::vector<std::string>& args, bool pattern_request) {
+    auto& p = powder_requests;
+    // The range kind of this request replaces that of an earlier one.
+    auto select = [&p](bool& kind) {
+        p.kind_STL = p.kind_Q = p.kind_D = p.kind_2TH = p.kind_TH = false;
+        kind = true;
+    };
+    if (pattern_request) {
+        select(p.kind_2TH);
+        p.range_min = x_pattern.xmin;
+        p.range_max = x_pattern.xmax;
+        p.pattern = p.out = p.keyword_GEN_HKL = true;
+        return;
+    }
+    p.keyword_GEN_HKL = false;
+    const std::string& line = keyword_input.argument_line;
+    std::string upper = odx::Upper_Case(line);
+    auto eq = upper.find('=');
+    if (eq == std::string::npos) {
+        write_argument_warning("", "GEN_HKL");
+        return;
+    }
+    const std::string& a1 = args.empty() ? std::string() : args[0];
+    if (a1.rfind("2TH", 0) == 0)
+        select(p.kind_2TH);
+    else if (a1.rfind("TH", 0) == 0)
+        select(p.kind_TH);
+    else if (a1.rfind("STL", 0) == 0)
+        select(p.kind_STL);
+    else if (a1.rfind("D", 0) == 0)
+        select(p.kind_D);
+    else if (a1.rfind("Q", 0) == 0)
+        select(p.kind_Q);
+    auto after_eq = split_words(upper.substr(eq + 1));
+    if (after_eq.empty() || !read_real(after_eq[0], p.range_min)) {
+        write_spaced_message("   >> Error reading file at line: GEN_HKL !");
+        return;
+    }
+    auto mx = upper.rfind("MAX=");
+    if (mx == std::string::npos) return;
+    auto rest = split_words(upper.substr(mx + 4));
+    p.out = p.pattern = p.size = false;
+    if (rest.empty() || !read_real(rest[0], p.range_max)) {
+        write_spaced_message("   >> Error reading file at line: GEN_HKL !");
+        return;
+    }
+    for (std::size_t i = 1; i < rest.size(); ++i) {
+        const std::string& w = rest[i];
+        if (w.rfind("OUT", 0) == 0) {
+            p.out = true;
+        } else if (w.substr(0, 7) == "PATTERN" || w.substr(0, 7) == "PROFILE" || w.rfind("PAT", 0) == 0 ||
+                   w.rfind("PRF", 0) == 0 || w.rfind("PROF", 0) == 0) {
+            p.pattern = true;
+        } else if (w.rfind("SIZE=", 0) == 0) {
+            float v = 0.0f;
+            if (!read_real(w.substr(5), v)) {
+                write_spaced_message("   >> Error reading file at line: GEN_HKL !");
+                return;
+            }
+            p.particle_size = v;
+            if (p.pattern) p.size = true;
+        } else if (w.rfind("PM2K", 0) == 0) {
+            p.PM2K = true;
+        }
+    }
+    p.keyword_GEN_HKL = true;
+}
+
+void run_gen_hkl(bool pattern_request) {
+    if (!powder_requests.keyword_GEN_HKL) return;
+    if (!pattern_request || !pdp_cu) {
+        generate_HKL();
+        return;
+    }
+    float saved = beam_state.wavelength;
+    bool saved_flag = beam_state.keyword_WAVE;
+    beam_state.wavelength = 1.5406f;
+    beam_state.keyword_WAVE = true;
+    generate_HKL();
+    beam_state.wavelength = saved;
+    beam_state.keyword_WAVE = saved_flag;
+}
+
+void generate_HKL() {
+    trace("generate_HKL");
+    auto& p = powder_requests;
+    const auto& b = beam_state;
+    const auto& g = space_group_state.space_group;
+    const auto& atoms = atom_list_state.atoms;
+    bool show = screen_output && details_on_screen;
+    if (atoms.empty() && p.pattern) {
+        write_spaced_message("  !! No input atoms : diffraction pattern can not be calculated !!");
+        p.pattern = false;
+    }
+    if (show) {
+        if (b.keyword_WAVE) {
+            write_screen_and_log("    . hkl list generation (l=" + rt::format("(F8.5)", b.wavelength) + " A)");
+            write_screen_and_log("      ---------------------------------");
+        } else {
+            write_screen_and_log("    . hkl list generation");
+            write_screen_and_log("      -------------------");
+        }
+        empty_line();
+    } else {
+        write_screen_and_log("     ... generation of hkl reflections ...");
+    }
+    if (!space_group_state.keyword_SPGR || g.NumSpg == 0) {
+        write_spaced_message(" SPGR parameter (space group) is a mandatory parameter for this calculation !");
+        return;
+    }
+    if (!cell_state.keyword_CELL) {
+        write_spaced_message(" CELL parameters (in A) are mandatory parameters for this calculation !");
+        return;
+    }
+    if ((p.kind_2TH || p.kind_TH) && !b.keyword_WAVE) {
+        write_spaced_message(" WAVE parameter (wavelength in A) is a mandatory parameter for this calculation !");
+        return;
+    }
+    enum class Kind { STL, Q, D, TTH, TH, none };
+    Kind kind = p.kind_STL  ? Kind::STL
+                : p.kind_Q  ? Kind::Q
+                : p.kind_D  ? Kind::D
+                : p.kind_2TH ? Kind::TTH
+                : p.kind_TH ? Kind::TH
+                            : Kind::none;
+    if (kind == Kind::none) {
+        write_spaced_message(" The range of the reflection list (STL, Q, D, 2TH or TH) is not known !");
+        return;
+    }
+    float L = b.wavelength, smin = 0.0f, smax = 0.0f;
+    switch (kind) {
+        case Kind::STL: smin = p.range_min, smax = p.range_max; break;
+        case Kind::Q: smin = p.range_min / 12.566371f, smax = p.range_max / 12.566371f; break;
+        case Kind::D:
+            smin = p.range_max > 0.0f ? 0.5f / p.range_max : 0.0f;
+            smax = p.range_min > 0.0f ? 0.5f / p.range_min : 0.0f;
+            if (p.range_min <= 0.0f) {
+                write_spaced_message(" The smallest d-spacing of the range has to be positive !");
+                return;
+            }
+            break;
+        case Kind::TTH:
+            smin = std::sin(p.range_min * pi / 360.0f) / L, smax = std::sin(p.range_max * pi / 360.0f) / L;
+            break;
+        case Kind::TH:
+            smin = std::sin(p.range_min * pi / 180.0f) / L, smax = std::sin(p.range_max * pi / 180.0f) / L;
+            break;
+        default: break;
+    }
+    create_cell_type();
+    if (cell_state.cell_volume < 0.1f) volume_calculation(false);
+    const auto& cell = cell_state.crystal_cell;
+    int n_est = odx::Estimate_Reflection_Count(smax, cell.volume, smin);
+    // Enough room for every reflection of the shell, Friedel mates included.
+    n_est = std::max(n_est, 1) * 2 + 100;
+    std::vector<odx::Reflection_Type> reflex(n_est);
+    int n = 0;
+    if (g.Centred == 2)
+        odx::Unique_Reflections_In_Range(cell, g, true, smin, smax, n, reflex);
+    else
+        odx::Generate_Reflections_In_Box(cell, g, smin, smax, n, reflex);
+    if (show) {
+        write_screen_and_log(" ");
+        std::string line;
+        switch (kind) {
+            case Kind::STL:
+                line = rt::format("('   Number of reflections in the ',F8.5,' - ',F8.5,A,I6)", p.range_min, p.range_max,
+                                  " SinTheta/lambda (A-1) range: ", n);
+                break;
+            case Kind::Q:
+                line = rt::format("('   Number of reflections in the ',F8.5,' - ',F8.5,A,I6)", p.range_min, p.range_max,
+                                  " Q (A-1) range: ", n);
+                break;
+            case Kind::D:
+                line = rt::format("('   Nb of reflections in the ',F8.5,' - ',F8.5,A,I6)", p.range_min, p.range_max,
+                                  " d_hkl(A) range: ", n);
+                break;
+            case Kind::TTH:
+                line = rt::format("('   Number of reflections in the ',F7.2,' - ',F7.2,A,I6)", p.range_min, p.range_max,
+                                  " 2Theta (deg.) range: ", n);
+                break;
+            default:
+                line = rt::format("('   Number of reflections in the ',F7.2,' - ',F7.2,A,I6)", p.range_min, p.range_max,
+                                  " Theta (deg.) range: ", n);
+                break;
+        }
+        write_screen_and_log(line);
+        write_screen_and_log(" ");
+    }
+    if (n == 0) return;
+    if (show) {
+        const char* names[3] = {"  h range: ", "  k range: ", "  l range: "};
+        for (int i = 0; i < 3; ++i) {
+            int lo = reflex[0].Hkl[i], hi = lo;
+            for (int k = 0; k < n; ++k) lo = std::min(lo, reflex[k].Hkl[i]), hi = std::max(hi, reflex[k].Hkl[i]);
+            write_screen_and_log(names[i] + rt::format("(2I4)", lo, hi));
+        }
+        empty_line();
+    }
+    if (!p.out && !p.pattern) return;
+    if (p.PM2K) write_PM2K_head();
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int c) { return reflex[a].S < reflex[c].S; });
+    std::string beam_kind = trim_right(b.beam_type);
+    bool listing = show && p.out;
+    if (!(screen_output && p.out))
+        write_screen_and_log("     ... calculation of (" + beam_kind + ") structure factors for the " + rt::format("(I6)", n) +
+                             " reflections ...");
+
+    if (!atoms.empty() && b.keyword_WAVE) {
+        odx::Atom_List_Type list = structure_factor_atoms(g);
+        odx::Reflection_List_Type sf;
+        odx::Unique_Reflection_List(cell, g, true, smin, smax, "s", n_est, sf);
+        bool neutrons = beam_kind == "neutrons", electrons = beam_kind == "electrons";
+        std::string mode = neutrons ? "NUC" : electrons ? "ELE" : "XRA";
+        if (mode == "XRA") {
+            odx::Set_Structure_Factor_Tables(sf, list, g, mode, L);
+            odx::Reflection_List_Structure_Factors(list, g, sf, mode, L);
+            odx::Set_Species_Scattering_Factors(list, mode, L);
+        } else {
+            odx::Set_Structure_Factor_Tables(sf, list, g, mode);
+            odx::Reflection_List_Structure_Factors(list, g, sf, mode);
+            odx::Set_Species_Scattering_Factors(list, mode);
+        }
+        bool tth = p.kind_2TH;
+        int N = sf.Num_Reflections;
+        if (listing) {
+            if (tth && !electrons)
+                write_screen_and_log(std::string("           H   K   L   Mult        2Theta     SinTh/Lda          dspc          |Fc|") +
+                                     "         Phase        F-Real        F-Imag           Lp         |Fc|^2       I/Imax");
+            else if (tth)
+                write_screen_and_log(std::string("           H   K   L   Mult        2Theta     SinTh/Lda          dspc          |Fc|") +
+                                     "         Phase        F-Real        F-Imag        |Fc|^2");
+            else
+                write_screen_and_log(std::string("           H   K   L   Mult     SinTh/Lda          dspc          |Fc|         Phase") +
+                                     "        F-Real        F-Imag        |Fc|^2");
+            empty_line();
+        }
+        std::vector<float> two_theta(N, 0.0f), LP(N, 0.0f), II(N, 0.0f), F2(N, 0.0f);
+        char code = neutrons ? 'N' : electrons ? 'E' : 'X';
+        const auto& sh = p;
+        for (int k = 0; k < N; ++k) {
+            auto& r = sf.Reflections[k];
+            float f2 = 0.0f;
+            std::complex<float> fc;
+            odx::Single_Reflection_Structure_Factor('P', code, r.Hkl, r.S * r.S, list, g, f2, {}, &fc);
+            F2[k] = f2;
+            r.Fc = std::sqrt(f2);
+            r.F_Real = fc.real();
+            r.F_Imag = fc.imag();
+            r.Phase = odx::Atan2_Deg_sp(fc.imag(), fc.real());
+            if (tth) {
+                float x = L * r.S;
+                float t = x * x >= 1.0f ? 180.0f : 2.0f * std::asin(x) * 180.0f / pi;
+                float rad = pi * t / 180.0f;
+                two_theta[k] = t + sh.shift_zero + sh.shift_cos * std::cos(rad) + sh.shift_sin * std::sin(rad);
+                if (!electrons) {
+                    LP[k] = LP_factor(neutrons ? 'N' : 'X', two_theta[k]);
+                    II[k] = f2 * LP[k] * static_cast<float>(r.Mult);
+                }
+            }
+        }
+        float imax = 0.0f;
+        for (float v : II) imax = std::max(imax, v);
+        if (listing) {
+            for (int k = 0; k < N; ++k) {
+                const auto& r = sf.Reflections[k];
+                float d = 0.5f / r.S;
+                std::string head = rt::format("(I5,3X,3I4,2X,I5)", k + 1, r.Hkl, r.Mult);
+                if (tth && !electrons)
+                    write_screen_and_log(head + rt::format("(7F14.5,2F14.3,3X,F10.3)", two_theta[k], r.S, d, r.Fc, r.Phase,
+                                                           r.F_Real, r.F_Imag, LP[k], F2[k],
+                                                           imax > 0.0f ? 100.0f * II[k] / imax : 0.0f));
+                else if (tth)
+                    write_screen_and_log(head + rt::format("(7F14.5,F14.3)", two_theta[k], r.S, d, r.Fc, r.Phase, r.F_Real,
+                                                           r.F_Imag, F2[k]));
+                else
+                    write_screen_and_log(head +
+                                         rt::format("(6F14.5,F14.3)", r.S, d, r.Fc, r.Phase, r.F_Real, r.F_Imag, F2[k]));
+            }
+        }
+        if (p.PM2K)
+            for (int k = 0; k < N; ++k)
+                write_PM2K_peak(k + 1, sf.Reflections[k].Hkl,
+                                tth && !electrons && imax > 0.0f ? II[k] / imax : -999.0f);
+        if (tth && p.pattern) {
+            if (!listing) write_screen_and_log("     ... calculation of powder diffraction profiles ...");
+            if (electrons) {
+                write_spaced_message("  !! The powder pattern is simulated for X-rays and neutrons only !!");
+            } else {
+                create_diffraction_pattern(neutrons ? 'n' : 'x', L, p.range_min, p.range_max, sf, two_theta, II, list);
+            }
+        }
+        close_PM2K();
+        return;
+    }
+
+    // Plain list: no atoms or no wavelength.
+    bool wave = b.keyword_WAVE;
+    const char* stl_head = "   num    h   k   l     m           STL      Q(A-1)        d(A)";
+    if (kind == Kind::TH)
+        write_screen_and_log(std::string(stl_head) + "    theta(deg).");
+    else if (kind == Kind::TTH || wave)
+        write_screen_and_log(std::string(stl_head) + "   2theta(deg).");
+    else
+        write_screen_and_log(stl_head);
+    empty_line();
+    for (int i = 0; i < n; ++i) {
+        const auto& r = reflex[order[i]];
+        std::string row = rt::format("(I6,1X,3I4,I6,6X,F8.5,4X,F8.5,4X,F8.5)", i + 1, r.Hkl, r.Mult, r.S, 12.566371f * r.S,
+                                     0.5f / r.S);
+        if (kind == Kind::TH)
+            row += rt::format("(8X,F7.3)", 0.5f * calcul_2theta(r.S));
+        else if (kind == Kind::TTH || wave)
+            row += rt::format("(8X,F7.3)", calcul_2theta(r.S));
+        write_screen_and_log(row);
+        if (p.PM2K) write_PM2K_peak(i + 1, r.Hkl, -999.0f);
+    }
+    close_PM2K();
+}
+
+void calcul_SFAC_hkl() {
+    trace("calcul_SFAC_hkl");
+    const auto& atoms = atom_list_state.atoms;
+    const auto& b = beam_state;
+    if (atoms.empty()) {
+        write_spaced_message("  !! No input atoms !!");
+        return;
+    }
+    odx::Space_Group_Type g;
+    odx::Set_SpaceGroup(adjust_left(space_group_state.space_group_symbol), g);
+    if (g.NumSpg == 0) {
+        write_spaced_message("  !! No defined space group !!");
+        return;
+    }
+    if (cell_state.cell_volume < 0.1f) volume_calculation(true);
+    create_cell_type();
+    const auto& cell = cell_state.crystal_cell;
+    std::string beam_kind = trim_right(b.beam_type);
+    bool neutrons = beam_kind == "neutrons", electrons = beam_kind == "electrons";
+    empty_line();
+    write_screen_and_log(neutrons    ? "    . Structure factor calculation (neutrons)"
+                         : electrons ? "    . Structure factor calculation (electrons)"
+                                     : "    . Structure factor calculation (X-rays)");
+    write_screen_and_log("      ----------------------------------------");
+    empty_line();
+    if (b.keyword_WAVE) write_screen_and_log("     . Wavelength : " + rt::format("(F10.5)", b.wavelength));
+    odx::Atom_List_Type list = structure_factor_atoms(g);
+    const auto& shift = powder_requests;
+    for (std::size_t i = 0; i < sfac_hkl_list.size(); ++i) {
+        odx::Vec3i h{static_cast<int>(sfac_hkl_list[i][0]), static_cast<int>(sfac_hkl_list[i][1]),
+                     static_cast<int>(sfac_hkl_list[i][2])};
+        if (odx::Is_Absent_Reflection(h, g)) {
+            empty_line();
+            write_screen_and_log(rt::format("(' Reflection (',3I3,') is absent in the current space group !')", h));
+            empty_line();
+            continue;
+        }
+        float s = odx::Sin_Theta_Over_Lambda(h, cell);
+        float d = 0.5f / s;
+        float tth = 0.0f;
+        if (b.keyword_WAVE) {
+            float x = b.wavelength / (2.0f * d);
+            tth = x * x >= 1.0f ? 180.0f : 2.0f * std::asin(x) * 180.0f / pi;
+            float rad = pi * tth / 180.0f;
+            tth += shift.shift_zero + shift.shift_cos * std::cos(rad) + shift.shift_sin * std::sin(rad);
+        }
+        int capacity = std::max(odx::Estimate_Reflection_Count(1.01f * s, cell.volume, 0.99f * s), 1) * 2 + 50;
+        odx::Reflection_List_Type sf;
+        odx::Unique_Reflection_List(cell, g, true, 0.99f * s, 1.01f * s, "s", capacity, sf);
+        if (neutrons || electrons) {
+            std::string mode = neutrons ? "NUC" : "ELE";
+            odx::Set_Structure_Factor_Tables(sf, list, g, mode);
+            odx::Reflection_List_Structure_Factors(list, g, sf, mode);
+            odx::Set_Species_Scattering_Factors(list, mode);
+        } else {
+            odx::Set_Structure_Factor_Tables(sf, list, g);
+            odx::Reflection_List_Structure_Factors(list, g, sf);
+            odx::Set_Species_Scattering_Factors(list);
+        }
+        if (i == 0) {
+            empty_line();
+            if (b.keyword_WAVE)
+                write_screen_and_log(std::string("           H   K   L   Mult      2Theta     SinTh/Lda         dspc         |Fc|") +
+                                     "         Phase          F-Real        F-Imag       |Fc|^2");
+            else
+                write_screen_and_log(std::string("           H   K   L   Mult   SinTh/Lda          dspc         |Fc|         Phase") +
+                                     "          F-Real        F-Imag       |Fc|^2");
+            empty_line();
+        }
+        for (int k = 0; k < sf.Num_Reflections; ++k) {
+            const auto& r = sf.Reflections[k];
+            if (r.Hkl[0] != h[0] && r.Hkl[1] != h[1] && r.Hkl[2] != h[2]) continue;
+            std::string line = rt::format("(I5,3X,3I4,I5)", static_cast<int>(i + 1), r.Hkl, r.Mult);
+            if (b.keyword_WAVE) line += rt::format("(F14.5)", tth);
+            line += rt::format("(6F14.5,F14.3)", r.S, 0.5f / r.S, r.Fc, r.Phase, r.F_Real, r.F_Imag, r.Fc * r.Fc);
+            write_screen_and_log(line);
+        }
+    }
+    empty_line();
+}
+
+void create_diffraction_pattern(char beam, float wavelength, float tth_min, float tth_max,
+                                const odx::Reflection_List_Type& list, const std::vector<float>& two_theta,
+                                const std::vector<float>& intensity, const odx::Atom_List_Type& atoms) {
+    trace("create_diffraction_pattern");
+    const pattern_set ps = beam == 'x' ? x_pattern : n_pattern;
+    const auto& p = powder_requests;
+    int np = static_cast<int>((tth_max - tth_min) / ps.step);
+    int N = list.Num_Reflections;
+    std::string stem;
+    const bool from_file = file_stem_name(stem);
+    stem += "_pat_" + std::string(1, beam);
+    std::string prf_name = stem + (from_file ? ".PRF" : ".prf"), xy_name = stem + (from_file ? ".XY" : ".xy");
+    const std::string dashes = "!" + std::string(80, '-');
+    const char tab = '\t';
+    rt::close(xy_unit);
+    if (!rt::open_write(xy_unit, xy_name).ok()) {
+        write_spaced_message("  !! Unable to create the " + xy_name + " file !!");
+        return;
+    }
+    rt::close(prf_unit);
+    if (!rt::open_write(prf_unit, prf_name).ok()) {
+        rt::close(xy_unit);
+        write_spaced_message("  !! Unable to create the " + prf_name + " file !!");
+        return;
+    }
+    auto xy = [&](const std::string& l) { rt::write_record(xy_unit, l); };
+    bool xr = beam == 'x';
+    xy(dashes);
+    xy(xr ? "!      Simulation of X-ray diffraction pattern. XY file created by TAVREX"
+          : "!      Simulation of neutron diffraction pattern. XY file created by TAVREX");
+    xy(dashes);
+    xy("! ");
+    xy("! Diffraction pattern features :");
+    xy("!   . Wavelength  (A)               = " + rt::format("(F12.5)", wavelength));
+    xy("!   . 2theta_min  (deg.)            = " + rt::format("(F8.3)", tth_min));
+    xy("!   . 2theta_max  (deg.)            = " + rt::format("(F8.3)", tth_max));
+    xy("!   . 2theta_step (deg.)            = " + rt::format("(F8.3)", ps.step));
+    xy("!   . Scale factor                  = " + rt::format("(E10.2)", ps.scale));
+    xy("!   . Constant background value     = " + rt::format("(F6.0)", ps.background));
+    xy("!   . Pseudo-Voigt profile function  :  PV =  eta*L + (1-eta)*G");
+    xy("!                                      eta = eta0 + 2Theta*eta1");
+    xy("!       . Lorentzian components      : eta  = " + rt::format("(F8.3)", ps.eta0));
+    xy("!                                      eta1 = " + rt::format("(F8.3)", ps.eta1));
+    xy("!       . Resolution UVW parameters  (Cagliotti formula)");
+    xy("!                                         U = " + rt::format("(F8.4)", ps.U));
+    xy("!                                         V = " + rt::format("(F8.4)", ps.V));
+    xy("!                                         W = " + rt::format("(F8.4)", ps.W));
+    if (p.size) xy("!   . Particle size              = " + rt::format("(F8.2)", p.particle_size) + " A");
+    xy(dashes);
+    xy("! ");
+    xy("! Structural informations:");
+    xy("!   . Space group: " + trim_right(space_group_state.space_group.SPG_Symb));
+    const auto& c = cell_state.cell_parameters;
+    xy("!   . Cell parameters: " + rt::format("(3F10.4,3F8.2)", c[0], c[1], c[2], c[3], c[4], c[5]));
+    xy("!   . Atoms (x y z Biso %occ): " + rt::format("(I6)", atoms.N_Atoms));
+    for (const auto& a : atoms.Atoms)
+        xy("! " + rt::format("(5X,2A6,3F10.5,2F8.4)", trim_right(a.Label), trim_right(a.Chem_Symbol), a.Coords, a.Biso,
+                             a.Occ));
+    xy(dashes);
+
+    auto prf = [&](const std::string& l) { rt::write_record(prf_unit, l); };
+    if (xr) {
+        if (p.size)
+            prf("Simulation of X-ray diffraction pattern. PRF file created by TAVREX (particle size=" +
+                rt::format("(F8.2)", p.particle_size) + " A)");
+        else
+            prf("Simulation of X-ray diffraction pattern. PRF file created by TAVREX");
+    } else {
+        if (p.size)
+            prf("Simulation of neutron diffraction pattern. PRF file created by TAVREX (particle size=" +
+                rt::format("(F6.2)", p.particle_size) + " A)");
+        else
+            prf("Simulation of neutron diffraction pattern. PRF file created by TAVREX");
+    }
+    prf("  1" + rt::format("(I7,5F12.5,I5)", np, wavelength, wavelength, 0.0f, 0.0f, 0.0f, 0));
+    prf(rt::format("(3I5)", N, 0, 0));
+    prf(std::string(" 2Theta") + tab + "Yobs" + tab + "Ycal" + tab + "Yobs-Ycal" + tab + "Backg" + tab + "Posr" + tab +
+        "(hkl)" + tab + "K");
+    const std::string T(1, tab);
+    for (int j = 0; j < np; ++j) {
+        float tth = tth_min + static_cast<float>(j) * ps.step;
+        float theta = 0.5f * tth;
+        float t = std::tan(theta * pi / 180.0f);
+        float H = std::sqrt(std::max((ps.U * t + ps.V) * t + ps.W, 1.0e-12f));
+        float eta = ps.eta0 + ps.eta1 * tth;
+        if (p.size && p.particle_size > 0.0f) {
+            float eta_now = eta, H_now = H;
+            float x = find_root_brent(
+                [&](float q) { return eta_now - (1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q); }, 0.0f, 1.0f,
+                1.0e-6f);
+            float HL = x * H_now;
+            float HG = find_root_brent([&](float hg) { return H_now - std::pow(width_sum(hg, HL), 0.2f); }, 0.0f, H_now,
+                                       1.0e-6f);
+            HL += (2.0f * wavelength / (pi * p.particle_size * std::cos(theta * pi / 180.0f))) * (180.0f / pi);
+            combine_GL_widths(HG, HL, H, eta);
+        }
+        float y = 0.0f;
+        for (int k = 0; k < N; ++k) {
+            float d = two_theta[k] - tth;
+            if (!(std::fabs(d) < 2.0f * ps.R * H)) continue;
+            float G = (1.0f - eta) * 0.46971864f * (2.0f / H) * std::exp(-2.7725887f * d * d / (H * H));
+            float Lz = eta * (2.0f / (pi * H)) / (1.0f + 4.0f * d * d / (H * H));
+            y += intensity[k] * (G + Lz);
+        }
+        float Y = y * ps.scale + ps.background;
+        const char* fmt = Y < 100.0f        ? "(F12.4,2(a,F8.5),2(a,F8.4))"
+                          : Y < 1000.0f     ? "(F12.4,2(a,F8.4),2(a,F8.4))"
+                          : Y < 10000.0f    ? "(F12.4,2(a,F8.3),2(a,F8.4))"
+                          : Y < 100000.0f   ? "(F12.4,2(a,F8.2),2(a,F8.4))"
+                          : Y < 1000000.0f  ? "(F12.4,2(a,F8.1),2(a,F8.4))"
+                          : Y < 10000000.0f ? "(F12.4,2(a,F8.0),2(a,F8.4))"
+                                            : nullptr;
+        if (!fmt) {
+            rt::close(xy_unit);
+            rt::close(prf_unit);
+            empty_line();
+            for (const char* l :
+                 {" !! ----------------------------------------------------------------------------------------- !!",
+                  " !!                                                                                           !!",
+                  " !! Problem of writing format in PRF file; Ymax too high: try changing the scale factor value !!",
+                  " !! in tavrex.ini setting file.                                                             !!",
+                  " !! Tavrex will be stopped                                                                  !!",
+                  " !!                                                                                           !!",
+                  " !! ----------------------------------------------------------------------------------------- !!"})
+                write_screen_and_log(l);
+            empty_line();
+            rt::stop_program(1);
+        }
+        xy(rt::format("(2X,F15.5,2X,F15.5)", tth, Y));
+        prf(rt::format(fmt, tth, T, Y, T, Y, T, 0.0f, T, ps.background));
+    }
+    rt::close(xy_unit);
+    for (int k = 0; k < N; ++k) {
+        const auto& r = list.Reflections[k];
+        prf(rt::format("(F12.4,4(A,8X),A,7X,I1,A,'(',3I3,')',A,2I3)", two_theta[k], T, T, T, T, T, 0, T, r.Hkl, T, 0, 1));
+    }
+    rt::close(prf_unit);
+    empty_line();
+    write_screen_and_log(std::string(xr ? "   X-ray diffraction pattern has been created ("
+                                        : "   Neutrons diffraction pattern has been created (") +
+                         xy_name + " and " + prf_name + " files).");
+    std::string zentrel = rt::get_env("ZENTREL");
+    if (!trim_right(zentrel).empty()) {
+        rt::flush_all();
+        // The plotting program and the file reach the process call as separate arguments.
+        if (rt::run_program({trim_right(zentrel) + "/zentrel", prf_name}) < 0)
+            write_spaced_message("  Unable to start the plotting program " + trim_right(zentrel) + "/zentrel .");
+    }
+}
+
+}  // namespace tavrex

@@ -1,0 +1,741 @@
+// Keywords of the reflection-list tools: identification stores each keyword's arguments
+// and raises its request; the run step performs the request once.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "text/string_utilities.h"
+#include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/reflections/tavrex_hkl_tools.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/structure/tavrex_readers.h"
+#include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_structure_state.h"
+#include "tavrex/structure/tavrex_transformations.h"
+
+namespace tavrex {
+
+namespace {
+
+using args_type = std::vector<std::string>;
+
+bool starts(const std::string& w, const char* p) { return w.rfind(p, 0) == 0; }
+
+bool read_real(const std::string& w, float& v) {
+    if (w.empty() || w.find_first_of("/,") != std::string::npos) return false;
+    float x = 0;
+    if (!rt::read_list_from(w, x).ok()) return false;
+    v = x;
+    return true;
+}
+bool read_int(const std::string& w, int& v) {
+    if (w.empty() || w.find_first_of("/,.") != std::string::npos) return false;
+    int x = 0;
+    if (!rt::read_list_from(w, x).ok()) return false;
+    v = x;
+    return true;
+}
+
+// A file name as typed: arguments arrive upper-cased and cut to 64 characters, so the name is
+// taken from the line itself, from where the argument starts to the next blank.
+std::string typed_name(const std::string& argument) {
+    const std::string& line = line_as_typed;
+    std::string upper = odx::Upper_Case(line);
+    std::size_t from = std::min(keyword_input.keyword.size(), upper.size());
+    auto p = upper.find(argument, from);
+    if (argument.empty() || p == std::string::npos) return typed_file_name(argument);
+    // A quoted name is read as free-format input reads it: without its quotes, blanks kept.
+    // The frame has already dropped apostrophes from the argument, so the quote may stand
+    // just before the argument's place in the line.
+    if (line[p] == '\'' || line[p] == '"') ++p;
+    if (p > 0 && (line[p - 1] == '\'' || line[p - 1] == '"')) {
+        auto close = line.find(line[p - 1], p);
+        return line.substr(p, close == std::string::npos ? std::string::npos : close - p);
+    }
+    auto end = line.find(' ', p);
+    return line.substr(p, end == std::string::npos ? std::string::npos : end - p);
+}
+
+bool file_accepted = false;  // the last FILE line named an existing file
+
+void clear_file_state() {
+    auto& f = hkl_file_state;
+    auto& a = HKL_arrays;
+    a.HKL_file.clear();
+    f.plot = false;
+    f.HKL_keep_negative = true;
+    f.kind_HKL = f.kind_CIF = f.kind_RAW = f.kind_M91 = f.kind_M95 = f.kind_INT = f.kind_COL = false;
+    f.out = false;
+    a.HKL_already_read = false;
+    a.sorted_by_theta = false;
+    hkl_sort_requests = hkl_sort_requests_type{};
+}
+
+void identify_FILE(const args_type& args) {
+    auto& f = hkl_file_state;
+    auto& a = HKL_arrays;
+    file_accepted = false;
+    clear_file_state();
+    if (args.empty()) {
+        write_argument_warning("0", "FILE");
+        return;
+    }
+    std::string name = typed_name(args[0]);
+    if (name.find('.') != std::string::npos) {
+        std::string ext = odx::Upper_Case(name.size() >= 3 ? name.substr(name.size() - 3) : name);
+        f.kind_HKL = ext == "HKL", f.kind_CIF = ext == "CIF", f.kind_RAW = ext == "RAW", f.kind_M91 = ext == "M91";
+        f.kind_M95 = ext == "M95", f.kind_INT = ext == "INT", f.kind_COL = ext == "COL";
+    } else {
+        name += ".hkl";
+        f.kind_HKL = true;
+    }
+    if (!rt::file_exists(name)) {
+        hkl_message(" >>> " + name + " does not exist !");
+        return;
+    }
+    a.HKL_file = name;
+    f.keyword_FILE = true;
+    f.HKL_format = HKL_default_format;
+    file_accepted = true;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& w = args[i];
+        if (starts(w, "PLOT")) {
+            f.plot = true;
+        } else if (starts(w, "NEG")) {
+            f.HKL_keep_negative = false;
+        } else if (starts(w, "OUT_")) {
+            int n = 0;
+            if (read_int(w.substr(4), n)) hkl_tools.out_step = n, f.out = true;
+        } else if (starts(w, "STAT")) {
+            f.statistics_option = true;
+        } else if (starts(w, "NO_STAT")) {
+            f.statistics_option = false;
+        } else if (starts(w, "FREE")) {
+            f.HKL_free_format = true;
+        } else if (starts(w, "SHELX")) {
+            f.HKL_format = HKL_default_format;
+        } else if (starts(w, "FMT=")) {
+            std::string text = w.substr(4, 32);
+            text.erase(std::remove_if(text.begin(), text.end(),
+                                      [](char c) { return c == '\'' || c == '"' || c == '(' || c == ')'; }),
+                       text.end());
+            if (starts(text, "FREE"))
+                f.HKL_free_format = true;
+            else
+                f.HKL_format = "(" + trim_right(text) + ")";
+        }
+    }
+}
+
+void run_FILE() {
+    if (!file_accepted) return;
+    file_accepted = false;
+    deallocate_HKL_arrays();
+    allocate_HKL_arrays();
+    init_exti_rules();
+    READ_AND_SORT_HKL("sort", "out");
+    if (space_group_state.space_group.NumSpg != 0 && HKL_arrays.n_ref > 0 && HKL_arrays.HKL_read_ok) get_numref_SPG();
+}
+
+// Kind word of SORT and SHELL; blank when unknown.
+std::string kind_of(const std::string& w) {
+    if (starts(w, "D")) return "d";
+    if (starts(w, "STL")) return "stl";
+    if (starts(w, "THETA")) return "theta";
+    if (starts(w, "INT")) return "int";
+    if (starts(w, "ISIG")) return "isig";
+    return {};
+}
+
+bool sort_requested = false, shell_requested = false;
+
+void identify_SORT(const args_type& args) {
+    auto& rq = hkl_sort_requests.sort;
+    if (args.empty()) {
+        write_argument_warning("0", "SORT");
+        return;
+    }
+    if (keyboard_mode) rq.clear();
+    if (rq.size() < 100) rq.push_back({});
+    for (auto& r : rq) r.plot = r.out = false;
+    auto& e = rq.back();
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& w = args[i];
+        if (starts(w, "PLOT")) e.plot = true;
+        if (starts(w, "OUT")) {
+            e.out = true;
+            int n = 0;
+            if (w.size() > 3 && w[3] == '_' && read_int(w.substr(4), n)) e.out_limit = n;
+        }
+    }
+    std::string kind = kind_of(args[0]);
+    if (kind.empty()) {
+        write_argument_warning("unknown", "SORT");
+        return;
+    }
+    e.criterion = kind;
+    sort_requested = true;
+}
+
+void identify_SHELL(const args_type& args) {
+    auto& s = hkl_sort_requests;
+    if (args.empty()) {
+        write_argument_warning("0", "SHELL");
+        return;
+    }
+    s.shell_range_given = false;
+    s.shell_out = false;
+    if (keyboard_mode) s.shell.clear();
+    if (s.shell.size() < 100) s.shell.push_back({});
+    auto& e = s.shell.back();
+    e.plot = false;
+    std::string kind = kind_of(args[0]);
+    if (kind.empty()) {
+        write_argument_warning("unknown", "SHELL");
+        return;
+    }
+    e.criterion = kind;
+    if (args.size() >= 3) {
+        float lo = 0, hi = 0;
+        read_real(args[1], lo), read_real(args[2], hi);
+        e.minimum = lo, e.maximum = hi;
+        s.shell_range_given = true;
+    }
+    if (args.size() >= 2)
+        for (const auto& w : args) {
+            if (starts(w, "PLOT")) e.plot = true;
+            if (starts(w, "OUT")) s.shell_out = true;
+        }
+    shell_requested = true;
+}
+
+// SD7 and ST25: one shell of d from 0.77 to 7 A or of theta from 0.25 to 25 degrees; the plain
+// forms are expert keywords, the "&" forms act in any mode.
+void identify_shell_preset(const char* keyword, const char* kind, float minimum, float maximum) {
+    auto& s = hkl_sort_requests;
+    if (keyword[0] != '&' && !expert_mode) {
+        hkl_message(std::string(" > Unknown ") + keyword + " keyword !");
+        return;
+    }
+    s.shell.resize(1);
+    s.shell[0].criterion = kind;
+    s.shell[0].minimum = minimum, s.shell[0].maximum = maximum;
+    s.shell_range_given = true;
+    shell_requested = true;
+}
+
+void identify_SEARCH_EXTI(const args_type& args) {
+    auto& t = hkl_tools;
+    t.ratio_criterion = 0.03f;
+    bool all = std::any_of(args.begin(), args.end(), [](const std::string& w) { return starts(w, "ALL"); });
+    t.all_reflections_flag = all;
+    if (!all) {
+        if (args.size() >= 1) read_real(args[0], t.I_sig_criterion);
+        if (args.size() >= 2) read_real(args[1], t.ratio_criterion);
+    }
+    hkl_keyword_flags.SEARCH_EXTI = true;
+}
+
+void identify_FIND_HKL(const args_type& args) {
+    auto& t = hkl_tools;
+    if (args.size() < 3) {
+        write_argument_warning("3", "FIND_HKL");
+        return;
+    }
+    for (int c = 0; c < 3; ++c) {
+        t.target_hkl_text[c] = args[c].substr(0, 4);
+        t.target_hkl_text[c].resize(4, ' ');
+    }
+    t.hkl_pattern_flag = starts(args[0], "H") || starts(args[1], "K") || starts(args[2], "L");
+    if (!t.hkl_pattern_flag)
+        for (int c = 0; c < 3; ++c) {
+            int v = 0;
+            if (!read_int(args[c], v)) {
+                hkl_message("  ... Wrong input reflection indices ...");
+                return;
+            }
+            t.target_hkl[c] = v;
+        }
+    t.equiv_flag = t.friedel_flag = false;
+    for (std::size_t i = 3; i < args.size(); ++i) {
+        if (starts(args[i], "EQUIV")) t.equiv_flag = true;
+        if (starts(args[i], "FRIEDEL")) t.friedel_flag = true;
+    }
+    hkl_keyword_flags.FIND_HKL = true;
+}
+
+void identify_EQUIV_HKL(const args_type& args) {
+    auto& t = hkl_tools;
+    if (args.size() < 3) {
+        write_argument_warning("3", "EQUIV_HKL");
+        return;
+    }
+    for (int c = 0; c < 3; ++c) {
+        int v = 0;
+        if (!read_int(args[c], v)) {
+            hkl_message("  ... Wrong input reflection indices ...");
+            return;
+        }
+        t.target_hkl[c] = v;
+    }
+    t.friedel_flag = false;
+    for (std::size_t i = 3; i < args.size(); ++i)
+        if (starts(args[i], "FRIEDEL")) t.friedel_flag = true;
+    hkl_keyword_flags.EQUIV_HKL = true;
+}
+
+void identify_F2_selection(const args_type& args, const char* mode) {
+    auto& t = hkl_tools;
+    std::string m = mode;
+    auto& o = m == "ABSENT" ? t.absent : m == "NEG" ? t.negative : t.positive;
+    o = {};
+    for (const auto& w : args) {
+        if (starts(w, "ALL")) o.all = true;
+        else if (starts(w, "OUT")) o.out = true;
+        else if (starts(w, "WRITE")) o.write = true;
+        else if (read_real(w, t.I_sig_criterion) && m == "ABSENT") o.all = false;
+    }
+    rt::close(hkl_copy_unit);
+    if (o.write) {
+        const char* suffix = m == "ABSENT" ? "_ABSENT.hkl" : m == "NEG" ? "_NEG.hkl" : "_POS.hkl";
+        t.f2_selection_file = hkl_base_name(HKL_arrays.HKL_file) + suffix;
+        if (!rt::open_write(hkl_copy_unit, t.f2_selection_file).ok())
+            hkl_message("   >>> Error opening the " + t.f2_selection_file + " file <<<");
+    }
+    (m == "ABSENT" ? hkl_keyword_flags.ABSENT_HKL : m == "NEG" ? hkl_keyword_flags.HKL_NEG : hkl_keyword_flags.HKL_POS) =
+        true;
+}
+
+void identify_FIND_HKL_LIST(const args_type& args) {
+    auto& t = hkl_tools;
+    if (args.empty()) {
+        write_argument_warning("0", "FIND_HKL_LIST");
+        t.selection_rule = 0;
+        return;
+    }
+    const std::string& a1 = args[0];
+    int rule = 0;
+    if (a1 == "A") rule = 16;
+    else if (a1 == "B") rule = 17;
+    else if (a1 == "C") rule = 18;
+    else if (a1 == "F") rule = 19;
+    else if (a1 == "I") rule = 20;
+    else {
+        float v = 0;
+        if (!read_real(a1[0] == '#' ? a1.substr(1) : a1, v)) v = 0;
+        rule = static_cast<int>(v);
+    }
+    if (std::abs(rule) < 1 || std::abs(rule) > 33) {
+        hkl_message("... Wrong selection rule number ...");
+        return;
+    }
+    t.selection_rule = rule;
+    t.list_out = t.list_write = t.list_suppress = false;
+    t.all_reflections_flag = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& w = args[i];
+        if (starts(w, "OUT")) {
+            t.list_out = true;
+            int n = 0;
+            if (starts(w, "OUT_") && read_int(w.substr(4), n)) t.out_step = n;
+        } else if (starts(w, "ALL")) {
+            t.all_reflections_flag = true;
+        } else if (w == "WRITE") {
+            t.list_write = true;
+        } else if (w == "SUPPRESS" || w == "REMOVE") {
+            t.list_suppress = true;
+        } else {
+            read_real(w, t.I_sig_criterion);
+        }
+    }
+    const std::string& file = HKL_arrays.HKL_file;
+    bool dotted = file.find('.') != std::string::npos;
+    if (t.list_write) {
+        rt::close(hkl_copy_unit);
+        t.list_write_file.clear();
+        if (dotted) {
+            std::string number = rule > 0 ? rt::format(rule < 10 ? "(I1)" : "(I2)", rule)
+                                          : "m" + std::to_string(std::abs(rule));
+            t.list_write_file = hkl_base_name(file) + "_exti_" + number + ".hkl";
+            rt::open_write(hkl_copy_unit, t.list_write_file);
+        }
+    }
+    if (t.list_suppress) {
+        rt::close(hkl_suppress_unit);
+        t.list_suppress_file.clear();
+        if (dotted) {
+            t.list_suppress_file = hkl_base_name(file) + "_suppress_exti_" + std::to_string(rule) + ".hkl";
+            rt::open_write(hkl_suppress_unit, t.list_suppress_file);
+        }
+    }
+    hkl_keyword_flags.FIND_HKL_LIST = true;
+}
+
+void identify_SEARCH_SPGR(const args_type& args) {
+    auto& t = hkl_tools;
+    t.spgr_all = true;
+    t.spgr_allow_centred = true;
+    const std::string& letter = t.lattice_letter_known;
+    if (letter == "?") t.spgr_only_centred = false;
+    else if (letter.substr(0, 1) != "P") t.spgr_only_centred = true;
+    t.spgr_get = false;
+    t.spgr_mono_axis_only = t.spgr_mono_axis_setting;
+    bool system_word = false, option_word = false;
+    for (const auto& w : args) {
+        if (w.size() >= 3 && starts(w, "GET")) t.spgr_get = true;
+        if (system_word) continue;
+        const char* system = nullptr;
+        if (starts(w, "TRIC")) system = "TRIC";
+        else if (starts(w, "MONO") || w == "M") system = "MONO";
+        else if (starts(w, "ORTHO") || w == "O") system = "ORTHO";
+        else if (starts(w, "TETRA") || w == "T") system = "TETRA";
+        else if (starts(w, "RHOMB") || starts(w, "TRIG") || w == "R") system = "TRIG";
+        else if (starts(w, "HEXA") || w == "H") system = "HEXA";
+        else if (starts(w, "CUB") || w == "C") system = "CUB";
+        if (system) t.spgr_crystal_system = system, system_word = true;
+    }
+    for (const auto& w : args) {
+        if (w == "ONLY" || w == "OMA") t.spgr_mono_axis_only = true;
+        if (w == "ALL") {
+            t.spgr_all = true, t.spgr_only_centred = false, t.spgr_mono_axis_only = false, option_word = true;
+            break;
+        }
+        if (w == "P") {
+            t.spgr_allow_centred = false, t.spgr_only_centred = false, option_word = true;
+            break;
+        }
+        if (w == "CENTERED" || w == "NOT_P" || w == "NO_P") {
+            t.spgr_only_centred = true, t.spgr_all = false, option_word = true;
+            break;
+        }
+    }
+    std::vector<float> numbers;
+    for (const auto& w : args) {
+        float v = 0;
+        if (read_real(w, v)) numbers.push_back(v);
+    }
+    if (!system_word && !option_word) {
+        if (args.size() >= 1) read_real(args[0], t.I_sig_criterion);
+        if (args.size() >= 2) read_real(args[1], t.intensity_threshold);
+    } else {
+        if (!numbers.empty()) t.I_sig_criterion = numbers[0];
+        if (args.size() >= 3 && numbers.size() >= 2) t.intensity_threshold = numbers[1];
+    }
+    hkl_keyword_flags.SEARCH_SPGR = true;
+}
+
+void identify_SEARCH_MONO(const args_type& args) {
+    auto& t = hkl_tools;
+    if (args.size() >= 1) read_real(args[0], t.mono_delta_max);
+    if (args.size() >= 2) read_real(args[1], t.mono_ratio_Rint);
+    hkl_keyword_flags.SEARCH_MONO = true;
+}
+
+void identify_SEARCH_TETRA(const args_type& args) {
+    auto& t = hkl_tools;
+    if (args.size() >= 1) read_real(args[0], t.tetra_delta_max_parameters);
+    if (args.size() >= 2) read_real(args[1], t.tetra_delta_max_angles);
+    if (args.size() >= 3 && read_real(args[2], t.tetra_ratio_Rint) && t.tetra_ratio_Rint > 1.0f)
+        t.tetra_ratio_Rint /= 100.0f;
+    hkl_keyword_flags.SEARCH_TETRA = true;
+}
+
+void identify_FCF_FILE(const args_type& args) {
+    auto& t = hkl_tools;
+    t.fcf_file_name.clear();
+    t.fcf_plot_flag = t.fcf_plot_stl_flag = false;
+    CIF_run_state.plot_STL_switch = false;
+    t.fcf_out = false;
+    if (args.empty()) {
+        write_argument_warning("0", "FILE_FCF");
+        return;
+    }
+    std::string name = typed_name(args[0]);
+    if (name.find('.') == std::string::npos) name += ".fcf";
+    if (!rt::file_exists(name)) {
+        hkl_message(" >>> " + name + " does not exist !");
+        return;
+    }
+    t.fcf_file_name = name;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& w = args[i];
+        if (w.size() < 4) continue;
+        if (starts(w, "PLOT")) {
+            t.fcf_plot_flag = true;
+            if (w == "PLOT_STL") t.fcf_plot_stl_flag = CIF_run_state.plot_STL_switch = true;
+        } else if (starts(w, "OUT_")) {
+            int n = 0;
+            if (read_int(w.substr(4), n)) t.out_step = n;
+            t.fcf_out = true;
+        }
+    }
+    hkl_keyword_flags.FCF_FILE = true;
+}
+
+void identify_HKL_DIFF(const args_type& args) {
+    if (args.size() != 2) {
+        write_argument_warning("0", "HKL_DIFF");
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        hkl_tools.diff_files[i] = typed_name(args[i]);
+        if (!rt::file_exists(hkl_tools.diff_files[i])) {
+            hkl_message(" >>> " + hkl_tools.diff_files[i] + " does not exist !");
+            return;
+        }
+    }
+    hkl_keyword_flags.HKL_DIFF = true;
+}
+
+void identify_READ_HKLF5(const args_type& args) {
+    if (args.empty()) {
+        write_argument_warning("0", "READ_HKLF5");
+        return;
+    }
+    HKL_arrays.HKL_file = typed_name(args[0]);
+    hkl_tools.hklf5_cluster_out = args.size() >= 2 && args[1] == "OUT";
+    hkl_keyword_flags.READ_HKLF5 = true;
+}
+
+void identify_HKLF5(const args_type& args) {
+    auto& t = hkl_tools;
+    std::array<float, 9> m{};
+    int n = 0;
+    for (const auto& w : args)
+        if (n < 9 && read_real(w, m[n])) ++n;
+    if (n < 9) {
+        write_argument_warning("9", "HKLF5");
+        return;
+    }
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) t.twin_matrix[r][c] = m[3 * r + c];
+    t.twin_matrix_known = true;
+    hkl_keyword_flags.HKLF5 = true;
+}
+
+void identify_OBV_REV(const args_type& args) {
+    if (!args.empty()) {
+        int n = 0;
+        hkl_tools.obv_rev_law = read_int(args[0], n) && n == 2 ? 2 : 1;
+    }
+    hkl_keyword_flags.OBV_REV = true;
+}
+
+struct hkl_keyword {
+    std::vector<const char*> names;
+    std::function<void(const args_type&)> identify;
+    std::function<void()> run;
+};
+
+// Raises a request flag at identification; the run step clears it and does the work.
+std::function<void(const args_type&)> request(bool hkl_keyword_flags_type::*flag) {
+    return [flag](const args_type&) { hkl_keyword_flags.*flag = true; };
+}
+// The same, with an optional crystal-system word that sets the group the work is done in.
+std::function<void(const args_type&)> request_in_system(bool hkl_keyword_flags_type::*flag) {
+    return [flag](const args_type& args) {
+        if (!args.empty()) get_crystal_system_word(args[0]);
+        hkl_keyword_flags.*flag = true;
+    };
+}
+std::function<void()> when(bool hkl_keyword_flags_type::*flag, std::function<void()> work) {
+    return [flag, work]() {
+        if (!(hkl_keyword_flags.*flag)) return;
+        hkl_keyword_flags.*flag = false;
+        work();
+    };
+}
+
+void run_shell() {
+    if (!shell_requested) return;
+    shell_requested = false;
+    if (!hkl_sort_requests.shell.empty()) READ_AND_SORT_HKL("shell", "out");
+}
+
+const std::vector<hkl_keyword>& keyword_list() {
+    using F = hkl_keyword_flags_type;
+    static const std::vector<hkl_keyword> list = {
+        {{"FILE", "READ_HKL"}, identify_FILE, run_FILE},
+        {{"SORT"}, identify_SORT,
+         [] {
+             if (!sort_requested) return;
+             sort_requested = false;
+             if (!hkl_sort_requests.sort.empty()) READ_AND_SORT_HKL("sort", "out");
+         }},
+        {{"SHELL"}, identify_SHELL, run_shell},
+        {{"SD7"}, [](const args_type&) { identify_shell_preset("SD7", "d", 0.77f, 7.0f); }, run_shell},
+        {{"&SD7"}, [](const args_type&) { identify_shell_preset("&SD7", "d", 0.77f, 7.0f); }, run_shell},
+        {{"ST25"}, [](const args_type&) { identify_shell_preset("ST25", "theta", 0.25f, 25.0f); }, run_shell},
+        {{"&ST25"}, [](const args_type&) { identify_shell_preset("&ST25", "theta", 0.25f, 25.0f); }, run_shell},
+        {{"SEARCH_EXTI", "FIND_EXTI"}, identify_SEARCH_EXTI, when(&F::SEARCH_EXTI, search_exti)},
+        {{"FIND_HKL", "SEARCH_HKL"}, identify_FIND_HKL, when(&F::FIND_HKL, search_hkl)},
+        {{"EQUIV_HKL", "EQUIV", "SEARCH_EQUIV", "SEARCH_EQUIV_HKL", "FIND_EQUIV", "FIND_EQUIV_HKL"},
+         identify_EQUIV_HKL, when(&F::EQUIV_HKL, search_HKL_equiv)},
+        {{"ABSENT_HKL", "HKL_ABSENT"}, [](const args_type& a) { identify_F2_selection(a, "ABSENT"); },
+         when(&F::ABSENT_HKL, [] { search_hkl_F2("ABSENT"); })},
+        {{"HKL_NEG", "HKL_NEGATIVE", "NEG_HKL", "NEGATIVE_HKL"},
+         [](const args_type& a) { identify_F2_selection(a, "NEG"); }, when(&F::HKL_NEG, [] { search_hkl_F2("NEG"); })},
+        {{"HKL_POS", "HKL_POSITIVE", "POS_HKL", "POSITIVE_HKL"},
+         [](const args_type& a) { identify_F2_selection(a, "POS"); }, when(&F::HKL_POS, [] { search_hkl_F2("POS"); })},
+        {{"FIND_HKL_LIST", "FIND_HKL_LST", "EXTRACT_HKL_LIST", "EXTRACT_HKL_LST"}, identify_FIND_HKL_LIST,
+         when(&F::FIND_HKL_LIST, search_HKL_list)},
+        {{"LIST_EXTI", "LIST_EXTI_RULE", "LST_EXTI", "LST_EXTI_RULE"}, request(&F::LIST_EXTI),
+         when(&F::LIST_EXTI, list_exti_rule)},
+        {{"RINT", "R_INT"}, request_in_system(&F::RINT), when(&F::RINT, [] { calcul_global_Rint("", "out"); })},
+        {{"MERGE"}, request(&F::MERGE), when(&F::MERGE, [] { calcul_global_Rint("merge", "out"); })},
+        {{"FRIEDEL", "FRIEDEL_PAIRS"}, request_in_system(&F::FRIEDEL), when(&F::FRIEDEL, get_Friedel_pairs_number)},
+        {{"SEARCH_SPGR", "SEARCH_SPACE_GROUP", "SEARCH_GROUP", "CHECK_SPGR", "CHECK_SPACE_GROUP", "SPACEFIND", "S_G",
+          "GSG", "SSG", "&S_G", "&GSG", "&SSG"},
+         identify_SEARCH_SPGR, when(&F::SEARCH_SPGR, [] { search_SPGR(details_on_screen ? "out" : "no_out"); })},
+        {{"SEARCH_MONO", "SEARCH_MONOCLINIC", "SEARCH_MONO_ANGLE", "SEARCH_MONOCLINIC_ANGLE", "GET_MONO",
+          "GET_MONOCLINIC", "GET_MONO_ANGLE", "GET_MONOCLINIC_ANGLE"},
+         identify_SEARCH_MONO, when(&F::SEARCH_MONO, search_monoclinic_angle)},
+        {{"SEARCH_TETRA", "SEARCH_TETRAGONAL", "GET_TETRA", "GET_TETRAGONAL"}, identify_SEARCH_TETRA,
+         when(&F::SEARCH_TETRA, search_tetragonal_axis)},
+        {{"FCF_FILE", "FILE_FCF", "READ_FCF"}, identify_FCF_FILE, when(&F::FCF_FILE, READ_FCF_FILE)},
+        {{"HKL_DIFF", "DIFF_HKL"}, identify_HKL_DIFF, when(&F::HKL_DIFF, create_HKL_diff_file)},
+        {{"READ_HKLF5", "FILE_HKLF5"}, identify_READ_HKLF5, when(&F::READ_HKLF5, read_HKLF5_file)},
+        {{"HKLF5", "CREATE_HKLF5"}, identify_HKLF5, when(&F::HKLF5, Create_HKLF5)},
+        {{"OBV_REV", "OBVERSE_REVERSE", "TWIN_OBVERSE_REVERSE", "TWIN_OBV_REV", "TWINNING_OBVERSE_REVERSE",
+          "TWINNING_OBV_REV"},
+         identify_OBV_REV, when(&F::OBV_REV, twin_obverse_reverse)},
+    };
+    return list;
+}
+
+const hkl_keyword* find_keyword(const std::string& k) {
+    for (const auto& e : keyword_list())
+        for (const char* n : e.names)
+            if (k == n) return &e;
+    return nullptr;
+}
+
+args_type current_args(int count) {
+    args_type a;
+    for (int i = 0; i < std::min(count, 20); ++i) a.push_back(keyword_input.argument[i]);
+    return a;
+}
+
+}  // namespace
+
+bool identify_hkl_tool(const std::string& keyword, int argument_count) {
+    const hkl_keyword* e = find_keyword(keyword);
+    if (!e) return false;
+    e->identify(current_args(argument_count));
+    return true;
+}
+
+void take_hkl_setting(const std::string& section_header, const std::string& entry) {
+    std::string header = odx::Upper_Case(adjust_left(section_header));
+    auto eq = entry.find('=');
+    if (eq == std::string::npos) return;
+    std::string key = odx::Lower_Case(trim_right(adjust_left(entry.substr(0, eq))));
+    std::string value = trim_right(adjust_left(entry.substr(eq + 1)));
+    auto& t = hkl_tools;
+    float v = 0;
+    bool number = read_real(value.substr(0, value.find(' ')), v);
+    auto yes = [&] { return !value.empty() && value[0] != '0' && value[0] != 'n' && value[0] != 'N'; };
+    if (starts(header, "[ARRAYS DIMENSIONS]")) {
+        // The capacity can be lowered, never raised.
+        if (key == "hkl_reflections" && number && v < 500000.0f) HKL_arrays.Max_ref = static_cast<int>(v);
+        if (key == "hkl_format" && !value.empty()) {
+            std::string f = value;
+            f.erase(std::remove(f.begin(), f.end(), '\''), f.end());
+            f.erase(std::remove(f.begin(), f.end(), '"'), f.end());
+            if (f.front() != '(') f = "(" + f + ")";
+            hkl_file_state.HKL_format = f.substr(0, 32);
+        }
+    } else if (starts(header, "[PARAMETERS]")) {
+        if (key == "i_sig" && number) t.I_sig_criterion = v;
+        if (key == "threshold" && number) t.intensity_threshold = v;
+    } else if (starts(header, "[OPTIONS]")) {
+        if (key == "search_mono_criteria" && number && std::fabs(v) < 2.5f) t.mono_delta_max = v;
+        if ((key == "search_mono_sg" || key == "search_sg_only_mono") && yes()) t.spgr_mono_axis_setting = true;
+        if (key == "ref_overlap_criteria" && number && std::fabs(v) < 0.25f) t.ref_overlap_criteria = v;
+    }
+}
+
+void run_hkl_keyword_file_steps() {
+    auto& a = HKL_arrays;
+    if (!file_accepted && !sort_requested && !shell_requested) return;
+    file_accepted = sort_requested = shell_requested = false;
+    allocate_HKL_arrays();
+    init_exti_rules();
+    // The runner gives only the ordering; the output follows the details switch.
+    READ_AND_SORT_HKL(hkl_sort_requests.shell.empty() ? "sort" : "shell", details_on_screen ? "out" : "no_out");
+    if (space_group_state.space_group.NumSpg != 0 && a.n_ref > 0 && a.HKL_read_ok) get_numref_SPG();
+    for (const auto& e : keyword_list())
+        if (e.names.front() != std::string("FILE") && e.names.front() != std::string("SORT") &&
+            e.names.front() != std::string("SHELL") && std::string(e.names.front()).find("SD7") == std::string::npos &&
+            std::string(e.names.front()).find("ST25") == std::string::npos)
+            e.run();
+}
+
+void run_hkl_keyword_file_matrix_step() {
+    const auto& a = HKL_arrays;
+    const auto& f = hkl_file_state;
+    if (!file_accepted || !f.keyword_FILE) return;
+    // Only a file in SHELX layout can be rewritten before it is read; a list already read
+    // has its SHELX copy.
+    std::string source = a.HKL_already_read ? trim_right(a.HKL_SHELX_file) : std::string();
+    if (source.empty() && f.kind_HKL) source = trim_right(a.HKL_file);
+    if (source.empty()) return;
+    reflection_file_names.HKL_SHELX_file_name = source;
+    reflection_file_names.HKL_file_name = a.HKL_file;
+    transf_HKl_file();
+}
+
+void run_hkl_after_structure_tool(const std::string& k) {
+    auto is = [&](std::initializer_list<const char*> names) {
+        return std::any_of(names.begin(), names.end(), [&](const char* n) { return k == n; });
+    };
+    auto& a = HKL_arrays;
+    auto& f = hkl_file_state;
+    if (is({"CELL", "CELL_PARAMETERS", "WAVE", "WAVELENGTH", "WL", "LAMBDA"})) {
+        // New cell or wavelength: d, sin(theta)/lambda and theta of the list held.
+        if (a.HKL_already_read && !a.theta_computed && cell_state.keyword_CELL && beam_state.keyword_WAVE)
+            calcul_theta();
+        a.sorted_by_theta = a.sorted_by_theta && a.theta_computed;
+    } else if (is({"SPGR", "SG", "SPACE_GROUP", "SG_INFO", "SP_INFO", "SPACE_GROUP_INFO", "LIST_SPACE_GROUP_INFO",
+                   "SG_EXTI", "SP_EXTI", "SG_EXTINCTIONS", "SPACE_GROUP_EXTI", "SPACE_GROUP_EXTINCTIONS",
+                   "LIST_EXTINCTIONS", "LIST_SPACE_GROUP_EXINCTIONS", "SG_ALL", "SP_ALL", "SG_INFO_EXTI",
+                   "SP_INFO_EXTI", "SG_EXTI_INFO", "SP_EXTI_INFO", "SG_SUB", "SG_SUBGROUP"})) {
+        if (f.keyword_FILE && details_on_screen && a.HKL_already_read && space_group_state.space_group.NumSpg != 0)
+            get_numref_SPG();
+    } else if (is({"MAT", "MATR", "MATRIX", "TRANS", "TRANSF", "USER_MAT", "USER_MATR", "USER_MATRIX"})) {
+        if (!f.keyword_FILE || !structure_requests.keyword_MATR || !a.HKL_already_read) return;
+        // A singular matrix writes no transformed file: the list stays as read.
+        if (std::fabs(matrix_determinant(transformation_state.Mat)) < 1.0e-4f) return;
+        // The list in the new setting: the transformed file is read in place of the old one.
+        reflection_file_names.HKL_SHELX_file_name = a.HKL_SHELX_file;
+        reflection_file_names.HKL_file_name = a.HKL_file;
+        transf_HKl_file();
+        std::string name = trim_right(a.HKL_file);
+        auto dot = name.rfind('.');
+        a.HKL_file = (dot == std::string::npos ? std::string() : name.substr(0, dot)) + "_trans.HKL";
+        if (!rt::file_exists(a.HKL_file)) return;
+        a.HKL_already_read = a.theta_computed = a.sorted_by_theta = false;
+        f.kind_CIF = f.kind_RAW = f.kind_M91 = f.kind_M95 = f.kind_INT = f.kind_COL = false;
+        f.kind_HKL = true;
+        READ_AND_SORT_HKL("sort", "out");
+    }
+}
+
+bool run_hkl_tool(const std::string& keyword) {
+    const hkl_keyword* e = find_keyword(keyword);
+    if (!e) {
+        // Cell and wavelength are the structure's keywords; the list only follows them.
+        for (const char* k : {"CELL", "CELL_PARAMETERS", "WAVE", "WAVELENGTH", "WL", "LAMBDA"})
+            if (keyword == k) run_hkl_after_structure_tool(keyword);
+        return false;
+    }
+    e->run();
+    return true;
+}
+
+}  // namespace tavrex

@@ -1,0 +1,50 @@
+#pragma once
+// Structure input from control files of the refinement engine and from cell files.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrex {
+
+constexpr int pcr_unit = 58;
+constexpr int cel_unit = 54;
+
+// Reads channel 58 (the control file, opened by the caller) into the current structure.
+void read_PCR_input_file();
+// Reads channel 54 (the cell file, opened by the caller); closes it on every way out.
+void read_CEL_input_file(std::string_view file_name);
+
+// Cell (and wavelength, standard deviations or space group) of an .m50, .red, .x or .rmat
+// file; the extension in upper case picks the reader. False when no cell record was read.
+bool read_cell_file(const std::string& file_name, const std::string& extension);
+
+// The crystal faces of a faces file (or of a P4P file).
+struct face_record {
+    int h = 0, k = 0, l = 0;
+    float distance = 0.0f;
+};
+inline std::vector<face_record> face_table;  // at most 100 faces
+constexpr int max_faces = 100;
+
+// TIDY output on channel 66 (opened by the caller) and crystal-faces files.
+void read_TIDY_out_input_file();
+void read_faces_file(const std::string& file_name);
+
+// READ_PCR and READ_CEL: the file named by the first argument ("PCR" or "CEL" kind).
+void identify_reader_file(const std::vector<std::string>& args, std::string_view kind);
+void run_reader(std::string_view kind);
+// The file name of a keyword argument as typed on the line (arguments are upper-cased).
+std::string typed_file_name(const std::string& word);
+
+// The anodes of the incident beam by code and their K-alpha1 lines (A).
+struct beam_anode {
+    const char* symbol;
+    float ka1;
+};
+inline constexpr beam_anode beam_anodes[7] = {{"AG", 0.55942f}, {"MO", 0.70932f}, {"CU", 1.5406f},  {"NI", 1.65794f},
+                                              {"CO", 1.789f},   {"FE", 1.93608f}, {"CR", 2.28975f}};
+// The K-alpha1 wavelength of an anode code such as X_MO or XCU (the beam's anode flag says
+// whether the code was one).
+void set_Xray_anode(const std::string& code);
+
+}  // namespace tavrex

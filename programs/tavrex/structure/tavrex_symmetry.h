@@ -1,0 +1,84 @@
+#pragma once
+// Symmetry tools of the calculator: operators as text and as matrices, space-group
+// information, site information and the displacement constraints at a site.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tavrex/core/tavrex_structure_state.h"
+
+namespace tavrex {
+
+using Op_Parts = std::array<std::string, 3>;
+
+// One operator: three component texts (x, y and z parts) to rotation and translation.
+void decode_op_string(const Op_Parts& parts, Real33& rot, Real3& trans);
+// Rotation and translation to three component texts of 12 characters ("+x", "-y+1/2").
+Op_Parts get_symm_op_string(const Real33& rot, const Real3& trans);
+// Rebuilds every rotation and translation of the operator table from its texts.
+void get_op_mat();
+// Brings the operator table to a consistent state after operators were given.
+void decode_sym_op();
+
+bool check_SG_enantiomorphic(int number);
+bool check_SG_chiral(int number);
+bool check_polar_point_group(std::string_view point_group);
+void write_hkl_permutability(int number);
+std::string get_MOVE_string();
+
+// Builds the current group from space_group_symbol and reports on it.
+void SPACE_GROUP_INFO();
+// The space-group block has been written to the open CIF output (it is written once per file).
+inline bool space_group_in_CIF_output = false;
+void WRITE_SYMM_OP_REDUCED_SET();
+
+// Operator listings and the operators applied to the atoms.
+struct operator_output_type {
+    bool keyword_WRITE_SYM_OP = false, SHELX = false, ONE_LINE = false, CONDENSED = false;
+    bool keyword_APPLY_OP = false;
+};
+inline operator_output_type operator_output;
+std::string get_operator_kind(const Real33& rot, const Real3& trans);
+void write_symm_op_mat();
+void write_SHELX_symm_card();
+void write_symm_on_one_line();
+void apply_symm();
+
+// Selection of the space-group listing (LST_SG).
+struct space_group_selection_type {
+    std::array<bool, 7> system{};  // triclinic ... cubic
+    std::array<bool, 7> lattice{};  // P A B C I F R
+    std::array<bool, 14> laue{};
+    bool centric = false, acentric = false, multiplicity = false;
+    bool enantiomorphic = false, chiral = false, polar = false;
+    bool keyword_LST_SG = false, keyword_LST_LAUE = false;
+};
+inline space_group_selection_type space_group_selection;
+void identify_space_group_list(const std::vector<std::string>& args);
+void list_space_groups();
+void list_laue_class();
+
+// Star of the propagation vector given by QVEC.
+struct star_k_request_type {
+    Real3 qvec{};
+    bool keyword_QVEC = false, keyword_STAR_K = false, own_rules = false;
+};
+inline star_k_request_type star_k_request;
+void star_K_ODX();
+void star_K();
+
+// Site multiplicity, site group, orbit and ADP constraints of the selected atoms.
+void GET_SITE_INFO(std::string_view mode);
+int GET_SITE_MULTIPLICITY(const Real3& position);
+// Constraints on the six betas at a site; codes in the control-file convention.
+void site_ADP_constraints(const Real3& position, std::array<float, 6>& beta, const odx::Space_Group_Type& group,
+                          int& counter, std::array<float, 6>& codes);
+
+// SHELX LATT number of the current space group, stored in shelx_state.LATT and returned.
+int get_SHELX_nlatt();
+// The CIF sections that the space-group information writes while CIF output is on: the
+// cell box and group, the cell with its deviations, the measurement range and the atoms.
+void write_space_group_info_CIF();
+
+}  // namespace tavrex
