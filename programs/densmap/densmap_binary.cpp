@@ -5,7 +5,7 @@
 #include "atoms/atoms_in_cell.h"
 #include "cell/cell_type.h"
 #include "densmap/densmap_peaks.h"
-#include "densmap/density_map_file.h"
+#include "densmap/map_file/density_map_file.h"
 #include "densmap/synthesis_run.h"
 #include "messages/messages.h"
 #include "runtime/channels.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "densmap/density_map_file.h"
+#include "densmap/map_file/density_map_file.h"
 #include "densmap_support.h"
 
 using namespace densmap_test;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "densmap/density_map_file.h"
+#include "densmap/map_file/density_map_file.h"
 #include "gdensmap/gdensmap_input.h"
 #include "runtime/channels.h"
 #include "runtime/system.h"

@@ -1,4 +1,4 @@
-#include "densmap/density_map_file.h"
+#include "densmap/map_file/density_map_file.h"
 
 #include <algorithm>
 #include <cstddef>
