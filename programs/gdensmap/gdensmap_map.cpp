@@ -3,10 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 #include "gdensmap/gdensmap_input.h"
+#include "atoms/file_lines.h"
+#include "atoms/structure_input.h"
+#include "maps/density_grid.h"
 #include "messages/messages.h"
 #include "runtime/channels.h"
+#include "runtime/format.h"
+#include "text/fixed_text.h"
+#include "text/number_reading.h"
 
 namespace gdensmap {
 
@@ -157,6 +166,80 @@ void Build_Extended_Map() {
     if (!near(m.Cell.angles[2], 90.0f)) Oblique_View[0] = true;
     if (!near(m.Cell.angles[0], 90.0f)) Oblique_View[1] = true;
     if (!near(m.Cell.angles[1], 90.0f)) Oblique_View[2] = true;
+}
+
+void Convert_Ascii_Map() {
+    namespace ftext = odx::ftext;
+    densmap::Density_Map_Record& m = Density_Map;
+    Input_Data_Type& d = Input_Data;
+    auto fail = [](std::string_view text) {
+        odx::Show_Error(text);
+        Error_Flag = true;
+        if (rt::is_open(Input_Unit)) rt::close(Input_Unit);
+    };
+    Error_Flag = false;
+    odx::Structure_From_Lines(Ascii_Map_File, m.Cell, m.SpaceGroup, m.Atoms, "CFL");
+    if (odx::File_Input_Error_Flag) return fail(odx::File_Input_Error_Message);
+
+    if (rt::is_open(Input_Unit)) rt::close(Input_Unit);
+    if (!rt::open_read(Input_Unit, Ascii_Map_File).ok()) return fail("Opening the Ascii File");
+    std::string text;
+    if (!rt::read_record(Input_Unit, text).ok() || !rt::read_record(Input_Unit, text).ok())
+        return fail("Opening the Ascii File in MAP format (GRID line not found)");
+    m.Title = ftext::fit(text, 80);
+    std::string grid;
+    for (;;) {
+        if (!rt::read_record(Input_Unit, text).ok()) return fail("Opening the Ascii File in MAP format (GRID line not found)");
+        grid = ftext::adjustl(text);
+        if (grid.compare(0, 4, "GRID") == 0) break;
+    }
+    m.Fourier_Type = 1;
+    m.F000 = 0.0f;
+    m.Scale = 1.0f;
+    std::vector<float> v;
+    std::vector<int> iv;
+    int count = 0;
+    odx::GETNUM(grid.size() > 4 ? std::string_view(grid).substr(4, 76) : std::string_view(), v, iv, count);
+    if (count < 9) return fail("Opening the Ascii File in MAP format (GRID line)");
+    // A negative extent is refused with the zero one.
+    if (iv[0] <= 0 || iv[1] <= 0 || iv[2] <= 0) return fail("Opening the Ascii File in MAP format (Grid Dimensions)");
+    m.Grid = {iv[0], iv[1], iv[2]};
+    if (!rt::read_record(Input_Unit, text).ok() || text.compare(0, 11, "DENSITY_MAP") != 0)
+        return fail("Keyword DENSITY_MAP not provided!");
+
+    // Every value takes at least one character and a separator: a grid that the file
+    // cannot hold is refused before it claims memory.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(Ascii_Map_File, ec);
+    const double n = static_cast<double>(iv[0]) * iv[1] * iv[2];
+    if (ec || n > static_cast<double>(size)) return fail("Error reading the Ascii File in MAP format (data)");
+    odx::Density_Grid work(iv[0], iv[1], iv[2], 0.0f);
+    if (!rt::read_list(Input_Unit, work.Rho).ok()) return fail("Error reading the Ascii File in MAP format (data)");
+    odx::Density_Map_Statistics(work, m.Rho_Max, m.Rho_Min, m.Rho_Mean, m.Rho_Sigma);
+    m.Map_Limits = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
+    m.Map_Steps = {1.0f / static_cast<float>(iv[0]), 1.0f / static_cast<float>(iv[1]), 1.0f / static_cast<float>(iv[2])};
+    rt::close(Input_Unit);
+
+    m.Version_Tag = Program_Version;
+    m.Input_File.clear();
+    m.Binary_File = d.Binary_File;
+    m.Reflections_File.clear();
+    m.Atoms_File = d.Atoms_File;
+    m.Columns = d.Columns;
+    m.List_Option = d.List_Option;
+    m.D_Min = d.D_Min;
+    m.D_Max = d.D_Max;
+    m.D_Max_Angles = d.D_Max_Angles;
+    m.S_Min = d.S_Min;
+    m.S_Max = d.S_Max;
+    m.Sigma_Cut = d.Sigma_Cut;
+    m.Number_Of_Peaks = 0;
+    m.Rho = std::move(work.Rho);
+    d.Title = m.Title;
+    d.Fourier_Type = m.Fourier_Type;
+    d.F000 = m.F000;
+    d.Scale = m.Scale;
+    if (!densmap::Write_Density_Map_File(d.Binary_File, m, Map_Unit)) return fail("Opening the Binary File");
 }
 
 }  // namespace gdensmap

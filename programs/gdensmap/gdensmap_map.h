@@ -34,4 +34,9 @@ void Read_Map_File(const std::string& path);
 
 void Build_Extended_Map();
 
+// Writes the library's MAP text file named by Ascii_Map_File (structure keywords, a
+// GRID line, DENSITY_MAP and the values) as the map file named by the job's
+// Binary_File; Error_Flag on failure.
+void Convert_Ascii_Map();
+
 }  // namespace gdensmap

@@ -3,13 +3,17 @@
 // trilinear interpolation, and the failures of a damaged file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 
 #include "gdensmap/gdensmap_input.h"
 #include "gdensmap/gdensmap_map.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
 #include "runtime/system.h"
 
 using namespace gdensmap;
@@ -151,5 +155,94 @@ TEST(GdensmapMap, DamagedFilesSetTheFlag) {
     Read_Map_File("pm1.bin");
     EXPECT_FALSE(Error_Flag);
     Read_Map_File("none.bin");
+    EXPECT_TRUE(Error_Flag);
+}
+
+namespace {
+
+// A MAP text file as the bond-valence maps write it, with the given lines between
+// GRID and the values.
+std::vector<float> write_map_text(const std::string& name, const std::string& grid_line,
+                                  const std::string& after_grid = "DENSITY_MAP") {
+    std::vector<float> values(4 * 3 * 2);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = 0.37f * static_cast<float>(i) - 2.0f + (i == 7 ? 1234.5f : 0.0f);
+    constexpr int unit = 40;
+    rt::open_write(unit, name);
+    rt::write(unit, "(A)", "Bond valence map");
+    rt::write(unit, "(A)", "BVS Map for species Li");
+    rt::write(unit, "(A,3F12.4,3X,3F8.3)", "CELL ", std::array<float, 3>{5, 6, 7}, std::array<float, 3>{90, 90, 90});
+    rt::write(unit, "(A)", "SPGR  P m m m");
+    rt::write(unit, "(A,T20,5F12.5)", "Atom Li1  Li", std::array<float, 3>{0.1f, 0.2f, 0.3f}, 1.0f, 0.125f);
+    rt::write(unit, "(A)", "! Grid values: ndimx,ndimy,ndimz [0,ndimx-1] [0,ndimy-1] [0,ndimz-1]  ");
+    rt::write(unit, "(A)", grid_line);
+    rt::write(unit, "(A)", after_grid);
+    rt::write(unit, "(10G14.5)", values);
+    rt::close(unit);
+    return values;
+}
+
+}  // namespace
+
+TEST(GdensmapMap, MapTextFileConvertsToAMapFileThatReadsBack) {
+    Input_Data = Input_Data_Type{};
+    Input_Data.Atoms_File = "keep.atm";
+    Input_Data.Input_File = "job.inp";
+    Input_Data.Reflections_File = "job.fou";
+    const std::vector<float> values = write_map_text("li.map", "GRID      4     3     2     0     3     0     2     0     1");
+    Ascii_Map_File = "li.map";
+    Input_Data.Binary_File = "li.bin";
+    Convert_Ascii_Map();
+    ASSERT_FALSE(Error_Flag);
+    const std::string first = read_file("li.bin");
+    Convert_Ascii_Map();
+    EXPECT_EQ(read_file("li.bin"), first);
+    // The job's own names are not changed by the conversion, the file gets blanks.
+    EXPECT_EQ(Input_Data.Input_File, "job.inp");
+    EXPECT_EQ(Input_Data.Reflections_File, "job.fou");
+
+    Read_Map_File("li.bin");
+    ASSERT_FALSE(Error_Flag);
+    const densmap::Density_Map_Record& m = Density_Map;
+    EXPECT_EQ(m.Title, "BVS Map for species Li");
+    EXPECT_EQ(m.Version_Tag, "04.06");
+    EXPECT_EQ(m.Grid, (std::array<int, 3>{4, 3, 2}));
+    ASSERT_EQ(m.Rho.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(m.Rho[i], values[i], 1e-4f * (1 + std::fabs(values[i])));
+    EXPECT_EQ(m.Input_File, "");
+    EXPECT_EQ(m.Reflections_File, "");
+    EXPECT_EQ(m.Binary_File, "li.bin");
+    EXPECT_EQ(m.Atoms_File, "keep.atm");
+    EXPECT_EQ(m.Fourier_Type, 1);
+    EXPECT_EQ(m.Number_Of_Peaks, 0);
+    EXPECT_FLOAT_EQ(m.Map_Steps[1], 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(m.Rho_Mean, [&] { double s = 0; for (float v : m.Rho) s += v; return static_cast<float>(s / m.Rho.size()); }());
+    EXPECT_FLOAT_EQ(m.Cell.lengths[2], 7.0f);
+    EXPECT_EQ(m.SpaceGroup.NumSpg, 47);
+    ASSERT_EQ(m.Atoms.N_Atoms, 1);
+    // The whole cell is shown: the extremes are the map's.
+    EXPECT_EQ(m.Rho_Max, *std::max_element(m.Rho.begin(), m.Rho.end()));
+
+    struct Bad {
+        const char* what;
+        std::string grid;
+        std::string after;
+    } bad[] = {
+        {"comment before DENSITY_MAP", "GRID 4 3 2 0 3 0 2 0 1", "! the values"},
+        {"lower-case grid is no GRID line", "grid 4 3 2 0 3 0 2 0 1", "DENSITY_MAP"},
+        {"a zero extent", "GRID 4 0 2 0 3 0 2 0 1", "DENSITY_MAP"},
+        {"fewer than nine numbers", "GRID 4 3 2", "DENSITY_MAP"},
+        {"more values than the file holds", "GRID 400 300 200 0 3 0 2 0 1", "DENSITY_MAP"},
+        {"values missing", "GRID 5 3 2 0 4 0 2 0 1", "DENSITY_MAP"},
+    };
+    for (const Bad& b : bad) {
+        write_map_text("bad.map", b.grid, b.after);
+        Ascii_Map_File = "bad.map";
+        Input_Data.Binary_File = "bad.bin";
+        Convert_Ascii_Map();
+        EXPECT_TRUE(Error_Flag) << b.what;
+        EXPECT_FALSE(std::filesystem::exists("bad.bin")) << b.what;
+    }
+    Ascii_Map_File = "absent.map";
+    Convert_Ascii_Map();
     EXPECT_TRUE(Error_Flag);
 }
