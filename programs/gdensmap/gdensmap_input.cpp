@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "messages/messages.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "scattering/chemical_table.h"
@@ -24,6 +23,11 @@ bool has_dot(std::string_view s) { return s.find('.') != std::string_view::npos;
 void line(int unit, std::string_view text) { rt::write(unit, "(A)", text); }
 
 }  // namespace
+
+void Report_Error(std::string_view text) {
+    Error_Flag = true;
+    Error_Message = ftext::fit(text, 150);
+}
 
 // ------------------------------------------------------------------ writer
 std::string Column_List(const std::array<int, 9>& columns) {
@@ -129,8 +133,7 @@ void Write_Input_File() {
     }
 
     if (!rt::open_write(Input_Unit, d.Input_File).ok()) {
-        odx::Show_Error("Cannot open the input file");
-        Error_Flag = true;
+        Report_Error("Cannot open the input file");
         return;
     }
     Write_Input_Lines(Input_Unit);
@@ -372,6 +375,7 @@ struct Reader {
 void Read_Input_File() {
     Input_Data_Type& d = Input_Data;
     Error_Flag = false;
+    Error_Message.clear();
     d.Cell.lengths = {0.0f, 0.0f, 0.0f};
     d.Cell.angles = {0.0f, 0.0f, 0.0f};
     d.F000 = 0.0f;
@@ -395,8 +399,7 @@ void Read_Input_File() {
         std::string text;
         const rt::IoResult io = rt::read_record(Input_Unit, text);
         if (io.error()) {
-            odx::Show_Error("Reading instructions on Input File");
-            Error_Flag = true;
+            Report_Error("Reading instructions on Input File");
             break;
         }
         if (!io.ok()) break;

@@ -46,7 +46,10 @@ struct Input_Data_Type {
 };
 
 inline Input_Data_Type Input_Data;
+// Failures set the flag and, where the user is to be told, the message (150
+// characters) that the window shows in its error box; blank for the silent ones.
 inline bool Error_Flag = false;
+inline std::string Error_Message;
 inline bool Dialog_Cancelled = false;
 inline bool Data_Modified = false;
 inline int Input_Kind = 0;  // 0 .inp, 1 .bin, 2 .asc, 3 .map
@@ -58,6 +61,9 @@ inline int Input_Kind = 0;  // 0 .inp, 1 .bin, 2 .asc, 3 .map
 using File_Dialog = std::function<bool(std::string_view title, std::string_view filter, std::string& name)>;
 inline File_Dialog Save_File_Dialog;
 inline File_Dialog Open_File_Dialog;
+
+// Sets Error_Flag and Error_Message (cut to 150 characters).
+void Report_Error(std::string_view text);
 
 // Asks for the file name, completes the input and reflections names, and writes the
 // input file on the input channel.

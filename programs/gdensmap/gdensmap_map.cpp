@@ -11,7 +11,6 @@
 #include "atoms/file_lines.h"
 #include "atoms/structure_input.h"
 #include "maps/density_grid.h"
-#include "messages/messages.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/fixed_text.h"
@@ -27,9 +26,7 @@ bool near(float a, float b) { return std::fabs(a - b) < Tol; }
 
 // Shows the block's message (none for the silent blocks) and sets the flag.
 void failed(densmap::Map_Block block) {
-    const std::string text = densmap::Map_Block_Message(block);
-    if (!text.empty()) odx::Show_Error(text);
-    Error_Flag = true;
+    Report_Error(densmap::Map_Block_Message(block));
 }
 
 // The run parameters that the map carries overwrite the job's.
@@ -86,6 +83,7 @@ float weight(float w) { return near(w, 0.0f) ? 0.0f : w; }
 
 void Read_Map_Header() {
     Error_Flag = false;
+    Error_Message.clear();
     const densmap::Map_Block b = densmap::Read_Density_Map_Header(Map_Unit, Density_Map);
     copy_to_input();
     if (b != densmap::Map_Block::None) failed(b);
@@ -106,6 +104,7 @@ void Read_Map_Peaks() {
 
 void Read_Map_File(const std::string& path) {
     Error_Flag = false;
+    Error_Message.clear();
     if (rt::is_open(Map_Unit)) rt::close(Map_Unit);
     if (!rt::open_unformatted_read(Map_Unit, path, rt::Access::stream).ok()) return failed(densmap::Map_Block::Open);
     Read_Map_Header();
@@ -173,11 +172,11 @@ void Convert_Ascii_Map() {
     densmap::Density_Map_Record& m = Density_Map;
     Input_Data_Type& d = Input_Data;
     auto fail = [](std::string_view text) {
-        odx::Show_Error(text);
-        Error_Flag = true;
+        Report_Error(text);
         if (rt::is_open(Input_Unit)) rt::close(Input_Unit);
     };
     Error_Flag = false;
+    Error_Message.clear();
     odx::Structure_From_Lines(Ascii_Map_File, m.Cell, m.SpaceGroup, m.Atoms, "CFL");
     if (odx::File_Input_Error_Flag) return fail(odx::File_Input_Error_Message);
 

@@ -24,8 +24,8 @@ inline std::vector<float> Rho_Ext;
 inline std::array<bool, 3> Oblique_View{};
 inline std::string Ascii_Map_File;
 
-// The reading steps of an opened map file (channel Map_Unit); each shows its message
-// and sets Error_Flag on failure. Read_Map_Values ends with Build_Extended_Map.
+// The reading steps of an opened map file (channel Map_Unit); each sets Error_Flag
+// and Error_Message on failure. Read_Map_Values ends with Build_Extended_Map.
 void Read_Map_Header();
 void Read_Map_Values();
 void Read_Map_Peaks();

@@ -267,6 +267,7 @@ TEST(GdensmapInput, DialogsDecideTheNames) {
     Write_Input_File();
     EXPECT_TRUE(Error_Flag);
     EXPECT_EQ(Input_Data.Input_File, "no_such_dir/job.inp");
+    EXPECT_EQ(Error_Message, "Cannot open the input file");
 
     // Cancelled: nothing written, the modification mark dropped.
     Save_File_Dialog = [](std::string_view, std::string_view, std::string& name) {

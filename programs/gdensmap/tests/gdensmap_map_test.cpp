@@ -146,16 +146,23 @@ TEST(GdensmapMap, DamagedFilesSetTheFlag) {
     const std::string whole = read_file("pm1.bin");
     struct Case {
         std::size_t keep;
-    } cases[] = {{0}, {83}, {300}, {whole.size() - 2}};
+        const char* message;
+    } cases[] = {{0, "Error reading the binary file...(Title)"},
+                 {83, "Version of densmap-gdensmap NOT FOUND in the binary file"},
+                 {300, "Error reading the binary file...(Cell...)"},
+                 {whole.size() - 2, "Error reading the binary file...( Peaks data...)"}};
     for (const Case& c : cases) {
         write_file("cut.bin", whole.substr(0, c.keep));
         Read_Map_File("cut.bin");
         EXPECT_TRUE(Error_Flag) << c.keep;
+        EXPECT_EQ(Error_Message, c.message);
     }
     Read_Map_File("pm1.bin");
     EXPECT_FALSE(Error_Flag);
+    EXPECT_EQ(Error_Message, "");
     Read_Map_File("none.bin");
     EXPECT_TRUE(Error_Flag);
+    EXPECT_EQ(Error_Message, "Error opening the binary file");
 }
 
 namespace {
@@ -240,8 +247,12 @@ TEST(GdensmapMap, MapTextFileConvertsToAMapFileThatReadsBack) {
         Input_Data.Binary_File = "bad.bin";
         Convert_Ascii_Map();
         EXPECT_TRUE(Error_Flag) << b.what;
+        EXPECT_FALSE(Error_Message.empty()) << b.what;
         EXPECT_FALSE(std::filesystem::exists("bad.bin")) << b.what;
     }
+    write_map_text("bad.map", "GRID 4 3 2 0 3 0 2 0 1", "! the values");
+    Convert_Ascii_Map();
+    EXPECT_EQ(Error_Message, "Keyword DENSITY_MAP not provided!");
     Ascii_Map_File = "absent.map";
     Convert_Ascii_Map();
     EXPECT_TRUE(Error_Flag);
