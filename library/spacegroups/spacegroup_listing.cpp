@@ -152,21 +152,33 @@ void Write_SpaceGroup_Binary(int unit, const Space_Group_Type& spg) { Write_Spac
 void Read_SpaceGroup_Binary(int unit, Space_Group_Type& spg, bool& ok) {
     Init_SpaceGroup(spg);
     ok = true;
-    auto record = [&](rt::RecordReader& r) {
+    // A record of a sequential unit, or the item's size in bytes of a stream unit.
+    bool stream = false;
+    auto record = [&](rt::RecordReader& r, std::size_t size) {
         if (!ok) return false;
         r = rt::RecordReader{};
-        if (!rt::read_unformatted(unit, r).ok()) ok = false;
+        if (!stream) {
+            const rt::IoResult res = rt::read_unformatted(unit, r);
+            if (res.ok()) return true;
+            if (res.iostat != rt::iostat_unit_error || res.message.find("stream") == std::string::npos) {
+                ok = false;
+                return false;
+            }
+            stream = true;
+        }
+        r.bytes.resize(size);
+        if (!rt::read_stream(unit, r.bytes.data(), size).ok()) ok = false;
         return ok;
     };
     auto get = [&](auto& x) {
         rt::RecordReader r;
-        if (!record(r)) return;
+        if (!record(r, sizeof(x))) return;
         r.get(x);
         if (r.overrun) ok = false;
     };
     auto text = [&](std::string& s, std::size_t width) {
         rt::RecordReader r;
-        if (!record(r)) return;
+        if (!record(r, width)) return;
         r.get_text(s, width);
         if (r.overrun) ok = false;
     };
@@ -190,7 +202,7 @@ void Read_SpaceGroup_Binary(int unit, Space_Group_Type& spg, bool& ok) {
     }
     {
         rt::RecordReader r;
-        if (!record(r)) return;
+        if (!record(r, static_cast<std::size_t>(spg.NumLat) * sizeof(Vec3))) return;
         spg.Latt_trans.assign(spg.NumLat, Vec3{});
         for (auto& v : spg.Latt_trans) r.get(v);
         if (r.overrun) ok = false;
@@ -210,7 +222,7 @@ void Read_SpaceGroup_Binary(int unit, Space_Group_Type& spg, bool& ok) {
     spg.SymopSymb.assign(spg.Multip, std::string());
     for (int i = 0; i < spg.Multip && ok; ++i) {
         rt::RecordReader r;
-        if (!record(r)) return;
+        if (!record(r, 9 * sizeof(int) + sizeof(Vec3))) return;
         for (int j = 0; j < 3; ++j)
             for (int k = 0; k < 3; ++k) r.get(spg.SymOp[i].Rot[k][j]);
         r.get(spg.SymOp[i].Tr);
@@ -219,7 +231,7 @@ void Read_SpaceGroup_Binary(int unit, Space_Group_Type& spg, bool& ok) {
     }
     {
         rt::RecordReader r;
-        if (!record(r)) return;
+        if (!record(r, 6 * sizeof(float))) return;
         for (int i = 0; i < 3; ++i) r.get(spg.R_Asym_Unit[i][0]);
         for (int i = 0; i < 3; ++i) r.get(spg.R_Asym_Unit[i][1]);
         if (r.overrun) ok = false;
