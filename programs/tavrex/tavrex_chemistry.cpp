@@ -89,7 +89,7 @@ void identify_sfac(const std::string& line, const std::vector<std::string>& args
         if (!rt::read_record(keyword_file_unit, unit_line).ok() ||
             odx::Upper_Case(adjust_left(unit_line).substr(0, 4)) != "UNIT") {
             write_screen_and_log("  ! UNIT string is missing ! ");
-            rt::stop_program(0);
+            rt::stop_program(1);
         }
         unit_line = adjust_left(unit_line);
         if (!read_numbers(unit_line.substr(4), n, values)) {
