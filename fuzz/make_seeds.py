@@ -107,6 +107,24 @@ def file_seeds(tree, out, extra):
                 put(out, driver, data)
 
 
+# The observed-data driver: two bytes (instrument code and job, as fuzz/observed_fuzz.cpp
+# picks them) before each data file of the fixtures.
+OBSERVED_EXTENSIONS = (".dat", ".raw", ".xra", ".gsa", ".gsas", ".uxd", ".xy", ".xye", ".udf", ".csv",
+                       ".acq", ".xrdml", ".jcp", ".tof")
+OBSERVED_CODES = {0: 0, 12: 14, 10: 11, 1: 1, 6: 7, 13: 15, 14: 16}
+
+
+def observed_seeds(tree, out, extra):
+    for path in files_under([tree] + extra, OBSERVED_EXTENSIONS):
+        with open(path, "rb") as f:
+            data = f.read()
+        if len(data) > 64 * 1024:
+            continue
+        for index in OBSERVED_CODES.values():
+            for job in (0, 1, 2):
+                put(out, "observed", bytes([index, job]) + data)
+
+
 def main():
     tree, out = sys.argv[1], sys.argv[2]
     extra = sys.argv[3:]
@@ -114,6 +132,7 @@ def main():
     number_seeds(tree, out)
     symmetry_seeds(tree, out)
     file_seeds(tree, out, extra)
+    observed_seeds(tree, out, extra)
     for d in sorted(os.listdir(out)):
         print(f"{d}: {len(os.listdir(os.path.join(out, d)))} seeds")
 

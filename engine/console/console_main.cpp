@@ -60,8 +60,11 @@ std::string before_last_dot(const std::string& s) {
         Prompt("  ==> Please press <Enter> to finish ...  ");
         Keyboard_Line(Command_Line_Length);
     }
-    Stop_Warning("END ", 1);
-    rt::stop_program(0);  // not reached
+    // A write that failed on the way ends the run as failed, without "END".
+    rt::flush_all();
+    if (!rt::first_write_error().empty()) Stop_Warning(" => " + rt::first_write_error(), 1);
+    Write_Message("END ");
+    rt::stop_program(0);
 }
 
 [[noreturn]] void sequential(const std::string& command_line, const std::string& arguments) {

@@ -1,8 +1,10 @@
 #include "control_file/pcr_lines.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include "runtime/channels.h"
+#include "runtime/format.h"
 
 namespace korvane {
 
@@ -41,6 +43,20 @@ bool Read_Pcr_Direct(std::string& record, int length) {
     if (length >= 0 && record.size() > static_cast<std::size_t>(length))
         record.resize(static_cast<std::size_t>(length));
     return true;
+}
+
+std::string Pcr_End_Of_File_Message() {
+    const std::string name = rt::unit_file_name(Pcr_Unit);
+    // Every line has been read at the end of the file: the last line is the file's count.
+    int lines = 0;
+    std::ifstream in(name, std::ios::binary);
+    char c = '\n', last = '\n';
+    while (in.get(c)) {
+        if (c == '\n') ++lines;
+        last = c;
+    }
+    if (last != '\n') ++lines;
+    return rt::format("(a,i6,a)", " => FATAL: unexpected end of file " + name + " after line: ", lines, " !");
 }
 
 void Step_Back_Pcr(bool echo) {

@@ -45,6 +45,9 @@ bool Read_Pcr_Direct(std::string& record, int length = Pcr_Record_Length);
 // Steps the control file back one record; the debug listing too when echo is true and
 // the listing is open.
 void Step_Back_Pcr(bool echo = false);
+// The message of a control file that ends before its last block: the file and the
+// line it ends at.
+std::string Pcr_End_Of_File_Message();
 // Writes a line to the debug listing when it is open.
 void Echo_Pcr(std::string_view text);
 

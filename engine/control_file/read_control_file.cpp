@@ -123,7 +123,7 @@ void end_of_file_error() {
     FindFMT_Status = -1;
     auto& m = odx::FindFMT_Message_Lines;
     m.nlines = 1;
-    m.line[0] = rt::format("(a,i4)", " => Non FATAL End of file !,  logical unit: ", Pcr_Unit);
+    m.line[0] = Pcr_End_Of_File_Message();
 }
 
 // Direct reads of one section: counted, added to the line counter when the section ends.
@@ -528,6 +528,12 @@ void Read_Control_File(std::optional<int> plot_request) {
     auto finish = [] {
         if (Pcr_Cursor.Echo_Unit > 0) rt::close(Pcr_Cursor.Echo_Unit);
         Pcr_Cursor.Echo_Unit = 0;
+        // A control file that ends before its last block is a fatal error: the message
+        // of the number reader names the file and the line.
+        auto& m = odx::FindFMT_Message_Lines;
+        if (FindFMT_Status == -1)
+            for (int k = 0; k < m.nlines && k < static_cast<int>(m.line.size()); ++k)
+                if (m.line[k].find("Non FATAL End of file") != std::string::npos) m.line[k] = Pcr_End_Of_File_Message();
     };
 
     if (!read_file_head(lines_read)) return finish();

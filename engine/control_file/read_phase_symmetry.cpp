@@ -1,3 +1,4 @@
+#include "control_file/pcr_lines.h"
 #include "control_file/read_phase_symmetry.h"
 
 #include <algorithm>
@@ -75,7 +76,7 @@ bool end_of_file(Symmetry_Reading& s) {
     odx::Add_To_Line_Counter(s.lines);
     odx::FindFMT_Status = -1;
     odx::FindFMT_Message_Lines.nlines = 1;
-    odx::FindFMT_Message_Lines.line[0] = rt::format("(a,i4)", " => Non FATAL End of file !,  logical unit: ", Pcr_Unit);
+    odx::FindFMT_Message_Lines.line[0] = Pcr_End_Of_File_Message();
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "control_file/pcr_lines.h"
 #include "control_file/phase_atoms.h"
 #include "control_file/phase_reading.h"
 #include "state/run_flags.h"
@@ -49,7 +50,7 @@ bool max_amplitude_line(float& limit, bool& given) {
     if (!Read_Plain_Line(line, 80)) {
         odx::FindFMT_Status = -1;
         odx::FindFMT_Message_Lines.nlines = 1;
-        odx::FindFMT_Message_Lines.line[0] = rt::format("(a,i4)", " => Non FATAL End of file !,  logical unit: ", Pcr_Unit);
+        odx::FindFMT_Message_Lines.line[0] = Pcr_End_Of_File_Message();
         return false;
     }
     const std::string lower = odx::Lower_Case(line);

@@ -226,7 +226,8 @@ void Write_Control_File() {
         std::string name = rt::unit_file_name(Pcr_Unit);
         if (odx::ftext::is_blank(name)) name = Trim(CODFIL[0]) + ".pcr";
         rt::close(Pcr_Unit);
-        if (!rt::open_write(Pcr_Unit, Trim(name)).ok()) {
+        // The control file is replaced only by a whole new one (see rt::Replace).
+        if (!rt::open_write(Pcr_Unit, Trim(name), rt::Replace::at_close).ok()) {
             Control_File_Error_State = {true, ("Error opening file: " + Trim(name)).substr(0, 150), 100};
             return;
         }
@@ -234,7 +235,7 @@ void Write_Control_File() {
         unit = Pcr_New_Unit;
         const std::string name = Trim(CODFIL[0]) + ".new";
         rt::close(unit);
-        if (!rt::open_write(unit, name).ok()) {
+        if (!rt::open_write(unit, name, rt::Replace::at_close).ok()) {
             Control_File_Error_State = {true, ("Error opening file: " + name).substr(0, 150), 100};
             return;
         }

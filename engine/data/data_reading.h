@@ -39,6 +39,12 @@ int Point_Capacity();
 
 // Message to the run log and program stop.
 [[noreturn]] void Stop_Reading(std::string_view text);
+// Largest magnitude of an intensity, a count or an esd taken as data.
+inline constexpr float Max_Data_Value = 1.0e18f;
+// A constant step: finite and positive.
+bool Valid_Step(float step);
+// An intensity, count or esd: finite and at most Max_Data_Value in magnitude.
+bool Valid_Value(float v);
 // One line of the listing (.out, unit 7).
 void Listing(std::string_view text);
 // The next line of the data file, cut to width; false at the end of the file or on a

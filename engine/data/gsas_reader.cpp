@@ -20,21 +20,37 @@ using namespace data;
 constexpr std::size_t Gsas_Line_Length = 80;
 
 // Reads records of the format until count points are filled; add(i, items) adds the
-// places of point i (1-based). A record that cannot be read (or the end of the file)
-// steps the file back and ends the reading. Returns the points filled.
-int read_point_records(int count, int per_record, std::string_view fmt,
+// places of point i (1-based). The next BANK line steps the file back and ends the
+// reading (a short bank); the end of the file sets bank_cut; a record that cannot be
+// read and a value that is not a number, infinite, too large or (counts) negative stop
+// the run at that line. Returns the points filled.
+bool bank_cut = false;  // the file ended inside the bank
+
+int read_point_records(int count, int per_record, std::string_view fmt, bool counts,
                        const std::function<void(int, std::vector<rt::InItem>&)>& add) {
     int done = 0;
     std::string line;
     while (done < count) {
-        if (!rt::read_record(Data_Unit, line).ok()) return done;
+        if (!rt::read_record(Data_Unit, line).ok()) {
+            bank_cut = true;
+            return done;
+        }
         ++Data_Line_Count;
+        if (Starts(line, "BANK")) {
+            Back_One_Line();
+            return done;
+        }
         const int here = std::min(per_record, count - done);
         std::vector<rt::InItem> items;
         for (int k = 1; k <= here; ++k) add(done + k, items);
-        if (!rt::read_items_from_record(line, fmt, items).ok()) {
-            Back_One_Line();
-            return done;
+        if (!rt::read_items_from_record(line, fmt, items).ok())
+            Stop_Reading(" => Error in the input GSAS-file: a data record cannot be read!");
+        for (const rt::InItem& item : items) {
+            if (item.kind != rt::InItem::Kind::real4) continue;
+            const float v = *static_cast<const float*>(item.p);
+            if (!Valid_Value(v))
+                Stop_Reading(" => Error in the input GSAS-file: a value is not a number, infinite or too large!");
+            if (counts && v < 0.0f) Stop_Reading(" => Error in the input GSAS-file: a count is negative!");
         }
         done += here;
     }
@@ -48,6 +64,10 @@ void add_int(std::vector<rt::InItem>& items, int& v) { items.push_back({rt::InIt
 void short_bank(int n, int got, int wanted) {
     if (got == wanted) return;
     if (got < 1) Stop_Reading(" => Error in the input GSAS-file: no data after the BANK line!");
+    // A file cut inside the bank is not a shorter bank.
+    if (bank_cut)
+        Stop_Reading(rt::format("(a,i6,a,i6,a)", " => Error in the input GSAS-file: end of file after", got, " of",
+                                wanted, " points!"));
     Write_Message(rt::format("(a,i6,a,i6)", " => GSAS bank shorter than its BANK line: points read", got,
                              " of", wanted));
     observed(n).NPTS = got;
@@ -129,8 +149,12 @@ void Read_GSAS_Bank(int n) {
     rt::write(Listing_Unit, "(2a)", " -> DATTYP          : ", dattyp);
     if (words.size() < 2 || nchan < 1) Stop_Reading(" => Error in the input GSAS-file: no channels in the BANK line!");
     Check_Point_Limit(nchan);
+    bank_cut = false;
     o.NPTS = nchan;
     const int npts = nchan;
+    // A constant step must be a positive number (RALF gives its own TOF steps).
+    if (!(dattyp == "ALT" && bintyp == "RALF") && !Valid_Step(bcoef[1]))
+        Stop_Reading(" => Error in the input GSAS-file: the step of the BANK line must be positive!");
 
     if (dattyp == "STD") {
         o.Constant_Step = 1;
@@ -140,11 +164,11 @@ void Read_GSAS_Bank(int n) {
         p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;
         int got = 0;
         if (p.Job < 0) {
-            got = read_point_records(npts, 10, "(10f8.0)",
+            got = read_point_records(npts, 10, "(10f8.0)", true,
                                      [&](int i, std::vector<rt::InItem>& it) { add_real(it, y_at(i, n)); });
             for (int i = 1; i <= npts; ++i) iww_at(i, n) = 1;
         } else {
-            got = read_point_records(npts, 10, "(10(i2,f6.0))", [&](int i, std::vector<rt::InItem>& it) {
+            got = read_point_records(npts, 10, "(10(i2,f6.0))", true, [&](int i, std::vector<rt::InItem>& it) {
                 add_int(it, iww_at(i, n));
                 add_real(it, y_at(i, n));
             });
@@ -166,7 +190,7 @@ void Read_GSAS_Bank(int n) {
         p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;
         o.Constant_Step = 1;
         // The esd goes to VAR and is squared below.
-        const int got = read_point_records(npts, 5, "(10f8.0)", [&](int i, std::vector<rt::InItem>& it) {
+        const int got = read_point_records(npts, 5, "(10f8.0)", false, [&](int i, std::vector<rt::InItem>& it) {
             add_real(it, y_at(i, n));
             add_real(it, var_at(i, n));
         });
@@ -191,7 +215,7 @@ void Read_GSAS_Bank(int n) {
         } else {
             o.Constant_Step = 1;
         }
-        const int got = read_point_records(npts, 4, "(4(f8.0,f7.4,f5.4))", [&](int i, std::vector<rt::InItem>& it) {
+        const int got = read_point_records(npts, 4, "(4(f8.0,f7.4,f5.4))", false, [&](int i, std::vector<rt::InItem>& it) {
             add_real(it, x_at(i, n));
             add_real(it, y_at(i, n));
             add_real(it, var_at(i, n));

@@ -2,6 +2,8 @@
 // and the ending shared by every format.
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 
 #include "data/data_reading.h"
 #include "files/run_files.h"
@@ -23,9 +25,19 @@ int Point_Capacity() {
 }
 
 void Stop_Reading(std::string_view text) {
+    // The file and the line read last, where a data file is open.
+    if (rt::is_open(Data_Unit) && Data_Line_Count > 0)
+        Write_Message(rt::format("(a,i6,a)", " => Please check the file " + rt::unit_file_name(Data_Unit) +
+                                                 " at line: ", Data_Line_Count, " !"));
+    else if (rt::is_open(Data_Unit))
+        Write_Message(" => Please check the file " + rt::unit_file_name(Data_Unit) + " !");
     Stop_Warning(text, 1);
-    rt::stop_program(0);
+    rt::stop_program(1);
 }
+
+bool Valid_Step(float step) { return std::isfinite(step) && step > 0.0f; }
+
+bool Valid_Value(float v) { return std::isfinite(v) && std::fabs(v) <= Max_Data_Value; }
 
 void Listing(std::string_view text) { rt::write_record(Listing_Unit, text); }
 
@@ -96,6 +108,8 @@ void Read_Free_Format(int n) {
             const bool ok = rt::read_list_from(s.size() > 4 ? s.substr(4, 37) : std::string_view{}, bank, npts).ok() &&
                             rt::read_list_from(s.size() > 46 ? s.substr(46, 44) : std::string_view{}, start, step).ok();
             if (!ok) Stop_Reading(" Error on Intensity file, check the BANK line!");
+            if (!Valid_Step(step)) Stop_Reading(" Error on Intensity file, the step of the BANK line must be positive!");
+            if (npts < 1) Stop_Reading(" Error on Intensity file, check the BANK line!");
             Bank_Number = bank;
             o.NPTS = npts;
             p.Thmin = start;
@@ -108,9 +122,12 @@ void Read_Free_Format(int n) {
             p.Thmin = a, p.Step = b, p.Thmax = c;
             float t = 0.0f;
             if (Tsamp_Value(line, t)) o.Tsample = t;
-            if (!(b > 0.0f) || !(c >= a))
+            if (!Valid_Step(b) || !std::isfinite(a) || !std::isfinite(c) || !(c >= a))
                 Stop_Reading(" Error on Intensity file, check your instr parameter!");
-            o.NPTS = static_cast<int>((c - a) / b + 1.5f);
+            // The count is bounded before it becomes an integer.
+            const double points = (static_cast<double>(c) - a) / b + 1.5;
+            if (!(points < static_cast<double>(std::numeric_limits<int>::max()))) Check_Point_Limit(std::numeric_limits<int>::max());
+            o.NPTS = static_cast<int>(points);
             break;
         }
         if (++titles == 8) Stop_Reading(" Error on Intensity file, check your instr parameter!");
@@ -120,6 +137,9 @@ void Read_Free_Format(int n) {
     std::span<float> y = Y.column(n - 1).subspan(0, static_cast<std::size_t>(o.NPTS));
     if (!rt::read_list(Data_Unit, y).ok()) Stop_Reading(" Error on Intensity file, check your instr parameter!");
     for (int i = 1; i <= o.NPTS; ++i) {
+        if (!Valid_Value(y_at(i, n)) || y_at(i, n) < 0.0f)
+            Stop_Reading(rt::format("(a,i8,a)", " Error on Intensity file: the count of point", i,
+                                    " is negative, not a number or too large!"));
         var_at(i, n) = y_at(i, n);
         x_at(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
     }

@@ -22,18 +22,22 @@ struct Dimension_Record {
     int standard;
     const char* warning;
     const char* adopted;
+    const char* name;
+    int smallest;  // 0 refined parameters is a run that refines nothing
+    int largest;   // beyond it no run array sized by the value fits in memory (sizes within it
+                   // that do not fit are refused by the allocation)
 };
 
 const std::array<Dimension_Record, 4>& dimension_records() {
     static const std::array<Dimension_Record, 4> records = {{
         {&MaxPOINT, Standard_MaxPOINT, "=>       WARNING: error reading MaxPOINT in file korvane.dim",
-         "                  Standard value MaxPOINT = 70000 adopted"},
+         "                  Standard value MaxPOINT = 70000 adopted", "MaxPOINT", 1, 100000000},
         {&MaxREFLX, Standard_MaxREFLX, "=>       WARNING: error reading MaxREFLX  in file korvane.dim",
-         "                  Standard value MaxREFLX = 20000 adopted"},
+         "                  Standard value MaxREFLX = 20000 adopted", "MaxREFLX", 1, 100000000},
         {&MaxPARAM, Standard_MaxPARAM, "=>       WARNING: error reading MaxPARAM  in file korvane.dim",
-         "                  Standard value MaxPARAM = 500 adopted"},
+         "                  Standard value MaxPARAM = 500 adopted", "MaxPARAM", 0, 1000000},
         {&MaxOVERL, Standard_MaxOVERL, "=>       WARNING: error reading MaxOVERL  in file korvane.dim",
-         "                  Standard value MaxOVERL = 2024 adopted"},
+         "                  Standard value MaxOVERL = 2024 adopted", "MaxOVERL", 1, 100000000},
     }};
     return records;
 }
@@ -98,11 +102,21 @@ void Read_Dimension_File() {
         standard_values();
         return;
     }
+    int line_number = 0;
     for (const auto& r : dimension_records()) {
         std::string line;
         int value = 0;
+        ++line_number;
         // A file that ends early counts like an unreadable record.
         if (rt::read_record(dimension_unit, line).ok() && read_value(line, value)) {
+            if (value < r.smallest || value > r.largest) {
+                rt::close(dimension_unit);
+                standard_values();
+                Write_Message("=>       ERROR: " + std::string(r.name) + " = " + std::to_string(value) +
+                              " must be between " + std::to_string(r.smallest) + " and " + std::to_string(r.largest) + ": file " + path + ", line " +
+                              std::to_string(line_number));
+                Stop_Warning(" => Wrong dimension in file korvane.dim", 1);
+            }
             *r.field = value;
         } else {
             Write_Message(r.warning);

@@ -210,7 +210,7 @@ void Deallocate_Refinement_Arrays() {
 void Allocation_Error(std::string_view name) {
     failure_lines(name);
     Deallocate_Refinement_Arrays();
-    rt::stop_program(0);
+    rt::stop_program(1);
 }
 
 }  // namespace korvane

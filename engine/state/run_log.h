@@ -23,7 +23,7 @@ void Write_Message(std::string_view text);
 // One line with a value: kind 1 an integer, 2 a real, 3 both, any other kind none.
 void Write_Message_Value(std::string_view text, int ivalue, float rvalue, int kind);
 // Writes the text as Write_Message does (korvwin: a box); a non-zero flag then ends
-// the program (through rt::stop_program, code 0).
+// the program as a failed run (through rt::stop_program, code 1).
 void Stop_Warning(std::string_view text, int stop_flag);
 // The answer to a prompt, cut to length characters and stripped of trailing blanks
 // (korvcon reads a keyboard line; korvwin answers blank).

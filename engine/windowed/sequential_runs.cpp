@@ -32,7 +32,7 @@ constexpr std::array<int, 5> field_flags = {1017, 1018, 1019, 1020, 1001};
 [[noreturn]] void command_error(const std::string& command) {
     Write_Message("  ==> Error in command line! cmd_line=" + std::string(ftext::trim_right(command)));
     Stop_Warning("Korvane stopped!", 1);
-    rt::stop_program(0);  // not reached
+    rt::stop_program(1);  // not reached
 }
 
 // Removes the first word of the text (up to the first blank) into word; false when the

@@ -71,7 +71,7 @@ void Write_Message_Value(std::string_view text, int ivalue, float rvalue, int ki
 
 void Stop_Warning(std::string_view text, int stop_flag) {
     gui::WMessageBox(gui::OKOnly, gui::StopIcon, 1, ftext::trim_right(text), "Stop/Warning Box");
-    if (stop_flag != 0) rt::stop_program(0);
+    if (stop_flag != 0) rt::stop_program(1);
 }
 
 void Error_Message_Box(std::string_view text, std::optional<std::string_view> title) {

@@ -67,7 +67,8 @@ void Allocate_Bond_Valence_Atom_List(const Atom_List_Type& atom_list, Bond_Valen
     list.N_Cations = 0;
     list.N_Atoms_UCell = 0.0f;
     list.Tolerance = 20.0f;
-    if (list.Atoms.empty() && n > 0) list.Atoms.resize(static_cast<std::size_t>(n));
+    // A list allocated before (a second run in one process) grows to the new atoms.
+    if (n > 0 && static_cast<int>(list.Atoms.size()) < n) list.Atoms.resize(static_cast<std::size_t>(n));
     const int m = std::min<int>(n, static_cast<int>(list.Atoms.size()));
     for (int i = 0; i < m; ++i) Default_Atom(list.Atoms[i]);
 }

@@ -22,6 +22,7 @@ using bv_detail::trim_right;
 using bv_detail::pad;
 using bv_detail::set_error;
 using bv_detail::translation_range;
+using bv_detail::Max_Map_Distance;
 
 constexpr int map_unit = 63;
 constexpr float radius_factor = 0.99f;
@@ -68,6 +69,18 @@ void Bond_Valence_Sum_Map(const Bond_Valence_Atom_List_Type& a, const Space_Grou
             set_error("The atom " + trim_right(frame.Atoms[i].Label) + " is not in the Species Table");
             return;
         }
+    }
+
+    // The pair table is filled for the species of cation-anion pairs only: a structure
+    // without them has none. The work grows with the cube of the cutoff.
+    if (Pair_D0_Table.rows() < a.Num_Species || Pair_D0_Table.cols() < a.Num_Species ||
+        Pair_B0_Table.rows() < a.Num_Species || Pair_B0_Table.cols() < a.Num_Species) {
+        set_error("No bond-valence parameters for the pairs of species of the map (cations and anions are needed)");
+        return;
+    }
+    if (!(dmax > 0.0f && dmax <= Max_Map_Distance)) {
+        set_error("The distance cutoff of the map must be above 0 and at most 20 angstroms");
+        return;
     }
 
     const std::size_t npts = static_cast<std::size_t>(na) * nb * nc;

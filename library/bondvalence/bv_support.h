@@ -11,6 +11,9 @@
 
 namespace odx::bv_detail {
 
+// Largest distance cutoff of a map, in angstroms (the work grows with its cube).
+inline constexpr float Max_Map_Distance = 20.0f;
+
 inline std::string trim_right(std::string_view s) { return ftext::trimmed(s); }
 
 inline std::string pad(const std::string& s, std::size_t n) {

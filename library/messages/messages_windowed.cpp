@@ -62,7 +62,7 @@ void Show_Error(std::string_view text, std::optional<int> unit, std::optional<st
     if (routine) echo(*unit, joined("**** Subroutine: ", *routine));
     if (stop && *stop) {
         rt::write(*unit, "(/,1x,a)", "**** The Program Will Stop Here.");
-        rt::stop_program();
+        rt::stop_program(1);
     }
 }
 

@@ -381,7 +381,13 @@ namespace {
 
 // Entries of the compiled rows, for rows that hold the compiled symbols while
 // the Wyckoff table is where its last fill wrote it.
+// (clang 14 cannot evaluate the constexpr std::string constructor of libstdc++ 12: there
+// the array is initialised before main, which no caller precedes.)
+#if defined(__clang__) && __clang_major__ < 15
+Deferred_Setting_Data compiled_entries[SpaceGroup_Settings_Rows];
+#else
 constinit Deferred_Setting_Data compiled_entries[SpaceGroup_Settings_Rows];
+#endif
 
 // The operators, texts and the symbols that the orbit look-up takes, from
 // the row as it was when the entry was made (not from the table now).

@@ -1,38 +1,13 @@
 #include "structure_factors/structure_factor_kernels.h"
 
 #include "structure_factors/structure_factor_data.h"
-
-#include <immintrin.h>
+#include "structure_factors/structure_factor_row_kernels.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-
-// The 8-lane helpers of the row kernels are always inlined: no 8-lane value crosses a
-// call, so the note on the AVX argument-passing convention does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
-#define ODX_INLINE [[gnu::always_inline]] inline
-#define ODX_LAMBDA_INLINE __attribute__((always_inline))
-
-// The row kernels for baseline x86-64, then for AVX2 (function multi-versioning by
-// hand: the processor picks one copy at run time).
-#define ODX_ROW_KERNELS_AVX2 0
-namespace odx::sfac_detail::baseline {
-#include "structure_factors/structure_factor_row_kernels.inc"
-}  // namespace odx::sfac_detail::baseline
-#undef ODX_ROW_KERNELS_AVX2
-
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#define ODX_ROW_KERNELS_AVX2 1
-namespace odx::sfac_detail::avx2 {
-#include "structure_factors/structure_factor_row_kernels.inc"
-}  // namespace odx::sfac_detail::avx2
-#undef ODX_ROW_KERNELS_AVX2
-#pragma GCC pop_options
 
 namespace odx {
 

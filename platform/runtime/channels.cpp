@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,20 +52,130 @@ const char* mode_name(Mode m) {
     }
 }
 
-void release(Unit& u) {
+std::string& first_error() {
+    static std::string e;
+    return e;
+}
+
+void note_write_error(const std::string& message) {
+    if (first_error().empty()) first_error() = message;
+}
+
+// Temporary files of the open units, for the signal handler: an interrupt removes them
+// (the old files stay as they were).
+std::array<std::atomic<char*>, max_unit + 1> pending_temps{};
+
+void remove_temps_on_signal(int sig) {
+    for (auto& p : pending_temps) {
+        char* t = p.load();
+        if (t) ::unlink(t);
+    }
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void watch_signals_once() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) std::signal(sig, remove_temps_on_signal);
+    }
+    // A program that ends without closing its units (a return from main) keeps what it wrote.
+    std::atexit(rt::close_all);
+}
+
+void set_pending(int unit, const std::string& temp) {
+    char* fresh = temp.empty() ? nullptr : strdup(temp.c_str());
+    char* old = pending_temps[static_cast<std::size_t>(unit)].exchange(fresh);
+    std::free(old);
+}
+
+int unit_number(const Unit& u) { return static_cast<int>(&u - table().data()); }
+
+// Closes the unit's file; a file that replaces another is renamed over it when commit is
+// set and nothing failed, and removed otherwise.
+IoResult release(Unit& u, bool commit = true) {
+    IoResult r;
     if (u.preconnected) {
         std::fflush(u.file);
-        return;  // the standard streams stay connected
+        return r;  // the standard streams stay connected
     }
-    if (u.file) std::fclose(u.file);
+    const int unit = unit_number(u);
+    if (u.file) {
+        const bool writing = u.mode == Mode::write || u.mode == Mode::unformatted_write;
+        int e = 0;
+        if (writing && std::fflush(u.file) != 0) e = errno;
+        if (writing && !e && std::ferror(u.file)) e = EIO;
+        if (std::fclose(u.file) != 0 && writing && !e) e = errno;
+        if (e && !u.write_failed) {
+            u.write_failed = true;
+            note_write_error("Write error on '" + u.path + "': " + std::strerror(e));
+        }
+        if (u.write_failed)
+            r = fail(err_os, "Write error on unit " + std::to_string(unit) + " ('" + u.path + "'): the file is not written");
+    }
+    if (!u.temp_path.empty()) {
+        set_pending(unit, {});
+        if (commit && !u.write_failed) {
+            if (std::rename(u.temp_path.c_str(), u.path.c_str()) != 0) {
+                const int e = errno;
+                const std::string m = "Cannot replace '" + u.path + "': " + std::strerror(e);
+                note_write_error(m);
+                r = fail(err_os, m);
+                ::unlink(u.temp_path.c_str());
+            }
+        } else {
+            ::unlink(u.temp_path.c_str());
+        }
+    }
     std::free(u.line);
     u = Unit{};
     // Units 5 and 6 go back to the keyboard and the screen once their file is closed.
     if (&u == &table()[keyboard_unit]) connect_standard(u, true);
     if (&u == &table()[screen_unit]) connect_standard(u, false);
+    return r;
 }
 
-IoResult open_file(int unit, const std::string& path, Mode mode, Access access, bool append) {
+mode_t process_umask() {
+    static const mode_t m = [] {
+        const mode_t old = ::umask(0);
+        ::umask(old);
+        return old;
+    }();
+    return m;
+}
+
+// A temporary file beside the file that path names (the target of a symbolic link), with
+// the old file's permissions; null when the folder takes no new file.
+std::FILE* open_temp_beside(const std::string& path, std::string& target, std::string& temp) {
+    target = path;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char buf[PATH_MAX];
+        if (::realpath(path.c_str(), buf)) target = buf;
+    }
+    const std::size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string name = dir + "." + base + ".XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return nullptr;
+    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~process_umask());
+    if (::fchmod(fd, mode) != 0) { /* keep mkstemp's 0600 */ }
+    std::FILE* f = ::fdopen(fd, "w+b");
+    if (!f) {
+        ::close(fd);
+        ::unlink(name.c_str());
+        return nullptr;
+    }
+    temp = name;
+    return f;
+}
+
+IoResult open_file(int unit, const std::string& path, Mode mode, Access access, bool append,
+                   Replace how = Replace::in_place) {
     if (!valid_unit(unit)) return fail(err_unit, unit_range_message(unit));
     if (path.empty()) return fail(err_os, "Cannot open unit " + std::to_string(unit) + ": no file name given");
     Unit& u = table()[unit];
@@ -84,13 +197,22 @@ IoResult open_file(int unit, const std::string& path, Mode mode, Access access, 
     if (reading && directory_exists(path))
         return unconnected(fail(
             err_os, "Cannot open '" + path + "' on unit " + std::to_string(unit) + ": it is a directory"));
-    const char* how = reading ? "rb" : "w+b";
+    const char* fmode = reading ? "rb" : "w+b";
     std::FILE* f = nullptr;
+    std::string target = path, temp;
     if (append && file_exists(path)) {
         f = std::fopen(path.c_str(), "r+b");
         if (f) std::fseek(f, 0, SEEK_END);
     } else {
-        f = std::fopen(path.c_str(), how);
+        // Only an existing file needs the temporary file; a new one is written where it goes.
+        if (!reading && !append && how == Replace::at_close) {
+            if (file_exists(path)) f = open_temp_beside(path, target, temp);
+        }
+        // A folder that takes no new file: the file is written in place.
+        if (!f) {
+            target = path;
+            f = std::fopen(path.c_str(), fmode);
+        }
     }
     if (!f) {
         int e = errno;
@@ -102,8 +224,13 @@ IoResult open_file(int unit, const std::string& path, Mode mode, Access access, 
     u.mode = mode;
     u.access = access;
     u.file = f;
-    u.path = path;
+    u.path = temp.empty() ? path : target;
+    u.temp_path = temp;
     u.offset = append ? static_cast<long long>(std::ftell(f)) : 0;
+    if (!temp.empty()) {
+        watch_signals_once();
+        set_pending(unit, temp);
+    }
     return {};
 }
 
@@ -126,6 +253,13 @@ long long previous_line_start(std::FILE* f, long long end) {
 }
 
 }  // namespace
+
+IoResult write_failure(Unit& u, int unit, int error_number) {
+    const std::string reason = std::strerror(error_number ? error_number : EIO);
+    if (!u.write_failed) note_write_error("Write error on '" + u.path + "': " + reason);
+    u.write_failed = true;
+    return fail(err_os, "Write error on unit " + std::to_string(unit) + " ('" + u.path + "'): " + reason);
+}
 
 IoResult fail(int code, std::string message) {
     IoResult r;
@@ -173,8 +307,8 @@ IoResult open_read(int unit, const std::string& path) {
         return fail(err_os, "Cannot open '" + path + "' on unit " + std::to_string(unit) + ": file not found");
     return open_file(unit, path, Mode::read, Access::sequential, false);
 }
-IoResult open_write(int unit, const std::string& path) {
-    return open_file(unit, path, Mode::write, Access::sequential, false);
+IoResult open_write(int unit, const std::string& path, Replace how) {
+    return open_file(unit, path, Mode::write, Access::sequential, false, how);
 }
 IoResult open_append(int unit, const std::string& path) {
     return open_file(unit, path, Mode::write, Access::sequential, true);
@@ -184,18 +318,15 @@ IoResult open_unformatted_read(int unit, const std::string& path, Access access)
         return fail(err_os, "Cannot open '" + path + "' on unit " + std::to_string(unit) + ": file not found");
     return open_file(unit, path, Mode::unformatted_read, access, false);
 }
-IoResult open_unformatted_write(int unit, const std::string& path, Access access) {
-    return open_file(unit, path, Mode::unformatted_write, access, false);
+IoResult open_unformatted_write(int unit, const std::string& path, Access access, Replace how) {
+    return open_file(unit, path, Mode::unformatted_write, access, false, how);
 }
 
 IoResult close(int unit) {
     IoResult r;
     Unit* u = unit_for(unit, Mode::none, r);
     if (!u) return r;
-    bool bad = !u->preconnected && std::ferror(u->file);
-    release(*u);
-    if (bad) return fail(err_os, "Write error on unit " + std::to_string(unit));
-    return {};
+    return release(*u);
 }
 
 IoResult close_delete(int unit) {
@@ -204,8 +335,10 @@ IoResult close_delete(int unit) {
     if (!u) return r;
     if (u->preconnected) return close(unit);
     std::string path = u->path;
-    release(*u);
-    if (std::remove(path.c_str()) != 0)
+    const bool replacing = !u->temp_path.empty();
+    release(*u, false);
+    // The file being replaced goes as well, as if it had been written in place.
+    if (std::remove(path.c_str()) != 0 && !(replacing && errno == ENOENT))
         return fail(err_os, "Cannot delete '" + path + "': " + std::strerror(errno));
     return {};
 }
@@ -214,6 +347,13 @@ void close_all() {
     for (int i = min_unit; i <= max_unit; ++i)
         if (table()[i].open) release(table()[i]);
 }
+
+void discard_all() {
+    for (int i = min_unit; i <= max_unit; ++i)
+        if (table()[i].open) release(table()[i], false);
+}
+
+std::string first_write_error() { return first_error(); }
 
 void flush(int unit) {
     if (valid_unit(unit) && table()[unit].open && table()[unit].file) std::fflush(table()[unit].file);
@@ -271,7 +411,7 @@ IoResult write_record(int unit, std::string_view record) {
     u->last_record_start = u->offset;
     std::size_t n = record.size();
     if ((n && std::fwrite(record.data(), 1, n, u->file) != n) || std::fputc('\n', u->file) == EOF)
-        return fail(err_os, "Write error on unit " + std::to_string(unit) + ": " + std::strerror(errno));
+        return write_failure(*u, unit, errno);
     u->offset += static_cast<long long>(n) + 1;
     return {};
 }
@@ -281,7 +421,7 @@ IoResult write_partial(int unit, std::string_view text) {
     Unit* u = unit_for(unit, Mode::write, r);
     if (!u) return r;
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), u->file) != text.size())
-        return fail(err_os, "Write error on unit " + std::to_string(unit));
+        return write_failure(*u, unit, errno);
     u->offset += static_cast<long long>(text.size());
     std::fflush(u->file);
     return {};

@@ -37,18 +37,35 @@ enum class Access { sequential, stream };
 
 // Opens an existing file read-only, positioned at its start.
 IoResult open_read(int unit, const std::string& path);
+// How a file opened for writing replaces the file of that name. in_place: the file is
+// emptied at once and written where it is. at_close (a run's outputs that replace a
+// user's files): an existing file is written to a temporary file in the same folder
+// (".name.XXXXXX") and renamed over the old one when the unit is closed without a write
+// error; a run that fails (rt::stop_program with a non-zero code), is killed or cannot
+// write leaves the old file whole. A new file is written where it goes.
+enum class Replace { in_place, at_close };
+
 // Opens for writing: a new file, or an existing one replaced.
-IoResult open_write(int unit, const std::string& path);
+IoResult open_write(int unit, const std::string& path, Replace how = Replace::in_place);
 // Opens for writing at the end of an existing file (created when missing).
 IoResult open_append(int unit, const std::string& path);
 // Unformatted (binary) channels; see unformatted.h for their records.
 IoResult open_unformatted_read(int unit, const std::string& path, Access access = Access::sequential);
-IoResult open_unformatted_write(int unit, const std::string& path, Access access = Access::sequential);
+IoResult open_unformatted_write(int unit, const std::string& path, Access access = Access::sequential,
+                                Replace how = Replace::in_place);
 
+// Closes the unit; a file that replaces another is renamed over it now. A write error
+// (now or earlier on the unit) keeps the old file and is returned.
 IoResult close(int unit);
 // Closes and removes the file (close with status "delete").
 IoResult close_delete(int unit);
 void close_all();
+// Closes every unit without committing: files being replaced keep their old contents
+// (files that did not exist before keep what was written).
+void discard_all();
+// The first failed write, flush or replacement of the program ("Write error on 'path':
+// reason"); blank when every write succeeded.
+std::string first_write_error();
 void flush(int unit);
 void flush_all();
 

@@ -12,6 +12,10 @@ namespace detail {
 
 namespace {
 
+// Steps of one statement beyond one pass of the largest format: so many per value
+// (a step is one edit, control or group turn, or one record of a slash).
+constexpr long long max_steps_per_value = 256;
+
 const char* kind_name(OutItem::Kind k) {
     switch (k) {
         case OutItem::Kind::integer: return "an integer";
@@ -79,7 +83,16 @@ IoResult run_format(const ParsedFormat& pf, std::size_t nitems, Data data, Contr
     int depth = 0;
     int rep_left = 0;
     bool consumed = false;
+    // The steps of one statement are bounded: reversion repeats a pass once per value, so
+    // a pass of a million slashes or groups would otherwise run a million times over.
+    const long long budget = max_format_size + max_steps_per_value * static_cast<long long>(nitems);
+    long long steps = 0;
+    auto over_budget = [&] {
+        return fail(err_format, "The format takes more than " + std::to_string(budget) + " steps for " +
+                                    std::to_string(nitems) + " values");
+    };
     for (;;) {
+        if (++steps > budget) return over_budget();
         const FmtOp& op = ops[pc];
         switch (op.op) {
             case Op::GroupBegin:
@@ -111,6 +124,7 @@ IoResult run_format(const ParsedFormat& pf, std::size_t nitems, Data data, Contr
                 ++pc;
                 break;
             case Op::Slash:
+                if ((steps += op.rep) > budget) return over_budget();
                 for (int k = 0; k < op.rep; ++k)
                     if (IoResult r = next_record(); !r.ok()) return r;
                 ++pc;

@@ -100,8 +100,18 @@ StopHandler set_stop_handler(StopHandler h) {
 }
 
 void stop_program(int code, std::string_view message) {
-    close_all();
+    // A failed run keeps the files it was replacing; a finished one commits them, and a
+    // write that failed makes it a failed run. Under a handler the program goes on (tests,
+    // fuzz drivers): the channels are closed as by a close.
+    if (code != 0 && !handler()) discard_all();
+    else close_all();
     flush(screen_unit);
+    std::string write_error;
+    if (code == 0 && !first_write_error().empty()) {
+        write_error = first_write_error();
+        code = 1;
+        message = write_error;
+    }
     if (handler()) {
         handler()(code, message);
         // A handler that returns would let the program run on: stop anyway.

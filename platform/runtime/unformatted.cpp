@@ -1,6 +1,8 @@
 // Unformatted sequential records (length markers before and after) and stream bytes.
 #include "runtime/unformatted.h"
 
+#include <cerrno>
+
 #include <cstdio>
 
 #include "runtime/unit_table.h"
@@ -58,7 +60,7 @@ IoResult write_unformatted(int unit, const RecordWriter& rec) {
     std::size_t n = rec.bytes.size();
     if (std::fwrite(m, 1, 4, u->file) != 4 || (n && std::fwrite(rec.bytes.data(), 1, n, u->file) != n) ||
         std::fwrite(m, 1, 4, u->file) != 4)
-        return fail(err_os, "Write error on unit " + std::to_string(unit));
+        return write_failure(*u, unit, errno);
     u->offset += static_cast<long long>(n) + 8;
     return {};
 }
@@ -97,8 +99,7 @@ IoResult write_stream(int unit, const void* data, std::size_t size) {
     IoResult r;
     Unit* u = unit_for(unit, Mode::unformatted_write, r);
     if (!u) return r;
-    if (size && std::fwrite(data, 1, size, u->file) != size)
-        return fail(err_os, "Write error on unit " + std::to_string(unit));
+    if (size && std::fwrite(data, 1, size, u->file) != size) return write_failure(*u, unit, errno);
     u->offset += static_cast<long long>(size);
     return {};
 }

@@ -17,6 +17,8 @@ struct Unit {
     Access access = Access::sequential;
     std::FILE* file = nullptr;
     std::string path;
+    std::string temp_path;           // a file that replaces path: written here, renamed over path at close
+    bool write_failed = false;       // a write or flush failed: the close keeps the old file
     long long offset = 0;            // byte position of the next record (kept by hand: ftell costs a call)
     long long truncate_at = -1;      // set by backspace after writing: the next write cuts the file here
     long long last_record_start = -1;
@@ -34,6 +36,9 @@ constexpr int err_record = iostat_record_error;
 constexpr int err_items = iostat_items_error;
 
 IoResult fail(int code, std::string message);
+// A failed write on the unit: the unit's file is not committed, and the failure is
+// remembered for the program's stop (rt::first_write_error).
+IoResult write_failure(Unit& u, int unit, int error_number);
 
 // The unit when it is open for the given use, otherwise a failure naming the problem.
 Unit* unit_for(int unit, Mode want, IoResult& r);

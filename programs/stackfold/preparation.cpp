@@ -312,7 +312,7 @@ void OPTIMZ(const std::string& /*file_name*/, bool& ok) {
             }
             if (conflict) {
                 ok = false;
-                Wait_Enter_And_Stop();
+                Wait_Enter_And_Stop(1);
             }
         }
     }

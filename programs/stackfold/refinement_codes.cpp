@@ -56,7 +56,8 @@ int Split_Refinement_Codes() {
     int largest = 0;
     for_each_code([&](float& c, int& n, float&, int, int, int, int) {
         const float a = std::abs(c);
-        n = int(a / 10.0f);
+        // A code beyond the 300 parameters (or not a number) gives 301: the reader refuses it.
+        n = a < 10.0f * 301.0f ? int(a / 10.0f) : 301;
         const float mlt = a - 10.0f * float(n);
         c = c < 0.0f ? -mlt : mlt;
         largest = std::max(largest, n);

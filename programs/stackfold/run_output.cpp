@@ -59,12 +59,12 @@ void Write_Banner(int unit) {
     for (const char* l : lines) rt::write(unit, "(a)", std::string(l));
 }
 
-void Wait_Enter_And_Stop() {
+void Wait_Enter_And_Stop(int code) {
     rt::write(6, "(a)", "");
     rt::write(6, "(a)", " => Press <Enter> to finish ...");
     std::string line;
     rt::read_record(5, line);
-    rt::stop_program(0);
+    rt::stop_program(code);
 }
 
 }  // namespace stackfold

@@ -233,7 +233,7 @@ int run(int argc, char** argv) {
                 // The template needs both numbers; nothing is guessed.
                 rt::write(6, "(a)", " => A CIF needs the number of layers and the slab thickness (fraction of c):");
                 rt::write(6, "(a)", "    stackfold file.cif n t");
-                Wait_Enter_And_Stop();
+                Wait_Enter_And_Stop(1);
             }
             Make_Template_From_CIF(trim(structure_file), n, t);
             rt::write(6, "(a)", " => Structure input file is read: " + trim(structure_file));
@@ -243,7 +243,7 @@ int run(int argc, char** argv) {
             Write_Stkd_File(Stacking_Model, 27);
             rt::close(27);
             rt::write(6, "(a)", " => Stackfold input file is written: " + stem + ".stkd");
-            Wait_Enter_And_Stop();
+            Wait_Enter_And_Stop(0);
         }
     }
     if (!name_given) {
@@ -255,7 +255,7 @@ int run(int argc, char** argv) {
     const double cpu_start = rt::cpu_time();
     if (!rt::open_read(4, e.sfc_file_name).ok()) {
         rt::write(6, "(a)", " => ERROR: the scattering factor file " + e.sfc_file_name + " cannot be opened");
-        Wait_Enter_And_Stop();
+        Wait_Enter_And_Stop(1);
     }
     {
         const auto dot = structure_file.find('.');
@@ -276,7 +276,7 @@ int run(int argc, char** argv) {
     Write_Banner(20);
     if (error_status != 0) {
         rt::write(6, "(a)", " => ERROR in " + trim(structure_file) + ": " + trim(error_message));
-        Wait_Enter_And_Stop();
+        Wait_Enter_And_Stop(1);
     }
     rt::write(6, "(a)", " => Structure input file read in");
     Copy_Model_To_Engine(Stacking_Model);
@@ -410,7 +410,7 @@ int run(int argc, char** argv) {
     for (int unit : {6, 20}) {
         rt::write(unit, "(a,i4,a,f8.4,a)", " => Total CPU-time: ", whole, " minutes and ", seconds, " seconds");
     }
-    Wait_Enter_And_Stop();
+    Wait_Enter_And_Stop(ok && completed ? 0 : 1);
 }
 
 }  // namespace

@@ -106,6 +106,7 @@ double wedge_angle(double A, double B);
 void Make_Output_File_Name(const std::string& input, std::string& output, const std::string& extension,
                            bool& ok, bool replace = false);
 void Write_Banner(int unit = 6);
-[[noreturn]] void Wait_Enter_And_Stop();
+// Waits for <Enter>, then ends the program with the code (0 finished, 1 failed).
+[[noreturn]] void Wait_Enter_And_Stop(int code);
 
 }  // namespace stackfold

@@ -211,6 +211,11 @@ void Read_Stacking_File(const std::string& file_name, bool& ok) {
         }
     }
     int n = Split_Refinement_Codes();
+    if (n > int(Stacking_Model.parameter_vector.size())) {
+        rt::write(6, "(a)", " => ERROR: a refinement code asks for a parameter beyond the 300 of the model");
+        ok = false;
+        return;
+    }
     Number_Free_Codes(n);
     Build_Refined_Parameter_List(n);
     Stacking_Model.n_refined = n_refined_entries;

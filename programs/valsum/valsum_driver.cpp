@@ -386,6 +386,7 @@ int Valsum_Main(const std::vector<std::string>& args) {
         listing(odx::Bond_Valence_Error_Message);
         screen("");
         screen(odx::Bond_Valence_Error_Message);
+        stop_in_error();  // a calculation that failed is no normal end
     }
 
     screen("");

@@ -43,7 +43,7 @@ void Write_Message_Value(std::string_view text, int ivalue, float rvalue, int ki
 
 void Stop_Warning(std::string_view text, int stop_flag) {
     Write_Message(text);
-    if (stop_flag != 0) rt::stop_program(0);
+    if (stop_flag != 0) rt::stop_program(1);  // a run that stops here failed
 }
 
 void Read_Answer_Line(std::string& answer, std::size_t length) {

@@ -53,22 +53,22 @@ std::vector<std::string> with_banner(std::vector<std::string> tail) {
 }
 
 TEST_F(KorvconTest, MissingControlFileStopsWithTheOpenerMessage) {
-    EXPECT_EQ(run({"nofile"}), 0);
-    EXPECT_EQ(lines_of(screen_), with_banner({" => Error opening file: nofile.pcr Unit: 1"}));
+    EXPECT_EQ(run({"nofile"}), 1);
+    EXPECT_EQ(lines_of(screen_), with_banner({" => Error opening file: nofile.pcr Unit: 1 (file not found)"}));
     EXPECT_FALSE(exists("nofile.out"));
 }
 
 TEST_F(KorvconTest, ControlFileCodeLosesItsExtension) {
-    EXPECT_EQ(run({"a.b.pcr", "x.y.dat"}), 0);
-    EXPECT_EQ(lines_of(screen_).back(), " => Error opening file: a.b.pcr Unit: 1");
+    EXPECT_EQ(run({"a.b.pcr", "x.y.dat"}), 1);
+    EXPECT_EQ(lines_of(screen_).back(), " => Error opening file: a.b.pcr Unit: 1 (file not found)");
 }
 
 TEST_F(KorvconTest, LogFileTakesTheRunLogAfterTheFileLines) {
-    EXPECT_EQ(run({"abc.pcr", "data.xy", "run1"}), 0);
+    EXPECT_EQ(run({"abc.pcr", "data.xy", "run1"}), 1);
     EXPECT_EQ(lines_of(screen_), with_banner({" =>                        PCR file: abc.pcr",
                                               " =>                        DAT file: data.xy",
                                               " =>     Korvane log-output in file: run1.log"}));
-    EXPECT_EQ(lines_of(file("run1.log")), with_banner({" => Error opening file: abc.pcr Unit: 1"}));
+    EXPECT_EQ(lines_of(file("run1.log")), with_banner({" => Error opening file: abc.pcr Unit: 1 (file not found)"}));
 }
 
 TEST_F(KorvconTest, DataFileExtensionsAreCutToSixCharacters) {
@@ -94,22 +94,22 @@ TEST_F(KorvconTest, MoreThanThreeWordsMakeOneLogName) {
 
 TEST_F(KorvconTest, LpromptWaitsForEnterOnlyWhenTheRunEnds) {
     // The run stops inside (missing file), so the final prompt is never reached.
-    EXPECT_EQ(run({"abc", "data", "lprompt"}, "\n"), 0);
-    EXPECT_EQ(lines_of(screen_), with_banner({" => Error opening file: abc.pcr Unit: 1"}));
+    EXPECT_EQ(run({"abc", "data", "lprompt"}, "\n"), 1);
+    EXPECT_EQ(lines_of(screen_), with_banner({" => Error opening file: abc.pcr Unit: 1 (file not found)"}));
 }
 
 TEST_F(KorvconTest, WithoutArgumentsTheCodeIsAskedFor) {
-    EXPECT_EQ(run({}, "abc.pcr\n"), 0);
+    EXPECT_EQ(run({}, "abc.pcr\n"), 1);
     auto lines = lines_of(screen_);
     ASSERT_EQ(lines.size(), banner.size() + 1);
     // The typed code is used as typed: abc.pcr keeps its extension.
     EXPECT_EQ(lines.back(),
-              "  ==> Give the code of the files (xx for xx.pcr):  => Error opening file: abc.pcr.pcr Unit: 1");
+              "  ==> Give the code of the files (xx for xx.pcr):  => Error opening file: abc.pcr.pcr Unit: 1 (file not found)");
 }
 
 TEST_F(KorvconTest, AnEmptyAnswerEndsTheProgram) {
     for (const std::string& keyboard : {std::string("\n"), std::string()}) {
-        EXPECT_EQ(run({}, keyboard), 0);
+        EXPECT_EQ(run({}, keyboard), 1);
         EXPECT_EQ(lines_of(screen_).back(),
                   "  ==> Give the code of the files (xx for xx.pcr):  =>   No input file has been provided!");
     }
@@ -218,10 +218,13 @@ TEST_F(KorvconTest, AFileCutAfterAnyLineEndsCleanlyWithTheReadersMessage) {
     for (std::size_t n = 0; n < lines.size(); ++n) {
         write_lines("cut.pcr", lines, n);
         const int status = run({"cut"});
-        EXPECT_EQ(status, 0) << "cut after line " << n << "\n" << screen_;
         const auto tail = after_reading(screen_);
         ASSERT_FALSE(tail.empty()) << n << "\n" << screen_;
-        if (tail.back() == " => END") continue;  // the rest of the file is optional
+        if (tail.back() == " => END") {  // the rest of the file is optional
+            EXPECT_EQ(status, 0) << "cut after line " << n << "\n" << screen_;
+            continue;
+        }
+        EXPECT_EQ(status, 1) << "cut after line " << n << "\n" << screen_;
         EXPECT_EQ(tail.front(), " =>  Error reading the PCR file:") << n;
         EXPECT_EQ(tail.back(), " =>  Program interrupted") << n;
         EXPECT_GE(tail.size(), 3u) << n;
@@ -245,7 +248,7 @@ TEST_F(KorvconTest, LettersWhereNumbersStandAreShownWithTheirLine) {
         ASSERT_EQ(lines[c.line - 1].rfind(c.from, 0), 0u) << c.line;
         lines[c.line - 1].replace(0, c.from.size(), c.to);
         write_lines("bad.pcr", lines, lines.size());
-        EXPECT_EQ(run({"bad"}), 0);
+        EXPECT_EQ(run({"bad"}), 1);
         const auto tail = after_reading(screen_);
         ASSERT_GE(tail.size(), 3u) << screen_;
         EXPECT_EQ(tail.front(), " =>  Error reading the PCR file:");
@@ -270,7 +273,7 @@ TEST_F(KorvconTest, CountsBeyondTheLimitsAreRefusedByName) {
         ASSERT_EQ(lines[c.line - 1].rfind(c.from, 0), 0u) << c.line << ": " << lines[c.line - 1];
         lines[c.line - 1].replace(0, c.from.size(), c.to);
         write_lines("big.pcr", lines, lines.size());
-        EXPECT_EQ(run({"big"}), 0);
+        EXPECT_EQ(run({"big"}), 1);
         const auto tail = after_reading(screen_);
         ASSERT_FALSE(tail.empty()) << screen_;
         EXPECT_NE(std::find(tail.begin(), tail.end(), c.message), tail.end()) << screen_;
@@ -286,7 +289,7 @@ TEST_F(KorvconTest, CountsBeyondTheLimitsAreRefusedByName) {
 TEST_F(KorvconTest, DimensionFileOfTheWorkingFolderIsRead) {
     write_lines("corundum.pcr", control_lines(), 1000);
     write("korvane.dim", "MaxPOINT = 1000 !\nMaxREFLX = x !\n");
-    EXPECT_EQ(run({"corundum"}), 0);
+    EXPECT_EQ(run({"corundum"}), 1);
     const auto tail = after_reading(screen_);
     ASSERT_GE(tail.size(), 6u) << screen_;
     EXPECT_EQ(tail[0], "=>       WARNING: error reading MaxREFLX  in file korvane.dim");
@@ -314,11 +317,11 @@ TEST_F(KorvconTest, InteractiveRunsAgainOnSAndEndsOnAnEmptyLine) {
 
 TEST_F(KorvconTest, InteractiveAnotherProblemAsksForANewCode) {
     write_lines("corundum.pcr", control_lines(), 1000);
-    EXPECT_EQ(run({}, "corundum\n\na\nmissing\n"), 0);
+    EXPECT_EQ(run({}, "corundum\n\na\nmissing\n"), 1);
     const auto lines = lines_of(screen_);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), banner[1]), 2);
     EXPECT_EQ(lines.back(),
-              "  ==> Give the code of the files (xx for xx.pcr):  => Error opening file: missing.pcr Unit: 1");
+              "  ==> Give the code of the files (xx for xx.pcr):  => Error opening file: missing.pcr Unit: 1 (file not found)");
 }
 
 TEST_F(KorvconTest, LogFileReceivesTheWholeRunLog) {
@@ -356,7 +359,7 @@ TEST_F(KorvconTest, SequentialSeriesRunsEachDataFileAndCleansTheListings) {
 }
 
 TEST_F(KorvconTest, AQuotedArgumentWithABlankStaysOneWord) {
-    EXPECT_EQ(run({"abc", "my data.xy", "log"}), 0);
+    EXPECT_EQ(run({"abc", "my data.xy", "log"}), 1);
     const auto lines = lines_of(screen_);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], " =>                        DAT file: my data.xy");
@@ -366,7 +369,7 @@ TEST_F(KorvconTest, AQuotedArgumentWithABlankStaysOneWord) {
 TEST_F(KorvconTest, ArraysTooLargeForMemoryEndTheRunWithTheAllocationLines) {
     write_lines("corundum.pcr", control_lines(), 1000);
     write("korvane.dim", "MaxPOINT = 70000 !\nMaxREFLX = 20000 !\nMaxPARAM = 30000 !\nMaxOVERL = 2024 !\n");
-    EXPECT_EQ(run({"corundum"}), 0);
+    EXPECT_EQ(run({"corundum"}), 1);
     const auto tail = after_reading(screen_);
     ASSERT_EQ(tail.size(), 3u) << screen_;
     EXPECT_EQ(tail[0], " => Error allocating RJAC");

@@ -194,8 +194,10 @@ TEST(SingleCrystalFlippingFile, BadInputEndsWithTheReadersMessagesAndNeverCrashe
         const fs::path dir = fresh_folder(std::string("bad_flipping_") + c.name);
         std::ofstream(dir / "euo.pcr") << pcr;
         std::ofstream(dir / "euo.int") << c.spoil(data);
-        ASSERT_EQ(run_korvcon(dir, {"euo"}), 0);
+        const int status = run_korvcon(dir, {"euo"});
         const std::string screen = contents(dir / "screen.txt"), out = contents(dir / "euo.out");
+        // A run that stops on the file fails; one that reaches its end finishes.
+        EXPECT_EQ(status, screen.find(" => END") == std::string::npos ? 1 : 0) << screen;
         for (const std::string& l : c.lines)
             EXPECT_TRUE(screen.find(l) != std::string::npos || out.find(l) != std::string::npos) << l << "\n" << screen;
         // A stop ends the run at the message: no end-of-run lines.

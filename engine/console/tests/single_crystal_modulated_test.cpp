@@ -171,8 +171,9 @@ TEST_F(SingleCrystalModulatedTest, BadWaveAndVectorFieldsEndWithTheReadersMessag
         replace_once(spoilt, c.from, c.to);
         std::ofstream(dir / "mo.pcr") << spoilt;
         std::ofstream(dir / "mo.int") << data;
-        ASSERT_EQ(run_korvcon(dir, {"mo"}), 0);
+        const int status = run_korvcon(dir, {"mo"});
         const std::string screen = contents(dir / "screen.txt");
+        EXPECT_EQ(status, c.stops ? 1 : 0) << screen;
         for (const std::string& l : c.lines) EXPECT_NE(screen.find(l), std::string::npos) << l << "\n" << screen;
         EXPECT_EQ(screen.find(" => END   Date:") == std::string::npos, c.stops) << screen;
     }

@@ -163,11 +163,52 @@ TEST_F(GsasReader, FailuresStopWithTheirMessages) {
     }
 }
 
-TEST_F(GsasReader, ShortBankKeepsOnlyThePointsRead) {
-    // Three records announced, one present: its ten points are kept, no stale values.
+// Steps that are not positive numbers, counts that are not numbers, infinite, huge or
+// negative, unreadable records and a file cut inside the bank: refused at their line.
+TEST_F(GsasReader, BadStepsValuesAndRecordsAreRefusedAtTheirLine) {
+    struct Case {
+        const char* text;
+        const char* message;
+        int line;
+    };
+    const std::string two = " 1   100 1   200\n";
+    const Case cases[] = {
+        {"t\nBANK 1 2 1 CONST 1000 -5 0 0 STD\n 1   100 1   200\n", "the step of the BANK line must be positive", 2},
+        {"t\nBANK 1 2 1 CONST 1000 0 0 0 STD\n 1   100 1   200\n", "the step of the BANK line must be positive", 2},
+        {"t\nBANK 1 2 1 CONST 1000 NaN 0 0 STD\n 1   100 1   200\n", "the step of the BANK line must be positive", 2},
+        {"t\nBANK 1 2 1 CONST 1000 -5 0 0 ESD\n     100      10     200      10\n",
+         "the step of the BANK line must be positive", 2},
+        {"t\nt2\nBANK 1 2 1 CONST 1000 5 0 0 STD\n 1   NaN 1   200\n", "a value is not a number, infinite or too large", 4},
+        {"t\nBANK 1 2 1 CONST 1000 5 0 0 STD\n 1   Inf 1   200\n", "a value is not a number, infinite or too large", 3},
+        {"t\nBANK 1 2 1 CONST 1000 5 0 0 STD\n 1 1e+30 1   200\n", "a value is not a number, infinite or too large", 3},
+        {"t\nBANK 1 2 1 CONST 1000 5 0 0 STD\n 1-99999 1   200\n", "a count is negative", 3},
+        {"t\nBANK 1 2 1 CONST 1000 5 0 0 ESD\n     100     NaN     200      10\n",
+         "a value is not a number, infinite or too large", 3},
+        {"t\nBANK 1 12 2 CONST 1000 5 0 0 STD\n 1   100 1   200 1   300 1   400 1   500 1   600 1   700 1   800 1   900 1  1000\n"
+         " 1   1x0 1   200\n",
+         "a data record cannot be read", 4},
+        {"t\nBANK 1 12 2 CONST 1000 5 0 0 STD\n 1   100 1   200 1   300 1   400 1   500 1   600 1   700 1   800 1   900 1  1000\n",
+         "end of file after    10 of    12 points", 3},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        data_file(1, "bad", ".gsa", c.text);
+        pat().Ins = 12;
+        expect_stop(1, c.message);
+        const std::string where = " at line: " + std::string(6 - std::to_string(c.line).size(), ' ') +
+                                  std::to_string(c.line) + " !";
+        EXPECT_NE(log().find("Please check the file "), std::string::npos) << c.text << "\n" << log();
+        EXPECT_NE(log().find("bad.gsa" + where), std::string::npos) << c.text << "\n" << log();
+    }
+}
+
+TEST_F(GsasReader, ABankShorterThanItsBankLineKeepsThePointsBeforeTheNextBank) {
+    // Three records announced, one present before the next bank: its ten points are
+    // kept, no stale values.
     data_file(1, "short", ".gsa",
               "t\nBANK 1 25 3 CONST 1000 5 0 0 STD\n"
-              " 1   100 1   200 1   300 1   400 1   500 1   600 1   700 1   800 1   900 1  1000\n");
+              " 1   100 1   200 1   300 1   400 1   500 1   600 1   700 1   800 1   900 1  1000\n"
+              "BANK 2 2 1 CONST 1000 5 0 0 STD\n 1   100 1   200\n");
     pat().Ins = 12;
     Read_Profile_Data(1);
     EXPECT_EQ(obs().NPTS, 10);

@@ -146,6 +146,16 @@ TEST_F(ProfileReader, FailuresOfTheFreeFormatAndTheDispatch) {
         {0, "1 0 10\n1 2 3\n", " Error on Intensity file, check your instr parameter!"},
         {15, "1 1 3\n1 2 3\n", " Invalid INSTR parameter"},
         {-1, "1 1 3\n1 2 3\n", " Invalid INSTR parameter"},
+        // A point count beyond any integer (a huge range or a tiny step) is too many points.
+        {0, "     0.0 0.1 1e38\n1 2 3\n", " Too many points"},
+        {0, "     0.0 1e-30 10.0\n1 2 3\n", " Too many points"},
+        {0, "0 NaN 10\n1 2 3\n", " Error on Intensity file, check your instr parameter!"},
+        {0, "BANK 1 3                                      1000 -5\n1 2 3\n",
+         " Error on Intensity file, the step of the BANK line must be positive!"},
+        // Counts that are negative, not a number or infinite.
+        {0, "1 1 3\n1 -2 3\n", " Error on Intensity file: the count of point       2 is negative, not a number or too large!"},
+        {0, "1 1 3\n1 NaN 3\n", " Error on Intensity file: the count of point       2 is negative, not a number or too large!"},
+        {0, "1 1 3\n1 2 Inf\n", " Error on Intensity file: the count of point       3 is negative, not a number or too large!"},
     };
     for (const Case& c : cases) {
         SetUp();

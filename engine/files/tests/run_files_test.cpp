@@ -102,7 +102,7 @@ TEST_F(RunFilesTest, ControlFileAndListings) {
     EXPECT_EQ(Run_File_Name, "abc.sum");
     Open_Run_File(-1, 1, 0);
     EXPECT_TRUE(Engine_Error_Flag);
-    EXPECT_EQ(Engine_Error_Text, " => Error opening file: abc.new Unit: 1");
+    EXPECT_EQ(Engine_Error_Text, " => Error opening file: abc.new Unit: 1 (file not found)");
 }
 
 TEST_F(RunFilesTest, ObservedDataTriesTheExtensionsInOrderAndKeepsTheOneFound) {
@@ -135,7 +135,7 @@ TEST_F(RunFilesTest, MissingObservedDataNamesTheCodeAndUnit) {
     Open_Run_File(5, 1, 0);
     EXPECT_TRUE(Engine_Error_Flag);
     EXPECT_EQ(Engine_Error_Text,
-              " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=data Unit: 4");
+              " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=data Unit: 4 (file not found)");
 }
 
 TEST_F(RunFilesTest, ReflectionFileFallbacksDecideTheOutputName) {
@@ -176,7 +176,7 @@ TEST_F(RunFilesTest, BackgroundFileIsLookedForBeforeOpening) {
 
 TEST_F(RunFilesTest, ShapeAndCorrectionFilesFallBackToSharedNames) {
     Open_Run_File(20, 1, 0);
-    EXPECT_EQ(Engine_Error_Text, " => Error opening file: global.shp Unit:24");
+    EXPECT_EQ(Engine_Error_Text, " => Error opening file: global.shp Unit:24 (file not found)");
     Engine_Error_Flag = false;
     touch("global.shp");
     expect_opened(20, 1, 0, "global.shp", 24);
@@ -224,7 +224,7 @@ TEST_F(RunFilesTest, SuccessDoesNotClearAnEarlierError) {
     Open_Run_File(3, 1, 0);
     EXPECT_TRUE(rt::is_open(3));
     EXPECT_TRUE(Engine_Error_Flag);
-    EXPECT_EQ(Engine_Error_Text, " => Error opening file: abc.pcr Unit: 1");
+    EXPECT_EQ(Engine_Error_Text, " => Error opening file: abc.pcr Unit: 1 (file not found)");
 }
 
 TEST_F(RunFilesTest, PatternNumbersOutsideTheTableOpenNoDataFile) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "runtime/channels.h"
+#include "runtime/system.h"
 #include "state/run_log.h"
 
 namespace korvane {
@@ -75,6 +76,43 @@ TEST_F(DimensionFileTest, RecordsAreReadByPositionWithAValueOfZeroAccepted) {
     write("korvane.dim", "MaxPARAM = 11 !\nMaxPOINT = 12 !\nx = 13 !\ny=14!\n");
     Read_Dimension_File();
     expect_limits(11, 12, 13, 14);
+}
+
+// Sizes that no array can take stop the run naming the file and the line; the run
+// arrays keep the standard sizes meanwhile.
+TEST_F(DimensionFileTest, ValuesBelowTheSmallestOrBeyondMemoryStopNamingFileAndLine) {
+    struct Stopped {
+        int code;
+    };
+    auto previous = rt::set_stop_handler([](int code, std::string_view) { throw Stopped{code}; });
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"MaxPOINT = 70000 !\nMaxREFLX = -5 !\n", "MaxREFLX = -5 must be between 1 and 100000000: file korvane.dim, line 2"},
+        {"MaxPOINT = -1 !\n", "MaxPOINT = -1 must be between 1 and 100000000: file korvane.dim, line 1"},
+        {"MaxPOINT = 0 !\n", "MaxPOINT = 0 must be between 1 and 100000000: file korvane.dim, line 1"},
+        {"a = 1 !\nb = 1 !\nc = 1000001 !\n", "MaxPARAM = 1000001 must be between 0 and 1000000: file korvane.dim, line 3"},
+        {"a = 1 !\nb = 1 !\nc = 1 !\nd = 0 !\n", "MaxOVERL = 0 must be between 1 and 100000000: file korvane.dim, line 4"},
+        {"a = 2000000000 !\n", "MaxPOINT = 2000000000 must be between 1 and 100000000: file korvane.dim, line 1"},
+    };
+    for (const Case& c : cases) {
+        write("korvane.dim", c.text);
+        rt::open_write(40, "log.txt");
+        int code = 0;
+        try {
+            Read_Dimension_File();
+        } catch (const Stopped& s) {
+            code = s.code;
+        }
+        EXPECT_EQ(code, 1) << c.text;
+        const std::string l = log();
+        EXPECT_NE(l.find(c.message), std::string::npos) << l;
+        EXPECT_NE(l.find(" => Wrong dimension in file korvane.dim"), std::string::npos) << l;
+        EXPECT_EQ(MaxREFLX, Standard_MaxREFLX);
+    }
+    rt::set_stop_handler(previous);
 }
 
 TEST_F(DimensionFileTest, WorkingFolderWinsOverTheSuiteFolder) {

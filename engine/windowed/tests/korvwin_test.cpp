@@ -289,7 +289,7 @@ TEST_F(KorvwinTest, UnderXvfbTheFltkBackendShowsTheSameRunWithTheSameJournal) {
 TEST_F(KorvwinTest, StopRequestEndsTheRunWithItsBoxAndLeavesTheFilesIntact) {
     const std::string original = file("garnet_live.pcr");
     write("korvane.tmp", "   KORVANE STOP REQUIRED   \nignored\n");
-    EXPECT_EQ(run(load_and_run), 0) << screen_;
+    EXPECT_EQ(run(load_and_run), 1) << screen_;  // an interrupted run did not finish
     EXPECT_EQ(boxes(), (std::vector<std::string>{"Stop/Warning Box: KORVANE INTERRUPTED"}));
     // The program ended inside the first polled cycle: no menu message after the box.
     EXPECT_TRUE(call_is(journal_.back(), "WMessageBox"));
@@ -328,14 +328,14 @@ TEST_F(KorvwinTest, ControlFileOnTheCommandLineRunsAtOnce) {
 }
 
 TEST_F(KorvwinTest, MissingControlFileOnTheCommandLineIsShownThenTheRunStops) {
-    EXPECT_EQ(run("command 40004\n", {"nofile", "x.dat"}), 0) << screen_;
+    EXPECT_EQ(run("command 40004\n", {"nofile", "x.dat"}), 1) << screen_;
     EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: ! Error opening the nofile.pcr file !",
-                                                 "Stop/Warning Box:  => Error opening file: nofile.pcr Unit: 1"}))
+                                                 "Stop/Warning Box:  => Error opening file: nofile.pcr Unit: 1 (file not found)"}))
         << screen_;
 }
 
 TEST_F(KorvwinTest, RunBeforeAnyLoadStopsAtTheControlFileAndEditDoesNothing) {
-    EXPECT_EQ(run("command 40007\nmousedown 2 3 100 100\ncommand 40003\n"), 0) << screen_;
+    EXPECT_EQ(run("command 40007\nmousedown 2 3 100 100\ncommand 40003\n"), 1) << screen_;
     const auto b = boxes();
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(b[0].rfind("Stop/Warning Box:  => Error opening file: ", 0), 0u) << b[0];

@@ -33,7 +33,7 @@ void Show_Error(std::string_view text, std::optional<int> unit, std::optional<st
         rt::write_record(rt::screen_unit, "");
         rt::write_record(rt::screen_unit, " => Press <enter> to finish ");
         wait_for_line();
-        rt::stop_program(0);
+        rt::stop_program(1);
     }
 }
 

@@ -97,7 +97,7 @@ TEST_F(MessagesTest, ErrorWithUnitAndStopAsksTheRunTimeToStop) {
         code = s.code;
     }
     rt::set_stop_handler(previous);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 1);  // a fatal error ends a failed run
     // The stop has flushed (and closed) the channel: the echo is complete.
     EXPECT_EQ(echoed(), (std::vector<std::string>{" ****", " **** ERROR: fatal", " ****", "  ", "",
                                                   " **** The Program Will Stop Here."}));

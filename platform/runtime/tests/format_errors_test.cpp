@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "runtime/format.h"
 
@@ -255,3 +256,19 @@ TEST(FormatErrors, HugeWidthsAndCountsStayBounded) {
 }
 
 }  // namespace
+
+// Reversion repeats a pass once per value: the steps of one statement are bounded, so
+// that a pass of 777777 slashes is not run fourteen times over (ten million records).
+TEST(FormatErrors, TheWorkOfOneStatementIsBounded) {
+    const std::vector<double> v(14, 1.5);
+    std::string out;
+    const rt::IoResult r = rt::format_to(out, "(777777/,F10.08)", v);
+    EXPECT_EQ(r.iostat, rt::iostat_format_error);
+    EXPECT_NE(r.message.find("steps for 14 values"), std::string::npos) << r.message;
+    // One pass of the same format and ordinary reversion over many values still run.
+    std::string one;
+    EXPECT_TRUE(rt::format_to(one, "(777777/,F10.08)", 1.5).ok());
+    std::string many;
+    const std::vector<double> w(100000, 0.25);
+    EXPECT_TRUE(rt::format_to(many, "(1X,10F6.2,/)", w).ok());
+}

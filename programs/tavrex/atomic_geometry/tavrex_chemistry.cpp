@@ -21,6 +21,13 @@ namespace tavrex {
 
 namespace {
 
+// A count of atoms or electrons as a whole number: beyond ten million (or not a number)
+// the content is meaningless, and the sums of the species stay integers.
+int whole_count(float v) {
+    if (!(std::fabs(v) < 1.0e7f)) return std::isnan(v) ? 0 : (v < 0.0f ? -10000000 : 10000000);
+    return static_cast<int>(v);
+}
+
 bool is_one_of(const std::string& word, std::initializer_list<const char*> forms) {
     return std::any_of(forms.begin(), forms.end(), [&](const char* f) { return word == f; });
 }
@@ -89,7 +96,7 @@ void identify_sfac(const std::string& line, const std::vector<std::string>& args
         if (!rt::read_record(keyword_file_unit, unit_line).ok() ||
             odx::Upper_Case(adjust_left(unit_line).substr(0, 4)) != "UNIT") {
             write_screen_and_log("  ! UNIT string is missing ! ");
-            rt::stop_program(0);
+            rt::stop_program(1);
         }
         unit_line = adjust_left(unit_line);
         if (!read_numbers(unit_line.substr(4), n, values)) {
@@ -146,7 +153,7 @@ void identify_zunit(const std::vector<std::string>& args) {
     c.keyword_ZUNIT = true;
     if (c.keyword_CHEM)
         for (int i = 0; i < c.species_count; ++i) c.species_in_cell[i] = c.Z_unit * c.species_in_formula[i];
-    c.Z_unit_int = static_cast<int>(c.Z_unit);
+    c.Z_unit_int = whole_count(c.Z_unit);
     if (keyword_ACTA) write_CIF_file("ZUNIT");
 }
 
@@ -343,6 +350,7 @@ void molecular_weight() {
             s = c.species_in_cell[i] / c.Z_unit;
             c.species_in_formula[i] = s;
         }
+        if (!(s >= 0.0f && s < 1000.0f)) continue;  // no piece of the formula for it
         int whole = static_cast<int>(s);
         int iw = whole < 10 ? 1 : whole < 100 ? 2 : whole < 1000 ? 3 : 0;
         if (iw == 0) continue;
@@ -367,8 +375,8 @@ void molecular_weight() {
             float s = c.species_in_formula[i];
             weight += s * weight_of(i);
             atoms += s;
-            electrons += static_cast<int>(s * z_of(i));
-            if (trim_right(c.species_symbol[i]) != "H") c.non_H_count += static_cast<int>(c.Z_unit_int * s);
+            electrons += whole_count(s * static_cast<float>(z_of(i)));
+            if (trim_right(c.species_symbol[i]) != "H") c.non_H_count += whole_count(static_cast<float>(c.Z_unit_int) * s);
         }
         c.formula_weight = weight;
         c.electron_count = electrons;

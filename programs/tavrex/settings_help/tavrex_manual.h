@@ -36,7 +36,7 @@ void write_command_line_help();
 // Help of the special command-line arguments: 16 groups, line 1 of each its title.
 constexpr int command_line_groups = 16;
 struct command_line_help_type {
-    std::array<std::array<std::string, 10>, command_line_groups> lines{};
+    std::array<std::array<std::string, 10>, command_line_groups> lines;
     std::array<int, command_line_groups> line_count{};
 };
 inline command_line_help_type command_line_help;

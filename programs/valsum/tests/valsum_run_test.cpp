@@ -8,7 +8,9 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
 
+#include "runtime/channels.h"
 #include "runtime/system.h"
 #include "valsum/valsum_driver.h"
 #include "valsum/valsum_settings.h"
@@ -345,4 +347,51 @@ TEST(ValsumRun, CifChargesComeFromAtomTypesOrTypeSymbols) {
     ASSERT_EQ(run_valsum({"tio2"}), 0);
     EXPECT_NE(read_file("tio2.bvs").find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
               std::string::npos);
+}
+
+// Inputs that once crashed or ran without end: a map of an anion-only structure has no
+// pair parameters, a cutoff of 200 angstroms is refused; each run stops in error.
+TEST(ValsumRun, MapsWithoutPairParametersOrWithAHugeCutoffStopInError) {
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"valsum_bvel_map_anion_only", "parameters for the pairs of species of the map"},
+        {"valsum_sum_map_overflow", "No bond-valence parameters for the pairs of species of the map"},
+        {"valsum_map_dmax200_slow", "The distance cutoff of the map must be above 0 and at most 20 angstroms"},
+    };
+    for (const Case& c : cases) {
+        copy_fixture(std::string("hostile/") + c.file + ".cfl", std::string(c.file) + ".cfl");
+        EXPECT_EQ(run_valsum({c.file}), 1) << c.file;
+        const std::string listing = read_file(std::string(c.file) + ".bvs");
+        EXPECT_NE(listing.find(c.message), std::string::npos) << c.file << "\n" << listing;
+        EXPECT_EQ(listing.find(" => Normal End of: PROGRAM VALSUM "), std::string::npos) << c.file;
+    }
+}
+
+// The main routine run twice in one process: the atom list of the first run grows for
+// the second (the sanitizer build catches the overflow it once was).
+TEST(ValsumRun, TheMainRoutineRunsTwiceInOneProcess) {
+    struct Stopped {
+        int code;
+    };
+    auto previous = rt::set_stop_handler([](int code, std::string_view) { throw Stopped{code}; });
+    copy_fixture("hostile/valsum_twice_in_one_process_1.cfl", "twice1.cfl");
+    copy_fixture("hostile/valsum_twice_in_one_process_2.cfl", "twice2.cfl");
+    int first = -1, second = -1;
+    try {
+        first = valsum::Valsum_Main({"twice1"});
+    } catch (const Stopped& s) {
+        first = s.code;
+    }
+    try {
+        second = valsum::Valsum_Main({"twice2"});
+    } catch (const Stopped& s) {
+        second = s.code;
+    }
+    rt::set_stop_handler(previous);
+    EXPECT_EQ(first, 1);  // an unknown species
+    EXPECT_EQ(second, 0);
+    EXPECT_NE(read_file("twice2.bvs").find(" => Normal End of: PROGRAM VALSUM "), std::string::npos);
 }

@@ -83,12 +83,12 @@ TEST_F(ConsoleRunLogTest, WriteMessageValueByKind) {
 TEST_F(ConsoleRunLogTest, StopWarningWritesThenStopsOnlyWithAFlag) {
     Stop_Warning(" going on", 0);
     try {
-        Stop_Warning("END ", 1);
+        Stop_Warning(" Singular Matrix!! ", 1);
         FAIL() << "did not stop";
     } catch (const Stopped& s) {
-        EXPECT_EQ(s.code, 0);
+        EXPECT_EQ(s.code, 1);  // a stop here is a failed run
     }
-    EXPECT_EQ(contents("run.log"), " =>  going on\n => END\n");
+    EXPECT_EQ(contents("run.log"), " =>  going on\n =>  Singular Matrix!!\n");
 }
 
 TEST_F(ConsoleRunLogTest, ReadAnswerLineCutsToItsLengthAndStopsAtTheEndOfInput) {

@@ -70,7 +70,7 @@ TEST_F(ConsoleMessagesTest, FatalShowErrorWritesToTheUnitAsksOnTheScreenAndStops
         Show_Error("no atoms", 7, std::string_view("Read_Atoms"), true);
         FAIL() << "did not stop";
     } catch (const Stopped& s) {
-        EXPECT_EQ(s.code, 0);
+        EXPECT_EQ(s.code, 1);
     }
     rt::close_all();
     EXPECT_EQ(contents("listing.txt"),

@@ -125,7 +125,10 @@ TEST(Edits, NumbersAndNamesOfTheEditedModelAreTheEnginesOfTheWrittenFile) {
             put("one_cycle.pcr", one);
             const std::string command = "KORVANE=. '" KORVCON_PATH "' one_cycle '" + std::string(c.data) +
                                         "' < /dev/null > screen.txt 2>&1";
-            ASSERT_EQ(std::system(command.c_str()), 0) << contents("screen.txt");
+            // The listing of the parameters comes before the first solution; a run whose
+            // matrix has holes (LaMnO3 without its nuclear phase) stops there in error.
+            const int status = std::system(command.c_str());
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << contents("screen.txt");
             std::stringstream out(contents("one_cycle.out"));
             int listed = 0;
             for (std::string l; std::getline(out, l);) {

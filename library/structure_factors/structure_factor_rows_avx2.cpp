@@ -1,0 +1,24 @@
+// The row kernels for AVX2 (this file is compiled with -mavx2).
+#include "structure_factors/structure_factor_row_kernels.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+// The 8-lane helpers of the row kernels are always inlined: no 8-lane value crosses a
+// call, so the note on the AVX argument-passing convention does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#define ODX_INLINE [[gnu::always_inline]] inline
+#define ODX_LAMBDA_INLINE __attribute__((always_inline))
+#define ODX_ROW_KERNELS_AVX2 1
+
+namespace odx::sfac_detail::avx2 {
+#include "structure_factors/structure_factor_row_kernels.inc"
+}  // namespace odx::sfac_detail::avx2

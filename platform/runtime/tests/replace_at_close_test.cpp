@@ -1,0 +1,204 @@
+// Files that replace a user's file: written beside it and renamed over it at a clean
+// close, so that a killed, failed or short-of-disk run leaves the old file whole.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "runtime/channels.h"
+#include "runtime/system.h"
+#include "runtime/unformatted.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ReplaceAtClose : public ::testing::Test {
+protected:
+    fs::path dir;
+    const std::string old_text = "old line 1\nold line 2\n";
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("rt_replace_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        rt::close_all();
+        fs::remove_all(dir);
+    }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+    static std::string slurp(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static void spit(const std::string& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+    int entries() const { return static_cast<int>(std::distance(fs::directory_iterator(dir), fs::directory_iterator())); }
+    // Size of the one temporary file in the folder (-1 when there is none).
+    long long temp_size() const {
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string()[0] == '.') return static_cast<long long>(e.file_size());
+        return -1;
+    }
+};
+
+TEST_F(ReplaceAtClose, TheOldFileStaysUntilTheCloseAndNoTemporaryFileRemains) {
+    const std::string p = path("run.out");
+    spit(p, old_text);
+    ASSERT_TRUE(rt::open_write(20, p, rt::Replace::at_close).ok());
+    EXPECT_EQ(rt::unit_file_name(20), p);
+    ASSERT_TRUE(rt::write_record(20, "new").ok());
+    rt::flush(20);
+    EXPECT_EQ(slurp(p), old_text);
+    EXPECT_EQ(entries(), 2);
+    ASSERT_TRUE(rt::close(20).ok());
+    EXPECT_EQ(slurp(p), "new\n");
+    EXPECT_EQ(entries(), 1);
+}
+
+// Nothing is lost: a file that existed keeps its old text, a new one what was written.
+TEST_F(ReplaceAtClose, DiscardKeepsOldFilesAndTheNewOnesAsWritten) {
+    spit(path("a.out"), old_text);
+    ASSERT_TRUE(rt::open_write(20, path("a.out"), rt::Replace::at_close).ok());
+    ASSERT_TRUE(rt::open_write(21, path("b.out"), rt::Replace::at_close).ok());
+    EXPECT_TRUE(rt::file_exists(path("b.out")));
+    rt::write_record(20, "half a listing");
+    rt::write_record(21, "the messages of a first run");
+    rt::discard_all();
+    EXPECT_EQ(slurp(path("a.out")), old_text);
+    EXPECT_EQ(slurp(path("b.out")), "the messages of a first run\n");
+    EXPECT_EQ(entries(), 2);
+}
+
+TEST_F(ReplaceAtClose, InPlaceWritesTheFileAtOnce) {
+    const std::string p = path("run.log");
+    spit(p, old_text);
+    ASSERT_TRUE(rt::open_write(20, p, rt::Replace::in_place).ok());
+    rt::write_record(20, "log");
+    rt::flush(20);
+    EXPECT_EQ(slurp(p), "log\n");
+    rt::discard_all();
+    EXPECT_EQ(slurp(p), "log\n");
+}
+
+TEST_F(ReplaceAtClose, PermissionsAndSymbolicLinksAreKept) {
+    const std::string target = path("target.pcr"), link = path("link.pcr");
+    spit(target, old_text);
+    ::chmod(target.c_str(), 0640);
+    fs::create_symlink(target, link);
+    ASSERT_TRUE(rt::open_write(20, link, rt::Replace::at_close).ok());
+    rt::write_record(20, "new");
+    ASSERT_TRUE(rt::close(20).ok());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(slurp(target), "new\n");
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(ReplaceAtClose, CloseDeleteRemovesTheOldFileAndTheNewOne) {
+    const std::string p = path("scratch.tmp");
+    spit(p, old_text);
+    ASSERT_TRUE(rt::open_write(20, p, rt::Replace::at_close).ok());
+    rt::write_record(20, "x");
+    EXPECT_TRUE(rt::close_delete(20).ok());
+    EXPECT_EQ(entries(), 0);
+}
+
+TEST_F(ReplaceAtClose, AFailedStopKeepsTheOldFileAndAFinishedOneCommits) {
+    const std::string p = path("run.sum");
+    for (int code : {0, 1, 2}) {
+        spit(p, old_text);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            rt::open_write(20, p, rt::Replace::at_close);
+            rt::write_record(20, "new");
+            rt::stop_program(code);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), code);
+        EXPECT_EQ(slurp(p), code == 0 ? std::string("new\n") : old_text) << "code " << code;
+        EXPECT_EQ(entries(), 1) << "code " << code;
+    }
+}
+
+// The child writes slowly; the parent kills it once part of the new file is written.
+TEST_F(ReplaceAtClose, AKillDuringTheWriteLeavesTheOldFileWhole) {
+    const std::string p = path("job.pcr");
+    for (int sig : {SIGKILL, SIGTERM, SIGINT}) {
+        spit(p, old_text);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            rt::open_write(1, p, rt::Replace::at_close);
+            for (int i = 0; i < 100000; ++i) {
+                rt::write_record(1, "a record of the new control file");
+                rt::flush(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            rt::close(1);
+            _exit(0);
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (temp_size() < 200 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_GE(temp_size(), 200);
+        ::kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(slurp(p), old_text) << "signal " << sig;
+        // An interrupt or a termination takes its temporary file away; a kill cannot.
+        if (sig != SIGKILL) {
+            EXPECT_EQ(entries(), 1) << "signal " << sig;
+        }
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path() != fs::path(p)) fs::remove(e.path());
+    }
+}
+
+// A file-size limit makes the writes fail: the old file stays, the close says so, and
+// the stop of a run that would have finished exits 1 with the message.
+TEST_F(ReplaceAtClose, AWriteErrorKeepsTheOldFileAndFailsTheRun) {
+    const std::string p = path("big.out");
+    spit(p, old_text);
+    const std::string report = path("report.txt");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim {4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        rt::open_write(20, p, rt::Replace::at_close);
+        for (int i = 0; i < 2000; ++i) rt::write_record(20, "a line of a listing that grows past the limit");
+        const rt::IoResult closed = rt::close(20);
+        std::ofstream(report) << (closed.ok() ? "ok" : "error") << "\n" << rt::first_write_error() << "\n";
+        rt::stop_program(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(slurp(p), old_text);
+    const std::string r = slurp(report);
+    EXPECT_EQ(r.substr(0, 6), "error\n");
+    EXPECT_NE(r.find("Write error on '" + p + "': File too large"), std::string::npos) << r;
+    EXPECT_EQ(entries(), 2);
+}
+
+}  // namespace
