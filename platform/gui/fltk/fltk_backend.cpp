@@ -57,6 +57,22 @@ double now_seconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// Draws as much of a raster as fits in w x h at (x, y); rgb is the caller's buffer.
+void show_raster(const Raster& r, int x, int y, int w, int h, std::vector<unsigned char>& rgb) {
+    const int cw = std::min(r.width, w), ch = std::min(r.height, h);
+    if (cw <= 0 || ch <= 0) return;
+    rgb.resize(static_cast<std::size_t>(cw) * ch * 3);
+    for (int yy = 0; yy < ch; ++yy)
+        for (int xx = 0; xx < cw; ++xx) {
+            const std::uint32_t p = r.at(xx, yy);
+            unsigned char* q = &rgb[(static_cast<std::size_t>(yy) * cw + xx) * 3];
+            q[0] = static_cast<unsigned char>(p >> 16);
+            q[1] = static_cast<unsigned char>(p >> 8);
+            q[2] = static_cast<unsigned char>(p);
+        }
+    fl_draw_image(rgb.data(), x, y, cw, ch, 3);
+}
+
 // A drawing surface: shows the raster of a child window.
 class Raster_View : public Fl_Widget {
 public:
@@ -68,19 +84,7 @@ public:
         fl_color(FL_WHITE);
         fl_rectf(x(), y(), w(), h());
         if (!ws) return;
-        const Raster& r = ws->surface.raster;
-        const int cw = std::min(r.width, w()), ch = std::min(r.height, h());
-        if (cw <= 0 || ch <= 0) return;
-        rgb_.resize(static_cast<std::size_t>(cw) * ch * 3);
-        for (int yy = 0; yy < ch; ++yy)
-            for (int xx = 0; xx < cw; ++xx) {
-                const std::uint32_t p = r.at(xx, yy);
-                unsigned char* q = &rgb_[(static_cast<std::size_t>(yy) * cw + xx) * 3];
-                q[0] = static_cast<unsigned char>(p >> 16);
-                q[1] = static_cast<unsigned char>(p >> 8);
-                q[2] = static_cast<unsigned char>(p);
-            }
-        fl_draw_image(rgb_.data(), x(), y(), cw, ch, 3);
+        show_raster(ws->surface.raster, x(), y(), w(), h(), rgb_);
         drawn_revision = ws->surface.revision;
     }
 
@@ -208,20 +212,7 @@ public:
             return;
         }
         draw_box();
-        const Raster& r = s->raster;
-        const int cw = std::min(r.width, w()), ch = std::min(r.height, h());
-        if (cw > 0 && ch > 0) {
-            rgb_.resize(static_cast<std::size_t>(cw) * ch * 3);
-            for (int yy = 0; yy < ch; ++yy)
-                for (int xx = 0; xx < cw; ++xx) {
-                    const std::uint32_t p = r.at(xx, yy);
-                    unsigned char* q = &rgb_[(static_cast<std::size_t>(yy) * cw + xx) * 3];
-                    q[0] = static_cast<unsigned char>(p >> 16);
-                    q[1] = static_cast<unsigned char>(p >> 8);
-                    q[2] = static_cast<unsigned char>(p);
-                }
-            fl_draw_image(rgb_.data(), x(), y(), cw, ch, 3);
-        }
+        show_raster(s->raster, x(), y(), w(), h(), rgb_);
         drawn_revision = s->revision;
     }
 

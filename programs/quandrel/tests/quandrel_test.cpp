@@ -22,72 +22,22 @@
 
 #include "gui/backend.h"
 #include "gui/kit_model.h"
+#include "test_support/text_files.h"
+#include "test_support/window_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string contents(const fs::path& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string contents(const fs::path& name) { return odx_test::file_text(name.string()); }
 
-std::vector<std::string> lines_of(const std::string& text, char end = '\n') {
-    std::vector<std::string> lines;
-    std::stringstream s(text);
-    for (std::string line; std::getline(s, line, end);) lines.push_back(line);
-    return lines;
-}
-
-// The lines of a report text (CR LF between them).
-std::vector<std::string> report_lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        const std::size_t end = text.find("\r\n", at);
-        if (end == std::string::npos) {
-            if (at < text.size()) out.push_back(text.substr(at));
-            break;
-        }
-        out.push_back(text.substr(at, end - at));
-        at = end + 2;
-    }
-    return out;
-}
-
-// The unescaped value of key="..." in a journal line.
-std::string text_arg(const std::string& line, const std::string& key) {
-    const std::string start = " " + key + "=\"";
-    const std::size_t at = line.find(start);
-    if (at == std::string::npos) return {};
-    std::string out;
-    for (std::size_t i = at + start.size(); i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '"') break;
-        if (c != '\\' || i + 1 == line.size()) {
-            out += c;
-            continue;
-        }
-        const char e = line[++i];
-        out += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
-    }
-    return out;
-}
-
-int int_arg(const std::string& line, const std::string& key) {
-    const std::string start = " " + key + "=";
-    const std::size_t at = line.find(start);
-    return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + start.size());
-}
-
-bool call_is(const std::string& line, const std::string& call) { return line.rfind(call + " ", 0) == 0 || line == call; }
-
-std::string trim(const std::string& s) {
-    const std::size_t e = s.find_last_not_of(' ');
-    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
+using odx_test::call_is;
+using odx_test::int_arg;
+using odx_test::lines_of;
+using odx_test::report_lines;
+using odx_test::text_arg;
+using odx_test::tool_exists;
+using odx_test::trim;
 
 // The snapshot of the main window shows the dialog: a grey face with frames, fields and
 // texts (the output field's face is grey too: it is read-only); a window that is not
@@ -121,80 +71,9 @@ void expect_window_drawn(const fs::path& png) {
     }
 }
 
-bool tool_exists(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-class QuandrelTest : public ::testing::Test {
+class QuandrelTest : public odx_test::Window_Session_Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
-        fs::remove_all(root_);
-        use("run");
-    }
-    void use(const std::string& sub) {
-        dir_ = root_ / sub;
-        fs::create_directories(dir_);
-    }
-    // Runs latticor with the event script (the folder's path stands for "@"); the journal
-    // lines are kept in journal_.
-    int run(const std::string& script, const std::string& backend = "headless") {
-        std::ofstream(dir_ / "events.txt") << std::regex_replace(script, std::regex("@"), dir_.string());
-        fs::remove(dir_ / "journal.txt");
-        std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY HOME='" + dir_.string() +
-                              "' GUI_BACKEND=" + backend + " GUI_EVENTS=events.txt GUI_JOURNAL=journal.txt ";
-        if (backend == "fltk")
-            command += "timeout 120 xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
-                       " -s '-screen 0 1280x1024x24' ";
-        command += "'" QUANDREL_PATH "' > screen.txt 2>&1";
-        const int status = std::system(command.c_str());
-        journal_ = lines_of(contents(dir_ / "journal.txt"));
-        screen_ = contents(dir_ / "screen.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    std::vector<std::string> calls(const std::string& call) const {
-        std::vector<std::string> out;
-        for (const std::string& l : journal_)
-            if (call_is(l, call)) out.push_back(l);
-        return out;
-    }
-    // The texts put into a field, in order.
-    std::vector<std::string> puts(int field, const std::string& call = "WDialogPutString") const {
-        std::vector<std::string> out;
-        for (const std::string& l : calls(call))
-            if (int_arg(l, "field") == field) out.push_back(text_arg(l, "text"));
-        return out;
-    }
-    // The last text of the output field.
-    std::vector<std::string> output() const {
-        const auto texts = puts(1036);
-        return texts.empty() ? std::vector<std::string>{} : report_lines(texts.back());
-    }
-    std::vector<std::string> boxes() const {
-        std::vector<std::string> out;
-        for (const std::string& l : calls("WMessageBox")) out.push_back(text_arg(l, "title") + ": " + text_arg(l, "message"));
-        return out;
-    }
-    // The operator grid's texts after each press of a button, one list per press.
-    std::vector<std::vector<std::string>> grids_after(int button) const {
-        std::vector<std::vector<std::string>> out;
-        bool open = false;
-        for (const std::string& l : journal_) {
-            if (call_is(l, "WMessage")) {
-                open = int_arg(l, "type") == 3 && int_arg(l, "value1") == button;
-                if (open) out.emplace_back();
-            } else if (open && call_is(l, "WGridPutCellString") && int_arg(l, "field") == 1034) {
-                const std::string t = text_arg(l, "text");
-                if (t.find_first_not_of(' ') != std::string::npos) out.back().push_back(trim(t));
-            }
-        }
-        return out;
-    }
-
-    fs::path root_, dir_;
-    std::vector<std::string> journal_;
-    std::string screen_;
+    QuandrelTest() : Window_Session_Test(QUANDREL_PATH) {}
 };
 
 

@@ -1,0 +1,141 @@
+#include "test_support/window_session.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "test_support/text_files.h"
+
+namespace odx_test {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> lines_of(const std::string& text, char end) {
+    std::vector<std::string> lines;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line, end);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> report_lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            if (at < text.size()) out.push_back(text.substr(at));
+            break;
+        }
+        out.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return out;
+}
+
+std::string text_arg(const std::string& line, const std::string& key) {
+    const std::string start = " " + key + "=\"";
+    const std::size_t at = line.find(start);
+    if (at == std::string::npos) return {};
+    std::string out;
+    for (std::size_t i = at + start.size(); i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') break;
+        if (c != '\\' || i + 1 == line.size()) {
+            out += c;
+            continue;
+        }
+        const char e = line[++i];
+        out += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+    }
+    return out;
+}
+
+int int_arg(const std::string& line, const std::string& key) {
+    const std::string start = " " + key + "=";
+    const std::size_t at = line.find(start);
+    return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + start.size());
+}
+
+bool call_is(const std::string& line, const std::string& call) { return line.rfind(call + " ", 0) == 0 || line == call; }
+
+std::string trim(const std::string& s) {
+    const std::size_t e = s.find_last_not_of(' ');
+    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+bool tool_exists(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+void Window_Session_Test::SetUp() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
+    fs::remove_all(root_);
+    use("run");
+}
+
+void Window_Session_Test::use(const std::string& sub) {
+    dir_ = root_ / sub;
+    fs::create_directories(dir_);
+}
+
+int Window_Session_Test::run(const std::string& script, const std::string& backend) {
+    std::ofstream(dir_ / "events.txt") << std::regex_replace(script, std::regex("@"), dir_.string());
+    fs::remove(dir_ / "journal.txt");
+    std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY HOME='" + dir_.string() + "' GUI_BACKEND=" +
+                          backend + " GUI_EVENTS=events.txt GUI_JOURNAL=journal.txt ";
+    if (backend == "fltk")
+        command += "timeout 120 xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
+                   " -s '-screen 0 1280x1024x24' ";
+    command += "'" + program_ + "' > screen.txt 2>&1";
+    const int status = std::system(command.c_str());
+    journal_ = lines_of(file_text((dir_ / "journal.txt").string()));
+    screen_ = file_text((dir_ / "screen.txt").string());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::vector<std::string> Window_Session_Test::calls(const std::string& call) const {
+    std::vector<std::string> out;
+    for (const std::string& l : journal_)
+        if (call_is(l, call)) out.push_back(l);
+    return out;
+}
+
+std::vector<std::string> Window_Session_Test::puts(int field, const std::string& call) const {
+    std::vector<std::string> out;
+    for (const std::string& l : calls(call))
+        if (int_arg(l, "field") == field) out.push_back(text_arg(l, "text"));
+    return out;
+}
+
+std::vector<std::string> Window_Session_Test::output(int field) const {
+    const auto texts = puts(field);
+    return texts.empty() ? std::vector<std::string>{} : report_lines(texts.back());
+}
+
+std::vector<std::string> Window_Session_Test::boxes() const {
+    std::vector<std::string> out;
+    for (const std::string& l : calls("WMessageBox")) out.push_back(text_arg(l, "title") + ": " + text_arg(l, "message"));
+    return out;
+}
+
+std::vector<std::vector<std::string>> Window_Session_Test::grids_after(int button, int grid) const {
+    std::vector<std::vector<std::string>> out;
+    bool open = false;
+    for (const std::string& l : journal_) {
+        if (call_is(l, "WMessage")) {
+            open = int_arg(l, "type") == 3 && int_arg(l, "value1") == button;
+            if (open) out.emplace_back();
+        } else if (open && call_is(l, "WGridPutCellString") && int_arg(l, "field") == grid) {
+            const std::string t = text_arg(l, "text");
+            if (t.find_first_not_of(' ') != std::string::npos) out.back().push_back(trim(t));
+        }
+    }
+    return out;
+}
+
+}  // namespace odx_test

@@ -1,0 +1,51 @@
+#pragma once
+// End-to-end sessions of a windowed program: the built binary run in a folder of its own
+// with a script of events (GUI_EVENTS) on the headless backend, or on FLTK under xvfb-run,
+// and readers of the journal of kit calls it writes (GUI_JOURNAL).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace odx_test {
+
+std::vector<std::string> lines_of(const std::string& text, char end = '\n');
+// The lines of a report text (CR LF between them).
+std::vector<std::string> report_lines(const std::string& text);
+// The unescaped value of key="..." in a journal line, and of key=<n> (-1 when absent).
+std::string text_arg(const std::string& line, const std::string& key);
+int int_arg(const std::string& line, const std::string& key);
+bool call_is(const std::string& line, const std::string& call);
+// The text without its trailing blanks.
+std::string trim(const std::string& s);
+bool tool_exists(const char* name);
+
+// A fixture for one program: every test gets the folder <suite>_<test> below the test's
+// scratch folder.
+class Window_Session_Test : public ::testing::Test {
+protected:
+    explicit Window_Session_Test(std::string program) : program_(std::move(program)) {}
+    void SetUp() override;
+    // Makes the sub-folder the one the program runs in.
+    void use(const std::string& sub);
+    // Runs the program with the event script (the folder's path stands for "@"); the journal
+    // lines are kept in journal_, the screen output in screen_; the exit status.
+    int run(const std::string& script, const std::string& backend = "headless");
+    std::vector<std::string> calls(const std::string& call) const;
+    // The texts put into a field, in order.
+    std::vector<std::string> puts(int field, const std::string& call = "WDialogPutString") const;
+    // The report lines of the last text of a field.
+    std::vector<std::string> output(int field = 1036) const;
+    // Message boxes as "title: message".
+    std::vector<std::string> boxes() const;
+    // The non-blank texts of a grid's cells after each press of a button, one list a press.
+    std::vector<std::vector<std::string>> grids_after(int button, int grid = 1034) const;
+
+    std::string program_;
+    std::filesystem::path root_, dir_;
+    std::vector<std::string> journal_;
+    std::string screen_;
+};
+
+}  // namespace odx_test
