@@ -71,6 +71,23 @@ bool tool_exists(const char* name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+std::string xvfb_command(int display_offset) {
+    return "timeout 120 xvfb-run -a -n " + std::to_string(100 + (getpid() + display_offset) % 800) +
+           " -s '-screen 0 1280x1024x24' ";
+}
+
+std::string run_self_under_xvfb(const std::string& session_variable, const std::string& filter, int& status,
+                                int display_offset) {
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string output = "xvfb_session_" + std::to_string(getpid()) + "_" + std::to_string(display_offset) + ".txt";
+    const std::string command = "env -u DISPLAY " + session_variable + "=1 GUI_BACKEND=fltk " +
+                                xvfb_command(display_offset) + "'" + self + "' --gtest_filter='" + filter + "' > " +
+                                output + " 2>&1";
+    const int raw = std::system(command.c_str());
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return file_text(output);
+}
+
 void Window_Session_Test::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
@@ -88,9 +105,7 @@ int Window_Session_Test::run(const std::string& script, const std::string& backe
     fs::remove(dir_ / "journal.txt");
     std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY HOME='" + dir_.string() + "' GUI_BACKEND=" +
                           backend + " GUI_EVENTS=events.txt GUI_JOURNAL=journal.txt ";
-    if (backend == "fltk")
-        command += "timeout 120 xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
-                   " -s '-screen 0 1280x1024x24' ";
+    if (backend == "fltk") command += xvfb_command();
     command += "'" + program_ + "' > screen.txt 2>&1";
     const int status = std::system(command.c_str());
     journal_ = lines_of(file_text((dir_ / "journal.txt").string()));

@@ -21,6 +21,15 @@ bool call_is(const std::string& line, const std::string& call);
 std::string trim(const std::string& s);
 bool tool_exists(const char* name);
 
+// The start of a command that runs a program in a fresh Xvfb session (a free display from a
+// number that the offset moves, a 1280 x 1024 x 24 screen, at most 120 s).
+std::string xvfb_command(int display_offset = 0);
+// Runs this test executable again inside an Xvfb session on the FLTK backend, with the
+// environment variable session_variable set and only the tests of the gtest filter; the
+// screen output of that run, and its exit status in status (-1 when it did not exit).
+std::string run_self_under_xvfb(const std::string& session_variable, const std::string& filter, int& status,
+                                int display_offset = 0);
+
 // A fixture for one program: every test gets the folder <suite>_<test> below the test's
 // scratch folder.
 class Window_Session_Test : public ::testing::Test {

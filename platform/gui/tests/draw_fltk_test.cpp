@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "test_support/window_session.h"
 #include "gui/backend.h"
 #include "gui/kit.h"
 #include "gui/kit_model.h"
@@ -22,18 +23,11 @@ constexpr const char* session_variable = "KIT_FLTK_DRAW_SESSION";
 
 TEST(FltkDrawing, ShowsTheCorePicturesUnderXvfb) {
     if (!backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string command = std::string("env -u DISPLAY ") + session_variable +
-                                "=1 GUI_BACKEND=fltk timeout 120 xvfb-run -a -n " + std::to_string(100 + (getpid() + 401) % 800) +
-                                " -s '-screen 0 1280x1024x24' '" + self +
-                                "' --gtest_filter=FltkDrawSession.* > draw_session.txt 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream in("draw_session.txt");
-    std::stringstream out;
-    out << in.rdbuf();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out.str();
-    EXPECT_NE(out.str().find("[  PASSED  ] 1 test"), std::string::npos) << out.str();
+    if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    int status = 0;
+    const std::string out = odx_test::run_self_under_xvfb(session_variable, "FltkDrawSession.*", status, 401);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
 }
 
 TEST(FltkDrawSession, PicturesShownAsDrawn) {
