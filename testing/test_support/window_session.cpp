@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -69,6 +71,34 @@ std::string trim(const std::string& s) {
 
 bool tool_exists(const char* name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+void expect_window_drawn(int width, int height, const std::vector<std::uint32_t>& pixels, long white_divisor,
+                         long band_ink) {
+    EXPECT_GT(width, 600);
+    EXPECT_GT(height, 600);
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * height);
+    std::map<std::uint32_t, long> colours;
+    for (std::uint32_t p : pixels) ++colours[p];
+    EXPECT_GT(colours.size(), 3u) << "a plain picture";
+    long dark = 0, white = 0;
+    for (std::uint32_t p : pixels) {
+        const int red = static_cast<int>(p >> 16), green = static_cast<int>((p >> 8) & 255), blue = static_cast<int>(p & 255);
+        dark += red + green + blue < 150;
+        white += p == 0xFFFFFFu;
+    }
+    EXPECT_GT(dark, 5000) << "no texts drawn";
+    EXPECT_GT(white, static_cast<long>(width) * height / white_divisor) << "no field faces drawn";
+    // Every horizontal band of the window holds text or frames.
+    const std::uint32_t face = std::max_element(colours.begin(), colours.end(), [](const auto& a, const auto& b) {
+                                   return a.second < b.second;
+                               })->first;
+    for (int band = 0; band < 4; ++band) {
+        long ink = 0;
+        for (int y = band * height / 4; y < (band + 1) * height / 4; ++y)
+            for (int x = 0; x < width; ++x) ink += pixels[static_cast<std::size_t>(y) * width + x] != face;
+        EXPECT_GT(ink, band_ink) << "band " << band << " is empty";
+    }
 }
 
 std::string xvfb_command(int display_offset) {

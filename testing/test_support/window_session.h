@@ -4,6 +4,7 @@
 // and readers of the journal of kit calls it writes (GUI_JOURNAL).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +21,14 @@ bool call_is(const std::string& line, const std::string& call);
 // The text without its trailing blanks.
 std::string trim(const std::string& s);
 bool tool_exists(const char* name);
+
+// Checks that a picture of a program's main window (pixels 0xRRGGBB, rows from the top) is
+// drawn: more than 600 x 600, more than three colours, texts (5000 dark pixels), white field
+// faces on at least 1 / white_divisor of it, and in each horizontal quarter more than
+// band_ink pixels that differ from the dialog's face. A window that is not drawn is one
+// plain colour.
+void expect_window_drawn(int width, int height, const std::vector<std::uint32_t>& pixels, long white_divisor,
+                         long band_ink);
 
 // The start of a command that runs a program in a fresh Xvfb session (a free display from a
 // number that the offset moves, a 1280 x 1024 x 24 screen, at most 120 s).

@@ -45,30 +45,7 @@ using odx_test::trim;
 void expect_window_drawn(const fs::path& png) {
     gui::Raster r;
     ASSERT_TRUE(gui::read_png(png.string(), r)) << png;
-    EXPECT_GT(r.width, 600);
-    EXPECT_GT(r.height, 600);
-    std::map<std::uint32_t, long> colours;
-    for (std::uint32_t p : r.pixels) ++colours[p];
-    EXPECT_GT(colours.size(), 3u) << "a plain picture";
-    long dark = 0, white = 0;
-    for (std::uint32_t p : r.pixels) {
-        const int red = static_cast<int>(p >> 16), green = static_cast<int>((p >> 8) & 255), blue = static_cast<int>(p & 255);
-        dark += red + green + blue < 150;
-        white += p == 0xFFFFFFu;
-    }
-    // Texts of labels, fields, the grid and the output; white field faces.
-    EXPECT_GT(dark, 5000) << "no texts drawn";
-    EXPECT_GT(white, r.width * r.height / 40) << "no field faces drawn";
-    // Every horizontal band of the window holds text or frames.
-    const std::uint32_t face = std::max_element(colours.begin(), colours.end(), [](const auto& a, const auto& b) {
-                                   return a.second < b.second;
-                               })->first;
-    for (int band = 0; band < 4; ++band) {
-        long ink = 0;
-        for (int y = band * r.height / 4; y < (band + 1) * r.height / 4; ++y)
-            for (int x = 0; x < r.width; ++x) ink += r.at(x, y) != face;
-        EXPECT_GT(ink, r.width) << "band " << band << " is empty";
-    }
+    odx_test::expect_window_drawn(r.width, r.height, r.pixels, 40, r.width);
 }
 
 class QuandrelTest : public odx_test::Window_Session_Test {
