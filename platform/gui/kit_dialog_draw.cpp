@@ -41,12 +41,7 @@ std::string field_text(const Field_State& f) {
     switch (f.t.kind) {
         case Field_Kind::Text: return f.text;
         case Field_Kind::Integer: return std::to_string(f.integer);
-        case Field_Kind::Real: {
-            if (!f.text.empty()) return f.text;
-            char b[32];
-            std::snprintf(b, sizeof b, "%g", f.real);
-            return b;
-        }
+        case Field_Kind::Real: return real_field_text(f);
         case Field_Kind::DropDown:
             return f.option >= 1 && f.option <= static_cast<int>(f.t.options.size()) ? f.t.options[f.option - 1] : "";
         default: return f.t.label;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -11,6 +12,13 @@
 #include "runtime/format.h"
 
 namespace gui {
+
+std::string real_field_text(const Field_State& f) {
+    if (!f.text.empty()) return f.text;
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", f.real);
+    return b;
+}
 
 using detail::Call;
 

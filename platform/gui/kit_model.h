@@ -188,6 +188,8 @@ struct Field_State {
     std::vector<std::string> row_labels;
     int page = 0;                    // tab: the page dialog shown
 };
+// The text a real field shows: its display text (set through its format), else the value.
+std::string real_field_text(const Field_State& f);
 struct Dialog_State {
     int id = 0;
     std::string caption;

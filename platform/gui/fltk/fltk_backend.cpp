@@ -1099,16 +1099,7 @@ void sync_one(Dialog_View& v, Field_State& f) {
             pr->value(static_cast<float>(f.integer));
             break;
         }
-        case Field_Kind::Real: {
-            std::string text = f.text;
-            if (text.empty()) {
-                char b[32];
-                std::snprintf(b, sizeof b, "%g", f.real);
-                text = b;
-            }
-            static_cast<Fl_Input*>(wd)->value(text.c_str());
-            break;
-        }
+        case Field_Kind::Real: static_cast<Fl_Input*>(wd)->value(real_field_text(f).c_str()); break;
         case Field_Kind::CheckBox:
         case Field_Kind::Radio:
         case Field_Kind::Toggle: static_cast<Fl_Button*>(wd)->value(f.checked); break;
