@@ -1199,7 +1199,13 @@ Fl_Widget* make_widget(Dialog_View& v, int id, Field_State& f, int dx, int dy) {
         case Field_Kind::Label: return new Fl_Box(x, y, t.width, t.height);
         case Field_Kind::Group: return new Fl_Box(FL_ENGRAVED_FRAME, x, y, t.width, t.height, nullptr);
         case Field_Kind::Text: return new Fl_Input(x, y, t.width, t.height);
-        case Field_Kind::MultiText: return new Fl_Multiline_Input(x, y, t.width, t.height);
+        case Field_Kind::MultiText: {
+            // Listings in multi-line fields are laid out in columns, as the core draws them.
+            Fl_Multiline_Input* in = new Fl_Multiline_Input(x, y, t.width, t.height);
+            in->textfont(FL_COURIER);
+            in->textsize(12);
+            return in;
+        }
         case Field_Kind::Integer: {
             Fl_Spinner* sp = new Fl_Spinner(x, y, t.width, t.height);
             sp->range(-1e9, 1e9);
@@ -1340,6 +1346,9 @@ bool fltk_start() {
             fl_open_display(d);
             Fl::visual(FL_RGB);
             Fl::scheme("gtk+");
+            // The kit lays dialogs out for 7-pixel characters; FLTK's 14-point default runs
+            // labels into the fields beside them.
+            FL_NORMAL_SIZE = 12;
         }
     }
     if (started) set_screen_size(Fl::w(), Fl::h());
