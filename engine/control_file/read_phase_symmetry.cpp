@@ -7,6 +7,7 @@
 
 #include "control_file/phase_reading.h"
 #include "geometry3d/math3d.h"
+#include "magnetic/magnetic_input_checks.h"
 #include "spacegroups/lattice_centring.h"
 #include "spacegroups/reference_rotations.h"
 #include "spacegroups/set_spacegroup.h"
@@ -389,6 +390,13 @@ void Read_Phase_Symmetry(int phase, const std::string& symbol, int matrix_limit)
             odx::Add_To_Line_Counter(s.lines);
         }
 
+        // x,x,x or 2x,y,z: no symmetry operator, whatever the reference tables would match.
+        if (rec.Isy != 0 && !odx::Is_Sound_Rotation(rot)) {
+            Set_Pcr_Error({" The operator " + odx::Operator_To_Text(rot, tr) +
+                           " is no symmetry operator (its determinant is not 1 or -1)" +
+                           numbered(", for phase: ", s.phase, 2)});
+            return;
+        }
         int index = 0;
         odx::Check_Reference_Rotations(rot, first, last, index);
         odx::Reset_Symmetry_Error();

@@ -156,15 +156,23 @@ void tile_points_skipping(const float* d, const float* a, int count, int rows_us
 
 // One instance of the tile kernel per tile shape, each a function of its own so that
 // its sums keep all the vector registers; the wide form is chosen at run time.
+// Clang refuses noinline on a multiversioned function; its clones are reached through
+// the resolver only, so they stay out of line there anyway.
 using Tile_Kernel = bool (*)(const float*, const float*, int, float*);
+#if defined(__clang__)
+#define KORVANE_TILE_ATTRIBUTES __attribute__((target_clones("avx2", "default")))
+#else
+#define KORVANE_TILE_ATTRIBUTES __attribute__((target_clones("avx2", "default"), noinline))
+#endif
 #define KORVANE_TILE(R, H)                                                                                 \
-    __attribute__((target_clones("avx2", "default"), noinline)) bool tile_##R##_##H(                      \
+    KORVANE_TILE_ATTRIBUTES bool tile_##R##_##H(                                                           \
         const float* d, const float* a, int count, float* c) {                                             \
         return tile_points<R, H>(d, a, count, c);                                                          \
     }
 KORVANE_TILE(1, 1) KORVANE_TILE(1, 2) KORVANE_TILE(2, 1) KORVANE_TILE(2, 2) KORVANE_TILE(3, 1) KORVANE_TILE(3, 2)
 KORVANE_TILE(4, 1) KORVANE_TILE(4, 2) KORVANE_TILE(5, 1) KORVANE_TILE(5, 2) KORVANE_TILE(6, 1) KORVANE_TILE(6, 2)
 #undef KORVANE_TILE
+#undef KORVANE_TILE_ATTRIBUTES
 // By rows - 1 and halves - 1.
 constexpr Tile_Kernel Tile_Kernels[Tile_Rows][2] = {{tile_1_1, tile_1_2}, {tile_2_1, tile_2_2}, {tile_3_1, tile_3_2},
                                                     {tile_4_1, tile_4_2}, {tile_5_1, tile_5_2}, {tile_6_1, tile_6_2}};

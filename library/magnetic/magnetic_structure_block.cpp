@@ -8,6 +8,7 @@
 
 #include "magnetic/magnetic_atoms_coefficients.h"
 #include "magnetic/magnetic_domains.h"
+#include "magnetic/magnetic_input_checks.h"
 #include "magnetic/magnetic_space_group_record.h"
 #include "runtime/format.h"
 #include "spacegroups/set_spacegroup.h"
@@ -415,6 +416,9 @@ void Read_Magnetic_Structure_Block(const File_Lines_Type& file, int& first_line,
         Vec3 tr{};
         Read_Symmetry_Operator(sym.Operator_Texts[kk], 1, rot, tr);
         if (Symmetry_Error_Flag) return fail(" Error reading symmetry: " + right_trimmed(Symmetry_Error_Message));
+        if (!Is_Sound_Rotation(rot))
+            return fail(" Error reading symmetry: " + Remove_Blanks(sym.Operator_Texts[kk]) +
+                        " is no symmetry operator (its determinant is not 1 or -1)");
         sym.Operators[kk] = Symmetry_Operator_Type{rot, tr};
         for (int j = 0; j < n_msym; ++j) {
             const auto jj = static_cast<std::size_t>(j);

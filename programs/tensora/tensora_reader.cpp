@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "magnetic/magnetic_input_checks.h"
 #include "math/math_state.h"
 #include "reflections/editor_reflection_utilities.h"
 #include "runtime/channels.h"
@@ -81,6 +82,7 @@ std::size_t read_block(const std::vector<std::string>& lines, std::size_t i, con
         auto& rot = S.op_rotation[static_cast<std::size_t>(g - 1)];
         auto& tr = S.op_translation[static_cast<std::size_t>(g - 1)];
         odx::Read_Symmetry_Operator(op, rot, tr);
+        if (odx::Symmetry_Error_Flag || !odx::Is_Sound_Rotation(rot)) stop_reading(lines[i]);
         S.op_label[static_cast<std::size_t>(g - 1)] = rt::format("(a,i2,a)", "SYMM_K(", g, ")");
         for (int j = 1; j <= S.n_irreps; ++j) {
             if (++i >= lines.size()) stop_reading(lines.back());

@@ -207,6 +207,29 @@ TEST_F(Phase_Symmetry_Test, FirstLineGenMakesTheOperatorsGenerators) {
     EXPECT_EQ(Phase(1).Nsym, 2);
 }
 
+TEST_F(Phase_Symmetry_Test, OperatorsWithoutADeterminantOfOneAreRefused) {
+    struct Case {
+        int isy;
+        std::string lines;
+        std::string message;
+    } cases[] = {
+        {3, "SYMM x,y,z\nSYMM x,x,x\n", " The operator x,x,x is no symmetry operator (its determinant is not 1 or -1), for phase:  1"},
+        {3, "SYMM x,y,z\nSYMM 2x,y,z\n", " The operator 2x,y,z is no symmetry operator (its determinant is not 1 or -1), for phase:  1"},
+        {1, "  1  0  0  0.0   0  1  0  0.0   0  0  1  0.0\n  1  1  0  0.0   0  1  0  0.0   1  1  0  0.0\n",
+         " The operator x+y,y,x+y is no symmetry operator (its determinant is not 1 or -1), for phase:  1"},
+        {1, "  1  0  0  0.0   0  1  0  0.0   0  0  1  0.0\n  5  0  0  0.0   0  1  0  0.0   0  0  1  0.0\n",
+         " The operator 5x,y,z is no symmetry operator (its determinant is not 1 or -1), for phase:  1"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Open_Text(head(0, c.isy, "P 1") + "   2   1   1   0\n" + c.lines);
+        int nat = 0;
+        Read_Phase_Block(1, nat);
+        EXPECT_EQ(odx::FindFMT_Status, 100) << c.lines;
+        EXPECT_EQ(Message(0), c.message);
+    }
+}
+
 TEST_F(Phase_Symmetry_Test, TooManyMatricesPerOperator) {
     struct Case {
         int jbt;

@@ -210,6 +210,15 @@ TEST(MagneticBlockSymmetry, InvalidOperatorTextFailsOnTheFirst) {
     EXPECT_EQ(Magnetic_Symmetry_Error_Message.rfind(" Error reading symmetry: ", 0), 0u);
 }
 
+TEST(MagneticBlockSymmetry, OperatorsWithoutADeterminantOfOneAreRefused) {
+    for (const char* op : {"x,x,x", "2x,y,z"}) {
+        read({"mag_structure", "symm x,y,z", "msym u,v,w,0", std::string("symm ") + op, "msym u,v,w,0", "end_mag"});
+        ASSERT_TRUE(Magnetic_Symmetry_Error_Flag) << op;
+        EXPECT_EQ(Magnetic_Symmetry_Error_Message,
+                  std::string(" Error reading symmetry: ") + op + " is no symmetry operator (its determinant is not 1 or -1)");
+    }
+}
+
 TEST(MagneticBlockSymmetry, MoreMsymLinesThanTheFirstOperatorHad) {
     read({"mag_structure", "symm x,y,z", "msym u,v,w,0", "symm -x,y,z", "msym u,v,w,0", "msym -u,v,w,0", "end_mag"});
     EXPECT_TRUE(Magnetic_Symmetry_Error_Flag);

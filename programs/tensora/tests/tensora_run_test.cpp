@@ -201,6 +201,17 @@ TEST(TensoraRun, RepresentationsReadFromTheInputFile) {
     EXPECT_TRUE(has_line(tsr, "       Sk(2): (u,v,w)")) << tsr;
 }
 
+TEST(TensoraRun, ReadOperatorWithoutADeterminantOfOneStops) {
+    for (const char* op : {"x,x,x", "2x,y,z"}) {
+        write_file("badop.smb", std::string("SPGR  P -1\nLITTLE_GROUP 2 1 1\nSG_SYMM: x,y,z\nIRREPR#1(A):  1\n"
+                                            "SG_SYMM: ") + op + "\nIRREPR#1(A):  1\nKVEC  0 0 0 GM\nBASIR AXIAL\n"
+                                            "ATOM Fe Fe 0.1 0.2 0.3\n");
+        EXPECT_EQ(run_tensora({"badop"}), 1) << op;
+        EXPECT_NE(read_file("screen.txt").find(std::string(" => Error reading SG_SYMM: ") + op), std::string::npos)
+            << read_file("screen.txt");
+    }
+}
+
 TEST(TensoraRun, SplitOrbitsMakeSeveralSites) {
     // In P 21/c with an incommensurate k along a the little group is {1, c}: the 2_1 axis and
     // the centre carry the atom into a second orbit.
