@@ -15,6 +15,7 @@ EXTENSIONS = {
     "shelx": (".res", ".ins"),
     "cfl": (".cfl",),
     "pcr": (".pcr",),
+    "dim": (".dim",),
 }
 
 
@@ -125,6 +126,18 @@ def observed_seeds(tree, out, extra):
                 put(out, "observed", bytes([index, job]) + data)
 
 
+# The resolution-file driver: one byte (job and resolution code, as
+# fuzz/resolution_fuzz.cpp picks them) before each resolution file of the fixtures.
+def resolution_seeds(tree, out, extra):
+    for path in files_under([tree] + extra, (".irf",)):
+        with open(path, "rb") as f:
+            data = f.read()
+        if len(data) > 64 * 1024:
+            continue
+        for first in (1, 2 + 4 * 3, 3 + 4 * 4):
+            put(out, "resolution", bytes([first]) + data)
+
+
 def main():
     tree, out = sys.argv[1], sys.argv[2]
     extra = sys.argv[3:]
@@ -133,6 +146,7 @@ def main():
     symmetry_seeds(tree, out)
     file_seeds(tree, out, extra)
     observed_seeds(tree, out, extra)
+    resolution_seeds(tree, out, extra)
     for d in sorted(os.listdir(out)):
         print(f"{d}: {len(os.listdir(os.path.join(out, d)))} seeds")
 

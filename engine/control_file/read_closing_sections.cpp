@@ -31,7 +31,7 @@ bool read_limit_lines() {
     Run_Flags_Record& f = Run_Flags;
     if (f.Nre == 0) return true;
     if (f.Nre < 0 || f.Nre > MaxPARAM) {
-        Set_Pcr_Error({rt::format("(a,i6,a,i6)", " Number of limit lines:", f.Nre, "  Maximum:", MaxPARAM),
+        Set_Pcr_Error({rt::format_whole("(a,i6,a,i6)", " Number of limit lines:", f.Nre, "  Maximum:", MaxPARAM),
                        " Too many parameter limits "});
         return false;
     }
@@ -47,7 +47,7 @@ bool read_limit_lines() {
         std::string name;
         if (!Read_Pcr_Record("ifffi8", p, low, high, step, boundary, name)) return false;
         if (p < 1 || p > MaxPARAM) {
-            Set_Pcr_Error({rt::format("(a,i6,a,i4,a,i6)", " Parameter number", p, " of limit line", k,
+            Set_Pcr_Error({rt::format_whole("(a,i6,a,i4,a,i6)", " Parameter number", p, " of limit line", k,
                                       " outside 1 to", MaxPARAM)});
             return false;
         }
@@ -89,7 +89,7 @@ bool read_simulated_annealing() {
     if (!Read_Pcr_Record("iiiii", f.ISwap, f.Var_Real_Imag, unused1, unused2, unused3)) return false;
     if (f.Var_Real_Imag != 0 && Phase_Records[0].Isy == -2) {
         if (f.Var_Real_Imag < 0 || f.Var_Real_Imag > Max_Real_Imag_Coefficients) {
-            Set_Pcr_Error({rt::format("(a,i6,a,i3)", " Var-Real/Imag:", f.Var_Real_Imag, "  Maximum:",
+            Set_Pcr_Error({rt::format_whole("(a,i6,a,i3)", " Var-Real/Imag:", f.Var_Real_Imag, "  Maximum:",
                                       Max_Real_Imag_Coefficients)});
             return false;
         }
@@ -118,7 +118,7 @@ bool read_linear_restraints() {
     if (f.NLI <= 0) return true;
     const std::string failure = rt::format("(a,i3,a)", " Error reading the", f.NLI, " linear restraints# ");
     if (f.NLI > Max_Linear_Restraints) {
-        Set_Pcr_Error({failure, rt::format("(a,i3)", " Maximum number of linear restraints:", Max_Linear_Restraints)});
+        Set_Pcr_Error({failure, rt::format_whole("(a,i3)", " Maximum number of linear restraints:", Max_Linear_Restraints)});
         return false;
     }
     for (int k = 1; k <= f.NLI; ++k) {
@@ -128,7 +128,7 @@ bool read_linear_restraints() {
             return false;
         }
         if (r.N_Terms < 0 || r.N_Terms > Max_Linear_Restraint_Terms) {
-            Set_Pcr_Error({failure, rt::format("(a,i3)", " Maximum number of terms of a linear restraint:",
+            Set_Pcr_Error({failure, rt::format_whole("(a,i3)", " Maximum number of terms of a linear restraint:",
                                                Max_Linear_Restraint_Terms)});
             return false;
         }
@@ -196,7 +196,7 @@ void Read_Pattern_And_Phase_Blocks() {
     Read_Pattern_Blocks();
     if (FindFMT_Status != 0) return;
     if (Run_Flags.Nph > Max_Phases) {
-        Set_Pcr_Error({rt::format("(a,i4,a,i3)", " Number of phases:", Run_Flags.Nph, "  Maximum:", Max_Phases)});
+        Set_Pcr_Error({rt::format_whole("(a,i4,a,i3)", " Number of phases:", Run_Flags.Nph, "  Maximum:", Max_Phases)});
         return;
     }
     if (!read_phases()) return;

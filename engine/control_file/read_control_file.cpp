@@ -215,7 +215,7 @@ bool read_data_file_names() {
         const std::string file = trim(code) + trim(ext);
         if (!rt::file_exists(file)) {
             d.done();
-            Set_Pcr_Error({rt::format("(a,a,a,i3)", " The data file: ", file, " does not exist! -> Pattern#", i)});
+            Set_Pcr_Error({rt::format_whole("(a,a,a,i3)", " The data file: ", file, " does not exist! -> Pattern#", i)});
             return false;
         }
     }
@@ -231,13 +231,13 @@ bool read_resolution_file_names() {
         if (p.Res == 0) continue;
         if (!next_name_line(d, rec)) {
             d.done();
-            Set_Pcr_Error({rt::format("(a,i3)", " Error reading the name of resolution file of pattern ", i)});
+            Set_Pcr_Error({rt::format_whole("(a,i3)", " Error reading the name of resolution file of pattern ", i)});
             return false;
         }
         p.Resolution_File_Name = trim(rec);
         if (!rt::file_exists(p.Resolution_File_Name)) {
             d.done();
-            Set_Pcr_Error({rt::format("(a,a,a,i3)", " The IRF file: ", p.Resolution_File_Name,
+            Set_Pcr_Error({rt::format_whole("(a,a,a,i3)", " The IRF file: ", p.Resolution_File_Name,
                                       " does not exist! -> Pattern#", i)});
             return false;
         }
@@ -254,22 +254,22 @@ bool per_pattern_checks() {
         if (signed_nba < 0) p.Nba = -signed_nba;
         p.Background_From_Table = signed_nba == 1 || signed_nba == -2 || signed_nba == -3;
         if (p.Nba > Max_Background_Points) {
-            Set_Pcr_Error({rt::format("(a,i4)", "         Number of backg. points/pattern:", p.Nba),
-                           rt::format("(a,i4)", " Maximum Number of backg. points/pattern:", Max_Background_Points),
+            Set_Pcr_Error({rt::format_whole("(a,i4)", "         Number of backg. points/pattern:", p.Nba),
+                           rt::format_whole("(a,i4)", " Maximum Number of backg. points/pattern:", Max_Background_Points),
                            " Too many background points "});
             return false;
         }
         if (p.Nex > Max_Excluded_Regions) {
-            Set_Pcr_Error({rt::format("(a,i4)", "          Number of excl. regions/pattern: ", p.Nex),
-                           rt::format("(a,i4)", "  Maximum number of excl. regions/pattern: ", Max_Excluded_Regions),
+            Set_Pcr_Error({rt::format_whole("(a,i4)", "          Number of excl. regions/pattern: ", p.Nex),
+                           rt::format_whole("(a,i4)", "  Maximum number of excl. regions/pattern: ", Max_Excluded_Regions),
                            " Too many excluded regions "});
             return false;
         }
         // Tables of fixed size: a file beyond them is refused, never overrun.
         if (p.Nex < 0) p.Nex = 0;
         if (p.Nsc_Abs > Max_Scattering_Factors) {
-            Set_Pcr_Error({rt::format("(a,i4)", "   Number of scattering factors/pattern: ", p.Nsc_Abs),
-                           rt::format("(a,i4)", " Maximum number of scatt. factors/pattern: ", Max_Scattering_Factors),
+            Set_Pcr_Error({rt::format_whole("(a,i4)", "   Number of scattering factors/pattern: ", p.Nsc_Abs),
+                           rt::format_whole("(a,i4)", " Maximum number of scatt. factors/pattern: ", Max_Scattering_Factors),
                            " Too many scattering factor entries "});
             return false;
         }
@@ -281,7 +281,7 @@ bool read_spr_name(Direct_Reads& d, int i) {
     std::string rec;
     if (!next_name_line(d, rec)) {
         d.done();
-        Set_Pcr_Error({rt::format("(a,i3)", " Error reading the name of *.spr file of pattern ", i)});
+        Set_Pcr_Error({rt::format_whole("(a,i3)", " Error reading the name of *.spr file of pattern ", i)});
         return false;
     }
     pattern_of(i).Spr_File_Name = trim(rec);
@@ -379,8 +379,8 @@ bool read_file_head(int& lines_read) {
     if (head == "npatt" || head == "NPATT") {
         int npatt = 0;
         if (!Read_Free(rec.substr(5, 10), npatt) || npatt < 1 || npatt > Max_Patterns) {
-            Set_Pcr_Error({rt::format("(a,i3,a)", " The number of patterns on the NPATT line must be 1 to", Max_Patterns, " !"),
-                           rt::format("(a,i6,a)", " => Please check your input file at line: ", lines_read, " !")});
+            Set_Pcr_Error({rt::format_whole("(a,i3,a)", " The number of patterns on the NPATT line must be 1 to", Max_Patterns, " !"),
+                           rt::format_whole("(a,i6,a)", " => Please check your input file at line: ", lines_read, " !")});
             return false;
         }
         Run_Flags.NPATT = npatt;

@@ -116,7 +116,7 @@ bool Read_Multi_K_Atoms(const Atom_Reading& r) {
             return false;
         Take_Note(a);
         if (a.Nki < 0 || a.Nki > Max_Moment_Blocks) {
-            Set_Pcr_Error({rt::format("(a,a,a,i2)", " Too many moment blocks for atom ", a.Atom, "! Maximum number:",
+            Set_Pcr_Error({rt::format_whole("(a,a,a,i2)", " Too many moment blocks for atom ", a.Atom, "! Maximum number:",
                                       Max_Moment_Blocks)});
             return false;
         }

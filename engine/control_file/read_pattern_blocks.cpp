@@ -95,7 +95,7 @@ bool read_additional_backgrounds(int i) {
     std::array<float, Max_Additional_Backgrounds> scale{}, codes{};
     if (!Read_Pcr_Record("iffffffffff", n, scale)) return false;
     if (n > Max_Additional_Backgrounds) {
-        Set_Pcr_Error({rt::format("(a,i3)", " Too many profiles contributing to background of pattern# ", i)});
+        Set_Pcr_Error({rt::format_whole("(a,i3)", " Too many profiles contributing to background of pattern# ", i)});
         return false;
     }
     n = std::max(n, 0);

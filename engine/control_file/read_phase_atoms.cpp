@@ -229,7 +229,7 @@ bool Label_Number_Is_One(const std::string& label) {
 
 void Read_Phase_Atoms(int phase, int nat) {
     if (phase < 1 || phase > NPHT) {
-        Set_Pcr_Error({rt::format("(a,i3)", " Too many phases! Maximum number of phases: ", NPHT)});
+        Set_Pcr_Error({rt::format_whole("(a,i3)", " Too many phases! Maximum number of phases: ", NPHT)});
         return;
     }
     Atom_Reading r;
@@ -238,7 +238,7 @@ void Read_Phase_Atoms(int phase, int nat) {
     r.rec = &Phase_Records[static_cast<std::size_t>(phase - 1)];
     for (int q = 1; q < phase; ++q) r.offset += Phase_Records[static_cast<std::size_t>(q - 1)].Nat;
     if (r.offset + r.nat > NATS) {
-        Set_Pcr_Error({rt::format("(a,i4,a,i4)", " Too many atoms! Number of atoms up to this phase: ", r.offset + r.nat,
+        Set_Pcr_Error({rt::format_whole("(a,i4,a,i4)", " Too many atoms! Number of atoms up to this phase: ", r.offset + r.nat,
                                   "  Maximum: ", NATS)});
         return;
     }

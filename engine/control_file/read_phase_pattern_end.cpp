@@ -35,7 +35,7 @@ bool form_factor_lines(Block& b) {
     Phase_Record& rec = b.rec;
     const int n = rec.Furth;
     if (Last_Fixed_Slot + n > N_Phase_Slots) {
-        Set_Pcr_Error({rt::format("(a,i5)", " Too many form-factor parameters ! Maximum number:", N_Phase_Slots - Last_Fixed_Slot)});
+        Set_Pcr_Error({rt::format_whole("(a,i5)", " Too many form-factor parameters ! Maximum number:", N_Phase_Slots - Last_Fixed_Slot)});
         return false;
     }
     if (rec.Parameter_Labels.size() < static_cast<std::size_t>(N_Phase_Slots))
@@ -161,7 +161,7 @@ void Read_Special_Reflections(int phase, int pattern) {
     const int base = rec.Last_Labelled_Slot;
     // Five slots per reflection after the labelled ones: this also bounds the table.
     if (static_cast<long long>(base) + 5LL * (c + static_cast<long long>(n)) > N_Phase_Slots) {
-        Set_Pcr_Error({rt::format("(a,i3,a,i3)", " Too many special reflections for the parameter slots of phase ", phase,
+        Set_Pcr_Error({rt::format_whole("(a,i3,a,i3)", " Too many special reflections for the parameter slots of phase ", phase,
                                   " in pattern ", pattern)});
         return;
     }

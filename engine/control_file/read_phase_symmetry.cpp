@@ -7,10 +7,10 @@
 
 #include "control_file/phase_reading.h"
 #include "geometry3d/math3d.h"
-#include "magnetic/magnetic_input_checks.h"
 #include "spacegroups/lattice_centring.h"
 #include "spacegroups/reference_rotations.h"
 #include "spacegroups/set_spacegroup.h"
+#include "spacegroups/sound_rotation.h"
 #include "spacegroups/symmetry_operators.h"
 #include "state/run_log.h"
 #include "text/string_utilities.h"

@@ -35,7 +35,7 @@ void Read_Profile_Intensity_File(int pattern) {
     rt::read_list_from(line.substr(0, std::min<std::size_t>(line.size(), 80)), npoi, neff);
     if (npoi > MaxPOINT) {
         rt::close(lun);
-        Set_Pcr_Error({rt::format("(a,i10,a,i8)", " Points in the profile intensity file:", npoi, "  Maximum:", MaxPOINT),
+        Set_Pcr_Error({rt::format_whole("(a,i10,a,i8)", " Points in the profile intensity file:", npoi, "  Maximum:", MaxPOINT),
                        ftext::cat({" Error reading the profile intensity file:", " ", name})});
         return;
     }

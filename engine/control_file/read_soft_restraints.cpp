@@ -21,7 +21,7 @@ void Read_Soft_Restraints(int phase) {
     if (phase < 1 || phase > NPHT) return;
     Phase_Record& rec = Phase_Records[static_cast<std::size_t>(phase - 1)];
     if (std::max({rec.Dis, rec.Ang, rec.Mom}) > NCONST) {
-        Set_Pcr_Error({rt::format("(a,i3,a,i4)", " Too many soft constraints in phase ", phase,
+        Set_Pcr_Error({rt::format_whole("(a,i3,a,i4)", " Too many soft constraints in phase ", phase,
                                   "! Max.num. of slack constraints per phase: ", NCONST)});
         return;
     }

@@ -47,7 +47,7 @@ bool read_reflection_file_names(int i) {
         for (;;) {
             if (!Read_Pcr_Direct(rec, Name_Length)) {
                 odx::Add_To_Line_Counter(counted);
-                Set_Pcr_Error({rt::format("(a,i3)", " Error reading the names of Laue reflections files of pattern ", i)});
+                Set_Pcr_Error({rt::format_whole("(a,i3)", " Error reading the names of Laue reflections files of pattern ", i)});
                 return false;
             }
             ++counted;
@@ -58,7 +58,7 @@ bool read_reflection_file_names(int i) {
         Echo_Pcr(name);
         if (!rt::file_exists(name)) {
             odx::Add_To_Line_Counter(counted);
-            Set_Pcr_Error({rt::format("(a,a,a,i3)", " The LAUE reflection file: ", name, " does not exist! -> Pattern#", i)});
+            Set_Pcr_Error({rt::format_whole("(a,a,a,i3)", " The LAUE reflection file: ", name, " does not exist! -> Pattern#", i)});
             return false;
         }
     }
@@ -88,7 +88,7 @@ bool read_histogram_file_name(int i) {
     odx::Add_To_Line_Counter(counted);
     p.Flux_Histogram_File = ftext::adjustl(std::string_view(rec).substr(at + 11));
     if (!rt::file_exists(p.Flux_Histogram_File)) {
-        Set_Pcr_Error({rt::format("(a,a,a,i3)", " The F(L) histogram file: ", p.Flux_Histogram_File,
+        Set_Pcr_Error({rt::format_whole("(a,a,a,i3)", " The F(L) histogram file: ", p.Flux_Histogram_File,
                                   " does not exist! -> Pattern#", i)});
         return false;
     }
@@ -105,7 +105,7 @@ bool read_incident_spectrum(int i) {
     if (p.Inc_Spect == 2) return read_histogram_file_name(i);
     if (p.Inc_Spect >= 3) {
         if (p.Inc_Spect > Max_Spectrum_Points) {
-            Set_Pcr_Error({rt::format("(a,i5,a,i4,a,i3)", " Number of incident-spectrum points:", p.Inc_Spect,
+            Set_Pcr_Error({rt::format_whole("(a,i5,a,i4,a,i3)", " Number of incident-spectrum points:", p.Inc_Spect,
                                       " (maximum", Max_Spectrum_Points, ") -> Pattern#", i)});
             return false;
         }

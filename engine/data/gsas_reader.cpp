@@ -66,9 +66,9 @@ void short_bank(int n, int got, int wanted) {
     if (got < 1) Stop_Reading(" => Error in the input GSAS-file: no data after the BANK line!");
     // A file cut inside the bank is not a shorter bank.
     if (bank_cut)
-        Stop_Reading(rt::format("(a,i6,a,i6,a)", " => Error in the input GSAS-file: end of file after", got, " of",
+        Stop_Reading(rt::format_whole("(a,i6,a,i6,a)", " => Error in the input GSAS-file: end of file after", got, " of",
                                 wanted, " points!"));
-    Write_Message(rt::format("(a,i6,a,i6)", " => GSAS bank shorter than its BANK line: points read", got,
+    Write_Message(rt::format_whole("(a,i6,a,i6)", " => GSAS bank shorter than its BANK line: points read", got,
                              " of", wanted));
     observed(n).NPTS = got;
 }

@@ -129,7 +129,7 @@ void Read_Multibank_Tof(int n) {
         if (!Ralf_Binning) iww_at(m, n) = std::max(1, nearest(y_at(m, n) / var_at(m, n)));
         if (m >= 2) {
             if (!(x_at(m, n) > x_at(m - 1, n)))
-                Stop_Reading(rt::format("(a,i8)", " Error reading a profile DATA file: time of flight not increasing at line",
+                Stop_Reading(rt::format_whole("(a,i8)", " Error reading a profile DATA file: time of flight not increasing at line",
                                         Data_Line_Count));
             spacing_sum += x_at(m, n) - x_at(m - 1, n);
             ++spacings;

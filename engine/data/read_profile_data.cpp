@@ -27,7 +27,7 @@ int Point_Capacity() {
 void Stop_Reading(std::string_view text) {
     // The file and the line read last, where a data file is open.
     if (rt::is_open(Data_Unit) && Data_Line_Count > 0)
-        Write_Message(rt::format("(a,i6,a)", " => Please check the file " + rt::unit_file_name(Data_Unit) +
+        Write_Message(rt::format_whole("(a,i6,a)", " => Please check the file " + rt::unit_file_name(Data_Unit) +
                                                  " at line: ", Data_Line_Count, " !"));
     else if (rt::is_open(Data_Unit))
         Write_Message(" => Please check the file " + rt::unit_file_name(Data_Unit) + " !");
@@ -58,7 +58,7 @@ void Check_Point_Limit(int npts) {
     const int limit = std::min(MaxPOINT, Point_Capacity());
     rt::write(Listing_Unit, "(a,i5,a,/,22x,i5,a)", " => Program can handle", limit, " points, ", npts,
               " points were input");
-    Write_Message(rt::format("(a,i5,a,i5,a)", " => Program can handle", limit, " points, ", npts,
+    Write_Message(rt::format_whole("(a,i5,a,i5,a)", " => Program can handle", limit, " points, ", npts,
                              " points were input"));
     Stop_Reading(" Too many points");
 }
@@ -138,7 +138,7 @@ void Read_Free_Format(int n) {
     if (!rt::read_list(Data_Unit, y).ok()) Stop_Reading(" Error on Intensity file, check your instr parameter!");
     for (int i = 1; i <= o.NPTS; ++i) {
         if (!Valid_Value(y_at(i, n)) || y_at(i, n) < 0.0f)
-            Stop_Reading(rt::format("(a,i8,a)", " Error on Intensity file: the count of point", i,
+            Stop_Reading(rt::format_whole("(a,i8,a)", " Error on Intensity file: the count of point", i,
                                     " is negative, not a number or too large!"));
         var_at(i, n) = y_at(i, n);
         x_at(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;

@@ -147,7 +147,7 @@ void Read_XY_Sigma(int n) {
         if (m >= 2) {
             const float d = x_at(m, n) - x_at(m - 1, n);
             if (!(d > 0.0f))
-                Stop_Reading(rt::format("(a,i8)", " Error reading a profile DATA file: x not increasing at line",
+                Stop_Reading(rt::format_whole("(a,i8)", " Error reading a profile DATA file: x not increasing at line",
                                         odx::FindFMT_Line_Counter));
             step_sum += d;
             ++steps;

@@ -152,7 +152,7 @@ void Read_Additional_Backgrounds(int n) {
                 if (rt::read_record(u, line).ok() && rt::read_list_from(line, v).ok()) {
                     Additional_Background_Profiles[profile_index(n, k, i)] = v;
                 } else {
-                    Write_Message(rt::format("(a,i6)", " Read background has been nullified at point: ", i));
+                    Write_Message(rt::format_whole("(a,i6)", " Read background has been nullified at point: ", i));
                 }
             }
         } else {

@@ -202,7 +202,7 @@ void Monte_Carlo_Search(int pattern) {
             }
             ++improvements;
             Write_Message(" ");
-            Write_Message(rt::format("(A,I2,A,F8.3)", " => RF2-Factor for the best", s, "th solution: ", rf2));
+            Write_Message(rt::format_whole("(A,I2,A,F8.3)", " => RF2-Factor for the best", s, "th solution: ", rf2));
             Store_Best_Configuration(pattern, s, t, i, offset, ph.Nat, rf2, true);
         }
         Restore_Best_Configuration(pattern, i, offset, ph.Nat);

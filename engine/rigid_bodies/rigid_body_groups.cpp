@@ -144,7 +144,7 @@ void open_satellite(Rigid_Body_Group& g, int gnum, Atom_Record& a, int phase, in
     g.Ref_Atom = nint(p[15]);
     g.Ref_Atom2 = nint(100.0f * (p[15] - static_cast<float>(g.Ref_Atom)));
     if (!satellite_reference_found(phase, nat, offset, g.Ref_Atom, g.Ref_Group)) {
-        Write_Message(rt::format("(A,I2,A)", " => The satellite group No", gnum, " has not a reference group"));
+        Write_Message(rt::format_whole("(A,I2,A)", " => The satellite group No", gnum, " has not a reference group"));
         Write_Message("   or the reference group is not correct");
         stop(" Satellite group without ref. group");
         return;
@@ -444,7 +444,7 @@ void Rigid_Body_Constraints(int pattern, int phase, int nat, int offset) {
                     grp.Chi = p[14];
                     grp.TLS = 1;
                     if (tls_slot > N_Phase_Slots - 20) {
-                        Write_Message(rt::format("(A,I4,A,I4)", "==> Dimension of MPAR = ", N_Phase_Slots,
+                        Write_Message(rt::format_whole("(A,I4,A,I4)", "==> Dimension of MPAR = ", N_Phase_Slots,
                                                  " too low ! Dimension required : ", tls_slot + 20));
                         stop("Dimension out of range with TLS option");
                         return;
@@ -482,7 +482,7 @@ void Rigid_Body_Constraints(int pattern, int phase, int nat, int offset) {
                     grp.Chi = p[14];
                     break;
                 default:
-                    Write_Message(rt::format("(A,I2,A)", " => Group No", g, " unknown option"));
+                    Write_Message(rt::format_whole("(A,I2,A)", " => Group No", g, " unknown option"));
                     stop(" abs(P6) must be equal to: 1, 2, 3, 4 OR 5");
                     return;
             }
@@ -532,7 +532,7 @@ void Rigid_Body_Constraints(int pattern, int phase, int nat, int offset) {
     Molecule_Count[static_cast<std::size_t>(phase - 1)] = nmol;
     if (listed) {
         Write_Message(" ");
-        Write_Message(rt::format("(A,I2)", "==========> Phase ", phase));
+        Write_Message(rt::format_whole("(A,I2)", "==========> Phase ", phase));
         rt::write(Listing, "(A)", "");
         rt::write(Listing, "(A,I2)", " ==========> Phase ", phase);
     }
@@ -564,7 +564,7 @@ void Rigid_Body_Constraints(int pattern, int phase, int nat, int offset) {
         const int opt = grp.Option;
         if (Label_Number[static_cast<std::size_t>(i - 1)] == 1) {
             if (opt == -1 || opt == -3 || opt == -5) {
-                Write_Message(rt::format("(1X,A,A2,A,I2)", "==> Standard option : rigid-body group ", padded(grp.Label, 2), " Nr ", gnum));
+                Write_Message(rt::format_whole("(1X,A,A2,A,I2)", "==> Standard option : rigid-body group ", padded(grp.Label, 2), " Nr ", gnum));
                 rt::write(Listing, "(A)", "");
                 rt::write(Listing, "(A,A2,A,I2)", " ==> Standard option : rigid-body group ", padded(grp.Label, 2), " Nr ", gnum);
                 if (opt == -3) both(" ==> Generating spherical coordinates");

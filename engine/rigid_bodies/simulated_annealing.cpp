@@ -222,7 +222,7 @@ void Simulated_Annealing(int pattern, int nslots) {
     // no defined statistics: such control values are refused before anything moves.
     if (Run_Flags.T_ini <= 0.0f || Run_Flags.Anneal <= 0.0f || Run_Flags.NumTemps < 1 ||
         Run_Flags.Nconfg <= Run_Flags.NumThCyc || Run_Flags.NumThCyc < 0) {
-        Write_Message(rt::format("(A,F10.4,A,F8.4,A,I6,A,I6,A,I6)", " => T_ini:", Run_Flags.T_ini, " Anneal:",
+        Write_Message(rt::format_whole("(A,F10.4,A,F8.4,A,I6,A,I6,A,I6)", " => T_ini:", Run_Flags.T_ini, " Anneal:",
                                  Run_Flags.Anneal, " NumTemps:", Run_Flags.NumTemps, " NumThCyc:", Run_Flags.NumThCyc,
                                  " NCyclM:", Run_Flags.Nconfg));
         Stop_Warning(" Simulated annealing needs T_ini > 0, Anneal > 0, NumTemps > 0 and 0 <= NumThCyc < NCyclM", 1);

@@ -178,7 +178,7 @@ const std::vector<Array_Entry>& arrays() {
 
 void failure_lines(std::string_view name) {
     Write_Message(std::string(" => Error allocating ") + std::string(name));
-    Write_Message(rt::format("(a,i10,a)", "    Already allocated memory: ", Allocated_Memory_Bytes, " bytes"));
+    Write_Message(rt::format_whole("(a,i10,a)", "    Already allocated memory: ", Allocated_Memory_Bytes, " bytes"));
     Write_Message("    Deallocation of memory and stop proceeds");
 }
 

@@ -281,7 +281,7 @@ void list_object(int atom, const Oriented_Object& o) {
 }
 
 [[noreturn]] void too_many_objects() {
-    Write_Message(rt::format("(A,I3)", " => Number of objects greater than the maximum:", Max_Objects));
+    Write_Message(rt::format_whole("(A,I3)", " => Number of objects greater than the maximum:", Max_Objects));
     Stop_Warning(" Too many form factors ", 1);
     std::abort();
 }

@@ -5,8 +5,8 @@
 
 #include "geometry3d/math3d.h"
 #include "magnetic/magnetic_groups.h"
-#include "magnetic/magnetic_input_checks.h"
 #include "runtime/format.h"
+#include "spacegroups/sound_rotation.h"
 #include "text/fixed_text.h"
 #include "text/string_utilities.h"
 

@@ -8,10 +8,10 @@
 
 #include "magnetic/magnetic_atoms_coefficients.h"
 #include "magnetic/magnetic_domains.h"
-#include "magnetic/magnetic_input_checks.h"
 #include "magnetic/magnetic_space_group_record.h"
 #include "runtime/format.h"
 #include "spacegroups/set_spacegroup.h"
+#include "spacegroups/sound_rotation.h"
 #include "spacegroups/symmetry_operators.h"
 #include "text/string_utilities.h"
 

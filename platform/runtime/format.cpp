@@ -489,6 +489,15 @@ IoResult format_text(std::string_view fmt, std::span<const OutItem> items, std::
     });
 }
 
+IoResult format_text_whole(std::string_view fmt, std::span<const OutItem> items, std::string& out) {
+    struct Whole {
+        bool before = detail::Whole_Integers;
+        Whole() { detail::Whole_Integers = true; }
+        ~Whole() { detail::Whole_Integers = before; }
+    } whole;
+    return format_text(fmt, items, out);
+}
+
 IoResult read_items_from_record(std::string_view record, std::string_view fmt, std::span<const InItem> items) {
     const ParsedFormat& pf = parsed_format(fmt);
     if (pf.error.iostat) return pf.error;

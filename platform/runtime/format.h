@@ -266,6 +266,16 @@ std::string format(std::string_view fmt, const A&... a) {
     format_text(fmt, v.span(), s);
     return s;
 }
+// Internal write for messages: as format, but an integer too wide for its field is
+// written whole (a count of 123456 in an I5 field), so that no message hides a number.
+IoResult format_text_whole(std::string_view fmt, std::span<const OutItem> items, std::string& out);
+template <class... A>
+std::string format_whole(std::string_view fmt, const A&... a) {
+    auto v = call_out_items(a...);
+    std::string s;
+    format_text_whole(fmt, v.span(), s);
+    return s;
+}
 // Internal write with the outcome.
 template <class... A>
 IoResult format_to(std::string& out, std::string_view fmt, const A&... a) {

@@ -116,6 +116,8 @@ void finish_e(std::string& out, int w, bool neg, bool plus, const char* ip, int 
 
 }  // namespace
 
+thread_local bool Whole_Integers = false;
+
 void edit_integer(std::string& out, long long v, int w, int m, bool plus) {
     char digs[32];
     int nd = 0;
@@ -129,7 +131,7 @@ void edit_integer(std::string& out, long long v, int w, int m, bool plus) {
     int zeros = m > nd ? m - nd : 0;
     int sign = (v < 0 || plus) ? 1 : 0;
     int total = sign + zeros + nd;
-    if (w > 0 && total > w) {
+    if (w > 0 && total > w && !Whole_Integers) {
         stars(out, w);
         return;
     }

@@ -41,6 +41,8 @@ struct ParsedFormat {
 const ParsedFormat& parsed_format(std::string_view fmt);
 
 // Numeric edits. They append exactly one field to out (w characters unless w == 0).
+// While set, an integer too wide for its field is written whole instead of as asterisks.
+extern thread_local bool Whole_Integers;
 void edit_integer(std::string& out, long long v, int w, int m, bool plus);
 void edit_f(std::string& out, double x, int w, int d, int scale, bool plus, bool g0 = false);
 void edit_e(std::string& out, double x, int w, int d, int e, int scale, bool plus, char letter, bool g0 = false);

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "magnetic/magnetic_input_checks.h"
 #include "math/math_state.h"
 #include "reflections/editor_reflection_utilities.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
+#include "spacegroups/sound_rotation.h"
 #include "spacegroups/spacegroup_tables.h"
 #include "spacegroups/symmetry_operators.h"
 #include "tensora/tensora_irreps_listing.h"

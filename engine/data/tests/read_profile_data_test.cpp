@@ -116,6 +116,13 @@ TEST_F(ProfileReader, PointLimitAcceptsMaxPointAndStopsBeyond) {
         << listing();
 }
 
+TEST_F(ProfileReader, ThePointLimitMessageWritesACountTooWideForItsFieldWhole) {
+    set_points(20, 1);
+    data_file(1, "limit", ".dat", "1 1 123457\n" + intensities(21));
+    expect_stop(1, " Too many points");
+    EXPECT_NE(log().find(" => Program can handle   20 points, 123457 points were input"), std::string::npos) << log();
+}
+
 TEST_F(ProfileReader, PointReductionPicksEverySteThPoint) {
     set_points(120, 1);
     data_file(1, "ste", ".dat", "1 0.1 10.9\n" + intensities(100));

@@ -56,4 +56,13 @@ TEST(FormatWrite, RealsOfSingleAndDoublePrecisionKeepTheirOwnDigits) {
     EXPECT_EQ(rt::format("(F12.9)", 0.1), " 0.100000000");
 }
 
+TEST(FormatWrite, MessagesWriteIntegersTooWideForTheirFieldWhole) {
+    EXPECT_EQ(rt::format("(a,i5,a)", " handles", 1234567, " points"), " handles***** points");
+    EXPECT_EQ(rt::format_whole("(a,i5,a)", " handles", 1234567, " points"), " handles1234567 points");
+    EXPECT_EQ(rt::format_whole("(a,i5,a)", " handles", -12345, " points"), " handles-12345 points");
+    EXPECT_EQ(rt::format_whole("(i5,i3.2)", 42, 7), "   42 07");   // fitting fields as always
+    // Only that statement: a later plain format writes asterisks again.
+    EXPECT_EQ(rt::format("(i2)", 123), "**");
+}
+
 }  // namespace
