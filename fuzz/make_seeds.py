@@ -15,6 +15,7 @@ EXTENSIONS = {
     "shelx": (".res", ".ins"),
     "cfl": (".cfl",),
     "pcr": (".pcr",),
+    "controlfile": (".pcr",),
     "dim": (".dim",),
 }
 
@@ -138,6 +139,16 @@ def resolution_seeds(tree, out, extra):
             put(out, "resolution", bytes([first]) + data)
 
 
+# The intensity driver: one byte (kind and observation test, as fuzz/intensities_fuzz.cpp
+# picks them) before the first 16 KB of each intensity file of the fixtures.
+def intensity_seeds(tree, out, extra):
+    for path in files_under([tree] + extra, (".int",)):
+        with open(path, "rb") as f:
+            data = f.read(16 * 1024)
+        for first in (3, 4, 16 + 3):
+            put(out, "intensities", bytes([first]) + data)
+
+
 def main():
     tree, out = sys.argv[1], sys.argv[2]
     extra = sys.argv[3:]
@@ -147,6 +158,7 @@ def main():
     file_seeds(tree, out, extra)
     observed_seeds(tree, out, extra)
     resolution_seeds(tree, out, extra)
+    intensity_seeds(tree, out, extra)
     for d in sorted(os.listdir(out)):
         print(f"{d}: {len(os.listdir(os.path.join(out, d)))} seeds")
 

@@ -20,7 +20,7 @@ merge_seeds=0
 if [ "$secs" = seeds ]; then
     merge_seeds=1
 fi
-all=(format numbers operators hall spacegroup cif mcif shelx cfl pcr kit observed dim resolution)
+all=(format numbers operators hall spacegroup cif mcif shelx cfl pcr kit observed dim resolution intensities controlfile)
 drivers=("$@")
 [ ${#drivers[@]} -eq 0 ] && drivers=("${all[@]}")
 jobs="${FUZZ_JOBS:-3}"

@@ -4,30 +4,37 @@
 // and stay out of the resident memory.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
-#include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "state/dynamic_array.h"
 
 namespace korvane {
 
+// Coverage-guided fuzzing would trace every comparison and check every load of these loops
+// over megabytes of run arrays at each input; they hold no branch worth tracing.
+#if defined(__clang__)
+#define KORVANE_NO_COVERAGE __attribute__((no_sanitize("coverage", "address")))
+#else
+#define KORVANE_NO_COVERAGE
+#endif
+
 // Sets n elements from p to 0 (+0 for floats), writing only the stretches of 64 bytes
 // that are not all zero bits already.
 template <class T>
-void Clear_Written(T* p, std::size_t n) {
+KORVANE_NO_COVERAGE void Clear_Written(T* p, std::size_t n) {
     static_assert(std::is_arithmetic_v<T>, "plain numbers");
     constexpr std::size_t block = 64 / sizeof(T) > 0 ? 64 / sizeof(T) : 1;
-    using Bits = std::conditional_t<sizeof(T) == 1, std::uint8_t,
-                                    std::conditional_t<sizeof(T) == 2, std::uint16_t,
-                                                       std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
-    static_assert(sizeof(Bits) == sizeof(T), "element of 1, 2, 4 or 8 bytes");
-    for (std::size_t i = 0; i < n; i += block) {
-        const std::size_t m = std::min(block, n - i);
-        Bits bits = 0;
-        for (std::size_t k = 0; k < m; ++k) bits |= std::bit_cast<Bits>(p[i + k]);
-        if (bits != 0) std::fill_n(p + i, m, T{});
+    constexpr std::size_t page = 64 * block;   // 4 KB looked at in one comparison first
+    static constexpr unsigned char zeros[64 * 64] = {};
+    for (std::size_t j = 0; j < n; j += page) {
+        const std::size_t end = std::min(n, j + page);
+        if (std::memcmp(p + j, zeros, (end - j) * sizeof(T)) == 0) continue;
+        for (std::size_t i = j; i < end; i += block) {
+            const std::size_t m = std::min(block, end - i);
+            if (std::memcmp(p + i, zeros, m * sizeof(T)) != 0) std::fill_n(p + i, m, T{});
+        }
     }
 }
 
