@@ -1106,7 +1106,15 @@ void sync_one(Dialog_View& v, Field_State& f) {
         case Field_Kind::DropDown: {
             Fl_Choice* ch = static_cast<Fl_Choice*>(wd);
             ch->clear();
-            for (const std::string& o : f.t.options) ch->add(o.c_str());
+            // A "/" in an item would start a submenu: it is escaped.
+            for (const std::string& o : f.t.options) {
+                std::string item;
+                for (char c : o) {
+                    if (c == '/' || c == '\\') item += '\\';
+                    item += c;
+                }
+                ch->add(item.c_str());
+            }
             ch->value(f.option - 1);
             break;
         }
@@ -1378,7 +1386,7 @@ void fltk_present(const Journal_Entry& e) {
             s.title = model().main.title;
             s.main->label(s.title.c_str());
         }
-    } else if (c == "WMenuSetState" || c == "WMenuSwap" || c == "WToolbarSetState" ||
+    } else if (c == "WMenuSetState" || c == "WMenuSetString" || c == "WMenuSwap" || c == "WToolbarSetState" ||
                (c == "WindowStatusBarString" && e.has("window"))) {
         sync_menu();
         sync_toolbar();

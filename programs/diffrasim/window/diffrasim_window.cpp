@@ -1,0 +1,462 @@
+#include "diffrasim/window/diffrasim_window.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "atoms/atom_records.h"
+#include "atoms/cfl_structure.h"
+#include "diffrasim/diffrasim_driver.h"
+#include "diffrasim/diffrasim_job.h"
+#include "diffrasim/diffrasim_pattern.h"
+#include "diffrasim_window_resources.h"
+#include "gui/kit.h"
+#include "gui/kit_resources.h"
+#include "messages/messages.h"
+#include "quandrel/window_shared.h"
+#include "spacegroups/set_spacegroup.h"
+#include "spacegroups/symmetry_operators.h"
+#include "text/fixed_text.h"
+
+namespace diffrasim {
+
+namespace {
+
+namespace ft = odx::ftext;
+
+enum Field : int {
+    Title_Field = 1002,
+    Cell_Grid = 1004,
+    Group_Field = 1013,
+    Xray_Radio = 1014,
+    Neutron_Radio = 1015,
+    Lambda_Field = 1017,
+    FWHM_Grid = 1018,
+    Range_Grid = 1019,
+    Background_Field = 1023,
+    Size_L_Field = 1038,
+    Size_G_Field = 1039,
+    Super_Cell_Box = 1037,
+    Random_Field = 1031,
+    Repeats_Grid = 1028,
+    Atom_Count_Field = 1033,
+    Atom_Grid = 1034,
+    Directory_Field = 1042,
+    Browse_Button = 1044,
+    Pattern_Field = 1045,
+    Atoms_List_Box = 1036,
+    Reflections_Box = 1046,
+};
+
+// A job exists (after New, Open or Template; none after Close).
+bool Job_Open = false;
+
+constexpr int Job_Commands[] = {40005, 40003, 40006, 40007, 40009};
+constexpr int Editing_Fields[] = {1002, 1013, 1004, 1037, 1031, 1028, 1033, 1034, 1017, 1014, 1015, 1018, 1019,
+                                  1023, 1038, 1039, 1042, 1044, 1045, 1036, 1046};
+constexpr int Job_Fields[] = {1002, 1013, 1004, 1037, 1033, 1017, 1014, 1015, 1018, 1019,
+                              1023, 1038, 1039, 1042, 1044, 1045, 1036, 1046};
+
+void command_states(bool on) {
+    for (int c : Job_Commands) {
+        gui::WMenuSetState(c, gui::ItemEnabled, on ? 1 : 0);
+        // Save as has no button.
+        if (c != 40006) gui::WToolbarSetState(c, gui::ItemEnabled, on ? 1 : 0);
+    }
+}
+
+void editing_disabled() {
+    Job_Open = false;
+    command_states(false);
+    for (int f : Editing_Fields) gui::WDialogFieldState(f, gui::FieldDisabled);
+}
+
+void job_fields_enabled() {
+    Job_Open = true;
+    command_states(true);
+    for (int f : Job_Fields) gui::WDialogFieldState(f, gui::FieldEnabled);
+}
+
+std::string current_directory() {
+    std::string d;
+    gui::IOsDirName(d);
+    return d;
+}
+
+// A failed read since the last look.
+bool read_failed() { return gui::WInfoError(gui::ErrorLast) != gui::ErrNone; }
+
+bool stop(const char* message) {
+    odx::Show_Error(message);
+    Job.Job_Status = 1;
+    return false;
+}
+
+float cell_real(int grid, int column) {
+    double v = 0.0;
+    gui::WGridGetCellReal(grid, 1, column, v);
+    return static_cast<float>(v);
+}
+
+float field_real(int field) {
+    double v = 0.0;
+    gui::WDialogGetReal(field, v);
+    return static_cast<float>(v);
+}
+
+// The atom grid for n atoms: at least min_rows rows, rows past n read-only.
+void atom_rows(int n, int min_rows) {
+    if (n == 0) {
+        gui::WDialogFieldState(Atom_Grid, gui::FieldDisabled);
+        return;
+    }
+    gui::WDialogFieldState(Atom_Grid, gui::FieldEnabled);
+    const int rows = std::max(n, min_rows);
+    gui::WGridRows(Atom_Grid, rows);
+    for (int i = 1; i <= rows; ++i)
+        for (int c = 1; c <= 7; ++c) gui::WGridStateCell(Atom_Grid, i, c, i <= n ? gui::FieldEnabled : gui::FieldReadOnly);
+}
+
+void super_cell_fields(bool on) {
+    for (int f : {Random_Field, Repeats_Grid, Atoms_List_Box}) gui::WDialogFieldState(f, on ? gui::FieldEnabled : gui::FieldDisabled);
+}
+
+void select_work_directory() {
+    std::string dir = current_directory();
+    gui::WSelectDir(gui::DirChange, dir, "Selecting Work Directory for Diffrasim");
+    gui::WDialogSelect(Main_Dialog);
+    if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) dir = current_directory();
+    gui::WDialogPutString(Directory_Field, dir);
+}
+
+// The name of a job file from a file dialog; false when it was left.
+bool select_job_file() {
+    std::string name = current_directory() + quandrel::Directory_Separator + "*.cfl";
+    Job.Job_File.clear();
+    gui::WSelectFile("Powder Pattern Calculation File|*.cfl;*.cif|", gui::LoadDialog | gui::DirChange, name,
+                     "Powder Pattern Calculation");
+    gui::WDialogSelect(Main_Dialog);
+    if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return false;
+    const std::size_t p = name.rfind(quandrel::Directory_Separator);
+    Job.Job_File = p == std::string::npos ? name : name.substr(p + 1);
+    const std::size_t dot = Job.Job_File.rfind('.');
+    Job.Base_Name = dot == std::string::npos ? Job.Job_File : Job.Job_File.substr(0, dot);
+    return true;
+}
+
+// The name a job is saved under, from the save dialog; false when it was left.
+bool ask_save_name(std::string& name, const char* title) {
+    name = current_directory() + quandrel::Directory_Separator + "*.cfl";
+    gui::WSelectFile("Powder Pattern Calculation File|*.cfl|", gui::SaveDialog | gui::DirChange, name, title);
+    gui::WDialogSelect(Main_Dialog);
+    if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return false;
+    const std::size_t p = name.rfind(quandrel::Directory_Separator);
+    if (p != std::string::npos) name = name.substr(p + 1);
+    return !ft::is_blank(name);
+}
+
+// Saves the job; a blank base name asks for the file first.
+void save_job() {
+    if (ft::is_blank(Job.Base_Name)) {
+        std::string name;
+        if (!ask_save_name(name, "Save Powder Pattern Calculation File")) return;
+        Job.Job_File = name;
+        const std::size_t dot = name.find('.');
+        Job.Base_Name = dot == std::string::npos ? name : name.substr(0, dot);
+    }
+    Write_Job_File();
+}
+
+}  // namespace
+
+bool Dialog_To_Job() {
+    gui::WDialogSelect(Main_Dialog);
+    read_failed();
+    std::string text;
+    gui::WDialogGetString(Title_Field, text);
+    Job.Title = ft::trimmed(text.substr(0, std::min<std::size_t>(140, text.size())));
+    gui::WDialogGetString(Group_Field, text);
+    odx::Set_SpaceGroup(ft::trimmed(text.substr(0, std::min<std::size_t>(40, text.size()))), Job.Group);
+    odx::Vec3 lengths{}, angles{};
+    for (int c = 0; c < 3; ++c) {
+        lengths[c] = cell_real(Cell_Grid, c + 1);
+        angles[c] = cell_real(Cell_Grid, c + 4);
+    }
+    if (read_failed()) return stop("Problems reading cell parameters!");
+    // The frame x // a, as the keyword reader of a job file builds its cell.
+    odx::Define_Cell(lengths, angles, Job.Cell, 'A');
+    bool on = false;
+    gui::WDialogGetCheckBox(Super_Cell_Box, on);
+    Job.Super_Cell_Wanted = on;
+    if (on) {
+        Job.Random_Box = field_real(Random_Field);
+        if (read_failed()) return stop("Problem reading Random distortion parameter!");
+        for (int c = 0; c < 3; ++c) gui::WGridGetCellInteger(Repeats_Grid, 1, c + 1, Job.Super_Cell_Repeats[c]);
+        if (read_failed()) return stop("Problem reading the Plenvik dimensions!");
+    }
+    int n = 0;
+    gui::WDialogGetInteger(Atom_Count_Field, n);
+    if (n <= 0) return stop("No atoms was defined!");
+    odx::Allocate_Atom_List(n, Job.Atoms);
+    for (int i = 0; i < n; ++i) {
+        odx::Atom_Type& a = Job.Atoms.Atoms[i];
+        std::string label, chem;
+        gui::WGridGetCellString(Atom_Grid, i + 1, 1, label);
+        gui::WGridGetCellString(Atom_Grid, i + 1, 2, chem);
+        a.Label = ft::trimmed(label.substr(0, std::min<std::size_t>(20, label.size())));
+        a.Chem_Symbol = ft::trimmed(chem.substr(0, std::min<std::size_t>(2, chem.size())));
+        a.Scatt_Symbol = a.Chem_Symbol;
+        double v = 0.0;
+        for (int c = 0; c < 3; ++c) {
+            gui::WGridGetCellReal(Atom_Grid, i + 1, c + 3, v);
+            a.Coords[c] = static_cast<float>(v);
+        }
+        gui::WGridGetCellReal(Atom_Grid, i + 1, 6, v);
+        a.Biso = static_cast<float>(v);
+        gui::WGridGetCellReal(Atom_Grid, i + 1, 7, v);
+        a.Occ = static_cast<float>(v);
+    }
+    if (read_failed()) return stop("Problem reading atoms parameters!");
+    // Site multiplicities as the reader of a job file completes its atoms.
+    odx::cfl_detail::Complete_Keyword_Atoms(Job.Cell, Job.Group, Job.Atoms);
+    Job.Lambda = field_real(Lambda_Field);
+    if (read_failed()) return stop("Problem reading wavelength value!");
+    bool neutrons = false;
+    gui::WDialogGetRadioButton(Neutron_Radio, neutrons);
+    Job.Radiation = neutrons ? 1 : 0;
+    Job.U = cell_real(FWHM_Grid, 1);
+    Job.V = cell_real(FWHM_Grid, 2);
+    Job.W = cell_real(FWHM_Grid, 3);
+    Job.X = cell_real(FWHM_Grid, 4);
+    if (read_failed()) return stop("Problem reading UVW, X parameters!");
+    Job.Theta2_Min = cell_real(Range_Grid, 1);
+    Job.Theta2_Step = cell_real(Range_Grid, 2);
+    Job.Theta2_Max = cell_real(Range_Grid, 3);
+    if (read_failed()) return stop("Problem reading Thmin, Step, Thmax parameters!");
+    Job.Stl_Max = Job_Stl_Max(Job);
+    Job.Background = field_real(Background_Field);
+    if (read_failed()) return stop("Problem reading Background level!");
+    Job.Size_L = field_real(Size_L_Field);
+    Job.Size_G = field_real(Size_G_Field);
+    if (read_failed()) return stop("Problem reading Lorentzian/Gaussian size parameter!");
+    gui::WDialogGetString(Directory_Field, text);
+    text = ft::trimmed(text.substr(0, std::min<std::size_t>(255, text.size())));
+    if (!text.empty()) {
+        gui::IOsDirChange(text);
+        Job.Work_Directory = text;
+    }
+    gui::WDialogGetString(Pattern_Field, text);
+    Job.Pattern_File = ft::trimmed(text);
+    if (Job.Pattern_File.empty()) Job.Pattern_File = ft::trimmed(Job.Base_Name) + "_diffrasim";
+    if (Job.Pattern_File.find(".dat") == std::string::npos) Job.Pattern_File += ".dat";
+    if (Job.Super_Cell_Wanted) {
+        gui::WDialogGetCheckBox(Atoms_List_Box, on);
+        Job.Atoms_List_Wanted = on;
+    }
+    gui::WDialogGetCheckBox(Reflections_Box, on);
+    Job.Reflection_List_Wanted = on;
+    return true;
+}
+
+void Job_To_Dialog() {
+    gui::WDialogSelect(Main_Dialog);
+    job_fields_enabled();
+    gui::WDialogPutString(Title_Field, Job.Title);
+    gui::WDialogPutString(Group_Field, ft::trimmed(Job.Group.SPG_Symb));
+    for (int c = 0; c < 3; ++c) {
+        gui::WGridPutCellReal(Cell_Grid, 1, c + 1, Job.Cell.lengths[c]);
+        gui::WGridPutCellReal(Cell_Grid, 1, c + 4, Job.Cell.angles[c]);
+    }
+    gui::WDialogPutCheckBox(Super_Cell_Box, Job.Super_Cell_Wanted);
+    super_cell_fields(Job.Super_Cell_Wanted);
+    if (Job.Super_Cell_Wanted) {
+        gui::WDialogPutReal(Random_Field, Job.Random_Box);
+        for (int c = 0; c < 3; ++c) gui::WGridPutCellInteger(Repeats_Grid, 1, c + 1, Job.Super_Cell_Repeats[c]);
+    }
+    const int n = Job.Atoms.N_Atoms;
+    gui::WDialogPutInteger(Atom_Count_Field, n);
+    atom_rows(n, 5);
+    for (int i = 0; i < n; ++i) {
+        const odx::Atom_Type& a = Job.Atoms.Atoms[i];
+        gui::WGridPutCellString(Atom_Grid, i + 1, 1, ft::trimmed(a.Label));
+        gui::WGridPutCellString(Atom_Grid, i + 1, 2, ft::trimmed(a.Chem_Symbol));
+        for (int c = 0; c < 3; ++c) gui::WGridPutCellReal(Atom_Grid, i + 1, c + 3, a.Coords[c]);
+        gui::WGridPutCellReal(Atom_Grid, i + 1, 6, a.Biso);
+        gui::WGridPutCellReal(Atom_Grid, i + 1, 7, a.Occ);
+    }
+    gui::WDialogPutReal(Lambda_Field, Job.Lambda);
+    gui::WDialogPutRadioButton(Job.Radiation == 1 ? Neutron_Radio : Xray_Radio);
+    const float fwhm[4] = {Job.U, Job.V, Job.W, Job.X};
+    for (int c = 0; c < 4; ++c) gui::WGridPutCellReal(FWHM_Grid, 1, c + 1, fwhm[c]);
+    gui::WGridPutCellReal(Range_Grid, 1, 1, Job.Theta2_Min);
+    gui::WGridPutCellReal(Range_Grid, 1, 2, Job.Theta2_Step);
+    gui::WGridPutCellReal(Range_Grid, 1, 3, Job.Theta2_Max);
+    gui::WDialogPutReal(Background_Field, Job.Background);
+    gui::WDialogPutReal(Size_L_Field, Job.Size_L);
+    gui::WDialogPutReal(Size_G_Field, Job.Size_G);
+    gui::WDialogPutString(Directory_Field, current_directory());
+    if (!ft::is_blank(Job.Pattern_File)) gui::WDialogPutString(Pattern_Field, ft::trimmed(Job.Pattern_File));
+    else if (!ft::is_blank(Job.Base_Name)) gui::WDialogPutString(Pattern_Field, ft::trimmed(Job.Base_Name) + "_diffrasim.dat");
+    gui::WDialogPutCheckBox(Atoms_List_Box, Job.Atoms_List_Wanted);
+    gui::WDialogPutCheckBox(Reflections_Box, Job.Reflection_List_Wanted);
+}
+
+void New_Job() {
+    Set_Default_Job();
+    gui::WDialogSelect(Main_Dialog);
+    job_fields_enabled();
+    super_cell_fields(false);
+    gui::WDialogFieldState(Atom_Grid, gui::FieldDisabled);
+    for (int f : {Title_Field, Group_Field, Cell_Grid, Random_Field, Atom_Grid, Lambda_Field, FWHM_Grid, Range_Grid,
+                  Background_Field, Size_L_Field, Size_G_Field, Pattern_Field})
+        gui::WDialogClearField(f);
+    gui::WDialogPutCheckBox(Super_Cell_Box, false);
+    for (int c = 1; c <= 3; ++c) gui::WGridPutCellInteger(Repeats_Grid, 1, c, 1);
+    gui::WDialogPutInteger(Atom_Count_Field, 0);
+    gui::WDialogPutRadioButton(Xray_Radio);
+    gui::WDialogPutString(Directory_Field, current_directory());
+    gui::WDialogPutCheckBox(Atoms_List_Box, false);
+    gui::WDialogPutCheckBox(Reflections_Box, false);
+}
+
+void Plot_Pattern() {
+    const std::string file = ft::trimmed(Job.Pattern_File);
+    if (!std::filesystem::is_regular_file(file)) {
+        odx::Show_Error("Sorry, the file " + file + " was not found");
+        return;
+    }
+    // The plotting program is started by its word and runs on by itself.
+    gui::IOsCommand("zentrel-2006 " + file, 0);
+    if (gui::WInfoError(gui::ErrorLast) == gui::ErrOsCommand)
+        odx::Show_Error("The plotting program zentrel-2006 could not be started");
+}
+
+void View_Listing() {
+    const std::string name = ft::trimmed(Job.Base_Name) + ".powder";
+    if (!std::filesystem::is_regular_file(name)) {
+        odx::Show_Info("The file " + name + " does not exist!");
+        return;
+    }
+    int handle = 0;
+    gui::ChildWindowOptions o;
+    o.title = "Diffrasim Text Editor";
+    gui::WindowOpenChild(handle, o);
+    gui::WEditFile(name);
+    for (;;) {
+        int type = 0;
+        gui::Win_Message m;
+        gui::WMessage(type, m);
+        if (type == gui::CloseRequest) break;
+    }
+    gui::WindowCloseChild(handle);
+    gui::WindowSelect(gui::root_window);
+}
+
+void Dispatch_Command(int command) {
+    // The commands on a job wait for one, as their disabled items and buttons say.
+    for (int c : Job_Commands)
+        if (c == command && !Job_Open) return;
+    switch (command) {
+        case 40004: New_Job(); break;
+        case 40014: {
+            std::string name;
+            // The template's name, from the save dialog (its suggestion when left).
+            if (!ask_save_name(name, "Save the SrTiO3 template")) name.clear();
+            Write_Job_Template(name);
+            Job.Job_Status = 0;
+            Read_Job_File();
+            Job_To_Dialog();
+            break;
+        }
+        case 40002:
+            if (select_job_file()) Read_Job_File();
+            Job_To_Dialog();
+            break;
+        case 40005:
+            if (!Dialog_To_Job()) break;
+            save_job();
+            New_Job();
+            editing_disabled();
+            break;
+        case 40003:
+            if (Dialog_To_Job()) save_job();
+            break;
+        case 40006:
+            if (!Dialog_To_Job()) break;
+            Job.Base_Name.clear();
+            save_job();
+            break;
+        case 40008: Job.Job_Status = -1; break;
+        case 40009:
+            if (!Dialog_To_Job()) break;
+            Calculate_Pattern();
+            if (Job.Job_Status == 0) Plot_Pattern();
+            break;
+        case 40013: View_Listing(); break;
+        default: break;
+    }
+}
+
+int Diffrasim_Window_Main(int argc, char** argv) {
+    if (argc > 1) return Diffrasim_Main(std::vector<std::string>(argv + 1, argv + argc));
+    quandrel::Set_Platform_Tag();
+    std::vector<std::string> faults;
+    gui::load_resources(gui::resources::diffrasim_window(), &faults);
+    for (const std::string& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
+    gui::MainWindowOptions o;
+    o.title = "Powder Pattern Calculator";
+    o.menu = 30001;
+    o.toolbar = 30101;
+    o.more_toolbars = {30102, 30103, 30104};
+    gui::WindowOpen(o);
+    gui::WDialogLoad(Main_Dialog);
+    gui::WindowClientDialog(Main_Dialog);
+    gui::WDialogSelect(Main_Dialog);
+    gui::WDialogPutRadioButton(Xray_Radio);
+    Job.Job_Status = 0;
+    Set_Default_Job();
+    editing_disabled();
+    gui::WMessageEnable(gui::FieldChanged, true);
+    for (;;) {
+        int type = 0;
+        gui::Win_Message m;
+        gui::WMessage(type, m);
+        gui::WDialogSelect(Main_Dialog);
+        if (type == gui::CloseRequest) break;
+        if (type == gui::MenuSelect) {
+            Dispatch_Command(m.value1);
+            if (Job.Job_Status == -1) break;
+            if (Job.Job_Status == 1) Job.Job_Status = 0;
+        } else if (type == gui::PushButton && m.value1 == Browse_Button) {
+            select_work_directory();
+        } else if (type == gui::FieldChanged) {
+            bool on = false;
+            switch (m.value1) {
+                case Super_Cell_Box:
+                    gui::WDialogGetCheckBox(Super_Cell_Box, on);
+                    super_cell_fields(on);
+                    break;
+                case Atom_Count_Field: {
+                    int n = 0;
+                    gui::WDialogGetInteger(Atom_Count_Field, n);
+                    atom_rows(n, 9);
+                    if (n >= 10) gui::WGridRows(Atom_Grid, n);
+                    break;
+                }
+                case Atoms_List_Box:
+                    gui::WDialogGetCheckBox(Atoms_List_Box, on);
+                    Job.Atoms_List_Wanted = on;
+                    break;
+                case Reflections_Box:
+                    gui::WDialogGetCheckBox(Reflections_Box, on);
+                    Job.Reflection_List_Wanted = on;
+                    break;
+                default: break;
+            }
+        }
+    }
+    gui::WMessageEnable(gui::FieldChanged, false);
+    gui::WindowClose();
+    return 0;
+}
+
+}  // namespace diffrasim

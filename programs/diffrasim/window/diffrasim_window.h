@@ -1,0 +1,21 @@
+#pragma once
+// Diffrasim's window: the job edited in one dialog, the commands of its menu and toolbar,
+// the calculation handed to the plotting program and the listing shown in an editor.
+#include <string>
+
+namespace diffrasim {
+
+inline constexpr int Main_Dialog = 102;
+
+// The windowed program; a job file on the command line runs the batch calculation instead.
+int Diffrasim_Window_Main(int argc, char** argv);
+
+void Dispatch_Command(int command);
+// Reads every field into the job; false (Job_Status 1) after the first that cannot be read.
+bool Dialog_To_Job();
+void Job_To_Dialog();
+void New_Job();
+void Plot_Pattern();
+void View_Listing();
+
+}  // namespace diffrasim

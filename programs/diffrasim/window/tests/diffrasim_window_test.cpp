@@ -1,0 +1,188 @@
+// End-to-end tests of Diffrasim's window: the built program in a folder of its own with a
+// stub plotting program on PATH, driven by a script of events on the headless backend (and
+// on FLTK under Xvfb); its journal, the files it writes and the console program's reading
+// of them.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gui/backend.h"
+#include "gui/kit_model.h"
+#include "test_support/text_files.h"
+#include "test_support/window_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using odx_test::int_arg;
+using odx_test::lines_of;
+using odx_test::text_arg;
+using odx_test::tool_exists;
+
+std::string contents(const fs::path& p) { return odx_test::file_text(p.string()); }
+
+class DiffrasimWindowTest : public odx_test::Window_Session_Test {
+protected:
+    DiffrasimWindowTest() : Window_Session_Test(WDIFFRASIM_PATH) {}
+
+    void SetUp() override {
+        Window_Session_Test::SetUp();
+        bin_ = root_ / "bin";
+        fs::create_directories(bin_);
+        const fs::path s = bin_ / "zentrel-2006";
+        std::ofstream(s) << "#!/bin/sh\necho \"zentrel-2006|$*\" >> '" << (root_ / "stubs.log").string() << "'\n";
+        fs::permissions(s, fs::perms::owner_all);
+    }
+
+    int session(const std::string& script, const std::string& backend = "headless") {
+        const fs::path events = dir_ / "events.txt", journal = dir_ / "journal.txt";
+        std::ofstream(events) << std::regex_replace(script, std::regex("@"), dir_.string());
+        fs::remove(journal);
+        std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY PATH='" + bin_.string() +
+                              ":/usr/bin:/bin' GUI_BACKEND=" + backend + " GUI_EVENTS='" + events.string() +
+                              "' GUI_JOURNAL='" + journal.string() + "' ";
+        if (backend == "fltk") command += odx_test::xvfb_command();
+        command += "'" + program_ + "' > '" + (dir_ / "screen.txt").string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        journal_ = lines_of(contents(journal));
+        screen_ = contents(dir_ / "screen.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // The console program in a folder of its own.
+    int console(const fs::path& folder, const std::string& args) {
+        fs::create_directories(folder);
+        const std::string command = "cd '" + folder.string() + "' && '" + std::string(DIFFRASIM_PATH) + "' " + args +
+                                    " < /dev/null > screen.txt 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    bool has(const std::string& line) const { return std::find(journal_.begin(), journal_.end(), line) != journal_.end(); }
+
+    fs::path bin_;
+};
+
+TEST_F(DiffrasimWindowTest, TheTemplateIsCalculatedAsTheConsoleProgramDoesThenPlottedAndItsListingShown) {
+    ASSERT_EQ(session("command 40014\ncommand 40009\ncommand 40013\nclose\n"), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    ASSERT_TRUE(fs::exists(dir_ / "SrTiO3_Template_diffrasim.dat"));
+    // The console program on the same template writes the same pattern.
+    const fs::path batch = root_ / "console";
+    ASSERT_EQ(console(batch, "-template"), 0);
+    ASSERT_EQ(console(batch, "SrTiO3_Template.cfl"), 0) << contents(batch / "screen.txt");
+    EXPECT_EQ(contents(dir_ / "SrTiO3_Template_diffrasim.dat"), contents(batch / "SrTiO3_Template_diffrasim.dat"));
+    EXPECT_EQ(contents(dir_ / "SrTiO3_Template.powder"), contents(batch / "SrTiO3_Template.powder"));
+    // The plotting program on the pattern, without waiting; the listing in an editor.
+    const auto commands = calls("IOsCommand");
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(text_arg(commands[0], "command"), "zentrel-2006 SrTiO3_Template_diffrasim.dat");
+    EXPECT_EQ(int_arg(commands[0], "mode"), 0);
+    for (int i = 0; i < 100 && !fs::exists(root_ / "stubs.log"); ++i) std::system("sleep 0.02");
+    EXPECT_EQ(contents(root_ / "stubs.log"), "zentrel-2006|SrTiO3_Template_diffrasim.dat\n");
+    ASSERT_EQ(calls("WindowOpenChild").size(), 1u);
+    EXPECT_EQ(text_arg(calls("WindowOpenChild")[0], "title"), "Diffrasim Text Editor");
+    EXPECT_EQ(text_arg(calls("WEditFile").at(0), "filename"), "SrTiO3_Template.powder");
+    EXPECT_EQ(calls("WindowCloseChild").size(), 1u);
+}
+
+TEST_F(DiffrasimWindowTest, TheJobCommandsWaitForAJobAndTheAtomGridFollowsTheSpinner) {
+    ASSERT_EQ(session("command 40009\ncommand 40004\nfield 1033 3\nfield 1033 12\ncommand 40014\ncommand 40013\n"), 0)
+        << screen_;
+    for (int c : {40005, 40003, 40006, 40007, 40009}) {
+        EXPECT_TRUE(has("WMenuSetState item=" + std::to_string(c) + " kind=1 value=0")) << c;
+        EXPECT_TRUE(has("WMenuSetState item=" + std::to_string(c) + " kind=1 value=1")) << c;
+    }
+    EXPECT_TRUE(calls("IOsCommand").empty()) << "no calculation without a job";
+    const auto rows = calls("WGridRows");
+    std::vector<int> counts;
+    for (const std::string& r : rows)
+        if (int_arg(r, "field") == 1034) counts.push_back(int_arg(r, "rows"));
+    // Three atoms typed: 9 rows; twelve: 12; the template's three atoms: 5.
+    EXPECT_EQ(counts, (std::vector<int>{9, 12, 12, 5}));
+    EXPECT_TRUE(has("WGridStateCell field=1034 row=4 column=1 value=2"));
+    EXPECT_TRUE(has("WGridStateCell field=1034 row=9 column=7 value=2"));
+    EXPECT_TRUE(has("WGridStateCell field=1034 row=3 column=7 value=1"));
+    // The listing of a job not yet calculated.
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Information Message: The file SrTiO3_Template.powder does not exist!"});
+}
+
+TEST_F(DiffrasimWindowTest, SaveAsWritesTheEditedJobAsAFileTheConsoleProgramRuns) {
+    // The template's own save dialog is left (its suggested name), then Save as names the file.
+    ASSERT_EQ(session("command 40014\nfile cancel\nfield 1014 1\nfield 1017 1.5406\nfield 1023 35\nfield 1034 2 1 Ti1\n"
+                      "command 40006\nfile @/newphase.cfl\n"),
+              0)
+        << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    EXPECT_EQ(contents(dir_ / "newphase.cfl"),
+              "Title  Powder diffraction pattern calculation for SrTiO3\n"
+              "Cell     3.9000    3.9000    3.9000     90.00     90.00     90.00\n"
+              "Spgr P m -3 m\n"
+              "Jobtype   X-rays\n"
+              "Lambda      1.54060\n"
+              "UVWX         0.02000       -0.02000        0.12000        0.00150\n"
+              "Pattern         1.00        0.05      140.00\n"
+              "Backgd       35.000\n"
+              "Size_LG    4900.00   4900.00\n"
+              "Atom Sr        Sr        0.5000        0.5000        0.5000      0.4400      1.0000\n"
+              "Atom Ti1       Ti        0.0000        0.0000        0.0000      0.3400      1.0000\n"
+              "Atom O         O         0.5000        0.0000        0.0000      0.5300      3.0000\n");
+    ASSERT_EQ(console(dir_, "newphase.cfl"), 0) << contents(dir_ / "screen.txt");
+    EXPECT_TRUE(fs::exists(dir_ / "newphase_diffrasim.dat"));
+    EXPECT_TRUE(fs::exists(dir_ / "newphase.powder"));
+}
+
+TEST_F(DiffrasimWindowTest, TheOutputNameGetsItsDatAndAFieldThatCannotBeReadStopsTheCommand) {
+    ASSERT_EQ(session("command 40014\nfield 1045 pattern.xy\ncommand 40009\nfield 1045 run.dat.bak\ncommand 40009\n"
+                      "field 1004 1 2\ncommand 40003\ncommand 40005\n"),
+              0)
+        << screen_;
+    EXPECT_TRUE(fs::exists(dir_ / "pattern.xy.dat"));
+    EXPECT_TRUE(fs::exists(dir_ / "run.dat.bak"));
+    // An empty cell of the cell grid: Save and Close say so and neither writes nor clears.
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: Problems reading cell parameters!",
+                                                 "Error Message: Problems reading cell parameters!"}));
+    std::set<std::string> written;
+    for (const auto& e : fs::directory_iterator(dir_)) written.insert(e.path().filename().string());
+    EXPECT_EQ(written.count("SrTiO3_Template.cfl"), 1u);
+    EXPECT_EQ(calls("WDialogClearField").size(), 0u) << "Close did not clear the job";
+}
+
+const char* const Fltk_Session =
+    "command 40014\n"
+    "snapshot 0 @/main.png\n"
+    "command 40009\n"
+    "command 40008\n";
+
+TEST_F(DiffrasimWindowTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
+    ASSERT_EQ(session(Fltk_Session), 0) << screen_;
+    std::vector<std::string> headless = journal_;
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "main.png").string(), r));
+    odx_test::expect_window_drawn(r.width, r.height, r.pixels, 10, r.width * 10L);
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    use("fbk");
+    ASSERT_EQ(session(Fltk_Session, "fltk"), 0) << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    std::vector<std::string> fltk = journal_;
+    for (auto* j : {&headless, &fltk})
+        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|fbk)"), "@");
+    EXPECT_EQ(fltk.size(), headless.size());
+    for (std::size_t i = 0; i < std::min(fltk.size(), headless.size()); ++i)
+        if (fltk[i] != headless[i]) {
+            ADD_FAILURE() << "line " << i + 1 << "\n  fltk:     " << fltk[i] << "\n  headless: " << headless[i];
+            break;
+        }
+    ASSERT_TRUE(gui::read_png((dir_ / "main.png").string(), r));
+    odx_test::expect_window_drawn(r.width, r.height, r.pixels, 10, r.width * 10L);
+}
+
+}  // namespace

@@ -1,0 +1,570 @@
+// End-to-end tests of korvbar: the built launcher in a folder of its own with stub programs
+// on PATH that record how they were started, a settings folder (HOME) and a suite folder
+// (KORVANE) of the test's own, driven by a script of events on the headless backend (and
+// on FLTK under Xvfb); its journal of kit calls, the files it writes and what the stubs saw.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui/backend.h"
+#include "gui/kit_model.h"
+#include "test_support/text_files.h"
+#include "test_support/window_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using odx_test::call_is;
+using odx_test::int_arg;
+using odx_test::lines_of;
+using odx_test::text_arg;
+using odx_test::tool_exists;
+
+std::string contents(const fs::path& p) { return odx_test::file_text(p.string()); }
+
+void write_file(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+}
+
+// Program words the launcher may start; each stub appends "<word>|<arguments>" to the log.
+const char* const Stub_Programs[] = {"pardit", "spacefind", "latticor", "wvalsum", "wtensora", "gdensmap",
+                                     "Ardvell", "bnsquery", "dicvol06", "treor90", "kvexa", "Stackfold",
+                                     "korvwin", "korvcon", "densmap", "zentrel-2006", "kaleidon", "VESTA",
+                                     "xterm", "gsumbrel", "tavrex", "Bodyfit", "firefox", "myeditor"};
+
+class KorvbarTest : public odx_test::Window_Session_Test {
+protected:
+    KorvbarTest() : Window_Session_Test(KORVBAR_PATH) {}
+
+    void SetUp() override {
+        Window_Session_Test::SetUp();
+        home_ = root_ / "home";
+        suite_ = root_ / "suite";
+        bin_ = root_ / "bin";
+        log_ = root_ / "stubs.log";
+        fs::create_directories(home_);
+        fs::create_directories(suite_);
+        fs::create_directories(bin_);
+        for (const char* p : Stub_Programs) stub(p);
+    }
+
+    void stub(const std::string& word) {
+        const fs::path s = bin_ / word;
+        std::ofstream(s) << "#!/bin/sh\necho \"" << word << "|$*\" >> '" << log_.string() << "'\n";
+        fs::permissions(s, fs::perms::owner_all);
+    }
+
+    void settings(const std::string& text) { write_file(home_ / ".qvt" / "korvbar.set", text); }
+    std::string written_settings() const { return contents(home_ / ".qvt" / "korvbar.set"); }
+
+    // Runs korvbar in dir_ with its arguments; the folder stands for "@" in the script.
+    int session(const std::string& script, const std::string& args = "", const std::string& backend = "headless") {
+        const fs::path events = dir_ / "events.txt";
+        const fs::path journal = dir_ / "journal.txt";
+        std::ofstream(events) << std::regex_replace(script, std::regex("@"), dir_.string());
+        fs::remove(journal);
+        std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY HOME='" + home_.string() + "' KORVANE='" +
+                              suite_.string() + "' PATH='" + bin_.string() + ":/usr/bin:/bin' GUI_BACKEND=" + backend +
+                              " GUI_EVENTS='" + events.string() + "' GUI_JOURNAL='" + journal.string() + "' ";
+        if (backend == "fltk") command += odx_test::xvfb_command();
+        command += "'" + program_ + "' " + args + " > '" + (dir_ / "screen.txt").string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        journal_ = lines_of(contents(journal));
+        screen_ = contents(dir_ / "screen.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // The commands handed to the kit's process start, with their modes.
+    std::vector<std::string> commands() const {
+        std::vector<std::string> out;
+        for (const std::string& l : calls("IOsCommand"))
+            out.push_back(text_arg(l, "command") + " @" + std::to_string(int_arg(l, "mode")));
+        return out;
+    }
+
+    // The stubs' log once the programs started without waiting have written to it.
+    std::set<std::string> started(std::size_t expected) const {
+        std::vector<std::string> lines;
+        for (int i = 0; i < 100; ++i) {
+            lines = lines_of(contents(log_));
+            if (lines.size() >= expected) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::set<std::string> out;
+        for (std::string l : lines) out.insert(std::regex_replace(l, std::regex(bin_.string() + "/"), ""));
+        return out;
+    }
+
+    // The last state given to each menu item.
+    std::map<int, int> menu_states() const {
+        std::map<int, int> out;
+        for (const std::string& l : calls("WMenuSetState")) out[int_arg(l, "item")] = int_arg(l, "value");
+        return out;
+    }
+
+    std::vector<std::string> status(int part) const {
+        std::vector<std::string> out;
+        for (const std::string& l : calls("WindowStatusBarString"))
+            if (int_arg(l, "part") == part) out.push_back(text_arg(l, "text"));
+        return out;
+    }
+
+    fs::path home_, suite_, bin_, log_;
+};
+
+std::string q(const std::string& s) { return "\"" + s + "\""; }
+
+// A folder as status part 2 shows it.
+std::string shortened(const std::string& d) { return d.size() < 76 ? d : d.substr(0, 5) + "..." + d.substr(d.size() - 67); }
+
+TEST_F(KorvbarTest, TheSettingsFileIsReadAndWrittenBackLineForLine) {
+    settings(
+        "! my settings\n"
+        "r_zentrel2006   !only this flag of the zentrel keys\n"
+        "   r_densmap\n"
+        "  Editor =\n"
+        "  VESTA = /opt/vesta/VESTA\n"
+        "  Browser =\n"
+        "  Prefix =\n"
+        "  Behaviour = onTop\n"
+        "  Tools Defined = /usr/bin/gnuplot -persist a=b Text= Gnuplot plots\n"
+        "  Tools Defined = octave-with-a-very-long-name-for-its-label\n"
+        "  Tools Defined = three Text= Three\n"
+        "  Tools Defined = four Text= Four\n"
+        "  some other line\n"
+        "  LastDirectory = " + dir_.string() + "\n");
+    ASSERT_EQ(session(""), 0) << screen_;
+    EXPECT_TRUE(calls("ResourceFault").empty()) << screen_;
+    const std::string expected =
+        "! Behaviour of programs after running Korvane from the Toolbar\n"
+        "r_densmap     !Run densmap after Korvane\n"
+        "r_zentrel2006 !Run Zentrel -2006 after Korvane\n"
+        " \n"
+        "! External ASCII Editor for the Toolbar\n"
+        "  Editor =\n"
+        " \n"
+        "! Executable VESTA program\n"
+        "  VESTA = /opt/vesta/VESTA\n"
+        " \n"
+        "! Browser program version\n"
+        "  Browser = firefox\n"
+        " \n"
+        "! PDF Viewer program\n"
+        "  PDFViewer =\n"
+        " \n"
+        "! PS Viewer program version\n"
+        "  PSViewer =\n"
+        " \n"
+        "! Behaviour of the toolbar (Always on Top - onTop, or Expose)\n"
+        "  Behaviour = onTop\n"
+        " \n"
+        "! Prefix for launching console programs\n"
+        "  Prefix = xterm -geometry 140 -bg black -fg green -e\n"
+        " \n"
+        "! External Programs\n"
+        "  Tools Defined = /usr/bin/gnuplot -persist a=b Text= Gnuplot plots\n"
+        "  Tools Defined = octave-with-a-very-long-name-for-its-label Text= octave-with-a-very-l\n"
+        "  Tools Defined = three Text= Three\n"
+        " \n"
+        "! Last Working Directory\n"
+        "  LastDirectory = " + dir_.string() + "\n"
+        " \n";
+    EXPECT_EQ(written_settings(), expected);
+    // The three slots of the External Programs menu carry the labels.
+    std::vector<std::string> texts;
+    for (const std::string& l : calls("WMenuSetString")) texts.push_back(std::to_string(int_arg(l, "item")) + " " + text_arg(l, "text"));
+    EXPECT_EQ(texts, (std::vector<std::string>{"40117 Gnuplot plots", "40112 octave-with-a-very-l", "40114 Three"}));
+    // The quit question was asked and answered by its default button.
+    ASSERT_EQ(calls("WMessageBox").size(), 1u);
+    EXPECT_EQ(text_arg(calls("WMessageBox")[0], "title"), "Exit");
+    EXPECT_EQ(text_arg(calls("WMessageBox")[0], "message"), "Do you really want to quit the Korvane Suite toolbar ?");
+}
+
+TEST_F(KorvbarTest, NoSettingsFileGivesTheDefaultsAndAnsweringNoKeepsTheToolbarRunning) {
+    ASSERT_EQ(session("close\nanswer no\ncommand 40009\n"), 0) << screen_;
+    EXPECT_EQ(calls("WMessageBox").size(), 1u) << "the exit command asks nothing";
+    const std::string written = written_settings();
+    EXPECT_EQ(written.substr(0, 65), "! Behaviour of programs after running Korvane from the Toolbar\n \n");
+    EXPECT_NE(written.find("  Prefix = xterm -geometry 140 -bg black -fg green -e\n"), std::string::npos);
+    EXPECT_EQ(written.find("External Programs"), std::string::npos);
+    // The window: title, menu, toolbar and the eight parts of the status bar.
+    ASSERT_EQ(calls("WindowOpen").size(), 1u);
+    EXPECT_EQ(text_arg(calls("WindowOpen")[0], "title"), "Korvane Suite ToolBar");
+    EXPECT_EQ(int_arg(calls("WindowOpen")[0], "status"), 8);
+    EXPECT_EQ(status(1), std::vector<std::string>{"Working Directory:"});
+    EXPECT_EQ(status(2), std::vector<std::string>{shortened(dir_.string() + "/")});
+    EXPECT_EQ(status(4), std::vector<std::string>{""});
+    ASSERT_EQ(status(8).size(), 1u);
+    EXPECT_TRUE(std::regex_match(status(8)[0], std::regex("[0-3][0-9]/[01][0-9]/20[0-9][0-9]"))) << status(8)[0];
+    // Three undefined external programs.
+    for (const std::string& l : calls("WMenuSetString")) EXPECT_EQ(text_arg(l, "text"), "---- Not Defined ----");
+    EXPECT_EQ(menu_states()[40117], 0);
+}
+
+TEST_F(KorvbarTest, TheCommandLineSplitsTheFileAtItsFirstDotAndTheSelectionsSplitAsTheirKindSays) {
+    write_file(dir_ / "data" / "run.1.pcr", "x\n");
+    ASSERT_EQ(session("command 40005\nfile @/data/run.1.pcr\ncommand 40018\nfile @/data/run.1.pcr\n"
+                      "command 40018\nfile cancel\ncommand 40055\n",
+                      "data/run.1.pcr"),
+              0)
+        << screen_;
+    // The command line: code run, type 1.pcr as typed; Search Input Files: run.1 and PCR;
+    // the PCR item: run and 1.PCR; cancelled: nothing; removed: blanks.
+    EXPECT_EQ(status(4), (std::vector<std::string>{"run", "run.1", "run", ""}));
+    EXPECT_EQ(status(6), (std::vector<std::string>{"1.pcr", "PCR", "1.PCR", ""}));
+    // The folder of the command line as it was typed.
+    EXPECT_EQ(status(2)[0], "data/");
+    EXPECT_EQ(status(2)[1], shortened((dir_ / "data").string() + "/"));
+    // Search Input Files saves the settings at once, with the data folder as the last one.
+    EXPECT_NE(written_settings().find("  LastDirectory = " + (dir_ / "data").string() + "\n"), std::string::npos);
+    for (const std::string& l : calls("WSelectFile")) EXPECT_EQ(text_arg(l, "title"), "Select Korvane Suite Files");
+}
+
+TEST_F(KorvbarTest, ThreeArgumentsTakeNoFileAndALongFolderIsShortened) {
+    std::string name = "folder_of_a_long_name_";
+    while ((dir_ / name).string().size() < 100) name += "x";
+    fs::create_directories(dir_ / name);
+    write_file(dir_ / name / "x.pcr", "x\n");
+    ASSERT_EQ(session("command 40043\nfile @/" + name + "\n", "a.pcr b c"), 0) << screen_;
+    EXPECT_EQ(status(4), std::vector<std::string>{""});
+    const std::string full = (dir_ / name).string() + "/";
+    ASSERT_EQ(status(2).size(), 2u);
+    EXPECT_EQ(status(2)[1], full.substr(0, 5) + "..." + full.substr(full.size() - 67));
+    EXPECT_EQ(status(2)[1].size(), 75u);
+    // The new folder's files enable the items: only PCR.
+    EXPECT_EQ(menu_states()[40018], 1);
+    EXPECT_NE(written_settings().find("  LastDirectory = " + (dir_ / name).string() + "\n"), std::string::npos);
+}
+
+TEST_F(KorvbarTest, TheFileTypeItemsAreEnabledByTheFilesOfTheWorkingDirectory) {
+    for (const char* f : {"x.pcr", "y.xy", "z.kup", "w.cfl"}) write_file(dir_ / f, "x\n");
+    ASSERT_EQ(session(""), 0) << screen_;
+    const auto states = menu_states();
+    const int file_items[] = {40029, 40017, 40032, 40036, 40035, 40034, 40135, 40039, 40022, 40019, 40126, 40059, 40030,
+                              40048, 40042, 40041, 40051, 40038, 40031, 40027, 40020, 40023, 40057, 40024, 40018, 40056,
+                              40052, 40037, 40040, 40065, 40021, 40033, 40026, 40025, 40066, 40028, 40131};
+    int enabled = 0;
+    for (int id : file_items) {
+        ASSERT_TRUE(states.count(id)) << id;
+        enabled += states.at(id);
+    }
+    // x.pcr: PCR; w.cfl: CFL (the KVS item lists .cfl files but is enabled by .kvs only);
+    // y.xy does not enable XY, z.kup not SUP.
+    EXPECT_EQ(states.at(40018), 1);
+    EXPECT_EQ(states.at(40035), 1);
+    EXPECT_EQ(enabled, 2);
+}
+
+TEST_F(KorvbarTest, EachProgramStartsOnTheFileOfItsKindOrWithoutOne) {
+    for (const char* f : {"abc.pcr", "abc.buf", "abc.cif", "abc.cfl", "abc.smb", "abc.inp", "abc.dic"})
+        write_file(dir_ / f, "x\n");
+    settings("  Prefix = xterm -e\n");
+    ASSERT_EQ(session("command 40103\ncommand 40132\ncommand 40007\ncommand 40113\ncommand 40101\ncommand 40110\n"
+                      "command 40105\ncommand 40125\ncommand 40102\ncommand 40044\ncommand 40115\ncommand 40108\n"
+                      "command 40119\ncommand 40006\ncommand 40013\n",
+                      "abc.pcr"),
+              0)
+        << screen_;
+    const std::string b = bin_.string() + "/";
+    EXPECT_EQ(commands(), (std::vector<std::string>{
+                              q("pardit") + "  abc.pcr @0",
+                              "xterm -e " + q(b + "Ardvell") + "  abc.buf @0",
+                              q("spacefind") + " @0",
+                              q("latticor") + " @0",
+                              q("wvalsum") + "  abc.cfl @0",
+                              q("wtensora") + "  abc.smb @0",
+                              q("gdensmap") + "  abc.inp @0",
+                              "xterm -e " + q(b + "bnsquery") + " @0",
+                              "xterm -e " + q(b + "dicvol06") + "  abc.dic @0",
+                              q("gsumbrel") + " @0",
+                              "firefox  https://www.korvane-suite.org/sites/korvane/php/downloads.html @0",
+                          }));
+    for (const std::string& l : calls("IOsCommand")) EXPECT_FALSE(l.find("error=") != std::string::npos) << l;
+    // solidor is not there: an error box names it; Zentrel and the newer Pardit say why not.
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "Error Message: The program solidor was not found (neither beside korvbar nor on the PATH)",
+                           "Information Message: Sorry, this version of Zentrel does not work with Linux/MacOS!\r\nPlease use "
+                           "Zentrel 2006 instead.",
+                           "Information Message: Sorry, this version of Pardit is not implemented yet!",
+                           "Exit: Do you really want to quit the Korvane Suite toolbar ?"}));
+    // Every stub started, with the arguments the command line gave it.
+    const auto log = started(11);
+    EXPECT_EQ(log, (std::set<std::string>{"pardit|abc.pcr", "xterm|-e Ardvell abc.buf", "spacefind|", "latticor|",
+                                          "wvalsum|abc.cfl", "wtensora|abc.smb", "gdensmap|abc.inp", "xterm|-e bnsquery",
+                                          "xterm|-e dicvol06 abc.dic", "gsumbrel|",
+                                          "firefox|https://www.korvane-suite.org/sites/korvane/php/downloads.html"}));
+}
+
+TEST_F(KorvbarTest, WithoutACurrentFileNoProgramGetsAFileAndWithoutItsTerminalAConsoleProgramRunsByItself) {
+    write_file(dir_ / "abc.pcr", "x\n");
+    settings("  Prefix = no-such-terminal -e\n");
+    ASSERT_EQ(session("command 40103\ncommand 40125\n"), 0) << screen_;
+    EXPECT_EQ(commands(), (std::vector<std::string>{q("pardit") + " @0", q(bin_.string() + "/bnsquery") + " @0"}));
+}
+
+TEST_F(KorvbarTest, RunKorvaneWaitsForTheEngineThenRunsTheProgramsTheSettingsAskFor) {
+    for (const char* f : {"abc.pcr", "abc.xrdml", "abc_1.inp", "abc_2.inp", "abc_4.inp", "abc.prf", "abc_1.prf", "abc.cfl",
+                          "abc.cif", "abc1.mcif"})
+        write_file(dir_ / f, "x\n");
+    settings("r_densmap\nr_zentrel2006\n  Prefix = xterm -e\n");
+    // The settings dialog: Kaleidon and VESTA after the engine, the console engine, VESTA's path.
+    ASSERT_EQ(session("command 40010\nfield 1029 1\nfield 1031 1\nfield 1030 1\nfield 1053 " + bin_.string() +
+                          "/VESTA\nbutton 1\ncommand 40104\n",
+                      "abc.pcr"),
+              0)
+        << screen_;
+    const std::string b = bin_.string() + "/";
+    EXPECT_EQ(commands(), (std::vector<std::string>{
+                              "xterm -e " + q(b + "korvcon") + "  abc abc lprompt @2",
+                              q("densmap") + "  abc_1.inp @3",
+                              q("densmap") + "  abc_2.inp @3",
+                              q("zentrel-2006") + "  abc.prf @0",
+                              q("kaleidon") + "  abc.cfl @0",
+                              q(b + "VESTA") + "  abc.cif @0",
+                          }));
+    EXPECT_EQ(started(6), (std::set<std::string>{"xterm|-e korvcon abc abc lprompt", "densmap|abc_1.inp",
+                                                 "densmap|abc_2.inp", "zentrel-2006|abc.prf", "kaleidon|abc.cfl",
+                                                 "VESTA|abc.cif"}));
+    const std::string written = written_settings();
+    for (const char* line : {"r_densmap     !", "r_kaleidon    !", "r_zentrel2006 !", "r_vesta       !", "r_korvcon     !",
+                             "  VESTA = "})
+        EXPECT_NE(written.find(std::string("\n") + line), std::string::npos) << line;
+}
+
+TEST_F(KorvbarTest, TheWindowedEngineGetsTheDataFileChosenOrNoneWhenTheControlFileNeedsNone) {
+    write_file(dir_ / "abc.pcr", "COMM test\n!Job Npr Nph\n  -3   7   1\n");
+    write_file(dir_ / "def.pcr", "COMM test\n!Job Npr Nph\n   1   7   1\n");
+    write_file(dir_ / "ghi.pcr", "COMM test\n! Files => DAT-file: x,  PCR-file: ghi\n NPATT 2 1 1\n");
+    write_file(dir_ / "other" / "d.dat", "x\n");
+    std::string script;
+    for (const char* code : {"abc", "def", "ghi", "def"}) {
+        script += "command 40018\nfile @/" + std::string(code) + ".pcr\ncommand 40104\n";
+        if (std::string(code) == "def") script += script.find("file @/other") == std::string::npos ? "file @/other/d.dat\n" : "file cancel\n";
+    }
+    ASSERT_EQ(session(script), 0) << screen_;
+    EXPECT_EQ(commands(), (std::vector<std::string>{
+                              q("korvwin") + "  " + q("abc") + " @2",
+                              q("korvwin") + "  " + q("def") + " " + q("d.dat") + " @2",
+                              q("korvwin") + "  " + q("ghi") + " @2",
+                          }));
+    const auto files = calls("WSelectFile");
+    ASSERT_EQ(files.size(), 6u);
+    EXPECT_EQ(text_arg(files[2], "title"), "Select data file");
+    EXPECT_EQ(text_arg(files[2], "filter"), "Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|");
+}
+
+TEST_F(KorvbarTest, WithoutItsControlFileTheEngineStartsBareAndTheCodeIsDropped) {
+    ASSERT_EQ(session("command 40104\ncommand 40103\n", "abc.pcr"), 0) << screen_;
+    EXPECT_EQ(commands(), (std::vector<std::string>{q("korvwin") + " @0", q("pardit") + " @0"}));
+}
+
+TEST_F(KorvbarTest, TheLaunchersPickTheBestFileOfTheCode) {
+    struct Case {
+        std::vector<std::string> files;
+        std::string code, command, expected;
+    };
+    const std::vector<Case> cases = {
+        {{"abc_NP01.prf"}, "abc_new", "40111", q("zentrel-2006") + "  abc_NP01.prf @0"},
+        {{"abc_NP01.prf"}, "abc", "40111", q("zentrel-2006") + "  abc_NP01.prf @0"},
+        {{"abc.vesta", "abc.cif"}, "abc_new", "40116", q("VESTA") + "  abc.vesta @0"},
+        {{"abc.vesta"}, "abc_new", "40116", q("VESTA") + "  abc_new.vesta @0"},
+        {{"abc.cif", "abc1.mcif"}, "abc", "40116", q("VESTA") + "  abc.cif @0"},
+        {{"abc1.kvs", "abc.cfl"}, "abc", "40107", q("kaleidon") + "  abc1.kvs @0"},
+        {{}, "abc", "40107", q("kaleidon") + " @0"},
+        {{}, "abc", "40116", q("VESTA") + " @0"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        use("case" + std::to_string(i));
+        for (const std::string& f : cases[i].files) write_file(dir_ / f, "x\n");
+        settings("  VESTA = VESTA\n");
+        ASSERT_EQ(session("command " + cases[i].command + "\n", cases[i].code + ".pcr"), 0) << screen_;
+        EXPECT_EQ(commands(), std::vector<std::string>{cases[i].expected}) << "case " << i;
+    }
+    // No file for Zentrel-2006 from its button: the box, then the program without a file.
+    use("none");
+    ASSERT_EQ(session("command 40111\n", "abc.pcr"), 0) << screen_;
+    EXPECT_EQ(commands(), std::vector<std::string>{q("zentrel-2006") + " @0"});
+    EXPECT_EQ(boxes().at(0), "Error Message: Sorry, good file for Zentrel-2006 not found!");
+}
+
+const char* const Dimension_File =
+    "MaxPOINT  = 80000     ! Maximum number of data points per pattern\n"
+    "MaxREFLX  = 20000     ! Maximum number of reflections\n"
+    "MaxPARAM  =  xyz      ! Maximum number of free parameters\n"
+    "MaxOVERL  =  2000     ! Maximum number of reflections contributing to a point\n"
+    "! our note: larger for the SXD data\n"
+    "shorten   =  0.65     ! Control the size of the window\n"
+    "a line the engine does not read\n";
+
+TEST_F(KorvbarTest, TheDimensionFileKeepsItsCommentsAndOnlyItsNumbersChange) {
+    write_file(suite_ / "korvane.dim", Dimension_File);
+    ASSERT_EQ(session("command 40071\nfield 1049 45000\nfield 1052 0.8\nbutton 1\n"), 0) << screen_;
+    // The values read: 300 for the line that holds no number.
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutInteger field=1048 value=80000"), journal_.end());
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutInteger field=1050 value=300"), journal_.end());
+    EXPECT_EQ(contents(suite_ / "korvane.dim"),
+              "MaxPOINT  =  80000    ! Maximum number of data points per pattern\n"
+              "MaxREFLX  =  45000    ! Maximum number of reflections\n"
+              "MaxPARAM  =    300    ! Maximum number of free parameters\n"
+              "MaxOVERL  =   2000    ! Maximum number of reflections contributing to a point\n"
+              "! our note: larger for the SXD data\n"
+              "shorten   =  0.800    ! Control the size of the window\n"
+              "a line the engine does not read\n");
+    // Cancel leaves the file as it is.
+    use("cancel");
+    write_file(suite_ / "korvane.dim", Dimension_File);
+    ASSERT_EQ(session("command 40071\nfield 1049 45000\nbutton 2\n"), 0) << screen_;
+    EXPECT_EQ(contents(suite_ / "korvane.dim"), Dimension_File);
+}
+
+TEST_F(KorvbarTest, WithoutADimensionFileOkWritesTheFiveDefaultLines) {
+    ASSERT_EQ(session("command 40071\nbutton 1\n"), 0) << screen_;
+    EXPECT_EQ(contents(suite_ / "korvane.dim"),
+              "MaxPOINT  =  50000    ! Maximum number of data points per pattern\n"
+              "MaxREFLX  =  20000    ! Maximum number of reflections\n"
+              "MaxPARAM  =    300    ! Maximum number of free parameters\n"
+              "MaxOVERL  =   2000    ! Maximum number of reflections contributing to a point\n"
+              "shorten   =  0.700    ! Control the size of the window corresponding to the korvwin program\n");
+    // A file of four lines keeps four; a value too wide for its field is refused.
+    use("four");
+    write_file(suite_ / "korvane.dim", "a = 1 !\nb = 2 !\nc = 3 !\nd = 4 !\n");
+    ASSERT_EQ(session("command 40071\nfield 1052 123.5\nbutton 1\nfield 1052 0.5\nbutton 1\n"), 0) << screen_;
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutInteger field=1051 value=4"), journal_.end());
+    EXPECT_EQ(boxes().at(0).substr(0, 40), "Error Message: A value does not fit its ");
+    EXPECT_EQ(contents(suite_ / "korvane.dim"), "a =      1 !\nb =      2 !\nc =      3 !\nd =      4 !\n");
+}
+
+TEST_F(KorvbarTest, TheEditorOfTheSettingsOpensTheFileOrTheBuiltInEditorDoes) {
+    write_file(dir_ / "abc.pcr", "x\n");
+    write_file(dir_ / "my file.txt", "x\n");
+    settings("  Editor = myeditor --new-window\n");
+    ASSERT_EQ(session("command 40003\ncommand 40136\nfile @/my file.txt\n", "abc.pcr"), 0) << screen_;
+    EXPECT_EQ(commands(), (std::vector<std::string>{q("myeditor") + " --new-window abc.pcr @0",
+                                                    q("myeditor") + " --new-window " + q(dir_.string() + "/my file.txt") + " @0"}));
+    EXPECT_NE(screen_.find("Prog_Editor: \"myeditor\" --new-window abc.pcr"), std::string::npos) << screen_;
+    EXPECT_EQ(text_arg(calls("WSelectFile").at(0), "filter"), "Results Files|abc*.*|");
+    // No editor set: the built-in editor, once: a second request leaves it as it is.
+    use("builtin");
+    write_file(dir_ / "abc.pcr", "x\n");
+    settings("  Editor =\n");
+    ASSERT_EQ(session("command 40003\ncommand 40003\n", "abc.pcr"), 0) << screen_;
+    ASSERT_EQ(calls("WindowOpenChild").size(), 1u);
+    EXPECT_EQ(text_arg(calls("WindowOpenChild")[0], "title"), "Korvane Suite Editor");
+    ASSERT_EQ(calls("WEditFile").size(), 1u);
+    EXPECT_EQ(text_arg(calls("WEditFile")[0], "filename"), "abc.pcr");
+    EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(KorvbarTest, TheSettingsDialogClosesUpTheExternalProgramsAndSaveSettingsSays) {
+    stub("two");
+    settings("  Tools Defined = one Text= One\n  Tools Defined = two Text= Two\n");
+    ASSERT_EQ(session("command 40010\nfield 1005\nfield 1024 three\nfield 1027 Three\nbutton 1033\nbutton 1\n"
+                      "command 40117\ncommand 40070\nfield 1046 myscript.sh arg\nbutton 1\n"),
+              0)
+        << screen_;
+    std::vector<std::string> texts;
+    for (const std::string& l : calls("WMenuSetString")) texts.push_back(text_arg(l, "text"));
+    // At start One, Two; after Save settings and after OK: Two, Three.
+    EXPECT_EQ(texts, (std::vector<std::string>{"One", "Two", "---- Not Defined ----", "Two", "Three",
+                                               "---- Not Defined ----", "Two", "Three", "---- Not Defined ----"}));
+    EXPECT_EQ(boxes().at(0), "Information Message:  Preferences have been saved in " + (home_ / ".qvt" / "korvbar.set").string() +
+                                 " setting file");
+    EXPECT_NE(written_settings().find("  Tools Defined = two Text= Two\n  Tools Defined = three Text= Three\n \n"),
+              std::string::npos);
+    // The first slot starts the program of row 2 now; the script runs through the prefix.
+    const auto c = commands();
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[0], q("two") + " @0");
+    EXPECT_EQ(c[1], "xterm -geometry 140 -bg black -fg green -e myscript.sh arg @0");
+}
+
+// The session of the pixel and FLTK tests: the settings dialog and the About box are shown.
+const char* const Fltk_Session =
+    "snapshot 0 @/main.png\n"
+    "command 40071\n"
+    "dialogsnapshot 101 @/dimensions.png\n"
+    "button 1\n"
+    "command 40010\n"
+    "dialogsnapshot 108 @/settings.png\n"
+    "button 2\n"
+    "command 40014\n"
+    "button 1\n"
+    "command 40103\n"
+    "close\n";
+
+// The window is drawn: a band of bars with the toolbar's texts and several colours.
+void expect_bars_drawn(const fs::path& png, int min_width) {
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png(png.string(), r)) << png;
+    EXPECT_GE(r.width, min_width);
+    std::set<std::uint32_t> colours;
+    long dark = 0;
+    for (std::uint32_t p : r.pixels) {
+        colours.insert(p);
+        const int g = static_cast<int>(((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255));
+        if (g < 200) ++dark;
+    }
+    EXPECT_GT(colours.size(), 3u) << png;
+    EXPECT_GT(dark, 800) << png << ": no texts";
+}
+
+// Every toolbar button fits the window: the last one, at its right end, is drawn (on FLTK,
+// which parts the groups by gaps).
+void expect_last_buttons_drawn(const fs::path& png) {
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png(png.string(), r)) << png;
+    long dark = 0;
+    for (int y = gui::menu_bar_height; y < gui::menu_bar_height + gui::toolbar_height && y < r.height; ++y)
+        for (int x = r.width * 7 / 8; x < r.width; ++x) {
+            const std::uint32_t p = r.pixels[static_cast<std::size_t>(y) * r.width + x];
+            if (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) < 200) ++dark;
+        }
+    EXPECT_GT(dark, 15) << png << ": the last buttons are not drawn";
+}
+
+TEST_F(KorvbarTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
+    write_file(dir_ / "abc.pcr", "x\n");
+    ASSERT_EQ(session(Fltk_Session, "abc.pcr"), 0) << screen_;
+    expect_bars_drawn(dir_ / "main.png", 1000);
+    expect_bars_drawn(dir_ / "settings.png", 400);
+    expect_bars_drawn(dir_ / "dimensions.png", 300);
+    std::vector<std::string> headless = journal_;
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    use("fbk");  // as long a name as "run": the shortened folder texts match
+    fs::remove_all(home_ / ".qvt");
+    write_file(dir_ / "abc.pcr", "x\n");
+    ASSERT_EQ(session(Fltk_Session, "abc.pcr", "fltk"), 0) << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    std::vector<std::string> fltk = journal_;
+    for (auto* j : {&headless, &fltk})
+        for (std::string& l : *j) {
+            l = std::regex_replace(l, std::regex(root_.string() + "/(run|fbk)"), "@");
+            l = std::regex_replace(l, std::regex("/(run|fbk)/\""), "/@/\"");
+            // The date of the status bar.
+            l = std::regex_replace(l, std::regex("part=8 text=\"[0-9/]*\""), "part=8");
+        }
+    EXPECT_EQ(fltk.size(), headless.size());
+    for (std::size_t i = 0; i < std::min(fltk.size(), headless.size()); ++i)
+        if (fltk[i] != headless[i]) {
+            ADD_FAILURE() << "line " << i + 1 << "\n  fltk:     " << fltk[i] << "\n  headless: " << headless[i];
+            break;
+        }
+    expect_bars_drawn(dir_ / "main.png", 1000);
+    expect_last_buttons_drawn(dir_ / "main.png");
+}
+
+}  // namespace

@@ -1,0 +1,336 @@
+// End-to-end tests of Spacefind: the built binary in a folder of its own with the
+// reflection files it searches, driven by a script of events on the headless backend (and
+// on FLTK under Xvfb); its journal, boxes and result listing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/backend.h"
+#include "gui/kit_model.h"
+#include "test_support/text_files.h"
+#include "test_support/window_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using odx_test::call_is;
+using odx_test::int_arg;
+using odx_test::lines_of;
+using odx_test::text_arg;
+using odx_test::tool_exists;
+
+std::string contents(const fs::path& p) { return odx_test::file_text(p.string()); }
+const fs::path Data = SPACEFIND_DATA;
+
+class SpacefindTest : public odx_test::Window_Session_Test {
+protected:
+    SpacefindTest() : Window_Session_Test(SPACEFIND_PATH) {}
+
+    void copy(const std::string& name) { fs::copy_file(Data / name, dir_ / name, fs::copy_options::overwrite_existing); }
+
+    // Runs spacefind with its arguments; the folder stands for "@" in the script.
+    int session(const std::string& script, const std::string& args = "", const std::string& backend = "headless") {
+        const fs::path events = dir_ / "events.txt";
+        const fs::path journal = dir_ / "journal.txt";
+        std::ofstream(events) << std::regex_replace(script, std::regex("@"), dir_.string());
+        fs::remove(journal);
+        std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY -u KORVANE GUI_BACKEND=" + backend +
+                              " GUI_EVENTS='" + events.string() + "' GUI_JOURNAL='" + journal.string() + "' ";
+        if (backend == "fltk") command += odx_test::xvfb_command();
+        command += "'" + program_ + "' " + args + " > '" + (dir_ / "screen.txt").string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        journal_ = lines_of(contents(journal));
+        screen_ = contents(dir_ / "screen.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::vector<std::string> listing(const std::string& code) const { return lines_of(contents(dir_ / (code + ".spg"))); }
+};
+
+struct Row {
+    int number = 0;
+    std::string symbol;
+    double figure = 0.0;
+};
+
+// The table of possible groups of a listing.
+std::vector<Row> table(const std::vector<std::string>& lines) {
+    std::vector<Row> rows;
+    int rules = 0;
+    for (const std::string& l : lines) {
+        if (l.rfind("     -----", 0) == 0) {
+            ++rules;
+            continue;
+        }
+        if (rules < 2 || l.size() < 74) continue;
+        rows.push_back({std::stoi(l.substr(0, 10)), odx_test::trim(l.substr(29, 12)), std::stod(l.substr(66))});
+    }
+    return rows;
+}
+
+TEST_F(SpacefindTest, AbsenceListsMadeWithCctbxRankTheTrueGroupFirstOrAmongItsEquals) {
+    std::ifstream groups(Data / "groups.txt");
+    std::string name, system;
+    int number = 0, tested = 0;
+    while (groups >> name >> system >> number) {
+        SCOPED_TRACE(name);
+        use(name);
+        copy(name + ".cfl");
+        copy(name + ".hkl");
+        ASSERT_EQ(session("button 1028\nbutton 1029\n", name + ".cfl"), 0) << screen_;
+        EXPECT_TRUE(boxes().empty()) << boxes().front() << screen_;
+        const auto rows = table(listing(name));
+        ASSERT_FALSE(rows.empty());
+        const auto it = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.number == number; });
+        ASSERT_NE(it, rows.end()) << "the true group " << number << " is not listed";
+        // Ranked first, or with as many confirmed absences as the first.
+        EXPECT_EQ(it->figure, rows.front().figure) << "first: " << rows.front().number << " " << rows.front().symbol;
+        EXPECT_GT(it->figure, 0.0);
+        ++tested;
+    }
+    EXPECT_EQ(tested, 12);
+}
+
+TEST_F(SpacefindTest, TheListingReportsTheConditionsTheGoodReflectionsAndTheSettingsTested) {
+    copy("p21c.cfl");
+    copy("p21c.hkl");
+    ASSERT_EQ(session("button 1028\nbutton 1029\n", "p21c.cfl"), 0) << screen_;
+    const auto l = listing("p21c");
+    ASSERT_GT(l.size(), 30u);
+    const std::vector<std::string> head = {
+        "   ----------------------------------------------------------------------- ",
+        "     PROGRAM SPACEFIND: attempt to select the possible space groups from",
+        "                          an experimental Powder Diffraction Pattern",
+        "                          or a single crystal list of structure factors",
+        "   ----------------------------------------------------------------------- ",
+    };
+    EXPECT_EQ(std::vector<std::string>(l.begin(), l.begin() + 5), head);
+    EXPECT_EQ(l[6], l[0]);
+    EXPECT_EQ(l[7], "    ");
+    EXPECT_EQ(l[8], "   Conditions: ");
+    EXPECT_EQ(l[9], "                Input hkl-file      : p21c.hkl");
+    EXPECT_EQ(l[10], "                Crystal System      : Monoclinic  ");
+    EXPECT_EQ(l[11], "                Check centred cells?: Y");
+    EXPECT_EQ(l[12], "                Threshold in %      :     3.00");
+    EXPECT_EQ(l[13], "    ");
+    EXPECT_EQ(l[14], " => Title of the hkl file: P 1 21/c 1 (No. 14) made with cctbx");
+    EXPECT_EQ(l[15], "");
+    EXPECT_EQ(l[16], " => List of read reflections:");
+    EXPECT_EQ(l[18], "       h   k   l   Intensity       Sigma    Goodness(1: good) ");
+    // Every line of the file is a reflection, the terminator 0 0 0 too (never good).
+    const auto hkl = lines_of(contents(dir_ / "p21c.hkl"));
+    int good = 0;
+    float most = 0.0f;
+    char buffer[200];
+    for (std::size_t j = 0; j < hkl.size(); ++j) {
+        const int h = std::stoi(hkl[j].substr(0, 4)), k = std::stoi(hkl[j].substr(4, 4)), m = std::stoi(hkl[j].substr(8, 4));
+        const float i = std::stof(hkl[j].substr(12, 8)), s = std::stof(hkl[j].substr(20, 8));
+        good += i > 3.0 * s;
+        most = std::max(most, i);
+        std::snprintf(buffer, sizeof buffer, "    %4d%4d%4d%12.4f%12.4f%4d", h, k, m, static_cast<double>(i), static_cast<double>(s), i > 3.0 * s ? 1 : 0);
+        EXPECT_EQ(l[19 + j], buffer);
+    }
+    EXPECT_EQ(l[19 + hkl.size() - 1], "       0   0   0      0.0000      0.0000   0");
+    std::size_t at = 19 + hkl.size();
+    EXPECT_EQ(l[at], "");
+    std::snprintf(buffer, sizeof buffer, " => Number of good reflections  : %5d", good);
+    EXPECT_EQ(l[at + 1], buffer);
+    std::snprintf(buffer, sizeof buffer, "    Maximum intensity           : %12.4f", static_cast<double>(most));
+    EXPECT_EQ(l[at + 2], buffer);
+    EXPECT_EQ(l[at + 4], "    Number of Space Group tested: 148");
+    EXPECT_EQ(l[at + 5], "");
+    const int groups = static_cast<int>(table(l).size());
+    std::snprintf(buffer, sizeof buffer, " => LIST OF POSSIBLE SPACE GROUPS, a total of %3d groups are possible", groups);
+    EXPECT_EQ(l[at + 6], buffer);
+    EXPECT_EQ(l[at + 8], "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol       Absences");
+    // The largest count first, the smallest last.
+    const auto rows = table(l);
+    ASSERT_FALSE(rows.empty());
+    for (const Row& r : rows) EXPECT_GE(rows.front().figure, r.figure);
+    for (const Row& r : rows) EXPECT_LE(rows.back().figure, r.figure);
+    // The info window carries the same blocks (without trailing blanks).
+    std::string info;
+    for (const std::string& e : calls("WEditPutTextPart")) info += text_arg(e, "text");
+    info = std::regex_replace(info, std::regex("\r"), "");
+    EXPECT_NE(info.find(" => Title of the hkl file: P 1 21/c 1 (No. 14) made with cctbx\n\n\n => Number of good"),
+              std::string::npos);
+    EXPECT_NE(info.find("\n Program finished OK!\n\n"), std::string::npos);
+}
+
+TEST_F(SpacefindTest, TheKeywordFileSetsTheDialogAndItsFaultsEndTheProgram) {
+    copy("shelx_options.cfl");
+    ASSERT_EQ(session("", "shelx_options"), 0) << screen_;
+    std::map<int, std::string> texts;
+    for (const std::string& l : calls("WDialogPutString")) texts[int_arg(l, "field")] = text_arg(l, "text");
+    EXPECT_EQ(texts[1008], "shelx_options");
+    EXPECT_EQ(texts[1018], "Options of a search");
+    EXPECT_EQ(texts[1002], "p21c.hkl");
+    EXPECT_EQ(texts[1020], "  7.1000  8.3000  9.2000  90.000 104.500  90.000");
+    std::vector<std::string> reals;
+    for (const std::string& l : calls("WDialogPutReal")) reals.push_back(std::to_string(int_arg(l, "field")) + "=" + text_arg(l, "format"));
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutCheckBox field=1006 value=0"), journal_.end());
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutOption field=1005 value=1"), journal_.end());
+    // The later of LAMB and WAVE.
+    bool wave = false;
+    for (const std::string& l : calls("WDialogPutReal"))
+        wave = wave || (int_arg(l, "field") == 1022 && l.find("value=\"0.7107\"") != std::string::npos);
+    EXPECT_TRUE(wave);
+
+    struct Case {
+        std::string file, box;
+    };
+    const std::vector<Case> faults = {
+        {"bad_system.cfl", ": Illegal crystal system: E"},
+        {"no_system.cfl", ": Crystallographic system was undefined!"},
+        {"absent.cfl", "Error Message: Error opening the file: absent.cfl"},
+    };
+    for (const Case& c : faults) {
+        use(c.file);
+        if (fs::exists(Data / c.file)) copy(c.file);
+        ASSERT_EQ(session("", c.file), 0) << screen_;
+        ASSERT_EQ(boxes().size(), 1u) << c.file;
+        EXPECT_NE(boxes()[0].find(c.box), std::string::npos) << boxes()[0];
+        EXPECT_TRUE(calls("WDialogLoad").empty()) << "the dialog is not opened";
+    }
+}
+
+TEST_F(SpacefindTest, APowderFileChosenInTheWindowFillsItAndIsSearchedByItsPeakPositions) {
+    copy("cubic.int");
+    ASSERT_EQ(session("button 1003\nfile @/cubic.int\nfield 1005 6\nfield 1010 90\nbutton 1028\nbutton 1029\n"), 0)
+        << screen_;
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutOption field=1024 value=4"), journal_.end());
+    std::map<int, std::string> texts;
+    for (const std::string& l : calls("WDialogPutString")) texts[int_arg(l, "field")] = text_arg(l, "text");
+    EXPECT_EQ(texts[1008], "cubic");
+    EXPECT_EQ(texts[1020], "4.0000 4.0000 4.0000 90.000 90.000 90.000");
+    // The SPGr symbol of line 2 chose the cubic item.
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutOption field=1005 value=6"), journal_.end());
+    const auto l = listing("cubic");
+    ASSERT_GT(l.size(), 20u);
+    EXPECT_EQ(l[12], "                Maximum angle       :  90.0000");
+    EXPECT_EQ(l[13], "                Number of FWHMs     :   1.5000");
+    EXPECT_EQ(l[20], "       h   k   l   Intensity       Sigma      2theta       FWHM  Good?");
+    EXPECT_EQ(l[21], "       1   0   0    420.0000     20.4940     22.2062      0.0800   1");
+    // Eleven of the twelve reflections are listed, the last not.
+    EXPECT_EQ(l[31], "       2   2   2     90.3000      9.5030     83.6872      0.0800   1");
+    EXPECT_EQ(l[32], "");
+    EXPECT_EQ(l[33], " => Number of good reflections  :    11");
+    // Only the groups without conditions keep every observed peak; all allow the same ones.
+    const auto rows = table(l);
+    std::set<int> numbers;
+    for (const Row& r : rows) {
+        numbers.insert(r.number);
+        EXPECT_EQ(r.figure, 1.0);
+    }
+    EXPECT_EQ(numbers, (std::set<int>{195, 200, 207, 215, 221}));
+}
+
+TEST_F(SpacefindTest, ACifFileChosenInTheWindowGivesItsCellSystemWavelengthAndLoop) {
+    copy("ortho.cif");
+    ASSERT_EQ(session("button 1003\nfile @/ortho.cif\nbutton 1028\nbutton 1029\n"), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutOption field=1024 value=3"), journal_.end());
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutOption field=1005 value=2"), journal_.end());
+    std::map<int, std::string> texts;
+    for (const std::string& l : calls("WDialogPutString")) texts[int_arg(l, "field")] = text_arg(l, "text");
+    EXPECT_EQ(texts[1020], "   8.20000   9.40000  10.60000   90.0000   90.0000   90.0000");
+    bool wave = false;
+    for (const std::string& l : calls("WDialogPutReal"))
+        wave = wave || (int_arg(l, "field") == 1022 && l.find("value=\"0.71073\"") != std::string::npos);
+    EXPECT_TRUE(wave);
+    // The loop ends at 0 0 0: eight reflections, five of them good.
+    const auto l = listing("ortho");
+    ASSERT_GT(l.size(), 29u);
+    EXPECT_EQ(l[19], "       1   1   1    120.0000      4.0000   1");
+    EXPECT_EQ(l[26], "       2   1   1    180.0000      5.0000   1");
+    EXPECT_EQ(l[27], "");
+    EXPECT_EQ(l[28], " => Number of good reflections  :     5");
+    // P b c a, whose absences the weak reflections 100, 010 and 001 are, is among the best.
+    const auto rows = table(l);
+    ASSERT_FALSE(rows.empty());
+    const auto it = std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r.number == 61; });
+    ASSERT_NE(it, rows.end());
+    EXPECT_EQ(it->figure, rows.front().figure);
+}
+
+TEST_F(SpacefindTest, ABadCellOrAnEmptyFieldStopsTheRunWithItsBox) {
+    copy("p21c.cfl");
+    copy("p21c.hkl");
+    ASSERT_EQ(session("field 1020 1 2 3 4 5\nbutton 1028\nfield 1020 7 8 9 90 100 90\nfield 1012\nbutton 1028\n"
+                      "field 1012 3\nfield 1005 7\nbutton 1028\nbutton 1029\n",
+                      "p21c"),
+              0)
+        << screen_;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: Bad Cell Parameters!",
+                                                 "Warning Message: Please, Check your Input Information. Try again!",
+                                                 "Error Message: Please, choose the crystallographic system!"}));
+    EXPECT_FALSE(fs::exists(dir_ / "p21c.spg"));
+}
+
+// The window is drawn: a dialog face with frames, white fields and texts in each quarter
+// (a window that is not drawn is one plain colour).
+void expect_dialog_drawn(const fs::path& png) {
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png(png.string(), r)) << png;
+    EXPECT_GT(r.width, 600);
+    EXPECT_GT(r.height, 300);
+    std::set<std::uint32_t> colours;
+    long dark = 0, white = 0;
+    long quarter_ink[4] = {0, 0, 0, 0};
+    const std::uint32_t face = r.pixels[static_cast<std::size_t>(r.height / 2) * r.width + 2];
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            const std::uint32_t p = r.pixels[static_cast<std::size_t>(y) * r.width + x];
+            colours.insert(p);
+            const int g = static_cast<int>(((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255));
+            dark += g < 200;
+            white += p == 0xFFFFFF;
+            quarter_ink[4 * y / r.height] += p != face;
+        }
+    EXPECT_GT(colours.size(), 3u);
+    EXPECT_GT(dark, 3000) << "texts";
+    EXPECT_GT(white, static_cast<long>(r.width) * r.height / 20) << "field faces";
+    for (long ink : quarter_ink) EXPECT_GT(ink, r.width * 5L);
+}
+
+const char* const Fltk_Session =
+    "button 1003\n"
+    "file @/cubic.int\n"
+    "field 1010 90\n"
+    "field 1005 6\n"
+    "snapshot 0 @/main.png\n"
+    "button 1028\n"
+    "button 1029\n";
+
+TEST_F(SpacefindTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
+    copy("cubic.int");
+    ASSERT_EQ(session(Fltk_Session), 0) << screen_;
+    std::vector<std::string> headless = journal_;
+    expect_dialog_drawn(dir_ / "main.png");
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    use("fbk");
+    copy("cubic.int");
+    ASSERT_EQ(session(Fltk_Session, "", "fltk"), 0) << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    std::vector<std::string> fltk = journal_;
+    for (auto* j : {&headless, &fltk})
+        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|fbk)"), "@");
+    EXPECT_EQ(fltk.size(), headless.size());
+    for (std::size_t i = 0; i < std::min(fltk.size(), headless.size()); ++i)
+        if (fltk[i] != headless[i]) {
+            ADD_FAILURE() << "line " << i + 1 << "\n  fltk:     " << fltk[i] << "\n  headless: " << headless[i];
+            break;
+        }
+    expect_dialog_drawn(dir_ / "main.png");
+}
+
+}  // namespace

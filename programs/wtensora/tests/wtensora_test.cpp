@@ -1,0 +1,211 @@
+// End-to-end tests of wtensora: the built front end in a folder of its own, with the built
+// Tensora on PATH, driven by a script of events on the headless backend (and on FLTK under
+// Xvfb); the input files it writes, Tensora's reading of them and the journal.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "gui/backend.h"
+#include "gui/kit_model.h"
+#include "test_support/text_files.h"
+#include "test_support/window_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using odx_test::int_arg;
+using odx_test::lines_of;
+using odx_test::text_arg;
+using odx_test::tool_exists;
+
+std::string contents(const fs::path& p) { return odx_test::file_text(p.string()); }
+
+class WtensoraTest : public odx_test::Window_Session_Test {
+protected:
+    WtensoraTest() : Window_Session_Test(WTENSORA_PATH) {}
+
+    int session(const std::string& script, const std::string& args = "", const std::string& backend = "headless") {
+        const fs::path events = dir_ / "events.txt", journal = dir_ / "journal.txt";
+        std::ofstream(events) << std::regex_replace(script, std::regex("@"), dir_.string());
+        fs::remove(journal);
+        std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY -u KORVANE PATH='" + std::string(TENSORA_DIR) +
+                              ":/usr/bin:/bin' GUI_BACKEND=" + backend + " GUI_EVENTS='" + events.string() +
+                              "' GUI_JOURNAL='" + journal.string() + "' ";
+        if (backend == "fltk") command += odx_test::xvfb_command();
+        command += "'" + program_ + "' " + args + " > '" + (dir_ / "screen.txt").string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        journal_ = lines_of(contents(journal));
+        screen_ = contents(dir_ / "screen.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::map<int, std::string> last_texts() const {
+        std::map<int, std::string> t;
+        for (const std::string& l : calls("WDialogPutString")) t[int_arg(l, "field")] = text_arg(l, "text");
+        return t;
+    }
+};
+
+// The Mn site of LaMnO3 at k = 0, typed into the form.
+const char* const Lamno3_Form =
+    "field 1002 pnma_gamma_mn\n"
+    "field 1004 LaMnO3: Mn site at k=0\n"
+    "field 1006 P n m a\n"
+    "field 1007 1 1 0\n"
+    "field 1007 1 2 0\n"
+    "field 1007 1 3 0\n"
+    "field 1012 GM\n"
+    "field 1016 1\n"
+    "field 1027 0\n"
+    "field 1020 1\n"
+    "field 1013 1 1 Mn\n"
+    "field 1013 1 2 0.0\n"
+    "field 1013 1 3 0.0\n"
+    "field 1013 1 4 0.5\n";
+
+TEST_F(WtensoraTest, TheFormWritesTensorasInputRunsItAndShowsItsListing) {
+    ASSERT_EQ(session(std::string(Lamno3_Form) + "command 40002\nclose\n"), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    EXPECT_EQ(contents(dir_ / "pnma_gamma_mn.smb"),
+              "TITLE LaMnO3: Mn site at k=0\n"
+              "SPGR  P n m a\n"
+              "KVEC   0.0000  0.0000  0.0000 GM\n"
+              "BASIR AXIAL\n"
+              "ATOM Mn   Mn    0.00000  0.00000  0.50000\n");
+    // Tensora ran hidden and waited for on the code, and wrote the block file it writes
+    // for the hand-written input of the same site.
+    const auto runs = calls("IOsCommand");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(text_arg(runs[0], "command"), "tensora pnma_gamma_mn");
+    EXPECT_EQ(int_arg(runs[0], "mode"), 3);
+    EXPECT_EQ(int_arg(runs[0], "status"), 0);
+    EXPECT_EQ(contents(dir_ / "pnma_gamma_mn.kv"), contents(fs::path(TENSORA_DATA) / "pnma_gamma_mn_expected.kv"));
+    ASSERT_EQ(calls("WindowOpenChild").size(), 1u);
+    EXPECT_EQ(text_arg(calls("WindowOpenChild")[0], "title"), "Tensora Text Editor");
+    EXPECT_EQ(text_arg(calls("WEditFile").at(0), "filename"), "pnma_gamma_mn.tsr");
+    EXPECT_GT(contents(dir_ / "pnma_gamma_mn.tsr").size(), 1000u);
+    EXPECT_EQ(calls("WindowCloseChild").size(), 1u);
+}
+
+TEST_F(WtensoraTest, AnEmptyFormReportsEachMissingInputAndNeitherWritesNorRuns) {
+    ASSERT_EQ(session("command 40002\nfield 1020 2\nfield 1002 x\nfield 1006 P 1\nfield 1007 1 1 0\nfield 1007 1 2 0\n"
+                      "field 1007 1 3 0\nfield 1012 gm\ncommand 40008\n"),
+              0)
+        << screen_;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "Error Message: Codefil isn't defined, please enter a code for files!",
+                           "Error Message: Space Group isn't defined", "Error Message: K-Vector isn't defined",
+                           "Error Message: Brillouin zone isn't defined",
+                           "Error Message: Maybe some cells on Atoms informations aren't defined"}));
+    EXPECT_TRUE(calls("IOsCommand").empty());
+    EXPECT_FALSE(fs::exists(dir_ / "x.smb"));
+    // The spinner gave the grid two labelled rows.
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WGridRows field=1013 rows=2"), journal_.end());
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WGridLabelRow field=1013 row=2 text=\"Atom #2\""), journal_.end());
+}
+
+TEST_F(WtensoraTest, SublatticesAndGeneratorsAreWrittenAndReadBackIntoTheForm) {
+    const std::string form =
+        "field 1002 fe2o\n"
+        "field 1004 Two sublattices\n"
+        "field 1006 x,y,z;-x,y+1/2,-z\n"
+        "field 1007 1 1 0.5\n"
+        "field 1007 1 2 0\n"
+        "field 1007 1 3 0.5\n"
+        "field 1012 x\n"
+        "field 1017 1\n"
+        "field 1026 1\n"
+        "field 1020 3\n"
+        "field 1013 1 1 Fe_1\nfield 1013 1 2 0.1\nfield 1013 1 3 0.2\nfield 1013 1 4 0.3\n"
+        "field 1013 2 1 Fe_2\nfield 1013 2 2 0.9\nfield 1013 2 3 0.8\nfield 1013 2 4 0.7\n"
+        "field 1013 3 1 O_1\nfield 1013 3 2 0.25\nfield 1013 3 3 0\nfield 1013 3 4 0\n"
+        "command 40008\n"
+        "command 40005\n"
+        "command 40006\n"
+        "file @/fe2o.smb\n";
+    ASSERT_EQ(session(form), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    const std::string written = contents(dir_ / "fe2o.smb");
+    EXPECT_EQ(written,
+              "TITLE Two sublattices\n"
+              "SHORT_OUTPUT\n"
+              "GEN  x,y,z;-x,y+1/2,-z\n"
+              "KVEC   0.5000  0.0000  0.5000 X \n"
+              "BASIR CEL\n"
+              "SUBL Fe       2\n"
+              "At     0.10000  0.20000  0.30000\n"
+              "At     0.90000  0.80000  0.70000\n"
+              "SUBL O        1\n"
+              "At     0.25000  0.00000  0.00000\n");
+    // Opened again: the form shows what was written, the positions named after their sublattice.
+    const auto t = last_texts();
+    EXPECT_EQ(t.at(1002), "fe2o");
+    EXPECT_EQ(t.at(1006), "x,y,z;-x,y+1/2,-z");
+    EXPECT_EQ(t.at(1012), "X");
+    std::vector<std::string> symbols;
+    for (const std::string& l : calls("WGridPutCellString"))
+        if (int_arg(l, "field") == 1013 && int_arg(l, "column") == 1) symbols.push_back(text_arg(l, "text"));
+    EXPECT_EQ(symbols, (std::vector<std::string>{"Fe_1", "Fe_2", "O_1"}));
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutCheckBox field=1017 value=1"), journal_.end());
+}
+
+// The form is drawn: a dialog face with white fields and texts in each quarter (a window
+// that is not drawn is one plain colour).
+void expect_form_drawn(const fs::path& png) {
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png(png.string(), r)) << png;
+    EXPECT_GT(r.width, 500);
+    EXPECT_GT(r.height, 400);
+    long dark = 0, white = 0;
+    long quarter_ink[4] = {0, 0, 0, 0};
+    const std::uint32_t face = r.pixels[static_cast<std::size_t>(r.height / 2) * r.width + 2];
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            const std::uint32_t p = r.pixels[static_cast<std::size_t>(y) * r.width + x];
+            dark += ((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) < 200;
+            white += p == 0xFFFFFF;
+            quarter_ink[4 * y / r.height] += p != face;
+        }
+    EXPECT_GT(dark, 2000) << "texts";
+    EXPECT_GT(white, static_cast<long>(r.width) * r.height / 20) << "field faces";
+    for (long ink : quarter_ink) EXPECT_GT(ink, r.width * 3L);
+}
+
+const char* const Fltk_Session =
+    "field 1002 pnma_gamma_mn\n"
+    "field 1004 LaMnO3: Mn site at k=0\n"
+    "field 1006 P n m a\n"
+    "field 1012 GM\n"
+    "field 1020 1\n"
+    "snapshot 0 @/main.png\n"
+    "command 40004\n";
+
+TEST_F(WtensoraTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
+    ASSERT_EQ(session(Fltk_Session), 0) << screen_;
+    std::vector<std::string> headless = journal_;
+    expect_form_drawn(dir_ / "main.png");
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    use("fbk");
+    ASSERT_EQ(session(Fltk_Session, "", "fltk"), 0) << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    std::vector<std::string> fltk = journal_;
+    for (auto* j : {&headless, &fltk})
+        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|fbk)"), "@");
+    EXPECT_EQ(fltk.size(), headless.size());
+    for (std::size_t i = 0; i < std::min(fltk.size(), headless.size()); ++i)
+        if (fltk[i] != headless[i]) {
+            ADD_FAILURE() << "line " << i + 1 << "\n  fltk:     " << fltk[i] << "\n  headless: " << headless[i];
+            break;
+        }
+    expect_form_drawn(dir_ / "main.png");
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// wtensora's main window: start-up, the event loop and the commands that write the input,
+// run Tensora and show its files.
+#include <cstdio>
+
+#include "gui/kit.h"
+#include "gui/kit_resources.h"
+#include "text/fixed_text.h"
+#include "wtensora/wtensora.h"
+#include "wtensora_resources.h"
+
+namespace wtensora {
+
+namespace {
+
+namespace ft = odx::ftext;
+
+void open_main_window() {
+    std::vector<std::string> faults;
+    gui::load_resources(gui::resources::wtensora(), &faults);
+    for (const std::string& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
+    gui::MainWindowOptions o;
+    o.title = "wtensora Interface";
+    o.width = gui::WInfoScreen(gui::ScreenWidth) * 4 / 5;
+    o.height = gui::WInfoScreen(gui::ScreenHeight) * 4 / 5;
+    o.menu = 30001;
+    o.toolbar = 30101;
+    o.more_toolbars = {30102, 30103, 30104};
+    o.status_parts = 3;
+    gui::WindowOpen(o);
+    gui::WindowStatusBarWidths({o.width * 60 / 100, o.width * 30 / 100, -1});
+    gui::WDialogLoad(Form_Dialog);
+    gui::WindowClientDialog(Form_Dialog);
+    gui::WDialogSelect(Form_Dialog);
+    // The initial states of the form.
+    gui::WDialogPutRadioButton(1015);
+    gui::WDialogPutCheckBox(1027, true);
+    gui::WDialogFieldState(1013, gui::FieldDisabled);
+    for (int i = 1; i <= 3; ++i) gui::WGridLabelRow(1013, i, "Atom #" + std::to_string(i));
+    gui::WGridLabelRow(1007, 1, "K-Vector");
+    Smb_Form_Data.Short_Output = 0;
+}
+
+void help() {
+    const Smb_Form_Data_Type& f = Smb_Form_Data;
+    if (ft::is_blank(f.Suite_Directory)) return;
+    const std::string sep(1, f.Separator);
+    const std::string dir = ft::trimmed(f.Suite_Directory);
+    gui::WHelpFile(f.Platform_Tag == "WIND" ? dir + sep + "Help" + sep + "tensora.chm"
+                                            : dir + sep + "Html" + sep + "tensora.html");
+}
+
+}  // namespace
+
+void Run_Tensora(const std::string& program) {
+    const Smb_Form_Data_Type& f = Smb_Form_Data;
+    std::string code = ft::trimmed(ft::is_blank(f.Code) ? f.Code_With_Directory : f.Code);
+    if (code.size() > 80) code.resize(80);
+    gui::WCursorShape(gui::CursorBusy);
+    gui::IOsCommand(program + " " + code, gui::ProcHidden | gui::ProcBlocked);
+    gui::WCursorShape(gui::CursorArrow);
+}
+
+void View_Code_File(const std::string& extension) {
+    std::string name = ft::trimmed(Smb_Form_Data.Code) + "." + extension;
+    if (name.size() > 80) name.resize(80);
+    int handle = 0;
+    gui::ChildWindowOptions o;
+    o.title = "Tensora Text Editor";
+    gui::WindowOpenChild(handle, o);
+    gui::WEditFile(name, gui::EditFileOptions{gui::EditModify, {}, {}, {}, {}});
+    for (;;) {
+        int type = 0;
+        gui::Win_Message m;
+        gui::WMessage(type, m);
+        if (type == gui::CloseRequest) break;
+    }
+    gui::WindowCloseChild(handle);
+    gui::WindowSelect(gui::root_window);
+    gui::WDialogSelect(Form_Dialog);
+}
+
+void Wtensora_Main(int argc, char** argv) {
+    Smb_Form_Data_Type& f = Smb_Form_Data;
+#if defined(_WIN32)
+    f.Platform_Tag = "WIND";
+    f.Separator = '\\';
+#elif defined(__linux__)
+    f.Platform_Tag = "LINU";
+#else
+    f.Platform_Tag = "MACO";
+#endif
+    f.Command_Line_File.clear();
+    f.Code_With_Directory.clear();
+    if (argc > 1) {
+        f.Command_Line_File = std::string(argv[1]).substr(0, 250);
+        const std::size_t dot = f.Command_Line_File.find('.');
+        if (dot != std::string::npos) f.Code_With_Directory = f.Command_Line_File.substr(0, dot);
+        const std::size_t p = f.Code_With_Directory.rfind(f.Separator);
+        f.Code = p == std::string::npos ? f.Code_With_Directory : f.Code_With_Directory.substr(p + 1);
+    }
+    open_main_window();
+    gui::IOsVariable("KORVANE", f.Suite_Directory);
+    f.Suite_Directory = f.Suite_Directory.substr(0, std::min<std::size_t>(150, f.Suite_Directory.size()));
+    if (!ft::is_blank(f.Code_With_Directory)) Read_Smb_Into_Form();
+    gui::WMessageEnable(gui::FieldChanged, true);
+    bool running = true;
+    while (running) {
+        int type = 0;
+        gui::Win_Message m;
+        gui::WMessage(type, m);
+        gui::WDialogSelect(Form_Dialog);
+        if (type == gui::CloseRequest) break;
+        if (type == gui::PushButton) {
+            if (m.value1 == 9) help();
+            else Select_Working_Directory();
+            continue;
+        }
+        if (type == gui::FieldChanged) {
+            if (m.value1 == 1020) Update_Atom_Rows();
+            continue;
+        }
+        if (type != gui::MenuSelect) continue;
+        switch (m.value1) {
+            case 40005:
+                Reset_Form_Data();
+                Fill_Form();
+                break;
+            case 40006:
+                Reset_Form_Data();
+                Select_Input_File();
+                Read_Smb_Into_Form();
+                break;
+            case 40008:
+                Check_Form();
+                if (!f.Check_Failed) Write_Smb_File();
+                break;
+            case 40009:
+                Check_Form();
+                if (!f.Check_Failed) Write_Smb_File_As();
+                break;
+            case 40002:
+                Check_Form();
+                if (f.Check_Failed) break;
+                Write_Smb_File();
+                Run_Tensora("tensora");
+                View_Code_File("tsr");
+                break;
+            case 40007:
+            case 40012: View_Code_File("tsr"); break;
+            case 40010: View_Code_File("kv"); break;
+            case 40102: View_Code_File("smb"); break;
+            case 40003: help(); break;
+            case 40011:
+            case 40004: running = false; break;
+            default: break;
+        }
+    }
+    gui::WMessageEnable(gui::FieldChanged, false);
+    gui::WindowClose();
+}
+
+}  // namespace wtensora

@@ -1,0 +1,230 @@
+// End-to-end tests of wvalsum: the built front end in a folder of its own, with the built
+// Valsum and a VESTA stub, driven by a script of events on the headless backend (and on
+// FLTK under Xvfb); the input files it writes, Valsum's reading of them and the journal.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "gui/backend.h"
+#include "gui/kit_model.h"
+#include "test_support/text_files.h"
+#include "test_support/window_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using odx_test::int_arg;
+using odx_test::lines_of;
+using odx_test::text_arg;
+using odx_test::tool_exists;
+
+std::string contents(const fs::path& p) { return odx_test::file_text(p.string()); }
+const fs::path Data = VALSUM_DATA;
+
+class WvalsumTest : public odx_test::Window_Session_Test {
+protected:
+    WvalsumTest() : Window_Session_Test(WVALSUM_PATH) {}
+
+    void SetUp() override {
+        Window_Session_Test::SetUp();
+        home_ = root_ / "home";
+        fs::create_directories(home_ / ".qvt");
+        const fs::path vesta = root_ / "bin" / "VESTA";
+        fs::create_directories(vesta.parent_path());
+        std::ofstream(vesta) << "#!/bin/sh\necho \"VESTA|$*\" >> '" << (root_ / "stubs.log").string() << "'\n";
+        fs::permissions(vesta, fs::perms::owner_all);
+        std::ofstream(home_ / ".qvt" / "korvbar.set") << "! Executable VESTA program\n  VESTA = " << vesta.string() << "\n";
+    }
+
+    int session(const std::string& script, const std::string& backend = "headless") {
+        const fs::path events = dir_ / "events.txt", journal = dir_ / "journal.txt";
+        std::ofstream(events) << std::regex_replace(script, std::regex("@"), dir_.string());
+        fs::remove(journal);
+        std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY -u KORVANE HOME='" + home_.string() +
+                              "' PATH='" + std::string(VALSUM_DIR) + ":/usr/bin:/bin' GUI_BACKEND=" + backend +
+                              " GUI_EVENTS='" + events.string() + "' GUI_JOURNAL='" + journal.string() + "' ";
+        if (backend == "fltk") command += odx_test::xvfb_command();
+        command += "'" + program_ + "' > '" + (dir_ / "screen.txt").string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        journal_ = lines_of(contents(journal));
+        screen_ = contents(dir_ / "screen.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::map<int, std::string> last_texts() const {
+        std::map<int, std::string> t;
+        for (const std::string& l : calls("WDialogPutString")) t[int_arg(l, "field")] = text_arg(l, "text");
+        return t;
+    }
+    bool has(const std::string& line) const { return std::find(journal_.begin(), journal_.end(), line) != journal_.end(); }
+
+    fs::path home_;
+};
+
+TEST_F(WvalsumTest, AnOpenedInputIsWrittenBackRunByValsumAndItsListingShown) {
+    fs::copy_file(Data / "lamno3.cfl", dir_ / "lamno3.cfl");
+    ASSERT_EQ(session("command 40006\nfile @/lamno3.cfl\ncommand 40002\nclose\ncommand 40004\n"), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    EXPECT_EQ(contents(dir_ / "lamno3.cfl"),
+              "Title LaMnO3 orthorhombic perovskite\n"
+              "!   Unit cell parameters:  a, b, c, Alpha, Beta, Gamma\n"
+              "Cell  5.7327  7.67381  5.53544  90.0  90.0  90.0\n"
+              "!     Space Group\n"
+              "Spgr  P n m a\n"
+              "!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]\n"
+              "Atom La1    La3+     0.04820   0.25000  -0.00784    0.171  0.5\n"
+              "Atom Mn2    Mn3+     0.00000   0.00000   0.50000    0.182  0.5\n"
+              "Atom O3     O2-      0.48775   0.25000   0.07436    0.264  0.5\n"
+              "Atom O4     O2-      0.30530   0.03865   0.72484    0.297  1.0\n"
+              "!   Valsum instructions \n"
+              "DISTANCE \n"
+              "BVPARM LA+3  O-2  2.172  0.37\n"
+              "BVPARM MN+3  O-2  1.760  0.37\n"
+              "DMAX   3.200  0.000\n"
+              "TOL   100.000\n");
+    const auto runs = calls("IOsCommand");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(text_arg(runs[0], "command"), "valsum lamno3");
+    EXPECT_EQ(int_arg(runs[0], "mode"), 3);
+    EXPECT_EQ(int_arg(runs[0], "status"), 0);
+    EXPECT_NE(contents(dir_ / "lamno3.bvs").find("LaMnO3"), std::string::npos);
+    ASSERT_EQ(calls("WindowOpenChild").size(), 1u);
+    EXPECT_EQ(text_arg(calls("WindowOpenChild")[0], "title"), "Valsum Text Editor");
+    EXPECT_EQ(text_arg(calls("WEditFile").at(0), "filename"), "lamno3.bvs");
+    // The running notice came and went; the form was read again after the run.
+    EXPECT_TRUE(has("WDialogLoad dialog=105"));
+    EXPECT_EQ(calls("WDialogPutInteger").size() >= 6, true);
+    EXPECT_EQ(last_texts().at(1014), " 3.200 0.000");
+    EXPECT_EQ(last_texts().at(1016), " 100.000");
+}
+
+TEST_F(WvalsumTest, ANewMapJobIsSavedWithItsInstructionsAndReadBackIntoTheForm) {
+    const std::string script =
+        "command 40005\n"
+        "field 1002 mgo\n"
+        "field 1004 MgO rock salt\n"
+        "field 1006 F m -3 m\n"
+        "field 1012 4.2112 4.2112 4.2112 90 90 90\n"
+        "field 1009 1\n"
+        "field 1020 2\n"
+        "field 1013 1 1 Mg Mg+2 0 0 0 0.3 1\n"
+        "field 1013 2 1 O O-2 0.5 0.5 0.5 0.4 1\n"
+        "field 1031 1\n"
+        "field 1029 40 40 40 Li+1 8.0 0.2\n"
+        "field 1039 1\n"
+        "field 1035 1\n"
+        "field 1033 1 1 conn Mg O 0.0 2.4\n"
+        "command 40008\n"
+        "command 40005\n"
+        "command 40006\n"
+        "file @/mgo.cfl\n"
+        "command 40004\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    EXPECT_EQ(contents(dir_ / "mgo.cfl"),
+              "Title MgO rock salt\n"
+              "!   Unit cell parameters:  a, b, c, Alpha, Beta, Gamma\n"
+              "Cell  4.2112 4.2112 4.2112 90 90 90\n"
+              "!     Space Group\n"
+              "Spgr  F m -3 m\n"
+              "!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]\n"
+              "Atom Mg Mg+2 0 0 0 0.3 1\n"
+              "Atom O O-2 0.5 0.5 0.5 0.4 1\n"
+              "!   Valsum instructions \n"
+              "SOFTBVS\n"
+              "!   Nx, Ny, Nz, Species, Dmax, Delta(v.u.): Nominal+/-Delta values are output in the map and used for "
+              "fractional volume estimation\n"
+              "MAP 40 40 40 Li+1 8.0 0.2\n"
+              "OUTMAP GDEN\n"
+              "KVS_CMD conn Mg O 0.0 2.4\n");
+    // Opened again: the map choice, the gdensmap format, soft BVS and the command.
+    EXPECT_EQ(last_texts().at(1029), "40 40 40 Li+1 8.0 0.2");
+    EXPECT_EQ(last_texts().at(1012), "4.2112 4.2112 4.2112 90 90 90");
+    const auto radios = calls("WDialogPutRadioButton");
+    ASSERT_GE(radios.size(), 2u);
+    EXPECT_EQ(int_arg(radios[radios.size() - 2], "field"), 1031);
+    EXPECT_EQ(int_arg(radios.back(), "field"), 1039);
+    EXPECT_TRUE(has("WDialogPutCheckBox field=1036 value=1"));
+    EXPECT_TRUE(has("WGridPutCellString field=1033 row=1 column=1 text=\"conn Mg O 0.0 2.4\""));
+}
+
+TEST_F(WvalsumTest, MissingInputsAreReportedAndNothingIsWrittenOrRun) {
+    ASSERT_EQ(session("field 1020 3\nfield 1013 1 1 Fe Fe+3 0 0 0 0.5 1\nfield 1013 3 1 O O-2 0.5 0 0 0.5 1\n"
+                      "command 40002\nfield 1020 0\ncommand 40004\n"),
+              0)
+        << screen_;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: Codefil is not defined",
+                                                 "Error Message: Space Group is not defined",
+                                                 "Error Message: Maybe some cells of the Atom information lines are not defined"}));
+    EXPECT_TRUE(calls("IOsCommand").empty());
+    EXPECT_TRUE(has("WGridLabelRow field=1013 row=3 text=\"Atom #3\""));
+    EXPECT_TRUE(has("WGridRows field=1013 rows=3"));
+}
+
+TEST_F(WvalsumTest, ACifFileIsImportedAsANewInputAndVestaStartsOnTheFileValsumWrites) {
+    fs::copy_file(Data / "LaMnO3.cif", dir_ / "LaMnO3.cif");
+    ASSERT_EQ(session("command 40013\nfile @/LaMnO3.cif\ncommand 40015\ncommand 40014\ncommand 40004\n"), 0) << screen_;
+    const auto lines = lines_of(contents(dir_ / "LaMnO3_cfl.cfl"));
+    ASSERT_GT(lines.size(), 4u);
+    EXPECT_EQ(lines.front(), "Title   CFL-file imported from CIF-file:LaMnO3.cif");
+    EXPECT_EQ(lines[lines.size() - 2], "DISTANCE");
+    EXPECT_EQ(lines.back(), "DMAX   3.200  0.000");
+    EXPECT_EQ(last_texts().at(1002), "LaMnO3_cfl");
+    EXPECT_TRUE(has("WDialogPutCheckBox field=1009 value=1"));
+    // Neither the VESTA file nor the summary exists yet.
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Info_Message: The file: LaMnO3_cfl_str.vesta does not exist!",
+                                                 "Information Message: The file LaMnO3_cfl_sum.bvs does not exist!"}));
+    EXPECT_TRUE(calls("IOsCommand").empty());
+    // With the file there, VESTA is started on it without waiting.
+    use("vesta");
+    fs::copy_file(Data / "lamno3.cfl", dir_ / "lamno3.cfl");
+    std::ofstream(dir_ / "lamno3_str.vesta") << "#VESTA_FORMAT_VERSION 3.5.0\n";
+    ASSERT_EQ(session("command 40006\nfile @/lamno3.cfl\ncommand 40015\ncommand 40004\n"), 0) << screen_;
+    const auto runs = calls("IOsCommand");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(text_arg(runs[0], "command"), "\"" + (root_ / "bin" / "VESTA").string() + "\"  lamno3_str.vesta");
+    EXPECT_EQ(int_arg(runs[0], "mode"), 0);
+    for (int i = 0; i < 100 && !fs::exists(root_ / "stubs.log"); ++i) std::system("sleep 0.02");
+    EXPECT_EQ(contents(root_ / "stubs.log"), "VESTA|lamno3_str.vesta\n");
+}
+
+const char* const Fltk_Session =
+    "command 40005\n"
+    "field 1002 mgo\n"
+    "field 1006 F m -3 m\n"
+    "field 1020 2\n"
+    "snapshot 0 @/main.png\n"
+    "command 40004\n";
+
+TEST_F(WvalsumTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
+    ASSERT_EQ(session(Fltk_Session), 0) << screen_;
+    std::vector<std::string> headless = journal_;
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "main.png").string(), r));
+    odx_test::expect_window_drawn(r.width, r.height, r.pixels, 20, r.width * 5L);
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    use("fbk");
+    ASSERT_EQ(session(Fltk_Session, "fltk"), 0) << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    std::vector<std::string> fltk = journal_;
+    for (auto* j : {&headless, &fltk})
+        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|fbk)"), "@");
+    EXPECT_EQ(fltk.size(), headless.size());
+    for (std::size_t i = 0; i < std::min(fltk.size(), headless.size()); ++i)
+        if (fltk[i] != headless[i]) {
+            ADD_FAILURE() << "line " << i + 1 << "\n  fltk:     " << fltk[i] << "\n  headless: " << headless[i];
+            break;
+        }
+    ASSERT_TRUE(gui::read_png((dir_ / "main.png").string(), r));
+    odx_test::expect_window_drawn(r.width, r.height, r.pixels, 20, r.width * 5L);
+}
+
+}  // namespace

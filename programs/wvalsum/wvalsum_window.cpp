@@ -1,0 +1,231 @@
+// wvalsum's main window: start-up with the VESTA line of the toolbar's settings, the event
+// loop, the commands, the runs of Valsum and VESTA and the result viewer.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "gui/kit.h"
+#include "gui/kit_resources.h"
+#include "messages/messages.h"
+#include "text/fixed_text.h"
+#include "wvalsum/wvalsum.h"
+#include "wvalsum_resources.h"
+
+namespace wvalsum {
+
+namespace {
+
+namespace ft = odx::ftext;
+
+bool exists(const std::string& name) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(name, ec);
+}
+
+void read_vesta_path() {
+    Cfl_Form_Data_Type& f = Cfl_Form_Data;
+    std::ifstream in(f.Settings_File);
+    std::string line;
+    while (in && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        line = ft::adjustl(line.substr(0, std::min<std::size_t>(150, line.size())));
+        if (line.empty() || line[0] == '!') continue;
+        if (line.compare(0, 5, "VESTA") != 0) continue;
+        const std::size_t eq = line.find('=');
+        f.Vesta_Path = ft::adjustl(eq == std::string::npos ? line : line.substr(eq + 1));
+        break;
+    }
+}
+
+void help(bool lower_case) {
+    const Cfl_Form_Data_Type& f = Cfl_Form_Data;
+    if (ft::is_blank(f.Suite_Directory)) return;
+    const std::string sep(1, f.Separator), dir = ft::trimmed(f.Suite_Directory);
+    if (f.Platform_Tag == "WIND") gui::WHelpFile(dir + sep + "Help" + sep + "valsum.chm");
+    else gui::WHelpFile(dir + sep + "Html" + sep + (lower_case ? "valsum.html" : "Valsum.html"));
+}
+
+void show_operators() {
+    gui::WDialogSelect(Operators_Dialog);
+    gui::WDialogShow(gui::Modal);
+    for (;;) {
+        int type = 0;
+        gui::Win_Message m;
+        gui::WMessage(type, m);
+        if (type == gui::CloseRequest || (type == gui::PushButton && m.win == Operators_Dialog)) break;
+    }
+    gui::WDialogSelect(Operators_Dialog);
+    gui::WDialogHide();
+    gui::WDialogSelect(Form_Dialog);
+}
+
+}  // namespace
+
+void Run_Valsum(const std::string& program) {
+    const Cfl_Form_Data_Type& f = Cfl_Form_Data;
+    std::string code = ft::trimmed(ft::is_blank(f.Code) ? f.Code_With_Directory : f.Code);
+    if (code.size() > 80) code.resize(80);
+    gui::WCursorShape(gui::CursorBusy);
+    gui::WDialogLoad(Running_Dialog);
+    gui::WDialogShow(gui::Modeless);
+    gui::IOsCommand(program + " " + code, gui::ProcHidden | gui::ProcBlocked);
+    gui::WDialogSelect(Running_Dialog);
+    gui::WDialogUnload();
+    gui::WDialogSelect(Form_Dialog);
+    gui::WCursorShape(gui::CursorArrow);
+}
+
+void Run_Vesta() {
+    const Cfl_Form_Data_Type& f = Cfl_Form_Data;
+    const std::string code = ft::trimmed(f.Code);
+    const std::string path = ft::trimmed(f.Vesta_Path);
+    std::string command = (path.find('"') != std::string::npos ? path : "\"" + path + "\"") + "  " + code + "_str.vesta";
+    if (command.size() > 512) command.resize(512);
+    if (!exists(code + "_str.vesta")) {
+        gui::WMessageBox(gui::OKOnly, gui::InformationIcon, 1, "The file: " + code + "_str.vesta does not exist!",
+                         "Info_Message");
+        return;
+    }
+    gui::IOsCommand(command, 0);
+    if (gui::WInfoError(gui::ErrorLast) == gui::ErrOsCommand) odx::Show_Error("VESTA could not be started: " + path);
+}
+
+void View_Result_File(const std::string& extension, const std::string& given) {
+    std::string name = given.empty() ? ft::trimmed(Cfl_Form_Data.Code) + "." + ft::trimmed(extension) : given;
+    if (name.size() > 80) name.resize(80);
+    if (!exists(name)) {
+        odx::Show_Info("The file " + name + " does not exist!");
+        return;
+    }
+    int handle = 0;
+    gui::ChildWindowOptions o;
+    o.title = "Valsum Text Editor";
+    gui::WindowOpenChild(handle, o);
+    gui::WEditFile(name, gui::EditFileOptions{gui::EditModify, {}, {}, {}, {}});
+    for (;;) {
+        int type = 0;
+        gui::Win_Message m;
+        gui::WMessage(type, m);
+        if (type == gui::CloseRequest) break;
+    }
+    gui::WindowCloseChild(handle);
+    gui::WindowSelect(gui::root_window);
+    gui::WDialogSelect(Form_Dialog);
+}
+
+void Wvalsum_Main(int argc, char** argv) {
+    Cfl_Form_Data_Type& f = Cfl_Form_Data;
+    f.Command_Line_File.clear();
+    f.Code_With_Directory.clear();
+#ifdef _WIN32
+    f.Separator = '\\';
+#endif
+    if (argc > 1) {
+        f.Command_Line_File = std::string(argv[1]).substr(0, 250);
+        const std::size_t dot = f.Command_Line_File.find('.');
+        if (dot != std::string::npos) f.Code_With_Directory = f.Command_Line_File.substr(0, dot);
+        const std::size_t p = f.Code_With_Directory.rfind(f.Separator);
+        f.Code = p == std::string::npos ? f.Code_With_Directory : f.Code_With_Directory.substr(p + 1);
+    }
+    std::vector<std::string> faults;
+    gui::load_resources(gui::resources::wvalsum(), &faults);
+    for (const std::string& fault : faults) std::fprintf(stderr, "%s\n", fault.c_str());
+    gui::MainWindowOptions o;
+    o.title = "Valsum GUI-Interface";
+    o.width = gui::WInfoScreen(gui::ScreenWidth) * 4 / 5;
+    o.height = gui::WInfoScreen(gui::ScreenHeight) * 4 / 5;
+    o.menu = 30001;
+    gui::WindowOpen(o);
+    gui::WDialogLoad(Form_Dialog);
+    gui::WindowClientDialog(Form_Dialog);
+    gui::WDialogSelect(Form_Dialog);
+    gui::WDialogPutRadioButton(1032);
+    gui::WDialogPutRadioButton(1037);
+    gui::IOsVariable("KORVANE", f.Suite_Directory);
+#if defined(_WIN32)
+    f.Platform_Tag = "WIND";
+#elif defined(__linux__)
+    f.Platform_Tag = "LINU";
+#else
+    f.Platform_Tag = "MACO";
+#endif
+    const std::string sep(1, f.Separator);
+    if (f.Platform_Tag == "WIND") {
+        f.Settings_File = ft::is_blank(f.Suite_Directory) ? "korvbar.set" : ft::trimmed(f.Suite_Directory) + sep + "korvbar.set";
+    } else {
+        std::string home;
+        gui::IOsVariable("HOME", home);
+        f.Settings_File = ft::trimmed(home) + sep + ".qvt" + sep + "korvbar.set";
+        // The operator list's line break off Windows.
+        f.Line_Break = "\r ";
+    }
+    read_vesta_path();
+    if (!ft::is_blank(f.Code_With_Directory)) Read_Cfl_Into_Form();
+    gui::WMessageEnable(gui::FieldChanged, true);
+    bool running = true;
+    while (running) {
+        int type = 0;
+        gui::Win_Message m;
+        gui::WMessage(type, m);
+        gui::WDialogSelect(Form_Dialog);
+        if (type == gui::CloseRequest) break;
+        if (type == gui::PushButton) {
+            if (m.value1 == 9) help(true);
+            else if (m.value1 == 1043) show_operators();
+            else Select_Cfl_Working_Directory();
+            continue;
+        }
+        if (type == gui::FieldChanged) {
+            Update_Cfl_Grid_Rows(m.value1);
+            continue;
+        }
+        if (type != gui::MenuSelect) continue;
+        switch (m.value1) {
+            case 40005:
+                Reset_Cfl_Form_Data();
+                Fill_Cfl_Form();
+                break;
+            case 40006:
+                Reset_Cfl_Form_Data();
+                Select_Cfl_File();
+                if (!ft::is_blank(f.Code)) Read_Cfl_Into_Form();
+                break;
+            case 40013:
+                Reset_Cfl_Form_Data();
+                Import_Cif_File();
+                if (!ft::is_blank(f.Code)) Read_Cfl_Into_Form();
+                break;
+            case 40008:
+                Check_Cfl_Form();
+                if (!f.Check_Failed) Write_Cfl_File();
+                break;
+            case 40009:
+                Check_Cfl_Form();
+                if (!f.Check_Failed) Write_Cfl_File_As();
+                break;
+            case 40002:
+                Check_Cfl_Form();
+                if (!f.Check_Failed) {
+                    Write_Cfl_File();
+                    Run_Valsum("valsum");
+                    View_Result_File("bvs");
+                }
+                Read_Cfl_Into_Form();
+                break;
+            case 40015:
+                if (!ft::is_blank(f.Vesta_Path)) Run_Vesta();
+                break;
+            case 40007: View_Result_File("bvs"); break;
+            case 40010: View_Result_File("", ft::trimmed(f.Restraints_File)); break;
+            case 40014: View_Result_File("", ft::trimmed(f.Code) + "_sum.bvs"); break;
+            case 40003: help(false); break;
+            case 40011:
+            case 40004: running = false; break;
+            default: break;
+        }
+    }
+    gui::WMessageEnable(gui::FieldChanged, false);
+    gui::WindowClose();
+}
+
+}  // namespace wvalsum
