@@ -1,5 +1,6 @@
 // Atoms of the scene: the equivalent positions of each atom in the cell, one sphere per
 // image inside the box, one display list per atom and the combined list.
+#include <algorithm>
 #include <cmath>
 
 #include "kaleidon/scene.h"
@@ -43,8 +44,15 @@ void Generate_Atom_Orbit(Scene_Atom_Type& atom) {
         for (float& c : q)
             if (c < 0.0001f) c = 0.0001f;
         bool duplicate = false;
+        // Differences taken across the cell edges, with room for the raise to 1e-4 of
+        // both positions: an atom on the inversion centre at the origin (first position
+        // raised to 0.0001, its image 0.9999) is one site, not two.
+        auto gap = [](float d) {
+            d = std::fabs(d);
+            return std::min(d, 1.0f - d);
+        };
         for (const Vec3& p : atom.positions)
-            if (std::fabs(q[0] - p[0]) + std::fabs(q[1] - p[1]) + std::fabs(q[2] - p[2]) < 0.0002f) {
+            if (gap(q[0] - p[0]) + gap(q[1] - p[1]) + gap(q[2] - p[2]) < 0.001f) {
                 duplicate = true;
                 break;
             }
