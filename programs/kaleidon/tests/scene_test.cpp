@@ -111,6 +111,7 @@ protected:
         Box_Limits.reset();
         Files_Being_Edited.clear();
         Scene_Module_Error = false;
+        Background_Colour = {0.9f, 0.9f, 0.9f, 1.0f};
     }
     void read(const std::string& name) { Read_Scene_File(data + name, &View_Quaternion); }
     static inline int bitmap = 0;
@@ -277,7 +278,7 @@ TEST_F(Scene, AnEmptySceneWritesBackgroundViewAndAnEmptyMagneticBlock) {
     Box_Limits.reset();
     Scene_Space_Group.reset();
     Write_Scene_File("empty.kvs", {1, 0, 0, 0});
-    EXPECT_EQ(odx_test::file_text("empty.kvs"), "BKG  1.000  1.000  1.000  1.000\nROTAX     0.000  0.00000  0.00000  0.00000\n{\n}\n");
+    EXPECT_EQ(odx_test::file_text("empty.kvs"), "BKG  0.900  0.900  0.900  1.000\nROTAX     0.000  0.00000  0.00000  0.00000\n{\n}\n");
     // A file open in the editor is not written over.
     Files_Being_Edited = {"empty.kvs"};
     Write_Scene_File("empty.kvs", {1, 0, 0, 0});
