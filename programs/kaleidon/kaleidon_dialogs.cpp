@@ -54,7 +54,7 @@ int selection(int field, std::string& text) {
 }
 void put_list(int field, const std::vector<std::string>& items, int selected) {
     gui::WDialogPutMenu(field, items);
-    gui::WDialogPutOption(field, selected);
+    if (selected >= 1) gui::WDialogPutOption(field, selected);
 }
 
 void colour_controls(const int* fields, bool enabled) {

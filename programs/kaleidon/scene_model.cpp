@@ -242,6 +242,8 @@ void compile_axes() {
         glPushMatrix();
         glTranslatef(d[0], d[1], d[2]);
         glColor3f(Axis_Colours[i][0], Axis_Colours[i][1], Axis_Colours[i][2]);
+        // The letters are lit like the arrows: their material carries the colour.
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, Axis_Colours[i].data());
         if (i > 0) {
             glRotatef(s[1], 0, 0, 1);
             glRotatef(-s[2], 0, 1, 0);

@@ -293,6 +293,47 @@ TEST_F(KaleidonSession, CloseAsksToSaveAndEmptiesTheScene) {
     EXPECT_NE(std::find(l.begin(), l.end(), "CONN CU        O          0.000 2.600 RADIUS 1.000          "), l.end());
 }
 
+TEST_F(KaleidonSession, TheDialogsBuildAStructureThatIsSaved) {
+    const std::string script =
+        "command 40021\n"
+        "in 105 field 1029 4\nin 105 field 1031 4\nin 105 field 1033 4\n"
+        "in 105 field 1035 90\nin 105 field 1037 90\nin 105 field 1039 90\nin 105 button 1\n"
+        "command 40013\n"
+        "in 102 field 1009 1\nin 102 field 1008 F m -3 m\nin 102 button 1\n"
+        "command 40015\n"
+        "in 107 field 1069 1\nin 109 field 1080 Cu1\nin 109 field 1081 Cu\n"
+        "in 109 field 1082 0\nin 109 field 1083 0\nin 109 field 1084 0\n"
+        "in 114 field 1101 1\nin 114 field 1103 1.5\nin 107 button 1070\n"
+        "command 40016\n"
+        "in 112 field 1139 1\nin 115 field 1144 1\nin 115 field 1168 Cu\nin 115 field 1169 Cu\n"
+        "in 115 field 1149 2\nin 115 field 1150 3\nin 116 field 1154 1\nin 116 field 1156 1\n"
+        "in 112 button 1142\n"
+        "command 40025\n"
+        "in 103 field 1015 0\nin 103 field 1017 1\nin 103 field 1019 0\nin 103 field 1021 1\n"
+        "in 103 field 1023 0\nin 103 field 1025 1\n"
+        "command 40012\n"
+        "in 110 field 1113 1\nin 110 field 1117 0.5\nin 110 field 1118 0\nin 110 field 1119 0\n"
+        "in 110 button 1120\n"
+        "file @/edited.kvs\ncommand 40005\n"
+        "snapshot 0 @/edited.png\n"
+        "command 40007\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(calls("ResourceFault").empty());
+    const auto l = lines("edited.kvs");
+    ASSERT_GE(l.size(), 9u);
+    EXPECT_EQ(l[1].substr(0, 65), "CELL     4.0000    4.0000    4.0000   90.0000   90.0000   90.0000");
+    EXPECT_EQ(l[2], "BOX   0.000   1.000   0.000   1.000   0.000   1.000");
+    EXPECT_EQ(l[4], "SPACEG F m -3 m            ");
+    EXPECT_EQ(l[5], "ATOM Cu1       Cu  0.00000  0.00000  0.00000 RADIUS 1.500          ");
+    EXPECT_EQ(l[6], "CONN Cu        Cu         2.000 3.000 RADIUS 1.000          ");
+    EXPECT_EQ(l[7], "{");
+    EXPECT_EQ(l[8], "K   0.5000  0.0000  0.0000");
+    // The atom's four positions of F m -3 m show in the atoms dialog.
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutInteger field=1085 value=4"), journal_.end());
+    // The bond list holds the new rule and "-New bond-".
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutMenu field=1139 count=2"), journal_.end());
+}
+
 TEST(KaleidonResources, EveryDialogIsLaidOutWithoutFaults) {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
     EXPECT_TRUE(set.faults.empty()) << set.faults.front();

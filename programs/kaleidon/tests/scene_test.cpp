@@ -92,7 +92,7 @@ bool near(const Vec3& a, const Vec3& b, float tol) {
     return true;
 }
 
-class Scene : public ::testing::Test {
+class KaleidonScene : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         gui::reset_model();
@@ -123,7 +123,7 @@ const char* const viewer_files[] = {"lamno3_nuclear.kvs",       "lamno3_magnetic
                                     "tavrex_cuprite.kvs",       "lamno3_octahedra.kvs", "magnetic_spiral.kvs",
                                     "projection.kvs"};
 
-TEST_F(Scene, AtomsInTheBoxAreTheGemmiExpansionOfEveryWritersFile) {
+TEST_F(KaleidonScene, AtomsInTheBoxAreTheGemmiExpansionOfEveryWritersFile) {
     for (const char* name : viewer_files) {
         SCOPED_TRACE(name);
         read(name);
@@ -143,7 +143,7 @@ TEST_F(Scene, AtomsInTheBoxAreTheGemmiExpansionOfEveryWritersFile) {
     }
 }
 
-TEST_F(Scene, BondsInTheBoxAreTheNumpyDistanceSearch) {
+TEST_F(KaleidonScene, BondsInTheBoxAreTheNumpyDistanceSearch) {
     int rules = 0;
     for (const char* name : viewer_files) {
         SCOPED_TRACE(name);
@@ -167,7 +167,7 @@ TEST_F(Scene, BondsInTheBoxAreTheNumpyDistanceSearch) {
     EXPECT_EQ(rules, 2);
 }
 
-TEST_F(Scene, OctahedraAroundManganeseHaveSixVerticesAndEightFaces) {
+TEST_F(KaleidonScene, OctahedraAroundManganeseHaveSixVerticesAndEightFaces) {
     read("lamno3_octahedra.kvs");
     const Expected& e = all.at("lamno3_octahedra.kvs");
     ASSERT_EQ(Poly_Rules.size(), 1u);
@@ -190,7 +190,7 @@ TEST_F(Scene, OctahedraAroundManganeseHaveSixVerticesAndEightFaces) {
     EXPECT_NE(text.find("POLY Mn2        COLOR 0.600 0.200 0.600 0.500          \n"), std::string::npos);
 }
 
-TEST_F(Scene, MomentsInTheBoxAreTheNumpyFourierSum) {
+TEST_F(KaleidonScene, MomentsInTheBoxAreTheNumpyFourierSum) {
     for (const char* name : {"lamno3_magnetic.kvs", "lamno3_dom1.kvs", "lamno3_dom2.kvs", "magnetic_spiral.kvs"}) {
         SCOPED_TRACE(name);
         read(name);
@@ -227,7 +227,7 @@ TEST_F(Scene, MomentsInTheBoxAreTheNumpyFourierSum) {
     }
 }
 
-TEST_F(Scene, FilesWrittenReadAndWrittenAgainAreIdentical) {
+TEST_F(KaleidonScene, FilesWrittenReadAndWrittenAgainAreIdentical) {
     for (const char* name : viewer_files) {
         SCOPED_TRACE(name);
         read(name);
@@ -241,7 +241,7 @@ TEST_F(Scene, FilesWrittenReadAndWrittenAgainAreIdentical) {
     }
 }
 
-TEST_F(Scene, TheWriterKeepsItsFixedColumns) {
+TEST_F(KaleidonScene, TheWriterKeepsItsFixedColumns) {
     read("magnetic_spiral.kvs");
     Write_Scene_File("spiral.kvs", View_Quaternion);
     const auto lines = odx_test::lines_of(odx_test::file_text("spiral.kvs"));
@@ -273,7 +273,7 @@ TEST_F(Scene, TheWriterKeepsItsFixedColumns) {
     EXPECT_EQ(lines.back(), "}");
 }
 
-TEST_F(Scene, AnEmptySceneWritesBackgroundViewAndAnEmptyMagneticBlock) {
+TEST_F(KaleidonScene, AnEmptySceneWritesBackgroundViewAndAnEmptyMagneticBlock) {
     Clear_Scene();
     Box_Limits.reset();
     Scene_Space_Group.reset();
@@ -291,7 +291,7 @@ TEST_F(Scene, AnEmptySceneWritesBackgroundViewAndAnEmptyMagneticBlock) {
     EXPECT_EQ(Scene_Module_Message, " Error opening the file no/such/folder/x.kvs");
 }
 
-TEST_F(Scene, ReaderRulesOnCaseCommentsUncertaintiesAndViews) {
+TEST_F(KaleidonScene, ReaderRulesOnCaseCommentsUncertaintiesAndViews) {
     std::ofstream("rules.kvs") << "! CELL 3 3 3 90 90 90\n"
                                   "cell 4.0(2) 5.0(3) 6.0 90 90 90 ! a remark\n"
                                   "atom o1 O 0.5 0.5 0.5\n"
@@ -323,7 +323,7 @@ TEST_F(Scene, ReaderRulesOnCaseCommentsUncertaintiesAndViews) {
     EXPECT_FLOAT_EQ((*Box_Limits)[5], 1.5f);
 }
 
-TEST_F(Scene, AtomPositionsFollowTheSpecialPositionRules) {
+TEST_F(KaleidonScene, AtomPositionsFollowTheSpecialPositionRules) {
     std::ofstream("special.kvs") << "SPACEG P -1\nBOX 0 1 0 1 0 1\nATOM A1 C 0.5 0.5 0.5\nATOM A2 C 0.5 0 0.5\n"
                                     "ATOM A3 C 0 0 0\n";
     Read_Scene_File("special.kvs");
@@ -338,7 +338,7 @@ TEST_F(Scene, AtomPositionsFollowTheSpecialPositionRules) {
     EXPECT_EQ(Atom_Box_Images(Scene_Atoms[2]).size(), 8u);
 }
 
-TEST(Quaternions, RoutinesOfTheView) {
+TEST(KaleidonQuaternions, RoutinesOfTheView) {
     const auto I = Quaternion_To_Matrix({1, 0, 0, 0});
     for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(I[std::size_t(i)], i % 5 == 0 ? 1.0f : 0.0f);
     const float c = std::cos(float(M_PI) / 4);
@@ -368,7 +368,7 @@ TEST(Quaternions, RoutinesOfTheView) {
     EXPECT_NEAR(Cartesian_To_Spherical({0, 0, -3})[2], -90.0f, 1e-4);
 }
 
-TEST(Viewport, SquareAsLargeAsTheLongerSide) {
+TEST(KaleidonViewport, SquareAsLargeAsTheLongerSide) {
     View_Width = 800;
     View_Height = 400;
     EXPECT_EQ(Scene_Viewport(), (std::array<int, 4>{0, -200, 800, 800}));
@@ -377,7 +377,7 @@ TEST(Viewport, SquareAsLargeAsTheLongerSide) {
     EXPECT_EQ(Scene_Viewport(), (std::array<int, 4>{-200, 0, 800, 800}));
 }
 
-TEST(Elements, ColoursAndRadiiByExactSymbol) {
+TEST(KaleidonElements, ColoursAndRadiiByExactSymbol) {
     EXPECT_EQ(Element_Colour("Ne"), (Colour{0.5f, 0.5f, 0.5f, 1.0f}));
     EXPECT_FLOAT_EQ(Element_Radius("NE"), 0.38f);
     EXPECT_FLOAT_EQ(Element_Radius("Ar"), 0.71f);
@@ -393,7 +393,7 @@ TEST(Elements, ColoursAndRadiiByExactSymbol) {
     EXPECT_FLOAT_EQ(Element_Radius(" O"), 1.0f);
 }
 
-TEST(Hull, TetrahedraCubesAndDegenerateSets) {
+TEST(KaleidonHull, TetrahedraCubesAndDegenerateSets) {
     const Hull_Result t = Convex_Hull({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
     EXPECT_FALSE(t.error);
     EXPECT_EQ(t.faces.size(), 4u);
@@ -418,7 +418,7 @@ TEST(Hull, TetrahedraCubesAndDegenerateSets) {
     EXPECT_EQ(flat.faces.size(), 2u);
 }
 
-TEST(CommandLine, QuotesAndExtensions) {
+TEST(KaleidonCommandLine, QuotesAndExtensions) {
     EXPECT_EQ(Command_Line_File("lamno3"), "lamno3.kvs");
     EXPECT_EQ(Command_Line_File("a.KVS"), "a.KVS");
     EXPECT_EQ(Command_Line_File("b.cfl"), "b.cfl");
