@@ -103,6 +103,11 @@ void New_Magnetic_Atom(std::string_view label, std::string_view symbol, const Ve
             for (Moment_Term& t : m.terms) {
                 odx::Mat3i M{};
                 float psi = 0.0f;
+                // An operator without magnetic parts gives no moment at its images.
+                if (s >= Magnetic_Setting.msym.size()) {
+                    t.moments.push_back(CVec3{});
+                    continue;
+                }
                 odx::Read_Magnetic_Operator(Magnetic_Setting.msym[s][std::size_t(t.msym_index - 1)], M, psi);
                 const std::complex<float> f = phase_factor(Dot_Product(k_of(t.k_index), d)) * phase_factor(psi);
                 CVec3 S{};

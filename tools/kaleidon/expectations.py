@@ -27,7 +27,7 @@ import numpy as np
 DATA = "programs/kaleidon/tests/data/"
 FILES = ["lamno3_nuclear.kvs", "lamno3_magnetic.kvs", "lamno3_dom1.kvs", "lamno3_dom2.kvs",
          "stackfold_two_layers.kvs", "tavrex_cuprite.kvs", "lamno3_octahedra.kvs", "magnetic_spiral.kvs",
-         "projection.kvs"]
+         "projection.kvs", "cuprite.cfl"]
 
 
 def numbers(text, n):
@@ -57,6 +57,8 @@ def read(name):
             continue
         if "SPACEG" in u:
             f["group"] = after(line, "SPACEG").strip()
+        elif u.startswith("SPGR"):
+            f["group"] = after(line, "SPGR").strip()
         elif u.startswith("CELL"):
             c = numbers(re.sub(r"\([^)]*\)", " ", after(line, "CELL")), 6)
             f["cell"] = gemmi.UnitCell(*c)

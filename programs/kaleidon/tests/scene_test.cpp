@@ -121,7 +121,7 @@ protected:
 const char* const viewer_files[] = {"lamno3_nuclear.kvs",       "lamno3_magnetic.kvs", "lamno3_dom1.kvs",
                                     "lamno3_dom2.kvs",          "stackfold_two_layers.kvs",
                                     "tavrex_cuprite.kvs",       "lamno3_octahedra.kvs", "magnetic_spiral.kvs",
-                                    "projection.kvs"};
+                                    "projection.kvs",           "cuprite.cfl"};
 
 TEST_F(KaleidonScene, AtomsInTheBoxAreTheGemmiExpansionOfEveryWritersFile) {
     for (const char* name : viewer_files) {
@@ -321,6 +321,20 @@ TEST_F(KaleidonScene, ReaderRulesOnCaseCommentsUncertaintiesAndViews) {
     EXPECT_EQ(Scene_Atoms[0].multiplicity, 1);
     EXPECT_FLOAT_EQ((*Box_Limits)[0], -0.5f);
     EXPECT_FLOAT_EQ((*Box_Limits)[5], 1.5f);
+}
+
+TEST_F(KaleidonScene, GeneratorAndOperatorListsGiveTheGroup) {
+    std::ofstream("genr.kvs") << "GENR -x,-y,-z\nGENR x+1/2,y+1/2,z\nCELL 5 6 7 90 100 90\nATOM A1 C 0.1 0.2 0.3\n";
+    Read_Scene_File("genr.kvs");
+    EXPECT_EQ(Scene_Group().Multip, 4);
+    ASSERT_EQ(Scene_Atoms.size(), 1u);
+    EXPECT_EQ(Scene_Atoms[0].multiplicity, 4);
+    // The full list of a SYMM block outside a magnetic block, and GENR lines after it passed over.
+    std::ofstream("symm.kvs") << "SYMM x,y,z\nSYMM -x,-y,z\nGENR -x,-y,-z\nATOM A1 C 0.1 0.2 0.3\n";
+    Read_Scene_File("symm.kvs");
+    EXPECT_EQ(Scene_Group().Multip, 2);
+    ASSERT_EQ(Scene_Atoms.size(), 1u);
+    EXPECT_EQ(Scene_Atoms[0].multiplicity, 2);
 }
 
 TEST_F(KaleidonScene, AtomPositionsFollowTheSpecialPositionRules) {
