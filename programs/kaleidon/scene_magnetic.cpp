@@ -58,7 +58,8 @@ void Set_K_Vector(int n, const Vec3& k) {
 void New_Magnetic_Atom(std::string_view label, std::string_view symbol, const Vec3& position,
                        const std::vector<Moment_Term>& terms, float scale, bool hidden, bool group,
                        const Magnetic_Atom_Options& options) {
-    if (Magnetic_Atoms.empty() && Shape_Primitives.arrow_list == 0) Build_Moment_Arrow_List();
+    // Built again for the first magnetic atom of a file: the file sets the arrow's offset.
+    if (Magnetic_Atoms.empty()) Build_Moment_Arrow_List();
     Scene_Magnetic_Atom_Type m;
     m.label = std::string(label.substr(0, std::min<std::size_t>(10, label.size())));
     while (!m.label.empty() && m.label.back() == ' ') m.label.pop_back();
