@@ -17,6 +17,7 @@
 #include "gui/kit_model.h"
 #include "kaleidon/kaleidon_window.h"
 #include "kaleidon/scene.h"
+#include "runtime/channels.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 
@@ -335,6 +336,57 @@ TEST_F(KaleidonScene, GeneratorAndOperatorListsGiveTheGroup) {
     EXPECT_EQ(Scene_Group().Multip, 2);
     ASSERT_EQ(Scene_Atoms.size(), 1u);
     EXPECT_EQ(Scene_Atoms[0].multiplicity, 2);
+}
+
+TEST_F(KaleidonScene, MomentsInSphericalFormAndTheListOfAnEmptyScene) {
+    // Modulus, phi, theta: 2 along x, 3 along z of an orthorhombic cell.
+    std::ofstream("spherical.kvs") << "CELL 5 6 7 90 90 90\nSPHERICAL\n{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                                      "MATOM Fe1 Fe 0 0 0\nSKP 1 1 2 0 90 3 0 0 0\n}\n";
+    Read_Scene_File("spherical.kvs");
+    ASSERT_EQ(Magnetic_Atoms.size(), 1u);
+    ASSERT_EQ(Magnetic_Atoms[0].terms.size(), 1u);
+    const CVec3& S = Magnetic_Atoms[0].terms[0].Sk;
+    EXPECT_NEAR(S[0].real(), 2.0f, 1e-5);
+    EXPECT_NEAR(S[1].real(), 0.0f, 1e-5);
+    EXPECT_NEAR(S[2].imag(), 3.0f, 1e-5);
+    EXPECT_NEAR(S[0].imag(), 0.0f, 1e-5);
+    // Without magnetic atoms the list is one line.
+    std::ofstream("plain.kvs") << "CELL 5 6 7 90 90 90\nATOM A1 C 0 0 0\n";
+    Read_Scene_File("plain.kvs");
+    ASSERT_TRUE(rt::open_write(40, "list.txt").ok());
+    Write_Magnetic_List(40);
+    rt::close(40);
+    EXPECT_EQ(odx_test::file_text("list.txt"), "No moments found\n");
+}
+
+TEST_F(KaleidonScene, BadLinesArePassedOverWithoutHarm) {
+    std::ofstream("bad.kvs") << "CELL 5 5 x\n"                      // the 10 A cube
+                                "BOX 0 1\n"                         // the start box
+                                "ATOM\nATOM A1\nATOM A2 C 0.1 0.2\n"  // no atom
+                                "ATOM A3 C 0.1 0.2 0.3 COLOR 1 0\n"  // colour not read: the last one
+                                "BOND A3\nCONN C C 0 x\nPOLY\nVIEW 1\nROTAX 10\n"
+                                "MSYM u,v,w,0.0\n"
+                                "{\nMSYM u,v,w,0.0\nK\nSYMM x,y,z\nMATOM M1 Fe 0 0\nSKP 1 1 1 0 0 0 0 0 0\n"
+                                "MATOM M2 Fe 0 0 0\nSKP 7 1 1 0 0 0 0 0 0\nSKP 1 9 1 0 0 0 0 0 0\nSKP 1 1\n"
+                                "LATTICE -\n"
+                                "SYMM (x,y,z\nMATOM M3 Fe 0.5 0.5 0.5\nSKP 1 2 1 0 0 0 0 0 0\n";
+    Read_Scene_File("bad.kvs", &View_Quaternion);
+    ASSERT_TRUE(Scene_Cell);
+    EXPECT_FLOAT_EQ(Scene_Cell->lengths[0], 10.0f);
+    EXPECT_FLOAT_EQ((*Box_Limits)[1], 1.15f);
+    ASSERT_EQ(Scene_Atoms.size(), 1u);
+    EXPECT_EQ(Scene_Atoms[0].label, "A3");
+    EXPECT_EQ(View_Quaternion, (Quaternion{1, 0, 0, 0}));
+    EXPECT_TRUE(Bond_Rules.empty());
+    EXPECT_TRUE(Poly_Rules.empty());
+    // M1 has no z: its SKP line makes nothing; M2's terms outside the lists are left out.
+    ASSERT_EQ(Magnetic_Atoms.size(), 2u);
+    EXPECT_EQ(Magnetic_Atoms[0].label, "M2");
+    EXPECT_TRUE(Magnetic_Atoms[0].terms.empty());
+    EXPECT_TRUE(Magnetic_Atoms[1].terms.empty());  // MSYM index 2 of one set
+    // The file ended inside the block: what was read stays; the writer still writes it.
+    Write_Scene_File("bad_out.kvs", View_Quaternion);
+    EXPECT_FALSE(Scene_Module_Error);
 }
 
 TEST_F(KaleidonScene, AtomPositionsFollowTheSpecialPositionRules) {
