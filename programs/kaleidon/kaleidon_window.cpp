@@ -295,6 +295,8 @@ int Kaleidon_Main(int argc, char** argv) {
     Fill_Dialogs_From_Scene();
     // The start picture for two seconds, messages flowing.
     gui::WDialogSelect(119);
+    gui::WDialogPlace(gui::DialogAt, (gui::WInfoScreen(gui::ScreenWidth) - 483) / 2,
+                      (gui::WInfoScreen(gui::ScreenHeight) - 427) / 2 + 42);
     gui::WDialogShow(gui::Modeless);
     gui::IOsWait(200);
     gui::WDialogSelect(119);
