@@ -334,6 +334,19 @@ TEST_F(KaleidonSession, TheDialogsBuildAStructureThatIsSaved) {
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutMenu field=1139 count=2"), journal_.end());
 }
 
+TEST_F(KaleidonSession, AFileOpenInTheEditorIsNotSavedOver) {
+    copy("lamno3_magnetic.kvs");
+    const std::string before = odx_test::file_text((dir_ / "lamno3_magnetic.kvs").string());
+    ASSERT_EQ(run("file @/lamno3_magnetic.kvs\ncommand 40003\ncommand 40121\ncommand 40121\ncommand 40004\n"
+                  "command 40007\n"),
+              0)
+        << screen_;
+    const auto child = calls("WindowOpenChild");
+    ASSERT_EQ(child.size(), 1u);  // a second Edit opens no second editor
+    EXPECT_EQ(text_arg(child[0], "title"), "Edition of file: " + (dir_ / "lamno3_magnetic.kvs").string());
+    EXPECT_EQ(odx_test::file_text((dir_ / "lamno3_magnetic.kvs").string()), before);
+}
+
 TEST(KaleidonResources, EveryDialogIsLaidOutWithoutFaults) {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
     EXPECT_TRUE(set.faults.empty()) << set.faults.front();
