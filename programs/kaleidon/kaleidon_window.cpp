@@ -1,0 +1,425 @@
+// Kaleidon's main program: the command line, the main window with its menu, two toolbars
+// and dialog 101 as client area, the message loop with one redraw after every message,
+// the commands, the mouse (rotate, zoom, pan), the picture export and the magnetic list.
+#include "kaleidon/kaleidon_window.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "gui/draw_core.h"
+#include "gui/gl/gl_kit.h"
+#include "gui/kit.h"
+#include "gui/kit_common.h"
+#include "gui/kit_draw.h"
+#include "gui/kit_messages.h"
+#include "gui/kit_os.h"
+#include "gui/kit_resources.h"
+#include "gui/kit_windows.h"
+#include "kaleidon/scene.h"
+#include "kaleidon_resources.h"
+#include "runtime/channels.h"
+
+namespace kaleidon {
+
+namespace {
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    const auto p = s.find_first_not_of(' ');
+    return p == std::string::npos ? std::string() : s.substr(p);
+}
+
+Colour colour_of(int rgb) {
+    return {float((rgb >> 16) & 255) / 256.0f, float((rgb >> 8) & 255) / 256.0f, float(rgb & 255) / 256.0f, 1.0f};
+}
+
+bool choose_colour(Colour& c) {
+    int rgb = Last_Colour;
+    gui::WSelectColour(rgb);
+    if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return false;
+    Last_Colour = rgb;
+    c = colour_of(rgb);
+    return true;
+}
+
+void show_file_name() {
+    gui::WDialogSelect(Main_Dialog);
+    gui::WDialogPutString(Status_Field, Current_File);
+}
+
+bool choose_file(int flags, const char* filter, const char* title, std::string& name) {
+    std::string chosen = name;
+    gui::WSelectFile(filter, flags, chosen, title);
+    if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return false;
+    name = chosen;
+    return true;
+}
+
+void save_to(const std::string& name) { Write_Scene_File(name, View_Quaternion); }
+
+void show_dialog(int id) {
+    gui::WDialogSelect(id);
+    gui::WDialogShow(gui::Modeless);
+    gui::WDialogSelect(Main_Dialog);
+}
+
+void export_picture() {
+    std::string name = Current_File;
+    if (choose_file(gui::SaveDialog | gui::DirChange, "Bitmap file|*.bmp|", "Save as Bitmap", name)) {
+        int bitmap = 0;
+        gui::WBitmapCreate(bitmap, 600, 480);
+        gui::WglSelect(gui::GlBitmap, bitmap);
+        const int w = View_Width, h = View_Height;
+        // The picture of the current view at the bitmap's size.
+        View_Width = 600;
+        View_Height = 480;
+        Redraw_Scene();
+        gui::IGrSelect(gui::SelectBitmap, bitmap);
+        gui::IGrSaveImage(name);
+        gui::WBitmapDestroy(bitmap);
+        View_Width = w;
+        View_Height = h;
+    }
+    gui::WDialogSelect(Main_Dialog);
+    gui::WglSelect(gui::GlRelease, 0);
+    Attach_Drawing_Field();
+}
+
+void magnetic_list() {
+    rt::open_write(2, "temp.dat");
+    Write_Magnetic_List(2);
+    rt::close(2);
+    int child = 0;
+    gui::ChildWindowOptions o;
+    o.title = "Kaleidon Magnetic list";
+    gui::WindowOpenChild(child, o);
+    gui::WEditFile("temp.dat");
+    gui::WindowSelect(0);
+}
+
+void open_editor() {
+    if (trimmed(Current_File).empty() || Editor_Open) return;
+    int child = 0;
+    gui::ChildWindowOptions o;
+    o.title = "Edition of file: " + trimmed(Current_File);
+    gui::WindowOpenChild(child, o);
+    gui::WEditFile(trimmed(Current_File));
+    gui::WindowSelect(0);
+    Editor_Open = true;
+    Files_Being_Edited.push_back(trimmed(Current_File));
+}
+
+void manual() {
+    if (trimmed(Suite_Directory).empty()) return;
+    gui::WHelpFile(trimmed(Suite_Directory) + "/Html/kaleidon.html");
+}
+
+void read_with_view(const std::string& name) {
+    Read_Scene_File(name, &View_Quaternion);
+    Fill_Dialogs_From_Scene();
+    View_Matrix = Quaternion_To_Matrix(View_Quaternion);
+}
+
+}  // namespace
+
+std::string Command_Line_File(const std::string& argument) {
+    std::string name = argument;
+    const std::string u = upper(name);
+    const std::size_t end = name.find_last_not_of(' ');
+    if (!u.empty() && u[0] == '"') name[0] = ' ';
+    if (end != std::string::npos && end > 0 && name[end] == '"') name[end] = ' ';
+    name = trimmed(name);
+    if (!name.empty() && u.find(".KVS") == std::string::npos && u.find(".CFL") == std::string::npos) name += ".kvs";
+    return name;
+}
+
+void Attach_Drawing_Field() {
+    gui::WDialogSelect(Main_Dialog);
+    gui::WglSelect(gui::GlField, Drawing_Field, gui::GlDoubleBuffer);
+    gui::IGrSelect(gui::SelectField, Drawing_Field);
+    if (const gui::Raster* r = gui::draw::field_picture(Main_Dialog, Drawing_Field)) {
+        View_Width = r->width;
+        View_Height = r->height;
+    }
+}
+
+bool Kaleidon_Command(int command) {
+    switch (command) {
+        case 40003:
+        case 40117: {
+            std::string name = Current_File;
+            if (choose_file(gui::LoadDialog | gui::MustExist | gui::DirChange,
+                            "Kaleidon Input File (*.kvs or *.cfl))|*.kvs;*.cfl|", "Open Kaleidon files", name)) {
+                Current_File = name;
+                read_with_view(name);
+            }
+            break;
+        }
+        case 40118:
+            if (!trimmed(Current_File).empty()) {
+                Read_Scene_File(Current_File);
+                Fill_Dialogs_From_Scene();
+            }
+            break;
+        case 40004:
+        case 40119:
+            if (!trimmed(Current_File).empty()) {
+                save_to(Current_File);
+            } else {
+                std::string name;
+                if (choose_file(gui::SaveDialog | gui::DirChange, "Kaleidon Input File|*.kvs;*.cfl|",
+                                "Save Kaleidon files", name))
+                    save_to(name);
+            }
+            break;
+        case 40005:
+        case 40120: {
+            std::string name = Current_File;
+            if (choose_file(gui::SaveDialog | gui::DirChange, "Kaleidon Input File|*.kvs;*.cfl|", "Save Kaleidon files",
+                            name)) {
+                Current_File = name;
+                save_to(name);
+            }
+            break;
+        }
+        case 40121: open_editor(); break;
+        case 40006:
+            if (!trimmed(Current_File).empty()) {
+                gui::WMessageBox(gui::YesNo, gui::QuestionIcon, 1, "Do you want to save the changes ?", "Save");
+                if (gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonYes) save_to(Current_File);
+                Clear_Scene();
+                Editor_Open = false;
+                Files_Being_Edited.clear();
+            }
+            break;
+        case 40007: return false;
+        case 40028: export_picture(); break;
+        case 40009: show_dialog(108); break;
+        case 40012: show_dialog(110); break;
+        case 40013: show_dialog(102); break;
+        case 40014: show_dialog(120); break;
+        case 40015: show_dialog(107); break;
+        case 40016: show_dialog(112); break;
+        case 40017: magnetic_list(); break;
+        case 40019: show_dialog(111); break;
+        case 40021: show_dialog(105); break;
+        case 40023: show_dialog(106); break;
+        case 40024: manual(); break;
+        case 40025: show_dialog(103); break;
+        case 40026: show_dialog(118); break;
+        case 40029: show_dialog(117); break;
+        case 40101: {
+            Colour c;
+            if (choose_colour(c) && Scene_Cell) Scene_Cell->colour = c;
+            break;
+        }
+        case 40108: {
+            Colour c;
+            if (choose_colour(c)) Background_Colour = c;
+            break;
+        }
+        case 40102:
+            if (Scene_Cell) {
+                Scene_Cell->hidden = false;
+                Scene_Cell->multiple = true;
+            }
+            break;
+        case 40104:
+            if (Scene_Cell) {
+                Scene_Cell->hidden = false;
+                Scene_Cell->multiple = false;
+            }
+            break;
+        case 40103:
+            if (Scene_Cell) Scene_Cell->hidden = true;
+            break;
+        case 40105:
+            if (Scene_Axes) Scene_Axes->hidden = false;
+            break;
+        case 40107:
+            if (Scene_Axes) Scene_Axes->hidden = true;
+            break;
+        case 40110:
+            Set_All_Atoms_Hidden(false);
+            Show_Selected_Atom();
+            break;
+        case 40106:
+            Set_All_Atoms_Hidden(true);
+            Show_Selected_Atom();
+            break;
+        case 40116:
+            Set_Hydrogen_Hidden(false);
+            Show_Selected_Atom();
+            break;
+        case 40111:
+            Set_Hydrogen_Hidden(true);
+            Show_Selected_Atom();
+            break;
+        case 40112:
+            Set_All_Bonds_Hidden(false);
+            Show_Selected_Bond();
+            break;
+        case 40109:
+            Set_All_Bonds_Hidden(true);
+            Show_Selected_Bond();
+            break;
+        case 40113: Set_All_Magnetic_Atoms_Hidden(false); break;
+        case 40114: Set_All_Magnetic_Atoms_Hidden(true); break;
+        default: break;
+    }
+    gui::WDialogSelect(Main_Dialog);
+    return true;
+}
+
+int Kaleidon_Main(int argc, char** argv) {
+    Editor_Open = false;
+    Current_File = argc >= 2 ? Command_Line_File(argv[1]) : std::string();
+    std::vector<std::string> faults;
+    gui::load_resources(gui::resources::kaleidon(), &faults);
+    gui::IOsVariable("KORVANE", Suite_Directory);
+    gui::MainWindowOptions o;
+    o.title = "Kaleidon Ver-2.0";
+    o.menu = 30001;
+    o.toolbar = 30102;
+    o.more_toolbars = {30101};
+    o.width = 900;
+    o.height = 700;
+    gui::WindowOpen(o);
+    Load_Viewer_Dialogs();
+    Fill_Dialogs_From_Scene();
+    // The start picture for two seconds, messages flowing.
+    gui::WDialogSelect(119);
+    gui::WDialogPlace(gui::DialogAt, (gui::WInfoScreen(gui::ScreenWidth) - 483) / 2,
+                      (gui::WInfoScreen(gui::ScreenHeight) - 427) / 2 + 42);
+    gui::WDialogShow(gui::Modeless);
+    gui::IOsWait(200);
+    gui::WDialogSelect(119);
+    gui::WDialogHide();
+    gui::WindowClientDialog(Main_Dialog);
+    gui::WDialogSelect(Main_Dialog);
+    gui::WDialogPutRadioButton(1002);
+    gui::WMessageEnable(gui::MouseButUp, true);
+    gui::WMessageEnable(gui::MouseMove, true);
+    gui::WMessageEnable(gui::FieldChanged, true);
+    const bool with_gl = gui::gl_available();
+    if (with_gl) {
+        Attach_Drawing_Field();
+        Init_Scene_Graphics();
+    }
+    if (!trimmed(Current_File).empty()) {
+        Read_Scene_File(Current_File, &View_Quaternion);
+        View_Matrix = Quaternion_To_Matrix(View_Quaternion);
+        gui::WDialogSelect(Main_Dialog);
+        gui::WDialogPutString(Status_Field, Current_File);
+        Fill_Dialogs_From_Scene();
+    }
+    gui::WDialogSelect(Main_Dialog);
+    if (with_gl) Redraw_Scene();
+    for (bool running = true; running;) {
+        int type = 0;
+        gui::Win_Message m;
+        if (Continuous_Reading)
+            gui::WMessagePeek(type, m);
+        else
+            gui::WMessage(type, m);
+        switch (type) {
+            case 0: {
+                gui::WDialogSelect(Main_Dialog);
+                bool on = false;
+                gui::WDialogGetCheckBox(Continuous_Check, on);
+                if (on) {
+                    Read_Scene_File(Current_File, nullptr, true);
+                    gui::WDialogSelect(103);
+                    double b[6] = {0, 0, 0, 0, 0, 0};
+                    const int fields[6] = {1015, 1017, 1019, 1021, 1023, 1025};
+                    for (int i = 0; i < 6; ++i) gui::WDialogGetReal(fields[i], b[i]);
+                    Set_Box_Limits(float(b[0]), float(b[1]), float(b[2]), float(b[3]), float(b[4]), float(b[5]));
+                    gui::WDialogSelect(Main_Dialog);
+                    gui::WDialogPutString(Status_Field, "READ CONTINUOUS");
+                } else {
+                    show_file_name();
+                }
+                break;
+            }
+            case gui::MenuSelect: running = Kaleidon_Command(m.value1); break;
+            case gui::PushButton:
+                switch (m.value1) {
+                    case 9: manual(); break;
+                    case 1: Dialog_Accept(m.win); break;
+                    case 2:
+                        if (m.win != Main_Dialog) {
+                            gui::WDialogSelect(m.win);
+                            gui::WDialogHide();
+                        }
+                        gui::WDialogSelect(Main_Dialog);
+                        break;
+                    case 1005: Pan_Offset = {0, 0}; break;
+                    case 1070: Atom_Dialog_Insert(); break;
+                    case 1071: Atom_Dialog_Delete(); break;
+                    case 1142: Bond_Dialog_Insert(); break;
+                    case 1140: Bond_Dialog_Delete(); break;
+                    case 1120: K_Vector_Dialog_Insert(); break;
+                    case 1112: K_Vector_Dialog_Delete(); break;
+                    default: break;
+                }
+                break;
+            case gui::MouseButDown:
+                Lower_Shape_Quality();
+                Last_X = m.x;
+                Last_Y = m.y;
+                Trackball_Start = Trackball_Point(m.x, m.y, View_Width, View_Height);
+                Dragging = true;
+                break;
+            case gui::MouseButUp:
+                Dragging = false;
+                Restore_Shape_Quality();
+                break;
+            case gui::MouseMove:
+                if (!Dragging) break;
+                if (Mouse_Mode == 1) {
+                    const Vec3 p1 = Trackball_Point(m.x, m.y, View_Width, View_Height);
+                    View_Quaternion = Quaternion_Product(Trackball_Rotation(Trackball_Start, p1), View_Quaternion);
+                    View_Matrix = Quaternion_To_Matrix(View_Quaternion);
+                    Trackball_Start = p1;
+                } else if (Mouse_Mode == 2) {
+                    Zoom_Factor *= m.y > Last_Y ? 1.05f : 0.95f;
+                    Last_Y = m.y;
+                } else {
+                    Pan_View(Last_X, Last_Y, m.x, m.y);
+                    Last_X = m.x;
+                    Last_Y = m.y;
+                }
+                break;
+            case gui::Resize:
+            case gui::Expose:
+                if (with_gl) Attach_Drawing_Field();
+                break;
+            case gui::CloseRequest:
+                if (m.win == 0) {
+                    running = false;
+                } else {
+                    gui::WindowCloseChild(m.win);
+                    Editor_Open = false;
+                    Files_Being_Edited.clear();
+                }
+                break;
+            case gui::FieldChanged: Dialog_Field_Changed(m.win, m.value1); break;
+            default: break;
+        }
+        if (running && with_gl) {
+            gui::WDialogSelect(Main_Dialog);
+            Redraw_Scene();
+        }
+    }
+    if (with_gl) gui::WglSelect(gui::GlRelease, 0);
+    gui::WindowClose();
+    return 0;
+}
+
+}  // namespace kaleidon

@@ -1,0 +1,137 @@
+// Coordination polyhedra: for every position of a centre atom, the convex hull of the
+// second ends of the stored bond segments that start there; one list per position, and
+// one list per rule that repeats them over the cells of the box.
+#include <cmath>
+
+#include "kaleidon/scene.h"
+#include "kaleidon/scene_gl.h"
+
+namespace kaleidon {
+
+namespace {
+
+constexpr std::size_t vertex_room = 1000;
+
+bool zero_segment(const Segment& s) {
+    for (float v : s)
+        if (v != 0.0f) return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<Polyhedron_Record> Build_Polyhedra(std::string_view name, bool& ok, bool draw_edges,
+                                               const Colour3& edge_colour, float edge_width,
+                                               const std::optional<Colour>& face_colour) {
+    ok = false;
+    std::vector<Polyhedron_Record> out;
+    const std::vector<Scene_Atom_Type> centres = Atoms_With_Label(name);
+    if (centres.empty()) return out;
+    std::vector<Bond_Segment_Set> bonds = Bonds_Of_Centre(name);
+    for (const Scene_Atom_Type& a : centres) {
+        const auto more = Bonds_Of_Centre(a.symbol);
+        bonds.insert(bonds.end(), more.begin(), more.end());
+    }
+    if (bonds.empty()) return out;
+    int last_count = 0;
+    for (const Scene_Atom_Type& a : centres) {
+        Polyhedron_Record P;
+        P.centres = a.positions;
+        P.draw_edges = draw_edges;
+        P.edge_colour = edge_colour;
+        P.edge_width = edge_width;
+        P.face_colour = face_colour ? *face_colour : a.colour;
+        for (std::size_t p = 0; p < P.centres.size(); ++p) {
+            const Vec3& c = P.centres[p];
+            std::vector<Vec3> vertices;
+            for (const Bond_Segment_Set& s : bonds)
+                for (const Segment& g : s.segments) {
+                    // A pair without bonds carries one zero segment: it is no neighbour.
+                    if (zero_segment(g)) continue;
+                    const Vec3 d{c[0] - g[0], c[1] - g[1], c[2] - g[2]};
+                    if (Vector_Length(d) < 1e-5f && vertices.size() < vertex_room) vertices.push_back({g[3], g[4], g[5]});
+                }
+            if (p == 0) P.vertex_count = int(vertices.size());
+            last_count = int(vertices.size());
+            std::vector<Vec3> cartesian;
+            for (const Vec3& w : vertices) cartesian.push_back(Frac_To_Cart(w));
+            P.vertices.push_back(std::move(vertices));
+            const unsigned list = glGenLists(1);
+            glNewList(list, GL_COMPILE);
+            chull3D(cartesian, P.face_colour, draw_edges, edge_colour, edge_width);
+            glEndList();
+            P.lists.push_back(list);
+        }
+        out.push_back(std::move(P));
+    }
+    ok = last_count > 0;
+    return out;
+}
+
+void Compile_Poly_Rule(Poly_Rule_Type& rule) {
+    Ensure_Box();
+    glNewList(rule.list, GL_COMPILE);
+    const auto ri = Translation_Range(0), rj = Translation_Range(1), rk = Translation_Range(2);
+    for (int i = ri[0]; i <= ri[1]; ++i)
+        for (int j = rj[0]; j <= rj[1]; ++j)
+            for (int k = rk[0]; k <= rk[1]; ++k)
+                for (const Polyhedron_Record& P : rule.polyhedra)
+                    for (std::size_t p = 0; p < P.centres.size(); ++p) {
+                        const Vec3& c = P.centres[p];
+                        if (!Point_In_Box({c[0] + float(i), c[1] + float(j), c[2] + float(k)})) continue;
+                        const Vec3 t = Frac_To_Cart({float(i), float(j), float(k)});
+                        glPushMatrix();
+                        glTranslatef(t[0], t[1], t[2]);
+                        glCallList(P.lists[p]);
+                        glPopMatrix();
+                    }
+    glEndList();
+}
+
+void Compile_Poly_Set() {
+    if (Poly_Rules.empty()) return;
+    if (!Poly_Set_List) Poly_Set_List = glGenLists(1);
+    glNewList(*Poly_Set_List, GL_COMPILE);
+    for (const Poly_Rule_Type& r : Poly_Rules)
+        if (!r.hidden) glCallList(r.list);
+    glEndList();
+}
+
+void New_Polyhedron_Rule(std::string_view label, bool hidden, const std::optional<Colour>& colour, bool edge,
+                         const Colour3& edge_colour, float line_width) {
+    bool ok = false;
+    std::vector<Polyhedron_Record> built = Build_Polyhedra(label, ok, edge, edge_colour, line_width, colour);
+    if (!ok) {
+        for (const Polyhedron_Record& P : built)
+            for (unsigned l : P.lists) glDeleteLists(l, 1);
+        return;
+    }
+    Poly_Rule_Type r;
+    r.label = std::string(label.substr(0, std::min<std::size_t>(10, label.size())));
+    while (!r.label.empty() && r.label.back() == ' ') r.label.pop_back();
+    r.hidden = hidden;
+    r.polyhedra = std::move(built);
+    r.list = glGenLists(1);
+    Poly_Rules.push_back(std::move(r));
+    Compile_Poly_Rule(Poly_Rules.back());
+    Compile_Poly_Set();
+}
+
+void Clear_Poly_Rules() {
+    for (const Poly_Rule_Type& r : Poly_Rules) {
+        glDeleteLists(r.list, 1);
+        for (const Polyhedron_Record& P : r.polyhedra)
+            for (unsigned l : P.lists) glDeleteLists(l, 1);
+    }
+    Poly_Rules.clear();
+    if (Poly_Set_List) glDeleteLists(*Poly_Set_List, 1);
+    Poly_Set_List.reset();
+}
+
+void Draw_Polyhedra() {
+    if (Box_Changed || Cell_Changed || Symmetry_Changed)
+        for (Poly_Rule_Type& r : Poly_Rules) Compile_Poly_Rule(r);
+    if (Poly_Set_List) glCallList(*Poly_Set_List);
+}
+
+}  // namespace kaleidon

@@ -1,0 +1,394 @@
+// End-to-end sessions of Kaleidon: the built binary in a folder of its own, driven by a
+// script of events on the headless backend and on FLTK under Xvfb: a file opened, turned
+// by a drag, saved and exported; the magnetic list against the numpy Fourier sum; sphere
+// centres of an exported picture against a numpy orthographic projection; every dialog
+// laid out without faults.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "gui/backend.h"
+#include "gui/kit_model.h"
+#include "gui/kit_resources.h"
+#include "kaleidon_resources.h"
+#include "test_support/text_files.h"
+#include "test_support/window_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using odx_test::call_is;
+using odx_test::int_arg;
+using odx_test::text_arg;
+using odx_test::tool_exists;
+
+const std::string data = std::string(TEST_DATA_DIR) + "/";
+
+// Copies the pictures of a session into the build tree (KALEIDON_PICTURES), named after the test.
+void keep_pictures(const fs::path& dir) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::error_code ec;
+    fs::create_directories(KALEIDON_PICTURES, ec);
+    for (const auto& f : fs::directory_iterator(dir, ec))
+        if (f.path().extension() == ".png")
+            fs::copy_file(f.path(), fs::path(KALEIDON_PICTURES) / (std::string(info->name()) + "_" + dir.filename().string() + "_" + f.path().filename().string()),
+                          fs::copy_options::overwrite_existing, ec);
+}
+
+class KaleidonSession : public odx_test::Window_Session_Test {
+protected:
+    KaleidonSession() : Window_Session_Test(KALEIDON_PATH) {}
+    void TearDown() override {
+        for (const char* sub : {"run", "xvfb"})
+            if (fs::exists(root_ / sub)) keep_pictures(root_ / sub);
+    }
+    void copy(const std::string& name) { fs::copy_file(data + name, dir_ / name, fs::copy_options::overwrite_existing); }
+    std::vector<std::string> lines(const std::string& name) {
+        return odx_test::lines_of(odx_test::file_text((dir_ / name).string()));
+    }
+};
+
+// The expected lines of one file of expectations.txt (kind and words after it).
+std::vector<std::vector<std::string>> expected(const std::string& file, const std::string& kind) {
+    std::ifstream in(data + "expectations.txt");
+    std::vector<std::vector<std::string>> out;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream s(line);
+        std::vector<std::string> w;
+        for (std::string x; s >> x;) w.push_back(x);
+        if (w.empty()) continue;
+        if (w[0] == "file") inside = w[1] == file;
+        if (inside && w[0] == kind) out.emplace_back(w.begin() + 1, w.end());
+    }
+    return out;
+}
+
+struct Blob {
+    double x = 0, y = 0;
+    long n = 0;
+};
+
+// Centres of the magenta, yellow, cyan and green spheres of projection.kvs: pixels classed by
+// the order of their channels, whatever the shading.
+std::map<std::string, Blob> sphere_centres(const gui::Raster& r) {
+    std::map<std::string, Blob> blobs;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            const std::uint32_t p = r.pixels[std::size_t(y * r.width + x)];
+            const int R = int(p >> 16 & 255), G = int(p >> 8 & 255), B = int(p & 255);
+            const int hi = std::max({R, G, B}), lo = std::min({R, G, B}), c = hi - lo;
+            if (c < 60) continue;
+            std::string name;
+            if (G == lo && std::abs(R - B) < c / 3) name = "M1";
+            else if (B == lo && std::abs(R - G) < c / 3) name = "Y1";
+            else if (R == lo && std::abs(G - B) < c / 3) name = "C1";
+            else if (G == hi && R < G - c * 2 / 3 && B < G - c * 2 / 3) name = "G1";
+            if (name.empty()) continue;
+            Blob& b = blobs[name];
+            b.x += x + 0.5;
+            b.y += y + 0.5;
+            ++b.n;
+        }
+    for (auto& [name, b] : blobs) {
+        b.x /= double(b.n);
+        b.y /= double(b.n);
+    }
+    return blobs;
+}
+
+void expect_projection(const fs::path& png) {
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png(png.string(), r)) << png;
+    ASSERT_EQ(r.width, 600);
+    ASSERT_EQ(r.height, 480);
+    const auto blobs = sphere_centres(r);
+    const auto pixels = expected("projection.kvs", "pixel");
+    ASSERT_EQ(pixels.size(), 4u);
+    for (const auto& w : pixels) {
+        ASSERT_TRUE(blobs.count(w[0])) << w[0];
+        const Blob& b = blobs.at(w[0]);
+        EXPECT_GT(b.n, 200) << w[0];  // a disc of radius 0.3 A at 33 pixels per A
+        EXPECT_NEAR(b.x, std::stod(w[1]), 1.5) << w[0];
+        EXPECT_NEAR(b.y, std::stod(w[2]), 1.5) << w[0];
+    }
+}
+
+// The main window is drawn: its menu and button texts, the shaded structure in the drawing
+// field (many colours, among them the element colours of La and O), the grey dialog face.
+void expect_main_window(const fs::path& png) {
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png(png.string(), r)) << png;
+    EXPECT_GT(r.width, 600);
+    EXPECT_GT(r.height, 600);
+    std::set<std::uint32_t> colours;
+    long dark = 0, reddish = 0, magenta = 0;
+    for (std::uint32_t p : r.pixels) {
+        colours.insert(p);
+        const int R = int(p >> 16 & 255), G = int(p >> 8 & 255), B = int(p & 255);
+        if (R + G + B < 150) ++dark;
+        if (R > 2 * G + 40 && R > 2 * B + 40) ++reddish;          // O: 0.8 0.1 0.1
+        if (R > G + 80 && B > G + 80 && std::abs(R - B) < 60) ++magenta;  // La: 0.85 0.05 0.89
+    }
+    EXPECT_GT(colours.size(), 200u);
+    EXPECT_GT(dark, 1500);
+    EXPECT_GT(reddish, 2000);
+    EXPECT_GT(magenta, 2000);
+}
+
+std::uint32_t little_endian(const std::string& s, std::size_t at) {
+    return std::uint32_t(std::uint8_t(s[at])) | std::uint32_t(std::uint8_t(s[at + 1])) << 8 |
+           std::uint32_t(std::uint8_t(s[at + 2])) << 16 | std::uint32_t(std::uint8_t(s[at + 3])) << 24;
+}
+
+const char* open_turn_export =
+    "file @/lamno3_nuclear.kvs\n"
+    "command 40003\n"
+    "snapshot 0 @/opened.png\n"
+    "mousedown 0 1 300 250\n"
+    "mousemove 0 320 250 4\n"
+    "mousemove 0 350 252 4\n"
+    "mouseup 0 1 350 252\n"
+    "snapshot 0 @/turned.png\n"
+    "file @/picture.png\n"
+    "command 40028\n"
+    "file @/picture.bmp\n"
+    "command 40028\n"
+    "file @/saved.kvs\n"
+    "command 40005\n"
+    "command 40015\n"
+    "dialogsnapshot 107 @/atoms.png\n"
+    "command 40016\n"
+    "dialogsnapshot 112 @/bonds.png\n"
+    "command 40013\n"
+    "dialogsnapshot 102 @/symmetry.png\n"
+    "command 40029\n"
+    "dialogsnapshot 117 @/graphics.png\n"
+    "command 40007\n";
+
+TEST_F(KaleidonSession, OpensTurnsByADragSavesAndExportsPictures) {
+    copy("lamno3_nuclear.kvs");
+    ASSERT_EQ(run(open_turn_export), 0) << screen_;
+    EXPECT_TRUE(calls("ResourceFault").empty());
+    ASSERT_FALSE(calls("WglSelect").empty());
+    for (const auto& l : calls("WglSelect")) EXPECT_EQ(text_arg(l, "error"), "") << l;
+    // The window shows the structure; the drag changed the picture.
+    gui::Raster opened, turned;
+    ASSERT_TRUE(gui::read_png((dir_ / "opened.png").string(), opened));
+    ASSERT_TRUE(gui::read_png((dir_ / "turned.png").string(), turned));
+    expect_main_window(dir_ / "opened.png");
+    EXPECT_NE(opened.pixels, turned.pixels);
+    // The saved view is a turn about the vertical axis of the screen (a horizontal drag).
+    const auto saved = lines("saved.kvs");
+    ASSERT_GE(saved.size(), 5u);
+    std::istringstream rotax(saved[3]);
+    std::string word;
+    double angle = 0, ax = 0, ay = 0, az = 0;
+    rotax >> word >> angle >> ax >> ay >> az;
+    EXPECT_EQ(word, "ROTAX");
+    EXPECT_GT(angle, 5.0);
+    EXPECT_GT(std::fabs(ay), 0.95);
+    EXPECT_EQ(saved[4], "SPACEG P n m a             ");
+    // The PNG: signature and size; the BMP: its header.
+    const std::string png = odx_test::file_text((dir_ / "picture.png").string());
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    gui::Raster picture;
+    ASSERT_TRUE(gui::read_png((dir_ / "picture.png").string(), picture));
+    EXPECT_EQ(picture.width, 600);
+    EXPECT_EQ(picture.height, 480);
+    const std::string bmp = odx_test::file_text((dir_ / "picture.bmp").string());
+    ASSERT_GT(bmp.size(), 54u);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(little_endian(bmp, 18), 600u);
+    EXPECT_EQ(little_endian(bmp, 22), 480u);
+    // PIL reads both pictures, when Debian's python has it.
+    if (fs::exists("/usr/bin/python3") &&
+        std::system("/usr/bin/python3 -c 'import PIL' > /dev/null 2>&1") == 0) {
+        const std::string cmd = "/usr/bin/python3 -c \"from PIL import Image; import sys; "
+                                "a=Image.open(sys.argv[1]); b=Image.open(sys.argv[2]); "
+                                "sys.exit(0 if a.size==(600,480) and b.size==(600,480) else 1)\" '" +
+                                (dir_ / "picture.png").string() + "' '" + (dir_ / "picture.bmp").string() + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+}
+
+TEST_F(KaleidonSession, SphereCentresOfTheExportedPictureAreTheOrthographicProjection) {
+    copy("projection.kvs");
+    ASSERT_EQ(run("file @/projection.kvs\ncommand 40003\ncommand 40107\nfile @/projection.png\ncommand 40028\n"
+                  "command 40007\n"),
+              0)
+        << screen_;
+    expect_projection(dir_ / "projection.png");
+}
+
+TEST_F(KaleidonSession, MagneticListHoldsTheNumpyFourierSum) {
+    copy("magnetic_spiral.kvs");
+    ASSERT_EQ(run("file @/magnetic_spiral.kvs\ncommand 40003\ncommand 40017\ncommand 40007\n"), 0) << screen_;
+    const auto child = calls("WindowOpenChild");
+    ASSERT_EQ(child.size(), 1u);
+    EXPECT_EQ(text_arg(child[0], "title"), "Kaleidon Magnetic list");
+    const auto l = lines("temp.dat");
+    ASSERT_GT(l.size(), 20u);
+    EXPECT_EQ(l[0], " Magnetic lattice type : I");
+    EXPECT_EQ(l[2], " Magnetic k-vectors :");
+    EXPECT_EQ(l[3], "   0.000   0.000   0.300");
+    // Sites (image + translation) with the sums of their terms.
+    std::vector<std::vector<double>> got;
+    std::string label;
+    double x = 0, y = 0, z = 0;
+    int i = 0, j = 0, k = 0;
+    for (std::size_t n = 0; n < l.size(); ++n) {
+        const std::string& s = l[n];
+        if (s.rfind("Atom : ", 0) == 0) label = odx_test::trim(s.substr(7, 10));
+        std::istringstream in(s);
+        if (s.size() == 27 && (in >> x >> y >> z)) continue;
+        if (s.size() > 31 && s[30] == '(') {
+            std::string t = s.substr(30);
+            for (char& c : t)
+                if (c == '(' || c == ',' || c == ')') c = ' ';
+            std::istringstream tr(t);
+            tr >> i >> j >> k;
+        }
+        if (s.size() == 92 && s.substr(0, 56) == std::string(56, ' ') && s[57] != '-') {
+            std::istringstream sum(s);
+            double a, b, c, total;
+            sum >> a >> b >> c >> total;
+            got.push_back({double(label == "Fe1"), x + i, y + j, z + k, a, b, c, total});
+        }
+    }
+    const auto moments = expected("magnetic_spiral.kvs", "moment");
+    ASSERT_EQ(got.size(), moments.size());
+    for (const auto& m : moments) {
+        bool found = false;
+        for (const auto& g : got)
+            if (g[0] == double(m[0] == "Fe1") && std::fabs(g[1] - std::stod(m[1])) < 2e-3 &&
+                std::fabs(g[2] - std::stod(m[2])) < 2e-3 && std::fabs(g[3] - std::stod(m[3])) < 2e-3) {
+                found = true;
+                for (int c = 0; c < 4; ++c) EXPECT_NEAR(g[std::size_t(4 + c)], std::stod(m[std::size_t(4 + c)]), 1.5e-3) << m[0];
+            }
+        EXPECT_TRUE(found) << m[0] << " " << m[1] << " " << m[2] << " " << m[3];
+    }
+}
+
+TEST_F(KaleidonSession, CloseAsksToSaveAndEmptiesTheScene) {
+    copy("tavrex_cuprite.kvs");
+    ASSERT_EQ(run("file @/tavrex_cuprite.kvs\ncommand 40003\nanswer yes\ncommand 40006\nsnapshot 0 @/closed.png\n"
+                  "command 40007\n"),
+              0)
+        << screen_;
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0], "Save: Do you want to save the changes ?");
+    // Written by the viewer: it starts with the background.
+    const auto l = lines("tavrex_cuprite.kvs");
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(l[0], "BKG  0.900  0.900  0.900  1.000");
+    EXPECT_NE(std::find(l.begin(), l.end(), "CONN CU        O          0.000 2.600 RADIUS 1.000          "), l.end());
+}
+
+TEST_F(KaleidonSession, TheDialogsBuildAStructureThatIsSaved) {
+    const std::string script =
+        "command 40021\n"
+        "in 105 field 1029 4\nin 105 field 1031 4\nin 105 field 1033 4\n"
+        "in 105 field 1035 90\nin 105 field 1037 90\nin 105 field 1039 90\nin 105 button 1\n"
+        "command 40013\n"
+        "in 102 field 1009 1\nin 102 field 1008 F m -3 m\nin 102 button 1\n"
+        "command 40015\n"
+        "in 107 field 1069 1\nin 109 field 1080 Cu1\nin 109 field 1081 Cu\n"
+        "in 109 field 1082 0\nin 109 field 1083 0\nin 109 field 1084 0\n"
+        "in 114 field 1101 1\nin 114 field 1103 1.5\nin 107 button 1070\n"
+        "command 40016\n"
+        "in 112 field 1139 1\nin 115 field 1144 1\nin 115 field 1168 Cu\nin 115 field 1169 Cu\n"
+        "in 115 field 1149 2\nin 115 field 1150 3\nin 116 field 1154 1\nin 116 field 1156 1\n"
+        "in 112 button 1142\n"
+        "command 40025\n"
+        "in 103 field 1015 0\nin 103 field 1017 1\nin 103 field 1019 0\nin 103 field 1021 1\n"
+        "in 103 field 1023 0\nin 103 field 1025 1\n"
+        "command 40012\n"
+        "in 110 field 1113 1\nin 110 field 1117 0.5\nin 110 field 1118 0\nin 110 field 1119 0\n"
+        "in 110 button 1120\n"
+        "file @/edited.kvs\ncommand 40005\n"
+        "snapshot 0 @/edited.png\n"
+        "command 40007\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(calls("ResourceFault").empty());
+    const auto l = lines("edited.kvs");
+    ASSERT_GE(l.size(), 9u);
+    EXPECT_EQ(l[1].substr(0, 65), "CELL     4.0000    4.0000    4.0000   90.0000   90.0000   90.0000");
+    EXPECT_EQ(l[2], "BOX   0.000   1.000   0.000   1.000   0.000   1.000");
+    EXPECT_EQ(l[4], "SPACEG F m -3 m            ");
+    EXPECT_EQ(l[5], "ATOM Cu1       Cu  0.00000  0.00000  0.00000 RADIUS 1.500          ");
+    EXPECT_EQ(l[6], "CONN Cu        Cu         2.000 3.000 RADIUS 1.000          ");
+    EXPECT_EQ(l[7], "{");
+    EXPECT_EQ(l[8], "K   0.5000  0.0000  0.0000");
+    // The atom's four positions of F m -3 m show in the atoms dialog.
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutInteger field=1085 value=4"), journal_.end());
+    // The bond list holds the new rule and "-New bond-".
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutMenu field=1139 count=2"), journal_.end());
+}
+
+TEST_F(KaleidonSession, AFileOpenInTheEditorIsNotSavedOver) {
+    copy("lamno3_magnetic.kvs");
+    const std::string before = odx_test::file_text((dir_ / "lamno3_magnetic.kvs").string());
+    ASSERT_EQ(run("file @/lamno3_magnetic.kvs\ncommand 40003\ncommand 40121\ncommand 40121\ncommand 40004\n"
+                  "command 40007\n"),
+              0)
+        << screen_;
+    const auto child = calls("WindowOpenChild");
+    ASSERT_EQ(child.size(), 1u);  // a second Edit opens no second editor
+    EXPECT_EQ(text_arg(child[0], "title"), "Edition of file: " + (dir_ / "lamno3_magnetic.kvs").string());
+    EXPECT_EQ(odx_test::file_text((dir_ / "lamno3_magnetic.kvs").string()), before);
+}
+
+TEST(KaleidonResources, EveryDialogIsLaidOutWithoutFaults) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
+    EXPECT_TRUE(set.faults.empty()) << set.faults.front();
+    EXPECT_EQ(set.dialogs.size(), 19u);
+    for (const auto& d : set.dialogs) {
+        const auto faults = gui::layout_faults(d);
+        EXPECT_TRUE(faults.empty()) << "dialog " << d.id << ": " << faults.front();
+    }
+}
+
+const char* fltk_session =
+    "file @/projection.kvs\n"
+    "command 40003\n"
+    "command 40107\n"
+    "mousedown 0 1 300 250\n"
+    "mouseup 0 1 300 250\n"
+    "file @/projection.png\n"
+    "command 40028\n"
+    "snapshot 0 @/main.png\n"
+    "command 40007\n";
+
+TEST_F(KaleidonSession, UnderXvfbTheFltkBackendDrawsTheSamePictureWithTheSameJournal) {
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    copy("projection.kvs");
+    ASSERT_EQ(run(fltk_session), 0) << screen_;
+    std::vector<std::string> headless = journal_;
+    expect_projection(dir_ / "projection.png");
+    use("xvfb");
+    copy("projection.kvs");
+    ASSERT_EQ(run(fltk_session, "fltk"), 0) << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    std::vector<std::string> fltk = journal_;
+    for (auto* j : {&headless, &fltk})
+        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|xvfb)"), "@");
+    EXPECT_EQ(fltk, headless);
+    expect_projection(dir_ / "projection.png");
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "main.png").string(), r));
+    EXPECT_GT(r.width, 600);
+    EXPECT_GT(r.height, 600);
+    EXPECT_EQ(sphere_centres(r).size(), 4u);
+}
+
+}  // namespace

@@ -1,0 +1,496 @@
+// Kaleidon's scene on the viewer files that the suite's programs write: atoms in the box
+// against a gemmi expansion, bonds against a numpy distance search, polyhedra, moments
+// against a numpy Fourier sum (tools/kaleidon/expectations.py), files written, read and
+// written again, and the small routines of the view.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "gui/gl/gl_kit.h"
+#include "gui/kit.h"
+#include "gui/kit_model.h"
+#include "kaleidon/kaleidon_window.h"
+#include "kaleidon/scene.h"
+#include "runtime/channels.h"
+#include "test_support/text_files.h"
+#include "test_support/window_session.h"
+
+namespace kaleidon {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string data = std::string(TEST_DATA_DIR) + "/";
+
+// The expected values of one file.
+struct Expected {
+    int atoms = -1;
+    std::vector<std::pair<std::string, Vec3>> images;
+    std::map<std::string, int> bonds;  // "CONN Mn O" -> unordered pairs
+    std::vector<std::pair<std::string, Vec3>> neighbour_centres;
+    std::vector<int> neighbour_counts;
+    struct Moment {
+        std::string label;
+        Vec3 site, m;
+        float total;
+    };
+    std::vector<Moment> moments;
+    std::map<std::string, std::pair<double, double>> pixels;
+};
+
+std::map<std::string, Expected> expectations() {
+    std::map<std::string, Expected> out;
+    std::ifstream in(data + "expectations.txt");
+    Expected* e = nullptr;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream s(line);
+        std::string kind;
+        s >> kind;
+        if (kind == "file") {
+            std::string name, word;
+            s >> name >> word;
+            e = &out[name];
+            s >> e->atoms;
+        } else if (kind == "image") {
+            std::string l;
+            Vec3 p;
+            s >> l >> p[0] >> p[1] >> p[2];
+            e->images.push_back({l, p});
+        } else if (kind == "bonds") {
+            std::string k, a, b;
+            int n;
+            s >> k >> a >> b >> n;
+            e->bonds[k + " " + a + " " + b] = n;
+        } else if (kind == "neighbours") {
+            std::string l;
+            Vec3 p;
+            int n;
+            s >> l >> p[0] >> p[1] >> p[2] >> n;
+            e->neighbour_centres.push_back({l, p});
+            e->neighbour_counts.push_back(n);
+        } else if (kind == "moment") {
+            Expected::Moment m;
+            s >> m.label >> m.site[0] >> m.site[1] >> m.site[2] >> m.m[0] >> m.m[1] >> m.m[2] >> m.total;
+            e->moments.push_back(m);
+        } else if (kind == "pixel") {
+            std::string l;
+            double x, y;
+            s >> l >> x >> y;
+            e->pixels[l] = {x, y};
+        }
+    }
+    return out;
+}
+
+bool near(const Vec3& a, const Vec3& b, float tol) {
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(a[std::size_t(i)] - b[std::size_t(i)]) > tol) return false;
+    return true;
+}
+
+class KaleidonScene : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        gui::reset_model();
+        gui::MainWindowOptions o;
+        o.title = "scene";
+        gui::WindowOpen(o);
+        if (gui::gl_available()) {
+            gui::WBitmapCreate(bitmap, 600, 480);
+            gui::WglSelect(gui::GlBitmap, bitmap);
+        }
+        all = expectations();
+    }
+    void SetUp() override {
+        Scene_Cell.reset();
+        Scene_Axes.reset();
+        Box_Limits.reset();
+        Files_Being_Edited.clear();
+        Scene_Module_Error = false;
+        Background_Colour = {0.9f, 0.9f, 0.9f, 1.0f};
+    }
+    void read(const std::string& name) { Read_Scene_File(data + name, &View_Quaternion); }
+    static inline int bitmap = 0;
+    static inline std::map<std::string, Expected> all;
+};
+
+const char* const viewer_files[] = {"lamno3_nuclear.kvs",       "lamno3_magnetic.kvs", "lamno3_dom1.kvs",
+                                    "lamno3_dom2.kvs",          "stackfold_two_layers.kvs",
+                                    "tavrex_cuprite.kvs",       "lamno3_octahedra.kvs", "magnetic_spiral.kvs",
+                                    "projection.kvs",           "cuprite.cfl"};
+
+TEST_F(KaleidonScene, AtomsInTheBoxAreTheGemmiExpansionOfEveryWritersFile) {
+    for (const char* name : viewer_files) {
+        SCOPED_TRACE(name);
+        read(name);
+        const Expected& e = all.at(name);
+        std::vector<std::pair<std::string, Vec3>> got;
+        for (const Scene_Atom_Type& a : Scene_Atoms)
+            for (const Vec3& p : Atom_Box_Images(a)) got.push_back({a.label, p});
+        ASSERT_EQ(int(got.size()), e.atoms);
+        // Every expected image is drawn once (positions at zero are raised to 1e-4).
+        std::vector<bool> used(got.size(), false);
+        for (const auto& [label, p] : e.images) {
+            bool found = false;
+            for (std::size_t i = 0; i < got.size() && !found; ++i)
+                if (!used[i] && got[i].first == label && near(got[i].second, p, 2.5e-4f)) found = used[i] = true;
+            EXPECT_TRUE(found) << label << " " << p[0] << " " << p[1] << " " << p[2];
+        }
+    }
+}
+
+TEST_F(KaleidonScene, BondsInTheBoxAreTheNumpyDistanceSearch) {
+    int rules = 0;
+    for (const char* name : viewer_files) {
+        SCOPED_TRACE(name);
+        read(name);
+        const Expected& e = all.at(name);
+        ASSERT_EQ(Bond_Rules.size(), e.bonds.size());
+        for (const Bond_Rule_Type& r : Bond_Rules) {
+            const std::string key = (r.by_symbol ? "CONN " : "BOND ") + r.first_name + " " + r.second_name;
+            std::set<std::pair<std::array<long, 3>, std::array<long, 3>>> pairs;
+            auto k = [](float x, float y, float z) {
+                return std::array<long, 3>{std::lround(x * 1000), std::lround(y * 1000), std::lround(z * 1000)};
+            };
+            for (const Segment& s : Bond_Box_Segments(r)) {
+                auto a = k(s[0], s[1], s[2]), b = k(s[3], s[4], s[5]);
+                pairs.insert({std::min(a, b), std::max(a, b)});
+            }
+            EXPECT_EQ(int(pairs.size()), e.bonds.at(key)) << key;
+            ++rules;
+        }
+    }
+    EXPECT_EQ(rules, 2);
+}
+
+TEST_F(KaleidonScene, OctahedraAroundManganeseHaveSixVerticesAndEightFaces) {
+    read("lamno3_octahedra.kvs");
+    const Expected& e = all.at("lamno3_octahedra.kvs");
+    ASSERT_EQ(Poly_Rules.size(), 1u);
+    ASSERT_EQ(Poly_Rules[0].polyhedra.size(), 1u);
+    const Polyhedron_Record& p = Poly_Rules[0].polyhedra[0];
+    ASSERT_EQ(p.centres.size(), e.neighbour_centres.size());
+    for (std::size_t i = 0; i < p.centres.size(); ++i) {
+        EXPECT_EQ(int(p.vertices[i].size()), e.neighbour_counts[i]);
+        std::vector<Vec3> cart;
+        for (const Vec3& v : p.vertices[i]) cart.push_back(Frac_To_Cart(v));
+        const Hull_Result h = Convex_Hull(cart);
+        EXPECT_FALSE(h.error) << h.message;
+        EXPECT_EQ(h.faces.size(), 8u);
+        EXPECT_EQ(h.edges.size(), 12u);
+    }
+    EXPECT_FLOAT_EQ(p.face_colour[3], 0.5f);
+    // The file's POLY line comes back from the writer.
+    Write_Scene_File("octahedra.kvs", View_Quaternion);
+    const auto text = odx_test::file_text("octahedra.kvs");
+    EXPECT_NE(text.find("POLY Mn2        COLOR 0.600 0.200 0.600 0.500          \n"), std::string::npos);
+}
+
+TEST_F(KaleidonScene, MomentsInTheBoxAreTheNumpyFourierSum) {
+    for (const char* name : {"lamno3_magnetic.kvs", "lamno3_dom1.kvs", "lamno3_dom2.kvs", "magnetic_spiral.kvs"}) {
+        SCOPED_TRACE(name);
+        read(name);
+        const Expected& e = all.at(name);
+        std::size_t count = 0;
+        for (const Scene_Magnetic_Atom_Type& m : Magnetic_Atoms) {
+            const auto ri = Translation_Range(0), rj = Translation_Range(1), rk = Translation_Range(2);
+            for (std::size_t j = 0; j < m.positions.size(); ++j)
+                for (int a = ri[0]; a <= ri[1]; ++a)
+                    for (int b = rj[0]; b <= rj[1]; ++b)
+                        for (int c = rk[0]; c <= rk[1]; ++c) {
+                            const Vec3& p = m.positions[j];
+                            const Vec3 q{p[0] + float(a), p[1] + float(b), p[2] + float(c)};
+                            if (!Point_In_Box(q)) continue;
+                            Vec3 sum{0, 0, 0};
+                            for (std::size_t t = 0; t < m.terms.size(); ++t) {
+                                const Vec3 v = Moment_At(m, int(t), int(j), {a, b, c});
+                                for (int x = 0; x < 3; ++x) sum[std::size_t(x)] += v[std::size_t(x)];
+                            }
+                            ++count;
+                            bool found = false;
+                            for (const auto& x : e.moments)
+                                if (x.label == m.label && near(x.site, q, 1e-4f)) {
+                                    found = true;
+                                    EXPECT_TRUE(near(x.m, sum, 2e-4f)) << m.label << " at " << q[0] << " " << q[1]
+                                                                       << " " << q[2] << ": " << sum[0] << " "
+                                                                       << sum[1] << " " << sum[2];
+                                    EXPECT_NEAR(Vector_Length(Moment_To_Cart(sum)), x.total, 2e-4f);
+                                }
+                            EXPECT_TRUE(found) << m.label << " " << q[0] << " " << q[1] << " " << q[2];
+                        }
+        }
+        EXPECT_EQ(count, e.moments.size());
+    }
+}
+
+TEST_F(KaleidonScene, FilesWrittenReadAndWrittenAgainAreIdentical) {
+    for (const char* name : viewer_files) {
+        SCOPED_TRACE(name);
+        read(name);
+        Write_Scene_File("first.kvs", View_Quaternion);
+        ASSERT_FALSE(Scene_Module_Error) << Scene_Module_Message;
+        Read_Scene_File("first.kvs", &View_Quaternion);
+        Write_Scene_File("second.kvs", View_Quaternion);
+        const std::string first = odx_test::file_text("first.kvs");
+        EXPECT_GT(first.size(), 30u);
+        EXPECT_EQ(first, odx_test::file_text("second.kvs"));
+    }
+}
+
+TEST_F(KaleidonScene, TheWriterKeepsItsFixedColumns) {
+    read("magnetic_spiral.kvs");
+    Write_Scene_File("spiral.kvs", View_Quaternion);
+    const auto lines = odx_test::lines_of(odx_test::file_text("spiral.kvs"));
+    ASSERT_GE(lines.size(), 12u);
+    EXPECT_EQ(lines[0], "BKG  1.000  1.000  1.000  1.000");
+    EXPECT_EQ(lines[1],
+              "CELL     5.0000    5.0000    6.0000   90.0000   90.0000   90.0000 COLOR  0.500  0.500  0.500  1.000"
+              "          NODISPLAY");
+    EXPECT_EQ(lines[2], "BOX  -0.120   1.120  -0.120   1.120  -0.120   1.620");
+    EXPECT_EQ(lines[3], "ROTAX     0.000  0.00000  0.00000  0.00000");
+    EXPECT_EQ(lines[5].substr(0, 5), "ATOM ");
+    const auto at = std::find(lines.begin(), lines.end(), "{");
+    ASSERT_NE(at, lines.end());
+    EXPECT_EQ(*(at + 1), "LATTICE I");
+    EXPECT_EQ(*(at + 2), "K   0.0000  0.0000  0.3000");
+    EXPECT_EQ((at + 3)->size(), 85u);  // SYMM and its 80-character text
+    EXPECT_EQ(odx_test::trim(*(at + 3)), "SYMM x,y,z");
+    EXPECT_EQ(odx_test::trim(*(at + 4)), "MSYM u,v,w,0.0");
+    // Fe1: group and envelope; its term keeps its colour; Co1's phase moved by k.(0,0,1).
+    const auto fe = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("MATOM Fe1", 0) == 0; });
+    ASSERT_NE(fe, lines.end());
+    EXPECT_EQ(*fe, "MATOM Fe1       Fe  0.10000  0.20000  0.30000 SCALE  0.50 GROUP ENVELOP ENVELOPCOL  1.00 0.00 0.00 0.50"
+                   "          ");
+    EXPECT_EQ(*(fe + 1), "SKP   1  1    2.000    0.000    0.000    0.000    2.000    0.000    0.100 COLOR  1.000 0.000 0.000 1.000");
+    const auto co = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("MATOM Co1", 0) == 0; });
+    ASSERT_NE(co, lines.end());
+    EXPECT_EQ(co->substr(0, 45), "MATOM Co1       Co  0.30000  0.30000  0.65000");
+    EXPECT_EQ((co + 1)->substr(0, 73), "SKP   1  1    0.000    1.500    0.500    0.000    0.000    1.000    0.300");
+    EXPECT_EQ(lines.back(), "}");
+}
+
+TEST_F(KaleidonScene, AnEmptySceneWritesBackgroundViewAndAnEmptyMagneticBlock) {
+    Clear_Scene();
+    Box_Limits.reset();
+    Scene_Space_Group.reset();
+    Write_Scene_File("empty.kvs", {1, 0, 0, 0});
+    EXPECT_EQ(odx_test::file_text("empty.kvs"), "BKG  0.900  0.900  0.900  1.000\nROTAX     0.000  0.00000  0.00000  0.00000\n{\n}\n");
+    // A file open in the editor is not written over.
+    Files_Being_Edited = {"empty.kvs"};
+    Write_Scene_File("empty.kvs", {1, 0, 0, 0});
+    EXPECT_TRUE(Scene_Module_Error);
+    EXPECT_EQ(Scene_Module_Message, " The file is being edited! Please close the file before saving!");
+    Files_Being_Edited.clear();
+    Scene_Module_Error = false;
+    Write_Scene_File("no/such/folder/x.kvs", {1, 0, 0, 0});
+    EXPECT_TRUE(Scene_Module_Error);
+    EXPECT_EQ(Scene_Module_Message, " Error opening the file no/such/folder/x.kvs");
+}
+
+TEST_F(KaleidonScene, ReaderRulesOnCaseCommentsUncertaintiesAndViews) {
+    std::ofstream("rules.kvs") << "! CELL 3 3 3 90 90 90\n"
+                                  "cell 4.0(2) 5.0(3) 6.0 90 90 90 ! a remark\n"
+                                  "atom o1 O 0.5 0.5 0.5\n"
+                                  "ATOM Na1 Na 0.25 0.1\n"
+                                  "VIEW 1 0 0\n"
+                                  "BOX 0 1 0 1\n"
+                                  "BOND o1 X9 0 3\n";
+    Read_Scene_File("rules.kvs", &View_Quaternion);
+    ASSERT_TRUE(Scene_Cell);
+    EXPECT_FLOAT_EQ(Scene_Cell->lengths[0], 4.0f);
+    EXPECT_FLOAT_EQ(Scene_Cell->lengths[1], 5.0f);
+    ASSERT_EQ(Scene_Atoms.size(), 1u);  // Na1 has no z
+    EXPECT_EQ(Scene_Atoms[0].label, "o1");
+    EXPECT_EQ(Scene_Atoms[0].symbol, "O ");
+    EXPECT_TRUE(Scene_Atoms[0].default_colour);
+    EXPECT_NEAR(View_Quaternion[0], std::cos(M_PI / 4), 1e-6);
+    EXPECT_NEAR(View_Quaternion[2], std::sin(M_PI / 4), 1e-6);
+    EXPECT_TRUE(Bond_Rules.empty());  // no atom X9
+    // A box with too few numbers is the start box.
+    EXPECT_FLOAT_EQ((*Box_Limits)[0], -0.15f);
+    EXPECT_FLOAT_EQ((*Box_Limits)[5], 1.15f);
+    // Molecule mode: atoms as given, the box from their extents.
+    std::ofstream("molecule.kvs") << "MOLECULE\nATOM C1 C -0.5 0.2 1.5\nATOM C2 C 0.5 -0.2 0.1\n";
+    Read_Scene_File("molecule.kvs");
+    ASSERT_EQ(Scene_Atoms.size(), 2u);
+    EXPECT_FLOAT_EQ(Scene_Atoms[0].position[0], -0.5f);
+    EXPECT_EQ(Scene_Atoms[0].multiplicity, 1);
+    EXPECT_FLOAT_EQ((*Box_Limits)[0], -0.5f);
+    EXPECT_FLOAT_EQ((*Box_Limits)[5], 1.5f);
+}
+
+TEST_F(KaleidonScene, GeneratorAndOperatorListsGiveTheGroup) {
+    std::ofstream("genr.kvs") << "GENR -x,-y,-z\nGENR x+1/2,y+1/2,z\nCELL 5 6 7 90 100 90\nATOM A1 C 0.1 0.2 0.3\n";
+    Read_Scene_File("genr.kvs");
+    EXPECT_EQ(Scene_Group().Multip, 4);
+    ASSERT_EQ(Scene_Atoms.size(), 1u);
+    EXPECT_EQ(Scene_Atoms[0].multiplicity, 4);
+    // The full list of a SYMM block outside a magnetic block, and GENR lines after it passed over.
+    std::ofstream("symm.kvs") << "SYMM x,y,z\nSYMM -x,-y,z\nGENR -x,-y,-z\nATOM A1 C 0.1 0.2 0.3\n";
+    Read_Scene_File("symm.kvs");
+    EXPECT_EQ(Scene_Group().Multip, 2);
+    ASSERT_EQ(Scene_Atoms.size(), 1u);
+    EXPECT_EQ(Scene_Atoms[0].multiplicity, 2);
+}
+
+TEST_F(KaleidonScene, MomentsInSphericalFormAndTheListOfAnEmptyScene) {
+    // Modulus, phi, theta: 2 along x, 3 along z of an orthorhombic cell.
+    std::ofstream("spherical.kvs") << "CELL 5 6 7 90 90 90\nSPHERICAL\n{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                                      "MATOM Fe1 Fe 0 0 0\nSKP 1 1 2 0 90 3 0 0 0\n}\n";
+    Read_Scene_File("spherical.kvs");
+    ASSERT_EQ(Magnetic_Atoms.size(), 1u);
+    ASSERT_EQ(Magnetic_Atoms[0].terms.size(), 1u);
+    const CVec3& S = Magnetic_Atoms[0].terms[0].Sk;
+    EXPECT_NEAR(S[0].real(), 2.0f, 1e-5);
+    EXPECT_NEAR(S[1].real(), 0.0f, 1e-5);
+    EXPECT_NEAR(S[2].imag(), 3.0f, 1e-5);
+    EXPECT_NEAR(S[0].imag(), 0.0f, 1e-5);
+    // Without magnetic atoms the list is one line.
+    std::ofstream("plain.kvs") << "CELL 5 6 7 90 90 90\nATOM A1 C 0 0 0\n";
+    Read_Scene_File("plain.kvs");
+    ASSERT_TRUE(rt::open_write(40, "list.txt").ok());
+    Write_Magnetic_List(40);
+    rt::close(40);
+    EXPECT_EQ(odx_test::file_text("list.txt"), "No moments found\n");
+}
+
+TEST_F(KaleidonScene, BadLinesArePassedOverWithoutHarm) {
+    std::ofstream("bad.kvs") << "CELL 5 5 x\n"                      // the 10 A cube
+                                "BOX 0 1\n"                         // the start box
+                                "ATOM\nATOM A1\nATOM A2 C 0.1 0.2\n"  // no atom
+                                "ATOM A3 C 0.1 0.2 0.3 COLOR 1 0\n"  // colour not read: the last one
+                                "BOND A3\nCONN C C 0 x\nPOLY\nVIEW 1\nROTAX 10\n"
+                                "MSYM u,v,w,0.0\n"
+                                "{\nMSYM u,v,w,0.0\nK\nSYMM x,y,z\nMATOM M1 Fe 0 0\nSKP 1 1 1 0 0 0 0 0 0\n"
+                                "MATOM M2 Fe 0 0 0\nSKP 7 1 1 0 0 0 0 0 0\nSKP 1 9 1 0 0 0 0 0 0\nSKP 1 1\n"
+                                "LATTICE -\n"
+                                "SYMM (x,y,z\nMATOM M3 Fe 0.5 0.5 0.5\nSKP 1 2 1 0 0 0 0 0 0\n";
+    Read_Scene_File("bad.kvs", &View_Quaternion);
+    ASSERT_TRUE(Scene_Cell);
+    EXPECT_FLOAT_EQ(Scene_Cell->lengths[0], 10.0f);
+    EXPECT_FLOAT_EQ((*Box_Limits)[1], 1.15f);
+    ASSERT_EQ(Scene_Atoms.size(), 1u);
+    EXPECT_EQ(Scene_Atoms[0].label, "A3");
+    EXPECT_EQ(View_Quaternion, (Quaternion{1, 0, 0, 0}));
+    EXPECT_TRUE(Bond_Rules.empty());
+    EXPECT_TRUE(Poly_Rules.empty());
+    // M1 has no z: its SKP line makes nothing; M2's terms outside the lists are left out.
+    ASSERT_EQ(Magnetic_Atoms.size(), 2u);
+    EXPECT_EQ(Magnetic_Atoms[0].label, "M2");
+    EXPECT_TRUE(Magnetic_Atoms[0].terms.empty());
+    EXPECT_TRUE(Magnetic_Atoms[1].terms.empty());  // MSYM index 2 of one set
+    // The file ended inside the block: what was read stays; the writer still writes it.
+    Write_Scene_File("bad_out.kvs", View_Quaternion);
+    EXPECT_FALSE(Scene_Module_Error);
+}
+
+TEST_F(KaleidonScene, AtomPositionsFollowTheSpecialPositionRules) {
+    std::ofstream("special.kvs") << "SPACEG P -1\nBOX 0 1 0 1 0 1\nATOM A1 C 0.5 0.5 0.5\nATOM A2 C 0.5 0 0.5\n"
+                                    "ATOM A3 C 0 0 0\n";
+    Read_Scene_File("special.kvs");
+    ASSERT_EQ(Scene_Atoms.size(), 3u);
+    EXPECT_EQ(Scene_Atoms[0].multiplicity, 1);  // on the inversion centre
+    EXPECT_EQ(Scene_Atoms[1].multiplicity, 1);
+    // (0.5, 0, 0.5) is not raised: drawn at y = 0 and y = 1 in the box 0..1.
+    EXPECT_EQ(Atom_Box_Images(Scene_Atoms[1]).size(), 2u);
+    // (0, 0, 0) becomes (1e-4, 1e-4, 1e-4): once in the box 0..1, eight times in the start box.
+    EXPECT_EQ(Atom_Box_Images(Scene_Atoms[2]).size(), 1u);
+    Reset_Box();
+    EXPECT_EQ(Atom_Box_Images(Scene_Atoms[2]).size(), 8u);
+}
+
+TEST(KaleidonQuaternions, RoutinesOfTheView) {
+    const auto I = Quaternion_To_Matrix({1, 0, 0, 0});
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(I[std::size_t(i)], i % 5 == 0 ? 1.0f : 0.0f);
+    const float c = std::cos(float(M_PI) / 4);
+    const auto M = Quaternion_To_Matrix({c, 0, 0, c});  // 90 degrees about z: x into y
+    EXPECT_NEAR(M[0], 0.0f, 1e-6);
+    EXPECT_NEAR(M[1], 1.0f, 1e-6);
+    float angle = 1;
+    Vec3 axis{1, 1, 1};
+    Axis_Angle_From_Quaternion({1, 0, 0, 0}, angle, axis);
+    EXPECT_EQ(angle, 0.0f);
+    EXPECT_EQ(axis, (Vec3{0, 0, 0}));
+    EXPECT_EQ(Quaternion_From_Axis_Angle(90, {0, 0, 0}), (Quaternion{1, 0, 0, 0}));
+    const Vec3 r = Rotate_By_Quaternion(Quaternion_From_Axis_Angle(90, {0, 0, 1}), {1, 0, 0});
+    EXPECT_NEAR(r[1], 1.0f, 1e-6);
+    // A drag from the centre to the right edge: about 159.1 degrees about the vertical axis.
+    const Quaternion q = Trackball_Rotation(Trackball_Point(200, 100, 400, 200), Trackball_Point(400, 100, 400, 200));
+    Axis_Angle_From_Quaternion(q, angle, axis);
+    EXPECT_NEAR(angle, 159.1, 0.05);
+    EXPECT_NEAR(axis[1], 1.0f, 1e-5);
+    EXPECT_EQ(Trackball_Rotation({0, 0, 1}, {0, 0, 1}), (Quaternion{1, 0, 0, 0}));
+    // Spherical angles.
+    EXPECT_EQ(Cartesian_To_Spherical({0, 0, 1}), (Vec3{1, 0, 90}));
+    EXPECT_EQ(Cartesian_To_Spherical({0, 0, 0}), (Vec3{0, 0, 90}));
+    const Vec3 s = Cartesian_To_Spherical({0, -2, 0});
+    EXPECT_NEAR(s[1], -90.0f, 1e-4);
+    EXPECT_NEAR(s[2], 0.0f, 1e-4);
+    EXPECT_NEAR(Cartesian_To_Spherical({0, 0, -3})[2], -90.0f, 1e-4);
+}
+
+TEST(KaleidonViewport, SquareAsLargeAsTheLongerSide) {
+    View_Width = 800;
+    View_Height = 400;
+    EXPECT_EQ(Scene_Viewport(), (std::array<int, 4>{0, -200, 800, 800}));
+    View_Width = 400;
+    View_Height = 800;
+    EXPECT_EQ(Scene_Viewport(), (std::array<int, 4>{-200, 0, 800, 800}));
+}
+
+TEST(KaleidonElements, ColoursAndRadiiByExactSymbol) {
+    EXPECT_EQ(Element_Colour("Ne"), (Colour{0.5f, 0.5f, 0.5f, 1.0f}));
+    EXPECT_FLOAT_EQ(Element_Radius("NE"), 0.38f);
+    EXPECT_FLOAT_EQ(Element_Radius("Ar"), 0.71f);
+    EXPECT_EQ(Element_Colour("X "), (Colour{0.5f, 0.5f, 0.5f, 1.0f}));
+    EXPECT_FLOAT_EQ(Element_Radius("X "), 1.0f);
+    EXPECT_EQ(Element_Colour("FE"), Element_Colour("Fe"));
+    EXPECT_EQ(Element_Colour("fe"), (Colour{0.5f, 0.5f, 0.5f, 1.0f}));
+    EXPECT_EQ(Element_Colour("Fe"), (Colour{0.62f, 0.31f, 0.01f, 1.0f}));
+    EXPECT_FLOAT_EQ(Element_Radius("Au"), 1.0f);
+    EXPECT_EQ(Element_Colour("Au"), (Colour{0.55f, 0.45f, 0.59f, 1.0f}));
+    EXPECT_FLOAT_EQ(Element_Radius("O "), 1.26f);
+    EXPECT_FLOAT_EQ(Element_Radius("O"), 1.26f);
+    EXPECT_FLOAT_EQ(Element_Radius(" O"), 1.0f);
+}
+
+TEST(KaleidonHull, TetrahedraCubesAndDegenerateSets) {
+    const Hull_Result t = Convex_Hull({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    EXPECT_FALSE(t.error);
+    EXPECT_EQ(t.faces.size(), 4u);
+    EXPECT_EQ(t.edges.size(), 6u);
+    std::vector<Vec3> cube;
+    for (int i = 0; i < 8; ++i) cube.push_back({float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1)});
+    cube.push_back({1, 1, 1});  // a repeated vertex is dropped
+    const Hull_Result c = Convex_Hull(cube);
+    EXPECT_EQ(c.faces.size(), 12u);
+    EXPECT_EQ(c.edges.size(), 12u);  // the face diagonals are not drawn
+    // Every face turns outwards: the centre lies behind it.
+    for (const auto& f : c.faces) {
+        const Vec3 &a = cube[std::size_t(f[0])], &b = cube[std::size_t(f[1])], &d = cube[std::size_t(f[2])];
+        const Vec3 u{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v{d[0] - b[0], d[1] - b[1], d[2] - b[2]};
+        const Vec3 n{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        EXPECT_GT(Dot_Product(n, {a[0] - 0.5f, a[1] - 0.5f, a[2] - 0.5f}), 0.0f);
+    }
+    EXPECT_EQ(Convex_Hull({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).message, " At least 4 points are required for 3D convex Hull");
+    EXPECT_EQ(Convex_Hull({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}).message, "All points are colinear.");
+    const Hull_Result flat = Convex_Hull({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    EXPECT_EQ(flat.message, "The Hull is coplanar.");
+    EXPECT_EQ(flat.faces.size(), 2u);
+}
+
+TEST(KaleidonCommandLine, QuotesAndExtensions) {
+    EXPECT_EQ(Command_Line_File("lamno3"), "lamno3.kvs");
+    EXPECT_EQ(Command_Line_File("a.KVS"), "a.KVS");
+    EXPECT_EQ(Command_Line_File("b.cfl"), "b.cfl");
+    EXPECT_EQ(Command_Line_File("\"my file.kvs\""), "my file.kvs");
+    EXPECT_EQ(Command_Line_File("x.cfl.bak"), "x.cfl.bak");
+}
+
+}  // namespace
+}  // namespace kaleidon
