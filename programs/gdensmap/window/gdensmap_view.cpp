@@ -528,7 +528,8 @@ std::string View_Status_Text() {
         const float uc = 0.5f * (Plane_U_Range[0] + Plane_U_Range[1]);
         const float vc = 0.5f * (Plane_V_Range[0] + Plane_V_Range[1]);
         const auto p = Plane_To_Cart({uc, vc, Plane_Offset});
-        const float d = -(Plane_Normal[0] * p[0] + Plane_Normal[1] * p[1] + Plane_Normal[2] * p[2]);
+        float d = -(Plane_Normal[0] * p[0] + Plane_Normal[1] * p[1] + Plane_Normal[2] * p[2]);
+        if (d == 0.0f) d = 0.0f;  // no "-0.000"
         text = "Plane " + rt::format("(F10.3)", Plane_Normal[0]);
         auto piece = [&](const std::string& s) { text = ft::trimmed(text) + " " + s; };
         auto coefficient = [&](float v, const char* fmt) {
