@@ -248,6 +248,13 @@ void Show_About_Box() {
     gui::WDialogPutString(1058, ft::trim_right(Program_Date));
     gui::WDialogPutString(1033, Program_Version);
     gui::WDialogShow(gui::Modal);
+    for (;;) {
+        int type = 0;
+        gui::Win_Message msg;
+        gui::WMessage(type, msg);
+        if (type == gui::CloseRequest || (type == gui::PushButton && msg.value1 == 1)) break;
+    }
+    gui::WDialogSelect(113);
     gui::WDialogUnload();
 }
 

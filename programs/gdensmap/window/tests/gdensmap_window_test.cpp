@@ -288,6 +288,63 @@ TEST_F(GdensmapTest, AFileOfAnUnknownKindIsRefusedByOpen) {
     EXPECT_TRUE(calls("IPgContourPlot").empty());
 }
 
+TEST_F(GdensmapTest, ListingLevelsPostScriptAndTheBondsOfTheEnlFileFollowTheirCommands) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    // Two entries (the peaks Pk_1 and Pk_2) that list each other: the line is drawn once,
+    // from the entry nearer the viewer's back (the smaller Cartesian z).
+    std::ofstream(dir_ / "pm1.enl") << "! atom operator links\n1 1 1 2\n2 1 1 1\n";
+    const std::string script =
+        "command 40026\n"
+        "file pm1.inp\n"
+        "command 40005\n"
+        "command 40047\n"
+        "field 1180 1\n"
+        "field 1088 4\n"
+        "field 1089 1\n"
+        "field 1090 5\n"
+        "button 1\n"
+        "command 40047\n"
+        "field 1088 9\n"
+        "button 2\n"
+        "command 40042\n"
+        "file pm1.ps\n"
+        "command 40076\n"
+        "command 40033\n"
+        "command 40008\n"
+        "command 40016\n"
+        "button 1\n"
+        "command 40024\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    // Sigma levels 1 to 5: four levels; Cancel keeps them.
+    std::vector<int> sets;
+    for (const std::string& l : calls("IPgNewPlot")) sets.push_back(int_arg(l, "sets"));
+    ASSERT_GE(sets.size(), 4u);
+    EXPECT_EQ(sets[0], 20);
+    EXPECT_EQ(sets[1], 4);
+    EXPECT_EQ(sets[2], 4) << "Cancel restores the count";
+    // The PostScript copy of the view.
+    EXPECT_EQ(contents(dir_ / "pm1.ps").substr(0, 4), "%!PS");
+    // The isosurface drawing starts with the one bond of the .enl file.
+    std::size_t iso = 0;
+    for (std::size_t k = 0; k < journal_.size(); ++k)
+        if (call_is(journal_[k], "IGrSelect") && int_arg(journal_[k], "kind") == 2) iso = k;  // the last drawing
+    int bonds = 0;
+    for (std::size_t k = iso; k < journal_.size() && !call_is(journal_[k], "IGrPolygonSimple"); ++k)
+        if (call_is(journal_[k], "IGrLine")) ++bonds;
+    EXPECT_EQ(bonds, 1);
+    // The listing of the run in its child window, and the about box.
+    bool listing = false;
+    for (const std::string& l : calls("WindowOpenChild")) listing = listing || text_arg(l, "title") == "View of calculations";
+    EXPECT_TRUE(listing);
+    EXPECT_EQ(calls("WEditFile").size(), 1u);
+    EXPECT_EQ(text_arg(calls("WEditFile")[0], "filename"), "pm1.fout");
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutString field=1033 text=\"04.06\""), journal_.end());
+}
+
 const std::string Fltk_Session =
     "command 40026\n"
     "file pm1.bin\n"
