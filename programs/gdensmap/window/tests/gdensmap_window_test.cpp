@@ -345,6 +345,60 @@ TEST_F(GdensmapTest, ListingLevelsPostScriptAndTheBondsOfTheEnlFileFollowTheirCo
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutString field=1033 text=\"04.06\""), journal_.end());
 }
 
+TEST_F(GdensmapTest, ExitAsksAboutTheDataFirstAndTheSettingsSecondAndAlwaysRemembersTheDirectory) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    const std::string script =
+        "command 40026\n"
+        "file pm1.inp\n"
+        "command 40005\n"
+        "command 40003\n"
+        "colour 200 200 0\n"
+        "command 40033\n"
+        "command 40013\n"
+        "in 103 field 1008 5.5\n"
+        "button 1\n"
+        "command 40024\n"
+        "answer no\n"
+        "answer no\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    std::vector<std::string> questions;
+    for (const std::string& l : calls("WMessageBox")) questions.push_back(text_arg(l, "message"));
+    EXPECT_EQ(questions, (std::vector<std::string>{"Do you want to save the last modifications?",
+                                                   "Do you want to save the present settings?"}));
+    EXPECT_FALSE(fs::exists(dir_ / ".qvt" / "gdensmap.set"));
+    EXPECT_EQ(file_lines(dir_ / ".gdensmap_dir"), std::vector<std::string>{dir_.string()});
+    // The edited cell no longer matches the map: Plot off, the run, Save and Print on.
+    std::vector<std::string> after_edit;
+    bool edited = false;
+    for (const std::string& l : journal_) {
+        if (l.find("field=1008") != std::string::npos && call_is(l, "WDialogGetReal")) edited = true;
+        if (edited && call_is(l, "WMenuSetState")) after_edit.push_back(l);
+    }
+    EXPECT_EQ(after_edit, (std::vector<std::string>{"WMenuSetState item=40022 kind=1 value=0", "WMenuSetState item=40005 kind=1 value=1",
+                                                    "WMenuSetState item=40027 kind=1 value=1", "WMenuSetState item=40028 kind=1 value=1"}));
+}
+
+TEST_F(GdensmapTest, TheToolbarsLastDirectoryComesBeforeTheProgramsOwnDirectoryFile) {
+    fs::create_directories(dir_ / ".qvt");
+    fs::create_directories(dir_ / "work");
+    fs::create_directories(dir_ / "other");
+    std::ofstream(dir_ / ".qvt" / "korvbar.set") << "  LastDirectory = \n  LastDirectory = " << (dir_ / "work").string() << "\n";
+    std::ofstream(dir_ / ".gdensmap_dir") << (dir_ / "other").string() << "\n";
+    ASSERT_EQ(run("command 40024\n"), 0) << screen_;
+    const auto changes = calls("IOsDirChange");
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(text_arg(changes[0], "directory"), (dir_ / "work").string());
+    // At exit the working directory is written to the program's own file.
+    EXPECT_EQ(file_lines(dir_ / ".gdensmap_dir"), std::vector<std::string>{(dir_ / "work").string()});
+    // Without the toolbar's file, the program's own file.
+    fs::remove(dir_ / ".qvt" / "korvbar.set");
+    std::ofstream(dir_ / ".gdensmap_dir") << (dir_ / "other").string() << "\n";
+    ASSERT_EQ(run("command 40024\n"), 0) << screen_;
+    ASSERT_EQ(calls("IOsDirChange").size(), 1u);
+    EXPECT_EQ(text_arg(calls("IOsDirChange")[0], "directory"), (dir_ / "other").string());
+}
+
 const std::string Fltk_Session =
     "command 40026\n"
     "file pm1.bin\n"
