@@ -22,6 +22,7 @@
 #include "maps/density_grid.h"
 #include "maps/isosurface_mesh.h"
 #include "runtime/system.h"
+#include "spacegroups/spacegroup_tables.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 
@@ -397,6 +398,66 @@ TEST_F(GdensmapTest, TheToolbarsLastDirectoryComesBeforeTheProgramsOwnDirectoryF
     ASSERT_EQ(run("command 40024\n"), 0) << screen_;
     ASSERT_EQ(calls("IOsDirChange").size(), 1u);
     EXPECT_EQ(text_arg(calls("IOsDirChange")[0], "directory"), (dir_ / "other").string());
+}
+
+TEST_F(GdensmapTest, ThePagesRefuseMissingValuesInTheirOrderAndCancelWritesNothing) {
+    const std::string script =
+        "command 40025\n"
+        "button 1\n"
+        "in 102 field 1028 job\n"
+        "button 1\n"
+        "in 103 field 1008 5\nin 103 field 1009 5\nin 103 field 1010 5\n"
+        "in 103 field 1011 90\nin 103 field 1012 90\nin 103 field 1013 90\n"
+        "button 1\n"
+        "tab 1002 104\n"
+        "in 104 field 1020 14\n"
+        "button 1\n"
+        "button 2\n"
+        "command 40024\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    // The kit reads an empty real field as 0 without an error, so the cell page passes; the
+    // space-group spinner at 0 names no group, twice, until 14 is chosen.
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: Some fields are undefined on Data File Dialog",
+                                                 "Error Message: The SpaceGroup Information is undefined",
+                                                 "Error Message: The SpaceGroup Information is undefined",
+                                                 "Error Message: You need select a reflection file"}));
+    EXPECT_TRUE(calls("WSelectFile").empty()) << "a cancelled new job asks for no file";
+    // The spinner's number 14 put the first setting of group 14 in both lists.
+    odx::Fill_SpaceGroup_Settings_Table();
+    int row = 0;
+    for (std::size_t i = 0; i < odx::SpaceGroup_Settings_Table.size() && row == 0; ++i)
+        if (odx::SpaceGroup_Settings_Table[i].NumSpg == 14) row = static_cast<int>(i) + 1;
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutOption field=1017 value=" + std::to_string(row)), journal_.end());
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutOption field=1018 value=" + std::to_string(row)), journal_.end());
+}
+
+TEST_F(GdensmapTest, AnEditedSpaceGroupIsSavedAsTheHermannMauguinSymbolOfItsRow) {
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    const std::string script =
+        "command 40026\n"
+        "file pm1.inp\n"
+        "command 40014\n"
+        "in 104 field 1021 1\n"
+        "in 104 field 1020 14\n"
+        "button 1\n"
+        "command 40027\n"
+        "file edited.inp\n"
+        "command 40024\n"
+        "answer no\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(boxes().size() == 1 && boxes()[0].find("Do you want to save") != std::string::npos);
+    odx::Fill_SpaceGroup_Settings_Table();
+    std::string hm;
+    for (const auto& r : odx::SpaceGroup_Settings_Table)
+        if (r.NumSpg == 14) {
+            hm = r.HM;
+            break;
+        }
+    hm.resize(20, ' ');
+    const auto lines = file_lines(dir_ / "edited.inp");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " Spgr " + hm), lines.end()) << hm;
+    // The job's other data came from the file read: lower case, as the reader stores it.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " Atom  fe1   0.1000  0.2000  0.3000"), lines.end());
 }
 
 const std::string Fltk_Session =
