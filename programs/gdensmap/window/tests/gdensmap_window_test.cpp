@@ -19,6 +19,7 @@
 #include "gui/backend.h"
 #include "gui/draw_contour.h"
 #include "gui/kit_model.h"
+#include "gui/kit_resources.h"
 #include "maps/density_grid.h"
 #include "maps/isosurface_mesh.h"
 #include "runtime/system.h"
@@ -460,6 +461,62 @@ TEST_F(GdensmapTest, AnEditedSpaceGroupIsSavedAsTheHermannMauguinSymbolOfItsRow)
     EXPECT_NE(std::find(lines.begin(), lines.end(), " Atom  fe1   0.1000  0.2000  0.3000"), lines.end());
 }
 
+TEST_F(GdensmapTest, ThePointerReadsTheSectionAndTheMouseTurnsTheThreeDimensionalViews) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    // The drawing surface is the main window's child 1.
+    const std::string script =
+        "command 40026\n"
+        "file pm1.bin\n"
+        "command 40034\n"
+        "command 40036\n"
+        "command 40036\n"
+        "command 40030\n"
+        "mousemove 1 590 400\n"
+        "mousemove 1 5 5\n"
+        "command 40030\n"
+        "command 40075\n"
+        "mousedown 1 1 500 400\n"
+        "mousemove 1 520 380\n"
+        "mouseup 1 1 520 380\n"
+        "command 40076\n"
+        "mousedown 1 3 500 400\n"
+        "mousemove 1 500 380\n"
+        "mouseup 1 3 500 380\n"
+        "command 40033\n"
+        "command 40024\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    const auto status = status_texts(1);
+    // Over the section: x of layer 3 (2/32), y and z under the pointer and the density.
+    int readouts = 0;
+    for (const std::string& t : status)
+        if (std::regex_match(t, std::regex("X:  0\\.062   Y:  0\\.\\d{3}   Z:  0\\.\\d{3}   Density: *-?\\d+\\.\\d{3} *"))) ++readouts;
+    EXPECT_EQ(readouts, 1);
+    // Outside the section the view text comes back.
+    EXPECT_NE(std::find(status.begin(), status.end(), ft_pad(" Layer X:   3/ 33           X:  0.0625")), status.end());
+    // A drag to the right and up turns the 3-D contour view by one degree and raises it.
+    std::vector<std::string> rotations, elevations;
+    auto degrees = [](const std::string& l) {
+        std::smatch m;
+        return std::regex_search(l, m, std::regex("degrees=\"?([-0-9.]+)")) ? m[1].str() : std::string();
+    };
+    for (const std::string& l : calls("IPgRotation")) rotations.push_back(degrees(l));
+    for (const std::string& l : calls("IPgElevation")) elevations.push_back(degrees(l));
+    ASSERT_EQ(rotations.size(), 2u);
+    EXPECT_EQ(rotations[0], "-90");
+    EXPECT_EQ(rotations[1], "-89");
+    EXPECT_EQ(elevations[1], "23.25");
+    // The right button zooms the isosurface: a second drawing of the same polygons.
+    std::size_t polygons_first = 0, polygons_second = 0, drawings = 0;
+    for (const std::string& l : journal_) {
+        if (call_is(l, "IGrSelect") && int_arg(l, "kind") == 2) ++drawings;
+        if (call_is(l, "IGrPolygonSimple")) (drawings <= 2 + 3 ? polygons_first : polygons_second)++;
+    }
+    EXPECT_GT(polygons_second, 100u);
+}
+
 const std::string Fltk_Session =
     "command 40026\n"
     "file pm1.bin\n"
@@ -898,6 +955,17 @@ TEST(GdensmapHelpers, TheAsciiExportOfTheViewNormalToXWritesItsLayerWithJOuter) 
     EXPECT_EQ(lines[3], "    0.0000    0.0333         10003.000");
     EXPECT_EQ(lines[2 + 31], "    0.0500    0.0000           103.000");
     fs::remove(out);
+}
+
+TEST(GdensmapResources, EveryDialogIsLaidOutWithoutOverlapsOrClippedTexts) {
+    const std::string text = contents(Data + "/../../../resources/gdensmap.res");
+    const gui::Resource_Set set = gui::parse_resources(text, "gdensmap.res");
+    EXPECT_TRUE(set.faults.empty()) << set.faults.front();
+    EXPECT_EQ(set.dialogs.size(), 19u);
+    for (const gui::Dialog_Template& d : set.dialogs) {
+        const auto faults = gui::layout_faults(d);
+        EXPECT_TRUE(faults.empty()) << "dialog " << d.id << ": " << faults.front();
+    }
 }
 
 }  // namespace
