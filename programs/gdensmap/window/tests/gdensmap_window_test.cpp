@@ -528,22 +528,23 @@ const std::string Fltk_Session =
 TEST_F(GdensmapTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
     if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    // The new job of the issue's session, then a map opened and drawn filled.
     for (const char* sub : {"run", "xvfb"}) {
         use(sub);
         copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
-        copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
-        ASSERT_EQ(run_densmap_in(dir_), 0);
     }
+    const std::string session = New_Job_Session.substr(0, New_Job_Session.rfind("command 40024\n")) + Fltk_Session;
     use("run");
-    ASSERT_EQ(run(Fltk_Session), 0) << screen_;
+    ASSERT_EQ(run(session), 0) << screen_;
     std::vector<std::string> headless = journal_;
     use("xvfb");
-    ASSERT_EQ(run(Fltk_Session, "fltk"), 0) << screen_;
+    ASSERT_EQ(run(session, "fltk"), 0) << screen_;
     ASSERT_FALSE(journal_.empty()) << screen_;
     std::vector<std::string> fltk = journal_;
     for (auto* j : {&headless, &fltk})
         for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|xvfb)"), "@");
     EXPECT_EQ(fltk, headless);
+    EXPECT_EQ(contents(dir_ / "pm1.inp"), contents(Data + "/pm1_session.inp"));
     int w = 0, h = 0;
     const auto counts = colour_counts(dir_ / "main.png", w, h);
     long band_pixels = 0;
