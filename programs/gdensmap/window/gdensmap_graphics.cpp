@@ -322,6 +322,8 @@ void Show_Graphics_Window() {
     gui::WToolbarSwap(1, 30102);
     gui::WToolbarSwap(2, 30103);
     tool(G_Perspective, gui::ItemEnabled, false);
+    // Windows metafiles are not written on this system.
+    tool(G_Metafile, gui::ItemEnabled, false);
     for (int i = 0; i < 4; ++i) tool(Mode_Buttons[static_cast<std::size_t>(i)], gui::ItemChecked, i + 1 == Plot_Mode);
     Background_Colour = 0;
     Foreground_Colour = gui::WRGB(255, 255, 255);

@@ -317,6 +317,7 @@ TEST_F(GdensmapTest, ListingLevelsPostScriptAndTheBondsOfTheEnlFileFollowTheirCo
         "command 40008\n"
         "command 40016\n"
         "button 1\n"
+        "command 40029\n"
         "command 40024\n";
     ASSERT_EQ(run(script), 0) << screen_;
     EXPECT_TRUE(boxes().empty()) << boxes().front();
@@ -345,6 +346,12 @@ TEST_F(GdensmapTest, ListingLevelsPostScriptAndTheBondsOfTheEnlFileFollowTheirCo
     EXPECT_EQ(calls("WEditFile").size(), 1u);
     EXPECT_EQ(text_arg(calls("WEditFile")[0], "filename"), "pm1.fout");
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutString field=1033 text=\"04.06\""), journal_.end());
+    // Help: the suite's page, from the build's data folder when KORVANE is unset.
+    const auto help = calls("WHelpFile");
+    ASSERT_EQ(help.size(), 1u);
+    const std::string page = text_arg(help[0], "filename");
+    EXPECT_EQ(page.substr(page.size() - 17), "Html/densmap.html");
+    if (rt::get_env("KORVANE").empty()) EXPECT_TRUE(fs::exists(page)) << page;
 }
 
 TEST_F(GdensmapTest, ExitAsksAboutTheDataFirstAndTheSettingsSecondAndAlwaysRemembersTheDirectory) {
