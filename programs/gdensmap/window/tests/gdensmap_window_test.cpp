@@ -351,7 +351,9 @@ TEST_F(GdensmapTest, ListingLevelsPostScriptAndTheBondsOfTheEnlFileFollowTheirCo
     ASSERT_EQ(help.size(), 1u);
     const std::string page = text_arg(help[0], "filename");
     EXPECT_EQ(page.substr(page.size() - 17), "Html/densmap.html");
-    if (rt::get_env("KORVANE").empty()) EXPECT_TRUE(fs::exists(page)) << page;
+    if (rt::get_env("KORVANE").empty()) {
+        EXPECT_TRUE(fs::exists(page)) << page;
+    }
 }
 
 TEST_F(GdensmapTest, ExitAsksAboutTheDataFirstAndTheSettingsSecondAndAlwaysRemembersTheDirectory) {
