@@ -526,6 +526,40 @@ TEST_F(GdensmapTest, ThePointerReadsTheSectionAndTheMouseTurnsTheThreeDimensiona
     EXPECT_GT(polygons_second, 100u);
 }
 
+TEST_F(GdensmapTest, MapLimitsResampleTheMapAndTheResetGivesTheWholeCellBack) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    const std::string script =
+        "command 40026\n"
+        "file pm1.bin\n"
+        "command 40036\n"
+        "command 40035\n"
+        "field 1071 0.25\n"
+        "field 1074 0.75\n"
+        "button 1\n"
+        "command 40043\n"
+        "file limited.asc\n"
+        "command 40044\n"
+        "command 40043\n"
+        "file whole\n"
+        "command 40033\n"
+        "command 40024\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(boxes().empty());
+    const auto limited = file_lines(dir_ / "limited.asc");
+    const auto whole = file_lines(dir_ / "whole.asc");
+    ASSERT_EQ(limited.size(), 2u + 33u * 33u);
+    ASSERT_EQ(whole.size(), 2u + 33u * 33u);
+    // The limits restart at layer 1; x runs from 0.25 in steps of 0.5 / 32.
+    EXPECT_EQ(limited[2].substr(0, 20), "    0.2500    0.0000");
+    EXPECT_EQ(limited[2 + 33].substr(0, 20), "    0.2656    0.0000");
+    EXPECT_EQ(whole[2].substr(0, 20), "    0.0000    0.0000");
+    // x = 0.5 lies on the grid of both: the same density there.
+    EXPECT_EQ(limited[2 + 16 * 33].substr(0, 20), "    0.5000    0.0000");
+    EXPECT_EQ(limited[2 + 16 * 33], whole[2 + 16 * 33]);
+}
+
 const std::string Fltk_Session =
     "command 40026\n"
     "file pm1.bin\n"
