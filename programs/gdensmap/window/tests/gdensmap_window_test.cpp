@@ -560,6 +560,46 @@ TEST_F(GdensmapTest, MapLimitsResampleTheMapAndTheResetGivesTheWholeCellBack) {
     EXPECT_EQ(limited[2 + 16 * 33], whole[2 + 16 * 33]);
 }
 
+TEST_F(GdensmapTest, TheStylesDialogChangesExactlyTheLevelsItStoresAndTheUserColourSetIsSaved) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    const std::string script =
+        "command 40026\n"
+        "file pm1.bin\n"
+        "command 40047\n"
+        "button 1244\n"
+        "field 1246 3\n"
+        "field 1245 2\n"
+        "field 1249 1\n"
+        "button 1\n"
+        "field 1246 5\n"
+        "field 1245 1\n"
+        "field 1248 1\n"
+        "button 1254\n"
+        "button 1243\n"
+        "field 1242 1\n"
+        "button 1222\n"
+        "colour 255 0 0\n"
+        "button 1\n"
+        "button 1\n"
+        "command 40033\n"
+        "command 40024\n"
+        "answer yes\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    const auto set = file_lines(dir_ / ".qvt" / "gdensmap.set");
+    ASSERT_EQ(set.size(), 27u);
+    EXPECT_EQ(set[3], "  3");
+    // Level 1 red (255 in I15), level 3 dashes of width 2, level 5 dots of width 1.
+    EXPECT_EQ(set[4], "            255    0    1");
+    EXPECT_EQ(set[6], "              0    3    2");
+    EXPECT_EQ(set[8], "              0    2    1");
+    EXPECT_EQ(set[5], "              0    0    1");
+    // The contours after the dialog take the user colours: level 1 red in palette entry 197.
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "IGrPaletteRGB index=197 red=255 green=0 blue=0"), journal_.end());
+}
+
 const std::string Fltk_Session =
     "command 40026\n"
     "file pm1.bin\n"
