@@ -87,11 +87,24 @@ void band_polygons(std::span<const float> z, int nx, int ny, double lo, double h
                 polygon({double(i), i + 1.0, i + 1.0, double(i)}, {double(j), double(j), j + 1.0, j + 1.0});
                 continue;
             }
-            const int tri[2][3] = {{0, 1, 2}, {0, 2, 3}};
-            const double ci[4] = {0, 1, 1, 0}, cj[4] = {0, 0, 1, 1};
-            for (const auto& t : tri) {
+            // The cell is clipped whole, its boundaries joining the edge crossings by chords as
+            // the contour lines do; a saddle at either limit is split about its centre value
+            // into four triangles, so that the centre decides which corners are joined.
+            const double ci[5] = {0, 1, 1, 0, 0.5}, cj[5] = {0, 0, 1, 1, 0.5};
+            const double vc[5] = {v[0], v[1], v[2], v[3], (v[0] + v[1] + v[2] + v[3]) / 4.0};
+            auto saddle = [&](double level) {
+                if (!std::isfinite(level)) return false;
+                const bool u0 = v[0] > level, u1 = v[1] > level, u2 = v[2] > level, u3 = v[3] > level;
+                return u0 == u2 && u1 == u3 && u0 != u1;
+            };
+            const int quad[1][4] = {{0, 1, 2, 3}};
+            const int fan[4][4] = {{0, 1, 4, -1}, {1, 2, 4, -1}, {2, 3, 4, -1}, {3, 0, 4, -1}};
+            const bool split = saddle(lo) || saddle(hi);
+            const int pieces = split ? 4 : 1;
+            for (int q = 0; q < pieces; ++q) {
                 std::vector<double> pi, pj, pv;
-                for (int k : t) pi.push_back(i + ci[k]), pj.push_back(j + cj[k]), pv.push_back(v[k]);
+                for (int k : split ? fan[q] : quad[0])
+                    if (k >= 0) pi.push_back(i + ci[k]), pj.push_back(j + cj[k]), pv.push_back(vc[k]);
                 if (std::isfinite(lo)) clip_value(pi, pj, pv, lo, true);
                 if (pv.size() >= 3 && std::isfinite(hi)) clip_value(pi, pj, pv, hi, false);
                 if (pv.size() >= 3) polygon(pi, pj);

@@ -1,8 +1,9 @@
 #pragma once
 // Contouring of a grid z[i + nx * j] in grid coordinates (i, j): lines by marching squares
 // with linear interpolation along the cell edges (a saddle is split by the value at the
-// centre of its cell), and the polygons of a band between two levels, exact on the two
-// triangles of every cell. Cells with a value that is not finite are left out.
+// centre of its cell), and the polygons of a band between two levels, bounded by the same
+// chords between edge crossings (a saddle cell in four triangles about its centre value).
+// Cells with a value that is not finite are left out.
 #include <array>
 #include <functional>
 #include <span>

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "gui/backend.h"
@@ -9,8 +10,17 @@
 namespace gui {
 
 void journal_to_file(const Journal_Entry& entry) {
-    const std::string path = rt::get_env(journal_variable);
-    if (path.empty()) return;
+    // A relative name is taken in the folder where it was first used, so that a program that
+    // changes its working directory keeps writing one journal.
+    static std::string value, path;
+    const std::string now = rt::get_env(journal_variable);
+    if (now.empty()) return;
+    if (now != value) {
+        value = now;
+        std::error_code ec;
+        const std::filesystem::path p = std::filesystem::absolute(now, ec);
+        path = ec ? now : p.string();
+    }
     std::ofstream out(path, std::ios::app);
     if (out) out << entry.line() << '\n';
 }

@@ -1,0 +1,193 @@
+#pragma once
+// gdensmap, the window on densmap: the main window and its command loop, the run of
+// densmap and its listing, the opening of input and map files, the settings file, the
+// Input Data dialog, and the graphics window that draws sections, contours, layer sums,
+// planes, atoms and isosurfaces of the loaded map.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "atoms/atom_records.h"
+#include "gdensmap/gdensmap_input.h"
+#include "gdensmap/gdensmap_map.h"
+
+namespace gdensmap {
+
+// ---- Shell state ------------------------------------------------------------------------
+inline std::string Platform_Tag = "UNIX";
+inline std::string Path_Separator = "/";
+inline std::string Suite_Dir;
+inline std::string Browser_Command;
+inline bool Settings_Modified = false;
+inline bool Map_Ready = false;
+inline int Output_Window = 0;
+// The drawing surface of the main window: a child that fills its client area.
+inline int Draw_Window = -1;
+inline const std::string Program_Date = "March - 2007";
+
+// Menu and toolbar commands of the main window.
+enum Main_Command : int {
+    Cmd_New = 40025, Cmd_Open = 40026, Cmd_Save = 40027, Cmd_Print = 40028, Cmd_Exit = 40007,
+    Cmd_Title = 40010, Cmd_Data_Files = 40017, Cmd_Cell = 40013, Cmd_Space_Group = 40014,
+    Cmd_Atoms = 40009, Cmd_List = 40019, Cmd_Fourier = 40015, Cmd_Reflections = 40012,
+    Cmd_Peaks = 40020, Cmd_Densmap = 40005, Cmd_Output = 40008, Cmd_Plot = 40022,
+    Cmd_Help = 40029, Cmd_About = 40016, Cmd_Quit = 40024,
+    Menu_File = 40001, Menu_Edit = 40011, Menu_Calculations = 40021, Menu_Help = 40023,
+};
+
+// ---- Colours and styles -----------------------------------------------------------------
+struct Level_Style_Type {
+    int Palette_Index = 0;
+    int Line_Type = 0;
+    int Line_Width = 1;
+};
+inline int Background_Colour = 0;
+inline int Foreground_Colour = 0;
+inline int Colour_Set = 1;
+inline std::array<Level_Style_Type, 20> Level_Style{};
+inline std::array<std::array<int, 3>, 20> User_Colours{};
+inline bool User_Colours_Defined = false;
+extern const std::array<std::array<int, 3>, 20> Colour_Set_1;
+extern const std::array<std::array<int, 3>, 20> Colour_Set_2;
+
+// ---- Graphics view state ----------------------------------------------------------------
+inline int Plot_Mode = 1;  // 1 contour 2D, 2 filled, 3 contour 3D, 4 isosurface
+inline int View_Direction = 1;
+inline std::array<int, 3> Layer_Index{1, 1, 1};
+inline std::array<std::string, 3> Plane_Point_Text;
+inline bool Layer_Sum_On = false, Legend_On = false, Pointer_On = false, Atoms_On = false, Peaks_On = false;
+inline bool Plane_Mode = false, Levels_In_Sigma = false, Levels_Fixed = false;
+inline bool Iso_Atoms_Loaded = false, Iso_Keep_Box = false;
+inline int Layer_Range_Count = 1;
+inline std::array<float, 2> Layer_Range_From{}, Layer_Range_To{};
+inline std::array<float, 2> Layer_Sum_Interval{};
+inline bool Sum_All = true, Sum_Positive = false, Sum_Negative = false;
+inline int Level_Count = 20;
+inline std::array<float, 20> Level_Values{};
+inline std::array<std::string, 20> Level_Texts;
+inline std::array<float, 2> Level_Density_Range{}, Level_Sigma_Range{};
+inline float Iso_Sigma_Level = 1.5f;
+inline float View_Rotation = -90.0f, View_Elevation = 22.5f;
+
+inline std::array<float, 3> Section_Min{}, Section_Max{}, Section_Step{};
+inline std::vector<float> Section;  // (nh, nv), h fastest
+inline int Section_NH = 0, Section_NV = 0;
+inline std::array<std::array<float, 2>, 4> Section_Corners{};
+inline std::array<float, 6> Plot_Box{};  // x min, x step, x max, y min, y step, y max
+
+inline std::array<float, 3> Plane_Normal{};
+inline float Plane_Azimuth = 0.0f, Plane_Polar_Angle = 0.0f;
+inline std::array<float, 2> Plane_U_Range{}, Plane_V_Range{};
+inline float Plane_Offset = 0.0f;
+
+inline std::vector<std::array<float, 4>> Iso_Points;
+inline int Iso_Point_Count = 0;
+inline std::array<float, 3> Iso_Centre{};
+inline std::array<std::array<float, 3>, 3> Iso_Rotation{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+inline int Iso_Atom_Count = 0;
+inline std::vector<std::array<int, 12>> Iso_Atom_Links;
+inline std::vector<std::array<float, 3>> Iso_Atom_Fract, Iso_Atom_Cart;
+
+inline odx::Atom_List_Type Cell_Atoms;
+inline bool Cell_Atoms_Ready = false;
+
+inline int Window_Bitmap = -1;
+inline int Mouse_Button = 0;
+inline std::array<float, 2> Mouse_Position{};
+inline std::string Wmf_File, PostScript_File;
+
+// ---- Main program (main window, commands) ------------------------------------------------
+int Gdensmap_Main(int argc, char** argv);
+void Reset_Program_State();
+void Open_Main_Window();
+void Reset_Graphics_State();
+void Reset_Graphics_Area();
+void Draw_Start_Screen();
+void Edit_Input_Page(int command);
+void New_Input_Data();
+void Save_Input_Data();
+void Show_Help();
+void Show_About_Box();
+void Save_Menu_States();
+void Restore_Menu_States();
+// Enables or disables a main-window item (menu and its toolbar button).
+void Set_Main_Item(int id, bool enabled);
+void Select_Drawing_Window();
+// Shows the message of the last failure (Error_Message) in an error box, once.
+void Show_Pending_Error();
+
+// densmap and its listing.
+void Run_Densmap();
+void View_Output_Listing();
+void Print_Text_File();
+
+// Opening files.
+void Open_Command_Line_File();
+void Open_Input_File();
+void Allocate_Map_Grids();
+void Load_Density_Map();
+
+// Settings.
+void Read_Settings(std::string_view variable);
+void Save_Settings(std::string_view variable);
+void Directory_Memory(std::string_view mode = {});
+// The path of the settings file on this system.
+std::string Settings_File_Name(std::string_view variable);
+void Define_Level_Palette();
+
+// ---- Input Data dialog -------------------------------------------------------------------
+// page: 0 a new job, -1 the job without a chosen page, else the page to show first.
+void Input_Data_Dialog(int page = 0);
+void Page_Data_Files(std::string_view action);
+void Page_Cell_Parameters(std::string_view action);
+void Page_Space_Group(std::string_view action);
+void Page_Fourier_Calculations(std::string_view action);
+void Page_Atoms_List(std::string_view action);
+void Page_Reflections(std::string_view action);
+void Page_Search_Peaks(std::string_view action);
+void Page_Output_Information(std::string_view action);
+
+// ---- Section and view helpers ------------------------------------------------------------
+std::array<float, 3> Fract_To_Cart(float x, float y, float z);
+std::array<float, 3> Cart_To_Fract(float x, float y, float z);
+std::array<float, 3> Cart_To_Plane(const std::array<float, 3>& p);
+std::array<float, 3> Plane_To_Cart(const std::array<float, 3>& p);
+std::array<float, 3> Rotate_Frame_X(const std::array<float, 3>& p, float angle);
+std::array<float, 3> Rotate_Frame_Y(const std::array<float, 3>& p, float angle);
+std::array<float, 3> Rotate_Frame_Z(const std::array<float, 3>& p, float angle);
+float Section_Value_At(float h, float v);
+std::array<int, 2> Sum_Oblique_Section(int m);
+void Sum_Plane_Section();
+int Level_Colour_Index(float value, float vmin, float vmax);
+void Read_Isosurface_Atoms();
+void Centre_Isosurface_Atoms();
+void Rotate_Isosurface();
+
+// The section of the current view (frame, sampling and layer sums), as Draw_Section
+// builds it before it contours: fills Section, its counts, corners and Plot_Box; true
+// for an oblique section.
+bool Build_Section();
+// The level range (minimum, maximum) and Level_Values for the current Section.
+std::array<float, 2> Compute_Levels();
+
+// ---- Graphics window ---------------------------------------------------------------------
+void Show_Graphics_Window();
+void Show_View_Status();
+std::string View_Status_Text();
+void Export_Section_Ascii();
+void Draw_Section();
+void Draw_Oblique_Axes(const std::array<std::array<float, 2>, 4>& corners);
+void Mask_Oblique_Corners(const std::array<std::array<float, 2>, 4>& corners, int shape);
+void Levels_Dialog();
+void Define_Plane_Dialog();
+void Map_Limits_Dialog();
+void Add_Layers_Dialog();
+void Reset_View();
+void Show_Isosurface();
+void Draw_Isosurface();
+void Prepare_Isosurface(const std::array<float, 6>* box, bool frame, bool margins);
+void Track_Mouse(double gx, double gy);
+void Draw_Section_Atoms();
+
+}  // namespace gdensmap
