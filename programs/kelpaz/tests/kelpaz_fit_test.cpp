@@ -186,6 +186,66 @@ TEST_F(Kelpaz_Fit, AsymmetricPeaksRecoverTheTruthWithinThreeEsd) {
     EXPECT_LT(kelpaz::Last_Chi2, 1.2f);
 }
 
+// Real laboratory data: a dozen isolated fluoroapatite doublets, each fitted in its own
+// window, land where the engine's refined cell puts them (tools/kelpaz_oracle).
+TEST_F(Kelpaz_Fit, FluoroapatitePeaksSitWhereTheEnginesCellPutsThem) {
+    const fs::path fap = fs::path(SOURCE_ROOT) / "examples" / "korvcon" / "FAP.XRA";
+    const auto rows = odx_test::table_rows((data_dir / "fap_positions.txt").string());
+    ASSERT_EQ(rows.size(), 12u);
+    double worst = 0.0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row[0]);
+        Reset_Peak_Fit_State();
+        fit(fap, data_dir / row[0], "GSAS");
+        if (HasFatalFailure()) return;
+        const double d = Fit_State.value[index_of("Bragg_Pos_1")] - std::stod(row[1]);
+        EXPECT_NEAR(d, 0.0, 0.005);
+        worst = std::max(worst, std::fabs(d));
+    }
+    RecordProperty("worst_deviation_degrees", std::to_string(worst));
+}
+
+// The program end to end: the listing, the kind-8 resolution rows and the fitted peak
+// file; the fitted file read back and written again is the same file.
+TEST_F(Kelpaz_Fit, ProgramWritesListingResolutionRowsAndAFittedPeakFileThatReadsBack) {
+    fs::copy_file(data_dir / "synth_cw.xys", dir / "synth_cw.xys");
+    fs::copy_file(data_dir / "synth_cw.pik", dir / "start.pik");
+    const std::string run = "'" KELPAZ_PATH "' synth_cw.xys start.pik XYSIGMA -irf > screen.txt 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    const auto screen = odx_test::file_text("screen.txt");
+    EXPECT_NE(screen.find(" => Fitted peak file: synth_cw-0200-0800.pik"), std::string::npos) << screen;
+    const auto listing = odx_test::file_lines("synth_cw_pf.out");
+    ASSERT_GT(listing.size(), 40u);
+    EXPECT_EQ(listing[3], "     --- PROGRAM: Kelpaz (Embedded in Zentrel-2006 ---");
+    const auto irf = odx_test::file_lines("synth_cw_pf.irf");
+    ASSERT_EQ(irf.size(), 10u);
+    EXPECT_EQ(irf[1], "       8    <<<< Include number of points in the following list");
+    EXPECT_EQ(odx_test::words(irf[2]).size(), 5u);
+    // Read back, write again: the same file.
+    const std::string first = odx_test::file_text("synth_cw-0200-0800.pik");
+    fs::rename("synth_cw-0200-0800.pik", "fitted.pik");
+    bool error = false;
+    Read_Pik_File("fitted.pik", error);
+    ASSERT_FALSE(error);
+    Setup_Cw_Fit_Parameters(error);
+    ASSERT_FALSE(error);
+    Fit_State.npar = 9 + Peak_Fit_Setup.Nbac + 4 * Peak_Fit_Setup.Npeak;
+    const std::string chi2_line = first.substr(first.rfind("!  Chi2 = ") + 10, 14);
+    EXPECT_EQ(Write_Cw_Pik_File(std::stof(chi2_line), "synth_cw.xys", Peak_Fit_Setup.title),
+              "synth_cw-0200-0800.pik");
+    EXPECT_EQ(odx_test::file_text("synth_cw-0200-0800.pik"), first);
+}
+
+TEST_F(Kelpaz_Fit, ProgramRefusesAMissingPeakFile) {
+    fs::copy_file(data_dir / "synth_cw.xys", dir / "synth_cw.xys");
+    const std::string run = "'" KELPAZ_PATH "' synth_cw.xys none.pik XYSIGMA > screen.txt 2>&1";
+    EXPECT_NE(std::system(run.c_str()), 0);
+    const auto screen = odx_test::file_text("screen.txt");
+    EXPECT_NE(screen.find("ERROR opening the file: none.pik"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Error Reading the PIK file!"), std::string::npos);
+    EXPECT_FALSE(fs::exists("synth_cw_pf.out"));
+}
+
 TEST(Kelpaz_Root, BrentFindsTheTchMixingRoot) {
     bool bracketed = false;
     const float q = kelpaz::Find_Root_Brent(
