@@ -8,10 +8,15 @@
 #include <map>
 #include <random>
 
+#include "control_file/resolution_file.h"
+#include "files/run_files.h"
 #include "kelpaz/cw_peak_model.h"
 #include "kelpaz/kelpaz_run.h"
 #include "math/profiles/axial_divergence.h"
 #include "patterns/pattern_loading.h"
+#include "state/pattern_records.h"
+#include "state/resolution_records.h"
+#include "state/run_flags.h"
 #include "test_support/text_files.h"
 #include "zentrel/analysis/fit_setup.h"
 #include "zentrel/analysis/peak_fit_state.h"
@@ -79,6 +84,7 @@ TEST_F(Kelpaz_Fit, SyntheticDoubletAgreesWithScipyOnTheSameModel) {
     for (const auto& row : odx_test::table_rows((data_dir / "synth_cw_scipy.txt").string()))
         ref[row[0]] = {std::stod(row[1]), std::stod(row[2])};
     ASSERT_EQ(ref.size(), 34u);
+    double worst_pos = 0, worst_area = 0, worst_fwhm = 0, worst_esd = 0;
     for (const auto& [name, ve] : ref) {
         if (name.rfind("FWHM_", 0) == 0) continue;
         SCOPED_TRACE(name);
@@ -86,17 +92,25 @@ TEST_F(Kelpaz_Fit, SyntheticDoubletAgreesWithScipyOnTheSameModel) {
         const double v = Fit_State.value[k], e = Fit_State.sigma[k];
         if (name.rfind("Bragg_Pos_", 0) == 0) {
             EXPECT_NEAR(v, ve.first, 1e-4);
+            worst_pos = std::max(worst_pos, std::fabs(v - ve.first));
         } else if (name.rfind("Intensity_", 0) == 0) {
             EXPECT_NEAR(v / ve.first, 1.0, 1e-3);
+            worst_area = std::max(worst_area, std::fabs(v / ve.first - 1.0));
         }
         EXPECT_NEAR(e / ve.second, 1.0, 0.10);
+        worst_esd = std::max(worst_esd, std::fabs(e / ve.second - 1.0));
     }
     for (int i = 1; i <= 8; ++i) {
         SCOPED_TRACE(i);
         const float pos = Fit_State.value[index_of("Bragg_Pos_" + std::to_string(i))];
         const float h = fwhm_at(Fit_State.value[3], Fit_State.value[4], Fit_State.value[5], pos);
         EXPECT_NEAR(h / ref["FWHM_" + std::to_string(i)].first, 1.0, 5e-3);
+        worst_fwhm = std::max(worst_fwhm, std::fabs(h / ref["FWHM_" + std::to_string(i)].first - 1.0));
     }
+    RecordProperty("worst_position_degrees", std::to_string(worst_pos));
+    RecordProperty("worst_area_relative", std::to_string(worst_area));
+    RecordProperty("worst_fwhm_relative", std::to_string(worst_fwhm));
+    RecordProperty("worst_esd_relative", std::to_string(worst_esd));
     EXPECT_NEAR(kelpaz::Last_Chi2, 1.038152, 1e-4);
     // The fitted values are back in the tables and in the fitted peak file.
     EXPECT_EQ(kelpaz::Last_Pik_File, "synth_cw-0200-0800.pik");
@@ -221,6 +235,24 @@ TEST_F(Kelpaz_Fit, ProgramWritesListingResolutionRowsAndAFittedPeakFileThatReads
     ASSERT_EQ(irf.size(), 10u);
     EXPECT_EQ(irf[1], "       8    <<<< Include number of points in the following list");
     EXPECT_EQ(odx_test::words(irf[2]).size(), 5u);
+    // The engine reads them as a kind-8 resolution table (2theta, HG, HL, S_L, D_L).
+    korvane::Run_Flags = korvane::Run_Flags_Record{};
+    korvane::Run_Flags.NPATT = 1;
+    korvane::Pattern_Records[0] = korvane::Pattern_Record{};
+    korvane::Pattern_Records[0].Res = 8;
+    korvane::Pattern_Records[0].Resolution_File_Name = "synth_cw_pf.irf";
+    korvane::Resolution_File_Open = false;
+    korvane::Engine_Error_Flag = false;
+    korvane::CODFIL[0] = "synth";
+    korvane::Read_Resolution_File(1);
+    ASSERT_FALSE(korvane::Engine_Error_Flag) << korvane::Engine_Error_Text;
+    const auto& res = korvane::Resolution_Records[0];
+    ASSERT_EQ(res.Res_Npoints, 8);
+    EXPECT_NEAR(res.Res_X[0], std::stof(odx_test::words(irf[2])[0]), 1e-5f);
+    EXPECT_NEAR(res.Res_X[7], 76.3f, 0.01f);
+    EXPECT_GT(res.Res_Sig[3], 0.0f);
+    EXPECT_GT(res.Res_Gam[3], 0.0f);
+    EXPECT_EQ(res.Res_SL[3], 0.0f);
     // Read back, write again: the same file.
     const std::string first = odx_test::file_text("synth_cw-0200-0800.pik");
     fs::rename("synth_cw-0200-0800.pik", "fitted.pik");
