@@ -1,6 +1,7 @@
 // Kelpaz against an independent fit of the same model (scipy, tools/kelpaz_oracle),
 // against the truth of a synthetic asymmetric pattern, and end to end.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -37,7 +38,7 @@ protected:
     void SetUp() override {
         old = fs::current_path();
         dir = fs::temp_directory_path() /
-              ("kelpaz-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("kelpaz-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::current_path(dir);

@@ -1,6 +1,7 @@
 // Tolvane: its peak shape against a numerical convolution (tools/tolvane_oracle), the
 // fit of a synthetic pattern, CaF2 peaks of a real POWGEN pattern, and the program.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -31,7 +32,7 @@ protected:
     void SetUp() override {
         old = fs::current_path();
         dir = fs::temp_directory_path() /
-              ("tolvane-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("tolvane-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::current_path(dir);

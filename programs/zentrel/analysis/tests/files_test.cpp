@@ -2,6 +2,7 @@
 // background points, peak files for indexing programs against hand-made fixtures, the
 // start of the indexing programs, the peak-fit input file and the resolution file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -38,7 +39,7 @@ protected:
         Error_Box = [this](std::string_view t) { shown.emplace_back(t); };
         old = fs::current_path();
         dir = fs::temp_directory_path() /
-              ("zentrel-files-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("zentrel-files-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::current_path(dir);

@@ -1,6 +1,7 @@
 // The automatic background and peak search, the derivative peak finder and the commands
 // that fill the picked tables.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -22,7 +23,7 @@ protected:
     void SetUp() override {
         old = fs::current_path();
         dir = fs::temp_directory_path() /
-              ("zentrel-search-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("zentrel-search-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::current_path(dir);

@@ -1,6 +1,7 @@
 // Smoothing, sums, averages, differences, shifts and the efficiency correction on the
 // pattern store.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <complex>
@@ -33,7 +34,7 @@ protected:
         nperfiles = 0;
         old = fs::current_path();
         dir = fs::temp_directory_path() /
-              ("zentrel-ops-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("zentrel-ops-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::current_path(dir);
