@@ -1,0 +1,393 @@
+#include "kelpaz/kelpaz_run.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kelpaz/cw_peak_model.h"
+#include "least_squares/lm_drivers.h"
+#include "least_squares/lsq_writers.h"
+#include "math/profiles/axial_divergence.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "text/findfmt.h"
+#include "text/value_sigma.h"
+#include "zentrel/analysis/irf_file.h"
+#include "zentrel/analysis/peak_fit_state.h"
+#include "zentrel/analysis/pik_file.h"
+#include "zentrel/zentrel_state.h"
+
+namespace kelpaz {
+
+using zentrel::Fit_Conditions;
+using zentrel::Fit_Info_Write;
+using zentrel::Fit_Peaks;
+using zentrel::Fit_State;
+using zentrel::Peak_Fit_Setup;
+using zentrel::Picked_Background;
+
+float Find_Root_Brent(const std::function<float(float)>& fn, float a, float b, float tol, bool& bracketed) {
+    constexpr float eps = 3.0e-8f;
+    float fa = fn(a), fb = fn(b);
+    bracketed = !((fa > 0.0f && fb > 0.0f) || (fa < 0.0f && fb < 0.0f));
+    float c = b, fc = fb, d = 0.0f, e = 0.0f;
+    for (int iter = 0; iter < 100; ++iter) {
+        if ((fb > 0.0f && fc > 0.0f) || (fb < 0.0f && fc < 0.0f)) {
+            c = a;
+            fc = fa;
+            e = d = b - a;
+        }
+        if (std::fabs(fc) < std::fabs(fb)) {
+            a = b;
+            b = c;
+            c = a;
+            fa = fb;
+            fb = fc;
+            fc = fa;
+        }
+        const float tol1 = 2.0f * eps * std::fabs(b) + 0.5f * tol;
+        const float xm = 0.5f * (c - b);
+        if (std::fabs(xm) <= tol1 || std::fabs(fb) < eps) return b;
+        if (std::fabs(e) >= tol1 && std::fabs(fa) > std::fabs(fb)) {
+            float p, q, r;
+            const float s = fb / fa;
+            if (std::fabs(a - c) < eps) {
+                p = 2.0f * xm * s;
+                q = 1.0f - s;
+            } else {
+                q = fa / fc;
+                r = fb / fc;
+                p = s * (2.0f * xm * q * (q - r) - (b - a) * (r - 1.0f));
+                q = (q - 1.0f) * (r - 1.0f) * (s - 1.0f);
+            }
+            if (p > 0.0f) q = -q;
+            p = std::fabs(p);
+            const float min1 = 3.0f * xm * q - std::fabs(tol1 * q), min2 = std::fabs(e * q);
+            if (2.0f * p < std::min(min1, min2)) {
+                e = d;
+                d = p / q;
+            } else {
+                d = xm;
+                e = d;
+            }
+        } else {
+            d = xm;
+            e = d;
+        }
+        a = b;
+        fa = fb;
+        b += std::fabs(d) > tol1 ? d : (xm >= 0.0f ? std::fabs(tol1) : -std::fabs(tol1));
+        fb = fn(b);
+    }
+    return b;
+}
+
+namespace {
+
+int used_peaks() {
+    int n = 0;
+    for (int i = 0; i < Peak_Fit_Setup.Npeak; ++i)
+        if (Fit_Peaks[i].use > 0) ++n;
+    return n;
+}
+
+void write_listing_start(int u, const odx::Diffraction_Pattern& pattern, int npa, int np) {
+    const auto& s = Peak_Fit_Setup;
+    const auto& P = Fit_State;
+    rt::write(u, "(A)", " ");
+    rt::write(u, "(A)", " ");
+    rt::write(u, "(A)", "            ------------------------------------ ");
+    rt::write(u, "(A)", "     --- PROGRAM: Kelpaz (Embedded in Zentrel-2006 ---");
+    rt::write(u, "(A)", "                (version 5.0 November - 2015) ");
+    rt::write(u, "(A)", "            ------------------------------------ ");
+    rt::write(u, "(/,A,A)", " => TITLE: ", pattern.title);
+    rt::write(u, "(/,A)", " => 2Theta range, peaks and cycles read ");
+    rt::write(u, "(A,1X,F12.6)", " => 2Theta(init)    :", s.x_init);
+    rt::write(u, "(A,1X,F12.6)", " => 2Theta(fin )    :", s.x_fin);
+    rt::write(u, "(A,1X,I5)", " => Number of peaks :", npa);
+    rt::write(u, "(A,1X,I5)", " => Number of background points :", s.Nbac);
+    rt::write(u, "(A,1X,I5)", " => Number of cycles:", Fit_Conditions.ncyc);
+    rt::write(u, "(A,2F14.6)", " => Wave (A)               :", s.lambda1, s.lambda2);
+    rt::write(u, "(/,A)", " => Global parameters                 Flag");
+    static const char* g1[3] = {" => Kalph2/Kalph1 ratio    :", " => Asymmetry parameter S_L:",
+                                " => Asymmetry parameter D_L:"};
+    for (int k = 0; k < 3; ++k) rt::write(u, "(A,F14.6,I3)", g1[k], P.value[k], int(P.refine_code[k]));
+    rt::write(u, "(/,A)", "      Profile Parameters for Pseudo-Voigt");
+    rt::write(u, "(A)", "        pV(x) = ETA* L(x) + (1-ETA)* G(x)");
+    rt::write(u, "(A)", "    FWHM = SQRT((U tanT + V) tanT + W) + Z/cosT");
+    rt::write(u, "(A,/)", "    ETA  = Eta0 + X * 2T ");
+    static const char* g2[6] = {" => Parameter  U           :", " => Parameter  V           :",
+                                " => Parameter  W           :", " => Parameter  Z           :",
+                                " => Parameter Eta0         :", " => Parameter  X           :"};
+    for (int k = 0; k < 6; ++k) rt::write(u, "(A,F14.6,I3)", g2[k], P.value[3 + k], int(P.refine_code[3 + k]));
+    rt::write(u, "(/,A)", " => Background parameters");
+    rt::write(u, "(A)", "      Scatt. Variable     Background  Flag");
+    for (int j = 0; j < s.Nbac; ++j)
+        rt::write(u, "(2F18.4,I4)", Picked_Background.x[j], P.value[9 + j], int(P.refine_code[9 + j]));
+    rt::write(u, "(/,A,/)", "      Position      Intensity      D-Gamma         D-Eta          Flags");
+    for (int k = 0; k < npa; ++k) {
+        const int j = 9 + s.Nbac + 4 * k;
+        rt::write(u, "(F14.6,F14.2,2F14.6,5X,4I3)", P.value[j], P.value[j + 1], P.value[j + 2], P.value[j + 3],
+                  int(P.refine_code[j]), int(P.refine_code[j + 1]), int(P.refine_code[j + 2]),
+                  int(P.refine_code[j + 3]));
+    }
+    int nref = 0;
+    for (int k = 0; k < np; ++k)
+        if (P.refine_code[k] != 0) ++nref;
+    rt::write(u, "(/,A,I4,/)", " => Total number of refined parameters: ", nref);
+}
+
+std::string vs(int k) {
+    std::string t = odx::Value_Sigma_String(Fit_State.value[k], Fit_State.sigma[k]);
+    const auto a = t.find_first_not_of(' ');
+    return a == std::string::npos ? std::string() : t.substr(a);
+}
+
+std::string right18(const std::string& t) {
+    std::string s = t;
+    const auto a = s.find_first_not_of(' ');
+    s = a == std::string::npos ? std::string() : s.substr(a);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s.size() >= 18 ? s : std::string(18 - s.size(), ' ') + s;
+}
+
+}  // namespace
+
+void Write_Cw_Fit_Report() {
+    Peak_Fit_Setup.fitted = true;
+    const int nbac = Peak_Fit_Setup.Nbac;
+    const int npa = (Fit_State.npar - 9 - nbac) / 4;
+    Fit_Info_Write("  ----------------------------------------");
+    Fit_Info_Write("  Final parameters and Standard Deviations");
+    Fit_Info_Write("  ----------------------------------------");
+    Fit_Info_Write("  ");
+    Fit_Info_Write("  Global Profile Parameters:  ");
+    static const char* labels[9] = {"Kalph2/Kalph1 ratio: ", "Asymmetry-1(S_L)   : ", "Asymmetry-2(D_L)   : ",
+                                    "  U-Caglioti       : ", "  V-Caglioti       : ", "  W-Caglioti       : ",
+                                    "  Z-(Z/cosTheta)   : ", "  Eta0(PV-function): ", "X(Eta=Eta0+X 2Theta: "};
+    for (int k = 0; k < 9; ++k) Fit_Info_Write(std::string(labels[k]) + vs(k));
+    Fit_Info_Write(" ");
+    Fit_Info_Write("  Background Parameters:");
+    Fit_Info_Write("       2Theta        Background ");
+    for (int j = 0; j < nbac; ++j) Fit_Info_Write(rt::format("(F14.4,A)", Picked_Background.x[j], "   " + vs(9 + j)));
+    float big = 10000.0f;
+    for (int k = 0; k < npa; ++k) big = std::max(big, Fit_State.value[9 + nbac + 4 * k + 1]);
+    float scale = 1.0f;
+    if (big > 10000.0f) {
+        scale = 10000.0f / big;
+        Fit_Info_Write(" ");
+        Fit_Info_Write(rt::format("(A,F12.7)", "  Scale factor applied to all integrated intensities:", scale));
+        Fit_Info_Write(" ");
+    }
+    Fit_Info_Write(" ");
+    Fit_Info_Write("  Reflection Parameters:");
+    Fit_Info_Write("            2Theta         Intensity        Shift-FWHM         Shift-Eta");
+    for (int k = 0; k < npa; ++k) {
+        const int j = 9 + nbac + 4 * k;
+        const std::string in =
+            odx::Value_Sigma_String(Fit_State.value[j + 1] * scale, Fit_State.sigma[j + 1] * scale);
+        Fit_Info_Write(right18(vs(j)) + right18(in) + right18(vs(j + 2)) + right18(vs(j + 3)));
+    }
+}
+
+void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern, int& status) {
+    auto& s = Peak_Fit_Setup;
+    auto& P = Fit_State;
+    float chi2 = 0.0f;
+    Fit_Conditions.converged = false;
+    Fit_Conditions.corrmax = 70;
+    Fit_Conditions.tol = 1.0e-5f;
+    const int npa = used_peaks();
+    if (s.Nbac >= 1) {
+        Picked_Background.x[0] = s.x_init;
+        Picked_Background.x[s.Nbac - 1] = s.x_fin;
+    }
+    const std::string base = zentrel::Base_Name_Of(profile.file_name);
+
+    int irf_unit = -1;
+    if (s.create_irf) {
+        const std::string irf = base + "_pf.irf";
+        irf_unit = odx::Find_Free_Unit();
+        if (rt::file_exists(irf)) {
+            if (!rt::open_append(irf_unit, irf).ok()) irf_unit = -1;
+        } else if (rt::open_write(irf_unit, irf).ok()) {
+            rt::write(irf_unit, "(A)",
+                      "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L");
+            rt::write(irf_unit, "(5X,I3,A)", npa, "    <<<< Include number of points in the following list");
+        } else {
+            irf_unit = -1;
+        }
+    }
+    const int lst = odx::Find_Free_Unit();
+    const bool listing = rt::open_write(lst, base + "_pf.out").ok();
+
+    const int np = 9 + s.Nbac + 4 * npa;
+    P.npar = np;
+    if (s.Jobt == 0 || s.Jobt == 2) {
+        P.value[0] = 0.0f;
+        P.refine_code[0] = 0;
+    }
+    Fit_Conditions.nfree = 0;
+    for (int k = 0; k < np; ++k)
+        if (P.refine_code[k] != 0) ++Fit_Conditions.nfree;
+    asymmetry_on = P.value[1] + P.value[2] >= 1.0e-5f;
+    if (P.value[2] <= 1.0e-5f) {
+        P.value[2] = 0.0f;
+        dl_zero = true;
+    } else {
+        dl_zero = false;
+    }
+    if (listing) write_listing_start(lst, pattern, npa, np);
+
+    // Points strictly inside the range. A point without a positive variance counts
+    // with unit variance (an empty channel would otherwise get an infinite weight).
+    Fit_X.clear();
+    Fit_Obs.clear();
+    Fit_Sigma.clear();
+    Fit_Weight.clear();
+    for (int i = 0; i < pattern.npts; ++i) {
+        const float x = pattern.x[i];
+        if (!(x > s.x_init && x < s.x_fin)) continue;
+        float v = pattern.has_sigma && i < int(pattern.sigma.size()) ? pattern.sigma[i] : pattern.y[i];
+        if (pattern.has_sigma && !pattern.sigma_is_variance) v = v * v;
+        if (!(v > 0.0f)) v = 1.0f;
+        Fit_X.push_back(x);
+        Fit_Obs.push_back(pattern.y[i]);
+        Fit_Sigma.push_back(std::sqrt(v));
+        Fit_Weight.push_back(1.0f / v);
+    }
+    const int m = int(Fit_X.size());
+    Fit_Calc.assign(std::size_t(m), 0.0f);
+    Fit_Bkg.assign(std::size_t(m), 0.0f);
+
+    std::string info;
+    odx::LM_Der(Cw_Fit_Residuals, m, Fit_Conditions, P, chi2, true, info);
+    float previous = 1.0e8f;
+    while (!Fit_Conditions.converged) {
+        if (std::fabs(previous - chi2) <= Fit_Conditions.tol) break;
+        if (!zentrel::Ask_Zentrel_Yes_No("", "Convergence not reached!. Do you want continue?")) break;
+        previous = chi2;
+        odx::LM_Der(Cw_Fit_Residuals, m, Fit_Conditions, P, chi2, true, info);
+    }
+    // The calculated curve at the final values.
+    {
+        std::vector<float> p(P.value.begin(), P.value.begin() + np);
+        for (int i = 0; i < m; ++i) Fit_Calc[i] = Cw_Profile_Value(i + 1, Fit_X[i], p, {});
+    }
+    std::string head = info.substr(0, std::min<std::size_t>(26, info.size()));
+    std::string rest = info.size() > 30 ? info.substr(30) : std::string();
+    while (!rest.empty() && rest.back() == ' ') rest.pop_back();
+    rt::write_record(rt::screen_unit, " => " + head);
+    rt::write_record(rt::screen_unit, " => " + rest);
+    rt::write(rt::screen_unit, "(A,F15.5)", " => Final   Chi2:", chi2);
+    Write_Cw_Fit_Report();
+    if (listing) {
+        rt::write(lst, "(A,F15.5)", " => Final   Chi2:", chi2);
+        odx::Write_LSQ_Fit_Results(chi2, 0.0f, m, Fit_X, Fit_Obs, Fit_Calc, Fit_Weight, lst, Fit_Conditions, P);
+        rt::close(lst);
+    }
+
+    std::vector<float> p(P.value.begin(), P.value.begin() + np);
+    if (irf_unit > 0) {
+        for (int k = 0; k < npa; ++k) {
+            const int j = 9 + s.Nbac + 4 * k;
+            Cw_Profile_Value(1, p[j], p, {});
+            const Cw_Peak_Values& v = Peak_Values[std::size_t(k)];
+            const float H = v.fwhm1, eta = v.eta1;
+            if (H < 1.0e-6f || eta > 1.0f || eta < 1.0e-6f) {
+                rt::write(irf_unit, "(1X,F12.6,1X,2A,2F12.6)", p[j], "    ******", "    ******", p[1], p[2]);
+                continue;
+            }
+            bool bracketed = false;
+            zentrel::Tch_Eta_Target = eta;
+            const float q = Find_Root_Brent(zentrel::Tch_Eta_Residual, 0.0f, 1.0f, 1.0e-6f, bracketed);
+            const float hl = q * H;
+            zentrel::Tch_Fwhm_Target = H;
+            zentrel::Tch_Hl_Target = hl;
+            const float hg = Find_Root_Brent(zentrel::Tch_Fwhm_Residual, 0.0f, H, 1.0e-6f, bracketed);
+            rt::write(irf_unit, "(1X,F12.6,1X,4F12.6)", p[j], hg, hl, p[1], p[2]);
+        }
+        rt::close(irf_unit);
+    }
+
+    // The calculated curve into the pattern: fitted inside the range, observed outside.
+    if (int(pattern.ycalc.size()) < pattern.npts) pattern.ycalc.assign(std::size_t(pattern.npts), 0.0f);
+    pattern.has_ycalc = true;
+    pattern.allocated_ycalc = true;
+    for (int i = 0, k = 0; i < pattern.npts; ++i) {
+        const float x = pattern.x[i];
+        pattern.ycalc[i] = (x > s.x_init && x < s.x_fin && k < m) ? Fit_Calc[std::size_t(k++)] : pattern.y[i];
+    }
+    zentrel::Set_Fit_Plot_State(Fit_Obs.data(), Fit_Calc.data(), m, s.x_init, s.x_fin);
+
+    profile.nphases = 1;
+    profile.nrefl = npa;
+    profile.refl_phase.assign(std::size_t(npa), 1);
+    profile.refl_label.resize(std::size_t(npa));
+    profile.refl_pos.resize(std::size_t(npa));
+    for (int k = 0; k < npa; ++k) {
+        profile.refl_label[k] = rt::format("(A,I4)", "Peak #", k + 1);
+        profile.refl_pos[k] = p[9 + s.Nbac + 4 * k];
+    }
+
+    // One pattern per fitted peak, and their column file.
+    if (s.plot_individual_peaks && npa <= 15 && zentrel::Store_Pattern.size() > std::size_t(npa + 1)) {
+        zentrel::nperfiles = npa + 1;
+        Cw_Profile_Value(1, s.x_init, p, {});
+        for (int k = 0; k < npa; ++k) {
+            const int slot = k + 2;
+            zentrel::Store_Profile[slot].file_name = rt::format("(A,I2)", "Peak_number: ", k + 1);
+            zentrel::Copy_Pattern(pattern, zentrel::Store_Pattern[slot]);
+            odx::Diffraction_Pattern& out = zentrel::Store_Pattern[slot];
+            const Cw_Peak_Values& v = Peak_Values[std::size_t(k)];
+            std::vector<float> o1(static_cast<std::size_t>(m), 0.0f), o2(static_cast<std::size_t>(m), 0.0f);
+            odx::Axial_Divergence_Profile(Fit_X, o1, v.pos1, v.eta1, v.fwhm1, p[1], p[2]);
+            const bool two = s.Jobt == 1 || s.Jobt == 3;
+            if (two) odx::Axial_Divergence_Profile(Fit_X, o2, v.pos2, v.eta2, v.fwhm2, p[1], p[2]);
+            for (int i = 0, q = 0; i < out.npts; ++i) {
+                const float x = out.x[i];
+                if (!(x > s.x_init && x < s.x_fin) || q >= m) continue;
+                float y = v.int1 * o1[q] + Fit_Bkg[q];
+                if (two) y += v.int2 * o2[q];
+                out.ycalc[i] = y;
+                ++q;
+            }
+        }
+        const int u = odx::Find_Free_Unit();
+        if (rt::open_write(u, "kelpaz_obscalc.xyy").ok()) {
+            for (int i = 0; i < pattern.npts; ++i) {
+                std::vector<float> row{pattern.x[i], pattern.y[i], pattern.ycalc[i]};
+                for (int k = 0; k < npa; ++k) row.push_back(zentrel::Store_Pattern[k + 2].ycalc[i]);
+                rt::write(u, "(F12.4,17F12.2)", row);
+            }
+            rt::close(u);
+        }
+    } else {
+        zentrel::nperfiles = 1;
+    }
+
+    // Fitted values back into the set-up.
+    s.ka2_ratio = p[0];
+    s.asym_sl = p[1];
+    s.asym_dl = p[2];
+    for (int k = 0; k < 6; ++k) s.global_values[k] = p[3 + k];
+    for (int j = 0; j < s.Nbac; ++j) Picked_Background.y[j] = p[9 + j];
+    if (s.Nbac > 0) {
+        s.y_init = p[9];
+        s.y_fin = p[8 + s.Nbac];
+    }
+    for (int i = 0, k = 0; i < s.Npeak; ++i) {
+        auto& pk = Fit_Peaks[i];
+        if (pk.use <= 0) continue;
+        const int j = 9 + s.Nbac + 4 * k++;
+        pk.position = p[j];
+        pk.intensity = p[j + 1];
+        pk.width_shift = p[j + 2];
+        pk.eta_shift = p[j + 3];
+    }
+    Last_Chi2 = chi2;
+    Last_Pik_File = zentrel::Write_Cw_Pik_File(chi2, profile.file_name, pattern.title);
+    Fit_Weight.clear();
+    (void)status;
+}
+
+}  // namespace kelpaz

@@ -1,0 +1,293 @@
+// Kelpaz against an independent fit of the same model (scipy, tools/kelpaz_oracle),
+// against the truth of a synthetic asymmetric pattern, and end to end.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "control_file/resolution_file.h"
+#include "files/run_files.h"
+#include "kelpaz/cw_peak_model.h"
+#include "kelpaz/kelpaz_run.h"
+#include "math/profiles/axial_divergence.h"
+#include "patterns/pattern_loading.h"
+#include "state/pattern_records.h"
+#include "state/resolution_records.h"
+#include "state/run_flags.h"
+#include "test_support/text_files.h"
+#include "zentrel/analysis/fit_setup.h"
+#include "zentrel/analysis/peak_fit_state.h"
+#include "zentrel/analysis/pik_file.h"
+#include "zentrel/zentrel_state.h"
+
+namespace fs = std::filesystem;
+using namespace zentrel;
+
+namespace {
+
+const fs::path data_dir = TEST_DATA_DIR;
+
+// A fresh working folder per test: the fit writes its files in the current directory.
+class Kelpaz_Fit : public ::testing::Test {
+protected:
+    fs::path old, dir;
+    void SetUp() override {
+        old = fs::current_path();
+        dir = fs::temp_directory_path() /
+              ("kelpaz-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        Reset_Peak_Fit_State();
+        Fit_Info_Line = [](std::string_view) {};
+    }
+    void TearDown() override {
+        fs::current_path(old);
+        if (!HasFailure()) fs::remove_all(dir);
+        Fit_Info_Line = nullptr;
+    }
+    // The pattern into slot 1 and the model from the .pik file, then the fit.
+    void fit(const fs::path& pattern_file, const fs::path& pik, const char* mode) {
+        odx::Diffraction_Pattern& p = Store_Pattern[1];
+        odx::Load_Diffraction_Pattern(pattern_file.string(), p, mode);
+        ASSERT_GT(p.npts, 0);
+        nperfiles = 1;
+        Store_Profile[1].file_name = p.file_name;
+        bool error = false;
+        Read_Pik_File(pik.string(), error);
+        ASSERT_FALSE(error);
+        Setup_Cw_Fit_Parameters(error);
+        ASSERT_FALSE(error);
+        int status = 0;
+        kelpaz::Run_Kelpaz(Store_Profile[1], p, status);
+        ASSERT_EQ(status, 0);
+    }
+    int index_of(const std::string& name) {
+        for (int k = 0; k < Fit_State.npar; ++k)
+            if (Fit_State.name[k] == name) return k;
+        ADD_FAILURE() << "no parameter " << name;
+        return 0;
+    }
+};
+
+float fwhm_at(float u, float v, float w, float p) {
+    const double t = std::tan(0.5 * p / 57.29578);
+    return float(std::sqrt((u * t + v) * t + w));
+}
+
+TEST_F(Kelpaz_Fit, SyntheticDoubletAgreesWithScipyOnTheSameModel) {
+    fit(data_dir / "synth_cw.xys", data_dir / "synth_cw.pik", "XYSIGMA");
+    std::map<std::string, std::pair<double, double>> ref;
+    for (const auto& row : odx_test::table_rows((data_dir / "synth_cw_scipy.txt").string()))
+        ref[row[0]] = {std::stod(row[1]), std::stod(row[2])};
+    ASSERT_EQ(ref.size(), 34u);
+    double worst_pos = 0, worst_area = 0, worst_fwhm = 0, worst_esd = 0;
+    for (const auto& [name, ve] : ref) {
+        if (name.rfind("FWHM_", 0) == 0) continue;
+        SCOPED_TRACE(name);
+        const int k = index_of(name);
+        const double v = Fit_State.value[k], e = Fit_State.sigma[k];
+        if (name.rfind("Bragg_Pos_", 0) == 0) {
+            EXPECT_NEAR(v, ve.first, 1e-4);
+            worst_pos = std::max(worst_pos, std::fabs(v - ve.first));
+        } else if (name.rfind("Intensity_", 0) == 0) {
+            EXPECT_NEAR(v / ve.first, 1.0, 1e-3);
+            worst_area = std::max(worst_area, std::fabs(v / ve.first - 1.0));
+        }
+        EXPECT_NEAR(e / ve.second, 1.0, 0.10);
+        worst_esd = std::max(worst_esd, std::fabs(e / ve.second - 1.0));
+    }
+    for (int i = 1; i <= 8; ++i) {
+        SCOPED_TRACE(i);
+        const float pos = Fit_State.value[index_of("Bragg_Pos_" + std::to_string(i))];
+        const float h = fwhm_at(Fit_State.value[3], Fit_State.value[4], Fit_State.value[5], pos);
+        EXPECT_NEAR(h / ref["FWHM_" + std::to_string(i)].first, 1.0, 5e-3);
+        worst_fwhm = std::max(worst_fwhm, std::fabs(h / ref["FWHM_" + std::to_string(i)].first - 1.0));
+    }
+    RecordProperty("worst_position_degrees", std::to_string(worst_pos));
+    RecordProperty("worst_area_relative", std::to_string(worst_area));
+    RecordProperty("worst_fwhm_relative", std::to_string(worst_fwhm));
+    RecordProperty("worst_esd_relative", std::to_string(worst_esd));
+    EXPECT_NEAR(kelpaz::Last_Chi2, 1.038152, 1e-4);
+    // The fitted values are back in the tables and in the fitted peak file.
+    EXPECT_EQ(kelpaz::Last_Pik_File, "synth_cw-0200-0800.pik");
+    EXPECT_FLOAT_EQ(Fit_Peaks[0].position, Fit_State.value[index_of("Bragg_Pos_1")]);
+    EXPECT_TRUE(Peak_Fit_Setup.fitted);
+    ASSERT_EQ(Store_Profile[1].nrefl, 8);
+    EXPECT_EQ(Store_Profile[1].refl_label[7], "Peak #   8");
+}
+
+// A pattern made by the model itself with asymmetry and Poisson noise: the fit from a
+// perturbed start finds the true values within three esds.
+TEST_F(Kelpaz_Fit, AsymmetricPeaksRecoverTheTruthWithinThreeEsd) {
+    Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
+    s.x_init = 10.0f;
+    s.x_fin = 40.0f;
+    s.Nbac = 3;
+    s.Npeak = 3;
+    s.Jobt = 1;
+    s.lambda1 = 1.540560f;
+    s.lambda2 = 1.544390f;
+    s.lambda_ratio = s.lambda2 / s.lambda1;
+    const float bx[3] = {10.0f, 25.0f, 40.0f};
+    const float truth_head[9] = {0.5f, 0.03f, 0.02f, 0.02f, -0.01f, 0.008f, 0.0f, 0.3f, 0.002f};
+    const float truth_bkg[3] = {300.0f, 280.0f, 260.0f};
+    const float truth_peaks[3][2] = {{14.2f, 150.0f}, {21.7f, 250.0f}, {33.3f, 120.0f}};
+    std::vector<float> truth(truth_head, truth_head + 9);
+    for (int j = 0; j < 3; ++j) {
+        Picked_Background.x[j] = bx[j];
+        truth.push_back(truth_bkg[j]);
+    }
+    Picked_Background.count = 3;
+    for (const auto& pk : truth_peaks) {
+        truth.insert(truth.end(), {pk[0], pk[1], 0.0f, 0.0f});
+    }
+    kelpaz::asymmetry_on = true;
+    kelpaz::dl_zero = false;
+    if (!odx::Quadrature_Tables_Ready) odx::Init_Profile_Quadrature_Tables();
+    odx::Diffraction_Pattern& p = Store_Pattern[1];
+    p = odx::Diffraction_Pattern{};
+    std::mt19937 rng(4242);
+    for (float x = 10.005f; x < 40.0f; x += 0.01f) {
+        const float y = kelpaz::Cw_Profile_Value(p.npts == 0 ? 1 : 2, x, truth, {});
+        std::poisson_distribution<int> poisson(y);
+        const float c = float(poisson(rng));
+        p.x.push_back(x);
+        p.y.push_back(c);
+        p.sigma.push_back(std::max(c, 1.0f));
+        ++p.npts;
+    }
+    p.has_sigma = true;
+    p.sigma_is_variance = true;
+    p.file_name = "asym.dat";
+    nperfiles = 1;
+    Store_Profile[1].file_name = "asym.dat";
+
+    // Start: everything off by a few per cent; the widths refined through W and Eta0.
+    s.ka2_ratio = 0.5f;
+    s.asym_sl = 0.022f;
+    s.asym_dl = 0.014f;
+    s.asym_sl_flag = s.asym_dl_flag = 1;
+    s.global_values = {0.02f, -0.01f, 0.0085f, 0.0f, 0.27f, 0.002f};
+    s.global_flags = {0, 0, 1, 0, 1, 0};
+    for (int j = 0; j < 3; ++j) {
+        Picked_Background.y[j] = truth_bkg[j] * 1.03f;
+        s.background_flags[j] = 1;
+    }
+    for (int i = 0; i < 3; ++i) {
+        Fit_Peaks[i] = Fit_Peak_Record{};
+        Fit_Peaks[i].position = truth_peaks[i][0] + 0.006f;
+        Fit_Peaks[i].intensity = truth_peaks[i][1] * 0.9f;
+        Fit_Peaks[i].use = 1;
+        Fit_Peaks[i].flags = {1, 1, 0, 0, 0, 0};
+    }
+    s.pik_loaded = true;
+    s.Ncyc = 80;
+    bool error = false;
+    Setup_Cw_Fit_Parameters(error);
+    ASSERT_FALSE(error);
+    int status = 0;
+    kelpaz::Run_Kelpaz(Store_Profile[1], p, status);
+    for (int k = 0; k < Fit_State.npar; ++k) {
+        if (Fit_State.refine_code[k] == 0) continue;
+        SCOPED_TRACE(Fit_State.name[k]);
+        ASSERT_GT(Fit_State.sigma[k], 0.0f);
+        EXPECT_LT(std::fabs(Fit_State.value[k] - truth[k]), 3.0f * Fit_State.sigma[k]) << Fit_State.value[k] << " " << truth[k];
+    }
+    EXPECT_LT(kelpaz::Last_Chi2, 1.2f);
+}
+
+// Real laboratory data: a dozen isolated fluoroapatite doublets, each fitted in its own
+// window, land where the engine's refined cell puts them (tools/kelpaz_oracle).
+TEST_F(Kelpaz_Fit, FluoroapatitePeaksSitWhereTheEnginesCellPutsThem) {
+    const fs::path fap = fs::path(SOURCE_ROOT) / "examples" / "korvcon" / "FAP.XRA";
+    const auto rows = odx_test::table_rows((data_dir / "fap_positions.txt").string());
+    ASSERT_EQ(rows.size(), 12u);
+    double worst = 0.0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row[0]);
+        Reset_Peak_Fit_State();
+        fit(fap, data_dir / row[0], "GSAS");
+        if (HasFatalFailure()) return;
+        const double d = Fit_State.value[index_of("Bragg_Pos_1")] - std::stod(row[1]);
+        EXPECT_NEAR(d, 0.0, 0.005);
+        worst = std::max(worst, std::fabs(d));
+    }
+    RecordProperty("worst_deviation_degrees", std::to_string(worst));
+}
+
+// The program end to end: the listing, the kind-8 resolution rows and the fitted peak
+// file; the fitted file read back and written again is the same file.
+TEST_F(Kelpaz_Fit, ProgramWritesListingResolutionRowsAndAFittedPeakFileThatReadsBack) {
+    fs::copy_file(data_dir / "synth_cw.xys", dir / "synth_cw.xys");
+    fs::copy_file(data_dir / "synth_cw.pik", dir / "start.pik");
+    const std::string run = "'" KELPAZ_PATH "' synth_cw.xys start.pik XYSIGMA -irf > screen.txt 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    const auto screen = odx_test::file_text("screen.txt");
+    EXPECT_NE(screen.find(" => Fitted peak file: synth_cw-0200-0800.pik"), std::string::npos) << screen;
+    const auto listing = odx_test::file_lines("synth_cw_pf.out");
+    ASSERT_GT(listing.size(), 40u);
+    EXPECT_EQ(listing[3], "     --- PROGRAM: Kelpaz (Embedded in Zentrel-2006 ---");
+    const auto irf = odx_test::file_lines("synth_cw_pf.irf");
+    ASSERT_EQ(irf.size(), 10u);
+    EXPECT_EQ(irf[1], "       8    <<<< Include number of points in the following list");
+    EXPECT_EQ(odx_test::words(irf[2]).size(), 5u);
+    // The engine reads them as a kind-8 resolution table (2theta, HG, HL, S_L, D_L).
+    korvane::Run_Flags = korvane::Run_Flags_Record{};
+    korvane::Run_Flags.NPATT = 1;
+    korvane::Pattern_Records[0] = korvane::Pattern_Record{};
+    korvane::Pattern_Records[0].Res = 8;
+    korvane::Pattern_Records[0].Resolution_File_Name = "synth_cw_pf.irf";
+    korvane::Resolution_File_Open = false;
+    korvane::Engine_Error_Flag = false;
+    korvane::CODFIL[0] = "synth";
+    korvane::Read_Resolution_File(1);
+    ASSERT_FALSE(korvane::Engine_Error_Flag) << korvane::Engine_Error_Text;
+    const auto& res = korvane::Resolution_Records[0];
+    ASSERT_EQ(res.Res_Npoints, 8);
+    EXPECT_NEAR(res.Res_X[0], std::stof(odx_test::words(irf[2])[0]), 1e-5f);
+    EXPECT_NEAR(res.Res_X[7], 76.3f, 0.01f);
+    EXPECT_GT(res.Res_Sig[3], 0.0f);
+    EXPECT_GT(res.Res_Gam[3], 0.0f);
+    EXPECT_EQ(res.Res_SL[3], 0.0f);
+    // Read back, write again: the same file.
+    const std::string first = odx_test::file_text("synth_cw-0200-0800.pik");
+    fs::rename("synth_cw-0200-0800.pik", "fitted.pik");
+    bool error = false;
+    Read_Pik_File("fitted.pik", error);
+    ASSERT_FALSE(error);
+    Setup_Cw_Fit_Parameters(error);
+    ASSERT_FALSE(error);
+    Fit_State.npar = 9 + Peak_Fit_Setup.Nbac + 4 * Peak_Fit_Setup.Npeak;
+    const std::string chi2_line = first.substr(first.rfind("!  Chi2 = ") + 10, 14);
+    EXPECT_EQ(Write_Cw_Pik_File(std::stof(chi2_line), "synth_cw.xys", Peak_Fit_Setup.title),
+              "synth_cw-0200-0800.pik");
+    EXPECT_EQ(odx_test::file_text("synth_cw-0200-0800.pik"), first);
+}
+
+TEST_F(Kelpaz_Fit, ProgramRefusesAMissingPeakFile) {
+    fs::copy_file(data_dir / "synth_cw.xys", dir / "synth_cw.xys");
+    const std::string run = "'" KELPAZ_PATH "' synth_cw.xys none.pik XYSIGMA > screen.txt 2>&1";
+    EXPECT_NE(std::system(run.c_str()), 0);
+    const auto screen = odx_test::file_text("screen.txt");
+    EXPECT_NE(screen.find("ERROR opening the file: none.pik"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Error Reading the PIK file!"), std::string::npos);
+    EXPECT_FALSE(fs::exists("synth_cw_pf.out"));
+}
+
+TEST(Kelpaz_Root, BrentFindsTheTchMixingRoot) {
+    bool bracketed = false;
+    const float q = kelpaz::Find_Root_Brent(
+        [](float v) { return 0.5f - (1.36603f * v - 0.47719f * v * v + 0.11116f * v * v * v); }, 0.0f, 1.0f, 1e-6f,
+        bracketed);
+    EXPECT_TRUE(bracketed);
+    EXPECT_NEAR(1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q, 0.5, 1e-6);
+    kelpaz::Find_Root_Brent([](float v) { return v * v + 1.0f; }, 0.0f, 1.0f, 1e-6f, bracketed);
+    EXPECT_FALSE(bracketed);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#include "tolvane/tolvane_main.h"
+
+#include <array>
+
+#include "patterns/pattern_loading.h"
+#include "runtime/channels.h"
+#include "tolvane/tolvane_run.h"
+#include "zentrel/analysis/fit_setup.h"
+#include "zentrel/analysis/peak_fit_state.h"
+#include "zentrel/analysis/pik_file.h"
+#include "zentrel/zentrel_state.h"
+
+namespace tolvane {
+
+int Tolvane_Main(const std::vector<std::string>& args) {
+    if (args.size() < 2 || args.size() > 3) {
+        rt::write_record(rt::screen_unit, " Usage: tolvane <pattern file> <pik file> [format]");
+        return 1;
+    }
+    odx::Reset_Pattern_Error();
+    odx::Diffraction_Pattern& pattern = zentrel::Store_Pattern[1];
+    if (args.size() == 3 && args[2] == "ISIS") {
+        std::array<odx::Diffraction_Pattern, 1> banks;
+        int n = 1;
+        odx::Load_Multiple_Patterns(args[0], banks, n, "ISIS");
+        if (n >= 1) pattern = banks[0];
+    } else if (args.size() == 3) {
+        odx::Load_Diffraction_Pattern(args[0], pattern, args[2]);
+    } else {
+        odx::Load_Diffraction_Pattern(args[0], pattern);
+    }
+    if (odx::Pattern_Error_Flag || pattern.npts < 1) {
+        rt::write_record(rt::screen_unit, " => Error reading the pattern file: " + args[0]);
+        if (odx::Pattern_Error_Flag) rt::write_record(rt::screen_unit, " => " + odx::Pattern_Error_Message);
+        return 1;
+    }
+    zentrel::nperfiles = 1;
+    zentrel::Prf_Profile& profile = zentrel::Store_Profile[1];
+    profile.file_name = pattern.file_name;
+    profile.kind = "DATA";
+
+    bool error = false;
+    zentrel::Read_Pik_File(args[1], error);
+    if (error) {
+        rt::write_record(rt::screen_unit, "Error Reading the PIK file!");
+        return 1;
+    }
+    if (zentrel::Pik_File_Is_Cw) {
+        rt::write_record(rt::screen_unit, " => The PIK file is of the constant-wavelength kind: use Kelpaz");
+        return 1;
+    }
+    int status = 0;
+    zentrel::Setup_Tof_Fit_Parameters(status);
+    if (status != 0) return 1;
+    Run_Tolvane(profile, pattern, status);
+    if (status != 0) return 1;
+    rt::write_record(rt::screen_unit, " => Fitted peak file: " + Last_Pik_File);
+    return 0;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,221 @@
+#include "tolvane/tolvane_run.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "least_squares/lm_drivers.h"
+#include "least_squares/lsq_writers.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "text/findfmt.h"
+#include "text/value_sigma.h"
+#include "tolvane/tof_peak_model.h"
+#include "zentrel/analysis/peak_fit_state.h"
+#include "zentrel/analysis/pik_file.h"
+#include "zentrel/zentrel_state.h"
+
+namespace tolvane {
+
+using zentrel::Fit_Conditions;
+using zentrel::Fit_Info_Write;
+using zentrel::Fit_Peaks;
+using zentrel::Fit_State;
+using zentrel::Peak_Fit_Setup;
+using zentrel::Picked_Background;
+
+namespace {
+
+std::string vs(int k) {
+    return odx::Value_Sigma_String(Fit_State.value[k], Fit_State.sigma[k]);
+}
+std::string trim(std::string s) {
+    const auto a = s.find_first_not_of(' ');
+    s = a == std::string::npos ? std::string() : s.substr(a);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+std::string right18(const std::string& t) {
+    const std::string s = trim(t);
+    return s.size() >= 18 ? s : std::string(18 - s.size(), ' ') + s;
+}
+
+}  // namespace
+
+void Write_Tof_Fit_Report() {
+    const int nbac = Peak_Fit_Setup.Nbac;
+    const int nact = (Fit_State.npar - nbac - 6) / 6;
+    Fit_Info_Write("  ----------------------------------------");
+    Fit_Info_Write("  Final parameters and Standard Deviations");
+    Fit_Info_Write("  ----------------------------------------");
+    Fit_Info_Write("  ");
+    Fit_Info_Write("  Global Profile Parameters:  ");
+    static const char* labels[6] = {"     Global-Alpha  : ", "     Global-Beta   : ", "        Sig-2      : ",
+                                    "        Sig-1      : ", "        Sig-0      : ", "  Eta (PV-function): "};
+    for (int k = 0; k < 6; ++k) Fit_Info_Write(std::string(labels[k]) + vs(k));
+    Fit_Info_Write(" ");
+    Fit_Info_Write("  Background Parameters:");
+    Fit_Info_Write("        TOF        Background ");
+    for (int j = 0; j < nbac; ++j) Fit_Info_Write(rt::format("(F14.4)", Picked_Background.x[j]) + "   " + vs(6 + j));
+    float v = 10000.0f;
+    for (int k = 0; k < nact; ++k) v = std::max(v, Fit_State.value[6 + nbac + 6 * k + 1]);
+    float scale = 1.0f;
+    if (v > 10000.0f) {
+        scale = 10000.0f / v;
+        Fit_Info_Write(" ");
+        Fit_Info_Write(rt::format("(A,F12.7)", "  Scale factor applied to all integrated intensities:", scale));
+        Fit_Info_Write(" ");
+    }
+    Fit_Info_Write(" ");
+    Fit_Info_Write("  Reflection Parameters:");
+    Fit_Info_Write("         TOF-Bragg         Intensity       Shift-sigma       Shift-alpha        Shift-beta"
+                   "         Shift-eta");
+    for (int k = 0; k < nact; ++k) {
+        const int j = 6 + nbac + 6 * k;
+        std::string line = right18(vs(j));
+        line += right18(odx::Value_Sigma_String(Fit_State.value[j + 1] * scale, Fit_State.sigma[j + 1] * scale));
+        for (int f = 2; f < 6; ++f) line += right18(vs(j + f));
+        Fit_Info_Write(line);
+    }
+    Peak_Fit_Setup.fitted = true;
+}
+
+void Run_Tolvane(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern, int& status) {
+    auto& s = Peak_Fit_Setup;
+    auto& P = Fit_State;
+    status = 0;
+    Fit_Conditions.converged = false;
+    Fit_Conditions.corrmax = 70;
+    Fit_Conditions.tol = 1.0e-5f;
+    float chi2 = 0.0f;
+    int nact = 0;
+    for (int i = 0; i < s.Npeak; ++i)
+        if (Fit_Peaks[i].use > 0) ++nact;
+    if (s.Nbac >= 1) {
+        Picked_Background.x[0] = s.x_init;
+        Picked_Background.x[s.Nbac - 1] = s.x_fin;
+    }
+    const std::string code = zentrel::Base_Name_Of(profile.file_name);
+    const int lst = odx::Find_Free_Unit();
+    const bool listing = rt::open_write(lst, code + "_pf.out").ok();
+    P.npar = s.Nbac + 6 * nact + 6;
+    Fit_Conditions.nfree = 0;
+    for (int k = 0; k < P.npar; ++k)
+        if (P.refine_code[k] != 0) ++Fit_Conditions.nfree;
+    if (listing) {
+        rt::write(lst, "(A)", " ");
+        rt::write(lst, "(A)", "            ------------------------------------ ");
+        rt::write(lst, "(A)", "                  --- PROGRAM: Tolvane ---");
+        rt::write(lst, "(A)", "                  (version 1.0 December - 2026)");
+        rt::write(lst, "(A)", "            ------------------------------------ ");
+        rt::write(lst, "(/,A,A)", " => TITLE: ", pattern.title);
+        rt::write(lst, "(/,A)", " => TOF range, peaks and cycles read ");
+        rt::write(lst, "(A,F14.3)", " => TOF(init)       : ", s.x_init);
+        rt::write(lst, "(A,F14.3)", " => TOF(fin )       : ", s.x_fin);
+        rt::write(lst, "(A,I5)", " => Number of peaks : ", nact);
+        rt::write(lst, "(A,I5)", " => Number of background points : ", s.Nbac);
+        rt::write(lst, "(A,I5)", " => Number of cycles: ", Fit_Conditions.ncyc);
+        rt::write(lst, "(/,A)", " => Global parameters          Flag");
+        static const char* g[6] = {" => Global-Alpha", " => Global-Beta ", " => Sig-2       ",
+                                   " => Sig-1       ", " => Sig-0       ", " => Global-Eta  "};
+        for (int k = 0; k < 6; ++k) rt::write(lst, "(A,F14.6,I3)", g[k], P.value[k], int(P.refine_code[k]));
+        rt::write(lst, "(/,A)", " => Background parameters");
+        rt::write(lst, "(A)", "      Scatt. Variable     Background  Flag");
+        for (int j = 0; j < s.Nbac; ++j)
+            rt::write(lst, "(2F18.4,I4)", Picked_Background.x[j], P.value[6 + j], int(P.refine_code[6 + j]));
+        rt::write(lst, "(/,A,/)",
+                  "    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags");
+        for (int k = 0; k < nact; ++k) {
+            const int j = 6 + s.Nbac + 6 * k;
+            rt::write(lst, "(F14.6,F14.2,4F14.6,5X,6I2)", P.value[j], P.value[j + 1], P.value[j + 2], P.value[j + 3],
+                      P.value[j + 4], P.value[j + 5], int(P.refine_code[j]), int(P.refine_code[j + 1]),
+                      int(P.refine_code[j + 2]), int(P.refine_code[j + 3]), int(P.refine_code[j + 4]),
+                      int(P.refine_code[j + 5]));
+        }
+        rt::write(lst, "(/,A,I4,/)", " => Total number of refined parameters: ", Fit_Conditions.nfree);
+    }
+    // Points strictly inside the range; a point without a positive variance counts with
+    // unit variance.
+    Fit_X.clear();
+    Fit_Obs.clear();
+    Fit_Sigma.clear();
+    Fit_Weight.clear();
+    for (int i = 0; i < pattern.npts; ++i) {
+        const float x = pattern.x[i];
+        if (!(x > s.x_init && x < s.x_fin)) continue;
+        float v = pattern.has_sigma && i < int(pattern.sigma.size()) ? pattern.sigma[i] : pattern.y[i];
+        if (pattern.has_sigma && !pattern.sigma_is_variance) v = v * v;
+        if (!(v > 0.0f)) v = 1.0f;
+        Fit_X.push_back(x);
+        Fit_Obs.push_back(pattern.y[i]);
+        Fit_Sigma.push_back(std::sqrt(v));
+        Fit_Weight.push_back(1.0f / v);
+    }
+    const int m = int(Fit_X.size());
+    Fit_Calc.assign(std::size_t(m), 0.0f);
+
+    std::string info;
+    odx::LM_Der(Tof_Fit_Residuals, m, Fit_Conditions, P, chi2, true, info);
+    if (!Fit_Conditions.converged) {
+        float prev = 1.0e8f;
+        for (;;) {
+            if (std::fabs(prev - chi2) <= Fit_Conditions.tol) break;
+            prev = chi2;
+            if (!zentrel::Ask_Zentrel_Yes_No("", "Convergence not reached!. Do you want continue?")) break;
+            odx::LM_Der(Tof_Fit_Residuals, m, Fit_Conditions, P, chi2, true, info);
+            if (Fit_Conditions.converged) break;
+        }
+    }
+    std::vector<float> p(P.value.begin(), P.value.begin() + P.npar);
+    std::vector<short> refined(P.refine_code.begin(), P.refine_code.begin() + P.npar);
+    for (int i = 0; i < m; ++i) Fit_Calc[i] = Tof_Profile_Value(i + 1, Fit_X[i], p, refined);
+
+    const std::string head = info.substr(0, std::min<std::size_t>(26, info.size()));
+    const std::string rest = info.size() > 26 ? trim(info.substr(26)) : std::string();
+    rt::write_record(rt::screen_unit, " => " + head);
+    rt::write_record(rt::screen_unit, " => " + rest);
+    Write_Tof_Fit_Report();
+    rt::write(rt::screen_unit, "(A,F15.5)", " => Final   Chi2:", chi2);
+    if (listing) {
+        rt::write(lst, "(A,F15.5)", " => Final   Chi2:", chi2);
+        odx::Write_LSQ_Fit_Results(chi2, 0.0f, m, Fit_X, Fit_Obs, Fit_Calc, Fit_Weight, lst, Fit_Conditions, P);
+        rt::close(lst);
+    }
+    if (int(pattern.ycalc.size()) < pattern.npts) pattern.ycalc.assign(std::size_t(pattern.npts), 0.0f);
+    pattern.has_ycalc = true;
+    pattern.allocated_ycalc = true;
+    for (int i = 0, k = 0; i < pattern.npts; ++i) {
+        const float x = pattern.x[i];
+        pattern.ycalc[i] = (x > s.x_init && x < s.x_fin && k < m) ? Fit_Calc[std::size_t(k++)] : pattern.y[i];
+    }
+    zentrel::Set_Fit_Plot_State(Fit_Obs.data(), Fit_Calc.data(), m, s.x_init, s.x_fin);
+    profile.nphases = 1;
+    profile.nrefl = nact;
+    profile.refl_phase.assign(std::size_t(nact), 1);
+    profile.refl_pos.resize(std::size_t(nact));
+    profile.refl_label.resize(std::size_t(nact));
+    for (int k = 0; k < nact; ++k) {
+        profile.refl_pos[k] = p[6 + s.Nbac + 6 * k];
+        profile.refl_label[k] = rt::format("(A,I4)", "Peak #", k + 1);
+    }
+    for (int k = 0; k < 6; ++k) s.global_values[k] = p[k];
+    for (int j = 0; j < s.Nbac; ++j) Picked_Background.y[j] = p[6 + j];
+    if (s.Nbac > 0) {
+        s.y_init = p[6];
+        s.y_fin = p[5 + s.Nbac];
+    }
+    for (int i = 0, k = 0; i < s.Npeak; ++i) {
+        auto& pk = Fit_Peaks[i];
+        if (pk.use <= 0) continue;
+        const int j = 6 + s.Nbac + 6 * k++;
+        pk.position = p[j];
+        pk.intensity = p[j + 1];
+        pk.width_shift = p[j + 2];
+        pk.alpha_shift = p[j + 3];
+        pk.beta_shift = p[j + 4];
+        pk.eta_shift = p[j + 5];
+    }
+    Last_Chi2 = chi2;
+    Last_Pik_File = zentrel::Write_Tof_Pik_File(chi2, profile.file_name, pattern.title);
+}
+
+}  // namespace tolvane

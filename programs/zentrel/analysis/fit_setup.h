@@ -1,0 +1,21 @@
+#pragma once
+// The parameter vectors of the two embedded fits, built from the fit state as the
+// set-up dialogs leave it on OK: background table, wavelengths, global and asymmetry
+// values, the peaks and their refinement flags, and the parameter names.
+namespace zentrel {
+
+// Constant wavelength: error true (message shown) when no background or no peak is
+// picked. Parameters 1-9 global, 9+j background, four per used peak.
+void Setup_Cw_Fit_Parameters(bool& error);
+void Name_Cw_Parameters(int n_background, int n_peaks);
+
+// Time of flight: status 0 ready, -1 on an error message. Parameters 1-6 global, 6+j
+// background, six per used peak.
+void Setup_Tof_Fit_Parameters(int& status);
+void Name_Tof_Parameters(int n_background, int n_peaks);
+
+// The background table rebuilt from the range ends and every other picked peak, when
+// only the background line (two points or fewer) was drawn.
+void Rebuild_Background_From_Peaks();
+
+}  // namespace zentrel

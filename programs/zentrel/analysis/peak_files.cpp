@@ -1,0 +1,259 @@
+#include "zentrel/analysis/peak_files.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <unistd.h>
+
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/system.h"
+#include "text/findfmt.h"
+#include "zentrel/analysis/peak_fit_state.h"
+#include "zentrel/analysis/peak_search.h"
+#include "zentrel/zentrel_state.h"
+
+namespace zentrel {
+namespace {
+
+std::string rtrim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+std::string trim(std::string s) {
+    s = rtrim(s);
+    const auto a = s.find_first_not_of(' ');
+    return a == std::string::npos ? std::string() : s.substr(a);
+}
+
+std::string with_extension(std::string name, const char* ext) {
+    name = rtrim(name);
+    const auto dot = name.rfind('.');
+    return (dot == std::string::npos ? name : name.substr(0, dot)) + ext;
+}
+
+std::string date_text() {
+    const rt::DateTime t = rt::now();
+    return rtrim(rt::format("(I2,A,I2,A,I4,A,3(I2,A))", t.day, "/", t.month, "/", t.year, " at ", t.hour, ":",
+                            t.minute, ":", t.second, " "));
+}
+
+std::string data_file_line() {
+    const Prf_Profile& pr = Store_Profile[1];
+    return "! Data file : " + rtrim(pr.directory) + Path_Sep + rtrim(pr.file_name);
+}
+
+// Title part, cell text and space-group text of a title "name CELL: ... SPGR: ...".
+void split_title(const std::string& title, std::string& name, std::string& cell, std::string& group) {
+    const auto c = title.find("CELL:"), s = title.find("SPGR:");
+    group = s == std::string::npos ? std::string() : title.substr(s + 5);
+    if (c == std::string::npos) {
+        name = title;
+        cell.clear();
+        return;
+    }
+    name = title.substr(0, c);
+    if (s == std::string::npos)
+        cell = title.substr(c + 5, 60);
+    else
+        cell = s > c ? title.substr(c + 5, s - c - 5) : std::string();
+}
+
+}  // namespace
+
+void Peak_File_Wavelengths(float& l1, float& l2, float& ratio) {
+    switch (Auto_Search_Parameters.Peak_Type) {
+        case 2: l1 = 1.540599f; l2 = 1.54439f; ratio = 0.5f; break;
+        case 3: l1 = 0.70926f; l2 = 0.71354f; ratio = 0.5f; break;
+        case 4: l1 = 1.78892f; l2 = 1.79285f; ratio = 0.5f; break;
+        default:
+            l1 = l2 = Store_Pattern[1].wavelengths[0];
+            ratio = 1.0f;
+    }
+}
+
+Peak_File_Parameters Peak_File_Presets() {
+    Peak_File_Parameters q;
+    const odx::Diffraction_Pattern& p = Store_Pattern[1];
+    const std::string title = rtrim(p.title);
+    float l1 = 0, l2 = 0, r = 0;
+    Peak_File_Wavelengths(l1, l2, r);
+    const int t = Auto_Search_Parameters.Peak_Type;
+    const float ito_wave = t == 3 ? 0.71354f : t == 4 ? 1.79278f : l1;
+    q.dicvol.title = title;
+    q.dicvol.lines_used = Picked_Peaks.count;
+    const std::string kind = trim(Store_Profile[1].kind);
+    if (kind.rfind("2theta", 0) == 0) q.dicvol.itype = 2;
+    else if (kind.rfind("TOF", 0) == 0) q.dicvol.itype = 3;
+    q.dicvol.wave = l1;
+    q.ito.title = title;
+    q.ito.wave = ito_wave;
+    q.treor.title = title;
+    q.treor.wave = l1;
+    std::string name, cell, group;
+    split_title(title, name, cell, group);
+    q.kvexa.title = name;
+    q.kvexa.lattice = group.empty() ? " P" : group;
+    q.kvexa.cell = cell.empty() ? "   5.5000  5.5000  6.0000   90.0   90.0   90.0" : cell;
+    const std::string variable = rtrim(p.scattering_variable);
+    q.kvexa.tolerance = variable == "2theta" ? "  0.300 " : variable == "TOF" ? " 2000.00 " : "";
+    q.kvexa.k_range = "   0.0  0.5    0.0  0.5    0.0  0.5 ";
+    q.kvexa.k_div = "      100         100         100 ";
+    q.kvexa.wavelength = rt::format("(F14.5)", p.wavelengths[0]);
+    return q;
+}
+
+std::string Peak_File_Default_Name(const std::string& format) {
+    const std::string name = Store_Profile[1].file_name;
+    if (format == "DicvolFormat") return with_extension(name, ".dic");
+    if (format == "ItoFormat") return with_extension(name, ".ito");
+    if (format == "TreorFormat") return with_extension(name, ".inp");
+    if (format == "kvexaFormat") return "kvexa.sat";
+    return "peak.aps";
+}
+
+void Write_Peak_File(const std::string& format, const Peak_File_Parameters& q, const std::string& path,
+                     const std::string& x_space, int& ierr, std::string& message) {
+    ierr = -1;
+    message.clear();
+    const bool known = format == "FreeFormat" || format == "DicvolFormat" || format == "ItoFormat" ||
+                       format == "TreorFormat" || format == "kvexaFormat";
+    if (Picked_Peaks.count <= 0) return void(message = "No peaks has been selected");
+    if (!known) return void(message = "File format unknow!");
+    const int u = odx::Find_Free_Unit();
+    if (!rt::open_write(u, path).ok())
+        return void(message = format == "kvexaFormat" ? "Unable to write Satellites data file!"
+                                                      : "Unable to write peaks data file!");
+    const odx::Diffraction_Pattern& p = Store_Pattern[1];
+    const std::string instrument = rtrim(p.instrument_text);
+    const std::string file = rtrim(Store_Profile[1].file_name);
+    const auto& pk = Picked_Peaks;
+    float l1 = 0, l2 = 0, ratio = 0;
+    Peak_File_Wavelengths(l1, l2, ratio);
+    if (format == "FreeFormat") {
+        rt::write(u, "(A)", data_file_line());
+        rt::write(u, "(A)", "! Format    : " + instrument);
+        rt::write(u, "(A)", "! peak_position   peak_intensity    peak_background");
+        for (int i = 0; i < pk.count; ++i)
+            rt::write(u, "(3F15.5)", pk.records[i].position, pk.records[i].intensity, pk.records[i].background);
+    } else if (format == "DicvolFormat") {
+        const Dicvol_Parameters& d = q.dicvol;
+        rt::write(u, "(A)", "# Input file for WDICVOL06");
+        rt::write(u, "(A)", "# created by Zentrel-2006:" + date_text());
+        rt::write(u, "(2A)", "! DATA FILE: ", file);
+        rt::write(u, "(2A)", "! INSTRM: ", instrument);
+        rt::write(u, "(A,3(1X,F8.5))", "! WAVE: ", l1, l2, ratio);
+        rt::write(u, "(A,A)", " ", rtrim(d.title.substr(0, std::min<std::size_t>(30, d.title.size()))));
+        rt::write(u, "(8(1X,I3),22X,A)", std::min(d.lines_used, pk.count), d.itype, d.jc, d.jt, d.jh, d.jo, d.jm,
+                  d.jtr, "! N,ITYPE,JC,JT,JH,JO,JM,JTR");
+        rt::write(u, "(3F6.1,2F9.1,2F6.1,6X,A)", d.amax, d.bmax, d.cmax, d.volmin, d.volmax, d.bemin, d.bemax,
+                  "! AMAX,BMAX,CMAX,VOLMIN,VOLMAX,BEMIN,BEMAX");
+        rt::write(u, "(1X,F8.5,3(1X,F8.3),18X,A)", d.wave, d.poimol, d.dens, d.delden, "! WAVE,POIMOL,DENS,DELDEN");
+        rt::write(u, "(2(1X,F8.3),5I4,16X,A)", d.eps, d.fom, d.n_imp, d.zero_search, d.zero_refinement,
+                  d.dicvol06_option, 2, "! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, DICVOL06_OPTION, ISUP");
+        for (int i = 0; i < pk.count; ++i)
+            rt::write(u, "(F14.5,2F16.3)", pk.records[i].position, pk.records[i].intensity, pk.records[i].background);
+    } else if (format == "ItoFormat") {
+        const Ito_Parameters& t = q.ito;
+        std::string title = trim(t.title).empty() ? "ITO input parameters" : rtrim(t.title);
+        rt::write(u, "(A)", title.substr(0, std::min<std::size_t>(30, title.size())));
+        if (t.wave < 0.001f)
+            rt::write(u, "(A)", "9");
+        else
+            rt::write(u, "(I1,2A1,I1,3I2,2F5.2,F10.5,I2,2I1,8I2,2F10.5,F8.4,I2)", 0, "0", " ", 4, 0, 0, 0, 3.0f, 4.5f,
+                      t.wave, 0, 0, 0, 3, 6, 6, 6, 0);
+        rt::write(u, "(4F10.5)", t.zero_shift, 4.0f, 14.0f, 0.0f);
+        for (int i = 0; i < pk.count; ++i) rt::write(u, "(F10.5)", pk.records[i].position);
+        rt::write(u, "(A)", "0.0 ");
+        rt::write(u, "(A)", "END");
+    } else if (format == "TreorFormat") {
+        const Treor_Parameters& t = q.treor;
+        std::string title = trim(t.title).empty() ? "Treor input parameters" : rtrim(t.title);
+        rt::write(u, "(2A)", "! DATA FILE: ", file);
+        rt::write(u, "(2A)", "! INSTRM: ", instrument);
+        rt::write(u, "(A,3(1X,F8.5))", "! WAVE: ", l1, l2, ratio);
+        rt::write(u, "(A)", rtrim(title.substr(0, std::min<std::size_t>(30, title.size()))));
+        for (int i = 0; i < pk.count; ++i)
+            rt::write(u, "(3(2X,F12.5))", pk.records[i].position, pk.records[i].intensity, pk.records[i].background);
+        rt::write(u, "(A)", " ");
+        rt::write(u, "(2X,A,I1,A)", "CHOICE=", t.choice, ",");
+        rt::write(u, "(2X,A,F8.5,A)", "WAVE=", t.wave, ",");
+        if (t.beta_max > 0.0f) rt::write(u, "(2X,A,F6.2,A)", "MONO=", t.beta_max, ",");
+        rt::write(u, "(2X,A,F7.0,A)", "VOL=", t.vol, ",");
+        rt::write(u, "(2X,A,F5.0,A)", "CEM=", t.cem <= 0.001f ? 20.0f : t.cem, ",");
+        if (t.merit > 0.001f) rt::write(u, "(2X,A,F5.0,A)", "MERIT=", t.merit, ",");
+        rt::write(u, "(2X,A)", "END*");
+    } else {
+        const Kvexa_Parameters& k = q.kvexa;
+        const std::string variable = rtrim(p.scattering_variable);
+        rt::write(u, "(A)", "! Input file for Kvexa");
+        rt::write(u, "(A)", "! created by Zentrel-2006:" + date_text());
+        rt::write(u, "(A)", data_file_line());
+        rt::write(u, "(A)", "TITLE " + rtrim(k.title));
+        rt::write(u, "(A)", "SPGR    " + rtrim(k.lattice));
+        rt::write(u, "(A)", "CELL    " + rtrim(k.cell));
+        rt::write(u, "(A)", k.output == 2 ? "LONG-OUTPUT" : k.output == 3 ? "NO-OUTPUT" : "SHORT-OUTPUT");
+        if (k.commensurate) rt::write(u, "(A)", "K_COMMENSURATE");
+        if (variable == "2theta") rt::write(u, "(A)", "CWTOL " + trim(k.wavelength) + "  " + trim(k.tolerance));
+        if (variable == "TOF") rt::write(u, "(A)", "TOFTOL " + trim(k.wavelength) + "  " + trim(k.tolerance));
+        rt::write(u, "(A)", "K_RANGE " + trim(k.k_range));
+        rt::write(u, "(A)", "K_DIV   " + trim(k.k_div));
+        rt::write(u, "(A)", "! peak_position  peak_intensity  peak_background");
+        const std::string space = rtrim(x_space);
+        const char* key = (space == "2theta" || space == "----") ? "2THETA_LIST  "
+                          : space == "TOF"                        ? "TOF_LIST  "
+                          : space == "d-space"                    ? "D_LIST  "
+                          : space == "q-space"                    ? "Q_LIST  "
+                          : space == "s-space"                    ? "D*_LIST  "
+                                                                  : nullptr;
+        if (key) rt::write(u, "(A,I5)", key, pk.count);
+        for (int i = 0; i < pk.count; ++i)
+            rt::write(u, "(3F15.5)", pk.records[i].position, pk.records[i].intensity, pk.records[i].background);
+    }
+    rt::close(u);
+    ierr = 0;
+    message = rtrim(path);
+}
+
+bool Run_Indexing_Program(const std::string& format, const std::string& file, std::string& message) {
+    const char* name = format == "DicvolFormat" ? "dicvol06"
+                       : format == "ItoFormat"  ? "ito15"
+                       : format == "TreorFormat" ? "treor90"
+                       : format == "kvexaFormat" ? "kvexa"
+                                                 : nullptr;
+    const char* shown = format == "DicvolFormat" ? "DICVOL06"
+                        : format == "ItoFormat"  ? "ITO15"
+                        : format == "TreorFormat" ? "TREOR90"
+                                                  : "Kvexa";
+    if (!name) {
+        message = "File format unknow!";
+        return false;
+    }
+    // The program is looked for on PATH under its name in lower and in upper case.
+    std::string found;
+    std::stringstream path(rt::get_env("PATH"));
+    std::string dir;
+    while (found.empty() && std::getline(path, dir, ':')) {
+        if (dir.empty()) continue;
+        for (const std::string& candidate : {std::string(name), std::string(shown)}) {
+            const std::filesystem::path exe = std::filesystem::path(dir) / candidate;
+            if (std::filesystem::is_regular_file(exe) && ::access(exe.c_str(), X_OK) == 0) {
+                found = exe.string();
+                break;
+            }
+        }
+    }
+    if (found.empty()) {
+        message = std::string("The program ") + shown + " was not found on the PATH";
+        return false;
+    }
+    const int status = rt::run_program({found, file});
+    if (status < 0) {
+        message = std::string("The program ") + shown + " could not be started";
+        return false;
+    }
+    message.clear();
+    return true;
+}
+
+}  // namespace zentrel

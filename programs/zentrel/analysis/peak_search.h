@@ -1,0 +1,64 @@
+#pragma once
+// Automatic search of background points, peaks and satellites on a profile: a smoothed
+// derivative on a grid twice as fine, one background candidate per interval where the
+// derivative is flat, peaks and shoulders on the derivative, a height filter and the
+// removal of K-alpha2 companions. The commands that fill the picked tables from it.
+#include <string>
+#include <vector>
+
+namespace odx {
+struct Diffraction_Pattern;
+}
+
+namespace zentrel {
+
+// Search settings (kept until the program ends).
+struct Auto_Search_Parameters_Type {
+    float peak_threshold = 0.02f;
+    float shoulder_threshold = 2.0f;
+    float bkg_threshold = 0.05f;
+    int Iterations = 3;
+    int Peak_Type = 1;  // 1 single peaks; 2 Cu, 3 Mo, 4 Co K-alpha doublets
+};
+inline Auto_Search_Parameters_Type Auto_Search_Parameters;
+
+// Result of one search: background mode fills x and y (positions, values); the peak
+// modes x, y and bkg (positions, intensities, background under each peak).
+struct Search_Result {
+    int count = 0;
+    std::vector<float> x, y, bkg;
+};
+
+// State of the last search.
+inline bool Search_Error = false;
+inline std::string Search_Message;  // 120 characters
+inline std::vector<float> Background_X, Background_Y;
+inline std::vector<float> Peak_Position, Peak_Intensity, Peak_Background;
+
+// mode "background", "satellites" or anything else (peaks). Writes "background.xy" or
+// "peak.aps" in the working directory.
+void Peak_Background_Search(const odx::Diffraction_Pattern& pattern, float xmin, float xmax, const std::string& mode,
+                            Search_Result& result);
+
+// The peaks and shoulders of the smoothed derivative (1-based curves held 0-based):
+// xf, yf the fine grid, dy and d2y its first m derivatives. Fills Peak_Position and
+// Peak_Intensity and returns their number.
+int Find_Derivative_Peaks(const std::vector<float>& xf, const std::vector<float>& yf, const std::vector<float>& dy,
+                          const std::vector<float>& d2y, int m, int nbg);
+
+// The commands on profile 1 of the store between the plot's x limits (the dialogs set
+// Auto_Search_Parameters first). ierr 0 done, -1 with a message.
+void Auto_Search_Peaks(float xmin, float xmax, int& ierr, std::string& message);
+void Auto_Search_Satellites(float xmin, float xmax, int& ierr, std::string& message);
+void Auto_Search_Background(float xmin, float xmax, int& ierr, std::string& message);
+// Starting peaks of the embedded fit from the picked peaks (searched first when none).
+void Auto_Search_Fit_Peaks(float xmin, float xmax);
+// The fit wavelengths that the peak type gives.
+void Set_Fit_Wavelengths_From_Peak_Type();
+
+// The stand-alone detector: peaks of the twice-smoothed profile between x_min and
+// x_max, appended to Picked_Peaks.
+void Detect_Peaks_In_Zone(const odx::Diffraction_Pattern& pattern, float x_min, float x_max, int& ierr,
+                          std::string& message);
+
+}  // namespace zentrel

@@ -1,0 +1,221 @@
+#include "zentrel/analysis/pik_file.h"
+
+#include <algorithm>
+
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "text/findfmt.h"
+#include "zentrel/analysis/peak_fit_state.h"
+#include "zentrel/zentrel_state.h"
+
+namespace zentrel {
+namespace {
+
+std::string trimmed(std::string_view s) {
+    std::size_t a = 0, b = s.size();
+    while (a < b && s[a] == ' ') ++a;
+    while (b > a && s[b - 1] == ' ') --b;
+    return std::string(s.substr(a, b - a));
+}
+
+std::string right_trimmed(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.remove_suffix(1);
+    return std::string(s);
+}
+
+// The next line whose first non-blank character is not "!", left-adjusted and cut to
+// 150 characters.
+bool read_pik_line(int unit, std::string& line) {
+    std::string record;
+    while (rt::read_record(unit, record).ok()) {
+        if (!record.empty() && record.back() == '\r') record.pop_back();
+        if (record.size() > 150) record.resize(150);
+        line = trimmed(record);
+        if (line.empty() || line[0] != '!') return true;
+    }
+    return false;
+}
+
+// Free-format numbers of a line: as many as the items need, the rest ignored.
+template <class... A>
+bool numbers(const std::string& line, A&... a) {
+    std::string t = line;
+    // A label after the numbers ends the list: cut at the first word that is no number.
+    return rt::read_list_from(t, a...).ok();
+}
+
+}  // namespace
+
+void Read_Pik_File(std::string_view file_name, bool& error) {
+    Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
+    const std::string name = right_trimmed(file_name);
+    const int unit = odx::Find_Free_Unit();
+    auto fail = [&](const std::string& text) {
+        Show_Zentrel_Error(text);
+        rt::close(unit);
+        error = true;
+    };
+    if (!rt::open_read(unit, name).ok()) {
+        Show_Zentrel_Error("ERROR opening the file: " + trimmed(name));
+        error = true;
+        return;
+    }
+    std::string line;
+    if (!read_pik_line(unit, line)) return fail("  => Error in pik input file at reading TITLE !");
+    s.title = line.substr(0, std::min<std::size_t>(line.size(), 150));
+    // The header follows the title directly, comment or not.
+    std::string header;
+    if (!rt::read_record(unit, header).ok()) header.clear();
+    Pik_File_Is_Cw = header.find("Ang_init") != std::string::npos;
+    const bool cw = Pik_File_Is_Cw;
+
+    int constr = 0;
+    if (!read_pik_line(unit, line) ||
+        !numbers(line, s.x_init, s.x_fin, s.Nbac, s.Npeak, s.Ncyc, s.Inst, s.Jobt, s.Cont, s.Weight, s.Corr, constr,
+                 s.Percent))
+        return fail(" => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ");
+    if (s.Corr <= 0) s.Corr = 50;
+    if (constr != 0) s.Constr = true;
+    Fit_Conditions.ncyc = s.Ncyc;
+    Fit_Conditions.weight = s.Weight;
+    Fit_Conditions.corrmax = s.Corr;
+    Fit_Conditions.constr = s.Constr;
+    Fit_Conditions.percent = s.Percent;
+
+    bool ok = read_pik_line(unit, line);
+    if (ok) ok = cw ? numbers(line, s.lambda1, s.lambda2) : numbers(line, s.d_to_tof);
+    if (!ok) return fail(" => Error at reading: Lambda1,Lambda2 or d2tof ! ");
+    if (s.Nbac > Max_Fit_Background || s.Nbac < 0) return fail(" => Error: too many background parameters ! ");
+    if (s.Npeak > Max_Fit_Peaks || s.Npeak < 0) return fail(" => Error at reading peak parameter: " + line);
+
+    auto value_flag = [&](float& v, int& f, const char* text) {
+        const bool got = read_pik_line(unit, line) && numbers(line, v, f);
+        if (!got) fail(text + line);
+        return got;
+    };
+    if (cw) {
+        if (!value_flag(s.ka2_ratio, s.ka2_flag, " => Error at reading Ka2/Ka1 ratio: ")) return;
+        if (!value_flag(s.asym_sl, s.asym_sl_flag, " => Error at reading asymmetry parameter: ")) return;
+        if (!value_flag(s.asym_dl, s.asym_dl_flag, " => Error at reading asymmetry parameter: ")) return;
+    }
+    for (int k = 0; k < 6; ++k)
+        if (!value_flag(s.global_values[k], s.global_flags[k], " => Error at reading global parameter: ")) return;
+    Picked_Background.count = s.Nbac;
+    for (int j = 0; j < s.Nbac; ++j) {
+        const bool got = read_pik_line(unit, line) &&
+                         numbers(line, Picked_Background.x[j], Picked_Background.y[j], s.background_flags[j]);
+        if (!got) return fail(" => Error at reading background parameter: " + line);
+    }
+    if (s.Nbac > 0) {
+        s.x_init = std::min(s.x_init, Picked_Background.x[0]);
+        s.x_fin = std::max(s.x_fin, Picked_Background.x[s.Nbac - 1]);
+    }
+    for (int i = 0; i < s.Npeak; ++i) {
+        Fit_Peak_Record& p = Fit_Peaks[i];
+        bool got = read_pik_line(unit, line);
+        if (got && cw)
+            got = numbers(line, p.position, p.intensity, p.width_shift, p.eta_shift, p.flags[0], p.flags[1],
+                          p.flags[2], p.flags[3]);
+        else if (got)
+            got = numbers(line, p.position, p.intensity, p.width_shift, p.alpha_shift, p.beta_shift, p.eta_shift,
+                          p.flags[0], p.flags[1], p.flags[2], p.flags[3], p.flags[4], p.flags[5]);
+        if (!got) return fail(" => Error at reading peak parameter: " + line);
+        p.use = 1;
+    }
+    rt::close(unit);
+    Picked_Peaks.count = s.Npeak;
+    s.pik_loaded = true;
+}
+
+namespace {
+
+// The fitted peaks' blocks of the parameter vector: first parameter of block k (0-based).
+int count_used_peaks() {
+    int n = 0;
+    for (int i = 0; i < Peak_Fit_Setup.Npeak; ++i)
+        if (Fit_Peaks[i].use > 0) ++n;
+    return n;
+}
+
+}  // namespace
+
+std::string Write_Cw_Pik_File(float chi2, std::string_view file_name, std::string_view title) {
+    const Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
+    const odx::LSQ_State_Type& P = Fit_State;
+    const std::string base = Base_Name_Of(file_name);
+    const float f = (s.Nbac > 0 && Picked_Background.x[s.Nbac - 1] > 180.0f) ? 1.0f : 10.0f;
+    const std::string name = rt::format("(A,2(I4.4,A))", base + "-", int(s.x_init * f), "-", int(s.x_fin * f), ".pik");
+    const int u = odx::Find_Free_Unit();
+    if (!rt::open_write(u, name).ok()) return {};
+    const int npa = count_used_peaks();
+    rt::write(u, "(A)", trimmed(title));
+    rt::write(u, "(A)", "! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent");
+    rt::write(u, "(2F10.4,13I6)", s.x_init, s.x_fin, s.Nbac, npa, s.Ncyc, 0, 0, 0, s.Weight, s.Corr, s.Constr ? 1 : 0,
+              int(s.Percent + (s.Percent >= 0 ? 0.5f : -0.5f)));
+    rt::write(u, "(2F12.6,A)", s.lambda1, s.lambda2, "  <=  Lambda1 & Lambda2");
+    rt::write(u, "(A)", "!  Global Profile Parameters:");
+    static const char* labels[9] = {" <= Kalph2/Kalph1 ratio  &  Flag ", " <= Asymmetry-1(S_L)     &    '  ",
+                                    " <= Asymmetry-2(D_L)     &    '  ", " <= Parameter  U         &    '  ",
+                                    " <= Parameter  V         &    '  ", " <= Parameter  W         &    '  ",
+                                    " <= Parameter  Z         &    '  ", " <= Parameter Eta0       &    '  ",
+                                    " <= Parameter  X         &    '  "};
+    for (int k = 0; k < 9; ++k) rt::write(u, "(F14.6,4X,I2,5X,A)", P.value[k], int(P.refine_code[k]), labels[k]);
+    rt::write(u, "(A)", "!  Background Parameters:");
+    rt::write(u, "(A)", "!     2Theta        Background   Flag ");
+    for (int j = 0; j < s.Nbac; ++j)
+        rt::write(u, "(2F14.4,I6)", Picked_Background.x[j], P.value[9 + j], int(P.refine_code[9 + j]));
+    rt::write(u, "(A)", "!  Reflection Parameters:");
+    rt::write(u, "(A)", "!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags ");
+    for (int k = 0; k < npa; ++k) {
+        const int j = 9 + s.Nbac + 4 * k;
+        rt::write(u, "(F14.6,F14.3,2F14.6,4I3)", P.value[j], P.value[j + 1], P.value[j + 2], P.value[j + 3],
+                  int(P.refine_code[j]), int(P.refine_code[j + 1]), int(P.refine_code[j + 2]),
+                  int(P.refine_code[j + 3]));
+    }
+    rt::write(u, "(A,F14.6)", "!  Chi2 = ", chi2);
+    rt::close(u);
+    return name;
+}
+
+std::string Write_Tof_Pik_File(float chi2, std::string_view file_name, std::string_view title) {
+    const Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
+    const odx::LSQ_State_Type& P = Fit_State;
+    const std::string base = Base_Name_Of(file_name);
+    std::string name = base + ".pik";
+    for (int n = 1; rt::file_exists(name); ++n) {
+        if (n > 99) return {};
+        name = rt::format("(A,I2.2,A)", base + "_", n, ".pik");
+    }
+    const int u = odx::Find_Free_Unit();
+    if (!rt::open_write(u, name).ok()) return {};
+    const int npa = count_used_peaks();
+    rt::write(u, "(A)", trimmed(title));
+    rt::write(u, "(A)",
+              "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent ");
+    rt::write(u, "(2F15.4,10I6)", s.x_init, s.x_fin, s.Nbac, npa, s.Ncyc, 0, 0, 0, s.Weight, s.Corr,
+              s.Constr ? 1 : 0, int(s.Percent + (s.Percent >= 0 ? 0.5f : -0.5f)));
+    rt::write(u, "(F14.6,A)", s.d_to_tof, "  <=  d to T.O.F. coefficient");
+    rt::write(u, "(A)", "!  Global Profile Parameters:");
+    static const char* labels[6] = {" <= Global-Alpha &  Flag ", " <= Global-Beta  &       ",
+                                    " <= Sig-2        &       ", " <= Sig-1        &       ",
+                                    " <= Sig-0        &       ", " <= Eta          &       "};
+    for (int k = 0; k < 6; ++k) rt::write(u, "(F14.4,4X,I2,5X,A)", P.value[k], int(P.refine_code[k]), labels[k]);
+    rt::write(u, "(A)", "!  Background Parameters:");
+    rt::write(u, "(A)", "!       TOF        Background   Flag ");
+    for (int j = 0; j < s.Nbac; ++j)
+        rt::write(u, "(2F14.4,I6)", Picked_Background.x[j], P.value[6 + j], int(P.refine_code[6 + j]));
+    rt::write(u, "(A)", "!  Reflection Parameters:");
+    rt::write(u, "(A)",
+              "!    TOF-Bragg     Intensity   Shift-sigma   Shift-alpha    Shift-beta    Shift-eta   Flags");
+    for (int k = 0; k < npa; ++k) {
+        const int j = 6 + s.Nbac + 6 * k;
+        rt::write(u, "(6F14.4,2X,6I2)", P.value[j], P.value[j + 1], P.value[j + 2], P.value[j + 3], P.value[j + 4],
+                  P.value[j + 5], int(P.refine_code[j]), int(P.refine_code[j + 1]), int(P.refine_code[j + 2]),
+                  int(P.refine_code[j + 3]), int(P.refine_code[j + 4]), int(P.refine_code[j + 5]));
+    }
+    rt::write(u, "(A,G14.6)", "!  Chi2 = ", chi2);
+    rt::close(u);
+    return name;
+}
+
+}  // namespace zentrel

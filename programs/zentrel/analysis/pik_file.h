@@ -1,0 +1,22 @@
+#pragma once
+// The peak-fit input file (.pik): the starting model of one embedded peak fit, in a
+// constant-wavelength variant (x in degrees 2-theta, Kelpaz) and a time-of-flight
+// variant (x in microseconds, Tolvane). The fits write it back with their results.
+#include <string>
+#include <string_view>
+
+namespace zentrel {
+
+// Fills Peak_Fit_Setup, Picked_Background, Fit_Peaks, the count of Picked_Peaks and
+// the options of Fit_Conditions. error becomes true on a failure (shown through
+// Show_Zentrel_Error) and is left alone on success.
+void Read_Pik_File(std::string_view file_name, bool& error);
+// Whether the last file read was the constant-wavelength variant.
+inline bool Pik_File_Is_Cw = true;
+
+// Writers from the fitted state; file_name names the pattern file behind the fit. They
+// return the name of the file written (blank when it could not be created).
+std::string Write_Cw_Pik_File(float chi2, std::string_view file_name, std::string_view title);
+std::string Write_Tof_Pik_File(float chi2, std::string_view file_name, std::string_view title);
+
+}  // namespace zentrel

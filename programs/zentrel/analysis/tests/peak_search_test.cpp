@@ -1,0 +1,198 @@
+// The automatic background and peak search, the derivative peak finder and the commands
+// that fill the picked tables.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "patterns/diffraction_pattern.h"
+#include "test_support/text_files.h"
+#include "zentrel/analysis/peak_fit_state.h"
+#include "zentrel/analysis/peak_search.h"
+#include "zentrel/zentrel_state.h"
+
+namespace fs = std::filesystem;
+using namespace zentrel;
+
+namespace {
+
+class Search_Test : public ::testing::Test {
+protected:
+    fs::path old, dir;
+    void SetUp() override {
+        old = fs::current_path();
+        dir = fs::temp_directory_path() /
+              ("zentrel-search-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        Auto_Search_Parameters = Auto_Search_Parameters_Type{};
+        Reset_Peak_Fit_State();
+    }
+    void TearDown() override {
+        fs::current_path(old);
+        if (!HasFailure()) fs::remove_all(dir);
+    }
+};
+
+// Gaussian peaks (position, height, FWHM) on a sloping background, 2theta 10..60.
+odx::Diffraction_Pattern pattern(const std::vector<std::array<float, 3>>& peaks, float step = 0.02f) {
+    odx::Diffraction_Pattern p;
+    for (float x = 10.0f; x <= 60.0f; x += step) {
+        float y = 200.0f - 1.0f * (x - 10.0f);
+        for (const auto& k : peaks) {
+            const float u = (x - k[0]) / k[2];
+            y += k[1] * std::exp(-4.0f * std::log(2.0f) * u * u);
+        }
+        p.x.push_back(x);
+        p.y.push_back(y);
+    }
+    p.npts = int(p.x.size());
+    p.sigma = p.y;
+    p.has_sigma = true;
+    p.step = step;
+    p.file_name = "synth.dat";
+    p.instrument_text = " 10  - XYSIGMA";
+    p.scattering_variable = "2theta";
+    return p;
+}
+
+TEST_F(Search_Test, FindsThePeaksAboveTheBackgroundAndWritesPeakAps) {
+    const auto p = pattern({{15.0f, 1000.0f, 0.15f}, {27.3f, 400.0f, 0.2f}, {41.0f, 2500.0f, 0.25f},
+                            {52.6f, 150.0f, 0.3f}});
+    Search_Result r;
+    Peak_Background_Search(p, 10.0f, 60.0f, " ", r);
+    ASSERT_FALSE(Search_Error) << Search_Message;
+    ASSERT_EQ(r.count, 4);
+    const float where[4] = {15.0f, 27.3f, 41.0f, 52.6f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(r.x[i], where[i], 0.01f);
+        EXPECT_NEAR(r.bkg[i], 200.0f - (where[i] - 10.0f), 3.0f);
+        EXPECT_GT(r.y[i], r.bkg[i]);
+    }
+    const auto lines = odx_test::file_lines("peak.aps");
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "! Data file: synth.dat");
+    EXPECT_EQ(lines[1], "! Format:     10  - XYSIGMA");
+    EXPECT_EQ(lines[2], "! peak_position   peak_intensity   background");
+    EXPECT_EQ(lines[3].size(), 45u);
+}
+
+TEST_F(Search_Test, BackgroundModeReturnsThreePointMeansAndWritesBackgroundXy) {
+    const auto p = pattern({{30.0f, 800.0f, 0.2f}});
+    Search_Result r;
+    Peak_Background_Search(p, 10.0f, 60.0f, "background", r);
+    ASSERT_FALSE(Search_Error) << Search_Message;
+    ASSERT_GE(r.count, 10);
+    EXPECT_TRUE(r.bkg.empty());
+    for (int i = 0; i < r.count; ++i) {
+        EXPECT_NEAR(r.y[i], 200.0f - (r.x[i] - 10.0f), 0.5f) << r.x[i];
+        EXPECT_GT(std::fabs(r.x[i] - 30.0f), 0.3f);
+    }
+    const auto lines = odx_test::file_lines("background.xy");
+    ASSERT_EQ(int(lines.size()), 3 + r.count);
+    EXPECT_EQ(lines[2], "! position      background_value");
+}
+
+TEST_F(Search_Test, FailuresOfTheSearch) {
+    const auto p = pattern({{30.0f, 800.0f, 0.2f}});
+    Search_Result r;
+    const char* too_few = " The number of determined background points is too low, peak search impossible!";
+    Peak_Background_Search(p, 30.0f, 30.05f, " ", r);  // three points
+    EXPECT_TRUE(Search_Error);
+    EXPECT_EQ(Search_Message, std::string(too_few).substr(0, 120));
+    Peak_Background_Search(p, 5.0f, 8.0f, " ", r);  // starts at point 1, whose x is above xmax
+    EXPECT_TRUE(Search_Error);
+    EXPECT_EQ(Search_Message, std::string(too_few).substr(0, 120));
+    // A decaying background without a peak.
+    auto flat = pattern({});
+    for (int i = 0; i < flat.npts; ++i) flat.y[i] = 200.0f + 500.0f * std::exp(-(flat.x[i] - 10.0f) / 10.0f);
+    Peak_Background_Search(flat, 10.0f, 60.0f, " ", r);
+    EXPECT_TRUE(Search_Error);
+    EXPECT_EQ(Search_Message, " ! No peak detected ! ");
+    // A later search that works reports no error.
+    Peak_Background_Search(p, 10.0f, 60.0f, " ", r);
+    EXPECT_FALSE(Search_Error);
+    EXPECT_EQ(r.count, 1);
+}
+
+TEST_F(Search_Test, CopperDoubletsLoseTheirAlphaTwoPeak) {
+    // K-alpha2 at the position of the wavelength ratio 1.0025, half the height.
+    const float p1 = 30.0f;
+    const float p2 = 2.0f * float(std::asin(1.0025 * std::sin(p1 / 2.0 * M_PI / 180.0)) * 180.0 / M_PI);
+    const auto p = pattern({{p1, 1000.0f, 0.05f}, {p2, 500.0f, 0.05f}}, 0.005f);
+    Search_Result r;
+    Peak_Background_Search(p, 25.0f, 35.0f, " ", r);
+    ASSERT_FALSE(Search_Error) << Search_Message;
+    ASSERT_EQ(r.count, 2);
+    Auto_Search_Parameters.Peak_Type = 2;
+    Peak_Background_Search(p, 25.0f, 35.0f, " ", r);
+    ASSERT_EQ(r.count, 1);
+    EXPECT_NEAR(r.x[0], p1, 0.005f);
+}
+
+TEST(Derivative_Peaks, MainPeaksByStrengthAndSortedShoulders) {
+    // A derivative with two sign changes of equal swing and one weak one.
+    std::vector<float> xf, yf, dy, d2y;
+    const float d[] = {0, 1, 2, 3, 2, 1, -1, -2, -3, -2, -1, 0.05f, -0.05f, 0, 1, 2, 3, 1, -1, -3, -2, -1, 0, 0};
+    for (int i = 0; i < 24; ++i) {
+        xf.push_back(float(i));
+        yf.push_back(10.0f);
+        dy.push_back(d[i]);
+        d2y.push_back(0.0f);
+    }
+    Auto_Search_Parameters = Auto_Search_Parameters_Type{};
+    Background_X = {0.5f};
+    const int n = Find_Derivative_Peaks(xf, yf, dy, d2y, 24, 1);
+    ASSERT_EQ(n, 2);
+    EXPECT_FLOAT_EQ(Peak_Position[0], 5.5f);
+    EXPECT_FLOAT_EQ(Peak_Position[1], 17.5f);
+    Auto_Search_Parameters.peak_threshold = 1.0f;
+    EXPECT_EQ(Find_Derivative_Peaks(xf, yf, dy, d2y, 24, 1), 0);
+    Auto_Search_Parameters.peak_threshold = 0.001f;
+    EXPECT_EQ(Find_Derivative_Peaks(xf, yf, dy, d2y, 24, 1), 3);  // the weak crossing too
+    EXPECT_FLOAT_EQ(Peak_Position[1], 11.5f);
+}
+
+TEST_F(Search_Test, CommandsFillTheTablesAndPlaceFitPeaksWithWidths) {
+    nperfiles = 1;
+    Store_Pattern[1] = pattern({{20.0f, 1000.0f, 0.2f}, {40.0f, 600.0f, 0.3f}});
+    Store_Pattern[1].wavelengths = {1.5406f, 1.5444f, 0.5f};
+    int ierr = 0;
+    std::string message;
+    Auto_Search_Background(10.0f, 60.0f, ierr, message);
+    ASSERT_EQ(ierr, 0) << message;
+    EXPECT_GE(Picked_Background.count, 10);
+    Picked_Background.count = 0;
+    Auto_Search_Fit_Peaks(12.0f, 58.0f);
+    ASSERT_EQ(Picked_Peaks.count, 2);
+    EXPECT_EQ(Peak_Fit_Setup.Npeak, 2);
+    EXPECT_EQ(Picked_Background.count, 2);
+    EXPECT_FLOAT_EQ(Peak_Fit_Setup.x_init, 12.0f);
+    EXPECT_NEAR(Fit_Peaks[0].width_shift, 0.2f, 0.02f);
+    EXPECT_NEAR(Fit_Peaks[1].width_shift, 0.3f, 0.02f);
+    EXPECT_TRUE(Auto_Search_Done);
+    EXPECT_FLOAT_EQ(Peak_Fit_Setup.lambda1, 1.5406f);  // single peaks: the pattern's own
+    Auto_Search_Parameters.Peak_Type = 4;
+    Auto_Search_Peaks(10.0f, 60.0f, ierr, message);
+    EXPECT_FLOAT_EQ(Peak_Fit_Setup.lambda2, 1.79285f);
+}
+
+TEST_F(Search_Test, ZoneDetectorAppendsPeaksAndRefusesBadZones) {
+    const auto p = pattern({{20.0f, 1000.0f, 0.2f}, {40.0f, 600.0f, 0.3f}});
+    int ierr = 0;
+    std::string message;
+    Detect_Peaks_In_Zone(p, 70.0f, 80.0f, ierr, message);
+    EXPECT_EQ(message, "Zone of peak detection out of range");
+    Detect_Peaks_In_Zone(p, 20.0f, 20.1f, ierr, message);
+    EXPECT_EQ(message, "Number of points < 10");
+    Picked_Peaks.count = 1;
+    Detect_Peaks_In_Zone(p, 10.0f, 60.0f, ierr, message);
+    ASSERT_EQ(ierr, 0);
+    ASSERT_EQ(Picked_Peaks.count, 3);
+    EXPECT_NEAR(Picked_Peaks.records[1].position, 20.0f, 0.021f);
+    EXPECT_NEAR(Picked_Peaks.records[2].position, 40.0f, 0.021f);
+}
+
+}  // namespace
