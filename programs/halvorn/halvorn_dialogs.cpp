@@ -463,7 +463,9 @@ void Apply_Cell_Change_Fields(int& status, std::string& message) {
 void Field_Changed_Handler() {
     auto& in = Visualiser_Input;
     const auto& msg = Current_Message;
-    if (msg.value2 != msg.value1) return;
+    // Focus moving from one field to another (the kit reports 0 for the field entered when
+    // the change stays in one field).
+    if (msg.value2 != 0 && msg.value2 != msg.value1) return;
     const int field = msg.value1;
     const int dialog = msg.win;
     auto redraw = [] {

@@ -141,7 +141,7 @@ void hard_copy(int device, const std::string& extension) {
     gui::IGrHardcopyOptions(gui::HardcopyOrientation, 1);
     gui::IGrHardcopy(base + extension);
     Draw_Plane_View();
-    gui::IGrHardcopy("");
+    gui::IGrHardcopy("S");
 }
 
 void view_direction(int command) {
@@ -705,7 +705,7 @@ void Menu_Command(int command) {
             gui::IGrHardcopyOptions(gui::HardcopyOrientation, 1);
             gui::IGrHardcopy(name);
             Draw_Plane_View();
-            gui::IGrHardcopy("");
+            gui::IGrHardcopy("S");
             break;
         }
         case 40109:
