@@ -74,15 +74,26 @@ bool data_lines(const std::string& name, std::vector<std::string>& lines) {
 }
 
 // The line (1-based) of the first keyword line from start on, 0 when there is none; text
-// receives what follows the keyword.
+// receives what follows the keyword. The keyword is the first word of its line ("Unit cell"
+// also names the cell), so that a title or a file name that holds a keyword is not taken.
 int keyword_line(const std::vector<std::string>& lines, int start, std::string_view key, std::string& text) {
-    int first = start;
-    odx::Text_After_Keyword(lines, first, static_cast<int>(lines.size()), key, text);
-    if (first != start) return first;
-    if (start < 1 || start > static_cast<int>(lines.size())) return 0;
-    const std::string line = lower(trim(lines[static_cast<std::size_t>(start - 1)]));
-    if (line.empty() || line[0] == '!') return 0;
-    return line.find(lower(std::string(key))) != std::string::npos ? start : 0;
+    text.clear();
+    const std::string k = lower(std::string(key));
+    for (int i = std::max(start, 1); i <= static_cast<int>(lines.size()); ++i) {
+        std::string line = trim(lines[static_cast<std::size_t>(i - 1)]);
+        if (line.empty() || line[0] == '!' || line[0] == '#') continue;
+        std::string low = lower(line);
+        if (k == "cell" && low.rfind("unit ", 0) == 0) {
+            line = trim(line.substr(5));
+            low = lower(line);
+        }
+        const auto end = low.find_first_of(" \t");
+        const std::string word = low.substr(0, end);
+        if (word != k && !(k == "wave" && word.rfind("wave", 0) == 0)) continue;
+        text = end == std::string::npos ? std::string() : trim(line.substr(end));
+        return i;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -108,9 +119,7 @@ void Read_Input_Cfl() {
     const int last = static_cast<int>(lines.size());
     std::string text;
     Numbers n;
-    int first = 1;
-
-    odx::Text_After_Keyword(lines, first, last, "TITLE", text);
+    int first = keyword_line(lines, 1, "TITLE", text);
     if (first > 0 && !text.empty()) in.Title = cut(text, 80);
 
     // Cells: the first CELL line is the structure's; the second and third give cells 2, 3.
@@ -137,24 +146,22 @@ void Read_Input_Cfl() {
     }
 
     if (trim(in.Space_Group.Laue).empty()) {
-        first = 1;
-        odx::Text_After_Keyword(lines, first, last, "LAUE", text);
+        first = keyword_line(lines, 1, "LAUE", text);
         if (!text.empty()) in.Laue_Symbol = cut(text, 5);
     }
     in.Radiation.clear();
-    first = 1;
-    odx::Text_After_Keyword(lines, first, last, "RADIATION", text);
+    first = keyword_line(lines, 1, "RADIATION", text);
     in.Radiation = lower(cut(text, 10));
 
     in.D_Max = 50.0f;
     in.D_Min = 1.0f;
-    first = 1;
-    odx::Numbers_After_Keyword(lines, first, last, "D_MIN", n.v, n.iv, n.count);
+    n.count = 0;
+    if (keyword_line(lines, 1, "D_MIN", text) > 0) numbers(text, n);
     if (n.count >= 1) {
         in.D_Min = n.v[0];
     } else {
-        first = 1;
-        odx::Numbers_After_Keyword(lines, first, last, "DMIN", n.v, n.iv, n.count);
+        n.count = 0;
+        if (keyword_line(lines, 1, "DMIN", text) > 0) numbers(text, n);
         if (n.count >= 1) in.D_Min = n.v[0];
     }
     const float q = 1.0f / in.D_Min;
@@ -169,8 +176,8 @@ void Read_Input_Cfl() {
         }
         in.Wavelength = n.v[0];
     } else {
-        first = 1;
-        odx::Numbers_After_Keyword(lines, first, last, "LAMBDA", n.v, n.iv, n.count);
+        n.count = 0;
+        if (keyword_line(lines, 1, "LAMBDA", text) > 0) numbers(text, n);
         if (n.count >= 1) in.Wavelength = n.v[0];
     }
 
@@ -221,8 +228,7 @@ void Read_Input_Cfl() {
     // Structure reflections.
     bool hkl_read = false;
     int last_count = 0;
-    first = 1;
-    odx::Text_After_Keyword(lines, first, last, "HKLFIL", text);
+    first = keyword_line(lines, 1, "HKLFIL", text);
     text = trim(cut(text, 80));
     if (!text.empty()) {
         in.Hkl_File_Name = text;
@@ -280,8 +286,7 @@ void Read_Input_Cfl() {
     }
 
     // Observed points.
-    first = 1;
-    odx::Text_After_Keyword(lines, first, last, "REFFIL", text);
+    first = keyword_line(lines, 1, "REFFIL", text);
     text = trim(cut(text, 80));
     if (!text.empty()) {
         in.Ref_File_Name = text;
@@ -328,8 +333,7 @@ void Read_Input_Cfl() {
         in.Geometry_Code = n.iv[0];
     }
 
-    first = 1;
-    odx::Text_After_Keyword(lines, first, last, "ELDFIL", text);
+    first = keyword_line(lines, 1, "ELDFIL", text);
     text = trim(cut(text, 80));
     if (!text.empty()) {
         in.ED_File_Name = text;
@@ -350,8 +354,7 @@ void Read_Input_Cfl() {
         in.Geometry_Code = 5;
     }
 
-    first = 1;
-    odx::Text_After_Keyword(lines, first, last, "ANGFIL", text);
+    first = keyword_line(lines, 1, "ANGFIL", text);
     text = trim(cut(text, 80));
     if (!text.empty()) {
         in.Hkl_File_Name = text;

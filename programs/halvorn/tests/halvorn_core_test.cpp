@@ -399,3 +399,87 @@ TEST(HalvornGeometry, ScatteringVectorsOfTheAngleSets) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Input file ----
+
+struct Input_Case {
+    const char* name;
+    std::string text;
+    int status;
+    std::string unused;
+};
+
+class HalvornInputFile : public ::testing::TestWithParam<Input_Case> {};
+
+TEST_P(HalvornInputFile, KeywordsAndTheirErrors) {
+    const Input_Case& c = GetParam();
+    const fs::path dir = fs::temp_directory_path() / (std::string("halvorn_input_") + c.name);
+    fs::create_directories(dir);
+    std::ofstream(dir / "in.cfl") << c.text;
+    std::ofstream(dir / "three.dat") << "1 0 0\n0 1 0 5\n1 1 0 2 3\n";
+    std::ofstream(dir / "invalid.dat") << "1 0 0\n1 1 0 2 3\n";
+    std::ofstream(dir / "angles.dat") << "10 20 30\n15 25 35\n";
+    Reset_Program_State();
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    Input_File_Name = "in.cfl";
+    testing::internal::CaptureStdout();
+    Read_Input_Cfl();
+    testing::internal::GetCapturedStdout();
+    fs::current_path(here);
+    EXPECT_EQ(Visualiser_Input.Read_Status, c.status) << c.name;
+    fs::remove_all(dir);
+}
+
+const std::string cell_lines = "CELL 5 6 7 90 90 90\nSPGR P 1\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HalvornInputFile,
+    ::testing::Values(Input_Case{"one_cell", cell_lines, 0, ""},
+                      Input_Case{"bad_third_cell", cell_lines + "CELL 4 4 4 90 90 90\nCELL 4 4 4 90 90\n", -1, ""},
+                      Input_Case{"two_waves", cell_lines + "WAVE 1.5 2.0\n", -1, ""},
+                      Input_Case{"one_valid_point", cell_lines + "REFFIL three.dat\n", 0, ""},
+                      Input_Case{"no_valid_points", cell_lines + "REFFIL invalid.dat\n", -1, ""},
+                      Input_Case{"keyword_in_a_title", "TITLE a cell with WAVE in it\n" + cell_lines + "WAVE 1.2\n", 0, ""},
+                      Input_Case{"missing_reflections", cell_lines + "HKLFIL none.hkl\n", -1, ""},
+                      Input_Case{"angles_without_geometry", cell_lines + "ANGFIL angles.dat\n", -1, ""},
+                      Input_Case{"bisecting_angles", cell_lines + "DIFGEOM 0\nANGFIL angles.dat\n", 0, ""},
+                      Input_Case{"four_circle_needs_four", cell_lines + "DIFGEOM 1\nANGFIL angles.dat\n", -1, ""},
+                      Input_Case{"two_difgeom_numbers", cell_lines + "DIFGEOM 1 2\n", -1, ""}),
+    [](const ::testing::TestParamInfo<Input_Case>& info) { return std::string(info.param.name); });
+
+TEST(HalvornInput, CellsResolutionWavelengthAndTheDetectorBlock) {
+    const fs::path dir = fs::temp_directory_path() / "halvorn_input_values";
+    fs::create_directories(dir);
+    std::ofstream(dir / "in.cfl") << "TITLE three cells\nCELL 5 6 7 90 90 90\nSPGR P 1\n"
+                                     "CELL 4 4 4 90 90 90\nCELL 3 3 3 90 90 120\nCELL 9 9 9 90 90 90\n"
+                                     "DMIN 0.5\nLAMBDA 1.5 2.0\nRADIATION Neutrons\n"
+                                     "psd_data\nname_inst D19-Banana\nnh_nv_pixels 320 128\npixel_mm_hv x y\n";
+    Reset_Program_State();
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    Input_File_Name = "in.cfl";
+    testing::internal::CaptureStdout();
+    Read_Input_Cfl();
+    testing::internal::GetCapturedStdout();
+    fs::current_path(here);
+    const auto& in = Visualiser_Input;
+    ASSERT_EQ(in.Read_Status, 0);
+    EXPECT_EQ(in.Cell_Count, 3) << "a fourth CELL line is ignored";
+    EXPECT_FLOAT_EQ(in.Cells[1].lengths[0], 4.0f);
+    EXPECT_FLOAT_EQ(in.Cells[2].angles[2], 120.0f);
+    EXPECT_FLOAT_EQ(in.D_Min, 0.5f);
+    EXPECT_FLOAT_EQ(in.Box_Limits[0], -2.0f);
+    EXPECT_FLOAT_EQ(in.Box_Limits[5], 2.0f);
+    EXPECT_FLOAT_EQ(in.Wavelength, 1.5f);
+    EXPECT_EQ(in.Radiation, "neutrons");
+    EXPECT_EQ(Detector_2D_Geometry.Name_Inst, " D19-Banana") << "from the tenth character on";
+    EXPECT_EQ(Detector_2D_Geometry.Num_Pixels_H, 320);
+    EXPECT_FLOAT_EQ(Detector_2D_Geometry.Size_Pixel_H, 2.5f) << "a reading error restores the sizes";
+    EXPECT_EQ(in.Geometry_Code, -1);
+    fs::remove_all(dir);
+}
+
+}  // namespace
