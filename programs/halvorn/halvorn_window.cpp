@@ -8,6 +8,7 @@
 
 #include "geometry/rotation_matrices.h"
 #include "gui/kit.h"
+#include "gui/kit_model.h"
 #include "gui/kit_resources.h"
 #include "halvorn/halvorn_core.h"
 #include "halvorn/halvorn_views.h"
@@ -394,6 +395,9 @@ void Select_Input_File() {
 }
 
 void Visualiser_Main(int argc, char** argv) {
+    // The kit first, so that the names of its journal and scripts are taken in the start
+    // folder, before the settings file or the command line change the working directory.
+    gui::model();
     Read_Settings_File();
     Take_Command_Line_File(argc, argv);
     Open_Main_Window();

@@ -258,4 +258,79 @@ TEST_F(HalvornSession, ElectronDiffractionPlanesGiveTheirCellThroughTheAnglesDia
     EXPECT_GT(p.colours().size(), 4u) << "spots coloured by their plane";
 }
 
+TEST_F(HalvornSession, DraggingTheThreeDimensionalViewTurnsThePointsAndTheAxes) {
+    write("catio3.cfl", catio3_cfl);
+    // The drawing surface is the first child window (handle 1). Half the width turns by 90
+    // degrees about y: a* (blue, along x) then points away from the screen.
+    const std::string script =
+        "command 40007\n"
+        "file @/catio3.cfl\n"
+        "command 40014\n"
+        "command 40112\n"
+        "snapshot 0 @/before.png\n"
+        "mousedown 1 1 200 300\n"
+        "mousemove 1 650 300 4\n"
+        "mouseup 1 1 650 300\n"
+        "snapshot 0 @/turned.png\n"
+        "command 40120\n"
+        "mousedown 1 1 400 300\n"
+        "mousemove 1 450 300 4\n"
+        "mouseup 1 1 450 300\n"
+        "command 40113\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    const Picture before = picture(dir_ / "before.png");
+    const Picture turned = picture(dir_ / "turned.png");
+    EXPECT_GT(before.count(pixel(0, 0, 255)), 30) << "a* along x";
+    EXPECT_LT(turned.count(pixel(0, 0, 255)), before.count(pixel(0, 0, 255)) / 3) << "a* turned away";
+    EXPECT_NE(before.r.pixels, turned.r.pixels);
+    // The view is drawn again for the turn and for the translation.
+    EXPECT_EQ(calls("WBitmapPut").size(), 3u);
+}
+
+TEST_F(HalvornSession, RightClickOnAPlaneNodeShowsTheMeasuredPointsAroundIt) {
+    write("catio3.cfl", std::string(catio3_cfl) + "REFFIL points.dat\n");
+    std::string points;
+    for (int i = -4; i <= 4; ++i)
+        for (int j = -4; j <= 4; ++j) {
+            const double h = 0.1 * i, k = 0.1 * j;
+            points += std::to_string(h) + " " + std::to_string(k) + " 0.0 " + std::to_string(100.0 * std::exp(-(h * h + k * k) / 0.05)) + "\n";
+        }
+    write("points.dat", points);
+    const std::string script =
+        "command 40007\n"
+        "file @/catio3.cfl\n"
+        "mousedown 1 3 450 340\n"
+        "snapshot 0 @/plane_window.png\n"
+        "command 40113\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    bool title = false;
+    for (const auto& l : calls("WindowTitle")) title = title || text_arg(l, "title") == "HKL 0  0  0";
+    EXPECT_TRUE(title);
+    EXPECT_EQ(calls("IPgContourPlot").size(), 1u);
+    const Picture p = picture(dir_ / "plane_window.png");
+    EXPECT_GT(p.colours().size(), 3u);
+}
+
+TEST_F(HalvornSession, SettingsFileGivesTheFolderOfTheFileDialog) {
+    // Folders with short names: a line of the settings file holds 80 characters.
+    const fs::path first = fs::temp_directory_path() / "hv1", second = fs::temp_directory_path() / "hv2";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    ASSERT_LT(second.string().size(), 60u);
+    fs::create_directories(dir_ / ".qvt");
+    write(".qvt/halvorn.set", "! comment\n  LastDirectory = " + first.string() + "\n\nlastdir=" + second.string() + "\n");
+    fs::remove(second / "journal.txt");
+    ASSERT_EQ(run("command 40007\nfile cancel\ncommand 40113\n"), 0) << screen_;
+    // The journal's name is relative: after the change of folder the kit writes it there.
+    std::vector<std::string> dialogs;
+    for (const auto& l : odx_test::lines_of(odx_test::file_text((second / "journal.txt").string())))
+        if (odx_test::call_is(l, "WSelectFile")) dialogs.push_back(l);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(text_arg(dialogs[0], "name"), fs::canonical(second).string() + "/*.cfl") << "the later line wins";
+    const std::string settings = odx_test::file_text((dir_ / ".qvt" / "halvorn.set").string());
+    EXPECT_EQ(settings, "! Last Working Directory \n  LastDirectory = " + fs::canonical(second).string() + "\n   \n");
+    fs::remove_all(first);
+    fs::remove_all(second);
+}
+
 }  // namespace
