@@ -333,4 +333,47 @@ TEST_F(HalvornSession, SettingsFileGivesTheFolderOfTheFileDialog) {
     fs::remove_all(second);
 }
 
+TEST_F(HalvornSession, ZoneAxisResolutionCircleAndARefusedSpaceGroup) {
+    write("catio3.cfl", catio3_cfl);
+    const std::string script =
+        "command 40007\n"
+        "file @/catio3.cfl\n"
+        "command 40103\n"
+        "field 1034 1 1 0\n"
+        "button 1\n"
+        "command 40012\n"
+        "grid 1009 2 7 check\n"
+        "field 1009 2 8 2.5\n"
+        "button 1\n"
+        "command 40111\n"
+        "snapshot 0 @/zone.png\n"
+        "command 40020\n"
+        "field 1039 X 9 9\n"
+        "button 1\n"
+        "command 40113\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    bool title = false;
+    for (const auto& l : calls("IGrCharOut")) title = title || text_arg(l, "text") == "View [uvw]= 1   1   0";
+    EXPECT_TRUE(title);
+    // One circle (the right half's second row): slot 7's red, about the origin.
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < journal_.size(); ++i)
+        if (journal_[i].rfind("WToolbarSetState button=40111", 0) == 0) shown = i;
+    ASSERT_GT(shown, 0u);
+    bool red = false, circle = false;
+    for (std::size_t i = shown; i < journal_.size(); ++i) {
+        if (journal_[i].rfind("IGrColourRGB red=255 green=0 blue=0", 0) == 0) red = true;
+        if (red && journal_[i].rfind("IGrCircle x=0 y=0 ", 0) == 0) circle = true;
+    }
+    EXPECT_TRUE(circle);
+    // The refused symbol shows the library's message and leaves the group.
+    ASSERT_EQ(boxes().size(), 1u);
+    std::string last_group;
+    for (const auto& l : calls("WindowStatusBarString"))
+        if (int_arg(l, "part") == 4) last_group = text_arg(l, "text");
+    EXPECT_EQ(last_group, "P n m a");
+    const Picture p = picture(dir_ / "zone.png");
+    EXPECT_GT(p.count(pixel(255, 0, 0)), 100);
+}
+
 }  // namespace

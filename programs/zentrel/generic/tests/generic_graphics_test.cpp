@@ -15,6 +15,7 @@
 #include "generic/generic_graph.h"
 #include "gui/kit.h"
 #include "gui/kit_model.h"
+#include "gui/kit_resources.h"
 #include "zentrel/preferences.h"
 
 namespace {
@@ -338,6 +339,25 @@ TEST(GenericSequentialResults, ThreeRefinementsOfTheEnginePlottedWithItsValues) 
     Picture p{r};
     EXPECT_GT(p.count(pixel(255, 0, 1)), 50) << "curve 1 in red";
     EXPECT_GT(p.count(pixel(0, 0, 255)), 50) << "curve 2 in blue";
+}
+
+}  // namespace
+
+namespace {
+
+// The mode's resources parse, and the selection dialog is laid out without overlaps.
+TEST(GenericResources, MenuToolbarAndSelectionDialogLoadCleanly) {
+    std::ifstream in(fs::path(GENERIC_DATA).parent_path().parent_path() / "resources" / "generic.res");
+    std::stringstream text;
+    text << in.rdbuf();
+    const gui::Resource_Set s = gui::parse_resources(text.str(), "generic.res");
+    EXPECT_TRUE(s.faults.empty()) << (s.faults.empty() ? "" : s.faults.front());
+    ASSERT_EQ(s.dialogs.size(), 1u);
+    for (const std::string& f : gui::layout_faults(s.dialogs[0])) ADD_FAILURE() << f;
+    ASSERT_EQ(s.menus.size(), 1u);
+    EXPECT_EQ(s.menus[0].first, 30004);
+    ASSERT_EQ(s.toolbars.size(), 1u);
+    EXPECT_EQ(s.toolbars[0].second.size(), 5u);
 }
 
 }  // namespace
