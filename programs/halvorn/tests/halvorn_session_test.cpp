@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -219,8 +218,13 @@ TEST_F(HalvornSession, UnderXvfbTheFltkBackendRunsTheTrackbarSessionWithTheSameJ
     ASSERT_EQ(run(trackbar_session, "fltk"), 0) << screen_;
     ASSERT_FALSE(journal_.empty()) << screen_;
     std::vector<std::string> fltk = journal_;
+    // The two runs' folders stand for one another.
     for (auto* j : {&headless, &fltk})
-        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|xvfb)"), "@");
+        for (std::string& l : *j)
+            for (const char* sub : {"/run", "/xvfb"}) {
+                const std::string folder = root_.string() + sub;
+                for (std::size_t at = l.find(folder); at != std::string::npos; at = l.find(folder, at)) l.replace(at, folder.size(), "@");
+            }
     EXPECT_EQ(fltk, headless);
     const Picture p = picture(dir_ / "stretched.png");
     EXPECT_GT(p.count(pixel(0, 255, 0)), 50);

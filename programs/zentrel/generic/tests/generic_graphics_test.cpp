@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "generic/generic_graph.h"
@@ -282,14 +281,22 @@ TEST(GenericSequentialResults, ThreeRefinementsOfTheEnginePlottedWithItsValues) 
     {
         std::ifstream in(seq);
         std::string line;
-        const std::regex chi("^GLOBAL_CHI_2\\s+(\\S+)");
-        const std::regex a("^\\s*\\d+Cell_A_ph1_pat1\\s+(\\S+)\\s+(\\S+)");
-        std::smatch m;
         while (std::getline(in, line)) {
-            if (std::regex_search(line, m, chi)) chi2.push_back(std::stod(m[1]));
-            if (std::regex_search(line, m, a)) {
-                cell_a.push_back(std::stod(m[1]));
-                cell_a_sigma.push_back(std::stod(m[2]));
+            std::istringstream words(line);
+            std::string first;
+            words >> first;
+            if (first == "GLOBAL_CHI_2") {
+                double v = 0;
+                words >> v;
+                chi2.push_back(v);
+            }
+            // The engine writes the parameter's number and name as one word.
+            const auto name = first.find("Cell_A_ph1_pat1");
+            if (name != std::string::npos && name > 0 && first.substr(name) == "Cell_A_ph1_pat1") {
+                double v = 0, e = 0;
+                words >> v >> e;
+                cell_a.push_back(v);
+                cell_a_sigma.push_back(e);
             }
         }
     }
