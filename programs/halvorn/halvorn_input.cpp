@@ -1,0 +1,397 @@
+// The visualiser's input file: the structure (by the library's reader), the cells, the
+// radiation, the resolution and the wavelength, the 2-D detector block, and the data
+// files of structure reflections, observed points, electron-diffraction planes and angles.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "atoms/file_lines.h"
+#include "atoms/structure_input.h"
+#include "gui/kit.h"
+#include "halvorn/halvorn_core.h"
+#include "maps/diffractometer_frames.h"
+#include "messages/messages.h"
+#include "reflections/reflection_generation.h"
+#include "runtime/format.h"
+#include "structure_factors/radiation_setup.h"
+#include "structure_factors/reflection_list_sf.h"
+#include "structure_factors/single_reflection_sf.h"
+#include "structure_factors/structure_factor_tables.h"
+#include "text/findfmt.h"
+#include "text/number_reading.h"
+
+namespace halvorn {
+
+namespace {
+
+constexpr int screen = 6;
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+std::string trim(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return {};
+    const auto e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+std::string cut(std::string s, std::size_t n) {
+    if (s.size() > n) s.resize(n);
+    return s;
+}
+
+struct Numbers {
+    std::vector<float> v = std::vector<float>(40, 0.0f);
+    std::vector<int> iv = std::vector<int>(40, 0);
+    int count = 0;
+};
+
+void numbers(const std::string& text, Numbers& n) {
+    std::fill(n.v.begin(), n.v.end(), 0.0f);
+    std::fill(n.iv.begin(), n.iv.end(), 0);
+    n.count = 0;
+    odx::GETNUM(text, n.v, n.iv, n.count);
+}
+
+bool failed(const std::string& message) {
+    odx::Show_Error(message);
+    Visualiser_Input.Read_Status = -1;
+    return true;
+}
+
+// The data lines of a file, or a message (true) when it is missing or empty.
+bool data_lines(const std::string& name, std::vector<std::string>& lines) {
+    if (!std::filesystem::exists(name)) return failed("Reflection file not found. Please check it!");
+    int count = 0;
+    odx::Count_File_Lines(name, count);
+    if (count <= 0) return failed("No lines could be read for " + name);
+    odx::Read_File_Lines(name, count, lines, 80);
+    return false;
+}
+
+// The line (1-based) of the first keyword line from start on, 0 when there is none; text
+// receives what follows the keyword. The keyword is the first word of its line ("Unit cell"
+// also names the cell), so that a title or a file name that holds a keyword is not taken.
+int keyword_line(const std::vector<std::string>& lines, int start, std::string_view key, std::string& text) {
+    text.clear();
+    const std::string k = lower(std::string(key));
+    for (int i = std::max(start, 1); i <= static_cast<int>(lines.size()); ++i) {
+        std::string line = trim(lines[static_cast<std::size_t>(i - 1)]);
+        if (line.empty() || line[0] == '!' || line[0] == '#') continue;
+        std::string low = lower(line);
+        if (k == "cell" && low.rfind("unit ", 0) == 0) {
+            line = trim(line.substr(5));
+            low = lower(line);
+        }
+        const auto end = low.find_first_of(" \t");
+        const std::string word = low.substr(0, end);
+        if (word != k && !(k == "wave" && word.rfind("wave", 0) == 0)) continue;
+        text = end == std::string::npos ? std::string() : trim(line.substr(end));
+        return i;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void Read_Input_Cfl() {
+    auto& in = Visualiser_Input;
+    rt::write(screen, "(A)", " ");
+    rt::write(screen, "(A)", std::string(49, '-'));
+    rt::write(screen, "(A)", "-----  Output screen of the program Halvorn  -----");
+    rt::write(screen, "(A)", std::string(49, '-'));
+    rt::write(screen, "(A)", " ");
+    in.Read_Status = 0;
+    in.ED_Loaded = false;
+    in.Angles_Loaded = false;
+    if (trim(Input_File_Name).empty()) {
+        in.Read_Status = -1;
+        return;
+    }
+    const std::string file = trim(Input_File_Name);
+    odx::File_Lines_Type buffer;
+    odx::Structure_From_Lines(file, in.Cells[0], in.Space_Group, in.Atoms, "CFL", std::nullopt, nullptr, &buffer);
+    const std::vector<std::string>& lines = buffer.Line;
+    const int last = static_cast<int>(lines.size());
+    std::string text;
+    Numbers n;
+    int first = keyword_line(lines, 1, "TITLE", text);
+    if (first > 0 && !text.empty()) in.Title = cut(text, 80);
+
+    // Cells: the first CELL line is the structure's; the second and third give cells 2, 3.
+    in.Cell_Count = 0;
+    first = 1;
+    while (in.Cell_Count < 3) {
+        const int found = keyword_line(lines, first, "CELL", text);
+        if (found == 0) break;
+        // Parameters may carry their standard deviations in parentheses.
+        std::vector<float> sigmas(20, 0.0f);
+        std::fill(n.v.begin(), n.v.end(), 0.0f);
+        n.count = 0;
+        odx::Read_Numbers_Sigma(text, n.v, sigmas, n.count);
+        if (n.count != 6) {
+            failed("The number of items for defining the Cell Parameters is wrong");
+            return;
+        }
+        ++in.Cell_Count;
+        if (in.Cell_Count > 1)
+            odx::Define_Cell({n.v[0], n.v[1], n.v[2]}, {n.v[3], n.v[4], n.v[5]},
+                             in.Cells[static_cast<std::size_t>(in.Cell_Count - 1)]);
+        if (found >= last) break;
+        first = found + 1;
+    }
+
+    if (trim(in.Space_Group.Laue).empty()) {
+        first = keyword_line(lines, 1, "LAUE", text);
+        if (!text.empty()) in.Laue_Symbol = cut(text, 5);
+    }
+    in.Radiation.clear();
+    first = keyword_line(lines, 1, "RADIATION", text);
+    in.Radiation = lower(cut(text, 10));
+
+    in.D_Max = 50.0f;
+    in.D_Min = 1.0f;
+    n.count = 0;
+    if (keyword_line(lines, 1, "D_MIN", text) > 0) numbers(text, n);
+    if (n.count >= 1) {
+        in.D_Min = n.v[0];
+    } else {
+        n.count = 0;
+        if (keyword_line(lines, 1, "DMIN", text) > 0) numbers(text, n);
+        if (n.count >= 1) in.D_Min = n.v[0];
+    }
+    const float q = 1.0f / in.D_Min;
+    in.Box_Limits = {-q, -q, -q, q, q, q};
+
+    in.Wavelength = 1.54056f;
+    if (keyword_line(lines, 1, "WAVE", text) > 0) {
+        numbers(text, n);
+        if (n.count != 1) {
+            failed("Error reading the Wavelength");
+            return;
+        }
+        in.Wavelength = n.v[0];
+    } else {
+        n.count = 0;
+        if (keyword_line(lines, 1, "LAMBDA", text) > 0) numbers(text, n);
+        if (n.count >= 1) in.Wavelength = n.v[0];
+    }
+
+    // The 2-D detector block runs from its keyword to the end of the file.
+    bool block = false;
+    for (const auto& raw : lines) {
+        std::string l = lower(cut(raw, 80));
+        const std::string t = trim(l);
+        if (t.empty() || t[0] == '!' || t[0] == '#') continue;
+        if (!block) {
+            if (t == "psd_data") {
+                block = true;
+                Detector_2D_Geometry = {};
+                auto& d = Detector_2D_Geometry;
+                d.Name_Inst = "SCD";
+                d.Dist_Detector = 764.0f;
+                d.Size_Pixel_H = 2.5f;
+                d.Size_Pixel_V = 1.5625f;
+                d.Num_Pixels_H = 640;
+                d.Num_Pixels_V = 256;
+                d.Detector_Type = 3;
+            }
+            continue;
+        }
+        auto& d = Detector_2D_Geometry;
+        if (t.rfind("name_inst", 0) == 0) {
+            const std::string orig = trim(raw);
+            d.Name_Inst = cut(orig.size() > 9 ? orig.substr(9) : std::string(), 12);
+        } else if (t.rfind("nh_nv_pixels", 0) == 0) {
+            int h = 0, v = 0;
+            if (!rt::read_list_from(t.size() > 12 ? t.substr(12) : std::string(), h, v).ok()) {
+                h = 640;
+                v = 256;
+            }
+            d.Num_Pixels_H = h;
+            d.Num_Pixels_V = v;
+        } else if (t.rfind("pixel_mm_hv", 0) == 0) {
+            float h = 0, v = 0;
+            if (!rt::read_list_from(t.size() > 12 ? t.substr(12) : std::string(), h, v).ok()) {
+                h = 2.5f;
+                v = 1.5625f;
+            }
+            d.Size_Pixel_H = h;
+            d.Size_Pixel_V = v;
+        }
+    }
+
+    // Structure reflections.
+    bool hkl_read = false;
+    int last_count = 0;
+    first = keyword_line(lines, 1, "HKLFIL", text);
+    text = trim(cut(text, 80));
+    if (!text.empty()) {
+        in.Hkl_File_Name = text;
+        std::vector<std::string> data;
+        if (data_lines(text, data)) return;
+        odx::Allocate_Reflection_List(in.Reflections, static_cast<int>(data.size()));
+        in.Reflections.Num_Reflections = static_cast<int>(data.size());
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            numbers(data[i], n);
+            auto& r = in.Reflections.Reflections[i];
+            if (n.count == 5) {
+                r.Hkl = {nint(n.v[0]), nint(n.v[1]), nint(n.v[2])};
+                r.Fobs = n.v[3];
+                r.SFobs = n.v[4];
+                r.Fc = 0.0f;
+            } else if (n.count == 6) {
+                r.Hkl = {nint(n.v[0]), nint(n.v[1]), nint(n.v[2])};
+                r.Fobs = n.v[3];
+                r.Fc = n.v[4];
+                r.SFobs = n.v[5];
+            }
+            r.S = odx::Sin_Theta_Over_Lambda(r.Hkl, in.Cells[0]);
+            last_count = n.count;
+        }
+        hkl_read = true;
+    }
+
+    // Structure factors of the atoms.
+    if (in.Atoms.N_Atoms > 0) {
+        in.Scattering_Mode = in.Radiation.find("neu") != std::string::npos    ? "NUC"
+                             : in.Radiation.find("elec") != std::string::npos ? "ELE"
+                                                                               : "XRA";
+        const std::optional<float> lambda =
+            in.Scattering_Mode == "XRA" ? std::optional<float>(in.Wavelength) : std::nullopt;
+        if (hkl_read && last_count == 5) {
+            odx::Set_Species_Scattering_Factors(in.Atoms, in.Scattering_Mode, lambda);
+            const char rad = in.Scattering_Mode[0] == 'N' ? 'N' : in.Scattering_Mode[0] == 'E' ? 'E' : 'X';
+            for (int i = 0; i < Reflection_Count(); ++i) {
+                auto& r = in.Reflections.Reflections[static_cast<std::size_t>(i)];
+                float sf2 = 0.0f;
+                odx::Single_Reflection_Structure_Factor('S', rad, r.Hkl, r.S * r.S, in.Atoms, in.Space_Group, sf2);
+                r.Fc = sf2;
+            }
+        } else {
+            const auto& g = in.Space_Group;
+            const float smax = 1.0f / in.D_Min;
+            const int capacity = std::max(g.Centred, 1) * g.NumOps *
+                                 odx::Estimate_Reflection_Count(smax, in.Cells[0].volume, std::nullopt, g.Multip);
+            int count = 0;
+            odx::Allocate_Reflection_List(in.Reflections, std::max(capacity, 1));
+            odx::Generate_Reflection_List(in.Cells[0], g, 0.0001f, smax, count, in.Reflections);
+            odx::Prepare_Structure_Factor_Tables(in.Reflections, in.Atoms, g, in.Scattering_Mode, lambda);
+            odx::Reflection_List_Structure_Factors(in.Atoms, g, in.Reflections, in.Scattering_Mode, lambda);
+        }
+    }
+
+    // Observed points.
+    first = keyword_line(lines, 1, "REFFIL", text);
+    text = trim(cut(text, 80));
+    if (!text.empty()) {
+        in.Ref_File_Name = text;
+        std::vector<std::string> data;
+        if (data_lines(text, data)) return;
+        gui::WCursorShape(gui::CursorBusy);
+        std::vector<Observed_Point> points;
+        for (const auto& l : data) {
+            numbers(l, n);
+            if (n.count != 4) continue;
+            Observed_Point p;
+            p.h = n.v[0];
+            p.k = n.v[1];
+            p.l = n.v[2];
+            p.value = n.v[3];
+            points.push_back(p);
+        }
+        if (points.empty()) {
+            gui::WCursorShape(gui::CursorArrow);
+            failed("No valid reflections information could be read for " + text);
+            return;
+        }
+        in.Observed_Points = std::move(points);
+        in.Measured_Count = static_cast<int>(in.Observed_Points.size());
+        gui::WCursorShape(gui::CursorArrow);
+    }
+
+    in.Detector_Distance = 0.0f;
+    if (keyword_line(lines, 1, "DETSAMP", text) > 0) {
+        numbers(text, n);
+        if (n.count != 1) {
+            failed("Error reading the Distance between Detector and Sample");
+            return;
+        }
+        in.Detector_Distance = n.v[0];
+    }
+    in.Geometry_Code = -1;
+    if (keyword_line(lines, 1, "DIFGEOM", text) > 0) {
+        numbers(text, n);
+        if (n.count != 1) {
+            failed("Error reading the Diffractometer Geometry");
+            return;
+        }
+        in.Geometry_Code = n.iv[0];
+    }
+
+    first = keyword_line(lines, 1, "ELDFIL", text);
+    text = trim(cut(text, 80));
+    if (!text.empty()) {
+        in.ED_File_Name = text;
+        std::ifstream ed(text);
+        if (!ed) {
+            failed("Electron diffraction file not found. Please check it!");
+            return;
+        }
+        Read_ED_Planes_File(ed);
+        rt::write(screen, "(A)", " => List of processed Electron Diffraction reciprocal experimental planes");
+        rt::write(screen, "(A)", "   u1-Module    u2-Module (u1^u2)Angle    Ref.Angle    Cent.Type");
+        for (int i = 0; i < ED_Plane_Count; ++i) {
+            const auto& p = ED_Planes[static_cast<std::size_t>(i)];
+            rt::write(screen, "(4F13.4,10X,A)", p.U1_Length, p.U2_Length, p.Basis_Angle, p.Reference_Angle,
+                      std::string(1, p.Centring));
+        }
+        in.ED_Loaded = true;
+        in.Geometry_Code = 5;
+    }
+
+    first = keyword_line(lines, 1, "ANGFIL", text);
+    text = trim(cut(text, 80));
+    if (!text.empty()) {
+        in.Hkl_File_Name = text;
+        std::vector<std::string> data;
+        if (data_lines(text, data)) return;
+        in.Angle_Sets.assign(data.size(), Angle_Set{});
+        in.Measured_Count = static_cast<int>(data.size());
+        struct Layout {
+            int count;
+            std::vector<int> slots;
+            const char* message;
+        };
+        static const Layout layouts[] = {
+            {3, {3, 4, 5}, "Error reading the angles for (bisecting geometry)"},
+            {4, {1, 3, 4, 5}, "Error reading the angles for (4C+0D)"},
+            {6, {1, 3, 4, 5, 6, 7}, "Error reading the angles for (4C+2D)"},
+            {3, {1, 2, 3}, "Error reading the angles for (NB+0D)"},
+            {5, {1, 2, 3, 6, 7}, "Error reading the angles for (NB+2D)"},
+        };
+        const int code = in.Geometry_Code;
+        if (code >= 0 && code <= 4) {
+            const Layout& lay = layouts[code];
+            for (std::size_t i = 0; i < data.size(); ++i) {
+                numbers(data[i], n);
+                if (n.count != lay.count) {
+                    failed(lay.message);
+                    return;
+                }
+                for (std::size_t k = 0; k < lay.slots.size(); ++k)
+                    in.Angle_Sets[i][static_cast<std::size_t>(lay.slots[k] - 1)] = n.v[k];
+            }
+        } else if (code != 5) {
+            failed("Diffractometer Geometry not known!");
+            return;
+        }
+        in.Angles_Loaded = true;
+    }
+}
+
+}  // namespace halvorn

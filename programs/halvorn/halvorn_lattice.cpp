@@ -1,0 +1,216 @@
+// Orientation matrices of reciprocal-lattice planes and cells, the nodes of one plane or
+// of the whole lattice inside the resolution sphere, and the points of the structure's
+// reflections.
+#include <cmath>
+
+#include "geometry3d/math3d.h"
+#include "halvorn/halvorn_core.h"
+#include "messages/messages.h"
+
+namespace halvorn {
+
+int nint(float x) { return static_cast<int>(std::lround(x)); }
+
+Vec3 mat_vec(const Mat3& m, const Vec3& v) {
+    Vec3 r{};
+    for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+    return r;
+}
+
+Mat3 mat_mul(const Mat3& a, const Mat3& b) {
+    Mat3 r{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+    return r;
+}
+
+namespace {
+
+float metric_dot(const Vec3& u, const Vec3& v, const Mat3& g) {
+    float s = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) s += u[i] * g[i][j] * v[j];
+    return s;
+}
+float metric_length(const Vec3& u, const Mat3& g) { return std::sqrt(std::max(0.0f, metric_dot(u, u, g))); }
+
+float triple_product(const Vec3& a, const Vec3& b, const Vec3& c) {
+    return a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) + a[2] * (b[0] * c[1] - b[1] * c[0]);
+}
+
+constexpr std::array<Vec3, 16> third_vectors{{{1, 0, 0},  {0, 1, 0},   {0, 0, 1},   {1, 1, 0},  {1, 0, 1},   {0, 1, 1},
+                                              {-1, 1, 0}, {-1, 0, 1},  {0, -1, 1},  {1, 1, 1},  {-1, 1, 1},  {1, -1, 1},
+                                              {1, 1, -1}, {-1, -1, 1}, {-1, 1, -1}, {1, -1, -1}}};
+
+}  // namespace
+
+void Plane_Orientation_Matrix(const Vec3& h1, const Vec3& h2, const odx::Cell_Type& cell, Mat3& b) {
+    const Mat3& gr = cell.GR;
+    const float l1 = metric_length(h1, gr), l2 = metric_length(h2, gr);
+    const float c = metric_dot(h1, h2, gr) / (l1 * l2);
+    const float s = std::sqrt(1.0f - std::min(c * c, 1.0f));
+    Vec3 w = third_vectors[15];
+    float t = triple_product(h1, h2, w);
+    for (const Vec3& trial : third_vectors) {
+        const float tt = triple_product(h1, h2, trial);
+        if (tt > 0.1f) {
+            w = trial;
+            t = tt;
+            break;
+        }
+        if (tt < -0.1f) {
+            w = {-trial[0], -trial[1], -trial[2]};
+            t = -tt;
+            break;
+        }
+    }
+    const float lw = metric_length(w, gr);
+    const float x = lw * (metric_dot(h1, w, gr) / (l1 * lw));
+    const float det_gr = odx::Determinant_3x3_R(gr);
+    const float z = std::fabs(t) * std::sqrt(std::max(0.0f, det_gr)) / (s * l1 * l2);
+    // The size of y closes |w|; its sign keeps the scalar product of h2 and w.
+    float y = std::sqrt(std::max(0.0f, lw * lw - x * x - z * z));
+    if (metric_dot(h2, w, gr) - l2 * c * x < 0.0f) y = -y;
+    const Mat3 h{{h1, h2, w}};
+    const Mat3 images{{{l1, 0.0f, 0.0f}, {l2 * c, l2 * s, 0.0f}, {x, y, z}}};
+    const Mat3 hc = mat_mul(odx::Inverse_3x3_R(h), images);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) b[i][j] = hc[j][i];
+    Spot_Size = 0.7f * l1;
+}
+
+void Set_Cell_Orientations() {
+    auto& in = Visualiser_Input;
+    for (int k = 0; k < in.Cell_Count && k < 3; ++k) {
+        Mat3 bk{};
+        Plane_Orientation_Matrix({1, 0, 0}, {0, 1, 0}, in.Cells[k], bk);
+        Cell_Bases[k] = {Vec3{0, 0, 0}, mat_vec(bk, {1, 0, 0}), mat_vec(bk, {0, 1, 0}), mat_vec(bk, {0, 0, 1})};
+        if (k == 0) Cart_To_Hkl = odx::Inverse_3x3_R(bk);
+    }
+    Shown_Cell_Bases = Cell_Bases;
+}
+
+int Generate_Plane_Reflections(const Vec3& h1, const Vec3& h2, float d_min) {
+    auto& in = Visualiser_Input;
+    const odx::Cell_Type& cell = in.Cells[0];
+    Mat3 pm{};
+    Plane_Orientation_Matrix(h1, h2, cell, pm);
+    const float q = 1.0f / d_min;
+    const int m1 = nint(q / metric_length(h1, cell.GR));
+    const int m2 = nint(q / metric_length(h2, cell.GR));
+    const long n = static_cast<long>(2 * m2 + 3) * (2 * m1 + 3);
+    if (n <= 0 || !std::isfinite(q)) {
+        odx::Show_Error("Number of estimated reflections was zero!");
+        in.Read_Status = -1;
+        return Lattice_Nodes.Num_Reflections;
+    }
+    Plane_Matrix = pm;
+    odx::Allocate_Reflection_List(Lattice_Nodes, static_cast<int>(n));
+    Node_Coords.assign(static_cast<std::size_t>(n), Vec3{});
+    int count = 0;
+    for (int i = -(m1 + 1); i <= m1 + 1; ++i) {
+        for (int j = -(m2 + 1); j <= m2 + 1; ++j) {
+            if (i == 0 && j == 0) continue;
+            const Vec3 v{i * h1[0] + j * h2[0], i * h1[1] + j * h2[1], i * h1[2] + j * h2[2]};
+            const float d = 1.0f / metric_length(v, cell.GR);
+            if (d < d_min) continue;
+            auto& node = Lattice_Nodes.Reflections[static_cast<std::size_t>(count)];
+            node.Hkl = {nint(v[0]), nint(v[1]), nint(v[2])};
+            node.S = d;
+            Node_Coords[static_cast<std::size_t>(count)] = mat_vec(Plane_Matrix, v);
+            ++count;
+        }
+    }
+    Lattice_Nodes.Num_Reflections = count;
+    return count;
+}
+
+int Reflection_Count() {
+    const auto& r = Visualiser_Input.Reflections;
+    return std::min<int>(r.Num_Reflections, static_cast<int>(r.Reflections.size()));
+}
+
+float Reflection_Value(const odx::Reflection_Data_Type& r) {
+    switch (Intensity_Mode) {
+        case 1: return r.Fc;
+        case 2: return r.Aux_3;
+        default: return r.Fobs;
+    }
+}
+
+void Allocate_Points(int n) {
+    const auto size = static_cast<std::size_t>(std::max(0, n));
+    Point_Coords.assign(size, Point_Row{});
+    Point_Indices.assign(size, Vec3i{});
+    Point_Inside.assign(size, false);
+}
+
+void Generate_Lattice_Nodes(const std::optional<Mat3>& m) {
+    auto& in = Visualiser_Input;
+    const odx::Cell_Type& cell = in.Cells[0];
+    Mat3 lm{};
+    Plane_Orientation_Matrix({1, 0, 0}, {0, 1, 0}, cell, lm);
+    const float q = 1.0f / in.D_Min;
+    const int ma = nint(q / metric_length({1, 0, 0}, cell.GR));
+    const int mb = nint(q / metric_length({0, 1, 0}, cell.GR));
+    const int mc = nint(q / metric_length({0, 0, 1}, cell.GR));
+    const long n = static_cast<long>(2 * mb + 3) * (2 * ma + 3) * (2 * mc + 3);
+    if (n <= 0 || !std::isfinite(q)) {
+        odx::Show_Error("Number of estimated reflections was zero!");
+        in.Read_Status = -1;
+        return;
+    }
+    Lattice_Matrix = lm;
+    odx::Allocate_Reflection_List(Lattice_Nodes, static_cast<int>(n));
+    Node_Coords.assign(static_cast<std::size_t>(n), Vec3{});
+    int count = 0;
+    for (int h = -(ma + 1); h <= ma + 1; ++h)
+        for (int k = -(mb + 1); k <= mb + 1; ++k)
+            for (int l = -(mc + 1); l <= mc + 1; ++l) {
+                if (h == 0 && k == 0 && l == 0) continue;
+                const Vec3 v{float(h), float(k), float(l)};
+                const float d = 1.0f / metric_length(v, cell.GR);
+                if (d < in.D_Min) continue;
+                auto& node = Lattice_Nodes.Reflections[static_cast<std::size_t>(count)];
+                node.Hkl = {h, k, l};
+                node.S = d;
+                Node_Coords[static_cast<std::size_t>(count)] = mat_vec(Lattice_Matrix, v);
+                ++count;
+            }
+    Lattice_Nodes.Num_Reflections = count;
+
+    const int nr = Reflection_Count();
+    if (nr <= 0) return;
+    Allocate_Points(nr);
+    for (int i = 0; i < nr; ++i) {
+        const auto& r = in.Reflections.Reflections[static_cast<std::size_t>(i)];
+        Vec3 p = mat_vec(Lattice_Matrix, {float(r.Hkl[0]), float(r.Hkl[1]), float(r.Hkl[2])});
+        if (m) p = mat_vec(*m, p);
+        auto& row = Point_Coords[static_cast<std::size_t>(i)];
+        row = {p[0], p[1], p[2], Reflection_Value(r), r.S > 0.0f ? 1.0f / r.S : Largest_Real};
+        Point_Indices[static_cast<std::size_t>(i)] = r.Hkl;
+        Point_Inside[static_cast<std::size_t>(i)] = true;
+    }
+    Point_Count = nr;
+}
+
+void Set_Index_Ranges() {
+    const int n = Reflection_Count();
+    if (n <= 0) {
+        Index_Range = {};
+        Layer_Index = {0, 0, 0};
+        return;
+    }
+    const auto& list = Visualiser_Input.Reflections.Reflections;
+    for (int a = 0; a < 3; ++a) {
+        int lo = list[0].Hkl[a], hi = lo;
+        for (int i = 1; i < n; ++i) {
+            lo = std::min(lo, list[static_cast<std::size_t>(i)].Hkl[a]);
+            hi = std::max(hi, list[static_cast<std::size_t>(i)].Hkl[a]);
+        }
+        Index_Range[a] = {lo, hi};
+        Layer_Index[a] = std::max(0, lo);
+    }
+}
+
+}  // namespace halvorn

@@ -1,0 +1,485 @@
+// Halvorn's crystallography against cctbx and numpy expectations (tests/data, written by
+// tools/halvorn_oracle): the nodes of a layer and of the whole lattice, the structure
+// factors behind the spots, the electron-diffraction planes, their spots and the cell
+// search, and the diffractometer geometry.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cell/lattice_searches.h"
+#include "cell/niggli_reduction.h"
+#include "halvorn/halvorn_core.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace halvorn;
+
+const fs::path data_dir = HALVORN_DATA;
+
+struct Node_Expectation {
+    std::string kind;
+    Vec3i hkl{};
+    Vec3 p{};
+    float d = 0;
+};
+
+std::vector<Node_Expectation> expected_nodes() {
+    std::ifstream in(data_dir / "layer_nodes_cctbx.txt");
+    std::vector<Node_Expectation> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream s(line);
+        Node_Expectation e;
+        s >> e.kind >> e.hkl[0] >> e.hkl[1] >> e.hkl[2] >> e.p[0] >> e.p[1] >> e.p[2] >> e.d;
+        out.push_back(e);
+    }
+    return out;
+}
+
+void set_cell(const Vec3& lengths, const Vec3& angles) {
+    Reset_Program_State();
+    Visualiser_Input.Cell_Count = 1;
+    odx::Define_Cell(lengths, angles, Visualiser_Input.Cells[0]);
+}
+
+TEST(HalvornLattice, LayerNodesEqualTheReciprocalMetricPositionsOfCctbx) {
+    set_cell({5.1f, 6.3f, 7.2f}, {83.0f, 97.0f, 104.0f});
+    const int n = Generate_Plane_Reflections({1, 0, 0}, {0, 1, 0}, 1.0f);
+    std::map<Vec3i, Vec3> got;
+    for (int i = 0; i < n; ++i) got[Lattice_Nodes.Reflections[static_cast<std::size_t>(i)].Hkl] = Node_Coords[static_cast<std::size_t>(i)];
+    int layer = 0;
+    float worst = 0.0f;
+    for (const auto& e : expected_nodes()) {
+        if (e.kind != "layer") continue;
+        ++layer;
+        ASSERT_TRUE(got.count(e.hkl)) << e.hkl[0] << " " << e.hkl[1] << " " << e.hkl[2];
+        for (int k = 0; k < 3; ++k) worst = std::max(worst, std::fabs(got[e.hkl][k] - e.p[k]));
+    }
+    EXPECT_EQ(layer, n) << "the layer holds exactly the nodes with d >= d_min";
+    EXPECT_LT(worst, 1e-5f);
+    EXPECT_GT(layer, 30);
+}
+
+TEST(HalvornLattice, LatticeNodesEqualCctbxPositionsAndSpacings) {
+    set_cell({5.1f, 6.3f, 7.2f}, {83.0f, 97.0f, 104.0f});
+    Visualiser_Input.D_Min = 1.0f;
+    Generate_Lattice_Nodes();
+    std::map<Vec3i, int> index;
+    for (int i = 0; i < Lattice_Nodes.Num_Reflections; ++i) index[Lattice_Nodes.Reflections[static_cast<std::size_t>(i)].Hkl] = i;
+    int count = 0;
+    float worst = 0.0f, worst_d = 0.0f;
+    for (const auto& e : expected_nodes()) {
+        if (e.kind != "lattice") continue;
+        ++count;
+        ASSERT_TRUE(index.count(e.hkl));
+        const int i = index[e.hkl];
+        for (int k = 0; k < 3; ++k) worst = std::max(worst, std::fabs(Node_Coords[static_cast<std::size_t>(i)][k] - e.p[k]));
+        worst_d = std::max(worst_d, std::fabs(Lattice_Nodes.Reflections[static_cast<std::size_t>(i)].S - e.d) / e.d);
+    }
+    EXPECT_EQ(count, Lattice_Nodes.Num_Reflections);
+    EXPECT_LT(worst, 1e-5f);
+    EXPECT_LT(worst_d, 1e-5f);
+}
+
+TEST(HalvornLattice, PlaneOrientationMatrixOfACubicCellAndTheReversedThirdVector) {
+    set_cell({5, 5, 5}, {90, 90, 90});
+    Mat3 b{};
+    Plane_Orientation_Matrix({1, 0, 0}, {0, 1, 0}, Visualiser_Input.Cells[0], b);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(b[i][j], i == j ? 0.2f : 0.0f, 1e-6f);
+    EXPECT_NEAR(Spot_Size, 0.14f, 1e-6f);
+    // h1 = a*, h2 = c*: the third vector is b* with its sign reversed, and h2 lies along +y.
+    Plane_Orientation_Matrix({1, 0, 0}, {0, 0, 1}, Visualiser_Input.Cells[0], b);
+    const Vec3 c = mat_vec(b, {0, 0, 1});
+    EXPECT_NEAR(c[1], 0.2f, 1e-6f);
+    const Vec3 w = mat_vec(b, {0, -1, 0});
+    EXPECT_NEAR(w[2], 0.2f, 1e-6f) << "the reversed b* points along +z";
+}
+
+TEST(HalvornLattice, IndexRangesAndLayersFollowTheReflections) {
+    Reset_Program_State();
+    auto& r = Visualiser_Input.Reflections;
+    odx::Allocate_Reflection_List(r, 3);
+    r.Num_Reflections = 3;
+    r.Reflections[0].Hkl = {-3, 1, 2};
+    r.Reflections[1].Hkl = {5, 2, 4};
+    r.Reflections[2].Hkl = {0, 3, 2};
+    Set_Index_Ranges();
+    EXPECT_EQ(Index_Range[0], (std::array<int, 2>{-3, 5}));
+    EXPECT_EQ(Layer_Index, (Vec3i{0, 1, 2}));
+}
+
+// CaTiO3 in Pnma for neutrons: the structure factors that size and colour the spots.
+TEST(HalvornInput, StructureFactorsOfTheGeneratedListRankAsCctbxNeutronIntensities) {
+    const fs::path dir = fs::temp_directory_path() / "halvorn_core_catio3";
+    fs::create_directories(dir);
+    std::ofstream(dir / "catio3.cfl") << "TITLE CaTiO3 perovskite\n"
+                                          "CELL 5.4405 7.6436 5.3812 90.0 90.0 90.0\n"
+                                          "SPGR  P n m a\n"
+                                          "Atom   Ca1    Ca     0.0065  0.25    0.9935  0.55  0.5\n"
+                                          "Atom   Ti1    Ti     0.0     0.0     0.5     0.32  0.5\n"
+                                          "Atom   O1     O      0.5711  0.25    0.0707  0.60  0.5\n"
+                                          "Atom   O2     O      0.2897  0.0373  0.7108  0.65  1.0\n"
+                                          "RADIATION neutrons\n"
+                                          "D_MIN 1.5\n";
+    Reset_Program_State();
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    Input_File_Name = "catio3.cfl";
+    Read_Input_Cfl();
+    fs::current_path(here);
+    ASSERT_EQ(Visualiser_Input.Read_Status, 0);
+    EXPECT_EQ(Visualiser_Input.Scattering_Mode, "NUC");
+    std::map<Vec3i, double> cctbx;
+    std::ifstream in(data_dir / "catio3_neutron_f2.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream s(line);
+        Vec3i h{};
+        double f2 = 0;
+        s >> h[0] >> h[1] >> h[2] >> f2;
+        cctbx[h] = f2;
+    }
+    const int n = Reflection_Count();
+    ASSERT_GT(n, 100);
+    std::vector<double> ours, theirs;
+    for (int i = 0; i < n; ++i) {
+        const auto& r = Visualiser_Input.Reflections.Reflections[static_cast<std::size_t>(i)];
+        ASSERT_TRUE(cctbx.count(r.Hkl)) << r.Hkl[0] << " " << r.Hkl[1] << " " << r.Hkl[2];
+        ours.push_back(double(r.Fc) * r.Fc);
+        theirs.push_back(cctbx[r.Hkl]);
+    }
+    // One scale between the two (lengths in other units), the same order of every pair that
+    // cctbx tells apart by more than a per cent.
+    double scale = 0, weight = 0;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        scale += ours[i] * theirs[i];
+        weight += ours[i] * ours[i];
+    }
+    scale /= weight;
+    int disagree = 0, pairs = 0;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        EXPECT_NEAR(ours[i] * scale, theirs[i], 0.01 * theirs[i] + 1e-3 * (1 + theirs[i])) << i;
+        for (std::size_t j = i + 1; j < ours.size(); ++j) {
+            if (std::fabs(theirs[i] - theirs[j]) <= 0.01 * std::max(theirs[i], theirs[j])) continue;
+            ++pairs;
+            if ((theirs[i] < theirs[j]) != (ours[i] < ours[j])) ++disagree;
+        }
+    }
+    EXPECT_GT(pairs, 1000);
+    EXPECT_EQ(disagree, 0);
+    fs::remove_all(dir);
+}
+
+// ---- Electron-diffraction planes file ----
+
+void read_planes(const std::string& text) {
+    std::istringstream in(text);
+    Read_ED_Planes_File(in);
+}
+
+TEST(HalvornEDFile, NetTypesRunningAnglesAndTheEndOfABlock) {
+    ED_Settings = ED_Settings_Type{};
+    read_planes("reciprocal_bases\n"
+                "0.3 0.4 80.0\n"
+                "0.5 0.6 70.0 30.0\n"
+                "0.7 0.8 60.0\n"
+                "1.0 1.0 0.0 0.0 C\n"
+                "\n"
+                "0.9 0.9 90 0\n");
+    ASSERT_EQ(ED_Plane_Count, 4) << "a blank line ends the block";
+    // Sorted by the first length: 0.3, 0.5, 0.7, then the C net (2.0).
+    EXPECT_FLOAT_EQ(ED_Planes[0].Reference_Angle, 0.0f);
+    EXPECT_FLOAT_EQ(ED_Planes[1].Reference_Angle, 30.0f);
+    EXPECT_FLOAT_EQ(ED_Planes[2].Reference_Angle, 40.0f);
+    EXPECT_FLOAT_EQ(ED_Planes[3].U1_Length, 2.0f);
+    EXPECT_NEAR(ED_Planes[3].U2_Length, 1.41421f, 1e-4f);
+    EXPECT_NEAR(ED_Planes[3].Basis_Angle, 45.0f, 1e-4f);
+    EXPECT_EQ(ED_Planes[3].Centring, 'P');
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(ED_Planes[static_cast<std::size_t>(i)].Active);
+    EXPECT_EQ(ED_Plane_Titles[0], " Input plane number:   1");
+}
+
+TEST(HalvornEDFile, SettingsTitlesCameraConstantAndTiesOfTheFirstLength) {
+    ED_Settings = ED_Settings_Type{};
+    testing::internal::CaptureStdout();
+    read_planes("! settings\n"
+                "camera_constant 2.0\n"
+                "angular_tolerance abc\n"
+                "reciprocal_bases\n"
+                "0.25 0.40 90 0 P ! second\n"
+                "0.25 0.30 90 10 P ! first\n"
+                "0.10 0.50 90 20 P\n"
+                "end_reciprocal_bases\n");
+    const std::string screen = testing::internal::GetCapturedStdout();
+    EXPECT_NE(screen.find(" => Error reading angular_tolerance, line-> angular_tolerance abc"), std::string::npos);
+    EXPECT_FLOAT_EQ(ED_Settings.Angular_Tolerance, 3.0f);
+    ASSERT_EQ(ED_Plane_Count, 3);
+    EXPECT_FLOAT_EQ(ED_Planes[0].U1_Length, 0.2f);
+    // The two planes of equal first length keep the order of the first sort (not at the start).
+    EXPECT_FLOAT_EQ(ED_Planes[1].U2_Length, 0.8f);
+    EXPECT_EQ(ED_Plane_Titles[1], " second");
+    // A camera constant that is no number: 1.0.
+    read_planes("camera_constant x\n");
+    EXPECT_FLOAT_EQ(ED_Settings.Camera_Constant, 1.0f);
+}
+
+TEST(HalvornEDFile, EqualFirstLengthsAtTheStartAreOrderedByTheSecond) {
+    ED_Settings = ED_Settings_Type{};
+    read_planes("reciprocal_bases\n0.25 0.40 90 0\n0.25 0.30 90 10\n0.50 0.20 90 20\n");
+    ASSERT_EQ(ED_Plane_Count, 3);
+    EXPECT_FLOAT_EQ(ED_Planes[0].U2_Length, 0.30f);
+    EXPECT_FLOAT_EQ(ED_Planes[1].U2_Length, 0.40f);
+    EXPECT_FLOAT_EQ(ED_Planes[2].U2_Length, 0.20f);
+}
+
+// ---- Spots ----
+
+TEST(HalvornEDSpots, OneSquareNetInsideTheResolutionSphereAndItsTurn) {
+    Reset_Program_State();
+    Visualiser_Input.Box_Limits = {-1, -1, -1, 1, 1, 1};
+    std::array<ED_Plane, Max_ED_Planes> planes{};
+    planes[0] = {0.5f, 0.5f, 90.0f, 0.0f, {}, {}, 'P', true, 0, 0};
+    planes[1] = {0.5f, 0.5f, 90.0f, 90.0f, {}, {}, 'P', false, 0, 0};
+    testing::internal::CaptureStdout();
+    Generate_ED_Plane_Spots(planes, 2, 1.0f);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(" => D_min=   1.000   N_refobs=    12"), std::string::npos);
+    ASSERT_EQ(Point_Count, 12);
+    const auto& u1 = Point_Coords[static_cast<std::size_t>(planes[0].U1_Spot - 1)];
+    const auto& u2 = Point_Coords[static_cast<std::size_t>(planes[0].U2_Spot - 1)];
+    EXPECT_NEAR(u1[0], 0.5f, 1e-6f);
+    EXPECT_NEAR(u2[1], 0.5f, 1e-6f);
+    EXPECT_FLOAT_EQ(u1[3], 10.0f);
+    EXPECT_EQ(planes[1].U1_Spot, 0) << "an inactive plane keeps no spot";
+    // A reference angle of 90 degrees carries (0, 0.5, 0) to (0, 0, 0.5).
+    planes[0].Reference_Angle = 90.0f;
+    testing::internal::CaptureStdout();
+    Generate_ED_Plane_Spots(planes, 1, 1.0f);
+    testing::internal::GetCapturedStdout();
+    const auto& t = Point_Coords[static_cast<std::size_t>(planes[0].U2_Spot - 1)];
+    EXPECT_NEAR(t[1], 0.0f, 1e-6f);
+    EXPECT_NEAR(t[2], 0.5f, 1e-6f);
+}
+
+// ---- Cell search ----
+
+TEST(HalvornCellSearch, SpotsOfASimpleCubicLatticeGiveTheCubicCell) {
+    Reset_Program_State();
+    ED_Settings = ED_Settings_Type{};
+    read_planes("reciprocal_bases\n0.2 0.2 90 0\n0.2 0.2 90 90\n0.2 0.282843 90 45\n");
+    auto& in = Visualiser_Input;
+    in.ED_Loaded = true;
+    in.D_Min = 1.5f;
+    in.Box_Limits = {-1, -1, -1, 1, 1, 1};
+    testing::internal::CaptureStdout();
+    Generate_ED_Plane_Spots(ED_Planes, ED_Plane_Count, in.D_Min);
+    bool found = false;
+    Determine_Cell_From_ED_Planes(found);
+    const std::string screen = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(found) << screen;
+    EXPECT_NE(screen.find(" -> Cell #   1:    5.000   5.000   5.000   90.00   90.00   90.00  RFactor:   0.0000"), std::string::npos)
+        << screen;
+    EXPECT_NEAR(in.Cells[0].lengths[0], 5.0f, 1e-3f);
+    // Every spot gets integral indices of that cell, the planes their zone axes.
+    for (int i = 0; i < Point_Count; ++i) {
+        const auto& p = Point_Coords[static_cast<std::size_t>(i)];
+        const auto& h = Point_Indices[static_cast<std::size_t>(i)];
+        const float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        EXPECT_NEAR(len, 0.2f * std::sqrt(float(h[0] * h[0] + h[1] * h[1] + h[2] * h[2])), 1e-4f);
+    }
+    EXPECT_NE(screen.find("  Reciprocal plane #  1  basis indices: ("), std::string::npos);
+}
+
+TEST(HalvornCellSearch, PlanesOfAKnownMonoclinicCellGiveItsNiggliCell) {
+    Reset_Program_State();
+    ED_Settings = ED_Settings_Type{};
+    std::ifstream file(data_dir / "ed_monoclinic.eld");
+    Read_ED_Planes_File(file);
+    ASSERT_EQ(ED_Plane_Count, 5);
+    auto& in = Visualiser_Input;
+    in.ED_Loaded = true;
+    in.D_Min = 1.2f;
+    const float q = 1.0f / in.D_Min;
+    in.Box_Limits = {-q, -q, -q, q, q, q};
+    testing::internal::CaptureStdout();
+    Generate_ED_Plane_Spots(ED_Planes, ED_Plane_Count, in.D_Min);
+    bool found = false;
+    Determine_Cell_From_ED_Planes(found);
+    const std::string screen = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(found) << screen;
+    std::ifstream expected(data_dir / "ed_monoclinic_niggli.txt");
+    std::string comment;
+    std::getline(expected, comment);
+    odx::Cell_Params niggli{};
+    for (float& p : niggli) expected >> p;
+    // The first listed cell may be a centred conventional cell (5 degrees of tolerance on the
+    // two-fold axes): its lattice, reduced, is the lattice of the planes.
+    const std::string marker = " -> Cell #   1:";
+    const auto at = screen.find(marker);
+    ASSERT_NE(at, std::string::npos) << screen;
+    const std::string first_line = screen.substr(at, screen.find('\n', at) - at);
+    std::string lattice = "P";
+    const auto centred = first_line.find("-centred");
+    if (centred != std::string::npos) lattice = first_line.substr(centred - 1, 1);
+    odx::Cell_Type primitive{};
+    Mat3 to_primitive{};
+    odx::Primitive_Cell_Of_Lattice(lattice, in.Cells[0], primitive, to_primitive);
+    odx::Cell_Params found_cell{primitive.lengths[0], primitive.lengths[1], primitive.lengths[2],
+                                primitive.angles[0],  primitive.angles[1],  primitive.angles[2]};
+    odx::Cell_Type reduced{};
+    odx::Reduce_Params_Niggli(found_cell, nullptr, &reduced);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(reduced.lengths[k], niggli[k], 0.005f * niggli[k]) << first_line;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(reduced.angles[k], niggli[k + 3], 0.3f) << first_line;
+    EXPECT_NEAR(reduced.volume, 4.2f * 5.7f * 7.3f * std::sin(103.0f * 3.14159265f / 180.0f), 1.0f);
+    // The search lists the Niggli cell of its candidate.
+    EXPECT_NE(screen.find("Niggli Cell:     4.2000    5.7000    7.3000   90.0000  103.0000   90.0000"), std::string::npos);
+}
+
+TEST(HalvornCellSearch, FewerThanThreeDirectionsFindNothing) {
+    Reset_Program_State();
+    auto& in = Visualiser_Input;
+    in.D_Min = 1.0f;
+    Allocate_Points(2);
+    Point_Coords[0] = {0.2f, 0, 0, 1, 5};
+    Point_Coords[1] = {0.4f, 0, 0, 1, 2.5f};
+    Point_Inside[0] = Point_Inside[1] = true;
+    Point_Count = 2;
+    testing::internal::CaptureStdout();
+    bool found = true;
+    Determine_Cell_From_ED_Planes(found);
+    const std::string screen = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(found);
+    EXPECT_NE(screen.find(" => A total of    0 different cells has been found"), std::string::npos) << screen;
+}
+
+// ---- Diffractometer geometry ----
+
+TEST(HalvornGeometry, ScatteringVectorsOfTheAngleSets) {
+    Reset_Program_State();
+    auto& in = Visualiser_Input;
+    in.Wavelength = 1.5f;
+    in.Detector_Distance = 100.0f;
+    in.Box_Limits = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    struct Case {
+        int code;
+        Angle_Set a;
+        Vec3 h;
+    };
+    const float r2 = std::sqrt(2.0f);
+    const Case cases[] = {
+        {0, {0, 0, 45, 0, 0, 0, 0, 0, 0, 0}, {-r2 / 1.5f, 0, 0}},          // bisecting, theta 45
+        {2, {90, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {-1 / 1.5f, -1 / 1.5f, 0}},  // flat detector at its centre
+    };
+    for (const auto& c : cases) {
+        in.Geometry_Code = c.code;
+        in.Angle_Sets = {c.a};
+        Angles_To_Scattering_Vectors();
+        ASSERT_EQ(Point_Count, 1);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(Point_Coords[0][k], c.h[k], 1e-5f) << c.code;
+        EXPECT_FALSE(Point_Inside[0]) << "beyond the box, still held";
+    }
+    // Normal beam: a spot at the centre of the flat detector is the point-detector vector.
+    in.Geometry_Code = 3;
+    in.Angle_Sets = {{30, 12, 20, 0, 0, 0, 0, 0, 0, 0}};
+    Angles_To_Scattering_Vectors();
+    const Vec3 point{Point_Coords[0][0], Point_Coords[0][1], Point_Coords[0][2]};
+    in.Geometry_Code = 4;
+    Angles_To_Scattering_Vectors();
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(Point_Coords[0][k], point[k], 1e-6f);
+    EXPECT_GT(std::fabs(point[2]), 0.05f) << "nu lifts the beam";
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Input file ----
+
+struct Input_Case {
+    const char* name;
+    std::string text;
+    int status;
+    std::string unused;
+};
+
+class HalvornInputFile : public ::testing::TestWithParam<Input_Case> {};
+
+TEST_P(HalvornInputFile, KeywordsAndTheirErrors) {
+    const Input_Case& c = GetParam();
+    const fs::path dir = fs::temp_directory_path() / (std::string("halvorn_input_") + c.name);
+    fs::create_directories(dir);
+    std::ofstream(dir / "in.cfl") << c.text;
+    std::ofstream(dir / "three.dat") << "1 0 0\n0 1 0 5\n1 1 0 2 3\n";
+    std::ofstream(dir / "invalid.dat") << "1 0 0\n1 1 0 2 3\n";
+    std::ofstream(dir / "angles.dat") << "10 20 30\n15 25 35\n";
+    Reset_Program_State();
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    Input_File_Name = "in.cfl";
+    testing::internal::CaptureStdout();
+    Read_Input_Cfl();
+    testing::internal::GetCapturedStdout();
+    fs::current_path(here);
+    EXPECT_EQ(Visualiser_Input.Read_Status, c.status) << c.name;
+    fs::remove_all(dir);
+}
+
+const std::string cell_lines = "CELL 5 6 7 90 90 90\nSPGR P 1\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HalvornInputFile,
+    ::testing::Values(Input_Case{"one_cell", cell_lines, 0, ""},
+                      Input_Case{"bad_third_cell", cell_lines + "CELL 4 4 4 90 90 90\nCELL 4 4 4 90 90\n", -1, ""},
+                      Input_Case{"two_waves", cell_lines + "WAVE 1.5 2.0\n", -1, ""},
+                      Input_Case{"one_valid_point", cell_lines + "REFFIL three.dat\n", 0, ""},
+                      Input_Case{"no_valid_points", cell_lines + "REFFIL invalid.dat\n", -1, ""},
+                      Input_Case{"keyword_in_a_title", "TITLE a cell with WAVE in it\n" + cell_lines + "WAVE 1.2\n", 0, ""},
+                      Input_Case{"missing_reflections", cell_lines + "HKLFIL none.hkl\n", -1, ""},
+                      Input_Case{"angles_without_geometry", cell_lines + "ANGFIL angles.dat\n", -1, ""},
+                      Input_Case{"bisecting_angles", cell_lines + "DIFGEOM 0\nANGFIL angles.dat\n", 0, ""},
+                      Input_Case{"four_circle_needs_four", cell_lines + "DIFGEOM 1\nANGFIL angles.dat\n", -1, ""},
+                      Input_Case{"two_difgeom_numbers", cell_lines + "DIFGEOM 1 2\n", -1, ""}),
+    [](const ::testing::TestParamInfo<Input_Case>& info) { return std::string(info.param.name); });
+
+TEST(HalvornInput, CellsResolutionWavelengthAndTheDetectorBlock) {
+    const fs::path dir = fs::temp_directory_path() / "halvorn_input_values";
+    fs::create_directories(dir);
+    std::ofstream(dir / "in.cfl") << "TITLE three cells\nCELL 5 6 7 90 90 90\nSPGR P 1\n"
+                                     "CELL 4 4 4 90 90 90\nCELL 3 3 3 90 90 120\nCELL 9 9 9 90 90 90\n"
+                                     "DMIN 0.5\nLAMBDA 1.5 2.0\nRADIATION Neutrons\n"
+                                     "psd_data\nname_inst D19-Banana\nnh_nv_pixels 320 128\npixel_mm_hv x y\n";
+    Reset_Program_State();
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    Input_File_Name = "in.cfl";
+    testing::internal::CaptureStdout();
+    Read_Input_Cfl();
+    testing::internal::GetCapturedStdout();
+    fs::current_path(here);
+    const auto& in = Visualiser_Input;
+    ASSERT_EQ(in.Read_Status, 0);
+    EXPECT_EQ(in.Cell_Count, 3) << "a fourth CELL line is ignored";
+    EXPECT_FLOAT_EQ(in.Cells[1].lengths[0], 4.0f);
+    EXPECT_FLOAT_EQ(in.Cells[2].angles[2], 120.0f);
+    EXPECT_FLOAT_EQ(in.D_Min, 0.5f);
+    EXPECT_FLOAT_EQ(in.Box_Limits[0], -2.0f);
+    EXPECT_FLOAT_EQ(in.Box_Limits[5], 2.0f);
+    EXPECT_FLOAT_EQ(in.Wavelength, 1.5f);
+    EXPECT_EQ(in.Radiation, "neutrons");
+    EXPECT_EQ(Detector_2D_Geometry.Name_Inst, " D19-Banana") << "from the tenth character on";
+    EXPECT_EQ(Detector_2D_Geometry.Num_Pixels_H, 320);
+    EXPECT_FLOAT_EQ(Detector_2D_Geometry.Size_Pixel_H, 2.5f) << "a reading error restores the sizes";
+    EXPECT_EQ(in.Geometry_Code, -1);
+    fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,383 @@
+// End-to-end sessions of Halvorn: the built binary in a folder of its own, driven by a script
+// of events on the headless backend (and on FLTK under Xvfb); its journal of kit calls, the
+// pictures of its main window, its PostScript export and its settings file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gui/backend.h"
+#include "gui/kit_model.h"
+#include "test_support/text_files.h"
+#include "test_support/window_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using odx_test::int_arg;
+using odx_test::text_arg;
+using odx_test::tool_exists;
+
+constexpr const char* catio3_cfl =
+    "TITLE CaTiO3 perovskite\n"
+    "CELL 5.4405 7.6436 5.3812 90.0 90.0 90.0\n"
+    "SPGR  P n m a\n"
+    "Atom   Ca1    Ca     0.0065  0.25    0.9935  0.55  0.5\n"
+    "Atom   Ti1    Ti     0.0     0.0     0.5     0.32  0.5\n"
+    "Atom   O1     O      0.5711  0.25    0.0707  0.60  0.5\n"
+    "Atom   O2     O      0.2897  0.0373  0.7108  0.65  1.0\n"
+    "RADIATION neutrons\n"
+    "D_MIN 1.5\n";
+
+constexpr const char* nacl_cfl =
+    "TITLE NaCl\n"
+    "CELL 5.64 5.64 5.64 90 90 90\n"
+    "SPGR F m -3 m\n"
+    "Atom Na Na 0 0 0 0.5 0.02083\n"
+    "Atom Cl Cl 0.5 0.5 0.5 0.5 0.02083\n"
+    "D_MIN 1.2\n";
+
+struct Picture {
+    gui::Raster r;
+    long count(std::uint32_t rgb) const { return std::count(r.pixels.begin(), r.pixels.end(), rgb); }
+    long count_in(std::uint32_t rgb, int x0, int y0, int x1, int y1) const {
+        long n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (r.pixels[static_cast<std::size_t>(y) * r.width + x] == rgb) ++n;
+        return n;
+    }
+    std::set<std::uint32_t> colours() const { return {r.pixels.begin(), r.pixels.end()}; }
+};
+
+// Reads a snapshot and keeps a copy in the build tree (pictures/) to be looked at.
+Picture picture(const fs::path& png) {
+    std::error_code ec;
+    fs::create_directories(HALVORN_PICTURES, ec);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    fs::copy_file(png, fs::path(HALVORN_PICTURES) / (std::string(info->name()).substr(0, 40) + "_" + png.parent_path().filename().string() + "_" + png.filename().string()),
+                  fs::copy_options::overwrite_existing, ec);
+    Picture p;
+    EXPECT_TRUE(gui::read_png(png.string(), p.r)) << png;
+    return p;
+}
+
+// The kit's pixels are 0xRRGGBB.
+constexpr std::uint32_t pixel(int r, int g, int b) { return std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b); }
+
+class HalvornSession : public odx_test::Window_Session_Test {
+protected:
+    HalvornSession() : Window_Session_Test(HALVORN_PATH) {}
+    void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+};
+
+TEST_F(HalvornSession, PlaneViewOfTheCalculatedIntensitiesDrawsSpotsNetAndLegend) {
+    write("catio3.cfl", catio3_cfl);
+    const std::string script =
+        "command 40007\n"
+        "file @/catio3.cfl\n"
+        "snapshot 0 @/observed.png\n"
+        "command 40014\n"
+        "command 40109\n"
+        "snapshot 0 @/calculated.png\n"
+        "command 40008\n"
+        "command 40113\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(calls("ResourceFault").empty());
+    EXPECT_TRUE(boxes().empty());
+    // The title of the c* layer and the status bar.
+    EXPECT_FALSE(calls("IGrCharOut").empty());
+    bool title = false, cell = false, group = false;
+    for (const auto& l : calls("IGrCharOut")) title = title || text_arg(l, "text") == "L= 0";
+    for (const auto& l : calls("WindowStatusBarString")) {
+        cell = cell || text_arg(l, "text") == "5.4405      7.6436      5.3812   90.00   90.00   90.00";
+        group = group || text_arg(l, "text") == "P n m a";
+    }
+    EXPECT_TRUE(title);
+    EXPECT_TRUE(cell);
+    EXPECT_TRUE(group);
+
+    const Picture observed = picture(dir_ / "observed.png");
+    const Picture calc = picture(dir_ / "calculated.png");
+    ASSERT_EQ(calc.r.width, 900);
+    // Black background, red net with its two blue edges at the origin, yellow title.
+    EXPECT_GT(calc.count(pixel(0, 0, 0)), calc.r.width * calc.r.height / 2);
+    EXPECT_GT(calc.count(pixel(255, 0, 0)), 3000);
+    EXPECT_GT(calc.count(pixel(0, 0, 255)), 50);
+    EXPECT_GT(calc.count_in(pixel(255, 255, 0), calc.r.width * 3 / 4, 0, calc.r.width, calc.r.height / 4), 20);
+    EXPECT_EQ(observed.count(pixel(255, 0, 0)), 0) << "no net before 40109";
+    // Observed values are all zero (no reflection file): one level, the green of level 1.
+    // Calculated values spread over the level colours, the strongest spots the largest.
+    const std::uint32_t levels[] = {pixel(0, 255, 0),     pixel(0, 0, 251),     pixel(23, 23, 255),  pixel(62, 62, 255),
+                                    pixel(31, 131, 184),  pixel(78, 176, 214),  pixel(128, 128, 255), pixel(3, 222, 222),
+                                    pixel(103, 254, 213), pixel(10, 245, 169), pixel(10, 245, 128), pixel(16, 248, 33),
+                                    pixel(135, 222, 18),  pixel(199, 247, 53), pixel(234, 234, 0),  pixel(255, 255, 0),
+                                    pixel(255, 62, 62),   pixel(255, 60, 60)};
+    int observed_levels = 0, calc_levels = 0;
+    for (auto c : levels) {
+        observed_levels += observed.count(c) > 0;
+        calc_levels += calc.count(c) > 5;
+    }
+    EXPECT_LE(observed_levels, 2);
+    EXPECT_GE(calc_levels, 5);
+    // The journal: one spot per reflection of the layer l = 0 at a node, radii by level.
+    std::set<std::string> radii;
+    bool after = false;
+    for (const auto& l : journal_) {
+        if (l.rfind("WMenuSetState item=40014", 0) == 0) after = true;
+        if (after && odx_test::call_is(l, "IGrCircle")) radii.insert(text_arg(l, "radius"));
+    }
+    EXPECT_GE(radii.size(), 6u);
+
+    // PostScript export of the plane view, rasterised by Ghostscript when it is there.
+    ASSERT_TRUE(fs::exists(dir_ / "catio3.ps"));
+    const std::string ps = odx_test::file_text((dir_ / "catio3.ps").string());
+    EXPECT_EQ(ps.rfind("%!PS", 0), 0u);
+    if (!tool_exists("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+    const std::string command = "cd '" + dir_.string() + "' && gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r50 "
+                                "-sOutputFile=export.png catio3.ps > gs.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << odx_test::file_text((dir_ / "gs.txt").string());
+    const Picture exported = picture(dir_ / "export.png");
+    ASSERT_GT(exported.r.width, 100);
+    EXPECT_GT(exported.colours().size(), 4u) << "net, nodes and spots reach the page";
+    long red = 0;
+    for (auto p : exported.r.pixels) red += ((p >> 16) & 255) > 200 && ((p >> 8) & 255) < 80 && (p & 255) < 80;
+    EXPECT_GT(red, 200);
+}
+
+const std::string trackbar_session =
+    "command 40007\n"
+    "file @/nacl.cfl\n"
+    "command 40112\n"
+    "command 40024\n"
+    "in 115 trackbar 1057 10\n"
+    "snapshot 0 @/stretched.png\n"
+    "in 115 field 1512 1\n"
+    "in 115 button 2\n"
+    "command 40113\n";
+
+TEST_F(HalvornSession, TrackbarOfACubicCellStretchesAllThreeEdgesAndRedraws) {
+    write("nacl.cfl", nacl_cfl);
+    ASSERT_EQ(run(trackbar_session), 0) << screen_;
+    EXPECT_TRUE(boxes().empty());
+    // +10 on the trackbar of a: a, b and c become 5.64 * 1.1, the other two trackbars follow.
+    std::vector<std::string> a, b, c;
+    for (const auto& l : calls("WDialogPutReal")) {
+        if (int_arg(l, "field") == 1051) a.push_back(text_arg(l, "text"));
+        if (int_arg(l, "field") == 1052) b.push_back(text_arg(l, "text"));
+        if (int_arg(l, "field") == 1053) c.push_back(text_arg(l, "text"));
+    }
+    ASSERT_GE(a.size(), 2u);
+    EXPECT_EQ(odx_test::trim(a.back()), "6.2040");
+    EXPECT_EQ(odx_test::trim(b.back()), "6.2040");
+    EXPECT_EQ(odx_test::trim(c.back()), "6.2040");
+    int followers = 0;
+    for (const auto& l : calls("WDialogPutTrackbar"))
+        if ((int_arg(l, "field") == 1058 || int_arg(l, "field") == 1059) && int_arg(l, "value") == 10) ++followers;
+    EXPECT_EQ(followers, 2);
+    bool status = false;
+    for (const auto& l : calls("WindowStatusBarString"))
+        status = status || text_arg(l, "text") == "6.2040      6.2040      6.2040   90.00   90.00   90.00";
+    EXPECT_TRUE(status);
+    // The 3-D view is drawn again after the trackbar moved.
+    std::size_t moved = 0, put_after = 0;
+    for (std::size_t i = 0; i < journal_.size(); ++i) {
+        if (journal_[i].rfind("WDialogGetTrackbar", 0) == 0) moved = i;
+        if (moved && odx_test::call_is(journal_[i], "WBitmapPut")) put_after = i;
+    }
+    EXPECT_GT(moved, 0u);
+    EXPECT_GT(put_after, moved);
+    // Fine on gamma: its trackbar back to 0, its labels 20 %.
+    bool fine = false;
+    for (const auto& l : calls("WDialogPutString")) fine = fine || (int_arg(l, "field") == 1519 && text_arg(l, "text") == "+20%");
+    EXPECT_TRUE(fine);
+    // The picture: black with the points and the axes of the cell.
+    const Picture p = picture(dir_ / "stretched.png");
+    EXPECT_GT(p.count(pixel(0, 0, 0)), p.r.width * p.r.height / 2);
+    EXPECT_GT(p.count(pixel(0, 255, 0)), 50) << "points at level 1 and the green c* axis";
+    EXPECT_GT(p.count(pixel(0, 0, 255)), 10) << "the a* axis";
+    // The settings file names the folder the program ran in.
+    const std::string settings = odx_test::file_text((dir_ / ".qvt" / "halvorn.set").string());
+    EXPECT_EQ(settings, "! Last Working Directory \n  LastDirectory = " + fs::canonical(dir_).string() + "\n   \n");
+}
+
+TEST_F(HalvornSession, UnderXvfbTheFltkBackendRunsTheTrackbarSessionWithTheSameJournal) {
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    write("nacl.cfl", nacl_cfl);
+    ASSERT_EQ(run(trackbar_session), 0) << screen_;
+    std::vector<std::string> headless = journal_;
+    use("xvfb");
+    write("nacl.cfl", nacl_cfl);
+    ASSERT_EQ(run(trackbar_session, "fltk"), 0) << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    std::vector<std::string> fltk = journal_;
+    // The two runs' folders stand for one another.
+    for (auto* j : {&headless, &fltk})
+        for (std::string& l : *j)
+            for (const char* sub : {"/run", "/xvfb"}) {
+                const std::string folder = root_.string() + sub;
+                for (std::size_t at = l.find(folder); at != std::string::npos; at = l.find(folder, at)) l.replace(at, folder.size(), "@");
+            }
+    EXPECT_EQ(fltk, headless);
+    const Picture p = picture(dir_ / "stretched.png");
+    EXPECT_GT(p.count(pixel(0, 255, 0)), 50);
+}
+
+TEST_F(HalvornSession, ElectronDiffractionPlanesGiveTheirCellThroughTheAnglesDialog) {
+    fs::copy_file(fs::path(HALVORN_DATA) / "ed_monoclinic.eld", dir_ / "mono.eld");
+    write("mono.cfl", "TITLE ED planes\nCELL 5 5 5 90 90 90\nSPGR P 1\nD_MIN 1.2\nELDFIL mono.eld\n");
+    const std::string script =
+        "command 40007\n"
+        "file @/mono.cfl\n"
+        "snapshot 0 @/ed.png\n"
+        "command 40023\n"
+        "in 112 button 1066\n"
+        "in 112 grid 1043 2 3 check\n"
+        "in 112 button 1037\n"
+        "command 40113\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    EXPECT_NE(screen_.find(" => List of processed Electron Diffraction reciprocal experimental planes"), std::string::npos);
+    EXPECT_NE(screen_.find("      0.2444       0.1406      77.0000      90.0000          P"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find(" => Printing the list of distinct cells"), std::string::npos) << screen_;
+    // The grid of the planes gets the indices of the basis spots and the zone axes.
+    int indexed = 0;
+    for (const auto& l : calls("WGridPutCellString"))
+        if (int_arg(l, "field") == 1043 && int_arg(l, "column") == 6) ++indexed;
+    EXPECT_EQ(indexed, 5);
+    // Clearing plane 2 regenerates the spots without it.
+    std::vector<std::string> counts;
+    for (const auto& line : odx_test::lines_of(screen_))
+        if (line.rfind(" => D_min=", 0) == 0) counts.push_back(line);
+    ASSERT_EQ(counts.size(), 2u) << screen_;
+    EXPECT_NE(counts[0], counts[1]);
+    const Picture p = picture(dir_ / "ed.png");
+    EXPECT_GT(p.colours().size(), 4u) << "spots coloured by their plane";
+}
+
+TEST_F(HalvornSession, DraggingTheThreeDimensionalViewTurnsThePointsAndTheAxes) {
+    write("catio3.cfl", catio3_cfl);
+    // The drawing surface is the first child window (handle 1). Half the width turns by 90
+    // degrees about y: a* (blue, along x) then points away from the screen.
+    const std::string script =
+        "command 40007\n"
+        "file @/catio3.cfl\n"
+        "command 40014\n"
+        "command 40112\n"
+        "snapshot 0 @/before.png\n"
+        "mousedown 1 1 200 300\n"
+        "mousemove 1 650 300 4\n"
+        "mouseup 1 1 650 300\n"
+        "snapshot 0 @/turned.png\n"
+        "command 40120\n"
+        "mousedown 1 1 400 300\n"
+        "mousemove 1 450 300 4\n"
+        "mouseup 1 1 450 300\n"
+        "command 40113\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    const Picture before = picture(dir_ / "before.png");
+    const Picture turned = picture(dir_ / "turned.png");
+    EXPECT_GT(before.count(pixel(0, 0, 255)), 30) << "a* along x";
+    EXPECT_LT(turned.count(pixel(0, 0, 255)), before.count(pixel(0, 0, 255)) / 3) << "a* turned away";
+    EXPECT_NE(before.r.pixels, turned.r.pixels);
+    // The view is drawn again for the turn and for the translation.
+    EXPECT_EQ(calls("WBitmapPut").size(), 3u);
+}
+
+TEST_F(HalvornSession, RightClickOnAPlaneNodeShowsTheMeasuredPointsAroundIt) {
+    write("catio3.cfl", std::string(catio3_cfl) + "REFFIL points.dat\n");
+    std::string points;
+    for (int i = -4; i <= 4; ++i)
+        for (int j = -4; j <= 4; ++j) {
+            const double h = 0.1 * i, k = 0.1 * j;
+            points += std::to_string(h) + " " + std::to_string(k) + " 0.0 " + std::to_string(100.0 * std::exp(-(h * h + k * k) / 0.05)) + "\n";
+        }
+    write("points.dat", points);
+    const std::string script =
+        "command 40007\n"
+        "file @/catio3.cfl\n"
+        "mousedown 1 3 450 340\n"
+        "snapshot 0 @/plane_window.png\n"
+        "command 40113\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    bool title = false;
+    for (const auto& l : calls("WindowTitle")) title = title || text_arg(l, "title") == "HKL 0  0  0";
+    EXPECT_TRUE(title);
+    EXPECT_EQ(calls("IPgContourPlot").size(), 1u);
+    const Picture p = picture(dir_ / "plane_window.png");
+    EXPECT_GT(p.colours().size(), 3u);
+}
+
+TEST_F(HalvornSession, SettingsFileGivesTheFolderOfTheFileDialog) {
+    // Folders with short names: a line of the settings file holds 80 characters.
+    const fs::path first = fs::temp_directory_path() / "hv1", second = fs::temp_directory_path() / "hv2";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    ASSERT_LT(second.string().size(), 60u);
+    fs::create_directories(dir_ / ".qvt");
+    write(".qvt/halvorn.set", "! comment\n  LastDirectory = " + first.string() + "\n\nlastdir=" + second.string() + "\n");
+    fs::remove(second / "journal.txt");
+    ASSERT_EQ(run("command 40007\nfile cancel\ncommand 40113\n"), 0) << screen_;
+    // The journal's name is relative: after the change of folder the kit writes it there.
+    std::vector<std::string> dialogs;
+    for (const auto& l : odx_test::lines_of(odx_test::file_text((second / "journal.txt").string())))
+        if (odx_test::call_is(l, "WSelectFile")) dialogs.push_back(l);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(text_arg(dialogs[0], "name"), fs::canonical(second).string() + "/*.cfl") << "the later line wins";
+    const std::string settings = odx_test::file_text((dir_ / ".qvt" / "halvorn.set").string());
+    EXPECT_EQ(settings, "! Last Working Directory \n  LastDirectory = " + fs::canonical(second).string() + "\n   \n");
+    fs::remove_all(first);
+    fs::remove_all(second);
+}
+
+TEST_F(HalvornSession, ZoneAxisResolutionCircleAndARefusedSpaceGroup) {
+    write("catio3.cfl", catio3_cfl);
+    const std::string script =
+        "command 40007\n"
+        "file @/catio3.cfl\n"
+        "command 40103\n"
+        "field 1034 1 1 0\n"
+        "button 1\n"
+        "command 40012\n"
+        "grid 1009 2 7 check\n"
+        "field 1009 2 8 2.5\n"
+        "button 1\n"
+        "command 40111\n"
+        "snapshot 0 @/zone.png\n"
+        "command 40020\n"
+        "field 1039 X 9 9\n"
+        "button 1\n"
+        "command 40113\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    bool title = false;
+    for (const auto& l : calls("IGrCharOut")) title = title || text_arg(l, "text") == "View [uvw]= 1   1   0";
+    EXPECT_TRUE(title);
+    // One circle (the right half's second row): slot 7's red, about the origin.
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < journal_.size(); ++i)
+        if (journal_[i].rfind("WToolbarSetState button=40111", 0) == 0) shown = i;
+    ASSERT_GT(shown, 0u);
+    bool red = false, circle = false;
+    for (std::size_t i = shown; i < journal_.size(); ++i) {
+        if (journal_[i].rfind("IGrColourRGB red=255 green=0 blue=0", 0) == 0) red = true;
+        if (red && journal_[i].rfind("IGrCircle x=0 y=0 ", 0) == 0) circle = true;
+    }
+    EXPECT_TRUE(circle);
+    // The refused symbol shows the library's message and leaves the group.
+    ASSERT_EQ(boxes().size(), 1u);
+    std::string last_group;
+    for (const auto& l : calls("WindowStatusBarString"))
+        if (int_arg(l, "part") == 4) last_group = text_arg(l, "text");
+    EXPECT_EQ(last_group, "P n m a");
+    const Picture p = picture(dir_ / "zone.png");
+    EXPECT_GT(p.count(pixel(255, 0, 0)), 100);
+}
+
+}  // namespace

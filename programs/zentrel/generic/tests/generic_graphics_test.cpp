@@ -1,0 +1,370 @@
+// Zentrel's generic graphics on the headless kit: one generic data file per plot kind read
+// and drawn (pixel checks of the pictures, kept in the build tree), the pie's slices against
+// numpy's percentages, the reader's errors, the mode's commands, and the results of a
+// sequential refinement by the built engine over three patterns.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "generic/generic_graph.h"
+#include "gui/kit.h"
+#include "gui/kit_model.h"
+#include "gui/kit_resources.h"
+#include "zentrel/preferences.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zentrel;
+
+const fs::path data_dir = GENERIC_DATA;
+
+constexpr std::uint32_t pixel(int r, int g, int b) { return std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b); }
+
+struct Picture {
+    gui::Raster r;
+    long count(std::uint32_t c, int x0 = 0, int x1 = -1) const {
+        long n = 0;
+        const int right = x1 < 0 ? r.width : x1;
+        for (int y = 0; y < r.height; ++y)
+            for (int x = x0; x < right; ++x) n += r.pixels[static_cast<std::size_t>(y) * r.width + x] == c;
+        return n;
+    }
+};
+
+// The kit back at its start, a main window and the mode's child window, white.
+int open_window() {
+    gui::reset_model();
+    gui::MainWindowOptions o;
+    o.title = "Zentrel";
+    o.width = 1100;
+    o.height = 760;
+    gui::WindowOpen(o);
+    int handle = 0;
+    gui::ChildWindowOptions c;
+    c.x = 0;
+    c.y = 0;
+    c.width = 1000;
+    c.height = 600;
+    gui::WindowOpenChild(handle, c);
+    Generic_Graph.Generic_Window = handle;
+    gui::IGrSelect(gui::SelectWindow, handle);
+    gui::IGrPaletteRGB(0, 255, 255, 255);
+    return handle;
+}
+
+Picture snapshot(int handle, const std::string& name) {
+    Picture p;
+    p.r = gui::compose_window(handle);
+    std::error_code ec;
+    fs::create_directories(GENERIC_PICTURES, ec);
+    gui::write_png(p.r, (fs::path(GENERIC_PICTURES) / name).string());
+    return p;
+}
+
+Picture draw_file(const std::string& file, const std::string& picture, int& status) {
+    const int handle = open_window();
+    Reset_Generic_Graph();
+    Display_Preferences = Display_Preferences_Type{};
+    Read_Generic_File((data_dir / file).string(), status);
+    gui::IGrSelect(gui::SelectWindow, handle);
+    Generic_Draw_Plot();
+    return snapshot(handle, picture);
+}
+
+TEST(GenericDataFile, LinesWithErrorBarsAndScatterReadAndDrawn) {
+    int status = -1;
+    const Picture p = draw_file("lines.gdf", "lines.png", status);
+    ASSERT_EQ(status, 0);
+    const auto& g = Generic_Graph;
+    EXPECT_EQ(g.Plot_Type, "polyl");
+    EXPECT_EQ(g.N_Plots, 2);
+    EXPECT_EQ(g.Rows, 5);
+    EXPECT_EQ(g.N_Points[1], 4);
+    EXPECT_EQ(g.Curve_Label[0], "first curve");
+    EXPECT_EQ(g.ErrBar_On[0], -1);
+    EXPECT_EQ(g.Scatter_On[1], -1);
+    EXPECT_EQ(g.Marker_On[1], -1);
+    EXPECT_FLOAT_EQ(Generic_Graph.sigma(2, 0), 0.5f);
+    EXPECT_FLOAT_EQ(Generic_Graph.y(4, 1), 0.0f) << "the row beyond a shorter curve stays zero";
+    // The y axis from -2 - 0.5 to 10 + 0.5, the x axis from 1 to 9.
+    bool units = false;
+    for (const auto& e : gui::journal_calls("IPgUnits"))
+        units = units || (e.arg("xmin") == "1" && e.arg("xmax") == "9" && e.arg("ymin") == "-2.5" && e.arg("ymax") == "10.5");
+    EXPECT_TRUE(units);
+    // Curve 1 in red (style 1), the scatter of curve 2 in blue markers (style 2), a black border.
+    EXPECT_GT(p.count(pixel(255, 0, 1)), 200);
+    EXPECT_GT(p.count(pixel(0, 0, 255)), 20);
+    EXPECT_GT(p.count(pixel(0, 0, 0)), 1000);
+    EXPECT_FALSE(gui::journal_calls("IPgErrorBars").empty());
+    EXPECT_FALSE(gui::journal_calls("IPgKeyAll").empty());
+}
+
+TEST(GenericDataFile, ScatterAndLinePlotTypesGiveTheSamePicture) {
+    int status = -1;
+    const Picture lines = draw_file("lines.gdf", "lines_again.png", status);
+    ASSERT_EQ(status, 0);
+    const int handle = open_window();
+    Generic_Graph.Plot_Type = "scatt";
+    Generic_Draw_Plot();
+    const Picture scatter = snapshot(handle, "scatter.png");
+    EXPECT_EQ(lines.r.pixels, scatter.r.pixels);
+}
+
+TEST(GenericDataFile, HistogramBarsFromZeroInTheColoursOfTheStyles) {
+    int status = -1;
+    const Picture p = draw_file("histogram.gdf", "histogram.png", status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Generic_Graph.Plot_Type, "histo");
+    bool units = false;
+    for (const auto& e : gui::journal_calls("IPgUnits"))
+        units = units || (e.arg("xmin") == "0" && e.arg("xmax") == "9" && e.arg("ymin") == "-2" && e.arg("ymax") == "10");
+    EXPECT_TRUE(units) << "the zero rows of the shorter curve count";
+    EXPECT_GT(p.count(pixel(255, 0, 1)), 2000);
+    EXPECT_GT(p.count(pixel(0, 0, 255)), 2000);
+}
+
+TEST(GenericDataFile, PolarPointsWithTheMarkersOfTheirStyles) {
+    int status = -1;
+    const Picture p = draw_file("polar.gdf", "polar.png", status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Generic_Graph.Plot_Type, "polar");
+    ASSERT_FALSE(gui::journal_calls("IPgPolarUnits").empty());
+    EXPECT_EQ(gui::journal_calls("IPgPolarAxes").size(), 1u);
+    EXPECT_EQ(gui::journal_calls("IPgPolarPlot").size(), 2u);
+    EXPECT_GT(p.count(pixel(255, 0, 1)), 30);
+    EXPECT_GT(p.count(pixel(0, 0, 255)), 10);
+}
+
+TEST(GenericDataFile, PieSlicesCoverTheShareOfNumpysPercentages) {
+    int status = -1;
+    const Picture p = draw_file("pie.gdf", "pie.png", status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Generic_Graph.Plot_Type, "piech");
+    EXPECT_EQ(Generic_Graph.Curve_Label[0], "Iron") << "the word after the numbers, a fourth item ignored";
+    EXPECT_EQ(Generic_Graph.Curve_Label[3], "Copper");
+    std::ifstream in(data_dir / "pie_percentages.txt");
+    std::string line;
+    std::vector<double> expected;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream s(line);
+        std::string label;
+        double v = 0;
+        s >> label >> v;
+        expected.push_back(v);
+    }
+    ASSERT_EQ(expected.size(), 4u);
+    // Slices in the line colours of styles 1 to 4; the key stands to the right of the pie.
+    const std::uint32_t colours[4] = {pixel(255, 0, 1), pixel(0, 0, 255), pixel(255, 255, 0), pixel(0, 255, 0)};
+    const int pie_right = p.r.width * 8 / 10;
+    double total = 0;
+    std::vector<double> area;
+    for (auto c : colours) {
+        area.push_back(static_cast<double>(p.count(c, 0, pie_right)));
+        total += area.back();
+    }
+    ASSERT_GT(total, 10000);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(100.0 * area[static_cast<std::size_t>(k)] / total, expected[static_cast<std::size_t>(k)], 1.0) << k;
+    // The key lists the four slices.
+    const auto keys = gui::journal_calls("IPgKeyAll");
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].arg("count"), "4");
+    EXPECT_EQ(keys[0].arg("option"), "P");
+}
+
+struct Bad_File {
+    const char* name;
+    std::string text;
+    std::string message;
+};
+
+TEST(GenericDataFile, ReaderErrorsShowTheirMessageAndFail) {
+    const Bad_File cases[] = {
+        {"no_count", "TITLE x\n{/ a\nN_POINTS 1\n1 2\n/}\n", "Error reading the number of Plots!"},
+        {"zero", "N_PLOTS 0\n", "Number of plots to draw is zero!"},
+        {"blocks", "N_PLOTS 3\n{/ a\nN_POINTS 1\n1 2\n/}\n{/ b\nN_POINTS 1\n1 2\n/}\n", "Plot information incompatible with the number of curves!"},
+        {"unclosed", "N_PLOTS 2\n{/ a\nN_POINTS 1\n1 2\n/}\n{/ b\nN_POINTS 1\n1 2\n", "Plot information incompatible with the number of curves!"},
+        {"points", "N_PLOTS 1\n{/ a\nN_POINTS\n1 2\n/}\n", "Error reading the maximum points for curves!"},
+        {"data", "N_PLOTS 1\n{/ a\nN_POINTS 2\n1 2\nword\n/}\n", "Error reading data!"},
+    };
+    const fs::path dir = fs::temp_directory_path() / "generic_bad";
+    fs::create_directories(dir);
+    for (const auto& c : cases) {
+        open_window();
+        Reset_Generic_Graph();
+        const fs::path file = dir / (std::string(c.name) + ".gdf");
+        std::ofstream(file) << c.text;
+        int status = 0;
+        Read_Generic_File(file.string(), status);
+        EXPECT_EQ(status, 1) << c.name;
+        const auto boxes = gui::journal_calls("WMessageBox");
+        ASSERT_EQ(boxes.size(), 1u) << c.name;
+        EXPECT_EQ(boxes[0].arg("message"), c.message) << c.name;
+    }
+    int status = 0;
+    Read_Generic_File((dir / "missing.gdf").string(), status);
+    EXPECT_EQ(status, 1);
+}
+
+TEST(GenericDataFile, LowerCaseKeywordsOptionsAndAPlotTypeThatDrawsNothing) {
+    const fs::path dir = fs::temp_directory_path() / "generic_case";
+    fs::create_directories(dir);
+    std::ofstream(dir / "c.gdf") << "! TITLE not this one\ntitle lower case\nn_plots 1\nplot_type pie\n{/ a\nn_points 2\n1 2\n2 3\nmarkers\nLegend\n/}\n";
+    const int handle = open_window();
+    Reset_Generic_Graph();
+    int status = 1;
+    Read_Generic_File((dir / "c.gdf").string(), status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Generic_Graph.Title, "lower case");
+    EXPECT_EQ(Generic_Graph.Plot_Type, "pie");
+    EXPECT_EQ(Generic_Graph.Marker_On[0], 0) << "markers is not the option marker";
+    EXPECT_EQ(Generic_Graph.Legend_On[0], -1);
+    gui::clear_journal();
+    gui::IGrSelect(gui::SelectWindow, handle);
+    Generic_Draw_Plot();
+    EXPECT_TRUE(gui::journal_calls("IPgNewPlot").empty());
+    EXPECT_TRUE(gui::journal_calls("IGrAreaClear").empty());
+}
+
+// ---- The mode ----
+
+TEST(GenericMode, OpenDrawExportCloseAndExit) {
+    open_window();
+    int probe = 0;
+    gui::WindowOpenChild(probe);
+    gui::WindowCloseChild(probe);
+    const int win = probe + 1;
+    const fs::path dir = fs::temp_directory_path() / "generic_mode";
+    fs::create_directories(dir);
+    const std::string w = std::to_string(win);
+    const std::string script = "command 40200 " + w + "\nfile " + (data_dir / "lines.gdf").string() + "\n" +
+                               "command 40195 " + w + "\nfile " + (dir / "plot.dat").string() + "\n" +
+                               "command 40203 " + w + "\n" +
+                               "command 40200 " + w + "\nfile " + (dir / "other.txt").string() + "\n" +
+                               "command 40205 " + w + "\n";
+    ASSERT_TRUE(gui::set_event_script(script));
+    std::ofstream(dir / "other.txt") << "x\n";
+    Generic_Graphics_Mode();
+    EXPECT_EQ(Generic_Graph.Generic_Window, win);
+    EXPECT_TRUE(fs::exists(dir / "plot.ps")) << "plot.dat exported as plot.ps";
+    // The start screen, then the plot, then the start screen again after Close.
+    int starts = 0;
+    for (const auto& e : gui::journal_calls("IGrCharOut")) starts += e.arg("text") == "Generic Graphics Mode";
+    EXPECT_EQ(starts, 2);
+    const auto boxes = gui::journal_calls("WMessageBox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].arg("message"), "Incompatible format for Graphics representation!");
+    EXPECT_EQ(Generic_Graph.N_Plots, 0) << "Close resets the record";
+}
+
+// ---- Sequential results of the engine ----
+
+TEST(GenericSequentialResults, ThreeRefinementsOfTheEnginePlottedWithItsValues) {
+    const fs::path dir = fs::temp_directory_path() / "generic_seq";
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "korvcon" / "garnet.pcr", dir / "garnet.pcr", fs::copy_options::overwrite_existing);
+    for (int i = 1; i <= 3; ++i)
+        fs::copy_file(fs::path(EXAMPLES_DIR) / "korvcon" / "garnet.raw", dir / ("run" + std::to_string(i) + ".raw"),
+                      fs::copy_options::overwrite_existing);
+    const std::string command = "cd '" + dir.string() + "' && '" + KORVCON_PATH + "' seq garnet run.raw 1 3 n n n n n n > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const fs::path seq = dir / "garnet.seq";
+    ASSERT_TRUE(fs::exists(seq));
+    // The engine's values, read straight from its file: chi-square and the a parameter per block.
+    std::vector<double> chi2, cell_a, cell_a_sigma;
+    {
+        std::ifstream in(seq);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string first;
+            words >> first;
+            if (first == "GLOBAL_CHI_2") {
+                double v = 0;
+                words >> v;
+                chi2.push_back(v);
+            }
+            // The engine writes the parameter's number and name as one word.
+            const auto name = first.find("Cell_A_ph1_pat1");
+            if (name != std::string::npos && name > 0 && first.substr(name) == "Cell_A_ph1_pat1") {
+                double v = 0, e = 0;
+                words >> v >> e;
+                cell_a.push_back(v);
+                cell_a_sigma.push_back(e);
+            }
+        }
+    }
+    ASSERT_EQ(chi2.size(), 3u);
+    ASSERT_EQ(cell_a.size(), 3u);
+
+    open_window();
+    int probe = 0;
+    gui::WindowOpenChild(probe);
+    gui::WindowCloseChild(probe);
+    const std::string w = std::to_string(probe + 1);
+    // x: the global chi-square (row 2); curves: R_Bragg (row 3) and a (row 10) with error bars,
+    // both in the key.
+    const std::string script = "file " + seq.string() + "\n"
+                               "in 175 grid 1633 2 1 check\n"
+                               "in 175 grid 1634 3 1 check\n"
+                               "in 175 grid 1634 10 1 check\n"
+                               "in 175 grid 1634 10 3 check\n"
+                               "in 175 grid 1634 3 5 check\n"
+                               "in 175 grid 1634 10 5 check\n"
+                               "in 175 button 1\n"
+                               "snapshot " + w + " " + (fs::path(GENERIC_PICTURES) / "sequential.png").string() + "\n"
+                               "command 40205 " + w + "\n";
+    ASSERT_TRUE(gui::set_event_script(script));
+    std::error_code ec;
+    fs::create_directories(GENERIC_PICTURES, ec);
+    Display_Preferences = Display_Preferences_Type{};
+    Generic_Graphics_Mode(true);
+    const auto& g = Generic_Graph;
+    if (g.N_Plots != 2)
+        for (const auto& e : gui::journal())
+            if (e.call.rfind("WMessage", 0) == 0 || e.has("error") || e.call.rfind("WGrid", 0) == 0) ADD_FAILURE() << e.line();
+    ASSERT_EQ(g.N_Plots, 2);
+    EXPECT_EQ(g.Curve_Label[0], "R_Bragg(%)");
+    EXPECT_EQ(g.Curve_Label[1], "Cell_A_ph1_pat1");
+    EXPECT_EQ(g.Title, "run1");
+    EXPECT_EQ(g.ErrBar_On[1], -1);
+    EXPECT_EQ(g.ErrBar_On[0], 0);
+    EXPECT_EQ(g.Legend_On[0], -1);
+    for (int b = 0; b < 3; ++b) {
+        EXPECT_NEAR(Generic_Graph.x(b, 1), chi2[static_cast<std::size_t>(b)], 1e-5 * chi2[static_cast<std::size_t>(b)]);
+        EXPECT_NEAR(Generic_Graph.y(b, 1), cell_a[static_cast<std::size_t>(b)], 1e-6 * cell_a[static_cast<std::size_t>(b)]);
+        EXPECT_NEAR(Generic_Graph.sigma(b, 1), cell_a_sigma[static_cast<std::size_t>(b)], 1e-6);
+    }
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((fs::path(GENERIC_PICTURES) / "sequential.png").string(), r));
+    Picture p{r};
+    EXPECT_GT(p.count(pixel(255, 0, 1)), 50) << "curve 1 in red";
+    EXPECT_GT(p.count(pixel(0, 0, 255)), 50) << "curve 2 in blue";
+}
+
+}  // namespace
+
+namespace {
+
+// The mode's resources parse, and the selection dialog is laid out without overlaps.
+TEST(GenericResources, MenuToolbarAndSelectionDialogLoadCleanly) {
+    std::ifstream in(fs::path(GENERIC_DATA).parent_path().parent_path() / "resources" / "generic.res");
+    std::stringstream text;
+    text << in.rdbuf();
+    const gui::Resource_Set s = gui::parse_resources(text.str(), "generic.res");
+    EXPECT_TRUE(s.faults.empty()) << (s.faults.empty() ? "" : s.faults.front());
+    ASSERT_EQ(s.dialogs.size(), 1u);
+    for (const std::string& f : gui::layout_faults(s.dialogs[0])) ADD_FAILURE() << f;
+    ASSERT_EQ(s.menus.size(), 1u);
+    EXPECT_EQ(s.menus[0].first, 30004);
+    ASSERT_EQ(s.toolbars.size(), 1u);
+    EXPECT_EQ(s.toolbars[0].second.size(), 5u);
+}
+
+}  // namespace
