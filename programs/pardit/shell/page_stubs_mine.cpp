@@ -1,0 +1,11 @@
+// Pages of the shell not yet built: they say so.
+#include "messages/messages.h"
+#include "pardit/shell/shell.h"
+
+namespace pardit {
+
+void Dialog_Pattern_Geometry(int&) { odx::Show_Info("Sorry! This option is under construction!"); }
+void Dialog_Scattering_Sets(int&) { odx::Show_Info("Sorry! This option is under construction!"); }
+void Dialog_Phases() { odx::Show_Info("Sorry! This option is under construction!"); }
+
+}  // namespace pardit
