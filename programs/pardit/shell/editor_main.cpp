@@ -226,6 +226,13 @@ void Show_About_Box() {
     gui::WDialogPutString(1351, "Pardit (version 2.00)");
     gui::WDialogPutString(1312, "Apr-2005");
     gui::WDialogShow(gui::Modal);
+    for (;;) {
+        int type = 0;
+        gui::Win_Message m;
+        gui::WMessage(type, m);
+        if (type == gui::CloseRequest || (type == gui::PushButton && m.value1 == 1)) break;
+    }
+    gui::WDialogSelect(About_Dialog);
     gui::WDialogUnload();
 }
 
@@ -249,6 +256,9 @@ void Reset_File_Picture() {
 }
 
 int Editor_Main(int argc, char** argv) {
+    // No data until a file is read or made.
+    korvane::Run_Flags.NPATT = 0;
+    korvane::Run_Flags.Nph = 0;
     Get_Command_Line_Code(argc, argv);
     Read_Settings();
     open_main_window();

@@ -195,7 +195,8 @@ void Run_Engine() {
             std::string name;
             if (choose("Korvane Data File|*.dat;*.int;*.csv|", gui::LoadDialog | gui::MustExist, name,
                        "Korvane Files (DAT, INT, etc)"))
-                data = Code_Of(name);
+                // With its extension: the engine finds only .dat and its kin from a bare code.
+                data = trimmed(name);
         }
     }
     auto bare = [](std::string s) {

@@ -1,0 +1,380 @@
+// End-to-end tests of Pardit: the built editor in a folder of its own, driven by a script
+// of events on the headless backend (and on FLTK under Xvfb), its journal of kit calls,
+// the control files it writes, and the engine run from it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/backend.h"
+#include "gui/kit_model.h"
+#include "test_support/text_files.h"
+#include "test_support/window_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using odx_test::call_is;
+using odx_test::int_arg;
+using odx_test::lines_of;
+using odx_test::text_arg;
+using odx_test::tool_exists;
+
+const fs::path source_root = fs::path(SOURCE_ROOT);
+const fs::path shared_data = fs::path(SHARED_DATA);
+
+std::string contents(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void copy_files(const fs::path& from, const fs::path& to) {
+    for (const auto& e : fs::directory_iterator(from))
+        if (e.is_regular_file()) fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing);
+}
+
+// Every control file that the suite ships or tests with.
+std::vector<fs::path> all_control_files() {
+    std::vector<fs::path> found;
+    for (const char* top : {"examples", "engine", "library", "programs"})
+        for (auto it = fs::recursive_directory_iterator(source_root / top); it != fs::recursive_directory_iterator(); ++it) {
+            if (it->is_directory() && (it->path().filename() == "build" || it->path().filename().string()[0] == '.')) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            if (it->is_regular_file() && it->path().extension() == ".pcr") found.push_back(it->path());
+        }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The settings file of a session ($HOME/.qvt/pardit.set) naming the engine to run.
+void write_settings(const fs::path& home, const std::string& engine) {
+    fs::create_directories(home / ".qvt");
+    std::ofstream(home / ".qvt" / "pardit.set") << "! Executable Korvane program\n  Korvane = " << engine << "\n";
+}
+
+// A journal without what changes from run to run: the clock of the status bar, the
+// repaints while a program is waited for, and the session's folder.
+std::vector<std::string> comparable(const std::vector<std::string>& journal, const fs::path& dir) {
+    std::vector<std::string> out;
+    for (std::string l : journal) {
+        if (call_is(l, "IOsCommandRepaint") || call_is(l, "IOsCommandDrop") || call_is(l, "WMessageDrop")) continue;
+        if (call_is(l, "WindowStatusBarString") && (int_arg(l, "part") == 4 || int_arg(l, "part") == 5)) continue;
+        l = std::regex_replace(l, std::regex(dir.string()), "@");
+        out.push_back(l);
+    }
+    return out;
+}
+
+// The lines of a control file with every number replaced by "#" and runs of blanks
+// made one; the line of the file names, which each writer words its own way, left out.
+std::vector<std::string> shapes(const std::string& text) {
+    std::vector<std::string> out;
+    const std::regex number(R"([-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?)"), blanks(" +");
+    for (const std::string& l : lines_of(text))
+        if (l.rfind("! Files =>", 0) != 0)
+            out.push_back(odx_test::trim(std::regex_replace(std::regex_replace(l, number, "#"), blanks, " ")));
+    return out;
+}
+
+// The lines of a control file that are not comments.
+std::vector<std::string> data_lines(const std::string& text) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines_of(text))
+        if (l.rfind("!", 0) != 0) out.push_back(l);
+    return out;
+}
+
+// The main window's picture: its dialog of buttons and texts, drawn across its width.
+void expect_main_window_drawn(const fs::path& png) {
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png(png.string(), r)) << png;
+    EXPECT_GT(r.width, 900);
+    EXPECT_GT(r.height, 600);
+    std::vector<std::uint32_t> colours(r.pixels.begin(), r.pixels.end());
+    std::sort(colours.begin(), colours.end());
+    EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 3);
+    const std::uint32_t face = r.pixels[static_cast<std::size_t>(r.width) * (r.height / 2) + 2];
+    long dark = 0;
+    std::vector<long> ink(4, 0);
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            const std::uint32_t p = r.pixels[static_cast<std::size_t>(y) * r.width + x];
+            if (((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80) ++dark;
+            if (p != face) ++ink[static_cast<std::size_t>(x * 4 / r.width)];
+        }
+    EXPECT_GT(dark, 5000);
+    for (int q = 0; q < 4; ++q) EXPECT_GT(ink[static_cast<std::size_t>(q)], 2000) << "quarter " << q;
+}
+
+class ParditTest : public odx_test::Window_Session_Test {
+protected:
+    ParditTest() : Window_Session_Test(PARDIT_PATH) {}
+    std::vector<std::string> questions() const {
+        std::vector<std::string> out;
+        for (const std::string& l : calls("WMessageBox"))
+            if (text_arg(l, "message").find("Re-load PCR File?") != std::string::npos) out.push_back(text_arg(l, "message"));
+        return out;
+    }
+};
+
+// The pages of the shell, each opened and confirmed without a change.
+struct Page_Script {
+    const char* name;
+    const char* script;
+};
+const Page_Script pages[] = {
+    {"general", "button 1002\nbutton 1\n"},
+    {"simulated-annealing", "button 1002\nfield 1003 1\nbutton 1040\nbutton 1\nbutton 2\n"},
+    {"patterns", "button 1004\nbutton 1\n"},
+    {"profile-data", "button 1004\nbutton 1022\nbutton 1\nbutton 1\n"},
+    {"background", "button 1004\nbutton 1133\nbutton 1\nbutton 1\n"},
+    {"excluded-regions", "button 1004\nbutton 1134\nbutton 1\nbutton 1\n"},
+};
+
+TEST_F(ParditTest, EveryPageConfirmedWithoutAChangeLeavesEveryFixtureFileByteIdentical) {
+    int files = 0, compared = 0;
+    for (const fs::path& f : all_control_files()) {
+        use("f" + std::to_string(files++));
+        copy_files(f.parent_path(), dir_);
+        std::string script = "command 40007\nfile @/" + f.filename().string() + "\ncommand 40009\nfile @/ref.pcr\n";
+        for (std::size_t p = 0; p < std::size(pages); ++p)
+            script += std::string(pages[p].script) + "command 40009\nfile @/page" + std::to_string(p) + ".pcr\n";
+        script += "command 40005\n";
+        ASSERT_EQ(run(script), 0) << f << screen_;
+        // Files that the editor refuses (more patterns than it keeps, faults) are not written.
+        if (!fs::exists(dir_ / "ref.pcr")) continue;
+        ++compared;
+        const std::string ref = contents(dir_ / "ref.pcr");
+        for (std::size_t p = 0; p < std::size(pages); ++p)
+            EXPECT_EQ(contents(dir_ / ("page" + std::to_string(p) + ".pcr")), ref) << f << ": page " << pages[p].name;
+        fs::remove_all(dir_);
+    }
+    EXPECT_GE(compared, 50) << "of " << files;
+}
+
+TEST_F(ParditTest, StartedWithoutAFileTheCommandsAndPageButtonsAreDisabledAndTheCountsZero) {
+    ASSERT_EQ(run("snapshot 0 @/main.png\nclose\n"), 0) << screen_;
+    EXPECT_TRUE(calls("ResourceFault").empty());
+    auto has = [&](const std::string& line) { return std::find(journal_.begin(), journal_.end(), line) != journal_.end(); };
+    EXPECT_TRUE(has("WindowStatusBarString part=1 text=\" \""));
+    EXPECT_TRUE(has("WindowStatusBarString part=2 text=\"Profiles:  0\""));
+    EXPECT_TRUE(has("WindowStatusBarString part=3 text=\"Phases:  0\""));
+    for (int c : {40041, 40008, 40009, 40036, 40022, 40002, 40023, 40025, 40013})
+        EXPECT_TRUE(has("WMenuSetState item=" + std::to_string(c) + " kind=1 value=0")) << c;
+    for (int b : {1002, 1004, 1005, 1030, 1457, 1006, 1008})
+        EXPECT_TRUE(has("WDialogFieldState field=" + std::to_string(b) + " value=0")) << b;
+    // No user tools: the "User Defined" submenu is disabled.
+    EXPECT_TRUE(has("WMenuSetState item=40042 kind=1 value=0"));
+    // The settings file is written at the end with the engine of a first start.
+    const std::string settings = contents(dir_ / ".qvt" / "pardit.set");
+    EXPECT_NE(settings.find("  Korvane = korvcon\n"), std::string::npos) << settings;
+    EXPECT_EQ(settings.substr(0, 35), "! External ASCII Editor for Pardit\n");
+    expect_main_window_drawn(dir_ / "main.png");
+}
+
+TEST_F(ParditTest, UserToolsFillTheUserDefinedSubmenuAndOnlyTheirCommandStartsThem) {
+    fs::create_directories(dir_ / ".qvt");
+    std::ofstream(dir_ / ".qvt" / "pardit.set") << "  Tools Defined = /bin/true one Text= First\n"
+                                                  "Tools Defined=/bin/true two Text= Second\n"
+                                                  "  Tools Defined = /bin/true three\n";
+    ASSERT_EQ(run("command 40146\ncommand 40021\nbutton 1\ncommand 40145\n"), 0) << screen_;
+    auto has = [&](const std::string& line) { return std::find(journal_.begin(), journal_.end(), line) != journal_.end(); };
+    EXPECT_TRUE(has("WMenuItemText item=40043 text=\"First\""));
+    EXPECT_TRUE(has("WMenuItemInsert after=40043 item=40145 text=\"Second\""));
+    EXPECT_TRUE(has("WMenuItemInsert after=40145 item=40146 text=\"/bin/true three\""));
+    std::vector<std::string> started;
+    for (const std::string& l : calls("IOsCommand")) started.push_back(text_arg(l, "command"));
+    EXPECT_EQ(started, (std::vector<std::string>{"/bin/true three", "/bin/true two"}));
+}
+
+// The garnet session of the issue: open, change the title on the general page, save,
+// run the engine, reload.
+const char* garnet_session =
+    "command 40007\n"
+    "file @/garnet.pcr\n"
+    "snapshot 0 @/main.png\n"
+    "button 1002\n"
+    "dialogsnapshot 103 @/general.png\n"
+    "field 1023 Garnet edited in the editor\n"
+    "button 1\n"
+    "command 40009\n"
+    "file @/before.pcr\n"
+    "command 40009\n"
+    "file @/run.pcr\n"
+    "command 40008\n"
+    "command 40013\n"
+    "file @/garnet.raw\n"
+    "answer yes\n"
+    "command 40009\n"
+    "file @/after.pcr\n"
+    "command 40005\n";
+
+void check_garnet_session(const fs::path& dir, const std::vector<std::string>& journal) {
+    const std::string before = contents(dir / "before.pcr"), refined = contents(dir / "run.pcr");
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(lines_of(before).at(0), "COMM Garnet edited in the editor");
+    // The engine rewrote the file: new values, the same lines otherwise.
+    EXPECT_NE(refined, before);
+    EXPECT_EQ(shapes(refined), shapes(before));
+    // The reloaded data are written back as the engine wrote them.
+    EXPECT_EQ(data_lines(contents(dir / "after.pcr")), data_lines(refined));
+    std::vector<std::string> runs;
+    for (const std::string& l : journal)
+        if (call_is(l, "IOsCommand")) runs.push_back(l);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(int_arg(runs[0], "mode"), 2) << "waited for";
+    EXPECT_EQ(int_arg(runs[0], "status"), 0) << runs[0];
+    EXPECT_NE(text_arg(runs[0], "command").find(" run garnet.raw"), std::string::npos) << runs[0];
+}
+
+TEST_F(ParditTest, GarnetEditedSavedRefinedAndReloadedDiffersOnlyInTheRefinedValues) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    write_settings(dir_, KORVCON_PATH);
+    ASSERT_EQ(run(garnet_session), 0) << screen_;
+    check_garnet_session(dir_, journal_);
+    // One question after the run; the reload refreshed the stamp, so no second one.
+    EXPECT_EQ(questions(), (std::vector<std::string>{"Re-load PCR File?"}));
+    EXPECT_TRUE(calls("ResourceFault").empty());
+    for (const char* png : {"main.png", "general.png"}) {
+        gui::Raster r;
+        ASSERT_TRUE(gui::read_png((dir_ / png).string(), r)) << png;
+    }
+    expect_main_window_drawn(dir_ / "main.png");
+}
+
+TEST_F(ParditTest, UnderXvfbTheFltkBackendRunsTheGarnetSessionWithTheSameJournal) {
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    write_settings(dir_, KORVCON_PATH);
+    ASSERT_EQ(run(garnet_session), 0) << screen_;
+    const std::vector<std::string> headless = comparable(journal_, dir_);
+    const fs::path first = dir_;
+    use("xvfb");
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    write_settings(dir_, KORVCON_PATH);
+    ASSERT_EQ(run(garnet_session, "fltk"), 0) << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    check_garnet_session(dir_, journal_);
+    EXPECT_EQ(comparable(journal_, dir_), headless);
+    expect_main_window_drawn(dir_ / "main.png");
+}
+
+TEST_F(ParditTest, TheDipyridylCifImportedSetToItsReflectionsAndSavedIsRunByTheEngine) {
+    for (const char* f : {"S2dipyridyl.cif", "S2dipyridyl_F2.int"})
+        fs::copy_file(shared_data / "sx-xray-dipyridyl" / f, dir_ / f);
+    fs::copy_file(source_root / "examples" / "korvcon" / "korvane.dim", dir_ / "korvane.dim");
+    write_settings(dir_, KORVCON_PATH);
+    const std::string script =
+        "command 40015\n"
+        "file @/S2dipyridyl.cif\n"
+        "button 1002\n"
+        "field 1002 1\n"
+        "button 1\n"
+        "button 1004\n"
+        "button 1022\n"
+        "in 303 field 1153 1\n"
+        "button 1\n"
+        "button 1\n"
+        "command 40009\n"
+        "file @/dipy.pcr\n"
+        "command 40013\n"
+        "file @/S2dipyridyl_F2.int\n"
+        "answer no\n"
+        "command 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    const std::string pcr = contents(dir_ / "dipy.pcr");
+    ASSERT_FALSE(pcr.empty());
+    EXPECT_NE(pcr.find("P 21/c"), std::string::npos);
+    EXPECT_NE(pcr.find("\nN1A    N "), std::string::npos) << pcr.substr(0, 2000);
+    const auto runs = calls("IOsCommand");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(int_arg(runs[0], "status"), 0) << runs[0];
+    EXPECT_NE(text_arg(runs[0], "command").find(" dipy S2dipyridyl_F2.int"), std::string::npos) << runs[0];
+    const std::string out = contents(dir_ / "dipy.out");
+    EXPECT_NE(out.find("R-Factors and Chi2 for Integrated Intensity Pattern #  1"), std::string::npos);
+}
+
+// A program in place of the engine that changes the control file as the test says.
+void engine_script(const fs::path& dir, const std::string& body) {
+    std::ofstream(dir / "change.sh") << "f=\"$1.pcr\"\n" << body << "\n";
+    write_settings(dir, "/bin/sh change.sh");
+}
+
+TEST_F(ParditTest, AControlFileChangedOnDiskAsksOnceAndAnOlderOrEqualStampDoesNot) {
+    struct Case {
+        const char* name;
+        const char* change;
+        int questions;  // of the change check, after the run's own
+    };
+    const Case cases[] = {
+        {"newer and longer", "echo '! more' >> \"$f\"; touch -d \"@$(( $(date +%s) + 100 ))\" \"$f\"", 1},
+        {"newer, same size", "touch -d \"@$(( $(date +%s) + 100 ))\" \"$f\"", 1},
+        {"same time, longer", "touch -r \"$f\" stamp; echo '! more' >> \"$f\"; touch -r stamp \"$f\"", 1},
+        {"same time and size", "touch -r \"$f\" stamp; cp \"$f\" copy; cp copy \"$f\"; touch -r stamp \"$f\"", 0},
+        {"older and longer", "echo '! more' >> \"$f\"; touch -d '2001-01-01 00:00:00' \"$f\"", 0},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        use("c" + std::to_string(k++));
+        copy_files(source_root / "examples" / "korvcon", dir_);
+        engine_script(dir_, c.change);
+        // The run's question is declined; then any message runs the check.
+        ASSERT_EQ(run("command 40007\nfile @/garnet.pcr\ncommand 40008\ncommand 40013\nfile cancel\nanswer no\n"
+                      "answer no\nexpose 0\nexpose 0\ncommand 40021\nbutton 1\n"),
+                  0)
+            << screen_;
+        const auto q = questions();
+        ASSERT_GE(q.size(), 1u) << c.name;
+        EXPECT_EQ(q[0], "Re-load PCR File?") << c.name;
+        EXPECT_EQ(static_cast<int>(q.size()) - 1, c.questions) << c.name;
+        if (c.questions == 1) {
+            EXPECT_EQ(q[1], "The PCR File was modified by external program\r\nRe-load PCR File?");
+        }
+    }
+}
+
+TEST_F(ParditTest, PagesAreLaidOutWithoutFaultsAndTheirPicturesShowTheirTexts) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    const std::string script =
+        "command 40007\nfile @/garnet.pcr\n"
+        "button 1002\ndialogsnapshot 103 @/d103.png\nfield 1003 1\nbutton 1040\ndialogsnapshot 146 @/d146.png\n"
+        "button 2\nbutton 2\n"
+        "button 1004\ndialogsnapshot 107 @/d107.png\n"
+        "button 1022\ndialogsnapshot 300 @/d300.png\ntab 1441 303\ndialogsnapshot 300 @/d300b.png\n"
+        "tab 1441 109\ndialogsnapshot 300 @/d300c.png\nbutton 2\n"
+        "button 1133\ndialogsnapshot 118 @/d118.png\nbutton 2\n"
+        "button 1134\nfield 1181 3\ndialogsnapshot 119 @/d119.png\nbutton 2\nbutton 2\n"
+        "command 40021\ndialogsnapshot 102 @/d102.png\nbutton 1\n"
+        "command 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(calls("ResourceFault").empty());
+    for (const char* png : {"d103", "d146", "d107", "d300", "d300b", "d300c", "d118", "d119", "d102"}) {
+        gui::Raster r;
+        ASSERT_TRUE(gui::read_png((dir_ / (std::string(png) + ".png")).string(), r)) << png;
+        // Texts on a face: dark pixels and more than two colours.
+        long dark = 0;
+        for (std::uint32_t p : r.pixels)
+            if (((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80) ++dark;
+        EXPECT_GT(dark, 400) << png;
+        EXPECT_GT(r.width, 200) << png;
+    }
+    // The excluded-regions grid has the rows of the spinner, labelled.
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WGridLabelRow field=1182 row=3 text=\"Region 3\""),
+              journal_.end());
+}
+
+}  // namespace
