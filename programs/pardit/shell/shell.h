@@ -61,6 +61,8 @@ void Dialog_Pattern_Data_File(int& k);
 void Dialog_Pattern_Geometry(int& k);
 void Dialog_Scattering_Sets(int& k);
 void Dialog_Phases();
+void Dialog_Phase_Contribution(int phase);
+void Dialog_Phase_Symmetry(int phase, int kind);
 
 // ---- Field helpers of the pages: a real shown in a format is stored back only when
 // its text was changed, so that a page confirmed without a change keeps every digit.
