@@ -4,7 +4,6 @@
 
 namespace pardit {
 
-void Dialog_Pattern_Geometry(int&) { odx::Show_Info("Sorry! This option is under construction!"); }
 void Dialog_Scattering_Sets(int&) { odx::Show_Info("Sorry! This option is under construction!"); }
 void Dialog_Phase_Symmetry(int, int) { odx::Show_Info("Sorry! This option is under construction!"); }
 

@@ -143,6 +143,8 @@ const Page_Script pages[] = {
     {"profile-data", "button 1004\nbutton 1022\nbutton 1\nbutton 1\n"},
     {"background", "button 1004\nbutton 1133\nbutton 1\nbutton 1\n"},
     {"excluded-regions", "button 1004\nbutton 1134\nbutton 1\nbutton 1\n"},
+    {"geometry", "button 1004\nbutton 1039\nbutton 1\nbutton 1\n"},
+    {"geometry tabs", "button 1004\nbutton 1039\ntab 1487 301\ntab 1487 121\nbutton 1\nbutton 1\n"},
     {"phases", "button 1005\nbutton 1\n", true},
     {"last phase", "button 1005\nbutton 1141\nbutton 1\n", true},
     {"contribution", "button 1005\nbutton 1283\nbutton 1\nbutton 1\n", true},
@@ -378,11 +380,13 @@ TEST_F(ParditTest, PagesAreLaidOutWithoutFaultsAndTheirPicturesShowTheirTexts) {
         "tab 1441 109\ndialogsnapshot 300 @/d300c.png\nbutton 2\n"
         "button 1133\ndialogsnapshot 118 @/d118.png\nbutton 2\n"
         "button 1134\nfield 1181 3\ndialogsnapshot 119 @/d119.png\nbutton 2\nbutton 2\n"
+        "button 1004\nbutton 1039\ndialogsnapshot 302 @/d302.png\ntab 1487 301\ndialogsnapshot 302 @/d302b.png\nbutton 2\nbutton 2\n"
+        "button 1005\ndialogsnapshot 101 @/d101.png\nbutton 1283\ndialogsnapshot 168 @/d168.png\nbutton 2\nbutton 2\n"
         "command 40021\ndialogsnapshot 102 @/d102.png\nbutton 1\n"
         "command 40005\n";
     ASSERT_EQ(run(script), 0) << screen_;
     EXPECT_TRUE(calls("ResourceFault").empty());
-    for (const char* png : {"d103", "d146", "d107", "d300", "d300b", "d300c", "d118", "d119", "d102"}) {
+    for (const char* png : {"d103", "d146", "d107", "d300", "d300b", "d300c", "d118", "d119", "d302", "d302b", "d101", "d168", "d102"}) {
         gui::Raster r;
         ASSERT_TRUE(gui::read_png((dir_ / (std::string(png) + ".png")).string(), r)) << png;
         // Texts on a face: dark pixels and more than two colours.
@@ -395,6 +399,35 @@ TEST_F(ParditTest, PagesAreLaidOutWithoutFaultsAndTheirPicturesShowTheirTexts) {
     // The excluded-regions grid has the rows of the spinner, labelled.
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WGridLabelRow field=1182 row=3 text=\"Region 3\""),
               journal_.end());
+}
+
+TEST_F(ParditTest, APhaseOrPatternAddedAndDeletedAgainLeavesTheFileAsItWasAndAGeometryChoiceStaysOnCancel) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    const std::string script =
+        "command 40007\nfile @/garnet.pcr\ncommand 40009\nfile @/ref.pcr\n"
+        "button 1005\nbutton 1138\nbutton 1139\nbutton 1\n"
+        "button 1004\nbutton 1138\nbutton 1139\nbutton 1\n"
+        "command 40009\nfile @/same.pcr\n"
+        "button 1004\nbutton 1039\nfield 1114 4\nbutton 2\nbutton 1\n"
+        "command 40009\nfile @/geometry.pcr\n"
+        "command 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    auto has = [&](const std::string& line) { return std::find(journal_.begin(), journal_.end(), line) != journal_.end(); };
+    EXPECT_TRUE(has("WDialogTitle dialog=101 caption=\"Phase Information: Phase 2\""));
+    EXPECT_TRUE(has("WDialogPutString field=1035 text=\"Pattern: 2/2\""));
+    EXPECT_TRUE(has("WDialogPutString field=1035 text=\"Pattern: 1/1\""));
+    EXPECT_EQ(contents(dir_ / "same.pcr"), contents(dir_ / "ref.pcr"));
+    // The geometry list stores Ilo at once; the page's Cancel keeps it.
+    const auto ref = lines_of(contents(dir_ / "ref.pcr")), changed = lines_of(contents(dir_ / "geometry.pcr"));
+    ASSERT_EQ(ref.size(), changed.size());
+    int differ = 0;
+    for (std::size_t i = 0; i < ref.size(); ++i)
+        if (ref[i] != changed[i]) {
+            ++differ;
+            EXPECT_EQ(ref[i - 1].substr(0, 40), "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo");
+            EXPECT_EQ(changed[i].substr(36, 4), "   2") << changed[i];
+        }
+    EXPECT_EQ(differ, 1);
 }
 
 }  // namespace
