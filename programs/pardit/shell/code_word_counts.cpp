@@ -56,7 +56,12 @@ int count_number(int n) {
     return k;
 }
 
-std::string name20(const std::string& s) { return odx::ftext::fit(s, 20); }
+// A name in its field of 20 characters, blank-padded.
+std::string name20(const std::string& s) {
+    std::string n = s.substr(0, std::min<std::size_t>(20, s.size()));
+    n.resize(20, ' ');
+    return n;
+}
 
 }  // namespace
 
