@@ -430,4 +430,34 @@ TEST_F(ParditTest, APhaseOrPatternAddedAndDeletedAgainLeavesTheFileAsItWasAndAGe
     EXPECT_EQ(differ, 1);
 }
 
+TEST_F(ParditTest, HelpPagesOfThePagesAreShippedAndAMissingOneIsNamedInABox) {
+    // Every page that the shell names is in the suite's folder of help pages.
+    const std::regex page_name(R"re("((dialog_[a-z]+|index)\.htm)")re");
+    int named = 0;
+    for (const auto& e : fs::directory_iterator(source_root / "programs" / "pardit" / "shell")) {
+        if (e.path().extension() != ".cpp") continue;
+        const std::string text = contents(e.path());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), page_name); it != std::sregex_iterator(); ++it) {
+            ++named;
+            EXPECT_TRUE(fs::exists(source_root / "data" / "pardit_htman" / (*it)[1].str())) << (*it)[1];
+        }
+    }
+    EXPECT_GE(named, 11);
+    const char* old = std::getenv("KORVANE");
+    const std::string kept = old ? old : "";
+    setenv("KORVANE", (source_root / "data").c_str(), 1);
+    ASSERT_EQ(run("button 9\ncommand 40020\nclose\n"), 0) << screen_;
+    const auto shown = calls("WHelpFile");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find("/data/pardit_htman/dialog_main.htm"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[1].find("/data/pardit_htman/index.htm"), std::string::npos) << shown[1];
+    setenv("KORVANE", (dir_ / "nowhere").c_str(), 1);
+    ASSERT_EQ(run("button 9\nclose\n"), 0) << screen_;
+    EXPECT_TRUE(calls("WHelpFile").empty());
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find("dialog_main.htm is not installed"), std::string::npos) << boxes()[0];
+    if (old) setenv("KORVANE", kept.c_str(), 1);
+    else unsetenv("KORVANE");
+}
+
 }  // namespace
