@@ -5,6 +5,5 @@
 namespace pardit {
 
 void Dialog_Scattering_Sets(int&) { odx::Show_Info("Sorry! This option is under construction!"); }
-void Dialog_Phase_Symmetry(int, int) { odx::Show_Info("Sorry! This option is under construction!"); }
 
 }  // namespace pardit

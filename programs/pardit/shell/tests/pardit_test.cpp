@@ -147,6 +147,8 @@ const Page_Script pages[] = {
     {"geometry tabs", "button 1004\nbutton 1039\ntab 1487 301\ntab 1487 121\nbutton 1\nbutton 1\n"},
     {"phases", "button 1005\nbutton 1\n", true},
     {"last phase", "button 1005\nbutton 1141\nbutton 1\n", true},
+    {"symmetry", "button 1005\nbutton 1232\nbutton 1\nbutton 1\n", true},
+    {"symmetry tabs", "button 1005\nbutton 1232\ntab 1216 149\ntab 1216 150\nbutton 1\nbutton 1\n", true},
     {"contribution", "button 1005\nbutton 1283\nbutton 1\nbutton 1\n", true},
     {"contribution tabs", "button 1005\nbutton 1283\ntab 1319 217\ntab 1319 216\nbutton 1\nbutton 1\n", true},
 };
@@ -381,12 +383,14 @@ TEST_F(ParditTest, PagesAreLaidOutWithoutFaultsAndTheirPicturesShowTheirTexts) {
         "button 1133\ndialogsnapshot 118 @/d118.png\nbutton 2\n"
         "button 1134\nfield 1181 3\ndialogsnapshot 119 @/d119.png\nbutton 2\nbutton 2\n"
         "button 1004\nbutton 1039\ndialogsnapshot 302 @/d302.png\ntab 1487 301\ndialogsnapshot 302 @/d302b.png\nbutton 2\nbutton 2\n"
-        "button 1005\ndialogsnapshot 101 @/d101.png\nbutton 1283\ndialogsnapshot 168 @/d168.png\nbutton 2\nbutton 2\n"
+        "button 1005\ndialogsnapshot 101 @/d101.png\nbutton 1283\ndialogsnapshot 168 @/d168.png\nbutton 2\n"
+        "button 1232\ndialogsnapshot 148 @/d148.png\ntab 1216 149\ndialogsnapshot 148 @/d148b.png\ntab 1216 150\n"
+        "dialogsnapshot 148 @/d148c.png\nbutton 2\nbutton 2\n"
         "command 40021\ndialogsnapshot 102 @/d102.png\nbutton 1\n"
         "command 40005\n";
     ASSERT_EQ(run(script), 0) << screen_;
     EXPECT_TRUE(calls("ResourceFault").empty());
-    for (const char* png : {"d103", "d146", "d107", "d300", "d300b", "d300c", "d118", "d119", "d302", "d302b", "d101", "d168", "d102"}) {
+    for (const char* png : {"d103", "d146", "d107", "d300", "d300b", "d300c", "d118", "d119", "d302", "d302b", "d101", "d168", "d148", "d148b", "d148c", "d102"}) {
         gui::Raster r;
         ASSERT_TRUE(gui::read_png((dir_ / (std::string(png) + ".png")).string(), r)) << png;
         // Texts on a face: dark pixels and more than two colours.
@@ -428,6 +432,30 @@ TEST_F(ParditTest, APhaseOrPatternAddedAndDeletedAgainLeavesTheFileAsItWasAndAGe
             EXPECT_EQ(changed[i].substr(36, 4), "   2") << changed[i];
         }
     EXPECT_EQ(differ, 1);
+}
+
+TEST_F(ParditTest, OperatorsTypedOnTheSymmetryPageBecomeThePhasesSymmetryLinesAndCancelKeepsThem) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    const std::string script =
+        "command 40007\nfile @/garnet.pcr\ncommand 40009\nfile @/ref.pcr\n"
+        "button 1005\nbutton 1232\nfield 1236 2\nin 145 field 1234 3\nbutton 2\nbutton 1\n"
+        "command 40009\nfile @/cancelled.pcr\n"
+        "button 1005\nbutton 1232\nfield 1236 2\nin 145 field 1234 2\nin 145 field 1237 1 2 x,y,z\n"
+        "in 145 field 1237 1 5 -x,-y,-z\nbutton 1\nbutton 1\n"
+        "command 40009\nfile @/user.pcr\n"
+        "button 1005\nbutton 1232\nin 145 field 1234 3\nbutton 1\nbutton 2\n"
+        "button 2\ncommand 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_EQ(contents(dir_ / "cancelled.pcr"), contents(dir_ / "ref.pcr"));
+    const std::string user = contents(dir_ / "user.pcr");
+    EXPECT_NE(user.find("I a -3 d                 <--Space group symbol\n!Nsym Cen Laue MagMat\n   2   2  14   0\n!\n"
+                        "SYMM x,y,z\nSYMM -x,-y,-z\n!\n"),
+              std::string::npos)
+        << user.substr(0, 2000);
+    // An operator left blank is refused and the page stays open.
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_NE(b[0].find("Symmetry Operators undefined"), std::string::npos) << b[0];
 }
 
 TEST_F(ParditTest, HelpPagesOfThePagesAreShippedAndAMissingOneIsNamedInABox) {
