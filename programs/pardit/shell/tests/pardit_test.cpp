@@ -145,6 +145,7 @@ const Page_Script pages[] = {
     {"excluded-regions", "button 1004\nbutton 1134\nbutton 1\nbutton 1\n"},
     {"geometry", "button 1004\nbutton 1039\nbutton 1\nbutton 1\n"},
     {"geometry tabs", "button 1004\nbutton 1039\ntab 1487 301\ntab 1487 121\nbutton 1\nbutton 1\n"},
+    {"scattering sets", "button 1004\nbutton 1129\nbutton 1\nbutton 1\n"},
     {"phases", "button 1005\nbutton 1\n", true},
     {"last phase", "button 1005\nbutton 1141\nbutton 1\n", true},
     {"symmetry", "button 1005\nbutton 1232\nbutton 1\nbutton 1\n", true},
@@ -382,7 +383,8 @@ TEST_F(ParditTest, PagesAreLaidOutWithoutFaultsAndTheirPicturesShowTheirTexts) {
         "tab 1441 109\ndialogsnapshot 300 @/d300c.png\nbutton 2\n"
         "button 1133\ndialogsnapshot 118 @/d118.png\nbutton 2\n"
         "button 1134\nfield 1181 3\ndialogsnapshot 119 @/d119.png\nbutton 2\nbutton 2\n"
-        "button 1004\nbutton 1039\ndialogsnapshot 302 @/d302.png\ntab 1487 301\ndialogsnapshot 302 @/d302b.png\nbutton 2\nbutton 2\n"
+        "button 1004\nbutton 1039\ndialogsnapshot 302 @/d302.png\ntab 1487 301\ndialogsnapshot 302 @/d302b.png\nbutton 2\n"
+        "button 1129\ndialogsnapshot 122 @/d122.png\nbutton 2\nbutton 2\n"
         "button 1005\ndialogsnapshot 101 @/d101.png\nbutton 1283\ndialogsnapshot 168 @/d168.png\nbutton 2\n"
         "button 1232\ndialogsnapshot 148 @/d148.png\ntab 1216 149\ndialogsnapshot 148 @/d148b.png\ntab 1216 150\n"
         "dialogsnapshot 148 @/d148c.png\nbutton 2\nbutton 2\n"
@@ -390,7 +392,7 @@ TEST_F(ParditTest, PagesAreLaidOutWithoutFaultsAndTheirPicturesShowTheirTexts) {
         "command 40005\n";
     ASSERT_EQ(run(script), 0) << screen_;
     EXPECT_TRUE(calls("ResourceFault").empty());
-    for (const char* png : {"d103", "d146", "d107", "d300", "d300b", "d300c", "d118", "d119", "d302", "d302b", "d101", "d168", "d148", "d148b", "d148c", "d102"}) {
+    for (const char* png : {"d103", "d146", "d107", "d300", "d300b", "d300c", "d118", "d119", "d302", "d302b", "d122", "d101", "d168", "d148", "d148b", "d148c", "d102"}) {
         gui::Raster r;
         ASSERT_TRUE(gui::read_png((dir_ / (std::string(png) + ".png")).string(), r)) << png;
         // Texts on a face: dark pixels and more than two colours.
@@ -456,6 +458,26 @@ TEST_F(ParditTest, OperatorsTypedOnTheSymmetryPageBecomeThePhasesSymmetryLinesAn
     const auto b = boxes();
     ASSERT_EQ(b.size(), 1u);
     EXPECT_NE(b[0].find("Symmetry Operators undefined"), std::string::npos) << b[0];
+}
+
+TEST_F(ParditTest, ScatteringSetsTypedInTheGridsAreWrittenWithTheirKindsAndABadRowIsRefused) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    const std::string script =
+        "command 40007\nfile @/garnet.pcr\n"
+        "button 1004\nbutton 1129\nfield 1189 1\nfield 1186 3\n"
+        "field 1193 1 1 Fe\nfield 1193 1 2 0.5\nfield 1193 1 3 1.2\n"
+        "field 1193 2 1 Nd\nfield 1193 2 2 0.769\n"
+        "field 1193 3 1 Xx\nfield 1193 3 2 1\nfield 1193 3 3 2\nfield 1193 3 4 3\n"
+        "button 1\nbutton 1\ncommand 40009\nfile @/sets.pcr\ncommand 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    const std::string pcr = contents(dir_ / "sets.pcr");
+    EXPECT_NE(pcr.find("! Additional scattering factors for Pattern#  1\nFe      0.50000    1.20000   2\n"
+                       "Nd      0.76900    0.00000   0\n"),
+              std::string::npos)
+        << pcr.substr(0, 3000);
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_NE(b[0].find("Format is incompatible"), std::string::npos);
 }
 
 TEST_F(ParditTest, HelpPagesOfThePagesAreShippedAndAMissingOneIsNamedInABox) {
