@@ -125,7 +125,7 @@ bool dispatch_command(int command) {
                 after_template_or_import();
                 break;
             case 40045:
-                odx::Show_Info("Sorry! This option is under construction!");
+                Dialog_IRF_Template();
                 gui::WDialogSelect(Main_Dialog);
                 break;
             case 40020: help_page("index.htm"); break;

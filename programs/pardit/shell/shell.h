@@ -51,6 +51,12 @@ void Dialog_Import_CIF();
 bool Import_SHELX_File();
 bool Import_CIF_File();
 
+// ---- Template of the instrumental resolution file
+void Dialog_IRF_Template();
+bool Write_IRF_Template(const std::string& name);
+void Read_IRF_Template(const std::string& name, int type);
+int Get_IRF_Resolution_Type(const std::string& file);
+
 // ---- Pages
 void Dialog_General_Info();
 void Dialog_SimAnneal_Options();

@@ -480,6 +480,47 @@ TEST_F(ParditTest, ScatteringSetsTypedInTheGridsAreWrittenWithTheirKindsAndABadR
     EXPECT_NE(b[0].find("Format is incompatible"), std::string::npos);
 }
 
+TEST_F(ParditTest, TheResolutionFileTemplateWritesItsKeywordsAndLoadsThemBack) {
+    const std::string script =
+        "command 40045\n"
+        "button 1458\n"
+        "field 1463 D1A test\nfield 1488 1\n"
+        "in 310 field 1467 1\nin 310 field 1470 10\nin 310 field 1461 1 1 5\n"
+        "in 310 field 1466 1\nin 310 field 1469 1 1 1.909\nin 310 field 1469 1 2 1.909\n"
+        "in 310 field 1496 1\nin 310 field 1499 6\nin 310 field 1500 0.5\n"
+        "in 310 field 1484 1\nin 310 field 1485 1 1 0.1\nin 310 field 1485 1 2 -0.2\nin 310 field 1485 1 3 0.3\n"
+        "in 310 field 1485 2 1 1\nin 310 field 1485 2 2 2\nin 310 field 1485 2 4 4\n"
+        "field 1460 @/first\nbutton 1458\n"
+        "field 1463 other\nfield 1460 @/first\nbutton 1459\n"
+        "dialogsnapshot 305 @/d305.png\n"
+        "field 1460 @/again\nbutton 1458\n"
+        "field 1488 5\nin 309 field 1501 1\nin 309 field 1465 1\nfield 1460 @/tof\nbutton 1458\n"
+        "button 1486\ncommand 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    const std::string first = contents(dir_ / "first.irf");
+    EXPECT_EQ(first,
+              "D1A test ireso    1\n"
+              "!      Profile      Shape_1     Shape_2     Shape_3\n"
+              "PROF      7         0.0000      0.0000      0.0000\n"
+              "!         Lambda_1    Lambda_2    Ratio\n"
+              "WAVE       1.9090      1.9090      0.0000\n"
+              "!   Geometry Type\n"
+              "GEOM TRMF       0.5000\n"
+              "!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst\n"
+              "     0.10000    -0.20000     0.30000     0.00000     0.00000     0.00000\n"
+              "     1.00000     2.00000     0.00000     0.00000     0.00000     0.00000\n");
+    // Loaded and saved again under another name: the same file.
+    EXPECT_EQ(contents(dir_ / "again.irf"), first);
+    // A time-of-flight type with an X-ray job is refused and writes nothing.
+    EXPECT_FALSE(fs::exists(dir_ / "tof.irf"));
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_NE(b[0].find("You need introduce the name of the IRF file"), std::string::npos);
+    EXPECT_NE(b[1].find("JOBT and IRESO are incompatibles!"), std::string::npos);
+    gui::Raster r;
+    EXPECT_TRUE(gui::read_png((dir_ / "d305.png").string(), r));
+}
+
 TEST_F(ParditTest, HelpPagesOfThePagesAreShippedAndAMissingOneIsNamedInABox) {
     // Every page that the shell names is in the suite's folder of help pages.
     const std::regex page_name(R"re("((dialog_[a-z]+|index)\.htm)")re");
