@@ -114,14 +114,16 @@ bool dispatch_command(int command) {
                 break;
             case 40015:
                 Dialog_Import_CIF();
+                Dialog_Simple_Calculation(true);
                 after_template_or_import();
                 break;
             case 40017:
                 Dialog_Import_SHELX();
+                Dialog_Simple_Calculation(true);
                 after_template_or_import();
                 break;
             case 40018:
-                odx::Show_Info("Sorry! This option is under construction!");
+                Dialog_Simple_Calculation(false);
                 after_template_or_import();
                 break;
             case 40045:

@@ -26,6 +26,7 @@
 #include "state/run_flags.h"
 #include "text/findfmt.h"
 #include "text/fixed_text.h"
+#include "text/number_reading.h"
 #include "text/string_utilities.h"
 
 namespace pardit {
@@ -129,7 +130,70 @@ void enable_after_import() {
         gui::WMenuSetState(c, gui::ItemEnabled, 1);
 }
 
+// The text after a keyword (case ignored, anywhere in the line) in the first line from
+// start on that holds it; lines beginning with "!" are passed over. The line's index,
+// or -1 when no line holds it.
+int after_keyword(const std::vector<std::string>& lines, int start, std::string_view keyword, std::string& text) {
+    for (int i = std::max(start, 0); i < static_cast<int>(lines.size()); ++i) {
+        const std::string& l = lines[static_cast<std::size_t>(i)];
+        if (!l.empty() && l[0] == '!') continue;
+        const std::string low = odx::Lower_Case(l);
+        const auto at = low.find(keyword);
+        if (at == std::string::npos) continue;
+        text = l.substr(at + keyword.size());
+        return i;
+    }
+    text.clear();
+    return -1;
+}
+
 }  // namespace
+
+bool Import_Keyword_File(const std::string& name) {
+    std::vector<std::string> lines;
+    if (!file_lines(trimmed(name), 80, lines)) return false;
+    std::string text;
+    after_keyword(lines, 0, "title", text);
+    new_structure_data(ftext::fit(trimmed(std::string(ftext::skip_blanks(text))), 80));
+    after_keyword(lines, 0, "cell", text);
+    std::vector<float> v;
+    std::vector<int> iv;
+    int n = 0;
+    odx::GETNUM(text, v, iv, n);
+    if (n != 6) {
+        odx::Show_Error("Cannot read Cell parameters!");
+        return false;
+    }
+    auto& c = Phase_Records[0].Pattern[0].Phase_Pattern_Cell;
+    for (std::size_t i = 0; i < 6; ++i) c[i] = v[i];
+    if (after_keyword(lines, 0, "spgr", text) >= 0) {
+        const std::string symbol = trimmed(std::string(ftext::skip_blanks(text)).substr(0, 80));
+        Phase_Records[0].Space_Group_Symbol = symbol.substr(0, std::min<std::size_t>(20, symbol.size()));
+    }
+    int atoms = 0;
+    for (int start = 0; start < static_cast<int>(lines.size());) {
+        const int at = after_keyword(lines, start, "atom", text);
+        if (at < 0) break;
+        start = at + 1;
+        std::string rest(ftext::skip_blanks(text)), label, type;
+        int length = 0;
+        odx::Cut_First_Word(rest, length, label);
+        odx::Cut_First_Word(rest, length, type);
+        odx::GETNUM(rest, v, iv, n);
+        if (n < 3 || atoms >= NATS) continue;
+        Atom_Record& t = Atom_Records[static_cast<std::size_t>(atoms++)];
+        t.Atom = label.substr(0, std::min<std::size_t>(6, label.size()));
+        t.Typ = type.substr(0, std::min<std::size_t>(2, type.size()));
+        auto& p = t.Atom_Parameter_Table;
+        for (std::size_t j = 0; j < 3; ++j) p[j] = v[j];
+        t.N_t = 0;
+        p[3] = n >= 4 ? v[3] : 1.0f;
+        p[4] = n >= 5 ? v[4] : 1.0f;
+    }
+    Phase_Records[0].Nat = atoms;
+    enable_after_import();
+    return true;
+}
 
 bool Import_CIF_File() {
     if (ftext::is_blank(Editor.CODEFIL)) return false;

@@ -37,7 +37,10 @@ void show_pattern(int k) {
     label[9] = static_cast<char>('0' + std::clamp(k, 0, 9));
     label[11] = static_cast<char>('0' + std::clamp(Run_Flags.NPATT, 0, 9));
     gui::WDialogPutString(1035, label);
-    if (k >= 1) Put_Real(1132, pattern(k).W_PAT, "(f6.4)");
+    if (k >= 1) {
+        Current_Pattern = k;
+        Put_Real(1132, pattern(k).W_PAT, "(f6.4)");
+    }
 }
 
 void store_weight(int k) {

@@ -78,6 +78,7 @@ void show_phase(int k) {
         gui::WDialogPutString(1239, "");
         return;
     }
+    Current_Phase = k;
     gui::WDialogPutString(1239, ftext::trim_right(phase(k).Phase_Name));
     shown_phase.kind_entry = entry_of(Kinds, phase(k).Jbt);
     if (shown_phase.kind_entry) gui::WDialogPutOption(1270, shown_phase.kind_entry);
@@ -377,7 +378,7 @@ void Dialog_Phases() {
                     !(shown_phase.kind_entry == 0 && entry == 1))
                     r.Jbt = Kinds[static_cast<std::size_t>(entry - 1)];
                 if (Radio_Selected(1205)) {
-                    if (std::fabs(r.ATZ) > 0.001f) r.ATZ = 0.0f;
+                    r.ATZ = 0.0f;
                 } else {
                     Get_Real(1268, r.ATZ);
                 }

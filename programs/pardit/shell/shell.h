@@ -50,12 +50,17 @@ void Dialog_Import_SHELX();
 void Dialog_Import_CIF();
 bool Import_SHELX_File();
 bool Import_CIF_File();
+bool Import_Keyword_File(const std::string& name);
 
 // ---- Template of the instrumental resolution file
 void Dialog_IRF_Template();
 bool Write_IRF_Template(const std::string& name);
 void Read_IRF_Template(const std::string& name, int type);
 int Get_IRF_Resolution_Type(const std::string& file);
+
+// ---- Template of a simple calculation
+void Dialog_Simple_Calculation(bool with_source);
+void Show_Template_Phase();
 
 // ---- Pages
 void Dialog_General_Info();

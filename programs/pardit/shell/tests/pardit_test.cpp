@@ -306,6 +306,8 @@ TEST_F(ParditTest, TheDipyridylCifImportedSetToItsReflectionsAndSavedIsRunByTheE
     const std::string script =
         "command 40015\n"
         "file @/S2dipyridyl.cif\n"
+        "dialogsnapshot 213 @/template.png\n"
+        "button 1\n"
         "button 1002\n"
         "field 1002 1\n"
         "button 1\n"
@@ -519,6 +521,36 @@ TEST_F(ParditTest, TheResolutionFileTemplateWritesItsKeywordsAndLoadsThemBack) {
     EXPECT_NE(b[1].find("JOBT and IRESO are incompatibles!"), std::string::npos);
     gui::Raster r;
     EXPECT_TRUE(gui::read_png((dir_ / "d305.png").string(), r));
+}
+
+TEST_F(ParditTest, TheSimpleCalculationTemplateMakesAPatternCalculationOfOnePhaseAndImportsKeywordFiles) {
+    std::ofstream(dir_ / "phase.txt") << "title  Corundum by keywords\ncell 4.76 4.76 12.99 90 90 120\nspgr R -3 c\n"
+                                        "! atom skipped 0 0 0\natom Al1 Al 0 0 0.3523 0.3\natom O1 O 0.3064 0 0.25\n"
+                                        "atom Bad O 0.1 0.2\n";
+    fs::copy_file(source_root / "examples" / "korvcon" / "korvane.dim", dir_ / "korvane.dim");
+    const std::string script =
+        "command 40018\nbutton 1\ncommand 40009\nfile @/xray.pcr\n"
+        "command 40018\nfield 1384 1\nbutton 1456\nfile @/phase.txt\ndialogsnapshot 213 @/template.png\n"
+        "tab 1388 259\ndialogsnapshot 213 @/atoms.png\nbutton 1\ncommand 40009\nfile @/tof.pcr\n"
+        "command 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(boxes().empty());
+    const auto job_line = [](const std::string& pcr) {
+        const auto at = pcr.find("!Job ");
+        return at == std::string::npos ? std::string() : lines_of(pcr.substr(at)).at(1);
+    };
+    const std::string xray = contents(dir_ / "xray.pcr");
+    EXPECT_EQ(lines_of(xray).at(0).substr(0, 4), "COMM");
+    EXPECT_EQ(job_line(xray).substr(0, 12), "   2   7   1") << job_line(xray);
+    EXPECT_NE(xray.find("   0   0   1   0   1   0   4   0   0   3"), std::string::npos) << "Ls2 4, Prf 3";
+    const std::string tof = contents(dir_ / "tof.pcr");
+    EXPECT_EQ(lines_of(tof).at(0), "COMM Corundum by keywords");
+    EXPECT_EQ(job_line(tof).substr(0, 4), "  -3") << job_line(tof);
+    EXPECT_NE(tof.find("R -3 c"), std::string::npos);
+    EXPECT_NE(tof.find("\nAl1    Al "), std::string::npos) << tof.substr(0, 2500);
+    EXPECT_NE(tof.find("\nO1     O "), std::string::npos);
+    EXPECT_EQ(tof.find("Bad"), std::string::npos) << "two numbers make no atom";
+    EXPECT_EQ(tof.find("skipped"), std::string::npos);
 }
 
 TEST_F(ParditTest, HelpPagesOfThePagesAreShippedAndAMissingOneIsNamedInABox) {
