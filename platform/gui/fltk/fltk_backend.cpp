@@ -818,7 +818,14 @@ public:
         col_header(!f->t.options.empty());
         const bool labels = std::any_of(f->row_labels.begin(), f->row_labels.end(), [](const std::string& l) { return !l.empty(); });
         row_header(labels);
-        if (labels) row_header_width(60);
+        if (labels) {
+            // Wide enough for the longest label.
+            int widest = 60;
+            fl_font(FL_HELVETICA_BOLD, 12);
+            for (const std::string& l : f->row_labels)
+                widest = std::max(widest, std::min(static_cast<int>(fl_width(l.c_str())) + 12, w() / 3));
+            row_header_width(widest);
+        }
         if (cols() != columns) {
             cols(columns);
             const int tall = (f->t.rows + 1) * 22 > h() - Fl::box_dh(box());
