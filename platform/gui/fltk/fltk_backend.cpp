@@ -294,7 +294,8 @@ void child_menu_pick(Fl_Widget*, void* data) {
     post_message(MenuSelect, m);
 }
 
-void add_menu_items(const std::vector<Menu_Item>& items, const std::string& prefix, int window = root_window) {
+void add_menu_items(const std::vector<Menu_Item>& items, const std::string& prefix, int window = root_window,
+                    bool inactive = false) {
     for (const Menu_Item& it : items) {
         std::string text = it.text.substr(0, it.text.find('\t'));  // the kit takes the accelerators
         // '/' is menu syntax in FLTK.
@@ -302,13 +303,13 @@ void add_menu_items(const std::vector<Menu_Item>& items, const std::string& pref
             if (c == '/') c = '-';
         const std::string path = prefix + text;
         if (!it.popup.empty()) {
-            add_menu_items(it.popup, path + "/", window);
+            add_menu_items(it.popup, path + "/", window, inactive || !it.enabled);
             continue;
         }
         // Items of popups can be checked; items of the bar itself are commands.
         int flags = prefix.empty() ? 0 : FL_MENU_TOGGLE;
         if (it.checked) flags |= FL_MENU_VALUE;
-        if (!it.enabled) flags |= FL_MENU_INACTIVE;
+        if (!it.enabled || inactive) flags |= FL_MENU_INACTIVE;
         const int at = st().menu_bar->add(path.c_str(), 0, menu_pick, reinterpret_cast<void*>(static_cast<std::intptr_t>(it.id)), flags);
         // A child's own menu: the command names the child.
         if (window != root_window && at >= 0) {
@@ -817,7 +818,14 @@ public:
         col_header(!f->t.options.empty());
         const bool labels = std::any_of(f->row_labels.begin(), f->row_labels.end(), [](const std::string& l) { return !l.empty(); });
         row_header(labels);
-        if (labels) row_header_width(60);
+        if (labels) {
+            // Wide enough for the longest label.
+            int widest = 60;
+            fl_font(FL_HELVETICA_BOLD, 12);
+            for (const std::string& l : f->row_labels)
+                widest = std::max(widest, std::min(static_cast<int>(fl_width(l.c_str())) + 12, w() / 3));
+            row_header_width(widest);
+        }
         if (cols() != columns) {
             cols(columns);
             const int tall = (f->t.rows + 1) * 22 > h() - Fl::box_dh(box());
@@ -1386,7 +1394,8 @@ void fltk_present(const Journal_Entry& e) {
             s.title = model().main.title;
             s.main->label(s.title.c_str());
         }
-    } else if (c == "WMenuSetState" || c == "WMenuSetString" || c == "WMenuSwap" || c == "WToolbarSetState" ||
+    } else if (c == "WMenuSetState" || c == "WMenuSetString" || c == "WMenuSwap" || c == "WMenuItemText" ||
+               c == "WMenuItemInsert" || c == "WMenuPopupNumber" || c == "WToolbarSetState" ||
                (c == "WindowStatusBarString" && e.has("window"))) {
         sync_menu();
         sync_toolbar();

@@ -1,0 +1,228 @@
+// The commands of the File menu, the view of the unsaved data, the run of the engine on
+// the file being edited and the check that notices another program's write of it.
+#include <string>
+
+#include "gui/kit.h"
+#include "messages/messages.h"
+#include "pardit/model/pcr_data_model.h"
+#include "pardit/model/pcr_files.h"
+#include "pardit/shell/shell.h"
+#include "runtime/channels.h"
+#include "runtime/system.h"
+#include "state/pattern_records.h"
+#include "state/run_flags.h"
+#include "text/fixed_text.h"
+
+namespace pardit {
+
+namespace ftext = odx::ftext;
+using korvane::Run_Flags;
+
+namespace {
+
+constexpr const char* Pcr_Filter = "Korvane Input File|*.pcr|";
+constexpr const char* Pcr_Title = "Korvane Files (PCR)";
+
+std::string trimmed(const std::string& s) { return std::string(ftext::trim_right(s)); }
+std::string pcr_name() { return trimmed(Editor.CODEFIL) + ".pcr"; }
+
+// A file dialog; true with the chosen path in name when it was confirmed.
+bool choose(const char* filter, int flags, std::string& name, const char* title) {
+    gui::WSelectFile(filter, flags, name, title);
+    return gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonOK;
+}
+
+std::string start_folder() {
+    if (ftext::is_blank(Editor_Settings.Last_Directory)) return std::string();
+    return trimmed(Editor_Settings.Last_Directory) + Editor_Settings.Separator;
+}
+
+bool answered_yes(std::string_view question) {
+    odx::Ask_Question(question);
+    return gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonYes;
+}
+
+// The data of a new or closed file.
+void empty_data() {
+    Init_Pcr_Data();
+    korvane::CODFIL[1].clear();
+    Editor.Data_File_Known = false;
+    Run_Flags.NPATT = 0;
+    Run_Flags.Nph = 0;
+    Run_Flags.Pcr = 1;
+    Run_Flags.Aut = true;
+}
+
+// Writes the data to the file; the reason of a failure in an error box.
+bool write_data(const std::string& name) {
+    if (Write_Control_Data(name)) return true;
+    odx::Show_Error(Error_Text());
+    return false;
+}
+
+// Seconds of a file-clock time, rounded down.
+long long seconds_of(std::int64_t ns) {
+    long long s = ns / 1000000000LL;
+    if (ns % 1000000000LL < 0) --s;
+    return s;
+}
+
+}  // namespace
+
+std::string Folder_Of(const std::string& path) {
+    const auto s = path.find_last_of("/\\");
+    return s == std::string::npos ? std::string() : path.substr(0, s);
+}
+
+std::string Code_Of(const std::string& path) {
+    const std::string p = trimmed(path);
+    const auto d = p.rfind('.');
+    const auto s = p.find_last_of("/\\");
+    if (d == std::string::npos || (s != std::string::npos && d < s)) return p;
+    return p.substr(0, d);
+}
+
+void Load_Control_File_Command() {
+    File_Written = false;
+    Editor.New_Data_Flag = false;
+    Editor.File_Stamp = {};
+    if (ftext::is_blank(Editor.CODEFIL)) return;
+    if (!Load_Control_File(trimmed(Editor.CODEFIL))) {
+        odx::Show_Error(Error_Text());
+        return;
+    }
+    Run_Flags.Aut = true;
+    Enable_Main_Buttons(true);
+    Enable_File_Commands(true);
+    Update_View_Commands();
+    Update_Status_Bar();
+    Show_File_Picture();
+}
+
+void Open_Control_File() {
+    std::string name = trimmed(Editor_Settings.Last_Directory) + Editor_Settings.Separator + "*.pcr";
+    if (!choose(Pcr_Filter, gui::LoadDialog | gui::MustExist | gui::DirChange, name, Pcr_Title)) return;
+    Editor_Settings.Last_Directory = Folder_Of(name).substr(0, 80);
+    Editor.CODEFIL = Code_Of(name);
+    Load_Control_File_Command();
+}
+
+void New_Control_File() {
+    File_Written = false;
+    Editor.CODEFIL.clear();
+    empty_data();
+    Editor.New_Data_Flag = true;
+    Run_Flags.Title = ftext::fit("COMM ", korvane::Title_Length);
+    Single_Pattern_Layout() = true;
+    Enable_Main_Buttons(true);
+    Enable_File_Commands(true);
+    Update_Status_Bar();
+    Reset_File_Picture();
+}
+
+void Close_Control_File() {
+    if (!File_Written) Save_Control_File_Command();
+    File_Written = false;
+    Editor.CODEFIL.clear();
+    empty_data();
+    Enable_Main_Buttons(false);
+    Enable_File_Commands(false);
+    Update_Status_Bar();
+    Reset_File_Picture();
+}
+
+void Save_Control_File_Command() {
+    if (ftext::is_blank(Editor.CODEFIL)) {
+        std::string name = start_folder();
+        if (!choose(Pcr_Filter, gui::SaveDialog | gui::DirChange, name, Pcr_Title)) return;
+        Editor.CODEFIL = Code_Of(name);
+    }
+    if (!write_data(pcr_name())) return;
+    File_Written = true;
+    Editor.File_Stamp = Stamp_Of(pcr_name());
+}
+
+void Save_Control_File_As() {
+    std::string name = start_folder();
+    if (choose(Pcr_Filter, gui::SaveDialog | gui::DirChange, name, Pcr_Title)) {
+        Editor_Settings.Last_Directory = Folder_Of(name).substr(0, 80);
+        Editor.CODEFIL = Code_Of(name);
+    }
+    if (!ftext::is_blank(Editor.CODEFIL) && write_data(pcr_name())) Editor.File_Stamp = Stamp_Of(pcr_name());
+    Update_Status_Bar();
+}
+
+void Reload_Control_File() {
+    File_Written = false;
+    if (ftext::is_blank(Editor.CODEFIL)) return;
+    const File_Stamp_Record kept = Editor.File_Stamp;
+    // A file that is gone or cannot be read is said so, rather than left unnoticed.
+    if (!Load_Control_File(trimmed(Editor.CODEFIL))) odx::Show_Error(Error_Text());
+    Editor.File_Stamp = kept;
+    Run_Flags.Aut = true;
+    Enable_File_Commands(true);
+    Update_View_Commands();
+    Update_Status_Bar();
+}
+
+void Print_File() {
+    std::string name;
+    if (!choose("Korvane Files|*.pcr;*.out|", gui::LoadDialog | gui::MustExist, name, "Print Korvane Files")) return;
+    gui::IGrHardcopyOptions(5, 2);
+    gui::IGrHardcopyOptions(101, 85);
+    gui::IGrHardcopyTextFile(name);
+}
+
+void View_Unsaved_File() {
+    const std::string name = "Unsaved.pcr";
+    if (write_data(name)) Edit_File_Waited(name);
+    gui::IOsDeleteFile(name);
+}
+
+void Run_Engine() {
+    std::string code = trimmed(Editor.CODEFIL);
+    if (code.empty()) {
+        std::string name;
+        if (!choose(Pcr_Filter, gui::LoadDialog | gui::MustExist | gui::DirChange, name, Pcr_Title)) return;
+        code = Code_Of(name);
+    }
+    if (!File_Written) Save_Control_File_Command();
+    std::string data;
+    if (Single_Pattern_Layout()) {
+        const bool found = rt::file_exists(code + ".dat") || rt::file_exists(code + ".int") ||
+                           rt::file_exists(code + ".csv");
+        if (!found && std::abs(korvane::Pattern_Records[0].Job) <= 1) {
+            std::string name;
+            if (choose("Korvane Data File|*.dat;*.int;*.csv|", gui::LoadDialog | gui::MustExist, name,
+                       "Korvane Files (DAT, INT, etc)"))
+                // With its extension: the engine finds only .dat and its kin from a bare code.
+                data = trimmed(name);
+        }
+    }
+    auto bare = [](std::string s) {
+        if (const auto k = s.find_last_of("/\\"); k != std::string::npos) s = s.substr(k + 1);
+        if (s.find(' ') != std::string::npos) s = "\"" + s + "\"";
+        return s;
+    };
+    code = bare(code);
+    data = data.empty() ? data : bare(data);
+    const std::string line = trimmed(Editor_Settings.Engine_Command) + " " + code + " " + data;
+    gui::IOsCommand(line, gui::ProcBlocked);
+    if (answered_yes("Re-load PCR File?")) Load_Control_File_Command();
+}
+
+void Check_External_Change() {
+    if (ftext::is_blank(Editor.CODEFIL)) return;
+    const File_Stamp_Record now = Stamp_Of(pcr_name());
+    if (now.Size < 1 || Editor.File_Stamp.Size < 1) return;
+    const long long t_now = seconds_of(now.Mtime);
+    const long long t_then = seconds_of(Editor.File_Stamp.Mtime);
+    if (t_now < t_then) return;
+    if (t_now == t_then && now.Size == Editor.File_Stamp.Size) return;
+    std::string text = ftext::fit("The PCR File was modified by external program", 64);
+    text += "\r\nRe-load PCR File?";
+    if (answered_yes(text)) Load_Control_File_Command();
+    Editor.File_Stamp = now;
+}
+
+}  // namespace pardit

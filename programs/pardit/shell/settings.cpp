@@ -1,0 +1,163 @@
+// The settings file pardit.set, the help pages and the view of a job's files in a text
+// editor.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gui/kit.h"
+#include "messages/messages.h"
+#include "pardit/model/pcr_data_model.h"
+#include "pardit/shell/shell.h"
+#include "runtime/channels.h"
+#include "runtime/system.h"
+#include "text/fixed_text.h"
+
+namespace pardit {
+
+namespace ftext = odx::ftext;
+
+namespace {
+
+std::string env(const char* name, std::size_t width) {
+    std::string v;
+    gui::IOsVariable(name, v);
+    return v.substr(0, std::min(width, v.size()));
+}
+
+std::string left(const std::string& s) { return std::string(ftext::skip_blanks(s)); }
+std::string trimmed(const std::string& s) { return std::string(ftext::trim_right(s)); }
+
+std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
+
+}  // namespace
+
+std::string Settings_File_Path() {
+    const Editor_Settings_Record& e = Editor_Settings;
+    const std::string sep(1, e.Separator);
+    if (e.Platform_Tag == "WIND") {
+        if (ftext::is_blank(e.Suite_Directory)) return "pardit.set";
+        return trimmed(e.Suite_Directory) + sep + "pardit.set";
+    }
+    return trimmed(env("HOME", 250)) + sep + ".qvt" + sep + "pardit.set";
+}
+
+void Read_Settings() {
+    Editor_Settings_Record& e = Editor_Settings;
+    e = {};
+    e.Suite_Directory = env("KORVANE", 80);
+#ifdef _WIN32
+    e.Platform_Tag = "WIND";
+    e.Separator = '\\';
+#else
+    e.Platform_Tag = "UNIX";
+    e.Separator = '/';
+#endif
+    const std::string path = Settings_File_Path();
+    std::ifstream in(path);
+    if (in) {
+        std::string raw;
+        while (std::getline(in, raw)) {
+            if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+            std::string line = left(cut(raw, 80));
+            if (line.empty() || line[0] == '!' || line[0] == ' ') continue;
+            const std::string key = line.substr(0, 5);
+            const auto eq = line.find('=');
+            const std::string value = eq == std::string::npos ? line : left(line.substr(eq + 1));
+            if (key == "Edito") e.Editor_Command = trimmed(value);
+            else if (key == "Korva") e.Engine_Command = trimmed(value);
+            else if (key == "Brows") e.Browser_Command = trimmed(value);
+            else if (key == "LastD") e.Last_Directory = trimmed(value);
+            else if (key == "Tools") {
+                if (eq == std::string::npos) continue;
+                if (e.Tool_Count + 1 > Max_User_Tools) break;
+                User_Tool& t = e.Tools[static_cast<std::size_t>(e.Tool_Count++)];
+                const auto text_at = line.find("Text=");
+                if (text_at != std::string::npos && text_at > eq) {
+                    t.Command_Line = trimmed(left(line.substr(eq + 1, text_at - eq - 1)));
+                    t.Text = trimmed(cut(left(line.substr(text_at + 5)), 20));
+                } else {
+                    t.Command_Line = trimmed(left(line.substr(eq + 1)));
+                    t.Text = trimmed(cut(t.Command_Line, 20));
+                }
+            }
+        }
+    } else {
+        e.Engine_Command = e.Platform_Tag == "WIND" ? "korvwin" : "korvcon";
+    }
+    const std::string sep(1, e.Separator);
+    e.Help_Directory = cut(trimmed(e.Suite_Directory) + sep + "pardit_htman" + sep, 80);
+}
+
+void Write_Settings() {
+    Editor_Settings_Record& e = Editor_Settings;
+    const std::string sep(1, e.Separator);
+    if (e.Platform_Tag != "WIND") {
+        const std::string folder = trimmed(env("HOME", 250)) + sep + ".qvt";
+        if (!gui::IOsDirExists(folder)) gui::IOsDirMake(folder);
+    }
+    if (ftext::is_blank(e.Engine_Command)) e.Engine_Command = "korvwin";
+    std::string dir;
+    gui::IOsDirName(dir);
+    e.Last_Directory = cut(dir, 80);
+    std::ofstream out(Settings_File_Path(), std::ios::trunc);
+    if (!out) return;
+    out << "! External ASCII Editor for Pardit\n";
+    out << "  Editor = " << trimmed(e.Editor_Command) << "\n \n";
+    out << "! Executable Korvane program\n";
+    out << "  Korvane = " << trimmed(e.Engine_Command) << "\n \n";
+    if (e.Platform_Tag != "WIND") {
+        out << "! Browser for Linux version\n";
+        out << "  Browser = " << trimmed(e.Browser_Command) << "\n \n";
+    }
+    out << "! Last Directory Worked\n";
+    out << "  LastDirectory = " << trimmed(e.Last_Directory) << "\n \n";
+    out << "! External Programs\n";
+    for (int i = 0; i < e.Tool_Count; ++i) {
+        const User_Tool& t = e.Tools[static_cast<std::size_t>(i)];
+        out << "  Tools Defined = " << trimmed(t.Command_Line) << " Text= " << trimmed(t.Text) << "\n";
+    }
+    out << " \n";
+}
+
+void Show_Help_Page(std::string_view page) {
+    const std::string name = trimmed(Editor_Settings.Help_Directory) + std::string(page);
+    // The help pages are data of the suite; a missing one is named instead of starting a
+    // viewer on nothing.
+    if (!rt::file_exists(name)) {
+        odx::Show_Info("The help page " + name + " is not installed");
+        return;
+    }
+    gui::WHelpFile(name);
+}
+
+void Edit_File_Waited(const std::string& name) {
+    const Editor_Settings_Record& e = Editor_Settings;
+    if (ftext::is_blank(e.Editor_Command)) {
+        int handle = 0;
+        gui::ChildWindowOptions o;
+        o.title = "External Pardit Text Editor";
+        gui::WindowOpenChild(handle, o);
+        gui::WEditFile(name.empty() ? " " : name);
+        for (;;) {
+            int type = 0;
+            gui::Win_Message m;
+            gui::WMessage(type, m);
+            if (type == gui::CloseRequest) break;
+        }
+        gui::WindowCloseChild(handle);
+        gui::WindowSelect(gui::root_window);
+        return;
+    }
+    gui::IOsCommand("\"" + trimmed(e.Editor_Command) + "\" \"" + trimmed(name) + "\"", gui::ProcBlocked);
+}
+
+void View_Run_File(std::string_view extension) {
+    const std::string mask = trimmed(Editor.CODEFIL) + "*." + std::string(extension);
+    std::vector<std::string> names;
+    int count = 10;
+    gui::IOsDirInfo("", mask, names, count);
+    Edit_File_Waited(names.empty() || count < 1 ? std::string() : names.front());
+}
+
+}  // namespace pardit

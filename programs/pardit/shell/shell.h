@@ -1,0 +1,86 @@
+#pragma once
+// The editor's shell: main routine and window, settings, file commands and engine runs,
+// imports, and the pages of the general options, the patterns and the phases.
+#include <string>
+#include <string_view>
+
+#include "pardit/pardit_state.h"
+
+namespace pardit {
+
+// ---- Main program and window
+int Editor_Main(int argc, char** argv);
+void Update_Status_Bar();
+void Enable_File_Commands(bool on);
+void Enable_Main_Buttons(bool on);
+void Build_Tools_Menu();
+void Update_View_Commands();
+void Get_Command_Line_Code(int argc, char** argv);
+void Show_About_Box();
+void Show_File_Picture();
+void Reset_File_Picture();
+
+// ---- Settings and the external editor
+void Read_Settings();
+void Write_Settings();
+std::string Settings_File_Path();
+void View_Run_File(std::string_view extension);
+// The file shown in the kit's editor window or the external editor, waited for.
+void Edit_File_Waited(const std::string& name);
+
+// ---- File commands and engine runs
+inline bool File_Written = false;
+void New_Control_File();
+void Open_Control_File();
+void Close_Control_File();
+void Save_Control_File_Command();
+void Save_Control_File_As();
+void Reload_Control_File();
+void Print_File();
+void View_Unsaved_File();
+void Run_Engine();
+void Load_Control_File_Command();
+void Check_External_Change();
+// Everything up to (not including) the last separator, and up to the last ".".
+std::string Folder_Of(const std::string& path);
+std::string Code_Of(const std::string& path);
+
+// ---- Imports
+void Dialog_Import_SHELX();
+void Dialog_Import_CIF();
+bool Import_SHELX_File();
+bool Import_CIF_File();
+bool Import_Keyword_File(const std::string& name);
+
+// ---- Template of the instrumental resolution file
+void Dialog_IRF_Template();
+bool Write_IRF_Template(const std::string& name);
+void Read_IRF_Template(const std::string& name, int type);
+int Get_IRF_Resolution_Type(const std::string& file);
+
+// ---- Template of a simple calculation
+void Dialog_Simple_Calculation(bool with_source);
+void Show_Template_Phase();
+
+// ---- Pages
+void Dialog_General_Info();
+void Dialog_SimAnneal_Options();
+void Dialog_Patterns();
+void Dialog_Background_Type(int& k);
+void Dialog_Excluded_Regions(int& k);
+void Dialog_Pattern_Data_File(int& k);
+void Dialog_Pattern_Geometry(int& k);
+void Dialog_Scattering_Sets(int& k);
+void Dialog_Phases();
+void Dialog_Phase_Contribution(int phase);
+void Dialog_Phase_Symmetry(int phase, int kind);
+
+// ---- Field helpers of the pages: a real shown in a format is stored back only when
+// its text was changed, so that a page confirmed without a change keeps every digit.
+void Clear_Shown_Reals(int dialog);
+void Put_Real(int field, double value, std::string_view format);
+void Get_Real(int field, float& value);
+bool Radio_Selected(int field);
+std::string Field_Text(int field);
+
+}  // namespace pardit

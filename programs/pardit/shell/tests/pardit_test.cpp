@@ -1,0 +1,586 @@
+// End-to-end tests of Pardit: the built editor in a folder of its own, driven by a script
+// of events on the headless backend (and on FLTK under Xvfb), its journal of kit calls,
+// the control files it writes, and the engine run from it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/backend.h"
+#include "gui/kit_model.h"
+#include "test_support/text_files.h"
+#include "test_support/window_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using odx_test::call_is;
+using odx_test::int_arg;
+using odx_test::lines_of;
+using odx_test::text_arg;
+using odx_test::tool_exists;
+
+const fs::path source_root = fs::path(SOURCE_ROOT);
+const fs::path shared_data = fs::path(SHARED_DATA);
+
+std::string contents(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void copy_files(const fs::path& from, const fs::path& to) {
+    for (const auto& e : fs::directory_iterator(from))
+        if (e.is_regular_file()) fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing);
+}
+
+// Every control file that the suite ships or tests with.
+std::vector<fs::path> all_control_files() {
+    std::vector<fs::path> found;
+    for (const char* top : {"examples", "engine", "library", "programs"})
+        for (auto it = fs::recursive_directory_iterator(source_root / top); it != fs::recursive_directory_iterator(); ++it) {
+            if (it->is_directory() && (it->path().filename() == "build" || it->path().filename().string()[0] == '.')) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            if (it->is_regular_file() && it->path().extension() == ".pcr") found.push_back(it->path());
+        }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The settings file of a session ($HOME/.qvt/pardit.set) naming the engine to run.
+void write_settings(const fs::path& home, const std::string& engine) {
+    fs::create_directories(home / ".qvt");
+    std::ofstream(home / ".qvt" / "pardit.set") << "! Executable Korvane program\n  Korvane = " << engine << "\n";
+}
+
+// A journal without what changes from run to run: the clock of the status bar, the
+// repaints while a program is waited for, and the session's folder.
+std::vector<std::string> comparable(const std::vector<std::string>& journal, const fs::path& dir) {
+    std::vector<std::string> out;
+    for (std::string l : journal) {
+        if (call_is(l, "IOsCommandRepaint") || call_is(l, "IOsCommandDrop") || call_is(l, "WMessageDrop")) continue;
+        if (call_is(l, "WindowStatusBarString") && (int_arg(l, "part") == 4 || int_arg(l, "part") == 5)) continue;
+        l = std::regex_replace(l, std::regex(dir.string()), "@");
+        out.push_back(l);
+    }
+    return out;
+}
+
+// The lines of a control file with every number replaced by "#" and runs of blanks
+// made one; the line of the file names, which each writer words its own way, left out.
+std::vector<std::string> shapes(const std::string& text) {
+    std::vector<std::string> out;
+    const std::regex number(R"([-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?)"), blanks(" +");
+    for (const std::string& l : lines_of(text))
+        if (l.rfind("! Files =>", 0) != 0)
+            out.push_back(odx_test::trim(std::regex_replace(std::regex_replace(l, number, "#"), blanks, " ")));
+    return out;
+}
+
+// The lines of a control file that are not comments.
+std::vector<std::string> data_lines(const std::string& text) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines_of(text))
+        if (l.rfind("!", 0) != 0) out.push_back(l);
+    return out;
+}
+
+// The main window's picture: its dialog of buttons and texts, drawn across its width.
+void expect_main_window_drawn(const fs::path& png) {
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png(png.string(), r)) << png;
+    EXPECT_GT(r.width, 900);
+    EXPECT_GT(r.height, 600);
+    std::vector<std::uint32_t> colours(r.pixels.begin(), r.pixels.end());
+    std::sort(colours.begin(), colours.end());
+    EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 3);
+    const std::uint32_t face = r.pixels[static_cast<std::size_t>(r.width) * (r.height / 2) + 2];
+    long dark = 0;
+    std::vector<long> ink(4, 0);
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            const std::uint32_t p = r.pixels[static_cast<std::size_t>(y) * r.width + x];
+            if (((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80) ++dark;
+            if (p != face) ++ink[static_cast<std::size_t>(x * 4 / r.width)];
+        }
+    EXPECT_GT(dark, 5000);
+    for (int q = 0; q < 4; ++q) EXPECT_GT(ink[static_cast<std::size_t>(q)], 2000) << "quarter " << q;
+}
+
+class ParditTest : public odx_test::Window_Session_Test {
+protected:
+    ParditTest() : Window_Session_Test(PARDIT_PATH) {}
+    std::vector<std::string> questions() const {
+        std::vector<std::string> out;
+        for (const std::string& l : calls("WMessageBox"))
+            if (text_arg(l, "message").find("Re-load PCR File?") != std::string::npos) out.push_back(text_arg(l, "message"));
+        return out;
+    }
+};
+
+// The pages of the shell, each opened and confirmed without a change.
+struct Page_Script {
+    const char* name;
+    const char* script;
+    bool phase_group = false;  // opens the phases page
+};
+const Page_Script pages[] = {
+    {"general", "button 1002\nbutton 1\n"},
+    {"simulated-annealing", "button 1002\nfield 1003 1\nbutton 1040\nbutton 1\nbutton 2\n"},
+    {"patterns", "button 1004\nbutton 1\n"},
+    {"profile-data", "button 1004\nbutton 1022\nbutton 1\nbutton 1\n"},
+    {"background", "button 1004\nbutton 1133\nbutton 1\nbutton 1\n"},
+    {"excluded-regions", "button 1004\nbutton 1134\nbutton 1\nbutton 1\n"},
+    {"geometry", "button 1004\nbutton 1039\nbutton 1\nbutton 1\n"},
+    {"geometry tabs", "button 1004\nbutton 1039\ntab 1487 301\ntab 1487 121\nbutton 1\nbutton 1\n"},
+    {"scattering sets", "button 1004\nbutton 1129\nbutton 1\nbutton 1\n"},
+    {"phases", "button 1005\nbutton 1\n", true},
+    {"last phase", "button 1005\nbutton 1141\nbutton 1\n", true},
+    {"symmetry", "button 1005\nbutton 1232\nbutton 1\nbutton 1\n", true},
+    {"symmetry tabs", "button 1005\nbutton 1232\ntab 1216 149\ntab 1216 150\nbutton 1\nbutton 1\n", true},
+    {"contribution", "button 1005\nbutton 1283\nbutton 1\nbutton 1\n", true},
+    {"contribution tabs", "button 1005\nbutton 1283\ntab 1319 217\ntab 1319 216\nbutton 1\nbutton 1\n", true},
+};
+
+TEST_F(ParditTest, EveryPageConfirmedWithoutAChangeLeavesEveryFixtureFileByteIdentical) {
+    int files = 0, compared = 0;
+    for (const fs::path& f : all_control_files()) {
+        use("f" + std::to_string(files++));
+        copy_files(f.parent_path(), dir_);
+        std::string script = "command 40007\nfile @/" + f.filename().string() + "\ncommand 40009\nfile @/ref.pcr\n";
+        for (std::size_t p = 0; p < std::size(pages); ++p)
+            script += std::string(pages[p].script) + "command 40009\nfile @/page" + std::to_string(p) + ".pcr\n";
+        script += "command 40005\n";
+        ASSERT_EQ(run(script), 0) << f << screen_;
+        // Files that the editor refuses (more patterns than it keeps, faults) are not written.
+        if (!fs::exists(dir_ / "ref.pcr")) continue;
+        ++compared;
+        const std::string ref = contents(dir_ / "ref.pcr");
+        // One phase in one pattern: the phases page makes the phase contribute to the
+        // pattern; a file whose phase does not is changed in that only.
+        const auto phase_blocks = ref.find("!Nat Dis Ang");
+        const bool lone_idle_phase = phase_blocks != std::string::npos &&
+                                     ref.find("!Nat Dis Ang", phase_blocks + 1) == std::string::npos &&
+                                     ref.find("==> Current R_Bragg for Pattern#  1") == std::string::npos;
+        std::string contributing;
+        for (std::size_t p = 0; p < std::size(pages); ++p) {
+            const std::string page = contents(dir_ / ("page" + std::to_string(p) + ".pcr"));
+            if (lone_idle_phase && pages[p].phase_group) {
+                if (contributing.empty()) contributing = page;
+                EXPECT_EQ(page, contributing) << f << ": page " << pages[p].name;
+                EXPECT_NE(page.find("==> Current R_Bragg for Pattern#  1"), std::string::npos) << f;
+                continue;
+            }
+            EXPECT_EQ(page, ref) << f << ": page " << pages[p].name;
+        }
+        fs::remove_all(dir_);
+    }
+    EXPECT_GE(compared, 50) << "of " << files;
+}
+
+TEST_F(ParditTest, StartedWithoutAFileTheCommandsAndPageButtonsAreDisabledAndTheCountsZero) {
+    ASSERT_EQ(run("snapshot 0 @/main.png\nclose\n"), 0) << screen_;
+    EXPECT_TRUE(calls("ResourceFault").empty());
+    auto has = [&](const std::string& line) { return std::find(journal_.begin(), journal_.end(), line) != journal_.end(); };
+    EXPECT_TRUE(has("WindowStatusBarString part=1 text=\" \""));
+    EXPECT_TRUE(has("WindowStatusBarString part=2 text=\"Profiles:  0\""));
+    EXPECT_TRUE(has("WindowStatusBarString part=3 text=\"Phases:  0\""));
+    for (int c : {40041, 40008, 40009, 40036, 40022, 40002, 40023, 40025, 40013})
+        EXPECT_TRUE(has("WMenuSetState item=" + std::to_string(c) + " kind=1 value=0")) << c;
+    for (int b : {1002, 1004, 1005, 1030, 1457, 1006, 1008})
+        EXPECT_TRUE(has("WDialogFieldState field=" + std::to_string(b) + " value=0")) << b;
+    // No user tools: the "User Defined" submenu is disabled.
+    EXPECT_TRUE(has("WMenuSetState item=40042 kind=1 value=0"));
+    // The settings file is written at the end with the engine of a first start.
+    const std::string settings = contents(dir_ / ".qvt" / "pardit.set");
+    EXPECT_NE(settings.find("  Korvane = korvcon\n"), std::string::npos) << settings;
+    EXPECT_EQ(settings.substr(0, 35), "! External ASCII Editor for Pardit\n");
+    expect_main_window_drawn(dir_ / "main.png");
+}
+
+TEST_F(ParditTest, UserToolsFillTheUserDefinedSubmenuAndOnlyTheirCommandStartsThem) {
+    fs::create_directories(dir_ / ".qvt");
+    std::ofstream(dir_ / ".qvt" / "pardit.set") << "  Tools Defined = /bin/true one Text= First\n"
+                                                  "Tools Defined=/bin/true two Text= Second\n"
+                                                  "  Tools Defined = /bin/true three\n";
+    ASSERT_EQ(run("command 40146\ncommand 40021\nbutton 1\ncommand 40145\n"), 0) << screen_;
+    auto has = [&](const std::string& line) { return std::find(journal_.begin(), journal_.end(), line) != journal_.end(); };
+    EXPECT_TRUE(has("WMenuItemText item=40043 text=\"First\""));
+    EXPECT_TRUE(has("WMenuItemInsert after=40043 item=40145 text=\"Second\""));
+    EXPECT_TRUE(has("WMenuItemInsert after=40145 item=40146 text=\"/bin/true three\""));
+    std::vector<std::string> started;
+    for (const std::string& l : calls("IOsCommand")) started.push_back(text_arg(l, "command"));
+    EXPECT_EQ(started, (std::vector<std::string>{"/bin/true three", "/bin/true two"}));
+}
+
+// The garnet session of the issue: open, change the title on the general page, save,
+// run the engine, reload.
+const char* garnet_session =
+    "command 40007\n"
+    "file @/garnet.pcr\n"
+    "snapshot 0 @/main.png\n"
+    "button 1002\n"
+    "dialogsnapshot 103 @/general.png\n"
+    "field 1023 Garnet edited in the editor\n"
+    "button 1\n"
+    "command 40009\n"
+    "file @/before.pcr\n"
+    "command 40009\n"
+    "file @/run.pcr\n"
+    "command 40008\n"
+    "command 40013\n"
+    "file @/garnet.raw\n"
+    "answer yes\n"
+    "command 40009\n"
+    "file @/after.pcr\n"
+    "command 40005\n";
+
+void check_garnet_session(const fs::path& dir, const std::vector<std::string>& journal) {
+    const std::string before = contents(dir / "before.pcr"), refined = contents(dir / "run.pcr");
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(lines_of(before).at(0), "COMM Garnet edited in the editor");
+    // The engine rewrote the file: new values, the same lines otherwise.
+    EXPECT_NE(refined, before);
+    EXPECT_EQ(shapes(refined), shapes(before));
+    // The reloaded data are written back as the engine wrote them.
+    EXPECT_EQ(data_lines(contents(dir / "after.pcr")), data_lines(refined));
+    std::vector<std::string> runs;
+    for (const std::string& l : journal)
+        if (call_is(l, "IOsCommand")) runs.push_back(l);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(int_arg(runs[0], "mode"), 2) << "waited for";
+    EXPECT_EQ(int_arg(runs[0], "status"), 0) << runs[0];
+    EXPECT_NE(text_arg(runs[0], "command").find(" run garnet.raw"), std::string::npos) << runs[0];
+}
+
+TEST_F(ParditTest, GarnetEditedSavedRefinedAndReloadedDiffersOnlyInTheRefinedValues) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    write_settings(dir_, KORVCON_PATH);
+    ASSERT_EQ(run(garnet_session), 0) << screen_;
+    check_garnet_session(dir_, journal_);
+    // One question after the run; the reload refreshed the stamp, so no second one.
+    EXPECT_EQ(questions(), (std::vector<std::string>{"Re-load PCR File?"}));
+    EXPECT_TRUE(calls("ResourceFault").empty());
+    for (const char* png : {"main.png", "general.png"}) {
+        gui::Raster r;
+        ASSERT_TRUE(gui::read_png((dir_ / png).string(), r)) << png;
+    }
+    expect_main_window_drawn(dir_ / "main.png");
+}
+
+TEST_F(ParditTest, UnderXvfbTheFltkBackendRunsTheGarnetSessionWithTheSameJournal) {
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    write_settings(dir_, KORVCON_PATH);
+    ASSERT_EQ(run(garnet_session), 0) << screen_;
+    const std::vector<std::string> headless = comparable(journal_, dir_);
+    const fs::path first = dir_;
+    use("xvfb");
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    write_settings(dir_, KORVCON_PATH);
+    ASSERT_EQ(run(garnet_session, "fltk"), 0) << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    check_garnet_session(dir_, journal_);
+    EXPECT_EQ(comparable(journal_, dir_), headless);
+    expect_main_window_drawn(dir_ / "main.png");
+}
+
+TEST_F(ParditTest, TheDipyridylCifImportedSetToItsReflectionsAndSavedIsRunByTheEngine) {
+    for (const char* f : {"S2dipyridyl.cif", "S2dipyridyl_F2.int"})
+        fs::copy_file(shared_data / "sx-xray-dipyridyl" / f, dir_ / f);
+    fs::copy_file(source_root / "examples" / "korvcon" / "korvane.dim", dir_ / "korvane.dim");
+    write_settings(dir_, KORVCON_PATH);
+    const std::string script =
+        "command 40015\n"
+        "file @/S2dipyridyl.cif\n"
+        "dialogsnapshot 213 @/template.png\n"
+        "button 1\n"
+        "button 1002\n"
+        "field 1002 1\n"
+        "button 1\n"
+        "button 1004\n"
+        "button 1022\n"
+        "in 303 field 1153 1\n"
+        "button 1\n"
+        "button 1\n"
+        "command 40009\n"
+        "file @/dipy.pcr\n"
+        "command 40013\n"
+        "file @/S2dipyridyl_F2.int\n"
+        "answer no\n"
+        "command 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    const std::string pcr = contents(dir_ / "dipy.pcr");
+    ASSERT_FALSE(pcr.empty());
+    EXPECT_NE(pcr.find("P 21/c"), std::string::npos);
+    EXPECT_NE(pcr.find("\nN1A    N "), std::string::npos) << pcr.substr(0, 2000);
+    const auto runs = calls("IOsCommand");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(int_arg(runs[0], "status"), 0) << runs[0];
+    EXPECT_NE(text_arg(runs[0], "command").find(" dipy S2dipyridyl_F2.int"), std::string::npos) << runs[0];
+    const std::string out = contents(dir_ / "dipy.out");
+    EXPECT_NE(out.find("R-Factors and Chi2 for Integrated Intensity Pattern #  1"), std::string::npos);
+}
+
+// A program in place of the engine that changes the control file as the test says.
+void engine_script(const fs::path& dir, const std::string& body) {
+    std::ofstream(dir / "change.sh") << "f=\"$1.pcr\"\n" << body << "\n";
+    write_settings(dir, "/bin/sh change.sh");
+}
+
+TEST_F(ParditTest, AControlFileChangedOnDiskAsksOnceAndAnOlderOrEqualStampDoesNot) {
+    struct Case {
+        const char* name;
+        const char* change;
+        int questions;  // of the change check, after the run's own
+    };
+    const Case cases[] = {
+        {"newer and longer", "echo '! more' >> \"$f\"; touch -d \"@$(( $(date +%s) + 100 ))\" \"$f\"", 1},
+        {"newer, same size", "touch -d \"@$(( $(date +%s) + 100 ))\" \"$f\"", 1},
+        {"same time, longer", "touch -r \"$f\" stamp; echo '! more' >> \"$f\"; touch -r stamp \"$f\"", 1},
+        {"same time and size", "touch -r \"$f\" stamp; cp \"$f\" copy; cp copy \"$f\"; touch -r stamp \"$f\"", 0},
+        {"older and longer", "echo '! more' >> \"$f\"; touch -d '2001-01-01 00:00:00' \"$f\"", 0},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        use("c" + std::to_string(k++));
+        copy_files(source_root / "examples" / "korvcon", dir_);
+        engine_script(dir_, c.change);
+        // The run's question is declined; then any message runs the check.
+        ASSERT_EQ(run("command 40007\nfile @/garnet.pcr\ncommand 40008\ncommand 40013\nfile cancel\nanswer no\n"
+                      "answer no\nexpose 0\nexpose 0\ncommand 40021\nbutton 1\n"),
+                  0)
+            << screen_;
+        const auto q = questions();
+        ASSERT_GE(q.size(), 1u) << c.name;
+        EXPECT_EQ(q[0], "Re-load PCR File?") << c.name;
+        EXPECT_EQ(static_cast<int>(q.size()) - 1, c.questions) << c.name;
+        if (c.questions == 1) {
+            EXPECT_EQ(q[1], "The PCR File was modified by external program\r\nRe-load PCR File?");
+        }
+    }
+}
+
+TEST_F(ParditTest, PagesAreLaidOutWithoutFaultsAndTheirPicturesShowTheirTexts) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    const std::string script =
+        "command 40007\nfile @/garnet.pcr\n"
+        "button 1002\ndialogsnapshot 103 @/d103.png\nfield 1003 1\nbutton 1040\ndialogsnapshot 146 @/d146.png\n"
+        "button 2\nbutton 2\n"
+        "button 1004\ndialogsnapshot 107 @/d107.png\n"
+        "button 1022\ndialogsnapshot 300 @/d300.png\ntab 1441 303\ndialogsnapshot 300 @/d300b.png\n"
+        "tab 1441 109\ndialogsnapshot 300 @/d300c.png\nbutton 2\n"
+        "button 1133\ndialogsnapshot 118 @/d118.png\nbutton 2\n"
+        "button 1134\nfield 1181 3\ndialogsnapshot 119 @/d119.png\nbutton 2\nbutton 2\n"
+        "button 1004\nbutton 1039\ndialogsnapshot 302 @/d302.png\ntab 1487 301\ndialogsnapshot 302 @/d302b.png\nbutton 2\n"
+        "button 1129\ndialogsnapshot 122 @/d122.png\nbutton 2\nbutton 2\n"
+        "button 1005\ndialogsnapshot 101 @/d101.png\nbutton 1283\ndialogsnapshot 168 @/d168.png\nbutton 2\n"
+        "button 1232\ndialogsnapshot 148 @/d148.png\ntab 1216 149\ndialogsnapshot 148 @/d148b.png\ntab 1216 150\n"
+        "dialogsnapshot 148 @/d148c.png\nbutton 2\nbutton 2\n"
+        "command 40021\ndialogsnapshot 102 @/d102.png\nbutton 1\n"
+        "command 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(calls("ResourceFault").empty());
+    for (const char* png : {"d103", "d146", "d107", "d300", "d300b", "d300c", "d118", "d119", "d302", "d302b", "d122", "d101", "d168", "d148", "d148b", "d148c", "d102"}) {
+        gui::Raster r;
+        ASSERT_TRUE(gui::read_png((dir_ / (std::string(png) + ".png")).string(), r)) << png;
+        // Texts on a face: dark pixels and more than two colours.
+        long dark = 0;
+        for (std::uint32_t p : r.pixels)
+            if (((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80) ++dark;
+        EXPECT_GT(dark, 400) << png;
+        EXPECT_GT(r.width, 200) << png;
+    }
+    // The excluded-regions grid has the rows of the spinner, labelled.
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WGridLabelRow field=1182 row=3 text=\"Region 3\""),
+              journal_.end());
+}
+
+TEST_F(ParditTest, APhaseOrPatternAddedAndDeletedAgainLeavesTheFileAsItWasAndAGeometryChoiceStaysOnCancel) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    const std::string script =
+        "command 40007\nfile @/garnet.pcr\ncommand 40009\nfile @/ref.pcr\n"
+        "button 1005\nbutton 1138\nbutton 1139\nbutton 1\n"
+        "button 1004\nbutton 1138\nbutton 1139\nbutton 1\n"
+        "command 40009\nfile @/same.pcr\n"
+        "button 1004\nbutton 1039\nfield 1114 4\nbutton 2\nbutton 1\n"
+        "command 40009\nfile @/geometry.pcr\n"
+        "command 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    auto has = [&](const std::string& line) { return std::find(journal_.begin(), journal_.end(), line) != journal_.end(); };
+    EXPECT_TRUE(has("WDialogTitle dialog=101 caption=\"Phase Information: Phase 2\""));
+    EXPECT_TRUE(has("WDialogPutString field=1035 text=\"Pattern: 2/2\""));
+    EXPECT_TRUE(has("WDialogPutString field=1035 text=\"Pattern: 1/1\""));
+    EXPECT_EQ(contents(dir_ / "same.pcr"), contents(dir_ / "ref.pcr"));
+    // The geometry list stores Ilo at once; the page's Cancel keeps it.
+    const auto ref = lines_of(contents(dir_ / "ref.pcr")), changed = lines_of(contents(dir_ / "geometry.pcr"));
+    ASSERT_EQ(ref.size(), changed.size());
+    int differ = 0;
+    for (std::size_t i = 0; i < ref.size(); ++i)
+        if (ref[i] != changed[i]) {
+            ++differ;
+            EXPECT_EQ(ref[i - 1].substr(0, 40), "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo");
+            EXPECT_EQ(changed[i].substr(36, 4), "   2") << changed[i];
+        }
+    EXPECT_EQ(differ, 1);
+}
+
+TEST_F(ParditTest, OperatorsTypedOnTheSymmetryPageBecomeThePhasesSymmetryLinesAndCancelKeepsThem) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    const std::string script =
+        "command 40007\nfile @/garnet.pcr\ncommand 40009\nfile @/ref.pcr\n"
+        "button 1005\nbutton 1232\nfield 1236 2\nin 145 field 1234 3\nbutton 2\nbutton 1\n"
+        "command 40009\nfile @/cancelled.pcr\n"
+        "button 1005\nbutton 1232\nfield 1236 2\nin 145 field 1234 2\nin 145 field 1237 1 2 x,y,z\n"
+        "in 145 field 1237 1 5 -x,-y,-z\nbutton 1\nbutton 1\n"
+        "command 40009\nfile @/user.pcr\n"
+        "button 1005\nbutton 1232\nin 145 field 1234 3\nbutton 1\nbutton 2\n"
+        "button 2\ncommand 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_EQ(contents(dir_ / "cancelled.pcr"), contents(dir_ / "ref.pcr"));
+    const std::string user = contents(dir_ / "user.pcr");
+    EXPECT_NE(user.find("I a -3 d                 <--Space group symbol\n!Nsym Cen Laue MagMat\n   2   2  14   0\n!\n"
+                        "SYMM x,y,z\nSYMM -x,-y,-z\n!\n"),
+              std::string::npos)
+        << user.substr(0, 2000);
+    // An operator left blank is refused and the page stays open.
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_NE(b[0].find("Symmetry Operators undefined"), std::string::npos) << b[0];
+}
+
+TEST_F(ParditTest, ScatteringSetsTypedInTheGridsAreWrittenWithTheirKindsAndABadRowIsRefused) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    const std::string script =
+        "command 40007\nfile @/garnet.pcr\n"
+        "button 1004\nbutton 1129\nfield 1189 1\nfield 1186 3\n"
+        "field 1193 1 1 Fe\nfield 1193 1 2 0.5\nfield 1193 1 3 1.2\n"
+        "field 1193 2 1 Nd\nfield 1193 2 2 0.769\n"
+        "field 1193 3 1 Xx\nfield 1193 3 2 1\nfield 1193 3 3 2\nfield 1193 3 4 3\n"
+        "button 1\nbutton 1\ncommand 40009\nfile @/sets.pcr\ncommand 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    const std::string pcr = contents(dir_ / "sets.pcr");
+    EXPECT_NE(pcr.find("! Additional scattering factors for Pattern#  1\nFe      0.50000    1.20000   2\n"
+                       "Nd      0.76900    0.00000   0\n"),
+              std::string::npos)
+        << pcr.substr(0, 3000);
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_NE(b[0].find("Format is incompatible"), std::string::npos);
+}
+
+TEST_F(ParditTest, TheResolutionFileTemplateWritesItsKeywordsAndLoadsThemBack) {
+    const std::string script =
+        "command 40045\n"
+        "button 1458\n"
+        "field 1463 D1A test\nfield 1488 1\n"
+        "in 310 field 1467 1\nin 310 field 1470 10\nin 310 field 1461 1 1 5\n"
+        "in 310 field 1466 1\nin 310 field 1469 1 1 1.909\nin 310 field 1469 1 2 1.909\n"
+        "in 310 field 1496 1\nin 310 field 1499 6\nin 310 field 1500 0.5\n"
+        "in 310 field 1484 1\nin 310 field 1485 1 1 0.1\nin 310 field 1485 1 2 -0.2\nin 310 field 1485 1 3 0.3\n"
+        "in 310 field 1485 2 1 1\nin 310 field 1485 2 2 2\nin 310 field 1485 2 4 4\n"
+        "field 1460 @/first\nbutton 1458\n"
+        "field 1463 other\nfield 1460 @/first\nbutton 1459\n"
+        "dialogsnapshot 305 @/d305.png\n"
+        "field 1460 @/again\nbutton 1458\n"
+        "field 1488 5\nin 309 field 1501 1\nin 309 field 1465 1\nfield 1460 @/tof\nbutton 1458\n"
+        "button 1486\ncommand 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    const std::string first = contents(dir_ / "first.irf");
+    EXPECT_EQ(first,
+              "D1A test ireso    1\n"
+              "!      Profile      Shape_1     Shape_2     Shape_3\n"
+              "PROF      7         0.0000      0.0000      0.0000\n"
+              "!         Lambda_1    Lambda_2    Ratio\n"
+              "WAVE       1.9090      1.9090      0.0000\n"
+              "!   Geometry Type\n"
+              "GEOM TRMF       0.5000\n"
+              "!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst\n"
+              "     0.10000    -0.20000     0.30000     0.00000     0.00000     0.00000\n"
+              "     1.00000     2.00000     0.00000     0.00000     0.00000     0.00000\n");
+    // Loaded and saved again under another name: the same file.
+    EXPECT_EQ(contents(dir_ / "again.irf"), first);
+    // A time-of-flight type with an X-ray job is refused and writes nothing.
+    EXPECT_FALSE(fs::exists(dir_ / "tof.irf"));
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_NE(b[0].find("You need introduce the name of the IRF file"), std::string::npos);
+    EXPECT_NE(b[1].find("JOBT and IRESO are incompatibles!"), std::string::npos);
+    gui::Raster r;
+    EXPECT_TRUE(gui::read_png((dir_ / "d305.png").string(), r));
+}
+
+TEST_F(ParditTest, TheSimpleCalculationTemplateMakesAPatternCalculationOfOnePhaseAndImportsKeywordFiles) {
+    std::ofstream(dir_ / "phase.txt") << "title  Corundum by keywords\ncell 4.76 4.76 12.99 90 90 120\nspgr R -3 c\n"
+                                        "! atom skipped 0 0 0\natom Al1 Al 0 0 0.3523 0.3\natom O1 O 0.3064 0 0.25\n"
+                                        "atom Bad O 0.1 0.2\n";
+    fs::copy_file(source_root / "examples" / "korvcon" / "korvane.dim", dir_ / "korvane.dim");
+    const std::string script =
+        "command 40018\nbutton 1\ncommand 40009\nfile @/xray.pcr\n"
+        "command 40018\nfield 1384 1\nbutton 1456\nfile @/phase.txt\ndialogsnapshot 213 @/template.png\n"
+        "tab 1388 259\ndialogsnapshot 213 @/atoms.png\nbutton 1\ncommand 40009\nfile @/tof.pcr\n"
+        "command 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(boxes().empty());
+    const auto job_line = [](const std::string& pcr) {
+        const auto at = pcr.find("!Job ");
+        return at == std::string::npos ? std::string() : lines_of(pcr.substr(at)).at(1);
+    };
+    const std::string xray = contents(dir_ / "xray.pcr");
+    EXPECT_EQ(lines_of(xray).at(0).substr(0, 4), "COMM");
+    EXPECT_EQ(job_line(xray).substr(0, 12), "   2   7   1") << job_line(xray);
+    EXPECT_NE(xray.find("   0   0   1   0   1   0   4   0   0   3"), std::string::npos) << "Ls2 4, Prf 3";
+    const std::string tof = contents(dir_ / "tof.pcr");
+    EXPECT_EQ(lines_of(tof).at(0), "COMM Corundum by keywords");
+    EXPECT_EQ(job_line(tof).substr(0, 4), "  -3") << job_line(tof);
+    EXPECT_NE(tof.find("R -3 c"), std::string::npos);
+    EXPECT_NE(tof.find("\nAl1    Al "), std::string::npos) << tof.substr(0, 2500);
+    EXPECT_NE(tof.find("\nO1     O "), std::string::npos);
+    EXPECT_EQ(tof.find("Bad"), std::string::npos) << "two numbers make no atom";
+    EXPECT_EQ(tof.find("skipped"), std::string::npos);
+}
+
+TEST_F(ParditTest, HelpPagesOfThePagesAreShippedAndAMissingOneIsNamedInABox) {
+    // Every page that the shell names is in the suite's folder of help pages.
+    const std::regex page_name(R"re("((dialog_[a-z]+|index)\.htm)")re");
+    int named = 0;
+    for (const auto& e : fs::directory_iterator(source_root / "programs" / "pardit" / "shell")) {
+        if (e.path().extension() != ".cpp") continue;
+        const std::string text = contents(e.path());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), page_name); it != std::sregex_iterator(); ++it) {
+            ++named;
+            EXPECT_TRUE(fs::exists(source_root / "data" / "pardit_htman" / (*it)[1].str())) << (*it)[1];
+        }
+    }
+    EXPECT_GE(named, 11);
+    const char* old = std::getenv("KORVANE");
+    const std::string kept = old ? old : "";
+    setenv("KORVANE", (source_root / "data").c_str(), 1);
+    ASSERT_EQ(run("button 9\ncommand 40020\nclose\n"), 0) << screen_;
+    const auto shown = calls("WHelpFile");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find("/data/pardit_htman/dialog_main.htm"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[1].find("/data/pardit_htman/index.htm"), std::string::npos) << shown[1];
+    setenv("KORVANE", (dir_ / "nowhere").c_str(), 1);
+    ASSERT_EQ(run("button 9\nclose\n"), 0) << screen_;
+    EXPECT_TRUE(calls("WHelpFile").empty());
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find("dialog_main.htm is not installed"), std::string::npos) << boxes()[0];
+    if (old) setenv("KORVANE", kept.c_str(), 1);
+    else unsetenv("KORVANE");
+}
+
+}  // namespace
