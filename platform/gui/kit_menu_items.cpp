@@ -19,6 +19,15 @@ Menu_Item* find(std::vector<Menu_Item>& items, int id) {
     return nullptr;
 }
 
+// A command item (not a popup) of that number.
+Menu_Item* find_command(std::vector<Menu_Item>& items, int id) {
+    for (Menu_Item& it : items) {
+        if (it.id == id && it.popup.empty()) return &it;
+        if (Menu_Item* p = find_command(it.popup, id)) return p;
+    }
+    return nullptr;
+}
+
 Menu_Item* find_popup(std::vector<Menu_Item>& items, std::string_view text) {
     for (Menu_Item& it : items) {
         if (!it.popup.empty() && it.text == text) return &it;
@@ -42,12 +51,17 @@ bool find_place(std::vector<Menu_Item>& items, int id, std::vector<Menu_Item>*& 
 
 }  // namespace
 
-void WMenuItemText(int item, std::string_view text) {
-    Call c("WMenuItemText");
+void WMenuSetString(int item, std::string_view text) {
+    Call c("WMenuSetString");
     c.i("item", item).s("text", text);
-    if (Menu_Item* it = find(detail::current_menu(), item)) it->text = std::string(text);
+    if (Menu_Item* it = find_command(detail::current_menu(), item)) it->text = std::string(text);
     else c.refuse(ErrNoMenuItem, "no menu item " + std::to_string(item));
     c.done();
+}
+
+std::string WMenuGetString(int item) {
+    Menu_Item* it = find_command(detail::current_menu(), item);
+    return it ? it->text : std::string();
 }
 
 void WMenuItemInsert(int after_item, int item, std::string_view text) {

@@ -1394,7 +1394,7 @@ void fltk_present(const Journal_Entry& e) {
             s.title = model().main.title;
             s.main->label(s.title.c_str());
         }
-    } else if (c == "WMenuSetState" || c == "WMenuSetString" || c == "WMenuSwap" || c == "WMenuItemText" ||
+    } else if (c == "WMenuSetState" || c == "WMenuSetString" || c == "WMenuSwap" ||
                c == "WMenuItemInsert" || c == "WMenuPopupNumber" || c == "WToolbarSetState" ||
                (c == "WindowStatusBarString" && e.has("window"))) {
         sync_menu();

@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(MenuItems, TextsInsertedItemsAndANumberedPopupChangeTheMenuAndRefuseWhatIsNotThere) {
-    WMenuItemText(200, "First tool");
+    WMenuSetString(200, "First tool");
     WMenuItemInsert(200, 201, "Second tool");
     WMenuItemInsert(201, 202, "Third tool");
     const auto& top = model().main.menu;
@@ -40,7 +40,7 @@ TEST_F(MenuItems, TextsInsertedItemsAndANumberedPopupChangeTheMenuAndRefuseWhatI
     EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
     WMenuItemInsert(999, 203, "Nowhere");
     EXPECT_EQ(WInfoError(ErrorLast), ErrNoMenuItem);
-    WMenuItemText(999, "x");
+    WMenuSetString(999, "x");
     EXPECT_EQ(WInfoError(ErrorLast), ErrNoMenuItem);
     // A numbered popup is switched as a whole.
     WMenuPopupNumber("User", 150);

@@ -206,7 +206,7 @@ void Build_Tools_Menu() {
     }
     auto& tools = Editor_Settings.Tools;
     tools[0].Command = 40043;
-    gui::WMenuItemText(40043, ftext::trim_right(ftext::fit(tools[0].Text, 20)));
+    gui::WMenuSetString(40043, ftext::trim_right(ftext::fit(tools[0].Text, 20)));
     for (int i = 2; i <= n; ++i) {
         User_Tool& t = tools[static_cast<std::size_t>(i - 1)];
         t.Command = 40143 + i;

@@ -217,7 +217,7 @@ TEST_F(ParditTest, UserToolsFillTheUserDefinedSubmenuAndOnlyTheirCommandStartsTh
                                                   "  Tools Defined = /bin/true three\n";
     ASSERT_EQ(run("command 40146\ncommand 40021\nbutton 1\ncommand 40145\n"), 0) << screen_;
     auto has = [&](const std::string& line) { return std::find(journal_.begin(), journal_.end(), line) != journal_.end(); };
-    EXPECT_TRUE(has("WMenuItemText item=40043 text=\"First\""));
+    EXPECT_TRUE(has("WMenuSetString item=40043 text=\"First\""));
     EXPECT_TRUE(has("WMenuItemInsert after=40043 item=40145 text=\"Second\""));
     EXPECT_TRUE(has("WMenuItemInsert after=40145 item=40146 text=\"/bin/true three\""));
     std::vector<std::string> started;
