@@ -941,10 +941,12 @@ private:
         return f && static_cast<std::size_t>(c) < f->t.column_items.size() ? &f->t.column_items[static_cast<std::size_t>(c)]
                                                                              : nullptr;
     }
-    void changed() {
+    void changed(int r, int c) {
         Win_Message m;
         m.win = dialog_;
         m.value1 = field_;
+        m.row = r + 1;
+        m.column = c + 1;
         post_message(FieldChanged, m);
         redraw();
     }
@@ -962,7 +964,7 @@ private:
         // Check cells toggle; list cells offer the column's items.
         if (cell_kind(c) == Cell_Kind::CheckBox) {
             *text = *text == "1" ? "0" : "1";
-            changed();
+            changed(r, c);
             return;
         }
         if (cell_kind(c) == Cell_Kind::List) {
@@ -974,7 +976,7 @@ private:
             const Fl_Menu_Item* picked = menu[0].popup(Fl::event_x(), Fl::event_y());
             if (!picked) return;
             *text = std::to_string(picked - menu.data() + 1);
-            changed();
+            changed(r, c);
             return;
         }
         edit_row_ = r;
@@ -1000,6 +1002,8 @@ private:
         Win_Message m;
         m.win = dialog_;
         m.value1 = field_;
+        m.row = r + 1;
+        m.column = c + 1;
         post_message(FieldChanged, m);
     }
 

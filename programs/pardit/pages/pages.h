@@ -1,0 +1,26 @@
+#pragma once
+// The refinement pages of the control-file editor. Each page reads the editor's model
+// (pardit/model) into its controls when it opens, and stores them back on OK; Cancel
+// leaves the model as it was, except what a page stores at once. Patterns are numbered
+// 1..NPATT and phases 1..Nph. Every page returns with its dialog unloaded; the caller
+// selects its own dialog again.
+namespace pardit {
+
+// Defines the pages' dialogs in the kit (once; later calls do nothing).
+void Load_Page_Resources();
+
+// From the main window's buttons "Refinement", "Constraints", "Box/Restraints" and "Output".
+void Dialog_Refinement_Info();
+void Dialog_Output();
+
+// Opened from the refinement page, for one pattern or one phase.
+void Dialog_Background_Points(int pattern);
+void Dialog_Background_Polynomial(int pattern);
+void Dialog_Phase_Atoms(int phase);
+void Dialog_Propagation_Vectors(int phase);
+
+// The refinement page's tab states.
+void Show_Pattern_Tab(int& pattern);
+void Show_Phase_Tab(int& phase);
+
+}  // namespace pardit
