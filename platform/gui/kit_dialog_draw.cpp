@@ -282,7 +282,11 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
             fill_box(r, x, y, w, h, white);
             frame_box(r, x, y, w, h, dark);
             const int columns = static_cast<int>(std::max<std::size_t>(1, t.options.size()));
-            const int label_w = 40, head_h = 24, row_h = 22;
+            // The row headers are as wide as their longest label (row numbers where none).
+            std::size_t longest = std::to_string(std::max(1, t.rows)).size();
+            for (const std::string& l : f.row_labels) longest = std::max(longest, l.size());
+            const int label_w = std::clamp(static_cast<int>(longest) * font_cell_width + 8, 40, std::max(40, w / 2));
+            const int head_h = 24, row_h = 22;
             const int col_w = std::max(1, (w - label_w) / columns);
             fill_box(r, x + 1, y + 1, w - 2, head_h - 1, face);
             fill_box(r, x + 1, y + 1, label_w - 1, h - 2, face);

@@ -817,7 +817,13 @@ public:
         col_header(!f->t.options.empty());
         const bool labels = std::any_of(f->row_labels.begin(), f->row_labels.end(), [](const std::string& l) { return !l.empty(); });
         row_header(labels);
-        if (labels) row_header_width(60);
+        if (labels) {
+            // Wide enough for the longest label, in the font the headers are drawn in.
+            fl_font(FL_HELVETICA, 12);
+            int widest = 0;
+            for (const std::string& l : f->row_labels) widest = std::max(widest, static_cast<int>(fl_width(l.c_str())));
+            row_header_width(std::clamp(widest + 10, 60, std::max(60, w() / 2)));
+        }
         if (cols() != columns) {
             cols(columns);
             const int tall = (f->t.rows + 1) * 22 > h() - Fl::box_dh(box());
