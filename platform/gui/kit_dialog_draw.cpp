@@ -308,7 +308,8 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
                     const int cx = x + label_w + c * col_w;
                     int state = at < f.cell_state.size() ? f.cell_state[at] : -1;
                     if (state < 0) state = static_cast<std::size_t>(c) < f.column_state.size() ? f.column_state[c] : FieldEnabled;
-                    if (state != FieldEnabled) fill_box(r, cx + 1, ry + 1, col_w - 1, row_h - 1, face);
+                    // The face of a locked cell stops short of the grid's frame.
+                    if (state != FieldEnabled) fill_box(r, cx + 1, ry + 1, std::min(col_w - 1, x + w - 2 - cx), row_h - 1, face);
                     std::uint32_t cell_ink = state == FieldDisabled ? grey_text : black;
                     if (at < f.cell_colour.size() && f.cell_colour[at] >= 0) cell_ink = static_cast<std::uint32_t>(f.cell_colour[at]);
                     const Cell_Kind kind = static_cast<std::size_t>(c) < t.column_kinds.size() ? t.column_kinds[c] : Cell_Kind::Text;

@@ -209,7 +209,12 @@ void Dialog_Refinement_Info() {
             phase = k;
             if (e.first == 1034) open_atoms(phase);
             else if (e.first == 1273) Dialog_Propagation_Vectors(phase);
-            else (void)chosen_pattern(phase_pages[static_cast<std::size_t>(k - 1)]);
+            else if (const int p = chosen_pattern(phase_pages[static_cast<std::size_t>(k - 1)]); p && p <= npatt) {
+                const int irf = phase_record(phase).Pattern[static_cast<std::size_t>(p - 1)].Irf;
+                // Integrated intensities, micro-structure, shifts and further parameters:
+                // no page in this editor yet.
+                if (e.first == 1271 && std::abs(irf) != 4) Dialog_Profile_Parameters(phase, p);
+            }
             gui::WDialogSelect(refinement_dialog);
             continue;
         }

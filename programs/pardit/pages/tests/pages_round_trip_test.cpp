@@ -30,6 +30,12 @@ std::vector<Page_Case> pages_of_loaded_file() {
         const Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];
         if (std::abs(r.Jbt) == 0 || std::abs(r.Jbt) == 2) pages.push_back({"atoms " + std::to_string(ph), [ph] { Dialog_Phase_Atoms(ph); }});
         if (r.Nvk > 0) pages.push_back({"vectors " + std::to_string(ph), [ph] { Dialog_Propagation_Vectors(ph); }});
+        for (int p = 1; p <= std::min(Run_Flags.NPATT, 7); ++p) {
+            const Phase_Pattern_Record& pp = r.Pattern[static_cast<std::size_t>(p - 1)];
+            if (pp.Contribution == 0) continue;
+            const std::string at = std::to_string(ph) + " " + std::to_string(p);
+            if (std::abs(pp.Irf) != 4) pages.push_back({"profile " + at, [ph, p] { Dialog_Profile_Parameters(ph, p); }});
+        }
     }
     return pages;
 }
@@ -70,7 +76,7 @@ TEST(PagesRoundTrip, OkWithoutChangeOnEveryPageOfEveryFileLeavesTheWrittenFileAs
     }
     EXPECT_GE(files, 50);
     // Every kind of page met at least a few files.
-    for (const char* kind : {"refinement", "background", "atoms", "vectors"}) EXPECT_GE(kinds[kind], 3) << kind;
+    for (const char* kind : {"refinement", "background", "atoms", "vectors", "profile"}) EXPECT_GE(kinds[kind], 3) << kind;
     std::cout << "files: " << files << ", pages opened: " << opened << "\n";
 }
 

@@ -80,6 +80,13 @@ TEST_F(Pages_Picture, EveryPageIsDrawnWithItsTextsAndItsCodeColours) {
     r.Propagation_Vectors = {Propagation_Vector{{0.5f, 0.0f, 0.5f}, {1.0f, 0.0f, 0.0f}}};
     start_session(shot(170, "vectors.png") + "button 2\n");
     Dialog_Propagation_Vectors(1);
+    // Garnet's phase in its pattern: pseudo-Voigt, one orientation; every tab shown.
+    start_session(shot(200, "profile.png") + "tab 1441 266\n" + shot(200, "profile_asymmetry.png") + "tab 1441 287\n" +
+                  shot(200, "profile_orientation.png") + "button 2\n");
+    Dialog_Profile_Parameters(1, 1);
+    expect_page_picture((dir / "profile.png").string(), true);
+    expect_page_picture((dir / "profile_asymmetry.png").string(), false);
+    expect_page_picture((dir / "profile_orientation.png").string(), false);
     expect_page_picture((dir / "refinement.png").string(), false);
     expect_page_picture((dir / "phase_tab.png").string(), false);
     expect_page_picture((dir / "pattern_tab.png").string(), false);

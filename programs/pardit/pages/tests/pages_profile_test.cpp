@@ -1,0 +1,91 @@
+// The profile page of a phase in a pattern: the cells its two codes choose, stored back
+// into the same slots, the messages of a failed OK, the rows of the orientation list.
+#include "pardit/pages/tests/pages_test_support.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/run_flags.h"
+
+namespace pardit::testing {
+namespace {
+
+using namespace korvane;
+
+struct Profile_Page : ::testing::Test {
+    fs::path back = fs::current_path();
+    void SetUp() override { ASSERT_TRUE(load_fixture(source_root / "examples/korvcon/garnet.pcr", test_folder())); }
+    void TearDown() override { fs::current_path(back); }
+    static Phase_Pattern_Slots& slots() { return Phase_Pattern_Parameters[0][0]; }
+    static const gui::Field_State* field(int dialog, int id) { return gui::model().dialogs[dialog].field(id); }
+    static std::string header(int dialog, int id, int column) {
+        for (const gui::Journal_Entry& e : gui::journal_calls("WGridLabelColumn"))
+            if (e.int_arg("field") == id && e.int_arg("column") == column) return e.arg("text");
+        (void)dialog;
+        return "<template>";
+    }
+};
+
+TEST_F(Profile_Page, CellsOfThePseudoVoigtShapeAreStoredIntoTheirSlots) {
+    // Garnet: constant wavelength, Npr 7: X and Y (slots 15, 16) and SZ (51) on the shape grid.
+    ASSERT_EQ(Phase_Records[0].Pattern[0].Npr, 7);
+    start_session("in 143 grid 1380 1 2 check\nin 143 field 1381 1 5 0.3201\nin 266 field 1383 1 3 0.0025\nbutton 1\n");
+    Dialog_Profile_Parameters(1, 1);
+    EXPECT_EQ(gui::model().dialogs.size(), 0u);
+    EXPECT_EQ(header(143, 1380, 5), "SZ");
+    EXPECT_EQ(header(143, 1381, 1), "U");
+    EXPECT_FLOAT_EQ(slots().Code[14], 1.0f);      // X ticked: refined, no number yet
+    EXPECT_FLOAT_EQ(slots().Value[4], 0.3201f);   // W typed
+    EXPECT_FLOAT_EQ(slots().Value[41], 0.0025f);  // D_L on the asymmetry tab
+    EXPECT_FLOAT_EQ(slots().Code[4], 111.0f);     // W's code kept
+    // The title: phase in two places, the pattern in one, 41 characters.
+    const std::string title = gui::journal_calls("WDialogTitle").at(0).arg("caption");
+    EXPECT_EQ(title, "Profile Parameters: Phase  1   Pattern 1 ");
+    EXPECT_EQ(title.size(), 41u);
+    // The save numbers X after the file's 20 parameters.
+    ASSERT_TRUE(Write_Control_Data("out.pcr")) << Error_Text();
+    const std::string text = contents("out.pcr");
+    EXPECT_NE(text.find("\n     91.000    101.000    111.000    211.000      0.000"), std::string::npos) << text;
+    EXPECT_NE(text.find("   21    !Number of refined parameters"), std::string::npos);
+}
+
+TEST_F(Profile_Page, AnUnreadableScaleStopsTheOkAndCancelThenKeepsWhatWasStored) {
+    const float scale = slots().Value[0];
+    start_session("field 1266 1 1 none\nfield 1266 1 3 0.25\nbutton 1\nbutton 2\n");
+    Dialog_Profile_Parameters(1, 1);
+    const auto boxes = gui::journal_calls("WMessageBox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].arg("message"), "Undefine Scale or Overall Displacement parameters");
+    EXPECT_FLOAT_EQ(slots().Value[0], scale);
+    EXPECT_FLOAT_EQ(slots().Value[1], 0.25f);  // Bov read before the message
+}
+
+TEST_F(Profile_Page, TheOrientationListLocksTheRowsBeyondItsCount) {
+    Pattern_Records[0].Nor = 2;
+    Phase_Pattern_Record& pp = Phase_Records[0].Pattern[0];
+    pp.naxes = 3;
+    // The last state each cell of the list was given.
+    auto state = [](int row, int column) {
+        int s = -1;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WGridStateCell"))
+            if (e.int_arg("field") == 1069 && e.int_arg("row") == row && e.int_arg("column") == column) s = e.int_arg("value");
+        return s;
+    };
+    start_session("button 2\n");
+    Dialog_Profile_Parameters(1, 1);
+    EXPECT_EQ(state(3, 4), gui::FieldEnabled);
+    EXPECT_EQ(state(3, 7), gui::FieldReadOnly);  // the last fraction follows from the others
+    EXPECT_EQ(state(4, 1), gui::FieldReadOnly);
+    start_session("in 287 field 1511 5\nbutton 2\n");
+    Dialog_Profile_Parameters(1, 1);
+    EXPECT_EQ(state(3, 7), gui::FieldEnabled);
+    EXPECT_EQ(state(4, 1), gui::FieldEnabled);
+    EXPECT_EQ(state(5, 7), gui::FieldReadOnly);
+    EXPECT_EQ(pp.naxes, 3);  // Cancel
+    // OK with two orientations keeps the first two.
+    start_session("in 287 field 1511 2\nbutton 1\n");
+    Dialog_Profile_Parameters(1, 1);
+    EXPECT_EQ(gui::journal_calls("WMessageBox").size(), 0u);
+    EXPECT_EQ(pp.naxes, 2);
+}
+
+}  // namespace
+}  // namespace pardit::testing
