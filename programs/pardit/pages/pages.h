@@ -18,6 +18,8 @@ void Dialog_Background_Points(int pattern);
 void Dialog_Background_Polynomial(int pattern);
 void Dialog_Phase_Atoms(int phase);
 void Dialog_Propagation_Vectors(int phase);
+// Opened from a pattern tab.
+void Dialog_Instrumental_Parameters(int pattern);
 // Opened from a phase tab for the pattern its radio buttons choose.
 void Dialog_Profile_Parameters(int phase, int pattern);
 

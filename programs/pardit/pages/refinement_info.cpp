@@ -201,7 +201,8 @@ void Dialog_Refinement_Info() {
         if (const int q = page_index(e.dialog, pattern_pages); q && q <= npatt) {
             pattern = q;
             if (e.first == 1125) open_background(pattern);
-            // Instrumental parameters and micro-absorption have no page in this editor yet.
+            else if (e.first == 1127) Dialog_Instrumental_Parameters(pattern);
+            // Micro-absorption has no page in this editor yet.
             gui::WDialogSelect(refinement_dialog);
             continue;
         }

@@ -87,5 +87,27 @@ TEST_F(Profile_Page, TheOrientationListLocksTheRowsBeyondItsCount) {
     EXPECT_EQ(pp.naxes, 2);
 }
 
+// The instrumental page: the wavelength of a constant-wavelength pattern is refinable;
+// a time-of-flight pattern edits its bank angle and never touches the code of slot 9.
+TEST_F(Profile_Page, InstrumentalCellsFollowTheKindOfThePattern) {
+    Pattern_Record& q = Pattern_Records[0];
+    start_session("grid 1415 1 8 check\nbutton 1\n");
+    Dialog_Instrumental_Parameters(1);
+    EXPECT_FLOAT_EQ(q.Global_Codes[Global_Lambda - 1], 1.0f);
+    EXPECT_EQ(gui::journal_calls("WDialogTitle").at(0).arg("caption"), "Instrumental Parameters Refinement: Pattern 1 ");
+
+    q.Uni = 1;
+    q.Npr = 10;
+    q.Global_Codes[Global_Lambda - 1] = 0.0f;
+    q.Global_Parameters[4] = 3.25f;
+    start_session("field 1415 1 7 145.5\ngrid 1416 1 4 check\nbutton 1\n");
+    Dialog_Instrumental_Parameters(1);
+    EXPECT_EQ(header(131, 1415, 1), "Zero-epithermal");
+    EXPECT_FLOAT_EQ(q.Bank_Angle, 145.5f);
+    EXPECT_FLOAT_EQ(q.Global_Codes[Global_Lambda - 1], 0.0f);
+    EXPECT_FLOAT_EQ(q.Global_Codes[4], 1.0f);  // Dtt1-thermal, global parameter 5
+    EXPECT_FLOAT_EQ(q.Global_Parameters[4], 3.25f);
+}
+
 }  // namespace
 }  // namespace pardit::testing

@@ -25,6 +25,7 @@ std::vector<Page_Case> pages_of_loaded_file() {
         if (nba >= 2 || nba <= -5) pages.push_back({"background points " + std::to_string(p), [p] { Dialog_Background_Points(p); }});
         else if (nba == -4 || nba == -3 || nba == -1 || nba == 0 || nba == 1)
             pages.push_back({"background polynomial " + std::to_string(p), [p] { Dialog_Background_Polynomial(p); }});
+        pages.push_back({"instrumental " + std::to_string(p), [p] { Dialog_Instrumental_Parameters(p); }});
     }
     for (int ph = 1; ph <= std::min(Run_Flags.Nph, 16); ++ph) {
         const Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];
@@ -76,7 +77,7 @@ TEST(PagesRoundTrip, OkWithoutChangeOnEveryPageOfEveryFileLeavesTheWrittenFileAs
     }
     EXPECT_GE(files, 50);
     // Every kind of page met at least a few files.
-    for (const char* kind : {"refinement", "background", "atoms", "vectors", "profile"}) EXPECT_GE(kinds[kind], 3) << kind;
+    for (const char* kind : {"refinement", "background", "atoms", "vectors", "profile", "instrumental"}) EXPECT_GE(kinds[kind], 3) << kind;
     std::cout << "files: " << files << ", pages opened: " << opened << "\n";
 }
 

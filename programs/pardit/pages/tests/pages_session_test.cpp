@@ -87,6 +87,9 @@ TEST_F(Pages_Picture, EveryPageIsDrawnWithItsTextsAndItsCodeColours) {
     expect_page_picture((dir / "profile.png").string(), true);
     expect_page_picture((dir / "profile_asymmetry.png").string(), false);
     expect_page_picture((dir / "profile_orientation.png").string(), false);
+    start_session(shot(131, "instrumental.png") + "button 2\n");
+    Dialog_Instrumental_Parameters(1);
+    expect_page_picture((dir / "instrumental.png").string(), true);
     expect_page_picture((dir / "refinement.png").string(), false);
     expect_page_picture((dir / "phase_tab.png").string(), false);
     expect_page_picture((dir / "pattern_tab.png").string(), false);
