@@ -20,8 +20,10 @@ void Dialog_Phase_Atoms(int phase);
 void Dialog_Propagation_Vectors(int phase);
 // Opened from a pattern tab.
 void Dialog_Instrumental_Parameters(int pattern);
+void Dialog_Micro_Absorption(int pattern);
 // Opened from a phase tab for the pattern its radio buttons choose.
 void Dialog_Profile_Parameters(int phase, int pattern);
+void Dialog_Further_Parameters(int phase, int pattern);
 
 // The refinement page's tab states.
 void Show_Pattern_Tab(int& pattern);

@@ -202,7 +202,7 @@ void Dialog_Refinement_Info() {
             pattern = q;
             if (e.first == 1125) open_background(pattern);
             else if (e.first == 1127) Dialog_Instrumental_Parameters(pattern);
-            // Micro-absorption has no page in this editor yet.
+            else if (e.first == 1126) Dialog_Micro_Absorption(pattern);
             gui::WDialogSelect(refinement_dialog);
             continue;
         }
@@ -212,9 +212,9 @@ void Dialog_Refinement_Info() {
             else if (e.first == 1273) Dialog_Propagation_Vectors(phase);
             else if (const int p = chosen_pattern(phase_pages[static_cast<std::size_t>(k - 1)]); p && p <= npatt) {
                 const int irf = phase_record(phase).Pattern[static_cast<std::size_t>(p - 1)].Irf;
-                // Integrated intensities, micro-structure, shifts and further parameters:
-                // no page in this editor yet.
+                // Integrated intensities, micro-structure and shifts: no page in this editor yet.
                 if (e.first == 1271 && std::abs(irf) != 4) Dialog_Profile_Parameters(phase, p);
+                else if (e.first == 1396) Dialog_Further_Parameters(phase, p);
             }
             gui::WDialogSelect(refinement_dialog);
             continue;

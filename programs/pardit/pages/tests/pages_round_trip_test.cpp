@@ -26,6 +26,7 @@ std::vector<Page_Case> pages_of_loaded_file() {
         else if (nba == -4 || nba == -3 || nba == -1 || nba == 0 || nba == 1)
             pages.push_back({"background polynomial " + std::to_string(p), [p] { Dialog_Background_Polynomial(p); }});
         pages.push_back({"instrumental " + std::to_string(p), [p] { Dialog_Instrumental_Parameters(p); }});
+        pages.push_back({"microabsorption " + std::to_string(p), [p] { Dialog_Micro_Absorption(p); }});
     }
     for (int ph = 1; ph <= std::min(Run_Flags.Nph, 16); ++ph) {
         const Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];
@@ -36,6 +37,7 @@ std::vector<Page_Case> pages_of_loaded_file() {
             if (pp.Contribution == 0) continue;
             const std::string at = std::to_string(ph) + " " + std::to_string(p);
             if (std::abs(pp.Irf) != 4) pages.push_back({"profile " + at, [ph, p] { Dialog_Profile_Parameters(ph, p); }});
+            pages.push_back({"further " + at, [ph, p] { Dialog_Further_Parameters(ph, p); }});
         }
     }
     return pages;
@@ -77,7 +79,7 @@ TEST(PagesRoundTrip, OkWithoutChangeOnEveryPageOfEveryFileLeavesTheWrittenFileAs
     }
     EXPECT_GE(files, 50);
     // Every kind of page met at least a few files.
-    for (const char* kind : {"refinement", "background", "atoms", "vectors", "profile", "instrumental"}) EXPECT_GE(kinds[kind], 3) << kind;
+    for (const char* kind : {"refinement", "background", "atoms", "vectors", "profile", "instrumental", "microabsorption", "further"}) EXPECT_GE(kinds[kind], 3) << kind;
     std::cout << "files: " << files << ", pages opened: " << opened << "\n";
 }
 

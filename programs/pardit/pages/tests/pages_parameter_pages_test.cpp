@@ -1,5 +1,6 @@
-// The profile page of a phase in a pattern: the cells its two codes choose, stored back
-// into the same slots, the messages of a failed OK, the rows of the orientation list.
+// The pages of refinable parameters that the refinement page opens: profile of a phase in
+// a pattern, instrumental, micro-absorption and further parameters, each storing its cells
+// into the slots it shows them from, with the messages of a failed OK.
 #include "pardit/pages/tests/pages_test_support.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
@@ -107,6 +108,49 @@ TEST_F(Profile_Page, InstrumentalCellsFollowTheKindOfThePattern) {
     EXPECT_FLOAT_EQ(q.Global_Codes[Global_Lambda - 1], 0.0f);
     EXPECT_FLOAT_EQ(q.Global_Codes[4], 1.0f);  // Dtt1-thermal, global parameter 5
     EXPECT_FLOAT_EQ(q.Global_Parameters[4], 3.25f);
+}
+
+// Micro-absorption: switching it on needs the three values; switching it off keeps them.
+TEST_F(Profile_Page, MicroAbsorptionIsSwitchedByItsBoxAndKeepsItsValuesWhenOff) {
+    Pattern_Record& q = Pattern_Records[0];
+    ASSERT_EQ(q.MORE, 0);
+    start_session("field 1344 1\nbutton 1\nfield 1103 1 1 0.6\nfield 1103 1 3 0.01\nfield 1103 1 5 0.2\ngrid 1103 1 4 check\nbutton 1\n");
+    Dialog_Micro_Absorption(1);
+    const auto boxes = gui::journal_calls("WMessageBox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].arg("message"), "Some fields are undefined");
+    EXPECT_EQ(q.MORE, 1);
+    EXPECT_FLOAT_EQ(q.Global_Parameters[9], 0.6f);
+    EXPECT_FLOAT_EQ(q.Global_Codes[10], 1.0f);
+    EXPECT_EQ(gui::journal_calls("WDialogTitle").at(0).arg("caption"), "Micro-absorption parameters: Pattern 1 ");
+    ASSERT_TRUE(Write_Control_Data("out.pcr")) << Error_Text();
+    EXPECT_NE(contents("out.pcr").find("  0.6000    0.00  0.0100  211.00  0.2000    0.00"), std::string::npos) << contents("out.pcr");
+    ASSERT_TRUE(Load_Control_File("out"));
+    start_session("field 1344 0\nbutton 1\n");
+    Dialog_Micro_Absorption(1);
+    EXPECT_EQ(Pattern_Records[0].MORE, 0);
+    EXPECT_FLOAT_EQ(Pattern_Records[0].Global_Parameters[9], 0.6f);
+}
+
+// Further parameters: the count and the names are the phase's, the values the pattern's.
+TEST_F(Profile_Page, FurtherParametersTakeTheirCountNamesValuesAndCodes) {
+    Phase_Record& r = Phase_Records[0];
+    ASSERT_EQ(r.Furth, 0);
+    start_session("field 1274 2\nfield 1350 1 1 T11\nfield 1350 1 2 0.5\nfield 1350 2 1 T22\nfield 1350 2 2 -0.25\ngrid 1350 2 3 check\nbutton 1\n");
+    Dialog_Further_Parameters(1, 1);
+    EXPECT_EQ(gui::journal_calls("WMessageBox").size(), 0u);
+    EXPECT_EQ(r.Furth, 2);
+    EXPECT_EQ(r.Parameter_Labels[97], "T11");
+    EXPECT_EQ(r.Parameter_Labels[98], "T22");
+    EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Value[98], -0.25f);
+    EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Code[98], 1.0f);
+    EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Code[97], 0.0f);
+    const std::string title = gui::journal_calls("WDialogTitle").at(0).arg("caption");
+    EXPECT_EQ(title, "Futher Parameters: Phase  1  Pattern 1 ");
+    bool labelled = false;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WGridLabelRow"))
+        if (e.int_arg("field") == 1350 && e.int_arg("row") == 2) labelled = e.arg("text") == "Parameter #2  ";
+    EXPECT_TRUE(labelled);
 }
 
 }  // namespace
