@@ -24,6 +24,7 @@ void Dialog_Micro_Absorption(int pattern);
 // Opened from a phase tab for the pattern its radio buttons choose.
 void Dialog_Profile_Parameters(int phase, int pattern);
 void Dialog_Further_Parameters(int phase, int pattern);
+void Dialog_Integrated_Intensities(int phase, int pattern);
 
 // The refinement page's tab states.
 void Show_Pattern_Tab(int& pattern);

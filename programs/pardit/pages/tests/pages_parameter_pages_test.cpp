@@ -153,5 +153,20 @@ TEST_F(Profile_Page, FurtherParametersTakeTheirCountNamesValuesAndCodes) {
     EXPECT_TRUE(labelled);
 }
 
+// Integrated intensities: a failing group stops the OK after the groups before it.
+TEST_F(Profile_Page, IntegratedIntensitiesStoreGroupByGroup) {
+    Phase_Pattern_Record& pp = Phase_Records[0].Pattern[0];
+    start_session("field 1267 1 1 12.2\nfield 1369 1 7\ngrid 1359 1 4 check\nbutton 1\nbutton 2\n");
+    Dialog_Integrated_Intensities(1, 1);
+    const auto boxes = gui::journal_calls("WMessageBox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].arg("message"), "Some fields are undefined");
+    EXPECT_FLOAT_EQ(pp.Phase_Pattern_Cell[0], 12.2f);
+    EXPECT_FLOAT_EQ(slots().Code[1], 1.0f);  // scale factor 2 ticked
+    start_session("button 1343\nbutton 1\n");
+    Dialog_Integrated_Intensities(1, 1);
+    for (int s : {1, 2, 3, 4, 5, 12, 13, 14, 15, 16, 17, 18, 19}) EXPECT_EQ(slots().Code[static_cast<std::size_t>(s - 1)], 0.0f) << s;
+}
+
 }  // namespace
 }  // namespace pardit::testing

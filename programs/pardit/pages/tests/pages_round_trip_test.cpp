@@ -37,6 +37,7 @@ std::vector<Page_Case> pages_of_loaded_file() {
             if (pp.Contribution == 0) continue;
             const std::string at = std::to_string(ph) + " " + std::to_string(p);
             if (std::abs(pp.Irf) != 4) pages.push_back({"profile " + at, [ph, p] { Dialog_Profile_Parameters(ph, p); }});
+            else pages.push_back({"intensities " + at, [ph, p] { Dialog_Integrated_Intensities(ph, p); }});
             pages.push_back({"further " + at, [ph, p] { Dialog_Further_Parameters(ph, p); }});
         }
     }
@@ -79,7 +80,7 @@ TEST(PagesRoundTrip, OkWithoutChangeOnEveryPageOfEveryFileLeavesTheWrittenFileAs
     }
     EXPECT_GE(files, 50);
     // Every kind of page met at least a few files.
-    for (const char* kind : {"refinement", "background", "atoms", "vectors", "profile", "instrumental", "microabsorption", "further"}) EXPECT_GE(kinds[kind], 3) << kind;
+    for (const char* kind : {"refinement", "background", "atoms", "vectors", "profile", "instrumental", "microabsorption", "further", "intensities"}) EXPECT_GE(kinds[kind], 3) << kind;
     std::cout << "files: " << files << ", pages opened: " << opened << "\n";
 }
 

@@ -104,6 +104,9 @@ TEST_F(Pages_Picture, EveryPageIsDrawnWithItsTextsAndItsCodeColours) {
     start_session(shot(172, "further.png") + "button 2\n");
     Dialog_Further_Parameters(1, 1);
     expect_page_picture((dir / "further.png").string(), true);
+    start_session(shot(194, "intensities.png") + "button 2\n");
+    Dialog_Integrated_Intensities(1, 1);
+    expect_page_picture((dir / "intensities.png").string(), true);
     expect_page_picture((dir / "refinement.png").string(), false);
     expect_page_picture((dir / "phase_tab.png").string(), false);
     expect_page_picture((dir / "pattern_tab.png").string(), false);
