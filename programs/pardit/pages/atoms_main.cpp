@@ -250,6 +250,11 @@ Counts Fill_Phase_Atom_Grids(int ph, int offset) {
 
 }  // namespace
 
+namespace pages {
+bool Make_Atom_Room(int phase, int count) { return make_room(phase, count); }
+int Atom_Offset(int phase) { return atom_offset(phase); }
+}  // namespace pages
+
 void Dialog_Phase_Atoms(int ph) {
     if (ph < 1 || ph > NPHT) return;
     Load_Page_Resources();

@@ -75,6 +75,12 @@ std::string Get_Cell_Text(int grid, int column, int row);
 // Row header "<stem>" followed by n in "(i3)".
 std::string Row_Label(std::string_view stem, int n);
 
+// The atoms of phase ph follow those of the phases before it in the one atom table:
+// the index before its first atom, and the table made ready for count atoms of the
+// phase (later phases moved up or down; false when the table would overflow).
+int Atom_Offset(int phase);
+bool Make_Atom_Room(int phase, int count);
+
 // "Some fields are undefined" and the like, in the library's error box.
 void Show_Error_Box(std::string_view text);
 

@@ -2,6 +2,7 @@
 // a pattern, instrumental, micro-absorption and further parameters, each storing its cells
 // into the slots it shows them from, with the messages of a failed OK.
 #include "pardit/pages/tests/pages_test_support.h"
+#include "state/atom_records.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/run_flags.h"
@@ -166,6 +167,38 @@ TEST_F(Profile_Page, IntegratedIntensitiesStoreGroupByGroup) {
     start_session("button 1343\nbutton 1\n");
     Dialog_Integrated_Intensities(1, 1);
     for (int s : {1, 2, 3, 4, 5, 12, 13, 14, 15, 16, 17, 18, 19}) EXPECT_EQ(slots().Code[static_cast<std::size_t>(s - 1)], 0.0f) << s;
+}
+
+// The moment-and-cone atoms page on garnet's atoms made a type-5 phase: OK without a
+// change writes the same file, a moment typed with its box ticked is stored, Fix All
+// reaches the moment grid too.
+TEST_F(Profile_Page, MomentAndConeAtomsRoundTripAndStoreTheSecondGrid) {
+    Phase_Records[0].Jbt = 5;
+    ASSERT_TRUE(Write_Control_Data("moment.pcr")) << Error_Text();
+    ASSERT_TRUE(Load_Control_File("moment"));
+    ASSERT_EQ(Phase_Records[0].Jbt, 5);
+    ASSERT_TRUE(Write_Control_Data("before.pcr")) << Error_Text();
+    ASSERT_TRUE(Load_Control_File("moment"));
+    start_session("button 1\n");
+    Dialog_Phase_Atoms_Atm4(1);
+    EXPECT_EQ(gui::model().dialogs.size(), 0u);
+    ASSERT_TRUE(Write_Control_Data("after.pcr")) << Error_Text();
+    EXPECT_EQ(contents("after.pcr"), contents("before.pcr"));
+
+    start_session("field 1440 2 1 3.5\ngrid 1440 2 2 check\nbutton 1\n");
+    Dialog_Phase_Atoms_Atm4(1);
+    EXPECT_FLOAT_EQ(Atom_Records[1].Atom_Parameter_Table[5], 3.5f);
+    EXPECT_FLOAT_EQ(Atom_Records[1].Atom_Code_Table[5], 1.0f);
+    start_session("button 1343\nbutton 1\n");
+    Dialog_Phase_Atoms_Atm4(1);
+    for (int a = 0; a < 6; ++a)
+        for (int k = 0; k < 10; ++k) EXPECT_EQ(Atom_Records[static_cast<std::size_t>(a)].Atom_Code_Table[static_cast<std::size_t>(k)], 0.0f);
+    // Fewer atoms: the spinner shortens the list and an empty new row is an error.
+    start_session("field 1356 7\nbutton 1\nfield 1356 5\nbutton 1\n");
+    Dialog_Phase_Atoms_Atm4(1);
+    ASSERT_EQ(gui::journal_calls("WMessageBox").size(), 1u);
+    EXPECT_EQ(gui::journal_calls("WMessageBox")[0].arg("message"), "Some Cells are undefined");
+    EXPECT_EQ(Phase_Records[0].Nat, 5);
 }
 
 }  // namespace

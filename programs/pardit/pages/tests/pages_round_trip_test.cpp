@@ -1,5 +1,6 @@
 // Every page opened on every control file of the source tree and closed with OK, with
 // no change, leaves the file the editor writes byte for byte as it was.
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -31,6 +32,7 @@ std::vector<Page_Case> pages_of_loaded_file() {
     for (int ph = 1; ph <= std::min(Run_Flags.Nph, 16); ++ph) {
         const Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];
         if (std::abs(r.Jbt) == 0 || std::abs(r.Jbt) == 2) pages.push_back({"atoms " + std::to_string(ph), [ph] { Dialog_Phase_Atoms(ph); }});
+        if (std::abs(r.Jbt) == 5) pages.push_back({"atoms-moment " + std::to_string(ph), [ph] { Dialog_Phase_Atoms_Atm4(ph); }});
         if (r.Nvk > 0) pages.push_back({"vectors " + std::to_string(ph), [ph] { Dialog_Propagation_Vectors(ph); }});
         for (int p = 1; p <= std::min(Run_Flags.NPATT, 7); ++p) {
             const Phase_Pattern_Record& pp = r.Pattern[static_cast<std::size_t>(p - 1)];
@@ -44,12 +46,15 @@ std::vector<Page_Case> pages_of_loaded_file() {
     return pages;
 }
 
-TEST(PagesRoundTrip, OkWithoutChangeOnEveryPageOfEveryFileLeavesTheWrittenFileAsItWas) {
+// One sweep over every file for the pages of the kinds given; the optional kinds are
+// those that no file of the tree offers yet (their pages have tests of their own).
+void sweep(const std::vector<std::string>& wanted, const std::vector<std::string>& optional = {}) {
     const fs::path base = test_folder();
     const fs::path back = fs::current_path();
     int files = 0, opened = 0;
     std::map<std::string, int> kinds;
     int n = 0;
+    auto kind_of = [](const std::string& name) { return name.substr(0, name.find(' ')); };
     for (const fs::path& f : all_control_files()) {
         const fs::path dir = base / std::to_string(n++);
         fs::create_directories(dir);
@@ -64,6 +69,10 @@ TEST(PagesRoundTrip, OkWithoutChangeOnEveryPageOfEveryFileLeavesTheWrittenFileAs
         ASSERT_TRUE(Load_Control_File(code));
         const std::vector<Page_Case> pages = pages_of_loaded_file();
         for (std::size_t k = 0; k < pages.size(); ++k) {
+            const std::string kind = kind_of(pages[k].name);
+            if (std::find(wanted.begin(), wanted.end(), kind) == wanted.end() &&
+                std::find(optional.begin(), optional.end(), kind) == optional.end())
+                continue;
             SCOPED_TRACE(pages[k].name);
             ASSERT_TRUE(Load_Control_File(code));
             start_session("button 1\n");
@@ -73,16 +82,25 @@ TEST(PagesRoundTrip, OkWithoutChangeOnEveryPageOfEveryFileLeavesTheWrittenFileAs
             ASSERT_TRUE(Write_Control_Data(out)) << Error_Text();
             EXPECT_EQ(contents(out), before);
             ++opened;
-            ++kinds[pages[k].name.substr(0, pages[k].name.find(' '))];
+            ++kinds[kind_of(pages[k].name)];
         }
         ++files;
         fs::current_path(back);
     }
     EXPECT_GE(files, 50);
     // Every kind of page met at least a few files.
-    for (const char* kind : {"refinement", "background", "atoms", "vectors", "profile", "instrumental", "microabsorption", "further", "intensities"}) EXPECT_GE(kinds[kind], 3) << kind;
+    for (const std::string& kind : wanted) EXPECT_GE(kinds[kind], 3) << kind;
     std::cout << "files: " << files << ", pages opened: " << opened << "\n";
 }
+
+// The sweep in parts that run side by side.
+TEST(PagesRoundTrip, OkWithoutChangeOnTheRefinementAndBackgroundPagesOfEveryFile) { sweep({"refinement", "background"}); }
+TEST(PagesRoundTrip, OkWithoutChangeOnTheAtomAndVectorPagesOfEveryFile) { sweep({"atoms", "vectors"}, {"atoms-moment"}); }
+TEST(PagesRoundTrip, OkWithoutChangeOnTheProfileAndIntensitiesPagesOfEveryFile) { sweep({"profile", "intensities"}); }
+TEST(PagesRoundTrip, OkWithoutChangeOnTheInstrumentalAndMicroAbsorptionPagesOfEveryFile) {
+    sweep({"instrumental", "microabsorption"});
+}
+TEST(PagesRoundTrip, OkWithoutChangeOnTheFurtherParametersPagesOfEveryFile) { sweep({"further"}); }
 
 }  // namespace
 }  // namespace pardit::testing

@@ -7,6 +7,7 @@
 
 #include "gui/backend.h"
 #include "pardit/pages/tests/pages_test_support.h"
+#include "state/atom_records.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "test_support/window_session.h"
@@ -107,6 +108,11 @@ TEST_F(Pages_Picture, EveryPageIsDrawnWithItsTextsAndItsCodeColours) {
     start_session(shot(194, "intensities.png") + "button 2\n");
     Dialog_Integrated_Intensities(1, 1);
     expect_page_picture((dir / "intensities.png").string(), true);
+    Atom_Records[5].Atom_Parameter_Table[5] = 2.5f;
+    Atom_Records[5].Atom_Code_Table[5] = 1.0f;
+    start_session(shot(183, "atoms_moment.png") + "button 2\n");
+    Dialog_Phase_Atoms_Atm4(1);
+    expect_page_picture((dir / "atoms_moment.png").string(), true);
     expect_page_picture((dir / "refinement.png").string(), false);
     expect_page_picture((dir / "phase_tab.png").string(), false);
     expect_page_picture((dir / "pattern_tab.png").string(), false);
