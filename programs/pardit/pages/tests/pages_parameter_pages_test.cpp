@@ -201,5 +201,30 @@ TEST_F(Profile_Page, MomentAndConeAtomsRoundTripAndStoreTheSecondGrid) {
     EXPECT_EQ(Phase_Records[0].Nat, 5);
 }
 
+// The magnetic atoms page with moments by basis functions: C1..C6 are parameters 6 to 11,
+// C7..C9 parameters 13 to 15 and the phase parameter 12; the moment grid is not used.
+TEST_F(Profile_Page, BasisFunctionCoefficientsGoToTheirAtomParameters) {
+    Phase_Records[0].Jbt = 1;
+    Phase_Records[0].Isy = -2;
+    start_session("field 1272 1 1 0.75\nfield 1272 1 13 -1.5\nfield 1272 1 19 0.125\ngrid 1272 1 14 check\n"
+                  "field 1357 2 3 2\nbutton 1\n");
+    Dialog_Phase_Atoms_Basis_Functions(1);
+    EXPECT_EQ(gui::journal_calls("WMessageBox").size(), 0u);
+    const Atom_Record& a = Atom_Records[0];
+    EXPECT_FLOAT_EQ(a.Atom_Parameter_Table[5], 0.75f);
+    EXPECT_FLOAT_EQ(a.Atom_Parameter_Table[12], -1.5f);
+    EXPECT_FLOAT_EQ(a.Atom_Code_Table[12], 1.0f);
+    EXPECT_FLOAT_EQ(a.Atom_Parameter_Table[11], 0.125f);
+    EXPECT_EQ(Atom_Records[1].Mag[0], 2);
+    bool relabelled = false;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WDialogPutString"))
+        relabelled = relabelled || (e.int_arg("field") == 1397 && e.arg("text") == "Basis Functions Coefficients");
+    EXPECT_TRUE(relabelled);
+    for (const gui::Journal_Entry& e : gui::journal_calls("WDialogFieldState"))
+        if (e.int_arg("field") == 1358) {
+            EXPECT_EQ(e.int_arg("value"), gui::FieldDisabled);
+        }
+}
+
 }  // namespace
 }  // namespace pardit::testing

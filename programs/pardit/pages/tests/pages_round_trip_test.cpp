@@ -32,6 +32,7 @@ std::vector<Page_Case> pages_of_loaded_file() {
     for (int ph = 1; ph <= std::min(Run_Flags.Nph, 16); ++ph) {
         const Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];
         if (std::abs(r.Jbt) == 0 || std::abs(r.Jbt) == 2) pages.push_back({"atoms " + std::to_string(ph), [ph] { Dialog_Phase_Atoms(ph); }});
+        if (std::abs(r.Jbt) == 1) pages.push_back({"atoms-magnetic " + std::to_string(ph), [ph] { Dialog_Phase_Atoms_Basis_Functions(ph); }});
         if (std::abs(r.Jbt) == 5) pages.push_back({"atoms-moment " + std::to_string(ph), [ph] { Dialog_Phase_Atoms_Atm4(ph); }});
         if (r.Nvk > 0) pages.push_back({"vectors " + std::to_string(ph), [ph] { Dialog_Propagation_Vectors(ph); }});
         for (int p = 1; p <= std::min(Run_Flags.NPATT, 7); ++p) {
@@ -95,7 +96,7 @@ void sweep(const std::vector<std::string>& wanted, const std::vector<std::string
 
 // The sweep in parts that run side by side.
 TEST(PagesRoundTrip, OkWithoutChangeOnTheRefinementAndBackgroundPagesOfEveryFile) { sweep({"refinement", "background"}); }
-TEST(PagesRoundTrip, OkWithoutChangeOnTheAtomAndVectorPagesOfEveryFile) { sweep({"atoms", "vectors"}, {"atoms-moment"}); }
+TEST(PagesRoundTrip, OkWithoutChangeOnTheAtomAndVectorPagesOfEveryFile) { sweep({"atoms", "vectors", "atoms-magnetic"}, {"atoms-moment"}); }
 TEST(PagesRoundTrip, OkWithoutChangeOnTheProfileAndIntensitiesPagesOfEveryFile) { sweep({"profile", "intensities"}); }
 TEST(PagesRoundTrip, OkWithoutChangeOnTheInstrumentalAndMicroAbsorptionPagesOfEveryFile) {
     sweep({"instrumental", "microabsorption"});

@@ -113,6 +113,9 @@ TEST_F(Pages_Picture, EveryPageIsDrawnWithItsTextsAndItsCodeColours) {
     start_session(shot(183, "atoms_moment.png") + "button 2\n");
     Dialog_Phase_Atoms_Atm4(1);
     expect_page_picture((dir / "atoms_moment.png").string(), true);
+    start_session(shot(178, "atoms_magnetic.png") + "button 2\n");
+    Dialog_Phase_Atoms_Basis_Functions(1);
+    expect_page_picture((dir / "atoms_magnetic.png").string(), true);
     expect_page_picture((dir / "refinement.png").string(), false);
     expect_page_picture((dir / "phase_tab.png").string(), false);
     expect_page_picture((dir / "pattern_tab.png").string(), false);
