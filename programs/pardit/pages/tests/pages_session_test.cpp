@@ -127,7 +127,9 @@ TEST_F(Pages_Picture, EveryPageIsDrawnWithItsTextsAndItsCodeColours) {
 }
 
 // The session: the atoms page from the phase tab with a refine box ticked, the background
-// page from the pattern tab, the cycles changed; the journal's lines in a file.
+// page from the pattern tab, the profile page from the phase tab with a box of its shape
+// tab ticked, the instrumental page with the zero typed, the cycles changed; the
+// journal's lines in a file.
 const char* session_script =
     "in 263 button 1034\n"
     "grid 1353 6 4 check\n"
@@ -135,6 +137,13 @@ const char* session_script =
     "button 1\n"
     "in 124 button 1125\n"
     "grid 1042 1 2 check\n"
+    "button 1\n"
+    "in 263 button 1271\n"
+    "tab 1441 143\n"
+    "in 143 grid 1380 1 2 check\n"
+    "button 1\n"
+    "in 124 button 1127\n"
+    "field 1415 1 1 -0.0125\n"
     "button 1\n"
     "field 1045 9\n"
     "button 1\n";
@@ -171,6 +180,11 @@ TEST(PagesSession, TheSameSessionHeadlessAndOnFltkUnderXvfbGivesTheSameJournal) 
     const std::string written = contents(dir / "headless" / "session.pcr");
     EXPECT_NE(written.find("\n  9  0.10"), std::string::npos);
     EXPECT_NE(written.find(" 0.05100 "), std::string::npos) << written;
+    // The profile page ticked X of the shape (slot 15: the first new number after the
+    // file's 20, the phase's slots coming before the pattern's background), the
+    // instrumental page typed the zero shift.
+    EXPECT_NE(written.find("    111.000    211.000      0.000"), std::string::npos) << written;
+    EXPECT_NE(written.find(" -0.01250   61.0"), std::string::npos) << written;
     if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     ::setenv("PARDIT_PAGES_SESSION_DIR", dir.c_str(), 1);
