@@ -847,7 +847,14 @@ bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
         type = FieldChanged;
         msg.win = it.dialog ? it.dialog : model().current_dialog;
         msg.value1 = num(0);
-        set_field_from_script(it);
+        if (set_field_from_script(it) && v == "field" && it.words.size() >= 3) {
+            auto d = model().dialogs.find(msg.win);
+            const Field_State* f = d == model().dialogs.end() ? nullptr : d->second.field(num(0));
+            if (f && f->t.kind == Field_Kind::Grid) {
+                msg.row = num(1);
+                msg.column = num(2);
+            }
+        }
     } else if (v == "grid") {
         // grid <n> <row> <column> check: the user turns a check cell over
         type = FieldChanged;
@@ -860,6 +867,8 @@ bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
             column <= static_cast<int>(std::max<std::size_t>(1, f->t.options.size()))) {
             std::string& cell = f->cells[static_cast<std::size_t>((row - 1) * std::max<std::size_t>(1, f->t.options.size()) + column - 1)];
             cell = cell == "1" ? "0" : "1";
+            msg.row = row;
+            msg.column = column;
         }
     } else if (v == "key") {
         // key <name> [ctrl] [shift]

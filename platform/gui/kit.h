@@ -263,6 +263,7 @@ struct Win_Message {
     int x = 0, y = 0;             // pointer in pixels of the window
     double gx = 0.0, gy = 0.0;    // the same in the window's graphics units
     int width = 0, height = 0;    // new size of a resized window
+    int row = 0, column = 0;      // the grid cell of a FieldChanged message of a grid (0: none)
 };
 // Waits for the next message. Without input to wait for (headless, script at its end),
 // the message is a close request of the main window.

@@ -282,11 +282,11 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
             fill_box(r, x, y, w, h, white);
             frame_box(r, x, y, w, h, dark);
             const int columns = static_cast<int>(std::max<std::size_t>(1, t.options.size()));
-            // The row labels take what their longest needs.
-            int label_w = 40;
+            // The row headers are as wide as their longest label (row numbers where none).
+            std::size_t longest = std::to_string(std::max(1, t.rows)).size();
+            for (const std::string& l : f.row_labels) longest = std::max(longest, l.size());
+            const int label_w = std::clamp(static_cast<int>(longest) * font_cell_width + 8, 40, std::max(40, w / 2));
             const int head_h = 24, row_h = 22;
-            for (const std::string& l : f.row_labels)
-                label_w = std::max(label_w, std::min(static_cast<int>(l.size()) * font_cell_width + 8, w / 3));
             const int col_w = std::max(1, (w - label_w) / columns);
             fill_box(r, x + 1, y + 1, w - 2, head_h - 1, face);
             fill_box(r, x + 1, y + 1, label_w - 1, h - 2, face);
@@ -308,7 +308,8 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
                     const int cx = x + label_w + c * col_w;
                     int state = at < f.cell_state.size() ? f.cell_state[at] : -1;
                     if (state < 0) state = static_cast<std::size_t>(c) < f.column_state.size() ? f.column_state[c] : FieldEnabled;
-                    if (state != FieldEnabled) fill_box(r, cx + 1, ry + 1, col_w - 1, row_h - 1, face);
+                    // The face of a locked cell stops short of the grid's frame.
+                    if (state != FieldEnabled) fill_box(r, cx + 1, ry + 1, std::min(col_w - 1, x + w - 2 - cx), row_h - 1, face);
                     std::uint32_t cell_ink = state == FieldDisabled ? grey_text : black;
                     if (at < f.cell_colour.size() && f.cell_colour[at] >= 0) cell_ink = static_cast<std::uint32_t>(f.cell_colour[at]);
                     const Cell_Kind kind = static_cast<std::size_t>(c) < t.column_kinds.size() ? t.column_kinds[c] : Cell_Kind::Text;

@@ -46,6 +46,9 @@ void WDialogGetMenu(int field, int& option, std::string& text);
 // Tabs: the page shown (a page dialog's id).
 void WDialogSetTab(int field, int page);
 void WDialogGetTab(int field, int& page);
+// Shows only the first count pages of a tab (the others stay loaded); before the dialog
+// is shown (kit_field_labels.cpp).
+void WDialogTabPagesShown(int field, int count);
 
 // Tree views: items by id under a parent (0: at the top).
 void WDialogTreeAdd(int field, int item, int parent, std::string_view text);
@@ -67,6 +70,8 @@ int WInfoGrid(int field, int code);
 // Sets the row count: cells of new rows are blank, cells of dropped rows are lost.
 void WGridRows(int field, int rows);
 void WGridLabelRow(int field, int row, std::string_view label);
+// The title of a column (kit_field_labels.cpp).
+void WGridLabelColumn(int field, int column, std::string_view label);
 void WGridDeleteRow(int field, int row);
 void WGridPutCellString(int field, int row, int column, std::string_view text);
 void WGridGetCellString(int field, int row, int column, std::string& text);

@@ -105,17 +105,19 @@ bool filter_message(int& type, Win_Message& msg) {
     Kit_Model& m = model();
     if (type == KeyDown) route_key(type, msg);
     if (std::find(m.kinds_off.begin(), m.kinds_off.end(), type) != m.kinds_off.end()) return false;
-    // Under a semi-modeless dialog only its own input (and its pages') comes through.
+    // Under semi-modeless dialogs only their own input (and their pages') comes through;
+    // a semi-modeless dialog opened from another one gets its input as well.
+    bool under = false;
     for (const auto& [id, d] : m.dialogs) {
         if (!d.shown || d.type != SemiModeless) continue;
+        under = true;
         if (!is_input(type)) return true;
         if (type == PushButton || type == FieldChanged || type == TabChanged) {
             const auto w = m.dialogs.find(msg.win);
-            return msg.win == id || (w != m.dialogs.end() && w->second.parent == id);
+            if (msg.win == id || (w != m.dialogs.end() && w->second.parent == id)) return true;
         }
-        return false;
     }
-    return true;
+    return !under;
 }
 
 }  // namespace detail

@@ -294,8 +294,7 @@ void child_menu_pick(Fl_Widget*, void* data) {
     post_message(MenuSelect, m);
 }
 
-void add_menu_items(const std::vector<Menu_Item>& items, const std::string& prefix, int window = root_window,
-                    bool inactive = false) {
+void add_menu_items(const std::vector<Menu_Item>& items, const std::string& prefix, int window = root_window) {
     for (const Menu_Item& it : items) {
         std::string text = it.text.substr(0, it.text.find('\t'));  // the kit takes the accelerators
         // '/' is menu syntax in FLTK.
@@ -303,13 +302,13 @@ void add_menu_items(const std::vector<Menu_Item>& items, const std::string& pref
             if (c == '/') c = '-';
         const std::string path = prefix + text;
         if (!it.popup.empty()) {
-            add_menu_items(it.popup, path + "/", window, inactive || !it.enabled);
+            add_menu_items(it.popup, path + "/", window);
             continue;
         }
         // Items of popups can be checked; items of the bar itself are commands.
         int flags = prefix.empty() ? 0 : FL_MENU_TOGGLE;
         if (it.checked) flags |= FL_MENU_VALUE;
-        if (!it.enabled || inactive) flags |= FL_MENU_INACTIVE;
+        if (!it.enabled) flags |= FL_MENU_INACTIVE;
         const int at = st().menu_bar->add(path.c_str(), 0, menu_pick, reinterpret_cast<void*>(static_cast<std::intptr_t>(it.id)), flags);
         // A child's own menu: the command names the child.
         if (window != root_window && at >= 0) {
@@ -819,12 +818,11 @@ public:
         const bool labels = std::any_of(f->row_labels.begin(), f->row_labels.end(), [](const std::string& l) { return !l.empty(); });
         row_header(labels);
         if (labels) {
-            // Wide enough for the longest label.
-            int widest = 60;
-            fl_font(FL_HELVETICA_BOLD, 12);
-            for (const std::string& l : f->row_labels)
-                widest = std::max(widest, std::min(static_cast<int>(fl_width(l.c_str())) + 12, w() / 3));
-            row_header_width(widest);
+            // Wide enough for the longest label, in the font the headers are drawn in.
+            fl_font(FL_HELVETICA, 12);
+            int widest = 0;
+            for (const std::string& l : f->row_labels) widest = std::max(widest, static_cast<int>(fl_width(l.c_str())));
+            row_header_width(std::clamp(widest + 10, 60, std::max(60, w() / 2)));
         }
         if (cols() != columns) {
             cols(columns);
@@ -949,10 +947,12 @@ private:
         return f && static_cast<std::size_t>(c) < f->t.column_items.size() ? &f->t.column_items[static_cast<std::size_t>(c)]
                                                                              : nullptr;
     }
-    void changed() {
+    void changed(int r, int c) {
         Win_Message m;
         m.win = dialog_;
         m.value1 = field_;
+        m.row = r + 1;
+        m.column = c + 1;
         post_message(FieldChanged, m);
         redraw();
     }
@@ -970,7 +970,7 @@ private:
         // Check cells toggle; list cells offer the column's items.
         if (cell_kind(c) == Cell_Kind::CheckBox) {
             *text = *text == "1" ? "0" : "1";
-            changed();
+            changed(r, c);
             return;
         }
         if (cell_kind(c) == Cell_Kind::List) {
@@ -982,7 +982,7 @@ private:
             const Fl_Menu_Item* picked = menu[0].popup(Fl::event_x(), Fl::event_y());
             if (!picked) return;
             *text = std::to_string(picked - menu.data() + 1);
-            changed();
+            changed(r, c);
             return;
         }
         edit_row_ = r;
@@ -1008,6 +1008,8 @@ private:
         Win_Message m;
         m.win = dialog_;
         m.value1 = field_;
+        m.row = r + 1;
+        m.column = c + 1;
         post_message(FieldChanged, m);
     }
 
@@ -1114,15 +1116,7 @@ void sync_one(Dialog_View& v, Field_State& f) {
         case Field_Kind::DropDown: {
             Fl_Choice* ch = static_cast<Fl_Choice*>(wd);
             ch->clear();
-            // A "/" in an item would start a submenu: it is escaped.
-            for (const std::string& o : f.t.options) {
-                std::string item;
-                for (char c : o) {
-                    if (c == '/' || c == '\\') item += '\\';
-                    item += c;
-                }
-                ch->add(item.c_str());
-            }
+            for (const std::string& o : f.t.options) ch->add(o.c_str());
             ch->value(f.option - 1);
             break;
         }
@@ -1394,8 +1388,7 @@ void fltk_present(const Journal_Entry& e) {
             s.title = model().main.title;
             s.main->label(s.title.c_str());
         }
-    } else if (c == "WMenuSetState" || c == "WMenuSetString" || c == "WMenuSwap" ||
-               c == "WMenuItemInsert" || c == "WMenuPopupNumber" || c == "WToolbarSetState" ||
+    } else if (c == "WMenuSetState" || c == "WMenuSwap" || c == "WToolbarSetState" ||
                (c == "WindowStatusBarString" && e.has("window"))) {
         sync_menu();
         sync_toolbar();

@@ -292,5 +292,30 @@ TEST_F(Fields, GridsTakeRowCountsTypedCellsStatesColoursAndLabels) {
     EXPECT_GT(red, 0);
 }
 
+TEST_F(Fields, RowHeadersAreAsWideAsTheirLongestLabel) {
+    WDialogLoad(107);
+    WGridRows(7001, 2);
+    const Field_Template& g = placed(107, 7001);
+    // The first column's left edge: its divider, the first pixel off the face colour on
+    // the header strip above the column titles.
+    auto first_column = [&](const Raster& r) {
+        for (int x = g.x + 2; x < g.x + g.width; ++x)
+            if (r.at(x, g.y + 2) != 0xF0F0F0u) return x;
+        return -1;
+    };
+    const int short_edge = first_column(draw_dialog(107));
+    EXPECT_EQ(short_edge, g.x + 40);
+    WGridLabelRow(7001, 1, "Atom #  1");
+    WGridLabelRow(7001, 2, "Atom #  2");
+    const Raster r = draw_dialog(107);
+    const int edge = first_column(r);
+    EXPECT_GE(edge, g.x + 4 + 9 * font_cell_width);
+    // Every column of the label's glyphs lies left of that edge: the last one ("1") is inked.
+    int ink = 0;
+    for (int x = g.x + 4 + 8 * font_cell_width; x < g.x + 4 + 9 * font_cell_width; ++x)
+        for (int y = g.y + 24 + 2; y < g.y + 24 + 20; ++y) ink += r.at(x, y) != 0xF0F0F0u;
+    EXPECT_GT(ink, 0);
+}
+
 }  // namespace
 }  // namespace gui

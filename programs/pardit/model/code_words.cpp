@@ -1,12 +1,15 @@
 #include "pardit/model/code_words.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "control_file/constraint_driver.h"
 #include "control_file/parameter_names.h"
 #include "control_file/refinement_codes.h"
 #include "pardit/model/pcr_files.h"
+#include "state/atom_records.h"
 #include "state/dimensions.h"
+#include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
@@ -18,6 +21,44 @@ namespace pardit {
 using namespace korvane;
 
 void Build_Code_Words() { Encode_Refinement_Codes(); }
+
+int Number_Unnumbered_Codes() {
+    int given = 0;
+    auto number = [&](float& c) {
+        const float a = std::fabs(c);
+        if (a <= 0.001f || a >= 10.0f) return;
+        ++Maximum_Lcode;
+        ++given;
+        c = std::copysign(10.0f * static_cast<float>(Maximum_Lcode) + a, c);
+    };
+    const int phases = std::clamp(Run_Flags.Nph, 0, NPHT);
+    const int patterns = std::clamp(Run_Flags.NPATT, 0, std::min(Max_Patterns, Max_Phase_Patterns));
+    int offset = 0;
+    for (int ph = 0; ph < phases; ++ph) {
+        Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph)];
+        const int nat = std::max(r.Nat, 0);
+        const int jbt = std::abs(r.Jbt);
+        if (jbt != 2 && jbt != 3)
+            for (int i = offset; i < std::min(offset + nat, NATS); ++i)
+                for (float& c : Atom_Records[static_cast<std::size_t>(i)].Atom_Code_Table) number(c);
+        offset += nat;
+        const int nvk = std::clamp(r.Nvk, 0, static_cast<int>(r.Propagation_Vectors.size()));
+        for (int v = 0; v < nvk; ++v)
+            for (float& c : r.Propagation_Vectors[static_cast<std::size_t>(v)].Code) number(c);
+        if (r.Domain_Set_Number >= 1 && r.Domain_Set_Number <= Max_Domain_Sets) {
+            Magnetic_Domain_Set& s = Magnetic_Domain_Sets[static_cast<std::size_t>(r.Domain_Set_Number - 1)];
+            for (int i = 0; i < std::clamp(s.Domain_Count, 0, Max_Domains); ++i)
+                for (float& c : s.Code[static_cast<std::size_t>(i)]) number(c);
+        }
+        for (int p = 0; p < patterns; ++p)
+            for (float& c : Phase_Pattern_Parameters[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)].Code)
+                number(c);
+    }
+    for (int p = 0; p < patterns; ++p)
+        for (float& c : Pattern_Records[static_cast<std::size_t>(p)].Global_Codes) number(c);
+    Run_Flags.Refined_Parameter_Count += given;
+    return given;
+}
 
 void Build_Parameter_Names(int largest) { korvane::Build_Parameter_Names(std::min(largest, MaxPARAM)); }
 
@@ -34,6 +75,7 @@ int Number_And_Name_Parameters() {
     }
     int flags = 0;
     Set_Codes_With_Constraints(flags);
+    Number_Unnumbered_Codes();
     odx::FindFMT_Status = 0;
     Decode_Refinement_Codes();
     if (odx::FindFMT_Status != 0) {

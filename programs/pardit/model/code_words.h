@@ -12,6 +12,15 @@ namespace pardit {
 // decoded afterwards. Callers that are not sure test Codes_Decoded() first.
 void Build_Code_Words();
 
+// Gives every code word that marks a value refined but carries no parameter number
+// (|c| < 10 and |c| > 0.001, as a ticked refine box leaves it) the next number after
+// Maximum_Lcode, its multiplier kept, in the order atoms, vectors and domains of each
+// phase, then the phase-and-pattern and global slots of each pattern. The atoms of
+// profile-matching phases take no part. Maximum_Lcode ends as the last number given,
+// the file's count of refined parameters grows by the numbers given; returns them.
+// The save and the constraints page run it after the constraint numbering.
+int Number_Unnumbered_Codes();
+
 // NAMPAR(n) for every parameter 1..largest that a code refers to, the first place met
 // (atoms, vectors and domains of each phase, then the phase-and-pattern and global
 // slots of each pattern) naming a shared number. largest is cut to MaxPARAM.

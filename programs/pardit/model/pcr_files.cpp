@@ -191,6 +191,7 @@ bool Write_Control_Data(const std::string& path) {
     }
     int flags = 0;
     Set_Codes_With_Constraints(flags);
+    Number_Unnumbered_Codes();
     odx::FindFMT_Status = 0;
     Decode_Refinement_Codes();
     if (odx::FindFMT_Status != 0) {

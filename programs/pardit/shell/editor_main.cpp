@@ -10,7 +10,7 @@
 #include "gui/kit_resources.h"
 #include "messages/messages.h"
 #include "pardit/model/pcr_data_model.h"
-#include "pardit/pages2_entry.h"
+#include "pardit/pages/pages.h"
 #include "pardit/shell/shell.h"
 #include "pardit_resources.h"
 #include "runtime/format.h"

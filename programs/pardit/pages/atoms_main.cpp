@@ -1,0 +1,466 @@
+// The "Atoms Information" page of a phase of types 0 and 2: labels, species, positions,
+// Biso and occupancies with their codes, the thermal kind of each atom, the betas or free
+// form-factor parameters of the atoms that have them, and the symmetry-adapted
+// spherical-harmonic form factors of the "SASH" atoms.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "gui/kit.h"
+#include "pardit/model/pcr_data_model.h"
+#include "pardit/pages/page_cells.h"
+#include "pardit/pages/pages.h"
+#include "state/atom_records.h"
+#include "state/parameter_numbers.h"
+#include "state/phase_records.h"
+#include "state/run_flags.h"
+
+namespace pardit {
+
+using namespace korvane;
+using namespace pardit::pages;
+
+namespace {
+
+constexpr int dialog = 174, atoms = 1353, thermal = 1354, special = 1355, spinner = 1356;
+constexpr const char* format = "(f10.5)";
+constexpr const char* matrix_format = "(f8.4)";
+constexpr int max_rows = 500;
+
+int atom_offset(int ph) {
+    int offset = 0;
+    for (int k = 1; k < ph; ++k) offset += std::max(0, Phase_Records[static_cast<std::size_t>(k - 1)].Nat);
+    return offset;
+}
+int total_atoms() { return atom_offset(std::clamp(Run_Flags.Nph, 0, NPHT) + 1); }
+
+Atom_Record& atom(int n) { return Atom_Records[static_cast<std::size_t>(n - 1)]; }
+
+int option_of(int n_t) {
+    switch (n_t) {
+        case 0: return 1;
+        case 2: return 2;
+        case 4: return 3;
+        case -2: return 4;
+        default: return 0;
+    }
+}
+int n_t_of(int option, int kept) {
+    switch (option) {
+        case 1: return 0;
+        case 2: return 2;
+        case 3: return 4;
+        case 4: return -2;
+        default: return kept;
+    }
+}
+
+bool species_editable(const Phase_Record& r) { return (r.Jdi == 3 || r.Jdi == 4) && r.BVS_Switch == "BVS"; }
+
+std::string trimmed(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    s.erase(0, s.find_first_not_of(' '));
+    return s;
+}
+bool is_sash(const std::string& type) { return trimmed(type) == "SASH"; }
+
+int row_option(int row) {
+    int option = 0;
+    gui::WGridGetCellOption(atoms, row, 13, option);
+    return option;
+}
+
+SASH_Record* sash_of(const Atom_Record& a) {
+    if (a.Spc < 1 || a.Spc > SASH_Count) return nullptr;
+    return &SASH_Records[static_cast<std::size_t>(a.Spc - 1)];
+}
+
+// Moves the atoms after the phase so that it holds n atoms; false when they do not fit.
+bool make_room(int ph, int n) {
+    const int offset = atom_offset(ph);
+    const int nat = Phase_Records[static_cast<std::size_t>(ph - 1)].Nat;
+    const int total = total_atoms();
+    const int delta = n - nat;
+    if (delta == 0) return true;
+    if (total + delta > NATS) return false;
+    const int tail_first = offset + nat;  // 0-based index of the first atom of the later phases
+    const int tail = total - tail_first;
+    if (tail > 0) {
+        auto move = [&](auto& table) {
+            if (delta > 0)
+                std::move_backward(table.begin() + tail_first, table.begin() + tail_first + tail, table.begin() + tail_first + tail + delta);
+            else
+                std::move(table.begin() + tail_first, table.begin() + tail_first + tail, table.begin() + tail_first + delta);
+        };
+        move(Atom_Records);
+        move(Atom_Numbers);
+    }
+    for (int k = std::max(0, tail_first + tail + std::min(delta, 0)); delta < 0 && k < tail_first + tail; ++k) {
+        Atom_Records[static_cast<std::size_t>(k)] = Atom_Record{};
+        Atom_Numbers[static_cast<std::size_t>(k)].fill(0);
+    }
+    for (int k = tail_first; delta > 0 && k < tail_first + delta; ++k) {
+        Atom_Records[static_cast<std::size_t>(k)] = Atom_Record{};
+        Atom_Numbers[static_cast<std::size_t>(k)].fill(0);
+    }
+    return true;
+}
+
+struct Counts {
+    int aniso = 0, form = 0, sash = 0;
+};
+
+// Layout of the thermal grid by the kinds present.
+void thermal_layout(const Counts& c, bool rebuilt) {
+    static const char* beta[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
+    static const char* both[] = {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6"};
+    for (int k = 1; k <= 14; ++k) {
+        std::string head;
+        if (k <= 6) head = c.form == 0 ? beta[k - 1] : c.aniso == 0 ? "F" + std::to_string(k) : both[k - 1];
+        else if (c.form == 0) head = " ";
+        else head = rebuilt && k < 10 ? "F " + std::to_string(k) : "F" + std::to_string(k);
+        gui::WGridLabelColumn(thermal, 2 * k - 1, head);
+        const int state = c.form == 0 && k >= 7 ? gui::FieldReadOnly : gui::FieldEnabled;
+        gui::WGridStateColumn(thermal, 2 * k - 1, state);
+        gui::WGridStateColumn(thermal, 2 * k, state);
+    }
+}
+
+// Rows of the thermal grid from the data, one per row of option 2 or 3 of the atom list.
+void fill_thermal(int offset, int n, const Counts& c, bool rebuilt) {
+    thermal_layout(c, rebuilt);
+    int t = 0;
+    for (int r = 1; r <= n; ++r) {
+        const int option = row_option(r);
+        if (option != 2 && option != 3) continue;
+        ++t;
+        gui::WGridLabelRow(thermal, t, Row_Label("Atom #", r));
+        const Atom_Record& a = atom(offset + r);
+        const int pairs = option == 2 ? 6 : 14, first = option == 2 ? 13 : 19;
+        for (int k = 1; k <= 14; ++k) {
+            if (k <= pairs) {
+                Put_Grid_Code_Cell(thermal, 2 * k - 1, t, a.Atom_Parameter_Table[static_cast<std::size_t>(first + k - 2)],
+                                   Code_State_Text(a.Atom_Code_Table[static_cast<std::size_t>(first + k - 2)]), format);
+            } else {
+                gui::WGridPutCellString(thermal, t, 2 * k - 1, "");
+                gui::WGridPutCellCheckBox(thermal, t, 2 * k, false);
+            }
+            if (rebuilt && option == 2 && k > 6) {
+                gui::WGridStateCell(thermal, t, 2 * k - 1, gui::FieldReadOnly);
+                gui::WGridStateCell(thermal, t, 2 * k, gui::FieldReadOnly);
+            }
+        }
+    }
+}
+
+void sash_headers(int offset, int n) {
+    int g = 0;
+    for (int r = 1; r <= n; ++r) {
+        if (row_option(r) != 3 || !is_sash(Get_Cell_Text(atoms, 2, r))) continue;
+        const int first = 3 * g + 1;
+        ++g;
+        gui::WGridLabelRow(special, first, Row_Label("Atom #", r));
+        for (int k = 1; k <= 2; ++k)
+            for (int c : {1, 2, 6}) gui::WGridStateCell(special, first + k, c, gui::FieldReadOnly);
+        (void)offset;
+    }
+}
+
+void fill_special(int offset, int n) {
+    int g = 0;
+    for (int r = 1; r <= n; ++r) {
+        const Atom_Record& a = atom(offset + r);
+        if (a.N_t != 4 || !is_sash(a.Typ)) continue;
+        const int first = 3 * g + 1;
+        ++g;
+        gui::WGridLabelRow(special, first, Row_Label("Atom #", r));
+        const SASH_Record* s = sash_of(a);
+        if (!s) continue;
+        const bool ylmp = trimmed(s->Type_Word) == "ylmp";
+        const int terms = std::clamp(s->Term_Count, 0, 12);
+        for (int k = 0; k < 3; ++k) {
+            const int row = first + k;
+            gui::WGridPutCellOption(special, row, 1, ylmp ? 1 : 2);
+            for (int j = 0; j < 3; ++j) gui::WGridPutCellReal(special, row, 3 + j, s->Orientation[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)], matrix_format);
+            if (k == 0) gui::WGridPutCellInteger(special, row, 6, terms);
+            else for (int c : {1, 2, 6}) gui::WGridStateCell(special, row, c, gui::FieldReadOnly);
+            const bool unused_row = k == 2 && !ylmp;
+            gui::WGridPutCellString(special, row, 7, k == 0 ? "l" : k == 1 ? (ylmp ? "m" : "j") : (ylmp ? "m" : ""));
+            gui::WGridStateCell(special, row, 7, gui::FieldReadOnly);
+            for (int t = 1; t <= 12; ++t) {
+                if (t <= terms && !unused_row) gui::WGridPutCellInteger(special, row, 7 + t, s->Term_Indexes[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(k)]);
+                else gui::WGridStateCell(special, row, 7 + t, gui::FieldReadOnly);
+            }
+        }
+    }
+}
+
+// Loads the three grids of the page from the data; the counts of anisotropic,
+// form-factor and "SASH" atoms.
+Counts Fill_Phase_Atom_Grids(int ph, int offset) {
+    Counts c;
+    const Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];
+    gui::WDialogFieldState(special, gui::FieldDisabled);
+    gui::WDialogFieldState(thermal, gui::FieldDisabled);
+    const int n = std::clamp(r.Nat, 0, max_rows);
+    gui::WDialogPutInteger(spinner, n);
+    if (n == 0) {
+        gui::WDialogFieldState(atoms, gui::FieldDisabled);
+        return c;
+    }
+    gui::WGridRows(atoms, n);
+    gui::WGridStateColumn(atoms, 14, gui::FieldReadOnly);
+    for (int i = 1; i <= n; ++i) {
+        const Atom_Record& a = atom(offset + i);
+        gui::WGridLabelRow(atoms, i, Row_Label("Atom #", i));
+        gui::WGridPutCellString(atoms, i, 1, a.Atom);
+        gui::WGridPutCellString(atoms, i, 2, a.Typ);
+        for (int k = 1; k <= 5; ++k)
+            Put_Grid_Code_Cell(atoms, 2 * k + 1, i, a.Atom_Parameter_Table[static_cast<std::size_t>(k - 1)],
+                               Code_State_Text(a.Atom_Code_Table[static_cast<std::size_t>(k - 1)]), format);
+        if (const int option = option_of(a.N_t)) gui::WGridPutCellOption(atoms, i, 13, option);
+        if (a.N_t == 2) {
+            ++c.aniso;
+            gui::WGridPutCellReal(atoms, i, 9, 0.0, format);
+            gui::WGridPutCellCheckBox(atoms, i, 10, false);
+            gui::WGridStateCell(atoms, i, 9, gui::FieldReadOnly);
+            gui::WGridStateCell(atoms, i, 10, gui::FieldReadOnly);
+        } else if (a.N_t == 4) {
+            ++c.form;
+            if (is_sash(a.Typ)) ++c.sash;
+        }
+        if (species_editable(r)) {
+            gui::WGridStateCell(atoms, i, 14, gui::FieldEnabled);
+            gui::WGridPutCellInteger(atoms, i, 14, a.Spc);
+        }
+    }
+    if (c.aniso + c.form > 0) {
+        gui::WDialogFieldState(thermal, gui::FieldEnabled);
+        gui::WGridRows(thermal, c.aniso + c.form);
+        fill_thermal(offset, n, c, false);
+    }
+    if (c.sash > 0) {
+        gui::WDialogFieldState(special, gui::FieldEnabled);
+        gui::WGridRows(special, std::min(3 * c.sash, 60));
+        fill_special(offset, n);
+    }
+    return c;
+}
+
+}  // namespace
+
+namespace pages {
+bool Make_Atom_Room(int phase, int count) { return make_room(phase, count); }
+int Atom_Offset(int phase) { return atom_offset(phase); }
+}  // namespace pages
+
+void Dialog_Phase_Atoms(int ph) {
+    if (ph < 1 || ph > NPHT) return;
+    Load_Page_Resources();
+    Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];
+    const int offset = atom_offset(ph);
+    gui::WDialogLoad(dialog);
+    gui::WDialogColour(spinner, -1, 0xFFFF00);
+    gui::WDialogRangeInteger(spinner, 0, max_rows);
+    gui::WDialogTitle("Atoms Information: Phase " + std::to_string(ph));
+    Counts last = Fill_Phase_Atom_Grids(ph, offset);
+    int last_n = std::clamp(r.Nat, 0, max_rows);
+    // The thermal kinds at opening: an atom switched to Anisotropic here loses its Biso.
+    std::vector<int> opened_options;
+    for (int i = 1; i <= last_n; ++i) opened_options.push_back(option_of(atom(offset + i).N_t));
+    gui::WDialogShow(gui::SemiModeless);
+
+    auto count_rows = [&](int n) {
+        Counts c;
+        for (int i = 1; i <= n; ++i) {
+            const int option = row_option(i);
+            if (option == 2) ++c.aniso;
+            if (option == 3) {
+                ++c.form;
+                if (is_sash(Get_Cell_Text(atoms, 2, i))) ++c.sash;
+            }
+        }
+        return c;
+    };
+    for (;;) {
+        Next_Dialog_Event();
+        const Dialog_Event_Record e = Dialog_Event;
+        gui::WDialogSelect(dialog);
+        if (e.kind == gui::FieldChanged) {
+            if (e.first == e.second && e.first != special) Update_Grid_Code_Cell(2, format);
+            if (e.second == spinner) {
+                int n = 0;
+                gui::WDialogGetInteger(spinner, n);
+                n = std::clamp(n, 0, max_rows);
+                if (n == 0) {
+                    for (int g : {thermal, special, atoms}) gui::WDialogFieldState(g, gui::FieldDisabled);
+                    last_n = 0;
+                    continue;
+                }
+                if (n > last_n) {
+                    gui::WGridRows(atoms, n);
+                    for (int i = last_n + 1; i <= n; ++i) {
+                        for (int c = 1; c <= 12; ++c) gui::WGridPutCellString(atoms, i, c, "");
+                        gui::WGridLabelRow(atoms, i, Row_Label("Atom #", i));
+                        if (species_editable(r)) gui::WGridStateCell(atoms, i, 14, gui::FieldEnabled);
+                    }
+                } else {
+                    while (gui::WInfoGrid(atoms, gui::GridRows) > n) gui::WGridDeleteRow(atoms, gui::WInfoGrid(atoms, gui::GridRows));
+                }
+                gui::WDialogFieldState(atoms, gui::FieldEnabled);
+                last_n = n;
+                const Counts c = count_rows(n);
+                gui::WDialogFieldState(thermal, gui::FieldDisabled);
+                if (c.aniso + c.form > 0) {
+                    gui::WDialogFieldState(thermal, gui::FieldEnabled);
+                    gui::WGridRows(thermal, c.aniso + c.form);
+                }
+                gui::WDialogFieldState(special, gui::FieldDisabled);
+                if (c.sash > 0) {
+                    gui::WDialogFieldState(special, gui::FieldEnabled);
+                    gui::WGridRows(special, std::min(3 * c.sash, 60));
+                }
+                last = c;
+            } else if (e.second == atoms) {
+                const int n = last_n;
+                for (int i = 1; i <= n; ++i) {
+                    const int option = row_option(i);
+                    if (option == 1 || option == 4) {
+                        gui::WGridStateCell(atoms, i, 9, gui::FieldEnabled);
+                        gui::WGridStateCell(atoms, i, 10, gui::FieldEnabled);
+                    } else if (option == 2) {
+                        gui::WGridPutCellReal(atoms, i, 9, 0.0, format);
+                        gui::WGridPutCellCheckBox(atoms, i, 10, false);
+                        gui::WGridStateCell(atoms, i, 9, gui::FieldReadOnly);
+                        gui::WGridStateCell(atoms, i, 10, gui::FieldReadOnly);
+                    }
+                }
+                const Counts c = count_rows(n);
+                if (c.aniso + c.form != last.aniso + last.form) {
+                    if (c.aniso + c.form == 0) {
+                        gui::WDialogFieldState(thermal, gui::FieldDisabled);
+                    } else {
+                        gui::WDialogFieldState(thermal, gui::FieldEnabled);
+                        gui::WGridRows(thermal, c.aniso + c.form);
+                        fill_thermal(offset, n, c, true);
+                    }
+                }
+                if (c.sash != last.sash) {
+                    if (c.sash == 0) {
+                        gui::WDialogFieldState(special, gui::FieldDisabled);
+                    } else {
+                        gui::WDialogFieldState(special, gui::FieldEnabled);
+                        gui::WGridRows(special, std::min(3 * c.sash, 60));
+                        sash_headers(offset, n);
+                    }
+                }
+                last = c;
+            }
+            continue;
+        }
+        if (e.kind != gui::PushButton) continue;
+        const int n = last_n;
+        auto thermal_rows = [&](const char* state) {
+            if (gui::WInfoGrid(thermal, gui::GridRows) < 1) return;
+            int t = 0;
+            for (int i = 1; i <= n; ++i) {
+                const int option = row_option(i);
+                if (option != 2 && option != 3) continue;
+                ++t;
+                for (int c = 1; c <= 28; c += 2) Bulk_Grid_Code_Cell(thermal, c, t, state, format);
+            }
+        };
+        if (e.first == 1269) {
+            for (int i = 1; i <= n; ++i)
+                for (int c : {3, 5, 7}) Bulk_Grid_Code_Cell(atoms, c, i, "refin", format);
+        } else if (e.first == 1509) {
+            for (int i = 1; i <= n; ++i)
+                if (const int option = row_option(i); option == 1 || option == 4) Bulk_Grid_Code_Cell(atoms, 9, i, "refin", format);
+        } else if (e.first == 1510) {
+            thermal_rows("refin");
+        } else if (e.first == 1343) {
+            for (int i = 1; i <= n; ++i)
+                for (int c : {3, 5, 7, 9, 11}) Bulk_Grid_Code_Cell(atoms, c, i, "fixed", format);
+            thermal_rows("fixed");
+        } else if (e.first == 9) {
+            Show_Help("dialog_refphaatm1.htm");
+        } else if (e.first == 2) {
+            break;
+        } else if (e.first == 1) {
+            int count = 0;
+            gui::WDialogGetInteger(spinner, count);
+            count = std::clamp(count, 0, max_rows);
+            if (!make_room(ph, count)) {
+                Show_Error_Box("No room for more atoms: the control file holds 830 atoms at most");
+                continue;
+            }
+            r.Nat = count;
+            if (count == 0) break;
+            int t = 0;
+            Clear_Read_Error();
+            for (int i = 1; i <= count && !Read_Error; ++i) {
+                Atom_Record& a = atom(offset + i);
+                std::string label = Get_Cell_Text(atoms, 1, i);
+                label.erase(label.find_last_not_of(' ') + 1);
+                a.Atom = label.substr(0, 6);
+                std::string type = Get_Cell_Text(atoms, 2, i);
+                type.erase(type.find_last_not_of(' ') + 1);
+                a.Typ = type.substr(0, 4);
+                const int option = row_option(i);
+                const bool was_aniso = i <= static_cast<int>(opened_options.size()) && opened_options[static_cast<std::size_t>(i - 1)] == 2;
+                for (int k = 1; k <= 5; ++k) {
+                    // The locked Biso of an atom that was anisotropic when the page opened
+                    // keeps what the file holds.
+                    if (k == 4 && option == 2 && was_aniso) continue;
+                    Get_Cell_Real(atoms, 2 * k + 1, i, a.Atom_Parameter_Table[static_cast<std::size_t>(k - 1)], format);
+                    Get_Grid_Code_Checkbox(atoms, 2 * k + 2, i, a.Atom_Code_Table[static_cast<std::size_t>(k - 1)]);
+                }
+                if (species_editable(r)) Get_Cell_Integer(atoms, 14, i, a.Spc);
+                a.N_t = n_t_of(option, a.N_t);
+                if (option == 2 || option == 3) {
+                    ++t;
+                    const int pairs = option == 2 ? 6 : 14, first = option == 2 ? 13 : 19;
+                    for (int k = 1; k <= pairs; ++k) {
+                        Get_Cell_Real(thermal, 2 * k - 1, t, a.Atom_Parameter_Table[static_cast<std::size_t>(first + k - 2)], format);
+                        Get_Grid_Code_Checkbox(thermal, 2 * k, t, a.Atom_Code_Table[static_cast<std::size_t>(first + k - 2)]);
+                    }
+                }
+            }
+            if (Read_Error) Show_Error_Box("Some cells are undefined (II)");
+            Clear_Read_Error();
+            int g = 0;
+            for (int i = 1; i <= count && !Read_Error; ++i) {
+                Atom_Record& a = atom(offset + i);
+                if (!is_sash(a.Typ) || a.N_t != 4) continue;
+                const int first = 3 * g + 1;
+                ++g;
+                SASH_Record* s = sash_of(a);
+                if (!s || first + 2 > gui::WInfoGrid(special, gui::GridRows)) continue;
+                int option = 0;
+                gui::WGridGetCellOption(special, first, 1, option);
+                if (option == 1) s->Type_Word = "ylmp";
+                else if (option == 2) s->Type_Word = "klj";
+                const bool ylmp = trimmed(s->Type_Word) == "ylmp";
+                Get_Cell_Integer(special, 6, first, s->Term_Count);
+                s->Term_Count = std::clamp(s->Term_Count, 0, 12);
+                for (int k = 0; k < 3; ++k) {
+                    for (int j = 0; j < 3; ++j) {
+                        float v = s->Orientation[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
+                        Get_Cell_Real(special, 3 + j, first + k, v, matrix_format);
+                        s->Orientation[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] = v;
+                    }
+                    if (k == 2 && !ylmp) continue;
+                    for (int tt = 1; tt <= s->Term_Count; ++tt)
+                        Get_Cell_Integer(special, 7 + tt, first + k, s->Term_Indexes[static_cast<std::size_t>(tt - 1)][static_cast<std::size_t>(k)]);
+                }
+            }
+            if (Read_Error) Show_Error_Box("Some cells are undefined (III)");
+            break;
+        }
+    }
+    gui::WDialogSelect(dialog);
+    gui::WDialogUnload();
+}
+
+}  // namespace pardit

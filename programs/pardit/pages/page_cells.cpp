@@ -1,0 +1,232 @@
+#include "pardit/pages/page_cells.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gui/kit.h"
+#include "messages/messages.h"
+#include "runtime/format.h"
+#include "state/atom_records.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/run_flags.h"
+
+namespace pardit::pages {
+
+using namespace korvane;
+
+namespace {
+
+std::string trimmed(std::string s) {
+    s.erase(0, s.find_first_not_of(' '));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+// Number of a stored code word: the integer part of |code| / 10.
+int stored_number(float code) { return static_cast<int>(std::fabs(code) / 10.0f); }
+
+// Code words of the data that carry parameter number n.
+int count_number_uses(int n) {
+    int count = 0;
+    auto take = [&](float code) {
+        const int k = stored_number(code);
+        if (k != 0 && k == n) ++count;
+    };
+    const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);
+    const int npatt = std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns);
+    int offset = 0;
+    for (int ph = 0; ph < nph; ++ph) {
+        const Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph)];
+        for (int a = 0; a < r.Nat && offset + a < NATS; ++a)
+            for (float c : Atom_Records[static_cast<std::size_t>(offset + a)].Atom_Code_Table) take(c);
+        offset += std::max(0, r.Nat);
+        const int nvk = std::min<int>(r.Nvk, static_cast<int>(r.Propagation_Vectors.size()));
+        for (int v = 0; v < nvk; ++v)
+            for (int c = 0; c < 3; ++c) take(r.Propagation_Vectors[static_cast<std::size_t>(v)].Code[c]);
+    }
+    for (int p = 0; p < npatt; ++p)
+        for (int ph = 0; ph < nph; ++ph)
+            for (float c : Phase_Pattern_Parameters[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)].Code) take(c);
+    for (int p = 0; p < npatt; ++p)
+        for (float c : Pattern_Records[static_cast<std::size_t>(p)].Global_Codes) take(c);
+    return count;
+}
+
+int state_colour(std::string_view state) {
+    if (state == "refco") return 0xFF0000;
+    if (state == "refin") return 0x0000FF;
+    if (state == "fixed") return 0x000000;
+    return -2;  // leaves the colour as it is
+}
+
+}  // namespace
+
+void Show_Help(std::string_view page) {
+    std::string folder = Help_Folder;
+    folder.erase(folder.find_last_not_of(' ') + 1);
+    gui::WHelpFile(folder + std::string(page));
+}
+
+void Next_Dialog_Event() {
+    int type = 0;
+    gui::Win_Message m;
+    gui::WMessage(type, m);
+    Dialog_Event = Dialog_Event_Record{};
+    Dialog_Event.kind = type;
+    Dialog_Event.dialog = m.win;
+    Dialog_Event.first = m.value1;
+    Dialog_Event.second = type == gui::FieldChanged ? m.value1 : m.value2;
+    if (type == gui::FieldChanged) {
+        Dialog_Event.lost_column = Dialog_Event.gained_column = m.column;
+        Dialog_Event.lost_row = Dialog_Event.gained_row = m.row;
+    }
+    if (type == gui::CloseRequest) {
+        Dialog_Event.kind = gui::PushButton;
+        Dialog_Event.first = 2;
+    }
+}
+
+std::string Code_State_Text(float code) {
+    const float a = std::fabs(code);
+    if (a <= 0.001f) return "fixed";
+    if (std::fabs(1.0f - a) <= 0.001f) return "refin";
+    const int n = static_cast<int>(std::lround(a)) / 10;
+    if (n == 0) return "refin";
+    return count_number_uses(n) >= 2 ? "refco" : "refin";
+}
+
+void Get_Grid_Code_Checkbox(int grid, int column, int row, float& code) {
+    bool ticked = false;
+    gui::WGridGetCellCheckBox(grid, row, column, ticked);
+    if (!ticked) code = 0.0f;
+    else if (std::fabs(code) < 0.001f) code = 1.0f;
+}
+
+void Put_Grid_Code_Cell(int grid, int column, int row, float value, std::string_view state, std::string_view format) {
+    const int colour = state_colour(state);
+    if (colour != -2) gui::WGridColourCell(grid, row, column, colour);
+    gui::WGridPutCellReal(grid, row, column, value, format);
+    gui::WGridPutCellCheckBox(grid, row, column + 1, state != "fixed");
+}
+
+void Update_Grid_Code_Cell(int step, std::string_view format) {
+    const Dialog_Event_Record& e = Dialog_Event;
+    if (e.lost_column != e.gained_column || e.lost_row != e.gained_row) return;
+    const int column = e.gained_column, row = e.gained_row, grid = e.second;
+    if (column < 2 || row < 1 || step < 1 || column % step != 0) return;
+    Get_Grid_Code_Checkbox(grid, column, row, Cell_Code_Word);
+    std::string text;
+    gui::WGridGetCellString(grid, row, column - 1, text);
+    double v = 0.0;
+    gui::WInfoError(gui::ErrorLast);
+    gui::WGridGetCellReal(grid, row, column - 1, v);
+    if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone || trimmed(text).empty()) return;
+    Cell_Value = static_cast<float>(v);
+    Cell_State_Text = Code_State_Text(Cell_Code_Word);
+    Put_Grid_Code_Cell(grid, column - 1, row, Cell_Value, Cell_State_Text, format);
+}
+
+void Bulk_Grid_Code_Cell(int grid, int column, int row, std::string_view state, std::string_view format) {
+    std::string text;
+    gui::WGridGetCellString(grid, row, column, text);
+    if (trimmed(text).empty()) return;
+    double v = 0.0;
+    gui::WInfoError(gui::ErrorLast);
+    gui::WGridGetCellReal(grid, row, column, v);
+    if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone) return;
+    Put_Grid_Code_Cell(grid, column, row, static_cast<float>(v), state, format);
+}
+
+void Redraw_Grid_Code_Cell(int grid, int column, int row, std::string_view format) {
+    Get_Grid_Code_Checkbox(grid, column + 1, row, Cell_Code_Word);
+    std::string text;
+    gui::WGridGetCellString(grid, row, column, text);
+    if (trimmed(text).empty()) return;
+    double v = 0.0;
+    gui::WInfoError(gui::ErrorLast);
+    gui::WGridGetCellReal(grid, row, column, v);
+    if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone) return;
+    Cell_Value = static_cast<float>(v);
+    Cell_State_Text = Code_State_Text(Cell_Code_Word);
+    Put_Grid_Code_Cell(grid, column, row, Cell_Value, Cell_State_Text, format);
+}
+
+std::string Format_Value(double value, std::string_view format) {
+    std::string out;
+    if (!rt::format_to(out, format, value).ok()) return std::to_string(value);
+    out.erase(0, out.find_first_not_of(' '));
+    return out;
+}
+
+void Get_Cell_Real(int grid, int column, int row, float& value, std::string_view format) {
+    std::string text;
+    gui::WGridGetCellString(grid, row, column, text);
+    if (!format.empty() && trimmed(text) == trimmed(Format_Value(value, format))) return;
+    double v = 0.0;
+    gui::WInfoError(gui::ErrorLast);
+    gui::WGridGetCellReal(grid, row, column, v);
+    if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone || trimmed(text).empty()) {
+        Read_Error = true;
+        return;
+    }
+    value = static_cast<float>(v);
+}
+
+void Get_Cell_Integer(int grid, int column, int row, int& value) {
+    int v = value;
+    gui::WInfoError(gui::ErrorLast);
+    gui::WGridGetCellInteger(grid, row, column, v);
+    if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone) {
+        Read_Error = true;
+        return;
+    }
+    value = v;
+}
+
+void Get_Field_Real(int field, float& value, std::string_view format) {
+    std::string text;
+    gui::WDialogGetString(field, text);
+    if (!format.empty() && trimmed(text) == trimmed(Format_Value(value, format))) return;
+    double v = value;
+    gui::WInfoError(gui::ErrorLast);
+    gui::WDialogGetReal(field, v);
+    if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone) {
+        Read_Error = true;
+        return;
+    }
+    value = static_cast<float>(v);
+}
+
+void Get_Field_Integer(int field, int& value) {
+    int v = value;
+    gui::WInfoError(gui::ErrorLast);
+    gui::WDialogGetInteger(field, v);
+    if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone) {
+        Read_Error = true;
+        return;
+    }
+    value = v;
+}
+
+bool Get_Cell_Check(int grid, int column, int row) {
+    bool ticked = false;
+    gui::WGridGetCellCheckBox(grid, row, column, ticked);
+    return ticked;
+}
+
+std::string Get_Cell_Text(int grid, int column, int row) {
+    std::string text;
+    gui::WGridGetCellString(grid, row, column, text);
+    return text;
+}
+
+std::string Row_Label(std::string_view stem, int n) {
+    std::string out;
+    if (!rt::format_to(out, "(i3)", n).ok()) out = std::to_string(n);
+    return std::string(stem) + out;
+}
+
+void Show_Error_Box(std::string_view text) { odx::Show_Error(text); }
+
+}  // namespace pardit::pages

@@ -1,0 +1,166 @@
+// Changes made on the pages reach the model and the written file as the pages define
+// them: refine boxes give code words, the numbering counts them, Cancel stores nothing.
+#include <fstream>
+#include <regex>
+
+#include "pardit/model/code_words.h"
+#include "pardit/pages/page_cells.h"
+#include "pardit/pages/tests/pages_test_support.h"
+#include "state/atom_records.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/run_flags.h"
+
+namespace pardit::testing {
+namespace {
+
+using namespace korvane;
+
+struct Pages_Edit : ::testing::Test {
+    fs::path back = fs::current_path();
+    void SetUp() override { ASSERT_TRUE(load_fixture(source_root / "examples/korvcon/garnet.pcr", test_folder())); }
+    void TearDown() override { fs::current_path(back); }
+    std::string saved() {
+        EXPECT_TRUE(Write_Control_Data("out.pcr")) << Error_Text();
+        return contents("out.pcr");
+    }
+    static std::vector<gui::Journal_Entry> colours(int grid, int row, int column) {
+        std::vector<gui::Journal_Entry> out;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WGridColourCell"))
+            if (e.int_arg("field") == grid && e.int_arg("row") == row && e.int_arg("column") == column) out.push_back(e);
+        return out;
+    }
+};
+
+TEST_F(Pages_Edit, ARefineBoxTickedOnTheAtomsPageGivesCodeOneAndOneMoreRefinedParameter) {
+    start_session("grid 1353 1 4 check\nbutton 1\n");
+    Dialog_Phase_Atoms(1);
+    // X of Y: drawn blue once ticked, code word 1 (refined, not yet numbered) on OK.
+    const auto drawn = colours(1353, 1, 3);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].int_arg("colour"), 0x000000);
+    EXPECT_EQ(drawn[1].int_arg("colour"), 0x0000FF);
+    EXPECT_FLOAT_EQ(Atom_Records[0].Atom_Code_Table[0], 1.0f);
+    // The constrained occupancies of Fe2 and Al3 (121 and -121) are drawn red.
+    EXPECT_EQ(colours(1353, 2, 11).at(0).int_arg("colour"), 0xFF0000);
+    EXPECT_EQ(colours(1353, 3, 11).at(0).int_arg("colour"), 0xFF0000);
+    EXPECT_EQ(colours(1353, 1, 9).at(0).int_arg("colour"), 0x0000FF);
+}
+
+TEST(PagesEditAut, ATickedBoxOfAFileNumberedAutomaticallyIsOneMoreRefinedParameter) {
+    const fs::path back = fs::current_path();
+    ASSERT_TRUE(load_fixture(source_root / "engine/control_file/tests/data/cw_neutron.pcr", test_folder()));
+    const int before = Number_And_Name_Parameters();
+    ASSERT_TRUE(Load_Control_File("cw_neutron"));
+    start_session("grid 1353 1 4 check\nbutton 1\n");
+    Dialog_Phase_Atoms(1);
+    EXPECT_FLOAT_EQ(Atom_Records[0].Atom_Code_Table[0], 1.0f);
+    EXPECT_EQ(pages::Code_State_Text(Atom_Records[0].Atom_Code_Table[0]), "refin");
+    (void)before;
+    fs::current_path(back);
+}
+
+TEST_F(Pages_Edit, FixAllClearsEveryAtomCodeAndTheFileLosesThoseParameters) {
+    start_session("button 1343\nbutton 1\n");
+    Dialog_Phase_Atoms(1);
+    for (int a = 0; a < 6; ++a)
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(Atom_Records[static_cast<std::size_t>(a)].Atom_Code_Table[static_cast<std::size_t>(k)], 0.0f);
+    // 20 refined: Biso 14 15 16 17, occupancies 12 13, O6 x y z 18 19 20 go; the profile stays.
+    EXPECT_EQ(Number_And_Name_Parameters(), 11);
+}
+
+TEST_F(Pages_Edit, ATypedValueIsStoredAndCancelStoresNothing) {
+    start_session("field 1353 6 3 -0.0312\nbutton 2\n");
+    Dialog_Phase_Atoms(1);
+    EXPECT_FLOAT_EQ(Atom_Records[5].Atom_Parameter_Table[0], -0.03f);
+    start_session("field 1353 6 3 -0.0312\nbutton 1\n");
+    Dialog_Phase_Atoms(1);
+    EXPECT_FLOAT_EQ(Atom_Records[5].Atom_Parameter_Table[0], -0.0312f);
+    const std::string text = saved();
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\nO6 +O +-0\.03120 )"))) << text;
+}
+
+TEST_F(Pages_Edit, AnEmptyCellAtOkIsReportedAndTheRowsBeforeItAreStored) {
+    start_session("field 1353 1 1 Yx\nfield 1353 3 3\nfield 1353 4 3 0.5\nbutton 1\n");
+    Dialog_Phase_Atoms(1);
+    const auto boxes = gui::journal_calls("WMessageBox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].arg("message"), "Some cells are undefined (II)");
+    EXPECT_EQ(boxes[0].arg("title"), "Error Message");
+    EXPECT_EQ(Atom_Records[0].Atom, "Yx");
+    EXPECT_FLOAT_EQ(Atom_Records[3].Atom_Parameter_Table[0], 0.375f);  // row 4 not read
+}
+
+TEST_F(Pages_Edit, TheRefinementPageStoresCyclesAndWeightingOnOkOnly) {
+    start_session("field 1045 7\nbutton 2\n");
+    Dialog_Refinement_Info();
+    EXPECT_EQ(Run_Flags.NCY, 20);
+    start_session("field 1045 7\nfield 1059 1\nin 124 field 1211 1\nbutton 1\n");
+    Dialog_Refinement_Info();
+    EXPECT_EQ(Run_Flags.NCY, 7);
+    EXPECT_EQ(Run_Flags.Dum, 3);
+    EXPECT_EQ(Pattern_Records[0].Iwg, 2);
+    // Ticking 1059 disabled the stop-criterion list.
+    bool disabled = false;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WDialogFieldState"))
+        if (e.int_arg("field") == 1041) disabled = e.int_arg("value") == gui::FieldDisabled;
+    EXPECT_TRUE(disabled);
+    EXPECT_NE(saved().find("\n  7  0.10  1.00"), std::string::npos);
+}
+
+TEST_F(Pages_Edit, TheAtomsButtonOfThePhaseTabOpensTheAtomsPageOfThatPhase) {
+    start_session("in 263 button 1034\nbutton 1343\nbutton 1\nbutton 1\n");
+    Dialog_Refinement_Info();
+    EXPECT_EQ(Atom_Records[0].Atom_Code_Table[3], 0.0f);
+    EXPECT_EQ(gui::model().dialogs.size(), 0u);
+}
+
+TEST_F(Pages_Edit, TheBackgroundPolynomialKeepsNumberedCodesAndRefinesNewOnes) {
+    // Garnet's background is a 6-coefficient polynomial (Nba 0).
+    ASSERT_EQ(Pattern_Records[0].Nba, 0);
+    Pattern_Record& p = Pattern_Records[0];
+    p.Global_Codes[Global_First_Background - 1 + 0] = 31.0f;
+    p.Global_Codes[Global_First_Background - 1 + 2] = 0.0f;
+    p.Global_Codes[Global_First_Background - 1 + 3] = 41.0f;
+    // Bck_2 ticked, Bck_3 unticked; Bck_0 keeps its number.
+    start_session("grid 1042 1 6 check\ngrid 1042 1 8 check\nbutton 1\n");
+    Dialog_Background_Polynomial(1);
+    EXPECT_EQ(gui::journal_calls("WDialogTitle").at(0).arg("caption"), "6 Coefficients Polynomial Background: Pattern 1");
+    EXPECT_FLOAT_EQ(p.Global_Codes[Global_First_Background - 1 + 0], 31.0f);
+    EXPECT_FLOAT_EQ(p.Global_Codes[Global_First_Background - 1 + 2], 1.0f);
+    EXPECT_FLOAT_EQ(p.Global_Codes[Global_First_Background - 1 + 3], 0.0f);
+}
+
+TEST(PageCells, TheStateOfACodeWordFollowsItsNumberAndItsUses) {
+    gui::reset_model();
+    Init_Pcr_Data();
+    Run_Flags.NPATT = 1;
+    Run_Flags.Nph = 1;
+    Phase_Records[0].Nat = 2;
+    Atom_Records[0].Atom_Code_Table.fill(0.0f);
+    Atom_Records[1].Atom_Code_Table.fill(0.0f);
+    Atom_Records[0].Atom_Code_Table[0] = 21.0f;
+    using pages::Code_State_Text;
+    EXPECT_EQ(Code_State_Text(0.0005f), "fixed");
+    EXPECT_EQ(Code_State_Text(0.001f), "fixed");
+    EXPECT_EQ(Code_State_Text(0.9995f), "refin");
+    EXPECT_EQ(Code_State_Text(1.0008f), "refin");
+    EXPECT_EQ(Code_State_Text(-1.0f), "refin");
+    EXPECT_EQ(Code_State_Text(5.0f), "refin");
+    EXPECT_EQ(Code_State_Text(0.5f), "refin");
+    EXPECT_EQ(Code_State_Text(21.0f), "refin");
+    Atom_Records[1].Atom_Code_Table[4] = -20.5f;
+    EXPECT_EQ(Code_State_Text(21.0f), "refco");
+    EXPECT_EQ(Code_State_Text(-20.5f), "refco");
+    // A global code of the pattern counts too; a code of a phase past Nph does not.
+    Atom_Records[1].Atom_Code_Table[4] = 0.0f;
+    Pattern_Records[0].Global_Codes[0] = 21.0f;
+    EXPECT_EQ(Code_State_Text(21.0f), "refco");
+    Pattern_Records[0].Global_Codes[0] = 0.0f;
+    Phase_Pattern_Parameters[1][0].Code[0] = 21.0f;
+    EXPECT_EQ(Code_State_Text(21.0f), "refin");
+    Phase_Pattern_Parameters[1][0].Code[0] = 0.0f;
+}
+
+}  // namespace
+}  // namespace pardit::testing

@@ -1,0 +1,230 @@
+// The pages of refinable parameters that the refinement page opens: profile of a phase in
+// a pattern, instrumental, micro-absorption and further parameters, each storing its cells
+// into the slots it shows them from, with the messages of a failed OK.
+#include "pardit/pages/tests/pages_test_support.h"
+#include "state/atom_records.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/run_flags.h"
+
+namespace pardit::testing {
+namespace {
+
+using namespace korvane;
+
+struct Profile_Page : ::testing::Test {
+    fs::path back = fs::current_path();
+    void SetUp() override { ASSERT_TRUE(load_fixture(source_root / "examples/korvcon/garnet.pcr", test_folder())); }
+    void TearDown() override { fs::current_path(back); }
+    static Phase_Pattern_Slots& slots() { return Phase_Pattern_Parameters[0][0]; }
+    static const gui::Field_State* field(int dialog, int id) { return gui::model().dialogs[dialog].field(id); }
+    static std::string header(int dialog, int id, int column) {
+        for (const gui::Journal_Entry& e : gui::journal_calls("WGridLabelColumn"))
+            if (e.int_arg("field") == id && e.int_arg("column") == column) return e.arg("text");
+        (void)dialog;
+        return "<template>";
+    }
+};
+
+TEST_F(Profile_Page, CellsOfThePseudoVoigtShapeAreStoredIntoTheirSlots) {
+    // Garnet: constant wavelength, Npr 7: X and Y (slots 15, 16) and SZ (51) on the shape grid.
+    ASSERT_EQ(Phase_Records[0].Pattern[0].Npr, 7);
+    start_session("in 143 grid 1380 1 2 check\nin 143 field 1381 1 5 0.3201\nin 266 field 1383 1 3 0.0025\nbutton 1\n");
+    Dialog_Profile_Parameters(1, 1);
+    EXPECT_EQ(gui::model().dialogs.size(), 0u);
+    EXPECT_EQ(header(143, 1380, 5), "SZ");
+    EXPECT_EQ(header(143, 1381, 1), "U");
+    EXPECT_FLOAT_EQ(slots().Code[14], 1.0f);      // X ticked: refined, no number yet
+    EXPECT_FLOAT_EQ(slots().Value[4], 0.3201f);   // W typed
+    EXPECT_FLOAT_EQ(slots().Value[41], 0.0025f);  // D_L on the asymmetry tab
+    EXPECT_FLOAT_EQ(slots().Code[4], 111.0f);     // W's code kept
+    // The title: phase in two places, the pattern in one, 41 characters.
+    const std::string title = gui::journal_calls("WDialogTitle").at(0).arg("caption");
+    EXPECT_EQ(title, "Profile Parameters: Phase  1   Pattern 1 ");
+    EXPECT_EQ(title.size(), 41u);
+    // The save numbers X after the file's 20 parameters.
+    ASSERT_TRUE(Write_Control_Data("out.pcr")) << Error_Text();
+    const std::string text = contents("out.pcr");
+    EXPECT_NE(text.find("\n     91.000    101.000    111.000    211.000      0.000"), std::string::npos) << text;
+    EXPECT_NE(text.find("   21    !Number of refined parameters"), std::string::npos);
+}
+
+TEST_F(Profile_Page, AnUnreadableScaleStopsTheOkAndCancelThenKeepsWhatWasStored) {
+    const float scale = slots().Value[0];
+    start_session("field 1266 1 1 none\nfield 1266 1 3 0.25\nbutton 1\nbutton 2\n");
+    Dialog_Profile_Parameters(1, 1);
+    const auto boxes = gui::journal_calls("WMessageBox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].arg("message"), "Undefine Scale or Overall Displacement parameters");
+    EXPECT_FLOAT_EQ(slots().Value[0], scale);
+    EXPECT_FLOAT_EQ(slots().Value[1], 0.25f);  // Bov read before the message
+}
+
+TEST_F(Profile_Page, TheOrientationListLocksTheRowsBeyondItsCount) {
+    Pattern_Records[0].Nor = 2;
+    Phase_Pattern_Record& pp = Phase_Records[0].Pattern[0];
+    pp.naxes = 3;
+    // The last state each cell of the list was given.
+    auto state = [](int row, int column) {
+        int s = -1;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WGridStateCell"))
+            if (e.int_arg("field") == 1069 && e.int_arg("row") == row && e.int_arg("column") == column) s = e.int_arg("value");
+        return s;
+    };
+    start_session("button 2\n");
+    Dialog_Profile_Parameters(1, 1);
+    EXPECT_EQ(state(3, 4), gui::FieldEnabled);
+    EXPECT_EQ(state(3, 7), gui::FieldReadOnly);  // the last fraction follows from the others
+    EXPECT_EQ(state(4, 1), gui::FieldReadOnly);
+    start_session("in 287 field 1511 5\nbutton 2\n");
+    Dialog_Profile_Parameters(1, 1);
+    EXPECT_EQ(state(3, 7), gui::FieldEnabled);
+    EXPECT_EQ(state(4, 1), gui::FieldEnabled);
+    EXPECT_EQ(state(5, 7), gui::FieldReadOnly);
+    EXPECT_EQ(pp.naxes, 3);  // Cancel
+    // OK with two orientations keeps the first two.
+    start_session("in 287 field 1511 2\nbutton 1\n");
+    Dialog_Profile_Parameters(1, 1);
+    EXPECT_EQ(gui::journal_calls("WMessageBox").size(), 0u);
+    EXPECT_EQ(pp.naxes, 2);
+}
+
+// The instrumental page: the wavelength of a constant-wavelength pattern is refinable;
+// a time-of-flight pattern edits its bank angle and never touches the code of slot 9.
+TEST_F(Profile_Page, InstrumentalCellsFollowTheKindOfThePattern) {
+    Pattern_Record& q = Pattern_Records[0];
+    start_session("grid 1415 1 8 check\nbutton 1\n");
+    Dialog_Instrumental_Parameters(1);
+    EXPECT_FLOAT_EQ(q.Global_Codes[Global_Lambda - 1], 1.0f);
+    EXPECT_EQ(gui::journal_calls("WDialogTitle").at(0).arg("caption"), "Instrumental Parameters Refinement: Pattern 1 ");
+
+    q.Uni = 1;
+    q.Npr = 10;
+    q.Global_Codes[Global_Lambda - 1] = 0.0f;
+    q.Global_Parameters[4] = 3.25f;
+    start_session("field 1415 1 7 145.5\ngrid 1416 1 4 check\nbutton 1\n");
+    Dialog_Instrumental_Parameters(1);
+    EXPECT_EQ(header(131, 1415, 1), "Zero-epithermal");
+    EXPECT_FLOAT_EQ(q.Bank_Angle, 145.5f);
+    EXPECT_FLOAT_EQ(q.Global_Codes[Global_Lambda - 1], 0.0f);
+    EXPECT_FLOAT_EQ(q.Global_Codes[4], 1.0f);  // Dtt1-thermal, global parameter 5
+    EXPECT_FLOAT_EQ(q.Global_Parameters[4], 3.25f);
+}
+
+// Micro-absorption: switching it on needs the three values; switching it off keeps them.
+TEST_F(Profile_Page, MicroAbsorptionIsSwitchedByItsBoxAndKeepsItsValuesWhenOff) {
+    Pattern_Record& q = Pattern_Records[0];
+    ASSERT_EQ(q.MORE, 0);
+    start_session("field 1344 1\nbutton 1\nfield 1103 1 1 0.6\nfield 1103 1 3 0.01\nfield 1103 1 5 0.2\ngrid 1103 1 4 check\nbutton 1\n");
+    Dialog_Micro_Absorption(1);
+    const auto boxes = gui::journal_calls("WMessageBox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].arg("message"), "Some fields are undefined");
+    EXPECT_EQ(q.MORE, 1);
+    EXPECT_FLOAT_EQ(q.Global_Parameters[9], 0.6f);
+    EXPECT_FLOAT_EQ(q.Global_Codes[10], 1.0f);
+    EXPECT_EQ(gui::journal_calls("WDialogTitle").at(0).arg("caption"), "Micro-absorption parameters: Pattern 1 ");
+    ASSERT_TRUE(Write_Control_Data("out.pcr")) << Error_Text();
+    EXPECT_NE(contents("out.pcr").find("  0.6000    0.00  0.0100  211.00  0.2000    0.00"), std::string::npos) << contents("out.pcr");
+    ASSERT_TRUE(Load_Control_File("out"));
+    start_session("field 1344 0\nbutton 1\n");
+    Dialog_Micro_Absorption(1);
+    EXPECT_EQ(Pattern_Records[0].MORE, 0);
+    EXPECT_FLOAT_EQ(Pattern_Records[0].Global_Parameters[9], 0.6f);
+}
+
+// Further parameters: the count and the names are the phase's, the values the pattern's.
+TEST_F(Profile_Page, FurtherParametersTakeTheirCountNamesValuesAndCodes) {
+    Phase_Record& r = Phase_Records[0];
+    ASSERT_EQ(r.Furth, 0);
+    start_session("field 1274 2\nfield 1350 1 1 T11\nfield 1350 1 2 0.5\nfield 1350 2 1 T22\nfield 1350 2 2 -0.25\ngrid 1350 2 3 check\nbutton 1\n");
+    Dialog_Further_Parameters(1, 1);
+    EXPECT_EQ(gui::journal_calls("WMessageBox").size(), 0u);
+    EXPECT_EQ(r.Furth, 2);
+    EXPECT_EQ(r.Parameter_Labels[97], "T11");
+    EXPECT_EQ(r.Parameter_Labels[98], "T22");
+    EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Value[98], -0.25f);
+    EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Code[98], 1.0f);
+    EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Code[97], 0.0f);
+    const std::string title = gui::journal_calls("WDialogTitle").at(0).arg("caption");
+    EXPECT_EQ(title, "Futher Parameters: Phase  1  Pattern 1 ");
+    bool labelled = false;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WGridLabelRow"))
+        if (e.int_arg("field") == 1350 && e.int_arg("row") == 2) labelled = e.arg("text") == "Parameter #2  ";
+    EXPECT_TRUE(labelled);
+}
+
+// Integrated intensities: a failing group stops the OK after the groups before it.
+TEST_F(Profile_Page, IntegratedIntensitiesStoreGroupByGroup) {
+    Phase_Pattern_Record& pp = Phase_Records[0].Pattern[0];
+    start_session("field 1267 1 1 12.2\nfield 1369 1 7\ngrid 1359 1 4 check\nbutton 1\nbutton 2\n");
+    Dialog_Integrated_Intensities(1, 1);
+    const auto boxes = gui::journal_calls("WMessageBox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].arg("message"), "Some fields are undefined");
+    EXPECT_FLOAT_EQ(pp.Phase_Pattern_Cell[0], 12.2f);
+    EXPECT_FLOAT_EQ(slots().Code[1], 1.0f);  // scale factor 2 ticked
+    start_session("button 1343\nbutton 1\n");
+    Dialog_Integrated_Intensities(1, 1);
+    for (int s : {1, 2, 3, 4, 5, 12, 13, 14, 15, 16, 17, 18, 19}) EXPECT_EQ(slots().Code[static_cast<std::size_t>(s - 1)], 0.0f) << s;
+}
+
+// The moment-and-cone atoms page on garnet's atoms made a type-5 phase: OK without a
+// change writes the same file, a moment typed with its box ticked is stored, Fix All
+// reaches the moment grid too.
+TEST_F(Profile_Page, MomentAndConeAtomsRoundTripAndStoreTheSecondGrid) {
+    Phase_Records[0].Jbt = 5;
+    ASSERT_TRUE(Write_Control_Data("moment.pcr")) << Error_Text();
+    ASSERT_TRUE(Load_Control_File("moment"));
+    ASSERT_EQ(Phase_Records[0].Jbt, 5);
+    ASSERT_TRUE(Write_Control_Data("before.pcr")) << Error_Text();
+    ASSERT_TRUE(Load_Control_File("moment"));
+    start_session("button 1\n");
+    Dialog_Phase_Atoms_Atm4(1);
+    EXPECT_EQ(gui::model().dialogs.size(), 0u);
+    ASSERT_TRUE(Write_Control_Data("after.pcr")) << Error_Text();
+    EXPECT_EQ(contents("after.pcr"), contents("before.pcr"));
+
+    start_session("field 1440 2 1 3.5\ngrid 1440 2 2 check\nbutton 1\n");
+    Dialog_Phase_Atoms_Atm4(1);
+    EXPECT_FLOAT_EQ(Atom_Records[1].Atom_Parameter_Table[5], 3.5f);
+    EXPECT_FLOAT_EQ(Atom_Records[1].Atom_Code_Table[5], 1.0f);
+    start_session("button 1343\nbutton 1\n");
+    Dialog_Phase_Atoms_Atm4(1);
+    for (int a = 0; a < 6; ++a)
+        for (int k = 0; k < 10; ++k) EXPECT_EQ(Atom_Records[static_cast<std::size_t>(a)].Atom_Code_Table[static_cast<std::size_t>(k)], 0.0f);
+    // Fewer atoms: the spinner shortens the list and an empty new row is an error.
+    start_session("field 1356 7\nbutton 1\nfield 1356 5\nbutton 1\n");
+    Dialog_Phase_Atoms_Atm4(1);
+    ASSERT_EQ(gui::journal_calls("WMessageBox").size(), 1u);
+    EXPECT_EQ(gui::journal_calls("WMessageBox")[0].arg("message"), "Some Cells are undefined");
+    EXPECT_EQ(Phase_Records[0].Nat, 5);
+}
+
+// The magnetic atoms page with moments by basis functions: C1..C6 are parameters 6 to 11,
+// C7..C9 parameters 13 to 15 and the phase parameter 12; the moment grid is not used.
+TEST_F(Profile_Page, BasisFunctionCoefficientsGoToTheirAtomParameters) {
+    Phase_Records[0].Jbt = 1;
+    Phase_Records[0].Isy = -2;
+    start_session("field 1272 1 1 0.75\nfield 1272 1 13 -1.5\nfield 1272 1 19 0.125\ngrid 1272 1 14 check\n"
+                  "field 1357 2 3 2\nbutton 1\n");
+    Dialog_Phase_Atoms_Basis_Functions(1);
+    EXPECT_EQ(gui::journal_calls("WMessageBox").size(), 0u);
+    const Atom_Record& a = Atom_Records[0];
+    EXPECT_FLOAT_EQ(a.Atom_Parameter_Table[5], 0.75f);
+    EXPECT_FLOAT_EQ(a.Atom_Parameter_Table[12], -1.5f);
+    EXPECT_FLOAT_EQ(a.Atom_Code_Table[12], 1.0f);
+    EXPECT_FLOAT_EQ(a.Atom_Parameter_Table[11], 0.125f);
+    EXPECT_EQ(Atom_Records[1].Mag[0], 2);
+    bool relabelled = false;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WDialogPutString"))
+        relabelled = relabelled || (e.int_arg("field") == 1397 && e.arg("text") == "Basis Functions Coefficients");
+    EXPECT_TRUE(relabelled);
+    for (const gui::Journal_Entry& e : gui::journal_calls("WDialogFieldState"))
+        if (e.int_arg("field") == 1358) {
+            EXPECT_EQ(e.int_arg("value"), gui::FieldDisabled);
+        }
+}
+
+}  // namespace
+}  // namespace pardit::testing
