@@ -360,3 +360,4 @@ void IPgUnitsFromGrUnits(double gx, double gy, double& x, double& y);
 #include "gui/kit_windows.h"
 #include "gui/kit_messages.h"
 #include "gui/kit_common.h"
+#include "gui/kit_menu_items.h"
