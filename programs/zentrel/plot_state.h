@@ -6,6 +6,7 @@
 // The x-space and its axis titles are in xspace.h; the store of patterns and the profile
 // file shown in zentrel_state.h.
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -125,5 +126,23 @@ struct HKLGen_Entry {
 };
 inline int HKLGen_Count = 0;
 inline std::vector<HKLGen_Entry> HKLGen_List;
+
+}  // namespace zentrel
+
+namespace zentrel {
+
+// Platform tag: "LINU" on Linux ("WIND", "MACO" elsewhere).
+inline std::string Op_System = "LINU";
+// The contour and 3-D views of a pattern series draw through these when a series module
+// has set them (the plot window itself draws the 2-D modes).
+inline std::function<void()> Series_View_Redraw;
+
+}  // namespace zentrel
+
+namespace zentrel {
+
+// The two lines of the start screen under the program's name.
+inline std::string Prog_Subtitle_1 = "a Powder Diffraction graphic tool";  // 100 characters
+inline std::string Prog_Subtitle_2 = "for Windows, Linux and MacOS";      // 100 characters
 
 }  // namespace zentrel

@@ -1378,7 +1378,7 @@ void fltk_present(const Journal_Entry& e) {
             s.title = model().main.title;
             s.main->label(s.title.c_str());
         }
-    } else if (c == "WMenuSetState" || c == "WMenuSwap" || c == "WToolbarSetState" ||
+    } else if (c == "WMenuSetState" || c == "WMenuSetString" || c == "WMenuSwap" || c == "WToolbarSetState" ||
                (c == "WindowStatusBarString" && e.has("window"))) {
         sync_menu();
         sync_toolbar();

@@ -1,0 +1,15 @@
+#include "zentrel/window/dialogs.h"
+
+#include "gui/kit.h"
+
+namespace zentrel {
+
+void Install_Dialog_Hooks() {}
+void Wavelength_Dialog() {}
+void Preferences_Dialog() {}
+void Open_HKLGen() {}
+void Ihand_HKLGen() {}
+void Open_QuickView_Window() {}
+void QuickView_Handler() {}
+
+}  // namespace zentrel

@@ -1,0 +1,325 @@
+// End-to-end sessions of Zentrel: the built binary on the engine's profile files of the
+// bundled garnet and NaCaAlF examples, driven by scripts of events on the headless
+// backend (and on FLTK under Xvfb): the window, the status parts, the zoom by a drag, the
+// reflection under the cursor, the exports and the directory file; the snapshots of the
+// plot with its default colours and one row of ticks per phase.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/backend.h"
+#include "gui/kit_model.h"
+#include "test_support/text_files.h"
+#include "test_support/window_session.h"
+#include "zentrel/preferences.h"
+#include "zentrel/prf_profile.h"
+#include "zentrel/profile_file_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using odx_test::call_is;
+using odx_test::text_arg;
+using odx_test::tool_exists;
+using odx_test::trim;
+
+// The engine's profile files, written once by korvcon for the suite.
+fs::path engine_dir() {
+    static const fs::path dir = [] {
+        const fs::path d = fs::current_path() / "zentrel_engine_runs";
+        fs::remove_all(d);
+        fs::create_directories(d);
+        for (const auto& e : fs::directory_iterator(fs::path(EXAMPLES_DIR) / "korvcon"))
+            fs::copy_file(e.path(), d / e.path().filename());
+        for (const auto& [code, data] : {std::pair{"garnet", "garnet.raw"}, std::pair{"nac", "PG3_22048.gsa"}}) {
+            const std::string command = "cd '" + d.string() + "' && KORVANE='" + d.string() + "' '" KORVCON_PATH "' " +
+                                        code + " " + data + " < /dev/null > " + code + ".screen 2>&1";
+            std::system(command.c_str());
+        }
+        return d;
+    }();
+    return dir;
+}
+
+double real_arg(const std::string& line, const std::string& key) { return std::stod(text_arg(line, key)); }
+
+struct Units {
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+};
+Units units_of(const std::string& line) {
+    return {real_arg(line, "xmin"), real_arg(line, "ymin"), real_arg(line, "xmax"), real_arg(line, "ymax")};
+}
+
+// The plot child is 800 x 425 pixels; window units 1200 x 800 with the frame at 15-85 %.
+constexpr int plot_w = 800, plot_h = 425;
+double graphics_x(int px) { return 1200.0 * (px + 0.5) / plot_w; }
+double graphics_y(int py) { return 800.0 * (1.0 - (py + 0.5) / plot_h); }
+double plot_x(const Units& u, int px) { return u.xmin + (graphics_x(px) - 180.0) / 840.0 * (u.xmax - u.xmin); }
+double plot_y(const Units& u, int py) { return u.ymin + (graphics_y(py) - 120.0) / 560.0 * (u.ymax - u.ymin); }
+int pixel_x(const Units& u, double x) { return int(std::lround((180.0 + (x - u.xmin) / (u.xmax - u.xmin) * 840.0) / 1200.0 * plot_w - 0.5)); }
+int pixel_y(const Units& u, double y) {
+    return int(std::lround((1.0 - (120.0 + (y - u.ymin) / (u.ymax - u.ymin) * 560.0) / 800.0) * plot_h - 0.5));
+}
+
+// What the plot shows of a profile file right after it is opened: the view and the y of
+// the middle of the first tick row, as the limits and the tick band are laid out.
+struct Opened {
+    Units view;
+    double tick_y = 0;
+    float first_reflection = 0;
+    std::string first_label;
+};
+Opened opened(const fs::path& prf) {
+    odx::Diffraction_Pattern p;
+    zentrel::Prf_Profile f;
+    int ierr = 0;
+    std::string message;
+    zentrel::Read_Prf_File(prf.string(), p, f, ierr, message);
+    EXPECT_EQ(ierr, 0) << message;
+    Opened o;
+    const float R = p.ymax - p.ymin;
+    o.view = {p.x.front(), p.ymin - 0.2f * R, p.x[std::size_t(p.npts - 1)], p.ymax + 0.05f * R};
+    const float band = 0.14f * R, base = p.ymin - 0.14f * R, s = band / float(8 * f.nphases + 20);
+    o.tick_y = base + 0.5 * ((band - 10 * s) + (band - 17 * s));
+    // A reflection of phase 1 well inside the range, far enough from its neighbours.
+    for (int j = 1; j + 1 < f.nrefl; ++j)
+        if (f.refl_phase[std::size_t(j)] == 1 && f.refl_pos[std::size_t(j)] > o.view.xmin + 0.2 * (o.view.xmax - o.view.xmin)) {
+            o.first_reflection = f.refl_pos[std::size_t(j)];
+            o.first_label = trim(f.refl_label[std::size_t(j)]);
+            break;
+        }
+    return o;
+}
+
+// Colours of a picture, and the rows (y bands) where a colour stands in long runs.
+std::map<std::uint32_t, long> colours(const gui::Raster& r) {
+    std::map<std::uint32_t, long> c;
+    for (std::uint32_t p : r.pixels) ++c[p & 0xFFFFFF];
+    return c;
+}
+int tick_rows(const gui::Raster& r, std::uint32_t colour) {
+    // Rows of the picture holding at least 10 tick pixels; a new band starts where the
+    // columns of the ticks change (the rows of two phases touch, their reflections differ).
+    int bands = 0;
+    std::set<int> last;
+    for (int y = 0; y < r.height; ++y) {
+        std::set<int> columns;
+        for (int x = 0; x < r.width; ++x)
+            if ((r.pixels[std::size_t(y * r.width + x)] & 0xFFFFFF) == colour) columns.insert(x);
+        if (columns.size() < 10) columns.clear();
+        if (!columns.empty()) {
+            std::size_t common = 0;
+            for (int c : columns) common += last.count(c);
+            if (2 * common < std::max(columns.size(), last.size())) ++bands;
+        }
+        last = columns;
+    }
+    return bands;
+}
+
+// The pictures of the sessions are kept in the build tree for a look.
+void keep_picture(const fs::path& png, const std::string& name) {
+    std::error_code ec;
+    fs::create_directories(ZENTREL_PICTURES, ec);
+    fs::copy_file(png, fs::path(ZENTREL_PICTURES) / name, fs::copy_options::overwrite_existing, ec);
+}
+
+class ZentrelSession : public odx_test::Window_Session_Test {
+protected:
+    ZentrelSession() : Window_Session_Test(ZENTREL_PATH) {}
+    void SetUp() override {
+        Window_Session_Test::SetUp();
+        prepare(dir_);
+    }
+    // The folder of a run: the profile files, the suite folder for zentrel.dir and
+    // preferences with the live reflection read-out on.
+    void prepare(const fs::path& d) {
+        for (const char* f : {"garnet.prf", "nac.prf"}) fs::copy_file(engine_dir() / f, d / f, fs::copy_options::overwrite_existing);
+        const char* home = std::getenv("HOME");
+        const std::string old_home = home ? home : "";
+        setenv("HOME", d.c_str(), 1);
+        zentrel::Init_Multi_Plot_Styles();
+        zentrel::Set_Platform_Preference_Defaults();
+        zentrel::Display_Preferences.live_reflexions = true;
+        zentrel::Environment_Preferences.suite_directory = d.string();
+        bool error = true;
+        std::string message;
+        zentrel::Write_Preferences(error, message, "global");
+        setenv("HOME", old_home.c_str(), 1);
+        EXPECT_FALSE(error) << message;
+        setenv("KORVANE", d.c_str(), 1);
+    }
+    // The session of the issue: open garnet.prf, read a reflection under the cursor and
+    // click it into the clipboard, zoom by a drag, export SVG and PostScript, exit.
+    std::string garnet_session(const Opened& g) {
+        const int rx = pixel_x(g.view, g.first_reflection), ry = pixel_y(g.view, g.tick_y);
+        std::ostringstream s;
+        s << "command 40016\nfile @/garnet.prf\nsnapshot 0 @/open.png\n"
+          << "mousemove 1 " << rx << " " << ry << "\n"
+          << "snapshot 0 @/readout.png\n"
+          << "mousedown 1 1 " << rx << " " << ry << "\nmouseup 1 1 " << rx << " " << ry << "\n"
+          << "mousedown 1 1 250 100\nmousemove 1 350 200\nmouseup 1 1 450 300\n"
+          << "snapshot 0 @/zoom.png\n"
+          << "command 40044\nfield 1021 1\nbutton 1\nfile @/plot.svg\nfile @/plot.svg\n"
+          << "command 40044\nfield 1020 1\nbutton 1\nfile @/plot.ps\nfile @/plot.ps\n"
+          << "command 40005\n";
+        return s.str();
+    }
+    std::vector<std::string> status(int part) const {
+        std::vector<std::string> t;
+        for (const std::string& l : journal_)
+            if (call_is(l, "WindowStatusBarString") && odx_test::int_arg(l, "part") == part) t.push_back(text_arg(l, "text"));
+        return t;
+    }
+};
+
+TEST_F(ZentrelSession, GarnetOpenedZoomedReadAndExported) {
+    const Opened g = opened(dir_ / "garnet.prf");
+    ASSERT_FALSE(g.first_label.empty());
+    ASSERT_EQ(run(garnet_session(g)), 0) << screen_;
+    EXPECT_TRUE(calls("ResourceFault").empty());
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+
+    const auto open = calls("WindowOpen");
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(text_arg(open[0], "title"), "Zentrel-2006 Version: 0.50-2012");
+    EXPECT_EQ(odx_test::int_arg(open[0], "status"), 5);
+    EXPECT_EQ(odx_test::int_arg(open[0], "width"), 800);
+    EXPECT_EQ(odx_test::int_arg(open[0], "height"), 500);
+
+    // The status parts: the mode in part 5, the read-out of the cursor in parts 2 to 4.
+    EXPECT_EQ(status(5).front(), "calculation");
+    EXPECT_EQ(status(5).back(), "single");
+    auto readouts = [&](int part, const std::string& head) {
+        std::vector<std::string> t;
+        for (const std::string& v : status(part))
+            if (v.rfind(head, 0) == 0) t.push_back(v);
+        return t;
+    };
+    const auto n = readouts(2, " N="), x = readouts(3, " X="), y = readouts(4, " Y=");
+    ASSERT_FALSE(n.empty());
+    EXPECT_TRUE(std::regex_match(n[0], std::regex(" N= *[0-9]+"))) << n[0];
+    ASSERT_FALSE(x.empty());
+    ASSERT_FALSE(y.empty());
+    const double cursor_x = std::stod(x[0].substr(4));
+    EXPECT_NEAR(cursor_x, g.first_reflection, 0.01 * (g.view.xmax - g.view.xmin));
+    EXPECT_TRUE(std::regex_match(x[0], std::regex(" X= +-?[0-9]+\\.[0-9]{4}"))) << x[0];
+    EXPECT_TRUE(std::regex_match(y[0], std::regex(" Y= +-?[0-9]+\\.[0-9]"))) << y[0];
+
+    // The view of the opened file, then the view after the zoom as the drag gives it.
+    const auto units = calls("IPgUnits");
+    ASSERT_GE(units.size(), 2u);
+    const Units first = units_of(units.front());
+    EXPECT_NEAR(first.xmin, g.view.xmin, 1e-3);
+    EXPECT_NEAR(first.xmax, g.view.xmax, 1e-3);
+    EXPECT_NEAR(first.ymin, g.view.ymin, 1e-2);
+    EXPECT_NEAR(first.ymax, g.view.ymax, 1e-2);
+    const Units zoom{plot_x(first, 250), plot_y(first, 300), plot_x(first, 450), plot_y(first, 100)};
+    bool zoomed = false;
+    for (const std::string& l : units) {
+        const Units u = units_of(l);
+        if (std::fabs(u.xmin - zoom.xmin) < 1e-3 && std::fabs(u.xmax - zoom.xmax) < 1e-3 &&
+            std::fabs(u.ymin - zoom.ymin) < 0.05 && std::fabs(u.ymax - zoom.ymax) < 0.05)
+            zoomed = true;
+    }
+    EXPECT_TRUE(zoomed) << "view after the zoom: x " << zoom.xmin << " to " << zoom.xmax << ", y " << zoom.ymin << " to "
+                        << zoom.ymax;
+
+    // The reflection under the cursor: its label in the box, then in the clipboard.
+    bool in_box = false;
+    for (const std::string& l : journal_)
+        if (call_is(l, "IGrCharOut") && trim(text_arg(l, "text")) == g.first_label) in_box = true;
+    EXPECT_TRUE(in_box) << g.first_label;
+    const auto clip = puts(1264);
+    ASSERT_EQ(clip.size(), 1u);
+    EXPECT_NE(clip[0].find("   1) "), std::string::npos) << clip[0];
+    EXPECT_NE(clip[0].find(g.first_label), std::string::npos) << clip[0];
+    EXPECT_NE(clip[0].find("---------"), std::string::npos);
+
+    // The exports and the directory file.
+    for (const char* f : {"plot.svg", "plot.ps"}) {
+        const std::string text = odx_test::file_text((dir_ / f).string());
+        EXPECT_NE(text.find("Zentrel-2006 Version: 0.50"), std::string::npos) << f;
+    }
+    EXPECT_NE(odx_test::file_text((dir_ / "plot.svg").string()).find("<svg"), std::string::npos);
+    EXPECT_EQ(odx_test::file_text((dir_ / "plot.ps").string()).substr(0, 4), "%!PS");
+    EXPECT_EQ(odx_test::file_text((dir_ / "zentrel.dir").string()), dir_.string() + "\n");
+    EXPECT_EQ(odx_test::file_text((dir_ / "zentrel.mlf").string()), (dir_ / "garnet.prf").string() + "\n-\n-\n-\n-\n");
+
+    // The plot: 800 x 500, the observed curve red, the calculated black, the difference
+    // blue, the ticks green in one row; the zoom keeps the curves and leaves the band.
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "open.png").string(), r));
+    EXPECT_EQ(r.width, 800);
+    EXPECT_EQ(r.height, 500);
+    const auto c = colours(r);
+    for (std::uint32_t colour : {0xFF0000u, 0x000000u, 0x0000FFu, 0x008000u})
+        EXPECT_GT(c.count(colour) ? c.at(colour) : 0, 300) << std::hex << colour;
+    EXPECT_EQ(tick_rows(r, 0x008000), 1);
+    for (const char* f : {"open.png", "readout.png", "zoom.png"}) keep_picture(dir_ / f, std::string("garnet_") + f);
+    gui::Raster h;
+    ASSERT_TRUE(gui::read_png((dir_ / "readout.png").string(), h));
+    EXPECT_GT(colours(h)[0xDCDCDC], 200) << "the box of the read-out";
+    gui::Raster z;
+    ASSERT_TRUE(gui::read_png((dir_ / "zoom.png").string(), z));
+    EXPECT_EQ(tick_rows(z, 0x008000), 0);
+    EXPECT_GT(colours(z)[0xFF0000], 300);
+}
+
+TEST_F(ZentrelSession, TwoPhasesOfNacGiveTwoRowsOfTicks) {
+    ASSERT_EQ(run("command 40016\nfile @/nac.prf\nsnapshot 0 @/nac.png\ncommand 40005\n"), 0) << screen_;
+    EXPECT_EQ(status(5).back(), "single");
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "nac.png").string(), r));
+    keep_picture(dir_ / "nac.png", "nac.png");
+    EXPECT_EQ(tick_rows(r, 0x008000), 2);
+    const auto c = colours(r);
+    for (std::uint32_t colour : {0xFF0000u, 0x000000u, 0x0000FFu}) EXPECT_GT(c.count(colour) ? c.at(colour) : 0, 300);
+}
+
+TEST_F(ZentrelSession, ResetEmptiesTheStoreAndRightClickRestoresTheView) {
+    const std::string script =
+        "command 40016\nfile @/garnet.prf\n"
+        "mousedown 1 1 250 100\nmousemove 1 350 200\nmouseup 1 1 450 300\n"
+        "mousedown 1 3 400 200\n"
+        "command 40019\nsnapshot 0 @/reset.png\nmousemove 1 400 200\ncommand 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    const auto units = calls("IPgUnits");
+    ASSERT_GE(units.size(), 3u);
+    EXPECT_EQ(units.front(), units.back()) << "the right button remakes the full view";
+    EXPECT_EQ(status(5).back(), "none");
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "reset.png").string(), r));
+    EXPECT_GT(colours(r)[0x82C882], 100000) << "the start screen";
+}
+
+TEST_F(ZentrelSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    const Opened g = opened(dir_ / "garnet.prf");
+    const std::string script = garnet_session(g);
+    ASSERT_EQ(run(script), 0) << screen_;
+    std::vector<std::string> headless = journal_;
+    use("xvfb");
+    prepare(dir_);
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    std::vector<std::string> fltk = journal_;
+    for (auto* j : {&headless, &fltk})
+        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|xvfb)"), "@");
+    EXPECT_EQ(fltk, headless);
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "open.png").string(), r));
+    EXPECT_EQ(tick_rows(r, 0x008000), 1);
+}
+
+}  // namespace
