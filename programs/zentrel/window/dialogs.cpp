@@ -6,7 +6,7 @@ namespace zentrel {
 
 void Install_Dialog_Hooks() {}
 void Wavelength_Dialog() {}
-void Preferences_Dialog() {}
+
 void Open_HKLGen() {}
 void Ihand_HKLGen() {}
 void Open_QuickView_Window() {}

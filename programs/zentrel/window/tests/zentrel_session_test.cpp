@@ -18,11 +18,13 @@
 
 #include "gui/backend.h"
 #include "gui/kit_model.h"
+#include "gui/kit_resources.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 #include "zentrel/preferences.h"
 #include "zentrel/prf_profile.h"
 #include "zentrel/profile_file_reader.h"
+#include "zentrel_resources.h"
 
 namespace {
 
@@ -300,6 +302,56 @@ TEST_F(ZentrelSession, ResetEmptiesTheStoreAndRightClickRestoresTheView) {
     gui::Raster r;
     ASSERT_TRUE(gui::read_png((dir_ / "reset.png").string(), r));
     EXPECT_GT(colours(r)[0x82C882], 100000) << "the start screen";
+}
+
+TEST_F(ZentrelSession, PreferencesApplyAColourAndATitleAndSaveThemExitDropsAnEdit) {
+    const std::string script =
+        "command 40016\nfile @/garnet.prf\ncommand 40033\n"
+        "in 117 button 1255\ncolour 0 255 0\nin 111 field 1301 My single title\nbutton 1\nbutton 1076\n"
+        "in 117 button 1254\ncolour 255 0 255\ndialogsnapshot 117 @/page117.png\nbutton 2\n"
+        "snapshot 0 @/pref.png\ncommand 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    const auto tab = calls("WDialogSetTab");
+    ASSERT_EQ(tab.size(), 1u);
+    EXPECT_EQ(odx_test::int_arg(tab[0], "page"), 117) << "a profile file is shown";
+    // Apply: the calculated curve green, the title of one pattern; the magenta of the
+    // difference curve was never applied.
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "pref.png").string(), r));
+    keep_picture(dir_ / "pref.png", "preferences_applied.png");
+    keep_picture(dir_ / "page117.png", "preferences_page_117.png");
+    auto c = colours(r);
+    EXPECT_GT(c[0x00FF00], 300);
+    EXPECT_EQ(c[0xFF00FF], 0);
+    EXPECT_GT(c[0x0000FF], 300);
+    bool title = false;
+    for (const std::string& l : journal_)
+        if (call_is(l, "IPgTitle") && text_arg(l, "text") == "My single title") title = true;
+    EXPECT_TRUE(title);
+    // Saved as applied: read back by the preferences reader.
+    const fs::path saved = dir_ / ".qvt" / "zentr050.set";
+    ASSERT_TRUE(fs::exists(saved));
+    bool error = true;
+    std::string message;
+    zentrel::Init_Multi_Plot_Styles();
+    zentrel::Read_Preferences(saved.string(), error, message);
+    EXPECT_FALSE(error) << message;
+    EXPECT_EQ(zentrel::Display_Preferences.ycalc_colour, zentrel::RGB(0, 255, 0));
+    EXPECT_EQ(zentrel::Display_Preferences.ydif_colour, zentrel::RGB(0, 0, 255));
+    EXPECT_EQ(trim(zentrel::Display_Preferences.title_single), "My single title");
+    EXPECT_TRUE(zentrel::Display_Preferences.live_reflexions);
+}
+
+TEST(ZentrelResources, EveryDialogIsLaidOutWithoutOverlapsOrClippedTexts) {
+    gui::reset_model();
+    std::vector<std::string> faults;
+    EXPECT_TRUE(gui::load_resources(gui::resources::zentrel(), &faults));
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
+    EXPECT_GE(set.dialogs.size(), 13u);
+    for (const gui::Dialog_Template& d : set.dialogs)
+        for (const std::string& f : gui::layout_faults(d)) ADD_FAILURE() << "dialog " << d.id << ": " << f;
 }
 
 TEST_F(ZentrelSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
