@@ -7,8 +7,8 @@ namespace zentrel {
 void Install_Dialog_Hooks() {}
 void Wavelength_Dialog() {}
 
-void Open_HKLGen() {}
-void Ihand_HKLGen() {}
+
+
 void Open_QuickView_Window() {}
 void QuickView_Handler() {}
 

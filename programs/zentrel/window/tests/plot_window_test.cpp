@@ -3,6 +3,7 @@
 // opening of its entries, and the small conversions of the mouse read-out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
 #include "zentrel/window/data_files.h"
+#include "zentrel/window/dialogs.h"
 #include "zentrel/window/mouse_modes.h"
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
@@ -298,6 +300,105 @@ TEST(MouseReadout, ThePointedPatternIsTheNearestInIntensityAndTheFirstOfEquals) 
     EXPECT_EQ(Find_Pointed_Pattern(12.0f, 90.0f), 1);
     EXPECT_EQ(Find_Pointed_Pattern(35.0f, 90.0f), 3);
     EXPECT_EQ(Find_Pointed_Pattern(25.0f, 90.0f), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zentrel;
+
+// 2theta of the cubic reflections of Ia-3d (h+k+l even; 0kl: k, l even; hhl: 2h+l = 4n;
+// h00: h = 4n) in a window, with the cell and wavelength given.
+std::vector<float> ia3d_positions(float a, float lambda, float lo, float hi) {
+    std::vector<float> t;
+    for (int h = 0; h <= 20; ++h)
+        for (int k = 0; k <= h; ++k)
+            for (int l = 0; l <= k; ++l) {
+                if (h + k + l == 0 || (h + k + l) % 2) continue;
+                // Reflection conditions of Ia-3d in the permutation-sorted form h >= k >= l.
+                const int v[3] = {h, k, l};
+                bool ok = true;
+                for (int i = 0; i < 3 && ok; ++i) {
+                    const int x = v[i], y = v[(i + 1) % 3], z = v[(i + 2) % 3];
+                    if (x == 0 && (y % 2 || z % 2)) ok = false;
+                    if (x == y && (2 * x + z) % 4) ok = false;
+                    if (y == 0 && z == 0 && x % 4) ok = false;
+                    if (x == z && (2 * x + y) % 4) ok = false;
+                }
+                if (!ok) continue;
+                const double d = a / std::sqrt(double(h * h + k * k + l * l));
+                if (lambda / (2 * d) >= 1) continue;
+                const double tt = 2 * std::asin(lambda / (2 * d)) * 180 / M_PI;
+                if (tt > lo && tt < hi) t.push_back(float(tt));
+            }
+    std::sort(t.begin(), t.end());
+    // Reflections of one d-spacing (h^2 + k^2 + l^2 equal) are listed once each by the
+    // generator as well: keep distinct (hkl) sets.
+    return t;
+}
+
+TEST(ReflectionGenerator, TheCubicGarnetGroupGivesThePositionsOfItsAllowedReflections) {
+    open_window();
+    add_pattern(20, 80, 0, 100);
+    Present_XSpace = "2theta";
+    Store_Pattern[1].wavelengths[0] = 1.909f;
+    HKLGen_SpG_Symbol = "I a -3 d";
+    HKLGen_Crystal_System = "Cubic";
+    HKLGen_Cell_Params = {12.184f, 12.184f, 12.184f, 90, 90, 90};
+    ViewLimits = {20, 80, 0, 100};
+    gui::load_resources(gui::resources::zentrel());
+    gui::WDialogLoad(HKLGen_Dialog);
+    HKLGen_Put_Cell();
+    int ierr = 1;
+    std::string message;
+    HKLGen_Generate(ierr, message);
+    ASSERT_EQ(ierr, 0) << message;
+    const std::vector<float> expected = ia3d_positions(12.184f, 1.909f, 20, 80);
+    ASSERT_EQ(HKLGen_Count, static_cast<int>(expected.size()));
+    for (int i = 0; i < HKLGen_Count; ++i) EXPECT_NEAR(HKLGen_List[std::size_t(i)].Position, expected[std::size_t(i)], 2e-3) << i;
+    // The indices in a text of their own; the first is (2 1 1) in some order.
+    std::string first = HKLGen_List[0].Indices_Text;
+    std::string digits;
+    for (char c : first)
+        if (c != ' ' && c != '-') digits += c;
+    std::sort(digits.begin(), digits.end());
+    EXPECT_EQ(digits, "112") << first;
+    EXPECT_EQ(first[0], ' ');
+    EXPECT_FLOAT_EQ(HKLGen_List[0].Height, 0.0f);
+}
+
+TEST(ReflectionGenerator, WindowsAndCellsThatCannotBeSearchedAreRefused) {
+    open_window();
+    add_pattern(0, 80, 0, 100);
+    gui::load_resources(gui::resources::zentrel());
+    gui::WDialogLoad(HKLGen_Dialog);
+    Store_Pattern[1].wavelengths[0] = 1.5406f;
+    HKLGen_SpG_Symbol = "F m -3 m";
+    HKLGen_Crystal_System = "Cubic";
+    struct Case {
+        const char* xspace;
+        std::array<float, 4> view;
+        float a;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"----", {10, 80, 0, 1}, 4, "xspace not permited"},
+        {"2theta", {0, 60, 0, 1}, 4, "Error liminf*limsup < 0.0001"},
+        {"d-space", {-2, -1, 0, 1}, 4, "Bad window limits"},
+        {"2theta", {10, 80, 0, 1}, 0, "Wrong cell parameters"},
+    };
+    for (const Case& c : cases) {
+        Present_XSpace = c.xspace;
+        ViewLimits = c.view;
+        HKLGen_Cell_Params = {c.a, c.a, c.a, 90, 90, 90};
+        HKLGen_Put_Cell();
+        int ierr = 0;
+        std::string message;
+        HKLGen_Generate(ierr, message);
+        EXPECT_NE(ierr, 0) << c.message;
+        EXPECT_EQ(message, c.message);
+    }
 }
 
 }  // namespace
