@@ -366,6 +366,7 @@ void apply() {
     for (std::string* s : {&e.suite_directory, &e.engine_executable, &e.text_editor, &e.web_navigator, &e.pdf_reader,
                            &e.cif_viewer, &e.ps_viewer, &e.compression_program, &e.console_prefix})
         *s = ftext::trimmed(*s);
+    Redraw_QuickView();
     if (ftext::trimmed(Plot_Mode) != "graph_2dcontour") Plot_Redraw();
 }
 

@@ -343,6 +343,58 @@ TEST_F(ZentrelSession, PreferencesApplyAColourAndATitleAndSaveThemExitDropsAnEdi
     EXPECT_TRUE(zentrel::Display_Preferences.live_reflexions);
 }
 
+TEST_F(ZentrelSession, QuickViewStepsThroughAFolderAndHandsAFileToTheMainWindow) {
+    fs::create_directories(dir_ / "series");
+    for (const char* f : {"garnet.prf", "nac.prf"}) fs::copy_file(dir_ / f, dir_ / "series" / f);
+    std::ofstream(dir_ / "series" / "broken.prf") << "not a profile file\n";
+    const std::string script =
+        "command 40030\ncommand 40127 2\nfile @/series\nsnapshot 2 @/quick.png\n"
+        "command 40131 2\nmousedown 2 3 200 150\ncommand 40126 2\ncommand 40114 2\ncommand 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0], "Attention: Unkown format files:\r\rbroken.prf");
+    std::vector<std::string> counters;
+    for (const std::string& l : journal_)
+        if (call_is(l, "WindowStatusBarString") && odx_test::int_arg(l, "part") == 2 && odx_test::int_arg(l, "window") == 2)
+            counters.push_back(text_arg(l, "text"));
+    EXPECT_EQ(counters, (std::vector<std::string>{"( 1 / 002 )", "( 002 / 002 )"}));
+    // The second file (nac, two phases) went to the main window.
+    EXPECT_EQ(status(5).back(), "single");
+    bool nac_title = false;
+    for (const std::string& l : journal_)
+        if (call_is(l, "IPgTitle") && text_arg(l, "text").find("Na2Ca3Al2F14") != std::string::npos) nac_title = true;
+    EXPECT_TRUE(nac_title);
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "quick.png").string(), r));
+    keep_picture(dir_ / "quick.png", "quick_view.png");
+    EXPECT_EQ(r.width, 400);
+    EXPECT_GT(colours(r)[0x008000], 50) << "the ticks";
+    EXPECT_GT(colours(r)[0xA4CAF6], 1000) << "the quick-view background";
+}
+
+TEST_F(ZentrelSession, TheReflectionGeneratorFollowsItsSliderAndLeavesWithClose) {
+    const std::string script =
+        "command 40016\nfile @/garnet.prf\ncommand 40154\nfield 1424 I a -3 d\nfield 1421 1.909\nbutton 1\n"
+        "in 156 field 1423 12.184\nin 156 button 1437\nin 156 trackbar 1426 10\nin 156 button 2\ncommand 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    EXPECT_TRUE(boxes().empty());
+    // Cubic: the a slider moves b with it; a = 12.184 (10/200 + 1).
+    const auto b = puts(1425, "WDialogPutReal");
+    ASSERT_FALSE(b.empty());
+    std::vector<std::string> a_values;
+    for (const std::string& l : journal_)
+        if (call_is(l, "WDialogPutReal") && odx_test::int_arg(l, "field") == 1425) a_values.push_back(text_arg(l, "value"));
+    ASSERT_FALSE(a_values.empty());
+    EXPECT_NEAR(std::stod(a_values.back()), 12.184 * 1.05, 1e-3);
+    EXPECT_EQ(status(5).back(), "single") << "closing leaves the calculation mode";
+    std::vector<int> segments;
+    for (const std::string& l : journal_)
+        if (call_is(l, "IPgSegments")) segments.push_back(odx_test::int_arg(l, "count"));
+    EXPECT_GE(segments.size(), 4u);
+}
+
 TEST(ZentrelResources, EveryDialogIsLaidOutWithoutOverlapsOrClippedTexts) {
     gui::reset_model();
     std::vector<std::string> faults;
