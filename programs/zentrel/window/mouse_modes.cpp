@@ -241,7 +241,7 @@ void MouseMovement_graph2d() {
         if (mode.substr(0, 5) == "multi")
             put_field(2, "Pointed Pattern " + rt::format("(i4)", Find_Pointed_Pattern(x1, y1)));
     }
-    // Picking in the calculation mode belongs to the analysis tasks (not shown here).
+    if (mode == "calculation" && Cursor_Inside) Calculation_Click(x1, y1);
 }
 
 // ---- Reflections under the cursor ----------------------------------------------------------
@@ -354,8 +354,8 @@ void Clipboard_Dialog_Handler() {
     if (Message_Type == gui::PushButton) {
         gui::WDialogSelect(Clipboard_Dialog);
         if (Message.value1 == 1266) {
-            gui::WDialogPutString(1264, "");
-        } else if (Message.value1 == 1267 || Message.value1 == 2) {
+            gui::WDialogPutString(1264, " ");
+        } else if (Message.value1 == 1267) {
             gui::WDialogUnload();
             Clipboard_Dialog_Open = false;
         }

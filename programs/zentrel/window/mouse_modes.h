@@ -28,6 +28,11 @@ inline std::vector<int> Found_Reflections;
 void Copy_Reflections_To_Clipboard(std::span<const int> list);
 void Clipboard_Dialog_Handler();
 
+// A click of the calculation mode at (x, y) in plot units: a fitting peak, a peak or a
+// background point added or removed as the task and its insert/delete switches say.
+void Calculation_Click(float x, float y);
+void Pick_Fitting_Peak(float x, float y, bool tof);
+
 // Pattern nearest in intensity to (x, y) among those covering x; 0 when none.
 int Find_Pointed_Pattern(float x, float y);
 // 2theta of the same d-spacing at another wavelength (degrees); +-180 beyond the sphere.

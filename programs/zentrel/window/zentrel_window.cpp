@@ -140,7 +140,9 @@ void document(const std::string& program, const std::string& file) {
 
 // Messages of the editor child window.
 void Editor_Child_Handler() {
-    if (Message_Type == gui::CloseRequest) gui::WindowCloseChild(Editor_Child_Window);
+    gui::WindowSelect(Editor_Child_Window);
+    if (Message_Type == gui::CloseRequest || (Message_Type == gui::PushButton && Message.value1 == 2))
+        gui::WindowCloseChild(Editor_Child_Window);
 }
 
 void convert(const char* target, bool check_mixed) {
@@ -285,6 +287,58 @@ void command(int id) {
         case 40081: convert("s-space", false); break;
         case 40087: { int flag = 0; Change_Wavelength_Dialog(flag); break; }
         case 40088: { int flag = 0; Change_DTT_Dialog(flag); break; }
+        // ---- Calculations: picking by hand ----
+        case 40096:
+            Peak_Edit_Action = {false, false};
+            Set_PlotMode_Calculation(2);
+            gui::WindowStatusBarString(1, "Peaks allocation: ");
+            Plot_Redraw();
+            break;
+        case 40138:
+            Background_Edit_Action = {false, false};
+            Set_PlotMode_Calculation(3);
+            gui::WindowStatusBarString(1, "Background allocation: ");
+            Plot_Redraw();
+            break;
+        case 40097:
+        case 40139:
+            Set_PlotMode_Calculation(0);
+            Set_PlotMode_Single();
+            gui::WCursorShape(gui::CursorArrow);
+            gui::WindowStatusBarString(1, " ");
+            Plot_Redraw();
+            break;
+        case 40093: case 40094: case 40144: case 40145: {
+            const bool peaks = id == 40093 || id == 40094, insert = id == 40093 || id == 40144;
+            (peaks ? Peak_Edit_Action : Background_Edit_Action) = {insert, !insert};
+            gui::WCursorShape(gui::CursorCross);
+            gui::WindowStatusBarString(1, std::string(peaks ? "Peaks allocation: " : "Background allocation: ") +
+                                              (peaks ? (insert ? "Insert peak" : "Delete peak")
+                                                     : (insert ? "Insert point" : "Delete point")));
+            break;
+        }
+        case 40147:
+            Picked_Peaks.count = 0;
+            Peaks_Detected = false;
+            Plot_Redraw();
+            break;
+        case 40148:
+            Background_Points.count = 0;
+            Plot_Redraw();
+            break;
+        case 40095:
+            Set_PlotMode_Calculation(1);
+            gui::WindowStatusBarString(1, "Select the range for fitting procedure on two Background points");
+            Plot_Redraw();
+            break;
+        case 40099:
+            Set_PlotMode_Calculation(0);
+            Set_PlotMode_Single("keep");
+            Fit_Result_Shown = false;
+            ProfilePRFloaded = false;
+            gui::WindowStatusBarString(1, " ");
+            Plot_Redraw();
+            break;
         // ---- Tools ----
         case 40154: Open_HKLGen(); break;
         case 40216: case 40217: case 40218: case 40219: case 40220: case 40221: case 40222:

@@ -169,6 +169,7 @@ protected:
           << "mousemove 1 " << rx << " " << ry << "\n"
           << "snapshot 0 @/readout.png\n"
           << "mousedown 1 1 " << rx << " " << ry << "\nmouseup 1 1 " << rx << " " << ry << "\n"
+          << "dialogsnapshot 128 @/clipboard.png\nin 128 button 1266\nin 128 button 1267\n"
           << "mousedown 1 1 250 100\nmousemove 1 350 200\nmouseup 1 1 450 300\n"
           << "snapshot 0 @/zoom.png\n"
           << "command 40044\nfield 1021 1\nbutton 1\nfile @/plot.svg\nfile @/plot.svg\n"
@@ -242,7 +243,11 @@ TEST_F(ZentrelSession, GarnetOpenedZoomedReadAndExported) {
         if (call_is(l, "IGrCharOut") && trim(text_arg(l, "text")) == g.first_label) in_box = true;
     EXPECT_TRUE(in_box) << g.first_label;
     const auto clip = puts(1264);
-    ASSERT_EQ(clip.size(), 1u);
+    ASSERT_EQ(clip.size(), 2u);
+    EXPECT_EQ(clip[1], " ") << "Clear";
+    bool unloaded = false;
+    for (const std::string& l : journal_) unloaded |= l == "WDialogUnload dialog=128";
+    EXPECT_TRUE(unloaded) << "Close";
     EXPECT_NE(clip[0].find("   1) "), std::string::npos) << clip[0];
     EXPECT_NE(clip[0].find(g.first_label), std::string::npos) << clip[0];
     EXPECT_NE(clip[0].find("---------"), std::string::npos);
@@ -267,7 +272,7 @@ TEST_F(ZentrelSession, GarnetOpenedZoomedReadAndExported) {
     for (std::uint32_t colour : {0xFF0000u, 0x000000u, 0x0000FFu, 0x008000u})
         EXPECT_GT(c.count(colour) ? c.at(colour) : 0, 300) << std::hex << colour;
     EXPECT_EQ(tick_rows(r, 0x008000), 1);
-    for (const char* f : {"open.png", "readout.png", "zoom.png"}) keep_picture(dir_ / f, std::string("garnet_") + f);
+    for (const char* f : {"open.png", "readout.png", "zoom.png", "clipboard.png"}) keep_picture(dir_ / f, std::string("garnet_") + f);
     gui::Raster h;
     ASSERT_TRUE(gui::read_png((dir_ / "readout.png").string(), h));
     EXPECT_GT(colours(h)[0xDCDCDC], 200) << "the box of the read-out";
