@@ -400,6 +400,21 @@ TEST_F(ZentrelSession, TheReflectionGeneratorFollowsItsSliderAndLeavesWithClose)
     EXPECT_GE(segments.size(), 4u);
 }
 
+TEST_F(ZentrelSession, ANewWavelengthSetForAllPatternsActsOnTheNextConversion) {
+    const Opened g = opened(dir_ / "garnet.prf");
+    const std::string script =
+        "command 40016\nfile @/garnet.prf\ncommand 40087\nfield 1327 1.54\nbutton 1328\nbutton 1\n"
+        "command 40017\ncommand 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    const auto units = calls("IPgUnits");
+    ASSERT_FALSE(units.empty());
+    const Units d = units_of(units.back());
+    // The largest d of the pattern comes from its first 2theta with the wavelength set.
+    EXPECT_NEAR(d.xmax, 1.54 / (2 * std::sin(g.view.xmin / 2 * M_PI / 180)), 1e-3);
+    EXPECT_NEAR(d.xmin, 1.54 / (2 * std::sin(g.view.xmax / 2 * M_PI / 180)), 1e-3);
+}
+
 TEST(ZentrelResources, EveryDialogIsLaidOutWithoutOverlapsOrClippedTexts) {
     gui::reset_model();
     std::vector<std::string> faults;
