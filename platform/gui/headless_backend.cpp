@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "gui/backend.h"
@@ -9,7 +10,14 @@
 namespace gui {
 
 void journal_to_file(const Journal_Entry& entry) {
-    const std::string path = rt::get_env(journal_variable);
+    // Named from the folder the program started in: a program that changes its working
+    // directory keeps writing the same journal.
+    static const std::string path = [] {
+        const std::string name = rt::get_env(journal_variable);
+        std::error_code ec;
+        const std::filesystem::path full = name.empty() ? std::filesystem::path() : std::filesystem::absolute(name, ec);
+        return ec ? name : full.string();
+    }();
     if (path.empty()) return;
     std::ofstream out(path, std::ios::app);
     if (out) out << entry.line() << '\n';

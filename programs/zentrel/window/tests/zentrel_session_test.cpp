@@ -5,6 +5,7 @@
 // plot with its default colours and one row of ticks per phase.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -415,6 +416,52 @@ TEST_F(ZentrelSession, ANewWavelengthSetForAllPatternsActsOnTheNextConversion) {
     EXPECT_NEAR(d.xmin, 1.54 / (2 * std::sin(g.view.xmax / 2 * M_PI / 180)), 1e-3);
 }
 
+TEST_F(ZentrelSession, TheCommandLineOpensItsFileAndSizesTheWindowOnlyWithBothNumbers) {
+    struct Case {
+        std::string arguments;
+        int width, height;
+        bool opened;
+    };
+    const std::vector<Case> cases{
+        {"'\"" + (dir_ / "garnet.prf").string() + "\"'", 800, 500, true},
+        {"garnet.prf 1000", 800, 500, true},
+        {"garnet.prf 1000 tall", 1000, 500, true},
+        {"notes.txt 900 600", 900, 600, false},
+        {"README", 800, 500, false},
+    };
+    for (const Case& c : cases) {
+        program_ = ZENTREL_PATH;
+        {
+            std::ofstream(dir_ / "zentrel_with_arguments.sh") << "#!/bin/sh\nexec '" ZENTREL_PATH "' " << c.arguments << "\n";
+            fs::permissions(dir_ / "zentrel_with_arguments.sh", fs::perms::owner_all);
+            program_ = (dir_ / "zentrel_with_arguments.sh").string();
+        }
+        ASSERT_EQ(run("command 40005\n"), 0) << screen_;
+        const auto open = calls("WindowOpen");
+        ASSERT_EQ(open.size(), 1u) << c.arguments;
+        EXPECT_EQ(odx_test::int_arg(open[0], "width"), c.width) << c.arguments;
+        EXPECT_EQ(odx_test::int_arg(open[0], "height"), c.height) << c.arguments;
+        EXPECT_EQ(status(5).back(), c.opened ? "single" : "none") << c.arguments;
+        const auto b = boxes();
+        EXPECT_EQ(std::count(b.begin(), b.end(), "Zentrel-2006: ERROR: Unkown Data File format"), c.arguments == "README" ? 1 : 0);
+    }
+    program_ = ZENTREL_PATH;
+}
+
+TEST_F(ZentrelSession, TheLaunchersIndentedLastDirectoryIsTheStartingFolder) {
+    fs::create_directories(dir_ / ".qvt");
+    fs::create_directories(dir_ / "work");
+    std::ofstream(dir_ / ".qvt" / "korvbar.set") << "! launcher settings\n  LastDirectory = " << (dir_ / "work").string() << "\n";
+    std::ofstream(dir_ / ".korvane_dir") << (dir_ / "work").string() << "/\ngarnet\n";
+    ASSERT_EQ(run("command 40005\n"), 0) << screen_;
+    bool changed = false;
+    for (const std::string& l : journal_)
+        if (call_is(l, "IOsDirChange") && text_arg(l, "directory") == (dir_ / "work").string()) changed = true;
+    EXPECT_TRUE(changed);
+    // The exit keeps the folder it ended in.
+    EXPECT_EQ(odx_test::file_text((dir_ / "zentrel.dir").string()), (dir_ / "work").string() + "\n");
+}
+
 TEST(ZentrelResources, EveryDialogIsLaidOutWithoutOverlapsOrClippedTexts) {
     gui::reset_model();
     std::vector<std::string> faults;
@@ -443,7 +490,12 @@ TEST_F(ZentrelSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJourn
     EXPECT_EQ(fltk, headless);
     gui::Raster r;
     ASSERT_TRUE(gui::read_png((dir_ / "open.png").string(), r));
+    keep_picture(dir_ / "open.png", "fltk_garnet_open.png");
+    keep_picture(dir_ / "readout.png", "fltk_garnet_readout.png");
     EXPECT_EQ(tick_rows(r, 0x008000), 1);
+    const auto c = colours(r);
+    for (std::uint32_t colour : {0xFF0000u, 0x000000u, 0x0000FFu, 0x008000u})
+        EXPECT_GT(c.count(colour) ? c.at(colour) : 0, 300) << std::hex << colour;
 }
 
 }  // namespace
