@@ -3,6 +3,7 @@
 // spectral-line cursor, the reflections under the cursor and their clipboard, the pan,
 // the excluded-region band, offset/align and the scaling of x and y. Each behaviour acts
 // on the current message of the loop (zentrel_window.h).
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,6 +12,11 @@ namespace zentrel {
 
 // Dispatch of a mouse message of the root window by plot mode and mouse mode.
 void Mouse_Dispatch();
+
+// The excluded-region dialog of the profile operations: adds the interval (x1, x2) to the
+// profiles chosen in it; error with the message ("Cancelled" when the user cancelled).
+// While no module has set it, a band drawn over several profiles adds nothing.
+inline std::function<void(float x1, float x2, bool& error, std::string& message)> Add_Excluded_Region;
 
 void MouseMovement_graph2d();
 void MouseMovement_DragPlot();
