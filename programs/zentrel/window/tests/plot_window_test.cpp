@@ -20,6 +20,7 @@
 #include "zentrel/window/data_files.h"
 #include "zentrel/window/dialogs.h"
 #include "zentrel/window/mouse_modes.h"
+#include "zentrel/window/zentrel_window.h"
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
 #include "zentrel_resources.h"
@@ -481,6 +482,73 @@ TEST(PointPicking, TheFittingRangeComesFirstThenPeaksInsideItAddOrDelete) {
     EXPECT_TRUE(Peak_Fit_Setup.peaks[0].defined);
     Pick_Fitting_Peak(70.01f, 400, true);  // within 0.001 of the range width: deleted
     EXPECT_EQ(Peak_Fit_Setup.npeaks, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zentrel;
+
+void mouse(int type, int button, float gx, float gy) {
+    Message_Type = type;
+    Message = gui::Win_Message{};
+    Message.value1 = button;
+    Message.gx = gx;
+    Message.gy = gy;
+    Mouse_Dispatch();
+}
+
+TEST(ExcludedBand, ADragOverOneProfileAddsTheOrderedIntervalAndEndsTheMode) {
+    for (const auto& [from, to] : {std::pair{300.0f, 500.0f}, std::pair{500.0f, 300.0f}}) {
+        open_window();
+        add_pattern(10, 100, 0, 1000);
+        Plot_ReMake();
+        MoveMode = 2;
+        mouse(gui::MouseButDown, 1, from, 400);
+        mouse(gui::MouseMove, 0, to, 400);
+        mouse(gui::MouseButUp, 1, to, 400);
+        EXPECT_EQ(MoveMode, 0);
+        const Prf_Profile& f = Store_Profile[1];
+        ASSERT_EQ(f.nexcl, 1);
+        float lo, hi, y;
+        To_Plot_Units(300, 400, lo, y);
+        To_Plot_Units(500, 400, hi, y);
+        EXPECT_FLOAT_EQ(f.excl_low[0], lo);
+        EXPECT_FLOAT_EQ(f.excl_high[0], hi);
+        EXPECT_EQ(gui::WMenuGetState(40110, gui::ItemEnabled), 1);
+    }
+}
+
+TEST(ExcludedBand, ABandPastTheRightEdgeOfTheFrameEndsAtTheFrame) {
+    open_window();
+    add_pattern(10, 100, 0, 1000);
+    Plot_ReMake();
+    MoveMode = 2;
+    mouse(gui::MouseButDown, 1, 600, 400);
+    mouse(gui::MouseMove, 0, 1150, 400);
+    mouse(gui::MouseButUp, 1, 1150, 400);
+    ASSERT_EQ(Store_Profile[1].nexcl, 1);
+    EXPECT_NEAR(Store_Profile[1].excl_high[0], Plot_Window[1], 1e-3);
+}
+
+TEST(PanMode, ADragMovesTheViewByHalfTheCursorsWayAndTheRightButtonLeaves) {
+    open_window();
+    add_pattern(10, 100, 0, 1000);
+    Plot_ReMake();
+    MoveMode = 1;
+    const auto before = ViewLimits;
+    float x0, y0, x1, y1;
+    To_Plot_Units(600, 400, x0, y0);
+    To_Plot_Units(700, 400, x1, y1);
+    mouse(gui::MouseButDown, 1, 600, 400);
+    mouse(gui::MouseMove, 0, 700, 400);
+    EXPECT_NEAR(ViewLimits[0], before[0] + 0.5f * (x0 - x1), 1e-3);
+    EXPECT_NEAR(ViewLimits[1], before[1] + 0.5f * (x0 - x1), 1e-3);
+    mouse(gui::MouseButUp, 1, 700, 400);
+    mouse(gui::MouseButDown, 3, 700, 400);
+    EXPECT_EQ(MoveMode, 0);
+    EXPECT_EQ(gui::WToolbarGetState(40105, gui::ItemEnabled), 1);
 }
 
 }  // namespace
