@@ -294,7 +294,8 @@ void child_menu_pick(Fl_Widget*, void* data) {
     post_message(MenuSelect, m);
 }
 
-void add_menu_items(const std::vector<Menu_Item>& items, const std::string& prefix, int window = root_window) {
+void add_menu_items(const std::vector<Menu_Item>& items, const std::string& prefix, int window = root_window,
+                    bool inactive = false) {
     for (const Menu_Item& it : items) {
         std::string text = it.text.substr(0, it.text.find('\t'));  // the kit takes the accelerators
         // '/' is menu syntax in FLTK.
@@ -302,13 +303,13 @@ void add_menu_items(const std::vector<Menu_Item>& items, const std::string& pref
             if (c == '/') c = '-';
         const std::string path = prefix + text;
         if (!it.popup.empty()) {
-            add_menu_items(it.popup, path + "/", window);
+            add_menu_items(it.popup, path + "/", window, inactive || !it.enabled);
             continue;
         }
         // Items of popups can be checked; items of the bar itself are commands.
         int flags = prefix.empty() ? 0 : FL_MENU_TOGGLE;
         if (it.checked) flags |= FL_MENU_VALUE;
-        if (!it.enabled) flags |= FL_MENU_INACTIVE;
+        if (!it.enabled || inactive) flags |= FL_MENU_INACTIVE;
         const int at = st().menu_bar->add(path.c_str(), 0, menu_pick, reinterpret_cast<void*>(static_cast<std::intptr_t>(it.id)), flags);
         // A child's own menu: the command names the child.
         if (window != root_window && at >= 0) {
@@ -1116,7 +1117,15 @@ void sync_one(Dialog_View& v, Field_State& f) {
         case Field_Kind::DropDown: {
             Fl_Choice* ch = static_cast<Fl_Choice*>(wd);
             ch->clear();
-            for (const std::string& o : f.t.options) ch->add(o.c_str());
+            // A "/" in an item would start a submenu: it is escaped.
+            for (const std::string& o : f.t.options) {
+                std::string item;
+                for (char c : o) {
+                    if (c == '/' || c == '\\') item += '\\';
+                    item += c;
+                }
+                ch->add(item.c_str());
+            }
             ch->value(f.option - 1);
             break;
         }
@@ -1388,7 +1397,8 @@ void fltk_present(const Journal_Entry& e) {
             s.title = model().main.title;
             s.main->label(s.title.c_str());
         }
-    } else if (c == "WMenuSetState" || c == "WMenuSwap" || c == "WToolbarSetState" ||
+    } else if (c == "WMenuSetState" || c == "WMenuSetString" || c == "WMenuSwap" ||
+               c == "WMenuItemInsert" || c == "WMenuPopupNumber" || c == "WToolbarSetState" ||
                (c == "WindowStatusBarString" && e.has("window"))) {
         sync_menu();
         sync_toolbar();

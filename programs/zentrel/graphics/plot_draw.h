@@ -1,0 +1,58 @@
+#pragma once
+// Drawing of Zentrel's plot window: the start screen, the 2-D plot of the loaded patterns
+// into the off-screen picture, redraw and repaint with the overlays of the calculation
+// mode, the highlights and the information box of the mouse read-out, the limits and the
+// reflection tick band, printing and picture export.
+//
+// Units: the window runs from 0 to 1200 across and 0 to 800 up (WindowUnits); the plot
+// frame takes 15 % to 85 % of each (PlotFrame); inside it the data units of the limits.
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zentrel {
+
+// Recomputes the limits from all loaded patterns, finds the profile file shown, lays out
+// the tick band, sets the x-space entries and the plot mode, and draws.
+void Plot_ReMake();
+// Refits the y limits to the points inside the present x range (no drawing).
+void Autoscale_Y();
+// The picture of the present plot mode, computed anew and shown.
+void Plot_Redraw();
+// The stored picture put back (and the calculation overlay drawn again).
+void Plot_Repaint();
+void Draw_Start_Screen();
+// The 2-D plot of profiles 1..n in the limits; scale "log" plots ln(y) (0 for y <= 1).
+void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax,
+                  std::optional<std::string_view> scale = std::nullopt);
+void Draw_Fit_Setup(float xmin, float xmax, float ymin, float ymax);
+// Marks reflections of the shown profile file (1-based numbers) and generated reflections.
+void Highlight_PRF_Reflections(std::span<const int> indices);
+void Highlight_HKLGen_Reflections(std::span<const int> indices);
+// A framed box of lines (first line lowest) of width characters next to data point (x, y).
+void Draw_Info_Box(float x, float y, int width, const std::vector<std::string>& lines);
+
+// A text size n (thousandths) is n/1000 of the window wide and 2n/1000 high.
+float Char_Width_From_Size(int n);
+float Char_Height_From_Size(int n);
+
+// Tick rows of PhaseCount phases in a band of the given height.
+void Lay_Out_Tick_Rows(float band_height);
+
+void Print_Plot();
+void Export_Graphics_File();
+
+// The plot child window made current for drawing, in window units.
+void Select_Plot_Window();
+// Window (graphics) units and data units of the last drawing (Plot_Window), both ways.
+void To_Plot_Units(float gx, float gy, float& x, float& y);
+void To_Graphics_Units(float x, float y, float& gx, float& gy);
+// The plot frame in window units: left, bottom, right, top.
+std::array<float, 4> Frame_Units();
+// A 24-bit colour (red + 256 green + 65536 blue) made the kit's current one.
+void Set_Colour(int rgb);
+
+}  // namespace zentrel

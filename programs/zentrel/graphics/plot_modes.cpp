@@ -1,0 +1,243 @@
+#include "zentrel/graphics/plot_modes.h"
+
+#include <array>
+#include <map>
+#include <set>
+#include <string>
+
+#include "gui/kit.h"
+#include "gui/kit_menu_items.h"
+#include "gui/kit_resources.h"
+#include "text/fixed_text.h"
+#include "zentrel/plot_state.h"
+#include "zentrel/xspace.h"
+#include "zentrel/zentrel_state.h"
+
+namespace zentrel {
+
+namespace ftext = odx::ftext;
+
+namespace {
+
+std::set<int> menu_ids;
+std::map<int, std::set<int>> toolbar_buttons;
+
+void collect(const std::vector<gui::Menu_Item>& items) {
+    for (const gui::Menu_Item& it : items) {
+        if (it.id) menu_ids.insert(it.id);
+        collect(it.popup);
+    }
+}
+
+// Toolbar in each position of the main window (1 the mode's, 2 the navigation one).
+int shown_toolbar = 0, shown_second = 0;
+
+void show_toolbars(int first, int second) {
+    if (shown_toolbar != first) gui::WToolbarSwap(1, first);
+    if (shown_second != second) gui::WToolbarSwap(2, second);
+    shown_toolbar = first;
+    shown_second = second;
+}
+
+// Menu states of the modes, one character per column: '+' on, '-' off, ' ' unchanged.
+// Columns: none, single, multi (and multi_log), graph3d, graph3dsurf, graph2dcontour,
+// graph2dcontour_log, calculation.
+struct Mode_State {
+    int id;
+    const char* states;
+};
+constexpr std::array<Mode_State, 53> mode_states{{
+    {40014, "+++-----"}, {40016, "+++-----"}, {40015, "+++-----"}, {40157, "+++-----"},
+    {40009, "-+++++++"}, {40122, "-+++++++"}, {40044, "-+++++++"}, {40021, "-++----+"},
+    {40141, "--+-----"}, {40149, "-++-----"}, {40124, "-++-----"}, {40115, "-++-----"},
+    {40105, "-++-----"}, {40113, "--------"}, {40026, "--+-----"}, {40102, "-++-----"},
+    {40027, "--+++++-"}, {40226, "--+++++-"}, {40028, "--+-+++-"}, {40031, "--+++-+-"},
+    {40227, "--++++--"}, {40125, "--++-++-"}, {40022, "--+++++-"}, {40023, "-++----+"},
+    {40025, "-++-----"}, {40037, "-++-----"}, {40110, "-++-----"}, {40151, "-++-----"},
+    {40034, "-++-----"}, {40158, "--+-----"}, {40006, "+++-----"}, {40042, "-       "},
+    {40043, "-       "}, {40017, "-       "}, {40089, "-       "}, {40081, "-       "},
+    {40087, "-       "}, {40088, "-       "}, {40100, "--+-----"}, {40101, "--+-----"},
+    {40162, "-++-----"}, {40123, "--+-----"}, {40163, "-++-----"}, {40035, "-++-----"},
+    {40020, "-++-----"}, {40024, "-+----- "}, {40095, "  ----- "}, {40099, "  ----- "},
+    {40150, "  ----- "}, {40225, "   --   "}, {40224, "   --   "}, {40091, "-+----- "},
+    {40120, "-++---- "},
+}};
+constexpr std::array<Mode_State, 2> more_states{{{40154, "-++-----"}, {40215, "-++-----"}}};
+
+void apply_mode_states(int column) {
+    auto apply = [&](const Mode_State& s) {
+        const char c = s.states[column];
+        if (c != ' ') Set_Item_State(s.id, gui::ItemEnabled, c == '+');
+    };
+    for (const Mode_State& s : mode_states) apply(s);
+    for (const Mode_State& s : more_states) apply(s);
+}
+
+// The steps every setter ends with.
+void common_steps(std::string_view mode, int column) {
+    Plot_Mode = std::string(mode);
+    MoveMode = 0;
+    gui::WindowStatusBarString(5, Plot_Mode);
+    gui::WMessageEnable(gui::MouseMove, true);
+    gui::WMessageEnable(gui::MouseButDown, true);
+    gui::WMessageEnable(gui::MouseButUp, false);
+    gui::WCursorShape(gui::CursorArrow);
+    apply_mode_states(column);
+}
+
+void series_mode(std::string_view mode, int column, bool arrow_again) {
+    show_toolbars(Toolbar_Multi, Toolbar_None);
+    common_steps(mode, column);
+    if (arrow_again) gui::WCursorShape(gui::CursorArrow);
+}
+
+}  // namespace
+
+void Register_Root_Items(std::string_view resource_text) {
+    const gui::Resource_Set r = gui::parse_resources(resource_text, "zentrel.res");
+    menu_ids.clear();
+    toolbar_buttons.clear();
+    for (const auto& [id, items] : r.menus)
+        if (id == Root_Menu) collect(items);
+    for (const auto& [id, buttons] : r.toolbars)
+        for (const gui::Toolbar_Button& b : buttons) toolbar_buttons[id].insert(b.id);
+    shown_toolbar = Toolbar_Start;
+    shown_second = Toolbar_Navigation;
+}
+
+void Set_Item_State(int id, int kind, bool value) {
+    if (menu_ids.count(id)) gui::WMenuSetState(id, kind, value ? 1 : 0);
+    // Buttons of the toolbars shown now.
+    if (toolbar_buttons[shown_toolbar].count(id) || toolbar_buttons[shown_second].count(id))
+        gui::WToolbarSetState(id, kind, value ? 1 : 0);
+}
+
+bool Get_Item_State(int id, int kind) {
+    if (menu_ids.count(id)) return gui::WMenuGetState(id, kind) != 0;
+    return false;
+}
+
+void Set_PlotMode_Multi(std::optional<std::string_view> log) {
+    if (Plot_Mode.substr(0, 5) != "multi") show_toolbars(Toolbar_Multi, Toolbar_Navigation);
+    common_steps(log ? "multi_log" : "multi", 2);
+}
+
+void Set_PlotMode_Single(std::optional<std::string_view> keep) {
+    if (ftext::trimmed(Plot_Mode) != "single") show_toolbars(Toolbar_Single, Toolbar_Navigation);
+    Plot_Mode = "single";
+    MoveMode = 0;
+    if (!keep) Reset_Peak_Fit_Setup();
+    common_steps("single", 1);
+}
+
+void Set_PlotMode_Graph3D() { series_mode("graph3d", 3, true); }
+void Set_PlotMode_Graph3DSurf() { series_mode("graph3dsurf", 4, true); }
+void Set_PlotMode_Graph2DContour() { series_mode("graph2dcontour", 5, false); }
+void Set_PlotMode_Graph2DContourLog() { series_mode("graph2dcontour_log", 6, false); }
+
+void Set_PlotMode_Calculation(int submode) {
+    const std::string before = Plot_Mode;
+    for (int popup : {40024, 40091, 40120}) Set_Item_State(popup, gui::ItemChecked, false);
+    for (int id : {40095, 40099, 40194, 40225, 40224, 40146, 40150, 40008, 40096, 40097, 40092, 40180, 40147,
+                   40093, 40094, 40138, 40139, 40159, 40148, 40144, 40145, 40002, 40154, 40215})
+        Set_Item_State(id, gui::ItemEnabled, false);
+    Calculation_Submode = submode;
+    auto on = [](std::initializer_list<int> ids) {
+        for (int id : ids) Set_Item_State(id, gui::ItemEnabled, true);
+    };
+    switch (submode) {
+        case 0:
+            on({40091, 40120, 40095, 40096, 40138});
+            break;
+        case 1:
+            Set_Item_State(40024, gui::ItemChecked, true);
+            on({40099, 40194, 40225, 40224, 40146, 40150});
+            break;
+        case 2:
+            Set_Item_State(40091, gui::ItemChecked, true);
+            on({40097, 40092, 40147, 40093, 40094, 40008});
+            if (ProfilePRFloaded) on({40180});
+            break;
+        case 3:
+            Set_Item_State(40120, gui::ItemChecked, true);
+            on({40139, 40148, 40144, 40145, 40002});
+            if (before.substr(0, 5) != "multi") on({40159});
+            break;
+        default: break;
+    }
+    common_steps("calculation", 7);
+}
+
+void Set_PlotMode_None() {
+    Set_PlotMode_Calculation(0);
+    Plot_Mode = "none";
+    Present_XSpace = "----";
+    MoveMode = 0;
+    nperfiles = 0;
+    ProfilePRFloaded = false;
+    Mixed_Scat_Var = false;
+    ProfilePRFactive = 0;
+    X_Axis_Title.clear();
+    Y_Axis_Title.clear();
+    gui::WCursorShape(gui::CursorArrow);
+    gui::WindowStatusBarString(5, "none");
+    gui::WMessageEnable(gui::MouseMove, false);
+    gui::WMessageEnable(gui::MouseButDown, false);
+    gui::WMessageEnable(gui::MouseButUp, false);
+    show_toolbars(Toolbar_Start, Toolbar_None);
+    apply_mode_states(0);
+    for (XSpace_Menu_Item& m : XSpace_Menu) m.enabled = false;
+}
+
+void Reset_Peak_Fit_Setup() { Peak_Fit_Setup = Peak_Fit_Setup_Type{}; }
+
+void Delete_All_Profiles() {
+    for (int k = 1; k <= nperfiles; ++k) {
+        Clear_Pattern(Store_Pattern[std::size_t(k)]);
+        Clear_Prf_Profile(Store_Profile[std::size_t(k)]);
+    }
+    nperfiles = 0;
+    ProfilePRFloaded = false;
+    ProfilePRFactive = 0;
+    std::fill(ProfileShown.begin(), ProfileShown.end(), 1);
+    std::fill(ProfileHasCalc.begin(), ProfileHasCalc.end(), 0);
+    ShowYcalc = ShowDifference = ShowReflexions = true;
+    Background_Points.count = 0;
+    HKLGen_Count = 0;
+    HKLGen_List.clear();
+    TargetCross = false;
+    Set_Item_State(40111, gui::ItemChecked, false);
+    Peak_Edit_Action = {};
+    Background_Edit_Action = {};
+    Detector_2D_Used = false;
+    QuickView_Open = false;
+    gui::WindowStatusBarString(3, " ");
+    gui::WindowStatusBarString(4, " ");
+    if (HKLGen_Open) {
+        gui::WDialogSelect(HKLGen_Dialog);
+        gui::WDialogUnload();
+        HKLGen_Open = false;
+    }
+    if (Clipboard_Dialog_Open) {
+        gui::WDialogSelect(Clipboard_Dialog);
+        gui::WDialogUnload();
+        Clipboard_Dialog_Open = false;
+    }
+}
+
+void Update_Recent_Files_Menu_Entries() {
+    constexpr std::array<int, 5> ids{40038, 40067, 40068, 40069, 40070};
+    for (int i = 1; i <= 5; ++i) {
+        const std::string& name = Recent_Files[std::size_t(i - 1)];
+        const int id = ids[std::size_t(i - 1)];
+        if (ftext::trimmed(name) == "-") {
+            gui::WMenuSetString(id, std::to_string(i) + ". <Empty>");
+            Set_Item_State(id, gui::ItemEnabled, false);
+        } else {
+            gui::WMenuSetString(id, std::to_string(i) + ". " + ftext::trimmed(name));
+            Set_Item_State(id, gui::ItemEnabled, true);
+        }
+    }
+}
+
+}  // namespace zentrel

@@ -1,0 +1,148 @@
+#pragma once
+// The state of Zentrel's plot window, shared by the drawing routines, the mouse modes and
+// the commands of the root window: the plot mode and its calculation task, the mouse
+// mode, the view and data limits, the band of reflection ticks, the limits of the last
+// drawing, the off-screen picture, the display switches and the points picked by hand.
+// The x-space and its axis titles are in xspace.h; the store of patterns and the profile
+// file shown in zentrel_state.h.
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "zentrel/zentrel_state.h"
+
+namespace zentrel {
+
+// "none", "single", "multi", "multi_log", "calculation", "graph2dcontour",
+// "graph2dcontour_log", "graph3d", "graph3dsurf" (20 characters).
+inline std::string Plot_Mode = "none";
+// Task of the calculation mode: 0 none, 1 profile fitting, 2 peak detection,
+// 3 background points, 4 generated reflection positions.
+inline int Calculation_Submode = 0;
+// Mouse mode of the 2-D plots: 0 normal, 1 pan, 2 excluded region, 3 offset/align,
+// 4 scaling y, 5 scaling x.
+inline int MoveMode = 0;
+
+// Index of the limits in ViewLimits, DataRange and Plot_Window.
+inline constexpr int Lim_Xmin = 0, Lim_Xmax = 1, Lim_Ymin = 2, Lim_Ymax = 3;
+// The view the next drawing shows (xmin, xmax, ymin, ymax, data units).
+inline std::array<float, 4> ViewLimits{};
+// x and y ranges of all loaded data, set when the plot is remade.
+inline std::array<float, 4> DataRange{};
+// The limits of the last 2-D plot or contour map (x1, x2, y1, y2): the mouse converts
+// positions with them.
+inline std::array<float, 4> Plot_Window{};
+
+// Band of reflection ticks below the observed data; its base is the zero line of the
+// difference curve. TickRowTop/Bottom are offsets above TickBandBase, one per phase.
+inline constexpr int Max_Tick_Rows = 16;
+inline float PrfLowerLimit = 0.0f;
+inline float TickBandBase = 0.0f;
+inline float TickBandHeight = 0.0f;
+inline int PhaseCount = 0;
+inline std::array<float, Max_Tick_Rows> TickRowTop{};
+inline std::array<float, Max_Tick_Rows> TickRowBottom{};
+
+// First and last pattern of the series views.
+inline int Series_First = 0, Series_Last = 0;
+
+// Off-screen picture of the plot (a kit bitmap, 0 while none) and the child window that
+// is the plot's drawing area inside the root window.
+inline int PlotBitmap = 0;
+inline int Plot_Window_Handle = 0;
+
+// Per slot (index k for slot k): the profile is drawn; it carries a calculated curve.
+inline std::vector<char> ProfileShown(Max_Store_Slots + 2, 1);
+inline std::vector<char> ProfileHasCalc(Max_Store_Slots + 2, 0);
+// What is drawn of the profile file shown.
+inline bool ShowYcalc = true, ShowDifference = true, ShowBackground = false, ShowReflexions = true;
+// "View target at centre".
+inline bool TargetCross = false;
+
+// Units of the whole plot window (left, bottom, right, top) and the plot frame in
+// fractions of it (left, bottom, right, top).
+inline std::array<float, 4> WindowUnits{0.0f, 0.0f, 1200.0f, 800.0f};
+inline std::array<float, 4> PlotFrame{0.15f, 0.15f, 0.85f, 0.85f};
+
+// Angles of the 3-D views, degrees.
+inline float View_Rotation = 0.0f, View_Elevation = 22.0f;
+
+// Points picked by hand: peaks (position, height, a third value) and background points.
+inline constexpr int Max_Picked_Points = 300;
+struct Picked_Points {
+    int count = 0;
+    std::array<float, Max_Picked_Points> x{}, y{}, z{};
+};
+inline Picked_Points Picked_Peaks;
+inline Picked_Points Background_Points;
+// Insert (0) and delete (1) switches of peak and background picking.
+inline std::array<bool, 2> Peak_Edit_Action{};
+inline std::array<bool, 2> Background_Edit_Action{};
+inline bool Peaks_Detected = false, Fit_Peaks_Ready = false, Fit_Result_Shown = false;
+
+// The set-up of the embedded peak fit: cycles, peaks, the fitted range.
+struct Fit_Peak {
+    std::string label;  // 10 characters
+    float x = 0, y = 0;
+    bool defined = false;
+    float xw = 0, yw = 0;  // the point at half width
+    bool width_defined = false;
+    std::array<int, 4> refine{1, 1, 1, 1};
+    std::array<float, 3> more{};
+};
+struct Peak_Fit_Setup_Type {
+    int cycles = 30;
+    int npeaks = 0;
+    std::array<float, 2> x1y1{}, x2y2{};
+    bool first_set = false, second_set = false;
+    bool fit_done = false;
+    std::vector<Fit_Peak> peaks = std::vector<Fit_Peak>(Max_Picked_Points);
+};
+inline Peak_Fit_Setup_Type Peak_Fit_Setup;
+
+// Spectral-line cursor: on, and shown flags of K-alpha1, K-alpha2, K-beta, L-alpha1 (W).
+inline bool Spectral_Lines_Enabled = false;
+inline std::array<int, 4> Spectral_Line_Shown{};
+
+inline bool Detector_2D_Used = false;
+// One entry per loaded profile: 1 when it takes part in the offset/align or scaling drag.
+inline std::vector<int> Selected_Profiles;
+
+// Windows and dialogs that the main loop dispatches to.
+inline int Editor_Child_Window = 41;
+inline int QuickView_Window = 40;
+inline bool QuickView_Open = false;
+inline constexpr int Clipboard_Dialog = 128;
+inline constexpr int HKLGen_Dialog = 156;
+inline bool Clipboard_Dialog_Open = false;
+inline bool HKLGen_Open = false;
+
+// A generated reflection of the reflection-position generator.
+struct HKLGen_Entry {
+    float Position = 0.0f;
+    float Height = 0.0f;
+    std::string Indices_Text;  // 30 characters
+};
+inline int HKLGen_Count = 0;
+inline std::vector<HKLGen_Entry> HKLGen_List;
+
+}  // namespace zentrel
+
+namespace zentrel {
+
+// Platform tag: "LINU" on Linux ("WIND", "MACO" elsewhere).
+inline std::string Op_System = "LINU";
+// The contour and 3-D views of a pattern series draw through these when a series module
+// has set them (the plot window itself draws the 2-D modes).
+inline std::function<void()> Series_View_Redraw;
+
+}  // namespace zentrel
+
+namespace zentrel {
+
+// The two lines of the start screen under the program's name.
+inline std::string Prog_Subtitle_1 = "a Powder Diffraction graphic tool";  // 100 characters
+inline std::string Prog_Subtitle_2 = "for Windows, Linux and MacOS";      // 100 characters
+
+}  // namespace zentrel

@@ -1,0 +1,109 @@
+#include "zentrel/window/dialogs.h"
+
+#include <string>
+#include <vector>
+
+#include "gui/kit.h"
+#include "zentrel/graphics/modal_dialog.h"
+#include "zentrel/xspace.h"
+#include "zentrel/zentrel_state.h"
+
+namespace zentrel {
+
+namespace {
+
+// Dialogs 124 (lambda into v1) and 134 (dtt1, dtt2 into v1, v2) for one pattern.
+bool constants_dialog(int dialog, std::string_view file_name, float& v1, float& v2) {
+    gui::WDialogLoad(dialog);
+    gui::WDialogPutString(1315, file_name);
+    const int f1 = dialog == 124 ? 1314 : 1316;
+    gui::WDialogPutReal(f1, v1);
+    if (dialog == 134) gui::WDialogPutReal(1317, v2);
+    const bool ok = Run_Modal_Dialog(dialog) == 1;
+    gui::WDialogSelect(dialog);
+    double a = v1, b = v2;
+    gui::WDialogGetReal(f1, a);
+    if (dialog == 134) gui::WDialogGetReal(1317, b);
+    gui::WDialogUnload();
+    // The fields are read back when the dialog closes.
+    v1 = static_cast<float>(a);
+    v2 = static_cast<float>(b);
+    return ok;
+}
+
+// Dialogs 129 (lambda1, lambda2) and 135 (dtt1, dtt2): a grid of every loaded pattern.
+bool grid_dialog(int dialog, std::vector<Constants_Row>& rows) {
+    const int grid = dialog == 129 ? 1305 : 1318;
+    gui::WDialogLoad(dialog);
+    gui::WGridRows(grid, static_cast<int>(rows.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const int row = static_cast<int>(r) + 1;
+        gui::WGridPutCellString(grid, row, 1, rows[r].file_name);
+        gui::WGridPutCellReal(grid, row, 2, rows[r].v1);
+        gui::WGridPutCellReal(grid, row, 3, rows[r].v2);
+    }
+    gui::WDialogShow(gui::Modal);
+    bool ok = false;
+    for (;;) {
+        int type = 0;
+        gui::Win_Message m;
+        gui::WMessage(type, m);
+        if (type == gui::CloseRequest && (m.win == dialog || m.win == gui::root_window)) break;
+        if (type != gui::PushButton || m.win != dialog) continue;
+        gui::WDialogSelect(dialog);
+        if (m.value1 == 1328) {
+            double a = 0, b = 0;
+            gui::WDialogGetReal(dialog == 129 ? 1327 : 1306, a);
+            if (dialog == 135) gui::WDialogGetReal(1307, b);
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                gui::WGridPutCellReal(grid, static_cast<int>(r) + 1, 2, a);
+                if (dialog == 135) gui::WGridPutCellReal(grid, static_cast<int>(r) + 1, 3, b);
+            }
+        } else if (m.value1 == 1 || m.value1 == 2) {
+            ok = m.value1 == 1;
+            break;
+        }
+    }
+    gui::WDialogSelect(dialog);
+    if (ok)
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            double a = rows[r].v1, b = rows[r].v2;
+            gui::WGridGetCellReal(grid, static_cast<int>(r) + 1, 2, a);
+            gui::WGridGetCellReal(grid, static_cast<int>(r) + 1, 3, b);
+            rows[r].v1 = static_cast<float>(a);
+            rows[r].v2 = static_cast<float>(b);
+        }
+    gui::WDialogUnload();
+    return ok;
+}
+
+}  // namespace
+
+void Install_Dialog_Hooks() {
+    Conversion_Constants_Dialog = constants_dialog;
+    Constants_Grid_Dialog = grid_dialog;
+}
+
+// The three wavelengths of the spectral-line cursor, kept in pattern 1.
+void Wavelength_Dialog() {
+    if (nperfiles < 1) return;
+    odx::Diffraction_Pattern& p = Store_Pattern[1];
+    gui::WDialogLoad(191);
+    gui::WDialogPutReal(1001, p.wavelengths[0]);
+    gui::WDialogPutReal(1002, p.wavelengths[1]);
+    gui::WDialogPutReal(1003, p.kbeta_wavelength);
+    if (Run_Modal_Dialog(191) == 1) {
+        gui::WDialogSelect(191);
+        double v[3] = {p.wavelengths[0], p.wavelengths[1], p.kbeta_wavelength};
+        gui::WDialogGetReal(1001, v[0]);
+        gui::WDialogGetReal(1002, v[1]);
+        gui::WDialogGetReal(1003, v[2]);
+        p.wavelengths[0] = static_cast<float>(v[0]);
+        p.wavelengths[1] = static_cast<float>(v[1]);
+        p.kbeta_wavelength = static_cast<float>(v[2]);
+    }
+    gui::WDialogSelect(191);
+    gui::WDialogUnload();
+}
+
+}  // namespace zentrel

@@ -1,0 +1,35 @@
+#pragma once
+// The dialogs of the root window: the spectral-line wavelengths, the preferences, the
+// reflection-position generator, the quick view of profile files, and the hooks through
+// which the window-free modules ask for values (the conversion constants).
+
+#include <array>
+#include <string>
+
+namespace zentrel {
+
+void Install_Dialog_Hooks();
+void Wavelength_Dialog();
+void Preferences_Dialog();
+// The reflection-position generator (dialog 156) and its set-up (dialog 157): space
+// group, crystal system and trial cell; the generation fills HKLGen_List (plot_state.h)
+// with the reflections inside the plotted x window, ierr 0 on success.
+void Open_HKLGen();
+void Ihand_HKLGen();
+void HKLGen_Setup_Dialog(int& ierr, std::string& message);
+void HKLGen_Generate(int& ierr, std::string& message);
+void HKLGen_Idle_State();
+void HKLGen_Put_Cell();
+void HKLGen_Reset_Sliders();
+extern std::string HKLGen_SpG_Symbol;
+extern std::string HKLGen_Crystal_System;
+extern std::array<float, 6> HKLGen_Cell_Params;
+// The quick view: its child window, the handler of its messages, the drawing of the file
+// shown and of the empty window, and the redraw after the preferences changed.
+void Open_QuickView_Window();
+void QuickView_Handler();
+void Plot_QuickView_Profile(float xmin, float xmax, float ymin, float ymax);
+void Show_QuickView_Blank();
+void Redraw_QuickView();
+
+}  // namespace zentrel

@@ -1,0 +1,554 @@
+// The plot window in process on the headless kit: limits and the tick band of remade
+// plots, the y refit, the menu states of the plot modes, the recent-files list and the
+// opening of its entries, and the small conversions of the mouse read-out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gui/kit.h"
+#include "gui/kit_model.h"
+#include "gui/kit_resources.h"
+#include "zentrel/graphics/plot_draw.h"
+#include "zentrel/graphics/plot_modes.h"
+#include "zentrel/plot_state.h"
+#include "zentrel/preferences.h"
+#include "zentrel/window/data_files.h"
+#include "zentrel/window/dialogs.h"
+#include "zentrel/window/mouse_modes.h"
+#include "zentrel/window/zentrel_window.h"
+#include "zentrel/xspace.h"
+#include "zentrel/zentrel_state.h"
+#include "zentrel_resources.h"
+
+namespace {
+
+using namespace zentrel;
+namespace fs = std::filesystem;
+
+std::vector<std::string> errors;
+
+// A root window with Zentrel's menu and toolbars and the plot child, an empty store.
+void open_window() {
+    gui::reset_model();
+    gui::load_resources(gui::resources::zentrel());
+    Register_Root_Items(gui::resources::zentrel());
+    gui::MainWindowOptions o;
+    o.width = 800;
+    o.height = 500;
+    o.menu = Root_Menu;
+    o.toolbar = Toolbar_Start;
+    o.more_toolbars = {Toolbar_Navigation};
+    o.status_parts = 5;
+    gui::WindowOpen(o);
+    gui::ChildWindowOptions c;
+    c.x = 0;
+    c.y = 0;
+    c.width = 800;
+    c.height = 400;
+    gui::WindowOpenChild(Plot_Window_Handle, c);
+    PlotBitmap = 0;
+    Init_Multi_Plot_Styles();
+    Delete_All_Profiles();
+    Plot_Mode = "none";
+    Set_PlotMode_None();
+    errors.clear();
+    Error_Box = [](std::string_view t) { errors.emplace_back(t); };
+}
+
+void add_pattern(float x0, float x1, float y0, float y1, const char* kind = "DATA", int phases = 0,
+                 const char* variable = "2theta") {
+    const int k = ++nperfiles;
+    odx::Diffraction_Pattern& p = Store_Pattern[std::size_t(k)];
+    p.npts = 11;
+    p.x.resize(11);
+    p.y.resize(11);
+    for (int i = 0; i < 11; ++i) {
+        p.x[std::size_t(i)] = x0 + (x1 - x0) * float(i) / 10.0f;
+        p.y[std::size_t(i)] = i == 5 ? y1 : y0;
+    }
+    p.ycalc = p.y;
+    p.xmin = x0;
+    p.xmax = x1;
+    p.ymin = y0;
+    p.ymax = y1;
+    p.scattering_variable = variable;
+    Prf_Profile& f = Store_Profile[std::size_t(k)];
+    f.kind = kind;
+    f.nphases = phases;
+    f.file_name = "p" + std::to_string(k) + ".dat";
+}
+
+TEST(PlotLimits, TheViewCoversEveryPatternAndTheYRangeTakesFivePercentMargins) {
+    open_window();
+    add_pattern(10, 100, 0, 1000);
+    add_pattern(20, 150, 0, 1000);
+    Plot_ReMake();
+    EXPECT_EQ(Plot_Mode, "multi");
+    EXPECT_FLOAT_EQ(ViewLimits[0], 10);
+    EXPECT_FLOAT_EQ(ViewLimits[1], 150);
+    EXPECT_FLOAT_EQ(ViewLimits[2], -50);
+    EXPECT_FLOAT_EQ(ViewLimits[3], 1050);
+    EXPECT_FALSE(ProfilePRFloaded);
+    EXPECT_EQ(Plot_Window, ViewLimits) << "drawn with the view";
+}
+
+TEST(PlotLimits, AProfileFileOfOnePhaseLowersTheViewForTheTickBand) {
+    open_window();
+    add_pattern(10, 100, 0, 1000, "PRF", 1);
+    Plot_ReMake();
+    EXPECT_EQ(Plot_Mode, "single");
+    EXPECT_TRUE(ProfilePRFloaded);
+    EXPECT_EQ(ProfilePRFactive, 1);
+    EXPECT_FLOAT_EQ(ViewLimits[2], -200);
+    EXPECT_FLOAT_EQ(ViewLimits[3], 1050);
+    EXPECT_FLOAT_EQ(TickBandBase, -140);
+    EXPECT_FLOAT_EQ(TickBandHeight, 140);
+    // Step 140/28 = 5: the ticks of phase 1 run from -50 down to -85.
+    EXPECT_NEAR(TickBandBase + TickRowTop[0], -50, 1e-3);
+    EXPECT_NEAR(TickBandBase + TickRowBottom[0], -85, 1e-3);
+}
+
+TEST(PlotLimits, ExcludedRegionsAtTheSidesNarrowTheViewWhenAsked) {
+    struct Case {
+        std::vector<std::pair<float, float>> regions;
+        float lo, hi;
+    };
+    const std::vector<Case> cases{
+        {{{0, 10}, {110, 130}}, 10, 110},
+        {{{0, 130}}, 5, 120},  // nothing would be left: the plain range
+    };
+    for (const Case& c : cases) {
+        open_window();
+        Display_Preferences.ignore_excluded_at_sides = true;
+        add_pattern(5, 120, 0, 10);
+        Prf_Profile& f = Store_Profile[1];
+        for (const auto& [a, b] : c.regions) {
+            f.excl_low[std::size_t(f.nexcl)] = a;
+            f.excl_high[std::size_t(f.nexcl)] = b;
+            ++f.nexcl;
+        }
+        Plot_ReMake();
+        EXPECT_FLOAT_EQ(ViewLimits[0], c.lo);
+        EXPECT_FLOAT_EQ(ViewLimits[1], c.hi);
+    }
+    Display_Preferences.ignore_excluded_at_sides = false;
+}
+
+TEST(PlotLimits, MixedScatteringVariablesDisableBothReturnEntries) {
+    open_window();
+    add_pattern(10, 100, 0, 10, "DATA", 0, "2theta");
+    add_pattern(1000, 9000, 0, 10, "DATA", 0, "TOF");
+    Plot_ReMake();
+    EXPECT_TRUE(Mixed_Scat_Var);
+    EXPECT_EQ(gui::WMenuGetState(40042, gui::ItemEnabled), 0);
+    EXPECT_EQ(gui::WMenuGetState(40043, gui::ItemEnabled), 0);
+}
+
+TEST(PlotLimits, AutoscaleKeepsTheLimitsWhenNoPointIsInsideTheXRange) {
+    open_window();
+    add_pattern(10, 100, 0, 1000);
+    Plot_ReMake();
+    ViewLimits[0] = 200;
+    ViewLimits[1] = 300;
+    const auto before = ViewLimits;
+    Autoscale_Y();
+    EXPECT_EQ(ViewLimits, before);
+    ViewLimits[0] = 50;
+    ViewLimits[1] = 60;  // holds the peak at 55
+    Autoscale_Y();
+    EXPECT_FLOAT_EQ(ViewLimits[3], 1000 + 50);
+    EXPECT_FLOAT_EQ(ViewLimits[2], 0 - 50);
+}
+
+TEST(PlotModes, TheEmptyWindowEnablesTheXSpacePopupButNoneOfItsEntries) {
+    open_window();
+    for (int id : {40042, 40043, 40017, 40089, 40081, 40087, 40088})
+        EXPECT_EQ(gui::WMenuGetState(id, gui::ItemEnabled), 0) << id;
+    for (int id : {40014, 40016, 40095, 40096, 40138}) EXPECT_EQ(gui::WMenuGetState(id, gui::ItemEnabled), 1) << id;
+    for (int id : {40009, 40122, 40044, 40027}) EXPECT_EQ(gui::WMenuGetState(id, gui::ItemEnabled), 0) << id;
+    EXPECT_EQ(Plot_Mode, "none");
+    EXPECT_EQ(Present_XSpace, "----");
+}
+
+TEST(PlotModes, BackgroundAutoDetectionOnlyWhenTheCalculationStartsFromOnePattern) {
+    open_window();
+    Set_PlotMode_Single();
+    Set_PlotMode_Calculation(3);
+    EXPECT_EQ(gui::WMenuGetState(40159, gui::ItemEnabled), 1);
+    EXPECT_EQ(gui::WMenuGetState(40139, gui::ItemEnabled), 1);
+    Set_PlotMode_Multi();
+    Set_PlotMode_Calculation(3);
+    EXPECT_EQ(gui::WMenuGetState(40159, gui::ItemEnabled), 0);
+    EXPECT_EQ(gui::WMenuGetState(40125, gui::ItemEnabled), 0) << "no plot type in the calculation mode";
+    EXPECT_EQ(MoveMode, 0);
+}
+
+TEST(PlotModes, SwitchingBetweenMultiAndItsLogarithmicFormKeepsTheToolbars) {
+    open_window();
+    Set_PlotMode_Single();
+    const std::size_t before = gui::journal().size();
+    Set_PlotMode_Multi();
+    int swaps = 0;
+    for (std::size_t i = before; i < gui::journal().size(); ++i) swaps += gui::journal()[i].call == "WToolbarSwap";
+    EXPECT_EQ(swaps, 1) << "from single: the multi toolbar";
+    const std::size_t again = gui::journal().size();
+    MoveMode = 3;
+    Set_PlotMode_Multi("log");
+    EXPECT_EQ(Plot_Mode, "multi_log");
+    EXPECT_EQ(MoveMode, 0);
+    for (std::size_t i = again; i < gui::journal().size(); ++i) EXPECT_NE(gui::journal()[i].call, "WToolbarSwap");
+}
+
+TEST(RecentFiles, EntriesMoveAsThePartSays) {
+    struct Case {
+        std::vector<std::string> before;
+        const char* added;
+        std::vector<std::string> after;
+    };
+    const std::vector<Case> cases{
+        {{"A", "B", "C", "D", "E"}, "D", {"D", "B", "C", "A", "E"}},
+        {{"A", "B", "C", "D", "E"}, "F", {"F", "A", "B", "C", "D"}},
+        {{"A", "B", "C", "D", "E"}, "A", {"A", "B", "C", "D", "E"}},
+        {{"A", "X", "C", "X", "E"}, "X", {"X", "X", "C", "A", "E"}},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 5; ++i) Recent_Files[std::size_t(i)] = c.before[std::size_t(i)];
+        Add_To_Recent_Files(c.added);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(Recent_Files[std::size_t(i)], c.after[std::size_t(i)]) << c.added << " " << i;
+    }
+}
+
+TEST(RecentFiles, AShortFileFillsItsEntriesAndTheMenuGreysTheEmptyOnes) {
+    open_window();
+    Program_Dir = fs::current_path().string();
+    std::ofstream(fs::current_path() / "zentrel.mlf") << "/data/a.prf\n/data/b.dat\n";
+    for (std::string& r : Recent_Files) r = "-";
+    Load_Recent_Files();
+    EXPECT_EQ(Recent_Files[0], "/data/a.prf");
+    EXPECT_EQ(Recent_Files[1], "/data/b.dat");
+    EXPECT_EQ(Recent_Files[2], "-");
+    Update_Recent_Files_Menu_Entries();
+    EXPECT_EQ(gui::WMenuGetState(40067, gui::ItemEnabled), 1);
+    EXPECT_EQ(gui::WMenuGetState(40068, gui::ItemEnabled), 0);
+    EXPECT_EQ(gui::model().main.menu[0].popup[16].text, "2. /data/b.dat");
+    EXPECT_EQ(gui::model().main.menu[0].popup[17].text, "3. <Empty>");
+    Save_Recent_Files();
+    std::ifstream in(fs::current_path() / "zentrel.mlf");
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(all, "/data/a.prf\n/data/b.dat\n-\n-\n-\n");
+}
+
+TEST(RecentFiles, EntriesThatCannotBeReopenedByTheirExtension) {
+    open_window();
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "Bad name: len_trim=0"},
+        {"-", "Bad name: without extension"},
+        {"/data/run.xye", "Unknown file extension "},
+        {"/data/run.Dat", "Unknown file extension "},
+    };
+    for (const auto& [name, message] : cases) {
+        errors.clear();
+        Open_File_By_Extension(name);
+        ASSERT_EQ(errors.size(), 1u) << name;
+        EXPECT_EQ(errors[0], message);
+    }
+}
+
+TEST(DataFiles, FormatCodesFromTheExtensionInUpperCase) {
+    const std::pair<const char*, int> cases[] = {{"a.xrdml", 12}, {"a.Xrdml", 12}, {"b.CSV", 12}, {"c.xye", 9},
+                                                 {"c.xy", 9},     {"d.uxd", 8},    {"e.sim", 1},  {"f.dat", 0},
+                                                 {"noext", 0}};
+    for (const auto& [name, code] : cases) EXPECT_EQ(Format_Code_Of_Extension(name), code) << name;
+}
+
+TEST(DataFiles, AnXyFileOfTheCurrentFolderIsReadWithoutADialog) {
+    open_window();
+    fs::create_directories("xy");
+    std::ofstream("xy/sample.xy") << "Sample scan\n10.0 100 10\n10.5 200 14\n11.0 150 12\n11.5 120 11\n";
+    fs::current_path("xy");
+    Open_Data_Files("sample.xy");
+    fs::current_path("..");
+    ASSERT_EQ(nperfiles, 1) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(Data_Format_Code, 9);
+    EXPECT_EQ(Store_Profile[1].file_name, "sample.xy");
+    EXPECT_EQ(Store_Profile[1].kind.substr(0, 4), "DATA");
+    EXPECT_EQ(Store_Profile[1].kind.substr(10), "XYSIGMA");
+    EXPECT_EQ(Store_Pattern[1].npts, 4);
+    EXPECT_FALSE(Uniform_Series);
+}
+
+TEST(MouseReadout, TextsOfTheCursorKeepTheirLeadingBlanks) {
+    EXPECT_EQ(Readout_X(12.3456f), " X=      12.3456");
+    EXPECT_EQ(Readout_Y(1234.5f), " Y=       1234.5");
+    EXPECT_EQ(Readout_N(57), " N=     57");
+}
+
+TEST(MouseReadout, SpectralLinesBeyondTheSphereStandAt180) {
+    EXPECT_FLOAT_EQ(TwoTheta_At_Wavelength(170.0f, 1.0f, 1.5f), 180.0f);
+    EXPECT_NEAR(TwoTheta_At_Wavelength(30.0f, 1.540560f, 1.544390f), 30.0760f, 1e-3);
+}
+
+TEST(MouseReadout, ThePointedPatternIsTheNearestInIntensityAndTheFirstOfEquals) {
+    open_window();
+    add_pattern(10, 20, 100, 200);
+    add_pattern(10, 20, 100, 200);
+    add_pattern(30, 40, 0, 10);
+    EXPECT_EQ(Find_Pointed_Pattern(12.0f, 90.0f), 1);
+    EXPECT_EQ(Find_Pointed_Pattern(35.0f, 90.0f), 3);
+    EXPECT_EQ(Find_Pointed_Pattern(25.0f, 90.0f), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zentrel;
+
+// 2theta of the cubic reflections of Ia-3d (h+k+l even; 0kl: k, l even; hhl: 2h+l = 4n;
+// h00: h = 4n) in a window, with the cell and wavelength given.
+std::vector<float> ia3d_positions(float a, float lambda, float lo, float hi) {
+    std::vector<float> t;
+    for (int h = 0; h <= 20; ++h)
+        for (int k = 0; k <= h; ++k)
+            for (int l = 0; l <= k; ++l) {
+                if (h + k + l == 0 || (h + k + l) % 2) continue;
+                // Reflection conditions of Ia-3d in the permutation-sorted form h >= k >= l.
+                const int v[3] = {h, k, l};
+                bool ok = true;
+                for (int i = 0; i < 3 && ok; ++i) {
+                    const int x = v[i], y = v[(i + 1) % 3], z = v[(i + 2) % 3];
+                    if (x == 0 && (y % 2 || z % 2)) ok = false;
+                    if (x == y && (2 * x + z) % 4) ok = false;
+                    if (y == 0 && z == 0 && x % 4) ok = false;
+                    if (x == z && (2 * x + y) % 4) ok = false;
+                }
+                if (!ok) continue;
+                const double d = a / std::sqrt(double(h * h + k * k + l * l));
+                if (lambda / (2 * d) >= 1) continue;
+                const double tt = 2 * std::asin(lambda / (2 * d)) * 180 / M_PI;
+                if (tt > lo && tt < hi) t.push_back(float(tt));
+            }
+    std::sort(t.begin(), t.end());
+    // Reflections of one d-spacing (h^2 + k^2 + l^2 equal) are listed once each by the
+    // generator as well: keep distinct (hkl) sets.
+    return t;
+}
+
+TEST(ReflectionGenerator, TheCubicGarnetGroupGivesThePositionsOfItsAllowedReflections) {
+    open_window();
+    add_pattern(20, 80, 0, 100);
+    Present_XSpace = "2theta";
+    Store_Pattern[1].wavelengths[0] = 1.909f;
+    HKLGen_SpG_Symbol = "I a -3 d";
+    HKLGen_Crystal_System = "Cubic";
+    HKLGen_Cell_Params = {12.184f, 12.184f, 12.184f, 90, 90, 90};
+    ViewLimits = {20, 80, 0, 100};
+    gui::load_resources(gui::resources::zentrel());
+    gui::WDialogLoad(HKLGen_Dialog);
+    HKLGen_Put_Cell();
+    int ierr = 1;
+    std::string message;
+    HKLGen_Generate(ierr, message);
+    ASSERT_EQ(ierr, 0) << message;
+    const std::vector<float> expected = ia3d_positions(12.184f, 1.909f, 20, 80);
+    ASSERT_EQ(HKLGen_Count, static_cast<int>(expected.size()));
+    for (int i = 0; i < HKLGen_Count; ++i) EXPECT_NEAR(HKLGen_List[std::size_t(i)].Position, expected[std::size_t(i)], 2e-3) << i;
+    // The indices in a text of their own; the first is (2 1 1) in some order.
+    std::string first = HKLGen_List[0].Indices_Text;
+    std::string digits;
+    for (char c : first)
+        if (c != ' ' && c != '-') digits += c;
+    std::sort(digits.begin(), digits.end());
+    EXPECT_EQ(digits, "112") << first;
+    EXPECT_EQ(first[0], ' ');
+    EXPECT_FLOAT_EQ(HKLGen_List[0].Height, 0.0f);
+}
+
+TEST(ReflectionGenerator, WindowsAndCellsThatCannotBeSearchedAreRefused) {
+    open_window();
+    add_pattern(0, 80, 0, 100);
+    gui::load_resources(gui::resources::zentrel());
+    gui::WDialogLoad(HKLGen_Dialog);
+    Store_Pattern[1].wavelengths[0] = 1.5406f;
+    HKLGen_SpG_Symbol = "F m -3 m";
+    HKLGen_Crystal_System = "Cubic";
+    struct Case {
+        const char* xspace;
+        std::array<float, 4> view;
+        float a;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"----", {10, 80, 0, 1}, 4, "xspace not permited"},
+        {"2theta", {0, 60, 0, 1}, 4, "Error liminf*limsup < 0.0001"},
+        {"d-space", {-2, -1, 0, 1}, 4, "Bad window limits"},
+        {"2theta", {10, 80, 0, 1}, 0, "Wrong cell parameters"},
+    };
+    for (const Case& c : cases) {
+        Present_XSpace = c.xspace;
+        ViewLimits = c.view;
+        HKLGen_Cell_Params = {c.a, c.a, c.a, 90, 90, 90};
+        HKLGen_Put_Cell();
+        int ierr = 0;
+        std::string message;
+        HKLGen_Generate(ierr, message);
+        EXPECT_NE(ierr, 0) << c.message;
+        EXPECT_EQ(message, c.message);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zentrel;
+
+// The texts of the message boxes shown since the window was opened.
+std::vector<std::string> box_messages() {
+    std::vector<std::string> m;
+    for (const gui::Journal_Entry& e : gui::journal())
+        if (e.call == "WMessageBox")
+            for (const auto& [k, v] : e.args)
+                if (k == "message") m.push_back(v);
+    return m;
+}
+
+TEST(PointPicking, PeaksTakeTheirNeighboursBackgroundAndAreRemovedNearTheClick) {
+    open_window();
+    add_pattern(10, 100, 0, 1000);
+    Plot_ReMake();
+    Set_PlotMode_Calculation(2);
+    Picked_Peaks.count = 0;
+    Peak_Edit_Action = {true, false};
+    Calculation_Click(50, 500);
+    Picked_Peaks.z[0] = 10;  // backgrounds as the automatic search would have set them
+    Calculation_Click(20, 300);
+    Picked_Peaks.z[0] = 30;
+    Calculation_Click(90, 100);  // after the last: the last one's background
+    Calculation_Click(35, 200);  // between 20 and 50: the mean
+    ASSERT_EQ(Picked_Peaks.count, 4);
+    EXPECT_FLOAT_EQ(Picked_Peaks.x[0], 20);
+    EXPECT_FLOAT_EQ(Picked_Peaks.x[1], 35);
+    EXPECT_FLOAT_EQ(Picked_Peaks.x[3], 90);
+    EXPECT_FLOAT_EQ(Picked_Peaks.z[3], 10);
+    EXPECT_FLOAT_EQ(Picked_Peaks.z[1], 0.5f * (30 + 10));
+    Peak_Edit_Action = {false, true};
+    Calculation_Click(35.5f, 0);
+    EXPECT_EQ(Picked_Peaks.count, 3);
+    EXPECT_FLOAT_EQ(Picked_Peaks.x[1], 50);
+    Calculation_Click(70, 0);
+    ASSERT_EQ(box_messages().size(), 1u);
+    EXPECT_EQ(box_messages()[0], "No peaks found in this position for removing");
+    Peak_Edit_Action = {true, true};
+    Calculation_Click(60, 0);
+    EXPECT_EQ(Picked_Peaks.count, 3) << "both switches: nothing";
+}
+
+TEST(PointPicking, The301stBackgroundPointIsRefused) {
+    open_window();
+    add_pattern(10, 100, 0, 1000);
+    Plot_ReMake();
+    Set_PlotMode_Calculation(3);
+    Background_Points.count = 299;
+    Background_Edit_Action = {true, false};
+    Calculation_Click(50, 5);
+    EXPECT_EQ(Background_Points.count, 300);
+    Calculation_Click(60, 5);
+    EXPECT_EQ(Background_Points.count, 300);
+    ASSERT_EQ(box_messages().size(), 1u);
+    EXPECT_EQ(box_messages()[0], "The limit number of background points has been attained!");
+}
+
+TEST(PointPicking, TheFittingRangeComesFirstThenPeaksInsideItAddOrDelete) {
+    open_window();
+    add_pattern(10, 100, 0, 1000, "DATA", 0, "TOF");
+    Plot_ReMake();
+    Peak_Fit_Setup = Peak_Fit_Setup_Type{};
+    Pick_Fitting_Peak(60, 10, true);
+    Pick_Fitting_Peak(40, 10, true);  // upper left of the lower: refused
+    EXPECT_FALSE(Peak_Fit_Setup.second_set);
+    ASSERT_EQ(box_messages().size(), 1u);
+    Pick_Fitting_Peak(80, 20, true);
+    EXPECT_TRUE(Peak_Fit_Setup.second_set);
+    Pick_Fitting_Peak(90, 500, true);  // beyond the range
+    EXPECT_EQ(Peak_Fit_Setup.npeaks, 0);
+    Pick_Fitting_Peak(70, 500, true);
+    EXPECT_EQ(Peak_Fit_Setup.npeaks, 1);
+    EXPECT_TRUE(Peak_Fit_Setup.peaks[0].defined);
+    Pick_Fitting_Peak(70.01f, 400, true);  // within 0.001 of the range width: deleted
+    EXPECT_EQ(Peak_Fit_Setup.npeaks, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zentrel;
+
+void mouse(int type, int button, float gx, float gy) {
+    Message_Type = type;
+    Message = gui::Win_Message{};
+    Message.value1 = button;
+    Message.gx = gx;
+    Message.gy = gy;
+    Mouse_Dispatch();
+}
+
+TEST(ExcludedBand, ADragOverOneProfileAddsTheOrderedIntervalAndEndsTheMode) {
+    for (const auto& [from, to] : {std::pair{300.0f, 500.0f}, std::pair{500.0f, 300.0f}}) {
+        open_window();
+        add_pattern(10, 100, 0, 1000);
+        Plot_ReMake();
+        MoveMode = 2;
+        mouse(gui::MouseButDown, 1, from, 400);
+        mouse(gui::MouseMove, 0, to, 400);
+        mouse(gui::MouseButUp, 1, to, 400);
+        EXPECT_EQ(MoveMode, 0);
+        const Prf_Profile& f = Store_Profile[1];
+        ASSERT_EQ(f.nexcl, 1);
+        float lo, hi, y;
+        To_Plot_Units(300, 400, lo, y);
+        To_Plot_Units(500, 400, hi, y);
+        EXPECT_FLOAT_EQ(f.excl_low[0], lo);
+        EXPECT_FLOAT_EQ(f.excl_high[0], hi);
+        EXPECT_EQ(gui::WMenuGetState(40110, gui::ItemEnabled), 1);
+    }
+}
+
+TEST(ExcludedBand, ABandPastTheRightEdgeOfTheFrameEndsAtTheFrame) {
+    open_window();
+    add_pattern(10, 100, 0, 1000);
+    Plot_ReMake();
+    MoveMode = 2;
+    mouse(gui::MouseButDown, 1, 600, 400);
+    mouse(gui::MouseMove, 0, 1150, 400);
+    mouse(gui::MouseButUp, 1, 1150, 400);
+    ASSERT_EQ(Store_Profile[1].nexcl, 1);
+    EXPECT_NEAR(Store_Profile[1].excl_high[0], Plot_Window[1], 1e-3);
+}
+
+TEST(PanMode, ADragMovesTheViewByHalfTheCursorsWayAndTheRightButtonLeaves) {
+    open_window();
+    add_pattern(10, 100, 0, 1000);
+    Plot_ReMake();
+    MoveMode = 1;
+    const auto before = ViewLimits;
+    float x0, y0, x1, y1;
+    To_Plot_Units(600, 400, x0, y0);
+    To_Plot_Units(700, 400, x1, y1);
+    mouse(gui::MouseButDown, 1, 600, 400);
+    mouse(gui::MouseMove, 0, 700, 400);
+    EXPECT_NEAR(ViewLimits[0], before[0] + 0.5f * (x0 - x1), 1e-3);
+    EXPECT_NEAR(ViewLimits[1], before[1] + 0.5f * (x0 - x1), 1e-3);
+    mouse(gui::MouseButUp, 1, 700, 400);
+    mouse(gui::MouseButDown, 3, 700, 400);
+    EXPECT_EQ(MoveMode, 0);
+    EXPECT_EQ(gui::WToolbarGetState(40105, gui::ItemEnabled), 1);
+}
+
+}  // namespace

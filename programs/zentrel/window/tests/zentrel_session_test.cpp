@@ -1,0 +1,501 @@
+// End-to-end sessions of Zentrel: the built binary on the engine's profile files of the
+// bundled garnet and NaCaAlF examples, driven by scripts of events on the headless
+// backend (and on FLTK under Xvfb): the window, the status parts, the zoom by a drag, the
+// reflection under the cursor, the exports and the directory file; the snapshots of the
+// plot with its default colours and one row of ticks per phase.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/backend.h"
+#include "gui/kit_model.h"
+#include "gui/kit_resources.h"
+#include "test_support/text_files.h"
+#include "test_support/window_session.h"
+#include "zentrel/preferences.h"
+#include "zentrel/prf_profile.h"
+#include "zentrel/profile_file_reader.h"
+#include "zentrel_resources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using odx_test::call_is;
+using odx_test::text_arg;
+using odx_test::tool_exists;
+using odx_test::trim;
+
+// The engine's profile files, written once by korvcon for the suite.
+fs::path engine_dir() {
+    static const fs::path dir = [] {
+        const fs::path d = fs::current_path() / "zentrel_engine_runs";
+        fs::remove_all(d);
+        fs::create_directories(d);
+        for (const auto& e : fs::directory_iterator(fs::path(EXAMPLES_DIR) / "korvcon"))
+            fs::copy_file(e.path(), d / e.path().filename());
+        for (const auto& [code, data] : {std::pair{"garnet", "garnet.raw"}, std::pair{"nac", "PG3_22048.gsa"}}) {
+            const std::string command = "cd '" + d.string() + "' && KORVANE='" + d.string() + "' '" KORVCON_PATH "' " +
+                                        code + " " + data + " < /dev/null > " + code + ".screen 2>&1";
+            std::system(command.c_str());
+        }
+        return d;
+    }();
+    return dir;
+}
+
+double real_arg(const std::string& line, const std::string& key) { return std::stod(text_arg(line, key)); }
+
+struct Units {
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+};
+Units units_of(const std::string& line) {
+    return {real_arg(line, "xmin"), real_arg(line, "ymin"), real_arg(line, "xmax"), real_arg(line, "ymax")};
+}
+
+// The plot child is 800 x 425 pixels; window units 1200 x 800 with the frame at 15-85 %.
+constexpr int plot_w = 800, plot_h = 425;
+double graphics_x(int px) { return 1200.0 * (px + 0.5) / plot_w; }
+double graphics_y(int py) { return 800.0 * (1.0 - (py + 0.5) / plot_h); }
+double plot_x(const Units& u, int px) { return u.xmin + (graphics_x(px) - 180.0) / 840.0 * (u.xmax - u.xmin); }
+double plot_y(const Units& u, int py) { return u.ymin + (graphics_y(py) - 120.0) / 560.0 * (u.ymax - u.ymin); }
+int pixel_x(const Units& u, double x) { return int(std::lround((180.0 + (x - u.xmin) / (u.xmax - u.xmin) * 840.0) / 1200.0 * plot_w - 0.5)); }
+int pixel_y(const Units& u, double y) {
+    return int(std::lround((1.0 - (120.0 + (y - u.ymin) / (u.ymax - u.ymin) * 560.0) / 800.0) * plot_h - 0.5));
+}
+
+// What the plot shows of a profile file right after it is opened: the view and the y of
+// the middle of the first tick row, as the limits and the tick band are laid out.
+struct Opened {
+    Units view;
+    double tick_y = 0;
+    float first_reflection = 0;
+    std::string first_label;
+};
+Opened opened(const fs::path& prf) {
+    odx::Diffraction_Pattern p;
+    zentrel::Prf_Profile f;
+    int ierr = 0;
+    std::string message;
+    zentrel::Read_Prf_File(prf.string(), p, f, ierr, message);
+    EXPECT_EQ(ierr, 0) << message;
+    Opened o;
+    const float R = p.ymax - p.ymin;
+    o.view = {p.x.front(), p.ymin - 0.2f * R, p.x[std::size_t(p.npts - 1)], p.ymax + 0.05f * R};
+    const float band = 0.14f * R, base = p.ymin - 0.14f * R, s = band / float(8 * f.nphases + 20);
+    o.tick_y = base + 0.5 * ((band - 10 * s) + (band - 17 * s));
+    // A reflection of phase 1 well inside the range, far enough from its neighbours.
+    for (int j = 1; j + 1 < f.nrefl; ++j)
+        if (f.refl_phase[std::size_t(j)] == 1 && f.refl_pos[std::size_t(j)] > o.view.xmin + 0.2 * (o.view.xmax - o.view.xmin)) {
+            o.first_reflection = f.refl_pos[std::size_t(j)];
+            o.first_label = trim(f.refl_label[std::size_t(j)]);
+            break;
+        }
+    return o;
+}
+
+// Colours of a picture, and the rows (y bands) where a colour stands in long runs.
+std::map<std::uint32_t, long> colours(const gui::Raster& r) {
+    std::map<std::uint32_t, long> c;
+    for (std::uint32_t p : r.pixels) ++c[p & 0xFFFFFF];
+    return c;
+}
+int tick_rows(const gui::Raster& r, std::uint32_t colour) {
+    // Rows of the picture holding at least 10 tick pixels; a new band starts where the
+    // columns of the ticks change (the rows of two phases touch, their reflections differ).
+    int bands = 0;
+    std::set<int> last;
+    for (int y = 0; y < r.height; ++y) {
+        std::set<int> columns;
+        for (int x = 0; x < r.width; ++x)
+            if ((r.pixels[std::size_t(y * r.width + x)] & 0xFFFFFF) == colour) columns.insert(x);
+        if (columns.size() < 10) columns.clear();
+        if (!columns.empty()) {
+            std::size_t common = 0;
+            for (int c : columns) common += last.count(c);
+            if (2 * common < std::max(columns.size(), last.size())) ++bands;
+        }
+        last = columns;
+    }
+    return bands;
+}
+
+// The pictures of the sessions are kept in the build tree for a look.
+void keep_picture(const fs::path& png, const std::string& name) {
+    std::error_code ec;
+    fs::create_directories(ZENTREL_PICTURES, ec);
+    fs::copy_file(png, fs::path(ZENTREL_PICTURES) / name, fs::copy_options::overwrite_existing, ec);
+}
+
+class ZentrelSession : public odx_test::Window_Session_Test {
+protected:
+    ZentrelSession() : Window_Session_Test(ZENTREL_PATH) {}
+    void SetUp() override {
+        Window_Session_Test::SetUp();
+        prepare(dir_);
+    }
+    // The folder of a run: the profile files, the suite folder for zentrel.dir and
+    // preferences with the live reflection read-out on.
+    void prepare(const fs::path& d) {
+        for (const char* f : {"garnet.prf", "nac.prf"}) fs::copy_file(engine_dir() / f, d / f, fs::copy_options::overwrite_existing);
+        const char* home = std::getenv("HOME");
+        const std::string old_home = home ? home : "";
+        setenv("HOME", d.c_str(), 1);
+        zentrel::Init_Multi_Plot_Styles();
+        zentrel::Set_Platform_Preference_Defaults();
+        zentrel::Display_Preferences.live_reflexions = true;
+        zentrel::Environment_Preferences.suite_directory = d.string();
+        bool error = true;
+        std::string message;
+        zentrel::Write_Preferences(error, message, "global");
+        setenv("HOME", old_home.c_str(), 1);
+        EXPECT_FALSE(error) << message;
+        setenv("KORVANE", d.c_str(), 1);
+    }
+    // The session of the issue: open garnet.prf, read a reflection under the cursor and
+    // click it into the clipboard, zoom by a drag, export SVG and PostScript, exit.
+    std::string garnet_session(const Opened& g) {
+        const int rx = pixel_x(g.view, g.first_reflection), ry = pixel_y(g.view, g.tick_y);
+        std::ostringstream s;
+        s << "command 40016\nfile @/garnet.prf\nsnapshot 0 @/open.png\n"
+          << "mousemove 1 " << rx << " " << ry << "\n"
+          << "snapshot 0 @/readout.png\n"
+          << "mousedown 1 1 " << rx << " " << ry << "\nmouseup 1 1 " << rx << " " << ry << "\n"
+          << "dialogsnapshot 128 @/clipboard.png\nin 128 button 1266\nin 128 button 1267\n"
+          << "mousedown 1 1 250 100\nmousemove 1 350 200\nmouseup 1 1 450 300\n"
+          << "snapshot 0 @/zoom.png\n"
+          << "command 40044\nfield 1021 1\nbutton 1\nfile @/plot.svg\nfile @/plot.svg\n"
+          << "command 40044\nfield 1020 1\nbutton 1\nfile @/plot.ps\nfile @/plot.ps\n"
+          << "command 40005\n";
+        return s.str();
+    }
+    std::vector<std::string> status(int part) const {
+        std::vector<std::string> t;
+        for (const std::string& l : journal_)
+            if (call_is(l, "WindowStatusBarString") && odx_test::int_arg(l, "part") == part) t.push_back(text_arg(l, "text"));
+        return t;
+    }
+};
+
+TEST_F(ZentrelSession, GarnetOpenedZoomedReadAndExported) {
+    const Opened g = opened(dir_ / "garnet.prf");
+    ASSERT_FALSE(g.first_label.empty());
+    ASSERT_EQ(run(garnet_session(g)), 0) << screen_;
+    EXPECT_TRUE(calls("ResourceFault").empty());
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+
+    const auto open = calls("WindowOpen");
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(text_arg(open[0], "title"), "Zentrel-2006 Version: 0.50-2012");
+    EXPECT_EQ(odx_test::int_arg(open[0], "status"), 5);
+    EXPECT_EQ(odx_test::int_arg(open[0], "width"), 800);
+    EXPECT_EQ(odx_test::int_arg(open[0], "height"), 500);
+
+    // The status parts: the mode in part 5, the read-out of the cursor in parts 2 to 4.
+    EXPECT_EQ(status(5).front(), "calculation");
+    EXPECT_EQ(status(5).back(), "single");
+    auto readouts = [&](int part, const std::string& head) {
+        std::vector<std::string> t;
+        for (const std::string& v : status(part))
+            if (v.rfind(head, 0) == 0) t.push_back(v);
+        return t;
+    };
+    const auto n = readouts(2, " N="), x = readouts(3, " X="), y = readouts(4, " Y=");
+    ASSERT_FALSE(n.empty());
+    EXPECT_TRUE(std::regex_match(n[0], std::regex(" N= *[0-9]+"))) << n[0];
+    ASSERT_FALSE(x.empty());
+    ASSERT_FALSE(y.empty());
+    const double cursor_x = std::stod(x[0].substr(4));
+    EXPECT_NEAR(cursor_x, g.first_reflection, 0.01 * (g.view.xmax - g.view.xmin));
+    EXPECT_TRUE(std::regex_match(x[0], std::regex(" X= +-?[0-9]+\\.[0-9]{4}"))) << x[0];
+    EXPECT_TRUE(std::regex_match(y[0], std::regex(" Y= +-?[0-9]+\\.[0-9]"))) << y[0];
+
+    // The view of the opened file, then the view after the zoom as the drag gives it.
+    const auto units = calls("IPgUnits");
+    ASSERT_GE(units.size(), 2u);
+    const Units first = units_of(units.front());
+    EXPECT_NEAR(first.xmin, g.view.xmin, 1e-3);
+    EXPECT_NEAR(first.xmax, g.view.xmax, 1e-3);
+    EXPECT_NEAR(first.ymin, g.view.ymin, 1e-2);
+    EXPECT_NEAR(first.ymax, g.view.ymax, 1e-2);
+    const Units zoom{plot_x(first, 250), plot_y(first, 300), plot_x(first, 450), plot_y(first, 100)};
+    bool zoomed = false;
+    for (const std::string& l : units) {
+        const Units u = units_of(l);
+        if (std::fabs(u.xmin - zoom.xmin) < 1e-3 && std::fabs(u.xmax - zoom.xmax) < 1e-3 &&
+            std::fabs(u.ymin - zoom.ymin) < 0.05 && std::fabs(u.ymax - zoom.ymax) < 0.05)
+            zoomed = true;
+    }
+    EXPECT_TRUE(zoomed) << "view after the zoom: x " << zoom.xmin << " to " << zoom.xmax << ", y " << zoom.ymin << " to "
+                        << zoom.ymax;
+
+    // The reflection under the cursor: its label in the box, then in the clipboard.
+    bool in_box = false;
+    for (const std::string& l : journal_)
+        if (call_is(l, "IGrCharOut") && trim(text_arg(l, "text")) == g.first_label) in_box = true;
+    EXPECT_TRUE(in_box) << g.first_label;
+    const auto clip = puts(1264);
+    ASSERT_EQ(clip.size(), 2u);
+    EXPECT_EQ(clip[1], " ") << "Clear";
+    bool unloaded = false;
+    for (const std::string& l : journal_) unloaded |= l == "WDialogUnload dialog=128";
+    EXPECT_TRUE(unloaded) << "Close";
+    EXPECT_NE(clip[0].find("   1) "), std::string::npos) << clip[0];
+    EXPECT_NE(clip[0].find(g.first_label), std::string::npos) << clip[0];
+    EXPECT_NE(clip[0].find("---------"), std::string::npos);
+
+    // The exports and the directory file.
+    for (const char* f : {"plot.svg", "plot.ps"}) {
+        const std::string text = odx_test::file_text((dir_ / f).string());
+        EXPECT_NE(text.find("Zentrel-2006 Version: 0.50"), std::string::npos) << f;
+    }
+    EXPECT_NE(odx_test::file_text((dir_ / "plot.svg").string()).find("<svg"), std::string::npos);
+    EXPECT_EQ(odx_test::file_text((dir_ / "plot.ps").string()).substr(0, 4), "%!PS");
+    EXPECT_EQ(odx_test::file_text((dir_ / "zentrel.dir").string()), dir_.string() + "\n");
+    EXPECT_EQ(odx_test::file_text((dir_ / "zentrel.mlf").string()), (dir_ / "garnet.prf").string() + "\n-\n-\n-\n-\n");
+
+    // The plot: 800 x 500, the observed curve red, the calculated black, the difference
+    // blue, the ticks green in one row; the zoom keeps the curves and leaves the band.
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "open.png").string(), r));
+    EXPECT_EQ(r.width, 800);
+    EXPECT_EQ(r.height, 500);
+    const auto c = colours(r);
+    for (std::uint32_t colour : {0xFF0000u, 0x000000u, 0x0000FFu, 0x008000u})
+        EXPECT_GT(c.count(colour) ? c.at(colour) : 0, 300) << std::hex << colour;
+    EXPECT_EQ(tick_rows(r, 0x008000), 1);
+    for (const char* f : {"open.png", "readout.png", "zoom.png", "clipboard.png"}) keep_picture(dir_ / f, std::string("garnet_") + f);
+    gui::Raster h;
+    ASSERT_TRUE(gui::read_png((dir_ / "readout.png").string(), h));
+    EXPECT_GT(colours(h)[0xDCDCDC], 200) << "the box of the read-out";
+    gui::Raster z;
+    ASSERT_TRUE(gui::read_png((dir_ / "zoom.png").string(), z));
+    EXPECT_EQ(tick_rows(z, 0x008000), 0);
+    EXPECT_GT(colours(z)[0xFF0000], 300);
+}
+
+TEST_F(ZentrelSession, TwoPhasesOfNacGiveTwoRowsOfTicks) {
+    ASSERT_EQ(run("command 40016\nfile @/nac.prf\nsnapshot 0 @/nac.png\ncommand 40005\n"), 0) << screen_;
+    EXPECT_EQ(status(5).back(), "single");
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "nac.png").string(), r));
+    keep_picture(dir_ / "nac.png", "nac.png");
+    EXPECT_EQ(tick_rows(r, 0x008000), 2);
+    const auto c = colours(r);
+    for (std::uint32_t colour : {0xFF0000u, 0x000000u, 0x0000FFu}) EXPECT_GT(c.count(colour) ? c.at(colour) : 0, 300);
+}
+
+TEST_F(ZentrelSession, ResetEmptiesTheStoreAndRightClickRestoresTheView) {
+    const std::string script =
+        "command 40016\nfile @/garnet.prf\n"
+        "mousedown 1 1 250 100\nmousemove 1 350 200\nmouseup 1 1 450 300\n"
+        "mousedown 1 3 400 200\n"
+        "command 40019\nsnapshot 0 @/reset.png\nmousemove 1 400 200\ncommand 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    const auto units = calls("IPgUnits");
+    ASSERT_GE(units.size(), 3u);
+    EXPECT_EQ(units.front(), units.back()) << "the right button remakes the full view";
+    EXPECT_EQ(status(5).back(), "none");
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "reset.png").string(), r));
+    EXPECT_GT(colours(r)[0x82C882], 100000) << "the start screen";
+}
+
+TEST_F(ZentrelSession, PreferencesApplyAColourAndATitleAndSaveThemExitDropsAnEdit) {
+    const std::string script =
+        "command 40016\nfile @/garnet.prf\ncommand 40033\n"
+        "in 117 button 1255\ncolour 0 255 0\nin 111 field 1301 My single title\nbutton 1\nbutton 1076\n"
+        "in 117 button 1254\ncolour 255 0 255\ndialogsnapshot 117 @/page117.png\nbutton 2\n"
+        "snapshot 0 @/pref.png\ncommand 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    const auto tab = calls("WDialogSetTab");
+    ASSERT_EQ(tab.size(), 1u);
+    EXPECT_EQ(odx_test::int_arg(tab[0], "page"), 117) << "a profile file is shown";
+    // Apply: the calculated curve green, the title of one pattern; the magenta of the
+    // difference curve was never applied.
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "pref.png").string(), r));
+    keep_picture(dir_ / "pref.png", "preferences_applied.png");
+    keep_picture(dir_ / "page117.png", "preferences_page_117.png");
+    auto c = colours(r);
+    EXPECT_GT(c[0x00FF00], 300);
+    EXPECT_EQ(c[0xFF00FF], 0);
+    EXPECT_GT(c[0x0000FF], 300);
+    bool title = false;
+    for (const std::string& l : journal_)
+        if (call_is(l, "IPgTitle") && text_arg(l, "text") == "My single title") title = true;
+    EXPECT_TRUE(title);
+    // Saved as applied: read back by the preferences reader.
+    const fs::path saved = dir_ / ".qvt" / "zentr050.set";
+    ASSERT_TRUE(fs::exists(saved));
+    bool error = true;
+    std::string message;
+    zentrel::Init_Multi_Plot_Styles();
+    zentrel::Read_Preferences(saved.string(), error, message);
+    EXPECT_FALSE(error) << message;
+    EXPECT_EQ(zentrel::Display_Preferences.ycalc_colour, zentrel::RGB(0, 255, 0));
+    EXPECT_EQ(zentrel::Display_Preferences.ydif_colour, zentrel::RGB(0, 0, 255));
+    EXPECT_EQ(trim(zentrel::Display_Preferences.title_single), "My single title");
+    EXPECT_TRUE(zentrel::Display_Preferences.live_reflexions);
+}
+
+TEST_F(ZentrelSession, QuickViewStepsThroughAFolderAndHandsAFileToTheMainWindow) {
+    fs::create_directories(dir_ / "series");
+    for (const char* f : {"garnet.prf", "nac.prf"}) fs::copy_file(dir_ / f, dir_ / "series" / f);
+    std::ofstream(dir_ / "series" / "broken.prf") << "not a profile file\n";
+    const std::string script =
+        "command 40030\ncommand 40127 2\nfile @/series\nsnapshot 2 @/quick.png\n"
+        "command 40131 2\nmousedown 2 3 200 150\ncommand 40126 2\ncommand 40114 2\ncommand 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0], "Attention: Unkown format files:\r\rbroken.prf");
+    std::vector<std::string> counters;
+    for (const std::string& l : journal_)
+        if (call_is(l, "WindowStatusBarString") && odx_test::int_arg(l, "part") == 2 && odx_test::int_arg(l, "window") == 2)
+            counters.push_back(text_arg(l, "text"));
+    EXPECT_EQ(counters, (std::vector<std::string>{"( 1 / 002 )", "( 002 / 002 )"}));
+    // The second file (nac, two phases) went to the main window.
+    EXPECT_EQ(status(5).back(), "single");
+    bool nac_title = false;
+    for (const std::string& l : journal_)
+        if (call_is(l, "IPgTitle") && text_arg(l, "text").find("Na2Ca3Al2F14") != std::string::npos) nac_title = true;
+    EXPECT_TRUE(nac_title);
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "quick.png").string(), r));
+    keep_picture(dir_ / "quick.png", "quick_view.png");
+    EXPECT_EQ(r.width, 400);
+    EXPECT_GT(colours(r)[0x008000], 50) << "the ticks";
+    EXPECT_GT(colours(r)[0xA4CAF6], 1000) << "the quick-view background";
+}
+
+TEST_F(ZentrelSession, TheReflectionGeneratorFollowsItsSliderAndLeavesWithClose) {
+    const std::string script =
+        "command 40016\nfile @/garnet.prf\ncommand 40154\nfield 1424 I a -3 d\nfield 1421 1.909\nbutton 1\n"
+        "in 156 field 1423 12.184\nin 156 button 1437\nin 156 trackbar 1426 10\nin 156 button 2\ncommand 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    EXPECT_TRUE(boxes().empty());
+    // Cubic: the a slider moves b with it; a = 12.184 (10/200 + 1).
+    const auto b = puts(1425, "WDialogPutReal");
+    ASSERT_FALSE(b.empty());
+    std::vector<std::string> a_values;
+    for (const std::string& l : journal_)
+        if (call_is(l, "WDialogPutReal") && odx_test::int_arg(l, "field") == 1425) a_values.push_back(text_arg(l, "value"));
+    ASSERT_FALSE(a_values.empty());
+    EXPECT_NEAR(std::stod(a_values.back()), 12.184 * 1.05, 1e-3);
+    EXPECT_EQ(status(5).back(), "single") << "closing leaves the calculation mode";
+    std::vector<int> segments;
+    for (const std::string& l : journal_)
+        if (call_is(l, "IPgSegments")) segments.push_back(odx_test::int_arg(l, "count"));
+    EXPECT_GE(segments.size(), 4u);
+}
+
+TEST_F(ZentrelSession, ANewWavelengthSetForAllPatternsActsOnTheNextConversion) {
+    const Opened g = opened(dir_ / "garnet.prf");
+    const std::string script =
+        "command 40016\nfile @/garnet.prf\ncommand 40087\nfield 1327 1.54\nbutton 1328\nbutton 1\n"
+        "command 40017\ncommand 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    const auto units = calls("IPgUnits");
+    ASSERT_FALSE(units.empty());
+    const Units d = units_of(units.back());
+    // The largest d of the pattern comes from its first 2theta with the wavelength set.
+    EXPECT_NEAR(d.xmax, 1.54 / (2 * std::sin(g.view.xmin / 2 * M_PI / 180)), 1e-3);
+    EXPECT_NEAR(d.xmin, 1.54 / (2 * std::sin(g.view.xmax / 2 * M_PI / 180)), 1e-3);
+}
+
+TEST_F(ZentrelSession, TheCommandLineOpensItsFileAndSizesTheWindowOnlyWithBothNumbers) {
+    struct Case {
+        std::string arguments;
+        int width, height;
+        bool opened;
+    };
+    const std::vector<Case> cases{
+        {"'\"" + (dir_ / "garnet.prf").string() + "\"'", 800, 500, true},
+        {"garnet.prf 1000", 800, 500, true},
+        {"garnet.prf 1000 tall", 1000, 500, true},
+        {"notes.txt 900 600", 900, 600, false},
+        {"README", 800, 500, false},
+    };
+    for (const Case& c : cases) {
+        program_ = ZENTREL_PATH;
+        {
+            std::ofstream(dir_ / "zentrel_with_arguments.sh") << "#!/bin/sh\nexec '" ZENTREL_PATH "' " << c.arguments << "\n";
+            fs::permissions(dir_ / "zentrel_with_arguments.sh", fs::perms::owner_all);
+            program_ = (dir_ / "zentrel_with_arguments.sh").string();
+        }
+        ASSERT_EQ(run("command 40005\n"), 0) << screen_;
+        const auto open = calls("WindowOpen");
+        ASSERT_EQ(open.size(), 1u) << c.arguments;
+        EXPECT_EQ(odx_test::int_arg(open[0], "width"), c.width) << c.arguments;
+        EXPECT_EQ(odx_test::int_arg(open[0], "height"), c.height) << c.arguments;
+        EXPECT_EQ(status(5).back(), c.opened ? "single" : "none") << c.arguments;
+        const auto b = boxes();
+        EXPECT_EQ(std::count(b.begin(), b.end(), "Zentrel-2006: ERROR: Unkown Data File format"), c.arguments == "README" ? 1 : 0);
+    }
+    program_ = ZENTREL_PATH;
+}
+
+TEST_F(ZentrelSession, TheLaunchersIndentedLastDirectoryIsTheStartingFolder) {
+    fs::create_directories(dir_ / ".qvt");
+    fs::create_directories(dir_ / "work");
+    std::ofstream(dir_ / ".qvt" / "korvbar.set") << "! launcher settings\n  LastDirectory = " << (dir_ / "work").string() << "\n";
+    std::ofstream(dir_ / ".korvane_dir") << (dir_ / "work").string() << "/\ngarnet\n";
+    ASSERT_EQ(run("command 40005\n"), 0) << screen_;
+    bool changed = false;
+    for (const std::string& l : journal_)
+        if (call_is(l, "IOsDirChange") && text_arg(l, "directory") == (dir_ / "work").string()) changed = true;
+    EXPECT_TRUE(changed);
+    // The exit keeps the folder it ended in.
+    EXPECT_EQ(odx_test::file_text((dir_ / "zentrel.dir").string()), (dir_ / "work").string() + "\n");
+}
+
+TEST(ZentrelResources, EveryDialogIsLaidOutWithoutOverlapsOrClippedTexts) {
+    gui::reset_model();
+    std::vector<std::string> faults;
+    EXPECT_TRUE(gui::load_resources(gui::resources::zentrel(), &faults));
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
+    EXPECT_GE(set.dialogs.size(), 13u);
+    for (const gui::Dialog_Template& d : set.dialogs)
+        for (const std::string& f : gui::layout_faults(d)) ADD_FAILURE() << "dialog " << d.id << ": " << f;
+}
+
+TEST_F(ZentrelSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    const Opened g = opened(dir_ / "garnet.prf");
+    const std::string script = garnet_session(g);
+    ASSERT_EQ(run(script), 0) << screen_;
+    std::vector<std::string> headless = journal_;
+    use("xvfb");
+    prepare(dir_);
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    std::vector<std::string> fltk = journal_;
+    for (auto* j : {&headless, &fltk})
+        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|xvfb)"), "@");
+    EXPECT_EQ(fltk, headless);
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "open.png").string(), r));
+    keep_picture(dir_ / "open.png", "fltk_garnet_open.png");
+    keep_picture(dir_ / "readout.png", "fltk_garnet_readout.png");
+    EXPECT_EQ(tick_rows(r, 0x008000), 1);
+    const auto c = colours(r);
+    for (std::uint32_t colour : {0xFF0000u, 0x000000u, 0x0000FFu, 0x008000u})
+        EXPECT_GT(c.count(colour) ? c.at(colour) : 0, 300) << std::hex << colour;
+}
+
+}  // namespace

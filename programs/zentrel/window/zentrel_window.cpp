@@ -1,0 +1,671 @@
+#include "zentrel/window/zentrel_window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "gui/kit.h"
+#include "gui/kit_resources.h"
+#include "runtime/format.h"
+#include "runtime/system.h"
+#include "text/fixed_text.h"
+#include "zentrel/graphics/plot_draw.h"
+#include "zentrel/graphics/plot_modes.h"
+#include "zentrel/plot_state.h"
+#include "zentrel/preferences.h"
+#include "zentrel/prf_opener.h"
+#include "zentrel/window/data_files.h"
+#include "zentrel/window/dialogs.h"
+#include "zentrel/window/mouse_modes.h"
+#include "zentrel/xspace.h"
+#include "zentrel/zentrel_state.h"
+#include "zentrel_resources.h"
+
+namespace zentrel {
+
+namespace ftext = odx::ftext;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string CR(1, char(13));
+
+bool is_directory(const std::string& d) {
+    std::error_code ec;
+    return !d.empty() && fs::is_directory(d, ec);
+}
+
+std::string current_directory() {
+    std::string d;
+    gui::IOsDirName(d);
+    return d;
+}
+
+// The first line of a file (up to width characters); false when it cannot be read.
+bool first_lines(const std::string& path, std::vector<std::string>& lines, std::size_t count) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string l;
+    while (lines.size() < count && std::getline(in, l)) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+    }
+    return true;
+}
+
+// A file argument of a command line: in double quotes when it holds a blank.
+std::string file_argument(const std::string& f) {
+    const std::string t = ftext::trimmed(f);
+    return t.find(' ') != std::string::npos ? "\"" + t + "\"" : t;
+}
+
+std::string program_path(int index) {
+    const std::string suite = ftext::trimmed(Environment_Preferences.suite_directory);
+    const std::string name = ftext::trimmed(Program_Names[std::size_t(index)]);
+    if (!suite.empty() && fs::exists(suite + Path_Sep + name)) return suite + Path_Sep + name;
+    // Otherwise the kit finds it beside Zentrel or along PATH (lower case as installed).
+    if (gui::find_program(name).empty()) {
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return lower;
+    }
+    return name;
+}
+
+// Starts a command line; a program that cannot be found is named in an error box.
+void start(const std::string& line, int mode = 0) {
+    const std::vector<std::string> words = gui::command_words(line);
+    if (words.empty()) return;
+    if (gui::find_program(words[0]).empty()) {
+        Show_Error_Box("Program not found: " + words[0]);
+        return;
+    }
+    gui::IOsCommand(line, mode);
+}
+
+// The argument derived from the last control file: its text before the last "." and the
+// ending, when that file exists.
+std::string code_file(const std::string& ending) {
+    const std::string pcr = ftext::trimmed(Last_Pcr_File);
+    const auto dot = pcr.rfind('.');
+    if (pcr.empty() || dot == std::string::npos) return "";
+    const std::string f = pcr.substr(0, dot) + ending;
+    return fs::exists(f) ? f : "";
+}
+
+bool select_file(const std::string& title, const std::string& filter, std::string& name) {
+    name.clear();
+    gui::WSelectFile(filter, gui::LoadDialog, name, title);
+    if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return false;
+    name = ftext::trimmed(name.substr(0, name.find('\0')));
+    return !name.empty();
+}
+
+void move_window(int id) {
+    const float w = ViewLimits[1] - ViewLimits[0], h = ViewLimits[3] - ViewLimits[2];
+    switch (id) {
+        case 40106: ViewLimits[0] -= 0.1f * w; ViewLimits[1] -= 0.1f * w; break;
+        case 40109: ViewLimits[0] += 0.1f * w; ViewLimits[1] += 0.1f * w; break;
+        case 40133: ViewLimits[0] = DataRange[0]; ViewLimits[1] = DataRange[0] + w; break;
+        case 40116: {
+            const float old = ViewLimits[1];
+            ViewLimits[1] = DataRange[1];
+            ViewLimits[0] += DataRange[1] - old;
+            break;
+        }
+        case 40118: ViewLimits[2] -= 0.05f * h; ViewLimits[3] -= 0.05f * h; break;
+        case 40119: ViewLimits[2] += 0.05f * h; ViewLimits[3] += 0.05f * h; break;
+        case 40136: ViewLimits[0] -= 0.05f * w; ViewLimits[1] += 0.05f * w; break;
+        case 40137: ViewLimits[0] += 0.05f * w; ViewLimits[1] -= 0.05f * w; break;
+        default: break;
+    }
+    const std::string mode = ftext::trimmed(Plot_Mode);
+    if (mode == "single" || mode == "multi" || mode == "multi_log" || mode == "calculation") Plot_Redraw();
+    else if (id == 40106 || id == 40109 || id == 40133 || id == 40116)
+        rt::stop_program(1, "/Fault: /zentl_win_root/ihand_winroot/035 Op. not permitted");
+    else
+        rt::stop_program(1, "/Fault: /zentl_win_root/ihand_winroot/035 Op. not permited");
+}
+
+void document(const std::string& program, const std::string& file) {
+    const std::string docs = ftext::trimmed(Environment_Preferences.suite_directory) + Path_Sep + "Docs" + Path_Sep + file;
+    if (!fs::exists(docs)) {
+        Show_Info_Box("The document " + docs + " is not installed", "Zentrel-2006");
+        return;
+    }
+    start(ftext::trimmed(program) + " " + docs);
+}
+
+// Messages of the editor child window.
+void Editor_Child_Handler() {
+    gui::WindowSelect(Editor_Child_Window);
+    if (Message_Type == gui::CloseRequest || (Message_Type == gui::PushButton && Message.value1 == 2))
+        gui::WindowCloseChild(Editor_Child_Window);
+}
+
+void convert(const char* target, bool check_mixed) {
+    if (check_mixed && Mixed_Scat_Var) {
+        Show_Error_Box("Profiles with diferent scat_var were loaded.\rUnable to converter xspace to scar_var of origin.");
+        return;
+    }
+    int flag = 0;
+    std::string message;
+    Convert_XSpace(target, flag, message);
+    if (flag != 0 && ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
+    Plot_ReMake();
+}
+
+void spectral_lines_command(int id) {
+    constexpr int lines[4] = {40216, 40217, 40218, 40219};
+    if (id == 40220) {
+        Spectral_Lines_Enabled = true;
+        Set_Item_State(40220, gui::ItemEnabled, false);
+        Set_Item_State(40221, gui::ItemEnabled, true);
+        for (int l : lines) Set_Item_State(l, gui::ItemEnabled, true);
+        Set_Item_State(40215, gui::ItemChecked, true);
+        const odx::Diffraction_Pattern& p = Store_Pattern[1];
+        if (p.wavelengths[0] < 0.1f || p.wavelengths[1] < 0.1f || p.kbeta_wavelength < 0.1f) Wavelength_Dialog();
+    } else if (id == 40221) {
+        Spectral_Lines_Enabled = false;
+        Set_Item_State(40220, gui::ItemEnabled, true);
+        Set_Item_State(40221, gui::ItemEnabled, false);
+        for (int l : lines) {
+            Set_Item_State(l, gui::ItemChecked, false);
+            Set_Item_State(l, gui::ItemEnabled, false);
+        }
+        Set_Item_State(40215, gui::ItemChecked, false);
+        Spectral_Line_Shown = {};
+    } else if (id == 40222) {
+        Wavelength_Dialog();
+    } else {
+        for (int i = 0; i < 4; ++i)
+            if (lines[i] == id) {
+                const bool now = !Get_Item_State(id, gui::ItemChecked);
+                Set_Item_State(id, gui::ItemChecked, now);
+                Spectral_Line_Shown[std::size_t(i)] = now ? 1 : 0;
+            }
+    }
+}
+
+void copy_profile() {
+    if (nperfiles >= Max_Store_Slots) {
+        Show_Error_Box("The maximum number of profiles has been attained!");
+        return;
+    }
+    const int n = nperfiles + 1;
+    Clear_Pattern(Store_Pattern[std::size_t(n)]);
+    Clear_Prf_Profile(Store_Profile[std::size_t(n)]);
+    Copy_Pattern(Store_Pattern[1], Store_Pattern[std::size_t(n)]);
+    Copy_Prf_Profile(Store_Profile[1], Store_Profile[std::size_t(n)]);
+    Store_Pattern[std::size_t(n)].title = ftext::fit("Copy of " + ftext::trimmed(Store_Pattern[1].title), 180);
+    Store_Profile[std::size_t(n)].kind = "COPY";
+    nperfiles = n;
+    Plot_ReMake();
+}
+
+void command(int id) {
+    switch (id) {
+        // ---- File ----
+        case 40014: Open_Data_Files(""); Plot_ReMake(); break;
+        case 40016: {
+            std::string name;
+            if (select_file("Select PRF files to open", "Input PRF File (*.prf)|*.prf;*.kpf|", name)) {
+                Open_Prf_File(name);
+                Plot_ReMake();
+            }
+            break;
+        }
+        case 40015: Load_Buffer_File(""); Plot_ReMake(); break;
+        case 40009: Save_Buffer_File(); break;
+        case 40044: Export_Graphics_File(); break;
+        case 40122: Print_Plot(); break;
+        case 40030:
+            Set_Item_State(40030, gui::ItemEnabled, false);
+            Open_QuickView_Window();
+            QuickView_Open = true;
+            break;
+        case 40019:
+            Delete_All_Profiles();
+            Set_PlotMode_None();
+            Draw_Start_Screen();
+            break;
+        case 40038: case 40067: case 40068: case 40069: case 40070: {
+            const int e = id == 40038 ? 0 : id - 40066;
+            Open_File_By_Extension(Recent_Files[std::size_t(e)]);
+            Plot_ReMake();
+            break;
+        }
+        case 40005: Exit_Zentrel();
+        // ---- Plot ----
+        case 40021: {
+            Autoscale_Y();
+            const std::string mode = ftext::trimmed(Plot_Mode);
+            if (mode == "single" || mode == "multi" || mode == "multi_log" || mode == "calculation") Plot_Redraw();
+            else rt::stop_program(1, "Fault: zentl_win_root/ihand_win_root/017 focus no permited");
+            break;
+        }
+        case 40111:
+            TargetCross = !TargetCross;
+            Set_Item_State(40111, gui::ItemChecked, TargetCross);
+            Plot_Redraw();
+            break;
+        case 40027:
+            Set_PlotMode_Multi();
+            plot_graph2d(nperfiles, ViewLimits[0], ViewLimits[1], ViewLimits[2], ViewLimits[3]);
+            break;
+        case 40226:
+            Set_PlotMode_Multi("log");
+            Plot_Redraw();
+            break;
+        // ---- Profiles ----
+        case 40102: copy_profile(); break;
+        // ---- Mouse modes ----
+        case 40105:
+            gui::WCursorShape(gui::CursorCross);
+            Set_Item_State(40113, gui::ItemEnabled, true);
+            Set_Item_State(40105, gui::ItemEnabled, false);
+            MoveMode = 1;
+            break;
+        case 40113:
+            gui::WCursorShape(gui::CursorArrow);
+            Set_Item_State(40113, gui::ItemEnabled, false);
+            Set_Item_State(40105, gui::ItemEnabled, true);
+            MoveMode = 0;
+            break;
+        case 40110:
+            MoveMode = 2;
+            Set_Item_State(40110, gui::ItemEnabled, false);
+            break;
+        case 40033: Preferences_Dialog(); break;
+        // ---- X space ----
+        case 40042: convert("2theta", true); break;
+        case 40043: convert("TOF", true); break;
+        case 40017: convert("d-space", false); break;
+        case 40089: convert("q-space", false); break;
+        case 40081: convert("s-space", false); break;
+        case 40087: { int flag = 0; Change_Wavelength_Dialog(flag); break; }
+        case 40088: { int flag = 0; Change_DTT_Dialog(flag); break; }
+        // ---- Calculations: picking by hand ----
+        case 40096:
+            Peak_Edit_Action = {false, false};
+            Set_PlotMode_Calculation(2);
+            gui::WindowStatusBarString(1, "Peaks allocation: ");
+            Plot_Redraw();
+            break;
+        case 40138:
+            Background_Edit_Action = {false, false};
+            Set_PlotMode_Calculation(3);
+            gui::WindowStatusBarString(1, "Background allocation: ");
+            Plot_Redraw();
+            break;
+        case 40097:
+        case 40139:
+            Set_PlotMode_Calculation(0);
+            Set_PlotMode_Single();
+            gui::WCursorShape(gui::CursorArrow);
+            gui::WindowStatusBarString(1, " ");
+            Plot_Redraw();
+            break;
+        case 40093: case 40094: case 40144: case 40145: {
+            const bool peaks = id == 40093 || id == 40094, insert = id == 40093 || id == 40144;
+            (peaks ? Peak_Edit_Action : Background_Edit_Action) = {insert, !insert};
+            gui::WCursorShape(gui::CursorCross);
+            gui::WindowStatusBarString(1, std::string(peaks ? "Peaks allocation: " : "Background allocation: ") +
+                                              (peaks ? (insert ? "Insert peak" : "Delete peak")
+                                                     : (insert ? "Insert point" : "Delete point")));
+            break;
+        }
+        case 40147:
+            Picked_Peaks.count = 0;
+            Peaks_Detected = false;
+            Plot_Redraw();
+            break;
+        case 40148:
+            Background_Points.count = 0;
+            Plot_Redraw();
+            break;
+        case 40095:
+            Set_PlotMode_Calculation(1);
+            gui::WindowStatusBarString(1, "Select the range for fitting procedure on two Background points");
+            Plot_Redraw();
+            break;
+        case 40099:
+            Set_PlotMode_Calculation(0);
+            Set_PlotMode_Single("keep");
+            Fit_Result_Shown = false;
+            ProfilePRFloaded = false;
+            gui::WindowStatusBarString(1, " ");
+            Plot_Redraw();
+            break;
+        // ---- Tools ----
+        case 40154: Open_HKLGen(); break;
+        case 40216: case 40217: case 40218: case 40219: case 40220: case 40221: case 40222:
+            spectral_lines_command(id);
+            break;
+        // ---- Toolbar movements ----
+        case 40106: case 40109: case 40133: case 40116: case 40118: case 40119: case 40136: case 40137:
+            move_window(id);
+            break;
+        // ---- Other programs ----
+        case 40128: start(Terminal_Cmd); break;
+        case 40132: start(Explorer_Cmd); break;
+        case 40107:
+            if (Environment_Preferences.use_internal_editor) Edit_Text_File(" ");
+            else start(ftext::trimmed(Environment_Preferences.text_editor));
+            break;
+        case 40104: Edit_Text_File(Last_Pcr_File); break;
+        case 40225: {
+            std::string name;
+            if (select_file("Select PIK/NEW file to open", "Edit PIK/NEW File (*.pik,*.new)|*.pik;*.new|", name))
+                Edit_Text_File(name);
+            break;
+        }
+        case 40117: start(program_path(0) + " " + file_argument(Last_Pcr_File)); break;
+        case 40129: start(program_path(2) + " " + file_argument(code_file(".cfl"))); break;
+        case 40134: start(program_path(4) + " " + file_argument(code_file(".inp"))); break;
+        case 40108: start(program_path(1) + " " + file_argument(code_file("1.kvs"))); break;
+        case 40142: start(program_path(3)); break;
+        case 40188: {
+            std::string f;
+            if (select_file("Run DICVOL06 program", "Select DICVOL06 file (*.dic)|*.dic;*.dic04;*.dic06|", f))
+                start(program_path(5) + " " + file_argument(f));
+            break;
+        }
+        case 40193: {
+            std::string f;
+            if (select_file("Run TREOR90 program", "Select TREOR90 file (*.inp)|*.inp|", f))
+                start(program_path(7) + " " + file_argument(f));
+            break;
+        }
+        case 40192: {
+            std::string f;
+            if (select_file("Run ITO15 program", "Select ITO15 file (*.ito)|*.ito|", f)) {
+                gui::IOsCopyFile(f, "ito_inp.dat");
+                start(program_path(9) + " ito_inp.dat");
+            }
+            break;
+        }
+        case 40178: {
+            std::string f;
+            if (select_file("Run Kvexa program", "Select Kvexa file (*.sat)|*.sat;*.cfl|", f))
+                start(ftext::trimmed(Environment_Preferences.console_prefix) + " " + program_path(6) + " " + file_argument(f));
+            break;
+        }
+        case 40197: {
+            std::string f;
+            if (select_file("Run Fetchnum program", "Select Fetchnum file (*.inp)|*.inp|", f))
+                start(ftext::trimmed(Environment_Preferences.console_prefix) + " " + program_path(8) + " -fil " + file_argument(f));
+            break;
+        }
+        // ---- Help ----
+        case 40082: document(Environment_Preferences.text_editor, "korvane.ins"); break;
+        case 40085: document(Environment_Preferences.pdf_reader, "Korvane_Manual.pdf"); break;
+        case 40084: document(Environment_Preferences.web_navigator, "kv_frame.htm"); break;
+        case 40086: document(Environment_Preferences.pdf_reader, "Manual_Kaleidon.pdf"); break;
+        case 40076: document(Environment_Preferences.text_editor, "zentrel-2006_news.txt"); break;
+        case 40121: document(Environment_Preferences.text_editor, "korvcon.inf"); break;
+        case 40156: document(Environment_Preferences.web_navigator, "Korvane_News.htm"); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+void Show_Error_Box(std::string_view text) {
+    gui::WMessageBox(gui::OKOnly, gui::StopIcon, 1, text, "Error Message");
+}
+
+void Show_Info_Box(std::string_view text, std::string_view title) {
+    gui::WMessageBox(gui::OKOnly, gui::InformationIcon, 1, text, title);
+}
+
+void Edit_Text_File(std::string_view file) {
+    const std::string name = ftext::trimmed(file);
+    if (!Environment_Preferences.use_internal_editor) {
+        start(ftext::trimmed(Environment_Preferences.text_editor) + " " + file_argument(name));
+        return;
+    }
+    if (gui::WInfoWindow(Editor_Child_Window, gui::WindowIsOpen) == 1) gui::WindowCloseChild(Editor_Child_Window);
+    gui::ChildWindowOptions o;
+    o.width = 600;
+    o.height = 400;
+    o.flags = 39;
+    o.title = "Zentrel text editor";
+    gui::WindowOpenChild(Editor_Child_Window, o);
+    gui::WindowSelect(Editor_Child_Window);
+    gui::WEditFile(name.empty() ? " " : name);
+}
+
+void init_configure() {
+    Prog_Name = "Zentrel-2006";
+    Prog_Version = "Version: 0.50";
+    Prog_Date = "June 2013";
+    Prog_Subtitle_1 = "a Powder Diffraction graphic tool";
+    Prog_Subtitle_2 = "for Windows, Linux and MacOS";
+    Op_System = "LINU";
+    Path_Sep = '/';
+    Set_Platform_Preference_Defaults();
+    Explorer_Cmd = "xdg-open .";
+    Terminal_Cmd = "xterm";
+    Clipboard_Dialog_Open = false;
+    Program_Dir = current_directory();
+    Pref_File_Name = Preferences_File_Name_Of(Prog_Version);
+    if (Pref_File_Name.empty()) rt::stop_program(1, "Fault: /zentl_initialize/init_configure/03 bad setfilename");
+    for (std::string& r : Recent_Files) r = "-";
+}
+
+void Init_Directories() {
+    std::string& suite = Environment_Preferences.suite_directory;
+    if (!is_directory(ftext::trimmed(suite))) {
+        gui::IOsVariable("KORVANE", suite);
+        if (!is_directory(ftext::trimmed(suite))) suite.clear();
+    }
+    std::string home;
+    gui::IOsVariable("HOME", home);
+    Settings_Dir = ftext::trimmed(home) + Path_Sep + ".qvt";
+    if (!is_directory(Settings_Dir)) gui::IOsDirMake(Settings_Dir);
+    Last_Dir.clear();
+    Last_Pcr_File.clear();
+    if (ftext::is_blank(suite)) return;
+    suite = ftext::trimmed(suite);
+    if (suite.size() > 1 && suite.back() == Path_Sep) suite.pop_back();
+    if (Settings_Dir.size() > 1 && Settings_Dir.back() == Path_Sep) Settings_Dir.pop_back();
+
+    const std::string bar = Settings_Dir + Path_Sep + "korvbar.set";
+    const std::string dir = Settings_Dir + Path_Sep + "zentrel.dir";
+    if (fs::exists(bar)) {
+        std::ifstream in(bar);
+        if (!in) return;
+        for (std::string l; std::getline(in, l);) {
+            l = l.substr(0, 132);
+            // The launcher writes its keys indented: left-adjusted first.
+            const std::string a = ftext::adjustl(l);
+            if (a.empty() || a[0] == '!') continue;
+            std::string key = a.substr(0, 5);
+            for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (key == "LASTD") {
+                const auto eq = a.find('=');
+                Last_Dir = eq == std::string::npos ? "" : ftext::adjustl(a.substr(eq + 1));
+                break;
+            }
+        }
+        if (!Last_Dir.empty()) gui::IOsDirChange(Last_Dir);
+    } else if (fs::exists(dir)) {
+        std::vector<std::string> lines;
+        if (!first_lines(dir, lines, 1)) return;
+        if (!lines.empty()) Last_Dir = ftext::trimmed(lines[0].substr(0, 512));
+        if (!Last_Dir.empty()) gui::IOsDirChange(Last_Dir);
+    }
+    // The last control file of the engine, from the directory memory that korvwin writes.
+    const std::string memory = ftext::trimmed(home) + Path_Sep + ".korvane_dir";
+    if (fs::exists(memory)) {
+        std::vector<std::string> lines;
+        if (!first_lines(memory, lines, 2)) return;
+        if (lines.empty()) return;
+        Last_Pcr_File = lines[0].substr(0, 512);
+        if (lines.size() < 2 || ftext::is_blank(lines[1])) {
+            Last_Pcr_File.clear();
+        } else {
+            const std::string two = ftext::trimmed(lines[1].substr(0, 132));
+            Last_Pcr_File = two.find(Path_Sep) != std::string::npos ? ftext::adjustl(two)
+                                                                     : ftext::trimmed(Last_Pcr_File) + ftext::adjustl(two);
+        }
+    }
+}
+
+void Exit_Zentrel() {
+    Last_Dir = current_directory();
+    const std::string suite = ftext::trimmed(Environment_Preferences.suite_directory);
+    // Without a suite directory there is no folder to keep the file in.
+    if (!suite.empty()) {
+        std::ofstream out(suite + Path_Sep + "zentrel.dir", std::ios::trunc);
+        if (out) out << ftext::trimmed(Last_Dir) << '\n';
+    }
+    Save_Recent_Files();
+    gui::WindowClose();
+    rt::stop_program(0);
+}
+
+void Ihand_WinRoot() {
+    switch (Message_Type) {
+        case gui::MenuSelect:
+            if (Message.value1 >= 40002 && Message.value1 <= 40227) command(Message.value1);
+            break;
+        case gui::MouseButDown:
+        case gui::MouseButUp:
+        case gui::MouseMove: Mouse_Dispatch(); break;
+        case gui::Expose: Plot_Repaint(); break;
+        case gui::Resize:
+            if (Message.win == Plot_Window_Handle) Plot_Redraw();
+            break;
+        case gui::CloseRequest: Exit_Zentrel();
+        default: break;
+    }
+}
+
+void Zentrel_Main(const std::vector<std::string>& arguments) {
+    if (!arguments.empty()) {
+        std::string a = arguments[0].substr(0, 256);
+        if (!a.empty() && a.front() == '"') a.front() = ' ';
+        const std::size_t last = ftext::len_trim(a);
+        if (last > 0 && a[last - 1] == '"') a[last - 1] = ' ';
+        Command_File = ftext::adjustl(a);
+    }
+    std::vector<std::string> faults;
+    gui::load_resources(gui::resources::zentrel(), &faults);
+    Register_Root_Items(gui::resources::zentrel());
+    Error_Box = [](std::string_view t) { Show_Error_Box(t); };
+    Yes_No_Box = [](std::string_view title, std::string_view text) {
+        gui::WMessageBox(gui::YesNo, gui::QuestionIcon, 2, text, title);
+        return gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonYes;
+    };
+    Recent_Files_Changed = [] { Update_Recent_Files_Menu_Entries(); };
+    Install_Dialog_Hooks();
+
+    init_configure();
+    Start_Dir = current_directory();
+    Init_Directories();
+    Init_Multi_Plot_Styles();
+    const std::string pref = Preferences_File_Path("global");
+    const bool found = fs::exists(pref);
+    bool error = false;
+    std::string message;
+    if (found) {
+        error = true;
+        Read_Preferences(pref, error, message);
+        if (error) Init_Multi_Plot_Styles();
+    } else {
+        Init_Multi_Plot_Styles();
+    }
+    int width = Main_Width, height = Main_Height;
+    if (arguments.size() >= 3) {
+        auto number = [](const std::string& s, int fallback) {
+            const std::string t = ftext::adjustl(s.substr(0, 30));
+            if (t.empty()) return fallback;
+            std::size_t used = 0;
+            try {
+                const int v = std::stoi(t, &used);
+                return used == t.size() ? v : fallback;
+            } catch (...) {
+                return fallback;
+            }
+        };
+        width = number(arguments[1], Main_Width);
+        height = number(arguments[2], Main_Height);
+    }
+
+    gui::MainWindowOptions o;
+    o.title = ftext::trimmed(Prog_Name) + " " + ftext::trimmed(Prog_Version) + "-2012";
+    o.width = width;
+    o.height = height;
+    o.menu = Root_Menu;
+    o.toolbar = Toolbar_Start;
+    o.more_toolbars = {Toolbar_Navigation};
+    o.status_parts = 5;
+    gui::WindowOpen(o);
+    // Status-bar parts in the proportions 4500, 1500, 1500, 1500 and the rest, wide
+    // enough for the read-outs.
+    gui::WindowStatusBarWidths({270, 140, 140, 140, -1});
+    // The plot is drawn in a child window that fills the root window's client area.
+    gui::ChildWindowOptions plot;
+    plot.x = 0;
+    plot.y = 0;
+    plot.width = gui::WInfoWindow(gui::root_window, gui::WindowWidth);
+    plot.height = gui::WInfoWindow(gui::root_window, gui::WindowHeight);
+    plot.title = "Plot";
+    gui::WindowOpenChild(Plot_Window_Handle, plot);
+    Select_Plot_Window();
+
+    Load_Recent_Files();
+    Update_Recent_Files_Menu_Entries();
+    if (!found) {
+        Show_Info_Box("WARNING: No preferences file." + CR + "Default preferences will be used" + CR +
+                          "Go to <Options> menu, click on <Preferences>" + CR + "and then on <Save global preferences>",
+                      "Loading preferences file");
+    } else if (error) {
+        Show_Info_Box("ERROR: loading preferences file." + CR + ftext::trimmed(message) + CR + "Default preferences will be used",
+                      "Loading preferences file");
+    }
+    Draw_Start_Screen();
+    Delete_All_Profiles();
+    Set_PlotMode_None();
+    Draw_Start_Screen();
+    Select_Plot_Window();
+
+    if (!ftext::is_blank(Command_File)) {
+        gui::IOsDirChange(Start_Dir);
+        const std::string file = ftext::trimmed(Command_File);
+        const auto dot = file.rfind('.');
+        if (dot == std::string::npos) {
+            Show_Info_Box("ERROR: Unkown Data File format", "Zentrel-2006");
+        } else {
+            std::string ext = file.substr(dot + 1, 6);
+            for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (ext == "prf" || ext == "kpf") {
+                if (First_Prf_Load) {
+                    Open_Prf_File(file);
+                    Plot_ReMake();
+                    First_Prf_Load = false;
+                }
+            } else if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "uxd" || ext == "xrdml" || ext == "csv" ||
+                       ext == "xye" || ext == "udf") {
+                Open_Data_Files(file);
+                Plot_ReMake();
+            }
+        }
+    }
+
+    for (;;) {
+        gui::WMessage(Message_Type, Message);
+        Current_Window = Message.win == Plot_Window_Handle ? gui::root_window : Message.win;
+        if (Current_Window == gui::root_window) Ihand_WinRoot();
+        if (Current_Window == QuickView_Window && QuickView_Open) QuickView_Handler();
+        if (Current_Window == Editor_Child_Window) Editor_Child_Handler();
+        if (Current_Window == Clipboard_Dialog) Clipboard_Dialog_Handler();
+        if (Current_Window == HKLGen_Dialog) Ihand_HKLGen();
+    }
+}
+
+}  // namespace zentrel
