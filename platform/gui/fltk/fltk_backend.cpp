@@ -502,6 +502,7 @@ void open_main() {
     const Main_Window_State& mw = model().main;
     s.title = mw.title;
     s.main = new Main_Window(mw.options.width, mw.options.height, s.title.c_str());
+    if (mw.options.x && mw.options.y) s.main->position(*mw.options.x, *mw.options.y);
     s.main->callback(main_close);
     int top = 0;
     if (!mw.menu.empty()) {
@@ -788,6 +789,7 @@ void field_changed(Fl_Widget* w, void* data) {
         case Field_Kind::DropDown: f->option = static_cast<Fl_Choice*>(w)->value() + 1; break;
         default: break;
     }
+    m.value2 = r->field;  // a change inside one field: left and entered
     post_message(FieldChanged, m);
 }
 
@@ -945,6 +947,7 @@ private:
         Win_Message m;
         m.win = dialog_;
         m.value1 = field_;
+        m.value2 = field_;
         post_message(FieldChanged, m);
         redraw();
     }
@@ -1000,6 +1003,7 @@ private:
         Win_Message m;
         m.win = dialog_;
         m.value1 = field_;
+        m.value2 = field_;
         post_message(FieldChanged, m);
     }
 
