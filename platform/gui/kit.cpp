@@ -126,6 +126,9 @@ void WindowOpen(const MainWindowOptions& options) {
     Call c("WindowOpen");
     c.s("title", options.title).i("width", options.width).i("height", options.height);
     c.i("menu", options.menu).i("toolbar", options.toolbar).i("status", options.status_parts);
+    add_optional(c, "x", options.x);
+    add_optional(c, "y", options.y);
+    add_optional(c, "flags", options.flags);
     m.main = Main_Window_State{};
     m.main.open = true;
     m.main.options = options;
@@ -844,9 +847,11 @@ bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
         type = TimeExpired;
         msg.value1 = num(0);
     } else if (v == "field" || v == "tree" || v == "trackbar") {
+        // a change inside one field: it is both the field left and the field entered
         type = FieldChanged;
         msg.win = it.dialog ? it.dialog : model().current_dialog;
         msg.value1 = num(0);
+        msg.value2 = msg.value1;
         if (set_field_from_script(it) && v == "field" && it.words.size() >= 3) {
             auto d = model().dialogs.find(msg.win);
             const Field_State* f = d == model().dialogs.end() ? nullptr : d->second.field(num(0));
@@ -855,11 +860,18 @@ bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
                 msg.column = num(2);
             }
         }
+    } else if (v == "focus") {
+        // focus <left> <entered>: the input focus moves from one field to another
+        type = FieldChanged;
+        msg.win = it.dialog ? it.dialog : model().current_dialog;
+        msg.value1 = num(0);
+        msg.value2 = num(1);
     } else if (v == "grid") {
         // grid <n> <row> <column> check: the user turns a check cell over
         type = FieldChanged;
         msg.win = it.dialog ? it.dialog : model().current_dialog;
         msg.value1 = num(0);
+        msg.value2 = msg.value1;
         auto d = model().dialogs.find(msg.win);
         Field_State* f = d == model().dialogs.end() ? nullptr : d->second.field(num(0));
         const int row = num(1), column = num(2);

@@ -91,6 +91,9 @@ struct MainWindowOptions {
     int toolbar = 0;                // toolbar resource, 0 none
     int status_parts = 0;           // parts of the status bar, 0 none
     std::vector<int> more_toolbars; // further toolbar resources, after the first (kit_windows.h)
+    // Top left corner on the screen (pixels) and the program's window flags, kept and
+    // journalled as given; absent ones are the kit's choice.
+    std::optional<int> x, y, flags;
 };
 // Opens the main window (handle 0); it becomes the current window.
 void WindowOpen(const MainWindowOptions& options);
@@ -193,6 +196,7 @@ struct Field_Template {
     std::vector<Cell_Kind> column_kinds;
     std::vector<std::string> column_formats;
     std::vector<std::vector<std::string>> column_items;
+    std::string initial_text;  // text, multi-line text and combo fields: their text when loaded
 };
 struct Dialog_Template {
     int id = 0;
@@ -258,8 +262,8 @@ inline constexpr int AltKey = 32;
 
 struct Win_Message {
     int win = 0;     // window handle (dialog id for push buttons and fields)
-    int value1 = 0;  // command, button or field number, mouse button (1 left, 2 middle, 3 right), timer
-    int value2 = 0;  // modifier bits of mouse and key messages
+    int value1 = 0;  // command, button or field number (field changes: the field left), mouse button (1 left, 2 middle, 3 right), timer
+    int value2 = 0;  // modifier bits of mouse and key messages; field changes: the field entered
     int x = 0, y = 0;             // pointer in pixels of the window
     double gx = 0.0, gy = 0.0;    // the same in the window's graphics units
     int width = 0, height = 0;    // new size of a resized window

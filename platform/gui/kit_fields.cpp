@@ -87,6 +87,9 @@ void prepare_fields(Dialog_State& d) {
     for (Field_State& f : d.fields) {
         switch (f.t.kind) {
             case Field_Kind::Grid: size_grid(f, f.t.rows); break;
+            case Field_Kind::Text:
+            case Field_Kind::MultiText:
+            case Field_Kind::Combo: f.text = f.t.initial_text; break;
             case Field_Kind::Spinner:
             case Field_Kind::Trackbar:
             case Field_Kind::Progress: f.integer = f.t.minimum; break;

@@ -98,7 +98,7 @@ bool valid_item(const Script_Item& it) {
     if (v == "file") return n >= 1;
     if (v == "answer") return n == 1 && !parse_answers(it.words[0]).empty();
     if (v == "snapshot" || v == "dialogsnapshot") return n == 2 && numbers(0, 1);
-    if (v == "tab") return n == 2 && numbers(0, 2);
+    if (v == "tab" || v == "focus") return n == 2 && numbers(0, 2);
     if (v == "key") {
         if (n < 1 || key_code(it.words[0]) == 0) return false;
         for (std::size_t i = 1; i < n; ++i)
@@ -190,7 +190,7 @@ bool set_event_script(std::string_view text, int* error_line) {
         Script_Item it;
         it.line = number;
         // in <dialog> <item>: the item goes to that dialog.
-        static const char* const for_dialogs[] = {"button", "field", "tab", "tree", "trackbar", "grid"};
+        static const char* const for_dialogs[] = {"button", "field", "tab", "tree", "trackbar", "grid", "focus"};
         if (w[0] == "in" && w.size() >= 3 && is_number(w[1]) &&
             std::find(std::begin(for_dialogs), std::end(for_dialogs), w[2]) != std::end(for_dialogs)) {
             it.dialog = std::atoi(w[1].c_str());

@@ -40,6 +40,9 @@
 //   answer <yes|no|cancel|ok|n>       answer of the next question box
 //   snapshot <win> <file.png>         saves a window's picture (0: the main window), no message
 //   tab <field> <page>                shows a page of a tab of the current dialog, then TabChanged
+//   focus <left> <entered>            the focus moves between two fields: FieldChanged with the
+//                                     field left and the field entered (a field item names its
+//                                     field as both)
 //   key <name> [ctrl] [shift]         a key: enter, esc, F1..F12 or one character (kit_messages.h)
 //   wheel <win> up|down <x> <y>       the mouse wheel over a window: buttons 4 and 5
 //   files <folder>|<name>|...         several files for the next file dialog (kit_common.h)

@@ -400,7 +400,13 @@ private:
             fault("a " + words_[0].text + " needs an id");
             return false;
         }
-        if (i < words_.size() && words_[i].quoted) c.field.label = words_[i++].text;
+        if (i < words_.size() && words_[i].quoted) {
+            // The text of a field that holds text is what it shows when loaded.
+            const Field_Kind k = c.field.kind;
+            (k == Field_Kind::Text || k == Field_Kind::MultiText || k == Field_Kind::Combo ? c.field.initial_text
+                                                                                              : c.field.label) =
+                words_[i++].text;
+        }
         if (!control_options(i, c)) return false;
         if (c.field.kind == Field_Kind::Grid && (c.field.rows <= 0 || c.field.options.empty())) {
             fault("grid " + std::to_string(c.field.id) + " needs rows and columns");

@@ -24,6 +24,7 @@
 //   end
 //
 // A control: <kind> <id> ["<text>"] [options]; a label or a group may go without an id.
+// The text of a text, multitext or combo field is the text it holds when the dialog loads.
 // Kinds: label text integer real check radio dropdown grid tab push, and multitext
 // spinner trackbar progress tree listbox combo toggle imagebutton swatch picture.
 // Options: at <x> <y> <w> <h> (a given place and size, in dialog units), width <w> and

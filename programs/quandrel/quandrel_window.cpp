@@ -196,6 +196,9 @@ int Quandrel_Main() {
     gui::load_resources(gui::resources::quandrel(), &faults);
     gui::MainWindowOptions o;
     o.title = "Magnetic Symmetry Calculator";
+    o.x = 20;
+    o.y = 125;
+    o.flags = 3;
     gui::WindowOpen(o);
     gui::WDialogLoad(Main_Dialog);
     gui::WindowClientDialog(Main_Dialog);
@@ -203,9 +206,6 @@ int Quandrel_Main() {
     for (int f : {int{BNS_Field}, int{OG_Field}, 1023, int{System_Field}, 1030, int{Lattice_Field}, int{Multiplicity_Field}, int{Centre_Field},
                   int{Output_Field}})
         gui::WDialogFieldState(f, gui::FieldReadOnly);
-    // The initial texts of the input fields (the resource text gives no field a value).
-    gui::WDialogPutString(Setting_Field, "a,b,c;0,0,0");
-    gui::WDialogPutString(Atom_Field, "Enter coordinates & moments in this field as 6 real numbers");
     odx::Load_Magnetic_Database();
     if (odx::Database_Error_Flag) {
         odx::Show_Error(odx::ftext::trimmed(odx::Database_Error_Message.substr(0, 256)));

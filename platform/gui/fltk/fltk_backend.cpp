@@ -503,6 +503,7 @@ void open_main() {
     const Main_Window_State& mw = model().main;
     s.title = mw.title;
     s.main = new Main_Window(mw.options.width, mw.options.height, s.title.c_str());
+    if (mw.options.x && mw.options.y) s.main->position(*mw.options.x, *mw.options.y);
     s.main->callback(main_close);
     int top = 0;
     if (!mw.menu.empty()) {
@@ -789,6 +790,7 @@ void field_changed(Fl_Widget* w, void* data) {
         case Field_Kind::DropDown: f->option = static_cast<Fl_Choice*>(w)->value() + 1; break;
         default: break;
     }
+    m.value2 = r->field;  // a change inside one field: left and entered
     post_message(FieldChanged, m);
 }
 
@@ -954,6 +956,7 @@ private:
         m.value1 = field_;
         m.row = r + 1;
         m.column = c + 1;
+        m.value2 = field_;
         post_message(FieldChanged, m);
         redraw();
     }
@@ -1011,6 +1014,7 @@ private:
         m.value1 = field_;
         m.row = r + 1;
         m.column = c + 1;
+        m.value2 = field_;
         post_message(FieldChanged, m);
     }
 

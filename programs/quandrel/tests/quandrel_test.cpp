@@ -138,6 +138,24 @@ TEST_F(QuandrelTest, GoShowsTheGroupAndItsOperatorsWithPrimesAndTheReportsGoToTh
     expect_window_drawn(dir_ / "main.png");
 }
 
+// The window opens where the program puts it, and the setting field starts with the
+// standard setting: "Full Info + Wyckoff" takes it as typed, with no setting to read.
+TEST_F(QuandrelTest, TheWindowIsPlacedAndTheSettingFieldStartsWithTheStandardSetting) {
+    ASSERT_EQ(run("field 1011 1\nbutton 1002\n"), 0) << screen_;
+    const auto open = calls("WindowOpen");
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(int_arg(open[0], "x"), 20);
+    EXPECT_EQ(int_arg(open[0], "y"), 125);
+    EXPECT_EQ(int_arg(open[0], "flags"), 3);
+    EXPECT_TRUE(boxes().empty());
+    const auto texts = puts(1036);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(report_lines(texts[0]).at(1), " Full information on Magnetic Space Group: 1.1");
+    // Nothing puts the initial texts: they come with the dialog.
+    EXPECT_TRUE(puts(1043).empty());
+    EXPECT_TRUE(puts(1042).empty());
+}
+
 TEST_F(QuandrelTest, MetricsFollowTheSettingAndRefuseBadInput) {
     const std::string script =
         "button 1051\n"
