@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "detector/detector_map.h"
@@ -10,7 +11,9 @@
 #include "detector_expected.h"
 #include "maps/detector_geometry.h"
 #include "numor_fixture.h"
+#include "numors/numor_directories.h"
 #include "numors/sxtal_numor_readers.h"
+#include "detector/viewer_panel.h"
 
 using namespace zentrel;
 namespace ex = detector_expected;
@@ -351,4 +354,65 @@ TEST(DetectorNumorInfo, TextsAndThePastedUbMatrix) {
     EXPECT_FLOAT_EQ(User_UB[0][0], 1.0f);
     EXPECT_FLOAT_EQ(User_UB[0][2], 0.0f);
     User_UB_Set = false;
+}
+
+TEST_F(DetectorViewer, DirectoryScanAndReadingARange) {
+    const std::filesystem::path data = dir / "data";
+    std::filesystem::create_directories(data);
+    for (int nr : {123, 200, 150}) write_spot_numor((data / odx::Numor_Six_Digits(nr)).string(), nr);
+    { std::ofstream((data / "notes").string()) << "not a numor\n"; }
+    EXPECT_TRUE(Choose_Instrument(3));
+    EXPECT_EQ(Viewer_Instrument, "SCK");
+    EXPECT_EQ(Detector_Map.npix, 32 * 32);
+    odx::Instrument_Directory = data.string() + "/";
+    Panel_Fields = Panel_Numor_Fields{};
+    Scan_Numor_Directory(false);
+    EXPECT_EQ(Numor_Files.N_Numor_Files, 4);
+    EXPECT_EQ(Panel_Fields.numor_initial, 123);
+    EXPECT_EQ(Panel_Fields.numor_final, 200);
+    EXPECT_EQ(Panel_Fields.read_from, 123);
+    EXPECT_EQ(Panel_Fields.read_to, 150);  // the second name of the listing
+    EXPECT_TRUE(Panel_Fields.read_enabled);
+    // keep: the typed values stay.
+    Panel_Fields.read_to = 200;
+    Scan_Numor_Directory(true);
+    EXPECT_EQ(Panel_Fields.read_to, 200);
+
+    Viewer_Numor_List = Viewer_Numor_List_Type{};
+    EXPECT_EQ(Read_Numor_Range(), "");
+    const auto& l = Viewer_Numor_List;
+    ASSERT_EQ(l.N_Numors, 3);
+    EXPECT_TRUE(l.Numors_Loaded);
+    EXPECT_EQ(l.Current_Numor, 123);
+    EXPECT_EQ(l.Current_Index, 1);
+    EXPECT_EQ(l.Current_Frame, ex::spot_frame);
+    EXPECT_EQ(l.N_Frames, ex::frames);
+    // Only part of the range present: just the numors found.
+    Panel_Fields.read_from = 140;
+    Panel_Fields.read_to = 160;
+    EXPECT_EQ(Read_Numor_Range(), "");
+    EXPECT_EQ(l.N_Numors, 1);
+    EXPECT_EQ(l.Current_Numor, 150);
+    // Refusals leave the list as it was.
+    Panel_Fields.read_from = 160;
+    Panel_Fields.read_to = 150;
+    EXPECT_EQ(Read_Numor_Range(), "No Numors for allocating are present!!!");
+    EXPECT_EQ(l.N_Numors, 1);
+    Choose_Instrument(7);
+    EXPECT_FALSE(Detector_Known);
+    Panel_Fields.read_from = 100;
+    Panel_Fields.read_to = 300;
+    Detector_Map.npix = 0;
+    EXPECT_EQ(Read_Numor_Range(), "Pixels by Frame is zero!!!");
+    EXPECT_EQ(l.N_Numors, 1);
+    // A directory without numbered files.
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    { std::ofstream((data / "readme").string()) << "x\n"; }
+    Panel_Fields = Panel_Numor_Fields{};
+    Scan_Numor_Directory(false);
+    EXPECT_EQ(Panel_Fields.numor_initial, 2147483647);
+    EXPECT_EQ(Panel_Fields.numor_final, -1);
+    EXPECT_FALSE(Panel_Fields.read_enabled);
+    std::filesystem::current_path(dir);
 }
