@@ -5,7 +5,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "detector/detector_image.h"
 #include "detector/detector_map.h"
+#include "gui/kit.h"
+#include "gui/kit_model.h"
+#include "zentrel/preferences.h"
 #include "detector/navigation.h"
 #include "detector/recspace_grid.h"
 #include "detector_expected.h"
@@ -204,6 +208,17 @@ TEST_F(DetectorViewer, GridPeaksAtTheSpotWithinOneVoxel) {
     const auto h = numbers_of(o.hkl);
     ASSERT_EQ(h.size(), 3u);
     EXPECT_NEAR(h[2], at[2], 1e-3);
+    // The plane drawn: the cell of the maximum in the maximum-z colour.
+    Viewer_Plot_Frame = {0.15f, 0.15f, 0.85f, 0.85f};
+    Draw_Detector_Image(d.xmin, d.xmax, d.ymin, d.ymax);
+    const std::string png = std::string(DETECTOR_PNG_DIR) + "/detector_plane_of_spot.png";
+    gui::WBitmapSavePNG(Viewer_Bitmap, png);
+    gui::Raster img;
+    ASSERT_TRUE(gui::read_png(png, img));
+    const int px = static_cast<int>((0.15 + (at[0] - d.xmin) / (d.xmax - d.xmin) * 0.7) * img.width);
+    const int py = img.height - 1 - static_cast<int>((0.15 + (at[1] - d.ymin) / (d.ymax - d.ymin) * 0.7) * img.height);
+    const int hot = zentrel::Display_Preferences.contour_max_z_colour;
+    EXPECT_EQ(img.at(px, py), static_cast<std::uint32_t>(((hot & 255) << 16) | (hot & 0xff00) | ((hot >> 16) & 255)));
     // Left of the first H value the read-out gives column 1.
     const Cursor_Readout left = Read_Out_Cursor(d.xmin - 1.0f, at[1], d.xmin - 2.0f, d.xmax, d.ymin, d.ymax);
     EXPECT_EQ(left.intensity, " Int= " + rt::format("(F10.2)", d.Z(0, m[1] - 1)));
