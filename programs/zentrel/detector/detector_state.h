@@ -1,0 +1,82 @@
+#pragma once
+// State of the area-detector viewer: the view switches, the numors read, the displayed
+// map, the reciprocal-space grid, the panel settings and the user's UB matrix. All of
+// it lives for the whole run of the program; entering the viewer resets only the view
+// switches.
+#include <string>
+#include <vector>
+
+#include "math/matrix.h"
+#include "math/vec3_types.h"
+#include "numors/numor_records.h"
+
+namespace zentrel {
+
+// ---- View switches ----
+inline int MainView = 0;        // 0 contour map, 1 omega-scan graph
+inline int SecondaryView = 0;   // 0 none, 1 cross section, 2 3-D view of the zone
+inline int IntensityScale = 0;  // 0 linear, 1 natural logarithm, 2 square root
+inline int SelectMode = 0;      // 0 rectangle (zoom), 1 line (cross section)
+inline bool ImageShown = false;
+
+// ---- Panel settings ----
+inline bool Use_Instrument_File = false;
+inline bool Detector_Known = false;
+inline std::string Viewer_Instrument;  // 12 characters
+inline bool Reciprocal_Mode = false;
+inline bool Projection_Mode = false;
+inline bool View_H = false, View_K = false, View_L = true;
+
+// ---- The map shown: Z(column, row) stored from 0 ----
+struct Detector_Map_Type {
+    int nx = 0, ny = 0;  // detector pixels across and down
+    int npix = 0;        // cells of the map
+    odx::Matrix<float> Z;
+    std::vector<float> X, Y;  // column and row coordinates
+    float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+};
+inline Detector_Map_Type Detector_Map;
+inline std::string Map_Title;  // the title the image drawing shows
+
+// ---- The numors read ----
+struct Viewer_Numor_List_Type {
+    std::vector<odx::SXTAL_Numor_Type> Numors;
+    int First_Numor = 0, Last_Numor = 0;
+    int N_Numors = 0;
+    int Current_Numor = 0;
+    int Current_Index = 0;  // 1..N_Numors, 0 when the current numor is not in the list
+    int Current_Frame = 0;
+    int N_Frames = 0;
+    bool Numors_Loaded = false;
+};
+inline Viewer_Numor_List_Type Viewer_Numor_List;
+
+// The current numor record, or null when Current_Index does not name one.
+const odx::SXTAL_Numor_Type* Current_Numor_Record();
+
+// ---- Reciprocal-space grid: Values(h, k, l) from 0 ----
+struct RecSpace_Grid_Type {
+    odx::Vec3 Minimum{}, Maximum{}, Step{};
+    int NH = 0, NK = 0, NL = 0;
+    std::vector<float> H, K, L;
+    std::vector<float> Values;  // h fastest, then k, then l
+    bool built = false;
+    float& at(int h, int k, int l) {  // indices from 1
+        return Values[(static_cast<std::size_t>(l - 1) * static_cast<std::size_t>(NK) + static_cast<std::size_t>(k - 1)) *
+                          static_cast<std::size_t>(NH) +
+                      static_cast<std::size_t>(h - 1)];
+    }
+};
+inline RecSpace_Grid_Type RecSpace_Grid;
+
+// ---- UB matrix typed by the user (row i, column j) ----
+inline odx::Mat3 User_UB{};
+inline bool User_UB_Set = false;
+
+// Counts of a numor: pixel p (from 1) of frame f (from 1), 0 outside the data.
+float Numor_Count(const odx::SXTAL_Numor_Type& n, int p, int f);
+
+// Rounding to the nearest integer, halves away from zero.
+int Nearest(float x);
+
+}  // namespace zentrel

@@ -1,0 +1,433 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "detector/detector_image.h"
+#include "detector/detector_map.h"
+#include "gui/kit.h"
+#include "gui/kit_model.h"
+#include "zentrel/preferences.h"
+#include "detector/navigation.h"
+#include "detector/recspace_grid.h"
+#include "detector_expected.h"
+#include "maps/detector_geometry.h"
+#include "numor_fixture.h"
+#include "numors/numor_directories.h"
+#include "numors/sxtal_numor_readers.h"
+#include "detector/viewer_panel.h"
+
+using namespace zentrel;
+namespace ex = detector_expected;
+
+namespace {
+
+// An SCK omega scan of the generator's geometry: background 2 everywhere and a spot of
+// 5000 counts at the generator's pixel and frame, 1000 on the pixels and frames around.
+void write_spot_numor(const std::string& path, int numor) {
+    numor_test::Numor_Writer w;
+    w.r_block(numor);
+    w.a_block("SCK jdoe      19-Mar-21 08:00:00");
+    std::string a2 = "Synthetic spot at (1 2 3)";
+    a2.resize(72, ' ');
+    a2 += "omega";
+    w.a_block(a2);
+    const int pixels = ex::columns * ex::rows;
+    std::vector<int> head(31, 0);
+    head[1] = 2;  // area detector
+    head[3] = 3;
+    head[4] = 1;  // one scanned angle
+    head[6] = ex::frames;
+    head[8] = 1;
+    head[23] = pixels;
+    w.i_block(head);
+    auto f = numor_test::zeros(50);
+    for (int i = 0; i < 3; ++i) f[static_cast<std::size_t>(i)] = f[static_cast<std::size_t>(21 + i)] =
+        static_cast<float>(ex::spot_hkl[i]);
+    f[3] = ex::phi;
+    f[4] = ex::chi;
+    f[5] = ex::omega0;
+    f[6] = ex::gamma;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) f[static_cast<std::size_t>(8 + 3 * i + j)] = ex::ub[i][j];
+    f[17] = ex::wavelength;
+    w.f_block(f);
+    for (int fr = 1; fr <= ex::frames; ++fr) {
+        const float omega = std::round((ex::omega0 + static_cast<float>(fr - 1) * ex::domega) * 1000.0f);
+        w.f_block({1000.0f, 50.0f, 7.0f, omega});
+        std::vector<int> c(static_cast<std::size_t>(pixels), 2);
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc) {
+                const int df = fr - ex::spot_frame;
+                if (std::abs(df) > 1) continue;
+                const int p = (ex::spot_row + dr - 1) * ex::columns + ex::spot_column + dc;
+                c[static_cast<std::size_t>(p - 1)] = (dr == 0 && dc == 0 && df == 0) ? 5000 : 1000;
+            }
+        w.i_block(c);
+    }
+    w.save(path);
+}
+
+class DetectorViewer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("zentrel_detector_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        const std::string path = (dir / "004711").string();
+        write_spot_numor(path, 4711);
+        Viewer_Numor_List = Viewer_Numor_List_Type{};
+        Viewer_Numor_List.Numors.resize(1);
+        odx::Read_SXTAL_Numor(path, "SCK", Viewer_Numor_List.Numors[0]);
+        ASSERT_FALSE(odx::Numor_Error_Flag) << odx::Numor_Error_Message;
+        Viewer_Numor_List.N_Numors = 1;
+        Viewer_Numor_List.First_Numor = Viewer_Numor_List.Last_Numor = 4711;
+        Viewer_Numor_List.Current_Numor = 4711;
+        Viewer_Numor_List.Current_Index = Find_Loaded_Numor(4711);
+        Viewer_Numor_List.Numors_Loaded = true;
+        Viewer_Instrument = "SCK";
+        Use_Instrument_File = false;
+        Detector_Known = true;
+        Reciprocal_Mode = Projection_Mode = false;
+        View_H = View_K = false;
+        View_L = true;
+        IntensityScale = 0;
+        User_UB_Set = false;
+        Detector_Map = Detector_Map_Type{};
+        Detector_Map.nx = ex::columns;
+        Detector_Map.ny = ex::rows;
+        Allocate_Detector_Map();
+        Set_Viewer_Geometry(Viewer_Numor_List.Numors[0]);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+};
+
+std::vector<double> numbers_of(const std::string& text) {
+    std::vector<double> v;
+    std::istringstream in(text.substr(text.find(':') + 1));
+    double x;
+    while (in >> x) v.push_back(x);
+    return v;
+}
+
+}  // namespace
+
+TEST_F(DetectorViewer, NumorCarriesTheGeneratorsGeometry) {
+    const odx::SXTAL_Numor_Type& n = Viewer_Numor_List.Numors[0];
+    EXPECT_EQ(n.nframes, ex::frames);
+    EXPECT_EQ(n.npixels, ex::columns * ex::rows);
+    EXPECT_EQ(n.scan_type, "omega");
+    EXPECT_EQ(odx::Detector_Geometry.np_horiz, 32);
+    EXPECT_EQ(odx::Detector_Geometry.detector_type, 2);
+    // After "Read" the frame shown is the one holding the largest count.
+    EXPECT_EQ(Frame_Of_Maximum_Count(), ex::spot_frame);
+}
+
+TEST_F(DetectorViewer, PixelHklEqualsNumpyInversionOfTheGeometry) {
+    const odx::SXTAL_Numor_Type& n = Viewer_Numor_List.Numors[0];
+    for (const auto& c : ex::pixel_cases) {
+        const odx::Vec3 h = Pixel_Hkl(c.column, c.row, c.frame, n);
+        EXPECT_NEAR(h[0], c.h, 2e-4) << c.column << " " << c.row << " " << c.frame;
+        EXPECT_NEAR(h[1], c.k, 2e-4) << c.column << " " << c.row << " " << c.frame;
+        EXPECT_NEAR(h[2], c.l, 2e-4) << c.column << " " << c.row << " " << c.frame;
+    }
+}
+
+TEST_F(DetectorViewer, CursorReadOutInDetectorSpace) {
+    for (const auto& c : ex::pixel_cases) {
+        Viewer_Numor_List.Current_Frame = c.frame;
+        Build_Current_Map();
+        // A point within half a pixel of the cell centre reads that cell.
+        const float x = static_cast<float>(c.column) + 0.3f, y = static_cast<float>(c.row) - 0.4f;
+        const Cursor_Readout o = Read_Out_Cursor(x, y, 1.0f, 32.4f, 0.5f, 32.0f);
+        ASSERT_TRUE(o.inside);
+        ASSERT_EQ(o.hkl.rfind(" Last (h,k,l)-real :", 0), 0u) << o.hkl;
+        const auto h = numbers_of(o.hkl);
+        ASSERT_EQ(h.size(), 3u) << o.hkl;
+        EXPECT_NEAR(h[0], c.h, 1.1e-3);
+        EXPECT_NEAR(h[1], c.k, 1.1e-3);
+        EXPECT_NEAR(h[2], c.l, 1.1e-3);
+        const float count = c.column == ex::spot_column && c.row == ex::spot_row && c.frame == ex::spot_frame ? 5000.0f : 2.0f;
+        EXPECT_EQ(o.intensity, " Int= " + rt::format("(F10.2)", count));
+    }
+    Viewer_Numor_List.Current_Frame = ex::spot_frame;
+    EXPECT_EQ(Read_Out_Cursor(12.0f, 19.0f, 1, 32, 1, 32).hkl, " Last (h,k,l)-real :     1.000     2.000     3.000");
+    EXPECT_EQ(Read_Out_Cursor(12.0f, 19.0f, 1, 32, 1, 32).x, " X=    12.0000");
+    // Outside the plot area all four parts are blanked.
+    const Cursor_Readout out = Read_Out_Cursor(40.0f, 19.0f, 1, 32, 1, 32);
+    EXPECT_FALSE(out.inside);
+    EXPECT_EQ(out.hkl + out.intensity + out.x + out.y, "    ");
+    // Without a known detector the (h,k,l) part is left as it was.
+    Detector_Known = false;
+    EXPECT_TRUE(Read_Out_Cursor(12.0f, 19.0f, 1, 32, 1, 32).hkl.empty());
+}
+
+TEST_F(DetectorViewer, GridPeaksAtTheSpotWithinOneVoxel) {
+    testing::internal::CaptureStdout();
+    Build_RecSpace_Grid();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("   Initial divisions : "), std::string::npos);
+    EXPECT_NE(printed.find("   h-steps(1/angstr) : "), std::string::npos);
+    const RecSpace_Grid_Type& g = RecSpace_Grid;
+    ASSERT_TRUE(g.built);
+    ASSERT_GT(g.NH, 2);
+    ASSERT_GT(g.NK, 2);
+    ASSERT_GT(g.NL, 2);
+    // About as many cells as pixels (cube-root rescaling).
+    const double cells = double(g.NH) * g.NK * g.NL, pixels = 32.0 * 32.0 * 20.0;
+    EXPECT_GT(cells / pixels, 0.6);
+    EXPECT_LT(cells / pixels, 1.6);
+    const odx::Vec3i m = Grid_Maximum_Cell();
+    const float at[3] = {g.H[std::size_t(m[0] - 1)], g.K[std::size_t(m[1] - 1)], g.L[std::size_t(m[2] - 1)]};
+    for (int i = 0; i < 3; ++i) EXPECT_LE(std::fabs(at[i] - float(ex::spot_hkl[i])), g.Step[i]) << "axis " << i;
+    // Every pixel of the data lies inside the grid's corners.
+    for (const auto& c : ex::pixel_cases) {
+        EXPECT_GE(c.h, g.Minimum[0] - 1e-4);
+        EXPECT_LE(c.l, g.Maximum[2] + 1e-4);
+    }
+
+    // The L view at the plane of the maximum: "^" finds it and the map shows the peak.
+    Reciprocal_Mode = true;
+    Viewer_Numor_List.N_Frames = g.NL;
+    Step_Frame(3);
+    EXPECT_EQ(Viewer_Numor_List.Current_Frame, m[2]);
+    Build_Current_Map();
+    const Detector_Map_Type& d = Detector_Map;
+    EXPECT_EQ(d.Z.rows(), g.NH);
+    EXPECT_EQ(d.Z.cols(), g.NK);
+    EXPECT_EQ(d.xmin, g.H.front());
+    EXPECT_EQ(d.ymax, g.K.back());
+    EXPECT_EQ(Map_Title, "Reciprocal Space contour plot cut at qL:" + rt::format("(F8.3)", g.L[std::size_t(m[2] - 1)]));
+    RecSpace_Grid_Type& gm = RecSpace_Grid;
+    EXPECT_EQ(d.Z(m[0] - 1, m[1] - 1), gm.at(m[0], m[1], m[2]));
+    // The cursor over that cell reads its value and (H, K, L of the plane).
+    const Cursor_Readout o = Read_Out_Cursor(at[0] + 0.2f * g.Step[0], at[1] + 0.2f * g.Step[1], d.xmin, d.xmax, d.ymin, d.ymax);
+    EXPECT_EQ(o.intensity, " Int= " + rt::format("(F10.2)", gm.at(m[0], m[1], m[2])));
+    const auto h = numbers_of(o.hkl);
+    ASSERT_EQ(h.size(), 3u);
+    EXPECT_NEAR(h[2], at[2], 1e-3);
+    // The plane drawn: the cell of the maximum in the maximum-z colour.
+    Viewer_Plot_Frame = {0.15f, 0.15f, 0.85f, 0.85f};
+    Draw_Detector_Image(d.xmin, d.xmax, d.ymin, d.ymax);
+    const std::string png = std::string(DETECTOR_PNG_DIR) + "/detector_plane_of_spot.png";
+    gui::WBitmapSavePNG(Viewer_Bitmap, png);
+    gui::Raster img;
+    ASSERT_TRUE(gui::read_png(png, img));
+    const int px = static_cast<int>((0.15 + (at[0] - d.xmin) / (d.xmax - d.xmin) * 0.7) * img.width);
+    const int py = img.height - 1 - static_cast<int>((0.15 + (at[1] - d.ymin) / (d.ymax - d.ymin) * 0.7) * img.height);
+    const int hot = zentrel::Display_Preferences.contour_max_z_colour;
+    EXPECT_EQ(img.at(px, py), static_cast<std::uint32_t>(((hot & 255) << 16) | (hot & 0xff00) | ((hot >> 16) & 255)));
+    // Left of the first H value the read-out gives column 1.
+    const Cursor_Readout left = Read_Out_Cursor(d.xmin - 1.0f, at[1], d.xmin - 2.0f, d.xmax, d.ymin, d.ymax);
+    EXPECT_EQ(left.intensity, " Int= " + rt::format("(F10.2)", d.Z(0, m[1] - 1)));
+
+    // K and H views cut the same grid along their axes.
+    View_L = false;
+    View_K = true;
+    Viewer_Numor_List.Current_Frame = m[1];
+    Build_Current_Map();
+    EXPECT_EQ(d.Z.rows(), g.NH);
+    EXPECT_EQ(d.Z.cols(), g.NL);
+    EXPECT_EQ(d.Z(m[0] - 1, m[2] - 1), gm.at(m[0], m[1], m[2]));
+    View_K = false;
+    View_H = true;
+    Toggle_Projection();
+    EXPECT_EQ(Viewer_Numor_List.N_Frames, 1);
+    Build_Current_Map();
+    EXPECT_EQ(Map_Title, "Reciprocal Space contour plot projection along H:");
+    float sum = 0.0f;
+    for (int i = 1; i <= g.NH; ++i) sum += gm.at(i, m[1], m[2]);
+    EXPECT_FLOAT_EQ(d.Z(m[1] - 1, m[2] - 1), sum);
+    Toggle_Projection();
+    EXPECT_EQ(Viewer_Numor_List.N_Frames, g.NH);
+}
+
+TEST_F(DetectorViewer, TooFewFramesGiveNoGrid) {
+    odx::SXTAL_Numor_Type& n = Viewer_Numor_List.Numors[0];
+    n.nframes = 1;
+    Build_RecSpace_Grid();
+    EXPECT_FALSE(RecSpace_Grid.built);
+    Reciprocal_Mode = true;
+    Build_Current_Map();  // an empty map, no axis read
+    EXPECT_EQ(Detector_Map.npix, 0);
+}
+
+TEST_F(DetectorViewer, DetectorSpaceMapTitleAndScales) {
+    Viewer_Numor_List.Current_Frame = ex::spot_frame;
+    Build_Current_Map();
+    const Detector_Map_Type& d = Detector_Map;
+    EXPECT_EQ(Map_Title, "2D contour plot, Numor:    4711  Frame:  11");
+    EXPECT_EQ(d.Z(ex::spot_column - 1, ex::spot_row - 1), 5000.0f);
+    EXPECT_EQ(d.Z(ex::spot_column, ex::spot_row - 1), 1000.0f);
+    EXPECT_EQ(d.Z(0, 0), 2.0f);
+    Projection_Mode = true;
+    Build_Current_Map();
+    EXPECT_EQ(Map_Title, "2D contour plot of projection for all frames");
+    EXPECT_EQ(d.Z(ex::spot_column - 1, ex::spot_row - 1), 2.0f * 17 + 5000.0f + 2000.0f);
+    EXPECT_EQ(d.Z(0, 0), 40.0f);
+    Projection_Mode = false;
+    Viewer_Numor_List.Numors[0].numor = 12345678;
+    Viewer_Numor_List.Current_Frame = 1000;
+    Build_Current_Map();
+    EXPECT_EQ(Map_Title, "2D contour plot, Numor: *******  Frame: ***");
+    EXPECT_EQ(d.Z(0, 0), 0.0f);  // a frame outside the numor adds nothing
+
+    odx::Matrix<float> z(5, 1);
+    const float in[5] = {1.0f, 0.5f, std::exp(1.0f), 4.0f, -3.0f};
+    const float log_out[5] = {0.0f, 0.0f, 1.0f, std::log(4.0f), 0.0f};
+    const float sqrt_out[5] = {1.0f, std::sqrt(0.5f), std::sqrt(std::exp(1.0f)), 2.0f, 0.0f};
+    for (int scale : {1, 2}) {
+        for (int i = 0; i < 5; ++i) z(i, 0) = in[i];
+        Apply_Intensity_Scale(z, scale);
+        for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(z(i, 0), scale == 1 ? log_out[i] : sqrt_out[i]) << scale << " " << i;
+    }
+}
+
+TEST(DetectorNavigation, NumorStepsSkipMissingNumorsAndStopAtTheRange) {
+    Viewer_Numor_List = Viewer_Numor_List_Type{};
+    auto& l = Viewer_Numor_List;
+    for (int nr : {100, 101, 105}) {
+        odx::SXTAL_Numor_Type r;
+        r.numor = nr;
+        r.nframes = 3;
+        r.counts = odx::Matrix<float>(2, 3, 1.0f);
+        l.Numors.push_back(r);
+    }
+    l.N_Numors = 3;
+    l.First_Numor = 100;
+    l.Last_Numor = 105;
+    l.Current_Numor = 101;
+    l.Current_Index = 2;
+    ASSERT_TRUE(Step_Numor(+1));
+    EXPECT_EQ(l.Current_Numor, 105);
+    EXPECT_EQ(l.Current_Index, 3);
+    EXPECT_EQ(l.Current_Frame, 1);  // all counts equal: frame 1
+    ASSERT_TRUE(Step_Numor(-1));
+    EXPECT_EQ(l.Current_Numor, 101);
+    // At the end of the range the lookups of the end number run out: the view stays.
+    l.Current_Numor = 105;
+    l.Current_Index = 3;
+    l.Numors[2].numor = 999;
+    EXPECT_FALSE(Step_Numor(+1));
+    EXPECT_EQ(l.Current_Numor, 105);
+    EXPECT_EQ(l.Current_Index, 3);
+    // A numor listed twice is found at its first position.
+    l.Numors[2].numor = 100;
+    EXPECT_EQ(Find_Loaded_Numor(100), 1);
+    EXPECT_EQ(Find_Loaded_Numor(7), 0);
+
+    Reciprocal_Mode = false;
+    l.N_Frames = 3;
+    l.Current_Frame = 1;
+    Step_Frame(-1);
+    EXPECT_EQ(l.Current_Frame, 1);
+    Step_Frame(2);
+    EXPECT_EQ(l.Current_Frame, 3);
+    Step_Frame(1);
+    EXPECT_EQ(l.Current_Frame, 3);
+    Step_Frame(0);
+    EXPECT_EQ(l.Current_Frame, 1);
+    l.Numors[1].counts(1, 2) = 9.0f;
+    l.Current_Index = 2;
+    Step_Frame(3);
+    EXPECT_EQ(l.Current_Frame, 3);
+}
+
+TEST(DetectorNumorInfo, TextsAndThePastedUbMatrix) {
+    odx::SXTAL_Numor_Type n;
+    n.scan_type = "omega";
+    n.hmin = {1.5f, -2.5f, 3.0f};
+    n.angles = {10.0f, 20.0f, 30.0f, 40.0f, 0.0f};
+    n.frame_values = odx::Matrix<float>(4, 2, 0.0f);
+    n.frame_values(3, 1) = 31.5f;
+    EXPECT_EQ(Reflection_Text(n), " ===> hkl: (   2  -3   3)");
+    EXPECT_EQ(Frame_Angles_Text(n, 2), "     40.0000     31.5000     20.0000     10.0000");
+    n.scan_type = "q-scan";
+    n.hmin = {1.0f, 0.0f, 0.0f};
+    n.hmax = {1.5f, 0.0f, 0.0f};
+    EXPECT_EQ(Reflection_Text(n), " => Q-scan: (  1.0  0.0  0.0) --> (  1.5  0.0  0.0)");
+
+    const odx::Mat3 ub{{{0.1f, 0.2f, 0.3f}, {-0.4f, 0.5f, 0.6f}, {0.7f, 0.8f, -0.9f}}};
+    EXPECT_EQ(UB_Text(ub, "\n"), "  0.100000  0.200000  0.300000\n -0.400000  0.500000  0.600000\n  0.700000  0.800000 -0.900000");
+    User_UB = {};
+    User_UB_Set = false;
+    EXPECT_TRUE(Read_UB_Text(UB_Text(ub, "\r\n"), "\r\n"));
+    EXPECT_TRUE(User_UB_Set);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(User_UB[i][j], ub[i][j]);
+    // Without a separator only the third row can be read; the matrix is not taken.
+    User_UB = {};
+    User_UB_Set = false;
+    EXPECT_FALSE(Read_UB_Text("1 2 3", "\n"));
+    EXPECT_FALSE(User_UB_Set);
+    EXPECT_FLOAT_EQ(User_UB[2][1], 2.0f);
+    EXPECT_FLOAT_EQ(User_UB[0][0], 0.0f);
+    // Commas separate numbers as blanks do; numbers after the third are ignored.
+    EXPECT_TRUE(Read_UB_Text("1,0,0,9\n0 1 0\n0 0 1", "\n"));
+    EXPECT_FLOAT_EQ(User_UB[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(User_UB[0][2], 0.0f);
+    User_UB_Set = false;
+}
+
+TEST_F(DetectorViewer, DirectoryScanAndReadingARange) {
+    const std::filesystem::path data = dir / "data";
+    std::filesystem::create_directories(data);
+    for (int nr : {123, 200, 150}) write_spot_numor((data / odx::Numor_Six_Digits(nr)).string(), nr);
+    { std::ofstream((data / "notes").string()) << "not a numor\n"; }
+    EXPECT_TRUE(Choose_Instrument(3));
+    EXPECT_EQ(Viewer_Instrument, "SCK");
+    EXPECT_EQ(Detector_Map.npix, 32 * 32);
+    odx::Instrument_Directory = data.string() + "/";
+    Panel_Fields = Panel_Numor_Fields{};
+    Scan_Numor_Directory(false);
+    EXPECT_EQ(Numor_Files.N_Numor_Files, 4);
+    EXPECT_EQ(Panel_Fields.numor_initial, 123);
+    EXPECT_EQ(Panel_Fields.numor_final, 200);
+    EXPECT_EQ(Panel_Fields.read_from, 123);
+    EXPECT_EQ(Panel_Fields.read_to, 150);  // the second name of the listing
+    EXPECT_TRUE(Panel_Fields.read_enabled);
+    // keep: the typed values stay.
+    Panel_Fields.read_to = 200;
+    Scan_Numor_Directory(true);
+    EXPECT_EQ(Panel_Fields.read_to, 200);
+
+    Viewer_Numor_List = Viewer_Numor_List_Type{};
+    EXPECT_EQ(Read_Numor_Range(), "");
+    const auto& l = Viewer_Numor_List;
+    ASSERT_EQ(l.N_Numors, 3);
+    EXPECT_TRUE(l.Numors_Loaded);
+    EXPECT_EQ(l.Current_Numor, 123);
+    EXPECT_EQ(l.Current_Index, 1);
+    EXPECT_EQ(l.Current_Frame, ex::spot_frame);
+    EXPECT_EQ(l.N_Frames, ex::frames);
+    // Only part of the range present: just the numors found.
+    Panel_Fields.read_from = 140;
+    Panel_Fields.read_to = 160;
+    EXPECT_EQ(Read_Numor_Range(), "");
+    EXPECT_EQ(l.N_Numors, 1);
+    EXPECT_EQ(l.Current_Numor, 150);
+    // Refusals leave the list as it was.
+    Panel_Fields.read_from = 160;
+    Panel_Fields.read_to = 150;
+    EXPECT_EQ(Read_Numor_Range(), "No Numors for allocating are present!!!");
+    EXPECT_EQ(l.N_Numors, 1);
+    Choose_Instrument(7);
+    EXPECT_FALSE(Detector_Known);
+    Panel_Fields.read_from = 100;
+    Panel_Fields.read_to = 300;
+    Detector_Map.npix = 0;
+    EXPECT_EQ(Read_Numor_Range(), "Pixels by Frame is zero!!!");
+    EXPECT_EQ(l.N_Numors, 1);
+    // A directory without numbered files.
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    { std::ofstream((data / "readme").string()) << "x\n"; }
+    Panel_Fields = Panel_Numor_Fields{};
+    Scan_Numor_Directory(false);
+    EXPECT_EQ(Panel_Fields.numor_initial, 2147483647);
+    EXPECT_EQ(Panel_Fields.numor_final, -1);
+    EXPECT_FALSE(Panel_Fields.read_enabled);
+    std::filesystem::current_path(dir);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The viewer's toolbar commands with their check marks, the redraw of the current view
+// and the zone that a mouse drag selects.
+#include <array>
+#include <functional>
+#include <map>
+
+#include "detector/detector_state.h"
+
+namespace zentrel {
+
+inline constexpr int Cmd_Cross_Section = 40181, Cmd_3D = 40182, Cmd_Linear = 40183, Cmd_Root = 40184,
+                     Cmd_Log = 40185, Cmd_Rectangle = 40186, Cmd_Line = 40187, Cmd_Contour = 40189,
+                     Cmd_Omega_Scan = 40190;
+// Check marks of the toolbar commands.
+inline std::map<int, bool> Toolbar_Checked;
+// After a read without error: contour map, linear scale, rectangle selection.
+void Reset_Toolbar_Checks();
+
+// The side windows (handles, -1 when closed) and the drawing of the profile graph and
+// of the 3-D view, filled by the windowed program.
+inline int ProfileWindow = -1, View3DWindow = -1;
+inline std::function<void()> Draw_Profile_Graph_Hook, Show_Zone_3D_Hook;
+
+// Acts on a toolbar command; returns true when the view was redrawn.
+bool Viewer_Toolbar_Command(int command);
+// Redraws the main view and the open side window.
+void Redraw_Current_View();
+
+// Zone after a drag from (x0, y0) to (x, y): a click (|x - x0| <= 0.02) keeps the last
+// drawing; otherwise cut across at the last drawing and up and down at the whole map.
+std::array<float, 4> Drag_Zone(float x0, float y0, float x, float y);
+
+}  // namespace zentrel
