@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include "kelpaz/cw_peak_model.h"
-#include "least_squares/lm_drivers.h"
-#include "least_squares/lsq_writers.h"
 #include "math/profiles/axial_divergence.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"

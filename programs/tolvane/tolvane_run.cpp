@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "least_squares/lm_drivers.h"
-#include "least_squares/lsq_writers.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/findfmt.h"
