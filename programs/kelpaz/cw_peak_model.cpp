@@ -4,6 +4,7 @@
 
 #include "math/profiles/axial_divergence.h"
 #include "runtime/format.h"
+#include "zentrel/analysis/peak_fit_run.h"
 #include "zentrel/analysis/peak_fit_state.h"
 
 namespace kelpaz {
@@ -149,35 +150,10 @@ float Cw_Profile_Value(int i, float x, std::span<const float> p, std::span<float
 
 void Cw_Fit_Residuals(int m, int n, std::span<const float> x, std::span<float> fvec, odx::Matrix<float>& fjac,
                       int& iflag) {
-    using zentrel::Fit_State;
-    const int np = Fit_State.npar;
-    std::vector<float> p(Fit_State.value.begin(), Fit_State.value.begin() + np);
-    for (int k = 0, j = 0; k < np; ++k)
-        if (Fit_State.refine_code[k] != 0) p[k] = x[j++];
-    if (iflag == 1) {
-        double sum = 0.0;
-        for (int i = 0; i < m; ++i) {
-            const float yc = Cw_Profile_Value(i + 1, Fit_X[i], p, {});
-            Fit_Calc[i] = yc;
-            fvec[i] = (Fit_Obs[i] - yc) / Fit_Sigma[i];
-            sum += double(fvec[i]) * fvec[i];
-        }
-        const float chi2 = float(sum) / float(m - n);
-        if (chi2 <= Best_Chi2_Shown) {
-            ++zentrel::Fit_Conditions.nfev;
-            zentrel::Fit_Info_Write(
-                rt::format("(A,I6,A,F16.6)", " => Iteration number: ", zentrel::Fit_Conditions.nfev, "  Chi2=", chi2));
-            Best_Chi2_Shown = chi2;
-        }
-    } else if (iflag == 2) {
-        std::vector<float> d(std::size_t(np), 0.0f);
-        for (int i = 0; i < m; ++i) {
-            Cw_Profile_Value(i + 1, Fit_X[i], p, d);
-            for (int k = 0, j = 0; k < np; ++k)
-                if (Fit_State.refine_code[k] != 0) fjac(i, j++) = -d[k] / Fit_Sigma[i];
-        }
-        ++zentrel::Fit_Conditions.njev;
-    }
+    const zentrel::Peak_Fit_Arrays work{Fit_X, Fit_Obs, Fit_Sigma, Fit_Weight, Fit_Calc};
+    zentrel::Peak_Fit_Residuals(
+        [](int i, float xi, std::span<const float> p, std::span<float> d) { return Cw_Profile_Value(i, xi, p, d); },
+        work, Best_Chi2_Shown, m, n, x, fvec, fjac, iflag);
 }
 
 }  // namespace kelpaz

@@ -4,6 +4,7 @@
 #include "patterns/pattern_loading.h"
 #include "runtime/channels.h"
 #include "zentrel/analysis/fit_setup.h"
+#include "zentrel/analysis/peak_fit_run.h"
 #include "zentrel/analysis/peak_fit_state.h"
 #include "zentrel/analysis/pik_file.h"
 #include "zentrel/zentrel_state.h"
@@ -31,32 +32,15 @@ int Kelpaz_Main(const std::vector<std::string>& args) {
         odx::Load_Diffraction_Pattern(names[0], pattern, names[2]);
     else
         odx::Load_Diffraction_Pattern(names[0], pattern);
-    if (odx::Pattern_Error_Flag || pattern.npts < 1) {
-        rt::write_record(rt::screen_unit, " => Error reading the pattern file: " + names[0]);
-        if (odx::Pattern_Error_Flag) rt::write_record(rt::screen_unit, " => " + odx::Pattern_Error_Message);
-        return 1;
-    }
-    zentrel::nperfiles = 1;
-    zentrel::Prf_Profile& profile = zentrel::Store_Profile[1];
-    profile.file_name = pattern.file_name;
-    profile.kind = "DATA";
-
+    zentrel::Prf_Profile* profile = zentrel::Start_Console_Peak_Fit(pattern, names[0], names[1], true);
+    if (!profile) return 1;
     bool error = false;
-    zentrel::Read_Pik_File(names[1], error);
-    if (error) {
-        rt::write_record(rt::screen_unit, "Error Reading the PIK file!");
-        return 1;
-    }
-    if (!zentrel::Pik_File_Is_Cw) {
-        rt::write_record(rt::screen_unit, " => The PIK file is of the time-of-flight kind: use Tolvane");
-        return 1;
-    }
     zentrel::Peak_Fit_Setup.create_irf = irf;
     zentrel::Peak_Fit_Setup.plot_individual_peaks = peaks;
     zentrel::Setup_Cw_Fit_Parameters(error);
     if (error) return 1;
     int status = 0;
-    Run_Kelpaz(profile, pattern, status);
+    Run_Kelpaz(*profile, pattern, status);
     if (status != 0) return 1;
     rt::write_record(rt::screen_unit, " => Fitted peak file: " + Last_Pik_File);
     return 0;

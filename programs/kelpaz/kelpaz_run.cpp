@@ -4,14 +4,13 @@
 #include <cmath>
 
 #include "kelpaz/cw_peak_model.h"
-#include "least_squares/lm_drivers.h"
-#include "least_squares/lsq_writers.h"
 #include "math/profiles/axial_divergence.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/findfmt.h"
 #include "text/value_sigma.h"
 #include "zentrel/analysis/irf_file.h"
+#include "zentrel/analysis/peak_fit_run.h"
 #include "zentrel/analysis/peak_fit_state.h"
 #include "zentrel/analysis/pik_file.h"
 #include "zentrel/zentrel_state.h"
@@ -142,13 +141,7 @@ std::string vs(int k) {
     return a == std::string::npos ? std::string() : t.substr(a);
 }
 
-std::string right18(const std::string& t) {
-    std::string s = t;
-    const auto a = s.find_first_not_of(' ');
-    s = a == std::string::npos ? std::string() : s.substr(a);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s.size() >= 18 ? s : std::string(18 - s.size(), ' ') + s;
-}
+const zentrel::Peak_Fit_Arrays Work{Fit_X, Fit_Obs, Fit_Sigma, Fit_Weight, Fit_Calc};
 
 }  // namespace
 
@@ -156,11 +149,7 @@ void Write_Cw_Fit_Report() {
     Peak_Fit_Setup.fitted = true;
     const int nbac = Peak_Fit_Setup.Nbac;
     const int npa = (Fit_State.npar - 9 - nbac) / 4;
-    Fit_Info_Write("  ----------------------------------------");
-    Fit_Info_Write("  Final parameters and Standard Deviations");
-    Fit_Info_Write("  ----------------------------------------");
-    Fit_Info_Write("  ");
-    Fit_Info_Write("  Global Profile Parameters:  ");
+    zentrel::Write_Fit_Report_Heading();
     static const char* labels[9] = {"Kalph2/Kalph1 ratio: ", "Asymmetry-1(S_L)   : ", "Asymmetry-2(D_L)   : ",
                                     "  U-Caglioti       : ", "  V-Caglioti       : ", "  W-Caglioti       : ",
                                     "  Z-(Z/cosTheta)   : ", "  Eta0(PV-function): ", "X(Eta=Eta0+X 2Theta: "};
@@ -169,15 +158,7 @@ void Write_Cw_Fit_Report() {
     Fit_Info_Write("  Background Parameters:");
     Fit_Info_Write("       2Theta        Background ");
     for (int j = 0; j < nbac; ++j) Fit_Info_Write(rt::format("(F14.4,A)", Picked_Background.x[j], "   " + vs(9 + j)));
-    float big = 10000.0f;
-    for (int k = 0; k < npa; ++k) big = std::max(big, Fit_State.value[9 + nbac + 4 * k + 1]);
-    float scale = 1.0f;
-    if (big > 10000.0f) {
-        scale = 10000.0f / big;
-        Fit_Info_Write(" ");
-        Fit_Info_Write(rt::format("(A,F12.7)", "  Scale factor applied to all integrated intensities:", scale));
-        Fit_Info_Write(" ");
-    }
+    const float scale = zentrel::Report_Intensity_Scale(npa, 9 + nbac, 4);
     Fit_Info_Write(" ");
     Fit_Info_Write("  Reflection Parameters:");
     Fit_Info_Write("            2Theta         Intensity        Shift-FWHM         Shift-Eta");
@@ -185,7 +166,8 @@ void Write_Cw_Fit_Report() {
         const int j = 9 + nbac + 4 * k;
         const std::string in =
             odx::Value_Sigma_String(Fit_State.value[j + 1] * scale, Fit_State.sigma[j + 1] * scale);
-        Fit_Info_Write(right18(vs(j)) + right18(in) + right18(vs(j + 2)) + right18(vs(j + 3)));
+        Fit_Info_Write(zentrel::Right_Justified_18(vs(j)) + zentrel::Right_Justified_18(in) +
+                       zentrel::Right_Justified_18(vs(j + 2)) + zentrel::Right_Justified_18(vs(j + 3)));
     }
 }
 
@@ -238,36 +220,12 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
     }
     if (listing) write_listing_start(lst, pattern, npa, np);
 
-    // Points strictly inside the range. A point without a positive variance counts
-    // with unit variance (an empty channel would otherwise get an infinite weight).
-    Fit_X.clear();
-    Fit_Obs.clear();
-    Fit_Sigma.clear();
-    Fit_Weight.clear();
-    for (int i = 0; i < pattern.npts; ++i) {
-        const float x = pattern.x[i];
-        if (!(x > s.x_init && x < s.x_fin)) continue;
-        float v = pattern.has_sigma && i < int(pattern.sigma.size()) ? pattern.sigma[i] : pattern.y[i];
-        if (pattern.has_sigma && !pattern.sigma_is_variance) v = v * v;
-        if (!(v > 0.0f)) v = 1.0f;
-        Fit_X.push_back(x);
-        Fit_Obs.push_back(pattern.y[i]);
-        Fit_Sigma.push_back(std::sqrt(v));
-        Fit_Weight.push_back(1.0f / v);
-    }
+    zentrel::Load_Fit_Points(pattern, s.x_init, s.x_fin, Work);
     const int m = int(Fit_X.size());
-    Fit_Calc.assign(std::size_t(m), 0.0f);
     Fit_Bkg.assign(std::size_t(m), 0.0f);
 
     std::string info;
-    odx::LM_Der(Cw_Fit_Residuals, m, Fit_Conditions, P, chi2, true, info);
-    float previous = 1.0e8f;
-    while (!Fit_Conditions.converged) {
-        if (std::fabs(previous - chi2) <= Fit_Conditions.tol) break;
-        if (!zentrel::Ask_Zentrel_Yes_No("", "Convergence not reached!. Do you want continue?")) break;
-        previous = chi2;
-        odx::LM_Der(Cw_Fit_Residuals, m, Fit_Conditions, P, chi2, true, info);
-    }
+    zentrel::Fit_Until_Converged(Cw_Fit_Residuals, m, chi2, info);
     // The calculated curve at the final values.
     {
         std::vector<float> p(P.value.begin(), P.value.begin() + np);
@@ -281,9 +239,7 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
     rt::write(rt::screen_unit, "(A,F15.5)", " => Final   Chi2:", chi2);
     Write_Cw_Fit_Report();
     if (listing) {
-        rt::write(lst, "(A,F15.5)", " => Final   Chi2:", chi2);
-        odx::Write_LSQ_Fit_Results(chi2, 0.0f, m, Fit_X, Fit_Obs, Fit_Calc, Fit_Weight, lst, Fit_Conditions, P);
-        rt::close(lst);
+        zentrel::Write_Fit_Listing_End(lst, chi2, Work);
     }
 
     std::vector<float> p(P.value.begin(), P.value.begin() + np);
@@ -309,25 +265,8 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
         rt::close(irf_unit);
     }
 
-    // The calculated curve into the pattern: fitted inside the range, observed outside.
-    if (int(pattern.ycalc.size()) < pattern.npts) pattern.ycalc.assign(std::size_t(pattern.npts), 0.0f);
-    pattern.has_ycalc = true;
-    pattern.allocated_ycalc = true;
-    for (int i = 0, k = 0; i < pattern.npts; ++i) {
-        const float x = pattern.x[i];
-        pattern.ycalc[i] = (x > s.x_init && x < s.x_fin && k < m) ? Fit_Calc[std::size_t(k++)] : pattern.y[i];
-    }
-    zentrel::Set_Fit_Plot_State(Fit_Obs.data(), Fit_Calc.data(), m, s.x_init, s.x_fin);
-
-    profile.nphases = 1;
-    profile.nrefl = npa;
-    profile.refl_phase.assign(std::size_t(npa), 1);
-    profile.refl_label.resize(std::size_t(npa));
-    profile.refl_pos.resize(std::size_t(npa));
-    for (int k = 0; k < npa; ++k) {
-        profile.refl_label[k] = rt::format("(A,I4)", "Peak #", k + 1);
-        profile.refl_pos[k] = p[9 + s.Nbac + 4 * k];
-    }
+    zentrel::Store_Fitted_Curve(pattern, Work, s.x_init, s.x_fin);
+    zentrel::Set_Fitted_Reflections(profile, npa, p, 9 + s.Nbac, 4);
 
     // One pattern per fitted peak, and their column file.
     if (s.plot_individual_peaks && npa <= 15 && zentrel::Store_Pattern.size() > std::size_t(npa + 1)) {

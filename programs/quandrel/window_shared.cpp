@@ -75,4 +75,32 @@ void Show_Cell_Metrics(const odx::Cell_Type& cell) {
     gui::WDialogPutString(Output_Field, odx::ftext::trim_right(Output_Text));
 }
 
+void Edit_In_Child_Window(const std::string& title, const std::string& name, bool modify) {
+    int handle = 0;
+    gui::ChildWindowOptions o;
+    o.title = title;
+    gui::WindowOpenChild(handle, o);
+    if (modify)
+        gui::WEditFile(name, gui::EditFileOptions{gui::EditModify, {}, {}, {}, {}});
+    else
+        gui::WEditFile(name);
+    for (;;) {
+        int type = 0;
+        gui::Win_Message m;
+        gui::WMessage(type, m);
+        if (type == gui::CloseRequest) break;
+    }
+    gui::WindowCloseChild(handle);
+    gui::WindowSelect(gui::root_window);
+}
+
+void Split_Command_Line_File(const std::string& arg, char separator, std::string& file,
+                             std::string& code_with_directory, std::string& code) {
+    file = arg.substr(0, 250);
+    const std::size_t dot = file.find('.');
+    if (dot != std::string::npos) code_with_directory = file.substr(0, dot);
+    const std::size_t p = code_with_directory.rfind(separator);
+    code = p == std::string::npos ? code_with_directory : code_with_directory.substr(p + 1);
+}
+
 }  // namespace quandrel

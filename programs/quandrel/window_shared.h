@@ -30,4 +30,14 @@ void Show_Cell_Metrics(const odx::Cell_Type& cell);
 
 inline constexpr int Output_Field = 1036;
 
+// The file named on the command line (its first 250 characters), the name up to its first
+// "." (left as it is without one) and that name without its directory (after the last
+// separator).
+void Split_Command_Line_File(const std::string& arg, char separator, std::string& file,
+                             std::string& code_with_directory, std::string& code);
+
+// The file in an editor child window titled title (modify: in the kit's modify mode),
+// until the user closes it; then the root window is current again.
+void Edit_In_Child_Window(const std::string& title, const std::string& name, bool modify);
+
 }  // namespace quandrel

@@ -5,6 +5,7 @@
 
 #include "math/profiles/tof_peak_shapes.h"
 #include "runtime/format.h"
+#include "zentrel/analysis/peak_fit_run.h"
 #include "zentrel/analysis/peak_fit_state.h"
 
 namespace tolvane {
@@ -121,33 +122,13 @@ void Tof_Fit_Residuals(int m, int n, std::span<const float> x, std::span<float> 
                        int& iflag) {
     using zentrel::Fit_State;
     const int np = Fit_State.npar;
-    std::vector<float> p(Fit_State.value.begin(), Fit_State.value.begin() + np);
-    std::vector<short> refined(Fit_State.refine_code.begin(), Fit_State.refine_code.begin() + np);
-    for (int k = 0, j = 0; k < np; ++k)
-        if (refined[k] != 0) p[k] = x[j++];
-    if (iflag == 1) {
-        double sum = 0.0;
-        for (int i = 0; i < m; ++i) {
-            Fit_Calc[i] = Tof_Profile_Value(i + 1, Fit_X[i], p, refined);
-            fvec[i] = (Fit_Obs[i] - Fit_Calc[i]) / Fit_Sigma[i];
-            sum += double(fvec[i]) * fvec[i];
-        }
-        const float chi2 = float(sum) / float(m - n);
-        if (chi2 <= Best_Chi2_Shown) {
-            ++zentrel::Fit_Conditions.nfev;
-            zentrel::Fit_Info_Write(
-                rt::format("(A,I6,A,F16.6)", " => Iteration number: ", zentrel::Fit_Conditions.nfev, "  Chi2=", chi2));
-            Best_Chi2_Shown = chi2;
-        }
-    } else if (iflag == 2) {
-        std::vector<float> d(std::size_t(np), 0.0f);
-        for (int i = 0; i < m; ++i) {
-            Tof_Profile_Derivs(i + 1, Fit_X[i], p, refined, d);
-            for (int k = 0, j = 0; k < np; ++k)
-                if (refined[k] != 0) fjac(i, j++) = -d[k] / Fit_Sigma[i];
-        }
-        ++zentrel::Fit_Conditions.njev;
-    }
+    const std::vector<short> refined(Fit_State.refine_code.begin(), Fit_State.refine_code.begin() + np);
+    const zentrel::Peak_Fit_Arrays work{Fit_X, Fit_Obs, Fit_Sigma, Fit_Weight, Fit_Calc};
+    zentrel::Peak_Fit_Residuals(
+        [&refined](int i, float xi, std::span<const float> p, std::span<float> d) {
+            return Tof_Profile_Value_Opt(i, xi, p, refined, d);
+        },
+        work, Best_Chi2_Shown, m, n, x, fvec, fjac, iflag);
 }
 
 }  // namespace tolvane

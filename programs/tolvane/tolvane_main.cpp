@@ -6,6 +6,7 @@
 #include "runtime/channels.h"
 #include "tolvane/tolvane_run.h"
 #include "zentrel/analysis/fit_setup.h"
+#include "zentrel/analysis/peak_fit_run.h"
 #include "zentrel/analysis/peak_fit_state.h"
 #include "zentrel/analysis/pik_file.h"
 #include "zentrel/zentrel_state.h"
@@ -29,30 +30,12 @@ int Tolvane_Main(const std::vector<std::string>& args) {
     } else {
         odx::Load_Diffraction_Pattern(args[0], pattern);
     }
-    if (odx::Pattern_Error_Flag || pattern.npts < 1) {
-        rt::write_record(rt::screen_unit, " => Error reading the pattern file: " + args[0]);
-        if (odx::Pattern_Error_Flag) rt::write_record(rt::screen_unit, " => " + odx::Pattern_Error_Message);
-        return 1;
-    }
-    zentrel::nperfiles = 1;
-    zentrel::Prf_Profile& profile = zentrel::Store_Profile[1];
-    profile.file_name = pattern.file_name;
-    profile.kind = "DATA";
-
-    bool error = false;
-    zentrel::Read_Pik_File(args[1], error);
-    if (error) {
-        rt::write_record(rt::screen_unit, "Error Reading the PIK file!");
-        return 1;
-    }
-    if (zentrel::Pik_File_Is_Cw) {
-        rt::write_record(rt::screen_unit, " => The PIK file is of the constant-wavelength kind: use Kelpaz");
-        return 1;
-    }
+    zentrel::Prf_Profile* profile = zentrel::Start_Console_Peak_Fit(pattern, args[0], args[1], false);
+    if (!profile) return 1;
     int status = 0;
     zentrel::Setup_Tof_Fit_Parameters(status);
     if (status != 0) return 1;
-    Run_Tolvane(profile, pattern, status);
+    Run_Tolvane(*profile, pattern, status);
     if (status != 0) return 1;
     rt::write_record(rt::screen_unit, " => Fitted peak file: " + Last_Pik_File);
     return 0;

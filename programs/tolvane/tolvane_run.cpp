@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "least_squares/lm_drivers.h"
-#include "least_squares/lsq_writers.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/findfmt.h"
 #include "text/value_sigma.h"
 #include "tolvane/tof_peak_model.h"
+#include "zentrel/analysis/peak_fit_run.h"
 #include "zentrel/analysis/peak_fit_state.h"
 #include "zentrel/analysis/pik_file.h"
 #include "zentrel/zentrel_state.h"
@@ -35,20 +34,17 @@ std::string trim(std::string s) {
     return s;
 }
 std::string right18(const std::string& t) {
-    const std::string s = trim(t);
-    return s.size() >= 18 ? s : std::string(18 - s.size(), ' ') + s;
+    return zentrel::Right_Justified_18(t);
 }
+
+const zentrel::Peak_Fit_Arrays Work{Fit_X, Fit_Obs, Fit_Sigma, Fit_Weight, Fit_Calc};
 
 }  // namespace
 
 void Write_Tof_Fit_Report() {
     const int nbac = Peak_Fit_Setup.Nbac;
     const int nact = (Fit_State.npar - nbac - 6) / 6;
-    Fit_Info_Write("  ----------------------------------------");
-    Fit_Info_Write("  Final parameters and Standard Deviations");
-    Fit_Info_Write("  ----------------------------------------");
-    Fit_Info_Write("  ");
-    Fit_Info_Write("  Global Profile Parameters:  ");
+    zentrel::Write_Fit_Report_Heading();
     static const char* labels[6] = {"     Global-Alpha  : ", "     Global-Beta   : ", "        Sig-2      : ",
                                     "        Sig-1      : ", "        Sig-0      : ", "  Eta (PV-function): "};
     for (int k = 0; k < 6; ++k) Fit_Info_Write(std::string(labels[k]) + vs(k));
@@ -56,15 +52,7 @@ void Write_Tof_Fit_Report() {
     Fit_Info_Write("  Background Parameters:");
     Fit_Info_Write("        TOF        Background ");
     for (int j = 0; j < nbac; ++j) Fit_Info_Write(rt::format("(F14.4)", Picked_Background.x[j]) + "   " + vs(6 + j));
-    float v = 10000.0f;
-    for (int k = 0; k < nact; ++k) v = std::max(v, Fit_State.value[6 + nbac + 6 * k + 1]);
-    float scale = 1.0f;
-    if (v > 10000.0f) {
-        scale = 10000.0f / v;
-        Fit_Info_Write(" ");
-        Fit_Info_Write(rt::format("(A,F12.7)", "  Scale factor applied to all integrated intensities:", scale));
-        Fit_Info_Write(" ");
-    }
+    const float scale = zentrel::Report_Intensity_Scale(nact, 6 + nbac, 6);
     Fit_Info_Write(" ");
     Fit_Info_Write("  Reflection Parameters:");
     Fit_Info_Write("         TOF-Bragg         Intensity       Shift-sigma       Shift-alpha        Shift-beta"
@@ -133,38 +121,11 @@ void Run_Tolvane(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& patter
         }
         rt::write(lst, "(/,A,I4,/)", " => Total number of refined parameters: ", Fit_Conditions.nfree);
     }
-    // Points strictly inside the range; a point without a positive variance counts with
-    // unit variance.
-    Fit_X.clear();
-    Fit_Obs.clear();
-    Fit_Sigma.clear();
-    Fit_Weight.clear();
-    for (int i = 0; i < pattern.npts; ++i) {
-        const float x = pattern.x[i];
-        if (!(x > s.x_init && x < s.x_fin)) continue;
-        float v = pattern.has_sigma && i < int(pattern.sigma.size()) ? pattern.sigma[i] : pattern.y[i];
-        if (pattern.has_sigma && !pattern.sigma_is_variance) v = v * v;
-        if (!(v > 0.0f)) v = 1.0f;
-        Fit_X.push_back(x);
-        Fit_Obs.push_back(pattern.y[i]);
-        Fit_Sigma.push_back(std::sqrt(v));
-        Fit_Weight.push_back(1.0f / v);
-    }
+    zentrel::Load_Fit_Points(pattern, s.x_init, s.x_fin, Work);
     const int m = int(Fit_X.size());
-    Fit_Calc.assign(std::size_t(m), 0.0f);
 
     std::string info;
-    odx::LM_Der(Tof_Fit_Residuals, m, Fit_Conditions, P, chi2, true, info);
-    if (!Fit_Conditions.converged) {
-        float prev = 1.0e8f;
-        for (;;) {
-            if (std::fabs(prev - chi2) <= Fit_Conditions.tol) break;
-            prev = chi2;
-            if (!zentrel::Ask_Zentrel_Yes_No("", "Convergence not reached!. Do you want continue?")) break;
-            odx::LM_Der(Tof_Fit_Residuals, m, Fit_Conditions, P, chi2, true, info);
-            if (Fit_Conditions.converged) break;
-        }
-    }
+    zentrel::Fit_Until_Converged(Tof_Fit_Residuals, m, chi2, info);
     std::vector<float> p(P.value.begin(), P.value.begin() + P.npar);
     std::vector<short> refined(P.refine_code.begin(), P.refine_code.begin() + P.npar);
     for (int i = 0; i < m; ++i) Fit_Calc[i] = Tof_Profile_Value(i + 1, Fit_X[i], p, refined);
@@ -176,27 +137,10 @@ void Run_Tolvane(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& patter
     Write_Tof_Fit_Report();
     rt::write(rt::screen_unit, "(A,F15.5)", " => Final   Chi2:", chi2);
     if (listing) {
-        rt::write(lst, "(A,F15.5)", " => Final   Chi2:", chi2);
-        odx::Write_LSQ_Fit_Results(chi2, 0.0f, m, Fit_X, Fit_Obs, Fit_Calc, Fit_Weight, lst, Fit_Conditions, P);
-        rt::close(lst);
+        zentrel::Write_Fit_Listing_End(lst, chi2, Work);
     }
-    if (int(pattern.ycalc.size()) < pattern.npts) pattern.ycalc.assign(std::size_t(pattern.npts), 0.0f);
-    pattern.has_ycalc = true;
-    pattern.allocated_ycalc = true;
-    for (int i = 0, k = 0; i < pattern.npts; ++i) {
-        const float x = pattern.x[i];
-        pattern.ycalc[i] = (x > s.x_init && x < s.x_fin && k < m) ? Fit_Calc[std::size_t(k++)] : pattern.y[i];
-    }
-    zentrel::Set_Fit_Plot_State(Fit_Obs.data(), Fit_Calc.data(), m, s.x_init, s.x_fin);
-    profile.nphases = 1;
-    profile.nrefl = nact;
-    profile.refl_phase.assign(std::size_t(nact), 1);
-    profile.refl_pos.resize(std::size_t(nact));
-    profile.refl_label.resize(std::size_t(nact));
-    for (int k = 0; k < nact; ++k) {
-        profile.refl_pos[k] = p[6 + s.Nbac + 6 * k];
-        profile.refl_label[k] = rt::format("(A,I4)", "Peak #", k + 1);
-    }
+    zentrel::Store_Fitted_Curve(pattern, Work, s.x_init, s.x_fin);
+    zentrel::Set_Fitted_Reflections(profile, nact, p, 6 + s.Nbac, 6);
     for (int k = 0; k < 6; ++k) s.global_values[k] = p[k];
     for (int j = 0; j < s.Nbac; ++j) Picked_Background.y[j] = p[6 + j];
     if (s.Nbac > 0) {

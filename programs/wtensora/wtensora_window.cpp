@@ -4,6 +4,7 @@
 
 #include "gui/kit.h"
 #include "gui/kit_resources.h"
+#include "quandrel/window_shared.h"
 #include "text/fixed_text.h"
 #include "wtensora/wtensora.h"
 #include "wtensora_resources.h"
@@ -63,19 +64,7 @@ void Run_Tensora(const std::string& program) {
 void View_Code_File(const std::string& extension) {
     std::string name = ft::trimmed(Smb_Form_Data.Code) + "." + extension;
     if (name.size() > 80) name.resize(80);
-    int handle = 0;
-    gui::ChildWindowOptions o;
-    o.title = "Tensora Text Editor";
-    gui::WindowOpenChild(handle, o);
-    gui::WEditFile(name, gui::EditFileOptions{gui::EditModify, {}, {}, {}, {}});
-    for (;;) {
-        int type = 0;
-        gui::Win_Message m;
-        gui::WMessage(type, m);
-        if (type == gui::CloseRequest) break;
-    }
-    gui::WindowCloseChild(handle);
-    gui::WindowSelect(gui::root_window);
+    quandrel::Edit_In_Child_Window("Tensora Text Editor", name, true);
     gui::WDialogSelect(Form_Dialog);
 }
 
@@ -92,11 +81,7 @@ void Wtensora_Main(int argc, char** argv) {
     f.Command_Line_File.clear();
     f.Code_With_Directory.clear();
     if (argc > 1) {
-        f.Command_Line_File = std::string(argv[1]).substr(0, 250);
-        const std::size_t dot = f.Command_Line_File.find('.');
-        if (dot != std::string::npos) f.Code_With_Directory = f.Command_Line_File.substr(0, dot);
-        const std::size_t p = f.Code_With_Directory.rfind(f.Separator);
-        f.Code = p == std::string::npos ? f.Code_With_Directory : f.Code_With_Directory.substr(p + 1);
+        quandrel::Split_Command_Line_File(argv[1], f.Separator, f.Command_Line_File, f.Code_With_Directory, f.Code);
     }
     open_main_window();
     gui::IOsVariable("KORVANE", f.Suite_Directory);

@@ -7,6 +7,7 @@
 #include "gui/kit.h"
 #include "gui/kit_resources.h"
 #include "messages/messages.h"
+#include "quandrel/window_shared.h"
 #include "text/fixed_text.h"
 #include "wvalsum/wvalsum.h"
 #include "wvalsum_resources.h"
@@ -97,19 +98,7 @@ void View_Result_File(const std::string& extension, const std::string& given) {
         odx::Show_Info("The file " + name + " does not exist!");
         return;
     }
-    int handle = 0;
-    gui::ChildWindowOptions o;
-    o.title = "Valsum Text Editor";
-    gui::WindowOpenChild(handle, o);
-    gui::WEditFile(name, gui::EditFileOptions{gui::EditModify, {}, {}, {}, {}});
-    for (;;) {
-        int type = 0;
-        gui::Win_Message m;
-        gui::WMessage(type, m);
-        if (type == gui::CloseRequest) break;
-    }
-    gui::WindowCloseChild(handle);
-    gui::WindowSelect(gui::root_window);
+    quandrel::Edit_In_Child_Window("Valsum Text Editor", name, true);
     gui::WDialogSelect(Form_Dialog);
 }
 
@@ -121,11 +110,7 @@ void Wvalsum_Main(int argc, char** argv) {
     f.Separator = '\\';
 #endif
     if (argc > 1) {
-        f.Command_Line_File = std::string(argv[1]).substr(0, 250);
-        const std::size_t dot = f.Command_Line_File.find('.');
-        if (dot != std::string::npos) f.Code_With_Directory = f.Command_Line_File.substr(0, dot);
-        const std::size_t p = f.Code_With_Directory.rfind(f.Separator);
-        f.Code = p == std::string::npos ? f.Code_With_Directory : f.Code_With_Directory.substr(p + 1);
+        quandrel::Split_Command_Line_File(argv[1], f.Separator, f.Command_Line_File, f.Code_With_Directory, f.Code);
     }
     std::vector<std::string> faults;
     gui::load_resources(gui::resources::wvalsum(), &faults);

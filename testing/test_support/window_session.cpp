@@ -143,6 +143,21 @@ int Window_Session_Test::run(const std::string& script, const std::string& backe
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+int Window_Session_Test::run_with_environment(const std::string& script, const std::string& environment,
+                                              const std::string& args, const std::string& backend) {
+    const fs::path events = dir_ / "events.txt", journal = dir_ / "journal.txt";
+    std::ofstream(events) << std::regex_replace(script, std::regex("@"), dir_.string());
+    fs::remove(journal);
+    std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY " + environment + "GUI_BACKEND=" + backend +
+                          " GUI_EVENTS='" + events.string() + "' GUI_JOURNAL='" + journal.string() + "' ";
+    if (backend == "fltk") command += xvfb_command();
+    command += "'" + program_ + "' " + args + " > '" + (dir_ / "screen.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    journal_ = lines_of(file_text(journal.string()));
+    screen_ = file_text((dir_ / "screen.txt").string());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 std::vector<std::string> Window_Session_Test::calls(const std::string& call) const {
     std::vector<std::string> out;
     for (const std::string& l : journal_)
@@ -160,6 +175,23 @@ std::vector<std::string> Window_Session_Test::puts(int field, const std::string&
 std::vector<std::string> Window_Session_Test::output(int field) const {
     const auto texts = puts(field);
     return texts.empty() ? std::vector<std::string>{} : report_lines(texts.back());
+}
+
+void Window_Session_Test::expect_same_journal(std::vector<std::string> headless, std::vector<std::string> fltk) const {
+    for (auto* j : {&headless, &fltk})
+        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|fbk)"), "@");
+    EXPECT_EQ(fltk.size(), headless.size());
+    for (std::size_t i = 0; i < std::min(fltk.size(), headless.size()); ++i)
+        if (fltk[i] != headless[i]) {
+            ADD_FAILURE() << "line " << i + 1 << "\n  fltk:     " << fltk[i] << "\n  headless: " << headless[i];
+            break;
+        }
+}
+
+std::map<int, std::string> Window_Session_Test::last_texts() const {
+    std::map<int, std::string> t;
+    for (const std::string& l : calls("WDialogPutString")) t[int_arg(l, "field")] = text_arg(l, "text");
+    return t;
 }
 
 std::vector<std::string> Window_Session_Test::boxes() const {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,11 +51,21 @@ protected:
     // Runs the program with the event script (the folder's path stands for "@"); the journal
     // lines are kept in journal_, the screen output in screen_; the exit status.
     int run(const std::string& script, const std::string& backend = "headless");
+    // The same with an environment of the test's own: environment is what follows
+    // "env -u DISPLAY " (more -u options and quoted assignments, each ended by a blank),
+    // args the program's arguments; the event and journal files stand by full path.
+    int run_with_environment(const std::string& script, const std::string& environment, const std::string& args = "",
+                             const std::string& backend = "headless");
     std::vector<std::string> calls(const std::string& call) const;
     // The texts put into a field, in order.
     std::vector<std::string> puts(int field, const std::string& call = "WDialogPutString") const;
     // The report lines of the last text of a field.
     std::vector<std::string> output(int field = 1036) const;
+    // The journals of one session in the sub-folders "run" (headless) and "fbk" (FLTK) are
+    // the same line for line once the folder reads "@"; the first difference fails.
+    void expect_same_journal(std::vector<std::string> headless, std::vector<std::string> fltk) const;
+    // The last text put into each field.
+    std::map<int, std::string> last_texts() const;
     // Message boxes as "title: message".
     std::vector<std::string> boxes() const;
     // The non-blank texts of a grid's cells after each press of a button, one list a press.

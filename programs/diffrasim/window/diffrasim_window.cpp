@@ -336,19 +336,7 @@ void View_Listing() {
         odx::Show_Info("The file " + name + " does not exist!");
         return;
     }
-    int handle = 0;
-    gui::ChildWindowOptions o;
-    o.title = "Diffrasim Text Editor";
-    gui::WindowOpenChild(handle, o);
-    gui::WEditFile(name);
-    for (;;) {
-        int type = 0;
-        gui::Win_Message m;
-        gui::WMessage(type, m);
-        if (type == gui::CloseRequest) break;
-    }
-    gui::WindowCloseChild(handle);
-    gui::WindowSelect(gui::root_window);
+    quandrel::Edit_In_Child_Window("Diffrasim Text Editor", name, false);
 }
 
 void Dispatch_Command(int command) {

@@ -18,6 +18,7 @@
 #include "state/pattern_records.h"
 #include "state/resolution_records.h"
 #include "state/run_flags.h"
+#include "test_support/test_folder.h"
 #include "test_support/text_files.h"
 #include "zentrel/analysis/fit_setup.h"
 #include "zentrel/analysis/peak_fit_state.h"
@@ -32,22 +33,15 @@ namespace {
 const fs::path data_dir = TEST_DATA_DIR;
 
 // A fresh working folder per test: the fit writes its files in the current directory.
-class Kelpaz_Fit : public ::testing::Test {
+class Kelpaz_Fit : public ::testing::Test, protected odx_test::Test_Folder {
 protected:
-    fs::path old, dir;
     void SetUp() override {
-        old = fs::current_path();
-        dir = fs::temp_directory_path() /
-              ("kelpaz-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
+        enter("kelpaz-");
         Reset_Peak_Fit_State();
         Fit_Info_Line = [](std::string_view) {};
     }
     void TearDown() override {
-        fs::current_path(old);
-        if (!HasFailure()) fs::remove_all(dir);
+        leave();
         Fit_Info_Line = nullptr;
     }
     // The pattern into slot 1 and the model from the .pik file, then the fit.

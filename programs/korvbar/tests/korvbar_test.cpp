@@ -72,19 +72,10 @@ protected:
 
     // Runs korvbar in dir_ with its arguments; the folder stands for "@" in the script.
     int session(const std::string& script, const std::string& args = "", const std::string& backend = "headless") {
-        const fs::path events = dir_ / "events.txt";
-        const fs::path journal = dir_ / "journal.txt";
-        std::ofstream(events) << std::regex_replace(script, std::regex("@"), dir_.string());
-        fs::remove(journal);
-        std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY HOME='" + home_.string() + "' KORVANE='" +
-                              suite_.string() + "' PATH='" + bin_.string() + ":/usr/bin:/bin' GUI_BACKEND=" + backend +
-                              " GUI_EVENTS='" + events.string() + "' GUI_JOURNAL='" + journal.string() + "' ";
-        if (backend == "fltk") command += odx_test::xvfb_command();
-        command += "'" + program_ + "' " + args + " > '" + (dir_ / "screen.txt").string() + "' 2>&1";
-        const int status = std::system(command.c_str());
-        journal_ = lines_of(contents(journal));
-        screen_ = contents(dir_ / "screen.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return run_with_environment(script,
+                                    "HOME='" + home_.string() + "' KORVANE='" + suite_.string() + "' PATH='" +
+                                        bin_.string() + ":/usr/bin:/bin' ",
+                                    args, backend);
     }
 
     // The commands handed to the kit's process start, with their modes.

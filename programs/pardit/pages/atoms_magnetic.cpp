@@ -173,8 +173,7 @@ void Dialog_Phase_Atoms_Basis_Functions(int ph) {
             break;
         }
     }
-    gui::WDialogSelect(dialog);
-    gui::WDialogUnload();
+    Unload_Page(dialog);
 }
 
 }  // namespace pardit

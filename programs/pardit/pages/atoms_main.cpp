@@ -459,8 +459,7 @@ void Dialog_Phase_Atoms(int ph) {
             break;
         }
     }
-    gui::WDialogSelect(dialog);
-    gui::WDialogUnload();
+    Unload_Page(dialog);
 }
 
 }  // namespace pardit

@@ -118,8 +118,7 @@ void Dialog_Phase_Atoms_Atm4(int ph) {
             break;
         }
     }
-    gui::WDialogSelect(dialog);
-    gui::WDialogUnload();
+    Unload_Page(dialog);
 }
 
 }  // namespace pardit

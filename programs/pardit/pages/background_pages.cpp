@@ -175,15 +175,11 @@ void Dialog_Background_Points(int p) {
             // constrained intensity stays constrained.
             if (lin) Get_Grid_Code_Checkbox(grid, 3, i, bck_code(p, i - 1));
         }
-        if (Read_Error) {
-            Show_Error_Box("Some fields are undefined");
-            continue;
-        }
+        if (!Fields_Read()) continue;
         if (n != std::abs(nba) || lin != (nba > 0)) set_nba(p, lin ? n : -n);
         break;
     }
-    gui::WDialogSelect(dialog);
-    gui::WDialogUnload();
+    Unload_Page(dialog);
 }
 
 void Dialog_Background_Polynomial(int p) {
@@ -264,14 +260,9 @@ void Dialog_Background_Polynomial(int p) {
                 Get_Cell_Real(c.grid, 2 * k + 1, 1, bck_value(p, n), format);
                 Get_Grid_Code_Checkbox(c.grid, 2 * k + 2, 1, bck_code(p, n));
             }
-        if (Read_Error) {
-            Show_Error_Box("Some fields are undefined");
-            continue;
-        }
-        break;
+        if (Fields_Read()) break;
     }
-    gui::WDialogSelect(dialog);
-    gui::WDialogUnload();
+    Unload_Page(dialog);
 }
 
 }  // namespace pardit

@@ -114,14 +114,9 @@ void Dialog_Instrumental_Parameters(int pattern) {
                 Get_Cell_Real(thermal_grid, 2 * k + 1, 1, value[3 + k], thermal_format);
                 Get_Grid_Code_Checkbox(thermal_grid, 2 * k + 2, 1, code[3 + k]);
             }
-        if (Read_Error) {
-            Show_Error_Box("Some fields are undefined");
-            continue;
-        }
-        break;
+        if (Fields_Read()) break;
     }
-    gui::WDialogSelect(dialog);
-    gui::WDialogUnload();
+    Unload_Page(dialog);
 }
 
 }  // namespace pardit

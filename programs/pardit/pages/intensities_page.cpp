@@ -61,31 +61,20 @@ void Dialog_Integrated_Intensities(int phase, int pattern) {
         if (e.first != 1) continue;
         Clear_Read_Error();
         for (int k = 0; k < 6; ++k) Get_Cell_Real(cell, k + 1, 1, pp.Phase_Pattern_Cell[static_cast<std::size_t>(k)], cell_format(k));
-        if (Read_Error) {
-            Show_Error_Box("Some fields are undefined");
-            continue;
-        }
+        if (!Fields_Read()) continue;
         for (int k = 0; k < 6; ++k) {
             const std::size_t i = at(scale_slots[static_cast<std::size_t>(k)]);
             Get_Cell_Real(scales, 2 * k + 1, 1, s.Value[i], format);
             Get_Grid_Code_Checkbox(scales, 2 * k + 2, 1, s.Code[i]);
         }
-        if (Read_Error) {
-            Show_Error_Box("Some fields are undefined");
-            continue;
-        }
+        if (!Fields_Read()) continue;
         for (int k = 0; k < 7; ++k) {
             Get_Cell_Real(extinction, 2 * k + 1, 1, s.Value[at(13 + k)], format);
             Get_Grid_Code_Checkbox(extinction, 2 * k + 2, 1, s.Code[at(13 + k)]);
         }
-        if (Read_Error) {
-            Show_Error_Box("Some fields are undefined");
-            continue;
-        }
-        break;
+        if (Fields_Read()) break;
     }
-    gui::WDialogSelect(dialog);
-    gui::WDialogUnload();
+    Unload_Page(dialog);
 }
 
 }  // namespace pardit

@@ -229,4 +229,15 @@ std::string Row_Label(std::string_view stem, int n) {
 
 void Show_Error_Box(std::string_view text) { odx::Show_Error(text); }
 
+bool Fields_Read() {
+    if (!Read_Error) return true;
+    Show_Error_Box("Some fields are undefined");
+    return false;
+}
+
+void Unload_Page(int dialog) {
+    gui::WDialogSelect(dialog);
+    gui::WDialogUnload();
+}
+
 }  // namespace pardit::pages

@@ -83,5 +83,10 @@ bool Make_Atom_Room(int phase, int count);
 
 // "Some fields are undefined" and the like, in the library's error box.
 void Show_Error_Box(std::string_view text);
+// After a page has read its controls back: true when all were read, otherwise false with
+// "Some fields are undefined" in the error box.
+bool Fields_Read();
+// The page's dialog selected and unloaded.
+void Unload_Page(int dialog);
 
 }  // namespace pardit::pages

@@ -74,15 +74,11 @@ void Dialog_Micro_Absorption(int pattern) {
             Get_Cell_Real(grid, 2 * k + 1, 1, value[k], format);
             Get_Grid_Code_Checkbox(grid, 2 * k + 2, 1, code[k]);
         }
-        if (Read_Error) {
-            Show_Error_Box("Some fields are undefined");
-            continue;
-        }
+        if (!Fields_Read()) continue;
         if (q.MORE == 0 || q.MORE == 2) q.MORE += 1;
         break;
     }
-    gui::WDialogSelect(dialog);
-    gui::WDialogUnload();
+    Unload_Page(dialog);
 }
 
 void Dialog_Further_Parameters(int phase, int pattern) {
@@ -171,14 +167,9 @@ void Dialog_Further_Parameters(int phase, int pattern) {
             Get_Cell_Real(grid, 2, j, s.Value[k], format);
             Get_Grid_Code_Checkbox(grid, 3, j, s.Code[k]);
         }
-        if (Read_Error) {
-            Show_Error_Box("Some fields are undefined");
-            continue;
-        }
-        break;
+        if (Fields_Read()) break;
     }
-    gui::WDialogSelect(dialog);
-    gui::WDialogUnload();
+    Unload_Page(dialog);
 }
 
 }  // namespace pardit

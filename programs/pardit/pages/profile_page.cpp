@@ -355,8 +355,7 @@ void Dialog_Profile_Parameters(int phase, int pattern) {
         if (e.first == 2) break;
         if (e.first == 1 && store_page(g)) break;
     }
-    gui::WDialogSelect(dialog);
-    gui::WDialogUnload();
+    Unload_Page(dialog);
 }
 
 }  // namespace pardit

@@ -251,8 +251,7 @@ void Dialog_Refinement_Info() {
         }
         break;
     }
-    gui::WDialogSelect(refinement_dialog);
-    gui::WDialogUnload();
+    Unload_Page(refinement_dialog);
 }
 
 void Dialog_Propagation_Vectors(int ph) {
@@ -349,14 +348,9 @@ void Dialog_Propagation_Vectors(int ph) {
         }
         r.Nvk = minus_k ? 2 * m : m;
         r.Minus_K_Flag = minus_k ? "Y" : "N";
-        if (Read_Error) {
-            Show_Error_Box("Some fields are undefined");
-            continue;
-        }
-        break;
+        if (Fields_Read()) break;
     }
-    gui::WDialogSelect(dialog);
-    gui::WDialogUnload();
+    Unload_Page(dialog);
 }
 
 }  // namespace pardit

@@ -69,6 +69,13 @@ long long seconds_of(std::int64_t ns) {
 
 }  // namespace
 
+std::string Choose_File_Or_Blank(const char* filter, int flags, const char* title, const char* extension) {
+    std::string name;
+    if (!choose(filter, flags, name, title)) return std::string();
+    if (name.find('.') == std::string::npos) name += extension;
+    return name;
+}
+
 std::string Folder_Of(const std::string& path) {
     const auto s = path.find_last_of("/\\");
     return s == std::string::npos ? std::string() : path.substr(0, s);

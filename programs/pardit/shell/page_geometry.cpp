@@ -153,10 +153,8 @@ void Dialog_Pattern_Geometry(int& k) {
         }
         if (type != gui::PushButton) continue;
         if (m.value1 == 1105) {
-            std::string chosen;
-            gui::WSelectFile("Instrumental Resolution File|*.irf|", gui::LoadDialog, chosen, "Korvane Input Files");
-            if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) chosen.clear();
-            else if (chosen.find('.') == std::string::npos) chosen += ".irf";
+            const std::string chosen = Choose_File_Or_Blank("Instrumental Resolution File|*.irf|", gui::LoadDialog,
+                                                            "Korvane Input Files", ".irf");
             gui::WDialogSelect(Irf_Page);
             gui::WDialogPutString(1185, chosen);
             gui::WDialogSelect(Geometry_Dialog);

@@ -205,10 +205,8 @@ void Dialog_Background_Type(int& k) {
         }
         if (type != gui::PushButton) continue;
         if (m.value1 == 1105) {
-            std::string name;
-            gui::WSelectFile("Name of Background Data File|*.bac|", gui::LoadDialog, name, "Korvane Input Files");
-            if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) name.clear();
-            else if (name.find('.') == std::string::npos) name += ".bac";
+            const std::string name = Choose_File_Or_Blank("Name of Background Data File|*.bac|", gui::LoadDialog,
+                                                          "Korvane Input Files", ".bac");
             gui::WDialogSelect(Background_Dialog);
             gui::WDialogPutString(1178, name);
         } else if (m.value1 == 9) {

@@ -29,6 +29,9 @@ void View_Run_File(std::string_view extension);
 void Edit_File_Waited(const std::string& name);
 
 // ---- File commands and engine runs
+// A file dialog; the chosen path, with extension added when it has no ".", or blank when
+// the dialog was not confirmed.
+std::string Choose_File_Or_Blank(const char* filter, int flags, const char* title, const char* extension);
 inline bool File_Written = false;
 void New_Control_File();
 void Open_Control_File();

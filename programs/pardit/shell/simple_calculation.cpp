@@ -121,10 +121,8 @@ void Dialog_Simple_Calculation(bool with_source) {
         if (type != gui::PushButton) continue;
         const int b = m.value1;
         if (b == 1105) {
-            std::string name;
-            gui::WSelectFile("Name of Intrumental Resolution File|*.irf|", gui::LoadDialog | gui::MustExist, name, "IRF Files");
-            if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) name.clear();
-            else if (name.find('.') == std::string::npos) name += ".irf";
+            const std::string name = Choose_File_Or_Blank("Name of Intrumental Resolution File|*.irf|",
+                                                          gui::LoadDialog | gui::MustExist, "IRF Files", ".irf");
             gui::WDialogSelect(Template_Dialog);
             gui::WDialogPutString(1370, name);
         } else if (b == 1456) {

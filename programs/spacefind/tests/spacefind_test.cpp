@@ -38,18 +38,7 @@ protected:
 
     // Runs spacefind with its arguments; the folder stands for "@" in the script.
     int session(const std::string& script, const std::string& args = "", const std::string& backend = "headless") {
-        const fs::path events = dir_ / "events.txt";
-        const fs::path journal = dir_ / "journal.txt";
-        std::ofstream(events) << std::regex_replace(script, std::regex("@"), dir_.string());
-        fs::remove(journal);
-        std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY -u KORVANE GUI_BACKEND=" + backend +
-                              " GUI_EVENTS='" + events.string() + "' GUI_JOURNAL='" + journal.string() + "' ";
-        if (backend == "fltk") command += odx_test::xvfb_command();
-        command += "'" + program_ + "' " + args + " > '" + (dir_ / "screen.txt").string() + "' 2>&1";
-        const int status = std::system(command.c_str());
-        journal_ = lines_of(contents(journal));
-        screen_ = contents(dir_ / "screen.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return run_with_environment(script, "-u KORVANE ", args, backend);
     }
 
     std::vector<std::string> listing(const std::string& code) const { return lines_of(contents(dir_ / (code + ".spg"))); }
@@ -322,14 +311,7 @@ TEST_F(SpacefindTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJourna
     ASSERT_EQ(session(Fltk_Session, "", "fltk"), 0) << screen_;
     ASSERT_FALSE(journal_.empty()) << screen_;
     std::vector<std::string> fltk = journal_;
-    for (auto* j : {&headless, &fltk})
-        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|fbk)"), "@");
-    EXPECT_EQ(fltk.size(), headless.size());
-    for (std::size_t i = 0; i < std::min(fltk.size(), headless.size()); ++i)
-        if (fltk[i] != headless[i]) {
-            ADD_FAILURE() << "line " << i + 1 << "\n  fltk:     " << fltk[i] << "\n  headless: " << headless[i];
-            break;
-        }
+    expect_same_journal(headless, fltk);
     expect_dialog_drawn(dir_ / "main.png");
 }
 

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "patterns/pattern_loading.h"
+#include "test_support/test_folder.h"
 #include "test_support/text_files.h"
 #include "tolvane/tof_peak_model.h"
 #include "tolvane/tolvane_run.h"
@@ -26,22 +27,15 @@ namespace {
 
 const fs::path data_dir = TEST_DATA_DIR;
 
-class Tolvane_Fit : public ::testing::Test {
+class Tolvane_Fit : public ::testing::Test, protected odx_test::Test_Folder {
 protected:
-    fs::path old, dir;
     void SetUp() override {
-        old = fs::current_path();
-        dir = fs::temp_directory_path() /
-              ("tolvane-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
+        enter("tolvane-");
         Reset_Peak_Fit_State();
         Fit_Info_Line = [](std::string_view) {};
     }
     void TearDown() override {
-        fs::current_path(old);
-        if (!HasFailure()) fs::remove_all(dir);
+        leave();
         Fit_Info_Line = nullptr;
     }
     void fit_slot_1(const fs::path& pik) {

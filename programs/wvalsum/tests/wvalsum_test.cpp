@@ -44,24 +44,9 @@ protected:
     }
 
     int session(const std::string& script, const std::string& backend = "headless") {
-        const fs::path events = dir_ / "events.txt", journal = dir_ / "journal.txt";
-        std::ofstream(events) << std::regex_replace(script, std::regex("@"), dir_.string());
-        fs::remove(journal);
-        std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY -u KORVANE HOME='" + home_.string() +
-                              "' PATH='" + std::string(VALSUM_DIR) + ":/usr/bin:/bin' GUI_BACKEND=" + backend +
-                              " GUI_EVENTS='" + events.string() + "' GUI_JOURNAL='" + journal.string() + "' ";
-        if (backend == "fltk") command += odx_test::xvfb_command();
-        command += "'" + program_ + "' > '" + (dir_ / "screen.txt").string() + "' 2>&1";
-        const int status = std::system(command.c_str());
-        journal_ = lines_of(contents(journal));
-        screen_ = contents(dir_ / "screen.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    std::map<int, std::string> last_texts() const {
-        std::map<int, std::string> t;
-        for (const std::string& l : calls("WDialogPutString")) t[int_arg(l, "field")] = text_arg(l, "text");
-        return t;
+        return run_with_environment(
+            script, "-u KORVANE HOME='" + home_.string() + "' PATH='" + std::string(VALSUM_DIR) + ":/usr/bin:/bin' ", "",
+            backend);
     }
     bool has(const std::string& line) const { return std::find(journal_.begin(), journal_.end(), line) != journal_.end(); }
 
@@ -215,14 +200,7 @@ TEST_F(WvalsumTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal)
     ASSERT_EQ(session(Fltk_Session, "fltk"), 0) << screen_;
     ASSERT_FALSE(journal_.empty()) << screen_;
     std::vector<std::string> fltk = journal_;
-    for (auto* j : {&headless, &fltk})
-        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|fbk)"), "@");
-    EXPECT_EQ(fltk.size(), headless.size());
-    for (std::size_t i = 0; i < std::min(fltk.size(), headless.size()); ++i)
-        if (fltk[i] != headless[i]) {
-            ADD_FAILURE() << "line " << i + 1 << "\n  fltk:     " << fltk[i] << "\n  headless: " << headless[i];
-            break;
-        }
+    expect_same_journal(headless, fltk);
     ASSERT_TRUE(gui::read_png((dir_ / "main.png").string(), r));
     odx_test::expect_window_drawn(r.width, r.height, r.pixels, 20, r.width * 5L);
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "patterns/pattern_loading.h"
+#include "test_support/test_folder.h"
 #include "test_support/text_files.h"
 #include "zentrel/analysis/fit_setup.h"
 #include "zentrel/analysis/irf_file.h"
@@ -31,18 +32,12 @@ void write_text(const std::string& name, const std::string& text) {
     std::ofstream(name) << text;
 }
 
-class Files_Test : public ::testing::Test {
+class Files_Test : public ::testing::Test, protected odx_test::Test_Folder {
 protected:
     std::vector<std::string> shown;
-    fs::path old, dir;
     void SetUp() override {
         Error_Box = [this](std::string_view t) { shown.emplace_back(t); };
-        old = fs::current_path();
-        dir = fs::temp_directory_path() /
-              ("zentrel-files-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
+        enter("zentrel-files-");
         Reset_Peak_Fit_State();
         Auto_Search_Parameters = Auto_Search_Parameters_Type{};
         nperfiles = 1;
@@ -66,8 +61,7 @@ protected:
     }
     void TearDown() override {
         Error_Box = nullptr;
-        fs::current_path(old);
-        if (!HasFailure()) fs::remove_all(dir);
+        leave();
     }
 };
 

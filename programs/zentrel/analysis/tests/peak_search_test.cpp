@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "patterns/diffraction_pattern.h"
+#include "test_support/test_folder.h"
 #include "test_support/text_files.h"
 #include "zentrel/analysis/peak_fit_state.h"
 #include "zentrel/analysis/peak_search.h"
@@ -17,22 +18,15 @@ using namespace zentrel;
 
 namespace {
 
-class Search_Test : public ::testing::Test {
+class Search_Test : public ::testing::Test, protected odx_test::Test_Folder {
 protected:
-    fs::path old, dir;
     void SetUp() override {
-        old = fs::current_path();
-        dir = fs::temp_directory_path() /
-              ("zentrel-search-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
+        enter("zentrel-search-");
         Auto_Search_Parameters = Auto_Search_Parameters_Type{};
         Reset_Peak_Fit_State();
     }
     void TearDown() override {
-        fs::current_path(old);
-        if (!HasFailure()) fs::remove_all(dir);
+        leave();
     }
 };
 

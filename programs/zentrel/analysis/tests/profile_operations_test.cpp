@@ -9,6 +9,7 @@
 #include <limits>
 #include <numbers>
 
+#include "test_support/test_folder.h"
 #include "test_support/text_files.h"
 #include "zentrel/analysis/profile_operations.h"
 #include "zentrel/zentrel_state.h"
@@ -21,10 +22,9 @@ namespace {
 const fs::path data_dir = TEST_DATA_DIR;
 
 // A store of profiles and a record of the boxes shown; a fresh working folder.
-class Store_Test : public ::testing::Test {
+class Store_Test : public ::testing::Test, protected odx_test::Test_Folder {
 protected:
     std::vector<std::string> shown;
-    fs::path old, dir;
     void SetUp() override {
         Error_Box = [this](std::string_view t) { shown.emplace_back(t); };
         for (int i = 1; i <= 6; ++i) {
@@ -32,17 +32,11 @@ protected:
             Clear_Prf_Profile(Store_Profile[i]);
         }
         nperfiles = 0;
-        old = fs::current_path();
-        dir = fs::temp_directory_path() /
-              ("zentrel-ops-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
+        enter("zentrel-ops-");
     }
     void TearDown() override {
         Error_Box = nullptr;
-        fs::current_path(old);
-        if (!HasFailure()) fs::remove_all(dir);
+        leave();
     }
     int add(const std::string& name, const char* kind, std::vector<float> x, std::vector<float> y,
             std::vector<float> var = {}) {
