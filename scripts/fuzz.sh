@@ -20,7 +20,7 @@ merge_seeds=0
 if [ "$secs" = seeds ]; then
     merge_seeds=1
 fi
-all=(format numbers operators hall spacegroup cif mcif shelx cfl pcr kit observed dim resolution intensities controlfile)
+all=(format numbers operators hall spacegroup cif mcif shelx cfl pcr kit observed dim resolution intensities controlfile tavrex stackfold densmap valsum tensora bodyfit diffrasim fetchnum molecules)
 drivers=("$@")
 [ ${#drivers[@]} -eq 0 ] && drivers=("${all[@]}")
 jobs="${FUZZ_JOBS:-3}"
