@@ -28,7 +28,7 @@ nice_level="${FUZZ_NICE:-10}"
 
 scripts/setup.sh fuzz || exit 1
 bin=build/fuzz/fuzz
-out=build/fuzz/campaign
+out="$(pwd)/build/fuzz/campaign"
 mkdir -p "$out/logs"
 # shellcheck disable=SC2086
 python3 fuzz/make_seeds.py . "$out/corpus" ${FUZZ_SEEDS:-} >/dev/null
