@@ -8,9 +8,10 @@
 #
 # korvcon either finishes ("END", status 0) or stops with status 1 and a message that
 # names a file (and, for a cut control file, its line). A program either finishes (status
-# 0, the file its example writes is there) or stops with a status from 1 to 125 and a
-# message that names a file (the keyboard, for the file typed there). No run may end on a sanitizer report, a signal or a time-out,
-# and no input file of the folder may change (checksums before and after). Files of more
+# 0; the runs that finish without the example's output are counted) or stops with a
+# status from 1 to 125 and a message that names a file (the keyboard, for the file typed
+# there). No run may end on a sanitizer report, a signal or a time-out, and no input file
+# of the folder may change (checksums before and after). Files of more
 # than 200 lines are cut at 100 places spread over them (the first lines among them).
 #
 # Prints one line per failing run and a summary per program; exits 1 when a run fails.
@@ -94,7 +95,7 @@ program_runs() {
     [ -f "$example/run.txt" ] || { echo "$program: no example (examples/$program/run.txt)"; total_bad=$((total_bad + 1)); return; }
     [ -x "$bin" ] || { echo "$program: no binary at $bin"; total_bad=$((total_bad + 1)); return; }
     field() { sed -n "s/^$1: *//p" "$example/run.txt"; }
-    local args input writes runs=0 bad=0
+    local args input writes runs=0 bad=0 finished=0 short=0
     args="$(field args)"
     input="$(field input)"
     writes="$(field writes)"
@@ -117,7 +118,9 @@ program_runs() {
             if sanitizer_report "$work/screen.txt"; then
                 why="a sanitizer report"
             elif [ $status -eq 0 ]; then
-                [ -z "$writes" ] || [ -f "$dir/$writes" ] || why="status 0 without $writes"
+                # A cut that is still a whole input may ask for less than the example's output.
+                finished=$((finished + 1))
+                [ -z "$writes" ] || [ -f "$dir/$writes" ] || short=$((short + 1))
             elif [ $status -gt 125 ] || [ $status -eq 124 ]; then
                 why="ended with status $status"
             else
@@ -135,7 +138,7 @@ program_runs() {
             rm -rf "$dir"
         done
     done < <(cd "$example" && find . -type f ! -name run.txt | sed 's|^\./||' | sort)
-    echo "$program: $runs runs, $bad failing the check"
+    echo "$program: $runs runs ($finished finished, $short of them without $writes), $bad failing the check"
     total_runs=$((total_runs + runs))
     total_bad=$((total_bad + bad))
 }
