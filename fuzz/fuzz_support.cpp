@@ -1,11 +1,13 @@
 #include "fuzz_support.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
+#include "runtime/channels.h"
 #include "runtime/system.h"
 
 namespace fuzz {
@@ -56,6 +58,58 @@ std::string write_scratch(std::string_view name, std::string_view text) {
 
 void install_stop_handler() {
     rt::set_stop_handler([](int code, std::string_view) { throw Stopped{code}; });
+}
+
+void install_program_handlers() {
+    if (!std::freopen("/dev/null", "r", stdin)) std::perror("/dev/null");
+    install_stop_handler();
+}
+
+namespace {
+
+bool plain_name(std::string_view name) {
+    if (name.empty() || name.size() > 64 || name == "." || name == "..") return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-')) return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<Input_File> files_of(std::string_view text, std::string_view first_name) {
+    std::vector<Input_File> files{{std::string(first_name), {}}};
+    bool keep = true;
+    std::size_t b = 0;
+    while (b < text.size()) {
+        std::size_t e = text.find('\n', b);
+        e = e == std::string_view::npos ? text.size() : e + 1;
+        std::string_view line = text.substr(b, e - b);
+        if (line.substr(0, 4) == "=== ") {
+            std::string_view name = line.substr(4);
+            while (!name.empty() && (name.back() == '\n' || name.back() == '\r' || name.back() == ' ')) name.remove_suffix(1);
+            keep = plain_name(name);
+            if (keep) files.push_back({std::string(name), {}});
+        } else if (keep) {
+            files.back().text.append(line);
+        }
+        b = e;
+    }
+    return files;
+}
+
+void run_in_scratch(const std::vector<Input_File>& files, void (*step)(void*), void* context) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(scratch_dir(), ec)) fs::remove_all(entry.path(), ec);
+    for (const auto& f : files) write_scratch(f.name, f.text);
+    const fs::path here = fs::current_path(ec);
+    fs::current_path(scratch_dir(), ec);
+    try {
+        step(context);
+    } catch (const Stopped&) {
+    }
+    rt::close_all();
+    fs::current_path(here, ec);
 }
 
 }  // namespace fuzz

@@ -30,4 +30,25 @@ struct Stopped {
 };
 void install_stop_handler();
 
+// The drivers of whole programs: standard input from /dev/null (a question to the
+// user reads an end of file) and the stop handler.
+void install_program_handlers();
+
+// An input of several files: the first file's text, then further files each begun by a
+// line "=== <name>" (names of letters, digits, '.', '_' and '-' only; others are dropped).
+struct Input_File {
+    std::string name;
+    std::string text;
+};
+std::vector<Input_File> files_of(std::string_view text, std::string_view first_name);
+
+// Empties the scratch folder, writes the files there and runs the step with the scratch
+// folder as the working folder (so that the relative names of the input reach its files
+// and the outputs stay there), then closes every unit. A stop ends only the step.
+void run_in_scratch(const std::vector<Input_File>& files, void (*step)(void*), void* context);
+template <class F>
+void run_in_scratch(const std::vector<Input_File>& files, F&& f) {
+    run_in_scratch(files, [](void* c) { (*static_cast<F*>(c))(); }, &f);
+}
+
 }  // namespace fuzz

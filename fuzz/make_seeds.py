@@ -17,6 +17,17 @@ EXTENSIONS = {
     "pcr": (".pcr",),
     "controlfile": (".pcr",),
     "dim": (".dim",),
+    "stackfold": (".stkd",),
+    "tensora": (".smb",),
+}
+
+# The programs whose input is a keyword file (.cfl): the fixtures and examples of the
+# program's own folders.
+PROGRAM_CFL = {
+    "tavrex": ("programs/tavrex", "examples/tavrex"),
+    "valsum": ("programs/valsum", "examples/valsum"),
+    "bodyfit": ("programs/bodyfit", "examples/bodyfit"),
+    "diffrasim": ("programs/diffrasim", "examples/diffrasim"),
 }
 
 
@@ -149,6 +160,51 @@ def intensity_seeds(tree, out, extra):
             put(out, "intensities", bytes([first]) + data)
 
 
+def program_seeds(tree, out):
+    for driver, folders in PROGRAM_CFL.items():
+        for path in files_under([os.path.join(tree, f) for f in folders], (".cfl",)):
+            with open(path, "rb") as f:
+                data = f.read()
+            if len(data) <= 64 * 1024:
+                put(out, driver, data)
+    # densmap: the control file, then each file of its FILE lines begun by "=== <name>".
+    for path in files_under([os.path.join(tree, "programs/densmap"), os.path.join(tree, "examples/densmap")],
+                            (".inp",)):
+        folder = os.path.dirname(path)
+        text = open(path, "rb").read()
+        for line in text.decode("latin-1").splitlines():
+            words = line.split()
+            if len(words) >= 3 and words[0].upper() == "FILE" and words[1].upper() in ("FOU", "ATOM"):
+                other = os.path.join(folder, words[2])
+                if os.path.isfile(other) and os.path.getsize(other) <= 64 * 1024:
+                    text += b"=== " + words[2].encode() + b"\n" + open(other, "rb").read()
+        put(out, "densmap", text)
+    # Fetchnum: the commands of its tests and example, one per line and joined by '&'.
+    commands = []
+    test = os.path.join(tree, "programs/fetchnum/tests/fetchnum_test.cpp")
+    for line in open(test, encoding="latin-1"):
+        for part in line.split('"')[1::2]:
+            if part.startswith("-"):
+                commands.append(part)
+    run = os.path.join(tree, "examples/fetchnum/run.txt")
+    for line in open(run, encoding="latin-1"):
+        if line.startswith("args:"):
+            commands.append(line[5:].strip())
+    for c in commands:
+        put(out, "fetchnum", c + "\n")
+        words = c.split()
+        half = len(words) // 2
+        put(out, "fetchnum", "! instructions\n" + " ".join(words[:half]) + " &\n" + " ".join(words[half:]) + "\n")
+    put(out, "fetchnum", "\n".join(commands[:8]) + "\n")
+    # The molecule readers: a byte picking the reader before each molecule keyword file.
+    for path in files_under([tree], (".cfl",)):
+        data = open(path, "rb").read()
+        if len(data) > 64 * 1024 or b"MOLE" not in data.upper():
+            continue
+        for reader in range(4):
+            put(out, "molecules", bytes([reader]) + data)
+
+
 def main():
     tree, out = sys.argv[1], sys.argv[2]
     extra = sys.argv[3:]
@@ -159,6 +215,7 @@ def main():
     observed_seeds(tree, out, extra)
     resolution_seeds(tree, out, extra)
     intensity_seeds(tree, out, extra)
+    program_seeds(tree, out)
     for d in sorted(os.listdir(out)):
         print(f"{d}: {len(os.listdir(os.path.join(out, d)))} seeds")
 

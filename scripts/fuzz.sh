@@ -20,7 +20,7 @@ merge_seeds=0
 if [ "$secs" = seeds ]; then
     merge_seeds=1
 fi
-all=(format numbers operators hall spacegroup cif mcif shelx cfl pcr kit observed dim resolution intensities controlfile)
+all=(format numbers operators hall spacegroup cif mcif shelx cfl pcr kit observed dim resolution intensities controlfile tavrex stackfold densmap valsum tensora bodyfit diffrasim fetchnum molecules)
 drivers=("$@")
 [ ${#drivers[@]} -eq 0 ] && drivers=("${all[@]}")
 jobs="${FUZZ_JOBS:-3}"
@@ -28,7 +28,7 @@ nice_level="${FUZZ_NICE:-10}"
 
 scripts/setup.sh fuzz || exit 1
 bin=build/fuzz/fuzz
-out=build/fuzz/campaign
+out="$(pwd)/build/fuzz/campaign"
 mkdir -p "$out/logs"
 # shellcheck disable=SC2086
 python3 fuzz/make_seeds.py . "$out/corpus" ${FUZZ_SEEDS:-} >/dev/null

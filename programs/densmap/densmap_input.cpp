@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -364,10 +365,12 @@ void read_reflections_file() {
     const auto& col = r.Format_Columns;
     int counted = 0;
     int headers = 0;
+    int line_number = 0;
     std::string record;
     while (true) {
         const rt::IoResult io = rt::read_record(Reflections_Unit, record);
         if (io.end_of_file()) break;
+        ++line_number;
         if (!io.ok()) return fail("In the Reflections File");
         const std::string line = record.substr(0, std::min(record.size(), Line_Width));
         if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
@@ -385,6 +388,12 @@ void read_reflections_file() {
         f.k = ivalue(col[1]);
         f.l = ivalue(col[2]);
         if (f.h == 0 && f.k == 0 && f.l == 0) break;
+        // Twice the largest index must stay within the largest grid (2**20 points).
+        constexpr int index_limit = (1 << 19) - 1;
+        if (std::abs(f.h) > index_limit || std::abs(f.k) > index_limit || std::abs(f.l) > index_limit) {
+            return fail(ftext::cat({"In the Reflections File ", ftext::trim_right(r.Reflections_File), ", line ",
+                                    std::to_string(line_number), ": an index beyond ", std::to_string(index_limit)}));
+        }
         f.Fobs = value(col[3]);
         f.Fcal = value(col[4]);
         f.Sigma = value(col[5]);

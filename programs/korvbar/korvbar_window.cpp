@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "gui/kit.h"
+#include "gui/kit_menu_items.h"
 #include "gui/kit_resources.h"
 #include "korvbar/korvbar.h"
 #include "korvbar/korvbar_settings.h"

@@ -4,6 +4,7 @@
 
 #include "gui/backend.h"
 #include "gui/kit.h"
+#include "gui/kit_menu_items.h"
 #include "gui/kit_model.h"
 #include "gui/kit_resources.h"
 

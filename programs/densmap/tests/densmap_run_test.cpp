@@ -85,6 +85,7 @@ TEST(DensmapRun, BadInputGivesItsMessageAndEndsInError) {
     write_file("ok.fou", Small_Fou);
     write_file("hdr.fou", "a\nb\nc\nd\n" + Small_Fou);
     write_file("at.atm", "Fe1 0.1 0.2 0.3\n");
+    write_file("big.fou", "  1   0   0   10.0   10.0    0.0\n  2147483647   1   0    8.0    8.0  180.0\n");
     const std::string base = Cell_And_Group + "FOUR FOBS\nFILE FOU ok.fou\n";
     struct Case {
         std::string input;
@@ -125,6 +126,8 @@ TEST(DensmapRun, BadInputGivesItsMessageAndEndsInError) {
         {Cell_And_Group + "FOUR FOBS\n", "You must provide a Reflections File"},
         {Cell_And_Group + "FOUR FCAL\nFILE FOU hdr.fou\n", "In the Reflections File..."},
         {Cell_And_Group + "FOUR FOBS\nFILE FOU ok.fou\nSCAN 0\n", "Number of peaks to found is zero"},
+        {Cell_And_Group + "GRID 16 16 16\nFOUR FOBS\nFILE FOU big.fou\n",
+         "In the Reflections File big.fou, line 2: an index beyond 524287", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
