@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cell/cell_type.h"
@@ -68,9 +69,38 @@ std::string after_first_word(std::string_view text) {
     return s;
 }
 
+// The file being read and its current line, for the stop message on the screen; a line of 0
+// means the message applies to the whole file as read.
+struct Reading_Place {
+    std::string what;  // "input file", "atoms file", "reflections file"
+    std::string file;
+    int line = 0;
+    int lines_read = 0;
+};
+Reading_Place place;
+
+void read_from(std::string what, const std::string& file) {
+    place = {std::move(what), ftext::trimmed(file), 0, 0};
+}
+
+// The listing receives the message alone; the screen also names the file and the line.
 void fail(std::string_view message) {
     odx::Show_Error(message, Listing_Unit);
     Run.Run_Failed = true;
+    std::string where;
+    if (!place.file.empty() && std::string_view(message).find(place.file) == std::string_view::npos) {
+        where = place.line > 0 ? ftext::cat({" (", place.what, " ", place.file, ", line ", std::to_string(place.line), ")"})
+                               : ftext::cat({" (", place.what, " ", place.file, ", ", std::to_string(place.lines_read),
+                                             place.lines_read == 1 ? " line read)" : " lines read)"});
+    }
+    rt::write_record(rt::screen_unit, ftext::cat({" => Message Error: ", message, where}));
+}
+
+// One record of the file being read, counted.
+rt::IoResult read_counted(int unit, std::string& record) {
+    const rt::IoResult io = rt::read_record(unit, record);
+    if (!io.end_of_file()) place.line = ++place.lines_read;
+    return io;
 }
 
 void add_atom(const std::string& label, const Numbers& x) {
@@ -89,7 +119,7 @@ bool read_keyword(const std::string& line);
 bool read_matrix_rows(int first_row) {
     for (int row = first_row; row < 3; ++row) {
         std::string text;
-        if (!rt::read_record(Input_Unit, text).ok()) {
+        if (!read_counted(Input_Unit, text).ok()) {
             fail("Reading the Matrix...");
             return false;
         }
@@ -343,8 +373,9 @@ bool read_keyword(const std::string& line) {
 void read_atoms_file() {
     Synthesis_Run& r = Run;
     std::string line;
+    read_from("atoms file", r.Atoms_File);
     while (true) {
-        const rt::IoResult io = rt::read_record(Atoms_Unit, line);
+        const rt::IoResult io = read_counted(Atoms_Unit, line);
         if (io.end_of_file()) break;
         if (!io.ok()) return fail("Reading the Atom File...");
         if (ftext::is_blank(line)) continue;  // a blank line (as a rule the last) holds no atom
@@ -367,8 +398,9 @@ void read_reflections_file() {
     int headers = 0;
     int line_number = 0;
     std::string record;
+    read_from("reflections file", r.Reflections_File);
     while (true) {
-        const rt::IoResult io = rt::read_record(Reflections_Unit, record);
+        const rt::IoResult io = read_counted(Reflections_Unit, record);
         if (io.end_of_file()) break;
         ++line_number;
         if (!io.ok()) return fail("In the Reflections File");
@@ -441,8 +473,9 @@ void Read_Input_Instructions() {
     Synthesis_Run& r = Run;
     r.Run_Failed = false;
     std::string record;
+    read_from("input file", r.Input_File);
     while (!r.Run_Failed) {
-        const rt::IoResult io = rt::read_record(Input_Unit, record);
+        const rt::IoResult io = read_counted(Input_Unit, record);
         if (io.end_of_file()) break;
         if (!io.ok()) {
             fail("Reading instructions on Input File");
@@ -463,12 +496,16 @@ void Read_Input_Instructions() {
 void Check_Input_And_Read_Data() {
     Synthesis_Run& r = Run;
     r.Run_Failed = false;
+    // What is missing applies to the input file as a whole.
+    place.line = 0;
     if (!r.Cell_Given) return fail("You must provide cell parameters");
     if (!r.Space_Group_Given) return fail("You must provide the symbol of the Space Group");
     if ((r.Files_Given & 2) && !r.Atoms_File.empty()) {
         r.Atoms.N_Atoms = 0;
+        const Reading_Place input = place;
         read_atoms_file();
         rt::close(Atoms_Unit);
+        if (!r.Run_Failed) place = input;
         if (r.Run_Failed) return;
         r.Atoms_Given = 1;
     }
@@ -489,6 +526,7 @@ void Check_Input_And_Read_Data() {
     }
     read_reflections_file();
     rt::close(Reflections_Unit);
+    place = {};
     if (r.Run_Failed) return;
 
     // Index and sin(theta)/lambda limits of the data; without reflections both stay 0.
