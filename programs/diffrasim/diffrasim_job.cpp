@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <string>
 
+#include "atoms/file_lines.h"
 #include "atoms/structure_input.h"
 #include "math/degree_trigonometry.h"
 #include "messages/messages.h"
@@ -110,7 +112,21 @@ void Read_Job_File() {
         odx::Structure_From_Lines(Job.Job_File, Job.Cell, Job.Group, Job.Atoms, "CIF");
     }
     if (odx::Structure_File_Error_Flag) {
-        odx::Show_Error(ft::fit(odx::Structure_File_Error_Message, 150));
+        // The reader's message, with the job file and the line it applies to (a missing
+        // item applies to the whole file as read).
+        std::string message = ft::fit(odx::Structure_File_Error_Message, 150);
+        const std::string file = ft::trimmed(Job.Job_File);
+        if (message.find(file) == std::string::npos) {
+            if (odx::File_Input_Error_Line > 0) {
+                message += " (job file " + file + ", line " + std::to_string(odx::File_Input_Error_Line) + ")";
+            } else if (Job.Job_Format == "CFL") {
+                const int n = Job.Job_Lines.N_Lines;
+                message += " (job file " + file + ", " + std::to_string(n) + (n == 1 ? " line read)" : " lines read)");
+            } else {
+                message += " (job file " + file + ")";
+            }
+        }
+        odx::Show_Error(message);
         Job.Job_Status = 1;
         return;
     }

@@ -236,6 +236,24 @@ TEST(DiffrasimRun, BadInputGivesTheMessagesAndNoFiles) {
     EXPECT_FALSE(fs::exists("xx.powder"));
 }
 
+// The reader's message names the job file and the line it applies to, or the lines read
+// when the item is missing.
+TEST(DiffrasimRun, JobFileMessagesNameTheFileAndTheLine) {
+    struct Case {
+        std::string text, message;
+    } cases[] = {
+        {"TITLE x\nSPGR P m -3 m\n", " => Message Error:  Bad Cell Parameters... (job file cut.cfl, 2 lines read)"},
+        {"CELL 4 0 4 90 90 90\nSPGR P m -3 m\n", " => Message Error:  Bad Cell Parameters... (job file cut.cfl, line 1)"},
+        {"TITLE x\nCELL 4 4 4 90 90 90\nSPGR Q 9/z\nATOM Fe Fe 0 0 0 0.5 1.0\n",
+         " => Message Error:  Problems reading the Space Group symbol/number: Q 9/z (job file cut.cfl, line 3)"},
+    };
+    for (const auto& c : cases) {
+        write_file("cut.cfl", c.text);
+        EXPECT_EQ(run_diffrasim({"cut.cfl"}), 1) << c.text;
+        EXPECT_NE(read_file("screen.txt").find(c.message + "\n"), std::string::npos) << c.text << read_file("screen.txt");
+    }
+}
+
 TEST(DiffrasimRun, TemplateIsWrittenAndCalculated) {
     ASSERT_EQ(run_diffrasim({"-template"}), 0);
     const auto lines = read_lines("SrTiO3_Template.cfl");
