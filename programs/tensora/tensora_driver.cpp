@@ -3,6 +3,7 @@
 #include "tensora/tensora_driver.h"
 
 #include <cmath>
+#include <string>
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -158,9 +159,12 @@ void Tensora_Main(const std::vector<std::string>& args) {
     rt::write(kv, "(a)", "  ");
 
     Read_Tensora_Input(n_lines);
+    // Without a k-vector nothing is calculated: the run has failed.
     if (!S.have_kvec) {
         both(" => Calculation of IRreps omitted ... no KVEC keyword given! ");
-        rt::stop_program(0);
+        both(" => No KVEC keyword in the input file " + ft::trimmed(S.input_file) + " (" + std::to_string(n_lines) +
+             (n_lines == 1 ? " line read)" : " lines read)"));
+        rt::stop_program(1);
     }
     if (S.have_atoms) {
         for (int s = 1; s <= S.n_sites; ++s) {
@@ -170,7 +174,11 @@ void Tensora_Main(const std::vector<std::string>& args) {
             Basis_Functions_Projection(s);
         }
     } else if (S.too_many_sites) {
+        // The basis functions asked for are not given: the run has failed.
         both(" => Calculation of basis functions omitted ... too many atoms given! ");
+        both(" => Too many ATOM keywords in the input file " + ft::trimmed(S.input_file) + "; IRreps in file: " +
+             ft::trimmed(S.listing_file));
+        rt::stop_program(1);
     } else {
         both(" => Calculation of basis functions omitted ... no ATOM keywords given! ");
     }

@@ -85,10 +85,14 @@ TEST(TensoraRun, BlockFileHeaderAndSitesWithoutAtoms) {
 
 TEST(TensoraRun, MissingKvecStopsBeforeTheSites) {
     write_file("nok.smb", Pnma + "BASIR AXIAL\nATOM Mn Mn 0 0 0.5\n");
-    EXPECT_EQ(run_tensora({"nok"}), 0);
+    // Nothing is calculated: the run fails, naming the input file.
+    EXPECT_EQ(run_tensora({"nok"}), 1);
     const std::string message = " => Calculation of IRreps omitted ... no KVEC keyword given! ";
     EXPECT_TRUE(has_line(read_file("nok.tsr"), message));
     EXPECT_NE(read_file("screen.txt").find(message), std::string::npos);
+    EXPECT_NE(read_file("screen.txt").find(" => No KVEC keyword in the input file nok.smb (3 lines read)\n"),
+              std::string::npos)
+        << read_file("screen.txt");
     EXPECT_EQ(read_file("nok.tsr").find("CALCULATIONS FOR SITE"), std::string::npos);
 }
 
@@ -310,7 +314,8 @@ TEST(TensoraRun, TooManySitesAreReportedAndNotAnalysed) {
     std::string text = "SPGR  P 1\nKVEC  0 0 0 GM\n";
     for (int i = 0; i < 251; ++i) text += "ATOM A" + std::to_string(i) + " Fe 0.1 0.2 0.3\n";
     write_file("many.smb", text);
-    EXPECT_EQ(run_tensora({"many"}), 0);
+    // The basis functions asked for are not calculated: the run fails.
+    EXPECT_EQ(run_tensora({"many"}), 1);
     const std::string tsr = read_file("many.tsr");
     EXPECT_TRUE(has_line(tsr, " => No. of sites:  251"));
     EXPECT_TRUE(has_line(tsr, " => Too many sites! Diminish the input number of atoms!"));
@@ -318,5 +323,8 @@ TEST(TensoraRun, TooManySitesAreReportedAndNotAnalysed) {
     const std::string message = " => Calculation of basis functions omitted ... too many atoms given! ";
     EXPECT_TRUE(has_line(tsr, message));
     EXPECT_NE(read_file("screen.txt").find(message), std::string::npos);
+    EXPECT_NE(read_file("screen.txt").find(" => Too many ATOM keywords in the input file many.smb; IRreps in file: many.tsr\n"),
+              std::string::npos);
+    EXPECT_EQ(read_file("screen.txt").find("Normal End"), std::string::npos);
     EXPECT_EQ(tsr.find("CALCULATIONS FOR SITE"), std::string::npos);
 }
