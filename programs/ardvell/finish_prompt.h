@@ -4,7 +4,7 @@
 namespace ardvell {
 
 // An empty line and " => Press <enter> to finish ", one line read from standard input
-// (its content ignored), then a normal stop.
-[[noreturn]] void Finish_Prompt();
+// (its content ignored), then a stop with the status (0: the run did its work).
+[[noreturn]] void Finish_Prompt(int status = 0);
 
 }  // namespace ardvell

@@ -24,6 +24,7 @@ namespace ftext = odx::ftext;
 namespace {
 
 double t0 = 0.0;
+int unreadable_numors = 0;  // numors of the run skipped because they could not be read
 
 std::string trim(const std::string& s) { return ftext::adjustl(s); }
 std::string six(int n) { return odx::Numor_Six_Digits(n); }
@@ -92,7 +93,7 @@ void run_command(std::string command) {
     if (error != 0) {
         Write_Usage();
         rt::write_record(rt::screen_unit, " => The input cmdline was: " + command);
-        ardvell::Finish_Prompt();
+        ardvell::Finish_Prompt(1);
     }
     const std::string dir = trim(o.data_directory);
     const bool current_directory = dir == ".\\" || dir == "./";
@@ -118,7 +119,7 @@ void run_command(std::string command) {
         if (o.info_only) odx::Show_Error(odx::Numor_Error_Message, Info_Unit);
         odx::Show_Error(odx::Numor_Error_Message);
         if (o.info_only) rt::close(Info_Unit);
-        ardvell::Finish_Prompt();
+        ardvell::Finish_Prompt(1);
     }
     const std::string instrument = odx::Upper_Case(o.instrument);
     int k = 0, selected = 0;
@@ -146,7 +147,8 @@ void run_command(std::string command) {
         }
         if (o.info_only) write_info_line(o, k, odx::Numor_Error_Flag);
         if (odx::Numor_Error_Flag) {
-            odx::Show_Error(odx::Numor_Error_Message);
+            odx::Show_Error(odx::Numor_Error_Message + " (numor file " + path + ")");
+            ++unreadable_numors;
             --k;
         } else if (compressed && !current_directory) {
             std::error_code ec;
@@ -156,7 +158,7 @@ void run_command(std::string command) {
     if (o.info_only) {
         rt::close(Info_Unit);
         rt::write_record(rt::screen_unit, " => The information about read Numors are in file: " + info_name);
-        ardvell::Finish_Prompt();
+        ardvell::Finish_Prompt(unreadable_numors > 0 ? 1 : 0);
     }
     rt::write(Log_Unit, "(a,i6,a)", " => Allocated arrays for: ", k, " numors");
     Group_And_Write_Patterns(k, t1);
@@ -168,13 +170,18 @@ void run_command(std::string command) {
         Buffer_File_Open = false;
     }
     const double t2 = rt::cpu_time();
+    // A run that skipped a numor it could not read has not done all its work.
+    const std::string end = unreadable_numors == 0
+                                ? std::string(" => Program Fetchnum finished normally")
+                                : " => Program Fetchnum finished in error: " + std::to_string(unreadable_numors) +
+                                      (unreadable_numors == 1 ? " numor" : " numors") + " could not be read";
     rt::write_record(rt::screen_unit, "");
-    rt::write_record(rt::screen_unit, " => Program Fetchnum finished normally, look at the file: fetchnum.log for details");
+    rt::write_record(rt::screen_unit, end + ", look at the file: fetchnum.log for details");
     rt::write(rt::screen_unit, "(a,f8.2,a)", " => Total CPU-time: ", t2 - t0, " seconds");
     rt::write_record(Log_Unit, "");
-    rt::write_record(Log_Unit, " => Program Fetchnum finished normally");
+    rt::write_record(Log_Unit, end);
     rt::write(Log_Unit, "(a,f8.2,a)", " => Total CPU-time: ", t2 - t0, " seconds");
-    ardvell::Finish_Prompt();
+    ardvell::Finish_Prompt(unreadable_numors == 0 ? 0 : 1);
 }
 
 // Commands of an instruction file: lines joined by "&", a command run at each line
@@ -187,9 +194,9 @@ void run_command(std::string command) {
         std::string line;
         if (!rt::read_record(Instruction_Unit, line).ok()) {
             if (!any_run) {
-                rt::write_record(rt::screen_unit, " Problems reading the instructions to run the program!");
+                rt::write_record(rt::screen_unit, std::string(" Problems reading the instructions to run the program!") + " (" + trim(file) + ")");
                 rt::close(Instruction_Unit);
-                ardvell::Finish_Prompt();
+                ardvell::Finish_Prompt(1);
             }
             break;
         }
@@ -231,15 +238,15 @@ int Fetchnum_Main(const std::vector<std::string>& args) {
         file = args.size() >= 2 ? trim(args[1]) : std::string();
         if (file.empty()) {
             rt::write_record(rt::screen_unit, " Need the name of the file for Instructions!!");
-            ardvell::Finish_Prompt();
+            ardvell::Finish_Prompt(1);
         }
         if (!rt::file_exists(file)) {
-            rt::write_record(rt::screen_unit, " File with instructions to run the program not found!");
-            ardvell::Finish_Prompt();
+            rt::write_record(rt::screen_unit, std::string(" File with instructions to run the program not found!") + " (" + file + ")");
+            ardvell::Finish_Prompt(1);
         }
         if (!rt::open_read(Instruction_Unit, file).ok()) {
-            rt::write_record(rt::screen_unit, " Problems when try to open the file with instructions to run the program!");
-            ardvell::Finish_Prompt();
+            rt::write_record(rt::screen_unit, std::string(" Problems when try to open the file with instructions to run the program!") + " (" + file + ")");
+            ardvell::Finish_Prompt(1);
         }
     }
     rt::open_write(Log_Unit, "fetchnum.log");

@@ -121,7 +121,7 @@ TEST_F(Fetchnum, RefusedCommandsEndWithTheirMessageTheUsageAndTheCommand) {
         {"-ins PWB -num 1 -dir data -dex 12", ""},
     };
     for (const Case& c : cases) {
-        run(c.command);
+        EXPECT_EQ(run(c.command), 1) << c.command;
         if (*c.message) {
             EXPECT_NE(screen_.find(std::string(" => Message Error: ") + c.message + "\n"), std::string::npos) << c.command << "\n" << screen_;
         } else {
@@ -130,6 +130,33 @@ TEST_F(Fetchnum, RefusedCommandsEndWithTheirMessageTheUsageAndTheCommand) {
         EXPECT_NE(screen_.find("  FETCHNUM PROGRAM"), std::string::npos) << c.command;
         EXPECT_NE(screen_.find(std::string(" => The input cmdline was: ") + c.command + "\n"), std::string::npos) << c.command;
     }
+}
+
+// A numor cut short is skipped with its file named; the others are written, and the run
+// ends in error.
+TEST_F(Fetchnum, AnUnreadableNumorIsSkippedAndTheRunEndsInError) {
+    numors(100, 102);
+    const std::string whole = file("data/000101");
+    for (std::size_t lines : {1u, 3u}) {
+        std::size_t cut = 0;
+        for (std::size_t n = 0; n < lines; ++n) cut = whole.find('\n', cut) + 1;
+        std::ofstream(dir_ / "data" / "000101", std::ios::binary) << whole.substr(0, cut);
+        EXPECT_EQ(run("-ins PWB -num 100 102 -dir data -cod cu"), 1) << screen_;
+        EXPECT_NE(screen_.find(" (numor file data/000101)\n"), std::string::npos) << screen_;
+        EXPECT_NE(screen_.find(" => Program Fetchnum finished in error: 1 numor could not be read, look at the file: "
+                               "fetchnum.log for details\n"),
+                  std::string::npos)
+            << screen_;
+        EXPECT_EQ(screen_.find("finished normally"), std::string::npos) << screen_;
+        EXPECT_NE(file("fetchnum.log").find(" => Program Fetchnum finished in error: 1 numor could not be read\n"),
+                  std::string::npos);
+        EXPECT_TRUE(exists("cu_000100.xys"));
+        EXPECT_TRUE(exists("cu_000102.xys"));
+        EXPECT_FALSE(exists("cu_000101.xys"));
+    }
+    numors(101, 101);
+    EXPECT_EQ(run("-ins PWB -num 100 102 -dir data -cod cu"), 0) << screen_;
+    EXPECT_NE(screen_.find(" => Program Fetchnum finished normally, look at the file: fetchnum.log"), std::string::npos);
 }
 
 TEST_F(Fetchnum, OneFilePerNumorWithABufferFileFromSixFiles) {
@@ -225,11 +252,11 @@ TEST_F(Fetchnum, InstructionFileJoinsContinuedLinesAndStopsAtAnEmptyLine) {
     EXPECT_NE(screen_.find(" => Number of processed lines:  3\n => No more lines in run_pwb to process\n"), std::string::npos) << screen_;
     EXPECT_NE(file("fetchnum.log").find(" => Final command line: \n   -ins PWB -dir data -num 100 101 -cod one\n"), std::string::npos);
 
-    run("-fil missing_file");
-    EXPECT_NE(screen_.find(" File with instructions to run the program not found!\n"), std::string::npos);
+    EXPECT_EQ(run("-fil missing_file"), 1);
+    EXPECT_NE(screen_.find(" File with instructions to run the program not found! (missing_file)\n"), std::string::npos);
     std::ofstream(dir_ / "cut_short") << " -ins PWB -dir data &\n";
-    run("-fil cut_short");
-    EXPECT_NE(screen_.find(" Problems reading the instructions to run the program!\n"), std::string::npos) << screen_;
+    EXPECT_EQ(run("-fil cut_short"), 1);
+    EXPECT_NE(screen_.find(" Problems reading the instructions to run the program! (cut_short)\n"), std::string::npos) << screen_;
 }
 
 // A single-crystal run of the 32 x 32 detector: an omega scan of two frames.
