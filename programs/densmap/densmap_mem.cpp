@@ -19,10 +19,13 @@ namespace densmap {
 
 namespace {
 
+// The listing receives the message alone; the screen also names the density file.
 void fail(std::string_view message) {
     odx::Show_Error(message, Listing_Unit);
     Run.Run_Failed = true;
     rt::close(MEM_Unit);
+    rt::write_record(rt::screen_unit, " => Message Error: " + std::string(message) + " (maximum-entropy density file " +
+                                          Run.MEM_Density_File + ")");
 }
 
 }  // namespace
