@@ -40,3 +40,13 @@ std::vector<Data_Segment> Series_Contour_Lines(const Series_Grid_Type& grid, dou
 double Axis_Value(const std::vector<float>& axis, double index);
 
 }  // namespace zentrel
+
+namespace zentrel {
+
+// The contour map of Series_Grid between the x limits for patterns first..last, drawn
+// into PlotBitmap (the plot window's size, or 1200 by 800 pixels while there is no plot
+// window) and shown in the plot window when there is one. Records the x limits and the
+// y range of the map in Plot_Window and the pattern range in Drawn_First and Drawn_Last.
+void Plot_Graph2DContour(float xmin, float xmax, int first, int last);
+
+}  // namespace zentrel
