@@ -131,3 +131,41 @@ TEST_F(Contour_Draw_Test, LinesCrossWhereTheLevelsLie) {
     EXPECT_TRUE(column_has(4.0, pixel_of(p.contour_max_z_colour)));
     EXPECT_EQ(at(r, 3.0, 3.0, 0, 22, 1, 5), pixel_of(p.contour_foreground));
 }
+
+namespace {
+
+std::vector<std::string> titles_drawn() {
+    std::vector<std::string> t;
+    for (const auto& e : gui::journal())
+        if (e.call == "IPgTitle") t.push_back(e.arg("text"));
+    return t;
+}
+
+}  // namespace
+
+TEST_F(Contour_Draw_Test, TitleOfTheLogarithmicMapAndTitleSwitchedOff) {
+    std::vector<float> x;
+    for (int i = 0; i < 12; ++i) x.push_back(float(i));
+    make_grid(x, {1, 2, 3, 4}, [](float xx, float yy) { return std::log(1.0f + xx * yy); }, "Pattern");
+    Display_Preferences.contour_title = "Heating run";
+    Display_Preferences.contour_title.resize(120, ' ');
+    Plot_Mode = "graph2dcontour_log";
+    gui::clear_journal();
+    Plot_Graph2DContour(0.0f, 11.0f, 1, 4);
+    EXPECT_EQ(titles_drawn(), (std::vector<std::string>{"Heating run (Log-Scale)"}));
+    Plot_Mode = "graph2dcontour";
+    gui::clear_journal();
+    Plot_Graph2DContour(0.0f, 11.0f, 1, 4);
+    EXPECT_EQ(titles_drawn(), (std::vector<std::string>{"Heating run"}));
+    Display_Preferences.title_position = 1;
+    Plot_Mode = "graph2dcontour_log";
+    gui::clear_journal();
+    Plot_Graph2DContour(0.0f, 11.0f, 1, 4);
+    EXPECT_TRUE(titles_drawn().empty());
+    // A type outside 1..5 draws no map: the frame holds only its foreground.
+    Display_Preferences.contour_type = 9;
+    Plot_Graph2DContour(0.0f, 11.0f, 1, 4);
+    const gui::Raster r = picture("series_contour_none.png");
+    for (double xd : {2.0, 5.5, 9.0})
+        EXPECT_EQ(at(r, xd, 2.5, 0, 11, 1, 4), pixel_of(Display_Preferences.contour_foreground));
+}

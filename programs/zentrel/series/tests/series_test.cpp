@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "gui/kit.h"
 #include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
 #include "zentrel/series/contour_map.h"
@@ -208,6 +210,12 @@ TEST_F(Series_Test, ContoursAgreeWithContourpyWithinAQuarterCell) {
     }
     EXPECT_LT(worst, 0.25) << "largest distance between the two sets of lines, in cells";
     std::cout << "contour distance to contourpy (cells): " << worst << "\n";
+    // The same map as the program draws it, kept for the eye.
+    Plot_Window_Handle = 0;
+    Display_Preferences = Display_Preferences_Type{};
+    Plot_Mode = "graph2dcontour";
+    Plot_Graph2DContour(o.xmin, o.xmax, o.first, o.last);
+    gui::WBitmapSavePNG(PlotBitmap, (std::filesystem::path(SERIES_PNG_DIR) / "series_oracle_lines.png").string());
 }
 
 TEST_F(Series_Test, SecondAxisByTemperatureOrder) {
