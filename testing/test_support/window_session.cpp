@@ -101,6 +101,16 @@ void expect_window_drawn(int width, int height, const std::vector<std::uint32_t>
     }
 }
 
+namespace {
+
+// Servers started at once by parallel tests may pick the same display number; the one that
+// loses says so and the session is run again on another number.
+constexpr int Xvfb_Attempts = 3;
+
+bool xvfb_did_not_start(const std::string& output) { return output.find("Xvfb failed to start") != std::string::npos; }
+
+}  // namespace
+
 std::string xvfb_command(int display_offset) {
     return "timeout 120 xvfb-run -a -n " + std::to_string(100 + (getpid() + display_offset) % 800) +
            " -s '-screen 0 1280x1024x24' ";
@@ -110,12 +120,17 @@ std::string run_self_under_xvfb(const std::string& session_variable, const std::
                                 int display_offset) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const std::string output = "xvfb_session_" + std::to_string(getpid()) + "_" + std::to_string(display_offset) + ".txt";
-    const std::string command = "env -u DISPLAY " + session_variable + "=1 GUI_BACKEND=fltk " +
-                                xvfb_command(display_offset) + "'" + self + "' --gtest_filter='" + filter + "' > " +
-                                output + " 2>&1";
-    const int raw = std::system(command.c_str());
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return file_text(output);
+    std::string text;
+    for (int attempt = 0; attempt < Xvfb_Attempts; ++attempt) {
+        const std::string command = "env -u DISPLAY " + session_variable + "=1 GUI_BACKEND=fltk " +
+                                    xvfb_command(display_offset + 97 * attempt) + "'" + self + "' --gtest_filter='" +
+                                    filter + "' > " + output + " 2>&1";
+        const int raw = std::system(command.c_str());
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        text = file_text(output);
+        if (!xvfb_did_not_start(text)) break;
+    }
+    return text;
 }
 
 void Window_Session_Test::SetUp() {
@@ -133,13 +148,17 @@ void Window_Session_Test::use(const std::string& sub) {
 int Window_Session_Test::run(const std::string& script, const std::string& backend) {
     std::ofstream(dir_ / "events.txt") << std::regex_replace(script, std::regex("@"), dir_.string());
     fs::remove(dir_ / "journal.txt");
-    std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY HOME='" + dir_.string() + "' GUI_BACKEND=" +
-                          backend + " GUI_EVENTS=events.txt GUI_JOURNAL=journal.txt ";
-    if (backend == "fltk") command += xvfb_command();
-    command += "'" + program_ + "' > screen.txt 2>&1";
-    const int status = std::system(command.c_str());
+    int status = 0;
+    for (int attempt = 0; attempt < Xvfb_Attempts; ++attempt) {
+        std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY HOME='" + dir_.string() + "' GUI_BACKEND=" +
+                              backend + " GUI_EVENTS=events.txt GUI_JOURNAL=journal.txt ";
+        if (backend == "fltk") command += xvfb_command(97 * attempt);
+        command += "'" + program_ + "' > screen.txt 2>&1";
+        status = std::system(command.c_str());
+        screen_ = file_text((dir_ / "screen.txt").string());
+        if (backend != "fltk" || !xvfb_did_not_start(screen_)) break;
+    }
     journal_ = lines_of(file_text((dir_ / "journal.txt").string()));
-    screen_ = file_text((dir_ / "screen.txt").string());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -148,13 +167,17 @@ int Window_Session_Test::run_with_environment(const std::string& script, const s
     const fs::path events = dir_ / "events.txt", journal = dir_ / "journal.txt";
     std::ofstream(events) << std::regex_replace(script, std::regex("@"), dir_.string());
     fs::remove(journal);
-    std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY " + environment + "GUI_BACKEND=" + backend +
-                          " GUI_EVENTS='" + events.string() + "' GUI_JOURNAL='" + journal.string() + "' ";
-    if (backend == "fltk") command += xvfb_command();
-    command += "'" + program_ + "' " + args + " > '" + (dir_ / "screen.txt").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
+    int status = 0;
+    for (int attempt = 0; attempt < Xvfb_Attempts; ++attempt) {
+        std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY " + environment + "GUI_BACKEND=" + backend +
+                              " GUI_EVENTS='" + events.string() + "' GUI_JOURNAL='" + journal.string() + "' ";
+        if (backend == "fltk") command += xvfb_command(97 * attempt);
+        command += "'" + program_ + "' " + args + " > '" + (dir_ / "screen.txt").string() + "' 2>&1";
+        status = std::system(command.c_str());
+        screen_ = file_text((dir_ / "screen.txt").string());
+        if (backend != "fltk" || !xvfb_did_not_start(screen_)) break;
+    }
     journal_ = lines_of(file_text(journal.string()));
-    screen_ = file_text((dir_ / "screen.txt").string());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
