@@ -226,6 +226,29 @@ TEST_F(Model3D_GL_Test, AxesFollowTheFloor) {
     }
 }
 
+TEST_F(Model3D_GL_Test, AxisLabelsShowTheGridsValues) {
+    Model3D_Grid g = read_grid();
+    auto texts = [] {
+        std::vector<std::string> out;
+        for (const gui::Journal_Entry& e : gui::journal_calls("W3dText")) out.push_back(e.arg("text"));
+        return out;
+    };
+    Build_Model3D(g, "2Theta (degrees)                        ", g.ny);
+    // x labels, x title, pattern labels from the front (last pattern) back, pattern title.
+    const std::vector<std::string> eight{"10.000", "17.500", "25.000", "32.500", "40.000", "2Theta (degrees)",
+                                         "8.000",  "6.000",  "4.000",  "2.000",  "1.000",  "Pattern number"};
+    EXPECT_EQ(texts(), eight);
+    // Four patterns: the pattern axis shows only the first and the last.
+    g.ny = 4;
+    g.y.resize(4);
+    g.z.resize(static_cast<std::size_t>(g.nx) * 4);
+    gui::reset_model();
+    Build_Model3D(g, "2Theta (degrees)", 4);
+    const std::vector<std::string> four{"10.000", "17.500", "25.000", "32.500", "40.000", "2Theta (degrees)",
+                                        "4.000",  "",       "",       "",       "1.000",  "Pattern number"};
+    EXPECT_EQ(texts(), four);
+}
+
 TEST_F(Model3D_GL_Test, InfoDialogShowsTheModelsCounts) {
     const Model3D_Grid g = read_grid();
     Build_Model3D(g, "2Theta (degrees)", g.ny);
