@@ -457,8 +457,15 @@ void show_client_dialog() {
     }
     const int id = model().main.client_dialog;
     if (!id) return;
+    // The window takes the dialog's size; its bars keep their heights (a resizable window
+    // would stretch them in proportion) and take the new width.
     s.resizing = true;
+    Fl_Widget* const stretching = s.main->resizable();
+    s.main->resizable(nullptr);
     s.main->size(model().main.options.width, model().main.options.height);
+    s.main->resizable(stretching);
+    if (s.menu_bar) s.menu_bar->size(s.main->w(), s.menu_bar->h());
+    if (s.toolbar_group) s.toolbar_group->size(s.main->w(), s.toolbar_group->h());
     s.resizing = false;
     place_status();
     Dialog_View v;

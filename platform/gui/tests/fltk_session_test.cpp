@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include <FL/Fl_File_Browser.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Table.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
@@ -41,7 +43,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     int status = 0;
     const std::string out = odx_test::run_self_under_xvfb(session_variable, "FltkSession.*", status);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 9 tests"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 10 tests"), std::string::npos) << out;
 }
 
 TEST(FltkSession, EveryKindOfCall) {
@@ -532,6 +534,48 @@ TEST(FltkSession, FileDialogFiltersShowOneItemEachWithAllTheirPatterns) {
     EXPECT_TRUE(has(data.files, "c.dat"));
     EXPECT_TRUE(has(data.files, "d.xrdml"));
     EXPECT_FALSE(has(data.files, "a.pcr"));
+    WindowClose();
+}
+
+// A client dialog larger than the window makes the window grow; the menu bar and the
+// toolbar keep their heights and places (they were stretched with the window, and the
+// toolbar ran into the dialog).
+TEST(FltkSession, AClientDialogThatGrowsTheWindowLeavesItsBarsAsTheyWere) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    std::vector<std::string> faults;
+    ASSERT_TRUE(load_resources(resources::kit_gallery(), &faults));
+    MainWindowOptions o;
+    o.title = "Growing";
+    o.width = 200;
+    o.height = 120;
+    o.menu = 30001;
+    o.toolbar = 30101;
+    WindowOpen(o);
+    Fl_Window* w = window_titled("Growing");
+    ASSERT_NE(w, nullptr);
+    auto bars = [w] {
+        std::vector<std::array<int, 4>> b;
+        for (int i = 0; i < w->children(); ++i) {
+            Fl_Widget* c = w->child(i);
+            if (dynamic_cast<Fl_Menu_Bar*>(c) || c->as_group()) b.push_back({c->x(), c->y(), c->w(), c->h()});
+        }
+        return b;
+    };
+    const std::vector<std::array<int, 4>> before = bars();
+    ASSERT_EQ(before.size(), 2u);
+    WDialogLoad(106);
+    WindowClientDialog(106);
+    ASSERT_GT(w->h(), 120);
+    const std::vector<std::array<int, 4>> after = bars();
+    ASSERT_GE(after.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(after[k][1], before[k][1]) << "bar " << k;
+        EXPECT_EQ(after[k][3], before[k][3]) << "bar " << k;
+        EXPECT_EQ(after[k][2], w->w()) << "bar " << k;
+    }
+    WDialogUnload();
     WindowClose();
 }
 
