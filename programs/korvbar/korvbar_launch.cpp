@@ -1,7 +1,6 @@
 // Starting programs: the command lines of the suite's console and windowed programs, the
 // browser and the document opener; the launchers that pick the best file of the current
 // code; the engine run and what runs after it.
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -11,6 +10,7 @@
 #include "korvbar/korvbar_settings.h"
 #include "korvbar/korvbar_state.h"
 #include "messages/messages.h"
+#include "runtime/channels.h"
 #include "text/fixed_text.h"
 
 namespace korvbar {
@@ -122,8 +122,8 @@ void Open_In_Browser(std::string_view address) {
 void Open_Document(std::string_view path_text) {
     const std::string path = ft::trimmed(path_text);
     if (!File_Exists(path)) {
-        std::printf("File not found: %s\n", path.c_str());
-        std::fflush(stdout);
+        rt::write_record(rt::screen_unit, "File not found: " + path);
+        rt::flush(rt::screen_unit);
         odx::Show_Info("File not found: " + path);
         return;
     }

@@ -11,6 +11,7 @@
 #include "korvbar/korvbar_settings.h"
 #include "korvbar/korvbar_state.h"
 #include "korvbar_resources.h"
+#include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/fixed_text.h"
@@ -233,8 +234,8 @@ void Edit_File(std::string_view name) {
         return;
     }
     const std::string command = Editor_Command(editor, name);
-    std::printf("Prog_Editor: %s\n", command.c_str());
-    std::fflush(stdout);
+    rt::write_record(rt::screen_unit, "Prog_Editor: " + command);
+    rt::flush(rt::screen_unit);
     gui::IOsCommand(command, 0);
 }
 

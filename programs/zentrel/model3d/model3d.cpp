@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
 #include "gui/gl/gl_kit.h"
 #include "gui/gl/object3d.h"
 #include "gui/kit.h"
 #include "gui/kit_draw.h"
+#include "runtime/format.h"
+#include "text/fixed_text.h"
 #include "zentrel/analysis/profile_operations.h"
 
 namespace zentrel {
@@ -36,14 +37,8 @@ void position(float distance, float elevation, float rotation, float out[3]) {
     out[2] = distance * std::cos(elevation * deg) * std::cos(rotation * deg);
 }
 
-// A label value as a real in a 20-character field, left-adjusted, trailing blanks removed.
-std::string label(float v) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%-20.3f", static_cast<double>(v));
-    std::string s(b);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
+// A label value as a real in a 20-character field, without its blanks.
+std::string label(float v) { return odx::ftext::adjustl(rt::format("(F20.3)", v)); }
 
 std::string trimmed(std::string_view t) {
     while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
