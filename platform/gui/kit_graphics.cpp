@@ -565,8 +565,38 @@ void IPgTitle(std::string_view title, int justify) {
         double x0, x1, y;
         to_pixel(*s, g.plot_area[0], g.plot_area[3], x0, y);
         to_pixel(*s, g.plot_area[2], g.plot_area[3], x1, y);
-        const double x = justify == JustifyRight ? x1 : justify == JustifyCentre ? (x0 + x1) / 2 : x0;
+        double x = justify == JustifyRight ? x1 : justify == JustifyCentre ? (x0 + x1) / 2 : x0;
+        // A title wider than the graphics area is narrowed to fit (or, in the bitmap
+        // font, starts at the area's left edge); one that fits is kept inside the area.
+        const double margin = 4.0;
+        const double left = s->g.area[0] * s->raster.width + margin;
+        const double right = s->g.area[2] * s->raster.width - margin;
+        double width = 0.0, height = 0.0;
+        draw::text_extent(*s, title, width, height);
+        Draw_State& d = s->g.d;
+        const Draw_State kept = d;
+        if (width > right - left && right > left) {
+            if (d.font_family != FontBitmap && width > 0.0) {
+                const double aw = (s->g.area[2] - s->g.area[0]) * s->raster.width;
+                const double ah = (s->g.area[3] - s->g.area[1]) * s->raster.height;
+                const double em = d.char_height > 0 ? std::fabs(d.char_height * ah) : 13.0;
+                const double w = d.char_width > 0 ? std::fabs(d.char_width * aw) : em * 7.0 / 13.0;
+                d.char_width = w * (right - left) / width / aw;
+                if (!(d.char_height > 0)) d.char_height = em / ah;
+                width = right - left;
+            } else {
+                justify = JustifyLeft;
+                x = left;
+                width = 0.0;
+            }
+        }
+        if (width > 0.0) {
+            const double start = justify == JustifyRight ? x - width : justify == JustifyCentre ? x - width / 2 : x;
+            const double moved = std::clamp(start, left, std::max(left, right - width)) - start;
+            x += moved;
+        }
         pixel_text(*s, x, y - font_cell_height, title, justify, false);
+        d = kept;
         ++s->revision;
     }
     c.done();

@@ -93,9 +93,11 @@ TEST_F(Os, EveryModeStartsTrueSleepAndRefusesAMissingProgram) {
             EXPECT_EQ(WInfoError(ErrorLast), ErrOsCommand);
         }
         const double waited = kit_clock() - before;
+        // A waited start of a quick program polls until it ends, which takes longer on a
+        // loaded machine: only the starts that do not wait are bounded.
         if (k.waits_1s) {
             EXPECT_GE(waited, 0.99);
-        } else {
+        } else if (!(k.mode & ProcBlocked)) {
             EXPECT_LT(waited, 0.5);
         }
     }

@@ -8,6 +8,7 @@
 #include "draw_test_support.h"
 #include "gui/draw_contour.h"
 #include "gui/kit.h"
+#include "gui/kit_draw.h"
 #include "gui/kit_model.h"
 
 namespace gui {
@@ -187,6 +188,44 @@ TEST(Plots, DataSetStylesLinesMarkersAndKeys) {
     IPgKeyAll({"calculated", "observed"}, " ");
     EXPECT_GT(count(r, 0xFF0001u, {0, 182, 199, 199}), 10);
     EXPECT_GT(count(r, 0x00A000u, {0, 182, 199, 199}), 5);
+}
+
+// A title longer than the window is narrowed to the graphics area in a scalable font and
+// starts at its left edge in the bitmap font; a short one is moved inside the area.
+TEST(Plots, TitlesStayInsideTheGraphicsArea) {
+    const std::string long_title(90, 'W');
+    struct Case {
+        int family;
+        const char* title;
+        int justify;
+        bool fills;  // ink from the left margin to the right one
+    };
+    const Case cases[] = {{FontSans, long_title.c_str(), JustifyCentre, true},
+                          {FontSans, long_title.c_str(), JustifyRight, true},
+                          {FontBitmap, long_title.c_str(), JustifyCentre, false},
+                          {FontSans, "WWWWWWWW", JustifyRight, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.family) + " " + std::to_string(c.justify));
+        reset_model();
+        const int h = open_plot(300, 200);
+        IGrCharFont(c.family);
+        IPgNewPlot(PgXYPlot, 1, 2);
+        IPgUnits(0, 0, 1, 1);
+        IPgArea(0.0, 0.1, 0.98, 0.8);  // the plot area reaches the right edge
+        IPgTitle(c.title, c.justify);
+        const Raster& r = raster_of(h);
+        const Box b = ink_box(r, {0, 0, 299, 60});
+        ASSERT_LE(b.x0, b.x1) << "no title drawn";
+        EXPECT_GE(b.x0, 3);
+        if (c.family != FontBitmap) {
+            EXPECT_LE(b.x1, 296);
+        } else {
+            EXPECT_LE(b.x0, 6);
+        }
+        if (c.fills) {
+            EXPECT_GT(b.x1 - b.x0, 270);
+        }
+    }
 }
 
 TEST(Plots, LogarithmicAxesSpaceTheDecadesEvenly) {
