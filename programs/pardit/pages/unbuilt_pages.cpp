@@ -5,6 +5,5 @@
 namespace pardit {
 
 void Dialog_Restraints_Relations() { odx::Show_Info("Restraints page: not built"); }
-void Dialog_Output() { odx::Show_Info("Output page: not built"); }
 
 }  // namespace pardit
