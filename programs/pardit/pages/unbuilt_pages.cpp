@@ -4,6 +4,4 @@
 
 namespace pardit {
 
-void Dialog_Restraints_Relations() { odx::Show_Info("Restraints page: not built"); }
-
 }  // namespace pardit

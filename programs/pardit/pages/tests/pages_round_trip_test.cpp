@@ -23,6 +23,7 @@ std::vector<Page_Case> pages_of_loaded_file() {
     std::vector<Page_Case> pages{{"refinement", [] { Dialog_Refinement_Info(); }}};
     pages.push_back({"constraints", [] { Dialog_Constraints(); }});
     pages.push_back({"output", [] { Dialog_Output(); }});
+    pages.push_back({"restraints", [] { Dialog_Restraints_Relations(); }});
     for (int p = 1; p <= std::min(Run_Flags.NPATT, 7); ++p) {
         const int nba = Pattern_Records[static_cast<std::size_t>(p - 1)].Nba * Pattern_Records[static_cast<std::size_t>(p - 1)].Background_Sign;
         if (nba >= 2 || nba <= -5) pages.push_back({"background points " + std::to_string(p), [p] { Dialog_Background_Points(p); }});
@@ -107,6 +108,7 @@ TEST(PagesRoundTrip, OkWithoutChangeOnTheInstrumentalAndMicroAbsorptionPagesOfEv
 TEST(PagesRoundTrip, OkWithoutChangeOnTheFurtherParametersPagesOfEveryFile) { sweep({"further"}); }
 TEST(PagesRoundTrip, OkWithoutChangeOnTheShiftsAndConstraintsPagesOfEveryFile) { sweep({"shifts", "constraints"}); }
 TEST(PagesRoundTrip, OkWithoutChangeOnTheOutputPageOfEveryFile) { sweep({"output"}); }
+TEST(PagesRoundTrip, OkWithoutChangeOnTheRestraintsPageOfEveryFile) { sweep({"restraints"}); }
 
 }  // namespace
 }  // namespace pardit::testing
