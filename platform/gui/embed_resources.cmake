@@ -1,6 +1,7 @@
 # Writes a C++ source holding the resource texts of a program (run by odx_embed_resources
-# at build time): -DNAME=<name> -DOUTPUT=<file.cpp> -DFILES=<a.res;b.res...>.
+# at build time): -DNAME=<name> -DOUTPUT=<file.cpp> -DFILES=<a.res|b.res...>.
 # Each file's text is preceded by a line "#file <name>", so that faults name their file.
+string(REPLACE "|" ";" FILES "${FILES}")
 set(_bytes "")
 foreach(_f IN LISTS FILES)
   get_filename_component(_name "${_f}" NAME)

@@ -29,6 +29,9 @@ void Dialog_Micro_Absorption(int pattern);
 void Dialog_Profile_Parameters(int phase, int pattern);
 void Dialog_Further_Parameters(int phase, int pattern);
 void Dialog_Integrated_Intensities(int phase, int pattern);
+void Dialog_HKL_Shifts(int phase, int pattern);
+// Sizes and heads the coefficient grid of the shift page for a Laue-class code of ModS.
+void Label_Shift_Coefficient_Columns(int code);
 
 // The refinement page's tab states.
 void Show_Pattern_Tab(int& pattern);

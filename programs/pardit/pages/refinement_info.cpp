@@ -218,6 +218,7 @@ void Dialog_Refinement_Info() {
                 if (e.first == 1271 && std::abs(irf) == 4) Dialog_Integrated_Intensities(phase, p);
                 else if (e.first == 1271) Dialog_Profile_Parameters(phase, p);
                 else if (e.first == 1396) Dialog_Further_Parameters(phase, p);
+                else if (e.first == 1383) Dialog_HKL_Shifts(phase, p);
             }
             gui::WDialogSelect(refinement_dialog);
             continue;

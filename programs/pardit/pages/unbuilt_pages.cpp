@@ -4,8 +4,4 @@
 
 namespace pardit {
 
-void Dialog_Constraints() { odx::Show_Info("Constraints page: not built"); }
-void Dialog_Restraints_Relations() { odx::Show_Info("Restraints page: not built"); }
-void Dialog_Output() { odx::Show_Info("Output page: not built"); }
-
 }  // namespace pardit

@@ -21,6 +21,9 @@ struct Page_Case {
 std::vector<Page_Case> pages_of_loaded_file() {
     using namespace korvane;
     std::vector<Page_Case> pages{{"refinement", [] { Dialog_Refinement_Info(); }}};
+    pages.push_back({"constraints", [] { Dialog_Constraints(); }});
+    pages.push_back({"output", [] { Dialog_Output(); }});
+    pages.push_back({"restraints", [] { Dialog_Restraints_Relations(); }});
     for (int p = 1; p <= std::min(Run_Flags.NPATT, 7); ++p) {
         const int nba = Pattern_Records[static_cast<std::size_t>(p - 1)].Nba * Pattern_Records[static_cast<std::size_t>(p - 1)].Background_Sign;
         if (nba >= 2 || nba <= -5) pages.push_back({"background points " + std::to_string(p), [p] { Dialog_Background_Points(p); }});
@@ -42,6 +45,7 @@ std::vector<Page_Case> pages_of_loaded_file() {
             if (std::abs(pp.Irf) != 4) pages.push_back({"profile " + at, [ph, p] { Dialog_Profile_Parameters(ph, p); }});
             else pages.push_back({"intensities " + at, [ph, p] { Dialog_Integrated_Intensities(ph, p); }});
             pages.push_back({"further " + at, [ph, p] { Dialog_Further_Parameters(ph, p); }});
+            pages.push_back({"shifts " + at, [ph, p] { Dialog_HKL_Shifts(ph, p); }});
         }
     }
     return pages;
@@ -102,6 +106,9 @@ TEST(PagesRoundTrip, OkWithoutChangeOnTheInstrumentalAndMicroAbsorptionPagesOfEv
     sweep({"instrumental", "microabsorption"});
 }
 TEST(PagesRoundTrip, OkWithoutChangeOnTheFurtherParametersPagesOfEveryFile) { sweep({"further"}); }
+TEST(PagesRoundTrip, OkWithoutChangeOnTheShiftsAndConstraintsPagesOfEveryFile) { sweep({"shifts", "constraints"}); }
+TEST(PagesRoundTrip, OkWithoutChangeOnTheOutputPageOfEveryFile) { sweep({"output"}); }
+TEST(PagesRoundTrip, OkWithoutChangeOnTheRestraintsPageOfEveryFile) { sweep({"restraints"}); }
 
 }  // namespace
 }  // namespace pardit::testing

@@ -1,0 +1,566 @@
+// The relations and restraints page: range limits of refined parameters (limits, step
+// and boundary condition), linear restraints between parameters, and the distance, angle
+// and magnetic-moment restraints of the first phase. Nothing is stored before OK; OK
+// stores the tabs in order and stays open at the first one that cannot be read.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "control_file/parameter_names.h"
+#include "gui/kit.h"
+#include "gui/kit_fields.h"
+#include "gui/kit_grid_columns.h"
+#include "messages/messages.h"
+#include "pardit/model/code_words.h"
+#include "pardit/pages/page_cells.h"
+#include "pardit/pages/pages.h"
+#include "pardit/pardit_state.h"
+#include "runtime/format.h"
+#include "state/atom_records.h"
+#include "state/dimensions.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/refinement_arrays.h"
+#include "state/run_flags.h"
+
+namespace pardit {
+
+using namespace korvane;
+using namespace pardit::pages;
+
+namespace {
+
+constexpr int dialog = 139, tabs = 1508;
+constexpr int limits_page = 294, limits_count = 1214, limits_grid = 1215;
+constexpr int linear_page = 296, linear_count = 1371, linear_grid = 1427;
+constexpr int distance_page = 297, distance_count = 1256, distance_grid = 1320;
+constexpr int angle_page = 311, angle_count = 1257, angle_grid = 1319;
+constexpr int moment_page = 312, moment_count = 1258, moment_grid = 1261;
+constexpr int phase_spinner = 1507, phase_title = 1254;
+constexpr int grid_rows = 50;  // rows the limit and restraint grids hold
+constexpr const char* limit_format = "(f10.5)";
+constexpr const char* restraint_format = "(f8.4)";
+constexpr const char* moment_format = "(f8.5)";
+
+std::string trimmed(std::string s) {
+    s.erase(0, s.find_first_not_of(' '));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+// The choices of every "Rotation Part" list: a blank, the 24 operators of the cubic
+// frames under their header, the 12 of the hexagonal frames under theirs, a blank.
+const std::vector<std::string>& rotation_items() {
+    static const std::vector<std::string> items{
+        " ", "Non-Hexagonal Frames",
+        "( x, y, z)", "(-x,-y, z)", "(-x, y,-z)", "( x,-y,-z)", "( z, x, y)", "( z,-x,-y)", "(-z,-x, y)", "(-z, x,-y)",
+        "( y, z, x)", "(-y, z,-x)", "( y,-z,-x)", "(-y,-z, x)", "( y, x,-z)", "(-y,-x,-z)", "( y,-x, z)", "(-y, x, z)",
+        "( x, z,-y)", "(-x, z, y)", "(-x,-z,-y)", "( x,-z, y)", "( z, y,-x)", "( z,-y, x)", "(-z, y, x)", "(-z,-y,-x)",
+        "Hexagonal Frames",
+        "( x,    y, z)", "(  -y, x-y, z)", "(-x+y,-x  , z)", "(-x   ,   -y, z)", "(   y,-x+y, z)", "( x-y, x  , z)",
+        "(    y, x  ,-z)", "( x-y,   -y,-z)", "(-x   ,-x+y,-z)", "(   -y,-x   ,-z)", "(-x+y,   y,-z)", "( x   , x-y,-z)",
+        " "};
+    return items;
+}
+int rotation_option(int code) {
+    const int r = std::abs(code);
+    if (r >= 1 && r <= 24) return r + 2;
+    if (r >= 25 && r <= 36) return r + 3;
+    return 1;
+}
+// The rotation of an option (0: no operator).
+int option_rotation(int option) {
+    if (option >= 3 && option <= 26) return option - 2;
+    if (option >= 28 && option <= 39) return option - 3;
+    return 0;
+}
+
+// Three reals of a translation cell: false when it holds other than three numbers.
+bool three_reals(const std::string& text, odx::Vec3& t) {
+    std::string s = text;
+    std::replace(s.begin(), s.end(), ',', ' ');
+    std::istringstream in(s);
+    std::array<double, 3> v{};
+    for (double& x : v)
+        if (!(in >> x)) return false;
+    std::string rest;
+    if (in >> rest) return false;
+    for (int k = 0; k < 3; ++k) t[k] = static_cast<float>(v[static_cast<std::size_t>(k)]);
+    return true;
+}
+std::string translation_text(const odx::Vec3& t, const char* format) {
+    std::string out;
+    (void)rt::format_to(out, format, t[0], t[1], t[2]);
+    return out;
+}
+
+// The refinable-parameter names of the four kinds after a blank entry.
+std::vector<std::string> parameter_list() {
+    std::vector<std::string> list{std::string(20, ' ')};
+    for (const char* key : {"glb", "xl", "par", "nvk"}) Count_Refinable_Parameters(key);
+    for (const auto* names : {&Refinable_Global_Names, &Refinable_Atom_Names, &Refinable_Phase_Pattern_Names, &Refinable_Kvector_Names})
+        list.insert(list.end(), names->begin(), names->end());
+    return list;
+}
+
+// The code word a parameter name locates (null when none).
+const float* code_of(const std::string& name) {
+    Parameter_Reference ref;
+    int status = 0;
+    Parse_Parameter_Name(trimmed(name), ref, status);
+    if (status != 0) return nullptr;
+    const int np = std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns), nph = std::clamp(Run_Flags.Nph, 0, NPHT);
+    switch (ref.kind) {
+        case 1:
+            if (ref.pattern >= 1 && ref.pattern <= np && ref.slot >= 1 && ref.slot <= Max_Global_Parameters)
+                return &Pattern_Records[static_cast<std::size_t>(ref.pattern - 1)].Global_Codes[static_cast<std::size_t>(ref.slot - 1)];
+            break;
+        case 2:
+            if (ref.atom >= 1 && ref.atom <= NATS && ref.slot >= 1 && ref.slot <= N_Atom_Columns)
+                return &Atom_Records[static_cast<std::size_t>(ref.atom - 1)].Atom_Code_Table[static_cast<std::size_t>(ref.slot - 1)];
+            break;
+        case 3:
+            if (ref.phase >= 1 && ref.phase <= nph && ref.pattern >= 1 && ref.pattern <= np && ref.slot >= 1 && ref.slot <= N_Phase_Slots)
+                return &Phase_Pattern_Parameters[static_cast<std::size_t>(ref.phase - 1)][static_cast<std::size_t>(ref.pattern - 1)]
+                            .Code[static_cast<std::size_t>(ref.slot - 1)];
+            break;
+        case 4:
+            if (ref.phase >= 1 && ref.phase <= nph && ref.slot >= 1 && ref.slot <= 3) {
+                const auto& v = Phase_Records[static_cast<std::size_t>(ref.phase - 1)].Propagation_Vectors;
+                if (ref.vector >= 1 && static_cast<std::size_t>(ref.vector) <= v.size())
+                    return &v[static_cast<std::size_t>(ref.vector - 1)].Code[ref.slot - 1];
+            }
+            break;
+        default: break;
+    }
+    return nullptr;
+}
+int number_of(const std::string& name) {
+    const float* c = code_of(name);
+    if (!c) return 0;
+    int n = 0;
+    float m = 0.0f;
+    Split_Code_Word(*c, n, m);
+    return n;
+}
+
+// The entry of the list that stands for parameter n: by the name of n (contained in the
+// entry with one phase, equal to it with more), else by the number of the entry's code.
+int entry_of(const std::vector<std::string>& list, int n) {
+    const std::string name = Parameter_Name(n);
+    if (!name.empty())
+        for (std::size_t k = 1; k < list.size(); ++k) {
+            const std::string entry = trimmed(list[k]);
+            if (Run_Flags.Nph <= 1 ? entry.find(name) != std::string::npos : entry == name) return static_cast<int>(k) + 1;
+        }
+    for (std::size_t k = 1; k < list.size() && n > 0; ++k)
+        if (number_of(list[k]) == n) return static_cast<int>(k) + 1;
+    return 1;
+}
+
+template <class T>
+void ensure(Dyn_Array<T>& a, int n) {
+    if (static_cast<int>(a.data.size()) >= n) return;
+    a.data.resize(static_cast<std::size_t>(n));
+    a.n1 = n;
+    a.allocated = true;
+}
+
+int spinner(int page, int field) {
+    gui::WDialogSelect(page);
+    int v = 0;
+    gui::WDialogGetInteger(field, v);
+    return v;
+}
+
+void relation_rows(int grid, int n) {
+    gui::WGridRows(grid, n);
+    for (int k = 1; k <= n; ++k) {
+        std::string label;
+        (void)rt::format_to(label, "(a,i2)", "Relation #", k);
+        gui::WGridLabelRow(grid, k, label);
+    }
+}
+
+// The page's state while it is open: the list of names and the options it showed, so
+// that a cell left as it was keeps the number or code it stands for.
+struct Restraints_Page {
+    std::vector<std::string> names;
+    std::vector<int> limit_numbers;                      // n(i) of the rows shown
+    std::vector<std::array<int, 10>> linear_numbers;
+    int ph = 1;
+    bool magnetic = false;
+
+    int chosen_number(int grid, int row, int column, int shown_number, int shown_option) {
+        int option = 1;
+        gui::WGridGetCellOption(grid, row, column, option);
+        if (option == shown_option) return shown_number;
+        return option >= 2 && option <= static_cast<int>(names.size()) ? number_of(names[static_cast<std::size_t>(option - 1)]) : 0;
+    }
+};
+
+}  // namespace
+
+void Dialog_Restraints_Relations() {
+    Load_Page_Resources();
+    Restraints_Page g;
+    g.names = parameter_list();
+    gui::WDialogLoad(dialog);
+    Run_Flags_Record& f = Run_Flags;
+    const int nph = std::clamp(f.Nph, 0, NPHT);
+
+    // Range limits.
+    gui::WDialogSelect(limits_page);
+    gui::WDialogRangeInteger(limits_count, 0, grid_rows);
+    gui::WDialogColour(limits_count, -1, 0xFFFF00);
+    const int nre = std::clamp(f.Nre, 0, ILI.allocated ? std::min<int>(grid_rows, static_cast<int>(ILI.size())) : 0);
+    gui::WDialogPutInteger(limits_count, nre);
+    gui::WGridColumnItems(limits_grid, 1, g.names);
+    if (nre == 0) {
+        gui::WDialogFieldState(limits_grid, gui::FieldDisabled);
+    } else {
+        relation_rows(limits_grid, nre);
+        for (int i = 1; i <= nre; ++i) {
+            const std::size_t t = static_cast<std::size_t>(i - 1);
+            const int n = ILI[t];
+            g.limit_numbers.push_back(n);
+            gui::WGridPutCellOption(limits_grid, i, 1, entry_of(g.names, n));
+            const bool known = n >= 1 && static_cast<std::size_t>(n) <= VLIM1.size() && static_cast<std::size_t>(n) <= VLIM2.size();
+            gui::WGridPutCellReal(limits_grid, i, 2, known ? VLIM1[static_cast<std::size_t>(n - 1)] : 0.0, limit_format);
+            gui::WGridPutCellReal(limits_grid, i, 3, known ? VLIM2[static_cast<std::size_t>(n - 1)] : 0.0, limit_format);
+            const float step = t < DVX.size() ? DVX[t] : 0.0f;
+            const bool negative = t < VX.size() && VX[t] > 0.01f;
+            gui::WGridPutCellReal(limits_grid, i, 4, negative ? -step : step, limit_format);
+            gui::WGridPutCellCheckBox(limits_grid, i, 5, t < JPOUT.size() && JPOUT[t] != 0);
+        }
+    }
+
+    // Linear restraints.
+    gui::WDialogSelect(linear_page);
+    gui::WDialogRangeInteger(linear_count, 0, Max_Linear_Restraints);
+    gui::WDialogColour(linear_count, -1, 0xFFFF00);
+    const int nli = std::clamp(f.NLI, 0, Max_Linear_Restraints);
+    gui::WDialogPutInteger(linear_count, nli);
+    for (int j = 1; j <= 10; ++j) gui::WGridColumnItems(linear_grid, 4 + 2 * j, g.names);
+    if (nli == 0) {
+        gui::WDialogFieldState(linear_grid, gui::FieldDisabled);
+    } else {
+        relation_rows(linear_grid, nli);
+        for (int i = 1; i <= nli; ++i) {
+            const Linear_Restraint& r = f.Linear_Restraints[static_cast<std::size_t>(i - 1)];
+            gui::WGridPutCellString(linear_grid, i, 1, r.Name);
+            gui::WGridPutCellInteger(linear_grid, i, 2, r.N_Terms);
+            gui::WGridPutCellReal(linear_grid, i, 3, r.Value, limit_format);
+            gui::WGridPutCellReal(linear_grid, i, 4, r.Sigma, limit_format);
+            std::array<int, 10> numbers{};
+            for (int j = 1; j <= 10; ++j) {
+                if (j <= r.N_Terms) {
+                    numbers[static_cast<std::size_t>(j - 1)] = r.Parameter[static_cast<std::size_t>(j - 1)];
+                    gui::WGridPutCellReal(linear_grid, i, 3 + 2 * j, r.Coefficient[static_cast<std::size_t>(j - 1)], limit_format);
+                    gui::WGridPutCellOption(linear_grid, i, 4 + 2 * j, entry_of(g.names, r.Parameter[static_cast<std::size_t>(j - 1)]));
+                } else {
+                    gui::WGridStateCell(linear_grid, i, 3 + 2 * j, gui::FieldReadOnly);
+                    gui::WGridStateCell(linear_grid, i, 4 + 2 * j, gui::FieldReadOnly);
+                }
+            }
+            g.linear_numbers.push_back(numbers);
+        }
+    }
+
+    // Restraints of the first phase.
+    for (int page : {distance_page, angle_page, moment_page}) {
+        gui::WDialogSelect(page);
+        gui::WDialogRangeInteger(phase_spinner, 1, std::max(1, nph));
+        gui::WDialogColour(phase_spinner, -1, 0xFFFF00);
+        for (int c : {distance_count, angle_count, moment_count}) {
+            gui::Field_State* field = gui::model().dialogs[page].field(c);
+            if (!field) continue;
+            gui::WDialogRangeInteger(c, 0, grid_rows);
+            gui::WDialogColour(c, -1, 0xFFFF00);
+        }
+    }
+    if (nph == 0) {
+        for (auto [page, grid] : {std::pair{distance_page, distance_grid}, std::pair{angle_page, angle_grid}, std::pair{moment_page, moment_grid}}) {
+            gui::WDialogSelect(page);
+            gui::WDialogFieldState(grid, gui::FieldDisabled);
+            gui::WDialogFieldState(phase_spinner, gui::FieldDisabled);
+        }
+    } else {
+        const Phase_Record& r = Phase_Records[0];
+        g.magnetic = std::abs(r.Jbt) == 1 || std::abs(r.Jbt) == 5;
+        for (int page : {distance_page, angle_page, moment_page}) {
+            gui::WDialogSelect(page);
+            gui::WDialogPutInteger(phase_spinner, 1);
+            gui::WDialogPutString(phase_title, r.Phase_Name.substr(0, std::min<std::size_t>(164, r.Phase_Name.size())));
+            gui::WDialogColour(phase_title, 0x0000FF, -1);
+        }
+        gui::WDialogSelect(distance_page);
+        const int dis = std::clamp(std::min<int>(r.Dis, static_cast<int>(r.Distance_Restraints.size())), 0, grid_rows);
+        gui::WDialogPutInteger(distance_count, dis);
+        gui::WGridColumnItems(distance_grid, 3, rotation_items());
+        if (dis == 0) gui::WDialogFieldState(distance_grid, gui::FieldDisabled);
+        else gui::WGridRows(distance_grid, dis);
+        for (int i = 1; i <= dis; ++i) {
+            const Distance_Restraint& d = r.Distance_Restraints[static_cast<std::size_t>(i - 1)];
+            gui::WGridPutCellString(distance_grid, i, 1, d.Label_1);
+            gui::WGridPutCellString(distance_grid, i, 2, d.Label_2);
+            gui::WGridPutCellOption(distance_grid, i, 3, rotation_option(d.Symmetry_Code));
+            gui::WGridPutCellCheckBox(distance_grid, i, 4, d.Symmetry_Code < 0);
+            gui::WGridPutCellString(distance_grid, i, 5, translation_text(d.Translation, "(3f9.4)"));
+            gui::WGridPutCellReal(distance_grid, i, 6, d.Distance, restraint_format);
+            gui::WGridPutCellReal(distance_grid, i, 7, d.Sigma, restraint_format);
+        }
+        if (!g.magnetic) {
+            gui::WDialogSelect(moment_page);
+            gui::WDialogFieldState(moment_grid, gui::FieldDisabled);
+            gui::WDialogFieldState(moment_count, gui::FieldDisabled);
+            gui::WDialogSelect(angle_page);
+            const int ang = std::clamp(std::min<int>(r.Ang, static_cast<int>(r.Angle_Restraints.size())), 0, grid_rows);
+            gui::WDialogPutInteger(angle_count, ang);
+            gui::WGridColumnItems(angle_grid, 4, rotation_items());
+            gui::WGridColumnItems(angle_grid, 6, rotation_items());
+            if (ang == 0) gui::WDialogFieldState(angle_grid, gui::FieldDisabled);
+            else gui::WGridRows(angle_grid, ang);
+            for (int i = 1; i <= ang; ++i) {
+                const Angle_Restraint& a = r.Angle_Restraints[static_cast<std::size_t>(i - 1)];
+                gui::WGridPutCellString(angle_grid, i, 1, a.Label_1);
+                gui::WGridPutCellString(angle_grid, i, 2, a.Label_2);
+                gui::WGridPutCellString(angle_grid, i, 3, a.Label_3);
+                for (int k = 0; k < 2; ++k) {
+                    gui::WGridPutCellOption(angle_grid, i, 4 + 2 * k, rotation_option(a.Symmetry_Code[static_cast<std::size_t>(k)]));
+                    gui::WGridPutCellCheckBox(angle_grid, i, 5 + 2 * k, a.Symmetry_Code[static_cast<std::size_t>(k)] < 0);
+                    gui::WGridPutCellString(angle_grid, i, 8 + k, translation_text(a.Translation[static_cast<std::size_t>(k)], "(3f11.5)"));
+                }
+                gui::WGridPutCellReal(angle_grid, i, 10, a.Angle, restraint_format);
+                gui::WGridPutCellReal(angle_grid, i, 11, a.Sigma, restraint_format);
+            }
+        } else {
+            gui::WDialogSelect(angle_page);
+            gui::WDialogFieldState(angle_grid, gui::FieldDisabled);
+            gui::WDialogFieldState(angle_count, gui::FieldDisabled);
+            gui::WDialogSelect(moment_page);
+            const int mom = std::clamp(std::min<int>(r.Mom, static_cast<int>(r.Moment_Restraints.size())), 0, grid_rows);
+            gui::WDialogPutInteger(moment_count, mom);
+            if (mom == 0) gui::WDialogFieldState(moment_grid, gui::FieldDisabled);
+            else gui::WGridRows(moment_grid, mom);
+            for (int i = 1; i <= mom; ++i) {
+                const Moment_Restraint& m = r.Moment_Restraints[static_cast<std::size_t>(i - 1)];
+                gui::WGridPutCellString(moment_grid, i, 1, m.Label);
+                gui::WGridPutCellReal(moment_grid, i, 2, m.Moment, moment_format);
+                gui::WGridPutCellReal(moment_grid, i, 3, m.Sigma, moment_format);
+            }
+        }
+    }
+    gui::WDialogSelect(dialog);
+    gui::WDialogShow(gui::SemiModeless);
+
+    auto count_changed = [&](int page, int field, int grid) {
+        const int n = spinner(page, field);
+        gui::WDialogSelect(page);
+        if (n <= 0) {
+            gui::WDialogFieldState(grid, gui::FieldDisabled);
+            return;
+        }
+        gui::WDialogFieldState(grid, gui::FieldEnabled);
+        if (grid == limits_grid || grid == linear_grid) {
+            relation_rows(grid, n);
+            // Every "Variable" back to the blank entry.
+            for (int k = 1; k <= n; ++k) {
+                if (grid == limits_grid) gui::WGridPutCellOption(grid, k, 1, 1);
+                else
+                    for (int j = 1; j <= 10; ++j) gui::WGridPutCellOption(grid, k, 4 + 2 * j, 1);
+            }
+            if (grid == limits_grid) g.limit_numbers.assign(static_cast<std::size_t>(n), -1);
+            else g.linear_numbers.assign(static_cast<std::size_t>(n), std::array<int, 10>{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1});
+        } else {
+            gui::WGridRows(grid, n);
+        }
+    };
+
+    for (;;) {
+        Next_Dialog_Event();
+        const Dialog_Event_Record e = Dialog_Event;
+        if (e.kind == gui::FieldChanged) {
+            if (e.dialog == limits_page && e.first == limits_count) count_changed(limits_page, limits_count, limits_grid);
+            else if (e.dialog == linear_page && e.first == linear_count) count_changed(linear_page, linear_count, linear_grid);
+            else if (e.dialog == distance_page && e.first == distance_count) count_changed(distance_page, distance_count, distance_grid);
+            else if (e.dialog == angle_page && e.first == angle_count) count_changed(angle_page, angle_count, angle_grid);
+            else if (e.dialog == moment_page && e.first == moment_count) count_changed(moment_page, moment_count, moment_grid);
+            continue;
+        }
+        if (e.kind != gui::PushButton) continue;
+        if (e.first == 9) {
+            Show_Help("dialog_restraints.htm");
+            continue;
+        }
+        if (e.first == 2) break;
+        if (e.first != 1) {
+            gui::WDialogSelect(dialog);
+            continue;
+        }
+        // 1. Range limits.
+        {
+            const int n = std::clamp(spinner(limits_page, limits_count), 0, grid_rows);
+            f.Nre = n;
+            Clear_Read_Error();
+            if (n > 0) {
+                for (auto* a : {&ILI, &JPOUT}) ensure(*a, std::max(MaxPARAM, n));
+                for (auto* a : {&DVX, &VX, &VLIM1, &VLIM2}) ensure(*a, std::max(MaxPARAM, n));
+            }
+            for (int i = 1; i <= n; ++i) {
+                const std::size_t t = static_cast<std::size_t>(i - 1);
+                const int shown = t < g.limit_numbers.size() ? g.limit_numbers[t] : -1;
+                const int number = g.chosen_number(limits_grid, i, 1, shown, shown >= 0 ? entry_of(g.names, shown) : -1);
+                ILI[t] = number;
+                if (number >= 1 && number <= static_cast<int>(VLIM1.size())) {
+                    Get_Cell_Real(limits_grid, 2, i, VLIM1[static_cast<std::size_t>(number - 1)], limit_format);
+                    Get_Cell_Real(limits_grid, 3, i, VLIM2[static_cast<std::size_t>(number - 1)], limit_format);
+                }
+                float step = VX[t] > 0.01f ? -DVX[t] : DVX[t];
+                Get_Cell_Real(limits_grid, 4, i, step, limit_format);
+                DVX[t] = std::fabs(step);
+                VX[t] = step < 0.0f ? 1.0f : 0.0f;
+                const bool bp = Get_Cell_Check(limits_grid, 5, i);
+                if (bp != (JPOUT[t] != 0)) JPOUT[t] = bp ? 1 : 0;
+            }
+            if (Read_Error) {
+                odx::Show_Info("There are some fields undefined");
+                continue;
+            }
+        }
+        // 2. Linear restraints.
+        {
+            const int n = std::clamp(spinner(linear_page, linear_count), 0, Max_Linear_Restraints);
+            f.NLI = n;
+            Clear_Read_Error();
+            for (int i = 1; i <= n; ++i) {
+                const std::size_t t = static_cast<std::size_t>(i - 1);
+                Linear_Restraint& r = f.Linear_Restraints[t];
+                const std::string name = Get_Cell_Text(linear_grid, 1, i);
+                if (trimmed(name) != trimmed(r.Name)) r.Name = name.substr(0, std::min<std::size_t>(8, name.size()));
+                Get_Cell_Integer(linear_grid, 2, i, r.N_Terms);
+                r.N_Terms = std::clamp(r.N_Terms, 0, Max_Linear_Restraint_Terms);
+                Get_Cell_Real(linear_grid, 3, i, r.Value, limit_format);
+                Get_Cell_Real(linear_grid, 4, i, r.Sigma, limit_format);
+                for (int j = 1; j <= r.N_Terms; ++j) {
+                    const std::size_t k = static_cast<std::size_t>(j - 1);
+                    Get_Cell_Real(linear_grid, 3 + 2 * j, i, r.Coefficient[k], limit_format);
+                    const int shown = t < g.linear_numbers.size() ? g.linear_numbers[t][k] : -1;
+                    r.Parameter[k] = g.chosen_number(linear_grid, i, 4 + 2 * j, shown, shown >= 0 ? entry_of(g.names, shown) : -1);
+                }
+            }
+            if (Read_Error) {
+                odx::Show_Info("There are some fields undefined");
+                continue;
+            }
+        }
+        if (nph == 0) break;
+        Phase_Record& r = Phase_Records[0];
+        // A rotation left as shown keeps its code; another option gives the operator, "C"
+        // its sign. False when the option is no operator.
+        auto rotation = [&](int grid, int row, int column, int& code) {
+            int option = 1;
+            gui::WGridGetCellOption(grid, row, column, option);
+            const bool c = Get_Cell_Check(grid, column + 1, row);
+            if (option == rotation_option(code) && c == (code < 0)) return true;
+            const int rot = option_rotation(option);
+            if (rot == 0) return false;
+            code = c ? -rot : rot;
+            return true;
+        };
+        auto translation = [&](int grid, int row, int column, odx::Vec3& t, const char* format) {
+            const std::string text = Get_Cell_Text(grid, column, row);
+            if (trimmed(text) == trimmed(translation_text(t, format))) return true;
+            if (trimmed(text).empty()) {
+                t = {0.0f, 0.0f, 0.0f};
+                return true;
+            }
+            return three_reals(text, t);
+        };
+        auto label = [](std::string& stored, const std::string& text) {
+            if (trimmed(text) != trimmed(stored)) stored = trimmed(text);
+        };
+        // 3. Distances.
+        bool failed = false;
+        {
+            gui::WDialogSelect(distance_page);
+            const int n = std::clamp(spinner(distance_page, distance_count), 0, grid_rows);
+            r.Dis = n;
+            if (static_cast<int>(r.Distance_Restraints.size()) < n) r.Distance_Restraints.resize(static_cast<std::size_t>(n));
+            for (int i = 1; i <= n && !failed; ++i) {
+                Distance_Restraint& d = r.Distance_Restraints[static_cast<std::size_t>(i - 1)];
+                Clear_Read_Error();
+                label(d.Label_1, Get_Cell_Text(distance_grid, 1, i));
+                label(d.Label_2, Get_Cell_Text(distance_grid, 2, i));
+                if (!rotation(distance_grid, i, 3, d.Symmetry_Code)) {
+                    odx::Show_Info("Option no valid");
+                    failed = true;
+                } else if (!translation(distance_grid, i, 5, d.Translation, "(3f9.4)")) {
+                    odx::Show_Info("Three reals are expected");
+                    failed = true;
+                } else {
+                    Get_Cell_Real(distance_grid, 6, i, d.Distance, restraint_format);
+                    Get_Cell_Real(distance_grid, 7, i, d.Sigma, restraint_format);
+                    failed = Read_Error;
+                }
+            }
+        }
+        if (failed) continue;
+        // 4. Angles.
+        {
+            gui::WDialogSelect(angle_page);
+            const int n = g.magnetic ? 0 : std::clamp(spinner(angle_page, angle_count), 0, grid_rows);
+            // A magnetic phase heads its third count "Mom": the angle count is not its own.
+            if (!g.magnetic) r.Ang = n;
+            if (static_cast<int>(r.Angle_Restraints.size()) < n) r.Angle_Restraints.resize(static_cast<std::size_t>(n));
+            for (int i = 1; i <= n && !failed; ++i) {
+                Angle_Restraint& a = r.Angle_Restraints[static_cast<std::size_t>(i - 1)];
+                Clear_Read_Error();
+                label(a.Label_1, Get_Cell_Text(angle_grid, 1, i));
+                label(a.Label_2, Get_Cell_Text(angle_grid, 2, i));
+                label(a.Label_3, Get_Cell_Text(angle_grid, 3, i));
+                for (int k = 0; k < 2 && !failed; ++k) {
+                    if (!rotation(angle_grid, i, 4 + 2 * k, a.Symmetry_Code[static_cast<std::size_t>(k)])) {
+                        odx::Show_Info("Option no valid");
+                        failed = true;
+                    } else if (!translation(angle_grid, i, 8 + k, a.Translation[static_cast<std::size_t>(k)], "(3f11.5)")) {
+                        odx::Show_Info("Three reals are expected");
+                        failed = true;
+                    }
+                }
+                if (failed) break;
+                Get_Cell_Real(angle_grid, 10, i, a.Angle, restraint_format);
+                Get_Cell_Real(angle_grid, 11, i, a.Sigma, restraint_format);
+                failed = Read_Error;
+            }
+        }
+        if (failed) continue;
+        // 5. Moments.
+        if (g.magnetic) {
+            gui::WDialogSelect(moment_page);
+            const int n = std::clamp(spinner(moment_page, moment_count), 0, grid_rows);
+            r.Mom = n;
+            if (static_cast<int>(r.Moment_Restraints.size()) < n) r.Moment_Restraints.resize(static_cast<std::size_t>(n));
+            Clear_Read_Error();
+            for (int i = 1; i <= n; ++i) {
+                Moment_Restraint& m = r.Moment_Restraints[static_cast<std::size_t>(i - 1)];
+                label(m.Label, Get_Cell_Text(moment_grid, 1, i));
+                Get_Cell_Real(moment_grid, 2, i, m.Moment, moment_format);
+                Get_Cell_Real(moment_grid, 3, i, m.Sigma, moment_format);
+            }
+            if (Read_Error) {
+                odx::Show_Info("Fields undefined");
+                continue;
+            }
+        }
+        break;
+    }
+    Unload_Page(dialog);
+    Release_Parameter_Name_Lists();
+}
+
+}  // namespace pardit

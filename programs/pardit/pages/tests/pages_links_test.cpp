@@ -1,0 +1,244 @@
+// The reflection-shifts page of a phase in a pattern and the constraints page of the
+// main window: what they show, what OK stores, and their messages.
+#include <algorithm>
+#include <cmath>
+
+#include "pardit/model/code_words.h"
+#include "pardit/model/pcr_data_model.h"
+#include "pardit/pages/tests/pages_test_support.h"
+#include "pardit/pardit_state.h"
+#include "state/atom_records.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/run_flags.h"
+
+namespace pardit::testing {
+namespace {
+
+using namespace korvane;
+
+struct Garnet_Page : ::testing::Test {
+    fs::path back = fs::current_path();
+    void SetUp() override { ASSERT_TRUE(load_fixture(source_root / "examples/korvcon/garnet.pcr", test_folder())); }
+    void TearDown() override { fs::current_path(back); }
+    static Phase_Record& phase() { return Phase_Records[0]; }
+    static Phase_Pattern_Slots& slots() { return Phase_Pattern_Parameters[0][0]; }
+    // The last value a call gave a field (or a grid column) in the journal; -1 none.
+    static int last_state(const char* call, int field, int column = -1) {
+        int v = -1;
+        for (const gui::Journal_Entry& e : gui::journal_calls(call))
+            if (e.int_arg("field") == field && (column < 0 || e.int_arg("column") == column)) v = e.int_arg(column < 0 ? "state" : "state", e.int_arg("value"));
+        return v;
+    }
+    static std::string header(int field, int column) {
+        std::string h = "<none>";
+        for (const gui::Journal_Entry& e : gui::journal_calls("WGridLabelColumn"))
+            if (e.int_arg("field") == field && e.int_arg("column") == column) h = e.arg("text");
+        return h;
+    }
+    static std::vector<std::string> boxes() {
+        std::vector<std::string> out;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WMessageBox")) out.push_back(e.arg("message"));
+        return out;
+    }
+};
+
+// ---- Reflection shifts ----------------------------------------------------------------
+
+using Shifts_Page = Garnet_Page;
+
+TEST_F(Shifts_Page, UnusedShiftsOpenDisabledAndTheSwitchAloneIsStored) {
+    phase().Sol = 0;
+    phase().ModS = -3;
+    slots().Value[37] = 0.5f;
+    start_session("button 1\n");
+    Dialog_HKL_Shifts(1, 1);
+    EXPECT_EQ(gui::model().dialogs.size(), 0u);
+    EXPECT_EQ(last_state("WDialogFieldState", 1259), gui::FieldDisabled);
+    EXPECT_EQ(last_state("WDialogFieldState", 1204), gui::FieldDisabled);
+    EXPECT_EQ(phase().Sol, 0);
+    EXPECT_EQ(phase().ModS, -3);
+    const std::string title = gui::journal_calls("WDialogTitle").at(0).arg("caption");
+    EXPECT_EQ(title, "HKL Shifts: Phase  1   Pattern 1 ");
+    // Ticked: the controls come back; OK on the axis page needs the axis, and what was read
+    // before the message stays stored.
+    start_session("field 1386 1\nfield 1259 1 1 0.25\nfield 1259 1 3 0\nfield 1259 1 5 0\nbutton 1\nbutton 2\n");
+    Dialog_HKL_Shifts(1, 1);
+    EXPECT_EQ(last_state("WDialogFieldState", 1259), gui::FieldEnabled);
+    EXPECT_EQ(last_state("WDialogFieldState", 1260), gui::FieldEnabled);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Some cells are undefined in axis vector"});
+    EXPECT_EQ(phase().Sol, 1);
+    EXPECT_EQ(phase().ModS, -1);
+    EXPECT_FLOAT_EQ(slots().Value[37], 0.25f);
+}
+
+TEST_F(Shifts_Page, RulesAreCountedUpToTheFirstIncompleteRow) {
+    phase().Sol = 1;
+    phase().ModS = -3;
+    phase().Shift_Conditions[0] = {1, 0, 0, 2, 0};
+    phase().Shift_Conditions[1] = {0, 1, 0, 2, 0};
+    phase().Shift_Conditions[2] = {0, 0, 1, 2, 0};
+    for (int k = 0; k < 3; ++k) slots().Value[static_cast<std::size_t>(63 + k)] = 0.01f * static_cast<float>(k + 1);
+    slots().Code[63] = 1.0f;
+    // A fourth rule typed in full, refined.
+    start_session("in 207 field 1277 4 1 1\nin 207 field 1277 4 2 1\nin 207 field 1277 4 3 0\nin 207 field 1277 4 4 3\n"
+                  "in 207 field 1277 4 5 1\nin 207 field 1277 4 6 -0.0200\nin 207 grid 1277 4 7 check\nbutton 1\n");
+    Dialog_HKL_Shifts(1, 1);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(phase().ModS, -4);
+    EXPECT_EQ(phase().Shift_Conditions[3], (Shift_Condition{1, 1, 0, 3, 1}));
+    EXPECT_FLOAT_EQ(slots().Value[66], -0.02f);
+    EXPECT_FLOAT_EQ(slots().Code[66], 1.0f);
+    EXPECT_NE(slots().Code[63], 0.0f);  // rule 1 stays refined
+    // Row 2 made incomplete: one rule is no list.
+    start_session("in 207 field 1277 2 3 \nbutton 1\nbutton 2\n");
+    Dialog_HKL_Shifts(1, 1);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Insufficient number of relations"});
+    EXPECT_EQ(phase().ModS, -4);
+}
+
+TEST_F(Shifts_Page, TheLaueClassChoosesTheCoefficientColumns) {
+    phase().Sol = 1;
+    phase().ModS = 114;
+    slots().Value[63] = 0.1f;  // D2_200
+    slots().Value[69] = 0.2f;  // D4_400
+    slots().Value[70] = 0.3f;  // D4_220
+    slots().Code[69] = 1.0f;
+    start_session("button 2\n");
+    Dialog_HKL_Shifts(1, 1);
+    ASSERT_FALSE(gui::journal_calls("WGridColumns").empty());
+    EXPECT_EQ(gui::journal_calls("WGridColumns").back().int_arg("columns"), 8);
+    EXPECT_EQ(header(1412, 1), "D2_200");
+    EXPECT_EQ(header(1412, 3), "D4_400");
+    EXPECT_EQ(header(1412, 5), "D4_220");
+    EXPECT_EQ(header(1412, 7), " ");
+    EXPECT_EQ(last_state("WGridStateColumn", 1412, 7), gui::FieldDisabled);
+    EXPECT_EQ(last_state("WGridStateColumn", 1412, 8), gui::FieldDisabled);
+    std::vector<std::string> put;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WGridPutCellReal"))
+        if (e.int_arg("field") == 1412) put.push_back(e.arg("column") + ":" + e.arg("value"));
+    EXPECT_EQ(put, (std::vector<std::string>{"1:0.1", "3:0.2", "5:0.3"}));
+    // "-1": 42 columns; then "6/m" keeps the values typed and shows 10; OK stores the
+    // class and the cells in the class's order (column 3 is its second quadratic one).
+    start_session("in 261 field 1284 1\nin 261 field 1412 1 3 0.5\nin 261 field 1284 12\nbutton 1\n");
+    Dialog_HKL_Shifts(1, 1);
+    const auto columns = gui::journal_calls("WGridColumns");
+    ASSERT_GE(columns.size(), 3u);
+    EXPECT_EQ(columns[columns.size() - 2].int_arg("columns"), 42);
+    EXPECT_EQ(columns.back().int_arg("columns"), 10);
+    EXPECT_EQ(header(1412, 41), "D4_031");
+    EXPECT_EQ(phase().ModS, 111);
+    EXPECT_FLOAT_EQ(slots().Value[64], 0.5f);   // D2_002, slot 65
+    EXPECT_FLOAT_EQ(slots().Value[63], 0.1f);
+    EXPECT_FLOAT_EQ(slots().Value[69], 0.3f);   // column 5: D4_400 of the class, slot 70
+    EXPECT_FLOAT_EQ(slots().Value[67], 0.0f);   // slots 68, 69 not shown, not changed
+}
+
+TEST_F(Shifts_Page, AnAxisGivenPositiveIsStoredNegative) {
+    phase().Sol = 1;
+    phase().ModS = 1;
+    phase().Shift_Axis = {0.0f, 0.0f, 1.0f};
+    start_session("button 1\n");
+    Dialog_HKL_Shifts(1, 1);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(phase().ModS, -1);
+    EXPECT_FLOAT_EQ(phase().Shift_Axis[2], 1.0f);
+}
+
+// ---- Constraints ------------------------------------------------------------------------
+
+struct Constraints_Page : Garnet_Page {
+    int n = 0;
+    void SetUp() override {
+        Garnet_Page::SetUp();
+        // Garnet's zero shift tied to the scale factor of its phase.
+        float m = 0.0f;
+        Split_Code_Word(slots().Code[0], n, m);
+        ASSERT_GT(n, 0);
+        Pattern_Records[0].Global_Codes[0] = Make_Code_Word(n, 1.0f);
+    }
+    static float& zero_code() { return Pattern_Records[0].Global_Codes[0]; }
+    static std::vector<std::string> tree(int field) {
+        std::vector<std::string> out;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WDialogTreeAdd"))
+            if (e.int_arg("field") == field) out.push_back(e.arg("item") + "<" + e.arg("parent") + ">" + e.arg("text"));
+        return out;
+    }
+    // Codes of the phase in the pattern and of the pattern that carry number k.
+    static int uses(int k) {
+        int count = 0;
+        for (float c : slots().Code) count += c != 0.0f && static_cast<int>(std::fabs(c) + 0.5f) / 10 == k;
+        for (float c : Pattern_Records[0].Global_Codes) count += c != 0.0f && static_cast<int>(std::fabs(c) + 0.5f) / 10 == k;
+        return count;
+    }
+};
+
+TEST_F(Constraints_Page, ASharedNumberIsAGroupOnTheTabOfEachKindItOccursIn) {
+    start_session("button 2\n");
+    Dialog_Constraints();
+    EXPECT_EQ(gui::model().dialogs.size(), 0u);
+    const std::string head = "Scale_ph1_pat1" + std::string(15, ' ') + "Factor:      1.0000";
+    const std::string member = "Zero_pat1" + std::string(18, ' ') + "Factor:      1.0000";
+    // Profile tab: the scale heads it; global tab: the same number, met at the zero shift.
+    const std::vector<std::string> profile = tree(1447);
+    ASSERT_GE(profile.size(), 2u);
+    EXPECT_EQ(profile[0], "1<0>" + head);
+    EXPECT_EQ(profile[1], "1001<1>" + member);
+    EXPECT_EQ(tree(1446), (std::vector<std::string>{"1<0>" + head, "1001<1>" + member}));
+    // Garnet's own ties: the cubic cell, and the occupancies of the mixed sites with -1.
+    EXPECT_NE(std::find(profile.begin(), profile.end(), "2002<2>Cell_C_ph1_pat1            Factor:      1.0000"), profile.end());
+    const std::vector<std::string> atoms = tree(1448);
+    EXPECT_NE(std::find(atoms.begin(), atoms.end(), "2001<2>Occ_Al3_ph1                Factor:     -1.0000"), atoms.end());
+    // No propagation vector in garnet: that tab is off.
+    EXPECT_EQ(last_state("WDialogFieldState", 1445), gui::FieldDisabled);
+}
+
+TEST_F(Constraints_Page, ModifyChangesOnlyTheMultiplierAndCancelKeepsIt) {
+    start_session("tab 1443 284\nin 284 tree 1447 1001\nbutton 1453\nfield 1444 -0.5\nbutton 1\nbutton 2\n");
+    Dialog_Constraints();
+    EXPECT_EQ(gui::model().dialogs.size(), 0u);
+    EXPECT_FLOAT_EQ(zero_code(), -(10.0f * static_cast<float>(n) + 0.5f));
+    bool relabelled = false;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WDialogTreeText"))
+        relabelled = relabelled || (e.int_arg("item") == 1001 && e.arg("text") == "Zero_pat1" + std::string(18, ' ') + "Factor:      -0.5000");
+    EXPECT_TRUE(relabelled);
+}
+
+TEST_F(Constraints_Page, DeleteOfTheLastMemberFreesItAndOkNumbersItApart) {
+    start_session("tab 1443 284\nin 284 tree 1447 1001\nbutton 1455\nbutton 1\n");
+    Dialog_Constraints();
+    EXPECT_EQ(uses(n), 1);  // the scale alone
+    int z = 0;
+    float m = 0.0f;
+    Split_Code_Word(zero_code(), z, m);
+    EXPECT_GT(z, 0);  // a number of its own after the renumbering
+    EXPECT_NE(z, n);
+    EXPECT_FLOAT_EQ(m, 1.0f);
+    // The group is gone from the tree filled again.
+    EXPECT_EQ(gui::journal_calls("WDialogClearField").back().int_arg("field"), 1447);
+}
+
+TEST_F(Constraints_Page, AddTiesTheChosenParameterToTheHeadsNumber) {
+    // The second refinable phase-and-pattern name, with factor 2, under the scale's group.
+    start_session("tab 1443 284\nin 284 tree 1447 1\nbutton 1454\nfield 1046 2\nfield 1444 2.0\nbutton 1\nbutton 2\n");
+    Dialog_Constraints();
+    EXPECT_EQ(uses(n), 3);
+    EXPECT_EQ(tree(1447).size(), 6u);
+    // Add with nothing selected finds no group.
+    start_session("tab 1443 284\nbutton 1454\nbutton 2\n");
+    Dialog_Constraints();
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Not found the Parent"});
+}
+
+TEST(ConstraintsPage, ANewFileHasNoRefinableParameterAndThePageDoesNotOpen) {
+    Init_Pcr_Data();
+    start_session("button 2\n");
+    Dialog_Constraints();
+    const auto b = gui::journal_calls("WMessageBox");
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].arg("message"), "Nor refinable parameters were found!");
+    EXPECT_TRUE(gui::journal_calls("WDialogLoad").empty());
+}
+
+}  // namespace
+}  // namespace pardit::testing
