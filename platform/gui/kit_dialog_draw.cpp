@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gui/kit_calls.h"
+#include "gui/kit_grid_columns.h"
 #include "gui/kit_model.h"
 #include "gui/kit_resources.h"
 
@@ -287,13 +288,25 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
             for (const std::string& l : f.row_labels) longest = std::max(longest, l.size());
             const int label_w = std::clamp(static_cast<int>(longest) * font_cell_width + 8, 40, std::max(40, w / 2));
             const int head_h = 24, row_h = 22;
-            const int col_w = std::max(1, (w - label_w) / columns);
+            // Hidden columns take no room; the others are at least as wide as the widest
+            // title, and those past the right edge are out of view (the grid scrolls).
+            std::vector<int> shown;
+            std::size_t widest = 0;
+            for (int c = 0; c < columns; ++c)
+                if (!Grid_Column_Hidden(f, c)) {
+                    shown.push_back(c);
+                    if (c < static_cast<int>(t.options.size())) widest = std::max(widest, t.options[static_cast<std::size_t>(c)].size());
+                }
+            const int least_w = std::max(30, static_cast<int>(widest) * font_cell_width + 8);
+            const int col_w = std::max(least_w, (w - label_w) / std::max<int>(1, static_cast<int>(shown.size())));
+            const int right = x + w - 1;
             fill_box(r, x + 1, y + 1, w - 2, head_h - 1, face);
             fill_box(r, x + 1, y + 1, label_w - 1, h - 2, face);
-            for (int c = 0; c < columns; ++c) {
-                const int cx = x + label_w + c * col_w;
+            for (std::size_t k = 0; k < shown.size(); ++k) {
+                const int c = shown[k], cx = x + label_w + static_cast<int>(k) * col_w;
+                if (cx >= right) break;
                 fill_box(r, cx, y, 1, h, shade);
-                if (c < static_cast<int>(t.options.size())) text_in(r, cx + 4, y + 6, col_w - 8, t.options[c], ink);
+                if (c < static_cast<int>(t.options.size())) text_in(r, cx + 4, y + 6, std::min(col_w, right - cx) - 8, t.options[static_cast<std::size_t>(c)], ink);
             }
             for (int row = 0; row < t.rows; ++row) {
                 const int ry = y + head_h + row * row_h;
@@ -302,28 +315,33 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
                 const std::size_t lr = static_cast<std::size_t>(row);
                 text_in(r, x + 4, ry + 5, label_w - 8,
                         lr < f.row_labels.size() && !f.row_labels[lr].empty() ? f.row_labels[lr] : std::to_string(row + 1), ink);
-                for (int c = 0; c < columns; ++c) {
+                for (std::size_t k = 0; k < shown.size(); ++k) {
+                    const int c = shown[k];
                     const std::size_t at = static_cast<std::size_t>(row * columns + c);
                     if (at >= f.cells.size()) continue;
-                    const int cx = x + label_w + c * col_w;
+                    const int cx = x + label_w + static_cast<int>(k) * col_w;
+                    if (cx >= right) break;
+                    const int room = std::min(col_w, right - cx);
                     int state = at < f.cell_state.size() ? f.cell_state[at] : -1;
-                    if (state < 0) state = static_cast<std::size_t>(c) < f.column_state.size() ? f.column_state[c] : FieldEnabled;
+                    if (state < 0) state = static_cast<std::size_t>(c) < f.column_state.size() ? f.column_state[static_cast<std::size_t>(c)] : FieldEnabled;
                     // The face of a locked cell stops short of the grid's frame.
                     if (state != FieldEnabled) fill_box(r, cx + 1, ry + 1, std::min(col_w - 1, x + w - 2 - cx), row_h - 1, face);
                     std::uint32_t cell_ink = state == FieldDisabled ? grey_text : black;
                     if (at < f.cell_colour.size() && f.cell_colour[at] >= 0) cell_ink = static_cast<std::uint32_t>(f.cell_colour[at]);
-                    const Cell_Kind kind = static_cast<std::size_t>(c) < t.column_kinds.size() ? t.column_kinds[c] : Cell_Kind::Text;
+                    const Cell_Kind kind = static_cast<std::size_t>(c) < t.column_kinds.size() ? t.column_kinds[static_cast<std::size_t>(c)] : Cell_Kind::Text;
                     if (kind == Cell_Kind::CheckBox) {
-                        frame_box(r, cx + 4, ry + 4, 13, 13, dark);
-                        if (f.cells[at] == "1") fill_box(r, cx + 7, ry + 7, 7, 7, cell_ink);
+                        if (room >= 17) {
+                            frame_box(r, cx + 4, ry + 4, 13, 13, dark);
+                            if (f.cells[at] == "1") fill_box(r, cx + 7, ry + 7, 7, 7, cell_ink);
+                        }
                     } else if (kind == Cell_Kind::List) {
                         const int item = std::atoi(f.cells[at].c_str());
-                        const auto& items = static_cast<std::size_t>(c) < t.column_items.size() ? t.column_items[c]
+                        const auto& items = static_cast<std::size_t>(c) < t.column_items.size() ? t.column_items[static_cast<std::size_t>(c)]
                                                                                                 : std::vector<std::string>{};
-                        text_in(r, cx + 4, ry + 5, col_w - 8,
-                                item >= 1 && item <= static_cast<int>(items.size()) ? items[item - 1] : "", cell_ink);
+                        text_in(r, cx + 4, ry + 5, room - 8,
+                                item >= 1 && item <= static_cast<int>(items.size()) ? items[static_cast<std::size_t>(item - 1)] : "", cell_ink);
                     } else {
-                        text_in(r, cx + 4, ry + 5, col_w - 8, f.cells[at], cell_ink);
+                        text_in(r, cx + 4, ry + 5, room - 8, f.cells[at], cell_ink);
                     }
                 }
             }

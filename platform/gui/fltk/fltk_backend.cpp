@@ -10,6 +10,7 @@
 
 #include "gui/backend.h"
 #include "gui/kit_calls.h"
+#include "gui/kit_grid_columns.h"
 #include "gui/kit_model.h"
 
 // FLTK and X after the kit: X defines macros (Expose, LineSolid, FillSolid) that are
@@ -834,11 +835,24 @@ public:
             for (const std::string& l : f->row_labels) widest = std::max(widest, static_cast<int>(fl_width(l.c_str())));
             row_header_width(std::clamp(widest + 10, 60, std::max(60, w() / 2)));
         }
-        if (cols() != columns) {
+        // Hidden columns are 0 wide; the others share the width, each at least as wide as
+        // the widest title (the grid scrolls beyond).
+        std::vector<char> hidden(static_cast<std::size_t>(columns), 0);
+        for (int c = 0; c < columns; ++c) hidden[static_cast<std::size_t>(c)] = Grid_Column_Hidden(*f, c);
+        if (cols() != columns || hidden != hidden_ || f->t.options != titles_) {
             cols(columns);
+            hidden_ = hidden;
+            titles_ = f->t.options;
+            const int shown = static_cast<int>(std::count(hidden.begin(), hidden.end(), 0));
             const int tall = (f->t.rows + 1) * 22 > h() - Fl::box_dh(box());
-            const int inner = w() - Fl::box_dw(box()) - (tall ? Fl::scrollbar_size() : 0);
-            col_width_all(std::max(30, inner / columns));
+            const int inner = w() - Fl::box_dw(box()) - (tall ? Fl::scrollbar_size() : 0) - (row_header() ? row_header_width() : 0);
+            fl_font(FL_HELVETICA_BOLD, 12);
+            int widest = 0;
+            for (int c = 0; c < columns; ++c)
+                if (!hidden[static_cast<std::size_t>(c)] && c < static_cast<int>(f->t.options.size()))
+                    widest = std::max(widest, static_cast<int>(fl_width(f->t.options[static_cast<std::size_t>(c)].c_str())));
+            const int width = std::max({30, widest + 10, inner / std::max(1, shown)});
+            for (int c = 0; c < columns; ++c) col_width(c, hidden[static_cast<std::size_t>(c)] ? 0 : width);
         }
         if (rows() != std::max(0, f->t.rows)) rows(std::max(0, f->t.rows));
         if (editing() && (edit_row_ >= rows() || edit_col_ >= cols())) cancel_edit();
@@ -1044,6 +1058,8 @@ private:
     int dialog_, field_;
     Cell_Input* input_ = nullptr;
     int edit_row_ = -1, edit_col_ = -1;
+    std::vector<char> hidden_;          // the hidden marks and titles the widths were set for
+    std::vector<std::string> titles_;
 };
 
 void dialog_close(Fl_Widget*, void* data) {
