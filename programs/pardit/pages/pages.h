@@ -29,6 +29,7 @@ void Dialog_Micro_Absorption(int pattern);
 void Dialog_Profile_Parameters(int phase, int pattern);
 void Dialog_Further_Parameters(int phase, int pattern);
 void Dialog_Integrated_Intensities(int phase, int pattern);
+void Dialog_Size_Strain(int phase, int pattern);
 
 // The refinement page's tab states.
 void Show_Pattern_Tab(int& pattern);

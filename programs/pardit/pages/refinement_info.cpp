@@ -13,6 +13,7 @@
 #include "pardit/pages/page_cells.h"
 #include "pardit/pages/pages.h"
 #include "pardit_pages2_resources.h"
+#include "pardit_pages3_resources.h"
 #include "runtime/format.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
@@ -85,6 +86,7 @@ void Load_Page_Resources() {
     if (loaded && gui::model().dialog_templates.count(refinement_dialog)) return;
     std::vector<std::string> faults;
     gui::load_resources(gui::resources::pardit_pages2(), &faults);
+    gui::load_resources(gui::resources::pardit_pages3(), &faults);
     loaded = true;
 }
 
@@ -218,6 +220,7 @@ void Dialog_Refinement_Info() {
                 if (e.first == 1271 && std::abs(irf) == 4) Dialog_Integrated_Intensities(phase, p);
                 else if (e.first == 1271) Dialog_Profile_Parameters(phase, p);
                 else if (e.first == 1396) Dialog_Further_Parameters(phase, p);
+                else if (e.first == 1346) Dialog_Size_Strain(phase, p);
             }
             gui::WDialogSelect(refinement_dialog);
             continue;

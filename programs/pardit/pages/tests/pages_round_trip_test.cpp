@@ -42,6 +42,7 @@ std::vector<Page_Case> pages_of_loaded_file() {
             if (std::abs(pp.Irf) != 4) pages.push_back({"profile " + at, [ph, p] { Dialog_Profile_Parameters(ph, p); }});
             else pages.push_back({"intensities " + at, [ph, p] { Dialog_Integrated_Intensities(ph, p); }});
             pages.push_back({"further " + at, [ph, p] { Dialog_Further_Parameters(ph, p); }});
+            if (std::abs(pp.Irf) != 4) pages.push_back({"size-strain " + at, [ph, p] { Dialog_Size_Strain(ph, p); }});
         }
     }
     return pages;
@@ -102,6 +103,7 @@ TEST(PagesRoundTrip, OkWithoutChangeOnTheInstrumentalAndMicroAbsorptionPagesOfEv
     sweep({"instrumental", "microabsorption"});
 }
 TEST(PagesRoundTrip, OkWithoutChangeOnTheFurtherParametersPagesOfEveryFile) { sweep({"further"}); }
+TEST(PagesRoundTrip, OkWithoutChangeOnTheSizeStrainPagesOfEveryFile) { sweep({"size-strain"}); }
 
 }  // namespace
 }  // namespace pardit::testing

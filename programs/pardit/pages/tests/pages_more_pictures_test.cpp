@@ -1,0 +1,72 @@
+// Pictures of the size-strain page with its tabs and of the atom pages of the other phase
+// types, drawn on a fixture and checked pixel by pixel; they stay in the build tree.
+#include <set>
+
+#include "pardit/pages/tests/pages_test_support.h"
+#include "state/atom_records.h"
+#include "state/phase_records.h"
+
+namespace pardit::testing {
+namespace {
+
+using namespace korvane;
+
+// A fair size, texts drawn, white field faces, and for pages with refined codes the blue of
+// refined values.
+void expect_picture(const fs::path& png, bool coded) {
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png(png.string(), r)) << png;
+    EXPECT_GE(r.width, 250) << png;
+    EXPECT_GE(r.height, 120) << png;
+    std::set<std::uint32_t> colours;
+    long dark = 0, white = 0, blue = 0;
+    for (std::uint32_t p : r.pixels) {
+        colours.insert(p);
+        const int red = static_cast<int>(p >> 16), green = static_cast<int>((p >> 8) & 0xFF), b = static_cast<int>(p & 0xFF);
+        if (red + green + b < 150) ++dark;
+        if (p == 0xFFFFFF) ++white;
+        if (b > 200 && red < 60 && green < 60) ++blue;
+    }
+    EXPECT_GT(colours.size(), 3u) << png;
+    EXPECT_GT(dark, 300) << png;
+    EXPECT_GT(white, static_cast<long>(r.pixels.size()) / 200) << png;
+    if (coded) EXPECT_GT(blue, 20) << png;
+}
+
+struct More_Pictures : ::testing::Test {
+    fs::path back = fs::current_path();
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::read_symlink("/proc/self/exe").parent_path() / "page_pictures_more";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ASSERT_TRUE(load_fixture(source_root / "examples/korvcon/garnet.pcr", dir));
+    }
+    void TearDown() override { fs::current_path(back); }
+    std::string shot(int dialog, const std::string& name) const {
+        return "dialogsnapshot " + std::to_string(dialog) + " " + (dir / name).string() + "\n";
+    }
+};
+
+TEST_F(More_Pictures, TheSizeStrainPageWithItsTabs) {
+    Phase_Record& r = Phase_Records[0];
+    r.Str = -1;
+    r.Strain_Model = 5;  // 4/mmm
+    r.Size_Model = 15;   // 2/m
+    Phase_Pattern_Slots& s = Phase_Pattern_Parameters[0][0];
+    for (int k = 18; k <= 59; ++k) {
+        s.Value[static_cast<std::size_t>(k - 1)] = 0.01f * static_cast<float>(k);
+        s.Code[static_cast<std::size_t>(k - 1)] = k % 2 ? 1.0f : 0.0f;
+    }
+    start_session(shot(198, "size_strain.png") + "in 210 tab 1410 269\n" + shot(198, "size_strain_quartic.png") +
+                  "tab 1208 134\n" + shot(198, "size_strain_size.png") + "in 134 tab 1290 280\n" +
+                  shot(198, "size_strain_harmonics.png") + "button 2\n");
+    Dialog_Size_Strain(1, 1);
+    expect_picture(dir / "size_strain.png", false);
+    expect_picture(dir / "size_strain_quartic.png", true);
+    expect_picture(dir / "size_strain_size.png", false);
+    expect_picture(dir / "size_strain_harmonics.png", true);
+}
+
+}  // namespace
+}  // namespace pardit::testing
