@@ -74,6 +74,7 @@ void open_atoms(int ph) {
         case 2: Dialog_Phase_Atoms(ph); break;
         case 1: Dialog_Phase_Atoms_Basis_Functions(ph); break;
         case 5: Dialog_Phase_Atoms_Atm4(ph); break;
+        case 4: Dialog_Phase_Atoms_Rigid_Bodies(ph); break;
         default: break;  // the pages of the other phase types are not built in this editor yet
     }
 }

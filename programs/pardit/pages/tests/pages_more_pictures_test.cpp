@@ -30,7 +30,9 @@ void expect_picture(const fs::path& png, bool coded) {
     EXPECT_GT(colours.size(), 3u) << png;
     EXPECT_GT(dark, 300) << png;
     EXPECT_GT(white, static_cast<long>(r.pixels.size()) / 200) << png;
-    if (coded) EXPECT_GT(blue, 20) << png;
+    if (coded) {
+        EXPECT_GT(blue, 20) << png;
+    }
 }
 
 struct More_Pictures : ::testing::Test {
@@ -66,6 +68,15 @@ TEST_F(More_Pictures, TheSizeStrainPageWithItsTabs) {
     expect_picture(dir / "size_strain_quartic.png", true);
     expect_picture(dir / "size_strain_size.png", false);
     expect_picture(dir / "size_strain_harmonics.png", true);
+}
+
+TEST_F(More_Pictures, TheAtomPagesOfTheOtherPhaseTypes) {
+    const fs::path rigid = dir / "rigid";
+    fs::create_directories(rigid);
+    ASSERT_TRUE(load_fixture(source_root / "engine/control_file/tests/data/phase_rigid_body.pcr", rigid));
+    start_session(shot(167, "atoms_rigid.png") + "button 2\n");
+    Dialog_Phase_Atoms_Rigid_Bodies(1);
+    expect_picture(dir / "atoms_rigid.png", true);
 }
 
 }  // namespace

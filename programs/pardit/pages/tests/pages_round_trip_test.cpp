@@ -33,6 +33,7 @@ std::vector<Page_Case> pages_of_loaded_file() {
         const Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];
         if (std::abs(r.Jbt) == 0 || std::abs(r.Jbt) == 2) pages.push_back({"atoms " + std::to_string(ph), [ph] { Dialog_Phase_Atoms(ph); }});
         if (std::abs(r.Jbt) == 1) pages.push_back({"atoms-magnetic " + std::to_string(ph), [ph] { Dialog_Phase_Atoms_Basis_Functions(ph); }});
+        if (std::abs(r.Jbt) == 4) pages.push_back({"atoms-rigid " + std::to_string(ph), [ph] { Dialog_Phase_Atoms_Rigid_Bodies(ph); }});
         if (std::abs(r.Jbt) == 5) pages.push_back({"atoms-moment " + std::to_string(ph), [ph] { Dialog_Phase_Atoms_Atm4(ph); }});
         if (r.Nvk > 0) pages.push_back({"vectors " + std::to_string(ph), [ph] { Dialog_Propagation_Vectors(ph); }});
         for (int p = 1; p <= std::min(Run_Flags.NPATT, 7); ++p) {
@@ -104,6 +105,7 @@ TEST(PagesRoundTrip, OkWithoutChangeOnTheInstrumentalAndMicroAbsorptionPagesOfEv
 }
 TEST(PagesRoundTrip, OkWithoutChangeOnTheFurtherParametersPagesOfEveryFile) { sweep({"further"}); }
 TEST(PagesRoundTrip, OkWithoutChangeOnTheSizeStrainPagesOfEveryFile) { sweep({"size-strain"}); }
+TEST(PagesRoundTrip, OkWithoutChangeOnTheAtomPagesOfTheOtherPhaseTypesOfEveryFile) { sweep({"atoms-rigid"}); }
 
 }  // namespace
 }  // namespace pardit::testing

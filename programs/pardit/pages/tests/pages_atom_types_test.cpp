@@ -1,0 +1,92 @@
+// The atom pages of rigid-body, modulated, nuclear-and-magnetic and symmetry-mode phases:
+// what they show of a fixture and what OK stores.
+#include "pardit/pages/tests/pages_test_support.h"
+#include "state/atom_records.h"
+#include "state/phase_records.h"
+
+namespace pardit::testing {
+namespace {
+
+using namespace korvane;
+
+struct Atom_Type_Page : ::testing::Test {
+    fs::path back = fs::current_path();
+    void TearDown() override { fs::current_path(back); }
+    void open(const std::string& fixture) { ASSERT_TRUE(load_fixture(source_root / fixture, test_folder())); }
+    static Atom_Record& atom(int n) { return Atom_Records[static_cast<std::size_t>(n - 1)]; }
+    static std::vector<std::string> messages() {
+        std::vector<std::string> v;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WMessageBox")) v.push_back(e.arg("message"));
+        return v;
+    }
+    static std::vector<std::string> row_labels(int grid) {
+        std::vector<std::string> v;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WGridLabelRow"))
+            if (e.int_arg("field") == grid) v.push_back(e.arg("text"));
+        return v;
+    }
+    static std::string header(int grid, int column) {
+        std::string last = "<template>";
+        for (const gui::Journal_Entry& e : gui::journal_calls("WGridLabelColumn"))
+            if (e.int_arg("field") == grid && e.int_arg("column") == column) last = e.arg("text");
+        return last;
+    }
+    static int columns(int grid) {
+        int last = -1;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WGridColumns"))
+            if (e.int_arg("field") == grid) last = e.int_arg("columns");
+        return last;
+    }
+    static std::vector<std::string> labels(int n) {
+        std::vector<std::string> v;
+        for (int i = 1; i <= n; ++i) v.push_back(atom(i).Atom);
+        return v;
+    }
+};
+
+constexpr const char* rigid_fixture = "engine/control_file/tests/data/phase_rigid_body.pcr";
+
+TEST_F(Atom_Type_Page, RigidBlocksAreSplitByTheNumbersOfTheLabels) {
+    open(rigid_fixture);
+    // Ti1 begins a block of three with O2 and O3; Sr is free.
+    start_session("button 1\n");
+    Dialog_Phase_Atoms_Rigid_Bodies(1);
+    EXPECT_EQ(row_labels(1361), (std::vector<std::string>{"Atom #  1"}));
+    EXPECT_EQ(row_labels(1407), (std::vector<std::string>{"#1"}));
+    EXPECT_EQ(row_labels(1408), (std::vector<std::string>{"#1", "#1", "#1"}));
+    EXPECT_EQ(labels(4), (std::vector<std::string>{"Ti1", "O2", "O3", "Sr"}));
+    EXPECT_FLOAT_EQ(atom(2).Atom_Parameter_Table[11], 0.0f);  // the block's X0 stays on its first atom
+}
+
+TEST_F(Atom_Type_Page, ARenamedBlockWritesItsLabelsAndAnotherCountReordersTheList) {
+    open(rigid_fixture);
+    start_session("field 1407 1 1 Ca\nbutton 1\n");
+    Dialog_Phase_Atoms_Rigid_Bodies(1);
+    EXPECT_EQ(labels(4), (std::vector<std::string>{"Ca1", "Ca2", "Ca3", "Sr"}));
+
+    ASSERT_TRUE(Load_Control_File("phase_rigid_body"));
+    start_session("field 1407 1 2 2\nbutton 1\n");
+    Dialog_Phase_Atoms_Rigid_Bodies(1);
+    ASSERT_EQ(Phase_Records[0].Nat, 3);
+    // Free atoms first, then the block's two atoms under the block's name.
+    EXPECT_EQ(labels(3), (std::vector<std::string>{"Sr", "Ti1", "Ti2"}));
+    EXPECT_EQ(atom(3).Typ, "O");
+    EXPECT_FLOAT_EQ(atom(3).Atom_Parameter_Table[8], 1.95f);   // its distance
+    EXPECT_FLOAT_EQ(atom(3).Atom_Parameter_Table[11], 0.5f);   // the block's X0 written into it
+    EXPECT_FLOAT_EQ(atom(3).Atom_Code_Table[11], 61.0f);
+    ASSERT_TRUE(Write_Control_Data("out.pcr")) << Error_Text();
+}
+
+TEST_F(Atom_Type_Page, ZMatrixLayoutAndUnreadableBlockCells) {
+    open(rigid_fixture);
+    start_session("field 1311 1\nfield 1408 2 2\nbutton 1\n");
+    Dialog_Phase_Atoms_Rigid_Bodies(1);
+    EXPECT_EQ(columns(1408), 10);
+    EXPECT_EQ(header(1408, 2), "Distance");
+    EXPECT_EQ(header(1408, 10), "N3");
+    EXPECT_EQ(messages(), std::vector<std::string>{"Some Cells are undefined in ridig blocks area"});
+    EXPECT_FLOAT_EQ(atom(2).Atom_Parameter_Table[8], 1.95f);  // the unreadable distance kept
+}
+
+}  // namespace
+}  // namespace pardit::testing
