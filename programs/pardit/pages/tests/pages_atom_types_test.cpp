@@ -88,5 +88,78 @@ TEST_F(Atom_Type_Page, ZMatrixLayoutAndUnreadableBlockCells) {
     EXPECT_FLOAT_EQ(atom(2).Atom_Parameter_Table[8], 1.95f);  // the unreadable distance kept
 }
 
+constexpr const char* modulated_fixture = "engine/console/tests/data/modulated.pcr";
+constexpr const char* multipolar_fixture = "engine/control_file/tests/data/phase_multipolar.pcr";
+
+TEST_F(Atom_Type_Page, ModulatedAtomsShowTheirMomentWavesAndOneRowPerDisplacementWave) {
+    open(modulated_fixture);
+    start_session("in 189 field 1368 4 13 0.25\nbutton 1\n");
+    Dialog_Atoms_Modulated(1);
+    EXPECT_EQ(header(1366, 1), "Re[x]");
+    EXPECT_EQ(header(1366, 11), "Im[z]");
+    EXPECT_EQ(row_labels(1366), (std::vector<std::string>{"Atom #1  ", "Atom #2  "}));
+    // Fe1 and Fe2 one wave each, O1 two.
+    const std::vector<std::string> waves{"Atom #  1", "Atom #  2", "Atom #  3", "Atom #  3"};
+    EXPECT_EQ(row_labels(1368), waves);
+    EXPECT_TRUE(messages().empty());
+    // The second wave of O1: its phase is parameter 18 + 7 + 7.
+    EXPECT_FLOAT_EQ(atom(3).Atom_Parameter_Table[31], 0.25f);
+    EXPECT_EQ(atom(3).Mag[2], 1);
+    EXPECT_EQ(atom(3).Vek[2], 3);
+}
+
+TEST_F(Atom_Type_Page, SphericalMomentsAndAtomsAddedWithoutTheirCells) {
+    open(modulated_fixture);
+    Phase_Records[0].Jbt = -15;
+    start_session("field 1356 5\nbutton 1\n");
+    Dialog_Atoms_Modulated(1);
+    EXPECT_EQ(header(1366, 1), "Re[m]");
+    EXPECT_EQ(header(1366, 5), "Re[Thet]");
+    EXPECT_EQ(messages(), std::vector<std::string>{"Some Cells are undefined"});
+    EXPECT_EQ(Phase_Records[0].Nat, 5);
+    EXPECT_EQ(labels(3), (std::vector<std::string>{"Fe1", "Fe2", "O1"}));
+}
+
+TEST_F(Atom_Type_Page, NuclearMagneticHeadersByTheTypeAndTheBasisFunctions) {
+    open(multipolar_fixture);
+    Phase_Records[0].Jbt = -10;
+    Phase_Records[0].Isy = -2;
+    start_session("button 2\n");
+    Dialog_Atoms_Nuclear_Magnetic(1);
+    EXPECT_EQ(header(1363, 1), "C1");
+    EXPECT_EQ(header(1363, 11), "C6");
+    // Ni (Mag + Aniso) and Cu (form factor with betas) in the third grid: the betas layout.
+    EXPECT_EQ(columns(1364), 14);
+    EXPECT_EQ(header(1364, 1), "B11");
+    EXPECT_EQ(row_labels(1364), (std::vector<std::string>{"Atom #1  ", "Atom #2  "}));
+}
+
+TEST_F(Atom_Type_Page, ThermalKindsReshapeTheBetaAndFormFactorGrid) {
+    open(multipolar_fixture);
+    start_session("field 1362 1 15 5\nbutton 2\n");
+    Dialog_Atoms_Nuclear_Magnetic(1);
+    EXPECT_EQ(columns(1364), 28);
+    EXPECT_EQ(header(1364, 1), "B11/F1");
+    EXPECT_EQ(header(1364, 13), "F7");
+    EXPECT_EQ(header(1364, 27), "F14");
+    start_session("field 1362 1 15 5\nfield 1362 2 15 1\nbutton 2\n");
+    Dialog_Atoms_Nuclear_Magnetic(1);
+    EXPECT_EQ(header(1364, 1), "F1 ");
+    EXPECT_EQ(header(1364, 19), "F10");
+    start_session("field 1362 1 15 1\nbutton 2\n");
+    Dialog_Atoms_Nuclear_Magnetic(1);
+    EXPECT_EQ(columns(1364), 14);
+}
+
+TEST_F(Atom_Type_Page, RefineBisoTicksEveryAtomAndOkStoresTheKinds) {
+    open(multipolar_fixture);
+    start_session("button 1509\nfield 1362 1 15 6\nbutton 1\n");
+    Dialog_Atoms_Nuclear_Magnetic(1);
+    EXPECT_FLOAT_EQ(atom(1).Atom_Code_Table[3], 1.0f);
+    EXPECT_FLOAT_EQ(atom(2).Atom_Code_Table[3], 1.0f);
+    EXPECT_EQ(atom(1).N_t, -2);  // "Biso -> BAniso"
+    EXPECT_EQ(atom(2).N_t, 5);   // no choice on the menu: the stored kind stays
+}
+
 }  // namespace
 }  // namespace pardit::testing

@@ -77,6 +77,22 @@ TEST_F(More_Pictures, TheAtomPagesOfTheOtherPhaseTypes) {
     start_session(shot(167, "atoms_rigid.png") + "button 2\n");
     Dialog_Phase_Atoms_Rigid_Bodies(1);
     expect_picture(dir / "atoms_rigid.png", true);
+
+    const fs::path modulated = dir / "modulated";
+    fs::create_directories(modulated);
+    ASSERT_TRUE(load_fixture(source_root / "engine/console/tests/data/modulated.pcr", modulated));
+    Atom_Records[0].Atom_Code_Table[0] = 1.0f;
+    Atom_Records[2].Atom_Code_Table[18] = 1.0f;
+    start_session(shot(189, "atoms_modulated.png") + "button 2\n");
+    Dialog_Atoms_Modulated(1);
+    expect_picture(dir / "atoms_modulated.png", true);
+
+    const fs::path multipolar = dir / "multipolar";
+    fs::create_directories(multipolar);
+    ASSERT_TRUE(load_fixture(source_root / "engine/control_file/tests/data/phase_multipolar.pcr", multipolar));
+    start_session("field 1362 1 15 5\n" + shot(185, "atoms_nuclear_magnetic.png") + "button 2\n");
+    Dialog_Atoms_Nuclear_Magnetic(1);
+    expect_picture(dir / "atoms_nuclear_magnetic.png", true);
 }
 
 }  // namespace
