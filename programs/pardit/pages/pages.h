@@ -24,6 +24,7 @@ void Dialog_Phase_Atoms_Basis_Functions(int phase);
 void Dialog_Phase_Atoms_Rigid_Bodies(int phase);
 void Dialog_Atoms_Modulated(int phase);
 void Dialog_Atoms_Nuclear_Magnetic(int phase);
+void Dialog_Atoms_Symmetry_Modes(int phase);
 void Dialog_Propagation_Vectors(int phase);
 // Opened from a pattern tab.
 void Dialog_Instrumental_Parameters(int pattern);

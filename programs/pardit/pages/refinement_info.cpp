@@ -75,9 +75,10 @@ void open_atoms(int ph) {
         case 1: Dialog_Phase_Atoms_Basis_Functions(ph); break;
         case 5: Dialog_Phase_Atoms_Atm4(ph); break;
         case 4: Dialog_Phase_Atoms_Rigid_Bodies(ph); break;
+        case 6: Dialog_Atoms_Symmetry_Modes(ph); break;
         case 10: Dialog_Atoms_Nuclear_Magnetic(ph); break;
         case 15: Dialog_Atoms_Modulated(ph); break;
-        default: break;  // the pages of the other phase types are not built in this editor yet
+        default: break;  // type 3 has no atoms
     }
 }
 

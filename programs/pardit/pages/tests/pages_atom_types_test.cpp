@@ -161,5 +161,62 @@ TEST_F(Atom_Type_Page, RefineBisoTicksEveryAtomAndOkStoresTheKinds) {
     EXPECT_EQ(atom(2).N_t, 5);   // no choice on the menu: the stored kind stays
 }
 
+constexpr const char* modes_fixture = "engine/control_file/tests/data/phase_symmetry_modes.pcr";
+
+TEST_F(Atom_Type_Page, SymmetryModesShowTheirVectorsAndAmplitudesAndAnAddedModeWithoutCells) {
+    open(modes_fixture);
+    start_session("field 1061 3\nbutton 1\n");
+    Dialog_Atoms_Symmetry_Modes(1);
+    EXPECT_EQ(gui::journal_calls("WDialogTitle").at(0).arg("caption"), "Atoms Information (Symmetry Modes): Phase 1");
+    EXPECT_EQ(row_labels(1065), (std::vector<std::string>{"Vector #  1", "Vector #  2"}));
+    EXPECT_EQ(row_labels(1066), (std::vector<std::string>{"Mode #  1", "Mode #  2"}));
+    EXPECT_EQ(messages(), std::vector<std::string>{"Some cells are undefined (IV)"});
+    const Phase_Record& r = Phase_Records[0];
+    EXPECT_EQ(r.Furth, 3);
+    EXPECT_EQ(r.Last_Labelled_Slot, 100);
+    EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Value[97], 0.05f);  // amplitude 1 kept
+}
+
+TEST_F(Atom_Type_Page, AnAmplitudeBoxRedrawsItsValueRefinedOrFixed) {
+    open(modes_fixture);
+    start_session("grid 1066 2 3 check\nbutton 1\n");
+    Dialog_Atoms_Symmetry_Modes(1);
+    std::vector<std::string> colours;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WGridColourCell"))
+        if (e.int_arg("field") == 1066 && e.int_arg("row") == 2) colours.push_back(e.arg("colour"));
+    // Black at opening, blue after the tick.
+    ASSERT_EQ(colours.size(), 2u);
+    EXPECT_EQ(colours[0], "0");
+    EXPECT_EQ(colours[1], "255");
+    EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Code[98], 1.0f);
+}
+
+TEST_F(Atom_Type_Page, AnUnreadableAtomCellStopsTheAtomsButNotTheModes) {
+    open(modes_fixture);
+    start_session("field 1028 2 3\nfield 1065 1 7 0.5\nbutton 1\n");
+    Dialog_Atoms_Symmetry_Modes(1);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Some cells are undefined (II)"});
+    EXPECT_FLOAT_EQ(Polarisation_Vectors[0][0].Coeff, 0.5f);
+}
+
+TEST_F(Atom_Type_Page, MagneticAmplitudesMoveWithTheStructuralCount) {
+    open("engine/control_file/tests/data/phase_magnetic_modes.pcr");
+    start_session("field 1061 3\nfield 1066 3 1 A_new\nfield 1066 3 2 0.125\nfield 1066 3 4 1\nbutton 1\n");
+    Dialog_Atoms_Symmetry_Modes(1);
+    EXPECT_TRUE(messages().empty());
+    const Phase_Record& r = Phase_Records[0];
+    EXPECT_EQ(r.N_Amplitudes, 3);
+    EXPECT_EQ(r.Furth, 4);
+    EXPECT_EQ(r.Parameter_Labels[99], "A_new");
+    EXPECT_EQ(r.Parameter_Labels[100], "M_mGM3+_1");
+    EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Value[100], 2.5f);
+    ASSERT_TRUE(Write_Control_Data("out.pcr")) << Error_Text();
+    const std::string text = contents("out.pcr");
+    EXPECT_NE(text.find("      A_new               0.125000      0.000000\n! Amplitudes of Magnetic Symmetry Modes  \n"
+                        "MA_MODES    1\nMax_Amplitude    4.0000\n      M_mGM3+_1           2.500000     21.000000\n"),
+              std::string::npos)
+        << text;
+}
+
 }  // namespace
 }  // namespace pardit::testing

@@ -93,6 +93,14 @@ TEST_F(More_Pictures, TheAtomPagesOfTheOtherPhaseTypes) {
     start_session("field 1362 1 15 5\n" + shot(185, "atoms_nuclear_magnetic.png") + "button 2\n");
     Dialog_Atoms_Nuclear_Magnetic(1);
     expect_picture(dir / "atoms_nuclear_magnetic.png", true);
+
+    const fs::path modes = dir / "modes";
+    fs::create_directories(modes);
+    ASSERT_TRUE(load_fixture(source_root / "engine/control_file/tests/data/phase_symmetry_modes.pcr", modes));
+    Atom_Records[1].Atom_Code_Table[0] = 1.0f;
+    start_session(shot(115, "atoms_symmetry_modes.png") + "button 2\n");
+    Dialog_Atoms_Symmetry_Modes(1);
+    expect_picture(dir / "atoms_symmetry_modes.png", true);
 }
 
 }  // namespace

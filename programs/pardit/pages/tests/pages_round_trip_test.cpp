@@ -34,6 +34,7 @@ std::vector<Page_Case> pages_of_loaded_file() {
         if (std::abs(r.Jbt) == 0 || std::abs(r.Jbt) == 2) pages.push_back({"atoms " + std::to_string(ph), [ph] { Dialog_Phase_Atoms(ph); }});
         if (std::abs(r.Jbt) == 1) pages.push_back({"atoms-magnetic " + std::to_string(ph), [ph] { Dialog_Phase_Atoms_Basis_Functions(ph); }});
         if (std::abs(r.Jbt) == 4) pages.push_back({"atoms-rigid " + std::to_string(ph), [ph] { Dialog_Phase_Atoms_Rigid_Bodies(ph); }});
+        if (std::abs(r.Jbt) == 6) pages.push_back({"atoms-modes " + std::to_string(ph), [ph] { Dialog_Atoms_Symmetry_Modes(ph); }});
         if (std::abs(r.Jbt) == 10) pages.push_back({"atoms-nuclear-magnetic " + std::to_string(ph), [ph] { Dialog_Atoms_Nuclear_Magnetic(ph); }});
         if (std::abs(r.Jbt) == 15) pages.push_back({"atoms-modulated " + std::to_string(ph), [ph] { Dialog_Atoms_Modulated(ph); }});
         if (std::abs(r.Jbt) == 5) pages.push_back({"atoms-moment " + std::to_string(ph), [ph] { Dialog_Phase_Atoms_Atm4(ph); }});
@@ -108,7 +109,7 @@ TEST(PagesRoundTrip, OkWithoutChangeOnTheInstrumentalAndMicroAbsorptionPagesOfEv
 TEST(PagesRoundTrip, OkWithoutChangeOnTheFurtherParametersPagesOfEveryFile) { sweep({"further"}); }
 TEST(PagesRoundTrip, OkWithoutChangeOnTheSizeStrainPagesOfEveryFile) { sweep({"size-strain"}); }
 TEST(PagesRoundTrip, OkWithoutChangeOnTheAtomPagesOfTheOtherPhaseTypesOfEveryFile) {
-    sweep({"atoms-rigid", "atoms-nuclear-magnetic"}, {"atoms-modulated"});
+    sweep({"atoms-rigid", "atoms-nuclear-magnetic", "atoms-modes"}, {"atoms-modulated"});
 }
 
 }  // namespace
