@@ -113,8 +113,13 @@ bool filter_message(int& type, Win_Message& msg) {
         under = true;
         if (!is_input(type)) return true;
         if (type == PushButton || type == FieldChanged || type == TabChanged) {
-            const auto w = m.dialogs.find(msg.win);
-            if (msg.win == id || (w != m.dialogs.end() && w->second.parent == id)) return true;
+            // A page of a tab, or a page of a tab on such a page.
+            int from = msg.win;
+            for (int depth = 0; from != 0 && depth < 8; ++depth) {
+                if (from == id) return true;
+                const auto w = m.dialogs.find(from);
+                from = w == m.dialogs.end() ? 0 : w->second.parent;
+            }
         }
     }
     return !under;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "control_file/constraint_driver.h"
@@ -78,6 +79,34 @@ void domain_command_lines(Phase_Record& r) {
     }
 }
 
+// The Bragg R-factors of a refined file: the engine writes one comment line per phase
+// and pattern before the phase's name, "!  Data for PHASE number:   1  ==> Current
+// R_Bragg for Pattern#  1:     5.12". The reader skips comments, so they are taken here
+// from the file's text; a line whose numbers do not read, or name no phase or pattern
+// of the file, is left alone.
+void read_bragg_comments(const std::string& name) {
+    std::ifstream in(name);
+    constexpr std::string_view phase_text = "Data for PHASE number:", pattern_text = "Current R_Bragg for Pattern#";
+    for (std::string line; std::getline(in, line);) {
+        const auto first = line.find_first_not_of(' ');
+        if (first == std::string::npos || line[first] != '!') continue;
+        const auto a = line.find(phase_text), b = line.find(pattern_text);
+        if (a == std::string::npos || b == std::string::npos || b < a) continue;
+        const auto colon = line.find(':', b + pattern_text.size());
+        if (colon == std::string::npos) continue;
+        int phase = 0, pattern = 0;
+        float r_bragg = 0.0f;
+        const auto after_phase = a + phase_text.size(), after_pattern = b + pattern_text.size();
+        if (!Read_Free(std::string_view(line).substr(after_phase, b - after_phase), phase) ||
+            !Read_Free(std::string_view(line).substr(after_pattern, colon - after_pattern), pattern) ||
+            !Read_Free(std::string_view(line).substr(colon + 1), r_bragg))
+            continue;
+        if (phase < 1 || phase > std::min(Run_Flags.Nph, NPHT) || pattern < 1 || pattern > std::min(Run_Flags.NPATT, Max_Phase_Patterns))
+            continue;
+        Phase_Records[static_cast<std::size_t>(phase - 1)].Pattern[static_cast<std::size_t>(pattern - 1)].R_Bragg = r_bragg;
+    }
+}
+
 }  // namespace
 
 std::string Error_Text() {
@@ -137,6 +166,7 @@ bool Load_Control_File(const std::string& code) {
         return false;
     }
     Build_Code_Words();
+    read_bragg_comments(name);
     return true;
 }
 

@@ -21,6 +21,10 @@ void Dialog_Background_Polynomial(int pattern);
 void Dialog_Phase_Atoms(int phase);
 void Dialog_Phase_Atoms_Atm4(int phase);
 void Dialog_Phase_Atoms_Basis_Functions(int phase);
+void Dialog_Phase_Atoms_Rigid_Bodies(int phase);
+void Dialog_Atoms_Modulated(int phase);
+void Dialog_Atoms_Nuclear_Magnetic(int phase);
+void Dialog_Atoms_Symmetry_Modes(int phase);
 void Dialog_Propagation_Vectors(int phase);
 // Opened from a pattern tab.
 void Dialog_Instrumental_Parameters(int pattern);
@@ -32,6 +36,7 @@ void Dialog_Integrated_Intensities(int phase, int pattern);
 void Dialog_HKL_Shifts(int phase, int pattern);
 // Sizes and heads the coefficient grid of the shift page for a Laue-class code of ModS.
 void Label_Shift_Coefficient_Columns(int code);
+void Dialog_Size_Strain(int phase, int pattern);
 
 // The refinement page's tab states.
 void Show_Pattern_Tab(int& pattern);

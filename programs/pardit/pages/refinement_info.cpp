@@ -13,6 +13,7 @@
 #include "pardit/pages/page_cells.h"
 #include "pardit/pages/pages.h"
 #include "pardit_pages2_resources.h"
+#include "pardit_pages3_resources.h"
 #include "runtime/format.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
@@ -73,7 +74,11 @@ void open_atoms(int ph) {
         case 2: Dialog_Phase_Atoms(ph); break;
         case 1: Dialog_Phase_Atoms_Basis_Functions(ph); break;
         case 5: Dialog_Phase_Atoms_Atm4(ph); break;
-        default: break;  // the pages of the other phase types are not built in this editor yet
+        case 4: Dialog_Phase_Atoms_Rigid_Bodies(ph); break;
+        case 6: Dialog_Atoms_Symmetry_Modes(ph); break;
+        case 10: Dialog_Atoms_Nuclear_Magnetic(ph); break;
+        case 15: Dialog_Atoms_Modulated(ph); break;
+        default: break;  // type 3 has no atoms
     }
 }
 
@@ -85,6 +90,7 @@ void Load_Page_Resources() {
     if (loaded && gui::model().dialog_templates.count(refinement_dialog)) return;
     std::vector<std::string> faults;
     gui::load_resources(gui::resources::pardit_pages2(), &faults);
+    gui::load_resources(gui::resources::pardit_pages3(), &faults);
     loaded = true;
 }
 
@@ -219,6 +225,7 @@ void Dialog_Refinement_Info() {
                 else if (e.first == 1271) Dialog_Profile_Parameters(phase, p);
                 else if (e.first == 1396) Dialog_Further_Parameters(phase, p);
                 else if (e.first == 1383) Dialog_HKL_Shifts(phase, p);
+                else if (e.first == 1346) Dialog_Size_Strain(phase, p);
             }
             gui::WDialogSelect(refinement_dialog);
             continue;

@@ -36,6 +36,10 @@ std::vector<Page_Case> pages_of_loaded_file() {
         const Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];
         if (std::abs(r.Jbt) == 0 || std::abs(r.Jbt) == 2) pages.push_back({"atoms " + std::to_string(ph), [ph] { Dialog_Phase_Atoms(ph); }});
         if (std::abs(r.Jbt) == 1) pages.push_back({"atoms-magnetic " + std::to_string(ph), [ph] { Dialog_Phase_Atoms_Basis_Functions(ph); }});
+        if (std::abs(r.Jbt) == 4) pages.push_back({"atoms-rigid " + std::to_string(ph), [ph] { Dialog_Phase_Atoms_Rigid_Bodies(ph); }});
+        if (std::abs(r.Jbt) == 6) pages.push_back({"atoms-modes " + std::to_string(ph), [ph] { Dialog_Atoms_Symmetry_Modes(ph); }});
+        if (std::abs(r.Jbt) == 10) pages.push_back({"atoms-nuclear-magnetic " + std::to_string(ph), [ph] { Dialog_Atoms_Nuclear_Magnetic(ph); }});
+        if (std::abs(r.Jbt) == 15) pages.push_back({"atoms-modulated " + std::to_string(ph), [ph] { Dialog_Atoms_Modulated(ph); }});
         if (std::abs(r.Jbt) == 5) pages.push_back({"atoms-moment " + std::to_string(ph), [ph] { Dialog_Phase_Atoms_Atm4(ph); }});
         if (r.Nvk > 0) pages.push_back({"vectors " + std::to_string(ph), [ph] { Dialog_Propagation_Vectors(ph); }});
         for (int p = 1; p <= std::min(Run_Flags.NPATT, 7); ++p) {
@@ -46,6 +50,7 @@ std::vector<Page_Case> pages_of_loaded_file() {
             else pages.push_back({"intensities " + at, [ph, p] { Dialog_Integrated_Intensities(ph, p); }});
             pages.push_back({"further " + at, [ph, p] { Dialog_Further_Parameters(ph, p); }});
             pages.push_back({"shifts " + at, [ph, p] { Dialog_HKL_Shifts(ph, p); }});
+            if (std::abs(pp.Irf) != 4) pages.push_back({"size-strain " + at, [ph, p] { Dialog_Size_Strain(ph, p); }});
         }
     }
     return pages;
@@ -109,6 +114,10 @@ TEST(PagesRoundTrip, OkWithoutChangeOnTheFurtherParametersPagesOfEveryFile) { sw
 TEST(PagesRoundTrip, OkWithoutChangeOnTheShiftsAndConstraintsPagesOfEveryFile) { sweep({"shifts", "constraints"}); }
 TEST(PagesRoundTrip, OkWithoutChangeOnTheOutputPageOfEveryFile) { sweep({"output"}); }
 TEST(PagesRoundTrip, OkWithoutChangeOnTheRestraintsPageOfEveryFile) { sweep({"restraints"}); }
+TEST(PagesRoundTrip, OkWithoutChangeOnTheSizeStrainPagesOfEveryFile) { sweep({"size-strain"}); }
+TEST(PagesRoundTrip, OkWithoutChangeOnTheAtomPagesOfTheOtherPhaseTypesOfEveryFile) {
+    sweep({"atoms-rigid", "atoms-nuclear-magnetic", "atoms-modes"}, {"atoms-modulated"});
+}
 
 }  // namespace
 }  // namespace pardit::testing

@@ -1,0 +1,389 @@
+// The "Atoms Information" page of a rigid-body phase: the phase's atom list split by the
+// numbers in the labels into free atoms and rigid blocks (a label numbered 1 begins a
+// block and carries its position and orientation; higher numbers are its further atoms),
+// with the internal coordinates of the block atoms, written back as one atom list.
+//
+// When the page's counts are those it opened with (free atoms, blocks and the atoms of
+// each block), OK writes every atom back in its own place under its own label, and a
+// block's position and orientation go into its further atoms only where they were changed:
+// a file confirmed without a change is written as it was read.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "gui/kit.h"
+#include "gui/kit_grid_columns.h"
+#include "pardit/pages/page_cells.h"
+#include "pardit/pages/pages.h"
+#include "runtime/format.h"
+#include "state/atom_records.h"
+#include "state/phase_records.h"
+
+namespace pardit {
+
+using namespace korvane;
+using namespace pardit::pages;
+
+namespace {
+
+constexpr int dialog = 167, free_spinner = 1411, free_grid = 1361, block_spinner = 1409, block_grid = 1407;
+constexpr int zmatrix = 1311, internal_grid = 1408;
+constexpr const char* format = "(f10.5)";
+constexpr int max_rows = 500;
+// Block row columns 3, 5, ... 13 and the atom parameters they hold.
+constexpr std::array<int, 6> block_parameters{12, 13, 14, 7, 8, 15};
+// Internal-coordinate columns 2, 4, ... 10 (plain layout) and their parameters.
+constexpr std::array<int, 5> internal_parameters{9, 10, 11, 4, 5};
+
+std::string trimmed(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    s.erase(0, s.find_first_not_of(' '));
+    return s;
+}
+
+int whole_number(std::string s) {
+    s = trimmed(s);
+    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) return 0;
+    return std::stoi(s);
+}
+
+// The number of an atom in its label: characters 2 to 4 when the second is a digit, else
+// 3 and 4 when the third is; 0 (a free atom) otherwise.
+int label_number(const std::string& label) {
+    if (label.size() >= 2 && std::isdigit(static_cast<unsigned char>(label[1]))) return whole_number(label.substr(1, 3));
+    if (label.size() >= 3 && std::isdigit(static_cast<unsigned char>(label[2]))) return whole_number(label.substr(2, 2));
+    return 0;
+}
+
+std::string block_label(int n) {
+    std::string s;
+    (void)rt::format_to(s, "(i3)", n);
+    s.erase(0, s.find_first_not_of(' '));
+    return "#" + s;
+}
+
+struct Block {
+    std::string name;
+    int count = 0;
+    int first = 0;  // 0-based index in the phase of its first atom
+};
+
+struct Split {
+    std::vector<int> free_atoms;   // indexes in the phase, list order
+    std::vector<Block> blocks;
+    std::vector<int> block_atoms;  // indexes, in the order of the rows of grid 1408
+};
+
+Split split_phase(const std::vector<Atom_Record>& atoms) {
+    Split s;
+    std::vector<std::vector<int>> members;
+    for (int i = 0; i < static_cast<int>(atoms.size()); ++i) {
+        const std::string& label = atoms[static_cast<std::size_t>(i)].Atom;
+        const int n = label_number(label);
+        if (n == 1) {
+            s.blocks.push_back({label.substr(0, label.find('1')), 1, i});
+            members.push_back({i});
+        } else if (n > 1 && !s.blocks.empty()) {
+            ++s.blocks.back().count;
+            members.back().push_back(i);
+        } else {
+            s.free_atoms.push_back(i);  // a numbered atom before any block is kept as a free atom
+        }
+    }
+    for (const auto& m : members) s.block_atoms.insert(s.block_atoms.end(), m.begin(), m.end());
+    return s;
+}
+
+void internal_layout(bool z_matrix) {
+    const int want = z_matrix ? 10 : 11;
+    if (gui::WInfoGrid(internal_grid, gui::GridColumns) == want) return;
+    gui::WGridColumns(internal_grid, want);
+    if (z_matrix) {
+        const char* heads[] = {"Distance", "Angle", "Torsion"};
+        for (int k = 0; k < 3; ++k) gui::WGridLabelColumn(internal_grid, 2 * k + 2, heads[k]);
+        for (int c = 8; c <= 10; ++c) {
+            gui::WGridColumnKind(internal_grid, c, gui::Cell_Kind::Integer);
+            gui::WGridLabelColumn(internal_grid, c, "N" + std::to_string(c - 7));
+        }
+    } else {
+        const char* heads[] = {"R", "Theta", "Phi"};
+        for (int k = 0; k < 3; ++k) gui::WGridLabelColumn(internal_grid, 2 * k + 2, heads[k]);
+        for (int c = 8; c <= 11; ++c) {
+            gui::WGridColumnKind(internal_grid, c, c % 2 ? gui::Cell_Kind::CheckBox : gui::Cell_Kind::Real, c % 2 ? "" : format);
+            gui::WGridLabelColumn(internal_grid, c, c == 8 ? "B" : c == 10 ? "Occ" : " ");
+        }
+    }
+}
+
+int spinner_value(int field) {
+    int n = 0;
+    gui::WDialogGetInteger(field, n);
+    return std::clamp(n, 0, max_rows);
+}
+
+}  // namespace
+
+void Dialog_Phase_Atoms_Rigid_Bodies(int ph) {
+    if (ph < 1 || ph > NPHT) return;
+    Load_Page_Resources();
+    Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];
+    const int offset = Atom_Offset(ph);
+    const int nat = std::clamp(r.Nat, 0, NATS - offset);
+    std::vector<Atom_Record> opened(Atom_Records.begin() + offset, Atom_Records.begin() + offset + nat);
+    const Split split = split_phase(opened);
+
+    gui::WDialogLoad(dialog);
+    for (int s : {free_spinner, block_spinner}) {
+        gui::WDialogColour(s, -1, 0xFFFF00);
+        gui::WDialogRangeInteger(s, 0, max_rows);
+    }
+    std::string title;
+    (void)rt::format_to(title, "(a,a,i2)", "Atoms Information: ", "Phase ", ph);
+    gui::WDialogTitle(title);
+    auto put = [&](int grid, int column, int row, const Atom_Record& a, int parameter) {
+        const auto s = static_cast<std::size_t>(parameter - 1);
+        Put_Grid_Code_Cell(grid, column, row, a.Atom_Parameter_Table[s], Code_State_Text(a.Atom_Code_Table[s]), format);
+    };
+    if (nat == 0) {
+        for (int f : {free_grid, block_grid, internal_grid, zmatrix}) gui::WDialogFieldState(f, gui::FieldDisabled);
+    } else {
+        const int nfree = static_cast<int>(split.free_atoms.size());
+        if (nfree == 0) {
+            gui::WDialogFieldState(free_grid, gui::FieldDisabled);
+        } else {
+            gui::WDialogPutInteger(free_spinner, nfree);
+            gui::WGridRows(free_grid, nfree);
+            for (int row = 1; row <= nfree; ++row) {
+                const Atom_Record& a = opened[static_cast<std::size_t>(split.free_atoms[static_cast<std::size_t>(row - 1)])];
+                gui::WGridLabelRow(free_grid, row, Row_Label("Atom #", row));
+                gui::WGridPutCellString(free_grid, row, 1, a.Atom);
+                gui::WGridPutCellString(free_grid, row, 2, a.Typ);
+                for (int k = 1; k <= 5; ++k) put(free_grid, 2 * k + 1, row, a, k);
+            }
+        }
+        const int nblocks = static_cast<int>(split.blocks.size());
+        if (nblocks == 0) {
+            for (int f : {block_spinner, block_grid, internal_grid, zmatrix}) gui::WDialogFieldState(f, gui::FieldDisabled);
+        } else {
+            gui::WDialogPutInteger(block_spinner, nblocks);
+            gui::WGridRows(block_grid, nblocks);
+            for (int b = 1; b <= nblocks; ++b) {
+                const Block& k = split.blocks[static_cast<std::size_t>(b - 1)];
+                const Atom_Record& a = opened[static_cast<std::size_t>(k.first)];
+                gui::WGridLabelRow(block_grid, b, block_label(b));
+                gui::WGridPutCellString(block_grid, b, 1, k.name);
+                gui::WGridPutCellInteger(block_grid, b, 2, k.count);
+                for (int j = 0; j < 6; ++j) put(block_grid, 2 * j + 3, b, a, block_parameters[static_cast<std::size_t>(j)]);
+            }
+            const int rows = static_cast<int>(split.block_atoms.size());
+            gui::WGridRows(internal_grid, std::max(rows, 1));
+            int row = 0;
+            for (int b = 1; b <= nblocks; ++b)
+                for (int j = 0; j < split.blocks[static_cast<std::size_t>(b - 1)].count && row < rows; ++j) {
+                    ++row;
+                    const Atom_Record& a = opened[static_cast<std::size_t>(split.block_atoms[static_cast<std::size_t>(row - 1)])];
+                    gui::WGridLabelRow(internal_grid, row, block_label(b));
+                    gui::WGridPutCellString(internal_grid, row, 1, a.Typ);
+                    for (int c = 0; c < 5; ++c) put(internal_grid, 2 * c + 2, row, a, internal_parameters[static_cast<std::size_t>(c)]);
+                }
+        }
+    }
+    gui::WDialogShow(gui::SemiModeless);
+
+    int blocks_now = static_cast<int>(split.blocks.size());
+    std::vector<int> counts;
+    for (const Block& b : split.blocks) counts.push_back(b.count);
+    auto recount = [&]() {
+        const int nb = spinner_value(block_spinner);
+        if (nb != blocks_now) {
+            blocks_now = nb;
+            counts.assign(static_cast<std::size_t>(nb), 0);
+        }
+        int sum = 0;
+        for (int b = 1; b <= nb; ++b) {
+            int n = 0;
+            gui::WInfoError(gui::ErrorLast);
+            gui::WGridGetCellInteger(block_grid, b, 2, n);
+            if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone) n = 0;
+            counts[static_cast<std::size_t>(b - 1)] = std::max(0, n);
+            sum += std::max(0, n);
+        }
+        if (sum > 0) {
+            gui::WDialogFieldState(internal_grid, gui::FieldEnabled);
+            gui::WGridRows(internal_grid, std::min(sum, max_rows));
+            int row = 0;
+            for (int b = 1; b <= nb; ++b)
+                for (int j = 0; j < counts[static_cast<std::size_t>(b - 1)] && row < max_rows; ++j)
+                    gui::WGridLabelRow(internal_grid, ++row, block_label(b));
+        } else {
+            gui::WDialogFieldState(internal_grid, gui::FieldDisabled);
+        }
+        return sum;
+    };
+    auto z_layout = [&]() {
+        bool on = false;
+        gui::WDialogGetCheckBox(zmatrix, on);
+        return on;
+    };
+
+    for (;;) {
+        Next_Dialog_Event();
+        const Dialog_Event_Record e = Dialog_Event;
+        gui::WDialogSelect(dialog);
+        if (e.kind == gui::FieldChanged) {
+            const bool inside = e.lost_column == e.gained_column && e.lost_row == e.gained_row;
+            if (e.first == free_grid || e.first == block_grid) {
+                if (e.gained_column > 3) Update_Grid_Code_Cell(2, format);
+                if (e.first == block_grid && e.gained_column == 2) recount();
+            } else if (e.first == internal_grid) {
+                if (inside && e.gained_column >= 3 && e.gained_column % 2 == 1)
+                    Redraw_Grid_Code_Cell(internal_grid, e.gained_column - 1, e.gained_row, format);
+            } else if (e.first == free_spinner) {
+                const int n = spinner_value(free_spinner);
+                if (n == 0) {
+                    gui::WDialogFieldState(free_grid, gui::FieldDisabled);
+                } else {
+                    gui::WDialogFieldState(free_grid, gui::FieldEnabled);
+                    gui::WGridRows(free_grid, n);
+                    for (int row = 1; row <= n; ++row) gui::WGridLabelRow(free_grid, row, Row_Label("Atom #", row));
+                }
+            } else if (e.first == block_spinner) {
+                const int n = spinner_value(block_spinner);
+                if (n == 0) {
+                    gui::WDialogFieldState(block_grid, gui::FieldDisabled);
+                    gui::WDialogFieldState(internal_grid, gui::FieldDisabled);
+                } else {
+                    gui::WDialogFieldState(block_grid, gui::FieldEnabled);
+                    gui::WGridRows(block_grid, n);
+                    for (int b = 1; b <= n; ++b) gui::WGridLabelRow(block_grid, b, block_label(b));
+                    recount();
+                }
+            } else if (e.first == zmatrix) {
+                if (recount() > 0) internal_layout(z_layout());
+            }
+            continue;
+        }
+        if (e.kind != gui::PushButton) continue;
+        const int nfree = spinner_value(free_spinner), nblocks = spinner_value(block_spinner);
+        const int internal_rows = gui::WInfoGrid(internal_grid, gui::GridRows);
+        const bool z = z_layout();
+        if (e.first == 1269 || e.first == 1509 || e.first == 1343) {
+            const char* state = e.first == 1343 ? "fixed" : "refin";
+            std::vector<int> free_columns, block_columns, internal_columns;
+            if (e.first == 1269) free_columns = {3, 5, 7}, block_columns = {3, 5, 7, 9, 11}, internal_columns = {2, 4, 6};
+            if (e.first == 1509) free_columns = {9}, internal_columns = z ? std::vector<int>{2, 4, 6} : std::vector<int>{8};
+            if (e.first == 1343) {
+                free_columns = {3, 5, 7, 9, 11}, block_columns = {3, 5, 7, 9, 11};
+                internal_columns = z ? std::vector<int>{2, 4, 6} : std::vector<int>{2, 4, 6, 8, 10};
+            }
+            for (int row = 1; row <= nfree; ++row)
+                for (int c : free_columns) Bulk_Grid_Code_Cell(free_grid, c, row, state, format);
+            for (int row = 1; row <= nblocks; ++row)
+                for (int c : block_columns) Bulk_Grid_Code_Cell(block_grid, c, row, state, format);
+            for (int row = 1; row <= internal_rows; ++row)
+                for (int c : internal_columns) Bulk_Grid_Code_Cell(internal_grid, c, row, state, format);
+            continue;
+        }
+        if (e.first == 9) {
+            Show_Help("dialog_refphaatm3.htm");
+            continue;
+        }
+        if (e.first == 2) break;
+        if (e.first != 1) continue;
+
+        // The block rows as the grid holds them.
+        std::vector<int> block_counts;
+        std::vector<std::string> block_names;
+        for (int b = 1; b <= nblocks; ++b) {
+            int n = 0;
+            gui::WInfoError(gui::ErrorLast);
+            gui::WGridGetCellInteger(block_grid, b, 2, n);
+            if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone) n = 0;
+            block_counts.push_back(std::max(0, n));
+            block_names.push_back(trimmed(Get_Cell_Text(block_grid, 1, b)).substr(0, 3));
+        }
+        bool same = nfree == static_cast<int>(split.free_atoms.size()) && nblocks == static_cast<int>(split.blocks.size()) && nat > 0;
+        for (int b = 0; same && b < nblocks; ++b) same = block_counts[static_cast<std::size_t>(b)] == split.blocks[static_cast<std::size_t>(b)].count;
+        int total = nfree;
+        for (int n : block_counts) total += n;
+        if (!Make_Atom_Room(ph, total)) {
+            Show_Error_Box("No room for more atoms: the control file holds 830 atoms at most");
+            continue;
+        }
+        // Where each atom of the page goes in the new list, and the record it starts from.
+        std::vector<Atom_Record> out(static_cast<std::size_t>(total));
+        std::vector<int> free_place(static_cast<std::size_t>(nfree)), block_place;
+        for (int i = 0; i < nfree; ++i) {
+            free_place[static_cast<std::size_t>(i)] = same ? split.free_atoms[static_cast<std::size_t>(i)] : i;
+            if (i < static_cast<int>(split.free_atoms.size()))
+                out[static_cast<std::size_t>(free_place[static_cast<std::size_t>(i)])] = opened[static_cast<std::size_t>(split.free_atoms[static_cast<std::size_t>(i)])];
+        }
+        for (int k = 0, place = nfree; k < total - nfree; ++k, ++place) {
+            block_place.push_back(same ? split.block_atoms[static_cast<std::size_t>(k)] : place);
+            if (k < static_cast<int>(split.block_atoms.size()))
+                out[static_cast<std::size_t>(block_place.back())] = opened[static_cast<std::size_t>(split.block_atoms[static_cast<std::size_t>(k)])];
+        }
+        auto get = [&](int grid, int column, int row, Atom_Record& a, int parameter) {
+            const auto s = static_cast<std::size_t>(parameter - 1);
+            Get_Cell_Real(grid, column, row, a.Atom_Parameter_Table[s], format);
+            Get_Grid_Code_Checkbox(grid, column + 1, row, a.Atom_Code_Table[s]);
+        };
+        Clear_Read_Error();
+        for (int row = 1; row <= nfree; ++row) {
+            Atom_Record& a = out[static_cast<std::size_t>(free_place[static_cast<std::size_t>(row - 1)])];
+            a.Atom = trimmed(Get_Cell_Text(free_grid, 1, row)).substr(0, 6);
+            a.Typ = trimmed(Get_Cell_Text(free_grid, 2, row)).substr(0, 4);
+            for (int k = 1; k <= 5; ++k) get(free_grid, 2 * k + 1, row, a, k);
+            if (Read_Error) {
+                Show_Error_Box("Some Cells are undefined in free atoms area");
+                break;
+            }
+        }
+        int row = 0;
+        for (int b = 1; b <= nblocks; ++b) {
+            const int n = block_counts[static_cast<std::size_t>(b - 1)];
+            const bool old_block = b <= static_cast<int>(split.blocks.size());
+            const bool renamed = !old_block || block_names[static_cast<std::size_t>(b - 1)] != trimmed(split.blocks[static_cast<std::size_t>(b - 1)].name).substr(0, 3);
+            // The block row read once against its first atom as it was shown.
+            Atom_Record head = old_block ? opened[static_cast<std::size_t>(split.blocks[static_cast<std::size_t>(b - 1)].first)] : Atom_Record{};
+            const Atom_Record shown = head;
+            Clear_Read_Error();
+            for (int j = 0; j < 6; ++j) get(block_grid, 2 * j + 3, b, head, block_parameters[static_cast<std::size_t>(j)]);
+            bool failed = Read_Error;
+            if (failed) Show_Error_Box("Some Cells are undefined in ridig blocks area");
+            for (int j = 1; j <= n; ++j) {
+                ++row;
+                const int k = row - 1;
+                if (failed || k >= static_cast<int>(block_place.size())) continue;
+                Atom_Record& a = out[static_cast<std::size_t>(block_place[static_cast<std::size_t>(k)])];
+                if (!same || renamed) a.Atom = block_names[static_cast<std::size_t>(b - 1)] + std::to_string(j);
+                a.Typ = trimmed(Get_Cell_Text(internal_grid, 1, row)).substr(0, 4);
+                for (int c = 0; c < 5; ++c) {
+                    if (z && c >= 3) continue;  // the Z-matrix layout shows no B and Occ
+                    get(internal_grid, 2 * c + 2, row, a, internal_parameters[static_cast<std::size_t>(c)]);
+                }
+                for (int p : block_parameters) {
+                    const auto q = static_cast<std::size_t>(p - 1);
+                    const bool changed = head.Atom_Parameter_Table[q] != shown.Atom_Parameter_Table[q] ||
+                                         head.Atom_Code_Table[q] != shown.Atom_Code_Table[q];
+                    if (j == 1 || changed || !same) {
+                        a.Atom_Parameter_Table[q] = head.Atom_Parameter_Table[q];
+                        a.Atom_Code_Table[q] = head.Atom_Code_Table[q];
+                    }
+                }
+                if (Read_Error) {
+                    Show_Error_Box("Some Cells are undefined in ridig blocks area");
+                    failed = true;
+                }
+            }
+        }
+        r.Nat = total;
+        std::copy(out.begin(), out.end(), Atom_Records.begin() + offset);
+        break;
+    }
+    Unload_Page(dialog);
+}
+
+}  // namespace pardit

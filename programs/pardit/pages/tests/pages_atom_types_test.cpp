@@ -1,0 +1,222 @@
+// The atom pages of rigid-body, modulated, nuclear-and-magnetic and symmetry-mode phases:
+// what they show of a fixture and what OK stores.
+#include "pardit/pages/tests/pages_test_support.h"
+#include "state/atom_records.h"
+#include "state/phase_records.h"
+
+namespace pardit::testing {
+namespace {
+
+using namespace korvane;
+
+struct Atom_Type_Page : ::testing::Test {
+    fs::path back = fs::current_path();
+    void TearDown() override { fs::current_path(back); }
+    void open(const std::string& fixture) { ASSERT_TRUE(load_fixture(source_root / fixture, test_folder())); }
+    static Atom_Record& atom(int n) { return Atom_Records[static_cast<std::size_t>(n - 1)]; }
+    static std::vector<std::string> messages() {
+        std::vector<std::string> v;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WMessageBox")) v.push_back(e.arg("message"));
+        return v;
+    }
+    static std::vector<std::string> row_labels(int grid) {
+        std::vector<std::string> v;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WGridLabelRow"))
+            if (e.int_arg("field") == grid) v.push_back(e.arg("text"));
+        return v;
+    }
+    static std::string header(int grid, int column) {
+        std::string last = "<template>";
+        for (const gui::Journal_Entry& e : gui::journal_calls("WGridLabelColumn"))
+            if (e.int_arg("field") == grid && e.int_arg("column") == column) last = e.arg("text");
+        return last;
+    }
+    static int columns(int grid) {
+        int last = -1;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WGridColumns"))
+            if (e.int_arg("field") == grid) last = e.int_arg("columns");
+        return last;
+    }
+    static std::vector<std::string> labels(int n) {
+        std::vector<std::string> v;
+        for (int i = 1; i <= n; ++i) v.push_back(atom(i).Atom);
+        return v;
+    }
+};
+
+constexpr const char* rigid_fixture = "engine/control_file/tests/data/phase_rigid_body.pcr";
+
+TEST_F(Atom_Type_Page, RigidBlocksAreSplitByTheNumbersOfTheLabels) {
+    open(rigid_fixture);
+    // Ti1 begins a block of three with O2 and O3; Sr is free.
+    start_session("button 1\n");
+    Dialog_Phase_Atoms_Rigid_Bodies(1);
+    EXPECT_EQ(row_labels(1361), (std::vector<std::string>{"Atom #  1"}));
+    EXPECT_EQ(row_labels(1407), (std::vector<std::string>{"#1"}));
+    EXPECT_EQ(row_labels(1408), (std::vector<std::string>{"#1", "#1", "#1"}));
+    EXPECT_EQ(labels(4), (std::vector<std::string>{"Ti1", "O2", "O3", "Sr"}));
+    EXPECT_FLOAT_EQ(atom(2).Atom_Parameter_Table[11], 0.0f);  // the block's X0 stays on its first atom
+}
+
+TEST_F(Atom_Type_Page, ARenamedBlockWritesItsLabelsAndAnotherCountReordersTheList) {
+    open(rigid_fixture);
+    start_session("field 1407 1 1 Ca\nbutton 1\n");
+    Dialog_Phase_Atoms_Rigid_Bodies(1);
+    EXPECT_EQ(labels(4), (std::vector<std::string>{"Ca1", "Ca2", "Ca3", "Sr"}));
+
+    ASSERT_TRUE(Load_Control_File("phase_rigid_body"));
+    start_session("field 1407 1 2 2\nbutton 1\n");
+    Dialog_Phase_Atoms_Rigid_Bodies(1);
+    ASSERT_EQ(Phase_Records[0].Nat, 3);
+    // Free atoms first, then the block's two atoms under the block's name.
+    EXPECT_EQ(labels(3), (std::vector<std::string>{"Sr", "Ti1", "Ti2"}));
+    EXPECT_EQ(atom(3).Typ, "O");
+    EXPECT_FLOAT_EQ(atom(3).Atom_Parameter_Table[8], 1.95f);   // its distance
+    EXPECT_FLOAT_EQ(atom(3).Atom_Parameter_Table[11], 0.5f);   // the block's X0 written into it
+    EXPECT_FLOAT_EQ(atom(3).Atom_Code_Table[11], 61.0f);
+    ASSERT_TRUE(Write_Control_Data("out.pcr")) << Error_Text();
+}
+
+TEST_F(Atom_Type_Page, ZMatrixLayoutAndUnreadableBlockCells) {
+    open(rigid_fixture);
+    start_session("field 1311 1\nfield 1408 2 2\nbutton 1\n");
+    Dialog_Phase_Atoms_Rigid_Bodies(1);
+    EXPECT_EQ(columns(1408), 10);
+    EXPECT_EQ(header(1408, 2), "Distance");
+    EXPECT_EQ(header(1408, 10), "N3");
+    EXPECT_EQ(messages(), std::vector<std::string>{"Some Cells are undefined in ridig blocks area"});
+    EXPECT_FLOAT_EQ(atom(2).Atom_Parameter_Table[8], 1.95f);  // the unreadable distance kept
+}
+
+constexpr const char* modulated_fixture = "engine/console/tests/data/modulated.pcr";
+constexpr const char* multipolar_fixture = "engine/control_file/tests/data/phase_multipolar.pcr";
+
+TEST_F(Atom_Type_Page, ModulatedAtomsShowTheirMomentWavesAndOneRowPerDisplacementWave) {
+    open(modulated_fixture);
+    start_session("in 189 field 1368 4 13 0.25\nbutton 1\n");
+    Dialog_Atoms_Modulated(1);
+    EXPECT_EQ(header(1366, 1), "Re[x]");
+    EXPECT_EQ(header(1366, 11), "Im[z]");
+    EXPECT_EQ(row_labels(1366), (std::vector<std::string>{"Atom #1  ", "Atom #2  "}));
+    // Fe1 and Fe2 one wave each, O1 two.
+    const std::vector<std::string> waves{"Atom #  1", "Atom #  2", "Atom #  3", "Atom #  3"};
+    EXPECT_EQ(row_labels(1368), waves);
+    EXPECT_TRUE(messages().empty());
+    // The second wave of O1: its phase is parameter 18 + 7 + 7.
+    EXPECT_FLOAT_EQ(atom(3).Atom_Parameter_Table[31], 0.25f);
+    EXPECT_EQ(atom(3).Mag[2], 1);
+    EXPECT_EQ(atom(3).Vek[2], 3);
+}
+
+TEST_F(Atom_Type_Page, SphericalMomentsAndAtomsAddedWithoutTheirCells) {
+    open(modulated_fixture);
+    Phase_Records[0].Jbt = -15;
+    start_session("field 1356 5\nbutton 1\n");
+    Dialog_Atoms_Modulated(1);
+    EXPECT_EQ(header(1366, 1), "Re[m]");
+    EXPECT_EQ(header(1366, 5), "Re[Thet]");
+    EXPECT_EQ(messages(), std::vector<std::string>{"Some Cells are undefined"});
+    EXPECT_EQ(Phase_Records[0].Nat, 5);
+    EXPECT_EQ(labels(3), (std::vector<std::string>{"Fe1", "Fe2", "O1"}));
+}
+
+TEST_F(Atom_Type_Page, NuclearMagneticHeadersByTheTypeAndTheBasisFunctions) {
+    open(multipolar_fixture);
+    Phase_Records[0].Jbt = -10;
+    Phase_Records[0].Isy = -2;
+    start_session("button 2\n");
+    Dialog_Atoms_Nuclear_Magnetic(1);
+    EXPECT_EQ(header(1363, 1), "C1");
+    EXPECT_EQ(header(1363, 11), "C6");
+    // Ni (Mag + Aniso) and Cu (form factor with betas) in the third grid: the betas layout.
+    EXPECT_EQ(columns(1364), 14);
+    EXPECT_EQ(header(1364, 1), "B11");
+    EXPECT_EQ(row_labels(1364), (std::vector<std::string>{"Atom #1  ", "Atom #2  "}));
+}
+
+TEST_F(Atom_Type_Page, ThermalKindsReshapeTheBetaAndFormFactorGrid) {
+    open(multipolar_fixture);
+    start_session("field 1362 1 15 5\nbutton 2\n");
+    Dialog_Atoms_Nuclear_Magnetic(1);
+    EXPECT_EQ(columns(1364), 28);
+    EXPECT_EQ(header(1364, 1), "B11/F1");
+    EXPECT_EQ(header(1364, 13), "F7");
+    EXPECT_EQ(header(1364, 27), "F14");
+    start_session("field 1362 1 15 5\nfield 1362 2 15 1\nbutton 2\n");
+    Dialog_Atoms_Nuclear_Magnetic(1);
+    EXPECT_EQ(header(1364, 1), "F1 ");
+    EXPECT_EQ(header(1364, 19), "F10");
+    start_session("field 1362 1 15 1\nbutton 2\n");
+    Dialog_Atoms_Nuclear_Magnetic(1);
+    EXPECT_EQ(columns(1364), 14);
+}
+
+TEST_F(Atom_Type_Page, RefineBisoTicksEveryAtomAndOkStoresTheKinds) {
+    open(multipolar_fixture);
+    start_session("button 1509\nfield 1362 1 15 6\nbutton 1\n");
+    Dialog_Atoms_Nuclear_Magnetic(1);
+    EXPECT_FLOAT_EQ(atom(1).Atom_Code_Table[3], 1.0f);
+    EXPECT_FLOAT_EQ(atom(2).Atom_Code_Table[3], 1.0f);
+    EXPECT_EQ(atom(1).N_t, -2);  // "Biso -> BAniso"
+    EXPECT_EQ(atom(2).N_t, 5);   // no choice on the menu: the stored kind stays
+}
+
+constexpr const char* modes_fixture = "engine/control_file/tests/data/phase_symmetry_modes.pcr";
+
+TEST_F(Atom_Type_Page, SymmetryModesShowTheirVectorsAndAmplitudesAndAnAddedModeWithoutCells) {
+    open(modes_fixture);
+    start_session("field 1061 3\nbutton 1\n");
+    Dialog_Atoms_Symmetry_Modes(1);
+    EXPECT_EQ(gui::journal_calls("WDialogTitle").at(0).arg("caption"), "Atoms Information (Symmetry Modes): Phase 1");
+    EXPECT_EQ(row_labels(1065), (std::vector<std::string>{"Vector #  1", "Vector #  2"}));
+    EXPECT_EQ(row_labels(1066), (std::vector<std::string>{"Mode #  1", "Mode #  2"}));
+    EXPECT_EQ(messages(), std::vector<std::string>{"Some cells are undefined (IV)"});
+    const Phase_Record& r = Phase_Records[0];
+    EXPECT_EQ(r.Furth, 3);
+    EXPECT_EQ(r.Last_Labelled_Slot, 100);
+    EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Value[97], 0.05f);  // amplitude 1 kept
+}
+
+TEST_F(Atom_Type_Page, AnAmplitudeBoxRedrawsItsValueRefinedOrFixed) {
+    open(modes_fixture);
+    start_session("grid 1066 2 3 check\nbutton 1\n");
+    Dialog_Atoms_Symmetry_Modes(1);
+    std::vector<std::string> colours;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WGridColourCell"))
+        if (e.int_arg("field") == 1066 && e.int_arg("row") == 2) colours.push_back(e.arg("colour"));
+    // Black at opening, blue after the tick.
+    ASSERT_EQ(colours.size(), 2u);
+    EXPECT_EQ(colours[0], "0");
+    EXPECT_EQ(colours[1], "255");
+    EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Code[98], 1.0f);
+}
+
+TEST_F(Atom_Type_Page, AnUnreadableAtomCellStopsTheAtomsButNotTheModes) {
+    open(modes_fixture);
+    start_session("field 1028 2 3\nfield 1065 1 7 0.5\nbutton 1\n");
+    Dialog_Atoms_Symmetry_Modes(1);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Some cells are undefined (II)"});
+    EXPECT_FLOAT_EQ(Polarisation_Vectors[0][0].Coeff, 0.5f);
+}
+
+TEST_F(Atom_Type_Page, MagneticAmplitudesMoveWithTheStructuralCount) {
+    open("engine/control_file/tests/data/phase_magnetic_modes.pcr");
+    start_session("field 1061 3\nfield 1066 3 1 A_new\nfield 1066 3 2 0.125\nfield 1066 3 4 1\nbutton 1\n");
+    Dialog_Atoms_Symmetry_Modes(1);
+    EXPECT_TRUE(messages().empty());
+    const Phase_Record& r = Phase_Records[0];
+    EXPECT_EQ(r.N_Amplitudes, 3);
+    EXPECT_EQ(r.Furth, 4);
+    EXPECT_EQ(r.Parameter_Labels[99], "A_new");
+    EXPECT_EQ(r.Parameter_Labels[100], "M_mGM3+_1");
+    EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Value[100], 2.5f);
+    ASSERT_TRUE(Write_Control_Data("out.pcr")) << Error_Text();
+    const std::string text = contents("out.pcr");
+    EXPECT_NE(text.find("      A_new               0.125000      0.000000\n! Amplitudes of Magnetic Symmetry Modes  \n"
+                        "MA_MODES    1\nMax_Amplitude    4.0000\n      M_mGM3+_1           2.500000     21.000000\n"),
+              std::string::npos)
+        << text;
+}
+
+}  // namespace
+}  // namespace pardit::testing

@@ -1,0 +1,164 @@
+// The size-strain page: the models it shows by the formulation and the stored codes, the
+// grids reshaped by the Laue class, and what OK stores on each tab.
+#include "pardit/pages/tests/pages_test_support.h"
+#include "state/phase_records.h"
+
+namespace pardit::testing {
+namespace {
+
+using namespace korvane;
+
+struct Size_Strain_Page : ::testing::Test {
+    fs::path back = fs::current_path();
+    void SetUp() override { ASSERT_TRUE(load_fixture(source_root / "examples/korvcon/garnet.pcr", test_folder())); }
+    void TearDown() override { fs::current_path(back); }
+    static Phase_Record& phase() { return Phase_Records[0]; }
+    static Phase_Pattern_Slots& slots() { return Phase_Pattern_Parameters[0][0]; }
+    // The last title a column of a grid was given, and the last column count set.
+    static std::string header(int grid, int column) {
+        std::string last = "<template>";
+        for (const gui::Journal_Entry& e : gui::journal_calls("WGridLabelColumn"))
+            if (e.int_arg("field") == grid && e.int_arg("column") == column) last = e.arg("text");
+        return last;
+    }
+    static int columns(int grid) {
+        int last = -1;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WGridColumns"))
+            if (e.int_arg("field") == grid) last = e.int_arg("columns");
+        return last;
+    }
+    static std::vector<std::string> messages() {
+        std::vector<std::string> v;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WMessageBox")) v.push_back(e.arg("message"));
+        return v;
+    }
+    static void fill_slots() {
+        for (int s = 18; s <= 59; ++s) slots().Value[static_cast<std::size_t>(s - 1)] = 0.001f * static_cast<float>(s);
+    }
+};
+
+TEST_F(Size_Strain_Page, TheTitleAndTheAdditionalStrainParametersOfAStrainModelAboveEight) {
+    phase().Str = 0;
+    phase().Strain_Model = 12;
+    fill_slots();
+    start_session("in 244 field 1398 1 3 0.5\nbutton 1\n");
+    Dialog_Size_Strain(1, 1);
+    const std::string title = gui::journal_calls("WDialogTitle").at(0).arg("caption");
+    EXPECT_EQ(title, "Size / Strain Information: Phase  1   Pattern 1 ");
+    EXPECT_EQ(columns(1398), 10);
+    EXPECT_FLOAT_EQ(slots().Value[21], 0.5f);   // Str5 is parameter 22
+    EXPECT_FLOAT_EQ(slots().Value[22], 0.023f);
+    EXPECT_EQ(phase().Strain_Model, 12);        // the item shown at opening keeps the stored model
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(Size_Strain_Page, AQuarticFormOfTheClassOfTheStrainModelWithZerosOnTheAnisotropicGrid) {
+    phase().Str = -1;
+    phase().Strain_Model = 7;
+    fill_slots();
+    start_session("in 269 field 1402 1 3 0.75\nbutton 1\n");
+    Dialog_Size_Strain(1, 1);
+    EXPECT_EQ(columns(1402), 8);
+    EXPECT_EQ(header(1402, 1), "S_400");
+    EXPECT_EQ(header(1402, 3), "S_004");
+    EXPECT_EQ(header(1402, 5), "S_112");
+    EXPECT_EQ(header(1402, 7), "S_211");
+    EXPECT_FLOAT_EQ(slots().Value[18], 0.75f);   // pair 2: parameter 19
+    EXPECT_FLOAT_EQ(slots().Value[20], 0.021f);  // pair 4: parameter 21
+    EXPECT_EQ(phase().Strain_Model, 7);
+}
+
+TEST_F(Size_Strain_Page, AnotherLaueClassReshapesTheQuarticGridAndItsCodeIsStored) {
+    phase().Str = 1;
+    phase().Strain_Model = 13;  // m3: two pairs of eight columns
+    fill_slots();
+    start_session("in 269 field 1392 5\nin 269 field 1402 1 7 0.125\nbutton 1\n");
+    Dialog_Size_Strain(1, 1);
+    EXPECT_EQ(columns(1402), 8);
+    EXPECT_EQ(header(1402, 5), "S_220");
+    EXPECT_EQ(header(1402, 7), "S_202");
+    EXPECT_EQ(phase().Strain_Model, 4);
+    EXPECT_FLOAT_EQ(slots().Value[20], 0.125f);
+}
+
+TEST_F(Size_Strain_Page, AnEmptyAxialComponentStopsTheOkWithTheModelAlreadySet) {
+    phase().Str = 0;
+    phase().Strain_Model = 0;
+    start_session("in 210 field 1310 2\nin 169 field 1247 1 1 1\nin 169 field 1247 1 2\nin 169 field 1247 1 3 1\nbutton 1\nbutton 2\n");
+    Dialog_Size_Strain(1, 1);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Axial vector is undefined"});
+    EXPECT_EQ(phase().Strain_Model, 7);
+    EXPECT_FLOAT_EQ(phase().Strain_Axis[0], 1.0f);
+}
+
+TEST_F(Size_Strain_Page, RulesAreCountedUpToTheFirstIncompleteRow) {
+    struct Case {
+        std::string script;
+        int model;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"in 265 field 1387 3 6\nbutton 1\n", -2, {}},
+        {"in 265 field 1387 2 6\nin 265 field 1387 3 6\nbutton 1\nbutton 2\n", -1, {"Incorrect number of rules"}},
+        {"button 1\n", -3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_TRUE(Load_Control_File("garnet"));
+        phase().Size_Model = -3;
+        for (int r = 0; r < 3; ++r) phase().Size_Conditions[static_cast<std::size_t>(r)].R = {1.5f, 0.0f, -1.5f, 2.0f, 1.0f};
+        fill_slots();
+        start_session(c.script);
+        Dialog_Size_Strain(1, 1);
+        EXPECT_EQ(phase().Size_Model, c.model);
+        EXPECT_EQ(messages(), c.messages);
+        // A stored 1.5 is shown as 2 and kept as it is when read back unchanged.
+        EXPECT_FLOAT_EQ(phase().Size_Conditions[0].R[0], 1.5f);
+    }
+    const auto puts = gui::journal_calls("WGridPutCellInteger");
+    ASSERT_GE(puts.size(), 3u);
+    EXPECT_EQ(puts[0].int_arg("value"), 2);
+    EXPECT_EQ(puts[2].int_arg("value"), -2);
+}
+
+TEST_F(Size_Strain_Page, SphericalHarmonicsOfAnotherClassAndTheGeneralizedSizeParameters) {
+    phase().Str = 2;
+    phase().Size_Model = 15;  // 2/m: nine pairs
+    fill_slots();
+    start_session("in 280 field 1393 9\nin 286 field 1394 1 1 0.25\nbutton 1\n");
+    Dialog_Size_Strain(1, 1);
+    EXPECT_EQ(columns(1391), 10);
+    EXPECT_EQ(header(1391, 7), "Y43+");
+    EXPECT_EQ(header(1391, 9), "Y43-");
+    EXPECT_EQ(phase().Size_Model, 20);
+    // The generalized size parameters are read last: p 51 holds Sz1.
+    EXPECT_FLOAT_EQ(slots().Value[50], 0.25f);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(Size_Strain_Page, TheStrainFormulationSwitchesTheGeneralizedSizePageOff) {
+    phase().Str = 3;
+    fill_slots();
+    start_session("field 1413 2\nin 286 field 1394 1 1 0.25\nbutton 1\n");
+    Dialog_Size_Strain(1, 1);
+    EXPECT_EQ(phase().Str, 1);
+    EXPECT_FLOAT_EQ(slots().Value[50], 0.051f);  // not read under a strain formulation
+    bool switched_off = false;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WDialogFieldState"))
+        if (e.int_arg("field") == 1394 && e.int_arg("value") == gui::FieldDisabled) switched_off = true;
+    EXPECT_TRUE(switched_off);
+}
+
+TEST_F(Size_Strain_Page, CancelAfterAFailedOkKeepsTheFormulationAndTheStrainValues) {
+    phase().Str = 0;
+    phase().Size_Model = 0;
+    fill_slots();
+    start_session("field 1413 5\nin 210 field 1385 1 1 0.5\nin 134 field 1255 3\nbutton 1\nbutton 2\n");
+    Dialog_Size_Strain(1, 1);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Incorrect number of rules"});
+    EXPECT_EQ(phase().Str, 3);
+    EXPECT_FLOAT_EQ(slots().Value[17], 0.5f);
+    EXPECT_EQ(phase().Size_Model, 0);
+}
+
+}  // namespace
+}  // namespace pardit::testing
