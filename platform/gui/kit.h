@@ -285,7 +285,7 @@ void IGrSelect(int kind, int handle);
 void IGrArea(double x1, double y1, double x2, double y2);
 void IGrUnits(double left, double bottom, double right, double top);
 inline constexpr int ColourBits24 = 24;
-void IGrPaletteRGB(int bits);  // colour model (24-bit RGB is the only one)
+void IGrPaletteRGB(int bits);  // colour model: 24-bit RGB or the palette (kit_colour.h)
 void IGrColourRGB(int red, int green, int blue);
 // Named colours: "Black", "White", "Red", "Green", "Blue", "Cyan", "Magenta", "Yellow", "Grey".
 void IGrColourName(std::string_view name);
@@ -365,3 +365,4 @@ void IPgUnitsFromGrUnits(double gx, double gy, double& x, double& y);
 #include "gui/kit_messages.h"
 #include "gui/kit_common.h"
 #include "gui/kit_menu_items.h"
+#include "gui/kit_colour.h"

@@ -159,7 +159,8 @@ void IGrUnits(double left, double bottom, double right, double top) {
 void IGrPaletteRGB(int bits) {
     Call c("IGrPaletteRGB");
     c.i("bits", bits);
-    if (bits != ColourBits24) c.refuse(ErrBadValue, "only 24-bit colour");
+    if (bits != ColourBits24 && bits != ColourBits8) c.refuse(ErrBadValue, "no colour model of " + std::to_string(bits) + " bits");
+    else model().draw.rgb_colours = bits == ColourBits24;
     c.done();
 }
 
