@@ -12,6 +12,7 @@
 
 #include "gui/backend.h"
 #include "gui/kit_calls.h"
+#include "gui/kit_tabs.h"
 #include "gui/kit_model.h"
 
 namespace gui {
@@ -601,12 +602,14 @@ void WDialogGetInteger(int field, int& value) {
 void WDialogPutReal(int field, double value) {
     Call c("WDialogPutReal");
     c.i("field", field).r("value", value);
-    if (Field_State* f = dialog_field(c, field))
-        if (kind_is(c, f, {Field_Kind::Real})) {
+    if (Field_State* f = dialog_field(c, field)) {
+        if (f->t.kind == Field_Kind::Spinner && f->t.real_values) detail::put_spinner_real(*f, value);
+        else if (kind_is(c, f, {Field_Kind::Real})) {
             f->real = value;
             f->text = f->t.format.empty() ? detail::real_text(value) : detail::real_in_format(value, f->t.format);
             f->bad_read = false;
         }
+    }
     c.done();
 }
 
@@ -614,7 +617,7 @@ void WDialogGetReal(int field, double& value) {
     Call c("WDialogGetReal");
     c.i("field", field);
     if (Field_State* f = dialog_field(c, field))
-        if (kind_is(c, f, {Field_Kind::Real})) {
+        if ((f->t.kind == Field_Kind::Spinner && f->t.real_values) || kind_is(c, f, {Field_Kind::Real})) {
             if (f->bad_read) c.refuse(ErrBadRead, "field " + std::to_string(field) + " holds no number");
             else value = f->real;
         }
@@ -754,6 +757,12 @@ bool set_field_from_script(const Script_Item& it) {
             f->bad_read = !detail::read_integer(value, f->integer);
             return true;
         case Field_Kind::Spinner:
+            if (f->t.real_values) {
+                double v = f->real;
+                if (detail::read_real(value, v)) detail::put_spinner_real(*f, v);
+                return true;
+            }
+            [[fallthrough]];
         case Field_Kind::Trackbar:
             f->integer = std::clamp(script_int(value), f->t.minimum, std::max(f->t.minimum, f->t.maximum));
             return true;
@@ -905,7 +914,7 @@ bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
         Field_State* f = d == model().dialogs.end() ? nullptr : d->second.field(msg.value1);
         if (f && f->t.kind == Field_Kind::Tab)
             for (std::size_t i = 0; i < f->t.pages.size(); ++i)
-                if (f->t.pages[i] == msg.value2) {
+                if (f->t.pages[i] == msg.value2 && !detail::tab_page_off(*f, msg.value2)) {
                     f->page = msg.value2;
                     f->option = static_cast<int>(i) + 1;
                 }

@@ -197,6 +197,9 @@ struct Field_Template {
     std::vector<std::string> column_formats;
     std::vector<std::vector<std::string>> column_items;
     std::string initial_text;  // text, multi-line text and combo fields: their text when loaded
+    // kit_spinner.h: a spinner of reals, with its range and steps.
+    bool real_values = false;
+    double real_minimum = 0.0, real_maximum = 100.0, real_step = 1.0, real_big_step = 10.0;
 };
 struct Dialog_Template {
     int id = 0;
@@ -366,3 +369,5 @@ void IPgUnitsFromGrUnits(double gx, double gy, double& x, double& y);
 #include "gui/kit_common.h"
 #include "gui/kit_menu_items.h"
 #include "gui/kit_colour.h"
+#include "gui/kit_spinner.h"
+#include "gui/kit_tabs.h"

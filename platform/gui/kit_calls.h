@@ -55,6 +55,18 @@ std::string normalised_lines(std::string_view text);
 bool read_real(const std::string& text, double& value);
 bool read_integer(const std::string& text, int& value);
 
+// A real spinner takes a value, kept in its range (kit_spinner.cpp).
+void put_spinner_real(Field_State& f, double value);
+std::string spinner_text(const Field_State& f);
+// A resource option range or step of a spinner written with reals ("step 0.5 5"): the
+// spinner becomes one of reals; false (nothing changed) when the words are not such reals.
+bool real_spinner_option(const std::string& option, const std::string& a, const std::string& b, Field_Template& f);
+
+// Tab pages switched off (kit_tabs.cpp): whether a page of a tab field is disabled, and
+// whether a TabChanged message asks for a disabled page.
+bool tab_page_off(const Field_State& tab, int page);
+bool tab_change_off(const Win_Message& message);
+
 // The message loop (kit_messages.cpp): false when a message is to be dropped; keys may
 // become push buttons or commands on the way.
 bool filter_message(int& type, Win_Message& message);

@@ -6,6 +6,7 @@
 
 #include "gui/backend.h"
 #include "gui/kit_calls.h"
+#include "gui/kit_tabs.h"
 #include "gui/kit_model.h"
 
 namespace gui {
@@ -105,6 +106,7 @@ bool filter_message(int& type, Win_Message& msg) {
     Kit_Model& m = model();
     if (type == KeyDown) route_key(type, msg);
     if (std::find(m.kinds_off.begin(), m.kinds_off.end(), type) != m.kinds_off.end()) return false;
+    if (type == TabChanged && tab_change_off(msg)) return false;
     // Under semi-modeless dialogs only their own input (and their pages') comes through;
     // a semi-modeless dialog opened from another one gets its input as well.
     bool under = false;

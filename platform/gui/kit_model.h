@@ -190,6 +190,7 @@ struct Field_State {
     std::vector<int> cell_state, cell_colour, column_state;
     std::vector<std::string> row_labels;
     int page = 0;                    // tab: the page dialog shown
+    std::vector<int> pages_off;      // tab: the page dialogs disabled (kit_tabs.h)
 };
 // The text a real field shows: its display text (set through its format), else the value.
 std::string real_field_text(const Field_State& f);

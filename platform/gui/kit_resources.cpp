@@ -304,6 +304,10 @@ private:
                 if (o == "radio") c.field.radio_group = v;
                 if (o == "chars") c.chars = v;
                 ++i;
+            } else if ((o == "range" || o == "step") && c.field.kind == Field_Kind::Spinner &&
+                       detail::real_spinner_option(o, i + 1 < words_.size() ? words_[i + 1].text : std::string(),
+                                                   i + 2 < words_.size() ? words_[i + 2].text : std::string(), c.field)) {
+                i += 2;
             } else if (o == "range" || o == "step") {
                 int a = 0, b = 0;
                 if (!number(i + 1, a) || !number(i + 2, b)) return false;

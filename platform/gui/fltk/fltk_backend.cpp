@@ -10,6 +10,7 @@
 
 #include "gui/backend.h"
 #include "gui/kit_calls.h"
+#include "gui/kit_tabs.h"
 #include "gui/kit_model.h"
 
 // FLTK and X after the kit: X defines macros (Expose, LineSolid, FillSolid) that are
@@ -761,7 +762,10 @@ void field_changed(Fl_Widget* w, void* data) {
         case Field_Kind::Text: f->text = static_cast<Fl_Input*>(w)->value(); break;
         case Field_Kind::MultiText: f->text = detail::normalised_lines(static_cast<Fl_Input*>(w)->value()); break;
         case Field_Kind::Integer:
-        case Field_Kind::Spinner: f->integer = static_cast<int>(static_cast<Fl_Spinner*>(w)->value()); break;
+        case Field_Kind::Spinner:
+            if (f->t.real_values) detail::put_spinner_real(*f, static_cast<Fl_Spinner*>(w)->value());
+            else f->integer = static_cast<int>(static_cast<Fl_Spinner*>(w)->value());
+            break;
         case Field_Kind::Trackbar: f->integer = static_cast<int>(static_cast<Fl_Slider*>(w)->value()); break;
         case Field_Kind::Real:
             f->text = static_cast<Fl_Input*>(w)->value();
@@ -1102,6 +1106,13 @@ void sync_one(Dialog_View& v, Field_State& f) {
         case Field_Kind::Integer:
         case Field_Kind::Spinner: {
             Fl_Spinner* sp = static_cast<Fl_Spinner*>(wd);
+            if (f.t.real_values) {
+                sp->type(FL_FLOAT_INPUT);
+                sp->range(f.t.real_minimum, f.t.real_maximum);
+                sp->step(f.t.real_step);
+                sp->value(f.real);
+                break;
+            }
             if (f.t.kind == Field_Kind::Spinner) sp->range(f.t.minimum, f.t.maximum);
             sp->step(f.t.step);
             sp->value(f.integer);
@@ -1168,6 +1179,10 @@ void sync_one(Dialog_View& v, Field_State& f) {
         case Field_Kind::Tab: {
             Fl_Tabs* t = static_cast<Fl_Tabs*>(wd);
             if (f.option >= 1 && f.option <= t->children()) t->value(t->child(f.option - 1));
+            for (int i = 0; i < t->children() && i < static_cast<int>(f.t.pages.size()); ++i) {
+                if (detail::tab_page_off(f, f.t.pages[static_cast<std::size_t>(i)])) t->child(i)->deactivate();
+                else t->child(i)->activate();
+            }
             break;
         }
         default: wd->copy_label(f.t.label.c_str()); break;
@@ -1209,6 +1224,11 @@ void tab_changed(Fl_Widget* w, void* data) {
     if (!f || !tabs->value()) return;
     const int index = tabs->find(tabs->value());
     if (index < 0 || index >= static_cast<int>(f->t.options.size())) return;
+    // A disabled page is not shown: the page that was shown stays.
+    if (index < static_cast<int>(f->t.pages.size()) && detail::tab_page_off(*f, f->t.pages[static_cast<std::size_t>(index)])) {
+        if (f->option >= 1 && f->option <= tabs->children()) tabs->value(tabs->child(f->option - 1));
+        return;
+    }
     f->option = index + 1;
     Win_Message m;
     m.win = r->dialog;
@@ -1452,7 +1472,7 @@ void fltk_present(const Journal_Entry& e) {
         drop_embedded(e.int_arg("dialog"));
         drop_dialog(e.int_arg("dialog"), true);
     } else if (c.rfind("WDialogPut", 0) == 0 || c == "WDialogFieldState" || c.rfind("WGrid", 0) == 0 ||
-               c.rfind("WDialogRange", 0) == 0 || c == "WDialogSpinnerStep" || c == "WDialogColour" ||
+               c.rfind("WDialogRange", 0) == 0 || c == "WDialogSpinnerStep" || c == "WDialogTabState" || c == "WDialogColour" ||
                c == "WDialogClearField" || c.rfind("WDialogTree", 0) == 0 || c == "WDialogSetTab") {
         // A page's fields belong to the window of the dialog that holds the page.
         sync_dialog(model().current_dialog);

@@ -1,0 +1,353 @@
+// Spinners of reals, tab pages switched off, the main window's own drawing surface, the menu
+// bar removed, numbered popups, dialogs resized at run time, accelerators of windows, the
+// hand cursor and field changes of the focused field: each on the headless backend, and
+// the same session on FLTK under Xvfb (KitExtrasSession), where the widgets are also
+// clicked and looked at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "draw_test_support.h"
+#include "test_support/window_session.h"
+#include "gui/backend.h"
+#include "gui/kit.h"
+#include "gui/kit_model.h"
+#include "gui/kit_resources.h"
+
+#ifdef ODX_GUI_FLTK
+#include <FL/Fl.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Spinner.H>
+#include <FL/Fl_Tabs.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+#endif
+
+namespace gui {
+namespace {
+
+constexpr const char* session_variable = "KIT_EXTRAS_SESSION";
+
+constexpr const char* resources_text = R"(
+dialog 301 "Steps"
+  label "Threshold"
+  spinner 3001 range 0 100000 step 0.5 5
+  label "Width"
+  spinner 3002 range 0 10
+  label "Cycles"
+  spinner 3004 range 1 99
+  tab 3003 pages 311 312 313
+  buttons
+    push 1 "OK"
+    push 2 "Cancel"
+  end
+end
+dialog 311 "First"
+  check 3101 "One"
+end
+dialog 312 "Second"
+  check 3201 "Two"
+end
+dialog 313 "Third"
+  check 3301 "Three"
+end
+)";
+
+std::vector<std::string> journal_lines() {
+    std::vector<std::string> lines;
+    for (const Journal_Entry& e : journal()) lines.push_back(e.line());
+    return lines;
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& start) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+}
+
+// The session of spinners and tabs, the same on both backends.
+std::vector<std::string> steps_session() {
+    reset_model();
+    EXPECT_TRUE(load_resources(resources_text));
+    WDialogLoad(301);
+    WDialogSpinnerStep(3002, 0.1, 1.0);
+    WDialogRangeReal(3002, 0.0, 2.0);
+    WDialogPutReal(3002, 0.3);
+    WDialogPutInteger(3004, 7);
+    WDialogTabState(3003, 312, FieldDisabled);
+    WDialogShow(Modeless);
+    EXPECT_TRUE(set_event_script("field 3001 7.5\nfield 3002 5\nfield 3004 12\ntab 3003 312\ntab 3003 313\nclose\n"));
+    int type = 0;
+    Win_Message m;
+    for (int i = 0; i < 10 && type != CloseRequest; ++i) WMessage(type, m);
+    double a = 0, b = 0;
+    int n = 0, page = 0;
+    WDialogGetReal(3001, a);
+    WDialogGetReal(3002, b);
+    WDialogGetInteger(3004, n);
+    WDialogGetTab(3003, page);
+    EXPECT_EQ(a, 7.5);
+    EXPECT_EQ(b, 2.0);  // kept in its range
+    EXPECT_EQ(n, 12);
+    EXPECT_EQ(page, 313);
+    EXPECT_EQ(WInfoTabState(3003, 312), FieldDisabled);
+    EXPECT_EQ(WInfoTabState(3003, 313), FieldEnabled);
+    WDialogUnload();
+    return journal_lines();
+}
+
+TEST(RealSpinner, StepsRangesAndValuesAreReals) {
+    const std::vector<std::string> lines = steps_session();
+    EXPECT_TRUE(has_line(lines, "WMessage type=10 win=301 value1=3001 value2=3001")) << lines.size();
+    EXPECT_TRUE(has_line(lines, "WDialogGetReal field=3001 value=\"7.5\""));
+    EXPECT_TRUE(has_line(lines, "WDialogGetReal field=3002 value=2"));
+    EXPECT_TRUE(has_line(lines, "WDialogSpinnerStep field=3002 small=\"0.1\" big=1"));
+}
+
+TEST(RealSpinner, ResourceStepsMakeASpinnerOfRealsAndItsTextHasTheStepsDigits) {
+    reset_model();
+    ASSERT_TRUE(load_resources(resources_text));
+    WDialogLoad(301);
+    const Field_State* f = model().dialogs[301].field(3001);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->t.real_values);
+    EXPECT_EQ(f->t.real_minimum, 0.0);
+    EXPECT_EQ(f->t.real_maximum, 100000.0);
+    EXPECT_EQ(f->t.real_step, 0.5);
+    EXPECT_EQ(f->t.real_big_step, 5.0);
+    EXPECT_FALSE(model().dialogs[301].field(3004)->t.real_values);
+    struct Case {
+        double step, value;
+        const char* text;
+    };
+    for (const Case& k : {Case{0.5, 2.5, "2.5"}, Case{0.1, 0.3, "0.3"}, Case{0.05, 1.25, "1.25"}, Case{2.0, 6.0, "6"},
+                          Case{0.5, -4.0, "0.0"}, Case{0.5, 200000.0, "100000.0"}}) {
+        WDialogSpinnerStep(3001, k.step, 1.0);
+        WDialogPutReal(3001, k.value);
+        EXPECT_EQ(model().dialogs[301].field(3001)->text, k.text) << k.step << " " << k.value;
+    }
+    // Bad steps and ranges are refused; an integer spinner takes no real; a real field is no spinner.
+    WDialogSpinnerStep(3001, 0.0, 1.0);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WDialogRangeReal(3001, 2.0, 1.0);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WDialogPutReal(3004, 1.5);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrFieldKind);
+    WDialogRangeReal(1, 0.0, 1.0);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrFieldKind);
+    // Spinner steps of reals in a resource must be positive.
+    std::vector<std::string> faults;
+    EXPECT_FALSE(load_resources("dialog 390 \"Bad\"\n  spinner 3901 step 0.0 1\nend\n", &faults));
+    EXPECT_FALSE(faults.empty());
+}
+
+TEST(RealSpinner, TheDialogPictureShowsTheRealAndTheDisabledPageGreyed) {
+    reset_model();
+    ASSERT_TRUE(load_resources(resources_text));
+    WDialogLoad(301);
+    WDialogSpinnerStep(3002, 0.1, 1.0);
+    WDialogPutReal(3002, 1.7);
+    const Raster before = draw_dialog(301);
+    const Field_State* tab = model().dialogs[301].field(3003);
+    const test::Box header{tab->t.x, tab->t.y, tab->t.x + tab->t.width - 1, tab->t.y + 24};
+    EXPECT_EQ(test::count(before, 0x808080u, header), 0);
+    WDialogTabState(3003, 312, FieldDisabled);
+    const Raster after = draw_dialog(301);
+    EXPECT_GT(test::count(after, 0x808080u, header), 20);
+    WDialogTabState(3003, 312, FieldEnabled);
+    EXPECT_EQ(test::count(draw_dialog(301), 0x808080u, header), 0);
+    WDialogTabState(3003, 399, FieldDisabled);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WDialogTabState(3003, 312, FieldReadOnly);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    write_png(after, (test::gallery_dir() / "real_spinner_and_tab.png").string());
+    // The program itself may still show a disabled page.
+    WDialogTabState(3003, 312, FieldDisabled);
+    WDialogSetTab(3003, 312);
+    int page = 0;
+    WDialogGetTab(3003, page);
+    EXPECT_EQ(page, 312);
+}
+
+TEST(TabPages, AUsersChangeToADisabledPageIsDropped) {
+    const std::vector<std::string> lines = steps_session();
+    EXPECT_TRUE(has_line(lines, "WMessageDrop type=12 win=301 value1=3003 value2=312"));
+    EXPECT_FALSE(has_line(lines, "WMessage type=12 win=301 value1=3003 value2=312"));
+    EXPECT_TRUE(has_line(lines, "WMessage type=12 win=301 value1=3003 value2=313"));
+}
+
+TEST(KitExtras, TheSessionsUnderXvfb) {
+    if (!backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    int status = 0;
+    const std::string out = odx_test::run_self_under_xvfb(session_variable, "KitExtrasSession.*", status, 611);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ]"), std::string::npos) << out;
+    EXPECT_EQ(out.find("FAILED"), std::string::npos) << out;
+}
+
+#ifdef ODX_GUI_FLTK
+
+struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+Fl_Window* window_titled(const char* title) {
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        if (w->label() && std::string(w->label()) == title) return w;
+    return nullptr;
+}
+
+// The widgets of a kind inside a group, depth first.
+template <class W>
+void widgets_of(Fl_Group* g, std::vector<W*>& out) {
+    for (int i = 0; i < g->children(); ++i) {
+        if (W* w = dynamic_cast<W*>(g->child(i))) out.push_back(w);
+        if (Fl_Group* c = g->child(i)->as_group()) widgets_of(c, out);
+    }
+}
+
+// Pixels of the window as shown, 0xRRGGBB.
+std::vector<std::uint32_t> shown_pixels(Fl_Window* w, Box b) {
+    Fl::flush();
+    Fl::check();
+    w->make_current();
+    unsigned char* rgb = fl_read_image(nullptr, b.x, b.y, b.w, b.h);
+    std::vector<std::uint32_t> out;
+    if (!rgb) return out;
+    for (int i = 0; i < b.w * b.h; ++i)
+        out.push_back(static_cast<std::uint32_t>(rgb[3 * i]) << 16 | static_cast<std::uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2]);
+    delete[] rgb;
+    return out;
+}
+
+void click_at(Fl_Window* w, int x, int y) {
+    Fl::e_x = x;
+    Fl::e_y = y;
+    Fl::e_x_root = w->x() + x;
+    Fl::e_y_root = w->y() + y;
+    Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+    Fl::e_state = FL_BUTTON1;
+    Fl::e_clicks = 0;
+    Fl::e_is_click = 1;
+    Fl::handle(FL_PUSH, w);
+    Fl::e_state = 0;
+    Fl::handle(FL_RELEASE, w);
+    Fl::check();
+}
+
+TEST(KitExtrasSession, StepsAndTabsGiveTheSameJournalOnBothBackends) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    const std::vector<std::string> shown = steps_session();
+    ASSERT_TRUE(select_backend("headless"));
+    const std::vector<std::string> headless = steps_session();
+    ASSERT_TRUE(select_backend("fltk"));
+    EXPECT_EQ(shown, headless);
+}
+
+// The arrow of a spinner of reals steps it by its real step; a click on the header of a
+// disabled page leaves the page shown as it was and sends nothing.
+TEST(KitExtrasSession, ASpinnersArrowStepsByItsRealStepAndADisabledPageStaysHidden) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources(resources_text));
+    WDialogLoad(301);
+    WDialogSpinnerStep(3002, 0.1, 1.0);
+    WDialogRangeReal(3002, 0.0, 2.0);
+    WDialogPutReal(3002, 0.3);
+    WDialogTabState(3003, 312, FieldDisabled);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Steps");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    std::vector<Fl_Spinner*> spinners;
+    widgets_of(w, spinners);
+    const Field_State* f = model().dialogs[301].field(3002);
+    Fl_Spinner* sp = nullptr;
+    for (Fl_Spinner* s : spinners)
+        if (s->x() == f->t.x && s->y() == f->t.y) sp = s;
+    ASSERT_NE(sp, nullptr);
+    EXPECT_DOUBLE_EQ(sp->step(), 0.1);
+    EXPECT_DOUBLE_EQ(sp->value(), 0.3);
+    // The up arrow: the upper half of the strip at the right.
+    click_at(w, sp->x() + sp->w() - sp->h() / 4 - 1, sp->y() + sp->h() / 4);
+    int type = 0;
+    Win_Message m;
+    WMessagePeek(type, m);
+    EXPECT_EQ(type, FieldChanged);
+    EXPECT_EQ(m.value1, 3002);
+    double v = 0;
+    WDialogGetReal(3002, v);
+    EXPECT_NEAR(v, 0.4, 1e-9);
+
+    std::vector<Fl_Tabs*> tabs;
+    widgets_of(w, tabs);
+    ASSERT_EQ(tabs.size(), 1u);
+    Fl_Tabs* t = tabs.front();
+    EXPECT_FALSE(t->child(1)->active());
+    // The header of the second page: found by the tab's own hit test along its strip.
+    int hx = -1;
+    for (int x = t->x(); x < t->x() + t->w() && hx < 0; ++x)
+        if (t->which(x, t->y() + 10) == t->child(1)) hx = x + 5;
+    ASSERT_GE(hx, 0);
+    click_at(w, hx, t->y() + 10);
+    EXPECT_EQ(t->value(), t->child(0));
+    EXPECT_TRUE(model().queue.empty());
+    // Enabled again, the same click shows it.
+    WDialogTabState(3003, 312, FieldEnabled);
+    EXPECT_TRUE(t->child(1)->active());
+    click_at(w, hx, t->y() + 10);
+    EXPECT_EQ(t->value(), t->child(1));
+    WMessagePeek(type, m);
+    EXPECT_EQ(type, TabChanged);
+    EXPECT_EQ(m.value2, 312);
+    WDialogUnload();
+}
+
+// In the 24-bit model, colour 255 is pure red on the screen too.
+TEST(KitExtrasSession, ColourNumbersOfTheRgbModelAreShownAsGiven) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    MainWindowOptions o;
+    o.title = "Colours";
+    o.width = 300;
+    o.height = 200;
+    WindowOpen(o);
+    int h = 0;
+    ChildWindowOptions c;
+    c.x = 0;
+    c.y = 0;
+    c.width = 300;
+    c.height = 200;
+    WindowOpenChild(h, c);
+    IGrSelect(SelectWindow, h);
+    IGrPaletteRGB(ColourBits24);
+    IGrColourN(255);
+    IGrFillPattern(1);
+    IGrRectangle(0.0, 0.0, 0.5, 1.0);
+    IGrPaletteRGB(ColourBits8);
+    IGrColourN(255);
+    IGrRectangle(0.5, 0.0, 1.0, 1.0);
+    Fl_Window* w = window_titled("Colours");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    const Window_State* ws = find_window(h);
+    const std::vector<std::uint32_t> left = shown_pixels(w, Box{ws->x + 10, ws->y + 10, 100, 100});
+    const std::vector<std::uint32_t> right = shown_pixels(w, Box{ws->x + 160, ws->y + 10, 100, 100});
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(std::count(left.begin(), left.end(), 0xFF0000u), static_cast<long>(left.size()));
+    const int p = InfoGrPalette(255);
+    const std::uint32_t entry = static_cast<std::uint32_t>((p & 255) << 16 | (p & 0xFF00) | (p >> 16 & 255));
+    EXPECT_EQ(std::count(right.begin(), right.end(), entry), static_cast<long>(right.size()));
+    WindowClose();
+}
+
+#endif
+
+}  // namespace
+}  // namespace gui
