@@ -298,7 +298,7 @@ void WBitmapPut(int handle, int x, int y) {
     Call c("WBitmapPut");
     c.i("handle", handle).i("window", m.current_window).i("x", x).i("y", y);
     auto b = m.bitmaps.find(handle);
-    Window_State* w = find_window(m.current_window);
+    Window_State* w = detail::drawing_window(m.current_window);
     if (b == m.bitmaps.end() || handle == hardcopy_bitmap) c.refuse(ErrNoBitmap, "no bitmap " + std::to_string(handle));
     else if (!w || w->editor) c.refuse(ErrNoWindow, "no drawing window selected");
     else if (m.draw.hardcopy.open) c.s("hardcopy", "drawn");

@@ -802,7 +802,7 @@ bool set_field_from_script(const Script_Item& it) {
 
 // Graphics units of a pixel of a window.
 void to_graphics_units(Win_Message& msg) {
-    const Window_State* w = find_window(msg.win);
+    const Window_State* w = detail::drawing_window(msg.win);
     if (!w) return;
     const Graphics_State& g = w->surface.g;
     const double fx = (msg.x + 0.5) / w->width;
@@ -943,6 +943,7 @@ void apply_resize(const Win_Message& msg) {
         if (m.main.open) {
             m.main.options.width = window_extent(msg.width);
             m.main.options.height = window_extent(msg.height);
+            detail::fit_main_surface();
         }
     } else if (Window_State* w = find_window(msg.win)) {
         w->width = window_extent(msg.width);

@@ -82,6 +82,14 @@ std::vector<Menu_Item>& current_menu();
 std::vector<Toolbar_Button>& current_toolbar();
 std::vector<std::string>& current_status();
 
+// The main window's drawing surface (kit_main_surface.cpp): the window that draws for a
+// handle (the surface for root_window), the surface fitted to the client area after the
+// main window changed, and false for a message of the surface that is not to be passed on
+// (its other messages are given win = root_window).
+Window_State* drawing_window(int handle);
+void fit_main_surface();
+bool main_surface_message(int type, Win_Message& message);
+
 // The surface that drawing calls target; null when it does not exist.
 Surface* target();
 

@@ -104,6 +104,7 @@ namespace detail {
 
 bool filter_message(int& type, Win_Message& msg) {
     Kit_Model& m = model();
+    if (!main_surface_message(type, msg)) return false;
     if (type == KeyDown) route_key(type, msg);
     if (std::find(m.kinds_off.begin(), m.kinds_off.end(), type) != m.kinds_off.end()) return false;
     if (type == TabChanged && tab_change_off(msg)) return false;

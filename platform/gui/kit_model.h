@@ -157,6 +157,7 @@ struct Main_Window_State {
     int client_dialog = 0;
     std::vector<int> status_widths;
     std::vector<int> toolbar_ids, toolbar_counts;
+    int surface = 0;  // the child window that is the main window's drawing surface (kit_main_surface.h)
     // Left edge and width of each status-bar part.
     std::vector<std::pair<int, int>> status_geometry() const;
     // Client area (below the menu and toolbar, above the status bar).

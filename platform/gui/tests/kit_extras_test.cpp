@@ -177,6 +177,96 @@ TEST(TabPages, AUsersChangeToADisabledPageIsDropped) {
     EXPECT_TRUE(has_line(lines, "WMessage type=12 win=301 value1=3003 value2=313"));
 }
 
+// A main window with a menu, a toolbar and a status bar, and its own drawing surface.
+void open_main_with_surface(const char* title) {
+    Menu_Item file;
+    file.text = "File";
+    Menu_Item open;
+    open.id = 40001;
+    open.text = "Open";
+    file.popup = {open};
+    WMenuDefine(30001, {file});
+    Toolbar_Button b;
+    b.id = 40001;
+    b.text = "Open";
+    WToolbarDefine(30101, {b});
+    MainWindowOptions o;
+    o.title = title;
+    o.width = 400;
+    o.height = 300;
+    o.menu = 30001;
+    o.toolbar = 30101;
+    o.status_parts = 2;
+    WindowOpen(o);
+    WindowMainSurface();
+    IGrSelect(SelectWindow, root_window);
+    IGrUnits(0.0, 0.0, 100.0, 50.0);
+    IGrColourRGB(255, 0, 0);
+    IGrFillPattern(1);  // solid
+    IGrRectangle(0.0, 0.0, 100.0, 50.0);
+}
+
+std::vector<std::string> main_surface_session() {
+    reset_model();
+    open_main_with_surface("Surface");
+    EXPECT_TRUE(set_event_script("mousedown 0 1 100 50\nwheel 0 up 10 10\nclose\n"));
+    int type = 0;
+    Win_Message m;
+    for (int i = 0; i < 5 && type != CloseRequest; ++i) WMessage(type, m);
+    WindowClose();
+    return journal_lines();
+}
+
+TEST(MainSurface, TheMainWindowDrawsIntoItsClientArea) {
+    reset_model();
+    open_main_with_surface("Surface");
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+    const int top = model().main.client_top(), height = model().main.client_height();
+    EXPECT_EQ(WInfoWindow(root_window, WindowWidth), 400);
+    EXPECT_EQ(WInfoWindow(root_window, WindowHeight), height);
+    const Raster r = compose_window(root_window);
+    EXPECT_EQ(test::count(r, 0xFF0000u), 400 * height);
+    EXPECT_EQ(test::count(r, 0xFF0000u, {0, top, 399, top + height - 1}), 400 * height);
+    write_png(r, (test::gallery_dir() / "main_surface.png").string());
+    // The surface's messages are the main window's, in its units.
+    Win_Message m;
+    int type = 0;
+    Window_State* w = find_window(model().main.surface);
+    ASSERT_NE(w, nullptr);
+    Win_Message posted;
+    posted.win = w->handle;
+    posted.value1 = 1;
+    posted.x = 200;
+    posted.y = height / 2;
+    post_message(MouseButDown, posted);
+    WMessage(type, m);
+    EXPECT_EQ(type, MouseButDown);
+    EXPECT_EQ(m.win, root_window);
+    EXPECT_NEAR(m.gx, 50.0, 0.5);
+    EXPECT_NEAR(m.gy, 25.0, 0.5);
+    // A resized main window resizes the surface (cleared); a second call keeps the one surface.
+    set_event_script("resize 0 500 420\n");
+    WMessage(type, m);
+    EXPECT_EQ(type, Resize);
+    EXPECT_EQ(w->width, 500);
+    EXPECT_EQ(w->height, model().main.client_height());
+    EXPECT_EQ(WInfoWindow(root_window, WindowHeight), w->height);
+    EXPECT_EQ(test::count(w->surface.raster, 0xFFFFFFu), 500 * w->height);
+    const int surface = model().main.surface;
+    WindowMainSurface();
+    EXPECT_EQ(model().main.surface, surface);
+    // Without a main window there is no surface.
+    WindowClose();
+    WindowMainSurface();
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoWindow);
+}
+
+TEST(MainSurface, ScriptItemsOfWindowZeroReachTheSurface) {
+    const std::vector<std::string> lines = main_surface_session();
+    EXPECT_TRUE(has_line(lines, "WMessage type=4 win=0 value1=1 value2=0 x=100 y=50"));
+    EXPECT_TRUE(has_line(lines, "WMessage type=4 win=0 value1=4 value2=0 x=10 y=10"));
+}
+
 TEST(KitExtras, TheSessionsUnderXvfb) {
     if (!backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
@@ -306,6 +396,39 @@ TEST(KitExtrasSession, ASpinnersArrowStepsByItsRealStepAndADisabledPageStaysHidd
     EXPECT_EQ(type, TabChanged);
     EXPECT_EQ(m.value2, 312);
     WDialogUnload();
+}
+
+// The main window's own surface is shown below its bars; a click on it is a message of
+// the main window.
+TEST(KitExtrasSession, TheMainWindowsSurfaceIsShownAndClickedAsTheMainWindow) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    const std::vector<std::string> shown = main_surface_session();
+    ASSERT_TRUE(select_backend("headless"));
+    const std::vector<std::string> headless = main_surface_session();
+    ASSERT_TRUE(select_backend("fltk"));
+    EXPECT_EQ(shown, headless);
+
+    reset_model();
+    open_main_with_surface("Surface");
+    Fl_Window* w = window_titled("Surface");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    const int top = model().main.client_top(), height = model().main.client_height();
+    const std::vector<std::uint32_t> p = shown_pixels(w, Box{0, top, 400, height});
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(std::count(p.begin(), p.end(), 0xFF0000u), static_cast<long>(p.size()));
+    const std::vector<std::uint32_t> bar = shown_pixels(w, Box{0, 0, 400, top});
+    EXPECT_EQ(std::count(bar.begin(), bar.end(), 0xFF0000u), 0);
+    click_at(w, 200, top + height / 2);
+    int type = 0;
+    Win_Message m;
+    for (int i = 0; i < 5 && type != MouseButDown; ++i) WMessagePeek(type, m);
+    EXPECT_EQ(type, MouseButDown);
+    EXPECT_EQ(m.win, root_window);
+    EXPECT_NEAR(m.gx, 50.0, 0.5);
+    EXPECT_NEAR(m.gy, 25.0, 0.5);
+    WindowClose();
 }
 
 // In the 24-bit model, colour 255 is pure red on the screen too.
