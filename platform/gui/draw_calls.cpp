@@ -7,6 +7,7 @@
 #include "gui/draw_core.h"
 #include "gui/kit.h"
 #include "gui/kit_calls.h"
+#include "gui/kit_colour.h"
 
 namespace gui {
 
@@ -64,11 +65,7 @@ Surface* surface_for(Call& c) {
 
 void finish(Surface& s) { ++s.revision; }
 
-std::uint32_t colour_value(int colour) {
-    if (colour >= 0 && colour < 256) return model().draw.palette[static_cast<std::size_t>(colour)];
-    const std::uint32_t v = static_cast<std::uint32_t>(colour);
-    return (v & 0xFF) << 16 | (v >> 8 & 0xFF) << 8 | (v >> 16 & 0xFF);
-}
+std::uint32_t colour_value(int colour) { return detail::colour_number(colour); }
 
 // An ellipse arc in graphics units: centre, radius along x in x units, ratio of the y radius
 // in y units; closed through the centre when filled and not whole.
@@ -301,7 +298,7 @@ void WBitmapPut(int handle, int x, int y) {
     Call c("WBitmapPut");
     c.i("handle", handle).i("window", m.current_window).i("x", x).i("y", y);
     auto b = m.bitmaps.find(handle);
-    Window_State* w = find_window(m.current_window);
+    Window_State* w = detail::drawing_window(m.current_window);
     if (b == m.bitmaps.end() || handle == hardcopy_bitmap) c.refuse(ErrNoBitmap, "no bitmap " + std::to_string(handle));
     else if (!w || w->editor) c.refuse(ErrNoWindow, "no drawing window selected");
     else if (m.draw.hardcopy.open) c.s("hardcopy", "drawn");

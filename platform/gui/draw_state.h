@@ -66,6 +66,8 @@ struct Draw_Model {
     // Clearing fills with entry 0 once it has been set, with white before.
     bool background_set = false;
     std::uint32_t background() const { return background_set ? palette[0] : 0xFFFFFFu; }
+    // The 24-bit RGB colour model is selected: every colour number is RGB (kit_colour.h).
+    bool rgb_colours = false;
     Hardcopy_State hardcopy;
     int field_dialog = 0;  // the dialog of the selected field picture
     static std::array<std::uint32_t, 256> default_palette();

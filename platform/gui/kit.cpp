@@ -12,6 +12,7 @@
 
 #include "gui/backend.h"
 #include "gui/kit_calls.h"
+#include "gui/kit_tabs.h"
 #include "gui/kit_model.h"
 
 namespace gui {
@@ -259,7 +260,8 @@ void WindowStatusBarString(int part, std::string_view text) {
 void WCursorShape(int shape) {
     Call c("WCursorShape");
     c.i("shape", shape);
-    if (shape < CursorArrow || shape > CursorText) c.refuse(ErrBadValue, "no cursor shape " + std::to_string(shape));
+    if (shape < CursorArrow || (shape > CursorCross && shape != CursorHand))
+        c.refuse(ErrBadValue, "no cursor shape " + std::to_string(shape));
     else model().main.cursor = shape;
     c.done();
 }
@@ -601,12 +603,14 @@ void WDialogGetInteger(int field, int& value) {
 void WDialogPutReal(int field, double value) {
     Call c("WDialogPutReal");
     c.i("field", field).r("value", value);
-    if (Field_State* f = dialog_field(c, field))
-        if (kind_is(c, f, {Field_Kind::Real})) {
+    if (Field_State* f = dialog_field(c, field)) {
+        if (f->t.kind == Field_Kind::Spinner && f->t.real_values) detail::put_spinner_real(*f, value);
+        else if (kind_is(c, f, {Field_Kind::Real})) {
             f->real = value;
             f->text = f->t.format.empty() ? detail::real_text(value) : detail::real_in_format(value, f->t.format);
             f->bad_read = false;
         }
+    }
     c.done();
 }
 
@@ -614,7 +618,7 @@ void WDialogGetReal(int field, double& value) {
     Call c("WDialogGetReal");
     c.i("field", field);
     if (Field_State* f = dialog_field(c, field))
-        if (kind_is(c, f, {Field_Kind::Real})) {
+        if ((f->t.kind == Field_Kind::Spinner && f->t.real_values) || kind_is(c, f, {Field_Kind::Real})) {
             if (f->bad_read) c.refuse(ErrBadRead, "field " + std::to_string(field) + " holds no number");
             else value = f->real;
         }
@@ -754,6 +758,12 @@ bool set_field_from_script(const Script_Item& it) {
             f->bad_read = !detail::read_integer(value, f->integer);
             return true;
         case Field_Kind::Spinner:
+            if (f->t.real_values) {
+                double v = f->real;
+                if (detail::read_real(value, v)) detail::put_spinner_real(*f, v);
+                return true;
+            }
+            [[fallthrough]];
         case Field_Kind::Trackbar:
             f->integer = std::clamp(script_int(value), f->t.minimum, std::max(f->t.minimum, f->t.maximum));
             return true;
@@ -793,7 +803,7 @@ bool set_field_from_script(const Script_Item& it) {
 
 // Graphics units of a pixel of a window.
 void to_graphics_units(Win_Message& msg) {
-    const Window_State* w = find_window(msg.win);
+    const Window_State* w = detail::drawing_window(msg.win);
     if (!w) return;
     const Graphics_State& g = w->surface.g;
     const double fx = (msg.x + 0.5) / w->width;
@@ -886,7 +896,10 @@ bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
         // key <name> [ctrl] [shift]
         type = KeyDown;
         msg.value1 = key_code(it.words[0]);
-        for (std::size_t i = 1; i < it.words.size(); ++i) msg.value2 |= it.words[i] == "ctrl" ? CtrlKey : ShiftKey;
+        for (std::size_t i = 1; i < it.words.size(); ++i) {
+            if (it.words[i] == "ctrl" || it.words[i] == "shift") msg.value2 |= it.words[i] == "ctrl" ? CtrlKey : ShiftKey;
+            else msg.win = num(i);  // the window the key is pressed in
+        }
     } else if (v == "wheel") {
         // wheel <win> up|down <x> <y>: the wheel turned over a window
         type = MouseButDown;
@@ -905,7 +918,7 @@ bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
         Field_State* f = d == model().dialogs.end() ? nullptr : d->second.field(msg.value1);
         if (f && f->t.kind == Field_Kind::Tab)
             for (std::size_t i = 0; i < f->t.pages.size(); ++i)
-                if (f->t.pages[i] == msg.value2) {
+                if (f->t.pages[i] == msg.value2 && !detail::tab_page_off(*f, msg.value2)) {
                     f->page = msg.value2;
                     f->option = static_cast<int>(i) + 1;
                 }
@@ -934,6 +947,7 @@ void apply_resize(const Win_Message& msg) {
         if (m.main.open) {
             m.main.options.width = window_extent(msg.width);
             m.main.options.height = window_extent(msg.height);
+            detail::fit_main_surface();
         }
     } else if (Window_State* w = find_window(msg.win)) {
         w->width = window_extent(msg.width);

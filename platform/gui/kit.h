@@ -120,8 +120,9 @@ void WindowStatusBarString(int part, std::string_view text);
 
 inline constexpr int CursorArrow = 0;
 inline constexpr int CursorBusy = 1;
-inline constexpr int CursorCross = 2;
-inline constexpr int CursorText = 3;
+inline constexpr int CursorText = 2;
+inline constexpr int CursorCross = 3;  // a cross-hair for picking
+inline constexpr int CursorHand = 6;   // a hand for dragging
 void WCursorShape(int shape);
 
 // ---- Child windows and the editor --------------------------------------------------------
@@ -197,6 +198,9 @@ struct Field_Template {
     std::vector<std::string> column_formats;
     std::vector<std::vector<std::string>> column_items;
     std::string initial_text;  // text, multi-line text and combo fields: their text when loaded
+    // kit_spinner.h: a spinner of reals, with its range and steps.
+    bool real_values = false;
+    double real_minimum = 0.0, real_maximum = 100.0, real_step = 1.0, real_big_step = 10.0;
 };
 struct Dialog_Template {
     int id = 0;
@@ -285,7 +289,7 @@ void IGrSelect(int kind, int handle);
 void IGrArea(double x1, double y1, double x2, double y2);
 void IGrUnits(double left, double bottom, double right, double top);
 inline constexpr int ColourBits24 = 24;
-void IGrPaletteRGB(int bits);  // colour model (24-bit RGB is the only one)
+void IGrPaletteRGB(int bits);  // colour model: 24-bit RGB or the palette (kit_colour.h)
 void IGrColourRGB(int red, int green, int blue);
 // Named colours: "Black", "White", "Red", "Green", "Blue", "Cyan", "Magenta", "Yellow", "Grey".
 void IGrColourName(std::string_view name);
@@ -365,3 +369,9 @@ void IPgUnitsFromGrUnits(double gx, double gy, double& x, double& y);
 #include "gui/kit_messages.h"
 #include "gui/kit_common.h"
 #include "gui/kit_menu_items.h"
+#include "gui/kit_colour.h"
+#include "gui/kit_spinner.h"
+#include "gui/kit_tabs.h"
+#include "gui/kit_main_surface.h"
+#include "gui/kit_bars.h"
+#include "gui/kit_accelerators.h"

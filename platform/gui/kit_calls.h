@@ -55,6 +55,26 @@ std::string normalised_lines(std::string_view text);
 bool read_real(const std::string& text, double& value);
 bool read_integer(const std::string& text, int& value);
 
+// A real spinner takes a value, kept in its range (kit_spinner.cpp).
+void put_spinner_real(Field_State& f, double value);
+std::string spinner_text(const Field_State& f);
+// A resource option range or step of a spinner written with reals ("step 0.5 5"): the
+// spinner becomes one of reals; false (nothing changed) when the words are not such reals.
+bool real_spinner_option(const std::string& option, const std::string& a, const std::string& b, Field_Template& f);
+
+// Tab pages switched off (kit_tabs.cpp): whether a page of a tab field is disabled, and
+// whether a TabChanged message asks for a disabled page.
+bool tab_page_off(const Field_State& tab, int page);
+bool tab_change_off(const Win_Message& message);
+
+// Keys (kit_messages.cpp, kit_accelerators.cpp): the key and modifiers of an accelerator
+// text ("Ctrl+O"), the command of an enabled item of a menu whose text ends in that
+// accelerator (0 none), and the command a key gives in a window by the accelerator tables
+// and a child's own menu (false when none).
+bool accelerator_key(std::string_view text, int& key, int& bits);
+int menu_key_command(const std::vector<Menu_Item>& items, int key, int bits);
+bool window_accelerator(int window, int key, int bits, int& command_window, int& command);
+
 // The message loop (kit_messages.cpp): false when a message is to be dropped; keys may
 // become push buttons or commands on the way.
 bool filter_message(int& type, Win_Message& message);
@@ -69,6 +89,17 @@ void child_bars(Window_State& w);
 std::vector<Menu_Item>& current_menu();
 std::vector<Toolbar_Button>& current_toolbar();
 std::vector<std::string>& current_status();
+
+// The main window's drawing surface (kit_main_surface.cpp): the window that draws for a
+// handle (the surface for root_window), the surface fitted to the client area after the
+// main window changed, and false for a message of the surface that is not to be passed on
+// (its other messages are given win = root_window).
+Window_State* drawing_window(int handle);
+// WToolbarSwap of a toolbar that goes (toolbar 0) or comes after the last (kit_bars.cpp):
+// true when the call was one of those (done or refused).
+bool toolbar_comes_or_goes(Call& c, int position, int toolbar_id);
+void fit_main_surface();
+bool main_surface_message(int type, Win_Message& message);
 
 // The surface that drawing calls target; null when it does not exist.
 Surface* target();

@@ -7,6 +7,7 @@
 
 #include "gui/kit_calls.h"
 #include "gui/kit_grid_columns.h"
+#include "gui/kit_tabs.h"
 #include "gui/kit_model.h"
 #include "gui/kit_resources.h"
 
@@ -108,7 +109,7 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
                 fill_box(r, x + w - 11 + i, y + h / 2 - 6 + i, 6 - 2 * i, 1, ink);  // up
                 fill_box(r, x + w - 11 + i, y + h / 2 + 5 - i, 6 - 2 * i, 1, ink);  // down
             }
-            text_in(r, x + 4, text_top(y, h), w - 24, std::to_string(f.integer), ink);
+            text_in(r, x + 4, text_top(y, h), w - 24, detail::spinner_text(f), ink);
             break;
         case Field_Kind::MultiText: {
             fill_box(r, x, y, w, h, field_back(f, white));
@@ -269,7 +270,8 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
                 const int th = std::min(h, 26);  // the strip of tab headers
                 fill_box(r, tx, y + (on ? 0 : 3), std::min(tw, x + w - tx), th - (on ? 0 : 3), on ? white : face);
                 frame_box(r, tx, y + (on ? 0 : 3), std::min(tw, x + w - tx), th - (on ? 0 : 3), dark);
-                text_in(r, tx + 8, text_top(y + 2, th - 2), x + w - tx - 8, t.options[i], ink);
+                const bool off = i < t.pages.size() && detail::tab_page_off(f, t.pages[i]);
+                text_in(r, tx + 8, text_top(y + 2, th - 2), x + w - tx - 8, t.options[i], off ? grey_text : ink);
                 tx += tw;
             }
             fill_box(r, x, y + std::min(h, 26) - 1, w, 1, dark);

@@ -31,8 +31,9 @@ void IGrArrow(double x1, double y1, double x2, double y2, int head_style = 1, do
 // A polygon closed by the kit, outlined or filled by IGrFillPattern.
 void IGrPolygonSimple(std::span<const double> x, std::span<const double> y);
 
-// Colours. Values 0-255 are palette entries; larger values are red + 256 green + 65536 blue
-// (so RGB 0 is black either way; the pure reds below 256 are reached through IGrColourRGB).
+// Colours. In the palette model of the start, values 0-255 are palette entries and larger
+// values red + 256 green + 65536 blue; in the 24-bit RGB model every value is RGB
+// (kit_colour.h).
 // Entry 0 is black until set, and once set it is the background that IGrAreaClear fills
 // with (white before); 1 is black, 2-15 basic colours, 16-31 greys from black to white, 32-255 fourteen hues of sixteen
 // shades from dark to light.

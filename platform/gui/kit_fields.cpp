@@ -92,7 +92,10 @@ void prepare_fields(Dialog_State& d) {
             case Field_Kind::Combo: f.text = f.t.initial_text; break;
             case Field_Kind::Spinner:
             case Field_Kind::Trackbar:
-            case Field_Kind::Progress: f.integer = f.t.minimum; break;
+            case Field_Kind::Progress:
+                f.integer = f.t.minimum;
+                if (f.t.real_values) put_spinner_real(f, f.t.real_minimum);
+                break;
             case Field_Kind::Tab:
                 if (!f.t.pages.empty()) f.page = f.t.pages.front();
                 break;

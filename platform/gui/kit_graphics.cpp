@@ -32,7 +32,7 @@ Surface* target() {
         auto it = m.field_surfaces.find({m.draw.field_dialog, m.target_handle});
         return it == m.field_surfaces.end() || !m.dialogs.count(m.draw.field_dialog) ? nullptr : &it->second;
     }
-    Window_State* w = find_window(m.target_handle);
+    Window_State* w = drawing_window(m.target_handle);
     return w && !w->editor ? &w->surface : nullptr;
 }
 
@@ -138,7 +138,7 @@ void IGrSelect(int kind, int handle) {
         c.done();
         return;
     }
-    if (kind == SelectBitmap ? m.bitmaps.count(handle) == 0 : !(find_window(handle) && !find_window(handle)->editor)) {
+    if (kind == SelectBitmap ? m.bitmaps.count(handle) == 0 : !(detail::drawing_window(handle) && !detail::drawing_window(handle)->editor)) {
         c.refuse(kind == SelectBitmap ? ErrNoBitmap : ErrNoWindow,
                  (kind == SelectBitmap ? "no bitmap " : "no drawing window ") + std::to_string(handle));
     } else {
@@ -159,7 +159,8 @@ void IGrUnits(double left, double bottom, double right, double top) {
 void IGrPaletteRGB(int bits) {
     Call c("IGrPaletteRGB");
     c.i("bits", bits);
-    if (bits != ColourBits24) c.refuse(ErrBadValue, "only 24-bit colour");
+    if (bits != ColourBits24 && bits != ColourBits8) c.refuse(ErrBadValue, "no colour model of " + std::to_string(bits) + " bits");
+    else model().draw.rgb_colours = bits == ColourBits24;
     c.done();
 }
 
@@ -370,7 +371,7 @@ void WBitmapPut(int handle) {
     Call c("WBitmapPut");
     c.i("handle", handle).i("window", m.current_window);
     auto b = m.bitmaps.find(handle);
-    Window_State* w = find_window(m.current_window);
+    Window_State* w = detail::drawing_window(m.current_window);
     if (b == m.bitmaps.end()) c.refuse(ErrNoBitmap, "no bitmap " + std::to_string(handle));
     else if (!w || w->editor) c.refuse(ErrNoWindow, "no drawing window selected");
     else if (m.draw.hardcopy.open) c.s("hardcopy", "drawn");  // the picture went to the hard copy

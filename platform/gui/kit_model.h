@@ -43,7 +43,8 @@
 //   focus <left> <entered>            the focus moves between two fields: FieldChanged with the
 //                                     field left and the field entered (a field item names its
 //                                     field as both)
-//   key <name> [ctrl] [shift]         a key: enter, esc, F1..F12 or one character (kit_messages.h)
+//   key <name> [ctrl] [shift] [<win>] a key: enter, esc, F1..F12 or one character (kit_messages.h),
+//                                     in a window (kit_accelerators.h)
 //   wheel <win> up|down <x> <y>       the mouse wheel over a window: buttons 4 and 5
 //   files <folder>|<name>|...         several files for the next file dialog (kit_common.h)
 //   colour <r> <g> <b> | colour cancel    answer of the next colour chooser
@@ -157,6 +158,7 @@ struct Main_Window_State {
     int client_dialog = 0;
     std::vector<int> status_widths;
     std::vector<int> toolbar_ids, toolbar_counts;
+    int surface = 0;  // the child window that is the main window's drawing surface (kit_main_surface.h)
     // Left edge and width of each status-bar part.
     std::vector<std::pair<int, int>> status_geometry() const;
     // Client area (below the menu and toolbar, above the status bar).
@@ -191,6 +193,7 @@ struct Field_State {
     std::vector<std::string> row_labels;
     std::vector<char> column_hidden;  // grids: 1 for a column hidden from view (kit_grid_columns.h)
     int page = 0;                    // tab: the page dialog shown
+    std::vector<int> pages_off;      // tab: the page dialogs disabled (kit_tabs.h)
 };
 // The text a real field shows: its display text (set through its format), else the value.
 std::string real_field_text(const Field_State& f);
@@ -261,6 +264,9 @@ struct Kit_Model {
     std::map<std::pair<int, int>, Surface> field_surfaces;
     // kit_messages.h: message kinds switched off.
     std::vector<int> kinds_off;
+    // kit_accelerators.h: accelerator tables by id, and the table of each window.
+    std::map<int, std::vector<Accelerator>> accelerator_tables;
+    std::map<int, int> window_accelerators;
     // The string table of the program's resources.
     std::map<int, std::string> strings;
     // The virtual clock of the headless backend (seconds since the start).

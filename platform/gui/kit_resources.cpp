@@ -96,6 +96,7 @@ public:
             if (verb == "string") string_item();
             else if (verb == "menu") menu();
             else if (verb == "toolbar") toolbar();
+            else if (verb == "accelerators") accelerators();
             else if (verb == "dialog") dialog();
             else fault("unknown item \"" + verb + "\"");
         }
@@ -200,11 +201,15 @@ private:
                 if (!new_id(command_ids_, it.id, "menu item")) ok = false;
                 items.push_back(it);
             } else if (verb == "popup") {
-                if (words_.size() != 2 || !words_[1].quoted) {
+                // popup [<id>] "<text>": a number makes the popup one that states switch
+                const bool numbered = words_.size() == 3 && !words_[1].quoted;
+                if (numbered && id_word(1, it.id) && it.id == 0) fault("a popup's number must not be 0");
+                if (numbered && (it.id == 0 || !new_id(command_ids_, it.id, "popup"))) ok = false;
+                if (words_.size() != (numbered ? 3u : 2u) || !words_[words_.size() - 1].quoted) {
                     fault("popup needs one quoted text");
                     ok = false;
                 }
-                it.text = words_.size() > 1 ? words_[1].text : std::string();
+                it.text = words_.size() > 1 ? words_[words_.size() - 1].text : std::string();
                 if (!menu_items(it.popup, ok)) return false;
                 items.push_back(std::move(it));
             } else {
@@ -253,6 +258,34 @@ private:
             buttons.push_back(b);
         }
         fault("toolbar not closed by end");
+    }
+
+    // accelerators <id>  key "<key>" <command> ...  end
+    void accelerators() {
+        int id = 0;
+        bool ok = id_word(1, id);
+        std::vector<Accelerator> keys;
+        while (next()) {
+            if (words_[0].text == "end") {
+                if (ok && new_id(accelerator_ids_, id, "accelerator table")) set_.accelerators.emplace_back(id, std::move(keys));
+                return;
+            }
+            Accelerator a;
+            int key = 0, bits = 0;
+            if (words_[0].text != "key" || words_.size() != 3 || !words_[1].quoted) {
+                fault("an accelerator is key \"<key>\" <command>");
+                ok = false;
+            } else if (!detail::accelerator_key(words_[1].text, key, bits)) {
+                fault("no key \"" + words_[1].text + "\"");
+                ok = false;
+            } else if (id_word(2, a.command)) {
+                a.key = words_[1].text;
+                keys.push_back(a);
+            } else {
+                ok = false;
+            }
+        }
+        fault("accelerators not closed by end");
     }
 
     // Options of a control from word i on.
@@ -304,6 +337,10 @@ private:
                 if (o == "radio") c.field.radio_group = v;
                 if (o == "chars") c.chars = v;
                 ++i;
+            } else if ((o == "range" || o == "step") && c.field.kind == Field_Kind::Spinner &&
+                       detail::real_spinner_option(o, i + 1 < words_.size() ? words_[i + 1].text : std::string(),
+                                                   i + 2 < words_.size() ? words_[i + 2].text : std::string(), c.field)) {
+                i += 2;
             } else if (o == "range" || o == "step") {
                 int a = 0, b = 0;
                 if (!number(i + 1, a) || !number(i + 2, b)) return false;
@@ -568,7 +605,7 @@ private:
     int line_ = 0;
     std::vector<Token> words_;
     Resource_Set set_;
-    std::set<int> dialog_ids_, menu_ids_, toolbar_ids_, string_ids_, command_ids_;
+    std::set<int> dialog_ids_, menu_ids_, toolbar_ids_, string_ids_, command_ids_, accelerator_ids_;
     std::map<int, Pending> pending_;
     std::vector<int> order_;
     std::vector<std::pair<std::vector<int>, std::string>> pages_used_;
@@ -869,6 +906,7 @@ bool load_resources(std::string_view text, std::vector<std::string>* faults) {
     for (Dialog_Template& d : set.dialogs) WDialogDefine(std::move(d));
     for (auto& [id, items] : set.menus) WMenuDefine(id, std::move(items));
     for (auto& [id, buttons] : set.toolbars) WToolbarDefine(id, std::move(buttons));
+    for (auto& [id, keys] : set.accelerators) WAcceleratorDefine(id, std::move(keys));
     for (auto& [id, s] : set.strings) model().strings[id] = s;
     for (const std::string& f : set.faults) detail::Call("ResourceFault").s("text", f).done();
     if (faults) *faults = set.faults;

@@ -8,6 +8,7 @@
 #include "gui/draw_core.h"
 #include "gui/kit.h"
 #include "gui/kit_calls.h"
+#include "gui/kit_colour.h"
 #include "gui/pg_common.h"
 
 namespace gui {
@@ -22,11 +23,7 @@ Surface* surface_for(Call& c) {
     return s;
 }
 
-std::uint32_t colour_value(int colour) {
-    if (colour >= 0 && colour < 256) return model().draw.palette[static_cast<std::size_t>(colour)];
-    const std::uint32_t v = static_cast<std::uint32_t>(colour);
-    return (v & 0xFF) << 16 | (v >> 8 & 0xFF) << 8 | (v >> 16 & 0xFF);
-}
+std::uint32_t colour_value(int colour) { return detail::colour_number(colour); }
 
 bool set_ok(const Surface& s, int set) { return set >= 1 && set <= std::max(1, s.g.d.plot_sets) && set <= 64; }
 

@@ -57,6 +57,14 @@ std::string cell_text(const odx::Cell_Type& c) {
 // Work colours of dialog 103 while it is open.
 std::array<int, 10> circle_colours{};
 
+// The program's colours are red + 256 green + 65536 blue; the kit's dialogs take 0xRRGGBB.
+int dialog_colour(int packed) {
+    int r = 0, g = 0, b = 0;
+    gui::WRGBsplit(packed, r, g, b);
+    return r << 16 | g << 8 | b;
+}
+int packed_colour(int rgb) { return gui::WRGB(rgb >> 16 & 255, rgb >> 8 & 255, rgb & 255); }
+
 void circles_field(int field) {
     if (field != 1009) return;
     // A use box or a colour button of a row: the grid tells which by its cells.
@@ -68,14 +76,14 @@ void circles_field(int field) {
             gui::WGridGetCellCheckBox(1009, r, col + 5, pick);
             if (pick) {
                 gui::WGridPutCellCheckBox(1009, r, col + 5, false);
-                int c = circle_colours[static_cast<std::size_t>(k)];
+                int c = dialog_colour(circle_colours[static_cast<std::size_t>(k)]);
                 gui::WSelectColour(c);
-                circle_colours[static_cast<std::size_t>(k)] = c;
+                circle_colours[static_cast<std::size_t>(k)] = packed_colour(c);
                 gui::WGridColourCell(1009, r, col + 4, c);
             }
             bool use = false;
             gui::WGridGetCellCheckBox(1009, r, col + 2, use);
-            gui::WGridColourCell(1009, r, col + 4, use ? circle_colours[static_cast<std::size_t>(k)] : -1);
+            gui::WGridColourCell(1009, r, col + 4, use ? dialog_colour(circle_colours[static_cast<std::size_t>(k)]) : -1);
         }
 }
 
@@ -126,7 +134,7 @@ void Resolution_Circles_Dialog() {
         const int half = k / 5, r = k % 5 + 1, col = half * 5;
         gui::WGridPutCellCheckBox(1009, r, col + 2, true);
         gui::WGridPutCellReal(1009, r, col + 3, Resolution_Circles[static_cast<std::size_t>(k)].d, "(f6.2)");
-        gui::WGridColourCell(1009, r, col + 4, Resolution_Circles[static_cast<std::size_t>(k)].colour);
+        gui::WGridColourCell(1009, r, col + 4, dialog_colour(Resolution_Circles[static_cast<std::size_t>(k)].colour));
     }
     const int button = modal(103, circles_field);
     gui::WDialogSelect(103);

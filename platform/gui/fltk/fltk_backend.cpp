@@ -11,6 +11,7 @@
 #include "gui/backend.h"
 #include "gui/kit_calls.h"
 #include "gui/kit_grid_columns.h"
+#include "gui/kit_tabs.h"
 #include "gui/kit_model.h"
 
 // FLTK and X after the kit: X defines macros (Expose, LineSolid, FillSolid) that are
@@ -394,6 +395,53 @@ void build_toolbar() {
     s.toolbar_group->redraw();
 }
 
+// The bars of the main window after a menu bar or toolbar came or went: the strips made
+// or dropped, and what stands below them moved with them.
+void place_bars() {
+    Fltk_State& s = st();
+    if (!s.main) return;
+    const Main_Window_State& mw = model().main;
+    const int old_top = (s.menu_bar ? menu_bar_height : 0) + (s.toolbar_group ? toolbar_height : 0);
+    const int top = mw.client_top();
+    for (int i = 0; top != old_top && i < s.main->children(); ++i) {
+        Fl_Widget* w = s.main->child(i);
+        const bool status = std::find(s.status.begin(), s.status.end(), w) != s.status.end();
+        if (w != s.menu_bar && w != s.toolbar_group && !status) w->position(w->x(), w->y() + top - old_top);
+    }
+    Fl_Group::current(nullptr);
+    if (mw.menu.empty() && s.menu_bar) {
+        s.main->remove(s.menu_bar);
+        Fl::delete_widget(s.menu_bar);
+        s.menu_bar = nullptr;
+    } else if (!mw.menu.empty() && !s.menu_bar) {
+        s.menu_bar = new Fl_Menu_Bar(0, 0, s.main->w(), menu_bar_height);
+        s.main->insert(*s.menu_bar, 0);
+    }
+    sync_menu();
+    if (mw.toolbar.empty() && s.toolbar_group) {
+        s.main->remove(s.toolbar_group);
+        Fl::delete_widget(s.toolbar_group);
+        s.toolbar_group = nullptr;
+        s.toolbar.clear();
+    } else if (!mw.toolbar.empty() && !s.toolbar_group) {
+        s.toolbar_group = new Fl_Group(0, 0, s.main->w(), toolbar_height);
+        s.toolbar_group->end();
+        s.toolbar_group->resizable(nullptr);
+        s.main->insert(*s.toolbar_group, s.menu_bar ? 1 : 0);
+    }
+    if (s.toolbar_group) s.toolbar_group->position(0, s.menu_bar ? menu_bar_height : 0);
+    build_toolbar();
+    // The main window's own surface takes the new height of the client area.
+    auto c = s.children.find(mw.surface);
+    const Window_State* w = find_window(mw.surface);
+    if (w && c != s.children.end() && c->second.view) {
+        c->second.view->resize(w->x, top + w->y, w->width, w->height);
+        c->second.width = w->width;
+        c->second.height = w->height;
+    }
+    s.main->redraw();
+}
+
 // Status-bar parts at the widths of the model.
 void place_status() {
     Fltk_State& s = st();
@@ -548,6 +596,7 @@ Fl_Cursor cursor_of(int shape) {
         case CursorBusy: return FL_CURSOR_WAIT;
         case CursorCross: return FL_CURSOR_CROSS;
         case CursorText: return FL_CURSOR_INSERT;
+        case CursorHand: return FL_CURSOR_HAND;
         default: return FL_CURSOR_DEFAULT;
     }
 }
@@ -762,7 +811,10 @@ void field_changed(Fl_Widget* w, void* data) {
         case Field_Kind::Text: f->text = static_cast<Fl_Input*>(w)->value(); break;
         case Field_Kind::MultiText: f->text = detail::normalised_lines(static_cast<Fl_Input*>(w)->value()); break;
         case Field_Kind::Integer:
-        case Field_Kind::Spinner: f->integer = static_cast<int>(static_cast<Fl_Spinner*>(w)->value()); break;
+        case Field_Kind::Spinner:
+            if (f->t.real_values) detail::put_spinner_real(*f, static_cast<Fl_Spinner*>(w)->value());
+            else f->integer = static_cast<int>(static_cast<Fl_Spinner*>(w)->value());
+            break;
         case Field_Kind::Trackbar: f->integer = static_cast<int>(static_cast<Fl_Slider*>(w)->value()); break;
         case Field_Kind::Real:
             f->text = static_cast<Fl_Input*>(w)->value();
@@ -1118,6 +1170,13 @@ void sync_one(Dialog_View& v, Field_State& f) {
         case Field_Kind::Integer:
         case Field_Kind::Spinner: {
             Fl_Spinner* sp = static_cast<Fl_Spinner*>(wd);
+            if (f.t.real_values) {
+                sp->type(FL_FLOAT_INPUT);
+                sp->range(f.t.real_minimum, f.t.real_maximum);
+                sp->step(f.t.real_step);
+                sp->value(f.real);
+                break;
+            }
             if (f.t.kind == Field_Kind::Spinner) sp->range(f.t.minimum, f.t.maximum);
             sp->step(f.t.step);
             sp->value(f.integer);
@@ -1184,6 +1243,10 @@ void sync_one(Dialog_View& v, Field_State& f) {
         case Field_Kind::Tab: {
             Fl_Tabs* t = static_cast<Fl_Tabs*>(wd);
             if (f.option >= 1 && f.option <= t->children()) t->value(t->child(f.option - 1));
+            for (int i = 0; i < t->children() && i < static_cast<int>(f.t.pages.size()); ++i) {
+                if (detail::tab_page_off(f, f.t.pages[static_cast<std::size_t>(i)])) t->child(i)->deactivate();
+                else t->child(i)->activate();
+            }
             break;
         }
         default: wd->copy_label(f.t.label.c_str()); break;
@@ -1225,6 +1288,11 @@ void tab_changed(Fl_Widget* w, void* data) {
     if (!f || !tabs->value()) return;
     const int index = tabs->find(tabs->value());
     if (index < 0 || index >= static_cast<int>(f->t.options.size())) return;
+    // A disabled page is not shown: the page that was shown stays.
+    if (index < static_cast<int>(f->t.pages.size()) && detail::tab_page_off(*f, f->t.pages[static_cast<std::size_t>(index)])) {
+        if (f->option >= 1 && f->option <= tabs->children()) tabs->value(tabs->child(f->option - 1));
+        return;
+    }
     f->option = index + 1;
     Win_Message m;
     m.win = r->dialog;
@@ -1427,12 +1495,19 @@ void fltk_present(const Journal_Entry& e) {
     } else if (c == "WMenuSetState" || c == "WMenuSetString" || c == "WMenuSwap" ||
                c == "WMenuItemInsert" || c == "WMenuPopupNumber" || c == "WToolbarSetState" ||
                (c == "WindowStatusBarString" && e.has("window"))) {
+        if (c == "WMenuSwap") place_bars();
         sync_menu();
         sync_toolbar();
         for (const auto& [h, child] : s.children) sync_child_bars(h);
         if (c == "WindowStatusBarString") sync_status();
     } else if (c == "WToolbarSwap") {
-        build_toolbar();
+        place_bars();
+    } else if (c == "WDialogResize") {
+        auto v = s.dialogs.find(e.int_arg("dialog"));
+        auto d = model().dialogs.find(e.int_arg("dialog"));
+        if (v != s.dialogs.end() && v->second.window && d != model().dialogs.end())
+            v->second.window->size(d->second.width, d->second.height);
+        force = true;
     } else if (c == "WindowStatusBarWidths") {
         place_status();
     } else if (c == "WindowPaneDialog") {
@@ -1468,7 +1543,7 @@ void fltk_present(const Journal_Entry& e) {
         drop_embedded(e.int_arg("dialog"));
         drop_dialog(e.int_arg("dialog"), true);
     } else if (c.rfind("WDialogPut", 0) == 0 || c == "WDialogFieldState" || c.rfind("WGrid", 0) == 0 ||
-               c.rfind("WDialogRange", 0) == 0 || c == "WDialogSpinnerStep" || c == "WDialogColour" ||
+               c.rfind("WDialogRange", 0) == 0 || c == "WDialogSpinnerStep" || c == "WDialogTabState" || c == "WDialogColour" ||
                c == "WDialogClearField" || c.rfind("WDialogTree", 0) == 0 || c == "WDialogSetTab") {
         // A page's fields belong to the window of the dialog that holds the page.
         sync_dialog(model().current_dialog);

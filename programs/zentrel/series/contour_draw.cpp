@@ -55,7 +55,7 @@ void filled_rectangle(float x1, float y1, float x2, float y2, int rgb) {
 void draw_lines(const Series_Grid_Type& grid, const std::vector<double>& levels, const std::vector<int>& colours) {
     for (std::size_t k = 0; k < levels.size(); ++k) {
         if (colours[k] >= 0) Set_Colour(colours[k]);
-        else gui::IGrColourN(static_cast<int>(k) + 2);  // the kit's colour of the set
+        else Set_Colour(gui::InfoGrPalette(static_cast<int>(k) + 2));  // the kit's colour of the set
         for (const auto& s : Series_Contour_Lines(grid, levels[k])) {
             gui::IGrMoveTo(s[0], s[1]);
             gui::IGrLineTo(s[2], s[3]);

@@ -1,0 +1,845 @@
+// Spinners of reals, tab pages switched off, the main window's own drawing surface, the menu
+// bar removed, numbered popups, dialogs resized at run time, accelerators of windows, the
+// hand cursor and field changes of the focused field: each on the headless backend, and
+// the same session on FLTK under Xvfb (KitExtrasSession), where the widgets are also
+// clicked and looked at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "draw_test_support.h"
+#include "test_support/window_session.h"
+#include "gui/backend.h"
+#include "gui/kit.h"
+#include "gui/kit_model.h"
+#include "gui/kit_resources.h"
+
+#ifdef ODX_GUI_FLTK
+#include <FL/Fl.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Spinner.H>
+#include <FL/Fl_Tabs.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+#endif
+
+namespace gui {
+namespace {
+
+constexpr const char* session_variable = "KIT_EXTRAS_SESSION";
+
+constexpr const char* resources_text = R"(
+dialog 301 "Steps"
+  label "Threshold"
+  spinner 3001 range 0 100000 step 0.5 5
+  label "Width"
+  spinner 3002 range 0 10
+  label "Cycles"
+  spinner 3004 range 1 99
+  tab 3003 pages 311 312 313
+  buttons
+    push 1 "OK"
+    push 2 "Cancel"
+  end
+end
+dialog 311 "First"
+  check 3101 "One"
+end
+dialog 312 "Second"
+  check 3201 "Two"
+end
+dialog 313 "Third"
+  check 3301 "Three"
+end
+)";
+
+std::vector<std::string> journal_lines() {
+    std::vector<std::string> lines;
+    for (const Journal_Entry& e : journal()) lines.push_back(e.line());
+    return lines;
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& start) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+}
+
+// The session of spinners and tabs, the same on both backends.
+std::vector<std::string> steps_session() {
+    reset_model();
+    EXPECT_TRUE(load_resources(resources_text));
+    WDialogLoad(301);
+    WDialogSpinnerStep(3002, 0.1, 1.0);
+    WDialogRangeReal(3002, 0.0, 2.0);
+    WDialogPutReal(3002, 0.3);
+    WDialogPutInteger(3004, 7);
+    WDialogTabState(3003, 312, FieldDisabled);
+    WDialogShow(Modeless);
+    EXPECT_TRUE(set_event_script("field 3001 7.5\nfield 3002 5\nfield 3004 12\ntab 3003 312\ntab 3003 313\nclose\n"));
+    int type = 0;
+    Win_Message m;
+    for (int i = 0; i < 10 && type != CloseRequest; ++i) WMessage(type, m);
+    double a = 0, b = 0;
+    int n = 0, page = 0;
+    WDialogGetReal(3001, a);
+    WDialogGetReal(3002, b);
+    WDialogGetInteger(3004, n);
+    WDialogGetTab(3003, page);
+    EXPECT_EQ(a, 7.5);
+    EXPECT_EQ(b, 2.0);  // kept in its range
+    EXPECT_EQ(n, 12);
+    EXPECT_EQ(page, 313);
+    EXPECT_EQ(WInfoTabState(3003, 312), FieldDisabled);
+    EXPECT_EQ(WInfoTabState(3003, 313), FieldEnabled);
+    WDialogUnload();
+    return journal_lines();
+}
+
+TEST(RealSpinner, StepsRangesAndValuesAreReals) {
+    const std::vector<std::string> lines = steps_session();
+    EXPECT_TRUE(has_line(lines, "WMessage type=10 win=301 value1=3001 value2=3001")) << lines.size();
+    EXPECT_TRUE(has_line(lines, "WDialogGetReal field=3001 value=\"7.5\""));
+    EXPECT_TRUE(has_line(lines, "WDialogGetReal field=3002 value=2"));
+    EXPECT_TRUE(has_line(lines, "WDialogSpinnerStep field=3002 small=\"0.1\" big=1"));
+}
+
+TEST(RealSpinner, ResourceStepsMakeASpinnerOfRealsAndItsTextHasTheStepsDigits) {
+    reset_model();
+    ASSERT_TRUE(load_resources(resources_text));
+    WDialogLoad(301);
+    const Field_State* f = model().dialogs[301].field(3001);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->t.real_values);
+    EXPECT_EQ(f->t.real_minimum, 0.0);
+    EXPECT_EQ(f->t.real_maximum, 100000.0);
+    EXPECT_EQ(f->t.real_step, 0.5);
+    EXPECT_EQ(f->t.real_big_step, 5.0);
+    EXPECT_FALSE(model().dialogs[301].field(3004)->t.real_values);
+    struct Case {
+        double step, value;
+        const char* text;
+    };
+    for (const Case& k : {Case{0.5, 2.5, "2.5"}, Case{0.1, 0.3, "0.3"}, Case{0.05, 1.25, "1.25"}, Case{2.0, 6.0, "6"},
+                          Case{0.5, -4.0, "0.0"}, Case{0.5, 200000.0, "100000.0"}}) {
+        WDialogSpinnerStep(3001, k.step, 1.0);
+        WDialogPutReal(3001, k.value);
+        EXPECT_EQ(model().dialogs[301].field(3001)->text, k.text) << k.step << " " << k.value;
+    }
+    // Bad steps and ranges are refused; an integer spinner takes no real; a real field is no spinner.
+    WDialogSpinnerStep(3001, 0.0, 1.0);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WDialogRangeReal(3001, 2.0, 1.0);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WDialogPutReal(3004, 1.5);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrFieldKind);
+    WDialogRangeReal(1, 0.0, 1.0);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrFieldKind);
+    // Spinner steps of reals in a resource must be positive.
+    std::vector<std::string> faults;
+    EXPECT_FALSE(load_resources("dialog 390 \"Bad\"\n  spinner 3901 step 0.0 1\nend\n", &faults));
+    EXPECT_FALSE(faults.empty());
+}
+
+TEST(RealSpinner, TheDialogPictureShowsTheRealAndTheDisabledPageGreyed) {
+    reset_model();
+    ASSERT_TRUE(load_resources(resources_text));
+    WDialogLoad(301);
+    WDialogSpinnerStep(3002, 0.1, 1.0);
+    WDialogPutReal(3002, 1.7);
+    const Raster before = draw_dialog(301);
+    const Field_State* tab = model().dialogs[301].field(3003);
+    const test::Box header{tab->t.x, tab->t.y, tab->t.x + tab->t.width - 1, tab->t.y + 24};
+    EXPECT_EQ(test::count(before, 0x808080u, header), 0);
+    WDialogTabState(3003, 312, FieldDisabled);
+    const Raster after = draw_dialog(301);
+    EXPECT_GT(test::count(after, 0x808080u, header), 20);
+    WDialogTabState(3003, 312, FieldEnabled);
+    EXPECT_EQ(test::count(draw_dialog(301), 0x808080u, header), 0);
+    WDialogTabState(3003, 399, FieldDisabled);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WDialogTabState(3003, 312, FieldReadOnly);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    write_png(after, (test::gallery_dir() / "real_spinner_and_tab.png").string());
+    // The program itself may still show a disabled page.
+    WDialogTabState(3003, 312, FieldDisabled);
+    WDialogSetTab(3003, 312);
+    int page = 0;
+    WDialogGetTab(3003, page);
+    EXPECT_EQ(page, 312);
+}
+
+TEST(TabPages, AUsersChangeToADisabledPageIsDropped) {
+    const std::vector<std::string> lines = steps_session();
+    EXPECT_TRUE(has_line(lines, "WMessageDrop type=12 win=301 value1=3003 value2=312"));
+    EXPECT_FALSE(has_line(lines, "WMessage type=12 win=301 value1=3003 value2=312"));
+    EXPECT_TRUE(has_line(lines, "WMessage type=12 win=301 value1=3003 value2=313"));
+}
+
+// A main window with a menu, a toolbar and a status bar, and its own drawing surface.
+void open_main_with_surface(const char* title) {
+    Menu_Item file;
+    file.text = "File";
+    Menu_Item open;
+    open.id = 40001;
+    open.text = "Open";
+    file.popup = {open};
+    WMenuDefine(30001, {file});
+    Toolbar_Button b;
+    b.id = 40001;
+    b.text = "Open";
+    WToolbarDefine(30101, {b});
+    MainWindowOptions o;
+    o.title = title;
+    o.width = 400;
+    o.height = 300;
+    o.menu = 30001;
+    o.toolbar = 30101;
+    o.status_parts = 2;
+    WindowOpen(o);
+    WindowMainSurface();
+    IGrSelect(SelectWindow, root_window);
+    IGrUnits(0.0, 0.0, 100.0, 50.0);
+    IGrColourRGB(255, 0, 0);
+    IGrFillPattern(1);  // solid
+    IGrRectangle(0.0, 0.0, 100.0, 50.0);
+}
+
+std::vector<std::string> main_surface_session() {
+    reset_model();
+    open_main_with_surface("Surface");
+    EXPECT_TRUE(set_event_script("mousedown 0 1 100 50\nwheel 0 up 10 10\nclose\n"));
+    int type = 0;
+    Win_Message m;
+    for (int i = 0; i < 5 && type != CloseRequest; ++i) WMessage(type, m);
+    WindowClose();
+    return journal_lines();
+}
+
+TEST(MainSurface, TheMainWindowDrawsIntoItsClientArea) {
+    reset_model();
+    open_main_with_surface("Surface");
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+    const int top = model().main.client_top(), height = model().main.client_height();
+    EXPECT_EQ(WInfoWindow(root_window, WindowWidth), 400);
+    EXPECT_EQ(WInfoWindow(root_window, WindowHeight), height);
+    const Raster r = compose_window(root_window);
+    EXPECT_EQ(test::count(r, 0xFF0000u), 400 * height);
+    EXPECT_EQ(test::count(r, 0xFF0000u, {0, top, 399, top + height - 1}), 400 * height);
+    write_png(r, (test::gallery_dir() / "main_surface.png").string());
+    // The surface's messages are the main window's, in its units.
+    Win_Message m;
+    int type = 0;
+    Window_State* w = find_window(model().main.surface);
+    ASSERT_NE(w, nullptr);
+    Win_Message posted;
+    posted.win = w->handle;
+    posted.value1 = 1;
+    posted.x = 200;
+    posted.y = height / 2;
+    post_message(MouseButDown, posted);
+    WMessage(type, m);
+    EXPECT_EQ(type, MouseButDown);
+    EXPECT_EQ(m.win, root_window);
+    EXPECT_NEAR(m.gx, 50.0, 0.5);
+    EXPECT_NEAR(m.gy, 25.0, 0.5);
+    // A resized main window resizes the surface (cleared); a second call keeps the one surface.
+    set_event_script("resize 0 500 420\n");
+    WMessage(type, m);
+    EXPECT_EQ(type, Resize);
+    EXPECT_EQ(w->width, 500);
+    EXPECT_EQ(w->height, model().main.client_height());
+    EXPECT_EQ(WInfoWindow(root_window, WindowHeight), w->height);
+    EXPECT_EQ(test::count(w->surface.raster, 0xFFFFFFu), 500 * w->height);
+    const int surface = model().main.surface;
+    WindowMainSurface();
+    EXPECT_EQ(model().main.surface, surface);
+    // Without a main window there is no surface.
+    WindowClose();
+    WindowMainSurface();
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoWindow);
+}
+
+TEST(MainSurface, ScriptItemsOfWindowZeroReachTheSurface) {
+    const std::vector<std::string> lines = main_surface_session();
+    EXPECT_TRUE(has_line(lines, "WMessage type=4 win=0 value1=1 value2=0 x=100 y=50"));
+    EXPECT_TRUE(has_line(lines, "WMessage type=4 win=0 value1=4 value2=0 x=10 y=10"));
+}
+
+constexpr const char* bars_text = R"(
+menu 30201
+  popup 40006 "&X space"
+    item 40007 "2Theta"
+    item 40008 "Q"
+  end
+  item 40009 "Quit"
+end
+toolbar 30211
+  button 40007 "2T"
+end
+toolbar 30212
+  button 40008 "Q"
+end
+dialog 321 "Grows"
+  label "Name"
+  text 3211 chars 10
+end
+)";
+
+// Bars that go and come back around the main window's own surface, the same on both backends.
+std::vector<std::string> bars_session() {
+    reset_model();
+    EXPECT_TRUE(load_resources(bars_text));
+    MainWindowOptions o;
+    o.title = "Bars";
+    o.width = 400;
+    o.height = 300;
+    o.menu = 30201;
+    o.toolbar = 30211;
+    o.more_toolbars = {30212};
+    o.status_parts = 1;
+    WindowOpen(o);
+    WindowMainSurface();
+    WMenuSetState(40006, ItemEnabled, 0);
+    WToolbarSwap(2, 0);
+    WToolbarSwap(1, 0);
+    WMenuSwap(0);
+    EXPECT_EQ(WInfoWindow(root_window, WindowHeight), 300 - status_bar_height);
+    WMenuSwap(30201);
+    WToolbarSwap(1, 30212);
+    EXPECT_EQ(WInfoWindow(root_window, WindowHeight), 300 - status_bar_height - menu_bar_height - toolbar_height);
+    WDialogLoad(321);
+    WDialogResize(300, -1);
+    WDialogShow(Modeless);
+    WDialogResize(-1, 200);
+    WDialogUnload();
+    WindowClose();
+    return journal_lines();
+}
+
+TEST(Bars, TheMenuBarAndToolbarsGoAndComeBack) {
+    reset_model();
+    ASSERT_TRUE(load_resources(bars_text));
+    MainWindowOptions o;
+    o.title = "Bars";
+    o.width = 400;
+    o.height = 300;
+    o.menu = 30201;
+    o.toolbar = 30211;
+    o.more_toolbars = {30212};
+    WindowOpen(o);
+    WindowMainSurface();
+    const Window_State* surface = find_window(model().main.surface);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(model().main.client_top(), menu_bar_height + toolbar_height);
+    // The second toolbar goes, then the first: the toolbar strip goes with them.
+    WToolbarSwap(2, 0);
+    ASSERT_EQ(model().main.toolbar.size(), 1u);
+    EXPECT_EQ(model().main.toolbar[0].id, 40007);
+    WToolbarSwap(1, 0);
+    EXPECT_TRUE(model().main.toolbar.empty());
+    EXPECT_EQ(model().main.client_top(), menu_bar_height);
+    WToolbarSwap(1, 0);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WMenuSwap(0);
+    EXPECT_EQ(model().main.client_top(), 0);
+    EXPECT_EQ(surface->height, 300);
+    // The picture has no bar left: the surface fills the window.
+    IGrSelect(SelectWindow, root_window);
+    IGrColourRGB(0, 0, 255);
+    IGrFillPattern(1);
+    IGrRectangle(0.0, 0.0, 1.0, 1.0);
+    EXPECT_EQ(test::count(compose_window(root_window), 0x0000FFu), 400 * 300);
+    // Back again, the toolbar after the last position.
+    WMenuSwap(30201);
+    WToolbarSwap(1, 30212);
+    WToolbarSwap(2, 30211);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+    ASSERT_EQ(model().main.toolbar.size(), 2u);
+    EXPECT_EQ(model().main.toolbar[0].id, 40008);
+    EXPECT_EQ(model().main.client_top(), menu_bar_height + toolbar_height);
+    EXPECT_EQ(surface->height, 300 - menu_bar_height - toolbar_height);
+    WToolbarSwap(4, 30211);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WMenuSwap(39999);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoMenuItem);
+    EXPECT_FALSE(model().main.menu.empty());
+    write_png(compose_window(root_window), (test::gallery_dir() / "bars_back.png").string());
+}
+
+TEST(Bars, APopupWithANumberIsSwitchedLikeAnItem) {
+    reset_model();
+    ASSERT_TRUE(load_resources(bars_text));
+    MainWindowOptions o;
+    o.menu = 30201;
+    WindowOpen(o);
+    ASSERT_FALSE(model().main.menu.empty());
+    EXPECT_EQ(model().main.menu[0].id, 40006);
+    EXPECT_EQ(model().main.menu[0].text, "&X space");
+    EXPECT_EQ(model().main.menu[0].popup.size(), 2u);
+    WMenuSetState(40006, ItemEnabled, 0);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+    EXPECT_EQ(WMenuGetState(40006, ItemEnabled), 0);
+    EXPECT_FALSE(model().main.menu[0].enabled);
+    // A popup's number is one of the menu's commands: no item may take it again.
+    std::vector<std::string> faults;
+    EXPECT_FALSE(load_resources("menu 30299\n  popup 40100 \"A\"\n    item 40100 \"B\"\n  end\nend\n", &faults));
+    EXPECT_FALSE(faults.empty());
+    faults.clear();
+    EXPECT_FALSE(load_resources("menu 30298\n  popup 0 \"A\"\n  end\nend\n", &faults));
+    EXPECT_FALSE(faults.empty());
+}
+
+TEST(DialogResize, TheCurrentDialogTakesItsNewSize) {
+    reset_model();
+    ASSERT_TRUE(load_resources(bars_text));
+    WDialogLoad(321);
+    const int h = model().dialogs[321].height;
+    const int x = model().dialogs[321].fields[1].t.x;
+    WDialogResize(300, -1);
+    EXPECT_EQ(model().dialogs[321].width, 300);
+    EXPECT_EQ(model().dialogs[321].height, h);
+    WDialogResize(-1, 200);
+    EXPECT_EQ(model().dialogs[321].height, 200);
+    const Raster r = draw_dialog(321);
+    EXPECT_EQ(r.width, 300);
+    EXPECT_EQ(r.height, 200);
+    EXPECT_EQ(model().dialogs[321].fields[1].t.x, x);  // the fields stay
+    WDialogResize(0, 100);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WDialogResize(-5, 100);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WDialogUnload();
+    WDialogResize(100, 100);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoDialog);
+}
+
+constexpr const char* keys_text = R"(
+accelerators 30001
+  key "Ctrl+O" 40007
+  key "F1" 40006
+  key "Enter" 40010
+  key "Esc" 40011
+end
+accelerators 30002
+  key "F1" 41001
+end
+menu 30001
+  item 40007 "Open"
+end
+menu 30003
+  item 41002 "Plot\tF2"
+end
+dialog 331 "Ask"
+  push 1 "OK"
+end
+)";
+
+// Keys in the main window and in a child with a table and a menu of its own.
+std::vector<std::string> keys_session() {
+    reset_model();
+    EXPECT_TRUE(load_resources(keys_text));
+    MainWindowOptions o;
+    o.title = "Keys";
+    o.width = 400;
+    o.height = 300;
+    o.menu = 30001;
+    WindowOpen(o);
+    WindowAccelerators(root_window, 30001);
+    int child = 0;
+    ChildWindowOptions c;
+    c.width = 200;
+    c.height = 100;
+    c.menu = 30003;
+    WindowOpenChild(child, c);
+    WindowAccelerators(child, 30002);
+    WCursorShape(CursorHand);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+    const std::string w = std::to_string(child);
+    EXPECT_TRUE(set_event_script("key o ctrl\nkey F1\nkey enter\nkey esc\nkey x\nkey F1 " + w + "\nkey F2 " + w +
+                                 "\nkey o ctrl " + w + "\nclose\n"));
+    int type = 0;
+    Win_Message m;
+    for (int i = 0; i < 12 && type != CloseRequest; ++i) WMessage(type, m);
+    // A dialog shown takes Enter for its button 1 first.
+    WDialogLoad(331);
+    WDialogShow(Modeless);
+    EXPECT_TRUE(set_event_script("key enter\nkey esc\nclose\n"));
+    type = 0;
+    for (int i = 0; i < 5 && type != CloseRequest; ++i) WMessage(type, m);
+    WDialogUnload();
+    WindowClose();
+    return journal_lines();
+}
+
+TEST(Accelerators, KeysOfWindowsAreCommandsOfTheirTables) {
+    const std::vector<std::string> lines = keys_session();
+    const int child = 1;
+    const std::string c = " win=" + std::to_string(child) + " ";
+    for (const std::string& want : {std::string("WMessage type=2 win=0 value1=40007 "), std::string("WMessage type=2 win=0 value1=40006 "),
+                                    std::string("WMessage type=2 win=0 value1=40010 "), std::string("WMessage type=2 win=0 value1=40011 "),
+                                    std::string("WMessage type=1 win=0 value1=120 "), "WMessage type=2" + c + "value1=41001 ",
+                                    "WMessage type=2" + c + "value1=41002 ", std::string("WMessage type=3 win=331 value1=1 "),
+                                    std::string("WMessage type=2 win=0 value1=40011 ")})
+        EXPECT_TRUE(has_line(lines, want)) << want;
+    // Ctrl+O in the child: not in its own table or menu, so the main window's.
+    int main_open = 0;
+    for (const std::string& l : lines) main_open += l.rfind("WMessage type=2 win=0 value1=40007 ", 0) == 0;
+    EXPECT_EQ(main_open, 2);
+}
+
+TEST(Accelerators, BadKeysAndTablesAreRefused) {
+    reset_model();
+    std::vector<std::string> faults;
+    EXPECT_FALSE(load_resources("accelerators 30009\n  key \"Ctrl+\" 40001\nend\n", &faults));
+    EXPECT_FALSE(faults.empty());
+    faults.clear();
+    EXPECT_FALSE(load_resources("accelerators 30009\n  key \"F1\"\nend\n", &faults));
+    EXPECT_FALSE(faults.empty());
+    WAcceleratorDefine(5, {{"Hyper+Q", 1}});
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WindowAccelerators(root_window, 30001);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoWindow);
+    MainWindowOptions o;
+    WindowOpen(o);
+    WindowAccelerators(root_window, 39999);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoMenuItem);
+    WindowAccelerators(7, 0);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoWindow);
+}
+
+TEST(Cursors, TheCrossHairIsShapeThreeAndTheHandShapeSix) {
+    reset_model();
+    MainWindowOptions o;
+    WindowOpen(o);
+    for (int shape : {CursorArrow, CursorBusy, CursorText, CursorCross, CursorHand}) {
+        WCursorShape(shape);
+        EXPECT_EQ(WInfoError(ErrorLast), ErrNone) << shape;
+        EXPECT_EQ(model().main.cursor, shape);
+    }
+    EXPECT_EQ(CursorCross, 3);
+    EXPECT_EQ(CursorHand, 6);
+    for (int shape : {-1, 4, 5, 7}) {
+        WCursorShape(shape);
+        EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue) << shape;
+        EXPECT_EQ(model().main.cursor, CursorHand);
+    }
+}
+
+TEST(KitExtras, TheSessionsUnderXvfb) {
+    if (!backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    int status = 0;
+    const std::string out = odx_test::run_self_under_xvfb(session_variable, "KitExtrasSession.*", status, 611);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ]"), std::string::npos) << out;
+    EXPECT_EQ(out.find("FAILED"), std::string::npos) << out;
+}
+
+#ifdef ODX_GUI_FLTK
+
+struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+Fl_Window* window_titled(const char* title) {
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        if (w->label() && std::string(w->label()) == title) return w;
+    return nullptr;
+}
+
+// The widgets of a kind inside a group, depth first.
+template <class W>
+void widgets_of(Fl_Group* g, std::vector<W*>& out) {
+    for (int i = 0; i < g->children(); ++i) {
+        if (W* w = dynamic_cast<W*>(g->child(i))) out.push_back(w);
+        if (Fl_Group* c = g->child(i)->as_group()) widgets_of(c, out);
+    }
+}
+
+// Pixels of the window as shown, 0xRRGGBB.
+std::vector<std::uint32_t> shown_pixels(Fl_Window* w, Box b) {
+    Fl::flush();
+    Fl::check();
+    w->make_current();
+    unsigned char* rgb = fl_read_image(nullptr, b.x, b.y, b.w, b.h);
+    std::vector<std::uint32_t> out;
+    if (!rgb) return out;
+    for (int i = 0; i < b.w * b.h; ++i)
+        out.push_back(static_cast<std::uint32_t>(rgb[3 * i]) << 16 | static_cast<std::uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2]);
+    delete[] rgb;
+    return out;
+}
+
+void click_at(Fl_Window* w, int x, int y) {
+    Fl::e_x = x;
+    Fl::e_y = y;
+    Fl::e_x_root = w->x() + x;
+    Fl::e_y_root = w->y() + y;
+    Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+    Fl::e_state = FL_BUTTON1;
+    Fl::e_clicks = 0;
+    Fl::e_is_click = 1;
+    Fl::handle(FL_PUSH, w);
+    Fl::e_state = 0;
+    Fl::handle(FL_RELEASE, w);
+    Fl::check();
+}
+
+TEST(KitExtrasSession, StepsAndTabsGiveTheSameJournalOnBothBackends) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    const std::vector<std::string> shown = steps_session();
+    ASSERT_TRUE(select_backend("headless"));
+    const std::vector<std::string> headless = steps_session();
+    ASSERT_TRUE(select_backend("fltk"));
+    EXPECT_EQ(shown, headless);
+}
+
+// The arrow of a spinner of reals steps it by its real step; a click on the header of a
+// disabled page leaves the page shown as it was and sends nothing.
+TEST(KitExtrasSession, ASpinnersArrowStepsByItsRealStepAndADisabledPageStaysHidden) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources(resources_text));
+    WDialogLoad(301);
+    WDialogSpinnerStep(3002, 0.1, 1.0);
+    WDialogRangeReal(3002, 0.0, 2.0);
+    WDialogPutReal(3002, 0.3);
+    WDialogTabState(3003, 312, FieldDisabled);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Steps");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    std::vector<Fl_Spinner*> spinners;
+    widgets_of(w, spinners);
+    const Field_State* f = model().dialogs[301].field(3002);
+    Fl_Spinner* sp = nullptr;
+    for (Fl_Spinner* s : spinners)
+        if (s->x() == f->t.x && s->y() == f->t.y) sp = s;
+    ASSERT_NE(sp, nullptr);
+    EXPECT_DOUBLE_EQ(sp->step(), 0.1);
+    EXPECT_DOUBLE_EQ(sp->value(), 0.3);
+    // The up arrow: the upper half of the strip at the right.
+    click_at(w, sp->x() + sp->w() - sp->h() / 4 - 1, sp->y() + sp->h() / 4);
+    int type = 0;
+    Win_Message m;
+    WMessagePeek(type, m);
+    EXPECT_EQ(type, FieldChanged);
+    EXPECT_EQ(m.value1, 3002);
+    double v = 0;
+    WDialogGetReal(3002, v);
+    EXPECT_NEAR(v, 0.4, 1e-9);
+
+    std::vector<Fl_Tabs*> tabs;
+    widgets_of(w, tabs);
+    ASSERT_EQ(tabs.size(), 1u);
+    Fl_Tabs* t = tabs.front();
+    EXPECT_FALSE(t->child(1)->active());
+    // The header of the second page: found by the tab's own hit test along its strip.
+    int hx = -1;
+    for (int x = t->x(); x < t->x() + t->w() && hx < 0; ++x)
+        if (t->which(x, t->y() + 10) == t->child(1)) hx = x + 5;
+    ASSERT_GE(hx, 0);
+    click_at(w, hx, t->y() + 10);
+    EXPECT_EQ(t->value(), t->child(0));
+    EXPECT_TRUE(model().queue.empty());
+    // Enabled again, the same click shows it.
+    WDialogTabState(3003, 312, FieldEnabled);
+    EXPECT_TRUE(t->child(1)->active());
+    click_at(w, hx, t->y() + 10);
+    EXPECT_EQ(t->value(), t->child(1));
+    WMessagePeek(type, m);
+    EXPECT_EQ(type, TabChanged);
+    EXPECT_EQ(m.value2, 312);
+    WDialogUnload();
+}
+
+// The main window's own surface is shown below its bars; a click on it is a message of
+// the main window.
+TEST(KitExtrasSession, TheMainWindowsSurfaceIsShownAndClickedAsTheMainWindow) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    const std::vector<std::string> shown = main_surface_session();
+    ASSERT_TRUE(select_backend("headless"));
+    const std::vector<std::string> headless = main_surface_session();
+    ASSERT_TRUE(select_backend("fltk"));
+    EXPECT_EQ(shown, headless);
+
+    reset_model();
+    open_main_with_surface("Surface");
+    Fl_Window* w = window_titled("Surface");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    const int top = model().main.client_top(), height = model().main.client_height();
+    const std::vector<std::uint32_t> p = shown_pixels(w, Box{0, top, 400, height});
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(std::count(p.begin(), p.end(), 0xFF0000u), static_cast<long>(p.size()));
+    const std::vector<std::uint32_t> bar = shown_pixels(w, Box{0, 0, 400, top});
+    EXPECT_EQ(std::count(bar.begin(), bar.end(), 0xFF0000u), 0);
+    click_at(w, 200, top + height / 2);
+    int type = 0;
+    Win_Message m;
+    for (int i = 0; i < 5 && type != MouseButDown; ++i) WMessagePeek(type, m);
+    EXPECT_EQ(type, MouseButDown);
+    EXPECT_EQ(m.win, root_window);
+    EXPECT_NEAR(m.gx, 50.0, 0.5);
+    EXPECT_NEAR(m.gy, 25.0, 0.5);
+    WindowClose();
+}
+
+// The bars go and come back on the screen as in the model; a resized dialog's window
+// takes its size.
+TEST(KitExtrasSession, BarsGoAndComeBackAndADialogIsResized) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    const std::vector<std::string> shown = bars_session();
+    ASSERT_TRUE(select_backend("headless"));
+    const std::vector<std::string> headless = bars_session();
+    ASSERT_TRUE(select_backend("fltk"));
+    EXPECT_EQ(shown, headless);
+
+    reset_model();
+    ASSERT_TRUE(load_resources(bars_text));
+    MainWindowOptions o;
+    o.title = "Bars";
+    o.width = 400;
+    o.height = 300;
+    o.menu = 30201;
+    o.toolbar = 30211;
+    WindowOpen(o);
+    WindowMainSurface();
+    IGrSelect(SelectWindow, root_window);
+    IGrColourRGB(255, 0, 0);
+    IGrFillPattern(1);
+    IGrRectangle(0.0, 0.0, 1.0, 1.0);
+    WMenuSetState(40006, ItemEnabled, 0);
+    Fl_Window* w = window_titled("Bars");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    std::vector<Fl_Menu_Bar*> bars;
+    widgets_of(w, bars);
+    ASSERT_EQ(bars.size(), 1u);
+    const Fl_Menu_Item* item = bars[0]->find_item("&X space/2Theta");
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->active());  // the popup is disabled as a whole
+    auto red_rows = [&](int y0, int y1) {
+        const std::vector<std::uint32_t> p = shown_pixels(w, Box{10, y0, 380, y1 - y0});
+        return !p.empty() && std::count(p.begin(), p.end(), 0xFF0000u) == static_cast<long>(p.size());
+    };
+    EXPECT_FALSE(red_rows(2, 20));
+    WToolbarSwap(1, 0);
+    WMenuSwap(0);
+    // The surface was cleared by its new size: drawn again, it fills the window.
+    IGrSelect(SelectWindow, root_window);
+    IGrRectangle(0.0, 0.0, 1.0, 1.0);
+    bars.clear();
+    widgets_of(w, bars);
+    EXPECT_TRUE(bars.empty());
+    EXPECT_TRUE(red_rows(2, 290));
+    WMenuSwap(30201);
+    WToolbarSwap(1, 30211);
+    IGrRectangle(0.0, 0.0, 1.0, 1.0);
+    bars.clear();
+    widgets_of(w, bars);
+    EXPECT_EQ(bars.size(), 1u);
+    EXPECT_FALSE(red_rows(2, 20));
+    EXPECT_TRUE(red_rows(menu_bar_height + toolbar_height + 2, 290));
+    WDialogLoad(321);
+    WDialogShow(Modeless);
+    Fl_Window* d = window_titled("Grows");
+    ASSERT_NE(d, nullptr);
+    WDialogResize(333, 222);
+    EXPECT_EQ(d->w(), 333);
+    EXPECT_EQ(d->h(), 222);
+    WDialogUnload();
+    WindowClose();
+}
+
+// Keys typed into the windows on the screen give the commands of their tables.
+TEST(KitExtrasSession, KeysOfTheScreensWindowsGiveTheirCommands) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    const std::vector<std::string> shown = keys_session();
+    ASSERT_TRUE(select_backend("headless"));
+    const std::vector<std::string> headless = keys_session();
+    ASSERT_TRUE(select_backend("fltk"));
+    EXPECT_EQ(shown, headless);
+
+    reset_model();
+    ASSERT_TRUE(load_resources(keys_text));
+    MainWindowOptions o;
+    o.title = "Keys";
+    o.width = 400;
+    o.height = 300;
+    o.menu = 30001;
+    WindowOpen(o);
+    WindowAccelerators(root_window, 30001);
+    WCursorShape(CursorHand);
+    Fl_Window* w = window_titled("Keys");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    const int keys[] = {FL_F + 1, FL_Enter};
+    const int commands[] = {40006, 40010};
+    for (int k = 0; k < 2; ++k) {
+        Fl::e_keysym = keys[k];
+        Fl::e_text = const_cast<char*>("");
+        Fl::e_length = 0;
+        Fl::e_state = 0;
+        Fl::handle(FL_KEYBOARD, w);
+        int type = 0;
+        Win_Message m;
+        for (int i = 0; i < 5 && type != MenuSelect; ++i) WMessagePeek(type, m);
+        EXPECT_EQ(type, MenuSelect) << k;
+        EXPECT_EQ(m.value1, commands[k]);
+        EXPECT_EQ(m.win, root_window);
+    }
+    WindowClose();
+}
+
+// In the 24-bit model, colour 255 is pure red on the screen too.
+TEST(KitExtrasSession, ColourNumbersOfTheRgbModelAreShownAsGiven) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    MainWindowOptions o;
+    o.title = "Colours";
+    o.width = 300;
+    o.height = 200;
+    WindowOpen(o);
+    int h = 0;
+    ChildWindowOptions c;
+    c.x = 0;
+    c.y = 0;
+    c.width = 300;
+    c.height = 200;
+    WindowOpenChild(h, c);
+    IGrSelect(SelectWindow, h);
+    IGrPaletteRGB(ColourBits24);
+    IGrColourN(255);
+    IGrFillPattern(1);
+    IGrRectangle(0.0, 0.0, 0.5, 1.0);
+    IGrPaletteRGB(ColourBits8);
+    IGrColourN(255);
+    IGrRectangle(0.5, 0.0, 1.0, 1.0);
+    Fl_Window* w = window_titled("Colours");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    const Window_State* ws = find_window(h);
+    const std::vector<std::uint32_t> left = shown_pixels(w, Box{ws->x + 10, ws->y + 10, 100, 100});
+    const std::vector<std::uint32_t> right = shown_pixels(w, Box{ws->x + 160, ws->y + 10, 100, 100});
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(std::count(left.begin(), left.end(), 0xFF0000u), static_cast<long>(left.size()));
+    const int p = InfoGrPalette(255);
+    const std::uint32_t entry = static_cast<std::uint32_t>((p & 255) << 16 | (p & 0xFF00) | (p >> 16 & 255));
+    EXPECT_EQ(std::count(right.begin(), right.end(), entry), static_cast<long>(right.size()));
+    WindowClose();
+}
+
+#endif
+
+}  // namespace
+}  // namespace gui
