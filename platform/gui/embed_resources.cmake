@@ -1,6 +1,8 @@
 # Writes a C++ source holding the resource texts of a program (run by odx_embed_resources
 # at build time): -DNAME=<name> -DOUTPUT=<file.cpp> -DFILES=<a.res;b.res...>.
 # Each file's text is preceded by a line "#file <name>", so that faults name their file.
+# The list arrives with its separators escaped (a single argument of the command).
+string(REPLACE "\\;" ";" FILES "${FILES}")
 set(_bytes "")
 foreach(_f IN LISTS FILES)
   get_filename_component(_name "${_f}" NAME)
@@ -15,7 +17,7 @@ string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x
 file(WRITE "${OUTPUT}.tmp"
   "// Generated from the resource texts of ${NAME}; do not edit.\n"
   "#include \"${NAME}_resources.h\"\n\n"
-  "namespace {\nconst char text[] = {\n${_array}0};\n}  // namespace\n\n"
-  "std::string_view gui::resources::${NAME}() { return {text, sizeof text - 1}; }\n")
+  "namespace {\n// Unsigned: texts may hold UTF-8 bytes above 127.\nconst unsigned char text[] = {\n${_array}0};\n}  // namespace\n\n"
+  "std::string_view gui::resources::${NAME}() { return {reinterpret_cast<const char*>(text), sizeof text - 1}; }\n")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.tmp")
