@@ -20,6 +20,7 @@
 #include "zentrel/window/data_files.h"
 #include "zentrel/window/dialogs.h"
 #include "zentrel/window/mouse_modes.h"
+#include "zentrel/window/profile_dialogs.h"
 #include "zentrel/window/run_dialogs.h"
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
@@ -410,7 +411,7 @@ void command(int id) {
         case 40121: document(Environment_Preferences.text_editor, "korvcon.inf"); break;
         case 40156: document(Environment_Preferences.web_navigator, "Korvane_News.htm"); break;
         default:
-            if (!Analysis_Command(id)) Run_Command(id);
+            if (!Analysis_Command(id) && !Run_Command(id)) Profile_List_Command(id);
             break;
     }
 }

@@ -61,15 +61,22 @@ TEST(Analysis_Dialogs, TheFitSetUpGridsHaveTheirColumns) {
     }
 }
 
-TEST(Analysis_Dialogs, TheRunDialogParsesAndLaysOut) {
-    const std::filesystem::path res =
-        std::filesystem::path(TEST_DATA_DIR) / ".." / ".." / ".." / "resources" / "zentrel_runs.res";
-    const gui::Resource_Set set = gui::parse_resources(odx_test::file_text(res.string()), "zentrel_runs.res");
-    EXPECT_TRUE(set.faults.empty()) << set.faults.front();
-    ASSERT_EQ(set.dialogs.size(), 1u);
-    EXPECT_EQ(set.dialogs[0].id, 151);
-    const auto faults = gui::layout_faults(set.dialogs[0]);
-    EXPECT_TRUE(faults.empty()) << faults.front();
+// The run dialog and the profile-list dialogs of the window.
+TEST(Analysis_Dialogs, TheRunAndProfileListDialogsParseAndLayOut) {
+    const std::pair<const char*, std::vector<int>> files[] = {{"zentrel_runs.res", {151}},
+                                                             {"zentrel_profiles.res", {138, 142, 119}}};
+    for (const auto& [name, ids] : files) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path res = std::filesystem::path(TEST_DATA_DIR) / ".." / ".." / ".." / "resources" / name;
+        const gui::Resource_Set set = gui::parse_resources(odx_test::file_text(res.string()), name);
+        EXPECT_TRUE(set.faults.empty()) << set.faults.front();
+        ASSERT_EQ(set.dialogs.size(), ids.size());
+        for (std::size_t k = 0; k < ids.size(); ++k) {
+            EXPECT_EQ(set.dialogs[k].id, ids[k]);
+            const auto faults = gui::layout_faults(set.dialogs[k]);
+            EXPECT_TRUE(faults.empty()) << faults.front();
+        }
+    }
 }
 
 }  // namespace
