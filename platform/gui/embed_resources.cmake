@@ -16,7 +16,7 @@ string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x
 file(WRITE "${OUTPUT}.tmp"
   "// Generated from the resource texts of ${NAME}; do not edit.\n"
   "#include \"${NAME}_resources.h\"\n\n"
-  "namespace {\nconst char text[] = {\n${_array}0};\n}  // namespace\n\n"
-  "std::string_view gui::resources::${NAME}() { return {text, sizeof text - 1}; }\n")
+  "namespace {\n// Unsigned: texts may hold UTF-8 bytes above 127.\nconst unsigned char text[] = {\n${_array}0};\n}  // namespace\n\n"
+  "std::string_view gui::resources::${NAME}() { return {reinterpret_cast<const char*>(text), sizeof text - 1}; }\n")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.tmp")

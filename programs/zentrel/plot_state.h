@@ -69,12 +69,12 @@ inline std::array<float, 4> PlotFrame{0.15f, 0.15f, 0.85f, 0.85f};
 inline float View_Rotation = 0.0f, View_Elevation = 22.0f;
 
 // Points picked by hand: peaks (position, height, a third value) and background points.
-inline constexpr int Max_Picked_Points = 300;
+inline constexpr int Max_Plot_Points = 300;
 struct Picked_Points {
     int count = 0;
-    std::array<float, Max_Picked_Points> x{}, y{}, z{};
+    std::array<float, Max_Plot_Points> x{}, y{}, z{};
 };
-inline Picked_Points Picked_Peaks;
+inline Picked_Points Plot_Peaks;
 inline Picked_Points Background_Points;
 // Insert (0) and delete (1) switches of peak and background picking.
 inline std::array<bool, 2> Peak_Edit_Action{};
@@ -91,15 +91,15 @@ struct Fit_Peak {
     std::array<int, 4> refine{1, 1, 1, 1};
     std::array<float, 3> more{};
 };
-struct Peak_Fit_Setup_Type {
+struct Plot_Fit_Picks_Type {
     int cycles = 30;
     int npeaks = 0;
     std::array<float, 2> x1y1{}, x2y2{};
     bool first_set = false, second_set = false;
     bool fit_done = false;
-    std::vector<Fit_Peak> peaks = std::vector<Fit_Peak>(Max_Picked_Points);
+    std::vector<Fit_Peak> peaks = std::vector<Fit_Peak>(Max_Plot_Points);
 };
-inline Peak_Fit_Setup_Type Peak_Fit_Setup;
+inline Plot_Fit_Picks_Type Plot_Fit_Picks;
 
 // Spectral-line cursor: on, and shown flags of K-alpha1, K-alpha2, K-beta, L-alpha1 (W).
 inline bool Spectral_Lines_Enabled = false;

@@ -49,26 +49,23 @@ void Name_Cw_Parameters(int n_background, int n_peaks) {
     }
 }
 
-void Setup_Cw_Fit_Parameters(bool& error) {
-    error = false;
+bool Cw_Fit_Checks() {
     Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
     if (Picked_Background.count <= 0) {
         Show_Zentrel_Error("ERROR: The background line is not yet selected!");
-        error = true;
-        return;
+        return false;
     }
     if (Picked_Peaks.count > 0) s.Npeak = Picked_Peaks.count;
     if (s.Npeak <= 0) {
         Show_Zentrel_Error("ERROR: No peak has been selected!");
-        error = true;
-        return;
+        return false;
     }
     if (!odx::Quadrature_Tables_Ready) odx::Init_Profile_Quadrature_Tables();
-    if (s.Ncyc <= 0) s.Ncyc = Fit_Cycles_Remembered;
-    Fit_Cycles_Remembered = s.Ncyc;
-    Fit_Conditions.ncyc = s.Ncyc;
-    Rebuild_Background_From_Peaks();
+    return true;
+}
 
+void Build_Cw_Parameter_Vector() {
+    Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
     odx::LSQ_State_Type& P = Fit_State;
     for (int j = 0; j < s.Nbac; ++j) {
         P.value[9 + j] = Picked_Background.y[j];
@@ -92,13 +89,9 @@ void Setup_Cw_Fit_Parameters(bool& error) {
     P.refine_code[1] = std::int16_t(s.asym_sl_flag);
     P.value[2] = s.asym_dl;
     P.refine_code[2] = std::int16_t(s.asym_dl_flag);
-    // A picked peak holds its height: its integrated intensity is estimated from its
-    // FWHM until a fit or a .pik file gives the integrated one.
-    const bool integrated = s.pik_loaded || s.fitted;
     int k = 0;
     for (int i = 0; i < s.Npeak; ++i) {
-        Fit_Peak_Record& p = Fit_Peaks[i];
-        if (!integrated) p.intensity = p.intensity * 1.6064467f * p.width_shift;
+        const Fit_Peak_Record& p = Fit_Peaks[i];
         if (p.use <= 0) continue;
         const int j = 9 + s.Nbac + 4 * k;
         P.value[j] = p.position;
@@ -110,6 +103,25 @@ void Setup_Cw_Fit_Parameters(bool& error) {
     }
     P.coded_mode = false;
     Name_Cw_Parameters(s.Nbac, k);
+}
+
+float Cw_Start_Intensity(const Fit_Peak_Record& p) {
+    // A picked peak holds its height: its integrated intensity is estimated from its
+    // FWHM until a fit or a .pik file gives the integrated one.
+    const bool integrated = Peak_Fit_Setup.pik_loaded || Peak_Fit_Setup.fitted;
+    return integrated ? p.intensity : p.intensity * 1.6064467f * p.width_shift;
+}
+
+void Setup_Cw_Fit_Parameters(bool& error) {
+    error = !Cw_Fit_Checks();
+    if (error) return;
+    Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
+    if (s.Ncyc <= 0) s.Ncyc = Fit_Cycles_Remembered;
+    Fit_Cycles_Remembered = s.Ncyc;
+    Fit_Conditions.ncyc = s.Ncyc;
+    Rebuild_Background_From_Peaks();
+    for (int i = 0; i < s.Npeak; ++i) Fit_Peaks[i].intensity = Cw_Start_Intensity(Fit_Peaks[i]);
+    Build_Cw_Parameter_Vector();
 }
 
 void Name_Tof_Parameters(int n_background, int n_peaks) {

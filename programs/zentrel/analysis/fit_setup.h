@@ -4,10 +4,18 @@
 // values, the peaks and their refinement flags, and the parameter names.
 namespace zentrel {
 
+struct Fit_Peak_Record;
+
 // Constant wavelength: error true (message shown) when no background or no peak is
 // picked. Parameters 1-9 global, 9+j background, four per used peak.
 void Setup_Cw_Fit_Parameters(bool& error);
 void Name_Cw_Parameters(int n_background, int n_peaks);
+// The steps of the set-up for a dialog around them: the checks of the picked tables
+// (false with the message shown), the starting integrated intensity of a peak, and the
+// vector with its flags and names from Peak_Fit_Setup, Picked_Background and Fit_Peaks.
+bool Cw_Fit_Checks();
+float Cw_Start_Intensity(const Fit_Peak_Record& p);
+void Build_Cw_Parameter_Vector();
 
 // Time of flight: status 0 ready, -1 on an error message. Parameters 1-6 global, 6+j
 // background, six per used peak.

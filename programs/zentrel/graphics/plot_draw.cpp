@@ -131,17 +131,17 @@ void calculation_overlay() {
     data_units(xmin, xmax, ymin, ViewLimits[Lim_Ymax]);
     switch (Calculation_Submode) {
         case 1:
-            if (!Peak_Fit_Setup.fit_done) Draw_Fit_Setup(xmin, xmax, ymin, ViewLimits[Lim_Ymax]);
+            if (!Plot_Fit_Picks.fit_done) Draw_Fit_Setup(xmin, xmax, ymin, ViewLimits[Lim_Ymax]);
             break;
         case 2:
-            if (Picked_Peaks.count >= 1) {
+            if (Plot_Peaks.count >= 1) {
                 Set_Colour(RGB(0, 0, 0));
                 gui::IGrLineWidth(2);
                 std::vector<float> x, lo, hi;
-                for (int i = 0; i < Picked_Peaks.count; ++i) {
-                    x.push_back(Picked_Peaks.x[std::size_t(i)]);
+                for (int i = 0; i < Plot_Peaks.count; ++i) {
+                    x.push_back(Plot_Peaks.x[std::size_t(i)]);
                     lo.push_back(ymin);
-                    hi.push_back(Picked_Peaks.y[std::size_t(i)]);
+                    hi.push_back(Plot_Peaks.y[std::size_t(i)]);
                 }
                 vertical_lines(x, lo, hi);
                 gui::IGrLineWidth(1);
@@ -519,7 +519,7 @@ void Plot_Repaint() {
 void Draw_Fit_Setup(float xmin, float xmax, float ymin, float ymax) {
     Select_Plot_Window();
     data_units(xmin, xmax, ymin, ymax);
-    const Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
+    const Plot_Fit_Picks_Type& s = Plot_Fit_Picks;
     const float x1 = s.x1y1[0], y1 = s.x1y1[1], x2 = s.x2y2[0], y2 = s.x2y2[1];
     const float a = x2 != x1 ? (y2 - y1) / (x2 - x1) : 0.0f, b = y1 - a * x1;
     const float r = 0.003f * (xmax - xmin);
@@ -722,7 +722,7 @@ void Plot_ReMake() {
     if (nperfiles == 1) {
         Set_PlotMode_Calculation(0);
         Set_PlotMode_Single();
-        Picked_Peaks.count = 0;
+        Plot_Peaks.count = 0;
         Background_Points.count = 0;
         HKLGen_Count = 0;
         if (ProfilePRFloaded)

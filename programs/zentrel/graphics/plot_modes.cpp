@@ -189,7 +189,7 @@ void Set_PlotMode_None() {
     for (XSpace_Menu_Item& m : XSpace_Menu) m.enabled = false;
 }
 
-void Reset_Peak_Fit_Setup() { Peak_Fit_Setup = Peak_Fit_Setup_Type{}; }
+void Reset_Peak_Fit_Setup() { Plot_Fit_Picks = Plot_Fit_Picks_Type{}; }
 
 void Delete_All_Profiles() {
     for (int k = 1; k <= nperfiles; ++k) {

@@ -33,7 +33,7 @@ void remove_at(Picked_Points& t, int i) {
 }  // namespace
 
 void Pick_Fitting_Peak(float x, float y, bool tof) {
-    Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
+    Plot_Fit_Picks_Type& s = Plot_Fit_Picks;
     if (!s.first_set) {
         s.x1y1 = {x, y};
         s.first_set = true;
@@ -50,7 +50,7 @@ void Pick_Fitting_Peak(float x, float y, bool tof) {
         gui::WindowStatusBarString(1, "From now, you only need add/delete peaks into the range defined previously");
         return;
     }
-    if (s.npeaks >= Max_Picked_Points) {
+    if (s.npeaks >= Max_Plot_Points) {
         Show_Info_Box("The maximum number of peaks to fit was reached!", "Information Message");
         return;
     }
@@ -95,9 +95,9 @@ void Calculation_Click(float x, float y) {
             break;
         }
         case 2: {
-            Picked_Points& t = Picked_Peaks;
+            Picked_Points& t = Plot_Peaks;
             if (Peak_Edit_Action[0] && !Peak_Edit_Action[1]) {
-                if (t.count >= Max_Picked_Points) {
+                if (t.count >= Max_Plot_Points) {
                     Show_Error_Box("The limit number of peaks has been attained!");
                     break;
                 }
@@ -125,7 +125,7 @@ void Calculation_Click(float x, float y) {
         case 3: {
             Picked_Points& t = Background_Points;
             if (Background_Edit_Action[0] && !Background_Edit_Action[1]) {
-                if (t.count >= Max_Picked_Points) {
+                if (t.count >= Max_Plot_Points) {
                     Show_Error_Box("The limit number of background points has been attained!");
                     break;
                 }

@@ -16,9 +16,12 @@
 #include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
 #include "zentrel/prf_opener.h"
+#include "zentrel/window/analysis_dialogs.h"
 #include "zentrel/window/data_files.h"
 #include "zentrel/window/dialogs.h"
 #include "zentrel/window/mouse_modes.h"
+#include "zentrel/window/profile_dialogs.h"
+#include "zentrel/window/run_dialogs.h"
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
 #include "zentrel_resources.h"
@@ -318,7 +321,7 @@ void command(int id) {
             break;
         }
         case 40147:
-            Picked_Peaks.count = 0;
+            Plot_Peaks.count = 0;
             Peaks_Detected = false;
             Plot_Redraw();
             break;
@@ -407,7 +410,9 @@ void command(int id) {
         case 40076: document(Environment_Preferences.text_editor, "zentrel-2006_news.txt"); break;
         case 40121: document(Environment_Preferences.text_editor, "korvcon.inf"); break;
         case 40156: document(Environment_Preferences.web_navigator, "Korvane_News.htm"); break;
-        default: break;
+        default:
+            if (!Analysis_Command(id) && !Run_Command(id)) Profile_List_Command(id);
+            break;
     }
 }
 

@@ -17,7 +17,7 @@ TEST(Analysis_Dialogs, ResourcesParseLayOutAndHoldTheirControls) {
     ASSERT_FALSE(text.empty());
     const gui::Resource_Set set = gui::parse_resources(text, "zentrel_analysis.res");
     EXPECT_TRUE(set.faults.empty()) << set.faults.front();
-    ASSERT_EQ(set.dialogs.size(), 11u);
+    ASSERT_EQ(set.dialogs.size(), 12u);
     const std::pair<int, std::vector<int>> wanted[] = {
         {140, {1329, 1282, 1020, 1021, 1330, 1647, 1, 2}},
         {141, {1338, 1331, 1332, 1333, 1, 2}},
@@ -30,6 +30,8 @@ TEST(Analysis_Dialogs, ResourcesParseLayOutAndHoldTheirControls) {
         {167, {1594, 1598, 1602}},
         {168, {1603, 1604, 1605, 1606, 1607, 1608, 1609, 1611, 1610, 1613}},
         {164, {1565, 1566, 1567, 1568, 1569, 1570, 1575, 1571, 1572, 1573, 1574}},
+        {170, {1612, 1624, 1614, 1615, 1619, 1625, 1621, 1622, 1623, 1632, 1050, 1718, 1719, 1726, 1727, 1728, 1729,
+               1730, 1731, 1732, 1733, 1737, 1738, 1, 2}},
     };
     for (const auto& [id, controls] : wanted) {
         SCOPED_TRACE(id);
@@ -40,6 +42,40 @@ TEST(Analysis_Dialogs, ResourcesParseLayOutAndHoldTheirControls) {
                 << "control " << c;
         const auto faults = gui::layout_faults(*d);
         EXPECT_TRUE(faults.empty()) << faults.front();
+    }
+}
+
+// The grids of the constant-wavelength set-up have the columns its reading takes.
+TEST(Analysis_Dialogs, TheFitSetUpGridsHaveTheirColumns) {
+    const std::filesystem::path res =
+        std::filesystem::path(TEST_DATA_DIR) / ".." / ".." / ".." / "resources" / "zentrel_analysis.res";
+    const gui::Resource_Set set = gui::parse_resources(odx_test::file_text(res.string()), "zentrel_analysis.res");
+    const auto d = std::find_if(set.dialogs.begin(), set.dialogs.end(), [](const auto& t) { return t.id == 170; });
+    ASSERT_NE(d, set.dialogs.end());
+    const std::pair<int, std::size_t> grids[] = {{1624, 3}, {1614, 4}, {1615, 12}, {1619, 4}, {1625, 9}};
+    for (const auto& [id, columns] : grids) {
+        const auto f = std::find_if(d->fields.begin(), d->fields.end(), [&](const auto& g) { return g.id == id; });
+        ASSERT_NE(f, d->fields.end()) << id;
+        EXPECT_EQ(f->column_kinds.size(), columns) << id;
+        EXPECT_EQ(f->options.size(), columns) << id;
+    }
+}
+
+// The run dialog and the profile-list dialogs of the window.
+TEST(Analysis_Dialogs, TheRunAndProfileListDialogsParseAndLayOut) {
+    const std::pair<const char*, std::vector<int>> files[] = {{"zentrel_runs.res", {151}},
+                                                             {"zentrel_profiles.res", {138, 142, 119}}};
+    for (const auto& [name, ids] : files) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path res = std::filesystem::path(TEST_DATA_DIR) / ".." / ".." / ".." / "resources" / name;
+        const gui::Resource_Set set = gui::parse_resources(odx_test::file_text(res.string()), name);
+        EXPECT_TRUE(set.faults.empty()) << set.faults.front();
+        ASSERT_EQ(set.dialogs.size(), ids.size());
+        for (std::size_t k = 0; k < ids.size(); ++k) {
+            EXPECT_EQ(set.dialogs[k].id, ids[k]);
+            const auto faults = gui::layout_faults(set.dialogs[k]);
+            EXPECT_TRUE(faults.empty()) << faults.front();
+        }
     }
 }
 

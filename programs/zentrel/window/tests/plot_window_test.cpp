@@ -423,30 +423,30 @@ TEST(PointPicking, PeaksTakeTheirNeighboursBackgroundAndAreRemovedNearTheClick) 
     add_pattern(10, 100, 0, 1000);
     Plot_ReMake();
     Set_PlotMode_Calculation(2);
-    Picked_Peaks.count = 0;
+    Plot_Peaks.count = 0;
     Peak_Edit_Action = {true, false};
     Calculation_Click(50, 500);
-    Picked_Peaks.z[0] = 10;  // backgrounds as the automatic search would have set them
+    Plot_Peaks.z[0] = 10;  // backgrounds as the automatic search would have set them
     Calculation_Click(20, 300);
-    Picked_Peaks.z[0] = 30;
+    Plot_Peaks.z[0] = 30;
     Calculation_Click(90, 100);  // after the last: the last one's background
     Calculation_Click(35, 200);  // between 20 and 50: the mean
-    ASSERT_EQ(Picked_Peaks.count, 4);
-    EXPECT_FLOAT_EQ(Picked_Peaks.x[0], 20);
-    EXPECT_FLOAT_EQ(Picked_Peaks.x[1], 35);
-    EXPECT_FLOAT_EQ(Picked_Peaks.x[3], 90);
-    EXPECT_FLOAT_EQ(Picked_Peaks.z[3], 10);
-    EXPECT_FLOAT_EQ(Picked_Peaks.z[1], 0.5f * (30 + 10));
+    ASSERT_EQ(Plot_Peaks.count, 4);
+    EXPECT_FLOAT_EQ(Plot_Peaks.x[0], 20);
+    EXPECT_FLOAT_EQ(Plot_Peaks.x[1], 35);
+    EXPECT_FLOAT_EQ(Plot_Peaks.x[3], 90);
+    EXPECT_FLOAT_EQ(Plot_Peaks.z[3], 10);
+    EXPECT_FLOAT_EQ(Plot_Peaks.z[1], 0.5f * (30 + 10));
     Peak_Edit_Action = {false, true};
     Calculation_Click(35.5f, 0);
-    EXPECT_EQ(Picked_Peaks.count, 3);
-    EXPECT_FLOAT_EQ(Picked_Peaks.x[1], 50);
+    EXPECT_EQ(Plot_Peaks.count, 3);
+    EXPECT_FLOAT_EQ(Plot_Peaks.x[1], 50);
     Calculation_Click(70, 0);
     ASSERT_EQ(box_messages().size(), 1u);
     EXPECT_EQ(box_messages()[0], "No peaks found in this position for removing");
     Peak_Edit_Action = {true, true};
     Calculation_Click(60, 0);
-    EXPECT_EQ(Picked_Peaks.count, 3) << "both switches: nothing";
+    EXPECT_EQ(Plot_Peaks.count, 3) << "both switches: nothing";
 }
 
 TEST(PointPicking, The301stBackgroundPointIsRefused) {
@@ -468,20 +468,20 @@ TEST(PointPicking, TheFittingRangeComesFirstThenPeaksInsideItAddOrDelete) {
     open_window();
     add_pattern(10, 100, 0, 1000, "DATA", 0, "TOF");
     Plot_ReMake();
-    Peak_Fit_Setup = Peak_Fit_Setup_Type{};
+    Plot_Fit_Picks = Plot_Fit_Picks_Type{};
     Pick_Fitting_Peak(60, 10, true);
     Pick_Fitting_Peak(40, 10, true);  // upper left of the lower: refused
-    EXPECT_FALSE(Peak_Fit_Setup.second_set);
+    EXPECT_FALSE(Plot_Fit_Picks.second_set);
     ASSERT_EQ(box_messages().size(), 1u);
     Pick_Fitting_Peak(80, 20, true);
-    EXPECT_TRUE(Peak_Fit_Setup.second_set);
+    EXPECT_TRUE(Plot_Fit_Picks.second_set);
     Pick_Fitting_Peak(90, 500, true);  // beyond the range
-    EXPECT_EQ(Peak_Fit_Setup.npeaks, 0);
+    EXPECT_EQ(Plot_Fit_Picks.npeaks, 0);
     Pick_Fitting_Peak(70, 500, true);
-    EXPECT_EQ(Peak_Fit_Setup.npeaks, 1);
-    EXPECT_TRUE(Peak_Fit_Setup.peaks[0].defined);
+    EXPECT_EQ(Plot_Fit_Picks.npeaks, 1);
+    EXPECT_TRUE(Plot_Fit_Picks.peaks[0].defined);
     Pick_Fitting_Peak(70.01f, 400, true);  // within 0.001 of the range width: deleted
-    EXPECT_EQ(Peak_Fit_Setup.npeaks, 0);
+    EXPECT_EQ(Plot_Fit_Picks.npeaks, 0);
 }
 
 }  // namespace

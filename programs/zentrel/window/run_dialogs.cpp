@@ -1,0 +1,251 @@
+#include "zentrel/window/run_dialogs.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/kit.h"
+#include "runtime/format.h"
+#include "text/fixed_text.h"
+#include "zentrel/graphics/plot_draw.h"
+#include "zentrel/graphics/plot_modes.h"
+#include "zentrel/plot_state.h"
+#include "zentrel/preferences.h"
+#include "zentrel/profile_file_reader.h"
+#include "zentrel/window/zentrel_window.h"
+#include "zentrel/xspace.h"
+#include "zentrel/zentrel_state.h"
+
+namespace zentrel {
+
+namespace ftext = odx::ftext;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string trim_right(const std::string& s) { return s.substr(0, ftext::len_trim(s)); }
+
+// A file chosen in the kit's open dialog, blank when cancelled.
+std::string choose_file(const std::string& filter, const std::string& title, const std::string& proposed) {
+    std::string name = proposed;
+    gui::WSelectFile(filter, gui::LoadDialog, name, title);
+    if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return "";
+    return ftext::trimmed(name.substr(0, name.find('\0')));
+}
+
+std::string without_directory(const std::string& s) {
+    const auto k = s.rfind(Path_Sep);
+    return k == std::string::npos ? s : s.substr(k + 1);
+}
+std::string quoted_if_blank(const std::string& s) { return s.find(' ') != std::string::npos ? "\"" + s + "\"" : s; }
+
+// Whether the control file names its own data: "NPATT" in its first four lines, or a job
+// code of magnitude 2 or 3 after a "!Job" line among the first six.
+bool names_its_own_data(const std::string& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string l; lines.size() < 6 && std::getline(in, l);) lines.push_back(l.substr(0, 256));
+    for (std::size_t i = 0; i < lines.size() && i < 4; ++i)
+        if (lines[i].find("NPATT") != std::string::npos) return true;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].find("!Job") == std::string::npos) continue;
+        std::istringstream next(lines[i + 1]);
+        int job = 0;
+        if (next >> job && (std::abs(job) == 2 || std::abs(job) == 3)) return true;
+    }
+    return false;
+}
+
+bool windowed_engine(std::string name) {
+    name = ftext::trimmed(name);
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".exe") name.resize(name.size() - 4);
+    return without_directory(name) == "korvwin";
+}
+
+bool get_checked(int field) {
+    bool b = false;
+    gui::WDialogGetCheckBox(field, b);
+    return b;
+}
+
+// The command 40135: the window emptied, the engine run, its profile file shown.
+void run_engine_command() {
+    Set_PlotMode_None();
+    int ierr = -1;
+    Run_Engine_And_Load_Prf(ierr);
+    if (ierr != 0) {
+        Show_Error_Box("Error loading PRF file ...");
+    } else {
+        Set_PlotMode_Single();
+        ProfilePRFloaded = true;
+        int flag = 0;
+        std::string message;
+        Check_Profile_XSpace(Store_Pattern[std::size_t(nperfiles)], Store_Profile[std::size_t(nperfiles)], flag, message);
+        if (flag != 0) {
+            Show_Error_Box(ftext::trimmed(message));
+            Set_PlotMode_None();
+            ProfilePRFloaded = false;
+        }
+    }
+    Plot_ReMake();
+}
+
+// The toolbar command 40161: the dialog, then the engine of the preferences, waited for.
+void sequential_command() {
+    std::string command, message;
+    int ierr = -1;
+    Sequential_Run_Dialog(command, ierr, message);
+    if (ierr != 0) {
+        if (ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
+        return;
+    }
+    const std::string line = trim_right(Environment_Preferences.suite_directory) + Path_Sep +
+                             trim_right(Environment_Preferences.engine_executable) + " " + trim_right(command);
+    gui::IOsCommand(line, gui::ProcBlocked);
+}
+
+}  // namespace
+
+void Sequential_Run_Dialog(std::string& command, int& ierr, std::string& message) {
+    gui::WDialogLoad(151);
+    gui::WDialogPutInteger(1401, 1);
+    gui::WDialogPutInteger(1402, 2);
+    gui::WDialogShow(gui::Modal);
+    int answer = 2;
+    for (;;) {
+        int type = 0;
+        gui::Win_Message m;
+        gui::WMessage(type, m);
+        if (type == gui::CloseRequest && (m.win == 151 || m.win == gui::root_window)) break;
+        if (type == gui::Expose && m.win != 151) Plot_Repaint();
+        if (type != gui::PushButton || m.win != 151) continue;
+        gui::WDialogSelect(151);
+        if (m.value1 == 1 || m.value1 == 2) {
+            answer = m.value1;
+            break;
+        }
+        if (m.value1 == 1400) {
+            std::string f = choose_file("Input PCR File (*.pcr)|*.pcr|", "Select PCR file", " ");
+            gui::WDialogSelect(151);
+            if (f.empty()) continue;
+            if (const auto dot = f.rfind('.'); dot != std::string::npos) f.resize(dot);
+            const std::string tag = ftext::trimmed(Op_System);
+            if (tag == "WIND") Sequential_Script_Name = f + "_KVseq.bat";
+            else if (tag == "LINU" || tag == "MACO") Sequential_Script_Name = f + "_KVseq.sh";
+            gui::WDialogPutString(1326, f);
+        } else if (m.value1 == 1711) {
+            std::string f = choose_file("Input temp File |*.*|", "Select Temperature file", " ");
+            gui::WDialogSelect(151);
+            if (f.empty()) continue;
+            if (const auto k = f.rfind('\\'); k != std::string::npos) f = f.substr(k + 1);
+            gui::WDialogPutString(1674, f);
+        }
+    }
+    gui::WDialogSelect(151);
+    if (answer != 1) {
+        gui::WDialogUnload();
+        message = "Cancelled";
+        ierr = -1;
+        return;
+    }
+    std::string pcr, code, temperatures;
+    int first = 1, last = 2;
+    gui::WDialogGetString(1326, pcr);
+    gui::WDialogGetString(1407, code);
+    gui::WDialogGetInteger(1401, first);
+    gui::WDialogGetInteger(1402, last);
+    gui::WDialogGetString(1674, temperatures);
+    command = "seq";
+    command += " " + trim_right(pcr);
+    command += " " + trim_right(code);
+    command += " " + rt::format("(I6)", first);
+    command += " " + rt::format("(I6)", last);
+    for (int box : {1403, 1404, 1405, 1406, 1710}) command += get_checked(box) ? " Y" : " N";
+    if (!ftext::is_blank(temperatures)) command += " -temp " + trim_right(temperatures);
+    const bool script = get_checked(1736);
+    gui::WDialogUnload();
+    if (script && !Sequential_Script_Name.empty()) {
+        // Kept whole: a name cut at 60 characters would put the script elsewhere.
+        std::ofstream out(Sequential_Script_Name, std::ios::trunc);
+        if (out) out << "korvcon " << trim_right(command) << '\n';
+    }
+    ierr = 0;
+    message.clear();
+}
+
+void Run_Engine_And_Load_Prf(int& ierr) {
+    ierr = -1;
+    const std::string chosen =
+        choose_file("Input PCR File|*.pcr;*.new|", "Korvane Program", Last_Pcr_File.substr(0, std::min<std::size_t>(256, Last_Pcr_File.size())));
+    if (chosen.empty()) return;
+    const bool own_data = names_its_own_data(chosen);
+    const auto dot = chosen.rfind('.');
+    if (dot != std::string::npos) {
+        const std::string ext = chosen.substr(dot + 1);
+        if (ext.find("new") != std::string::npos || ext.find("NEW") != std::string::npos) {
+            std::error_code ec;
+            fs::copy_file(chosen, chosen.substr(0, dot) + ".pcr", fs::copy_options::overwrite_existing, ec);
+        }
+    }
+    std::string code = dot == std::string::npos ? chosen : chosen.substr(0, dot);
+    std::string data;
+    if (!own_data) {
+        if (fs::exists(code + ".dat")) {
+            data = code;
+            Last_Data_File = code + ".dat";
+        } else if (fs::exists(code + ".int")) {
+            data = code;
+            Last_Data_File = code + ".int";
+        } else {
+            data = choose_file("Input DAT INT Files|*.dat; *.xy; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|",
+                               "Korvane Program", Last_Data_File);
+            if (data.empty()) return;
+            Last_Data_File = data;
+        }
+    }
+    code = without_directory(code);
+    data = without_directory(data);
+    Last_Pcr_File = code + ".pcr";
+    std::string prf = code + ".prf";
+    const std::string engine = trim_right(Environment_Preferences.engine_executable);
+    std::string line;
+    if (windowed_engine(engine)) {
+        line = engine + " " + quoted_if_blank(code);
+        if (!data.empty()) line += " " + quoted_if_blank(data);
+    } else {
+        line = trim_right(Environment_Preferences.console_prefix);
+        line += (line.empty() ? "" : " ") + engine + " " + quoted_if_blank(code);
+        if (!data.empty()) line += " " + quoted_if_blank(data);
+        line += " lprompt";
+    }
+    gui::IOsCommand(line, gui::ProcBlocked);
+    if (!fs::exists(prf)) prf = code + "_1.prf";
+    if (nperfiles + 1 > Max_Store_Slots) {
+        Show_Error_Box("The maximum number of profiles has been attained!");
+        return;
+    }
+    ++nperfiles;
+    const std::size_t n = std::size_t(nperfiles);
+    int read = 0;
+    std::string message;
+    Read_Prf_File(prf, Store_Pattern[n], Store_Profile[n], read, message);
+    if (read != 0) {
+        Show_Error_Box(ftext::trimmed(message).rfind("ERROR 00", 0) == 0 ? "PRF File not found" : "Unknown PRF Format");
+        --nperfiles;
+        return;
+    }
+    ierr = 0;
+}
+
+bool Run_Command(int id) {
+    switch (id) {
+        case 40135: run_engine_command(); return true;
+        case 40161: sequential_command(); return true;
+        default: return false;
+    }
+}
+
+}  // namespace zentrel

@@ -1,0 +1,216 @@
+// A session of pattern analysis in Zentrel, the built binary on a synthetic Cu K-alpha
+// pattern (eight doublets on a linear background with Poisson noise): open it, smooth it
+// into a second profile, search the background and the peaks, place the fit peaks, set up
+// the constant-wavelength fit in its dialog and run it. Headless, and on FLTK under Xvfb
+// with the same journal; the pictures of the plot and of the dialogs are kept.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/backend.h"
+#include "gui/kit_model.h"
+#include "test_support/text_files.h"
+#include "test_support/window_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using odx_test::call_is;
+using odx_test::int_arg;
+using odx_test::text_arg;
+
+const fs::path Synthetic = fs::path(EXAMPLES_DIR) / ".." / "programs" / "kelpaz" / "tests" / "data";
+
+std::map<std::uint32_t, long> colours(const gui::Raster& r) {
+    std::map<std::uint32_t, long> c;
+    for (std::uint32_t p : r.pixels) ++c[p & 0xFFFFFF];
+    return c;
+}
+
+void keep_picture(const fs::path& png, const std::string& name) {
+    std::error_code ec;
+    fs::create_directories(ZENTREL_PICTURES, ec);
+    fs::copy_file(png, fs::path(ZENTREL_PICTURES) / name, fs::copy_options::overwrite_existing, ec);
+}
+
+// The session: the peak search with a threshold above the noise and the Cu doublets;
+// every found peak used in the fit with its position and intensity refined, the FWHM
+// shifts refined by the column button, eta0 refined from 0.3.
+std::string session_script(int peaks) {
+    std::ostringstream s;
+    s << "command 40014\nfile @/synth_cw.xys\nsnapshot 0 @/open.png\n"
+      << "command 40090\ndialogsnapshot 140 @/dialog140.png\nbutton 1\nsnapshot 0 @/smooth.png\n"
+      << "command 40159\nbutton 1\n"
+      << "command 40092\nfield 1356 0.1\nfield 1021 1\ndialogsnapshot 148 @/dialog148.png\nbutton 1\n"
+      << "command 40096\nsnapshot 0 @/peaks.png\ncommand 40097\n"
+      << "command 40194\ncommand 40150\n";
+    for (int r = 1; r <= peaks; ++r)
+        for (int c : {1, 3, 5}) s << "grid 1625 " << r << " " << c << " check\n";
+    s << "button 1729\nfield 1615 1 9 0.3\ngrid 1615 1 10 check\ndialogsnapshot 170 @/dialog170.png\nbutton 1\n"
+      << "answer no\nanswer no\nanswer no\nanswer no\n"
+      << "snapshot 0 @/fit.png\ncommand 40005\n";
+    return s.str();
+}
+
+// The fitted positions of the final report on the screen: "  25.3000(7)  ..." rows after
+// the heading of the reflection parameters.
+std::vector<double> fitted_positions(const std::string& screen) {
+    std::vector<double> x;
+    std::istringstream in(screen);
+    bool table = false;
+    for (std::string l; std::getline(in, l);) {
+        if (l.find("Reflection Parameters:") != std::string::npos) {
+            table = true;
+            x.clear();
+            continue;
+        }
+        std::smatch m;
+        if (table && std::regex_search(l, m, std::regex("^\\s+([0-9]+\\.[0-9]+)\\([0-9]+\\)\\s"))) x.push_back(std::stod(m[1]));
+        else if (table && l.find("2Theta") == std::string::npos) table = false;
+    }
+    return x;
+}
+
+class AnalysisSession : public odx_test::Window_Session_Test {
+protected:
+    AnalysisSession() : Window_Session_Test(ZENTREL_PATH) {}
+    void SetUp() override {
+        Window_Session_Test::SetUp();
+        prepare();
+    }
+    void prepare() { fs::copy_file(Synthetic / "synth_cw.xys", dir_ / "synth_cw.xys", fs::copy_options::overwrite_existing); }
+    int session(const std::string& script, const std::string& backend = "headless") {
+        return run_with_environment(script, "HOME='" + dir_.string() + "' KORVANE='" + dir_.string() + "' ", "", backend);
+    }
+    std::vector<int> loaded_dialogs() const {
+        std::vector<int> d;
+        for (const std::string& l : calls("WDialogLoad")) d.push_back(int_arg(l, "dialog"));
+        return d;
+    }
+    int grid_rows(int grid) const {
+        int rows = -1;
+        for (const std::string& l : calls("WGridRows"))
+            if (int_arg(l, "field") == grid) rows = int_arg(l, "rows");
+        return rows;
+    }
+};
+
+// The true positions of the synthetic pattern as scipy fits them.
+std::vector<double> scipy_positions() {
+    std::vector<double> x;
+    std::ifstream in(Synthetic / "synth_cw_scipy.txt");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string name;
+        double v = 0;
+        if (line.empty() || line[0] == '#' || !(words >> name >> v)) continue;
+        if (name.rfind("Bragg_Pos_", 0) == 0) x.push_back(v);
+    }
+    return x;
+}
+
+TEST_F(AnalysisSession, SmoothedSearchedSetUpAndFittedLikeTheIndependentFit) {
+    ASSERT_EQ(session(session_script(8)), 0) << screen_;
+    EXPECT_TRUE(calls("ResourceFault").empty());
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    EXPECT_EQ(loaded_dialogs(), (std::vector<int>{140, 149, 148, 170}));
+    // The only box is the one about the missing preferences.
+    ASSERT_EQ(boxes().size(), 1u);
+
+    // The smoothing made a second profile and the plot shows both.
+    bool two = false;
+    for (const std::string& l : calls("WindowStatusBarString"))
+        if (int_arg(l, "part") == 5 && text_arg(l, "text") == "multi") two = true;
+    EXPECT_TRUE(two);
+
+    // Eight peaks found, one per doublet, at the true positions within a few steps.
+    ASSERT_EQ(grid_rows(1625), 8);
+    const std::vector<double> truth = scipy_positions();
+    ASSERT_EQ(truth.size(), 8u);
+    std::vector<double> found;
+    for (const std::string& l : calls("WGridPutCellReal"))
+        if (int_arg(l, "field") == 1625 && int_arg(l, "column") == 2) found.push_back(std::stod(text_arg(l, "value")));
+    ASSERT_EQ(found.size(), 8u);
+    for (std::size_t k = 0; k < 8; ++k) EXPECT_NEAR(found[k], truth[k], 0.05) << k;
+    // The background search gave more than the two ends of the range.
+    EXPECT_GT(grid_rows(1624), 2);
+
+    // The fit: its listing and peak file, and the positions of scipy's fit of the same
+    // pattern within the noise (the models differ in the width law).
+    EXPECT_TRUE(fs::exists(dir_ / "synth_cw_pf.out"));
+    bool pik = false;
+    for (const auto& e : fs::directory_iterator(dir_))
+        if (e.path().extension() == ".pik") pik = true;
+    EXPECT_TRUE(pik);
+    const std::vector<double> fitted = fitted_positions(screen_);
+    ASSERT_EQ(fitted.size(), 8u) << screen_;
+    for (std::size_t k = 0; k < 8; ++k) EXPECT_NEAR(fitted[k], truth[k], 0.002) << k;
+
+    // Pictures: the smoothed profile beside the raw one (blue), the picked peaks (black
+    // lines), the calculated curve over the observed one (black and red).
+    for (const char* f : {"open.png", "smooth.png", "peaks.png", "fit.png", "dialog140.png", "dialog148.png", "dialog170.png"})
+        keep_picture(dir_ / f, std::string("analysis_") + f);
+    gui::Raster open, smooth, fit;
+    ASSERT_TRUE(gui::read_png((dir_ / "open.png").string(), open));
+    ASSERT_TRUE(gui::read_png((dir_ / "smooth.png").string(), smooth));
+    ASSERT_TRUE(gui::read_png((dir_ / "fit.png").string(), fit));
+    EXPECT_LT(colours(open)[0x0000FF], 50);
+    EXPECT_GT(colours(smooth)[0x0000FF], 1000);
+    EXPECT_GT(colours(fit)[0x000000], colours(open)[0x000000] + 1000) << "the calculated curve";
+    EXPECT_GT(colours(fit)[0xFF0000], 1000);
+    gui::Raster d170;
+    ASSERT_TRUE(gui::read_png((dir_ / "dialog170.png").string(), d170));
+    odx_test::expect_window_drawn(d170.width, d170.height, d170.pixels, 10, d170.width * 10L);
+    for (const char* f : {"dialog140.png", "dialog148.png"}) {
+        gui::Raster d;
+        ASSERT_TRUE(gui::read_png((dir_ / f).string(), d));
+        EXPECT_GT(d.width, 150) << f;
+        EXPECT_GT(colours(d).size(), 3u) << f;
+        EXPECT_GT(colours(d)[0x000000], 200) << f << ": its texts";
+    }
+}
+
+TEST_F(AnalysisSession, CancellingTheSetUpRunsNoFitAndANonDiffractionVariableIsRefused) {
+    std::ostringstream s;
+    s << "command 40014\nfile @/synth_cw.xys\ncommand 40159\nbutton 1\ncommand 40092\nfield 1356 0.1\nbutton 1\n"
+      << "command 40194\ncommand 40150\nbutton 2\n"
+      // No background line: the set-up says so and shows no dialog.
+      << "command 40146\ncommand 40150\ncommand 40005\n";
+    ASSERT_EQ(session(s.str()), 0) << screen_;
+    EXPECT_EQ(loaded_dialogs(), (std::vector<int>{149, 148, 170}));
+    EXPECT_FALSE(fs::exists(dir_ / "synth_cw_pf.out"));
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[1], "Error Message: ERROR: The background line is not yet selected!");
+}
+
+TEST_F(AnalysisSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    use("run");
+    prepare();
+    ASSERT_EQ(session(session_script(8)), 0) << screen_;
+    const std::vector<std::string> headless = journal_;
+    use("fbk");
+    prepare();
+    ASSERT_EQ(session(session_script(8), "fltk"), 0) << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    expect_same_journal(headless, journal_);
+    gui::Raster d;
+    ASSERT_TRUE(gui::read_png((dir_ / "dialog170.png").string(), d));
+    keep_picture(dir_ / "dialog170.png", "analysis_dialog170_fltk.png");
+    odx_test::expect_window_drawn(d.width, d.height, d.pixels, 10, d.width * 10L);
+    gui::Raster f;
+    ASSERT_TRUE(gui::read_png((dir_ / "fit.png").string(), f));
+    keep_picture(dir_ / "fit.png", "analysis_fit_fltk.png");
+    EXPECT_GT(colours(f)[0xFF0000], 1000);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The dialogs of the Profiles menu over the loaded list, in sessions of the built
+// Zentrel: deleting checked profiles (with the question, declined and then accepted),
+// sorting by a typed key, and choosing the profiles that are drawn.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/backend.h"
+#include "gui/kit_model.h"
+#include "test_support/text_files.h"
+#include "test_support/window_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using odx_test::int_arg;
+using odx_test::text_arg;
+
+class ProfileListSession : public odx_test::Window_Session_Test {
+protected:
+    ProfileListSession() : Window_Session_Test(ZENTREL_PATH) {}
+    void SetUp() override {
+        Window_Session_Test::SetUp();
+        const fs::path data = fs::path(EXAMPLES_DIR) / ".." / "programs" / "kelpaz" / "tests" / "data" / "synth_cw.xys";
+        for (const char* n : {"a.xys", "b.xys", "c.xys", "d.xys"}) fs::copy_file(data, dir_ / n);
+    }
+    int session(const std::string& body) {
+        std::string script;
+        for (const char* n : {"a", "b", "c", "d"}) script += std::string("command 40014\nfile @/") + n + ".xys\n";
+        return run_with_environment(script + body + "command 40005\n", "HOME='" + dir_.string() + "' ");
+    }
+    // The file names the show dialog lists, one list per opening.
+    std::vector<std::vector<std::string>> shown_lists() const {
+        std::vector<std::vector<std::string>> lists;
+        for (const std::string& l : journal_) {
+            if (l == "WDialogLoad dialog=119") lists.emplace_back();
+            if (!lists.empty() && odx_test::call_is(l, "WGridPutCellString") && int_arg(l, "field") == 1033 &&
+                int_arg(l, "column") == 1)
+                lists.back().push_back(fs::path(text_arg(l, "text")).filename().string());
+        }
+        return lists;
+    }
+};
+
+TEST_F(ProfileListSession, DeletingTwoOfFourKeepsTheOthersInOrderAfterTheQuestion) {
+    const std::string body =
+        "command 40037\ngrid 1220 2 2 check\ngrid 1220 4 2 check\nbutton 1\nanswer no\n"
+        "dialogsnapshot 138 @/delete.png\nbutton 1\nanswer yes\n"
+        "command 40023\nbutton 2\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    const auto b = boxes();
+    ASSERT_GE(b.size(), 2u);
+    const std::string question = b[b.size() - 1];
+    EXPECT_EQ(b[b.size() - 2], question) << "declined, then asked again with the checks kept";
+    EXPECT_NE(question.find("The following profiles will be delete:\r\r"), std::string::npos) << question;
+    EXPECT_NE(question.find("b.xys\r"), std::string::npos);
+    EXPECT_NE(question.find("d.xys\r\rAre you sure?"), std::string::npos) << question;
+    const auto lists = shown_lists();
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0], (std::vector<std::string>{"a.xys", "c.xys"}));
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "delete.png").string(), r));
+    EXPECT_GT(r.width, 200);
+}
+
+TEST_F(ProfileListSession, SortingByADescendingCustomKeyReversesTheStore) {
+    const std::string body =
+        "command 40025\nfield 1023 1\nfield 1291 1\nbutton 1320\ndialogsnapshot 142 @/sort.png\nbutton 1\n"
+        "command 40023\nbutton 2\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    const auto lists = shown_lists();
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0], (std::vector<std::string>{"d.xys", "c.xys", "b.xys", "a.xys"}));
+    // Equal temperatures (all zero) keep the order.
+    ASSERT_EQ(session("command 40025\nbutton 1320\nbutton 1\ncommand 40023\nbutton 2\n"), 0) << screen_;
+    EXPECT_EQ(shown_lists().at(0), (std::vector<std::string>{"a.xys", "b.xys", "c.xys", "d.xys"}));
+}
+
+TEST_F(ProfileListSession, AProfileUncheckedInTheShowDialogIsNotDrawn) {
+    const std::string body =
+        "command 40023\ngrid 1033 1 3 check\nbutton 1\ndialogsnapshot 119 @/show.png\nbutton 2\n"
+        "command 40023\nbutton 1043\nbutton 2\ncommand 40023\nbutton 2\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    // The show boxes of each opening: all four, then all but the first, then all again
+    // ("Select all" holds after "Return").
+    std::vector<std::string> opened;
+    for (const std::string& l : journal_) {
+        if (l == "WDialogLoad dialog=119") opened.emplace_back();
+        if (!opened.empty() && odx_test::call_is(l, "WGridPutCellCheckBox") && int_arg(l, "field") == 1033)
+            opened.back() += std::to_string(int_arg(l, "value"));
+    }
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0], "1111");
+    EXPECT_EQ(opened[1].substr(0, 4), "0111");
+    EXPECT_EQ(opened[2], "1111");
+    // Apply redrew the plot with three curves of points instead of four.
+    std::vector<int> curves;
+    int n = -1;
+    for (const std::string& l : journal_) {
+        if (odx_test::call_is(l, "IPgUnits")) {
+            if (n >= 0) curves.push_back(n);
+            n = 0;
+        }
+        if (n >= 0 && odx_test::call_is(l, "IPgXYPairs")) ++n;
+    }
+    if (n >= 0) curves.push_back(n);
+    // The plots drawn: the four profiles after loading, three after Apply, four after
+    // "Select all" and Return.
+    ASSERT_GE(curves.size(), 4u);
+    const int all = curves.back();
+    ASSERT_GT(all, 0);
+    EXPECT_EQ(all % 4, 0);
+    EXPECT_NE(std::find(curves.begin(), curves.end(), all / 4 * 3), curves.end()) << "a plot of three profiles";
+}
+
+}  // namespace

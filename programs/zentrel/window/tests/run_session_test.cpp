@@ -1,0 +1,155 @@
+// Zentrel runs the built engine: a control file refined and its profile file plotted
+// (command 40135), and the engine's sequential mode over three copies of the garnet
+// pattern composed in its dialog (toolbar command 40161), with the one-line script.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/backend.h"
+#include "gui/kit_model.h"
+#include "test_support/text_files.h"
+#include "test_support/window_session.h"
+#include "zentrel/preferences.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using odx_test::int_arg;
+using odx_test::text_arg;
+
+// Per block of a .seq file: the global chi-square and the refined a with its esd.
+struct Seq_Values {
+    std::vector<double> chi2, a, a_esd;
+};
+Seq_Values seq_values(const fs::path& seq) {
+    Seq_Values v;
+    std::ifstream in(seq);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (first == "GLOBAL_CHI_2") {
+            double x = 0;
+            words >> x;
+            v.chi2.push_back(x);
+        }
+        const auto name = first.find("Cell_A_ph1_pat1");
+        if (name != std::string::npos && name > 0 && first.substr(name) == "Cell_A_ph1_pat1") {
+            double x = 0, e = 0;
+            words >> x >> e;
+            v.a.push_back(x);
+            v.a_esd.push_back(e);
+        }
+    }
+    return v;
+}
+
+class RunSession : public odx_test::Window_Session_Test {
+protected:
+    RunSession() : Window_Session_Test(ZENTREL_PATH) {}
+    void SetUp() override {
+        Window_Session_Test::SetUp();
+        const fs::path ex = fs::path(EXAMPLES_DIR) / "korvcon";
+        fs::copy_file(ex / "garnet.pcr", dir_ / "garnet.pcr");
+        fs::copy_file(ex / "garnet.raw", dir_ / "garnet.raw");
+        for (int i = 1; i <= 3; ++i) fs::copy_file(ex / "garnet.raw", dir_ / ("run" + std::to_string(i) + ".raw"));
+        fs::create_symlink(KORVCON_PATH, dir_ / "korvcon");
+        // The suite folder is the run's folder; the console engine started without a terminal.
+        const char* home = std::getenv("HOME");
+        const std::string old_home = home ? home : "";
+        setenv("HOME", dir_.c_str(), 1);
+        zentrel::Init_Multi_Plot_Styles();
+        zentrel::Set_Platform_Preference_Defaults();
+        zentrel::Environment_Preferences.suite_directory = dir_.string();
+        zentrel::Environment_Preferences.engine_executable = "korvcon";
+        zentrel::Environment_Preferences.console_prefix = "env";
+        bool error = true;
+        std::string message;
+        zentrel::Write_Preferences(error, message, "global");
+        setenv("HOME", old_home.c_str(), 1);
+        EXPECT_FALSE(error) << message;
+    }
+    int session(const std::string& script) {
+        const char* path = std::getenv("PATH");
+        return run_with_environment(script, "HOME='" + dir_.string() + "' PATH='" + dir_.string() + ":" +
+                                                (path ? path : "/usr/bin:/bin") + "' ");
+    }
+    std::vector<std::string> commands() const {
+        std::vector<std::string> c;
+        for (const std::string& l : calls("IOsCommand")) c.push_back(text_arg(l, "command"));
+        return c;
+    }
+};
+
+TEST_F(RunSession, ASequentialRunOfThreePatternsGivesTheEngineValuesAndItsScript) {
+    const std::string script =
+        "command 40161\nbutton 1400\nfile @/garnet.pcr\nfield 1407 run.raw\nfield 1401 1\nfield 1402 3\nfield 1736 1\n"
+        "dialogsnapshot 151 @/dialog151.png\nbutton 1\ncommand 40005\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    EXPECT_TRUE(calls("ResourceFault").empty());
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    const std::string args = "seq " + (dir_ / "garnet").string() + " run.raw      1      3 N N N N N";
+    ASSERT_EQ(commands(), (std::vector<std::string>{dir_.string() + "/korvcon " + args}));
+    EXPECT_EQ(odx_test::file_text((dir_ / "garnet_KVseq.sh").string()), "korvcon " + args + "\n");
+
+    // The engine's own run over the same series, in a folder of its own.
+    const fs::path own = dir_ / "engine";
+    fs::create_directories(own);
+    // The engine rewrote the control file of the run: the original one.
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "korvcon" / "garnet.pcr", own / "garnet.pcr");
+    for (const char* f : {"run1.raw", "run2.raw", "run3.raw"}) fs::copy_file(dir_ / f, own / f);
+    const std::string direct = "cd '" + own.string() + "' && '" KORVCON_PATH "' seq garnet run.raw 1 3 N N N N N > screen.txt 2>&1";
+    ASSERT_EQ(std::system(direct.c_str()), 0);
+    const Seq_Values ours = seq_values(dir_ / "garnet.seq"), engine = seq_values(own / "garnet.seq");
+    ASSERT_EQ(ours.chi2.size(), 3u);
+    ASSERT_EQ(ours.a.size(), 3u);
+    EXPECT_EQ(ours.chi2, engine.chi2);
+    EXPECT_EQ(ours.a, engine.a);
+    EXPECT_EQ(ours.a_esd, engine.a_esd);
+    for (double a : ours.a) EXPECT_NEAR(a, 11.9, 0.5) << "garnet's cell";
+
+    gui::Raster d;
+    ASSERT_TRUE(gui::read_png((dir_ / "dialog151.png").string(), d));
+    std::error_code ec;
+    fs::create_directories(ZENTREL_PICTURES, ec);
+    fs::copy_file(dir_ / "dialog151.png", fs::path(ZENTREL_PICTURES) / "run_dialog151.png", fs::copy_options::overwrite_existing, ec);
+    EXPECT_GT(d.width, 200);
+    std::size_t dark = 0;
+    for (std::uint32_t p : d.pixels) dark += (p & 0xFFFFFF) == 0;
+    EXPECT_GT(dark, 500u) << "the texts of the dialog";
+}
+
+TEST_F(RunSession, CancelledSequentialDialogRunsNothing) {
+    ASSERT_EQ(session("command 40161\nfield 1326 garnet\nbutton 2\ncommand 40005\n"), 0) << screen_;
+    EXPECT_TRUE(commands().empty());
+    EXPECT_FALSE(fs::exists(dir_ / "garnet.seq"));
+    EXPECT_TRUE(boxes().size() <= 1u) << "Cancelled is not shown";
+}
+
+TEST_F(RunSession, TheEngineRefinesAControlFileAndItsProfileFileIsPlotted) {
+    const std::string script = "command 40135\nfile @/garnet.pcr\nfile @/garnet.raw\nsnapshot 0 @/run.png\ncommand 40005\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    // The console engine: the bare code and data names and " lprompt".
+    ASSERT_EQ(commands(), (std::vector<std::string>{"env korvcon garnet garnet.raw lprompt"}));
+    EXPECT_TRUE(fs::exists(dir_ / "garnet.prf"));
+    bool single = false;
+    for (const std::string& l : calls("WindowStatusBarString"))
+        if (int_arg(l, "part") == 5 && text_arg(l, "text") == "single") single = true;
+    EXPECT_TRUE(single);
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "run.png").string(), r));
+    long green = 0, red = 0;
+    for (std::uint32_t p : r.pixels) {
+        green += (p & 0xFFFFFF) == 0x008000;
+        red += (p & 0xFFFFFF) == 0xFF0000;
+    }
+    EXPECT_GT(red, 300) << "the observed curve";
+    EXPECT_GT(green, 50) << "the reflection ticks";
+}
+
+}  // namespace
