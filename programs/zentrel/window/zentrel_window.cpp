@@ -16,6 +16,7 @@
 #include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
 #include "zentrel/prf_opener.h"
+#include "zentrel/series/series_views.h"
 #include "zentrel/window/data_files.h"
 #include "zentrel/window/dialogs.h"
 #include "zentrel/window/mouse_modes.h"
@@ -259,6 +260,7 @@ void command(int id) {
             Set_PlotMode_Multi("log");
             Plot_Redraw();
             break;
+        case 40028: case 40125: case 40031: case 40227: Series_View_Command(id); break;
         // ---- Profiles ----
         case 40102: copy_profile(); break;
         // ---- Mouse modes ----
@@ -563,6 +565,7 @@ void Zentrel_Main(const std::vector<std::string>& arguments) {
     };
     Recent_Files_Changed = [] { Update_Recent_Files_Menu_Entries(); };
     Install_Dialog_Hooks();
+    Install_Series_Views();
 
     init_configure();
     Start_Dir = current_directory();
