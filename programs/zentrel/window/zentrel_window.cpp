@@ -20,6 +20,7 @@
 #include "zentrel/window/data_files.h"
 #include "zentrel/window/dialogs.h"
 #include "zentrel/window/mouse_modes.h"
+#include "zentrel/window/numor_commands.h"
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
 #include "zentrel_resources.h"
@@ -220,6 +221,7 @@ void command(int id) {
         }
         case 40015: Load_Buffer_File(""); Plot_ReMake(); break;
         case 40009: Save_Buffer_File(); break;
+        case 40157: case 40210: case 40211: case 40212: if (Raw_File_Command) Raw_File_Command(id); break;
         case 40044: Export_Graphics_File(); break;
         case 40122: Print_Plot(); break;
         case 40030:
