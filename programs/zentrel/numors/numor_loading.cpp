@@ -172,6 +172,8 @@ Range_Answer Numor_Range_Dialog() {
     gui::WDialogLoad(182);
     gui::WDialogPutMenu(1664, Range_Instruments);
     for (int radio : {1663, 1669, 1673}) gui::WDialogPutRadioButton(radio);
+    gui::WDialogPutReal(1668, 10000.0, "(f14.2)");
+    gui::WDialogPutReal(1672, 0.5, "(f8.3)");
     int scan_first = 999999, scan_last = 0;
     for (;;) {
         const int button = Run_Modal_Dialog(182);
