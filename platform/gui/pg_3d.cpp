@@ -9,6 +9,7 @@
 #include "gui/draw_core.h"
 #include "gui/kit.h"
 #include "gui/pg_common.h"
+#include "gui/pg_3d_project.h"
 
 namespace gui {
 
@@ -300,3 +301,12 @@ void IPgSurfaceLevels(std::span<const float> z, int nx, int ny, std::span<const 
 }
 
 }  // namespace gui
+
+namespace gui::pg {
+
+void project_3d(const Surface& s, double x, double y, double z, double& px, double& py, double& depth) {
+    const View v(s);
+    v.pixel(x, y, z, px, py, depth);
+}
+
+}  // namespace gui::pg

@@ -14,6 +14,7 @@
 #include "zentrel/graphics/plot_modes.h"
 #include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
+#include "zentrel/series/series_views.h"
 #include "zentrel/window/zentrel_window.h"
 #include "zentrel/zentrel_state.h"
 
@@ -765,6 +766,7 @@ void MouseMovement_ScaleY(const std::vector<int>& selected) { scale_mode(false, 
 void Mouse_Dispatch() {
     const std::string mode = ftext::trimmed(Plot_Mode);
     if (mode == "none") return;
+    if (Series_View_Mouse(Message_Type, Message)) return;
     if (two_d_mode()) {
         switch (MoveMode) {
             case 0: MouseMovement_graph2d(); break;

@@ -16,10 +16,12 @@
 #include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
 #include "zentrel/prf_opener.h"
+#include "zentrel/series/series_views.h"
 #include "zentrel/window/analysis_dialogs.h"
 #include "zentrel/window/data_files.h"
 #include "zentrel/window/dialogs.h"
 #include "zentrel/window/mouse_modes.h"
+#include "zentrel/window/numor_commands.h"
 #include "zentrel/window/profile_dialogs.h"
 #include "zentrel/window/run_dialogs.h"
 #include "zentrel/xspace.h"
@@ -222,6 +224,7 @@ void command(int id) {
         }
         case 40015: Load_Buffer_File(""); Plot_ReMake(); break;
         case 40009: Save_Buffer_File(); break;
+        case 40157: case 40210: case 40211: case 40212: if (Raw_File_Command) Raw_File_Command(id); break;
         case 40044: Export_Graphics_File(); break;
         case 40122: Print_Plot(); break;
         case 40030:
@@ -262,6 +265,7 @@ void command(int id) {
             Set_PlotMode_Multi("log");
             Plot_Redraw();
             break;
+        case 40028: case 40125: case 40031: case 40227: Series_View_Command(id); break;
         // ---- Profiles ----
         case 40102: copy_profile(); break;
         // ---- Mouse modes ----
@@ -568,6 +572,7 @@ void Zentrel_Main(const std::vector<std::string>& arguments) {
     };
     Recent_Files_Changed = [] { Update_Recent_Files_Menu_Entries(); };
     Install_Dialog_Hooks();
+    Install_Series_Views();
 
     init_configure();
     Start_Dir = current_directory();

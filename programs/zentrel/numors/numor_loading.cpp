@@ -1,0 +1,513 @@
+// Raw numors into the pattern store, the numor-range dialog with the retrieval program's
+// instruction file, the instrument table and the root window's raw-file commands.
+#include "zentrel/numors/numor_loading.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "gui/kit.h"
+#include "gui/kit_common.h"
+#include "gui/kit_fields.h"
+#include "gui/kit_os.h"
+#include "gui/kit_resources.h"
+#include "numors/numor_directories.h"
+#include "numors/numor_records.h"
+#include "numors/numors_to_pattern.h"
+#include "numors/powder_numor_readers.h"
+#include "runtime/format.h"
+#include "text/fixed_text.h"
+#include "zentrel/graphics/modal_dialog.h"
+#include "zentrel/graphics/plot_draw.h"
+#include "zentrel/graphics/plot_modes.h"
+#include "zentrel/plot_state.h"
+#include "zentrel/numors/multidetector_file.h"
+#include "zentrel/pattern_store.h"
+#include "zentrel/preferences.h"
+#include "zentrel/window/data_files.h"
+#include "zentrel/window/numor_commands.h"
+#include "zentrel/window/zentrel_window.h"
+#include "zentrel/xspace.h"
+#include "zentrel/zentrel_state.h"
+#include "zentrel_numors_resources.h"
+
+namespace zentrel {
+
+namespace ftext = odx::ftext;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string CR(1, char(13));
+
+void info(const std::string& text) { Show_Info_Box(text, "Numors"); }
+
+bool is_integer_text(const std::string& t) {
+    if (t.empty()) return false;
+    std::size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
+    if (i >= t.size()) return false;
+    for (; i < t.size(); ++i)
+        if (t[i] < '0' || t[i] > '9') return false;
+    return true;
+}
+
+// A file argument of a command line: in double quotes when it holds a blank.
+std::string argument(const std::string& f) { return f.find(' ') != std::string::npos ? "\"" + f + "\"" : f; }
+
+std::string current_directory() {
+    std::string d;
+    gui::IOsDirName(d);
+    return d;
+}
+
+void load_resources_once() {
+    static bool loaded = false;
+    if (!loaded) gui::load_resources(gui::resources::zentrel_numors());
+    loaded = true;
+}
+
+void remember_work_directory() {
+    if (Numor_Work_Directory.empty()) Numor_Work_Directory = current_directory() + Path_Sep;
+}
+
+// The checks and the entry of one numor read into the working record as profile
+// nperfiles + 1; false when it was given back.
+bool register_numor(const odx::Powder_Numor_Type& numor, const std::string& full_path, const std::string& profile_name) {
+    ++nperfiles;
+    odx::Diffraction_Pattern& p = Store_Pattern[std::size_t(nperfiles)];
+    p = odx::Diffraction_Pattern{};
+    odx::Powder_Numors_To_Pattern({numor}, 1, {true}, p);
+    std::string error;
+    if (odx::Numor_Error_Flag) error = odx::Numor_Error_Message;
+    else if (!(p.xmin < p.xmax)) error = "ERROR Opening file: " + full_path + CR + "xmin value >= xmax value";
+    else if (p.npts < 1) error = "ERROR in file: " + full_path + CR + "npts<1";
+    else if (!(p.x.front() < p.x[std::size_t(p.npts - 1)])) error = "ERROR Opening file: " + full_path + CR + "x(1)>=x(npts)";
+    if (!error.empty()) {
+        Show_Zentrel_Error(error);
+        --nperfiles;
+        return false;
+    }
+    if (p.x.size() != std::size_t(p.npts)) Trim_Pattern_Arrays(p);
+    Prf_Profile& prf = Store_Profile[std::size_t(nperfiles)];
+    Clear_Prf_Profile(prf);
+    prf.file_name = ftext::fit(profile_name, 250);
+    prf.directory = ftext::fit("", 250);
+    prf.kind = ftext::fit("DATA      " + ftext::fit(numor.instrument, 12), 40);
+    int flag = 0;
+    std::string message;
+    Check_Profile_XSpace(p, prf, flag, message);
+    if (flag != 0) {
+        Show_Zentrel_Error(ftext::trimmed(message));
+        --nperfiles;
+        return false;
+    }
+    Add_To_Recent_Files(profile_name);
+    Update_Recent_Files_Menu();
+    return true;
+}
+
+void finish_series() {
+    odx::Purge_Pattern_Arrays(Store_Pattern[std::size_t(nperfiles)], nperfiles <= 20 ? "RIETV" : "DATA");
+    Uniform_Series = nperfiles >= 2;
+}
+
+// ---- Numor-range dialog 182 ---------------------------------------------------------------
+
+const std::vector<std::string> Range_Instruments{"PWB", "PWD", "PWC", "LQA", "PWA", "STRN"};
+
+struct Range_Answer {
+    std::string instrument, directory;
+    int first = 999999, last = 0;
+    bool compressed = false, only_instructions = false;
+};
+
+std::string text_of(int field) {
+    std::string t;
+    gui::WDialogGetString(field, t);
+    return ftext::trimmed(t);
+}
+
+void write_instruction_file() {
+    Fetchnum_Settings s;
+    int option = 0;
+    std::string text;
+    gui::WDialogGetMenu(1664, option, text);
+    s.instrument = ftext::trimmed(text);
+    s.directory = text_of(1659);
+    gui::WDialogGetInteger(1661, s.first);
+    gui::WDialogGetInteger(1662, s.last);
+    double monitor = 0, dt = 0;
+    gui::WDialogGetReal(1668, monitor);
+    s.monitor = float(monitor);
+    gui::WDialogGetRadioButton(1669, s.xy_sigma);
+    gui::WDialogGetCheckBox(1675, s.prepend_code);
+    s.code = text_of(1676);
+    gui::WDialogGetCheckBox(1677, s.temperature_label);
+    const int choices[4] = {1673, 1682, 1683, 1684};
+    for (int k = 0; k < 4; ++k) {
+        bool on = false;
+        gui::WDialogGetRadioButton(choices[k], on);
+        if (on) s.adding = k + 1;
+    }
+    gui::WDialogGetInteger(1671, s.block);
+    gui::WDialogGetReal(1672, dt);
+    s.delta_t = float(dt);
+    const std::string line = Fetchnum_Line(s);
+    const std::string name = text_of(1670), dir = text_of(1679);
+    const std::string file = dir.empty() ? name : dir + Path_Sep + name;
+    std::ofstream out(file, std::ios::trunc);
+    if (out) out << line << '\n';
+    if (!out) {
+        Show_Zentrel_Error("Unable to write the input file for Fetchnum: " + file);
+        return;
+    }
+    std::string box = "Input File for Fetchnum: " + name + " has been created " + CR;
+    if (!dir.empty()) box += "The directory to store data files is: " + CR + dir + CR;
+    info(box + "The written command line is: " + CR + line);
+}
+
+Range_Answer Numor_Range_Dialog() {
+    Range_Answer a;
+    gui::WDialogLoad(182);
+    gui::WDialogPutMenu(1664, Range_Instruments);
+    for (int radio : {1663, 1669, 1673}) gui::WDialogPutRadioButton(radio);
+    gui::WDialogPutReal(1668, 10000.0, "(f14.2)");
+    gui::WDialogPutReal(1672, 0.5, "(f8.3)");
+    int scan_first = 999999, scan_last = 0;
+    for (;;) {
+        const int button = Run_Modal_Dialog(182);
+        if (button == 1660) {
+            std::string d = text_of(1659);
+            gui::WSelectDir(0, d, "Select Data Directory");
+            if (gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonOK) {
+                gui::WDialogSelect(182);
+                gui::WDialogPutString(1659, ftext::trimmed(d));
+                gui::IOsDirChange(ftext::trimmed(d));
+            }
+            gui::WDialogSelect(182);
+            std::vector<std::string> names;
+            int count = 90000;
+            gui::IOsDirInfo("", "*", names, count);
+            for (std::string& n : names) n = n.substr(0, 10);
+            Scan_Numor_Names(names, scan_first, scan_last);
+            gui::WDialogPutInteger(1661, scan_first);
+            gui::WDialogPutInteger(1662, scan_last);
+            continue;
+        }
+        if (button == 1678) {
+            std::string d = text_of(1679);
+            gui::WSelectDir(0, d, "Select Directory to store dat files and Fetchnum input file");
+            gui::WDialogSelect(182);
+            if (gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonOK) gui::WDialogPutString(1679, ftext::trimmed(d));
+            continue;
+        }
+        if (button != 1) break;
+        int option = 0;
+        std::string text;
+        gui::WDialogGetMenu(1664, option, text);
+        a.instrument = ftext::trimmed(text);
+        a.directory = text_of(1659);
+        gui::WDialogGetInteger(1661, a.first);
+        gui::WDialogGetInteger(1662, a.last);
+        if (a.last - a.first < 0) {
+            info("No Numors for allocating are present!!!");
+            break;
+        }
+        gui::WDialogGetRadioButton(1021, a.compressed);
+        bool only = false, write = false;
+        gui::WDialogGetCheckBox(1680, only);
+        if (only) {
+            a.only_instructions = true;
+            gui::WDialogPutCheckBox(1667, true);
+        }
+        gui::WDialogGetCheckBox(1667, write);
+        if (write) write_instruction_file();
+        break;
+    }
+    gui::WDialogSelect(182);
+    gui::WDialogUnload();
+    return a;
+}
+
+// The file dialog of the numor commands; false when cancelled. The instrument from the
+// path or from the instrument table.
+bool pick_numors(std::string& directory, std::vector<std::string>& names, std::string& instrument) {
+    odx::Init_Data_Directories();
+    std::string answer;
+    gui::WSelectFile("Numor Data File |*.*;*.Z|", gui::LoadDialog | gui::MultiFile, answer, "Select Numors to open");
+    if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return false;
+    if (!answer.empty() && answer.back() == '\0') answer.pop_back();
+    Split_Selection(answer, directory, names);
+    instrument = Instrument_From_Path(directory);
+    if (instrument.empty()) instrument = Select_Instrument_Dialog();
+    return !ftext::trimmed(instrument).empty() && !names.empty();
+}
+
+}  // namespace
+
+// ---- Names, paths and the instruction line -----------------------------------------------
+
+std::string Numor_File_Name(int numor, bool compressed) {
+    std::string name = numor >= 0 && numor <= 999999 ? rt::format("(i6.6)", numor) : std::string(6, '*');
+    return compressed ? name + ".Z" : name;
+}
+
+std::string Instrument_From_Path(std::string_view path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path) {
+        if (c == Path_Sep) {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) parts.push_back(part);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const std::string first6 = ftext::trimmed(parts[k].substr(0, 6));
+        const bool data = first6 == "data" || first6 == "data-1";
+        const bool cycle = parts[k].size() == 3 && is_integer_text(parts[k]) && std::atoi(parts[k].c_str()) >= 1;
+        if (data || cycle) return k + 1 < parts.size() ? ftext::trimmed(parts[k + 1].substr(0, 4)) : "";
+    }
+    return "";
+}
+
+void Split_Selection(std::string_view answer, std::string& directory, std::vector<std::string>& names) {
+    directory.clear();
+    names.clear();
+    const auto nul = answer.find('\0');
+    if (nul == std::string_view::npos) {
+        const std::string path = ftext::trimmed(std::string(answer));
+        const auto sep = path.rfind(Path_Sep);
+        if (sep == std::string::npos) {
+            if (!path.empty()) names.push_back(path);
+        } else {
+            directory = path.substr(0, sep);
+            names.push_back(path.substr(sep + 1));
+        }
+        return;
+    }
+    directory = std::string(answer.substr(0, nul));
+    std::string part;
+    for (char c : answer.substr(nul + 1)) {
+        if (c == '\0') {
+            if (!part.empty()) names.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) names.push_back(part);
+}
+
+void Scan_Numor_Names(const std::vector<std::string>& names, int& first, int& last) {
+    for (const std::string& n : names) {
+        // Free format: the first word of the first six characters.
+        std::string six = n.substr(0, 6);
+        std::replace(six.begin(), six.end(), ',', ' ');
+        const std::string word = ftext::adjustl(six).substr(0, ftext::adjustl(six).find(' '));
+        if (!is_integer_text(word)) continue;
+        const int v = std::atoi(word.c_str());
+        first = std::min(first, v);
+        last = std::max(last, v);
+    }
+}
+
+std::string Fetchnum_Line(const Fetchnum_Settings& s) {
+    std::string line = "-ins " + ftext::trimmed(s.instrument);
+    line += " -dir \"" + ftext::trimmed(s.directory) + "\"";
+    line += " -num " + ftext::trimmed(ftext::adjustl(rt::format("(2i8)", s.first, s.last)));
+    if (s.monitor > 99.0f) line += " -nor " + ftext::trimmed(ftext::adjustl(rt::format("(f12.2)", s.monitor)));
+    line += s.xy_sigma ? " -fmt 1" : " -fmt 2";
+    if (s.prepend_code) line += " -cod \"" + ftext::trimmed(s.code) + "\"";
+    if (s.temperature_label) line += " -lab T";
+    if (s.adding == 2) line += " -add N " + ftext::trimmed(ftext::adjustl(rt::format("(i4)", s.block)));
+    else if (s.adding == 4) line += " -add T " + ftext::trimmed(ftext::adjustl(rt::format("(f8.3)", s.delta_t)));
+    else if (s.adding == 3) line += " -add";
+    return ftext::trimmed(line.substr(0, 1024));
+}
+
+const std::vector<Instrument_Table_Row>& Instrument_Table() {
+    static const std::vector<Instrument_Table_Row> t = {
+        {"Diffraction (DIF)", "Powder Diffractometers", {"PWA", "PWB", "PWC", "LQA", "PWD", "STRN"}},
+        {"Diffraction (DIF)", "Single-crystal Diffractometers", {"LAUC", "SCE", "SCK", "SCB", "SCG", "SCD", "SCJ", "LAUB", "LAUA"}},
+        {"Large Scale Structures (LSS)", "Large-scale structure Diffractometers", {"SNC", "SCA", "SNB", "QLAU"}},
+        {"Large Scale Structures (LSS)", "Reflectometers", {"RFB", "RFA", "RFC"}},
+        {"Time of Flight (TOF / HR)", "Time of Flight Spectrometers", {"TFA", "TFB", "TFC", "DFA", "TFD"}},
+        {"Time of Flight (TOF / HR)", "High-resolution Spectometers", {"BKB", "ECA", "BKC", "ECB", "BKA"}},
+        {"Triple Axis (TAS)", "Three-axis Spectrometers", {"TAJ", "TAF", "TAM", "TAC", "TAP", "TAE"}},
+        {"Triple Axis (TAS)", " ", {}},
+    };
+    return t;
+}
+
+// ---- Compressed numors --------------------------------------------------------------------
+
+bool Expand_Numor(std::string& full_path, std::string& file_name) {
+    const std::string temp = ftext::trimmed(odx::Temporary_Directory);
+    if (temp.empty()) {
+        info("No temporary directory was found in your system");
+        return false;
+    }
+    gui::IOsCopyFile(full_path, temp + file_name);
+    const std::string back = current_directory();
+    gui::IOsDirChange(temp);
+    gui::IOsCommand(ftext::trimmed(Environment_Preferences.compression_program) + " " + argument(ftext::trimmed(file_name)),
+                    gui::ProcBlocked);
+    const auto z = file_name.rfind(".Z");
+    if (z != std::string::npos) file_name = file_name.substr(0, z);
+    full_path = temp + file_name;
+    gui::IOsDirChange(back);
+    return true;
+}
+
+void Remove_Expanded_Numor(const std::string& full_path) {
+    gui::IOsDeleteFile(full_path);
+    std::error_code ec;
+    const fs::path copy = full_path + ".Z";
+    if (fs::exists(copy, ec)) {
+        fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add, ec);
+        gui::IOsDeleteFile(copy.string());
+    }
+}
+
+// ---- Commands -----------------------------------------------------------------------------
+
+void Open_Numor_Range() {
+    load_resources_once();
+    odx::Init_Data_Directories();
+    const Range_Answer a = Numor_Range_Dialog();
+    if (ftext::trimmed(a.instrument).empty() || a.only_instructions) return;
+    nperfiles = 0;
+    odx::Powder_Numor_Type numor;
+    for (int n = a.first; n <= a.last; ++n) {
+        std::string name = Numor_File_Name(n, a.compressed);
+        std::string full = ftext::trimmed(a.directory) + Path_Sep + name;
+        if (a.compressed && !Expand_Numor(full, name)) continue;
+        odx::Read_Powder_Numor(full, a.instrument, numor);
+        if (a.compressed) Remove_Expanded_Numor(full);
+        if (odx::Numor_Error_Flag) {
+            Show_Zentrel_Error(odx::Numor_Error_Message);
+            return;
+        }
+        if (nperfiles == Max_Store_Slots) {
+            Show_Zentrel_Error("The maximum number of profiles has been attained!");
+            break;
+        }
+        register_numor(numor, full, full);
+    }
+    finish_series();
+}
+
+void Open_Numor_Files() {
+    load_resources_once();
+    std::string directory, instrument;
+    std::vector<std::string> names;
+    if (!pick_numors(directory, names, instrument)) return;
+    nperfiles = 0;
+    odx::Powder_Numor_Type numor;
+    for (std::string name : names) {
+        std::string full = directory.empty() ? name : directory + Path_Sep + name;
+        // Only the file's own name tells a compressed numor.
+        const bool compressed = name.find(".Z") != std::string::npos;
+        if (compressed && !Expand_Numor(full, name)) continue;
+        odx::Read_Powder_Numor(full, instrument, numor);
+        if (compressed) Remove_Expanded_Numor(full);
+        if (odx::Numor_Error_Flag) {
+            Show_Zentrel_Error(odx::Numor_Error_Message);
+            return;
+        }
+        if (nperfiles == Max_Store_Slots) {
+            Show_Zentrel_Error("The maximum number of profiles has been attained!");
+            break;
+        }
+        register_numor(numor, full, name);
+    }
+    finish_series();
+}
+
+std::string Select_Instrument_Dialog() {
+    load_resources_once();
+    const auto& table = Instrument_Table();
+    std::vector<std::string> groups;
+    for (const auto& r : table)
+        if (std::find(groups.begin(), groups.end(), r.group) == groups.end()) groups.push_back(r.group);
+    auto rows_of = [&](const std::string& group) {
+        std::vector<const Instrument_Table_Row*> rows;
+        for (const auto& r : table)
+            if (group == r.group) rows.push_back(&r);
+        return rows;
+    };
+    auto fill_instruments = [&](const Instrument_Table_Row& r) {
+        if (r.instruments.empty()) return;  // the blank type leaves the list as it is
+        gui::WDialogPutMenu(1644, std::vector<std::string>(r.instruments.begin(), r.instruments.end()));
+    };
+    auto fill_types = [&](const std::string& group) {
+        const auto rows = rows_of(group);
+        std::vector<std::string> types;
+        for (const auto* r : rows) types.push_back(r->type);
+        gui::WDialogPutMenu(1643, types);
+        fill_instruments(*rows.front());
+    };
+    gui::WDialogLoad(180);
+    gui::WDialogPutMenu(1642, groups);
+    fill_types(groups.front());
+    gui::WDialogShow(gui::Modal);
+    std::string result;
+    for (;;) {
+        int type = 0;
+        gui::Win_Message m;
+        gui::WMessage(type, m);
+        if (type == gui::FieldChanged && m.win == 180) {
+            int option = 0;
+            std::string text;
+            gui::WDialogGetMenu(1642, option, text);
+            const auto rows = rows_of(ftext::trimmed(text));
+            if (rows.empty()) continue;
+            if (m.value1 == 1642) {
+                fill_types(ftext::trimmed(text));
+            } else if (m.value1 == 1643) {
+                int t = 0;
+                std::string tt;
+                gui::WDialogGetMenu(1643, t, tt);
+                if (t >= 1 && std::size_t(t) <= rows.size()) fill_instruments(*rows[std::size_t(t - 1)]);
+            }
+        } else if (type == gui::PushButton && m.win == 180) {
+            if (m.value1 == 1) {
+                int option = 0;
+                gui::WDialogGetMenu(1644, option, result);
+                result = ftext::trimmed(result);
+            }
+            if (m.value1 == 1 || m.value1 == 2) break;
+        } else if (type == gui::CloseRequest) {
+            break;
+        } else if (type == gui::Expose) {
+            Plot_Repaint();
+        }
+    }
+    gui::WDialogSelect(180);
+    gui::WDialogHide();
+    gui::WDialogUnload();
+    return result;
+}
+
+void Install_Raw_File_Commands() {
+    Raw_File_Command = [](int id) {
+        switch (id) {
+            case 40157: load_resources_once(); Open_Multidetector_File(""); break;
+            case 40211: remember_work_directory(); Open_Numor_Range(); break;
+            case 40212: remember_work_directory(); Open_Numor_Files(); break;
+            case 40210: remember_work_directory(); Show_Numor_Headers(); return true;
+            default: return false;
+        }
+        // The remake draws the 2-D modes only: a series or calculation view gives way.
+        const std::string mode = ftext::trimmed(Plot_Mode);
+        if (mode != "none" && mode != "single" && mode.substr(0, 5) != "multi") Set_PlotMode_Single("keep");
+        Plot_ReMake();
+        return true;
+    };
+}
+
+}  // namespace zentrel

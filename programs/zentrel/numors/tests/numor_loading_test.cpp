@@ -1,0 +1,249 @@
+// Raw numors: their file names, the instrument from a path, the selections of the file
+// dialog, the range found by the browse button, the retrieval program's instruction line,
+// and the commands that load picked numors and show their headers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gui/kit.h"
+#include "gui/kit_model.h"
+#include "numor_fixture.h"
+#include "numors/numor_listings.h"
+#include "numors/numor_records.h"
+#include "numors/powder_numor_readers.h"
+#include "runtime/channels.h"
+#include "zentrel/numors/numor_loading.h"
+#include "zentrel/window/data_files.h"
+#include "zentrel/xspace.h"
+#include "zentrel/zentrel_state.h"
+
+using namespace zentrel;
+using numor_test::Numor_Writer;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string trimmed(const std::string& s) {
+    const auto e = s.find_last_not_of(' ');
+    return e == std::string::npos ? "" : s.substr(0, e + 1);
+}
+
+void clear_store() {
+    for (int k = 0; k <= nperfiles + 1 && k < int(Store_Pattern.size()); ++k) {
+        Store_Pattern[std::size_t(k)] = odx::Diffraction_Pattern{};
+        Store_Profile[std::size_t(k)] = Prf_Profile{};
+    }
+    nperfiles = 0;
+}
+
+// A PWB run of four points from 5 degrees in steps of 0.1, counts 10 .. 40 times k.
+Numor_Writer pwb_run(int numor, int k) {
+    Numor_Writer w;
+    w.r_block(numor);
+    w.a_block(std::string("PWB ") + "    jdoe  " + "12-Mar-19 10:11:12 ");
+    w.a_block("Silicon at " + std::to_string(k));
+    w.s_block();
+    auto f = numor_test::zeros(50);
+    f[6] = 5.0f;
+    f[17] = 2.52f;
+    f[45] = 1.5f;
+    f[48] = 7.0f;
+    w.f_block(f);
+    std::vector<int> head(31, 0);
+    head[3] = 1;
+    head[4] = 1;
+    head[8] = 3;
+    head[23] = 4;
+    for (int i = 24; i < 31; ++i) head[static_cast<std::size_t>(i)] = i + 1;
+    w.i_block(head);
+    w.f_block({30000, 5000, 42, 20500});
+    w.i_block({10 * k, 20 * k, 30 * k, 40 * k});
+    return w;
+}
+
+}  // namespace
+
+TEST(Numor_Names, SixDigitsCompressedAndTooLong) {
+    EXPECT_EQ(Numor_File_Name(12, false), "000012");
+    EXPECT_EQ(Numor_File_Name(12345, true), "012345.Z");
+    EXPECT_EQ(Numor_File_Name(999999, false), "999999");
+    EXPECT_EQ(Numor_File_Name(1234567, false), "******");
+    EXPECT_EQ(Numor_File_Name(1234567, true), "******.Z");
+}
+
+TEST(Numor_Names, InstrumentFromThePath) {
+    struct Case {
+        const char* path;
+        const char* instrument;
+    } cases[] = {{"/archive/111/PWC/run", "PWC"},     {"/x/data/PWB", "PWB"},      {"/x/data-1/pwdx/y", "pwdx"},
+                 {"/x/data", ""},                     {"/x/000/PWC", ""},          {"/x/12a/PWC", ""},
+                 {"/x/2024/PWC", ""},                 {"/x/database/PWB", ""},     {"/x/173/LQAZZ/data/PWB", "LQAZ"},
+                 {"/home/me/numors", ""},             {"", ""}};
+    for (const Case& c : cases) EXPECT_EQ(Instrument_From_Path(c.path), c.instrument) << c.path;
+}
+
+TEST(Numor_Names, SelectionsOfTheFileDialog) {
+    std::string d;
+    std::vector<std::string> n;
+    Split_Selection(std::string("/data/PWB") + '\0' + "012345" + '\0' + "012346.Z" + '\0', d, n);
+    EXPECT_EQ(d, "/data/PWB");
+    EXPECT_EQ(n, (std::vector<std::string>{"012345", "012346.Z"}));
+    Split_Selection("/data/PWB/012345", d, n);
+    EXPECT_EQ(d, "/data/PWB");
+    EXPECT_EQ(n, (std::vector<std::string>{"012345"}));
+    Split_Selection("012345", d, n);
+    EXPECT_EQ(d, "");
+    EXPECT_EQ(n, (std::vector<std::string>{"012345"}));
+}
+
+TEST(Numor_Names, BrowseScansKeepTheirRangeAcrossScans) {
+    int first = 999999, last = 0;
+    Scan_Numor_Names({"012345.Z", "012350", "notes.txt"}, first, last);
+    EXPECT_EQ(first, 12345);
+    EXPECT_EQ(last, 12350);
+    int f2 = 999999, l2 = 0;
+    Scan_Numor_Names({"notes.txt", "a.dat"}, f2, l2);
+    EXPECT_EQ(f2, 999999);
+    EXPECT_EQ(l2, 0);
+    Scan_Numor_Names({"020000"}, first, last);
+    EXPECT_EQ(first, 12345);
+    EXPECT_EQ(last, 20000);
+}
+
+TEST(Numor_Names, InstructionLineOfTheRetrievalProgram) {
+    Fetchnum_Settings s;
+    s.instrument = "PWB";
+    s.directory = "c:\\data\\pwb";
+    s.first = 12345, s.last = 12387;
+    s.monitor = 10000.0f;
+    s.temperature_label = true;
+    s.adding = 2, s.block = 5;
+    EXPECT_EQ(Fetchnum_Line(s), "-ins PWB -dir \"c:\\data\\pwb\" -num 12345   12387 -nor 10000.00 -fmt 1 -lab T -add N 5");
+    s.monitor = 99.0f;
+    s.temperature_label = false;
+    s.xy_sigma = false;
+    s.prepend_code = true, s.code = "si";
+    s.adding = 4, s.delta_t = 0.5f;
+    EXPECT_EQ(Fetchnum_Line(s), "-ins PWB -dir \"c:\\data\\pwb\" -num 12345   12387 -fmt 2 -cod \"si\" -add T 0.500");
+    s.monitor = 99.5f;
+    s.prepend_code = false;
+    s.adding = 3;
+    EXPECT_EQ(Fetchnum_Line(s), "-ins PWB -dir \"c:\\data\\pwb\" -num 12345   12387 -nor 99.50 -fmt 2 -add");
+    s.adding = 1;
+    EXPECT_EQ(Fetchnum_Line(s).substr(Fetchnum_Line(s).size() - 7), " -fmt 2");
+}
+
+TEST(Numor_Names, InstrumentTableOfTheDialog) {
+    const auto& t = Instrument_Table();
+    ASSERT_EQ(t.size(), 8u);
+    EXPECT_STREQ(t[1].instruments[2], "SCK");
+    EXPECT_TRUE(t[7].instruments.empty());
+}
+
+namespace {
+
+class Numor_Command_Test : public ::testing::Test {
+protected:
+    fs::path root, data;
+    void SetUp() override {
+        gui::reset_model();
+        clear_store();
+        root = fs::temp_directory_path() / ("zentrel_numors_" + std::to_string(::getpid()));
+        data = root / "data" / "PWB";
+        fs::create_directories(data);
+        for (int k = 1; k <= 3; ++k) pwb_run(1000 + k, k).save((data / ("00100" + std::to_string(k))).string());
+        Present_XSpace = "----";
+        for (auto& r : Recent_Files) r = "-";
+        Numor_Work_Directory = root.string() + "/";
+        gui::MainWindowOptions o;
+        gui::WindowOpen(o);
+    }
+    void TearDown() override {
+        clear_store();
+        fs::remove_all(root);
+    }
+    std::string picked() const {
+        return data.string() + '\0' + "001001" + '\0' + "001002" + '\0' + "001003" + '\0';
+    }
+};
+
+}  // namespace
+
+TEST_F(Numor_Command_Test, PickedNumorsReplaceTheStoreAsOneSeries) {
+    nperfiles = 2;
+    ASSERT_TRUE(gui::set_event_script("files " + data.string() + "|001001|001002|001003\n"));
+    Open_Numor_Files();
+    ASSERT_EQ(nperfiles, 3);
+    for (int k = 1; k <= 3; ++k) {
+        const auto& p = Store_Pattern[std::size_t(k)];
+        EXPECT_EQ(p.npts, 4);
+        EXPECT_FLOAT_EQ(p.y[3], 40.0f * k) << k;
+        EXPECT_EQ(trimmed(Store_Profile[std::size_t(k)].file_name), "00100" + std::to_string(k));
+        EXPECT_EQ(trimmed(Store_Profile[std::size_t(k)].kind), "DATA      PWB");
+    }
+    EXPECT_TRUE(Uniform_Series);
+    EXPECT_EQ(trimmed(Recent_Files[0]), "001003");
+    EXPECT_EQ(trimmed(Recent_Files[2]), "001001");
+}
+
+TEST_F(Numor_Command_Test, AMissingNumorEndsTheLoadingWithTheLibrarysMessage) {
+    std::vector<std::string> shown;
+    Error_Box = [&](std::string_view t) { shown.emplace_back(t); };
+    ASSERT_TRUE(gui::set_event_script("files " + data.string() + "|001001|001009|001003\n"));
+    Open_Numor_Files();
+    Error_Box = nullptr;
+    EXPECT_EQ(nperfiles, 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("001009"), std::string::npos) << shown[0];
+}
+
+TEST_F(Numor_Command_Test, HeadersOfThePickedNumorsAreShownAndTheirFileRemoved) {
+    nperfiles = 2;
+    ASSERT_TRUE(gui::set_event_script("files " + data.string() + "|001001|001002|001003\nclose\n"));
+    Show_Numor_Headers();
+    const auto edits = gui::journal_calls("WEditFile");
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].arg("filename"), Numor_Header_File());
+    EXPECT_FALSE(edits[0].has("error"));
+    const auto child = gui::journal_calls("WindowOpenChild");
+    ASSERT_EQ(child.size(), 1u);
+    EXPECT_EQ(child[0].arg("title"), "Internal Viewer Window");
+    EXPECT_FALSE(fs::exists(Numor_Header_File()));
+    EXPECT_EQ(nperfiles, 2);  // the store is not touched
+}
+
+TEST_F(Numor_Command_Test, HeaderFileHoldsOneBlockPerNumorInTheOrderPicked) {
+    const std::string file = (root / "headers.txt").string();
+    ASSERT_EQ(Write_Numor_Headers(data.string(), {"001003", "001001", "001002"}, "pwb", file), 0);
+    std::ifstream in(file);
+    std::vector<std::string> blocks;
+    for (std::string l; std::getline(in, l);)
+        if (l.find("Header Information about the NUMOR:") != std::string::npos) blocks.push_back(l);
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_NE(blocks[0].find("1003 of instrument PWB"), std::string::npos) << blocks[0];
+    EXPECT_NE(blocks[1].find("1001 of instrument PWB"), std::string::npos) << blocks[1];
+    // A missing numor: the library's message, no viewer.
+    std::vector<std::string> shown;
+    Error_Box = [&](std::string_view t) { shown.emplace_back(t); };
+    EXPECT_EQ(Write_Numor_Headers(data.string(), {"001001", "001007"}, "PWB", file), 1);
+    Error_Box = nullptr;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(Write_Numor_Headers(data.string(), {"001001"}, "PWB", (root / "no" / "such" / "h.txt").string()), -1);
+}
+
+TEST_F(Numor_Command_Test, AnInstrumentWithoutAReaderIsNamedAndTheHeadersSoFarShown) {
+    const fs::path other = root / "data" / "SCB";
+    fs::create_directories(other);
+    pwb_run(2001, 1).save((other / "002001").string());
+    ASSERT_TRUE(gui::set_event_script("files " + other.string() + "|002001\nclose\n"));
+    Show_Numor_Headers();
+    bool named = false;
+    for (const auto& e : gui::journal_calls("WMessageBox")) named = named || e.arg("message") == "Impossible to read Numor of Instrument SCB";
+    EXPECT_TRUE(named);
+    EXPECT_EQ(gui::journal_calls("WEditFile").size(), 1u);
+    EXPECT_FALSE(fs::exists(Numor_Header_File()));
+}
