@@ -22,6 +22,9 @@
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
 #include "zentrel_resources.h"
+#ifdef ZENTREL_MODEL3D
+#include "zentrel/model3d/model3d_window.h"
+#endif
 
 namespace zentrel {
 
@@ -259,6 +262,9 @@ void command(int id) {
             Set_PlotMode_Multi("log");
             Plot_Redraw();
             break;
+#ifdef ZENTREL_MODEL3D
+        case 40022: Open_Model3D_Of_Series(); break;
+#endif
         // ---- Profiles ----
         case 40102: copy_profile(); break;
         // ---- Mouse modes ----
