@@ -25,6 +25,9 @@
 #ifdef ZENTREL_MODEL3D
 #include "zentrel/model3d/model3d_window.h"
 #endif
+#ifdef ZENTREL_DETECTOR
+#include "detector/viewer_window.h"
+#endif
 
 namespace zentrel {
 
@@ -224,6 +227,9 @@ void command(int id) {
         case 40009: Save_Buffer_File(); break;
         case 40044: Export_Graphics_File(); break;
         case 40122: Print_Plot(); break;
+#ifdef ZENTREL_DETECTOR
+        case 40169: Detector_2D_Mode(); break;
+#endif
         case 40030:
             Set_Item_State(40030, gui::ItemEnabled, false);
             Open_QuickView_Window();
