@@ -20,6 +20,15 @@ namespace zentrel {
 namespace {
 
 constexpr float deg = std::numbers::pi_v<float> / 180.0f;
+constexpr float Label_Magnification = 2.5f;
+// The characters of the axis labels (0.05 along, 0.12 high) are narrow: they are widened
+// by this much more, so that their digits stand apart.
+constexpr float Label_Widening = 1.3f;
+constexpr float Label_Depth = 0.1f;  // extrusion of the 3-D text, in glyph units
+constexpr float Cap_Height = 0.73f;  // of the digits and capitals of the sans font, in glyph units
+// Sizes on the floor of a label's and a title's digits and capitals.
+constexpr float Label_Cap = Cap_Height * 0.12f * Label_Magnification;
+constexpr float Title_Cap = Cap_Height * 0.15f * Label_Magnification;
 
 // Size of the landscape: W across, D in depth, Hs in height, the floor at -H0.
 struct Extent {
@@ -58,13 +67,24 @@ void axis_rod(float length) {
     gui::W3dRevolve(along, radius, 8, 6);
 }
 
-// Flat text on the floor, face up, reading along +x (or along the depth when turned).
-void floor_text(const std::string& text, int justify, float along, float height, float thickness, float x, float y,
-                float z, bool along_depth = false) {
+// Flat text on the floor, face up, reading along +x with its top towards the back (or, when
+// turned, from the back to the front with its top towards +x: upright to an eye at the
+// front left). The outline glyphs are one
+// unit high and about 0.6 wide: at the axes' sizes (0.05 along a character, 0.12 high) a
+// label seen from the initial eye in an 800 x 600 window is 3 pixels a character, so the
+// texts are drawn Label_Magnification times larger (the narrow labels widened more); they are extruded thinly, since their
+// black sides, seen from above, would run the strokes together. anchor is the height in the
+// glyphs' units that lands on the given place: 0 the baseline, Cap_Height the top of the
+// digits and capitals, Cap_Height / 2 their middle.
+void floor_text(const std::string& text, int justify, float along, float height, float thickness, float anchor,
+                float x, float y, float z, bool along_depth = false) {
+    along *= Label_Magnification * (along < 0.06f ? Label_Widening : 1.0f);
+    height *= Label_Magnification;
     gui::W3dTransformIdentity();
+    gui::W3dTranslate(0.0f, -anchor, 0.0f);
     gui::W3dRotate(1, -90.0f);  // face up, its top towards the back
     if (along_depth) {
-        gui::W3dRotate(2, 90.0f);  // reads from the front to the back
+        gui::W3dRotate(2, -90.0f);  // reads from the back to the front, its top towards +x
         gui::W3dScale(height, thickness, along);
     } else {
         gui::W3dScale(along, thickness, height);
@@ -91,31 +111,33 @@ void Reset_Model3D_State() {
     Update_Light_Position();
 }
 
-void Smooth_Series_Grid(Model3D_Grid& g) {
-    if (g.nx <= 0 || g.ny <= 0 || g.z.size() < static_cast<std::size_t>(g.nx) * g.ny) return;
-    for (int j = 0; j < g.ny; ++j) Smooth_Savitzky_Golay5(std::span<float>(g.z.data() + j * g.nx, g.nx));
-    std::vector<float> column(g.ny);
-    for (int i = 0; i < g.nx; ++i) {
-        for (int j = 0; j < g.ny; ++j) column[j] = g.z[i + j * g.nx];
+void Smooth_Series_Grid(Series_Grid_Type& g) {
+    const int nx = g.nx(), ny = g.ny();
+    if (nx <= 0 || ny <= 0 || g.z.size() < static_cast<std::size_t>(nx) * ny) return;
+    for (int j = 0; j < ny; ++j) Smooth_Savitzky_Golay5(std::span<float>(g.z.data() + j * nx, nx));
+    std::vector<float> column(ny);
+    for (int i = 0; i < nx; ++i) {
+        for (int j = 0; j < ny; ++j) column[j] = g.z[i + j * nx];
         Smooth_Savitzky_Golay5(column);
-        for (int j = 0; j < g.ny; ++j) g.z[i + j * g.nx] = column[j];
+        for (int j = 0; j < ny; ++j) g.z[i + j * nx] = column[j];
     }
 }
 
 float Model3D_Floor() { return -extent().h0; }
 
-void Model3D_Vertex(const Model3D_Grid& g, int i, int j, float& x, float& y, float& z) {
+void Model3D_Vertex(const Series_Grid_Type& g, int i, int j, float& x, float& y, float& z) {
     const Extent e = extent();
-    const auto [lo, hi] = std::minmax_element(g.z.begin(), g.z.begin() + static_cast<std::ptrdiff_t>(g.nx) * g.ny);
+    const int nx = g.nx(), ny = g.ny();
+    const auto [lo, hi] = std::minmax_element(g.z.begin(), g.z.begin() + static_cast<std::ptrdiff_t>(nx) * ny);
     // A flat grid has no height range: it lies on the floor.
     const float range = *hi - *lo;
-    x = g.nx > 1 ? -e.w / 2 + i * e.w / (g.nx - 1) : 0.0f;
-    y = (range > 0 ? (g.z[i + j * g.nx] - *lo) * e.hs / range : 0.0f) - e.h0;
-    z = g.ny > 1 ? -e.d / 2 + j * e.d / (g.ny - 1) : 0.0f;
+    x = nx > 1 ? -e.w / 2 + i * e.w / (nx - 1) : 0.0f;
+    y = (range > 0 ? (g.z[i + j * nx] - *lo) * e.hs / range : 0.0f) - e.h0;
+    z = ny > 1 ? -e.d / 2 + j * e.d / (ny - 1) : 0.0f;
 }
 
-void Build_Model3D(const Model3D_Grid& g, std::string_view x_title, int n_patterns) {
-    const int nx = g.nx, ny = g.ny;
+void Build_Model3D(const Series_Grid_Type& g, std::string_view x_title, int n_patterns) {
+    const int nx = g.nx(), ny = g.ny();
     gui::W3dNew(3 * nx * ny, 9 * nx * ny, 30);
     if (nx < 1 || ny < 1 || g.z.size() < static_cast<std::size_t>(nx) * ny) return;
     const Extent e = extent();
@@ -141,32 +163,38 @@ void Build_Model3D(const Model3D_Grid& g, std::string_view x_title, int n_patter
             gui::W3dFacet(f, 1);
         }
 
-    // The x axis and its labels in front of the landscape.
+    // The x axis, its labels in front of it, the title in front of them.
     gui::W3dTransformIdentity();
     gui::W3dTranslate(0.0f, -e.h0, 0.55f * e.d);
     axis_rod(e.w);
-    gui::WglTextFont(gui::FontSans, 0, 1.0f);
+    gui::WglTextFont(gui::FontSans, 0, Label_Depth);
     const float x1 = g.x.empty() ? 0.0f : g.x.front(), xn = g.x.empty() ? 0.0f : g.x.back();
+    const float labels_top = 0.55f * e.d + 0.05f, title_top = labels_top + Label_Cap + 0.08f;
     for (int q = 0; q < 5; ++q)
-        floor_text(label(q == 4 ? xn : x1 + 0.25f * q * (xn - x1)), 1, 0.05f, 0.12f, 0.08f, -e.w / 2 + q * e.w / 4,
-                   -e.h0, 0.625f * e.d);
-    floor_text(trimmed(x_title.substr(0, std::min<std::size_t>(40, x_title.size()))), 1, 0.08f, 0.15f, 0.1f, 0.0f,
-               -e.h0, 0.7f * e.d);
+        floor_text(label(q == 4 ? xn : x1 + 0.25f * q * (xn - x1)), 1, 0.05f, 0.12f, 0.08f, Cap_Height,
+                   -e.w / 2 + q * e.w / 4, -e.h0, labels_top);
+    floor_text(trimmed(x_title.substr(0, std::min<std::size_t>(40, x_title.size()))), 1, 0.08f, 0.15f, 0.1f,
+               Cap_Height, 0.0f, -e.h0, title_top);
 
-    // The pattern axis on the left, its labels from the last pattern (front) to the first.
+    // The pattern axis on the left, its labels from the last pattern (front) to the first,
+    // right-aligned beside it, and the title outside them reading along the axis.
     gui::W3dTransformIdentity();
     gui::W3dRotate(2, 90.0f);
     gui::W3dTranslate(-0.55f * e.w, -e.h0, 0.0f);
     axis_rod(e.d);
     const int index[] = {ny, 3 * ny / 4, ny / 2, ny / 4, 1};
+    std::size_t widest = 0;
     for (int q = 0; q < 5; ++q) {
         const bool middle = q > 0 && q < 4;
         const int at = std::max(1, index[q]) - 1;
         const std::string text =
             (middle && n_patterns < 5) || at >= static_cast<int>(g.y.size()) ? std::string() : label(g.y[at]);
-        floor_text(text, 2, 0.05f, 0.12f, 0.08f, -0.56f * e.w, -e.h0, e.d / 2 - q * e.d / 4);
+        widest = std::max(widest, text.size());
+        floor_text(text, 2, 0.05f, 0.12f, 0.08f, Cap_Height / 2, -0.55f * e.w - 0.08f, -e.h0, e.d / 2 - q * e.d / 4);
     }
-    floor_text(trimmed(g.y_title), 1, 0.08f, 0.15f, 0.1f, -0.7f * e.w, -e.h0, 0.0f, true);
+    // Digits are 0.64 of the glyph height wide.
+    const float labels_left = -0.55f * e.w - 0.08f - widest * 0.64f * 0.05f * Label_Magnification * Label_Widening;
+    floor_text(trimmed(g.y_title), 1, 0.08f, 0.15f, 0.1f, Cap_Height, labels_left - 0.08f, -e.h0, 0.0f, true);
     gui::W3dTransformIdentity();
 }
 

@@ -8,16 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "zentrel/series/series_grid.h"
+
 namespace zentrel {
 
-// The regular grid of a series: nx points on the common x axis, ny patterns (the second
-// axis: pattern number or temperature), the intensity of point i of pattern j at
-// z[i + j * nx] (0-based).
-struct Model3D_Grid {
-    int nx = 0, ny = 0;
-    std::vector<float> x, y, z;
-    std::string y_title;
-};
 
 // Render methods: 0 wireframe, 1 wireframe with hidden lines, 2 solid unlit, 3 lit flat,
 // 4 lit Gouraud, 5 lit Phong.
@@ -43,14 +37,15 @@ void Reset_Model3D_State();
 void Update_Eye_Position();
 void Update_Light_Position();
 
+// The model is built from the grid of the series (Series_Grid, built by Build_Pattern_Grid).
 // Five-point smoothing of every pattern along x, then of every x column across the patterns.
-void Smooth_Series_Grid(Model3D_Grid& grid);
+void Smooth_Series_Grid(Series_Grid_Type& grid);
 
 // Builds the whole model as the current object of the 3-D layer. n_patterns is the number
 // of loaded patterns (below 5 the three middle labels of the pattern axis stay empty).
-void Build_Model3D(const Model3D_Grid& grid, std::string_view x_title, int n_patterns);
+void Build_Model3D(const Series_Grid_Type& grid, std::string_view x_title, int n_patterns);
 // Position of grid vertex (i, j) (0-based) in model space, as Build_Model3D places it.
-void Model3D_Vertex(const Model3D_Grid& grid, int i, int j, float& x, float& y, float& z);
+void Model3D_Vertex(const Series_Grid_Type& grid, int i, int j, float& x, float& y, float& z);
 // Floor height of the landscape (-H0).
 float Model3D_Floor();
 

@@ -27,6 +27,12 @@
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
 #include "zentrel_resources.h"
+#ifdef ZENTREL_MODEL3D
+#include "zentrel/model3d/model3d_window.h"
+#endif
+#ifdef ZENTREL_DETECTOR
+#include "detector/viewer_window.h"
+#endif
 
 namespace zentrel {
 
@@ -227,6 +233,9 @@ void command(int id) {
         case 40157: case 40210: case 40211: case 40212: if (Raw_File_Command) Raw_File_Command(id); break;
         case 40044: Export_Graphics_File(); break;
         case 40122: Print_Plot(); break;
+#ifdef ZENTREL_DETECTOR
+        case 40169: Detector_2D_Mode(); break;
+#endif
         case 40030:
             Set_Item_State(40030, gui::ItemEnabled, false);
             Open_QuickView_Window();
@@ -266,6 +275,9 @@ void command(int id) {
             Plot_Redraw();
             break;
         case 40028: case 40125: case 40031: case 40227: Series_View_Command(id); break;
+#ifdef ZENTREL_MODEL3D
+        case 40022: Open_Model3D_Of_Series(); break;
+#endif
         // ---- Profiles ----
         case 40102: copy_profile(); break;
         // ---- Mouse modes ----

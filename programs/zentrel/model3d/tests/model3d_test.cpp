@@ -25,13 +25,14 @@ namespace {
 
 const fs::path data_dir = TEST_DATA_DIR;
 
-Model3D_Grid read_grid() {
-    Model3D_Grid g;
+Series_Grid_Type read_grid() {
+    Series_Grid_Type g;
     std::ifstream in(data_dir / "series_grid.txt");
-    in >> g.nx >> g.ny;
-    g.x.resize(g.nx);
-    g.y.resize(g.ny);
-    g.z.resize(static_cast<std::size_t>(g.nx) * g.ny);
+    int nx = 0, ny = 0;
+    in >> nx >> ny;
+    g.x.resize(nx);
+    g.y.resize(ny);
+    g.z.resize(static_cast<std::size_t>(nx) * ny);
     for (float& v : g.x) in >> v;
     for (float& v : g.y) in >> v;
     for (float& v : g.z) in >> v;
@@ -161,8 +162,9 @@ TEST_F(Model3D_Test, ScaleFactorsAndFileNames) {
 TEST_F(Model3D_Test, SmoothingRunsAlongThePatternsThenAcrossThem) {
     // A spike of 35 * 35 in a 7 x 7 grid: each pass spreads it with -3, 12, 17, 12, -3 / 35,
     // the first and last two values of every row and column kept.
-    Model3D_Grid g;
-    g.nx = g.ny = 7;
+    Series_Grid_Type g;
+    g.x.assign(7, 0.0f);
+    g.y.assign(7, 0.0f);
     g.z.assign(49, 0.0f);
     g.z[3 + 3 * 7] = 1225.0f;
     Smooth_Series_Grid(g);
@@ -181,19 +183,19 @@ TEST_F(Model3D_Test, SmoothingRunsAlongThePatternsThenAcrossThem) {
 }
 
 TEST_F(Model3D_Test, LandscapeSpansTheModelSpace) {
-    const Model3D_Grid g = read_grid();
+    const Series_Grid_Type g = read_grid();
     float x0, y0, z0, x1, y1, z1;
     // Default scale: 3 across, 2 in depth, 2.5 high from -0.8333 to 1.6667.
     float lo = 1e9f, hi = -1e9f;
-    for (int j = 0; j < g.ny; ++j)
-        for (int i = 0; i < g.nx; ++i) {
+    for (int j = 0; j < g.ny(); ++j)
+        for (int i = 0; i < g.nx(); ++i) {
             Model3D_Vertex(g, i, j, x0, y0, z0);
             lo = std::min(lo, y0), hi = std::max(hi, y0);
         }
     EXPECT_NEAR(lo, -0.8333, 1e-4);
     EXPECT_NEAR(hi, 1.6667, 1e-4);
     Model3D_Vertex(g, 0, 0, x0, y0, z0);
-    Model3D_Vertex(g, g.nx - 1, g.ny - 1, x1, y1, z1);
+    Model3D_Vertex(g, g.nx() - 1, g.ny() - 1, x1, y1, z1);
     EXPECT_FLOAT_EQ(x0, -1.5f);
     EXPECT_FLOAT_EQ(x1, 1.5f);
     EXPECT_FLOAT_EQ(z0, -1.0f);  // the first pattern at the back
@@ -202,46 +204,49 @@ TEST_F(Model3D_Test, LandscapeSpansTheModelSpace) {
     Model3D_State.sy = 2.0f;
     EXPECT_NEAR(Model3D_Floor(), -1.6667, 1e-4);
     // A flat grid lies on the floor.
-    Model3D_Grid flat = g;
+    Series_Grid_Type flat = g;
     std::fill(flat.z.begin(), flat.z.end(), 5.0f);
     Model3D_Vertex(flat, 3, 3, x0, y0, z0);
     EXPECT_NEAR(y0, -1.6667, 1e-4);
 }
 
 TEST_F(Model3D_GL_Test, AxesFollowTheFloor) {
-    const Model3D_Grid g = read_grid();
+    const Series_Grid_Type g = read_grid();
     for (const float sy : {1.0f, 2.0f}) {
         Model3D_State.sy = sy;
-        Build_Model3D(g, "2Theta (degrees)", g.ny);
+        Build_Model3D(g, "2Theta (degrees)", g.ny());
         const gui::W3d_Model& m = gui::w3d_model();
         // Every vertex past the landscape is an axis rod or a label lying on the floor.
         float lo = 1e9f, hi = -1e9f;
-        for (std::size_t k = static_cast<std::size_t>(g.nx) * g.ny; k < m.vertices.size(); ++k)
+        for (std::size_t k = static_cast<std::size_t>(g.nx()) * g.ny(); k < m.vertices.size(); ++k)
             lo = std::min(lo, m.vertices[k][1]), hi = std::max(hi, m.vertices[k][1]);
         const float floor = -2.5f * sy / 3.0f;
-        // The labels lie face up on the floor, their thickness (0.1 for the titles) below it;
-        // the discs of the rods stand out by their radius of 0.025.
-        EXPECT_NEAR(lo, floor - 0.1f, 1e-3) << sy;
+        // The discs of the rods stand out by their radius of 0.025 above and below the floor;
+        // the labels lie face up on it, their thin extrusion (at most 0.01) below it.
+        EXPECT_NEAR(lo, floor - 0.025f, 1e-3) << sy;
         EXPECT_NEAR(hi, floor + 0.025f, 1e-3) << sy;
+        int on_floor = 0;
+        for (std::size_t k = static_cast<std::size_t>(g.nx()) * g.ny(); k < m.vertices.size(); ++k)
+            on_floor += std::abs(m.vertices[k][1] - floor) < 1e-4f;
+        EXPECT_GT(on_floor, 1000) << sy;  // the faces of the labels
     }
 }
 
 TEST_F(Model3D_GL_Test, AxisLabelsShowTheGridsValues) {
-    Model3D_Grid g = read_grid();
+    Series_Grid_Type g = read_grid();
     auto texts = [] {
         std::vector<std::string> out;
         for (const gui::Journal_Entry& e : gui::journal_calls("W3dText")) out.push_back(e.arg("text"));
         return out;
     };
-    Build_Model3D(g, "2Theta (degrees)                        ", g.ny);
+    Build_Model3D(g, "2Theta (degrees)                        ", g.ny());
     // x labels, x title, pattern labels from the front (last pattern) back, pattern title.
     const std::vector<std::string> eight{"10.000", "17.500", "25.000", "32.500", "40.000", "2Theta (degrees)",
                                          "8.000",  "6.000",  "4.000",  "2.000",  "1.000",  "Pattern number"};
     EXPECT_EQ(texts(), eight);
     // Four patterns: the pattern axis shows only the first and the last.
-    g.ny = 4;
     g.y.resize(4);
-    g.z.resize(static_cast<std::size_t>(g.nx) * 4);
+    g.z.resize(static_cast<std::size_t>(g.nx()) * 4);
     gui::reset_model();
     Build_Model3D(g, "2Theta (degrees)", 4);
     const std::vector<std::string> four{"10.000", "17.500", "25.000", "32.500", "40.000", "2Theta (degrees)",
@@ -250,13 +255,13 @@ TEST_F(Model3D_GL_Test, AxisLabelsShowTheGridsValues) {
 }
 
 TEST_F(Model3D_GL_Test, InfoDialogShowsTheModelsCounts) {
-    const Model3D_Grid g = read_grid();
-    Build_Model3D(g, "2Theta (degrees)", g.ny);
+    const Series_Grid_Type g = read_grid();
+    Build_Model3D(g, "2Theta (degrees)", g.ny());
     const gui::W3d_Model& m = gui::w3d_model();
     int landscape = 0;
     for (const gui::W3d_Facet& f : m.facets) landscape += f.material == 1;
-    EXPECT_EQ(landscape, (g.nx - 1) * (g.ny - 1));
-    EXPECT_GT(m.vertices.size(), static_cast<std::size_t>(g.nx * g.ny));  // with the axes and labels
+    EXPECT_EQ(landscape, (g.nx() - 1) * (g.ny() - 1));
+    EXPECT_GT(m.vertices.size(), static_cast<std::size_t>(g.nx() * g.ny()));  // with the axes and labels
 
     gui::Dialog_Template d;
     d.id = Info_Dialog;
@@ -277,14 +282,14 @@ TEST_F(Model3D_GL_Test, InfoDialogShowsTheModelsCounts) {
     gui::WDialogGetInteger(Info_Max_Facets, mf);
     EXPECT_EQ(v, static_cast<int>(m.vertices.size()));
     EXPECT_EQ(f, static_cast<int>(m.facets.size()));
-    EXPECT_GE(mv, std::max(v, 3 * g.nx * g.ny));
-    EXPECT_GE(mf, std::max(f, 9 * g.nx * g.ny));
+    EXPECT_GE(mv, std::max(v, 3 * g.nx() * g.ny()));
+    EXPECT_GE(mf, std::max(f, 9 * g.nx() * g.ny()));
 }
 
 TEST_F(Model3D_GL_Test, PictureAtTheInitialViewMatchesNumpysProjection) {
-    const Model3D_Grid g = read_grid();
+    const Series_Grid_Type g = read_grid();
     const auto expected = read_projection();
-    Build_Model3D(g, "2Theta (degrees)", g.ny);
+    Build_Model3D(g, "2Theta (degrees)", g.ny());
     Model3D_State.render_method = 2;  // unlit: every landscape pixel has the material colour
     Draw_Model3D();
     const gui::Raster& r = raster();
@@ -316,8 +321,57 @@ TEST_F(Model3D_GL_Test, PictureAtTheInitialViewMatchesNumpysProjection) {
     EXPECT_GT(black, 100);
 }
 
+// Glyph-sized blobs of a colour: 4-connected components between 3 and 24 pixels wide and 7
+// to 30 pixels high. A legible label shows each character as a blob of its own; text too
+// small or too thick runs into one blob a label.
+int glyph_blobs(const gui::Raster& r, std::uint32_t colour) {
+    std::vector<char> seen(r.pixels.size(), 0);
+    int glyphs = 0;
+    for (int y0 = 0; y0 < r.height; ++y0)
+        for (int x0 = 0; x0 < r.width; ++x0) {
+            const std::size_t k0 = static_cast<std::size_t>(y0) * r.width + x0;
+            if (seen[k0] || r.pixels[k0] != colour) continue;
+            int left = x0, right = x0, top = y0, bottom = y0;
+            std::vector<std::pair<int, int>> stack{{x0, y0}};
+            seen[k0] = 1;
+            while (!stack.empty()) {
+                const auto [x, y] = stack.back();
+                stack.pop_back();
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+                for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+                    const int u = x + dx, v = y + dy;
+                    if (u < 0 || v < 0 || u >= r.width || v >= r.height) continue;
+                    const std::size_t k = static_cast<std::size_t>(v) * r.width + u;
+                    if (seen[k] || r.pixels[k] != colour) continue;
+                    seen[k] = 1;
+                    stack.push_back({u, v});
+                }
+            }
+            const int w = right - left + 1, h = bottom - top + 1;
+            glyphs += w >= 3 && w <= 24 && h >= 7 && h <= 30;
+        }
+    return glyphs;
+}
+
+TEST_F(Model3D_GL_Test, AxisLabelsAreLegibleAtTheInitialView) {
+    // The x labels "10.000" .. "40.000", the title, the pattern labels "8.000" .. "1.000"
+    // and the pattern title: 68 characters, most of which stand clear of the dots
+    // and the rods as black blobs of their own, at least 7 pixels high (labels at the sizes
+    // of the axes, 0.05 along a character, give 20 blobs).
+    const Series_Grid_Type g = read_grid();
+    Build_Model3D(g, "2Theta (degrees)", g.ny());
+    Model3D_State.render_method = 2;
+    Draw_Model3D();
+    ASSERT_TRUE(gui::write_png(raster(), PICTURE_DIR "/model3d_labels_unlit.png"));
+    EXPECT_GE(glyph_blobs(raster(), 0u), 36);
+    // Lit as the window opens, for a look.
+    Model3D_State.render_method = 4;
+    Draw_Model3D();
+    ASSERT_TRUE(gui::write_png(raster(), PICTURE_DIR "/model3d_initial_lit.png"));
+}
+
 TEST_F(Model3D_GL_Test, SavedW3dFileReadsBack) {
-    const Model3D_Grid g = read_grid();
+    const Series_Grid_Type g = read_grid();
     Build_Model3D(g, "2Theta (degrees)", 4);
     const fs::path dir = fs::temp_directory_path() / ("zentrel_model3d_" + std::to_string(::getpid()));
     fs::create_directories(dir);

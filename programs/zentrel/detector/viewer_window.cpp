@@ -1,0 +1,639 @@
+// The windows of the area-detector viewer and its message loop: the panel's fields and
+// buttons, the toolbar, the mouse with its rubber band and read-out, the cross-section
+// and omega-scan graphs and the 3-D view of a zone.
+#include "detector/viewer_window.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "detector/detector_image.h"
+#include "detector/detector_map.h"
+#include "detector/navigation.h"
+#include "detector/profiles.h"
+#include "detector/recspace_grid.h"
+#include "detector/viewer_panel.h"
+#include "detector/viewer_toolbar.h"
+#ifdef ZENTREL_DETECTOR_GL
+#include "gui/gl/gl_kit.h"
+#include "gui/gl/object3d.h"
+#endif
+#include "gui/kit.h"
+#include "gui/kit_model.h"
+#include "gui/kit_resources.h"
+#include "numors/numor_directories.h"
+#include "numors/numor_records.h"
+#include "runtime/format.h"
+#include "text/fixed_text.h"
+#include "zentrel/graphics/plot_draw.h"
+#include "zentrel/graphics/plot_modes.h"
+#include "zentrel/plot_state.h"
+#include "zentrel/preferences.h"
+#include "zentrel/zentrel_state.h"
+#include "zentrel_detector_resources.h"
+
+namespace zentrel {
+
+namespace ftext = odx::ftext;
+
+namespace {
+
+constexpr int Panel_Width = 360;
+constexpr int Info_Fields[18] = {2023, 2017, 2019, 2021, 1585, 2022, 2016, 2018, 2020,
+                                 2024, 1586, 1587, 1588, 1641, 1589, 1596, 1591, 1590};
+
+bool Band_Active = false;
+double Band_Start[2]{}, Band_Last[2]{};
+std::array<float, 4> Saved_Plot_Frame{};
+std::array<float, 4> Saved_Window_Units{};
+
+void release_gl() {
+#ifdef ZENTREL_DETECTOR_GL
+    gui::WglSelect(gui::GlRelease, 0);
+#endif
+}
+
+void Show_Zentrel_Info(const std::string& text) {
+    gui::WMessageBox(gui::OKOnly, gui::InformationIcon, 1, text, "Information");
+}
+
+void load_detector_resources() {
+    const gui::Kit_Model& m = gui::model();
+    if (m.dialog_templates.count(Viewer_Panel) && m.toolbars.count(Viewer_Toolbar)) return;
+    gui::load_resources(gui::resources::zentrel_detector());
+}
+
+void panel() { gui::WDialogSelect(Viewer_Panel); }
+
+void state(int field, bool on) { gui::WDialogFieldState(field, on ? gui::FieldEnabled : gui::FieldDisabled); }
+
+void Enable_Numor_Info_Fields(bool on) {
+    panel();
+    for (int f : Info_Fields) state(f, on);
+}
+
+void status(int part, const std::string& text) {
+    gui::WindowSelect(ViewerWindow);
+    gui::WindowStatusBarString(part, text.empty() ? " " : text);
+}
+
+void select_pane() {
+    gui::WindowSelect(ViewerWindow);
+    gui::IGrSelect(gui::SelectWindow, ViewerWindow);
+    gui::IGrArea(0.0, 0.0, 1.0, 1.0);
+    gui::IGrUnits(WindowUnits[0], WindowUnits[1], WindowUnits[2], WindowUnits[3]);
+}
+
+void toolbar_checks() {
+    gui::WindowSelect(ViewerWindow);
+    for (const auto& [id, on] : Toolbar_Checked) gui::WToolbarSetState(id, gui::ItemChecked, on ? 1 : 0);
+}
+
+// Graphics units of the pane to map coordinates through the frame of the last drawing.
+void to_map(double gx, double gy, float& x, float& y) {
+    const Pane_Frame_Type& f = Pane_Frame[MainView == 1 ? 1 : 0];
+    const double W = f.ux2 - f.ux1, H = f.uy2 - f.uy1;
+    const double fx = W != 0 ? (gx - f.ux1) / W : 0, fy = H != 0 ? (gy - f.uy1) / H : 0;
+    const double ax = f.ax2 - f.ax1, ay = f.ay2 - f.ay1;
+    x = static_cast<float>(f.gxmin + (ax != 0 ? (fx - f.ax1) / ax : 0) * (f.gxmax - f.gxmin));
+    y = static_cast<float>(f.gymin + (ay != 0 ? (fy - f.ay1) / ay : 0) * (f.gymax - f.gymin));
+}
+
+bool inside(float x, float y) { return x >= Drawn_Xmin && x <= Drawn_Xmax && y >= Drawn_Ymin && y <= Drawn_Ymax; }
+
+void band(double x1, double y1) {
+    if (SelectMode == 0) gui::IGrRectangle(Band_Start[0], Band_Start[1], x1, y1);
+    else gui::IGrLine(Band_Start[0], Band_Start[1], x1, y1);
+}
+
+void open_side_window(int& handle, const char* title) {
+    if (handle > 0) return;
+    gui::ChildWindowOptions o;
+    o.x = 1010;
+    o.y = 0;
+    o.width = 220;
+    o.height = 280;
+    o.title = title;
+    gui::WindowOpenChild(handle, o);
+}
+
+void close_side_windows() {
+    if (ProfileWindow > 0) {
+        gui::WindowCloseChild(ProfileWindow);
+        ProfileWindow = -1;
+    }
+    if (View3DWindow > 0) {
+        release_gl();
+        gui::WindowCloseChild(View3DWindow);
+        View3DWindow = -1;
+    }
+}
+
+void show_frame_state() {
+    const Viewer_Numor_List_Type& l = Viewer_Numor_List;
+    if (MainView == 1 || Projection_Mode) return;
+    panel();
+    const bool first = l.Current_Frame <= 1, last = l.Current_Frame >= l.N_Frames;
+    state(2022, !first);
+    state(2016, !first);
+    state(2018, !last);
+    state(2020, !last);
+    gui::WDialogPutInteger(1586, l.Current_Frame);
+    if (!Reciprocal_Mode)
+        if (const odx::SXTAL_Numor_Type* n = Current_Numor_Record()) gui::WDialogPutString(1589, Frame_Angles_Text(*n, l.Current_Frame));
+}
+
+void show_numor_info() {
+    const odx::SXTAL_Numor_Type* n = Current_Numor_Record();
+    if (!n) return;
+    panel();
+    gui::WDialogPutString(1587, ftext::trimmed(n->header));
+    gui::WDialogPutString(1588, ftext::trimmed(n->title));
+    gui::WDialogPutString(1641, Reflection_Text(*n));
+    gui::WDialogPutString(1589, Frame_Angles_Text(*n, Viewer_Numor_List.Current_Frame));
+    gui::WDialogPutInteger(1596, Viewer_Numor_List.N_Frames);
+    gui::WDialogPutReal(1591, n->wavelength);
+    gui::WDialogPutString(1590, ftext::trimmed(n->scan_type));
+    Set_Viewer_Geometry(*n);
+}
+
+void close_and_redraw() {
+    close_side_windows();
+    select_pane();
+    Redraw_Current_View();
+}
+
+void read_numors() {
+    gui::WCursorShape(gui::CursorBusy);
+    panel();
+    gui::WDialogGetInteger(1582, Panel_Fields.read_from);
+    gui::WDialogGetInteger(1583, Panel_Fields.read_to);
+    const std::string message = Read_Numor_Range();
+    panel();
+    gui::WDialogRangeInteger(1585, Viewer_Numor_List.First_Numor, Viewer_Numor_List.Last_Numor);
+    gui::WCursorShape(gui::CursorArrow);
+    if (!message.empty()) Show_Zentrel_Info(ftext::trimmed(message.substr(0, 150)));
+    if (odx::Numor_Error_Flag) return;
+    if (message == "No Numors for allocating are present!!!" || message == "Pixels by Frame is zero!!!") return;
+    gui::WDialogColour(1592, -1, 0x00FF00);
+    Enable_Numor_Info_Fields(true);
+    Viewer_Numor_List_Type& l = Viewer_Numor_List;
+    if (l.Current_Index == 0) return;
+    gui::WDialogPutInteger(1585, l.Current_Numor);
+    state(2023, false);
+    state(2017, false);
+    gui::WDialogPutInteger(1586, l.Current_Frame);
+    state(2022, false);
+    state(2016, false);
+    for (int f : {1648, 1653, 1654}) state(f, true);
+    Reset_Toolbar_Checks();
+    toolbar_checks();
+    show_numor_info();
+    select_pane();
+    Redraw_Current_View();
+}
+
+void choose_directory() {
+    panel();
+    std::string dir;
+    gui::WDialogGetString(1579, dir);
+    gui::WSelectDir(0, dir, "Select Data Directory");
+    if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
+    odx::Set_Instrument_Data_Directory(ftext::trimmed(dir));
+    panel();
+    gui::WDialogPutString(1579, ftext::trimmed(odx::Instrument_Directory));
+    Scan_Numor_Directory(false);
+    const Panel_Numor_Fields& p = Panel_Fields;
+    gui::WDialogPutInteger(1580, p.numor_initial);
+    gui::WDialogPutInteger(1581, p.numor_final);
+    if (p.read_enabled) {
+        for (int f : {1582, 1583, 1584}) state(f, true);
+        gui::WDialogRangeInteger(1582, p.spin_low, p.spin_high);
+        gui::WDialogRangeInteger(1583, p.spin_low, p.spin_high);
+    }
+    gui::WDialogPutInteger(1582, p.read_from);
+    gui::WDialogPutInteger(1583, p.read_to);
+}
+
+void Panel_Button_Pressed(int button) {
+    panel();
+    Viewer_Numor_List_Type& l = Viewer_Numor_List;
+    switch (button) {
+        case 1578: choose_directory(); break;
+        case 1584: read_numors(); break;
+        case 2022: case 2016: case 2018: case 2020: case 2024:
+            Step_Frame(button == 2022 ? 0 : button == 2016 ? -1 : button == 2018 ? 1 : button == 2020 ? 2 : 3);
+            show_frame_state();
+            close_and_redraw();
+            break;
+        case 2017: case 2019: {
+            if (!Step_Numor(button == 2017 ? -1 : 1))
+                Show_Zentrel_Error("Searched Numor is not loaded in the list, change the range and re-start reading!");
+            panel();
+            gui::WDialogPutInteger(1585, l.Current_Numor);
+            const bool at_first = l.Current_Numor <= l.First_Numor, at_last = l.Current_Numor >= l.Last_Numor;
+            state(2023, !at_first);
+            state(2017, !at_first);
+            state(2019, !at_last);
+            state(2021, !at_last);
+            show_frame_state();
+            show_numor_info();
+            close_and_redraw();
+            break;
+        }
+        default: break;
+    }
+}
+
+void Panel_Field_Changed(const gui::Win_Message& m) {
+    if (m.value1 != m.value2) return;
+    panel();
+    switch (m.value1) {
+        case 1577: {
+            int entry = 0;
+            gui::WDialogGetOption(1577, entry);
+            if (!Choose_Instrument(entry)) return;
+            panel();
+            for (int f : {1620, 1626, 1627, 1628, 1579, 1578}) state(f, true);
+            odx::Set_Instrument_Data_Directory(std::nullopt, Viewer_Instrument);
+            if (odx::Numor_Error_Flag) {
+                Show_Zentrel_Error(ftext::trimmed(odx::Numor_Error_Message) + " An instrument file should be given!");
+                odx::Reset_Numor_Error();
+            }
+            panel();
+            gui::WDialogPutString(1579, ftext::trimmed(odx::Instrument_Directory));
+            break;
+        }
+        case 1582:
+        case 1583:
+            gui::WDialogColour(1592, -1, 0xFF0000);
+            state(1584, true);
+            gui::WDialogGetInteger(1582, Panel_Fields.read_from);
+            gui::WDialogGetInteger(1583, Panel_Fields.read_to);
+            Enable_Numor_Info_Fields(false);
+            break;
+        default: break;
+    }
+}
+
+void status_readout(float x, float y) {
+    if (!inside(x, y)) {
+        for (int p = 1; p <= 4; ++p) status(p, " ");
+        return;
+    }
+    if (MainView == 0) {
+        const Cursor_Readout r = Read_Out_Cursor(x, y, Drawn_Xmin, Drawn_Xmax, Drawn_Ymin, Drawn_Ymax);
+        if (!r.hkl.empty()) status(1, r.hkl);
+        if (!r.intensity.empty()) status(2, r.intensity);
+        if (!r.x.empty()) status(3, r.x);
+        if (!r.y.empty()) status(4, r.y);
+    } else {
+        status(1, " Numor= " + ftext::adjustl(rt::format("(I8)", Viewer_Numor_List.Current_Numor)));
+        status(2, " Frame= " + ftext::adjustl(rt::format("(I4)", Nearest(x))));
+        status(3, " Int= " + ftext::adjustl(rt::format("(F10.2)", y)));
+    }
+}
+
+void Viewer_Mouse_Event(int type, const gui::Win_Message& m) {
+    if (m.win == ProfileWindow && type == gui::MouseButDown && m.value1 == 3) {
+        gui::WindowCloseChild(ProfileWindow);
+        ProfileWindow = -1;
+        return;
+    }
+    if (m.win == View3DWindow && type == gui::MouseButDown && m.value1 == 3) {
+        release_gl();
+        gui::WindowCloseChild(View3DWindow);
+        View3DWindow = -1;
+        return;
+    }
+    if (m.win != ViewerWindow || !ImageShown) return;
+    float x = 0, y = 0;
+    to_map(m.gx, m.gy, x, y);
+    if (type == gui::MouseButDown && m.value1 == 1) {
+        if (!inside(x, y)) return;
+        gui::WMessageEnable(gui::MouseButUp, true);
+        Band_Active = true;
+        select_pane();
+        gui::IGrPlotMode(gui::PlotXOR);
+        gui::IGrColourName("Yellow");
+        Band_Start[0] = Band_Last[0] = m.gx;
+        Band_Start[1] = Band_Last[1] = m.gy;
+        band(m.gx, m.gy);
+    } else if (type == gui::MouseButDown && m.value1 == 3) {
+        const Detector_Map_Type& d = Detector_Map;
+        ViewLimits = {d.xmin, d.xmax, d.ymin, d.ymax};
+        select_pane();
+        Draw_Detector_Image(ViewLimits[0], ViewLimits[1], ViewLimits[2], ViewLimits[3]);
+    } else if (type == gui::MouseMove) {
+        if (Band_Active) {
+            select_pane();
+            gui::IGrPlotMode(gui::PlotXOR);
+            gui::IGrColourName("Yellow");
+            band(Band_Last[0], Band_Last[1]);
+            band(m.gx, m.gy);
+            Band_Last[0] = m.gx, Band_Last[1] = m.gy;
+        }
+        status_readout(x, y);
+    } else if (type == gui::MouseButUp && Band_Active) {
+        gui::WMessageEnable(gui::MouseButUp, false);
+        Band_Active = false;
+        select_pane();
+        gui::IGrPlotMode(gui::PlotXOR);
+        gui::IGrColourName("Yellow");
+        band(Band_Last[0], Band_Last[1]);
+        gui::IGrPlotMode(gui::PlotNormal);
+        if (!inside(x, y)) return;
+        float x0 = 0, y0 = 0;
+        to_map(Band_Start[0], Band_Start[1], x0, y0);
+        if (MainView == 1) {
+            Draw_Profile_Graph();
+            return;
+        }
+        if (SecondaryView == 1) {
+            Set_Section_Line(x0, y0, x, y);
+            open_side_window(ProfileWindow, "Cross Section");
+            select_pane();
+            Redraw_Current_View();
+            return;
+        }
+        const std::array<float, 4> z = Drag_Zone(x0, y0, x, y);
+        ViewLimits = {z[0], z[1], z[2], z[3]};
+        if (SecondaryView == 2) {
+            open_side_window(View3DWindow, "3D View");
+            select_pane();
+            Redraw_Current_View();
+            return;
+        }
+        select_pane();
+        Draw_Detector_Image(z[0], z[1], z[2], z[3]);
+    }
+}
+
+void toolbar_command(int command) {
+    const bool redrawn = Viewer_Toolbar_Command(command);
+    toolbar_checks();
+    if (!redrawn && (command == Cmd_Cross_Section || command == Cmd_3D)) {
+        // Switching a side view off closes its window.
+        if (SecondaryView != 1 && ProfileWindow > 0) gui::WindowCloseChild(ProfileWindow);
+        if (SecondaryView != 2 && View3DWindow > 0) {
+            release_gl();
+            gui::WindowCloseChild(View3DWindow);
+        }
+        if (SecondaryView != 1) ProfileWindow = -1;
+        if (SecondaryView != 2) View3DWindow = -1;
+    }
+}
+
+void expose(const gui::Win_Message& m, bool resize) {
+    if (m.win == ProfileWindow) {
+        if (!resize) return;
+        gui::IGrSelect(gui::SelectWindow, ProfileWindow);
+        Compute_Profile_Data();
+        Draw_Profile_Graph();
+        ImageShown = true;
+    } else if (m.win != ViewerWindow) {
+        return;
+    }
+    Pane_Width = std::max(1, gui::WInfoWindow(ViewerWindow, gui::WindowWidth));
+    Pane_Height = std::max(1, gui::WInfoWindow(ViewerWindow, gui::WindowHeight));
+    select_pane();
+    if (!ImageShown) {
+        Draw_Viewer_Start_Screen();
+        return;
+    }
+    if (MainView == 0) {
+        const Pane_Frame_Type& f = Pane_Frame[0];
+        Draw_Detector_Image(f.gxmin, f.gxmax, f.gymin, f.gymax);
+    } else if (MainView == 1) {
+        Compute_Profile_Data();
+        Draw_Profile_Graph();
+        ImageShown = true;
+    }
+}
+
+void leave_mode() {
+    close_side_windows();
+    Show_Zentrel_Info(" Leaving 2D mode");
+    gui::WindowCloseChild(ViewerWindow);
+    ViewerWindow = 0;
+    Graphics_Pane = 0;
+    gui::WMessageEnable(gui::MouseButUp, false);
+    gui::WMessageEnable(gui::FieldChanged, false);
+    gui::WindowSelect(gui::root_window);
+    Update_Recent_Files_Menu_Entries();
+    Set_PlotMode_None();
+    PlotFrame = Saved_Plot_Frame;
+    WindowUnits = Saved_Window_Units;
+    Draw_Start_Screen();
+}
+
+void draw_hooks() {
+    Draw_Detector_Image_Hook = [](float xmin, float xmax, float ymin, float ymax) {
+        select_pane();
+        Draw_Detector_Image(xmin, xmax, ymin, ymax);
+    };
+    Draw_Profile_Graph_Hook = [] {
+        if (MainView == 0 && ProfileWindow > 0) gui::IGrSelect(gui::SelectWindow, ProfileWindow);
+        else select_pane();
+        Draw_Profile_Graph();
+        select_pane();
+    };
+    Show_Zone_3D_Hook = [] { Show_Zone_3D(); };
+}
+
+}  // namespace
+
+void Draw_Viewer_Start_Screen() {
+    select_pane();
+    gui::IGrPaletteRGB(0, 192, 192, 192);
+    gui::IGrAreaClear();
+    const float W = WindowUnits[2], H = WindowUnits[3];
+    gui::IGrColourName("Blue");
+    gui::IGrCharJustify(gui::JustifyCentre);
+    gui::WGrTextFont(gui::FontFixed, gui::StyleBold, 0.05, 0.07);
+    gui::IGrCharOut(0.5 * W, 0.6 * H, ftext::trimmed(Prog_Name));
+    gui::WGrTextFont(gui::FontFixed, gui::StyleBold | gui::StyleItalic, 0.02, 0.04);
+    gui::IGrCharOut(0.5 * W, 0.5 * H, "2D/3D Image Visualisation of 2D-detectors");
+    gui::WGrTextFont(gui::FontFixed, gui::StyleBold, 0.015, 0.03);
+    gui::IGrCharOut(0.5 * W, 0.2 * H, ftext::trimmed(Prog_Version) + "  " + ftext::trimmed(Prog_Date));
+    gui::WGrTextFont(gui::FontFixed, 0, 0.015, 0.03);
+    gui::IGrCharJustify(gui::JustifyLeft);
+}
+
+void Draw_Profile_Graph() {
+    const bool section = MainView == 0;
+    if (MainView != 0 && MainView != 1) return;
+    std::vector<float> values, xs;
+    float xmin = 0, xmax = 1;
+    if (section) {
+        values.assign(SectionProfile.begin(), SectionProfile.end());
+        xmin = xmax = SectionPoints[0][0];
+        for (const auto& p : SectionPoints) xmin = std::min(xmin, p[0]), xmax = std::max(xmax, p[0]);
+    } else {
+        values = ScanProfile;
+        xmin = 1.0f;
+        xmax = static_cast<float>(values.size());
+    }
+    gui::IGrPaletteRGB(0, 255, 255, 255);
+    gui::IGrArea(0.0, 0.0, 1.0, 1.0);
+    gui::IGrAreaClear();
+    if (values.empty()) return;
+    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+    float ymin = 0.9f * *lo, ymax = 1.1f * *hi;
+    if (ymax <= ymin) ymax = ymin + 1.0f;
+    if (xmax <= xmin) xmax = xmin + 1.0f;
+    for (std::size_t k = 0; k < values.size(); ++k)
+        xs.push_back(values.size() > 1 ? xmin + (xmax - xmin) * static_cast<float>(k) / static_cast<float>(values.size() - 1)
+                                       : xmin);
+    const int n = section ? 3 : 2;
+    Reset_Pane_Frame(n);
+    Pane_Frame_Type& f = Pane_Frame[std::size_t(n - 1)];
+    f.ux1 = 0, f.ux2 = 1, f.uy1 = 0, f.uy2 = 1;
+    f.ax1 = 0.15f, f.ax2 = 0.9f, f.ay1 = 0.15f, f.ay2 = 0.9f;
+    f.gxmin = xmin, f.gxmax = xmax, f.gymin = ymin, f.gymax = ymax;
+    if (!section) Drawn_Xmin = 1, Drawn_Xmax = xmax, Drawn_Ymin = ymin, Drawn_Ymax = ymax;
+    gui::IGrUnits(0.0, 0.0, 1.0, 1.0);
+    gui::IGrArea(0.15, 0.15, 0.9, 0.9);
+    gui::IPgArea(0.0, 0.0, 1.0, 1.0);
+    gui::IPgUnits(xmin, ymin, xmax, ymax);
+    gui::WGrTextFont(gui::FontFixed, 0, 0.0133, 0.04);
+    gui::IGrColourRGB(0, 0, 0);
+    gui::IPgTitle(section ? "Cross Section" : "Omega Scan", gui::JustifyCentre);
+    gui::IPgXTitle(section ? "Pixels" : "Frames", gui::JustifyCentre);
+    gui::IPgYTitle("Intensity", gui::JustifyCentre);
+    gui::IPgAxes(ymin);
+    gui::IGrRectangle(0.0, 0.0, 1.0, 1.0);
+    gui::IGrColourRGB(131, 0, 0);
+    gui::IPgXYPairs(xs, values, gui::StyleLine);
+    gui::IGrArea(0.0, 0.0, 1.0, 1.0);
+}
+
+void Show_Zone_3D() {
+#ifndef ZENTREL_DETECTOR_GL
+    return;
+#else
+    if (View3DWindow <= 0 || !gui::gl_available()) return;
+    const Zone_Surface s = Build_Zone_Surface(ViewLimits[0], ViewLimits[1], ViewLimits[2], ViewLimits[3]);
+    gui::IGrSelect(gui::SelectWindow, View3DWindow);
+    gui::WglSelect(gui::GlWindow, View3DWindow, gui::GlDoubleBuffer);
+    if (s.too_small || s.vertices.empty()) {
+        Show_Zentrel_Info("You need to increase the zone to PLOT");
+        return;
+    }
+    // The zone scaled into a box of 2 across, 2 deep and 1.5 high, centred at the origin.
+    float zmin = s.vertices[0][2], zmax = zmin;
+    for (const auto& v : s.vertices) zmin = std::min(zmin, v[2]), zmax = std::max(zmax, v[2]);
+    const float cx = 0.5f * (s.i1 + s.i2), cy = 0.5f * (s.j1 + s.j2);
+    const float half = 0.5f * static_cast<float>(std::max(s.i2 - s.i1, s.j2 - s.j1));
+    std::vector<float> x, y, z;
+    for (const auto& v : s.vertices) {
+        x.push_back((v[0] - cx) / std::max(half, 1.0f));
+        z.push_back(-(v[1] - cy) / std::max(half, 1.0f));
+        y.push_back(zmax > zmin ? 1.5f * (v[2] - zmin) / (zmax - zmin) - 0.5f : -0.5f);
+    }
+    gui::W3dNew(static_cast<int>(x.size()), static_cast<int>(s.facets.size()));
+    gui::W3dVertices(x, y, z);
+    gui::W3dMaterial(1, 200, 160, 40);
+    gui::IGrColourRGB(60, 40, 0);
+    for (const auto& f : s.facets) {
+        const int q[] = {f[0], f[1], f[2], f[3], f[0]};
+        gui::W3dFacet(q, 1);
+    }
+    gui::W3dLight(4.0f, 8.0f, 6.0f);
+    gui::W3dEye(5.0f, 5.0f, 7.0f);
+    gui::W3dDraw(gui::W3dGouraud);
+    gui::WglSwapBuffers();
+    select_pane();
+#endif
+}
+
+void Detector_2D_Mode() {
+    load_detector_resources();
+    gui::ChildWindowOptions o;
+    o.x = 0;
+    o.y = 0;
+    o.width = 1000;
+    o.height = 650;
+    o.flags = 7;
+    o.title = "Graphics in 2D";
+    o.toolbar = Viewer_Toolbar;
+    o.status_parts = 4;
+    gui::WindowOpenChild(ViewerWindow, o);
+    gui::WDialogLoad(Viewer_Panel);
+    gui::WindowPaneDialog(ViewerWindow, Viewer_Panel, Panel_Width);
+    Saved_Plot_Frame = PlotFrame;
+    Saved_Window_Units = WindowUnits;
+
+    // The years of the search, 1973 up to now.
+    std::vector<std::string> years{"----"};
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    gmtime_r(&now, &t);
+    for (int y = 1973; y <= 1900 + t.tm_year && years.size() < 100; ++y) years.push_back(std::to_string(y));
+    panel();
+    gui::WDialogPutMenu(1626, years);
+    for (int f : {1620, 1626, 1627, 1628, 1579, 1578, 1582, 1583, 1584, 1648, 1649, 1650, 1651, 1652, 1653, 1654})
+        state(f, false);
+    Enable_Numor_Info_Fields(false);
+    gui::WDialogColour(1592, -1, 0xFF0000);
+
+    Graphics_Pane = ViewerWindow;
+    Pane_Width = std::max(1, gui::WInfoWindow(ViewerWindow, gui::WindowWidth));
+    Pane_Height = std::max(1, gui::WInfoWindow(ViewerWindow, gui::WindowHeight));
+    Viewer_Window_Units = WindowUnits;
+    select_pane();
+    gui::IGrPaletteRGB(gui::ColourBits24);
+    Reset_Pane_Frame(1);
+    Pane_Frame[0].ux1 = WindowUnits[0], Pane_Frame[0].uy1 = WindowUnits[1];
+    Pane_Frame[0].ux2 = WindowUnits[2], Pane_Frame[0].uy2 = WindowUnits[3];
+    ImageShown = false;
+    MainView = SecondaryView = IntensityScale = SelectMode = 0;
+    ProfileWindow = View3DWindow = -1;
+    Reset_Toolbar_Checks();
+    toolbar_checks();
+    draw_hooks();
+    Draw_Viewer_Start_Screen();
+    // The plot modes of the root window may have switched the mouse off.
+    gui::WMessageEnable(gui::FieldChanged, true);
+    gui::WMessageEnable(gui::MouseMove, true);
+    gui::WMessageEnable(gui::MouseButUp, true);
+    gui::WMessageEnable(gui::MouseButDown, true);
+
+    for (;;) {
+        int type = 0;
+        gui::Win_Message m;
+        gui::WMessage(type, m);
+        if (type == gui::CloseRequest && (m.win == ViewerWindow || m.win == gui::root_window)) break;
+        switch (type) {
+            case gui::MenuSelect: toolbar_command(m.value1); break;
+            case gui::PushButton:
+                if (m.win == Viewer_Panel) Panel_Button_Pressed(m.value1);
+                break;
+            case gui::MouseButDown:
+            case gui::MouseButUp:
+            case gui::MouseMove: Viewer_Mouse_Event(type, m); break;
+            case gui::Expose: expose(m, false); break;
+            case gui::Resize: expose(m, true); break;
+            case gui::CloseRequest:
+                if (m.win == ProfileWindow) {
+                    gui::WindowCloseChild(ProfileWindow);
+                    ProfileWindow = -1;
+                } else if (m.win == View3DWindow) {
+                    release_gl();
+                    gui::WindowCloseChild(View3DWindow);
+                    View3DWindow = -1;
+                }
+                break;
+            case gui::FieldChanged:
+                if (m.win == Viewer_Panel) Panel_Field_Changed(m);
+                break;
+            default: break;
+        }
+    }
+    leave_mode();
+}
+
+}  // namespace zentrel

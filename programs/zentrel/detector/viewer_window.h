@@ -1,0 +1,20 @@
+#pragma once
+// The windows of the area-detector viewer: its child window "Graphics in 2D" with the
+// side panel (dialog 165) beside the graphics pane, the toolbar, the status read-out,
+// the cross-section window and the OpenGL view of a zone; the mode's message loop.
+namespace zentrel {
+
+inline constexpr int Viewer_Panel = 165, Viewer_Progress = 166, Viewer_Toolbar = 30107;
+inline int ViewerWindow = 0;
+
+// Runs the viewer until its window is closed; the main window is then emptied.
+void Detector_2D_Mode();
+
+// The start screen of the graphics pane.
+void Draw_Viewer_Start_Screen();
+// Draws the cross section or the omega scan (as MainView says) into the selected output.
+void Draw_Profile_Graph();
+// The surface of the zoom zone in the 3-D view window.
+void Show_Zone_3D();
+
+}  // namespace zentrel
