@@ -356,7 +356,12 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
     float A = 1.0f, Fa = 0.0f, Fb = 0.0f, ds_dz = 0.0f;
     bool floored = false;
     const float z = delta / H;
-    if (st.Asym_On) {
+    // The value alone with the four coefficients zero: A = 1 - (+-0) = 1 wherever the
+    // terms are finite, without the functions.
+    const bool no_asymmetry = !want_roles && P(slot::Asy1) == 0.0f && P(slot::Asy2) == 0.0f && P(slot::Asy3) == 0.0f &&
+                              P(slot::Asy4) == 0.0f && std::isfinite(z) && std::isfinite(tn) && tn != 0.0f &&
+                              std::isfinite(r.Tan_2Theta) && r.Tan_2Theta != 0.0f;
+    if (st.Asym_On && !no_asymmetry) {
         float dFa = 0.0f, dFb = 0.0f;
         Asymmetry_Functions_Slopes(z, Fa, Fb, dFa, dFb);
         const float a1 = P(slot::Asy1), a2 = P(slot::Asy2), a3 = P(slot::Asy3), a4 = P(slot::Asy4);
