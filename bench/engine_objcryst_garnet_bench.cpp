@@ -54,28 +54,24 @@ void BM_Engine_Garnet_WholeRefinement(benchmark::State& state) {
     fs::remove_all(dir);
     state.counters["threads"] = threads > 0 ? threads : static_cast<double>(std::thread::hardware_concurrency());
 }
-// The plain pattern of the engine: the garnet run with every code 0 (no derivative
-// anywhere), per cycle the time of the reflections (structure factors and profiles) and
-// of the points.
-void BM_Engine_Garnet_Pattern(benchmark::State& state) {
-    const fs::path dir = fs::temp_directory_path() / ("korvane_garnet_plain_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy_file(Examples / "garnet.raw", dir / "garnet.raw");
-    // Lines (1-based) of the bundled file that hold codes, and the parameter count.
+// The bundled garnet file with every code 0 but, when atoms_only, those of the O
+// position (x, y, z: parameters 1 to 3); false when the file has another layout.
+bool write_garnet_codes(const fs::path& dir, bool atoms_only) {
+    // Lines (1-based) of the bundled file that hold codes.
     const std::vector<int> code_lines = {15, 18, 30, 32, 34, 36, 38, 40, 44, 47, 50, 53};
     std::ifstream in(Examples / "garnet.pcr");
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
-    if (lines.size() != 55 || lines[12].find("!Number of refined parameters") == std::string::npos) {
-        state.SkipWithError("garnet.pcr has another layout");
-        return;
-    }
-    lines[12] = "    0    !Number of refined parameters";
+    if (lines.size() != 55 || lines[12].find("!Number of refined parameters") == std::string::npos) return false;
+    lines[12] = atoms_only ? "    3    !Number of refined parameters" : "    0    !Number of refined parameters";
     for (int n : code_lines) {
         std::string& l = lines[static_cast<std::size_t>(n - 1)];
         if (n == 15) {
             l = "  0.0000    0.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0";
+            continue;
+        }
+        if (n == 40 && atoms_only) {
+            l = "               11.00    21.00    31.00     0.00      0.00";
             continue;
         }
         std::stringstream t(l);
@@ -85,7 +81,21 @@ void BM_Engine_Garnet_Pattern(benchmark::State& state) {
     }
     std::ofstream pcr(dir / "garnet.pcr");
     for (const auto& l : lines) pcr << l << "\n";
-    pcr.close();
+    return static_cast<bool>(pcr);
+}
+
+// The plain pattern of the engine: the garnet run with every code 0 (no derivative
+// anywhere, every profile calculated: as after a width change), per cycle the time of
+// the reflections (structure factors and profiles) and of the points.
+void BM_Engine_Garnet_Pattern(benchmark::State& state) {
+    const fs::path dir = fs::temp_directory_path() / ("korvane_garnet_plain_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(Examples / "garnet.raw", dir / "garnet.raw");
+    if (!write_garnet_codes(dir, false)) {
+        state.SkipWithError("garnet.pcr has another layout");
+        return;
+    }
     korvane::Set_Engine_Threads(1);
     korvane::Cycle_Timing sum;
     for (auto _ : state) {
@@ -105,6 +115,41 @@ void BM_Engine_Garnet_Pattern(benchmark::State& state) {
     state.counters["points_ms"] = 1e3 * sum.points / sum.cycles;
     fs::remove_all(dir);
 }
+// The pattern after an atom move: the garnet run refining the O position alone, per
+// cycle after the first (the atom moved by the cycle before, the profiles as they
+// were) the time of the reflections (structure factors with their derivatives and
+// profiles) and of the points (the profile sums and the three derivatives), without
+// the normal-matrix build.
+void BM_Engine_Garnet_Pattern_AtomMove(benchmark::State& state) {
+    const fs::path dir = fs::temp_directory_path() / ("korvane_garnet_atoms_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(Examples / "garnet.raw", dir / "garnet.raw");
+    if (!write_garnet_codes(dir, true)) {
+        state.SkipWithError("garnet.pcr has another layout");
+        return;
+    }
+    korvane::Set_Engine_Threads(1);
+    double later = 0.0;
+    int cycles = 0;
+    for (auto _ : state) {
+        korvane::Cycle_Times = korvane::Cycle_Timing{};
+        bench_cases::run_korvcon(dir, {"garnet", "garnet.raw"});
+        const korvane::Cycle_Timing& t = korvane::Cycle_Times;
+        if (t.cycles < 2) continue;
+        later += t.reflections + t.points - t.first_calculation;
+        cycles += t.cycles - 1;
+    }
+    korvane::Set_Engine_Threads(0);
+    if (cycles == 0) {
+        state.SkipWithError(("no second cycle ran, see " + (dir / "screen.txt").string()).c_str());
+        return;
+    }
+    state.counters["pattern_ms"] = 1e3 * later / cycles;
+    state.counters["cycles"] = static_cast<double>(cycles) / static_cast<double>(state.iterations());
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_Engine_Garnet_Pattern_AtomMove)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Engine_Garnet_Pattern)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK(BM_Engine_Garnet_WholeRefinement)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -10,6 +10,7 @@ struct Cycle_Timing {
     double normal_matrix = 0.0;
     double solution = 0.0;
     int cycles = 0;
+    double first_calculation = -1.0;  // reflections and points of the first calculation
 };
 
 inline Cycle_Timing Cycle_Times;

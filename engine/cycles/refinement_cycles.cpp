@@ -177,8 +177,10 @@ void powder_points(const Cycle_Calculations& calc, int cycle, bool& negative_sum
         negative_summary = neg_g || neg_l;
     }
     builder.Flush();
+    const double point_time = Timing_Clock() - start - reflection_time - (Cycle_Times.normal_matrix - matrix_before);
     Cycle_Times.reflections += reflection_time;
-    Cycle_Times.points += Timing_Clock() - start - reflection_time - (Cycle_Times.normal_matrix - matrix_before);
+    Cycle_Times.points += point_time;
+    if (Cycle_Times.first_calculation < 0.0) Cycle_Times.first_calculation = reflection_time + point_time;
 }
 
 void exit_steps(bool negative_summary) {

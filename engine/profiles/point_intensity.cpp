@@ -1,5 +1,6 @@
 #include "profiles/point_intensity.h"
 
+#include <bit>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -249,7 +250,45 @@ void axial_pair(const Point_Pattern_Inputs& pat, const float* par, const Reflect
     }
 }
 
+Peak_Shape_Key make_key(int npr, float pos, float H, float eta, float S, float D, bool asym, bool alt) {
+    Peak_Shape_Key k;
+    k.Bits = {std::bit_cast<std::uint32_t>(pos), std::bit_cast<std::uint32_t>(H),
+              std::bit_cast<std::uint32_t>(eta), std::bit_cast<std::uint32_t>(S),
+              std::bit_cast<std::uint32_t>(D),   static_cast<std::uint32_t>(asym) | static_cast<std::uint32_t>(alt) << 1,
+              static_cast<std::uint32_t>(npr)};
+    return k;
+}
+
 }  // namespace
+
+bool Peak_Shape_Of(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
+                   Peak_Shape_Key& key) {
+    if (!r.Valid || (ph.Npr != Npr_TCH && ph.Npr != Npr_Axial_PV) || !ph.Par) return false;
+    const float* par = ph.Par;
+    const float tt = r.Two_Theta;
+    const float H = r.Fwhm;
+    const float eta = ph.Npr == Npr_TCH ? r.Eta
+                                        : par[slot::Shape1 - 1] + par[slot::X - 1] * tt + par[slot::LorStr - 1] * H;
+    const float pos = r.Position_Ready ? r.Position : Shifted_Position(pat, par, true, tt);
+    float S = 0.0f, D = 0.0f;
+    bool alt = false;
+    axial_pair(pat, par, r, S, D, alt);
+    key = make_key(ph.Npr, pos, H, eta, S, D, pat.AsyLim >= tt, alt);
+    return true;
+}
+
+bool Prepare_Peak_Memo(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
+                       Peak_Memo& m, std::uint32_t& counter) {
+    Peak_Shape_Key key;
+    if (!Peak_Shape_Of(pat, ph, r, key)) return false;
+    if (m.Tag != 0 && m.Key == key) return true;
+    m.Key = key;
+    // Tags are never reused, so a slot written under another reflection or shape never
+    // matches; 0 stays "none".
+    if (++counter == 0) ++counter;
+    m.Tag = counter;
+    return true;
+}
 
 bool Prepare_Axial_Set_Up(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
                           odx::Axial_Cache_Type& s) {
@@ -265,7 +304,7 @@ bool Prepare_Axial_Set_Up(const Point_Pattern_Inputs& pat, const Point_Phase_Inp
 }
 
 bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
-                   bool want_roles, Peak_At_Point& out, bool& illegal) {
+                   bool want_roles, Peak_At_Point& out, bool& illegal, Profile_Memo_Slot* slot) {
     const float* par = ph.Par;
     auto P = [&](int s) { return par[s - 1]; };
     const int npr = ph.Npr;
@@ -317,7 +356,12 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
     float A = 1.0f, Fa = 0.0f, Fb = 0.0f, ds_dz = 0.0f;
     bool floored = false;
     const float z = delta / H;
-    if (st.Asym_On) {
+    // The value alone with the four coefficients zero: A = 1 - (+-0) = 1 wherever the
+    // terms are finite, without the functions.
+    const bool no_asymmetry = !want_roles && P(slot::Asy1) == 0.0f && P(slot::Asy2) == 0.0f && P(slot::Asy3) == 0.0f &&
+                              P(slot::Asy4) == 0.0f && std::isfinite(z) && std::isfinite(tn) && tn != 0.0f &&
+                              std::isfinite(r.Tan_2Theta) && r.Tan_2Theta != 0.0f;
+    if (st.Asym_On && !no_asymmetry) {
         float dFa = 0.0f, dFb = 0.0f;
         Asymmetry_Functions_Slopes(z, Fa, Fb, dFa, dFb);
         const float a1 = P(slot::Asy1), a2 = P(slot::Asy2), a3 = P(slot::Asy3), a4 = P(slot::Asy4);
@@ -329,7 +373,19 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
             floored = true;
         }
     }
-    const float omega = Profile_Function_Value(st, npr, t, pos);
+    // The value alone of an axial-divergence peak whose shape is the one of its memo:
+    // from the point's slot when it was made under the memo's tag.
+    const Peak_Memo* memo = !want_roles && slot && (npr == Npr_TCH || npr == Npr_Axial_PV) ? r.Memo : nullptr;
+    if (memo && !(memo->Tag != 0 && memo->Key == make_key(npr, pos, H, st.Shape_Value, st.SL_Eff, st.DL_Eff,
+                                                          st.Asym_On, st.Axial_Alt)))
+        memo = nullptr;
+    float omega;
+    if (memo && slot->Tag == memo->Tag && std::bit_cast<std::uint32_t>(slot->X) == std::bit_cast<std::uint32_t>(x)) {
+        omega = slot->Value;
+    } else {
+        omega = Profile_Function_Value(st, npr, t, pos);
+        if (memo) *slot = Profile_Memo_Slot{x, omega, memo->Tag};
+    }
     if (st.Illegal_Code) {
         illegal = true;
         return false;

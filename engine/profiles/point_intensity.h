@@ -4,6 +4,7 @@
 // refined parameter, and the point's contribution to the normal equations. The
 // routines are functions of their arguments; they write only their outputs.
 #include <array>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -74,6 +75,27 @@ struct Point_Phase_Inputs {
     const Role_Plan* Plan = nullptr;
 };
 
+// Profile values of codes 7 and 12 kept from one calculation to the next. A peak's
+// value at a point depends only on its shape (position, width, mixing, axial pair and
+// asymmetry switch) and on the point: while the shape keeps every bit, a value kept in
+// the point's slot is taken back in place of the quadrature.
+struct Peak_Shape_Key {
+    std::array<std::uint32_t, 7> Bits{};  // bit patterns of the shape's values
+    bool operator==(const Peak_Shape_Key&) const = default;
+};
+// One reflection's shape and the tag of the values made with it (0: none).
+struct Peak_Memo {
+    Peak_Shape_Key Key;
+    std::uint32_t Tag = 0;
+};
+// A point's kept value of one reflection: the abscissa, the value and the tag of the
+// shape it was made with.
+struct Profile_Memo_Slot {
+    float X = 0.0f;
+    float Value = 0.0f;
+    std::uint32_t Tag = 0;
+};
+
 struct Point_Pattern_Inputs {
     float Zero = 0.0f, SyCos = 0.0f, SySin = 0.0f;
     bool Cos2Theta_Shift = false;
@@ -83,6 +105,9 @@ struct Point_Pattern_Inputs {
     // Pseudo-Voigt modes (10 and above): an axial D_L below 1e-5 is taken as 0 and the
     // axial routine switched to its pair rule.
     bool Pseudo_Voigt_Mode = false;
+    // The point's memo slots, one per reflection of the point routine's range (first
+    // at [0]); null for none. Used by calculations without derivatives.
+    Profile_Memo_Slot* Memo_Slots = nullptr;
 };
 
 // Peak position of a reflection at the point, with the zero, displacement and
@@ -105,8 +130,18 @@ struct Peak_At_Point {
     float value = 0.0f;    // term x |F|^2 x corrections
     float role_factor[static_cast<int>(Param_Role::Count)]{};
 };
+// slot: the point's memo slot of r (see Profile_Memo_Slot), or null.
 bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
-                   bool want_roles, Peak_At_Point& out, bool& illegal);
+                   bool want_roles, Peak_At_Point& out, bool& illegal, Profile_Memo_Slot* slot = nullptr);
+
+// Codes 7 and 12: the shape key of reflection r's peak as Evaluate_Peak forms it; false
+// when r has no such peak.
+bool Peak_Shape_Of(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
+                   Peak_Shape_Key& key);
+// Brings m to r's present shape: a new shape takes a new tag from counter (the values
+// kept under the old one are no longer read). False when r has no such peak.
+bool Prepare_Peak_Memo(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
+                       Peak_Memo& m, std::uint32_t& counter);
 
 // Codes 7 and 12: the axial-divergence set-up of reflection r's peak as Evaluate_Peak
 // would make it at each point, made once into s (r.Axial may then point to s). False,
@@ -145,18 +180,23 @@ float Calc_Yi_Point(float x, const Point_Pattern_Inputs& pat, std::span<const Po
         const Reflection_Profile& r = refl[j];
         if (!r.Valid) continue;
         const Point_Phase_Inputs& ph = phases[r.Phase - 1];
-        if (!Evaluate_Peak(x, pat, ph, r, derivs, pk, bad)) continue;
+        const int nr = static_cast<int>(ph.Roles.size());
+        const int n = npar < nr ? npar : nr;
+        const bool planned = derivs && ph.Plan && ph.Plan->Count == n;
+        // Where every refined parameter of the phase enters through the intensity, the
+        // peak's value alone is needed (its shape derivatives would multiply nothing).
+        const bool roles = derivs && !(planned && ph.Plan->Other.empty());
+        Profile_Memo_Slot* slot = pat.Memo_Slots && !roles ? pat.Memo_Slots + (j - first) : nullptr;
+        if (!Evaluate_Peak(x, pat, ph, r, roles, pk, bad, slot)) continue;
         sum += pk.value;
         if (!derivs) continue;
         const float* d = dersto(j);
-        const Param_Role* roles = ph.Roles.data();
-        const int nr = static_cast<int>(ph.Roles.size());
-        const int n = npar < nr ? npar : nr;
-        if (ph.Plan && ph.Plan->Count == n) {
+        if (planned) {
             Add_Planned_Derivatives(*ph.Plan, d, pk, deriv.data());
             continue;
         }
-        for (int p = 0; p < n; ++p) deriv[p] += d[p] * pk.term * pk.role_factor[static_cast<int>(roles[p])];
+        const Param_Role* role = ph.Roles.data();
+        for (int p = 0; p < n; ++p) deriv[p] += d[p] * pk.term * pk.role_factor[static_cast<int>(role[p])];
     }
     if (illegal) *illegal = bad;
     return sum;

@@ -14,6 +14,8 @@ struct Axial_Cache_Type;
 
 namespace korvane {
 
+struct Peak_Memo;
+
 // What the point routines read of a prepared reflection.
 struct Reflection_Profile {
     int Phase = 1;             // index into the phase table passed to the point routine (1-based)
@@ -48,6 +50,9 @@ struct Reflection_Profile {
     // Codes 7 and 12: the axial-divergence set-up of this peak (Prepare_Axial_Set_Up),
     // read by every point it reaches; used only while it matches the peak.
     const odx::Axial_Cache_Type* Axial = nullptr;
+    // Codes 7 and 12: the shape of this peak at the last calculation and the tag of the
+    // profile values kept for it (Prepare_Peak_Memo); null for none.
+    const Peak_Memo* Memo = nullptr;
 };
 
 // Phase-in-pattern values used by the set-up.

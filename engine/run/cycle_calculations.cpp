@@ -96,6 +96,13 @@ struct Pattern_Work {
     // Codes 7 and 12: each reflection's axial-divergence set-up, made with its profile
     // once per calculation (prof[r].Axial points here).
     std::vector<odx::Axial_Cache_Type> axial;
+    // Codes 7 and 12 without derivatives: each reflection's shape at the last calculation
+    // (prof[r].Memo points here), the last tag given, and per point (0-based) its kept
+    // values, one slot per reflection of its range.
+    std::vector<Peak_Memo> memo;
+    std::uint32_t memo_counter = 0;
+    std::vector<std::vector<Profile_Memo_Slot>> memo_slots;
+    std::size_t memo_slot_total = 0;
     // Derivative rows of the reflections, a ring of `window` rows of npar: reflection r
     // (0-based) in row r % window. The points of a stretch need at most window rows.
     std::vector<float> dersto;
@@ -747,13 +754,18 @@ void background(int n) {
 void prepare_axial(Pattern_Work& w, int r) {
     Reflection_Profile& rp = w.prof[static_cast<std::size_t>(r)];
     rp.Axial = nullptr;
+    rp.Memo = nullptr;
     if (!rp.Valid || rp.Phase < 1 || rp.Phase > static_cast<int>(w.phases.size()) ||
         static_cast<std::size_t>(r) >= w.axial.size())
         return;
     Point_Pattern_Inputs pat = w.pat;
     if (w.pair == Routine_Pair::Pseudo_Voigt) pat.Pseudo_Voigt_Mode = true;
     odx::Axial_Cache_Type& s = w.axial[static_cast<std::size_t>(r)];
-    if (Prepare_Axial_Set_Up(pat, w.phases[static_cast<std::size_t>(rp.Phase - 1)], rp, s)) rp.Axial = &s;
+    const Point_Phase_Inputs& ph = w.phases[static_cast<std::size_t>(rp.Phase - 1)];
+    if (!Prepare_Axial_Set_Up(pat, ph, rp, s)) return;
+    rp.Axial = &s;
+    if (static_cast<std::size_t>(r) < w.memo.size() && Prepare_Peak_Memo(pat, ph, rp, w.memo[static_cast<std::size_t>(r)], w.memo_counter))
+        rp.Memo = &w.memo[static_cast<std::size_t>(r)];
 }
 
 void reflection(int k, int n, bool& neg_g, bool& neg_l) {
@@ -861,7 +873,8 @@ void reflections(int k0, int k1, int n, bool& neg_g, bool& neg_l) {
 // and dglb (one entry per background parameter) and the background interval state;
 // reads the run state.
 void point_value(const Pattern_Work& w, int n, int np, int i, int first, int last, float x, std::span<float> deriv,
-                 std::span<float> one, std::span<float> dglb, Background_Interval_State& bkg_state, Point_Value& out) {
+                 std::span<float> one, std::span<float> dglb, Background_Interval_State& bkg_state, Point_Value& out,
+                 Profile_Memo_Slot* memo = nullptr) {
     float yc = 0.0f;
     bool illegal = false;
     if (first > 0 && last >= first && w.tof) {
@@ -881,14 +894,18 @@ void point_value(const Pattern_Work& w, int n, int np, int i, int first, int las
             yc = Calc_Yi_Point_ED(x, w.pat.Wdt, w.pat.Refined, w.ed_phases, w.ed_refl, first - 1, last - 1, dersto, np,
                                   deriv, &illegal);
             illegal = false;
-        } else if (w.pair == Routine_Pair::Fast) {
-            yc = Calc_Yi_Point_Fast(x, w.pat, w.phases, w.prof, first - 1, last - 1, dersto, np, deriv, &illegal);
-        } else if (w.pair == Routine_Pair::Pseudo_Voigt) {
-            yc = Calc_Yi_Point_PV(x, w.pat, w.phases, w.prof, first - 1, last - 1, dersto, np, deriv, &illegal);
-            illegal = false;
         } else {
-            yc = Calc_Yi_Point(x, w.pat, w.phases, w.prof, first - 1, last - 1, dersto, np, deriv, &illegal);
-            illegal = false;
+            Point_Pattern_Inputs pat = w.pat;
+            pat.Memo_Slots = memo;
+            if (w.pair == Routine_Pair::Fast) {
+                yc = Calc_Yi_Point_Fast(x, pat, w.phases, w.prof, first - 1, last - 1, dersto, np, deriv, &illegal);
+            } else if (w.pair == Routine_Pair::Pseudo_Voigt) {
+                yc = Calc_Yi_Point_PV(x, pat, w.phases, w.prof, first - 1, last - 1, dersto, np, deriv, &illegal);
+                illegal = false;
+            } else {
+                yc = Calc_Yi_Point(x, pat, w.phases, w.prof, first - 1, last - 1, dersto, np, deriv, &illegal);
+                illegal = false;
+            }
         }
     } else {
         std::fill(deriv.begin(), deriv.end(), 0.0f);
@@ -943,6 +960,9 @@ void point(int& i, int n, float x) {
 // background stretches of a pattern evenly.
 constexpr int Points_Per_Task = 32;
 
+// Memo slots of one pattern at most (12 bytes each).
+constexpr std::size_t Max_Memo_Slots = std::size_t{1} << 22;
+
 // A stretch of points: their values and derivative rows on the engine's threads, each
 // task from the background interval state that the points before it leave, then the
 // run state and the normal equations fed in point order, so that every sum is that of
@@ -966,8 +986,28 @@ void points_batch(int n, std::span<const Point_Call> calls) {
             Advance_Background_Interval(w.bkg, calls[static_cast<std::size_t>(q)].i, calls[static_cast<std::size_t>(q)].x,
                                         w.bkg_state);
     }
+    // Where peaks are wanted without their shape derivatives (no derivatives, or a phase
+    // whose refined parameters all enter through the intensity), every point keeps its
+    // peaks' values for the next calculation (at most Max_Memo_Slots in all).
+    bool memo = !w.tof && !w.ed && !refined;
+    if (!w.tof && !w.ed && refined)
+        for (const Point_Phase_Inputs& ph : w.phases)
+            if (ph.Plan && ph.Plan->Other.empty()) memo = true;
+    if (memo) {
+        if (w.memo_slots.size() < static_cast<std::size_t>(Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS))
+            w.memo_slots.resize(static_cast<std::size_t>(Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS));
+        for (const Point_Call& c : calls) {
+            if (c.i < 1 || static_cast<std::size_t>(c.i) > w.memo_slots.size() || c.first <= 0 || c.last < c.first) continue;
+            auto& v = w.memo_slots[static_cast<std::size_t>(c.i - 1)];
+            const std::size_t want = static_cast<std::size_t>(c.last - c.first + 1);
+            if (v.size() >= want) continue;
+            if (w.memo_slot_total + want - v.size() > Max_Memo_Slots) continue;
+            w.memo_slot_total += want - v.size();
+            v.resize(want);
+        }
+    }
     const Pattern_Work& cw = w;
-    odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row](int t) {
+    odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row, memo](int t) {
         thread_local std::vector<float> one, dglb;
         one.assign(row, 0.0f);
         dglb.assign(w.dglb.size(), 0.0f);
@@ -976,8 +1016,13 @@ void points_batch(int n, std::span<const Point_Call> calls) {
         for (int q = t * Points_Per_Task; q < end; ++q) {
             const Point_Call& c = calls[static_cast<std::size_t>(q)];
             std::span<float> deriv(w.stretch_deriv.data() + static_cast<std::size_t>(q) * row, static_cast<std::size_t>(np));
+            Profile_Memo_Slot* slots = nullptr;
+            if (memo && c.i >= 1 && static_cast<std::size_t>(c.i) <= w.memo_slots.size() && c.first > 0 && c.last >= c.first) {
+                auto& v = w.memo_slots[static_cast<std::size_t>(c.i - 1)];
+                if (v.size() >= static_cast<std::size_t>(c.last - c.first + 1)) slots = v.data();
+            }
             point_value(cw, n, np, c.i, c.first, c.last, c.x, deriv, std::span<float>(one.data(), static_cast<std::size_t>(np)),
-                        std::span<float>(dglb.data(), dglb.size()), st, w.stretch_values[static_cast<std::size_t>(q)]);
+                        std::span<float>(dglb.data(), dglb.size()), st, w.stretch_values[static_cast<std::size_t>(q)], slots);
         }
     });
     // The run state point by point; the normal equations take the rows where the
@@ -1290,6 +1335,9 @@ void Prepare_Cycle_Calculations() {
         for (int k = 1; k <= nphase(); ++k) w.nref += NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
         w.prof.assign(static_cast<std::size_t>(w.nref), Reflection_Profile{});
         w.axial.assign(static_cast<std::size_t>(w.nref), odx::Axial_Cache_Type{});
+        w.memo.assign(static_cast<std::size_t>(w.nref), Peak_Memo{});
+        w.memo_slots.clear();
+        w.memo_slot_total = 0;
         set_derivative_window(w, std::min(w.nref, MaxOVERL), np);
         w.deriv.assign(static_cast<std::size_t>(std::max(np, 1)), 0.0f);
         // Background derivatives: the 26 model coefficients, or every listed point and the

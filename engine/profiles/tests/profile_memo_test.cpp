@@ -1,0 +1,189 @@
+// Profile values kept from one calculation to the next (codes 7 and 12): a point takes
+// back the value of a peak whose shape kept every bit, and evaluates it again once the
+// shape moved; either way the sums are those of a calculation without the memo. And a
+// phase whose refined parameters all enter through the intensity takes the peak's value
+// alone, with the sums and derivatives of the full evaluation.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "math/profiles/axial_divergence.h"
+#include "profiles/peak_shapes.h"
+#include "profiles/point_intensity.h"
+#include "profiles/profile_slots.h"
+#include "profiles/reflection_profile_parameters.h"
+
+namespace korvane {
+namespace {
+
+std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+// Three reflections of a cubic cell a = 4 (Cu Ka1) with strong axial divergence, the
+// profile code npr (7 or 12); refined: scale (1) and, when with_width, U (2).
+struct Peaks {
+    int npr = Npr_TCH;
+    std::array<float, 97> par{};
+    std::array<int, 97> par_num{};
+    std::array<int, 9> glb_num{};
+    int npar = 1;
+    std::vector<Reflection_Profile> refl;
+    std::vector<std::vector<float>> dersto;
+    std::vector<odx::Axial_Cache_Type> axial;
+    std::vector<Peak_Memo> memo;
+    std::vector<Param_Role> roles;
+    Role_Plan plan;
+    Point_Phase_Inputs ph;
+    Point_Pattern_Inputs pat;
+    std::uint32_t counter = 0;
+    std::array<std::array<float, 3>, 3> hkl{{{1, 1, 1}, {2, 0, 0}, {2, 2, 0}}};
+
+    Peaks(int code, bool with_width) : npr(code) {
+        par[slot::Scale - 1] = 1.5f;
+        par[slot::U - 1] = 0.02f;
+        par[slot::V - 1] = -0.01f;
+        par[slot::W - 1] = 0.01f;
+        for (int k = 0; k < 3; ++k) par[slot::Cell_A - 1 + k] = 1.0f / 16.0f;
+        par[slot::X - 1] = npr == Npr_TCH ? 0.06f : 0.004f;
+        par[slot::Y - 1] = npr == Npr_TCH ? 0.05f : 0.0f;
+        par[slot::Shape1 - 1] = 0.4f;
+        par[slot::S_L - 1] = 0.03f;
+        par[slot::D_L - 1] = 0.02f;
+        par_num[slot::Scale - 1] = 1;
+        if (with_width) {
+            par_num[slot::U - 1] = 2;
+            npar = 2;
+        }
+        pat.Wdt = 20.0f;
+        pat.AsyLim = 180.0f;
+        ph.Npr = npr;
+        ph.Par = par.data();
+        Role_Options opt;
+        opt.Npr = npr;
+        roles = Build_Parameter_Roles(opt, par_num, glb_num, npar);
+        plan = Build_Role_Plan(roles);
+        ph.Roles = roles;
+        ph.Plan = &plan;
+        refl.resize(hkl.size());
+        dersto.assign(hkl.size(), std::vector<float>(static_cast<std::size_t>(npar), 0.0f));
+        axial.resize(hkl.size());
+        memo.resize(hkl.size());
+        prepare();
+    }
+
+    // The reflections' profiles, their axial set-ups and memos, as a calculation makes them.
+    void prepare() {
+        std::array<float, 9> glb{};
+        Reflection_Setup_Inputs in;
+        in.Npr = npr;
+        in.Par = par.data();
+        in.Par_Num = par_num.data();
+        in.Glb = glb;
+        in.Glb_Num = glb_num;
+        in.Lambda1 = 1.5406f;
+        for (std::size_t j = 0; j < refl.size(); ++j) {
+            int neg_g = 0, neg_l = 0;
+            Reflection_Profile& r = refl[j];
+            r = Reflection_Profile{};
+            Calc_Reflection_Profiles(in, hkl[j], 1, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1000.0f, 1.0f, npar, dersto[j], r,
+                                     neg_g, neg_l);
+            r.Intensity_Factor = 2.0f;
+            if (Prepare_Axial_Set_Up(pat, ph, r, axial[j])) r.Axial = &axial[j];
+            if (Prepare_Peak_Memo(pat, ph, r, memo[j], counter)) r.Memo = &memo[j];
+        }
+    }
+
+    // The pattern over 36-68 degrees, each point over every reflection; slots (one row of
+    // three per point) or none. Values and derivatives, point after point.
+    std::vector<float> calculate(std::vector<Profile_Memo_Slot>* slots, bool derivs) {
+        std::vector<float> out;
+        std::vector<float> d(static_cast<std::size_t>(npar));
+        for (int i = 0; i < 1600; ++i) {
+            const float x = 36.0f + 0.02f * static_cast<float>(i);
+            Point_Pattern_Inputs p = pat;
+            p.Refined = derivs;
+            p.Memo_Slots = slots ? slots->data() + 3 * i : nullptr;
+            bool illegal = false;
+            out.push_back(Calc_Yi_Point(x, p, std::span<const Point_Phase_Inputs>(&ph, 1), refl, 0, 2,
+                                        [&](int j) { return dersto[static_cast<std::size_t>(j)].data(); },
+                                        derivs ? npar : 0, d, &illegal));
+            if (derivs) out.insert(out.end(), d.begin(), d.end());
+        }
+        return out;
+    }
+};
+
+void expect_same_bits(const std::vector<float>& a, const std::vector<float>& b, const char* what) {
+    ASSERT_EQ(a.size(), b.size()) << what;
+    int differing = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (bits(a[i]) != bits(b[i])) ++differing;
+    EXPECT_EQ(differing, 0) << what;
+}
+
+TEST(ProfileMemo, KeptValuesGiveTheSumsOfAFreshCalculationAndFollowAMovedShape) {
+    for (int npr : {Npr_TCH, Npr_Axial_PV}) {
+        SCOPED_TRACE(npr);
+        Peaks p(npr, false);
+        const std::vector<float> fresh = p.calculate(nullptr, false);
+        float peak = 0.0f;
+        for (float v : fresh) peak = std::max(peak, v);
+        ASSERT_GT(peak, 0.0f);
+        std::vector<Profile_Memo_Slot> slots(3 * 1600);
+        expect_same_bits(p.calculate(&slots, false), fresh, "first calculation (slots filled)");
+        int filled = 0;
+        for (const auto& s : slots) filled += s.Tag != 0 ? 1 : 0;
+        EXPECT_GT(filled, 100);
+        // The same shapes: a new calculation keeps the tags and reads the slots back. A
+        // slot that held another value would show: spoil the kept values of one tag.
+        const std::vector<Peak_Memo> before = p.memo;
+        p.prepare();
+        for (std::size_t j = 0; j < p.memo.size(); ++j) EXPECT_EQ(p.memo[j].Tag, before[j].Tag);
+        std::vector<Profile_Memo_Slot> spoiled = slots;
+        for (auto& s : spoiled)
+            if (s.Tag == p.memo[1].Tag) s.Value *= 2.0f;
+        EXPECT_NE(p.calculate(&spoiled, false), fresh) << "kept values are read back";
+        expect_same_bits(p.calculate(&slots, false), fresh, "second calculation (slots read)");
+        // The widths move: every peak gets a new tag and the points evaluate it again.
+        p.par[slot::W - 1] = 0.015f;
+        p.prepare();
+        for (std::size_t j = 0; j < p.memo.size(); ++j) EXPECT_NE(p.memo[j].Tag, before[j].Tag);
+        const std::vector<float> wider = p.calculate(nullptr, false);
+        EXPECT_NE(wider, fresh);
+        expect_same_bits(p.calculate(&slots, false), wider, "after a width change");
+        // A slot made for another point is not taken for this one.
+        std::vector<Profile_Memo_Slot> shifted(3 * 1600);
+        for (std::size_t k = 3; k < slots.size(); ++k) shifted[k] = slots[k - 3];
+        expect_same_bits(p.calculate(&shifted, false), wider, "slots of the point before");
+    }
+}
+
+TEST(ProfileMemo, IntensityParametersAloneTakeThePeakValueWithTheSameSumsAndDerivatives) {
+    for (int npr : {Npr_TCH, Npr_Axial_PV}) {
+        SCOPED_TRACE(npr);
+        Peaks p(npr, false);
+        ASSERT_TRUE(p.plan.Other.empty());
+        // Without the plan the point routine forms every role factor (the full evaluation).
+        const std::vector<float> value_only = p.calculate(nullptr, true);
+        p.ph.Plan = nullptr;
+        const std::vector<float> full = p.calculate(nullptr, true);
+        expect_same_bits(value_only, full, "scale refined");
+        // With kept values too, over two calculations.
+        p.ph.Plan = &p.plan;
+        std::vector<Profile_Memo_Slot> slots(3 * 1600);
+        expect_same_bits(p.calculate(&slots, true), full, "first calculation with slots");
+        expect_same_bits(p.calculate(&slots, true), full, "second calculation with slots");
+        // A width refined: the shape derivatives are needed, the slots are not used.
+        Peaks w(npr, true);
+        ASSERT_FALSE(w.plan.Other.empty());
+        const std::vector<float> planned = w.calculate(nullptr, true);
+        std::vector<Profile_Memo_Slot> unused(3 * 1600);
+        expect_same_bits(w.calculate(&unused, true), planned, "width refined");
+        for (const auto& s : unused) EXPECT_EQ(s.Tag, 0u);
+    }
+}
+
+}  // namespace
+}  // namespace korvane
