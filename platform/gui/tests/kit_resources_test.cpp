@@ -214,6 +214,8 @@ TEST(Resources, EveryDialogOfEveryResourceFileRendersCleanly) {
             ASSERT_EQ(r.width, d.width);
             ASSERT_EQ(r.height, d.height);
             for (const Field_Template& f : d.fields) {
+                // A blank label is a place the program fills at run time: nothing to draw yet.
+                if (f.kind == Field_Kind::Label && f.label.find_first_not_of(' ') == std::string::npos) continue;
                 int ink = 0;
                 for (int y = f.y; y < f.y + f.height; ++y)
                     for (int x = f.x; x < f.x + f.width; ++x) ink += r.at(x, y) != 0xF0F0F0;
