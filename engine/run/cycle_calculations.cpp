@@ -964,8 +964,8 @@ void point(int& i, int n, float x) {
 // background stretches of a pattern evenly.
 constexpr int Points_Per_Task = 32;
 
-// Memo slots of one pattern at most (12 bytes each).
-constexpr std::size_t Max_Memo_Slots = std::size_t{1} << 22;
+// Memo slots of one pattern at most (12 bytes each: 24 MB).
+constexpr std::size_t Max_Memo_Slots = std::size_t{1} << 21;
 
 // A stretch of points: their values and derivative rows on the engine's threads, each
 // task from the background interval state that the points before it leave, then the
