@@ -749,19 +749,23 @@ void background(int n) {
     Compute_Cycle_Background(in, column_w(BK, n, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS));
 }
 
-// The axial-divergence set-up of reflection r (0-based) for the points of this
-// calculation, with the pattern inputs that the point routine of the pair uses.
+// What the points of this calculation read of reflection r (0-based), made once with
+// the pattern inputs that the point routine of the pair uses: the shifted peak position
+// (the same at every point), the axial-divergence set-up and the memo of its shape.
 void prepare_axial(Pattern_Work& w, int r) {
     Reflection_Profile& rp = w.prof[static_cast<std::size_t>(r)];
     rp.Axial = nullptr;
     rp.Memo = nullptr;
-    if (!rp.Valid || rp.Phase < 1 || rp.Phase > static_cast<int>(w.phases.size()) ||
-        static_cast<std::size_t>(r) >= w.axial.size())
-        return;
+    if (!rp.Valid || rp.Phase < 1 || rp.Phase > static_cast<int>(w.phases.size())) return;
     Point_Pattern_Inputs pat = w.pat;
     if (w.pair == Routine_Pair::Pseudo_Voigt) pat.Pseudo_Voigt_Mode = true;
-    odx::Axial_Cache_Type& s = w.axial[static_cast<std::size_t>(r)];
     const Point_Phase_Inputs& ph = w.phases[static_cast<std::size_t>(rp.Phase - 1)];
+    if (!rp.Position_Ready && ph.Par) {
+        rp.Position = Shifted_Position(pat, ph.Par, true, rp.Two_Theta);
+        rp.Position_Ready = true;
+    }
+    if (static_cast<std::size_t>(r) >= w.axial.size()) return;
+    odx::Axial_Cache_Type& s = w.axial[static_cast<std::size_t>(r)];
     if (!Prepare_Axial_Set_Up(pat, ph, rp, s)) return;
     rp.Axial = &s;
     if (static_cast<std::size_t>(r) < w.memo.size() && Prepare_Peak_Memo(pat, ph, rp, w.memo[static_cast<std::size_t>(r)], w.memo_counter))
@@ -960,8 +964,8 @@ void point(int& i, int n, float x) {
 // background stretches of a pattern evenly.
 constexpr int Points_Per_Task = 32;
 
-// Memo slots of one pattern at most (12 bytes each).
-constexpr std::size_t Max_Memo_Slots = std::size_t{1} << 22;
+// Memo slots of one pattern at most (12 bytes each: 24 MB).
+constexpr std::size_t Max_Memo_Slots = std::size_t{1} << 21;
 
 // A stretch of points: their values and derivative rows on the engine's threads, each
 // task from the background interval state that the points before it leave, then the

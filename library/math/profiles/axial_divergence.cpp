@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 namespace odx {
@@ -207,6 +208,43 @@ void fill_nodes(Axial_Cache_Type& c) {
     }
 }
 
+// The largest d >= 0 with d/H <= 6 in single precision, for a finite H > 0: the
+// rounded quotient grows with d, so |delta| <= reach says what |delta|/H <= 6 says
+// (NaN and infinity included) without the division.
+float gauss_reach(float H) {
+    float d = 6.0f * H;
+    while (d > 0.0f && !(d / H <= 6.0f)) d = std::nextafter(d, 0.0f);
+    for (;;) {
+        const float up = std::nextafter(d, std::numeric_limits<float>::infinity());
+        if (!std::isfinite(up) || !(up / H <= 6.0f)) break;
+        d = up;
+    }
+    return d;
+}
+
+// PseudoVoigt_Peak_Derivs at delta = x - x0 (the same operations), with the width's
+// reach and Gaussian normalisation 0.93943727/H made once for the point.
+inline void pv_node_derivs(float delta, float eta, float H, float reach, float gnorm, float& d_x0, float& d_H,
+                           float& d_eta, float& value) {
+    float gx0 = 0.0f, gH = 0.0f, g = 0.0f;
+    if (!(std::fabs(delta) > reach)) {
+        const float t = 1.6651093f * delta / H;
+        const float b = t * t;
+        g = gnorm * std::exp(-b);
+        gx0 = 5.545178f * delta * g / (H * H);
+        gH = (2.0f * b - 1.0f) * g / H;
+    }
+    const float d2 = 4.0f * delta * delta;
+    const float den = d2 + H * H;
+    const float lz = 0.63661975f * H / den;
+    const float lx0 = 5.092958f * H * delta / (den * den);
+    const float lH = 0.63661975f * (d2 - H * H) / (den * den);
+    value = (1.0f - eta) * g + eta * lz;
+    d_x0 = (1.0f - eta) * gx0 + eta * lx0;
+    d_H = (1.0f - eta) * gH + eta * lH;
+    d_eta = lz - g;
+}
+
 template <bool WithDerivs>
 PointSums node_sums(const Axial_Cache_Type& c, float x, float eta, float H) {
     const std::size_t n = c.node_two_phi.size();
@@ -214,6 +252,10 @@ PointSums node_sums(const Axial_Cache_Type& c, float x, float eta, float H) {
     const float* ww = c.node_ww.data();
     PointSums s;
     s.D = c.sum_ww;
+    // A width that is not a finite positive number takes the node routines as they are.
+    const bool plain_width = H > 0.0f && std::isfinite(H);
+    const float reach = plain_width ? gauss_reach(H) : 0.0f;
+    const float gnorm = 0.93943727f / H;
     if constexpr (WithDerivs) {
         const float* dj = c.node_dwdj.data();
         const float* dk = c.node_dwdk.data();
@@ -221,13 +263,28 @@ PointSums node_sums(const Axial_Cache_Type& c, float x, float eta, float H) {
         s.WK = c.sum_dwdk;
         for (std::size_t i = 0; i < n; ++i) {
             float dx0, dH, deta, pv;
-            PseudoVoigt_Peak_Derivs(x, phi[i], eta, H, dx0, dH, deta, pv);
+            if (plain_width)
+                pv_node_derivs(x - phi[i], eta, H, reach, gnorm, dx0, dH, deta, pv);
+            else
+                PseudoVoigt_Peak_Derivs(x, phi[i], eta, H, dx0, dH, deta, pv);
             s.T += ww[i] * dx0;
             s.Hs += ww[i] * dH;
             s.Es += ww[i] * deta;
             s.P += ww[i] * pv;
             s.SJ += dj[i] * pv;
             s.SK += dk[i] * pv;
+        }
+    } else if (plain_width) {
+        // pseudo_voigt at each node, its test and normalisation from the point's reach.
+        for (std::size_t i = 0; i < n; ++i) {
+            const float delta = x - phi[i];
+            float g = 0.0f;
+            if (std::fabs(delta) <= reach) {
+                const float t = 1.6651093f * delta / H;
+                g = gnorm * std::exp(-t * t);
+            }
+            const float lz = 0.63661975f * H / (4.0f * delta * delta + H * H);
+            s.P += ww[i] * ((1.0f - eta) * g + eta * lz);
         }
     } else {
         for (std::size_t i = 0; i < n; ++i) s.P += ww[i] * pseudo_voigt(x - phi[i], eta, H);

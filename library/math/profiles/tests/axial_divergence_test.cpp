@@ -400,3 +400,58 @@ TEST_F(AxialDivergence, SetUpOfAPeakGivesTheBitsOfTheLastPeakSetUp) {
 
 }  // namespace
 }  // namespace odx
+
+namespace {
+
+// The node sums of a point spelled out with the peak components one node at a time:
+// the point routines must give these very bits.
+struct Node_Reference {
+    float value = 0.0f, d_x0 = 0.0f, d_H = 0.0f, d_eta = 0.0f;
+};
+Node_Reference node_reference(const Axial_Cache_Type& s, float eta, float H, float x) {
+    float D = s.sum_ww, P = 0.0f, T = 0.0f, Hs = 0.0f, Es = 0.0f;
+    for (std::size_t i = 0; i < s.node_two_phi.size(); ++i) {
+        float dx0, dH, deta, pv;
+        PseudoVoigt_Peak_Derivs(x, s.node_two_phi[i], eta, H, dx0, dH, deta, pv);
+        P += s.node_ww[i] * pv;
+        T += s.node_ww[i] * dx0;
+        Hs += s.node_ww[i] * dH;
+        Es += s.node_ww[i] * deta;
+    }
+    if (std::fabs(D) <= 1.0e-6f) D = 1.0f;
+    return {P / D, T / D, Hs / D, Es / D};
+}
+
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+TEST_F(AxialDivergence, NodeSumsKeepTheBitsOfThePeakComponents) {
+    // Widths from very narrow to very wide, points across the peak and out to where the
+    // Gaussian's six-width cut falls among the nodes.
+    int compared = 0, cut_between = 0;
+    for (float H : {1.0e-4f, 0.0123f, 0.05f, 0.3f, 2.5f}) {
+        for (float tt0 : {12.0f, 45.0f, 130.0f}) {
+            Axial_Cache_Type s;
+            Axial_Divergence_Set_Up(s, 0.03f, 0.02f, tt0, true, false);
+            ASSERT_FALSE(s.plain);
+            for (int k = -400; k <= 400; ++k) {
+                const float x = tt0 + static_cast<float>(k) * 0.02f * H;
+                const float eta = 0.37f;
+                const Node_Reference ref = node_reference(s, eta, H, x);
+                EXPECT_TRUE(same_bits(Axial_Divergence_Profile_Value(s, eta, H, x), ref.value)) << H << " " << x;
+                float d_x0, d_H, d_eta, d_SL, d_DL, value;
+                Axial_Divergence_Profile_Derivs(s, eta, H, x, d_x0, d_H, d_eta, d_SL, d_DL, value);
+                EXPECT_TRUE(same_bits(value, ref.value) && same_bits(d_x0, ref.d_x0) && same_bits(d_H, ref.d_H) &&
+                            same_bits(d_eta, ref.d_eta))
+                    << H << " " << x;
+                bool in = false, out = false;
+                for (float phi : s.node_two_phi) (std::fabs(x - phi) / H <= 6.0f ? in : out) = true;
+                if (in && out) ++cut_between;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 5 * 3 * 801);
+    EXPECT_GT(cut_between, 100);
+}
