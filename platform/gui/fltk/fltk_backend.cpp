@@ -1741,6 +1741,9 @@ bool fltk_save_window(int handle, const std::string& filename) {
         area = it->second.view ? static_cast<Fl_Widget*>(it->second.view) : it->second.editor;
         x = area->x(), y = area->y(), w = area->w(), h = area->h();
     }
+    // A window shown a moment ago may not be mapped yet (a loaded X server): what is drawn
+    // before it is mapped is lost, so wait for it, then draw and read back.
+    s.main->wait_for_expose();
     redraw_changed();
     s.main->redraw();
     Fl::flush();
