@@ -3,6 +3,9 @@
 // checked ones (40037), sorting the store by temperature or a typed key (40025), and
 // choosing the profiles and the curves of a profile file that are drawn (40023).
 
+#include <array>
+#include <string>
+
 namespace zentrel {
 
 // Runs the command when it is one of these; false otherwise.
@@ -11,5 +14,14 @@ bool Profile_List_Command(int id);
 void Delete_Profiles_Dialog();
 void Sort_Profiles_Dialog();
 void ShowProfile_Config();
+
+// The cascade of a series (40141), the normalisation to one monitor (40026) and typed
+// plot limits (40036): ierr 0, or -1 with the message ("Cancelled" is not shown).
+bool View_Dialog_Command(int id);
+void Cascade_Offset_Dialog(int& ierr, std::string& message);
+void Normalize_Monitor_Dialog(int& ierr, std::string& message);
+void Plot_Limits_Dialog(int& ierr, std::string& message);
+// The x and y steps of the last cascade.
+inline std::array<float, 2> Cascade_Step{};
 
 }  // namespace zentrel

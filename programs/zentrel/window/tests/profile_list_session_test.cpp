@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 using odx_test::int_arg;
 using odx_test::text_arg;
+
+// A number of a journal line, quoted or not.
+double number(const std::string& line, const std::string& key) {
+    std::smatch m;
+    if (!std::regex_search(line, m, std::regex(" " + key + "=\"?([-+0-9.eE]+)"))) return std::nan("");
+    return std::stod(m[1]);
+}
 
 class ProfileListSession : public odx_test::Window_Session_Test {
 protected:
@@ -118,6 +127,40 @@ TEST_F(ProfileListSession, AProfileUncheckedInTheShowDialogIsNotDrawn) {
     ASSERT_GT(all, 0);
     EXPECT_EQ(all % 4, 0);
     EXPECT_NE(std::find(curves.begin(), curves.end(), all / 4 * 3), curves.end()) << "a plot of three profiles";
+}
+
+// The cascade moves profile k by k - 1 steps, only by the change of the steps; the focus
+// takes the typed limits.
+TEST_F(ProfileListSession, TheCascadeSpreadsBySteppedChangesAndTheFocusTakesTypedLimits) {
+    const std::string body =
+        "command 40141\nfield 1334 1\nfield 1335 100\ndialogsnapshot 143 @/cascade.png\nbutton 1\n"
+        "command 40141\nfield 1334 2\nbutton 1\n"
+        "command 40036\nfield 1716 30\nfield 1717 40\nfield 1714 0\nfield 1715 5000\nbutton 1\n"
+        "command 40026\nbutton 2\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    // The second opening shows the steps of the first as the last ones.
+    std::vector<double> last;
+    for (const std::string& l : calls("WDialogPutReal"))
+        if (int_arg(l, "field") == 1336 || int_arg(l, "field") == 1337) last.push_back(number(l, "value"));
+    ASSERT_EQ(last.size(), 4u);
+    EXPECT_EQ(last[2], 1.0);
+    EXPECT_EQ(last[3], 100.0);
+    // After the cascades the plot's x range reaches the last profile moved by 3 x 2; the
+    // focus then draws exactly the typed window.
+    const auto units = calls("IPgUnits");
+    ASSERT_FALSE(units.empty());
+    EXPECT_EQ(number(units.back(), "xmin"), 30.0);
+    EXPECT_EQ(number(units.back(), "xmax"), 40.0);
+    EXPECT_EQ(number(units.back(), "ymax"), 5000.0);
+    std::vector<double> xmax;
+    for (const std::string& l : units) xmax.push_back(number(l, "xmax"));
+    ASSERT_GE(xmax.size(), 3u);
+    EXPECT_NEAR(xmax[xmax.size() - 2] - xmax[xmax.size() - 3], 3.0, 1e-3) << "the second cascade adds 3 x (2 - 1)";
+    // Files without monitors cannot be normalised.
+    const auto b = boxes();
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b.back(), "Error Message: Normalization impossible: non-uniform profiles");
 }
 
 }  // namespace
