@@ -21,6 +21,9 @@ bool View_Dialog_Command(int id);
 void Cascade_Offset_Dialog(int& ierr, std::string& message);
 void Normalize_Monitor_Dialog(int& ierr, std::string& message);
 void Plot_Limits_Dialog(int& ierr, std::string& message);
+// Offset/align (40149), scaling X (40124) and Y (40115): the chosen profiles moved by
+// typed values, or handed to the mouse mode of the plot.
+bool Selection_Command(int id);
 // The x and y steps of the last cascade.
 inline std::array<float, 2> Cascade_Step{};
 

@@ -411,8 +411,9 @@ void command(int id) {
         case 40121: document(Environment_Preferences.text_editor, "korvcon.inf"); break;
         case 40156: document(Environment_Preferences.web_navigator, "Korvane_News.htm"); break;
         default:
-            if (!Analysis_Command(id) && !Profile_Files_Command(id) && !Run_Command(id) && !Profile_List_Command(id))
-                View_Dialog_Command(id);
+            if (!Analysis_Command(id) && !Profile_Files_Command(id) && !Run_Command(id) && !Profile_List_Command(id) &&
+                !View_Dialog_Command(id))
+                Selection_Command(id);
             break;
     }
 }

@@ -163,4 +163,30 @@ TEST_F(ProfileListSession, TheCascadeSpreadsBySteppedChangesAndTheFocusTakesType
     EXPECT_EQ(b.back(), "Error Message: Normalization impossible: non-uniform profiles");
 }
 
+// Scaling X by typed values doubles every x (reference 0, present 10, new 20); a present
+// value equal to the reference is refused; Scaling Y left manual hands over to the mouse.
+TEST_F(ProfileListSession, TypedScalingMovesTheDataAndTheManualOneWaitsForTheMouse) {
+    const std::string body =
+        "command 40124\ngrid 1416 2 3 check\nfield 1417 0\nfield 1419 10\nfield 1420 20\n"
+        "dialogsnapshot 154 @/scalex.png\nbutton 1\nmousedown 1 3 400 200\n"
+        "command 40124\nbutton 1332\nfield 1417 0\nbutton 1\n"
+        "command 40115\nbutton 1332\nbutton 1\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    // The full view after the right button: profile 2 now runs from 40.02 to 159.98.
+    const auto units = calls("IPgUnits");
+    ASSERT_FALSE(units.empty());
+    double widest = 0;
+    for (const std::string& l : units) widest = std::max(widest, number(l, "xmax"));
+    EXPECT_NEAR(widest, 159.98, 0.01);
+    const auto b = boxes();
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_EQ(b.back(), "Error Message: The present value equals the reference value: scaling impossible");
+    std::vector<std::string> prompts;
+    for (const std::string& l : calls("WindowStatusBarString"))
+        if (int_arg(l, "part") == 1) prompts.push_back(text_arg(l, "text"));
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_EQ(prompts.back(), "Select pivot reference point to scaling Y");
+}
+
 }  // namespace
