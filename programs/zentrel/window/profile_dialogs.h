@@ -17,7 +17,9 @@ void ShowProfile_Config();
 
 // The cascade of a series (40141), the normalisation to one monitor (40026) and typed
 // plot limits (40036): ierr 0, or -1 with the message ("Cancelled" is not shown).
+// Playing a series (40158): the profiles shown one by one, by a timer or step by step.
 bool View_Dialog_Command(int id);
+void Animate_Patterns_Dialog();
 void Cascade_Offset_Dialog(int& ierr, std::string& message);
 void Normalize_Monitor_Dialog(int& ierr, std::string& message);
 void Plot_Limits_Dialog(int& ierr, std::string& message);

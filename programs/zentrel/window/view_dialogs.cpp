@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "gui/kit.h"
+#include "gui/kit_fields.h"
+#include "runtime/format.h"
+#include "zentrel/preferences.h"
 #include "text/fixed_text.h"
 #include "zentrel/graphics/modal_dialog.h"
 #include "zentrel/graphics/plot_draw.h"
@@ -150,7 +154,161 @@ void Plot_Limits_Dialog(int& ierr, std::string& message) {
     gui::WDialogUnload();
 }
 
+// ---- Playing a series (dialog 147) -------------------------------------------------------
+
+namespace {
+
+constexpr int Play_Timer = 147;
+
+struct Player {
+    int current = 1;
+    int interval = 1000;
+    bool playing = false, repeat = true, reverse = false, keep = false;
+};
+
+void show_current(const Player& p, bool first) {
+    const odx::Diffraction_Pattern& d = Store_Pattern[std::size_t(p.current)];
+    gui::WDialogPutProgressBar(1221, p.current);
+    gui::WDialogPutString(1315, ftext::trimmed(Store_Profile[std::size_t(p.current)].file_name));
+    gui::WDialogPutString(1352, ftext::trimmed(d.title));
+    const float t = d.sample_temperature;
+    if (t > 0.0001f)
+        gui::WDialogPutString(1735, rt::format("(F8.2)", t) + (first ? " K   " : " K    ") + rt::format("(F8.2)", t - 273.16f) + " C");
+}
+
+void select_only(int k) {
+    std::fill(ProfileShown.begin(), ProfileShown.end(), 0);
+    ProfileShown[std::size_t(k)] = 1;
+}
+
+void advance(Player& p, bool tick) {
+    if (p.reverse) {
+        if (p.current > 1) --p.current;
+        else if (p.repeat) {
+            p.current = nperfiles;
+            std::fill(ProfileShown.begin(), ProfileShown.end(), 0);
+        } else if (tick) {
+            p.playing = false;
+            gui::WDialogFieldState(1348, gui::FieldEnabled);
+            gui::WDialogFieldState(1354, gui::FieldEnabled);
+            gui::WMessageTimer(0, Play_Timer);
+        }
+    } else {
+        if (p.current < nperfiles) ++p.current;
+        else if (p.repeat) {
+            p.current = 1;
+            std::fill(ProfileShown.begin(), ProfileShown.end(), 0);
+        } else if (tick) {
+            p.playing = false;
+            gui::WDialogFieldState(1348, gui::FieldEnabled);
+            gui::WDialogFieldState(1354, gui::FieldEnabled);
+            gui::WMessageTimer(0, Play_Timer);
+        }
+    }
+    if (!p.keep) std::fill(ProfileShown.begin(), ProfileShown.end(), 0);
+    ProfileShown[std::size_t(p.current)] = 1;
+    show_current(p, false);
+    Plot_Redraw();
+    gui::WDialogSelect(147);
+}
+
+}  // namespace
+
+void Animate_Patterns_Dialog() {
+    if (nperfiles < 1) return;
+    const std::vector<char> shown = ProfileShown;
+    const auto styles = Display_Preferences.curve_style;
+    for (std::size_t k = 1; k < Display_Preferences.curve_style.size(); ++k)
+        Display_Preferences.curve_style[k] = Display_Preferences.curve_style[0];
+    const int before = gui::WInfoDialog(gui::CurrentDialog);
+    gui::WDialogLoad(147);
+    gui::WDialogRangeInteger(1221, 1, std::max(nperfiles, 1));
+    gui::WDialogShow(gui::Modeless);
+    Player p;
+    gui::WDialogPutTrackbar(1347, 10);
+    select_only(1);
+    gui::WDialogPutCheckBox(1353, true);
+    gui::WDialogPutCheckBox(1355, false);
+    gui::WDialogPutCheckBox(1734, false);
+    show_current(p, true);
+    Plot_Redraw();
+    gui::WDialogSelect(147);
+    for (;;) {
+        int type = 0;
+        gui::Win_Message m;
+        gui::WMessage(type, m);
+        if (type == gui::CloseRequest && (m.win == 147 || m.win == gui::root_window)) break;
+        if (type == gui::Expose && m.win != 147) {
+            Plot_Repaint();
+            continue;
+        }
+        if (type == gui::TimeExpired) {
+            gui::WDialogSelect(147);
+            advance(p, true);
+            continue;
+        }
+        if (m.win != 147) continue;
+        gui::WDialogSelect(147);
+        if (type == gui::FieldChanged) {
+            if (m.value1 == 1347) {
+                int v = 10;
+                gui::WDialogGetTrackbar(1347, v);
+                p.interval = 10000 / std::max(v, 1);
+                if (p.playing) gui::WMessageTimer(p.interval, Play_Timer, true);
+            } else if (m.value1 == 1353) {
+                gui::WDialogGetCheckBox(1353, p.repeat);
+            } else if (m.value1 == 1355) {
+                gui::WDialogGetCheckBox(1355, p.reverse);
+            } else if (m.value1 == 1734) {
+                gui::WDialogGetCheckBox(1734, p.keep);
+            }
+            continue;
+        }
+        if (type != gui::PushButton) continue;
+        if (m.value1 == 1351 || m.value1 == 2) break;
+        switch (m.value1) {
+            case 1348:
+                p.playing = true;
+                gui::WDialogFieldState(1348, gui::FieldDisabled);
+                gui::WDialogFieldState(1354, gui::FieldDisabled);
+                gui::WMessageTimer(p.interval, Play_Timer, true);
+                break;
+            case 1349:
+                p.playing = false;
+                gui::WDialogFieldState(1348, gui::FieldEnabled);
+                gui::WDialogFieldState(1354, gui::FieldEnabled);
+                gui::WMessageTimer(0, Play_Timer);
+                break;
+            case 1350:
+                gui::WDialogFieldState(1348, gui::FieldEnabled);
+                gui::WDialogFieldState(1354, gui::FieldEnabled);
+                gui::WMessageTimer(0, Play_Timer);
+                p.current = 1;
+                if (!p.keep) std::fill(ProfileShown.begin(), ProfileShown.end(), 0);
+                ProfileShown[1] = 1;
+                show_current(p, false);
+                Plot_Redraw();
+                gui::WDialogSelect(147);
+                p.playing = false;
+                break;
+            case 1354: advance(p, false); break;
+            default: break;
+        }
+    }
+    gui::WMessageTimer(0, Play_Timer);
+    gui::WDialogSelect(147);
+    gui::WDialogUnload();
+    if (before > 0 && before != 147) gui::WDialogSelect(before);
+    ProfileShown = shown;
+    Display_Preferences.curve_style = styles;
+}
+
 bool View_Dialog_Command(int id) {
+    if (id == 40158) {
+        Animate_Patterns_Dialog();
+        Plot_Redraw();
+        return true;
+    }
     int ierr = 0;
     std::string message;
     switch (id) {

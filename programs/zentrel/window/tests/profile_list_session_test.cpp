@@ -189,4 +189,41 @@ TEST_F(ProfileListSession, TypedScalingMovesTheDataAndTheManualOneWaitsForTheMou
     EXPECT_EQ(prompts.back(), "Select pivot reference point to scaling Y");
 }
 
+// Playing: steps and timer ticks show one profile after the other, "Keep" accumulates
+// them until the series wraps round; leaving restores what was shown.
+TEST_F(ProfileListSession, PlayingStepsKeepsAndWrapsAndLeavingRestoresTheSelection) {
+    const std::string body =
+        "command 40158\ndialogsnapshot 147 @/play.png\nbutton 1354\nfield 1734 1\nbutton 1354\ntimer 147\ntimer 147\n"
+        "button 1351\ncommand 40023\nbutton 2\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    std::vector<std::string> names;
+    for (const std::string& l : calls("WDialogPutString"))
+        if (int_arg(l, "field") == 1315) names.push_back(fs::path(text_arg(l, "text")).filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.xys", "b.xys", "c.xys", "d.xys", "a.xys"}));
+    // Curves drawn per plot while playing: 1, 1, then 2 and 3 kept, 1 after the wrap.
+    std::vector<int> curves;
+    int n = -1;
+    for (const std::string& l : journal_) {
+        if (odx_test::call_is(l, "IPgUnits")) {
+            if (n >= 0) curves.push_back(n);
+            n = 0;
+        }
+        if (n >= 0 && odx_test::call_is(l, "IPgXYPairs")) ++n;
+    }
+    if (n >= 0) curves.push_back(n);
+    ASSERT_GE(curves.size(), 7u);
+    const int one = curves[curves.size() - 7];
+    ASSERT_GT(one, 0);
+    EXPECT_EQ(std::vector<int>(curves.end() - 7, curves.end() - 1),
+              (std::vector<int>{one, one, 2 * one, 3 * one, one, 4 * one}))
+        << "the last plots: playing, then the redraw after leaving with all four";
+    const auto lists = shown_lists();
+    ASSERT_EQ(lists.size(), 1u);
+    std::string boxes_shown;
+    for (const std::string& l : calls("WGridPutCellCheckBox"))
+        if (int_arg(l, "field") == 1033) boxes_shown += std::to_string(int_arg(l, "value"));
+    EXPECT_EQ(boxes_shown, "1111");
+}
+
 }  // namespace
