@@ -26,6 +26,14 @@ void Plot_Limits_Dialog(int& ierr, std::string& message);
 // Offset/align (40149), scaling X (40124) and Y (40115): the chosen profiles moved by
 // typed values, or handed to the mouse mode of the plot.
 bool Selection_Command(int id);
+// Excluded regions: the administration dialog (40034) and the insertion (40151); the
+// insertion also serves a band drawn with the mouse over several profiles once the hook
+// is installed.
+bool Region_Command(int id);
+void Excluded_Regions_Dialog();
+void Fill_Excluded_Regions_Tree();
+void Add_Region_Dialog(float x1, float x2, bool reorder, int& ierr, std::string& message);
+void Install_Region_Hooks();
 // The x and y steps of the last cascade.
 inline std::array<float, 2> Cascade_Step{};
 

@@ -226,4 +226,40 @@ TEST_F(ProfileListSession, PlayingStepsKeepsAndWrapsAndLeavingRestoresTheSelecti
     EXPECT_EQ(boxes_shown, "1111");
 }
 
+// Excluded regions: inserted for two of the profiles, listed in the tree, one deleted
+// after the question, an interval with its ends the wrong way round refused.
+TEST_F(ProfileListSession, ExcludedRegionsAreInsertedListedAndDeleted) {
+    const std::string body =
+        "command 40151\nfield 1225 30\nfield 1224 35.5\ngrid 1228 1 3 check\ngrid 1228 3 3 check\n"
+        "dialogsnapshot 121 @/insert.png\nbutton 1\n"
+        "command 40034\ndialogsnapshot 110 @/regions.png\ntree 1319 301\nbutton 1322\nanswer yes\n"
+        "button 1324\nfield 1225 5\nfield 1224 4\ngrid 1228 2 3 check\nbutton 1\nbutton 1\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    // The tree of the first filling and of the one after the deletion.
+    std::vector<std::vector<std::string>> trees;
+    for (const std::string& l : journal_) {
+        if (odx_test::call_is(l, "WDialogClearField") && int_arg(l, "field") == 1319) trees.emplace_back();
+        if (!trees.empty() && odx_test::call_is(l, "WDialogTreeAdd")) {
+            const int item = int_arg(l, "item");
+            const std::string t = text_arg(l, "text");
+            trees.back().push_back(std::to_string(item) + " " + (item % 100 == 0 ? fs::path(t).filename().string() : t));
+        }
+    }
+    ASSERT_EQ(trees.size(), 2u);
+    EXPECT_EQ(trees[0], (std::vector<std::string>{"100 a.xys", "101 ( 1)     30.0000 /     35.5000", "200 b.xys",
+                                                  "201 No excluded regions", "300 c.xys", "301 ( 1)     30.0000 /     35.5000",
+                                                  "400 d.xys", "401 No excluded regions"}));
+    EXPECT_EQ(trees[1][5], "301 No excluded regions");
+    const auto b = boxes();
+    ASSERT_GE(b.size(), 3u);
+    EXPECT_EQ(b[b.size() - 2], "Confirmation....: Do you want to delete the excluded region\rNo   1 of profile: c.xys ?");
+    EXPECT_EQ(b.back(), "Error Message: ERROR: minimal X value >= maximal X value");
+    for (const char* f : {"insert.png", "regions.png"}) {
+        gui::Raster r;
+        ASSERT_TRUE(gui::read_png((dir_ / f).string(), r)) << f;
+        EXPECT_GT(r.width, 200) << f;
+    }
+}
+
 }  // namespace
