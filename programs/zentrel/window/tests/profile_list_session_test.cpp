@@ -262,4 +262,34 @@ TEST_F(ProfileListSession, ExcludedRegionsAreInsertedListedAndDeleted) {
     }
 }
 
+// Summation of all four, the average of two and the difference of two from their
+// dialogs: each a new profile of its kind at the end of the list.
+TEST_F(ProfileListSession, SumAverageAndDifferenceAddProfilesOfTheirKinds) {
+    const std::string body =
+        "command 40100\nbutton 1332\ndialogsnapshot 141 @/sum.png\nbutton 1\n"
+        "command 40123\ngrid 1331 1 4 check\ngrid 1331 2 4 check\nbutton 1\n"
+        "command 40101\nfield 1227 2\ndialogsnapshot 139 @/difference.png\nbutton 1\n"
+        "command 40123\nbutton 1\n"
+        "command 40023\nbutton 2\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    const auto lists = shown_lists();
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0], (std::vector<std::string>{"a.xys", "b.xys", "c.xys", "d.xys", "<summation>", "<Average>", "<difference>"}));
+    std::vector<std::string> kinds;
+    for (const std::string& l : calls("WGridPutCellString"))
+        if (int_arg(l, "field") == 1033 && int_arg(l, "column") == 2) kinds.push_back(text_arg(l, "text"));
+    ASSERT_EQ(kinds.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(kinds.begin() + 4, kinds.end()), (std::vector<std::string>{"SUMM", "AVER", "DIFF"}));
+    // An average of nothing ticked says so and adds nothing.
+    const auto b = boxes();
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_EQ(b.back().rfind("Error Message: ", 0), 0u) << b.back();
+    for (const char* f : {"sum.png", "difference.png"}) {
+        gui::Raster r;
+        ASSERT_TRUE(gui::read_png((dir_ / f).string(), r)) << f;
+        EXPECT_GT(r.width, 200) << f;
+    }
+}
+
 }  // namespace
