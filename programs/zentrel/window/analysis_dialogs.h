@@ -8,6 +8,9 @@ namespace zentrel {
 
 // Runs the command when it is one of the analysis commands; false otherwise.
 bool Analysis_Command(int id);
+// The same for the shifts and factors, the efficiency correction, the saved background
+// points and the peak files for indexing programs.
+bool Profile_Files_Command(int id);
 
 // The picked peaks and background points of the plot and those of the analysis are the
 // same tables seen by the two sides: copied from the plot before an analysis command and

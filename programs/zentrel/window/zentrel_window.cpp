@@ -427,7 +427,9 @@ void command(int id) {
         case 40121: document(Environment_Preferences.text_editor, "korvcon.inf"); break;
         case 40156: document(Environment_Preferences.web_navigator, "Korvane_News.htm"); break;
         default:
-            if (!Analysis_Command(id) && !Run_Command(id)) Profile_List_Command(id);
+            if (!Analysis_Command(id) && !Profile_Files_Command(id) && !Run_Command(id) && !Profile_List_Command(id) &&
+                !View_Dialog_Command(id) && !Selection_Command(id))
+                Region_Command(id);
             break;
     }
 }
@@ -585,6 +587,7 @@ void Zentrel_Main(const std::vector<std::string>& arguments) {
     Recent_Files_Changed = [] { Update_Recent_Files_Menu_Entries(); };
     Install_Dialog_Hooks();
     Install_Series_Views();
+    Install_Region_Hooks();
 
     init_configure();
     Start_Dir = current_directory();

@@ -64,7 +64,7 @@ TEST(Analysis_Dialogs, TheFitSetUpGridsHaveTheirColumns) {
 // The run dialog and the profile-list dialogs of the window.
 TEST(Analysis_Dialogs, TheRunAndProfileListDialogsParseAndLayOut) {
     const std::pair<const char*, std::vector<int>> files[] = {{"zentrel_runs.res", {151}},
-                                                             {"zentrel_profiles.res", {138, 142, 119}}};
+                                                             {"zentrel_profiles.res", {138, 142, 119, 143, 146, 193, 105, 154, 152, 147, 110, 121}}};
     for (const auto& [name, ids] : files) {
         SCOPED_TRACE(name);
         const std::filesystem::path res = std::filesystem::path(TEST_DATA_DIR) / ".." / ".." / ".." / "resources" / name;

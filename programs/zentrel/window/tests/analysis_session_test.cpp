@@ -191,6 +191,40 @@ TEST_F(AnalysisSession, CancellingTheSetUpRunsNoFitAndANonDiffractionVariableIsR
     EXPECT_EQ(b[1], "Error Message: ERROR: The background line is not yet selected!");
 }
 
+TEST_F(AnalysisSession, PeaksSavedForDicvolAndAProfileShiftedAndScaled) {
+    const std::string script =
+        "command 40014\nfile @/synth_cw.xys\ncommand 40002\n"
+        "command 40092\nfield 1356 0.1\nfield 1021 1\nbutton 1\n"
+        "command 40098\ndialogsnapshot 150 @/dialog150.png\nfield 1386 Garnet-like test\nbutton 1\nfile @/peaks.dic\nanswer no\n"
+        "command 40162\ngrid 1527 1 2 check\nfield 1527 1 3 0.5\nfield 1527 1 4 2.0\nbutton 1532\nbutton 1534\n"
+        "dialogsnapshot 159 @/dialog159.png\nbutton 1533\ncommand 40005\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    EXPECT_EQ(loaded_dialogs(), (std::vector<int>{148, 150, 159}));
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_EQ(b[1], "Error Message: No background points has been selected");
+    EXPECT_EQ(b[2], ": Do you want to run DICVOL06?");
+    // The DICVOL06 file: its title, N and ITYPE (eight lines of 2-theta), then the peaks.
+    const std::vector<std::string> dic = odx_test::lines_of(odx_test::file_text((dir_ / "peaks.dic").string()));
+    ASSERT_EQ(dic.size(), 18u);
+    EXPECT_EQ(dic[0], "# Input file for WDICVOL06");
+    EXPECT_EQ(dic[5], " Garnet-like test");
+    EXPECT_EQ(dic[6].substr(0, 8), "   8   2");
+    const std::vector<double> truth = scipy_positions();
+    for (std::size_t k = 0; k < 8; ++k) EXPECT_NEAR(std::stod(dic[10 + k]), truth[k], 0.05) << dic[10 + k];
+    // Profile 1 shifted by 0.5 and doubled: the running totals saved.
+    const std::vector<std::string> eff = odx_test::lines_of(odx_test::file_text((dir_ / "zentrel-2006.eff").string()));
+    ASSERT_EQ(eff.size(), 1u);
+    EXPECT_EQ(eff[0], "    1       0.50000       0.50000");
+    for (const char* f : {"dialog150.png", "dialog159.png"}) {
+        gui::Raster d;
+        ASSERT_TRUE(gui::read_png((dir_ / f).string(), d));
+        keep_picture(dir_ / f, std::string("analysis_") + f);
+        EXPECT_GT(colours(d)[0x000000], 200) << f;
+    }
+}
+
 TEST_F(AnalysisSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
     if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";

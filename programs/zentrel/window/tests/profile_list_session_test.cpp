@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 using odx_test::int_arg;
 using odx_test::text_arg;
+
+// A number of a journal line, quoted or not.
+double number(const std::string& line, const std::string& key) {
+    std::smatch m;
+    if (!std::regex_search(line, m, std::regex(" " + key + "=\"?([-+0-9.eE]+)"))) return std::nan("");
+    return std::stod(m[1]);
+}
 
 class ProfileListSession : public odx_test::Window_Session_Test {
 protected:
@@ -118,6 +127,169 @@ TEST_F(ProfileListSession, AProfileUncheckedInTheShowDialogIsNotDrawn) {
     ASSERT_GT(all, 0);
     EXPECT_EQ(all % 4, 0);
     EXPECT_NE(std::find(curves.begin(), curves.end(), all / 4 * 3), curves.end()) << "a plot of three profiles";
+}
+
+// The cascade moves profile k by k - 1 steps, only by the change of the steps; the focus
+// takes the typed limits.
+TEST_F(ProfileListSession, TheCascadeSpreadsBySteppedChangesAndTheFocusTakesTypedLimits) {
+    const std::string body =
+        "command 40141\nfield 1334 1\nfield 1335 100\ndialogsnapshot 143 @/cascade.png\nbutton 1\n"
+        "command 40141\nfield 1334 2\nbutton 1\n"
+        "command 40036\nfield 1716 30\nfield 1717 40\nfield 1714 0\nfield 1715 5000\nbutton 1\n"
+        "command 40026\nbutton 2\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    // The second opening shows the steps of the first as the last ones.
+    std::vector<double> last;
+    for (const std::string& l : calls("WDialogPutReal"))
+        if (int_arg(l, "field") == 1336 || int_arg(l, "field") == 1337) last.push_back(number(l, "value"));
+    ASSERT_EQ(last.size(), 4u);
+    EXPECT_EQ(last[2], 1.0);
+    EXPECT_EQ(last[3], 100.0);
+    // After the cascades the plot's x range reaches the last profile moved by 3 x 2; the
+    // focus then draws exactly the typed window.
+    const auto units = calls("IPgUnits");
+    ASSERT_FALSE(units.empty());
+    EXPECT_EQ(number(units.back(), "xmin"), 30.0);
+    EXPECT_EQ(number(units.back(), "xmax"), 40.0);
+    EXPECT_EQ(number(units.back(), "ymax"), 5000.0);
+    std::vector<double> xmax;
+    for (const std::string& l : units) xmax.push_back(number(l, "xmax"));
+    ASSERT_GE(xmax.size(), 3u);
+    EXPECT_NEAR(xmax[xmax.size() - 2] - xmax[xmax.size() - 3], 3.0, 1e-3) << "the second cascade adds 3 x (2 - 1)";
+    // Files without monitors cannot be normalised.
+    const auto b = boxes();
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b.back(), "Error Message: Normalization impossible: non-uniform profiles");
+}
+
+// Scaling X by typed values doubles every x (reference 0, present 10, new 20); a present
+// value equal to the reference is refused; Scaling Y left manual hands over to the mouse.
+TEST_F(ProfileListSession, TypedScalingMovesTheDataAndTheManualOneWaitsForTheMouse) {
+    const std::string body =
+        "command 40124\ngrid 1416 2 3 check\nfield 1417 0\nfield 1419 10\nfield 1420 20\n"
+        "dialogsnapshot 154 @/scalex.png\nbutton 1\nmousedown 1 3 400 200\n"
+        "command 40124\nbutton 1332\nfield 1417 0\nbutton 1\n"
+        "command 40115\nbutton 1332\nbutton 1\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    // The full view after the right button: profile 2 now runs from 40.02 to 159.98.
+    const auto units = calls("IPgUnits");
+    ASSERT_FALSE(units.empty());
+    double widest = 0;
+    for (const std::string& l : units) widest = std::max(widest, number(l, "xmax"));
+    EXPECT_NEAR(widest, 159.98, 0.01);
+    const auto b = boxes();
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_EQ(b.back(), "Error Message: The present value equals the reference value: scaling impossible");
+    std::vector<std::string> prompts;
+    for (const std::string& l : calls("WindowStatusBarString"))
+        if (int_arg(l, "part") == 1) prompts.push_back(text_arg(l, "text"));
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_EQ(prompts.back(), "Select pivot reference point to scaling Y");
+}
+
+// Playing: steps and timer ticks show one profile after the other, "Keep" accumulates
+// them until the series wraps round; leaving restores what was shown.
+TEST_F(ProfileListSession, PlayingStepsKeepsAndWrapsAndLeavingRestoresTheSelection) {
+    const std::string body =
+        "command 40158\ndialogsnapshot 147 @/play.png\nbutton 1354\nfield 1734 1\nbutton 1354\ntimer 147\ntimer 147\n"
+        "button 1351\ncommand 40023\nbutton 2\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    std::vector<std::string> names;
+    for (const std::string& l : calls("WDialogPutString"))
+        if (int_arg(l, "field") == 1315) names.push_back(fs::path(text_arg(l, "text")).filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.xys", "b.xys", "c.xys", "d.xys", "a.xys"}));
+    // Curves drawn per plot while playing: 1, 1, then 2 and 3 kept, 1 after the wrap.
+    std::vector<int> curves;
+    int n = -1;
+    for (const std::string& l : journal_) {
+        if (odx_test::call_is(l, "IPgUnits")) {
+            if (n >= 0) curves.push_back(n);
+            n = 0;
+        }
+        if (n >= 0 && odx_test::call_is(l, "IPgXYPairs")) ++n;
+    }
+    if (n >= 0) curves.push_back(n);
+    ASSERT_GE(curves.size(), 7u);
+    const int one = curves[curves.size() - 7];
+    ASSERT_GT(one, 0);
+    EXPECT_EQ(std::vector<int>(curves.end() - 7, curves.end() - 1),
+              (std::vector<int>{one, one, 2 * one, 3 * one, one, 4 * one}))
+        << "the last plots: playing, then the redraw after leaving with all four";
+    const auto lists = shown_lists();
+    ASSERT_EQ(lists.size(), 1u);
+    std::string boxes_shown;
+    for (const std::string& l : calls("WGridPutCellCheckBox"))
+        if (int_arg(l, "field") == 1033) boxes_shown += std::to_string(int_arg(l, "value"));
+    EXPECT_EQ(boxes_shown, "1111");
+}
+
+// Excluded regions: inserted for two of the profiles, listed in the tree, one deleted
+// after the question, an interval with its ends the wrong way round refused.
+TEST_F(ProfileListSession, ExcludedRegionsAreInsertedListedAndDeleted) {
+    const std::string body =
+        "command 40151\nfield 1225 30\nfield 1224 35.5\ngrid 1228 1 3 check\ngrid 1228 3 3 check\n"
+        "dialogsnapshot 121 @/insert.png\nbutton 1\n"
+        "command 40034\ndialogsnapshot 110 @/regions.png\ntree 1319 301\nbutton 1322\nanswer yes\n"
+        "button 1324\nfield 1225 5\nfield 1224 4\ngrid 1228 2 3 check\nbutton 1\nbutton 1\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    // The tree of the first filling and of the one after the deletion.
+    std::vector<std::vector<std::string>> trees;
+    for (const std::string& l : journal_) {
+        if (odx_test::call_is(l, "WDialogClearField") && int_arg(l, "field") == 1319) trees.emplace_back();
+        if (!trees.empty() && odx_test::call_is(l, "WDialogTreeAdd")) {
+            const int item = int_arg(l, "item");
+            const std::string t = text_arg(l, "text");
+            trees.back().push_back(std::to_string(item) + " " + (item % 100 == 0 ? fs::path(t).filename().string() : t));
+        }
+    }
+    ASSERT_EQ(trees.size(), 2u);
+    EXPECT_EQ(trees[0], (std::vector<std::string>{"100 a.xys", "101 ( 1)     30.0000 /     35.5000", "200 b.xys",
+                                                  "201 No excluded regions", "300 c.xys", "301 ( 1)     30.0000 /     35.5000",
+                                                  "400 d.xys", "401 No excluded regions"}));
+    EXPECT_EQ(trees[1][5], "301 No excluded regions");
+    const auto b = boxes();
+    ASSERT_GE(b.size(), 3u);
+    EXPECT_EQ(b[b.size() - 2], "Confirmation....: Do you want to delete the excluded region\rNo   1 of profile: c.xys ?");
+    EXPECT_EQ(b.back(), "Error Message: ERROR: minimal X value >= maximal X value");
+    for (const char* f : {"insert.png", "regions.png"}) {
+        gui::Raster r;
+        ASSERT_TRUE(gui::read_png((dir_ / f).string(), r)) << f;
+        EXPECT_GT(r.width, 200) << f;
+    }
+}
+
+// Summation of all four, the average of two and the difference of two from their
+// dialogs: each a new profile of its kind at the end of the list.
+TEST_F(ProfileListSession, SumAverageAndDifferenceAddProfilesOfTheirKinds) {
+    const std::string body =
+        "command 40100\nbutton 1332\ndialogsnapshot 141 @/sum.png\nbutton 1\n"
+        "command 40123\ngrid 1331 1 4 check\ngrid 1331 2 4 check\nbutton 1\n"
+        "command 40101\nfield 1227 2\ndialogsnapshot 139 @/difference.png\nbutton 1\n"
+        "command 40123\nbutton 1\n"
+        "command 40023\nbutton 2\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    const auto lists = shown_lists();
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0], (std::vector<std::string>{"a.xys", "b.xys", "c.xys", "d.xys", "<summation>", "<Average>", "<difference>"}));
+    std::vector<std::string> kinds;
+    for (const std::string& l : calls("WGridPutCellString"))
+        if (int_arg(l, "field") == 1033 && int_arg(l, "column") == 2) kinds.push_back(text_arg(l, "text"));
+    ASSERT_EQ(kinds.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(kinds.begin() + 4, kinds.end()), (std::vector<std::string>{"SUMM", "AVER", "DIFF"}));
+    // An average of nothing ticked says so and adds nothing.
+    const auto b = boxes();
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_EQ(b.back().rfind("Error Message: ", 0), 0u) << b.back();
+    for (const char* f : {"sum.png", "difference.png"}) {
+        gui::Raster r;
+        ASSERT_TRUE(gui::read_png((dir_ / f).string(), r)) << f;
+        EXPECT_GT(r.width, 200) << f;
+    }
 }
 
 }  // namespace
