@@ -354,8 +354,11 @@ bool Expand_Numor(std::string& full_path, std::string& file_name) {
     gui::IOsCopyFile(full_path, temp + file_name);
     const std::string back = current_directory();
     gui::IOsDirChange(temp);
-    gui::IOsCommand(ftext::trimmed(Environment_Preferences.compression_program) + " " + argument(ftext::trimmed(file_name)),
-                    gui::ProcBlocked);
+    // A bare gzip would compress the file again (it leaves names ending in .Z alone): the
+    // expansion is its -d.
+    std::string program = ftext::trimmed(Environment_Preferences.compression_program);
+    if (program == "gzip") program = "gzip -d";
+    gui::IOsCommand(program + " " + argument(ftext::trimmed(file_name)), gui::ProcBlocked);
     const auto z = file_name.rfind(".Z");
     if (z != std::string::npos) file_name = file_name.substr(0, z);
     full_path = temp + file_name;
