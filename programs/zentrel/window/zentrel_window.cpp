@@ -15,12 +15,12 @@
 #include "zentrel/graphics/plot_modes.h"
 #include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
+#include "zentrel/numors/numor_loading.h"
 #include "zentrel/prf_opener.h"
 #include "zentrel/series/series_views.h"
 #include "zentrel/window/data_files.h"
 #include "zentrel/window/dialogs.h"
 #include "zentrel/window/mouse_modes.h"
-#include "zentrel/window/numor_commands.h"
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
 #include "zentrel_resources.h"
@@ -221,7 +221,7 @@ void command(int id) {
         }
         case 40015: Load_Buffer_File(""); Plot_ReMake(); break;
         case 40009: Save_Buffer_File(); break;
-        case 40157: case 40210: case 40211: case 40212: if (Raw_File_Command) Raw_File_Command(id); break;
+        case 40157: case 40210: case 40211: case 40212: Raw_File_Command(id); break;
         case 40044: Export_Graphics_File(); break;
         case 40122: Print_Plot(); break;
         case 40030:
@@ -568,6 +568,7 @@ void Zentrel_Main(const std::vector<std::string>& arguments) {
     Recent_Files_Changed = [] { Update_Recent_Files_Menu_Entries(); };
     Install_Dialog_Hooks();
     Install_Series_Views();
+    Raw_File_Hooks = {Add_To_Recent_Files, &Uniform_Series};
 
     init_configure();
     Start_Dir = current_directory();

@@ -21,7 +21,6 @@
 #include "numors/numor_directories.h"
 #include "zentrel/numors/numor_loading.h"
 #include "zentrel/preferences.h"
-#include "zentrel/window/data_files.h"
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
 
@@ -156,6 +155,8 @@ bool odx_test_gzip() { return std::system("command -v gzip > /dev/null 2>&1") ==
 class Numor_Command_Test : public ::testing::Test {
 protected:
     fs::path root, data;
+    std::vector<std::string> recent;
+    bool uniform = false;
     void SetUp() override {
         gui::reset_model();
         clear_store();
@@ -168,11 +169,13 @@ protected:
         Numor_Work_Directory = root.string() + "/";
         gui::MainWindowOptions o;
         gui::WindowOpen(o);
+        Raw_File_Hooks = {[this](std::string_view f) { recent.insert(recent.begin(), std::string(f)); }, &uniform};
         // The dialogs again after the kit was reset (the commands load them once a run).
         gui::load_resources(gui::resources::zentrel_numors());
     }
     void TearDown() override {
         clear_store();
+        Raw_File_Hooks = {};
         fs::remove_all(root);
     }
     std::string picked() const {
@@ -194,9 +197,8 @@ TEST_F(Numor_Command_Test, PickedNumorsReplaceTheStoreAsOneSeries) {
         EXPECT_EQ(trimmed(Store_Profile[std::size_t(k)].file_name), "00100" + std::to_string(k));
         EXPECT_EQ(trimmed(Store_Profile[std::size_t(k)].kind), "DATA      PWB");
     }
-    EXPECT_TRUE(Uniform_Series);
-    EXPECT_EQ(trimmed(Recent_Files[0]), "001003");
-    EXPECT_EQ(trimmed(Recent_Files[2]), "001001");
+    EXPECT_TRUE(uniform);
+    EXPECT_EQ(recent, (std::vector<std::string>{"001003", "001002", "001001"}));
 }
 
 TEST_F(Numor_Command_Test, AMissingNumorEndsTheLoadingWithTheLibrarysMessage) {
@@ -296,7 +298,7 @@ TEST_F(Numor_Command_Test, ARangeLoadsTheNumorsByTheirSixDigitNamesAndItsBrowseF
     ASSERT_EQ(nperfiles, 3);
     for (int k = 1; k <= 3; ++k)
         EXPECT_EQ(trimmed(Store_Profile[std::size_t(k)].file_name), (data / ("00100" + std::to_string(k))).string());
-    EXPECT_TRUE(Uniform_Series);
+    EXPECT_TRUE(uniform);
     int first = 0, last = 0;
     for (const auto& e : gui::journal_calls("WDialogPutInteger")) (e.int_arg("field") == 1661 ? first : last) = e.int_arg("value");
     EXPECT_EQ(first, 1001);
