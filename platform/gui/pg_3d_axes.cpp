@@ -131,7 +131,7 @@ void IPg3DAxisTitle(int axis, std::string_view title, double at, std::string_vie
             b.outward(axis, dx, dy);
             b.on_axis(axis, b.lo(axis) + at * (b.hi(axis) - b.lo(axis)), px, py);
             const double gap = draw::char_height_px(*s);
-            const int justify = has(option, 'L') ? JustifyLeft : has(option, 'R') ? JustifyRight : JustifyCentre;
+            int justify = has(option, 'L') ? JustifyLeft : has(option, 'R') ? JustifyRight : JustifyCentre;
             const bool along = has(option, 'V');
             if (axis == 3 && !along) {
                 // Upright axis, title across: above the top of its edge.
@@ -153,6 +153,8 @@ void IPg3DAxisTitle(int axis, std::string_view title, double at, std::string_vie
                 if (angle > 90) angle -= 180;
                 if (angle < -90) angle += 180;
             }
+            // Across a sideways edge the text runs away from the box, clear of the numbers.
+            if (!along && std::fabs(dx) > 0.3) justify = dx > 0 ? JustifyLeft : JustifyRight;
             draw::text(*s, px + dx * reach, py + dy * reach, title, justify, angle);
             ++s->revision;
         }

@@ -15,7 +15,6 @@
 #include "text/fixed_text.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/numors/numor_loading.h"
-#include "zentrel/window/zentrel_window.h"
 #include "zentrel/zentrel_state.h"
 
 namespace zentrel {
@@ -93,7 +92,7 @@ int Write_Numor_Headers(const std::string& directory, const std::vector<std::str
         const bool compressed = name.find(".Z") != std::string::npos;
         if (compressed && !Expand_Numor(full, name)) continue;
         if (!powder && !sxtal) {
-            Show_Info_Box("Impossible to read Numor of Instrument " + instrument, "Numors");
+            gui::WMessageBox(gui::OKOnly, gui::InformationIcon, 1, "Impossible to read Numor of Instrument " + instrument, "Numors");
             if (compressed) Remove_Expanded_Numor(full);
             break;
         }

@@ -25,9 +25,6 @@
 #include "zentrel/numors/multidetector_file.h"
 #include "zentrel/pattern_store.h"
 #include "zentrel/preferences.h"
-#include "zentrel/window/data_files.h"
-#include "zentrel/window/numor_commands.h"
-#include "zentrel/window/zentrel_window.h"
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
 #include "zentrel_numors_resources.h"
@@ -41,7 +38,7 @@ namespace {
 
 const std::string CR(1, char(13));
 
-void info(const std::string& text) { Show_Info_Box(text, "Numors"); }
+void info(const std::string& text) { gui::WMessageBox(gui::OKOnly, gui::InformationIcon, 1, text, "Numors"); }
 
 bool is_integer_text(const std::string& t) {
     if (t.empty()) return false;
@@ -102,14 +99,14 @@ bool register_numor(const odx::Powder_Numor_Type& numor, const std::string& full
         --nperfiles;
         return false;
     }
-    Add_To_Recent_Files(profile_name);
+    if (Raw_File_Hooks.add_recent_file) Raw_File_Hooks.add_recent_file(profile_name);
     Update_Recent_Files_Menu();
     return true;
 }
 
 void finish_series() {
     odx::Purge_Pattern_Arrays(Store_Pattern[std::size_t(nperfiles)], nperfiles <= 20 ? "RIETV" : "DATA");
-    Uniform_Series = nperfiles >= 2;
+    if (Raw_File_Hooks.uniform_series) *Raw_File_Hooks.uniform_series = nperfiles >= 2;
 }
 
 // ---- Numor-range dialog 182 ---------------------------------------------------------------
@@ -354,8 +351,11 @@ bool Expand_Numor(std::string& full_path, std::string& file_name) {
     gui::IOsCopyFile(full_path, temp + file_name);
     const std::string back = current_directory();
     gui::IOsDirChange(temp);
-    gui::IOsCommand(ftext::trimmed(Environment_Preferences.compression_program) + " " + argument(ftext::trimmed(file_name)),
-                    gui::ProcBlocked);
+    // A bare gzip would compress the file again (it leaves names ending in .Z alone): the
+    // expansion is its -d.
+    std::string program = ftext::trimmed(Environment_Preferences.compression_program);
+    if (program == "gzip") program = "gzip -d";
+    gui::IOsCommand(program + " " + argument(ftext::trimmed(file_name)), gui::ProcBlocked);
     const auto z = file_name.rfind(".Z");
     if (z != std::string::npos) file_name = file_name.substr(0, z);
     full_path = temp + file_name;
@@ -493,21 +493,19 @@ std::string Select_Instrument_Dialog() {
     return result;
 }
 
-void Install_Raw_File_Commands() {
-    Raw_File_Command = [](int id) {
-        switch (id) {
-            case 40157: load_resources_once(); Open_Multidetector_File(""); break;
-            case 40211: remember_work_directory(); Open_Numor_Range(); break;
-            case 40212: remember_work_directory(); Open_Numor_Files(); break;
-            case 40210: remember_work_directory(); Show_Numor_Headers(); return true;
-            default: return false;
-        }
-        // The remake draws the 2-D modes only: a series or calculation view gives way.
-        const std::string mode = ftext::trimmed(Plot_Mode);
-        if (mode != "none" && mode != "single" && mode.substr(0, 5) != "multi") Set_PlotMode_Single("keep");
-        Plot_ReMake();
-        return true;
-    };
+bool Raw_File_Command(int id) {
+    switch (id) {
+        case 40157: load_resources_once(); Open_Multidetector_File(""); break;
+        case 40211: remember_work_directory(); Open_Numor_Range(); break;
+        case 40212: remember_work_directory(); Open_Numor_Files(); break;
+        case 40210: remember_work_directory(); Show_Numor_Headers(); return true;
+        default: return false;
+    }
+    // The remake draws the 2-D modes only: a series or calculation view gives way.
+    const std::string mode = ftext::trimmed(Plot_Mode);
+    if (mode != "none" && mode != "single" && mode.substr(0, 5) != "multi") Set_PlotMode_Single("keep");
+    Plot_ReMake();
+    return true;
 }
 
 }  // namespace zentrel

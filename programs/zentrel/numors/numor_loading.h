@@ -3,6 +3,7 @@
 // dialog (with the instruction file of the console retrieval program), the files picked
 // in the file dialog, the instrument from the path or the instrument table, the expansion
 // of compressed numors, and the root window's raw-file commands.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,7 +73,17 @@ int Write_Numor_Headers(const std::string& directory, const std::vector<std::str
 // The header file of Show_Numor_Headers ("headerinfo.tmp" in Numor_Work_Directory).
 std::string Numor_Header_File();
 
-// Hands the raw-file commands of the root window to this module.
-void Install_Raw_File_Commands();
+// Commands 40157 "Open Raw Data file", 40211 "Open KVQ Instrument + Numors", 40212
+// "Open Numor File (KVQ)" (each followed by the remake of the plot) and 40210 "View
+// Header Numor..."; false for any other id.
+bool Raw_File_Command(int id);
+
+// What the loaders need of the root window: the entry of a file into the recent files,
+// and the flag of a store filled as one series. Unset, neither is kept.
+struct Raw_File_Hooks_Type {
+    std::function<void(std::string_view)> add_recent_file;
+    bool* uniform_series = nullptr;
+};
+inline Raw_File_Hooks_Type Raw_File_Hooks;
 
 }  // namespace zentrel

@@ -15,13 +15,13 @@
 #include "zentrel/graphics/plot_modes.h"
 #include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
+#include "zentrel/numors/numor_loading.h"
 #include "zentrel/prf_opener.h"
 #include "zentrel/series/series_views.h"
 #include "zentrel/window/analysis_dialogs.h"
 #include "zentrel/window/data_files.h"
 #include "zentrel/window/dialogs.h"
 #include "zentrel/window/mouse_modes.h"
-#include "zentrel/window/numor_commands.h"
 #include "zentrel/window/profile_dialogs.h"
 #include "zentrel/window/run_dialogs.h"
 #include "zentrel/xspace.h"
@@ -230,7 +230,7 @@ void command(int id) {
         }
         case 40015: Load_Buffer_File(""); Plot_ReMake(); break;
         case 40009: Save_Buffer_File(); break;
-        case 40157: case 40210: case 40211: case 40212: if (Raw_File_Command) Raw_File_Command(id); break;
+        case 40157: case 40210: case 40211: case 40212: Raw_File_Command(id); break;
         case 40044: Export_Graphics_File(); break;
         case 40122: Print_Plot(); break;
 #ifdef ZENTREL_DETECTOR
@@ -588,6 +588,7 @@ void Zentrel_Main(const std::vector<std::string>& arguments) {
     Install_Dialog_Hooks();
     Install_Series_Views();
     Install_Region_Hooks();
+    Raw_File_Hooks = {Add_To_Recent_Files, &Uniform_Series};
 
     init_configure();
     Start_Dir = current_directory();

@@ -3,6 +3,7 @@
 // and the commands that load picked numors and show their headers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,13 +11,16 @@
 
 #include "gui/kit.h"
 #include "gui/kit_model.h"
+#include "gui/kit_resources.h"
+#include "zentrel_numors_resources.h"
 #include "numor_fixture.h"
 #include "numors/numor_listings.h"
 #include "numors/numor_records.h"
 #include "numors/powder_numor_readers.h"
 #include "runtime/channels.h"
+#include "numors/numor_directories.h"
 #include "zentrel/numors/numor_loading.h"
-#include "zentrel/window/data_files.h"
+#include "zentrel/preferences.h"
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
 
@@ -146,9 +150,13 @@ TEST(Numor_Names, InstrumentTableOfTheDialog) {
 
 namespace {
 
+bool odx_test_gzip() { return std::system("command -v gzip > /dev/null 2>&1") == 0; }
+
 class Numor_Command_Test : public ::testing::Test {
 protected:
     fs::path root, data;
+    std::vector<std::string> recent;
+    bool uniform = false;
     void SetUp() override {
         gui::reset_model();
         clear_store();
@@ -161,9 +169,13 @@ protected:
         Numor_Work_Directory = root.string() + "/";
         gui::MainWindowOptions o;
         gui::WindowOpen(o);
+        Raw_File_Hooks = {[this](std::string_view f) { recent.insert(recent.begin(), std::string(f)); }, &uniform};
+        // The dialogs again after the kit was reset (the commands load them once a run).
+        gui::load_resources(gui::resources::zentrel_numors());
     }
     void TearDown() override {
         clear_store();
+        Raw_File_Hooks = {};
         fs::remove_all(root);
     }
     std::string picked() const {
@@ -185,9 +197,8 @@ TEST_F(Numor_Command_Test, PickedNumorsReplaceTheStoreAsOneSeries) {
         EXPECT_EQ(trimmed(Store_Profile[std::size_t(k)].file_name), "00100" + std::to_string(k));
         EXPECT_EQ(trimmed(Store_Profile[std::size_t(k)].kind), "DATA      PWB");
     }
-    EXPECT_TRUE(Uniform_Series);
-    EXPECT_EQ(trimmed(Recent_Files[0]), "001003");
-    EXPECT_EQ(trimmed(Recent_Files[2]), "001001");
+    EXPECT_TRUE(uniform);
+    EXPECT_EQ(recent, (std::vector<std::string>{"001003", "001002", "001001"}));
 }
 
 TEST_F(Numor_Command_Test, AMissingNumorEndsTheLoadingWithTheLibrarysMessage) {
@@ -199,6 +210,35 @@ TEST_F(Numor_Command_Test, AMissingNumorEndsTheLoadingWithTheLibrarysMessage) {
     EXPECT_EQ(nperfiles, 1);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("001009"), std::string::npos) << shown[0];
+}
+
+TEST_F(Numor_Command_Test, CompressedNumorsAreExpandedInTheTemporaryDirectoryAndRemovedAfter) {
+    if (!odx_test_gzip()) GTEST_SKIP() << "gzip is not installed";
+    const fs::path temp = root / "temp";
+    fs::create_directories(temp);
+    const std::string cmd = "gzip -c '" + (data / "001002").string() + "' > '" + (data / "001002.Z").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    odx::Temporary_Directory = temp.string() + "/";
+    Environment_Preferences.compression_program = "gzip";
+    std::string full = (data / "001002.Z").string(), name = "001002.Z";
+    ASSERT_TRUE(Expand_Numor(full, name));
+    EXPECT_EQ(name, "001002");
+    EXPECT_EQ(full, (temp / "001002").string());
+    ASSERT_TRUE(fs::exists(full));
+    odx::Powder_Numor_Type n;
+    odx::Read_Powder_Numor(full, "PWB", n);
+    EXPECT_FALSE(odx::Numor_Error_Flag) << odx::Numor_Error_Message;
+    EXPECT_EQ(n.numor, 1002);
+    Remove_Expanded_Numor(full);
+    EXPECT_TRUE(fs::is_empty(temp));
+    EXPECT_TRUE(fs::exists(data / "001002.Z"));  // the stored file stays
+    // Without a temporary directory the numor is skipped with the message.
+    odx::Temporary_Directory.clear();
+    full = (data / "001002.Z").string(), name = "001002.Z";
+    EXPECT_FALSE(Expand_Numor(full, name));
+    bool named = false;
+    for (const auto& e : gui::journal_calls("WMessageBox")) named = named || e.arg("message") == "No temporary directory was found in your system";
+    EXPECT_TRUE(named);
 }
 
 TEST_F(Numor_Command_Test, HeadersOfThePickedNumorsAreShownAndTheirFileRemoved) {
@@ -246,4 +286,74 @@ TEST_F(Numor_Command_Test, AnInstrumentWithoutAReaderIsNamedAndTheHeadersSoFarSh
     EXPECT_TRUE(named);
     EXPECT_EQ(gui::journal_calls("WEditFile").size(), 1u);
     EXPECT_FALSE(fs::exists(Numor_Header_File()));
+}
+
+TEST_F(Numor_Command_Test, ARangeLoadsTheNumorsByTheirSixDigitNamesAndItsBrowseFindsThem) {
+    const fs::path here = fs::current_path();
+    nperfiles = 5;
+    // The browse button over the data folder finds 1001 .. 1003.
+    ASSERT_TRUE(gui::set_event_script("button 1660\nfile " + data.string() + "\nbutton 1\n"));
+    Open_Numor_Range();
+    fs::current_path(here);
+    ASSERT_EQ(nperfiles, 3);
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(trimmed(Store_Profile[std::size_t(k)].file_name), (data / ("00100" + std::to_string(k))).string());
+    EXPECT_TRUE(uniform);
+    int first = 0, last = 0;
+    for (const auto& e : gui::journal_calls("WDialogPutInteger")) (e.int_arg("field") == 1661 ? first : last) = e.int_arg("value");
+    EXPECT_EQ(first, 1001);
+    EXPECT_EQ(last, 1003);
+}
+
+TEST_F(Numor_Command_Test, ARangeStopsAtAMissingNumorAndAnEmptyRangeEmptiesTheStore) {
+    fs::remove(data / "001002");
+    std::vector<std::string> shown;
+    Error_Box = [&](std::string_view t) { shown.emplace_back(t); };
+    const std::string fields = "field 1659 " + data.string() + "\n";
+    ASSERT_TRUE(gui::set_event_script(fields + "field 1661 1001\nfield 1662 1003\nbutton 1\n"));
+    Open_Numor_Range();
+    EXPECT_EQ(nperfiles, 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("001002"), std::string::npos) << shown[0];
+    Error_Box = nullptr;
+
+    nperfiles = 4;
+    ASSERT_TRUE(gui::set_event_script(fields + "field 1661 1003\nfield 1662 1001\nbutton 1\n"));
+    Open_Numor_Range();
+    EXPECT_EQ(nperfiles, 0);
+    bool named = false;
+    for (const auto& e : gui::journal_calls("WMessageBox")) named = named || e.arg("message") == "No Numors for allocating are present!!!";
+    EXPECT_TRUE(named);
+}
+
+TEST_F(Numor_Command_Test, OnlyTheInstructionFileIsWrittenWhenAskedAndTheStoreIsKept) {
+    nperfiles = 2;
+    ASSERT_TRUE(gui::set_event_script("field 1664 2\nfield 1659 /x/pwd\nfield 1661 12345\nfield 1662 12387\nfield 1680 1\n"
+                                      "field 1679 " + root.string() + "\nfield 1670 run.inp\nfield 1668 99\n"
+                                      "field 1023 1\nfield 1677 1\nfield 1684 1\nfield 1672 1.25\nbutton 1\n"));
+    Open_Numor_Range();
+    EXPECT_EQ(nperfiles, 2);
+    std::ifstream in(root / "run.inp");
+    std::string line, more;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_FALSE(std::getline(in, more));
+    EXPECT_EQ(line, "-ins PWD -dir \"/x/pwd\" -num 12345   12387 -fmt 2 -lab T -add T 1.250");
+}
+
+TEST_F(Numor_Command_Test, InstrumentTableFollowsTheGroupAndTheType) {
+    ASSERT_TRUE(gui::set_event_script("field 1642 3\nfield 1643 2\nfield 1644 4\nbutton 1\n"));
+    EXPECT_EQ(Select_Instrument_Dialog(), "ECB");
+    // The blank type of the last group leaves the instruments of the first type.
+    ASSERT_TRUE(gui::set_event_script("field 1642 4\nfield 1643 2\nfield 1644 2\nbutton 1\n"));
+    EXPECT_EQ(Select_Instrument_Dialog(), "TAF");
+    ASSERT_TRUE(gui::set_event_script("field 1642 2\nbutton 2\n"));
+    EXPECT_EQ(Select_Instrument_Dialog(), "");
+    // Files in a folder that names no instrument ask the table.
+    const fs::path plain = root / "plain";
+    fs::create_directories(plain);
+    pwb_run(3001, 2).save((plain / "003001").string());
+    ASSERT_TRUE(gui::set_event_script("files " + plain.string() + "|003001\nfield 1644 2\nbutton 1\n"));
+    Open_Numor_Files();
+    ASSERT_EQ(nperfiles, 1);
+    EXPECT_FLOAT_EQ(Store_Pattern[1].y[0], 20.0f);
 }

@@ -14,6 +14,7 @@
 #include "zentrel/preferences.h"
 #include "zentrel/series/contour_map.h"
 #include "zentrel/series/series_grid.h"
+#include "zentrel/xspace.h"
 
 using namespace zentrel;
 
@@ -41,6 +42,7 @@ protected:
         PlotBitmap = 0;
         Display_Preferences = Display_Preferences_Type{};
         Plot_Mode = "graph2dcontour";
+        X_Axis_Title = "2theta (deg)";
     }
     gui::Raster picture(const std::string& name) {
         const auto png = std::filesystem::path(SERIES_PNG_DIR) / name;

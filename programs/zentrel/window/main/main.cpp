@@ -3,11 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "zentrel/numors/numor_loading.h"
 #include "zentrel/window/zentrel_window.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    zentrel::Install_Raw_File_Commands();
     zentrel::Zentrel_Main(arguments);
 }
