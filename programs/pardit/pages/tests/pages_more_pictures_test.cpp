@@ -44,7 +44,9 @@ struct More_Pictures : ::testing::Test {
     fs::path back = fs::current_path();
     fs::path dir;
     void SetUp() override {
-        dir = fs::read_symlink("/proc/self/exe").parent_path() / "page_pictures_more";
+        // One folder per test: ctest runs them side by side.
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::read_symlink("/proc/self/exe").parent_path() / "page_pictures_more" / info->name();
         fs::remove_all(dir);
         fs::create_directories(dir);
         ASSERT_TRUE(load_fixture(source_root / "examples/korvcon/garnet.pcr", dir));
