@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,12 @@
 #include "detector/recspace_grid.h"
 #include "detector/viewer_panel.h"
 #include "detector/viewer_toolbar.h"
-#ifdef ZENTREL_DETECTOR_GL
 #include "gui/gl/gl_kit.h"
 #include "gui/gl/object3d.h"
-#endif
 #include "gui/kit.h"
 #include "gui/kit_model.h"
 #include "gui/kit_resources.h"
+#include "numors/current_instrument.h"
 #include "numors/numor_directories.h"
 #include "numors/numor_records.h"
 #include "runtime/format.h"
@@ -45,16 +45,13 @@ constexpr int Panel_Width = 360;
 constexpr int Info_Fields[18] = {2023, 2017, 2019, 2021, 1585, 2022, 2016, 2018, 2020,
                                  2024, 1586, 1587, 1588, 1641, 1589, 1596, 1591, 1590};
 
+std::string Instrument_File_Name;  // the last instrument file chosen
 bool Band_Active = false;
 double Band_Start[2]{}, Band_Last[2]{};
 std::array<float, 4> Saved_Plot_Frame{};
 std::array<float, 4> Saved_Window_Units{};
 
-void release_gl() {
-#ifdef ZENTREL_DETECTOR_GL
-    gui::WglSelect(gui::GlRelease, 0);
-#endif
-}
+void release_gl() { gui::WglSelect(gui::GlRelease, 0); }
 
 void Show_Zentrel_Info(const std::string& text) {
     gui::WMessageBox(gui::OKOnly, gui::InformationIcon, 1, text, "Information");
@@ -178,7 +175,7 @@ void read_numors() {
     if (!message.empty()) Show_Zentrel_Info(ftext::trimmed(message.substr(0, 150)));
     if (odx::Numor_Error_Flag) return;
     if (message == "No Numors for allocating are present!!!" || message == "Pixels by Frame is zero!!!") return;
-    gui::WDialogColour(1592, -1, 0x00FF00);
+    gui::WDialogPutColour(1592, 0x00FF00);
     Enable_Numor_Info_Fields(true);
     Viewer_Numor_List_Type& l = Viewer_Numor_List;
     if (l.Current_Index == 0) return;
@@ -196,6 +193,22 @@ void read_numors() {
     Redraw_Current_View();
 }
 
+// The fields of the last directory scan: the lowest and highest numbers, the spinners.
+void show_scan(bool keep) {
+    panel();
+    const Panel_Numor_Fields& p = Panel_Fields;
+    gui::WDialogPutInteger(1580, p.numor_initial);
+    gui::WDialogPutInteger(1581, p.numor_final);
+    if (p.read_enabled) {
+        for (int f : {1582, 1583, 1584}) state(f, true);
+        gui::WDialogRangeInteger(1582, p.spin_low, p.spin_high);
+        gui::WDialogRangeInteger(1583, p.spin_low, p.spin_high);
+    }
+    if (keep) return;
+    gui::WDialogPutInteger(1582, p.read_from);
+    gui::WDialogPutInteger(1583, p.read_to);
+}
+
 void choose_directory() {
     panel();
     std::string dir;
@@ -206,22 +219,69 @@ void choose_directory() {
     panel();
     gui::WDialogPutString(1579, ftext::trimmed(odx::Instrument_Directory));
     Scan_Numor_Directory(false);
-    const Panel_Numor_Fields& p = Panel_Fields;
-    gui::WDialogPutInteger(1580, p.numor_initial);
-    gui::WDialogPutInteger(1581, p.numor_final);
-    if (p.read_enabled) {
-        for (int f : {1582, 1583, 1584}) state(f, true);
-        gui::WDialogRangeInteger(1582, p.spin_low, p.spin_high);
-        gui::WDialogRangeInteger(1583, p.spin_low, p.spin_high);
+    show_scan(false);
+}
+
+void instrument_file() {
+    std::string name = Instrument_File_Name;
+    gui::WSelectFile("all files|*.*|", gui::LoadDialog, name, "Open instrument file");
+    if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
+    Instrument_File_Name = name.substr(0, 512);
+    odx::Read_Current_Instrm(Instrument_File_Name);
+    panel();
+    if (odx::Numor_Error_Flag) {
+        Show_Zentrel_Error(ftext::trimmed(odx::Numor_Error_Message));
+        odx::Reset_Numor_Error();
+        return;
     }
-    gui::WDialogPutInteger(1582, p.read_from);
-    gui::WDialogPutInteger(1583, p.read_to);
+    gui::WDialogPutString(1657, ftext::trimmed(Instrument_File_Name));
+}
+
+void search_numor() {
+    panel();
+    int numor = 0, year_entry = 1, cycle_entry = 8;
+    gui::WDialogGetInteger(1620, numor);
+    gui::WDialogGetOption(1626, year_entry);
+    gui::WDialogGetOption(1627, cycle_entry);
+    std::optional<int> year, cycle;
+    if (year_entry > 1) year = (1973 + year_entry - 2) % 100;  // the last two digits of the entry
+    if (cycle_entry >= 1 && cycle_entry <= 7) cycle = cycle_entry;
+    if (year.has_value() != cycle.has_value() || (year && *year == 0)) {
+        Show_Zentrel_Info("Please, Select a Year and the Reactor cycle on the respective list!!");
+        return;
+    }
+    odx::Init_Data_Directories();
+    gui::WCursorShape(gui::CursorBusy);
+    std::string path;
+    if (year) odx::Locate_Numor_File(numor, Viewer_Instrument, path, year, cycle);
+    else odx::Locate_Numor_File(numor, Viewer_Instrument, path);
+    gui::WCursorShape(gui::CursorArrow);
+    panel();
+    if (ftext::is_blank(path)) {
+        Show_Zentrel_Error("Given Numor not found! Please check it!");
+        panel();
+        gui::WDialogPutInteger(1620, 1);
+        gui::WDialogPutOption(1626, 1);
+        gui::WDialogPutOption(1627, 8);
+        return;
+    }
+    const std::size_t slash = path.find_last_of('/');
+    odx::Set_Instrument_Data_Directory(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+    panel();
+    gui::WDialogPutString(1579, ftext::trimmed(odx::Instrument_Directory));
+    Scan_Numor_Directory(true);
+    show_scan(true);
+    gui::WDialogPutInteger(1582, numor);
+    gui::WDialogPutInteger(1583, numor);
+    Panel_Fields.read_from = Panel_Fields.read_to = numor;
 }
 
 void Panel_Button_Pressed(int button) {
     panel();
     Viewer_Numor_List_Type& l = Viewer_Numor_List;
     switch (button) {
+        case 1658: instrument_file(); break;
+        case 1628: search_numor(); break;
         case 1578: choose_directory(); break;
         case 1584: read_numors(); break;
         case 2022: case 2016: case 2018: case 2020: case 2024:
@@ -229,6 +289,49 @@ void Panel_Button_Pressed(int button) {
             show_frame_state();
             close_and_redraw();
             break;
+        case 1652: {
+            bool h = false, k = false, l_view = false;
+            gui::WDialogGetRadioButton(1649, h);
+            gui::WDialogGetRadioButton(1650, k);
+            gui::WDialogGetRadioButton(1651, l_view);
+            Accept_View(h ? 0 : k ? 1 : 2);
+            panel();
+            gui::WDialogPutInteger(1586, l.Current_Frame);
+            gui::WDialogPutInteger(1596, l.N_Frames);
+            for (int f : {2022, 2018, 2020, 2024}) state(f, !Projection_Mode);
+            state(2016, false);
+            close_and_redraw();
+            break;
+        }
+        case 1653:
+            Toggle_Projection();
+            panel();
+            for (int f : {2022, 2016, 2018, 2020, 2024}) state(f, !Projection_Mode);
+            gui::WDialogPutInteger(1596, l.N_Frames);
+            close_and_redraw();
+            break;
+        case 2023:
+        case 2021: {
+            const int wanted = button == 2023 ? l.First_Numor : l.Last_Numor;
+            const int index = Find_Loaded_Numor(wanted);
+            if (index == 0) {
+                Show_Zentrel_Error("Searched Numor is not loaded in the list, change the range and re-start reading!");
+                break;
+            }
+            l.Current_Numor = wanted;
+            l.Current_Index = index;
+            l.Current_Frame = Frame_Of_Maximum_Count();
+            panel();
+            gui::WDialogPutInteger(1585, l.Current_Numor);
+            state(2023, button != 2023);
+            state(2017, button != 2023);
+            state(2019, button != 2021);
+            state(2021, button != 2021);
+            show_frame_state();
+            show_numor_info();
+            close_and_redraw();
+            break;
+        }
         case 2017: case 2019: {
             if (!Step_Numor(button == 2017 ? -1 : 1))
                 Show_Zentrel_Error("Searched Numor is not loaded in the list, change the range and re-start reading!");
@@ -248,6 +351,64 @@ void Panel_Button_Pressed(int button) {
     }
 }
 
+void refresh_side_plot() {
+    if (SecondaryView == 1 && ProfileWindow > 0) {
+        gui::IGrSelect(gui::SelectWindow, ProfileWindow);
+        Compute_Profile_Data();
+        Draw_Profile_Graph();
+        ImageShown = true;
+    } else if (SecondaryView == 2 && View3DWindow > 0) {
+        Show_Zone_3D();
+    }
+    select_pane();
+}
+
+void redraw_main_view() {
+    select_pane();
+    if (MainView == 0) {
+        Redraw_Detector_Map();
+    } else if (MainView == 1) {
+        Compute_Profile_Data();
+        Draw_Profile_Graph();
+        ImageShown = true;
+    }
+}
+
+// Display list 1648: 1 detector space, 2 reciprocal space (the grid of the current numor).
+void display_choice(int entry) {
+    Viewer_Numor_List_Type& l = Viewer_Numor_List;
+    if (entry == 1) {
+        Reciprocal_Mode = Projection_Mode = false;
+        Allocate_Detector_Map();
+        panel();
+        for (int f : {2023, 2017, 2019, 2021, 2024, 2022, 2018, 2020}) state(f, true);
+        for (int f : {1649, 1650, 1651, 1652}) state(f, false);
+        state(1653, true);
+    } else if (entry == 2) {
+        Reciprocal_Mode = true;
+        Projection_Mode = false;
+        if (l.Numors_Loaded) {
+            gui::WCursorShape(gui::CursorBusy);
+            Build_RecSpace_Grid();
+            gui::WCursorShape(gui::CursorArrow);
+            l.Current_Frame = 1;
+            const RecSpace_Grid_Type& g = RecSpace_Grid;
+            l.N_Frames = View_L ? g.NL : View_K ? g.NK : g.NH;
+            panel();
+            gui::WDialogPutInteger(1596, l.N_Frames);
+        }
+        panel();
+        for (int f : {1649, 1650, 1651, 1652, 1653, 1579, 1578}) state(f, true);
+        for (int f : {2023, 2017, 2019, 2021}) state(f, false);
+        gui::WDialogPutInteger(1586, l.Current_Frame);
+    } else {
+        Reciprocal_Mode = false;
+        return;
+    }
+    redraw_main_view();
+    refresh_side_plot();
+}
+
 void Panel_Field_Changed(const gui::Win_Message& m) {
     if (m.value1 != m.value2) return;
     panel();
@@ -265,14 +426,32 @@ void Panel_Field_Changed(const gui::Win_Message& m) {
             }
             panel();
             gui::WDialogPutString(1579, ftext::trimmed(odx::Instrument_Directory));
+            Scan_Numor_Directory(false);
+            show_scan(false);
+            break;
+        }
+        case 1656: {
+            bool on = false;
+            gui::WDialogGetCheckBox(1656, on);
+            Use_Instrument_File = on;
+            state(1657, on);
+            state(1658, on);
+            break;
+        }
+        case 1648: {
+            int entry = 0;
+            gui::WDialogGetOption(1648, entry);
+            display_choice(entry);
             break;
         }
         case 1582:
         case 1583:
-            gui::WDialogColour(1592, -1, 0xFF0000);
+            gui::WDialogPutColour(1592, 0xFF0000);
             state(1584, true);
             gui::WDialogGetInteger(1582, Panel_Fields.read_from);
             gui::WDialogGetInteger(1583, Panel_Fields.read_to);
+            Scan_Numor_Directory(true);
+            show_scan(true);
             Enable_Numor_Info_Fields(false);
             break;
         default: break;
@@ -512,9 +691,6 @@ void Draw_Profile_Graph() {
 }
 
 void Show_Zone_3D() {
-#ifndef ZENTREL_DETECTOR_GL
-    return;
-#else
     if (View3DWindow <= 0 || !gui::gl_available()) return;
     const Zone_Surface s = Build_Zone_Surface(ViewLimits[0], ViewLimits[1], ViewLimits[2], ViewLimits[3]);
     gui::IGrSelect(gui::SelectWindow, View3DWindow);
@@ -547,7 +723,6 @@ void Show_Zone_3D() {
     gui::W3dDraw(gui::W3dGouraud);
     gui::WglSwapBuffers();
     select_pane();
-#endif
 }
 
 void Detector_2D_Mode() {
@@ -578,7 +753,8 @@ void Detector_2D_Mode() {
     for (int f : {1620, 1626, 1627, 1628, 1579, 1578, 1582, 1583, 1584, 1648, 1649, 1650, 1651, 1652, 1653, 1654})
         state(f, false);
     Enable_Numor_Info_Fields(false);
-    gui::WDialogColour(1592, -1, 0xFF0000);
+    gui::WDialogPutColour(1592, 0xFF0000);
+    gui::WDialogPutRadioButton(View_H ? 1649 : View_K ? 1650 : 1651);
 
     Graphics_Pane = ViewerWindow;
     Pane_Width = std::max(1, gui::WInfoWindow(ViewerWindow, gui::WindowWidth));

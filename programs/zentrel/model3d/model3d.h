@@ -12,7 +12,6 @@
 
 namespace zentrel {
 
-
 // Render methods: 0 wireframe, 1 wireframe with hidden lines, 2 solid unlit, 3 lit flat,
 // 4 lit Gouraud, 5 lit Phong.
 struct Model3D_State_Type {
@@ -37,8 +36,8 @@ void Reset_Model3D_State();
 void Update_Eye_Position();
 void Update_Light_Position();
 
-// The model is built from the grid of the series (Series_Grid, built by Build_Pattern_Grid).
-// Five-point smoothing of every pattern along x, then of every x column across the patterns.
+// The model is built from the grid of a series (the window's is Series_Grid, built by
+// Build_Pattern_Grid). Five-point smoothing of every pattern along x, then of every x column across the patterns.
 void Smooth_Series_Grid(Series_Grid_Type& grid);
 
 // Builds the whole model as the current object of the 3-D layer. n_patterns is the number

@@ -76,6 +76,8 @@ protected:
           << "mousedown 2 1 " << pixel_x(6) << ' ' << pixel_y(25) << '\n'
           << "mouseup 2 1 " << pixel_x(18) << ' ' << pixel_y(13) << '\n'
           << "snapshot 4 @/zone.png\n"
+          << "command 40190 2\nsnapshot 2 @/omega.png\n"
+          << "command 40189 2\nfield 1648 2\nbutton 2024\nsnapshot 2 @/reciprocal.png\n"
           << "close\n"
           << "command 40005\n";
         return s.str();
@@ -99,7 +101,8 @@ std::vector<double> numbers_after_colon(const std::string& text) {
 // colour at the spot), the cross section's line and the 3-D view of the zone.
 void expect_session_pictures(const fs::path& dir, const std::string& prefix) {
     gui::Raster start, map, section, zone;
-    for (const char* f : {"start.png", "frame11.png", "section.png", "zone.png"}) keep_picture(dir / f, prefix + f);
+    for (const char* f : {"start.png", "frame11.png", "section.png", "zone.png", "omega.png", "reciprocal.png"})
+        keep_picture(dir / f, prefix + f);
     ASSERT_TRUE(gui::read_png((dir / "start.png").string(), start));
     ASSERT_TRUE(gui::read_png((dir / "frame11.png").string(), map));
     ASSERT_TRUE(gui::read_png((dir / "section.png").string(), section));
@@ -127,12 +130,12 @@ TEST_F(DetectorSession, TheSpotNumorIsReadSteppedReadOutAndCut) {
     ASSERT_EQ(run(session()), 0) << screen_;
     EXPECT_TRUE(calls("ResourceFault").empty());
     // The frame shown after the read is the one of the largest count; the steps go
-    // 12, 13, 12, then back to 11.
+    // 12, 13, 12, then back to 11 (later puts are the planes of reciprocal space).
     std::vector<int> frames;
     for (const std::string& l : calls("WDialogPutInteger"))
         if (int_arg(l, "field") == 1586) frames.push_back(int_arg(l, "value"));
     ASSERT_GE(frames.size(), 5u);
-    EXPECT_EQ(std::vector<int>(frames.end() - 5, frames.end()), (std::vector<int>{ex::spot_frame, 12, 13, 12, 11}));
+    EXPECT_EQ(std::vector<int>(frames.begin(), frames.begin() + 5), (std::vector<int>{ex::spot_frame, 12, 13, 12, 11}));
 
     // The cursor over the spot's pixel at the spot's frame reads (1, 2, 3), the first
     // time at frame 12 a little off it.
@@ -152,6 +155,27 @@ TEST_F(DetectorSession, TheSpotNumorIsReadSteppedReadOutAndCut) {
     bool section = false;
     for (const std::string& l : calls("IPgXYPairs")) section |= int_arg(l, "count") == 50;
     EXPECT_TRUE(section);
+
+    // The omega scan: one value a frame.
+    bool scan = false;
+    for (const std::string& l : calls("IPgXYPairs")) scan |= int_arg(l, "count") == ex::frames;
+    EXPECT_TRUE(scan);
+    // Reciprocal space: the planes of the grid, the one of its largest value shown.
+    std::vector<int> planes;
+    for (const std::string& l : calls("WDialogPutInteger"))
+        if (int_arg(l, "field") == 1596) planes.push_back(int_arg(l, "value"));
+    ASSERT_FALSE(planes.empty());
+    EXPECT_GT(planes.back(), 2);
+    // The plane of the largest value is the spot's l = 3 within one step of the grid.
+    std::string cut;
+    for (const std::string& l : calls("IPgTitle"))
+        if (text_arg(l, "text").find("cut at qL:") != std::string::npos) cut = text_arg(l, "text");
+    ASSERT_FALSE(cut.empty());
+    const std::size_t steps = screen_.find("h-steps(r.l.u.) :");
+    ASSERT_NE(steps, std::string::npos) << screen_;
+    const std::vector<double> step = numbers_after_colon(screen_.substr(steps, screen_.find('\n', steps) - steps));
+    ASSERT_EQ(step.size(), 3u);
+    EXPECT_NEAR(numbers_after_colon(cut).at(0), ex::spot_hkl[2], step[2]) << cut;
 
     // The 3-D view of the zone: a surface of the zone's cells.
     const auto draws = calls("W3dDraw");
