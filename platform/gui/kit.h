@@ -372,3 +372,4 @@ void IPgUnitsFromGrUnits(double gx, double gy, double& x, double& y);
 #include "gui/kit_spinner.h"
 #include "gui/kit_tabs.h"
 #include "gui/kit_main_surface.h"
+#include "gui/kit_bars.h"

@@ -87,6 +87,9 @@ std::vector<std::string>& current_status();
 // main window changed, and false for a message of the surface that is not to be passed on
 // (its other messages are given win = root_window).
 Window_State* drawing_window(int handle);
+// WToolbarSwap of a toolbar that goes (toolbar 0) or comes after the last (kit_bars.cpp):
+// true when the call was one of those (done or refused).
+bool toolbar_comes_or_goes(Call& c, int position, int toolbar_id);
 void fit_main_surface();
 bool main_surface_message(int type, Win_Message& message);
 

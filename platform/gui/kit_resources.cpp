@@ -200,11 +200,15 @@ private:
                 if (!new_id(command_ids_, it.id, "menu item")) ok = false;
                 items.push_back(it);
             } else if (verb == "popup") {
-                if (words_.size() != 2 || !words_[1].quoted) {
+                // popup [<id>] "<text>": a number makes the popup one that states switch
+                const bool numbered = words_.size() == 3 && !words_[1].quoted;
+                if (numbered && id_word(1, it.id) && it.id == 0) fault("a popup's number must not be 0");
+                if (numbered && (it.id == 0 || !new_id(command_ids_, it.id, "popup"))) ok = false;
+                if (words_.size() != (numbered ? 3u : 2u) || !words_[words_.size() - 1].quoted) {
                     fault("popup needs one quoted text");
                     ok = false;
                 }
-                it.text = words_.size() > 1 ? words_[1].text : std::string();
+                it.text = words_.size() > 1 ? words_[words_.size() - 1].text : std::string();
                 if (!menu_items(it.popup, ok)) return false;
                 items.push_back(std::move(it));
             } else {

@@ -11,7 +11,8 @@
 // A menu item's text may end in a tab and its accelerator: "&Open...\tCtrl+O".
 //     item <id> "<text>" [checked] [disabled]      button <id> "<text>" [checked] [disabled]
 //                                                    [tip "<text>" | tip <string id>]
-//     popup "<text>"                 end
+//     popup [<id>] "<text>"          end
+// (a popup with a number is enabled, disabled and checked by WMenuSetState like an item)
 //       item ...
 //     end
 //   end

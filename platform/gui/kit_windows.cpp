@@ -123,9 +123,10 @@ void WMenuSwap(int menu_id) {
     Call c("WMenuSwap");
     c.i("menu", menu_id);
     auto it = m.menus.find(menu_id);
-    if (it == m.menus.end()) c.refuse(ErrNoMenuItem, "no menu " + std::to_string(menu_id));
-    else if (m.main.menu.empty() != it->second.empty()) c.refuse(ErrBadValue, "a menu bar cannot come or go");
+    if (menu_id == 0) m.main.menu.clear();  // the menu bar goes
+    else if (it == m.menus.end()) c.refuse(ErrNoMenuItem, "no menu " + std::to_string(menu_id));
     else m.main.menu = it->second;
+    detail::fit_main_surface();
     c.done();
 }
 
@@ -134,7 +135,9 @@ void WToolbarSwap(int position, int toolbar_id) {
     Call c("WToolbarSwap");
     c.i("position", position).i("toolbar", toolbar_id);
     auto it = m.toolbars.find(toolbar_id);
-    if (it == m.toolbars.end()) {
+    if (detail::toolbar_comes_or_goes(c, position, toolbar_id)) {
+        detail::fit_main_surface();
+    } else if (it == m.toolbars.end()) {
         c.refuse(ErrNoMenuItem, "no toolbar " + std::to_string(toolbar_id));
     } else if (position < 1 || position > static_cast<int>(m.main.toolbar_ids.size())) {
         c.refuse(ErrBadValue, "no toolbar at position " + std::to_string(position));

@@ -22,9 +22,12 @@ void WindowClientDialog(int dialog_id);  // 0: the client area is a plain one ag
 // Widths in pixels of the status-bar parts, from the left; -1 (or parts without a width)
 // share what is left.
 void WindowStatusBarWidths(const std::vector<int>& widths);
-// Puts another menu resource in the main window's menu bar.
+// Puts another menu resource in the main window's menu bar; menu 0 removes the menu bar,
+// and a menu given to a window without one brings the bar back (kit_bars.h).
 void WMenuSwap(int menu_id);
-// Puts another toolbar resource at a position (1-based) of the main window's toolbars.
+// Puts another toolbar resource at a position (1-based) of the main window's toolbars;
+// toolbar 0 removes the toolbar at that position (the ones after it move up), and the
+// position after the last adds one (kit_bars.h).
 void WToolbarSwap(int position, int toolbar_id);
 
 // Splits a child window: a loaded dialog in a pane of the given width at its left, the

@@ -394,6 +394,53 @@ void build_toolbar() {
     s.toolbar_group->redraw();
 }
 
+// The bars of the main window after a menu bar or toolbar came or went: the strips made
+// or dropped, and what stands below them moved with them.
+void place_bars() {
+    Fltk_State& s = st();
+    if (!s.main) return;
+    const Main_Window_State& mw = model().main;
+    const int old_top = (s.menu_bar ? menu_bar_height : 0) + (s.toolbar_group ? toolbar_height : 0);
+    const int top = mw.client_top();
+    for (int i = 0; top != old_top && i < s.main->children(); ++i) {
+        Fl_Widget* w = s.main->child(i);
+        const bool status = std::find(s.status.begin(), s.status.end(), w) != s.status.end();
+        if (w != s.menu_bar && w != s.toolbar_group && !status) w->position(w->x(), w->y() + top - old_top);
+    }
+    Fl_Group::current(nullptr);
+    if (mw.menu.empty() && s.menu_bar) {
+        s.main->remove(s.menu_bar);
+        Fl::delete_widget(s.menu_bar);
+        s.menu_bar = nullptr;
+    } else if (!mw.menu.empty() && !s.menu_bar) {
+        s.menu_bar = new Fl_Menu_Bar(0, 0, s.main->w(), menu_bar_height);
+        s.main->insert(*s.menu_bar, 0);
+    }
+    sync_menu();
+    if (mw.toolbar.empty() && s.toolbar_group) {
+        s.main->remove(s.toolbar_group);
+        Fl::delete_widget(s.toolbar_group);
+        s.toolbar_group = nullptr;
+        s.toolbar.clear();
+    } else if (!mw.toolbar.empty() && !s.toolbar_group) {
+        s.toolbar_group = new Fl_Group(0, 0, s.main->w(), toolbar_height);
+        s.toolbar_group->end();
+        s.toolbar_group->resizable(nullptr);
+        s.main->insert(*s.toolbar_group, s.menu_bar ? 1 : 0);
+    }
+    if (s.toolbar_group) s.toolbar_group->position(0, s.menu_bar ? menu_bar_height : 0);
+    build_toolbar();
+    // The main window's own surface takes the new height of the client area.
+    auto c = s.children.find(mw.surface);
+    const Window_State* w = find_window(mw.surface);
+    if (w && c != s.children.end() && c->second.view) {
+        c->second.view->resize(w->x, top + w->y, w->width, w->height);
+        c->second.width = w->width;
+        c->second.height = w->height;
+    }
+    s.main->redraw();
+}
+
 // Status-bar parts at the widths of the model.
 void place_status() {
     Fltk_State& s = st();
@@ -1431,12 +1478,19 @@ void fltk_present(const Journal_Entry& e) {
     } else if (c == "WMenuSetState" || c == "WMenuSetString" || c == "WMenuSwap" ||
                c == "WMenuItemInsert" || c == "WMenuPopupNumber" || c == "WToolbarSetState" ||
                (c == "WindowStatusBarString" && e.has("window"))) {
+        if (c == "WMenuSwap") place_bars();
         sync_menu();
         sync_toolbar();
         for (const auto& [h, child] : s.children) sync_child_bars(h);
         if (c == "WindowStatusBarString") sync_status();
     } else if (c == "WToolbarSwap") {
-        build_toolbar();
+        place_bars();
+    } else if (c == "WDialogResize") {
+        auto v = s.dialogs.find(e.int_arg("dialog"));
+        auto d = model().dialogs.find(e.int_arg("dialog"));
+        if (v != s.dialogs.end() && v->second.window && d != model().dialogs.end())
+            v->second.window->size(d->second.width, d->second.height);
+        force = true;
     } else if (c == "WindowStatusBarWidths") {
         place_status();
     } else if (c == "WindowPaneDialog") {

@@ -267,6 +267,154 @@ TEST(MainSurface, ScriptItemsOfWindowZeroReachTheSurface) {
     EXPECT_TRUE(has_line(lines, "WMessage type=4 win=0 value1=4 value2=0 x=10 y=10"));
 }
 
+constexpr const char* bars_text = R"(
+menu 30201
+  popup 40006 "&X space"
+    item 40007 "2Theta"
+    item 40008 "Q"
+  end
+  item 40009 "Quit"
+end
+toolbar 30211
+  button 40007 "2T"
+end
+toolbar 30212
+  button 40008 "Q"
+end
+dialog 321 "Grows"
+  label "Name"
+  text 3211 chars 10
+end
+)";
+
+// Bars that go and come back around the main window's own surface, the same on both backends.
+std::vector<std::string> bars_session() {
+    reset_model();
+    EXPECT_TRUE(load_resources(bars_text));
+    MainWindowOptions o;
+    o.title = "Bars";
+    o.width = 400;
+    o.height = 300;
+    o.menu = 30201;
+    o.toolbar = 30211;
+    o.more_toolbars = {30212};
+    o.status_parts = 1;
+    WindowOpen(o);
+    WindowMainSurface();
+    WMenuSetState(40006, ItemEnabled, 0);
+    WToolbarSwap(2, 0);
+    WToolbarSwap(1, 0);
+    WMenuSwap(0);
+    EXPECT_EQ(WInfoWindow(root_window, WindowHeight), 300 - status_bar_height);
+    WMenuSwap(30201);
+    WToolbarSwap(1, 30212);
+    EXPECT_EQ(WInfoWindow(root_window, WindowHeight), 300 - status_bar_height - menu_bar_height - toolbar_height);
+    WDialogLoad(321);
+    WDialogResize(300, -1);
+    WDialogShow(Modeless);
+    WDialogResize(-1, 200);
+    WDialogUnload();
+    WindowClose();
+    return journal_lines();
+}
+
+TEST(Bars, TheMenuBarAndToolbarsGoAndComeBack) {
+    reset_model();
+    ASSERT_TRUE(load_resources(bars_text));
+    MainWindowOptions o;
+    o.title = "Bars";
+    o.width = 400;
+    o.height = 300;
+    o.menu = 30201;
+    o.toolbar = 30211;
+    o.more_toolbars = {30212};
+    WindowOpen(o);
+    WindowMainSurface();
+    const Window_State* surface = find_window(model().main.surface);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(model().main.client_top(), menu_bar_height + toolbar_height);
+    // The second toolbar goes, then the first: the toolbar strip goes with them.
+    WToolbarSwap(2, 0);
+    ASSERT_EQ(model().main.toolbar.size(), 1u);
+    EXPECT_EQ(model().main.toolbar[0].id, 40007);
+    WToolbarSwap(1, 0);
+    EXPECT_TRUE(model().main.toolbar.empty());
+    EXPECT_EQ(model().main.client_top(), menu_bar_height);
+    WToolbarSwap(1, 0);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WMenuSwap(0);
+    EXPECT_EQ(model().main.client_top(), 0);
+    EXPECT_EQ(surface->height, 300);
+    // The picture has no bar left: the surface fills the window.
+    IGrSelect(SelectWindow, root_window);
+    IGrColourRGB(0, 0, 255);
+    IGrFillPattern(1);
+    IGrRectangle(0.0, 0.0, 1.0, 1.0);
+    EXPECT_EQ(test::count(compose_window(root_window), 0x0000FFu), 400 * 300);
+    // Back again, the toolbar after the last position.
+    WMenuSwap(30201);
+    WToolbarSwap(1, 30212);
+    WToolbarSwap(2, 30211);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+    ASSERT_EQ(model().main.toolbar.size(), 2u);
+    EXPECT_EQ(model().main.toolbar[0].id, 40008);
+    EXPECT_EQ(model().main.client_top(), menu_bar_height + toolbar_height);
+    EXPECT_EQ(surface->height, 300 - menu_bar_height - toolbar_height);
+    WToolbarSwap(4, 30211);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WMenuSwap(39999);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoMenuItem);
+    EXPECT_FALSE(model().main.menu.empty());
+    write_png(compose_window(root_window), (test::gallery_dir() / "bars_back.png").string());
+}
+
+TEST(Bars, APopupWithANumberIsSwitchedLikeAnItem) {
+    reset_model();
+    ASSERT_TRUE(load_resources(bars_text));
+    MainWindowOptions o;
+    o.menu = 30201;
+    WindowOpen(o);
+    ASSERT_FALSE(model().main.menu.empty());
+    EXPECT_EQ(model().main.menu[0].id, 40006);
+    EXPECT_EQ(model().main.menu[0].text, "&X space");
+    EXPECT_EQ(model().main.menu[0].popup.size(), 2u);
+    WMenuSetState(40006, ItemEnabled, 0);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+    EXPECT_EQ(WMenuGetState(40006, ItemEnabled), 0);
+    EXPECT_FALSE(model().main.menu[0].enabled);
+    // A popup's number is one of the menu's commands: no item may take it again.
+    std::vector<std::string> faults;
+    EXPECT_FALSE(load_resources("menu 30299\n  popup 40100 \"A\"\n    item 40100 \"B\"\n  end\nend\n", &faults));
+    EXPECT_FALSE(faults.empty());
+    faults.clear();
+    EXPECT_FALSE(load_resources("menu 30298\n  popup 0 \"A\"\n  end\nend\n", &faults));
+    EXPECT_FALSE(faults.empty());
+}
+
+TEST(DialogResize, TheCurrentDialogTakesItsNewSize) {
+    reset_model();
+    ASSERT_TRUE(load_resources(bars_text));
+    WDialogLoad(321);
+    const int h = model().dialogs[321].height;
+    const int x = model().dialogs[321].fields[1].t.x;
+    WDialogResize(300, -1);
+    EXPECT_EQ(model().dialogs[321].width, 300);
+    EXPECT_EQ(model().dialogs[321].height, h);
+    WDialogResize(-1, 200);
+    EXPECT_EQ(model().dialogs[321].height, 200);
+    const Raster r = draw_dialog(321);
+    EXPECT_EQ(r.width, 300);
+    EXPECT_EQ(r.height, 200);
+    EXPECT_EQ(model().dialogs[321].fields[1].t.x, x);  // the fields stay
+    WDialogResize(0, 100);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WDialogResize(-5, 100);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WDialogUnload();
+    WDialogResize(100, 100);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoDialog);
+}
+
 TEST(KitExtras, TheSessionsUnderXvfb) {
     if (!backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
@@ -428,6 +576,74 @@ TEST(KitExtrasSession, TheMainWindowsSurfaceIsShownAndClickedAsTheMainWindow) {
     EXPECT_EQ(m.win, root_window);
     EXPECT_NEAR(m.gx, 50.0, 0.5);
     EXPECT_NEAR(m.gy, 25.0, 0.5);
+    WindowClose();
+}
+
+// The bars go and come back on the screen as in the model; a resized dialog's window
+// takes its size.
+TEST(KitExtrasSession, BarsGoAndComeBackAndADialogIsResized) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    const std::vector<std::string> shown = bars_session();
+    ASSERT_TRUE(select_backend("headless"));
+    const std::vector<std::string> headless = bars_session();
+    ASSERT_TRUE(select_backend("fltk"));
+    EXPECT_EQ(shown, headless);
+
+    reset_model();
+    ASSERT_TRUE(load_resources(bars_text));
+    MainWindowOptions o;
+    o.title = "Bars";
+    o.width = 400;
+    o.height = 300;
+    o.menu = 30201;
+    o.toolbar = 30211;
+    WindowOpen(o);
+    WindowMainSurface();
+    IGrSelect(SelectWindow, root_window);
+    IGrColourRGB(255, 0, 0);
+    IGrFillPattern(1);
+    IGrRectangle(0.0, 0.0, 1.0, 1.0);
+    WMenuSetState(40006, ItemEnabled, 0);
+    Fl_Window* w = window_titled("Bars");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    std::vector<Fl_Menu_Bar*> bars;
+    widgets_of(w, bars);
+    ASSERT_EQ(bars.size(), 1u);
+    const Fl_Menu_Item* item = bars[0]->find_item("&X space/2Theta");
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->active());  // the popup is disabled as a whole
+    auto red_rows = [&](int y0, int y1) {
+        const std::vector<std::uint32_t> p = shown_pixels(w, Box{10, y0, 380, y1 - y0});
+        return !p.empty() && std::count(p.begin(), p.end(), 0xFF0000u) == static_cast<long>(p.size());
+    };
+    EXPECT_FALSE(red_rows(2, 20));
+    WToolbarSwap(1, 0);
+    WMenuSwap(0);
+    // The surface was cleared by its new size: drawn again, it fills the window.
+    IGrSelect(SelectWindow, root_window);
+    IGrRectangle(0.0, 0.0, 1.0, 1.0);
+    bars.clear();
+    widgets_of(w, bars);
+    EXPECT_TRUE(bars.empty());
+    EXPECT_TRUE(red_rows(2, 290));
+    WMenuSwap(30201);
+    WToolbarSwap(1, 30211);
+    IGrRectangle(0.0, 0.0, 1.0, 1.0);
+    bars.clear();
+    widgets_of(w, bars);
+    EXPECT_EQ(bars.size(), 1u);
+    EXPECT_FALSE(red_rows(2, 20));
+    EXPECT_TRUE(red_rows(menu_bar_height + toolbar_height + 2, 290));
+    WDialogLoad(321);
+    WDialogShow(Modeless);
+    Fl_Window* d = window_titled("Grows");
+    ASSERT_NE(d, nullptr);
+    WDialogResize(333, 222);
+    EXPECT_EQ(d->w(), 333);
+    EXPECT_EQ(d->h(), 222);
+    WDialogUnload();
     WindowClose();
 }
 

@@ -83,7 +83,7 @@ TEST_F(Windows, SeveralToolbarsAndSwapsKeepTheOtherButtonsStates) {
     EXPECT_EQ(WToolbarGetState(50002, ItemChecked), 1);
     WToolbarGetState(40001, ItemEnabled);
     EXPECT_EQ(WInfoError(ErrorLast), ErrNoMenuItem);
-    WToolbarSwap(3, 30101);
+    WToolbarSwap(4, 30101);  // 3 would add a third toolbar
     EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
     WToolbarSwap(2, 30101);
     EXPECT_EQ(model().main.toolbar.back().id, 40020);
