@@ -260,7 +260,8 @@ void WindowStatusBarString(int part, std::string_view text) {
 void WCursorShape(int shape) {
     Call c("WCursorShape");
     c.i("shape", shape);
-    if (shape < CursorArrow || shape > CursorText) c.refuse(ErrBadValue, "no cursor shape " + std::to_string(shape));
+    if (shape < CursorArrow || (shape > CursorCross && shape != CursorHand))
+        c.refuse(ErrBadValue, "no cursor shape " + std::to_string(shape));
     else model().main.cursor = shape;
     c.done();
 }
@@ -895,7 +896,10 @@ bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
         // key <name> [ctrl] [shift]
         type = KeyDown;
         msg.value1 = key_code(it.words[0]);
-        for (std::size_t i = 1; i < it.words.size(); ++i) msg.value2 |= it.words[i] == "ctrl" ? CtrlKey : ShiftKey;
+        for (std::size_t i = 1; i < it.words.size(); ++i) {
+            if (it.words[i] == "ctrl" || it.words[i] == "shift") msg.value2 |= it.words[i] == "ctrl" ? CtrlKey : ShiftKey;
+            else msg.win = num(i);  // the window the key is pressed in
+        }
     } else if (v == "wheel") {
         // wheel <win> up|down <x> <y>: the wheel turned over a window
         type = MouseButDown;

@@ -120,8 +120,9 @@ void WindowStatusBarString(int part, std::string_view text);
 
 inline constexpr int CursorArrow = 0;
 inline constexpr int CursorBusy = 1;
-inline constexpr int CursorCross = 2;
-inline constexpr int CursorText = 3;
+inline constexpr int CursorText = 2;
+inline constexpr int CursorCross = 3;  // a cross-hair for picking
+inline constexpr int CursorHand = 6;   // a hand for dragging
 void WCursorShape(int shape);
 
 // ---- Child windows and the editor --------------------------------------------------------
@@ -373,3 +374,4 @@ void IPgUnitsFromGrUnits(double gx, double gy, double& x, double& y);
 #include "gui/kit_tabs.h"
 #include "gui/kit_main_surface.h"
 #include "gui/kit_bars.h"
+#include "gui/kit_accelerators.h"

@@ -67,6 +67,14 @@ bool real_spinner_option(const std::string& option, const std::string& a, const 
 bool tab_page_off(const Field_State& tab, int page);
 bool tab_change_off(const Win_Message& message);
 
+// Keys (kit_messages.cpp, kit_accelerators.cpp): the key and modifiers of an accelerator
+// text ("Ctrl+O"), the command of an enabled item of a menu whose text ends in that
+// accelerator (0 none), and the command a key gives in a window by the accelerator tables
+// and a child's own menu (false when none).
+bool accelerator_key(std::string_view text, int& key, int& bits);
+int menu_key_command(const std::vector<Menu_Item>& items, int key, int bits);
+bool window_accelerator(int window, int key, int bits, int& command_window, int& command);
+
 // The message loop (kit_messages.cpp): false when a message is to be dropped; keys may
 // become push buttons or commands on the way.
 bool filter_message(int& type, Win_Message& message);

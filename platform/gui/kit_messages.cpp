@@ -73,7 +73,16 @@ void route_key(int& type, Win_Message& msg) {
             return;
         }
     }
-    if (const Menu_Item* it = menu_for_key(m.main.menu, key < 256 ? std::tolower(key) : key, bits)) {
+    const int lower_key = key < 256 ? std::tolower(key) : key;
+    int window = root_window, command = 0;
+    if (detail::window_accelerator(msg.win, lower_key, bits, window, command)) {
+        type = MenuSelect;
+        msg = Win_Message{};
+        msg.win = window;
+        msg.value1 = command;
+        return;
+    }
+    if (const Menu_Item* it = menu_for_key(m.main.menu, lower_key, bits)) {
         type = MenuSelect;
         msg = Win_Message{};
         msg.value1 = it->id;
@@ -101,6 +110,13 @@ int key_code(std::string_view name) {
 }
 
 namespace detail {
+
+bool accelerator_key(std::string_view text, int& key, int& bits) { return accelerator(text, key, bits); }
+
+int menu_key_command(const std::vector<Menu_Item>& items, int key, int bits) {
+    const Menu_Item* it = menu_for_key(items, key, bits);
+    return it ? it->id : 0;
+}
 
 bool filter_message(int& type, Win_Message& msg) {
     Kit_Model& m = model();

@@ -102,7 +102,7 @@ bool valid_item(const Script_Item& it) {
     if (v == "key") {
         if (n < 1 || key_code(it.words[0]) == 0) return false;
         for (std::size_t i = 1; i < n; ++i)
-            if (it.words[i] != "ctrl" && it.words[i] != "shift") return false;
+            if (it.words[i] != "ctrl" && it.words[i] != "shift" && !(i + 1 == n && is_number(it.words[i]))) return false;
         return true;
     }
     if (v == "files") return n >= 1;

@@ -43,7 +43,8 @@
 //   focus <left> <entered>            the focus moves between two fields: FieldChanged with the
 //                                     field left and the field entered (a field item names its
 //                                     field as both)
-//   key <name> [ctrl] [shift]         a key: enter, esc, F1..F12 or one character (kit_messages.h)
+//   key <name> [ctrl] [shift] [<win>] a key: enter, esc, F1..F12 or one character (kit_messages.h),
+//                                     in a window (kit_accelerators.h)
 //   wheel <win> up|down <x> <y>       the mouse wheel over a window: buttons 4 and 5
 //   files <folder>|<name>|...         several files for the next file dialog (kit_common.h)
 //   colour <r> <g> <b> | colour cancel    answer of the next colour chooser
@@ -262,6 +263,9 @@ struct Kit_Model {
     std::map<std::pair<int, int>, Surface> field_surfaces;
     // kit_messages.h: message kinds switched off.
     std::vector<int> kinds_off;
+    // kit_accelerators.h: accelerator tables by id, and the table of each window.
+    std::map<int, std::vector<Accelerator>> accelerator_tables;
+    std::map<int, int> window_accelerators;
     // The string table of the program's resources.
     std::map<int, std::string> strings;
     // The virtual clock of the headless backend (seconds since the start).

@@ -96,6 +96,7 @@ public:
             if (verb == "string") string_item();
             else if (verb == "menu") menu();
             else if (verb == "toolbar") toolbar();
+            else if (verb == "accelerators") accelerators();
             else if (verb == "dialog") dialog();
             else fault("unknown item \"" + verb + "\"");
         }
@@ -257,6 +258,34 @@ private:
             buttons.push_back(b);
         }
         fault("toolbar not closed by end");
+    }
+
+    // accelerators <id>  key "<key>" <command> ...  end
+    void accelerators() {
+        int id = 0;
+        bool ok = id_word(1, id);
+        std::vector<Accelerator> keys;
+        while (next()) {
+            if (words_[0].text == "end") {
+                if (ok && new_id(accelerator_ids_, id, "accelerator table")) set_.accelerators.emplace_back(id, std::move(keys));
+                return;
+            }
+            Accelerator a;
+            int key = 0, bits = 0;
+            if (words_[0].text != "key" || words_.size() != 3 || !words_[1].quoted) {
+                fault("an accelerator is key \"<key>\" <command>");
+                ok = false;
+            } else if (!detail::accelerator_key(words_[1].text, key, bits)) {
+                fault("no key \"" + words_[1].text + "\"");
+                ok = false;
+            } else if (id_word(2, a.command)) {
+                a.key = words_[1].text;
+                keys.push_back(a);
+            } else {
+                ok = false;
+            }
+        }
+        fault("accelerators not closed by end");
     }
 
     // Options of a control from word i on.
@@ -576,7 +605,7 @@ private:
     int line_ = 0;
     std::vector<Token> words_;
     Resource_Set set_;
-    std::set<int> dialog_ids_, menu_ids_, toolbar_ids_, string_ids_, command_ids_;
+    std::set<int> dialog_ids_, menu_ids_, toolbar_ids_, string_ids_, command_ids_, accelerator_ids_;
     std::map<int, Pending> pending_;
     std::vector<int> order_;
     std::vector<std::pair<std::vector<int>, std::string>> pages_used_;
@@ -877,6 +906,7 @@ bool load_resources(std::string_view text, std::vector<std::string>* faults) {
     for (Dialog_Template& d : set.dialogs) WDialogDefine(std::move(d));
     for (auto& [id, items] : set.menus) WMenuDefine(id, std::move(items));
     for (auto& [id, buttons] : set.toolbars) WToolbarDefine(id, std::move(buttons));
+    for (auto& [id, keys] : set.accelerators) WAcceleratorDefine(id, std::move(keys));
     for (auto& [id, s] : set.strings) model().strings[id] = s;
     for (const std::string& f : set.faults) detail::Call("ResourceFault").s("text", f).done();
     if (faults) *faults = set.faults;

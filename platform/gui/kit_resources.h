@@ -9,6 +9,9 @@
 //   string <id> "<text>"
 //   menu <id>                        toolbar <id>
 // A menu item's text may end in a tab and its accelerator: "&Open...\tCtrl+O".
+//   accelerators <id>                (a window's keys, kit_accelerators.h)
+//     key "<key>" <command>
+//   end
 //     item <id> "<text>" [checked] [disabled]      button <id> "<text>" [checked] [disabled]
 //                                                    [tip "<text>" | tip <string id>]
 //     popup [<id>] "<text>"          end
@@ -67,6 +70,7 @@ struct Resource_Set {
     std::vector<std::pair<int, std::vector<Menu_Item>>> menus;
     std::vector<std::pair<int, std::vector<Toolbar_Button>>> toolbars;
     std::vector<std::pair<int, std::string>> strings;
+    std::vector<std::pair<int, std::vector<Accelerator>>> accelerators;  // kit_accelerators.h
     std::vector<std::string> faults;
 };
 

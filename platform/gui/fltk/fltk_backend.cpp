@@ -595,6 +595,7 @@ Fl_Cursor cursor_of(int shape) {
         case CursorBusy: return FL_CURSOR_WAIT;
         case CursorCross: return FL_CURSOR_CROSS;
         case CursorText: return FL_CURSOR_INSERT;
+        case CursorHand: return FL_CURSOR_HAND;
         default: return FL_CURSOR_DEFAULT;
     }
 }

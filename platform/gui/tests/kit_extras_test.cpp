@@ -415,6 +415,118 @@ TEST(DialogResize, TheCurrentDialogTakesItsNewSize) {
     EXPECT_EQ(WInfoError(ErrorLast), ErrNoDialog);
 }
 
+constexpr const char* keys_text = R"(
+accelerators 30001
+  key "Ctrl+O" 40007
+  key "F1" 40006
+  key "Enter" 40010
+  key "Esc" 40011
+end
+accelerators 30002
+  key "F1" 41001
+end
+menu 30001
+  item 40007 "Open"
+end
+menu 30003
+  item 41002 "Plot\tF2"
+end
+dialog 331 "Ask"
+  push 1 "OK"
+end
+)";
+
+// Keys in the main window and in a child with a table and a menu of its own.
+std::vector<std::string> keys_session() {
+    reset_model();
+    EXPECT_TRUE(load_resources(keys_text));
+    MainWindowOptions o;
+    o.title = "Keys";
+    o.width = 400;
+    o.height = 300;
+    o.menu = 30001;
+    WindowOpen(o);
+    WindowAccelerators(root_window, 30001);
+    int child = 0;
+    ChildWindowOptions c;
+    c.width = 200;
+    c.height = 100;
+    c.menu = 30003;
+    WindowOpenChild(child, c);
+    WindowAccelerators(child, 30002);
+    WCursorShape(CursorHand);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+    const std::string w = std::to_string(child);
+    EXPECT_TRUE(set_event_script("key o ctrl\nkey F1\nkey enter\nkey esc\nkey x\nkey F1 " + w + "\nkey F2 " + w +
+                                 "\nkey o ctrl " + w + "\nclose\n"));
+    int type = 0;
+    Win_Message m;
+    for (int i = 0; i < 12 && type != CloseRequest; ++i) WMessage(type, m);
+    // A dialog shown takes Enter for its button 1 first.
+    WDialogLoad(331);
+    WDialogShow(Modeless);
+    EXPECT_TRUE(set_event_script("key enter\nkey esc\nclose\n"));
+    type = 0;
+    for (int i = 0; i < 5 && type != CloseRequest; ++i) WMessage(type, m);
+    WDialogUnload();
+    WindowClose();
+    return journal_lines();
+}
+
+TEST(Accelerators, KeysOfWindowsAreCommandsOfTheirTables) {
+    const std::vector<std::string> lines = keys_session();
+    const int child = 1;
+    const std::string c = " win=" + std::to_string(child) + " ";
+    for (const std::string& want : {std::string("WMessage type=2 win=0 value1=40007 "), std::string("WMessage type=2 win=0 value1=40006 "),
+                                    std::string("WMessage type=2 win=0 value1=40010 "), std::string("WMessage type=2 win=0 value1=40011 "),
+                                    std::string("WMessage type=1 win=0 value1=120 "), "WMessage type=2" + c + "value1=41001 ",
+                                    "WMessage type=2" + c + "value1=41002 ", std::string("WMessage type=3 win=331 value1=1 "),
+                                    std::string("WMessage type=2 win=0 value1=40011 ")})
+        EXPECT_TRUE(has_line(lines, want)) << want;
+    // Ctrl+O in the child: not in its own table or menu, so the main window's.
+    int main_open = 0;
+    for (const std::string& l : lines) main_open += l.rfind("WMessage type=2 win=0 value1=40007 ", 0) == 0;
+    EXPECT_EQ(main_open, 2);
+}
+
+TEST(Accelerators, BadKeysAndTablesAreRefused) {
+    reset_model();
+    std::vector<std::string> faults;
+    EXPECT_FALSE(load_resources("accelerators 30009\n  key \"Ctrl+\" 40001\nend\n", &faults));
+    EXPECT_FALSE(faults.empty());
+    faults.clear();
+    EXPECT_FALSE(load_resources("accelerators 30009\n  key \"F1\"\nend\n", &faults));
+    EXPECT_FALSE(faults.empty());
+    WAcceleratorDefine(5, {{"Hyper+Q", 1}});
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WindowAccelerators(root_window, 30001);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoWindow);
+    MainWindowOptions o;
+    WindowOpen(o);
+    WindowAccelerators(root_window, 39999);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoMenuItem);
+    WindowAccelerators(7, 0);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoWindow);
+}
+
+TEST(Cursors, TheCrossHairIsShapeThreeAndTheHandShapeSix) {
+    reset_model();
+    MainWindowOptions o;
+    WindowOpen(o);
+    for (int shape : {CursorArrow, CursorBusy, CursorText, CursorCross, CursorHand}) {
+        WCursorShape(shape);
+        EXPECT_EQ(WInfoError(ErrorLast), ErrNone) << shape;
+        EXPECT_EQ(model().main.cursor, shape);
+    }
+    EXPECT_EQ(CursorCross, 3);
+    EXPECT_EQ(CursorHand, 6);
+    for (int shape : {-1, 4, 5, 7}) {
+        WCursorShape(shape);
+        EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue) << shape;
+        EXPECT_EQ(model().main.cursor, CursorHand);
+    }
+}
+
 TEST(KitExtras, TheSessionsUnderXvfb) {
     if (!backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
@@ -644,6 +756,47 @@ TEST(KitExtrasSession, BarsGoAndComeBackAndADialogIsResized) {
     EXPECT_EQ(d->w(), 333);
     EXPECT_EQ(d->h(), 222);
     WDialogUnload();
+    WindowClose();
+}
+
+// Keys typed into the windows on the screen give the commands of their tables.
+TEST(KitExtrasSession, KeysOfTheScreensWindowsGiveTheirCommands) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    const std::vector<std::string> shown = keys_session();
+    ASSERT_TRUE(select_backend("headless"));
+    const std::vector<std::string> headless = keys_session();
+    ASSERT_TRUE(select_backend("fltk"));
+    EXPECT_EQ(shown, headless);
+
+    reset_model();
+    ASSERT_TRUE(load_resources(keys_text));
+    MainWindowOptions o;
+    o.title = "Keys";
+    o.width = 400;
+    o.height = 300;
+    o.menu = 30001;
+    WindowOpen(o);
+    WindowAccelerators(root_window, 30001);
+    WCursorShape(CursorHand);
+    Fl_Window* w = window_titled("Keys");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    const int keys[] = {FL_F + 1, FL_Enter};
+    const int commands[] = {40006, 40010};
+    for (int k = 0; k < 2; ++k) {
+        Fl::e_keysym = keys[k];
+        Fl::e_text = const_cast<char*>("");
+        Fl::e_length = 0;
+        Fl::e_state = 0;
+        Fl::handle(FL_KEYBOARD, w);
+        int type = 0;
+        Win_Message m;
+        for (int i = 0; i < 5 && type != MenuSelect; ++i) WMessagePeek(type, m);
+        EXPECT_EQ(type, MenuSelect) << k;
+        EXPECT_EQ(m.value1, commands[k]);
+        EXPECT_EQ(m.win, root_window);
+    }
     WindowClose();
 }
 
