@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "gui/kit.h"
 #include "gui/kit_model.h"
 #include "gui/kit_resources.h"
+#include "kit_gallery_resources.h"
 
 #ifdef ODX_GUI_FLTK
 #include <FL/Fl.H>
@@ -649,6 +651,104 @@ TEST(FileDialog, TheOverwriteQuestionTheFolderAndTheRememberedFilter) {
     EXPECT_TRUE(journal_calls("WMessageBox").empty());
 }
 
+// The gallery of windows and dialogs: every dialog of the kit's gallery resources and
+// of this file, a main window with all its bars, a child with bars of its own and the
+// main window's surface, each saved as a PNG by script items; the journal and the PNGs
+// are the same on both backends.
+std::vector<std::string> windows_gallery_session(const std::string& folder) {
+    reset_model();
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(load_resources(resources::kit_gallery()));
+    EXPECT_TRUE(load_resources(resources_text));
+    EXPECT_TRUE(load_resources(bars_text));
+    EXPECT_TRUE(load_resources(focus_text));
+    MainWindowOptions o;
+    o.title = "Gallery";
+    o.width = 520;
+    o.height = 380;
+    o.menu = 30201;
+    o.toolbar = 30211;
+    o.more_toolbars = {30212};
+    o.status_parts = 3;
+    WindowOpen(o);
+    WindowStatusBarWidths({120, 200, -1});
+    WindowStatusBarString(1, "Ready");
+    WindowStatusBarString(3, "Gallery");
+    WindowMainSurface();
+    IGrSelect(SelectWindow, root_window);
+    IGrColourRGB(230, 240, 255);
+    IGrFillPattern(1);
+    IGrRectangle(0.0, 0.0, 1.0, 1.0);
+    IGrColourRGB(0, 0, 160);
+    IGrFillPattern(0);
+    IGrCircle(0.5, 0.5, 0.3);
+    int child = 0;
+    ChildWindowOptions c;
+    c.x = 260;
+    c.y = 10;
+    c.width = 240;
+    c.height = 160;
+    c.title = "Child";
+    c.menu = 30201;
+    c.toolbar = 30212;
+    c.status_parts = 1;
+    WindowOpenChild(child, c);
+    IGrSelect(SelectWindow, child);
+    IGrColourRGB(200, 40, 40);
+    IGrFillPattern(1);
+    IGrRectangle(0.1, 0.1, 0.9, 0.9);
+    std::string script = "snapshot 0 " + folder + "/window.png\nsnapshot " + std::to_string(child) + " " + folder + "/child.png\n";
+    for (int id : {101, 102, 103, 104, 105, 106, 107, 301, 321, 341}) {
+        WDialogLoad(id);
+        script += "dialogsnapshot " + std::to_string(id) + " " + folder + "/dialog_" + std::to_string(id) + ".png\n";
+    }
+    WDialogSelect(301);
+    WDialogTabState(3003, 312, FieldDisabled);
+    WDialogSpinnerStep(3002, 0.1, 1.0);
+    WDialogPutReal(3002, 0.7);
+    EXPECT_TRUE(set_event_script(script + "close\n"));
+    int type = 0;
+    Win_Message m;
+    WMessage(type, m);
+    EXPECT_EQ(type, CloseRequest);
+    WindowClose();
+    std::vector<std::string> lines;
+    for (const std::string& l : journal_lines()) {
+        std::string t = l;
+        for (std::size_t at; (at = t.find(folder)) != std::string::npos;) t.replace(at, folder.size(), "@");
+        lines.push_back(t);
+    }
+    return lines;
+}
+
+// A picture holds more than a plain face: several colours and dark text or lines.
+void expect_picture(const std::string& file) {
+    Raster r;
+    ASSERT_TRUE(read_png(file, r)) << file;
+    std::set<std::uint32_t> colours(r.pixels.begin(), r.pixels.end());
+    EXPECT_GE(colours.size(), 3u) << file;
+    long dark = 0;
+    for (std::uint32_t p : r.pixels) dark += ((p >> 16 & 255) + (p >> 8 & 255) + (p & 255)) < 3 * 100;
+    EXPECT_GT(dark, 50) << file;
+}
+
+TEST(WindowsGallery, EveryDialogAndTheWindowsAreSavedAsPictures) {
+    const std::string folder = (test::gallery_dir() / "windows").string();
+    const std::vector<std::string> lines = windows_gallery_session(folder);
+    EXPECT_FALSE(has_line(lines, "ResourceFault"));
+    for (const std::string& l : lines) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    expect_picture(folder + "/window.png");
+    Raster child;
+    ASSERT_TRUE(read_png(folder + "/child.png", child));
+    EXPECT_GT(test::count(child, 0xC82828u), 10000);
+    for (int id : {101, 102, 103, 104, 105, 106, 107, 301, 321, 341}) {
+        expect_picture(folder + "/dialog_" + std::to_string(id) + ".png");
+        Raster r;
+        ASSERT_TRUE(read_png(folder + "/dialog_" + std::to_string(id) + ".png", r));
+        EXPECT_TRUE(layout_faults(model().dialog_templates[id]).empty()) << id;
+    }
+}
+
 TEST(KitExtras, TheSessionsUnderXvfb) {
     if (!backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
@@ -1042,6 +1142,30 @@ TEST(KitExtrasSession, TheFileDialogsQuestionsGiveTheSameJournalOnBothBackends) 
     const std::vector<std::string> headless = file_dialog_session(folder);
     ASSERT_TRUE(select_backend("fltk"));
     EXPECT_EQ(shown, headless);
+}
+
+// The windows gallery on FLTK: the same journal, and the dialogs' pictures pixel for pixel.
+TEST(KitExtrasSession, TheWindowsGalleryGivesTheSameJournalAndPictures) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    const std::string shown_dir = (std::filesystem::current_path() / "gallery_fltk").string();
+    const std::string model_dir = (std::filesystem::current_path() / "gallery_headless").string();
+    const std::vector<std::string> shown = windows_gallery_session(shown_dir);
+    ASSERT_TRUE(select_backend("headless"));
+    const std::vector<std::string> headless = windows_gallery_session(model_dir);
+    ASSERT_TRUE(select_backend("fltk"));
+    EXPECT_EQ(shown, headless);
+    for (int id : {101, 105, 107, 301}) {
+        Raster a, b;
+        ASSERT_TRUE(read_png(shown_dir + "/dialog_" + std::to_string(id) + ".png", a));
+        ASSERT_TRUE(read_png(model_dir + "/dialog_" + std::to_string(id) + ".png", b));
+        EXPECT_EQ(a.pixels, b.pixels) << id;
+    }
+    Raster a, b;
+    ASSERT_TRUE(read_png(shown_dir + "/child.png", a));
+    ASSERT_TRUE(read_png(model_dir + "/child.png", b));
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
 }
 
 // In the 24-bit model, colour 255 is pure red on the screen too.
