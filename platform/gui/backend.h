@@ -16,6 +16,10 @@ struct File_Request {
     int flags = 0;
     bool directory = false;
     const Script_Item* scripted = nullptr;  // the script's answer, when there is one
+    // kit_file_dialog.h: the filter shown first (0-based), and where the backend tells the
+    // filter of the user's choice (when it is not null).
+    int filter_index = 0;
+    int* chosen_filter = nullptr;
 };
 
 struct Backend {

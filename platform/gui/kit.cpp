@@ -417,6 +417,8 @@ void select_path(const char* call, std::string_view filter, int flags, std::stri
         q.scripted = &*answer;
     }
     std::string chosen;
+    int chosen_filter = -1;
+    detail::before_file_dialog(q, chosen_filter);
     bool ok = backend().select_file(q, chosen);
     Call c(call);
     if (!directory) c.s("filter", filter);
@@ -448,6 +450,7 @@ void select_path(const char* call, std::string_view filter, int flags, std::stri
                 ok = false;
                 break;
             }
+    if (ok && !directory) ok = detail::file_choice_accepted(c, q, chosen, chosen_filter);
     if (ok) {
         name = chosen;
         if (flags & DirChange) {

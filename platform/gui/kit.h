@@ -375,3 +375,5 @@ void IPgUnitsFromGrUnits(double gx, double gy, double& x, double& y);
 #include "gui/kit_main_surface.h"
 #include "gui/kit_bars.h"
 #include "gui/kit_accelerators.h"
+#include "gui/kit_page_messages.h"
+#include "gui/kit_file_dialog.h"

@@ -66,6 +66,22 @@ bool real_spinner_option(const std::string& option, const std::string& a, const 
 // whether a TabChanged message asks for a disabled page.
 bool tab_page_off(const Field_State& tab, int page);
 bool tab_change_off(const Win_Message& message);
+// Whether a message's kind is switched off for its dialog (kit_page_messages.cpp).
+bool dialog_kind_off(int type, const Win_Message& message);
+
+// Keys (kit_messages.cpp, kit_accelerators.cpp): the key and modifiers of an accelerator
+// text ("Ctrl+O"), the command of an enabled item of a menu whose text ends in that
+// accelerator (0 none), and the command a key gives in a window by the accelerator tables
+// and a child's own menu (false when none).
+bool accelerator_key(std::string_view text, int& key, int& bits);
+int menu_key_command(const std::vector<Menu_Item>& items, int key, int bits);
+bool window_accelerator(int window, int key, int bits, int& command_window, int& command);
+
+// File dialogs (kit_file_dialog.cpp): the remembered filter made the one shown, and the
+// checks of a choice (folder, overwrite question) with the filter used remembered; false
+// when the choice is not taken.
+void before_file_dialog(File_Request& q, int& chosen_filter);
+bool file_choice_accepted(Call& c, const File_Request& q, const std::string& chosen, int chosen_filter);
 
 // Keys (kit_messages.cpp, kit_accelerators.cpp): the key and modifiers of an accelerator
 // text ("Ctrl+O"), the command of an enabled item of a menu whose text ends in that

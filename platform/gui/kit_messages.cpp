@@ -124,6 +124,7 @@ bool filter_message(int& type, Win_Message& msg) {
     if (type == KeyDown) route_key(type, msg);
     if (std::find(m.kinds_off.begin(), m.kinds_off.end(), type) != m.kinds_off.end()) return false;
     if (type == TabChanged && tab_change_off(msg)) return false;
+    if (dialog_kind_off(type, msg)) return false;
     // Under semi-modeless dialogs only their own input (and their pages') comes through;
     // a semi-modeless dialog opened from another one gets its input as well.
     bool under = false;

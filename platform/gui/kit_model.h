@@ -209,6 +209,7 @@ struct Dialog_State {
     int parent = 0, parent_tab = 0;
     // Where it is shown (kit_windows.h): DialogDefault, DialogCentred or DialogAt x, y.
     int placement = 0, place_x = 0, place_y = 0;
+    std::vector<int> kinds_off;  // message kinds switched off for this dialog (kit_page_messages.h)
 };
 
 struct Queued_Message {
@@ -267,6 +268,8 @@ struct Kit_Model {
     // kit_accelerators.h: accelerator tables by id, and the table of each window.
     std::map<int, std::vector<Accelerator>> accelerator_tables;
     std::map<int, int> window_accelerators;
+    // kit_file_dialog.h: the filter last used, by filter text.
+    std::map<std::string, int> remembered_filters;
     // The string table of the program's resources.
     std::map<int, std::string> strings;
     // The virtual clock of the headless backend (seconds since the start).

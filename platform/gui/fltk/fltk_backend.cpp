@@ -164,12 +164,19 @@ bool post_key(int win) {
     return true;
 }
 
+// A user's click or key that moved the input focus from one field of a dialog to another
+// of the same window: FieldChanged with the field left and the field entered.
+void focus_moved(Fl_Widget* before, Fl_Widget* after);
+bool user_focus_event(int event) { return event == FL_PUSH || event == FL_KEYBOARD || event == FL_SHORTCUT; }
+
 class Main_Window : public Fl_Double_Window {
 public:
     Main_Window(int w, int h, const char* t) : Fl_Double_Window(w, h, t) {}
     void resize(int x, int y, int w, int h) override;
     int handle(int event) override {
+        Fl_Widget* const before = Fl::focus();
         const int used = Fl_Double_Window::handle(event);
+        if (user_focus_event(event)) focus_moved(before, Fl::focus());
         // Keys that no widget took (accelerators, Enter and Escape of a client dialog).
         if (!used && (event == FL_KEYBOARD || event == FL_SHORTCUT) && !model().scripted && post_key(root_window))
             return 1;
@@ -187,7 +194,10 @@ public:
             (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter || Fl::event_key() == FL_F + 1) &&
             post_key(id_))
             return 1;
-        return Fl_Double_Window::handle(event);
+        Fl_Widget* const before = Fl::focus();
+        const int used = Fl_Double_Window::handle(event);
+        if (user_focus_event(event)) focus_moved(before, Fl::focus());
+        return used;
     }
 
 private:
@@ -850,6 +860,10 @@ void field_changed(Fl_Widget* w, void* data) {
         case Field_Kind::DropDown: f->option = static_cast<Fl_Choice*>(w)->value() + 1; break;
         default: break;
     }
+    // A typed field that takes its text as the focus leaves it: the focus move reports it,
+    // with the field left and the field entered (only the focused field reports a change).
+    const bool typed = f->t.kind == Field_Kind::Real || f->t.kind == Field_Kind::Integer;
+    if (typed && Fl::focus() != w && !(w->as_group() && w->as_group()->contains(Fl::focus()))) return;
     m.value2 = r->field;  // a change inside one field: left and entered
     post_message(FieldChanged, m);
 }
@@ -1279,6 +1293,38 @@ void sync_dialog(int id) {
         if (pv.parent == id && page != id) sync_dialog(page);
 }
 
+// The dialog and field whose widget holds a widget (0, 0 for none).
+std::pair<int, int> field_of(Fl_Widget* w) {
+    if (!w) return {0, 0};
+    for (const auto& [id, v] : st().dialogs) {
+        auto d = model().dialogs.find(id);
+        if (d == model().dialogs.end()) continue;
+        for (const auto& [field, wd] : v.widgets) {
+            const Field_State* f = d->second.field(field);
+            // Buttons take no part, and a grid reports its cells itself.
+            const Field_Kind k = f ? f->t.kind : Field_Kind::Label;
+            if (k == Field_Kind::Tab || k == Field_Kind::Group || k == Field_Kind::Label || k == Field_Kind::PushButton ||
+                k == Field_Kind::ImageButton || k == Field_Kind::Grid)
+                continue;
+            if (wd == w || (wd->as_group() && wd->as_group()->contains(w))) return {id, field};
+        }
+    }
+    return {0, 0};
+}
+
+void focus_moved(Fl_Widget* before, Fl_Widget* after) {
+    if (before == after || !before || !after || before->window() != after->window()) return;
+    const auto [left_dialog, left] = field_of(before);
+    const auto [entered_dialog, entered] = field_of(after);
+    if (!left || !entered || left == entered) return;
+    Win_Message m;
+    m.win = left_dialog;
+    m.value1 = left;
+    m.value2 = entered;
+    (void)entered_dialog;
+    post_message(FieldChanged, m);
+}
+
 void tab_changed(Fl_Widget* w, void* data) {
     const Field_Ref* r = static_cast<const Field_Ref*>(data);
     auto d = model().dialogs.find(r->dialog);
@@ -1682,6 +1728,7 @@ bool fltk_select_file(const File_Request& q, std::string& chosen) {
     const std::string start = q.start.find_first_not_of(' ') == std::string::npos ? std::string(".") : q.start;
     Fl_File_Chooser chooser(start.c_str(), pattern.c_str(), type, q.title.c_str());
     chooser.preview(0);
+    if (q.filter_index > 0) chooser.filter_value(q.filter_index);
     chooser.show();
     const bool automatic = q.scripted || model().scripted;
     Chooser_Script script{&chooser, q.scripted && !q.scripted->words.empty() ? q.scripted->words[0] : "",
@@ -1696,6 +1743,7 @@ bool fltk_select_file(const File_Request& q, std::string& chosen) {
     }
     if (chooser.count() < 1 || !chooser.value()) return false;
     chosen = chooser.value();
+    if (q.chosen_filter) *q.chosen_filter = chooser.filter_value();
     if (chooser.count() > 1) {
         // The folder, then the names, each ended by a NUL.
         const std::string first = chooser.value(1);

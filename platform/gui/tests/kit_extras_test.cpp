@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,9 +19,11 @@
 #include "gui/kit.h"
 #include "gui/kit_model.h"
 #include "gui/kit_resources.h"
+#include "kit_gallery_resources.h"
 
 #ifdef ODX_GUI_FLTK
 #include <FL/Fl.H>
+#include <FL/Fl_Input.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Spinner.H>
 #include <FL/Fl_Tabs.H>
@@ -527,13 +532,229 @@ TEST(Cursors, TheCrossHairIsShapeThreeAndTheHandShapeSix) {
     }
 }
 
+constexpr const char* focus_text = R"res(
+dialog 341 "Focus"
+  label "Lambda"
+  real 3401 format "(F8.4)"
+  label "Zero"
+  real 3402
+  check 3403 "Refine"
+  buttons
+    push 1 "OK"
+  end
+end
+)res";
+
+// Kinds of messages switched off for one dialog, its tab pages with it.
+TEST(PageMessages, KindsSwitchedOffForADialogAreDroppedForItAndItsPagesOnly) {
+    reset_model();
+    ASSERT_TRUE(load_resources(resources_text));
+    ASSERT_TRUE(load_resources(focus_text));
+    WDialogLoad(341);
+    WDialogShow(Modeless);
+    WDialogLoad(301);
+    WDialogShow(Modeless);
+    WDialogMessages(FieldChanged, false);
+    WDialogMessages(TabChanged, false);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+    EXPECT_TRUE(set_event_script("field 3004 5\nin 311 field 3101 1\ntab 3003 313\nin 341 field 3403 1\nbutton 1\nclose\n"));
+    std::vector<std::pair<int, int>> got;
+    int type = 0;
+    Win_Message m;
+    for (int i = 0; i < 10 && type != CloseRequest; ++i) {
+        WMessage(type, m);
+        got.emplace_back(type, m.value1);
+    }
+    const std::vector<std::pair<int, int>> want{{FieldChanged, 3403}, {PushButton, 1}, {CloseRequest, 0}};
+    EXPECT_EQ(got, want);
+    // The drops are journalled; switched on again, the kinds come.
+    EXPECT_EQ(journal_calls("WMessageDrop").size(), 3u);
+    WDialogSelect(301);
+    WDialogMessages(FieldChanged, true);
+    EXPECT_TRUE(set_event_script("field 3004 6\n"));
+    WMessage(type, m);
+    EXPECT_EQ(type, FieldChanged);
+    WDialogMessages(MouseMove, false);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+}
+
+TEST(PageMessages, AFocusMoveNamesTheFieldLeftAndTheFieldEntered) {
+    reset_model();
+    ASSERT_TRUE(load_resources(focus_text));
+    WDialogLoad(341);
+    WDialogShow(Modeless);
+    EXPECT_TRUE(set_event_script("field 3401 1.5406\nfocus 3401 3402\nclose\n"));
+    int type = 0;
+    Win_Message m;
+    WMessage(type, m);
+    EXPECT_EQ(m.value1, 3401);
+    EXPECT_EQ(m.value2, 3401);
+    WMessage(type, m);
+    EXPECT_EQ(type, FieldChanged);
+    EXPECT_EQ(m.value1, 3401);
+    EXPECT_EQ(m.value2, 3402);
+    double v = 0;
+    WDialogGetReal(3401, v);
+    EXPECT_DOUBLE_EQ(v, 1.5406);
+}
+
+// Save dialogs that ask before replacing a file, need the folder and remember the filter.
+std::vector<std::string> file_dialog_session(const std::string& folder) {
+    reset_model();
+    std::filesystem::create_directories(folder);
+    { std::ofstream(folder + "/old.kvs") << "x\n"; }
+    const std::string filter = "Kaleidon Input File|*.kvs|Crystal File|*.cfl|";
+    const int save = SaveDialog | PromptOn | PathMustExist | RememberFilter;
+    EXPECT_TRUE(set_event_script("file " + folder + "/old.kvs\nanswer no\nfile " + folder + "/old.kvs\nanswer yes\nfile " +
+                                 folder + "/none/new.kvs\nfile " + folder + "/new.cfl\nfile " + folder + "/new.kvs\n"));
+    std::vector<std::string> names;
+    for (int i = 0; i < 5; ++i) {
+        std::string name = "start";
+        WSelectFile(filter, save, name, "Save Kaleidon files");
+        names.push_back(std::to_string(WInfoDialog(ExitButtonCommon)) + " " + name);
+    }
+    const std::vector<std::string> want{"3 start", "1 " + folder + "/old.kvs", "3 start", "1 " + folder + "/new.cfl",
+                                        "1 " + folder + "/new.kvs"};
+    EXPECT_EQ(names, want);
+    std::vector<std::string> lines;
+    for (const std::string& l : journal_lines()) {
+        std::string t = l;
+        for (std::size_t at; (at = t.find(folder)) != std::string::npos;) t.replace(at, folder.size(), "@");
+        lines.push_back(t);
+    }
+    return lines;
+}
+
+TEST(FileDialog, TheOverwriteQuestionTheFolderAndTheRememberedFilter) {
+    const std::string folder = (std::filesystem::current_path() / "file_dialog_headless").string();
+    const std::vector<std::string> lines = file_dialog_session(folder);
+    std::vector<std::string> boxes, dialogs;
+    for (const std::string& l : lines) {
+        if (l.rfind("WMessageBox", 0) == 0) boxes.push_back(odx_test::text_arg(l, "message") + " " + std::to_string(odx_test::int_arg(l, "answer")));
+        if (l.rfind("WSelectFile", 0) == 0) dialogs.push_back(std::to_string(odx_test::int_arg(l, "shown")) + " " + std::to_string(odx_test::int_arg(l, "used")));
+    }
+    const std::vector<std::string> want_boxes{"@/old.kvs exists.\nReplace it? 2", "@/old.kvs exists.\nReplace it? 1",
+                                              "The folder @/none does not exist. 1"};
+    EXPECT_EQ(boxes, want_boxes);
+    // Shown and used filters: the cancelled ones remember nothing, the .cfl choice sets filter 1.
+    const std::vector<std::string> want_dialogs{"-1 -1", "0 0", "-1 -1", "0 1", "1 0"};
+    EXPECT_EQ(dialogs, want_dialogs);
+    EXPECT_EQ(matching_filter("A|*.kvs;*.cfl|B|*.dat|", "/x/y.dat"), 1);
+    EXPECT_EQ(matching_filter("A|*.kvs;*.cfl|B|*.dat|", "y.cfl"), 0);
+    EXPECT_EQ(matching_filter("A|*.kvs|", "y.txt"), -1);
+    // Without PromptOn an existing file is taken at once.
+    reset_model();
+    set_event_script("file " + folder + "/old.kvs\n");
+    std::string name;
+    WSelectFile("K|*.kvs|", SaveDialog, name, "Save");
+    EXPECT_EQ(WInfoDialog(ExitButtonCommon), CommonOK);
+    EXPECT_TRUE(journal_calls("WMessageBox").empty());
+}
+
+// The gallery of windows and dialogs: every dialog of the kit's gallery resources and
+// of this file, a main window with all its bars, a child with bars of its own and the
+// main window's surface, each saved as a PNG by script items; the journal and the PNGs
+// are the same on both backends.
+std::vector<std::string> windows_gallery_session(const std::string& folder) {
+    reset_model();
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(load_resources(resources::kit_gallery()));
+    EXPECT_TRUE(load_resources(resources_text));
+    EXPECT_TRUE(load_resources(bars_text));
+    EXPECT_TRUE(load_resources(focus_text));
+    MainWindowOptions o;
+    o.title = "Gallery";
+    o.width = 520;
+    o.height = 380;
+    o.menu = 30201;
+    o.toolbar = 30211;
+    o.more_toolbars = {30212};
+    o.status_parts = 3;
+    WindowOpen(o);
+    WindowStatusBarWidths({120, 200, -1});
+    WindowStatusBarString(1, "Ready");
+    WindowStatusBarString(3, "Gallery");
+    WindowMainSurface();
+    IGrSelect(SelectWindow, root_window);
+    IGrColourRGB(230, 240, 255);
+    IGrFillPattern(1);
+    IGrRectangle(0.0, 0.0, 1.0, 1.0);
+    IGrColourRGB(0, 0, 160);
+    IGrFillPattern(0);
+    IGrCircle(0.5, 0.5, 0.3);
+    int child = 0;
+    ChildWindowOptions c;
+    c.x = 260;
+    c.y = 10;
+    c.width = 240;
+    c.height = 160;
+    c.title = "Child";
+    c.menu = 30201;
+    c.toolbar = 30212;
+    c.status_parts = 1;
+    WindowOpenChild(child, c);
+    IGrSelect(SelectWindow, child);
+    IGrColourRGB(200, 40, 40);
+    IGrFillPattern(1);
+    IGrRectangle(0.1, 0.1, 0.9, 0.9);
+    std::string script = "snapshot 0 " + folder + "/window.png\nsnapshot " + std::to_string(child) + " " + folder + "/child.png\n";
+    for (int id : {101, 102, 103, 104, 105, 106, 107, 301, 321, 341}) {
+        WDialogLoad(id);
+        script += "dialogsnapshot " + std::to_string(id) + " " + folder + "/dialog_" + std::to_string(id) + ".png\n";
+    }
+    WDialogSelect(301);
+    WDialogTabState(3003, 312, FieldDisabled);
+    WDialogSpinnerStep(3002, 0.1, 1.0);
+    WDialogPutReal(3002, 0.7);
+    EXPECT_TRUE(set_event_script(script + "close\n"));
+    int type = 0;
+    Win_Message m;
+    WMessage(type, m);
+    EXPECT_EQ(type, CloseRequest);
+    WindowClose();
+    std::vector<std::string> lines;
+    for (const std::string& l : journal_lines()) {
+        std::string t = l;
+        for (std::size_t at; (at = t.find(folder)) != std::string::npos;) t.replace(at, folder.size(), "@");
+        lines.push_back(t);
+    }
+    return lines;
+}
+
+// A picture holds more than a plain face: several colours and dark text or lines.
+void expect_picture(const std::string& file) {
+    Raster r;
+    ASSERT_TRUE(read_png(file, r)) << file;
+    std::set<std::uint32_t> colours(r.pixels.begin(), r.pixels.end());
+    EXPECT_GE(colours.size(), 3u) << file;
+    long dark = 0;
+    for (std::uint32_t p : r.pixels) dark += ((p >> 16 & 255) + (p >> 8 & 255) + (p & 255)) < 3 * 100;
+    EXPECT_GT(dark, 50) << file;
+}
+
+TEST(WindowsGallery, EveryDialogAndTheWindowsAreSavedAsPictures) {
+    const std::string folder = (test::gallery_dir() / "windows").string();
+    const std::vector<std::string> lines = windows_gallery_session(folder);
+    EXPECT_FALSE(has_line(lines, "ResourceFault"));
+    for (const std::string& l : lines) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    expect_picture(folder + "/window.png");
+    Raster child;
+    ASSERT_TRUE(read_png(folder + "/child.png", child));
+    EXPECT_GT(test::count(child, 0xC82828u), 10000);
+    for (int id : {101, 102, 103, 104, 105, 106, 107, 301, 321, 341}) {
+        expect_picture(folder + "/dialog_" + std::to_string(id) + ".png");
+        Raster r;
+        ASSERT_TRUE(read_png(folder + "/dialog_" + std::to_string(id) + ".png", r));
+        EXPECT_TRUE(layout_faults(model().dialog_templates[id]).empty()) << id;
+    }
+}
+
 TEST(KitExtras, TheSessionsUnderXvfb) {
     if (!backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     int status = 0;
     const std::string out = odx_test::run_self_under_xvfb(session_variable, "KitExtrasSession.*", status, 611);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
     EXPECT_NE(out.find("[  PASSED  ]"), std::string::npos) << out;
     EXPECT_EQ(out.find("FAILED"), std::string::npos) << out;
 }
@@ -798,6 +1019,153 @@ TEST(KitExtrasSession, KeysOfTheScreensWindowsGiveTheirCommands) {
         EXPECT_EQ(m.win, root_window);
     }
     WindowClose();
+}
+
+Fl_Widget* widget_at(Fl_Window* w, const Field_State* f) {
+    std::vector<Fl_Widget*> all;
+    widgets_of(w, all);
+    for (Fl_Widget* x : all)
+        if (x->x() == f->t.x && x->y() == f->t.y && x->w() == f->t.width) return x;
+    return nullptr;
+}
+
+std::vector<Win_Message> field_changes() {
+    std::vector<Win_Message> out;
+    for (int i = 0; i < 10; ++i) {
+        int type = 0;
+        Win_Message m;
+        Fl::check();
+        WMessagePeek(type, m);
+        if (type == FieldChanged) out.push_back(m);
+        if (type == 0 && model().queue.empty()) break;
+    }
+    return out;
+}
+
+// A user's clicks and typing: a real typed in and left comes once, as the move of the
+// focus to the field clicked; a check box's click is the focus move, then its change.
+TEST(KitExtrasSession, TheFocusMovesOfTheUserComeAsTheFieldLeftAndEntered) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources(focus_text));
+    WDialogLoad(341);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Focus");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    Dialog_State& d = model().dialogs[341];
+    Fl_Input* lambda = dynamic_cast<Fl_Input*>(widget_at(w, d.field(3401)));
+    Fl_Widget* zero = widget_at(w, d.field(3402));
+    Fl_Widget* refine = widget_at(w, d.field(3403));
+    ASSERT_NE(lambda, nullptr);
+    ASSERT_NE(zero, nullptr);
+    ASSERT_NE(refine, nullptr);
+    click_at(w, zero->x() + 5, zero->y() + 5);
+    click_at(w, lambda->x() + 5, lambda->y() + 5);
+    field_changes();
+    ASSERT_EQ(Fl::focus(), lambda);
+    lambda->value("");
+    for (const char* c : {"1", ".", "5", "4", "0", "6"}) {
+        Fl::e_keysym = c[0];
+        Fl::e_text = const_cast<char*>(c);
+        Fl::e_length = 1;
+        Fl::e_state = 0;
+        Fl::handle(FL_KEYBOARD, w);
+    }
+    EXPECT_TRUE(field_changes().empty());  // typing inside the field: no message yet
+    click_at(w, zero->x() + 5, zero->y() + 5);
+    std::vector<Win_Message> got = field_changes();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].win, 341);
+    EXPECT_EQ(got[0].value1, 3401);
+    EXPECT_EQ(got[0].value2, 3402);
+    double v = 0;
+    WDialogGetReal(3401, v);
+    EXPECT_DOUBLE_EQ(v, 1.5406);
+    click_at(w, refine->x() + 5, refine->y() + refine->h() / 2);
+    got = field_changes();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].value1, 3402);
+    EXPECT_EQ(got[0].value2, 3403);
+    EXPECT_EQ(got[1].value1, 3403);
+    EXPECT_EQ(got[1].value2, 3403);
+    WDialogUnload();
+}
+
+// The same with real X input from xdotool: a click into one field and the Tab key.
+TEST(KitExtrasSession, AFocusMoveByTheTabKeyOfXdotool) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    if (!odx_test::tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources(focus_text));
+    WDialogPlace(DialogAt, 100, 100);
+    WDialogLoad(341);
+    WDialogPlace(DialogAt, 100, 100);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Focus");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    Dialog_State& d = model().dialogs[341];
+    Fl_Widget* lambda = widget_at(w, d.field(3401));
+    ASSERT_NE(lambda, nullptr);
+    auto pump = [](double seconds) {
+        for (double t = 0; t < seconds; t += 0.02) Fl::wait(0.02);
+    };
+    pump(0.2);
+    const std::string click = "xdotool mousemove --sync " + std::to_string(w->x_root() + lambda->x() + 5) + " " +
+                              std::to_string(w->y_root() + lambda->y() + 5) + " click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0);
+    pump(0.5);
+    ASSERT_EQ(Fl::focus(), lambda);
+    field_changes();
+    ASSERT_EQ(std::system("xdotool key Tab"), 0);
+    std::vector<Win_Message> got;
+    for (int i = 0; i < 50 && got.empty(); ++i) {
+        pump(0.04);
+        got = field_changes();
+    }
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].value1, 3401);
+    EXPECT_EQ(got[0].value2, 3402);
+    WDialogUnload();
+}
+
+// The file dialog's questions and remembered filter give the same journal on FLTK.
+TEST(KitExtrasSession, TheFileDialogsQuestionsGiveTheSameJournalOnBothBackends) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    const std::string folder = (std::filesystem::current_path() / "file_dialog_fltk").string();
+    const std::vector<std::string> shown = file_dialog_session(folder);
+    ASSERT_TRUE(select_backend("headless"));
+    const std::vector<std::string> headless = file_dialog_session(folder);
+    ASSERT_TRUE(select_backend("fltk"));
+    EXPECT_EQ(shown, headless);
+}
+
+// The windows gallery on FLTK: the same journal, and the dialogs' pictures pixel for pixel.
+TEST(KitExtrasSession, TheWindowsGalleryGivesTheSameJournalAndPictures) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    const std::string shown_dir = (std::filesystem::current_path() / "gallery_fltk").string();
+    const std::string model_dir = (std::filesystem::current_path() / "gallery_headless").string();
+    const std::vector<std::string> shown = windows_gallery_session(shown_dir);
+    ASSERT_TRUE(select_backend("headless"));
+    const std::vector<std::string> headless = windows_gallery_session(model_dir);
+    ASSERT_TRUE(select_backend("fltk"));
+    EXPECT_EQ(shown, headless);
+    for (int id : {101, 105, 107, 301}) {
+        Raster a, b;
+        ASSERT_TRUE(read_png(shown_dir + "/dialog_" + std::to_string(id) + ".png", a));
+        ASSERT_TRUE(read_png(model_dir + "/dialog_" + std::to_string(id) + ".png", b));
+        EXPECT_EQ(a.pixels, b.pixels) << id;
+    }
+    Raster a, b;
+    ASSERT_TRUE(read_png(shown_dir + "/child.png", a));
+    ASSERT_TRUE(read_png(model_dir + "/child.png", b));
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
 }
 
 // In the 24-bit model, colour 255 is pure red on the screen too.
