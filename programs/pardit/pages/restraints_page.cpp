@@ -92,9 +92,15 @@ bool three_reals(const std::string& text, odx::Vec3& t) {
     for (int k = 0; k < 3; ++k) t[k] = static_cast<float>(v[static_cast<std::size_t>(k)]);
     return true;
 }
+// The three numbers of a translation, each in the format, joined by one blank.
 std::string translation_text(const odx::Vec3& t, const char* format) {
     std::string out;
-    (void)rt::format_to(out, format, t[0], t[1], t[2]);
+    for (int k = 0; k < 3; ++k) {
+        std::string v;
+        (void)rt::format_to(v, format, t[k]);
+        v.erase(0, v.find_first_not_of(' '));
+        out += (k ? " " : "") + v;
+    }
     return out;
 }
 
@@ -220,6 +226,7 @@ void Dialog_Restraints_Relations() {
     const int nre = std::clamp(f.Nre, 0, ILI.allocated ? std::min<int>(grid_rows, static_cast<int>(ILI.size())) : 0);
     gui::WDialogPutInteger(limits_count, nre);
     gui::WGridColumnItems(limits_grid, 1, g.names);
+    gui::WGridFitColumns(limits_grid, true);
     if (nre == 0) {
         gui::WDialogFieldState(limits_grid, gui::FieldDisabled);
     } else {
@@ -246,6 +253,7 @@ void Dialog_Restraints_Relations() {
     const int nli = std::clamp(f.NLI, 0, Max_Linear_Restraints);
     gui::WDialogPutInteger(linear_count, nli);
     for (int j = 1; j <= 10; ++j) gui::WGridColumnItems(linear_grid, 4 + 2 * j, g.names);
+    gui::WGridFitColumns(linear_grid, true);
     if (nli == 0) {
         gui::WDialogFieldState(linear_grid, gui::FieldDisabled);
     } else {
@@ -302,6 +310,7 @@ void Dialog_Restraints_Relations() {
         const int dis = std::clamp(std::min<int>(r.Dis, static_cast<int>(r.Distance_Restraints.size())), 0, grid_rows);
         gui::WDialogPutInteger(distance_count, dis);
         gui::WGridColumnItems(distance_grid, 3, rotation_items());
+        gui::WGridFitColumns(distance_grid, true);
         if (dis == 0) gui::WDialogFieldState(distance_grid, gui::FieldDisabled);
         else gui::WGridRows(distance_grid, dis);
         for (int i = 1; i <= dis; ++i) {
@@ -310,7 +319,7 @@ void Dialog_Restraints_Relations() {
             gui::WGridPutCellString(distance_grid, i, 2, d.Label_2);
             gui::WGridPutCellOption(distance_grid, i, 3, rotation_option(d.Symmetry_Code));
             gui::WGridPutCellCheckBox(distance_grid, i, 4, d.Symmetry_Code < 0);
-            gui::WGridPutCellString(distance_grid, i, 5, translation_text(d.Translation, "(3f9.4)"));
+            gui::WGridPutCellString(distance_grid, i, 5, translation_text(d.Translation, "(f9.4)"));
             gui::WGridPutCellReal(distance_grid, i, 6, d.Distance, restraint_format);
             gui::WGridPutCellReal(distance_grid, i, 7, d.Sigma, restraint_format);
         }
@@ -323,6 +332,7 @@ void Dialog_Restraints_Relations() {
             gui::WDialogPutInteger(angle_count, ang);
             gui::WGridColumnItems(angle_grid, 4, rotation_items());
             gui::WGridColumnItems(angle_grid, 6, rotation_items());
+            gui::WGridFitColumns(angle_grid, true);
             if (ang == 0) gui::WDialogFieldState(angle_grid, gui::FieldDisabled);
             else gui::WGridRows(angle_grid, ang);
             for (int i = 1; i <= ang; ++i) {
@@ -333,7 +343,7 @@ void Dialog_Restraints_Relations() {
                 for (int k = 0; k < 2; ++k) {
                     gui::WGridPutCellOption(angle_grid, i, 4 + 2 * k, rotation_option(a.Symmetry_Code[static_cast<std::size_t>(k)]));
                     gui::WGridPutCellCheckBox(angle_grid, i, 5 + 2 * k, a.Symmetry_Code[static_cast<std::size_t>(k)] < 0);
-                    gui::WGridPutCellString(angle_grid, i, 8 + k, translation_text(a.Translation[static_cast<std::size_t>(k)], "(3f11.5)"));
+                    gui::WGridPutCellString(angle_grid, i, 8 + k, translation_text(a.Translation[static_cast<std::size_t>(k)], "(f11.5)"));
                 }
                 gui::WGridPutCellReal(angle_grid, i, 10, a.Angle, restraint_format);
                 gui::WGridPutCellReal(angle_grid, i, 11, a.Sigma, restraint_format);
@@ -499,7 +509,7 @@ void Dialog_Restraints_Relations() {
                 if (!rotation(distance_grid, i, 3, d.Symmetry_Code)) {
                     odx::Show_Info("Option no valid");
                     failed = true;
-                } else if (!translation(distance_grid, i, 5, d.Translation, "(3f9.4)")) {
+                } else if (!translation(distance_grid, i, 5, d.Translation, "(f9.4)")) {
                     odx::Show_Info("Three reals are expected");
                     failed = true;
                 } else {
@@ -527,7 +537,7 @@ void Dialog_Restraints_Relations() {
                     if (!rotation(angle_grid, i, 4 + 2 * k, a.Symmetry_Code[static_cast<std::size_t>(k)])) {
                         odx::Show_Info("Option no valid");
                         failed = true;
-                    } else if (!translation(angle_grid, i, 8 + k, a.Translation[static_cast<std::size_t>(k)], "(3f11.5)")) {
+                    } else if (!translation(angle_grid, i, 8 + k, a.Translation[static_cast<std::size_t>(k)], "(f11.5)")) {
                         odx::Show_Info("Three reals are expected");
                         failed = true;
                     }

@@ -9,7 +9,9 @@
 #include "pardit/pardit_state.h"
 #include "state/atom_records.h"
 #include "state/pattern_records.h"
+#include "state/dimensions.h"
 #include "state/phase_records.h"
+#include "state/refinement_arrays.h"
 #include "state/run_flags.h"
 
 namespace pardit::testing {
@@ -238,6 +240,87 @@ TEST(ConstraintsPage, ANewFileHasNoRefinableParameterAndThePageDoesNotOpen) {
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(b[0].arg("message"), "Nor refinable parameters were found!");
     EXPECT_TRUE(gui::journal_calls("WDialogLoad").empty());
+}
+
+}  // namespace
+}  // namespace pardit::testing
+
+namespace pardit::testing {
+namespace {
+
+// Pictures of the four pages and their tabs on garnet, with shifts, ties, limits and
+// restraints put into the data so that every grid shows rows.
+void expect_picture(const fs::path& png) {
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png(png.string(), r)) << png;
+    EXPECT_GE(r.width, 300) << png;
+    EXPECT_GE(r.height, 100) << png;
+    long dark = 0, white = 0;
+    for (std::uint32_t p : r.pixels) {
+        dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 150;
+        white += p == 0xFFFFFF;
+    }
+    EXPECT_GT(dark, 300) << png;
+    EXPECT_GT(white, static_cast<long>(r.pixels.size()) / 200) << png;
+}
+
+TEST_F(Garnet_Page, PicturesOfTheShiftsConstraintsRestraintsAndOutputPages) {
+    const fs::path dir = fs::read_symlink("/proc/self/exe").parent_path() / "page_pictures_links";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto shot = [&](int d, const std::string& name) { return "dialogsnapshot " + std::to_string(d) + " " + (dir / name).string() + "\n"; };
+    std::vector<std::string> names;
+    auto take = [&](const std::string& script, std::initializer_list<const char*> files) {
+        start_session(script + "button 2\n");
+        for (const char* f : files) names.push_back(f);
+    };
+    phase().Sol = 1;
+    phase().ModS = 114;
+    slots().Value[63] = 0.0125f;
+    slots().Code[63] = 1.0f;
+    take(shot(199, "shifts_laue.png") + "tab 1204 207\n" + shot(199, "shifts_rules.png") + "tab 1204 130\n" + shot(199, "shifts_axis.png"),
+         {"shifts_laue.png", "shifts_rules.png", "shifts_axis.png"});
+    Dialog_HKL_Shifts(1, 1);
+    int n = 0;
+    float m = 0.0f;
+    Split_Code_Word(slots().Code[0], n, m);
+    Pattern_Records[0].Global_Codes[0] = Make_Code_Word(n, -0.5f);
+    take(shot(129, "constraints_global.png") + "tab 1443 285\nin 285 tree 1448 2\n" + shot(129, "constraints_atoms.png") +
+             "tab 1443 284\nin 284 tree 1447 1\nbutton 1454\n" + shot(246, "constraints_choice.png") + "button 2\n",
+         {"constraints_global.png", "constraints_atoms.png", "constraints_choice.png"});
+    Dialog_Constraints();
+    // Two limits, a linear restraint, two distances and an angle on the phase.
+    Run_Flags.Nre = 2;
+    for (auto* a : {&ILI, &JPOUT}) a->data.resize(static_cast<std::size_t>(std::max<int>(MaxPARAM, 10))), a->allocated = true;
+    for (auto* a : {&DVX, &VX, &VLIM1, &VLIM2}) a->data.resize(static_cast<std::size_t>(std::max<int>(MaxPARAM, 10))), a->allocated = true;
+    ILI[0] = n + 1, ILI[1] = n;
+    VLIM1[static_cast<std::size_t>(n)] = 0.0f, VLIM2[static_cast<std::size_t>(n)] = 1.0f, VLIM1[static_cast<std::size_t>(n - 1)] = 0.01f, VLIM2[static_cast<std::size_t>(n - 1)] = 0.05f;
+    DVX[0] = 0.1f, JPOUT[1] = 1;
+    Run_Flags.NLI = 1;
+    Run_Flags.Linear_Restraints[0] = {"OccSum", 2, 1.0f, 0.01f, {1.0f, 1.0f}, {1, n}};
+    Phase_Record& r = phase();
+    r.Dis = 2;
+    r.Distance_Restraints = {Distance_Restraint{"Fe2", "O1", 3, {0.5f, 0.0f, 0.25f}, 2.01f, 0.01f}, Distance_Restraint{"Al3", "O1", -27, {}, 1.93f, 0.02f}};
+    r.Ang = 1;
+    r.Angle_Restraints = {Angle_Restraint{"O1", "Fe2", "O1", {1, 5}, {}, 109.5f, 0.5f}};
+    take(shot(139, "restraints_limits.png") + "tab 1508 296\n" + shot(139, "restraints_linear.png") + "tab 1508 297\n" +
+             shot(139, "restraints_distances.png") + "tab 1508 311\n" + shot(139, "restraints_angles.png") + "tab 1508 312\n" +
+             shot(139, "restraints_moments.png"),
+         {"restraints_limits.png", "restraints_linear.png", "restraints_distances.png", "restraints_angles.png", "restraints_moments.png"});
+    Dialog_Restraints_Relations();
+    r.Jdi = 4;
+    r.BVS_Switch = "BVS";
+    r.N_cations = 2, r.N_anions = 1, r.Tolerance = 15.0f, r.Max_dst = 3.2f, r.Max_dst_Angles = 2.5f;
+    r.Cation_Names[0] = "FE+3", r.Cation_Names[1] = "AL+3", r.Anion_Names[0] = "O-2";
+    take(shot(326, "output_general.png") + "in 108 tab 1551 340\n" + shot(326, "output_general_sim.png") + "tab 1550 327\n" +
+             shot(326, "output_patterns.png") + "in 327 tab 1552 157\n" + shot(326, "output_patterns_hkl.png") +
+             "in 327 tab 1552 315\n" + shot(326, "output_patterns_sav.png") + "tab 1550 328\n" + shot(326, "output_phases.png") +
+             "in 328 tab 1553 318\n" + shot(326, "output_phases_distances.png") + "in 328 tab 1553 317\n" + shot(326, "output_phases_atm.png"),
+         {"output_general.png", "output_general_sim.png", "output_patterns.png", "output_patterns_hkl.png", "output_patterns_sav.png",
+          "output_phases.png", "output_phases_distances.png", "output_phases_atm.png"});
+    Dialog_Output();
+    for (const std::string& f : names) expect_picture(dir / f);
+    std::cout << "pictures in " << dir.string() << "\n";
 }
 
 }  // namespace
