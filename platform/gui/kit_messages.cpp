@@ -105,7 +105,7 @@ bool filter_message(int& type, Win_Message& msg) {
     Kit_Model& m = model();
     if (type == KeyDown) route_key(type, msg);
     if (std::find(m.kinds_off.begin(), m.kinds_off.end(), type) != m.kinds_off.end()) return false;
-    // Under semi-modeless dialogs only their own input (and their pages') comes through;
+    // Under semi-modeless dialogs only their own input (and their pages', at any depth) comes through;
     // a semi-modeless dialog opened from another one gets its input as well.
     bool under = false;
     for (const auto& [id, d] : m.dialogs) {
@@ -113,8 +113,11 @@ bool filter_message(int& type, Win_Message& msg) {
         under = true;
         if (!is_input(type)) return true;
         if (type == PushButton || type == FieldChanged || type == TabChanged) {
-            const auto w = m.dialogs.find(msg.win);
-            if (msg.win == id || (w != m.dialogs.end() && w->second.parent == id)) return true;
+            // A page of a tab on a page of a tab belongs to the dialog as well.
+            for (auto w = m.dialogs.find(msg.win); w != m.dialogs.end(); w = m.dialogs.find(w->second.parent)) {
+                if (w->first == id) return true;
+                if (w->second.parent == 0 || w->second.parent == w->first) break;
+            }
         }
     }
     return !under;

@@ -248,6 +248,36 @@ TEST_F(Grid_Columns, AFittedGridWidensTheColumnsOfLongTextsOnly) {
     EXPECT_GE(second - first, static_cast<int>(text.size()) * font_cell_width + 8);
 }
 
+TEST_F(Grid_Columns, AGridOnAPageOfAPageOfASemiModelessDialogSendsItsChanges) {
+    // Dialog 40 with a tab of page 41, which holds a tab of page 42 with the grid.
+    auto tab_dialog = [](int id, int page) {
+        Dialog_Template d;
+        d.id = id;
+        d.caption = "Page " + std::to_string(id);
+        Field_Template t;
+        t.id = 100 + id;
+        t.kind = Field_Kind::Tab;
+        t.pages = {page};
+        t.options = {"Inner"};
+        t.width = 300;
+        t.height = 200;
+        d.fields = {t};
+        WDialogDefine(d);
+    };
+    define_grid_dialog(42, {"a", "b"}, {});
+    tab_dialog(41, 42);
+    tab_dialog(40, 41);
+    WDialogLoad(40);
+    WDialogShow(SemiModeless);
+    ASSERT_TRUE(set_event_script("in 42 field 9 1 2 7.5\n"));
+    int type = 0;
+    Win_Message m;
+    WMessage(type, m);
+    EXPECT_EQ(type, FieldChanged);
+    EXPECT_EQ(m.win, 42);
+    EXPECT_EQ(m.value1, 9);
+}
+
 #ifdef ODX_GUI_FLTK
 Fl_Table* table_in(const char* title) {
     for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
