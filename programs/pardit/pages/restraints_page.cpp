@@ -41,7 +41,8 @@ constexpr int distance_page = 297, distance_count = 1256, distance_grid = 1320;
 constexpr int angle_page = 311, angle_count = 1257, angle_grid = 1319;
 constexpr int moment_page = 312, moment_count = 1258, moment_grid = 1261;
 constexpr int phase_spinner = 1507, phase_title = 1254;
-constexpr int grid_rows = 50;  // rows the limit and restraint grids hold
+// Rows the limit and restraint grids offer; a file that holds more keeps them all.
+constexpr int grid_rows = 50;
 constexpr const char* limit_format = "(f10.5)";
 constexpr const char* restraint_format = "(f8.4)";
 constexpr const char* moment_format = "(f8.5)";
@@ -205,7 +206,10 @@ struct Restraints_Page {
         int option = 1;
         gui::WGridGetCellOption(grid, row, column, option);
         if (option == shown_option) return shown_number;
-        return option >= 2 && option <= static_cast<int>(names.size()) ? number_of(names[static_cast<std::size_t>(option - 1)]) : 0;
+        const int n = option >= 2 && option <= static_cast<int>(names.size()) ? number_of(names[static_cast<std::size_t>(option - 1)]) : 0;
+        // A blank "Variable" names no parameter: the row cannot be stored.
+        if (n < 1) Read_Error = true;
+        return n;
     }
 };
 
@@ -221,9 +225,10 @@ void Dialog_Restraints_Relations() {
 
     // Range limits.
     gui::WDialogSelect(limits_page);
-    gui::WDialogRangeInteger(limits_count, 0, grid_rows);
+    const int nre = std::clamp(f.Nre, 0, ILI.allocated ? static_cast<int>(ILI.size()) : 0);
+    const int limit_max = std::max(grid_rows, nre);
+    gui::WDialogRangeInteger(limits_count, 0, limit_max);
     gui::WDialogColour(limits_count, -1, 0xFFFF00);
-    const int nre = std::clamp(f.Nre, 0, ILI.allocated ? std::min<int>(grid_rows, static_cast<int>(ILI.size())) : 0);
     gui::WDialogPutInteger(limits_count, nre);
     gui::WGridColumnItems(limits_grid, 1, g.names);
     gui::WGridFitColumns(limits_grid, true);
@@ -291,6 +296,7 @@ void Dialog_Restraints_Relations() {
             gui::WDialogColour(c, -1, 0xFFFF00);
         }
     }
+    int dis_max = grid_rows, ang_max = grid_rows, mom_max = grid_rows;
     if (nph == 0) {
         for (auto [page, grid] : {std::pair{distance_page, distance_grid}, std::pair{angle_page, angle_grid}, std::pair{moment_page, moment_grid}}) {
             gui::WDialogSelect(page);
@@ -307,7 +313,9 @@ void Dialog_Restraints_Relations() {
             gui::WDialogColour(phase_title, 0x0000FF, -1);
         }
         gui::WDialogSelect(distance_page);
-        const int dis = std::clamp(std::min<int>(r.Dis, static_cast<int>(r.Distance_Restraints.size())), 0, grid_rows);
+        const int dis = std::max(0, std::min<int>(r.Dis, static_cast<int>(r.Distance_Restraints.size())));
+        dis_max = std::max(grid_rows, dis);
+        gui::WDialogRangeInteger(distance_count, 0, dis_max);
         gui::WDialogPutInteger(distance_count, dis);
         gui::WGridColumnItems(distance_grid, 3, rotation_items());
         gui::WGridFitColumns(distance_grid, true);
@@ -328,7 +336,9 @@ void Dialog_Restraints_Relations() {
             gui::WDialogFieldState(moment_grid, gui::FieldDisabled);
             gui::WDialogFieldState(moment_count, gui::FieldDisabled);
             gui::WDialogSelect(angle_page);
-            const int ang = std::clamp(std::min<int>(r.Ang, static_cast<int>(r.Angle_Restraints.size())), 0, grid_rows);
+            const int ang = std::max(0, std::min<int>(r.Ang, static_cast<int>(r.Angle_Restraints.size())));
+            ang_max = std::max(grid_rows, ang);
+            gui::WDialogRangeInteger(angle_count, 0, ang_max);
             gui::WDialogPutInteger(angle_count, ang);
             gui::WGridColumnItems(angle_grid, 4, rotation_items());
             gui::WGridColumnItems(angle_grid, 6, rotation_items());
@@ -353,7 +363,9 @@ void Dialog_Restraints_Relations() {
             gui::WDialogFieldState(angle_grid, gui::FieldDisabled);
             gui::WDialogFieldState(angle_count, gui::FieldDisabled);
             gui::WDialogSelect(moment_page);
-            const int mom = std::clamp(std::min<int>(r.Mom, static_cast<int>(r.Moment_Restraints.size())), 0, grid_rows);
+            const int mom = std::max(0, std::min<int>(r.Mom, static_cast<int>(r.Moment_Restraints.size())));
+            mom_max = std::max(grid_rows, mom);
+            gui::WDialogRangeInteger(moment_count, 0, mom_max);
             gui::WDialogPutInteger(moment_count, mom);
             if (mom == 0) gui::WDialogFieldState(moment_grid, gui::FieldDisabled);
             else gui::WGridRows(moment_grid, mom);
@@ -414,7 +426,7 @@ void Dialog_Restraints_Relations() {
         }
         // 1. Range limits.
         {
-            const int n = std::clamp(spinner(limits_page, limits_count), 0, grid_rows);
+            const int n = std::clamp(spinner(limits_page, limits_count), 0, limit_max);
             f.Nre = n;
             Clear_Read_Error();
             if (n > 0) {
@@ -498,7 +510,7 @@ void Dialog_Restraints_Relations() {
         bool failed = false;
         {
             gui::WDialogSelect(distance_page);
-            const int n = std::clamp(spinner(distance_page, distance_count), 0, grid_rows);
+            const int n = std::clamp(spinner(distance_page, distance_count), 0, dis_max);
             r.Dis = n;
             if (static_cast<int>(r.Distance_Restraints.size()) < n) r.Distance_Restraints.resize(static_cast<std::size_t>(n));
             for (int i = 1; i <= n && !failed; ++i) {
@@ -523,7 +535,7 @@ void Dialog_Restraints_Relations() {
         // 4. Angles.
         {
             gui::WDialogSelect(angle_page);
-            const int n = g.magnetic ? 0 : std::clamp(spinner(angle_page, angle_count), 0, grid_rows);
+            const int n = g.magnetic ? 0 : std::clamp(spinner(angle_page, angle_count), 0, ang_max);
             // A magnetic phase heads its third count "Mom": the angle count is not its own.
             if (!g.magnetic) r.Ang = n;
             if (static_cast<int>(r.Angle_Restraints.size()) < n) r.Angle_Restraints.resize(static_cast<std::size_t>(n));
@@ -552,7 +564,7 @@ void Dialog_Restraints_Relations() {
         // 5. Moments.
         if (g.magnetic) {
             gui::WDialogSelect(moment_page);
-            const int n = std::clamp(spinner(moment_page, moment_count), 0, grid_rows);
+            const int n = std::clamp(spinner(moment_page, moment_count), 0, mom_max);
             r.Mom = n;
             if (static_cast<int>(r.Moment_Restraints.size()) < n) r.Moment_Restraints.resize(static_cast<std::size_t>(n));
             Clear_Read_Error();

@@ -139,12 +139,14 @@ TEST_F(Shifts_Page, TheLaueClassChoosesTheCoefficientColumns) {
 TEST_F(Shifts_Page, AnAxisGivenPositiveIsStoredNegative) {
     phase().Sol = 1;
     phase().ModS = 1;
+    phase().More = 0;
     phase().Shift_Axis = {0.0f, 0.0f, 1.0f};
     start_session("button 1\n");
     Dialog_HKL_Shifts(1, 1);
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(phase().ModS, -1);
     EXPECT_FLOAT_EQ(phase().Shift_Axis[2], 1.0f);
+    EXPECT_EQ(phase().More, 1);  // the line that holds the switch is written
 }
 
 // ---- Constraints ------------------------------------------------------------------------
@@ -439,13 +441,16 @@ TEST_F(Restraints_Page_Test, TwoLimitRowsOfOneParameterShareItsLimitsAndTheLater
     EXPECT_EQ(ILI[0], n);
     EXPECT_FLOAT_EQ(VLIM1[static_cast<std::size_t>(n - 1)], 0.002f);
     EXPECT_FLOAT_EQ(VLIM2[static_cast<std::size_t>(n - 1)], 0.09f);
-    // A new count: every "Variable" blank, the other cells kept.
-    start_session("in 294 field 1214 3\nbutton 2\n");
+    // A new count: every "Variable" blank, the other cells kept; a blank one names no
+    // parameter, and OK says so and stays open.
+    start_session("in 294 field 1214 3\nin 139 button 1\nin 139 button 2\n");
     Dialog_Restraints_Relations();
     int blanked = 0;
     for (const gui::Journal_Entry& e : gui::journal_calls("WGridPutCellOption"))
         blanked += e.int_arg("field") == 1215 && e.int_arg("value") == 1;
     EXPECT_EQ(blanked, 3);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"There are some fields undefined"});
+    EXPECT_EQ(Run_Flags.Nre, 3);  // stored before the message
 }
 
 TEST_F(Restraints_Page_Test, ALinearRestraintLocksThePairsBeyondItsCoefficients) {
