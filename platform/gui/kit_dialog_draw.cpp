@@ -18,6 +18,26 @@ namespace {
 constexpr std::uint32_t face = 0xF0F0F0, shade = 0xA0A0A0, dark = 0x404040, white = 0xFFFFFF, black = 0x000000,
                         grey_text = 0x808080;
 
+// The longest text that the cells of a grid column show, in characters.
+std::size_t grid_column_text_width(const Field_State& f, int c) {
+    const int columns = static_cast<int>(std::max<std::size_t>(1, f.t.options.size()));
+    const Cell_Kind kind = static_cast<std::size_t>(c) < f.t.column_kinds.size() ? f.t.column_kinds[static_cast<std::size_t>(c)] : Cell_Kind::Text;
+    if (kind == Cell_Kind::CheckBox) return 0;
+    std::size_t widest = 0;
+    for (int row = 0; row < std::min(f.t.rows, Grid_Rows_Measured); ++row) {
+        const std::size_t at = static_cast<std::size_t>(row * columns + c);
+        if (at >= f.cells.size()) break;
+        if (kind == Cell_Kind::List) {
+            const int item = std::atoi(f.cells[at].c_str());
+            const auto& items = static_cast<std::size_t>(c) < f.t.column_items.size() ? f.t.column_items[static_cast<std::size_t>(c)] : std::vector<std::string>{};
+            if (item >= 1 && item <= static_cast<int>(items.size())) widest = std::max(widest, items[static_cast<std::size_t>(item - 1)].size());
+        } else {
+            widest = std::max(widest, f.cells[at].size());
+        }
+    }
+    return widest;
+}
+
 void fill_box(Raster& r, int x0, int y0, int w, int h, std::uint32_t c) {
     for (int y = std::max(0, y0); y < std::min(r.height, y0 + h); ++y)
         for (int x = std::max(0, x0); x < std::min(r.width, x0 + w); ++x)
@@ -290,25 +310,37 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
             for (const std::string& l : f.row_labels) longest = std::max(longest, l.size());
             const int label_w = std::clamp(static_cast<int>(longest) * font_cell_width + 8, 40, std::max(40, w / 2));
             const int head_h = 24, row_h = 22;
-            // Hidden columns take no room; the others are at least as wide as the widest
-            // title, and those past the right edge are out of view (the grid scrolls).
-            std::vector<int> shown;
-            std::size_t widest = 0;
+            // Hidden columns take no room; each of the others is at least as wide as its
+            // title (and its texts, fitted), the room left is shared among them, and the
+            // columns past the right edge are out of view (the grid scrolls).
+            std::vector<int> shown, left;
+            int least = 0;
             for (int c = 0; c < columns; ++c)
                 if (!Grid_Column_Hidden(f, c)) {
                     shown.push_back(c);
-                    if (c < static_cast<int>(t.options.size())) widest = std::max(widest, t.options[static_cast<std::size_t>(c)].size());
+                    std::size_t title = c < static_cast<int>(t.options.size()) ? t.options[static_cast<std::size_t>(c)].size() : 0;
+                    if (f.columns_fit) title = std::max(title, grid_column_text_width(f, c));
+                    left.push_back(std::max(30, static_cast<int>(title) * font_cell_width + 8));
+                    least += left.back();
                 }
-            const int least_w = std::max(30, static_cast<int>(widest) * font_cell_width + 8);
-            const int col_w = std::max(least_w, (w - label_w) / std::max<int>(1, static_cast<int>(shown.size())));
+            // Columns that all fit in an even share take it.
+            const int share = (w - label_w) / std::max<int>(1, static_cast<int>(shown.size()));
+            const bool even = std::all_of(left.begin(), left.end(), [&](int m) { return m <= share; });
+            const int extra = shown.empty() ? 0 : std::max(0, (w - label_w) - least) / static_cast<int>(shown.size());
+            for (std::size_t k = 0, at = static_cast<std::size_t>(x + label_w); k < left.size(); ++k) {
+                const int width = even ? share : left[k] + extra;
+                left[k] = static_cast<int>(at);
+                at += static_cast<std::size_t>(width);
+            }
+            auto column_w = [&](std::size_t k) { return k + 1 < left.size() ? left[k + 1] - left[k] : std::max(1, x + w - 1 - left[k]); };
             const int right = x + w - 1;
             fill_box(r, x + 1, y + 1, w - 2, head_h - 1, face);
             fill_box(r, x + 1, y + 1, label_w - 1, h - 2, face);
             for (std::size_t k = 0; k < shown.size(); ++k) {
-                const int c = shown[k], cx = x + label_w + static_cast<int>(k) * col_w;
+                const int c = shown[k], cx = left[k];
                 if (cx >= right) break;
                 fill_box(r, cx, y, 1, h, shade);
-                if (c < static_cast<int>(t.options.size())) text_in(r, cx + 4, y + 6, std::min(col_w, right - cx) - 8, t.options[static_cast<std::size_t>(c)], ink);
+                if (c < static_cast<int>(t.options.size())) text_in(r, cx + 4, y + 6, std::min(column_w(k), right - cx) - 8, t.options[static_cast<std::size_t>(c)], ink);
             }
             for (int row = 0; row < t.rows; ++row) {
                 const int ry = y + head_h + row * row_h;
@@ -321,7 +353,7 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
                     const int c = shown[k];
                     const std::size_t at = static_cast<std::size_t>(row * columns + c);
                     if (at >= f.cells.size()) continue;
-                    const int cx = x + label_w + static_cast<int>(k) * col_w;
+                    const int cx = left[k], col_w = column_w(k);
                     if (cx >= right) break;
                     const int room = std::min(col_w, right - cx);
                     int state = at < f.cell_state.size() ? f.cell_state[at] : -1;

@@ -109,6 +109,13 @@ void WGridHideColumn(int field, int column, bool hidden) {
     c.done();
 }
 
+void WGridFitColumns(int field, bool fit) {
+    Call c("WGridFitColumns");
+    c.i("field", field).i("fit", fit);
+    if (Field_State* f = grid_field(c, field)) f->columns_fit = fit;
+    c.done();
+}
+
 bool WGridColumnHidden(int field, int column) {
     Call c("WGridColumnHidden");
     c.i("field", field).i("column", column);

@@ -29,8 +29,14 @@ void WGridColumnItems(int field, int column, const std::vector<std::string>& ite
 void WGridHideColumn(int field, int column, bool hidden);
 // True when the column is hidden (false for a column that does not exist).
 bool WGridColumnHidden(int field, int column);
+// Columns at least as wide as the texts of their cells (not only their titles): a grid
+// whose cells hold long texts, such as three numbers in one cell.
+void WGridFitColumns(int field, bool fit);
 
-// For the backends: whether column index (0-based) of a grid's state is hidden.
+// For the backends: a grid's columns are at least as wide as their titles (and, fitted,
+// the texts of their first rows, this many), and share the room left; whether column
+// index (0-based) of a grid's state is hidden.
+inline constexpr int Grid_Rows_Measured = 100;
 bool Grid_Column_Hidden(const Field_State& f, int index);
 
 }  // namespace gui

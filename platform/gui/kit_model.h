@@ -192,6 +192,7 @@ struct Field_State {
     std::vector<int> cell_state, cell_colour, column_state;
     std::vector<std::string> row_labels;
     std::vector<char> column_hidden;  // grids: 1 for a column hidden from view (kit_grid_columns.h)
+    bool columns_fit = false;         // grids: columns as wide as their texts (kit_grid_columns.h)
     int page = 0;                    // tab: the page dialog shown
     std::vector<int> pages_off;      // tab: the page dialogs disabled (kit_tabs.h)
 };

@@ -901,24 +901,52 @@ public:
             for (const std::string& l : f->row_labels) widest = std::max(widest, static_cast<int>(fl_width(l.c_str())));
             row_header_width(std::clamp(widest + 10, 60, std::max(60, w() / 2)));
         }
-        // Hidden columns are 0 wide; the others share the width, each at least as wide as
-        // the widest title (the grid scrolls beyond).
+        // Hidden columns are 0 wide; each of the others is at least as wide as its title
+        // (and its texts, fitted), and the room left is shared among them (the grid
+        // scrolls beyond).
         std::vector<char> hidden(static_cast<std::size_t>(columns), 0);
         for (int c = 0; c < columns; ++c) hidden[static_cast<std::size_t>(c)] = Grid_Column_Hidden(*f, c);
-        if (cols() != columns || hidden != hidden_ || f->t.options != titles_) {
+        // The widest text of each column (titles bold, cells plain).
+        std::vector<int> widest(static_cast<std::size_t>(columns), 0);
+        fl_font(FL_HELVETICA_BOLD, 12);
+        for (int c = 0; c < columns && c < static_cast<int>(f->t.options.size()); ++c)
+            widest[static_cast<std::size_t>(c)] = static_cast<int>(fl_width(f->t.options[static_cast<std::size_t>(c)].c_str()));
+        fl_font(FL_HELVETICA, 12);
+        // The first rows judge the widths: a grid that is filled cell by cell stays fast.
+        for (int r = 0; r < (f->columns_fit ? std::min(f->t.rows, Grid_Rows_Measured) : 0); ++r)
+            for (int c = 0; c < columns; ++c) {
+                const Cell_Kind kind = cell_kind(c);
+                if (kind == Cell_Kind::CheckBox) continue;
+                const std::string* text = cell(r, c);
+                if (!text) continue;
+                const char* shown = text->c_str();
+                if (kind == Cell_Kind::List) {
+                    const std::vector<std::string>* items = column_items(c);
+                    const int item = std::atoi(text->c_str());
+                    shown = items && item >= 1 && item <= static_cast<int>(items->size()) ? (*items)[static_cast<std::size_t>(item - 1)].c_str() : "";
+                }
+                widest[static_cast<std::size_t>(c)] = std::max(widest[static_cast<std::size_t>(c)], static_cast<int>(fl_width(shown)));
+            }
+        if (cols() != columns || hidden != hidden_ || widest != widest_) {
             cols(columns);
             hidden_ = hidden;
-            titles_ = f->t.options;
-            const int shown = static_cast<int>(std::count(hidden.begin(), hidden.end(), 0));
+            widest_ = widest;
             const int tall = (f->t.rows + 1) * 22 > h() - Fl::box_dh(box());
             const int inner = w() - Fl::box_dw(box()) - (tall ? Fl::scrollbar_size() : 0) - (row_header() ? row_header_width() : 0);
-            fl_font(FL_HELVETICA_BOLD, 12);
-            int widest = 0;
+            std::vector<int> least(static_cast<std::size_t>(columns), 0);
+            int sum = 0, shown = 0;
+            for (int c = 0; c < columns; ++c) {
+                if (hidden[static_cast<std::size_t>(c)]) continue;
+                least[static_cast<std::size_t>(c)] = std::max(30, widest[static_cast<std::size_t>(c)] + 10);
+                sum += least[static_cast<std::size_t>(c)];
+                ++shown;
+            }
+            // Columns that all fit in an even share take it.
+            const int share = std::max(30, inner / std::max(1, shown));
+            const bool even = std::all_of(least.begin(), least.end(), [&](int m) { return m <= share; });
+            const int extra = shown ? std::max(0, inner - sum) / shown : 0;
             for (int c = 0; c < columns; ++c)
-                if (!hidden[static_cast<std::size_t>(c)] && c < static_cast<int>(f->t.options.size()))
-                    widest = std::max(widest, static_cast<int>(fl_width(f->t.options[static_cast<std::size_t>(c)].c_str())));
-            const int width = std::max({30, widest + 10, inner / std::max(1, shown)});
-            for (int c = 0; c < columns; ++c) col_width(c, hidden[static_cast<std::size_t>(c)] ? 0 : width);
+                col_width(c, hidden[static_cast<std::size_t>(c)] ? 0 : even ? share : least[static_cast<std::size_t>(c)] + extra);
         }
         if (rows() != std::max(0, f->t.rows)) rows(std::max(0, f->t.rows));
         if (editing() && (edit_row_ >= rows() || edit_col_ >= cols())) cancel_edit();
@@ -1124,8 +1152,8 @@ private:
     int dialog_, field_;
     Cell_Input* input_ = nullptr;
     int edit_row_ = -1, edit_col_ = -1;
-    std::vector<char> hidden_;          // the hidden marks and titles the widths were set for
-    std::vector<std::string> titles_;
+    std::vector<char> hidden_;  // the hidden marks and widest texts the widths were set for
+    std::vector<int> widest_;
 };
 
 void dialog_close(Fl_Widget*, void* data) {

@@ -216,6 +216,68 @@ TEST_F(Grid_Columns, ManyColumnsAreDrawnAtTheWidthOfTheirTitlesAndScrollOutOfVie
     EXPECT_GT(dark, 20);
 }
 
+TEST_F(Grid_Columns, AFittedGridWidensTheColumnsOfLongTextsOnly) {
+    // Three numbers in one cell: cut at the column's edge unless the grid fits its columns.
+    define_grid_dialog(38, {"Atom", "Translation", "Dist"}, {});
+    WDialogLoad(38);
+    const std::string text = "0.50000 0.00000 0.25000";
+    WGridPutCellString(9, 1, 2, text);
+    WGridPutCellString(9, 1, 1, "Fe1");
+    const Field_Template& g = model().dialogs[38].field(9)->t;
+    // The column's right edge: the grey line after the text's start.
+    auto edge = [&](const Raster& r) {
+        for (int x = g.x + 40 + 2; x < g.x + g.width - 1; ++x)
+            if (r.at(x, g.y + 30) == 0xA0A0A0u) return x;
+        return -1;
+    };
+    const Raster even = draw_dialog(38);
+    const int share = (g.width - 40) / 3;
+    EXPECT_EQ(edge(even), g.x + 40 + share);  // the even share, shorter than the text
+    ASSERT_LT(share, static_cast<int>(text.size()) * font_cell_width + 8);
+    WGridFitColumns(9, true);
+    const Raster fitted = draw_dialog(38);
+    const int first = edge(fitted);
+    // The first column is narrower, the second holds the whole text.
+    EXPECT_LT(first, g.x + 40 + share);
+    int second = -1;
+    for (int x = first + 2; x < g.x + g.width - 1; ++x)
+        if (fitted.at(x, g.y + 30) == 0xA0A0A0u) {
+            second = x;
+            break;
+        }
+    EXPECT_GE(second - first, static_cast<int>(text.size()) * font_cell_width + 8);
+}
+
+TEST_F(Grid_Columns, AGridOnAPageOfAPageOfASemiModelessDialogSendsItsChanges) {
+    // Dialog 40 with a tab of page 41, which holds a tab of page 42 with the grid.
+    auto tab_dialog = [](int id, int page) {
+        Dialog_Template d;
+        d.id = id;
+        d.caption = "Page " + std::to_string(id);
+        Field_Template t;
+        t.id = 100 + id;
+        t.kind = Field_Kind::Tab;
+        t.pages = {page};
+        t.options = {"Inner"};
+        t.width = 300;
+        t.height = 200;
+        d.fields = {t};
+        WDialogDefine(d);
+    };
+    define_grid_dialog(42, {"a", "b"}, {});
+    tab_dialog(41, 42);
+    tab_dialog(40, 41);
+    WDialogLoad(40);
+    WDialogShow(SemiModeless);
+    ASSERT_TRUE(set_event_script("in 42 field 9 1 2 7.5\n"));
+    int type = 0;
+    Win_Message m;
+    WMessage(type, m);
+    EXPECT_EQ(type, FieldChanged);
+    EXPECT_EQ(m.win, 42);
+    EXPECT_EQ(m.value1, 9);
+}
+
 #ifdef ODX_GUI_FLTK
 Fl_Table* table_in(const char* title) {
     for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
@@ -277,7 +339,10 @@ TEST(GridColumnsSession, ColumnsSetAndHiddenWhileShown) {
                 EXPECT_EQ(t->cols(), 8);
                 fl_font(FL_HELVETICA_BOLD, 12);
                 const int title = static_cast<int>(fl_width("LongerTitle7"));
-                for (int c = 0; c < 8; ++c) EXPECT_GT(t->col_width(c), title) << c;
+                EXPECT_GT(t->col_width(6), title);
+                int sum = 0;
+                for (int c = 0; c < 8; ++c) sum += t->col_width(c);
+                EXPECT_GE(sum, t->w() - t->row_header_width() - 2 * Fl::scrollbar_size());
                 break;
             }
             case 2:

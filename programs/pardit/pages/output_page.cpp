@@ -603,8 +603,9 @@ void Dialog_Output() {
                     gui::WDialogSelect(dialog);
                     gui::WDialogPutCheckBox(e.first == rpa_box ? cif_box : rpa_box, false);
                 }
+                const bool either = box(rpa_box) || box(cif_box);
                 gui::WDialogSelect(sav_page);
-                gui::WDialogFieldState(sav_grid, box(rpa_box) || box(cif_box) ? gui::FieldDisabled : gui::FieldEnabled);
+                gui::WDialogFieldState(sav_grid, either ? gui::FieldDisabled : gui::FieldEnabled);
             } else if (e.first >= 1514 && e.first <= 1516) {
                 Output_General_Tab('M');
             } else if ((e.first >= 1517 && e.first <= 1521) || e.first == sav_grid || e.first == screen_grid) {

@@ -41,7 +41,8 @@ constexpr int distance_page = 297, distance_count = 1256, distance_grid = 1320;
 constexpr int angle_page = 311, angle_count = 1257, angle_grid = 1319;
 constexpr int moment_page = 312, moment_count = 1258, moment_grid = 1261;
 constexpr int phase_spinner = 1507, phase_title = 1254;
-constexpr int grid_rows = 50;  // rows the limit and restraint grids hold
+// Rows the limit and restraint grids offer; a file that holds more keeps them all.
+constexpr int grid_rows = 50;
 constexpr const char* limit_format = "(f10.5)";
 constexpr const char* restraint_format = "(f8.4)";
 constexpr const char* moment_format = "(f8.5)";
@@ -92,9 +93,15 @@ bool three_reals(const std::string& text, odx::Vec3& t) {
     for (int k = 0; k < 3; ++k) t[k] = static_cast<float>(v[static_cast<std::size_t>(k)]);
     return true;
 }
+// The three numbers of a translation, each in the format, joined by one blank.
 std::string translation_text(const odx::Vec3& t, const char* format) {
     std::string out;
-    (void)rt::format_to(out, format, t[0], t[1], t[2]);
+    for (int k = 0; k < 3; ++k) {
+        std::string v;
+        (void)rt::format_to(v, format, t[k]);
+        v.erase(0, v.find_first_not_of(' '));
+        out += (k ? " " : "") + v;
+    }
     return out;
 }
 
@@ -199,7 +206,10 @@ struct Restraints_Page {
         int option = 1;
         gui::WGridGetCellOption(grid, row, column, option);
         if (option == shown_option) return shown_number;
-        return option >= 2 && option <= static_cast<int>(names.size()) ? number_of(names[static_cast<std::size_t>(option - 1)]) : 0;
+        const int n = option >= 2 && option <= static_cast<int>(names.size()) ? number_of(names[static_cast<std::size_t>(option - 1)]) : 0;
+        // A blank "Variable" names no parameter: the row cannot be stored.
+        if (n < 1) Read_Error = true;
+        return n;
     }
 };
 
@@ -215,11 +225,13 @@ void Dialog_Restraints_Relations() {
 
     // Range limits.
     gui::WDialogSelect(limits_page);
-    gui::WDialogRangeInteger(limits_count, 0, grid_rows);
+    const int nre = std::clamp(f.Nre, 0, ILI.allocated ? static_cast<int>(ILI.size()) : 0);
+    const int limit_max = std::max(grid_rows, nre);
+    gui::WDialogRangeInteger(limits_count, 0, limit_max);
     gui::WDialogColour(limits_count, -1, 0xFFFF00);
-    const int nre = std::clamp(f.Nre, 0, ILI.allocated ? std::min<int>(grid_rows, static_cast<int>(ILI.size())) : 0);
     gui::WDialogPutInteger(limits_count, nre);
     gui::WGridColumnItems(limits_grid, 1, g.names);
+    gui::WGridFitColumns(limits_grid, true);
     if (nre == 0) {
         gui::WDialogFieldState(limits_grid, gui::FieldDisabled);
     } else {
@@ -246,6 +258,7 @@ void Dialog_Restraints_Relations() {
     const int nli = std::clamp(f.NLI, 0, Max_Linear_Restraints);
     gui::WDialogPutInteger(linear_count, nli);
     for (int j = 1; j <= 10; ++j) gui::WGridColumnItems(linear_grid, 4 + 2 * j, g.names);
+    gui::WGridFitColumns(linear_grid, true);
     if (nli == 0) {
         gui::WDialogFieldState(linear_grid, gui::FieldDisabled);
     } else {
@@ -283,6 +296,7 @@ void Dialog_Restraints_Relations() {
             gui::WDialogColour(c, -1, 0xFFFF00);
         }
     }
+    int dis_max = grid_rows, ang_max = grid_rows, mom_max = grid_rows;
     if (nph == 0) {
         for (auto [page, grid] : {std::pair{distance_page, distance_grid}, std::pair{angle_page, angle_grid}, std::pair{moment_page, moment_grid}}) {
             gui::WDialogSelect(page);
@@ -299,9 +313,12 @@ void Dialog_Restraints_Relations() {
             gui::WDialogColour(phase_title, 0x0000FF, -1);
         }
         gui::WDialogSelect(distance_page);
-        const int dis = std::clamp(std::min<int>(r.Dis, static_cast<int>(r.Distance_Restraints.size())), 0, grid_rows);
+        const int dis = std::max(0, std::min<int>(r.Dis, static_cast<int>(r.Distance_Restraints.size())));
+        dis_max = std::max(grid_rows, dis);
+        gui::WDialogRangeInteger(distance_count, 0, dis_max);
         gui::WDialogPutInteger(distance_count, dis);
         gui::WGridColumnItems(distance_grid, 3, rotation_items());
+        gui::WGridFitColumns(distance_grid, true);
         if (dis == 0) gui::WDialogFieldState(distance_grid, gui::FieldDisabled);
         else gui::WGridRows(distance_grid, dis);
         for (int i = 1; i <= dis; ++i) {
@@ -310,7 +327,7 @@ void Dialog_Restraints_Relations() {
             gui::WGridPutCellString(distance_grid, i, 2, d.Label_2);
             gui::WGridPutCellOption(distance_grid, i, 3, rotation_option(d.Symmetry_Code));
             gui::WGridPutCellCheckBox(distance_grid, i, 4, d.Symmetry_Code < 0);
-            gui::WGridPutCellString(distance_grid, i, 5, translation_text(d.Translation, "(3f9.4)"));
+            gui::WGridPutCellString(distance_grid, i, 5, translation_text(d.Translation, "(f9.4)"));
             gui::WGridPutCellReal(distance_grid, i, 6, d.Distance, restraint_format);
             gui::WGridPutCellReal(distance_grid, i, 7, d.Sigma, restraint_format);
         }
@@ -319,10 +336,13 @@ void Dialog_Restraints_Relations() {
             gui::WDialogFieldState(moment_grid, gui::FieldDisabled);
             gui::WDialogFieldState(moment_count, gui::FieldDisabled);
             gui::WDialogSelect(angle_page);
-            const int ang = std::clamp(std::min<int>(r.Ang, static_cast<int>(r.Angle_Restraints.size())), 0, grid_rows);
+            const int ang = std::max(0, std::min<int>(r.Ang, static_cast<int>(r.Angle_Restraints.size())));
+            ang_max = std::max(grid_rows, ang);
+            gui::WDialogRangeInteger(angle_count, 0, ang_max);
             gui::WDialogPutInteger(angle_count, ang);
             gui::WGridColumnItems(angle_grid, 4, rotation_items());
             gui::WGridColumnItems(angle_grid, 6, rotation_items());
+            gui::WGridFitColumns(angle_grid, true);
             if (ang == 0) gui::WDialogFieldState(angle_grid, gui::FieldDisabled);
             else gui::WGridRows(angle_grid, ang);
             for (int i = 1; i <= ang; ++i) {
@@ -333,7 +353,7 @@ void Dialog_Restraints_Relations() {
                 for (int k = 0; k < 2; ++k) {
                     gui::WGridPutCellOption(angle_grid, i, 4 + 2 * k, rotation_option(a.Symmetry_Code[static_cast<std::size_t>(k)]));
                     gui::WGridPutCellCheckBox(angle_grid, i, 5 + 2 * k, a.Symmetry_Code[static_cast<std::size_t>(k)] < 0);
-                    gui::WGridPutCellString(angle_grid, i, 8 + k, translation_text(a.Translation[static_cast<std::size_t>(k)], "(3f11.5)"));
+                    gui::WGridPutCellString(angle_grid, i, 8 + k, translation_text(a.Translation[static_cast<std::size_t>(k)], "(f11.5)"));
                 }
                 gui::WGridPutCellReal(angle_grid, i, 10, a.Angle, restraint_format);
                 gui::WGridPutCellReal(angle_grid, i, 11, a.Sigma, restraint_format);
@@ -343,7 +363,9 @@ void Dialog_Restraints_Relations() {
             gui::WDialogFieldState(angle_grid, gui::FieldDisabled);
             gui::WDialogFieldState(angle_count, gui::FieldDisabled);
             gui::WDialogSelect(moment_page);
-            const int mom = std::clamp(std::min<int>(r.Mom, static_cast<int>(r.Moment_Restraints.size())), 0, grid_rows);
+            const int mom = std::max(0, std::min<int>(r.Mom, static_cast<int>(r.Moment_Restraints.size())));
+            mom_max = std::max(grid_rows, mom);
+            gui::WDialogRangeInteger(moment_count, 0, mom_max);
             gui::WDialogPutInteger(moment_count, mom);
             if (mom == 0) gui::WDialogFieldState(moment_grid, gui::FieldDisabled);
             else gui::WGridRows(moment_grid, mom);
@@ -404,7 +426,7 @@ void Dialog_Restraints_Relations() {
         }
         // 1. Range limits.
         {
-            const int n = std::clamp(spinner(limits_page, limits_count), 0, grid_rows);
+            const int n = std::clamp(spinner(limits_page, limits_count), 0, limit_max);
             f.Nre = n;
             Clear_Read_Error();
             if (n > 0) {
@@ -488,7 +510,7 @@ void Dialog_Restraints_Relations() {
         bool failed = false;
         {
             gui::WDialogSelect(distance_page);
-            const int n = std::clamp(spinner(distance_page, distance_count), 0, grid_rows);
+            const int n = std::clamp(spinner(distance_page, distance_count), 0, dis_max);
             r.Dis = n;
             if (static_cast<int>(r.Distance_Restraints.size()) < n) r.Distance_Restraints.resize(static_cast<std::size_t>(n));
             for (int i = 1; i <= n && !failed; ++i) {
@@ -499,7 +521,7 @@ void Dialog_Restraints_Relations() {
                 if (!rotation(distance_grid, i, 3, d.Symmetry_Code)) {
                     odx::Show_Info("Option no valid");
                     failed = true;
-                } else if (!translation(distance_grid, i, 5, d.Translation, "(3f9.4)")) {
+                } else if (!translation(distance_grid, i, 5, d.Translation, "(f9.4)")) {
                     odx::Show_Info("Three reals are expected");
                     failed = true;
                 } else {
@@ -513,7 +535,7 @@ void Dialog_Restraints_Relations() {
         // 4. Angles.
         {
             gui::WDialogSelect(angle_page);
-            const int n = g.magnetic ? 0 : std::clamp(spinner(angle_page, angle_count), 0, grid_rows);
+            const int n = g.magnetic ? 0 : std::clamp(spinner(angle_page, angle_count), 0, ang_max);
             // A magnetic phase heads its third count "Mom": the angle count is not its own.
             if (!g.magnetic) r.Ang = n;
             if (static_cast<int>(r.Angle_Restraints.size()) < n) r.Angle_Restraints.resize(static_cast<std::size_t>(n));
@@ -527,7 +549,7 @@ void Dialog_Restraints_Relations() {
                     if (!rotation(angle_grid, i, 4 + 2 * k, a.Symmetry_Code[static_cast<std::size_t>(k)])) {
                         odx::Show_Info("Option no valid");
                         failed = true;
-                    } else if (!translation(angle_grid, i, 8 + k, a.Translation[static_cast<std::size_t>(k)], "(3f11.5)")) {
+                    } else if (!translation(angle_grid, i, 8 + k, a.Translation[static_cast<std::size_t>(k)], "(f11.5)")) {
                         odx::Show_Info("Three reals are expected");
                         failed = true;
                     }
@@ -542,7 +564,7 @@ void Dialog_Restraints_Relations() {
         // 5. Moments.
         if (g.magnetic) {
             gui::WDialogSelect(moment_page);
-            const int n = std::clamp(spinner(moment_page, moment_count), 0, grid_rows);
+            const int n = std::clamp(spinner(moment_page, moment_count), 0, mom_max);
             r.Mom = n;
             if (static_cast<int>(r.Moment_Restraints.size()) < n) r.Moment_Restraints.resize(static_cast<std::size_t>(n));
             Clear_Read_Error();

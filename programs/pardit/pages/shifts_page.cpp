@@ -263,6 +263,9 @@ void Dialog_HKL_Shifts(int ph, int p) {
         if (e.first != 1) continue;
         const int page = shown_page();
         r.Sol = ticked() ? 1 : 0;
+        // The switch is written on the phase's line of further flags: without it the file
+        // would lose the shifts.
+        if (r.Sol != 0) r.More = 1;
         if (r.Sol == 0) break;
         gui::WDialogSelect(dialog);
         Clear_Read_Error();

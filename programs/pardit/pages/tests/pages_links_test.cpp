@@ -9,7 +9,9 @@
 #include "pardit/pardit_state.h"
 #include "state/atom_records.h"
 #include "state/pattern_records.h"
+#include "state/dimensions.h"
 #include "state/phase_records.h"
+#include "state/refinement_arrays.h"
 #include "state/run_flags.h"
 
 namespace pardit::testing {
@@ -27,7 +29,7 @@ struct Garnet_Page : ::testing::Test {
     static int last_state(const char* call, int field, int column = -1) {
         int v = -1;
         for (const gui::Journal_Entry& e : gui::journal_calls(call))
-            if (e.int_arg("field") == field && (column < 0 || e.int_arg("column") == column)) v = e.int_arg(column < 0 ? "state" : "state", e.int_arg("value"));
+            if (e.int_arg("field") == field && (column < 0 || e.int_arg("column") == column)) v = e.int_arg("value");
         return v;
     }
     static std::string header(int field, int column) {
@@ -137,12 +139,14 @@ TEST_F(Shifts_Page, TheLaueClassChoosesTheCoefficientColumns) {
 TEST_F(Shifts_Page, AnAxisGivenPositiveIsStoredNegative) {
     phase().Sol = 1;
     phase().ModS = 1;
+    phase().More = 0;
     phase().Shift_Axis = {0.0f, 0.0f, 1.0f};
     start_session("button 1\n");
     Dialog_HKL_Shifts(1, 1);
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(phase().ModS, -1);
     EXPECT_FLOAT_EQ(phase().Shift_Axis[2], 1.0f);
+    EXPECT_EQ(phase().More, 1);  // the line that holds the switch is written
 }
 
 // ---- Constraints ------------------------------------------------------------------------
@@ -238,6 +242,254 @@ TEST(ConstraintsPage, ANewFileHasNoRefinableParameterAndThePageDoesNotOpen) {
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(b[0].arg("message"), "Nor refinable parameters were found!");
     EXPECT_TRUE(gui::journal_calls("WDialogLoad").empty());
+}
+
+}  // namespace
+}  // namespace pardit::testing
+
+namespace pardit::testing {
+namespace {
+
+// Pictures of the four pages and their tabs on garnet, with shifts, ties, limits and
+// restraints put into the data so that every grid shows rows.
+void expect_picture(const fs::path& png) {
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png(png.string(), r)) << png;
+    EXPECT_GE(r.width, 300) << png;
+    EXPECT_GE(r.height, 100) << png;
+    long dark = 0, white = 0;
+    for (std::uint32_t p : r.pixels) {
+        dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 150;
+        white += p == 0xFFFFFF;
+    }
+    EXPECT_GT(dark, 300) << png;
+    EXPECT_GT(white, static_cast<long>(r.pixels.size()) / 200) << png;
+}
+
+TEST_F(Garnet_Page, PicturesOfTheShiftsConstraintsRestraintsAndOutputPages) {
+    const fs::path dir = fs::read_symlink("/proc/self/exe").parent_path() / "page_pictures_links";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto shot = [&](int d, const std::string& name) { return "dialogsnapshot " + std::to_string(d) + " " + (dir / name).string() + "\n"; };
+    std::vector<std::string> names;
+    auto take = [&](const std::string& script, std::initializer_list<const char*> files) {
+        start_session(script + "button 2\n");
+        for (const char* f : files) names.push_back(f);
+    };
+    phase().Sol = 1;
+    phase().ModS = 114;
+    slots().Value[63] = 0.0125f;
+    slots().Code[63] = 1.0f;
+    take(shot(199, "shifts_laue.png") + "tab 1204 207\n" + shot(199, "shifts_rules.png") + "tab 1204 130\n" + shot(199, "shifts_axis.png"),
+         {"shifts_laue.png", "shifts_rules.png", "shifts_axis.png"});
+    Dialog_HKL_Shifts(1, 1);
+    int n = 0;
+    float m = 0.0f;
+    Split_Code_Word(slots().Code[0], n, m);
+    Pattern_Records[0].Global_Codes[0] = Make_Code_Word(n, -0.5f);
+    take(shot(129, "constraints_global.png") + "tab 1443 285\nin 285 tree 1448 2\n" + shot(129, "constraints_atoms.png") +
+             "tab 1443 284\nin 284 tree 1447 1\nbutton 1454\n" + shot(246, "constraints_choice.png") + "button 2\n",
+         {"constraints_global.png", "constraints_atoms.png", "constraints_choice.png"});
+    Dialog_Constraints();
+    // Two limits, a linear restraint, two distances and an angle on the phase.
+    Run_Flags.Nre = 2;
+    for (auto* a : {&ILI, &JPOUT}) a->data.resize(static_cast<std::size_t>(std::max<int>(MaxPARAM, 10))), a->allocated = true;
+    for (auto* a : {&DVX, &VX, &VLIM1, &VLIM2}) a->data.resize(static_cast<std::size_t>(std::max<int>(MaxPARAM, 10))), a->allocated = true;
+    ILI[0] = n + 1, ILI[1] = n;
+    VLIM1[static_cast<std::size_t>(n)] = 0.0f, VLIM2[static_cast<std::size_t>(n)] = 1.0f, VLIM1[static_cast<std::size_t>(n - 1)] = 0.01f, VLIM2[static_cast<std::size_t>(n - 1)] = 0.05f;
+    DVX[0] = 0.1f, JPOUT[1] = 1;
+    Run_Flags.NLI = 1;
+    Run_Flags.Linear_Restraints[0] = {"OccSum", 2, 1.0f, 0.01f, {1.0f, 1.0f}, {1, n}};
+    Phase_Record& r = phase();
+    r.Dis = 2;
+    r.Distance_Restraints = {Distance_Restraint{"Fe2", "O1", 3, {0.5f, 0.0f, 0.25f}, 2.01f, 0.01f}, Distance_Restraint{"Al3", "O1", -27, {}, 1.93f, 0.02f}};
+    r.Ang = 1;
+    r.Angle_Restraints = {Angle_Restraint{"O1", "Fe2", "O1", {1, 5}, {}, 109.5f, 0.5f}};
+    take(shot(139, "restraints_limits.png") + "tab 1508 296\n" + shot(139, "restraints_linear.png") + "tab 1508 297\n" +
+             shot(139, "restraints_distances.png") + "tab 1508 311\n" + shot(139, "restraints_angles.png") + "tab 1508 312\n" +
+             shot(139, "restraints_moments.png"),
+         {"restraints_limits.png", "restraints_linear.png", "restraints_distances.png", "restraints_angles.png", "restraints_moments.png"});
+    Dialog_Restraints_Relations();
+    r.Jdi = 4;
+    r.BVS_Switch = "BVS";
+    r.N_cations = 2, r.N_anions = 1, r.Tolerance = 15.0f, r.Max_dst = 3.2f, r.Max_dst_Angles = 2.5f;
+    r.Cation_Names[0] = "FE+3", r.Cation_Names[1] = "AL+3", r.Anion_Names[0] = "O-2";
+    take(shot(326, "output_general.png") + "in 108 tab 1551 340\n" + shot(326, "output_general_sim.png") + "tab 1550 327\n" +
+             shot(326, "output_patterns.png") + "in 327 tab 1552 157\n" + shot(326, "output_patterns_hkl.png") +
+             "in 327 tab 1552 315\n" + shot(326, "output_patterns_sav.png") + "tab 1550 328\n" + shot(326, "output_phases.png") +
+             "in 328 tab 1553 318\n" + shot(326, "output_phases_distances.png") + "in 328 tab 1553 317\n" + shot(326, "output_phases_atm.png"),
+         {"output_general.png", "output_general_sim.png", "output_patterns.png", "output_patterns_hkl.png", "output_patterns_sav.png",
+          "output_phases.png", "output_phases_distances.png", "output_phases_atm.png"});
+    Dialog_Output();
+    for (const std::string& f : names) expect_picture(dir / f);
+    std::cout << "pictures in " << dir.string() << "\n";
+}
+
+}  // namespace
+}  // namespace pardit::testing
+
+namespace pardit::testing {
+namespace {
+
+// ---- Output -------------------------------------------------------------------------------
+
+using Output_Page = Garnet_Page;
+
+TEST_F(Output_Page, OnePatternLocksTheOtherColumnsAndTheFlagsFollowTheBoxes) {
+    Pattern_Record& q = Pattern_Records[0];
+    q.Ioc = 2;
+    Run_Flags.Rpa = 0;
+    // Row 5 of the first column unticked clears row 6 with it; the summary box replaces the CIF one.
+    start_session("in 332 grid 1514 5 1 check\nin 326 field 1020 1\nin 326 field 1019 1\nin 326 button 1\n");
+    Dialog_Output();
+    EXPECT_EQ(gui::model().dialogs.size(), 0u);
+    EXPECT_EQ(header(1514, 1), "1");
+    EXPECT_EQ(header(1514, 2), "-");
+    EXPECT_EQ(header(1514, 7), "-");
+    EXPECT_EQ(last_state("WGridStateColumn", 1514, 7), gui::FieldReadOnly);
+    EXPECT_EQ(last_state("WDialogFieldState", 1299), -1);  // one pattern: the layout box stays on
+    EXPECT_EQ(q.Ioc, 0);
+    EXPECT_EQ(Run_Flags.Rpa, 1);
+    bool cif_cleared = false, sav_off = false;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WDialogPutCheckBox"))
+        cif_cleared = cif_cleared || (e.int_arg("field") == 1020 && e.int_arg("value") == 0);
+    for (const gui::Journal_Entry& e : gui::journal_calls("WDialogFieldState"))
+        sav_off = sav_off || (e.int_arg("field") == 1525 && e.int_arg("value") == gui::FieldDisabled && e.arg("error").empty());
+    EXPECT_TRUE(cif_cleared);
+    EXPECT_TRUE(sav_off);
+}
+
+TEST_F(Output_Page, APlotRowStoresItsLimitsAndOneOptionPerColumn) {
+    Pattern_Record& q = Pattern_Records[0];
+    q.Prf = -3;
+    q.Ls2 = 1;
+    // The screen plot of pattern 1 from 10 to 120; the HKL option 3 ticked over option 1.
+    start_session("in 352 grid 1526 1 1 check\nin 352 field 1526 1 2 10\nin 352 field 1526 1 3 120\n"
+                  "in 157 grid 1519 1 1 check\nin 157 grid 1519 3 1 check\nbutton 1\n");
+    Dialog_Output();
+    EXPECT_EQ(q.Ls2, 4);
+    EXPECT_FLOAT_EQ(q.Plot_Range_Min, 10.0f);
+    EXPECT_FLOAT_EQ(q.Plot_Range_Max, 120.0f);
+    EXPECT_EQ(q.Hkl, 3);
+    EXPECT_EQ(q.Prf, -3);  // "ZENTREL" left ticked keeps the code it stands for
+    start_session("in 141 grid 1520 2 1 check\nbutton 1\n");
+    Dialog_Output();
+    EXPECT_EQ(q.Prf, 2);
+}
+
+TEST_F(Output_Page, DistancesAndBondValencesOfAPhase) {
+    Phase_Record& r = phase();
+    r.Jdi = 0;
+    r.More = 0;
+    // GC and BVS ticked, then the counts raised: the grid takes cation and anion columns.
+    start_session("in 318 grid 1524 1 1 check\nin 318 grid 1524 1 4 check\nin 318 field 1524 1 2 3.1\nin 318 field 1524 1 3 2.6\n"
+                  "in 318 field 1524 1 5 2\nin 318 field 1524 1 6 1\nin 318 field 1524 1 7 12.5\n"
+                  "in 318 field 1524 1 8 FE+3\nin 318 field 1524 1 9 AL+3\nin 318 field 1524 1 10 O-2\nbutton 1\n");
+    Dialog_Output();
+    EXPECT_EQ(gui::journal_calls("WGridColumns").back().int_arg("columns"), 10);
+    EXPECT_EQ(r.Jdi, 3);
+    EXPECT_EQ(r.BVS_Switch, "BVS");
+    EXPECT_FLOAT_EQ(r.Max_dst, 3.1f);
+    EXPECT_EQ(r.N_cations, 2);
+    EXPECT_EQ(r.N_anions, 1);
+    EXPECT_EQ(r.Cation_Names[1], "AL+3");
+    EXPECT_EQ(r.Anion_Names[0], "O-2");
+    EXPECT_EQ(r.More, 1);
+    // A row of the atoms grid on the same phase overrides Jdi.
+    start_session("in 317 grid 1522 3 1 check\nbutton 1\n");
+    Dialog_Output();
+    EXPECT_EQ(r.Jdi, 2);
+    EXPECT_EQ(r.BVS_Switch, "BVS");
+}
+
+TEST_F(Output_Page, TheLayoutBoxAddsOrDropsTheTitlesComm) {
+    Run_Flags.Title = "COMM Garnet sample";
+    Single_Pattern_Layout() = true;
+    start_session("field 1299 0\nbutton 1\n");
+    Dialog_Output();
+    EXPECT_EQ(Run_Flags.Title, "Garnet sample");
+    EXPECT_FALSE(Single_Pattern_Layout());
+    start_session("field 1299 1\nbutton 1\n");
+    Dialog_Output();
+    EXPECT_EQ(Run_Flags.Title, "COMM Garnet sample");
+    EXPECT_TRUE(Single_Pattern_Layout());
+}
+
+// ---- Relations and restraints ---------------------------------------------------------------
+
+struct Restraints_Page_Test : Garnet_Page {
+    int n = 0;
+    void SetUp() override {
+        Garnet_Page::SetUp();
+        float m = 0.0f;
+        Split_Code_Word(slots().Code[0], n, m);
+        ASSERT_GT(n, 0);
+        for (auto* a : {&ILI, &JPOUT}) a->data.resize(static_cast<std::size_t>(std::max(MaxPARAM, 10))), a->allocated = true;
+        for (auto* a : {&DVX, &VX, &VLIM1, &VLIM2}) a->data.resize(static_cast<std::size_t>(std::max(MaxPARAM, 10))), a->allocated = true;
+        phase().Dis = 1;
+        phase().Distance_Restraints = {Distance_Restraint{"Fe2", "O1", 3, {0.5f, 0.0f, 0.25f}, 2.01f, 0.01f}};
+    }
+};
+
+TEST_F(Restraints_Page_Test, TwoLimitRowsOfOneParameterShareItsLimitsAndTheLaterWins) {
+    Run_Flags.Nre = 2;
+    ILI[0] = n, ILI[1] = n;
+    start_session("in 294 field 1215 1 2 0.001\nin 294 field 1215 2 2 0.002\nin 294 field 1215 2 3 0.09\nbutton 1\n");
+    Dialog_Restraints_Relations();
+    EXPECT_EQ(gui::model().dialogs.size(), 0u);
+    EXPECT_EQ(Run_Flags.Nre, 2);
+    EXPECT_EQ(ILI[0], n);
+    EXPECT_FLOAT_EQ(VLIM1[static_cast<std::size_t>(n - 1)], 0.002f);
+    EXPECT_FLOAT_EQ(VLIM2[static_cast<std::size_t>(n - 1)], 0.09f);
+    // A new count: every "Variable" blank, the other cells kept; a blank one names no
+    // parameter, and OK says so and stays open.
+    start_session("in 294 field 1214 3\nin 139 button 1\nin 139 button 2\n");
+    Dialog_Restraints_Relations();
+    int blanked = 0;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WGridPutCellOption"))
+        blanked += e.int_arg("field") == 1215 && e.int_arg("value") == 1;
+    EXPECT_EQ(blanked, 3);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"There are some fields undefined"});
+    EXPECT_EQ(Run_Flags.Nre, 3);  // stored before the message
+}
+
+TEST_F(Restraints_Page_Test, ALinearRestraintLocksThePairsBeyondItsCoefficients) {
+    Run_Flags.NLI = 1;
+    Run_Flags.Linear_Restraints[0] = {"OccSum", 2, 1.0f, 0.01f, {1.0f, 1.0f}, {n, n}};
+    start_session("button 1\n");
+    Dialog_Restraints_Relations();
+    for (int c = 9; c <= 24; ++c) EXPECT_EQ(last_state("WGridStateCell", 1427, c), gui::FieldReadOnly) << c;
+    EXPECT_EQ(last_state("WGridStateCell", 1427, 8), -1);
+    EXPECT_EQ(Run_Flags.Linear_Restraints[0].Parameter[1], n);
+}
+
+TEST_F(Restraints_Page_Test, TranslationsAndRotationsOfADistance) {
+    // Option 28, the first hexagonal operator, with "C": -25; a translation of three numbers.
+    start_session("in 297 field 1320 1 3 28\nin 297 grid 1320 1 4 check\nin 297 field 1320 1 5 0.5 0 0.25\nbutton 1\n");
+    Dialog_Restraints_Relations();
+    const Distance_Restraint& d = phase().Distance_Restraints[0];
+    EXPECT_EQ(d.Symmetry_Code, -25);
+    EXPECT_FLOAT_EQ(d.Translation[0], 0.5f);
+    EXPECT_FLOAT_EQ(d.Translation[2], 0.25f);
+    // Two numbers are no translation; a header of the list is no operator.
+    start_session("in 297 field 1320 1 5 0.5 0\nbutton 1\nin 297 field 1320 1 5 0 0 0\nin 297 field 1320 1 3 27\nbutton 1\nbutton 2\n");
+    Dialog_Restraints_Relations();
+    std::vector<std::string> infos;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WMessageBox")) infos.push_back(e.arg("message"));
+    EXPECT_EQ(infos, (std::vector<std::string>{"Three reals are expected", "Option no valid"}));
+}
+
+TEST_F(Restraints_Page_Test, AMagneticPhaseHasMomentsInsteadOfAngles) {
+    phase().Jbt = 5;
+    phase().Ang = 0;
+    phase().Mom = 1;
+    phase().Moment_Restraints = {Moment_Restraint{"Fe", 4.5f, 0.1f}};
+    start_session("in 312 field 1261 1 2 4.25\nbutton 1\n");
+    Dialog_Restraints_Relations();
+    EXPECT_EQ(last_state("WDialogFieldState", 1319), gui::FieldDisabled);
+    EXPECT_FLOAT_EQ(phase().Moment_Restraints[0].Moment, 4.25f);
+    EXPECT_EQ(phase().Ang, 0);
+    EXPECT_EQ(phase().Mom, 1);
 }
 
 }  // namespace
