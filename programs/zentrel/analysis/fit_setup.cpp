@@ -138,7 +138,7 @@ void Name_Tof_Parameters(int n_background, int n_peaks) {
     if (npar < odx::LSQ_Max_Parameters) Fit_State.refine_code[npar] = 0;
 }
 
-void Setup_Tof_Fit_Parameters(int& status) {
+void Prepare_Tof_Fit(int& status) {
     status = 0;
     Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
     if (Picked_Background.count <= 0) {
@@ -169,9 +169,10 @@ void Setup_Tof_Fit_Parameters(int& status) {
     s.background_flags.fill(1);
     if (s.global_values[0] < 1.0e-4f) s.global_values[0] = 0.7f;
     if (s.global_values[1] < 1.0e-4f) s.global_values[1] = 0.3f;
-    Fit_Conditions.ncyc = s.Ncyc;
-    if (s.d_to_tof < 10.0f) s.d_to_tof = 6000.0f;
+}
 
+void Build_Tof_Parameter_Vector() {
+    const Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
     odx::LSQ_State_Type& P = Fit_State;
     for (int j = 0; j < s.Nbac; ++j) {
         P.value[6 + j] = Picked_Background.y[j];
@@ -195,6 +196,15 @@ void Setup_Tof_Fit_Parameters(int& status) {
     }
     P.coded_mode = false;
     Name_Tof_Parameters(s.Nbac, k);
+}
+
+void Setup_Tof_Fit_Parameters(int& status) {
+    Prepare_Tof_Fit(status);
+    if (status != 0) return;
+    Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
+    Fit_Conditions.ncyc = s.Ncyc;
+    if (s.d_to_tof < 10.0f) s.d_to_tof = 6000.0f;
+    Build_Tof_Parameter_Vector();
 }
 
 }  // namespace zentrel

@@ -21,6 +21,11 @@ void Build_Cw_Parameter_Vector();
 // background, six per used peak.
 void Setup_Tof_Fit_Parameters(int& status);
 void Name_Tof_Parameters(int n_background, int n_peaks);
+// Its steps for the dialog: the checks and the starting values (background table,
+// auto-search width estimate, background flags on, starting alpha and beta), status 0 or
+// -1 with the message shown; then the vector with its flags and names.
+void Prepare_Tof_Fit(int& status);
+void Build_Tof_Parameter_Vector();
 
 // The background table rebuilt from the range ends and every other picked peak, when
 // only the background line (two points or fewer) was drawn.

@@ -109,6 +109,9 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
     if (s.Nbac > 0) {
         s.x_init = std::min(s.x_init, Picked_Background.x[0]);
         s.x_fin = std::max(s.x_fin, Picked_Background.x[s.Nbac - 1]);
+        // The ends of the background line: a table of two points is rebuilt from them.
+        s.y_init = Picked_Background.y[0];
+        s.y_fin = Picked_Background.y[s.Nbac - 1];
     }
     for (int i = 0; i < s.Npeak; ++i) {
         Fit_Peak_Record& p = Fit_Peaks[i];

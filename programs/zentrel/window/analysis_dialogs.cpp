@@ -22,6 +22,7 @@
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/graphics/plot_modes.h"
 #include "zentrel/plot_state.h"
+#include "zentrel/window/tof_fit_dialog.h"
 #include "zentrel/window/zentrel_window.h"
 #include "zentrel/zentrel_state.h"
 
@@ -273,7 +274,7 @@ void run_fit() {
         if (status == 0) show_fit_result();
     } else if (v == "tof") {
         int status = -1;
-        Setup_Tof_Fit_Parameters(status);
+        Setup_Tof_Fit(status);
         if (status != 0) return;
         tolvane::Run_Tolvane(Store_Profile[1], Store_Pattern[1], status);
         if (status == 0) show_fit_result();

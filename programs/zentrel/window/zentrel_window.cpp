@@ -26,6 +26,7 @@
 #include "zentrel/window/run_dialogs.h"
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
+#include "zentrel/window/pdf_export_commands.h"
 #include "zentrel_resources.h"
 #ifdef ZENTREL_MODEL3D
 #include "zentrel/model3d/model3d_window.h"
@@ -428,7 +429,7 @@ void command(int id) {
         case 40156: document(Environment_Preferences.web_navigator, "Korvane_News.htm"); break;
         default:
             if (!Analysis_Command(id) && !Profile_Files_Command(id) && !Run_Command(id) && !Profile_List_Command(id) &&
-                !View_Dialog_Command(id) && !Selection_Command(id))
+                !View_Dialog_Command(id) && !Selection_Command(id) && !Pdf_Run_Command(id) && !Pattern_Export_Command(id))
                 Region_Command(id);
             break;
     }

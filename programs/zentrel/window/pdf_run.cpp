@@ -1,0 +1,127 @@
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gui/kit.h"
+#include "gui/kit_os.h"
+#include "text/fixed_text.h"
+#include "zentrel/graphics/plot_draw.h"
+#include "zentrel/graphics/plot_modes.h"
+#include "zentrel/plot_state.h"
+#include "zentrel/preferences.h"
+#include "zentrel/profile_file_reader.h"
+#include "zentrel/window/pdf_export_commands.h"
+#include "zentrel/window/zentrel_window.h"
+#include "zentrel/xspace.h"
+#include "zentrel/zentrel_state.h"
+
+namespace zentrel {
+
+namespace ftext = odx::ftext;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string trim_right(const std::string& s) { return s.substr(0, ftext::len_trim(s)); }
+
+// The program in the suite folder; otherwise the name the kit finds beside Zentrel or
+// along PATH (lower case as installed); blank when there is none.
+std::string pdf_program_path() {
+    const std::string suite = trim_right(Environment_Preferences.suite_directory);
+    const std::string name = ftext::trimmed(Pdf_Program);
+    if (!suite.empty() && fs::exists(suite + Path_Sep + name)) return suite + Path_Sep + name;
+    if (!gui::find_program(name).empty()) return name;
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return gui::find_program(lower).empty() ? "" : lower;
+}
+
+// The console prefix when its program exists; the program is run directly otherwise.
+std::string console_prefix() {
+    const std::string prefix = ftext::trimmed(Environment_Preferences.console_prefix);
+    const std::vector<std::string> words = gui::command_words(prefix);
+    if (words.empty() || gui::find_program(words[0]).empty()) return "";
+    return prefix + " ";
+}
+
+// The menu's steps around a run: the window emptied, the profile file shown or the
+// error box, the plot rebuilt.
+void run_and_show(std::string file) {
+    Set_PlotMode_None();
+    int ierr = -1;
+    Run_Pdf_Program_And_Load_Prf(file, ierr);
+    if (ierr == -1) {
+        Show_Error_Box("Error loading PRF file ...");
+    } else if (ierr == 0) {
+        Set_PlotMode_Single();
+        ProfilePRFloaded = true;
+        int flag = 0;
+        std::string message;
+        Check_Profile_XSpace(Store_Pattern[std::size_t(nperfiles)], Store_Profile[std::size_t(nperfiles)], flag, message);
+        if (flag != 0) {
+            Show_Error_Box(ftext::trimmed(message));
+            Set_PlotMode_None();
+            ProfilePRFloaded = false;
+        }
+    }
+    Plot_ReMake();
+}
+
+}  // namespace
+
+void Run_Pdf_Program_And_Load_Prf(std::string& file, int& ierr) {
+    ierr = -1;
+    file = ftext::trimmed(file);
+    if (const auto k = file.rfind(Path_Sep); k != std::string::npos) file = file.substr(k + 1);
+    const auto dot = file.rfind('.');
+    const std::string prf = (dot == std::string::npos ? file : file.substr(0, dot)) + ".prf";
+    const std::string program = pdf_program_path();
+    if (program.empty()) {
+        Show_Error_Box("Program not found: " + ftext::trimmed(Pdf_Program));
+        ierr = -2;
+        return;
+    }
+    const std::string argument = file.find(' ') != std::string::npos ? "\"" + file + "\"" : file;
+    gui::IOsCommand(console_prefix() + program + " " + argument + " calcp", gui::ProcBlocked);
+    if (nperfiles + 1 > Max_Store_Slots) {
+        Show_Error_Box("The maximum number of profiles has been attained!");
+        return;
+    }
+    ++nperfiles;
+    const std::size_t n = std::size_t(nperfiles);
+    int read = 0;
+    std::string message;
+    Read_Prf_File(prf, Store_Pattern[n], Store_Profile[n], read, message);
+    if (read != 0) {
+        Show_Error_Box(ftext::trimmed(message).rfind("ERROR 00", 0) == 0 ? "PRF File not found" : "Unknown PRF Format");
+        --nperfiles;
+        return;
+    }
+    Set_XSpace(ftext::trimmed(Store_Pattern[n].scattering_variable), "PRF");
+    ierr = 0;
+}
+
+bool Pdf_Run_Command(int id) {
+    switch (id) {
+        case 40207: {
+            std::string name;
+            gui::WSelectFile("Select a CFL file (*.cfl)|*.cfl|", gui::LoadDialog, name, "Run Pairvex program");
+            if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return true;
+            name = ftext::trimmed(name.substr(0, name.find('\0')));
+            if (!name.empty()) run_and_show(name);
+            return true;
+        }
+        case 40213: {
+            std::string file;
+            bool run = false;
+            Write_Pdf_Cfl_File(file, run);
+            if (run && !file.empty()) run_and_show(file);
+            return true;
+        }
+        default: return false;
+    }
+}
+
+}  // namespace zentrel

@@ -1,0 +1,181 @@
+// The time-of-flight fit in a Zentrel session, the built binary on the POWGEN pattern of
+// the NAC sample: a CaF2 peak file read in (the fit command that opens a peak file), its
+// set-up shown in the dialog, the flags changed by the column buttons, and Tolvane's fit
+// at DIFC d. Then the resolution file's starting values, an unreadable global cell, and
+// Cancel. Headless, and on FLTK under Xvfb with the same journal.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/backend.h"
+#include "gui/kit_model.h"
+#include "test_support/text_files.h"
+#include "test_support/window_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using odx_test::int_arg;
+using odx_test::text_arg;
+
+const fs::path Source = fs::path(EXAMPLES_DIR) / "..";
+
+void keep_picture(const fs::path& png, const std::string& name) {
+    std::error_code ec;
+    fs::create_directories(ZENTREL_PICTURES, ec);
+    fs::copy_file(png, fs::path(ZENTREL_PICTURES) / name, fs::copy_options::overwrite_existing, ec);
+}
+
+// The CaF2 0 2 2 peak: Fix All, then position and intensity refined, Sig-0 as the peak
+// file has it (refined); 50 cycles from the file.
+const std::string Fit_Script =
+    "command 40014\nfile @/PG3_22048.gsa\nfield 1602 1\nbutton 1\n"
+    "command 40224\nfile @/caf2_01.pik\n"
+    "button 1725\ngrid 1630 1 3 check\ngrid 1630 1 5 check\n"
+    "dialogsnapshot 178 @/dialog178.png\nbutton 1\n"
+    "snapshot 0 @/fit.png\ncommand 40005\n";
+
+class TofFitSession : public odx_test::Window_Session_Test {
+protected:
+    TofFitSession() : Window_Session_Test(ZENTREL_PATH) {}
+    void SetUp() override {
+        Window_Session_Test::SetUp();
+        prepare();
+    }
+    void prepare() {
+        fs::copy_file(Source / "examples" / "korvcon" / "PG3_22048.gsa", dir_ / "PG3_22048.gsa", fs::copy_options::overwrite_existing);
+        fs::copy_file(Source / "programs" / "tolvane" / "tests" / "data" / "caf2_01.pik", dir_ / "caf2_01.pik",
+                      fs::copy_options::overwrite_existing);
+    }
+    int session(const std::string& script, const std::string& backend = "headless") {
+        return run_with_environment(script, "HOME='" + dir_.string() + "' KORVANE='" + dir_.string() + "' ", "", backend);
+    }
+    std::vector<int> loaded_dialogs() const {
+        std::vector<int> d;
+        for (const std::string& l : calls("WDialogLoad")) d.push_back(int_arg(l, "dialog"));
+        return d;
+    }
+    int grid_rows(int grid) const {
+        int rows = -1;
+        for (const std::string& l : calls("WGridRows"))
+            if (int_arg(l, "field") == grid) rows = int_arg(l, "rows");
+        return rows;
+    }
+    // The last value put into a cell of a grid.
+    double cell(int grid, int row, int column) const {
+        double v = NAN;
+        for (const std::string& l : calls("WGridPutCellReal"))
+            if (int_arg(l, "field") == grid && int_arg(l, "row") == row && int_arg(l, "column") == column)
+                v = std::stod(text_arg(l, "text"));
+        return v;
+    }
+};
+
+// The fitted time of flight of the final report on the screen: the row after the heading
+// of the reflection parameters, "  43632.4(8)  10000(99) ...".
+double fitted_tof(const std::string& screen) {
+    std::istringstream in(screen);
+    double t = NAN;
+    bool next = false;
+    for (std::string l; std::getline(in, l);) {
+        if (next) {
+            std::istringstream w(l);
+            w >> t;
+        }
+        next = l.find("TOF-Bragg") != std::string::npos;
+    }
+    return t;
+}
+
+TEST_F(TofFitSession, PeakFileSetUpInTheDialogAndFittedAtDifcTimesD) {
+    ASSERT_EQ(session(Fit_Script), 0) << screen_;
+    EXPECT_TRUE(calls("ResourceFault").empty());
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    EXPECT_EQ(loaded_dialogs(), (std::vector<int>{104, 178}));
+    // The two background points and one peak of the file, four read-only rows below it.
+    EXPECT_EQ(grid_rows(1052), 2);
+    EXPECT_EQ(grid_rows(1630), 5);
+    int read_only = 0;
+    for (const std::string& l : calls("WGridStateCell"))
+        if (int_arg(l, "field") == 1630 && int_arg(l, "row") >= 2) ++read_only;
+    EXPECT_EQ(read_only, 4 * 13);
+    EXPECT_NEAR(cell(1630, 1, 2), 43645.26, 0.1);
+    // The background intensities of the file.
+    EXPECT_NEAR(cell(1052, 1, 2), 19889.07, 0.1);
+    EXPECT_NEAR(cell(1052, 2, 2), 19680.55, 0.1);
+    EXPECT_NEAR(cell(1053, 1, 5), 281.3855, 1e-3);
+    // Fix All cleared the six flag columns of the peak and the background flags.
+    bool fixed_background = false;
+    for (const std::string& l : calls("WGridPutCellCheckBox"))
+        if (int_arg(l, "field") == 1052 && int_arg(l, "column") == 3 && int_arg(l, "value") == 0) fixed_background = true;
+    EXPECT_TRUE(fixed_background);
+
+    // The fitted time of flight against DIFC d of cctbx's d (0 2 2 of a = 5.464617).
+    const double t = fitted_tof(screen_);
+    EXPECT_NEAR((t - 43636.531) / 43636.531, 0.0, 2e-4) << screen_;
+    EXPECT_TRUE(fs::exists(dir_ / "PG3_22048.pik"));
+    EXPECT_TRUE(fs::exists(dir_ / "PG3_22048_pf.out"));
+
+    keep_picture(dir_ / "dialog178.png", "tof_dialog178.png");
+    keep_picture(dir_ / "fit.png", "tof_fit.png");
+    gui::Raster d;
+    ASSERT_TRUE(gui::read_png((dir_ / "dialog178.png").string(), d));
+    odx_test::expect_window_drawn(d.width, d.height, d.pixels, 10, d.width * 10L);
+    EXPECT_GT(d.width, 400);
+}
+
+TEST_F(TofFitSession, ResolutionFileGivesStartingValuesAndBadCellsAreRefused) {
+    // ALFBT after ALFBE: its alpha and beta win; the flags stay.
+    std::ofstream(dir_ / "tof.irf") << "Test resolution ireso 0\n"
+                                    << "D2TOF    22580.5\n"
+                                    << "SIGMA    10.0  20.0  30.0\n"
+                                    << "ALFBE    0.0  0.111  0.222  0.0\n"
+                                    << "ALFBT    0.0  0.333  0.444  0.0\n";
+    const std::string script =
+        "command 40014\nfile @/PG3_22048.gsa\nfield 1602 1\nbutton 1\n"
+        "command 40224\nfile @/caf2_01.pik\n"
+        "button 1050\nfile @/tof.irf\n"
+        "field 1053 1 1 abc\nbutton 1\n"
+        "button 2\ncommand 40005\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    EXPECT_EQ(loaded_dialogs(), (std::vector<int>{104, 178}));
+    double d2tof = NAN;
+    for (const std::string& l : calls("WDialogPutReal"))
+        if (int_arg(l, "field") == 1631) d2tof = std::stod(text_arg(l, "value"));
+    EXPECT_NEAR(d2tof, 22580.5, 0.01);
+    EXPECT_NEAR(cell(1053, 1, 1), 0.444, 1e-5);
+    EXPECT_NEAR(cell(1053, 1, 3), 0.333, 1e-5);
+    EXPECT_NEAR(cell(1053, 1, 5), 10.0, 1e-5);
+    EXPECT_NEAR(cell(1053, 1, 7), 20.0, 1e-5);
+    EXPECT_NEAR(cell(1053, 1, 9), 30.0, 1e-5);
+    const auto b = boxes();
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b.back(), "Error Message: Profiles values were undefined! Please check it!");
+    // Cancelled: no fit ran.
+    EXPECT_FALSE(fs::exists(dir_ / "PG3_22048.pik"));
+}
+
+TEST_F(TofFitSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    use("run");
+    prepare();
+    ASSERT_EQ(session(Fit_Script), 0) << screen_;
+    const std::vector<std::string> headless = journal_;
+    use("fbk");
+    prepare();
+    ASSERT_EQ(session(Fit_Script, "fltk"), 0) << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    expect_same_journal(headless, journal_);
+    gui::Raster d;
+    ASSERT_TRUE(gui::read_png((dir_ / "dialog178.png").string(), d));
+    keep_picture(dir_ / "dialog178.png", "tof_dialog178_fltk.png");
+    odx_test::expect_window_drawn(d.width, d.height, d.pixels, 10, d.width * 10L);
+}
+
+}  // namespace
