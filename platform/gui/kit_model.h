@@ -143,6 +143,7 @@ struct Window_State {
     std::vector<Toolbar_Button> toolbar;
     std::vector<std::string> status;
     int bars_top = 0, bars_bottom = 0;
+    std::vector<int> status_widths;  // kit_child_status.h: pixels of its parts (empty: equal parts)
 };
 
 struct Main_Window_State {

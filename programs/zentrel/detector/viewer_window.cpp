@@ -21,6 +21,7 @@
 #include "gui/gl/gl_kit.h"
 #include "gui/gl/object3d.h"
 #include "gui/kit.h"
+#include "gui/kit_child_status.h"
 #include "gui/kit_model.h"
 #include "gui/kit_resources.h"
 #include "numors/current_instrument.h"
@@ -823,6 +824,8 @@ void Detector_2D_Mode() {
     Pane_Height = std::max(1, gui::WInfoWindow(ViewerWindow, gui::WindowHeight));
     Viewer_Window_Units = WindowUnits;
     select_pane();
+    // Parts of 4500, 2500 and 1500 ten-thousandths of the bar and the rest.
+    gui::ChildStatusBarWidths(ViewerWindow, {Pane_Width * 4500 / 10000, Pane_Width * 2500 / 10000, Pane_Width * 1500 / 10000, -1});
     gui::IGrPaletteRGB(gui::ColourBits24);
     Reset_Pane_Frame(1);
     Pane_Frame[0].ux1 = WindowUnits[0], Pane_Frame[0].uy1 = WindowUnits[1];

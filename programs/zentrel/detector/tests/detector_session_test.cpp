@@ -131,6 +131,13 @@ void expect_session_pictures(const fs::path& dir, const std::string& prefix) {
 TEST_F(DetectorSession, TheSpotNumorIsReadSteppedReadOutAndCut) {
     ASSERT_EQ(run(session()), 0) << screen_;
     EXPECT_TRUE(calls("ResourceFault").empty());
+    // The status bar below the graphics pane: 45, 25 and 15 % of it and the rest.
+    const auto widths = calls("ChildStatusBarWidths");
+    ASSERT_EQ(widths.size(), 1u);
+    EXPECT_EQ(int_arg(widths[0], "handle"), 2);
+    EXPECT_EQ(text_arg(widths[0], "widths"), std::to_string(pane_w * 45 / 100) + ',' + std::to_string(pane_w / 4) + ',' +
+                                                 std::to_string(pane_w * 15 / 100) + ",-1");
+    EXPECT_EQ(widths[0].find("error="), std::string::npos) << widths[0];
     // The frame shown after the read is the one of the largest count; the steps go
     // 12, 13, 12, then back to 11 (later puts are the planes of reciprocal space).
     std::vector<int> frames;
