@@ -748,7 +748,13 @@ bool set_field_from_script(const Script_Item& it) {
     for (std::size_t i = 1; i < it.words.size(); ++i) value += (i > 1 ? " " : "") + it.words[i];
     switch (f->t.kind) {
         case Field_Kind::Text: f->text = value; return true;
-        case Field_Kind::MultiText: f->text = detail::normalised_lines(value); return true;
+        case Field_Kind::MultiText: {
+            // A script line holds one line of text: "\n" in it stands for a line end.
+            for (std::size_t at = value.find("\\n"); at != std::string::npos; at = value.find("\\n", at + 1))
+                value.replace(at, 2, "\n");
+            f->text = detail::normalised_lines(value);
+            return true;
+        }
         case Field_Kind::Combo:
             f->text = value;
             f->option = 0;

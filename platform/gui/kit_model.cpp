@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "gui/backend.h"
+#include "gui/kit_child_status.h"
 #include "gui/kit_resources.h"
 #include "runtime/system.h"
 
@@ -582,13 +583,14 @@ Raster compose_window(int handle) {
             if (!w.status.empty()) {
                 const int sy = top + w.y + w.height;
                 fill(r, w.x, sy, w.width, w.bars_bottom, 0xE0E0E0);
-                const int part = w.width / static_cast<int>(w.status.size());
+                const std::vector<std::pair<int, int>> parts = child_status_geometry(w);
                 for (std::size_t i = 0; i < w.status.size(); ++i) {
                     Raster p;
-                    p.resize(std::max(1, part - 6), std::max(1, w.bars_bottom - 4));
+                    p.resize(std::max(1, parts[i].second - 6), std::max(1, w.bars_bottom - 4));
                     fill(p, 0, 0, p.width, p.height, 0xE0E0E0);
                     draw_text(p, 0, 2, w.status[i], 0x000000);
-                    blit(r, p, w.x + static_cast<int>(i) * part + 4, sy + 2, p.width, p.height);
+                    blit(r, p, w.x + parts[i].first + 4, sy + 2, p.width, p.height);
+                    if (i > 0) fill(r, w.x + parts[i].first, sy + 1, 1, w.bars_bottom - 2, 0xA0A0A0);
                 }
             }
         }

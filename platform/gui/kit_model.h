@@ -35,6 +35,7 @@
 //   mousemove <win> <x> <y> [<modifiers>]
 //   expose <win> | resize <win> <width> <height> | close | timer <n>
 //   field <n> <value...>              sets a field of the current dialog, then FieldChanged
+//                                     (in a multi-line text "\n" stands for a line end)
 //   field <n> <row> <column> <text...>    the same for one cell of a grid (empty text clears it)
 //   file <path> | file cancel         answer of the next file or folder dialog
 //   answer <yes|no|cancel|ok|n>       answer of the next question box
@@ -142,6 +143,7 @@ struct Window_State {
     std::vector<Toolbar_Button> toolbar;
     std::vector<std::string> status;
     int bars_top = 0, bars_bottom = 0;
+    std::vector<int> status_widths;  // kit_child_status.h: pixels of its parts (empty: equal parts)
 };
 
 struct Main_Window_State {

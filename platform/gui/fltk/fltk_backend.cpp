@@ -10,6 +10,7 @@
 
 #include "gui/backend.h"
 #include "gui/kit_calls.h"
+#include "gui/kit_child_status.h"
 #include "gui/kit_grid_columns.h"
 #include "gui/kit_tabs.h"
 #include "gui/kit_model.h"
@@ -653,9 +654,9 @@ void open_child(int handle) {
         x += bw + 4;
     }
     if (!w->status.empty()) {
-        const int part = w->width / static_cast<int>(w->status.size());
+        const std::vector<std::pair<int, int>> parts = child_status_geometry(*w);
         for (std::size_t i = 0; i < w->status.size(); ++i) {
-            Fl_Box* b = new Fl_Box(FL_THIN_DOWN_BOX, w->x + static_cast<int>(i) * part, top + w->y + w->height, part,
+            Fl_Box* b = new Fl_Box(FL_THIN_DOWN_BOX, w->x + parts[i].first, top + w->y + w->height, parts[i].second,
                                    w->bars_bottom, nullptr);
             b->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
             s.main->add(b);
@@ -664,6 +665,19 @@ void open_child(int handle) {
     }
     sync_child_bars(handle);
     v->redraw();
+}
+
+// The parts of a child's status bar at the widths of the model (kit_child_status.h).
+void place_child_status(int handle) {
+    auto it = st().children.find(handle);
+    const Window_State* w = find_window(handle);
+    if (it == st().children.end() || !w) return;
+    const std::vector<std::pair<int, int>> parts = child_status_geometry(*w);
+    for (std::size_t i = 0; i < it->second.status.size() && i < parts.size(); ++i) {
+        Fl_Box* b = it->second.status[i];
+        b->resize(w->x + parts[i].first, b->y(), parts[i].second, b->h());
+    }
+    if (st().main) st().main->redraw();
 }
 
 // A child's own bars from the model: items, button states and status texts.
@@ -1584,6 +1598,8 @@ void fltk_present(const Journal_Entry& e) {
         force = true;
     } else if (c == "WindowStatusBarWidths") {
         place_status();
+    } else if (c == "ChildStatusBarWidths") {
+        place_child_status(e.int_arg("handle"));
     } else if (c == "WindowPaneDialog") {
         show_pane(e.int_arg("handle"));
         force = true;

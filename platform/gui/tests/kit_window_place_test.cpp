@@ -150,6 +150,26 @@ TEST(KitWindowPlace, FieldChangesCarryTheFieldLeftAndTheFieldEntered) {
     WindowClose();
 }
 
+// A script line is one line: "\n" in the value of a multi-line text is a line end, in a
+// one-line text it stays as typed.
+TEST(KitWindowPlace, ScriptedMultiLineTextsTakeLineEnds) {
+    reset_model();
+    open_place_dialog();
+    ASSERT_TRUE(set_event_script("field 8 1 2 3\\n4 5 6\\n\\n7\nfield 5 a\\nb\n"));
+    for (int i = 0; i < 2; ++i) {
+        int type = 0;
+        Win_Message m;
+        next_field_message(type, m);
+        EXPECT_EQ(type, FieldChanged);
+    }
+    std::string s;
+    WDialogGetString(8, s);
+    EXPECT_EQ(s, "1 2 3\n4 5 6\n\n7");
+    WDialogGetString(5, s);
+    EXPECT_EQ(s, "a\\nb");
+    WindowClose();
+}
+
 #ifdef ODX_GUI_FLTK
 
 constexpr const char* session_variable = "KIT_PLACE_FLTK_SESSION";

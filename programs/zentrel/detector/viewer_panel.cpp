@@ -96,7 +96,7 @@ void Scan_Numor_Directory(bool keep) {
     }
 }
 
-std::string Read_Numor_Range() {
+std::string Read_Numor_Range(const std::function<void(int)>& numor_read) {
     Viewer_Numor_List_Type& l = Viewer_Numor_List;
     const Panel_Numor_Fields& p = Panel_Fields;
     l.First_Numor = p.read_from;
@@ -119,6 +119,7 @@ std::string Read_Numor_Range() {
         if (!path.empty() && path.back() != '/') path += '/';
         path += trimmed(f.Numor_File_Names[static_cast<std::size_t>(i)]);
         odx::Read_SXTAL_Numor(path, Viewer_Instrument, l.Numors[static_cast<std::size_t>(k - 1)]);
+        if (numor_read) numor_read(k);
         if (odx::Numor_Error_Flag) {
             message = odx::Numor_Error_Message;
             break;

@@ -1,6 +1,7 @@
 #pragma once
 // The side panel of the viewer without its dialog: the instrument choice, the scan of
 // the data directory for numbered numor files and the reading of a range of numors.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ void Scan_Numor_Directory(bool keep);
 
 // "Read": the files of the last scan numbered within the spinners' range, in scan
 // order, into Viewer_Numor_List. Returns the message shown ("" when none); the numor
-// module's error state tells whether a file failed.
-std::string Read_Numor_Range();
+// module's error state tells whether a file failed. numor_read(k) follows the k-th file read.
+std::string Read_Numor_Range(const std::function<void(int)>& numor_read = {});
 
 }  // namespace zentrel

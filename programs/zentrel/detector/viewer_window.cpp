@@ -21,6 +21,7 @@
 #include "gui/gl/gl_kit.h"
 #include "gui/gl/object3d.h"
 #include "gui/kit.h"
+#include "gui/kit_child_status.h"
 #include "gui/kit_model.h"
 #include "gui/kit_resources.h"
 #include "numors/current_instrument.h"
@@ -168,7 +169,24 @@ void read_numors() {
     panel();
     gui::WDialogGetInteger(1582, Panel_Fields.read_from);
     gui::WDialogGetInteger(1583, Panel_Fields.read_to);
-    const std::string message = Read_Numor_Range();
+    // The progress dialog stays open while the numors are read, its bar at the count read.
+    const int wanted = Panel_Fields.read_to - Panel_Fields.read_from + 1;
+    const bool progress = wanted > 0 && Detector_Map.npix >= 1;
+    if (progress) {
+        gui::WindowSelect(ViewerWindow);
+        gui::WDialogLoad(Viewer_Progress);
+        gui::WDialogShow(gui::SemiModeless);
+        gui::WDialogRangeInteger(1595, 1, wanted);
+    }
+    const std::string message = Read_Numor_Range([progress](int k) {
+        if (!progress) return;
+        gui::WDialogSelect(Viewer_Progress);
+        gui::WDialogPutProgressBar(1595, k);
+    });
+    if (progress) {
+        gui::WDialogSelect(Viewer_Progress);
+        gui::WDialogUnload();
+    }
     panel();
     gui::WDialogRangeInteger(1585, Viewer_Numor_List.First_Numor, Viewer_Numor_List.Last_Numor);
     gui::WCursorShape(gui::CursorArrow);
@@ -276,6 +294,50 @@ void search_numor() {
     Panel_Fields.read_from = Panel_Fields.read_to = numor;
 }
 
+// "Read UB-matrix": a matrix typed or pasted, one row a line, that replaces the numors'
+// own from the next numor shown on.
+void read_ub_matrix_dialog() {
+    const std::string sep = ftext::trimmed(Op_System) == "WIND" ? "\r\n" : "\n";
+    gui::WindowSelect(ViewerWindow);
+    gui::WDialogLoad(Viewer_UB_Dialog);
+    gui::WDialogShow(gui::SemiModeless);
+    gui::WDialogSelect(Viewer_UB_Dialog);
+    if (User_UB_Set) {
+        gui::WDialogPutString(1655, UB_Text(User_UB, sep));
+    } else if (Viewer_Numor_List.Numors_Loaded) {
+        if (const odx::SXTAL_Numor_Type* n = Current_Numor_Record()) gui::WDialogPutString(1655, UB_Text(n->ub, sep));
+    }
+    bool ok = false;
+    for (;;) {
+        int type = 0;
+        gui::Win_Message m;
+        gui::WMessage(type, m);
+        if (type == gui::PushButton && m.win == Viewer_UB_Dialog && (m.value1 == 1 || m.value1 == 2)) {
+            ok = m.value1 == 1;
+            break;
+        }
+        // The window closed under the dialog: leave it as cancelled.
+        if (type == gui::CloseRequest && (m.win == ViewerWindow || m.win == gui::root_window)) break;
+    }
+    gui::WDialogSelect(Viewer_UB_Dialog);
+    if (ok) {
+        std::string text;
+        gui::WDialogGetString(1655, text);
+        // The field's line ends are line feeds whatever the platform writes.
+        std::string pasted;
+        for (std::size_t i = 0; i < text.size() && i < 256; ++i) {
+            if (sep == "\r\n" && text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) pasted += '\r';
+            pasted += text[i];
+        }
+        // A text pasted from an editor ends in a line end: the rows are the lines before it.
+        while (!pasted.empty() && std::string(" \t\r\n").find(pasted.back()) != std::string::npos) pasted.pop_back();
+        if (!Read_UB_Text(pasted, sep)) Show_Zentrel_Info(" Error reading the UB-Matrix");
+    }
+    gui::WDialogSelect(Viewer_UB_Dialog);
+    gui::WDialogUnload();
+    panel();
+}
+
 void Panel_Button_Pressed(int button) {
     panel();
     Viewer_Numor_List_Type& l = Viewer_Numor_List;
@@ -284,6 +346,7 @@ void Panel_Button_Pressed(int button) {
         case 1628: search_numor(); break;
         case 1578: choose_directory(); break;
         case 1584: read_numors(); break;
+        case 1654: read_ub_matrix_dialog(); break;
         case 2022: case 2016: case 2018: case 2020: case 2024:
             Step_Frame(button == 2022 ? 0 : button == 2016 ? -1 : button == 2018 ? 1 : button == 2020 ? 2 : 3);
             show_frame_state();
@@ -761,6 +824,8 @@ void Detector_2D_Mode() {
     Pane_Height = std::max(1, gui::WInfoWindow(ViewerWindow, gui::WindowHeight));
     Viewer_Window_Units = WindowUnits;
     select_pane();
+    // Parts of 4500, 2500 and 1500 ten-thousandths of the bar and the rest.
+    gui::ChildStatusBarWidths(ViewerWindow, {Pane_Width * 4500 / 10000, Pane_Width * 2500 / 10000, Pane_Width * 1500 / 10000, -1});
     gui::IGrPaletteRGB(gui::ColourBits24);
     Reset_Pane_Frame(1);
     Pane_Frame[0].ux1 = WindowUnits[0], Pane_Frame[0].uy1 = WindowUnits[1];

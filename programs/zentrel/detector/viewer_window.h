@@ -4,7 +4,7 @@
 // the cross-section window and the OpenGL view of a zone; the mode's message loop.
 namespace zentrel {
 
-inline constexpr int Viewer_Panel = 165, Viewer_Progress = 166, Viewer_Toolbar = 30107;
+inline constexpr int Viewer_Panel = 165, Viewer_Progress = 166, Viewer_UB_Dialog = 181, Viewer_Toolbar = 30107;
 inline int ViewerWindow = 0;
 
 // Runs the viewer until its window is closed; the main window is then emptied.

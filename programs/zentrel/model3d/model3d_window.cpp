@@ -11,6 +11,7 @@
 #include "gui/gl/gl_kit.h"
 #include "gui/gl/object3d.h"
 #include "gui/kit.h"
+#include "gui/kit_child_status.h"
 #include "gui/kit_model.h"
 #include "gui/kit_resources.h"
 #include "runtime/format.h"
@@ -341,6 +342,9 @@ void open_window() {
     gui::WindowSelect(Model3D_Window);
     gui::WMenuSetState(40051, gui::ItemEnabled, 0);
     gui::WMenuSetState(40055, gui::ItemEnabled, 0);
+    // Parts of 4500, 1500, 1500 and 1500 ten-thousandths of the bar and the rest.
+    const int bar = gui::WInfoWindow(Model3D_Window, gui::WindowWidth);
+    gui::ChildStatusBarWidths(Model3D_Window, {bar * 4500 / 10000, bar * 1500 / 10000, bar * 1500 / 10000, bar * 1500 / 10000, -1});
     gui::WindowStatusBarString(5, "Model 3D");
     gui::IGrPaletteRGB(gui::ColourBits24);
     select_model_window();

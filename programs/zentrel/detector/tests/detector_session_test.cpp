@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iomanip>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -129,6 +131,13 @@ void expect_session_pictures(const fs::path& dir, const std::string& prefix) {
 TEST_F(DetectorSession, TheSpotNumorIsReadSteppedReadOutAndCut) {
     ASSERT_EQ(run(session()), 0) << screen_;
     EXPECT_TRUE(calls("ResourceFault").empty());
+    // The status bar below the graphics pane: 45, 25 and 15 % of it and the rest.
+    const auto widths = calls("ChildStatusBarWidths");
+    ASSERT_EQ(widths.size(), 1u);
+    EXPECT_EQ(int_arg(widths[0], "handle"), 2);
+    EXPECT_EQ(text_arg(widths[0], "widths"), std::to_string(pane_w * 45 / 100) + ',' + std::to_string(pane_w / 4) + ',' +
+                                                 std::to_string(pane_w * 15 / 100) + ",-1");
+    EXPECT_EQ(widths[0].find("error="), std::string::npos) << widths[0];
     // The frame shown after the read is the one of the largest count; the steps go
     // 12, 13, 12, then back to 11 (later puts are the planes of reciprocal space).
     std::vector<int> frames;
@@ -205,6 +214,140 @@ TEST_F(DetectorSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJour
         for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|xvfb)"), "@");
     EXPECT_EQ(fltk, headless);
     expect_session_pictures(dir_, "fltk_");
+}
+
+// A session that reads two numors of a range of three with the progress dialog open and
+// then replaces their UB matrix by one pasted into "Read UB-matrix": the cursor over the
+// spot reads (1,2,3) under the numors' own matrix, half of it under twice that matrix,
+// and (1,2,3) again under the matrix pasted from a file.
+class DetectorUBSession : public DetectorSession {
+protected:
+    void prepare_ub() {
+        write_spot_numor((dir_ / "numors" / "004713").string(), 4713);
+        std::ofstream out(dir_ / "ub.txt");
+        out << std::setprecision(9);
+        for (const auto& row : ex::ub) out << row[0] << ' ' << row[1] << ' ' << row[2] << '\n';
+    }
+    // The file's text as pasted into the field: its line ends as "\n" of the script.
+    std::string pasted(double factor) const {
+        std::ifstream in(dir_ / "ub.txt");
+        std::string t, line;
+        while (std::getline(in, line)) {
+            std::istringstream row(line);
+            for (double v; row >> v;) t += std::to_string(v * factor) + ' ';
+            t += "\\n";
+        }
+        return t;
+    }
+    std::string session() const {
+        const std::string spot = "mousemove 2 " + std::to_string(pixel_x(ex::spot_column)) + ' ' +
+                                 std::to_string(pixel_y(ex::spot_row)) + '\n';
+        std::ostringstream s;
+        s << "command 40169\n"
+          << "field 1577 3\n"
+          << "button 1578\nfile @/numors\n"
+          << "field 1583 4713\n"
+          << "button 1584\n"
+          << spot
+          << "button 1654\nfield 1655 " << pasted(2.0) << "\ndialogsnapshot 181 @/ub.png\nbutton 1\n"
+          << "button 2021\n"
+          << spot
+          << "button 1654\nfield 1655 " << pasted(1.0) << "\nbutton 1\n"
+          << "button 2023\n"
+          << spot
+          << "button 1654\nfield 1655 1 2 3\nbutton 1\n"
+          << "button 1654\nbutton 2\n"
+          << "close\n"
+          << "command 40005\n";
+        return s.str();
+    }
+    void check_journal() const {
+        // The progress dialog: shown beside the viewer while reading, its bar over the
+        // range of three numbers, moved once a numor read (two files), then unloaded.
+        std::vector<std::string> progress;
+        for (const std::string& l : journal_) {
+            if ((odx_test::call_is(l, "WDialogLoad") || odx_test::call_is(l, "WDialogShow") ||
+                 odx_test::call_is(l, "WDialogUnload")) && int_arg(l, "dialog") == 166)
+                progress.push_back(l.substr(0, l.find(' ')) + ' ' + std::to_string(int_arg(l, "type")));
+            if (odx_test::call_is(l, "WDialogRangeInteger") && int_arg(l, "field") == 1595)
+                progress.push_back("range " + std::to_string(int_arg(l, "minimum")) + ' ' + std::to_string(int_arg(l, "maximum")));
+            if (odx_test::call_is(l, "WDialogPutProgressBar"))
+                progress.push_back("bar " + std::to_string(int_arg(l, "field")) + ' ' + std::to_string(int_arg(l, "value")));
+        }
+        ASSERT_EQ(progress.size(), 6u);
+        EXPECT_NE(progress[0].find("WDialogLoad"), std::string::npos) << progress[0];
+        EXPECT_NE(progress[1].find("WDialogShow 3"), std::string::npos) << progress[1];
+        EXPECT_EQ(std::vector<std::string>(progress.begin() + 2, progress.begin() + 5),
+                  (std::vector<std::string>{"range 1 3", "bar 1595 1", "bar 1595 2"}));
+        EXPECT_NE(progress[5].find("WDialogUnload"), std::string::npos) << progress[5];
+
+        // The cursor's (h,k,l) over the spot under each matrix.
+        std::vector<std::string> hkl;
+        for (const std::string& l : journal_)
+            if (odx_test::call_is(l, "WindowStatusBarString") && int_arg(l, "part") == 1 &&
+                text_arg(l, "text").find("(h,k,l)") != std::string::npos)
+                hkl.push_back(text_arg(l, "text"));
+        ASSERT_EQ(hkl.size(), 3u);
+        for (std::size_t r = 0; r < 3; ++r) {
+            const std::vector<double> v = numbers_after_colon(hkl[r]);
+            ASSERT_EQ(v.size(), 3u) << hkl[r];
+            const double f = r == 1 ? 0.5 : 1.0;
+            for (int a = 0; a < 3; ++a) EXPECT_NEAR(v[std::size_t(a)], f * ex::spot_hkl[a], 1.5e-3) << r << ' ' << a;
+        }
+        // The dialog opens on the numor's matrix, then on the one typed last.
+        std::vector<std::string> shown;
+        for (const std::string& l : calls("WDialogPutString"))
+            if (int_arg(l, "field") == 1655) shown.push_back(text_arg(l, "text"));
+        ASSERT_EQ(shown.size(), 4u);
+        EXPECT_EQ(shown[0].substr(0, 31), "  0.126489  0.103270  0.074428\n");
+        EXPECT_EQ(shown[1].substr(0, 31), "  0.252977  0.206540  0.148856\n");
+        EXPECT_EQ(shown[2], shown[0]);
+        // A text of one row is refused; Cancel shows nothing.
+        int refused = 0;
+        for (const std::string& l : calls("WMessageBox")) refused += text_arg(l, "message") == " Error reading the UB-Matrix";
+        EXPECT_EQ(refused, 1);
+    }
+    // The dialog as typed into: its texts and the three rows of the field.
+    void check_picture(const std::string& prefix) const {
+        keep_picture(dir_ / "ub.png", prefix + "ub.png");
+        gui::Raster ub;
+        ASSERT_TRUE(gui::read_png((dir_ / "ub.png").string(), ub));
+        std::map<std::uint32_t, long> colours;
+        long dark = 0;
+        for (std::uint32_t p : ub.pixels) {
+            ++colours[p & 0xFFFFFF];
+            dark += (p & 0xFFFFFF) == 0;
+        }
+        EXPECT_GT(colours.size(), 2u);
+        EXPECT_GT(dark, 300);
+    }
+};
+
+TEST_F(DetectorUBSession, ReadsWithProgressAndTakesAPastedUBMatrix) {
+    prepare_ub();
+    ASSERT_EQ(run(session()), 0) << screen_;
+    EXPECT_TRUE(calls("ResourceFault").empty());
+    check_journal();
+    check_picture("headless_");
+}
+
+TEST_F(DetectorUBSession, UnderXvfbTheFltkBackendKeepsTheJournal) {
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    prepare_ub();
+    ASSERT_EQ(run(session()), 0) << screen_;
+    std::vector<std::string> headless = journal_;
+    use("xvfb");
+    prepare();
+    prepare_ub();
+    ASSERT_EQ(run(session(), "fltk"), 0) << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    std::vector<std::string> fltk = journal_;
+    for (auto* j : {&headless, &fltk})
+        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|xvfb)"), "@");
+    EXPECT_EQ(fltk, headless);
+    check_journal();
+    check_picture("fltk_");
 }
 
 }  // namespace

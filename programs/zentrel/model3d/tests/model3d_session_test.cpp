@@ -149,6 +149,11 @@ TEST_F(Model3DSession, TheSeriesModelTurnsIsLitCountedSavedAndPrinted) {
     for (const std::string& l : of("WindowStatusBarString")) status[int_arg(l, "part")] = text_arg(l, "text");
     EXPECT_EQ(status[3], " Rotation :       -57.50");
     EXPECT_EQ(status[4], " Elevation :        22.50");
+    // The status bar of the model window of 800 pixels: 45, 15, 15 and 15 % and the rest.
+    const auto widths = of("ChildStatusBarWidths");
+    ASSERT_EQ(widths.size(), 1u);
+    EXPECT_EQ(text_arg(widths[0], "widths"), "360,120,120,120,-1");
+    EXPECT_EQ(widths[0].find("error="), std::string::npos) << widths[0];
 
     // The info dialog shows the counts of the model drawn; the saved file holds that model.
     const auto draws = of("W3dDraw");

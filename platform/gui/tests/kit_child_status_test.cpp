@@ -1,0 +1,146 @@
+// Widths of the status-bar parts of a child window: fixed parts from the left, the rest
+// shared by the parts without a width, refusals, and the parts as drawn on the headless
+// backend and placed on FLTK under Xvfb.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gui/backend.h"
+#include "gui/kit.h"
+#include "gui/kit_child_status.h"
+#include "gui/kit_model.h"
+#include "test_support/window_session.h"
+
+#ifdef ODX_GUI_FLTK
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Window.H>
+#endif
+
+namespace gui {
+namespace {
+
+using Parts = std::vector<std::pair<int, int>>;
+
+// A main window with a child of 600 x 300 whose status bar has four parts.
+int open_child_with_status() {
+    MainWindowOptions o;
+    o.title = "Status parts";
+    o.width = 800;
+    o.height = 500;
+    WindowOpen(o);
+    ChildWindowOptions c;
+    c.x = 0;
+    c.y = 0;
+    c.width = 600;
+    c.height = 300;
+    c.title = "Child";
+    c.status_parts = 4;
+    int handle = 0;
+    WindowOpenChild(handle, c);
+    return handle;
+}
+
+int refusals() {
+    int n = 0;
+    for (const Journal_Entry& e : journal()) n += e.call == "ChildStatusBarWidths" && e.has("error");
+    return n;
+}
+
+TEST(KitChildStatus, FixedPartsFromTheLeftAndTheRestShared) {
+    reset_model();
+    const int h = open_child_with_status();
+    const Window_State* w = find_window(h);
+    ASSERT_NE(w, nullptr);
+    const int width = w->width;
+    // Without widths: equal parts, as before.
+    EXPECT_EQ(child_status_geometry(*w), (Parts{{0, width / 4}, {width / 4, width / 4}, {width / 2, width / 4}, {3 * (width / 4), width / 4}}));
+    ChildStatusBarWidths(h, {270, 150, 90, -1});
+    EXPECT_EQ(child_status_geometry(*w), (Parts{{0, 270}, {270, 150}, {420, 90}, {510, width - 510}}));
+    // Fewer widths than parts: the parts after them share the rest; the last takes the odd pixel.
+    ChildStatusBarWidths(h, {101});
+    const int share = (width - 101) / 3;
+    EXPECT_EQ(child_status_geometry(*w), (Parts{{0, 101}, {101, share}, {101 + share, share}, {101 + 2 * share, width - 101 - 2 * share}}));
+    // Wider than the window: cut at its right edge.
+    ChildStatusBarWidths(h, {500, 500, 10, 10});
+    EXPECT_EQ(child_status_geometry(*w), (Parts{{0, 500}, {500, width - 500}, {width, 0}, {width, 0}}));
+    EXPECT_EQ(refusals(), 0);
+    // Refused: no such window, more widths than parts, a child without a status bar.
+    ChildStatusBarWidths(h + 7, {10});
+    ChildStatusBarWidths(h, {1, 2, 3, 4, 5});
+    ChildStatusBarWidths(root_window, {10});
+    ChildStatusBarWidths(h, {0, 0, 0, 0});
+    EXPECT_EQ(refusals(), 3);
+    ChildWindowOptions c;
+    c.width = 200;
+    c.height = 100;
+    int bare = 0;
+    WindowOpenChild(bare, c);
+    ChildStatusBarWidths(bare, {10});
+    EXPECT_EQ(refusals(), 4);
+    WindowClose();
+}
+
+// The headless picture: a separator at the left of each part but the first.
+TEST(KitChildStatus, TheHeadlessPictureDrawsThePartsAtTheirWidths) {
+    reset_model();
+    const int h = open_child_with_status();
+    ChildStatusBarWidths(h, {270, 150, 90, -1});
+    const Window_State* w = find_window(h);
+    const Raster r = compose_window(root_window);
+    const int y = model().main.client_top() + w->y + w->height + w->bars_bottom / 2;
+    for (int x : {270, 420, 510}) EXPECT_EQ(r.at(w->x + x, y) & 0xFFFFFF, 0xA0A0A0u) << x;
+    for (int x : {150, 300, 480, 560}) EXPECT_EQ(r.at(w->x + x, y) & 0xFFFFFF, 0xE0E0E0u) << x;
+    WindowClose();
+}
+
+#ifdef ODX_GUI_FLTK
+
+constexpr const char* session_variable = "KIT_CHILD_STATUS_FLTK_SESSION";
+
+TEST(KitChildStatus, UnderXvfbTheFltkBackendPlacesTheParts) {
+    if (!backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    int status = -1;
+    const std::string out = odx_test::run_self_under_xvfb(session_variable, "KitChildStatusSession.*", status, 447);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+}
+
+// The status boxes of the child, from the left.
+Parts status_boxes(Fl_Window* win, int top) {
+    Parts out;
+    for (int i = 0; i < win->children(); ++i) {
+        Fl_Widget* c = win->child(i);
+        if (c->box() == FL_THIN_DOWN_BOX && c->y() == top) out.emplace_back(c->x(), c->w());
+    }
+    return out;
+}
+
+TEST(KitChildStatusSession, OnFltk) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    const int h = open_child_with_status();
+    Fl_Window* win = Fl::first_window();
+    ASSERT_NE(win, nullptr);
+    for (int i = 0; i < 50 && !win->shown(); ++i) Fl::wait(0.05);
+    const Window_State* w = find_window(h);
+    const int top = model().main.client_top() + w->y + w->height;
+    ASSERT_EQ(status_boxes(win, top).size(), 4u);
+    ChildStatusBarWidths(h, {270, 150, 90, -1});
+    Fl::wait(0.05);
+    Parts want;
+    for (const auto& [x, pw] : child_status_geometry(*w)) want.emplace_back(w->x + x, pw);
+    EXPECT_EQ(status_boxes(win, top), want);
+    EXPECT_EQ(want.back().second, w->width - 510);
+    WindowClose();
+}
+
+#endif
+
+}  // namespace
+}  // namespace gui
