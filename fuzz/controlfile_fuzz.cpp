@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include "control_file/pcr_lines.h"
 #include "control_file/read_control_file.h"
@@ -14,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace korvane;
     static const bool once = [] {
         fuzz::install_stop_handler();
+        // The reader's own files (debug_PCR.lst) go to the scratch folder, not the tree.
+        if (chdir(fuzz::scratch_dir().c_str()) != 0) return false;
         rt::open_write(7, fuzz::scratch_dir() + "/run.out");
         // The reader sizes the run arrays from korvane.dim: those of a small run, since
         // filling the arrays of the standard limits costs more than reading the file.
@@ -37,5 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int u = 2; u <= 99; ++u)
         if (u != 7 && rt::is_open(u)) rt::close(u);
     if (rt::is_open(Pcr_Unit)) rt::close(Pcr_Unit);
+    if (rt::is_open(Debug_Listing_Unit)) rt::close(Debug_Listing_Unit);
     return 0;
 }

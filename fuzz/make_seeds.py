@@ -205,6 +205,56 @@ def program_seeds(tree, out):
             put(out, "molecules", bytes([reader]) + data)
 
 
+# Zentrel's driver: one byte picking the reader (as fuzz/zentrel_fuzz.cpp does) before
+# each fixture of that kind; pattern data files once with each format keyword that suits.
+ZENTREL_READERS = {0: (".prf",), 1: (".pik",), 2: (".irf",), 3: (".gdf",), 6: (".w3d",)}
+ZENTREL_FORMATS = {".dat": (7, 10, 11, 12), ".xy": (7,), ".xys": (15,), ".gss": (16, 17), ".gsa": (16, 17),
+                   ".xrdml": (18,), ".udf": (7,), ".uxd": (14,)}
+
+
+def zentrel_seeds(tree, out, extra):
+    for pick, exts in ZENTREL_READERS.items():
+        for path in files_under([tree] + extra, exts):
+            data = open(path, "rb").read()
+            if len(data) <= 64 * 1024:
+                put(out, "zentrel", bytes([pick]) + data)
+    for path in files_under([tree] + extra, tuple(ZENTREL_FORMATS)):
+        data = open(path, "rb").read()
+        if len(data) > 32 * 1024:
+            continue
+        for pick in ZENTREL_FORMATS[os.path.splitext(path)[1].lower()]:
+            put(out, "zentrel", bytes([pick]) + data)
+    put(out, "zentrel", bytes([4]) + b"NEW_REFINEMENT seq\nNUMPAR 2\nN_PATT 1\nNPHASE 1\n"
+        b"PARAMS  Scale_ph1 1.0 0.1  Cell_a 5.43 0.001\nNEW_REFINEMENT two\nNUMPAR 1\nN_PATT 1\nNPHASE 1\n")
+    put(out, "zentrel", bytes([5]) + b"Zentrel preferences\n version\n Main window\n  800  600    8421504 255  T\n"
+        b" Environment\n  T  F\n/opt/korvane\n")
+    put(out, "zentrel", bytes([6]) + b"# w3d 1\nmtl 1 255 0 0\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvn 0 0 1\n"
+        b"vn 0 0 1\nusemtl 1\nec 0 0 0\nf 1//1 2//2 3//3\n")
+
+
+# The driver of the windowed programs' files: one byte picking the reader (as
+# fuzz/windowed_fuzz.cpp does) before each fixture of that kind, and small settings files.
+def windowed_seeds(tree, out, extra):
+    kinds = ((0, "programs/kaleidon", (".kvs",)), (1, "programs/kaleidon", (".cfl",)),
+             (2, "programs/halvorn", (".cfl",)), (3, "programs/halvorn", (".eld",)),
+             (4, "programs/gdensmap", (".inp",)), (5, "programs/densmap", (".map", ".bin")))
+    for pick, folder, exts in kinds:
+        for path in files_under([os.path.join(tree, folder)], exts):
+            data = open(path, "rb").read()
+            if len(data) <= 64 * 1024:
+                put(out, "windowed", bytes([pick]) + data)
+    levels = "".join(f"{k % 3:5d}{1 + k % 2:5d}\n" for k in range(20))
+    put(out, "windowed", bytes([6]) + ("!---- Background /Foreground ----!\n            16777215                   0\n"
+        "!---- Levels ----!\n  2\n" + levels + "Browser = firefox\n").encode())
+    put(out, "windowed", bytes([6]) + ("!---- Background /Foreground ----!\n 0 255\n!---- Levels ----!\n  3\n"
+        + "".join(f"{65793 * k:10d}{k % 3:5d}{1:5d}\n" for k in range(20))).encode())
+    put(out, "windowed", bytes([7]) + b"! korvbar settings\n r_zentrel\n r_korvcon\n Prefix = xterm -e\n"
+        b" Behaviour = 1\n Editor = vi\n Browser = firefox\n LastDir = /nonexistent\n"
+        b" Tools = ls -l Text= List\n Tools = pwd\n")
+    put(out, "windowed", bytes([8]) + b"Editor = vi\nKorvane = korvcon\nBrowser = firefox\nLastDir = /tmp\n"
+        b"Tools = ls -l  Text= List\nTools = pwd\n")
+
+
 def main():
     tree, out = sys.argv[1], sys.argv[2]
     extra = sys.argv[3:]
@@ -216,6 +266,8 @@ def main():
     resolution_seeds(tree, out, extra)
     intensity_seeds(tree, out, extra)
     program_seeds(tree, out)
+    zentrel_seeds(tree, out, extra)
+    windowed_seeds(tree, out, extra)
     for d in sorted(os.listdir(out)):
         print(f"{d}: {len(os.listdir(os.path.join(out, d)))} seeds")
 

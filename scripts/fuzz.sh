@@ -20,13 +20,14 @@ merge_seeds=0
 if [ "$secs" = seeds ]; then
     merge_seeds=1
 fi
-all=(format numbers operators hall spacegroup cif mcif shelx cfl pcr kit observed dim resolution intensities controlfile tavrex stackfold densmap valsum tensora bodyfit diffrasim fetchnum molecules)
+all=(format numbers operators hall spacegroup cif mcif shelx cfl pcr kit observed dim resolution intensities controlfile tavrex stackfold densmap valsum tensora bodyfit diffrasim fetchnum molecules zentrel windowed)
 drivers=("$@")
 [ ${#drivers[@]} -eq 0 ] && drivers=("${all[@]}")
 jobs="${FUZZ_JOBS:-3}"
 nice_level="${FUZZ_NICE:-10}"
 
-scripts/setup.sh fuzz || exit 1
+# The machine is shared: the build of the drivers uses at most six jobs.
+CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-6}" scripts/setup.sh fuzz || exit 1
 bin=build/fuzz/fuzz
 out="$(pwd)/build/fuzz/campaign"
 mkdir -p "$out/logs"

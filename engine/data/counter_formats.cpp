@@ -39,7 +39,7 @@ struct Items {
 // Grid x values and the point count of a Thmin, Step, Thmax header.
 int grid_count(const Pattern_Record& p, float add) {
     if (!(p.Step > 0.0f) || !(p.Thmax >= p.Thmin)) Stop_Reading(Bad_File);
-    return static_cast<int>((p.Thmax - p.Thmin) / p.Step + add);
+    return Grid_Point_Count(p.Thmin, p.Step, p.Thmax, add);
 }
 
 void read_range_line(int n, std::string_view line) {

@@ -54,6 +54,10 @@ bool Next_Line(std::string& line, std::size_t width = Text_Line_Length);
 void Back_One_Line();
 // "NPTS > MaxPOINT" (or beyond the columns): listing and log lines, " Too many points".
 void Check_Point_Limit(int npts);
+// The points of a grid from thmin to thmax by step, (thmax - thmin) / step + add cut to an
+// integer; a count beyond the integers (or not a number) is the largest integer, which
+// Check_Point_Limit refuses.
+int Grid_Point_Count(float thmin, float step, float thmax, float add);
 // The summary-archive record "DATT " of pattern n (when Rpa > 0).
 void Write_Summary_Record(int n);
 // The sample temperature after the first "TSAMP" of a line (0 when unreadable);

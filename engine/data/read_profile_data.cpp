@@ -63,6 +63,14 @@ void Check_Point_Limit(int npts) {
     Stop_Reading(" Too many points");
 }
 
+int Grid_Point_Count(float thmin, float step, float thmax, float add) {
+    const float count = (thmax - thmin) / step + add;
+    constexpr float beyond = 2147483648.0f;  // 2^31
+    if (!(count < beyond)) return std::numeric_limits<int>::max();
+    if (!(count > -beyond)) return std::numeric_limits<int>::min();
+    return static_cast<int>(count);
+}
+
 void Write_Summary_Record(int n) {
     if (Run_Flags.Rpa <= 0) return;
     rt::write(Archive_Unit, "(a,i8,i4,f12.2)", "DATT ", observed(n).Numor, Bank_Number, observed(n).Tsample);

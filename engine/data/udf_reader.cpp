@@ -70,7 +70,7 @@ void Read_UDF_Pattern(int n) {
             if (rt::read_list_from(value_columns(line, 14), v).ok()) p.Step = v;
             rt::write(Listing_Unit, "(a,f10.6)", " -> Scan step size: ", p.Step);
             if (!(p.Step > 0.0f)) Stop_Reading(" Error reading a profile UDF-DATA file: step not positive!");
-            o.NPTS = static_cast<int>((p.Thmax - p.Thmin) / p.Step + 1.2f);
+            o.NPTS = Grid_Point_Count(p.Thmin, p.Step, p.Thmax, 1.2f);
             rt::write(Listing_Unit, "(a,i5)", " -> No. of points: ", o.NPTS);
         } else if (Starts(line, "RawScan")) {
             break;

@@ -31,7 +31,9 @@ void Scan_Map_Peaks() {
         r.Run_Failed = true;
         return;
     }
-    const int wanted = std::max(r.Peaks_Wanted, 0);
+    // No more peaks than grid points can be found: the list takes no more room than the map.
+    const int wanted = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(r.Peaks_Wanted, 0)),
+                                                              r.Rho.Rho.size()));
     r.Peak_List.assign(static_cast<std::size_t>(wanted), {});
     r.Peaks_Allocated = true;
 

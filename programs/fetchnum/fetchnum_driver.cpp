@@ -155,6 +155,14 @@ void run_command(std::string command) {
             std::filesystem::remove(name, ec);  // the expanded copy
         }
     }
+    // A numor missing from a range is passed over; a command that read none has failed.
+    if (k == 0) {
+        if (o.info_only) rt::close(Info_Unit);
+        const std::string message = "No Numor of the command could be read from the directory " + dir;
+        odx::Show_Error(message);
+        rt::write_record(Log_Unit, " => " + message);
+        ardvell::Finish_Prompt(1);
+    }
     if (o.info_only) {
         rt::close(Info_Unit);
         rt::write_record(rt::screen_unit, " => The information about read Numors are in file: " + info_name);

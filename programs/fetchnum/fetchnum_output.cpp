@@ -139,7 +139,7 @@ void Group_And_Write_Patterns(int k, double t1) {
         files = k / o.add_block;
         rt::write(Log_Unit, "(a,i6,a,i6)", " => Number of files to be created by adding: ", o.add_block, " numors at a time:", files);
     } else if (o.add_dt > 0.0f) {
-        if (k > 0 && o.powder && !temperature_windows(k, o.add_dt, group, temperature, files)) ardvell::Finish_Prompt();
+        if (k > 0 && o.powder && !temperature_windows(k, o.add_dt, group, temperature, files)) ardvell::Finish_Prompt(1);
     } else {
         for (int j = 0; j < k; ++j) group[std::size_t(j)] = 1;
         files = 1;

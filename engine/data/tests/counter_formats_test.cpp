@@ -238,6 +238,9 @@ TEST_F(CounterFormats, ShortOrUnreadableFilesStop) {
         {1, "10.0 0.1 12.0\n" + pairs({{1, 10}}), " Error on Intensity file, check your instr parameter!"},
         {1, "10.0 0.0 12.0\n", " Error on Intensity file, check your instr parameter!"},
         {1, "10.0 0.1 1000.0\n", " Too many points"},
+        // A range of more points than the integers hold, and one of infinite width.
+        {1, "10.0 4.05 12000000000.0\n", " Too many points"},
+        {1, "-3e38 1e-30 3e38\n", " Too many points"},
         {4, "1 1 3\n     100     200\n", " Error on Intensity file, check your instr parameter!"},
         {5, "t1\nt2\n", " Error on Intensity file, check your instr parameter!"},
         {-4, "JUN90title\n       1   1000.        0.\n", " Error on Intensity file, check your instr parameter!"},

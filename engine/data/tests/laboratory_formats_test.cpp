@@ -127,6 +127,12 @@ TEST_F(LaboratoryFormats, HeaderEndsOfFileStopTheRun) {
     }
 }
 
+TEST_F(LaboratoryFormats, UdfRangeOfMorePointsThanTheIntegersIsTooMany) {
+    data_file(1, "p", ".udf", "SampleIdent,x,/\nDataAngleRange,     10.0000,     3e30,/\nScanStepSize,    0.020,/\nRawScan\n1,2\n");
+    pat().Ins = 13;
+    expect_stop(1, " Too many points");
+}
+
 TEST_F(LaboratoryFormats, UdfRangeStepAndLastShortLine) {
     set_points(4000, 1);
     std::string text =

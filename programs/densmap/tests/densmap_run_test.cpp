@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+
+#include <sys/wait.h>
 
 #include "densmap_support.h"
 
@@ -194,4 +197,29 @@ TEST(DensmapRun, AtomsFileReplacesTheAtomLines) {
     EXPECT_NE(listing.find("    O1 "), std::string::npos);
     EXPECT_EQ(listing.find("    Cu "), std::string::npos);
     EXPECT_NE(listing.find("          Atom Data:  af.atm"), std::string::npos);
+}
+
+TEST(DensmapRun, MapThatCannotBeAllocatedIsToldOnTheScreenAndEndsInError) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's allocator stops the program on such a request instead of
+    // failing it as the system's does.
+    GTEST_SKIP() << "an allocation beyond memory stops a sanitized program";
+#endif
+    // 2^20 points along each axis: no memory holds the map.
+    write_file("huge.fou", Small_Fou);
+    write_file("huge.inp", Cell_And_Group + "GRID 1048576 1048576 1048576\nFOUR FOBS\nFILE FOU huge.fou\n");
+    const int status = std::system(("'" + std::string(DENSMAP_PATH) + "' huge > huge_screen.txt 2> huge_errors.txt").c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << read_file("huge_screen.txt");
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(read_file("huge_screen.txt"),
+              " => Message Error: Allocating memory for RHO array (grid 1048576 x 1048576 x 1048576)\n");
+    EXPECT_TRUE(contains_line(read_lines("huge.fout"), " => Message Error: Allocating memory for RHO array"));
+}
+
+TEST(DensmapRun, PeaksWantedBeyondTheGridPointsAreBoundByTheMap) {
+    // Two thousand million peaks asked of an 8 x 8 x 8 map: at most its 512 points.
+    write_file("many.fou", Small_Fou);
+    write_file("many.inp", Cell_And_Group + "GRID 8 8 8\nFOUR FOBS\nFILE FOU many.fou\nSCAN 2000000000\n");
+    EXPECT_EQ(run_densmap({"many"}), 0) << read_file("many.fout");
+    EXPECT_TRUE(std::filesystem::exists("many.pks"));
 }

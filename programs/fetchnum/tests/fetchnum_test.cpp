@@ -161,7 +161,8 @@ TEST_F(Fetchnum, AnUnreadableNumorIsSkippedAndTheRunEndsInError) {
 
 TEST_F(Fetchnum, OneFilePerNumorWithABufferFileFromSixFiles) {
     numors(100, 106, 300.0f, 0.0f, {103});
-    run("-ins PWB -num 100 106 -dir data -cod Si -zer 0.1");
+    // A numor missing from the range is passed over: the run still ends well.
+    EXPECT_EQ(run("-ins PWB -num 100 106 -dir data -cod Si -zer 0.1"), 0);
     EXPECT_NE(screen_.find(" => Message Error: The Numor data/000103 doesn't exist\n"), std::string::npos) << screen_;
     const std::vector<std::string> names = {"Si_000100.xys", "Si_000101.xys", "Si_000102.xys",
                                             "Si_000104.xys", "Si_000105.xys", "Si_000106.xys"};
@@ -182,6 +183,20 @@ TEST_F(Fetchnum, OneFilePerNumorWithABufferFileFromSixFiles) {
     EXPECT_NE(screen_.find(" => Program Fetchnum finished normally, look at the file: fetchnum.log for details\n"), std::string::npos);
 }
 
+TEST_F(Fetchnum, ACommandThatReadsNoNumorEndsInError) {
+    numors(100, 101);
+    for (const char* command : {"-ins PWB -num 200 205 -dir data -cod none", "-ins PWB -num 200 205 -dir data -inf"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(run(command), 1);
+        EXPECT_NE(screen_.find(" => Message Error: The Numor data/000205 doesn't exist\n"), std::string::npos) << screen_;
+        EXPECT_NE(screen_.find(" => Message Error: No Numor of the command could be read from the directory data/\n"),
+                  std::string::npos)
+            << screen_;
+        EXPECT_EQ(screen_.find("finished normally"), std::string::npos) << screen_;
+        EXPECT_FALSE(exists("none_000200.xys"));
+    }
+}
+
 TEST_F(Fetchnum, NumorsAddedInBlocksLeaveAnIncompleteBlockOut) {
     numors(100, 109);
     run("-ins PWB -num 100 109 -dir data -add N 3 -fmt 0 -cod blk");
@@ -193,7 +208,7 @@ TEST_F(Fetchnum, NumorsAddedInBlocksLeaveAnIncompleteBlockOut) {
 
 TEST_F(Fetchnum, TemperatureWindowsAndTheirBorders) {
     numors(100, 102, 10.0f, 1.0f);  // 10, 11 and 12 K; 11 K lies on the border of dT 1
-    run("-ins PWB -num 100 102 -dir data -add T 1 -cod tw");
+    EXPECT_EQ(run("-ins PWB -num 100 102 -dir data -add T 1 -cod tw"), 1);
     EXPECT_NE(screen_.find(" => Message Error: Some Numors weren't selected to be added in a particular range\n"), std::string::npos) << screen_;
     EXPECT_NE(screen_.find("    Numor: 000101  Interval:     0\n"), std::string::npos) << screen_;
     EXPECT_FALSE(exists("tw_0001.xys"));
@@ -203,7 +218,7 @@ TEST_F(Fetchnum, TemperatureWindowsAndTheirBorders) {
     pwb_numor(200, 10.0f).save((dir_ / "data" / "000200").string());
     pwb_numor(201, 10.4f).save((dir_ / "data" / "000201").string());
     pwb_numor(202, 13.0f).save((dir_ / "data" / "000202").string());
-    run("-ins PWB -num 200 202 -dir data -add T 0.5 -cod tw -lab T");
+    EXPECT_EQ(run("-ins PWB -num 200 202 -dir data -add T 0.5 -cod tw -lab T"), 0);
     // 10.0 and 10.4 K in the first window, 13.0 K in the second; the names carry the
     // temperature of the window's first numor.
     EXPECT_TRUE(exists("tw_000200_10p0K.xys")) << screen_;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 #include "messages/messages.h"
@@ -69,6 +70,13 @@ bool real_of(const std::string& s, float& v) {
     return true;
 }
 
+// A count read as a real, taken at the nearest of -bound and bound beyond them (0 when
+// not a number): no conversion overflows, and no table grows past what the file holds.
+int count_of(float x, int bound) {
+    if (std::isnan(x)) return 0;
+    return static_cast<int>(std::clamp(x, -static_cast<float>(bound), static_cast<float>(bound)));
+}
+
 }  // namespace
 
 void Allocate_Generic_Tables(int rows, int columns) {
@@ -109,7 +117,7 @@ void Read_Generic_File(const std::string& file_name, int& status) {
     g.Title = cut(text_after("TITLE", 1, n), 132);
     std::vector<float> v;
     if (numbers_after("N_PLOTS", 1, n, v) != 1 && fail(status, "Error reading the number of Plots!")) return;
-    g.N_Plots = static_cast<int>(v[0]);
+    g.N_Plots = count_of(v[0], Max_Generic_Curves + 1);
     if (g.N_Plots < 1 && fail(status, "Number of plots to draw is zero!")) return;
     g.Legend_X = cut(text_after("LEGEND_X", 1, n), 132);
     g.Legend_Y = cut(text_after("LEGEND_Y", 1, n), 132);
@@ -144,7 +152,7 @@ void Read_Generic_File(const std::string& file_name, int& status) {
     int most = 0;
     for (int s = 0; s < g.N_Plots; ++s) {
         const auto& b = curves[static_cast<std::size_t>(s)];
-        if (numbers_after("N_POINTS", b[0], b[1], v) == 1) most = std::max(most, static_cast<int>(v[0]));
+        if (numbers_after("N_POINTS", b[0], b[1], v) == 1) most = std::max(most, count_of(v[0], n));
     }
     if (most <= 0 && fail(status, "Error reading the maximum points for curves!")) return;
     Allocate_Generic_Tables(most, g.N_Plots);
@@ -158,8 +166,9 @@ void Read_Generic_File(const std::string& file_name, int& status) {
             fail(status, "Error in the number of points for this data set"))
             return;
         // Points beyond the tables or the file are not read.
-        const int points = std::clamp(static_cast<int>(v[0]), 0, std::min(most, n - at));
-        g.N_Points[static_cast<std::size_t>(s)] = static_cast<int>(v[0]) <= most ? static_cast<int>(v[0]) : most;
+        const int wanted = count_of(v[0], n);
+        const int points = std::clamp(wanted, 0, std::min(most, n - at));
+        g.N_Points[static_cast<std::size_t>(s)] = wanted <= most ? wanted : most;
         g.N_Points[static_cast<std::size_t>(s)] = std::min(g.N_Points[static_cast<std::size_t>(s)], points);
         for (int k = 0; k < g.N_Points[static_cast<std::size_t>(s)]; ++k) {
             const std::string& line = Generic_File_Lines[static_cast<std::size_t>(at + k)];

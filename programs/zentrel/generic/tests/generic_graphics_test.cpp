@@ -212,6 +212,32 @@ TEST(GenericDataFile, ReaderErrorsShowTheirMessageAndFail) {
     EXPECT_EQ(status, 1);
 }
 
+TEST(GenericDataFile, CountsBeyondTheIntegersAreBoundByTheFile) {
+    // Counts far beyond any int: the plots are refused; the tables of the points take no
+    // more rows than the file has lines (the curve's end line is then no data).
+    const fs::path dir = fs::temp_directory_path() / "generic_huge";
+    fs::create_directories(dir);
+    std::ofstream(dir / "plots.gdf") << "N_PLOTS 1e30\n{/ a\nN_POINTS 1\n1 2\n/}\n";
+    std::ofstream(dir / "nan.gdf") << "N_PLOTS nan\n{/ a\nN_POINTS 1\n1 2\n/}\n";
+    std::ofstream(dir / "points.gdf") << "N_PLOTS 1\n{/ a\nN_POINTS 3e9\n1 2\n2 3\n/}\n";
+    struct Case {
+        const char* file;
+        int status;
+    } cases[] = {{"plots.gdf", 1}, {"nan.gdf", 1}, {"points.gdf", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        open_window();
+        Reset_Generic_Graph();
+        int status = -1;
+        Read_Generic_File((dir / c.file).string(), status);
+        EXPECT_EQ(status, c.status);
+    }
+    EXPECT_EQ(Generic_Graph.N_Plots, 1);
+    EXPECT_LE(Generic_Graph.Rows, 6);
+    EXPECT_EQ(Generic_Graph.x(0, 0), 1.0f);
+    EXPECT_EQ(Generic_Graph.x(1, 0), 2.0f);
+}
+
 TEST(GenericDataFile, LowerCaseKeywordsOptionsAndAPlotTypeThatDrawsNothing) {
     const fs::path dir = fs::temp_directory_path() / "generic_case";
     fs::create_directories(dir);
