@@ -110,8 +110,8 @@ bool e1_forward_fraction(double x, double y, int levels, double& rr, double& ri)
     return false;
 }
 
-// Which of the tail-first fraction and the power series reaches a relative 2e-15 at
-// less cost, and with how many levels or terms, by cells of the upper half plane
+// Which of the tail-first fraction, the power series and the asymptotic series reaches
+// a relative 2e-15 at least cost, and with how many levels or terms, by cells of the upper half plane
 // (checked against a 50-digit reference at 25 points of each cell, with a margin).
 constexpr int e1_plan_lo = -19;
 constexpr int e1_plan_hi = 24;
@@ -188,6 +188,23 @@ inline std::complex<double> e1_power_series(double x, double y, int terms) {
     return {er * br - ei * bi, er * bi + ei * br};
 }
 
+// exp(z) E1(z) from `terms` terms of its asymptotic series, the sum of
+// (-1)^k k!/z^(k+1): t_k = -t_(k-1) k/z.
+inline std::complex<double> e1_asymptotic(double x, double y, int terms) {
+    const double a2 = x * x + y * y;
+    const double ir = x / a2, ii = -y / a2;
+    double tr = ir, ti = ii, sr = ir, si = ii;
+    for (int k = 1; k < terms; ++k) {
+        const double nr = -(tr * ir - ti * ii) * k;
+        const double ni = -(tr * ii + ti * ir) * k;
+        tr = nr;
+        ti = ni;
+        sr += tr;
+        si += ti;
+    }
+    return {sr, si};
+}
+
 // exp(z) E1(z) for y > 0 by the plan above.
 inline std::complex<double> e1_upper_half_plane(double x, double y) {
     const double a2 = x * x + y * y;
@@ -199,7 +216,8 @@ inline std::complex<double> e1_upper_half_plane(double x, double y) {
     const int step = std::min(15, static_cast<int>(16.0 * (y / (ax + y))));
     const int cell = (((e - e1_plan_lo) * 2 + (m >= 0.75 ? 1 : 0)) * 2 + (x < 0.0 ? 1 : 0)) * 16 + step;
     const int code = e1_plan[cell];
-    return code > 0 ? e1_tail_fraction(x, y, code) : e1_power_series(x, y, -code);
+    if (code > 0) return e1_tail_fraction(x, y, code);
+    return code > -1000 ? e1_power_series(x, y, -code) : e1_asymptotic(x, y, -1000 - code);
 }
 
 }  // namespace
