@@ -1,5 +1,6 @@
 #include "math/profiles/tof_peak_shapes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace odx {
@@ -109,15 +110,127 @@ bool e1_forward_fraction(double x, double y, int levels, double& rr, double& ri)
     return false;
 }
 
+// Which of the tail-first fraction, the power series and the asymptotic series reaches
+// a relative 2e-15 at least cost, and with how many levels or terms, by cells of the upper half plane
+// (checked against a 50-digit reference at 25 points of each cell, with a margin).
+constexpr int e1_plan_lo = -19;
+constexpr int e1_plan_hi = 24;
+constexpr short e1_plan[] = {
+#include "e1_plan_table.inc"
+};
+static_assert(sizeof(e1_plan) / sizeof(e1_plan[0]) == (e1_plan_hi - e1_plan_lo + 1) * 2 * 2 * 16);
+
+// k/(k+1)^2, the ratio of consecutive power-series coefficients apart from -z, and
+// the products of four consecutive ratios, the step of four interleaved chains.
+struct E1_Series_Ratios {
+    double q[272];
+    double q4[272];
+    constexpr E1_Series_Ratios() : q{}, q4{} {
+        for (int k = 1; k < 272; ++k) q[k] = k / ((k + 1.0) * (k + 1.0));
+        for (int k = 0; k + 4 < 272; ++k) q4[k] = q[k + 1] * q[k + 2] * q[k + 3] * q[k + 4];
+    }
+};
+constexpr E1_Series_Ratios e1_ratios;
+
+// exp(z) E1(z) from the tail-first fraction of `levels` levels: t = k w/(w + k) with
+// w = z + t, one quotient per level.
+inline std::complex<double> e1_tail_fraction(double x, double y, int levels) {
+    double tr = 0.0, ti = 0.0;
+    for (int k = levels; k >= 1; --k) {
+        const double dk = k;
+        const double wr = x + tr, wi = y + ti;
+        const double dr = wr + dk;
+        const double s = dk / (dr * dr + wi * wi);
+        tr = s * (wr * dr + wi * wi);
+        ti = s * (wi * dr - wr * wi);
+    }
+    const double wr = x + tr, wi = y + ti;
+    const double inv = 1.0 / (wr * wr + wi * wi);
+    return {wr * inv, -wi * inv};
+}
+
+// exp(z) E1(z) from at least `terms` terms of the power series of E1, for y > 0.
+// The coefficients c_k = -c_(k-1) q_k z run as four chains c_(k+4) = c_k q4_k z^4,
+// which the processor overlaps, instead of one chain of dependent products.
+inline std::complex<double> e1_power_series(double x, double y, int terms) {
+    double cr[4], ci[4], sr[4], si[4];
+    cr[0] = 1.0;
+    ci[0] = 0.0;
+    for (int j = 1; j < 4; ++j) {
+        const double q = e1_ratios.q[j];
+        cr[j] = -(cr[j - 1] * x - ci[j - 1] * y) * q;
+        ci[j] = -(cr[j - 1] * y + ci[j - 1] * x) * q;
+    }
+    for (int j = 0; j < 4; ++j) {
+        sr[j] = cr[j];
+        si[j] = ci[j];
+    }
+    const double z2r = x * x - y * y, z2i = 2.0 * x * y;
+    const double z4r = z2r * z2r - z2i * z2i, z4i = 2.0 * z2r * z2i;
+    for (int k = 0; k + 3 < terms; k += 4) {
+        for (int j = 0; j < 4; ++j) {
+            const double q = e1_ratios.q4[k + j];
+            const double nr = (cr[j] * z4r - ci[j] * z4i) * q;
+            const double ni = (cr[j] * z4i + ci[j] * z4r) * q;
+            cr[j] = nr;
+            ci[j] = ni;
+            sr[j] += nr;
+            si[j] += ni;
+        }
+    }
+    const double tr = (sr[0] + sr[1]) + (sr[2] + sr[3]);
+    const double ti = (si[0] + si[1]) + (si[2] + si[3]);
+    // -gamma - log z + z s, times exp(z).
+    const double br = -0.5772156649015328 - 0.5 * std::log(x * x + y * y) + (x * tr - y * ti);
+    const double bi = -std::atan2(y, x) + (x * ti + y * tr);
+    const double ex = std::exp(x);
+    const double er = ex * std::cos(y), ei = ex * std::sin(y);
+    return {er * br - ei * bi, er * bi + ei * br};
+}
+
+// exp(z) E1(z) from `terms` terms of its asymptotic series, the sum of
+// (-1)^k k!/z^(k+1): t_k = -t_(k-1) k/z.
+inline std::complex<double> e1_asymptotic(double x, double y, int terms) {
+    const double a2 = x * x + y * y;
+    const double ir = x / a2, ii = -y / a2;
+    double tr = ir, ti = ii, sr = ir, si = ii;
+    for (int k = 1; k < terms; ++k) {
+        const double nr = -(tr * ir - ti * ii) * k;
+        const double ni = -(tr * ii + ti * ir) * k;
+        tr = nr;
+        ti = ni;
+        sr += tr;
+        si += ti;
+    }
+    return {sr, si};
+}
+
+// exp(z) E1(z) for y > 0 by the plan above.
+inline std::complex<double> e1_upper_half_plane(double x, double y) {
+    const double a2 = x * x + y * y;
+    int e = 0;
+    const double m = std::frexp(a2, &e);
+    if (e > e1_plan_hi) return e1_tail_fraction(x, y, 4);
+    if (e < e1_plan_lo) return e1_power_series(x, y, 8);
+    const double ax = std::fabs(x);
+    const int step = std::min(15, static_cast<int>(16.0 * (y / (ax + y))));
+    const int cell = (((e - e1_plan_lo) * 2 + (m >= 0.75 ? 1 : 0)) * 2 + (x < 0.0 ? 1 : 0)) * 16 + step;
+    const int code = e1_plan[cell];
+    if (code > 0) return e1_tail_fraction(x, y, code);
+    return code > -1000 ? e1_power_series(x, y, -code) : e1_asymptotic(x, y, -1000 - code);
+}
+
 }  // namespace
 
 // The loops below spell out complex products and quotients in real arithmetic: the
 // library calls behind std::complex operators guard against infinities and NaNs,
 // which cannot arise here, at several times the cost.
 std::complex<double> Exp_Integral_E1(std::complex<double> z) {
-    const double a = std::abs(z);
     const double x = z.real();
     const double y = z.imag();
+    // The profiles' arguments lie in the upper half plane.
+    if (y > 0.0 && std::isfinite(x) && std::isfinite(y)) return e1_upper_half_plane(x, y);
+    const double a = std::abs(z);
     if (a == 0.0) return {1.0e300, 0.0};
     // In the right half plane from |z| = 2 on, and from |z| = 10 on away from the negative
     // real axis, the forward fraction settles within 60 levels (5 from |z| = 100 on) and

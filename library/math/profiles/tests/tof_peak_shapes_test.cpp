@@ -421,3 +421,44 @@ TEST_F(TofShapes, ExpIntegralOverTheReachOfTheProfiles) {
 
 }  // namespace
 }  // namespace odx
+
+namespace odx {
+namespace {
+
+struct E1_Reference {
+    double x, y, re, im;
+};
+constexpr E1_Reference e1_reference[] = {
+#include "e1_reference.inc"
+};
+
+// exp(z) E1(z) in the upper half plane, |z| from 1e-3 to 6e3 in every direction and
+// down to 1e-8 rad from the negative real axis, against 50-digit values: the plan of
+// fraction levels and series terms holds a few units of the last place everywhere.
+TEST_F(TofShapes, ExpIntegralHoldsDoublePrecisionOverTheUpperHalfPlane) {
+    double worst = 0.0;
+    std::complex<double> at;
+    for (const auto& r : e1_reference) {
+        const std::complex<double> z(r.x, r.y), ref(r.re, r.im);
+        const double err = std::abs(Exp_Integral_E1(z) - ref) / std::abs(ref);
+        if (err > worst) {
+            worst = err;
+            at = z;
+        }
+    }
+    EXPECT_LE(worst, 5e-15) << "at " << at;
+    EXPECT_GE(sizeof(e1_reference) / sizeof(e1_reference[0]), 2000u);
+}
+
+// The conjugate argument, the lower half plane, keeps the general path and its symmetry.
+TEST_F(TofShapes, ExpIntegralLowerHalfPlaneIsTheConjugate) {
+    for (const auto& z : {std::complex<double>(3.0, 0.7), std::complex<double>(-5.0, 2.0),
+                          std::complex<double>(0.2, 0.1), std::complex<double>(50.0, 80.0)}) {
+        const auto up = Exp_Integral_E1(z), down = Exp_Integral_E1(std::conj(z));
+        EXPECT_NEAR(up.real(), down.real(), 1e-13 * std::abs(up)) << z;
+        EXPECT_NEAR(up.imag(), -down.imag(), 1e-13 * std::abs(up)) << z;
+    }
+}
+
+}  // namespace
+}  // namespace odx
