@@ -555,17 +555,19 @@ TEST_F(ParditTest, TheSimpleCalculationTemplateMakesAPatternCalculationOfOnePhas
 
 TEST_F(ParditTest, HelpPagesOfThePagesAreShippedAndAMissingOneIsNamedInABox) {
     // Every page that the shell names is in the suite's folder of help pages.
-    const std::regex page_name(R"re("((dialog_[a-z]+|index)\.htm)")re");
+    const std::regex page_name(R"re("((dialog_[a-z0-9_]+|index)\.htm)")re");
     int named = 0;
-    for (const auto& e : fs::directory_iterator(source_root / "programs" / "pardit" / "shell")) {
-        if (e.path().extension() != ".cpp") continue;
-        const std::string text = contents(e.path());
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), page_name); it != std::sregex_iterator(); ++it) {
-            ++named;
-            EXPECT_TRUE(fs::exists(source_root / "data" / "pardit_htman" / (*it)[1].str())) << (*it)[1];
+    // The shell's pages and the refinement pages alike.
+    for (const char* folder : {"shell", "pages"})
+        for (const auto& e : fs::directory_iterator(source_root / "programs" / "pardit" / folder)) {
+            if (e.path().extension() != ".cpp") continue;
+            const std::string text = contents(e.path());
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), page_name); it != std::sregex_iterator(); ++it) {
+                ++named;
+                EXPECT_TRUE(fs::exists(source_root / "data" / "pardit_htman" / (*it)[1].str())) << (*it)[1];
+            }
         }
-    }
-    EXPECT_GE(named, 11);
+    EXPECT_GE(named, 30);
     const char* old = std::getenv("KORVANE");
     const std::string kept = old ? old : "";
     setenv("KORVANE", (source_root / "data").c_str(), 1);
