@@ -347,6 +347,16 @@ void Panel_Button_Pressed(int button) {
         case 1578: choose_directory(); break;
         case 1584: read_numors(); break;
         case 1654: read_ub_matrix_dialog(); break;
+        case 1597:
+            // The preferences open on the page of the contour view.
+            Plot_Mode = "graph_2dcontour     ";
+            if (Viewer_Preferences) Viewer_Preferences();
+            // The dialog leaves field changes off, as the root window keeps them; the panel
+            // needs them.
+            gui::WMessageEnable(gui::FieldChanged, true);
+            panel();
+            if (ImageShown) Redraw_Current_View();
+            break;
         case 2022: case 2016: case 2018: case 2020: case 2024:
             Step_Frame(button == 2022 ? 0 : button == 2016 ? -1 : button == 2018 ? 1 : button == 2020 ? 2 : 3);
             show_frame_state();

@@ -2,10 +2,15 @@
 // The windows of the area-detector viewer: its child window "Graphics in 2D" with the
 // side panel (dialog 165) beside the graphics pane, the toolbar, the status read-out,
 // the cross-section window and the OpenGL view of a zone; the mode's message loop.
+#include <functional>
+
 namespace zentrel {
 
 inline constexpr int Viewer_Panel = 165, Viewer_Progress = 166, Viewer_UB_Dialog = 181, Viewer_Toolbar = 30107;
 inline int ViewerWindow = 0;
+// The root window's preferences dialog, opened by the panel's "Preferences" button (set by
+// the root window, which the viewer stands below).
+inline std::function<void()> Viewer_Preferences;
 
 // Runs the viewer until its window is closed; the main window is then emptied.
 void Detector_2D_Mode();

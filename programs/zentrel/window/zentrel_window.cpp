@@ -587,6 +587,9 @@ void Zentrel_Main(const std::vector<std::string>& arguments) {
     };
     Recent_Files_Changed = [] { Update_Recent_Files_Menu_Entries(); };
     Install_Dialog_Hooks();
+#ifdef ZENTREL_DETECTOR
+    Viewer_Preferences = [] { Preferences_Dialog(); };
+#endif
     Install_Series_Views();
     Install_Region_Hooks();
     Raw_File_Hooks = {Add_To_Recent_Files, &Uniform_Series};

@@ -63,6 +63,7 @@ protected:
           << "field 1577 3\n"
           << "button 1578\nfile @/numors\n"
           << "button 1584\n"
+          << "button 1597\nbutton 2\n"
           << "snapshot 2 @/frame11.png\n"
           << "button 2018\nbutton 2018\nbutton 2016\n"
           << "mousemove 2 " << pixel_x(ex::spot_column) << ' ' << pixel_y(ex::spot_row) << '\n'
@@ -131,6 +132,11 @@ void expect_session_pictures(const fs::path& dir, const std::string& prefix) {
 TEST_F(DetectorSession, TheSpotNumorIsReadSteppedReadOutAndCut) {
     ASSERT_EQ(run(session()), 0) << screen_;
     EXPECT_TRUE(calls("ResourceFault").empty());
+    // "Preferences" opens the root window's preferences on the page of the contour view.
+    const auto tabs = calls("WDialogSetTab");
+    ASSERT_FALSE(tabs.empty());
+    EXPECT_EQ(int_arg(tabs.front(), "field"), 1075);
+    EXPECT_EQ(int_arg(tabs.front(), "page"), 125);
     // The status bar below the graphics pane: 45, 25 and 15 % of it and the rest.
     const auto widths = calls("ChildStatusBarWidths");
     ASSERT_EQ(widths.size(), 1u);
