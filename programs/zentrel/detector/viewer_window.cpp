@@ -90,6 +90,14 @@ void toolbar_checks() {
     for (const auto& [id, on] : Toolbar_Checked) gui::WToolbarSetState(id, gui::ItemChecked, on ? 1 : 0);
 }
 
+// The toolbar serves only once numors are read: until then its buttons are greyed (the bar
+// keeps its place, so that the graphics pane keeps its size).
+void toolbar_usable(bool on) {
+    gui::WindowSelect(ViewerWindow);
+    for (int id : {40189, 40190, 40181, 40182, 40183, 40184, 40185, 40186, 40187})
+        gui::WToolbarSetState(id, gui::ItemEnabled, on ? 1 : 0);
+}
+
 // Graphics units of the pane to map coordinates through the frame of the last drawing.
 void to_map(double gx, double gy, float& x, float& y) {
     const Pane_Frame_Type& f = Pane_Frame[MainView == 1 ? 1 : 0];
@@ -206,6 +214,7 @@ void read_numors() {
     for (int f : {1648, 1653, 1654}) state(f, true);
     Reset_Toolbar_Checks();
     toolbar_checks();
+    toolbar_usable(true);
     show_numor_info();
     select_pane();
     Redraw_Current_View();
@@ -845,6 +854,7 @@ void Detector_2D_Mode() {
     ProfileWindow = View3DWindow = -1;
     Reset_Toolbar_Checks();
     toolbar_checks();
+    toolbar_usable(false);
     draw_hooks();
     Draw_Viewer_Start_Screen();
     // The plot modes of the root window may have switched the mouse off.

@@ -132,6 +132,13 @@ void expect_session_pictures(const fs::path& dir, const std::string& prefix) {
 TEST_F(DetectorSession, TheSpotNumorIsReadSteppedReadOutAndCut) {
     ASSERT_EQ(run(session()), 0) << screen_;
     EXPECT_TRUE(calls("ResourceFault").empty());
+    // The toolbar is greyed until the numors are read, then usable.
+    std::vector<int> usable;
+    for (const std::string& l : calls("WToolbarSetState"))
+        if (int_arg(l, "button") == 40189 && int_arg(l, "kind") == gui::ItemEnabled) usable.push_back(int_arg(l, "value"));
+    ASSERT_EQ(usable.size(), 2u);
+    EXPECT_EQ(usable[0], 0);
+    EXPECT_EQ(usable[1], 1);
     // "Preferences" opens the root window's preferences on the page of the contour view.
     const auto tabs = calls("WDialogSetTab");
     ASSERT_FALSE(tabs.empty());
