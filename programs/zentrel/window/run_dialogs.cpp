@@ -176,6 +176,24 @@ void Sequential_Run_Dialog(std::string& command, int& ierr, std::string& message
     message.clear();
 }
 
+bool Load_Prf_Into_Next_Slot(const std::string& prf) {
+    if (nperfiles + 1 > Max_Store_Slots) {
+        Show_Error_Box("The maximum number of profiles has been attained!");
+        return false;
+    }
+    ++nperfiles;
+    const std::size_t n = std::size_t(nperfiles);
+    int read = 0;
+    std::string message;
+    Read_Prf_File(prf, Store_Pattern[n], Store_Profile[n], read, message);
+    if (read != 0) {
+        Show_Error_Box(ftext::trimmed(message).rfind("ERROR 00", 0) == 0 ? "PRF File not found" : "Unknown PRF Format");
+        --nperfiles;
+        return false;
+    }
+    return true;
+}
+
 void Run_Engine_And_Load_Prf(int& ierr) {
     ierr = -1;
     const std::string chosen =
@@ -223,20 +241,7 @@ void Run_Engine_And_Load_Prf(int& ierr) {
     }
     gui::IOsCommand(line, gui::ProcBlocked);
     if (!fs::exists(prf)) prf = code + "_1.prf";
-    if (nperfiles + 1 > Max_Store_Slots) {
-        Show_Error_Box("The maximum number of profiles has been attained!");
-        return;
-    }
-    ++nperfiles;
-    const std::size_t n = std::size_t(nperfiles);
-    int read = 0;
-    std::string message;
-    Read_Prf_File(prf, Store_Pattern[n], Store_Profile[n], read, message);
-    if (read != 0) {
-        Show_Error_Box(ftext::trimmed(message).rfind("ERROR 00", 0) == 0 ? "PRF File not found" : "Unknown PRF Format");
-        --nperfiles;
-        return;
-    }
+    if (!Load_Prf_Into_Next_Slot(prf)) return;
     ierr = 0;
 }
 
