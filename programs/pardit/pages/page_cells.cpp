@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "control_file/parameter_names.h"
 #include "gui/kit.h"
 #include "messages/messages.h"
 #include "runtime/format.h"
@@ -238,6 +239,39 @@ bool Fields_Read() {
 void Unload_Page(int dialog) {
     gui::WDialogSelect(dialog);
     gui::WDialogUnload();
+}
+
+float* Parameter_Code(const std::string& name) {
+    Parameter_Reference ref;
+    int status = 0;
+    Parse_Parameter_Name(trimmed(name), ref, status);
+    if (status != 0) return nullptr;
+    const int np = std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns), nph = std::clamp(Run_Flags.Nph, 0, NPHT);
+    switch (ref.kind) {
+        case 1:
+            if (ref.pattern >= 1 && ref.pattern <= np && ref.slot >= 1 && ref.slot <= Max_Global_Parameters)
+                return &Pattern_Records[static_cast<std::size_t>(ref.pattern - 1)].Global_Codes[static_cast<std::size_t>(ref.slot - 1)];
+            break;
+        case 2:
+            if (ref.atom >= 1 && ref.atom <= NATS && ref.slot >= 1 && ref.slot <= N_Atom_Columns)
+                return &Atom_Records[static_cast<std::size_t>(ref.atom - 1)].Atom_Code_Table[static_cast<std::size_t>(ref.slot - 1)];
+            break;
+        case 3:
+            if (ref.phase >= 1 && ref.phase <= nph && ref.pattern >= 1 && ref.pattern <= np && ref.slot >= 1 &&
+                ref.slot <= N_Phase_Slots)
+                return &Phase_Pattern_Parameters[static_cast<std::size_t>(ref.phase - 1)][static_cast<std::size_t>(ref.pattern - 1)]
+                            .Code[static_cast<std::size_t>(ref.slot - 1)];
+            break;
+        case 4:
+            if (ref.phase >= 1 && ref.phase <= nph && ref.slot >= 1 && ref.slot <= 3) {
+                auto& v = Phase_Records[static_cast<std::size_t>(ref.phase - 1)].Propagation_Vectors;
+                if (ref.vector >= 1 && static_cast<std::size_t>(ref.vector) <= v.size())
+                    return &v[static_cast<std::size_t>(ref.vector - 1)].Code[ref.slot - 1];
+            }
+            break;
+        default: break;
+    }
+    return nullptr;
 }
 
 }  // namespace pardit::pages

@@ -89,4 +89,8 @@ bool Fields_Read();
 // The page's dialog selected and unloaded.
 void Unload_Page(int dialog);
 
+// The code word a parameter name stands for (global, atom, phase-and-pattern or
+// propagation-vector code of the data in hand); null when the name does not locate one.
+float* Parameter_Code(const std::string& name);
+
 }  // namespace pardit::pages
