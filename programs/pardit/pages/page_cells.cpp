@@ -274,4 +274,34 @@ float* Parameter_Code(const std::string& name) {
     return nullptr;
 }
 
+int Thermal_Option(int n_t) {
+    switch (n_t) {
+        case 0: return 1;
+        case 2: return 2;
+        case 4: return 3;
+        case -2: return 4;
+        default: return 0;
+    }
+}
+
+int Thermal_Kind(int option, int kept) {
+    switch (option) {
+        case 1: return 0;
+        case 2: return 2;
+        case 3: return 4;
+        case 4: return -2;
+        default: return kept;
+    }
+}
+
+void Put_Atom_Code_Cell(int grid, int column, int row, const Atom_Record& a, int parameter, std::string_view format) {
+    const auto s = static_cast<std::size_t>(parameter - 1);
+    Put_Grid_Code_Cell(grid, column, row, a.Atom_Parameter_Table[s], Code_State_Text(a.Atom_Code_Table[s]), format);
+}
+void Get_Atom_Code_Cell(int grid, int column, int row, Atom_Record& a, int parameter, std::string_view format) {
+    const auto s = static_cast<std::size_t>(parameter - 1);
+    Get_Cell_Real(grid, column, row, a.Atom_Parameter_Table[s], format);
+    Get_Grid_Code_Checkbox(grid, column + 1, row, a.Atom_Code_Table[s]);
+}
+
 }  // namespace pardit::pages
