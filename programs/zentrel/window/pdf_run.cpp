@@ -55,16 +55,7 @@ void run_and_show(std::string file) {
     if (ierr == -1) {
         Show_Error_Box("Error loading PRF file ...");
     } else if (ierr == 0) {
-        Set_PlotMode_Single();
-        ProfilePRFloaded = true;
-        int flag = 0;
-        std::string message;
-        Check_Profile_XSpace(Store_Pattern[std::size_t(nperfiles)], Store_Profile[std::size_t(nperfiles)], flag, message);
-        if (flag != 0) {
-            Show_Error_Box(ftext::trimmed(message));
-            Set_PlotMode_None();
-            ProfilePRFloaded = false;
-        }
+        Show_Loaded_Prf();
     }
     Plot_ReMake();
 }

@@ -79,16 +79,7 @@ void run_engine_command() {
     if (ierr != 0) {
         Show_Error_Box("Error loading PRF file ...");
     } else {
-        Set_PlotMode_Single();
-        ProfilePRFloaded = true;
-        int flag = 0;
-        std::string message;
-        Check_Profile_XSpace(Store_Pattern[std::size_t(nperfiles)], Store_Profile[std::size_t(nperfiles)], flag, message);
-        if (flag != 0) {
-            Show_Error_Box(ftext::trimmed(message));
-            Set_PlotMode_None();
-            ProfilePRFloaded = false;
-        }
+        Show_Loaded_Prf();
     }
     Plot_ReMake();
 }
@@ -174,6 +165,19 @@ void Sequential_Run_Dialog(std::string& command, int& ierr, std::string& message
     }
     ierr = 0;
     message.clear();
+}
+
+void Show_Loaded_Prf() {
+    Set_PlotMode_Single();
+    ProfilePRFloaded = true;
+    int flag = 0;
+    std::string message;
+    Check_Profile_XSpace(Store_Pattern[std::size_t(nperfiles)], Store_Profile[std::size_t(nperfiles)], flag, message);
+    if (flag != 0) {
+        Show_Error_Box(ftext::trimmed(message));
+        Set_PlotMode_None();
+        ProfilePRFloaded = false;
+    }
 }
 
 bool Load_Prf_Into_Next_Slot(const std::string& prf) {
