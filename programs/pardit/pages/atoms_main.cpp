@@ -37,25 +37,6 @@ int total_atoms() { return atom_offset(std::clamp(Run_Flags.Nph, 0, NPHT) + 1); 
 
 Atom_Record& atom(int n) { return Atom_Records[static_cast<std::size_t>(n - 1)]; }
 
-int option_of(int n_t) {
-    switch (n_t) {
-        case 0: return 1;
-        case 2: return 2;
-        case 4: return 3;
-        case -2: return 4;
-        default: return 0;
-    }
-}
-int n_t_of(int option, int kept) {
-    switch (option) {
-        case 1: return 0;
-        case 2: return 2;
-        case 3: return 4;
-        case 4: return -2;
-        default: return kept;
-    }
-}
-
 bool species_editable(const Phase_Record& r) { return (r.Jdi == 3 || r.Jdi == 4) && r.BVS_Switch == "BVS"; }
 
 std::string trimmed(std::string s) {
@@ -219,7 +200,7 @@ Counts Fill_Phase_Atom_Grids(int ph, int offset) {
         for (int k = 1; k <= 5; ++k)
             Put_Grid_Code_Cell(atoms, 2 * k + 1, i, a.Atom_Parameter_Table[static_cast<std::size_t>(k - 1)],
                                Code_State_Text(a.Atom_Code_Table[static_cast<std::size_t>(k - 1)]), format);
-        if (const int option = option_of(a.N_t)) gui::WGridPutCellOption(atoms, i, 13, option);
+        if (const int option = Thermal_Option(a.N_t)) gui::WGridPutCellOption(atoms, i, 13, option);
         if (a.N_t == 2) {
             ++c.aniso;
             gui::WGridPutCellReal(atoms, i, 9, 0.0, format);
@@ -268,7 +249,7 @@ void Dialog_Phase_Atoms(int ph) {
     int last_n = std::clamp(r.Nat, 0, max_rows);
     // The thermal kinds at opening: an atom switched to Anisotropic here loses its Biso.
     std::vector<int> opened_options;
-    for (int i = 1; i <= last_n; ++i) opened_options.push_back(option_of(atom(offset + i).N_t));
+    for (int i = 1; i <= last_n; ++i) opened_options.push_back(Thermal_Option(atom(offset + i).N_t));
     gui::WDialogShow(gui::SemiModeless);
 
     auto count_rows = [&](int n) {
@@ -417,7 +398,7 @@ void Dialog_Phase_Atoms(int ph) {
                     Get_Grid_Code_Checkbox(atoms, 2 * k + 2, i, a.Atom_Code_Table[static_cast<std::size_t>(k - 1)]);
                 }
                 if (species_editable(r)) Get_Cell_Integer(atoms, 14, i, a.Spc);
-                a.N_t = n_t_of(option, a.N_t);
+                a.N_t = Thermal_Kind(option, a.N_t);
                 if (option == 2 || option == 3) {
                     ++t;
                     const int pairs = option == 2 ? 6 : 14, first = option == 2 ? 13 : 19;

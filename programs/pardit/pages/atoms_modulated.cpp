@@ -80,13 +80,10 @@ struct Page_State {
     bool third_kind(int k) const { return page.nuclear_magnetic ? k >= 2 && k <= 5 : k == 2 || k == 3; }
 
     void put(int grid, int column, int row, const Atom_Record& a, int parameter) const {
-        const auto s = static_cast<std::size_t>(parameter - 1);
-        Put_Grid_Code_Cell(grid, column, row, a.Atom_Parameter_Table[s], Code_State_Text(a.Atom_Code_Table[s]), format);
+        Put_Atom_Code_Cell(grid, column, row, a, parameter, format);
     }
     void get(int grid, int column, int row, Atom_Record& a, int parameter) const {
-        const auto s = static_cast<std::size_t>(parameter - 1);
-        Get_Cell_Real(grid, column, row, a.Atom_Parameter_Table[s], format);
-        Get_Grid_Code_Checkbox(grid, column + 1, row, a.Atom_Code_Table[s]);
+        Get_Atom_Code_Cell(grid, column, row, a, parameter, format);
     }
 
     // The layout of the third grid: betas only, or (nuclear and magnetic phases) form

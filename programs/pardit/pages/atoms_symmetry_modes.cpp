@@ -35,25 +35,6 @@ constexpr const char* format = "(f10.5)";
 constexpr const char* mode_format = "(f11.6)";
 constexpr int max_rows = 500;
 
-int option_of(int n_t) {
-    switch (n_t) {
-        case 0: return 1;
-        case 2: return 2;
-        case 4: return 3;
-        case -2: return 4;
-        default: return 0;
-    }
-}
-int n_t_of(int option, int kept) {
-    switch (option) {
-        case 1: return 0;
-        case 2: return 2;
-        case 3: return 4;
-        case 4: return -2;
-        default: return kept;
-    }
-}
-
 void pair_columns(int grid, int pairs) {
     const int had = gui::WInfoGrid(grid, gui::GridColumns);
     if (had == 2 * pairs) return;
@@ -114,13 +95,10 @@ struct Page {
     }
 
     void put(int grid, int column, int row, const Atom_Record& a, int parameter) const {
-        const auto s = static_cast<std::size_t>(parameter - 1);
-        Put_Grid_Code_Cell(grid, column, row, a.Atom_Parameter_Table[s], Code_State_Text(a.Atom_Code_Table[s]), format);
+        Put_Atom_Code_Cell(grid, column, row, a, parameter, format);
     }
     void get(int grid, int column, int row, Atom_Record& a, int parameter) const {
-        const auto s = static_cast<std::size_t>(parameter - 1);
-        Get_Cell_Real(grid, column, row, a.Atom_Parameter_Table[s], format);
-        Get_Grid_Code_Checkbox(grid, column + 1, row, a.Atom_Code_Table[s]);
+        Get_Atom_Code_Cell(grid, column, row, a, parameter, format);
     }
     void lock_biso(int row) const {
         gui::WGridPutCellReal(atoms, row, 9, 0.0, format);
@@ -146,7 +124,7 @@ struct Page {
                 gui::WGridPutCellString(atoms, i, 1, a.Atom);
                 gui::WGridPutCellString(atoms, i, 2, a.Typ);
                 for (int k = 1; k <= 5; ++k) put(atoms, 2 * k + 1, i, a, k);
-                if (const int option = option_of(a.N_t)) gui::WGridPutCellOption(atoms, i, 13, option);
+                if (const int option = Thermal_Option(a.N_t)) gui::WGridPutCellOption(atoms, i, 13, option);
                 if (a.N_t == 2) ++aniso, lock_biso(i);
                 if (a.N_t == 4) ++form;
                 if (species_editable()) {
@@ -310,7 +288,7 @@ struct Page {
                 get(atoms, 2 * k + 1, i, a, k);
             }
             if (species_editable()) Get_Cell_Integer(atoms, 14, i, a.Spc);
-            a.N_t = n_t_of(option, i <= opened_nat ? a.N_t : 0);
+            a.N_t = Thermal_Kind(option, i <= opened_nat ? a.N_t : 0);
             if (option == 2 || option == 3) {
                 ++t;
                 const int pairs = option == 2 ? 6 : 14, first = option == 2 ? 13 : 19;

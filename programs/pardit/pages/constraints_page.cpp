@@ -74,41 +74,8 @@ std::string label_name(const std::string& label) {
     return trimmed(at == std::string::npos ? label : label.substr(0, at));
 }
 
-// The code word a parameter name stands for; null when the name does not locate one.
-float* code_of(const std::string& name) {
-    Parameter_Reference ref;
-    int status = 0;
-    Parse_Parameter_Name(trimmed(name), ref, status);
-    if (status != 0) return nullptr;
-    switch (ref.kind) {
-        case 1:
-            if (ref.pattern >= 1 && ref.pattern <= patterns() && ref.slot >= 1 && ref.slot <= Max_Global_Parameters)
-                return &Pattern_Records[static_cast<std::size_t>(ref.pattern - 1)].Global_Codes[static_cast<std::size_t>(ref.slot - 1)];
-            break;
-        case 2:
-            if (ref.atom >= 1 && ref.atom <= NATS && ref.slot >= 1 && ref.slot <= N_Atom_Columns)
-                return &Atom_Records[static_cast<std::size_t>(ref.atom - 1)].Atom_Code_Table[static_cast<std::size_t>(ref.slot - 1)];
-            break;
-        case 3:
-            if (ref.phase >= 1 && ref.phase <= phases() && ref.pattern >= 1 && ref.pattern <= patterns() && ref.slot >= 1 &&
-                ref.slot <= N_Phase_Slots)
-                return &Phase_Pattern_Parameters[static_cast<std::size_t>(ref.phase - 1)][static_cast<std::size_t>(ref.pattern - 1)]
-                            .Code[static_cast<std::size_t>(ref.slot - 1)];
-            break;
-        case 4:
-            if (ref.phase >= 1 && ref.phase <= phases() && ref.slot >= 1 && ref.slot <= 3) {
-                auto& v = Phase_Records[static_cast<std::size_t>(ref.phase - 1)].Propagation_Vectors;
-                if (ref.vector >= 1 && static_cast<std::size_t>(ref.vector) <= v.size())
-                    return &v[static_cast<std::size_t>(ref.vector - 1)].Code[ref.slot - 1];
-            }
-            break;
-        default: break;
-    }
-    return nullptr;
-}
-
 float multiplier_of(const std::string& name) {
-    const float* c = code_of(name);
+    const float* c = Parameter_Code(name);
     if (!c) return 1.0f;
     int n = 0;
     float m = 0.0f;
@@ -384,7 +351,7 @@ void Dialog_Constraints() {
             const std::string text = item_text(list, selected);
             if (text.empty()) continue;
             const std::string name = label_name(text);
-            float* code = code_of(name);
+            float* code = Parameter_Code(name);
             int n = 0;
             float m = 0.0f;
             if (code) {
@@ -416,7 +383,7 @@ void Dialog_Constraints() {
                 continue;
             }
             Constraint_Group& grp = list[static_cast<std::size_t>(g - 1)];
-            const float* head = code_of(label_name(grp.label));
+            const float* head = Parameter_Code(label_name(grp.label));
             int n_head = 0;
             float m_head = 0.0f;
             if (head) Split_Code_Word(*head, n_head, m_head);
@@ -432,7 +399,7 @@ void Dialog_Constraints() {
             gui::WDialogSelect(t.page);
             gui::WDialogTreeAdd(t.tree, 1000 * g + k, g, grp.members.back());
             gui::WDialogSelect(dialog);
-            if (float* c = code_of(name)) *c = Make_Code_Word(n_head, factor);
+            if (float* c = Parameter_Code(name)) *c = Make_Code_Word(n_head, factor);
             modified = true;
         } else if (e.first == 1455) {  // Delete Constraint
             const int g = selected > 1000 ? selected / 1000 : selected, k = selected > 1000 ? selected % 1000 : 0;
@@ -441,7 +408,7 @@ void Dialog_Constraints() {
                 continue;
             }
             const bool was_expanded = expanded(t.page, t.tree, g);
-            if (float* c = code_of(label_name(item_text(list, selected)))) *c = 1.0f;
+            if (float* c = Parameter_Code(label_name(item_text(list, selected)))) *c = 1.0f;
             Constraint_Group& grp = list[static_cast<std::size_t>(g - 1)];
             if (k > 0 && grp.members.size() >= 2) {
                 if (k <= static_cast<int>(grp.members.size())) grp.members.erase(grp.members.begin() + (k - 1));

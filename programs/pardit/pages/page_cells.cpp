@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "control_file/parameter_names.h"
 #include "gui/kit.h"
 #include "messages/messages.h"
 #include "runtime/format.h"
@@ -238,6 +239,69 @@ bool Fields_Read() {
 void Unload_Page(int dialog) {
     gui::WDialogSelect(dialog);
     gui::WDialogUnload();
+}
+
+float* Parameter_Code(const std::string& name) {
+    Parameter_Reference ref;
+    int status = 0;
+    Parse_Parameter_Name(trimmed(name), ref, status);
+    if (status != 0) return nullptr;
+    const int np = std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns), nph = std::clamp(Run_Flags.Nph, 0, NPHT);
+    switch (ref.kind) {
+        case 1:
+            if (ref.pattern >= 1 && ref.pattern <= np && ref.slot >= 1 && ref.slot <= Max_Global_Parameters)
+                return &Pattern_Records[static_cast<std::size_t>(ref.pattern - 1)].Global_Codes[static_cast<std::size_t>(ref.slot - 1)];
+            break;
+        case 2:
+            if (ref.atom >= 1 && ref.atom <= NATS && ref.slot >= 1 && ref.slot <= N_Atom_Columns)
+                return &Atom_Records[static_cast<std::size_t>(ref.atom - 1)].Atom_Code_Table[static_cast<std::size_t>(ref.slot - 1)];
+            break;
+        case 3:
+            if (ref.phase >= 1 && ref.phase <= nph && ref.pattern >= 1 && ref.pattern <= np && ref.slot >= 1 &&
+                ref.slot <= N_Phase_Slots)
+                return &Phase_Pattern_Parameters[static_cast<std::size_t>(ref.phase - 1)][static_cast<std::size_t>(ref.pattern - 1)]
+                            .Code[static_cast<std::size_t>(ref.slot - 1)];
+            break;
+        case 4:
+            if (ref.phase >= 1 && ref.phase <= nph && ref.slot >= 1 && ref.slot <= 3) {
+                auto& v = Phase_Records[static_cast<std::size_t>(ref.phase - 1)].Propagation_Vectors;
+                if (ref.vector >= 1 && static_cast<std::size_t>(ref.vector) <= v.size())
+                    return &v[static_cast<std::size_t>(ref.vector - 1)].Code[ref.slot - 1];
+            }
+            break;
+        default: break;
+    }
+    return nullptr;
+}
+
+int Thermal_Option(int n_t) {
+    switch (n_t) {
+        case 0: return 1;
+        case 2: return 2;
+        case 4: return 3;
+        case -2: return 4;
+        default: return 0;
+    }
+}
+
+int Thermal_Kind(int option, int kept) {
+    switch (option) {
+        case 1: return 0;
+        case 2: return 2;
+        case 3: return 4;
+        case 4: return -2;
+        default: return kept;
+    }
+}
+
+void Put_Atom_Code_Cell(int grid, int column, int row, const Atom_Record& a, int parameter, std::string_view format) {
+    const auto s = static_cast<std::size_t>(parameter - 1);
+    Put_Grid_Code_Cell(grid, column, row, a.Atom_Parameter_Table[s], Code_State_Text(a.Atom_Code_Table[s]), format);
+}
+void Get_Atom_Code_Cell(int grid, int column, int row, Atom_Record& a, int parameter, std::string_view format) {
+    const auto s = static_cast<std::size_t>(parameter - 1);
+    Get_Cell_Real(grid, column, row, a.Atom_Parameter_Table[s], format);
+    Get_Grid_Code_Checkbox(grid, column + 1, row, a.Atom_Code_Table[s]);
 }
 
 }  // namespace pardit::pages

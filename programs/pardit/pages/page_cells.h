@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+namespace korvane {
+struct Atom_Record;
+}
+
 namespace pardit::pages {
 
 // The last event of the kit's queue that the current page took. For a field change the
@@ -88,5 +92,19 @@ void Show_Error_Box(std::string_view text);
 bool Fields_Read();
 // The page's dialog selected and unloaded.
 void Unload_Page(int dialog);
+
+// The code word a parameter name stands for (global, atom, phase-and-pattern or
+// propagation-vector code of the data in hand); null when the name does not locate one.
+float* Parameter_Code(const std::string& name);
+
+// The thermal menu of an atom row (isotropic, anisotropic, 4, -2) and the atom's N_t:
+// the option of N_t (0 when the menu has none), and N_t of an option (kept when none).
+int Thermal_Option(int n_t);
+int Thermal_Kind(int option, int kept);
+
+// Parameter number parameter (1-based) of an atom as a value cell with its refine box
+// in the next column, put and read back.
+void Put_Atom_Code_Cell(int grid, int column, int row, const korvane::Atom_Record& a, int parameter, std::string_view format);
+void Get_Atom_Code_Cell(int grid, int column, int row, korvane::Atom_Record& a, int parameter, std::string_view format);
 
 }  // namespace pardit::pages

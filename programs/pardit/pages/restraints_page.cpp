@@ -114,40 +114,8 @@ std::vector<std::string> parameter_list() {
     return list;
 }
 
-// The code word a parameter name locates (null when none).
-const float* code_of(const std::string& name) {
-    Parameter_Reference ref;
-    int status = 0;
-    Parse_Parameter_Name(trimmed(name), ref, status);
-    if (status != 0) return nullptr;
-    const int np = std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns), nph = std::clamp(Run_Flags.Nph, 0, NPHT);
-    switch (ref.kind) {
-        case 1:
-            if (ref.pattern >= 1 && ref.pattern <= np && ref.slot >= 1 && ref.slot <= Max_Global_Parameters)
-                return &Pattern_Records[static_cast<std::size_t>(ref.pattern - 1)].Global_Codes[static_cast<std::size_t>(ref.slot - 1)];
-            break;
-        case 2:
-            if (ref.atom >= 1 && ref.atom <= NATS && ref.slot >= 1 && ref.slot <= N_Atom_Columns)
-                return &Atom_Records[static_cast<std::size_t>(ref.atom - 1)].Atom_Code_Table[static_cast<std::size_t>(ref.slot - 1)];
-            break;
-        case 3:
-            if (ref.phase >= 1 && ref.phase <= nph && ref.pattern >= 1 && ref.pattern <= np && ref.slot >= 1 && ref.slot <= N_Phase_Slots)
-                return &Phase_Pattern_Parameters[static_cast<std::size_t>(ref.phase - 1)][static_cast<std::size_t>(ref.pattern - 1)]
-                            .Code[static_cast<std::size_t>(ref.slot - 1)];
-            break;
-        case 4:
-            if (ref.phase >= 1 && ref.phase <= nph && ref.slot >= 1 && ref.slot <= 3) {
-                const auto& v = Phase_Records[static_cast<std::size_t>(ref.phase - 1)].Propagation_Vectors;
-                if (ref.vector >= 1 && static_cast<std::size_t>(ref.vector) <= v.size())
-                    return &v[static_cast<std::size_t>(ref.vector - 1)].Code[ref.slot - 1];
-            }
-            break;
-        default: break;
-    }
-    return nullptr;
-}
 int number_of(const std::string& name) {
-    const float* c = code_of(name);
+    const float* c = Parameter_Code(name);
     if (!c) return 0;
     int n = 0;
     float m = 0.0f;

@@ -373,6 +373,32 @@ void Remove_Expanded_Numor(const std::string& full_path) {
     }
 }
 
+namespace {
+
+enum class Numor_Read { Skipped, Stored, Failed, Full };
+
+// One numor of a series read (a compressed one expanded first and its copy removed
+// after) and stored in the next slot under its path, or under its file name. Skipped
+// when it could not be expanded; Failed and Full after their message.
+Numor_Read read_and_store(std::string full, std::string name, bool compressed, const std::string& instrument,
+                          bool named_by_path, odx::Powder_Numor_Type& numor) {
+    if (compressed && !Expand_Numor(full, name)) return Numor_Read::Skipped;
+    odx::Read_Powder_Numor(full, instrument, numor);
+    if (compressed) Remove_Expanded_Numor(full);
+    if (odx::Numor_Error_Flag) {
+        Show_Zentrel_Error(odx::Numor_Error_Message);
+        return Numor_Read::Failed;
+    }
+    if (nperfiles == Max_Store_Slots) {
+        Show_Zentrel_Error("The maximum number of profiles has been attained!");
+        return Numor_Read::Full;
+    }
+    register_numor(numor, full, named_by_path ? full : name);
+    return Numor_Read::Stored;
+}
+
+}  // namespace
+
 // ---- Commands -----------------------------------------------------------------------------
 
 void Open_Numor_Range() {
@@ -383,20 +409,11 @@ void Open_Numor_Range() {
     nperfiles = 0;
     odx::Powder_Numor_Type numor;
     for (int n = a.first; n <= a.last; ++n) {
-        std::string name = Numor_File_Name(n, a.compressed);
-        std::string full = ftext::trimmed(a.directory) + Path_Sep + name;
-        if (a.compressed && !Expand_Numor(full, name)) continue;
-        odx::Read_Powder_Numor(full, a.instrument, numor);
-        if (a.compressed) Remove_Expanded_Numor(full);
-        if (odx::Numor_Error_Flag) {
-            Show_Zentrel_Error(odx::Numor_Error_Message);
-            return;
-        }
-        if (nperfiles == Max_Store_Slots) {
-            Show_Zentrel_Error("The maximum number of profiles has been attained!");
-            break;
-        }
-        register_numor(numor, full, full);
+        const std::string name = Numor_File_Name(n, a.compressed);
+        const Numor_Read r = read_and_store(ftext::trimmed(a.directory) + Path_Sep + name, name, a.compressed, a.instrument,
+                                            true, numor);
+        if (r == Numor_Read::Failed) return;
+        if (r == Numor_Read::Full) break;
     }
     finish_series();
 }
@@ -408,22 +425,13 @@ void Open_Numor_Files() {
     if (!pick_numors(directory, names, instrument)) return;
     nperfiles = 0;
     odx::Powder_Numor_Type numor;
-    for (std::string name : names) {
-        std::string full = directory.empty() ? name : directory + Path_Sep + name;
+    for (const std::string& name : names) {
+        const std::string full = directory.empty() ? name : directory + Path_Sep + name;
         // Only the file's own name tells a compressed numor.
         const bool compressed = name.find(".Z") != std::string::npos;
-        if (compressed && !Expand_Numor(full, name)) continue;
-        odx::Read_Powder_Numor(full, instrument, numor);
-        if (compressed) Remove_Expanded_Numor(full);
-        if (odx::Numor_Error_Flag) {
-            Show_Zentrel_Error(odx::Numor_Error_Message);
-            return;
-        }
-        if (nperfiles == Max_Store_Slots) {
-            Show_Zentrel_Error("The maximum number of profiles has been attained!");
-            break;
-        }
-        register_numor(numor, full, name);
+        const Numor_Read r = read_and_store(full, name, compressed, instrument, false, numor);
+        if (r == Numor_Read::Failed) return;
+        if (r == Numor_Read::Full) break;
     }
     finish_series();
 }

@@ -82,12 +82,7 @@ void draw_bands(const Series_Grid_Type& grid, const std::vector<float>& levels, 
 
 }  // namespace
 
-void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
-    Display_Preferences_Type& dp = Display_Preferences;
-    const Series_Grid_Type& grid = Series_Grid;
-    Drawn_First = first, Drawn_Last = last;
-
-    // A fresh picture of the plot window's size.
+void Begin_Series_Picture() {
     int w = 1200, h = 800;
     if (Plot_Window_Handle > 0) {
         Select_Plot_Window();
@@ -101,6 +96,15 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
     whole_window_units();
     const auto f = Frame_Units();
     gui::IPgArea(f[0], f[1], f[2], f[3]);
+}
+
+void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
+    Display_Preferences_Type& dp = Display_Preferences;
+    const Series_Grid_Type& grid = Series_Grid;
+    Drawn_First = first, Drawn_Last = last;
+
+    Begin_Series_Picture();
+    const auto f = Frame_Units();
 
     filled_rectangle(WindowUnits[0], WindowUnits[1], WindowUnits[2], WindowUnits[3], dp.contour_background);
     filled_rectangle(f[0], f[1], f[2], f[3], dp.contour_foreground);

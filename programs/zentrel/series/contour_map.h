@@ -48,5 +48,8 @@ namespace zentrel {
 // window) and shown in the plot window when there is one. Records the x limits and the
 // y range of the map in Plot_Window and the pattern range in Drawn_First and Drawn_Last.
 void Plot_Graph2DContour(float xmin, float xmax, int first, int last);
+// A fresh PlotBitmap of that size selected for drawing: the graphics area the whole of it
+// in window units, the plot area the frame. The series views begin with it.
+void Begin_Series_Picture();
 
 }  // namespace zentrel

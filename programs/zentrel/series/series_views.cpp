@@ -36,25 +36,6 @@ void show_error(const std::string& text) {
     if (Error_Box) Error_Box(text);
 }
 
-// A fresh picture of the plot window's size (1200 by 800 pixels while there is none),
-// graphics area the whole of it in window units, the plot area the frame.
-void begin_picture() {
-    int w = 1200, h = 800;
-    if (Plot_Window_Handle > 0) {
-        Select_Plot_Window();
-        w = std::max(1, gui::WInfoWindow(Plot_Window_Handle, gui::WindowWidth));
-        h = std::max(1, gui::WInfoWindow(Plot_Window_Handle, gui::WindowHeight));
-    }
-    if (PlotBitmap > 0) gui::WBitmapDestroy(PlotBitmap);
-    gui::WBitmapCreate(PlotBitmap, w, h);
-    gui::IGrSelect(gui::SelectBitmap, PlotBitmap);
-    gui::IGrPaletteRGB(gui::ColourBits24);
-    gui::IGrArea(0.0, 0.0, 1.0, 1.0);
-    gui::IGrUnits(WindowUnits[0], WindowUnits[1], WindowUnits[2], WindowUnits[3]);
-    const auto f = Frame_Units();
-    gui::IPgArea(f[0], f[1], f[2], f[3]);
-}
-
 void clear_picture(int rgb) {
     Set_Colour(rgb);
     gui::IGrFillPattern(gui::FillSolid);
@@ -148,7 +129,7 @@ void Plot_Graph3D(int nsets, float xlo, float xhi, float ylo, float yhi, float r
     const Display_Preferences_Type& dp = Display_Preferences;
     const std::vector<Stacked_Curve> curves = Stacked_Curves(nsets);
     const int m = curves.empty() ? 0 : static_cast<int>(curves.front().x.size());
-    begin_picture();
+    Begin_Series_Picture();
     clear_picture(dp.graph3d_background);
     gui::IPgRotation(rotation);
     gui::IPgElevation(elevation);
@@ -183,7 +164,7 @@ void Plot_Graph3D(int nsets, float xlo, float xhi, float ylo, float yhi, float r
 void Plot_Graph3DSurf(float rotation, float elevation) {
     const Display_Preferences_Type& dp = Display_Preferences;
     const Series_Grid_Type& grid = Series_Grid;
-    begin_picture();
+    Begin_Series_Picture();
     gui::IPgElevation(elevation);
     gui::IPgRotation(rotation);
     clear_picture(dp.surface_background);

@@ -22,6 +22,7 @@
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/graphics/plot_modes.h"
 #include "zentrel/plot_state.h"
+#include "zentrel/window/dialog_fields.h"
 #include "zentrel/window/tof_fit_dialog.h"
 #include "zentrel/window/zentrel_window.h"
 #include "zentrel/zentrel_state.h"
@@ -47,25 +48,6 @@ int dialog_loop(int dialog, const std::function<bool(int)>& on_button) {
     }
 }
 
-// A real cell of a grid; false when the text is no number.
-bool cell_real(int grid, int row, int column, float& v) {
-    gui::WInfoError(gui::ErrorLast);
-    double d = v;
-    gui::WGridGetCellReal(grid, row, column, d);
-    if (gui::WInfoError(gui::ErrorLast) != 0) return false;
-    v = static_cast<float>(d);
-    return true;
-}
-int cell_flag(int grid, int row, int column) {
-    bool b = false;
-    gui::WGridGetCellCheckBox(grid, row, column, b);
-    return b ? 1 : 0;
-}
-bool checked(int field) {
-    bool b = false;
-    gui::WDialogGetCheckBox(field, b);
-    return b;
-}
 bool radio(int field) {
     bool b = false;
     gui::WDialogGetRadioButton(field, b);
@@ -116,11 +98,11 @@ void smoothing_dialog(bool fourier) {
     gui::WDialogSelect(140);
     if (answer == 1) {
         const bool all = radio(1021);
-        const bool new_profile = checked(1330);
+        const bool new_profile = Dialog_Checked(1330);
         if (fourier) {
             int w = 5;
             gui::WDialogGetInteger(1282, w);
-            const bool efficiency = checked(1647);
+            const bool efficiency = Dialog_Checked(1647);
             gui::WDialogUnload();
             if (w < 1 || w > 250) {
                 Show_Error_Box("Incorrect value of parameter ");
@@ -165,7 +147,7 @@ void sum_average_dialog(int mode, int& ierr, std::string& message) {
     std::vector<int> slots;
     if (answer == 1)
         for (int i = 1; i <= nperfiles; ++i)
-            if (cell_flag(1331, i, 4) != 0) slots.push_back(i);
+            if (Grid_Cell_Flag(1331, i, 4) != 0) slots.push_back(i);
     gui::WDialogUnload();
     if (answer != 1) return;
     Sum_Average_Profiles(mode, slots, ierr, message);
@@ -350,10 +332,6 @@ void load_irf_into_grids() {
     }
 }
 
-void set_column(int grid, int rows, int column, bool on) {
-    for (int i = 1; i <= rows; ++i) gui::WGridPutCellCheckBox(grid, i, column, on);
-}
-
 }  // namespace
 
 void Setup_Cw_Fit(bool& error) {
@@ -399,13 +377,13 @@ void Setup_Cw_Fit(bool& error) {
     const int answer = dialog_loop(170, [&](int b) {
         switch (b) {
             case 1050: load_irf_into_grids(); break;
-            case 1718: case 1719: set_column(Grid_Background, nbac, 3, b == 1718); break;
-            case 1727: case 1728: set_column(Grid_Peaks, npeak, 3, b == 1727); break;
-            case 1729: case 1730: set_column(Grid_Peaks, npeak, 7, b == 1729); break;
-            case 1731: case 1732: set_column(Grid_Peaks, npeak, 9, b == 1731); break;
+            case 1718: case 1719: Grid_Set_Column(Grid_Background, nbac, 3, b == 1718); break;
+            case 1727: case 1728: Grid_Set_Column(Grid_Peaks, npeak, 3, b == 1727); break;
+            case 1729: case 1730: Grid_Set_Column(Grid_Peaks, npeak, 7, b == 1729); break;
+            case 1731: case 1732: Grid_Set_Column(Grid_Peaks, npeak, 9, b == 1731); break;
             case 1733:
-                set_column(Grid_Peaks, npeak, 7, false);
-                set_column(Grid_Peaks, npeak, 9, false);
+                Grid_Set_Column(Grid_Peaks, npeak, 7, false);
+                Grid_Set_Column(Grid_Peaks, npeak, 9, false);
                 break;
             case 1726:
                 for (int i = 1; i <= npeak; ++i) {
@@ -429,18 +407,18 @@ void Setup_Cw_Fit(bool& error) {
     Fit_Conditions.ncyc = cycles;
     if (radio(1622)) s.create_irf = true;
     if (radio(1623)) s.create_ipc = true;
-    if (checked(1738)) s.plot_individual_peaks = true;
-    if (checked(1737)) s.save_calculated_pattern = true;
+    if (Dialog_Checked(1738)) s.plot_individual_peaks = true;
+    if (Dialog_Checked(1737)) s.save_calculated_pattern = true;
 
     for (int j = 0; j < nbac; ++j) {
         float x = Picked_Background.x[std::size_t(j)], y = Picked_Background.y[std::size_t(j)];
-        if (!cell_real(Grid_Background, j + 1, 1, x) || !cell_real(Grid_Background, j + 1, 2, y)) {
+        if (!Grid_Cell_Real(Grid_Background, j + 1, 1, x) || !Grid_Cell_Real(Grid_Background, j + 1, 2, y)) {
             Show_Error_Box(rt::format("(A,I4,A)", " Error in the Background parameters on line: ", j + 1, "!"));
             s.background_flags[std::size_t(j)] = 0;
         } else {
             Picked_Background.x[std::size_t(j)] = x;
             Picked_Background.y[std::size_t(j)] = y;
-            s.background_flags[std::size_t(j)] = cell_flag(Grid_Background, j + 1, 3);
+            s.background_flags[std::size_t(j)] = Grid_Cell_Flag(Grid_Background, j + 1, 3);
         }
     }
     auto fail = [&](const char* text) {
@@ -449,34 +427,34 @@ void Setup_Cw_Fit(bool& error) {
     };
     {
         float l1 = s.lambda1, l2 = s.lambda2, ratio = s.ka2_ratio;
-        if (!cell_real(Grid_Wave, 1, 1, l1) || !cell_real(Grid_Wave, 1, 2, l2) || !cell_real(Grid_Wave, 1, 3, ratio))
+        if (!Grid_Cell_Real(Grid_Wave, 1, 1, l1) || !Grid_Cell_Real(Grid_Wave, 1, 2, l2) || !Grid_Cell_Real(Grid_Wave, 1, 3, ratio))
             return fail(" Error in the wavelength fields!");
         s.lambda1 = l1;
         s.lambda2 = l2;
         s.ka2_ratio = ratio;
-        s.ka2_flag = cell_flag(Grid_Wave, 1, 4);
+        s.ka2_flag = Grid_Cell_Flag(Grid_Wave, 1, 4);
     }
     {
         std::array<float, 6> v = s.global_values;
         for (int k = 0; k < 6; ++k)
-            if (!cell_real(Grid_Profile, 1, 2 * k + 1, v[std::size_t(k)])) return fail(" Errors in the Profiles parameters!");
+            if (!Grid_Cell_Real(Grid_Profile, 1, 2 * k + 1, v[std::size_t(k)])) return fail(" Errors in the Profiles parameters!");
         s.global_values = v;
-        for (int k = 0; k < 6; ++k) s.global_flags[std::size_t(k)] = cell_flag(Grid_Profile, 1, 2 * k + 2);
+        for (int k = 0; k < 6; ++k) s.global_flags[std::size_t(k)] = Grid_Cell_Flag(Grid_Profile, 1, 2 * k + 2);
     }
     {
         float sl = s.asym_sl, dl = s.asym_dl;
-        if (!cell_real(Grid_Asym, 1, 1, sl) || !cell_real(Grid_Asym, 1, 3, dl)) return fail(" Errors in the Asymmetry parameters!");
+        if (!Grid_Cell_Real(Grid_Asym, 1, 1, sl) || !Grid_Cell_Real(Grid_Asym, 1, 3, dl)) return fail(" Errors in the Asymmetry parameters!");
         s.asym_sl = sl;
         s.asym_dl = dl;
-        s.asym_sl_flag = cell_flag(Grid_Asym, 1, 2);
-        s.asym_dl_flag = cell_flag(Grid_Asym, 1, 4);
+        s.asym_sl_flag = Grid_Cell_Flag(Grid_Asym, 1, 2);
+        s.asym_dl_flag = Grid_Cell_Flag(Grid_Asym, 1, 4);
     }
     for (int i = 0; i < npeak; ++i) {
         Fit_Peak_Record& p = Fit_Peaks[std::size_t(i)];
         const int r = i + 1;
         float pos = p.position, in = p.intensity, fw = p.width_shift, eta = p.eta_shift;
-        if (!cell_real(Grid_Peaks, r, 2, pos) || !cell_real(Grid_Peaks, r, 4, in) || !cell_real(Grid_Peaks, r, 6, fw) ||
-            !cell_real(Grid_Peaks, r, 8, eta)) {
+        if (!Grid_Cell_Real(Grid_Peaks, r, 2, pos) || !Grid_Cell_Real(Grid_Peaks, r, 4, in) || !Grid_Cell_Real(Grid_Peaks, r, 6, fw) ||
+            !Grid_Cell_Real(Grid_Peaks, r, 8, eta)) {
             Show_Error_Box(rt::format("(A,I4,A)", " Error in the Peak parameters on line: ", r, "!"));
             p.use = 0;
             p.flags = {};
@@ -486,8 +464,8 @@ void Setup_Cw_Fit(bool& error) {
         p.intensity = in;
         p.width_shift = fw;
         p.eta_shift = eta;
-        p.use = cell_flag(Grid_Peaks, r, 1);
-        for (int f = 0; f < 4; ++f) p.flags[std::size_t(f)] = cell_flag(Grid_Peaks, r, 3 + 2 * f);
+        p.use = Grid_Cell_Flag(Grid_Peaks, r, 1);
+        for (int f = 0; f < 4; ++f) p.flags[std::size_t(f)] = Grid_Cell_Flag(Grid_Peaks, r, 3 + 2 * f);
     }
     gui::WDialogUnload();
     Build_Cw_Parameter_Vector();

@@ -11,8 +11,8 @@
 #include "zentrel/graphics/plot_modes.h"
 #include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
-#include "zentrel/profile_file_reader.h"
 #include "zentrel/window/pdf_export_commands.h"
+#include "zentrel/window/run_dialogs.h"
 #include "zentrel/window/zentrel_window.h"
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
@@ -55,16 +55,7 @@ void run_and_show(std::string file) {
     if (ierr == -1) {
         Show_Error_Box("Error loading PRF file ...");
     } else if (ierr == 0) {
-        Set_PlotMode_Single();
-        ProfilePRFloaded = true;
-        int flag = 0;
-        std::string message;
-        Check_Profile_XSpace(Store_Pattern[std::size_t(nperfiles)], Store_Profile[std::size_t(nperfiles)], flag, message);
-        if (flag != 0) {
-            Show_Error_Box(ftext::trimmed(message));
-            Set_PlotMode_None();
-            ProfilePRFloaded = false;
-        }
+        Show_Loaded_Prf();
     }
     Plot_ReMake();
 }
@@ -85,21 +76,8 @@ void Run_Pdf_Program_And_Load_Prf(std::string& file, int& ierr) {
     }
     const std::string argument = file.find(' ') != std::string::npos ? "\"" + file + "\"" : file;
     gui::IOsCommand(console_prefix() + program + " " + argument + " calcp", gui::ProcBlocked);
-    if (nperfiles + 1 > Max_Store_Slots) {
-        Show_Error_Box("The maximum number of profiles has been attained!");
-        return;
-    }
-    ++nperfiles;
-    const std::size_t n = std::size_t(nperfiles);
-    int read = 0;
-    std::string message;
-    Read_Prf_File(prf, Store_Pattern[n], Store_Profile[n], read, message);
-    if (read != 0) {
-        Show_Error_Box(ftext::trimmed(message).rfind("ERROR 00", 0) == 0 ? "PRF File not found" : "Unknown PRF Format");
-        --nperfiles;
-        return;
-    }
-    Set_XSpace(ftext::trimmed(Store_Pattern[n].scattering_variable), "PRF");
+    if (!Load_Prf_Into_Next_Slot(prf)) return;
+    Set_XSpace(ftext::trimmed(Store_Pattern[std::size_t(nperfiles)].scattering_variable), "PRF");
     ierr = 0;
 }
 

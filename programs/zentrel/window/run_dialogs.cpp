@@ -79,16 +79,7 @@ void run_engine_command() {
     if (ierr != 0) {
         Show_Error_Box("Error loading PRF file ...");
     } else {
-        Set_PlotMode_Single();
-        ProfilePRFloaded = true;
-        int flag = 0;
-        std::string message;
-        Check_Profile_XSpace(Store_Pattern[std::size_t(nperfiles)], Store_Profile[std::size_t(nperfiles)], flag, message);
-        if (flag != 0) {
-            Show_Error_Box(ftext::trimmed(message));
-            Set_PlotMode_None();
-            ProfilePRFloaded = false;
-        }
+        Show_Loaded_Prf();
     }
     Plot_ReMake();
 }
@@ -176,6 +167,37 @@ void Sequential_Run_Dialog(std::string& command, int& ierr, std::string& message
     message.clear();
 }
 
+void Show_Loaded_Prf() {
+    Set_PlotMode_Single();
+    ProfilePRFloaded = true;
+    int flag = 0;
+    std::string message;
+    Check_Profile_XSpace(Store_Pattern[std::size_t(nperfiles)], Store_Profile[std::size_t(nperfiles)], flag, message);
+    if (flag != 0) {
+        Show_Error_Box(ftext::trimmed(message));
+        Set_PlotMode_None();
+        ProfilePRFloaded = false;
+    }
+}
+
+bool Load_Prf_Into_Next_Slot(const std::string& prf) {
+    if (nperfiles + 1 > Max_Store_Slots) {
+        Show_Error_Box("The maximum number of profiles has been attained!");
+        return false;
+    }
+    ++nperfiles;
+    const std::size_t n = std::size_t(nperfiles);
+    int read = 0;
+    std::string message;
+    Read_Prf_File(prf, Store_Pattern[n], Store_Profile[n], read, message);
+    if (read != 0) {
+        Show_Error_Box(ftext::trimmed(message).rfind("ERROR 00", 0) == 0 ? "PRF File not found" : "Unknown PRF Format");
+        --nperfiles;
+        return false;
+    }
+    return true;
+}
+
 void Run_Engine_And_Load_Prf(int& ierr) {
     ierr = -1;
     const std::string chosen =
@@ -223,20 +245,7 @@ void Run_Engine_And_Load_Prf(int& ierr) {
     }
     gui::IOsCommand(line, gui::ProcBlocked);
     if (!fs::exists(prf)) prf = code + "_1.prf";
-    if (nperfiles + 1 > Max_Store_Slots) {
-        Show_Error_Box("The maximum number of profiles has been attained!");
-        return;
-    }
-    ++nperfiles;
-    const std::size_t n = std::size_t(nperfiles);
-    int read = 0;
-    std::string message;
-    Read_Prf_File(prf, Store_Pattern[n], Store_Profile[n], read, message);
-    if (read != 0) {
-        Show_Error_Box(ftext::trimmed(message).rfind("ERROR 00", 0) == 0 ? "PRF File not found" : "Unknown PRF Format");
-        --nperfiles;
-        return;
-    }
+    if (!Load_Prf_Into_Next_Slot(prf)) return;
     ierr = 0;
 }
 

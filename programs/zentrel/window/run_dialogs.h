@@ -18,6 +18,12 @@ inline std::string Sequential_Script_Name;
 // The engine on a chosen control file, waited for, and its profile file read into the
 // next store slot: ierr 0, or -1 (cancelled, or the error box shown).
 void Run_Engine_And_Load_Prf(int& ierr);
+// A profile file read into the next store slot; false after the error box (all slots
+// taken, the file missing or not a profile file), the slots as they were.
+bool Load_Prf_Into_Next_Slot(const std::string& prf);
+// The profile file of the last slot shown alone; when its x space does not fit the plot,
+// the error box and no plot.
+void Show_Loaded_Prf();
 inline std::string Last_Data_File;
 
 }  // namespace zentrel

@@ -12,6 +12,7 @@
 #include "zentrel/analysis/irf_file.h"
 #include "zentrel/analysis/peak_fit_state.h"
 #include "zentrel/graphics/plot_draw.h"
+#include "zentrel/window/dialog_fields.h"
 #include "zentrel/window/zentrel_window.h"
 #include "zentrel/zentrel_state.h"
 
@@ -24,28 +25,6 @@ namespace {
 constexpr int Dialog = 178, Grid_Background = 1052, Grid_Global = 1053, Grid_Peaks = 1630;
 constexpr int Peak_Columns = 13;
 
-// A real cell of a grid; false when its text is no number.
-bool cell_real(int grid, int row, int column, float& v) {
-    gui::WInfoError(gui::ErrorLast);
-    double d = v;
-    gui::WGridGetCellReal(grid, row, column, d);
-    if (gui::WInfoError(gui::ErrorLast) != 0) return false;
-    v = static_cast<float>(d);
-    return true;
-}
-int cell_flag(int grid, int row, int column) {
-    bool b = false;
-    gui::WGridGetCellCheckBox(grid, row, column, b);
-    return b ? 1 : 0;
-}
-bool checked(int field) {
-    bool b = false;
-    gui::WDialogGetCheckBox(field, b);
-    return b;
-}
-void set_column(int grid, int rows, int column, bool on) {
-    for (int i = 1; i <= rows; ++i) gui::WGridPutCellCheckBox(grid, i, column, on);
-}
 
 void put_globals() {
     const Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
@@ -103,7 +82,7 @@ bool read_back(int nbac, int npeak) {
     gui::WDialogGetReal(1631, d2tof);
     std::array<float, 6> v = s.global_values;
     for (int k = 0; k < 6; ++k)
-        if (!cell_real(Grid_Global, 1, 2 * k + 1, v[std::size_t(k)])) {
+        if (!Grid_Cell_Real(Grid_Global, 1, 2 * k + 1, v[std::size_t(k)])) {
             Show_Error_Box("Profiles values were undefined! Please check it!");
             return false;
         }
@@ -111,27 +90,27 @@ bool read_back(int nbac, int npeak) {
     Fit_Cycles_Remembered = cycles;
     Fit_Conditions.ncyc = cycles;
     s.d_to_tof = d2tof < 10.0 ? 6000.0f : static_cast<float>(d2tof);
-    if (checked(1738)) s.plot_individual_peaks = true;
-    if (checked(1737)) s.save_calculated_pattern = true;
+    if (Dialog_Checked(1738)) s.plot_individual_peaks = true;
+    if (Dialog_Checked(1737)) s.save_calculated_pattern = true;
     for (int j = 0; j < nbac; ++j) {
         float x = Picked_Background.x[std::size_t(j)], y = Picked_Background.y[std::size_t(j)];
-        if (!cell_real(Grid_Background, j + 1, 1, x) || !cell_real(Grid_Background, j + 1, 2, y)) {
+        if (!Grid_Cell_Real(Grid_Background, j + 1, 1, x) || !Grid_Cell_Real(Grid_Background, j + 1, 2, y)) {
             Show_Error_Box(rt::format("(A,I4,A)", " Error in the Background parameters on line: ", j + 1, "!"));
             s.background_flags[std::size_t(j)] = 0;
             continue;
         }
         Picked_Background.x[std::size_t(j)] = x;
         Picked_Background.y[std::size_t(j)] = y;
-        s.background_flags[std::size_t(j)] = cell_flag(Grid_Background, j + 1, 3);
+        s.background_flags[std::size_t(j)] = Grid_Cell_Flag(Grid_Background, j + 1, 3);
     }
     s.global_values = v;
-    for (int k = 0; k < 6; ++k) s.global_flags[std::size_t(k)] = cell_flag(Grid_Global, 1, 2 * k + 2);
+    for (int k = 0; k < 6; ++k) s.global_flags[std::size_t(k)] = Grid_Cell_Flag(Grid_Global, 1, 2 * k + 2);
     for (int i = 0; i < npeak; ++i) {
         Fit_Peak_Record& p = Fit_Peaks[std::size_t(i)];
         const int r = i + 1;
         float c[6] = {p.position, p.intensity, p.width_shift, p.alpha_shift, p.beta_shift, p.eta_shift};
         bool ok = true;
-        for (int f = 0; f < 6 && ok; ++f) ok = cell_real(Grid_Peaks, r, 2 + 2 * f, c[f]);
+        for (int f = 0; f < 6 && ok; ++f) ok = Grid_Cell_Real(Grid_Peaks, r, 2 + 2 * f, c[f]);
         if (!ok) {
             Show_Error_Box(rt::format("(A,I4,A)", " Error in the Peak parameters on line: ", r, "!"));
             p.use = 0;
@@ -144,8 +123,8 @@ bool read_back(int nbac, int npeak) {
         p.alpha_shift = c[3];
         p.beta_shift = c[4];
         p.eta_shift = c[5];
-        p.use = cell_flag(Grid_Peaks, r, 1);
-        for (int f = 0; f < 6; ++f) p.flags[std::size_t(f)] = cell_flag(Grid_Peaks, r, 3 + 2 * f);
+        p.use = Grid_Cell_Flag(Grid_Peaks, r, 1);
+        for (int f = 0; f < 6; ++f) p.flags[std::size_t(f)] = Grid_Cell_Flag(Grid_Peaks, r, 3 + 2 * f);
     }
     return true;
 }
@@ -208,15 +187,15 @@ void Setup_Tof_Fit(int& status) {
                 status = -1;
                 return;
             case 1050: load_irf(); break;
-            case 1718: case 1719: set_column(Grid_Background, nbac, 3, m.value1 == 1718); break;
-            case 1723: case 1724: set_column(Grid_Peaks, npeak, 3, m.value1 == 1723); break;
-            case 1720: case 1721: set_column(Grid_Peaks, npeak, 7, m.value1 == 1720); break;
+            case 1718: case 1719: Grid_Set_Column(Grid_Background, nbac, 3, m.value1 == 1718); break;
+            case 1723: case 1724: Grid_Set_Column(Grid_Peaks, npeak, 3, m.value1 == 1723); break;
+            case 1720: case 1721: Grid_Set_Column(Grid_Peaks, npeak, 7, m.value1 == 1720); break;
             case 1722:
-                for (int c : {7, 9, 11, 13}) set_column(Grid_Peaks, npeak, c, false);
+                for (int c : {7, 9, 11, 13}) Grid_Set_Column(Grid_Peaks, npeak, c, false);
                 break;
             case 1725:
-                set_column(Grid_Background, nbac, 3, false);
-                for (int c : {3, 5, 7, 9, 11, 13}) set_column(Grid_Peaks, npeak, c, false);
+                Grid_Set_Column(Grid_Background, nbac, 3, false);
+                for (int c : {3, 5, 7, 9, 11, 13}) Grid_Set_Column(Grid_Peaks, npeak, c, false);
                 break;
             case 1726:
                 for (int i = 1; i <= npeak; ++i)

@@ -14,28 +14,11 @@ struct Atom_Type_Page : ::testing::Test {
     void TearDown() override { fs::current_path(back); }
     void open(const std::string& fixture) { ASSERT_TRUE(load_fixture(source_root / fixture, test_folder())); }
     static Atom_Record& atom(int n) { return Atom_Records[static_cast<std::size_t>(n - 1)]; }
-    static std::vector<std::string> messages() {
-        std::vector<std::string> v;
-        for (const gui::Journal_Entry& e : gui::journal_calls("WMessageBox")) v.push_back(e.arg("message"));
-        return v;
-    }
     static std::vector<std::string> row_labels(int grid) {
         std::vector<std::string> v;
         for (const gui::Journal_Entry& e : gui::journal_calls("WGridLabelRow"))
             if (e.int_arg("field") == grid) v.push_back(e.arg("text"));
         return v;
-    }
-    static std::string header(int grid, int column) {
-        std::string last = "<template>";
-        for (const gui::Journal_Entry& e : gui::journal_calls("WGridLabelColumn"))
-            if (e.int_arg("field") == grid && e.int_arg("column") == column) last = e.arg("text");
-        return last;
-    }
-    static int columns(int grid) {
-        int last = -1;
-        for (const gui::Journal_Entry& e : gui::journal_calls("WGridColumns"))
-            if (e.int_arg("field") == grid) last = e.int_arg("columns");
-        return last;
     }
     static std::vector<std::string> labels(int n) {
         std::vector<std::string> v;
@@ -81,10 +64,10 @@ TEST_F(Atom_Type_Page, ZMatrixLayoutAndUnreadableBlockCells) {
     open(rigid_fixture);
     start_session("field 1311 1\nfield 1408 2 2\nbutton 1\n");
     Dialog_Phase_Atoms_Rigid_Bodies(1);
-    EXPECT_EQ(columns(1408), 10);
-    EXPECT_EQ(header(1408, 2), "Distance");
-    EXPECT_EQ(header(1408, 10), "N3");
-    EXPECT_EQ(messages(), std::vector<std::string>{"Some Cells are undefined in ridig blocks area"});
+    EXPECT_EQ(last_column_count(1408), 10);
+    EXPECT_EQ(last_column_title(1408, 2), "Distance");
+    EXPECT_EQ(last_column_title(1408, 10), "N3");
+    EXPECT_EQ(message_box_texts(), std::vector<std::string>{"Some Cells are undefined in ridig blocks area"});
     EXPECT_FLOAT_EQ(atom(2).Atom_Parameter_Table[8], 1.95f);  // the unreadable distance kept
 }
 
@@ -95,13 +78,13 @@ TEST_F(Atom_Type_Page, ModulatedAtomsShowTheirMomentWavesAndOneRowPerDisplacemen
     open(modulated_fixture);
     start_session("in 189 field 1368 4 13 0.25\nbutton 1\n");
     Dialog_Atoms_Modulated(1);
-    EXPECT_EQ(header(1366, 1), "Re[x]");
-    EXPECT_EQ(header(1366, 11), "Im[z]");
+    EXPECT_EQ(last_column_title(1366, 1), "Re[x]");
+    EXPECT_EQ(last_column_title(1366, 11), "Im[z]");
     EXPECT_EQ(row_labels(1366), (std::vector<std::string>{"Atom #1  ", "Atom #2  "}));
     // Fe1 and Fe2 one wave each, O1 two.
     const std::vector<std::string> waves{"Atom #  1", "Atom #  2", "Atom #  3", "Atom #  3"};
     EXPECT_EQ(row_labels(1368), waves);
-    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(message_box_texts().empty());
     // The second wave of O1: its phase is parameter 18 + 7 + 7.
     EXPECT_FLOAT_EQ(atom(3).Atom_Parameter_Table[31], 0.25f);
     EXPECT_EQ(atom(3).Mag[2], 1);
@@ -113,9 +96,9 @@ TEST_F(Atom_Type_Page, SphericalMomentsAndAtomsAddedWithoutTheirCells) {
     Phase_Records[0].Jbt = -15;
     start_session("field 1356 5\nbutton 1\n");
     Dialog_Atoms_Modulated(1);
-    EXPECT_EQ(header(1366, 1), "Re[m]");
-    EXPECT_EQ(header(1366, 5), "Re[Thet]");
-    EXPECT_EQ(messages(), std::vector<std::string>{"Some Cells are undefined"});
+    EXPECT_EQ(last_column_title(1366, 1), "Re[m]");
+    EXPECT_EQ(last_column_title(1366, 5), "Re[Thet]");
+    EXPECT_EQ(message_box_texts(), std::vector<std::string>{"Some Cells are undefined"});
     EXPECT_EQ(Phase_Records[0].Nat, 5);
     EXPECT_EQ(labels(3), (std::vector<std::string>{"Fe1", "Fe2", "O1"}));
 }
@@ -126,11 +109,11 @@ TEST_F(Atom_Type_Page, NuclearMagneticHeadersByTheTypeAndTheBasisFunctions) {
     Phase_Records[0].Isy = -2;
     start_session("button 2\n");
     Dialog_Atoms_Nuclear_Magnetic(1);
-    EXPECT_EQ(header(1363, 1), "C1");
-    EXPECT_EQ(header(1363, 11), "C6");
+    EXPECT_EQ(last_column_title(1363, 1), "C1");
+    EXPECT_EQ(last_column_title(1363, 11), "C6");
     // Ni (Mag + Aniso) and Cu (form factor with betas) in the third grid: the betas layout.
-    EXPECT_EQ(columns(1364), 14);
-    EXPECT_EQ(header(1364, 1), "B11");
+    EXPECT_EQ(last_column_count(1364), 14);
+    EXPECT_EQ(last_column_title(1364, 1), "B11");
     EXPECT_EQ(row_labels(1364), (std::vector<std::string>{"Atom #1  ", "Atom #2  "}));
 }
 
@@ -138,17 +121,17 @@ TEST_F(Atom_Type_Page, ThermalKindsReshapeTheBetaAndFormFactorGrid) {
     open(multipolar_fixture);
     start_session("field 1362 1 15 5\nbutton 2\n");
     Dialog_Atoms_Nuclear_Magnetic(1);
-    EXPECT_EQ(columns(1364), 28);
-    EXPECT_EQ(header(1364, 1), "B11/F1");
-    EXPECT_EQ(header(1364, 13), "F7");
-    EXPECT_EQ(header(1364, 27), "F14");
+    EXPECT_EQ(last_column_count(1364), 28);
+    EXPECT_EQ(last_column_title(1364, 1), "B11/F1");
+    EXPECT_EQ(last_column_title(1364, 13), "F7");
+    EXPECT_EQ(last_column_title(1364, 27), "F14");
     start_session("field 1362 1 15 5\nfield 1362 2 15 1\nbutton 2\n");
     Dialog_Atoms_Nuclear_Magnetic(1);
-    EXPECT_EQ(header(1364, 1), "F1 ");
-    EXPECT_EQ(header(1364, 19), "F10");
+    EXPECT_EQ(last_column_title(1364, 1), "F1 ");
+    EXPECT_EQ(last_column_title(1364, 19), "F10");
     start_session("field 1362 1 15 1\nbutton 2\n");
     Dialog_Atoms_Nuclear_Magnetic(1);
-    EXPECT_EQ(columns(1364), 14);
+    EXPECT_EQ(last_column_count(1364), 14);
 }
 
 TEST_F(Atom_Type_Page, RefineBisoTicksEveryAtomAndOkStoresTheKinds) {
@@ -170,7 +153,7 @@ TEST_F(Atom_Type_Page, SymmetryModesShowTheirVectorsAndAmplitudesAndAnAddedModeW
     EXPECT_EQ(gui::journal_calls("WDialogTitle").at(0).arg("caption"), "Atoms Information (Symmetry Modes): Phase 1");
     EXPECT_EQ(row_labels(1065), (std::vector<std::string>{"Vector #  1", "Vector #  2"}));
     EXPECT_EQ(row_labels(1066), (std::vector<std::string>{"Mode #  1", "Mode #  2"}));
-    EXPECT_EQ(messages(), std::vector<std::string>{"Some cells are undefined (IV)"});
+    EXPECT_EQ(message_box_texts(), std::vector<std::string>{"Some cells are undefined (IV)"});
     const Phase_Record& r = Phase_Records[0];
     EXPECT_EQ(r.Furth, 3);
     EXPECT_EQ(r.Last_Labelled_Slot, 100);
@@ -195,7 +178,7 @@ TEST_F(Atom_Type_Page, AnUnreadableAtomCellStopsTheAtomsButNotTheModes) {
     open(modes_fixture);
     start_session("field 1028 2 3\nfield 1065 1 7 0.5\nbutton 1\n");
     Dialog_Atoms_Symmetry_Modes(1);
-    EXPECT_EQ(messages(), std::vector<std::string>{"Some cells are undefined (II)"});
+    EXPECT_EQ(message_box_texts(), std::vector<std::string>{"Some cells are undefined (II)"});
     EXPECT_FLOAT_EQ(Polarisation_Vectors[0][0].Coeff, 0.5f);
 }
 
@@ -203,7 +186,7 @@ TEST_F(Atom_Type_Page, MagneticAmplitudesMoveWithTheStructuralCount) {
     open("engine/control_file/tests/data/phase_magnetic_modes.pcr");
     start_session("field 1061 3\nfield 1066 3 1 A_new\nfield 1066 3 2 0.125\nfield 1066 3 4 1\nbutton 1\n");
     Dialog_Atoms_Symmetry_Modes(1);
-    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(message_box_texts().empty());
     const Phase_Record& r = Phase_Records[0];
     EXPECT_EQ(r.N_Amplitudes, 3);
     EXPECT_EQ(r.Furth, 4);

@@ -16,30 +16,6 @@ namespace {
 
 using namespace korvane;
 
-// A fair size, texts drawn, white field faces, and for pages with refined codes the blue of
-// refined values.
-void expect_picture(const fs::path& png, bool coded) {
-    gui::Raster r;
-    ASSERT_TRUE(gui::read_png(png.string(), r)) << png;
-    EXPECT_GE(r.width, 250) << png;
-    EXPECT_GE(r.height, 120) << png;
-    std::set<std::uint32_t> colours;
-    long dark = 0, white = 0, blue = 0;
-    for (std::uint32_t p : r.pixels) {
-        colours.insert(p);
-        const int red = static_cast<int>(p >> 16), green = static_cast<int>((p >> 8) & 0xFF), b = static_cast<int>(p & 0xFF);
-        if (red + green + b < 150) ++dark;
-        if (p == 0xFFFFFF) ++white;
-        if (b > 200 && red < 60 && green < 60) ++blue;
-    }
-    EXPECT_GT(colours.size(), 3u) << png;
-    EXPECT_GT(dark, 300) << png;
-    EXPECT_GT(white, static_cast<long>(r.pixels.size()) / 200) << png;
-    if (coded) {
-        EXPECT_GT(blue, 20) << png;
-    }
-}
-
 struct More_Pictures : ::testing::Test {
     fs::path back = fs::current_path();
     fs::path dir;
@@ -71,10 +47,10 @@ TEST_F(More_Pictures, TheSizeStrainPageWithItsTabs) {
                   "tab 1208 134\n" + shot(198, "size_strain_size.png") + "in 134 tab 1290 280\n" +
                   shot(198, "size_strain_harmonics.png") + "button 2\n");
     Dialog_Size_Strain(1, 1);
-    expect_picture(dir / "size_strain.png", false);
-    expect_picture(dir / "size_strain_quartic.png", true);
-    expect_picture(dir / "size_strain_size.png", false);
-    expect_picture(dir / "size_strain_harmonics.png", true);
+    expect_page_picture(dir / "size_strain.png", false);
+    expect_page_picture(dir / "size_strain_quartic.png", true);
+    expect_page_picture(dir / "size_strain_size.png", false);
+    expect_page_picture(dir / "size_strain_harmonics.png", true);
 }
 
 TEST_F(More_Pictures, TheAtomPagesOfTheOtherPhaseTypes) {
@@ -83,7 +59,7 @@ TEST_F(More_Pictures, TheAtomPagesOfTheOtherPhaseTypes) {
     ASSERT_TRUE(load_fixture(source_root / "engine/control_file/tests/data/phase_rigid_body.pcr", rigid));
     start_session(shot(167, "atoms_rigid.png") + "button 2\n");
     Dialog_Phase_Atoms_Rigid_Bodies(1);
-    expect_picture(dir / "atoms_rigid.png", true);
+    expect_page_picture(dir / "atoms_rigid.png", true);
 
     const fs::path modulated = dir / "modulated";
     fs::create_directories(modulated);
@@ -92,14 +68,14 @@ TEST_F(More_Pictures, TheAtomPagesOfTheOtherPhaseTypes) {
     Atom_Records[2].Atom_Code_Table[18] = 1.0f;
     start_session(shot(189, "atoms_modulated.png") + "button 2\n");
     Dialog_Atoms_Modulated(1);
-    expect_picture(dir / "atoms_modulated.png", true);
+    expect_page_picture(dir / "atoms_modulated.png", true);
 
     const fs::path multipolar = dir / "multipolar";
     fs::create_directories(multipolar);
     ASSERT_TRUE(load_fixture(source_root / "engine/control_file/tests/data/phase_multipolar.pcr", multipolar));
     start_session("field 1362 1 15 5\n" + shot(185, "atoms_nuclear_magnetic.png") + "button 2\n");
     Dialog_Atoms_Nuclear_Magnetic(1);
-    expect_picture(dir / "atoms_nuclear_magnetic.png", true);
+    expect_page_picture(dir / "atoms_nuclear_magnetic.png", true);
 
     const fs::path modes = dir / "modes";
     fs::create_directories(modes);
@@ -107,7 +83,7 @@ TEST_F(More_Pictures, TheAtomPagesOfTheOtherPhaseTypes) {
     Atom_Records[1].Atom_Code_Table[0] = 1.0f;
     start_session(shot(115, "atoms_symmetry_modes.png") + "button 2\n");
     Dialog_Atoms_Symmetry_Modes(1);
-    expect_picture(dir / "atoms_symmetry_modes.png", true);
+    expect_page_picture(dir / "atoms_symmetry_modes.png", true);
 }
 
 // A session of the size-strain page from the phase tab of the refinement page: the strain

@@ -19,30 +19,6 @@ using namespace korvane;
 
 constexpr const char* session_variable = "PARDIT_PAGES_FLTK_SESSION";
 
-// A page's picture: a fair size, texts drawn, field faces, and for pages that show
-// refinement codes the blue of refined values.
-void expect_page_picture(const std::string& png, bool coded) {
-    gui::Raster r;
-    ASSERT_TRUE(gui::read_png(png, r)) << png;
-    EXPECT_GE(r.width, 250) << png;
-    EXPECT_GE(r.height, 120) << png;
-    std::set<std::uint32_t> colours;
-    long dark = 0, white = 0, blue = 0;
-    for (std::uint32_t p : r.pixels) {
-        colours.insert(p);
-        const int red = static_cast<int>(p >> 16), green = static_cast<int>((p >> 8) & 0xFF), b = static_cast<int>(p & 0xFF);
-        if (red + green + b < 150) ++dark;
-        if (p == 0xFFFFFF) ++white;
-        if (b > 200 && red < 60 && green < 60) ++blue;
-    }
-    EXPECT_GT(colours.size(), 3u) << png;
-    EXPECT_GT(dark, 300) << png;
-    EXPECT_GT(white, static_cast<long>(r.pixels.size()) / 200) << png;
-    if (coded) {
-        EXPECT_GT(blue, 20) << png;
-    }
-}
-
 struct Pages_Picture : ::testing::Test {
     fs::path back = fs::current_path();
     fs::path dir;

@@ -14,24 +14,6 @@ struct Size_Strain_Page : ::testing::Test {
     void TearDown() override { fs::current_path(back); }
     static Phase_Record& phase() { return Phase_Records[0]; }
     static Phase_Pattern_Slots& slots() { return Phase_Pattern_Parameters[0][0]; }
-    // The last title a column of a grid was given, and the last column count set.
-    static std::string header(int grid, int column) {
-        std::string last = "<template>";
-        for (const gui::Journal_Entry& e : gui::journal_calls("WGridLabelColumn"))
-            if (e.int_arg("field") == grid && e.int_arg("column") == column) last = e.arg("text");
-        return last;
-    }
-    static int columns(int grid) {
-        int last = -1;
-        for (const gui::Journal_Entry& e : gui::journal_calls("WGridColumns"))
-            if (e.int_arg("field") == grid) last = e.int_arg("columns");
-        return last;
-    }
-    static std::vector<std::string> messages() {
-        std::vector<std::string> v;
-        for (const gui::Journal_Entry& e : gui::journal_calls("WMessageBox")) v.push_back(e.arg("message"));
-        return v;
-    }
     static void fill_slots() {
         for (int s = 18; s <= 59; ++s) slots().Value[static_cast<std::size_t>(s - 1)] = 0.001f * static_cast<float>(s);
     }
@@ -45,11 +27,11 @@ TEST_F(Size_Strain_Page, TheTitleAndTheAdditionalStrainParametersOfAStrainModelA
     Dialog_Size_Strain(1, 1);
     const std::string title = gui::journal_calls("WDialogTitle").at(0).arg("caption");
     EXPECT_EQ(title, "Size / Strain Information: Phase  1   Pattern 1 ");
-    EXPECT_EQ(columns(1398), 10);
+    EXPECT_EQ(last_column_count(1398), 10);
     EXPECT_FLOAT_EQ(slots().Value[21], 0.5f);   // Str5 is parameter 22
     EXPECT_FLOAT_EQ(slots().Value[22], 0.023f);
     EXPECT_EQ(phase().Strain_Model, 12);        // the item shown at opening keeps the stored model
-    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(message_box_texts().empty());
 }
 
 TEST_F(Size_Strain_Page, AQuarticFormOfTheClassOfTheStrainModelWithZerosOnTheAnisotropicGrid) {
@@ -58,11 +40,11 @@ TEST_F(Size_Strain_Page, AQuarticFormOfTheClassOfTheStrainModelWithZerosOnTheAni
     fill_slots();
     start_session("in 269 field 1402 1 3 0.75\nbutton 1\n");
     Dialog_Size_Strain(1, 1);
-    EXPECT_EQ(columns(1402), 8);
-    EXPECT_EQ(header(1402, 1), "S_400");
-    EXPECT_EQ(header(1402, 3), "S_004");
-    EXPECT_EQ(header(1402, 5), "S_112");
-    EXPECT_EQ(header(1402, 7), "S_211");
+    EXPECT_EQ(last_column_count(1402), 8);
+    EXPECT_EQ(last_column_title(1402, 1), "S_400");
+    EXPECT_EQ(last_column_title(1402, 3), "S_004");
+    EXPECT_EQ(last_column_title(1402, 5), "S_112");
+    EXPECT_EQ(last_column_title(1402, 7), "S_211");
     EXPECT_FLOAT_EQ(slots().Value[18], 0.75f);   // pair 2: parameter 19
     EXPECT_FLOAT_EQ(slots().Value[20], 0.021f);  // pair 4: parameter 21
     EXPECT_EQ(phase().Strain_Model, 7);
@@ -74,9 +56,9 @@ TEST_F(Size_Strain_Page, AnotherLaueClassReshapesTheQuarticGridAndItsCodeIsStore
     fill_slots();
     start_session("in 269 field 1392 5\nin 269 field 1402 1 7 0.125\nbutton 1\n");
     Dialog_Size_Strain(1, 1);
-    EXPECT_EQ(columns(1402), 8);
-    EXPECT_EQ(header(1402, 5), "S_220");
-    EXPECT_EQ(header(1402, 7), "S_202");
+    EXPECT_EQ(last_column_count(1402), 8);
+    EXPECT_EQ(last_column_title(1402, 5), "S_220");
+    EXPECT_EQ(last_column_title(1402, 7), "S_202");
     EXPECT_EQ(phase().Strain_Model, 4);
     EXPECT_FLOAT_EQ(slots().Value[20], 0.125f);
 }
@@ -86,7 +68,7 @@ TEST_F(Size_Strain_Page, AnEmptyAxialComponentStopsTheOkWithTheModelAlreadySet) 
     phase().Strain_Model = 0;
     start_session("in 210 field 1310 2\nin 169 field 1247 1 1 1\nin 169 field 1247 1 2\nin 169 field 1247 1 3 1\nbutton 1\nbutton 2\n");
     Dialog_Size_Strain(1, 1);
-    EXPECT_EQ(messages(), std::vector<std::string>{"Axial vector is undefined"});
+    EXPECT_EQ(message_box_texts(), std::vector<std::string>{"Axial vector is undefined"});
     EXPECT_EQ(phase().Strain_Model, 7);
     EXPECT_FLOAT_EQ(phase().Strain_Axis[0], 1.0f);
 }
@@ -110,7 +92,7 @@ TEST_F(Size_Strain_Page, RulesAreCountedUpToTheFirstIncompleteRow) {
         start_session(c.script);
         Dialog_Size_Strain(1, 1);
         EXPECT_EQ(phase().Size_Model, c.model);
-        EXPECT_EQ(messages(), c.messages);
+        EXPECT_EQ(message_box_texts(), c.messages);
         // A stored 1.5 is shown as 2 and kept as it is when read back unchanged.
         EXPECT_FLOAT_EQ(phase().Size_Conditions[0].R[0], 1.5f);
     }
@@ -126,13 +108,13 @@ TEST_F(Size_Strain_Page, SphericalHarmonicsOfAnotherClassAndTheGeneralizedSizePa
     fill_slots();
     start_session("in 280 field 1393 9\nin 286 field 1394 1 1 0.25\nbutton 1\n");
     Dialog_Size_Strain(1, 1);
-    EXPECT_EQ(columns(1391), 10);
-    EXPECT_EQ(header(1391, 7), "Y43+");
-    EXPECT_EQ(header(1391, 9), "Y43-");
+    EXPECT_EQ(last_column_count(1391), 10);
+    EXPECT_EQ(last_column_title(1391, 7), "Y43+");
+    EXPECT_EQ(last_column_title(1391, 9), "Y43-");
     EXPECT_EQ(phase().Size_Model, 20);
     // The generalized size parameters are read last: p 51 holds Sz1.
     EXPECT_FLOAT_EQ(slots().Value[50], 0.25f);
-    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(message_box_texts().empty());
 }
 
 TEST_F(Size_Strain_Page, TheStrainFormulationSwitchesTheGeneralizedSizePageOff) {
@@ -154,7 +136,7 @@ TEST_F(Size_Strain_Page, CancelAfterAFailedOkKeepsTheFormulationAndTheStrainValu
     fill_slots();
     start_session("field 1413 5\nin 210 field 1385 1 1 0.5\nin 134 field 1255 3\nbutton 1\nbutton 2\n");
     Dialog_Size_Strain(1, 1);
-    EXPECT_EQ(messages(), std::vector<std::string>{"Incorrect number of rules"});
+    EXPECT_EQ(message_box_texts(), std::vector<std::string>{"Incorrect number of rules"});
     EXPECT_EQ(phase().Str, 3);
     EXPECT_FLOAT_EQ(slots().Value[17], 0.5f);
     EXPECT_EQ(phase().Size_Model, 0);

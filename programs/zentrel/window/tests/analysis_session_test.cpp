@@ -18,6 +18,7 @@
 #include "gui/kit_model.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
+#include "zentrel_session_support.h"
 
 namespace {
 
@@ -34,11 +35,7 @@ std::map<std::uint32_t, long> colours(const gui::Raster& r) {
     return c;
 }
 
-void keep_picture(const fs::path& png, const std::string& name) {
-    std::error_code ec;
-    fs::create_directories(ZENTREL_PICTURES, ec);
-    fs::copy_file(png, fs::path(ZENTREL_PICTURES) / name, fs::copy_options::overwrite_existing, ec);
-}
+using zentrel_test::keep_picture;
 
 // The session: the peak search with a threshold above the noise and the Cu doublets;
 // every found peak used in the fit with its position and intensity refined, the FWHM
@@ -78,28 +75,13 @@ std::vector<double> fitted_positions(const std::string& screen) {
     return x;
 }
 
-class AnalysisSession : public odx_test::Window_Session_Test {
+class AnalysisSession : public zentrel_test::Zentrel_Home_Session {
 protected:
-    AnalysisSession() : Window_Session_Test(ZENTREL_PATH) {}
     void SetUp() override {
-        Window_Session_Test::SetUp();
+        Zentrel_Home_Session::SetUp();
         prepare();
     }
     void prepare() { fs::copy_file(Synthetic / "synth_cw.xys", dir_ / "synth_cw.xys", fs::copy_options::overwrite_existing); }
-    int session(const std::string& script, const std::string& backend = "headless") {
-        return run_with_environment(script, "HOME='" + dir_.string() + "' KORVANE='" + dir_.string() + "' ", "", backend);
-    }
-    std::vector<int> loaded_dialogs() const {
-        std::vector<int> d;
-        for (const std::string& l : calls("WDialogLoad")) d.push_back(int_arg(l, "dialog"));
-        return d;
-    }
-    int grid_rows(int grid) const {
-        int rows = -1;
-        for (const std::string& l : calls("WGridRows"))
-            if (int_arg(l, "field") == grid) rows = int_arg(l, "rows");
-        return rows;
-    }
 };
 
 // The true positions of the synthetic pattern as scipy fits them.

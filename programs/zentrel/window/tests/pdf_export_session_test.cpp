@@ -20,6 +20,7 @@
 #include "patterns/diffraction_pattern.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
+#include "zentrel_session_support.h"
 #include "zentrel/preferences.h"
 
 namespace {
@@ -30,11 +31,7 @@ using odx_test::text_arg;
 
 const fs::path Source = fs::path(EXAMPLES_DIR) / "..";
 
-void keep_picture(const fs::path& png, const std::string& name) {
-    std::error_code ec;
-    fs::create_directories(ZENTREL_PICTURES, ec);
-    fs::copy_file(png, fs::path(ZENTREL_PICTURES) / name, fs::copy_options::overwrite_existing, ec);
-}
+using zentrel_test::keep_picture;
 
 // A dialog's picture: of some size, with its frames and its black texts.
 void expect_dialog_drawn(const fs::path& png, int min_width) {

@@ -16,6 +16,7 @@
 #include "gui/backend.h"
 #include "gui/kit_model.h"
 #include "test_support/window_session.h"
+#include "zentrel_session_support.h"
 
 namespace {
 
@@ -23,11 +24,7 @@ namespace fs = std::filesystem;
 using odx_test::text_arg;
 using odx_test::tool_exists;
 
-void keep_picture(const fs::path& png, const std::string& name) {
-    std::error_code ec;
-    fs::create_directories(ZENTREL_PICTURES, ec);
-    fs::copy_file(png, fs::path(ZENTREL_PICTURES) / name, fs::copy_options::overwrite_existing, ec);
-}
+using zentrel_test::keep_picture;
 
 std::map<std::uint32_t, long> colours(const gui::Raster& r) {
     std::map<std::uint32_t, long> c;

@@ -16,6 +16,7 @@
 #include "gui/kit_model.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
+#include "zentrel_session_support.h"
 
 namespace {
 
@@ -25,11 +26,7 @@ using odx_test::text_arg;
 
 const fs::path Source = fs::path(EXAMPLES_DIR) / "..";
 
-void keep_picture(const fs::path& png, const std::string& name) {
-    std::error_code ec;
-    fs::create_directories(ZENTREL_PICTURES, ec);
-    fs::copy_file(png, fs::path(ZENTREL_PICTURES) / name, fs::copy_options::overwrite_existing, ec);
-}
+using zentrel_test::keep_picture;
 
 // The CaF2 0 2 2 peak: Fix All, then position and intensity refined, Sig-0 as the peak
 // file has it (refined); 50 cycles from the file.
@@ -40,31 +37,16 @@ const std::string Fit_Script =
     "dialogsnapshot 178 @/dialog178.png\nbutton 1\n"
     "snapshot 0 @/fit.png\ncommand 40005\n";
 
-class TofFitSession : public odx_test::Window_Session_Test {
+class TofFitSession : public zentrel_test::Zentrel_Home_Session {
 protected:
-    TofFitSession() : Window_Session_Test(ZENTREL_PATH) {}
     void SetUp() override {
-        Window_Session_Test::SetUp();
+        Zentrel_Home_Session::SetUp();
         prepare();
     }
     void prepare() {
         fs::copy_file(Source / "examples" / "korvcon" / "PG3_22048.gsa", dir_ / "PG3_22048.gsa", fs::copy_options::overwrite_existing);
         fs::copy_file(Source / "programs" / "tolvane" / "tests" / "data" / "caf2_01.pik", dir_ / "caf2_01.pik",
                       fs::copy_options::overwrite_existing);
-    }
-    int session(const std::string& script, const std::string& backend = "headless") {
-        return run_with_environment(script, "HOME='" + dir_.string() + "' KORVANE='" + dir_.string() + "' ", "", backend);
-    }
-    std::vector<int> loaded_dialogs() const {
-        std::vector<int> d;
-        for (const std::string& l : calls("WDialogLoad")) d.push_back(int_arg(l, "dialog"));
-        return d;
-    }
-    int grid_rows(int grid) const {
-        int rows = -1;
-        for (const std::string& l : calls("WGridRows"))
-            if (int_arg(l, "field") == grid) rows = int_arg(l, "rows");
-        return rows;
     }
     // The last value put into a cell of a grid.
     double cell(int grid, int row, int column) const {

@@ -22,6 +22,7 @@
 #include "gui/kit_resources.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
+#include "zentrel_session_support.h"
 #include "zentrel/preferences.h"
 #include "zentrel/prf_profile.h"
 #include "zentrel/profile_file_reader.h"
@@ -130,11 +131,7 @@ int tick_rows(const gui::Raster& r, std::uint32_t colour) {
 }
 
 // The pictures of the sessions are kept in the build tree for a look.
-void keep_picture(const fs::path& png, const std::string& name) {
-    std::error_code ec;
-    fs::create_directories(ZENTREL_PICTURES, ec);
-    fs::copy_file(png, fs::path(ZENTREL_PICTURES) / name, fs::copy_options::overwrite_existing, ec);
-}
+using zentrel_test::keep_picture;
 
 class ZentrelSession : public odx_test::Window_Session_Test {
 protected:

@@ -1,0 +1,42 @@
+#pragma once
+// What the scripted sessions of Zentrel's root window share: the copy of a session's
+// picture kept in the build tree, and the journal read-outs of the fit sessions.
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "test_support/window_session.h"
+
+namespace zentrel_test {
+
+// A session's picture copied into the build tree under name, to be looked at.
+inline void keep_picture(const std::filesystem::path& png, const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(ZENTREL_PICTURES, ec);
+    fs::copy_file(png, fs::path(ZENTREL_PICTURES) / name, fs::copy_options::overwrite_existing, ec);
+}
+
+// A session of Zentrel with HOME and KORVANE in its folder, and the dialogs it loaded and
+// the last row count it gave a grid (-1 when none).
+class Zentrel_Home_Session : public odx_test::Window_Session_Test {
+protected:
+    Zentrel_Home_Session() : Window_Session_Test(ZENTREL_PATH) {}
+    int session(const std::string& script, const std::string& backend = "headless") {
+        return run_with_environment(script, "HOME='" + dir_.string() + "' KORVANE='" + dir_.string() + "' ", "", backend);
+    }
+    std::vector<int> loaded_dialogs() const {
+        std::vector<int> d;
+        for (const std::string& l : calls("WDialogLoad")) d.push_back(odx_test::int_arg(l, "dialog"));
+        return d;
+    }
+    int grid_rows(int grid) const {
+        int rows = -1;
+        for (const std::string& l : calls("WGridRows"))
+            if (odx_test::int_arg(l, "field") == grid) rows = odx_test::int_arg(l, "rows");
+        return rows;
+    }
+};
+
+}  // namespace zentrel_test
