@@ -28,7 +28,6 @@ constexpr int Symmetry_Dialog = 148;
 constexpr int Operators_Page = 145;
 constexpr int Matrices_Page = 149;
 constexpr int Basis_Page = 150;
-constexpr int Symmetry_Tab = 1216;
 
 struct Working {
     std::string symbol;
