@@ -543,7 +543,7 @@ void Read_Control_File(std::optional<int> plot_request) {
     Deallocate_Refinement_Arrays();
     Read_Dimension_File();
     Allocate_Refinement_Arrays();
-    Reset_Run_Arrays();
+    Reset_Run_Arrays(Arrays_Fresh::yes);
 
     normalise_weights();
     odx::Reset_FindFMT(lines_read);

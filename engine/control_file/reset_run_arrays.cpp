@@ -46,7 +46,7 @@ void clear_all(A&... a) {
 
 }  // namespace
 
-void Reset_Run_Arrays() {
+void Reset_Run_Arrays(Arrays_Fresh fresh) {
     Engine_Error_Flag = false;
     Engine_Error_Text.clear();
     Hkl_Fallback_Used = 0;
@@ -64,12 +64,13 @@ void Reset_Run_Arrays() {
     Fixed_Structure.fill(false);
 
     // Dynamic arrays of the run (TANN, TANN2 and WGHT keep their contents).
+    fill(Code_ph, std::int8_t{1});
+    if (fresh == Arrays_Fresh::yes) return;
     if (NAMPAR.allocated) {
         const std::size_t n = std::min(NAMPAR.size(), static_cast<std::size_t>(std::max(MaxPARAM, 0)));
         std::fill_n(NAMPAR.data.begin(), n, std::string());
     }
     fill(extraSXinfo, std::string());
-    fill(Code_ph, std::int8_t{1});
     clear_all(ILI, NUMPAR, JPOUT, IANA, SHF, VLIM1, VLIM2, VL_Ch, DERIV, VX, DVX, VALX, SVALX, RJAC, HSS, DERSTO,
               SOLUC);
     clear_all(SPEC_REF, IREFS, MLT, ICOD, IHKL, FF, FHASEN, HALFL, HALFG, GAM, GGI, CCI, ALFI, BETI, SL_I, DL_I,

@@ -9,7 +9,11 @@ namespace korvane {
 // texts blank, per-reflection phase codes 1), except TANN, TANN2 and WGHT.
 // The title, NPATT, the pattern flags and weights, the file codes, the resolution-file
 // names and the current global Chi2 are kept.
-void Reset_Run_Arrays();
+// Arrays_Fresh::yes says that the dynamic arrays come straight from
+// Allocate_Refinement_Arrays (zeros and blank texts already): they are not read or
+// written again, so that a run's set-up costs only the pages it uses.
+enum class Arrays_Fresh : bool { no, yes };
+void Reset_Run_Arrays(Arrays_Fresh fresh = Arrays_Fresh::no);
 
 // The same reset under the name the reader's callers use.
 inline void Reset_Control_Arrays() { Reset_Run_Arrays(); }

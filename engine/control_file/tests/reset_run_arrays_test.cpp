@@ -107,5 +107,25 @@ TEST_F(ResetRunArrays, KeepsWhatIsReadBeforeIt) {
     EXPECT_EQ(CODFIL[1], "data1");
 }
 
+// Arrays fresh from the allocation are taken as they are: zeros and blank names, phase
+// codes 1, and the record groups reset as always.
+TEST(ResetRunArraysFresh, GivesTheSameStartingStateAsAFullReset) {
+    Deallocate_Refinement_Arrays();
+    Read_Dimension_File();
+    Run_Flags.NPATT = 2;
+    Allocate_Refinement_Arrays();
+    Run_Flags.NCY = 40;
+    Phase_Records[2].Nat = 7;
+    Reset_Run_Arrays(Arrays_Fresh::yes);
+    EXPECT_EQ(Run_Flags.NCY, 1);
+    EXPECT_EQ(Phase_Records[2].Nat, 0);
+    EXPECT_EQ(NAMPAR[0], "");
+    EXPECT_FLOAT_EQ(VALX[3], 0.0f);
+    EXPECT_FLOAT_EQ(Y[Y.size() - 1], 0.0f);
+    EXPECT_EQ(IREFS[2], 0);
+    ASSERT_GT(Code_ph.size(), 0u);
+    for (std::size_t i : {std::size_t{0}, Code_ph.size() / 2, Code_ph.size() - 1}) EXPECT_EQ(Code_ph[i], 1);
+}
+
 }  // namespace
 }  // namespace korvane
