@@ -202,7 +202,7 @@ std::vector<std::string> Window_Session_Test::output(int field) const {
 
 void Window_Session_Test::expect_same_journal(std::vector<std::string> headless, std::vector<std::string> fltk) const {
     for (auto* j : {&headless, &fltk})
-        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|fbk)"), "@");
+        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|fbk|xvfb)"), "@");
     EXPECT_EQ(fltk.size(), headless.size());
     for (std::size_t i = 0; i < std::min(fltk.size(), headless.size()); ++i)
         if (fltk[i] != headless[i]) {

@@ -61,7 +61,7 @@ protected:
     std::vector<std::string> puts(int field, const std::string& call = "WDialogPutString") const;
     // The report lines of the last text of a field.
     std::vector<std::string> output(int field = 1036) const;
-    // The journals of one session in the sub-folders "run" (headless) and "fbk" (FLTK) are
+    // The journals of one session in the sub-folders "run" (headless) and "fbk" or "xvfb" (FLTK) are
     // the same line for line once the folder reads "@"; the first difference fails.
     void expect_same_journal(std::vector<std::string> headless, std::vector<std::string> fltk) const;
     // The last text put into each field.

@@ -494,9 +494,7 @@ TEST_F(LatticorTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal
     ASSERT_EQ(run(fltk_session, "fltk"), 0) << screen_;
     ASSERT_FALSE(journal_.empty()) << screen_;
     std::vector<std::string> fltk = journal_;
-    for (auto* j : {&headless, &fltk})
-        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|xvfb)"), "@");
-    EXPECT_EQ(fltk, headless);
+    expect_same_journal(headless, fltk);
     // The screen's own picture of the window.
     expect_window_drawn(dir_ / "main.png");
 }

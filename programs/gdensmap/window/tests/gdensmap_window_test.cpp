@@ -624,9 +624,7 @@ TEST_F(GdensmapTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal
     ASSERT_EQ(run(session, "fltk"), 0) << screen_;
     ASSERT_FALSE(journal_.empty()) << screen_;
     std::vector<std::string> fltk = journal_;
-    for (auto* j : {&headless, &fltk})
-        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|xvfb)"), "@");
-    EXPECT_EQ(fltk, headless);
+    expect_same_journal(headless, fltk);
     EXPECT_EQ(contents(dir_ / "pm1.inp"), contents(Data + "/pm1_session.inp"));
     int w = 0, h = 0;
     const auto counts = colour_counts(dir_ / "main.png", w, h);

@@ -223,9 +223,7 @@ TEST_F(DetectorSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJour
     ASSERT_EQ(run(session(), "fltk"), 0) << screen_;
     ASSERT_FALSE(journal_.empty()) << screen_;
     std::vector<std::string> fltk = journal_;
-    for (auto* j : {&headless, &fltk})
-        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|xvfb)"), "@");
-    EXPECT_EQ(fltk, headless);
+    expect_same_journal(headless, fltk);
     expect_session_pictures(dir_, "fltk_");
 }
 
@@ -356,9 +354,7 @@ TEST_F(DetectorUBSession, UnderXvfbTheFltkBackendKeepsTheJournal) {
     ASSERT_EQ(run(session(), "fltk"), 0) << screen_;
     ASSERT_FALSE(journal_.empty()) << screen_;
     std::vector<std::string> fltk = journal_;
-    for (auto* j : {&headless, &fltk})
-        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|xvfb)"), "@");
-    EXPECT_EQ(fltk, headless);
+    expect_same_journal(headless, fltk);
     check_journal();
     check_picture("fltk_");
 }

@@ -273,9 +273,7 @@ TEST_F(Model3DSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJourn
     ASSERT_EQ(run(session(), "fltk"), 0) << screen_;
     ASSERT_FALSE(journal_.empty()) << screen_;
     std::vector<std::string> fltk = journal_;
-    for (auto* j : {&headless, &fltk})
-        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|xvfb)"), "@");
-    EXPECT_EQ(fltk, headless);
+    expect_same_journal(headless, fltk);
     expect_session_pictures(dir_, "fltk_");
 }
 

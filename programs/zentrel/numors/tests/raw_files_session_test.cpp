@@ -138,8 +138,6 @@ TEST_F(RawFilesSession, UnderXvfbTheFltkBackendRunsTheRawFilesSessionWithTheSame
     ASSERT_EQ(run(script(), "fltk"), 0) << screen_;
     ASSERT_FALSE(journal_.empty()) << screen_;
     std::vector<std::string> fltk = journal_;
-    for (auto* j : {&headless, &fltk})
-        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|xvfb)"), "@");
-    EXPECT_EQ(fltk, headless);
+    expect_same_journal(headless, fltk);
     keep_picture(dir_ / "headers.png", "fltk_raw_files_headers.png");
 }

@@ -154,9 +154,7 @@ TEST_F(SeriesSession, UnderXvfbTheFltkBackendRunsTheSeriesSessionWithTheSameJour
     ASSERT_EQ(run(script(), "fltk"), 0) << screen_;
     ASSERT_FALSE(journal_.empty()) << screen_;
     std::vector<std::string> fltk = journal_;
-    for (auto* j : {&headless, &fltk})
-        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|xvfb)"), "@");
-    EXPECT_EQ(fltk, headless);
+    expect_same_journal(headless, fltk);
     for (const char* f : {"contour.png", "stacked.png", "stacked_turned.png"}) keep_picture(dir_ / f, std::string("fltk_series_") + f);
     gui::Raster r;
     ASSERT_TRUE(gui::read_png((dir_ / "stacked_turned.png").string(), r));

@@ -482,9 +482,7 @@ TEST_F(ZentrelSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJourn
     ASSERT_EQ(run(script, "fltk"), 0) << screen_;
     ASSERT_FALSE(journal_.empty()) << screen_;
     std::vector<std::string> fltk = journal_;
-    for (auto* j : {&headless, &fltk})
-        for (std::string& l : *j) l = std::regex_replace(l, std::regex(root_.string() + "/(run|xvfb)"), "@");
-    EXPECT_EQ(fltk, headless);
+    expect_same_journal(headless, fltk);
     gui::Raster r;
     ASSERT_TRUE(gui::read_png((dir_ / "open.png").string(), r));
     keep_picture(dir_ / "open.png", "fltk_garnet_open.png");
