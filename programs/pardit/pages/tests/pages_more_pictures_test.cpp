@@ -25,7 +25,7 @@ struct More_Pictures : ::testing::Test {
         dir = fs::read_symlink("/proc/self/exe").parent_path() / "page_pictures_more" / info->name();
         fs::remove_all(dir);
         fs::create_directories(dir);
-        ASSERT_TRUE(load_fixture(source_root / "examples/korvcon/garnet.pcr", dir));
+        ASSERT_TRUE(load_fixture(source_root / "examples/korvcon/garnet.pcr", dir)) << load_error_text();
     }
     void TearDown() override { fs::current_path(back); }
     std::string shot(int dialog, const std::string& name) const {

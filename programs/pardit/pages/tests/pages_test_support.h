@@ -26,6 +26,13 @@ inline void start_session(const std::string& script) {
     ASSERT_TRUE(gui::set_event_script(script, &bad)) << "line " << bad;
 }
 
+// The model's lines of the last failed load, for a test's failure message.
+inline std::string load_error_text() {
+    std::string t;
+    for (const std::string& l : Error_Lines) t += l + "\n";
+    return t;
+}
+
 // Reads a control file of the source tree, copied with its folder into dir.
 inline bool load_fixture(const fs::path& file, const fs::path& dir) {
     copy_folder_files(file.parent_path(), dir);
