@@ -3,18 +3,117 @@
 // fastest (one column, all points of one pattern, is contiguous), 0-based: point i of
 // pattern p (both counted from 1) is a(i-1, p-1). An array is either allocated
 // (possibly with no elements) or not.
+#include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <initializer_list>
+#include <new>
 #include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace korvane {
+
+// Allocator of arrays of numbers whose memory is zero when it comes from the system:
+// calloc for small blocks, anonymous pages for large ones, so that pages the run never
+// writes are never faulted in. Value-initialising an element writes nothing: a fresh
+// block is zero already. Zero_Vector below rewrites zeros where a vector grows into
+// capacity it used before.
+template <class T>
+struct Zero_Allocator {
+    static_assert(std::is_arithmetic_v<T> && std::is_trivially_default_constructible_v<T>,
+                  "a zero-filled block holds value-initialised elements only for plain numbers");
+    using value_type = T;
+    static constexpr std::size_t Page_Block_Bytes = std::size_t{1} << 17;
+
+    Zero_Allocator() = default;
+    template <class U>
+    Zero_Allocator(const Zero_Allocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        const std::size_t bytes = n * sizeof(T);
+        void* p;
+        if (bytes >= Page_Block_Bytes) {
+            p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED) throw std::bad_alloc();
+        } else {
+            p = std::calloc(n ? n : 1, sizeof(T));
+            if (!p) throw std::bad_alloc();
+        }
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (n * sizeof(T) >= Page_Block_Bytes)
+            munmap(p, n * sizeof(T));
+        else
+            std::free(p);
+    }
+
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+
+    template <class U>
+    bool operator==(const Zero_Allocator<U>&) const noexcept { return true; }
+};
+
+// A vector of numbers on Zero_Allocator. Growing by resize writes zeros into the part
+// of the capacity that was in use before; growing past the capacity takes a fresh,
+// zero block and writes nothing.
+template <class T>
+class Zero_Vector : public std::vector<T, Zero_Allocator<T>> {
+    using Base = std::vector<T, Zero_Allocator<T>>;
+
+public:
+    using Base::Base;
+    using Base::operator=;
+    Zero_Vector() = default;
+    Zero_Vector(std::initializer_list<T> l) : Base(l) {}
+    Zero_Vector& operator=(std::initializer_list<T> l) {
+        Base::operator=(l);
+        return *this;
+    }
+
+    void resize(std::size_t n) {
+        if (n <= this->capacity())
+            Base::resize(n, T{});
+        else
+            Base::resize(n);
+    }
+    void resize(std::size_t n, const T& v) { Base::resize(n, v); }
+    template <class... A>
+    T& emplace_back(A&&... a) {
+        if constexpr (sizeof...(A) == 0)
+            return Base::emplace_back(T{});
+        else
+            return Base::emplace_back(std::forward<A>(a)...);
+    }
+    void swap(Zero_Vector& o) noexcept { Base::swap(o); }
+
+    // Copies to and comparisons with plain vectors (snapshots of a run array).
+    operator std::vector<T>() const { return std::vector<T>(this->begin(), this->end()); }
+    friend bool operator==(const Zero_Vector& a, const std::vector<T>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+};
+
+// The storage of a Dyn_Array: Zero_Vector for numbers, a plain vector for records and texts.
+template <class T>
+using Dyn_Storage = std::conditional_t<std::is_arithmetic_v<T>, Zero_Vector<T>, std::vector<T>>;
 
 template <class T>
 struct Dyn_Array {
     bool allocated = false;
     int n1 = 0, n2 = 1, n3 = 1;  // extents; n2 and n3 are 1 for lower ranks
     int rank = 1;
-    std::vector<T> data;
+    Dyn_Storage<T> data;
 
     std::size_t size() const { return data.size(); }
     T& operator[](std::size_t i) { return data[i]; }
@@ -44,7 +143,7 @@ struct Dyn_Array {
         allocated = false;
         n1 = 0;
         n2 = n3 = 1;
-        std::vector<T>().swap(data);
+        Dyn_Storage<T>().swap(data);
     }
 };
 

@@ -5,9 +5,6 @@
 #include <new>
 #include <type_traits>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "state/dimensions.h"
@@ -17,24 +14,6 @@
 #include "state/run_log.h"
 
 namespace korvane {
-
-namespace {
-
-// Gives the whole pages of a zero-filled array of numbers back to the system: they
-// read as zeros again and cost no resident memory until the run writes them.
-template <class T>
-void drop_zero_pages(std::vector<T>& v) {
-    if constexpr (std::is_arithmetic_v<T>) {
-        static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-        if (page == 0 || (page & (page - 1)) != 0) return;
-        const std::uintptr_t b = reinterpret_cast<std::uintptr_t>(v.data());
-        const std::uintptr_t e = b + v.size() * sizeof(T);
-        const std::uintptr_t lo = (b + page - 1) & ~(page - 1), hi = e & ~(page - 1);
-        if (hi > lo) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED);
-    }
-}
-
-}  // namespace
 
 template <class T>
 bool Allocate_Array(Dyn_Array<T>& a, int width, int e1, int e2, int e3) {
@@ -47,8 +26,9 @@ bool Allocate_Array(Dyn_Array<T>& a, int width, int e1, int e2, int e3) {
     const std::int64_t bytes = count * width;
     if (bytes > INT32_MAX || Allocated_Memory_Bytes + bytes > INT32_MAX) return false;
     try {
-        a.data.assign(static_cast<std::size_t>(count), T{});
-        drop_zero_pages(a.data);
+        // A fresh block: numbers come zero from the system and are not written here.
+        Dyn_Storage<T> fresh(static_cast<std::size_t>(count));
+        a.data.swap(fresh);
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {

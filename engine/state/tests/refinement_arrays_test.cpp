@@ -187,6 +187,27 @@ TEST_F(RefinementArraysTest, ArraysTheRunDoesNotWriteHoldNoMemoryAndReadAsZeros)
     }
 }
 
+// A run array that shrinks and grows again within its capacity (the searches resize
+// their solution tables) reads zeros in the regrown part, not the values it held.
+TEST(ZeroVectorTest, GrowingIntoUsedCapacityWritesZeros) {
+    for (const std::size_t n : {std::size_t{16}, std::size_t{1} << 16}) {  // calloc and page blocks
+        Zero_Vector<float> v(n);
+        for (float x : v) ASSERT_EQ(x, 0.0f);
+        for (std::size_t i = 0; i < n; ++i) v[i] = 7.0f;
+        v.resize(n / 2);
+        v.resize(n);
+        EXPECT_EQ(v[n / 2 - 1], 7.0f);
+        for (std::size_t i = n / 2; i < n; ++i) ASSERT_EQ(v[i], 0.0f) << i;
+        v.pop_back();
+        EXPECT_EQ(v.emplace_back(), 0.0f);
+        v.resize(3 * n);  // past the capacity: a fresh block
+        EXPECT_EQ(v[n / 2 - 1], 7.0f);
+        for (std::size_t i = n; i < 3 * n; ++i) ASSERT_EQ(v[i], 0.0f) << i;
+        const std::vector<float> copy = v;
+        EXPECT_EQ(v, copy);
+    }
+}
+
 TEST(ReflectionCodeTest, PackingRoundTripsAndNegatesHighPhases) {
     struct Case {
         int h, k, l, v, phase;
