@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "gui/kit.h"
@@ -65,19 +64,15 @@ void put_spinner_real(Field_State& f, double value) {
 
 std::string spinner_text(const Field_State& f) {
     if (!f.t.real_values) return std::to_string(f.integer);
-    if (!f.t.format.empty()) {
-        std::string s = real_in_format(f.real, f.t.format);
-        s.erase(0, s.find_first_not_of(' '));
-        return s;
-    }
+    if (!f.t.format.empty()) return real_in_format(f.real, f.t.format);
     // As many decimals as the small step has (0.1: one, 0.05: two), at most six.
     int decimals = 0;
     for (double s = std::fabs(f.t.real_step); decimals < 6 && std::fabs(s - std::round(s)) > 1e-9 * std::max(1.0, s);
          s *= 10.0)
         ++decimals;
-    char b[64];
-    std::snprintf(b, sizeof b, "%.*f", decimals, f.real);
-    return b;
+    std::string text = real_in_format(f.real, "(F24." + std::to_string(decimals) + ")");
+    if (decimals == 0 && !text.empty() && text.back() == '.') text.pop_back();  // "6." shown as "6"
+    return text;
 }
 
 bool real_spinner_option(const std::string& option, const std::string& a, const std::string& b, Field_Template& f) {
