@@ -391,6 +391,7 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
         return false;
     }
     const float F = st.Log_Slope;
+    out.omega = omega;
     out.term = omega * r.Intensity_Factor * A * P(slot::Scale);
     out.value = r.FF * r.Corr * out.term;
     if (!want_roles) return true;

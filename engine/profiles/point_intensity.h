@@ -108,6 +108,9 @@ struct Point_Pattern_Inputs {
     // The point's memo slots, one per reflection of the point routine's range (first
     // at [0]); null for none. Used by calculations without derivatives.
     Profile_Memo_Slot* Memo_Slots = nullptr;
+    // The point's profile values Omega (Peak_At_Point::omega), one per reflection of the
+    // range (first at [0]), written for every peak that reaches the point; null for none.
+    float* Profile_Values = nullptr;
 };
 
 // Peak position of a reflection at the point, with the zero, displacement and
@@ -128,6 +131,7 @@ float Calc_Yi_Point(float x, const Point_Pattern_Inputs& pat, std::span<const Po
 struct Peak_At_Point {
     float term = 0.0f;     // Omega x A x intensity factor x scale
     float value = 0.0f;    // term x |F|^2 x corrections
+    float omega = 0.0f;    // the profile function's value Omega
     float role_factor[static_cast<int>(Param_Role::Count)]{};
 };
 // slot: the point's memo slot of r (see Profile_Memo_Slot), or null.
@@ -189,6 +193,7 @@ float Calc_Yi_Point(float x, const Point_Pattern_Inputs& pat, std::span<const Po
         Profile_Memo_Slot* slot = pat.Memo_Slots && !roles ? pat.Memo_Slots + (j - first) : nullptr;
         if (!Evaluate_Peak(x, pat, ph, r, roles, pk, bad, slot)) continue;
         sum += pk.value;
+        if (pat.Profile_Values) pat.Profile_Values[j - first] = pk.omega;
         if (!derivs) continue;
         const float* d = dersto(j);
         if (planned) {

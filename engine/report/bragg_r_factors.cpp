@@ -1,9 +1,13 @@
 #include "report/bragg_r_factors.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
+#include <limits>
 
 #include "math/parallel_tasks.h"
+#include "profiles/profile_slots.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "state/phase_records.h"
@@ -35,15 +39,130 @@ float Point_Width(const Point_Grid& g, int i, int npts) {
 
 namespace {
 
+// Values held by one pattern's store at most (16 MB).
+constexpr std::size_t Max_Kept_Values = std::size_t{1} << 22;
+
+}  // namespace
+
+void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int npts, const Point_Pattern_Inputs& pat,
+                                        std::span<const Point_Phase_Inputs> phases,
+                                        std::span<const Reflection_Profile> refl) {
+    if (++Epoch == 0) {
+        // A new count: nothing kept so far can be told apart any more.
+        std::fill(Point_Epoch.begin(), Point_Epoch.end(), 0u);
+        std::fill(Key_Epoch.begin(), Key_Epoch.end(), 0u);
+        Epoch = 1;
+    }
+    const int nref = static_cast<int>(refl.size());
+    if (Key.size() != refl.size()) {
+        Key.assign(refl.size(), {});
+        Key_Epoch.assign(refl.size(), 0u);
+    }
+    const std::size_t points = static_cast<std::size_t>(std::max(npts, 0));
+    if (Point_Epoch.size() < points) {
+        Point_First.resize(points, 0);
+        Point_Count.resize(points, 0);
+        Point_Epoch.resize(points, 0u);
+        Point_Values.resize(points);
+    }
+    int lo = INT_MAX, hi = -1;
+    for (const Point_Call& c : calls) {
+        if (c.i < 1 || c.i > npts) continue;
+        const std::size_t i0 = static_cast<std::size_t>(c.i - 1);
+        Point_Epoch[i0] = 0;
+        if (c.first <= 0 || c.last < c.first || c.last > nref) continue;
+        const std::size_t want = static_cast<std::size_t>(c.last - c.first + 1);
+        std::vector<float>& v = Point_Values[i0];
+        if (v.size() < want) {
+            if (Total + want - v.size() > Max_Kept_Values) continue;
+            Total += want - v.size();
+            v.resize(want);
+        }
+        std::fill_n(v.begin(), want, std::numeric_limits<float>::quiet_NaN());
+        Point_First[i0] = c.first - 1;
+        Point_Count[i0] = static_cast<int>(want);
+        Point_Epoch[i0] = Epoch;
+        lo = std::min(lo, c.first - 1);
+        hi = std::max(hi, c.last - 1);
+    }
+    for (int j = lo; j <= hi; ++j) {
+        const Reflection_Profile& r = refl[static_cast<std::size_t>(j)];
+        Peak_Shape_Key key;
+        const bool shaped = r.Valid && r.Phase >= 1 && static_cast<std::size_t>(r.Phase) <= phases.size() &&
+                            Peak_Shape_Of(pat, phases[static_cast<std::size_t>(r.Phase - 1)], r, key);
+        std::uint32_t& e = Key_Epoch[static_cast<std::size_t>(j)];
+        if (!shaped) {
+            e = 0;
+        } else if (e == 0 || !(Key[static_cast<std::size_t>(j)] == key)) {
+            Key[static_cast<std::size_t>(j)] = key;
+            e = Epoch;
+        }
+    }
+}
+
+float* Bragg_Profile_Store::Slots(int i) {
+    if (i < 1 || static_cast<std::size_t>(i) > Point_Epoch.size() || Point_Epoch[static_cast<std::size_t>(i - 1)] != Epoch)
+        return nullptr;
+    return Point_Values[static_cast<std::size_t>(i - 1)].data();
+}
+
+bool Bragg_Profile_Store::Shape_Kept(int j, const Peak_Shape_Key& key) const {
+    return j >= 0 && static_cast<std::size_t>(j) < Key_Epoch.size() && Key_Epoch[static_cast<std::size_t>(j)] != 0 &&
+           Key[static_cast<std::size_t>(j)] == key;
+}
+
+bool Bragg_Profile_Store::Value(int i0, int j, float& omega) const {
+    if (i0 < 0 || static_cast<std::size_t>(i0) >= Point_Epoch.size()) return false;
+    const std::size_t p = static_cast<std::size_t>(i0);
+    const std::uint32_t e = Point_Epoch[p];
+    if (e == 0 || e < Key_Epoch[static_cast<std::size_t>(j)]) return false;
+    const int o = j - Point_First[p];
+    if (o < 0 || o >= Point_Count[p]) return false;
+    const float v = Point_Values[p][static_cast<std::size_t>(o)];
+    if (std::isnan(v)) return false;
+    omega = v;
+    return true;
+}
+
+namespace {
+
+// The key of the shape that st describes for a peak of code npr at unshifted position
+// tt (codes 7 and 12), as the point routine's key is formed: the values enter as they
+// are (a term x + 0 keeps every bit of x but the sign of a zero, which only refuses
+// the kept values).
+bool state_key(const Profile_State& st, int npr, float tt, float asylim, Peak_Shape_Key& key) {
+    static_assert(slot::Shape1 < 48 && slot::X < 48 && slot::LorStr < 48 && slot::S_L < 48 && slot::D_L < 48);
+    if (st.Axial_Alt || st.Asym_On != (asylim >= tt)) return false;
+    std::array<float, 48> par{};
+    par[slot::Shape1 - 1] = st.Shape_Value;
+    Reflection_Profile r;
+    r.Valid = true;
+    r.Phase = 1;
+    r.Fwhm = st.Fwhm;
+    r.Two_Theta = tt;
+    r.Eta = st.Shape_Value;
+    r.SL_I = st.SL_Eff;
+    r.DL_I = st.DL_Eff;
+    r.Position_Ready = true;
+    r.Position = st.Peak_Pos;
+    Point_Phase_Inputs ph;
+    ph.Npr = npr;
+    ph.Par = par.data();
+    Point_Pattern_Inputs pat;
+    pat.AsyLim = asylim;
+    return Peak_Shape_Of(pat, ph, r, key);
+}
+
 // Profile sums of one reflection of phase p over the points of its window: Sc of the
 // calculated profile, So of its share of the observed net counts.
 struct Reflection_Sums {
     int status = 0;  // 0 not in the pattern (excluded), 1 summed, 2 unusable Pearson VII exponent
     double Sc = 0.0, So = 0.0;
     float bad_m = 0.0f;
+    long kept = 0, evaluated = 0;  // profile values taken from the store, evaluated
 };
 
-Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& phase, const Bragg_Reflection& r,
+Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& phase, const Bragg_Reflection& r, int k,
                                 Profile_State& st, int npts, float floor_yc) {
     const int npr = phase.Npr;
     Reflection_Sums out;
@@ -128,6 +247,10 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
     st.Fwhm = H;
     st.Fwhm_Right = HR;
     st.Peak_Pos = Pc;
+    // Values the cycle made with this very shape are taken as they are.
+    Peak_Shape_Key key;
+    const bool kept = pat.Kept && pat.Uni == 0 && (npr == Npr_TCH || npr == Npr_Axial_PV) &&
+                      state_key(st, npr, P, pat.AsyLim, key) && pat.Kept->Shape_Kept(k, key);
     const float asym1 = Slot(phase, 14), asym2 = Slot(phase, 35), asym3 = Slot(phase, 36), asym4 = Slot(phase, 37);
     for (int i = i1; i <= i2; ++i) {
         const std::size_t ix = static_cast<std::size_t>(i - 1);
@@ -140,7 +263,13 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
         const float Hs = (npr == Npr_Split_PV && delta > 0.0f) ? HR : H;
         const float u = delta * delta / (Hs * Hs);
         if (u > pat.Wdt * pat.Wdt) continue;
-        float y = Profile_Function_Value(st, npr, u, Pc);
+        float y;
+        if (kept && pat.Kept->Value(i - 1, k, y)) {
+            ++out.kept;
+        } else {
+            y = Profile_Function_Value(st, npr, u, Pc);
+            ++out.evaluated;
+        }
         if (asym) {
             const float z = delta / H;
             const float Fa = 2.0f * z * std::exp(-z * z);
@@ -183,7 +312,7 @@ bool Phase_Bragg_R_Factors(const Bragg_Pattern& pat, const Bragg_Phase& phase, i
         const int end = std::min(count, (t + 1) * per_task);
         for (int k = t * per_task; k < end; ++k)
             if (refl[static_cast<std::size_t>(k)].Phase == p)
-                sums[static_cast<std::size_t>(k)] = reflection_sums(pat, phase, refl[static_cast<std::size_t>(k)], st,
+                sums[static_cast<std::size_t>(k)] = reflection_sums(pat, phase, refl[static_cast<std::size_t>(k)], k, st,
                                                                     npts, floor_yc);
     };
     if (pat.Threads > 1 && tasks > 1)
@@ -198,6 +327,8 @@ bool Phase_Bragg_R_Factors(const Bragg_Pattern& pat, const Bragg_Phase& phase, i
             bad_m = rs.bad_m;
             return false;
         }
+        result.Kept_Values += rs.kept;
+        result.Evaluated_Values += rs.evaluated;
         if (rs.status == 0) continue;
         const float I = r.FF * r.CORR * scale * r.Intensity_Factor;
         const double Sc = rs.Sc, So = rs.So;
@@ -249,7 +380,7 @@ std::vector<std::string> Pearson_VII_Refusal_Lines(float m) {
 
 void Bragg_R_Factors(const Bragg_Pattern& pat, int n, const Bragg_Pattern_Phases& phases,
                      std::span<Bragg_Reflection> refl, bool list, int out_unit, std::span<float> r_bragg,
-                     const std::function<void(int, int)>& sx_agreement) {
+                     const std::function<void(int, int)>& sx_agreement, std::span<Bragg_Phase_Result> results) {
     const bool to_out = list && out_unit >= 0;
     if (to_out) {
         rt::write_record(out_unit, "");
@@ -276,6 +407,7 @@ void Bragg_R_Factors(const Bragg_Pattern& pat, int n, const Bragg_Pattern_Phases
             return;
         }
         if (ip < r_bragg.size()) r_bragg[ip] = res.R_Bragg;
+        if (ip < results.size()) results[ip] = res;
         if (ip < Phase_Records.size() && n >= 1 && n <= Max_Phase_Patterns)
             Phase_Records[ip].Pattern[static_cast<std::size_t>(n - 1)].R_Bragg = res.R_Bragg;
         if (to_out)

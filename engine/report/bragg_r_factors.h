@@ -3,15 +3,52 @@
 // counts under each peak are shared out in proportion to the calculated profile
 // (Rietveld apportioning), which also gives the extracted intensities of
 // profile-matching phases.
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "cycles/refinement_cycles.h"
 #include "profiles/contributing_reflections.h"
 #include "profiles/peak_shapes.h"
+#include "profiles/point_intensity.h"
 
 namespace korvane {
+
+// The profile values Omega of a pattern's axial-divergence peaks (codes 7 and 12) as
+// the cycle's calculation of the points made them, kept for the apportioning: a value
+// is taken where the peak's shape (position, width, mixing, axial pair, switches) has
+// every bit of the one the apportioning forms, and evaluated again elsewhere, so that
+// the sums are those of the profiles evaluated anew.
+struct Bragg_Profile_Store {
+    // Stretches of points calculated so far (0: none).
+    std::uint32_t Epoch = 0;
+    // Per point (0-based): the first reflection (0-based) of its values, their count,
+    // the stretch that made them (0: none kept) and the values (NaN where the peak did
+    // not reach the point).
+    std::vector<int> Point_First, Point_Count;
+    std::vector<std::uint32_t> Point_Epoch;
+    std::vector<std::vector<float>> Point_Values;
+    std::size_t Total = 0;  // values held
+    // Per reflection (0-based): its shape since stretch Key_Epoch (0: no kept shape).
+    std::vector<Peak_Shape_Key> Key;
+    std::vector<std::uint32_t> Key_Epoch;
+
+    // Before a stretch of points whose reflections are prepared: the shape of every
+    // reflection they reach (pat, phases and refl as the point routine reads them) and
+    // room for the points' values, npts points and nref reflections in all.
+    void Begin_Stretch(std::span<const Point_Call> calls, int npts, const Point_Pattern_Inputs& pat,
+                       std::span<const Point_Phase_Inputs> phases, std::span<const Reflection_Profile> refl);
+    // Where the point routine writes the values of point i (1-based) of the stretch
+    // (Point_Pattern_Inputs::Profile_Values), or null when none are kept for it.
+    float* Slots(int i);
+    // True when reflection j (0-based) has kept values made with the shape of key.
+    bool Shape_Kept(int j, const Peak_Shape_Key& key) const;
+    // The value of reflection j at point i0 (0-based) kept with that shape; false when
+    // there is none.
+    bool Value(int i0, int j, float& omega) const;
+};
 
 // What the apportioning needs of a pattern.
 struct Bragg_Pattern {
@@ -33,6 +70,9 @@ struct Bragg_Pattern {
     float Tof_Zero = 0.0f;            // zero of the resolution file
     float Tof_Extra = 0.0f;           // extra term of the resolution file
     int Threads = 1;                  // threads for the reflections' profile sums
+    // Profile values kept from the cycle (reflection k of the list is reflection k of the
+    // store), or null.
+    const Bragg_Profile_Store* Kept = nullptr;
 };
 
 // A phase in the pattern: its profile code and its 1800 non-atomic slots (slot s is
@@ -66,6 +106,8 @@ struct Bragg_Phase_Result {
     double SIo = 0.0, SFo = 0.0, SdI = 0.0, SdF = 0.0;
     float R_Bragg = 0.0f;
     float R_F = 0.0f;
+    // Profile values of the sums taken from Bragg_Pattern::Kept and evaluated anew.
+    long Kept_Values = 0, Evaluated_Values = 0;
 };
 
 // Apportioned intensities of one reflection.
@@ -101,8 +143,9 @@ struct Bragg_Pattern_Phases {
 // r_bragg[p-1] and to the phase's record. Phases of integrated intensities (|Irf| = 4 and
 // contributing, or every phase when Cry = 4) go to sx_agreement(n, p) instead. A Pearson
 // VII exponent below 0.6 writes its lines and stops the run through Stop_Warning.
+// The sums and factors of phase p go to results[p-1] when there is room.
 void Bragg_R_Factors(const Bragg_Pattern& pat, int n, const Bragg_Pattern_Phases& phases,
                      std::span<Bragg_Reflection> refl, bool list, int out_unit, std::span<float> r_bragg,
-                     const std::function<void(int, int)>& sx_agreement);
+                     const std::function<void(int, int)>& sx_agreement, std::span<Bragg_Phase_Result> results = {});
 
 }  // namespace korvane

@@ -142,6 +142,8 @@ struct Pattern_Work {
     std::vector<Ed_Inputs> ed_in;
     std::vector<std::vector<Param_Role>> ed_roles;
     std::vector<Ed_Phase_Inputs> ed_phases;
+    // The points' profile values kept for the Bragg R factors (bragg_keeps_profiles).
+    Bragg_Profile_Store bragg_kept;
 };
 std::vector<Pattern_Work> Work;
 // Points outside the excluded regions and those among them with Bragg contributions.
@@ -878,7 +880,7 @@ void reflections(int k0, int k1, int n, bool& neg_g, bool& neg_l) {
 // reads the run state.
 void point_value(const Pattern_Work& w, int n, int np, int i, int first, int last, float x, std::span<float> deriv,
                  std::span<float> one, std::span<float> dglb, Background_Interval_State& bkg_state, Point_Value& out,
-                 Profile_Memo_Slot* memo = nullptr) {
+                 Profile_Memo_Slot* memo = nullptr, float* profile_values = nullptr) {
     float yc = 0.0f;
     bool illegal = false;
     if (first > 0 && last >= first && w.tof) {
@@ -901,6 +903,7 @@ void point_value(const Pattern_Work& w, int n, int np, int i, int first, int las
         } else {
             Point_Pattern_Inputs pat = w.pat;
             pat.Memo_Slots = memo;
+            pat.Profile_Values = profile_values;
             if (w.pair == Routine_Pair::Fast) {
                 yc = Calc_Yi_Point_Fast(x, pat, w.phases, w.prof, first - 1, last - 1, dersto, np, deriv, &illegal);
             } else if (w.pair == Routine_Pair::Pseudo_Voigt) {
@@ -960,6 +963,19 @@ void point(int& i, int n, float x) {
     store_point(n, np, i, v, deriv, np > 0 && w.pat.Refined);
 }
 
+// True when the points of pattern n keep their axial-divergence profile values for the
+// Bragg R factors of the cycle: a constant-wavelength pattern of the general routine pair
+// whose R factors are formed, with a phase of code 7 or 12.
+bool bragg_keeps_profiles(int n) {
+    const Pattern_Work& w = work_of(n);
+    const Pattern_Record& p = pattern_of(n);
+    if (w.tof || w.ed || w.pair != Routine_Pair::General || p.Uni != 0) return false;
+    if (p.Flag == 0 || p.Int != 0 || p.Integrated_Intensities) return false;
+    for (const Point_Phase_Inputs& ph : w.phases)
+        if (ph.Npr == Npr_TCH || ph.Npr == Npr_Axial_PV) return true;
+    return false;
+}
+
 // Points per task of a stretch: small enough that the threads share the peaks and the
 // background stretches of a pattern evenly.
 constexpr int Points_Per_Task = 32;
@@ -1010,8 +1026,10 @@ void points_batch(int n, std::span<const Point_Call> calls) {
             v.resize(want);
         }
     }
+    Bragg_Profile_Store* kept = bragg_keeps_profiles(n) ? &w.bragg_kept : nullptr;
+    if (kept) kept->Begin_Stretch(calls, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS, w.pat, w.phases, w.prof);
     const Pattern_Work& cw = w;
-    odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row, memo](int t) {
+    odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row, memo, kept](int t) {
         thread_local std::vector<float> one, dglb;
         one.assign(row, 0.0f);
         dglb.assign(w.dglb.size(), 0.0f);
@@ -1026,7 +1044,8 @@ void points_batch(int n, std::span<const Point_Call> calls) {
                 if (v.size() >= static_cast<std::size_t>(c.last - c.first + 1)) slots = v.data();
             }
             point_value(cw, n, np, c.i, c.first, c.last, c.x, deriv, std::span<float>(one.data(), static_cast<std::size_t>(np)),
-                        std::span<float>(dglb.data(), dglb.size()), st, w.stretch_values[static_cast<std::size_t>(q)], slots);
+                        std::span<float>(dglb.data(), dglb.size()), st, w.stretch_values[static_cast<std::size_t>(q)], slots,
+                        kept ? kept->Slots(c.i) : nullptr);
         }
     });
     // The run state point by point; the normal equations take the rows where the
@@ -1150,9 +1169,12 @@ void reliability_factors(int n, bool list, bool last, int cycle, std::string_vie
     Write_Reliability_Factors(Pattern_Reliabilities[static_cast<std::size_t>(n - 1)], ctx, units);
 }
 
+}  // namespace
+
 // Bragg R factors of every phase of every pattern, with the extracted intensities of
 // the profile-matching phases kept for the next cycle.
-void bragg_r_factors(bool list, int /*cycle*/) {
+std::vector<std::vector<Bragg_Phase_Result>> cycle_detail::Cycle_Bragg_R_Factors(bool list, bool kept) {
+    std::vector<std::vector<Bragg_Phase_Result>> results(static_cast<std::size_t>(npatt()));
     for (int n = 1; n <= npatt(); ++n) {
         const Pattern_Record& p = pattern_of(n);
         if (p.Flag == 0 || p.Int != 0 || p.Integrated_Intensities) continue;
@@ -1174,6 +1196,7 @@ void bragg_r_factors(bool list, int /*cycle*/) {
         bp.Yobs_Max = obs.Ymax;
         bp.Uni = p.Uni;
         bp.Threads = Engine_Threads();
+        bp.Kept = kept && bragg_keeps_profiles(n) ? &w.bragg_kept : nullptr;
         bp.Wdt = p.Wdt;
         bp.AsyLim = p.AsyLim;
         bp.Cos_2Theta = w.pat.Cos2Theta_Shift;
@@ -1229,7 +1252,9 @@ void bragg_r_factors(bool list, int /*cycle*/) {
         }
         std::vector<float> r_bragg(static_cast<std::size_t>(nphase()));
         Bragg_Pattern_Phases bpp{phases, contribution, irf, Run_Flags.Cry};
-        Bragg_R_Factors(bp, n, bpp, refl, list, out_unit, r_bragg, nullptr);
+        std::vector<Bragg_Phase_Result>& res = results[static_cast<std::size_t>(n - 1)];
+        res.assign(static_cast<std::size_t>(nphase()), {});
+        Bragg_R_Factors(bp, n, bpp, refl, list, out_unit, r_bragg, nullptr, res);
         for (int r = 0; r < w.nref; ++r) {
             const Bragg_Reflection& b = refl[static_cast<std::size_t>(r)];
             if (std::abs(phase_of(b.Phase).Jbt) != 2) continue;
@@ -1241,7 +1266,12 @@ void bragg_r_factors(bool list, int /*cycle*/) {
             FF(r, n - 1) = unit > 0.0f ? std::max(b.FF, 1.0e-4f / unit) : b.FF;
         }
     }
+    return results;
 }
+
+namespace {
+
+void bragg_r_factors(bool list, int /*cycle*/) { cycle_detail::Cycle_Bragg_R_Factors(list, true); }
 
 }  // namespace
 

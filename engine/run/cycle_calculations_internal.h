@@ -3,8 +3,10 @@
 // terms of a reflection (anisotropic strain, size and hkl shift with their derivative
 // records) and the phase-contribution file.
 #include <array>
+#include <vector>
 
 #include "profiles/microstructure_models.h"
+#include "report/bragg_r_factors.h"
 
 namespace korvane::cycle_detail {
 
@@ -41,6 +43,11 @@ bool Phase_Has_Shift(int k);
 // |F|^2 and corrections (f2, when not negative, in place of |F|^2). 0 for a
 // reflection that was not prepared or does not reach x.
 float Reflection_Value_At(int n, int j, float x, float f2 = -1.0f);
+
+// The Bragg R factors of every pattern for the cycle results (lines to the listing when
+// list), with the profile values kept from the points when kept, every profile evaluated
+// again otherwise: per pattern (element n-1) the results of its phases.
+std::vector<std::vector<Bragg_Phase_Result>> Cycle_Bragg_R_Factors(bool list, bool kept);
 
 // Writes the contribution of phase k to pattern n, point by point, to the phase's .sub
 // file (magnetic: with the magnetic part of |F|^2) and keeps it in VAR.

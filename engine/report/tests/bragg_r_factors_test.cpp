@@ -333,3 +333,214 @@ TEST(BraggRFactors, ThreadsGiveTheSumsOfOneThread) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// A pattern of overlapping axial-divergence peaks (code 7, asymmetric, profile
+// matching with doublet twins) whose points were calculated by the point routine with
+// the store attached, as the cycle does.
+struct Kept_Case {
+    int npts = 600;
+    std::vector<float> x, y, yc, bk, slots = std::vector<float>(1800, 0.0f);
+    std::vector<int> kr;
+    std::vector<Bragg_Reflection> refl;
+    std::vector<Reflection_Profile> prof;
+    std::vector<Point_Phase_Inputs> phases{1};
+    Point_Pattern_Inputs point_pat;
+    std::vector<Point_Call> calls;
+    Bragg_Profile_Store store;
+    Bragg_Pattern pat;
+
+    Kept_Case() {
+        slots[0] = 0.5f;     // scale
+        slots[13] = 0.03f;   // Asy1
+        slots[35] = -0.01f;  // Asy3
+        slots[40] = 0.02f;   // S_L
+        slots[41] = 0.01f;   // D_L
+        for (int i = 0; i < npts; ++i) {
+            x.push_back(20.0f + 0.05f * i);
+            bk.push_back(50.0f + 0.01f * i);
+            kr.push_back(i % 97 == 0 ? 0 : 1);
+        }
+        for (int k = 0; k < 120; ++k) {
+            Bragg_Reflection r;
+            r.Phase = 1;
+            r.h = k / 2;
+            r.Wavelength = 1 + k % 2;
+            r.H = 0.12f + 0.001f * k;
+            r.Position = 21.0f + 0.23f * k;
+            r.Intensity_Factor = 1.5f;
+            r.FF = 10.0f + k;
+            r.GAM = 0.3f + 0.001f * k;
+            r.SL_I = 0.001f * (k % 3);
+            refl.push_back(r);
+        }
+        point_pat.AsyLim = 160.0f;
+        point_pat.Wdt = 8.0f;
+        point_pat.Refined = false;
+        phases[0].Npr = Npr_TCH;
+        phases[0].Par = slots.data();
+        Reprofile();
+        // Each point with the reflections within 7 widths of it (the window reaches 8:
+        // an ordering made at other values leaves such points out).
+        for (int i = 1; i <= npts; ++i) {
+            int first = 0, last = 0;
+            for (int k = 0; k < static_cast<int>(refl.size()); ++k) {
+                if (std::fabs(x[i - 1] - refl[k].Position) > 7.0f * refl[k].H) continue;
+                if (first == 0) first = k + 1;
+                last = k + 1;
+            }
+            calls.push_back({i, first, last, x[i - 1]});
+        }
+        Calculate(calls);
+        pat.Grid = {true, 20.0f, 0.05f, x};
+        pat.Y = y;
+        pat.YC = yc;
+        pat.BK = bk;
+        pat.KR = kr;
+        pat.MaxREFLX = 100;
+        pat.Yobs_Max = 200.0f;
+        pat.AsyLim = 160.0f;
+    }
+    // The point routine's reflections from the listed ones.
+    void Reprofile() {
+        prof.assign(refl.size(), {});
+        for (std::size_t k = 0; k < refl.size(); ++k) {
+            Reflection_Profile& p = prof[k];
+            p.Valid = true;
+            p.Fwhm = refl[k].H;
+            p.Two_Theta = refl[k].Position;
+            p.Eta = refl[k].GAM;
+            p.FF = refl[k].FF;
+            p.Intensity_Factor = refl[k].Intensity_Factor;
+            p.SL_I = refl[k].SL_I;
+            p.Tan_Theta = std::tan(0.5f * p.Two_Theta / 57.29578f);
+            p.Tan_2Theta = std::tan(p.Two_Theta / 57.29578f);
+        }
+    }
+    // The points of calls through the point routine, the observed counts 1.3 times the
+    // calculated net profile, varying.
+    void Calculate(std::span<const Point_Call> c) {
+        y.resize(static_cast<std::size_t>(npts));
+        yc.resize(static_cast<std::size_t>(npts));
+        store.Begin_Stretch(c, npts, point_pat, phases, prof);
+        for (const Point_Call& pc : c) {
+            Point_Pattern_Inputs in = point_pat;
+            in.Profile_Values = store.Slots(pc.i);
+            const float v = Calc_Yi_Point(pc.x, in, phases, prof, pc.first - 1, pc.last - 1,
+                                          [](int) { return static_cast<const float*>(nullptr); }, 0, {});
+            const std::size_t i0 = static_cast<std::size_t>(pc.i - 1);
+            yc[i0] = v;
+            y[i0] = bk[i0] + v * (1.3f + 0.2f * std::cos(0.11f * pc.i));
+        }
+    }
+    struct Result {
+        Bragg_Phase_Result sums;
+        std::vector<Bragg_Reflection> refl;
+        std::vector<Bragg_Reflection_Result> per;
+    };
+    Result Run(bool kept, int threads = 1) {
+        Result r;
+        r.refl = refl;
+        pat.Kept = kept ? &store : nullptr;
+        pat.Threads = threads;
+        float bad = 0.0f;
+        EXPECT_TRUE(Phase_Bragg_R_Factors(pat, {Npr_TCH, -2, slots}, 1, r.refl, r.sums, bad, &r.per));
+        return r;
+    }
+};
+
+void expect_same_bits(const Kept_Case::Result& a, const Kept_Case::Result& b, const std::string& what) {
+    for (double Bragg_Phase_Result::*m : {&Bragg_Phase_Result::SIo, &Bragg_Phase_Result::SFo, &Bragg_Phase_Result::SdI,
+                                          &Bragg_Phase_Result::SdF})
+        EXPECT_EQ(std::memcmp(&(a.sums.*m), &(b.sums.*m), sizeof(double)), 0) << what;
+    EXPECT_EQ(std::memcmp(&a.sums.R_Bragg, &b.sums.R_Bragg, sizeof(float)), 0) << what;
+    EXPECT_EQ(std::memcmp(&a.sums.R_F, &b.sums.R_F, sizeof(float)), 0) << what;
+    ASSERT_EQ(a.refl.size(), b.refl.size());
+    for (std::size_t k = 0; k < a.refl.size(); ++k) {
+        EXPECT_EQ(std::memcmp(&a.refl[k].FF, &b.refl[k].FF, sizeof(float)), 0) << what << " reflection " << k;
+        EXPECT_EQ(std::memcmp(&a.per[k].Io, &b.per[k].Io, sizeof(float)), 0) << what << " reflection " << k;
+        EXPECT_EQ(std::memcmp(&a.per[k].Ic, &b.per[k].Ic, sizeof(float)), 0) << what << " reflection " << k;
+    }
+}
+
+// The values kept from the point routine give the sums of the profiles evaluated again,
+// bit for bit, on one thread and on several; only the points the ordering left out of a
+// reflection's range are evaluated.
+TEST(BraggRFactors, KeptProfileValuesGiveTheSumsOfTheProfilesEvaluatedAgain) {
+    Kept_Case c;
+    const Kept_Case::Result anew = c.Run(false);
+    EXPECT_EQ(anew.sums.Kept_Values, 0);
+    EXPECT_GT(anew.sums.R_Bragg, 1.0f);
+    for (int threads : {1, 6}) {
+        const Kept_Case::Result kept = c.Run(true, threads);
+        expect_same_bits(anew, kept, "threads " + std::to_string(threads));
+        EXPECT_EQ(kept.sums.Kept_Values + kept.sums.Evaluated_Values, anew.sums.Evaluated_Values);
+        EXPECT_GT(kept.sums.Kept_Values, 5 * kept.sums.Evaluated_Values);
+        EXPECT_GT(kept.sums.Evaluated_Values, 0) << "the points beyond 7 widths";
+    }
+    // A stored value is what the sums read.
+    c.store.Point_Values[300][0] *= 2.0f;
+    EXPECT_NE(c.Run(true).sums.SdI, anew.sums.SdI);
+}
+
+// A value is taken only where the shape that the apportioning forms has every bit of
+// the one the points were calculated with.
+TEST(BraggRFactors, KeptProfileValuesOfAnotherShapeAreEvaluatedAgain) {
+    struct Row {
+        const char* name;
+        void (*change)(Kept_Case&);
+    };
+    const std::vector<Row> rows{
+        {"zero", [](Kept_Case& c) { c.pat.Zero = 1.0e-3f; }},
+        {"phase zero", [](Kept_Case& c) { c.slots[94] = 1.0e-3f; }},
+        {"axial S_L", [](Kept_Case& c) { c.slots[40] = 0.021f; }},
+        {"mixing", [](Kept_Case& c) {
+             for (Bragg_Reflection& r : c.refl) r.GAM = std::nextafter(r.GAM, 1.0f);
+         }},
+        {"width", [](Kept_Case& c) {
+             for (Bragg_Reflection& r : c.refl) r.H = std::nextafter(r.H, 1.0f);
+         }},
+    };
+    for (const Row& row : rows) {
+        Kept_Case c;
+        row.change(c);
+        const Kept_Case::Result anew = c.Run(false), kept = c.Run(true);
+        expect_same_bits(anew, kept, row.name);
+        EXPECT_EQ(kept.sums.Kept_Values, 0) << row.name;
+    }
+}
+
+// Points calculated again with a reflection of a new shape: the reflection's values at
+// the points left as they were are no longer taken; the others' still are.
+TEST(BraggRFactors, KeptProfileValuesOfAnEarlierStretchFollowTheReflectionsShape) {
+    Kept_Case c;
+    const std::size_t j = 60;
+    c.refl[j].H *= 1.1f;
+    c.Reprofile();
+    // Only the points from the peak on: those before it keep the values of the old width.
+    std::vector<Point_Call> part;
+    for (const Point_Call& pc : c.calls)
+        if (pc.x >= c.refl[j].Position && pc.x < c.refl[j].Position + 1.0f) part.push_back(pc);
+    ASSERT_FALSE(part.empty());
+    c.Calculate(part);
+    const Kept_Case::Result anew = c.Run(false), kept = c.Run(true);
+    expect_same_bits(anew, kept, "new width");
+    EXPECT_GT(kept.sums.Kept_Values, 4 * kept.sums.Evaluated_Values);
+    // Back to the old width with the points from half a degree on calculated again:
+    // the points just after the peak hold values of the new width, made before the
+    // shape came back, and are not taken.
+    c.refl[j].H /= 1.1f;
+    c.Reprofile();
+    std::vector<Point_Call> tail;
+    for (const Point_Call& pc : part)
+        if (pc.x >= c.refl[j].Position + 0.5f) tail.push_back(pc);
+    ASSERT_FALSE(tail.empty());
+    c.Calculate(tail);
+    const Kept_Case::Result old_anew = c.Run(false), old_kept = c.Run(true);
+    expect_same_bits(old_anew, old_kept, "old width again");
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,182 @@
+// The Bragg R factors of a cycle from the profile values that the points kept give the
+// factors and the extracted intensities of every profile evaluated again, bit for bit,
+// on the bundled garnet (structure refinement) and fluoroapatite profile matching, on
+// one thread and on fifteen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cycles/cycle_state.h"
+#include "cycles/normal_matrix_builder.h"
+#include "data/reflection_lists.h"
+#include "files/run_files.h"
+#include "run/cycle_calculations.h"
+#include "run/cycle_calculations_internal.h"
+#include "run/run_control_file.h"
+#include "runtime/channels.h"
+#include "runtime/system.h"
+#include "state/dimensions.h"
+#include "state/pattern_point_arrays.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/reflection_list_arrays.h"
+#include "state/refinement_arrays.h"
+#include "state/run_flags.h"
+#include "state/run_log.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Stopped {};
+
+const fs::path examples = fs::path(TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "examples" / "korvcon";
+
+std::string contents(const fs::path& name) {
+    std::ifstream in(name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Pass {
+    std::vector<Bragg_Phase_Result> phases;
+    std::vector<float> ff;
+};
+
+class BraggKeptProfilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = fs::current_path();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const fs::path dir = std::string(info->test_suite_name()) + "_" + info->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        Pattern_Suffix_On = false;
+        Engine_Error_Flag = false;
+        CODFIL = {};
+        Data_Extension = {};
+        rt::open_write(34, "run.log");
+        Output_Unit = 34;
+        previous_ = rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
+    }
+    void TearDown() override {
+        Set_Engine_Threads(0);
+        rt::set_stop_handler(previous_);
+        rt::close_all();
+        Output_Unit = 6;
+        Deallocate_Refinement_Arrays();
+        Pattern_Suffix_On = false;
+        fs::current_path(home_);
+    }
+    // One cycle of an example: the run state then holds its reflections.
+    void run_example(const std::string& code, const std::string& data, const std::string& extension) {
+        std::string pcr = contents(examples / (code + ".pcr"));
+        const std::size_t at = pcr.find("!NCY");
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t line = pcr.find('\n', at) + 1;
+        pcr.replace(line, 4, "  1 ");
+        std::ofstream(code + ".pcr") << pcr;
+        fs::copy_file(examples / (data + extension), data + extension);
+        CODFIL[0] = code;
+        CODFIL[1] = data;
+        Data_Extension[0] = extension;
+        ASSERT_NO_THROW(Run_Control_File(0)) << contents("run.log");
+    }
+    // The reflections and points of a cycle on `threads`, then the R factors of the
+    // profiles evaluated again and of the kept values, the working intensities put back
+    // in between.
+    std::array<Pass, 2> passes(int threads) {
+        Set_Engine_Threads(threads);
+        const Cycle_Calculations c = Engine_Cycle_Calculations();
+        const int npts = Cycle_Patterns[0].NPTS;
+        c.order_reflections(1, npts);
+        int nref = 0;
+        for (int k = 1; k <= Run_Flags.Nph; ++k) nref += NREFL[static_cast<std::size_t>(k - 1)][0];
+        c.derivative_window(1);
+        bool neg_g = false, neg_l = false;
+        c.reflections(1, nref, 1, neg_g, neg_l);
+        std::vector<Point_Call> calls;
+        for (int i = 1; i <= npts; ++i) {
+            const int code = KR(i - 1, 0);
+            if (code == MaxREFLX) continue;
+            const int first = code % MaxREFLX, last = (code / MaxREFLX) % MaxREFLX;
+            if ((first == 0 || last == 0) && !Cycle_Patterns[0].Bkg_Recalc) continue;
+            calls.push_back({i, first, last, TXV(i - 1, 0)});
+        }
+        {
+            Normal_Matrix_Builder b(NREFPAR, RJAC.data.data(), RJAC.n1, VX.data.data(), threads);
+            const Normal_Builder_Scope scope(b);
+            for (std::size_t q = 0; q < calls.size(); q += 4096)
+                c.points(1, std::span<const Point_Call>(calls).subspan(q, std::min<std::size_t>(4096, calls.size() - q)));
+        }
+        std::vector<float> ff(static_cast<std::size_t>(nref));
+        for (int r = 0; r < nref; ++r) ff[static_cast<std::size_t>(r)] = FF(r, 0);
+        std::array<Pass, 2> out;
+        for (int kept = 0; kept < 2; ++kept) {
+            for (int r = 0; r < nref; ++r) FF(r, 0) = ff[static_cast<std::size_t>(r)];
+            out[kept].phases = cycle_detail::Cycle_Bragg_R_Factors(false, kept == 1).at(0);
+            for (int r = 0; r < nref; ++r) out[kept].ff.push_back(FF(r, 0));
+        }
+        for (int r = 0; r < nref; ++r) FF(r, 0) = ff[static_cast<std::size_t>(r)];
+        return out;
+    }
+    void check(bool profile_matching) {
+        std::vector<Pass> first;
+        for (int threads : {1, 15}) {
+            const std::array<Pass, 2> p = passes(threads);
+            const std::string what = std::to_string(threads) + " threads";
+            ASSERT_EQ(p[0].phases.size(), 1u);
+            const Bragg_Phase_Result &a = p[0].phases[0], &b = p[1].phases[0];
+            EXPECT_GT(a.R_Bragg, 0.1f) << what;
+            EXPECT_EQ(a.Kept_Values, 0) << what;
+            EXPECT_GT(b.Kept_Values, b.Evaluated_Values) << what;
+            EXPECT_EQ(b.Kept_Values + b.Evaluated_Values, a.Evaluated_Values) << what;
+            for (double Bragg_Phase_Result::*m : {&Bragg_Phase_Result::SIo, &Bragg_Phase_Result::SFo,
+                                                  &Bragg_Phase_Result::SdI, &Bragg_Phase_Result::SdF})
+                EXPECT_EQ(std::memcmp(&(a.*m), &(b.*m), sizeof(double)), 0) << what;
+            EXPECT_EQ(std::memcmp(&a.R_Bragg, &b.R_Bragg, sizeof(float)), 0) << what;
+            EXPECT_EQ(std::memcmp(&a.R_F, &b.R_F, sizeof(float)), 0) << what;
+            ASSERT_EQ(p[0].ff.size(), p[1].ff.size());
+            EXPECT_EQ(std::memcmp(p[0].ff.data(), p[1].ff.data(), p[0].ff.size() * sizeof(float)), 0) << what;
+            if (profile_matching) {
+                std::size_t moved = 0;
+                for (std::size_t r = 0; r < p[0].ff.size(); ++r) moved += p[0].ff[r] != FF(static_cast<int>(r), 0);
+                EXPECT_GT(moved, p[0].ff.size() / 2) << what << ": the extraction moves the intensities";
+            }
+            if (!first.empty()) {
+                EXPECT_EQ(std::memcmp(&first[1].phases[0], &b, sizeof b), 0) << what;
+                EXPECT_EQ(first[1].ff, p[1].ff) << what;
+            } else {
+                first.assign(p.begin(), p.end());
+            }
+        }
+    }
+    fs::path home_;
+    rt::StopHandler previous_;
+};
+
+TEST_F(BraggKeptProfilesTest, GarnetStructureRefinement) {
+    run_example("garnet", "garnet", ".raw");
+    check(false);
+}
+
+TEST_F(BraggKeptProfilesTest, FluoroapatiteProfileMatching) {
+    run_example("fap_lebail", "FAP", ".XRA");
+    ASSERT_EQ(std::abs(Phase_Records[0].Jbt), 2);
+    check(true);
+}
+
+}  // namespace
+}  // namespace korvane
