@@ -111,19 +111,6 @@ bool Bragg_Profile_Store::Shape_Kept(int j, const Peak_Shape_Key& key) const {
            Key[static_cast<std::size_t>(j)] == key;
 }
 
-bool Bragg_Profile_Store::Value(int i0, int j, float& omega) const {
-    if (i0 < 0 || static_cast<std::size_t>(i0) >= Point_Epoch.size()) return false;
-    const std::size_t p = static_cast<std::size_t>(i0);
-    const std::uint32_t e = Point_Epoch[p];
-    if (e == 0 || e < Key_Epoch[static_cast<std::size_t>(j)]) return false;
-    const int o = j - Point_First[p];
-    if (o < 0 || o >= Point_Count[p]) return false;
-    const float v = Point_Values[p][static_cast<std::size_t>(o)];
-    if (std::isnan(v)) return false;
-    omega = v;
-    return true;
-}
-
 namespace {
 
 // The key of the shape that st describes for a peak of code npr at unshifted position
@@ -252,23 +239,41 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
     const bool kept = pat.Kept && pat.Uni == 0 && (npr == Npr_TCH || npr == Npr_Axial_PV) &&
                       state_key(st, npr, P, pat.AsyLim, key) && pat.Kept->Shape_Kept(k, key);
     const float asym1 = Slot(phase, 14), asym2 = Slot(phase, 35), asym3 = Slot(phase, 36), asym4 = Slot(phase, 37);
+    double Sc = 0.0, So = 0.0;
+    long taken = 0, evaluated = 0;
+    // The kept values of the points: point ix holds reflections first[ix] on, count[ix]
+    // of them, made in stretch epoch[ix] (not before this reflection's shape, key_epoch).
+    const std::size_t kept_points = kept ? pat.Kept->Point_Epoch.size() : 0;
+    const std::uint32_t* epoch = kept ? pat.Kept->Point_Epoch.data() : nullptr;
+    const int* first = kept ? pat.Kept->Point_First.data() : nullptr;
+    const int* count = kept ? pat.Kept->Point_Count.data() : nullptr;
+    const std::vector<float>* values = kept ? pat.Kept->Point_Values.data() : nullptr;
+    const std::uint32_t key_epoch = kept ? pat.Kept->Key_Epoch[static_cast<std::size_t>(k)] : 0;
     for (int i = i1; i <= i2; ++i) {
         const std::size_t ix = static_cast<std::size_t>(i - 1);
         if (pat.KR[ix] == 0 || pat.KR[ix] == pat.MaxREFLX) continue;
         const float x = pat.Grid.TXV[ix];
         const float w = Point_Width(pat.Grid, i - 1, npts);
         const float delta = x - Pc;
-        st.X_Point = x;
-        st.Delta = delta;
         const float Hs = (npr == Npr_Split_PV && delta > 0.0f) ? HR : H;
         const float u = delta * delta / (Hs * Hs);
         if (u > pat.Wdt * pat.Wdt) continue;
-        float y;
-        if (kept && pat.Kept->Value(i - 1, k, y)) {
-            ++out.kept;
+        float y = 0.0f;
+        bool have = false;
+        if (ix < kept_points && epoch[ix] != 0 && epoch[ix] >= key_epoch) {
+            const int o = k - first[ix];
+            if (o >= 0 && o < count[ix]) {
+                y = values[ix][static_cast<std::size_t>(o)];
+                have = y == y;  // NaN: the peak did not reach the point
+            }
+        }
+        if (have) {
+            ++taken;
         } else {
+            st.X_Point = x;
+            st.Delta = delta;
             y = Profile_Function_Value(st, npr, u, Pc);
-            ++out.evaluated;
+            ++evaluated;
         }
         if (asym) {
             const float z = delta / H;
@@ -279,12 +284,16 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
             y *= A;
         }
         const double c = double(y) * w;
-        out.Sc += c;
+        Sc += c;
         if (std::fabs(pat.YC[ix]) > floor_yc)
-            out.So += c * (double(pat.Y[ix]) - pat.BK[ix]) / pat.YC[ix];
+            So += c * (double(pat.Y[ix]) - pat.BK[ix]) / pat.YC[ix];
         else
-            out.So += c;
+            So += c;
     }
+    out.Sc = Sc;
+    out.So = So;
+    out.kept = taken;
+    out.evaluated = evaluated;
     out.status = 1;
     return out;
 }

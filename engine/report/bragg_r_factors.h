@@ -45,9 +45,6 @@ struct Bragg_Profile_Store {
     float* Slots(int i);
     // True when reflection j (0-based) has kept values made with the shape of key.
     bool Shape_Kept(int j, const Peak_Shape_Key& key) const;
-    // The value of reflection j at point i0 (0-based) kept with that shape; false when
-    // there is none.
-    bool Value(int i0, int j, float& omega) const;
 };
 
 // What the apportioning needs of a pattern.
