@@ -5,11 +5,13 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui/backend.h"
@@ -176,7 +178,9 @@ TEST_F(WvalsumTest, ACifFileIsImportedAsANewInputAndVestaStartsOnTheFileValsumWr
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(text_arg(runs[0], "command"), "\"" + (root_ / "bin" / "VESTA").string() + "\"  lamno3_str.vesta");
     EXPECT_EQ(int_arg(runs[0], "mode"), 0);
-    for (int i = 0; i < 100 && !fs::exists(root_ / "stubs.log"); ++i) std::system("sleep 0.02");
+    // The stub runs without being waited for: poll until its line is whole (slow under load).
+    for (int i = 0; i < 1000 && contents(root_ / "stubs.log").find('\n') == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(contents(root_ / "stubs.log"), "VESTA|lamno3_str.vesta\n");
 }
 
