@@ -510,8 +510,9 @@ PointSums node_sums(const Axial_Cache_Type& c, float x, float eta, float H) {
     s.D = c.sum_ww;
     // A width that is not a finite positive number takes the node routines as they are.
     const bool plain_width = H > 0.0f && std::isfinite(H);
-    const float reach = plain_width ? gauss_reach(H) : 0.0f;
-    const float gnorm = 0.93943727f / H;
+    const bool known = std::bit_cast<std::uint32_t>(H) == std::bit_cast<std::uint32_t>(c.width);
+    const float reach = known ? c.width_reach : plain_width ? gauss_reach(H) : 0.0f;
+    const float gnorm = known ? c.width_gnorm : 0.93943727f / H;
     if constexpr (WithDerivs) {
         const float* dj = c.node_dwdj.data();
         const float* dk = c.node_dwdk.data();
@@ -771,11 +772,10 @@ void Axial_Divergence_Set_Up(Axial_Cache_Type& s, float S_L, float D_L, float tw
     set_up(s, two_theta0, S_L, D_L, halves);
 }
 
-bool Axial_Set_Up_Matches(const Axial_Cache_Type& s, float S_L, float D_L, float two_theta0, bool use_asymmetry,
-                          bool pair_mode) {
-    const bool halves = pair_mode || D_L < 1.0e-6f;
-    return s.valid && s.plain == plain_peak(S_L, D_L, use_asymmetry) && s.halves == halves &&
-           s.two_theta0 == two_theta0 && s.S_L == S_L && s.D_L == D_L;
+void Axial_Set_Width(Axial_Cache_Type& s, float H) {
+    s.width = H;
+    s.width_reach = H > 0.0f && std::isfinite(H) ? gauss_reach(H) : 0.0f;
+    s.width_gnorm = 0.93943727f / H;
 }
 
 void Axial_Divergence_Profile_Derivs(const Axial_Cache_Type& s, float eta, float H, float two_theta,
