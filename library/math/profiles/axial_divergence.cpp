@@ -316,6 +316,7 @@ bool exp8_matches_libm() {
     return true;
 }
 
+void exp8_store(const float* x, float* y) { _mm256_storeu_ps(y, exp8_fma(_mm256_loadu_ps(x))); }
 #pragma GCC pop_options
 
 bool make_vector_exp() {
@@ -609,6 +610,18 @@ std::array<std::once_flag, 14> rule_once;
 void ensure_rule(int i) { std::call_once(rule_once[static_cast<std::size_t>(i)], fill_rule, i); }
 
 }  // namespace
+
+bool Node_Sums_Eight_Wide() { return vector_exp_ready(); }
+
+void Node_Sum_Exp(std::span<const float> x, std::span<float> y) {
+    const std::size_t n = std::min(x.size(), y.size());
+    std::size_t i = 0;
+#if defined(ODX_AXIAL_AVX2)
+    if (vector_exp_ready())
+        for (; i + 8 <= n; i += 8) exp8_store(x.data() + i, y.data() + i);
+#endif
+    for (; i < n; ++i) y[i] = std::exp(x[i]);
+}
 
 void Init_Profile_Quadrature_Tables() {
     Quadrature_Abscissas[0] = 0.0f;

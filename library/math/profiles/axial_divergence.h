@@ -93,6 +93,12 @@ void Axial_Divergence_Profile_Derivs(const Axial_Cache_Type& s, float eta, float
                                      float& value);
 float Axial_Divergence_Profile_Value(const Axial_Cache_Type& s, float eta, float H, float two_theta);
 
+// Whether the node sums take eight nodes at a time on this machine; their exponential is
+// then an evaluation of their own, found at first use to give the bits of std::exp.
+bool Node_Sums_Eight_Wide();
+// y = exp(x) for x in [-103, 88] as the node sums form it (std::exp when not eight wide).
+void Node_Sum_Exp(std::span<const float> x, std::span<float> y);
+
 // Unit-area peak components of FWHM H and their derivatives.
 void Gauss_Peak_Derivs(float x, float x0, float H, float& d_x0, float& d_H, float& value);
 void Lorentz_Peak_Derivs(float x, float x0, float H, float& d_x0, float& d_H, float& value);
