@@ -316,6 +316,11 @@ bool exp8_matches_libm() {
     return true;
 }
 
+// Lanes 0 .. m-1 of eight set (m < 8).
+inline __m256i tail_mask(std::size_t m) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(m)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
 void exp8_store(const float* x, float* y) { _mm256_storeu_ps(y, exp8_fma(_mm256_loadu_ps(x))); }
 #pragma GCC pop_options
 
@@ -378,14 +383,10 @@ float value_sum_avx2(const float* phi, const float* ww, std::size_t n, float x,
         for (int k = 0; k < 8; ++k) P += term[k];
     }
     if (i < n) {
-        // The last nodes in a block of their own, the free lanes at the peak's first node.
-        alignas(32) float bp[8], bw[8];
+        // The last nodes in a block of their own (the free lanes read 0 and are not added).
         const std::size_t m = n - i;
-        for (std::size_t k = 0; k < 8; ++k) {
-            bp[k] = k < m ? phi[i + k] : phi[0];
-            bw[k] = k < m ? ww[i + k] : 0.0f;
-        }
-        terms(_mm256_load_ps(bp), _mm256_load_ps(bw), term);
+        const __m256i mask = tail_mask(m);
+        terms(_mm256_maskload_ps(phi + i, mask), _mm256_maskload_ps(ww + i, mask), term);
         for (std::size_t k = 0; k < m; ++k) P += term[k];
     }
     return P;
@@ -425,8 +426,8 @@ void deriv_sums_avx2(const Axial_Cache_Type& c, float x, float eta, float H,
     float T = 0.0f, Hs = 0.0f, Es = 0.0f, P = 0.0f, SJ = 0.0f, SK = 0.0f;
     // Eight nodes' terms added to the sums, the first m of them in node order; false,
     // with nothing added, when a node lies at NaN distance.
-    auto block = [&](const float* bp, const float* bw, const float* bj, const float* bk, std::size_t m) {
-        const __m256 delta = _mm256_sub_ps(vx, _mm256_loadu_ps(bp));
+    auto block = [&](__m256 node_phi, __m256 w, __m256 wj, __m256 wk, std::size_t m) {
+        const __m256 delta = _mm256_sub_ps(vx, node_phi);
         if (_mm256_movemask_ps(_mm256_cmp_ps(delta, delta, _CMP_UNORD_Q)) != 0) return false;
         const __m256 in = _mm256_cmp_ps(_mm256_andnot_ps(sign, delta), vreach, _CMP_LE_OQ);
         __m256 g = _mm256_setzero_ps(), gx0 = g, gH = g;
@@ -449,14 +450,13 @@ void deriv_sums_avx2(const Axial_Cache_Type& c, float x, float eta, float H,
         const __m256 dx0 = _mm256_add_ps(_mm256_mul_ps(vgeta, gx0), _mm256_mul_ps(veta, lx0));
         const __m256 dH = _mm256_add_ps(_mm256_mul_ps(vgeta, gH), _mm256_mul_ps(veta, lH));
         const __m256 deta = _mm256_sub_ps(lz, g);
-        const __m256 w = _mm256_loadu_ps(bw);
         alignas(32) float tT[8], tH[8], tE[8], tP[8], tJ[8], tK[8];
         _mm256_store_ps(tT, _mm256_mul_ps(w, dx0));
         _mm256_store_ps(tH, _mm256_mul_ps(w, dH));
         _mm256_store_ps(tE, _mm256_mul_ps(w, deta));
         _mm256_store_ps(tP, _mm256_mul_ps(w, pv));
-        _mm256_store_ps(tJ, _mm256_mul_ps(_mm256_loadu_ps(bj), pv));
-        _mm256_store_ps(tK, _mm256_mul_ps(_mm256_loadu_ps(bk), pv));
+        _mm256_store_ps(tJ, _mm256_mul_ps(wj, pv));
+        _mm256_store_ps(tK, _mm256_mul_ps(wk, pv));
         for (std::size_t k = 0; k < m; ++k) {
             T += tT[k];
             Hs += tH[k];
@@ -469,18 +469,16 @@ void deriv_sums_avx2(const Axial_Cache_Type& c, float x, float eta, float H,
     };
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8)
-        if (!block(phi + i, ww + i, dj + i, dk + i, 8)) break;
+        if (!block(_mm256_loadu_ps(phi + i), _mm256_loadu_ps(ww + i), _mm256_loadu_ps(dj + i), _mm256_loadu_ps(dk + i),
+                   8))
+            break;
     if (i + 8 > n && i < n) {
-        // The last nodes in a block of their own, the free lanes at the peak's first node.
-        alignas(32) float bp[8], bw[8], bj[8], bk[8];
+        // The last nodes in a block of their own (the free lanes read 0 and are not added).
         const std::size_t m = n - i;
-        for (std::size_t k = 0; k < 8; ++k) {
-            bp[k] = k < m ? phi[i + k] : phi[0];
-            bw[k] = k < m ? ww[i + k] : 0.0f;
-            bj[k] = k < m ? dj[i + k] : 0.0f;
-            bk[k] = k < m ? dk[i + k] : 0.0f;
-        }
-        if (block(bp, bw, bj, bk, m)) i = n;
+        const __m256i mask = tail_mask(m);
+        if (block(_mm256_maskload_ps(phi + i, mask), _mm256_maskload_ps(ww + i, mask), _mm256_maskload_ps(dj + i, mask),
+                  _mm256_maskload_ps(dk + i, mask), m))
+            i = n;
     }
     for (; i < n; ++i) {
         float dx0, dH, deta, pv;
