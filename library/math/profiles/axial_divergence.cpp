@@ -730,6 +730,12 @@ void derivs_from(const Axial_Cache_Type& c, float eta, float H, float two_theta,
     }
 }
 
+// The thread's last set-up keeps the last width's terms: the points of one peak
+// evaluated in turn share them (the terms depend on the width alone).
+void keep_width(Axial_Cache_Type& c, float H) {
+    if (std::bit_cast<std::uint32_t>(H) != std::bit_cast<std::uint32_t>(c.width)) Axial_Set_Width(c, H);
+}
+
 float value_from(const Axial_Cache_Type& c, float eta, float H, float two_theta) {
     const PointSums s = node_sums<false>(c, two_theta, eta, H);
     const float D = std::fabs(s.D) <= 1.0e-6f ? 1.0f : s.D;
@@ -749,6 +755,7 @@ void Axial_Divergence_Profile_Derivs(float eta, float H, float S_L, float D_L, f
         return;
     }
     set_up(Axial_Cache, two_theta0, S_L, D_L, halves);
+    keep_width(Axial_Cache, H);
     derivs_from(Axial_Cache, eta, H, two_theta, d_two_theta0, d_H, d_eta, d_S_L, d_D_L, value);
 }
 
@@ -761,6 +768,7 @@ float Axial_Divergence_Profile_Value(float eta, float H, float S_L, float D_L, f
         return value;
     }
     set_up(Axial_Cache, two_theta0, S_L, D_L, halves);
+    keep_width(Axial_Cache, H);
     return value_from(Axial_Cache, eta, H, two_theta);
 }
 
