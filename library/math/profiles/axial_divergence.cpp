@@ -6,7 +6,9 @@
 #include <cmath>
 #include <mutex>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// The eight-wide node sums are compiled by GCC on x86-64 (its target pragmas); other
+// compilers take the node-by-node loops.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #include <immintrin.h>
 #define ODX_AXIAL_AVX2 1
 #endif

@@ -490,7 +490,7 @@ TEST_F(AxialDivergence, NodeSumExponentialKeepsTheBitsOfStdExp) {
     }
     EXPECT_EQ(differing, 0) << "of " << checked;
     EXPECT_GT(checked, 35000000u);
-#if defined(__x86_64__) && defined(__GLIBC__)
+#if defined(__x86_64__) && defined(__GLIBC__) && !defined(__clang__)
     // With glibc's exponential on a machine with AVX2 and FMA, the eight-wide form is used.
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
         EXPECT_TRUE(Node_Sums_Eight_Wide()) << "the eight-wide exponential lost the bits of std::exp";
