@@ -300,11 +300,74 @@ bool Prepare_Axial_Set_Up(const Point_Pattern_Inputs& pat, const Point_Phase_Inp
     bool alt = false;
     axial_pair(pat, ph.Par, r, S, D, alt);
     odx::Axial_Divergence_Set_Up(s, S, D, pos, asym, alt);
+    odx::Axial_Set_Width(s, r.Fwhm);
     return true;
 }
 
+namespace {
+
+bool same_key(const Peak_Shape_Key& a, const Peak_Shape_Key& b) {
+    std::uint32_t d = 0;
+    for (std::size_t k = 0; k < a.Bits.size(); ++k) d |= a.Bits[k] ^ b.Bits[k];
+    return d == 0;
+}
+
+// Evaluate_Peak's value alone of a code 7 or 12 peak: the same operations on the same
+// operands, without the profile state of the other codes.
+bool axial_peak_value(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
+                      const Reflection_Profile& r, Peak_At_Point& out, Profile_Memo_Slot* slot) {
+    const float* par = ph.Par;
+    auto P = [&](int s) { return par[s - 1]; };
+    const int npr = ph.Npr;
+    const float tt = r.Two_Theta;
+    const float H = r.Fwhm;
+    const float pos = r.Position_Ready ? r.Position : Shifted_Position(pat, par, true, tt);
+    const float delta = x - pos;
+    const float t = delta * delta / (H * H);
+    if (t > pat.Wdt * pat.Wdt) return false;
+    const float eta = npr == Npr_Axial_PV ? P(slot::Shape1) + P(slot::X) * tt + P(slot::LorStr) * H : r.Eta;
+    const bool asym_on = pat.AsyLim >= tt;
+    float S = 0.0f, D = 0.0f;
+    bool alt = false;
+    axial_pair(pat, par, r, S, D, alt);
+    // Berar-Baldinozzi asymmetry.
+    const float tn = r.Tan_Theta;
+    float A = 1.0f;
+    const float z = delta / H;
+    const bool no_asymmetry = P(slot::Asy1) == 0.0f && P(slot::Asy2) == 0.0f && P(slot::Asy3) == 0.0f &&
+                              P(slot::Asy4) == 0.0f && std::isfinite(z) && std::isfinite(tn) && tn != 0.0f &&
+                              std::isfinite(r.Tan_2Theta) && r.Tan_2Theta != 0.0f;
+    if (asym_on && !no_asymmetry) {
+        float Fa = 0.0f, Fb = 0.0f, dFa = 0.0f, dFb = 0.0f;
+        Asymmetry_Functions_Slopes(z, Fa, Fb, dFa, dFb);
+        const float a1 = P(slot::Asy1), a2 = P(slot::Asy2), a3 = P(slot::Asy3), a4 = P(slot::Asy4);
+        const float s = (a1 * Fa + a2 * Fb) / tn + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
+        A = 1.0f - s;
+        if (A <= 0.0f) A = 1.0e-4f;
+    }
+    const Peak_Memo* memo = slot ? r.Memo : nullptr;
+    if (memo && !(memo->Tag != 0 && same_key(memo->Key, make_key(npr, pos, H, eta, S, D, asym_on, alt))))
+        memo = nullptr;
+    float omega;
+    if (memo && slot->Tag == memo->Tag && std::bit_cast<std::uint32_t>(slot->X) == std::bit_cast<std::uint32_t>(x)) {
+        omega = slot->Value;
+    } else {
+        const odx::Axial_Cache_Type* s = r.Axial;
+        if (s && !odx::Axial_Set_Up_Matches(*s, S, D, pos, asym_on, alt)) s = nullptr;
+        omega = s ? odx::Axial_Divergence_Profile_Value(*s, eta, H, x)
+                  : odx::Axial_Divergence_Profile_Value(eta, H, S, D, x, pos, asym_on, alt);
+        if (memo) *slot = Profile_Memo_Slot{x, omega, memo->Tag};
+    }
+    out.term = omega * r.Intensity_Factor * A * P(slot::Scale);
+    out.value = r.FF * r.Corr * out.term;
+    return true;
+}
+
+}  // namespace
+
 bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
                    bool want_roles, Peak_At_Point& out, bool& illegal, Profile_Memo_Slot* slot) {
+    if (!want_roles && (ph.Npr == Npr_TCH || ph.Npr == Npr_Axial_PV)) return axial_peak_value(x, pat, ph, r, out, slot);
     const float* par = ph.Par;
     auto P = [&](int s) { return par[s - 1]; };
     const int npr = ph.Npr;
@@ -376,8 +439,8 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
     // The value alone of an axial-divergence peak whose shape is the one of its memo:
     // from the point's slot when it was made under the memo's tag.
     const Peak_Memo* memo = !want_roles && slot && (npr == Npr_TCH || npr == Npr_Axial_PV) ? r.Memo : nullptr;
-    if (memo && !(memo->Tag != 0 && memo->Key == make_key(npr, pos, H, st.Shape_Value, st.SL_Eff, st.DL_Eff,
-                                                          st.Asym_On, st.Axial_Alt)))
+    if (memo && !(memo->Tag != 0 && same_key(memo->Key, make_key(npr, pos, H, st.Shape_Value, st.SL_Eff, st.DL_Eff,
+                                                                  st.Asym_On, st.Axial_Alt))))
         memo = nullptr;
     float omega;
     if (memo && slot->Tag == memo->Tag && std::bit_cast<std::uint32_t>(slot->X) == std::bit_cast<std::uint32_t>(x)) {

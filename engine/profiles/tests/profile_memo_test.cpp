@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "math/profiles/axial_divergence.h"
@@ -182,6 +183,43 @@ TEST(ProfileMemo, IntensityParametersAloneTakeThePeakValueWithTheSameSumsAndDeri
         std::vector<Profile_Memo_Slot> unused(3 * 1600);
         expect_same_bits(w.calculate(&unused, true), planned, "width refined");
         for (const auto& s : unused) EXPECT_EQ(s.Tag, 0u);
+    }
+}
+
+// The value alone of a code 7 or 12 peak is the value of the full evaluation whatever
+// the Berar-Baldinozzi asymmetry (none, some, floored at 1e-4), the asymmetry limit, and
+// whether the peak's set-up is given, made for it or for another width.
+TEST(ProfileMemo, ValueAloneKeepsTheBitsOfTheFullEvaluation) {
+    struct Case {
+        const char* what;
+        std::array<float, 4> asy;
+        float asy_lim;
+        int set_up;  // 0 given, 1 none, 2 another width
+    } cases[] = {{"no asymmetry", {0, 0, 0, 0}, 180.0f, 0},
+                 {"asymmetry", {0.12f, -0.05f, 0.03f, 0.02f}, 180.0f, 0},
+                 {"floored asymmetry", {40.0f, 30.0f, 20.0f, 10.0f}, 180.0f, 0},
+                 {"asymmetry below the limit only", {0.12f, -0.05f, 0.03f, 0.02f}, 50.0f, 0},
+                 {"no set-up", {0.12f, -0.05f, 0.03f, 0.02f}, 180.0f, 1},
+                 {"set-up of another width", {0, 0, 0, 0}, 180.0f, 2}};
+    for (int npr : {Npr_TCH, Npr_Axial_PV}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(npr));
+            Peaks p(npr, false);
+            for (int k = 0; k < 4; ++k) p.par[slot::Asy1 - 1 + k] = c.asy[static_cast<std::size_t>(k)];
+            p.pat.AsyLim = c.asy_lim;
+            p.prepare();
+            for (std::size_t j = 0; j < p.refl.size(); ++j) {
+                if (c.set_up == 1) p.refl[j].Axial = nullptr;
+                if (c.set_up == 2) odx::Axial_Set_Width(p.axial[j], 1.25f * p.refl[j].Fwhm);
+            }
+            const std::vector<float> value_only = p.calculate(nullptr, true);
+            p.ph.Plan = nullptr;
+            const std::vector<float> full = p.calculate(nullptr, true);
+            expect_same_bits(value_only, full, c.what);
+            float peak = 0.0f;
+            for (std::size_t k = 0; k < full.size(); k += 2) peak = std::max(peak, full[k]);
+            EXPECT_GT(peak, 0.0f);
+        }
     }
 }
 

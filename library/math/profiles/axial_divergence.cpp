@@ -1,9 +1,17 @@
 #include "math/profiles/axial_divergence.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
-#include <limits>
 #include <mutex>
+
+// The eight-wide node sums are compiled by GCC on x86-64 (its target pragmas); other
+// compilers take the node-by-node loops.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#define ODX_AXIAL_AVX2 1
+#endif
 
 namespace odx {
 
@@ -208,14 +216,19 @@ void fill_nodes(Axial_Cache_Type& c) {
     }
 }
 
+// Neighbours of a float d >= 0 (infinity included) towards 0 and towards infinity:
+// for these the bit pattern steps by one, as nextafter steps.
+inline float step_down(float d) { return std::bit_cast<float>(std::bit_cast<std::uint32_t>(d) - 1u); }
+inline float step_up(float d) { return std::bit_cast<float>(std::bit_cast<std::uint32_t>(d) + 1u); }
+
 // The largest d >= 0 with d/H <= 6 in single precision, for a finite H > 0: the
 // rounded quotient grows with d, so |delta| <= reach says what |delta|/H <= 6 says
 // (NaN and infinity included) without the division.
 float gauss_reach(float H) {
     float d = 6.0f * H;
-    while (d > 0.0f && !(d / H <= 6.0f)) d = std::nextafter(d, 0.0f);
+    while (d > 0.0f && !(d / H <= 6.0f)) d = step_down(d);
     for (;;) {
-        const float up = std::nextafter(d, std::numeric_limits<float>::infinity());
+        const float up = step_up(d);
         if (!std::isfinite(up) || !(up / H <= 6.0f)) break;
         d = up;
     }
@@ -245,6 +258,250 @@ inline void pv_node_derivs(float delta, float eta, float H, float reach, float g
     d_eta = lz - g;
 }
 
+// exp(x) of eight floats in [-103, 88] with the bits of the platform's std::exp for
+// floats, when it is the table-driven evaluation in double precision with fused
+// multiply-adds (2^(k/32) from a table times a cubic in the remainder); whether it is
+// is checked against std::exp once (vector_exp_ready).
+#if defined(ODX_AXIAL_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+alignas(32) std::uint64_t exp_table[32];
+
+inline __m128 exp4_fma(__m128 x) {
+    const __m256d xd = _mm256_cvtps_pd(x);
+    const __m256d inv_ln2_n = _mm256_set1_pd(0x1.71547652b82fep+0 * 32);
+    const __m256d shift = _mm256_set1_pd(0x1.8p+52);
+    const __m256d kr = _mm256_fmadd_pd(inv_ln2_n, xd, shift);
+    const __m256i ki = _mm256_castpd_si256(kr);
+    const __m256d kd = _mm256_sub_pd(kr, shift);
+    const __m256d r = _mm256_fmsub_pd(inv_ln2_n, xd, kd);
+    const __m256i idx = _mm256_and_si256(ki, _mm256_set1_epi64x(31));
+    __m256i t = _mm256_i64gather_epi64(reinterpret_cast<const long long*>(exp_table), idx, 8);
+    t = _mm256_add_epi64(t, _mm256_slli_epi64(ki, 47));
+    const __m256d scale = _mm256_castsi256_pd(t);
+    const __m256d z = _mm256_fmadd_pd(_mm256_set1_pd(0x1.c6af84b912394p-5 / 32 / 32 / 32), r,
+                                      _mm256_set1_pd(0x1.ebfce50fac4f3p-3 / 32 / 32));
+    const __m256d r2 = _mm256_mul_pd(r, r);
+    __m256d y = _mm256_fmadd_pd(r, _mm256_set1_pd(0x1.62e42ff0c52d6p-1 / 32), _mm256_set1_pd(1.0));
+    y = _mm256_fmadd_pd(z, r2, y);
+    return _mm256_cvtpd_ps(_mm256_mul_pd(y, scale));
+}
+
+inline __m256 exp8_fma(__m256 x) {
+    const __m128 lo = exp4_fma(_mm256_castps256_ps128(x));
+    const __m128 hi = exp4_fma(_mm256_extractf128_ps(x, 1));
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1);
+}
+
+bool exp8_matches_libm() {
+    // Every table entry and both ends of the range, then a spread of arguments.
+    std::uint32_t state = 12345u;
+    for (int block = 0; block < 512; ++block) {
+        alignas(32) float x[8], y[8];
+        for (int k = 0; k < 8; ++k) {
+            float v;
+            if (block == 0) {
+                v = k < 4 ? -103.0f + static_cast<float>(k) : 88.0f - static_cast<float>(k - 4);
+            } else {
+                state = state * 1664525u + 1013904223u;
+                v = -103.0f + 191.0f * static_cast<float>(state >> 8) * 0x1p-24f;
+                if (block % 3 == 0) v = -static_cast<float>(block % 100) - static_cast<float>(k) / 32.0f;
+            }
+            x[k] = v;
+        }
+        _mm256_store_ps(y, exp8_fma(_mm256_load_ps(x)));
+        for (int k = 0; k < 8; ++k) {
+            const float e = std::exp(x[k]);
+            if (std::bit_cast<std::uint32_t>(e) != std::bit_cast<std::uint32_t>(y[k])) return false;
+        }
+    }
+    return true;
+}
+
+// Lanes 0 .. m-1 of eight set (m < 8).
+inline __m256i tail_mask(std::size_t m) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(m)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+void exp8_store(const float* x, float* y) { _mm256_storeu_ps(y, exp8_fma(_mm256_loadu_ps(x))); }
+#pragma GCC pop_options
+
+bool make_vector_exp() {
+    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) return false;
+    for (int i = 0; i < 32; ++i) {
+        const double v = static_cast<double>(std::exp2(static_cast<long double>(i) / 32.0L));
+        exp_table[i] = std::bit_cast<std::uint64_t>(v) - (static_cast<std::uint64_t>(i) << 47);
+    }
+    return exp8_matches_libm();
+}
+
+bool vector_exp_ready() {
+    static const bool ready = make_vector_exp();
+    return ready;
+}
+#else
+bool vector_exp_ready() { return false; }
+#endif
+
+// The value-only node sum of a plain width (see node_sums), the nodes of each block of
+// eight formed side by side and added in node order: every operation is the one of the
+// node-by-node loop on the same operands, so every bit is.
+#if defined(ODX_AXIAL_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+float value_sum_avx2(const float* phi, const float* ww, std::size_t n, float x,
+                                                         float eta, float H, float reach, float gnorm) {
+    const __m256 vx = _mm256_set1_ps(x);
+    const __m256 vreach = _mm256_set1_ps(reach);
+    const __m256 vH = _mm256_set1_ps(H);
+    const __m256 vgc = _mm256_set1_ps(1.6651093f);
+    const __m256 vgnorm = _mm256_set1_ps(gnorm);
+    const __m256 v4 = _mm256_set1_ps(4.0f);
+    const __m256 vHH = _mm256_set1_ps(H * H);
+    const __m256 vlnum = _mm256_set1_ps(0.63661975f * H);
+    const __m256 vgeta = _mm256_set1_ps(1.0f - eta);
+    const __m256 veta = _mm256_set1_ps(eta);
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    // The terms w (pseudo-Voigt) of eight nodes.
+    auto terms = [&](__m256 node_phi, __m256 w, float* out) {
+        const __m256 delta = _mm256_sub_ps(vx, node_phi);
+        const __m256 in = _mm256_cmp_ps(_mm256_andnot_ps(sign, delta), vreach, _CMP_LE_OQ);
+        __m256 g = _mm256_setzero_ps();
+        if (_mm256_movemask_ps(in) != 0) {
+            const __m256 t = _mm256_div_ps(_mm256_mul_ps(vgc, delta), vH);
+            const __m256 a = _mm256_and_ps(_mm256_mul_ps(_mm256_xor_ps(t, sign), t), in);
+            g = _mm256_and_ps(_mm256_mul_ps(vgnorm, exp8_fma(a)), in);
+        }
+        const __m256 den = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(v4, delta), delta), vHH);
+        const __m256 lz = _mm256_div_ps(vlnum, den);
+        const __m256 pv = _mm256_add_ps(_mm256_mul_ps(vgeta, g), _mm256_mul_ps(veta, lz));
+        _mm256_store_ps(out, _mm256_mul_ps(w, pv));
+    };
+    float P = 0.0f;
+    alignas(32) float term[8];
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        terms(_mm256_loadu_ps(phi + i), _mm256_loadu_ps(ww + i), term);
+        for (int k = 0; k < 8; ++k) P += term[k];
+    }
+    if (i < n) {
+        // The last nodes in a block of their own (the free lanes read 0 and are not added).
+        const std::size_t m = n - i;
+        const __m256i mask = tail_mask(m);
+        terms(_mm256_maskload_ps(phi + i, mask), _mm256_maskload_ps(ww + i, mask), term);
+        for (std::size_t k = 0; k < m; ++k) P += term[k];
+    }
+    return P;
+}
+#pragma GCC pop_options
+#endif
+
+// The node sums with derivatives of a plain width, as value_sum_avx2: the terms of
+// pv_node_derivs side by side, each sum taken in node order. A block with a node at
+// NaN distance takes the node-by-node form.
+#if defined(ODX_AXIAL_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+void deriv_sums_avx2(const Axial_Cache_Type& c, float x, float eta, float H,
+                                                         float reach, float gnorm, PointSums& s) {
+    const std::size_t n = c.node_two_phi.size();
+    const float* phi = c.node_two_phi.data();
+    const float* ww = c.node_ww.data();
+    const float* dj = c.node_dwdj.data();
+    const float* dk = c.node_dwdk.data();
+    const __m256 vx = _mm256_set1_ps(x);
+    const __m256 vreach = _mm256_set1_ps(reach);
+    const __m256 vH = _mm256_set1_ps(H);
+    const __m256 vHH = _mm256_set1_ps(H * H);
+    const __m256 vgc = _mm256_set1_ps(1.6651093f);
+    const __m256 vgnorm = _mm256_set1_ps(gnorm);
+    const __m256 vgx = _mm256_set1_ps(5.545178f);
+    const __m256 v1 = _mm256_set1_ps(1.0f);
+    const __m256 v2 = _mm256_set1_ps(2.0f);
+    const __m256 v4 = _mm256_set1_ps(4.0f);
+    const __m256 vlc = _mm256_set1_ps(0.63661975f);
+    const __m256 vlnum = _mm256_set1_ps(0.63661975f * H);
+    const __m256 vlx = _mm256_set1_ps(5.092958f * H);
+    const __m256 vgeta = _mm256_set1_ps(1.0f - eta);
+    const __m256 veta = _mm256_set1_ps(eta);
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    float T = 0.0f, Hs = 0.0f, Es = 0.0f, P = 0.0f, SJ = 0.0f, SK = 0.0f;
+    // Eight nodes' terms added to the sums, the first m of them in node order; false,
+    // with nothing added, when a node lies at NaN distance.
+    auto block = [&](__m256 node_phi, __m256 w, __m256 wj, __m256 wk, std::size_t m) {
+        const __m256 delta = _mm256_sub_ps(vx, node_phi);
+        if (_mm256_movemask_ps(_mm256_cmp_ps(delta, delta, _CMP_UNORD_Q)) != 0) return false;
+        const __m256 in = _mm256_cmp_ps(_mm256_andnot_ps(sign, delta), vreach, _CMP_LE_OQ);
+        __m256 g = _mm256_setzero_ps(), gx0 = g, gH = g;
+        if (_mm256_movemask_ps(in) != 0) {
+            const __m256 t = _mm256_div_ps(_mm256_mul_ps(vgc, delta), vH);
+            const __m256 b = _mm256_mul_ps(t, t);
+            g = _mm256_and_ps(_mm256_mul_ps(vgnorm, exp8_fma(_mm256_and_ps(_mm256_xor_ps(b, sign), in))), in);
+            gx0 = _mm256_div_ps(_mm256_mul_ps(_mm256_mul_ps(vgx, delta), g), vHH);
+            gH = _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(v2, b), v1), g), vH);
+            gx0 = _mm256_and_ps(gx0, in);
+            gH = _mm256_and_ps(gH, in);
+        }
+        const __m256 d2 = _mm256_mul_ps(_mm256_mul_ps(v4, delta), delta);
+        const __m256 den = _mm256_add_ps(d2, vHH);
+        const __m256 den2 = _mm256_mul_ps(den, den);
+        const __m256 lz = _mm256_div_ps(vlnum, den);
+        const __m256 lx0 = _mm256_div_ps(_mm256_mul_ps(vlx, delta), den2);
+        const __m256 lH = _mm256_div_ps(_mm256_mul_ps(vlc, _mm256_sub_ps(d2, vHH)), den2);
+        const __m256 pv = _mm256_add_ps(_mm256_mul_ps(vgeta, g), _mm256_mul_ps(veta, lz));
+        const __m256 dx0 = _mm256_add_ps(_mm256_mul_ps(vgeta, gx0), _mm256_mul_ps(veta, lx0));
+        const __m256 dH = _mm256_add_ps(_mm256_mul_ps(vgeta, gH), _mm256_mul_ps(veta, lH));
+        const __m256 deta = _mm256_sub_ps(lz, g);
+        alignas(32) float tT[8], tH[8], tE[8], tP[8], tJ[8], tK[8];
+        _mm256_store_ps(tT, _mm256_mul_ps(w, dx0));
+        _mm256_store_ps(tH, _mm256_mul_ps(w, dH));
+        _mm256_store_ps(tE, _mm256_mul_ps(w, deta));
+        _mm256_store_ps(tP, _mm256_mul_ps(w, pv));
+        _mm256_store_ps(tJ, _mm256_mul_ps(wj, pv));
+        _mm256_store_ps(tK, _mm256_mul_ps(wk, pv));
+        for (std::size_t k = 0; k < m; ++k) {
+            T += tT[k];
+            Hs += tH[k];
+            Es += tE[k];
+            P += tP[k];
+            SJ += tJ[k];
+            SK += tK[k];
+        }
+        return true;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        if (!block(_mm256_loadu_ps(phi + i), _mm256_loadu_ps(ww + i), _mm256_loadu_ps(dj + i), _mm256_loadu_ps(dk + i),
+                   8))
+            break;
+    if (i + 8 > n && i < n) {
+        // The last nodes in a block of their own (the free lanes read 0 and are not added).
+        const std::size_t m = n - i;
+        const __m256i mask = tail_mask(m);
+        if (block(_mm256_maskload_ps(phi + i, mask), _mm256_maskload_ps(ww + i, mask), _mm256_maskload_ps(dj + i, mask),
+                  _mm256_maskload_ps(dk + i, mask), m))
+            i = n;
+    }
+    for (; i < n; ++i) {
+        float dx0, dH, deta, pv;
+        pv_node_derivs(x - phi[i], eta, H, reach, gnorm, dx0, dH, deta, pv);
+        T += ww[i] * dx0;
+        Hs += ww[i] * dH;
+        Es += ww[i] * deta;
+        P += ww[i] * pv;
+        SJ += dj[i] * pv;
+        SK += dk[i] * pv;
+    }
+    s.T = T;
+    s.Hs = Hs;
+    s.Es = Es;
+    s.P = P;
+    s.SJ = SJ;
+    s.SK = SK;
+}
+#pragma GCC pop_options
+#endif
+
 template <bool WithDerivs>
 PointSums node_sums(const Axial_Cache_Type& c, float x, float eta, float H) {
     const std::size_t n = c.node_two_phi.size();
@@ -254,13 +511,20 @@ PointSums node_sums(const Axial_Cache_Type& c, float x, float eta, float H) {
     s.D = c.sum_ww;
     // A width that is not a finite positive number takes the node routines as they are.
     const bool plain_width = H > 0.0f && std::isfinite(H);
-    const float reach = plain_width ? gauss_reach(H) : 0.0f;
-    const float gnorm = 0.93943727f / H;
+    const bool known = std::bit_cast<std::uint32_t>(H) == std::bit_cast<std::uint32_t>(c.width);
+    const float reach = known ? c.width_reach : plain_width ? gauss_reach(H) : 0.0f;
+    const float gnorm = known ? c.width_gnorm : 0.93943727f / H;
     if constexpr (WithDerivs) {
         const float* dj = c.node_dwdj.data();
         const float* dk = c.node_dwdk.data();
         s.WJ = c.sum_dwdj;
         s.WK = c.sum_dwdk;
+#if defined(ODX_AXIAL_AVX2)
+        if (plain_width && vector_exp_ready()) {
+            deriv_sums_avx2(c, x, eta, H, reach, gnorm, s);
+            return s;
+        }
+#endif
         for (std::size_t i = 0; i < n; ++i) {
             float dx0, dH, deta, pv;
             if (plain_width)
@@ -276,6 +540,12 @@ PointSums node_sums(const Axial_Cache_Type& c, float x, float eta, float H) {
         }
     } else if (plain_width) {
         // pseudo_voigt at each node, its test and normalisation from the point's reach.
+#if defined(ODX_AXIAL_AVX2)
+        if (vector_exp_ready()) {
+            s.P = value_sum_avx2(phi, ww, n, x, eta, H, reach, gnorm);
+            return s;
+        }
+#endif
         for (std::size_t i = 0; i < n; ++i) {
             const float delta = x - phi[i];
             float g = 0.0f;
@@ -340,6 +610,18 @@ std::array<std::once_flag, 14> rule_once;
 void ensure_rule(int i) { std::call_once(rule_once[static_cast<std::size_t>(i)], fill_rule, i); }
 
 }  // namespace
+
+bool Node_Sums_Eight_Wide() { return vector_exp_ready(); }
+
+void Node_Sum_Exp(std::span<const float> x, std::span<float> y) {
+    const std::size_t n = std::min(x.size(), y.size());
+    std::size_t i = 0;
+#if defined(ODX_AXIAL_AVX2)
+    if (vector_exp_ready())
+        for (; i + 8 <= n; i += 8) exp8_store(x.data() + i, y.data() + i);
+#endif
+    for (; i < n; ++i) y[i] = std::exp(x[i]);
+}
 
 void Init_Profile_Quadrature_Tables() {
     Quadrature_Abscissas[0] = 0.0f;
@@ -450,6 +732,12 @@ void derivs_from(const Axial_Cache_Type& c, float eta, float H, float two_theta,
     }
 }
 
+// The thread's last set-up keeps the last width's terms: the points of one peak
+// evaluated in turn share them (the terms depend on the width alone).
+void keep_width(Axial_Cache_Type& c, float H) {
+    if (std::bit_cast<std::uint32_t>(H) != std::bit_cast<std::uint32_t>(c.width)) Axial_Set_Width(c, H);
+}
+
 float value_from(const Axial_Cache_Type& c, float eta, float H, float two_theta) {
     const PointSums s = node_sums<false>(c, two_theta, eta, H);
     const float D = std::fabs(s.D) <= 1.0e-6f ? 1.0f : s.D;
@@ -469,6 +757,7 @@ void Axial_Divergence_Profile_Derivs(float eta, float H, float S_L, float D_L, f
         return;
     }
     set_up(Axial_Cache, two_theta0, S_L, D_L, halves);
+    keep_width(Axial_Cache, H);
     derivs_from(Axial_Cache, eta, H, two_theta, d_two_theta0, d_H, d_eta, d_S_L, d_D_L, value);
 }
 
@@ -481,6 +770,7 @@ float Axial_Divergence_Profile_Value(float eta, float H, float S_L, float D_L, f
         return value;
     }
     set_up(Axial_Cache, two_theta0, S_L, D_L, halves);
+    keep_width(Axial_Cache, H);
     return value_from(Axial_Cache, eta, H, two_theta);
 }
 
@@ -503,11 +793,10 @@ void Axial_Divergence_Set_Up(Axial_Cache_Type& s, float S_L, float D_L, float tw
     set_up(s, two_theta0, S_L, D_L, halves);
 }
 
-bool Axial_Set_Up_Matches(const Axial_Cache_Type& s, float S_L, float D_L, float two_theta0, bool use_asymmetry,
-                          bool pair_mode) {
-    const bool halves = pair_mode || D_L < 1.0e-6f;
-    return s.valid && s.plain == plain_peak(S_L, D_L, use_asymmetry) && s.halves == halves &&
-           s.two_theta0 == two_theta0 && s.S_L == S_L && s.D_L == D_L;
+void Axial_Set_Width(Axial_Cache_Type& s, float H) {
+    s.width = H;
+    s.width_reach = H > 0.0f && std::isfinite(H) ? gauss_reach(H) : 0.0f;
+    s.width_gnorm = 0.93943727f / H;
 }
 
 void Axial_Divergence_Profile_Derivs(const Axial_Cache_Type& s, float eta, float H, float two_theta,

@@ -6,6 +6,8 @@
 // order grows with the asymmetry range. Angles are in degrees 2-theta unless said
 // otherwise; all quantities are single precision.
 #include <array>
+#include <cmath>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -45,6 +47,12 @@ struct Axial_Cache_Type {
     // w*dW/dK; and their sums. They depend on the set-up only, not on the point.
     std::vector<float> node_two_phi, node_ww, node_dwdj, node_dwdk;
     float sum_ww = 0.0f, sum_dwdj = 0.0f, sum_dwdk = 0.0f;
+    // The width the peak is evaluated at, when given (Axial_Set_Width; NaN none), with
+    // the point-independent terms of the node sums at that width: the largest distance
+    // within the Gaussian's six-width cut and the Gaussian normalisation.
+    float width = std::numeric_limits<float>::quiet_NaN();
+    float width_reach = 0.0f;
+    float width_gnorm = 0.0f;
 };
 inline thread_local Axial_Cache_Type Axial_Cache;
 
@@ -69,13 +77,27 @@ float Axial_Divergence_Profile_Value(float eta, float H, float S_L, float D_L, f
 // Axial_Divergence_Profile_Derivs; Axial_Set_Up_Matches tells whether s was made for them.
 void Axial_Divergence_Set_Up(Axial_Cache_Type& s, float S_L, float D_L, float two_theta0, bool use_asymmetry,
                              bool pair_mode);
-bool Axial_Set_Up_Matches(const Axial_Cache_Type& s, float S_L, float D_L, float two_theta0, bool use_asymmetry,
-                          bool pair_mode);
+inline bool Axial_Set_Up_Matches(const Axial_Cache_Type& s, float S_L, float D_L, float two_theta0,
+                                 bool use_asymmetry, bool pair_mode) {
+    const bool halves = pair_mode || D_L < 1.0e-6f;
+    const bool plain = !use_asymmetry || (std::fabs(S_L) + std::fabs(D_L) < 1.0e-5f);
+    return s.valid && s.plain == plain && s.halves == halves && s.two_theta0 == two_theta0 && s.S_L == S_L &&
+           s.D_L == D_L;
+}
+// Gives the set-up the width H its peak is evaluated at (the values at other widths
+// are those without it).
+void Axial_Set_Width(Axial_Cache_Type& s, float H);
 // As the two operations above, from the peak's set-up s (the same bits).
 void Axial_Divergence_Profile_Derivs(const Axial_Cache_Type& s, float eta, float H, float two_theta,
                                      float& d_two_theta0, float& d_H, float& d_eta, float& d_S_L, float& d_D_L,
                                      float& value);
 float Axial_Divergence_Profile_Value(const Axial_Cache_Type& s, float eta, float H, float two_theta);
+
+// Whether the node sums take eight nodes at a time on this machine; their exponential is
+// then an evaluation of their own, found at first use to give the bits of std::exp.
+bool Node_Sums_Eight_Wide();
+// y = exp(x) for x in [-103, 88] as the node sums form it (std::exp when not eight wide).
+void Node_Sum_Exp(std::span<const float> x, std::span<float> y);
 
 // Unit-area peak components of FWHM H and their derivatives.
 void Gauss_Peak_Derivs(float x, float x0, float H, float& d_x0, float& d_H, float& value);

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -454,4 +456,89 @@ TEST_F(AxialDivergence, NodeSumsKeepTheBitsOfThePeakComponents) {
     }
     EXPECT_EQ(compared, 5 * 3 * 801);
     EXPECT_GT(cut_between, 100);
+}
+
+// The node sums' exponential gives the bits of std::exp over the arguments the Gaussian
+// reaches (0 down to -(6 x 1.6651)^2) and beyond: every 61st float of [-103, 88].
+TEST_F(AxialDivergence, NodeSumExponentialKeepsTheBitsOfStdExp) {
+    std::vector<float> x, y;
+    int differing = 0;
+    std::size_t checked = 0;
+    auto check = [&] {
+        y.resize(x.size());
+        Node_Sum_Exp(x, y);
+        for (std::size_t k = 0; k < x.size(); ++k) {
+            const float e = std::exp(x[k]);
+            if (std::memcmp(&e, &y[k], sizeof e) != 0 && ++differing <= 5)
+                ADD_FAILURE() << "exp(" << x[k] << ") " << e << " " << y[k];
+        }
+        checked += x.size();
+        x.clear();
+    };
+    for (float end : {-103.0f, 88.0f}) {
+        std::uint32_t top;
+        const float magnitude = std::fabs(end);
+        std::memcpy(&top, &magnitude, sizeof top);
+        for (std::uint32_t b = 0; b <= top; b += 61) {
+            float v;
+            std::memcpy(&v, &b, sizeof v);
+            x.push_back(end < 0.0f ? -v : v);
+            if (x.size() == 1u << 20) check();
+        }
+        x.push_back(end);
+        check();
+    }
+    EXPECT_EQ(differing, 0) << "of " << checked;
+    EXPECT_GT(checked, 35000000u);
+#if defined(__x86_64__) && defined(__GLIBC__) && !defined(__clang__)
+    // With glibc's exponential on a machine with AVX2 and FMA, the eight-wide form is used.
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+        EXPECT_TRUE(Node_Sums_Eight_Wide()) << "the eight-wide exponential lost the bits of std::exp";
+    }
+#endif
+}
+
+// Node sums of every rule size (6 and 10 nodes, and counts that leave a part block of
+// eight), at the mixing's ends, with and without the width given to the set-up: the
+// bits of the peak components taken one node at a time.
+TEST_F(AxialDivergence, NodeSumsOfEveryRuleSizeKeepTheBitsOfThePeakComponents) {
+    struct Pair {
+        float S, D, tt0;
+    } pairs[] = {{2.0e-5f, 1.0e-5f, 40.0f}, {1.0e-4f, 5.0e-5f, 30.0f}, {0.002f, 0.001f, 40.0f},
+                 {0.01f, 0.005f, 30.0f},  {0.03f, 0.02f, 20.0f},     {0.08f, 0.05f, 15.0f},
+                 {0.03f, 0.02f, 150.0f},  {0.2f, 0.1f, 10.0f}};
+    std::vector<std::size_t> counts;
+    for (const Pair& p : pairs) {
+        Axial_Cache_Type s;
+        Axial_Divergence_Set_Up(s, p.S, p.D, p.tt0, true, false);
+        ASSERT_FALSE(s.plain);
+        counts.push_back(s.node_two_phi.size());
+        for (float H : {1.0e-4f, 0.02f, 0.2f}) {
+            for (int given = 0; given < 3; ++given) {
+                // 0: no width, 1: this width, 2: another width.
+                if (given == 1) Axial_Set_Width(s, H);
+                if (given == 2) Axial_Set_Width(s, 1.5f * H);
+                for (float eta : {0.0f, 0.37f, 1.0f}) {
+                    for (int k = -120; k <= 60; ++k) {
+                        const float x = p.tt0 + static_cast<float>(k) * 0.05f * H;
+                        const Node_Reference ref = node_reference(s, eta, H, x);
+                        EXPECT_TRUE(same_bits(Axial_Divergence_Profile_Value(s, eta, H, x), ref.value))
+                            << p.S << " " << H << " " << eta << " " << x;
+                        float d_x0, d_H, d_eta, d_SL, d_DL, value;
+                        Axial_Divergence_Profile_Derivs(s, eta, H, x, d_x0, d_H, d_eta, d_SL, d_DL, value);
+                        EXPECT_TRUE(same_bits(value, ref.value) && same_bits(d_x0, ref.d_x0) &&
+                                    same_bits(d_H, ref.d_H) && same_bits(d_eta, ref.d_eta))
+                            << p.S << " " << H << " " << eta << " " << x;
+                    }
+                }
+            }
+            s.width = std::numeric_limits<float>::quiet_NaN();
+        }
+    }
+    bool small = false, part = false;
+    for (std::size_t n : counts) {
+        if (n < 8) small = true;
+        if (n > 8 && n % 8 != 0) part = true;
+    }
+    EXPECT_TRUE(small && part) << "rule sizes met";
 }
