@@ -358,6 +358,7 @@ bool axial_peak_value(float x, const Point_Pattern_Inputs& pat, const Point_Phas
                   : odx::Axial_Divergence_Profile_Value(eta, H, S, D, x, pos, asym_on, alt);
         if (memo) *slot = Profile_Memo_Slot{x, omega, memo->Tag};
     }
+    out.omega = omega;
     out.term = omega * r.Intensity_Factor * A * P(slot::Scale);
     out.value = r.FF * r.Corr * out.term;
     return true;
