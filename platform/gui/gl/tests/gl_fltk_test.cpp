@@ -114,12 +114,14 @@ TEST(GlFltkSession, PictureFieldOfAShownDialogShowsTheFrame) {
     WDialogShow(Modeless);
     WglSelect(GlField, 1001);
     ASSERT_EQ(WInfoError(ErrorLast), ErrNone);
+    Fl_Window* w = window_titled("Viewer dialog");
+    ASSERT_NE(w, nullptr);
+    // A loaded X server maps the dialog later; a frame drawn before that is lost.
+    w->wait_for_expose();
     draw_ortho_scene();
     WglSwapBuffers();
     Fl::flush();
     Fl::check();
-    Fl_Window* w = window_titled("Viewer dialog");
-    ASSERT_NE(w, nullptr);
     const Field_Template& laid = model().dialogs.at(101).field(1001)->t;
     w->make_current();
     unsigned char* rgb = fl_read_image(nullptr, laid.x, laid.y, scene_width, scene_height);
