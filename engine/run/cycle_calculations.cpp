@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -142,6 +144,13 @@ struct Pattern_Work {
     std::vector<Ed_Inputs> ed_in;
     std::vector<std::vector<Param_Role>> ed_roles;
     std::vector<Ed_Phase_Inputs> ed_phases;
+    // The last ordering of the reflections: the bits of what its positions and widths
+    // were made from (empty: none kept), its runs of contributing reflections, and the
+    // first reflection (0-based) that no point reaches; the orderings made in full.
+    std::vector<std::uint32_t> order_key;
+    Contributing_Result order_result;
+    int order_unreached = 0;
+    int ordering_passes = 0;
 };
 std::vector<Pattern_Work> Work;
 // Points outside the excluded regions and those among them with Bragg contributions.
@@ -649,19 +658,59 @@ Ordering_Checks ordering_checks(int n, int nref) {
     return c;
 }
 
-void order_reflections(int n, int npts) {
+// The bits of everything that the positions and widths of the ordering are made from
+// and that a cycle can change: the reflections' codes and individual values, every
+// slot of the phases but the scale, the pattern's non-background globals, wavelengths
+// and grid. Empty when a phase's positions follow its structure factors (hkl shifts
+// read the phase of F).
+std::vector<std::uint32_t> ordering_key(int n, int npts) {
+    const Pattern_Work& w = work_of(n);
+    for (int k = 1; k <= nphase(); ++k)
+        if (contributes(k, n) && cycle_detail::Phase_Has_Shift(k)) return {};
+    const Pattern_Record& p = pattern_of(n);
+    std::vector<std::uint32_t> key;
+    key.reserve(static_cast<std::size_t>(16 + 8 * w.nref + npts + nphase() * N_Phase_Slots));
+    auto put = [&](float v) { key.push_back(std::bit_cast<std::uint32_t>(v)); };
+    auto put_int = [&](int v) { key.push_back(static_cast<std::uint32_t>(v)); };
+    put_int(npts);
+    put_int(w.nref);
+    put_int(MaxREFLX);
+    put_int(MaxOVERL);
+    put_int(p.Uni);
+    put_int(Cos2Theta_Shift[static_cast<std::size_t>(n - 1)] ? 1 : 0);
+    for (float v : {p.Lambda1, p.Lambda2, p.Wdt, p.AsyLim, p.Thmin, p.Step}) put(v);
+    for (int g = 0; g < 13; ++g) put(p.Global_Parameters[static_cast<std::size_t>(g)]);
+    for (const Excluded_Region& e : w.excluded) {
+        put(e.Low);
+        put(e.High);
+    }
+    for (int i = 0; i < npts; ++i) put(TXV(i, n - 1));
+    for (int r = 0; r < w.nref; ++r) put_int(IREFS(r, n - 1));
+    for (const Dyn_Array<int>* a : {&ICOD, &IHKL})
+        if (a->allocated)
+            for (int r = 0; r < w.nref; ++r) put_int((*a)(r, n - 1));
+    if (SPEC_REF.allocated)
+        for (int r = 0; r < w.nref; ++r) put_int(SPEC_REF(r, n - 1));
+    for (const Dyn_Array<float>* a : {&GGI, &CCI, &SL_I, &DL_I, &ALFI, &BETI})
+        if (a->allocated)
+            for (int r = 0; r < w.nref; ++r) put((*a)(r, n - 1));
+    for (int k = 1; k <= nphase(); ++k) {
+        put_int(contributes(k, n) ? 1 : 0);
+        const auto& v = slots_of(k, n).Value;
+        for (std::size_t s = slot::Scale; s < v.size(); ++s) put(v[s]);
+    }
+    return key;
+}
+
+// Positions and widths of every reflection at the current values (the ordering pass)
+// for reflections r0 on (0-based).
+void ordering_pass(int n, int r0) {
     Pattern_Work& w = work_of(n);
-    Write_Message_Value(" Ordering reflections contributing to each point for pattern:", n, 0.0f, 1);
-    refresh_pattern_inputs(n);
-    new_kernel_pass();
-    // Positions and widths at the current values, then the list in position order.
     int ng = 0, nl = 0;
     bool bg = false, bl = false;
     std::vector<float> none;
     Ordering_Pass = true;
-    // Q and S patterns are not calculated: no 2theta profiles overwrite their lists.
-    const bool calculated = Calculated_Abscissa(pattern_of(n).Uni);
-    for (int r = 0; r < w.nref && calculated; ++r) {
+    for (int r = std::max(r0, 0); r < w.nref; ++r) {
         if (w.tof)
             compute_tof_reflection(r, n, 0, std::span<float>(none), bg, bl);
         else if (w.ed)
@@ -670,6 +719,74 @@ void order_reflections(int n, int npts) {
             compute_reflection(r, n, 0, std::span<float>(none), ng, nl);
     }
     Ordering_Pass = false;
+}
+
+// The listings and checks of an ordering whose runs are res.
+void ordering_listings_and_checks(int n, int npts, const Contributing_Result& res) {
+    const Pattern_Record& p = pattern_of(n);
+    const Observed_Pattern& obs = Observed_Patterns[static_cast<std::size_t>(n - 1)];
+    Point_Grid grid;
+    grid.Constant_Step = obs.Constant_Step == 1;
+    grid.Thmin = p.Thmin;
+    grid.Step = p.Step;
+    grid.TXV = column(TXV, n, npts);
+    if (p.Ls2 == 1) List_Pattern_Points(out_unit, p.Uni, grid, p.Thmax, listed_points(n, npts), res.KR, MaxREFLX);
+    const Ordering_Stop stop = Check_Ordered_Reflections(out_unit, res, ordering_checks(n, work_of(n).nref), MaxREFLX);
+    if (!stop.Message.empty()) Write_Message(stop.Message);
+    if (!stop.Stop.empty()) Stop_Warning(stop.Stop, 1);
+}
+
+// An ordering made from the inputs of the last one: the same sort (the list is in
+// position order) and the same runs. Only the reflections that no point reaches, which
+// no reflection pass of the cycle writes, take their pass; the listings and checks
+// come again.
+bool reuse_ordering(int n, int npts, const std::vector<std::uint32_t>& key) {
+    Pattern_Work& w = work_of(n);
+    if (!Reuse_Reflection_Orderings || key.empty() || key != w.order_key ||
+        static_cast<int>(w.order_result.KR.size()) < npts)
+        return false;
+    for (int i = 0; i < npts; ++i)
+        if (KR(i, n - 1) != w.order_result.KR[static_cast<std::size_t>(i)]) return false;
+    if (Calculated_Abscissa(pattern_of(n).Uni)) ordering_pass(n, w.order_unreached);
+    if (pattern_of(n).Ls3 != 0) List_Ordered_Reflections(out_unit, listed_reflections(n, w.nref));
+    ordering_listings_and_checks(n, npts, w.order_result);
+    return true;
+}
+
+// Keeps an ordering for the next cycles (its inputs with the list as sorted) when the
+// list is in position order without NaN: a sort of it again leaves every reflection in
+// place.
+void keep_ordering(int n, int npts, const Contributing_Result& res) {
+    Pattern_Work& w = work_of(n);
+    w.order_key.clear();
+    std::vector<std::uint32_t> key = ordering_key(n, npts);
+    if (key.empty()) return;
+    for (int r = 0; r < w.nref; ++r) {
+        const float t = REFS(r, 1, n - 1);
+        if (t != t || (r > 0 && !(REFS(r - 1, 1, n - 1) <= t))) return;
+    }
+    int unreached = 0;
+    for (int i = 0; i < npts && i < static_cast<int>(res.KR.size()); ++i) {
+        const int code = res.KR[static_cast<std::size_t>(i)];
+        if (code == MaxREFLX) continue;
+        const int first = code % MaxREFLX, last = (code / MaxREFLX) % MaxREFLX;
+        if (first != 0 && last != 0) unreached = std::max(unreached, last);
+    }
+    w.order_key = std::move(key);
+    w.order_result = res;
+    w.order_unreached = unreached;
+}
+
+void order_reflections(int n, int npts) {
+    Pattern_Work& w = work_of(n);
+    Write_Message_Value(" Ordering reflections contributing to each point for pattern:", n, 0.0f, 1);
+    refresh_pattern_inputs(n);
+    new_kernel_pass();
+    if (reuse_ordering(n, npts, ordering_key(n, npts))) return;
+    ++w.ordering_passes;
+    // Positions and widths at the current values, then the list in position order.
+    // Q and S patterns are not calculated: no 2theta profiles overwrite their lists.
+    if (Calculated_Abscissa(pattern_of(n).Uni)) ordering_pass(n, 0);
     Sort_Reflections_By_Position(n, MaxREFLX, 1000);
     if (pattern_of(n).Ls3 != 0) List_Ordered_Reflections(out_unit, listed_reflections(n, w.nref));
     std::vector<Peak_Range> ranges(static_cast<std::size_t>(w.nref));
@@ -712,11 +829,9 @@ void order_reflections(int n, int npts) {
     grid.TXV = column(TXV, n, npts);
     const Contributing_Result res = Order_Contributing_Reflections(grid, npts, ranges, w.excluded, MaxREFLX, MaxOVERL);
     for (int i = 0; i < npts && i < static_cast<int>(res.KR.size()); ++i) KR(i, n - 1) = res.KR[static_cast<std::size_t>(i)];
+    keep_ordering(n, npts, res);
     // The point listing, then the overlap, no-reflection, asymmetry and orientation checks
-    if (p.Ls2 == 1) List_Pattern_Points(out_unit, p.Uni, grid, p.Thmax, listed_points(n, npts), res.KR, MaxREFLX);
-    const Ordering_Stop stop = Check_Ordered_Reflections(out_unit, res, ordering_checks(n, w.nref), MaxREFLX);
-    if (!stop.Message.empty()) Write_Message(stop.Message);
-    if (!stop.Stop.empty()) Stop_Warning(stop.Stop, 1);
+    ordering_listings_and_checks(n, npts, res);
 }
 
 Cycle_Background_Input background_input(int n) {
@@ -872,6 +987,16 @@ void reflections(int k0, int k1, int n, bool& neg_g, bool& neg_l) {
     w.sf_ready.clear();
 }
 
+// True when a background parameter of pattern n (global 14 on) is among the np refined.
+bool background_refined(const Pattern_Work& w, int n, int np) {
+    const Pattern_Record& p = pattern_of(n);
+    for (std::size_t g = 0; g < w.dglb.size() && 13 + g < p.Global_Numbers.size(); ++g) {
+        const int num = p.Global_Numbers[13 + g];
+        if (num >= 1 && num <= np) return true;
+    }
+    return false;
+}
+
 // Point i (1-based) of pattern n at abscissa x with reflections first..last (1-based, 0
 // for none). Writes only its arguments: the derivatives (np), the work rows one (np)
 // and dglb (one entry per background parameter) and the background interval state;
@@ -918,12 +1043,15 @@ void point_value(const Pattern_Work& w, int n, int np, int i, int first, int las
     out.illegal = illegal;
     if (np <= 0 || !w.pat.Refined) return;
     const Pattern_Record& p = pattern_of(n);
-    // Background derivatives by the global parameters 14 on.
-    Background_Derivatives(w.bkg, i, x, bkg_state, dglb);
-    for (std::size_t g = 0; g < dglb.size(); ++g) {
-        if (dglb[g] == 0.0f) continue;
-        const int num = p.Global_Numbers[13 + g];
-        if (num >= 1 && num <= np) deriv[static_cast<std::size_t>(num - 1)] += dglb[g] * p.Global_Codes[13 + g];
+    // Background derivatives by the global parameters 14 on (none when none of them is
+    // refined: they would add to no parameter).
+    if (!dglb.empty()) {
+        Background_Derivatives(w.bkg, i, x, bkg_state, dglb);
+        for (std::size_t g = 0; g < dglb.size(); ++g) {
+            if (dglb[g] == 0.0f) continue;
+            const int num = p.Global_Numbers[13 + g];
+            if (num >= 1 && num <= np) deriv[static_cast<std::size_t>(num - 1)] += dglb[g] * p.Global_Codes[13 + g];
+        }
     }
     const float y = Y(i - 1, n - 1);
     float var = VAR(i - 1, n - 1);
@@ -956,7 +1084,7 @@ void point(int& i, int n, float x) {
     Point_Value v;
     const std::span<float> one = w.tof ? std::span<float>(w.one.data(), static_cast<std::size_t>(np)) : std::span<float>();
     point_value(w, n, np, i, cp.First_Reflection, cp.Last_Reflection, x, deriv, one,
-                std::span<float>(w.dglb.data(), w.dglb.size()), w.bkg_state, v);
+                std::span<float>(w.dglb.data(), background_refined(w, n, np) ? w.dglb.size() : 0), w.bkg_state, v);
     store_point(n, np, i, v, deriv, np > 0 && w.pat.Refined);
 }
 
@@ -978,13 +1106,14 @@ void points_batch(int n, std::span<const Point_Call> calls) {
     if (count == 0) return;
     const bool refined = np > 0 && w.pat.Refined;
     const std::size_t row = static_cast<std::size_t>(std::max(np, 1));
+    const std::size_t bkg_entries = background_refined(w, n, np) ? w.dglb.size() : 0;
     w.stretch_values.resize(static_cast<std::size_t>(count));
     w.stretch_deriv.resize(static_cast<std::size_t>(count) * row);
     const int tasks = (count + Points_Per_Task - 1) / Points_Per_Task;
     w.stretch_states.resize(static_cast<std::size_t>(tasks));
     for (int t = 0; t < tasks; ++t) {
         w.stretch_states[static_cast<std::size_t>(t)] = w.bkg_state;
-        if (!refined) continue;
+        if (!refined || bkg_entries == 0) continue;
         const int end = std::min(count, (t + 1) * Points_Per_Task);
         for (int q = t * Points_Per_Task; q < end; ++q)
             Advance_Background_Interval(w.bkg, calls[static_cast<std::size_t>(q)].i, calls[static_cast<std::size_t>(q)].x,
@@ -1011,10 +1140,10 @@ void points_batch(int n, std::span<const Point_Call> calls) {
         }
     }
     const Pattern_Work& cw = w;
-    odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row, memo](int t) {
+    odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row, memo, bkg_entries](int t) {
         thread_local std::vector<float> one, dglb;
         one.assign(row, 0.0f);
-        dglb.assign(w.dglb.size(), 0.0f);
+        dglb.assign(bkg_entries, 0.0f);
         Background_Interval_State st = w.stretch_states[static_cast<std::size_t>(t)];
         const int end = std::min(count, (t + 1) * Points_Per_Task);
         for (int q = t * Points_Per_Task; q < end; ++q) {
@@ -1466,6 +1595,10 @@ float Reflection_Value_At(int n, int j, float x, float f2) {
 }
 
 }  // namespace cycle_detail
+
+int Full_Reflection_Orderings(int n) {
+    return n >= 1 && n <= static_cast<int>(Work.size()) ? work_of(n).ordering_passes : 0;
+}
 
 std::span<const float> Last_Point_Derivatives(int n) {
     if (n < 1 || n > static_cast<int>(Work.size())) return {};
