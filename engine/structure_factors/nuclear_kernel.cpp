@@ -68,6 +68,20 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
     thread_local std::vector<Form_Sums> forms;
     forms.clear();
     thread_local std::vector<int> ops;
+    // h R and the products of h with the translation of every operator, the same for
+    // every atom.
+    struct Rotated {
+        float hr0, hr1, hr2, ht0, ht1, ht2;
+    };
+    thread_local std::vector<Rotated> rotated;
+    rotated.resize(static_cast<std::size_t>(nops));
+    for (int o = 0; o < nops; ++o) {
+        const SF_Operator& op = phase.Operators[static_cast<std::size_t>(o)];
+        rotated[static_cast<std::size_t>(o)] = {h * op.R[0][0] + k * op.R[1][0] + l * op.R[2][0],
+                                                h * op.R[0][1] + k * op.R[1][1] + l * op.R[2][1],
+                                                h * op.R[0][2] + k * op.R[1][2] + l * op.R[2][2],
+                                                h * op.t[0], k * op.t[1], l * op.t[2]};
+    }
 
     float P = 0.0f, Q = 0.0f, V = 0.0f, W = 0.0f, Tg = 0.0f, U = 0.0f, R = 0.0f, S = 0.0f;
     std::array<float, N_Form_Slots> dfr{}, dfi{};
@@ -116,11 +130,15 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
             for (int o = first + 1; o <= last; ++o) ops.push_back(o - 1);
         }
         const auto& b = at.beta;
+        // The operator sums of the derivatives only for an atom with a refined slot
+        // among them (or when every atom's coordinate derivatives are asked for).
+        bool der_atom = der && !coordinate_derivatives.empty();
+        for (int q = 0; der && !der_atom && q < (at.N_t > 1 ? 64 : 3); ++q)
+            der_atom = at.Number[static_cast<std::size_t>(q)] > 0 &&
+                       (q < 3 || (q >= 12 && q < 18) || (q >= 18 && fs != nullptr));
         for (const int o : ops) {
-            const SF_Operator& op = phase.Operators[static_cast<std::size_t>(o)];
-            const float hr0 = h * op.R[0][0] + k * op.R[1][0] + l * op.R[2][0];
-            const float hr1 = h * op.R[0][1] + k * op.R[1][1] + l * op.R[2][1];
-            const float hr2 = h * op.R[0][2] + k * op.R[1][2] + l * op.R[2][2];
+            const Rotated& rot = rotated[static_cast<std::size_t>(o)];
+            const float hr0 = rot.hr0, hr1 = rot.hr1, hr2 = rot.hr2;
             float T = 1.0f;
             if (at.Anisotropic)
                 T = std::exp(-(b[0] * hr0 * hr0 + b[1] * hr1 * hr1 + b[2] * hr2 * hr2 + 2.0f * b[3] * hr0 * hr1 +
@@ -140,15 +158,15 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                     std::copy(di.begin(), di.end(), dfi.begin());
                 }
             }
-            const float phi = Two_Pi * (hr0 * at.x[0] + hr1 * at.x[1] + hr2 * at.x[2] + h * op.t[0] + k * op.t[1] +
-                                        l * op.t[2]);
+            const float phi =
+                Two_Pi * (hr0 * at.x[0] + hr1 * at.x[1] + hr2 * at.x[2] + rot.ht0 + rot.ht1 + rot.ht2);
             const float c = T * std::cos(phi);
             const float s = T * std::sin(phi);
             if (!has_form) {
                 // A point scatterer: the real sums alone.
                 a.Cr += c;
                 if (centric) a.Sr += s;
-                if (!der) continue;
+                if (!der_atom) continue;
                 for (int q = 0; q < 3; ++q) {
                     const float dp = Two_Pi * (q == 0 ? hr0 : q == 1 ? hr1 : hr2);
                     a.dCr[q] -= s * dp;
@@ -170,7 +188,7 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                 a.Sr += ffr * s;
                 a.Si += ffi * s;
             }
-            if (!der) continue;
+            if (!der_atom) continue;
             const std::array<float, 3> dphi{Two_Pi * hr0, Two_Pi * hr1, Two_Pi * hr2};
             for (int q = 0; q < 3; ++q) {
                 const float dc = -s * dphi[static_cast<std::size_t>(q)], ds = c * dphi[static_cast<std::size_t>(q)];
