@@ -128,6 +128,9 @@ struct Pattern_Work {
     std::vector<char> sf_ready;
     std::vector<float> sf_value, sf_deriv;
     int sf_first = 0;  // reflection (0-based) of the first row
+    // Per reflection (the first ones, within a budget) the operator sums of its atoms
+    // kept from the last calculation: the atoms that did not move take them again.
+    std::vector<Nuclear_Sum_Memo> sf_memo;
     // Time of flight: the reflections, the inputs and roles of every phase, the rows of
     // the derivative table and a row of one reflection's derivatives.
     bool tof = false;
@@ -302,6 +305,10 @@ float layer_width(const Phase_Record& ph, const std::array<float, 3>& H, float f
     return factor * H[static_cast<std::size_t>(axis)];
 }
 
+Nuclear_Sum_Memo* sum_memo(Pattern_Work& w, int r) {
+    return r >= 0 && r < static_cast<int>(w.sf_memo.size()) ? &w.sf_memo[static_cast<std::size_t>(r)] : nullptr;
+}
+
 // The nuclear structure factor of reflection r (0-based) of phase k in pattern n: the
 // one calculated ahead when there is one, otherwise the kernel's.
 void nuclear_sf(Pattern_Work& w, int n, int r, int k, int first, const odx::Vec3& h, float s2, float& ff) {
@@ -315,7 +322,8 @@ void nuclear_sf(Pattern_Work& w, int n, int r, int k, int first, const odx::Vec3
         for (int i = 0; i < np; ++i) DERIV[static_cast<std::size_t>(i)] += w.sf_deriv[row + static_cast<std::size_t>(i)];
         return;
     }
-    Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
+    Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff,
+                     std::span<float>(DERIV.data.data(), DERIV.data.size()), sum_memo(w, r));
 }
 
 // Time-of-flight reflection r (0-based) of pattern n.
@@ -977,7 +985,8 @@ void reflections(int k0, int k1, int n, bool& neg_g, bool& neg_l) {
                 float ff = FF(r, n - 1);
                 const std::size_t at = static_cast<std::size_t>(r - w.sf_first);
                 Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff,
-                                 std::span<float>(w.sf_deriv.data() + at * static_cast<std::size_t>(np), static_cast<std::size_t>(np)));
+                                 std::span<float>(w.sf_deriv.data() + at * static_cast<std::size_t>(np), static_cast<std::size_t>(np)),
+                                 sum_memo(w, r));
                 w.sf_value[at] = ff;
                 w.sf_ready[static_cast<std::size_t>(r)] = 1;
             }
@@ -1091,6 +1100,9 @@ void point(int& i, int n, float x) {
 // Points per task of a stretch: small enough that the threads share the peaks and the
 // background stretches of a pattern evenly.
 constexpr int Points_Per_Task = 32;
+
+// Atoms of the kept structure-factor sums of one pattern at most (52 bytes each: 13 MB).
+constexpr long Max_Sum_Memo_Atoms = 1L << 18;
 
 // Memo slots of one pattern at most (12 bytes each: 24 MB).
 constexpr std::size_t Max_Memo_Slots = std::size_t{1} << 21;
@@ -1469,6 +1481,11 @@ void Prepare_Cycle_Calculations() {
         w.prof.assign(static_cast<std::size_t>(w.nref), Reflection_Profile{});
         w.axial.assign(static_cast<std::size_t>(w.nref), odx::Axial_Cache_Type{});
         w.memo.assign(static_cast<std::size_t>(w.nref), Peak_Memo{});
+        // Atom sums kept for the first reflections, Max_Sum_Memo_Atoms atoms in all.
+        int most_atoms = 1;
+        for (int k = 1; k <= nphase(); ++k) most_atoms = std::max(most_atoms, phase_of(k).Nat);
+        w.sf_memo.clear();
+        w.sf_memo.resize(static_cast<std::size_t>(std::min<long>(w.nref, Max_Sum_Memo_Atoms / most_atoms)));
         w.memo_slots.clear();
         w.memo_slot_total = 0;
         set_derivative_window(w, std::min(w.nref, MaxOVERL), np);

@@ -1,6 +1,7 @@
 #include "structure_factors/nuclear_kernel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -57,7 +58,8 @@ float scattering_factor(const Nuclear_Atom& at, bool electrons, float s2, float&
 }  // namespace
 
 void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s2, float stored_a, float stored_b,
-                       Nuclear_SF_Result& out, std::span<float> deriv, std::span<float> coordinate_derivatives) {
+                       Nuclear_SF_Result& out, std::span<float> deriv, std::span<float> coordinate_derivatives,
+                       Nuclear_Sum_Memo* memo) {
     const bool der = phase.Derivatives && !deriv.empty();
     const bool centric = phase.Centric == 1;
     const int nops = static_cast<int>(phase.Operators.size());
@@ -136,6 +138,43 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
         for (int q = 0; der && !der_atom && q < (at.N_t > 1 ? 64 : 3); ++q)
             der_atom = at.Number[static_cast<std::size_t>(q)] > 0 &&
                        (q < 3 || (q >= 12 && q < 18) || (q >= 18 && fs != nullptr));
+        if (!has_form && !der_atom) {
+            // A point scatterer without derivatives: its two sums alone, taken from the
+            // memo when the atom is bitwise where it was.
+            Nuclear_Sum_Memo::Atom* m = memo && j < memo->Atoms.size() ? &memo->Atoms[j] : nullptr;
+            std::array<std::uint32_t, 10> key{};
+            if (m) {
+                for (int c = 0; c < 3; ++c) key[static_cast<std::size_t>(c)] = std::bit_cast<std::uint32_t>(at.x[c]);
+                if (at.Anisotropic)
+                    for (int c = 0; c < 6; ++c) key[static_cast<std::size_t>(3 + c)] = std::bit_cast<std::uint32_t>(b[c]);
+                key[9] = static_cast<std::uint32_t>(first) << 16 | static_cast<std::uint32_t>(last) |
+                         (at.Anisotropic ? 0x80000000u : 0u);
+            }
+            if (m && m->Valid && m->Key == key) {
+                a.Cr = m->Cr;
+                a.Sr = m->Sr;
+            } else {
+                float cr = 0.0f, sr = 0.0f;
+                for (const int o : ops) {
+                    const Rotated& rot = rotated[static_cast<std::size_t>(o)];
+                    const float hr0 = rot.hr0, hr1 = rot.hr1, hr2 = rot.hr2;
+                    float T = 1.0f;
+                    if (at.Anisotropic)
+                        T = std::exp(-(b[0] * hr0 * hr0 + b[1] * hr1 * hr1 + b[2] * hr2 * hr2 + 2.0f * b[3] * hr0 * hr1 +
+                                       2.0f * b[4] * hr0 * hr2 + 2.0f * b[5] * hr1 * hr2));
+                    const float phi =
+                        Two_Pi * (hr0 * at.x[0] + hr1 * at.x[1] + hr2 * at.x[2] + rot.ht0 + rot.ht1 + rot.ht2);
+                    const float c = T * std::cos(phi);
+                    const float s = T * std::sin(phi);
+                    cr += c;
+                    if (centric) sr += s;
+                }
+                a.Cr = cr;
+                a.Sr = sr;
+                if (m) *m = {key, true, cr, sr};
+            }
+            ops.clear();   // the operator loop below has nothing left to add
+        }
         for (const int o : ops) {
             const Rotated& rot = rotated[static_cast<std::size_t>(o)];
             const float hr0 = rot.hr0, hr1 = rot.hr1, hr2 = rot.hr2;
@@ -326,7 +365,7 @@ SF_Operator Phase_Operator_Matrix(int phase, int g) {
 namespace {
 
 void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen, const odx::Vec3& hkl,
-                 float s2, float& value, bool modes, std::span<float> d) {
+                 float s2, float& value, bool modes, std::span<float> d, Nuclear_Sum_Memo* memo = nullptr) {
     const Phase_Record& ph = Phase_Records[phase - 1];
     const Pattern_Record& pr = Pattern_Records[pattern - 1];
     const Phase_Pattern_Record& pp = ph.Pattern[pattern - 1];
@@ -398,7 +437,16 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
     Nuclear_SF_Result res;
     thread_local std::vector<float> grad;
     grad.assign(modes && np.Derivatives ? 3 * nat : 0, 0.0f);
-    Nuclear_SF_Kernel(np, hkl, s2, sa, sb, res, d, grad);
+    if (memo) {
+        const std::array<std::uint32_t, 6> key{static_cast<std::uint32_t>(phase), static_cast<std::uint32_t>(nsym),
+                                               static_cast<std::uint32_t>(cen), std::bit_cast<std::uint32_t>(hkl[0]),
+                                               std::bit_cast<std::uint32_t>(hkl[1]), std::bit_cast<std::uint32_t>(hkl[2])};
+        if (memo->Key != key || memo->Atoms.size() != static_cast<std::size_t>(nat)) {
+            memo->Key = key;
+            memo->Atoms.assign(static_cast<std::size_t>(nat), Nuclear_Sum_Memo::Atom{});
+        }
+    }
+    Nuclear_SF_Kernel(np, hkl, s2, sa, sb, res, d, grad, memo);
     // Coordinates without a number of their own pass their derivative to the amplitudes.
     if (!grad.empty()) {
         const auto& numbers = Phase_Pattern_Numbers[phase - 1][0];
@@ -434,6 +482,11 @@ void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat,
 void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
                       const odx::Vec3& hkl, float s2, float& value, std::span<float> deriv) {
     run_nuclear(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, value, false, deriv);
+}
+
+void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                      const odx::Vec3& hkl, float s2, float& value, std::span<float> deriv, Nuclear_Sum_Memo* memo) {
+    run_nuclear(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, value, false, deriv, memo);
 }
 
 void Set_Up_Mode_Positions(int phase, int nat, int first) {
