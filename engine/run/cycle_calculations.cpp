@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -150,6 +151,9 @@ struct Pattern_Work {
     // The last ordering of the reflections: the bits of what its positions and widths
     // were made from (empty: none kept), its runs of contributing reflections, and the
     // first reflection (0-based) that no point reaches; the orderings made in full.
+    // The inputs of the last background calculation (empty: none) and what it gave.
+    std::vector<std::uint32_t> bkg_key;
+    std::vector<float> bkg_values;
     std::vector<std::uint32_t> order_key;
     Contributing_Result order_result;
     int order_unreached = 0;
@@ -867,9 +871,39 @@ Cycle_Background_Input background_input(int n) {
     return in;
 }
 
+// The bits of every input of the background model (empty with additional profiles).
+std::vector<std::uint32_t> background_key(const Cycle_Background_Input& in) {
+    if (in.MORE == 2 || in.MORE == 3 || !in.Profiles.empty()) return {};
+    std::vector<std::uint32_t> key;
+    key.reserve(16 + in.TXV.size() + in.Coeff.size() + in.Pos.size());
+    auto put = [&](float v) { key.push_back(std::bit_cast<std::uint32_t>(v)); };
+    for (int v : {in.Signed_Nba, in.Nba, in.Points_Refined ? 1 : 0, in.Constant_Step ? 1 : 0, in.Uni, in.MORE, in.Job})
+        key.push_back(static_cast<std::uint32_t>(v));
+    for (float v : {in.Thmin, in.Thmax, in.Step, in.Bkpos, in.Dtt1, in.Lambda1, in.Yobs_Max}) put(v);
+    key.push_back(static_cast<std::uint32_t>(in.TXV.size()));
+    for (float v : in.TXV) put(v);
+    key.push_back(static_cast<std::uint32_t>(in.Coeff.size()));
+    for (float v : in.Coeff) put(v);
+    key.push_back(static_cast<std::uint32_t>(in.Pos.size()));
+    for (float v : in.Pos) put(v);
+    return key;
+}
+
+// The background of the points, calculated again unless its inputs and the points'
+// values are bitwise those the last calculation left (a background not refined).
 void background(int n) {
     Cycle_Background_Input in = background_input(n);
-    Compute_Cycle_Background(in, column_w(BK, n, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS));
+    const std::span<float> bk = column_w(BK, n, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS);
+    Pattern_Work* w = n >= 1 && n <= static_cast<int>(Work.size()) ? &work_of(n) : nullptr;
+    if (w && !w->bkg_key.empty() && w->bkg_values.size() == bk.size() && background_key(in) == w->bkg_key &&
+        std::memcmp(w->bkg_values.data(), bk.data(), bk.size() * sizeof(float)) == 0)
+        return;
+    Compute_Cycle_Background(in, bk);
+    if (!w) return;
+    // The model may append a node to the coefficients and positions: the key is that of
+    // the inputs as the call leaves them.
+    w->bkg_key = background_key(in);
+    w->bkg_values.assign(bk.begin(), bk.end());
 }
 
 // What the points of this calculation read of reflection r (0-based), made once with

@@ -1,6 +1,7 @@
 // The ordering of the reflections made again every cycle reuses the last one when no
 // position or width has changed (an atom or the scale refined): the run's files are
-// those of orderings made in full, and a moved zero or cell orders the list again.
+// those of orderings made in full, and a moved zero or cell orders the list again. The
+// background of the points likewise follows its inputs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -213,6 +214,25 @@ TEST_F(ReflectionOrderingTest, MovedZeroOrdersAgainAndMovedAtomKeepsTheRuns) {
     c.order_reflections(1, npts);
     EXPECT_EQ(Full_Reflection_Orderings(1), before + 4);
     EXPECT_NE(kr(), moved);
+}
+
+// The background is calculated again when a coefficient moves or its points' values
+// were changed since; otherwise it stays as it was.
+TEST_F(ReflectionOrderingTest, BackgroundFollowsItsCoefficientsAndItsPoints) {
+    run("background", garnet(1, false));
+    const Cycle_Calculations c = Engine_Cycle_Calculations();
+    ASSERT_TRUE(Cycle_Patterns[0].Bkg_Recalc);
+    c.background(1);
+    const float b5 = BK(5, 0);
+    ASSERT_GT(b5, 100.0f);
+    BK(5, 0) = -1.0f;
+    c.background(1);
+    EXPECT_EQ(BK(5, 0), b5);
+    c.background(1);
+    EXPECT_EQ(BK(5, 0), b5);
+    Pattern_Records[0].Global_Parameters[13] += 10.0f;
+    c.background(1);
+    EXPECT_EQ(BK(5, 0), b5 + 10.0f);
 }
 
 }  // namespace
