@@ -1206,11 +1206,13 @@ void points_batch(int n, std::span<const Point_Call> calls) {
     });
     // The run state point by point; the normal equations take the rows where the
     // threads left them, in runs of points between unusable profile requests.
-    w.stretch_residual.resize(static_cast<std::size_t>(count));
-    w.stretch_weight.resize(static_cast<std::size_t>(count));
-    for (int q = 0; q < count; ++q) {
-        w.stretch_residual[static_cast<std::size_t>(q)] = w.stretch_values[static_cast<std::size_t>(q)].residual;
-        w.stretch_weight[static_cast<std::size_t>(q)] = w.stretch_values[static_cast<std::size_t>(q)].weight;
+    if (refined) {
+        w.stretch_residual.resize(static_cast<std::size_t>(count));
+        w.stretch_weight.resize(static_cast<std::size_t>(count));
+        for (int q = 0; q < count; ++q) {
+            w.stretch_residual[static_cast<std::size_t>(q)] = w.stretch_values[static_cast<std::size_t>(q)].residual;
+            w.stretch_weight[static_cast<std::size_t>(q)] = w.stretch_values[static_cast<std::size_t>(q)].weight;
+        }
     }
     int added = 0;
     auto add_up_to = [&](int q1) {
