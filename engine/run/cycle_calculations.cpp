@@ -314,8 +314,9 @@ Nuclear_Sum_Memo* sum_memo(Pattern_Work& w, int r) {
 }
 
 // The nuclear structure factor of reflection r (0-based) of phase k in pattern n: the
-// one calculated ahead when there is one, otherwise the kernel's.
-void nuclear_sf(Pattern_Work& w, int n, int r, int k, int first, const odx::Vec3& h, float s2, float& ff) {
+// one calculated ahead when there is one, otherwise the kernel's, with its derivatives
+// added to DERIV when derivs.
+void nuclear_sf(Pattern_Work& w, int n, int r, int k, int first, const odx::Vec3& h, float s2, float& ff, bool derivs) {
     const Phase_Record& ph = phase_of(k);
     if (r < static_cast<int>(w.sf_ready.size()) && w.sf_ready[static_cast<std::size_t>(r)]) {
         w.sf_ready[static_cast<std::size_t>(r)] = 0;
@@ -327,7 +328,7 @@ void nuclear_sf(Pattern_Work& w, int n, int r, int k, int first, const odx::Vec3
         return;
     }
     Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff,
-                     std::span<float>(DERIV.data.data(), DERIV.data.size()), sum_memo(w, r));
+                     derivs ? std::span<float>(DERIV.data.data(), DERIV.data.size()) : std::span<float>(), sum_memo(w, r));
 }
 
 // Time-of-flight reflection r (0-based) of pattern n.
@@ -356,7 +357,7 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
         if (!Rigid_Body_Reflection(n, r + 1, k, first, h, s2, ff))  // rigid bodies (rigid_body_runs.h)
-            nuclear_sf(w, n, r, k, first, h, s2, ff);
+            nuclear_sf(w, n, r, k, first, h, s2, ff, derivs);
         FF(r, n - 1) = ff;
     }
     REFS(r, 3, n - 1) = d;
@@ -462,7 +463,7 @@ void compute_ed_reflection(int r, int n, int np, std::span<float> dersto, bool& 
     if (ph.Nat > 0 && ph.Jbt == 0) {
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
-        nuclear_sf(w, n, r, k, first, h, s2, ff);
+        nuclear_sf(w, n, r, k, first, h, s2, ff, derivs);
         FF(r, n - 1) = ff;
     }
     float corrected = ff;
@@ -535,7 +536,7 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     if (atoms && std::abs(ph.Jbt) != 2) {
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
-        nuclear_sf(w, n, r, k, first, h, s2, ff);
+        nuclear_sf(w, n, r, k, first, h, s2, ff, derivs);
         FF(r, n - 1) = ff;
     } else if (ph.Nat > 0 && ph.Jbt == 4) {
         int first = 0;  // rigid bodies (rigid_body_runs.h)
