@@ -126,11 +126,8 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
             last = nops;
         }
         last = std::min(last, nops);
-        ops.clear();
-        if (last >= first) {
-            ops.push_back(0);
-            for (int o = first + 1; o <= last; ++o) ops.push_back(o - 1);
-        }
+        // The operators of the atom (0-based): the first, then first to last - 1.
+        const int nop = last >= first ? last - first + 1 : 0;
         const auto& b = at.beta;
         // The operator sums of the derivatives only for an atom with a refined slot
         // among them (or when every atom's coordinate derivatives are asked for).
@@ -155,8 +152,8 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                 a.Sr = m->Sr;
             } else {
                 float cr = 0.0f, sr = 0.0f;
-                for (const int o : ops) {
-                    const Rotated& rot = rotated[static_cast<std::size_t>(o)];
+                for (int q = 0; q < nop; ++q) {
+                    const Rotated& rot = rotated[static_cast<std::size_t>(q == 0 ? 0 : first + q - 1)];
                     const float hr0 = rot.hr0, hr1 = rot.hr1, hr2 = rot.hr2;
                     float T = 1.0f;
                     if (at.Anisotropic)
@@ -173,8 +170,10 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                 a.Sr = sr;
                 if (m) *m = {key, true, cr, sr};
             }
-            ops.clear();   // the operator loop below has nothing left to add
         }
+        ops.clear();
+        if (has_form || der_atom)
+            for (int q = 0; q < nop; ++q) ops.push_back(q == 0 ? 0 : first + q - 1);
         for (const int o : ops) {
             const Rotated& rot = rotated[static_cast<std::size_t>(o)];
             const float hr0 = rot.hr0, hr1 = rot.hr1, hr2 = rot.hr2;
@@ -371,8 +370,25 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
     const Phase_Pattern_Record& pp = ph.Pattern[pattern - 1];
     const Species_Table& table = Chemical_Species_Tables[pattern - 1];
     thread_local Nuclear_Phase np;
-    np.Operators.resize(nsym);
-    for (int g = 1; g <= nsym; ++g) np.Operators[g - 1] = Phase_Operator_Matrix(phase, g);
+    // The operator matrices are made again only when the phase's table changed since the
+    // last reflection of this thread.
+    thread_local std::vector<Phase_Operator> made_from;
+    bool same_operators = static_cast<int>(made_from.size()) == nsym && static_cast<int>(np.Operators.size()) == nsym;
+    for (int g = 1; same_operators && g <= nsym; ++g) {
+        const Phase_Operator& po = ph.Operator_Table[static_cast<std::size_t>(g - 1)];
+        const Phase_Operator& was = made_from[static_cast<std::size_t>(g - 1)];
+        same_operators = po.Rotation_Index == was.Rotation_Index &&
+                         std::bit_cast<std::array<std::uint32_t, 3>>(po.Translation) ==
+                             std::bit_cast<std::array<std::uint32_t, 3>>(was.Translation);
+    }
+    if (!same_operators) {
+        np.Operators.resize(nsym);
+        made_from.resize(static_cast<std::size_t>(nsym));
+        for (int g = 1; g <= nsym; ++g) {
+            np.Operators[g - 1] = Phase_Operator_Matrix(phase, g);
+            made_from[static_cast<std::size_t>(g - 1)] = ph.Operator_Table[static_cast<std::size_t>(g - 1)];
+        }
+    }
     np.Centric = cen;
     np.Electrons = std::abs(pp.Jtyp) == 4;
     np.Scale_Factor = ph.Symmetry_Factor;
