@@ -144,6 +144,8 @@ void BM_Engine_Garnet_Pattern_AtomMove(benchmark::State& state) {
     double later = 0.0;
     int cycles = 0;
     for (auto _ : state) {
+        // From the bundled start every time (the run writes its refined values back).
+        write_garnet_codes(dir, true);
         korvane::Cycle_Times = korvane::Cycle_Timing{};
         bench_cases::run_korvcon(dir, {"garnet", "garnet.raw"});
         const korvane::Cycle_Timing& t = korvane::Cycle_Times;
