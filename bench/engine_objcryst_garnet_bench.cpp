@@ -15,7 +15,10 @@
 // Marquardt) runs until chi^2 changes by less than 1e-3 between cycles, at most 20.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <cmath>
 #include <filesystem>
@@ -26,8 +29,16 @@
 #include <vector>
 
 #include "cycle_case_files.h"
+#include "cycles/cycle_state.h"
 #include "cycles/cycle_timing.h"
 #include "cycles/normal_matrix_builder.h"
+#include "data/reflection_lists.h"
+#include "run/cycle_calculations.h"
+#include "state/atom_records.h"
+#include "state/dimensions.h"
+#include "state/pattern_point_arrays.h"
+#include "state/pattern_records.h"
+#include "state/run_flags.h"
 
 namespace {
 
@@ -133,6 +144,8 @@ void BM_Engine_Garnet_Pattern_AtomMove(benchmark::State& state) {
     double later = 0.0;
     int cycles = 0;
     for (auto _ : state) {
+        // From the bundled start every time (the run writes its refined values back).
+        write_garnet_codes(dir, true);
         korvane::Cycle_Times = korvane::Cycle_Timing{};
         bench_cases::run_korvcon(dir, {"garnet", "garnet.raw"});
         const korvane::Cycle_Timing& t = korvane::Cycle_Times;
@@ -149,6 +162,73 @@ void BM_Engine_Garnet_Pattern_AtomMove(benchmark::State& state) {
     state.counters["cycles"] = static_cast<double>(cycles) / static_cast<double>(state.iterations());
     fs::remove_all(dir);
 }
+// The plain pattern after an atom move, as libObjCryst's is measured below: the garnet
+// run set up once in process (korvcon on the file with every code 0: one cycle, no
+// refined parameter), then per iteration the O x moved by a small step and the pattern
+// calculated again by the engine's cycle calculations as a cycle without derivatives
+// makes it: the ordering of the reflections (the file asks for it every cycle), the
+// background, the reflections (structure factors and profiles) and the points.
+void BM_Engine_Garnet_Plain_AtomMove(benchmark::State& state) {
+    const fs::path dir = fs::temp_directory_path() / ("korvane_garnet_plain_move_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(Examples / "garnet.raw", dir / "garnet.raw");
+    if (!write_garnet_codes(dir, false)) {
+        state.SkipWithError("garnet.pcr has another layout");
+        return;
+    }
+    korvane::Set_Engine_Threads(1);
+    korvane::Cycle_Times = korvane::Cycle_Timing{};
+    bench_cases::run_korvcon(dir, {"garnet", "garnet.raw"});
+    int oxygen = -1;
+    for (int a = 0; a < korvane::NATS && oxygen < 0; ++a)
+        if (korvane::Atom_Records[static_cast<std::size_t>(a)].Atom == "O6") oxygen = a;
+    if (korvane::Cycle_Times.cycles < 1 || korvane::Run_Flags.NPATT != 1 || korvane::NREFPAR != 0 || oxygen < 0) {
+        korvane::Set_Engine_Threads(0);
+        state.SkipWithError(("the garnet run did not set up, see " + (dir / "screen.txt").string()).c_str());
+        return;
+    }
+    const korvane::Cycle_Calculations calc = korvane::Engine_Cycle_Calculations();
+    korvane::Cycle_Pattern_Record& cp = korvane::Cycle_Patterns[0];
+    int nref = 0;
+    for (int k = 1; k <= korvane::Run_Flags.Nph; ++k) nref += korvane::NREFL[static_cast<std::size_t>(k - 1)][0];
+    float& x = korvane::Atom_Records[static_cast<std::size_t>(oxygen)].Atom_Parameter_Table[0];
+    const float x0 = x;
+    // The screen lines of the cycle calculations go to the run's screen file.
+    std::fflush(stdout);
+    const int saved = dup(1);
+    const int sink = open((dir / "screen.txt").c_str(), O_WRONLY | O_APPEND);
+    if (sink >= 0) dup2(sink, 1);
+    std::vector<korvane::Point_Call> calls;
+    int it = 0;
+    for (auto _ : state) {
+        x = x0 + 1.0e-4f * static_cast<float>(1 + it++ % 7);
+        if (korvane::Run_Flags.Ias == 1 && calc.order_reflections) calc.order_reflections(1, cp.NPTS);
+        if (cp.Bkg_Recalc && calc.background) calc.background(1);
+        calls.clear();
+        for (int i = 1; i <= cp.NPTS; ++i) {
+            const int code = korvane::KR(i - 1, 0);
+            if (code == korvane::MaxREFLX) continue;
+            const int first = code % korvane::MaxREFLX, last = (code / korvane::MaxREFLX) % korvane::MaxREFLX;
+            if ((first == 0 || last == 0) && !cp.Bkg_Recalc) continue;
+            calls.push_back({i, first, last, korvane::TXV(i - 1, 0)});
+        }
+        bool neg_g = false, neg_l = false;
+        calc.reflections(1, nref, 1, neg_g, neg_l);
+        calc.points(1, calls);
+        benchmark::DoNotOptimize(korvane::YC(5, 0));
+    }
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    if (sink >= 0) close(sink);
+    x = x0;
+    korvane::Set_Engine_Threads(0);
+    state.counters["reflections"] = nref;
+    state.counters["points"] = static_cast<double>(calls.size());
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_Engine_Garnet_Plain_AtomMove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Engine_Garnet_Pattern_AtomMove)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Engine_Garnet_Pattern)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -126,6 +129,9 @@ struct Pattern_Work {
     std::vector<char> sf_ready;
     std::vector<float> sf_value, sf_deriv;
     int sf_first = 0;  // reflection (0-based) of the first row
+    // Per reflection (the first ones, within a budget) the operator sums of its atoms
+    // kept from the last calculation: the atoms that did not move take them again.
+    std::vector<Nuclear_Sum_Memo> sf_memo;
     // Time of flight: the reflections, the inputs and roles of every phase, the rows of
     // the derivative table and a row of one reflection's derivatives.
     bool tof = false;
@@ -144,6 +150,16 @@ struct Pattern_Work {
     std::vector<Ed_Phase_Inputs> ed_phases;
     // The points' profile values kept for the Bragg R factors (bragg_keeps_profiles).
     Bragg_Profile_Store bragg_kept;
+    // The last ordering of the reflections: the bits of what its positions and widths
+    // were made from (empty: none kept), its runs of contributing reflections, and the
+    // first reflection (0-based) that no point reaches; the orderings made in full.
+    // The inputs of the last background calculation (empty: none) and what it gave.
+    std::vector<std::uint32_t> bkg_key;
+    std::vector<float> bkg_values;
+    std::vector<std::uint32_t> order_key;
+    Contributing_Result order_result;
+    int order_unreached = 0;
+    int ordering_passes = 0;
 };
 std::vector<Pattern_Work> Work;
 // Points outside the excluded regions and those among them with Bragg contributions.
@@ -295,9 +311,14 @@ float layer_width(const Phase_Record& ph, const std::array<float, 3>& H, float f
     return factor * H[static_cast<std::size_t>(axis)];
 }
 
+Nuclear_Sum_Memo* sum_memo(Pattern_Work& w, int r) {
+    return r >= 0 && r < static_cast<int>(w.sf_memo.size()) ? &w.sf_memo[static_cast<std::size_t>(r)] : nullptr;
+}
+
 // The nuclear structure factor of reflection r (0-based) of phase k in pattern n: the
-// one calculated ahead when there is one, otherwise the kernel's.
-void nuclear_sf(Pattern_Work& w, int n, int r, int k, int first, const odx::Vec3& h, float s2, float& ff) {
+// one calculated ahead when there is one, otherwise the kernel's, with its derivatives
+// added to DERIV when derivs.
+void nuclear_sf(Pattern_Work& w, int n, int r, int k, int first, const odx::Vec3& h, float s2, float& ff, bool derivs) {
     const Phase_Record& ph = phase_of(k);
     if (r < static_cast<int>(w.sf_ready.size()) && w.sf_ready[static_cast<std::size_t>(r)]) {
         w.sf_ready[static_cast<std::size_t>(r)] = 0;
@@ -308,7 +329,8 @@ void nuclear_sf(Pattern_Work& w, int n, int r, int k, int first, const odx::Vec3
         for (int i = 0; i < np; ++i) DERIV[static_cast<std::size_t>(i)] += w.sf_deriv[row + static_cast<std::size_t>(i)];
         return;
     }
-    Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
+    Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff,
+                     derivs ? std::span<float>(DERIV.data.data(), DERIV.data.size()) : std::span<float>(), sum_memo(w, r));
 }
 
 // Time-of-flight reflection r (0-based) of pattern n.
@@ -337,7 +359,7 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
         if (!Rigid_Body_Reflection(n, r + 1, k, first, h, s2, ff))  // rigid bodies (rigid_body_runs.h)
-            nuclear_sf(w, n, r, k, first, h, s2, ff);
+            nuclear_sf(w, n, r, k, first, h, s2, ff, derivs);
         FF(r, n - 1) = ff;
     }
     REFS(r, 3, n - 1) = d;
@@ -443,7 +465,7 @@ void compute_ed_reflection(int r, int n, int np, std::span<float> dersto, bool& 
     if (ph.Nat > 0 && ph.Jbt == 0) {
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
-        nuclear_sf(w, n, r, k, first, h, s2, ff);
+        nuclear_sf(w, n, r, k, first, h, s2, ff, derivs);
         FF(r, n - 1) = ff;
     }
     float corrected = ff;
@@ -516,7 +538,7 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     if (atoms && std::abs(ph.Jbt) != 2) {
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
-        nuclear_sf(w, n, r, k, first, h, s2, ff);
+        nuclear_sf(w, n, r, k, first, h, s2, ff, derivs);
         FF(r, n - 1) = ff;
     } else if (ph.Nat > 0 && ph.Jbt == 4) {
         int first = 0;  // rigid bodies (rigid_body_runs.h)
@@ -651,19 +673,59 @@ Ordering_Checks ordering_checks(int n, int nref) {
     return c;
 }
 
-void order_reflections(int n, int npts) {
+// The bits of everything that the positions and widths of the ordering are made from
+// and that a cycle can change: the reflections' codes and individual values, every
+// slot of the phases but the scale, the pattern's non-background globals, wavelengths
+// and grid. Empty when a phase's positions follow its structure factors (hkl shifts
+// read the phase of F).
+std::vector<std::uint32_t> ordering_key(int n, int npts) {
+    const Pattern_Work& w = work_of(n);
+    for (int k = 1; k <= nphase(); ++k)
+        if (contributes(k, n) && cycle_detail::Phase_Has_Shift(k)) return {};
+    const Pattern_Record& p = pattern_of(n);
+    std::vector<std::uint32_t> key;
+    key.reserve(static_cast<std::size_t>(16 + 8 * w.nref + npts + nphase() * N_Phase_Slots));
+    auto put = [&](float v) { key.push_back(std::bit_cast<std::uint32_t>(v)); };
+    auto put_int = [&](int v) { key.push_back(static_cast<std::uint32_t>(v)); };
+    put_int(npts);
+    put_int(w.nref);
+    put_int(MaxREFLX);
+    put_int(MaxOVERL);
+    put_int(p.Uni);
+    put_int(Cos2Theta_Shift[static_cast<std::size_t>(n - 1)] ? 1 : 0);
+    for (float v : {p.Lambda1, p.Lambda2, p.Wdt, p.AsyLim, p.Thmin, p.Step}) put(v);
+    for (int g = 0; g < 13; ++g) put(p.Global_Parameters[static_cast<std::size_t>(g)]);
+    for (const Excluded_Region& e : w.excluded) {
+        put(e.Low);
+        put(e.High);
+    }
+    for (int i = 0; i < npts; ++i) put(TXV(i, n - 1));
+    for (int r = 0; r < w.nref; ++r) put_int(IREFS(r, n - 1));
+    for (const Dyn_Array<int>* a : {&ICOD, &IHKL})
+        if (a->allocated)
+            for (int r = 0; r < w.nref; ++r) put_int((*a)(r, n - 1));
+    if (SPEC_REF.allocated)
+        for (int r = 0; r < w.nref; ++r) put_int(SPEC_REF(r, n - 1));
+    for (const Dyn_Array<float>* a : {&GGI, &CCI, &SL_I, &DL_I, &ALFI, &BETI})
+        if (a->allocated)
+            for (int r = 0; r < w.nref; ++r) put((*a)(r, n - 1));
+    for (int k = 1; k <= nphase(); ++k) {
+        put_int(contributes(k, n) ? 1 : 0);
+        const auto& v = slots_of(k, n).Value;
+        for (std::size_t s = slot::Scale; s < v.size(); ++s) put(v[s]);
+    }
+    return key;
+}
+
+// Positions and widths of every reflection at the current values (the ordering pass)
+// for reflections r0 on (0-based).
+void ordering_pass(int n, int r0) {
     Pattern_Work& w = work_of(n);
-    Write_Message_Value(" Ordering reflections contributing to each point for pattern:", n, 0.0f, 1);
-    refresh_pattern_inputs(n);
-    new_kernel_pass();
-    // Positions and widths at the current values, then the list in position order.
     int ng = 0, nl = 0;
     bool bg = false, bl = false;
     std::vector<float> none;
     Ordering_Pass = true;
-    // Q and S patterns are not calculated: no 2theta profiles overwrite their lists.
-    const bool calculated = Calculated_Abscissa(pattern_of(n).Uni);
-    for (int r = 0; r < w.nref && calculated; ++r) {
+    for (int r = std::max(r0, 0); r < w.nref; ++r) {
         if (w.tof)
             compute_tof_reflection(r, n, 0, std::span<float>(none), bg, bl);
         else if (w.ed)
@@ -672,6 +734,74 @@ void order_reflections(int n, int npts) {
             compute_reflection(r, n, 0, std::span<float>(none), ng, nl);
     }
     Ordering_Pass = false;
+}
+
+// The listings and checks of an ordering whose runs are res.
+void ordering_listings_and_checks(int n, int npts, const Contributing_Result& res) {
+    const Pattern_Record& p = pattern_of(n);
+    const Observed_Pattern& obs = Observed_Patterns[static_cast<std::size_t>(n - 1)];
+    Point_Grid grid;
+    grid.Constant_Step = obs.Constant_Step == 1;
+    grid.Thmin = p.Thmin;
+    grid.Step = p.Step;
+    grid.TXV = column(TXV, n, npts);
+    if (p.Ls2 == 1) List_Pattern_Points(out_unit, p.Uni, grid, p.Thmax, listed_points(n, npts), res.KR, MaxREFLX);
+    const Ordering_Stop stop = Check_Ordered_Reflections(out_unit, res, ordering_checks(n, work_of(n).nref), MaxREFLX);
+    if (!stop.Message.empty()) Write_Message(stop.Message);
+    if (!stop.Stop.empty()) Stop_Warning(stop.Stop, 1);
+}
+
+// An ordering made from the inputs of the last one: the same sort (the list is in
+// position order) and the same runs. Only the reflections that no point reaches, which
+// no reflection pass of the cycle writes, take their pass; the listings and checks
+// come again.
+bool reuse_ordering(int n, int npts, const std::vector<std::uint32_t>& key) {
+    Pattern_Work& w = work_of(n);
+    if (!Reuse_Reflection_Orderings || key.empty() || key != w.order_key ||
+        static_cast<int>(w.order_result.KR.size()) < npts)
+        return false;
+    for (int i = 0; i < npts; ++i)
+        if (KR(i, n - 1) != w.order_result.KR[static_cast<std::size_t>(i)]) return false;
+    if (Calculated_Abscissa(pattern_of(n).Uni)) ordering_pass(n, w.order_unreached);
+    if (pattern_of(n).Ls3 != 0) List_Ordered_Reflections(out_unit, listed_reflections(n, w.nref));
+    ordering_listings_and_checks(n, npts, w.order_result);
+    return true;
+}
+
+// Keeps an ordering for the next cycles (its inputs with the list as sorted) when the
+// list is in position order without NaN: a sort of it again leaves every reflection in
+// place.
+void keep_ordering(int n, int npts, const Contributing_Result& res) {
+    Pattern_Work& w = work_of(n);
+    w.order_key.clear();
+    std::vector<std::uint32_t> key = ordering_key(n, npts);
+    if (key.empty()) return;
+    for (int r = 0; r < w.nref; ++r) {
+        const float t = REFS(r, 1, n - 1);
+        if (t != t || (r > 0 && !(REFS(r - 1, 1, n - 1) <= t))) return;
+    }
+    int unreached = 0;
+    for (int i = 0; i < npts && i < static_cast<int>(res.KR.size()); ++i) {
+        const int code = res.KR[static_cast<std::size_t>(i)];
+        if (code == MaxREFLX) continue;
+        const int first = code % MaxREFLX, last = (code / MaxREFLX) % MaxREFLX;
+        if (first != 0 && last != 0) unreached = std::max(unreached, last);
+    }
+    w.order_key = std::move(key);
+    w.order_result = res;
+    w.order_unreached = unreached;
+}
+
+void order_reflections(int n, int npts) {
+    Pattern_Work& w = work_of(n);
+    Write_Message_Value(" Ordering reflections contributing to each point for pattern:", n, 0.0f, 1);
+    refresh_pattern_inputs(n);
+    new_kernel_pass();
+    if (reuse_ordering(n, npts, ordering_key(n, npts))) return;
+    ++w.ordering_passes;
+    // Positions and widths at the current values, then the list in position order.
+    // Q and S patterns are not calculated: no 2theta profiles overwrite their lists.
+    if (Calculated_Abscissa(pattern_of(n).Uni)) ordering_pass(n, 0);
     Sort_Reflections_By_Position(n, MaxREFLX, 1000);
     if (pattern_of(n).Ls3 != 0) List_Ordered_Reflections(out_unit, listed_reflections(n, w.nref));
     std::vector<Peak_Range> ranges(static_cast<std::size_t>(w.nref));
@@ -714,11 +844,9 @@ void order_reflections(int n, int npts) {
     grid.TXV = column(TXV, n, npts);
     const Contributing_Result res = Order_Contributing_Reflections(grid, npts, ranges, w.excluded, MaxREFLX, MaxOVERL);
     for (int i = 0; i < npts && i < static_cast<int>(res.KR.size()); ++i) KR(i, n - 1) = res.KR[static_cast<std::size_t>(i)];
+    keep_ordering(n, npts, res);
     // The point listing, then the overlap, no-reflection, asymmetry and orientation checks
-    if (p.Ls2 == 1) List_Pattern_Points(out_unit, p.Uni, grid, p.Thmax, listed_points(n, npts), res.KR, MaxREFLX);
-    const Ordering_Stop stop = Check_Ordered_Reflections(out_unit, res, ordering_checks(n, w.nref), MaxREFLX);
-    if (!stop.Message.empty()) Write_Message(stop.Message);
-    if (!stop.Stop.empty()) Stop_Warning(stop.Stop, 1);
+    ordering_listings_and_checks(n, npts, res);
 }
 
 Cycle_Background_Input background_input(int n) {
@@ -746,9 +874,39 @@ Cycle_Background_Input background_input(int n) {
     return in;
 }
 
+// The bits of every input of the background model (empty with additional profiles).
+std::vector<std::uint32_t> background_key(const Cycle_Background_Input& in) {
+    if (in.MORE == 2 || in.MORE == 3 || !in.Profiles.empty()) return {};
+    std::vector<std::uint32_t> key;
+    key.reserve(16 + in.TXV.size() + in.Coeff.size() + in.Pos.size());
+    auto put = [&](float v) { key.push_back(std::bit_cast<std::uint32_t>(v)); };
+    for (int v : {in.Signed_Nba, in.Nba, in.Points_Refined ? 1 : 0, in.Constant_Step ? 1 : 0, in.Uni, in.MORE, in.Job})
+        key.push_back(static_cast<std::uint32_t>(v));
+    for (float v : {in.Thmin, in.Thmax, in.Step, in.Bkpos, in.Dtt1, in.Lambda1, in.Yobs_Max}) put(v);
+    key.push_back(static_cast<std::uint32_t>(in.TXV.size()));
+    for (float v : in.TXV) put(v);
+    key.push_back(static_cast<std::uint32_t>(in.Coeff.size()));
+    for (float v : in.Coeff) put(v);
+    key.push_back(static_cast<std::uint32_t>(in.Pos.size()));
+    for (float v : in.Pos) put(v);
+    return key;
+}
+
+// The background of the points, calculated again unless its inputs and the points'
+// values are bitwise those the last calculation left (a background not refined).
 void background(int n) {
     Cycle_Background_Input in = background_input(n);
-    Compute_Cycle_Background(in, column_w(BK, n, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS));
+    const std::span<float> bk = column_w(BK, n, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS);
+    Pattern_Work* w = n >= 1 && n <= static_cast<int>(Work.size()) ? &work_of(n) : nullptr;
+    if (w && !w->bkg_key.empty() && w->bkg_values.size() == bk.size() && background_key(in) == w->bkg_key &&
+        std::memcmp(w->bkg_values.data(), bk.data(), bk.size() * sizeof(float)) == 0)
+        return;
+    Compute_Cycle_Background(in, bk);
+    if (!w) return;
+    // The model may append a node to the coefficients and positions: the key is that of
+    // the inputs as the call leaves them.
+    w->bkg_key = background_key(in);
+    w->bkg_values.assign(bk.begin(), bk.end());
 }
 
 // What the points of this calculation read of reflection r (0-based), made once with
@@ -864,7 +1022,8 @@ void reflections(int k0, int k1, int n, bool& neg_g, bool& neg_l) {
                 float ff = FF(r, n - 1);
                 const std::size_t at = static_cast<std::size_t>(r - w.sf_first);
                 Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff,
-                                 std::span<float>(w.sf_deriv.data() + at * static_cast<std::size_t>(np), static_cast<std::size_t>(np)));
+                                 std::span<float>(w.sf_deriv.data() + at * static_cast<std::size_t>(np), static_cast<std::size_t>(np)),
+                                 sum_memo(w, r));
                 w.sf_value[at] = ff;
                 w.sf_ready[static_cast<std::size_t>(r)] = 1;
             }
@@ -872,6 +1031,16 @@ void reflections(int k0, int k1, int n, bool& neg_g, bool& neg_l) {
     }
     for (int k = k0; k <= k1; ++k) reflection(k, n, neg_g, neg_l);
     w.sf_ready.clear();
+}
+
+// True when a background parameter of pattern n (global 14 on) is among the np refined.
+bool background_refined(const Pattern_Work& w, int n, int np) {
+    const Pattern_Record& p = pattern_of(n);
+    for (std::size_t g = 0; g < w.dglb.size() && 13 + g < p.Global_Numbers.size(); ++g) {
+        const int num = p.Global_Numbers[13 + g];
+        if (num >= 1 && num <= np) return true;
+    }
+    return false;
 }
 
 // Point i (1-based) of pattern n at abscissa x with reflections first..last (1-based, 0
@@ -921,12 +1090,15 @@ void point_value(const Pattern_Work& w, int n, int np, int i, int first, int las
     out.illegal = illegal;
     if (np <= 0 || !w.pat.Refined) return;
     const Pattern_Record& p = pattern_of(n);
-    // Background derivatives by the global parameters 14 on.
-    Background_Derivatives(w.bkg, i, x, bkg_state, dglb);
-    for (std::size_t g = 0; g < dglb.size(); ++g) {
-        if (dglb[g] == 0.0f) continue;
-        const int num = p.Global_Numbers[13 + g];
-        if (num >= 1 && num <= np) deriv[static_cast<std::size_t>(num - 1)] += dglb[g] * p.Global_Codes[13 + g];
+    // Background derivatives by the global parameters 14 on (none when none of them is
+    // refined: they would add to no parameter).
+    if (!dglb.empty()) {
+        Background_Derivatives(w.bkg, i, x, bkg_state, dglb);
+        for (std::size_t g = 0; g < dglb.size(); ++g) {
+            if (dglb[g] == 0.0f) continue;
+            const int num = p.Global_Numbers[13 + g];
+            if (num >= 1 && num <= np) deriv[static_cast<std::size_t>(num - 1)] += dglb[g] * p.Global_Codes[13 + g];
+        }
     }
     const float y = Y(i - 1, n - 1);
     float var = VAR(i - 1, n - 1);
@@ -959,7 +1131,7 @@ void point(int& i, int n, float x) {
     Point_Value v;
     const std::span<float> one = w.tof ? std::span<float>(w.one.data(), static_cast<std::size_t>(np)) : std::span<float>();
     point_value(w, n, np, i, cp.First_Reflection, cp.Last_Reflection, x, deriv, one,
-                std::span<float>(w.dglb.data(), w.dglb.size()), w.bkg_state, v);
+                std::span<float>(w.dglb.data(), background_refined(w, n, np) ? w.dglb.size() : 0), w.bkg_state, v);
     store_point(n, np, i, v, deriv, np > 0 && w.pat.Refined);
 }
 
@@ -980,6 +1152,9 @@ bool bragg_keeps_profiles(int n) {
 // background stretches of a pattern evenly.
 constexpr int Points_Per_Task = 32;
 
+// Atoms of the kept structure-factor sums of one pattern at most (52 bytes each: 13 MB).
+constexpr long Max_Sum_Memo_Atoms = 1L << 18;
+
 // Memo slots of one pattern at most (12 bytes each: 24 MB).
 constexpr std::size_t Max_Memo_Slots = std::size_t{1} << 21;
 
@@ -994,13 +1169,14 @@ void points_batch(int n, std::span<const Point_Call> calls) {
     if (count == 0) return;
     const bool refined = np > 0 && w.pat.Refined;
     const std::size_t row = static_cast<std::size_t>(std::max(np, 1));
+    const std::size_t bkg_entries = background_refined(w, n, np) ? w.dglb.size() : 0;
     w.stretch_values.resize(static_cast<std::size_t>(count));
     w.stretch_deriv.resize(static_cast<std::size_t>(count) * row);
     const int tasks = (count + Points_Per_Task - 1) / Points_Per_Task;
     w.stretch_states.resize(static_cast<std::size_t>(tasks));
     for (int t = 0; t < tasks; ++t) {
         w.stretch_states[static_cast<std::size_t>(t)] = w.bkg_state;
-        if (!refined) continue;
+        if (!refined || bkg_entries == 0) continue;
         const int end = std::min(count, (t + 1) * Points_Per_Task);
         for (int q = t * Points_Per_Task; q < end; ++q)
             Advance_Background_Interval(w.bkg, calls[static_cast<std::size_t>(q)].i, calls[static_cast<std::size_t>(q)].x,
@@ -1029,10 +1205,10 @@ void points_batch(int n, std::span<const Point_Call> calls) {
     Bragg_Profile_Store* kept = bragg_keeps_profiles(n) ? &w.bragg_kept : nullptr;
     if (kept) kept->Begin_Stretch(calls, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS, w.pat, w.phases, w.prof);
     const Pattern_Work& cw = w;
-    odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row, memo, kept](int t) {
+    odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row, memo, kept, bkg_entries](int t) {
         thread_local std::vector<float> one, dglb;
         one.assign(row, 0.0f);
-        dglb.assign(w.dglb.size(), 0.0f);
+        dglb.assign(bkg_entries, 0.0f);
         Background_Interval_State st = w.stretch_states[static_cast<std::size_t>(t)];
         const int end = std::min(count, (t + 1) * Points_Per_Task);
         for (int q = t * Points_Per_Task; q < end; ++q) {
@@ -1050,11 +1226,13 @@ void points_batch(int n, std::span<const Point_Call> calls) {
     });
     // The run state point by point; the normal equations take the rows where the
     // threads left them, in runs of points between unusable profile requests.
-    w.stretch_residual.resize(static_cast<std::size_t>(count));
-    w.stretch_weight.resize(static_cast<std::size_t>(count));
-    for (int q = 0; q < count; ++q) {
-        w.stretch_residual[static_cast<std::size_t>(q)] = w.stretch_values[static_cast<std::size_t>(q)].residual;
-        w.stretch_weight[static_cast<std::size_t>(q)] = w.stretch_values[static_cast<std::size_t>(q)].weight;
+    if (refined) {
+        w.stretch_residual.resize(static_cast<std::size_t>(count));
+        w.stretch_weight.resize(static_cast<std::size_t>(count));
+        for (int q = 0; q < count; ++q) {
+            w.stretch_residual[static_cast<std::size_t>(q)] = w.stretch_values[static_cast<std::size_t>(q)].residual;
+            w.stretch_weight[static_cast<std::size_t>(q)] = w.stretch_values[static_cast<std::size_t>(q)].weight;
+        }
     }
     int added = 0;
     auto add_up_to = [&](int q1) {
@@ -1370,6 +1548,11 @@ void Prepare_Cycle_Calculations() {
         w.prof.assign(static_cast<std::size_t>(w.nref), Reflection_Profile{});
         w.axial.assign(static_cast<std::size_t>(w.nref), odx::Axial_Cache_Type{});
         w.memo.assign(static_cast<std::size_t>(w.nref), Peak_Memo{});
+        // Atom sums kept for the first reflections, Max_Sum_Memo_Atoms atoms in all.
+        int most_atoms = 1;
+        for (int k = 1; k <= nphase(); ++k) most_atoms = std::max(most_atoms, phase_of(k).Nat);
+        w.sf_memo.clear();
+        w.sf_memo.resize(static_cast<std::size_t>(std::min<long>(w.nref, Max_Sum_Memo_Atoms / most_atoms)));
         w.memo_slots.clear();
         w.memo_slot_total = 0;
         set_derivative_window(w, std::min(w.nref, MaxOVERL), np);
@@ -1496,6 +1679,10 @@ float Reflection_Value_At(int n, int j, float x, float f2) {
 }
 
 }  // namespace cycle_detail
+
+int Full_Reflection_Orderings(int n) {
+    return n >= 1 && n <= static_cast<int>(Work.size()) ? work_of(n).ordering_passes : 0;
+}
 
 std::span<const float> Last_Point_Derivatives(int n) {
     if (n < 1 || n > static_cast<int>(Work.size())) return {};

@@ -20,6 +20,13 @@ Cycle_Calculations Engine_Cycle_Calculations();
 // the point call computed last, by parameter number (parameter m at [m-1]).
 std::span<const float> Last_Point_Derivatives(int n);
 
+// Orderings of the reflections of pattern n (1-based) made in full (positions and
+// widths calculated, the list sorted, the runs of every point built) since the set-up:
+// an ordering from the same positions and widths as the last one reuses it.
+int Full_Reflection_Orderings(int n);
+// Off: every ordering is made in full (the reuse checked against it).
+inline bool Reuse_Reflection_Orderings = true;
+
 // The cell of phase k in pattern n (1-based) rebuilt from its reciprocal metric slots
 // A..F (1/d^2 = A h^2 + B k^2 + C l^2 + D k l + E h l + F h k): a b c alpha beta gamma.
 std::array<float, 6> Cell_From_Metric(const std::array<float, 6>& metric);

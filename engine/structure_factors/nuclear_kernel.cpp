@@ -1,6 +1,7 @@
 #include "structure_factors/nuclear_kernel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -57,7 +58,8 @@ float scattering_factor(const Nuclear_Atom& at, bool electrons, float s2, float&
 }  // namespace
 
 void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s2, float stored_a, float stored_b,
-                       Nuclear_SF_Result& out, std::span<float> deriv, std::span<float> coordinate_derivatives) {
+                       Nuclear_SF_Result& out, std::span<float> deriv, std::span<float> coordinate_derivatives,
+                       Nuclear_Sum_Memo* memo) {
     const bool der = phase.Derivatives && !deriv.empty();
     const bool centric = phase.Centric == 1;
     const int nops = static_cast<int>(phase.Operators.size());
@@ -68,6 +70,20 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
     thread_local std::vector<Form_Sums> forms;
     forms.clear();
     thread_local std::vector<int> ops;
+    // h R and the products of h with the translation of every operator, the same for
+    // every atom.
+    struct Rotated {
+        float hr0, hr1, hr2, ht0, ht1, ht2;
+    };
+    thread_local std::vector<Rotated> rotated;
+    rotated.resize(static_cast<std::size_t>(nops));
+    for (int o = 0; o < nops; ++o) {
+        const SF_Operator& op = phase.Operators[static_cast<std::size_t>(o)];
+        rotated[static_cast<std::size_t>(o)] = {h * op.R[0][0] + k * op.R[1][0] + l * op.R[2][0],
+                                                h * op.R[0][1] + k * op.R[1][1] + l * op.R[2][1],
+                                                h * op.R[0][2] + k * op.R[1][2] + l * op.R[2][2],
+                                                h * op.t[0], k * op.t[1], l * op.t[2]};
+    }
 
     float P = 0.0f, Q = 0.0f, V = 0.0f, W = 0.0f, Tg = 0.0f, U = 0.0f, R = 0.0f, S = 0.0f;
     std::array<float, N_Form_Slots> dfr{}, dfi{};
@@ -110,17 +126,57 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
             last = nops;
         }
         last = std::min(last, nops);
-        ops.clear();
-        if (last >= first) {
-            ops.push_back(0);
-            for (int o = first + 1; o <= last; ++o) ops.push_back(o - 1);
-        }
+        // The operators of the atom (0-based): the first, then first to last - 1.
+        const int nop = last >= first ? last - first + 1 : 0;
         const auto& b = at.beta;
+        // The operator sums of the derivatives only for an atom with a refined slot
+        // among them (or when every atom's coordinate derivatives are asked for).
+        bool der_atom = der && !coordinate_derivatives.empty();
+        for (int q = 0; der && !der_atom && q < (at.N_t > 1 ? 64 : 3); ++q)
+            der_atom = at.Number[static_cast<std::size_t>(q)] > 0 &&
+                       (q < 3 || (q >= 12 && q < 18) || (q >= 18 && fs != nullptr));
+        if (!has_form && !der_atom) {
+            // A point scatterer without derivatives: its two sums alone, taken from the
+            // memo when the atom is bitwise where it was.
+            Nuclear_Sum_Memo::Atom* m = memo && j < memo->Atoms.size() ? &memo->Atoms[j] : nullptr;
+            std::array<std::uint32_t, 10> key{};
+            if (m) {
+                for (int c = 0; c < 3; ++c) key[static_cast<std::size_t>(c)] = std::bit_cast<std::uint32_t>(at.x[c]);
+                if (at.Anisotropic)
+                    for (int c = 0; c < 6; ++c) key[static_cast<std::size_t>(3 + c)] = std::bit_cast<std::uint32_t>(b[c]);
+                key[9] = static_cast<std::uint32_t>(first) << 16 | static_cast<std::uint32_t>(last) |
+                         (at.Anisotropic ? 0x80000000u : 0u);
+            }
+            if (m && m->Valid && m->Key == key) {
+                a.Cr = m->Cr;
+                a.Sr = m->Sr;
+            } else {
+                float cr = 0.0f, sr = 0.0f;
+                for (int q = 0; q < nop; ++q) {
+                    const Rotated& rot = rotated[static_cast<std::size_t>(q == 0 ? 0 : first + q - 1)];
+                    const float hr0 = rot.hr0, hr1 = rot.hr1, hr2 = rot.hr2;
+                    float T = 1.0f;
+                    if (at.Anisotropic)
+                        T = std::exp(-(b[0] * hr0 * hr0 + b[1] * hr1 * hr1 + b[2] * hr2 * hr2 + 2.0f * b[3] * hr0 * hr1 +
+                                       2.0f * b[4] * hr0 * hr2 + 2.0f * b[5] * hr1 * hr2));
+                    const float phi =
+                        Two_Pi * (hr0 * at.x[0] + hr1 * at.x[1] + hr2 * at.x[2] + rot.ht0 + rot.ht1 + rot.ht2);
+                    const float c = T * std::cos(phi);
+                    const float s = T * std::sin(phi);
+                    cr += c;
+                    if (centric) sr += s;
+                }
+                a.Cr = cr;
+                a.Sr = sr;
+                if (m) *m = {key, true, cr, sr};
+            }
+        }
+        ops.clear();
+        if (has_form || der_atom)
+            for (int q = 0; q < nop; ++q) ops.push_back(q == 0 ? 0 : first + q - 1);
         for (const int o : ops) {
-            const SF_Operator& op = phase.Operators[static_cast<std::size_t>(o)];
-            const float hr0 = h * op.R[0][0] + k * op.R[1][0] + l * op.R[2][0];
-            const float hr1 = h * op.R[0][1] + k * op.R[1][1] + l * op.R[2][1];
-            const float hr2 = h * op.R[0][2] + k * op.R[1][2] + l * op.R[2][2];
+            const Rotated& rot = rotated[static_cast<std::size_t>(o)];
+            const float hr0 = rot.hr0, hr1 = rot.hr1, hr2 = rot.hr2;
             float T = 1.0f;
             if (at.Anisotropic)
                 T = std::exp(-(b[0] * hr0 * hr0 + b[1] * hr1 * hr1 + b[2] * hr2 * hr2 + 2.0f * b[3] * hr0 * hr1 +
@@ -140,15 +196,15 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                     std::copy(di.begin(), di.end(), dfi.begin());
                 }
             }
-            const float phi = Two_Pi * (hr0 * at.x[0] + hr1 * at.x[1] + hr2 * at.x[2] + h * op.t[0] + k * op.t[1] +
-                                        l * op.t[2]);
+            const float phi =
+                Two_Pi * (hr0 * at.x[0] + hr1 * at.x[1] + hr2 * at.x[2] + rot.ht0 + rot.ht1 + rot.ht2);
             const float c = T * std::cos(phi);
             const float s = T * std::sin(phi);
             if (!has_form) {
                 // A point scatterer: the real sums alone.
                 a.Cr += c;
                 if (centric) a.Sr += s;
-                if (!der) continue;
+                if (!der_atom) continue;
                 for (int q = 0; q < 3; ++q) {
                     const float dp = Two_Pi * (q == 0 ? hr0 : q == 1 ? hr1 : hr2);
                     a.dCr[q] -= s * dp;
@@ -170,7 +226,7 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                 a.Sr += ffr * s;
                 a.Si += ffi * s;
             }
-            if (!der) continue;
+            if (!der_atom) continue;
             const std::array<float, 3> dphi{Two_Pi * hr0, Two_Pi * hr1, Two_Pi * hr2};
             for (int q = 0; q < 3; ++q) {
                 const float dc = -s * dphi[static_cast<std::size_t>(q)], ds = c * dphi[static_cast<std::size_t>(q)];
@@ -308,14 +364,31 @@ SF_Operator Phase_Operator_Matrix(int phase, int g) {
 namespace {
 
 void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen, const odx::Vec3& hkl,
-                 float s2, float& value, bool modes, std::span<float> d) {
+                 float s2, float& value, bool modes, std::span<float> d, Nuclear_Sum_Memo* memo = nullptr) {
     const Phase_Record& ph = Phase_Records[phase - 1];
     const Pattern_Record& pr = Pattern_Records[pattern - 1];
     const Phase_Pattern_Record& pp = ph.Pattern[pattern - 1];
     const Species_Table& table = Chemical_Species_Tables[pattern - 1];
     thread_local Nuclear_Phase np;
-    np.Operators.resize(nsym);
-    for (int g = 1; g <= nsym; ++g) np.Operators[g - 1] = Phase_Operator_Matrix(phase, g);
+    // The operator matrices are made again only when the phase's table changed since the
+    // last reflection of this thread.
+    thread_local std::vector<Phase_Operator> made_from;
+    bool same_operators = static_cast<int>(made_from.size()) == nsym && static_cast<int>(np.Operators.size()) == nsym;
+    for (int g = 1; same_operators && g <= nsym; ++g) {
+        const Phase_Operator& po = ph.Operator_Table[static_cast<std::size_t>(g - 1)];
+        const Phase_Operator& was = made_from[static_cast<std::size_t>(g - 1)];
+        same_operators = po.Rotation_Index == was.Rotation_Index &&
+                         std::bit_cast<std::array<std::uint32_t, 3>>(po.Translation) ==
+                             std::bit_cast<std::array<std::uint32_t, 3>>(was.Translation);
+    }
+    if (!same_operators) {
+        np.Operators.resize(nsym);
+        made_from.resize(static_cast<std::size_t>(nsym));
+        for (int g = 1; g <= nsym; ++g) {
+            np.Operators[g - 1] = Phase_Operator_Matrix(phase, g);
+            made_from[static_cast<std::size_t>(g - 1)] = ph.Operator_Table[static_cast<std::size_t>(g - 1)];
+        }
+    }
     np.Centric = cen;
     np.Electrons = std::abs(pp.Jtyp) == 4;
     np.Scale_Factor = ph.Symmetry_Factor;
@@ -380,7 +453,16 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
     Nuclear_SF_Result res;
     thread_local std::vector<float> grad;
     grad.assign(modes && np.Derivatives ? 3 * nat : 0, 0.0f);
-    Nuclear_SF_Kernel(np, hkl, s2, sa, sb, res, d, grad);
+    if (memo) {
+        const std::array<std::uint32_t, 6> key{static_cast<std::uint32_t>(phase), static_cast<std::uint32_t>(nsym),
+                                               static_cast<std::uint32_t>(cen), std::bit_cast<std::uint32_t>(hkl[0]),
+                                               std::bit_cast<std::uint32_t>(hkl[1]), std::bit_cast<std::uint32_t>(hkl[2])};
+        if (memo->Key != key || memo->Atoms.size() != static_cast<std::size_t>(nat)) {
+            memo->Key = key;
+            memo->Atoms.assign(static_cast<std::size_t>(nat), Nuclear_Sum_Memo::Atom{});
+        }
+    }
+    Nuclear_SF_Kernel(np, hkl, s2, sa, sb, res, d, grad, memo);
     // Coordinates without a number of their own pass their derivative to the amplitudes.
     if (!grad.empty()) {
         const auto& numbers = Phase_Pattern_Numbers[phase - 1][0];
@@ -416,6 +498,11 @@ void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat,
 void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
                       const odx::Vec3& hkl, float s2, float& value, std::span<float> deriv) {
     run_nuclear(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, value, false, deriv);
+}
+
+void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                      const odx::Vec3& hkl, float s2, float& value, std::span<float> deriv, Nuclear_Sum_Memo* memo) {
+    run_nuclear(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, value, false, deriv, memo);
 }
 
 void Set_Up_Mode_Positions(int phase, int nat, int first) {

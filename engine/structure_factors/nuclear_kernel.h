@@ -4,6 +4,7 @@
 // (operators, atoms with their species) and writes only its result and the
 // derivative vector it is given, so that reflections can be shared among threads.
 #include <array>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -63,14 +64,32 @@ struct Nuclear_SF_Result {
     float Phase = 0.0f;         // [0, 2 pi), when Phase_Wanted
 };
 
+// Operator sums of the point atoms (no object form factor) of one reflection, kept
+// between calculations by the caller: atom j's sums are taken again when the atom is
+// bitwise where it was (position, displacements, operator range) and its derivatives
+// are not wanted. The caller keeps one memo per reflection and clears it (Atoms
+// resized to the phase's atoms, none valid) when the reflection, its phase or the
+// phase's operators change.
+struct Nuclear_Sum_Memo {
+    struct Atom {
+        std::array<std::uint32_t, 10> Key{};
+        bool Valid = false;
+        float Cr = 0.0f, Sr = 0.0f;   // sum of T cos(phi), and of T sin(phi) when centric
+    };
+    std::array<std::uint32_t, 6> Key{};   // of the caller: phase, operators, centring, h k l
+    std::vector<Atom> Atoms;
+};
+
 // F = sum_j (f + i f'') Occ T_iso sum_g T (ffr + i ffi)_g exp(2 pi i (h R_g x + h t_g)),
 // (ffr + i ffi) the object or SASH form factor of the operator (1 for a point). stored_a and
 // stored_b are the reflection's values read from a file (used when Stored_Values).
 // Adds sign(multiplier) d Value / d p to deriv[n-1] for every refined slot. With
 // derivatives on, coordinate_derivatives (3 per atom, when given) receives d Value / d x_c
 // of every atom, refined or not.
+// memo (optional) keeps the sums of the point atoms without derivatives.
 void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s2, float stored_a, float stored_b,
-                       Nuclear_SF_Result& out, std::span<float> deriv, std::span<float> coordinate_derivatives = {});
+                       Nuclear_SF_Result& out, std::span<float> deriv, std::span<float> coordinate_derivatives = {},
+                       Nuclear_Sum_Memo* memo = nullptr);
 
 // Phases described by displacive symmetry modes: actual position of every atom (the
 // reference position plus amplitude x coefficient x polarisation vector) and, per atom,
@@ -99,6 +118,9 @@ void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat,
 // without scattering objects can then be calculated on several threads.
 void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
                       const odx::Vec3& hkl, float s2, float& value, std::span<float> deriv);
+// Either form with the reflection's memo of atom sums (null: none).
+void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                      const odx::Vec3& hkl, float s2, float& value, std::span<float> deriv, Nuclear_Sum_Memo* memo);
 
 // Operator g (1-based) of a phase record as a rotation matrix and translation.
 SF_Operator Phase_Operator_Matrix(int phase, int g);

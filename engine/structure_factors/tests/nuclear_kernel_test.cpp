@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <random>
 
 #include "oracle_files.h"
@@ -366,6 +368,57 @@ TEST(Nuclear_Kernel, ElectronTableAndStoredValues) {
     EXPECT_NEAR(out.Value, (ft + 1.5) * (ft + 1.5) + 0.25, 1e-3);
     EXPECT_EQ(out.A, 3.0f);
     EXPECT_EQ(out.B, -1.0f);
+}
+
+// The kept sums of the atoms that did not move give the bits of a calculation without
+// the memo, after a move of an atom, of a displacement and with derivatives of one atom
+// asked for; an atom moved to its old place takes its old sums.
+TEST(Nuclear_Kernel, KeptAtomSumsGiveTheBitsOfAFreshCalculation) {
+    for (const Derivative_Case& c : {Derivative_Case{"acentric", 1, true, false, false},
+                                     Derivative_Case{"centric", 2, false, false, false},
+                                     Derivative_Case{"anisotropic", 1, false, false, true}}) {
+        std::array<Chemical_Species, 3> sp{};
+        for (int j = 0; j < 3; ++j) {
+            sp[static_cast<std::size_t>(j)].Dfp = 0.5f + 0.2f * j;
+            sp[static_cast<std::size_t>(j)].Dfpp = c.anomalous ? 0.3f : 0.0f;
+        }
+        Nuclear_Phase p = small_phase(c, sp.data());
+        p.Derivatives = false;
+        const odx::Vec3 hkl{2, -1, 3};
+        Nuclear_Sum_Memo memo;
+        memo.Atoms.resize(p.Atoms.size());
+        auto same = [&](const char* step, std::span<float> deriv = {}, std::span<float> fresh_deriv = {}) {
+            Nuclear_SF_Result kept, fresh;
+            Nuclear_SF_Kernel(p, hkl, 0.11f, 0, 0, kept, deriv, {}, &memo);
+            Nuclear_SF_Kernel(p, hkl, 0.11f, 0, 0, fresh, fresh_deriv);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(kept.Value), std::bit_cast<std::uint32_t>(fresh.Value)) << c.name << ": " << step;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(kept.A), std::bit_cast<std::uint32_t>(fresh.A)) << c.name << ": " << step;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(kept.B), std::bit_cast<std::uint32_t>(fresh.B)) << c.name << ": " << step;
+            return kept.Value;
+        };
+        const float start = same("first");
+        int valid = 0;
+        for (const auto& a : memo.Atoms) valid += a.Valid ? 1 : 0;
+        EXPECT_EQ(valid, 3) << c.name;
+        p.Atoms[1].x[0] += 0.013f;
+        EXPECT_NE(same("atom 2 moved"), start) << c.name;
+        if (c.aniso) {
+            p.Atoms[2].beta[3] *= 1.5f;
+            same("beta of atom 3");
+        }
+        p.Atoms[2].Biso += 0.2f;   // outside the operator sums
+        same("B of atom 3");
+        p.Atoms[1].x[0] -= 0.013f;
+        same("atom 2 back");
+        // Derivatives of atom 1 only: its sums come fresh, the others' from the memo.
+        p.Derivatives = true;
+        for (std::size_t j = 1; j < p.Atoms.size(); ++j) p.Atoms[j].Number.fill(0);
+        std::vector<float> d(54, 0.0f), fd(54, 0.0f);
+        p.Atoms[0].x[2] += 0.01f;
+        same("atom 1 refined", d, fd);
+        for (int q = 0; q < 54; ++q) EXPECT_EQ(d[static_cast<std::size_t>(q)], fd[static_cast<std::size_t>(q)]) << c.name << " " << q;
+        EXPECT_NE(d[2], 0.0f) << c.name;
+    }
 }
 
 }  // namespace
