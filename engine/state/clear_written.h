@@ -43,10 +43,15 @@ void Clear_Written(std::array<T, N>& a) {
     Clear_Written(a.data(), N);
 }
 
-// All elements of an allocated work array of numbers.
+// All elements of an allocated work array of numbers; the whole pages of a large one
+// go back to the system as zero pages (Zero_Allocator::zero_pages).
 template <class T>
 void Clear_Written(Dyn_Array<T>& a) {
-    if (a.allocated) Clear_Written(a.data.data(), a.data.size());
+    if (!a.allocated) return;
+    T* p = a.data.data();
+    const std::size_t n = a.data.size();
+    const std::size_t done = Zero_Allocator<T>::zero_pages(p, n, a.data.capacity());
+    Clear_Written(p + done, n - done);
 }
 
 }  // namespace korvane

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace korvane {
 
@@ -27,7 +28,9 @@ struct Zero_Allocator {
     static_assert(std::is_arithmetic_v<T> && std::is_trivially_default_constructible_v<T>,
                   "a zero-filled block holds value-initialised elements only for plain numbers");
     using value_type = T;
-    static constexpr std::size_t Page_Block_Bytes = std::size_t{1} << 17;
+    // From 32 KB a block has pages of its own: calloc would write zeros over a block
+    // that it takes back from the heap.
+    static constexpr std::size_t Page_Block_Bytes = std::size_t{1} << 15;
 
     Zero_Allocator() = default;
     template <class U>
@@ -51,6 +54,20 @@ struct Zero_Allocator {
             munmap(p, n * sizeof(T));
         else
             std::free(p);
+    }
+
+    // Sets the first n elements of a block of `capacity` elements from allocate back to
+    // zero where the block has pages of its own: its whole pages go back to the system,
+    // which gives zero pages where they are touched next (nothing is read or written,
+    // and untouched pages stay out of memory). Returns the elements so set, from p: 0
+    // for a block on the heap, n when the block is whole, else the whole pages.
+    static std::size_t zero_pages(T* p, std::size_t n, std::size_t capacity) noexcept {
+        if (capacity * sizeof(T) < Page_Block_Bytes || n == 0) return 0;
+        static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        // The last page of the whole block is the block's alone.
+        const std::size_t bytes = n == capacity ? n * sizeof(T) : n * sizeof(T) / page * page;
+        if (bytes == 0 || madvise(p, bytes, MADV_DONTNEED) != 0) return 0;
+        return n == capacity ? n : bytes / sizeof(T);
     }
 
     template <class U>

@@ -7,23 +7,26 @@
 #include <array>
 
 #include "state/atom_records.h"
-#include "state/clear_written.h"
 #include "state/phase_records.h"
+#include "state/zero_page_table.h"
 
 namespace korvane {
 
-inline std::array<std::array<int, N_Atom_Columns>, NATS> Atom_Numbers{};
+// The tables live in pages of their own (Zero_Page_Table): a run touches a corner.
+using Atom_Number_Table = std::array<std::array<int, N_Atom_Columns>, NATS>;
+inline Atom_Number_Table& Atom_Numbers = Zero_Page_Table<Atom_Number_Table>();
 // [phase-1][pattern-1][slot-1]
-inline std::array<std::array<std::array<int, N_Phase_Slots>, Max_Phase_Patterns>, NPHT> Phase_Pattern_Numbers{};
+using Phase_Pattern_Number_Table = std::array<std::array<std::array<int, N_Phase_Slots>, Max_Phase_Patterns>, NPHT>;
+inline Phase_Pattern_Number_Table& Phase_Pattern_Numbers = Zero_Page_Table<Phase_Pattern_Number_Table>();
 // [phase-1][vector-1][component-1]
-inline std::array<std::array<std::array<int, 3>, Max_Propagation_Vectors>, NPHT> Propagation_Vector_Numbers{};
+using Propagation_Vector_Number_Table = std::array<std::array<std::array<int, 3>, Max_Propagation_Vectors>, NPHT>;
+inline Propagation_Vector_Number_Table& Propagation_Vector_Numbers =
+    Zero_Page_Table<Propagation_Vector_Number_Table>();
 
 inline void Reset_Parameter_Numbers() {
-    for (auto& a : Atom_Numbers) a.fill(0);
-    for (auto& ph : Phase_Pattern_Numbers)
-        for (auto& p : ph) Clear_Written(p);
-    for (auto& ph : Propagation_Vector_Numbers)
-        for (auto& v : ph) v.fill(0);
+    Reset_Zero_Page_Table(Atom_Numbers);
+    Reset_Zero_Page_Table(Phase_Pattern_Numbers);
+    Reset_Zero_Page_Table(Propagation_Vector_Numbers);
 }
 
 }  // namespace korvane

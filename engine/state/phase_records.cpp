@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "state/clear_written.h"
 
 namespace korvane {
 
@@ -15,13 +14,9 @@ void Reset_Phase_Records() {
         phase.Last_Labelled_Slot = Last_Fixed_Slot;
         phase.Parameter_Labels.assign(static_cast<std::size_t>(N_Phase_Slots), std::string());
     }
-    // 16 phases x 80 patterns of slots: only the blocks that hold something are written,
+    // 16 phases x 80 patterns of slots: the pages go back to the system as zero pages,
     // so that the slots of phases and patterns a run never uses stay out of memory.
-    for (auto& phase : Phase_Pattern_Parameters)
-        for (auto& slots : phase) {
-            Clear_Written(slots.Value);
-            Clear_Written(slots.Code);
-        }
+    Reset_Zero_Page_Table(Phase_Pattern_Parameters);
     // Starting profile of phase 1 on pattern 1: scale and U V W X.
     auto& start = Phase_Pattern_Parameters[0][0].Value;
     start[0] = 0.001f;
@@ -32,10 +27,8 @@ void Reset_Phase_Records() {
 
     Magnetic_Domain_Sets.fill(Magnetic_Domain_Set{});
     Content_Table = Content_Table_Record{};
-    for (auto& slot : BASR)
-        for (auto& op : slot) op.fill(odx::Vec3{});
-    for (auto& slot : BASI)
-        for (auto& op : slot) op.fill(odx::Vec3{});
+    Reset_Zero_Page_Table(BASR);
+    Reset_Zero_Page_Table(BASI);
     Irreps_Total = 0;
     Polarisation_Vectors.clear();
     Magnetic_Polarisation_Vectors.clear();

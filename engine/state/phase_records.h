@@ -13,6 +13,7 @@
 #include "geometry3d/vec3_types.h"
 #include "magnetic/magnetic_space_group_record.h"
 #include "spacegroups/space_group_record.h"
+#include "state/zero_page_table.h"
 
 namespace korvane {
 
@@ -232,7 +233,9 @@ struct Special_Reflection_Entry {
 
 // ---- Module state
 inline std::array<Phase_Record, NPHT> Phase_Records{};
-inline std::array<std::array<Phase_Pattern_Slots, Max_Phase_Patterns>, NPHT> Phase_Pattern_Parameters{};
+// In pages of its own (Zero_Page_Table): a run touches the slots of its phases and patterns.
+using Phase_Pattern_Table = std::array<std::array<Phase_Pattern_Slots, Max_Phase_Patterns>, NPHT>;
+inline Phase_Pattern_Table& Phase_Pattern_Parameters = Zero_Page_Table<Phase_Pattern_Table>();
 inline std::array<Magnetic_Domain_Set, Max_Domain_Sets> Magnetic_Domain_Sets{};
 inline Content_Table_Record Content_Table{};
 // The phase's structure is not refined at all: no structure-factor derivatives
@@ -241,10 +244,11 @@ inline std::array<bool, NPHT> Fixed_Structure{};
 
 // Basis functions of the representation slots of the run, [slot][operator][function]
 // with three reals each; representation r of a phase uses slot (earlier slots) + r.
+// In pages of their own (Zero_Page_Table).
 using Basis_Function_Table =
     std::array<std::array<std::array<odx::Vec3, NBASIS>, N_EQ>, NIREPS>;
-inline Basis_Function_Table BASR{};
-inline Basis_Function_Table BASI{};
+inline Basis_Function_Table& BASR = Zero_Page_Table<Basis_Function_Table>();
+inline Basis_Function_Table& BASI = Zero_Page_Table<Basis_Function_Table>();
 inline int Irreps_Total = 0;
 
 // Polarisation vectors, [phase-1][row-1]; every phase has the rows of phase 1.

@@ -6,6 +6,7 @@
 #include "state/atom_records.h"
 #include "state/dimensions.h"
 #include "state/pattern_records.h"
+#include "state/parameter_numbers.h"
 #include "state/phase_records.h"
 #include "state/refinement_arrays.h"
 #include "state/reflection_list_arrays.h"
@@ -125,6 +126,58 @@ TEST(ResetRunArraysFresh, GivesTheSameStartingStateAsAFullReset) {
     EXPECT_EQ(IREFS[2], 0);
     ASSERT_GT(Code_ph.size(), 0u);
     for (std::size_t i : {std::size_t{0}, Code_ph.size() / 2, Code_ph.size() - 1}) EXPECT_EQ(Code_ph[i], 1);
+}
+
+// The tables in pages of their own and the large work arrays: what run 1 wrote, in any
+// corner, is zero after the reset of run 2, and again after that of run 3; the starting
+// profile of phase 1 is set again each time.
+TEST(ResetRunArraysTables, ValuesOfARunAreZeroAfterTheResetOfTheNext) {
+    for (int run = 1; run <= 3; ++run) {
+        Deallocate_Refinement_Arrays();
+        Read_Dimension_File();
+        Run_Flags.NPATT = 1;
+        Allocate_Refinement_Arrays();
+        Reset_Run_Arrays(Arrays_Fresh::yes);
+        SCOPED_TRACE(run);
+        EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Value[0], 0.001f);
+        EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Value[4], 0.006255f);
+        EXPECT_EQ(Phase_Pattern_Parameters[0][0].Value[1], 0.0f);
+        EXPECT_EQ(Phase_Pattern_Parameters[0][0].Code[0], 0.0f);
+        EXPECT_EQ(Phase_Pattern_Parameters[15][79].Value[1799], 0.0f);
+        EXPECT_EQ(Phase_Pattern_Parameters[7][40].Code[500], 0.0f);
+        EXPECT_EQ(Phase_Pattern_Numbers[0][0][0], 0);
+        EXPECT_EQ(Phase_Pattern_Numbers[15][79][1799], 0);
+        EXPECT_EQ(Atom_Numbers[829][63], 0);
+        EXPECT_EQ(Atom_Numbers[0][0], 0);
+        EXPECT_EQ(Propagation_Vector_Numbers[15][383][2], 0);
+        EXPECT_EQ(BASR[8][383][11][2], 0.0f);
+        EXPECT_EQ(BASI[0][0][0][0], 0.0f);
+        // Run `run` writes.
+        Phase_Pattern_Parameters[0][0].Value[0] = 2.5f;
+        Phase_Pattern_Parameters[0][0].Code[0] = 11.0f;
+        Phase_Pattern_Parameters[15][79].Value[1799] = 1.0f;
+        Phase_Pattern_Parameters[7][40].Code[500] = -0.0f;
+        Phase_Pattern_Numbers[0][0][0] = 3;
+        Phase_Pattern_Numbers[15][79][1799] = 9;
+        Atom_Numbers[829][63] = 4;
+        Atom_Numbers[0][0] = 1;
+        Propagation_Vector_Numbers[15][383][2] = 5;
+        BASR[8][383][11][2] = 0.5f;
+        BASI[0][0][0][0] = -1.0f;
+    }
+    // The work arrays of a model read again with the arrays kept.
+    DERSTO[0] = 1.0f;
+    DERSTO[DERSTO.size() - 1] = 2.0f;
+    RJAC[RJAC.size() / 2] = 3.0f;
+    Y[Y.size() - 1] = 4.0f;
+    Phase_Pattern_Parameters[3][3].Value[3] = 1.0f;
+    Reset_Run_Arrays();
+    EXPECT_EQ(DERSTO[0], 0.0f);
+    EXPECT_EQ(DERSTO[DERSTO.size() - 1], 0.0f);
+    EXPECT_EQ(RJAC[RJAC.size() / 2], 0.0f);
+    EXPECT_EQ(Y[Y.size() - 1], 0.0f);
+    EXPECT_EQ(Phase_Pattern_Parameters[3][3].Value[3], 0.0f);
+    EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Value[0], 0.001f);
 }
 
 }  // namespace

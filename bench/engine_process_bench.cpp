@@ -1,0 +1,105 @@
+// Whole processes side by side on the bundled garnet refinement (examples/korvcon):
+// korvcon on one thread (KORVANE_THREADS=1) and on all (unset), and libObjCryst's
+// refinement of the same pattern (objcryst_garnet_process, the model and refinement of
+// BM_ObjCryst_Garnet_WholeRefinement). Each run starts the program with posix_spawn in
+// a fresh temporary folder holding copies of the input files and waits for it to end;
+// the time is the wall time from the start to the end of the process (the copies and
+// the clean-up are outside it). Run with --benchmark_repetitions and read the medians.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path Examples = fs::path(ODX_SOURCE_DIR) / "examples" / "korvcon";
+
+// The environment of this process without KORVANE_THREADS, then `extra` if not empty.
+std::vector<std::string> environment(const std::string& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "KORVANE_THREADS=", 16) != 0) env.emplace_back(*e);
+    if (!extra.empty()) env.push_back(extra);
+    return env;
+}
+
+// Runs program with args in dir (stdout and stderr to dir/screen.txt); the wall time in
+// seconds, or a negative value when it could not start or ended with a failure.
+double run_process(const fs::path& dir, const std::string& program, const std::vector<std::string>& args,
+                   const std::vector<std::string>& env) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const std::string screen = (dir / "screen.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const std::string folder = dir.string();
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return -1.0;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+    return std::chrono::duration<double>(t1 - t0).count();
+}
+
+// One program on copies of the garnet files, each run in a fresh folder.
+void whole_process(benchmark::State& state, const std::string& program, const std::vector<std::string>& args,
+                   const std::string& threads) {
+    const std::vector<std::string> env = environment(threads);
+    const fs::path base = fs::temp_directory_path() / ("korvane_process_bench_" + std::to_string(getpid()));
+    int run = 0;
+    for (auto _ : state) {
+        const fs::path dir = base / std::to_string(run++);
+        fs::create_directories(dir);
+        for (const char* f : {"garnet.pcr", "garnet.raw"}) fs::copy_file(Examples / f, dir / f);
+        const double t = run_process(dir, program, args, env);
+        if (t < 0) {
+            state.SkipWithError(("the run failed, see " + (dir / "screen.txt").string()).c_str());
+            return;
+        }
+        state.SetIterationTime(t);
+        fs::remove_all(dir);
+    }
+    fs::remove_all(base);
+}
+
+void BM_Process_Korvcon_Garnet(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
+    whole_process(state, KORVCON_PATH, {"garnet", "garnet.raw", "g"},
+                  threads > 0 ? "KORVANE_THREADS=" + std::to_string(threads) : "");
+    state.counters["threads"] = threads > 0 ? threads : static_cast<double>(std::thread::hardware_concurrency());
+}
+BENCHMARK(BM_Process_Korvcon_Garnet)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_Process_ObjCryst_Garnet(benchmark::State& state) {
+    whole_process(state, OBJCRYST_GARNET_PROCESS_PATH, {"garnet.raw"}, "");
+}
+BENCHMARK(BM_Process_ObjCryst_Garnet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+}  // namespace
