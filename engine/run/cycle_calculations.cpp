@@ -887,11 +887,12 @@ void point_value(const Pattern_Work& w, int n, int np, int i, int first, int las
         for (int j = first - 1; j <= last - 1; ++j) {
             const int k = w.tof_refl[static_cast<std::size_t>(j)].Valid ? Unpack_Reflection_Code(IREFS(j, n - 1)).phase : 0;
             if (k < 1) continue;
-            yc += Calc_Yi_Point_TOF(x, w.tof_in[static_cast<std::size_t>(k - 1)], w.tof_refl, j, j, w.rows.data(),
-                                    w.tof_roles[static_cast<std::size_t>(k - 1)], w.pat.Refined ? np : 0, one);
-            if (w.pat.Refined)
-                for (int q = 0; q < np; ++q) deriv[static_cast<std::size_t>(q)] += one[static_cast<std::size_t>(q)];
+            // Straight into deriv: the same sums as the reflection's own row added after.
+            yc += Add_Yi_Point_TOF(x, w.tof_in[static_cast<std::size_t>(k - 1)], w.tof_refl[static_cast<std::size_t>(j)],
+                                   w.rows[static_cast<std::size_t>(j)], w.tof_roles[static_cast<std::size_t>(k - 1)],
+                                   w.pat.Refined ? np : 0, deriv);
         }
+        (void)one;
     } else if (first > 0 && last >= first) {
         auto dersto = [&](int j) { return derivative_row(w, j, np); };
         if (w.ed) {

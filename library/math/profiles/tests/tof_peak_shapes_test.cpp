@@ -450,6 +450,28 @@ TEST_F(TofShapes, ExpIntegralHoldsDoublePrecisionOverTheUpperHalfPlane) {
     EXPECT_GE(sizeof(e1_reference) / sizeof(e1_reference[0]), 2000u);
 }
 
+constexpr E1_Reference e1_taylor_reference[] = {
+#include "e1_taylor_reference.inc"
+};
+
+// Random points of every cell served by the Taylor centres (close to the negative
+// axis, |z| from 5 to 64, and the long fractions of the right half plane), against
+// 50-digit values.
+TEST_F(TofShapes, ExpIntegralTaylorCellsHoldDoublePrecision) {
+    double worst = 0.0;
+    std::complex<double> at;
+    for (const auto& r : e1_taylor_reference) {
+        const std::complex<double> z(r.x, r.y), ref(r.re, r.im);
+        const double err = std::abs(Exp_Integral_E1(z) - ref) / std::abs(ref);
+        if (err > worst) {
+            worst = err;
+            at = z;
+        }
+    }
+    EXPECT_LE(worst, 5e-15) << "at " << at;
+    EXPECT_GE(sizeof(e1_taylor_reference) / sizeof(e1_taylor_reference[0]), 1000u);
+}
+
 // The conjugate argument, the lower half plane, keeps the general path and its symmetry.
 TEST_F(TofShapes, ExpIntegralLowerHalfPlaneIsTheConjugate) {
     for (const auto& z : {std::complex<double>(3.0, 0.7), std::complex<double>(-5.0, 2.0),
