@@ -1,6 +1,8 @@
 #include "math/profiles/tof_peak_shapes.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 namespace odx {
@@ -265,10 +267,13 @@ inline std::complex<double> e1_taylor(double x, double y, const E1_Centre& c, in
 // exp(z) E1(z) for y > 0 by the plan above.
 inline std::complex<double> e1_upper_half_plane(double x, double y) {
     const double a2 = x * x + y * y;
-    int e = 0;
-    const double m = std::frexp(a2, &e);
+    // frexp of a normal a2 from its bits: m in [0.5, 1), a2 = m 2^e.
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(a2);
+    const int field = static_cast<int>((bits >> 52) & 0x7ff);
+    const int e = field - 1022;
     if (e > e1_plan_hi) return e1_tail_fraction(x, y, 4);
-    if (e < e1_plan_lo) return e1_power_series(x, y, 8);
+    if (e < e1_plan_lo || field == 0) return e1_power_series(x, y, 8);
+    const double m = std::bit_cast<double>((bits & 0x000fffffffffffffULL) | (std::uint64_t{1022} << 52));
     const double ax = std::fabs(x);
     const double s16 = 16.0 * (y / (ax + y));
     const int step = std::min(15, static_cast<int>(s16));
@@ -395,14 +400,15 @@ inline double exp_erfc(double u, double Y, double E, double eE) {
 
 // The Gaussian part: N (exp(u) erfc(y) + exp(v) erfc(z)) with
 // u = alpha (alpha s2 + 2 delta)/2, y = (alpha s2 + delta)/w, v and z alike with -beta,
-// w = sqrt(2 s2); u - y^2 = v - z^2 = -delta^2/(2 s2).
-inline double gauss_kernel(double delta, double alpha, double beta, double sigma2, double w, double N,
-                           double alpha_s2, double beta_s2, double* derivs) {
-    const double u = 0.5 * alpha * (alpha_s2 + 2.0 * delta);
-    const double y = (alpha_s2 + delta) / w;
-    const double v = 0.5 * beta * (beta_s2 - 2.0 * delta);
-    const double z = (beta_s2 - delta) / w;
-    const double E = -(delta * delta) / (2.0 * sigma2);
+// w = sqrt(2 s2); u - y^2 = v - z^2 = -delta^2/(2 s2). The terms of the shape that do
+// not depend on delta come made.
+inline double gauss_kernel(double delta, const Back_To_Back_Shape& s, double* derivs) {
+    const double alpha = s.alpha, beta = s.beta, N = s.N;
+    const double u = 0.5 * alpha * (s.alpha_s2 + 2.0 * delta);
+    const double y = (s.alpha_s2 + delta) * s.inv_w;
+    const double v = 0.5 * beta * (s.beta_s2 - 2.0 * delta);
+    const double z = (s.beta_s2 - delta) * s.inv_w;
+    const double E = -(delta * delta) * s.inv_2s2;
     const double eE = E > -746.0 ? std::exp(E) : 0.0;
     const double Pu = exp_erfc(u, y, E, eE);
     const double Pv = exp_erfc(v, z, E, eE);
@@ -412,48 +418,59 @@ inline double gauss_kernel(double delta, double alpha, double beta, double sigma
             for (int i = 0; i < 5; ++i) derivs[i] = 0.0;
         } else {
             // exp(u) erfc'(y) = -2/sqrt(pi) exp(u - y^2), the same for v and z.
-            const double Du = -1.128379167096 * eE;
-            const double Dv = Du;
-            const double w3 = w * w * w;
+            const double D = -1.128379167096 * eE;
             derivs[2] = N * (alpha * Pu - beta * Pv);
-            derivs[0] = N * (2.0 * G / (alpha * alpha) + w * (y * Pu + 0.5 * Du));
-            derivs[1] = N * (2.0 * G / (beta * beta) + w * (z * Pv + 0.5 * Dv));
+            derivs[0] = N * (G * s.two_inv_a2 + s.w * (y * Pu + 0.5 * D));
+            derivs[1] = N * (G * s.two_inv_b2 + s.w * (z * Pv + 0.5 * D));
             derivs[3] = 0.5 * N *
-                        (alpha * alpha * Pu + beta * beta * Pv + Du * (2.0 / w3) * (alpha * sigma2 - delta) +
-                         Dv * (2.0 / w3) * (beta * sigma2 + delta));
-            derivs[4] = 2.0 * derivs[3] * std::sqrt(c_G * sigma2);
+                        (alpha * alpha * Pu + beta * beta * Pv +
+                         D * s.two_inv_w3 * (s.alpha_s2 + s.beta_s2));
+            derivs[4] = 2.0 * derivs[3] * s.sqrt_cG_s2;
         }
     }
     return G;
 }
 
+// The shape's Gaussian terms from alpha, beta and sigma^2; those of the derivatives
+// only when they are wanted.
+void gauss_terms(double alpha, double beta, double sigma2, Back_To_Back_Shape& s, bool derivatives = true) {
+    s.alpha = alpha;
+    s.beta = beta;
+    s.sigma2 = sigma2;
+    s.w = std::sqrt(2.0 * sigma2);
+    s.N = 0.5 * alpha * beta / (alpha + beta);
+    s.alpha_s2 = alpha * sigma2;
+    s.beta_s2 = beta * sigma2;
+    s.inv_w = 1.0 / s.w;
+    s.inv_2s2 = 1.0 / (2.0 * sigma2);
+    if (!derivatives) return;
+    s.two_inv_a2 = 2.0 / (alpha * alpha);
+    s.two_inv_b2 = 2.0 / (beta * beta);
+    s.two_inv_w3 = 2.0 / (s.w * s.w * s.w);
+    s.sqrt_cG_s2 = std::sqrt(c_G * sigma2);
+}
+
 }  // namespace
 
 double back_to_back_gauss(double delta, double alpha, double beta, double sigma2, double* derivs) {
-    const double N = 0.5 * alpha * beta / (alpha + beta);
-    const double w = std::sqrt(2.0 * sigma2);
-    return gauss_kernel(delta, alpha, beta, sigma2, w, N, alpha * sigma2, beta * sigma2, derivs);
+    Back_To_Back_Shape s;
+    gauss_terms(alpha, beta, sigma2, s, derivs != nullptr);
+    return gauss_kernel(delta, s, derivs);
 }
 
 void prepare_back_to_back(double alpha, double beta, double H, double eta, bool lorentzian_on,
                           Back_To_Back_Shape& s) {
-    s.alpha = alpha;
-    s.beta = beta;
+    gauss_terms(alpha, beta, c_G * H * H, s);
     s.H = H;
     s.eta = eta;
     s.lorentzian_on = lorentzian_on;
-    s.sigma2 = c_G * H * H;
-    s.w = std::sqrt(2.0 * s.sigma2);
-    s.N = 0.5 * alpha * beta / (alpha + beta);
-    s.alpha_s2 = alpha * s.sigma2;
-    s.beta_s2 = beta * s.sigma2;
+    s.inv_two_cG_H = 1.0 / (two_c_G * H);
 }
 
 double back_to_back_pseudo_voigt_at(const Back_To_Back_Shape& s, double delta, double* derivs) {
     const double alpha = s.alpha, beta = s.beta, H = s.H, eta = s.eta, N = s.N;
     double gd[5];
-    const double G =
-        gauss_kernel(delta, alpha, beta, s.sigma2, s.w, N, s.alpha_s2, s.beta_s2, derivs ? gd : nullptr);
+    const double G = gauss_kernel(delta, s, derivs ? gd : nullptr);
     // The Gaussian H derivative from the sigma^2 one: dsigma^2/dH = 2 c_G H.
     const double dGdH = derivs ? two_c_G * H * gd[3] : 0.0;
     if (!s.lorentzian_on) {
@@ -462,7 +479,7 @@ double back_to_back_pseudo_voigt_at(const Back_To_Back_Shape& s, double delta, d
             derivs[1] = gd[1];
             derivs[2] = gd[2];
             derivs[4] = dGdH;
-            derivs[3] = derivs[4] / (two_c_G * H);
+            derivs[3] = derivs[4] * s.inv_two_cG_H;
             derivs[5] = 0.0;
         }
         return G;
@@ -477,15 +494,15 @@ double back_to_back_pseudo_voigt_at(const Back_To_Back_Shape& s, double delta, d
         const double Mp = -two_over_pi * Fp.real();
         const double Mq = -two_over_pi * Fq.real();
         const double dLdD = N * (alpha * Lp - beta * Lq);
-        const double dLda = N * (2.0 * L / (alpha * alpha) + delta * Lp + 0.5 * H * Mp);
-        const double dLdb = N * (2.0 * L / (beta * beta) - delta * Lq + 0.5 * H * Mq);
+        const double dLda = N * (L * s.two_inv_a2 + delta * Lp + 0.5 * H * Mp);
+        const double dLdb = N * (L * s.two_inv_b2 - delta * Lq + 0.5 * H * Mq);
         const double dLdH = 0.5 * N * (alpha * Mp + beta * Mq);
         derivs[0] = (1.0 - eta) * gd[0] + eta * dLda;
         derivs[1] = (1.0 - eta) * gd[1] + eta * dLdb;
         derivs[2] = (1.0 - eta) * gd[2] + eta * dLdD;
         derivs[4] = (1.0 - eta) * dGdH + eta * dLdH;
         derivs[5] = L - G;
-        derivs[3] = derivs[4] / (two_c_G * H);
+        derivs[3] = derivs[4] * s.inv_two_cG_H;
     }
     return value;
 }
@@ -493,7 +510,11 @@ double back_to_back_pseudo_voigt_at(const Back_To_Back_Shape& s, double delta, d
 double back_to_back_pseudo_voigt(double delta, double alpha, double beta, double H, double eta,
                                  bool lorentzian_on, double* derivs) {
     Back_To_Back_Shape s;
-    prepare_back_to_back(alpha, beta, H, eta, lorentzian_on, s);
+    gauss_terms(alpha, beta, c_G * H * H, s, derivs != nullptr);
+    s.H = H;
+    s.eta = eta;
+    s.lorentzian_on = lorentzian_on;
+    if (derivs) s.inv_two_cG_H = 1.0 / (two_c_G * H);
     return back_to_back_pseudo_voigt_at(s, delta, derivs);
 }
 

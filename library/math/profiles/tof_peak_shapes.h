@@ -51,6 +51,9 @@ struct Back_To_Back_Shape {
     bool lorentzian_on = false;
     double sigma2 = 0.0, w = 0.0, N = 0.0;
     double alpha_s2 = 0.0, beta_s2 = 0.0;  // alpha sigma^2, beta sigma^2
+    // 1/w, 1/(2 sigma^2), 2/alpha^2, 2/beta^2, 2/w^3, 1/(2 c_G H), sqrt(c_G sigma^2)
+    double inv_w = 0.0, inv_2s2 = 0.0, two_inv_a2 = 0.0, two_inv_b2 = 0.0, two_inv_w3 = 0.0;
+    double inv_two_cG_H = 0.0, sqrt_cG_s2 = 0.0;
 };
 void prepare_back_to_back(double alpha, double beta, double H, double eta, bool lorentzian_on,
                           Back_To_Back_Shape& shape);
