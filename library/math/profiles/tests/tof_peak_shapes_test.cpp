@@ -402,8 +402,8 @@ namespace {
 // exp(z) E1(z) over the whole reach of the Lorentzian parts of the time-of-flight
 // profiles (|z| from 1e-3 to 1e4, every direction of the upper half plane), against
 // 40-digit values. Close to the negative real axis with 10 <= |z| < 40, where the
-// continued fraction settles slowly, the value is that of the tail-first fraction of
-// 120 levels and the power series, good to some 1e-7 there.
+// continued fraction settles slowly, the bound is the looser one of the earlier
+// evaluation there; the Taylor cells below hold double precision.
 TEST_F(TofShapes, ExpIntegralOverTheReachOfTheProfiles) {
     const auto rows = read_table("profile_tof_e1_reach.txt");
     ASSERT_GE(rows.size(), 1700u);
