@@ -60,7 +60,9 @@ inline float reflection_at_point(float x, const Tof_Inputs& in, const Tof_Reflec
         if (lor) TCH_PV_Derivatives(2.35482f * std::sqrt(r.Sigma2), r.Gamma, H, dH_dHG, dH_dg, de_dHG, de_dg);
         sigma_factor = 1.17741f / std::sqrt(r.Sigma2);
     }
-    odx::TOF_Lorentzian_On = lor;
+    // The shape switch of the library's calls elsewhere, written only when it changes:
+    // a store on every point from every thread would pass its cache line around.
+    if (odx::TOF_Lorentzian_On != lor) odx::TOF_Lorentzian_On = lor;
     const bool want = npar > 0;
     float omega = 0.0f, dT = 0.0f, dA = 0.0f, dB = 0.0f, dK = 0.0f, dHv = 0.0f, dEta = 0.0f;
     switch (in.Npr) {
