@@ -888,9 +888,10 @@ void point_value(const Pattern_Work& w, int n, int np, int i, int first, int las
             const int k = w.tof_refl[static_cast<std::size_t>(j)].Valid ? Unpack_Reflection_Code(IREFS(j, n - 1)).phase : 0;
             if (k < 1) continue;
             // Straight into deriv: the same sums as the reflection's own row added after.
+            const int nd = w.pat.Refined ? np : 0;
             yc += Add_Yi_Point_TOF(x, w.tof_in[static_cast<std::size_t>(k - 1)], w.tof_refl[static_cast<std::size_t>(j)],
-                                   w.rows[static_cast<std::size_t>(j)], w.tof_roles[static_cast<std::size_t>(k - 1)],
-                                   w.pat.Refined ? np : 0, deriv);
+                                   nd > 0 ? w.rows[static_cast<std::size_t>(j)] : nullptr,
+                                   w.tof_roles[static_cast<std::size_t>(k - 1)], nd, deriv);
         }
         (void)one;
     } else if (first > 0 && last >= first) {
