@@ -119,8 +119,9 @@ inline float reflection_at_point(float x, const Tof_Inputs& in, const Tof_Reflec
         const float s = r.HSS / 2.35482f;
         g[R_LorStr] = r.HSS * g[R_Gamma] - 2.0f * (1 - xi) * g[R_Sigma] * r.Strain_Sign * s * s * r.D;
     }
-    const int n = std::min<int>(npar, static_cast<int>(roles.size()));
-    for (int p = 0; p < n; ++p) deriv[p] += d[p] * term * g[roles[p]];
+    // Entries of the row that are 0 add nothing.
+    const int n = std::min<int>({npar, static_cast<int>(roles.size()), r.Deriv_End});
+    for (int p = std::max(r.Deriv_First, 0); p < n; ++p) deriv[p] += d[p] * term * g[roles[p]];
     return y;
 }
 

@@ -62,6 +62,9 @@ struct Tof_Reflection {
     float dH_dHG = 1.0f, dH_dg = 0.0f, de_dHG = 0.0f, de_dg = 0.0f;
     float Sigma_Factor = 0.0f;  // 1.17741/sqrt(Sigma2)
     odx::tof_detail::Back_To_Back_Shape Shape;
+    // Outside [Deriv_First, Deriv_End) the reflection's derivative row is 0 (set by
+    // the caller that fills the row; by default the whole row).
+    int Deriv_First = 0, Deriv_End = 1 << 30;
 };
 
 // One reflection of indices H: strain variance S, size term Ls, hkl shift Sh, instrumental GGI, CCI, ALFI, BETI, SL_I; |F|^2

@@ -380,8 +380,20 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
         neg_l = true;
     }
     out.Intensity_Factor = lp;
-    if (derivs)
+    out.Deriv_First = 0;
+    out.Deriv_End = 1 << 30;
+    if (derivs) {
         for (int i = 0; i < np; ++i) dersto[static_cast<std::size_t>(i)] += DERIV[static_cast<std::size_t>(i)];
+        // The span of the row's nonzero entries, which the points add.
+        int lo = np, hi = 0;
+        for (int i = 0; i < np; ++i)
+            if (dersto[static_cast<std::size_t>(i)] != 0.0f) {
+                lo = std::min(lo, i);
+                hi = i + 1;
+            }
+        out.Deriv_First = lo;
+        out.Deriv_End = hi;
+    }
     REFS(r, 0, n - 1) = out.Fwhm;
     // Position without the zero and the d^2 term (full position for profile 10), as
     // every reader of the reflection list adds them; GAM the pseudo-Voigt mixing.
