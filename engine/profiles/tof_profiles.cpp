@@ -30,6 +30,101 @@ Crossover crossover(const Tof_Inputs& in, float d) {
     return c;
 }
 
+// What every point of the reflection reads: the width derivatives and, for the
+// back-to-back shapes, their terms.
+void prepare_point_terms(const Tof_Inputs& in, Tof_Reflection& r) {
+    r.dH_dHG = 1.0f;
+    r.dH_dg = r.de_dHG = r.de_dg = 0.0f;
+    if (r.Gamma > 0.001f)
+        TCH_PV_Derivatives(2.35482f * std::sqrt(r.Sigma2), r.Gamma, r.Fwhm, r.dH_dHG, r.dH_dg, r.de_dHG, r.de_dg);
+    r.Sigma_Factor = 1.17741f / std::sqrt(r.Sigma2);
+    if (in.Npr == 9 || in.Npr == 10)
+        odx::tof_detail::prepare_back_to_back(r.Alpha, r.Beta, r.Fwhm, r.Eta, r.Gamma > 0.001f, r.Shape);
+    r.Point_Terms_Ready = true;
+}
+
+// One reflection at time x: the intensity share, and the derivatives added to deriv.
+inline float reflection_at_point(float x, const Tof_Inputs& in, const Tof_Reflection& r, const float* d,
+                                 const std::vector<signed char>& roles, int npar, std::span<float> deriv) {
+    const float xi = in.Value[idx(Tof_Par::LorStr)];
+    const float T = Tof_Position(in, r);
+    const float delta = x - T;
+    const float H = r.Fwhm, eta = r.Eta;
+    const bool lor = r.Gamma > 0.001f;
+    float dH_dHG = 1.0f, dH_dg = 0.0f, de_dHG = 0.0f, de_dg = 0.0f;
+    float sigma_factor;
+    if (r.Point_Terms_Ready) {
+        dH_dHG = r.dH_dHG, dH_dg = r.dH_dg, de_dHG = r.de_dHG, de_dg = r.de_dg;
+        sigma_factor = r.Sigma_Factor;
+    } else {
+        if (lor) TCH_PV_Derivatives(2.35482f * std::sqrt(r.Sigma2), r.Gamma, H, dH_dHG, dH_dg, de_dHG, de_dg);
+        sigma_factor = 1.17741f / std::sqrt(r.Sigma2);
+    }
+    // The shape switch of the library's calls elsewhere, written only when it changes:
+    // a store on every point from every thread would pass its cache line around.
+    if (odx::TOF_Lorentzian_On != lor) odx::TOF_Lorentzian_On = lor;
+    const bool want = npar > 0;
+    float omega = 0.0f, dT = 0.0f, dA = 0.0f, dB = 0.0f, dK = 0.0f, dHv = 0.0f, dEta = 0.0f;
+    switch (in.Npr) {
+        case 9:
+        case 10: {
+            double dv[6];
+            odx::tof_detail::Back_To_Back_Shape own;
+            const odx::tof_detail::Back_To_Back_Shape* s = &r.Shape;
+            if (!r.Point_Terms_Ready) {
+                odx::tof_detail::prepare_back_to_back(r.Alpha, r.Beta, H, eta, lor, own);
+                s = &own;
+            }
+            omega = static_cast<float>(odx::tof_detail::back_to_back_pseudo_voigt_at(*s, delta, want ? dv : nullptr));
+            if (want) {
+                dA = static_cast<float>(dv[0]), dB = static_cast<float>(dv[1]), dT = -static_cast<float>(dv[2]);
+                dHv = static_cast<float>(dv[4]), dEta = static_cast<float>(dv[5]);
+            }
+            break;
+        }
+        case 13: {
+            std::array<float, 7> dv{};
+            odx::TOF_Moderator_Profile(delta, r.D, r.Alpha, r.Beta, H, eta, in.Value[idx(Tof_Par::Beta1)],
+                                       in.Bank_2Sin, omega, dv);
+            dA = dv[0], dB = dv[1], dT = -dv[2], dHv = dv[4], dEta = dv[5], dK = dv[6];
+            break;
+        }
+        case 7: {
+            float dsl, ddl;
+            odx::Axial_Divergence_Profile_Derivs(eta, H, 0.0f, 0.0f, x, T, dT, dHv, dEta, dsl, ddl, omega, false,
+                                                 false);
+            break;
+        }
+        default:
+            return 0.0f;
+    }
+    const float term = in.Value[idx(Tof_Par::Scale)] * r.Intensity_Factor * omega;
+    const float y = r.FF * r.Corr * term;
+    if (npar <= 0 || omega <= 1.0e-10f) return y;
+    float g[R_Count] = {};
+    const float inv = 1.0f / omega;
+    g[R_Int] = 1.0f;
+    // A variance clamped from a negative value does not follow its terms.
+    g[R_Sigma] = r.Sigma2_Calc < 0.0f ? 0.0f : (dEta * de_dHG + dHv * dH_dHG) * sigma_factor * inv;
+    g[R_Gamma] = (dEta * de_dg + dHv * dH_dg) * inv;
+    g[R_Alpha] = dA * inv;
+    g[R_Beta] = dB * inv;
+    g[R_Kappa] = dK * inv;
+    g[R_Pos] = dT * inv;
+    // S enters the variance linearly, so its Gaussian share is there even while S
+    // (and with it sqrt|S|) is still 0, as at the start of a strain refinement.
+    g[R_Strain] = g[R_Sigma] * (1 - xi) * (1 - xi) * r.D;
+    if (r.HSS >= 1.0e-10f) {
+        g[R_Strain] += r.Strain_Sign * xi * 2.7725887f * g[R_Gamma] / r.HSS;
+        const float s = r.HSS / 2.35482f;
+        g[R_LorStr] = r.HSS * g[R_Gamma] - 2.0f * (1 - xi) * g[R_Sigma] * r.Strain_Sign * s * s * r.D;
+    }
+    // Entries of the row that are 0 add nothing.
+    const int n = std::min<int>({npar, static_cast<int>(roles.size()), r.Deriv_End});
+    for (int p = std::max(r.Deriv_First, 0); p < n; ++p) deriv[p] += d[p] * term * g[roles[p]];
+    return y;
+}
+
 }  // namespace
 
 void Calc_Reflection_Profiles_TOF(const Tof_Inputs& in, const std::array<float, 3>& H, float S, float Ls,
@@ -116,6 +211,7 @@ void Calc_Reflection_Profiles_TOF(const Tof_Inputs& in, const std::array<float, 
     }
     out.FF = FF;
     out.Corr = corr;
+    prepare_point_terms(in, out);
     if (np <= 0) return;
 
     const float U = FF * corr;
@@ -252,68 +348,18 @@ float Calc_Yi_Point_TOF(float x, const Tof_Inputs& in, std::span<const Tof_Refle
     for (int p = 0; p < npar; ++p) deriv[p] = 0.0f;
     float y = 0.0f;
     if (first < 0 || last < first) return y;
-    const float xi = in.Value[idx(Tof_Par::LorStr)];
     for (int j = first; j <= last; ++j) {
         const Tof_Reflection& r = refl[j];
         if (!r.Valid) continue;
-        const float T = Tof_Position(in, r);
-        const float delta = x - T;
-        const float H = r.Fwhm, eta = r.Eta;
-        const bool lor = r.Gamma > 0.001f;
-        float dH_dHG = 1.0f, dH_dg = 0.0f, de_dHG = 0.0f, de_dg = 0.0f;
-        if (lor) TCH_PV_Derivatives(2.35482f * std::sqrt(r.Sigma2), r.Gamma, H, dH_dHG, dH_dg, de_dHG, de_dg);
-        odx::TOF_Lorentzian_On = lor;
-        float omega = 0.0f, dT = 0.0f, dA = 0.0f, dB = 0.0f, dK = 0.0f, dHv = 0.0f, dEta = 0.0f;
-        switch (in.Npr) {
-            case 9:
-            case 10: {
-                std::array<float, 6> dv{};
-                odx::TOF_BackToBack_PseudoVoigt(delta, r.Alpha, r.Beta, H, eta, omega, dv);
-                dA = dv[0], dB = dv[1], dT = -dv[2], dHv = dv[4], dEta = dv[5];
-                break;
-            }
-            case 13: {
-                std::array<float, 7> dv{};
-                odx::TOF_Moderator_Profile(delta, r.D, r.Alpha, r.Beta, H, eta, in.Value[idx(Tof_Par::Beta1)],
-                                           in.Bank_2Sin, omega, dv);
-                dA = dv[0], dB = dv[1], dT = -dv[2], dHv = dv[4], dEta = dv[5], dK = dv[6];
-                break;
-            }
-            case 7: {
-                float dsl, ddl;
-                odx::Axial_Divergence_Profile_Derivs(eta, H, 0.0f, 0.0f, x, T, dT, dHv, dEta, dsl, ddl, omega, false,
-                                                     false);
-                break;
-            }
-            default:
-                continue;
-        }
-        const float term = in.Value[idx(Tof_Par::Scale)] * r.Intensity_Factor * omega;
-        y += r.FF * r.Corr * term;
-        if (npar <= 0 || omega <= 1.0e-10f) continue;
-        float g[R_Count] = {};
-        const float inv = 1.0f / omega;
-        g[R_Int] = 1.0f;
-        // A variance clamped from a negative value does not follow its terms.
-        g[R_Sigma] = r.Sigma2_Calc < 0.0f ? 0.0f : (dEta * de_dHG + dHv * dH_dHG) * 1.17741f / std::sqrt(r.Sigma2) * inv;
-        g[R_Gamma] = (dEta * de_dg + dHv * dH_dg) * inv;
-        g[R_Alpha] = dA * inv;
-        g[R_Beta] = dB * inv;
-        g[R_Kappa] = dK * inv;
-        g[R_Pos] = dT * inv;
-        // S enters the variance linearly, so its Gaussian share is there even while S
-        // (and with it sqrt|S|) is still 0, as at the start of a strain refinement.
-        g[R_Strain] = g[R_Sigma] * (1 - xi) * (1 - xi) * r.D;
-        if (r.HSS >= 1.0e-10f) {
-            g[R_Strain] += r.Strain_Sign * xi * 2.7725887f * g[R_Gamma] / r.HSS;
-            const float s = r.HSS / 2.35482f;
-            g[R_LorStr] = r.HSS * g[R_Gamma] - 2.0f * (1 - xi) * g[R_Sigma] * r.Strain_Sign * s * s * r.D;
-        }
-        const float* d = dersto[j];
-        const int n = std::min<int>(npar, static_cast<int>(roles.size()));
-        for (int p = 0; p < n; ++p) deriv[p] += d[p] * term * g[roles[p]];
+        y += reflection_at_point(x, in, r, npar > 0 ? dersto[j] : nullptr, roles, npar, deriv);
     }
     return y;
+}
+
+float Add_Yi_Point_TOF(float x, const Tof_Inputs& in, const Tof_Reflection& r, const float* dersto,
+                       const std::vector<signed char>& roles, int npar, std::span<float> deriv) {
+    if (!r.Valid) return 0.0f;
+    return reflection_at_point(x, in, r, dersto, roles, npar, deriv);
 }
 
 }  // namespace korvane

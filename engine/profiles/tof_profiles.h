@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "math/profiles/tof_peak_shapes.h"
 #include "profiles/microstructure_models.h"
 
 namespace korvane {
@@ -54,6 +55,16 @@ struct Tof_Reflection {
     float HSS = 0.0f;     // 2.35482 sqrt|S|
     float Strain_Sign = 1.0f;  // sign of S (the Lorentzian share follows sqrt|S|)
     float FF = 0.0f, Corr = 1.0f, Intensity_Factor = 1.0f;
+    // Made with the widths by Calc_Reflection_Profiles_TOF for the points: the width
+    // derivatives of the pseudo-Voigt mixing, the sigma factor of the Gaussian width
+    // derivative and the shape terms of profiles 9 and 10.
+    bool Point_Terms_Ready = false;
+    float dH_dHG = 1.0f, dH_dg = 0.0f, de_dHG = 0.0f, de_dg = 0.0f;
+    float Sigma_Factor = 0.0f;  // 1.17741/sqrt(Sigma2)
+    odx::tof_detail::Back_To_Back_Shape Shape;
+    // Outside [Deriv_First, Deriv_End) the reflection's derivative row is 0 (set by
+    // the caller that fills the row; by default the whole row).
+    int Deriv_First = 0, Deriv_End = 1 << 30;
 };
 
 // One reflection of indices H: strain variance S, size term Ls, hkl shift Sh, instrumental GGI, CCI, ALFI, BETI, SL_I; |F|^2
@@ -72,6 +83,11 @@ float Tof_Position(const Tof_Inputs& in, const Tof_Reflection& r);
 float Calc_Yi_Point_TOF(float x, const Tof_Inputs& in, std::span<const Tof_Reflection> refl, int first, int last,
                         const float* const* dersto, const std::vector<signed char>& roles, int npar,
                         std::span<float> deriv);
+
+// One reflection j's share of the profile sum at time x, its derivatives added to
+// deriv (npar entries; the same sums as adding Calc_Yi_Point_TOF of j alone).
+float Add_Yi_Point_TOF(float x, const Tof_Inputs& in, const Tof_Reflection& r, const float* dersto,
+                       const std::vector<signed char>& roles, int npar, std::span<float> deriv);
 
 // Class of every refined parameter 1..npar for the point routine; the parameter
 // numbers of the strain, size and hkl-shift coefficients of the phase.

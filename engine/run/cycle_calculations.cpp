@@ -404,8 +404,20 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
         neg_l = true;
     }
     out.Intensity_Factor = lp;
-    if (derivs)
+    out.Deriv_First = 0;
+    out.Deriv_End = 1 << 30;
+    if (derivs) {
         for (int i = 0; i < np; ++i) dersto[static_cast<std::size_t>(i)] += DERIV[static_cast<std::size_t>(i)];
+        // The span of the row's nonzero entries, which the points add.
+        int lo = np, hi = 0;
+        for (int i = 0; i < np; ++i)
+            if (dersto[static_cast<std::size_t>(i)] != 0.0f) {
+                lo = std::min(lo, i);
+                hi = i + 1;
+            }
+        out.Deriv_First = lo;
+        out.Deriv_End = hi;
+    }
     REFS(r, 0, n - 1) = out.Fwhm;
     // Position without the zero and the d^2 term (full position for profile 10), as
     // every reader of the reflection list adds them; GAM the pseudo-Voigt mixing.
@@ -1058,11 +1070,13 @@ void point_value(const Pattern_Work& w, int n, int np, int i, int first, int las
         for (int j = first - 1; j <= last - 1; ++j) {
             const int k = w.tof_refl[static_cast<std::size_t>(j)].Valid ? Unpack_Reflection_Code(IREFS(j, n - 1)).phase : 0;
             if (k < 1) continue;
-            yc += Calc_Yi_Point_TOF(x, w.tof_in[static_cast<std::size_t>(k - 1)], w.tof_refl, j, j, w.rows.data(),
-                                    w.tof_roles[static_cast<std::size_t>(k - 1)], w.pat.Refined ? np : 0, one);
-            if (w.pat.Refined)
-                for (int q = 0; q < np; ++q) deriv[static_cast<std::size_t>(q)] += one[static_cast<std::size_t>(q)];
+            // Straight into deriv: the same sums as the reflection's own row added after.
+            const int nd = w.pat.Refined ? np : 0;
+            yc += Add_Yi_Point_TOF(x, w.tof_in[static_cast<std::size_t>(k - 1)], w.tof_refl[static_cast<std::size_t>(j)],
+                                   nd > 0 ? w.rows[static_cast<std::size_t>(j)] : nullptr,
+                                   w.tof_roles[static_cast<std::size_t>(k - 1)], nd, deriv);
         }
+        (void)one;
     } else if (first > 0 && last >= first) {
         auto dersto = [&](int j) { return derivative_row(w, j, np); };
         if (w.ed) {

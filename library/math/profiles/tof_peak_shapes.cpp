@@ -1,6 +1,8 @@
 #include "math/profiles/tof_peak_shapes.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 namespace odx {
@@ -205,16 +207,86 @@ inline std::complex<double> e1_asymptotic(double x, double y, int terms) {
     return {sr, si};
 }
 
+// Where the series or the fraction of a cell is long, Taylor expansions about centres
+// of its 4 x 2 sub-cells (quarters of the mantissa half of |z|^2, halves of
+// the sixteenth of y/(|x|+y)): exp(z0) E1(z0) to 50 digits at each centre, the terms
+// that hold 2e-15 over the cell.
+struct E1_Centre {
+    double x, y, re, im;
+};
+constexpr int e1_taylor_sub_m = 4, e1_taylor_sub_s = 2;
+constexpr short e1_taylor_cell[] = {
+#define E1_TAYLOR_CELLS
+#include "e1_taylor_table.inc"
+#undef E1_TAYLOR_CELLS
+};
+static_assert(sizeof(e1_taylor_cell) == sizeof(e1_plan));
+constexpr unsigned char e1_taylor_terms[] = {
+#define E1_TAYLOR_TERMS
+#include "e1_taylor_table.inc"
+#undef E1_TAYLOR_TERMS
+};
+constexpr E1_Centre e1_taylor_centre[] = {
+#define E1_TAYLOR_CENTRES
+#include "e1_taylor_table.inc"
+#undef E1_TAYLOR_CENTRES
+};
+static_assert(sizeof(e1_taylor_centre) / sizeof(e1_taylor_centre[0]) ==
+              sizeof(e1_taylor_terms) * e1_taylor_sub_m * e1_taylor_sub_s);
+
+struct E1_Reciprocals {
+    double inv[32];
+    constexpr E1_Reciprocals() : inv{} {
+        for (int k = 1; k < 32; ++k) inv[k] = 1.0 / k;
+    }
+};
+constexpr E1_Reciprocals e1_reciprocals;
+
+// exp(z) E1(z) = integral of exp(-t)/(z + t) over t > 0: about z0, with u = z0 - z,
+// the sum of a_n = ((u/z0)^n - u a_(n-1))/n from a_0 = exp(z0) E1(z0). The rounding
+// errors of the recurrence shrink from term to term (|u| < n).
+inline std::complex<double> e1_taylor(double x, double y, const E1_Centre& c, int terms) {
+    const double ur = c.x - x, ui = c.y - y;
+    const double d = 1.0 / (c.x * c.x + c.y * c.y);
+    const double rr = (ur * c.x + ui * c.y) * d, ri = (ui * c.x - ur * c.y) * d;
+    double ar = c.re, ai = c.im, sr = ar, si = ai, pr = 1.0, pi = 0.0;
+    for (int k = 1; k <= terms; ++k) {
+        const double npr = pr * rr - pi * ri;
+        pi = pr * ri + pi * rr;
+        pr = npr;
+        const double inv = e1_reciprocals.inv[k];
+        const double tr = (pr - (ur * ar - ui * ai)) * inv;
+        ai = (pi - (ur * ai + ui * ar)) * inv;
+        ar = tr;
+        sr += ar;
+        si += ai;
+    }
+    return {sr, si};
+}
+
 // exp(z) E1(z) for y > 0 by the plan above.
 inline std::complex<double> e1_upper_half_plane(double x, double y) {
     const double a2 = x * x + y * y;
-    int e = 0;
-    const double m = std::frexp(a2, &e);
+    // frexp of a normal a2 from its bits: m in [0.5, 1), a2 = m 2^e.
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(a2);
+    const int field = static_cast<int>((bits >> 52) & 0x7ff);
+    const int e = field - 1022;
     if (e > e1_plan_hi) return e1_tail_fraction(x, y, 4);
-    if (e < e1_plan_lo) return e1_power_series(x, y, 8);
+    if (e < e1_plan_lo || field == 0) return e1_power_series(x, y, 8);
+    const double m = std::bit_cast<double>((bits & 0x000fffffffffffffULL) | (std::uint64_t{1022} << 52));
     const double ax = std::fabs(x);
-    const int step = std::min(15, static_cast<int>(16.0 * (y / (ax + y))));
-    const int cell = (((e - e1_plan_lo) * 2 + (m >= 0.75 ? 1 : 0)) * 2 + (x < 0.0 ? 1 : 0)) * 16 + step;
+    const double s16 = 16.0 * (y / (ax + y));
+    const int step = std::min(15, static_cast<int>(s16));
+    const bool upper = m >= 0.75;
+    const int cell = (((e - e1_plan_lo) * 2 + (upper ? 1 : 0)) * 2 + (x < 0.0 ? 1 : 0)) * 16 + step;
+    const int block = e1_taylor_cell[cell];
+    if (block >= 0) {
+        const int mi = std::min(e1_taylor_sub_m - 1,
+                                static_cast<int>((m - (upper ? 0.75 : 0.5)) * (4.0 * e1_taylor_sub_m)));
+        const int si = std::min(e1_taylor_sub_s - 1, static_cast<int>((s16 - step) * e1_taylor_sub_s));
+        return e1_taylor(x, y, e1_taylor_centre[(block * e1_taylor_sub_m + mi) * e1_taylor_sub_s + si],
+                         e1_taylor_terms[block]);
+    }
     const int code = e1_plan[cell];
     if (code > 0) return e1_tail_fraction(x, y, code);
     return code > -1000 ? e1_power_series(x, y, -code) : e1_asymptotic(x, y, -1000 - code);
@@ -299,59 +371,121 @@ std::complex<double> Exp_Integral_E1(std::complex<double> z) {
 
 namespace tof_detail {
 
-double back_to_back_gauss(double delta, double alpha, double beta, double sigma2, double* derivs) {
-    const double N = 0.5 * alpha * beta / (alpha + beta);
-    const double w = std::sqrt(2.0 * sigma2);
-    const double u = 0.5 * alpha * (alpha * sigma2 + 2.0 * delta);
-    const double y = (alpha * sigma2 + delta) / w;
-    const double v = 0.5 * beta * (beta * sigma2 - 2.0 * delta);
-    const double z = (beta * sigma2 - delta) / w;
-    // Beyond Y = 27 erfc(Y) underflows: the asymptotic form keeps the product.
-    const double Pu = y >= 27.0 ? asymptotic_exp_erfc(u, y) : split_exp_product(u, Erfc_dp(y));
-    const double Pv = z >= 27.0 ? asymptotic_exp_erfc(v, z) : split_exp_product(v, Erfc_dp(z));
+namespace {
+
+// Q(t) of the rational approximation erfc(y) = t exp(-y^2 + Q(t)), t = 1/(1 + |y|/2).
+inline double erfc_exponent(double t) {
+    return -1.26551223 +
+           t * (1.00002368 +
+                t * (0.37409196 +
+                     t * (0.09678418 +
+                          t * (-0.18628806 +
+                               t * (0.27886807 +
+                                    t * (-1.13520398 + t * (1.48851587 + t * (-0.82215223 + t * 0.17087277))))))));
+}
+
+// exp(u) erfc(Y) where u - Y^2 = E (the same for both exponentials of the shape) and
+// eE = exp(E): the exponents combined, so that nothing overflows; u itself is needed
+// only for Y < 0, where it is negative.
+inline double exp_erfc(double u, double Y, double E, double eE) {
+    if (Y >= 27.0) {
+        const double t = 2.0 * Y * Y;
+        return eE / (sqrt_pi * Y) * (1.0 - 1.0 / t + 3.0 / (t * t) - 15.0 / (t * t * t));
+    }
+    const double t = 1.0 / (1.0 + 0.5 * std::fabs(Y));
+    // Below E = -746 the product underflows: exp(E + Q) with Q <= 0 is 0.
+    const double r = E > -746.0 ? t * std::exp(E + erfc_exponent(t)) : 0.0;
+    return Y >= 0.0 ? r : 2.0 * std::exp(u) - r;
+}
+
+// The Gaussian part: N (exp(u) erfc(y) + exp(v) erfc(z)) with
+// u = alpha (alpha s2 + 2 delta)/2, y = (alpha s2 + delta)/w, v and z alike with -beta,
+// w = sqrt(2 s2); u - y^2 = v - z^2 = -delta^2/(2 s2). The terms of the shape that do
+// not depend on delta come made.
+inline double gauss_kernel(double delta, const Back_To_Back_Shape& s, double* derivs) {
+    const double alpha = s.alpha, beta = s.beta, N = s.N;
+    const double u = 0.5 * alpha * (s.alpha_s2 + 2.0 * delta);
+    const double y = (s.alpha_s2 + delta) * s.inv_w;
+    const double v = 0.5 * beta * (s.beta_s2 - 2.0 * delta);
+    const double z = (s.beta_s2 - delta) * s.inv_w;
+    const double E = -(delta * delta) * s.inv_2s2;
+    const double eE = E > -746.0 ? std::exp(E) : 0.0;
+    const double Pu = exp_erfc(u, y, E, eE);
+    const double Pv = exp_erfc(v, z, E, eE);
     const double G = N * (Pu + Pv);
     if (derivs) {
         if (G <= 1.0e-30) {
             for (int i = 0; i < 5; ++i) derivs[i] = 0.0;
         } else {
-            const double Du = y >= 27.0 ? combined_exp_erfc_slope(u, y) : split_exp_product(u, Erfc_Slope_dp(y));
-            const double Dv = z >= 27.0 ? combined_exp_erfc_slope(v, z) : split_exp_product(v, Erfc_Slope_dp(z));
-            const double w3 = w * w * w;
-            derivs[2] = N * (alpha * Pu - beta * Pv + (Du - Dv) / w);
-            derivs[0] = N * (2.0 * G / (alpha * alpha) + w * (y * Pu + 0.5 * Du));
-            derivs[1] = N * (2.0 * G / (beta * beta) + w * (z * Pv + 0.5 * Dv));
+            // exp(u) erfc'(y) = -2/sqrt(pi) exp(u - y^2), the same for v and z.
+            const double D = -1.128379167096 * eE;
+            derivs[2] = N * (alpha * Pu - beta * Pv);
+            derivs[0] = N * (G * s.two_inv_a2 + s.w * (y * Pu + 0.5 * D));
+            derivs[1] = N * (G * s.two_inv_b2 + s.w * (z * Pv + 0.5 * D));
             derivs[3] = 0.5 * N *
-                        (alpha * alpha * Pu + beta * beta * Pv + Du * (2.0 / w3) * (alpha * sigma2 - delta) +
-                         Dv * (2.0 / w3) * (beta * sigma2 + delta));
-            derivs[4] = 2.0 * derivs[3] * std::sqrt(c_G * sigma2);
+                        (alpha * alpha * Pu + beta * beta * Pv +
+                         D * s.two_inv_w3 * (s.alpha_s2 + s.beta_s2));
+            derivs[4] = 2.0 * derivs[3] * s.sqrt_cG_s2;
         }
     }
     return G;
 }
 
-double back_to_back_pseudo_voigt(double delta, double alpha, double beta, double H, double eta,
-                                 bool lorentzian_on, double* derivs) {
-    const double sigma2 = c_G * H * H;
+// The shape's Gaussian terms from alpha, beta and sigma^2; those of the derivatives
+// only when they are wanted.
+void gauss_terms(double alpha, double beta, double sigma2, Back_To_Back_Shape& s, bool derivatives = true) {
+    s.alpha = alpha;
+    s.beta = beta;
+    s.sigma2 = sigma2;
+    s.w = std::sqrt(2.0 * sigma2);
+    s.N = 0.5 * alpha * beta / (alpha + beta);
+    s.alpha_s2 = alpha * sigma2;
+    s.beta_s2 = beta * sigma2;
+    s.inv_w = 1.0 / s.w;
+    s.inv_2s2 = 1.0 / (2.0 * sigma2);
+    if (!derivatives) return;
+    s.two_inv_a2 = 2.0 / (alpha * alpha);
+    s.two_inv_b2 = 2.0 / (beta * beta);
+    s.two_inv_w3 = 2.0 / (s.w * s.w * s.w);
+    s.sqrt_cG_s2 = std::sqrt(c_G * sigma2);
+}
+
+}  // namespace
+
+double back_to_back_gauss(double delta, double alpha, double beta, double sigma2, double* derivs) {
+    Back_To_Back_Shape s;
+    gauss_terms(alpha, beta, sigma2, s, derivs != nullptr);
+    return gauss_kernel(delta, s, derivs);
+}
+
+void prepare_back_to_back(double alpha, double beta, double H, double eta, bool lorentzian_on,
+                          Back_To_Back_Shape& s) {
+    gauss_terms(alpha, beta, c_G * H * H, s);
+    s.H = H;
+    s.eta = eta;
+    s.lorentzian_on = lorentzian_on;
+    s.inv_two_cG_H = 1.0 / (two_c_G * H);
+}
+
+double back_to_back_pseudo_voigt_at(const Back_To_Back_Shape& s, double delta, double* derivs) {
+    const double alpha = s.alpha, beta = s.beta, H = s.H, eta = s.eta, N = s.N;
     double gd[5];
-    const double G = back_to_back_gauss(delta, alpha, beta, sigma2, derivs ? gd : nullptr);
+    const double G = gauss_kernel(delta, s, derivs ? gd : nullptr);
     // The Gaussian H derivative from the sigma^2 one: dsigma^2/dH = 2 c_G H.
     const double dGdH = derivs ? two_c_G * H * gd[3] : 0.0;
-    if (!lorentzian_on) {
+    if (!s.lorentzian_on) {
         if (derivs) {
             derivs[0] = gd[0];
             derivs[1] = gd[1];
             derivs[2] = gd[2];
             derivs[4] = dGdH;
-            derivs[3] = derivs[4] / (two_c_G * H);
+            derivs[3] = derivs[4] * s.inv_two_cG_H;
             derivs[5] = 0.0;
         }
         return G;
     }
-    const double N = 0.5 * alpha * beta / (alpha + beta);
-    const std::complex<double> p(alpha * delta, 0.5 * alpha * H);
-    const std::complex<double> q(-beta * delta, 0.5 * beta * H);
-    const std::complex<double> Fp = Exp_Integral_E1(p);
-    const std::complex<double> Fq = Exp_Integral_E1(q);
+    const std::complex<double> Fp = Exp_Integral_E1({alpha * delta, 0.5 * alpha * H});
+    const std::complex<double> Fq = Exp_Integral_E1({-beta * delta, 0.5 * beta * H});
     const double Lp = -two_over_pi * Fp.imag();
     const double Lq = -two_over_pi * Fq.imag();
     const double L = N * (Lp + Lq);
@@ -360,17 +494,28 @@ double back_to_back_pseudo_voigt(double delta, double alpha, double beta, double
         const double Mp = -two_over_pi * Fp.real();
         const double Mq = -two_over_pi * Fq.real();
         const double dLdD = N * (alpha * Lp - beta * Lq);
-        const double dLda = N * (2.0 * L / (alpha * alpha) + delta * Lp + 0.5 * H * Mp);
-        const double dLdb = N * (2.0 * L / (beta * beta) - delta * Lq + 0.5 * H * Mq);
+        const double dLda = N * (L * s.two_inv_a2 + delta * Lp + 0.5 * H * Mp);
+        const double dLdb = N * (L * s.two_inv_b2 - delta * Lq + 0.5 * H * Mq);
         const double dLdH = 0.5 * N * (alpha * Mp + beta * Mq);
         derivs[0] = (1.0 - eta) * gd[0] + eta * dLda;
         derivs[1] = (1.0 - eta) * gd[1] + eta * dLdb;
         derivs[2] = (1.0 - eta) * gd[2] + eta * dLdD;
         derivs[4] = (1.0 - eta) * dGdH + eta * dLdH;
         derivs[5] = L - G;
-        derivs[3] = derivs[4] / (two_c_G * H);
+        derivs[3] = derivs[4] * s.inv_two_cG_H;
     }
     return value;
+}
+
+double back_to_back_pseudo_voigt(double delta, double alpha, double beta, double H, double eta,
+                                 bool lorentzian_on, double* derivs) {
+    Back_To_Back_Shape s;
+    gauss_terms(alpha, beta, c_G * H * H, s, derivs != nullptr);
+    s.H = H;
+    s.eta = eta;
+    s.lorentzian_on = lorentzian_on;
+    if (derivs) s.inv_two_cG_H = 1.0 / (two_c_G * H);
+    return back_to_back_pseudo_voigt_at(s, delta, derivs);
 }
 
 double moderator_profile(double delta, double w1, double alpha, double beta, double H, double eta,

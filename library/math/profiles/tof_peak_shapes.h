@@ -44,6 +44,22 @@ void TOF_Moderator_Profile(float delta, float w1, float alpha, float beta, float
                            float kappa, float w2, float& value, std::array<float, 7>& derivs);
 
 namespace tof_detail {
+// The terms of a back-to-back exponential pseudo-Voigt that do not depend on the
+// point, made once per reflection.
+struct Back_To_Back_Shape {
+    double alpha = 0.0, beta = 0.0, H = 0.0, eta = 0.0;
+    bool lorentzian_on = false;
+    double sigma2 = 0.0, w = 0.0, N = 0.0;
+    double alpha_s2 = 0.0, beta_s2 = 0.0;  // alpha sigma^2, beta sigma^2
+    // 1/w, 1/(2 sigma^2), 2/alpha^2, 2/beta^2, 2/w^3, 1/(2 c_G H), sqrt(c_G sigma^2)
+    double inv_w = 0.0, inv_2s2 = 0.0, two_inv_a2 = 0.0, two_inv_b2 = 0.0, two_inv_w3 = 0.0;
+    double inv_two_cG_H = 0.0, sqrt_cG_s2 = 0.0;
+};
+void prepare_back_to_back(double alpha, double beta, double H, double eta, bool lorentzian_on,
+                          Back_To_Back_Shape& shape);
+// The pseudo-Voigt at delta (derivs may be null; the order of TOF_BackToBack_PseudoVoigt).
+double back_to_back_pseudo_voigt_at(const Back_To_Back_Shape& shape, double delta, double* derivs);
+
 // The double-precision kernels behind the shapes (derivs may be null).
 double back_to_back_gauss(double delta, double alpha, double beta, double sigma2, double* derivs);
 double back_to_back_pseudo_voigt(double delta, double alpha, double beta, double H, double eta,

@@ -402,8 +402,8 @@ namespace {
 // exp(z) E1(z) over the whole reach of the Lorentzian parts of the time-of-flight
 // profiles (|z| from 1e-3 to 1e4, every direction of the upper half plane), against
 // 40-digit values. Close to the negative real axis with 10 <= |z| < 40, where the
-// continued fraction settles slowly, the value is that of the tail-first fraction of
-// 120 levels and the power series, good to some 1e-7 there.
+// continued fraction settles slowly, the bound is the looser one of the earlier
+// evaluation there; the Taylor cells below hold double precision.
 TEST_F(TofShapes, ExpIntegralOverTheReachOfTheProfiles) {
     const auto rows = read_table("profile_tof_e1_reach.txt");
     ASSERT_GE(rows.size(), 1700u);
@@ -448,6 +448,28 @@ TEST_F(TofShapes, ExpIntegralHoldsDoublePrecisionOverTheUpperHalfPlane) {
     }
     EXPECT_LE(worst, 5e-15) << "at " << at;
     EXPECT_GE(sizeof(e1_reference) / sizeof(e1_reference[0]), 2000u);
+}
+
+constexpr E1_Reference e1_taylor_reference[] = {
+#include "e1_taylor_reference.inc"
+};
+
+// Random points of every cell served by the Taylor centres (close to the negative
+// axis, |z| from 5 to 64, and the long fractions of the right half plane), against
+// 50-digit values.
+TEST_F(TofShapes, ExpIntegralTaylorCellsHoldDoublePrecision) {
+    double worst = 0.0;
+    std::complex<double> at;
+    for (const auto& r : e1_taylor_reference) {
+        const std::complex<double> z(r.x, r.y), ref(r.re, r.im);
+        const double err = std::abs(Exp_Integral_E1(z) - ref) / std::abs(ref);
+        if (err > worst) {
+            worst = err;
+            at = z;
+        }
+    }
+    EXPECT_LE(worst, 5e-15) << "at " << at;
+    EXPECT_GE(sizeof(e1_taylor_reference) / sizeof(e1_taylor_reference[0]), 1000u);
 }
 
 // The conjugate argument, the lower half plane, keeps the general path and its symmetry.
