@@ -252,6 +252,6 @@ void BM_NormalMatrixThreadGain(benchmark::State& state) {
     // Processor time of the threads' build over that of one thread (least of each).
     state.counters["work_ratio"] = work_many / work_one;
 }
-BENCHMARK(BM_NormalMatrixThreadGain)->Args({20000, 150, 15, 4096})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NormalMatrixThreadGain)->Args({20000, 150, 15, 4096})->Args({20000, 150, 4, 4096})->Args({20000, 150, 8, 4096})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

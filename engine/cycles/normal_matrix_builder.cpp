@@ -214,25 +214,31 @@ constexpr Share_Kernel Share_Kernels[Tile_Rows][2] = {
 __attribute__((target_clones("avx2", "default"))) void pack_columns(const float* const* rows, const float* weight, int count,
                                                                      int n, int kp0, int panels, float* out,
                                                                      std::size_t stride) {
-    for (int i = 0; i < count; ++i) {
-        const float* d = rows[i];
-        const float w = weight[i];
-        for (int q = 0; q < panels; ++q) {
-            const int k0 = Panel_Columns * (kp0 + q);
-            float* o = out + std::size_t(q) * stride + std::size_t(i) * Panel_Columns;
-            if (k0 + Panel_Columns <= n) {
-                store8(o, w * load8(d + k0));
-                store8(o + 8, w * load8(d + k0 + 8));
-            } else {
-                int k = 0;
-                if (k0 + 8 <= n) {
-                    store8(o, w * load8(d + k0));
-                    k = 8;
-                }
-                store8(o + 8, v8{});
-                if (k == 0) store8(o, v8{});
-                for (; k0 + k < n; ++k) o[k] = w * d[k0 + k];
+    for (int q = 0; q < panels; ++q) {
+        const int k0 = Panel_Columns * (kp0 + q);
+        float* o = out + std::size_t(q) * stride;
+        if (k0 + Panel_Columns <= n) {
+            for (int i = 0; i < count; ++i) {
+                const float* d = rows[i] + k0;
+                const float w = weight[i];
+                store8(o + std::size_t(i) * Panel_Columns, w * load8(d));
+                store8(o + std::size_t(i) * Panel_Columns + 8, w * load8(d + 8));
             }
+            continue;
+        }
+        for (int i = 0; i < count; ++i) {
+            const float* d = rows[i];
+            const float w = weight[i];
+            float* p = o + std::size_t(i) * Panel_Columns;
+            int k = 0;
+            if (k0 + 8 <= n) {
+                store8(p, w * load8(d + k0));
+                k = 8;
+            } else {
+                store8(p, v8{});
+            }
+            store8(p + 8, v8{});
+            for (; k0 + k < n; ++k) p[k] = w * d[k0 + k];
         }
     }
 }
