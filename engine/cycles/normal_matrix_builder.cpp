@@ -28,11 +28,13 @@ namespace korvane {
 // element thus receives the same products in the same order, one multiply and one add
 // each: the bits of the one-point update for any tile cut and any thread count.
 //
-// On several threads each thread takes shares of the matrix in turn, a band of tiles of
-// one or two column panels, and adds every point of the block to it, chunk after chunk:
-// it packs the a of its own column panels into a buffer of its own and reads the d of
-// its rows from the points' rows where they lie, so that what a share reads stays in its
-// core's caches and no thread waits for another.
+// On several threads each thread takes shares of the matrix in turn, a run of tiles
+// down a pair of column panels (or from the end of one pair into the next), and adds
+// every point of the block to it, chunk after chunk: it packs the a of its own column
+// panels into a buffer of its own and reads the d of its rows from the points' rows
+// where they lie, fetching those of the next chunk as it goes. A share reads only the
+// floats of its rows and columns, what it reads stays in its core's caches, and no
+// thread waits for another.
 //
 // The tiles add the products of a zero a(k) as well. A sum s + 0 d is s itself unless s
 // is -0 (it becomes +0) or a signalling NaN, or d is not finite (the sum turns NaN).
@@ -49,8 +51,8 @@ constexpr int Panel_Columns = 16;  // columns of a tile: two vectors of eight
 constexpr int Chunk_Points = 96;   // points that stream through a tile at a time
 constexpr int Tile_Floats = Tile_Rows * Panel_Columns;
 constexpr int Share_Chunk = 64;       // points that stream through a share's tiles at a time
-constexpr int Share_Panels = 2;       // column panels of a share
-constexpr int Shares_Per_Thread = 2;  // shares of the matrix per thread
+constexpr int Share_Panels = 2;       // column panels that the shares go down together
+constexpr double Uneven_Shares = 1.1;  // busiest thread's work over an even split, one share a thread
 
 // Points of a block: its panels stay in the shared cache.
 int block_points(int n) { return std::clamp((1 << 20) / std::max(n, 1), Chunk_Points, 4096); }
@@ -392,43 +394,61 @@ Normal_Matrix_Builder::Normal_Matrix_Builder(int n, float* matrix, int ld, float
     residual_.resize(std::size_t(block_));
     weight_.resize(std::size_t(block_));
     if (threads_ <= 1) return;
-    // Shares of the tiles for the threads: runs of rows down each group of column panels,
-    // of about equal work, a few per thread so that a thread that starts late or is held
-    // up leaves its part to the others; the largest go first.
+    // Shares of the tiles for the threads: the tiles row after row down each pair of
+    // column panels, both panels in a row, pair after pair, cut into runs of about equal
+    // work. One share a thread reads the least; where the cuts leave the threads' work
+    // too uneven, two a thread let the threads even it out, and also let a thread that
+    // starts late or is held up leave its part to the others. The largest go first.
     const int tiles = int(tiles_.size());
-    const int wanted = std::min(tiles, Shares_Per_Thread * threads_);
     double total = 0.0;
     for (double c : cost) total += c;
-    std::vector<std::pair<double, Share>> made;
+    std::vector<int> order;
     for (int k0 = 0; k0 < column_panels_; k0 += Share_Panels) {
         const int k1 = std::min(k0 + Share_Panels, column_panels_);
-        std::vector<int> group;  // row after row, the panels of the group in a row
         for (int jp = 0; jp <= last_row_panel(k1 - 1); ++jp)
             for (int kp = k0; kp < k1; ++kp)
-                if (jp < int(tile_at[std::size_t(kp)].size())) group.push_back(tile_at[std::size_t(kp)][std::size_t(jp)]);
-        double work = 0.0;
-        for (int t : group) work += cost[std::size_t(t)];
-        const int runs = std::clamp(int(std::lround(work * wanted / total)), 1, int(group.size()));
-        // Cut where the work so far comes nearest to each run's share.
+                if (jp < int(tile_at[std::size_t(kp)].size())) order.push_back(tile_at[std::size_t(kp)][std::size_t(jp)]);
+    }
+    share_tiles_ = order;
+    std::vector<std::pair<double, Share>> made;
+    for (int per_thread = 1; per_thread <= 2; ++per_thread) {
+        made.clear();
+        const int wanted = std::min(tiles, per_thread * threads_);
+        auto add_share = [&](int from, int to, double work) {
+            int k0 = column_panels_, k1 = 0;
+            for (int g = from; g < to; ++g) {
+                k0 = std::min(k0, tiles_[std::size_t(order[std::size_t(g)])].kp);
+                k1 = std::max(k1, tiles_[std::size_t(order[std::size_t(g)])].kp + 1);
+            }
+            made.push_back({work, {k0, k1 - k0, from, to}});
+        };
+        // Cut where the work so far comes nearest to each share's part.
         double done = 0.0, run_work = 0.0;
         int run = 0, from = 0;
-        for (int g = 0; g < int(group.size()); ++g) {
-            const double c = cost[std::size_t(group[std::size_t(g)])];
-            const double target = work * (run + 1) / runs;
-            if (run + 1 < runs && g > from && std::abs(done - target) <= std::abs(done + c - target)) {
-                made.push_back({run_work, {k0, k1 - k0, int(share_tiles_.size()) - (g - from), int(share_tiles_.size())}});
+        for (int g = 0; g < tiles; ++g) {
+            const double c = cost[std::size_t(order[std::size_t(g)])];
+            const double target = total * (run + 1) / wanted;
+            if (run + 1 < wanted && g > from && std::abs(done - target) <= std::abs(done + c - target)) {
+                add_share(from, g, run_work);
                 ++run;
                 from = g;
                 run_work = 0.0;
             }
-            share_tiles_.push_back(group[std::size_t(g)]);
             done += c;
             run_work += c;
         }
-        made.push_back({run_work, {k0, k1 - k0, int(share_tiles_.size()) - (int(group.size()) - from), int(share_tiles_.size())}});
+        add_share(from, tiles, run_work);
+        std::stable_sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        // The work of the busiest thread when each share goes to the thread that is free
+        // first, against an even split.
+        std::vector<double> busy(std::size_t(threads_), 0.0);
+        for (const auto& m : made) *std::min_element(busy.begin(), busy.end()) += m.first;
+        if (*std::max_element(busy.begin(), busy.end()) <= Uneven_Shares * total / threads_) break;
     }
-    std::stable_sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& m : made) shares_.push_back(m.second);
+    for (const auto& m : made) {
+        shares_.push_back(m.second);
+        share_panels_most_ = std::max(share_panels_most_, m.second.panels);
+    }
 }
 
 Normal_Matrix_Builder::~Normal_Matrix_Builder() {
@@ -477,7 +497,7 @@ void Normal_Matrix_Builder::Add_Points(int count, const float* deriv, const floa
 }
 
 std::size_t Normal_Matrix_Builder::share_floats() const {
-    return std::size_t(Share_Panels) * share_stride_;
+    return std::size_t(share_panels_most_) * share_stride_;
 }
 
 float* Normal_Matrix_Builder::vector_sums(int kp) const {
@@ -557,21 +577,25 @@ void Normal_Matrix_Builder::add_share(const Share& share, float* panels) {
     const int* tiles = share_tiles_.data() + share.first;
     const int count = share.end - share.first;
     for (int i = 0; i < count; ++i) begin_tile(tiles[i]);
-    // A float of every cache line of its rows and of its columns in a point's row.
+    // A float of every cache line of the floats it reads in a point's row: its columns
+    // and the rows of its tiles.
+    std::vector<unsigned char> read(std::size_t(n_), 0);
+    std::fill(read.begin() + Panel_Columns * share.kp0, read.begin() + std::min(n_, Panel_Columns * (share.kp0 + share.panels)), 1);
+    for (int i = 0; i < count; ++i) {
+        const Tile& tile = tiles_[std::size_t(tiles[i])];
+        std::fill_n(read.begin() + Tile_Rows * tile.jp, tile.rows, 1);
+    }
     std::vector<int> touches;
-    auto touch = [&](int from, int to) {
-        for (int f = from; f < to; f += 16) touches.push_back(f);
+    for (int f = 0; f < n_;) {
+        if (!read[std::size_t(f)]) {
+            ++f;
+            continue;
+        }
+        int to = f;
+        while (to < n_ && read[std::size_t(to)]) ++to;
+        for (int g = f; g < to; g += 16) touches.push_back(g);
         touches.push_back(to - 1);
-    };
-    const int rows_from = Tile_Rows * tiles_[std::size_t(tiles[0])].jp;
-    const int rows_to = std::min(n_, Tile_Rows * (tiles_[std::size_t(tiles[count - 1])].jp + 1));
-    const int columns_from = Panel_Columns * share.kp0;
-    const int columns_to = std::min(n_, Panel_Columns * (share.kp0 + share.panels));
-    if (rows_to < columns_from || columns_to < rows_from) {
-        touch(rows_from, rows_to);
-        touch(columns_from, columns_to);
-    } else {
-        touch(std::min(rows_from, columns_from), std::max(rows_to, columns_to));
+        f = to;
     }
     const int lines = int(touches.size());
     for (int p0 = 0; p0 < count_; p0 += Share_Chunk) {

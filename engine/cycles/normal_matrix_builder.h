@@ -64,7 +64,7 @@ private:
     float* matrix_;
     float* vector_;
     int block_ = 0, count_ = 0;
-    int column_panels_ = 0, row_panels_ = 0;
+    int column_panels_ = 0, row_panels_ = 0, share_panels_most_ = 0;
     std::vector<const float*> rows_;
     std::vector<float> residual_, weight_;
     // Work storage, reused from one builder to the next.
