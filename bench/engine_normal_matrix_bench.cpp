@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "peak_multiply_add.h"
 #include "cycles/cycle_timing.h"
 #include "cycles/normal_equations.h"
@@ -186,21 +188,70 @@ void BM_PeakMultiplyAdd(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakMultiplyAdd);
 
-// The same peak loop on several threads at once (one call each, started together): what
-// register-only work of this operation gains from more cores on this machine, the ceiling
-// of any thread scaling of the build. Argument: threads.
+// The same peak loop on several threads at once (one call each, threads pinned to cores
+// of their own and released together): what register-only work of this operation gains
+// from more cores on this machine, the ceiling of any thread scaling of the build.
+// Argument: threads.
 void BM_PeakMultiplyAddThreads(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(0));
-    constexpr long steps = 4000000;  // about 6 ms a thread: thread starts do not count
-    for (auto _ : state) {
-        std::vector<std::thread> pool;
-        for (int t = 0; t < threads; ++t)
-            pool.emplace_back([] { benchmark::DoNotOptimize(bench_peak::peak_chains(steps, bench_peak::peak_factor)); });
-        for (std::thread& t : pool) t.join();
-    }
+    constexpr long steps = 4000000;  // about 6 ms a thread
+    for (auto _ : state) state.SetIterationTime(bench_peak::peak_threads_seconds(threads, steps));
     state.counters["multiply_adds_per_s"] =
         benchmark::Counter(threads * bench_peak::peak_multiply_adds(steps), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_PeakMultiplyAddThreads)->Arg(1)->Arg(15)->UseRealTime();
+BENCHMARK(BM_PeakMultiplyAddThreads)->Arg(1)->Arg(15)->UseManualTime();
+
+// The build on one thread and on several, and the peak loop on one thread and on as many
+// pinned threads, in turns within one run, so that all four see the same machine: the
+// best rate of each over the iterations, the gain of the threads and the share of the
+// peak. Arguments: points, parameters, threads, points of a stretch.
+void BM_NormalMatrixThreadGain(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0)), params = static_cast<int>(state.range(1)), ld = 500;
+    const int threads = static_cast<int>(state.range(2)), stretch = static_cast<int>(state.range(3));
+    std::vector<float> rjac(static_cast<std::size_t>(ld) * ld), vx(ld);
+    const Points p = made_up_points(points, params);
+    const double per_build = static_cast<double>(points) * (params * (params + 1) / 2.0 + params);
+    constexpr long steps = 200000;
+    // Processor seconds of all threads of the process.
+    auto processor = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+    };
+    double work_one = 1e30, work_many = 1e30;
+    auto build = [&](int on) {
+        std::fill(rjac.begin(), rjac.end(), 0.0f);
+        std::fill(vx.begin(), vx.end(), 0.0f);
+        const double c0 = processor();
+        const double t0 = korvane::Timing_Clock();
+        {
+            korvane::Normal_Matrix_Builder b(params, rjac.data(), ld, vx.data(), on);
+            for (int i = 0; i < points; i += stretch)
+                b.Add_Points(std::min(stretch, points - i), p.deriv.data() + static_cast<std::size_t>(i) * params, p.resid.data() + i,
+                             p.weight.data() + i);
+        }
+        const double t1 = korvane::Timing_Clock();
+        double& work = on == 1 ? work_one : work_many;
+        work = std::min(work, processor() - c0);
+        benchmark::DoNotOptimize(rjac.data());
+        benchmark::ClobberMemory();
+        return per_build / (t1 - t0);
+    };
+    double one = 0.0, many = 0.0, peak_one = 0.0, peak_many = 0.0;
+    for (auto _ : state) {
+        one = std::max(one, build(1));
+        many = std::max(many, build(threads));
+        peak_one = std::max(peak_one, bench_peak::peak_multiply_adds(steps) / bench_peak::peak_threads_seconds(1, steps));
+        peak_many = std::max(peak_many, threads * bench_peak::peak_multiply_adds(steps) / bench_peak::peak_threads_seconds(threads, steps));
+    }
+    state.counters["build_1"] = one;
+    state.counters["build_n"] = many;
+    state.counters["gain"] = many / one;
+    state.counters["peak_gain"] = peak_many / peak_one;
+    state.counters["share_of_peak_1"] = one / peak_one;
+    // Processor time of the threads' build over that of one thread (least of each).
+    state.counters["work_ratio"] = work_many / work_one;
+}
+BENCHMARK(BM_NormalMatrixThreadGain)->Args({20000, 150, 15, 4096})->Args({20000, 150, 4, 4096})->Args({20000, 150, 8, 4096})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <thread>
 
 #include "cycles/cycle_timing.h"
 #include "cycles/normal_equations.h"
@@ -29,11 +28,13 @@ namespace korvane {
 // element thus receives the same products in the same order, one multiply and one add
 // each: the bits of the one-point update for any tile cut and any thread count.
 //
-// On several threads the panels of a whole block are packed first, the threads taking
-// chunks of points in turn; then each thread takes pieces of the matrix, a run of tiles
-// over a few column panels and a band of rows, through every chunk of the block. A
-// thread waits only for chunks that other running threads have taken, so the block is
-// added whatever number of threads joins it.
+// On several threads each thread takes shares of the matrix in turn, a run of tiles
+// down a pair of column panels (or from the end of one pair into the next), and adds
+// every point of the block to it, chunk after chunk: it packs the a of its own column
+// panels into a buffer of its own and reads the d of its rows from the points' rows
+// where they lie, fetching those of the next chunk as it goes. A share reads only the
+// floats of its rows and columns, what it reads stays in its core's caches, and no
+// thread waits for another.
 //
 // The tiles add the products of a zero a(k) as well. A sum s + 0 d is s itself unless s
 // is -0 (it becomes +0) or a signalling NaN, or d is not finite (the sum turns NaN).
@@ -49,6 +50,9 @@ constexpr int Band_Floats = 8;     // floats a point in a row panel: the 6 rows 
 constexpr int Panel_Columns = 16;  // columns of a tile: two vectors of eight
 constexpr int Chunk_Points = 96;   // points that stream through a tile at a time
 constexpr int Tile_Floats = Tile_Rows * Panel_Columns;
+constexpr int Share_Chunk = 64;       // points that stream through a share's tiles at a time
+constexpr int Share_Panels = 2;       // column panels that the shares go down together
+constexpr double Uneven_Shares = 1.1;  // busiest thread's work over an even split, one share a thread
 
 // Points of a block: its panels stay in the shared cache.
 int block_points(int n) { return std::clamp((1 << 20) / std::max(n, 1), Chunk_Points, 4096); }
@@ -102,12 +106,32 @@ __attribute__((target_clones("avx2", "default"))) void pack_points(const float* 
     }
 }
 
+// The d of point i: in the packed row panels (8 floats a point) ...
+struct Packed_Rows {
+    const float* d;
+    inline __attribute__((always_inline)) const float* operator()(int i) const { return d + std::size_t(i) * Band_Floats; }
+    inline __attribute__((always_inline)) void fetch(int) const {}
+};
+// ... or in the point's own row, from float `at` on.
+// Each step also fetches float `ahead_at` of the row of point i of the next chunk
+// (`ahead` its rows, `fetches` of them) into the core's cache.
+struct Point_Rows {
+    const float* const* rows;
+    int at;
+    const float* const* ahead;
+    int ahead_at, fetches;
+    inline __attribute__((always_inline)) const float* operator()(int i) const { return rows[i] + at; }
+    inline __attribute__((always_inline)) void fetch(int i) const {
+        if (i < fetches) __builtin_prefetch(ahead[i] + ahead_at, 0, 1);
+    }
+};
+
 // count points through the sums of one tile (R rows by 8 H columns, row r at c + 16 r):
-// d the tile's row panel (8 floats a point), a its column panel (16 floats a point).
+// rows(i) the tile's R derivatives of point i, a its column panel (16 floats a point).
 // False, with the sums left as they were, when a sum turned NaN: a product of a zero
 // weighted derivative may be the cause.
-template <int R, int H>
-inline __attribute__((always_inline)) bool tile_points(const float* d, const float* a, int count, float* c) {
+template <int R, int H, class Rows>
+inline __attribute__((always_inline)) bool tile_points(Rows rows, const float* a, int count, float* c) {
     v8 s[R][H];
     for (int r = 0; r < R; ++r)
         for (int h = 0; h < H; ++h) s[r][h] = load8(c + Panel_Columns * r + 8 * h);
@@ -115,8 +139,10 @@ inline __attribute__((always_inline)) bool tile_points(const float* d, const flo
     for (int i = 0; i < count; ++i) {
         v8 x[H];
         for (int h = 0; h < H; ++h) x[h] = load8(a + std::size_t(i) * Panel_Columns + 8 * h);
+        const float* d = rows(i);
+        rows.fetch(i);
         for (int r = 0; r < R; ++r) {
-            const float dr = d[std::size_t(i) * Band_Floats + std::size_t(r)];
+            const float dr = d[r];
             for (int h = 0; h < H; ++h) s[r][h] += x[h] * dr;
         }
     }
@@ -141,33 +167,37 @@ inline __attribute__((always_inline)) bool tile_points(const float* d, const flo
 
 // The same, element by element, leaving out the products of a zero weighted derivative
 // as the one-point update does.
-void tile_points_skipping(const float* d, const float* a, int count, int rows_used, int columns, float* c) {
+template <class Rows>
+void tile_points_skipping(Rows rows, const float* a, int count, int rows_used, int columns, float* c) {
     for (int r = 0; r < rows_used; ++r)
         for (int k = 0; k < columns; ++k) {
             float s = c[Panel_Columns * r + k];
             for (int i = 0; i < count; ++i) {
                 const float ak = a[std::size_t(i) * Panel_Columns + std::size_t(k)];
                 if (ak == 0.0f) continue;
-                s += ak * d[std::size_t(i) * Band_Floats + std::size_t(r)];
+                s += ak * rows(i)[r];
             }
             c[Panel_Columns * r + k] = s;
         }
 }
 
-// One instance of the tile kernel per tile shape, each a function of its own so that
-// its sums keep all the vector registers; the wide form is chosen at run time.
-// Clang refuses noinline on a multiversioned function; its clones are reached through
-// the resolver only, so they stay out of line there anyway.
+// One instance of the tile kernel per tile shape and source of d, each a function of its
+// own so that its sums keep all the vector registers; the wide form is chosen at run
+// time. Clang refuses noinline on a multiversioned function; its clones are reached
+// through the resolver only, so they stay out of line there anyway.
 using Tile_Kernel = bool (*)(const float*, const float*, int, float*);
+using Share_Kernel = bool (*)(Point_Rows, const float*, int, float*);
 #if defined(__clang__)
 #define KORVANE_TILE_ATTRIBUTES __attribute__((target_clones("avx2", "default")))
 #else
 #define KORVANE_TILE_ATTRIBUTES __attribute__((target_clones("avx2", "default"), noinline))
 #endif
-#define KORVANE_TILE(R, H)                                                                                 \
-    KORVANE_TILE_ATTRIBUTES bool tile_##R##_##H(                                                           \
-        const float* d, const float* a, int count, float* c) {                                             \
-        return tile_points<R, H>(d, a, count, c);                                                          \
+#define KORVANE_TILE(R, H)                                                                                  \
+    KORVANE_TILE_ATTRIBUTES bool tile_##R##_##H(const float* d, const float* a, int count, float* c) {     \
+        return tile_points<R, H>(Packed_Rows{d}, a, count, c);                                              \
+    }                                                                                                       \
+    KORVANE_TILE_ATTRIBUTES bool share_tile_##R##_##H(Point_Rows rows, const float* a, int count, float* c) { \
+        return tile_points<R, H>(rows, a, count, c);                                                        \
     }
 KORVANE_TILE(1, 1) KORVANE_TILE(1, 2) KORVANE_TILE(2, 1) KORVANE_TILE(2, 2) KORVANE_TILE(3, 1) KORVANE_TILE(3, 2)
 KORVANE_TILE(4, 1) KORVANE_TILE(4, 2) KORVANE_TILE(5, 1) KORVANE_TILE(5, 2) KORVANE_TILE(6, 1) KORVANE_TILE(6, 2)
@@ -176,6 +206,44 @@ KORVANE_TILE(4, 1) KORVANE_TILE(4, 2) KORVANE_TILE(5, 1) KORVANE_TILE(5, 2) KORV
 // By rows - 1 and halves - 1.
 constexpr Tile_Kernel Tile_Kernels[Tile_Rows][2] = {{tile_1_1, tile_1_2}, {tile_2_1, tile_2_2}, {tile_3_1, tile_3_2},
                                                     {tile_4_1, tile_4_2}, {tile_5_1, tile_5_2}, {tile_6_1, tile_6_2}};
+constexpr Share_Kernel Share_Kernels[Tile_Rows][2] = {
+    {share_tile_1_1, share_tile_1_2}, {share_tile_2_1, share_tile_2_2}, {share_tile_3_1, share_tile_3_2},
+    {share_tile_4_1, share_tile_4_2}, {share_tile_5_1, share_tile_5_2}, {share_tile_6_1, share_tile_6_2}};
+
+// count points of n parameters into `panels` column panels from panel kp0 on, 16 floats
+// a point, panel after panel `stride` floats apart: a = w d, zeros past the last
+// parameter.
+__attribute__((target_clones("avx2", "default"))) void pack_columns(const float* const* rows, const float* weight, int count,
+                                                                     int n, int kp0, int panels, float* out,
+                                                                     std::size_t stride) {
+    for (int q = 0; q < panels; ++q) {
+        const int k0 = Panel_Columns * (kp0 + q);
+        float* o = out + std::size_t(q) * stride;
+        if (k0 + Panel_Columns <= n) {
+            for (int i = 0; i < count; ++i) {
+                const float* d = rows[i] + k0;
+                const float w = weight[i];
+                store8(o + std::size_t(i) * Panel_Columns, w * load8(d));
+                store8(o + std::size_t(i) * Panel_Columns + 8, w * load8(d + 8));
+            }
+            continue;
+        }
+        for (int i = 0; i < count; ++i) {
+            const float* d = rows[i];
+            const float w = weight[i];
+            float* p = o + std::size_t(i) * Panel_Columns;
+            int k = 0;
+            if (k0 + 8 <= n) {
+                store8(p, w * load8(d + k0));
+                k = 8;
+            } else {
+                store8(p, v8{});
+            }
+            store8(p + 8, v8{});
+            for (; k0 + k < n; ++k) p[k] = w * d[k0 + k];
+        }
+    }
+}
 
 // Sums of the normal vector: v(k) += a(k) r for the 16 columns of a panel.
 __attribute__((target_clones("avx2", "default"))) void vector_points(const float* a, const float* residual, int count,
@@ -267,22 +335,24 @@ Spare_Stores& spare_stores() {
 
 }  // namespace
 
-// One piece of storage for the copied rows, the panels and the sums, each part on
-// whole cache lines. One thread packs a chunk at a time, several the whole block.
+// One piece of storage for the copied rows, the panels of a chunk, the column panels of
+// every thread's share and the sums, each part on whole cache lines.
 void Normal_Matrix_Builder::take_store() {
     auto lines = [](std::size_t floats) { return (floats + 15) / 16 * 16; };
-    const std::size_t points = std::size_t(threads_ > 1 ? block_ : Chunk_Points);
-    weighted_stride_ = panel_stride(points, Panel_Columns);
-    plain_stride_ = panel_stride(points, Band_Floats);
+    weighted_stride_ = panel_stride(Chunk_Points, Panel_Columns);
+    plain_stride_ = panel_stride(Chunk_Points, Band_Floats);
+    share_stride_ = panel_stride(Share_Chunk, Panel_Columns);
     const std::size_t own = lines(std::size_t(block_) * std::size_t(n_));
     const std::size_t weighted = std::size_t(column_panels_) * weighted_stride_;
     const std::size_t plain = std::size_t(row_panels_) * plain_stride_;
+    const std::size_t shares = shares_.empty() ? 0 : std::size_t(threads_) * share_floats();
     const std::size_t sums = lines(tiles_.size() * Tile_Floats + std::size_t(column_panels_) * Panel_Columns);
-    store_ = spare_stores().take(own + weighted + plain + sums, store_size_);
+    store_ = spare_stores().take(own + weighted + plain + shares + sums, store_size_);
     own_ = store_;
     weighted_ = own_ + own;
     plain_ = weighted_ + weighted;
-    sums_ = plain_ + plain;
+    share_panels_ = plain_ + plain;
+    sums_ = share_panels_ + shares;
     careful_.assign(tiles_.size(), 0);
 }
 
@@ -300,12 +370,14 @@ Normal_Matrix_Builder::Normal_Matrix_Builder(int n, float* matrix, int ld, float
         return std::min(Panel_Columns * kp + columns - 1, n_ - 1) / Tile_Rows;
     };
     std::vector<double> cost;
+    std::vector<std::vector<int>> tile_at(static_cast<std::size_t>(column_panels_));  // by column and row panel
     for (int k0 = 0; k0 < column_panels_; k0 += 2)
         for (int jp = 0; jp <= last_row_panel(std::min(k0 + 1, column_panels_ - 1)); ++jp)
             for (int kp = k0; kp < std::min(k0 + 2, column_panels_); ++kp) {
                 if (jp > last_row_panel(kp)) continue;
                 const int columns = std::min(Panel_Columns, n_ - Panel_Columns * kp);
                 const int rows = std::min(Tile_Rows, n_ - Tile_Rows * jp);
+                tile_at[std::size_t(kp)].push_back(int(tiles_.size()));
                 // Rows below the first eight columns of the panel take the others only.
                 if (columns > 8 && Tile_Rows * jp > Panel_Columns * kp + 7)
                     tiles_.push_back({jp, kp, rows, 1, 8});
@@ -315,30 +387,68 @@ Normal_Matrix_Builder::Normal_Matrix_Builder(int n, float* matrix, int ld, float
                 const Tile& t = tiles_.back();
                 cost.push_back(2.0 * t.rows * t.halves + t.rows + t.halves + (jp == 0 ? 2.0 : 0.0));
             }
-    // Pieces of the tiles for the threads, runs of about equal work: a few per thread,
-    // so that a thread that starts late or is held up leaves its share to the others.
-    const int tiles = int(tiles_.size());
-    const int pieces = threads_ > 1 ? std::min(tiles, 2 * threads_) : 1;
-    double total = 0.0;
-    for (double c : cost) total += c;
-    pieces_.push_back(0);
-    double done = 0.0;
-    for (int t = 0; t < tiles; ++t) {
-        const int piece = int(pieces_.size());
-        // Cut where the work so far comes nearest to the piece's share.
-        const double target = total * piece / pieces;
-        if (piece < pieces && t > pieces_.back() && std::abs(done - target) <= std::abs(done + cost[std::size_t(t)] - target))
-            pieces_.push_back(t);
-        done += cost[std::size_t(t)];
-    }
-    pieces_.push_back(tiles);
     // A float of every cache line of a row, whatever the row's alignment.
     for (int f = 0; f < n_; f += 16) touches_.push_back(f);
     touches_.push_back(n_ - 1);
     rows_.resize(std::size_t(block_));
-    packed_.reset(new std::atomic<int>[std::size_t(block_ / Chunk_Points + 1)]);
     residual_.resize(std::size_t(block_));
     weight_.resize(std::size_t(block_));
+    if (threads_ <= 1) return;
+    // Shares of the tiles for the threads: the tiles row after row down each pair of
+    // column panels, both panels in a row, pair after pair, cut into runs of about equal
+    // work. One share a thread reads the least; where the cuts leave the threads' work
+    // too uneven, two a thread let the threads even it out, and also let a thread that
+    // starts late or is held up leave its part to the others. The largest go first.
+    const int tiles = int(tiles_.size());
+    double total = 0.0;
+    for (double c : cost) total += c;
+    std::vector<int> order;
+    for (int k0 = 0; k0 < column_panels_; k0 += Share_Panels) {
+        const int k1 = std::min(k0 + Share_Panels, column_panels_);
+        for (int jp = 0; jp <= last_row_panel(k1 - 1); ++jp)
+            for (int kp = k0; kp < k1; ++kp)
+                if (jp < int(tile_at[std::size_t(kp)].size())) order.push_back(tile_at[std::size_t(kp)][std::size_t(jp)]);
+    }
+    share_tiles_ = order;
+    std::vector<std::pair<double, Share>> made;
+    for (int per_thread = 1; per_thread <= 2; ++per_thread) {
+        made.clear();
+        const int wanted = std::min(tiles, per_thread * threads_);
+        auto add_share = [&](int from, int to, double work) {
+            int k0 = column_panels_, k1 = 0;
+            for (int g = from; g < to; ++g) {
+                k0 = std::min(k0, tiles_[std::size_t(order[std::size_t(g)])].kp);
+                k1 = std::max(k1, tiles_[std::size_t(order[std::size_t(g)])].kp + 1);
+            }
+            made.push_back({work, {k0, k1 - k0, from, to}});
+        };
+        // Cut where the work so far comes nearest to each share's part.
+        double done = 0.0, run_work = 0.0;
+        int run = 0, from = 0;
+        for (int g = 0; g < tiles; ++g) {
+            const double c = cost[std::size_t(order[std::size_t(g)])];
+            const double target = total * (run + 1) / wanted;
+            if (run + 1 < wanted && g > from && std::abs(done - target) <= std::abs(done + c - target)) {
+                add_share(from, g, run_work);
+                ++run;
+                from = g;
+                run_work = 0.0;
+            }
+            done += c;
+            run_work += c;
+        }
+        add_share(from, tiles, run_work);
+        std::stable_sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        // The work of the busiest thread when each share goes to the thread that is free
+        // first, against an even split.
+        std::vector<double> busy(std::size_t(threads_), 0.0);
+        for (const auto& m : made) *std::min_element(busy.begin(), busy.end()) += m.first;
+        if (*std::max_element(busy.begin(), busy.end()) <= Uneven_Shares * total / threads_) break;
+    }
+    for (const auto& m : made) {
+        shares_.push_back(m.second);
+        share_panels_most_ = std::max(share_panels_most_, m.second.panels);
+    }
 }
 
 Normal_Matrix_Builder::~Normal_Matrix_Builder() {
@@ -386,119 +496,152 @@ void Normal_Matrix_Builder::Add_Points(int count, const float* deriv, const floa
     }
 }
 
-// Points p0 .. p0 + count - 1 of the block into the panels from point `at` on.
-void Normal_Matrix_Builder::pack(int p0, int count, int at) {
-    pack_points(rows_.data() + p0, weight_.data() + p0, count, n_, weighted_ + std::size_t(at) * Panel_Columns,
-                weighted_stride_, plain_ + std::size_t(at) * Band_Floats, plain_stride_);
+std::size_t Normal_Matrix_Builder::share_floats() const {
+    return std::size_t(share_panels_most_) * share_stride_;
 }
 
-// The sums of a piece's tiles from the matrix and, for the tiles of the first rows,
-// the normal vector; elements outside the upper triangle start at zero and are never
+float* Normal_Matrix_Builder::vector_sums(int kp) const {
+    return sums_ + tiles_.size() * Tile_Floats + std::size_t(kp) * Panel_Columns;
+}
+
+// The sums of a tile from the matrix and, for a tile of the first rows, those of the
+// normal vector; elements outside the upper triangle start at zero and are never
 // written back.
-void Normal_Matrix_Builder::begin_piece(int piece) {
-    for (int t = pieces_[std::size_t(piece)]; t < pieces_[std::size_t(piece) + 1]; ++t) {
-        const Tile& tile = tiles_[std::size_t(t)];
-        float* c = sums_ + std::size_t(t) * Tile_Floats;
-        bool careful = false;
-        for (int r = 0; r < Tile_Rows; ++r)
-            for (int q = 0; q < Panel_Columns; ++q) {
-                const int j = Tile_Rows * tile.jp + r, k = Panel_Columns * tile.kp + q;
-                float x = 0.0f;
-                if (r < tile.rows && j <= k && k < n_) {
-                    x = matrix_[std::size_t(ld_) * std::size_t(k) + std::size_t(j)];
-                    careful = careful || delicate(x);
-                }
-                c[Panel_Columns * r + q] = x;
+void Normal_Matrix_Builder::begin_tile(int t) {
+    const Tile& tile = tiles_[std::size_t(t)];
+    float* c = sums_ + std::size_t(t) * Tile_Floats;
+    bool careful = false;
+    for (int r = 0; r < Tile_Rows; ++r)
+        for (int q = 0; q < Panel_Columns; ++q) {
+            const int j = Tile_Rows * tile.jp + r, k = Panel_Columns * tile.kp + q;
+            float x = 0.0f;
+            if (r < tile.rows && j <= k && k < n_) {
+                x = matrix_[std::size_t(ld_) * std::size_t(k) + std::size_t(j)];
+                careful = careful || delicate(x);
             }
-        careful_[std::size_t(t)] = careful ? 1 : 0;
-        if (tile.jp == 0) {
-            float* v = sums_ + tiles_.size() * Tile_Floats + std::size_t(tile.kp) * Panel_Columns;
-            for (int q = 0; q < Panel_Columns; ++q) {
-                const int k = Panel_Columns * tile.kp + q;
-                v[q] = k < n_ ? vector_[k] : 0.0f;
-            }
+            c[Panel_Columns * r + q] = x;
+        }
+    careful_[std::size_t(t)] = careful ? 1 : 0;
+    if (tile.jp == 0) {
+        float* v = vector_sums(tile.kp);
+        for (int q = 0; q < Panel_Columns; ++q) {
+            const int k = Panel_Columns * tile.kp + q;
+            v[q] = k < n_ ? vector_[k] : 0.0f;
         }
     }
 }
 
-// count points of the block from p0 on, packed from panel point `at` on, through the
-// tiles of a piece, tile after tile, and through the normal vector for the tiles of
-// the first rows. The rows of the next `next` points are fetched meanwhile, a share
-// before each tile, for the packing of the next chunk.
-void Normal_Matrix_Builder::chunk_piece(int piece, int p0, int count, int at, int next) {
-    const int t0 = pieces_[std::size_t(piece)], t1 = pieces_[std::size_t(piece) + 1];
-    const int lines = int(touches_.size()), quota = (next + (t1 - t0) - 1) / (t1 - t0);
+void Normal_Matrix_Builder::end_tile(int t) {
+    const Tile& tile = tiles_[std::size_t(t)];
+    const float* c = sums_ + std::size_t(t) * Tile_Floats;
+    for (int r = 0; r < tile.rows; ++r)
+        for (int q = 0; q < Panel_Columns; ++q) {
+            const int j = Tile_Rows * tile.jp + r, k = Panel_Columns * tile.kp + q;
+            if (j <= k && k < n_) matrix_[std::size_t(ld_) * std::size_t(k) + std::size_t(j)] = c[Panel_Columns * r + q];
+        }
+    if (tile.jp == 0) {
+        const float* v = vector_sums(tile.kp);
+        for (int q = 0; q < Panel_Columns; ++q) {
+            const int k = Panel_Columns * tile.kp + q;
+            if (k < n_) vector_[k] = v[q];
+        }
+    }
+}
+
+// count points of the block from p0 on, packed into the chunk's panels, through every
+// tile and through the normal vector for the tiles of the first rows. The rows of the
+// next `next` points are fetched meanwhile, a share before each tile, for the packing
+// of the next chunk.
+void Normal_Matrix_Builder::chunk_tiles(int p0, int count, int next) {
+    pack_points(rows_.data() + p0, weight_.data() + p0, count, n_, weighted_, weighted_stride_, plain_, plain_stride_);
+    const int tiles = int(tiles_.size()), lines = int(touches_.size()), quota = (next + tiles - 1) / tiles;
     int i = 0;
-    for (int t = t0; t < t1; ++t) {
+    for (int t = 0; t < tiles; ++t) {
         for (const int end = std::min(next, i + quota); i < end; ++i)
             for (int l = 0; l < lines; ++l) __builtin_prefetch(rows_[std::size_t(p0 + count + i)] + touches_[std::size_t(l)], 0, 2);
         const Tile& tile = tiles_[std::size_t(t)];
-        const float* a = weighted_ + std::size_t(tile.kp) * weighted_stride_ + std::size_t(at) * Panel_Columns;
-        const float* d = plain_ + std::size_t(tile.jp) * plain_stride_ + std::size_t(at) * Band_Floats;
+        const float* a = weighted_ + std::size_t(tile.kp) * weighted_stride_;
+        const float* d = plain_ + std::size_t(tile.jp) * plain_stride_;
         float* c = sums_ + std::size_t(t) * Tile_Floats + tile.first;
         if (careful_[std::size_t(t)] || !Tile_Kernels[tile.rows - 1][tile.halves - 1](d, a + tile.first, count, c))
-            tile_points_skipping(d, a + tile.first, count, tile.rows, 8 * tile.halves, c);
-        if (tile.jp == 0)
-            vector_points(a, residual_.data() + p0, count, sums_ + tiles_.size() * Tile_Floats + std::size_t(tile.kp) * Panel_Columns);
+            tile_points_skipping(Packed_Rows{d}, a + tile.first, count, tile.rows, 8 * tile.halves, c);
+        if (tile.jp == 0) vector_points(a, residual_.data() + p0, count, vector_sums(tile.kp));
     }
 }
 
-void Normal_Matrix_Builder::end_piece(int piece) {
-    for (int t = pieces_[std::size_t(piece)]; t < pieces_[std::size_t(piece) + 1]; ++t) {
-        const Tile& tile = tiles_[std::size_t(t)];
-        const float* c = sums_ + std::size_t(t) * Tile_Floats;
-        for (int r = 0; r < tile.rows; ++r)
-            for (int q = 0; q < Panel_Columns; ++q) {
-                const int j = Tile_Rows * tile.jp + r, k = Panel_Columns * tile.kp + q;
-                if (j <= k && k < n_) matrix_[std::size_t(ld_) * std::size_t(k) + std::size_t(j)] = c[Panel_Columns * r + q];
-            }
-        if (tile.jp == 0) {
-            const float* v = sums_ + tiles_.size() * Tile_Floats + std::size_t(tile.kp) * Panel_Columns;
-            for (int q = 0; q < Panel_Columns; ++q) {
-                const int k = Panel_Columns * tile.kp + q;
-                if (k < n_) vector_[k] = v[q];
-            }
+// Every point of the block through the tiles of a share, chunk after chunk: the a of
+// its column panels packed into `panels`, the d read in the points' rows. The rows'
+// floats that the share reads in the next chunk are fetched meanwhile, a part before
+// each tile.
+void Normal_Matrix_Builder::add_share(const Share& share, float* panels) {
+    const int* tiles = share_tiles_.data() + share.first;
+    const int count = share.end - share.first;
+    for (int i = 0; i < count; ++i) begin_tile(tiles[i]);
+    // A float of every cache line of the floats it reads in a point's row: its columns
+    // and the rows of its tiles.
+    std::vector<unsigned char> read(std::size_t(n_), 0);
+    std::fill(read.begin() + Panel_Columns * share.kp0, read.begin() + std::min(n_, Panel_Columns * (share.kp0 + share.panels)), 1);
+    for (int i = 0; i < count; ++i) {
+        const Tile& tile = tiles_[std::size_t(tiles[i])];
+        std::fill_n(read.begin() + Tile_Rows * tile.jp, tile.rows, 1);
+    }
+    std::vector<int> touches;
+    for (int f = 0; f < n_;) {
+        if (!read[std::size_t(f)]) {
+            ++f;
+            continue;
+        }
+        int to = f;
+        while (to < n_ && read[std::size_t(to)]) ++to;
+        for (int g = f; g < to; g += 16) touches.push_back(g);
+        touches.push_back(to - 1);
+        f = to;
+    }
+    const int lines = int(touches.size());
+    for (int p0 = 0; p0 < count_; p0 += Share_Chunk) {
+        const int points = std::min(Share_Chunk, count_ - p0);
+        const int next = std::min(Share_Chunk, count_ - p0 - points);
+        const float* const* rows = rows_.data() + p0;
+        pack_columns(rows, weight_.data() + p0, points, n_, share.kp0, share.panels, panels, share_stride_);
+        // Tile q fetches line q of the next chunk's rows as it goes; the lines beyond the
+        // tiles are fetched now.
+        for (int l = count; l < lines; ++l)
+            for (int i = 0; i < next; ++i) __builtin_prefetch(rows[points + i] + touches[std::size_t(l)], 0, 1);
+        for (int q = 0; q < count; ++q) {
+            const int t = tiles[q];
+            const Tile& tile = tiles_[std::size_t(t)];
+            const float* a = panels + std::size_t(tile.kp - share.kp0) * share_stride_;
+            float* c = sums_ + std::size_t(t) * Tile_Floats + tile.first;
+            const Point_Rows d{rows, Tile_Rows * tile.jp, rows + points, touches[std::size_t(q % lines)], q < lines ? next : 0};
+            if (careful_[std::size_t(t)] || !Share_Kernels[tile.rows - 1][tile.halves - 1](d, a + tile.first, points, c))
+                tile_points_skipping(d, a + tile.first, points, tile.rows, 8 * tile.halves, c);
+            if (tile.jp == 0) vector_points(a, residual_.data() + p0, points, vector_sums(tile.kp));
         }
     }
+    for (int i = 0; i < count; ++i) end_tile(tiles[i]);
 }
 
 void Normal_Matrix_Builder::add_block() {
     const double t0 = Timing_Clock();
     if (!store_) take_store();  // only when the builder is flushed before any point
-    const int chunks = (count_ + Chunk_Points - 1) / Chunk_Points;
-    const int pieces = int(pieces_.size()) - 1;
-    auto chunk_size = [&](int c) { return std::min(count_, (c + 1) * Chunk_Points) - c * Chunk_Points; };
     // Threads only pay for blocks of some size.
     const double work = double(count_) * double(n_) * double(n_) * 0.5;
-    if (threads_ <= 1 || pieces <= 1 || work < 1.0e6) {
+    if (shares_.size() <= 1 || work < 1.0e6) {
         // Chunk by chunk, so that the panels of a chunk stay in the core's caches.
-        for (int g = 0; g < pieces; ++g) begin_piece(g);
-        for (int c = 0; c < chunks; ++c) {
-            pack(c * Chunk_Points, chunk_size(c), 0);
-            for (int g = 0; g < pieces; ++g)
-                chunk_piece(g, c * Chunk_Points, chunk_size(c), 0, g == 0 && c + 1 < chunks ? chunk_size(c + 1) : 0);
+        const int tiles = int(tiles_.size());
+        for (int t = 0; t < tiles; ++t) begin_tile(t);
+        for (int p0 = 0; p0 < count_; p0 += Chunk_Points) {
+            const int points = std::min(Chunk_Points, count_ - p0);
+            chunk_tiles(p0, points, std::min(Chunk_Points, count_ - p0 - points));
         }
-        for (int g = 0; g < pieces; ++g) end_piece(g);
+        for (int t = 0; t < tiles; ++t) end_tile(t);
     } else {
-        // Every thread that joins packs chunks while there are any, then adds pieces
-        // while there are any, each chunk once it is packed. A thread waits only for a
-        // chunk that a running thread has taken.
-        std::atomic<int> next_chunk{0}, next_piece{0};
-        for (int c = 0; c < chunks; ++c) packed_[std::size_t(c)].store(0, std::memory_order_relaxed);
-        odx::Run_Tasks(threads_, threads_, [&](int) {
-            for (int c; (c = next_chunk.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
-                pack(c * Chunk_Points, chunk_size(c), c * Chunk_Points);
-                packed_[std::size_t(c)].store(1, std::memory_order_release);
-            }
-            for (int g; (g = next_piece.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
-                begin_piece(g);
-                for (int c = 0; c < chunks; ++c) {
-                    for (int spin = 0; packed_[std::size_t(c)].load(std::memory_order_acquire) == 0; ++spin)
-                        if (spin > 64) std::this_thread::yield();
-                    chunk_piece(g, c * Chunk_Points, chunk_size(c), c * Chunk_Points, 0);
-                }
-                end_piece(g);
-            }
+        // Every thread that joins takes shares while there are any.
+        std::atomic<int> next{0};
+        const int shares = int(shares_.size());
+        odx::Run_Tasks(threads_, threads_, [&](int task) {
+            float* panels = share_panels_ + std::size_t(task) * share_floats();
+            for (int s; (s = next.fetch_add(1, std::memory_order_relaxed)) < shares;) add_share(shares_[std::size_t(s)], panels);
         });
     }
     count_ = 0;

@@ -2,9 +2,7 @@
 // The normal matrix and vector of a least-squares cycle built from the points of a
 // pattern, on several threads with the results of the one-thread build: every element
 // adds the points in their order, and each thread owns whole tiles of the matrix.
-#include <atomic>
 #include <cstddef>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -45,36 +43,44 @@ public:
     struct Tile {
         int jp, kp, rows, halves, first;
     };
+    // A thread's part of the matrix: tiles share_tiles_[first .. end - 1] of the column
+    // panels kp0 .. kp0 + panels - 1.
+    struct Share {
+        int kp0, panels, first, end;
+    };
 
 private:
     void take_store();
     void hold(int p, const float* deriv, float residual, float weight);
     void add_block();
-    void pack(int p0, int count, int at);
-    void begin_piece(int piece);
-    void chunk_piece(int piece, int p0, int count, int at, int next);
-    void end_piece(int piece);
+    void begin_tile(int t);
+    void end_tile(int t);
+    void chunk_tiles(int p0, int count, int next);
+    void add_share(const Share& share, float* panels);
+    float* vector_sums(int kp) const;  // the sums of the vector for column panel kp
+    std::size_t share_floats() const;  // work storage of a thread's share
 
     int n_, ld_, threads_;
     float* matrix_;
     float* vector_;
     int block_ = 0, count_ = 0;
-    int column_panels_ = 0, row_panels_ = 0;
+    int column_panels_ = 0, row_panels_ = 0, share_panels_most_ = 0;
     std::vector<const float*> rows_;
     std::vector<float> residual_, weight_;
     // Work storage, reused from one builder to the next.
     float* store_ = nullptr;
     std::size_t store_size_ = 0;
-    float* own_ = nullptr;       // rows copied from callers, block_ x n
-    float* weighted_ = nullptr;  // w d per column panel, 16 floats a point
-    float* plain_ = nullptr;     // d per row panel, 8 floats a point
-    std::size_t weighted_stride_ = 0, plain_stride_ = 0;
+    float* own_ = nullptr;           // rows copied from callers, block_ x n
+    float* weighted_ = nullptr;      // w d of a chunk per column panel, 16 floats a point
+    float* plain_ = nullptr;         // d of a chunk per row panel, 8 floats a point
+    float* share_panels_ = nullptr;  // w d of a share's chunk, per thread
+    std::size_t weighted_stride_ = 0, plain_stride_ = 0, share_stride_ = 0;
     float* sums_ = nullptr;  // the matrix tiles and the vector while a block is added
     std::vector<Tile> tiles_;
-    std::vector<int> pieces_;             // first tile of each piece, then the end
+    std::vector<Share> shares_;           // on several threads, the largest first
+    std::vector<int> share_tiles_;
     std::vector<unsigned char> careful_;  // per tile: sums that a zero product changes
     std::vector<int> touches_;            // floats of a row, one in every cache line
-    std::unique_ptr<std::atomic<int>[]> packed_;  // per chunk of a block: its panels are ready
 };
 
 // The builder that the point calculations of the current cycle feed (null outside the

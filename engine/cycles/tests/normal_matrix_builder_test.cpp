@@ -85,16 +85,18 @@ bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
 }
 
 // Orders below, at and above the tile sizes (6 rows, 8 and 16 columns, and 48 where
-// both meet) and the cuts into pieces, point counts below and above a chunk (96) and a
-// block, and enough points for the threads to share the blocks of the larger orders
-// (a block of little work is added on one thread).
+// both meet) and the cuts into the threads' shares (pairs of column panels, the last
+// one narrow or of a single column, fewer tiles than threads), point counts below and
+// above a chunk (96, and 64 for a share) and a block, and enough points for the threads
+// to share the blocks of the larger orders (a block of little work is added on one
+// thread).
 TEST(NormalMatrixBuilder, AnyThreadCountAndFeedingGiveTheBitsOfTheOnePointUpdate) {
     struct Case {
         int n, count;
     } cases[] = {{1, 7},     {2, 95},     {5, 96},    {6, 97},    {7, 300},   {8, 191},   {9, 193},   {15, 250},
                  {16, 1000}, {17, 9000},  {23, 4100}, {31, 100},  {33, 777},  {47, 1},    {48, 2000}, {49, 1300},
                  {95, 700},  {96, 1100},  {97, 900},  {150, 4200}, {151, 257}, {160, 500}, {161, 700}, {167, 1500},
-                 {279, 4000}};
+                 {279, 4000}, {32, 4096}, {145, 2000}, {24, 4097}};
     const std::vector<std::vector<int>> feedings = {{1 << 30}, {4096}, {37}, {1, 3, 400, 96, 5000, 2}};
     unsigned seed = 1;
     for (const Case& c : cases) {
