@@ -55,6 +55,49 @@ float scattering_factor(const Nuclear_Atom& at, bool electrons, float s2, float&
     return f;
 }
 
+// h R and the products of h with the translation of an operator, the same for every
+// atom, and 2 pi h R (the derivatives of the phase by the coordinates).
+struct Rotated {
+    float hr0, hr1, hr2, ht0, ht1, ht2;
+    float dp0 = 0.0f, dp1 = 0.0f, dp2 = 0.0f;
+};
+
+// Displacement factor, cosine and sine of the phase of a point atom for one operator.
+struct Point_Term {
+    float T, Cos, Sin;
+};
+
+// The terms of the nop operators of a point atom (the first, then first to first + nop - 2,
+// 0-based), the sine only when with_sine: the phases and displacement factors first, then
+// the cosines and sines in a loop of their own, with the expressions of one operator at a
+// time.
+void point_terms(const Rotated* rotated, const Nuclear_Atom& at, int first, int nop, bool with_sine,
+                 std::vector<Point_Term>& terms) {
+    terms.resize(static_cast<std::size_t>(nop));
+    const auto& b = at.beta;
+    for (int q = 0; q < nop; ++q) {
+        const Rotated& rot = rotated[q == 0 ? 0 : first + q - 1];
+        const float hr0 = rot.hr0, hr1 = rot.hr1, hr2 = rot.hr2;
+        float T = 1.0f;
+        if (at.Anisotropic)
+            T = std::exp(-(b[0] * hr0 * hr0 + b[1] * hr1 * hr1 + b[2] * hr2 * hr2 + 2.0f * b[3] * hr0 * hr1 +
+                           2.0f * b[4] * hr0 * hr2 + 2.0f * b[5] * hr1 * hr2));
+        terms[static_cast<std::size_t>(q)].T = T;
+        // The phase goes through Sin until its cosine and sine are taken.
+        terms[static_cast<std::size_t>(q)].Sin =
+            Two_Pi * (hr0 * at.x[0] + hr1 * at.x[1] + hr2 * at.x[2] + rot.ht0 + rot.ht1 + rot.ht2);
+    }
+    if (with_sine) {
+        for (Point_Term& t : terms) {
+            const float phi = t.Sin;
+            t.Cos = std::cos(phi);
+            t.Sin = std::sin(phi);
+        }
+    } else {
+        for (Point_Term& t : terms) t.Cos = std::cos(t.Sin);
+    }
+}
+
 }  // namespace
 
 void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s2, float stored_a, float stored_b,
@@ -70,11 +113,16 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
     thread_local std::vector<Form_Sums> forms;
     forms.clear();
     thread_local std::vector<int> ops;
+    thread_local std::vector<Point_Term> terms;
+    struct Species_Factor {
+        const Chemical_Species* Species;
+        bool Use_Table;
+        float f, g;
+    };
+    thread_local std::vector<Species_Factor> factors;
+    factors.clear();
     // h R and the products of h with the translation of every operator, the same for
     // every atom.
-    struct Rotated {
-        float hr0, hr1, hr2, ht0, ht1, ht2;
-    };
     thread_local std::vector<Rotated> rotated;
     rotated.resize(static_cast<std::size_t>(nops));
     for (int o = 0; o < nops; ++o) {
@@ -83,6 +131,10 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                                                 h * op.R[0][1] + k * op.R[1][1] + l * op.R[2][1],
                                                 h * op.R[0][2] + k * op.R[1][2] + l * op.R[2][2],
                                                 h * op.t[0], k * op.t[1], l * op.t[2]};
+        Rotated& r = rotated[static_cast<std::size_t>(o)];
+        r.dp0 = Two_Pi * r.hr0;
+        r.dp1 = Two_Pi * r.hr1;
+        r.dp2 = Two_Pi * r.hr2;
     }
 
     float P = 0.0f, Q = 0.0f, V = 0.0f, W = 0.0f, Tg = 0.0f, U = 0.0f, R = 0.0f, S = 0.0f;
@@ -91,8 +143,17 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
         const Nuclear_Atom& at = phase.Atoms[j];
         Atom_Sums& a = sums[j];
         a.Tiso = at.Anisotropic ? 1.0f : std::exp(-s2 * at.Biso);
-        float g = 0.0f;
-        const float f = scattering_factor(at, phase.Electrons, s2, g);
+        // The scattering factor once per species (and kind of factor) of the reflection.
+        float g = 0.0f, f = 0.0f;
+        std::size_t sp = 0;
+        while (sp < factors.size() && (factors[sp].Species != at.Species || factors[sp].Use_Table != at.Use_Table)) ++sp;
+        if (sp < factors.size()) {
+            f = factors[sp].f;
+            g = factors[sp].g;
+        } else {
+            f = scattering_factor(at, phase.Electrons, s2, g);
+            if (factors.size() < 16) factors.push_back({at.Species, at.Use_Table, f, g});
+        }
         // Form factor of the atom: per atom for the isotropic objects, per operator
         // for oriented and SASH atoms; (1, 0) for a point.
         float ffr = 1.0f, ffi = 0.0f;
@@ -151,28 +212,66 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                 a.Cr = m->Cr;
                 a.Sr = m->Sr;
             } else {
+                point_terms(rotated.data(), at, first, nop, centric, terms);
                 float cr = 0.0f, sr = 0.0f;
                 for (int q = 0; q < nop; ++q) {
-                    const Rotated& rot = rotated[static_cast<std::size_t>(q == 0 ? 0 : first + q - 1)];
-                    const float hr0 = rot.hr0, hr1 = rot.hr1, hr2 = rot.hr2;
-                    float T = 1.0f;
-                    if (at.Anisotropic)
-                        T = std::exp(-(b[0] * hr0 * hr0 + b[1] * hr1 * hr1 + b[2] * hr2 * hr2 + 2.0f * b[3] * hr0 * hr1 +
-                                       2.0f * b[4] * hr0 * hr2 + 2.0f * b[5] * hr1 * hr2));
-                    const float phi =
-                        Two_Pi * (hr0 * at.x[0] + hr1 * at.x[1] + hr2 * at.x[2] + rot.ht0 + rot.ht1 + rot.ht2);
-                    const float c = T * std::cos(phi);
-                    const float s = T * std::sin(phi);
-                    cr += c;
-                    if (centric) sr += s;
+                    const Point_Term& t = terms[static_cast<std::size_t>(q)];
+                    cr += t.T * t.Cos;
+                    if (centric) sr += t.T * t.Sin;
                 }
                 a.Cr = cr;
                 a.Sr = sr;
                 if (m) *m = {key, true, cr, sr};
             }
+        } else if (!has_form) {
+            // A point scatterer with derivatives: the phases and their cosines and sines
+            // first, then the sums in operator order, kept in registers.
+            point_terms(rotated.data(), at, first, nop, true, terms);
+            float cr = 0.0f, sr = 0.0f;
+            float dcr0 = 0.0f, dcr1 = 0.0f, dcr2 = 0.0f, dsr0 = 0.0f, dsr1 = 0.0f, dsr2 = 0.0f;
+            for (int q = 0; q < nop; ++q) {
+                const Point_Term& t = terms[static_cast<std::size_t>(q)];
+                const Rotated& rot = rotated[static_cast<std::size_t>(q == 0 ? 0 : first + q - 1)];
+                const float c = t.T * t.Cos;
+                const float s = t.T * t.Sin;
+                cr += c;
+                dcr0 -= s * rot.dp0;
+                dcr1 -= s * rot.dp1;
+                dcr2 -= s * rot.dp2;
+                if (centric) {
+                    sr += s;
+                    dsr0 += c * rot.dp0;
+                    dsr1 += c * rot.dp1;
+                    dsr2 += c * rot.dp2;
+                }
+            }
+            a.Cr = cr;
+            a.Sr = sr;
+            a.dCr[0] = dcr0, a.dCr[1] = dcr1, a.dCr[2] = dcr2;
+            a.dSr[0] = dsr0, a.dSr[1] = dsr1, a.dSr[2] = dsr2;
+            if (at.Anisotropic) {
+                std::array<float, 6> dc{}, ds{};
+                for (int q = 0; q < nop; ++q) {
+                    const Point_Term& t = terms[static_cast<std::size_t>(q)];
+                    const Rotated& rot = rotated[static_cast<std::size_t>(q == 0 ? 0 : first + q - 1)];
+                    const float hr0 = rot.hr0, hr1 = rot.hr1, hr2 = rot.hr2;
+                    const std::array<float, 6> dlnT{-hr0 * hr0,        -hr1 * hr1,        -hr2 * hr2,
+                                                    -2.0f * hr0 * hr1, -2.0f * hr0 * hr2, -2.0f * hr1 * hr2};
+                    const float c = t.T * t.Cos;
+                    const float s = t.T * t.Sin;
+                    for (int u = 0; u < 6; ++u) {
+                        dc[static_cast<std::size_t>(u)] += c * dlnT[static_cast<std::size_t>(u)];
+                        if (centric) ds[static_cast<std::size_t>(u)] += s * dlnT[static_cast<std::size_t>(u)];
+                    }
+                }
+                for (int u = 0; u < 6; ++u) {
+                    a.dCr[static_cast<std::size_t>(3 + u)] = dc[static_cast<std::size_t>(u)];
+                    a.dSr[static_cast<std::size_t>(3 + u)] = ds[static_cast<std::size_t>(u)];
+                }
+            }
         }
         ops.clear();
-        if (has_form || der_atom)
+        if (has_form)
             for (int q = 0; q < nop; ++q) ops.push_back(q == 0 ? 0 : first + q - 1);
         for (const int o : ops) {
             const Rotated& rot = rotated[static_cast<std::size_t>(o)];
@@ -200,26 +299,6 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                 Two_Pi * (hr0 * at.x[0] + hr1 * at.x[1] + hr2 * at.x[2] + rot.ht0 + rot.ht1 + rot.ht2);
             const float c = T * std::cos(phi);
             const float s = T * std::sin(phi);
-            if (!has_form) {
-                // A point scatterer: the real sums alone.
-                a.Cr += c;
-                if (centric) a.Sr += s;
-                if (!der_atom) continue;
-                for (int q = 0; q < 3; ++q) {
-                    const float dp = Two_Pi * (q == 0 ? hr0 : q == 1 ? hr1 : hr2);
-                    a.dCr[q] -= s * dp;
-                    if (centric) a.dSr[q] += c * dp;
-                }
-                if (at.Anisotropic) {
-                    const std::array<float, 6> dlnT{-hr0 * hr0,        -hr1 * hr1,        -hr2 * hr2,
-                                                    -2.0f * hr0 * hr1, -2.0f * hr0 * hr2, -2.0f * hr1 * hr2};
-                    for (int q = 0; q < 6; ++q) {
-                        a.dCr[3 + q] += c * dlnT[static_cast<std::size_t>(q)];
-                        if (centric) a.dSr[3 + q] += s * dlnT[static_cast<std::size_t>(q)];
-                    }
-                }
-                continue;
-            }
             a.Cr += ffr * c;
             a.Ci += ffi * c;
             if (centric) {
