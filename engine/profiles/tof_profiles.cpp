@@ -45,7 +45,8 @@ void prepare_point_terms(const Tof_Inputs& in, Tof_Reflection& r) {
 
 // One reflection at time x: the intensity share, and the derivatives added to deriv.
 inline float reflection_at_point(float x, const Tof_Inputs& in, const Tof_Reflection& r, const float* d,
-                                 const std::vector<signed char>& roles, int npar, std::span<float> deriv) {
+                                 const std::vector<signed char>& roles, int npar, std::span<float> deriv,
+                                 float* profile_value = nullptr) {
     const float xi = in.Value[idx(Tof_Par::LorStr)];
     const float T = Tof_Position(in, r);
     const float delta = x - T;
@@ -98,6 +99,7 @@ inline float reflection_at_point(float x, const Tof_Inputs& in, const Tof_Reflec
         default:
             return 0.0f;
     }
+    if (profile_value) *profile_value = omega;
     const float term = in.Value[idx(Tof_Par::Scale)] * r.Intensity_Factor * omega;
     const float y = r.FF * r.Corr * term;
     if (npar <= 0 || omega <= 1.0e-10f) return y;
@@ -357,9 +359,9 @@ float Calc_Yi_Point_TOF(float x, const Tof_Inputs& in, std::span<const Tof_Refle
 }
 
 float Add_Yi_Point_TOF(float x, const Tof_Inputs& in, const Tof_Reflection& r, const float* dersto,
-                       const std::vector<signed char>& roles, int npar, std::span<float> deriv) {
+                       const std::vector<signed char>& roles, int npar, std::span<float> deriv, float* profile_value) {
     if (!r.Valid) return 0.0f;
-    return reflection_at_point(x, in, r, dersto, roles, npar, deriv);
+    return reflection_at_point(x, in, r, dersto, roles, npar, deriv, profile_value);
 }
 
 }  // namespace korvane

@@ -85,9 +85,11 @@ float Calc_Yi_Point_TOF(float x, const Tof_Inputs& in, std::span<const Tof_Refle
                         std::span<float> deriv);
 
 // One reflection j's share of the profile sum at time x, its derivatives added to
-// deriv (npar entries; the same sums as adding Calc_Yi_Point_TOF of j alone).
+// deriv (npar entries; the same sums as adding Calc_Yi_Point_TOF of j alone). The
+// profile function's value Omega goes to *profile_value when given.
 float Add_Yi_Point_TOF(float x, const Tof_Inputs& in, const Tof_Reflection& r, const float* dersto,
-                       const std::vector<signed char>& roles, int npar, std::span<float> deriv);
+                       const std::vector<signed char>& roles, int npar, std::span<float> deriv,
+                       float* profile_value = nullptr);
 
 // Class of every refined parameter 1..npar for the point routine; the parameter
 // numbers of the strain, size and hkl-shift coefficients of the phase.

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <limits>
 
 #include "math/parallel_tasks.h"
+#include "math/profiles/tof_peak_shapes.h"
 #include "profiles/profile_slots.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -47,16 +49,42 @@ constexpr std::size_t Max_Kept_Values = std::size_t{1} << 22;
 void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int npts, const Point_Pattern_Inputs& pat,
                                         std::span<const Point_Phase_Inputs> phases,
                                         std::span<const Reflection_Profile> refl) {
+    Begin_Stretch(calls, npts, static_cast<int>(refl.size()), [&](int j, Peak_Shape_Key& key) {
+        const Reflection_Profile& r = refl[static_cast<std::size_t>(j)];
+        return r.Valid && r.Phase >= 1 && static_cast<std::size_t>(r.Phase) <= phases.size() &&
+               Peak_Shape_Of(pat, phases[static_cast<std::size_t>(r.Phase - 1)], r, key);
+    });
+}
+
+bool Tof_Peak_Shape(const Tof_Inputs& in, const Tof_Reflection& r, Peak_Shape_Key& key) {
+    if (!r.Valid || (in.Npr != Npr_TOF_BtB && in.Npr != Npr_TOF_BtB_Alt)) return false;
+    key.Bits = {std::bit_cast<std::uint32_t>(Tof_Position(in, r)), std::bit_cast<std::uint32_t>(r.Fwhm),
+                std::bit_cast<std::uint32_t>(r.Eta),                std::bit_cast<std::uint32_t>(r.Alpha),
+                std::bit_cast<std::uint32_t>(r.Beta),               static_cast<std::uint32_t>(r.Gamma > 0.001f),
+                static_cast<std::uint32_t>(in.Npr)};
+    return true;
+}
+
+void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int npts, int nref,
+                                        const std::function<bool(int, Peak_Shape_Key&)>& shape_of) {
     if (++Epoch == 0) {
         // A new count: nothing kept so far can be told apart any more.
         std::fill(Point_Epoch.begin(), Point_Epoch.end(), 0u);
         std::fill(Key_Epoch.begin(), Key_Epoch.end(), 0u);
+        std::fill(Key_Seen.begin(), Key_Seen.end(), 0u);
+        Calculation_Epoch = 0;
         Epoch = 1;
     }
-    const int nref = static_cast<int>(refl.size());
-    if (Key.size() != refl.size()) {
-        Key.assign(refl.size(), {});
-        Key_Epoch.assign(refl.size(), 0u);
+    const std::size_t refs = static_cast<std::size_t>(std::max(nref, 0));
+    if (Key.size() != refs) {
+        Key.assign(refs, {});
+        Key_Epoch.assign(refs, 0u);
+        Key_Seen.assign(refs, 0u);
+    }
+    // The points of a calculation come in ascending order.
+    if (!calls.empty()) {
+        if (Calculation_Epoch == 0 || calls.front().i <= Last_Point) Calculation_Epoch = Epoch;
+        Last_Point = calls.back().i;
     }
     const std::size_t points = static_cast<std::size_t>(std::max(npts, 0));
     if (Point_Epoch.size() < points) {
@@ -86,11 +114,10 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
         hi = std::max(hi, c.last - 1);
     }
     for (int j = lo; j <= hi; ++j) {
-        const Reflection_Profile& r = refl[static_cast<std::size_t>(j)];
         Peak_Shape_Key key;
-        const bool shaped = r.Valid && r.Phase >= 1 && static_cast<std::size_t>(r.Phase) <= phases.size() &&
-                            Peak_Shape_Of(pat, phases[static_cast<std::size_t>(r.Phase - 1)], r, key);
+        const bool shaped = shape_of(j, key);
         std::uint32_t& e = Key_Epoch[static_cast<std::size_t>(j)];
+        Key_Seen[static_cast<std::size_t>(j)] = Epoch;
         if (!shaped) {
             e = 0;
         } else if (e == 0 || !(Key[static_cast<std::size_t>(j)] == key)) {
@@ -106,9 +133,11 @@ float* Bragg_Profile_Store::Slots(int i) {
     return Point_Values[static_cast<std::size_t>(i - 1)].data();
 }
 
-bool Bragg_Profile_Store::Shape_Kept(int j, const Peak_Shape_Key& key) const {
-    return j >= 0 && static_cast<std::size_t>(j) < Key_Epoch.size() && Key_Epoch[static_cast<std::size_t>(j)] != 0 &&
-           Key[static_cast<std::size_t>(j)] == key;
+const Peak_Shape_Key* Bragg_Profile_Store::Calculated_Shape(int j) const {
+    if (j < 0 || static_cast<std::size_t>(j) >= Key_Epoch.size()) return nullptr;
+    const std::size_t jj = static_cast<std::size_t>(j);
+    if (Key_Epoch[jj] == 0 || Calculation_Epoch == 0 || Key_Seen[jj] < Calculation_Epoch) return nullptr;
+    return &Key[jj];
 }
 
 namespace {
@@ -153,7 +182,17 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
                                 Profile_State& st, int npts, float floor_yc) {
     const int npr = phase.Npr;
     Reflection_Sums out;
-    const float P = r.Position, H = r.H;
+    // An axial-divergence or back-to-back exponential peak that the cycle's calculation
+    // reached stands where that calculation put it (its zero and shifts, summed in its
+    // order); a back-to-back exponential takes the calculation's whole shape.
+    const bool tof_shape = pat.Uni == 1 && (npr == Npr_TOF_BtB || npr == Npr_TOF_BtB_Alt);
+    const Peak_Shape_Key* shape =
+        pat.Kept && ((pat.Uni == 0 && (npr == Npr_TCH || npr == Npr_Axial_PV)) || tof_shape)
+            ? pat.Kept->Calculated_Shape(k)
+            : nullptr;
+    if (shape && shape->Bits[6] != static_cast<std::uint32_t>(npr)) shape = nullptr;
+    auto bits = [&](int b) { return std::bit_cast<float>(shape->Bits[static_cast<std::size_t>(b)]); };
+    const float P = r.Position, H = shape && tof_shape ? bits(1) : r.H;
     float DL = pat.Wdt * H, DR = pat.Wdt * H, HR = H;
     bool asym = P <= pat.AsyLim;
     if (npr == Npr_Split_PV) {
@@ -183,8 +222,8 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
             S = pat.Tof_Quadratic * r.d * r.d + pat.Tof_Zero;
         }
         if (npr != Npr_TCH) {
-            DL = pat.Wdt * (H + 1.3862944f / r.Alpha);
-            DR = pat.Wdt * (H + 1.3862944f / r.Beta);
+            DL = pat.Wdt * (H + 1.3862944f / (shape ? bits(3) : r.Alpha));
+            DR = pat.Wdt * (H + 1.3862944f / (shape ? bits(4) : r.Beta));
         }
     } else {
         asym = false;
@@ -193,7 +232,7 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
         Z = pat.Zero;
         S = pat.Tof_Quadratic * dinv * dinv;
     }
-    const float Pc = P + Z + S;
+    const float Pc = shape ? bits(0) : P + Z + S;
     bool excluded = false;
     for (const Excluded_Region& e : pat.Excluded) {
         if (e.Low - pat.Excluded_Widening * DL <= Pc && Pc <= e.High + pat.Excluded_Widening * DR) {
@@ -230,14 +269,20 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
         tt1 = std::tan(0.5f * P / deg_per_rad);
         tt2 = std::tan(P / deg_per_rad);
     }
+    st.Axial_Alt = false;
+    // The back-to-back exponential's terms as the point routine makes them.
+    odx::tof_detail::Back_To_Back_Shape btb;
+    if (shape && tof_shape)
+        odx::tof_detail::prepare_back_to_back(bits(3), bits(4), H, bits(2), shape->Bits[5] != 0, btb);
     st.Asym_On = asym;
     st.Fwhm = H;
     st.Fwhm_Right = HR;
     st.Peak_Pos = Pc;
-    // Values the cycle made with this very shape are taken as they are.
+    // The values the calculation made are taken where the peak has every bit of the
+    // shape it was made with.
     Peak_Shape_Key key;
-    const bool kept = pat.Kept && pat.Uni == 0 && (npr == Npr_TCH || npr == Npr_Axial_PV) &&
-                      state_key(st, npr, P, pat.AsyLim, key) && pat.Kept->Shape_Kept(k, key);
+    const bool same_shape = shape && (tof_shape || (state_key(st, npr, P, pat.AsyLim, key) && key == *shape));
+    const bool kept = same_shape && pat.Take_Kept;
     const float asym1 = Slot(phase, 14), asym2 = Slot(phase, 35), asym3 = Slot(phase, 36), asym4 = Slot(phase, 37);
     double Sc = 0.0, So = 0.0;
     long taken = 0, evaluated = 0;
@@ -272,7 +317,8 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
         } else {
             st.X_Point = x;
             st.Delta = delta;
-            y = Profile_Function_Value(st, npr, u, Pc);
+            y = shape && tof_shape ? static_cast<float>(odx::tof_detail::back_to_back_pseudo_voigt_at(btb, delta, nullptr))
+                                   : Profile_Function_Value(st, npr, u, Pc);
             ++evaluated;
         }
         if (asym) {

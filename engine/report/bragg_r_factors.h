@@ -13,17 +13,23 @@
 #include "profiles/contributing_reflections.h"
 #include "profiles/peak_shapes.h"
 #include "profiles/point_intensity.h"
+#include "profiles/tof_profiles.h"
 
 namespace korvane {
 
 // The profile values Omega of a pattern's axial-divergence peaks (codes 7 and 12) as
-// the cycle's calculation of the points made them, kept for the apportioning: a value
-// is taken where the peak's shape (position, width, mixing, axial pair, switches) has
-// every bit of the one the apportioning forms, and evaluated again elsewhere, so that
-// the sums are those of the profiles evaluated anew.
+// the cycle's calculation of the points made them, with the shape of every peak it
+// reached (position, width, mixing, axial pair, switches), kept for the apportioning:
+// the apportioning forms those peaks from the very shape the calculation used and takes
+// the kept values, so that its sums are those of the profiles whose chi2 the cycle
+// computed, evaluated anew.
 struct Bragg_Profile_Store {
-    // Stretches of points calculated so far (0: none).
+    // Stretches of points calculated so far (0: none), and the first stretch of the
+    // latest calculation (a stretch that starts at or before the last point of the one
+    // before begins a new calculation).
     std::uint32_t Epoch = 0;
+    std::uint32_t Calculation_Epoch = 0;
+    int Last_Point = 0;
     // Per point (0-based): the first reflection (0-based) of its values, their count,
     // the stretch that made them (0: none kept) and the values (NaN where the peak did
     // not reach the point).
@@ -31,21 +37,32 @@ struct Bragg_Profile_Store {
     std::vector<std::uint32_t> Point_Epoch;
     std::vector<std::vector<float>> Point_Values;
     std::size_t Total = 0;  // values held
-    // Per reflection (0-based): its shape since stretch Key_Epoch (0: no kept shape).
+    // Per reflection (0-based): its shape since stretch Key_Epoch (0: no kept shape),
+    // and the last stretch that reached it.
     std::vector<Peak_Shape_Key> Key;
-    std::vector<std::uint32_t> Key_Epoch;
+    std::vector<std::uint32_t> Key_Epoch, Key_Seen;
 
     // Before a stretch of points whose reflections are prepared: the shape of every
     // reflection they reach (pat, phases and refl as the point routine reads them) and
     // room for the points' values, npts points and nref reflections in all.
     void Begin_Stretch(std::span<const Point_Call> calls, int npts, const Point_Pattern_Inputs& pat,
                        std::span<const Point_Phase_Inputs> phases, std::span<const Reflection_Profile> refl);
+    // The same with the shape of reflection j (0-based) of nref from shape_of (false:
+    // no kept shape): time of flight gives Tof_Peak_Shape's.
+    void Begin_Stretch(std::span<const Point_Call> calls, int npts, int nref,
+                       const std::function<bool(int, Peak_Shape_Key&)>& shape_of);
     // Where the point routine writes the values of point i (1-based) of the stretch
     // (Point_Pattern_Inputs::Profile_Values), or null when none are kept for it.
     float* Slots(int i);
-    // True when reflection j (0-based) has kept values made with the shape of key.
-    bool Shape_Kept(int j, const Peak_Shape_Key& key) const;
+    // The shape with which the latest calculation formed reflection j (0-based); false
+    // when that calculation did not reach it.
+    const Peak_Shape_Key* Calculated_Shape(int j) const;
 };
+
+// The key of a back-to-back exponential peak of time of flight (codes 9 and 10) as the
+// point routine forms it: position, FWHM, mixing, rise and decay, the Lorentzian switch;
+// false for other codes.
+bool Tof_Peak_Shape(const Tof_Inputs& in, const Tof_Reflection& r, Peak_Shape_Key& key);
 
 // What the apportioning needs of a pattern.
 struct Bragg_Pattern {
@@ -67,9 +84,12 @@ struct Bragg_Pattern {
     float Tof_Zero = 0.0f;            // zero of the resolution file
     float Tof_Extra = 0.0f;           // extra term of the resolution file
     int Threads = 1;                  // threads for the reflections' profile sums
-    // Profile values kept from the cycle (reflection k of the list is reflection k of the
-    // store), or null.
+    // The cycle's shapes and profile values (reflection k of the list is reflection k of
+    // the store), or null: the peaks of codes 7 and 12 that the latest calculation
+    // reached are formed with its shapes, and their kept values taken when Take_Kept is
+    // set (evaluated again otherwise, with the same bits).
     const Bragg_Profile_Store* Kept = nullptr;
+    bool Take_Kept = true;
 };
 
 // A phase in the pattern: its profile code and its 1800 non-atomic slots (slot s is

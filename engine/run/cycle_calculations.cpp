@@ -1074,7 +1074,8 @@ void point_value(const Pattern_Work& w, int n, int np, int i, int first, int las
             const int nd = w.pat.Refined ? np : 0;
             yc += Add_Yi_Point_TOF(x, w.tof_in[static_cast<std::size_t>(k - 1)], w.tof_refl[static_cast<std::size_t>(j)],
                                    nd > 0 ? w.rows[static_cast<std::size_t>(j)] : nullptr,
-                                   w.tof_roles[static_cast<std::size_t>(k - 1)], nd, deriv);
+                                   w.tof_roles[static_cast<std::size_t>(k - 1)], nd, deriv,
+                                   profile_values ? profile_values + (j - (first - 1)) : nullptr);
         }
         (void)one;
     } else if (first > 0 && last >= first) {
@@ -1149,17 +1150,34 @@ void point(int& i, int n, float x) {
     store_point(n, np, i, v, deriv, np > 0 && w.pat.Refined);
 }
 
-// True when the points of pattern n keep their axial-divergence profile values for the
-// Bragg R factors of the cycle: a constant-wavelength pattern of the general routine pair
-// whose R factors are formed, with a phase of code 7 or 12.
+// True when the points of pattern n keep their profile values for the Bragg R factors of
+// the cycle: a pattern whose R factors are formed, of constant wavelength with the general
+// routine pair and a phase of code 7 or 12, or of time of flight with a phase of code 9
+// or 10.
 bool bragg_keeps_profiles(int n) {
     const Pattern_Work& w = work_of(n);
     const Pattern_Record& p = pattern_of(n);
-    if (w.tof || w.ed || w.pair != Routine_Pair::General || p.Uni != 0) return false;
     if (p.Flag == 0 || p.Int != 0 || p.Integrated_Intensities) return false;
+    if (w.tof && p.Uni == 1) {
+        for (const Tof_Inputs& in : w.tof_in)
+            if (in.Npr == Npr_TOF_BtB || in.Npr == Npr_TOF_BtB_Alt) return true;
+        return false;
+    }
+    if (w.tof || w.ed || w.pair != Routine_Pair::General || p.Uni != 0) return false;
     for (const Point_Phase_Inputs& ph : w.phases)
         if (ph.Npr == Npr_TCH || ph.Npr == Npr_Axial_PV) return true;
     return false;
+}
+
+// The back-to-back exponential shape of time-of-flight reflection j (0-based) of pattern
+// n as the point routine forms it (codes 9 and 10).
+bool tof_peak_shape(const Pattern_Work& w, int n, int j, Peak_Shape_Key& key) {
+    if (j < 0 || j >= static_cast<int>(w.tof_refl.size())) return false;
+    const Tof_Reflection& r = w.tof_refl[static_cast<std::size_t>(j)];
+    if (!r.Valid) return false;
+    const int k = Unpack_Reflection_Code(IREFS(j, n - 1)).phase;
+    if (k < 1 || k > static_cast<int>(w.tof_in.size())) return false;
+    return Tof_Peak_Shape(w.tof_in[static_cast<std::size_t>(k - 1)], r, key);
 }
 
 // Points per task of a stretch: small enough that the threads share the peaks and the
@@ -1217,7 +1235,11 @@ void points_batch(int n, std::span<const Point_Call> calls) {
         }
     }
     Bragg_Profile_Store* kept = bragg_keeps_profiles(n) ? &w.bragg_kept : nullptr;
-    if (kept) kept->Begin_Stretch(calls, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS, w.pat, w.phases, w.prof);
+    if (kept && w.tof)
+        kept->Begin_Stretch(calls, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS, w.nref,
+                            [&w, n](int j, Peak_Shape_Key& key) { return tof_peak_shape(w, n, j, key); });
+    else if (kept)
+        kept->Begin_Stretch(calls, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS, w.pat, w.phases, w.prof);
     const Pattern_Work& cw = w;
     odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row, memo, kept, bkg_entries](int t) {
         thread_local std::vector<float> one, dglb;
@@ -1388,7 +1410,8 @@ std::vector<std::vector<Bragg_Phase_Result>> cycle_detail::Cycle_Bragg_R_Factors
         bp.Yobs_Max = obs.Ymax;
         bp.Uni = p.Uni;
         bp.Threads = Engine_Threads();
-        bp.Kept = kept && bragg_keeps_profiles(n) ? &w.bragg_kept : nullptr;
+        bp.Kept = bragg_keeps_profiles(n) ? &w.bragg_kept : nullptr;
+        bp.Take_Kept = kept;
         bp.Wdt = p.Wdt;
         bp.AsyLim = p.AsyLim;
         bp.Cos_2Theta = w.pat.Cos2Theta_Shift;

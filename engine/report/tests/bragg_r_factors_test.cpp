@@ -440,10 +440,13 @@ struct Kept_Case {
         std::vector<Bragg_Reflection> refl;
         std::vector<Bragg_Reflection_Result> per;
     };
-    Result Run(bool kept, int threads = 1) {
+    // kept: the store's values taken; shapes: the store attached (the calculation's
+    // shapes), else the peaks formed from the listed values.
+    Result Run(bool kept, int threads = 1, bool shapes = true) {
         Result r;
         r.refl = refl;
-        pat.Kept = kept ? &store : nullptr;
+        pat.Kept = shapes ? &store : nullptr;
+        pat.Take_Kept = kept;
         pat.Threads = threads;
         float bad = 0.0f;
         EXPECT_TRUE(Phase_Bragg_R_Factors(pat, {Npr_TCH, -2, slots}, 1, r.refl, r.sums, bad, &r.per));
@@ -485,35 +488,52 @@ TEST(BraggRFactors, KeptProfileValuesGiveTheSumsOfTheProfilesEvaluatedAgain) {
     EXPECT_NE(c.Run(true).sums.SdI, anew.sums.SdI);
 }
 
-// A value is taken only where the shape that the apportioning forms has every bit of
-// the one the points were calculated with.
-TEST(BraggRFactors, KeptProfileValuesOfAnotherShapeAreEvaluatedAgain) {
+// Zero and shifts changed after the calculation (the cycle's shifts) leave the peaks
+// where the calculation put them: the apportioning takes every kept value and gives the
+// sums of the unchanged pattern; the peaks placed from the listed values move. A shape
+// value changed after it (width, mixing, axial pair) refuses the kept values: those
+// peaks are evaluated again, with the same sums.
+TEST(BraggRFactors, ShiftsAfterTheCalculationLeaveItsPeaks) {
     struct Row {
         const char* name;
         void (*change)(Kept_Case&);
+        bool shape;
     };
     const std::vector<Row> rows{
-        {"zero", [](Kept_Case& c) { c.pat.Zero = 1.0e-3f; }},
-        {"phase zero", [](Kept_Case& c) { c.slots[94] = 1.0e-3f; }},
-        {"axial S_L", [](Kept_Case& c) { c.slots[40] = 0.021f; }},
+        {"zero", [](Kept_Case& c) { c.pat.Zero = 1.0e-3f; }, false},
+        {"sin shift", [](Kept_Case& c) { c.pat.SySin = 1.0e-3f; }, false},
+        {"cos shift", [](Kept_Case& c) { c.pat.SyCos = -1.0e-3f; }, false},
+        {"phase zero", [](Kept_Case& c) { c.slots[94] = 1.0e-3f; }, false},
+        {"axial S_L", [](Kept_Case& c) { c.slots[40] = 0.021f; }, true},
+        {"axial D_L", [](Kept_Case& c) { c.slots[41] = 0.011f; }, true},
         {"mixing", [](Kept_Case& c) {
              for (Bragg_Reflection& r : c.refl) r.GAM = std::nextafter(r.GAM, 1.0f);
-         }},
+         }, true},
         {"width", [](Kept_Case& c) {
              for (Bragg_Reflection& r : c.refl) r.H = std::nextafter(r.H, 1.0f);
-         }},
+         }, true},
     };
+    Kept_Case same;
+    const Kept_Case::Result base = same.Run(true);
     for (const Row& row : rows) {
         Kept_Case c;
         row.change(c);
-        const Kept_Case::Result anew = c.Run(false), kept = c.Run(true);
+        const Kept_Case::Result anew = c.Run(false), kept = c.Run(true), listed = c.Run(false, 1, false);
         expect_same_bits(anew, kept, row.name);
-        EXPECT_EQ(kept.sums.Kept_Values, 0) << row.name;
+        if (row.shape) {
+            EXPECT_EQ(kept.sums.Kept_Values, 0) << row.name;
+            EXPECT_NE(kept.sums.SdI, base.sums.SdI) << row.name;
+        } else {
+            expect_same_bits(base, kept, row.name);
+            EXPECT_EQ(kept.sums.Kept_Values, base.sums.Kept_Values) << row.name;
+            EXPECT_NE(listed.sums.SdI, base.sums.SdI) << row.name;
+        }
     }
 }
 
-// Points calculated again with a reflection of a new shape: the reflection's values at
-// the points left as they were are no longer taken; the others' still are.
+// A calculation of part of the points with a reflection of a new shape: the reflections
+// it reached take its shapes, the others are formed from the listed values; a point's
+// values made before its reflection's shape came back are not taken.
 TEST(BraggRFactors, KeptProfileValuesOfAnEarlierStretchFollowTheReflectionsShape) {
     Kept_Case c;
     const std::size_t j = 60;
@@ -525,9 +545,11 @@ TEST(BraggRFactors, KeptProfileValuesOfAnEarlierStretchFollowTheReflectionsShape
         if (pc.x >= c.refl[j].Position && pc.x < c.refl[j].Position + 1.0f) part.push_back(pc);
     ASSERT_FALSE(part.empty());
     c.Calculate(part);
-    const Kept_Case::Result anew = c.Run(false), kept = c.Run(true);
+    const Kept_Case::Result anew = c.Run(false), kept = c.Run(true), listed = c.Run(false, 1, false);
     expect_same_bits(anew, kept, "new width");
-    EXPECT_GT(kept.sums.Kept_Values, 4 * kept.sums.Evaluated_Values);
+    expect_same_bits(listed, kept, "new width, listed values");
+    EXPECT_GT(kept.sums.Kept_Values, 0);
+    EXPECT_GT(kept.sums.Evaluated_Values, 4 * kept.sums.Kept_Values) << "the reflections the part did not reach";
     // Back to the old width with the points from half a degree on calculated again:
     // the points just after the peak hold values of the new width, made before the
     // shape came back, and are not taken.
@@ -540,6 +562,138 @@ TEST(BraggRFactors, KeptProfileValuesOfAnEarlierStretchFollowTheReflectionsShape
     c.Calculate(tail);
     const Kept_Case::Result old_anew = c.Run(false), old_kept = c.Run(true);
     expect_same_bits(old_anew, old_kept, "old width again");
+    expect_same_bits(c.Run(false, 1, false), old_kept, "old width again, listed values");
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// Time of flight: overlapping back-to-back exponential peaks (code 9), some with a
+// Lorentzian part and some without, calculated by the point routine with the store
+// attached.
+struct Tof_Kept_Case {
+    int npts = 700;
+    std::vector<float> x, y, yc, bk, slots = std::vector<float>(1800, 0.0f);
+    std::vector<int> kr;
+    std::vector<Bragg_Reflection> refl;
+    std::vector<Tof_Reflection> tof;
+    Tof_Inputs in;
+    Bragg_Profile_Store store;
+    Bragg_Pattern pat;
+
+    Tof_Kept_Case() {
+        in.Npr = Npr_TOF_BtB;
+        in.Value[static_cast<int>(Tof_Par::Scale)] = 0.5f;
+        in.Value[static_cast<int>(Tof_Par::Zero)] = 3.7f;
+        in.Value[static_cast<int>(Tof_Par::Dtt2)] = -0.31f;
+        slots[0] = 0.5f;
+        for (int i = 0; i < npts; ++i) {
+            x.push_back(9000.0f + 4.0f * i);
+            bk.push_back(20.0f + 0.001f * i);
+            kr.push_back(i % 89 == 0 ? 0 : 1);
+        }
+        for (int k = 0; k < 40; ++k) {
+            Tof_Reflection t;
+            t.Valid = true;
+            t.T0 = 9100.0f + 63.0f * k;
+            t.D = 1.0f + 0.013f * k;
+            t.Alpha = 0.08f + 0.001f * k;
+            t.Beta = 0.03f + 0.0005f * k;
+            t.Fwhm = 9.0f + 0.05f * k;
+            t.Sigma2 = t.Fwhm * t.Fwhm / 5.545f;
+            t.Gamma = k % 3 == 0 ? 0.0f : 2.0f + 0.01f * k;
+            t.Eta = t.Gamma > 0.0f ? 0.2f + 0.002f * k : 0.0f;
+            t.FF = 10.0f + k;
+            t.Intensity_Factor = 1.5f;
+            tof.push_back(t);
+            Bragg_Reflection r;
+            r.Phase = 1;
+            r.h = k;
+            r.H = t.Fwhm;
+            r.Position = t.T0;
+            r.d = t.D;
+            r.Alpha = t.Alpha;
+            r.Beta = t.Beta;
+            r.GAM = t.Eta;
+            r.Intensity_Factor = t.Intensity_Factor;
+            r.FF = t.FF;
+            refl.push_back(r);
+        }
+        // Each point with the reflections within 500 of it (beyond the window's tails).
+        std::vector<Point_Call> calls;
+        for (int i = 1; i <= npts; ++i) {
+            int first = 0, last = 0;
+            for (int k = 0; k < static_cast<int>(tof.size()); ++k) {
+                if (std::fabs(x[i - 1] - tof[k].T0) > 500.0f) continue;
+                if (first == 0) first = k + 1;
+                last = k + 1;
+            }
+            calls.push_back({i, first, last, x[i - 1]});
+        }
+        y.resize(static_cast<std::size_t>(npts));
+        yc.resize(static_cast<std::size_t>(npts));
+        store.Begin_Stretch(calls, npts, static_cast<int>(tof.size()),
+                            [&](int j, Peak_Shape_Key& key) { return Tof_Peak_Shape(in, tof[static_cast<std::size_t>(j)], key); });
+        for (const Point_Call& pc : calls) {
+            float* values = store.Slots(pc.i);
+            float v = 0.0f;
+            for (int j = pc.first - 1; pc.first > 0 && j <= pc.last - 1; ++j)
+                v += Add_Yi_Point_TOF(pc.x, in, tof[static_cast<std::size_t>(j)], nullptr, {}, 0, {},
+                                      values ? values + (j - (pc.first - 1)) : nullptr);
+            const std::size_t i0 = static_cast<std::size_t>(pc.i - 1);
+            yc[i0] = v;
+            y[i0] = bk[i0] + v * (1.2f + 0.3f * std::sin(0.07f * pc.i));
+        }
+        pat.Grid = {true, 9000.0f, 4.0f, x};
+        pat.Y = y;
+        pat.YC = yc;
+        pat.BK = bk;
+        pat.KR = kr;
+        pat.MaxREFLX = 100;
+        pat.Yobs_Max = 500.0f;
+        pat.Uni = 1;
+    }
+    Kept_Case::Result Run(bool kept, int threads = 1, bool shapes = true) {
+        Kept_Case::Result r;
+        r.refl = refl;
+        pat.Kept = shapes ? &store : nullptr;
+        pat.Take_Kept = kept;
+        pat.Threads = threads;
+        float bad = 0.0f;
+        EXPECT_TRUE(Phase_Bragg_R_Factors(pat, {Npr_TOF_BtB, 0, slots}, 1, r.refl, r.sums, bad, &r.per));
+        return r;
+    }
+};
+
+// The values the time-of-flight points kept give the sums of the peaks evaluated again
+// from the points' shapes, bit for bit, whatever Lorentzian switch the last point call
+// left behind; the positions are those of the points (zero and d^2 term of the inputs).
+TEST(BraggRFactors, TimeOfFlightKeptProfileValuesGiveTheSumsOfThePeaksEvaluatedAgain) {
+    const bool was = odx::TOF_Lorentzian_On;
+    Tof_Kept_Case c;
+    Kept_Case::Result anew;
+    for (bool lorentzian : {false, true}) {
+        odx::TOF_Lorentzian_On = lorentzian;
+        const Kept_Case::Result a = c.Run(false);
+        EXPECT_EQ(a.sums.Kept_Values, 0);
+        EXPECT_GT(a.sums.R_Bragg, 1.0f);
+        if (lorentzian) expect_same_bits(anew, a, "the switch left behind");
+        anew = a;
+        for (int threads : {1, 6}) {
+            const Kept_Case::Result kept = c.Run(true, threads);
+            expect_same_bits(anew, kept, "threads " + std::to_string(threads));
+            EXPECT_EQ(kept.sums.Kept_Values + kept.sums.Evaluated_Values, anew.sums.Evaluated_Values);
+            EXPECT_GT(kept.sums.Kept_Values, 0);
+            EXPECT_EQ(kept.sums.Evaluated_Values, 0) << "every point within the window is in the reflections' ranges";
+        }
+    }
+    odx::TOF_Lorentzian_On = was;
+    // A stored value is what the sums read.
+    for (float& v : c.store.Point_Values[300]) v *= 2.0f;
+    EXPECT_NE(c.Run(true).sums.SdI, anew.sums.SdI);
 }
 
 }  // namespace
