@@ -306,57 +306,52 @@ bool Prepare_Axial_Set_Up(const Point_Pattern_Inputs& pat, const Point_Phase_Inp
 
 namespace {
 
-bool same_key(const Peak_Shape_Key& a, const Peak_Shape_Key& b) {
-    std::uint32_t d = 0;
-    for (std::size_t k = 0; k < a.Bits.size(); ++k) d |= a.Bits[k] ^ b.Bits[k];
-    return d == 0;
-}
-
 // Evaluate_Peak's value alone of a code 7 or 12 peak: the same operations on the same
-// operands, without the profile state of the other codes.
-bool axial_peak_value(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
-                      const Reflection_Profile& r, Peak_At_Point& out, Profile_Memo_Slot* slot) {
+// operands, without the profile state of the other codes. With a memo (made for r's
+// shape in this calculation's set-up) a slot written under its tag at this abscissa
+// holds the peak's value; only a miss forms the mixing, the axial pair and the profile.
+inline bool axial_peak_value(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
+                             const Reflection_Profile& r, Peak_At_Point& out, Profile_Memo_Slot* slot) {
     const float* par = ph.Par;
     auto P = [&](int s) { return par[s - 1]; };
-    const int npr = ph.Npr;
     const float tt = r.Two_Theta;
     const float H = r.Fwhm;
     const float pos = r.Position_Ready ? r.Position : Shifted_Position(pat, par, true, tt);
     const float delta = x - pos;
     const float t = delta * delta / (H * H);
     if (t > pat.Wdt * pat.Wdt) return false;
-    const float eta = npr == Npr_Axial_PV ? P(slot::Shape1) + P(slot::X) * tt + P(slot::LorStr) * H : r.Eta;
     const bool asym_on = pat.AsyLim >= tt;
-    float S = 0.0f, D = 0.0f;
-    bool alt = false;
-    axial_pair(pat, par, r, S, D, alt);
     // Berar-Baldinozzi asymmetry.
-    const float tn = r.Tan_Theta;
     float A = 1.0f;
-    const float z = delta / H;
-    const bool no_asymmetry = P(slot::Asy1) == 0.0f && P(slot::Asy2) == 0.0f && P(slot::Asy3) == 0.0f &&
-                              P(slot::Asy4) == 0.0f && std::isfinite(z) && std::isfinite(tn) && tn != 0.0f &&
-                              std::isfinite(r.Tan_2Theta) && r.Tan_2Theta != 0.0f;
-    if (asym_on && !no_asymmetry) {
-        float Fa = 0.0f, Fb = 0.0f, dFa = 0.0f, dFb = 0.0f;
-        Asymmetry_Functions_Slopes(z, Fa, Fb, dFa, dFb);
-        const float a1 = P(slot::Asy1), a2 = P(slot::Asy2), a3 = P(slot::Asy3), a4 = P(slot::Asy4);
-        const float s = (a1 * Fa + a2 * Fb) / tn + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
-        A = 1.0f - s;
-        if (A <= 0.0f) A = 1.0e-4f;
+    if (asym_on) {
+        const float tn = r.Tan_Theta;
+        const float z = delta / H;
+        const bool no_asymmetry = P(slot::Asy1) == 0.0f && P(slot::Asy2) == 0.0f && P(slot::Asy3) == 0.0f &&
+                                  P(slot::Asy4) == 0.0f && std::isfinite(z) && std::isfinite(tn) && tn != 0.0f &&
+                                  std::isfinite(r.Tan_2Theta) && r.Tan_2Theta != 0.0f;
+        if (!no_asymmetry) {
+            float Fa = 0.0f, Fb = 0.0f;
+            Asymmetry_Functions(z, Fa, Fb);
+            const float a1 = P(slot::Asy1), a2 = P(slot::Asy2), a3 = P(slot::Asy3), a4 = P(slot::Asy4);
+            const float s = (a1 * Fa + a2 * Fb) / tn + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
+            A = 1.0f - s;
+            if (A <= 0.0f) A = 1.0e-4f;
+        }
     }
-    const Peak_Memo* memo = slot ? r.Memo : nullptr;
-    if (memo && !(memo->Tag != 0 && same_key(memo->Key, make_key(npr, pos, H, eta, S, D, asym_on, alt))))
-        memo = nullptr;
+    const std::uint32_t tag = slot && r.Memo ? r.Memo->Tag : 0u;
     float omega;
-    if (memo && slot->Tag == memo->Tag && std::bit_cast<std::uint32_t>(slot->X) == std::bit_cast<std::uint32_t>(x)) {
+    if (tag != 0 && slot->Tag == tag && std::bit_cast<std::uint32_t>(slot->X) == std::bit_cast<std::uint32_t>(x)) {
         omega = slot->Value;
     } else {
+        const float eta = ph.Npr == Npr_Axial_PV ? P(slot::Shape1) + P(slot::X) * tt + P(slot::LorStr) * H : r.Eta;
+        float S = 0.0f, D = 0.0f;
+        bool alt = false;
+        axial_pair(pat, par, r, S, D, alt);
         const odx::Axial_Cache_Type* s = r.Axial;
         if (s && !odx::Axial_Set_Up_Matches(*s, S, D, pos, asym_on, alt)) s = nullptr;
         omega = s ? odx::Axial_Divergence_Profile_Value(*s, eta, H, x)
                   : odx::Axial_Divergence_Profile_Value(eta, H, S, D, x, pos, asym_on, alt);
-        if (memo) *slot = Profile_Memo_Slot{x, omega, memo->Tag};
+        if (tag != 0) *slot = Profile_Memo_Slot{x, omega, tag};
     }
     out.omega = omega;
     out.term = omega * r.Intensity_Factor * A * P(slot::Scale);
@@ -437,19 +432,8 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
             floored = true;
         }
     }
-    // The value alone of an axial-divergence peak whose shape is the one of its memo:
-    // from the point's slot when it was made under the memo's tag.
-    const Peak_Memo* memo = !want_roles && slot && (npr == Npr_TCH || npr == Npr_Axial_PV) ? r.Memo : nullptr;
-    if (memo && !(memo->Tag != 0 && same_key(memo->Key, make_key(npr, pos, H, st.Shape_Value, st.SL_Eff, st.DL_Eff,
-                                                                  st.Asym_On, st.Axial_Alt))))
-        memo = nullptr;
-    float omega;
-    if (memo && slot->Tag == memo->Tag && std::bit_cast<std::uint32_t>(slot->X) == std::bit_cast<std::uint32_t>(x)) {
-        omega = slot->Value;
-    } else {
-        omega = Profile_Function_Value(st, npr, t, pos);
-        if (memo) *slot = Profile_Memo_Slot{x, omega, memo->Tag};
-    }
+    // (The value alone of codes 7 and 12, the only peaks with kept values, was taken above.)
+    const float omega = Profile_Function_Value(st, npr, t, pos);
     if (st.Illegal_Code) {
         illegal = true;
         return false;
@@ -579,6 +563,25 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
     }
     (void)cg;
     return true;
+}
+
+float Calc_Yi_Point_Values(float x, const Point_Pattern_Inputs& pat, std::span<const Point_Phase_Inputs> phases,
+                           std::span<const Reflection_Profile> refl, int first, int last, bool& bad) {
+    float sum = 0.0f;
+    Peak_At_Point pk;
+    for (int j = first; j <= last; ++j) {
+        const Reflection_Profile& r = refl[j];
+        if (!r.Valid) continue;
+        const Point_Phase_Inputs& ph = phases[r.Phase - 1];
+        Profile_Memo_Slot* slot = pat.Memo_Slots ? pat.Memo_Slots + (j - first) : nullptr;
+        const bool reached = ph.Npr == Npr_TCH || ph.Npr == Npr_Axial_PV
+                                 ? axial_peak_value(x, pat, ph, r, pk, slot)
+                                 : Evaluate_Peak(x, pat, ph, r, false, pk, bad, slot);
+        if (!reached) continue;
+        sum += pk.value;
+        if (pat.Profile_Values) pat.Profile_Values[j - first] = pk.omega;
+    }
+    return sum;
 }
 
 float Point_Weight(int iwg, float y, float yc, float& var, float iww, float count_norm,
