@@ -281,6 +281,10 @@ bool Prepare_Peak_Memo(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs
                        Peak_Memo& m, std::uint32_t& counter) {
     Peak_Shape_Key key;
     if (!Peak_Shape_Of(pat, ph, r, key)) return false;
+    const float* par = ph.Par;
+    m.Plain_Asymmetry = par[slot::Asy1 - 1] == 0.0f && par[slot::Asy2 - 1] == 0.0f && par[slot::Asy3 - 1] == 0.0f &&
+                        par[slot::Asy4 - 1] == 0.0f && std::isfinite(r.Tan_Theta) && r.Tan_Theta != 0.0f &&
+                        std::isfinite(r.Tan_2Theta) && r.Tan_2Theta != 0.0f;
     if (m.Tag != 0 && m.Key == key) return true;
     m.Key = key;
     // Tags are never reused, so a slot written under another reflection or shape never
@@ -565,21 +569,66 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
     return true;
 }
 
+namespace {
+
+// axial_peak_value of a peak with a memo made for its shape in this calculation: the
+// position and width from the memo's key (they are r's), the asymmetry decided by the
+// memo where it is plain, the value from the slot when it was made under the memo's tag
+// at this abscissa. The same operations on the same operands.
+inline bool kept_peak_value(float x, float wdt2, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
+                            const Reflection_Profile& r, const Peak_Memo& m, Profile_Memo_Slot& slot,
+                            Peak_At_Point& out) {
+    const float pos = std::bit_cast<float>(m.Key.Bits[0]);
+    const float H = std::bit_cast<float>(m.Key.Bits[1]);
+    const float delta = x - pos;
+    const float t = delta * delta / (H * H);
+    if (t > wdt2) return false;
+    const float* par = ph.Par;
+    float A = 1.0f;
+    if ((m.Key.Bits[5] & 1u) != 0 && !(m.Plain_Asymmetry && std::isfinite(delta / H))) {
+        const float z = delta / H;
+        float Fa = 0.0f, Fb = 0.0f;
+        Asymmetry_Functions(z, Fa, Fb);
+        const float a1 = par[slot::Asy1 - 1], a2 = par[slot::Asy2 - 1], a3 = par[slot::Asy3 - 1],
+                    a4 = par[slot::Asy4 - 1];
+        const float s = (a1 * Fa + a2 * Fb) / r.Tan_Theta + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
+        A = 1.0f - s;
+        if (A <= 0.0f) A = 1.0e-4f;
+    }
+    if (slot.Tag != m.Tag || std::bit_cast<std::uint32_t>(slot.X) != std::bit_cast<std::uint32_t>(x))
+        return axial_peak_value(x, pat, ph, r, out, &slot);
+    const float omega = slot.Value;
+    out.omega = omega;
+    out.term = omega * r.Intensity_Factor * A * par[slot::Scale - 1];
+    out.value = r.FF * r.Corr * out.term;
+    return true;
+}
+
+}  // namespace
+
 float Calc_Yi_Point_Values(float x, const Point_Pattern_Inputs& pat, std::span<const Point_Phase_Inputs> phases,
                            std::span<const Reflection_Profile> refl, int first, int last, bool& bad) {
     float sum = 0.0f;
     Peak_At_Point pk;
+    const float wdt2 = pat.Wdt * pat.Wdt;
+    Profile_Memo_Slot* const slots = pat.Memo_Slots;
+    float* const values = pat.Profile_Values;
     for (int j = first; j <= last; ++j) {
         const Reflection_Profile& r = refl[j];
         if (!r.Valid) continue;
         const Point_Phase_Inputs& ph = phases[r.Phase - 1];
-        Profile_Memo_Slot* slot = pat.Memo_Slots ? pat.Memo_Slots + (j - first) : nullptr;
-        const bool reached = ph.Npr == Npr_TCH || ph.Npr == Npr_Axial_PV
-                                 ? axial_peak_value(x, pat, ph, r, pk, slot)
-                                 : Evaluate_Peak(x, pat, ph, r, false, pk, bad, slot);
+        Profile_Memo_Slot* slot = slots ? slots + (j - first) : nullptr;
+        bool reached;
+        if (ph.Npr == Npr_TCH || ph.Npr == Npr_Axial_PV) {
+            const Peak_Memo* m = r.Memo;
+            reached = slot && m && m->Tag != 0 ? kept_peak_value(x, wdt2, pat, ph, r, *m, *slot, pk)
+                                               : axial_peak_value(x, pat, ph, r, pk, slot);
+        } else {
+            reached = Evaluate_Peak(x, pat, ph, r, false, pk, bad, slot);
+        }
         if (!reached) continue;
         sum += pk.value;
-        if (pat.Profile_Values) pat.Profile_Values[j - first] = pk.omega;
+        if (values) values[j - first] = pk.omega;
     }
     return sum;
 }

@@ -293,9 +293,10 @@ TEST(ProfileMemo, IntensityParametersAloneTakeThePeakValueWithTheSameSumsAndDeri
     }
 }
 
-// The value alone of a code 7 or 12 peak is the value of the full evaluation whatever
-// the Berar-Baldinozzi asymmetry (none, some, floored at 1e-4), the asymmetry limit, and
-// whether the peak's set-up is given, made for it or for another width.
+// The value alone of a code 7 or 12 peak, evaluated or kept, is the value of the full
+// evaluation whatever the Berar-Baldinozzi asymmetry (none, some, floored at 1e-4), the
+// asymmetry limit, and whether the peak's set-up is given, made for it or for another
+// width.
 TEST(ProfileMemo, ValueAloneKeepsTheBitsOfTheFullEvaluation) {
     struct Case {
         const char* what;
@@ -323,6 +324,12 @@ TEST(ProfileMemo, ValueAloneKeepsTheBitsOfTheFullEvaluation) {
             p.ph.Plan = nullptr;
             const std::vector<float> full = p.calculate(nullptr, true);
             expect_same_bits(value_only, full, c.what);
+            // With kept values: made at the first calculation, read at the second.
+            p.ph.Plan = &p.plan;
+            std::vector<Profile_Memo_Slot> slots(3 * 1600);
+            expect_same_bits(p.calculate(&slots, true), full, "slots filled");
+            expect_same_bits(p.calculate(&slots, true), full, "slots read");
+            expect_same_bits(p.calculate(&slots, false), p.calculate(nullptr, false), "slots read, no derivatives");
             float peak = 0.0f;
             for (std::size_t k = 0; k < full.size(); k += 2) peak = std::max(peak, full[k]);
             EXPECT_GT(peak, 0.0f);
