@@ -365,9 +365,50 @@ inline bool axial_peak_value(float x, const Point_Pattern_Inputs& pat, const Poi
 
 }  // namespace
 
+namespace {
+
+// axial_peak_value of a peak with a memo made for its shape in this calculation: the
+// position and width from the memo's key (they are r's), the asymmetry decided by the
+// memo where it is plain, the value from the slot when it was made under the memo's tag
+// at this abscissa. The same operations on the same operands.
+inline bool kept_peak_value(float x, float wdt2, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
+                            const Reflection_Profile& r, const Peak_Memo& m, Profile_Memo_Slot& slot,
+                            Peak_At_Point& out) {
+    const float pos = std::bit_cast<float>(m.Key.Bits[0]);
+    const float H = std::bit_cast<float>(m.Key.Bits[1]);
+    const float delta = x - pos;
+    const float t = delta * delta / (H * H);
+    if (t > wdt2) return false;
+    const float* par = ph.Par;
+    float A = 1.0f;
+    if ((m.Key.Bits[5] & 1u) != 0 && !(m.Plain_Asymmetry && std::isfinite(delta / H))) {
+        const float z = delta / H;
+        float Fa = 0.0f, Fb = 0.0f;
+        Asymmetry_Functions(z, Fa, Fb);
+        const float a1 = par[slot::Asy1 - 1], a2 = par[slot::Asy2 - 1], a3 = par[slot::Asy3 - 1],
+                    a4 = par[slot::Asy4 - 1];
+        const float s = (a1 * Fa + a2 * Fb) / r.Tan_Theta + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
+        A = 1.0f - s;
+        if (A <= 0.0f) A = 1.0e-4f;
+    }
+    if (slot.Tag != m.Tag || std::bit_cast<std::uint32_t>(slot.X) != std::bit_cast<std::uint32_t>(x))
+        return axial_peak_value(x, pat, ph, r, out, &slot);
+    const float omega = slot.Value;
+    out.omega = omega;
+    out.term = omega * r.Intensity_Factor * A * par[slot::Scale - 1];
+    out.value = r.FF * r.Corr * out.term;
+    return true;
+}
+
+}  // namespace
+
 bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
                    bool want_roles, Peak_At_Point& out, bool& illegal, Profile_Memo_Slot* slot) {
-    if (!want_roles && (ph.Npr == Npr_TCH || ph.Npr == Npr_Axial_PV)) return axial_peak_value(x, pat, ph, r, out, slot);
+    if (!want_roles && (ph.Npr == Npr_TCH || ph.Npr == Npr_Axial_PV)) {
+        if (slot && r.Memo && r.Memo->Tag != 0)
+            return kept_peak_value(x, pat.Wdt * pat.Wdt, pat, ph, r, *r.Memo, *slot, out);
+        return axial_peak_value(x, pat, ph, r, out, slot);
+    }
     const float* par = ph.Par;
     auto P = [&](int s) { return par[s - 1]; };
     const int npr = ph.Npr;
@@ -568,43 +609,6 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
     (void)cg;
     return true;
 }
-
-namespace {
-
-// axial_peak_value of a peak with a memo made for its shape in this calculation: the
-// position and width from the memo's key (they are r's), the asymmetry decided by the
-// memo where it is plain, the value from the slot when it was made under the memo's tag
-// at this abscissa. The same operations on the same operands.
-inline bool kept_peak_value(float x, float wdt2, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
-                            const Reflection_Profile& r, const Peak_Memo& m, Profile_Memo_Slot& slot,
-                            Peak_At_Point& out) {
-    const float pos = std::bit_cast<float>(m.Key.Bits[0]);
-    const float H = std::bit_cast<float>(m.Key.Bits[1]);
-    const float delta = x - pos;
-    const float t = delta * delta / (H * H);
-    if (t > wdt2) return false;
-    const float* par = ph.Par;
-    float A = 1.0f;
-    if ((m.Key.Bits[5] & 1u) != 0 && !(m.Plain_Asymmetry && std::isfinite(delta / H))) {
-        const float z = delta / H;
-        float Fa = 0.0f, Fb = 0.0f;
-        Asymmetry_Functions(z, Fa, Fb);
-        const float a1 = par[slot::Asy1 - 1], a2 = par[slot::Asy2 - 1], a3 = par[slot::Asy3 - 1],
-                    a4 = par[slot::Asy4 - 1];
-        const float s = (a1 * Fa + a2 * Fb) / r.Tan_Theta + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
-        A = 1.0f - s;
-        if (A <= 0.0f) A = 1.0e-4f;
-    }
-    if (slot.Tag != m.Tag || std::bit_cast<std::uint32_t>(slot.X) != std::bit_cast<std::uint32_t>(x))
-        return axial_peak_value(x, pat, ph, r, out, &slot);
-    const float omega = slot.Value;
-    out.omega = omega;
-    out.term = omega * r.Intensity_Factor * A * par[slot::Scale - 1];
-    out.value = r.FF * r.Corr * out.term;
-    return true;
-}
-
-}  // namespace
 
 float Calc_Yi_Point_Values(float x, const Point_Pattern_Inputs& pat, std::span<const Point_Phase_Inputs> phases,
                            std::span<const Reflection_Profile> refl, int first, int last, bool& bad) {
