@@ -610,6 +610,26 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
     return true;
 }
 
+namespace {
+
+// The Berar-Baldinozzi asymmetry of kept_peak_value where it is not plain.
+[[gnu::noinline]] float kept_asymmetry(float z, const float* par, const Reflection_Profile& r) {
+    float Fa = 0.0f, Fb = 0.0f;
+    Asymmetry_Functions(z, Fa, Fb);
+    const float a1 = par[slot::Asy1 - 1], a2 = par[slot::Asy2 - 1], a3 = par[slot::Asy3 - 1], a4 = par[slot::Asy4 - 1];
+    const float s = (a1 * Fa + a2 * Fb) / r.Tan_Theta + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
+    const float A = 1.0f - s;
+    return A <= 0.0f ? 1.0e-4f : A;
+}
+
+// A kept peak whose slot does not hold its value at x: evaluated and kept.
+[[gnu::noinline]] bool missed_peak_value(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
+                                         const Reflection_Profile& r, Profile_Memo_Slot* slot, Peak_At_Point& out) {
+    return axial_peak_value(x, pat, ph, r, out, slot);
+}
+
+}  // namespace
+
 float Calc_Yi_Point_Values(float x, const Point_Pattern_Inputs& pat, std::span<const Point_Phase_Inputs> phases,
                            std::span<const Reflection_Profile> refl, int first, int last, bool& bad) {
     float sum = 0.0f;
@@ -617,19 +637,41 @@ float Calc_Yi_Point_Values(float x, const Point_Pattern_Inputs& pat, std::span<c
     const float wdt2 = pat.Wdt * pat.Wdt;
     Profile_Memo_Slot* const slots = pat.Memo_Slots;
     float* const values = pat.Profile_Values;
+    const std::uint32_t xbits = std::bit_cast<std::uint32_t>(x);
     for (int j = first; j <= last; ++j) {
         const Reflection_Profile& r = refl[j];
         if (!r.Valid) continue;
         const Point_Phase_Inputs& ph = phases[r.Phase - 1];
-        Profile_Memo_Slot* slot = slots ? slots + (j - first) : nullptr;
-        bool reached;
-        if (ph.Npr == Npr_TCH || ph.Npr == Npr_Axial_PV) {
-            const Peak_Memo* m = r.Memo;
-            reached = slot && m && m->Tag != 0 ? kept_peak_value(x, wdt2, pat, ph, r, *m, *slot, pk)
-                                               : axial_peak_value(x, pat, ph, r, pk, slot);
-        } else {
-            reached = Evaluate_Peak(x, pat, ph, r, false, pk, bad, slot);
+        const bool axial = ph.Npr == Npr_TCH || ph.Npr == Npr_Axial_PV;
+        const Peak_Memo* m = r.Memo;
+        if (axial && slots && m && m->Tag != 0) {
+            // kept_peak_value, with the rare steps out of the loop.
+            const float pos = std::bit_cast<float>(m->Key.Bits[0]);
+            const float H = std::bit_cast<float>(m->Key.Bits[1]);
+            const float delta = x - pos;
+            const float t = delta * delta / (H * H);
+            if (t > wdt2) continue;
+            const float* par = ph.Par;
+            float A = 1.0f;
+            if ((m->Key.Bits[5] & 1u) != 0 && !(m->Plain_Asymmetry && std::isfinite(delta / H)))
+                A = kept_asymmetry(delta / H, par, r);
+            Profile_Memo_Slot& kept = slots[j - first];
+            float omega, value;
+            if (kept.Tag == m->Tag && std::bit_cast<std::uint32_t>(kept.X) == xbits) [[likely]] {
+                omega = kept.Value;
+                const float term = omega * r.Intensity_Factor * A * par[slot::Scale - 1];
+                value = r.FF * r.Corr * term;
+            } else {
+                missed_peak_value(x, pat, ph, r, &kept, pk);
+                omega = pk.omega;
+                value = pk.value;
+            }
+            sum += value;
+            if (values) values[j - first] = omega;
+            continue;
         }
+        Profile_Memo_Slot* slot = slots ? slots + (j - first) : nullptr;
+        const bool reached = axial ? axial_peak_value(x, pat, ph, r, pk, slot) : Evaluate_Peak(x, pat, ph, r, false, pk, bad, slot);
         if (!reached) continue;
         sum += pk.value;
         if (values) values[j - first] = pk.omega;
