@@ -90,8 +90,9 @@ struct Peak_Memo {
     Peak_Shape_Key Key;
     std::uint32_t Tag = 0;
     std::uint32_t Set_Up = 0;
-    // Made with the key: the four Berar-Baldinozzi coefficients are zero and the two
-    // tangents finite and non-zero (the asymmetry is then 1 wherever z is finite).
+    // Made by Prepare_Peak_Memo at every calculation: the four Berar-Baldinozzi
+    // coefficients are zero and the two tangents finite and non-zero (the asymmetry is
+    // then 1 wherever z is finite).
     bool Plain_Asymmetry = false;
 };
 // A point's kept value of one reflection: the abscissa, the value and the tag of the
