@@ -281,6 +281,10 @@ bool Prepare_Peak_Memo(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs
                        Peak_Memo& m, std::uint32_t& counter) {
     Peak_Shape_Key key;
     if (!Peak_Shape_Of(pat, ph, r, key)) return false;
+    const float* par = ph.Par;
+    m.Plain_Asymmetry = par[slot::Asy1 - 1] == 0.0f && par[slot::Asy2 - 1] == 0.0f && par[slot::Asy3 - 1] == 0.0f &&
+                        par[slot::Asy4 - 1] == 0.0f && std::isfinite(r.Tan_Theta) && r.Tan_Theta != 0.0f &&
+                        std::isfinite(r.Tan_2Theta) && r.Tan_2Theta != 0.0f;
     if (m.Tag != 0 && m.Key == key) return true;
     m.Key = key;
     // Tags are never reused, so a slot written under another reflection or shape never
@@ -306,57 +310,52 @@ bool Prepare_Axial_Set_Up(const Point_Pattern_Inputs& pat, const Point_Phase_Inp
 
 namespace {
 
-bool same_key(const Peak_Shape_Key& a, const Peak_Shape_Key& b) {
-    std::uint32_t d = 0;
-    for (std::size_t k = 0; k < a.Bits.size(); ++k) d |= a.Bits[k] ^ b.Bits[k];
-    return d == 0;
-}
-
 // Evaluate_Peak's value alone of a code 7 or 12 peak: the same operations on the same
-// operands, without the profile state of the other codes.
-bool axial_peak_value(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
-                      const Reflection_Profile& r, Peak_At_Point& out, Profile_Memo_Slot* slot) {
+// operands, without the profile state of the other codes. With a memo (made for r's
+// shape in this calculation's set-up) a slot written under its tag at this abscissa
+// holds the peak's value; only a miss forms the mixing, the axial pair and the profile.
+inline bool axial_peak_value(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
+                             const Reflection_Profile& r, Peak_At_Point& out, Profile_Memo_Slot* slot) {
     const float* par = ph.Par;
     auto P = [&](int s) { return par[s - 1]; };
-    const int npr = ph.Npr;
     const float tt = r.Two_Theta;
     const float H = r.Fwhm;
     const float pos = r.Position_Ready ? r.Position : Shifted_Position(pat, par, true, tt);
     const float delta = x - pos;
     const float t = delta * delta / (H * H);
     if (t > pat.Wdt * pat.Wdt) return false;
-    const float eta = npr == Npr_Axial_PV ? P(slot::Shape1) + P(slot::X) * tt + P(slot::LorStr) * H : r.Eta;
     const bool asym_on = pat.AsyLim >= tt;
-    float S = 0.0f, D = 0.0f;
-    bool alt = false;
-    axial_pair(pat, par, r, S, D, alt);
     // Berar-Baldinozzi asymmetry.
-    const float tn = r.Tan_Theta;
     float A = 1.0f;
-    const float z = delta / H;
-    const bool no_asymmetry = P(slot::Asy1) == 0.0f && P(slot::Asy2) == 0.0f && P(slot::Asy3) == 0.0f &&
-                              P(slot::Asy4) == 0.0f && std::isfinite(z) && std::isfinite(tn) && tn != 0.0f &&
-                              std::isfinite(r.Tan_2Theta) && r.Tan_2Theta != 0.0f;
-    if (asym_on && !no_asymmetry) {
-        float Fa = 0.0f, Fb = 0.0f, dFa = 0.0f, dFb = 0.0f;
-        Asymmetry_Functions_Slopes(z, Fa, Fb, dFa, dFb);
-        const float a1 = P(slot::Asy1), a2 = P(slot::Asy2), a3 = P(slot::Asy3), a4 = P(slot::Asy4);
-        const float s = (a1 * Fa + a2 * Fb) / tn + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
-        A = 1.0f - s;
-        if (A <= 0.0f) A = 1.0e-4f;
+    if (asym_on) {
+        const float tn = r.Tan_Theta;
+        const float z = delta / H;
+        const bool no_asymmetry = P(slot::Asy1) == 0.0f && P(slot::Asy2) == 0.0f && P(slot::Asy3) == 0.0f &&
+                                  P(slot::Asy4) == 0.0f && std::isfinite(z) && std::isfinite(tn) && tn != 0.0f &&
+                                  std::isfinite(r.Tan_2Theta) && r.Tan_2Theta != 0.0f;
+        if (!no_asymmetry) {
+            float Fa = 0.0f, Fb = 0.0f;
+            Asymmetry_Functions(z, Fa, Fb);
+            const float a1 = P(slot::Asy1), a2 = P(slot::Asy2), a3 = P(slot::Asy3), a4 = P(slot::Asy4);
+            const float s = (a1 * Fa + a2 * Fb) / tn + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
+            A = 1.0f - s;
+            if (A <= 0.0f) A = 1.0e-4f;
+        }
     }
-    const Peak_Memo* memo = slot ? r.Memo : nullptr;
-    if (memo && !(memo->Tag != 0 && same_key(memo->Key, make_key(npr, pos, H, eta, S, D, asym_on, alt))))
-        memo = nullptr;
+    const std::uint32_t tag = slot && r.Memo ? r.Memo->Tag : 0u;
     float omega;
-    if (memo && slot->Tag == memo->Tag && std::bit_cast<std::uint32_t>(slot->X) == std::bit_cast<std::uint32_t>(x)) {
+    if (tag != 0 && slot->Tag == tag && std::bit_cast<std::uint32_t>(slot->X) == std::bit_cast<std::uint32_t>(x)) {
         omega = slot->Value;
     } else {
+        const float eta = ph.Npr == Npr_Axial_PV ? P(slot::Shape1) + P(slot::X) * tt + P(slot::LorStr) * H : r.Eta;
+        float S = 0.0f, D = 0.0f;
+        bool alt = false;
+        axial_pair(pat, par, r, S, D, alt);
         const odx::Axial_Cache_Type* s = r.Axial;
         if (s && !odx::Axial_Set_Up_Matches(*s, S, D, pos, asym_on, alt)) s = nullptr;
         omega = s ? odx::Axial_Divergence_Profile_Value(*s, eta, H, x)
                   : odx::Axial_Divergence_Profile_Value(eta, H, S, D, x, pos, asym_on, alt);
-        if (memo) *slot = Profile_Memo_Slot{x, omega, memo->Tag};
+        if (tag != 0) *slot = Profile_Memo_Slot{x, omega, tag};
     }
     out.omega = omega;
     out.term = omega * r.Intensity_Factor * A * P(slot::Scale);
@@ -366,9 +365,50 @@ bool axial_peak_value(float x, const Point_Pattern_Inputs& pat, const Point_Phas
 
 }  // namespace
 
+namespace {
+
+// axial_peak_value of a peak with a memo made for its shape in this calculation: the
+// position and width from the memo's key (they are r's), the asymmetry decided by the
+// memo where it is plain, the value from the slot when it was made under the memo's tag
+// at this abscissa. The same operations on the same operands.
+inline bool kept_peak_value(float x, float wdt2, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
+                            const Reflection_Profile& r, const Peak_Memo& m, Profile_Memo_Slot& slot,
+                            Peak_At_Point& out) {
+    const float pos = std::bit_cast<float>(m.Key.Bits[0]);
+    const float H = std::bit_cast<float>(m.Key.Bits[1]);
+    const float delta = x - pos;
+    const float t = delta * delta / (H * H);
+    if (t > wdt2) return false;
+    const float* par = ph.Par;
+    float A = 1.0f;
+    if ((m.Key.Bits[5] & 1u) != 0 && !(m.Plain_Asymmetry && std::isfinite(delta / H))) {
+        const float z = delta / H;
+        float Fa = 0.0f, Fb = 0.0f;
+        Asymmetry_Functions(z, Fa, Fb);
+        const float a1 = par[slot::Asy1 - 1], a2 = par[slot::Asy2 - 1], a3 = par[slot::Asy3 - 1],
+                    a4 = par[slot::Asy4 - 1];
+        const float s = (a1 * Fa + a2 * Fb) / r.Tan_Theta + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
+        A = 1.0f - s;
+        if (A <= 0.0f) A = 1.0e-4f;
+    }
+    if (slot.Tag != m.Tag || std::bit_cast<std::uint32_t>(slot.X) != std::bit_cast<std::uint32_t>(x))
+        return axial_peak_value(x, pat, ph, r, out, &slot);
+    const float omega = slot.Value;
+    out.omega = omega;
+    out.term = omega * r.Intensity_Factor * A * par[slot::Scale - 1];
+    out.value = r.FF * r.Corr * out.term;
+    return true;
+}
+
+}  // namespace
+
 bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
                    bool want_roles, Peak_At_Point& out, bool& illegal, Profile_Memo_Slot* slot) {
-    if (!want_roles && (ph.Npr == Npr_TCH || ph.Npr == Npr_Axial_PV)) return axial_peak_value(x, pat, ph, r, out, slot);
+    if (!want_roles && (ph.Npr == Npr_TCH || ph.Npr == Npr_Axial_PV)) {
+        if (slot && r.Memo && r.Memo->Tag != 0)
+            return kept_peak_value(x, pat.Wdt * pat.Wdt, pat, ph, r, *r.Memo, *slot, out);
+        return axial_peak_value(x, pat, ph, r, out, slot);
+    }
     const float* par = ph.Par;
     auto P = [&](int s) { return par[s - 1]; };
     const int npr = ph.Npr;
@@ -437,19 +477,8 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
             floored = true;
         }
     }
-    // The value alone of an axial-divergence peak whose shape is the one of its memo:
-    // from the point's slot when it was made under the memo's tag.
-    const Peak_Memo* memo = !want_roles && slot && (npr == Npr_TCH || npr == Npr_Axial_PV) ? r.Memo : nullptr;
-    if (memo && !(memo->Tag != 0 && same_key(memo->Key, make_key(npr, pos, H, st.Shape_Value, st.SL_Eff, st.DL_Eff,
-                                                                  st.Asym_On, st.Axial_Alt))))
-        memo = nullptr;
-    float omega;
-    if (memo && slot->Tag == memo->Tag && std::bit_cast<std::uint32_t>(slot->X) == std::bit_cast<std::uint32_t>(x)) {
-        omega = slot->Value;
-    } else {
-        omega = Profile_Function_Value(st, npr, t, pos);
-        if (memo) *slot = Profile_Memo_Slot{x, omega, memo->Tag};
-    }
+    // (The value alone of codes 7 and 12, the only peaks with kept values, was taken above.)
+    const float omega = Profile_Function_Value(st, npr, t, pos);
     if (st.Illegal_Code) {
         illegal = true;
         return false;
@@ -579,6 +608,75 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
     }
     (void)cg;
     return true;
+}
+
+namespace {
+
+// The Berar-Baldinozzi asymmetry of kept_peak_value where it is not plain.
+[[gnu::noinline]] float kept_asymmetry(float z, const float* par, const Reflection_Profile& r) {
+    float Fa = 0.0f, Fb = 0.0f;
+    Asymmetry_Functions(z, Fa, Fb);
+    const float a1 = par[slot::Asy1 - 1], a2 = par[slot::Asy2 - 1], a3 = par[slot::Asy3 - 1], a4 = par[slot::Asy4 - 1];
+    const float s = (a1 * Fa + a2 * Fb) / r.Tan_Theta + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
+    const float A = 1.0f - s;
+    return A <= 0.0f ? 1.0e-4f : A;
+}
+
+// A kept peak whose slot does not hold its value at x: evaluated and kept.
+[[gnu::noinline]] bool missed_peak_value(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
+                                         const Reflection_Profile& r, Profile_Memo_Slot* slot, Peak_At_Point& out) {
+    return axial_peak_value(x, pat, ph, r, out, slot);
+}
+
+}  // namespace
+
+float Calc_Yi_Point_Values(float x, const Point_Pattern_Inputs& pat, std::span<const Point_Phase_Inputs> phases,
+                           std::span<const Reflection_Profile> refl, int first, int last, bool& bad) {
+    float sum = 0.0f;
+    Peak_At_Point pk;
+    const float wdt2 = pat.Wdt * pat.Wdt;
+    Profile_Memo_Slot* const slots = pat.Memo_Slots;
+    float* const values = pat.Profile_Values;
+    const std::uint32_t xbits = std::bit_cast<std::uint32_t>(x);
+    for (int j = first; j <= last; ++j) {
+        const Reflection_Profile& r = refl[j];
+        if (!r.Valid) continue;
+        const Point_Phase_Inputs& ph = phases[r.Phase - 1];
+        const bool axial = ph.Npr == Npr_TCH || ph.Npr == Npr_Axial_PV;
+        const Peak_Memo* m = r.Memo;
+        if (axial && slots && m && m->Tag != 0) {
+            // kept_peak_value, with the rare steps out of the loop.
+            const float pos = std::bit_cast<float>(m->Key.Bits[0]);
+            const float H = std::bit_cast<float>(m->Key.Bits[1]);
+            const float delta = x - pos;
+            const float t = delta * delta / (H * H);
+            if (t > wdt2) continue;
+            const float* par = ph.Par;
+            float A = 1.0f;
+            if ((m->Key.Bits[5] & 1u) != 0 && !(m->Plain_Asymmetry && std::isfinite(delta / H)))
+                A = kept_asymmetry(delta / H, par, r);
+            Profile_Memo_Slot& kept = slots[j - first];
+            float omega, value;
+            if (kept.Tag == m->Tag && std::bit_cast<std::uint32_t>(kept.X) == xbits) [[likely]] {
+                omega = kept.Value;
+                const float term = omega * r.Intensity_Factor * A * par[slot::Scale - 1];
+                value = r.FF * r.Corr * term;
+            } else {
+                missed_peak_value(x, pat, ph, r, &kept, pk);
+                omega = pk.omega;
+                value = pk.value;
+            }
+            sum += value;
+            if (values) values[j - first] = omega;
+            continue;
+        }
+        Profile_Memo_Slot* slot = slots ? slots + (j - first) : nullptr;
+        const bool reached = axial ? axial_peak_value(x, pat, ph, r, pk, slot) : Evaluate_Peak(x, pat, ph, r, false, pk, bad, slot);
+        if (!reached) continue;
+        sum += pk.value;
+        if (values) values[j - first] = pk.omega;
+    }
+    return sum;
 }
 
 float Point_Weight(int iwg, float y, float yc, float& var, float iww, float count_norm,

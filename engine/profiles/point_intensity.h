@@ -83,10 +83,17 @@ struct Peak_Shape_Key {
     std::array<std::uint32_t, 7> Bits{};  // bit patterns of the shape's values
     bool operator==(const Peak_Shape_Key&) const = default;
 };
-// One reflection's shape and the tag of the values made with it (0: none).
+// One reflection's shape and the tag of the values made with it (0: none), and the tag
+// of the shape that the caller's axial-divergence set-up of the reflection was last
+// made for (0: none; the set-up is made from the shape alone).
 struct Peak_Memo {
     Peak_Shape_Key Key;
     std::uint32_t Tag = 0;
+    std::uint32_t Set_Up = 0;
+    // Made by Prepare_Peak_Memo at every calculation: the four Berar-Baldinozzi
+    // coefficients are zero and the two tangents finite and non-zero (the asymmetry is
+    // then 1 wherever z is finite).
+    bool Plain_Asymmetry = false;
 };
 // A point's kept value of one reflection: the abscissa, the value and the tag of the
 // shape it was made with.
@@ -143,7 +150,10 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
 bool Peak_Shape_Of(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
                    Peak_Shape_Key& key);
 // Brings m to r's present shape: a new shape takes a new tag from counter (the values
-// kept under the old one are no longer read). False when r has no such peak.
+// kept under the old one are no longer read). False when r has no such peak. The shape
+// is compared here, once per reflection and calculation: r.Memo may point to m only
+// once m holds r's present shape, and the points then take a kept value on the slot's
+// tag and abscissa alone.
 bool Prepare_Peak_Memo(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
                        Peak_Memo& m, std::uint32_t& counter);
 
@@ -170,6 +180,11 @@ void Accumulate_Normal_Equations(std::span<const float> deriv, float residual, f
 // sums begun at +0.
 void Add_Planned_Derivatives(const Role_Plan& plan, const float* d, const Peak_At_Point& pk, float* deriv);
 
+// Calc_Yi_Point without derivatives: the profile sum at x over refl[first..last]
+// (first <= last, first >= 0), *bad set on an unusable profile request.
+float Calc_Yi_Point_Values(float x, const Point_Pattern_Inputs& pat, std::span<const Point_Phase_Inputs> phases,
+                           std::span<const Reflection_Profile> refl, int first, int last, bool& bad);
+
 template <class Dersto>
 float Calc_Yi_Point(float x, const Point_Pattern_Inputs& pat, std::span<const Point_Phase_Inputs> phases,
                     std::span<const Reflection_Profile> refl, int first, int last, Dersto&& dersto, int npar,
@@ -178,6 +193,12 @@ float Calc_Yi_Point(float x, const Point_Pattern_Inputs& pat, std::span<const Po
     float sum = 0.0f;
     if (first < 0 || last < first) return sum;
     const bool derivs = pat.Refined && npar > 0;
+    if (!derivs) {
+        bool bad = false;
+        sum = Calc_Yi_Point_Values(x, pat, phases, refl, first, last, bad);
+        if (illegal) *illegal = bad;
+        return sum;
+    }
     Peak_At_Point pk;
     bool bad = false;
     for (int j = first; j <= last; ++j) {

@@ -938,10 +938,18 @@ void prepare_axial(Pattern_Work& w, int r) {
     }
     if (static_cast<std::size_t>(r) >= w.axial.size()) return;
     odx::Axial_Cache_Type& s = w.axial[static_cast<std::size_t>(r)];
-    if (!Prepare_Axial_Set_Up(pat, ph, rp, s)) return;
-    rp.Axial = &s;
-    if (static_cast<std::size_t>(r) < w.memo.size() && Prepare_Peak_Memo(pat, ph, rp, w.memo[static_cast<std::size_t>(r)], w.memo_counter))
-        rp.Memo = &w.memo[static_cast<std::size_t>(r)];
+    // The shape is compared once here; a set-up made for the same shape is kept.
+    Peak_Memo* m = static_cast<std::size_t>(r) < w.memo.size() ? &w.memo[static_cast<std::size_t>(r)] : nullptr;
+    if (m && Prepare_Peak_Memo(pat, ph, rp, *m, w.memo_counter)) {
+        if (m->Set_Up != m->Tag) {
+            Prepare_Axial_Set_Up(pat, ph, rp, s);
+            m->Set_Up = m->Tag;
+        }
+        rp.Axial = &s;
+        rp.Memo = m;
+        return;
+    }
+    if (Prepare_Axial_Set_Up(pat, ph, rp, s)) rp.Axial = &s;
 }
 
 void reflection(int k, int n, bool& neg_g, bool& neg_l) {

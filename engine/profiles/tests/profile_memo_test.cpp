@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,9 @@ struct Peaks {
 
     // The pattern over 36-68 degrees, each point over every reflection; slots (one row of
     // three per point) or none. Values and derivatives, point after point.
-    std::vector<float> calculate(std::vector<Profile_Memo_Slot>* slots, bool derivs) {
+    // With omega, the peaks' profile values at every point (three a point, NaN where a
+    // peak does not reach it) follow the sums.
+    std::vector<float> calculate(std::vector<Profile_Memo_Slot>* slots, bool derivs, bool omega = false) {
         std::vector<float> out;
         std::vector<float> d(static_cast<std::size_t>(npar));
         for (int i = 0; i < 1600; ++i) {
@@ -106,11 +109,15 @@ struct Peaks {
             Point_Pattern_Inputs p = pat;
             p.Refined = derivs;
             p.Memo_Slots = slots ? slots->data() + 3 * i : nullptr;
+            std::array<float, 3> values;
+            values.fill(std::numeric_limits<float>::quiet_NaN());
+            if (omega) p.Profile_Values = values.data();
             bool illegal = false;
             out.push_back(Calc_Yi_Point(x, p, std::span<const Point_Phase_Inputs>(&ph, 1), refl, 0, 2,
                                         [&](int j) { return dersto[static_cast<std::size_t>(j)].data(); },
                                         derivs ? npar : 0, d, &illegal));
             if (derivs) out.insert(out.end(), d.begin(), d.end());
+            if (omega) out.insert(out.end(), values.begin(), values.end());
         }
         return out;
     }
@@ -122,6 +129,106 @@ void expect_same_bits(const std::vector<float>& a, const std::vector<float>& b, 
     for (std::size_t i = 0; i < a.size(); ++i)
         if (bits(a[i]) != bits(b[i])) ++differing;
     EXPECT_EQ(differing, 0) << what;
+}
+
+// The shape is compared once per reflection, when the calculation sets the reflections
+// up: a peak whose position, width, mixing or axial pair moved takes a new tag there,
+// and its kept values are not read at the points, while the peaks that kept their
+// shape keep theirs. The sums and the profile values handed to the Bragg R factors
+// are those of a calculation without kept values.
+TEST(ProfileMemo, AShapeMovedBetweenCalculationsIsEvaluatedAgainAtEveryPoint) {
+    struct Case {
+        const char* what;
+        void (*move)(Peaks&);
+        bool reflection;  // a value of the reflection routine (moved after it), else an input
+        int moved;        // peaks whose shape moves: 3 all, 1 the 200 reflection, 0 none
+    } cases[] = {
+        {"zero shift", [](Peaks& p) { p.pat.Zero = 0.01f; }, false, 3},
+        {"width", [](Peaks& p) { p.par[slot::U - 1] = 0.025f; }, false, 3},
+        {"mixing", [](Peaks& p) { p.par[slot::Y - 1] = 0.06f; p.par[slot::Shape1 - 1] = 0.45f; }, false, 3},
+        {"axial pair", [](Peaks& p) { p.par[slot::S_L - 1] = 0.035f; }, false, 3},
+        {"intensity only", [](Peaks& p) { p.refl[1].FF *= 2.0f; }, true, 0},
+        {"one reflection's width", [](Peaks& p) { p.refl[1].Fwhm *= 1.1f; }, true, 1},
+    };
+    for (int npr : {Npr_TCH, Npr_Axial_PV}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(npr));
+            Peaks p(npr, false);
+            std::vector<Profile_Memo_Slot> slots(3 * 1600);
+            expect_same_bits(p.calculate(&slots, false, true), p.calculate(nullptr, false, true), "first calculation");
+            const std::vector<Peak_Memo> before = p.memo;
+            if (c.reflection) {
+                p.prepare();
+                c.move(p);
+                // The set-up of the moved reflections, as the calculation makes it after
+                // the reflection routine.
+                for (std::size_t j = 0; j < p.refl.size(); ++j) {
+                    if (Prepare_Axial_Set_Up(p.pat, p.ph, p.refl[j], p.axial[j])) p.refl[j].Axial = &p.axial[j];
+                    if (Prepare_Peak_Memo(p.pat, p.ph, p.refl[j], p.memo[j], p.counter)) p.refl[j].Memo = &p.memo[j];
+                }
+            } else {
+                c.move(p);
+                p.prepare();
+            }
+            for (std::size_t j = 0; j < p.memo.size(); ++j) {
+                const bool moves = c.moved == 3 || (c.moved == 1 && j == 1);
+                EXPECT_EQ(p.memo[j].Tag != before[j].Tag, moves) << j;
+            }
+            const std::vector<float> fresh = p.calculate(nullptr, false, true);
+            expect_same_bits(p.calculate(&slots, false, true), fresh, "after the move");
+            expect_same_bits(p.calculate(&slots, false, true), fresh, "and once more");
+            // The peaks that kept their shape read their slots back: spoiling them shows.
+            if (c.moved != 3) {
+                std::vector<Profile_Memo_Slot> spoiled = slots;
+                for (auto& s : spoiled)
+                    if (s.Tag == p.memo[0].Tag) s.Value *= 2.0f;
+                EXPECT_NE(p.calculate(&spoiled, false), p.calculate(nullptr, false));
+            }
+            // A moved peak wrote its new values under its new tag.
+            if (c.moved != 0) {
+                int renewed = 0;
+                for (const auto& s : slots) renewed += s.Tag == p.memo[1].Tag ? 1 : 0;
+                EXPECT_GT(renewed, 50);
+            }
+        }
+    }
+}
+
+// The slots are those of the point's range: a point whose first reflection is not the
+// first of the list (its slots start at that reflection) and a range that begins in
+// the middle of the kept ones read and write the same bits.
+TEST(ProfileMemo, PointRangesThatBeginAtALaterReflectionKeepTheirOwnSlots) {
+    for (int npr : {Npr_TCH, Npr_Axial_PV}) {
+        SCOPED_TRACE(npr);
+        Peaks p(npr, false);
+        std::vector<float> d;
+        auto range_sums = [&](std::vector<Profile_Memo_Slot>* slots, int first) {
+            std::vector<float> out;
+            for (int i = 0; i < 1600; ++i) {
+                const float x = 36.0f + 0.02f * static_cast<float>(i);
+                Point_Pattern_Inputs q = p.pat;
+                q.Refined = false;
+                q.Memo_Slots = slots ? slots->data() + 3 * i : nullptr;
+                std::array<float, 3> values{};
+                q.Profile_Values = values.data();
+                bool illegal = false;
+                out.push_back(Calc_Yi_Point(x, q, std::span<const Point_Phase_Inputs>(&p.ph, 1), p.refl, first, 2,
+                                            [&](int j) { return p.dersto[static_cast<std::size_t>(j)].data(); }, 0, d,
+                                            &illegal));
+                for (int k = 0; k <= 2 - first; ++k) out.push_back(values[static_cast<std::size_t>(k)]);
+                EXPECT_FALSE(illegal);
+            }
+            return out;
+        };
+        const std::vector<float> fresh = range_sums(nullptr, 1);
+        std::vector<Profile_Memo_Slot> slots(3 * 1600);
+        expect_same_bits(range_sums(&slots, 1), fresh, "slots filled from the second reflection");
+        expect_same_bits(range_sums(&slots, 1), fresh, "slots read from the second reflection");
+        // The same slots for the whole range: each slot now stands for the reflection
+        // before the one it was made for, and is not taken.
+        expect_same_bits(range_sums(&slots, 0), range_sums(nullptr, 0), "range from the first reflection");
+        expect_same_bits(range_sums(&slots, 0), range_sums(nullptr, 0), "and again");
+    }
 }
 
 TEST(ProfileMemo, KeptValuesGiveTheSumsOfAFreshCalculationAndFollowAMovedShape) {
@@ -186,9 +293,10 @@ TEST(ProfileMemo, IntensityParametersAloneTakeThePeakValueWithTheSameSumsAndDeri
     }
 }
 
-// The value alone of a code 7 or 12 peak is the value of the full evaluation whatever
-// the Berar-Baldinozzi asymmetry (none, some, floored at 1e-4), the asymmetry limit, and
-// whether the peak's set-up is given, made for it or for another width.
+// The value alone of a code 7 or 12 peak, evaluated or kept, is the value of the full
+// evaluation whatever the Berar-Baldinozzi asymmetry (none, some, floored at 1e-4), the
+// asymmetry limit, and whether the peak's set-up is given, made for it or for another
+// width.
 TEST(ProfileMemo, ValueAloneKeepsTheBitsOfTheFullEvaluation) {
     struct Case {
         const char* what;
@@ -216,6 +324,12 @@ TEST(ProfileMemo, ValueAloneKeepsTheBitsOfTheFullEvaluation) {
             p.ph.Plan = nullptr;
             const std::vector<float> full = p.calculate(nullptr, true);
             expect_same_bits(value_only, full, c.what);
+            // With kept values: made at the first calculation, read at the second.
+            p.ph.Plan = &p.plan;
+            std::vector<Profile_Memo_Slot> slots(3 * 1600);
+            expect_same_bits(p.calculate(&slots, true), full, "slots filled");
+            expect_same_bits(p.calculate(&slots, true), full, "slots read");
+            expect_same_bits(p.calculate(&slots, false), p.calculate(nullptr, false), "slots read, no derivatives");
             float peak = 0.0f;
             for (std::size_t k = 0; k < full.size(); k += 2) peak = std::max(peak, full[k]);
             EXPECT_GT(peak, 0.0f);
