@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "math/profiles/axial_divergence.h"
 #include "math/profiles/tof_peak_shapes.h"
@@ -103,11 +104,13 @@ inline float reflection_at_point(float x, const Tof_Inputs& in, const Tof_Reflec
         case 9:
         case 10: {
             double dv[6];
-            odx::tof_detail::Back_To_Back_Shape own;
+            // A shape of its own only for a reflection that was not set up (its default
+            // members would be written at every point otherwise).
+            std::optional<odx::tof_detail::Back_To_Back_Shape> own;
             const odx::tof_detail::Back_To_Back_Shape* s = &r.Shape;
             if (!r.Point_Terms_Ready) {
-                odx::tof_detail::prepare_back_to_back(r.Alpha, r.Beta, H, eta, lor, own);
-                s = &own;
+                odx::tof_detail::prepare_back_to_back(r.Alpha, r.Beta, H, eta, lor, own.emplace());
+                s = &*own;
             }
             Shape_Memo& m = shape_memo;
             const std::uint32_t delta_bits = std::bit_cast<std::uint32_t>(delta);
