@@ -1,7 +1,10 @@
 #include "profiles/tof_profiles.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "math/profiles/axial_divergence.h"
 #include "math/profiles/tof_peak_shapes.h"
@@ -43,6 +46,38 @@ void prepare_point_terms(const Tof_Inputs& in, Tof_Reflection& r) {
     r.Point_Terms_Ready = true;
 }
 
+// The back-to-back shape's value and derivatives at the last (delta, shape) a thread
+// evaluated. Reflections that share their position and widths (in a cubic phase every
+// hkl of one h^2+k^2+l^2) follow each other in the point's list: they reuse these
+// instead of evaluating the exponential integrals again. The key holds every input
+// of the kernel by its bits, so a reused result is the one the kernel would give.
+struct Shape_Memo {
+    bool valid = false;
+    bool want = false;
+    std::uint32_t delta = 0;
+    odx::tof_detail::Back_To_Back_Shape shape;
+    float omega = 0.0f, dA = 0.0f, dB = 0.0f, dT = 0.0f, dHv = 0.0f, dEta = 0.0f;
+};
+thread_local Shape_Memo shape_memo;
+
+template <class T>
+inline bool same_bits(T a, T b) {
+    if constexpr (sizeof(T) == 8)
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    else
+        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+bool same_shape(const odx::tof_detail::Back_To_Back_Shape& a, const odx::tof_detail::Back_To_Back_Shape& b) {
+    return same_bits(a.alpha, b.alpha) && same_bits(a.beta, b.beta) && same_bits(a.H, b.H) &&
+           same_bits(a.eta, b.eta) && a.lorentzian_on == b.lorentzian_on && same_bits(a.sigma2, b.sigma2) &&
+           same_bits(a.w, b.w) && same_bits(a.N, b.N) && same_bits(a.alpha_s2, b.alpha_s2) &&
+           same_bits(a.beta_s2, b.beta_s2) && same_bits(a.inv_w, b.inv_w) && same_bits(a.inv_2s2, b.inv_2s2) &&
+           same_bits(a.two_inv_a2, b.two_inv_a2) && same_bits(a.two_inv_b2, b.two_inv_b2) &&
+           same_bits(a.two_inv_w3, b.two_inv_w3) && same_bits(a.inv_two_cG_H, b.inv_two_cG_H) &&
+           same_bits(a.sqrt_cG_s2, b.sqrt_cG_s2);
+}
+
 // One reflection at time x: the intensity share, and the derivatives added to deriv.
 inline float reflection_at_point(float x, const Tof_Inputs& in, const Tof_Reflection& r, const float* d,
                                  const std::vector<signed char>& roles, int npar, std::span<float> deriv,
@@ -70,17 +105,32 @@ inline float reflection_at_point(float x, const Tof_Inputs& in, const Tof_Reflec
         case 9:
         case 10: {
             double dv[6];
-            odx::tof_detail::Back_To_Back_Shape own;
+            // A shape of its own only for a reflection that was not set up (its default
+            // members would be written at every point otherwise).
+            std::optional<odx::tof_detail::Back_To_Back_Shape> own;
             const odx::tof_detail::Back_To_Back_Shape* s = &r.Shape;
             if (!r.Point_Terms_Ready) {
-                odx::tof_detail::prepare_back_to_back(r.Alpha, r.Beta, H, eta, lor, own);
-                s = &own;
+                odx::tof_detail::prepare_back_to_back(r.Alpha, r.Beta, H, eta, lor, own.emplace());
+                s = &*own;
+            }
+            Shape_Memo& m = shape_memo;
+            const std::uint32_t delta_bits = std::bit_cast<std::uint32_t>(delta);
+            if (m.valid && m.delta == delta_bits && (m.want || !want) && same_shape(m.shape, *s)) {
+                omega = m.omega;
+                dA = m.dA, dB = m.dB, dT = m.dT, dHv = m.dHv, dEta = m.dEta;
+                break;
             }
             omega = static_cast<float>(odx::tof_detail::back_to_back_pseudo_voigt_at(*s, delta, want ? dv : nullptr));
             if (want) {
                 dA = static_cast<float>(dv[0]), dB = static_cast<float>(dv[1]), dT = -static_cast<float>(dv[2]);
                 dHv = static_cast<float>(dv[4]), dEta = static_cast<float>(dv[5]);
             }
+            m.valid = true;
+            m.want = want;
+            m.delta = delta_bits;
+            m.shape = *s;
+            m.omega = omega;
+            m.dA = dA, m.dB = dB, m.dT = dT, m.dHv = dHv, m.dEta = dEta;
             break;
         }
         case 13: {

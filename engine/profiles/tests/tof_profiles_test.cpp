@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -170,6 +171,69 @@ TEST(TofProfiles, PositionsWidthsAndCrossover) {
     EXPECT_TRUE(l);
     EXPECT_EQ(r.Sigma2, 1.0e-10f);
     EXPECT_EQ(r.Gamma, 1.0e-10f);
+}
+
+// Reflections of one h^2+k^2+l^2 share position and shape in a cubic cell: a point
+// evaluates the shape once for a run of them. Every reflection's share must still be
+// the one it has alone, whatever came before it: the same shape at another time, a
+// shape that differs in one width only, the same point without derivatives.
+TEST(TofProfiles, ReflectionsSharingAShapeGiveTheirOwnShares) {
+    const int npar = N_Tof_Par;
+    Tof_Inputs in = base_inputs(9);
+    for (int p = 0; p < npar; ++p) in.Num[p] = p + 1;
+    struct Made {
+        std::array<float, 3> h;
+        float alfi, ggi, ff;
+    };
+    // 211, 121 and 112 share d; the third has its own rise, the fourth its own
+    // Gaussian width, the fifth another d. The last has the first one's shape, so that a
+    // second pass over the point starts where the first ended.
+    const std::vector<Made> made = {{{2, 1, 1}, 0, 0, 500},    {{1, 2, 1}, 0, 0, 300}, {{2, 1, 1}, 0.01f, 0, 400},
+                                    {{1, 2, 1}, 0, 5.0f, 250}, {{2, 2, 0}, 0, 0, 100}, {{1, 1, 2}, 0, 0, 200}};
+    const int n = static_cast<int>(made.size());
+    std::vector<Tof_Reflection> refl(made.size());
+    std::vector<std::vector<float>> rows(made.size(), std::vector<float>(npar));
+    std::vector<const float*> row_ptr;
+    for (int j = 0; j < n; ++j) {
+        bool g = false, l = false;
+        const Made& m = made[static_cast<std::size_t>(j)];
+        Calc_Reflection_Profiles_TOF(in, m.h, 0, 0, 0, m.ggi, 0, m.alfi, 0, 0, m.ff, 0.9f, npar,
+                                     rows[static_cast<std::size_t>(j)], refl[static_cast<std::size_t>(j)], g, l);
+        refl[static_cast<std::size_t>(j)].Intensity_Factor = 1.0f + 0.25f * static_cast<float>(j);
+        row_ptr.push_back(rows[static_cast<std::size_t>(j)].data());
+    }
+    // The fixture holds what it means to: three of one shape, then one width changed.
+    for (int j : {1, 5}) {
+        ASSERT_EQ(refl[static_cast<std::size_t>(j)].Alpha, refl[0].Alpha);
+        ASSERT_EQ(refl[static_cast<std::size_t>(j)].Fwhm, refl[0].Fwhm);
+    }
+    ASSERT_NE(refl[2].Alpha, refl[0].Alpha);
+    ASSERT_EQ(refl[2].Fwhm, refl[0].Fwhm);
+    ASSERT_NE(refl[3].Fwhm, refl[0].Fwhm);
+    ASSERT_EQ(refl[3].Alpha, refl[0].Alpha);
+    const auto roles = Build_Tof_Roles(in, npar, {}, {});
+    const float T = Tof_Position(in, refl[0]);
+    std::vector<float> scratch(npar);
+    // Reflection j alone, after another reflection at a point far away.
+    auto alone = [&](float x, int j, std::vector<float>& d) {
+        Add_Yi_Point_TOF(x + 97.0f, in, refl[4], row_ptr[4], roles, npar, scratch);
+        return Add_Yi_Point_TOF(x, in, refl[static_cast<std::size_t>(j)], row_ptr[static_cast<std::size_t>(j)], roles,
+                                npar, d);
+    };
+    for (float z : {-3.0f, -0.4f, 0.0f, 0.7f, 2.5f}) {
+        const float x = T + z * refl[0].Fwhm;
+        // Without derivatives first: the derivative pass after it must not take them
+        // from there.
+        const float y0 = Calc_Yi_Point_TOF(x, in, refl, 0, n - 1, row_ptr.data(), roles, 0, {});
+        std::vector<float> d(npar);
+        const float y = Calc_Yi_Point_TOF(x, in, refl, 0, n - 1, row_ptr.data(), roles, npar, d);
+        float y_ref = 0.0f;
+        std::vector<float> d_ref(npar, 0.0f);
+        for (int j = 0; j < n; ++j) y_ref += alone(x, j, d_ref);
+        EXPECT_EQ(y, y_ref) << "z=" << z;
+        EXPECT_EQ(y0, y_ref) << "z=" << z;
+        for (int p = 0; p < npar; ++p) EXPECT_EQ(d[p], d_ref[p]) << "z=" << z << " par " << p;
+    }
 }
 
 }  // namespace

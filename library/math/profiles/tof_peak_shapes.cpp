@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace odx {
 
@@ -236,8 +239,9 @@ static_assert(sizeof(e1_taylor_centre) / sizeof(e1_taylor_centre[0]) ==
 
 struct E1_Reciprocals {
     double inv[32];
-    constexpr E1_Reciprocals() : inv{} {
-        for (int k = 1; k < 32; ++k) inv[k] = 1.0 / k;
+    alignas(16) double inv2[32][2];  // each twice, for both lanes
+    constexpr E1_Reciprocals() : inv{}, inv2{} {
+        for (int k = 1; k < 32; ++k) inv[k] = inv2[k][0] = inv2[k][1] = 1.0 / k;
     }
 };
 constexpr E1_Reciprocals e1_reciprocals;
@@ -249,6 +253,26 @@ inline std::complex<double> e1_taylor(double x, double y, const E1_Centre& c, in
     const double ur = c.x - x, ui = c.y - y;
     const double d = 1.0 / (c.x * c.x + c.y * c.y);
     const double rr = (ur * c.x + ui * c.y) * d, ri = (ui * c.x - ur * c.y) * d;
+#if defined(__SSE2__)
+    // The same operations two lanes at a time, (real, imaginary): p r and u a as
+    // products of a duplicated part with a pair, the sign of the real lane's second
+    // product flipped (a + (-b) rounds as a - b).
+    const __m128d sign_lo = _mm_set_pd(0.0, -0.0);
+    const __m128d R = _mm_set_pd(ri, rr), R_swap = _mm_set_pd(rr, ri);
+    const __m128d Ur = _mm_set1_pd(ur), Ui = _mm_set1_pd(ui);
+    __m128d A = _mm_set_pd(c.im, c.re), S = A, P = _mm_set_pd(0.0, 1.0);
+    for (int k = 1; k <= terms; ++k) {
+        const __m128d p1 = _mm_mul_pd(_mm_unpacklo_pd(P, P), R);
+        const __m128d p2 = _mm_mul_pd(_mm_unpackhi_pd(P, P), R_swap);
+        P = _mm_add_pd(p1, _mm_xor_pd(p2, sign_lo));
+        const __m128d u1 = _mm_mul_pd(Ur, A);
+        const __m128d u2 = _mm_mul_pd(Ui, _mm_shuffle_pd(A, A, 1));
+        const __m128d ua = _mm_add_pd(u1, _mm_xor_pd(u2, sign_lo));
+        A = _mm_mul_pd(_mm_sub_pd(P, ua), _mm_load_pd(e1_reciprocals.inv2[k]));
+        S = _mm_add_pd(S, A);
+    }
+    return {_mm_cvtsd_f64(S), _mm_cvtsd_f64(_mm_unpackhi_pd(S, S))};
+#else
     double ar = c.re, ai = c.im, sr = ar, si = ai, pr = 1.0, pi = 0.0;
     for (int k = 1; k <= terms; ++k) {
         const double npr = pr * rr - pi * ri;
@@ -262,6 +286,7 @@ inline std::complex<double> e1_taylor(double x, double y, const E1_Centre& c, in
         si += ai;
     }
     return {sr, si};
+#endif
 }
 
 // exp(z) E1(z) for y > 0 by the plan above.
