@@ -1,4 +1,5 @@
-// Formatted records through a unit: 10^6 values written with (1X,F12.4) and read back.
+// Formatted records through a unit: 10^6 values written with (1X,F12.4) and read back;
+// the F, E and G editing of 10^6 values into texts.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -94,9 +95,40 @@ void BM_ReadArrayInOneCall(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 
+// The profile-file point record of real*4 values, formatted into a text (no file): the
+// F editing itself.
+void BM_FormatPointRecord(benchmark::State& state) {
+    const std::vector<double> v = values();
+    std::vector<float> f(v.begin(), v.end());
+    const char tab[] = "\t";
+    std::size_t chars = 0;
+    for (auto _ : state) {
+        for (int i = 0; i + 4 < n_values; i += 5) {
+            std::string s = rt::format("(F12.4,4(A,F8.3))", f[i], tab, f[i + 1], tab, f[i + 2], tab, f[i + 3], tab,
+                                       f[i + 4]);
+            chars += s.size();
+        }
+    }
+    benchmark::DoNotOptimize(chars);
+    state.SetItemsProcessed(state.iterations() * (n_values / 5) * 5);
+}
+
+// E and G fields of doubles into a text.
+void BM_FormatEAndG(benchmark::State& state) {
+    const std::vector<double> v = values();
+    std::size_t chars = 0;
+    for (auto _ : state) {
+        for (int i = 0; i + 1 < n_values; i += 2) chars += rt::format("(E14.6,G14.5)", v[i], v[i + 1]).size();
+    }
+    benchmark::DoNotOptimize(chars);
+    state.SetItemsProcessed(state.iterations() * n_values);
+}
+
 BENCHMARK(BM_WriteOneValuePerCall)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadOneValuePerCall)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteArrayInOneCall)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadArrayInOneCall)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FormatPointRecord)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FormatEAndG)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

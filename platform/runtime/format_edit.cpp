@@ -1,7 +1,9 @@
 // Output edits of numbers (I, F, E, D, ES, EN, G) and the conversions of numeric input.
 // Digits come from std::to_chars, which rounds the exact binary value to nearest
 // (ties to even), as the Fortran run time does.
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -38,22 +40,6 @@ void edit_special(std::string& out, double x, int w, bool plus) {
         return;
     }
     right(out, w, s, n);
-}
-
-// Significant digits of |x| rounded to nsig (1 <= nsig <= buf_size - 64): digits and the
-// exponent E of d.ddd x 10^E. Digits past the exact binary value are zeros.
-int sig_digits(double ax, int nsig, char* digs) {
-    char buf[buf_size];
-    auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, nsig - 1);
-    char* p = buf;
-    int n = 0;
-    while (p < r.ptr && *p != 'e') {
-        if (*p != '.') digs[n++] = *p;
-        ++p;
-    }
-    int ex = 0;
-    std::from_chars(p + 1 + (p[1] == '+'), r.ptr, ex);
-    return ex;
 }
 
 // Exponent part ("E+03", "+123", "E+0000000000000001"), as long as e asks; false
@@ -102,19 +88,148 @@ void finish_e(std::string& out, int w, bool neg, bool plus, const char* ip, int 
         return;
     }
     const long long n = total + (zero_lead ? 1 : 0);
-    if (w > n) out.append(static_cast<std::size_t>(w - n), ' ');
+    const std::size_t len = static_cast<std::size_t>(w > n ? w : n);
+    const std::size_t at = out.size();
+    out.resize(at + len);
+    char* p = out.data() + at;
+    for (long long i = n; i < w; ++i) *p++ = ' ';
     if (neg)
-        out += '-';
+        *p++ = '-';
     else if (plus)
-        out += '+';
-    if (zero_lead) out += '0';
-    if (ni) out.append(ip, static_cast<std::size_t>(ni));
-    out += '.';
-    if (nf) out.append(fp, static_cast<std::size_t>(nf));
-    out.append(ep);
+        *p++ = '+';
+    if (zero_lead) *p++ = '0';
+    for (int i = 0; i < ni; ++i) *p++ = ip[i];
+    *p++ = '.';
+    for (int i = 0; i < nf; ++i) *p++ = fp[i];
+    for (char c : ep) *p++ = c;
 }
 
 }  // namespace
+
+// The digits of |x| rounded to prec decimals, as std::to_chars(fixed, prec) gives them
+// without the point (at least one digit before it), when the rounded value times 10**prec
+// fits 64 bits and prec <= 19: the exact binary value m 2**e times 10**prec is an integer
+// of at most 117 bits, so its quotient and remainder by 2**-e decide the rounding exactly
+// (to nearest, ties to even). The count of digits, or 0 to take the general path.
+int fixed_digits_fast(double ax, int prec, char* digs) {
+    static constexpr std::uint64_t pow10[20] = {1ULL,
+                                                10ULL,
+                                                100ULL,
+                                                1000ULL,
+                                                10000ULL,
+                                                100000ULL,
+                                                1000000ULL,
+                                                10000000ULL,
+                                                100000000ULL,
+                                                1000000000ULL,
+                                                10000000000ULL,
+                                                100000000000ULL,
+                                                1000000000000ULL,
+                                                10000000000000ULL,
+                                                100000000000000ULL,
+                                                1000000000000000ULL,
+                                                10000000000000000ULL,
+                                                100000000000000000ULL,
+                                                1000000000000000000ULL,
+                                                10000000000000000000ULL};
+    if (prec < 0 || prec > 19 || !(ax >= 0.0) || !std::isfinite(ax)) return 0;
+    __extension__ typedef unsigned __int128 u128;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(ax);
+    const int be = static_cast<int>((bits >> 52) & 0x7ff);
+    std::uint64_t m = bits & ((1ULL << 52) - 1);
+    int e;
+    if (be == 0) {
+        e = -1074;
+    } else {
+        m |= 1ULL << 52;
+        e = be - 1075;
+    }
+    const u128 p = static_cast<u128>(m) * pow10[prec];  // below 2**117
+    u128 q;
+    if (e >= 0) {
+        if (e > 10) return 0;
+        q = p << e;
+    } else {
+        const int s = -e;
+        if (s >= 118) {
+            q = 0;  // below half a unit of the last decimal
+        } else {
+            q = p >> s;
+            const u128 r = p & ((static_cast<u128>(1) << s) - 1);
+            const u128 half = static_cast<u128>(1) << (s - 1);
+            if (r > half || (r == half && (q & 1))) ++q;
+        }
+    }
+    if (q >> 64) return 0;
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    std::uint64_t v = static_cast<std::uint64_t>(q);
+    char tmp[24];
+    char* const end = tmp + sizeof tmp;
+    char* t = end;
+    while (v >= 100) {
+        const unsigned r = static_cast<unsigned>(v % 100);
+        v /= 100;
+        t -= 2;
+        t[0] = pairs[2 * r];
+        t[1] = pairs[2 * r + 1];
+    }
+    if (v >= 10) {
+        t -= 2;
+        t[0] = pairs[2 * v];
+        t[1] = pairs[2 * v + 1];
+    } else {
+        *--t = static_cast<char>('0' + v);
+    }
+    const int nv = static_cast<int>(end - t);
+    const int zeros = prec + 1 > nv ? prec + 1 - nv : 0;
+    for (int i = 0; i < zeros; ++i) digs[i] = '0';
+    for (int i = 0; i < nv; ++i) digs[zeros + i] = t[i];
+    return zeros + nv;
+}
+
+
+// Significant digits of |x| rounded to nsig (1 <= nsig <= buf_size - 64): digits and the
+// exponent E of d.ddd x 10^E. Digits past the exact binary value are zeros.
+int sig_digits(double ax, int nsig, char* digs) {
+    // The exact integer path when ax 10**k, k = nsig - 1 - E, is within its reach: the
+    // digits are round(ax 10**k) when that has nsig digits (a value rounding up to a power
+    // of ten, or off by one in E, takes the general path).
+    if (nsig <= 19 && ax > 0.0) {
+        int e10 = static_cast<int>(std::floor(std::ilogb(ax) * 0.30102999566398120));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const int k = nsig - 1 - e10;
+            if (k < 0 || k > 19) break;
+            char tmp[32];
+            const int n = fixed_digits_fast(ax, k, tmp);
+            if (n == 0) break;
+            int lead = 0;
+            while (lead < n && tmp[lead] == '0') ++lead;
+            const int c = n - lead;
+            if (c == nsig) {
+                bool power = tmp[lead] == '1';
+                for (int i = lead + 1; power && i < n; ++i) power = tmp[i] == '0';
+                if (power) break;
+                std::memcpy(digs, tmp + lead, static_cast<std::size_t>(nsig));
+                return e10;
+            }
+            e10 += c > nsig ? 1 : -1;
+        }
+    }
+    char buf[buf_size];
+    auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, nsig - 1);
+    char* p = buf;
+    int n = 0;
+    while (p < r.ptr && *p != 'e') {
+        if (*p != '.') digs[n++] = *p;
+        ++p;
+    }
+    int ex = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), r.ptr, ex);
+    return ex;
+}
 
 thread_local bool Whole_Integers = false;
 
@@ -155,22 +270,28 @@ void edit_f(std::string& out, double x, int w, int d, int scale, bool plus, bool
         scale = 0;
         prec = d;
     }
-    char buf[buf_size];
-    auto r = std::to_chars(buf, buf + buf_size, ax, std::chars_format::fixed, prec);
-    if (r.ec != std::errc()) {
-        stars(out, w);
-        return;
-    }
     // Digits without the point, and where the point goes once the scale is applied.
     char digs[buf_size];
-    int nd = 0, point = -1;
-    for (char* p = buf; p < r.ptr; ++p) {
-        if (*p == '.')
-            point = nd;
-        else
-            digs[nd++] = *p;
+    int nd = fixed_digits_fast(ax, prec, digs), point;
+    if (nd > 0) {
+        point = nd - prec;
+    } else {
+        char buf[buf_size];
+        auto r = std::to_chars(buf, buf + buf_size, ax, std::chars_format::fixed, prec);
+        if (r.ec != std::errc()) {
+            stars(out, w);
+            return;
+        }
+        nd = 0;
+        point = -1;
+        for (char* p = buf; p < r.ptr; ++p) {
+            if (*p == '.')
+                point = nd;
+            else
+                digs[nd++] = *p;
+        }
+        if (point < 0) point = nd;
     }
-    if (point < 0) point = nd;
     point += scale;
     if (point < 0) {  // a negative scale moves the point left of the digits
         int z = -point;

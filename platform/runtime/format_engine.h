@@ -44,6 +44,12 @@ const ParsedFormat& parsed_format(std::string_view fmt);
 // While set, an integer too wide for its field is written whole instead of as asterisks.
 extern thread_local bool Whole_Integers;
 void edit_integer(std::string& out, long long v, int w, int m, bool plus);
+// The digits of |x| (ax >= 0) to prec decimals without the point, as std::to_chars(fixed)
+// writes them, by exact integer arithmetic: their count, or 0 where that cannot be done.
+int fixed_digits_fast(double ax, int prec, char* digs);
+// The nsig significant digits of ax > 0 as std::to_chars(scientific, nsig - 1) gives them,
+// and the exponent E of d.ddd x 10**E.
+int sig_digits(double ax, int nsig, char* digs);
 void edit_f(std::string& out, double x, int w, int d, int scale, bool plus, bool g0 = false);
 void edit_e(std::string& out, double x, int w, int d, int e, int scale, bool plus, char letter, bool g0 = false);
 void edit_es(std::string& out, double x, int w, int d, int e, bool plus);
