@@ -2,6 +2,7 @@
 // parameter's derivative row, as the point calls leave it, equals the difference of the
 // calculated pattern when the parameter is moved up and down, for the anisotropic strain,
 // size and shift models on the constant-wavelength, time-of-flight and energy paths.
+#include "engine_run_fixture.h"
 #include "run/cycle_calculations.h"
 
 #include <gtest/gtest.h>
@@ -35,15 +36,8 @@ namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Stopped {};
-
-std::string contents(const fs::path& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using run_test::contents;
+using run_test::Stopped;
 
 void replace_once(std::string& text, const std::string& from, const std::string& to) {
     const auto at = text.find(from);
@@ -57,31 +51,8 @@ struct Pattern_Calculation {
     std::vector<int> kr;                    // the reflections reaching each point
 };
 
-class CycleCalculationsTest : public ::testing::Test {
+class CycleCalculationsTest : public run_test::Engine_Run_Test {
 protected:
-    void SetUp() override {
-        home_ = fs::current_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const fs::path dir = std::string(info->test_suite_name()) + "_" + info->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        Pattern_Suffix_On = false;
-        Engine_Error_Flag = false;
-        CODFIL = {};
-        Data_Extension = {};
-        rt::open_write(34, "run.log");
-        Output_Unit = 34;
-        previous_ = rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
-    }
-    void TearDown() override {
-        rt::set_stop_handler(previous_);
-        rt::close_all();
-        Output_Unit = 6;
-        Deallocate_Refinement_Arrays();
-        Pattern_Suffix_On = false;
-        fs::current_path(home_);
-    }
     static std::string fixture(const std::string& name) { return contents(fs::path(TEST_DATA_DIR) / name); }
     // Runs the control file over a flat pattern of npts points from x0 in steps dx (one
     // cycle), so that the run state holds the reflection lists and the parameter numbers.
@@ -179,8 +150,6 @@ protected:
         EXPECT_EQ(checked, Run_Flags.Refined_Parameter_Count) << what;
         calculate();
     }
-    fs::path home_;
-    rt::StopHandler previous_;
 };
 
 TEST_F(CycleCalculationsTest, ConstantWavelengthRowsOfStrainSizeAndShiftAreTheDerivativesOfThePattern) {

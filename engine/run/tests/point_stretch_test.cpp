@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_run_fixture.h"
 #include "cycles/cycle_state.h"
 #include "cycles/normal_matrix_builder.h"
 #include "data/reflection_lists.h"
@@ -34,17 +35,9 @@ namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Stopped {};
-
-const fs::path examples = fs::path(TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "examples" / "korvcon";
-
-std::string contents(const fs::path& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using run_test::contents;
+using run_test::examples;
+using run_test::Stopped;
 
 // What the points leave in the run state.
 struct Point_Results {
@@ -83,32 +76,8 @@ std::vector<Point_Call> pattern_points() {
     return calls;
 }
 
-class PointStretchTest : public ::testing::Test {
+class PointStretchTest : public run_test::Engine_Run_Test {
 protected:
-    void SetUp() override {
-        home_ = fs::current_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const fs::path dir = std::string(info->test_suite_name()) + "_" + info->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        Pattern_Suffix_On = false;
-        Engine_Error_Flag = false;
-        CODFIL = {};
-        Data_Extension = {};
-        rt::open_write(34, "run.log");
-        Output_Unit = 34;
-        previous_ = rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
-    }
-    void TearDown() override {
-        Set_Engine_Threads(0);
-        rt::set_stop_handler(previous_);
-        rt::close_all();
-        Output_Unit = 6;
-        Deallocate_Refinement_Arrays();
-        Pattern_Suffix_On = false;
-        fs::current_path(home_);
-    }
     // One cycle of the fluoroapatite example: the run state then holds its reflections
     // and parameter numbers (34 parameters, 9 refined background points).
     void run_fap(const std::string& job_line) {
@@ -172,8 +141,6 @@ protected:
             }
         }
     }
-    fs::path home_;
-    rt::StopHandler previous_;
 };
 
 TEST_F(PointStretchTest, StretchesOnAnyThreadCountGiveTheBitsOfThePointCalls) {

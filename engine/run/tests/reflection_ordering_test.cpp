@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_run_fixture.h"
 #include "cycles/cycle_state.h"
 #include "data/reflection_lists.h"
 #include "files/run_files.h"
@@ -34,17 +35,9 @@ namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Stopped {};
-
-const fs::path examples = fs::path(TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "examples" / "korvcon";
-
-std::string contents(const fs::path& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using run_test::contents;
+using run_test::examples;
+using run_test::Stopped;
 
 // A file without its lines of date, time and CPU seconds.
 std::string without_times(const fs::path& name) {
