@@ -439,8 +439,8 @@ void Parse_Parameter_Name(const std::string& name, Parameter_Reference& ref, int
             }
         for (int k = 1; k <= r.Furth; ++k) {
             const auto s = static_cast<std::size_t>(97 + k - 1);
-            if (s >= r.Parameter_Labels.size()) break;
-            const std::string label = odx::Upper_Case(rtrim(r.Parameter_Labels[s])) + "_PH" + digits(ref.phase) + "_PAT" +
+            const std::string given = s < r.Parameter_Labels.size() ? r.Parameter_Labels[s] : std::string();
+            const std::string label = odx::Upper_Case(rtrim(given)) + "_PH" + digits(ref.phase) + "_PAT" +
                                       digits(ref.pattern);
             if (U.find(label) != std::string::npos) {
                 ref.slot = 97 + k;

@@ -12,7 +12,6 @@ void Reset_Phase_Records() {
         phase.Max_Amplitude = 2.0f;
         phase.Max_Magnetic_Amplitude = 2.0f;
         phase.Last_Labelled_Slot = Last_Fixed_Slot;
-        phase.Parameter_Labels.assign(static_cast<std::size_t>(N_Phase_Slots), std::string());
     }
     // 16 phases x 80 patterns of slots: the pages go back to the system as zero pages,
     // so that the slots of phases and patterns a run never uses stay out of memory.

@@ -178,7 +178,8 @@ struct Phase_Record {
     int Zero_Size_Conditions = 0;   // conditions whose first three reals are all 0
     // Squared reciprocal lengths of Size_Axis, Strain_Axis and Shift_Axis.
     float Size_Axis_Norm = 0.0f, Strain_Axis_Norm = 0.0f, Shift_Axis_Norm = 0.0f;
-    std::vector<std::string> Parameter_Labels;   // slot s at [s-1] (1800 after the reset), 14 each
+    std::vector<std::string> Parameter_Labels;   // slot s at [s-1], 14 each: empty after the reset,
+                                                 // 1800 long once a label is read (beyond: blank)
     int Last_Labelled_Slot = Last_Fixed_Slot;
     odx::Cell_Type Cell;
     bool Cell_Stored = false;

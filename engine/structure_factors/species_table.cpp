@@ -134,8 +134,7 @@ std::string magnetic_to_chemical(const std::string& sym) {
 
 void Reset_Species_Tables() {
     for (auto& t : Chemical_Species_Tables) t = Species_Table{};
-    for (auto& p : Atom_Species_Index)
-        for (auto& a : p) a = {0, 0};
+    Reset_Zero_Page_Table(Atom_Species_Index);
     Fit_Point_Count = 0;   // the form-factor fit of the species starts afresh
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "state/atom_records.h"
+#include "state/zero_page_table.h"
 
 namespace korvane {
 
@@ -39,7 +40,9 @@ inline constexpr std::array<std::string_view, 15> Form_Factor_Keywords{
 inline std::array<Species_Table, Species_Patterns> Chemical_Species_Tables{};
 // [pattern-1][atom-1][kind-1]: positive a species number, negative an object or
 // multipolar atom (its absolute value the species of its chemical part), 0 none.
-inline std::array<std::array<std::array<int, 2>, NATS>, Species_Patterns> Atom_Species_Index{};
+// In zero pages of its own: a run touches the corner of its patterns and atoms only.
+using Atom_Species_Map = std::array<std::array<std::array<int, 2>, NATS>, Species_Patterns>;
+inline Atom_Species_Map& Atom_Species_Index = Zero_Page_Table<Atom_Species_Map>();
 // Unit of the .out listing that the set-up writes to.
 inline int Species_Listing_Unit = 6;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,8 @@ namespace odx {
 namespace {
 
 thread_local bool inside_task = false;
+
+constexpr std::chrono::microseconds Watch_Time{50};
 
 // Workers sleep on the job generation between jobs (an atomic wait: a new job wakes
 // them all at once, not one after another through a mutex); a job is a task counter
@@ -42,6 +45,7 @@ public:
         job->body = &body;
         job->tasks = tasks;
         job->helpers = threads - 1;
+        last_helpers_.store(threads - 1, std::memory_order_relaxed);
         job_.store(job, std::memory_order_release);
         generation_.fetch_add(1, std::memory_order_release);
         generation_.notify_all();
@@ -64,9 +68,17 @@ private:
     void loop(int id) {
         unsigned seen = 0;
         for (;;) {
-            // Jobs often follow one another closely: watch for the next one for a short
-            // while before sleeping, so that a worker joins without a wake-up delay.
-            for (int spin = 0; spin < 2000 && generation_.load(std::memory_order_acquire) == seen; ++spin) std::this_thread::yield();
+            // Jobs often follow one another closely: a worker that joined the last job
+            // watches for the next one for a short while (yielding its core to whoever
+            // wants it) before sleeping, so that it joins without a wake-up delay. The
+            // watch is bounded in time, not in yields: on a busy machine every yield
+            // can run another thread for a whole slice, and on a small run the
+            // watchers would take the cores that the caller's serial work needs.
+            if (last_helpers_.load(std::memory_order_relaxed) > id) {
+                const auto end = std::chrono::steady_clock::now() + Watch_Time;
+                while (generation_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < end)
+                    std::this_thread::yield();
+            }
             unsigned now;
             while ((now = generation_.load(std::memory_order_acquire)) == seen)
                 generation_.wait(seen, std::memory_order_acquire);
@@ -97,6 +109,7 @@ private:
     std::atomic<std::shared_ptr<Job>> job_;
     std::atomic<unsigned> generation_{0};  // wraps; only its changes count
     std::atomic<bool> stopping_{false};
+    std::atomic<int> last_helpers_{0};  // workers asked to join the latest job
 };
 
 Pool& pool() {

@@ -1,4 +1,7 @@
 // The starting state of the control-file model before every reading.
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "control_file/reset_run_arrays.h"
@@ -41,6 +44,8 @@ protected:
         Pattern_Records[1].Vary_Switch = true;
         CODFIL[1] = "data1";
         Phase_Records[2].Nat = 7;
+        Phase_Records[2].Parameter_Labels.assign(N_Phase_Slots, "");
+        Phase_Records[2].Parameter_Labels[97] = "A_GM4-_1";
         Atom_Records[5].Atom = "O5";
         Engine_Error_Flag = true;
         Engine_Error_Text = "cannot open";
@@ -49,6 +54,7 @@ protected:
         Y[10] = 99.0f;
         IREFS[2] = 7;
         Code_ph[4] = 0;
+        Code_ph(Code_ph.n1 - 1, 0) = 3;
         WGHT[1].Coefficient[0] = 0.9f;
         Reset_Run_Arrays();
     }
@@ -83,6 +89,9 @@ TEST_F(ResetRunArrays, GivesTheStartingValues) {
         EXPECT_FALSE(p.Vary_Switch);
     }
     EXPECT_EQ(Phase_Records[2].Nat, 0);
+    // Labels of a run are gone: no slot reads back a label of the run before.
+    for (const Phase_Record& r : Phase_Records)
+        EXPECT_TRUE(std::all_of(r.Parameter_Labels.begin(), r.Parameter_Labels.end(), [](const std::string& s) { return s.empty(); }));
     EXPECT_EQ(Atom_Records[5].Atom, "");
     EXPECT_FALSE(Engine_Error_Flag);
     EXPECT_EQ(Engine_Error_Text, "");
@@ -94,7 +103,7 @@ TEST_F(ResetRunArrays, ClearsTheDynamicArraysButTheWeightingRecords) {
     EXPECT_FLOAT_EQ(Y[10], 0.0f);
     EXPECT_EQ(IREFS[2], 0);
     EXPECT_EQ(Code_ph[4], 1);
-    EXPECT_EQ(Code_ph[Code_ph.size() - 1], 1);
+    EXPECT_EQ(Code_ph(Code_ph.n1 - 1, 0), 1);
     EXPECT_FLOAT_EQ(WGHT[1].Coefficient[0], 0.9f);
 }
 
@@ -125,7 +134,7 @@ TEST(ResetRunArraysFresh, GivesTheSameStartingStateAsAFullReset) {
     EXPECT_FLOAT_EQ(Y[Y.size() - 1], 0.0f);
     EXPECT_EQ(IREFS[2], 0);
     ASSERT_GT(Code_ph.size(), 0u);
-    for (std::size_t i : {std::size_t{0}, Code_ph.size() / 2, Code_ph.size() - 1}) EXPECT_EQ(Code_ph[i], 1);
+    for (int i : {0, Code_ph.n1 / 2, Code_ph.n1 - 1}) EXPECT_EQ(Code_ph(i, 0), 1);
 }
 
 // The tables in pages of their own and the large work arrays: what run 1 wrote, in any

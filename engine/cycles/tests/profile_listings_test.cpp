@@ -108,6 +108,7 @@ TEST_F(ProfileListings, AmplitudesAreBoundedAndMarkedForNullifying) {
     r.N_Amplitudes = 4;
     r.Max_Amplitude_Given = true;
     r.Max_Amplitude = 0.5f;
+    r.Parameter_Labels.resize(N_Phase_Slots);
     const float values[4] = {0.03f, 0.03f, 0.08f, -0.1f};
     const float variances[4] = {0.0004f, 0.0001f, 0.25f, 0.0004f};
     for (int e = 1; e <= 4; ++e) {

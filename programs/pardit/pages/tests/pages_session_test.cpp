@@ -74,6 +74,7 @@ TEST_F(Pages_Picture, EveryPageIsDrawnWithItsTextsAndItsCodeColours) {
     Dialog_Micro_Absorption(1);
     expect_page_picture((dir / "microabsorption.png").string(), true);
     r.Furth = 2;
+    r.Parameter_Labels.resize(N_Phase_Slots);
     r.Parameter_Labels[97] = "T11";
     r.Parameter_Labels[98] = "L33_libration";
     Phase_Pattern_Parameters[0][0].Value[97] = 0.0125f;
