@@ -14,6 +14,7 @@
 #include "cycles/cycle_timing.h"
 #include "cycles/normal_equations.h"
 #include "cycles/normal_matrix_builder.h"
+#include "math/parallel_tasks.h"
 
 namespace {
 
@@ -253,5 +254,42 @@ void BM_NormalMatrixThreadGain(benchmark::State& state) {
     state.counters["work_ratio"] = work_many / work_one;
 }
 BENCHMARK(BM_NormalMatrixThreadGain)->Args({20000, 150, 15, 4096})->Args({20000, 150, 4, 4096})->Args({20000, 150, 8, 4096})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The shares that the build cuts for a thread count, all taken in turn on one thread
+// (the build runs inside a pool task), against the one-thread build, in turns within
+// one run: the work that cutting the matrix into shares adds, whatever the other
+// threads of the machine do. threads / in_turn_over_one bounds the gain of the threads.
+// Arguments: points, parameters, threads whose shares are cut, points of a stretch.
+void BM_NormalMatrixSharesInTurn(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0)), params = static_cast<int>(state.range(1)), ld = 500;
+    const int threads = static_cast<int>(state.range(2)), stretch = static_cast<int>(state.range(3));
+    std::vector<float> rjac(static_cast<std::size_t>(ld) * ld), vx(ld);
+    const Points p = made_up_points(points, params);
+    auto build = [&](int on) {
+        std::fill(rjac.begin(), rjac.end(), 0.0f);
+        std::fill(vx.begin(), vx.end(), 0.0f);
+        const double t0 = korvane::Timing_Clock();
+        {
+            korvane::Normal_Matrix_Builder b(params, rjac.data(), ld, vx.data(), on);
+            for (int i = 0; i < points; i += stretch)
+                b.Add_Points(std::min(stretch, points - i), p.deriv.data() + static_cast<std::size_t>(i) * params, p.resid.data() + i,
+                             p.weight.data() + i);
+        }
+        const double t1 = korvane::Timing_Clock();
+        benchmark::DoNotOptimize(rjac.data());
+        benchmark::ClobberMemory();
+        return t1 - t0;
+    };
+    double one = 1e30, in_turn = 1e30;
+    for (auto _ : state) {
+        one = std::min(one, build(1));
+        odx::Run_Tasks(2, 2, [&](int t) {
+            if (t == 0) in_turn = std::min(in_turn, build(threads));
+        });
+    }
+    state.counters["in_turn_over_one"] = in_turn / one;
+    state.counters["gain_bound"] = threads * one / in_turn;
+}
+BENCHMARK(BM_NormalMatrixSharesInTurn)->Args({20000, 150, 15, 4096})->Args({20000, 150, 4, 4096})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -87,7 +87,7 @@ bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
 // Orders below, at and above the tile sizes (6 rows, 8 and 16 columns, and 48 where
 // both meet) and the cuts into the threads' shares (pairs of column panels, the last
 // one narrow or of a single column, fewer tiles than threads), point counts below and
-// above a chunk (96, and 64 for a share) and a block, and enough points for the threads
+// above a chunk (96, and 64 for a share's tiles) and a block, and enough points for the threads
 // to share the blocks of the larger orders (a block of little work is added on one
 // thread).
 TEST(NormalMatrixBuilder, AnyThreadCountAndFeedingGiveTheBitsOfTheOnePointUpdate) {
@@ -112,6 +112,27 @@ TEST(NormalMatrixBuilder, AnyThreadCountAndFeedingGiveTheBitsOfTheOnePointUpdate
                 EXPECT_TRUE(same_bits(got.m, expected.m)) << what;
                 EXPECT_TRUE(same_bits(got.v, expected.v)) << what;
             }
+    }
+}
+
+// Every thread count from 1 to 20 cuts the tiles into other shares: more wanted than
+// there are tiles (one tile a share, a cut between the two tiles of a row of a pair),
+// shares that run from one pair of column panels into the next, and blocks packed by
+// fewer runs of points than there are threads.
+TEST(NormalMatrixBuilder, EveryCutIntoSharesGivesTheSameBits) {
+    struct Case {
+        int n, count;
+    } cases[] = {{40, 1500}, {150, 700}, {173, 1300}};
+    unsigned seed = 300;
+    for (const Case& c : cases) {
+        const int ld = c.n + 1;
+        const Points p = random_points(c.n, c.count, seed++);
+        const Sums expected = one_point_update(p, ld, start_sums(c.n, ld));
+        for (int threads = 1; threads <= 20; ++threads) {
+            const Sums got = build(p, ld, start_sums(c.n, ld), threads, {1 << 30});
+            EXPECT_TRUE(same_bits(got.m, expected.m)) << "n " << c.n << ", " << threads << " threads";
+            EXPECT_TRUE(same_bits(got.v, expected.v)) << "n " << c.n << ", " << threads << " threads";
+        }
     }
 }
 
