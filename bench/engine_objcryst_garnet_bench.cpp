@@ -91,18 +91,26 @@ bool write_garnet_codes(const fs::path& dir, bool atoms_only) {
     return static_cast<bool>(pcr);
 }
 
+// A fresh folder with garnet.raw and the garnet file coded by write_garnet_codes; empty
+// (the benchmark skipped) when the file has another layout.
+fs::path garnet_folder(benchmark::State& state, const std::string& tag, bool atoms_only) {
+    const fs::path dir = fs::temp_directory_path() / ("korvane_garnet_" + tag + "_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(Examples / "garnet.raw", dir / "garnet.raw");
+    if (!write_garnet_codes(dir, atoms_only)) {
+        state.SkipWithError("garnet.pcr has another layout");
+        return {};
+    }
+    return dir;
+}
+
 // The plain pattern of the engine: the garnet run with every code 0 (no derivative
 // anywhere, every profile calculated: as after a width change), per cycle the time of
 // the reflections (structure factors and profiles) and of the points.
 void BM_Engine_Garnet_Pattern(benchmark::State& state) {
-    const fs::path dir = fs::temp_directory_path() / ("korvane_garnet_plain_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy_file(Examples / "garnet.raw", dir / "garnet.raw");
-    if (!write_garnet_codes(dir, false)) {
-        state.SkipWithError("garnet.pcr has another layout");
-        return;
-    }
+    const fs::path dir = garnet_folder(state, "plain", false);
+    if (dir.empty()) return;
     korvane::Set_Engine_Threads(1);
     korvane::Cycle_Timing sum;
     for (auto _ : state) {
@@ -128,14 +136,8 @@ void BM_Engine_Garnet_Pattern(benchmark::State& state) {
 // profiles) and of the points (the profile sums and the three derivatives), without
 // the normal-matrix build.
 void BM_Engine_Garnet_Pattern_AtomMove(benchmark::State& state) {
-    const fs::path dir = fs::temp_directory_path() / ("korvane_garnet_atoms_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy_file(Examples / "garnet.raw", dir / "garnet.raw");
-    if (!write_garnet_codes(dir, true)) {
-        state.SkipWithError("garnet.pcr has another layout");
-        return;
-    }
+    const fs::path dir = garnet_folder(state, "atoms", true);
+    if (dir.empty()) return;
     korvane::Set_Engine_Threads(1);
     double later = 0.0;
     int cycles = 0;
@@ -165,14 +167,8 @@ void BM_Engine_Garnet_Pattern_AtomMove(benchmark::State& state) {
 // makes it: the ordering of the reflections (the file asks for it every cycle), the
 // background, the reflections (structure factors and profiles) and the points.
 void BM_Engine_Garnet_Plain_AtomMove(benchmark::State& state) {
-    const fs::path dir = fs::temp_directory_path() / ("korvane_garnet_plain_move_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy_file(Examples / "garnet.raw", dir / "garnet.raw");
-    if (!write_garnet_codes(dir, false)) {
-        state.SkipWithError("garnet.pcr has another layout");
-        return;
-    }
+    const fs::path dir = garnet_folder(state, "plain_move", false);
+    if (dir.empty()) return;
     korvane::Set_Engine_Threads(1);
     korvane::Cycle_Times = korvane::Cycle_Timing{};
     bench_cases::run_korvcon(dir, {"garnet", "garnet.raw"});
