@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine_run_fixture.h"
 #include "files/run_files.h"
 #include "runtime/channels.h"
 #include "runtime/system.h"
@@ -21,38 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Stopped {};
+using run_test::contents;
+using run_test::Stopped;
 
-std::string contents(const fs::path& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class RunControlFileTest : public ::testing::Test {
+class RunControlFileTest : public run_test::Engine_Run_Test {
 protected:
-    void SetUp() override {
-        home_ = fs::current_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        fs::create_directories(info->name());
-        fs::current_path(info->name());
-        Pattern_Suffix_On = false;
-        Engine_Error_Flag = false;
-        CODFIL = {};
-        Data_Extension = {};
-        rt::open_write(34, "run.log");
-        Output_Unit = 34;
-        previous_ = rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
-    }
-    void TearDown() override {
-        rt::set_stop_handler(previous_);
-        rt::close_all();
-        Output_Unit = 6;
-        Deallocate_Refinement_Arrays();
-        Pattern_Suffix_On = false;
-        fs::current_path(home_);
-    }
     static void copy_fixture(const std::string& fixture, const std::string& code) {
         fs::copy_file(fs::path(TEST_DATA_DIR) / fixture, code + ".pcr", fs::copy_options::overwrite_existing);
         CODFIL[0] = code;
@@ -62,8 +36,6 @@ protected:
         rt::close(34);
         return contents("run.log");
     }
-    fs::path home_;
-    rt::StopHandler previous_;
 };
 
 TEST_F(RunControlFileTest, OnePatternRunsWithoutThePatternSuffix) {
