@@ -91,6 +91,21 @@ Points made_up_points(int points, int params) {
     return p;
 }
 
+void clear(std::vector<float>& rjac, std::vector<float>& vx) {
+    std::fill(rjac.begin(), rjac.end(), 0.0f);
+    std::fill(vx.begin(), vx.end(), 0.0f);
+}
+
+// One build of the points' matrix and vector (cleared before) through the builder on the
+// given threads, the points handed over in stretches.
+void build_in_stretches(const Points& p, int points, int params, int threads, int stretch, std::vector<float>& rjac,
+                        std::vector<float>& vx, int ld) {
+    korvane::Normal_Matrix_Builder b(params, rjac.data(), ld, vx.data(), threads);
+    for (int i = 0; i < points; i += stretch)
+        b.Add_Points(std::min(stretch, points - i), p.deriv.data() + static_cast<std::size_t>(i) * params, p.resid.data() + i,
+                     p.weight.data() + i);
+}
+
 // The builder of the cycles fed point by point (each point copied into the builder);
 // the argument is the thread count.
 void BM_NormalMatrixBuilder(benchmark::State& state) {
@@ -124,14 +139,8 @@ void BM_NormalMatrixStretches(benchmark::State& state) {
     std::vector<float> rjac(static_cast<std::size_t>(ld) * ld), vx(ld);
     const Points p = made_up_points(points, params);
     for (auto _ : state) {
-        std::fill(rjac.begin(), rjac.end(), 0.0f);
-        std::fill(vx.begin(), vx.end(), 0.0f);
-        {
-            korvane::Normal_Matrix_Builder b(params, rjac.data(), ld, vx.data(), threads);
-            for (int i = 0; i < points; i += stretch)
-                b.Add_Points(std::min(stretch, points - i), p.deriv.data() + static_cast<std::size_t>(i) * params, p.resid.data() + i,
-                             p.weight.data() + i);
-        }
+        clear(rjac, vx);
+        build_in_stretches(p, points, params, threads, stretch, rjac, vx, ld);
         benchmark::DoNotOptimize(rjac.data());
         benchmark::ClobberMemory();
     }
@@ -157,15 +166,9 @@ void BM_NormalMatrixShareOfPeak(benchmark::State& state) {
     constexpr long steps = 200000;
     double best_build = 0.0, best_peak = 0.0;
     for (auto _ : state) {
-        std::fill(rjac.begin(), rjac.end(), 0.0f);
-        std::fill(vx.begin(), vx.end(), 0.0f);
+        clear(rjac, vx);
         const double t0 = korvane::Timing_Clock();
-        {
-            korvane::Normal_Matrix_Builder b(params, rjac.data(), ld, vx.data(), threads);
-            for (int i = 0; i < points; i += stretch)
-                b.Add_Points(std::min(stretch, points - i), p.deriv.data() + static_cast<std::size_t>(i) * params, p.resid.data() + i,
-                             p.weight.data() + i);
-        }
+        build_in_stretches(p, points, params, threads, stretch, rjac, vx, ld);
         const double t1 = korvane::Timing_Clock();
         benchmark::DoNotOptimize(bench_peak::peak_chains(steps, bench_peak::peak_factor));
         const double t2 = korvane::Timing_Clock();
@@ -221,16 +224,10 @@ void BM_NormalMatrixThreadGain(benchmark::State& state) {
     };
     double work_one = 1e30, work_many = 1e30;
     auto build = [&](int on) {
-        std::fill(rjac.begin(), rjac.end(), 0.0f);
-        std::fill(vx.begin(), vx.end(), 0.0f);
+        clear(rjac, vx);
         const double c0 = processor();
         const double t0 = korvane::Timing_Clock();
-        {
-            korvane::Normal_Matrix_Builder b(params, rjac.data(), ld, vx.data(), on);
-            for (int i = 0; i < points; i += stretch)
-                b.Add_Points(std::min(stretch, points - i), p.deriv.data() + static_cast<std::size_t>(i) * params, p.resid.data() + i,
-                             p.weight.data() + i);
-        }
+        build_in_stretches(p, points, params, on, stretch, rjac, vx, ld);
         const double t1 = korvane::Timing_Clock();
         double& work = on == 1 ? work_one : work_many;
         work = std::min(work, processor() - c0);
@@ -266,15 +263,9 @@ void BM_NormalMatrixSharesInTurn(benchmark::State& state) {
     std::vector<float> rjac(static_cast<std::size_t>(ld) * ld), vx(ld);
     const Points p = made_up_points(points, params);
     auto build = [&](int on) {
-        std::fill(rjac.begin(), rjac.end(), 0.0f);
-        std::fill(vx.begin(), vx.end(), 0.0f);
+        clear(rjac, vx);
         const double t0 = korvane::Timing_Clock();
-        {
-            korvane::Normal_Matrix_Builder b(params, rjac.data(), ld, vx.data(), on);
-            for (int i = 0; i < points; i += stretch)
-                b.Add_Points(std::min(stretch, points - i), p.deriv.data() + static_cast<std::size_t>(i) * params, p.resid.data() + i,
-                             p.weight.data() + i);
-        }
+        build_in_stretches(p, points, params, on, stretch, rjac, vx, ld);
         const double t1 = korvane::Timing_Clock();
         benchmark::DoNotOptimize(rjac.data());
         benchmark::ClobberMemory();
