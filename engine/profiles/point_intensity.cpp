@@ -367,6 +367,16 @@ inline bool axial_peak_value(float x, const Point_Pattern_Inputs& pat, const Poi
 
 namespace {
 
+// The Berar-Baldinozzi asymmetry of kept_peak_value where it is not plain.
+[[gnu::noinline]] float kept_asymmetry(float z, const float* par, const Reflection_Profile& r) {
+    float Fa = 0.0f, Fb = 0.0f;
+    Asymmetry_Functions(z, Fa, Fb);
+    const float a1 = par[slot::Asy1 - 1], a2 = par[slot::Asy2 - 1], a3 = par[slot::Asy3 - 1], a4 = par[slot::Asy4 - 1];
+    const float s = (a1 * Fa + a2 * Fb) / r.Tan_Theta + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
+    const float A = 1.0f - s;
+    return A <= 0.0f ? 1.0e-4f : A;
+}
+
 // axial_peak_value of a peak with a memo made for its shape in this calculation: the
 // position and width from the memo's key (they are r's), the asymmetry decided by the
 // memo where it is plain, the value from the slot when it was made under the memo's tag
@@ -381,16 +391,8 @@ inline bool kept_peak_value(float x, float wdt2, const Point_Pattern_Inputs& pat
     if (t > wdt2) return false;
     const float* par = ph.Par;
     float A = 1.0f;
-    if ((m.Key.Bits[5] & 1u) != 0 && !(m.Plain_Asymmetry && std::isfinite(delta / H))) {
-        const float z = delta / H;
-        float Fa = 0.0f, Fb = 0.0f;
-        Asymmetry_Functions(z, Fa, Fb);
-        const float a1 = par[slot::Asy1 - 1], a2 = par[slot::Asy2 - 1], a3 = par[slot::Asy3 - 1],
-                    a4 = par[slot::Asy4 - 1];
-        const float s = (a1 * Fa + a2 * Fb) / r.Tan_Theta + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
-        A = 1.0f - s;
-        if (A <= 0.0f) A = 1.0e-4f;
-    }
+    if ((m.Key.Bits[5] & 1u) != 0 && !(m.Plain_Asymmetry && std::isfinite(delta / H)))
+        A = kept_asymmetry(delta / H, par, r);
     if (slot.Tag != m.Tag || std::bit_cast<std::uint32_t>(slot.X) != std::bit_cast<std::uint32_t>(x))
         return axial_peak_value(x, pat, ph, r, out, &slot);
     const float omega = slot.Value;
@@ -611,16 +613,6 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
 }
 
 namespace {
-
-// The Berar-Baldinozzi asymmetry of kept_peak_value where it is not plain.
-[[gnu::noinline]] float kept_asymmetry(float z, const float* par, const Reflection_Profile& r) {
-    float Fa = 0.0f, Fb = 0.0f;
-    Asymmetry_Functions(z, Fa, Fb);
-    const float a1 = par[slot::Asy1 - 1], a2 = par[slot::Asy2 - 1], a3 = par[slot::Asy3 - 1], a4 = par[slot::Asy4 - 1];
-    const float s = (a1 * Fa + a2 * Fb) / r.Tan_Theta + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
-    const float A = 1.0f - s;
-    return A <= 0.0f ? 1.0e-4f : A;
-}
 
 // A kept peak whose slot does not hold its value at x: evaluated and kept.
 [[gnu::noinline]] bool missed_peak_value(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
