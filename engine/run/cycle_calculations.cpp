@@ -132,14 +132,13 @@ struct Pattern_Work {
     // Per reflection (the first ones, within a budget) the operator sums of its atoms
     // kept from the last calculation: the atoms that did not move take them again.
     std::vector<Nuclear_Sum_Memo> sf_memo;
-    // Time of flight: the reflections, the inputs and roles of every phase, the rows of
-    // the derivative table and a row of one reflection's derivatives.
+    // Time of flight: the reflections, the inputs and roles of every phase and the rows
+    // of the derivative table.
     bool tof = false;
     std::vector<Tof_Reflection> tof_refl;
     std::vector<Tof_Inputs> tof_in;
     std::vector<std::vector<signed char>> tof_roles;
     std::vector<const float*> rows;
-    std::vector<float> one;
     // Constant wavelength: the routine pair of the pattern's calculation mode.
     Routine_Pair pair = Routine_Pair::General;
     // Energy dispersive: the reflections, the inputs and roles of every phase.
@@ -706,7 +705,7 @@ std::vector<std::uint32_t> ordering_key(int n, int npts) {
     put_int(p.Uni);
     put_int(Cos2Theta_Shift[static_cast<std::size_t>(n - 1)] ? 1 : 0);
     for (float v : {p.Lambda1, p.Lambda2, p.Wdt, p.AsyLim, p.Thmin, p.Step}) put(v);
-    for (int g = 0; g < 13; ++g) put(p.Global_Parameters[static_cast<std::size_t>(g)]);
+    for (int g = 0; g < Global_First_Background - 1; ++g) put(p.Global_Parameters[static_cast<std::size_t>(g)]);
     for (const Excluded_Region& e : w.excluded) {
         put(e.Low);
         put(e.High);
@@ -1056,19 +1055,19 @@ void reflections(int k0, int k1, int n, bool& neg_g, bool& neg_l) {
 // True when a background parameter of pattern n (global 14 on) is among the np refined.
 bool background_refined(const Pattern_Work& w, int n, int np) {
     const Pattern_Record& p = pattern_of(n);
-    for (std::size_t g = 0; g < w.dglb.size() && 13 + g < p.Global_Numbers.size(); ++g) {
-        const int num = p.Global_Numbers[13 + g];
+    for (std::size_t g = 0; g < w.dglb.size() && Global_First_Background - 1 + g < p.Global_Numbers.size(); ++g) {
+        const int num = p.Global_Numbers[Global_First_Background - 1 + g];
         if (num >= 1 && num <= np) return true;
     }
     return false;
 }
 
 // Point i (1-based) of pattern n at abscissa x with reflections first..last (1-based, 0
-// for none). Writes only its arguments: the derivatives (np), the work rows one (np)
-// and dglb (one entry per background parameter) and the background interval state;
+// for none). Writes only its arguments: the derivatives (np), dglb (one entry per
+// background parameter) and the background interval state;
 // reads the run state.
 void point_value(const Pattern_Work& w, int n, int np, int i, int first, int last, float x, std::span<float> deriv,
-                 std::span<float> one, std::span<float> dglb, Background_Interval_State& bkg_state, Point_Value& out,
+                 std::span<float> dglb, Background_Interval_State& bkg_state, Point_Value& out,
                  Profile_Memo_Slot* memo = nullptr, float* profile_values = nullptr) {
     float yc = 0.0f;
     bool illegal = false;
@@ -1085,7 +1084,6 @@ void point_value(const Pattern_Work& w, int n, int np, int i, int first, int las
                                    w.tof_roles[static_cast<std::size_t>(k - 1)], nd, deriv,
                                    profile_values ? profile_values + (j - (first - 1)) : nullptr);
         }
-        (void)one;
     } else if (first > 0 && last >= first) {
         auto dersto = [&](int j) { return derivative_row(w, j, np); };
         if (w.ed) {
@@ -1119,8 +1117,9 @@ void point_value(const Pattern_Work& w, int n, int np, int i, int first, int las
         Background_Derivatives(w.bkg, i, x, bkg_state, dglb);
         for (std::size_t g = 0; g < dglb.size(); ++g) {
             if (dglb[g] == 0.0f) continue;
-            const int num = p.Global_Numbers[13 + g];
-            if (num >= 1 && num <= np) deriv[static_cast<std::size_t>(num - 1)] += dglb[g] * p.Global_Codes[13 + g];
+            const int num = p.Global_Numbers[Global_First_Background - 1 + g];
+            if (num >= 1 && num <= np)
+                deriv[static_cast<std::size_t>(num - 1)] += dglb[g] * p.Global_Codes[Global_First_Background - 1 + g];
         }
     }
     const float y = Y(i - 1, n - 1);
@@ -1152,8 +1151,7 @@ void point(int& i, int n, float x) {
     const int np = npar();
     std::span<float> deriv(w.deriv.data(), static_cast<std::size_t>(np));
     Point_Value v;
-    const std::span<float> one = w.tof ? std::span<float>(w.one.data(), static_cast<std::size_t>(np)) : std::span<float>();
-    point_value(w, n, np, i, cp.First_Reflection, cp.Last_Reflection, x, deriv, one,
+    point_value(w, n, np, i, cp.First_Reflection, cp.Last_Reflection, x, deriv,
                 std::span<float>(w.dglb.data(), background_refined(w, n, np) ? w.dglb.size() : 0), w.bkg_state, v);
     store_point(n, np, i, v, deriv, np > 0 && w.pat.Refined);
 }
@@ -1250,8 +1248,7 @@ void points_batch(int n, std::span<const Point_Call> calls) {
         kept->Begin_Stretch(calls, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS, w.pat, w.phases, w.prof);
     const Pattern_Work& cw = w;
     odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row, memo, kept, bkg_entries](int t) {
-        thread_local std::vector<float> one, dglb;
-        one.assign(row, 0.0f);
+        thread_local std::vector<float> dglb;
         dglb.assign(bkg_entries, 0.0f);
         Background_Interval_State st = w.stretch_states[static_cast<std::size_t>(t)];
         const int end = std::min(count, (t + 1) * Points_Per_Task);
@@ -1263,8 +1260,7 @@ void points_batch(int n, std::span<const Point_Call> calls) {
                 auto& v = w.memo_slots[static_cast<std::size_t>(c.i - 1)];
                 if (v.size() >= static_cast<std::size_t>(c.last - c.first + 1)) slots = v.data();
             }
-            point_value(cw, n, np, c.i, c.first, c.last, c.x, deriv, std::span<float>(one.data(), static_cast<std::size_t>(np)),
-                        std::span<float>(dglb.data(), dglb.size()), st, w.stretch_values[static_cast<std::size_t>(q)], slots,
+            point_value(cw, n, np, c.i, c.first, c.last, c.x, deriv, std::span<float>(dglb.data(), dglb.size()), st, w.stretch_values[static_cast<std::size_t>(q)], slots,
                         kept ? kept->Slots(c.i) : nullptr);
         }
     });
@@ -1645,7 +1641,6 @@ void Prepare_Cycle_Calculations() {
         if (w.tof) {
             w.tof_refl.assign(static_cast<std::size_t>(w.nref), Tof_Reflection{});
             point_rows(w, np);
-            w.one.assign(static_cast<std::size_t>(std::max(np, 1)), 0.0f);
             w.tof_in.assign(static_cast<std::size_t>(nphase()), Tof_Inputs{});
             w.tof_roles.assign(static_cast<std::size_t>(nphase()), {});
             for (int k = 1; k <= nphase(); ++k) {
