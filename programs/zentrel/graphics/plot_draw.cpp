@@ -476,9 +476,15 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, std::op
     gui::IGrLineWidth(1);
     // 12. Key of the profiles.
     if (dp.legend_position != 1 && nperfiles <= 32) {
-        const float kx = (dp.legend_position == 2 ? 0.18f : dp.legend_position == 3 ? 0.7f : 0.87f) * WindowUnits[2];
+        float kx = (dp.legend_position == 2 ? 0.18f : dp.legend_position == 3 ? 0.7f : 0.87f) * WindowUnits[2];
         text_font(dp.legend_font, dp.legend_style, dp.legend_size);
         gui::IGrCharJustify(gui::JustifyLeft);
+        // A key whose longest name would run past the frame moves left to end inside it.
+        double widest = 0.0;
+        for (int k = 1; k <= n; ++k)
+            widest = std::max(widest, gui::IGrCharLength(ftext::trimmed(Store_Profile[std::size_t(k)].file_name)));
+        const float room = f[2] - 10.0f - 40.0f - static_cast<float>(widest);
+        if (kx > room) kx = std::max(room, f[0] + 10.0f);
         for (int k = 1; k <= n; ++k) {
             const Curve_Style& s = dp.curve_style[std::size_t((k - 1) % 12)];
             const float ky = (0.8f - 0.02f * static_cast<float>(k - 1)) * WindowUnits[3];

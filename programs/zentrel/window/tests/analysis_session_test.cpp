@@ -5,6 +5,7 @@
 // with the same journal; the pictures of the plot and of the dialogs are kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -205,6 +206,42 @@ TEST_F(AnalysisSession, PeaksSavedForDicvolAndAProfileShiftedAndScaled) {
         keep_picture(dir_ / f, std::string("analysis_") + f);
         EXPECT_GT(colours(d)[0x000000], 200) << f;
     }
+}
+
+// The key at its usual place would run past the frame with a long file name: it moves
+// left and its name ends inside the frame (the text was cut at the frame's edge).
+TEST_F(AnalysisSession, TheKeyOfALongFileNameEndsInsideTheFrame) {
+    const std::string name = "synthetic_copper_doublets_linear_background.xys";
+    fs::copy_file(dir_ / "synth_cw.xys", dir_ / name);
+    ASSERT_EQ(session("command 40014\nfile @/" + name + "\nsnapshot 0 @/long.png\ncommand 40005\n"), 0) << screen_;
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "long.png").string(), r));
+    keep_picture(dir_ / "long.png", "analysis_long_key.png");
+    const auto at = [&](int x, int y) { return r.pixels[std::size_t(y) * std::size_t(r.width) + std::size_t(x)] & 0xFFFFFF; };
+    // The frame's right border: the rightmost column that is black over a third of its height.
+    int border = -1;
+    for (int x = r.width - 1; x >= 0 && border < 0; --x) {
+        int black = 0;
+        for (int y = 0; y < r.height; ++y) black += at(x, y) == 0x000000;
+        if (black > r.height / 3) border = x;
+    }
+    ASSERT_GT(border, r.width / 2);
+    // Its top: where the longest black run of that column starts; the key lies in the
+    // frame's top rows.
+    int top = 0, best = 0;
+    for (int y = 0, run = 0; y < r.height; ++y) {
+        run = at(border, y) == 0x000000 ? run + 1 : 0;
+        if (run > best) best = run, top = y - run + 1;
+    }
+    int rightmost = -1, red = 0;
+    for (int y = top + 2; y < std::min(r.height, top + 60); ++y)
+        for (int x = border / 2; x < border - 2; ++x)
+            if (const std::uint32_t c = at(x, y); (c >> 16) > 200 && ((c >> 8) & 0xFF) < 140 && (c & 0xFF) < 140) {
+                ++red;
+                rightmost = std::max(rightmost, x);
+            }
+    EXPECT_GT(red, 100) << "no key drawn";
+    EXPECT_LE(rightmost, border - 5) << "the key's name reaches the frame's edge";
 }
 
 TEST_F(AnalysisSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
