@@ -596,7 +596,10 @@ void IPgTitle(std::string_view title, int justify) {
             const double moved = std::clamp(start, left, std::max(left, right - width)) - start;
             x += moved;
         }
-        pixel_text(*s, x, y - font_cell_height, title, justify, false);
+        // The text is placed by the middle of its capitals: a large font is raised so
+        // that its descenders clear the frame's top line.
+        const double lift = std::max<double>(font_cell_height, 0.6 * height + 3.0);
+        pixel_text(*s, x, y - lift, title, justify, false);
         d = kept;
         ++s->revision;
     }

@@ -228,6 +228,27 @@ TEST(Plots, TitlesStayInsideTheGraphicsArea) {
     }
 }
 
+// A title in a large font stands clear above the plot area: its descenders end above
+// the area's top line whatever the size.
+TEST(Plots, ALargeTitleClearsThePlotAreasTopLine) {
+    for (const double em : {0.05, 0.1, 0.15, 0.2}) {
+        SCOPED_TRACE(em);
+        reset_model();
+        const int h = open_plot(300, 200);
+        IGrCharFont(FontSans);
+        IGrCharSizeUnits(em / 2, em);
+        IPgNewPlot(PgXYPlot, 1, 2);
+        IPgUnits(0, 0, 1, 1);
+        IPgArea(0.1, 0.1, 0.9, 0.6);  // top line at pixel row 80
+        IPgTitle("Typical pgjy", JustifyCentre);
+        const Raster& r = raster_of(h);
+        const Box b = ink_box(r, {0, 0, 299, 199});
+        ASSERT_LE(b.y0, b.y1) << "no title drawn";
+        EXPECT_LE(b.y1, 78);
+        EXPECT_GE(b.y0, 0);
+    }
+}
+
 TEST(Plots, LogarithmicAxesSpaceTheDecadesEvenly) {
     reset_model();
     const int h = open_plot();
