@@ -104,6 +104,7 @@ struct Pattern_Work {
     // values, one slot per reflection of its range.
     std::vector<Peak_Memo> memo;
     std::uint32_t memo_counter = 0;
+    int shapes_made = 0;  // memos that took a new shape since the set-up
     std::vector<std::vector<Profile_Memo_Slot>> memo_slots;
     std::size_t memo_slot_total = 0;
     // Derivative rows of the reflections, a ring of `window` rows of npar: reflection r
@@ -939,7 +940,9 @@ void prepare_axial(Pattern_Work& w, int r) {
     odx::Axial_Cache_Type& s = w.axial[static_cast<std::size_t>(r)];
     // The shape is compared once here; a set-up made for the same shape is kept.
     Peak_Memo* m = static_cast<std::size_t>(r) < w.memo.size() ? &w.memo[static_cast<std::size_t>(r)] : nullptr;
+    const std::uint32_t old_tag = m ? m->Tag : 0u;
     if (m && Prepare_Peak_Memo(pat, ph, rp, *m, w.memo_counter)) {
+        if (m->Tag != old_tag) ++w.shapes_made;
         if (m->Set_Up != m->Tag) {
             Prepare_Axial_Set_Up(pat, ph, rp, s);
             m->Set_Up = m->Tag;
@@ -1723,6 +1726,8 @@ float Reflection_Value_At(int n, int j, float x, float f2) {
 int Full_Reflection_Orderings(int n) {
     return n >= 1 && n <= static_cast<int>(Work.size()) ? work_of(n).ordering_passes : 0;
 }
+
+int Peak_Shapes_Made(int n) { return n >= 1 && n <= static_cast<int>(Work.size()) ? work_of(n).shapes_made : 0; }
 
 std::span<const float> Last_Point_Derivatives(int n) {
     if (n < 1 || n > static_cast<int>(Work.size())) return {};
