@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -669,6 +671,98 @@ float Calc_Yi_Point_Values(float x, const Point_Pattern_Inputs& pat, std::span<c
         if (values) values[j - first] = pk.omega;
     }
     return sum;
+}
+
+bool Peak_Profile_Values(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
+                         std::span<const float> x, std::span<float> omega) {
+    if (!r.Valid || (ph.Npr != Npr_TCH && ph.Npr != Npr_Axial_PV) || !ph.Par || !r.Axial) return false;
+    // axial_peak_value's profile at each point, from the peak's own set-up only.
+    const float* par = ph.Par;
+    const float tt = r.Two_Theta;
+    const float H = r.Fwhm;
+    const float pos = r.Position_Ready ? r.Position : Shifted_Position(pat, par, true, tt);
+    const float eta = ph.Npr == Npr_Axial_PV ? par[slot::Shape1 - 1] + par[slot::X - 1] * tt + par[slot::LorStr - 1] * H
+                                             : r.Eta;
+    float S = 0.0f, D = 0.0f;
+    bool alt = false;
+    axial_pair(pat, par, r, S, D, alt);
+    if (!odx::Axial_Set_Up_Matches(*r.Axial, S, D, pos, pat.AsyLim >= tt, alt)) return false;
+    odx::Axial_Divergence_Profile_Values(*r.Axial, eta, H, x, omega);
+    return true;
+}
+
+bool Add_Axial_Peak_Values(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
+                           int j, const Point_Run& run) {
+    if (!r.Valid || (ph.Npr != Npr_TCH && ph.Npr != Npr_Axial_PV) || !ph.Par) return false;
+    const float* par = ph.Par;
+    const Peak_Memo* m = r.Memo;
+    const bool tagged = m && m->Tag != 0;
+    const float wdt2 = pat.Wdt * pat.Wdt;
+    // Calc_Yi_Point_Values at each point: the kept path where the point has slots and the
+    // peak a tagged memo, else axial_peak_value without a slot (the same reach test and
+    // terms); value = |F|^2 corr (Omega IF A scale).
+    const float pos = tagged ? std::bit_cast<float>(m->Key.Bits[0])
+                             : (r.Position_Ready ? r.Position : Shifted_Position(pat, par, true, r.Two_Theta));
+    const float H = tagged ? std::bit_cast<float>(m->Key.Bits[1]) : r.Fwhm;
+    const float HH = H * H;
+    const bool asym = tagged && (m->Key.Bits[5] & 1u) != 0;
+    const bool plain = tagged && m->Plain_Asymmetry;
+    const float IF = r.Intensity_Factor, scale = par[slot::Scale - 1], fc = r.FF * r.Corr;
+    const std::uint32_t tag = tagged ? m->Tag : 0u;
+    thread_local std::vector<float> miss_x, miss_a, miss_omega;
+    thread_local std::vector<int> miss_k;
+    miss_x.clear();
+    miss_a.clear();
+    miss_k.clear();
+    Peak_At_Point pk;
+    for (int k = 0; k < run.Count; ++k) {
+        const float x = run.X[k];
+        const float delta = x - pos;
+        const float t = delta * delta / HH;
+        if (t > wdt2) continue;
+        const int at = j - run.First[k];
+        float* const values = run.Values[k];
+        Profile_Memo_Slot* const slots = run.Slots[k];
+        if (!tagged || !slots) [[unlikely]] {
+            axial_peak_value(x, pat, ph, r, pk, nullptr);
+            run.Sum[k] += pk.value;
+            if (values) values[at] = pk.omega;
+            continue;
+        }
+        float A = 1.0f;
+        if (asym && !(plain && std::isfinite(delta / H))) A = kept_asymmetry(delta / H, par, r);
+        const Profile_Memo_Slot& sl = slots[at];
+        if (sl.Tag == tag && std::bit_cast<std::uint32_t>(sl.X) == std::bit_cast<std::uint32_t>(x)) {
+            const float omega = sl.Value;
+            run.Sum[k] += fc * (omega * IF * A * scale);
+            if (values) values[at] = omega;
+            continue;
+        }
+        miss_x.push_back(x);
+        miss_a.push_back(A);
+        miss_k.push_back(k);
+    }
+    if (miss_x.empty()) return true;
+    miss_omega.resize(miss_x.size());
+    if (!Peak_Profile_Values(pat, ph, r, miss_x, miss_omega)) {
+        // No set-up made for this shape: the point routine's own miss, kept in the slot.
+        for (const int k : miss_k) {
+            const int at = j - run.First[k];
+            axial_peak_value(run.X[k], pat, ph, r, pk, run.Slots[k] + at);
+            run.Sum[k] += pk.value;
+            if (run.Values[k]) run.Values[k][at] = pk.omega;
+        }
+        return true;
+    }
+    for (std::size_t q = 0; q < miss_k.size(); ++q) {
+        const int k = miss_k[q];
+        const int at = j - run.First[k];
+        const float omega = miss_omega[q];
+        run.Slots[k][at] = Profile_Memo_Slot{miss_x[q], omega, tag};
+        run.Sum[k] += fc * (omega * IF * miss_a[q] * scale);
+        if (run.Values[k]) run.Values[k][at] = omega;
+    }
+    return true;
 }
 
 float Point_Weight(int iwg, float y, float yc, float& var, float iww, float count_norm,

@@ -1199,6 +1199,105 @@ constexpr long Max_Sum_Memo_Atoms = 1L << 18;
 // Memo slots of one pattern at most (12 bytes each: 24 MB).
 constexpr std::size_t Max_Memo_Slots = std::size_t{1} << 21;
 
+// Without derivatives, a stretch of points whose reflections are all peaks of codes 7 and
+// 12 (constant wavelength, the general routine pair): the values of the points taken
+// reflection by reflection, each reflection at all its points of a share of the stretch
+// at once (its new profile values eight points at a time), each point's sum formed in
+// the order of its reflections as the point routine forms it, with the same memo slots
+// and kept profile values written. Shares of points on the engine's threads. False when
+// the stretch is not such a one: the point routine then takes it.
+bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool memo, Bragg_Profile_Store* kept,
+                        int np) {
+    if (w.tof || w.ed || w.pair != Routine_Pair::General || calls.empty()) return false;
+    for (const Reflection_Profile& r : w.prof)
+        if (r.Valid && (r.Phase < 1 || r.Phase > static_cast<int>(w.phases.size()) ||
+                        (w.phases[static_cast<std::size_t>(r.Phase - 1)].Npr != Npr_TCH &&
+                         w.phases[static_cast<std::size_t>(r.Phase - 1)].Npr != Npr_Axial_PV)))
+            return false;
+    // The reflections of the points in ascending runs (first and last never fall back).
+    int prev_first = 0, prev_last = 0;
+    for (const Point_Call& c : calls) {
+        if (c.first <= 0 || c.last < c.first) continue;
+        if (c.first < prev_first || c.last < prev_last) return false;
+        prev_first = c.first;
+        prev_last = c.last;
+    }
+    const int count = static_cast<int>(calls.size());
+    const std::size_t row = static_cast<std::size_t>(std::max(np, 1));
+    auto slots_of_call = [&w, memo](const Point_Call& c) -> Profile_Memo_Slot* {
+        if (!memo || c.i < 1 || static_cast<std::size_t>(c.i) > w.memo_slots.size()) return nullptr;
+        auto& v = w.memo_slots[static_cast<std::size_t>(c.i - 1)];
+        return v.size() >= static_cast<std::size_t>(c.last - c.first + 1) ? v.data() : nullptr;
+    };
+    const int threads = Engine_Threads();
+    const int share = threads > 1 ? std::max(Points_Per_Task, (count + 4 * threads - 1) / (4 * threads)) : count;
+    const int tasks = (count + share - 1) / share;
+    const Pattern_Work& cw = w;
+    odx::Run_Tasks(tasks, std::min(threads, tasks), [&](int t) {
+        const int q0 = t * share, q1 = std::min(count, q0 + share);
+        const std::size_t size = static_cast<std::size_t>(q1 - q0);
+        thread_local std::vector<float> xs, sums;
+        thread_local std::vector<Profile_Memo_Slot*> slots;
+        thread_local std::vector<float*> values;
+        thread_local std::vector<int> firsts;
+        xs.resize(size);
+        sums.assign(size, 0.0f);
+        slots.resize(size);
+        values.resize(size);
+        firsts.resize(size);
+        // The share's points and the reflections they reach, first to last.
+        int j0 = cw.nref, j1 = -1;
+        for (int q = q0; q < q1; ++q) {
+            const Point_Call& c = calls[static_cast<std::size_t>(q)];
+            const std::size_t k = static_cast<std::size_t>(q - q0);
+            xs[k] = c.x;
+            firsts[k] = c.first - 1;
+            const bool any = c.first > 0 && c.last >= c.first;
+            slots[k] = any ? slots_of_call(c) : nullptr;
+            values[k] = any && kept ? kept->Slots(c.i) : nullptr;
+            if (np > 0) std::fill_n(w.stretch_deriv.data() + static_cast<std::size_t>(q) * row, np, 0.0f);
+            if (!any) continue;
+            j0 = std::min(j0, c.first - 1);
+            j1 = std::max(j1, std::min(c.last - 1, cw.nref - 1));
+        }
+        auto covers = [&](int q, int j) {
+            const Point_Call& c = calls[static_cast<std::size_t>(q)];
+            return c.first > 0 && c.last >= c.first && c.first - 1 <= j && j <= c.last - 1;
+        };
+        int from = q0;  // no call before it reaches reflection j or a later one
+        for (int j = j0; j <= j1; ++j) {
+            const Reflection_Profile& r = cw.prof[static_cast<std::size_t>(j)];
+            while (from < q1 && !covers(from, j) &&
+                   !(calls[static_cast<std::size_t>(from)].first > 0 && calls[static_cast<std::size_t>(from)].first - 1 > j))
+                ++from;
+            if (!r.Valid) continue;
+            // The runs of calls that reach j, up to the first call that starts beyond it.
+            int q = from;
+            while (q < q1) {
+                while (q < q1 && !covers(q, j) && !(calls[static_cast<std::size_t>(q)].first - 1 > j)) ++q;
+                if (q >= q1 || calls[static_cast<std::size_t>(q)].first - 1 > j) break;
+                const int qa = q;
+                while (q < q1 && covers(q, j)) ++q;
+                const std::size_t k = static_cast<std::size_t>(qa - q0);
+                Point_Run run;
+                run.Count = q - qa;
+                run.X = xs.data() + k;
+                run.Sum = sums.data() + k;
+                run.Slots = slots.data() + k;
+                run.Values = values.data() + k;
+                run.First = firsts.data() + k;
+                Add_Axial_Peak_Values(cw.pat, cw.phases[static_cast<std::size_t>(r.Phase - 1)], r, j, run);
+            }
+        }
+        for (int q = q0; q < q1; ++q) {
+            Point_Value& v = w.stretch_values[static_cast<std::size_t>(q)];
+            v = Point_Value{};
+            v.yc = sums[static_cast<std::size_t>(q - q0)];
+        }
+    });
+    return true;
+}
+
 // A stretch of points: their values and derivative rows on the engine's threads, each
 // task from the background interval state that the points before it leave, then the
 // run state and the normal equations fed in point order, so that every sum is that of
@@ -1250,6 +1349,7 @@ void points_batch(int n, std::span<const Point_Call> calls) {
     else if (kept)
         kept->Begin_Stretch(calls, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS, w.pat, w.phases, w.prof);
     const Pattern_Work& cw = w;
+    if (refined || !Reflection_Major_Points || !plain_axial_points(w, calls, memo, kept, np))
     odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row, memo, kept, bkg_entries](int t) {
         thread_local std::vector<float> dglb;
         dglb.assign(bkg_entries, 0.0f);

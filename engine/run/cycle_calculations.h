@@ -31,6 +31,9 @@ inline bool Reuse_Reflection_Orderings = true;
 // since the set-up, one per reflection and calculation: none of the values kept at the
 // points serves such a peak.
 int Peak_Shapes_Made(int n);
+// Off: the points of a calculation without derivatives are always taken point by point
+// (the reflection-by-reflection sums checked against them).
+inline bool Reflection_Major_Points = true;
 
 // The cell of phase k in pattern n (1-based) rebuilt from its reciprocal metric slots
 // A..F (1/d^2 = A h^2 + B k^2 + C l^2 + D k l + E h l + F h k): a b c alpha beta gamma.
