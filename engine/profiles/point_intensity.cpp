@@ -711,9 +711,15 @@ bool Add_Axial_Peak_Values(const Point_Pattern_Inputs& pat, const Point_Phase_In
     const std::uint32_t tag = tagged ? m->Tag : 0u;
     thread_local std::vector<float> miss_x, miss_a, miss_omega;
     thread_local std::vector<int> miss_k;
-    miss_x.clear();
-    miss_a.clear();
-    miss_k.clear();
+    const std::size_t cap = static_cast<std::size_t>(run.Count);
+    if (miss_k.size() < cap) {
+        miss_x.resize(cap);
+        miss_a.resize(cap);
+        miss_k.resize(cap);
+        miss_omega.resize(cap);
+    }
+    std::size_t misses = 0;
+    bool in_turn = true;  // the misses are the points k0, k0+1, ... (their abscissas in place)
     Peak_At_Point pk;
     for (int k = 0; k < run.Count; ++k) {
         const float x = run.X[k];
@@ -738,15 +744,19 @@ bool Add_Axial_Peak_Values(const Point_Pattern_Inputs& pat, const Point_Phase_In
             if (values) values[at] = omega;
             continue;
         }
-        miss_x.push_back(x);
-        miss_a.push_back(A);
-        miss_k.push_back(k);
+        if (misses > 0 && miss_k[misses - 1] != k - 1) in_turn = false;
+        miss_x[misses] = x;
+        miss_a[misses] = A;
+        miss_k[misses] = k;
+        ++misses;
     }
-    if (miss_x.empty()) return true;
-    miss_omega.resize(miss_x.size());
-    if (!Peak_Profile_Values(pat, ph, r, miss_x, miss_omega)) {
+    if (misses == 0) return true;
+    const std::span<const float> mx = in_turn ? std::span<const float>(run.X + miss_k[0], misses)
+                                              : std::span<const float>(miss_x.data(), misses);
+    if (!Peak_Profile_Values(pat, ph, r, mx, std::span<float>(miss_omega.data(), misses))) {
         // No set-up made for this shape: the point routine's own miss, kept in the slot.
-        for (const int k : miss_k) {
+        for (std::size_t q = 0; q < misses; ++q) {
+            const int k = miss_k[q];
             const int at = j - run.First[k];
             axial_peak_value(run.X[k], pat, ph, r, pk, run.Slots[k] + at);
             run.Sum[k] += pk.value;
@@ -754,11 +764,11 @@ bool Add_Axial_Peak_Values(const Point_Pattern_Inputs& pat, const Point_Phase_In
         }
         return true;
     }
-    for (std::size_t q = 0; q < miss_k.size(); ++q) {
+    for (std::size_t q = 0; q < misses; ++q) {
         const int k = miss_k[q];
         const int at = j - run.First[k];
         const float omega = miss_omega[q];
-        run.Slots[k][at] = Profile_Memo_Slot{miss_x[q], omega, tag};
+        run.Slots[k][at] = Profile_Memo_Slot{run.X[k], omega, tag};
         run.Sum[k] += fc * (omega * IF * miss_a[q] * scale);
         if (run.Values[k]) run.Values[k][at] = omega;
     }

@@ -1236,64 +1236,54 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
     odx::Run_Tasks(tasks, std::min(threads, tasks), [&](int t) {
         const int q0 = t * share, q1 = std::min(count, q0 + share);
         const std::size_t size = static_cast<std::size_t>(q1 - q0);
+        // The share's points that reflections reach, in order: a reflection's points are
+        // a run of them (the runs of the points' ranges ascend).
         thread_local std::vector<float> xs, sums;
         thread_local std::vector<Profile_Memo_Slot*> slots;
         thread_local std::vector<float*> values;
-        thread_local std::vector<int> firsts;
+        thread_local std::vector<int> firsts, lasts, at;
         xs.resize(size);
-        sums.assign(size, 0.0f);
+        sums.resize(size);
         slots.resize(size);
         values.resize(size);
         firsts.resize(size);
-        // The share's points and the reflections they reach, first to last.
-        int j0 = cw.nref, j1 = -1;
+        lasts.resize(size);
+        at.resize(size);
+        int m = 0;
         for (int q = q0; q < q1; ++q) {
             const Point_Call& c = calls[static_cast<std::size_t>(q)];
-            const std::size_t k = static_cast<std::size_t>(q - q0);
-            xs[k] = c.x;
-            firsts[k] = c.first - 1;
-            const bool any = c.first > 0 && c.last >= c.first;
-            slots[k] = any ? slots_of_call(c) : nullptr;
-            values[k] = any && kept ? kept->Slots(c.i) : nullptr;
+            w.stretch_values[static_cast<std::size_t>(q)] = Point_Value{};
             if (np > 0) std::fill_n(w.stretch_deriv.data() + static_cast<std::size_t>(q) * row, np, 0.0f);
-            if (!any) continue;
-            j0 = std::min(j0, c.first - 1);
-            j1 = std::max(j1, std::min(c.last - 1, cw.nref - 1));
+            if (c.first <= 0 || c.last < c.first) continue;
+            const std::size_t k = static_cast<std::size_t>(m++);
+            xs[k] = c.x;
+            sums[k] = 0.0f;
+            firsts[k] = c.first - 1;
+            lasts[k] = std::min(c.last, cw.nref) - 1;
+            slots[k] = slots_of_call(c);
+            values[k] = kept ? kept->Slots(c.i) : nullptr;
+            at[k] = q;
         }
-        auto covers = [&](int q, int j) {
-            const Point_Call& c = calls[static_cast<std::size_t>(q)];
-            return c.first > 0 && c.last >= c.first && c.first - 1 <= j && j <= c.last - 1;
-        };
-        int from = q0;  // no call before it reaches reflection j or a later one
-        for (int j = j0; j <= j1; ++j) {
+        if (m == 0) return;
+        int a = 0, b = 0;  // the run [a, b) of reflection j
+        for (int j = firsts[0]; j <= lasts[static_cast<std::size_t>(m - 1)]; ++j) {
+            while (a < m && lasts[static_cast<std::size_t>(a)] < j) ++a;
+            b = std::max(a, b);
+            while (b < m && firsts[static_cast<std::size_t>(b)] <= j) ++b;
             const Reflection_Profile& r = cw.prof[static_cast<std::size_t>(j)];
-            while (from < q1 && !covers(from, j) &&
-                   !(calls[static_cast<std::size_t>(from)].first > 0 && calls[static_cast<std::size_t>(from)].first - 1 > j))
-                ++from;
-            if (!r.Valid) continue;
-            // The runs of calls that reach j, up to the first call that starts beyond it.
-            int q = from;
-            while (q < q1) {
-                while (q < q1 && !covers(q, j) && !(calls[static_cast<std::size_t>(q)].first - 1 > j)) ++q;
-                if (q >= q1 || calls[static_cast<std::size_t>(q)].first - 1 > j) break;
-                const int qa = q;
-                while (q < q1 && covers(q, j)) ++q;
-                const std::size_t k = static_cast<std::size_t>(qa - q0);
-                Point_Run run;
-                run.Count = q - qa;
-                run.X = xs.data() + k;
-                run.Sum = sums.data() + k;
-                run.Slots = slots.data() + k;
-                run.Values = values.data() + k;
-                run.First = firsts.data() + k;
-                Add_Axial_Peak_Values(cw.pat, cw.phases[static_cast<std::size_t>(r.Phase - 1)], r, j, run);
-            }
+            if (a >= b || !r.Valid) continue;
+            const std::size_t k = static_cast<std::size_t>(a);
+            Point_Run run;
+            run.Count = b - a;
+            run.X = xs.data() + k;
+            run.Sum = sums.data() + k;
+            run.Slots = slots.data() + k;
+            run.Values = values.data() + k;
+            run.First = firsts.data() + k;
+            Add_Axial_Peak_Values(cw.pat, cw.phases[static_cast<std::size_t>(r.Phase - 1)], r, j, run);
         }
-        for (int q = q0; q < q1; ++q) {
-            Point_Value& v = w.stretch_values[static_cast<std::size_t>(q)];
-            v = Point_Value{};
-            v.yc = sums[static_cast<std::size_t>(q - q0)];
-        }
+        for (int k = 0; k < m; ++k)
+            w.stretch_values[static_cast<std::size_t>(at[static_cast<std::size_t>(k)])].yc = sums[static_cast<std::size_t>(k)];
     });
     return true;
 }
