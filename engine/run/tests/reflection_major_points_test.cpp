@@ -113,10 +113,11 @@ protected:
         return out;
     }
     // For every thread count and stretch: after a change of W (every peak a new shape,
-    // so that each calculation forms its values anew) the points reflection by
+    // nref of them, 0: as many as at the first change, so that each calculation forms
+    // its values anew) the points reflection by
     // reflection against the point calls at the same W, then after a move of the atom
     // the values the two kept, taken by each.
-    void check(float& atom) {
+    void check(float& atom, int nref) {
         ASSERT_GT(Cycle_Patterns[0].NPTS, 1000);
         float& w = Phase_Pattern_Parameters[0][0].Value[slot::W - 1];
         const float w0 = w, a0 = atom;
@@ -127,7 +128,12 @@ protected:
                 const float wa = w0 * (1.0f + 0.001f * static_cast<float>(++step));
                 w = wa;
                 atom = a0;
+                const int shapes = Peak_Shapes_Made(1);
                 const Calculated major = calculate(true, threads, stretch);
+                const int made = Peak_Shapes_Made(1) - shapes;
+                if (nref == 0) nref = made;
+                EXPECT_GT(made, 0) << what;
+                EXPECT_EQ(made, nref) << what << ": every peak a new shape";
                 w = w0 * 0.9f;
                 calculate(false, 1, 100000);
                 w = wa;
@@ -143,7 +149,9 @@ protected:
                 atom = a0;
                 calculate(true, threads, stretch);
                 atom = a0 + 0.002f;
+                const int kept_shapes = Peak_Shapes_Made(1);
                 const Calculated kept_major = calculate(true, threads, stretch);
+                EXPECT_EQ(Peak_Shapes_Made(1), kept_shapes) << what << ": the peaks keep their shapes";
                 EXPECT_TRUE(same(kept_major, kept_calls)) << what << ": kept values";
                 EXPECT_FALSE(same(kept_calls, calls)) << what << ": the atom moved";
             }
@@ -173,15 +181,15 @@ TEST_F(ReflectionMajorPointsTest, GarnetGivesTheBitsOfThePointCalls) {
         if (Atom_Records[static_cast<std::size_t>(a)].Atom == "O6") oxygen = a;
     ASSERT_GE(oxygen, 0);
     float& x = Atom_Records[static_cast<std::size_t>(oxygen)].Atom_Parameter_Table[0];
-    check(x);
+    check(x, NREFL[0][0]);
     Phase_Pattern_Parameters[0][0].Value[slot::Asy1 - 1] = 0.08f;
-    check(x);
+    check(x, NREFL[0][0]);
 }
 
 // X-rays of two wavelengths, peaks without axial divergence or asymmetry.
 TEST_F(ReflectionMajorPointsTest, FluoroapatiteGivesTheBitsOfThePointCalls) {
     run_example("fap", "FAP", ".XRA");
-    check(Atom_Records[0].Atom_Parameter_Table[0]);
+    check(Atom_Records[0].Atom_Parameter_Table[0], 0);
 }
 
 }  // namespace
