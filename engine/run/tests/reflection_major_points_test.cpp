@@ -3,7 +3,8 @@
 // values kept for the Bragg R factors and the values kept at the points (which the next
 // calculation takes), on any thread count and any cut of the points into stretches; after
 // a width change (every peak new), an atom move (every value kept), a zero shift (the
-// reflections ordered again) and with the Berar-Baldinozzi asymmetry on.
+// reflections ordered again) and with the Berar-Baldinozzi asymmetry on; on the garnet,
+// fluoroapatite and LaMnO3 examples.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,6 +74,7 @@ protected:
         pcr.replace(pcr.find('\n', at) + 1, 4, "  1 ");
         std::ofstream(code + ".pcr") << pcr;
         fs::copy_file(examples / (data + extension), data + extension);
+        fs::copy_file(examples / "korvane.dim", "korvane.dim");  // the dimensions of the larger examples
         CODFIL[0] = code;
         CODFIL[1] = data;
         Data_Extension[0] = extension;
@@ -113,17 +115,23 @@ protected:
         return out;
     }
     // For every thread count and stretch: after a change of W (every peak a new shape,
-    // nref of them, 0: as many as at the first change, so that each calculation forms
-    // its values anew) the points reflection by
+    // of phase 1, nref of them, 0: as many as at the first change, so that each
+    // calculation forms its values anew) the points reflection by
     // reflection against the point calls at the same W, then after a move of the atom
     // the values the two kept, taken by each.
-    void check(float& atom, int nref) {
+    // few_cuts: one and fifteen threads, stretches of all the points and of 37 (a larger
+    // pattern).
+    void check(float& atom, int nref, bool few_cuts = false) {
         ASSERT_GT(Cycle_Patterns[0].NPTS, 1000);
         float& w = Phase_Pattern_Parameters[0][0].Value[slot::W - 1];
         const float w0 = w, a0 = atom;
+        calculate(false, 1, 100000);  // every peak kept with its shape at the start
         int step = 0;
-        for (int threads : {1, 2, 15}) {
-            for (std::size_t stretch : {std::size_t(100000), std::size_t(37), std::size_t(1)}) {
+        const std::vector<int> thread_counts = few_cuts ? std::vector<int>{1, 15} : std::vector<int>{1, 2, 15};
+        const std::vector<std::size_t> stretches = few_cuts ? std::vector<std::size_t>{100000, 37}
+                                                            : std::vector<std::size_t>{100000, 37, 1};
+        for (int threads : thread_counts) {
+            for (std::size_t stretch : stretches) {
                 const std::string what = std::to_string(threads) + " threads, stretches of " + std::to_string(stretch);
                 const float wa = w0 * (1.0f + 0.001f * static_cast<float>(++step));
                 w = wa;
@@ -190,6 +198,14 @@ TEST_F(ReflectionMajorPointsTest, GarnetGivesTheBitsOfThePointCalls) {
 TEST_F(ReflectionMajorPointsTest, FluoroapatiteGivesTheBitsOfThePointCalls) {
     run_example("fap", "FAP", ".XRA");
     check(Atom_Records[0].Atom_Parameter_Table[0], 0);
+}
+
+// Neutrons on a nuclear and a magnetic phase whose reflections interleave, a wider axial
+// divergence (larger quadrature rules) and two excluded regions.
+TEST_F(ReflectionMajorPointsTest, TwoPhasesWithExcludedRegionsGiveTheBitsOfThePointCalls) {
+    run_example("lamno3", "LaMnO3_50k", ".gsas");
+    ASSERT_EQ(Run_Flags.Nph, 2);
+    check(Atom_Records[0].Atom_Parameter_Table[0], 0, true);
 }
 
 }  // namespace
