@@ -691,6 +691,84 @@ bool Peak_Profile_Values(const Point_Pattern_Inputs& pat, const Point_Phase_Inpu
     return true;
 }
 
+namespace {
+
+// Add_Axial_Peak_Values of a tagged peak without Berar-Baldinozzi terms (A = 1 wherever
+// z = delta/H is finite, and A x 1 changes no bit) at a run whose points all have slots:
+// the values kept or made, then every sum, slot and profile value in one pass. False,
+// the run untouched, where a point lacks slots or its z is not finite.
+bool add_plain_kept_values(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
+                           int j, const Point_Run& run, float pos, float H, std::uint32_t tag, bool asym) {
+    const int n = run.Count;
+    const float HH = H * H, wdt2 = pat.Wdt * pat.Wdt;
+    const float* const X = run.X;
+    float* const Sum = run.Sum;
+    Profile_Memo_Slot* const* const Slots = run.Slots;
+    float* const* const Values = run.Values;
+    const int* const First = run.First;
+    // Per point: its value kept or made (made: its index among the misses + 1), or
+    // not reached (0), and its profile value.
+    thread_local std::vector<int> state_store;
+    thread_local std::vector<float> omega_store, miss_store;
+    if (state_store.size() < static_cast<std::size_t>(n)) {
+        state_store.resize(static_cast<std::size_t>(n));
+        omega_store.resize(static_cast<std::size_t>(n));
+        miss_store.resize(static_cast<std::size_t>(n));
+    }
+    int* const state = state_store.data();
+    float* const omega = omega_store.data();
+    float* const miss_x = miss_store.data();
+    constexpr int beyond = 0, kept = -1;
+    int misses = 0, first_miss = 0, last_miss = 0;
+    for (int k = 0; k < n; ++k) {
+        const float x = X[k];
+        const float delta = x - pos;
+        if (delta * delta / HH > wdt2) {
+            state[k] = beyond;
+            continue;
+        }
+        if (!Slots[k] || (asym && !std::isfinite(delta / H))) return false;
+        const Profile_Memo_Slot& sl = Slots[k][j - First[k]];
+        if (sl.Tag == tag && std::bit_cast<std::uint32_t>(sl.X) == std::bit_cast<std::uint32_t>(x)) {
+            state[k] = kept;
+            omega[k] = sl.Value;
+            continue;
+        }
+        if (misses == 0) first_miss = k;
+        last_miss = k;
+        miss_x[misses++] = x;
+        state[k] = misses;
+    }
+    if (misses > 0) {
+        const std::size_t m = static_cast<std::size_t>(misses);
+        if (last_miss - first_miss == misses - 1) {
+            // The misses of a peak met anew are all its points: their values in place.
+            const std::size_t k0 = static_cast<std::size_t>(first_miss);
+            if (!Peak_Profile_Values(pat, ph, r, std::span<const float>(X + k0, m), std::span<float>(omega + k0, m)))
+                return false;
+        } else {
+            thread_local std::vector<float> made;
+            made.resize(m);
+            if (!Peak_Profile_Values(pat, ph, r, std::span<const float>(miss_x, m), made)) return false;
+            for (int k = 0; k < n; ++k)
+                if (state[k] > 0) omega[k] = made[static_cast<std::size_t>(state[k] - 1)];
+        }
+    }
+    const float IF = r.Intensity_Factor, scale = ph.Par[slot::Scale - 1], fc = r.FF * r.Corr;
+    for (int k = 0; k < n; ++k) {
+        const int st = state[k];
+        if (st == beyond) continue;
+        const int at = j - First[k];
+        const float om = omega[k];
+        Sum[k] += fc * (om * IF * scale);
+        if (Values[k]) Values[k][at] = om;
+        if (st > 0) Slots[k][at] = Profile_Memo_Slot{X[k], om, tag};
+    }
+    return true;
+}
+
+}  // namespace
+
 bool Add_Axial_Peak_Values(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
                            int j, const Point_Run& run) {
     if (!r.Valid || (ph.Npr != Npr_TCH && ph.Npr != Npr_Axial_PV) || !ph.Par) return false;
@@ -718,6 +796,7 @@ bool Add_Axial_Peak_Values(const Point_Pattern_Inputs& pat, const Point_Phase_In
         miss_k.resize(cap);
         miss_omega.resize(cap);
     }
+    if (tagged && (!asym || plain) && add_plain_kept_values(pat, ph, r, j, run, pos, H, tag, asym)) return true;
     std::size_t misses = 0;
     bool in_turn = true;  // the misses are the points k0, k0+1, ... (their abscissas in place)
     Peak_At_Point pk;
