@@ -16,6 +16,7 @@
 
 #include <cstdio>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -30,10 +31,12 @@
 #include "cycles/normal_matrix_builder.h"
 #include "data/reflection_lists.h"
 #include "run/cycle_calculations.h"
+#include "profiles/profile_slots.h"
 #include "state/atom_records.h"
 #include "state/dimensions.h"
 #include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
+#include "state/phase_records.h"
 #include "state/run_flags.h"
 
 namespace {
@@ -221,6 +224,73 @@ void BM_Engine_Garnet_Plain_AtomMove(benchmark::State& state) {
     fs::remove_all(dir);
 }
 BENCHMARK(BM_Engine_Garnet_Plain_AtomMove)->Unit(benchmark::kMillisecond);
+// The plain pattern after a width change, as libObjCryst's with moving widths: set up as
+// BM_Engine_Garnet_Plain_AtomMove, then per iteration the O x moved and the Caglioti W
+// of the phase in the pattern changed by the same relative step as the peer's (every
+// peak takes a new shape: no value kept at a point serves it, which the benchmark
+// checks), and the pattern calculated again as a cycle without derivatives makes it.
+void BM_Engine_Garnet_Plain_WidthMove(benchmark::State& state) {
+    const fs::path dir = garnet_folder(state, "plain_width", false);
+    if (dir.empty()) return;
+    korvane::Set_Engine_Threads(1);
+    korvane::Cycle_Times = korvane::Cycle_Timing{};
+    bench_cases::run_korvcon(dir, {"garnet", "garnet.raw"});
+    int oxygen = -1;
+    for (int a = 0; a < korvane::NATS && oxygen < 0; ++a)
+        if (korvane::Atom_Records[static_cast<std::size_t>(a)].Atom == "O6") oxygen = a;
+    if (korvane::Cycle_Times.cycles < 1 || korvane::Run_Flags.NPATT != 1 || korvane::Run_Flags.Nph != 1 ||
+        korvane::NREFPAR != 0 || oxygen < 0) {
+        korvane::Set_Engine_Threads(0);
+        state.SkipWithError(("the garnet run did not set up, see " + (dir / "screen.txt").string()).c_str());
+        return;
+    }
+    const korvane::Cycle_Calculations calc = korvane::Engine_Cycle_Calculations();
+    korvane::Cycle_Pattern_Record& cp = korvane::Cycle_Patterns[0];
+    const int nref = korvane::NREFL[0][0];
+    float& x = korvane::Atom_Records[static_cast<std::size_t>(oxygen)].Atom_Parameter_Table[0];
+    float& w = korvane::Phase_Pattern_Parameters[0][0].Value[korvane::slot::W - 1];
+    const float x0 = x, w0 = w;
+    std::fflush(stdout);
+    const int saved = dup(1);
+    const int sink = open((dir / "screen.txt").c_str(), O_WRONLY | O_APPEND);
+    if (sink >= 0) dup2(sink, 1);
+    std::vector<korvane::Point_Call> calls;
+    int it = 0, fewest_new = nref;
+    for (auto _ : state) {
+        const int m = 1 + it++ % 7;
+        x = x0 + 1.0e-4f * static_cast<float>(m);
+        w = static_cast<float>(static_cast<double>(w0) * (1.0 + 1.0e-3 * m));
+        const int shapes = korvane::Peak_Shapes_Made(1);
+        if (korvane::Run_Flags.Ias == 1 && calc.order_reflections) calc.order_reflections(1, cp.NPTS);
+        if (cp.Bkg_Recalc && calc.background) calc.background(1);
+        calls.clear();
+        for (int i = 1; i <= cp.NPTS; ++i) {
+            const int code = korvane::KR(i - 1, 0);
+            if (code == korvane::MaxREFLX) continue;
+            const int first = code % korvane::MaxREFLX, last = (code / korvane::MaxREFLX) % korvane::MaxREFLX;
+            if ((first == 0 || last == 0) && !cp.Bkg_Recalc) continue;
+            calls.push_back({i, first, last, korvane::TXV(i - 1, 0)});
+        }
+        bool neg_g = false, neg_l = false;
+        calc.reflections(1, nref, 1, neg_g, neg_l);
+        calc.points(1, calls);
+        fewest_new = std::min(fewest_new, korvane::Peak_Shapes_Made(1) - shapes);
+        benchmark::DoNotOptimize(korvane::YC(5, 0));
+    }
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    if (sink >= 0) close(sink);
+    x = x0;
+    w = w0;
+    korvane::Set_Engine_Threads(0);
+    if (fewest_new != nref) state.SkipWithError("a peak kept its shape: its values were not calculated again");
+    state.counters["reflections"] = nref;
+    state.counters["new_shapes"] = fewest_new;
+    state.counters["points"] = static_cast<double>(calls.size());
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_Engine_Garnet_Plain_WidthMove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Engine_Garnet_Pattern_AtomMove)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Engine_Garnet_Pattern)->Unit(benchmark::kMillisecond)->Iterations(3);
 

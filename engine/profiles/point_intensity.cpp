@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -669,6 +671,187 @@ float Calc_Yi_Point_Values(float x, const Point_Pattern_Inputs& pat, std::span<c
         if (values) values[j - first] = pk.omega;
     }
     return sum;
+}
+
+bool Peak_Profile_Values(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
+                         std::span<const float> x, std::span<float> omega) {
+    if (!r.Valid || (ph.Npr != Npr_TCH && ph.Npr != Npr_Axial_PV) || !ph.Par || !r.Axial) return false;
+    // axial_peak_value's profile at each point, from the peak's own set-up only.
+    const float* par = ph.Par;
+    const float tt = r.Two_Theta;
+    const float H = r.Fwhm;
+    const float pos = r.Position_Ready ? r.Position : Shifted_Position(pat, par, true, tt);
+    const float eta = ph.Npr == Npr_Axial_PV ? par[slot::Shape1 - 1] + par[slot::X - 1] * tt + par[slot::LorStr - 1] * H
+                                             : r.Eta;
+    float S = 0.0f, D = 0.0f;
+    bool alt = false;
+    axial_pair(pat, par, r, S, D, alt);
+    if (!odx::Axial_Set_Up_Matches(*r.Axial, S, D, pos, pat.AsyLim >= tt, alt)) return false;
+    odx::Axial_Divergence_Profile_Values(*r.Axial, eta, H, x, omega);
+    return true;
+}
+
+namespace {
+
+// Add_Axial_Peak_Values of a tagged peak without Berar-Baldinozzi terms (A = 1 wherever
+// z = delta/H is finite, and A x 1 changes no bit) at a run whose points all have slots:
+// the values kept or made, then every sum, slot and profile value in one pass. False,
+// the run untouched, where a point lacks slots or its z is not finite.
+bool add_plain_kept_values(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
+                           int j, const Point_Run& run, float pos, float H, std::uint32_t tag, bool asym) {
+    const int n = run.Count;
+    const float HH = H * H, wdt2 = pat.Wdt * pat.Wdt;
+    const float* const X = run.X;
+    float* const Sum = run.Sum;
+    Profile_Memo_Slot* const* const Slots = run.Slots;
+    float* const* const Values = run.Values;
+    const int* const First = run.First;
+    // Per point: its value kept or made (made: its index among the misses + 1), or
+    // not reached (0), and its profile value.
+    thread_local std::vector<int> state_store;
+    thread_local std::vector<float> omega_store, miss_store;
+    if (state_store.size() < static_cast<std::size_t>(n)) {
+        state_store.resize(static_cast<std::size_t>(n));
+        omega_store.resize(static_cast<std::size_t>(n));
+        miss_store.resize(static_cast<std::size_t>(n));
+    }
+    int* const state = state_store.data();
+    float* const omega = omega_store.data();
+    float* const miss_x = miss_store.data();
+    constexpr int beyond = 0, kept = -1;
+    int misses = 0, first_miss = 0, last_miss = 0;
+    for (int k = 0; k < n; ++k) {
+        const float x = X[k];
+        const float delta = x - pos;
+        if (delta * delta / HH > wdt2) {
+            state[k] = beyond;
+            continue;
+        }
+        if (!Slots[k] || (asym && !std::isfinite(delta / H))) return false;
+        const Profile_Memo_Slot& sl = Slots[k][j - First[k]];
+        if (sl.Tag == tag && std::bit_cast<std::uint32_t>(sl.X) == std::bit_cast<std::uint32_t>(x)) {
+            state[k] = kept;
+            omega[k] = sl.Value;
+            continue;
+        }
+        if (misses == 0) first_miss = k;
+        last_miss = k;
+        miss_x[misses++] = x;
+        state[k] = misses;
+    }
+    if (misses > 0) {
+        const std::size_t m = static_cast<std::size_t>(misses);
+        if (last_miss - first_miss == misses - 1) {
+            // The misses of a peak met anew are all its points: their values in place.
+            const std::size_t k0 = static_cast<std::size_t>(first_miss);
+            if (!Peak_Profile_Values(pat, ph, r, std::span<const float>(X + k0, m), std::span<float>(omega + k0, m)))
+                return false;
+        } else {
+            thread_local std::vector<float> made;
+            made.resize(m);
+            if (!Peak_Profile_Values(pat, ph, r, std::span<const float>(miss_x, m), made)) return false;
+            for (int k = 0; k < n; ++k)
+                if (state[k] > 0) omega[k] = made[static_cast<std::size_t>(state[k] - 1)];
+        }
+    }
+    const float IF = r.Intensity_Factor, scale = ph.Par[slot::Scale - 1], fc = r.FF * r.Corr;
+    for (int k = 0; k < n; ++k) {
+        const int st = state[k];
+        if (st == beyond) continue;
+        const int at = j - First[k];
+        const float om = omega[k];
+        Sum[k] += fc * (om * IF * scale);
+        if (Values[k]) Values[k][at] = om;
+        if (st > 0) Slots[k][at] = Profile_Memo_Slot{X[k], om, tag};
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Add_Axial_Peak_Values(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
+                           int j, const Point_Run& run) {
+    if (!r.Valid || (ph.Npr != Npr_TCH && ph.Npr != Npr_Axial_PV) || !ph.Par) return false;
+    const float* par = ph.Par;
+    const Peak_Memo* m = r.Memo;
+    const bool tagged = m && m->Tag != 0;
+    const float wdt2 = pat.Wdt * pat.Wdt;
+    // Calc_Yi_Point_Values at each point: the kept path where the point has slots and the
+    // peak a tagged memo, else axial_peak_value without a slot (the same reach test and
+    // terms); value = |F|^2 corr (Omega IF A scale).
+    const float pos = tagged ? std::bit_cast<float>(m->Key.Bits[0])
+                             : (r.Position_Ready ? r.Position : Shifted_Position(pat, par, true, r.Two_Theta));
+    const float H = tagged ? std::bit_cast<float>(m->Key.Bits[1]) : r.Fwhm;
+    const float HH = H * H;
+    const bool asym = tagged && (m->Key.Bits[5] & 1u) != 0;
+    const bool plain = tagged && m->Plain_Asymmetry;
+    const float IF = r.Intensity_Factor, scale = par[slot::Scale - 1], fc = r.FF * r.Corr;
+    const std::uint32_t tag = tagged ? m->Tag : 0u;
+    thread_local std::vector<float> miss_x, miss_a, miss_omega;
+    thread_local std::vector<int> miss_k;
+    const std::size_t cap = static_cast<std::size_t>(run.Count);
+    if (miss_k.size() < cap) {
+        miss_x.resize(cap);
+        miss_a.resize(cap);
+        miss_k.resize(cap);
+        miss_omega.resize(cap);
+    }
+    if (tagged && (!asym || plain) && add_plain_kept_values(pat, ph, r, j, run, pos, H, tag, asym)) return true;
+    std::size_t misses = 0;
+    bool in_turn = true;  // the misses are the points k0, k0+1, ... (their abscissas in place)
+    Peak_At_Point pk;
+    for (int k = 0; k < run.Count; ++k) {
+        const float x = run.X[k];
+        const float delta = x - pos;
+        const float t = delta * delta / HH;
+        if (t > wdt2) continue;
+        const int at = j - run.First[k];
+        float* const values = run.Values[k];
+        Profile_Memo_Slot* const slots = run.Slots[k];
+        if (!tagged || !slots) [[unlikely]] {
+            axial_peak_value(x, pat, ph, r, pk, nullptr);
+            run.Sum[k] += pk.value;
+            if (values) values[at] = pk.omega;
+            continue;
+        }
+        float A = 1.0f;
+        if (asym && !(plain && std::isfinite(delta / H))) A = kept_asymmetry(delta / H, par, r);
+        const Profile_Memo_Slot& sl = slots[at];
+        if (sl.Tag == tag && std::bit_cast<std::uint32_t>(sl.X) == std::bit_cast<std::uint32_t>(x)) {
+            const float omega = sl.Value;
+            run.Sum[k] += fc * (omega * IF * A * scale);
+            if (values) values[at] = omega;
+            continue;
+        }
+        if (misses > 0 && miss_k[misses - 1] != k - 1) in_turn = false;
+        miss_x[misses] = x;
+        miss_a[misses] = A;
+        miss_k[misses] = k;
+        ++misses;
+    }
+    if (misses == 0) return true;
+    const std::span<const float> mx = in_turn ? std::span<const float>(run.X + miss_k[0], misses)
+                                              : std::span<const float>(miss_x.data(), misses);
+    if (!Peak_Profile_Values(pat, ph, r, mx, std::span<float>(miss_omega.data(), misses))) {
+        // No set-up made for this shape: the point routine's own miss, kept in the slot.
+        for (std::size_t q = 0; q < misses; ++q) {
+            const int k = miss_k[q];
+            const int at = j - run.First[k];
+            axial_peak_value(run.X[k], pat, ph, r, pk, run.Slots[k] + at);
+            run.Sum[k] += pk.value;
+            if (run.Values[k]) run.Values[k][at] = pk.omega;
+        }
+        return true;
+    }
+    for (std::size_t q = 0; q < misses; ++q) {
+        const int k = miss_k[q];
+        const int at = j - run.First[k];
+        const float omega = miss_omega[q];
+        run.Slots[k][at] = Profile_Memo_Slot{run.X[k], omega, tag};
+        run.Sum[k] += fc * (omega * IF * miss_a[q] * scale);
+        if (run.Values[k]) run.Values[k][at] = omega;
+    }
+    return true;
 }
 
 float Point_Weight(int iwg, float y, float yc, float& var, float iww, float count_norm,

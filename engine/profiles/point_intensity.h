@@ -185,6 +185,33 @@ void Add_Planned_Derivatives(const Role_Plan& plan, const float* d, const Peak_A
 float Calc_Yi_Point_Values(float x, const Point_Pattern_Inputs& pat, std::span<const Point_Phase_Inputs> phases,
                            std::span<const Reflection_Profile> refl, int first, int last, bool& bad);
 
+// Codes 7 and 12: the profile values Omega of reflection r's peak at the abscissas x into
+// omega, those that Evaluate_Peak forms at each point without derivatives (the same bits),
+// eight points at a time where the node sums allow. False, omega untouched, when r has no
+// such peak or no axial-divergence set-up made for it (r.Axial).
+bool Peak_Profile_Values(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
+                         std::span<const float> x, std::span<float> omega);
+
+// Points of a stretch taken together: per point k its abscissa, the sum of its peaks so
+// far, its memo slots and kept profile values as the point routine takes them
+// (Point_Pattern_Inputs::Memo_Slots and Profile_Values, null for none) and the first
+// reflection (0-based) of its range, whose entries they start with.
+struct Point_Run {
+    int Count = 0;
+    const float* X = nullptr;
+    float* Sum = nullptr;
+    Profile_Memo_Slot* const* Slots = nullptr;
+    float* const* Values = nullptr;
+    const int* First = nullptr;
+};
+// Codes 7 and 12 without derivatives, reflection j = r (0-based) at every point of the
+// run, whose ranges hold it: what Calc_Yi_Point_Values does with r at each point, the
+// same bits, the value added to the point's sum, its slot and profile value written as
+// the point routine writes them; the values that no slot keeps formed eight points at
+// a time. False, the run untouched, when r has no such peak.
+bool Add_Axial_Peak_Values(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
+                           int j, const Point_Run& run);
+
 template <class Dersto>
 float Calc_Yi_Point(float x, const Point_Pattern_Inputs& pat, std::span<const Point_Phase_Inputs> phases,
                     std::span<const Reflection_Profile> refl, int first, int last, Dersto&& dersto, int npar,

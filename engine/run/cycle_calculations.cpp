@@ -104,6 +104,7 @@ struct Pattern_Work {
     // values, one slot per reflection of its range.
     std::vector<Peak_Memo> memo;
     std::uint32_t memo_counter = 0;
+    int shapes_made = 0;  // memos that took a new shape since the set-up
     std::vector<std::vector<Profile_Memo_Slot>> memo_slots;
     std::size_t memo_slot_total = 0;
     // Derivative rows of the reflections, a ring of `window` rows of npar: reflection r
@@ -939,7 +940,9 @@ void prepare_axial(Pattern_Work& w, int r) {
     odx::Axial_Cache_Type& s = w.axial[static_cast<std::size_t>(r)];
     // The shape is compared once here; a set-up made for the same shape is kept.
     Peak_Memo* m = static_cast<std::size_t>(r) < w.memo.size() ? &w.memo[static_cast<std::size_t>(r)] : nullptr;
+    const std::uint32_t old_tag = m ? m->Tag : 0u;
     if (m && Prepare_Peak_Memo(pat, ph, rp, *m, w.memo_counter)) {
+        if (m->Tag != old_tag) ++w.shapes_made;
         if (m->Set_Up != m->Tag) {
             Prepare_Axial_Set_Up(pat, ph, rp, s);
             m->Set_Up = m->Tag;
@@ -1196,6 +1199,95 @@ constexpr long Max_Sum_Memo_Atoms = 1L << 18;
 // Memo slots of one pattern at most (12 bytes each: 24 MB).
 constexpr std::size_t Max_Memo_Slots = std::size_t{1} << 21;
 
+// Without derivatives, a stretch of points whose reflections are all peaks of codes 7 and
+// 12 (constant wavelength, the general routine pair): the values of the points taken
+// reflection by reflection, each reflection at all its points of a share of the stretch
+// at once (its new profile values eight points at a time), each point's sum formed in
+// the order of its reflections as the point routine forms it, with the same memo slots
+// and kept profile values written. Shares of points on the engine's threads. False when
+// the stretch is not such a one: the point routine then takes it.
+bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool memo, Bragg_Profile_Store* kept,
+                        int np) {
+    if (w.tof || w.ed || w.pair != Routine_Pair::General || calls.empty()) return false;
+    for (const Reflection_Profile& r : w.prof)
+        if (r.Valid && (r.Phase < 1 || r.Phase > static_cast<int>(w.phases.size()) ||
+                        (w.phases[static_cast<std::size_t>(r.Phase - 1)].Npr != Npr_TCH &&
+                         w.phases[static_cast<std::size_t>(r.Phase - 1)].Npr != Npr_Axial_PV)))
+            return false;
+    // The reflections of the points in ascending runs (first and last never fall back).
+    int prev_first = 0, prev_last = 0;
+    for (const Point_Call& c : calls) {
+        if (c.first <= 0 || c.last < c.first) continue;
+        if (c.first < prev_first || c.last < prev_last) return false;
+        prev_first = c.first;
+        prev_last = c.last;
+    }
+    const int count = static_cast<int>(calls.size());
+    const std::size_t row = static_cast<std::size_t>(std::max(np, 1));
+    auto slots_of_call = [&w, memo](const Point_Call& c) -> Profile_Memo_Slot* {
+        if (!memo || c.i < 1 || static_cast<std::size_t>(c.i) > w.memo_slots.size()) return nullptr;
+        auto& v = w.memo_slots[static_cast<std::size_t>(c.i - 1)];
+        return v.size() >= static_cast<std::size_t>(c.last - c.first + 1) ? v.data() : nullptr;
+    };
+    const int threads = Engine_Threads();
+    const int share = threads > 1 ? std::max(Points_Per_Task, (count + 4 * threads - 1) / (4 * threads)) : count;
+    const int tasks = (count + share - 1) / share;
+    const Pattern_Work& cw = w;
+    odx::Run_Tasks(tasks, std::min(threads, tasks), [&](int t) {
+        const int q0 = t * share, q1 = std::min(count, q0 + share);
+        const std::size_t size = static_cast<std::size_t>(q1 - q0);
+        // The share's points that reflections reach, in order: a reflection's points are
+        // a run of them (the runs of the points' ranges ascend).
+        thread_local std::vector<float> xs, sums;
+        thread_local std::vector<Profile_Memo_Slot*> slots;
+        thread_local std::vector<float*> values;
+        thread_local std::vector<int> firsts, lasts, at;
+        xs.resize(size);
+        sums.resize(size);
+        slots.resize(size);
+        values.resize(size);
+        firsts.resize(size);
+        lasts.resize(size);
+        at.resize(size);
+        int m = 0;
+        for (int q = q0; q < q1; ++q) {
+            const Point_Call& c = calls[static_cast<std::size_t>(q)];
+            w.stretch_values[static_cast<std::size_t>(q)] = Point_Value{};
+            if (np > 0) std::fill_n(w.stretch_deriv.data() + static_cast<std::size_t>(q) * row, np, 0.0f);
+            if (c.first <= 0 || c.last < c.first) continue;
+            const std::size_t k = static_cast<std::size_t>(m++);
+            xs[k] = c.x;
+            sums[k] = 0.0f;
+            firsts[k] = c.first - 1;
+            lasts[k] = std::min(c.last, cw.nref) - 1;
+            slots[k] = slots_of_call(c);
+            values[k] = kept ? kept->Slots(c.i) : nullptr;
+            at[k] = q;
+        }
+        if (m == 0) return;
+        int a = 0, b = 0;  // the run [a, b) of reflection j
+        for (int j = firsts[0]; j <= lasts[static_cast<std::size_t>(m - 1)]; ++j) {
+            while (a < m && lasts[static_cast<std::size_t>(a)] < j) ++a;
+            b = std::max(a, b);
+            while (b < m && firsts[static_cast<std::size_t>(b)] <= j) ++b;
+            const Reflection_Profile& r = cw.prof[static_cast<std::size_t>(j)];
+            if (a >= b || !r.Valid) continue;
+            const std::size_t k = static_cast<std::size_t>(a);
+            Point_Run run;
+            run.Count = b - a;
+            run.X = xs.data() + k;
+            run.Sum = sums.data() + k;
+            run.Slots = slots.data() + k;
+            run.Values = values.data() + k;
+            run.First = firsts.data() + k;
+            Add_Axial_Peak_Values(cw.pat, cw.phases[static_cast<std::size_t>(r.Phase - 1)], r, j, run);
+        }
+        for (int k = 0; k < m; ++k)
+            w.stretch_values[static_cast<std::size_t>(at[static_cast<std::size_t>(k)])].yc = sums[static_cast<std::size_t>(k)];
+    });
+    return true;
+}
+
 // A stretch of points: their values and derivative rows on the engine's threads, each
 // task from the background interval state that the points before it leave, then the
 // run state and the normal equations fed in point order, so that every sum is that of
@@ -1247,6 +1339,7 @@ void points_batch(int n, std::span<const Point_Call> calls) {
     else if (kept)
         kept->Begin_Stretch(calls, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS, w.pat, w.phases, w.prof);
     const Pattern_Work& cw = w;
+    if (refined || !Reflection_Major_Points || !plain_axial_points(w, calls, memo, kept, np))
     odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row, memo, kept, bkg_entries](int t) {
         thread_local std::vector<float> dglb;
         dglb.assign(bkg_entries, 0.0f);
@@ -1723,6 +1816,8 @@ float Reflection_Value_At(int n, int j, float x, float f2) {
 int Full_Reflection_Orderings(int n) {
     return n >= 1 && n <= static_cast<int>(Work.size()) ? work_of(n).ordering_passes : 0;
 }
+
+int Peak_Shapes_Made(int n) { return n >= 1 && n <= static_cast<int>(Work.size()) ? work_of(n).shapes_made : 0; }
 
 std::span<const float> Last_Point_Derivatives(int n) {
     if (n < 1 || n > static_cast<int>(Work.size())) return {};

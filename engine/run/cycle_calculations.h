@@ -27,6 +27,14 @@ int Full_Reflection_Orderings(int n);
 // Off: every ordering is made in full (the reuse checked against it).
 inline bool Reuse_Reflection_Orderings = true;
 
+// Peaks of codes 7 and 12 of pattern n (1-based) whose shape was new to their reflection
+// since the set-up, one per reflection and calculation: none of the values kept at the
+// points serves such a peak.
+int Peak_Shapes_Made(int n);
+// Off: the points of a calculation without derivatives are always taken point by point
+// (the reflection-by-reflection sums checked against them).
+inline bool Reflection_Major_Points = true;
+
 // The cell of phase k in pattern n (1-based) rebuilt from its reciprocal metric slots
 // A..F (1/d^2 = A h^2 + B k^2 + C l^2 + D k l + E h l + F h k): a b c alpha beta gamma.
 std::array<float, 6> Cell_From_Metric(const std::array<float, 6>& metric);

@@ -820,4 +820,76 @@ float Axial_Divergence_Profile_Value(const Axial_Cache_Type& s, float eta, float
     return value_from(s, eta, H, two_theta);
 }
 
+namespace {
+
+// Axial_Divergence_Profile_Value of a plain width at the points x[0..n), eight points
+// side by side: each lane one point, its nodes taken in node order with the operations
+// of the node-by-node loop on the same operands, so that every point's sum has the bits
+// of its own. The last points fill a block whose free lanes repeat the last abscissa.
+#if defined(ODX_AXIAL_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+void values_across_points_avx2(const Axial_Cache_Type& c, float eta, float H, float reach, float gnorm,
+                               const float* x, float* y, std::size_t n) {
+    const std::size_t nodes = c.node_two_phi.size();
+    const float* phi = c.node_two_phi.data();
+    const float* ww = c.node_ww.data();
+    const float D = std::fabs(c.sum_ww) <= 1.0e-6f ? 1.0f : c.sum_ww;
+    const __m256 vreach = _mm256_set1_ps(reach);
+    const __m256 vH = _mm256_set1_ps(H);
+    const __m256 vgc = _mm256_set1_ps(1.6651093f);
+    const __m256 vgnorm = _mm256_set1_ps(gnorm);
+    const __m256 v4 = _mm256_set1_ps(4.0f);
+    const __m256 vHH = _mm256_set1_ps(H * H);
+    const __m256 vlnum = _mm256_set1_ps(0.63661975f * H);
+    const __m256 vgeta = _mm256_set1_ps(1.0f - eta);
+    const __m256 veta = _mm256_set1_ps(eta);
+    const __m256 vD = _mm256_set1_ps(D);
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    auto block = [&](__m256 vx) {
+        __m256 P = _mm256_setzero_ps();
+        for (std::size_t k = 0; k < nodes; ++k) {
+            const __m256 delta = _mm256_sub_ps(vx, _mm256_set1_ps(phi[k]));
+            const __m256 in = _mm256_cmp_ps(_mm256_andnot_ps(sign, delta), vreach, _CMP_LE_OQ);
+            __m256 g = _mm256_setzero_ps();
+            if (_mm256_movemask_ps(in) != 0) {
+                const __m256 t = _mm256_div_ps(_mm256_mul_ps(vgc, delta), vH);
+                const __m256 a = _mm256_and_ps(_mm256_mul_ps(_mm256_xor_ps(t, sign), t), in);
+                g = _mm256_and_ps(_mm256_mul_ps(vgnorm, exp8_fma(a)), in);
+            }
+            const __m256 den = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(v4, delta), delta), vHH);
+            const __m256 lz = _mm256_div_ps(vlnum, den);
+            const __m256 pv = _mm256_add_ps(_mm256_mul_ps(vgeta, g), _mm256_mul_ps(veta, lz));
+            P = _mm256_add_ps(P, _mm256_mul_ps(_mm256_set1_ps(ww[k]), pv));
+        }
+        return _mm256_div_ps(P, vD);
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) _mm256_storeu_ps(y + i, block(_mm256_loadu_ps(x + i)));
+    if (i < n) {
+        alignas(32) float xs[8], ys[8];
+        for (std::size_t k = 0; k < 8; ++k) xs[k] = x[std::min(i + k, n - 1)];
+        _mm256_store_ps(ys, block(_mm256_load_ps(xs)));
+        for (std::size_t k = 0; i + k < n; ++k) y[i + k] = ys[k];
+    }
+}
+#pragma GCC pop_options
+#endif
+
+}  // namespace
+
+void Axial_Divergence_Profile_Values(const Axial_Cache_Type& s, float eta, float H, std::span<const float> x,
+                                     std::span<float> y) {
+    const std::size_t n = std::min(x.size(), y.size());
+#if defined(ODX_AXIAL_AVX2)
+    if (!s.plain && H > 0.0f && std::isfinite(H) && vector_exp_ready()) {
+        const bool known = std::bit_cast<std::uint32_t>(H) == std::bit_cast<std::uint32_t>(s.width);
+        values_across_points_avx2(s, eta, H, known ? s.width_reach : gauss_reach(H),
+                                  known ? s.width_gnorm : 0.93943727f / H, x.data(), y.data(), n);
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i) y[i] = Axial_Divergence_Profile_Value(s, eta, H, x[i]);
+}
+
 }  // namespace odx

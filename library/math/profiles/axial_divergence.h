@@ -92,6 +92,10 @@ void Axial_Divergence_Profile_Derivs(const Axial_Cache_Type& s, float eta, float
                                      float& d_two_theta0, float& d_H, float& d_eta, float& d_S_L, float& d_D_L,
                                      float& value);
 float Axial_Divergence_Profile_Value(const Axial_Cache_Type& s, float eta, float H, float two_theta);
+// The value above at every point x[i] into y[i] (the first min(x.size(), y.size())), the
+// same bits, eight points at a time where the node sums take eight at a time.
+void Axial_Divergence_Profile_Values(const Axial_Cache_Type& s, float eta, float H, std::span<const float> x,
+                                     std::span<float> y);
 
 // Whether the node sums take eight nodes at a time on this machine; their exponential is
 // then an evaluation of their own, found at first use to give the bits of std::exp.

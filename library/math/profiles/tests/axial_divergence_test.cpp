@@ -542,3 +542,42 @@ TEST_F(AxialDivergence, NodeSumsOfEveryRuleSizeKeepTheBitsOfThePeakComponents) {
     }
     EXPECT_TRUE(small && part) << "rule sizes met";
 }
+
+// The values at many points at once are those of each point alone, bit for bit: any
+// count of points (none, fewer than a block of eight, not a multiple of eight), points
+// out in the tails beyond the Gaussian's cut, widths set up or not, a peak without
+// asymmetry and widths that are no finite positive number.
+TEST_F(AxialDivergence, ValuesAtManyPointsKeepTheBitsOfEachPoint) {
+    struct Peak {
+        float tt0, S, D, H, eta;
+        bool asym, pair, set_width;
+    } peaks[] = {{12.0f, 0.03f, 0.02f, 0.05f, 0.37f, true, false, true},  {45.0f, 0.001f, 0.001f, 0.3f, 0.1f, true, false, false},
+                 {130.0f, 0.03f, 0.02f, 0.3f, 0.6f, true, false, true},   {20.0f, 0.03f, 0.01f, 0.1f, 0.3f, true, true, true},
+                 {30.0f, 0.03f, 0.005f, 0.12f, 0.5f, false, false, true}, {60.0f, 0.02f, 0.01f, 0.0f, 0.5f, true, false, false},
+                 {60.0f, 0.02f, 0.01f, -0.1f, 0.5f, true, false, false},  {88.0f, 0.02f, 0.01f, 2.5f, 0.0f, true, false, true},
+                 {100.0f, 0.05f, 0.04f, 1.0e-4f, 1.0f, true, false, true}};
+    int compared = 0;
+    for (const Peak& p : peaks) {
+        Axial_Cache_Type s;
+        Axial_Divergence_Set_Up(s, p.S, p.D, p.tt0, p.asym, p.pair);
+        if (p.set_width) Axial_Set_Width(s, p.H);
+        const float step = p.H > 0.0f ? 0.37f * p.H : 0.01f;
+        for (std::size_t n : {0u, 1u, 5u, 8u, 9u, 16u, 23u, 101u}) {
+            std::vector<float> x(n), y(n, -1.0f);
+            // From far below the peak (beyond the Gaussian's reach) to far above it.
+            for (std::size_t i = 0; i < n; ++i)
+                x[i] = p.tt0 + (static_cast<float>(i) - 0.5f * static_cast<float>(n)) * step * (n > 30 ? 0.5f : 3.0f);
+            Axial_Divergence_Profile_Values(s, p.eta, p.H, x, y);
+            for (std::size_t i = 0; i < n; ++i) {
+                EXPECT_TRUE(same_bits(y[i], Axial_Divergence_Profile_Value(s, p.eta, p.H, x[i])))
+                    << p.tt0 << " " << p.H << " " << n << " " << x[i];
+                ++compared;
+            }
+        }
+        // Only min(x, y) points are made.
+        std::vector<float> x{p.tt0, p.tt0 + step}, y(1, -1.0f);
+        Axial_Divergence_Profile_Values(s, p.eta, p.H, x, y);
+        EXPECT_TRUE(same_bits(y[0], Axial_Divergence_Profile_Value(s, p.eta, p.H, x[0])));
+    }
+    EXPECT_EQ(compared, static_cast<int>(std::size(peaks)) * (1 + 5 + 8 + 9 + 16 + 23 + 101));
+}
