@@ -533,13 +533,17 @@ bool axial_peak_derivs(float x, const Point_Pattern_Inputs& pat, const Point_Pha
     float* g = out.role_factor;
     for (int k = 0; k < R(Param_Role::Count); ++k) g[k] = 0.0f;
     g[R(Param_Role::Intensity)] = 1.0f;
-    // ln A against the position and against the width H that scales z.
-    const float dlnA_dz = floored ? 0.0f : -ds_dz / A;
-    const float dlnA_dpos = -dlnA_dz / H;
-    const float dlnA_dH = -dlnA_dz * z / H;
-    if (asym_on && !floored) {
-        g[R(Param_Role::Asy_Fa)] = Fa / A;
-        g[R(Param_Role::Asy_Fb)] = Fb / A;
+    // ln A against the position and against the width H that scales z: +-0 where A is
+    // 1 without the functions and z is finite.
+    float dlnA_dpos = 0.0f, dlnA_dH = 0.0f;
+    if ((asym_on && !plain) || !std::isfinite(z)) {
+        const float dlnA_dz = floored ? 0.0f : -ds_dz / A;
+        dlnA_dpos = -dlnA_dz / H;
+        dlnA_dH = -dlnA_dz * z / H;
+        if (asym_on && !floored) {
+            g[R(Param_Role::Asy_Fa)] = Fa / A;
+            g[R(Param_Role::Asy_Fb)] = Fb / A;
+        }
     }
     if (omega * A <= 1.0e-10f) return true;
     const float inv = 1.0f / omega;
