@@ -38,6 +38,16 @@ inline std::array<std::uint32_t, 7> Key_Of(const odx::Axial_Cache_Type& s, float
             columns};
 }
 
+// Whether p was formed for s at eta, H and columns: the key compared word by word.
+inline bool Key_Matches(const Peak_Lanes& p, const odx::Axial_Cache_Type& s, float eta, float H, unsigned columns) {
+    const std::array<std::uint32_t, 7>& k = p.key;
+    return k[4] == std::bit_cast<std::uint32_t>(eta) && k[5] == std::bit_cast<std::uint32_t>(H) &&
+           k[0] == std::bit_cast<std::uint32_t>(s.two_theta0) && k[1] == std::bit_cast<std::uint32_t>(s.S_L) &&
+           k[2] == std::bit_cast<std::uint32_t>(s.D_L) && k[6] == columns &&
+           k[3] == (static_cast<std::uint32_t>(s.halves) | static_cast<std::uint32_t>(s.plain) << 1 |
+                    static_cast<std::uint32_t>(s.valid) << 2);
+}
+
 // Slots by set-up address: the set-ups of one calculation lie side by side, so the
 // peaks that overlap at a point take different slots.
 inline constexpr std::size_t Lane_Slots = 128;
@@ -65,7 +75,7 @@ inline void Axial_Derivs_In_Lanes(const odx::Axial_Cache_Type& s, float eta, flo
     using namespace lanes_detail;
     Peak_Lanes& p = Slot_Of(s);
     const std::uint32_t xb = std::bit_cast<std::uint32_t>(x);
-    if (p.owner == &s && p.key == Key_Of(s, eta, H, columns)) {
+    if (p.owner == &s && Key_Matches(p, s, eta, H, columns)) {
         int k = p.next < p.count && p.x[static_cast<std::size_t>(p.next)] == xb ? p.next : -1;
         for (int j = 0; k < 0 && j < p.count; ++j)
             if (p.x[static_cast<std::size_t>(j)] == xb) k = j;

@@ -209,34 +209,37 @@ int add_run(const float* d, float term, bool skip_zeros, int p, int end, float* 
 
 namespace {
 
-// A short row in one pass: deriv(p) += d(p) term factor(p), the factor of an intensity
-// entry 1 (d term 1 has the bits of d term), eight entries at a time.
+// A short row in one pass: deriv(p) += d(p) term at the intensity entries, eight at a
+// time (+0 added at the others, which changes no sum begun at +0), then the other
+// entries one by one with their factors, each term as the role loop forms it.
 #if defined(ODX_PLANNED_AVX)
 __attribute__((target("avx"))) void add_dense_avx(const Role_Plan& plan, const float* d, const Peak_At_Point& pk,
                                                   float* deriv) {
     const int count = plan.Count;
     const float* unit = plan.Unit_Factor.data();
-    alignas(32) float f[Dense_Plan_Count];
     const int full = count & ~7;
-    const __m256i tail = _mm256_castps_si256(
-        _mm256_cmp_ps(_mm256_set1_ps(static_cast<float>(count - full)),
-                      _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f), _CMP_GT_OQ));
-    for (int p = 0; p < full; p += 8) _mm256_store_ps(f + p, _mm256_loadu_ps(unit + p));
-    if (full < count) _mm256_store_ps(f + full, _mm256_maskload_ps(unit + full, tail));
+    const __m256 t = _mm256_set1_ps(pk.term), zero = _mm256_setzero_ps();
+    for (int p = 0; p < full; p += 8) {
+        const __m256 in = _mm256_cmp_ps(_mm256_loadu_ps(unit + p), zero, _CMP_NEQ_UQ);
+        _mm256_storeu_ps(deriv + p, _mm256_add_ps(_mm256_loadu_ps(deriv + p),
+                                                  _mm256_and_ps(in, _mm256_mul_ps(_mm256_loadu_ps(d + p), t))));
+    }
+    if (full < count) {
+        const __m256i tail = _mm256_castps_si256(
+            _mm256_cmp_ps(_mm256_set1_ps(static_cast<float>(count - full)),
+                          _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f), _CMP_GT_OQ));
+        const __m256 in = _mm256_cmp_ps(_mm256_maskload_ps(unit + full, tail), zero, _CMP_NEQ_UQ);
+        _mm256_maskstore_ps(deriv + full, tail,
+                            _mm256_add_ps(_mm256_maskload_ps(deriv + full, tail),
+                                          _mm256_and_ps(in, _mm256_mul_ps(_mm256_maskload_ps(d + full, tail), t))));
+    }
     const std::size_t m = plan.Other.size();
     const int* other = plan.Other.data();
     const unsigned char* role = plan.Other_Role.data();
-    for (std::size_t q = 0; q < m; ++q) f[other[q]] = pk.role_factor[role[q]];
-    const __m256 t = _mm256_set1_ps(pk.term);
-    for (int p = 0; p < full; p += 8)
-        _mm256_storeu_ps(deriv + p, _mm256_add_ps(_mm256_loadu_ps(deriv + p),
-                                                  _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(d + p), t),
-                                                                _mm256_load_ps(f + p))));
-    if (full < count)
-        _mm256_maskstore_ps(deriv + full, tail,
-                            _mm256_add_ps(_mm256_maskload_ps(deriv + full, tail),
-                                          _mm256_mul_ps(_mm256_mul_ps(_mm256_maskload_ps(d + full, tail), t),
-                                                        _mm256_load_ps(f + full))));
+    for (std::size_t q = 0; q < m; ++q) {
+        const int p = other[q];
+        deriv[p] += d[p] * pk.term * pk.role_factor[role[q]];
+    }
 }
 #endif
 
