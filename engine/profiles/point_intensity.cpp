@@ -211,7 +211,8 @@ namespace {
 
 // A short row in one pass: deriv(p) += d(p) term at the intensity entries, eight at a
 // time (+0 added at the others, which changes no sum begun at +0), then the other
-// entries one by one with their factors, each term as the role loop forms it.
+// entries one by one with their factors, each term as the role loop forms it (an
+// intensity entry's factor 1 changes no bit).
 #if defined(ODX_PLANNED_AVX)
 __attribute__((target("avx"))) void add_dense_avx(const Role_Plan& plan, const float* d, const Peak_At_Point& pk,
                                                   float* deriv) {
@@ -224,15 +225,9 @@ __attribute__((target("avx"))) void add_dense_avx(const Role_Plan& plan, const f
         _mm256_storeu_ps(deriv + p, _mm256_add_ps(_mm256_loadu_ps(deriv + p),
                                                   _mm256_and_ps(in, _mm256_mul_ps(_mm256_loadu_ps(d + p), t))));
     }
-    if (full < count) {
-        const __m256i tail = _mm256_castps_si256(
-            _mm256_cmp_ps(_mm256_set1_ps(static_cast<float>(count - full)),
-                          _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f), _CMP_GT_OQ));
-        const __m256 in = _mm256_cmp_ps(_mm256_maskload_ps(unit + full, tail), zero, _CMP_NEQ_UQ);
-        _mm256_maskstore_ps(deriv + full, tail,
-                            _mm256_add_ps(_mm256_maskload_ps(deriv + full, tail),
-                                          _mm256_and_ps(in, _mm256_mul_ps(_mm256_maskload_ps(d + full, tail), t))));
-    }
+    // The last entries one by one (masked stores would cost more than they save).
+    for (int p = full; p < count; ++p)
+        if (unit[p] != 0.0f) deriv[p] += d[p] * pk.term;
     const std::size_t m = plan.Other.size();
     const int* other = plan.Other.data();
     const unsigned char* role = plan.Other_Role.data();
