@@ -24,7 +24,7 @@ struct Peak_Lanes {
     int count = 0;
     int next = 0;  // the lane that the thread's next point usually asks for
     std::array<std::uint32_t, 8> x{};
-    odx::Axial_Point_Derivs d;
+    odx::Axial_Point_Derivs d{};
 };
 
 inline std::array<std::uint32_t, 7> Key_Of(const odx::Axial_Cache_Type& s, float eta, float H, unsigned columns) {
@@ -51,7 +51,7 @@ inline bool Key_Matches(const Peak_Lanes& p, const odx::Axial_Cache_Type& s, flo
 // Slots by set-up address: the set-ups of one calculation lie side by side, so the
 // peaks that overlap at a point take different slots.
 inline constexpr std::size_t Lane_Slots = 128;
-inline thread_local std::array<Peak_Lanes, Lane_Slots> Lanes;
+inline constinit thread_local std::array<Peak_Lanes, Lane_Slots> Lanes{};
 
 inline Peak_Lanes& Slot_Of(const odx::Axial_Cache_Type& s) {
     return Lanes[(reinterpret_cast<std::uintptr_t>(&s) / sizeof(odx::Axial_Cache_Type)) % Lane_Slots];
