@@ -150,7 +150,11 @@ struct Peak_At_Point {
     float omega = 0.0f;    // the profile function's value Omega
     float role_factor[static_cast<int>(Param_Role::Count)]{};
 };
-// slot: the point's memo slot of r (see Profile_Memo_Slot), or null.
+// slot: the point's memo slot of r (see Profile_Memo_Slot), or null. With role factors
+// of a code 7 or 12 peak whose phase has its role plan (or with points ahead in pat),
+// only the factors of the roles in the phase's table are formed (the others are left
+// 0 or partial) and a zero factor may come with either sign: the derivative sums that
+// the factors feed keep their bits.
 bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
                    bool want_roles, Peak_At_Point& out, bool& illegal, Profile_Memo_Slot* slot = nullptr);
 
