@@ -95,4 +95,42 @@ void BM_AxialDivergenceProfileValues(benchmark::State& state) {
 }
 BENCHMARK(BM_AxialDivergenceProfileValues)->Unit(benchmark::kMillisecond);
 
+// The derivatives from each peak's set-up, point by point or eight points side by side
+// (arg lanes), all columns; arg strong: S_L, D_L = 0.02, 0.015 (many nodes) or 0.001
+// (the six nodes of a small asymmetry).
+void BM_AxialDivergencePointLanes(benchmark::State& state) {
+    odx::Init_Profile_Quadrature_Tables();
+    const bool lanes = state.range(0) != 0, strong = state.range(1) != 0;
+    const float S = strong ? 0.02f : 0.001f, D = strong ? 0.015f : 0.001f;
+    std::vector<float> x(kPointsPerPeak);
+    odx::Axial_Point_Derivs out;
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (int r = 0; r < kPoints / kPointsPerPeak; ++r) {
+            const float tt0 = 10.0f + 0.12f * r, H = 0.08f + 0.0001f * r;
+            odx::Axial_Cache_Type s;
+            odx::Axial_Divergence_Set_Up(s, S, D, tt0, true, false);
+            odx::Axial_Set_Width(s, H);
+            for (int i = 0; i < kPointsPerPeak; ++i) x[i] = tt0 + H * (-20.0f + 40.0f * i / kPointsPerPeak);
+            for (int i = 0; i < kPointsPerPeak; i += 8) {
+                if (lanes) {
+                    odx::Axial_Divergence_Points_Derivs(s, 0.4f, H, std::span<const float>(x.data() + i, 8),
+                                                        odx::Axial_Columns_All, out);
+                } else {
+                    for (int k = 0; k < 8; ++k)
+                        odx::Axial_Divergence_Profile_Derivs(s, 0.4f, H, x[i + k], out.d_two_theta0[k], out.d_H[k],
+                                                             out.d_eta[k], out.d_S_L[k], out.d_D_L[k], out.value[k]);
+                }
+                sum += out.value[3] + out.d_two_theta0[5] + out.d_S_L[7];
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_AxialDivergencePointLanes)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"lanes", "strong"})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

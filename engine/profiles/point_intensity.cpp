@@ -4,12 +4,14 @@
 #include <cmath>
 #include <limits>
 #include <vector>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
 
 #include "math/profiles/axial_divergence.h"
+#include "profiles/axial_point_lanes.h"
 #include "profiles/profile_slots.h"
 
 namespace korvane {
@@ -139,8 +141,13 @@ std::vector<Param_Role> Build_Parameter_Roles(const Role_Options& opt, std::span
 }
 
 Role_Plan Build_Role_Plan(std::span<const Param_Role> roles) {
+    static_assert(static_cast<int>(Param_Role::Count) <= 64);
     Role_Plan plan;
     plan.Count = static_cast<int>(roles.size());
+    plan.Role_Bits = 0;
+    for (Param_Role r : roles) plan.Role_Bits |= std::uint64_t{1} << static_cast<int>(r);
+    if (plan.Count <= Dense_Plan_Count)
+        for (Param_Role r : roles) plan.Unit_Factor.push_back(r == Param_Role::Intensity ? 1.0f : 0.0f);
     for (int p = 0; p < plan.Count; ++p) {
         if (roles[p] != Param_Role::Intensity) {
             plan.Other.push_back(p);
@@ -202,7 +209,59 @@ int add_run(const float* d, float term, bool skip_zeros, int p, int end, float* 
 
 }  // namespace
 
+namespace {
+
+// A short row in one pass: deriv(p) += d(p) term at the intensity entries, eight at a
+// time (+0 added at the others, which changes no sum begun at +0), then the other
+// entries one by one with their factors, each term as the role loop forms it (an
+// intensity entry's factor 1 changes no bit).
+#if defined(ODX_PLANNED_AVX)
+__attribute__((target("avx"))) void add_dense_avx(const Role_Plan& plan, const float* d, const Peak_At_Point& pk,
+                                                  float* deriv) {
+    const int count = plan.Count;
+    const float* unit = plan.Unit_Factor.data();
+    const int full = count & ~7;
+    const __m256 t = _mm256_set1_ps(pk.term), zero = _mm256_setzero_ps();
+    for (int p = 0; p < full; p += 8) {
+        const __m256 in = _mm256_cmp_ps(_mm256_loadu_ps(unit + p), zero, _CMP_NEQ_UQ);
+        _mm256_storeu_ps(deriv + p, _mm256_add_ps(_mm256_loadu_ps(deriv + p),
+                                                  _mm256_and_ps(in, _mm256_mul_ps(_mm256_loadu_ps(d + p), t))));
+    }
+    // The last entries one by one (masked stores would cost more than they save).
+    for (int p = full; p < count; ++p)
+        if (unit[p] != 0.0f) deriv[p] += d[p] * pk.term;
+    const std::size_t m = plan.Other.size();
+    const int* other = plan.Other.data();
+    const unsigned char* role = plan.Other_Role.data();
+    for (std::size_t q = 0; q < m; ++q) {
+        const int p = other[q];
+        deriv[p] += d[p] * pk.term * pk.role_factor[role[q]];
+    }
+}
+#endif
+
+void add_dense(const Role_Plan& plan, const float* d, const Peak_At_Point& pk, float* deriv) {
+#if defined(ODX_PLANNED_AVX)
+    if (use_avx()) {
+        add_dense_avx(plan, d, pk, deriv);
+        return;
+    }
+#endif
+    const int count = plan.Count;
+    alignas(32) float f[Dense_Plan_Count];
+    std::memcpy(f, plan.Unit_Factor.data(), static_cast<std::size_t>(count) * sizeof(float));
+    const std::size_t m = plan.Other.size();
+    for (std::size_t q = 0; q < m; ++q) f[plan.Other[q]] = pk.role_factor[plan.Other_Role[q]];
+    for (int p = 0; p < count; ++p) deriv[p] += d[p] * pk.term * f[p];
+}
+
+}  // namespace
+
 void Add_Planned_Derivatives(const Role_Plan& plan, const float* d, const Peak_At_Point& pk, float* deriv) {
+    if (plan.Count > 0 && plan.Unit_Factor.size() == static_cast<std::size_t>(plan.Count)) {
+        add_dense(plan, d, pk, deriv);
+        return;
+    }
     const float term = pk.term;
     // With a finite term a zero entry adds a signed zero, which changes no sum begun at
     // +0 (such a sum is never -0): blocks of eight zero entries are passed over.
@@ -406,12 +465,149 @@ inline bool kept_peak_value(float x, float wdt2, const Point_Pattern_Inputs& pat
 
 }  // namespace
 
+namespace {
+
+// The roles of a phase's refined parameters (all when unknown).
+std::uint64_t phase_role_bits(const Point_Phase_Inputs& ph) {
+    if (!ph.Plan || ph.Plan->Count != static_cast<int>(ph.Roles.size())) return ~std::uint64_t{0};
+    return ph.Plan->Role_Bits;
+}
+constexpr std::uint64_t role_bit(Param_Role r) { return std::uint64_t{1} << static_cast<int>(r); }
+
+// The axial-divergence derivative columns that the role factors of a code 7 or 12 peak
+// read for the roles present: the position, the pair, and the width with the mixing
+// for every role of the widths or the mixing.
+unsigned axial_columns(std::uint64_t roles) {
+    const std::uint64_t pair = role_bit(Param_Role::Axial_SL) | role_bit(Param_Role::Axial_DL);
+    const std::uint64_t other = role_bit(Param_Role::Intensity) | role_bit(Param_Role::None) |
+                                role_bit(Param_Role::Position) | role_bit(Param_Role::Asy_Fa) |
+                                role_bit(Param_Role::Asy_Fb) | pair;
+    unsigned c = 0;
+    if ((roles & role_bit(Param_Role::Position)) != 0) c |= odx::Axial_Column_Position;
+    if ((roles & pair) != 0) c |= odx::Axial_Column_Pair;
+    if ((roles & ~other) != 0) c |= odx::Axial_Column_Width | odx::Axial_Column_Eta;
+    return c;
+}
+
+// Evaluate_Peak with role factors of a code 7 or 12 peak, for a phase whose roles are
+// known: the same operations on the same operands, with the profile's derivatives
+// formed only in the columns that the roles present read (from the lanes of the points
+// ahead where the peak has a set-up), and the asymmetry functions passed over where
+// their coefficients are zero and not refined. The role factors of the roles present
+// have the bits of the general path; the others may differ.
+bool axial_peak_derivs(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
+                       const Reflection_Profile& r, std::uint64_t roles, Peak_At_Point& out) {
+    const float* par = ph.Par;
+    auto P = [&](int s) { return par[s - 1]; };
+    const int npr = ph.Npr;
+    const float tt = r.Two_Theta;
+    const float H = r.Fwhm;
+    const float eta = npr == Npr_Axial_PV ? P(slot::Shape1) + P(slot::X) * tt + P(slot::LorStr) * H : r.Eta;
+    const bool asym_on = pat.AsyLim >= tt;
+    const float pos = r.Position_Ready ? r.Position : Shifted_Position(pat, par, true, tt);
+    const float delta = x - pos;
+    float SL = 0.0f, DL = 0.0f;
+    bool alt = false;
+    axial_pair(pat, par, r, SL, DL, alt);
+    const float t = delta * delta / (H * H);
+    if (t > pat.Wdt * pat.Wdt) return false;
+    const float tn = r.Tan_Theta;
+    // Berar-Baldinozzi asymmetry. With the four coefficients zero and not refined, and
+    // |z| small enough for the functions and slopes to be finite, A = 1 - (+-0) = 1 and
+    // the slope terms are +-0, which change no role factor read below other than by the
+    // sign of a zero (and no derivative sum begun at +0).
+    float A = 1.0f, Fa = 0.0f, Fb = 0.0f, ds_dz = 0.0f;
+    bool floored = false;
+    const float z = delta / H;
+    const bool plain = (roles & (role_bit(Param_Role::Asy_Fa) | role_bit(Param_Role::Asy_Fb))) == 0 &&
+                       std::fabs(z) <= 1.0e9f && P(slot::Asy1) == 0.0f && P(slot::Asy2) == 0.0f &&
+                       P(slot::Asy3) == 0.0f && P(slot::Asy4) == 0.0f && std::isfinite(tn) && tn != 0.0f &&
+                       std::isfinite(r.Tan_2Theta) && r.Tan_2Theta != 0.0f;
+    if (asym_on && !plain) {
+        float dFa = 0.0f, dFb = 0.0f;
+        Asymmetry_Functions_Slopes(z, Fa, Fb, dFa, dFb);
+        const float a1 = P(slot::Asy1), a2 = P(slot::Asy2), a3 = P(slot::Asy3), a4 = P(slot::Asy4);
+        const float s = (a1 * Fa + a2 * Fb) / tn + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
+        ds_dz = (a1 * dFa + a2 * dFb) / tn + (a3 * dFa + a4 * dFb) / r.Tan_2Theta;
+        A = 1.0f - s;
+        if (A <= 0.0f) {
+            A = 1.0e-4f;
+            floored = true;
+        }
+    }
+    const odx::Axial_Cache_Type* s = r.Axial;
+    if (s && !odx::Axial_Set_Up_Matches(*s, SL, DL, pos, asym_on, alt)) s = nullptr;
+    float dPos = 0.0f, dFwhm = 0.0f, dEta = 0.0f, dSL = 0.0f, dDL = 0.0f, omega = 0.0f;
+    if (s)
+        Axial_Derivs_In_Lanes(*s, eta, H, x, pat.Ahead_X, pat.Wdt, axial_columns(roles), dPos, dFwhm, dEta, dSL, dDL,
+                              omega);
+    else
+        odx::Axial_Divergence_Profile_Derivs(eta, H, SL, DL, x, pos, dPos, dFwhm, dEta, dSL, dDL, omega, asym_on, alt);
+    out.omega = omega;
+    out.term = omega * r.Intensity_Factor * A * P(slot::Scale);
+    out.value = r.FF * r.Corr * out.term;
+
+    float* g = out.role_factor;
+    for (int k = 0; k < R(Param_Role::Count); ++k) g[k] = 0.0f;
+    g[R(Param_Role::Intensity)] = 1.0f;
+    // ln A against the position and against the width H that scales z: +-0 where A is
+    // 1 without the functions and z is finite.
+    float dlnA_dpos = 0.0f, dlnA_dH = 0.0f;
+    if ((asym_on && !plain) || !std::isfinite(z)) {
+        const float dlnA_dz = floored ? 0.0f : -ds_dz / A;
+        dlnA_dpos = -dlnA_dz / H;
+        dlnA_dH = -dlnA_dz * z / H;
+        if (asym_on && !floored) {
+            g[R(Param_Role::Asy_Fa)] = Fa / A;
+            g[R(Param_Role::Asy_Fb)] = Fb / A;
+        }
+    }
+    if (omega * A <= 1.0e-10f) return true;
+    const float inv = 1.0f / omega;
+    g[R(Param_Role::Position)] = dPos * inv + dlnA_dpos;
+    if (asym_on) {
+        g[R(Param_Role::Axial_SL)] = dSL * inv;
+        g[R(Param_Role::Axial_DL)] = dDL * inv;
+    }
+    const float dln_dH = dFwhm * inv + dlnA_dH;
+    if (npr == Npr_Axial_PV) {
+        // The mixing follows the width through LorStr.
+        g[R(Param_Role::Mixing)] = dEta * inv;
+        g[R(Param_Role::Width2)] =
+            r.HG_Clamped ? 0.0f : (dln_dH + g[R(Param_Role::Mixing)] * P(slot::LorStr)) / (2.0f * H);
+        return true;
+    }
+    float dH_dHG = r.dH_dHG, dH_dHL = r.dH_dHL, de_dHG = r.dEta_dHG, de_dHL = r.dEta_dHL;
+    if (!r.TCH_Slopes_Ready) TCH_PV_Derivatives(r.HG, r.HL, H, dH_dHG, dH_dHL, de_dHG, de_dHL);
+    const float dln_dHG = dEta * de_dHG * inv + dln_dH * dH_dHG;
+    const float dln_dHL = dEta * de_dHL * inv + dln_dH * dH_dHL;
+    // Per unit HG^2; a clamped HG does not follow HG^2.
+    const float gG = r.HG > 0.0f && !r.HG_Clamped ? dln_dHG / (2.0f * r.HG) : 0.0f;
+    const float xi = P(slot::LorStr);
+    g[R(Param_Role::Width2)] = gG;
+    g[R(Param_Role::Lorentz)] = dln_dHL;
+    g[R(Param_Role::Lorentz_Tan)] = dln_dHL * tn;
+    // Strain S enters HG^2 as (1-xi)^2 S tan^2 and HL as xi sqrt|S| tan.
+    g[R(Param_Role::TCH_Strain)] =
+        (1.0f - xi) * (1.0f - xi) * tn * tn * gG +
+        (r.HSS > 0.0f ? r.Strain_Sign * xi * tn / (2.0f * r.HSS) * dln_dHL : 0.0f);
+    // Entry K HSS tan: d HL/d xi = HSS tan; d HG^2/d xi = -2 (1-xi) S tan^2.
+    g[R(Param_Role::TCH_LorStr)] = dln_dHL - 2.0f * (1.0f - xi) * r.Strain_Sign * r.HSS * tn * gG;
+    return true;
+}
+
+}  // namespace
+
 bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
                    bool want_roles, Peak_At_Point& out, bool& illegal, Profile_Memo_Slot* slot) {
     if (!want_roles && (ph.Npr == Npr_TCH || ph.Npr == Npr_Axial_PV)) {
         if (slot && r.Memo && r.Memo->Tag != 0)
             return kept_peak_value(x, pat.Wdt * pat.Wdt, pat, ph, r, *r.Memo, *slot, out);
         return axial_peak_value(x, pat, ph, r, out, slot);
+    }
+    if (want_roles && (ph.Npr == Npr_TCH || ph.Npr == Npr_Axial_PV)) {
+        const std::uint64_t roles = phase_role_bits(ph);
+        if (roles != ~std::uint64_t{0} || !pat.Ahead_X.empty()) return axial_peak_derivs(x, pat, ph, r, roles, out);
     }
     const float* par = ph.Par;
     auto P = [&](int s) { return par[s - 1]; };

@@ -61,7 +61,13 @@ struct Role_Plan {
     std::vector<std::array<int, 2>> Runs;   // [first, last) of the intensity runs, 0-based
     std::vector<int> Other;                 // the other parameters, 0-based, ascending
     std::vector<unsigned char> Other_Role;  // their roles
+    // Bit r set when role r is in the table (every bit when not made by Build_Role_Plan).
+    std::uint64_t Role_Bits = ~std::uint64_t{0};
+    // For a table of at most Dense_Plan_Count parameters (empty otherwise), whose rows
+    // are added in one pass: 1 at the intensity parameters, 0 at the others.
+    std::vector<float> Unit_Factor;
 };
+inline constexpr int Dense_Plan_Count = 64;
 Role_Plan Build_Role_Plan(std::span<const Param_Role> roles);
 
 // Phase-in-pattern values that the point routine reads.
@@ -118,6 +124,9 @@ struct Point_Pattern_Inputs {
     // The point's profile values Omega (Peak_At_Point::omega), one per reflection of the
     // range (first at [0]), written for every peak that reaches the point; null for none.
     float* Profile_Values = nullptr;
+    // The abscissas of the points that the caller evaluates next, in order (may be
+    // empty): a peak's derivatives may be formed at them together with this point's.
+    std::span<const float> Ahead_X{};
 };
 
 // Peak position of a reflection at the point, with the zero, displacement and
@@ -141,7 +150,11 @@ struct Peak_At_Point {
     float omega = 0.0f;    // the profile function's value Omega
     float role_factor[static_cast<int>(Param_Role::Count)]{};
 };
-// slot: the point's memo slot of r (see Profile_Memo_Slot), or null.
+// slot: the point's memo slot of r (see Profile_Memo_Slot), or null. With role factors
+// of a code 7 or 12 peak whose phase has its role plan (or with points ahead in pat),
+// only the factors of the roles in the phase's table are formed (the others are left
+// 0 or partial) and a zero factor may come with either sign: the derivative sums that
+// the factors feed keep their bits.
 bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
                    bool want_roles, Peak_At_Point& out, bool& illegal, Profile_Memo_Slot* slot = nullptr);
 

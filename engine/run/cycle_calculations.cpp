@@ -1071,7 +1071,8 @@ bool background_refined(const Pattern_Work& w, int n, int np) {
 // reads the run state.
 void point_value(const Pattern_Work& w, int n, int np, int i, int first, int last, float x, std::span<float> deriv,
                  std::span<float> dglb, Background_Interval_State& bkg_state, Point_Value& out,
-                 Profile_Memo_Slot* memo = nullptr, float* profile_values = nullptr) {
+                 Profile_Memo_Slot* memo = nullptr, float* profile_values = nullptr,
+                 std::span<const float> ahead = {}) {
     float yc = 0.0f;
     bool illegal = false;
     if (first > 0 && last >= first && w.tof) {
@@ -1097,6 +1098,7 @@ void point_value(const Pattern_Work& w, int n, int np, int i, int first, int las
             Point_Pattern_Inputs pat = w.pat;
             pat.Memo_Slots = memo;
             pat.Profile_Values = profile_values;
+            pat.Ahead_X = ahead;
             if (w.pair == Routine_Pair::Fast) {
                 yc = Calc_Yi_Point_Fast(x, pat, w.phases, w.prof, first - 1, last - 1, dersto, np, deriv, &illegal);
             } else if (w.pair == Routine_Pair::Pseudo_Voigt) {
@@ -1345,6 +1347,10 @@ void points_batch(int n, std::span<const Point_Call> calls) {
         dglb.assign(bkg_entries, 0.0f);
         Background_Interval_State st = w.stretch_states[static_cast<std::size_t>(t)];
         const int end = std::min(count, (t + 1) * Points_Per_Task);
+        // The task's abscissas: a point's peaks may be formed at the points after it.
+        thread_local std::vector<float> xs;
+        xs.clear();
+        for (int q = t * Points_Per_Task; q < end; ++q) xs.push_back(calls[static_cast<std::size_t>(q)].x);
         for (int q = t * Points_Per_Task; q < end; ++q) {
             const Point_Call& c = calls[static_cast<std::size_t>(q)];
             std::span<float> deriv(w.stretch_deriv.data() + static_cast<std::size_t>(q) * row, static_cast<std::size_t>(np));
@@ -1354,7 +1360,8 @@ void points_batch(int n, std::span<const Point_Call> calls) {
                 if (v.size() >= static_cast<std::size_t>(c.last - c.first + 1)) slots = v.data();
             }
             point_value(cw, n, np, c.i, c.first, c.last, c.x, deriv, std::span<float>(dglb.data(), dglb.size()), st, w.stretch_values[static_cast<std::size_t>(q)], slots,
-                        kept ? kept->Slots(c.i) : nullptr);
+                        kept ? kept->Slots(c.i) : nullptr,
+                        std::span<const float>(xs).subspan(static_cast<std::size_t>(q - t * Points_Per_Task + 1)));
         }
     });
     // The run state point by point; the normal equations take the rows where the

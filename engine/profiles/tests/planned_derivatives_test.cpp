@@ -100,6 +100,40 @@ TEST_P(PlannedAccumulation, GivesTheBitsOfTheRoleLoop) {
     EXPECT_TRUE(same_bits(want, got)) << c.name;
 }
 
+// Rows short enough to be added in one pass (lengths around the eight-entry blocks and
+// at the longest such row), the same terms.
+TEST_P(PlannedAccumulation, GivesTheBitsOfTheRoleLoopInShortRows) {
+    const Accumulation_Case& c = GetParam();
+    for (int n : {1, 7, 13, 20, Dense_Plan_Count}) {
+        std::vector<Param_Role> roles(static_cast<std::size_t>(n), Param_Role::Intensity);
+        for (int p : {0, 5, 9, 17, 40, 63})
+            if (p < n) roles[static_cast<std::size_t>(p)] = p == 17 ? Param_Role::Width2 : Param_Role::Position;
+        if (n > 11) roles[11] = Param_Role::None;
+        if (n > 12) roles[12] = Param_Role::Mixing;
+        const Role_Plan plan = Build_Role_Plan(roles);
+        ASSERT_EQ(plan.Unit_Factor.size(), static_cast<std::size_t>(n));
+        std::mt19937 gen(static_cast<unsigned>(n));
+        std::uniform_real_distribution<float> u(-3.0f, 3.0f);
+        std::vector<float> want(static_cast<std::size_t>(n), 0.0f), got = want;
+        for (int j = 0; j < 6; ++j) {
+            std::vector<float> d(static_cast<std::size_t>(n));
+            for (int p = 0; p < n; ++p)
+                d[static_cast<std::size_t>(p)] = p % 3 == j % 3 ? (p % 2 ? -0.0f : 0.0f) : u(gen) * std::pow(10.0f, static_cast<float>(p % 7) - 3.0f);
+            d[static_cast<std::size_t>((j * 5) % n)] = c.special_entry;
+            Peak_At_Point pk;
+            pk.term = j == 2 ? c.term : c.term * (1.0f + 0.1f * j);
+            for (float& g : pk.role_factor) g = 0.0f;
+            pk.role_factor[static_cast<int>(Param_Role::Intensity)] = 1.0f;
+            pk.role_factor[static_cast<int>(Param_Role::Position)] = c.special_factor;
+            pk.role_factor[static_cast<int>(Param_Role::Width2)] = -0.37f;
+            pk.role_factor[static_cast<int>(Param_Role::Mixing)] = 2.5e-3f;
+            role_loop(roles, d.data(), pk, want.data());
+            Add_Planned_Derivatives(plan, d.data(), pk, got.data());
+        }
+        EXPECT_TRUE(same_bits(want, got)) << c.name << ", " << n << " parameters";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Terms, PlannedAccumulation,
     ::testing::Values(Accumulation_Case{"ordinary", 0.75f, 12.5f, 0.0f},

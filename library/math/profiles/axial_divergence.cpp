@@ -502,6 +502,112 @@ void deriv_sums_avx2(const Axial_Cache_Type& c, float x, float eta, float H,
 #pragma GCC pop_options
 #endif
 
+// The node sums with derivatives and their quotients (derivs_from) of up to eight points
+// of one peak side by side, a point to a lane: each lane takes the operations of
+// pv_node_derivs and derivs_from for its point in node order, so every bit is that of
+// the point alone. Only the columns asked for are formed (the others are left 0). False,
+// with nothing written, when a node lies at NaN distance from a point.
+#if defined(ODX_AXIAL_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+bool points_derivs_avx2(const Axial_Cache_Type& c, float eta, float H, float reach, float gnorm, const float* x,
+                        std::size_t m, unsigned columns, Axial_Point_Derivs& out) {
+    const std::size_t n = c.node_two_phi.size();
+    const float* phi = c.node_two_phi.data();
+    const float* ww = c.node_ww.data();
+    const float* dj = c.node_dwdj.data();
+    const float* dk = c.node_dwdk.data();
+    const bool want_pos = (columns & Axial_Column_Position) != 0;
+    const bool want_H = (columns & Axial_Column_Width) != 0;
+    const bool want_eta = (columns & Axial_Column_Eta) != 0;
+    const bool want_pair = (columns & Axial_Column_Pair) != 0;
+    alignas(32) float xs[8];
+    for (std::size_t k = 0; k < 8; ++k) xs[k] = x[k < m ? k : 0];
+    const __m256 vx = _mm256_load_ps(xs);
+    const __m256 vreach = _mm256_set1_ps(reach);
+    const __m256 vH = _mm256_set1_ps(H);
+    const __m256 vHH = _mm256_set1_ps(H * H);
+    const __m256 vgc = _mm256_set1_ps(1.6651093f);
+    const __m256 vgnorm = _mm256_set1_ps(gnorm);
+    const __m256 vgx = _mm256_set1_ps(5.545178f);
+    const __m256 v1 = _mm256_set1_ps(1.0f);
+    const __m256 v2 = _mm256_set1_ps(2.0f);
+    const __m256 v4 = _mm256_set1_ps(4.0f);
+    const __m256 vlc = _mm256_set1_ps(0.63661975f);
+    const __m256 vlnum = _mm256_set1_ps(0.63661975f * H);
+    const __m256 vlx = _mm256_set1_ps(5.092958f * H);
+    const __m256 vgeta = _mm256_set1_ps(1.0f - eta);
+    const __m256 veta = _mm256_set1_ps(eta);
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const __m256 zero = _mm256_setzero_ps();
+    __m256 T = zero, Hs = zero, Es = zero, P = zero, SJ = zero, SK = zero, nan = zero;
+    for (std::size_t i = 0; i < n; ++i) {
+        const __m256 delta = _mm256_sub_ps(vx, _mm256_set1_ps(phi[i]));
+        nan = _mm256_or_ps(nan, _mm256_cmp_ps(delta, delta, _CMP_UNORD_Q));
+        const __m256 in = _mm256_cmp_ps(_mm256_andnot_ps(sign, delta), vreach, _CMP_LE_OQ);
+        __m256 g = zero, gx0 = zero, gH = zero;
+        if (_mm256_movemask_ps(in) != 0) {
+            const __m256 t = _mm256_div_ps(_mm256_mul_ps(vgc, delta), vH);
+            const __m256 b = _mm256_mul_ps(t, t);
+            g = _mm256_and_ps(_mm256_mul_ps(vgnorm, exp8_fma(_mm256_and_ps(_mm256_xor_ps(b, sign), in))), in);
+            if (want_pos)
+                gx0 = _mm256_and_ps(_mm256_div_ps(_mm256_mul_ps(_mm256_mul_ps(vgx, delta), g), vHH), in);
+            if (want_H)
+                gH = _mm256_and_ps(_mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(v2, b), v1), g), vH), in);
+        }
+        const __m256 w = _mm256_set1_ps(ww[i]);
+        const __m256 d2 = _mm256_mul_ps(_mm256_mul_ps(v4, delta), delta);
+        const __m256 den = _mm256_add_ps(d2, vHH);
+        const __m256 lz = _mm256_div_ps(vlnum, den);
+        const __m256 pv = _mm256_add_ps(_mm256_mul_ps(vgeta, g), _mm256_mul_ps(veta, lz));
+        P = _mm256_add_ps(P, _mm256_mul_ps(w, pv));
+        if (want_pos || want_H) {
+            const __m256 den2 = _mm256_mul_ps(den, den);
+            if (want_pos) {
+                const __m256 lx0 = _mm256_div_ps(_mm256_mul_ps(vlx, delta), den2);
+                const __m256 dx0 = _mm256_add_ps(_mm256_mul_ps(vgeta, gx0), _mm256_mul_ps(veta, lx0));
+                T = _mm256_add_ps(T, _mm256_mul_ps(w, dx0));
+            }
+            if (want_H) {
+                const __m256 lH = _mm256_div_ps(_mm256_mul_ps(vlc, _mm256_sub_ps(d2, vHH)), den2);
+                const __m256 dH = _mm256_add_ps(_mm256_mul_ps(vgeta, gH), _mm256_mul_ps(veta, lH));
+                Hs = _mm256_add_ps(Hs, _mm256_mul_ps(w, dH));
+            }
+        }
+        if (want_eta) Es = _mm256_add_ps(Es, _mm256_mul_ps(w, _mm256_sub_ps(lz, g)));
+        if (want_pair) {
+            SJ = _mm256_add_ps(SJ, _mm256_mul_ps(_mm256_set1_ps(dj[i]), pv));
+            SK = _mm256_add_ps(SK, _mm256_mul_ps(_mm256_set1_ps(dk[i]), pv));
+        }
+    }
+    const int used = static_cast<int>((1u << m) - 1u);
+    if ((_mm256_movemask_ps(nan) & used) != 0) return false;
+    // derivs_from on the lanes.
+    const __m256 D = _mm256_set1_ps(std::fabs(c.sum_ww) <= 1.0e-6f ? 1.0f : c.sum_ww);
+    const __m256 value = _mm256_div_ps(P, D);
+    _mm256_store_ps(out.value, value);
+    _mm256_store_ps(out.d_two_theta0, want_pos ? _mm256_div_ps(T, D) : zero);
+    _mm256_store_ps(out.d_H, want_H ? _mm256_div_ps(Hs, D) : zero);
+    _mm256_store_ps(out.d_eta, want_eta ? _mm256_div_ps(Es, D) : zero);
+    __m256 dS = zero, dD = zero;
+    if (want_pair) {
+        const __m256 dJ = _mm256_div_ps(_mm256_sub_ps(SJ, _mm256_mul_ps(value, _mm256_set1_ps(c.sum_dwdj))), D);
+        const __m256 dK = _mm256_div_ps(_mm256_sub_ps(SK, _mm256_mul_ps(value, _mm256_set1_ps(c.sum_dwdk))), D);
+        if (c.halves) {
+            dS = _mm256_div_ps(_mm256_add_ps(dJ, dK), v2);
+            dD = _mm256_div_ps(_mm256_sub_ps(dK, dJ), v2);
+        } else {
+            dS = dJ;
+            dD = dK;
+        }
+    }
+    _mm256_store_ps(out.d_S_L, dS);
+    _mm256_store_ps(out.d_D_L, dD);
+    return true;
+}
+#pragma GCC pop_options
+#endif
+
 template <bool WithDerivs>
 PointSums node_sums(const Axial_Cache_Type& c, float x, float eta, float H) {
     const std::size_t n = c.node_two_phi.size();
@@ -890,6 +996,28 @@ void Axial_Divergence_Profile_Values(const Axial_Cache_Type& s, float eta, float
     }
 #endif
     for (std::size_t i = 0; i < n; ++i) y[i] = Axial_Divergence_Profile_Value(s, eta, H, x[i]);
+}
+
+void Axial_Divergence_Points_Derivs(const Axial_Cache_Type& s, float eta, float H, std::span<const float> x,
+                                    unsigned columns, Axial_Point_Derivs& out) {
+    const std::size_t m = std::min<std::size_t>(x.size(), 8);
+    if (m == 0) return;
+#if defined(ODX_AXIAL_AVX2)
+    if (!s.plain && H > 0.0f && std::isfinite(H) && vector_exp_ready()) {
+        const bool known = std::bit_cast<std::uint32_t>(H) == std::bit_cast<std::uint32_t>(s.width);
+        const float reach = known ? s.width_reach : gauss_reach(H);
+        const float gnorm = known ? s.width_gnorm : 0.93943727f / H;
+        if (points_derivs_avx2(s, eta, H, reach, gnorm, x.data(), m, columns, out)) return;
+    }
+#endif
+    for (std::size_t k = 0; k < m; ++k) {
+        Axial_Divergence_Profile_Derivs(s, eta, H, x[k], out.d_two_theta0[k], out.d_H[k], out.d_eta[k], out.d_S_L[k],
+                                        out.d_D_L[k], out.value[k]);
+        if ((columns & Axial_Column_Position) == 0) out.d_two_theta0[k] = 0.0f;
+        if ((columns & Axial_Column_Width) == 0) out.d_H[k] = 0.0f;
+        if ((columns & Axial_Column_Eta) == 0) out.d_eta[k] = 0.0f;
+        if ((columns & Axial_Column_Pair) == 0) out.d_S_L[k] = out.d_D_L[k] = 0.0f;
+    }
 }
 
 }  // namespace odx

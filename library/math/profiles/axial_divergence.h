@@ -97,6 +97,27 @@ float Axial_Divergence_Profile_Value(const Axial_Cache_Type& s, float eta, float
 void Axial_Divergence_Profile_Values(const Axial_Cache_Type& s, float eta, float H, std::span<const float> x,
                                      std::span<float> y);
 
+// Derivative columns of Axial_Divergence_Points_Derivs (the value is always formed).
+inline constexpr unsigned Axial_Column_Position = 1u;  // d/d two_theta0
+inline constexpr unsigned Axial_Column_Width = 2u;     // d/dH
+inline constexpr unsigned Axial_Column_Eta = 4u;       // d/d eta
+inline constexpr unsigned Axial_Column_Pair = 8u;      // d/dS_L and d/dD_L
+inline constexpr unsigned Axial_Columns_All = 15u;
+// Values and derivatives of one peak at up to eight points, point k at [k].
+struct Axial_Point_Derivs {
+    alignas(32) float d_two_theta0[8];
+    alignas(32) float d_H[8];
+    alignas(32) float d_eta[8];
+    alignas(32) float d_S_L[8];
+    alignas(32) float d_D_L[8];
+    alignas(32) float value[8];
+};
+// Axial_Divergence_Profile_Derivs(s, eta, H, x[k], ...) at each of the first (at most
+// eight) points x, the points side by side: the same bits in every column asked for;
+// the derivatives not asked for are 0.
+void Axial_Divergence_Points_Derivs(const Axial_Cache_Type& s, float eta, float H, std::span<const float> x,
+                                    unsigned columns, Axial_Point_Derivs& out);
+
 // Whether the node sums take eight nodes at a time on this machine; their exponential is
 // then an evaluation of their own, found at first use to give the bits of std::exp.
 bool Node_Sums_Eight_Wide();

@@ -581,3 +581,67 @@ TEST_F(AxialDivergence, ValuesAtManyPointsKeepTheBitsOfEachPoint) {
     }
     EXPECT_EQ(compared, static_cast<int>(std::size(peaks)) * (1 + 5 + 8 + 9 + 16 + 23 + 101));
 }
+
+namespace {
+
+// One peak at up to eight points side by side against the points one by one: every
+// asked column keeps every bit, the others are 0. Set-ups of one to many blocks of
+// nodes (node counts that are not multiples of eight), the pair rule, the plain peak;
+// widths that match the set-up's, that do not, and that are not finite positive
+// numbers; points in and out of the Gaussian's reach, a point at NaN.
+TEST_F(AxialDivergence, PointsSideBySideKeepTheBitsOfEachPoint) {
+    struct Peak {
+        float tt0, S, D;
+        bool asym, pair;
+    };
+    const Peak peaks[] = {{40.0f, 0.001f, 0.001f, true, false},  // six nodes
+                          {25.0f, 0.03f, 0.02f, true, false},
+                          {12.0f, 0.05f, 0.0f, true, true},
+                          {150.0f, 0.02f, 0.02f, true, false},
+                          {60.0f, 0.0f, 0.0f, true, false},  // plain
+                          {60.0f, 0.02f, 0.01f, false, false}};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    int compared = 0;
+    for (const Peak& p : peaks) {
+        Axial_Cache_Type s;
+        Axial_Divergence_Set_Up(s, p.S, p.D, p.tt0, p.asym, p.pair);
+        const float H0 = 0.12f;
+        Axial_Set_Width(s, H0);
+        for (float H : {H0, 0.31f, 0.0f, -0.1f, inf}) {
+            for (int m = 1; m <= 8; ++m) {
+                for (int shape = 0; shape < 3; ++shape) {
+                    std::vector<float> x;
+                    for (int k = 0; k < m; ++k) {
+                        // Near the peak, then into the tails beyond the Gaussian's reach.
+                        const float step = shape == 0 ? 0.013f : 0.37f;
+                        x.push_back(p.tt0 - 0.05f + step * static_cast<float>(k));
+                    }
+                    if (shape == 2) x[static_cast<std::size_t>(m / 2)] = nan;
+                    for (unsigned columns = 0; columns <= Axial_Columns_All; ++columns) {
+                        Axial_Point_Derivs got;
+                        Axial_Divergence_Points_Derivs(s, 0.3f, H, x, columns, got);
+                        for (int k = 0; k < m; ++k) {
+                            Derivs want{};
+                            Axial_Divergence_Profile_Derivs(s, 0.3f, H, x[static_cast<std::size_t>(k)], want.pos,
+                                                            want.H, want.eta, want.S, want.D, want.value);
+                            auto asked = [&](unsigned c, float v) { return (columns & c) != 0 ? v : 0.0f; };
+                            const float w[6] = {asked(Axial_Column_Position, want.pos), asked(Axial_Column_Width, want.H),
+                                                asked(Axial_Column_Eta, want.eta), asked(Axial_Column_Pair, want.S),
+                                                asked(Axial_Column_Pair, want.D), want.value};
+                            const float g[6] = {got.d_two_theta0[k], got.d_H[k], got.d_eta[k],
+                                                got.d_S_L[k],        got.d_D_L[k], got.value[k]};
+                            ASSERT_EQ(std::memcmp(w, g, sizeof w), 0)
+                                << "peak " << p.tt0 << " H " << H << " points " << m << " shape " << shape
+                                << " columns " << columns << " point " << k;
+                            ++compared;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 10000);
+}
+
+}  // namespace
