@@ -61,6 +61,7 @@ bool Final_Phase_Intensities(const Final_Pattern& fp, const Bragg_Phase& phase, 
         bool asym = false;
     };
     std::vector<Job> jobs;
+    jobs.reserve(refl.size());
     for (std::size_t k = 0; k < refl.size(); ++k) {
         const Bragg_Reflection& rf = refl[k];
         if (rf.Phase != p) continue;
