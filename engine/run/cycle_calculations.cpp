@@ -1679,8 +1679,10 @@ void Prepare_Cycle_Calculations() {
         w.nref = 0;
         for (int k = 1; k <= nphase(); ++k) w.nref += NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
         w.prof.assign(static_cast<std::size_t>(w.nref), Reflection_Profile{});
-        w.axial.assign(static_cast<std::size_t>(w.nref), odx::Axial_Cache_Type{});
-        w.memo.assign(static_cast<std::size_t>(w.nref), Peak_Memo{});
+        // The axial set-ups and shape memos are not used by time-of-flight and energy points.
+        const std::size_t cw = p.Uni == 1 || p.Uni == 2 ? 0 : static_cast<std::size_t>(w.nref);
+        w.axial.assign(cw, odx::Axial_Cache_Type{});
+        w.memo.assign(cw, Peak_Memo{});
         // Atom sums kept for the first reflections, Max_Sum_Memo_Atoms atoms in all.
         int most_atoms = 1;
         for (int k = 1; k <= nphase(); ++k) most_atoms = std::max(most_atoms, phase_of(k).Nat);
