@@ -196,6 +196,9 @@ void set_derivative_window(Pattern_Work& w, int rows, int np) {
 // Set while the reflections are prepared only to be ordered by position: their width
 // records come with the sweep that follows.
 bool Ordering_Pass = false;
+// Set while the ordering pass leaves out the structure factors: the reflections that
+// the points reach take theirs in the reflection pass, the others after the sort.
+bool Ordering_Without_Structure_Factors = false;
 
 std::span<const float> column(const Dyn_Array<float>& a, int n, int count) {
     return std::span<const float>(a.data.data() + static_cast<std::size_t>(n - 1) * static_cast<std::size_t>(a.n1),
@@ -371,9 +374,10 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     const bool derivs = np > 0 && w.pat.Refined;
     float ff = FF(r, n - 1);
     if (derivs) std::fill(scratch.begin(), scratch.begin() + np, 0.0f);
-    const bool dispatched = Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff);   // types 6, -6, Isy 2
+    const bool sf = !(Ordering_Pass && Ordering_Without_Structure_Factors);
+    const bool dispatched = sf && Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff);   // types 6, -6, Isy 2
     if (dispatched) FF(r, n - 1) = ff;
-    if (!dispatched && ph.Nat > 0 && std::abs(ph.Jbt) != 2) {
+    if (sf && !dispatched && ph.Nat > 0 && std::abs(ph.Jbt) != 2) {
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
         if (!Rigid_Body_Reflection(n, r + 1, k, first, h, s2, ff))  // rigid bodies (rigid_body_runs.h)
@@ -864,7 +868,14 @@ void order_reflections(int n, int npts) {
     ++w.ordering_passes;
     // Positions and widths at the current values, then the list in position order.
     // Q and S patterns are not calculated: no 2theta profiles overwrite their lists.
+    // Time-of-flight positions and widths do not depend on the structure factors
+    // (unless a phase's hkl shifts read their phases): the ordering leaves them out.
+    bool without_sf = w.tof && Calculated_Abscissa(pattern_of(n).Uni) && tof_reflections_independent(n);
+    for (int k = 1; k <= nphase(); ++k)
+        if (cycle_detail::Phase_Has_Shift(k)) without_sf = false;
+    Ordering_Without_Structure_Factors = without_sf;
     if (Calculated_Abscissa(pattern_of(n).Uni)) ordering_pass(n, 0);
+    Ordering_Without_Structure_Factors = false;
     Sort_Reflections_By_Position(n, MaxREFLX, 1000);
     if (pattern_of(n).Ls3 != 0) List_Ordered_Reflections(out_unit, listed_reflections(n, w.nref));
     std::vector<Peak_Range> ranges(static_cast<std::size_t>(w.nref));
@@ -907,6 +918,18 @@ void order_reflections(int n, int npts) {
     grid.TXV = column(TXV, n, npts);
     const Contributing_Result res = Order_Contributing_Reflections(grid, npts, ranges, w.excluded, MaxREFLX, MaxOVERL);
     for (int i = 0; i < npts && i < static_cast<int>(res.KR.size()); ++i) KR(i, n - 1) = res.KR[static_cast<std::size_t>(i)];
+    if (without_sf) {
+        // The reflection pass prepares reflections 1 to the last that a point reaches:
+        // the ones after it take their pass, structure factors included, here.
+        int reached = 0;
+        for (int i = 0; i < npts && i < static_cast<int>(res.KR.size()); ++i) {
+            const int code = res.KR[static_cast<std::size_t>(i)];
+            if (code == MaxREFLX) continue;
+            const int first = code % MaxREFLX, last = (code / MaxREFLX) % MaxREFLX;
+            if (first != 0 && last != 0) reached = std::max(reached, last);
+        }
+        ordering_pass(n, reached);
+    }
     keep_ordering(n, npts, res);
     // The point listing, then the overlap, no-reflection, asymmetry and orientation checks
     ordering_listings_and_checks(n, npts, res);

@@ -4,6 +4,7 @@
 // reflection order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +15,13 @@
 
 #include "engine_run_fixture.h"
 #include "cycles/normal_matrix_builder.h"
+#include "data/reflection_lists.h"
 #include "files/run_files.h"
+#include "cycles/cycle_state.h"
+#include "run/cycle_calculations.h"
 #include "run/run_control_file.h"
+#include "state/dimensions.h"
+#include "state/run_flags.h"
 #include "runtime/channels.h"
 #include "state/pattern_point_arrays.h"
 #include "state/phase_records.h"
@@ -113,6 +119,55 @@ TEST_F(TofThreadsTest, ReplacedWidthsAreListedInReflectionOrder) {
         ++records;
     ASSERT_GT(records, 100u);
     expect_same(one, run(15, " -40.000000"), "15 threads");
+}
+
+// The ordering leaves the structure factors of the reflections that the points reach to
+// the reflection pass: those beyond the last reached one get theirs in the ordering,
+// with the bits that their full preparation gives, on one thread and on several.
+TEST_F(TofThreadsTest, ReflectionsBeyondThePointsGetTheirStructureFactorsInTheOrdering) {
+    std::string pcr = contents(examples / "nac.pcr");
+    const std::string cycles = " 30  0.10  1.00";
+    pcr.replace(pcr.find(cycles), cycles.size(), "  1  0.10  1.00");
+    std::ofstream("nac.pcr") << pcr;
+    fs::copy_file(examples / "PG3_22048.gsa", "PG3_22048.gsa");
+    fs::copy_file(examples / "korvane.dim", "korvane.dim");
+    CODFIL[0] = "nac";
+    CODFIL[1] = "PG3_22048";
+    Data_Extension[0] = ".gsa";
+    ASSERT_NO_THROW(Run_Control_File(0)) << contents("run.log");
+    // The ordering of the first half of the points: the reflections of the second half
+    // reach none of them.
+    const int npts = Cycle_Patterns[0].NPTS / 2;
+    int nref = 0;
+    for (int k = 1; k <= Run_Flags.Nph; ++k) nref += NREFL[static_cast<std::size_t>(k - 1)][0];
+    for (int threads : {1, 15}) {
+        Set_Engine_Threads(threads);
+        const Cycle_Calculations c = Engine_Cycle_Calculations();
+        for (int r = 0; r < nref; ++r) FF(r, 0) = CORR(r, 0) = ASFA(r, 0) = BSFA(r, 0) = 0.0f;
+        c.order_reflections(1, npts);
+        int reached = 0;
+        for (int i = 0; i < npts; ++i) {
+            const int code = KR(i, 0);
+            if (code == MaxREFLX) continue;
+            const int first = code % MaxREFLX, last = (code / MaxREFLX) % MaxREFLX;
+            if (first != 0 && last != 0) reached = std::max(reached, last);
+        }
+        const std::string what = std::to_string(threads) + " threads";
+        ASSERT_GT(reached, 100) << what;
+        ASSERT_LT(reached, nref - 50) << what;
+        std::vector<float> ordered;
+        for (int r = reached; r < nref; ++r)
+            for (float v : {FF(r, 0), CORR(r, 0), ASFA(r, 0), BSFA(r, 0)}) ordered.push_back(v);
+        for (int r = reached; r < nref; ++r) EXPECT_GT(FF(r, 0), 0.0f) << what << ", reflection " << r + 1;
+        c.derivative_window(1);
+        bool neg_g = false, neg_l = false;
+        for (int k = 1; k <= nref; ++k) c.reflection(k, 1, neg_g, neg_l);
+        std::vector<float> prepared;
+        for (int r = reached; r < nref; ++r)
+            for (float v : {FF(r, 0), CORR(r, 0), ASFA(r, 0), BSFA(r, 0)}) prepared.push_back(v);
+        ASSERT_EQ(ordered.size(), prepared.size());
+        EXPECT_EQ(std::memcmp(ordered.data(), prepared.data(), ordered.size() * sizeof(float)), 0) << what;
+    }
 }
 
 }  // namespace
