@@ -1129,12 +1129,16 @@ void reflections(int k0, int k1, int n, bool& neg_g, bool& neg_l) {
     k1 = std::min(k1, w.nref);
     if (k0 > k1) return;
     const int np = npar();
-    if (Engine_Threads() > 1 && k1 > k0 && np > 0 && w.pat.Refined && Run_Flags.Refined_Parameter_Count != 0)
+    const bool tof_threads =
+        w.tof && Engine_Threads() > 1 && k1 - k0 >= 2 && k1 - k0 + 1 <= w.window && tof_reflections_independent(n);
+    if (!tof_threads && Engine_Threads() > 1 && k1 > k0 && np > 0 && w.pat.Refined &&
+        Run_Flags.Refined_Parameter_Count != 0)
         structure_factors_ahead(w, n, k0, k1, true);
-    if (w.tof && Engine_Threads() > 1 && k1 - k0 >= 2 && k1 - k0 + 1 <= w.window && tof_reflections_independent(n)) {
+    if (tof_threads) {
         // The first reflection alone (it makes the cycle's lazy set-ups), the others on
-        // the threads, each into its own ring row with a derivative row of its thread;
-        // then the records of replaced widths in reflection order.
+        // the threads with their structure factors, each into its own ring row with a
+        // derivative row of its thread; then the records of replaced widths in
+        // reflection order.
         reflection(k0, n, neg_g, neg_l);
         const int count = k1 - k0;
         std::vector<char> flags(static_cast<std::size_t>(count), 0);
