@@ -47,6 +47,11 @@ std::vector<odx::Mat3i> Orientation_Rotations(const odx::Space_Group_Type& g, bo
     return rot;
 }
 
+bool Texture_Uses_Rotations(const Orientation_Model& m, Orientation_Kind kind) {
+    if (kind == Orientation_Kind::Energy_Dispersive || m.Nor < 1 || m.Nor > 3) return false;
+    return m.Nor > 1 || m.Pref_Refined || std::fabs(m.Pref1) >= 1e-7f || std::fabs(m.Pref2) >= 1e-7f;
+}
+
 bool Texture_Factor(const Orientation_Model& m, Orientation_Kind kind, float q, const odx::Vec3& h,
                     const Metric_Record& g, float x, Texture_Result& r, std::string& stop_text) {
     r = Texture_Result{};

@@ -5,6 +5,7 @@
 // extinction (time of flight). Kernels of their arguments; the relative derivatives
 // (d ln factor / d parameter) are returned for the caller's derivative vector.
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ struct Texture_Result {
     std::array<float, Max_Orientation_Model_Axes> dP_Frac{};  // d ln P / d Fraction(a)
 };
 
+// True when Texture_Factor reads the model's rotations (an axial model in use).
+bool Texture_Uses_Rotations(const Orientation_Model& m, Orientation_Kind kind);
+
 // Texture factor of h with 1/d^2 = q. x feeds the cone average of model 3. false with
 // the stop text when the model is not available for the kind.
 bool Texture_Factor(const Orientation_Model& m, Orientation_Kind kind, float q, const odx::Vec3& h,
@@ -80,7 +84,8 @@ namespace korvane {
 // Reciprocal metric coefficients of a cell.
 Metric_Record Metric_Of_Cell(const odx::Cell_Type& cell);
 
-// The model of phase and pattern (1-based) from the run state.
+// The model of phase and pattern (1-based) from the run state; the rotations only
+// when Texture_Factor reads them.
 Orientation_Model Orientation_Model_Of(int pattern, int phase, Orientation_Kind kind);
 
 // Correction factor of entry i (0-based) without derivatives: texture, overall
@@ -102,6 +107,9 @@ void Preferred_Orientation(int pattern, int iw, int i, int phase, float q, float
                            const Metric_Record& g, float x, float& intensity, int deriv);
 void Preferred_Orientation_TOF(int pattern, int i, int phase, float q, float s2, const odx::Vec3& h,
                                const Metric_Record& g, float& intensity, int deriv);
+// The same with the derivatives in deriv (the refined parameters' entries) instead of DERIV.
+void Preferred_Orientation_TOF(int pattern, int i, int phase, float q, float s2, const odx::Vec3& h,
+                               const Metric_Record& g, float& intensity, int deriv, std::span<float> deriv_row);
 void Preferred_Orientation_ED(int pattern, int i, int phase, float q, float s2, const odx::Vec3& h,
                               const Metric_Record& g, float& intensity, int deriv);
 

@@ -40,7 +40,7 @@ Orientation_Model Orientation_Model_Of(int pattern, int phase, Orientation_Kind 
         o.Axes[a].MD_r = v[static_cast<std::size_t>(Slot_MD_r - 1 + 2 * a)];
         o.Axes[a].Fraction = v[static_cast<std::size_t>(Slot_Fraction - 1 + 2 * a)];
     }
-    o.Rotations = Orientation_Rotations(ph.Space_Group, false, kind);
+    if (Texture_Uses_Rotations(o, kind)) o.Rotations = Orientation_Rotations(ph.Space_Group, false, kind);
     return o;
 }
 
@@ -94,19 +94,26 @@ struct Factor_Terms {
     float dabs1 = 0, dabs2 = 0, dext = 0;
 };
 
+// The derivative row of the corrections: DERIV, or the row a caller gives.
+std::span<float> deriv_row_or_global(std::span<float> given, bool use_given) {
+    if (use_given) return given;
+    return DERIV.allocated ? std::span<float>(DERIV.data.data(), DERIV.data.size()) : std::span<float>();
+}
+
 // Adds dlog * I' to the derivative of the parameter with number num (0: fixed).
-void add(int num, float dlog, float intensity, int npar) {
-    if (num >= 1 && num <= npar && num <= static_cast<int>(DERIV.size())) DERIV[static_cast<std::size_t>(num - 1)] += dlog * intensity;
+void add_term(std::span<float> d, int num, float dlog, float intensity, int npar) {
+    if (num >= 1 && num <= npar && num <= static_cast<int>(d.size())) d[static_cast<std::size_t>(num - 1)] += dlog * intensity;
 }
 
 void apply(int pattern, int i, int phase, float s2, const Factor_Terms& t, float& intensity, int deriv,
-           Orientation_Kind kind) {
+           Orientation_Kind kind, std::span<float> d) {
     const int p = pattern - 1, m = phase - 1;
     if (CORR.allocated) CORR(i, p) = t.f;
     intensity *= t.f;
     const int npar = Run_Flags.Refined_Parameter_Count;
-    if (deriv == 0 || npar <= 0 || !DERIV.allocated) return;
-    for (int k = 0; k < npar && k < static_cast<int>(DERIV.size()); ++k) DERIV[static_cast<std::size_t>(k)] *= t.f;
+    if (deriv == 0 || npar <= 0 || d.empty()) return;
+    for (int k = 0; k < npar && k < static_cast<int>(d.size()); ++k) d[static_cast<std::size_t>(k)] *= t.f;
+    auto add = [d](int number, float dlog, float value, int count) { add_term(d, number, dlog, value, count); };
     const auto& num = Phase_Pattern_Numbers[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)];
     auto slot_num = [&](int s) { return num[static_cast<std::size_t>(s - 1)]; };
     const float ip = intensity;
@@ -167,11 +174,12 @@ void Preferred_Orientation(int pattern, int iw, int i, int phase, float q, float
         // The factor depends on Ratio only through the second wavelength's weight.
         t.ratio_dlog = pat.Ratio != 0.0f ? 1.0f / pat.Ratio : 0.0f;
     }
-    apply(pattern, i, phase, s2, t, intensity, deriv, Orientation_Kind::Constant_Wavelength);
+    apply(pattern, i, phase, s2, t, intensity, deriv, Orientation_Kind::Constant_Wavelength, deriv_row_or_global({}, false));
 }
 
-void Preferred_Orientation_TOF(int pattern, int i, int phase, float q, float s2, const odx::Vec3& h,
-                               const Metric_Record& g, float& intensity, int deriv) {
+namespace {
+void tof_factor(int pattern, int i, int phase, float q, float s2, const odx::Vec3& h, const Metric_Record& g,
+                float& intensity, int deriv, std::span<float> d) {
     const int p = pattern - 1;
     const Pattern_Record& pat = Pattern_Records[static_cast<std::size_t>(p)];
     const auto& v = Phase_Pattern_Parameters[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p)].Value;
@@ -186,14 +194,26 @@ void Preferred_Orientation_TOF(int pattern, int i, int phase, float q, float s2,
     const float e = TOF_Extinction_Factor(v[Slot_Extinc - 1], ff, lambda,
                                           Phase_Records[static_cast<std::size_t>(phase - 1)].Cell.volume, sin2b, t.dext);
     t.f *= a * e;
-    apply(pattern, i, phase, s2, t, intensity, deriv, Orientation_Kind::Time_Of_Flight);
+    apply(pattern, i, phase, s2, t, intensity, deriv, Orientation_Kind::Time_Of_Flight, d);
+}
+}  // namespace
+
+
+void Preferred_Orientation_TOF(int pattern, int i, int phase, float q, float s2, const odx::Vec3& h,
+                               const Metric_Record& g, float& intensity, int deriv) {
+    tof_factor(pattern, i, phase, q, s2, h, g, intensity, deriv, deriv_row_or_global({}, false));
+}
+
+void Preferred_Orientation_TOF(int pattern, int i, int phase, float q, float s2, const odx::Vec3& h,
+                               const Metric_Record& g, float& intensity, int deriv, std::span<float> deriv_row) {
+    tof_factor(pattern, i, phase, q, s2, h, g, intensity, deriv, deriv_row_or_global(deriv_row, true));
 }
 
 void Preferred_Orientation_ED(int pattern, int i, int phase, float q, float s2, const odx::Vec3& h,
                               const Metric_Record& g, float& intensity, int deriv) {
     Factor_Terms t;
     if (!texture_and_temperature(pattern, phase, Orientation_Kind::Energy_Dispersive, q, s2, h, g, 0.0f, t)) return;
-    apply(pattern, i, phase, s2, t, intensity, deriv, Orientation_Kind::Energy_Dispersive);
+    apply(pattern, i, phase, s2, t, intensity, deriv, Orientation_Kind::Energy_Dispersive, deriv_row_or_global({}, false));
 }
 
 }  // namespace korvane

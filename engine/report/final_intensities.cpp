@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "math/parallel_tasks.h"
 #include "math/vector_utilities.h"
 #include "report/report_lines.h"
 #include "state/run_log.h"
@@ -50,6 +51,17 @@ bool Final_Phase_Intensities(const Final_Pattern& fp, const Bragg_Phase& phase, 
     st.Current_Phase = p;
     st.Shape_Value = slot(phase, 17);
 
+    // Each used reflection's profile state and range in list order (the state carries
+    // from one reflection to the next as it always did), then their point sums on the
+    // threads, then the results and the phase's sums in list order.
+    struct Job {
+        std::size_t k = 0;
+        Profile_State st;
+        float H = 0.0f, HR = 0.0f, hl = 0.0f, hr = 0.0f, tA = 1.0f, tB = 1.0f;
+        bool asym = false;
+    };
+    std::vector<Job> jobs;
+    jobs.reserve(refl.size());
     for (std::size_t k = 0; k < refl.size(); ++k) {
         const Bragg_Reflection& rf = refl[k];
         if (rf.Phase != p) continue;
@@ -135,52 +147,85 @@ bool Final_Phase_Intensities(const Final_Pattern& fp, const Bragg_Phase& phase, 
         st.Fwhm = H;
         st.Fwhm_Right = HR;
         st.Peak_Pos = pos;
+        jobs.push_back({k, st, H, HR, hl, hr, tA, tB, asym});
+    }
 
+    // Sc, So and Sv of each job over its points in their order.
+    struct Sums {
+        float Sc = 0.0f, So = 0.0f, Sv = 0.0f;
+    };
+    std::vector<Sums> sums(fp.Simulated ? 0 : jobs.size());
+    auto point_sums = [&](Job& j) {
+        Profile_State& js = j.st;
+        const float pos = js.Peak_Pos, H = j.H, HR = j.HR;
+        int i1 = point_of(pat.Grid, npts, pos - j.hl);
+        int i2 = point_of(pat.Grid, npts, pos + j.hr);
+        if (i1 < 2) i1 = 1;
+        i1 = std::min(i1, npts);
+        i2 = std::min(i2, npts);
+        Sums r;
+        for (int i = i1; i <= i2; ++i) {
+            const std::size_t ix = static_cast<std::size_t>(i - 1);
+            if (pat.KR[ix] == 0 || pat.KR[ix] == pat.MaxREFLX) continue;
+            const float x = pat.Grid.TXV[ix];
+            const float w = point_width(pat.Grid, i, npts);
+            const float delta = x - pos;
+            js.X_Point = x;
+            js.Delta = delta;
+            const float Hs = (npr == Npr_Split_PV && delta > 0.0f) ? HR : H;
+            const float u = delta * delta / (Hs * Hs);
+            if (u > pat.Wdt * pat.Wdt) continue;
+            float y = Profile_Function_Value(js, npr, u, pos);
+            if (j.asym) {
+                float Fa = 0.0f, Fb = 0.0f;
+                Asymmetry_Functions(delta / H, Fa, Fb);
+                float A = 1.0f - (asy1 * Fa + asy2 * Fb) / j.tA - (asy3 * Fa + asy4 * Fb) / j.tB;
+                if (A <= 0.0f) A = 1.0e-4f;
+                y *= A;
+            }
+            const float c = y * w;
+            r.Sc += c;
+            const float b = pat.BK[ix];
+            const float yn = pat.YC[ix] - b;
+            float ratio = 1.0f, weight = 0.0f;
+            if (std::fabs(yn) >= t) {
+                ratio = (pat.Y[ix] - b) / yn;
+                weight = c / yn;
+            }
+            r.So += c * ratio;
+            r.Sv += weight * weight * fp.VAR[ix];
+        }
+        return r;
+    };
+    if (!fp.Simulated) {
+        const int count = static_cast<int>(jobs.size());
+        constexpr int per_task = 8;
+        const int tasks = (count + per_task - 1) / per_task;
+        auto sum_task = [&](int task) {
+            const int end = std::min(count, (task + 1) * per_task);
+            for (int q = task * per_task; q < end; ++q)
+                sums[static_cast<std::size_t>(q)] = point_sums(jobs[static_cast<std::size_t>(q)]);
+        };
+        if (pat.Threads > 1 && tasks > 1)
+            odx::Run_Tasks(tasks, std::min(pat.Threads, tasks), sum_task);
+        else
+            for (int task = 0; task < tasks; ++task) sum_task(task);
+    }
+
+    for (std::size_t q = 0; q < jobs.size(); ++q) {
+        const Job& j = jobs[q];
+        const std::size_t k = j.k;
+        const Bragg_Reflection& rf = refl[k];
         const float L = rf.Intensity_Factor;
         const float M = k < magnetic.size() ? magnetic[k] : 0.0f;
         Final_Reflection out;
         out.Used = true;
-        out.Position = pos;
-        out.Eta = st.Shape_Value;
-        out.Eta_Right = st.Shape_Value_Right;
+        out.Position = j.st.Peak_Pos;
+        out.Eta = j.st.Shape_Value;
+        out.Eta_Right = j.st.Shape_Value_Right;
         if (!fp.Simulated) {
-            int i1 = point_of(pat.Grid, npts, pos - hl);
-            int i2 = point_of(pat.Grid, npts, pos + hr);
-            if (i1 < 2) i1 = 1;
-            i1 = std::min(i1, npts);
-            i2 = std::min(i2, npts);
-            float Sc = 0.0f, So = 0.0f, Sv = 0.0f;
-            for (int i = i1; i <= i2; ++i) {
-                const std::size_t ix = static_cast<std::size_t>(i - 1);
-                if (pat.KR[ix] == 0 || pat.KR[ix] == pat.MaxREFLX) continue;
-                const float x = pat.Grid.TXV[ix];
-                const float w = point_width(pat.Grid, i, npts);
-                const float delta = x - pos;
-                st.X_Point = x;
-                st.Delta = delta;
-                const float Hs = (npr == Npr_Split_PV && delta > 0.0f) ? HR : H;
-                const float u = delta * delta / (Hs * Hs);
-                if (u > pat.Wdt * pat.Wdt) continue;
-                float y = Profile_Function_Value(st, npr, u, pos);
-                if (asym) {
-                    float Fa = 0.0f, Fb = 0.0f;
-                    Asymmetry_Functions(delta / H, Fa, Fb);
-                    float A = 1.0f - (asy1 * Fa + asy2 * Fb) / tA - (asy3 * Fa + asy4 * Fb) / tB;
-                    if (A <= 0.0f) A = 1.0e-4f;
-                    y *= A;
-                }
-                const float c = y * w;
-                Sc += c;
-                const float b = pat.BK[ix];
-                const float yn = pat.YC[ix] - b;
-                float ratio = 1.0f, weight = 0.0f;
-                if (std::fabs(yn) >= t) {
-                    ratio = (pat.Y[ix] - b) / yn;
-                    weight = c / yn;
-                }
-                So += c * ratio;
-                Sv += weight * weight * fp.VAR[ix];
-            }
+            float Sc = sums[q].Sc, So = sums[q].So;
+            const float Sv = sums[q].Sv;
             Sc = std::max(Sc, 1.0e-8f);
             out.Profile_Sigma = std::sqrt(std::fabs(Sv));
             if (So > 1.0e-8f) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "cycles/cycle_state.h"
+#include "cycles/normal_matrix_builder.h"
 #include "data/observed_data.h"
 #include "state/dimensions.h"
 #include "state/reflection_list_arrays.h"
@@ -134,6 +135,7 @@ void Build_Final_Pattern(int p, Final_Pattern_Data& d) {
     g.SySin = pr.Global_Parameters[2];
     g.Tof_Quadratic = pr.Global_Parameters[2];
     g.Tof_Zero = Resolution_Records[p - 1].Zero_i;
+    g.Threads = Engine_Threads();  // the final apportioning sums its reflections on the threads
     f.Thmax = pr.Thmax;
     const int job = pr.Job;
     f.Simulated = std::abs(job) >= 2 && job != 4;

@@ -9,6 +9,8 @@
 #include "data/observed_data.h"
 #include "profiles/profile_slots.h"
 #include "report/final_state.h"
+#include "report/lines_in_order.h"
+#include "report/report_lines.h"
 #include "runtime/format.h"
 #include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
@@ -154,16 +156,18 @@ void Write_Profile_File(int p, int nref, int nk, float bgmin, float ymax) {
     };
 
     if (!layout_b) {
-        for (int i = 1; i <= npts; ++i) {
+        // The points' and reflections' records formatted on the threads, written in order.
+        Write_Lines_In_Order(unit, npts, [&](int i, std::vector<std::string>& lines) {
             const Point_Values v = point(i);
-            rt::write(unit, point_format, v.x, tab, v.o, tab, v.c, tab, v.dif, tab, v.bg);
-        }
+            Append_Lines(lines, Format_Lines(point_format, v.x, tab, v.o, tab, v.c, tab, v.dif, tab, v.bg));
+        });
         const std::string blank(8, ' ');
-        for (int j = 1; j <= nref; ++j) {
+        Write_Lines_In_Order(unit, nref, [&](int j, std::vector<std::string>& lines) {
             const Reflection_Values r = reflection(j);
-            rt::write(unit, "(F12.4,4(A,A),A,I8,A,A,3I3,A,A,2I3)", r.posr, tab, blank, tab, blank, tab, blank, tab,
-                      blank, tab, r.mark, tab, "(", r.h, r.k, r.l, ")", tab, r.type, r.vec);
-        }
+            Append_Lines(lines, Format_Lines("(F12.4,4(A,A),A,I8,A,A,3I3,A,A,2I3)", r.posr, tab, blank, tab, blank, tab,
+                                             blank, tab, blank, tab, r.mark, tab, "(", r.h, r.k, r.l, ")", tab, r.type,
+                                             r.vec));
+        });
     } else {
         const int ncomb = std::min(npts, nref);
         for (int i = 1; i <= ncomb; ++i) {

@@ -9,6 +9,7 @@
 #include "data/observed_data.h"
 #include "data/reflection_lists.h"
 #include "files/run_files.h"
+#include "report/lines_in_order.h"
 #include "report/microstructure_file.h"
 #include "report/report_lines.h"
 #include "report/side_files.h"
@@ -380,9 +381,9 @@ void Write_Phase_Reflections(int p, int ph, const Final_Pattern_Data& data, cons
 
     int listed = 0;
     int n_pm = 0;  // reflections kept in the profile-matching list
-    for (std::size_t k = 0; k < data.Reflections.size() && k < per.size(); ++k) {
+    // The values of the listing's line of reflection k (they only read the run state).
+    auto values_of = [&](std::size_t k, float& halfg) {
         const Final_Reflection& f = per[k];
-        if (!f.Used || data.Reflections[k].Phase != ph) continue;
         const int row = static_cast<int>(k);
         const Bragg_Reflection& rf = data.Reflections[k];
         Line_Values v;
@@ -412,7 +413,7 @@ void Write_Phase_Reflections(int p, int ph, const Final_Pattern_Data& data, cons
         v.beta = rf.Beta;
         v.L = rf.Intensity_Factor;
         v.corr = rf.CORR;
-        const float halfg = at(HALFG, row, p - 1);
+        halfg = at(HALFG, row, p - 1);
         v.HwG = tof ? std::sqrt(std::fabs(halfg * 5.5451775f)) : halfg;
         v.HwL = npr == 11 ? rf.H : rf.HALFL;
         v.HwR = rf.HALFL;
@@ -444,6 +445,33 @@ void Write_Phase_Reflections(int p, int ph, const Final_Pattern_Data& data, cons
         if (v.sFo < 0.01f && v.Fo < 0.01f) v.sFo = 1.0f;
         const float lsc = v.L * S * v.corr;
         v.sF2 = lsc != 0.0f ? f.Sigma_Iobs / lsc : 0.0f;
+        return v;
+    };
+    // The listing's lines of the phase formatted ahead on the threads, written below in
+    // their place among the headers and the other files' records.
+    std::vector<std::vector<std::string>> ahead;
+    std::vector<int> ahead_of(per.size(), -1);
+    if (pr.Ioc != 0 && aj != 2) {
+        std::vector<std::size_t> items;
+        for (std::size_t k = 0; k < data.Reflections.size() && k < per.size(); ++k) {
+            if (!per[k].Used || data.Reflections[k].Phase != ph) continue;
+            if (data.Reflections[k].Wavelength == 2 && pr.Ioc < 2) continue;
+            ahead_of[k] = static_cast<int>(items.size());
+            items.push_back(k);
+        }
+        ahead = Lines_Of_Items(static_cast<int>(items.size()), [&](int i, std::vector<std::string>& lines) {
+            float halfg = 0.0f;
+            lines = layout_line(lay, i, values_of(items[static_cast<std::size_t>(i - 1)], halfg), tof);
+        });
+    }
+    for (std::size_t k = 0; k < data.Reflections.size() && k < per.size(); ++k) {
+        const Final_Reflection& f = per[k];
+        if (!f.Used || data.Reflections[k].Phase != ph) continue;
+        const int row = static_cast<int>(k);
+        const Bragg_Reflection& rf = data.Reflections[k];
+        float halfg = 0.0f;
+        const Line_Values v = values_of(k, halfg);
+        const float lsc = v.L * S * v.corr;
 
         if (fou_open && v.klass == 1) Write_Lines(Fou_File_Unit, fou_line(pr.Fou, v));
         if (hkl_open) Write_Lines(Hkl_File_Unit, hkl_line(pr.Hkl, observed, nvk, tof, v));
@@ -490,7 +518,8 @@ void Write_Phase_Reflections(int p, int ph, const Final_Pattern_Data& data, cons
         ++listed;
         if (pr.Ioc != 0) {
             if ((listed - 1) % 60 == 0) Write_Lines(Listing_Unit, layout_header(lay));
-            Write_Lines(Listing_Unit, layout_line(lay, listed, v, tof));
+            const int q = ahead_of[k];
+            Write_Lines(Listing_Unit, q >= 0 ? ahead[static_cast<std::size_t>(q)] : layout_line(lay, listed, v, tof));
             if (lay == Layout::A3)
                 TOF_Table_Row(p, v.d, halfg, rf.HALFL, v.alpha, v.beta,
                               npr == 10 ? rf.Position - pr.Global_Parameters[1] * v.d : 0.0f);

@@ -197,6 +197,9 @@ void set_derivative_window(Pattern_Work& w, int rows, int np) {
 // Set while the reflections are prepared only to be ordered by position: their width
 // records come with the sweep that follows.
 bool Ordering_Pass = false;
+// Set while the ordering pass leaves out the structure factors: the reflections that
+// the points reach take theirs in the reflection pass, the others after the sort.
+bool Ordering_Without_Structure_Factors = false;
 
 std::span<const float> column(const Dyn_Array<float>& a, int n, int count) {
     return std::span<const float>(a.data.data() + static_cast<std::size_t>(n - 1) * static_cast<std::size_t>(a.n1),
@@ -209,6 +212,7 @@ std::span<float> column_w(Dyn_Array<float>& a, int n, int count) {
 
 Tof_Inputs tof_inputs(int k, int n);
 Ed_Inputs ed_inputs(int k, int n);
+void structure_factors_ahead(Pattern_Work& w, int n, int k0, int k1, bool derivs);
 
 // The pattern-level inputs of the point routine (they change with the refined values).
 void refresh_pattern_inputs(int n) {
@@ -315,10 +319,14 @@ Nuclear_Sum_Memo* sum_memo(Pattern_Work& w, int r) {
     return r >= 0 && r < static_cast<int>(w.sf_memo.size()) ? &w.sf_memo[static_cast<std::size_t>(r)] : nullptr;
 }
 
+// The run's derivative row of one reflection.
+std::span<float> global_deriv() { return std::span<float>(DERIV.data.data(), DERIV.data.size()); }
+
 // The nuclear structure factor of reflection r (0-based) of phase k in pattern n: the
 // one calculated ahead when there is one, otherwise the kernel's, with its derivatives
-// added to DERIV when derivs.
-void nuclear_sf(Pattern_Work& w, int n, int r, int k, int first, const odx::Vec3& h, float s2, float& ff, bool derivs) {
+// added to d (DERIV unless given) when derivs.
+void nuclear_sf(Pattern_Work& w, int n, int r, int k, int first, const odx::Vec3& h, float s2, float& ff, bool derivs,
+                std::span<float> d = global_deriv()) {
     const Phase_Record& ph = phase_of(k);
     if (r < static_cast<int>(w.sf_ready.size()) && w.sf_ready[static_cast<std::size_t>(r)]) {
         w.sf_ready[static_cast<std::size_t>(r)] = 0;
@@ -326,15 +334,29 @@ void nuclear_sf(Pattern_Work& w, int n, int r, int k, int first, const odx::Vec3
         const std::size_t row = static_cast<std::size_t>(r - w.sf_first) * static_cast<std::size_t>(np);
         ff = w.sf_value[static_cast<std::size_t>(r - w.sf_first)];
         // DERIV was cleared for the reflection: adding the row gives the kernel's sums.
-        for (int i = 0; i < np; ++i) DERIV[static_cast<std::size_t>(i)] += w.sf_deriv[row + static_cast<std::size_t>(i)];
+        if (!derivs) return;
+        for (int i = 0; i < np; ++i) d[static_cast<std::size_t>(i)] += w.sf_deriv[row + static_cast<std::size_t>(i)];
         return;
     }
-    Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff,
-                     derivs ? std::span<float>(DERIV.data.data(), DERIV.data.size()) : std::span<float>(), sum_memo(w, r));
+    Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff, derivs ? d : std::span<float>(),
+                     sum_memo(w, r));
 }
 
-// Time-of-flight reflection r (0-based) of pattern n.
-void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool& neg_g, bool& neg_l) {
+// The records of a time-of-flight reflection of phase k whose widths had to be replaced.
+void tof_width_messages(int k, const Tof_Reflection& out, bool bg, bool bl) {
+    if (bg)
+        rt::write(out_unit, "(a,f8.3,a,i4,a,f14.4,a)", " => Square of Gaussian-FWHM <0 :", out.Sigma2_Calc,
+                  " for phase no. ", k, " at TOF:", out.T0, " Fixing to HG=1.0e-10");
+    if (bl)
+        rt::write(out_unit, "(a,f8.3,a,i4,a,f14.4,a)", " => Lorentzian-FWHM <0 :", out.Gamma_Calc, " for phase no. ", k,
+                  " at TOF:", out.T0, " Fixing to HL=1.0e-10");
+}
+
+// Time-of-flight reflection r (0-based) of pattern n, its derivatives gathered in
+// scratch (DERIV unless given, np entries). Quiet: the replaced widths are only
+// flagged in neg_g and neg_l, for the caller to list.
+void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool& neg_g, bool& neg_l,
+                            std::span<float> scratch = global_deriv(), bool quiet = false) {
     Pattern_Work& w = work_of(n);
     const Unpacked_Reflection_Code code = Unpack_Reflection_Code(IREFS(r, n - 1));
     const int k = code.phase;
@@ -352,19 +374,20 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     const float s2 = q / 4.0f, d = 1.0f / std::sqrt(q);
     const bool derivs = np > 0 && w.pat.Refined;
     float ff = FF(r, n - 1);
-    if (derivs) std::fill(DERIV.data.begin(), DERIV.data.begin() + np, 0.0f);
-    const bool dispatched = Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff);   // types 6, -6, Isy 2
+    if (derivs) std::fill(scratch.begin(), scratch.begin() + np, 0.0f);
+    const bool sf = !(Ordering_Pass && Ordering_Without_Structure_Factors);
+    const bool dispatched = sf && Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff);   // types 6, -6, Isy 2
     if (dispatched) FF(r, n - 1) = ff;
-    if (!dispatched && ph.Nat > 0 && std::abs(ph.Jbt) != 2) {
+    if (sf && !dispatched && ph.Nat > 0 && std::abs(ph.Jbt) != 2) {
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
         if (!Rigid_Body_Reflection(n, r + 1, k, first, h, s2, ff))  // rigid bodies (rigid_body_runs.h)
-            nuclear_sf(w, n, r, k, first, h, s2, ff, derivs);
+            nuclear_sf(w, n, r, k, first, h, s2, ff, derivs, scratch);
         FF(r, n - 1) = ff;
     }
     REFS(r, 3, n - 1) = d;
     float corrected = ff;
-    Preferred_Orientation_TOF(n, r, k, q, s2, h, Metric_Of_Cell(ph.Cell), corrected, derivs ? 1 : 0);
+    Preferred_Orientation_TOF(n, r, k, q, s2, h, Metric_Of_Cell(ph.Cell), corrected, derivs ? 1 : 0, scratch);
     const float corr = CORR(r, n - 1);
     float lp = 0.0f;
     Reflection_Intensity_Factor(k, n, d, 0.0f, 0.0f, 0.0f, lp, 1);
@@ -393,21 +416,16 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
                                  GGI(r, n - 1) + WL * WL / 5.5451775f,
                                  CCI(r, n - 1), ALFI(r, n - 1), BETI(r, n - 1), SL_I(r, n - 1), ff, corr, np, dersto,
                                  out, bg, bl);
-    if (bg && !Ordering_Pass) {
-        rt::write(out_unit, "(a,f8.3,a,i4,a,f14.4,a)", " => Square of Gaussian-FWHM <0 :", out.Sigma2_Calc,
-                  " for phase no. ", k, " at TOF:", out.T0, " Fixing to HG=1.0e-10");
-        neg_g = true;
-    }
-    if (bl && !Ordering_Pass) {
-        rt::write(out_unit, "(a,f8.3,a,i4,a,f14.4,a)", " => Lorentzian-FWHM <0 :", out.Gamma_Calc, " for phase no. ", k,
-                  " at TOF:", out.T0, " Fixing to HL=1.0e-10");
-        neg_l = true;
+    if (!Ordering_Pass) {
+        if (!quiet) tof_width_messages(k, out, bg, bl);
+        if (bg) neg_g = true;
+        if (bl) neg_l = true;
     }
     out.Intensity_Factor = lp;
     out.Deriv_First = 0;
     out.Deriv_End = 1 << 30;
     if (derivs) {
-        for (int i = 0; i < np; ++i) dersto[static_cast<std::size_t>(i)] += DERIV[static_cast<std::size_t>(i)];
+        for (int i = 0; i < np; ++i) dersto[static_cast<std::size_t>(i)] += scratch[static_cast<std::size_t>(i)];
         // The span of the row's nonzero entries, which the points add.
         int lo = np, hi = 0;
         for (int i = 0; i < np; ++i)
@@ -729,6 +747,26 @@ std::vector<std::uint32_t> ordering_key(int n, int npts) {
     return key;
 }
 
+// True when each time-of-flight reflection of pattern n is made from its own inputs
+// alone (no structure-factor model with set-ups of its own: modes, magnetic models,
+// rigid bodies, scattering objects; a texture model of time of flight): the ordering
+// pass can prepare them on the threads in any order.
+bool tof_reflections_independent(int n) {
+    const int nor = pattern_of(n).Nor;
+    if (nor < 0 || nor > 2) return false;
+    int first_atom = 0;
+    for (int k = 1; k <= nphase(); ++k) {
+        const Phase_Record& ph = phase_of(k);
+        bool ok = ph.Nat == 0 || std::abs(ph.Jbt) == 2 || ph.Jbt == 0;
+        for (int j = 1; ok && ph.Nat > 0 && ph.Jbt == 0 && j <= ph.Nat; ++j)
+            if (first_atom + j > NATS || Atom_Species_Index[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(first_atom + j - 1)][0] < 0)
+                ok = false;
+        if (!ok) return false;
+        first_atom += ph.Nat;
+    }
+    return true;
+}
+
 // Positions and widths of every reflection at the current values (the ordering pass)
 // for reflections r0 on (0-based).
 void ordering_pass(int n, int r0) {
@@ -737,6 +775,23 @@ void ordering_pass(int n, int r0) {
     bool bg = false, bl = false;
     std::vector<float> none;
     Ordering_Pass = true;
+    const int first = std::max(r0, 0);
+    if (w.tof && Engine_Threads() > 1 && w.nref - first > 2 && tof_reflections_independent(n)) {
+        // The first reflection alone makes the run's lazy set-ups, then the others on the
+        // threads: each writes only its own entries.
+        compute_tof_reflection(first, n, 0, std::span<float>(), bg, bl);
+        constexpr int per_task = 16;
+        const int count = w.nref - first - 1;
+        const int tasks = (count + per_task - 1) / per_task;
+        odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&](int t) {
+            bool g = false, l = false;
+            const int end = std::min(w.nref, first + 1 + (t + 1) * per_task);
+            for (int r = first + 1 + t * per_task; r < end; ++r) compute_tof_reflection(r, n, 0, std::span<float>(), g, l);
+        });
+        Ordering_Pass = false;
+        return;
+    }
+    if (Engine_Threads() > 1 && w.nref - std::max(r0, 0) > 1) structure_factors_ahead(w, n, std::max(r0, 0) + 1, w.nref, false);
     for (int r = std::max(r0, 0); r < w.nref; ++r) {
         if (w.tof)
             compute_tof_reflection(r, n, 0, std::span<float>(none), bg, bl);
@@ -745,6 +800,7 @@ void ordering_pass(int n, int r0) {
         else
             compute_reflection(r, n, 0, std::span<float>(none), ng, nl);
     }
+    w.sf_ready.clear();
     Ordering_Pass = false;
 }
 
@@ -813,7 +869,14 @@ void order_reflections(int n, int npts) {
     ++w.ordering_passes;
     // Positions and widths at the current values, then the list in position order.
     // Q and S patterns are not calculated: no 2theta profiles overwrite their lists.
+    // Time-of-flight positions and widths do not depend on the structure factors
+    // (unless a phase's hkl shifts read their phases): the ordering leaves them out.
+    bool without_sf = w.tof && Calculated_Abscissa(pattern_of(n).Uni) && tof_reflections_independent(n);
+    for (int k = 1; k <= nphase(); ++k)
+        if (cycle_detail::Phase_Has_Shift(k)) without_sf = false;
+    Ordering_Without_Structure_Factors = without_sf;
     if (Calculated_Abscissa(pattern_of(n).Uni)) ordering_pass(n, 0);
+    Ordering_Without_Structure_Factors = false;
     Sort_Reflections_By_Position(n, MaxREFLX, 1000);
     if (pattern_of(n).Ls3 != 0) List_Ordered_Reflections(out_unit, listed_reflections(n, w.nref));
     std::vector<Peak_Range> ranges(static_cast<std::size_t>(w.nref));
@@ -856,6 +919,18 @@ void order_reflections(int n, int npts) {
     grid.TXV = column(TXV, n, npts);
     const Contributing_Result res = Order_Contributing_Reflections(grid, npts, ranges, w.excluded, MaxREFLX, MaxOVERL);
     for (int i = 0; i < npts && i < static_cast<int>(res.KR.size()); ++i) KR(i, n - 1) = res.KR[static_cast<std::size_t>(i)];
+    if (without_sf) {
+        // The reflection pass prepares reflections 1 to the last that a point reaches:
+        // the ones after it take their pass, structure factors included, here.
+        int reached = 0;
+        for (int i = 0; i < npts && i < static_cast<int>(res.KR.size()); ++i) {
+            const int code = res.KR[static_cast<std::size_t>(i)];
+            if (code == MaxREFLX) continue;
+            const int first = code % MaxREFLX, last = (code / MaxREFLX) % MaxREFLX;
+            if (first != 0 && last != 0) reached = std::max(reached, last);
+        }
+        ordering_pass(n, reached);
+    }
     keep_ordering(n, npts, res);
     // The point listing, then the overlap, no-reflection, asymmetry and orientation checks
     ordering_listings_and_checks(n, npts, res);
@@ -1001,55 +1076,99 @@ bool plain_nuclear(const Pattern_Work& w, int n, int r, std::span<const char> pl
     return true;
 }
 
+// The nuclear structure factors of the plain phases' reflections k0..k1 (1-based) of
+// pattern n calculated ahead on the engine's threads (each reflection's atoms and
+// operators in their order), with their derivative rows when derivs, for nuclear_sf to
+// take in reflection order.
+void structure_factors_ahead(Pattern_Work& w, int n, int k0, int k1, bool derivs) {
+    const int np = derivs ? npar() : 0;
+    const int threads = Engine_Threads();
+    const int count = k1 - k0 + 1;
+    std::vector<char> plain(static_cast<std::size_t>(nphase()), 0);
+    int first_atom = 0;
+    for (int k = 1; k <= nphase(); ++k) {
+        const Phase_Record& ph = phase_of(k);
+        bool ok = ph.Nat > 0 && ph.Jbt == 0;
+        for (int j = 1; ok && j <= ph.Nat; ++j)
+            if (first_atom + j > NATS || Atom_Species_Index[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(first_atom + j - 1)][0] < 0)
+                ok = false;  // scattering objects keep a cache of their own
+        plain[static_cast<std::size_t>(k - 1)] = ok ? 1 : 0;
+        first_atom += ph.Nat;
+    }
+    w.sf_ready.assign(static_cast<std::size_t>(w.nref), 0);
+    w.sf_first = k0 - 1;
+    w.sf_value.assign(static_cast<std::size_t>(count), 0.0f);
+    w.sf_deriv.assign(static_cast<std::size_t>(count) * static_cast<std::size_t>(np), 0.0f);
+    constexpr int per_task = 4;
+    const int tasks = (count + per_task - 1) / per_task;
+    odx::Run_Tasks(tasks, std::min(threads, tasks), [&](int t) {
+        const int end = std::min(k1, k0 + (t + 1) * per_task - 1);
+        for (int kk = k0 + t * per_task; kk <= end; ++kk) {
+            const int r = kk - 1;
+            int k = 0;
+            odx::Vec3 h{};
+            float s2 = 0.0f;
+            if (!plain_nuclear(w, n, r, plain, k, h, s2)) continue;
+            const Phase_Record& ph = phase_of(k);
+            int first = 0;
+            for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
+            float ff = FF(r, n - 1);
+            const std::size_t at = static_cast<std::size_t>(r - w.sf_first);
+            Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff,
+                             std::span<float>(w.sf_deriv.data() + at * static_cast<std::size_t>(np), static_cast<std::size_t>(np)),
+                             sum_memo(w, r));
+            w.sf_value[at] = ff;
+            w.sf_ready[static_cast<std::size_t>(r)] = 1;
+        }
+    });
+}
+
 // Reflections k0..k1 (1-based) of pattern n: the nuclear structure factors of the plain
-// phases on the engine's threads (each reflection's atoms and operators in their
-// order), then every reflection's profile in order as reflection() makes it.
+// phases ahead on the engine's threads, then every reflection's profile in order as
+// reflection() makes it.
 void reflections(int k0, int k1, int n, bool& neg_g, bool& neg_l) {
     Pattern_Work& w = work_of(n);
     k0 = std::max(k0, 1);
     k1 = std::min(k1, w.nref);
     if (k0 > k1) return;
     const int np = npar();
-    const int threads = Engine_Threads();
-    const int count = k1 - k0 + 1;
-    if (threads > 1 && count > 1 && np > 0 && w.pat.Refined && Run_Flags.Refined_Parameter_Count != 0) {
-        std::vector<char> plain(static_cast<std::size_t>(nphase()), 0);
-        int first_atom = 0;
-        for (int k = 1; k <= nphase(); ++k) {
-            const Phase_Record& ph = phase_of(k);
-            bool ok = ph.Nat > 0 && ph.Jbt == 0;
-            for (int j = 1; ok && j <= ph.Nat; ++j)
-                if (first_atom + j > NATS || Atom_Species_Index[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(first_atom + j - 1)][0] < 0)
-                    ok = false;  // scattering objects keep a cache of their own
-            plain[static_cast<std::size_t>(k - 1)] = ok ? 1 : 0;
-            first_atom += ph.Nat;
-        }
-        w.sf_ready.assign(static_cast<std::size_t>(w.nref), 0);
-        w.sf_first = k0 - 1;
-        w.sf_value.assign(static_cast<std::size_t>(count), 0.0f);
-        w.sf_deriv.assign(static_cast<std::size_t>(count) * static_cast<std::size_t>(np), 0.0f);
-        constexpr int per_task = 4;
+    const bool tof_threads =
+        w.tof && Engine_Threads() > 1 && k1 - k0 >= 2 && k1 - k0 + 1 <= w.window && tof_reflections_independent(n);
+    if (!tof_threads && Engine_Threads() > 1 && k1 > k0 && np > 0 && w.pat.Refined &&
+        Run_Flags.Refined_Parameter_Count != 0)
+        structure_factors_ahead(w, n, k0, k1, true);
+    if (tof_threads) {
+        // The first reflection alone (it makes the cycle's lazy set-ups), the others on
+        // the threads with their structure factors, each into its own ring row with a
+        // derivative row of its thread; then the records of replaced widths in
+        // reflection order.
+        reflection(k0, n, neg_g, neg_l);
+        const int count = k1 - k0;
+        std::vector<char> flags(static_cast<std::size_t>(count), 0);
+        constexpr int per_task = 8;
         const int tasks = (count + per_task - 1) / per_task;
-        odx::Run_Tasks(tasks, std::min(threads, tasks), [&](int t) {
-            const int end = std::min(k1, k0 + (t + 1) * per_task - 1);
-            for (int kk = k0 + t * per_task; kk <= end; ++kk) {
-                const int r = kk - 1;
-                int k = 0;
-                odx::Vec3 h{};
-                float s2 = 0.0f;
-                if (!plain_nuclear(w, n, r, plain, k, h, s2)) continue;
-                const Phase_Record& ph = phase_of(k);
-                int first = 0;
-                for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
-                float ff = FF(r, n - 1);
-                const std::size_t at = static_cast<std::size_t>(r - w.sf_first);
-                Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff,
-                                 std::span<float>(w.sf_deriv.data() + at * static_cast<std::size_t>(np), static_cast<std::size_t>(np)),
-                                 sum_memo(w, r));
-                w.sf_value[at] = ff;
-                w.sf_ready[static_cast<std::size_t>(r)] = 1;
+        odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&](int t) {
+            thread_local std::vector<float> scratch;
+            scratch.assign(static_cast<std::size_t>(std::max(np, 0)), 0.0f);
+            const int end = std::min(k1, k0 + 1 + (t + 1) * per_task - 1);
+            for (int kk = k0 + 1 + t * per_task; kk <= end; ++kk) {
+                bool g = false, l = false;
+                compute_tof_reflection(kk - 1, n, np,
+                                       std::span<float>(derivative_row(w, kk - 1, np), static_cast<std::size_t>(np)), g,
+                                       l, scratch, true);
+                flags[static_cast<std::size_t>(kk - k0 - 1)] = static_cast<char>((g ? 1 : 0) | (l ? 2 : 0));
             }
         });
+        for (int kk = k0 + 1; kk <= k1; ++kk) {
+            const char f = flags[static_cast<std::size_t>(kk - k0 - 1)];
+            if (f == 0) continue;
+            tof_width_messages(Unpack_Reflection_Code(IREFS(kk - 1, n - 1)).phase,
+                               w.tof_refl[static_cast<std::size_t>(kk - 1)], (f & 1) != 0, (f & 2) != 0);
+            if (f & 1) neg_g = true;
+            if (f & 2) neg_l = true;
+        }
+        w.sf_ready.clear();
+        return;
     }
     for (int k = k0; k <= k1; ++k) reflection(k, n, neg_g, neg_l);
     w.sf_ready.clear();
@@ -1687,8 +1806,10 @@ void Prepare_Cycle_Calculations() {
         w.nref = 0;
         for (int k = 1; k <= nphase(); ++k) w.nref += NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
         w.prof.assign(static_cast<std::size_t>(w.nref), Reflection_Profile{});
-        w.axial.assign(static_cast<std::size_t>(w.nref), odx::Axial_Cache_Type{});
-        w.memo.assign(static_cast<std::size_t>(w.nref), Peak_Memo{});
+        // The axial set-ups and shape memos are not used by time-of-flight and energy points.
+        const std::size_t cw = p.Uni == 1 || p.Uni == 2 ? 0 : static_cast<std::size_t>(w.nref);
+        w.axial.assign(cw, odx::Axial_Cache_Type{});
+        w.memo.assign(cw, Peak_Memo{});
         // Atom sums kept for the first reflections, Max_Sum_Memo_Atoms atoms in all.
         int most_atoms = 1;
         for (int k = 1; k <= nphase(); ++k) most_atoms = std::max(most_atoms, phase_of(k).Nat);
