@@ -11,6 +11,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "cycles/cycle_timing.h"
 #include "cycles/normal_equations.h"
@@ -691,14 +692,35 @@ void Normal_Matrix_Builder::add_block() {
         const int shares = int(shares_.size());
         const int segments = std::max(1, count_ / Segment_Points);
         for (int q = 0; q < shares; ++q) share_state_[std::size_t(q)].store(0, std::memory_order_relaxed);
+        // The calling thread stays until the last segment is done and the other threads
+        // have left, watching rather than sleeping: a sleeping thread takes long to wake
+        // on a busy machine.
+        std::atomic<int> finished{0}, inside{0};
+        const std::thread::id caller = std::this_thread::get_id();
         odx::Run_Tasks(threads_, threads_, [&](int task) {
+            inside.fetch_add(1, std::memory_order_relaxed);
             float* panels = share_panels_ + std::size_t(task) * share_floats();
             for (int s = task % shares; (s = claim_share(s, segments)) >= 0;) {
                 std::atomic<int>& state = share_state_[std::size_t(s)];
                 const int v = state.load(std::memory_order_relaxed);
                 share_segment(s, v >> 1, segments, panels);
                 state.store(v + 1, std::memory_order_release);
+                if ((v >> 1) == segments - 1) finished.fetch_add(1, std::memory_order_release);
             }
+            if (std::this_thread::get_id() != caller) {
+                inside.fetch_sub(1, std::memory_order_release);
+                return;
+            }
+            for (int spins = 0;
+                 finished.load(std::memory_order_acquire) < shares || inside.load(std::memory_order_acquire) > 1; ++spins)
+                if (spins < 100) {
+#if defined(__x86_64__) || defined(__i386__)
+                    __builtin_ia32_pause();
+#endif
+                } else {
+                    std::this_thread::yield();
+                }
+            inside.fetch_sub(1, std::memory_order_relaxed);
         });
     }
     count_ = 0;
