@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 #include "peak_multiply_add.h"
@@ -328,6 +330,63 @@ void BM_NormalMatrixThreadGain(benchmark::State& state) {
     state.counters["work_ratio"] = work_many / work_one;
 }
 BENCHMARK(BM_NormalMatrixThreadGain)->Args({20000, 150, 15, 4096})->Args({20000, 150, 4, 4096})->Args({20000, 150, 8, 4096})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Puts each thread of the pool (15 tasks that wait until all have started, so that every
+// thread takes one) on core t of its own, or, with pin false, back on every core.
+// False when the threads did not all start within a second.
+bool pin_pool(int threads, bool pin) {
+    std::atomic<int> started{0};
+    std::atomic<bool> all{true};
+    const double t0 = korvane::Timing_Clock();
+    odx::Run_Tasks(threads, threads, [&](int t) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        for (int c = 0; c < cores; ++c)
+            if (!pin || c == t % cores) CPU_SET(c, &set);
+        pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+        started.fetch_add(1);
+        while (started.load() < threads)
+            if (korvane::Timing_Clock() - t0 > 1.0) {
+                all = false;
+                break;
+            }
+    });
+    return all;
+}
+
+// The build on the pool's threads as they are and with each pinned to a core of its own,
+// in turns within one run: the best rate of each and their ratio. Arguments: points,
+// parameters, threads, points of a stretch.
+void BM_NormalMatrixPinnedPool(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0)), params = static_cast<int>(state.range(1)), ld = 500;
+    const int threads = static_cast<int>(state.range(2)), stretch = static_cast<int>(state.range(3));
+    std::vector<float> rjac(static_cast<std::size_t>(ld) * ld), vx(ld);
+    const Points p = made_up_points(points, params);
+    const double per_build = static_cast<double>(points) * (params * (params + 1) / 2.0 + params);
+    auto build = [&] {
+        clear(rjac, vx);
+        const double t0 = korvane::Timing_Clock();
+        build_in_stretches(p, points, params, threads, stretch, rjac, vx, ld);
+        const double t1 = korvane::Timing_Clock();
+        benchmark::DoNotOptimize(rjac.data());
+        benchmark::ClobberMemory();
+        return per_build / (t1 - t0);
+    };
+    double free = 0.0, pinned = 0.0;
+    bool placed = true;
+    for (auto _ : state) {
+        free = std::max(free, build());
+        placed = pin_pool(threads, true) && placed;
+        pinned = std::max(pinned, build());
+        placed = pin_pool(threads, false) && placed;
+    }
+    if (!placed) state.SkipWithError("the pool's threads did not all start");
+    state.counters["build_free"] = free;
+    state.counters["build_pinned"] = pinned;
+    state.counters["pinned_over_free"] = pinned / free;
+}
+BENCHMARK(BM_NormalMatrixPinnedPool)->Args({20000, 150, 15, 4096})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The shares that the build cuts for a thread count, all taken in turn on one thread
 // (the build runs inside a pool task), against the one-thread build, in turns within
