@@ -613,7 +613,9 @@ void Normal_Matrix_Builder::share_points(int s, float* panels, int p0, int p1) {
     const int lines = int(touches.size());
     for (; p0 < p1; p0 += Share_Chunk) {
         const int points = std::min(Share_Chunk, p1 - p0);
-        const int next = std::min(Share_Chunk, p1 - p0 - points);
+        // The next chunk may be the first of the next segment, which this thread most
+        // often takes as well.
+        const int next = std::min(Share_Chunk, count_ - p0 - points);
         const float* const* rows = rows_.data() + p0;
         pack_columns(rows, weight_.data() + p0, points, n_, share.kp0, share.panels, panels, share_stride_);
         // Tile q fetches line q of the next chunk's rows as it goes; the lines beyond the
