@@ -1,7 +1,8 @@
 #pragma once
 // The normal matrix and vector of a least-squares cycle built from the points of a
 // pattern, on several threads with the results of the one-thread build: every element
-// adds the points in their order, and each thread owns whole tiles of the matrix.
+// adds the points in their order, and a tile of the matrix is in one thread's hands at a
+// time.
 #include <atomic>
 #include <cstddef>
 #include <memory>
