@@ -3,11 +3,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 #include "peak_multiply_add.h"
@@ -205,6 +210,80 @@ void BM_PeakMultiplyAddThreads(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakMultiplyAddThreads)->Arg(1)->Arg(15)->UseManualTime();
 
+// Reads count floats from p, eight lanes a load, four loads a step: a stream of reads
+// with nothing else in the way.
+__attribute__((target_clones("avx2", "default"), noinline)) float read_floats(const float* p, std::size_t count) {
+    typedef float v8 __attribute__((vector_size(32)));
+    v8 s[4] = {};
+    for (std::size_t i = 0; i + 32 <= count; i += 32)
+        for (int q = 0; q < 4; ++q) {
+            v8 x;
+            std::memcpy(&x, p + i + 8 * q, sizeof x);
+            s[q] += x;
+        }
+    const v8 t = s[0] + s[1] + s[2] + s[3];
+    return t[0] + t[7];
+}
+
+// The read bandwidth that the build's threads draw on: the derivative rows of 20,000
+// points x 150 parameters (12 MB), written by the calling thread as the point loop
+// leaves them, then read by pinned threads released together, each the whole array (as
+// the shares of the matrix all read the rows of a block) or a part of its own. The
+// rates count the bytes that reach the threads. Arguments: threads, 1 for the whole
+// array a thread.
+void BM_ReadBandwidthThreads(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
+    const bool whole = state.range(1) != 0;
+    std::vector<float> rows(std::size_t(20000) * 150, 1.0f);
+    volatile float sink = 0.0f;
+    double best = 1e30, written = 0.0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < rows.size(); i += 16) rows[i] = float(written);
+        written += 1.0;
+        const std::size_t part = rows.size() / std::size_t(threads) / 32 * 32;
+        const double t = bench_peak::pinned_threads_seconds(threads, [&](int q) {
+            sink = whole ? read_floats(rows.data(), rows.size()) : read_floats(rows.data() + std::size_t(q) * part, part);
+        });
+        state.SetIterationTime(t);
+        best = std::min(best, t);
+    }
+    const double bytes = double(rows.size()) * sizeof(float) * (whole ? threads : 1);
+    state.counters["best_GB_per_s"] = bytes / best * 1e-9;
+    state.counters["best_GB_per_s_a_thread"] = bytes / best * 1e-9 / threads;
+}
+BENCHMARK(BM_ReadBandwidthThreads)->Args({1, 1})->Args({8, 1})->Args({15, 1})->Args({15, 0})->UseManualTime();
+
+// How soon the pool's workers start on a job of 15 tasks that each wait until all have
+// started (so that every worker takes one): the delay from the call to the start of
+// the last task, after a pause in which the workers watch for work (0) or have gone to
+// sleep (2000 microseconds). Argument: the pause in microseconds.
+void BM_TaskPoolStart(benchmark::State& state) {
+    const auto pause = std::chrono::microseconds(state.range(0));
+    const int threads = 15;
+    std::vector<double> last;
+    for (auto _ : state) {
+        std::this_thread::sleep_for(pause);
+        std::atomic<int> started{0};
+        std::atomic<double> latest{0.0};
+        const double t0 = korvane::Timing_Clock();
+        odx::Run_Tasks(threads, threads, [&](int) {
+            const double t = korvane::Timing_Clock() - t0;
+            double seen = latest.load();
+            while (t > seen && !latest.compare_exchange_weak(seen, t)) {
+            }
+            started.fetch_add(1);
+            // Hold the worker until all have started or 20 ms have passed.
+            while (started.load() < threads && korvane::Timing_Clock() - t0 < 0.02) {
+            }
+        });
+        last.push_back(latest.load());
+    }
+    std::sort(last.begin(), last.end());
+    state.counters["last_start_us_median"] = 1e6 * last[last.size() / 2];
+    state.counters["last_start_us_90"] = 1e6 * last[last.size() * 9 / 10];
+}
+BENCHMARK(BM_TaskPoolStart)->Arg(0)->Arg(2000)->Iterations(50)->UseRealTime();
+
 // The build on one thread and on several, and the peak loop on one thread and on as many
 // pinned threads, in turns within one run, so that all four see the same machine: the
 // best rate of each over the iterations, the gain of the threads and the share of the
@@ -251,6 +330,63 @@ void BM_NormalMatrixThreadGain(benchmark::State& state) {
     state.counters["work_ratio"] = work_many / work_one;
 }
 BENCHMARK(BM_NormalMatrixThreadGain)->Args({20000, 150, 15, 4096})->Args({20000, 150, 4, 4096})->Args({20000, 150, 8, 4096})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Puts each thread of the pool (15 tasks that wait until all have started, so that every
+// thread takes one) on core t of its own, or, with pin false, back on every core.
+// False when the threads did not all start within a second.
+bool pin_pool(int threads, bool pin) {
+    std::atomic<int> started{0};
+    std::atomic<bool> all{true};
+    const double t0 = korvane::Timing_Clock();
+    odx::Run_Tasks(threads, threads, [&](int t) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        for (int c = 0; c < cores; ++c)
+            if (!pin || c == t % cores) CPU_SET(c, &set);
+        pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+        started.fetch_add(1);
+        while (started.load() < threads)
+            if (korvane::Timing_Clock() - t0 > 1.0) {
+                all = false;
+                break;
+            }
+    });
+    return all;
+}
+
+// The build on the pool's threads as they are and with each pinned to a core of its own,
+// in turns within one run: the best rate of each and their ratio. Arguments: points,
+// parameters, threads, points of a stretch.
+void BM_NormalMatrixPinnedPool(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0)), params = static_cast<int>(state.range(1)), ld = 500;
+    const int threads = static_cast<int>(state.range(2)), stretch = static_cast<int>(state.range(3));
+    std::vector<float> rjac(static_cast<std::size_t>(ld) * ld), vx(ld);
+    const Points p = made_up_points(points, params);
+    const double per_build = static_cast<double>(points) * (params * (params + 1) / 2.0 + params);
+    auto build = [&] {
+        clear(rjac, vx);
+        const double t0 = korvane::Timing_Clock();
+        build_in_stretches(p, points, params, threads, stretch, rjac, vx, ld);
+        const double t1 = korvane::Timing_Clock();
+        benchmark::DoNotOptimize(rjac.data());
+        benchmark::ClobberMemory();
+        return per_build / (t1 - t0);
+    };
+    double free = 0.0, pinned = 0.0;
+    bool placed = true;
+    for (auto _ : state) {
+        free = std::max(free, build());
+        placed = pin_pool(threads, true) && placed;
+        pinned = std::max(pinned, build());
+        placed = pin_pool(threads, false) && placed;
+    }
+    if (!placed) state.SkipWithError("the pool's threads did not all start");
+    state.counters["build_free"] = free;
+    state.counters["build_pinned"] = pinned;
+    state.counters["pinned_over_free"] = pinned / free;
+}
+BENCHMARK(BM_NormalMatrixPinnedPool)->Args({20000, 150, 15, 4096})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The shares that the build cuts for a thread count, all taken in turn on one thread
 // (the build runs inside a pool task), against the one-thread build, in turns within

@@ -45,10 +45,11 @@ constexpr double peak_multiply_adds(long steps) { return static_cast<double>(ste
 
 inline volatile float peak_sink = 0.0f;
 
-// Seconds of `threads` calls of peak_chains(steps, ...) at once, one a thread, each thread
-// on a core of its own (thread t on core t, the calling thread the first) and all
-// released together: from the release to the last finish, thread starts left out.
-inline double peak_threads_seconds(int threads, long steps) {
+// Seconds of body(t) for t = 0 .. threads - 1 at once, one a thread, each thread on a
+// core of its own (thread t on core t, the calling thread the first) and all released
+// together: from the release to the last finish, thread starts left out.
+template <class Body>
+inline double pinned_threads_seconds(int threads, const Body& body) {
     using Clock = std::chrono::steady_clock;
     threads = std::max(threads, 1);
 #if defined(__linux__)
@@ -74,7 +75,7 @@ inline double peak_threads_seconds(int threads, long steps) {
             ready.fetch_add(1, std::memory_order_acq_rel);
             while (!go.load(std::memory_order_acquire)) {
             }
-            peak_sink = peak_chains(steps, peak_factor);
+            body(t);
             ends[static_cast<std::size_t>(t)] = Clock::now();
         });
     pin(0);
@@ -82,13 +83,19 @@ inline double peak_threads_seconds(int threads, long steps) {
     }
     const Clock::time_point start = Clock::now();
     go.store(true, std::memory_order_release);
-    peak_sink = peak_chains(steps, peak_factor);
+    body(0);
     ends[0] = Clock::now();
     for (std::thread& t : pool) t.join();
 #if defined(__linux__)
     if (restore) pthread_setaffinity_np(pthread_self(), sizeof before, &before);
 #endif
     return std::chrono::duration<double>(*std::max_element(ends.begin(), ends.end()) - start).count();
+}
+
+// Seconds of `threads` calls of peak_chains(steps, ...) at once, pinned and released
+// together as above.
+inline double peak_threads_seconds(int threads, long steps) {
+    return pinned_threads_seconds(threads, [steps](int) { peak_sink = peak_chains(steps, peak_factor); });
 }
 
 }  // namespace bench_peak

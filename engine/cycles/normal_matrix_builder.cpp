@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "cycles/cycle_timing.h"
 #include "cycles/normal_equations.h"
@@ -28,13 +30,15 @@ namespace korvane {
 // element thus receives the same products in the same order, one multiply and one add
 // each: the bits of the one-point update for any tile cut and any thread count.
 //
-// On several threads each thread takes shares of the matrix in turn, a run of tiles
-// down a pair of column panels (or from the end of one pair into the next), and adds
-// every point of the block to it, chunk after chunk: it packs the a of its own column
-// panels into a buffer of its own and reads the d of its rows from the points' rows
-// where they lie, fetching those of the next chunk as it goes. A share reads only the
-// floats of its rows and columns, what it reads stays in its core's caches, and no
-// thread waits for another.
+// On several threads the matrix is cut into shares, runs of tiles down a pair of column
+// panels (or from the end of one pair into the next), and each share adds the points of
+// the block in segments of consecutive points, one segment after the other. A thread
+// takes a segment of a share at a time: it packs the a of the share's column panels
+// into a buffer of its own and reads the d of its rows from the points' rows where
+// they lie, chunk after chunk, fetching those of the next chunk as it goes. A share
+// reads only the floats of its rows and columns, and any thread may take its next
+// segment: the shares advance together on the threads that are there, and the work of
+// a thread that wakes late goes to the others.
 //
 // The tiles add the products of a zero a(k) as well. A sum s + 0 d is s itself unless s
 // is -0 (it becomes +0) or a signalling NaN, or d is not finite (the sum turns NaN).
@@ -51,6 +55,7 @@ constexpr int Panel_Columns = 16;  // columns of a tile: two vectors of eight
 constexpr int Chunk_Points = 96;   // points that stream through a tile at a time
 constexpr int Tile_Floats = Tile_Rows * Panel_Columns;
 constexpr int Share_Chunk = 64;       // points that stream through a share's tiles at a time
+constexpr int Segment_Points = 512;  // points of a share's segment: the unit that threads take
 constexpr int Share_Panels = 2;       // column panels that the shares go down together
 constexpr double Uneven_Shares = 1.1;  // busiest thread's work over an even split, one share a thread
 
@@ -447,8 +452,11 @@ Normal_Matrix_Builder::Normal_Matrix_Builder(int n, float* matrix, int ld, float
     }
     for (const auto& m : made) {
         shares_.push_back(m.second);
+        share_work_.push_back(m.first);
         share_panels_most_ = std::max(share_panels_most_, m.second.panels);
     }
+    for (const Share& share : shares_) share_lines_.push_back(share_lines(share));
+    share_state_ = std::make_unique<std::atomic<int>[]>(shares_.size());
 }
 
 Normal_Matrix_Builder::~Normal_Matrix_Builder() {
@@ -569,20 +577,13 @@ void Normal_Matrix_Builder::chunk_tiles(int p0, int count, int next) {
     }
 }
 
-// Every point of the block through the tiles of a share, chunk after chunk: the a of
-// its column panels packed into `panels`, the d read in the points' rows. The rows'
-// floats that the share reads in the next chunk are fetched meanwhile, a part before
-// each tile.
-void Normal_Matrix_Builder::add_share(const Share& share, float* panels) {
-    const int* tiles = share_tiles_.data() + share.first;
-    const int count = share.end - share.first;
-    for (int i = 0; i < count; ++i) begin_tile(tiles[i]);
-    // A float of every cache line of the floats it reads in a point's row: its columns
-    // and the rows of its tiles.
+// The floats that a share reads in a point's row, its columns and the rows of its
+// tiles: one float of every cache line of each run of them.
+std::vector<int> Normal_Matrix_Builder::share_lines(const Share& share) const {
     std::vector<unsigned char> read(std::size_t(n_), 0);
     std::fill(read.begin() + Panel_Columns * share.kp0, read.begin() + std::min(n_, Panel_Columns * (share.kp0 + share.panels)), 1);
-    for (int i = 0; i < count; ++i) {
-        const Tile& tile = tiles_[std::size_t(tiles[i])];
+    for (int g = share.first; g < share.end; ++g) {
+        const Tile& tile = tiles_[std::size_t(share_tiles_[std::size_t(g)])];
         std::fill_n(read.begin() + Tile_Rows * tile.jp, tile.rows, 1);
     }
     std::vector<int> touches;
@@ -597,9 +598,23 @@ void Normal_Matrix_Builder::add_share(const Share& share, float* panels) {
         touches.push_back(to - 1);
         f = to;
     }
+    return touches;
+}
+
+// Points p0 .. p1 - 1 of the block through the tiles of share s, chunk after chunk: the a
+// of its column panels packed into `panels`, the d read in the points' rows. The rows'
+// floats that the share reads in the next chunk are fetched meanwhile, a part before
+// each tile.
+void Normal_Matrix_Builder::share_points(int s, float* panels, int p0, int p1) {
+    const Share& share = shares_[std::size_t(s)];
+    const int* tiles = share_tiles_.data() + share.first;
+    const int count = share.end - share.first;
+    const std::vector<int>& touches = share_lines_[std::size_t(s)];
     const int lines = int(touches.size());
-    for (int p0 = 0; p0 < count_; p0 += Share_Chunk) {
-        const int points = std::min(Share_Chunk, count_ - p0);
+    for (; p0 < p1; p0 += Share_Chunk) {
+        const int points = std::min(Share_Chunk, p1 - p0);
+        // The next chunk may be the first of the next segment, which this thread most
+        // often takes as well.
         const int next = std::min(Share_Chunk, count_ - p0 - points);
         const float* const* rows = rows_.data() + p0;
         pack_columns(rows, weight_.data() + p0, points, n_, share.kp0, share.panels, panels, share_stride_);
@@ -618,7 +633,43 @@ void Normal_Matrix_Builder::add_share(const Share& share, float* panels) {
             if (tile.jp == 0) vector_points(a, residual_.data() + p0, points, vector_sums(tile.kp));
         }
     }
-    for (int i = 0; i < count; ++i) end_tile(tiles[i]);
+}
+
+// Segment `segment` of share s: the first begins the share's tiles, the last ends them.
+void Normal_Matrix_Builder::share_segment(int s, int segment, int segments, float* panels) {
+    const Share& share = shares_[std::size_t(s)];
+    if (segment == 0)
+        for (int g = share.first; g < share.end; ++g) begin_tile(share_tiles_[std::size_t(g)]);
+    const int p0 = int(std::int64_t(count_) * segment / segments), p1 = int(std::int64_t(count_) * (segment + 1) / segments);
+    share_points(s, panels, p0, p1);
+    if (segment == segments - 1)
+        for (int g = share.first; g < share.end; ++g) end_tile(share_tiles_[std::size_t(g)]);
+}
+
+// Claims the free share with the most work left of those with segments to go (ties to
+// the first from `prefer` on) and returns it; -1 when no share is free: the shares left
+// are held by the threads that go on with them, and a thread that waited here would
+// only take a core from them.
+int Normal_Matrix_Builder::claim_share(int prefer, int segments) {
+    const int shares = int(shares_.size());
+    for (;;) {
+        int best = -1, best_state = 0;
+        double most = 0.0;
+        for (int i = 0; i < shares; ++i) {
+            const int q = (prefer + i) % shares;
+            const int v = share_state_[std::size_t(q)].load(std::memory_order_acquire);
+            if ((v & 1) || (v >> 1) >= segments) continue;
+            const double left = share_work_[std::size_t(q)] * double(segments - (v >> 1));
+            if (left > most) {
+                most = left;
+                best = q;
+                best_state = v;
+            }
+        }
+        if (best < 0) return -1;
+        if (share_state_[std::size_t(best)].compare_exchange_strong(best_state, best_state + 1, std::memory_order_acquire))
+            return best;
+    }
 }
 
 void Normal_Matrix_Builder::add_block() {
@@ -636,12 +687,42 @@ void Normal_Matrix_Builder::add_block() {
         }
         for (int t = 0; t < tiles; ++t) end_tile(t);
     } else {
-        // Every thread that joins takes shares while there are any.
-        std::atomic<int> next{0};
+        // Each share goes through the block in segments, one after another; a thread
+        // that joins takes, segment after segment, the free share with the most work
+        // left (its last one when there is no more), so that the shares advance
+        // together on whatever threads turn up and no share waits for a late thread.
         const int shares = int(shares_.size());
+        const int segments = std::max(1, count_ / Segment_Points);
+        for (int q = 0; q < shares; ++q) share_state_[std::size_t(q)].store(0, std::memory_order_relaxed);
+        // The calling thread stays until the last segment is done and the other threads
+        // have left, watching rather than sleeping: a sleeping thread takes long to wake
+        // on a busy machine.
+        std::atomic<int> finished{0}, inside{0};
+        const std::thread::id caller = std::this_thread::get_id();
         odx::Run_Tasks(threads_, threads_, [&](int task) {
+            inside.fetch_add(1, std::memory_order_relaxed);
             float* panels = share_panels_ + std::size_t(task) * share_floats();
-            for (int s; (s = next.fetch_add(1, std::memory_order_relaxed)) < shares;) add_share(shares_[std::size_t(s)], panels);
+            for (int s = task % shares; (s = claim_share(s, segments)) >= 0;) {
+                std::atomic<int>& state = share_state_[std::size_t(s)];
+                const int v = state.load(std::memory_order_relaxed);
+                share_segment(s, v >> 1, segments, panels);
+                state.store(v + 1, std::memory_order_release);
+                if ((v >> 1) == segments - 1) finished.fetch_add(1, std::memory_order_release);
+            }
+            if (std::this_thread::get_id() != caller) {
+                inside.fetch_sub(1, std::memory_order_release);
+                return;
+            }
+            for (int spins = 0;
+                 finished.load(std::memory_order_acquire) < shares || inside.load(std::memory_order_acquire) > 1; ++spins)
+                if (spins < 100) {
+#if defined(__x86_64__) || defined(__i386__)
+                    __builtin_ia32_pause();
+#endif
+                } else {
+                    std::this_thread::yield();
+                }
+            inside.fetch_sub(1, std::memory_order_relaxed);
         });
     }
     count_ = 0;

@@ -1,8 +1,11 @@
 #pragma once
 // The normal matrix and vector of a least-squares cycle built from the points of a
 // pattern, on several threads with the results of the one-thread build: every element
-// adds the points in their order, and each thread owns whole tiles of the matrix.
+// adds the points in their order, and a tile of the matrix is in one thread's hands at a
+// time.
+#include <atomic>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -56,7 +59,10 @@ private:
     void begin_tile(int t);
     void end_tile(int t);
     void chunk_tiles(int p0, int count, int next);
-    void add_share(const Share& share, float* panels);
+    std::vector<int> share_lines(const Share& share) const;
+    void share_points(int s, float* panels, int p0, int p1);
+    void share_segment(int s, int segment, int segments, float* panels);
+    int claim_share(int prefer, int segments);
     float* vector_sums(int kp) const;  // the sums of the vector for column panel kp
     std::size_t share_floats() const;  // work storage of a thread's share
 
@@ -79,6 +85,10 @@ private:
     std::vector<Tile> tiles_;
     std::vector<Share> shares_;           // on several threads, the largest first
     std::vector<int> share_tiles_;
+    std::vector<double> share_work_;              // work of a point in each share
+    std::vector<std::vector<int>> share_lines_;   // floats of a row to fetch, by share
+    // By share while a block is added: 2 x its segments done, plus 1 while a thread has it.
+    std::unique_ptr<std::atomic<int>[]> share_state_;
     std::vector<unsigned char> careful_;  // per tile: sums that a zero product changes
     std::vector<int> touches_;            // floats of a row, one in every cache line
 };

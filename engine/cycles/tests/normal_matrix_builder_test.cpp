@@ -172,11 +172,15 @@ TEST(NormalMatrixBuilder, ABuildInsideAPoolTaskRunsItsTasksInTurnToTheSameBits) 
 TEST(NormalMatrixBuilder, ZeroWeightedDerivativesAddNothingWhereTheirProductWouldShow) {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     const float snan = std::numeric_limits<float>::signaling_NaN();
-    // The larger orders have the work to share the block among the threads.
-    for (int n : {5, 22, 40, 64, 101}) {
+    // The larger orders have the work to share the block among the threads; 2100 points
+    // go through each share in segments, which the threads may take from one another.
+    const struct {
+        int n, count;
+    } cases[] = {{5, 700}, {22, 700}, {40, 700}, {64, 700}, {101, 700}, {64, 2100}, {101, 2100}};
+    for (const auto [n, count] : cases) {
         const int ld = n + 1;
         for (int variant = 0; variant < 4; ++variant) {
-            Points p = random_points(n, 700, 100u + unsigned(variant));
+            Points p = random_points(n, count, 100u + unsigned(variant));
             Sums start = start_sums(n, ld);
             if (variant == 0) {
                 // Sums of -0 in some columns whose derivatives are often zero, and always
@@ -193,8 +197,8 @@ TEST(NormalMatrixBuilder, ZeroWeightedDerivativesAddNothingWhereTheirProductWoul
                 for (int q = 0; q < p.count; ++q) p.deriv[std::size_t(q) * std::size_t(n) + std::size_t(n / 2)] = 0.0f;
             } else {
                 // A derivative that is infinite or NaN beside zero ones, in one point of
-                // the middle of a chunk.
-                const int q = 250;
+                // the middle of a chunk (of a later segment in the longer build).
+                const int q = count > 700 ? 1700 : 250;
                 p.deriv[std::size_t(q) * std::size_t(n) + 1] = variant == 2 ? inf : nan;
                 p.deriv[std::size_t(q) * std::size_t(n) + std::size_t(n - 1)] = 0.0f;
                 p.deriv[std::size_t(q) * std::size_t(n) + 0] = 0.0f;
@@ -202,8 +206,8 @@ TEST(NormalMatrixBuilder, ZeroWeightedDerivativesAddNothingWhereTheirProductWoul
             const Sums expected = one_point_update(p, ld, start);
             for (int threads : {1, 2, 3, 7, 15}) {
                 const Sums got = build(p, ld, start, threads, {1 << 30});
-                EXPECT_TRUE(same_bits(got.m, expected.m)) << "n " << n << ", variant " << variant << ", " << threads << " threads";
-                EXPECT_TRUE(same_bits(got.v, expected.v)) << "n " << n << ", variant " << variant << ", " << threads << " threads";
+                EXPECT_TRUE(same_bits(got.m, expected.m)) << "n " << n << ", " << count << " points, variant " << variant << ", " << threads << " threads";
+                EXPECT_TRUE(same_bits(got.v, expected.v)) << "n " << n << ", " << count << " points, variant " << variant << ", " << threads << " threads";
             }
         }
     }
