@@ -40,7 +40,7 @@ Orientation_Model Orientation_Model_Of(int pattern, int phase, Orientation_Kind 
         o.Axes[a].MD_r = v[static_cast<std::size_t>(Slot_MD_r - 1 + 2 * a)];
         o.Axes[a].Fraction = v[static_cast<std::size_t>(Slot_Fraction - 1 + 2 * a)];
     }
-    o.Rotations = Orientation_Rotations(ph.Space_Group, false, kind);
+    if (o.Nor >= 1 && Texture_Active(o, kind)) o.Rotations = Orientation_Rotations(ph.Space_Group, false, kind);
     return o;
 }
 
