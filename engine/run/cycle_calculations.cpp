@@ -1192,6 +1192,7 @@ constexpr int Points_Per_Task = 32;
 
 // Atoms of the kept structure-factor sums of one pattern at most (52 bytes each: 13 MB).
 constexpr long Max_Sum_Memo_Atoms = 1L << 18;
+constexpr long Max_Sum_Memo_Operators = 1L << 20;   // 24 MB
 
 // Memo slots of one pattern at most (12 bytes each: 24 MB).
 constexpr std::size_t Max_Memo_Slots = std::size_t{1} << 21;
@@ -1594,6 +1595,12 @@ void Prepare_Cycle_Calculations() {
         for (int k = 1; k <= nphase(); ++k) most_atoms = std::max(most_atoms, phase_of(k).Nat);
         w.sf_memo.clear();
         w.sf_memo.resize(static_cast<std::size_t>(std::min<long>(w.nref, Max_Sum_Memo_Atoms / most_atoms)));
+        // and the operator terms of the first ones, Max_Sum_Memo_Operators operators in all.
+        int most_operators = 1;
+        for (int k = 1; k <= nphase(); ++k) most_operators = std::max(most_operators, phase_of(k).Nsym);
+        const long with_operators = Max_Sum_Memo_Operators / most_operators;
+        for (std::size_t r = 0; r < w.sf_memo.size() && static_cast<long>(r) < with_operators; ++r)
+            w.sf_memo[r].Keep_Operators = true;
         w.memo_slots.clear();
         w.memo_slot_total = 0;
         set_derivative_window(w, std::min(w.nref, MaxOVERL), np);

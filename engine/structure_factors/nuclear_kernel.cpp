@@ -55,12 +55,7 @@ float scattering_factor(const Nuclear_Atom& at, bool electrons, float s2, float&
     return f;
 }
 
-// h R and the products of h with the translation of an operator, the same for every
-// atom, and 2 pi h R (the derivatives of the phase by the coordinates).
-struct Rotated {
-    float hr0, hr1, hr2, ht0, ht1, ht2;
-    float dp0 = 0.0f, dp1 = 0.0f, dp2 = 0.0f;
-};
+using Rotated = Nuclear_Rotated;
 
 // Displacement factor, cosine and sine of the phase of a point atom for one operator.
 struct Point_Term {
@@ -122,20 +117,27 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
     thread_local std::vector<Species_Factor> factors;
     factors.clear();
     // h R and the products of h with the translation of every operator, the same for
-    // every atom.
-    thread_local std::vector<Rotated> rotated;
-    rotated.resize(static_cast<std::size_t>(nops));
-    for (int o = 0; o < nops; ++o) {
-        const SF_Operator& op = phase.Operators[static_cast<std::size_t>(o)];
-        rotated[static_cast<std::size_t>(o)] = {h * op.R[0][0] + k * op.R[1][0] + l * op.R[2][0],
-                                                h * op.R[0][1] + k * op.R[1][1] + l * op.R[2][1],
-                                                h * op.R[0][2] + k * op.R[1][2] + l * op.R[2][2],
-                                                h * op.t[0], k * op.t[1], l * op.t[2]};
-        Rotated& r = rotated[static_cast<std::size_t>(o)];
-        r.dp0 = Two_Pi * r.hr0;
-        r.dp1 = Two_Pi * r.hr1;
-        r.dp2 = Two_Pi * r.hr2;
-    }
+    // every atom: made when the first atom needs them, or taken from the memo that keeps
+    // them.
+    const Rotated* rotated = nullptr;
+    thread_local std::vector<Rotated> made;
+    const auto rotations = [&]() -> const Rotated* {
+        if (rotated != nullptr) return rotated;
+        std::vector<Rotated>* table = &made;
+        if (memo != nullptr && memo->Keep_Operators) {
+            if (memo->Operators.size() == static_cast<std::size_t>(nops)) return rotated = memo->Operators.data();
+            table = &memo->Operators;
+        }
+        table->resize(static_cast<std::size_t>(nops));
+        for (int o = 0; o < nops; ++o) {
+            const SF_Operator& op = phase.Operators[static_cast<std::size_t>(o)];
+            (*table)[static_cast<std::size_t>(o)] = {h * op.R[0][0] + k * op.R[1][0] + l * op.R[2][0],
+                                                     h * op.R[0][1] + k * op.R[1][1] + l * op.R[2][1],
+                                                     h * op.R[0][2] + k * op.R[1][2] + l * op.R[2][2],
+                                                     h * op.t[0], k * op.t[1], l * op.t[2]};
+        }
+        return rotated = table->data();
+    };
 
     float P = 0.0f, Q = 0.0f, V = 0.0f, W = 0.0f, Tg = 0.0f, U = 0.0f, R = 0.0f, S = 0.0f;
     std::array<float, N_Form_Slots> dfr{}, dfi{};
@@ -212,7 +214,7 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                 a.Cr = m->Cr;
                 a.Sr = m->Sr;
             } else {
-                point_terms(rotated.data(), at, first, nop, centric, terms);
+                point_terms(rotations(), at, first, nop, centric, terms);
                 float cr = 0.0f, sr = 0.0f;
                 for (int q = 0; q < nop; ++q) {
                     const Point_Term& t = terms[static_cast<std::size_t>(q)];
@@ -226,7 +228,7 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
         } else if (!has_form) {
             // A point scatterer with derivatives: the phases and their cosines and sines
             // first, then the sums in operator order, kept in registers.
-            point_terms(rotated.data(), at, first, nop, true, terms);
+            point_terms(rotations(), at, first, nop, true, terms);
             float cr = 0.0f, sr = 0.0f;
             float dcr0 = 0.0f, dcr1 = 0.0f, dcr2 = 0.0f, dsr0 = 0.0f, dsr1 = 0.0f, dsr2 = 0.0f;
             for (int q = 0; q < nop; ++q) {
@@ -234,15 +236,17 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                 const Rotated& rot = rotated[static_cast<std::size_t>(q == 0 ? 0 : first + q - 1)];
                 const float c = t.T * t.Cos;
                 const float s = t.T * t.Sin;
+                // 2 pi h R: the derivatives of the phase by the coordinates.
+                const float dp0 = Two_Pi * rot.hr0, dp1 = Two_Pi * rot.hr1, dp2 = Two_Pi * rot.hr2;
                 cr += c;
-                dcr0 -= s * rot.dp0;
-                dcr1 -= s * rot.dp1;
-                dcr2 -= s * rot.dp2;
+                dcr0 -= s * dp0;
+                dcr1 -= s * dp1;
+                dcr2 -= s * dp2;
                 if (centric) {
                     sr += s;
-                    dsr0 += c * rot.dp0;
-                    dsr1 += c * rot.dp1;
-                    dsr2 += c * rot.dp2;
+                    dsr0 += c * dp0;
+                    dsr1 += c * dp1;
+                    dsr2 += c * dp2;
                 }
             }
             a.Cr = cr;
@@ -274,7 +278,7 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
         if (has_form)
             for (int q = 0; q < nop; ++q) ops.push_back(q == 0 ? 0 : first + q - 1);
         for (const int o : ops) {
-            const Rotated& rot = rotated[static_cast<std::size_t>(o)];
+            const Rotated& rot = rotations()[static_cast<std::size_t>(o)];
             const float hr0 = rot.hr0, hr1 = rot.hr1, hr2 = rot.hr2;
             float T = 1.0f;
             if (at.Anisotropic)
@@ -460,12 +464,19 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
                          std::bit_cast<std::array<std::uint32_t, 3>>(po.Translation) ==
                              std::bit_cast<std::array<std::uint32_t, 3>>(was.Translation);
     }
+    // A fingerprint of the operators, part of the memo's key.
+    thread_local std::uint32_t operator_print = 0;
     if (!same_operators) {
         np.Operators.resize(nsym);
         made_from.resize(static_cast<std::size_t>(nsym));
+        operator_print = 2166136261u;
+        const auto mix = [](std::uint32_t v, std::uint32_t x) { return (v ^ x) * 16777619u; };
         for (int g = 1; g <= nsym; ++g) {
+            const Phase_Operator& po = ph.Operator_Table[static_cast<std::size_t>(g - 1)];
             np.Operators[g - 1] = Phase_Operator_Matrix(phase, g);
-            made_from[static_cast<std::size_t>(g - 1)] = ph.Operator_Table[static_cast<std::size_t>(g - 1)];
+            made_from[static_cast<std::size_t>(g - 1)] = po;
+            operator_print = mix(operator_print, static_cast<std::uint32_t>(po.Rotation_Index));
+            for (int c = 0; c < 3; ++c) operator_print = mix(operator_print, std::bit_cast<std::uint32_t>(po.Translation[c]));
         }
     }
     np.Centric = cen;
@@ -523,8 +534,11 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
             if (!isotropic) at.Oriented = Cached_Oriented_Object(kk, at.Object);
         }
         at.Use_Table = sp >= 1 && pr.Nsc < 0 && sp <= -pr.Nsc && table.Species[sp - 1].Table_Count > 0;
-        at.Number = Atom_Numbers[kk - 1];
-        at.Multiplier = ar.Atom_Code_Table;
+        // The parameter numbers and codes are read only for derivatives.
+        if (np.Derivatives) {
+            at.Number = Atom_Numbers[kk - 1];
+            at.Multiplier = ar.Atom_Code_Table;
+        }
     }
     const int r = reflection - 1, p = pattern - 1;
     const float sa = np.Stored_Values ? ASFA(r, p) : 0.0f;
@@ -533,12 +547,14 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
     thread_local std::vector<float> grad;
     grad.assign(modes && np.Derivatives ? 3 * nat : 0, 0.0f);
     if (memo) {
-        const std::array<std::uint32_t, 6> key{static_cast<std::uint32_t>(phase), static_cast<std::uint32_t>(nsym),
+        const std::array<std::uint32_t, 7> key{static_cast<std::uint32_t>(phase), static_cast<std::uint32_t>(nsym),
                                                static_cast<std::uint32_t>(cen), std::bit_cast<std::uint32_t>(hkl[0]),
-                                               std::bit_cast<std::uint32_t>(hkl[1]), std::bit_cast<std::uint32_t>(hkl[2])};
+                                               std::bit_cast<std::uint32_t>(hkl[1]), std::bit_cast<std::uint32_t>(hkl[2]),
+                                               operator_print};
         if (memo->Key != key || memo->Atoms.size() != static_cast<std::size_t>(nat)) {
             memo->Key = key;
             memo->Atoms.assign(static_cast<std::size_t>(nat), Nuclear_Sum_Memo::Atom{});
+            memo->Operators.clear();
         }
     }
     Nuclear_SF_Kernel(np, hkl, s2, sa, sb, res, d, grad, memo);
