@@ -121,8 +121,7 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
         lo = layout.Lo;
         hi = layout.Hi;
     } else {
-        // The points laid out anew may belong to the layout of another stretch.
-        for (Stretch_Layout& l : Layouts) l.Npts = -1;
+        layout.Npts = -1;
         layout.Laid_Out.clear();
         layout.Cleared.clear();
         bool complete = true;
@@ -154,6 +153,17 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
             lo = std::min(lo, first - 1);
             hi = std::max(hi, last - 1);
         }
+        // The points laid out anew may belong to the layout of another stretch.
+        std::uint32_t low = UINT32_MAX, high = 0;
+        for (const auto* list : {&layout.Laid_Out, &layout.Cleared})
+            for (const std::uint32_t i0 : *list) {
+                low = std::min(low, i0);
+                high = std::max(high, i0);
+            }
+        for (Stretch_Layout& l : Layouts)
+            if (&l != &layout && l.Npts >= 0 && low <= high && l.Low_Point <= high && low <= l.High_Point) l.Npts = -1;
+        layout.Low_Point = low;
+        layout.High_Point = high;
         if (complete) {
             layout.Calls.assign(calls.begin(), calls.end());
             layout.Npts = npts;

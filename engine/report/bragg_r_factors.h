@@ -47,6 +47,7 @@ struct Bragg_Profile_Store {
     struct Stretch_Layout {
         std::vector<Point_Call> Calls;
         int Npts = -1, Nref = -1, Lo = 0, Hi = -1;
+        std::uint32_t Low_Point = 0, High_Point = 0;   // of Laid_Out and Cleared
         std::vector<std::uint32_t> Laid_Out, Cleared;
     };
     std::vector<Stretch_Layout> Layouts;

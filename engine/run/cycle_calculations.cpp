@@ -1190,7 +1190,8 @@ bool tof_peak_shape(const Pattern_Work& w, int n, int j, Peak_Shape_Key& key) {
 // background stretches of a pattern evenly.
 constexpr int Points_Per_Task = 32;
 
-// Atoms of the kept structure-factor sums of one pattern at most (52 bytes each: 13 MB).
+// Atoms of the kept structure-factor sums of one pattern at most (about 110 bytes each:
+// 28 MB).
 constexpr long Max_Sum_Memo_Atoms = 1L << 18;
 constexpr long Max_Sum_Memo_Operators = 1L << 20;   // 24 MB
 

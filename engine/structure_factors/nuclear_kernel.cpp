@@ -40,7 +40,9 @@ struct Form_Sums {
     std::array<float, N_Form_Slots> dCr{}, dCi{}, dSr{}, dSi{};
 };
 
-float scattering_factor(const Nuclear_Atom& at, bool electrons, float s2, float& g) {
+// The scattering factor of the atom's species, the Gaussian sum taken from the atom's
+// memo m (when given) if made from the same bits.
+float scattering_factor(const Nuclear_Atom& at, bool electrons, float s2, float& g, Nuclear_Sum_Memo::Atom* m) {
     g = 0.0f;
     const Chemical_Species* sp = at.Species;
     if (sp == nullptr) return 1.0f;
@@ -50,7 +52,21 @@ float scattering_factor(const Nuclear_Atom& at, bool electrons, float s2, float&
         Form_Factor_Table_Value(*sp, 2000.0f * std::sqrt(s2), v);
         return v + sp->Dfp;
     }
-    float f = Xray_Gaussian_Sum(*sp, s2) + sp->Form[8] + sp->Dfp;
+    float gauss;
+    if (m != nullptr) {
+        std::array<std::uint32_t, 9> key;
+        key[0] = std::bit_cast<std::uint32_t>(s2);
+        for (int c = 0; c < 8; ++c) key[static_cast<std::size_t>(1 + c)] = std::bit_cast<std::uint32_t>(sp->Form[c]);
+        if (!m->Gauss_Valid || m->Gauss_Key != key) {
+            m->Gauss = Xray_Gaussian_Sum(*sp, s2);
+            m->Gauss_Key = key;
+            m->Gauss_Valid = true;
+        }
+        gauss = m->Gauss;
+    } else {
+        gauss = Xray_Gaussian_Sum(*sp, s2);
+    }
+    float f = gauss + sp->Form[8] + sp->Dfp;
     if (electrons) f = 0.023934f * (sp->Form[10] - f) / s2;
     return f;
 }
@@ -144,7 +160,20 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
     for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
         const Nuclear_Atom& at = phase.Atoms[j];
         Atom_Sums& a = sums[j];
-        a.Tiso = at.Anisotropic ? 1.0f : std::exp(-s2 * at.Biso);
+        Nuclear_Sum_Memo::Atom* m = memo && j < memo->Atoms.size() ? &memo->Atoms[j] : nullptr;
+        if (at.Anisotropic) {
+            a.Tiso = 1.0f;
+        } else if (m != nullptr) {
+            const std::array<std::uint32_t, 2> key{std::bit_cast<std::uint32_t>(s2), std::bit_cast<std::uint32_t>(at.Biso)};
+            if (!m->Tiso_Valid || m->Tiso_Key != key) {
+                m->Tiso = std::exp(-s2 * at.Biso);
+                m->Tiso_Key = key;
+                m->Tiso_Valid = true;
+            }
+            a.Tiso = m->Tiso;
+        } else {
+            a.Tiso = std::exp(-s2 * at.Biso);
+        }
         // The scattering factor once per species (and kind of factor) of the reflection.
         float g = 0.0f, f = 0.0f;
         std::size_t sp = 0;
@@ -153,7 +182,7 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
             f = factors[sp].f;
             g = factors[sp].g;
         } else {
-            f = scattering_factor(at, phase.Electrons, s2, g);
+            f = scattering_factor(at, phase.Electrons, s2, g, m);
             if (factors.size() < 16) factors.push_back({at.Species, at.Use_Table, f, g});
         }
         // Form factor of the atom: per atom for the isotropic objects, per operator
@@ -201,7 +230,6 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
         if (!has_form && !der_atom) {
             // A point scatterer without derivatives: its two sums alone, taken from the
             // memo when the atom is bitwise where it was.
-            Nuclear_Sum_Memo::Atom* m = memo && j < memo->Atoms.size() ? &memo->Atoms[j] : nullptr;
             std::array<std::uint32_t, 10> key{};
             if (m) {
                 for (int c = 0; c < 3; ++c) key[static_cast<std::size_t>(c)] = std::bit_cast<std::uint32_t>(at.x[c]);
@@ -223,7 +251,12 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                 }
                 a.Cr = cr;
                 a.Sr = sr;
-                if (m) *m = {key, true, cr, sr};
+                if (m) {
+                    m->Key = key;
+                    m->Valid = true;
+                    m->Cr = cr;
+                    m->Sr = sr;
+                }
             }
         } else if (!has_form) {
             // A point scatterer with derivatives: the phases and their cosines and sines

@@ -82,6 +82,12 @@ struct Nuclear_Sum_Memo {
         std::array<std::uint32_t, 10> Key{};
         bool Valid = false;
         float Cr = 0.0f, Sr = 0.0f;   // sum of T cos(phi), and of T sin(phi) when centric
+        // exp(-s2 Biso) of the atom and the Gaussian sum of its species' form factor at
+        // s2 (atoms with an X-ray or electron species), with the bits they came from.
+        bool Tiso_Valid = false, Gauss_Valid = false;
+        std::array<std::uint32_t, 2> Tiso_Key{};    // s2, Biso
+        std::array<std::uint32_t, 9> Gauss_Key{};   // s2, the eight coefficients
+        float Tiso = 1.0f, Gauss = 0.0f;
     };
     std::array<std::uint32_t, 7> Key{};   // of the caller: phase, operators, centring, h k l
     std::vector<Atom> Atoms;

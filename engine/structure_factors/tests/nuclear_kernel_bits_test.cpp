@@ -182,9 +182,10 @@ std::vector<std::uint32_t> output_bits(const Nuclear_Phase& p, const odx::Vec3& 
     return bits;
 }
 
-// A memo that keeps the operator terms of its reflection gives the bits of the plain
-// calculation: when it makes them, when it takes them again, after an atom moved and
-// for a phase with fewer operators in a fresh memo.
+// A memo that keeps the operator terms, displacement factors and form-factor sums of its
+// reflection gives the bits of the plain calculation: when it makes them, when it takes
+// them again, after an atom moved, after new displacements and coefficients, and for a
+// phase with fewer operators in a fresh memo.
 TEST(Nuclear_Kernel_Bits, KeptOperatorTermsGiveThePlainBits) {
     for (int seed = 0; seed < 60; ++seed) {
         Generated_Case gc;
@@ -205,6 +206,13 @@ TEST(Nuclear_Kernel_Bits, KeptOperatorTermsGiveThePlainBits) {
             EXPECT_EQ(memo.Operators.size(), p.Operators.size());
             EXPECT_EQ(output_bits(p, hkl, s2, gc.number, gc.coordinates, &memo), plain);
             p.Atoms[static_cast<std::size_t>(gc.pick(static_cast<int>(p.Atoms.size())))].x[gc.pick(3)] += 0.0137f;
+            EXPECT_EQ(output_bits(p, hkl, s2, gc.number, gc.coordinates, &memo),
+                      output_bits(p, hkl, s2, gc.number, gc.coordinates, nullptr));
+            // New displacements and form-factor coefficients: the kept factors are made again.
+            for (Nuclear_Atom& a : p.Atoms) {
+                a.Biso += 0.05f;
+                if (a.Species != nullptr) const_cast<Chemical_Species*>(a.Species)->Form[1] *= 1.01f;
+            }
             EXPECT_EQ(output_bits(p, hkl, s2, gc.number, gc.coordinates, &memo),
                       output_bits(p, hkl, s2, gc.number, gc.coordinates, nullptr));
         }
