@@ -936,22 +936,37 @@ Cycle_Background_Input background_input(int n) {
     return in;
 }
 
-// The bits of every input of the background model (empty with additional profiles).
+// The bits of every input of the background model into sink (false, no key, with
+// additional profiles).
+bool background_key_into(const Cycle_Background_Input& in, Key_Sink& sink) {
+    if (in.MORE == 2 || in.MORE == 3 || !in.Profiles.empty()) return false;
+    for (int v : {in.Signed_Nba, in.Nba, in.Points_Refined ? 1 : 0, in.Constant_Step ? 1 : 0, in.Uni, in.MORE, in.Job})
+        sink.put_int(v);
+    for (float v : {in.Thmin, in.Thmax, in.Step, in.Bkpos, in.Dtt1, in.Lambda1, in.Yobs_Max}) sink.put(v);
+    for (const std::span<const float> a : {std::span<const float>(in.TXV), std::span<const float>(in.Coeff),
+                                           std::span<const float>(in.Pos)}) {
+        sink.put_int(static_cast<int>(a.size()));
+        sink.words(a.data(), a.size());
+    }
+    return true;
+}
+
+// The key of background_key_into as words (empty: none).
 std::vector<std::uint32_t> background_key(const Cycle_Background_Input& in) {
-    if (in.MORE == 2 || in.MORE == 3 || !in.Profiles.empty()) return {};
     std::vector<std::uint32_t> key;
     key.reserve(16 + in.TXV.size() + in.Coeff.size() + in.Pos.size());
-    auto put = [&](float v) { key.push_back(std::bit_cast<std::uint32_t>(v)); };
-    for (int v : {in.Signed_Nba, in.Nba, in.Points_Refined ? 1 : 0, in.Constant_Step ? 1 : 0, in.Uni, in.MORE, in.Job})
-        key.push_back(static_cast<std::uint32_t>(v));
-    for (float v : {in.Thmin, in.Thmax, in.Step, in.Bkpos, in.Dtt1, in.Lambda1, in.Yobs_Max}) put(v);
-    key.push_back(static_cast<std::uint32_t>(in.TXV.size()));
-    for (float v : in.TXV) put(v);
-    key.push_back(static_cast<std::uint32_t>(in.Coeff.size()));
-    for (float v : in.Coeff) put(v);
-    key.push_back(static_cast<std::uint32_t>(in.Pos.size()));
-    for (float v : in.Pos) put(v);
+    Key_Sink sink;
+    sink.out = &key;
+    if (!background_key_into(in, sink)) key.clear();
     return key;
+}
+
+// True when the key of the inputs is the nonempty key kept.
+bool same_background_key(const Cycle_Background_Input& in, const std::vector<std::uint32_t>& kept) {
+    if (kept.empty()) return false;
+    Key_Sink sink;
+    sink.kept = &kept;
+    return background_key_into(in, sink) && sink.same && sink.at == kept.size();
 }
 
 // The background of the points, calculated again unless its inputs and the points'
@@ -960,7 +975,7 @@ void background(int n) {
     Cycle_Background_Input in = background_input(n);
     const std::span<float> bk = column_w(BK, n, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS);
     Pattern_Work* w = n >= 1 && n <= static_cast<int>(Work.size()) ? &work_of(n) : nullptr;
-    if (w && !w->bkg_key.empty() && w->bkg_values.size() == bk.size() && background_key(in) == w->bkg_key &&
+    if (w && w->bkg_values.size() == bk.size() && same_background_key(in, w->bkg_key) &&
         std::memcmp(w->bkg_values.data(), bk.data(), bk.size() * sizeof(float)) == 0)
         return;
     Compute_Cycle_Background(in, bk);

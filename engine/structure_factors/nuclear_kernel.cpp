@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 
 #include "data/integrated_intensity_file.h"
 #include "spacegroups/reference_rotations.h"
@@ -156,7 +158,8 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
     };
 
     float P = 0.0f, Q = 0.0f, V = 0.0f, W = 0.0f, Tg = 0.0f, U = 0.0f, R = 0.0f, S = 0.0f;
-    std::array<float, N_Form_Slots> dfr{}, dfi{};
+    // Derivatives of the form factor by slots 19..64, cleared for each atom with one.
+    std::array<float, N_Form_Slots> dfr, dfi;
     for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
         const Nuclear_Atom& at = phase.Atoms[j];
         Atom_Sums& a = sums[j];
@@ -489,14 +492,12 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
     // The operator matrices are made again only when the phase's table changed since the
     // last reflection of this thread.
     thread_local std::vector<Phase_Operator> made_from;
-    bool same_operators = static_cast<int>(made_from.size()) == nsym && static_cast<int>(np.Operators.size()) == nsym;
-    for (int g = 1; same_operators && g <= nsym; ++g) {
-        const Phase_Operator& po = ph.Operator_Table[static_cast<std::size_t>(g - 1)];
-        const Phase_Operator& was = made_from[static_cast<std::size_t>(g - 1)];
-        same_operators = po.Rotation_Index == was.Rotation_Index &&
-                         std::bit_cast<std::array<std::uint32_t, 3>>(po.Translation) ==
-                             std::bit_cast<std::array<std::uint32_t, 3>>(was.Translation);
-    }
+    // (The bits of the rotation numbers and translations, compared at once.)
+    static_assert(sizeof(Phase_Operator) == 16 && std::is_trivially_copyable_v<Phase_Operator>);
+    const bool same_operators =
+        static_cast<int>(made_from.size()) == nsym && static_cast<int>(np.Operators.size()) == nsym &&
+        nsym <= static_cast<int>(ph.Operator_Table.size()) &&
+        (nsym <= 0 || std::memcmp(ph.Operator_Table.data(), made_from.data(), sizeof(Phase_Operator) * static_cast<std::size_t>(nsym)) == 0);
     // A fingerprint of the operators, part of the memo's key.
     thread_local std::uint32_t operator_print = 0;
     if (!same_operators) {
