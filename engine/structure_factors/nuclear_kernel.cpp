@@ -37,6 +37,14 @@ struct Atom_Sums {
     int Form = -1;                  // row of the form-factor slot sums, -1 none
 };
 
+// Equality of two keys of words, without a branch per word.
+template <std::size_t N>
+bool same_bits(const std::array<std::uint32_t, N>& a, const std::array<std::uint32_t, N>& b) {
+    std::uint32_t d = 0;
+    for (std::size_t i = 0; i < N; ++i) d |= a[i] ^ b[i];
+    return d == 0;
+}
+
 // Derivatives of the four sums by slots 19..64.
 struct Form_Sums {
     std::array<float, N_Form_Slots> dCr{}, dCi{}, dSr{}, dSi{};
@@ -59,7 +67,7 @@ float scattering_factor(const Nuclear_Atom& at, bool electrons, float s2, float&
         std::array<std::uint32_t, 9> key;
         key[0] = std::bit_cast<std::uint32_t>(s2);
         for (int c = 0; c < 8; ++c) key[static_cast<std::size_t>(1 + c)] = std::bit_cast<std::uint32_t>(sp->Form[c]);
-        if (!m->Gauss_Valid || m->Gauss_Key != key) {
+        if (!m->Gauss_Valid || !same_bits(m->Gauss_Key, key)) {
             m->Gauss = Xray_Gaussian_Sum(*sp, s2);
             m->Gauss_Key = key;
             m->Gauss_Valid = true;
@@ -168,7 +176,7 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
             a.Tiso = 1.0f;
         } else if (m != nullptr) {
             const std::array<std::uint32_t, 2> key{std::bit_cast<std::uint32_t>(s2), std::bit_cast<std::uint32_t>(at.Biso)};
-            if (!m->Tiso_Valid || m->Tiso_Key != key) {
+            if (!m->Tiso_Valid || !same_bits(m->Tiso_Key, key)) {
                 m->Tiso = std::exp(-s2 * at.Biso);
                 m->Tiso_Key = key;
                 m->Tiso_Valid = true;
@@ -241,7 +249,7 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                 key[9] = static_cast<std::uint32_t>(first) << 16 | static_cast<std::uint32_t>(last) |
                          (at.Anisotropic ? 0x80000000u : 0u);
             }
-            if (m && m->Valid && m->Key == key) {
+            if (m && m->Valid && same_bits(m->Key, key)) {
                 a.Cr = m->Cr;
                 a.Sr = m->Sr;
             } else {
@@ -585,7 +593,7 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
                                                static_cast<std::uint32_t>(cen), std::bit_cast<std::uint32_t>(hkl[0]),
                                                std::bit_cast<std::uint32_t>(hkl[1]), std::bit_cast<std::uint32_t>(hkl[2]),
                                                operator_print};
-        if (memo->Key != key || memo->Atoms.size() != static_cast<std::size_t>(nat)) {
+        if (!same_bits(memo->Key, key) || memo->Atoms.size() != static_cast<std::size_t>(nat)) {
             memo->Key = key;
             memo->Atoms.assign(static_cast<std::size_t>(nat), Nuclear_Sum_Memo::Atom{});
             memo->Operators.clear();
