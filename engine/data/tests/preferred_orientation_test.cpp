@@ -222,8 +222,8 @@ TEST(Preferred_Orientation, Derivative_Vector_Of_A_Constant_Wavelength_Entry) {
 }
 
 // The model of the run state carries the equivalents only when it reads them: every
-// factor and derivative of the models, active or not, is bitwise that of the model with
-// all the equivalents of the group.
+// factor and derivative of the models, active or not, and the correction of an entry,
+// are bitwise those of the model with all the equivalents of the group.
 TEST(Preferred_Orientation, Run_Model_Gives_The_Factors_Of_The_Full_Model) {
     Phase_Records[0] = Phase_Record{};
     odx::Set_SpaceGroup("I a -3 d", Phase_Records[0].Space_Group);
@@ -246,6 +246,9 @@ TEST(Preferred_Orientation, Run_Model_Gives_The_Factors_Of_The_Full_Model) {
         {"two axes", 2, 0.0f, 0.0f, false},               {"two axes, cone", 3, 0.0f, 0.0f, false},
     };
     const odx::Vec3 hkls[] = {{1, 0, 0}, {2, 1, 1}, {3, 2, 1}, {4, 0, 0}, {5, 3, 2}};
+    MaxREFLX = 10;
+    Release_Array(CORR, 4);
+    ASSERT_TRUE(Allocate_Array(CORR, 4, MaxREFLX, 1));
     for (const Case& c : cases)
         for (Orientation_Kind kind :
              {Orientation_Kind::Constant_Wavelength, Orientation_Kind::Time_Of_Flight, Orientation_Kind::Energy_Dispersive}) {
@@ -260,6 +263,7 @@ TEST(Preferred_Orientation, Run_Model_Gives_The_Factors_Of_The_Full_Model) {
             auto& v = Phase_Pattern_Parameters[0][0].Value;
             v[11] = c.pref1;
             v[12] = c.pref2;
+            v[1] = 0.3f;                                             // Bov
             v[84] = 0.9f, v[85] = 0.4f, v[86] = 1.3f, v[87] = 0.0f;  // MD-r and fractions of the axes
             if (c.refined) Phase_Pattern_Numbers[0][0][11] = 1;
             const Orientation_Model run = Orientation_Model_Of(1, 1, kind);
@@ -277,10 +281,23 @@ TEST(Preferred_Orientation, Run_Model_Gives_The_Factors_Of_The_Full_Model) {
                     EXPECT_EQ(std::bit_cast<std::uint32_t>(a.dP_MD[x]), std::bit_cast<std::uint32_t>(b.dP_MD[x]));
                     EXPECT_EQ(std::bit_cast<std::uint32_t>(a.dP_Frac[x]), std::bit_cast<std::uint32_t>(b.dP_Frac[x]));
                 }
+                // The correction of an entry (no microabsorption, first wavelength):
+                // the full model's factor times the overall temperature factor.
+                if (kind == Orientation_Kind::Time_Of_Flight) continue;
+                const float s2 = q_of(h) / 4.0f;
+                float intensity = 1.0f;
+                if (kind == Orientation_Kind::Constant_Wavelength)
+                    Preferred_Orientation(1, 1, 3, 1, q_of(h), s2, h, Cubic4, 0.7f, intensity, 0);
+                else
+                    Preferred_Orientation_ED(1, 3, 1, q_of(h), s2, h, Cubic4, intensity, 0);
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(CORR(3, 0)),
+                          std::bit_cast<std::uint32_t>(b.P * std::exp(-2.0f * v[1] * s2)));
             }
         }
     Pattern_Records[0] = Pattern_Record{};
     Phase_Records[0] = Phase_Record{};
     Phase_Pattern_Parameters[0][0] = Phase_Pattern_Slots{};
     Phase_Pattern_Numbers[0][0] = {};
+    Release_Array(CORR, 4);
+    MaxREFLX = Standard_MaxREFLX;
 }
