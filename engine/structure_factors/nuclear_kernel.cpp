@@ -96,7 +96,22 @@ void point_terms(const Rotated* rotated, const Nuclear_Atom& at, int first, int 
                  std::vector<Point_Term>& terms) {
     terms.resize(static_cast<std::size_t>(nop));
     const auto& b = at.beta;
-    for (int q = 0; q < nop; ++q) {
+    if (!at.Anisotropic && nop > 0) {
+        // T = 1: the phases alone, the operators after the first in one run.
+        const float x0 = at.x[0], x1 = at.x[1], x2 = at.x[2];
+        Point_Term* const t = terms.data();
+        const auto phase = [&](const Rotated& rot) {
+            return Two_Pi * (rot.hr0 * x0 + rot.hr1 * x1 + rot.hr2 * x2 + rot.ht0 + rot.ht1 + rot.ht2);
+        };
+        t[0].T = 1.0f;
+        t[0].Sin = phase(rotated[0]);
+        const Rotated* const run = rotated + first;
+        for (int q = 1; q < nop; ++q) {
+            t[q].T = 1.0f;
+            t[q].Sin = phase(run[q - 1]);
+        }
+    }
+    for (int q = 0; q < nop && at.Anisotropic; ++q) {
         const Rotated& rot = rotated[q == 0 ? 0 : first + q - 1];
         const float hr0 = rot.hr0, hr1 = rot.hr1, hr2 = rot.hr2;
         float T = 1.0f;
