@@ -30,7 +30,6 @@ constexpr int N_Form_Slots = 46;   // slots 19..64 of the form-factor routines
 // Operator sums of an atom: T (ffr, ffi) cos(phi) and T (ffr, ffi) sin(phi).
 struct Atom_Sums {
     float Cr = 0.0f, Ci = 0.0f, Sr = 0.0f, Si = 0.0f;
-    std::array<float, 9> dCr{}, dCi{}, dSr{}, dSi{};
     float fw = 0.0f, gw = 0.0f;     // weights
     float fo = 0.0f, go = 0.0f;     // weights without the occupancy
     float Tiso = 1.0f;
@@ -44,6 +43,11 @@ bool same_bits(const std::array<std::uint32_t, N>& a, const std::array<std::uint
     for (std::size_t i = 0; i < N; ++i) d |= a[i] ^ b[i];
     return d == 0;
 }
+
+// Derivatives of the four operator sums by the operator-dependent slots (with derivatives).
+struct Atom_Derivatives {
+    std::array<float, 9> dCr{}, dCi{}, dSr{}, dSi{};
+};
 
 // Derivatives of the four sums by slots 19..64.
 struct Form_Sums {
@@ -146,6 +150,9 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
 
     thread_local std::vector<Atom_Sums> sums;
     sums.assign(phase.Atoms.size(), Atom_Sums{});
+    thread_local std::vector<Atom_Derivatives> atom_derivatives;
+    if (der) atom_derivatives.assign(phase.Atoms.size(), Atom_Derivatives{});
+    thread_local Atom_Derivatives unused;   // the row of an atom without derivatives, never written
     thread_local std::vector<Form_Sums> forms;
     forms.clear();
     thread_local std::vector<int> ops;
@@ -186,6 +193,7 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
     for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
         const Nuclear_Atom& at = phase.Atoms[j];
         Atom_Sums& a = sums[j];
+        Atom_Derivatives& ad = der ? atom_derivatives[j] : unused;
         Nuclear_Sum_Memo::Atom* m = memo && j < memo->Atoms.size() ? &memo->Atoms[j] : nullptr;
         if (at.Anisotropic) {
             a.Tiso = 1.0f;
@@ -310,8 +318,8 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
             }
             a.Cr = cr;
             a.Sr = sr;
-            a.dCr[0] = dcr0, a.dCr[1] = dcr1, a.dCr[2] = dcr2;
-            a.dSr[0] = dsr0, a.dSr[1] = dsr1, a.dSr[2] = dsr2;
+            ad.dCr[0] = dcr0, ad.dCr[1] = dcr1, ad.dCr[2] = dcr2;
+            ad.dSr[0] = dsr0, ad.dSr[1] = dsr1, ad.dSr[2] = dsr2;
             if (at.Anisotropic) {
                 std::array<float, 6> dc{}, ds{};
                 for (int q = 0; q < nop; ++q) {
@@ -328,8 +336,8 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                     }
                 }
                 for (int u = 0; u < 6; ++u) {
-                    a.dCr[static_cast<std::size_t>(3 + u)] = dc[static_cast<std::size_t>(u)];
-                    a.dSr[static_cast<std::size_t>(3 + u)] = ds[static_cast<std::size_t>(u)];
+                    ad.dCr[static_cast<std::size_t>(3 + u)] = dc[static_cast<std::size_t>(u)];
+                    ad.dSr[static_cast<std::size_t>(3 + u)] = ds[static_cast<std::size_t>(u)];
                 }
             }
         }
@@ -372,11 +380,11 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
             const std::array<float, 3> dphi{Two_Pi * hr0, Two_Pi * hr1, Two_Pi * hr2};
             for (int q = 0; q < 3; ++q) {
                 const float dc = -s * dphi[static_cast<std::size_t>(q)], ds = c * dphi[static_cast<std::size_t>(q)];
-                a.dCr[q] += ffr * dc;
-                a.dCi[q] += ffi * dc;
+                ad.dCr[q] += ffr * dc;
+                ad.dCi[q] += ffi * dc;
                 if (centric) {
-                    a.dSr[q] += ffr * ds;
-                    a.dSi[q] += ffi * ds;
+                    ad.dSr[q] += ffr * ds;
+                    ad.dSi[q] += ffi * ds;
                 }
             }
             if (at.Anisotropic) {
@@ -384,11 +392,11 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                                                 -2.0f * hr0 * hr1, -2.0f * hr0 * hr2, -2.0f * hr1 * hr2};
                 for (int q = 0; q < 6; ++q) {
                     const float dc = c * dlnT[static_cast<std::size_t>(q)], ds = s * dlnT[static_cast<std::size_t>(q)];
-                    a.dCr[3 + q] += ffr * dc;
-                    a.dCi[3 + q] += ffi * dc;
+                    ad.dCr[3 + q] += ffr * dc;
+                    ad.dCi[3 + q] += ffi * dc;
                     if (centric) {
-                        a.dSr[3 + q] += ffr * ds;
-                        a.dSi[3 + q] += ffi * ds;
+                        ad.dSr[3 + q] += ffr * ds;
+                        ad.dSi[3 + q] += ffi * ds;
                     }
                 }
             }
@@ -460,6 +468,7 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
     for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
         const Nuclear_Atom& at = phase.Atoms[j];
         const Atom_Sums& a = sums[j];
+        const Atom_Derivatives& ad = atom_derivatives[j];
         // Weights of the atom's four operator sums and of its two weights.
         const float kCr = cP * a.fw + cT * a.gw, kSi = cQ * a.fw + cU * a.gw;
         const float kSr = cV * a.fw + cR * a.gw, kCi = cW * a.fw + cS * a.gw;
@@ -471,7 +480,7 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
             const float sgn = at.Multiplier[static_cast<std::size_t>(slot - 1)] >= 0.0f ? 1.0f : -1.0f;
             deriv[static_cast<std::size_t>(n - 1)] += sgn * scale2 * d;
         };
-        const auto op_d = [&](int q) { return kCr * a.dCr[q] + kSi * a.dSi[q] + kSr * a.dSr[q] + kCi * a.dCi[q]; };
+        const auto op_d = [&](int q) { return kCr * ad.dCr[q] + kSi * ad.dSi[q] + kSr * ad.dSr[q] + kCi * ad.dCi[q]; };
         for (int q = 0; q < 3; ++q) {
             const float d = op_d(q);
             add(Operator_Slots[static_cast<std::size_t>(q)], d);
