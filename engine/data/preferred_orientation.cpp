@@ -52,6 +52,11 @@ bool Texture_Uses_Rotations(const Orientation_Model& m, Orientation_Kind kind) {
     return m.Nor > 1 || m.Pref_Refined || std::fabs(m.Pref1) >= 1e-7f || std::fabs(m.Pref2) >= 1e-7f;
 }
 
+bool Texture_Active(const Orientation_Model& m, Orientation_Kind kind) {
+    return (kind != Orientation_Kind::Energy_Dispersive && m.Nor > 1) || m.Pref_Refined ||
+           std::fabs(m.Pref1) >= 1e-7f || std::fabs(m.Pref2) >= 1e-7f;
+}
+
 bool Texture_Factor(const Orientation_Model& m, Orientation_Kind kind, float q, const odx::Vec3& h,
                     const Metric_Record& g, float x, Texture_Result& r, std::string& stop_text) {
     r = Texture_Result{};
@@ -65,9 +70,7 @@ bool Texture_Factor(const Orientation_Model& m, Orientation_Kind kind, float q, 
         return false;
     }
     const float g1 = m.Pref1;
-    const bool active = (!ed && m.Nor > 1) || m.Pref_Refined || std::fabs(m.Pref1) >= 1e-7f ||
-                        std::fabs(m.Pref2) >= 1e-7f;
-    if (!active) return true;
+    if (!Texture_Active(m, kind)) return true;
     const float g2 = m.Pref2;
 
     // cos^2 of the angle between each equivalent and the axis.

@@ -46,6 +46,10 @@ enum class Orientation_Kind { Constant_Wavelength, Time_Of_Flight, Energy_Disper
 std::vector<odx::Mat3i> Orientation_Rotations(const odx::Space_Group_Type& g, bool explicit_without_inversion,
                                               Orientation_Kind kind);
 
+// True when the model changes any intensity: a multi-axial model (not energy
+// dispersive), or Pref1 or Pref2 refined or off zero. An inactive model gives P = 1.
+bool Texture_Active(const Orientation_Model& m, Orientation_Kind kind);
+
 struct Texture_Result {
     float P = 1.0f;
     float dP_Pref1 = 0, dP_Pref2 = 0;                        // d ln P

@@ -143,9 +143,19 @@ void apply(int pattern, int i, int phase, float s2, const Factor_Terms& t, float
 
 bool texture_and_temperature(int pattern, int phase, Orientation_Kind kind, float q, float s2, const odx::Vec3& h,
                              const Metric_Record& g, float x, Factor_Terms& t) {
-    const auto& v = Phase_Pattern_Parameters[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)].Value;
+    const std::size_t p = static_cast<std::size_t>(pattern - 1), m = static_cast<std::size_t>(phase - 1);
+    const auto& v = Phase_Pattern_Parameters[m][p].Value;
+    const auto& num = Phase_Pattern_Numbers[m][p];
+    // The model's switches first: an inactive model needs neither its axes nor its
+    // equivalents (its factor is 1, or the stop of an illegal code).
+    Orientation_Model model;
+    model.Nor = Pattern_Records[p].Nor;
+    model.Pref1 = v[Slot_Pref1 - 1];
+    model.Pref2 = v[Slot_Pref2 - 1];
+    model.Pref_Refined = num[Slot_Pref1 - 1] != 0 || num[Slot_Pref2 - 1] != 0;
+    if (Texture_Active(model, kind)) model = Orientation_Model_Of(pattern, phase, kind);
     std::string stop;
-    if (!Texture_Factor(Orientation_Model_Of(pattern, phase, kind), kind, q, h, g, x, t.tex, stop)) {
+    if (!Texture_Factor(model, kind, q, h, g, x, t.tex, stop)) {
         Stop_Warning(stop, 1);
         return false;
     }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "math/parallel_tasks.h"
@@ -83,9 +84,16 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
     }
     // The points of a calculation come in ascending order.
     if (!calls.empty()) {
-        if (Calculation_Epoch == 0 || calls.front().i <= Last_Point) Calculation_Epoch = Epoch;
+        if (Calculation_Epoch == 0 || calls.front().i <= Last_Point) {
+            Calculation_Epoch = Epoch;
+            Stretch = 0;
+        } else {
+            ++Stretch;
+        }
         Last_Point = calls.back().i;
     }
+    if (Layouts.size() <= Stretch) Layouts.resize(Stretch + 1);
+    Stretch_Layout& layout = Layouts[Stretch];
     const std::size_t points = static_cast<std::size_t>(std::max(npts, 0));
     if (Point_Epoch.size() < points) {
         Point_First.resize(points, 0);
@@ -93,25 +101,76 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
         Point_Epoch.resize(points, 0u);
         Point_Values.resize(points);
     }
+    // Room of each point in blocks of Block values, filled a block at a time (the values
+    // past the point's count are never read).
+    constexpr std::size_t Block = 8;
+    const auto fill = [](float* d, std::size_t want) {
+        for (std::size_t b = 0; b < want; b += Block)
+            for (std::size_t q = 0; q < Block; ++q) d[b + q] = std::numeric_limits<float>::quiet_NaN();
+    };
     int lo = INT_MAX, hi = -1;
-    for (const Point_Call& c : calls) {
-        if (c.i < 1 || c.i > npts) continue;
-        const std::size_t i0 = static_cast<std::size_t>(c.i - 1);
-        Point_Epoch[i0] = 0;
-        if (c.first <= 0 || c.last < c.first || c.last > nref) continue;
-        const std::size_t want = static_cast<std::size_t>(c.last - c.first + 1);
-        std::vector<float>& v = Point_Values[i0];
-        if (v.size() < want) {
-            if (Total + want - v.size() > Max_Kept_Values) continue;
-            Total += want - v.size();
-            v.resize(want);
+    std::uint32_t* const epoch = Point_Epoch.data();
+    if (npts == layout.Npts && nref == layout.Nref && calls.size() == layout.Calls.size() &&
+        (calls.empty() || std::memcmp(calls.data(), layout.Calls.data(), calls.size_bytes()) == 0)) {
+        // The stretch's last layout: its counts and first reflections stand.
+        for (const std::uint32_t i0 : layout.Cleared) epoch[i0] = 0;
+        for (const std::uint32_t i0 : layout.Laid_Out) {
+            fill(Point_Values[i0].data(), static_cast<std::size_t>(Point_Count[i0]));
+            epoch[i0] = Epoch;
         }
-        std::fill_n(v.begin(), want, std::numeric_limits<float>::quiet_NaN());
-        Point_First[i0] = c.first - 1;
-        Point_Count[i0] = static_cast<int>(want);
-        Point_Epoch[i0] = Epoch;
-        lo = std::min(lo, c.first - 1);
-        hi = std::max(hi, c.last - 1);
+        lo = layout.Lo;
+        hi = layout.Hi;
+    } else {
+        layout.Npts = -1;
+        layout.Laid_Out.clear();
+        layout.Cleared.clear();
+        bool complete = true;
+        for (const Point_Call& c : calls) {
+            const int first = c.first, last = c.last;
+            if (c.i < 1 || c.i > npts) continue;
+            const std::size_t i0 = static_cast<std::size_t>(c.i - 1);
+            epoch[i0] = 0;
+            if (first <= 0 || last < first || last > nref) {
+                layout.Cleared.push_back(static_cast<std::uint32_t>(i0));
+                continue;
+            }
+            const std::size_t want = static_cast<std::size_t>(last - first + 1);
+            std::vector<float>& v = Point_Values[i0];
+            if (v.size() < want) {
+                const std::size_t room = (want + Block - 1) / Block * Block;
+                if (Total + room - v.size() > Max_Kept_Values) {
+                    complete = false;
+                    continue;
+                }
+                Total += room - v.size();
+                v.resize(room);
+            }
+            fill(v.data(), want);
+            Point_First[i0] = first - 1;
+            Point_Count[i0] = static_cast<int>(want);
+            epoch[i0] = Epoch;
+            layout.Laid_Out.push_back(static_cast<std::uint32_t>(i0));
+            lo = std::min(lo, first - 1);
+            hi = std::max(hi, last - 1);
+        }
+        // The points laid out anew may belong to the layout of another stretch.
+        std::uint32_t low = UINT32_MAX, high = 0;
+        for (const auto* list : {&layout.Laid_Out, &layout.Cleared})
+            for (const std::uint32_t i0 : *list) {
+                low = std::min(low, i0);
+                high = std::max(high, i0);
+            }
+        for (Stretch_Layout& l : Layouts)
+            if (&l != &layout && l.Npts >= 0 && low <= high && l.Low_Point <= high && low <= l.High_Point) l.Npts = -1;
+        layout.Low_Point = low;
+        layout.High_Point = high;
+        if (complete) {
+            layout.Calls.assign(calls.begin(), calls.end());
+            layout.Npts = npts;
+            layout.Nref = nref;
+            layout.Lo = lo;
+            layout.Hi = hi;
+        }
     }
     for (int j = lo; j <= hi; ++j) {
         Peak_Shape_Key key;

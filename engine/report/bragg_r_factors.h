@@ -41,6 +41,17 @@ struct Bragg_Profile_Store {
     // and the last stretch that reached it.
     std::vector<Peak_Shape_Key> Key;
     std::vector<std::uint32_t> Key_Epoch, Key_Seen;
+    // Per stretch of a calculation (in order) the last layout of its points, when every
+    // point of it had room: its calls, counts and range of reflections, the points
+    // (0-based) given room and those given none. The same calls again take that layout.
+    struct Stretch_Layout {
+        std::vector<Point_Call> Calls;
+        int Npts = -1, Nref = -1, Lo = 0, Hi = -1;
+        std::uint32_t Low_Point = 0, High_Point = 0;   // of Laid_Out and Cleared
+        std::vector<std::uint32_t> Laid_Out, Cleared;
+    };
+    std::vector<Stretch_Layout> Layouts;
+    std::size_t Stretch = 0;   // of the latest calculation
 
     // Before a stretch of points whose reflections are prepared: the shape of every
     // reflection they reach (pat, phases and refl as the point routine reads them) and

@@ -708,42 +708,85 @@ Ordering_Checks ordering_checks(int n, int nref) {
 // slot of the phases but the scale, the pattern's non-background globals, wavelengths
 // and grid. Empty when a phase's positions follow its structure factors (hkl shifts
 // read the phase of F).
-std::vector<std::uint32_t> ordering_key(int n, int npts) {
+// Where an ordering key goes: appended to out, or compared with the words of kept.
+struct Key_Sink {
+    std::vector<std::uint32_t>* out = nullptr;
+    const std::vector<std::uint32_t>* kept = nullptr;
+    std::size_t at = 0;
+    bool same = true;
+    // count words of 32 bits at p.
+    void words(const void* p, std::size_t count) {
+        if (out != nullptr) {
+            const std::size_t o = out->size();
+            out->resize(o + count);
+            if (count > 0) std::memcpy(out->data() + o, p, 4 * count);
+            return;
+        }
+        if (!same) return;
+        if (at + count > kept->size() || (count > 0 && std::memcmp(kept->data() + at, p, 4 * count) != 0)) same = false;
+        at += count;
+    }
+    void put(float v) { words(&v, 1); }
+    void put_int(int v) {
+        const std::uint32_t u = static_cast<std::uint32_t>(v);
+        words(&u, 1);
+    }
+    // The first count entries of column n (1-based) of a: their bits, or as integers.
+    template <class T>
+    void put_column(const Dyn_Array<T>& a, int n, int count) {
+        if constexpr (sizeof(T) == 4) {
+            if (count > 0) words(&a(0, n - 1), static_cast<std::size_t>(count));
+        } else {
+            for (int r = 0; r < count; ++r) put_int(static_cast<int>(a(r, n - 1)));
+        }
+    }
+};
+
+// The bits of everything that the positions and widths of the ordering are made from
+// and that a cycle can change: the reflections' codes and individual values, every
+// slot of the phases but the scale, the pattern's non-background globals, wavelengths
+// and grid, into sink. False (no key) when a phase's positions follow its structure
+// factors (hkl shifts read the phase of F).
+bool ordering_key_into(int n, int npts, Key_Sink& sink) {
     const Pattern_Work& w = work_of(n);
     for (int k = 1; k <= nphase(); ++k)
-        if (contributes(k, n) && cycle_detail::Phase_Has_Shift(k)) return {};
+        if (contributes(k, n) && cycle_detail::Phase_Has_Shift(k)) return false;
     const Pattern_Record& p = pattern_of(n);
+    sink.put_int(npts);
+    sink.put_int(w.nref);
+    sink.put_int(MaxREFLX);
+    sink.put_int(MaxOVERL);
+    sink.put_int(p.Uni);
+    sink.put_int(Cos2Theta_Shift[static_cast<std::size_t>(n - 1)] ? 1 : 0);
+    for (float v : {p.Lambda1, p.Lambda2, p.Wdt, p.AsyLim, p.Thmin, p.Step}) sink.put(v);
+    sink.words(p.Global_Parameters.data(), static_cast<std::size_t>(Global_First_Background - 1));
+    for (const Excluded_Region& e : w.excluded) {
+        sink.put(e.Low);
+        sink.put(e.High);
+    }
+    sink.put_column(TXV, n, npts);
+    sink.put_column(IREFS, n, w.nref);
+    for (const Dyn_Array<int>* a : {&ICOD, &IHKL})
+        if (a->allocated) sink.put_column(*a, n, w.nref);
+    if (SPEC_REF.allocated) sink.put_column(SPEC_REF, n, w.nref);
+    for (const Dyn_Array<float>* a : {&GGI, &CCI, &SL_I, &DL_I, &ALFI, &BETI})
+        if (a->allocated) sink.put_column(*a, n, w.nref);
+    for (int k = 1; k <= nphase(); ++k) {
+        sink.put_int(contributes(k, n) ? 1 : 0);
+        const auto& v = slots_of(k, n).Value;
+        if (v.size() > slot::Scale) sink.words(v.data() + slot::Scale, v.size() - slot::Scale);
+    }
+    return true;
+}
+
+// The key of ordering_key_into as words (empty: none).
+std::vector<std::uint32_t> ordering_key(int n, int npts) {
+    const Pattern_Work& w = work_of(n);
     std::vector<std::uint32_t> key;
     key.reserve(static_cast<std::size_t>(16 + 8 * w.nref + npts + nphase() * N_Phase_Slots));
-    auto put = [&](float v) { key.push_back(std::bit_cast<std::uint32_t>(v)); };
-    auto put_int = [&](int v) { key.push_back(static_cast<std::uint32_t>(v)); };
-    put_int(npts);
-    put_int(w.nref);
-    put_int(MaxREFLX);
-    put_int(MaxOVERL);
-    put_int(p.Uni);
-    put_int(Cos2Theta_Shift[static_cast<std::size_t>(n - 1)] ? 1 : 0);
-    for (float v : {p.Lambda1, p.Lambda2, p.Wdt, p.AsyLim, p.Thmin, p.Step}) put(v);
-    for (int g = 0; g < Global_First_Background - 1; ++g) put(p.Global_Parameters[static_cast<std::size_t>(g)]);
-    for (const Excluded_Region& e : w.excluded) {
-        put(e.Low);
-        put(e.High);
-    }
-    for (int i = 0; i < npts; ++i) put(TXV(i, n - 1));
-    for (int r = 0; r < w.nref; ++r) put_int(IREFS(r, n - 1));
-    for (const Dyn_Array<int>* a : {&ICOD, &IHKL})
-        if (a->allocated)
-            for (int r = 0; r < w.nref; ++r) put_int((*a)(r, n - 1));
-    if (SPEC_REF.allocated)
-        for (int r = 0; r < w.nref; ++r) put_int(SPEC_REF(r, n - 1));
-    for (const Dyn_Array<float>* a : {&GGI, &CCI, &SL_I, &DL_I, &ALFI, &BETI})
-        if (a->allocated)
-            for (int r = 0; r < w.nref; ++r) put((*a)(r, n - 1));
-    for (int k = 1; k <= nphase(); ++k) {
-        put_int(contributes(k, n) ? 1 : 0);
-        const auto& v = slots_of(k, n).Value;
-        for (std::size_t s = slot::Scale; s < v.size(); ++s) put(v[s]);
-    }
+    Key_Sink sink;
+    sink.out = &key;
+    if (!ordering_key_into(n, npts, sink)) key.clear();
     return key;
 }
 
@@ -765,6 +808,14 @@ bool tof_reflections_independent(int n) {
         first_atom += ph.Nat;
     }
     return true;
+}
+
+// True when the key of the current inputs is the nonempty key kept.
+bool same_ordering_key(int n, int npts, const std::vector<std::uint32_t>& kept) {
+    if (kept.empty()) return false;
+    Key_Sink sink;
+    sink.kept = &kept;
+    return ordering_key_into(n, npts, sink) && sink.same && sink.at == kept.size();
 }
 
 // Positions and widths of every reflection at the current values (the ordering pass)
@@ -823,9 +874,9 @@ void ordering_listings_and_checks(int n, int npts, const Contributing_Result& re
 // position order) and the same runs. Only the reflections that no point reaches, which
 // no reflection pass of the cycle writes, take their pass; the listings and checks
 // come again.
-bool reuse_ordering(int n, int npts, const std::vector<std::uint32_t>& key) {
+bool reuse_ordering(int n, int npts) {
     Pattern_Work& w = work_of(n);
-    if (!Reuse_Reflection_Orderings || key.empty() || key != w.order_key ||
+    if (!Reuse_Reflection_Orderings || !same_ordering_key(n, npts, w.order_key) ||
         static_cast<int>(w.order_result.KR.size()) < npts)
         return false;
     for (int i = 0; i < npts; ++i)
@@ -865,7 +916,7 @@ void order_reflections(int n, int npts) {
     Write_Message_Value(" Ordering reflections contributing to each point for pattern:", n, 0.0f, 1);
     refresh_pattern_inputs(n);
     new_kernel_pass();
-    if (reuse_ordering(n, npts, ordering_key(n, npts))) return;
+    if (reuse_ordering(n, npts)) return;
     ++w.ordering_passes;
     // Positions and widths at the current values, then the list in position order.
     // Q and S patterns are not calculated: no 2theta profiles overwrite their lists.
@@ -961,22 +1012,37 @@ Cycle_Background_Input background_input(int n) {
     return in;
 }
 
-// The bits of every input of the background model (empty with additional profiles).
+// The bits of every input of the background model into sink (false, no key, with
+// additional profiles).
+bool background_key_into(const Cycle_Background_Input& in, Key_Sink& sink) {
+    if (in.MORE == 2 || in.MORE == 3 || !in.Profiles.empty()) return false;
+    for (int v : {in.Signed_Nba, in.Nba, in.Points_Refined ? 1 : 0, in.Constant_Step ? 1 : 0, in.Uni, in.MORE, in.Job})
+        sink.put_int(v);
+    for (float v : {in.Thmin, in.Thmax, in.Step, in.Bkpos, in.Dtt1, in.Lambda1, in.Yobs_Max}) sink.put(v);
+    for (const std::span<const float> a : {std::span<const float>(in.TXV), std::span<const float>(in.Coeff),
+                                           std::span<const float>(in.Pos)}) {
+        sink.put_int(static_cast<int>(a.size()));
+        sink.words(a.data(), a.size());
+    }
+    return true;
+}
+
+// The key of background_key_into as words (empty: none).
 std::vector<std::uint32_t> background_key(const Cycle_Background_Input& in) {
-    if (in.MORE == 2 || in.MORE == 3 || !in.Profiles.empty()) return {};
     std::vector<std::uint32_t> key;
     key.reserve(16 + in.TXV.size() + in.Coeff.size() + in.Pos.size());
-    auto put = [&](float v) { key.push_back(std::bit_cast<std::uint32_t>(v)); };
-    for (int v : {in.Signed_Nba, in.Nba, in.Points_Refined ? 1 : 0, in.Constant_Step ? 1 : 0, in.Uni, in.MORE, in.Job})
-        key.push_back(static_cast<std::uint32_t>(v));
-    for (float v : {in.Thmin, in.Thmax, in.Step, in.Bkpos, in.Dtt1, in.Lambda1, in.Yobs_Max}) put(v);
-    key.push_back(static_cast<std::uint32_t>(in.TXV.size()));
-    for (float v : in.TXV) put(v);
-    key.push_back(static_cast<std::uint32_t>(in.Coeff.size()));
-    for (float v : in.Coeff) put(v);
-    key.push_back(static_cast<std::uint32_t>(in.Pos.size()));
-    for (float v : in.Pos) put(v);
+    Key_Sink sink;
+    sink.out = &key;
+    if (!background_key_into(in, sink)) key.clear();
     return key;
+}
+
+// True when the key of the inputs is the nonempty key kept.
+bool same_background_key(const Cycle_Background_Input& in, const std::vector<std::uint32_t>& kept) {
+    if (kept.empty()) return false;
+    Key_Sink sink;
+    sink.kept = &kept;
+    return background_key_into(in, sink) && sink.same && sink.at == kept.size();
 }
 
 // The background of the points, calculated again unless its inputs and the points'
@@ -985,7 +1051,7 @@ void background(int n) {
     Cycle_Background_Input in = background_input(n);
     const std::span<float> bk = column_w(BK, n, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS);
     Pattern_Work* w = n >= 1 && n <= static_cast<int>(Work.size()) ? &work_of(n) : nullptr;
-    if (w && !w->bkg_key.empty() && w->bkg_values.size() == bk.size() && background_key(in) == w->bkg_key &&
+    if (w && w->bkg_values.size() == bk.size() && same_background_key(in, w->bkg_key) &&
         std::memcmp(w->bkg_values.data(), bk.data(), bk.size() * sizeof(float)) == 0)
         return;
     Compute_Cycle_Background(in, bk);
@@ -1314,8 +1380,10 @@ bool tof_peak_shape(const Pattern_Work& w, int n, int j, Peak_Shape_Key& key) {
 // background stretches of a pattern evenly.
 constexpr int Points_Per_Task = 32;
 
-// Atoms of the kept structure-factor sums of one pattern at most (52 bytes each: 13 MB).
+// Atoms of the kept structure-factor sums of one pattern at most (about 110 bytes each:
+// 28 MB).
 constexpr long Max_Sum_Memo_Atoms = 1L << 18;
+constexpr long Max_Sum_Memo_Operators = 1L << 20;   // 24 MB
 
 // Memo slots of one pattern at most (12 bytes each: 24 MB).
 constexpr std::size_t Max_Memo_Slots = std::size_t{1} << 21;
@@ -1815,6 +1883,12 @@ void Prepare_Cycle_Calculations() {
         for (int k = 1; k <= nphase(); ++k) most_atoms = std::max(most_atoms, phase_of(k).Nat);
         w.sf_memo.clear();
         w.sf_memo.resize(static_cast<std::size_t>(std::min<long>(w.nref, Max_Sum_Memo_Atoms / most_atoms)));
+        // and the operator terms of the first ones, Max_Sum_Memo_Operators operators in all.
+        int most_operators = 1;
+        for (int k = 1; k <= nphase(); ++k) most_operators = std::max(most_operators, phase_of(k).Nsym);
+        const long with_operators = Max_Sum_Memo_Operators / most_operators;
+        for (std::size_t r = 0; r < w.sf_memo.size() && static_cast<long>(r) < with_operators; ++r)
+            w.sf_memo[r].Keep_Operators = true;
         w.memo_slots.clear();
         w.memo_slot_total = 0;
         set_derivative_window(w, std::min(w.nref, MaxOVERL), np);

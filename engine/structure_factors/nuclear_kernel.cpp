@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 
 #include "data/integrated_intensity_file.h"
 #include "spacegroups/reference_rotations.h"
@@ -28,11 +30,23 @@ constexpr int N_Form_Slots = 46;   // slots 19..64 of the form-factor routines
 // Operator sums of an atom: T (ffr, ffi) cos(phi) and T (ffr, ffi) sin(phi).
 struct Atom_Sums {
     float Cr = 0.0f, Ci = 0.0f, Sr = 0.0f, Si = 0.0f;
-    std::array<float, 9> dCr{}, dCi{}, dSr{}, dSi{};
     float fw = 0.0f, gw = 0.0f;     // weights
     float fo = 0.0f, go = 0.0f;     // weights without the occupancy
     float Tiso = 1.0f;
     int Form = -1;                  // row of the form-factor slot sums, -1 none
+};
+
+// Equality of two keys of words, without a branch per word.
+template <std::size_t N>
+bool same_bits(const std::array<std::uint32_t, N>& a, const std::array<std::uint32_t, N>& b) {
+    std::uint32_t d = 0;
+    for (std::size_t i = 0; i < N; ++i) d |= a[i] ^ b[i];
+    return d == 0;
+}
+
+// Derivatives of the four operator sums by the operator-dependent slots (with derivatives).
+struct Atom_Derivatives {
+    std::array<float, 9> dCr{}, dCi{}, dSr{}, dSi{};
 };
 
 // Derivatives of the four sums by slots 19..64.
@@ -40,7 +54,9 @@ struct Form_Sums {
     std::array<float, N_Form_Slots> dCr{}, dCi{}, dSr{}, dSi{};
 };
 
-float scattering_factor(const Nuclear_Atom& at, bool electrons, float s2, float& g) {
+// The scattering factor of the atom's species, the Gaussian sum taken from the atom's
+// memo m (when given) if made from the same bits.
+float scattering_factor(const Nuclear_Atom& at, bool electrons, float s2, float& g, Nuclear_Sum_Memo::Atom* m) {
     g = 0.0f;
     const Chemical_Species* sp = at.Species;
     if (sp == nullptr) return 1.0f;
@@ -50,17 +66,26 @@ float scattering_factor(const Nuclear_Atom& at, bool electrons, float s2, float&
         Form_Factor_Table_Value(*sp, 2000.0f * std::sqrt(s2), v);
         return v + sp->Dfp;
     }
-    float f = Xray_Gaussian_Sum(*sp, s2) + sp->Form[8] + sp->Dfp;
+    float gauss;
+    if (m != nullptr) {
+        std::array<std::uint32_t, 9> key;
+        key[0] = std::bit_cast<std::uint32_t>(s2);
+        for (int c = 0; c < 8; ++c) key[static_cast<std::size_t>(1 + c)] = std::bit_cast<std::uint32_t>(sp->Form[c]);
+        if (!m->Gauss_Valid || !same_bits(m->Gauss_Key, key)) {
+            m->Gauss = Xray_Gaussian_Sum(*sp, s2);
+            m->Gauss_Key = key;
+            m->Gauss_Valid = true;
+        }
+        gauss = m->Gauss;
+    } else {
+        gauss = Xray_Gaussian_Sum(*sp, s2);
+    }
+    float f = gauss + sp->Form[8] + sp->Dfp;
     if (electrons) f = 0.023934f * (sp->Form[10] - f) / s2;
     return f;
 }
 
-// h R and the products of h with the translation of an operator, the same for every
-// atom, and 2 pi h R (the derivatives of the phase by the coordinates).
-struct Rotated {
-    float hr0, hr1, hr2, ht0, ht1, ht2;
-    float dp0 = 0.0f, dp1 = 0.0f, dp2 = 0.0f;
-};
+using Rotated = Nuclear_Rotated;
 
 // Displacement factor, cosine and sine of the phase of a point atom for one operator.
 struct Point_Term {
@@ -75,7 +100,22 @@ void point_terms(const Rotated* rotated, const Nuclear_Atom& at, int first, int 
                  std::vector<Point_Term>& terms) {
     terms.resize(static_cast<std::size_t>(nop));
     const auto& b = at.beta;
-    for (int q = 0; q < nop; ++q) {
+    if (!at.Anisotropic && nop > 0) {
+        // T = 1: the phases alone, the operators after the first in one run.
+        const float x0 = at.x[0], x1 = at.x[1], x2 = at.x[2];
+        Point_Term* const t = terms.data();
+        const auto phase = [&](const Rotated& rot) {
+            return Two_Pi * (rot.hr0 * x0 + rot.hr1 * x1 + rot.hr2 * x2 + rot.ht0 + rot.ht1 + rot.ht2);
+        };
+        t[0].T = 1.0f;
+        t[0].Sin = phase(rotated[0]);
+        const Rotated* const run = rotated + first;
+        for (int q = 1; q < nop; ++q) {
+            t[q].T = 1.0f;
+            t[q].Sin = phase(run[q - 1]);
+        }
+    }
+    for (int q = 0; q < nop && at.Anisotropic; ++q) {
         const Rotated& rot = rotated[q == 0 ? 0 : first + q - 1];
         const float hr0 = rot.hr0, hr1 = rot.hr1, hr2 = rot.hr2;
         float T = 1.0f;
@@ -110,6 +150,9 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
 
     thread_local std::vector<Atom_Sums> sums;
     sums.assign(phase.Atoms.size(), Atom_Sums{});
+    thread_local std::vector<Atom_Derivatives> atom_derivatives;
+    if (der) atom_derivatives.assign(phase.Atoms.size(), Atom_Derivatives{});
+    thread_local Atom_Derivatives unused;   // the row of an atom without derivatives, never written
     thread_local std::vector<Form_Sums> forms;
     forms.clear();
     thread_local std::vector<int> ops;
@@ -122,27 +165,49 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
     thread_local std::vector<Species_Factor> factors;
     factors.clear();
     // h R and the products of h with the translation of every operator, the same for
-    // every atom.
-    thread_local std::vector<Rotated> rotated;
-    rotated.resize(static_cast<std::size_t>(nops));
-    for (int o = 0; o < nops; ++o) {
-        const SF_Operator& op = phase.Operators[static_cast<std::size_t>(o)];
-        rotated[static_cast<std::size_t>(o)] = {h * op.R[0][0] + k * op.R[1][0] + l * op.R[2][0],
-                                                h * op.R[0][1] + k * op.R[1][1] + l * op.R[2][1],
-                                                h * op.R[0][2] + k * op.R[1][2] + l * op.R[2][2],
-                                                h * op.t[0], k * op.t[1], l * op.t[2]};
-        Rotated& r = rotated[static_cast<std::size_t>(o)];
-        r.dp0 = Two_Pi * r.hr0;
-        r.dp1 = Two_Pi * r.hr1;
-        r.dp2 = Two_Pi * r.hr2;
-    }
+    // every atom: made when the first atom needs them, or taken from the memo that keeps
+    // them.
+    const Rotated* rotated = nullptr;
+    thread_local std::vector<Rotated> made;
+    const auto rotations = [&]() -> const Rotated* {
+        if (rotated != nullptr) return rotated;
+        std::vector<Rotated>* table = &made;
+        if (memo != nullptr && memo->Keep_Operators) {
+            if (memo->Operators.size() == static_cast<std::size_t>(nops)) return rotated = memo->Operators.data();
+            table = &memo->Operators;
+        }
+        table->resize(static_cast<std::size_t>(nops));
+        for (int o = 0; o < nops; ++o) {
+            const SF_Operator& op = phase.Operators[static_cast<std::size_t>(o)];
+            (*table)[static_cast<std::size_t>(o)] = {h * op.R[0][0] + k * op.R[1][0] + l * op.R[2][0],
+                                                     h * op.R[0][1] + k * op.R[1][1] + l * op.R[2][1],
+                                                     h * op.R[0][2] + k * op.R[1][2] + l * op.R[2][2],
+                                                     h * op.t[0], k * op.t[1], l * op.t[2]};
+        }
+        return rotated = table->data();
+    };
 
     float P = 0.0f, Q = 0.0f, V = 0.0f, W = 0.0f, Tg = 0.0f, U = 0.0f, R = 0.0f, S = 0.0f;
-    std::array<float, N_Form_Slots> dfr{}, dfi{};
+    // Derivatives of the form factor by slots 19..64, cleared for each atom with one.
+    std::array<float, N_Form_Slots> dfr, dfi;
     for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
         const Nuclear_Atom& at = phase.Atoms[j];
         Atom_Sums& a = sums[j];
-        a.Tiso = at.Anisotropic ? 1.0f : std::exp(-s2 * at.Biso);
+        Atom_Derivatives& ad = der ? atom_derivatives[j] : unused;
+        Nuclear_Sum_Memo::Atom* m = memo && j < memo->Atoms.size() ? &memo->Atoms[j] : nullptr;
+        if (at.Anisotropic) {
+            a.Tiso = 1.0f;
+        } else if (m != nullptr) {
+            const std::array<std::uint32_t, 2> key{std::bit_cast<std::uint32_t>(s2), std::bit_cast<std::uint32_t>(at.Biso)};
+            if (!m->Tiso_Valid || !same_bits(m->Tiso_Key, key)) {
+                m->Tiso = std::exp(-s2 * at.Biso);
+                m->Tiso_Key = key;
+                m->Tiso_Valid = true;
+            }
+            a.Tiso = m->Tiso;
+        } else {
+            a.Tiso = std::exp(-s2 * at.Biso);
+        }
         // The scattering factor once per species (and kind of factor) of the reflection.
         float g = 0.0f, f = 0.0f;
         std::size_t sp = 0;
@@ -151,7 +216,7 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
             f = factors[sp].f;
             g = factors[sp].g;
         } else {
-            f = scattering_factor(at, phase.Electrons, s2, g);
+            f = scattering_factor(at, phase.Electrons, s2, g, m);
             if (factors.size() < 16) factors.push_back({at.Species, at.Use_Table, f, g});
         }
         // Form factor of the atom: per atom for the isotropic objects, per operator
@@ -199,7 +264,6 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
         if (!has_form && !der_atom) {
             // A point scatterer without derivatives: its two sums alone, taken from the
             // memo when the atom is bitwise where it was.
-            Nuclear_Sum_Memo::Atom* m = memo && j < memo->Atoms.size() ? &memo->Atoms[j] : nullptr;
             std::array<std::uint32_t, 10> key{};
             if (m) {
                 for (int c = 0; c < 3; ++c) key[static_cast<std::size_t>(c)] = std::bit_cast<std::uint32_t>(at.x[c]);
@@ -208,11 +272,11 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                 key[9] = static_cast<std::uint32_t>(first) << 16 | static_cast<std::uint32_t>(last) |
                          (at.Anisotropic ? 0x80000000u : 0u);
             }
-            if (m && m->Valid && m->Key == key) {
+            if (m && m->Valid && same_bits(m->Key, key)) {
                 a.Cr = m->Cr;
                 a.Sr = m->Sr;
             } else {
-                point_terms(rotated.data(), at, first, nop, centric, terms);
+                point_terms(rotations(), at, first, nop, centric, terms);
                 float cr = 0.0f, sr = 0.0f;
                 for (int q = 0; q < nop; ++q) {
                     const Point_Term& t = terms[static_cast<std::size_t>(q)];
@@ -221,12 +285,17 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                 }
                 a.Cr = cr;
                 a.Sr = sr;
-                if (m) *m = {key, true, cr, sr};
+                if (m) {
+                    m->Key = key;
+                    m->Valid = true;
+                    m->Cr = cr;
+                    m->Sr = sr;
+                }
             }
         } else if (!has_form) {
             // A point scatterer with derivatives: the phases and their cosines and sines
             // first, then the sums in operator order, kept in registers.
-            point_terms(rotated.data(), at, first, nop, true, terms);
+            point_terms(rotations(), at, first, nop, true, terms);
             float cr = 0.0f, sr = 0.0f;
             float dcr0 = 0.0f, dcr1 = 0.0f, dcr2 = 0.0f, dsr0 = 0.0f, dsr1 = 0.0f, dsr2 = 0.0f;
             for (int q = 0; q < nop; ++q) {
@@ -234,21 +303,23 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                 const Rotated& rot = rotated[static_cast<std::size_t>(q == 0 ? 0 : first + q - 1)];
                 const float c = t.T * t.Cos;
                 const float s = t.T * t.Sin;
+                // 2 pi h R: the derivatives of the phase by the coordinates.
+                const float dp0 = Two_Pi * rot.hr0, dp1 = Two_Pi * rot.hr1, dp2 = Two_Pi * rot.hr2;
                 cr += c;
-                dcr0 -= s * rot.dp0;
-                dcr1 -= s * rot.dp1;
-                dcr2 -= s * rot.dp2;
+                dcr0 -= s * dp0;
+                dcr1 -= s * dp1;
+                dcr2 -= s * dp2;
                 if (centric) {
                     sr += s;
-                    dsr0 += c * rot.dp0;
-                    dsr1 += c * rot.dp1;
-                    dsr2 += c * rot.dp2;
+                    dsr0 += c * dp0;
+                    dsr1 += c * dp1;
+                    dsr2 += c * dp2;
                 }
             }
             a.Cr = cr;
             a.Sr = sr;
-            a.dCr[0] = dcr0, a.dCr[1] = dcr1, a.dCr[2] = dcr2;
-            a.dSr[0] = dsr0, a.dSr[1] = dsr1, a.dSr[2] = dsr2;
+            ad.dCr[0] = dcr0, ad.dCr[1] = dcr1, ad.dCr[2] = dcr2;
+            ad.dSr[0] = dsr0, ad.dSr[1] = dsr1, ad.dSr[2] = dsr2;
             if (at.Anisotropic) {
                 std::array<float, 6> dc{}, ds{};
                 for (int q = 0; q < nop; ++q) {
@@ -265,8 +336,8 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                     }
                 }
                 for (int u = 0; u < 6; ++u) {
-                    a.dCr[static_cast<std::size_t>(3 + u)] = dc[static_cast<std::size_t>(u)];
-                    a.dSr[static_cast<std::size_t>(3 + u)] = ds[static_cast<std::size_t>(u)];
+                    ad.dCr[static_cast<std::size_t>(3 + u)] = dc[static_cast<std::size_t>(u)];
+                    ad.dSr[static_cast<std::size_t>(3 + u)] = ds[static_cast<std::size_t>(u)];
                 }
             }
         }
@@ -274,7 +345,7 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
         if (has_form)
             for (int q = 0; q < nop; ++q) ops.push_back(q == 0 ? 0 : first + q - 1);
         for (const int o : ops) {
-            const Rotated& rot = rotated[static_cast<std::size_t>(o)];
+            const Rotated& rot = rotations()[static_cast<std::size_t>(o)];
             const float hr0 = rot.hr0, hr1 = rot.hr1, hr2 = rot.hr2;
             float T = 1.0f;
             if (at.Anisotropic)
@@ -309,11 +380,11 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
             const std::array<float, 3> dphi{Two_Pi * hr0, Two_Pi * hr1, Two_Pi * hr2};
             for (int q = 0; q < 3; ++q) {
                 const float dc = -s * dphi[static_cast<std::size_t>(q)], ds = c * dphi[static_cast<std::size_t>(q)];
-                a.dCr[q] += ffr * dc;
-                a.dCi[q] += ffi * dc;
+                ad.dCr[q] += ffr * dc;
+                ad.dCi[q] += ffi * dc;
                 if (centric) {
-                    a.dSr[q] += ffr * ds;
-                    a.dSi[q] += ffi * ds;
+                    ad.dSr[q] += ffr * ds;
+                    ad.dSi[q] += ffi * ds;
                 }
             }
             if (at.Anisotropic) {
@@ -321,11 +392,11 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                                                 -2.0f * hr0 * hr1, -2.0f * hr0 * hr2, -2.0f * hr1 * hr2};
                 for (int q = 0; q < 6; ++q) {
                     const float dc = c * dlnT[static_cast<std::size_t>(q)], ds = s * dlnT[static_cast<std::size_t>(q)];
-                    a.dCr[3 + q] += ffr * dc;
-                    a.dCi[3 + q] += ffi * dc;
+                    ad.dCr[3 + q] += ffr * dc;
+                    ad.dCi[3 + q] += ffi * dc;
                     if (centric) {
-                        a.dSr[3 + q] += ffr * ds;
-                        a.dSi[3 + q] += ffi * ds;
+                        ad.dSr[3 + q] += ffr * ds;
+                        ad.dSi[3 + q] += ffi * ds;
                     }
                 }
             }
@@ -397,6 +468,7 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
     for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
         const Nuclear_Atom& at = phase.Atoms[j];
         const Atom_Sums& a = sums[j];
+        const Atom_Derivatives& ad = atom_derivatives[j];
         // Weights of the atom's four operator sums and of its two weights.
         const float kCr = cP * a.fw + cT * a.gw, kSi = cQ * a.fw + cU * a.gw;
         const float kSr = cV * a.fw + cR * a.gw, kCi = cW * a.fw + cS * a.gw;
@@ -408,7 +480,7 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
             const float sgn = at.Multiplier[static_cast<std::size_t>(slot - 1)] >= 0.0f ? 1.0f : -1.0f;
             deriv[static_cast<std::size_t>(n - 1)] += sgn * scale2 * d;
         };
-        const auto op_d = [&](int q) { return kCr * a.dCr[q] + kSi * a.dSi[q] + kSr * a.dSr[q] + kCi * a.dCi[q]; };
+        const auto op_d = [&](int q) { return kCr * ad.dCr[q] + kSi * ad.dSi[q] + kSr * ad.dSr[q] + kCi * ad.dCi[q]; };
         for (int q = 0; q < 3; ++q) {
             const float d = op_d(q);
             add(Operator_Slots[static_cast<std::size_t>(q)], d);
@@ -452,20 +524,25 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
     // The operator matrices are made again only when the phase's table changed since the
     // last reflection of this thread.
     thread_local std::vector<Phase_Operator> made_from;
-    bool same_operators = static_cast<int>(made_from.size()) == nsym && static_cast<int>(np.Operators.size()) == nsym;
-    for (int g = 1; same_operators && g <= nsym; ++g) {
-        const Phase_Operator& po = ph.Operator_Table[static_cast<std::size_t>(g - 1)];
-        const Phase_Operator& was = made_from[static_cast<std::size_t>(g - 1)];
-        same_operators = po.Rotation_Index == was.Rotation_Index &&
-                         std::bit_cast<std::array<std::uint32_t, 3>>(po.Translation) ==
-                             std::bit_cast<std::array<std::uint32_t, 3>>(was.Translation);
-    }
+    // (The bits of the rotation numbers and translations, compared at once.)
+    static_assert(sizeof(Phase_Operator) == 16 && std::is_trivially_copyable_v<Phase_Operator>);
+    const bool same_operators =
+        static_cast<int>(made_from.size()) == nsym && static_cast<int>(np.Operators.size()) == nsym &&
+        nsym <= static_cast<int>(ph.Operator_Table.size()) &&
+        (nsym <= 0 || std::memcmp(ph.Operator_Table.data(), made_from.data(), sizeof(Phase_Operator) * static_cast<std::size_t>(nsym)) == 0);
+    // A fingerprint of the operators, part of the memo's key.
+    thread_local std::uint32_t operator_print = 0;
     if (!same_operators) {
         np.Operators.resize(nsym);
         made_from.resize(static_cast<std::size_t>(nsym));
+        operator_print = 2166136261u;
+        const auto mix = [](std::uint32_t v, std::uint32_t x) { return (v ^ x) * 16777619u; };
         for (int g = 1; g <= nsym; ++g) {
+            const Phase_Operator& po = ph.Operator_Table[static_cast<std::size_t>(g - 1)];
             np.Operators[g - 1] = Phase_Operator_Matrix(phase, g);
-            made_from[static_cast<std::size_t>(g - 1)] = ph.Operator_Table[static_cast<std::size_t>(g - 1)];
+            made_from[static_cast<std::size_t>(g - 1)] = po;
+            operator_print = mix(operator_print, static_cast<std::uint32_t>(po.Rotation_Index));
+            for (int c = 0; c < 3; ++c) operator_print = mix(operator_print, std::bit_cast<std::uint32_t>(po.Translation[c]));
         }
     }
     np.Centric = cen;
@@ -523,8 +600,11 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
             if (!isotropic) at.Oriented = Cached_Oriented_Object(kk, at.Object);
         }
         at.Use_Table = sp >= 1 && pr.Nsc < 0 && sp <= -pr.Nsc && table.Species[sp - 1].Table_Count > 0;
-        at.Number = Atom_Numbers[kk - 1];
-        at.Multiplier = ar.Atom_Code_Table;
+        // The parameter numbers and codes are read only for derivatives.
+        if (np.Derivatives) {
+            at.Number = Atom_Numbers[kk - 1];
+            at.Multiplier = ar.Atom_Code_Table;
+        }
     }
     const int r = reflection - 1, p = pattern - 1;
     const float sa = np.Stored_Values ? ASFA(r, p) : 0.0f;
@@ -533,12 +613,14 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
     thread_local std::vector<float> grad;
     grad.assign(modes && np.Derivatives ? 3 * nat : 0, 0.0f);
     if (memo) {
-        const std::array<std::uint32_t, 6> key{static_cast<std::uint32_t>(phase), static_cast<std::uint32_t>(nsym),
+        const std::array<std::uint32_t, 7> key{static_cast<std::uint32_t>(phase), static_cast<std::uint32_t>(nsym),
                                                static_cast<std::uint32_t>(cen), std::bit_cast<std::uint32_t>(hkl[0]),
-                                               std::bit_cast<std::uint32_t>(hkl[1]), std::bit_cast<std::uint32_t>(hkl[2])};
-        if (memo->Key != key || memo->Atoms.size() != static_cast<std::size_t>(nat)) {
+                                               std::bit_cast<std::uint32_t>(hkl[1]), std::bit_cast<std::uint32_t>(hkl[2]),
+                                               operator_print};
+        if (!same_bits(memo->Key, key) || memo->Atoms.size() != static_cast<std::size_t>(nat)) {
             memo->Key = key;
             memo->Atoms.assign(static_cast<std::size_t>(nat), Nuclear_Sum_Memo::Atom{});
+            memo->Operators.clear();
         }
     }
     Nuclear_SF_Kernel(np, hkl, s2, sa, sb, res, d, grad, memo);

@@ -40,7 +40,9 @@ struct Nuclear_Atom {
     // SASH expansion, evaluated for every operator.
     const Oriented_Object* Oriented = nullptr;
     const SASH_Atom* Sash = nullptr;
-    std::array<int, 64> Number{};      // least-squares parameter number of each slot, 0 fixed
+    // Least-squares parameter number of each slot (0 fixed) and its code; read only when
+    // the phase's derivatives are wanted.
+    std::array<int, 64> Number{};
     std::array<float, 64> Multiplier{};
 };
 
@@ -64,20 +66,35 @@ struct Nuclear_SF_Result {
     float Phase = 0.0f;         // [0, 2 pi), when Phase_Wanted
 };
 
+// h R and the products h t of an operator (x, y, z) -> R (x, y, z) + t, for one h.
+struct Nuclear_Rotated {
+    float hr0, hr1, hr2, ht0, ht1, ht2;
+};
+
 // Operator sums of the point atoms (no object form factor) of one reflection, kept
 // between calculations by the caller: atom j's sums are taken again when the atom is
 // bitwise where it was (position, displacements, operator range) and its derivatives
 // are not wanted. The caller keeps one memo per reflection and clears it (Atoms
-// resized to the phase's atoms, none valid) when the reflection, its phase or the
-// phase's operators change.
+// resized to the phase's atoms, none valid, Operators emptied) when the reflection,
+// its phase or the phase's operators change.
 struct Nuclear_Sum_Memo {
     struct Atom {
         std::array<std::uint32_t, 10> Key{};
         bool Valid = false;
         float Cr = 0.0f, Sr = 0.0f;   // sum of T cos(phi), and of T sin(phi) when centric
+        // exp(-s2 Biso) of the atom and the Gaussian sum of its species' form factor at
+        // s2 (atoms with an X-ray or electron species), with the bits they came from.
+        bool Tiso_Valid = false, Gauss_Valid = false;
+        std::array<std::uint32_t, 2> Tiso_Key{};    // s2, Biso
+        std::array<std::uint32_t, 9> Gauss_Key{};   // s2, the eight coefficients
+        float Tiso = 1.0f, Gauss = 0.0f;
     };
-    std::array<std::uint32_t, 6> Key{};   // of the caller: phase, operators, centring, h k l
+    std::array<std::uint32_t, 7> Key{};   // of the caller: phase, operators, centring, h k l
     std::vector<Atom> Atoms;
+    // With Keep_Operators (the caller's budget) the h R and h t of every operator of the
+    // phase, made by the first calculation that needs them (empty until then).
+    bool Keep_Operators = false;
+    std::vector<Nuclear_Rotated> Operators;
 };
 
 // F = sum_j (f + i f'') Occ T_iso sum_g T (ffr + i ffi)_g exp(2 pi i (h R_g x + h t_g)),

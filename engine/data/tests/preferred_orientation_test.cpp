@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <functional>
 
 #include "data/preferred_orientation.h"
@@ -8,6 +11,7 @@
 #include "state/dimensions.h"
 #include "state/parameter_numbers.h"
 #include "state/pattern_records.h"
+#include "state/phase_records.h"
 #include "state/reflection_list_arrays.h"
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
@@ -214,5 +218,86 @@ TEST(Preferred_Orientation, Derivative_Vector_Of_A_Constant_Wavelength_Entry) {
     Phase_Pattern_Numbers[0][0] = {};
     Release_Array(CORR, 4);
     Release_Array(DERIV, 4);
+    MaxREFLX = Standard_MaxREFLX;
+}
+
+// The model of the run state carries the equivalents only when it reads them: every
+// factor and derivative of the models, active or not, and the correction of an entry,
+// are bitwise those of the model with all the equivalents of the group.
+TEST(Preferred_Orientation, Run_Model_Gives_The_Factors_Of_The_Full_Model) {
+    Phase_Records[0] = Phase_Record{};
+    odx::Set_SpaceGroup("I a -3 d", Phase_Records[0].Space_Group);
+    auto& pp = Phase_Records[0].Pattern[0];
+    pp.naxes = 2;
+    pp.N_Int_steps = 3;
+    pp.Orientation_Axes[0] = {0.0f, 0.0f, 1.0f, 1.0f / 16};
+    pp.Orientation_Axes[1] = {1.0f, 1.0f, 0.0f, 2.0f / 16};
+    struct Case {
+        const char* name;
+        int nor;
+        float pref1, pref2;
+        bool refined;
+    };
+    const Case cases[] = {
+        {"exponential off", 0, 0.0f, 0.0f, false},        {"exponential on", 0, -0.3f, 0.1f, false},
+        {"March-Dollase off", 1, 0.0f, 0.0f, false},      {"March-Dollase on", 1, 0.8f, 0.0f, false},
+        {"March-Dollase, G2 only", 1, 0.0f, 0.2f, false}, {"March-Dollase refined at 0", 1, 0.0f, 0.0f, true},
+        {"March-Dollase below the floor", 1, 5e-8f, -5e-8f, false},
+        {"two axes", 2, 0.0f, 0.0f, false},               {"two axes, cone", 3, 0.0f, 0.0f, false},
+    };
+    const odx::Vec3 hkls[] = {{1, 0, 0}, {2, 1, 1}, {3, 2, 1}, {4, 0, 0}, {5, 3, 2}};
+    MaxREFLX = 10;
+    Release_Array(CORR, 4);
+    ASSERT_TRUE(Allocate_Array(CORR, 4, MaxREFLX, 1));
+    for (const Case& c : cases)
+        for (Orientation_Kind kind :
+             {Orientation_Kind::Constant_Wavelength, Orientation_Kind::Time_Of_Flight, Orientation_Kind::Energy_Dispersive}) {
+            if ((c.nor == 3 && kind != Orientation_Kind::Constant_Wavelength) ||
+                (c.nor == 2 && kind == Orientation_Kind::Energy_Dispersive))
+                continue;  // models refused for the kind
+            SCOPED_TRACE(std::string(c.name) + " kind " + std::to_string(static_cast<int>(kind)));
+            Pattern_Records[0] = Pattern_Record{};
+            Pattern_Records[0].Nor = c.nor;
+            Phase_Pattern_Parameters[0][0] = Phase_Pattern_Slots{};
+            Phase_Pattern_Numbers[0][0] = {};
+            auto& v = Phase_Pattern_Parameters[0][0].Value;
+            v[11] = c.pref1;
+            v[12] = c.pref2;
+            v[1] = 0.3f;                                             // Bov
+            v[84] = 0.9f, v[85] = 0.4f, v[86] = 1.3f, v[87] = 0.0f;  // MD-r and fractions of the axes
+            if (c.refined) Phase_Pattern_Numbers[0][0][11] = 1;
+            const Orientation_Model run = Orientation_Model_Of(1, 1, kind);
+            Orientation_Model full = run;
+            full.Rotations = Orientation_Rotations(Phase_Records[0].Space_Group, false, kind);
+            for (const odx::Vec3& h : hkls) {
+                Texture_Result a, b;
+                std::string sa, sb;
+                ASSERT_TRUE(Texture_Factor(run, kind, q_of(h), h, Cubic4, 0.7f, a, sa));
+                ASSERT_TRUE(Texture_Factor(full, kind, q_of(h), h, Cubic4, 0.7f, b, sb));
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(a.P), std::bit_cast<std::uint32_t>(b.P));
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(a.dP_Pref1), std::bit_cast<std::uint32_t>(b.dP_Pref1));
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(a.dP_Pref2), std::bit_cast<std::uint32_t>(b.dP_Pref2));
+                for (int x = 0; x < Max_Orientation_Model_Axes; ++x) {
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.dP_MD[x]), std::bit_cast<std::uint32_t>(b.dP_MD[x]));
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.dP_Frac[x]), std::bit_cast<std::uint32_t>(b.dP_Frac[x]));
+                }
+                // The correction of an entry (no microabsorption, first wavelength):
+                // the full model's factor times the overall temperature factor.
+                if (kind == Orientation_Kind::Time_Of_Flight) continue;
+                const float s2 = q_of(h) / 4.0f;
+                float intensity = 1.0f;
+                if (kind == Orientation_Kind::Constant_Wavelength)
+                    Preferred_Orientation(1, 1, 3, 1, q_of(h), s2, h, Cubic4, 0.7f, intensity, 0);
+                else
+                    Preferred_Orientation_ED(1, 3, 1, q_of(h), s2, h, Cubic4, intensity, 0);
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(CORR(3, 0)),
+                          std::bit_cast<std::uint32_t>(b.P * std::exp(-2.0f * v[1] * s2)));
+            }
+        }
+    Pattern_Records[0] = Pattern_Record{};
+    Phase_Records[0] = Phase_Record{};
+    Phase_Pattern_Parameters[0][0] = Phase_Pattern_Slots{};
+    Phase_Pattern_Numbers[0][0] = {};
+    Release_Array(CORR, 4);
     MaxREFLX = Standard_MaxREFLX;
 }

@@ -698,3 +698,72 @@ TEST(BraggRFactors, TimeOfFlightKeptProfileValuesGiveTheSumsOfThePeaksEvaluatedA
 
 }  // namespace
 }  // namespace korvane
+
+// A store that takes each stretch's last layout again keeps what a store laying every
+// stretch out anew keeps: the same kept points, first reflections, counts and values, and
+// the same shapes, over calculations that repeat, reorder one stretch, cover another
+// range of points, hold points without reflections and points off the pattern.
+TEST(BraggRFactors, StretchLayoutsTakenAgainKeepWhatFreshLayoutsKeep) {
+    constexpr int npts = 300, nref = 40;
+    using Calc = std::vector<std::vector<korvane::Point_Call>>;
+    // Stretches of the points lo..hi (stride 100), point i reaching reflections
+    // i / 8 + shift .. i / 8 + shift + 3 (none every 37th point).
+    auto calculation = [](int lo, int hi, int shift, int shifted_stretch) {
+        Calc c;
+        for (int s = lo; s <= hi; s += 100) {
+            std::vector<korvane::Point_Call> st;
+            for (int i = s; i <= std::min(hi, s + 99); ++i) {
+                const int sh = static_cast<int>(c.size()) == shifted_stretch ? shift : 0;
+                const int first = i % 37 == 0 ? 0 : std::min(i / 8 + 1 + sh, nref - 3);
+                st.push_back({i, first, first == 0 ? 0 : first + 3, 0.1f * static_cast<float>(i)});
+            }
+            if (s == lo) st.push_back({npts + 5, 1, 2, 0.0f});  // off the pattern
+            c.push_back(st);
+        }
+        return c;
+    };
+    const Calc plain = calculation(1, npts, 0, -1);
+    const std::vector<Calc> run = {plain, plain, calculation(1, npts, 2, 1), plain, calculation(51, 250, 1, 1),
+                                   plain, plain, calculation(1, npts, 1, 0), calculation(1, npts, 1, 0), plain};
+    korvane::Bragg_Profile_Store taken, fresh;
+    int calc_no = 0;
+    for (const Calc& c : run) {
+        ++calc_no;
+        for (const auto& st : c) {
+            SCOPED_TRACE(testing::Message() << "calculation " << calc_no << " from point " << st.front().i);
+            auto shape = [&](int j, korvane::Peak_Shape_Key& key) {
+                key.Bits[0] = static_cast<std::uint32_t>(j + (calc_no == 3 && j > 20 ? 1000 : 0));
+                return j % 11 != 5;
+            };
+            fresh.Layouts.clear();
+            taken.Begin_Stretch(st, npts, nref, shape);
+            fresh.Begin_Stretch(st, npts, nref, shape);
+            // The point routine's values: the peaks that reach the point.
+            for (const korvane::Point_Call& pc : st) {
+                float* a = taken.Slots(pc.i);
+                float* b = fresh.Slots(pc.i);
+                ASSERT_EQ(a == nullptr, b == nullptr) << "point " << pc.i;
+                if (a == nullptr) continue;
+                for (int q = 0; q <= pc.last - pc.first; ++q)
+                    if ((pc.i + q + calc_no) % 3 != 0) a[q] = b[q] = static_cast<float>(calc_no * 1000 + pc.i) + 0.25f * q;
+            }
+        }
+        ASSERT_EQ(taken.Point_Epoch, fresh.Point_Epoch);
+        for (int i = 0; i < npts; ++i) {
+            SCOPED_TRACE(testing::Message() << "calculation " << calc_no << " point " << i + 1);
+            if (taken.Point_Epoch[i] == 0) continue;
+            ASSERT_EQ(taken.Point_First[i], fresh.Point_First[i]);
+            ASSERT_EQ(taken.Point_Count[i], fresh.Point_Count[i]);
+            ASSERT_EQ(0, std::memcmp(taken.Point_Values[i].data(), fresh.Point_Values[i].data(),
+                                     sizeof(float) * static_cast<std::size_t>(taken.Point_Count[i])));
+        }
+        for (int j = 0; j < nref; ++j) {
+            const korvane::Peak_Shape_Key* a = taken.Calculated_Shape(j);
+            const korvane::Peak_Shape_Key* b = fresh.Calculated_Shape(j);
+            ASSERT_EQ(a == nullptr, b == nullptr) << "reflection " << j;
+            if (a) {
+                EXPECT_EQ(*a, *b);
+            }
+        }
+    }
+}

@@ -30,12 +30,23 @@ struct Hash {
     void add(float v) { add(std::bit_cast<std::uint32_t>(v)); }
 };
 
-std::uint64_t case_hash(int seed) {
-    std::mt19937 rng(static_cast<std::uint32_t>(seed) * 7919u + 17u);
-    auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
-    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
-
+// A generated phase of case seed: its random stream (for the reflections) and the count
+// of its parameter numbers.
+struct Generated_Case {
+    std::mt19937 rng;
     Nuclear_Phase p;
+    int number = 1;
+    bool coordinates = false;
+    float uni(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
+    int pick(int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); }
+};
+
+void generate_case(int seed, Generated_Case& gc) {
+    gc.rng.seed(static_cast<std::uint32_t>(seed) * 7919u + 17u);
+    auto uni = [&](float a, float b) { return gc.uni(a, b); };
+    auto pick = [&](int n) { return gc.pick(n); };
+    Nuclear_Phase& p = gc.p;
+    p = Nuclear_Phase{};
     const int nops = 1 + pick(24);
     const float quarter[4] = {0.0f, 0.25f, 0.5f, 0.75f};
     for (int g = 0; g < nops; ++g) {
@@ -57,7 +68,7 @@ std::uint64_t case_hash(int seed) {
     p.Stored_Values = pick(10) == 0;
     p.Phase_Wanted = pick(2) == 0;
 
-    static std::vector<Chemical_Species> species;
+    thread_local std::vector<Chemical_Species> species;
     species.assign(4, Chemical_Species{});
     for (std::size_t s = 0; s < species.size(); ++s) {
         Chemical_Species& sp = species[s];
@@ -71,7 +82,8 @@ std::uint64_t case_hash(int seed) {
         }
     }
     const int nat = 1 + pick(6);
-    int number = 1;
+    int& number = gc.number;
+    number = 1;
     for (int j = 0; j < nat; ++j) {
         Nuclear_Atom a;
         const int kind = pick(6);
@@ -96,7 +108,18 @@ std::uint64_t case_hash(int seed) {
             }
         p.Atoms.push_back(a);
     }
-    const bool coordinates = p.Derivatives && pick(3) == 0;
+    gc.coordinates = p.Derivatives && pick(3) == 0;
+}
+
+std::uint64_t case_hash(int seed) {
+    Generated_Case gc;
+    generate_case(seed, gc);
+    auto uni = [&](float a, float b) { return gc.uni(a, b); };
+    auto pick = [&](int n) { return gc.pick(n); };
+    Nuclear_Phase& p = gc.p;
+    const int nat = static_cast<int>(p.Atoms.size());
+    const int number = gc.number;
+    const bool coordinates = gc.coordinates;
 
     Hash hash;
     Nuclear_Sum_Memo memo;
@@ -143,6 +166,69 @@ TEST(Nuclear_Kernel_Bits, EveryOutputBitOfATableOfPhasesAndReflections) {
     }
     ASSERT_EQ(n, 160);
     for (int c = 0; c < n; ++c) EXPECT_EQ(case_hash(c), Expected[c]) << "case " << c;
+}
+
+// Every output of one calculation, as bits.
+std::vector<std::uint32_t> output_bits(const Nuclear_Phase& p, const odx::Vec3& hkl, float s2, int number,
+                                       bool coordinates, Nuclear_Sum_Memo* memo) {
+    std::vector<float> d(static_cast<std::size_t>(number + 2), 0.0f);
+    std::vector<float> cd(coordinates ? 3 * p.Atoms.size() : 0, 0.0f);
+    Nuclear_SF_Result out;
+    Nuclear_SF_Kernel(p, hkl, s2, 0.5f, -1.5f, out, d, cd, memo);
+    std::vector<std::uint32_t> bits{std::bit_cast<std::uint32_t>(out.A), std::bit_cast<std::uint32_t>(out.B),
+                                    std::bit_cast<std::uint32_t>(out.Value), std::bit_cast<std::uint32_t>(out.Phase)};
+    for (float v : d) bits.push_back(std::bit_cast<std::uint32_t>(v));
+    for (float v : cd) bits.push_back(std::bit_cast<std::uint32_t>(v));
+    return bits;
+}
+
+// A memo that keeps the operator terms, displacement factors and form-factor sums of its
+// reflection gives the bits of the plain calculation: when it makes them, when it takes
+// them again, after an atom moved, after new displacements and coefficients, and for a
+// phase with fewer operators in a fresh memo.
+TEST(Nuclear_Kernel_Bits, KeptOperatorTermsGiveThePlainBits) {
+    for (int seed = 0; seed < 60; ++seed) {
+        Generated_Case gc;
+        generate_case(seed, gc);
+        Nuclear_Phase& p = gc.p;
+        for (int r = 0; r < 6; ++r) {
+            SCOPED_TRACE(testing::Message() << "case " << seed << " reflection " << r);
+            const int hmax = r % 2 == 0 ? 40 : 8;
+            const odx::Vec3 hkl{static_cast<float>(gc.pick(2 * hmax + 1) - hmax),
+                                static_cast<float>(gc.pick(2 * hmax + 1) - hmax),
+                                static_cast<float>(gc.pick(2 * hmax + 1) - hmax)};
+            const float s2 = gc.uni(0.001f, 1.5f);
+            Nuclear_Sum_Memo memo;
+            memo.Keep_Operators = true;
+            memo.Atoms.assign(p.Atoms.size(), Nuclear_Sum_Memo::Atom{});
+            const auto plain = output_bits(p, hkl, s2, gc.number, gc.coordinates, nullptr);
+            EXPECT_EQ(output_bits(p, hkl, s2, gc.number, gc.coordinates, &memo), plain);
+            EXPECT_EQ(memo.Operators.size(), p.Operators.size());
+            EXPECT_EQ(output_bits(p, hkl, s2, gc.number, gc.coordinates, &memo), plain);
+            p.Atoms[static_cast<std::size_t>(gc.pick(static_cast<int>(p.Atoms.size())))].x[gc.pick(3)] += 0.0137f;
+            EXPECT_EQ(output_bits(p, hkl, s2, gc.number, gc.coordinates, &memo),
+                      output_bits(p, hkl, s2, gc.number, gc.coordinates, nullptr));
+            // New displacements and form-factor coefficients: the kept factors are made again.
+            for (Nuclear_Atom& a : p.Atoms) {
+                a.Biso += 0.05f;
+                if (a.Species != nullptr) const_cast<Chemical_Species*>(a.Species)->Form[1] *= 1.01f;
+            }
+            EXPECT_EQ(output_bits(p, hkl, s2, gc.number, gc.coordinates, &memo),
+                      output_bits(p, hkl, s2, gc.number, gc.coordinates, nullptr));
+        }
+        // The memo made for all the operators is not taken for fewer.
+        if (p.Operators.size() > 1) {
+            const odx::Vec3 hkl{3.0f, -2.0f, 5.0f};
+            Nuclear_Sum_Memo memo;
+            memo.Keep_Operators = true;
+            memo.Atoms.assign(p.Atoms.size(), Nuclear_Sum_Memo::Atom{});
+            output_bits(p, hkl, 0.3f, gc.number, gc.coordinates, &memo);
+            p.Operators.pop_back();
+            memo.Atoms.assign(p.Atoms.size(), Nuclear_Sum_Memo::Atom{});
+            EXPECT_EQ(output_bits(p, hkl, 0.3f, gc.number, gc.coordinates, &memo),
+                      output_bits(p, hkl, 0.3f, gc.number, gc.coordinates, nullptr));
+        }
+    }
 }
 
 }  // namespace
