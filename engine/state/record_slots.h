@@ -91,6 +91,7 @@ public:
 private:
     // Slots [0, n) built, each from the starting record.
     void build(std::size_t n) {
+        n = std::min(n, N);   // an index past the table builds nothing past it
         if (n <= built_.load(std::memory_order_acquire)) return;
         // Rare and short: a spin lock rather than a mutex.
         while (building_.exchange(true, std::memory_order_acquire)) {
@@ -110,7 +111,13 @@ private:
             madvise(p, sizeof(T) * N, MADV_NOHUGEPAGE);
             slots_ = static_cast<T*>(p);
         }
-        for (; b < n; ++b) ::new (static_cast<void*>(slots_ + b)) T(start_);
+        try {
+            for (; b < n; ++b) ::new (static_cast<void*>(slots_ + b)) T(start_);
+        } catch (...) {
+            built_.store(b, std::memory_order_release);
+            building_.store(false, std::memory_order_release);
+            throw;
+        }
         built_.store(b, std::memory_order_release);
         building_.store(false, std::memory_order_release);
     }
