@@ -148,6 +148,13 @@ template <class A>
 void fixed(std::vector<Array_Row>& rows, const char* name, const std::string& extents, const A& a) {
     rows.push_back({name, extents, static_cast<long long>(sizeof a), static_cast<long long>(sizeof a)});
 }
+// A table of record slots holds its records in pages of its own.
+template <class T, std::size_t N>
+void fixed(std::vector<Array_Row>& rows, const char* name, const std::string& extents,
+           const korvane::Record_Slots<T, N>&) {
+    const auto bytes = static_cast<long long>(sizeof(T) * N);
+    rows.push_back({name, extents, bytes, bytes});
+}
 std::vector<Array_Row> fixed_arrays() {
     using namespace korvane;
     const auto x = [](auto... n) {

@@ -38,9 +38,10 @@ std::vector<std::string> environment(const std::string& extra) {
 }
 
 // Runs program with args in dir (stdout and stderr to dir/screen.txt); the wall time in
-// seconds, or a negative value when it could not start or ended with a failure.
+// seconds, or a negative value when it could not start or ended with a failure (any end
+// when `must_succeed` is false).
 double run_process(const fs::path& dir, const std::string& program, const std::vector<std::string>& args,
-                   const std::vector<std::string>& env) {
+                   const std::vector<std::string>& env, bool must_succeed = true) {
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -64,7 +65,7 @@ double run_process(const fs::path& dir, const std::string& program, const std::v
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     const auto t1 = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+    if (!WIFEXITED(status) || (must_succeed && WEXITSTATUS(status) != 0)) return -1.0;
     return std::chrono::duration<double>(t1 - t0).count();
 }
 
@@ -96,6 +97,25 @@ void BM_Process_Korvcon_Garnet(benchmark::State& state) {
     state.counters["threads"] = threads > 0 ? threads : static_cast<double>(std::thread::hardware_concurrency());
 }
 BENCHMARK(BM_Process_Korvcon_Garnet)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// The start-up and exit alone: korvcon on a control file that is not there stops at once
+// after its banner, so the time is that of loading, relocating and initialising the
+// program and of ending it.
+void BM_Process_Korvcon_Start(benchmark::State& state) {
+    const std::vector<std::string> env = environment("KORVANE_THREADS=1");
+    const fs::path dir = fs::temp_directory_path() / ("korvane_process_start_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    for (auto _ : state) {
+        const double t = run_process(dir, KORVCON_PATH, {"not_there"}, env, false);
+        if (t < 0) {
+            state.SkipWithError("korvcon could not be started");
+            break;
+        }
+        state.SetIterationTime(t);
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_Process_Korvcon_Start)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 
 void BM_Process_ObjCryst_Garnet(benchmark::State& state) {
     whole_process(state, OBJCRYST_GARNET_PROCESS_PATH, {"garnet.raw"}, "");

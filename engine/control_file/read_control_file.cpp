@@ -315,10 +315,10 @@ bool read_output_flags() {
 
 void job_kind_output_overrides() {
     if (std::abs(Run_Flags.Cry) >= 2) {
-        for (auto& p : Pattern_Records) {
+        Pattern_Records.For_Every_Slot([](Pattern_Record& p) {
             p.Ppl = p.Ls1 = p.Ls3 = p.Ana = p.Hkl = 0;
             p.Ioc = 1;
-        }
+        });
         Run_Flags.Mat = Run_Flags.Sho = 0;
     }
     if (Run_Flags.Cry == 4) {
@@ -332,10 +332,10 @@ void job_kind_output_overrides() {
         if (Run_Flags.Rpa == 0) Run_Flags.Rpa = -2;
         else if (Run_Flags.Rpa == -1) Run_Flags.Rpa = -4;
         Run_Flags.Sym = 0;
-        for (auto& p : Pattern_Records) {
+        Pattern_Records.For_Every_Slot([](Pattern_Record& p) {
             p.Ipr = p.Ppl = p.Ls1 = p.Ls3 = p.Hkl = p.Fou = p.Ana = 0;
             p.Ioc = 1;
-        }
+        });
         Run_Flags.Mat = 0;
         Run_Flags.Pcr = 1;
         Run_Flags.Sho = 1;
@@ -452,10 +452,10 @@ bool read_global_flags() {
 void job_kind_adjustments() {
     if (Run_Flags.Cry != 0) {
         Run_Flags.NPATT = 1;
-        for (auto& p : Pattern_Records) p.Npr = p.Nba = p.Nex = p.Res = p.Ste = 0;
+        Pattern_Records.For_Every_Slot([](Pattern_Record& p) { p.Npr = p.Nba = p.Nex = p.Res = p.Ste = 0; });
         Run_Flags.Dum = 0;
     } else if (Run_Flags.Dum == 3) {
-        for (auto& p : Pattern_Records) p.Dum_Factor = 1.0f;
+        Pattern_Records.For_Every_Slot([](Pattern_Record& p) { p.Dum_Factor = 1.0f; });
     }
     if (Run_Flags.Nph == 0) Run_Flags.Nph = 1;
 }
@@ -520,9 +520,9 @@ void Read_Control_File(std::optional<int> plot_request) {
     Run_Flags.No_NPATT_Line = true;
     Run_Flags.NPATT = 1;
     Run_Flags.Current_Global_Chi2 = 1.0e8f;
-    for (auto& p : Pattern_Records) p.Flag = 1;
+    Pattern_Records.For_Every_Slot([](Pattern_Record& p) { p.Flag = 1; });
     Pattern_Records[0].W_PAT = 1.0f;
-    for (auto& ph : Phase_Records) ph.Cell_Stored = false;
+    Phase_Records.For_Every_Slot([](Phase_Record& ph) { ph.Cell_Stored = false; });
     int lines_read = 1;
 
     auto finish = [] {
@@ -551,7 +551,7 @@ void Read_Control_File(std::optional<int> plot_request) {
 
     if (!read_global_flags()) return finish();
     if (!Run_Flags.No_NPATT_Line && !read_data_file_names()) return finish();
-    for (auto& p : Pattern_Records) p.Nsc_Abs = std::abs(p.Nsc);
+    Pattern_Records.For_Every_Slot([](Pattern_Record& p) { p.Nsc_Abs = std::abs(p.Nsc); });
     odx::Fill_SpaceGroup_Settings_Table();
     job_kind_adjustments();
     if (!read_resolution_file_names()) return finish();

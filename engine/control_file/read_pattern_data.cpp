@@ -64,10 +64,10 @@ bool read_constant_wavelength_instrument(int i) {
 
 bool read_instrument_lines() {
     if (Run_Flags.Cry != 0 && Pattern_Records[0].Uni != 10) {
-        for (auto& p : Pattern_Records) {
+        Pattern_Records.For_Every_Slot([](Pattern_Record& p) {
             p.Lambda1_Weight = 1.0f;
             p.Ratio = 0.0f;
-        }
+        });
         return true;
     }
     for (int i = 1; i <= Run_Flags.NPATT; ++i) {

@@ -194,7 +194,7 @@ void set_inactive_phases() {
     for (int ph = 0; ph < NPHT; ++ph) {
         bool active = false;
         for (int p = 0; p < std::min(pattern_count(), Max_Phase_Patterns); ++p)
-            if (Phase_Records[ph].Pattern[p].Contribution + Pattern_Records[p].Flag == 2) active = true;
+            if (Phase_Records.Peek(ph).Pattern[p].Contribution + Pattern_Records.Peek(p).Flag == 2) active = true;
         Phase_Inactive[ph] = !active;
     }
 }

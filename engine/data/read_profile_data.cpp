@@ -10,6 +10,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
+#include "state/clear_written.h"
 #include "state/dimensions.h"
 #include "state/run_log.h"
 #include "text/findfmt.h"
@@ -222,7 +223,7 @@ void common_ending(int n, bool summary) {
 
     o.Ymax = 0.0f;
     for (int i = 1; i <= o.NPTS; ++i) o.Ymax = i == 1 ? y_at(i, n) : std::max(o.Ymax, y_at(i, n));
-    std::fill(YC.column(n - 1).begin(), YC.column(n - 1).end(), 0.0f);
+    Clear_Range(YC, YC.column_size() * static_cast<std::size_t>(n - 1), YC.column_size());
     // One x beyond the last point, where the column has room for it.
     if (o.NPTS >= 2 && o.NPTS < Point_Capacity())
         x_at(o.NPTS + 1, n) = 2.0f * x_at(o.NPTS, n) - x_at(o.NPTS - 1, n);

@@ -79,8 +79,10 @@ bool Generate_Laue_Candidates(const Laue_Generation_Request& rq, std::vector<Lau
     if (rq.Magnetic != nullptr) {
         odx::Generate_Magnetic_Reflections(cell, *rq.Magnetic, rq.S_Max, np, parents);
     } else {
-        parents.resize(static_cast<std::size_t>(rq.Capacity));
-        odx::Unique_Reflections_In_Range(cell, *rq.Group, true, rq.S_Min, rq.S_Max, np, parents);
+        // Only the reflections found: a list of 20,000 slots would be written whole.
+        odx::Unique_Reflections_In_Range_List(cell, *rq.Group, true, rq.S_Min, rq.S_Max,
+                                              static_cast<std::size_t>(std::max(rq.Capacity, 0)), parents);
+        np = static_cast<int>(parents.size());
     }
     const int nvk = static_cast<int>(rq.K.size());
     const bool opposite_distinct = rq.Minus_K_Distinct && rq.Eff_Moment;

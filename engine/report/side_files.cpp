@@ -99,7 +99,7 @@ void Write_Simulated_Pattern(int p) {
 void Open_TOF_Table() {
     bool any = false;
     for (int p = 1; p <= Max_Patterns; ++p) {
-        const Pattern_Record& pr = Pattern_Records[p - 1];
+        const Pattern_Record& pr = Pattern_Records.Peek(p - 1);
         if (p <= Run_Flags.NPATT && pr.Uni == 1 && pr.Res == 0) TOF_Table.Flag[p - 1] = true;
         any = any || TOF_Table.Flag[p - 1];
     }

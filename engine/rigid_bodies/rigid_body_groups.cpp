@@ -282,7 +282,7 @@ void free_atom_terms(int phase, Atom_Record& a) {
 
 void Reset_Rigid_Bodies() {
     Rigid_Body_Groups.fill(Rigid_Body_Group{});
-    Label_Prefix.fill({});
+    Label_Prefix.fill(std::string());
     Label_Number.fill(0);
     Atom_Group.fill(0);
     Internal_Coordinates.fill({});

@@ -13,6 +13,7 @@
 #include "geometry3d/vec3_types.h"
 #include "state/atom_records.h"
 #include "state/phase_records.h"
+#include "state/record_slots.h"
 
 namespace korvane {
 
@@ -49,8 +50,8 @@ struct Molecule_Row {
 };
 
 // ---- Module state (lives for the run)
-inline std::array<Rigid_Body_Group, Max_Rigid_Groups> Rigid_Body_Groups{};
-inline std::array<std::string, NATS> Label_Prefix{};
+inline Record_Slots<Rigid_Body_Group, Max_Rigid_Groups> Rigid_Body_Groups{};
+inline Record_Slots<std::string, NATS> Label_Prefix{};
 inline std::array<int, NATS> Label_Number{};
 inline std::array<int, NATS> Atom_Group{};               // group of each atom, 0 free
 inline std::array<odx::Vec3, NATS> Internal_Coordinates{};   // r, theta, phi (radians)

@@ -8,13 +8,14 @@
 
 #include "geometry3d/vec3_types.h"
 #include "molecules/molecule_records.h"
+#include "state/record_slots.h"
 
 namespace korvane {
 
 inline constexpr int Max_RB_Molecules = 90;
 
 // Molecule m (1-based over all phases, in the order of the option-4 groups) at [m-1].
-inline std::array<odx::Molecule_Type, Max_RB_Molecules> RB_Molecules{};
+inline Record_Slots<odx::Molecule_Type, Max_RB_Molecules> RB_Molecules{};
 
 void Reset_Rigid_Molecules();
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "geometry3d/vec3_types.h"
+#include "state/record_slots.h"
 
 namespace korvane {
 
@@ -56,11 +57,11 @@ struct Cell_Transformation_Record {
 };
 
 // ---- Module state
-inline std::array<Atom_Record, NATS> Atom_Records{};
+inline Record_Slots<Atom_Record, NATS> Atom_Records{};
 // Record n (1-based, as stored in Spc) is [n-1]; the counts are the records used.
-inline std::array<SASH_Record, NATS> SASH_Records{};
+inline Record_Slots<SASH_Record, NATS> SASH_Records{};
 inline int SASH_Count = 0;
-inline std::array<Multipole_Record, NATS> Multipole_Records{};
+inline Record_Slots<Multipole_Record, NATS> Multipole_Records{};
 inline int Multipole_Count = 0;
 
 inline std::array<Cell_Transformation_Record, Atom_Phases> Cell_Transformation{};

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "state/dynamic_array.h"
 
@@ -52,6 +56,29 @@ void Clear_Written(Dyn_Array<T>& a) {
     const std::size_t n = a.data.size();
     const std::size_t done = Zero_Allocator<T>::zero_pages(p, n, a.data.capacity());
     Clear_Written(p + done, n - done);
+}
+
+// Elements [first, first + n) of an allocated work array of numbers set to 0 (+0 for
+// floats), as one column of the point arrays: where the array has pages of its own, the
+// whole pages inside the stretch go back to the system as zero pages and only the two
+// part pages at its ends are written.
+template <class T>
+void Clear_Range(Dyn_Array<T>& a, std::size_t first, std::size_t n) {
+    if (!a.allocated || first >= a.data.size()) return;
+    n = std::min(n, a.data.size() - first);
+    T* p = a.data.data() + first;
+    T* end = p + n;
+    if (a.data.capacity() * sizeof(T) >= Zero_Allocator<T>::Page_Block_Bytes) {
+        static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const std::uintptr_t lo = (reinterpret_cast<std::uintptr_t>(p) + page - 1) / page * page;
+        const std::uintptr_t hi = reinterpret_cast<std::uintptr_t>(end) / page * page;
+        if (lo < hi && madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED) == 0) {
+            std::fill(p, reinterpret_cast<T*>(lo), T{});
+            std::fill(reinterpret_cast<T*>(hi), end, T{});
+            return;
+        }
+    }
+    std::fill(p, end, T{});
 }
 
 }  // namespace korvane

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <new>
 #include <span>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -121,9 +122,76 @@ public:
     }
 };
 
-// The storage of a Dyn_Array: Zero_Vector for numbers, a plain vector for records and texts.
+// The texts of a run array, of which most runs write none (the rest of a single-crystal
+// intensity line for each of 20,000 reflections): the strings are made at the first
+// access that may write one, so that an array that is only allocated and read costs
+// no memory. Until then every element reads as an empty text.
+class Text_Storage {
+public:
+    using value_type = std::string;
+    Text_Storage() = default;
+    explicit Text_Storage(std::size_t n) : size_(n) {}
+
+    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    std::string& operator[](std::size_t i) { return made()[i]; }
+    const std::string& operator[](std::size_t i) const { return texts_.empty() ? empty_text() : texts_[i]; }
+    std::string* data() { return made().data(); }
+    std::string* begin() { return data(); }
+    std::string* end() { return data() + size_; }
+    const std::string* data() const { return made().data(); }
+    const std::string* begin() const { return data(); }
+    const std::string* end() const { return data() + size_; }
+    // The elements read, whether made or not.
+    operator std::vector<std::string>() const {
+        return texts_.empty() ? std::vector<std::string>(size_) : texts_;
+    }
+    Text_Storage& operator=(std::vector<std::string> v) {
+        size_ = v.size();
+        texts_ = std::move(v);
+        return *this;
+    }
+    friend bool operator==(const Text_Storage& a, const std::vector<std::string>& b) {
+        if (a.size_ != b.size()) return false;
+        for (std::size_t i = 0; i < b.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    void assign(std::size_t n, const std::string& v) {
+        size_ = n;
+        texts_.assign(n, v);
+    }
+    void resize(std::size_t n) {
+        if (!texts_.empty()) texts_.resize(n);
+        size_ = n;
+    }
+    void clear() noexcept {
+        size_ = 0;
+        texts_.clear();
+    }
+    void swap(Text_Storage& o) noexcept {
+        std::swap(size_, o.size_);
+        texts_.swap(o.texts_);
+    }
+
+private:
+    std::vector<std::string>& made() const {
+        if (texts_.size() != size_) texts_.resize(size_);
+        return texts_;
+    }
+    static const std::string& empty_text() {
+        static const std::string e;
+        return e;
+    }
+    std::size_t size_ = 0;
+    mutable std::vector<std::string> texts_;
+};
+
+// The storage of a Dyn_Array: Zero_Vector for numbers, Text_Storage for texts, a plain
+// vector for records.
 template <class T>
-using Dyn_Storage = std::conditional_t<std::is_arithmetic_v<T>, Zero_Vector<T>, std::vector<T>>;
+using Dyn_Storage = std::conditional_t<std::is_arithmetic_v<T>, Zero_Vector<T>,
+                                       std::conditional_t<std::is_same_v<T, std::string>, Text_Storage, std::vector<T>>>;
 
 template <class T>
 struct Dyn_Array {

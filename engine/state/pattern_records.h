@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "state/record_slots.h"
 #include "state/run_flags.h"
 
 namespace korvane {
@@ -160,7 +161,7 @@ struct Pattern_Record {
     bool Multiphase = false;
 };
 
-inline std::array<Pattern_Record, Max_Patterns> Pattern_Records{};
+inline Record_Slots<Pattern_Record, Max_Patterns> Pattern_Records{};
 
 // The file codes of a run: entry 0 the control-file code, entry n the data-file code of
 // pattern n; and the data-file extension of each pattern (Data_Extension[n-1]).
@@ -171,7 +172,7 @@ inline std::array<std::string, Max_Patterns> Data_Extension{};
 // before the reset), as are the file codes and the resolution-file names; pattern 1
 // gets its wavelengths.
 inline void Reset_Pattern_Records() {
-    for (auto& p : Pattern_Records) {
+    Pattern_Records.For_Every_Slot([](Pattern_Record& p) {
         const int flag = p.Flag;
         const float w = p.W_PAT;
         std::string resolution = std::move(p.Resolution_File_Name);
@@ -179,7 +180,7 @@ inline void Reset_Pattern_Records() {
         p.Flag = flag;
         p.W_PAT = w;
         p.Resolution_File_Name = std::move(resolution);
-    }
+    });
     Pattern_Record& first = Pattern_Records[0];
     first.Lambda1 = 1.54056f;
     first.Lambda2 = 1.54439f;

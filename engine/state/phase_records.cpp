@@ -6,13 +6,13 @@
 namespace korvane {
 
 void Reset_Phase_Records() {
-    for (auto& phase : Phase_Records) {
+    Phase_Records.For_Every_Slot([](Phase_Record& phase) {
         phase = Phase_Record{};
         phase.Max_dst = 2.5f;
         phase.Max_Amplitude = 2.0f;
         phase.Max_Magnetic_Amplitude = 2.0f;
         phase.Last_Labelled_Slot = Last_Fixed_Slot;
-    }
+    });
     // 16 phases x 80 patterns of slots: the pages go back to the system as zero pages,
     // so that the slots of phases and patterns a run never uses stay out of memory.
     Reset_Zero_Page_Table(Phase_Pattern_Parameters);

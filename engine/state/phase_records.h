@@ -13,6 +13,7 @@
 #include "geometry3d/vec3_types.h"
 #include "magnetic/magnetic_space_group_record.h"
 #include "spacegroups/space_group_record.h"
+#include "state/record_slots.h"
 #include "state/zero_page_table.h"
 
 namespace korvane {
@@ -233,7 +234,7 @@ struct Special_Reflection_Entry {
 };
 
 // ---- Module state
-inline std::array<Phase_Record, NPHT> Phase_Records{};
+inline Record_Slots<Phase_Record, NPHT> Phase_Records{};
 // In pages of its own (Zero_Page_Table): a run touches the slots of its phases and patterns.
 using Phase_Pattern_Table = std::array<std::array<Phase_Pattern_Slots, Max_Phase_Patterns>, NPHT>;
 inline Phase_Pattern_Table& Phase_Pattern_Parameters = Zero_Page_Table<Phase_Pattern_Table>();

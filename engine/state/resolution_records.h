@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "state/record_slots.h"
+
 namespace korvane {
 
 inline constexpr int Max_Resolution_Patterns = 80;
@@ -29,21 +31,22 @@ struct Resolution_Record {
     float Res_Tof_Min = 0.0f, Res_Tof_Max = 0.0f;
 };
 
-inline std::array<Resolution_Record, Max_Resolution_Patterns> Resolution_Records{};
+// In slots built at first use: a run reads the records of its own patterns only.
+inline Record_Slots<Resolution_Record, Max_Resolution_Patterns> Resolution_Records{};
 inline std::string Res_Title;               // first line of the resolution file last opened
 inline bool Resolution_File_Open = false;   // channel 13 holds the next pattern's section
 
 // Clears the time-of-flight and energy terms of every pattern (flags, widths, tables
 // and the title are kept).
 inline void Reset_Resolution_Terms() {
-    for (auto& r : Resolution_Records) {
+    Resolution_Records.For_Every_Slot([](Resolution_Record& r) {
         r.Zero_i = r.Dtt1_i = r.Dtt2_i = r.TwoThetaBank = 0.0f;
         r.Zerot_i = r.Dtt1t_i = r.Dtt2t_i = r.xcross_i = r.wcross_i = 0.0f;
         r.Sig2_i = r.Sig1_i = r.Sig0_i = r.Gamma2_i = r.Gamma1_i = r.Gamma0_i = 0.0f;
         r.Alpha0_i = r.Beta0_i = r.Alpha1_i = r.Beta1_i = 0.0f;
         r.Alpha0t_i = r.Beta0t_i = r.Alpha1t_i = r.Beta1t_i = 0.0f;
         r.Res_Tof_Min = r.Res_Tof_Max = 0.0f;
-    }
+    });
 }
 
 }  // namespace korvane

@@ -133,7 +133,7 @@ std::string magnetic_to_chemical(const std::string& sym) {
 }  // namespace
 
 void Reset_Species_Tables() {
-    for (auto& t : Chemical_Species_Tables) t = Species_Table{};
+    Chemical_Species_Tables.fill(Species_Table{});
     Reset_Zero_Page_Table(Atom_Species_Index);
     Fit_Point_Count = 0;   // the form-factor fit of the species starts afresh
 }

@@ -37,7 +37,7 @@ inline constexpr std::array<std::string_view, 15> Form_Factor_Keywords{
     "MPOL", "DIPO", "QUAD", "HXAP", "OCTU", "DISP", "MULT"};
 
 // ---- Module state (cleared by Reset_Species_Tables)
-inline std::array<Species_Table, Species_Patterns> Chemical_Species_Tables{};
+inline Record_Slots<Species_Table, Species_Patterns> Chemical_Species_Tables{};
 // [pattern-1][atom-1][kind-1]: positive a species number, negative an object or
 // multipolar atom (its absolute value the species of its chemical part), 0 none.
 // In zero pages of its own: a run touches the corner of its patterns and atoms only.

@@ -347,6 +347,14 @@ void Unique_Reflections_In_Range(const Cell_Type& cell, const Space_Group_Type& 
     n = store_plain(found, reflections);
 }
 
+void Unique_Reflections_In_Range_List(const Cell_Type& cell, const Space_Group_Type& spg, bool friedel, float limit1,
+                                      float limit2, std::size_t capacity, std::vector<Reflection_Type>& reflections) {
+    std::vector<Found> found;
+    unique_scan(cell, spg, friedel, std::min(limit1, limit2), std::max(limit1, limit2), true, capacity, found);
+    reflections.resize(std::min(found.size(), capacity));
+    store_plain(found, reflections);
+}
+
 void Unique_Reflections(const Cell_Type& cell, const Space_Group_Type& spg, bool friedel, float limit1, float limit2,
                         std::string_view kind, int& n, std::span<Reflection_Type> reflections,
                         std::optional<bool> no_sort) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "reflections/reflection_records.h"
 
@@ -15,6 +16,9 @@ namespace odx {
 // generation order; Friedel mates of accepted reflections are never listed.
 void Unique_Reflections_In_Range(const Cell_Type& cell, const Space_Group_Type& spg, bool friedel, float limit1,
                                  float limit2, int& n, std::span<Reflection_Type> reflections);
+// The same reflections, at most `capacity` of them, as a list of their own length.
+void Unique_Reflections_In_Range_List(const Cell_Type& cell, const Space_Group_Type& spg, bool friedel, float limit1,
+                                      float limit2, std::size_t capacity, std::vector<Reflection_Type>& reflections);
 
 // Unique reflections sorted by sin(theta)/lambda (unless no_sort is true).
 // A kind beginning with "r" or "R" gives the limits as d-spacings. Without

@@ -8,6 +8,9 @@
 #include <limits>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace korvane {
 namespace {
 
@@ -66,6 +69,51 @@ TEST(ClearWritten, ClearsWorkArraysOfEveryWidth) {
     Dyn_Array<float> none;  // not allocated: nothing to do
     Clear_Written(none);
     EXPECT_TRUE(none.data.empty());
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// One column of a two-column point array set back to zero: every element of the column
+// is +0, the other column keeps its values, and the whole pages inside the column are
+// handed back (not resident) rather than written.
+TEST(ClearRange, ZerosOneColumnAndHandsBackItsWholePages) {
+    struct Case {
+        std::size_t rows;
+        int column;
+    };
+    const long page = sysconf(_SC_PAGESIZE);
+    for (const Case c : {Case{70000, 0}, Case{70000, 1}, Case{5001, 1}, Case{100, 1}}) {
+        SCOPED_TRACE(c.rows);
+        Dyn_Array<float> a;
+        a.allocated = true;
+        a.n1 = static_cast<int>(c.rows);
+        a.n2 = 2;
+        a.rank = 2;
+        a.data.resize(2 * c.rows);
+        for (std::size_t i = 0; i < a.data.size(); ++i) a.data[i] = i % 3 == 0 ? -0.0f : 1.0f + static_cast<float>(i);
+        Clear_Range(a, a.column_size() * static_cast<std::size_t>(c.column), a.column_size());
+        if (c.rows * sizeof(float) >= 4 * static_cast<std::size_t>(page)) {
+            // A page well inside the column is out of memory again.
+            auto* mid = reinterpret_cast<unsigned char*>(&a.data[static_cast<std::size_t>(c.column) * c.rows + c.rows / 2]);
+            auto* start = reinterpret_cast<unsigned char*>(reinterpret_cast<std::uintptr_t>(mid) / page * page);
+            unsigned char in = 1;
+            ASSERT_EQ(mincore(start, static_cast<std::size_t>(page), &in), 0);
+            EXPECT_EQ(in & 1, 0);
+        }
+        for (std::size_t i = 0; i < c.rows; ++i) {
+            const float v = a(static_cast<int>(i), c.column);
+            ASSERT_TRUE(v == 0.0f && !std::signbit(v)) << i;
+        }
+        for (std::size_t i = 0; i < c.rows; ++i) {
+            const std::size_t k = static_cast<std::size_t>(1 - c.column) * c.rows + i;
+            const float want = k % 3 == 0 ? -0.0f : 1.0f + static_cast<float>(k);
+            ASSERT_EQ(std::memcmp(&a.data[k], &want, sizeof want), 0) << k;
+        }
+    }
 }
 
 }  // namespace

@@ -134,6 +134,12 @@ TEST(UniqueReflections, EverySettingMatchesIndependentClasses) {
         EXPECT_EQ(s.s1, e.sum1);
         EXPECT_EQ(static_cast<long long>(s.s2), e.sum2);
         EXPECT_EQ(s.mult, e.multF);
+        // The list form holds the same reflections in the same order, and no more.
+        std::vector<Reflection_Type> list;
+        Unique_Reflections_In_Range_List(cell, g, true, smax, 0.0f, r.size(), list);
+        ASSERT_EQ(static_cast<int>(list.size()), n);
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(list[i].Hkl == r[i].Hkl && list[i].Mult == r[i].Mult && list[i].S == r[i].S) << i;
         // The sorted generator lists the same classes with Friedel's law.
         Unique_Reflections(cell, g, true, smax, 0.0f, "s", n, r);
         Sums u = summarise(r, n, g, smax);
@@ -292,6 +298,13 @@ TEST(UniqueReflections, TriclinicFriedelMates) {
     // The range generator always drops the mates.
     Unique_Reflections_In_Range(cell, g, false, 0.0f, 0.3f, n, r);
     EXPECT_EQ(n, with);
+    // A list form with less room keeps the first reflections of the scan.
+    for (std::size_t room : {std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
+        std::vector<Reflection_Type> cut{Reflection_Type{{9, 9, 9}, 1, 1.0f, 0}};
+        Unique_Reflections_In_Range_List(cell, g, false, 0.0f, 0.3f, room, cut);
+        ASSERT_EQ(cut.size(), room);
+        for (std::size_t i = 0; i < room; ++i) EXPECT_EQ(cut[i].Hkl, r[i].Hkl) << i;
+    }
 }
 
 TEST(UniqueReflections, UnknownGroupListsNothing) {
