@@ -24,6 +24,11 @@ const std::array<float, 52> Gamma_Ratio_Slope{
     0.543743f, 0.538044f, 0.532381f, 0.526905f, 0.521578f, 0.516400f, 0.511296f};
 
 namespace {
+// The Lorentzian switch of a time-of-flight reflection from its mixing (Tof_P4): the
+// cycle gives a reflection without a Lorentzian part eta 0, and with eta 0 both shapes
+// have the same value.
+bool tof_lorentzian(const Profile_State& st) { return st.Tof_P4 != 0.0f; }
+
 constexpr float cg = 2.7725887f;   // 4 ln 2
 constexpr float ag = 0.93943727f;  // 2 sqrt(ln 2/pi)
 constexpr float al = 0.63661975f;  // 2/pi
@@ -268,7 +273,8 @@ float Profile_Function_Value(Profile_State& st, int npr, float t, float pos) {
         case Npr_TOF_BtB:
         case Npr_TOF_BtB_Alt: {
             float value = 0.0f;
-            odx::TOF_BackToBack_PseudoVoigt(st.Delta, st.Tof_P1, st.Tof_P2, st.Tof_P3, st.Tof_P4, value);
+            odx::TOF_BackToBack_PseudoVoigt(st.Delta, st.Tof_P1, st.Tof_P2, st.Tof_P3, st.Tof_P4,
+                                            tof_lorentzian(st), value);
             return value;
         }
         case Npr_Split_PV: {
@@ -283,7 +289,7 @@ float Profile_Function_Value(Profile_State& st, int npr, float t, float pos) {
         case Npr_TOF_Moderator: {
             float value = 0.0f;
             odx::TOF_Moderator_Profile(st.Delta, st.Tof_P6, st.Tof_P1, st.Tof_P2, st.Tof_P3, st.Tof_P4, st.Tof_P5,
-                                       st.Bank_Angle_Term, value);
+                                       st.Bank_Angle_Term, tof_lorentzian(st), value);
             return value;
         }
         default:

@@ -96,9 +96,6 @@ inline float reflection_at_point(float x, const Tof_Inputs& in, const Tof_Reflec
         if (lor) TCH_PV_Derivatives(2.35482f * std::sqrt(r.Sigma2), r.Gamma, H, dH_dHG, dH_dg, de_dHG, de_dg);
         sigma_factor = 1.17741f / std::sqrt(r.Sigma2);
     }
-    // The shape switch of the library's calls elsewhere, written only when it changes:
-    // a store on every point from every thread would pass its cache line around.
-    if (odx::TOF_Lorentzian_On != lor) odx::TOF_Lorentzian_On = lor;
     const bool want = npar > 0;
     float omega = 0.0f, dT = 0.0f, dA = 0.0f, dB = 0.0f, dK = 0.0f, dHv = 0.0f, dEta = 0.0f;
     switch (in.Npr) {
@@ -136,7 +133,7 @@ inline float reflection_at_point(float x, const Tof_Inputs& in, const Tof_Reflec
         case 13: {
             std::array<float, 7> dv{};
             odx::TOF_Moderator_Profile(delta, r.D, r.Alpha, r.Beta, H, eta, in.Value[idx(Tof_Par::Beta1)],
-                                       in.Bank_2Sin, omega, dv);
+                                       in.Bank_2Sin, lor, omega, dv);
             dA = dv[0], dB = dv[1], dT = -dv[2], dHv = dv[4], dEta = dv[5], dK = dv[6];
             break;
         }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+
+#include "math/profiles/tof_peak_shapes.h"
 
 namespace korvane {
 namespace {
@@ -139,6 +142,39 @@ TEST(PeakShapes, NumericalProfileInterpolatesAndVanishesOutsideItsRange) {
     st.Delta = 0.25f;  // z = 0.5 at pos 20: P = 0.5, slope -1
     Profile_Function_Value(st, Npr_Numerical, 0.25f, 20.0f);
     EXPECT_NEAR(st.Log_Slope, 1.0f / (2 * 0.5f * 0.5f), 1e-5f);
+}
+
+// A time-of-flight reflection takes its own Lorentzian part from its mixing, whatever
+// the library's shared switch holds (the points of other reflections, on other threads,
+// left it as their own): eta > 0 the back-to-back pseudo-Voigt, eta 0 its Gaussian.
+TEST(PeakShapes, TimeOfFlightShapesTakeTheReflectionsOwnLorentzianPart) {
+    for (const int npr : {Npr_TOF_BtB, Npr_TOF_BtB_Alt, Npr_TOF_Moderator})
+        for (const float eta : {0.0f, 0.35f})
+            for (const float delta : {-30.0f, 0.0f, 12.0f}) {
+                float want = 0.0f;
+                const bool lor = eta != 0.0f;
+                if (npr == Npr_TOF_Moderator)
+                    odx::TOF_Moderator_Profile(delta, 1.2f, 0.05f, 0.02f, 25.0f, eta, 40.0f, 0.9f, lor, want);
+                else
+                    odx::TOF_BackToBack_PseudoVoigt(delta, 0.05f, 0.02f, 25.0f, eta, lor, want);
+                for (const bool shared : {false, true}) {
+                    odx::TOF_Lorentzian_On = shared;
+                    Profile_State st;
+                    st.Delta = delta;
+                    st.Tof_P1 = 0.05f, st.Tof_P2 = 0.02f, st.Tof_P3 = 25.0f, st.Tof_P4 = eta;
+                    st.Tof_P5 = 40.0f, st.Tof_P6 = 1.2f, st.Bank_Angle_Term = 0.9f;
+                    const float got = Profile_Function_Value(st, npr, 0.0f, 0.0f);
+                    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+                        << "code " << npr << " eta " << eta << " delta " << delta << " shared switch " << shared;
+                }
+            }
+    odx::TOF_Lorentzian_On = false;
+    // With eta 0 the two shapes agree: a reflection without its Lorentzian part.
+    float g = 0.0f, pv = 0.0f;
+    odx::TOF_BackToBack_PseudoVoigt(5.0f, 0.05f, 0.02f, 25.0f, 0.0f, false, g);
+    odx::TOF_BackToBack_PseudoVoigt(5.0f, 0.05f, 0.02f, 25.0f, 0.0f, true, pv);
+    EXPECT_EQ(g, pv);
+    EXPECT_GT(g, 0.0f);
 }
 
 TEST(PearsonVII, ConstantsMatchGammaFunctionsAndTheirSlope) {

@@ -52,8 +52,14 @@ struct Pass {
 class BraggKeptProfilesTest : public run_test::Engine_Run_Test {
 protected:
     // One cycle of an example: the run state then holds its reflections.
-    void run_example(const std::string& code, const std::string& data, const std::string& extension) {
+    void run_example(const std::string& code, const std::string& data, const std::string& extension,
+                     const std::string& line_from = "", const std::string& line_to = "") {
         std::string pcr = contents(examples / (code + ".pcr"));
+        if (!line_from.empty()) {
+            const std::size_t from = pcr.find(line_from);
+            ASSERT_NE(from, std::string::npos) << line_from;
+            pcr.replace(from, line_from.size(), line_to);
+        }
         const std::size_t at = pcr.find("!NCY");
         ASSERT_NE(at, std::string::npos);
         const std::size_t line = pcr.find('\n', at) + 1;
@@ -161,6 +167,16 @@ TEST_F(BraggKeptProfilesTest, GarnetStructureRefinement) {
 
 TEST_F(BraggKeptProfilesTest, TimeOfFlightTwoPhases) {
     run_example("nac", "PG3_22048", ".gsa");
+    ASSERT_EQ(Pattern_Records[0].Uni, 1);
+    check(false, 2);
+}
+
+// The Na2Ca3Al2F14 phase without a Lorentzian part (Gam-1 0) beside the CaF2 phase with
+// one: each reflection is evaluated with its own phase's shape, whatever the points
+// before it.
+TEST_F(BraggKeptProfilesTest, TimeOfFlightPhasesWithAndWithoutALorentzianPart) {
+    run_example("nac", "PG3_22048", ".gsa", "   0.000000    6.01471   0.000000   0.000000   0.000000",
+                "   0.000000    0.00000   0.000000   0.000000   0.000000");
     ASSERT_EQ(Pattern_Records[0].Uni, 1);
     check(false, 2);
 }

@@ -688,8 +688,13 @@ void TOF_BackToBack_Gauss(float delta, float alpha, float beta, float sigma2, fl
 }
 
 void TOF_BackToBack_PseudoVoigt(float delta, float alpha, float beta, float H, float eta, float& value) {
+    TOF_BackToBack_PseudoVoigt(delta, alpha, beta, H, eta, TOF_Lorentzian_On, value);
+}
+
+void TOF_BackToBack_PseudoVoigt(float delta, float alpha, float beta, float H, float eta, bool lorentzian_on,
+                                float& value) {
     value = static_cast<float>(
-        tof_detail::back_to_back_pseudo_voigt(delta, alpha, beta, H, eta, TOF_Lorentzian_On, nullptr));
+        tof_detail::back_to_back_pseudo_voigt(delta, alpha, beta, H, eta, lorentzian_on, nullptr));
 }
 
 void TOF_BackToBack_PseudoVoigt(float delta, float alpha, float beta, float H, float eta, float& value,
@@ -702,15 +707,25 @@ void TOF_BackToBack_PseudoVoigt(float delta, float alpha, float beta, float H, f
 
 void TOF_Moderator_Profile(float delta, float w1, float alpha, float beta, float H, float eta,
                            float kappa, float w2, float& value) {
-    value = static_cast<float>(
-        tof_detail::moderator_profile(delta, w1, alpha, beta, H, eta, kappa, w2, TOF_Lorentzian_On, nullptr));
+    TOF_Moderator_Profile(delta, w1, alpha, beta, H, eta, kappa, w2, TOF_Lorentzian_On, value);
 }
 
 void TOF_Moderator_Profile(float delta, float w1, float alpha, float beta, float H, float eta,
                            float kappa, float w2, float& value, std::array<float, 7>& derivs) {
+    TOF_Moderator_Profile(delta, w1, alpha, beta, H, eta, kappa, w2, TOF_Lorentzian_On, value, derivs);
+}
+
+void TOF_Moderator_Profile(float delta, float w1, float alpha, float beta, float H, float eta, float kappa,
+                           float w2, bool lorentzian_on, float& value) {
+    value = static_cast<float>(
+        tof_detail::moderator_profile(delta, w1, alpha, beta, H, eta, kappa, w2, lorentzian_on, nullptr));
+}
+
+void TOF_Moderator_Profile(float delta, float w1, float alpha, float beta, float H, float eta, float kappa,
+                           float w2, bool lorentzian_on, float& value, std::array<float, 7>& derivs) {
     double d[7];
     value = static_cast<float>(
-        tof_detail::moderator_profile(delta, w1, alpha, beta, H, eta, kappa, w2, TOF_Lorentzian_On, d));
+        tof_detail::moderator_profile(delta, w1, alpha, beta, H, eta, kappa, w2, lorentzian_on, d));
     for (int i = 0; i < 7; ++i) derivs[i] = static_cast<float>(d[i]);
 }
 

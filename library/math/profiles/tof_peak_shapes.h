@@ -40,6 +40,14 @@ void TOF_BackToBack_PseudoVoigt(float delta, float alpha, float beta, float H, f
 // R = exp(-81.799/(kappa*lambda^2)).
 void TOF_Moderator_Profile(float delta, float w1, float alpha, float beta, float H, float eta,
                            float kappa, float w2, float& value);
+// The same with the reflection's own Lorentzian switch instead of TOF_Lorentzian_On (the
+// engine's callers: the switch is the reflection's, and threads share the global).
+void TOF_BackToBack_PseudoVoigt(float delta, float alpha, float beta, float H, float eta, bool lorentzian_on,
+                                float& value);
+void TOF_Moderator_Profile(float delta, float w1, float alpha, float beta, float H, float eta, float kappa,
+                           float w2, bool lorentzian_on, float& value);
+void TOF_Moderator_Profile(float delta, float w1, float alpha, float beta, float H, float eta, float kappa,
+                           float w2, bool lorentzian_on, float& value, std::array<float, 7>& derivs);
 void TOF_Moderator_Profile(float delta, float w1, float alpha, float beta, float H, float eta,
                            float kappa, float w2, float& value, std::array<float, 7>& derivs);
 
