@@ -92,6 +92,16 @@ struct Point_Value {
     bool illegal = false;  // unusable profile request of the fast routine pair
 };
 
+// One reflection as the ordering pass made it: the bits of its own inputs, and all
+// that compute_reflection writes for it without derivatives.
+struct Ordered_Reflection {
+    std::uint32_t pass = 0;  // 0: none
+    std::array<std::uint32_t, 14> in{};
+    std::array<std::uint32_t, 13> out{};  // FF CORR REFS(1..4) HALFG HALFL GAM ASFA BSFA FHASEN
+    Reflection_Profile prof;
+    int bg = 0, bl = 0;
+};
+
 // Per-pattern work of the cycles.
 struct Pattern_Work {
     int nref = 0;
@@ -160,6 +170,15 @@ struct Pattern_Work {
     Contributing_Result order_result;
     int order_unreached = 0;
     int ordering_passes = 0;
+    // Constant wavelength: what the last ordering pass made of each reflection (by its
+    // index then), with the bits of the values it was made from, for the reflection pass
+    // without derivatives that follows with the same values (ordered_ok when it does).
+    std::vector<Ordered_Reflection> ordered;
+    std::vector<std::uint32_t> ordered_key;
+    std::uint32_t ordered_pass = 0;
+    bool ordered_fresh = false;  // an ordering pass since the last reflection pass began
+    bool ordered_ok = false;
+    int ordered_taken = 0;  // reflections taken from an ordering pass since the set-up
 };
 std::vector<Pattern_Work> Work;
 // Points outside the excluded regions and those among them with Bragg contributions.
@@ -535,8 +554,25 @@ void compute_ed_reflection(int r, int n, int np, std::span<float> dersto, bool& 
     }
 }
 
+// One record per reflection whose width had to be replaced (the fast pair has texts
+// of its own).
+void negative_width_records(const Pattern_Work& w, float two_theta, int k, int bg, int bl, int& neg_g, int& neg_l) {
+    const bool fast = w.pair == Routine_Pair::Fast;
+    if (bg != 0) {
+        rt::write_list(out_unit, " => Square of FWHM(G) < 0 at 2theta: ", two_theta, " for phase no. ", k,
+                       fast ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10");
+        neg_g = -1;
+    }
+    if (bl != 0) {
+        rt::write_list(out_unit, fast ? " => Lorentzian FWHM <0 at 2theta: " : " => Lorentzian FWHM < 0 at 2theta: ",
+                       two_theta, " for phase no. ", k, fast ? "  Fixing to HL=1.0e-10" : " -> Fixing to HL=1.0e-10");
+        neg_l = -1;
+    }
+}
+
 // Profile, position and intensity of reflection r (0-based) of pattern n, with the
-// derivative entries when np > 0.
+// derivative entries when np > 0. In the ordering pass neg_g and neg_l take the
+// flags of the widths replaced (no record written).
 void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_g, int& neg_l) {
     Pattern_Work& w = work_of(n);
     const Unpacked_Reflection_Code code = Unpack_Reflection_Code(IREFS(r, n - 1));
@@ -626,18 +662,11 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
             break;
         }
     }
-    // One record per reflection whose width had to be replaced (the fast pair has texts
-    // of its own).
-    const bool fast = w.pair == Routine_Pair::Fast;
-    if (bg != 0 && !Ordering_Pass) {
-        rt::write_list(out_unit, " => Square of FWHM(G) < 0 at 2theta: ", out.Two_Theta, " for phase no. ", k,
-                       fast ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10");
-        neg_g = -1;
-    }
-    if (bl != 0 && !Ordering_Pass) {
-        rt::write_list(out_unit, fast ? " => Lorentzian FWHM <0 at 2theta: " : " => Lorentzian FWHM < 0 at 2theta: ",
-                       out.Two_Theta, " for phase no. ", k, fast ? "  Fixing to HL=1.0e-10" : " -> Fixing to HL=1.0e-10");
-        neg_l = -1;
+    if (Ordering_Pass) {
+        neg_g = bg;
+        neg_l = bl;
+    } else {
+        negative_width_records(w, out.Two_Theta, k, bg, bl, neg_g, neg_l);
     }
     out.Phase = k;
     out.Intensity_Factor = lp;
@@ -652,6 +681,149 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     HALFG(r, n - 1) = out.HG;
     HALFL(r, n - 1) = out.HL;
     GAM(r, n - 1) = out.Eta;
+}
+
+// True when compute_reflection reads nothing for a reflection of phase k in pattern n
+// beyond the reflection's own entries and the values of ordered_values_key: its
+// intensity as stored (no atoms, profile matching) or the structure factor of plain
+// atoms (no scattering objects, magnetic, rigid-body or mode models).
+bool ordered_phase(int k, int n) {
+    if (k < 1 || k > nphase()) return false;
+    const Phase_Record& ph = phase_of(k);
+    if (ph.Jbt != 0 && std::abs(ph.Jbt) != 2) return false;
+    if (ph.Jbt != 0 || ph.Nat <= 0) return true;
+    int first = 0;
+    for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
+    for (int j = 1; j <= ph.Nat; ++j)
+        if (first + j > NATS ||
+            Atom_Species_Index[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(first + j - 1)][0] < 0)
+            return false;
+    return true;
+}
+
+// The bits of the values that every reflection of pattern n is made from and that a
+// cycle can change: the cycle, the pattern's wavelengths, globals and routine pair,
+// every phase's slots and cell, every atom's parameters.
+std::vector<std::uint32_t> ordered_values_key(int n) {
+    const Pattern_Work& w = work_of(n);
+    const Pattern_Record& p = pattern_of(n);
+    std::vector<std::uint32_t> key;
+    key.reserve(static_cast<std::size_t>(Max_Global_Parameters + nphase() * (N_Phase_Slots + 32)) +
+                static_cast<std::size_t>(N_Atom_Columns) * 64);
+    auto put = [&](float v) { key.push_back(std::bit_cast<std::uint32_t>(v)); };
+    auto put_int = [&](int v) { key.push_back(static_cast<std::uint32_t>(v)); };
+    auto put_all = [&](const auto& a) {
+        static_assert(sizeof(a[0]) == sizeof(std::uint32_t));
+        const std::size_t at = key.size();
+        key.resize(at + a.size());
+        std::memcpy(key.data() + at, a.data(), a.size() * sizeof(std::uint32_t));
+    };
+    for (int v : {ICYCLE, w.nref, static_cast<int>(w.pair), p.Uni, p.Ratio_Sign,
+                  Cos2Theta_Shift[static_cast<std::size_t>(n - 1)] ? 1 : 0})
+        put_int(v);
+    for (float v : {p.Lambda1, p.Lambda2, p.Ratio, p.AsyLim, p.Wdt}) put(v);
+    put_all(p.Global_Parameters);
+    int atoms = 0;
+    for (int k = 1; k <= nphase(); ++k) {
+        const Phase_Record& ph = phase_of(k);
+        const Phase_Pattern_Record& pp = ph.Pattern[static_cast<std::size_t>(n - 1)];
+        for (int v : {contributes(k, n) ? 1 : 0, pp.Npr, pp.Irf, ph.Jbt, ph.Nat, ph.Layer_Axis}) put_int(v);
+        put_all(slots_of(k, n).Value);
+        for (int c = 0; c < 3; ++c)
+            for (float v : {ph.Cell.lengths[c], ph.Cell.angles[c], ph.Cell.rlengths[c]}) put(v);
+        atoms += std::max(ph.Nat, 0);
+    }
+    for (int a = 0; a < std::min(atoms, NATS); ++a)
+        put_all(Atom_Records[static_cast<std::size_t>(a)].Atom_Parameter_Table);
+    return key;
+}
+
+// The bits of what compute_reflection reads of reflection r (0-based, of phase k) of
+// pattern n in its own entries, and of what it writes there.
+std::array<std::uint32_t, 14> ordered_inputs(int r, int n, int k) {
+    const int p = n - 1;
+    const Phase_Record& ph = phase_of(k);
+    const int irf = ph.Pattern[static_cast<std::size_t>(p)].Irf;
+    const bool made = ph.Jbt == 0 && ph.Nat > 0;      // |F|^2 made, not read
+    const bool stored = made && (irf == 3 || irf == -4);  // the kernel reads A and B
+    auto f = [&](const Dyn_Array<float>& a) { return a.allocated ? std::bit_cast<std::uint32_t>(a(r, p)) : 0u; };
+    auto i = [&](const auto& a) { return a.allocated ? static_cast<std::uint32_t>(a(r, p)) : 0u; };
+    return {i(IREFS), made ? 0u : f(FF), f(CORR), i(MLT), f(GGI), f(CCI), f(SL_I), f(DL_I), i(ICOD), i(SPEC_REF),
+            i(IHKL), stored ? f(ASFA) : 0u, stored ? f(BSFA) : 0u, cycle_detail::Phase_Has_Shift(k) ? f(FHASEN) : 0u};
+}
+std::array<std::uint32_t, 13> ordered_outputs(int r, int n) {
+    const int p = n - 1;
+    auto f = [&](const Dyn_Array<float>& a) { return a.allocated ? std::bit_cast<std::uint32_t>(a(r, p)) : 0u; };
+    auto refs = [&](int c) { return REFS.allocated ? std::bit_cast<std::uint32_t>(REFS(r, c, p)) : 0u; };
+    return {f(FF), f(CORR), refs(0), refs(1), refs(2), refs(3), f(HALFG), f(HALFL), f(GAM), f(ASFA), f(BSFA),
+            f(FHASEN), 1u};
+}
+
+// Reflection r (0-based) of pattern n in the ordering pass (first: the first of the
+// pass), kept for the reflection pass when its phase allows; bg and bl take its flags
+// of the widths replaced.
+void ordering_reflection(int r, int n, bool first, int& bg, int& bl) {
+    Pattern_Work& w = work_of(n);
+    if (first) {
+        w.ordered_pass = w.ordered_pass + 1 == 0 ? 1 : w.ordered_pass + 1;
+        w.ordered_ok = false;
+        w.ordered_fresh = true;
+        w.ordered_key.clear();
+        if (Reuse_Ordered_Reflections) w.ordered_key = ordered_values_key(n);
+        w.ordered.resize(static_cast<std::size_t>(w.nref));
+    }
+    const int k = Unpack_Reflection_Code(IREFS(r, n - 1)).phase;
+    Ordered_Reflection* e = !w.ordered_key.empty() && r < static_cast<int>(w.ordered.size()) && ordered_phase(k, n)
+                                ? &w.ordered[static_cast<std::size_t>(r)]
+                                : nullptr;
+    if (e) {
+        e->pass = 0;
+        e->in = ordered_inputs(r, n, k);
+    }
+    bg = bl = 0;
+    compute_reflection(r, n, 0, std::span<float>(), bg, bl);
+    if (!e) return;
+    e->out = ordered_outputs(r, n);
+    e->prof = w.prof[static_cast<std::size_t>(r)];
+    e->bg = bg;
+    e->bl = bl;
+    e->pass = w.ordered_pass;
+}
+
+// The reflections of the ordering pass serve the reflection pass of pattern n that
+// follows it (start: from its first reflection) when it takes no derivatives and the
+// values are bitwise the same.
+void check_ordered(int n, bool start) {
+    Pattern_Work& w = work_of(n);
+    if (start) {
+        w.ordered_ok = w.ordered_fresh && Reuse_Ordered_Reflections && npar() == 0 && !w.ordered_key.empty() &&
+                       ordered_values_key(n) == w.ordered_key;
+        w.ordered_fresh = false;
+    } else if (w.ordered_ok) {
+        w.ordered_ok = npar() == 0 && ordered_values_key(n) == w.ordered_key;
+    }
+}
+
+// Reflection r (0-based) of pattern n without derivatives taken from the ordering pass:
+// its entries hold what compute_reflection would write there again (its inputs and
+// outputs are bitwise those of the ordering pass), its profile and width records come
+// from the pass.
+bool take_ordered(int r, int n, int np, int& neg_g, int& neg_l) {
+    Pattern_Work& w = work_of(n);
+    if (!w.ordered_ok || np != 0 || r >= static_cast<int>(w.ordered.size())) return false;
+    const Ordered_Reflection& e = w.ordered[static_cast<std::size_t>(r)];
+    if (e.pass != w.ordered_pass) return false;
+    const int k = Unpack_Reflection_Code(IREFS(r, n - 1)).phase;
+    if (!ordered_phase(k, n) || ordered_inputs(r, n, k) != e.in || ordered_outputs(r, n) != e.out) return false;
+    Reflection_Profile& out = w.prof[static_cast<std::size_t>(r)];
+    const odx::Axial_Cache_Type* axial = out.Axial;
+    const Peak_Memo* memo = out.Memo;
+    out = e.prof;
+    out.Axial = axial;
+    out.Memo = memo;
+    negative_width_records(w, out.Two_Theta, k, e.bg, e.bl, neg_g, neg_l);
+    ++w.ordered_taken;
+    return true;
 }
 
 // Per-cycle preparations of the kernels (moment caches, mode positions) are made again
@@ -849,7 +1021,7 @@ void ordering_pass(int n, int r0) {
         else if (w.ed)
             compute_ed_reflection(r, n, 0, std::span<float>(none), bg, bl);
         else
-            compute_reflection(r, n, 0, std::span<float>(none), ng, nl);
+            ordering_reflection(r, n, r == std::max(r0, 0), ng, nl);
     }
     w.sf_ready.clear();
     Ordering_Pass = false;
@@ -1113,7 +1285,8 @@ void reflection(int k, int n, bool& neg_g, bool& neg_l) {
         compute_ed_reflection(k - 1, n, np, d, neg_g, neg_l);
         return;
     }
-    compute_reflection(k - 1, n, np, d, g, l);
+    if (k == 1) check_ordered(n, true);
+    if (!take_ordered(k - 1, n, np, g, l)) compute_reflection(k - 1, n, np, d, g, l);
     if (g != 0) neg_g = true;
     if (l != 0) neg_l = true;
     prepare_axial(w, k - 1);
@@ -1198,6 +1371,7 @@ void reflections(int k0, int k1, int n, bool& neg_g, bool& neg_l) {
     k1 = std::min(k1, w.nref);
     if (k0 > k1) return;
     const int np = npar();
+    if (k0 > 1) check_ordered(n, false);
     const bool tof_threads =
         w.tof && Engine_Threads() > 1 && k1 - k0 >= 2 && k1 - k0 + 1 <= w.window && tof_reflections_independent(n);
     if (!tof_threads && Engine_Threads() > 1 && k1 > k0 && np > 0 && w.pat.Refined &&
@@ -2017,6 +2191,10 @@ float Reflection_Value_At(int n, int j, float x, float f2) {
 
 int Full_Reflection_Orderings(int n) {
     return n >= 1 && n <= static_cast<int>(Work.size()) ? work_of(n).ordering_passes : 0;
+}
+
+int Ordered_Reflections_Taken(int n) {
+    return n >= 1 && n <= static_cast<int>(Work.size()) ? work_of(n).ordered_taken : 0;
 }
 
 int Peak_Shapes_Made(int n) { return n >= 1 && n <= static_cast<int>(Work.size()) ? work_of(n).shapes_made : 0; }

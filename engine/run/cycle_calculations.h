@@ -26,6 +26,12 @@ std::span<const float> Last_Point_Derivatives(int n);
 int Full_Reflection_Orderings(int n);
 // Off: every ordering is made in full (the reuse checked against it).
 inline bool Reuse_Reflection_Orderings = true;
+// Off: the reflection pass without derivatives makes every reflection again, also those
+// that the ordering pass made from the same values (the reuse checked against it).
+inline bool Reuse_Ordered_Reflections = true;
+// Reflections of pattern n (1-based) that a reflection pass took from the ordering pass
+// before it since the set-up.
+int Ordered_Reflections_Taken(int n);
 
 // Peaks of codes 7 and 12 of pattern n (1-based) whose shape was new to their reflection
 // since the set-up, one per reflection and calculation: none of the values kept at the

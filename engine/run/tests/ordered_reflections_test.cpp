@@ -1,0 +1,178 @@
+// A reflection pass without derivatives after an ordering pass takes the reflections
+// that the ordering pass made from the same values: it leaves the bits of the pass that
+// makes them again (the reflection list, the calculated pattern, the Bragg R factors),
+// after a width change (the reflections ordered again), after an atom move (the
+// ordering kept, or made in full), on one and several threads; on the garnet and
+// fluoroapatite examples.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine_run_fixture.h"
+#include "cycles/cycle_state.h"
+#include "data/reflection_lists.h"
+#include "profiles/profile_slots.h"
+#include "run/cycle_calculations.h"
+#include "run/cycle_calculations_internal.h"
+#include "run/run_control_file.h"
+#include "state/atom_records.h"
+#include "state/dimensions.h"
+#include "state/pattern_point_arrays.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/reflection_list_arrays.h"
+#include "state/refinement_arrays.h"
+#include "state/run_flags.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using run_test::contents;
+using run_test::examples;
+
+// Everything of a calculation as bits: per reflection its list entries, then the
+// calculated points, then the Bragg R sums of every phase.
+std::vector<std::uint32_t> bits_of(int nref, int npts, const std::vector<Bragg_Phase_Result>& bragg) {
+    std::vector<std::uint32_t> b;
+    auto put = [&](const void* v, std::size_t size) {
+        for (std::size_t at = 0; at < size; at += 4) {
+            std::uint32_t u = 0;
+            std::memcpy(&u, static_cast<const char*>(v) + at, 4);
+            b.push_back(u);
+        }
+    };
+    for (int r = 0; r < nref; ++r) {
+        b.push_back(static_cast<std::uint32_t>(IREFS(r, 0)));
+        for (int c = 0; c < 6; ++c) put(&REFS(r, c, 0), 4);
+        for (const Dyn_Array<float>* a : {&FF, &CORR, &HALFG, &HALFL, &GAM, &ASFA, &BSFA})
+            if (a->allocated) put(&(*a)(r, 0), 4);
+    }
+    for (int i = 0; i < npts; ++i) put(&YC(i, 0), 4);
+    for (const Bragg_Phase_Result& x : bragg) {
+        for (const double* v : {&x.SIo, &x.SFo, &x.SdI, &x.SdF}) put(v, sizeof(double));
+        put(&x.R_Bragg, 4);
+    }
+    return b;
+}
+
+class OrderedReflectionsTest : public run_test::Engine_Run_Test {
+protected:
+    void TearDown() override {
+        Reuse_Ordered_Reflections = true;
+        Reuse_Reflection_Orderings = true;
+        NREFPAR = saved_np_;
+        run_test::Engine_Run_Test::TearDown();
+    }
+    // One cycle of an example, then no refined parameter: a plain pattern.
+    void run_example(const std::string& code, const std::string& data, const std::string& extension) {
+        std::string pcr = contents(examples / (code + ".pcr"));
+        const std::size_t at = pcr.find("!NCY");
+        ASSERT_NE(at, std::string::npos);
+        pcr.replace(pcr.find('\n', at) + 1, 4, "  1 ");
+        std::ofstream(code + ".pcr") << pcr;
+        fs::copy_file(examples / (data + extension), data + extension);
+        fs::copy_file(examples / "korvane.dim", "korvane.dim");
+        CODFIL[0] = code;
+        CODFIL[1] = data;
+        Data_Extension[0] = extension;
+        ASSERT_NO_THROW(Run_Control_File(0)) << contents("run.log");
+        ASSERT_EQ(Run_Flags.NPATT, 1);
+        ASSERT_EQ(Run_Flags.Ias, 1);
+        saved_np_ = NREFPAR;
+        NREFPAR = 0;
+    }
+    // The pattern calculated as a cycle without derivatives makes it: ordering,
+    // background, reflection pass, points, Bragg R factors.
+    std::vector<std::uint32_t> calculate(int threads) {
+        Set_Engine_Threads(threads);
+        const Cycle_Calculations c = Engine_Cycle_Calculations();
+        const Cycle_Pattern_Record& cp = Cycle_Patterns[0];
+        c.order_reflections(1, cp.NPTS);
+        if (cp.Bkg_Recalc) c.background(1);
+        int nref = 0;
+        for (int k = 1; k <= Run_Flags.Nph; ++k) nref += NREFL[static_cast<std::size_t>(k - 1)][0];
+        bool neg_g = false, neg_l = false;
+        c.reflections(1, nref, 1, neg_g, neg_l);
+        std::vector<Point_Call> calls;
+        for (int i = 1; i <= cp.NPTS; ++i) {
+            const int code = KR(i - 1, 0);
+            if (code == MaxREFLX) continue;
+            const int first = code % MaxREFLX, last = (code / MaxREFLX) % MaxREFLX;
+            if ((first == 0 || last == 0) && !cp.Bkg_Recalc) continue;
+            calls.push_back({i, first, last, TXV(i - 1, 0)});
+        }
+        for (int i = 0; i < cp.NPTS; ++i) YC(i, 0) = -1.0f;
+        c.points(1, calls);
+        return bits_of(nref, cp.NPTS, cycle_detail::Cycle_Bragg_R_Factors(false, true).at(0));
+    }
+    // Per thread count and change: from the same preceding calculation, the change made
+    // with the reuse on and off gives the same bits; the reuse took every reflection
+    // after an ordering pass and none when the ordering was kept.
+    void check(float& atom) {
+        float& w = Phase_Pattern_Parameters[0][0].Value[slot::W - 1];
+        const float w0 = w, a0 = atom;
+        int nref = 0;
+        for (int k = 1; k <= Run_Flags.Nph; ++k) nref += NREFL[static_cast<std::size_t>(k - 1)][0];
+        struct Change {
+            const char* what;
+            float w, atom;
+            bool full_orderings;  // the ordering made in full also when it could be kept
+            bool taken;           // the ordering pass ran: its reflections serve
+        };
+        const Change changes[] = {
+            {"width change", w0 * 1.003f, a0 + 0.001f, false, true},
+            {"atom move, ordering kept", w0, a0 + 0.002f, false, false},
+            {"atom move, ordering in full", w0, a0 + 0.003f, true, true},
+        };
+        for (int threads : {1, 15}) {
+            for (const Change& ch : changes) {
+                const std::string what = std::string(ch.what) + ", " + std::to_string(threads) + " threads";
+                std::vector<std::uint32_t> got[2];
+                for (int reuse = 0; reuse < 2; ++reuse) {
+                    w = w0;
+                    atom = a0;
+                    Reuse_Reflection_Orderings = true;
+                    Reuse_Ordered_Reflections = true;
+                    calculate(threads);
+                    w = ch.w;
+                    atom = ch.atom;
+                    Reuse_Reflection_Orderings = !ch.full_orderings;
+                    Reuse_Ordered_Reflections = reuse == 1;
+                    const int taken = Ordered_Reflections_Taken(1);
+                    got[reuse] = calculate(threads);
+                    const int took = Ordered_Reflections_Taken(1) - taken;
+                    if (reuse == 0 || !ch.taken) EXPECT_EQ(took, 0) << what;
+                    else EXPECT_EQ(took, nref) << what << ": every reflection from the ordering pass";
+                }
+                EXPECT_EQ(got[0], got[1]) << what;
+            }
+        }
+        w = w0;
+        atom = a0;
+    }
+    int saved_np_ = 0;
+};
+
+TEST_F(OrderedReflectionsTest, GarnetTakesTheBitsOfTheReflectionPass) {
+    run_example("garnet", "garnet", ".raw");
+    int oxygen = -1;
+    for (int a = 0; a < NATS && oxygen < 0; ++a)
+        if (Atom_Records[static_cast<std::size_t>(a)].Atom == "O6") oxygen = a;
+    ASSERT_GE(oxygen, 0);
+    check(Atom_Records[static_cast<std::size_t>(oxygen)].Atom_Parameter_Table[0]);
+}
+
+// X-rays of two wavelengths.
+TEST_F(OrderedReflectionsTest, FluoroapatiteTakesTheBitsOfTheReflectionPass) {
+    run_example("fap", "FAP", ".XRA");
+    check(Atom_Records[0].Atom_Parameter_Table[0]);
+}
+
+}  // namespace
+}  // namespace korvane
