@@ -489,6 +489,36 @@ unsigned axial_columns(std::uint64_t roles) {
     return c;
 }
 
+// The width and mixing role factors of a code 7 or 12 peak: inv is 1/omega, dEta the
+// profile's slope against the mixing, dln_dH the log slope against the width H.
+void tch_width_roles(int npr, const Reflection_Profile& r, const float* par, float H, float dEta, float inv,
+                     float dln_dH, float tn, float* g) {
+    auto P = [&](int s) { return par[s - 1]; };
+    if (npr == Npr_Axial_PV) {
+        // The mixing follows the width through LorStr.
+        g[R(Param_Role::Mixing)] = dEta * inv;
+        g[R(Param_Role::Width2)] =
+            r.HG_Clamped ? 0.0f : (dln_dH + g[R(Param_Role::Mixing)] * P(slot::LorStr)) / (2.0f * H);
+        return;
+    }
+    float dH_dHG = r.dH_dHG, dH_dHL = r.dH_dHL, de_dHG = r.dEta_dHG, de_dHL = r.dEta_dHL;
+    if (!r.TCH_Slopes_Ready) TCH_PV_Derivatives(r.HG, r.HL, H, dH_dHG, dH_dHL, de_dHG, de_dHL);
+    const float dln_dHG = dEta * de_dHG * inv + dln_dH * dH_dHG;
+    const float dln_dHL = dEta * de_dHL * inv + dln_dH * dH_dHL;
+    // Per unit HG^2; a clamped HG does not follow HG^2.
+    const float gG = r.HG > 0.0f && !r.HG_Clamped ? dln_dHG / (2.0f * r.HG) : 0.0f;
+    const float xi = P(slot::LorStr);
+    g[R(Param_Role::Width2)] = gG;
+    g[R(Param_Role::Lorentz)] = dln_dHL;
+    g[R(Param_Role::Lorentz_Tan)] = dln_dHL * tn;
+    // Strain S enters HG^2 as (1-xi)^2 S tan^2 and HL as xi sqrt|S| tan.
+    g[R(Param_Role::TCH_Strain)] =
+        (1.0f - xi) * (1.0f - xi) * tn * tn * gG +
+        (r.HSS > 0.0f ? r.Strain_Sign * xi * tn / (2.0f * r.HSS) * dln_dHL : 0.0f);
+    // Entry K HSS tan: d HL/d xi = HSS tan; d HG^2/d xi = -2 (1-xi) S tan^2.
+    g[R(Param_Role::TCH_LorStr)] = dln_dHL - 2.0f * (1.0f - xi) * r.Strain_Sign * r.HSS * tn * gG;
+}
+
 // Evaluate_Peak with role factors of a code 7 or 12 peak, for a phase whose roles are
 // known: the same operations on the same operands, with the profile's derivatives
 // formed only in the columns that the roles present read (from the lanes of the points
@@ -569,30 +599,7 @@ bool axial_peak_derivs(float x, const Point_Pattern_Inputs& pat, const Point_Pha
         g[R(Param_Role::Axial_SL)] = dSL * inv;
         g[R(Param_Role::Axial_DL)] = dDL * inv;
     }
-    const float dln_dH = dFwhm * inv + dlnA_dH;
-    if (npr == Npr_Axial_PV) {
-        // The mixing follows the width through LorStr.
-        g[R(Param_Role::Mixing)] = dEta * inv;
-        g[R(Param_Role::Width2)] =
-            r.HG_Clamped ? 0.0f : (dln_dH + g[R(Param_Role::Mixing)] * P(slot::LorStr)) / (2.0f * H);
-        return true;
-    }
-    float dH_dHG = r.dH_dHG, dH_dHL = r.dH_dHL, de_dHG = r.dEta_dHG, de_dHL = r.dEta_dHL;
-    if (!r.TCH_Slopes_Ready) TCH_PV_Derivatives(r.HG, r.HL, H, dH_dHG, dH_dHL, de_dHG, de_dHL);
-    const float dln_dHG = dEta * de_dHG * inv + dln_dH * dH_dHG;
-    const float dln_dHL = dEta * de_dHL * inv + dln_dH * dH_dHL;
-    // Per unit HG^2; a clamped HG does not follow HG^2.
-    const float gG = r.HG > 0.0f && !r.HG_Clamped ? dln_dHG / (2.0f * r.HG) : 0.0f;
-    const float xi = P(slot::LorStr);
-    g[R(Param_Role::Width2)] = gG;
-    g[R(Param_Role::Lorentz)] = dln_dHL;
-    g[R(Param_Role::Lorentz_Tan)] = dln_dHL * tn;
-    // Strain S enters HG^2 as (1-xi)^2 S tan^2 and HL as xi sqrt|S| tan.
-    g[R(Param_Role::TCH_Strain)] =
-        (1.0f - xi) * (1.0f - xi) * tn * tn * gG +
-        (r.HSS > 0.0f ? r.Strain_Sign * xi * tn / (2.0f * r.HSS) * dln_dHL : 0.0f);
-    // Entry K HSS tan: d HL/d xi = HSS tan; d HG^2/d xi = -2 (1-xi) S tan^2.
-    g[R(Param_Role::TCH_LorStr)] = dln_dHL - 2.0f * (1.0f - xi) * r.Strain_Sign * r.HSS * tn * gG;
+    tch_width_roles(npr, r, par, H, dEta, inv, dFwhm * inv + dlnA_dH, tn, g);
     return true;
 }
 
@@ -710,30 +717,7 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
             g[R(Param_Role::Axial_SL)] = st.dSL * inv;
             g[R(Param_Role::Axial_DL)] = st.dDL * inv;
         }
-        const float dln_dH = st.dFwhm * inv + dlnA_dH;
-        if (npr == Npr_Axial_PV) {
-            // The mixing follows the width through LorStr.
-            g[R(Param_Role::Mixing)] = st.dEta * inv;
-            g[R(Param_Role::Width2)] =
-                r.HG_Clamped ? 0.0f : (dln_dH + g[R(Param_Role::Mixing)] * P(slot::LorStr)) / (2.0f * H);
-            return true;
-        }
-        float dH_dHG = r.dH_dHG, dH_dHL = r.dH_dHL, de_dHG = r.dEta_dHG, de_dHL = r.dEta_dHL;
-        if (!r.TCH_Slopes_Ready) TCH_PV_Derivatives(r.HG, r.HL, H, dH_dHG, dH_dHL, de_dHG, de_dHL);
-        const float dln_dHG = st.dEta * de_dHG * inv + dln_dH * dH_dHG;
-        const float dln_dHL = st.dEta * de_dHL * inv + dln_dH * dH_dHL;
-        // Per unit HG^2; a clamped HG does not follow HG^2.
-        const float gG = r.HG > 0.0f && !r.HG_Clamped ? dln_dHG / (2.0f * r.HG) : 0.0f;
-        const float xi = P(slot::LorStr);
-        g[R(Param_Role::Width2)] = gG;
-        g[R(Param_Role::Lorentz)] = dln_dHL;
-        g[R(Param_Role::Lorentz_Tan)] = dln_dHL * tn;
-        // Strain S enters HG^2 as (1-xi)^2 S tan^2 and HL as xi sqrt|S| tan.
-        g[R(Param_Role::TCH_Strain)] =
-            (1.0f - xi) * (1.0f - xi) * tn * tn * gG +
-            (r.HSS > 0.0f ? r.Strain_Sign * xi * tn / (2.0f * r.HSS) * dln_dHL : 0.0f);
-        // Entry K HSS tan: d HL/d xi = HSS tan; d HG^2/d xi = -2 (1-xi) S tan^2.
-        g[R(Param_Role::TCH_LorStr)] = dln_dHL - 2.0f * (1.0f - xi) * r.Strain_Sign * r.HSS * tn * gG;
+        tch_width_roles(npr, r, par, H, st.dEta, inv, st.dFwhm * inv + dlnA_dH, tn, g);
         return true;
     }
 
