@@ -54,23 +54,7 @@ protected:
     // One cycle of an example: the run state then holds its reflections.
     void run_example(const std::string& code, const std::string& data, const std::string& extension,
                      const std::string& line_from = "", const std::string& line_to = "") {
-        std::string pcr = contents(examples / (code + ".pcr"));
-        if (!line_from.empty()) {
-            const std::size_t from = pcr.find(line_from);
-            ASSERT_NE(from, std::string::npos) << line_from;
-            pcr.replace(from, line_from.size(), line_to);
-        }
-        const std::size_t at = pcr.find("!NCY");
-        ASSERT_NE(at, std::string::npos);
-        const std::size_t line = pcr.find('\n', at) + 1;
-        pcr.replace(line, 4, "  1 ");
-        std::ofstream(code + ".pcr") << pcr;
-        fs::copy_file(examples / (data + extension), data + extension);
-        fs::copy_file(examples / "korvane.dim", "korvane.dim");  // the dimensions of the larger examples
-        CODFIL[0] = code;
-        CODFIL[1] = data;
-        Data_Extension[0] = extension;
-        ASSERT_NO_THROW(Run_Control_File(0)) << contents("run.log");
+        run_one_cycle(code, data, extension, line_from, line_to);
     }
     // The reflections and points of a cycle on `threads`, then the R factors of the
     // profiles evaluated again and of the kept values, the working intensities put back

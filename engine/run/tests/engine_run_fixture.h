@@ -12,6 +12,7 @@
 
 #include "cycles/normal_matrix_builder.h"
 #include "files/run_files.h"
+#include "run/run_control_file.h"
 #include "runtime/channels.h"
 #include "runtime/system.h"
 #include "state/pattern_records.h"
@@ -58,6 +59,28 @@ protected:
         Deallocate_Refinement_Arrays();
         Pattern_Suffix_On = false;
         fs::current_path(home_);
+    }
+    // One cycle of a bundled example run in this folder (its control file with NCY 1 and,
+    // when given, the text line_from replaced by line_to): the run state then holds
+    // its reflections and points.
+    void run_one_cycle(const std::string& code, const std::string& data, const std::string& extension,
+                       const std::string& line_from = "", const std::string& line_to = "") {
+        std::string pcr = contents(examples / (code + ".pcr"));
+        if (!line_from.empty()) {
+            const std::size_t from = pcr.find(line_from);
+            ASSERT_NE(from, std::string::npos) << line_from;
+            pcr.replace(from, line_from.size(), line_to);
+        }
+        const std::size_t at = pcr.find("!NCY");
+        ASSERT_NE(at, std::string::npos);
+        pcr.replace(pcr.find('\n', at) + 1, 4, "  1 ");
+        std::ofstream(code + ".pcr") << pcr;
+        fs::copy_file(examples / (data + extension), data + extension);
+        fs::copy_file(examples / "korvane.dim", "korvane.dim");  // the dimensions of the larger examples
+        CODFIL[0] = code;
+        CODFIL[1] = data;
+        Data_Extension[0] = extension;
+        ASSERT_NO_THROW(Run_Control_File(0)) << contents("run.log");
     }
     fs::path home_;
     rt::StopHandler previous_;

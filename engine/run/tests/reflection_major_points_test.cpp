@@ -68,17 +68,8 @@ protected:
     // One cycle of an example, then no refined parameter: the calculations that follow
     // are those of a plain pattern.
     void run_example(const std::string& code, const std::string& data, const std::string& extension) {
-        std::string pcr = contents(examples / (code + ".pcr"));
-        const std::size_t at = pcr.find("!NCY");
-        ASSERT_NE(at, std::string::npos);
-        pcr.replace(pcr.find('\n', at) + 1, 4, "  1 ");
-        std::ofstream(code + ".pcr") << pcr;
-        fs::copy_file(examples / (data + extension), data + extension);
-        fs::copy_file(examples / "korvane.dim", "korvane.dim");  // the dimensions of the larger examples
-        CODFIL[0] = code;
-        CODFIL[1] = data;
-        Data_Extension[0] = extension;
-        ASSERT_NO_THROW(Run_Control_File(0)) << contents("run.log");
+        run_one_cycle(code, data, extension);
+        if (HasFatalFailure()) return;
         ASSERT_EQ(Run_Flags.NPATT, 1);
         saved_np_ = NREFPAR;
         NREFPAR = 0;
