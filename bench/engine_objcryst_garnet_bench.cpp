@@ -108,6 +108,45 @@ fs::path garnet_folder(benchmark::State& state, const std::string& tag, bool ato
     return dir;
 }
 
+// The plain pattern as a cycle without derivatives makes it: the ordering of the
+// reflections (the file asks for it every cycle), the background, the reflections
+// (structure factors and profiles) and the points.
+void plain_pattern(const korvane::Cycle_Calculations& calc, korvane::Cycle_Pattern_Record& cp, int nref,
+                   std::vector<korvane::Point_Call>& calls) {
+    if (korvane::Run_Flags.Ias == 1 && calc.order_reflections) calc.order_reflections(1, cp.NPTS);
+    if (cp.Bkg_Recalc && calc.background) calc.background(1);
+    calls.clear();
+    for (int i = 1; i <= cp.NPTS; ++i) {
+        const int code = korvane::KR(i - 1, 0);
+        if (code == korvane::MaxREFLX) continue;
+        const int first = code % korvane::MaxREFLX, last = (code / korvane::MaxREFLX) % korvane::MaxREFLX;
+        if ((first == 0 || last == 0) && !cp.Bkg_Recalc) continue;
+        calls.push_back({i, first, last, korvane::TXV(i - 1, 0)});
+    }
+    bool neg_g = false, neg_l = false;
+    calc.reflections(1, nref, 1, neg_g, neg_l);
+    calc.points(1, calls);
+}
+
+// Standard output sent to a file while it lives (the screen lines of the cycles).
+struct Screen_To_File {
+    explicit Screen_To_File(const fs::path& file) {
+        std::fflush(stdout);
+        saved = dup(1);
+        sink = open(file.c_str(), O_WRONLY | O_APPEND);
+        if (sink >= 0) dup2(sink, 1);
+    }
+    ~Screen_To_File() {
+        std::fflush(stdout);
+        dup2(saved, 1);
+        close(saved);
+        if (sink >= 0) close(sink);
+    }
+    Screen_To_File(const Screen_To_File&) = delete;
+    Screen_To_File& operator=(const Screen_To_File&) = delete;
+    int saved = -1, sink = -1;
+};
+
 // The plain pattern of the engine: the garnet run with every code 0 (no derivative
 // anywhere, every profile calculated: as after a width change), per cycle the time of
 // the reflections (structure factors and profiles) and of the points.
@@ -189,34 +228,14 @@ void BM_Engine_Garnet_Plain_AtomMove(benchmark::State& state) {
     for (int k = 1; k <= korvane::Run_Flags.Nph; ++k) nref += korvane::NREFL[static_cast<std::size_t>(k - 1)][0];
     float& x = korvane::Atom_Records[static_cast<std::size_t>(oxygen)].Atom_Parameter_Table[0];
     const float x0 = x;
-    // The screen lines of the cycle calculations go to the run's screen file.
-    std::fflush(stdout);
-    const int saved = dup(1);
-    const int sink = open((dir / "screen.txt").c_str(), O_WRONLY | O_APPEND);
-    if (sink >= 0) dup2(sink, 1);
+    const Screen_To_File screen(dir / "screen.txt");  // the cycle calculations' screen lines
     std::vector<korvane::Point_Call> calls;
     int it = 0;
     for (auto _ : state) {
         x = x0 + 1.0e-4f * static_cast<float>(1 + it++ % 7);
-        if (korvane::Run_Flags.Ias == 1 && calc.order_reflections) calc.order_reflections(1, cp.NPTS);
-        if (cp.Bkg_Recalc && calc.background) calc.background(1);
-        calls.clear();
-        for (int i = 1; i <= cp.NPTS; ++i) {
-            const int code = korvane::KR(i - 1, 0);
-            if (code == korvane::MaxREFLX) continue;
-            const int first = code % korvane::MaxREFLX, last = (code / korvane::MaxREFLX) % korvane::MaxREFLX;
-            if ((first == 0 || last == 0) && !cp.Bkg_Recalc) continue;
-            calls.push_back({i, first, last, korvane::TXV(i - 1, 0)});
-        }
-        bool neg_g = false, neg_l = false;
-        calc.reflections(1, nref, 1, neg_g, neg_l);
-        calc.points(1, calls);
+        plain_pattern(calc, cp, nref, calls);
         benchmark::DoNotOptimize(korvane::YC(5, 0));
     }
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    if (sink >= 0) close(sink);
     x = x0;
     korvane::Set_Engine_Threads(0);
     state.counters["reflections"] = nref;
@@ -250,10 +269,7 @@ void BM_Engine_Garnet_Plain_WidthMove(benchmark::State& state) {
     float& x = korvane::Atom_Records[static_cast<std::size_t>(oxygen)].Atom_Parameter_Table[0];
     float& w = korvane::Phase_Pattern_Parameters[0][0].Value[korvane::slot::W - 1];
     const float x0 = x, w0 = w;
-    std::fflush(stdout);
-    const int saved = dup(1);
-    const int sink = open((dir / "screen.txt").c_str(), O_WRONLY | O_APPEND);
-    if (sink >= 0) dup2(sink, 1);
+    const Screen_To_File screen(dir / "screen.txt");
     std::vector<korvane::Point_Call> calls;
     int it = 0, fewest_new = nref;
     for (auto _ : state) {
@@ -261,26 +277,10 @@ void BM_Engine_Garnet_Plain_WidthMove(benchmark::State& state) {
         x = x0 + 1.0e-4f * static_cast<float>(m);
         w = static_cast<float>(static_cast<double>(w0) * (1.0 + 1.0e-3 * m));
         const int shapes = korvane::Peak_Shapes_Made(1);
-        if (korvane::Run_Flags.Ias == 1 && calc.order_reflections) calc.order_reflections(1, cp.NPTS);
-        if (cp.Bkg_Recalc && calc.background) calc.background(1);
-        calls.clear();
-        for (int i = 1; i <= cp.NPTS; ++i) {
-            const int code = korvane::KR(i - 1, 0);
-            if (code == korvane::MaxREFLX) continue;
-            const int first = code % korvane::MaxREFLX, last = (code / korvane::MaxREFLX) % korvane::MaxREFLX;
-            if ((first == 0 || last == 0) && !cp.Bkg_Recalc) continue;
-            calls.push_back({i, first, last, korvane::TXV(i - 1, 0)});
-        }
-        bool neg_g = false, neg_l = false;
-        calc.reflections(1, nref, 1, neg_g, neg_l);
-        calc.points(1, calls);
+        plain_pattern(calc, cp, nref, calls);
         fewest_new = std::min(fewest_new, korvane::Peak_Shapes_Made(1) - shapes);
         benchmark::DoNotOptimize(korvane::YC(5, 0));
     }
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    if (sink >= 0) close(sink);
     x = x0;
     w = w0;
     korvane::Set_Engine_Threads(0);
