@@ -125,16 +125,8 @@ TEST_F(TofThreadsTest, ReplacedWidthsAreListedInReflectionOrder) {
 // the reflection pass: those beyond the last reached one get theirs in the ordering,
 // with the bits that their full preparation gives, on one thread and on several.
 TEST_F(TofThreadsTest, ReflectionsBeyondThePointsGetTheirStructureFactorsInTheOrdering) {
-    std::string pcr = contents(examples / "nac.pcr");
-    const std::string cycles = " 30  0.10  1.00";
-    pcr.replace(pcr.find(cycles), cycles.size(), "  1  0.10  1.00");
-    std::ofstream("nac.pcr") << pcr;
-    fs::copy_file(examples / "PG3_22048.gsa", "PG3_22048.gsa");
-    fs::copy_file(examples / "korvane.dim", "korvane.dim");
-    CODFIL[0] = "nac";
-    CODFIL[1] = "PG3_22048";
-    Data_Extension[0] = ".gsa";
-    ASSERT_NO_THROW(Run_Control_File(0)) << contents("run.log");
+    run_one_cycle("nac", "PG3_22048", ".gsa");
+    ASSERT_FALSE(HasFatalFailure());
     // The ordering of the first half of the points: the reflections of the second half
     // reach none of them.
     const int npts = Cycle_Patterns[0].NPTS / 2;
