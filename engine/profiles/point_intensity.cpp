@@ -489,6 +489,22 @@ unsigned axial_columns(std::uint64_t roles) {
     return c;
 }
 
+// The Berar-Baldinozzi factor A = 1 - s of the derivative paths, floored at 1e-4, with
+// the functions Fa, Fb and the slope of s against z.
+void asymmetry_with_slope(float z, const float* par, float tn, float tan_2theta, float& Fa, float& Fb, float& ds_dz,
+                          float& A, bool& floored) {
+    float dFa = 0.0f, dFb = 0.0f;
+    Asymmetry_Functions_Slopes(z, Fa, Fb, dFa, dFb);
+    const float a1 = par[slot::Asy1 - 1], a2 = par[slot::Asy2 - 1], a3 = par[slot::Asy3 - 1], a4 = par[slot::Asy4 - 1];
+    const float s = (a1 * Fa + a2 * Fb) / tn + (a3 * Fa + a4 * Fb) / tan_2theta;
+    ds_dz = (a1 * dFa + a2 * dFb) / tn + (a3 * dFa + a4 * dFb) / tan_2theta;
+    A = 1.0f - s;
+    if (A <= 0.0f) {
+        A = 1.0e-4f;
+        floored = true;
+    }
+}
+
 // The width and mixing role factors of a code 7 or 12 peak: inv is 1/omega, dEta the
 // profile's slope against the mixing, dln_dH the log slope against the width H.
 void tch_width_roles(int npr, const Reflection_Profile& r, const float* par, float H, float dEta, float inv,
@@ -554,16 +570,7 @@ bool axial_peak_derivs(float x, const Point_Pattern_Inputs& pat, const Point_Pha
                        P(slot::Asy3) == 0.0f && P(slot::Asy4) == 0.0f && std::isfinite(tn) && tn != 0.0f &&
                        std::isfinite(r.Tan_2Theta) && r.Tan_2Theta != 0.0f;
     if (asym_on && !plain) {
-        float dFa = 0.0f, dFb = 0.0f;
-        Asymmetry_Functions_Slopes(z, Fa, Fb, dFa, dFb);
-        const float a1 = P(slot::Asy1), a2 = P(slot::Asy2), a3 = P(slot::Asy3), a4 = P(slot::Asy4);
-        const float s = (a1 * Fa + a2 * Fb) / tn + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
-        ds_dz = (a1 * dFa + a2 * dFb) / tn + (a3 * dFa + a4 * dFb) / r.Tan_2Theta;
-        A = 1.0f - s;
-        if (A <= 0.0f) {
-            A = 1.0e-4f;
-            floored = true;
-        }
+        asymmetry_with_slope(z, par, tn, r.Tan_2Theta, Fa, Fb, ds_dz, A, floored);
     }
     const odx::Axial_Cache_Type* s = r.Axial;
     if (s && !odx::Axial_Set_Up_Matches(*s, SL, DL, pos, asym_on, alt)) s = nullptr;
@@ -673,16 +680,7 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
                               P(slot::Asy4) == 0.0f && std::isfinite(z) && std::isfinite(tn) && tn != 0.0f &&
                               std::isfinite(r.Tan_2Theta) && r.Tan_2Theta != 0.0f;
     if (st.Asym_On && !no_asymmetry) {
-        float dFa = 0.0f, dFb = 0.0f;
-        Asymmetry_Functions_Slopes(z, Fa, Fb, dFa, dFb);
-        const float a1 = P(slot::Asy1), a2 = P(slot::Asy2), a3 = P(slot::Asy3), a4 = P(slot::Asy4);
-        const float s = (a1 * Fa + a2 * Fb) / tn + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
-        ds_dz = (a1 * dFa + a2 * dFb) / tn + (a3 * dFa + a4 * dFb) / r.Tan_2Theta;
-        A = 1.0f - s;
-        if (A <= 0.0f) {
-            A = 1.0e-4f;
-            floored = true;
-        }
+        asymmetry_with_slope(z, par, tn, r.Tan_2Theta, Fa, Fb, ds_dz, A, floored);
     }
     // (The value alone of codes 7 and 12, the only peaks with kept values, was taken above.)
     const float omega = Profile_Function_Value(st, npr, t, pos);
