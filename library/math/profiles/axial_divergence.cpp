@@ -324,6 +324,21 @@ inline __m256i tail_mask(std::size_t m) {
 }
 
 void exp8_store(const float* x, float* y) { _mm256_storeu_ps(y, exp8_fma(_mm256_loadu_ps(x))); }
+
+// The constants of a pseudo-Voigt node term in eight lanes: the Gaussian's reach, the
+// width and its square, the Gaussian and Lorentzian factors and their slopes' factors,
+// the two mixings and the sign bit.
+struct Pv_Lanes {
+    __m256 reach, H, HH, gc, gnorm, gx, one, two, four, lc, lnum, lx, geta, eta, sign;
+};
+inline Pv_Lanes pv_lanes(float eta, float H, float reach, float gnorm) {
+    return {_mm256_set1_ps(reach),        _mm256_set1_ps(H),           _mm256_set1_ps(H * H),
+            _mm256_set1_ps(1.6651093f),   _mm256_set1_ps(gnorm),       _mm256_set1_ps(5.545178f),
+            _mm256_set1_ps(1.0f),         _mm256_set1_ps(2.0f),        _mm256_set1_ps(4.0f),
+            _mm256_set1_ps(0.63661975f),  _mm256_set1_ps(0.63661975f * H), _mm256_set1_ps(5.092958f * H),
+            _mm256_set1_ps(1.0f - eta),   _mm256_set1_ps(eta),         _mm256_set1_ps(-0.0f)};
+}
+
 #pragma GCC pop_options
 
 bool make_vector_exp() {
@@ -410,21 +425,8 @@ void deriv_sums_avx2(const Axial_Cache_Type& c, float x, float eta, float H,
     const float* dj = c.node_dwdj.data();
     const float* dk = c.node_dwdk.data();
     const __m256 vx = _mm256_set1_ps(x);
-    const __m256 vreach = _mm256_set1_ps(reach);
-    const __m256 vH = _mm256_set1_ps(H);
-    const __m256 vHH = _mm256_set1_ps(H * H);
-    const __m256 vgc = _mm256_set1_ps(1.6651093f);
-    const __m256 vgnorm = _mm256_set1_ps(gnorm);
-    const __m256 vgx = _mm256_set1_ps(5.545178f);
-    const __m256 v1 = _mm256_set1_ps(1.0f);
-    const __m256 v2 = _mm256_set1_ps(2.0f);
-    const __m256 v4 = _mm256_set1_ps(4.0f);
-    const __m256 vlc = _mm256_set1_ps(0.63661975f);
-    const __m256 vlnum = _mm256_set1_ps(0.63661975f * H);
-    const __m256 vlx = _mm256_set1_ps(5.092958f * H);
-    const __m256 vgeta = _mm256_set1_ps(1.0f - eta);
-    const __m256 veta = _mm256_set1_ps(eta);
-    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const auto [vreach, vH, vHH, vgc, vgnorm, vgx, v1, v2, v4, vlc, vlnum, vlx, vgeta, veta, sign] =
+        pv_lanes(eta, H, reach, gnorm);
     float T = 0.0f, Hs = 0.0f, Es = 0.0f, P = 0.0f, SJ = 0.0f, SK = 0.0f;
     // Eight nodes' terms added to the sums, the first m of them in node order; false,
     // with nothing added, when a node lies at NaN distance.
@@ -524,21 +526,8 @@ bool points_derivs_avx2(const Axial_Cache_Type& c, float eta, float H, float rea
     alignas(32) float xs[8];
     for (std::size_t k = 0; k < 8; ++k) xs[k] = x[k < m ? k : 0];
     const __m256 vx = _mm256_load_ps(xs);
-    const __m256 vreach = _mm256_set1_ps(reach);
-    const __m256 vH = _mm256_set1_ps(H);
-    const __m256 vHH = _mm256_set1_ps(H * H);
-    const __m256 vgc = _mm256_set1_ps(1.6651093f);
-    const __m256 vgnorm = _mm256_set1_ps(gnorm);
-    const __m256 vgx = _mm256_set1_ps(5.545178f);
-    const __m256 v1 = _mm256_set1_ps(1.0f);
-    const __m256 v2 = _mm256_set1_ps(2.0f);
-    const __m256 v4 = _mm256_set1_ps(4.0f);
-    const __m256 vlc = _mm256_set1_ps(0.63661975f);
-    const __m256 vlnum = _mm256_set1_ps(0.63661975f * H);
-    const __m256 vlx = _mm256_set1_ps(5.092958f * H);
-    const __m256 vgeta = _mm256_set1_ps(1.0f - eta);
-    const __m256 veta = _mm256_set1_ps(eta);
-    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const auto [vreach, vH, vHH, vgc, vgnorm, vgx, v1, v2, v4, vlc, vlnum, vlx, vgeta, veta, sign] =
+        pv_lanes(eta, H, reach, gnorm);
     const __m256 zero = _mm256_setzero_ps();
     __m256 T = zero, Hs = zero, Es = zero, P = zero, SJ = zero, SK = zero, nan = zero;
     for (std::size_t i = 0; i < n; ++i) {
