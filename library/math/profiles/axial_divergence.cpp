@@ -339,6 +339,21 @@ inline Pv_Lanes pv_lanes(float eta, float H, float reach, float gnorm) {
             _mm256_set1_ps(1.0f - eta),   _mm256_set1_ps(eta),         _mm256_set1_ps(-0.0f)};
 }
 
+// The pseudo-Voigt of eight nodes at distances delta: the Gaussian (0 beyond its
+// reach) and the Lorentzian mixed.
+inline __m256 pv_value(const Pv_Lanes& L, __m256 delta) {
+    const __m256 in = _mm256_cmp_ps(_mm256_andnot_ps(L.sign, delta), L.reach, _CMP_LE_OQ);
+    __m256 g = _mm256_setzero_ps();
+    if (_mm256_movemask_ps(in) != 0) {
+        const __m256 t = _mm256_div_ps(_mm256_mul_ps(L.gc, delta), L.H);
+        const __m256 a = _mm256_and_ps(_mm256_mul_ps(_mm256_xor_ps(t, L.sign), t), in);
+        g = _mm256_and_ps(_mm256_mul_ps(L.gnorm, exp8_fma(a)), in);
+    }
+    const __m256 den = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(L.four, delta), delta), L.HH);
+    const __m256 lz = _mm256_div_ps(L.lnum, den);
+    return _mm256_add_ps(_mm256_mul_ps(L.geta, g), _mm256_mul_ps(L.eta, lz));
+}
+
 #pragma GCC pop_options
 
 bool make_vector_exp() {
@@ -367,29 +382,10 @@ bool vector_exp_ready() { return false; }
 float value_sum_avx2(const float* phi, const float* ww, std::size_t n, float x,
                                                          float eta, float H, float reach, float gnorm) {
     const __m256 vx = _mm256_set1_ps(x);
-    const __m256 vreach = _mm256_set1_ps(reach);
-    const __m256 vH = _mm256_set1_ps(H);
-    const __m256 vgc = _mm256_set1_ps(1.6651093f);
-    const __m256 vgnorm = _mm256_set1_ps(gnorm);
-    const __m256 v4 = _mm256_set1_ps(4.0f);
-    const __m256 vHH = _mm256_set1_ps(H * H);
-    const __m256 vlnum = _mm256_set1_ps(0.63661975f * H);
-    const __m256 vgeta = _mm256_set1_ps(1.0f - eta);
-    const __m256 veta = _mm256_set1_ps(eta);
-    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const Pv_Lanes L = pv_lanes(eta, H, reach, gnorm);
     // The terms w (pseudo-Voigt) of eight nodes.
     auto terms = [&](__m256 node_phi, __m256 w, float* out) {
-        const __m256 delta = _mm256_sub_ps(vx, node_phi);
-        const __m256 in = _mm256_cmp_ps(_mm256_andnot_ps(sign, delta), vreach, _CMP_LE_OQ);
-        __m256 g = _mm256_setzero_ps();
-        if (_mm256_movemask_ps(in) != 0) {
-            const __m256 t = _mm256_div_ps(_mm256_mul_ps(vgc, delta), vH);
-            const __m256 a = _mm256_and_ps(_mm256_mul_ps(_mm256_xor_ps(t, sign), t), in);
-            g = _mm256_and_ps(_mm256_mul_ps(vgnorm, exp8_fma(a)), in);
-        }
-        const __m256 den = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(v4, delta), delta), vHH);
-        const __m256 lz = _mm256_div_ps(vlnum, den);
-        const __m256 pv = _mm256_add_ps(_mm256_mul_ps(vgeta, g), _mm256_mul_ps(veta, lz));
+        const __m256 pv = pv_value(L, _mm256_sub_ps(vx, node_phi));
         _mm256_store_ps(out, _mm256_mul_ps(w, pv));
     };
     float P = 0.0f;
@@ -930,31 +926,12 @@ void values_across_points_avx2(const Axial_Cache_Type& c, float eta, float H, fl
     const float* phi = c.node_two_phi.data();
     const float* ww = c.node_ww.data();
     const float D = std::fabs(c.sum_ww) <= 1.0e-6f ? 1.0f : c.sum_ww;
-    const __m256 vreach = _mm256_set1_ps(reach);
-    const __m256 vH = _mm256_set1_ps(H);
-    const __m256 vgc = _mm256_set1_ps(1.6651093f);
-    const __m256 vgnorm = _mm256_set1_ps(gnorm);
-    const __m256 v4 = _mm256_set1_ps(4.0f);
-    const __m256 vHH = _mm256_set1_ps(H * H);
-    const __m256 vlnum = _mm256_set1_ps(0.63661975f * H);
-    const __m256 vgeta = _mm256_set1_ps(1.0f - eta);
-    const __m256 veta = _mm256_set1_ps(eta);
+    const Pv_Lanes L = pv_lanes(eta, H, reach, gnorm);
     const __m256 vD = _mm256_set1_ps(D);
-    const __m256 sign = _mm256_set1_ps(-0.0f);
     auto block = [&](__m256 vx) {
         __m256 P = _mm256_setzero_ps();
         for (std::size_t k = 0; k < nodes; ++k) {
-            const __m256 delta = _mm256_sub_ps(vx, _mm256_set1_ps(phi[k]));
-            const __m256 in = _mm256_cmp_ps(_mm256_andnot_ps(sign, delta), vreach, _CMP_LE_OQ);
-            __m256 g = _mm256_setzero_ps();
-            if (_mm256_movemask_ps(in) != 0) {
-                const __m256 t = _mm256_div_ps(_mm256_mul_ps(vgc, delta), vH);
-                const __m256 a = _mm256_and_ps(_mm256_mul_ps(_mm256_xor_ps(t, sign), t), in);
-                g = _mm256_and_ps(_mm256_mul_ps(vgnorm, exp8_fma(a)), in);
-            }
-            const __m256 den = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(v4, delta), delta), vHH);
-            const __m256 lz = _mm256_div_ps(vlnum, den);
-            const __m256 pv = _mm256_add_ps(_mm256_mul_ps(vgeta, g), _mm256_mul_ps(veta, lz));
+            const __m256 pv = pv_value(L, _mm256_sub_ps(vx, _mm256_set1_ps(phi[k])));
             P = _mm256_add_ps(P, _mm256_mul_ps(_mm256_set1_ps(ww[k]), pv));
         }
         return _mm256_div_ps(P, vD);
