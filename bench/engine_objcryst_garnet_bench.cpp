@@ -128,6 +128,13 @@ void plain_pattern(const korvane::Cycle_Calculations& calc, korvane::Cycle_Patte
     calc.points(1, calls);
 }
 
+// The index of the run's atom of that label, -1 when there is none.
+int atom_index(const std::string& label) {
+    for (int a = 0; a < korvane::NATS; ++a)
+        if (korvane::Atom_Records[static_cast<std::size_t>(a)].Atom == label) return a;
+    return -1;
+}
+
 // Standard output sent to a file while it lives (the screen lines of the cycles).
 struct Screen_To_File {
     explicit Screen_To_File(const fs::path& file) {
@@ -214,9 +221,7 @@ void BM_Engine_Garnet_Plain_AtomMove(benchmark::State& state) {
     korvane::Set_Engine_Threads(1);
     korvane::Cycle_Times = korvane::Cycle_Timing{};
     bench_cases::run_korvcon(dir, {"garnet", "garnet.raw"});
-    int oxygen = -1;
-    for (int a = 0; a < korvane::NATS && oxygen < 0; ++a)
-        if (korvane::Atom_Records[static_cast<std::size_t>(a)].Atom == "O6") oxygen = a;
+    const int oxygen = atom_index("O6");
     if (korvane::Cycle_Times.cycles < 1 || korvane::Run_Flags.NPATT != 1 || korvane::NREFPAR != 0 || oxygen < 0) {
         korvane::Set_Engine_Threads(0);
         state.SkipWithError(("the garnet run did not set up, see " + (dir / "screen.txt").string()).c_str());
@@ -254,9 +259,7 @@ void BM_Engine_Garnet_Plain_WidthMove(benchmark::State& state) {
     korvane::Set_Engine_Threads(1);
     korvane::Cycle_Times = korvane::Cycle_Timing{};
     bench_cases::run_korvcon(dir, {"garnet", "garnet.raw"});
-    int oxygen = -1;
-    for (int a = 0; a < korvane::NATS && oxygen < 0; ++a)
-        if (korvane::Atom_Records[static_cast<std::size_t>(a)].Atom == "O6") oxygen = a;
+    const int oxygen = atom_index("O6");
     if (korvane::Cycle_Times.cycles < 1 || korvane::Run_Flags.NPATT != 1 || korvane::Run_Flags.Nph != 1 ||
         korvane::NREFPAR != 0 || oxygen < 0) {
         korvane::Set_Engine_Threads(0);
