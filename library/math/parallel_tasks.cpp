@@ -16,6 +16,9 @@ namespace {
 thread_local bool inside_task = false;
 
 constexpr std::chrono::microseconds Watch_Time{50};
+// Jobs that follow one another within Close_Gap (the blocks of a build fed in a loop):
+// the workers watch for the next one for as long, on their cores.
+constexpr std::chrono::microseconds Close_Gap{200};
 
 // Workers sleep on the job generation between jobs (an atomic wait: a new job wakes
 // them all at once, not one after another through a mutex); a job is a task counter
@@ -40,6 +43,7 @@ public:
 
     void run(int tasks, int threads, const std::function<void(int)>& body) {
         std::lock_guard<std::mutex> serial(run_mutex_);  // one job at a time
+        close_.store(std::chrono::steady_clock::now() - last_end_ < Close_Gap, std::memory_order_relaxed);
         grow(threads - 1);
         auto job = std::make_shared<Job>();
         job->body = &body;
@@ -55,6 +59,7 @@ public:
             finished_.wait(lock, [&] { return job->done.load(std::memory_order_acquire) == tasks; });
         }
         job_.store(nullptr, std::memory_order_release);
+        last_end_ = std::chrono::steady_clock::now();
     }
 
 private:
@@ -74,10 +79,19 @@ private:
             // watch is bounded in time, not in yields: on a busy machine every yield
             // can run another thread for a whole slice, and on a small run the
             // watchers would take the cores that the caller's serial work needs.
+            // While jobs come close together, a yield would give the core away just
+            // before the next job: the watch keeps the core, for Close_Gap at most.
             if (last_helpers_.load(std::memory_order_relaxed) > id) {
-                const auto end = std::chrono::steady_clock::now() + Watch_Time;
+                const bool close = close_.load(std::memory_order_relaxed);
+                const auto end = std::chrono::steady_clock::now() + (close ? Close_Gap : Watch_Time);
                 while (generation_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < end)
-                    std::this_thread::yield();
+                    if (close) {
+#if defined(__x86_64__) || defined(__i386__)
+                        for (int i = 0; i < 16; ++i) __builtin_ia32_pause();
+#endif
+                    } else {
+                        std::this_thread::yield();
+                    }
             }
             unsigned now;
             while ((now = generation_.load(std::memory_order_acquire)) == seen)
@@ -110,6 +124,8 @@ private:
     std::atomic<unsigned> generation_{0};  // wraps; only its changes count
     std::atomic<bool> stopping_{false};
     std::atomic<int> last_helpers_{0};  // workers asked to join the latest job
+    std::atomic<bool> close_{false};     // the latest job came within Close_Gap of the one before
+    std::chrono::steady_clock::time_point last_end_{};  // end of the latest job (under run_mutex_)
 };
 
 Pool& pool() {
