@@ -148,6 +148,7 @@ TEST(PeakShapes, NumericalProfileInterpolatesAndVanishesOutsideItsRange) {
 // the library's shared switch holds (the points of other reflections, on other threads,
 // left it as their own): eta > 0 the back-to-back pseudo-Voigt, eta 0 its Gaussian.
 TEST(PeakShapes, TimeOfFlightShapesTakeTheReflectionsOwnLorentzianPart) {
+    const bool kept_switch = odx::TOF_Lorentzian_On;
     for (const int npr : {Npr_TOF_BtB, Npr_TOF_BtB_Alt, Npr_TOF_Moderator})
         for (const float eta : {0.0f, 0.35f})
             for (const float delta : {-30.0f, 0.0f, 12.0f}) {
@@ -168,7 +169,7 @@ TEST(PeakShapes, TimeOfFlightShapesTakeTheReflectionsOwnLorentzianPart) {
                         << "code " << npr << " eta " << eta << " delta " << delta << " shared switch " << shared;
                 }
             }
-    odx::TOF_Lorentzian_On = false;
+    odx::TOF_Lorentzian_On = kept_switch;
     // With eta 0 the two shapes agree: a reflection without its Lorentzian part.
     float g = 0.0f, pv = 0.0f;
     odx::TOF_BackToBack_PseudoVoigt(5.0f, 0.05f, 0.02f, 25.0f, 0.0f, false, g);

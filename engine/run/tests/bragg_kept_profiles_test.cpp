@@ -42,7 +42,6 @@ namespace {
 namespace fs = std::filesystem;
 using run_test::contents;
 using run_test::examples;
-using run_test::Stopped;
 
 struct Pass {
     std::vector<Bragg_Phase_Result> phases;
@@ -51,11 +50,6 @@ struct Pass {
 
 class BraggKeptProfilesTest : public run_test::Engine_Run_Test {
 protected:
-    // One cycle of an example: the run state then holds its reflections.
-    void run_example(const std::string& code, const std::string& data, const std::string& extension,
-                     const std::string& line_from = "", const std::string& line_to = "") {
-        run_one_cycle(code, data, extension, line_from, line_to);
-    }
     // The reflections and points of a cycle on `threads`, then the R factors of the
     // profiles evaluated again and of the kept values, the working intensities put back
     // in between.
@@ -145,12 +139,12 @@ protected:
 };
 
 TEST_F(BraggKeptProfilesTest, GarnetStructureRefinement) {
-    run_example("garnet", "garnet", ".raw");
+    run_one_cycle("garnet", "garnet", ".raw");
     check(false);
 }
 
 TEST_F(BraggKeptProfilesTest, TimeOfFlightTwoPhases) {
-    run_example("nac", "PG3_22048", ".gsa");
+    run_one_cycle("nac", "PG3_22048", ".gsa");
     ASSERT_EQ(Pattern_Records[0].Uni, 1);
     check(false, 2);
 }
@@ -159,14 +153,14 @@ TEST_F(BraggKeptProfilesTest, TimeOfFlightTwoPhases) {
 // one: each reflection is evaluated with its own phase's shape, whatever the points
 // before it.
 TEST_F(BraggKeptProfilesTest, TimeOfFlightPhasesWithAndWithoutALorentzianPart) {
-    run_example("nac", "PG3_22048", ".gsa", "   0.000000    6.01471   0.000000   0.000000   0.000000",
+    run_one_cycle("nac", "PG3_22048", ".gsa", "   0.000000    6.01471   0.000000   0.000000   0.000000",
                 "   0.000000    0.00000   0.000000   0.000000   0.000000");
     ASSERT_EQ(Pattern_Records[0].Uni, 1);
     check(false, 2);
 }
 
 TEST_F(BraggKeptProfilesTest, FluoroapatiteProfileMatching) {
-    run_example("fap_lebail", "FAP", ".XRA");
+    run_one_cycle("fap_lebail", "FAP", ".XRA");
     ASSERT_EQ(std::abs(Phase_Records[0].Jbt), 2);
     check(true);
 }

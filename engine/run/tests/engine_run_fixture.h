@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -32,6 +33,16 @@ inline std::string contents(const fs::path& name) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// A listing without the lines that carry the clock (date, time, CPU seconds).
+inline std::string without_clock_lines(const std::string& text) {
+    static const std::regex clock(R"([0-9]{2}:[0-9]{2}:[0-9]{2}|CPU|[Dd]ate|seconds|minutes)");
+    std::istringstream in(text);
+    std::string out;
+    for (std::string line; std::getline(in, line);)
+        if (!std::regex_search(line, clock)) out += line + '\n';
+    return out;
 }
 
 class Engine_Run_Test : public ::testing::Test {

@@ -40,14 +40,7 @@ using run_test::examples;
 using run_test::Stopped;
 
 // A file without its lines of date, time and CPU seconds.
-std::string without_times(const fs::path& name) {
-    static const std::regex times(R"([0-9]{2}:[0-9]{2}:[0-9]{2}|CPU|[Dd]ate|seconds|minutes)");
-    std::istringstream in(contents(name));
-    std::string out;
-    for (std::string line; std::getline(in, line);)
-        if (!std::regex_search(line, times)) out += line + "\n";
-    return out;
-}
+std::string without_times(const fs::path& name) { return run_test::without_clock_lines(contents(name)); }
 
 // The bundled garnet file with four refined parameters, the scale and the O position
 // (and with zero true the zero too), for the given number of cycles, and the points

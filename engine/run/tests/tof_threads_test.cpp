@@ -35,15 +35,6 @@ namespace fs = std::filesystem;
 using run_test::contents;
 using run_test::examples;
 
-// The listing without the lines that carry the clock.
-std::string timeless(const std::string& text) {
-    static const std::regex clock(R"([0-9]{2}:[0-9]{2}:[0-9]{2}|CPU|[Dd]ate|seconds|minutes)");
-    std::istringstream in(text);
-    std::string line, out;
-    while (std::getline(in, line))
-        if (!std::regex_search(line, clock)) out += line + '\n';
-    return out;
-}
 
 // What a run leaves: its files and the reflections' and points' arrays.
 struct Run_Result {
@@ -77,10 +68,10 @@ protected:
         Run_Result r;
         EXPECT_NO_THROW(Run_Control_File(0)) << contents("run.log");
         rt::close_all();
-        r.out = timeless(contents("nac.out"));
-        r.sum = timeless(contents("nac.sum"));
+        r.out = run_test::without_clock_lines(contents("nac.out"));
+        r.sum = run_test::without_clock_lines(contents("nac.sum"));
         r.prf = contents("nac.prf");
-        r.pcr = timeless(contents("nac.pcr"));
+        r.pcr = run_test::without_clock_lines(contents("nac.pcr"));
         r.refs = REFS.data;
         r.ff = FF.data;
         r.corr = CORR.data;
