@@ -48,8 +48,7 @@ std::vector<odx::Mat3i> Orientation_Rotations(const odx::Space_Group_Type& g, bo
 }
 
 bool Texture_Uses_Rotations(const Orientation_Model& m, Orientation_Kind kind) {
-    if (kind == Orientation_Kind::Energy_Dispersive || m.Nor < 1 || m.Nor > 3) return false;
-    return m.Nor > 1 || m.Pref_Refined || std::fabs(m.Pref1) >= 1e-7f || std::fabs(m.Pref2) >= 1e-7f;
+    return kind != Orientation_Kind::Energy_Dispersive && m.Nor >= 1 && m.Nor <= 3 && Texture_Active(m, kind);
 }
 
 bool Texture_Active(const Orientation_Model& m, Orientation_Kind kind) {

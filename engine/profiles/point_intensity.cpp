@@ -22,6 +22,24 @@ constexpr float cg = 2.7725887f;
 constexpr float sg = 2.128934f;
 constexpr float dl = 1.0126586f;
 constexpr int R(Param_Role r) { return static_cast<int>(r); }
+
+// The four Berar-Baldinozzi coefficients zero and both tangents finite and non-zero:
+// A = 1 - (+-0) = 1 wherever z is finite, without the functions.
+inline bool plain_asymmetry(const float* par, const Reflection_Profile& r) {
+    return par[slot::Asy1 - 1] == 0.0f && par[slot::Asy2 - 1] == 0.0f && par[slot::Asy3 - 1] == 0.0f &&
+           par[slot::Asy4 - 1] == 0.0f && std::isfinite(r.Tan_Theta) && r.Tan_Theta != 0.0f &&
+           std::isfinite(r.Tan_2Theta) && r.Tan_2Theta != 0.0f;
+}
+
+// The Berar-Baldinozzi factor A = 1 - s of a value alone, floored at 1e-4.
+[[gnu::noinline]] float kept_asymmetry(float z, const float* par, const Reflection_Profile& r) {
+    float Fa = 0.0f, Fb = 0.0f;
+    Asymmetry_Functions(z, Fa, Fb);
+    const float a1 = par[slot::Asy1 - 1], a2 = par[slot::Asy2 - 1], a3 = par[slot::Asy3 - 1], a4 = par[slot::Asy4 - 1];
+    const float s = (a1 * Fa + a2 * Fb) / r.Tan_Theta + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
+    const float A = 1.0f - s;
+    return A <= 0.0f ? 1.0e-4f : A;
+}
 }  // namespace
 
 std::vector<Param_Role> Build_Parameter_Roles(const Role_Options& opt, std::span<const int> par_num,
@@ -343,9 +361,7 @@ bool Prepare_Peak_Memo(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs
     Peak_Shape_Key key;
     if (!Peak_Shape_Of(pat, ph, r, key)) return false;
     const float* par = ph.Par;
-    m.Plain_Asymmetry = par[slot::Asy1 - 1] == 0.0f && par[slot::Asy2 - 1] == 0.0f && par[slot::Asy3 - 1] == 0.0f &&
-                        par[slot::Asy4 - 1] == 0.0f && std::isfinite(r.Tan_Theta) && r.Tan_Theta != 0.0f &&
-                        std::isfinite(r.Tan_2Theta) && r.Tan_2Theta != 0.0f;
+    m.Plain_Asymmetry = plain_asymmetry(par, r);
     if (m.Tag != 0 && m.Key == key) return true;
     m.Key = key;
     // Tags are never reused, so a slot written under another reflection or shape never
@@ -389,19 +405,8 @@ inline bool axial_peak_value(float x, const Point_Pattern_Inputs& pat, const Poi
     // Berar-Baldinozzi asymmetry.
     float A = 1.0f;
     if (asym_on) {
-        const float tn = r.Tan_Theta;
         const float z = delta / H;
-        const bool no_asymmetry = P(slot::Asy1) == 0.0f && P(slot::Asy2) == 0.0f && P(slot::Asy3) == 0.0f &&
-                                  P(slot::Asy4) == 0.0f && std::isfinite(z) && std::isfinite(tn) && tn != 0.0f &&
-                                  std::isfinite(r.Tan_2Theta) && r.Tan_2Theta != 0.0f;
-        if (!no_asymmetry) {
-            float Fa = 0.0f, Fb = 0.0f;
-            Asymmetry_Functions(z, Fa, Fb);
-            const float a1 = P(slot::Asy1), a2 = P(slot::Asy2), a3 = P(slot::Asy3), a4 = P(slot::Asy4);
-            const float s = (a1 * Fa + a2 * Fb) / tn + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
-            A = 1.0f - s;
-            if (A <= 0.0f) A = 1.0e-4f;
-        }
+        if (!(std::isfinite(z) && plain_asymmetry(par, r))) A = kept_asymmetry(z, par, r);
     }
     const std::uint32_t tag = slot && r.Memo ? r.Memo->Tag : 0u;
     float omega;
@@ -428,15 +433,6 @@ inline bool axial_peak_value(float x, const Point_Pattern_Inputs& pat, const Poi
 
 namespace {
 
-// The Berar-Baldinozzi asymmetry of kept_peak_value where it is not plain.
-[[gnu::noinline]] float kept_asymmetry(float z, const float* par, const Reflection_Profile& r) {
-    float Fa = 0.0f, Fb = 0.0f;
-    Asymmetry_Functions(z, Fa, Fb);
-    const float a1 = par[slot::Asy1 - 1], a2 = par[slot::Asy2 - 1], a3 = par[slot::Asy3 - 1], a4 = par[slot::Asy4 - 1];
-    const float s = (a1 * Fa + a2 * Fb) / r.Tan_Theta + (a3 * Fa + a4 * Fb) / r.Tan_2Theta;
-    const float A = 1.0f - s;
-    return A <= 0.0f ? 1.0e-4f : A;
-}
 
 // axial_peak_value of a peak with a memo made for its shape in this calculation: the
 // position and width from the memo's key (they are r's), the asymmetry decided by the
@@ -566,9 +562,7 @@ bool axial_peak_derivs(float x, const Point_Pattern_Inputs& pat, const Point_Pha
     bool floored = false;
     const float z = delta / H;
     const bool plain = (roles & (role_bit(Param_Role::Asy_Fa) | role_bit(Param_Role::Asy_Fb))) == 0 &&
-                       std::fabs(z) <= 1.0e9f && P(slot::Asy1) == 0.0f && P(slot::Asy2) == 0.0f &&
-                       P(slot::Asy3) == 0.0f && P(slot::Asy4) == 0.0f && std::isfinite(tn) && tn != 0.0f &&
-                       std::isfinite(r.Tan_2Theta) && r.Tan_2Theta != 0.0f;
+                       std::fabs(z) <= 1.0e9f && plain_asymmetry(par, r);
     if (asym_on && !plain) {
         asymmetry_with_slope(z, par, tn, r.Tan_2Theta, Fa, Fb, ds_dz, A, floored);
     }
@@ -676,9 +670,7 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
     const float z = delta / H;
     // The value alone with the four coefficients zero: A = 1 - (+-0) = 1 wherever the
     // terms are finite, without the functions.
-    const bool no_asymmetry = !want_roles && P(slot::Asy1) == 0.0f && P(slot::Asy2) == 0.0f && P(slot::Asy3) == 0.0f &&
-                              P(slot::Asy4) == 0.0f && std::isfinite(z) && std::isfinite(tn) && tn != 0.0f &&
-                              std::isfinite(r.Tan_2Theta) && r.Tan_2Theta != 0.0f;
+    const bool no_asymmetry = !want_roles && std::isfinite(z) && plain_asymmetry(par, r);
     if (st.Asym_On && !no_asymmetry) {
         asymmetry_with_slope(z, par, tn, r.Tan_2Theta, Fa, Fb, ds_dz, A, floored);
     }

@@ -247,15 +247,14 @@ float Calc_Yi_Point(float x, const Point_Pattern_Inputs& pat, std::span<const Po
         const Point_Phase_Inputs& ph = phases[r.Phase - 1];
         const int nr = static_cast<int>(ph.Roles.size());
         const int n = npar < nr ? npar : nr;
-        const bool planned = derivs && ph.Plan && ph.Plan->Count == n;
+        const bool planned = ph.Plan && ph.Plan->Count == n;
         // Where every refined parameter of the phase enters through the intensity, the
         // peak's value alone is needed (its shape derivatives would multiply nothing).
-        const bool roles = derivs && !(planned && ph.Plan->Other.empty());
+        const bool roles = !(planned && ph.Plan->Other.empty());
         Profile_Memo_Slot* slot = pat.Memo_Slots && !roles ? pat.Memo_Slots + (j - first) : nullptr;
         if (!Evaluate_Peak(x, pat, ph, r, roles, pk, bad, slot)) continue;
         sum += pk.value;
         if (pat.Profile_Values) pat.Profile_Values[j - first] = pk.omega;
-        if (!derivs) continue;
         const float* d = dersto(j);
         if (planned) {
             Add_Planned_Derivatives(*ph.Plan, d, pk, deriv.data());

@@ -40,7 +40,7 @@ void prepare_point_terms(const Tof_Inputs& in, Tof_Reflection& r) {
     r.dH_dg = r.de_dHG = r.de_dg = 0.0f;
     if (r.Gamma > 0.001f)
         TCH_PV_Derivatives(2.35482f * std::sqrt(r.Sigma2), r.Gamma, r.Fwhm, r.dH_dHG, r.dH_dg, r.de_dHG, r.de_dg);
-    r.Sigma_Factor = 1.17741f / std::sqrt(r.Sigma2);
+    r.Sigma_Root = std::sqrt(r.Sigma2);
     if (in.Npr == 9 || in.Npr == 10)
         odx::tof_detail::prepare_back_to_back(r.Alpha, r.Beta, r.Fwhm, r.Eta, r.Gamma > 0.001f, r.Shape);
     r.Point_Terms_Ready = true;
@@ -88,13 +88,13 @@ inline float reflection_at_point(float x, const Tof_Inputs& in, const Tof_Reflec
     const float H = r.Fwhm, eta = r.Eta;
     const bool lor = r.Gamma > 0.001f;
     float dH_dHG = 1.0f, dH_dg = 0.0f, de_dHG = 0.0f, de_dg = 0.0f;
-    float sigma_factor;
+    float sigma_root;
     if (r.Point_Terms_Ready) {
         dH_dHG = r.dH_dHG, dH_dg = r.dH_dg, de_dHG = r.de_dHG, de_dg = r.de_dg;
-        sigma_factor = r.Sigma_Factor;
+        sigma_root = r.Sigma_Root;
     } else {
         if (lor) TCH_PV_Derivatives(2.35482f * std::sqrt(r.Sigma2), r.Gamma, H, dH_dHG, dH_dg, de_dHG, de_dg);
-        sigma_factor = 1.17741f / std::sqrt(r.Sigma2);
+        sigma_root = std::sqrt(r.Sigma2);
     }
     const bool want = npar > 0;
     float omega = 0.0f, dT = 0.0f, dA = 0.0f, dB = 0.0f, dK = 0.0f, dHv = 0.0f, dEta = 0.0f;
@@ -154,7 +154,7 @@ inline float reflection_at_point(float x, const Tof_Inputs& in, const Tof_Reflec
     const float inv = 1.0f / omega;
     g[R_Int] = 1.0f;
     // A variance clamped from a negative value does not follow its terms.
-    g[R_Sigma] = r.Sigma2_Calc < 0.0f ? 0.0f : (dEta * de_dHG + dHv * dH_dHG) * sigma_factor * inv;
+    g[R_Sigma] = r.Sigma2_Calc < 0.0f ? 0.0f : (dEta * de_dHG + dHv * dH_dHG) * 1.17741f / sigma_root * inv;
     g[R_Gamma] = (dEta * de_dg + dHv * dH_dg) * inv;
     g[R_Alpha] = dA * inv;
     g[R_Beta] = dB * inv;

@@ -60,7 +60,7 @@ struct Tof_Reflection {
     // derivative and the shape terms of profiles 9 and 10.
     bool Point_Terms_Ready = false;
     float dH_dHG = 1.0f, dH_dg = 0.0f, de_dHG = 0.0f, de_dg = 0.0f;
-    float Sigma_Factor = 0.0f;  // 1.17741/sqrt(Sigma2)
+    float Sigma_Root = 0.0f;  // sqrt(Sigma2)
     odx::tof_detail::Back_To_Back_Shape Shape;
     // Outside [Deriv_First, Deriv_End) the reflection's derivative row is 0 (set by
     // the caller that fills the row; by default the whole row).

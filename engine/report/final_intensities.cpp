@@ -206,10 +206,7 @@ bool Final_Phase_Intensities(const Final_Pattern& fp, const Bragg_Phase& phase, 
             for (int q = task * per_task; q < end; ++q)
                 sums[static_cast<std::size_t>(q)] = point_sums(jobs[static_cast<std::size_t>(q)]);
         };
-        if (pat.Threads > 1 && tasks > 1)
-            odx::Run_Tasks(tasks, std::min(pat.Threads, tasks), sum_task);
-        else
-            for (int task = 0; task < tasks; ++task) sum_task(task);
+        odx::Run_Tasks(tasks, pat.Threads, sum_task);
     }
 
     for (std::size_t q = 0; q < jobs.size(); ++q) {

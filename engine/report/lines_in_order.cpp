@@ -41,10 +41,7 @@ std::vector<std::vector<std::string>> Lines_Of_Items(int count,
         const int end = std::min(count, (t + 1) * per_task);
         for (int i = t * per_task + 1; i <= end; ++i) lines_of(i, items[static_cast<std::size_t>(i - 1)]);
     };
-    if (Engine_Threads() > 1 && tasks > 1)
-        odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), task);
-    else
-        for (int t = 0; t < tasks; ++t) task(t);
+    odx::Run_Tasks(tasks, Engine_Threads(), task);
     return items;
 }
 

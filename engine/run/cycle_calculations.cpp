@@ -875,11 +875,6 @@ Ordering_Checks ordering_checks(int n, int nref) {
     return c;
 }
 
-// The bits of everything that the positions and widths of the ordering are made from
-// and that a cycle can change: the reflections' codes and individual values, every
-// slot of the phases but the scale, the pattern's non-background globals, wavelengths
-// and grid. Empty when a phase's positions follow its structure factors (hkl shifts
-// read the phase of F).
 // Where an ordering key goes: appended to out, or compared with the words of kept.
 struct Key_Sink {
     std::vector<std::uint32_t>* out = nullptr;
@@ -1014,14 +1009,14 @@ void ordering_pass(int n, int r0) {
         Ordering_Pass = false;
         return;
     }
-    if (Engine_Threads() > 1 && w.nref - std::max(r0, 0) > 1) structure_factors_ahead(w, n, std::max(r0, 0) + 1, w.nref, false);
-    for (int r = std::max(r0, 0); r < w.nref; ++r) {
+    if (Engine_Threads() > 1 && w.nref - first > 1) structure_factors_ahead(w, n, first + 1, w.nref, false);
+    for (int r = first; r < w.nref; ++r) {
         if (w.tof)
             compute_tof_reflection(r, n, 0, std::span<float>(none), bg, bl);
         else if (w.ed)
             compute_ed_reflection(r, n, 0, std::span<float>(none), bg, bl);
         else
-            ordering_reflection(r, n, r == std::max(r0, 0), ng, nl);
+            ordering_reflection(r, n, r == first, ng, nl);
     }
     w.sf_ready.clear();
     Ordering_Pass = false;
@@ -1702,29 +1697,30 @@ void points_batch(int n, std::span<const Point_Call> calls) {
     else if (kept)
         kept->Begin_Stretch(calls, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS, w.pat, w.phases, w.prof);
     const Pattern_Work& cw = w;
-    if (refined || !Reflection_Major_Points || !plain_axial_points(w, calls, memo, kept, np))
-    odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row, memo, kept, bkg_entries](int t) {
-        thread_local std::vector<float> dglb;
-        dglb.assign(bkg_entries, 0.0f);
-        Background_Interval_State st = w.stretch_states[static_cast<std::size_t>(t)];
-        const int end = std::min(count, (t + 1) * Points_Per_Task);
-        // The task's abscissas: a point's peaks may be formed at the points after it.
-        thread_local std::vector<float> xs;
-        xs.clear();
-        for (int q = t * Points_Per_Task; q < end; ++q) xs.push_back(calls[static_cast<std::size_t>(q)].x);
-        for (int q = t * Points_Per_Task; q < end; ++q) {
-            const Point_Call& c = calls[static_cast<std::size_t>(q)];
-            std::span<float> deriv(w.stretch_deriv.data() + static_cast<std::size_t>(q) * row, static_cast<std::size_t>(np));
-            Profile_Memo_Slot* slots = nullptr;
-            if (memo && c.i >= 1 && static_cast<std::size_t>(c.i) <= w.memo_slots.size() && c.first > 0 && c.last >= c.first) {
-                auto& v = w.memo_slots[static_cast<std::size_t>(c.i - 1)];
-                if (v.size() >= static_cast<std::size_t>(c.last - c.first + 1)) slots = v.data();
+    if (refined || !Reflection_Major_Points || !plain_axial_points(w, calls, memo, kept, np)) {
+        odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row, memo, kept, bkg_entries](int t) {
+            thread_local std::vector<float> dglb;
+            dglb.assign(bkg_entries, 0.0f);
+            Background_Interval_State st = w.stretch_states[static_cast<std::size_t>(t)];
+            const int end = std::min(count, (t + 1) * Points_Per_Task);
+            // The task's abscissas: a point's peaks may be formed at the points after it.
+            thread_local std::vector<float> xs;
+            xs.clear();
+            for (int q = t * Points_Per_Task; q < end; ++q) xs.push_back(calls[static_cast<std::size_t>(q)].x);
+            for (int q = t * Points_Per_Task; q < end; ++q) {
+                const Point_Call& c = calls[static_cast<std::size_t>(q)];
+                std::span<float> deriv(w.stretch_deriv.data() + static_cast<std::size_t>(q) * row, static_cast<std::size_t>(np));
+                Profile_Memo_Slot* slots = nullptr;
+                if (memo && c.i >= 1 && static_cast<std::size_t>(c.i) <= w.memo_slots.size() && c.first > 0 && c.last >= c.first) {
+                    auto& v = w.memo_slots[static_cast<std::size_t>(c.i - 1)];
+                    if (v.size() >= static_cast<std::size_t>(c.last - c.first + 1)) slots = v.data();
+                }
+                point_value(cw, n, np, c.i, c.first, c.last, c.x, deriv, std::span<float>(dglb.data(), dglb.size()), st, w.stretch_values[static_cast<std::size_t>(q)], slots,
+                            kept ? kept->Slots(c.i) : nullptr,
+                            std::span<const float>(xs).subspan(static_cast<std::size_t>(q - t * Points_Per_Task + 1)));
             }
-            point_value(cw, n, np, c.i, c.first, c.last, c.x, deriv, std::span<float>(dglb.data(), dglb.size()), st, w.stretch_values[static_cast<std::size_t>(q)], slots,
-                        kept ? kept->Slots(c.i) : nullptr,
-                        std::span<const float>(xs).subspan(static_cast<std::size_t>(q - t * Points_Per_Task + 1)));
-        }
-    });
+        });
+    }
     // The run state point by point; the normal equations take the rows where the
     // threads left them, in runs of points between unusable profile requests.
     if (refined) {

@@ -42,6 +42,8 @@ public:
         const std::size_t n = built_.load(std::memory_order_acquire);
         for (std::size_t i = 0; i < n; ++i) slots_[i].~T();
         if (slots_) munmap(slots_, sizeof(T) * N);
+        slots_ = nullptr;  // a destructor of a later static that reads the table sees no slot
+        built_.store(0, std::memory_order_release);
     }
 
     static constexpr std::size_t size() noexcept { return N; }

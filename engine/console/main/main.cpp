@@ -7,17 +7,15 @@
 #include <vector>
 
 #include "console/console_main.h"
-#include "runtime/channels.h"
 
 namespace {
 
-// The last step of the program's exit, after every handler registered during the run:
-// the units still open are closed as at a normal end (a stopped run has closed or
-// discarded all of them already) and the C streams flushed; then the process ends here,
-// without destroying the run state (megabytes of records, whose pages the system frees
-// at once). Not under the sanitizers, whose leak check runs at exit.
+// The last step of the program's exit, after every handler registered during the run
+// (the units' own close at exit among them, and the destructors of statics made during
+// the run, which this handler must not touch): the C streams flushed, then the process
+// ends here, without destroying the run state (megabytes of records, whose pages the
+// system frees at once). Not under the sanitizers, whose leak check runs at exit.
 void end_without_destructors(int status, void*) {
-    rt::close_all();
     std::fflush(nullptr);
     _exit(status);
 }
