@@ -449,19 +449,27 @@ void Write_Phase_Reflections(int p, int ph, const Final_Pattern_Data& data, cons
     };
     // The listing's lines of the phase formatted ahead on the threads, written below in
     // their place among the headers and the other files' records.
+    // The second wavelength's reflections are left out of the listing below Ioc 2.
+    const auto listed_line = [&](const Bragg_Reflection& rf) { return !(rf.Wavelength == 2 && pr.Ioc < 2); };
     std::vector<std::vector<std::string>> ahead;
     std::vector<int> ahead_of(per.size(), -1);
+    struct Values_Ahead {
+        Line_Values v;
+        float halfg = 0.0f;
+    };
+    std::vector<Values_Ahead> values_ahead;
     if (pr.Ioc != 0 && aj != 2) {
         std::vector<std::size_t> items;
         for (std::size_t k = 0; k < data.Reflections.size() && k < per.size(); ++k) {
-            if (!per[k].Used || data.Reflections[k].Phase != ph) continue;
-            if (data.Reflections[k].Wavelength == 2 && pr.Ioc < 2) continue;
+            if (!per[k].Used || data.Reflections[k].Phase != ph || !listed_line(data.Reflections[k])) continue;
             ahead_of[k] = static_cast<int>(items.size());
             items.push_back(k);
         }
+        values_ahead.resize(items.size());
         ahead = Lines_Of_Items(static_cast<int>(items.size()), [&](int i, std::vector<std::string>& lines) {
-            float halfg = 0.0f;
-            lines = layout_line(lay, i, values_of(items[static_cast<std::size_t>(i - 1)], halfg), tof);
+            Values_Ahead& a = values_ahead[static_cast<std::size_t>(i - 1)];
+            a.v = values_of(items[static_cast<std::size_t>(i - 1)], a.halfg);
+            lines = layout_line(lay, i, a.v, tof);
         });
     }
     for (std::size_t k = 0; k < data.Reflections.size() && k < per.size(); ++k) {
@@ -470,7 +478,14 @@ void Write_Phase_Reflections(int p, int ph, const Final_Pattern_Data& data, cons
         const int row = static_cast<int>(k);
         const Bragg_Reflection& rf = data.Reflections[k];
         float halfg = 0.0f;
-        const Line_Values v = values_of(k, halfg);
+        Line_Values v;
+        if (ahead_of[k] >= 0) {
+            const Values_Ahead& a = values_ahead[static_cast<std::size_t>(ahead_of[k])];
+            v = a.v;
+            halfg = a.halfg;
+        } else {
+            v = values_of(k, halfg);
+        }
         const float lsc = v.L * S * v.corr;
 
         if (fou_open && v.klass == 1) Write_Lines(Fou_File_Unit, fou_line(pr.Fou, v));
@@ -514,7 +529,7 @@ void Write_Phase_Reflections(int p, int ph, const Final_Pattern_Data& data, cons
                                                         std::max(f.Iobs, 0.001f), v.pos, v.d));
         }
 
-        if (v.klass == 2 && pr.Ioc < 2) continue;
+        if (!listed_line(rf)) continue;
         ++listed;
         if (pr.Ioc != 0) {
             if ((listed - 1) % 60 == 0) Write_Lines(Listing_Unit, layout_header(lay));
