@@ -683,6 +683,16 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     GAM(r, n - 1) = out.Eta;
 }
 
+// True when every atom of phase ph (its first atom at 0-based index first) is a point
+// atom of a tabulated species in pattern n: scattering objects keep a cache of their own.
+bool point_atoms_only(int n, const Phase_Record& ph, int first) {
+    for (int j = 1; j <= ph.Nat; ++j)
+        if (first + j > NATS ||
+            Atom_Species_Index[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(first + j - 1)][0] < 0)
+            return false;
+    return true;
+}
+
 // True when compute_reflection reads nothing for a reflection of phase k in pattern n
 // beyond the reflection's own entries and the values of ordered_values_key: its
 // intensity as stored (no atoms, profile matching) or the structure factor of plain
@@ -694,11 +704,7 @@ bool ordered_phase(int k, int n) {
     if (ph.Jbt != 0 || ph.Nat <= 0) return true;
     int first = 0;
     for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
-    for (int j = 1; j <= ph.Nat; ++j)
-        if (first + j > NATS ||
-            Atom_Species_Index[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(first + j - 1)][0] < 0)
-            return false;
-    return true;
+    return point_atoms_only(n, ph, first);
 }
 
 // The bits of the values that every reflection of pattern n is made from and that a
@@ -967,10 +973,7 @@ bool tof_reflections_independent(int n) {
     int first_atom = 0;
     for (int k = 1; k <= nphase(); ++k) {
         const Phase_Record& ph = phase_of(k);
-        bool ok = ph.Nat == 0 || std::abs(ph.Jbt) == 2 || ph.Jbt == 0;
-        for (int j = 1; ok && ph.Nat > 0 && ph.Jbt == 0 && j <= ph.Nat; ++j)
-            if (first_atom + j > NATS || Atom_Species_Index[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(first_atom + j - 1)][0] < 0)
-                ok = false;
+        const bool ok = ph.Nat == 0 || std::abs(ph.Jbt) == 2 || (ph.Jbt == 0 && point_atoms_only(n, ph, first_atom));
         if (!ok) return false;
         first_atom += ph.Nat;
     }
@@ -1322,10 +1325,7 @@ void structure_factors_ahead(Pattern_Work& w, int n, int k0, int k1, bool derivs
     int first_atom = 0;
     for (int k = 1; k <= nphase(); ++k) {
         const Phase_Record& ph = phase_of(k);
-        bool ok = ph.Nat > 0 && ph.Jbt == 0;
-        for (int j = 1; ok && j <= ph.Nat; ++j)
-            if (first_atom + j > NATS || Atom_Species_Index[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(first_atom + j - 1)][0] < 0)
-                ok = false;  // scattering objects keep a cache of their own
+        const bool ok = ph.Nat > 0 && ph.Jbt == 0 && point_atoms_only(n, ph, first_atom);
         plain[static_cast<std::size_t>(k - 1)] = ok ? 1 : 0;
         first_atom += ph.Nat;
     }
