@@ -1057,6 +1057,19 @@ bool reuse_ordering(int n, int npts) {
     return true;
 }
 
+// The last reflection (1-based) that any of the first npts points of an ordering
+// reaches; 0 when none reaches one.
+int last_reached_reflection(const Contributing_Result& res, int npts) {
+    int reached = 0;
+    for (int i = 0; i < npts && i < static_cast<int>(res.KR.size()); ++i) {
+        const int code = res.KR[static_cast<std::size_t>(i)];
+        if (code == MaxREFLX) continue;
+        const int first = code % MaxREFLX, last = (code / MaxREFLX) % MaxREFLX;
+        if (first != 0 && last != 0) reached = std::max(reached, last);
+    }
+    return reached;
+}
+
 // Keeps an ordering for the next cycles (its inputs with the list as sorted) when the
 // list is in position order without NaN: a sort of it again leaves every reflection in
 // place.
@@ -1069,16 +1082,9 @@ void keep_ordering(int n, int npts, const Contributing_Result& res) {
         const float t = REFS(r, 1, n - 1);
         if (t != t || (r > 0 && !(REFS(r - 1, 1, n - 1) <= t))) return;
     }
-    int unreached = 0;
-    for (int i = 0; i < npts && i < static_cast<int>(res.KR.size()); ++i) {
-        const int code = res.KR[static_cast<std::size_t>(i)];
-        if (code == MaxREFLX) continue;
-        const int first = code % MaxREFLX, last = (code / MaxREFLX) % MaxREFLX;
-        if (first != 0 && last != 0) unreached = std::max(unreached, last);
-    }
     w.order_key = std::move(key);
     w.order_result = res;
-    w.order_unreached = unreached;
+    w.order_unreached = last_reached_reflection(res, npts);
 }
 
 void order_reflections(int n, int npts) {
@@ -1143,14 +1149,7 @@ void order_reflections(int n, int npts) {
     if (without_sf) {
         // The reflection pass prepares reflections 1 to the last that a point reaches:
         // the ones after it take their pass, structure factors included, here.
-        int reached = 0;
-        for (int i = 0; i < npts && i < static_cast<int>(res.KR.size()); ++i) {
-            const int code = res.KR[static_cast<std::size_t>(i)];
-            if (code == MaxREFLX) continue;
-            const int first = code % MaxREFLX, last = (code / MaxREFLX) % MaxREFLX;
-            if (first != 0 && last != 0) reached = std::max(reached, last);
-        }
-        ordering_pass(n, reached);
+        ordering_pass(n, last_reached_reflection(res, npts));
     }
     keep_ordering(n, npts, res);
     // The point listing, then the overlap, no-reflection, asymmetry and orientation checks
