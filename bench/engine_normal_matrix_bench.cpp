@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -284,10 +285,52 @@ void BM_TaskPoolStart(benchmark::State& state) {
 }
 BENCHMARK(BM_TaskPoolStart)->Arg(0)->Arg(2000)->Iterations(50)->UseRealTime();
 
-// The build on one thread and on several, and the peak loop on one thread and on as many
-// pinned threads, in turns within one run, so that all four see the same machine: the
-// best rate of each over the iterations, the gain of the threads and the share of the
-// peak. Arguments: points, parameters, threads, points of a stretch.
+// The split of the work that shares nothing: each of `threads` threads builds a matrix
+// of its own from points of its own (points / threads of them, three times a call) on
+// the one-thread path, with its builder made beforehand. How much more `threads` such
+// builds at once do than one alone is what the cores give this build's own kernel when
+// no data passes between them: the ceiling of any split of one matrix among threads.
+class Private_Builds {
+public:
+    Private_Builds(int threads, int points, int params, int ld) : points_(std::max(points / threads, 1)), params_(params) {
+        for (int t = 0; t < threads; ++t) {
+            sets_.push_back(made_up_points(points_, params));
+            matrices_.emplace_back(static_cast<std::size_t>(ld) * ld);
+            vectors_.emplace_back(ld);
+        }
+        // Builders made and their storage taken before any timing.
+        for (int t = 0; t < threads; ++t) {
+            builders_.push_back(std::make_unique<korvane::Normal_Matrix_Builder>(params, matrices_[t].data(), ld, vectors_[t].data(), 1));
+            add(t);
+        }
+    }
+    // Multiply-adds a second of `on` of the builds at once, pinned and released together.
+    double rate(int on) {
+        const double seconds = bench_peak::pinned_threads_seconds(on, [&](int t) {
+            for (int rep = 0; rep < Repeats; ++rep) add(t);
+        });
+        return on * Repeats * points_ * (params_ * (params_ + 1) / 2.0 + params_) / seconds;
+    }
+
+private:
+    static constexpr int Repeats = 3;
+    void add(int t) {
+        const Points& p = sets_[t];
+        builders_[t]->Add_Points(points_, p.deriv.data(), p.resid.data(), p.weight.data());
+        builders_[t]->Flush();
+    }
+    int points_, params_;
+    std::vector<Points> sets_;
+    std::vector<std::vector<float>> matrices_, vectors_;
+    std::vector<std::unique_ptr<korvane::Normal_Matrix_Builder>> builders_;
+};
+
+// The build on one thread and on several, the peak loop on one thread and on as many
+// pinned threads, and the private builds above on one and on as many, in turns within
+// one run, so that all see the same machine: the best rate of each over the
+// iterations, the gain of the threads, the share of the peak, and the gain of the build
+// against that of the private builds. Arguments: points, parameters, threads, points of
+// a stretch.
 void BM_NormalMatrixThreadGain(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0)), params = static_cast<int>(state.range(1)), ld = 500;
     const int threads = static_cast<int>(state.range(2)), stretch = static_cast<int>(state.range(3));
@@ -314,18 +357,23 @@ void BM_NormalMatrixThreadGain(benchmark::State& state) {
         benchmark::ClobberMemory();
         return per_build / (t1 - t0);
     };
-    double one = 0.0, many = 0.0, peak_one = 0.0, peak_many = 0.0;
+    Private_Builds private_builds(threads, points, params, ld);
+    double one = 0.0, many = 0.0, peak_one = 0.0, peak_many = 0.0, private_one = 0.0, private_many = 0.0;
     for (auto _ : state) {
         one = std::max(one, build(1));
         many = std::max(many, build(threads));
         peak_one = std::max(peak_one, bench_peak::peak_multiply_adds(steps) / bench_peak::peak_threads_seconds(1, steps));
         peak_many = std::max(peak_many, threads * bench_peak::peak_multiply_adds(steps) / bench_peak::peak_threads_seconds(threads, steps));
+        private_one = std::max(private_one, private_builds.rate(1));
+        private_many = std::max(private_many, private_builds.rate(threads));
     }
     state.counters["build_1"] = one;
     state.counters["build_n"] = many;
     state.counters["gain"] = many / one;
     state.counters["peak_gain"] = peak_many / peak_one;
     state.counters["share_of_peak_1"] = one / peak_one;
+    state.counters["private_gain"] = private_many / private_one;
+    state.counters["gain_over_private"] = (many / one) / (private_many / private_one);
     // Processor time of the threads' build over that of one thread (least of each).
     state.counters["work_ratio"] = work_many / work_one;
 }
