@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -378,6 +379,79 @@ void BM_NormalMatrixThreadGain(benchmark::State& state) {
     state.counters["work_ratio"] = work_many / work_one;
 }
 BENCHMARK(BM_NormalMatrixThreadGain)->Args({20000, 150, 15, 4096})->Args({20000, 150, 4, 4096})->Args({20000, 150, 8, 4096})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reads, of each of `count` points of n floats from p, the runs of floats given (eight at
+// a time, summed, nothing else), fetching the lines of the runs 64 points ahead as the
+// build fetches them.
+__attribute__((target_clones("avx2", "default"), noinline)) float read_runs(const float* p, int count, int n,
+                                                                            const std::pair<int, int>* runs, int run_count) {
+    typedef float v8 __attribute__((vector_size(32)));
+    v8 s = {};
+    float rest = 0.0f;
+    constexpr int Ahead = 64;
+    for (int i = 0; i < count; ++i) {
+        const float* row = p + static_cast<std::size_t>(i) * n;
+        for (int r = 0; r < run_count; ++r) {
+            const int first = runs[r].first, end = first + runs[r].second;
+            int k = first;
+            for (; k + 8 <= end; k += 8) {
+                v8 x;
+                std::memcpy(&x, row + k, sizeof x);
+                s += x;
+            }
+            for (; k < end; ++k) rest += row[k];
+            if (i + Ahead < count) {
+                const float* ahead = row + static_cast<std::size_t>(Ahead) * n;
+                for (int g = first; g < end; g += 16) __builtin_prefetch(ahead + g, 0, 1);
+                __builtin_prefetch(ahead + end - 1, 0, 1);
+            }
+        }
+    }
+    return s[0] + s[7] + rest;
+}
+
+// What the reads of the shares allow: each of `threads` pinned threads, released
+// together, reads of every point the runs of its row that the build's shares for that
+// many threads read (share s on thread s modulo threads), and does nothing else; in
+// turns with the one-thread build within one run. The build's multiply-adds over the
+// time of these reads, against the one-thread build's rate, bound the gain of any build
+// that reads the points where they lie with this cut of the matrix, whatever its
+// arithmetic. Arguments: points, parameters, threads.
+void BM_NormalMatrixShareReads(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0)), params = static_cast<int>(state.range(1)), ld = 500;
+    const int threads = static_cast<int>(state.range(2));
+    std::vector<float> rjac(static_cast<std::size_t>(ld) * ld), vx(ld);
+    const Points p = made_up_points(points, params);
+    const double per_build = static_cast<double>(points) * (params * (params + 1) / 2.0 + params);
+    std::vector<std::vector<std::pair<int, int>>> runs(static_cast<std::size_t>(threads));
+    {
+        const korvane::Normal_Matrix_Builder cut(params, rjac.data(), ld, vx.data(), threads);
+        const auto shares = cut.Share_Row_Runs();
+        for (std::size_t s = 0; s < shares.size(); ++s)
+            runs[s % threads].insert(runs[s % threads].end(), shares[s].begin(), shares[s].end());
+    }
+    double lines = 0.0;
+    for (const auto& r : runs)
+        for (const auto& [first, count] : r) lines += (count + 15) / 16 + 1;
+    volatile float sink = 0.0f;
+    double one = 0.0, reads = 0.0;
+    for (auto _ : state) {
+        clear(rjac, vx);
+        const double t0 = korvane::Timing_Clock();
+        build_in_stretches(p, points, params, 1, 4096, rjac, vx, ld);
+        one = std::max(one, per_build / (korvane::Timing_Clock() - t0));
+        const double t = bench_peak::pinned_threads_seconds(threads, [&](int q) {
+            sink = read_runs(p.deriv.data(), points, params, runs[q].data(), static_cast<int>(runs[q].size()));
+        });
+        reads = std::max(reads, per_build / t);
+    }
+    state.counters["build_1"] = one;
+    state.counters["reads_allow"] = reads;
+    state.counters["gain_bound"] = reads / one;
+    // Cache lines a point that the threads' runs span at most, all threads together.
+    state.counters["lines_a_point"] = lines;
+}
+BENCHMARK(BM_NormalMatrixShareReads)->Args({20000, 150, 15})->Args({20000, 150, 8})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Puts each thread of the pool (15 tasks that wait until all have started, so that every
 // thread takes one) on core t of its own, or, with pin false, back on every core.

@@ -577,16 +577,16 @@ void Normal_Matrix_Builder::chunk_tiles(int p0, int count, int next) {
     }
 }
 
-// The floats that a share reads in a point's row, its columns and the rows of its
-// tiles: one float of every cache line of each run of them.
-std::vector<int> Normal_Matrix_Builder::share_lines(const Share& share) const {
+// The runs of floats that a share reads in a point's row, its columns and the rows of
+// its tiles: (first, count), in order.
+std::vector<std::pair<int, int>> Normal_Matrix_Builder::share_runs(const Share& share) const {
     std::vector<unsigned char> read(std::size_t(n_), 0);
     std::fill(read.begin() + Panel_Columns * share.kp0, read.begin() + std::min(n_, Panel_Columns * (share.kp0 + share.panels)), 1);
     for (int g = share.first; g < share.end; ++g) {
         const Tile& tile = tiles_[std::size_t(share_tiles_[std::size_t(g)])];
         std::fill_n(read.begin() + Tile_Rows * tile.jp, tile.rows, 1);
     }
-    std::vector<int> touches;
+    std::vector<std::pair<int, int>> runs;
     for (int f = 0; f < n_;) {
         if (!read[std::size_t(f)]) {
             ++f;
@@ -594,9 +594,25 @@ std::vector<int> Normal_Matrix_Builder::share_lines(const Share& share) const {
         }
         int to = f;
         while (to < n_ && read[std::size_t(to)]) ++to;
-        for (int g = f; g < to; g += 16) touches.push_back(g);
-        touches.push_back(to - 1);
+        runs.push_back({f, to - f});
         f = to;
+    }
+    return runs;
+}
+
+std::vector<std::vector<std::pair<int, int>>> Normal_Matrix_Builder::Share_Row_Runs() const {
+    std::vector<std::vector<std::pair<int, int>>> runs;
+    for (const Share& share : shares_) runs.push_back(share_runs(share));
+    return runs;
+}
+
+// The floats that a share reads in a point's row: one of every cache line of each of its
+// runs.
+std::vector<int> Normal_Matrix_Builder::share_lines(const Share& share) const {
+    std::vector<int> touches;
+    for (const auto& [f, count] : share_runs(share)) {
+        for (int g = f; g < f + count; g += 16) touches.push_back(g);
+        touches.push_back(f + count - 1);
     }
     return touches;
 }

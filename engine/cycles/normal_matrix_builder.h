@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace korvane {
@@ -41,6 +42,10 @@ public:
         return n == std::size_t(n_) && matrix == matrix_ && ld == ld_ && vector == vector_;
     }
 
+    // The runs of a point's derivatives that each share of the threads reads, (first,
+    // count) by share; none on one thread.
+    std::vector<std::vector<std::pair<int, int>>> Share_Row_Runs() const;
+
     // A tile of the upper triangle: rows 6 jp .. 6 jp + rows - 1 of columns
     // 16 kp + first .. 16 kp + first + 8 halves - 1 (first 0 or 8).
     struct Tile {
@@ -59,6 +64,7 @@ private:
     void begin_tile(int t);
     void end_tile(int t);
     void chunk_tiles(int p0, int count, int next);
+    std::vector<std::pair<int, int>> share_runs(const Share& share) const;
     std::vector<int> share_lines(const Share& share) const;
     void share_points(int s, float* panels, int p0, int p1);
     void share_segment(int s, int segment, int segments, float* panels);
