@@ -25,6 +25,11 @@
 
 namespace {
 
+// Multiply-adds of one build: the upper triangle and the vector for each point.
+double build_multiply_adds(int points, int params) {
+    return static_cast<double>(points) * (params * (params + 1) / 2.0 + params);
+}
+
 void BM_NormalMatrixBuild(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0));
     const int params = static_cast<int>(state.range(1));
@@ -47,8 +52,7 @@ void BM_NormalMatrixBuild(benchmark::State& state) {
         benchmark::DoNotOptimize(rjac.data());
         benchmark::ClobberMemory();
     }
-    // Multiply-adds of one build: the upper triangle and the vector for each point.
-    const double per_build = static_cast<double>(points) * (params * (params + 1) / 2.0 + params);
+    const double per_build = build_multiply_adds(points, params);
     state.counters["multiply_adds_per_s"] =
         benchmark::Counter(per_build, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -78,7 +82,7 @@ void BM_NormalMatrixBuildBlocked(benchmark::State& state) {
         benchmark::DoNotOptimize(rjac.data());
         benchmark::ClobberMemory();
     }
-    const double per_build = static_cast<double>(points) * (params * (params + 1) / 2.0 + params);
+    const double per_build = build_multiply_adds(points, params);
     state.counters["multiply_adds_per_s"] =
         benchmark::Counter(per_build, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -132,7 +136,7 @@ void BM_NormalMatrixBuilder(benchmark::State& state) {
         benchmark::DoNotOptimize(rjac.data());
         benchmark::ClobberMemory();
     }
-    const double per_build = static_cast<double>(points) * (params * (params + 1) / 2.0 + params);
+    const double per_build = build_multiply_adds(points, params);
     state.counters["multiply_adds_per_s"] = benchmark::Counter(per_build, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_NormalMatrixBuilder)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -151,7 +155,7 @@ void BM_NormalMatrixStretches(benchmark::State& state) {
         benchmark::DoNotOptimize(rjac.data());
         benchmark::ClobberMemory();
     }
-    const double per_build = static_cast<double>(points) * (params * (params + 1) / 2.0 + params);
+    const double per_build = build_multiply_adds(points, params);
     state.counters["multiply_adds_per_s"] = benchmark::Counter(per_build, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_NormalMatrixStretches)
@@ -169,7 +173,7 @@ void BM_NormalMatrixShareOfPeak(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(2)), stretch = static_cast<int>(state.range(3));
     std::vector<float> rjac(static_cast<std::size_t>(ld) * ld), vx(ld);
     const Points p = made_up_points(points, params);
-    const double per_build = static_cast<double>(points) * (params * (params + 1) / 2.0 + params);
+    const double per_build = build_multiply_adds(points, params);
     constexpr long steps = 200000;
     double best_build = 0.0, best_peak = 0.0;
     for (auto _ : state) {
@@ -310,7 +314,7 @@ public:
         const double seconds = bench_peak::pinned_threads_seconds(on, [&](int t) {
             for (int rep = 0; rep < Repeats; ++rep) add(t);
         });
-        return on * Repeats * points_ * (params_ * (params_ + 1) / 2.0 + params_) / seconds;
+        return on * Repeats * build_multiply_adds(points_, params_) / seconds;
     }
 
 private:
@@ -337,7 +341,7 @@ void BM_NormalMatrixThreadGain(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(2)), stretch = static_cast<int>(state.range(3));
     std::vector<float> rjac(static_cast<std::size_t>(ld) * ld), vx(ld);
     const Points p = made_up_points(points, params);
-    const double per_build = static_cast<double>(points) * (params * (params + 1) / 2.0 + params);
+    const double per_build = build_multiply_adds(points, params);
     constexpr long steps = 200000;
     // Processor seconds of all threads of the process.
     auto processor = [] {
@@ -422,7 +426,7 @@ void BM_NormalMatrixShareReads(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(2));
     std::vector<float> rjac(static_cast<std::size_t>(ld) * ld), vx(ld);
     const Points p = made_up_points(points, params);
-    const double per_build = static_cast<double>(points) * (params * (params + 1) / 2.0 + params);
+    const double per_build = build_multiply_adds(points, params);
     std::vector<std::vector<std::pair<int, int>>> runs(static_cast<std::size_t>(threads));
     {
         const korvane::Normal_Matrix_Builder cut(params, rjac.data(), ld, vx.data(), threads);
@@ -485,7 +489,7 @@ void BM_NormalMatrixPinnedPool(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(2)), stretch = static_cast<int>(state.range(3));
     std::vector<float> rjac(static_cast<std::size_t>(ld) * ld), vx(ld);
     const Points p = made_up_points(points, params);
-    const double per_build = static_cast<double>(points) * (params * (params + 1) / 2.0 + params);
+    const double per_build = build_multiply_adds(points, params);
     auto build = [&] {
         clear(rjac, vx);
         const double t0 = korvane::Timing_Clock();
