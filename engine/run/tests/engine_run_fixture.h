@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "cycles/cycle_state.h"
 #include "cycles/normal_matrix_builder.h"
 #include "files/run_files.h"
 #include "run/run_control_file.h"
@@ -63,6 +64,7 @@ protected:
         previous_ = rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
     }
     void TearDown() override {
+        if (refined_before_plain_ >= 0) NREFPAR = refined_before_plain_;
         Set_Engine_Threads(0);
         rt::set_stop_handler(previous_);
         rt::close_all();
@@ -93,8 +95,18 @@ protected:
         Data_Extension[0] = extension;
         ASSERT_NO_THROW(Run_Control_File(0)) << contents("run.log");
     }
+    // One cycle of a one-pattern example, then no refined parameter (restored at the
+    // end of the test): the calculations that follow are those of a plain pattern.
+    void run_plain_pattern(const std::string& code, const std::string& data, const std::string& extension) {
+        run_one_cycle(code, data, extension);
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_EQ(Run_Flags.NPATT, 1);
+        refined_before_plain_ = NREFPAR;
+        NREFPAR = 0;
+    }
     fs::path home_;
     rt::StopHandler previous_;
+    int refined_before_plain_ = -1;
 };
 
 }  // namespace korvane::run_test

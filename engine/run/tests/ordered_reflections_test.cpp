@@ -66,17 +66,13 @@ protected:
     void TearDown() override {
         Reuse_Ordered_Reflections = true;
         Reuse_Reflection_Orderings = true;
-        NREFPAR = saved_np_;
         run_test::Engine_Run_Test::TearDown();
     }
-    // One cycle of an example, then no refined parameter: a plain pattern.
+    // A plain pattern of an example whose reflections are ordered.
     void run_example(const std::string& code, const std::string& data, const std::string& extension) {
-        run_one_cycle(code, data, extension);
+        run_plain_pattern(code, data, extension);
         if (HasFatalFailure()) return;
-        ASSERT_EQ(Run_Flags.NPATT, 1);
         ASSERT_EQ(Run_Flags.Ias, 1);
-        saved_np_ = NREFPAR;
-        NREFPAR = 0;
     }
     // The pattern calculated as a cycle without derivatives makes it: ordering,
     // background, reflection pass, points, Bragg R factors.
@@ -147,7 +143,6 @@ protected:
         w = w0;
         atom = a0;
     }
-    int saved_np_ = 0;
 };
 
 TEST_F(OrderedReflectionsTest, GarnetTakesTheBitsOfTheReflectionPass) {

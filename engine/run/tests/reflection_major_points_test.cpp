@@ -62,17 +62,7 @@ class ReflectionMajorPointsTest : public run_test::Engine_Run_Test {
 protected:
     void TearDown() override {
         Reflection_Major_Points = true;
-        NREFPAR = saved_np_;
         run_test::Engine_Run_Test::TearDown();
-    }
-    // One cycle of an example, then no refined parameter: the calculations that follow
-    // are those of a plain pattern.
-    void run_example(const std::string& code, const std::string& data, const std::string& extension) {
-        run_one_cycle(code, data, extension);
-        if (HasFatalFailure()) return;
-        ASSERT_EQ(Run_Flags.NPATT, 1);
-        saved_np_ = NREFPAR;
-        NREFPAR = 0;
     }
     // The pattern calculated as a cycle without derivatives makes it, the points taken
     // by the point calls (major false) or reflection by reflection, in stretches of at
@@ -169,12 +159,11 @@ protected:
         EXPECT_TRUE(same(major, calls)) << "zero shifted";
         Pattern_Records[0].Global_Parameters[0] -= 0.01f;
     }
-    int saved_np_ = 0;
 };
 
 // Neutrons, the axial divergence of S_L = D_L, and with the asymmetry of Asy1.
 TEST_F(ReflectionMajorPointsTest, GarnetGivesTheBitsOfThePointCalls) {
-    run_example("garnet", "garnet", ".raw");
+    run_plain_pattern("garnet", "garnet", ".raw");
     int oxygen = -1;
     for (int a = 0; a < NATS && oxygen < 0; ++a)
         if (Atom_Records[static_cast<std::size_t>(a)].Atom == "O6") oxygen = a;
@@ -187,14 +176,14 @@ TEST_F(ReflectionMajorPointsTest, GarnetGivesTheBitsOfThePointCalls) {
 
 // X-rays of two wavelengths, peaks without axial divergence or asymmetry.
 TEST_F(ReflectionMajorPointsTest, FluoroapatiteGivesTheBitsOfThePointCalls) {
-    run_example("fap", "FAP", ".XRA");
+    run_plain_pattern("fap", "FAP", ".XRA");
     check(Atom_Records[0].Atom_Parameter_Table[0], 0);
 }
 
 // Neutrons on a nuclear and a magnetic phase whose reflections interleave, a wider axial
 // divergence (larger quadrature rules) and two excluded regions.
 TEST_F(ReflectionMajorPointsTest, TwoPhasesWithExcludedRegionsGiveTheBitsOfThePointCalls) {
-    run_example("lamno3", "LaMnO3_50k", ".gsas");
+    run_plain_pattern("lamno3", "LaMnO3_50k", ".gsas");
     ASSERT_EQ(Run_Flags.Nph, 2);
     check(Atom_Records[0].Atom_Parameter_Table[0], 0, true);
 }
