@@ -58,19 +58,11 @@ protected:
         const Cycle_Calculations c = Engine_Cycle_Calculations();
         const int npts = Cycle_Patterns[0].NPTS;
         c.order_reflections(1, npts);
-        int nref = 0;
-        for (int k = 1; k <= Run_Flags.Nph; ++k) nref += NREFL[static_cast<std::size_t>(k - 1)][0];
+        const int nref = run_test::pattern_reflections();
         c.derivative_window(1);
         bool neg_g = false, neg_l = false;
         c.reflections(1, nref, 1, neg_g, neg_l);
-        std::vector<Point_Call> calls;
-        for (int i = 1; i <= npts; ++i) {
-            const int code = KR(i - 1, 0);
-            if (code == MaxREFLX) continue;
-            const int first = code % MaxREFLX, last = (code / MaxREFLX) % MaxREFLX;
-            if ((first == 0 || last == 0) && !Cycle_Patterns[0].Bkg_Recalc) continue;
-            calls.push_back({i, first, last, TXV(i - 1, 0)});
-        }
+        const std::vector<Point_Call> calls = run_test::pattern_point_calls();
         {
             Normal_Matrix_Builder b(NREFPAR, RJAC.data.data(), RJAC.n1, VX.data.data(), threads);
             const Normal_Builder_Scope scope(b);

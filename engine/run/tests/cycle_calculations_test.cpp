@@ -75,8 +75,7 @@ protected:
         Cycle_Pattern_Record& cp = Cycle_Patterns[0];
         const int npts = cp.NPTS;
         c.order_reflections(1, npts);
-        int nref = 0;
-        for (int k = 1; k <= Run_Flags.Nph; ++k) nref += NREFL[static_cast<std::size_t>(k - 1)][0];
+        const int nref = run_test::pattern_reflections();
         bool neg_g = false, neg_l = false;
         for (int k = 1; k <= nref; ++k) c.reflection(k, 1, neg_g, neg_l);
         Pattern_Calculation out;

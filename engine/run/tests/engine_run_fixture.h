@@ -13,12 +13,19 @@
 
 #include "cycles/cycle_state.h"
 #include "cycles/normal_matrix_builder.h"
+#include "cycles/refinement_cycles.h"
+#include "data/reflection_lists.h"
+#include "run/cycle_calculations.h"
 #include "files/run_files.h"
 #include "run/run_control_file.h"
 #include "runtime/channels.h"
 #include "runtime/system.h"
 #include "state/pattern_records.h"
+#include "state/dimensions.h"
+#include "state/pattern_point_arrays.h"
 #include "state/refinement_arrays.h"
+#include "state/reflection_list_arrays.h"
+#include "state/run_flags.h"
 #include "state/run_log.h"
 
 namespace korvane::run_test {
@@ -43,6 +50,47 @@ inline std::string without_clock_lines(const std::string& text) {
     std::string out;
     for (std::string line; std::getline(in, line);)
         if (!std::regex_search(line, clock)) out += line + '\n';
+    return out;
+}
+
+// The reflections of all phases of pattern 1.
+inline int pattern_reflections() {
+    int nref = 0;
+    for (int k = 1; k <= Run_Flags.Nph; ++k) nref += NREFL[static_cast<std::size_t>(k - 1)][0];
+    return nref;
+}
+
+// The calls of the points of pattern 1 that the cycle calculates, with their
+// reflections: those that a reflection or the background reaches.
+inline std::vector<Point_Call> pattern_point_calls() {
+    const Cycle_Pattern_Record& cp = Cycle_Patterns[0];
+    std::vector<Point_Call> calls;
+    for (int i = 1; i <= cp.NPTS; ++i) {
+        const int code = KR(i - 1, 0);
+        if (code == MaxREFLX) continue;
+        const int first = code % MaxREFLX, last = (code / MaxREFLX) % MaxREFLX;
+        if ((first == 0 || last == 0) && !cp.Bkg_Recalc) continue;
+        calls.push_back({i, first, last, TXV(i - 1, 0)});
+    }
+    return calls;
+}
+
+// The calculations of pattern 1 up to its points: the ordering (when the run orders
+// reflections), the background and the reflections of all phases; then the calls of its
+// points, with the calculated column set to -1 so that a point left out shows.
+struct Plain_Calls {
+    int nref = 0;
+    std::vector<Point_Call> calls;
+};
+inline Plain_Calls plain_pattern_calls(const Cycle_Calculations& c) {
+    const Cycle_Pattern_Record& cp = Cycle_Patterns[0];
+    if (Run_Flags.Ias == 1) c.order_reflections(1, cp.NPTS);
+    if (cp.Bkg_Recalc) c.background(1);
+    Plain_Calls out{pattern_reflections(), {}};
+    bool neg_g = false, neg_l = false;
+    c.reflections(1, out.nref, 1, neg_g, neg_l);
+    out.calls = pattern_point_calls();
+    for (int i = 0; i < cp.NPTS; ++i) YC(i, 0) = -1.0f;
     return out;
 }
 

@@ -79,24 +79,9 @@ protected:
     std::vector<std::uint32_t> calculate(int threads) {
         Set_Engine_Threads(threads);
         const Cycle_Calculations c = Engine_Cycle_Calculations();
-        const Cycle_Pattern_Record& cp = Cycle_Patterns[0];
-        c.order_reflections(1, cp.NPTS);
-        if (cp.Bkg_Recalc) c.background(1);
-        int nref = 0;
-        for (int k = 1; k <= Run_Flags.Nph; ++k) nref += NREFL[static_cast<std::size_t>(k - 1)][0];
-        bool neg_g = false, neg_l = false;
-        c.reflections(1, nref, 1, neg_g, neg_l);
-        std::vector<Point_Call> calls;
-        for (int i = 1; i <= cp.NPTS; ++i) {
-            const int code = KR(i - 1, 0);
-            if (code == MaxREFLX) continue;
-            const int first = code % MaxREFLX, last = (code / MaxREFLX) % MaxREFLX;
-            if ((first == 0 || last == 0) && !cp.Bkg_Recalc) continue;
-            calls.push_back({i, first, last, TXV(i - 1, 0)});
-        }
-        for (int i = 0; i < cp.NPTS; ++i) YC(i, 0) = -1.0f;
-        c.points(1, calls);
-        return bits_of(nref, cp.NPTS, cycle_detail::Cycle_Bragg_R_Factors(false, true).at(0));
+        const run_test::Plain_Calls plain = run_test::plain_pattern_calls(c);
+        c.points(1, plain.calls);
+        return bits_of(plain.nref, Cycle_Patterns[0].NPTS, cycle_detail::Cycle_Bragg_R_Factors(false, true).at(0));
     }
     // Per thread count and change: from the same preceding calculation, the change made
     // with the reuse on and off gives the same bits; the reuse took every reflection
@@ -104,8 +89,7 @@ protected:
     void check(float& atom) {
         float& w = Phase_Pattern_Parameters[0][0].Value[slot::W - 1];
         const float w0 = w, a0 = atom;
-        int nref = 0;
-        for (int k = 1; k <= Run_Flags.Nph; ++k) nref += NREFL[static_cast<std::size_t>(k - 1)][0];
+        const int nref = run_test::pattern_reflections();
         struct Change {
             const char* what;
             float w, atom;

@@ -63,19 +63,6 @@ void clear_results() {
     std::fill(VX.data.begin(), VX.data.end(), 0.0f);
 }
 
-// The points of the pattern that the cycle calculates, with their reflections.
-std::vector<Point_Call> pattern_points() {
-    std::vector<Point_Call> calls;
-    for (int i = 1; i <= Cycle_Patterns[0].NPTS; ++i) {
-        const int code = KR(i - 1, 0);
-        if (code == MaxREFLX) continue;
-        const int first = code % MaxREFLX, last = (code / MaxREFLX) % MaxREFLX;
-        if ((first == 0 || last == 0) && !Cycle_Patterns[0].Bkg_Recalc) continue;
-        calls.push_back({i, first, last, TXV(i - 1, 0)});
-    }
-    return calls;
-}
-
 class PointStretchTest : public run_test::Engine_Run_Test {
 protected:
     // One cycle of the fluoroapatite example: the run state then holds its reflections
@@ -99,11 +86,10 @@ protected:
     void check_stretches() {
         const Cycle_Calculations c = Engine_Cycle_Calculations();
         c.order_reflections(1, Cycle_Patterns[0].NPTS);
-        int nref = 0;
-        for (int k = 1; k <= Run_Flags.Nph; ++k) nref += NREFL[static_cast<std::size_t>(k - 1)][0];
+        const int nref = run_test::pattern_reflections();
         bool neg_g = false, neg_l = false;
         for (int k = 1; k <= nref; ++k) c.reflection(k, 1, neg_g, neg_l);
-        const std::vector<Point_Call> calls = pattern_points();
+        const std::vector<Point_Call> calls = run_test::pattern_point_calls();
         ASSERT_GT(calls.size(), 5000u);
 
         clear_results();

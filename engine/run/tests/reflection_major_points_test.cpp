@@ -72,21 +72,7 @@ protected:
         Set_Engine_Threads(threads);
         const Cycle_Calculations c = Engine_Cycle_Calculations();
         const Cycle_Pattern_Record& cp = Cycle_Patterns[0];
-        if (Run_Flags.Ias == 1) c.order_reflections(1, cp.NPTS);
-        if (cp.Bkg_Recalc) c.background(1);
-        int nref = 0;
-        for (int k = 1; k <= Run_Flags.Nph; ++k) nref += NREFL[static_cast<std::size_t>(k - 1)][0];
-        bool neg_g = false, neg_l = false;
-        c.reflections(1, nref, 1, neg_g, neg_l);
-        std::vector<Point_Call> calls;
-        for (int i = 1; i <= cp.NPTS; ++i) {
-            const int code = KR(i - 1, 0);
-            if (code == MaxREFLX) continue;
-            const int first = code % MaxREFLX, last = (code / MaxREFLX) % MaxREFLX;
-            if ((first == 0 || last == 0) && !cp.Bkg_Recalc) continue;
-            calls.push_back({i, first, last, TXV(i - 1, 0)});
-        }
-        for (int i = 0; i < cp.NPTS; ++i) YC(i, 0) = -1.0f;
+        const auto [nref, calls] = run_test::plain_pattern_calls(c);
         for (std::size_t q = 0; q < calls.size(); q += stretch)
             c.points(1, std::span<const Point_Call>(calls).subspan(q, std::min(stretch, calls.size() - q)));
         Calculated out;

@@ -144,8 +144,7 @@ TEST_F(ReflectionOrderingTest, MovedZeroOrdersAgainAndMovedAtomKeepsTheRuns) {
     run("state", garnet(1, false));
     const Cycle_Calculations c = Engine_Cycle_Calculations();
     const int npts = Cycle_Patterns[0].NPTS;
-    int nref = 0;
-    for (int k = 1; k <= Run_Flags.Nph; ++k) nref += NREFL[static_cast<std::size_t>(k - 1)][0];
+    const int nref = run_test::pattern_reflections();
     auto kr = [&] {
         std::vector<int> v;
         for (int i = 0; i < npts; ++i) v.push_back(KR(i, 0));

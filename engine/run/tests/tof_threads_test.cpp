@@ -121,8 +121,7 @@ TEST_F(TofThreadsTest, ReflectionsBeyondThePointsGetTheirStructureFactorsInTheOr
     // The ordering of the first half of the points: the reflections of the second half
     // reach none of them.
     const int npts = Cycle_Patterns[0].NPTS / 2;
-    int nref = 0;
-    for (int k = 1; k <= Run_Flags.Nph; ++k) nref += NREFL[static_cast<std::size_t>(k - 1)][0];
+    const int nref = run_test::pattern_reflections();
     for (int threads : {1, 15}) {
         Set_Engine_Threads(threads);
         const Cycle_Calculations c = Engine_Cycle_Calculations();
