@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "gui/draw_core.h"
 #include "gui/hardcopy_devices.h"
@@ -40,14 +41,15 @@ std::string ps_font(int family, int style) {
     }
 }
 
-// A PostScript string of a UTF-8 text for a Latin-1 font: ( ) \\ escaped, the Latin-1
-// letters (as A-ring, mu, degree) in octal, other characters as "?".
-std::string ps_string(std::string_view t) {
-    std::string out = "(";
+// The characters of a kit text: UTF-8 sequences where they are whole, any other byte a
+// Latin-1 letter (the programs write both: "\xC5" and "\xC3\x85" are both an A-ring).
+std::vector<unsigned> characters(std::string_view t) {
+    std::vector<unsigned> out;
+    out.reserve(t.size());
     for (std::size_t i = 0; i < t.size();) {
         unsigned c = static_cast<unsigned char>(t[i]);
         std::size_t n = 1;
-        if (c >= 0xC0 && c < 0xF8) {
+        if (c >= 0xC2 && c < 0xF5) {
             const std::size_t len = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
             if (i + len <= t.size()) {
                 unsigned v = c & (0x7Fu >> len);
@@ -57,11 +59,52 @@ std::string ps_string(std::string_view t) {
                     ok = ok && (d & 0xC0) == 0x80;
                     v = v << 6 | (d & 0x3F);
                 }
-                if (ok) c = v, n = len;
+                // Overlong forms and surrogates are no characters.
+                const unsigned least = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
+                if (ok && v >= least && v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF)) c = v, n = len;
             }
         }
         i += n;
-        if (c > 0xFF) c = '?';
+        out.push_back(c);
+    }
+    return out;
+}
+
+// A kit text in UTF-8 (for the devices that declare it).
+std::string utf8_text(std::string_view t) {
+    std::string out;
+    for (unsigned c : characters(t)) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | c >> 18);
+            out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// A kit text in Latin-1 (the character set of DXF and clear-text CGM), other characters "?".
+std::string latin1_text(std::string_view t) {
+    std::string out;
+    for (unsigned c : characters(t)) out += static_cast<char>(c > 0xFF ? '?' : c);
+    return out;
+}
+
+// A PostScript string of a kit text for a Latin-1 font: ( ) \\ escaped, the Latin-1
+// letters (as A-ring, mu, degree) in octal, other characters as "?".
+std::string ps_string(std::string_view t) {
+    std::string out = "(";
+    for (unsigned char c : latin1_text(t)) {
         if (c == '(' || c == ')' || c == '\\') out += '\\', out += static_cast<char>(c);
         else if (c < 32 || c > 126) {
             char b[8];
@@ -201,7 +244,7 @@ std::string write_svg(const std::vector<Draw_Op>& ops, const Page& page, const s
               << svg_family(op.family) << "\" font-size=\"" << fmt(op.height) << '"'
               << ((op.style & StyleBold) ? " font-weight=\"bold\"" : "")
               << ((op.style & StyleItalic) ? " font-style=\"italic\"" : "") << " text-anchor=\"" << anchor
-              << "\" fill=\"" << hex(op.colour) << "\" xml:space=\"preserve\">" << xml(text) << "</text>\n";
+              << "\" fill=\"" << hex(op.colour) << "\" xml:space=\"preserve\">" << xml(utf8_text(text)) << "</text>\n";
             continue;
         }
         if (op.xy.size() < 4) continue;
@@ -317,7 +360,7 @@ std::string write_dxf(const std::vector<Draw_Op>& ops, const Page& page, const s
             group(o, 62, colour);
             group(o, 10, bx), group(o, 20, by), group(o, 30, 0.0);
             group(o, 40, cap_height * op.height);
-            group(o, 1, op.text);
+            group(o, 1, latin1_text(op.text));
             if (op.angle != 0.0) group(o, 50, op.angle);
             if (op.aspect != 1.0) group(o, 41, op.aspect);
             if (op.justify == JustifyCentre || op.justify == JustifyRight) {
@@ -374,7 +417,7 @@ std::string write_dxf(const std::vector<Draw_Op>& ops, const Page& page, const s
 namespace {
 std::string cgm_string(std::string_view t) {
     std::string out = "\"";
-    for (char ch : t) {
+    for (char ch : latin1_text(t)) {
         if (ch == '"') out += "\"\"";
         else if (static_cast<unsigned char>(ch) >= 32) out += ch;
     }

@@ -208,7 +208,7 @@ void WMenuSetState(int item, int kind, int value) {
     c.i("item", item).i("kind", kind).i("value", value);
     Menu_Item* it = find_item(detail::current_menu(), item);
     if (!it) c.refuse(ErrNoMenuItem, "no menu item " + std::to_string(item));
-    else if (kind == ItemChecked) it->checked = value != 0;
+    else if (kind == ItemChecked) it->checked = value != 0, it->checkable = true;
     else if (kind == ItemEnabled) it->enabled = value != 0;
     else c.refuse(ErrBadValue, "no state kind " + std::to_string(kind));
     c.done();
@@ -530,6 +530,7 @@ void WDialogShow(int type) {
     } else {
         d->second.shown = true;
         d->second.type = type;
+        d->second.shown_order = ++m.dialog_shows;
     }
     c.done();
 }

@@ -72,6 +72,7 @@ struct Menu_Item {
     bool checked = false;
     bool enabled = true;
     std::vector<Menu_Item> popup;  // items of a popup
+    bool checkable = false;  // shown with a check box: checked by its resource or by the program
 };
 struct Toolbar_Button {
     int id = 0;  // command number sent when pressed
@@ -197,7 +198,7 @@ struct Field_Template {
     std::vector<Cell_Kind> column_kinds;
     std::vector<std::string> column_formats;
     std::vector<std::vector<std::string>> column_items;
-    std::string initial_text;  // text, multi-line text and combo fields: their text when loaded
+    std::string initial_text;  // text, multi-line text, combo and number fields: their text when loaded
     // kit_spinner.h: a spinner of reals, with its range and steps.
     bool real_values = false;
     double real_minimum = 0.0, real_maximum = 100.0, real_step = 1.0, real_big_step = 10.0;

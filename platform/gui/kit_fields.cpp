@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -83,6 +84,21 @@ void size_grid(Field_State& f, int rows) {
     f.column_state.resize(static_cast<std::size_t>(grid_columns(f)), FieldEnabled);
 }
 
+// A number field's initial text, when it reads as a number, is its value; another text
+// (a caption written in the wrong place) is no value and is left out.
+void initial_number(Field_State& f) {
+    double v = 0.0;
+    if (f.t.initial_text.find_first_not_of(' ') == std::string::npos || !read_real(f.t.initial_text, v)) return;
+    if (f.t.kind == Field_Kind::Real) {
+        f.real = v;
+        f.text = f.t.initial_text;
+    } else if (f.t.real_values) {
+        put_spinner_real(f, v);
+    } else if (v == std::floor(v) && std::abs(v) < 2e9) {
+        f.integer = static_cast<int>(v);
+    }
+}
+
 void prepare_fields(Dialog_State& d) {
     for (Field_State& f : d.fields) {
         switch (f.t.kind) {
@@ -95,7 +111,10 @@ void prepare_fields(Dialog_State& d) {
             case Field_Kind::Progress:
                 f.integer = f.t.minimum;
                 if (f.t.real_values) put_spinner_real(f, f.t.real_minimum);
+                if (f.t.kind == Field_Kind::Spinner) initial_number(f);
                 break;
+            case Field_Kind::Real:
+            case Field_Kind::Integer: initial_number(f); break;
             case Field_Kind::Tab:
                 if (!f.t.pages.empty()) f.page = f.t.pages.front();
                 break;

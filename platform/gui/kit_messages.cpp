@@ -125,24 +125,22 @@ bool filter_message(int& type, Win_Message& msg) {
     if (std::find(m.kinds_off.begin(), m.kinds_off.end(), type) != m.kinds_off.end()) return false;
     if (type == TabChanged && tab_change_off(msg)) return false;
     if (dialog_kind_off(type, msg)) return false;
-    // Under semi-modeless dialogs only their own input (and their pages') comes through;
-    // a semi-modeless dialog opened from another one gets its input as well.
-    bool under = false;
-    for (const auto& [id, d] : m.dialogs) {
-        if (!d.shown || d.type != SemiModeless) continue;
-        under = true;
-        if (!is_input(type)) return true;
-        if (type == PushButton || type == FieldChanged || type == TabChanged) {
-            // A page of a tab, or a page of a tab on such a page.
-            int from = msg.win;
-            for (int depth = 0; from != 0 && depth < 8; ++depth) {
-                if (from == id) return true;
-                const auto w = m.dialogs.find(from);
-                from = w == m.dialogs.end() ? 0 : w->second.parent;
-            }
+    // Under semi-modeless dialogs only the input of the one shown last (and of its pages)
+    // comes through: one opened from another blocks the input of the one below it.
+    const Dialog_State* top = nullptr;
+    for (const auto& [id, d] : m.dialogs)
+        if (d.shown && d.type == SemiModeless && d.parent == 0 && (!top || d.shown_order > top->shown_order)) top = &d;
+    if (!top || !is_input(type)) return true;
+    if (type == PushButton || type == FieldChanged || type == TabChanged) {
+        // A page of a tab, or a page of a tab on such a page.
+        int from = msg.win;
+        for (int depth = 0; from != 0 && depth < 8; ++depth) {
+            if (from == top->id) return true;
+            const auto w = m.dialogs.find(from);
+            from = w == m.dialogs.end() ? 0 : w->second.parent;
         }
     }
-    return !under;
+    return false;
 }
 
 }  // namespace detail

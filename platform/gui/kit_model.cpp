@@ -516,6 +516,16 @@ void draw_editor(Raster& r, const Window_State& w, int x0, int y0) {
 
 }  // namespace
 
+std::string menu_label(std::string_view text) {
+    text = text.substr(0, text.find('\t'));
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;  // "&x" underlines x; "&&" is one "&"
+        out += text[i];
+    }
+    return out;
+}
+
 Raster compose_window(int handle) {
     const Kit_Model& m = model();
     Raster r;
@@ -537,8 +547,9 @@ Raster compose_window(int handle) {
     if (!m.main.menu.empty()) {
         int x = 6;
         for (const Menu_Item& it : m.main.menu) {
-            draw_text(r, x, 6, it.text, 0x000000);
-            x += static_cast<int>(it.text.size() + 2) * font_cell_width;
+            const std::string shown = menu_label(it.text);
+            draw_text(r, x, 6, shown, 0x000000);
+            x += static_cast<int>(shown.size() + 2) * font_cell_width;
         }
         top += menu_bar_height;
     }
@@ -568,8 +579,9 @@ Raster compose_window(int handle) {
             if (!w.menu.empty()) {
                 int x = w.x + 6;
                 for (const Menu_Item& it : w.menu) {
-                    draw_text(r, x, y + 6, it.text.substr(0, it.text.find('\t')), 0x000000);
-                    x += static_cast<int>(it.text.size() + 2) * font_cell_width;
+                    const std::string shown = menu_label(it.text);
+                    draw_text(r, x, y + 6, shown, 0x000000);
+                    x += static_cast<int>(shown.size() + 2) * font_cell_width;
                 }
                 y += menu_bar_height;
             }

@@ -207,6 +207,7 @@ struct Dialog_State {
     std::vector<Field_State> fields;
     bool shown = false;
     int type = 0;
+    int shown_order = 0;  // the count of the kit's dialog shows when it was last shown
     Field_State* field(int id);
     // A page of a tab: the dialog and tab field that hold it (0 none).
     int parent = 0, parent_tab = 0;
@@ -250,6 +251,7 @@ struct Kit_Model {
     // Dialogs loaded, and the current one (0 none).
     std::map<int, Dialog_State> dialogs;
     int current_dialog = 0;
+    int dialog_shows = 0;  // dialogs shown so far (Dialog_State::shown_order)
     // Drawing.
     std::map<int, Surface> bitmaps;
     int next_bitmap = 1;
@@ -317,6 +319,9 @@ Window_State* find_window(int handle);
 // Called with a child window's handle after its raster took a new size (the OpenGL layer
 // sets it, so that a frame buffer follows its window).
 inline void (*surface_resized_hook)(int window_handle) = nullptr;
+// The text of a menu item as a menu bar shows it: without its accelerator, the "&" before
+// its mnemonic letter dropped ("&&" stands for one "&").
+std::string menu_label(std::string_view text);
 // The picture of a window (0: the main window with its children) as the model draws it.
 Raster compose_window(int handle);
 // Draws a text into a raster with the kit's 7x13 font (top-left corner at x, y).

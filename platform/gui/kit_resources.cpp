@@ -198,6 +198,7 @@ private:
                 }
                 it.text = words_[2].text;
                 if (!item_flags(3, it.checked, it.enabled)) ok = false;
+                it.checkable = it.checked;
                 if (!new_id(command_ids_, it.id, "menu item")) ok = false;
                 items.push_back(it);
             } else if (verb == "popup") {
@@ -438,11 +439,12 @@ private:
             return false;
         }
         if (i < words_.size() && words_[i].quoted) {
-            // The text of a field that holds text is what it shows when loaded.
+            // The text of a field that holds a text or a number is what it shows when loaded
+            // (its value, never a label).
             const Field_Kind k = c.field.kind;
-            (k == Field_Kind::Text || k == Field_Kind::MultiText || k == Field_Kind::Combo ? c.field.initial_text
-                                                                                              : c.field.label) =
-                words_[i++].text;
+            const bool value = k == Field_Kind::Text || k == Field_Kind::MultiText || k == Field_Kind::Combo ||
+                               k == Field_Kind::Real || k == Field_Kind::Integer || k == Field_Kind::Spinner;
+            (value ? c.field.initial_text : c.field.label) = words_[i++].text;
         }
         if (!control_options(i, c)) return false;
         if (c.field.kind == Field_Kind::Grid && (c.field.rows <= 0 || c.field.options.empty())) {
@@ -656,10 +658,14 @@ void natural_size(const Layout_Item& c, int& w, int& h) {
         }
         case Field_Kind::PushButton: w = std::max(75, text_width(f.label) + 20); h = 26; break;
         case Field_Kind::Grid: {
+            // Its rows shown, and room for the scroll bars beside them: a bar across the
+            // bottom when the columns are wider than the grid, one down the side when
+            // rows are out of view.
             w = 40;
             for (const std::string& o : f.options) w += std::max<int>(6, static_cast<int>(o.size())) * cw + 12;
             const int shown = c.visible ? c.visible : std::min(f.rows, 8);
-            h = 24 + shown * 22 + 2;
+            h = 24 + shown * 22 + 2 + grid_bar;
+            if (f.rows > shown) w += grid_bar;
             break;
         }
         case Field_Kind::Tab: {
@@ -887,12 +893,15 @@ Dialog_Template lay_out_dialog(int id, const std::string& caption, int width_dlu
         }
         height = top + bh + margin;
     }
+    // A given size holds, but never cuts off the controls that the kit lays out itself
+    // (controls at given places stay where they were put).
+    const int flow_width = width, flow_height = height;
     for (const Field_Template& f : d.fields) {
         width = std::max(width, f.x + f.width + margin);
         height = std::max(height, f.y + f.height + margin);
     }
-    if (given_w > 0) width = given_w;
-    if (height_dlu > 0) height = static_cast<int>(std::lround(height_dlu * dlu_y_pixels));
+    if (given_w > 0) width = std::max(given_w, flow_width);
+    if (height_dlu > 0) height = std::max(static_cast<int>(std::lround(height_dlu * dlu_y_pixels)), flow_height);
     // No screen shows more; the layout check reports what is cut off.
     d.width = std::clamp(width, 1, max_window_extent);
     d.height = std::clamp(height, 1, max_window_extent);

@@ -62,6 +62,9 @@
 
 namespace gui {
 
+// The thickness of a grid's scroll bars, for which its layout leaves room.
+inline constexpr int grid_bar = 16;
+
 inline constexpr double dlu_x_pixels = 1.5;
 inline constexpr double dlu_y_pixels = 1.6;
 

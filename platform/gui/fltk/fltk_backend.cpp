@@ -24,12 +24,14 @@
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_File_Input.H>
 #include <FL/Fl_Float_Input.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Int_Input.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Radio_Round_Button.H>
+#include <FL/Fl_Scroll.H>
 #include <FL/Fl_Spinner.H>
 #include <FL/Fl_Table.H>
 #include <FL/Fl_Tabs.H>
@@ -76,6 +78,45 @@ void show_raster(const Raster& r, int x, int y, int w, int h, std::vector<unsign
     fl_draw_image(rgb.data(), x, y, cw, ch, 3);
 }
 
+// The pointer over a drawing surface or a picture field as messages of the window win,
+// in pixels of the widget: true when the event was one.
+bool pointer_event(int win, Fl_Widget* on, int event) {
+    // A scripted session takes its pointer input from the script alone (under Xvfb the
+    // pointer rests wherever the windows appear).
+    if (model().scripted && (event == FL_PUSH || event == FL_RELEASE || event == FL_DRAG || event == FL_MOVE))
+        return true;
+    Win_Message m;
+    m.win = win;
+    m.x = Fl::event_x() - on->x();
+    m.y = Fl::event_y() - on->y();
+    const int s = Fl::event_state();
+    m.value2 = ((s & FL_SHIFT) ? ShiftKey : 0) | ((s & FL_CTRL) ? CtrlKey : 0) | ((s & FL_ALT) ? AltKey : 0) |
+               ((s & FL_BUTTON1) ? LeftButtonHeld : 0) | ((s & FL_BUTTON2) ? MiddleButtonHeld : 0) |
+               ((s & FL_BUTTON3) ? RightButtonHeld : 0);
+    switch (event) {
+        case FL_PUSH:
+            m.value1 = Fl::event_button();
+            post_message(MouseButDown, m);
+            return true;
+        case FL_RELEASE:
+            m.value1 = Fl::event_button();
+            post_message(MouseButUp, m);
+            return true;
+        case FL_MOUSEWHEEL:
+            if (Fl::event_dy() == 0) return false;
+            m.value1 = Fl::event_dy() < 0 ? WheelUp : WheelDown;
+            post_message(MouseButDown, m);
+            return true;
+        case FL_DRAG:
+        case FL_MOVE:
+            post_message(MouseMove, m);
+            return true;
+        case FL_ENTER:
+        case FL_LEAVE: return true;
+        default: return false;
+    }
+}
+
 // A drawing surface: shows the raster of a child window.
 class Raster_View : public Fl_Widget {
 public:
@@ -91,44 +132,7 @@ public:
         drawn_revision = ws->surface.revision;
     }
 
-    int handle(int event) override {
-        // A scripted session takes its pointer input from the script alone (under Xvfb the
-        // pointer rests wherever the windows appear).
-        if (model().scripted && (event == FL_PUSH || event == FL_RELEASE || event == FL_DRAG || event == FL_MOVE))
-            return 1;
-        Win_Message m;
-        m.win = handle_;
-        m.x = Fl::event_x() - x();
-        m.y = Fl::event_y() - y();
-        const int s = Fl::event_state();
-        m.value2 = ((s & FL_SHIFT) ? ShiftKey : 0) | ((s & FL_CTRL) ? CtrlKey : 0) | ((s & FL_ALT) ? AltKey : 0) |
-                   ((s & FL_BUTTON1) ? LeftButtonHeld : 0) | ((s & FL_BUTTON2) ? MiddleButtonHeld : 0) |
-                   ((s & FL_BUTTON3) ? RightButtonHeld : 0);
-        switch (event) {
-            case FL_PUSH:
-                m.value1 = Fl::event_button();
-                post_message(MouseButDown, m);
-                return 1;
-            case FL_RELEASE:
-                m.value1 = Fl::event_button();
-                post_message(MouseButUp, m);
-                return 1;
-            case FL_MOUSEWHEEL:
-                if (Fl::event_dy() == 0) return 0;
-                m.value1 = Fl::event_dy() < 0 ? WheelUp : WheelDown;
-                post_message(MouseButDown, m);
-                return 1;
-            case FL_DRAG:
-            case FL_MOVE:
-                post_message(MouseMove, m);
-                return 1;
-            case FL_ENTER:
-            case FL_LEAVE:
-                return 1;
-            default:
-                return Fl_Widget::handle(event);
-        }
-    }
+    int handle(int event) override { return pointer_event(handle_, this, event) ? 1 : Fl_Widget::handle(event); }
 
 private:
     int handle_;
@@ -229,6 +233,10 @@ public:
         drawn_revision = s->revision;
     }
 
+    // The pointer and wheel over the picture come as over a drawing surface, from the
+    // dialog (a picture is the drawing surface of a dialog).
+    int handle(int event) override { return pointer_event(dialog_, this, event) ? 1 : Fl_Box::handle(event); }
+
 private:
     int dialog_, field_;
     std::vector<unsigned char> rgb_;
@@ -258,12 +266,16 @@ struct Fltk_State {
     bool resizing = false;
 };
 
+// Pixels of the screen that a dialog leaves to the window manager's frame.
+constexpr int dialog_screen_margin = 40;
+
 Fltk_State& st() {
     static Fltk_State s;
     return s;
 }
 
 void build_fields(Dialog_View& v, int id, int dx, int dy);
+void fit_caption(Fl_Widget* w, Field_Kind k);
 void sync_dialog(int id);
 void sync_child_bars(int handle);
 
@@ -319,8 +331,8 @@ void add_menu_items(const std::vector<Menu_Item>& items, const std::string& pref
             add_menu_items(it.popup, path + "/", window, inactive || !it.enabled);
             continue;
         }
-        // Items of popups can be checked; items of the bar itself are commands.
-        int flags = prefix.empty() ? 0 : FL_MENU_TOGGLE;
+        // Items that the program checks show a check box; the others are commands.
+        int flags = it.checkable || it.checked ? FL_MENU_TOGGLE : 0;
         if (it.checked) flags |= FL_MENU_VALUE;
         if (!it.enabled || inactive) flags |= FL_MENU_INACTIVE;
         const int at = st().menu_bar->add(path.c_str(), 0, menu_pick, reinterpret_cast<void*>(static_cast<std::intptr_t>(it.id)), flags);
@@ -913,7 +925,7 @@ public:
             fl_font(FL_HELVETICA, 12);
             int widest = 0;
             for (const std::string& l : f->row_labels) widest = std::max(widest, static_cast<int>(fl_width(l.c_str())));
-            row_header_width(std::clamp(widest + 10, 60, std::max(60, w() / 2)));
+            row_header_width(std::clamp(widest + 10, 40, std::max(40, w() / 2)));
         }
         // Hidden columns are 0 wide; each of the others is at least as wide as its title
         // (and its texts, fitted), and the room left is shared among them (the grid
@@ -1196,7 +1208,9 @@ std::unique_ptr<Fl_Image> png_image(const std::string& file) {
 }
 
 void sync_tree(Fl_Tree* tree, const Field_State& f) {
-    tree->clear();
+    // clear() would delete the (hidden) root as well, and every item after it would find
+    // no parent: only the root's children go.
+    if (tree->root()) tree->clear_children(tree->root());
     std::map<int, Fl_Tree_Item*> items;
     for (const Field_State::Tree_Node& n : f.nodes) {
         Fl_Tree_Item* parent = n.parent ? items[n.parent] : tree->root();
@@ -1305,7 +1319,11 @@ void sync_one(Dialog_View& v, Field_State& f) {
             }
             break;
         }
-        default: wd->copy_label(f.t.label.c_str()); break;
+        default:
+            wd->copy_label(f.t.label.c_str());
+            wd->labelsize(FL_NORMAL_SIZE);
+            fit_caption(wd, f.t.kind);
+            break;
     }
     // States: read-only inputs keep their text selectable but take no typing.
     const bool input = f.t.kind == Field_Kind::Text || f.t.kind == Field_Kind::MultiText || f.t.kind == Field_Kind::Real;
@@ -1470,6 +1488,35 @@ Fl_Widget* make_widget(Dialog_View& v, int id, Field_State& f, int dx, int dy) {
     return nullptr;
 }
 
+// The room across a control for its caption: a check or round button's box takes the left.
+int caption_room(Fl_Widget* w, Field_Kind k) {
+    const bool boxed = k == Field_Kind::CheckBox || k == Field_Kind::Radio;
+    const bool framed = k == Field_Kind::PushButton || k == Field_Kind::Toggle || k == Field_Kind::Group;
+    return w->w() - (boxed ? 20 : framed ? 8 : 2);
+}
+
+// The kit lays captions out for its own font; one that FLTK's font draws wider than its
+// control is drawn smaller, so that it neither runs over the controls beside it nor is cut.
+void fit_caption(Fl_Widget* w, Field_Kind k) {
+    if (!w->label() || !*w->label() || k == Field_Kind::Picture || k == Field_Kind::ImageButton) return;
+    const int room = caption_room(w, k);
+    for (int size = w->labelsize(); size >= 8; --size) {
+        w->labelsize(size);
+        int lw = 0, lh = 0;
+        w->measure_label(lw, lh);
+        if (lw <= room) return;
+    }
+}
+
+bool shows_caption(Field_Kind k) {
+    switch (k) {
+        case Field_Kind::Label: case Field_Kind::Group: case Field_Kind::CheckBox: case Field_Kind::Radio:
+        case Field_Kind::Toggle: case Field_Kind::PushButton: case Field_Kind::ImageButton: case Field_Kind::Picture:
+            return true;
+        default: return false;
+    }
+}
+
 void build_fields(Dialog_View& v, int id, int dx, int dy) {
     auto d = model().dialogs.find(id);
     if (d == model().dialogs.end()) return;
@@ -1479,15 +1526,11 @@ void build_fields(Dialog_View& v, int id, int dx, int dy) {
         void* ref = field_refs.back().get();
         Fl_Widget* w = make_widget(v, id, f, dx, dy);
         if (!w) continue;
-        const bool labelled = t.kind != Field_Kind::Group && t.kind != Field_Kind::Tab && t.kind != Field_Kind::Tree &&
-                              t.kind != Field_Kind::Picture && t.kind != Field_Kind::Swatch;
-        if (labelled || (t.kind == Field_Kind::Group && !t.label.empty()) ||
-            (t.kind == Field_Kind::Picture && !t.label.empty()))
-            w->copy_label(t.label.c_str());
-        if (t.kind == Field_Kind::Text || t.kind == Field_Kind::Integer || t.kind == Field_Kind::Real ||
-            t.kind == Field_Kind::DropDown || t.kind == Field_Kind::MultiText || t.kind == Field_Kind::Spinner ||
-            t.kind == Field_Kind::Combo || t.kind == Field_Kind::Trackbar || t.kind == Field_Kind::ListBox)
-            w->align(FL_ALIGN_LEFT);
+        // Only the controls whose text is their caption show it (as the core draws them): a
+        // field's text is its value, and the label before it is a control of its own.
+        if (shows_caption(t.kind) && !t.label.empty()) w->copy_label(t.label.c_str());
+        if (t.kind == Field_Kind::Label) w->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+        fit_caption(w, t.kind);
         if (t.kind == Field_Kind::Progress) w->align(FL_ALIGN_INSIDE);
         if (t.kind == Field_Kind::Group) w->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
         if (t.kind == Field_Kind::Text || t.kind == Field_Kind::MultiText) w->when(FL_WHEN_CHANGED);
@@ -1509,16 +1552,27 @@ void show_dialog(int id) {
         return;
     }
     Dialog_View v;
-    v.window = new Dialog_Window(d->second.width, d->second.height, id);
+    // A dialog larger than the screen is shown in a window that fits it (room left for the
+    // window manager's frame), its fields in a scrolled area.
+    const int width = d->second.width, height = d->second.height;
+    const int room_w = std::max(200, Fl::w() - dialog_screen_margin), room_h = std::max(150, Fl::h() - 2 * dialog_screen_margin);
+    const bool scrolled = width > room_w || height > room_h;
+    const int shown_w = scrolled ? std::min(room_w, width + (height > room_h ? Fl::scrollbar_size() : 0)) : width;
+    const int shown_h = scrolled ? std::min(room_h, height + (width > room_w ? Fl::scrollbar_size() : 0)) : height;
+    v.window = new Dialog_Window(shown_w, shown_h, id);
     v.window->copy_label(d->second.caption.c_str());
     v.window->callback(dialog_close, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)));
+    Fl_Scroll* scroll = scrolled ? new Fl_Scroll(0, 0, shown_w, shown_h) : nullptr;
     build_fields(v, id, 0, 0);
+    if (scroll) scroll->end();
     v.window->end();
     if (d->second.type == Modal) v.window->set_modal();
-    if (d->second.placement == DialogCentred)
-        v.window->position((Fl::w() - d->second.width) / 2, (Fl::h() - d->second.height) / 2);
-    else if (d->second.placement == DialogAt)
-        v.window->position(d->second.place_x, d->second.place_y);
+    int x = v.window->x(), y = v.window->y();
+    if (d->second.placement == DialogCentred) x = (Fl::w() - shown_w) / 2, y = (Fl::h() - shown_h) / 2;
+    else if (d->second.placement == DialogAt) x = d->second.place_x, y = d->second.place_y;
+    // Wherever it is asked for, it stays on the screen.
+    if (d->second.placement != DialogDefault || scrolled)
+        v.window->position(std::clamp(x, 0, std::max(0, Fl::w() - shown_w)), std::clamp(y, 0, std::max(0, Fl::h() - shown_h)));
     s.dialogs[id] = std::move(v);
     sync_dialog(id);
     s.dialogs[id].window->show();
@@ -1685,28 +1739,56 @@ int fltk_close_box(int button_type, int icon, int default_button, std::string_vi
         case AbortRetryIgnore: buttons = {{"Abort", 1}, {"Retry", 2}, {"Ignore", 3}}; break;
         default: buttons = {{"OK", CommonOK}}; break;
     }
-    const std::string text(message), caption(title);
+    // Lines joined by a carriage return (with or without a line feed) are lines of the box;
+    // "@" would start an FLTK symbol.
+    std::string text;
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        const char ch = message[i];
+        if (ch == '\r') {
+            text += '\n';
+            if (i + 1 < message.size() && message[i + 1] == '\n') ++i;
+        } else {
+            text += ch;
+            if (ch == '@') text += '@';
+        }
+    }
+    const std::string caption(title);
     const char* mark = icon == StopIcon ? "X" : icon == QuestionIcon ? "?" : icon == ExclamationIcon ? "!" : "i";
-    const int width = std::max(320, std::min(900, static_cast<int>(text.size()) * 8 + 90));
+    fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
+    int text_w = 0, text_h = 0;
+    fl_measure(text.c_str(), text_w, text_h, 0);
+    const int width = std::clamp(text_w + 90, 320, std::max(320, std::min(900, Fl::w() - 40)));
+    // Lines too long for the box wrap: measure them at its width.
+    text_w = width - 75;
+    text_h = 0;
+    fl_measure(text.c_str(), text_w, text_h, 0);
+    const int text_box_h = std::clamp(text_h + 10, 60, std::max(60, Fl::h() - 120));
+    const int height = text_box_h + 70;
     Box_Result r;
-    Fl_Window win(width, 130);
+    Fl_Window win(width, height);
     win.copy_label(caption.c_str());
     r.window = &win;
     Fl_Box icon_box(FL_OVAL_BOX, 15, 20, 40, 40, mark);
     icon_box.labelsize(22);
     icon_box.color(icon == StopIcon ? FL_RED : FL_BACKGROUND2_COLOR);
-    Fl_Box text_box(65, 10, width - 75, 60);
+    Fl_Box text_box(65, 10, width - 75, text_box_h);
     text_box.copy_label(text.c_str());
-    text_box.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+    text_box.align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
     std::vector<std::unique_ptr<Box_Button>> made;
     int x = width - static_cast<int>(buttons.size()) * 90 - 10;
+    // Enter presses the default button (the first one when none is named).
+    Box_Button* default_press = nullptr;
     for (const B& b : buttons) {
-        made.push_back(std::make_unique<Box_Button>(x, 90, 80, 28, b.label, b.answer, &r));
+        made.push_back(std::make_unique<Box_Button>(x, height - 40, 80, 28, b.label, b.answer, &r));
+        if (b.answer == default_button || button_type == OKOnly) default_press = made.back().get();
         x += 90;
     }
+    if (!default_press) default_press = made.front().get();
+    default_press->shortcut(FL_Enter);
     win.end();
     win.set_modal();
     win.show();
+    default_press->take_focus();
     const bool automatic = scripted || model().scripted;
     const int answer = button_type == OKOnly ? CommonOK : scripted ? *scripted : default_button;
     if (automatic) Fl::add_timeout(0.15, scripted_close, &r);
@@ -1746,7 +1828,11 @@ std::string chooser_pattern(const std::string& filter) {
         for (const std::string& one : pats) joined += (joined.empty() ? "" : ",") + one;
         if (pats.size() > 1) joined = "{" + joined + "}";
         if (!out.empty()) out += "\t";
-        out += parts[k] + " (" + joined + ")";
+        // FLTK takes the text from the item's first parenthesis to its last as the
+        // patterns, and a tab ends the item: the description shows its own in brackets.
+        std::string description = parts[k];
+        for (char& c : description) c = c == '(' ? '[' : c == ')' ? ']' : c == '\t' ? ' ' : c;
+        out += description + " (" + joined + ")";
     }
     return out.empty() ? "*" : out;
 }
@@ -1763,6 +1849,39 @@ void scripted_choice(void* data) {
     s->chooser->hide();
 }
 
+// FLTK's chooser turns a name typed into its name field into a full path at every key
+// and leaves the caret at the start, so that the next letters land before the folder
+// ("new1.pcr" comes back as "/d/r/d/c/d/p..."): the field's own callback is given the
+// full path with the caret where the user typed.
+struct Typed_Name {
+    Fl_Callback* callback = nullptr;
+    void* data = nullptr;
+    Fl_File_Chooser* chooser = nullptr;
+};
+
+void typed_name(Fl_Widget* w, void* data) {
+    const Typed_Name* t = static_cast<const Typed_Name*>(data);
+    Fl_Input* in = static_cast<Fl_Input*>(w);
+    const std::string typed = in->value() ? in->value() : "";
+    if (!typed.empty() && typed[0] != '/' && typed[0] != '~' && typed[0] != '$' && t->chooser->directory()) {
+        std::string folder = t->chooser->directory();
+        if (!folder.empty() && folder.back() != '/') folder += '/';
+        const int caret = in->position();
+        in->value((folder + typed).c_str());
+        in->position(caret + static_cast<int>(folder.size()));
+    }
+    if (t->callback) t->callback(w, t->data);
+}
+
+Fl_File_Input* name_field(Fl_Group* g) {
+    for (int i = 0; i < g->children(); ++i) {
+        if (auto* f = dynamic_cast<Fl_File_Input*>(g->child(i))) return f;
+        if (Fl_Group* c = g->child(i)->as_group())
+            if (Fl_File_Input* f = name_field(c)) return f;
+    }
+    return nullptr;
+}
+
 bool fltk_select_file(const File_Request& q, std::string& chosen) {
     int type = q.directory ? Fl_File_Chooser::DIRECTORY
                : (q.flags & SaveDialog) ? Fl_File_Chooser::CREATE
@@ -1773,6 +1892,11 @@ bool fltk_select_file(const File_Request& q, std::string& chosen) {
     Fl_File_Chooser chooser(start.c_str(), pattern.c_str(), type, q.title.c_str());
     chooser.preview(0);
     if (q.filter_index > 0) chooser.filter_value(q.filter_index);
+    Typed_Name typed;
+    if (Fl_File_Input* name = chooser.newButton->window() ? name_field(chooser.newButton->window()) : nullptr) {
+        typed = Typed_Name{name->callback(), name->user_data(), &chooser};
+        name->callback(typed_name, &typed);
+    }
     chooser.show();
     const bool automatic = q.scripted || model().scripted;
     Chooser_Script script{&chooser, q.scripted && !q.scripted->words.empty() ? q.scripted->words[0] : "",
@@ -1787,6 +1911,8 @@ bool fltk_select_file(const File_Request& q, std::string& chosen) {
     }
     if (chooser.count() < 1 || !chooser.value()) return false;
     chosen = chooser.value();
+    if (!chosen.empty() && chosen[0] != '/' && chooser.directory())
+        chosen = std::string(chooser.directory()) + (std::string(chooser.directory()).ends_with('/') ? "" : "/") + chosen;
     if (q.chosen_filter) *q.chosen_filter = chooser.filter_value();
     if (chooser.count() > 1) {
         // The folder, then the names, each ended by a NUL.

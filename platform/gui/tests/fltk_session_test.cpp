@@ -534,6 +534,24 @@ TEST(FltkSession, FileDialogFiltersShowOneItemEachWithAllTheirPatterns) {
     EXPECT_TRUE(has(data.files, "c.dat"));
     EXPECT_TRUE(has(data.files, "d.xrdml"));
     EXPECT_FALSE(has(data.files, "a.pcr"));
+
+    // Descriptions that hold parentheses of their own (as the programs write them) still
+    // list the files of their patterns.
+    for (const char* f : {"e.prf", "f.kpf", "g.kvs", "h.cfl"}) std::ofstream(dir + "/" + f) << "x\n";
+    const struct {
+        const char* filter;
+        std::vector<std::string> listed, left_out;
+    } cases[] = {
+        {"Input PRF File (*.prf)|*.prf;*.kpf|", {"e.prf", "f.kpf"}, {"a.pcr", "g.kvs"}},
+        {"Kaleidon Input File (*.kvs or *.cfl))|*.kvs;*.cfl|All files (*.*)|*.*|", {"g.kvs", "h.cfl"}, {"e.prf"}},
+    };
+    for (const auto& c : cases) {
+        const Chooser_View v = chooser_for(c.filter, dir + "/");
+        ASSERT_FALSE(v.filters.empty()) << c.filter;
+        EXPECT_EQ(v.filters[0].find('('), v.filters[0].rfind('(')) << v.filters[0];
+        for (const std::string& f : c.listed) EXPECT_TRUE(has(v.files, f)) << c.filter << ": " << f;
+        for (const std::string& f : c.left_out) EXPECT_FALSE(has(v.files, f)) << c.filter << ": " << f;
+    }
     WindowClose();
 }
 

@@ -217,6 +217,92 @@ TEST(Hardcopy, SvgRenderedByRsvgMatchesTheWindow) {
     EXPECT_LT(d, 6.0);
 }
 
+// Axis titles with the letters the programs write, as Latin-1 bytes (micro sign 0xB5,
+// A-ring 0xC5) and as UTF-8: every device's copy read back by an independent reader
+// holds the same letters (SVG by expat and rsvg-convert, DXF by ezdxf, PostScript by
+// Ghostscript's text extraction, CGM in its Latin-1 character set).
+TEST(Hardcopy, TextsOfLatin1AndUtf8LettersReadBackOnEveryDevice) {
+    const std::vector<std::string> written = {"TOF (\xB5s)", "d-spacing (\xC5)", "a = 5.43 \xC3\x85", "2\xCE\xB8 < 90\xB0"};
+    const std::vector<std::string> expected = {"TOF (\xC2\xB5s)", "d-spacing (\xC3\x85)", "a = 5.43 \xC3\x85",
+                                               "2? < 90\xC2\xB0"};
+    auto draw_titles = [&] {
+        IGrUnits(0, 0, 1, 1);
+        IGrColourN(WRGB(0, 0, 0));
+        WGrTextFont(FontSans, 0, 0.03, 0.08);
+        for (std::size_t i = 0; i < written.size(); ++i) IGrCharOut(0.05, 0.85 - 0.2 * static_cast<double>(i), written[i]);
+    };
+    auto copy = [&](int device, const std::string& file) {
+        reset_model();
+        open_pixels(W, H);
+        IGrHardcopySelect(1, device);
+        IGrHardcopy(file);
+        draw_titles();
+        IGrHardcopy("S");
+        ASSERT_EQ(WInfoError(ErrorLast), ErrNone) << file;
+    };
+    if (!test::has_python_modules("xml.parsers.expat")) GTEST_SKIP() << "no python3";
+    copy(HardcopySVG, "titles.svg");
+    // Expat refuses a file that is not the UTF-8 it declares; the texts are the letters drawn.
+    const std::string svg = test::python(R"(
+import xml.parsers.expat
+texts, cur = [], []
+p = xml.parsers.expat.ParserCreate()
+def start(name, attrs):
+    if name == "text": cur.append("")
+def data(d):
+    if cur: cur[-1] += d
+def end(name):
+    if name == "text": texts.append(cur.pop())
+p.StartElementHandler, p.CharacterDataHandler, p.EndElementHandler = start, data, end
+try:
+    p.Parse(open("titles.svg", "rb").read(), True)
+except Exception as e:
+    print("ERROR", e)
+import sys
+for t in texts: sys.stdout.buffer.write(t.encode("utf-8") + b"\n")
+)");
+    EXPECT_EQ(svg.find("ERROR"), std::string::npos) << svg;
+    for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
+        EXPECT_NE(svg.find(expected[i] + "\n"), std::string::npos) << svg;
+    }
+    EXPECT_NE(svg.find("2\xCE\xB8 < 90\xC2\xB0\n"), std::string::npos) << svg;  // the UTF-8 theta stays
+    if (test::has_program("rsvg-convert")) {
+        EXPECT_EQ(std::system("rsvg-convert -o titles.png titles.svg >/dev/null 2>&1"), 0);
+    }
+
+    copy(HardcopyDXF, "titles.dxf");
+    if (test::has_python_modules("ezdxf")) {
+        const std::string dxf = test::python(R"(
+import ezdxf, sys
+for e in ezdxf.readfile("titles.dxf").modelspace().query("TEXT"):
+    sys.stdout.buffer.write(e.dxf.text.encode("utf-8") + b"\n")
+)");
+        // Latin-1 has no theta: it is a "?" there.
+        for (const std::string& e : expected) {
+            EXPECT_NE(dxf.find(e + "\n"), std::string::npos) << e << "\n" << dxf;
+        }
+    }
+
+    copy(HardcopyPostScript, "titles.ps");
+    if (test::has_program("gs")) {
+        const std::string ps =
+            test::run_output("gs -q -dNOPAUSE -dBATCH -sDEVICE=txtwrite -sOutputFile=- titles.ps 2>/dev/null");
+        // (Ghostscript reads the hyphen back as a minus sign.)
+        for (const char* letters : {"(\xC2\xB5s)", "(\xC3\x85)", "5.43 \xC3\x85", "90\xC2\xB0"}) {
+            EXPECT_NE(ps.find(letters), std::string::npos) << letters << "\n" << ps;
+        }
+    }
+
+    copy(HardcopyCGM, "titles.cgm");
+    const std::string cgm = test::python(R"(
+import sys
+sys.stdout.buffer.write(open("titles.cgm", "rb").read().decode("latin-1").encode("utf-8"))
+)");
+    for (const std::string& e : expected) {
+        EXPECT_NE(cgm.find("\"" + e + "\""), std::string::npos) << e << "\n" << cgm;
+    }
+}
+
 TEST(Hardcopy, DxfReadByEzdxfHoldsTheEntities) {
     reset_model();
     open_pixels(W, H);

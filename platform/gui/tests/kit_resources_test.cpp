@@ -145,7 +145,7 @@ TEST(Resources, LayoutAlignsRowsStacksGroupsAndPutsTheButtonsBottomRight) {
     const Field_Template& grid = field(atoms, 2010);
     EXPECT_EQ(grid.x, 8);
     EXPECT_EQ(grid.width, atoms.width - 16);
-    EXPECT_EQ(grid.height, 24 + 6 * 22 + 2);  // six rows shown
+    EXPECT_EQ(grid.height, 24 + 6 * 22 + 2 + grid_bar);  // six rows shown, and the bar across
     EXPECT_EQ(field(atoms, 2001).y + field(atoms, 2001).height / 2, field(atoms, 2002).y + field(atoms, 2002).height / 2);
     EXPECT_LT(field(atoms, 2001).x + field(atoms, 2001).width, field(atoms, 2002).x);
 

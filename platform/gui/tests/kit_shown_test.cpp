@@ -1,0 +1,802 @@
+// What the windows show a user: every dialog of every program's resources laid out and
+// shown legibly (its texts visible, not drawn over another control, not cut off), on the
+// kit's own layout and on FLTK; and the FLTK windows under real X input from xdotool
+// (a drag on a picture field, Enter in a message box, a name typed into the file dialog).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support/window_session.h"
+#include "gui/backend.h"
+#include "gui/kit.h"
+#include "gui/kit_model.h"
+#include "gui/kit_fields.h"
+#include "gui/kit_resources.h"
+#include "gui/kit_windows.h"
+
+#ifdef ODX_GUI_FLTK
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Input_Choice.H>
+#include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Multiline_Input.H>
+#include <FL/Fl_Scroll.H>
+#include <FL/Fl_Spinner.H>
+#include <FL/Fl_Table.H>
+#include <FL/Fl_Tabs.H>
+#include <FL/Fl_Tree.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+#endif
+
+namespace gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* session_variable = "KIT_SHOWN_SESSION";
+
+// The resource texts of each program, its files one after the other (as the program
+// embeds them).
+struct Program_Resources {
+    std::string program, text;
+};
+
+std::vector<Program_Resources> program_resources() {
+    std::vector<Program_Resources> out;
+    const fs::path root = fs::path(ODX_SOURCE_DIR) / "programs";
+    std::vector<fs::path> programs;
+    for (const auto& e : fs::directory_iterator(root))
+        if (e.is_directory()) programs.push_back(e.path());
+    std::sort(programs.begin(), programs.end());
+    for (const fs::path& p : programs) {
+        std::vector<fs::path> files;
+        for (const auto& e : fs::recursive_directory_iterator(p)) {
+            const std::string rel = fs::relative(e.path(), p).string();
+            if (e.is_regular_file() && e.path().extension() == ".res" && rel.find("tests") == std::string::npos)
+                files.push_back(e.path());
+        }
+        if (files.empty()) continue;
+        std::sort(files.begin(), files.end());
+        Program_Resources r{p.filename().string(), ""};
+        for (const fs::path& f : files) {
+            std::ifstream in(f);
+            std::stringstream s;
+            s << in.rdbuf();
+            r.text += "#file " + fs::relative(f, root).string() + "\n" + s.str() + "\n";
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+// The dialogs that a tab of another dialog shows as a page.
+std::set<int> page_dialogs() {
+    std::set<int> pages;
+    for (const auto& [id, d] : model().dialog_templates)
+        for (const Field_Template& f : d.fields)
+            for (int p : f.pages) pages.insert(p);
+    return pages;
+}
+
+// ---- Resources: an initial text of a number field is its value ------------------------
+
+TEST(ShownResources, TheInitialTextOfANumberFieldIsItsValueAndNoLabel) {
+    reset_model();
+    ASSERT_TRUE(load_resources(R"res(
+dialog 501 "Limits"
+  label "Relaxation of shifts <"
+  real 5001 "0.10000" chars 8 format "(f5.2)"
+  label "Cycles"
+  integer 5002 "12"
+  label "Steps"
+  spinner 5003 "3" range 0 500 chars 6
+  label "Wavelength:"
+  real 5004 "Wavelength:" chars 8
+  text 5005 "name"
+end
+)res"));
+    WDialogLoad(501);
+    const struct {
+        int id;
+        double real;
+        int integer;
+        const char* text;
+    } cases[] = {{5001, 0.1, 0, "0.10000"}, {5002, 0.0, 12, ""}, {5003, 0.0, 3, ""}, {5004, 0.0, 0, ""}, {5005, 0.0, 0, "name"}};
+    Dialog_State& d = model().dialogs[501];
+    for (const auto& c : cases) {
+        const Field_State* f = d.field(c.id);
+        ASSERT_NE(f, nullptr) << c.id;
+        EXPECT_EQ(f->t.label, "") << c.id;
+        EXPECT_DOUBLE_EQ(f->real, c.real) << c.id;
+        EXPECT_EQ(f->integer, c.integer) << c.id;
+        EXPECT_EQ(f->text, c.text) << c.id;
+    }
+    double v = 0.0;
+    WDialogGetReal(5001, v);
+    EXPECT_DOUBLE_EQ(v, 0.1);
+    int n = 0;
+    WDialogGetInteger(5002, n);
+    EXPECT_EQ(n, 12);
+    EXPECT_EQ(real_field_text(*d.field(5001)), "0.10000");
+    // The value is put over it like any other.
+    WDialogPutReal(5001, 0.25);
+    EXPECT_EQ(real_field_text(*d.field(5001)), "0.25");
+    WDialogUnload();
+}
+
+// ---- Layout: a grid shows its rows and the scroll bars beside them ----------------------
+
+TEST(ShownLayout, AGridLeavesRoomForItsRowsAndScrollBars) {
+    reset_model();
+    ASSERT_TRUE(load_resources(R"res(
+dialog 502 "Grids"
+  grid 5011 rows 1 columns "Scale" "a" "b" "c" "U" "V" "W" cells real real real real real real real
+  grid 5012 rows 20 visible 4 columns "x" "y"
+end
+)res"));
+    const Dialog_Template& d = model().dialog_templates[502];
+    ASSERT_EQ(d.fields.size(), 2u);
+    constexpr int header = 24, row = 22;
+    // One row: the header, the row and a bar across the bottom.
+    EXPECT_GE(d.fields[0].height, header + row + grid_bar);
+    // Four rows of twenty shown: a bar down the side as well.
+    EXPECT_GE(d.fields[1].height, header + 4 * row + grid_bar);
+    EXPECT_LT(d.fields[1].height, header + 5 * row + grid_bar);
+    EXPECT_TRUE(layout_faults(d).empty());
+}
+
+// ---- Menus: only the items that the program checks have a check box -------------------
+
+TEST(ShownMenus, ItemsThatTheProgramChecksAreCheckableAndLabelsLoseTheirMarks) {
+    reset_model();
+    ASSERT_TRUE(load_resources(R"res(
+menu 510
+  popup "&File"
+    item 5101 "&Open...\tCtrl+O"
+    item 5102 "&Grid" checked
+    item 5103 "&Axes"
+  end
+  popup "&View && Plot"
+    item 5104 "&Zoom"
+  end
+end
+)res"));
+    MainWindowOptions o;
+    o.title = "Menus";
+    o.width = 400;
+    o.height = 200;
+    o.menu = 510;
+    WindowOpen(o);
+    WMenuSetState(5103, ItemChecked, 0);  // checked off: still an item that is checked
+    const auto& file = model().main.menu.at(0).popup;
+    ASSERT_EQ(file.size(), 3u);
+    EXPECT_FALSE(file[0].checkable);
+    EXPECT_TRUE(file[1].checkable);
+    EXPECT_TRUE(file[2].checkable);
+    EXPECT_FALSE(model().main.menu.at(1).popup.at(0).checkable);
+    const struct {
+        const char* text;
+        const char* shown;
+    } labels[] = {{"&File", "File"}, {"&Open...\tCtrl+O", "Open..."}, {"&View && Plot", "View & Plot"}, {"Plain", "Plain"},
+                  {"Trailing&", "Trailing&"}};
+    for (const auto& l : labels) EXPECT_EQ(menu_label(l.text), l.shown) << l.text;
+    // The headless picture of the bar: "File" at the left, no mark before it.
+    const Raster bar = compose_window(root_window);
+    Raster file_only;
+    file_only.resize(8 * font_cell_width, font_cell_height);
+    draw_text(file_only, 0, 0, "File", 0x000000);
+    int differ = 0;
+    for (int y = 0; y < font_cell_height; ++y)
+        for (int x = 0; x < 4 * font_cell_width; ++x) differ += (bar.at(6 + x, 6 + y) == 0x000000u) != (file_only.at(x, y) == 0x000000u);
+    EXPECT_EQ(differ, 0);
+    WindowClose();
+}
+
+// ---- Messages: a semi-modeless dialog opened from another one takes its input ----------
+
+TEST(ShownMessages, TheSemiModelessDialogShownLastTakesTheInputOfTheOneBelow) {
+    reset_model();
+    ASSERT_TRUE(load_resources(R"res(
+dialog 520 "Refinement"
+  check 5201 "Refine"
+  buttons
+    push 1 "OK"
+    push 2 "Cancel"
+  end
+end
+dialog 521 "Vectors"
+  check 5211 "Pairs"
+  buttons
+    push 1 "OK"
+    push 2 "Cancel"
+  end
+end
+)res"));
+    MainWindowOptions o;
+    o.title = "Main";
+    WindowOpen(o);
+    WDialogLoad(520);
+    WDialogShow(SemiModeless);
+    WDialogLoad(521);
+    WDialogShow(SemiModeless);
+    auto press = [](int dialog, int button) {
+        Win_Message m;
+        m.win = dialog;
+        m.value1 = button;
+        post_message(PushButton, m);
+    };
+    // Cancel on the dialog below, then on the sub-dialog: only the sub-dialog's comes.
+    press(520, 2);
+    press(521, 2);
+    int type = 0;
+    Win_Message m;
+    WMessage(type, m);
+    EXPECT_EQ(type, PushButton);
+    EXPECT_EQ(m.win, 521);
+    const auto dropped = journal_calls("WMessageDrop");
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].int_arg("win"), 520);
+    // Once the sub-dialog has gone, the dialog below takes its input again.
+    WDialogSelect(521);
+    WDialogUnload();
+    press(520, 1);
+    WMessage(type, m);
+    EXPECT_EQ(type, PushButton);
+    EXPECT_EQ(m.win, 520);
+    EXPECT_EQ(m.value1, 1);
+    WindowClose();
+}
+
+// ---- Every dialog of every program: its values legible in the kit's layout -------------
+
+// The text that a field shows when its dialog loads fits the field in the 7-pixel cells of
+// the kit's font (the layout check of the resources covers the captions).
+TEST(ShownDialogs, EveryProgramsDialogsShowTheirValuesWhole) {
+    const std::vector<Program_Resources> all = program_resources();
+    ASSERT_GE(all.size(), 10u);
+    int dialogs = 0;
+    for (const Program_Resources& p : all) {
+        reset_model();
+        std::vector<std::string> faults;
+        EXPECT_TRUE(load_resources(p.text, &faults)) << p.program << ": " << (faults.empty() ? "" : faults[0]);
+        for (const auto& [id, t] : model().dialog_templates) {
+            ++dialogs;
+            WDialogLoad(id);
+            const Dialog_State& d = model().dialogs.at(id);
+            for (const Field_State& f : d.fields) {
+                std::string shown;
+                int room = 0;
+                switch (f.t.kind) {
+                    case Field_Kind::Text:
+                    case Field_Kind::Combo: shown = f.text, room = f.t.width - 8; break;
+                    case Field_Kind::Real: shown = real_field_text(f), room = f.t.width - 8; break;
+                    case Field_Kind::Integer: shown = std::to_string(f.integer), room = f.t.width - 8; break;
+                    default: break;
+                }
+                if (!shown.empty() && static_cast<int>(shown.size()) * font_cell_width > room)
+                    ADD_FAILURE() << p.program << ": dialog " << id << ": the text \"" << shown << "\" of control "
+                                  << f.t.id << " is cut off";
+            }
+            WDialogUnload();
+        }
+    }
+    EXPECT_GT(dialogs, 200);
+}
+
+#ifdef ODX_GUI_FLTK
+
+// ---- The same on FLTK, under Xvfb -------------------------------------------------------
+
+TEST(ShownFltk, TheSessionsUnderXvfb) {
+    if (!backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    int status = -1;
+    const std::string out = odx_test::run_self_under_xvfb(session_variable, "ShownFltkSession.*", status, 553);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ]"), std::string::npos) << out;
+    EXPECT_EQ(out.find("[  FAILED  ]"), std::string::npos) << out;
+}
+
+void pump(double seconds) {
+    for (double t = 0; t < seconds; t += 0.02) Fl::wait(0.02);
+}
+
+Fl_Window* window_titled(const std::string& title) {
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        if (w->label() && title == w->label()) return w;
+    return nullptr;
+}
+
+// The widget of a window at a field's place (the first one, depth first).
+Fl_Widget* widget_at(Fl_Group* g, int x, int y, int w, int h) {
+    for (int i = 0; i < g->children(); ++i) {
+        Fl_Widget* c = g->child(i);
+        if (c->x() == x && c->y() == y && c->w() == w && c->h() == h) return c;
+        if (Fl_Group* in = c->as_group())
+            if (Fl_Widget* found = widget_at(in, x, y, w, h)) return found;
+    }
+    return nullptr;
+}
+Fl_Widget* widget_of(Fl_Window* win, const Field_State& f, int dx = 0, int dy = 0) {
+    return widget_at(win, f.t.x + dx, f.t.y + dy, f.t.width, f.t.height);
+}
+
+bool xdotool(const std::string& args) {
+    return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+struct Rect {
+    int x, y, w, h;
+    bool overlaps(const Rect& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+};
+
+// The controls of a shown dialog, as the user sees them: widgets that are shown, with
+// their parts (the buttons of a spinner, the scroll bars of a table) left out.
+void shown_controls(Fl_Group* g, std::vector<Fl_Widget*>& out) {
+    for (int i = 0; i < g->children(); ++i) {
+        Fl_Widget* c = g->child(i);
+        if (!c->visible()) continue;
+        const bool whole = dynamic_cast<Fl_Spinner*>(c) || dynamic_cast<Fl_Table*>(c) || dynamic_cast<Fl_Tree*>(c) ||
+                           dynamic_cast<Fl_Input_Choice*>(c) || dynamic_cast<Fl_Tabs*>(c);
+        if (dynamic_cast<Fl_Scroll*>(c) == nullptr) out.push_back(c);
+        if (Fl_Tabs* t = dynamic_cast<Fl_Tabs*>(c)) {
+            if (Fl_Widget* page = t->value(); page && page->as_group()) shown_controls(page->as_group(), out);
+        } else if (Fl_Group* in = c->as_group(); in && !whole) {
+            shown_controls(in, out);
+        }
+    }
+}
+
+// A label that FLTK draws inside its widget (centred, when no side is named).
+bool inside(Fl_Widget* w) {
+    const Fl_Align a = w->align();
+    return (a & FL_ALIGN_INSIDE) || (a & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT | FL_ALIGN_TOP | FL_ALIGN_BOTTOM)) == 0;
+}
+
+// Where FLTK draws a widget's label (its own box for a label inside it).
+Rect label_rect(Fl_Widget* w) {
+    int lw = 0, lh = 0;
+    w->measure_label(lw, lh);
+    const Fl_Align a = w->align();
+    if (inside(w)) return {w->x(), w->y(), lw, lh};
+    if (a & FL_ALIGN_LEFT) return {w->x() - lw, w->y() + (w->h() - lh) / 2, lw, lh};
+    if (a & FL_ALIGN_RIGHT) return {w->x() + w->w(), w->y() + (w->h() - lh) / 2, lw, lh};
+    if (a & FL_ALIGN_TOP) return {w->x() + (w->w() - lw) / 2, w->y() - lh, lw, lh};
+    return {w->x() + (w->w() - lw) / 2, w->y() + w->h(), lw, lh};
+}
+
+std::string name_of(Fl_Widget* w) {
+    std::string n = w->label() ? std::string("\"") + w->label() + "\"" : std::string("a widget");
+    return n + " at " + std::to_string(w->x()) + "," + std::to_string(w->y());
+}
+
+// What keeps the texts of a shown dialog from a user: a window larger than the screen, a
+// label drawn outside its widget over another control, a caption or value wider than its
+// widget, a grid whose rows are hidden by its bars.
+std::vector<std::string> illegible(Fl_Window* win) {
+    std::vector<std::string> out;
+    if (win->w() > Fl::w() || win->h() > Fl::h() || win->x() < 0 || win->y() < 0 || win->x() + win->w() > Fl::w() ||
+        win->y() + win->h() > Fl::h())
+        out.push_back("the window (" + std::to_string(win->w()) + " x " + std::to_string(win->h()) + " at " +
+                      std::to_string(win->x()) + "," + std::to_string(win->y()) + ") is not on the screen");
+    std::vector<Fl_Widget*> controls;
+    shown_controls(win, controls);
+    for (Fl_Widget* c : controls) {
+        // Tab pages carry their names for the tabs, which draw them.
+        const bool page = c->parent() && dynamic_cast<Fl_Tabs*>(c->parent());
+        if (c->label() && *c->label() && !page) {
+            fl_font(c->labelfont(), c->labelsize());
+            const Rect r = label_rect(c);
+            if (inside(c)) {
+                // A check or round button's box takes the left of it.
+                const int box = dynamic_cast<Fl_Light_Button*>(c) ? 20 : 0;
+                if (r.w + box > c->w() || r.h > c->h() + 4) out.push_back("the text of " + name_of(c) + " is cut off");
+            } else {
+                for (Fl_Widget* o : controls)
+                    if (o != c && o != c->parent() && Rect{o->x(), o->y(), o->w(), o->h()}.overlaps(r) &&
+                        !(o->as_group() && o->as_group()->contains(c)))
+                        out.push_back("the label of " + name_of(c) + " is drawn over " + name_of(o));
+            }
+        }
+        if (auto* in = dynamic_cast<Fl_Input*>(c); in && !dynamic_cast<Fl_Multiline_Input*>(c) && in->value()) {
+            fl_font(in->textfont(), in->textsize());
+            if (fl_width(in->value()) > in->w() - Fl::box_dw(in->box()) - 4)
+                out.push_back("the text \"" + std::string(in->value()) + "\" of " + name_of(c) + " is cut off");
+        }
+        if (auto* t = dynamic_cast<Fl_Table*>(c); t && t->rows() > 0) {
+            int columns = t->row_header() ? t->row_header_width() : 0;
+            for (int k = 0; k < t->cols(); ++k) columns += t->col_width(k);
+            const int inner_h = t->h() - Fl::box_dh(t->box()) - (t->col_header() ? t->col_header_height() : 0);
+            const bool down = t->rows() * t->row_height(0) > inner_h;
+            const bool across = columns > t->w() - Fl::box_dw(t->box()) - (down ? Fl::scrollbar_size() : 0);
+            if (inner_h - (across ? Fl::scrollbar_size() : 0) < t->row_height(0))
+                out.push_back("the rows of the grid at " + std::to_string(t->x()) + "," + std::to_string(t->y()) +
+                              " are hidden by its scroll bar");
+        }
+    }
+    return out;
+}
+
+// Every dialog of every program, shown on FLTK: its texts legible where the kit put them.
+TEST(ShownFltkSession, EveryProgramsDialogsAreShownLegibly) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    int shown = 0;
+    for (const Program_Resources& p : program_resources()) {
+        reset_model();
+        load_resources(p.text);
+        const std::set<int> pages = page_dialogs();
+        std::vector<int> ids;
+        for (const auto& [id, t] : model().dialog_templates)
+            if (!pages.count(id)) ids.push_back(id);
+        for (int id : ids) {
+            WDialogLoad(id);
+            WDialogTitle("Shown " + std::to_string(id));
+            WDialogPlace(DialogCentred);
+            WDialogShow(Modeless);
+            Fl_Window* w = window_titled("Shown " + std::to_string(id));
+            ASSERT_NE(w, nullptr) << p.program << " " << id;
+            Fl::check();
+            for (const std::string& f : illegible(w)) ADD_FAILURE() << p.program << ": dialog " << id << ": " << f;
+            WDialogSelect(id);
+            WDialogUnload();
+            Fl::check();
+            ++shown;
+        }
+    }
+    EXPECT_GT(shown, 120);
+}
+
+// The faults of the kind the issue names, each in a small dialog: numbers drawn over
+// their labels, one-row grids hidden by their bar, a dialog wider than the screen.
+TEST(ShownFltkSession, TheCheckFindsWhatAUserCouldNotRead) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources(R"res(
+dialog 530 "Legible"
+  label "Relaxation of shifts <"
+  real 5301 "0.10000" chars 8
+  grid 5302 rows 1 columns "Scale" "a" "b" "c" "alpha" "beta" "gamma" "U" "V" "W" cells real real real real real real real real real real
+  check 5303 "Anisotropic"
+  buttons
+    push 1 "OK"
+  end
+end
+dialog 531 "Wide" size 1400 100
+  label "left"
+  buttons
+    push 1 "OK"
+    push 2 "Cancel"
+  end
+end
+)res"));
+    WDialogLoad(530);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Legible");
+    ASSERT_NE(w, nullptr);
+    Fl::check();
+    EXPECT_EQ(illegible(w), std::vector<std::string>{});
+    const Dialog_State& d = model().dialogs[530];
+    auto* real = dynamic_cast<Fl_Input*>(widget_of(w, *const_cast<Dialog_State&>(d).field(5301)));
+    ASSERT_NE(real, nullptr);
+    EXPECT_STREQ(real->value(), "0.10000");
+    EXPECT_TRUE(real->label() == nullptr || *real->label() == '\0');
+    WDialogUnload();
+
+    // 1400 dialog units are 2100 pixels: more than the 1280 of the screen.
+    WDialogLoad(531);
+    WDialogPlace(DialogAt, 300, 100);
+    WDialogShow(Modeless);
+    w = window_titled("Wide");
+    ASSERT_NE(w, nullptr);
+    Fl::check();
+    EXPECT_GT(model().dialogs[531].width, Fl::w());
+    EXPECT_EQ(illegible(w), std::vector<std::string>{});
+    // Its buttons are reached by scrolling.
+    std::vector<Fl_Widget*> controls;
+    shown_controls(w, controls);
+    Fl_Scroll* scroll = nullptr;
+    for (int i = 0; i < w->children(); ++i) scroll = scroll ? scroll : dynamic_cast<Fl_Scroll*>(w->child(i));
+    ASSERT_NE(scroll, nullptr);
+    const Field_State* ok = model().dialogs[531].field(1);
+    scroll->scroll_to(ok->t.x + ok->t.width - scroll->w() + 20, 0);
+    Fl_Widget* button = widget_at(w, ok->t.x - scroll->xposition(), ok->t.y - scroll->yposition(), ok->t.width, ok->t.height);
+    ASSERT_NE(button, nullptr);
+    EXPECT_LE(button->x() + button->w(), w->w());
+    WDialogUnload();
+}
+
+// A tree on a tab page shows the items put into it.
+TEST(ShownFltkSession, ATreeOnATabPageShowsItsItems) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources(R"res(
+dialog 540 "Constraints"
+  tab 5401 pages 541 542
+end
+dialog 541 "Atoms"
+  tree 5411 visible 6
+end
+dialog 542 "Cells"
+  tree 5421 visible 6
+end
+)res"));
+    WDialogLoad(540);
+    WDialogShow(Modeless);
+    WDialogSelect(541);
+    WDialogTreeAdd(5411, 1, 0, "Phase 1");
+    WDialogTreeAdd(5411, 2, 1, "La");
+    WDialogTreeAdd(5411, 3, 1, "Mn");
+    WDialogTreeExpand(5411, 1, true);
+    WDialogSelect(542);
+    WDialogTreeAdd(5421, 1, 0, "Cell");
+    Fl::check();
+    Fl_Window* w = window_titled("Constraints");
+    ASSERT_NE(w, nullptr);
+    // The trees of the two pages, in the order of the pages.
+    std::vector<Fl_Tree*> trees;
+    for (int i = 0; i < w->children(); ++i)
+        if (auto* tabs = dynamic_cast<Fl_Tabs*>(w->child(i)))
+            for (int k = 0; k < tabs->children(); ++k)
+                if (Fl_Group* page = tabs->child(k)->as_group())
+                    for (int j = 0; j < page->children(); ++j)
+                        if (auto* t = dynamic_cast<Fl_Tree*>(page->child(j))) trees.push_back(t);
+    ASSERT_EQ(trees.size(), 2u);
+    auto items = [&](int page, int) {
+        std::vector<std::string> out;
+        Fl_Tree* tree = trees[static_cast<std::size_t>(page - 541)];
+        for (Fl_Tree_Item* i = tree->first(); i; i = tree->next(i))
+            if (i != tree->root() && i->label()) out.push_back(i->label());
+        return out;
+    };
+    EXPECT_EQ(items(541, 5411), (std::vector<std::string>{"Phase 1", "La", "Mn"}));
+    EXPECT_EQ(items(542, 5421), (std::vector<std::string>{"Cell"}));
+    WDialogSelect(540);
+    WDialogUnload();
+}
+
+// One drag with xdotool over a picture field: the press, the moves and the release come
+// as over a drawing surface, in pixels of the picture, from the dialog.
+TEST(ShownFltkSession, ADragOverAPictureFieldComesAsMouseMessages) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    if (!odx_test::tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources(R"res(
+dialog 550 "Viewer"
+  picture 5501 width 200 height 150
+end
+)res"));
+    WDialogLoad(550);
+    WDialogPlace(DialogAt, 120, 90);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Viewer");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    pump(0.3);
+    const Field_State* f = model().dialogs[550].field(5501);
+    const int x0 = w->x_root() + f->t.x + 30, y0 = w->y_root() + f->t.y + 40;
+    model().queue.clear();
+    ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(x0) + " " + std::to_string(y0)));
+    pump(0.2);
+    model().queue.clear();  // the pointer's arrival
+    ASSERT_TRUE(xdotool("mousedown 1"));
+    pump(0.2);
+    ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(x0 + 50) + " " + std::to_string(y0 + 20)));
+    pump(0.2);
+    ASSERT_TRUE(xdotool("mouseup 1"));
+    pump(0.2);
+    ASSERT_TRUE(xdotool("click 4"));  // the wheel up
+    pump(0.3);
+    std::vector<Queued_Message> got(model().queue.begin(), model().queue.end());
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ(got.front().type, MouseButDown);
+    EXPECT_EQ(got.front().message.win, 550);
+    EXPECT_EQ(got.front().message.value1, 1);
+    EXPECT_EQ(got.front().message.x, 30);
+    EXPECT_EQ(got.front().message.y, 40);
+    const auto moved = std::find_if(got.begin(), got.end(), [](const Queued_Message& q) { return q.type == MouseMove; });
+    ASSERT_NE(moved, got.end());
+    EXPECT_TRUE(moved->message.value2 & LeftButtonHeld);
+    const auto up = std::find_if(got.begin(), got.end(), [](const Queued_Message& q) { return q.type == MouseButUp; });
+    ASSERT_NE(up, got.end());
+    EXPECT_EQ(up->message.x, 80);
+    EXPECT_EQ(up->message.y, 60);
+    EXPECT_EQ(got.back().type, MouseButDown);
+    EXPECT_EQ(got.back().message.value1, WheelUp);
+    WDialogUnload();
+}
+
+// A message box: lines joined by carriage returns are lines; Enter presses the default.
+struct Box_Look {
+    std::string text;
+    bool pressed = false;
+};
+
+// A box that Enter left open is closed from the frame (no answer), so that the test ends.
+void close_box_left_open(void*) {
+    if (Fl_Window* w = window_titled("Replace")) w->hide();
+}
+
+void look_and_press_enter(void* data) {
+    auto* look = static_cast<Box_Look*>(data);
+    Fl_Window* w = window_titled("Replace");
+    if (!w) {
+        Fl::repeat_timeout(0.1, look_and_press_enter, data);
+        return;
+    }
+    for (int i = 0; i < w->children(); ++i)
+        if (auto* b = dynamic_cast<Fl_Box*>(w->child(i)); b && b->label() && std::string(b->label()).size() > 2)
+            look->text = b->label();
+    look->pressed = xdotool("mousemove --sync " + std::to_string(w->x_root() + 30) + " " + std::to_string(w->y_root() + 30)) &&
+                    xdotool("key Return");
+    Fl::add_timeout(3.0, close_box_left_open, nullptr);
+}
+
+TEST(ShownFltkSession, AMessageBoxBreaksItsLinesAndEnterPressesTheDefault) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    if (!odx_test::tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    for (int default_button : {CommonNo, CommonYes}) {
+        Box_Look look;
+        Fl::add_timeout(0.3, look_and_press_enter, &look);
+        WMessageBox(YesNo, QuestionIcon, default_button, "File new1.pcr exists.\rReplace it?\r\nThe old one is lost.", "Replace");
+        Fl::remove_timeout(look_and_press_enter, &look);
+        Fl::remove_timeout(close_box_left_open, nullptr);
+        EXPECT_TRUE(look.pressed);
+        EXPECT_EQ(look.text, "File new1.pcr exists.\nReplace it?\nThe old one is lost.");
+        EXPECT_EQ(WInfoDialog(ExitButtonCommon), default_button);
+    }
+}
+
+// Menus: a command has no check box, an item that the program checks has one.
+TEST(ShownFltkSession, OnlyCheckedItemsHaveACheckBox) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources(R"res(
+menu 560
+  popup "&File"
+    item 5601 "&Open..."
+    item 5602 "&Grid" checked
+    item 5603 "&Axes"
+  end
+  item 5604 "&Run"
+end
+)res"));
+    MainWindowOptions o;
+    o.title = "Menus";
+    o.width = 400;
+    o.height = 200;
+    o.menu = 560;
+    WindowOpen(o);
+    WMenuSetState(5603, ItemChecked, 0);
+    Fl_Window* w = window_titled("Menus");
+    ASSERT_NE(w, nullptr);
+    Fl_Menu_Bar* bar = nullptr;
+    for (int i = 0; i < w->children() && !bar; ++i) bar = dynamic_cast<Fl_Menu_Bar*>(w->child(i));
+    ASSERT_NE(bar, nullptr);
+    auto toggle = [&](const char* path) {
+        const Fl_Menu_Item* it = bar->find_item(path);
+        return it ? (it->flags & FL_MENU_TOGGLE) != 0 : false;
+    };
+    EXPECT_NE(bar->find_item("&File/&Open..."), nullptr);
+    EXPECT_FALSE(toggle("&File/&Open..."));
+    EXPECT_TRUE(toggle("&File/&Grid"));
+    EXPECT_TRUE(toggle("&File/&Axes"));
+    EXPECT_FALSE(toggle("&Run"));
+    WindowClose();
+}
+
+// Toolbars that go and come back at run time stay below the menu bar, side by side.
+TEST(ShownFltkSession, AToolbarChangedAtRunTimeStaysBelowTheMenuBar) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources(R"res(
+menu 570
+  popup "&File"
+    item 5701 "&Reset"
+  end
+end
+toolbar 571
+  button 5711 "Single"
+  button 5712 "Multi"
+end
+toolbar 572
+  button 5721 "Next"
+end
+toolbar 573
+  button 5731 "Fit"
+  button 5732 "Peaks"
+end
+)res"));
+    MainWindowOptions o;
+    o.title = "Bars";
+    o.width = 500;
+    o.height = 300;
+    o.menu = 570;
+    o.toolbar = 571;
+    o.more_toolbars = {572};
+    WindowOpen(o);
+    Fl_Window* w = window_titled("Bars");
+    ASSERT_NE(w, nullptr);
+    const std::vector<std::pair<int, int>> swaps = {{1, 573}, {2, 0}, {1, 0}, {1, 571}, {2, 572}, {1, 573}};
+    for (const auto& [position, toolbar] : swaps) {
+        WToolbarSwap(position, toolbar);
+        Fl::check();
+        std::vector<std::string> labels;
+        int menu_bottom = 0;
+        for (int i = 0; i < w->children(); ++i)
+            if (auto* bar = dynamic_cast<Fl_Menu_Bar*>(w->child(i))) menu_bottom = bar->y() + bar->h();
+        EXPECT_GT(menu_bottom, 0);
+        std::vector<Fl_Widget*> controls;
+        shown_controls(w, controls);
+        for (Fl_Widget* c : controls)
+            if (dynamic_cast<Fl_Button*>(c) && c->label()) {
+                labels.push_back(c->label());
+                EXPECT_GE(c->y(), menu_bottom) << c->label() << " after " << position << " " << toolbar;
+                EXPECT_LE(c->y() + c->h(), model().main.client_top()) << c->label();
+            }
+        std::vector<std::string> expected;
+        for (const Toolbar_Button& b : model().main.toolbar) expected.push_back(b.text);
+        EXPECT_EQ(labels, expected) << "after " << position << " " << toolbar;
+    }
+    WindowClose();
+}
+
+// A name typed into the file dialog of a save, through X, comes back as typed.
+struct Typing {
+    std::string folder, name;
+    bool typed = false;
+};
+
+void type_a_name(void* data) {
+    auto* t = static_cast<Typing*>(data);
+    Fl_Window* w = window_titled("Save as");
+    if (!w || !w->shown()) {
+        Fl::repeat_timeout(0.1, type_a_name, data);
+        return;
+    }
+    t->typed = xdotool("mousemove --sync " + std::to_string(w->x_root() + w->w() / 2) + " " +
+                       std::to_string(w->y_root() + 10)) &&
+               xdotool("type --delay 60 '" + t->name + "'") && xdotool("key Return");
+}
+
+TEST(ShownFltkSession, ANameTypedIntoTheSaveDialogComesBackAsTyped) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    if (!odx_test::tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    const fs::path folder = fs::current_path() / "typed_names";
+    fs::create_directories(folder);
+    std::ofstream(folder / "old.pcr") << "x\n";
+    for (const std::string name : {"new1.pcr", "b_2.pcr"}) {
+        Typing t{folder.string(), name};
+        Fl::add_timeout(0.4, type_a_name, &t);
+        std::string chosen = folder.string() + "/";
+        WSelectFile("PCR files (*.pcr)|*.pcr|", SaveDialog, chosen, "Save as");
+        Fl::remove_timeout(type_a_name, &t);
+        EXPECT_TRUE(t.typed);
+        EXPECT_EQ(chosen, (folder / name).string());
+    }
+}
+
+#endif  // ODX_GUI_FLTK
+
+}  // namespace
+}  // namespace gui
