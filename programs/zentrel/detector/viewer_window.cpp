@@ -29,6 +29,7 @@
 #include "numors/numor_records.h"
 #include "runtime/format.h"
 #include "text/fixed_text.h"
+#include "zentrel/graphics/message_kinds.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/graphics/plot_modes.h"
 #include "zentrel/plot_state.h"
@@ -360,9 +361,6 @@ void Panel_Button_Pressed(int button) {
             // The preferences open on the page of the contour view.
             Plot_Mode = "graph_2dcontour     ";
             if (Viewer_Preferences) Viewer_Preferences();
-            // The dialog leaves field changes off, as the root window keeps them; the panel
-            // needs them.
-            gui::WMessageEnable(gui::FieldChanged, true);
             panel();
             if (ImageShown) Redraw_Current_View();
             break;
@@ -575,7 +573,7 @@ void Viewer_Mouse_Event(int type, const gui::Win_Message& m) {
     to_map(m.gx, m.gy, x, y);
     if (type == gui::MouseButDown && m.value1 == 1) {
         if (!inside(x, y)) return;
-        gui::WMessageEnable(gui::MouseButUp, true);
+        Switch_Messages(gui::MouseButUp, true);
         Band_Active = true;
         select_pane();
         gui::IGrPlotMode(gui::PlotXOR);
@@ -599,7 +597,7 @@ void Viewer_Mouse_Event(int type, const gui::Win_Message& m) {
         }
         status_readout(x, y);
     } else if (type == gui::MouseButUp && Band_Active) {
-        gui::WMessageEnable(gui::MouseButUp, false);
+        Switch_Messages(gui::MouseButUp, false);
         Band_Active = false;
         select_pane();
         gui::IGrPlotMode(gui::PlotXOR);
@@ -681,8 +679,6 @@ void leave_mode() {
     gui::WindowCloseChild(ViewerWindow);
     ViewerWindow = 0;
     Graphics_Pane = 0;
-    gui::WMessageEnable(gui::MouseButUp, false);
-    gui::WMessageEnable(gui::FieldChanged, false);
     gui::WindowSelect(gui::root_window);
     Update_Recent_Files_Menu_Entries();
     Set_PlotMode_None();
@@ -857,41 +853,41 @@ void Detector_2D_Mode() {
     toolbar_usable(false);
     draw_hooks();
     Draw_Viewer_Start_Screen();
-    // The plot modes of the root window may have switched the mouse off.
-    gui::WMessageEnable(gui::FieldChanged, true);
-    gui::WMessageEnable(gui::MouseMove, true);
-    gui::WMessageEnable(gui::MouseButUp, true);
-    gui::WMessageEnable(gui::MouseButDown, true);
-
-    for (;;) {
-        int type = 0;
-        gui::Win_Message m;
-        gui::WMessage(type, m);
-        if (type == gui::CloseRequest && (m.win == ViewerWindow || m.win == gui::root_window)) break;
-        switch (type) {
-            case gui::MenuSelect: toolbar_command(m.value1); break;
-            case gui::PushButton:
-                if (m.win == Viewer_Panel) Panel_Button_Pressed(m.value1);
-                break;
-            case gui::MouseButDown:
-            case gui::MouseButUp:
-            case gui::MouseMove: Viewer_Mouse_Event(type, m); break;
-            case gui::Expose: expose(m, false); break;
-            case gui::Resize: expose(m, true); break;
-            case gui::CloseRequest:
-                if (m.win == ProfileWindow) {
-                    gui::WindowCloseChild(ProfileWindow);
-                    ProfileWindow = -1;
-                } else if (m.win == View3DWindow) {
-                    release_gl();
-                    gui::WindowCloseChild(View3DWindow);
-                    View3DWindow = -1;
-                }
-                break;
-            case gui::FieldChanged:
-                if (m.win == Viewer_Panel) Panel_Field_Changed(m);
-                break;
-            default: break;
+    // The plot modes of the root window may have switched the mouse off; the root window
+    // gets back what it had when the viewer closes.
+    {
+        const Messages_While_Open field_changes(gui::FieldChanged), moves(gui::MouseMove), ups(gui::MouseButUp),
+            downs(gui::MouseButDown);
+        for (;;) {
+            int type = 0;
+            gui::Win_Message m;
+            gui::WMessage(type, m);
+            if (type == gui::CloseRequest && (m.win == ViewerWindow || m.win == gui::root_window)) break;
+            switch (type) {
+                case gui::MenuSelect: toolbar_command(m.value1); break;
+                case gui::PushButton:
+                    if (m.win == Viewer_Panel) Panel_Button_Pressed(m.value1);
+                    break;
+                case gui::MouseButDown:
+                case gui::MouseButUp:
+                case gui::MouseMove: Viewer_Mouse_Event(type, m); break;
+                case gui::Expose: expose(m, false); break;
+                case gui::Resize: expose(m, true); break;
+                case gui::CloseRequest:
+                    if (m.win == ProfileWindow) {
+                        gui::WindowCloseChild(ProfileWindow);
+                        ProfileWindow = -1;
+                    } else if (m.win == View3DWindow) {
+                        release_gl();
+                        gui::WindowCloseChild(View3DWindow);
+                        View3DWindow = -1;
+                    }
+                    break;
+                case gui::FieldChanged:
+                    if (m.win == Viewer_Panel) Panel_Field_Changed(m);
+                    break;
+                default: break;
+            }
         }
     }
     leave_mode();

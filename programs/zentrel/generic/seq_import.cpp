@@ -12,6 +12,7 @@
 #include "text/findfmt.h"
 #include "text/number_reading.h"
 #include "text/string_utilities.h"
+#include "zentrel/graphics/message_kinds.h"
 
 namespace zentrel {
 
@@ -214,61 +215,61 @@ void Read_Seq_File(const std::string& file_name, bool read_file, int& status) {
         put_column(Y_Grid, 3, st.ErrBar_Select);
     }
     gui::WDialogShow(gui::Modeless);
-    gui::WMessageEnable(gui::FieldChanged, true);
-    for (;;) {
-        int kind = 0;
-        gui::Win_Message m;
-        gui::WMessage(kind, m);
-        if (kind == gui::CloseRequest && m.win == gui::root_window) {
-            // No more input: the dialog is left as by Cancel.
-            gui::WMessageEnable(gui::FieldChanged, false);
-            gui::WDialogSelect(Dialog);
-            gui::WDialogUnload();
-            status = 1;
-            return;
-        }
-        if (kind == gui::FieldChanged && m.win == Dialog) {
-            gui::WDialogSelect(Dialog);
-            if (m.value1 == X_Grid) {
-                // One x column at most: the row changed keeps its state, every other is cleared.
-                std::vector<int> before = st.X_Select;
-                const std::vector<int> now = read_column(X_Grid, 1);
-                int row = -1;
-                for (int r = 0; r < st.N_Columns; ++r)
-                    if (now[static_cast<std::size_t>(r)] != before[static_cast<std::size_t>(r)]) row = r;
-                if (row >= 0) {
-                    std::vector<int> one(static_cast<std::size_t>(st.N_Columns), 0);
-                    one[static_cast<std::size_t>(row)] = now[static_cast<std::size_t>(row)];
-                    put_column(X_Grid, 1, one);
-                    st.X_Select = one;
-                }
-            } else if (m.value1 == Y_Grid) {
-                std::vector<int> now = read_column(Y_Grid, 1);
-                const int ticked = static_cast<int>(std::count(now.begin(), now.end(), 1));
-                if (ticked > Max_Generic_Curves) {
-                    odx::Show_Info("Maximum number of curves attained!");
-                    for (int r = 0; r < st.N_Columns; ++r)
-                        if (now[static_cast<std::size_t>(r)] && !st.Y_Select[static_cast<std::size_t>(r)]) now[static_cast<std::size_t>(r)] = 0;
-                    put_column(Y_Grid, 1, now);
-                }
-                st.Y_Select = now;
-            } else if (m.value1 == 1638 || m.value1 == 1639 || m.value1 == 1640) {
-                bool polyline = false;
-                gui::WDialogGetRadioButton(1638, polyline);
-                gui::WGridStateColumn(Y_Grid, 3, polyline ? 1 : 2);
-                gui::WGridStateColumn(Y_Grid, 4, polyline ? 1 : 2);
+    {
+        Messages_While_Open field_changes(gui::FieldChanged);
+        for (;;) {
+            int kind = 0;
+            gui::Win_Message m;
+            gui::WMessage(kind, m);
+            if (kind == gui::CloseRequest && m.win == gui::root_window) {
+                // No more input: the dialog is left as by Cancel.
+                gui::WDialogSelect(Dialog);
+                gui::WDialogUnload();
+                status = 1;
+                return;
             }
-            continue;
+            if (kind == gui::FieldChanged && m.win == Dialog) {
+                gui::WDialogSelect(Dialog);
+                if (m.value1 == X_Grid) {
+                    // One x column at most: the row changed keeps its state, every other is cleared.
+                    std::vector<int> before = st.X_Select;
+                    const std::vector<int> now = read_column(X_Grid, 1);
+                    int row = -1;
+                    for (int r = 0; r < st.N_Columns; ++r)
+                        if (now[static_cast<std::size_t>(r)] != before[static_cast<std::size_t>(r)]) row = r;
+                    if (row >= 0) {
+                        std::vector<int> one(static_cast<std::size_t>(st.N_Columns), 0);
+                        one[static_cast<std::size_t>(row)] = now[static_cast<std::size_t>(row)];
+                        put_column(X_Grid, 1, one);
+                        st.X_Select = one;
+                    }
+                } else if (m.value1 == Y_Grid) {
+                    std::vector<int> now = read_column(Y_Grid, 1);
+                    const int ticked = static_cast<int>(std::count(now.begin(), now.end(), 1));
+                    if (ticked > Max_Generic_Curves) {
+                        odx::Show_Info("Maximum number of curves attained!");
+                        for (int r = 0; r < st.N_Columns; ++r)
+                            if (now[static_cast<std::size_t>(r)] && !st.Y_Select[static_cast<std::size_t>(r)]) now[static_cast<std::size_t>(r)] = 0;
+                        put_column(Y_Grid, 1, now);
+                    }
+                    st.Y_Select = now;
+                } else if (m.value1 == 1638 || m.value1 == 1639 || m.value1 == 1640) {
+                    bool polyline = false;
+                    gui::WDialogGetRadioButton(1638, polyline);
+                    gui::WGridStateColumn(Y_Grid, 3, polyline ? 1 : 2);
+                    gui::WGridStateColumn(Y_Grid, 4, polyline ? 1 : 2);
+                }
+                continue;
+            }
+            if (kind != gui::PushButton || m.win != Dialog) continue;
+            gui::WDialogSelect(Dialog);
+            if (m.value1 == 2) {
+                gui::WDialogUnload();
+                status = 1;
+                return;
+            }
+            if (m.value1 == 1) break;
         }
-        if (kind != gui::PushButton || m.win != Dialog) continue;
-        gui::WDialogSelect(Dialog);
-        if (m.value1 == 2) {
-            gui::WMessageEnable(gui::FieldChanged, false);
-            gui::WDialogUnload();
-            status = 1;
-            return;
-        }
-        if (m.value1 == 1) break;
     }
     // OK.
     bool on = false;
@@ -297,7 +298,6 @@ void Read_Seq_File(const std::string& file_name, bool read_file, int& status) {
         }
     g.N_Plots = std::min(Max_Generic_Curves, static_cast<int>(std::count(st.Y_Select.begin(), st.Y_Select.end(), 1)));
     g.N_Points.fill(st.N_Blocks);
-    gui::WMessageEnable(gui::FieldChanged, false);
     gui::WDialogUnload();
     Allocate_Generic_Tables(st.N_Blocks, g.N_Plots);
     for (int b = 0; b < st.N_Blocks; ++b) {

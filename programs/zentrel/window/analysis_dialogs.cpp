@@ -19,6 +19,7 @@
 #include "zentrel/analysis/peak_search.h"
 #include "zentrel/analysis/pik_file.h"
 #include "zentrel/analysis/profile_operations.h"
+#include "zentrel/graphics/message_kinds.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/graphics/plot_modes.h"
 #include "zentrel/plot_state.h"
@@ -79,6 +80,7 @@ void smoothing_dialog(bool fourier) {
     gui::WDialogPutRadioButton(1020);
     gui::WDialogPutCheckBox(1330, true);
     gui::WDialogShow(gui::Modal);
+    const Messages_While_Open field_changes(gui::FieldChanged);
     // The new-profile box makes sense for the first profile only.
     int answer = 2;
     for (;;) {

@@ -9,6 +9,7 @@
 #include "gui/kit.h"
 #include "runtime/system.h"
 #include "text/fixed_text.h"
+#include "zentrel/graphics/message_kinds.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
@@ -615,24 +616,25 @@ void Preferences_Dialog() {
     if (QuickView_Open) shown = Page_QuickView;
     page(Dialog);
     gui::WDialogSetTab(Tab, shown);
-    gui::WMessageEnable(gui::FieldChanged, true);
-    for (;;) {
-        int type = 0;
-        gui::Win_Message m;
-        gui::WMessage(type, m);
-        if (type == gui::PushButton && is_preferences_window(m.win)) {
-            if (m.value1 == 2) break;
-            push_button(m.value1);
-        } else if (type == gui::FieldChanged && is_preferences_window(m.win)) {
-            field_changed(m.win, m.value1);
-        } else if (type == gui::Expose) {
-            all_swatches();
-            Plot_Repaint();
-        } else if (type == gui::CloseRequest && (m.win == Dialog || m.win == gui::root_window)) {
-            break;
+    {
+        Messages_While_Open field_changes(gui::FieldChanged);
+        for (;;) {
+            int type = 0;
+            gui::Win_Message m;
+            gui::WMessage(type, m);
+            if (type == gui::PushButton && is_preferences_window(m.win)) {
+                if (m.value1 == 2) break;
+                push_button(m.value1);
+            } else if (type == gui::FieldChanged && is_preferences_window(m.win)) {
+                field_changed(m.win, m.value1);
+            } else if (type == gui::Expose) {
+                all_swatches();
+                Plot_Repaint();
+            } else if (type == gui::CloseRequest && (m.win == Dialog || m.win == gui::root_window)) {
+                break;
+            }
         }
     }
-    gui::WMessageEnable(gui::FieldChanged, false);
     page(Dialog);
     gui::WDialogUnload();
 }
