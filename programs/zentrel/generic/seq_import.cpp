@@ -34,7 +34,7 @@ std::string trim_right(std::string s) {
     return s;
 }
 
-bool fail(int& status, const char* message) {
+bool fail(int& status, const std::string& message) {
     odx::Show_Error(message);
     status = 1;
     return true;
@@ -86,14 +86,28 @@ std::pair<float, float> column_value(int c, int b) {
     return {word_value(line, 3), word_value(line, 4)};
 }
 
-int numbers_after(const std::string& key, int first, int last, int& value) {
+// The count after a keyword of block lines first .. last: 1 when it is there and lies in
+// 0 .. most; a count outside that range is an error that names the file, the line and the
+// value as written (no conversion overflows, no table grows past what the file holds).
+int count_after(const std::string& key, int first, int last, int most, const std::string& file, int& value,
+                int& status) {
     std::vector<float> v(40, 0.0f);
     std::vector<int> iv(40, 0);
     int count = 0;
-    int f = first;
-    odx::Numbers_After_Keyword(Generic_File_Lines, f, last, key, v, iv, count);
-    value = iv[0];
-    return count;
+    int at = first;
+    odx::Numbers_After_Keyword(Generic_File_Lines, at, last, key, v, iv, count);
+    value = 0;
+    if (count != 1) return count;
+    if (!(v[0] >= 0.0f && v[0] <= static_cast<float>(most))) {
+        const std::string& line = Generic_File_Lines[static_cast<std::size_t>(at - 1)];
+        const std::size_t k = lower(line).find(lower(key));
+        const std::string written = trim_right(adjustl(k == std::string::npos ? line : line.substr(k + key.size())));
+        fail(status, file + ", line " + std::to_string(at) + ": " + key + " " + written + " is out of range (0 to " +
+                         std::to_string(most) + ")");
+        return -1;
+    }
+    value = static_cast<int>(v[0]);
+    return 1;
 }
 
 void grid_states() {
@@ -147,10 +161,15 @@ void Read_Seq_File(const std::string& file_name, bool read_file, int& status) {
             odx::Text_After_Keyword(Generic_File_Lines, at, l, "NEW_REFINEMENT", text);
             g.Title = text.substr(0, 132);
         }
+        // Each parameter and each phase takes lines of the block.
         int npar = 0, npatt = 0, nphase = 0;
-        if (numbers_after("NUMPAR", f, l, npar) != 1 && fail(status, "Error reading the number of Parameters!")) return;
-        if (numbers_after("N_PATT", f, l, npatt) != 1 && fail(status, "Error reading the number of Patterns!")) return;
-        if (numbers_after("NPHASE", f, l, nphase) != 1 && fail(status, "Error reading the number of Phases!")) return;
+        const int block = l - f + 1;
+        int found = count_after("NUMPAR", f, l, block, file_name, npar, status);
+        if (found < 0 || (found != 1 && fail(status, "Error reading the number of Parameters!"))) return;
+        found = count_after("N_PATT", f, l, block, file_name, npatt, status);
+        if (found < 0 || (found != 1 && fail(status, "Error reading the number of Patterns!"))) return;
+        found = count_after("NPHASE", f, l, block / 3, file_name, nphase, status);
+        if (found < 0 || (found != 1 && fail(status, "Error reading the number of Phases!"))) return;
         st.N_Phases = nphase;
         st.Column_Name.assign(static_cast<std::size_t>(std::max(npar, 0) + 5), std::string());
         st.Column_Name[0] = "Temperature";
