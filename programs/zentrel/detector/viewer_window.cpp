@@ -632,17 +632,35 @@ void Viewer_Mouse_Event(int type, const gui::Win_Message& m) {
 }
 
 void toolbar_command(int command) {
-    const bool redrawn = Viewer_Toolbar_Command(command);
+    Viewer_Toolbar_Command(command);
     toolbar_checks();
-    if (!redrawn && (command == Cmd_Cross_Section || command == Cmd_3D)) {
-        // Switching a side view off closes its window.
-        if (SecondaryView != 1 && ProfileWindow > 0) gui::WindowCloseChild(ProfileWindow);
+    if (command == Cmd_Cross_Section || command == Cmd_3D) {
+        // A side view switched off, or the other one on, closes its window; the handle
+        // stays until then, so that the window can be found.
+        if (SecondaryView != 1 && ProfileWindow > 0) {
+            gui::WindowCloseChild(ProfileWindow);
+            ProfileWindow = -1;
+        }
         if (SecondaryView != 2 && View3DWindow > 0) {
             release_gl();
             gui::WindowCloseChild(View3DWindow);
+            View3DWindow = -1;
         }
-        if (SecondaryView != 1) ProfileWindow = -1;
-        if (SecondaryView != 2) View3DWindow = -1;
+        select_pane();
+    } else if (command == Cmd_Contour) {
+        // The frames can be stepped again; the panel shows the frame and the numor.
+        show_frame_state();
+        panel();
+        state(1586, true);
+        state(2024, true);
+        show_numor_info();
+        select_pane();
+    } else if (command == Cmd_Omega_Scan) {
+        // The omega scan covers every frame: no frame to step.
+        panel();
+        gui::WDialogPutInteger(1586, 1);
+        for (int f : {2022, 2016, 2018, 2020, 2024, 1586}) state(f, false);
+        select_pane();
     }
 }
 

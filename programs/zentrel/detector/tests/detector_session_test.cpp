@@ -213,6 +213,72 @@ TEST_F(DetectorSession, TheSpotNumorIsReadSteppedReadOutAndCut) {
         for (const std::string& f : gui::layout_faults(d)) ADD_FAILURE() << "dialog " << d.id << ": " << f;
 }
 
+// The side windows close when their view is switched off or the other one on, so that
+// there is never more than one; "Omega Scan" sets the frame to 1 and greys the frame
+// field and buttons, "Contour Plot" makes them usable again and shows the numor.
+TEST_F(DetectorSession, SideWindowsCloseWithTheirToolbarButtonAndTheViewsSetTheFramePanel) {
+    std::ostringstream s;
+    const auto zone = [&] {
+        s << "mousedown 2 1 " << pixel_x(6) << ' ' << pixel_y(25) << "\nmouseup 2 1 " << pixel_x(18) << ' ' << pixel_y(13)
+          << '\n';
+    };
+    s << "command 40169\nfield 1577 3\nbutton 1578\nfile @/numors\nbutton 1584\n";
+    s << "command 40182 2\n";
+    zone();
+    s << "command 40182 2\ncommand 40182 2\n";
+    zone();
+    s << "command 40181 2\n"
+      << "mousedown 2 1 " << pixel_x(4) << ' ' << pixel_y(ex::spot_row) << "\nmouseup 2 1 " << pixel_x(20) << ' '
+      << pixel_y(ex::spot_row) << '\n'
+      << "command 40181 2\n"
+      << "command 40190 2\nsnapshot 2 @/omega_panel.png\ncommand 40189 2\nclose\ncommand 40005\n";
+    ASSERT_EQ(run(s.str()), 0) << screen_;
+    // Opened (O) and closed (C) side windows, in order, until the viewer closes.
+    std::map<int, bool> side;
+    std::string events;
+    int after_viewer = -1;
+    for (std::size_t k = 0; k < journal_.size(); ++k) {
+        const std::string& l = journal_[k];
+        if (odx_test::call_is(l, "WindowOpenChild")) {
+            const std::string title = text_arg(l, "title");
+            if (title == "3D View" || title == "Cross Section") {
+                side[int_arg(l, "handle")] = true;
+                events += 'O';
+            }
+        } else if (odx_test::call_is(l, "WindowCloseChild")) {
+            const int h = int_arg(l, "handle");
+            if (side.erase(h)) events += 'C';
+            if (h == 2 && after_viewer < 0) after_viewer = int(k);
+        }
+    }
+    EXPECT_EQ(events, "OCOCOC") << "3-D view off, 3-D view for the cross section, cross section off";
+    // The frame panel: the last two states of the frame field and of "^" are the omega
+    // scan's (disabled) and the contour's (enabled), the numor shown after them.
+    std::map<int, std::vector<int>> states;
+    std::size_t last_state = 0, last_numor = 0;
+    for (std::size_t k = 0; k < journal_.size(); ++k) {
+        const std::string& l = journal_[k];
+        if (odx_test::call_is(l, "WDialogFieldState") && (int_arg(l, "field") == 1586 || int_arg(l, "field") == 2024)) {
+            states[int_arg(l, "field")].push_back(int_arg(l, "value"));
+            last_state = k;
+        }
+        if (odx_test::call_is(l, "WDialogPutString") && int_arg(l, "field") == 1587) last_numor = k;
+    }
+    for (int f : {1586, 2024}) {
+        ASSERT_GE(states[f].size(), 2u) << f;
+        EXPECT_EQ(std::vector<int>(states[f].end() - 2, states[f].end()), (std::vector<int>{gui::FieldDisabled, gui::FieldEnabled}))
+            << f;
+    }
+    EXPECT_GT(last_numor, last_state) << "the numor information shown again for the contour map";
+    std::vector<int> frames;
+    for (const std::string& l : calls("WDialogPutInteger"))
+        if (int_arg(l, "field") == 1586) frames.push_back(int_arg(l, "value"));
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[frames.size() - 2], 1) << "the omega scan's frame";
+    EXPECT_EQ(frames.back(), ex::spot_frame) << "back at the frame of the largest count";
+    keep_picture(dir_ / "omega_panel.png", "side_windows_omega_panel.png");
+}
+
 TEST_F(DetectorSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
     if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
