@@ -406,6 +406,16 @@ bool Series_View_Mouse(int type, const gui::Win_Message& message) {
     return true;
 }
 
+void Remake_Series_Range() {
+    Contour_Data_Range();
+    const std::string mode = ftext::trimmed(Plot_Mode);
+    if (mode != "graph2dcontour" && mode != "graph2dcontour_log" && mode != "graph3dsurf") return;
+    int ierr = 0;
+    std::string message;
+    Build_Pattern_Grid(DataRange[Lim_Xmin], DataRange[Lim_Xmax], Series_First, Series_Last, ierr, message, log_mode());
+    if (ierr != 0) show_error("ERROR: " + ftext::trimmed(message));
+}
+
 void Install_Series_Views() { Series_View_Redraw = redraw_series_view; }
 
 }  // namespace zentrel
