@@ -360,3 +360,15 @@ TEST_F(ProfileListSession, DialogsAfterThePreferencesStillHearTheirFieldChanges)
     EXPECT_EQ(std::vector<int>(curves.end() - 4, curves.end()), (std::vector<int>{one, 2 * one, 3 * one, 4 * one}))
         << "profiles 1, 1-2 and 1-3 kept, then all four after leaving";
 }
+
+// Files picked together in the dialog are loaded in the order it gives them, a series as
+// it was measured (they were loaded last first).
+TEST_F(ProfileListSession, FilesPickedTogetherLoadInTheirOrder) {
+    ASSERT_EQ(run_with_environment("command 40014\nfiles @|a.xys|b.xys|c.xys|d.xys\ncommand 40023\nbutton 2\ncommand 40005\n",
+                                   "HOME='" + dir_.string() + "' "),
+              0)
+        << screen_;
+    const auto lists = shown_lists();
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0], (std::vector<std::string>{"a.xys", "b.xys", "c.xys", "d.xys"}));
+}

@@ -73,7 +73,7 @@ protected:
     }
     std::string script() const {
         std::ostringstream s;
-        // Open_Data_Files fills the store from the last name back: slot k holds p(7 - k).
+        // The files picked together fill the store in their order: slot k holds pk.
         s << "command 40014\nfiles @/series|p1.xy|p2.xy|p3.xy|p4.xy|p5.xy|p6.xy\n"
           << "command 40031\nsnapshot 0 @/contour.png\n"
           // The read-out at x = 24, pattern 3, then a box from (16, 1.7) to (34, 5.3).
