@@ -5,6 +5,8 @@
 // under Xvfb with the same journal, and the pictures checked.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "gui/backend.h"
+#include "gui/gl/gl_kit.h"
 #include "gui/kit.h"
 #include "gui/kit_model.h"
 #include "gui/kit_resources.h"
@@ -92,6 +95,13 @@ protected:
         return t;
     }
 };
+
+// A number of a journal line, quoted or not.
+double number(const std::string& line, const std::string& key) {
+    std::smatch m;
+    if (!std::regex_search(line, m, std::regex(" " + key + "=\"?([-+0-9.eE]+)"))) return std::nan("");
+    return std::stod(m[1]);
+}
 
 std::vector<double> numbers_after_colon(const std::string& text) {
     std::vector<double> v;
@@ -277,6 +287,49 @@ TEST_F(DetectorSession, SideWindowsCloseWithTheirToolbarButtonAndTheViewsSetTheF
     EXPECT_EQ(frames[frames.size() - 2], 1) << "the omega scan's frame";
     EXPECT_EQ(frames.back(), ex::spot_frame) << "back at the frame of the largest count";
     keep_picture(dir_ / "omega_panel.png", "side_windows_omega_panel.png");
+}
+
+// The zone's 3-D view (the third window, 220 pixels wide) in blue, turned by a drag (180
+// degrees over the width: 110 pixels to the left turn the eye a quarter round about the
+// vertical of the view, from above the map to its right) and moved 5 units nearer or farther a wheel step, from 3 box
+// heights (300 units) away.
+TEST_F(DetectorSession, TheZoneViewTurnsWithADragAndZoomsWithTheWheel) {
+    if (!gui::gl_available()) GTEST_SKIP() << "no OpenGL";
+    std::ostringstream s;
+    s << "command 40169\nfield 1577 3\nbutton 1578\nfile @/numors\nbutton 1584\ncommand 40182 2\n"
+      << "mousedown 2 1 " << pixel_x(6) << ' ' << pixel_y(25) << "\nmouseup 2 1 " << pixel_x(18) << ' ' << pixel_y(13) << '\n'
+      << "snapshot 3 @/zone_start.png\n"
+      << "mousedown 3 1 160 100\nmousemove 3 105 100\nmousemove 3 50 100\nmouseup 3 1 50 100\n"
+      << "snapshot 3 @/zone_turned.png\n"
+      << "mousedown 3 4 50 100\nmousedown 3 5 50 100\nmousedown 3 5 50 100\nclose\ncommand 40005\n";
+    ASSERT_EQ(run(s.str()), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    bool blue = false;
+    for (const std::string& l : calls("W3dMaterial"))
+        blue |= int_arg(l, "material") == 1 && int_arg(l, "red") == 0 && int_arg(l, "green") == 0 && int_arg(l, "blue") == 255;
+    EXPECT_TRUE(blue);
+    std::vector<std::array<double, 3>> eyes;
+    for (const std::string& l : calls("W3dEye"))
+        eyes.push_back({number(l, "x"), number(l, "y"), number(l, "z")});
+    // Built, two moves of the drag, one wheel step in and two out.
+    ASSERT_EQ(eyes.size(), 6u);
+    const std::array<std::array<double, 3>, 6> expected{{{0, 0, 300},
+                                                          {300 * std::sin(45 * M_PI / 180), 0, 300 * std::cos(45 * M_PI / 180)},
+                                                          {300, 0, 0},
+                                                          {295, 0, 0},
+                                                          {300, 0, 0},
+                                                          {305, 0, 0}}};
+    for (std::size_t k = 0; k < eyes.size(); ++k)
+        for (std::size_t a = 0; a < 3; ++a) EXPECT_NEAR(eyes[k][a], expected[k][a], 0.05) << k << ' ' << a;
+    gui::Raster start, turned;
+    ASSERT_TRUE(gui::read_png((dir_ / "zone_start.png").string(), start));
+    ASSERT_TRUE(gui::read_png((dir_ / "zone_turned.png").string(), turned));
+    keep_picture(dir_ / "zone_start.png", "zone_view_start.png");
+    keep_picture(dir_ / "zone_turned.png", "zone_view_turned.png");
+    EXPECT_NE(start.pixels, turned.pixels);
+    long bluish = 0;
+    for (std::uint32_t p : start.pixels) bluish += (p & 0xFF) > 2 * ((p >> 16) & 0xFF) + 40;
+    EXPECT_GT(bluish, 2000) << "the blue surface";
 }
 
 TEST_F(DetectorSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
