@@ -109,6 +109,7 @@ void set_rectangle(const char* call, const std::array<const char*, 4>& keys, con
         if (!usable(v[0], v[2]) || !usable(v[1], v[3])) c.refuse(ErrBadValue, refusal);
         else
             for (std::size_t k = 0; k < 4; ++k) (s->g.*field)[k] = v[k];
+        s->g.x_numbers_bottom = s->g.y_numbers_left = -1.0;
     }
     c.done();
 }
@@ -537,7 +538,10 @@ void IPgXTitle(std::string_view title, int justify) {
         to_pixel(*s, g.plot_area[0], g.plot_area[1], x0, y);
         to_pixel(*s, g.plot_area[2], g.plot_area[1], x1, y);
         const double x = justify == JustifyRight ? x1 : justify == JustifyCentre ? (x0 + x1) / 2 : x0;
-        pixel_text(*s, x, y + 8 + 1.5 * font_cell_height, title, justify, false);
+        // Below the scale's numbers when they reach further down than the usual place.
+        double ty = y + 8 + 1.5 * font_cell_height;
+        if (g.x_numbers_bottom >= 0.0) ty = std::max(ty, g.x_numbers_bottom + 0.75 * draw::char_height_px(*s));
+        pixel_text(*s, x, ty, title, justify, false);
         ++s->revision;
     }
     c.done();
@@ -552,7 +556,12 @@ void IPgYTitle(std::string_view title, int justify) {
         to_pixel(*s, g.plot_area[0], g.plot_area[1], x, y0);
         to_pixel(*s, g.plot_area[0], g.plot_area[3], x, y1);
         const double y = justify == JustifyRight ? y1 : justify == JustifyCentre ? (y0 + y1) / 2 : y0;
-        pixel_text(*s, std::max(font_cell_height * 0.5, x - 9.0 * font_cell_width), y, title, justify, true);
+        // Left of the scale's numbers when they reach further left than the usual place,
+        // and on the surface.
+        double tx = x - 9.0 * font_cell_width;
+        const double em = draw::char_height_px(*s);
+        if (g.y_numbers_left >= 0.0) tx = std::min(tx, g.y_numbers_left - 0.75 * em);
+        pixel_text(*s, std::max({font_cell_height * 0.5, 0.6 * em, tx}), y, title, justify, true);
         ++s->revision;
     }
     c.done();

@@ -116,6 +116,10 @@ struct Graphics_State {
     bool vertical = false;
     double pen_x = 0.0, pen_y = 0.0;
     Draw_State d;  // line width, font, presentation graphics
+    // The pixel row below the numbers of the last x scale and the column left of those of
+    // the last y scale (-1: none since the plot area or units were set); the axis titles
+    // keep clear of them.
+    double x_numbers_bottom = -1.0, y_numbers_left = -1.0;
 };
 struct Surface {
     Raster raster;

@@ -243,8 +243,16 @@ void scale(const char* call, std::string_view option, bool x_axis) {
             }
             if (with_numbers) {
                 const std::string t = log ? log_number(v) : number(v, step);
-                if (x_axis) label(*s, px, py + 0.5 * gap + 4, t, JustifyCentre);
-                else label(*s, px - 5, py, t, JustifyRight);
+                if (x_axis) {
+                    label(*s, px, py + 0.5 * gap + 4, t, JustifyCentre);
+                    s->g.x_numbers_bottom = std::max(s->g.x_numbers_bottom, py + 1.1 * gap + 4);
+                } else {
+                    label(*s, px - 5, py, t, JustifyRight);
+                    double w = 0.0, h = 0.0;
+                    draw::text_extent(*s, t, w, h);
+                    const double left = px - 5 - w;
+                    s->g.y_numbers_left = s->g.y_numbers_left < 0.0 ? left : std::min(s->g.y_numbers_left, left);
+                }
             }
         }
         ++s->revision;

@@ -97,6 +97,8 @@ struct Plot_Fit_Picks_Type {
     std::array<float, 2> x1y1{}, x2y2{};
     bool first_set = false, second_set = false;
     bool fit_done = false;
+    // The picks as they stand have been handed to the fit set-up.
+    bool handed_over = false;
     std::vector<Fit_Peak> peaks = std::vector<Fit_Peak>(Max_Plot_Points);
 };
 inline Plot_Fit_Picks_Type Plot_Fit_Picks;

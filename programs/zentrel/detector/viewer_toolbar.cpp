@@ -53,7 +53,6 @@ bool Viewer_Toolbar_Command(int command) {
                 SelectMode = 0;
                 c[Cmd_Rectangle] = true;
                 c[Cmd_Line] = false;
-                ProfileWindow = -1;
             }
             return false;
         case Cmd_3D:
@@ -68,7 +67,6 @@ bool Viewer_Toolbar_Command(int command) {
             } else {
                 SecondaryView = 0;
                 c[Cmd_3D] = false;
-                View3DWindow = -1;
             }
             return false;
         case Cmd_Linear:

@@ -22,6 +22,7 @@
 #include "gui/gl/object3d.h"
 #include "gui/kit.h"
 #include "gui/kit_child_status.h"
+#include "gui/kit_messages.h"
 #include "gui/kit_model.h"
 #include "gui/kit_resources.h"
 #include "numors/current_instrument.h"
@@ -29,6 +30,7 @@
 #include "numors/numor_records.h"
 #include "runtime/format.h"
 #include "text/fixed_text.h"
+#include "zentrel/graphics/message_kinds.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/graphics/plot_modes.h"
 #include "zentrel/plot_state.h"
@@ -360,9 +362,6 @@ void Panel_Button_Pressed(int button) {
             // The preferences open on the page of the contour view.
             Plot_Mode = "graph_2dcontour     ";
             if (Viewer_Preferences) Viewer_Preferences();
-            // The dialog leaves field changes off, as the root window keeps them; the panel
-            // needs them.
-            gui::WMessageEnable(gui::FieldChanged, true);
             panel();
             if (ImageShown) Redraw_Current_View();
             break;
@@ -559,6 +558,7 @@ void status_readout(float x, float y) {
 }
 
 void Viewer_Mouse_Event(int type, const gui::Win_Message& m) {
+    if (Zone_3D_Mouse(type, m)) return;
     if (m.win == ProfileWindow && type == gui::MouseButDown && m.value1 == 3) {
         gui::WindowCloseChild(ProfileWindow);
         ProfileWindow = -1;
@@ -575,7 +575,7 @@ void Viewer_Mouse_Event(int type, const gui::Win_Message& m) {
     to_map(m.gx, m.gy, x, y);
     if (type == gui::MouseButDown && m.value1 == 1) {
         if (!inside(x, y)) return;
-        gui::WMessageEnable(gui::MouseButUp, true);
+        Switch_Messages(gui::MouseButUp, true);
         Band_Active = true;
         select_pane();
         gui::IGrPlotMode(gui::PlotXOR);
@@ -599,7 +599,7 @@ void Viewer_Mouse_Event(int type, const gui::Win_Message& m) {
         }
         status_readout(x, y);
     } else if (type == gui::MouseButUp && Band_Active) {
-        gui::WMessageEnable(gui::MouseButUp, false);
+        Switch_Messages(gui::MouseButUp, false);
         Band_Active = false;
         select_pane();
         gui::IGrPlotMode(gui::PlotXOR);
@@ -634,17 +634,35 @@ void Viewer_Mouse_Event(int type, const gui::Win_Message& m) {
 }
 
 void toolbar_command(int command) {
-    const bool redrawn = Viewer_Toolbar_Command(command);
+    Viewer_Toolbar_Command(command);
     toolbar_checks();
-    if (!redrawn && (command == Cmd_Cross_Section || command == Cmd_3D)) {
-        // Switching a side view off closes its window.
-        if (SecondaryView != 1 && ProfileWindow > 0) gui::WindowCloseChild(ProfileWindow);
+    if (command == Cmd_Cross_Section || command == Cmd_3D) {
+        // A side view switched off, or the other one on, closes its window; the handle
+        // stays until then, so that the window can be found.
+        if (SecondaryView != 1 && ProfileWindow > 0) {
+            gui::WindowCloseChild(ProfileWindow);
+            ProfileWindow = -1;
+        }
         if (SecondaryView != 2 && View3DWindow > 0) {
             release_gl();
             gui::WindowCloseChild(View3DWindow);
+            View3DWindow = -1;
         }
-        if (SecondaryView != 1) ProfileWindow = -1;
-        if (SecondaryView != 2) View3DWindow = -1;
+        select_pane();
+    } else if (command == Cmd_Contour) {
+        // The frames can be stepped again; the panel shows the frame and the numor.
+        show_frame_state();
+        panel();
+        state(1586, true);
+        state(2024, true);
+        show_numor_info();
+        select_pane();
+    } else if (command == Cmd_Omega_Scan) {
+        // The omega scan covers every frame: no frame to step.
+        panel();
+        gui::WDialogPutInteger(1586, 1);
+        for (int f : {2022, 2016, 2018, 2020, 2024, 1586}) state(f, false);
+        select_pane();
     }
 }
 
@@ -681,8 +699,6 @@ void leave_mode() {
     gui::WindowCloseChild(ViewerWindow);
     ViewerWindow = 0;
     Graphics_Pane = 0;
-    gui::WMessageEnable(gui::MouseButUp, false);
-    gui::WMessageEnable(gui::FieldChanged, false);
     gui::WindowSelect(gui::root_window);
     Update_Recent_Files_Menu_Entries();
     Set_PlotMode_None();
@@ -772,39 +788,110 @@ void Draw_Profile_Graph() {
     gui::IGrArea(0.0, 0.0, 1.0, 1.0);
 }
 
+// The zone's 3-D view: the largest value of the whole map Zone_Box high over the zone's
+// centre, so that the eye starts 3 such heights away and the wheel moves it 5 units a step
+// within 10..500; the zone 0.6 Zone_Box across its wider side, which the kit's field of view
+// shows whole from there. R turns the eye about the zone's centre; a drag turns it by 180
+// degrees over the window's width.
+namespace {
+
+constexpr float Zone_Box = 100.0f;
+
+struct Zone_View_Type {
+    std::array<float, 9> R{1, 0, 0, 0, 1, 0, 0, 0, 1};  // row-major 3 x 3
+    float d = 3.0f * Zone_Box;
+    float step = 1.0f;  // degrees per pixel
+    int drag_x = 0, drag_y = 0;
+    bool dragging = false;
+};
+Zone_View_Type Zone_View;
+
+// R := rotation about an axis (0 x, 1 y) by the angle, after R.
+void turn(int axis, float degrees) {
+    const float a = degrees * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);
+    const std::array<float, 9> t = axis == 0 ? std::array<float, 9>{1, 0, 0, 0, c, -s, 0, s, c}
+                                             : std::array<float, 9>{c, 0, s, 0, 1, 0, -s, 0, c};
+    std::array<float, 9> r{};
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            for (int m = 0; m < 3; ++m) r[std::size_t(3 * i + k)] += t[std::size_t(3 * i + m)] * Zone_View.R[std::size_t(3 * m + k)];
+    Zone_View.R = r;
+}
+
+// The eye at distance d along R's third column, looking at the zone's centre, R's second
+// column up, the light beside the eye; drawn and shown.
+void aim_and_draw() {
+    const auto& R = Zone_View.R;
+    const float d = Zone_View.d;
+    gui::IGrSelect(gui::SelectWindow, View3DWindow);
+    gui::WglSelect(gui::GlWindow, View3DWindow, gui::GlDoubleBuffer);
+    gui::W3dEye(d * R[2], d * R[5], d * R[8], 0.0f, 0.0f, 0.0f, R[1], R[4], R[7]);
+    gui::W3dLight(d * (R[2] + 0.3f * R[0]), d * (R[5] + 0.3f * R[3]), d * (R[8] + 0.3f * R[6]));
+    gui::W3dDraw(gui::W3dGouraud);
+    gui::WglSwapBuffers();
+}
+
+}  // namespace
+
 void Show_Zone_3D() {
     if (View3DWindow <= 0 || !gui::gl_available()) return;
     const Zone_Surface s = Build_Zone_Surface(ViewLimits[0], ViewLimits[1], ViewLimits[2], ViewLimits[3]);
     gui::IGrSelect(gui::SelectWindow, View3DWindow);
     gui::WglSelect(gui::GlWindow, View3DWindow, gui::GlDoubleBuffer);
+    Zone_View = Zone_View_Type{};
+    Zone_View.step = 180.0f / static_cast<float>(std::max(1, gui::WInfoWindow(View3DWindow, gui::WindowWidth)));
     if (s.too_small || s.vertices.empty()) {
+        gui::W3dNew();
         Show_Zentrel_Info("You need to increase the zone to PLOT");
+        select_pane();
         return;
     }
-    // The zone scaled into a box of 2 across, 2 deep and 1.5 high, centred at the origin.
-    float zmin = s.vertices[0][2], zmax = zmin;
-    for (const auto& v : s.vertices) zmin = std::min(zmin, v[2]), zmax = std::max(zmax, v[2]);
-    const float cx = 0.5f * (s.i1 + s.i2), cy = 0.5f * (s.j1 + s.j2);
-    const float half = 0.5f * static_cast<float>(std::max(s.i2 - s.i1, s.j2 - s.j1));
+    // Columns and rows across and up, the values towards the eye, the zone's centre at the
+    // origin; the heights scaled by the largest value of the whole map.
+    const float cx = 0.5f * static_cast<float>(s.i1 + s.i2), cy = 0.5f * static_cast<float>(s.j1 + s.j2);
+    const float half = 0.5f * static_cast<float>(std::max({s.i2 - s.i1, s.j2 - s.j1, 1}));
+    const float across = 0.3f * Zone_Box / half, up = s.eye_distance > 0.0f ? 3.0f * Zone_Box / s.eye_distance : 0.0f;
     std::vector<float> x, y, z;
     for (const auto& v : s.vertices) {
-        x.push_back((v[0] - cx) / std::max(half, 1.0f));
-        z.push_back(-(v[1] - cy) / std::max(half, 1.0f));
-        y.push_back(zmax > zmin ? 1.5f * (v[2] - zmin) / (zmax - zmin) - 0.5f : -0.5f);
+        x.push_back((v[0] - cx) * across);
+        y.push_back((v[1] - cy) * across);
+        z.push_back(v[2] * up);
     }
     gui::W3dNew(static_cast<int>(x.size()), static_cast<int>(s.facets.size()));
     gui::W3dVertices(x, y, z);
-    gui::W3dMaterial(1, 200, 160, 40);
-    gui::IGrColourRGB(60, 40, 0);
+    gui::IGrColourRGB(0, 0, 96);
     for (const auto& f : s.facets) {
         const int q[] = {f[0], f[1], f[2], f[3], f[0]};
         gui::W3dFacet(q, 1);
     }
-    gui::W3dLight(4.0f, 8.0f, 6.0f);
-    gui::W3dEye(5.0f, 5.0f, 7.0f);
-    gui::W3dDraw(gui::W3dGouraud);
-    gui::WglSwapBuffers();
+    gui::W3dMaterial(1, 0, 0, 255);
+    aim_and_draw();
     select_pane();
+}
+
+bool Zone_3D_Mouse(int type, const gui::Win_Message& m) {
+    if (View3DWindow <= 0 || m.win != View3DWindow) return false;
+    Zone_View_Type& v = Zone_View;
+    if (type == gui::MouseButDown && m.value1 == 1) {
+        v.drag_x = m.x, v.drag_y = m.y;
+        v.dragging = true;
+        return true;
+    }
+    if (type == gui::MouseButDown && (m.value1 == gui::WheelUp || m.value1 == gui::WheelDown)) {
+        v.d = Zoom_Eye(v.d, m.value1 == gui::WheelUp ? -1 : 1);
+    } else if (type == gui::MouseButUp && m.value1 == 1) {
+        v.dragging = false;
+        return true;
+    } else if (type == gui::MouseMove && v.dragging) {
+        turn(1, static_cast<float>(v.drag_x - m.x) * v.step);
+        turn(0, static_cast<float>(m.y - v.drag_y) * v.step);
+        v.drag_x = m.x, v.drag_y = m.y;
+    } else {
+        return false;
+    }
+    if (gui::gl_available()) aim_and_draw();
+    select_pane();
+    return true;
 }
 
 void Detector_2D_Mode() {
@@ -857,41 +944,41 @@ void Detector_2D_Mode() {
     toolbar_usable(false);
     draw_hooks();
     Draw_Viewer_Start_Screen();
-    // The plot modes of the root window may have switched the mouse off.
-    gui::WMessageEnable(gui::FieldChanged, true);
-    gui::WMessageEnable(gui::MouseMove, true);
-    gui::WMessageEnable(gui::MouseButUp, true);
-    gui::WMessageEnable(gui::MouseButDown, true);
-
-    for (;;) {
-        int type = 0;
-        gui::Win_Message m;
-        gui::WMessage(type, m);
-        if (type == gui::CloseRequest && (m.win == ViewerWindow || m.win == gui::root_window)) break;
-        switch (type) {
-            case gui::MenuSelect: toolbar_command(m.value1); break;
-            case gui::PushButton:
-                if (m.win == Viewer_Panel) Panel_Button_Pressed(m.value1);
-                break;
-            case gui::MouseButDown:
-            case gui::MouseButUp:
-            case gui::MouseMove: Viewer_Mouse_Event(type, m); break;
-            case gui::Expose: expose(m, false); break;
-            case gui::Resize: expose(m, true); break;
-            case gui::CloseRequest:
-                if (m.win == ProfileWindow) {
-                    gui::WindowCloseChild(ProfileWindow);
-                    ProfileWindow = -1;
-                } else if (m.win == View3DWindow) {
-                    release_gl();
-                    gui::WindowCloseChild(View3DWindow);
-                    View3DWindow = -1;
-                }
-                break;
-            case gui::FieldChanged:
-                if (m.win == Viewer_Panel) Panel_Field_Changed(m);
-                break;
-            default: break;
+    // The plot modes of the root window may have switched the mouse off; the root window
+    // gets back what it had when the viewer closes.
+    {
+        const Messages_While_Open field_changes(gui::FieldChanged), moves(gui::MouseMove), ups(gui::MouseButUp),
+            downs(gui::MouseButDown);
+        for (;;) {
+            int type = 0;
+            gui::Win_Message m;
+            gui::WMessage(type, m);
+            if (type == gui::CloseRequest && (m.win == ViewerWindow || m.win == gui::root_window)) break;
+            switch (type) {
+                case gui::MenuSelect: toolbar_command(m.value1); break;
+                case gui::PushButton:
+                    if (m.win == Viewer_Panel) Panel_Button_Pressed(m.value1);
+                    break;
+                case gui::MouseButDown:
+                case gui::MouseButUp:
+                case gui::MouseMove: Viewer_Mouse_Event(type, m); break;
+                case gui::Expose: expose(m, false); break;
+                case gui::Resize: expose(m, true); break;
+                case gui::CloseRequest:
+                    if (m.win == ProfileWindow) {
+                        gui::WindowCloseChild(ProfileWindow);
+                        ProfileWindow = -1;
+                    } else if (m.win == View3DWindow) {
+                        release_gl();
+                        gui::WindowCloseChild(View3DWindow);
+                        View3DWindow = -1;
+                    }
+                    break;
+                case gui::FieldChanged:
+                    if (m.win == Viewer_Panel) Panel_Field_Changed(m);
+                    break;
+                default: break;
+            }
         }
     }
     leave_mode();

@@ -4,6 +4,8 @@
 // the cross-section window and the OpenGL view of a zone; the mode's message loop.
 #include <functional>
 
+#include "gui/kit.h"
+
 namespace zentrel {
 
 inline constexpr int Viewer_Panel = 165, Viewer_Progress = 166, Viewer_UB_Dialog = 181, Viewer_Toolbar = 30107;
@@ -21,5 +23,8 @@ void Draw_Viewer_Start_Screen();
 void Draw_Profile_Graph();
 // The surface of the zoom zone in the 3-D view window.
 void Show_Zone_3D();
+// A mouse message of the zone's 3-D view: a drag with the left button turns it, the wheel
+// moves the eye nearer or farther; false for a message of another window or kind.
+bool Zone_3D_Mouse(int type, const gui::Win_Message& message);
 
 }  // namespace zentrel

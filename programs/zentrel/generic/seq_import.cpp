@@ -12,6 +12,7 @@
 #include "text/findfmt.h"
 #include "text/number_reading.h"
 #include "text/string_utilities.h"
+#include "zentrel/graphics/message_kinds.h"
 
 namespace zentrel {
 
@@ -33,7 +34,7 @@ std::string trim_right(std::string s) {
     return s;
 }
 
-bool fail(int& status, const char* message) {
+bool fail(int& status, const std::string& message) {
     odx::Show_Error(message);
     status = 1;
     return true;
@@ -85,14 +86,28 @@ std::pair<float, float> column_value(int c, int b) {
     return {word_value(line, 3), word_value(line, 4)};
 }
 
-int numbers_after(const std::string& key, int first, int last, int& value) {
+// The count after a keyword of block lines first .. last: 1 when it is there and lies in
+// 0 .. most; a count outside that range is an error that names the file, the line and the
+// value as written (no conversion overflows, no table grows past what the file holds).
+int count_after(const std::string& key, int first, int last, int most, const std::string& file, int& value,
+                int& status) {
     std::vector<float> v(40, 0.0f);
     std::vector<int> iv(40, 0);
     int count = 0;
-    int f = first;
-    odx::Numbers_After_Keyword(Generic_File_Lines, f, last, key, v, iv, count);
-    value = iv[0];
-    return count;
+    int at = first;
+    odx::Numbers_After_Keyword(Generic_File_Lines, at, last, key, v, iv, count);
+    value = 0;
+    if (count != 1) return count;
+    if (!(v[0] >= 0.0f && v[0] <= static_cast<float>(most))) {
+        const std::string& line = Generic_File_Lines[static_cast<std::size_t>(at - 1)];
+        const std::size_t k = lower(line).find(lower(key));
+        const std::string written = trim_right(adjustl(k == std::string::npos ? line : line.substr(k + key.size())));
+        fail(status, file + ", line " + std::to_string(at) + ": " + key + " " + written + " is out of range (0 to " +
+                         std::to_string(most) + ")");
+        return -1;
+    }
+    value = static_cast<int>(v[0]);
+    return 1;
 }
 
 void grid_states() {
@@ -146,10 +161,15 @@ void Read_Seq_File(const std::string& file_name, bool read_file, int& status) {
             odx::Text_After_Keyword(Generic_File_Lines, at, l, "NEW_REFINEMENT", text);
             g.Title = text.substr(0, 132);
         }
+        // Each parameter and each phase takes lines of the block.
         int npar = 0, npatt = 0, nphase = 0;
-        if (numbers_after("NUMPAR", f, l, npar) != 1 && fail(status, "Error reading the number of Parameters!")) return;
-        if (numbers_after("N_PATT", f, l, npatt) != 1 && fail(status, "Error reading the number of Patterns!")) return;
-        if (numbers_after("NPHASE", f, l, nphase) != 1 && fail(status, "Error reading the number of Phases!")) return;
+        const int block = l - f + 1;
+        int found = count_after("NUMPAR", f, l, block, file_name, npar, status);
+        if (found < 0 || (found != 1 && fail(status, "Error reading the number of Parameters!"))) return;
+        found = count_after("N_PATT", f, l, block, file_name, npatt, status);
+        if (found < 0 || (found != 1 && fail(status, "Error reading the number of Patterns!"))) return;
+        found = count_after("NPHASE", f, l, block / 3, file_name, nphase, status);
+        if (found < 0 || (found != 1 && fail(status, "Error reading the number of Phases!"))) return;
         st.N_Phases = nphase;
         st.Column_Name.assign(static_cast<std::size_t>(std::max(npar, 0) + 5), std::string());
         st.Column_Name[0] = "Temperature";
@@ -214,61 +234,61 @@ void Read_Seq_File(const std::string& file_name, bool read_file, int& status) {
         put_column(Y_Grid, 3, st.ErrBar_Select);
     }
     gui::WDialogShow(gui::Modeless);
-    gui::WMessageEnable(gui::FieldChanged, true);
-    for (;;) {
-        int kind = 0;
-        gui::Win_Message m;
-        gui::WMessage(kind, m);
-        if (kind == gui::CloseRequest && m.win == gui::root_window) {
-            // No more input: the dialog is left as by Cancel.
-            gui::WMessageEnable(gui::FieldChanged, false);
-            gui::WDialogSelect(Dialog);
-            gui::WDialogUnload();
-            status = 1;
-            return;
-        }
-        if (kind == gui::FieldChanged && m.win == Dialog) {
-            gui::WDialogSelect(Dialog);
-            if (m.value1 == X_Grid) {
-                // One x column at most: the row changed keeps its state, every other is cleared.
-                std::vector<int> before = st.X_Select;
-                const std::vector<int> now = read_column(X_Grid, 1);
-                int row = -1;
-                for (int r = 0; r < st.N_Columns; ++r)
-                    if (now[static_cast<std::size_t>(r)] != before[static_cast<std::size_t>(r)]) row = r;
-                if (row >= 0) {
-                    std::vector<int> one(static_cast<std::size_t>(st.N_Columns), 0);
-                    one[static_cast<std::size_t>(row)] = now[static_cast<std::size_t>(row)];
-                    put_column(X_Grid, 1, one);
-                    st.X_Select = one;
-                }
-            } else if (m.value1 == Y_Grid) {
-                std::vector<int> now = read_column(Y_Grid, 1);
-                const int ticked = static_cast<int>(std::count(now.begin(), now.end(), 1));
-                if (ticked > Max_Generic_Curves) {
-                    odx::Show_Info("Maximum number of curves attained!");
-                    for (int r = 0; r < st.N_Columns; ++r)
-                        if (now[static_cast<std::size_t>(r)] && !st.Y_Select[static_cast<std::size_t>(r)]) now[static_cast<std::size_t>(r)] = 0;
-                    put_column(Y_Grid, 1, now);
-                }
-                st.Y_Select = now;
-            } else if (m.value1 == 1638 || m.value1 == 1639 || m.value1 == 1640) {
-                bool polyline = false;
-                gui::WDialogGetRadioButton(1638, polyline);
-                gui::WGridStateColumn(Y_Grid, 3, polyline ? 1 : 2);
-                gui::WGridStateColumn(Y_Grid, 4, polyline ? 1 : 2);
+    {
+        Messages_While_Open field_changes(gui::FieldChanged);
+        for (;;) {
+            int kind = 0;
+            gui::Win_Message m;
+            gui::WMessage(kind, m);
+            if (kind == gui::CloseRequest && m.win == gui::root_window) {
+                // No more input: the dialog is left as by Cancel.
+                gui::WDialogSelect(Dialog);
+                gui::WDialogUnload();
+                status = 1;
+                return;
             }
-            continue;
+            if (kind == gui::FieldChanged && m.win == Dialog) {
+                gui::WDialogSelect(Dialog);
+                if (m.value1 == X_Grid) {
+                    // One x column at most: the row changed keeps its state, every other is cleared.
+                    std::vector<int> before = st.X_Select;
+                    const std::vector<int> now = read_column(X_Grid, 1);
+                    int row = -1;
+                    for (int r = 0; r < st.N_Columns; ++r)
+                        if (now[static_cast<std::size_t>(r)] != before[static_cast<std::size_t>(r)]) row = r;
+                    if (row >= 0) {
+                        std::vector<int> one(static_cast<std::size_t>(st.N_Columns), 0);
+                        one[static_cast<std::size_t>(row)] = now[static_cast<std::size_t>(row)];
+                        put_column(X_Grid, 1, one);
+                        st.X_Select = one;
+                    }
+                } else if (m.value1 == Y_Grid) {
+                    std::vector<int> now = read_column(Y_Grid, 1);
+                    const int ticked = static_cast<int>(std::count(now.begin(), now.end(), 1));
+                    if (ticked > Max_Generic_Curves) {
+                        odx::Show_Info("Maximum number of curves attained!");
+                        for (int r = 0; r < st.N_Columns; ++r)
+                            if (now[static_cast<std::size_t>(r)] && !st.Y_Select[static_cast<std::size_t>(r)]) now[static_cast<std::size_t>(r)] = 0;
+                        put_column(Y_Grid, 1, now);
+                    }
+                    st.Y_Select = now;
+                } else if (m.value1 == 1638 || m.value1 == 1639 || m.value1 == 1640) {
+                    bool polyline = false;
+                    gui::WDialogGetRadioButton(1638, polyline);
+                    gui::WGridStateColumn(Y_Grid, 3, polyline ? 1 : 2);
+                    gui::WGridStateColumn(Y_Grid, 4, polyline ? 1 : 2);
+                }
+                continue;
+            }
+            if (kind != gui::PushButton || m.win != Dialog) continue;
+            gui::WDialogSelect(Dialog);
+            if (m.value1 == 2) {
+                gui::WDialogUnload();
+                status = 1;
+                return;
+            }
+            if (m.value1 == 1) break;
         }
-        if (kind != gui::PushButton || m.win != Dialog) continue;
-        gui::WDialogSelect(Dialog);
-        if (m.value1 == 2) {
-            gui::WMessageEnable(gui::FieldChanged, false);
-            gui::WDialogUnload();
-            status = 1;
-            return;
-        }
-        if (m.value1 == 1) break;
     }
     // OK.
     bool on = false;
@@ -297,7 +317,6 @@ void Read_Seq_File(const std::string& file_name, bool read_file, int& status) {
         }
     g.N_Plots = std::min(Max_Generic_Curves, static_cast<int>(std::count(st.Y_Select.begin(), st.Y_Select.end(), 1)));
     g.N_Points.fill(st.N_Blocks);
-    gui::WMessageEnable(gui::FieldChanged, false);
     gui::WDialogUnload();
     Allocate_Generic_Tables(st.N_Blocks, g.N_Plots);
     for (int b = 0; b < st.N_Blocks; ++b) {

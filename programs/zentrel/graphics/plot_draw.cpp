@@ -244,6 +244,38 @@ void Draw_Start_Screen() {
     show_plot_bitmap();
 }
 
+namespace {
+
+// Relative luminance of a colour (red + 256 green + 65536 blue), 0 black to 1 white.
+double luminance(int rgb) {
+    const auto channel = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(rgb & 255) + 0.7152 * channel((rgb >> 8) & 255) + 0.0722 * channel((rgb >> 16) & 255);
+}
+
+double contrast(int a, int b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+int Readable_Colour(int colour, int background) {
+    // Darkened (on a light ground) or lightened (on a dark one) in its hue until the text
+    // stands out from the ground by a contrast of 3.
+    const bool light = luminance(background) > 0.18;
+    int c = colour;
+    for (int step = 0; step < 40 && contrast(c, background) < 3.0; ++step) {
+        int r = c & 255, g = (c >> 8) & 255, b = (c >> 16) & 255;
+        if (light) r = r * 7 / 8, g = g * 7 / 8, b = b * 7 / 8;
+        else r += (256 - r) / 8, g += (256 - g) / 8, b += (256 - b) / 8;
+        c = RGB(std::min(r, 255), std::min(g, 255), std::min(b, 255));
+    }
+    return c;
+}
+
 void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, std::optional<std::string_view> scale) {
     const bool log = scale && ftext::trimmed(*scale) == "log";
     const Display_Preferences_Type& dp = Display_Preferences;
@@ -485,14 +517,19 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, std::op
             widest = std::max(widest, gui::IGrCharLength(ftext::trimmed(Store_Profile[std::size_t(k)].file_name)));
         const float room = f[2] - 10.0f - 40.0f - static_cast<float>(widest);
         if (kx > room) kx = std::max(room, f[0] + 10.0f);
+        // One line and a quarter of the key's text per entry, closer when the key would
+        // otherwise run below the frame; the names legible on the frame.
+        const float room_down = 0.8f - f[1] / WindowUnits[3] - 0.02f;
+        const float spacing = std::max(0.02f, std::min(1.25f * Char_Height_From_Size(dp.legend_size),
+                                                       n > 1 ? room_down / static_cast<float>(n - 1) : 1.0f));
         for (int k = 1; k <= n; ++k) {
             const Curve_Style& s = dp.curve_style[std::size_t((k - 1) % 12)];
-            const float ky = (0.8f - 0.02f * static_cast<float>(k - 1)) * WindowUnits[3];
+            const float ky = (0.8f - spacing * static_cast<float>(k - 1)) * WindowUnits[3];
             Set_Colour(s.line_colour);
             gui::IGrLine(kx, ky, kx + 30.0f, ky);
             Set_Colour(s.marker_colour);
             gui::IGrMarker(kx + 15.0f, ky, table(marker_codes, 8, s.marker_type));
-            Set_Colour(s.line_colour);
+            Set_Colour(Readable_Colour(s.line_colour, dp.frame_foreground));
             gui::IGrCharOut(kx + 40.0f, ky - 5.0f, ftext::trimmed(Store_Profile[std::size_t(k)].file_name));
         }
     }

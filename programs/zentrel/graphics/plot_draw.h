@@ -38,6 +38,9 @@ void Draw_Info_Box(float x, float y, int width, const std::vector<std::string>& 
 // A text size n (thousandths) is n/1000 of the window wide and 2n/1000 high.
 float Char_Width_From_Size(int n);
 float Char_Height_From_Size(int n);
+// The colour in its hue, darker on a light background or lighter on a dark one, until a
+// text in it stands out (a contrast of 3); a colour that does already is kept.
+int Readable_Colour(int colour, int background);
 
 // Tick rows of PhaseCount phases in a band of the given height.
 void Lay_Out_Tick_Rows(float band_height);

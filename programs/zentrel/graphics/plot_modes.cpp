@@ -9,6 +9,7 @@
 #include "gui/kit_menu_items.h"
 #include "gui/kit_resources.h"
 #include "text/fixed_text.h"
+#include "zentrel/graphics/message_kinds.h"
 #include "zentrel/plot_state.h"
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
@@ -78,9 +79,9 @@ void common_steps(std::string_view mode, int column) {
     Plot_Mode = std::string(mode);
     MoveMode = 0;
     gui::WindowStatusBarString(5, Plot_Mode);
-    gui::WMessageEnable(gui::MouseMove, true);
-    gui::WMessageEnable(gui::MouseButDown, true);
-    gui::WMessageEnable(gui::MouseButUp, false);
+    Switch_Messages(gui::MouseMove, true);
+    Switch_Messages(gui::MouseButDown, true);
+    Switch_Messages(gui::MouseButUp, false);
     gui::WCursorShape(gui::CursorArrow);
     apply_mode_states(column);
 }
@@ -181,9 +182,9 @@ void Set_PlotMode_None() {
     Y_Axis_Title.clear();
     gui::WCursorShape(gui::CursorArrow);
     gui::WindowStatusBarString(5, "none");
-    gui::WMessageEnable(gui::MouseMove, false);
-    gui::WMessageEnable(gui::MouseButDown, false);
-    gui::WMessageEnable(gui::MouseButUp, false);
+    Switch_Messages(gui::MouseMove, false);
+    Switch_Messages(gui::MouseButDown, false);
+    Switch_Messages(gui::MouseButUp, false);
     show_toolbars(Toolbar_Start, Toolbar_None);
     apply_mode_states(0);
     for (XSpace_Menu_Item& m : XSpace_Menu) m.enabled = false;

@@ -182,15 +182,18 @@ void Build_Model3D(const Series_Grid_Type& g, std::string_view x_title, int n_pa
     gui::W3dRotate(2, 90.0f);
     gui::W3dTranslate(-0.55f * e.w, -e.h0, 0.0f);
     axis_rod(e.d);
-    const int index[] = {ny, 3 * ny / 4, ny / 2, ny / 4, 1};
+    // Each label names the pattern nearest to the front, three quarters, the middle, a
+    // quarter and the back of the axis, and lies at that pattern's row (the rows are evenly
+    // spread over the depth, the first at the back): five patterns read 5, 4, 3, 2, 1.
     std::size_t widest = 0;
     for (int q = 0; q < 5; ++q) {
         const bool middle = q > 0 && q < 4;
-        const int at = std::max(1, index[q]) - 1;
+        const int at = static_cast<int>(std::lround((ny - 1) * (4 - q) / 4.0));
         const std::string text =
-            (middle && n_patterns < 5) || at >= static_cast<int>(g.y.size()) ? std::string() : label(g.y[at]);
+            (middle && n_patterns < 5) || at >= static_cast<int>(g.y.size()) ? std::string() : label(g.y[std::size_t(at)]);
         widest = std::max(widest, text.size());
-        floor_text(text, 2, 0.05f, 0.12f, 0.08f, Cap_Height / 2, -0.55f * e.w - 0.08f, -e.h0, e.d / 2 - q * e.d / 4);
+        const float depth = ny > 1 ? -e.d / 2 + at * e.d / (ny - 1) : e.d / 2 - q * e.d / 4;
+        floor_text(text, 2, 0.05f, 0.12f, 0.08f, Cap_Height / 2, -0.55f * e.w - 0.08f, -e.h0, depth);
     }
     // Digits are 0.64 of the glyph height wide.
     const float labels_left = -0.55f * e.w - 0.08f - widest * 0.64f * 0.05f * Label_Magnification * Label_Widening;

@@ -17,6 +17,7 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/fixed_text.h"
+#include "zentrel/graphics/message_kinds.h"
 #include "zentrel/graphics/modal_dialog.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/graphics/plot_modes.h"
@@ -88,7 +89,7 @@ void render_method(int method) {
 
 void animate(float step) {
     Model3D_Animation_Step = step;
-    gui::WMessageEnable(gui::TimeExpired, true);
+    Switch_Messages(gui::TimeExpired, true);
     gui::WMessageTimer(30, Model3D_Timer, true);
 }
 
@@ -160,7 +161,7 @@ void control_dialog(int dialog) {
     gui::WDialogShow(gui::Modeless);
     if (dialog == Light_Dialog) Draw_Light_Control();
     else Draw_View_Control();
-    gui::WMessageEnable(gui::FieldChanged, true);
+    const Messages_While_Open field_changes(gui::FieldChanged);
     for (;;) {
         int type = 0;
         gui::Win_Message m;
@@ -190,7 +191,6 @@ void control_dialog(int dialog) {
     }
     gui::WDialogSelect(dialog);
     gui::WDialogUnload();
-    gui::WMessageEnable(gui::FieldChanged, false);
 }
 
 void scale_dialog() {
@@ -355,15 +355,18 @@ void open_window() {
     Select_Model3D_Window(Model3D_Window);
 }
 
+// What the root window took of these kinds when the model window opened.
+bool Found_Button_Ups = true, Found_Field_Changes = true;
+
 void leave_window() {
     gui::WMessageTimer(0, Model3D_Timer);
     gui::WglSelect(gui::GlRelease, 0);
     gui::WindowCloseChild(Model3D_Window);
     Model3D_Window = 0;
     Dragging = false;
-    // The root window takes every kind of message again, as at the start.
-    gui::WMessageEnable(gui::MouseButUp, true);
-    gui::WMessageEnable(gui::FieldChanged, true);
+    // The root window takes the kinds of message the window found when it opened.
+    Switch_Messages(gui::MouseButUp, Found_Button_Ups);
+    Switch_Messages(gui::FieldChanged, Found_Field_Changes);
     gui::WindowSelect(gui::root_window);
     Select_Plot_Window();
     const std::string mode = ftext::trimmed(Plot_Mode);
@@ -417,6 +420,8 @@ void Draw_View_Control() {
 }
 
 void Model3D_Main() {
+    Found_Button_Ups = Messages_On(gui::MouseButUp);
+    Found_Field_Changes = Messages_On(gui::FieldChanged);
     load_model3d_resources();
     open_window();
     gui::WindowSelect(Model3D_Window);
@@ -446,7 +451,7 @@ void Model3D_Main() {
                 if (m.value1 == 1) {
                     Last_X = m.gx, Last_Y = m.gy;
                     Dragging = true;
-                    gui::WMessageEnable(gui::MouseButUp, true);
+                    Switch_Messages(gui::MouseButUp, true);
                 } else if (m.value1 == gui::WheelUp || m.value1 == gui::WheelDown) {
                     Model3D_Wheel(m.value1);
                     draw();
@@ -454,7 +459,7 @@ void Model3D_Main() {
                 break;
             case gui::MouseButUp:
                 Dragging = false;
-                gui::WMessageEnable(gui::MouseButUp, false);
+                Switch_Messages(gui::MouseButUp, false);
                 break;
             case gui::MouseMove:
                 if (!Dragging) break;

@@ -18,6 +18,7 @@
 #include "numors/powder_numor_readers.h"
 #include "runtime/format.h"
 #include "text/fixed_text.h"
+#include "zentrel/graphics/message_kinds.h"
 #include "zentrel/graphics/modal_dialog.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/graphics/plot_modes.h"
@@ -463,6 +464,7 @@ std::string Select_Instrument_Dialog() {
     gui::WDialogPutMenu(1642, groups);
     fill_types(groups.front());
     gui::WDialogShow(gui::Modal);
+    const Messages_While_Open field_changes(gui::FieldChanged);
     std::string result;
     for (;;) {
         int type = 0;

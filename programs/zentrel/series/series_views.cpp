@@ -14,6 +14,7 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/fixed_text.h"
+#include "zentrel/graphics/message_kinds.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/graphics/plot_modes.h"
 #include "zentrel/plot_state.h"
@@ -296,7 +297,7 @@ void MouseMovement_graph2dcontour(int type, const gui::Win_Message& m) {
         return;
     }
     if (type == gui::MouseButDown && m.value1 == 1) {
-        gui::WMessageEnable(gui::MouseButUp, true);
+        Switch_Messages(gui::MouseButUp, true);
         Box.held = 1;
         Select_Plot_Window();
         gui::IGrLineWidth(2);
@@ -326,7 +327,7 @@ void MouseMovement_graph2dcontour(int type, const gui::Win_Message& m) {
     }
     if (type != gui::MouseButUp || m.value1 != 1) return;
     Box.held = 0;
-    gui::WMessageEnable(gui::MouseButUp, false);
+    Switch_Messages(gui::MouseButUp, false);
     Select_Plot_Window();
     box_outline(Box.sx, Box.sy, Box.lx, Box.ly);
     gui::IGrPlotMode(gui::PlotNormal);
@@ -370,11 +371,11 @@ void MouseMovement_graph2dcontour(int type, const gui::Win_Message& m) {
 void MouseMovement_graph3d(int type, const gui::Win_Message& m) {
     const float gx = static_cast<float>(m.gx), gy = static_cast<float>(m.gy);
     if (type == gui::MouseButDown) {
-        gui::WMessageEnable(gui::MouseButUp, true);
+        Switch_Messages(gui::MouseButUp, true);
         Turn.dragging = true;
         Turn.lx = gx, Turn.ly = gy;
     } else if (type == gui::MouseButUp) {
-        gui::WMessageEnable(gui::MouseButUp, false);
+        Switch_Messages(gui::MouseButUp, false);
         Turn.dragging = false;
     } else if (type == gui::MouseMove && Turn.dragging) {
         if (gx > Turn.lx) {
@@ -403,6 +404,16 @@ bool Series_View_Mouse(int type, const gui::Win_Message& message) {
     if (mode == "graph3d" || mode == "graph3dsurf") MouseMovement_graph3d(type, message);
     else MouseMovement_graph2dcontour(type, message);
     return true;
+}
+
+void Remake_Series_Range() {
+    Contour_Data_Range();
+    const std::string mode = ftext::trimmed(Plot_Mode);
+    if (mode != "graph2dcontour" && mode != "graph2dcontour_log" && mode != "graph3dsurf") return;
+    int ierr = 0;
+    std::string message;
+    Build_Pattern_Grid(DataRange[Lim_Xmin], DataRange[Lim_Xmax], Series_First, Series_Last, ierr, message, log_mode());
+    if (ierr != 0) show_error("ERROR: " + ftext::trimmed(message));
 }
 
 void Install_Series_Views() { Series_View_Redraw = redraw_series_view; }

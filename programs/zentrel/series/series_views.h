@@ -35,6 +35,10 @@ void MouseMovement_graph3d(int type, const gui::Win_Message& message);
 // angle as (f8.2), trailing blanks removed.
 std::array<std::string, 2> Angle_Readouts(float rotation, float elevation);
 
+// The x range of the series made again from the loaded patterns (Contour_Data_Range) and,
+// in the contour and surface views, their grid over it for the patterns shown.
+void Remake_Series_Range();
+
 // The redraw of the series plot modes handed to the plot window.
 void Install_Series_Views();
 

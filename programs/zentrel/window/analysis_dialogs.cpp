@@ -10,6 +10,7 @@
 #include "gui/kit.h"
 #include "gui/kit_fields.h"
 #include "kelpaz/kelpaz_run.h"
+#include "patterns/pattern_processing.h"
 #include "runtime/format.h"
 #include "text/fixed_text.h"
 #include "tolvane/tolvane_run.h"
@@ -19,8 +20,10 @@
 #include "zentrel/analysis/peak_search.h"
 #include "zentrel/analysis/pik_file.h"
 #include "zentrel/analysis/profile_operations.h"
+#include "zentrel/graphics/message_kinds.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/graphics/plot_modes.h"
+#include "zentrel/pattern_store.h"
 #include "zentrel/plot_state.h"
 #include "zentrel/window/dialog_fields.h"
 #include "zentrel/window/tof_fit_dialog.h"
@@ -79,6 +82,7 @@ void smoothing_dialog(bool fourier) {
     gui::WDialogPutRadioButton(1020);
     gui::WDialogPutCheckBox(1330, true);
     gui::WDialogShow(gui::Modal);
+    const Messages_While_Open field_changes(gui::FieldChanged);
     // The new-profile box makes sense for the first profile only.
     int answer = 2;
     for (;;) {
@@ -499,6 +503,66 @@ void Picks_From_Analysis() {
     }
 }
 
+// The range and peaks clicked for the fit, where the fit set-up reads them: the two ends
+// as the background line, the peaks in ascending position with the line's level under
+// them and the width measured when each was clicked. Once handed over, a repeated start
+// fits on from the last result.
+void Fit_Picks_To_Analysis() {
+    Plot_Fit_Picks_Type& s = Plot_Fit_Picks;
+    if (!s.first_set || !s.second_set || s.npeaks < 1 || s.handed_over) return;
+    s.handed_over = true;
+    const float xl = s.x1y1[0], yl = s.x1y1[1], xu = s.x2y2[0], yu = s.x2y2[1];
+    const auto line = [&](float x) { return yl + (x - xl) / (xu - xl) * (yu - yl); };
+    Background_Points.count = 2;
+    Background_Points.x[0] = xl;
+    Background_Points.y[0] = yl;
+    Background_Points.x[1] = xu;
+    Background_Points.y[1] = yu;
+    std::vector<Fit_Peak> picked(s.peaks.begin(), s.peaks.begin() + std::min(s.npeaks, Max_Fit_Peaks));
+    std::stable_sort(picked.begin(), picked.end(), [](const Fit_Peak& a, const Fit_Peak& b) { return a.x < b.x; });
+    Plot_Peaks.count = int(picked.size());
+    for (std::size_t k = 0; k < picked.size(); ++k) {
+        Plot_Peaks.x[k] = picked[k].x;
+        Plot_Peaks.y[k] = picked[k].y;
+        Plot_Peaks.z[k] = line(picked[k].x);
+    }
+    Picks_To_Analysis();
+    Peak_Fit_Setup_Type& f = Peak_Fit_Setup;
+    f.x_init = xl;
+    f.y_init = yl;
+    f.x_fin = xu;
+    f.y_fin = yu;
+    const odx::Diffraction_Pattern& p = Store_Pattern[1];
+    float sum = 0.0f;
+    int widths = 0;
+    for (std::size_t k = 0; k < picked.size(); ++k) {
+        const Fit_Peak& c = picked[k];
+        Fit_Peak_Record& r = Fit_Peaks[k];
+        r = Fit_Peak_Record{};
+        r.position = c.x;
+        r.intensity = c.y;
+        r.marker1 = true;
+        // A time-of-flight click measures no width: the pattern gives it.
+        const float fwhm = c.width_defined ? c.more[0] : odx::Pattern_FWHM(p, c.x, c.y, line(c.x));
+        if (fwhm > 0.0f) {
+            r.width_shift = fwhm;
+            r.marker2 = true;
+            sum += fwhm;
+            ++widths;
+        }
+        if (c.width_defined) {
+            r.alpha_shift = c.xw;
+            r.beta_shift = c.yw;
+        }
+    }
+    for (std::size_t k = 0; k < picked.size(); ++k)
+        if (Fit_Peaks[k].width_shift <= 0.0f) Fit_Peaks[k].width_shift = widths > 0 ? sum / float(widths) : 0.0f;
+    f.Npeak = int(picked.size());
+    f.pik_loaded = false;
+    f.fitted = false;
+    Fit_Peaks_Ready = true;
+}
+
 bool Analysis_Command(int id) {
     int ierr = 0;
     std::string message;
@@ -565,6 +629,7 @@ bool Analysis_Command(int id) {
             Plot_Redraw();
             break;
         case 40150:
+            Fit_Picks_To_Analysis();
             if (!Fit_Peaks_Ready && Picked_Background.count >= 2 && Picked_Peaks.count >= 1) {
                 Auto_Search_Fit_Peaks(ViewLimits[0], ViewLimits[1]);
                 Fit_Peaks_Ready = true;

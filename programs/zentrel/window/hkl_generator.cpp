@@ -14,6 +14,7 @@
 #include "runtime/format.h"
 #include "spacegroups/set_spacegroup.h"
 #include "text/fixed_text.h"
+#include "zentrel/graphics/message_kinds.h"
 #include "zentrel/graphics/modal_dialog.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/graphics/plot_modes.h"
@@ -309,6 +310,24 @@ void Open_HKLGen() {
     HKLGen_Open = true;
 }
 
+namespace {
+
+// What the field-change messages were when a generation switched them on for its sliders
+// (-1: not switched by the generator).
+int Field_Changes_Found = -1;
+
+void field_changes_for_sliders() {
+    if (Field_Changes_Found < 0) Field_Changes_Found = Messages_On(gui::FieldChanged) ? 1 : 0;
+    Switch_Messages(gui::FieldChanged, true);
+}
+
+void field_changes_as_found() {
+    if (Field_Changes_Found >= 0) Switch_Messages(gui::FieldChanged, Field_Changes_Found == 1);
+    Field_Changes_Found = -1;
+}
+
+}  // namespace
+
 void Ihand_HKLGen() {
     const int type = Message_Type, id = Message.value1;
     if (type == gui::PushButton) {
@@ -320,7 +339,7 @@ void Ihand_HKLGen() {
                 Show_Error_Box(message);
                 return;
             }
-            gui::WMessageEnable(gui::FieldChanged, true);
+            field_changes_for_sliders();
             Plot_Redraw();
             HKLGen_Base_Params = HKLGen_Cell_Params;
             dialog();
@@ -343,7 +362,7 @@ void Ihand_HKLGen() {
         } else if (id == 1438) {
             HKLGen_Idle_State();
             HKLGen_Put_Cell();
-            gui::WMessageEnable(gui::FieldChanged, false);
+            field_changes_as_found();
             Plot_Redraw();
         } else if (id == 1441) {
             int ierr = 0;
@@ -356,6 +375,7 @@ void Ihand_HKLGen() {
                 Show_Error_Box(message);
             }
         } else if (id == 2) {
+            field_changes_as_found();
             dialog();
             gui::WDialogUnload();
             HKLGen_Open = false;
@@ -366,6 +386,7 @@ void Ihand_HKLGen() {
         return;
     }
     if (type == gui::CloseRequest) {
+        field_changes_as_found();
         dialog();
         gui::WDialogUnload();
         HKLGen_Open = false;

@@ -10,6 +10,7 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/fixed_text.h"
+#include "zentrel/graphics/message_kinds.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/graphics/plot_modes.h"
 #include "zentrel/plot_state.h"
@@ -176,7 +177,7 @@ void MouseMovement_graph2d() {
     }
     if (Message_Type == gui::MouseButDown) {
         if (Message.value1 == 1) {
-            gui::WMessageEnable(gui::MouseButUp, true);
+            Switch_Messages(gui::MouseButUp, true);
             Zoom_Band = {1, GX, GY, GX, GY};
             xor_on();
             if (Spectral_Lines_Enabled) {
@@ -201,7 +202,7 @@ void MouseMovement_graph2d() {
     }
     if (Message_Type != gui::MouseButUp || Message.value1 != 1) return;
     Zoom_Band.held = 0;
-    gui::WMessageEnable(gui::MouseButUp, false);
+    Switch_Messages(gui::MouseButUp, false);
     Select_Plot_Window();
     gui::IGrPlotMode(gui::PlotXOR);
     if (Spectral_Lines_Enabled) spectral_lines(Zoom_Band.lx);
@@ -389,7 +390,7 @@ void MouseMovement_DragPlot() {
     To_Plot_Units(gx(), gy(), x, y);
     if (Message_Type == gui::MouseButDown) {
         if (Message.value1 == 1 && within(x, y)) {
-            gui::WMessageEnable(gui::MouseButUp, true);
+            Switch_Messages(gui::MouseButUp, true);
             Pan_Dragging = true;
             Pan_X = x;
             Pan_Y = y;
@@ -397,7 +398,7 @@ void MouseMovement_DragPlot() {
             normal_cursor_mode();
         }
     } else if (Message_Type == gui::MouseButUp) {
-        gui::WMessageEnable(gui::MouseButUp, false);
+        Switch_Messages(gui::MouseButUp, false);
         Pan_Dragging = false;
     } else if (Message_Type == gui::MouseMove) {
         if (within(x, y) && Pan_Dragging) {
@@ -440,7 +441,7 @@ void band(float a, float b) { gui::IGrRectangle(a, Frame_Bottom, b, Frame_Top); 
 
 void MouseMovement_SelExclReg() {
     if (Message_Type == gui::MouseButDown && Message.value1 == 1) {
-        gui::WMessageEnable(gui::MouseButUp, true);
+        Switch_Messages(gui::MouseButUp, true);
         Band_Held = 1;
         xor_on();
         yellow();
@@ -462,13 +463,13 @@ void MouseMovement_SelExclReg() {
     } else if (Message_Type == gui::MouseButDown && Message.value1 == 3) {
         Band_Held = 0;
         Set_Item_State(40110, gui::ItemEnabled, true);
-        gui::WMessageEnable(gui::MouseButUp, false);
+        Switch_Messages(gui::MouseButUp, false);
         MoveMode = 0;
         xor_off();
     } else if (Message_Type == gui::MouseButUp && Message.value1 == 1) {
         Band_Held = 0;
         Set_Item_State(40110, gui::ItemEnabled, true);
-        gui::WMessageEnable(gui::MouseButUp, false);
+        Switch_Messages(gui::MouseButUp, false);
         MoveMode = 0;
         gui::IGrFillPattern(gui::FillOutline);
         xor_off();
@@ -544,7 +545,7 @@ void MouseMovement_OffsetAlign(const std::vector<int>& selected) {
     } else if (Message_Type == gui::MouseButDown && Message.value1 == 1) {
         To_Plot_Units(gx(), gy(), x, y);
         if (!inside_window(x, y)) return;
-        gui::WMessageEnable(gui::MouseButUp, true);
+        Switch_Messages(gui::MouseButUp, true);
         Offset_Held = 1;
         xor_on();
         yellow();
@@ -554,12 +555,12 @@ void MouseMovement_OffsetAlign(const std::vector<int>& selected) {
     } else if (Message_Type == gui::MouseButDown && Message.value1 == 3) {
         Offset_Held = 0;
         MoveMode = 0;
-        gui::WMessageEnable(gui::MouseButUp, false);
+        Switch_Messages(gui::MouseButUp, false);
         xor_off();
     } else if (Message_Type == gui::MouseButUp && Message.value1 == 1 && Offset_Held) {
         Offset_Held = 0;
         MoveMode = 0;
-        gui::WMessageEnable(gui::MouseButUp, false);
+        Switch_Messages(gui::MouseButUp, false);
         gui::IGrLineWidth(1);
         xor_off();
         float x1, y1, x2, y2;
@@ -655,7 +656,7 @@ void scale_mode(bool along_x, const std::vector<int>& selected) {
         }
     } else if (Message_Type == gui::MouseButDown && Message.value1 == 1 && in) {
         if (!s.pivot_chosen) {
-            gui::WMessageEnable(gui::MouseButUp, true);
+            Switch_Messages(gui::MouseButUp, true);
             s.held_flag = true;
             s.p[0] = s.e[0] = gx();
             s.p[1] = s.e[1] = gy();
@@ -665,7 +666,7 @@ void scale_mode(bool along_x, const std::vector<int>& selected) {
             s.p[1] = s.e[1] = gy();
             s.previous = s.p[a];
             s.pivot_positive = (along_x ? x : y) > 0.0f;
-            gui::WMessageEnable(gui::MouseButUp, true);
+            Switch_Messages(gui::MouseButUp, true);
             s.held_flag = true;
             Select_Plot_Window();
             Set_Colour(0);
@@ -684,12 +685,12 @@ void scale_mode(bool along_x, const std::vector<int>& selected) {
         MoveMode = 0;
         s.pivot_chosen = false;
         put_field(1, " ");
-        gui::WMessageEnable(gui::MouseButUp, false);
+        Switch_Messages(gui::MouseButUp, false);
         xor_off();
     } else if (Message_Type == gui::MouseButUp && Message.value1 == 1 && in) {
         s.held_flag = false;
         if (!s.pivot_chosen) {
-            gui::WMessageEnable(gui::MouseButUp, false);
+            Switch_Messages(gui::MouseButUp, false);
             s.e[0] = gx();
             s.e[1] = gy();
             float p[2], e[2];
@@ -712,7 +713,7 @@ void scale_mode(bool along_x, const std::vector<int>& selected) {
         MoveMode = 0;
         s.pivot_chosen = false;
         put_field(1, " ");
-        gui::WMessageEnable(gui::MouseButUp, false);
+        Switch_Messages(gui::MouseButUp, false);
         gui::IGrLineType(gui::LineSolid);
         gui::IGrLineWidth(1);
         xor_off();

@@ -34,6 +34,7 @@ void remove_at(Picked_Points& t, int i) {
 
 void Pick_Fitting_Peak(float x, float y, bool tof) {
     Plot_Fit_Picks_Type& s = Plot_Fit_Picks;
+    s.handed_over = false;
     if (!s.first_set) {
         s.x1y1 = {x, y};
         s.first_set = true;

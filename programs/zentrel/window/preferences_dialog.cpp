@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "gui/kit.h"
+#include "gui/kit_tabs.h"
 #include "runtime/system.h"
 #include "text/fixed_text.h"
+#include "zentrel/graphics/message_kinds.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
+#include "zentrel/series/series_views.h"
 #include "zentrel/window/dialogs.h"
 #include "zentrel/window/zentrel_window.h"
 #include "zentrel/zentrel_state.h"
@@ -367,7 +370,12 @@ void apply() {
                            &e.cif_viewer, &e.ps_viewer, &e.compression_program, &e.console_prefix})
         *s = ftext::trimmed(*s);
     Redraw_QuickView();
-    if (ftext::trimmed(Plot_Mode) != "graph_2dcontour") Plot_Redraw();
+    // The detector viewer keeps its own range; elsewhere the x range of the series is made
+    // again (the excluded regions at the sides may now count).
+    if (ftext::trimmed(Plot_Mode) != "graph_2dcontour") {
+        Remake_Series_Range();
+        Plot_Redraw();
+    }
 }
 
 // ---- Reactions ----
@@ -612,27 +620,31 @@ void Preferences_Dialog() {
     else if (mode == "graph2dcontour" || mode == "graph_2dcontour" || mode == "graph2dcontour_log") shown = Page_Contour;
     else if (mode == "graph3d") shown = Page_Graph3D;
     else if (mode == "graph3dsurf") shown = Page_Surface;
+    // The curve styles do not apply to the series views.
+    const bool series = shown == Page_Contour || shown == Page_Graph3D || shown == Page_Surface;
     if (QuickView_Open) shown = Page_QuickView;
     page(Dialog);
+    for (int p : {Page_Profiles, Page_PRF}) gui::WDialogTabState(Tab, p, series ? gui::FieldDisabled : gui::FieldEnabled);
     gui::WDialogSetTab(Tab, shown);
-    gui::WMessageEnable(gui::FieldChanged, true);
-    for (;;) {
-        int type = 0;
-        gui::Win_Message m;
-        gui::WMessage(type, m);
-        if (type == gui::PushButton && is_preferences_window(m.win)) {
-            if (m.value1 == 2) break;
-            push_button(m.value1);
-        } else if (type == gui::FieldChanged && is_preferences_window(m.win)) {
-            field_changed(m.win, m.value1);
-        } else if (type == gui::Expose) {
-            all_swatches();
-            Plot_Repaint();
-        } else if (type == gui::CloseRequest && (m.win == Dialog || m.win == gui::root_window)) {
-            break;
+    {
+        Messages_While_Open field_changes(gui::FieldChanged);
+        for (;;) {
+            int type = 0;
+            gui::Win_Message m;
+            gui::WMessage(type, m);
+            if (type == gui::PushButton && is_preferences_window(m.win)) {
+                if (m.value1 == 2) break;
+                push_button(m.value1);
+            } else if (type == gui::FieldChanged && is_preferences_window(m.win)) {
+                field_changed(m.win, m.value1);
+            } else if (type == gui::Expose) {
+                all_swatches();
+                Plot_Repaint();
+            } else if (type == gui::CloseRequest && (m.win == Dialog || m.win == gui::root_window)) {
+                break;
+            }
         }
     }
-    gui::WMessageEnable(gui::FieldChanged, false);
     page(Dialog);
     gui::WDialogUnload();
 }

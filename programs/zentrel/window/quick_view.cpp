@@ -11,6 +11,7 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/fixed_text.h"
+#include "zentrel/graphics/message_kinds.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
@@ -171,9 +172,9 @@ void scan_directory() {
     set_full_view();
     QuickView_View = QuickView_Full_View;
     draw_view(QuickView_View);
-    gui::WMessageEnable(gui::MouseMove, true);
-    gui::WMessageEnable(gui::MouseButDown, true);
-    gui::WMessageEnable(gui::MouseButUp, false);
+    Switch_Messages(gui::MouseMove, true);
+    Switch_Messages(gui::MouseButDown, true);
+    Switch_Messages(gui::MouseButUp, false);
 }
 
 void step(int by) {
@@ -264,7 +265,7 @@ void mouse() {
         }
     } else if (Message_Type == gui::MouseButDown && Message.value1 == 1) {
         if (QuickView_Count == 0) return;
-        gui::WMessageEnable(gui::MouseButUp, true);
+        Switch_Messages(gui::MouseButUp, true);
         Band_Active = true;
         Band[0] = Band[2] = gx;
         Band[1] = Band[3] = gy;
@@ -274,7 +275,7 @@ void mouse() {
         gui::IGrRectangle(Band[0], Band[1], Band[2], Band[3]);
     } else if (Message_Type == gui::MouseButUp && Message.value1 == 1 && Band_Active) {
         Band_Active = false;
-        gui::WMessageEnable(gui::MouseButUp, false);
+        Switch_Messages(gui::MouseButUp, false);
         gui::IGrColourName("Yellow");
         gui::IGrRectangle(Band[0], Band[1], Band[2], Band[3]);
         gui::IGrPlotMode(gui::PlotNormal);
@@ -311,7 +312,7 @@ void Show_QuickView_Blank() {
 }
 
 void Plot_QuickView_Profile(float xmin, float xmax, float ymin, float ymax) {
-    gui::WMessageEnable(gui::MouseMove, true);
+    Switch_Messages(gui::MouseMove, true);
     QuickView_Drawn = {xmin, xmax, ymin, ymax};
     new_bitmap();
     const odx::Diffraction_Pattern& p = QuickView_Pattern;
@@ -432,9 +433,9 @@ void QuickView_Handler() {
             break;
         case gui::CloseRequest:
             if (ftext::trimmed(Plot_Mode) == "none") {
-                gui::WMessageEnable(gui::MouseMove, false);
-                gui::WMessageEnable(gui::MouseButUp, false);
-                gui::WMessageEnable(gui::MouseButDown, false);
+                Switch_Messages(gui::MouseMove, false);
+                Switch_Messages(gui::MouseButUp, false);
+                Switch_Messages(gui::MouseButDown, false);
             }
             close_window();
             break;

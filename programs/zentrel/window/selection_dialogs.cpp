@@ -8,6 +8,7 @@
 #include "gui/kit_fields.h"
 #include "runtime/format.h"
 #include "text/fixed_text.h"
+#include "zentrel/graphics/message_kinds.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/plot_state.h"
 #include "zentrel/window/profile_dialogs.h"
@@ -72,23 +73,27 @@ void select_profiles(Operation op, bool& manual, std::vector<int>& selection, in
     set_operation_fields(d, true);
     gui::WDialogShow(gui::Modeless);
     int answer = 2;
-    for (;;) {
-        int type = 0;
-        gui::Win_Message m;
-        gui::WMessage(type, m);
-        if (type == gui::CloseRequest && (m.win == d.dialog || m.win == gui::root_window)) break;
-        if (type == gui::Expose && m.win != d.dialog) Plot_Repaint();
-        if (m.win != d.dialog) continue;
-        gui::WDialogSelect(d.dialog);
-        if (type == gui::FieldChanged && m.value1 == d.manual_box) {
-            gui::WDialogGetCheckBox(d.manual_box, manual);
-            set_operation_fields(d, manual);
-        } else if (type == gui::PushButton && (m.value1 == 1332 || m.value1 == 1333)) {
-            for (int j = 1; j <= nperfiles; ++j)
-                if (m.value1 == 1333 || !fixed_kind(j)) gui::WGridPutCellCheckBox(d.grid, j, 3, m.value1 == 1332);
-        } else if (type == gui::PushButton && (m.value1 == 1 || m.value1 == 2)) {
-            answer = m.value1;
-            break;
+    {
+        // The manual check box reports itself by a field change.
+        const Messages_While_Open field_changes(gui::FieldChanged);
+        for (;;) {
+            int type = 0;
+            gui::Win_Message m;
+            gui::WMessage(type, m);
+            if (type == gui::CloseRequest && (m.win == d.dialog || m.win == gui::root_window)) break;
+            if (type == gui::Expose && m.win != d.dialog) Plot_Repaint();
+            if (m.win != d.dialog) continue;
+            gui::WDialogSelect(d.dialog);
+            if (type == gui::FieldChanged && m.value1 == d.manual_box) {
+                gui::WDialogGetCheckBox(d.manual_box, manual);
+                set_operation_fields(d, manual);
+            } else if (type == gui::PushButton && (m.value1 == 1332 || m.value1 == 1333)) {
+                for (int j = 1; j <= nperfiles; ++j)
+                    if (m.value1 == 1333 || !fixed_kind(j)) gui::WGridPutCellCheckBox(d.grid, j, 3, m.value1 == 1332);
+            } else if (type == gui::PushButton && (m.value1 == 1 || m.value1 == 2)) {
+                answer = m.value1;
+                break;
+            }
         }
     }
     gui::WDialogSelect(d.dialog);

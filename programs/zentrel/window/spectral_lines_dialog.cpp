@@ -8,6 +8,7 @@
 
 #include "gui/kit.h"
 #include "gui/kit_fields.h"
+#include "zentrel/graphics/message_kinds.h"
 #include "zentrel/window/dialogs.h"
 #include "zentrel/window/zentrel_window.h"
 #include "zentrel/zentrel_state.h"
@@ -59,6 +60,7 @@ void Wavelength_Dialog() {
     gui::WDialogPutOption(List, entry);
     show_entry(entry);
     gui::WDialogShow(gui::Modal);
+    const Messages_While_Open field_changes(gui::FieldChanged);
     for (;;) {
         int type = 0;
         gui::Win_Message m;

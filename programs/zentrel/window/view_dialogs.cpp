@@ -11,6 +11,7 @@
 #include "runtime/format.h"
 #include "zentrel/preferences.h"
 #include "text/fixed_text.h"
+#include "zentrel/graphics/message_kinds.h"
 #include "zentrel/graphics/modal_dialog.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/plot_state.h"
@@ -224,6 +225,8 @@ void Animate_Patterns_Dialog() {
     gui::WDialogLoad(147);
     gui::WDialogRangeInteger(1221, 1, std::max(nperfiles, 1));
     gui::WDialogShow(gui::Modeless);
+    // The speed and the three check boxes report themselves by field changes.
+    const Messages_While_Open field_changes(gui::FieldChanged);
     Player p;
     gui::WDialogPutTrackbar(1347, 10);
     select_only(1);

@@ -11,6 +11,7 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/fixed_text.h"
+#include "zentrel/generic/generic_graph.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/graphics/plot_modes.h"
 #include "zentrel/plot_state.h"
@@ -237,6 +238,14 @@ void command(int id) {
 #ifdef ZENTREL_DETECTOR
         case 40169: Detector_2D_Mode(); break;
 #endif
+        case 40179:
+        case 40155:
+            // The generic graphs, on the results of sequential refinements from the toolbar.
+            if (id == 40155) Generic_Graphics_Mode(true);
+            else Generic_Graphics_Mode();
+            gui::WindowSelect(gui::root_window);
+            Plot_ReMake();
+            break;
         case 40030:
             Set_Item_State(40030, gui::ItemEnabled, false);
             Open_QuickView_Window();
@@ -590,6 +599,8 @@ void Zentrel_Main(const std::vector<std::string>& arguments) {
 #ifdef ZENTREL_DETECTOR
     Viewer_Preferences = [] { Preferences_Dialog(); };
 #endif
+    // The dialog has no owner window in the kit: the generic window's is not passed on.
+    Generic_Preferences_Dialog = [](int) { Preferences_Dialog(); };
     Install_Series_Views();
     Install_Region_Hooks();
     Raw_File_Hooks = {Add_To_Recent_Files, &Uniform_Series};

@@ -5,6 +5,8 @@
 // under Xvfb with the same journal, and the pictures checked.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "gui/backend.h"
+#include "gui/gl/gl_kit.h"
 #include "gui/kit.h"
 #include "gui/kit_model.h"
 #include "gui/kit_resources.h"
@@ -92,6 +95,13 @@ protected:
         return t;
     }
 };
+
+// A number of a journal line, quoted or not.
+double number(const std::string& line, const std::string& key) {
+    std::smatch m;
+    if (!std::regex_search(line, m, std::regex(" " + key + "=\"?([-+0-9.eE]+)"))) return std::nan("");
+    return std::stod(m[1]);
+}
 
 std::vector<double> numbers_after_colon(const std::string& text) {
     std::vector<double> v;
@@ -211,6 +221,115 @@ TEST_F(DetectorSession, TheSpotNumorIsReadSteppedReadOutAndCut) {
     for (const std::string& f : set.faults) ADD_FAILURE() << f;
     for (const gui::Dialog_Template& d : set.dialogs)
         for (const std::string& f : gui::layout_faults(d)) ADD_FAILURE() << "dialog " << d.id << ": " << f;
+}
+
+// The side windows close when their view is switched off or the other one on, so that
+// there is never more than one; "Omega Scan" sets the frame to 1 and greys the frame
+// field and buttons, "Contour Plot" makes them usable again and shows the numor.
+TEST_F(DetectorSession, SideWindowsCloseWithTheirToolbarButtonAndTheViewsSetTheFramePanel) {
+    std::ostringstream s;
+    const auto zone = [&] {
+        s << "mousedown 2 1 " << pixel_x(6) << ' ' << pixel_y(25) << "\nmouseup 2 1 " << pixel_x(18) << ' ' << pixel_y(13)
+          << '\n';
+    };
+    s << "command 40169\nfield 1577 3\nbutton 1578\nfile @/numors\nbutton 1584\n";
+    s << "command 40182 2\n";
+    zone();
+    s << "command 40182 2\ncommand 40182 2\n";
+    zone();
+    s << "command 40181 2\n"
+      << "mousedown 2 1 " << pixel_x(4) << ' ' << pixel_y(ex::spot_row) << "\nmouseup 2 1 " << pixel_x(20) << ' '
+      << pixel_y(ex::spot_row) << '\n'
+      << "command 40181 2\n"
+      << "command 40190 2\nsnapshot 2 @/omega_panel.png\ncommand 40189 2\nclose\ncommand 40005\n";
+    ASSERT_EQ(run(s.str()), 0) << screen_;
+    // Opened (O) and closed (C) side windows, in order, until the viewer closes.
+    std::map<int, bool> side;
+    std::string events;
+    int after_viewer = -1;
+    for (std::size_t k = 0; k < journal_.size(); ++k) {
+        const std::string& l = journal_[k];
+        if (odx_test::call_is(l, "WindowOpenChild")) {
+            const std::string title = text_arg(l, "title");
+            if (title == "3D View" || title == "Cross Section") {
+                side[int_arg(l, "handle")] = true;
+                events += 'O';
+            }
+        } else if (odx_test::call_is(l, "WindowCloseChild")) {
+            const int h = int_arg(l, "handle");
+            if (side.erase(h)) events += 'C';
+            if (h == 2 && after_viewer < 0) after_viewer = int(k);
+        }
+    }
+    EXPECT_EQ(events, "OCOCOC") << "3-D view off, 3-D view for the cross section, cross section off";
+    // The frame panel: the last two states of the frame field and of "^" are the omega
+    // scan's (disabled) and the contour's (enabled), the numor shown after them.
+    std::map<int, std::vector<int>> states;
+    std::size_t last_state = 0, last_numor = 0;
+    for (std::size_t k = 0; k < journal_.size(); ++k) {
+        const std::string& l = journal_[k];
+        if (odx_test::call_is(l, "WDialogFieldState") && (int_arg(l, "field") == 1586 || int_arg(l, "field") == 2024)) {
+            states[int_arg(l, "field")].push_back(int_arg(l, "value"));
+            last_state = k;
+        }
+        if (odx_test::call_is(l, "WDialogPutString") && int_arg(l, "field") == 1587) last_numor = k;
+    }
+    for (int f : {1586, 2024}) {
+        ASSERT_GE(states[f].size(), 2u) << f;
+        EXPECT_EQ(std::vector<int>(states[f].end() - 2, states[f].end()), (std::vector<int>{gui::FieldDisabled, gui::FieldEnabled}))
+            << f;
+    }
+    EXPECT_GT(last_numor, last_state) << "the numor information shown again for the contour map";
+    std::vector<int> frames;
+    for (const std::string& l : calls("WDialogPutInteger"))
+        if (int_arg(l, "field") == 1586) frames.push_back(int_arg(l, "value"));
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[frames.size() - 2], 1) << "the omega scan's frame";
+    EXPECT_EQ(frames.back(), ex::spot_frame) << "back at the frame of the largest count";
+    keep_picture(dir_ / "omega_panel.png", "side_windows_omega_panel.png");
+}
+
+// The zone's 3-D view (the third window, 220 pixels wide) in blue, turned by a drag (180
+// degrees over the width: 110 pixels to the left turn the eye a quarter round about the
+// vertical of the view, from above the map to its right) and moved 5 units nearer or farther a wheel step, from 3 box
+// heights (300 units) away.
+TEST_F(DetectorSession, TheZoneViewTurnsWithADragAndZoomsWithTheWheel) {
+    if (!gui::gl_available()) GTEST_SKIP() << "no OpenGL";
+    std::ostringstream s;
+    s << "command 40169\nfield 1577 3\nbutton 1578\nfile @/numors\nbutton 1584\ncommand 40182 2\n"
+      << "mousedown 2 1 " << pixel_x(6) << ' ' << pixel_y(25) << "\nmouseup 2 1 " << pixel_x(18) << ' ' << pixel_y(13) << '\n'
+      << "snapshot 3 @/zone_start.png\n"
+      << "mousedown 3 1 160 100\nmousemove 3 105 100\nmousemove 3 50 100\nmouseup 3 1 50 100\n"
+      << "snapshot 3 @/zone_turned.png\n"
+      << "mousedown 3 4 50 100\nmousedown 3 5 50 100\nmousedown 3 5 50 100\nclose\ncommand 40005\n";
+    ASSERT_EQ(run(s.str()), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    bool blue = false;
+    for (const std::string& l : calls("W3dMaterial"))
+        blue |= int_arg(l, "material") == 1 && int_arg(l, "red") == 0 && int_arg(l, "green") == 0 && int_arg(l, "blue") == 255;
+    EXPECT_TRUE(blue);
+    std::vector<std::array<double, 3>> eyes;
+    for (const std::string& l : calls("W3dEye"))
+        eyes.push_back({number(l, "x"), number(l, "y"), number(l, "z")});
+    // Built, two moves of the drag, one wheel step in and two out.
+    ASSERT_EQ(eyes.size(), 6u);
+    const std::array<std::array<double, 3>, 6> expected{{{0, 0, 300},
+                                                          {300 * std::sin(45 * M_PI / 180), 0, 300 * std::cos(45 * M_PI / 180)},
+                                                          {300, 0, 0},
+                                                          {295, 0, 0},
+                                                          {300, 0, 0},
+                                                          {305, 0, 0}}};
+    for (std::size_t k = 0; k < eyes.size(); ++k)
+        for (std::size_t a = 0; a < 3; ++a) EXPECT_NEAR(eyes[k][a], expected[k][a], 0.05) << k << ' ' << a;
+    gui::Raster start, turned;
+    ASSERT_TRUE(gui::read_png((dir_ / "zone_start.png").string(), start));
+    ASSERT_TRUE(gui::read_png((dir_ / "zone_turned.png").string(), turned));
+    keep_picture(dir_ / "zone_start.png", "zone_view_start.png");
+    keep_picture(dir_ / "zone_turned.png", "zone_view_turned.png");
+    EXPECT_NE(start.pixels, turned.pixels);
+    long bluish = 0;
+    for (std::uint32_t p : start.pixels) bluish += (p & 0xFF) > 2 * ((p >> 16) & 0xFF) + 40;
+    EXPECT_GT(bluish, 2000) << "the blue surface";
 }
 
 TEST_F(DetectorSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {

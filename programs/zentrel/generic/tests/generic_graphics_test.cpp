@@ -291,6 +291,37 @@ TEST(GenericMode, OpenDrawExportCloseAndExit) {
 
 // ---- Sequential results of the engine ----
 
+// Counts of a sequential-results file out of their range (beyond the integers, negative,
+// more than the block has lines) are errors that name the file, the line and the value.
+TEST(GenericSequentialResults, CountsOutOfTheirRangeNameTheFileTheLineAndTheValue) {
+    const fs::path dir = fs::temp_directory_path() / "generic_seq_counts";
+    fs::create_directories(dir);
+    struct Case {
+        const char* name;
+        const char* counts;
+        const char* message;  // after "<file>, "
+    } cases[] = {
+        {"numpar", "NUMPAR 99999999999\nN_PATT 1\nNPHASE 1\n", "line 2: NUMPAR 99999999999 is out of range (0 to 6)"},
+        {"negative", "NUMPAR -3\nN_PATT 1\nNPHASE 1\n", "line 2: NUMPAR -3 is out of range (0 to 6)"},
+        {"patterns", "NUMPAR 1\nN_PATT 1e30\nNPHASE 1\n", "line 3: N_PATT 1e30 is out of range (0 to 6)"},
+        {"phases", "NUMPAR 1\nN_PATT 1\nNPHASE 3\n", "line 4: NPHASE 3 is out of range (0 to 2)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open_window();
+        Reset_Generic_Graph();
+        Seq_Import = Seq_Import_State{};
+        const fs::path file = dir / (std::string(c.name) + ".seq");
+        std::ofstream(file) << "NEW_REFINEMENT  run1\n" << c.counts << "GLOBAL_CHI_2   1.5\n  1 Scale 1.0 0.1\n";
+        int status = 0;
+        Read_Seq_File(file.string(), true, status);
+        EXPECT_EQ(status, 1);
+        const auto boxes = gui::journal_calls("WMessageBox");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].arg("message"), file.string() + ", " + c.message);
+    }
+}
+
 TEST(GenericSequentialResults, ThreeRefinementsOfTheEnginePlottedWithItsValues) {
     const fs::path dir = fs::temp_directory_path() / "generic_seq";
     fs::create_directories(dir);

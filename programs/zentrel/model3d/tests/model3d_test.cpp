@@ -240,10 +240,20 @@ TEST_F(Model3D_GL_Test, AxisLabelsShowTheGridsValues) {
         return out;
     };
     Build_Model3D(g, "2Theta (degrees)                        ", g.ny());
-    // x labels, x title, pattern labels from the front (last pattern) back, pattern title.
+    // x labels, x title, pattern labels from the front (last pattern) back, pattern title:
+    // the patterns nearest to the quarters of the axis, rows 8, 6.25, 4.5, 2.75 and 1.
     const std::vector<std::string> eight{"10.000", "17.500", "25.000", "32.500", "40.000", "2Theta (degrees)",
-                                         "8.000",  "6.000",  "4.000",  "2.000",  "1.000",  "Pattern number"};
+                                         "8.000",  "6.000",  "5.000",  "3.000",  "1.000",  "Pattern number"};
     EXPECT_EQ(texts(), eight);
+    // Five patterns: every one named once, in order (the quarters of the rows fell on 1, 1,
+    // 2, 3, 5 from the back).
+    g.y.resize(5);
+    g.z.resize(static_cast<std::size_t>(g.nx()) * 5);
+    gui::reset_model();
+    Build_Model3D(g, "2Theta (degrees)", 5);
+    const std::vector<std::string> five{"10.000", "17.500", "25.000", "32.500", "40.000", "2Theta (degrees)",
+                                        "5.000",  "4.000",  "3.000",  "2.000",  "1.000",  "Pattern number"};
+    EXPECT_EQ(texts(), five);
     // Four patterns: the pattern axis shows only the first and the last.
     g.y.resize(4);
     g.z.resize(static_cast<std::size_t>(g.nx()) * 4);

@@ -244,6 +244,96 @@ TEST_F(AnalysisSession, TheKeyOfALongFileNameEndsInsideTheFrame) {
     EXPECT_LE(rightmost, border - 5) << "the key's name reaches the frame's edge";
 }
 
+// The fit set up with the mouse alone: Profile fitting > Enable in a typed window round
+// the 31.70 doublet, the two ends of the background line and the peak clicked on the
+// plot (window units 1200 x 800, the frame at 15-85 %, the plot child 800 x 425), then
+// Start with the wavelengths typed and the peak used: the fit runs on what was clicked.
+std::string mouse_fit_script() {
+    // The counts of the pattern near a position: the mean over +-w, or the largest.
+    std::vector<std::pair<double, double>> xy;
+    {
+        std::ifstream in(Synthetic / "synth_cw.xys");
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            double x = 0, y = 0;
+            if (words >> x >> y) xy.emplace_back(x, y);
+        }
+    }
+    const auto mean = [&](double at, double w) {
+        double sum = 0;
+        int n = 0;
+        for (const auto& [x, y] : xy)
+            if (std::fabs(x - at) <= w) sum += y, ++n;
+        return sum / std::max(n, 1);
+    };
+    double top_x = 0, top_y = 0;
+    for (const auto& [x, y] : xy)
+        if (x > 31.6 && x < 31.8 && y > top_y) top_x = x, top_y = y;
+    const double x0 = 30.5, x1 = 33.5, y0 = 0.0, y1 = 1.2 * top_y;
+    const auto px = [&](double x) { return int(std::lround((180.0 + (x - x0) / (x1 - x0) * 840.0) / 1200.0 * 800.0 - 0.5)); };
+    const auto py = [&](double y) { return int(std::lround((1.0 - (120.0 + (y - y0) / (y1 - y0) * 560.0) / 800.0) * 425.0 - 0.5)); };
+    std::ostringstream s;
+    s << "command 40014\nfile @/synth_cw.xys\n"
+      << "command 40036\nfield 1716 " << x0 << "\nfield 1717 " << x1 << "\nfield 1714 " << y0 << "\nfield 1715 " << y1
+      << "\nbutton 1\ncommand 40095\n";
+    for (const auto& [x, y] : {std::pair{30.8, mean(30.8, 0.05)}, std::pair{33.2, mean(33.2, 0.05)}, std::pair{top_x, top_y}})
+        s << "mousemove 1 " << px(x) << " " << py(y) << "\nmousedown 1 1 " << px(x) << " " << py(y) << "\nmouseup 1 1 "
+          << px(x) << " " << py(y) << "\n";
+    // The Cu K-alpha doublet typed into the set-up, the peak used with its position,
+    // intensity and width refined, eta0 refined from 0.3.
+    s << "snapshot 0 @/picked.png\ncommand 40150\nfield 1614 1 1 1.540599\nfield 1614 1 2 1.54439\nfield 1614 1 3 0.5\n"
+      << "grid 1625 1 1 check\ngrid 1625 1 3 check\ngrid 1625 1 5 check\ngrid 1625 1 7 check\n"
+      << "field 1615 1 9 0.3\ngrid 1615 1 10 check\n"
+      << "dialogsnapshot 170 @/mouse170.png\nbutton 1\nanswer no\nanswer no\nanswer no\nanswer no\n"
+      << "snapshot 0 @/mousefit.png\ncommand 40005\n";
+    return s.str();
+}
+
+TEST_F(AnalysisSession, APeakPickedWithTheMouseIsFitted) {
+    ASSERT_EQ(session(mouse_fit_script()), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    std::vector<std::string> status;
+    for (const std::string& l : calls("WindowStatusBarString"))
+        if (int_arg(l, "part") == 1) status.push_back(text_arg(l, "text"));
+    for (const char* t : {"Select now the upper limit on background points",
+                          "From now, you only need add/delete peaks into the range defined previously", "A peak was added"})
+        EXPECT_NE(std::find(status.begin(), status.end(), t), status.end()) << t;
+    for (const std::string& b : boxes()) EXPECT_EQ(b.find("ERROR"), std::string::npos) << b;
+    EXPECT_EQ(loaded_dialogs(), (std::vector<int>{193, 170})) << "the limits and the set-up";
+    // The set-up holds the two clicked ends and the one clicked peak.
+    EXPECT_EQ(grid_rows(1624), 2);
+    std::vector<double> background, peaks;
+    for (const std::string& l : calls("WGridPutCellReal")) {
+        if (int_arg(l, "field") == 1624 && int_arg(l, "column") == 1) background.push_back(std::stod(text_arg(l, "value")));
+        if (int_arg(l, "field") == 1625 && int_arg(l, "column") == 2) peaks.push_back(std::stod(text_arg(l, "value")));
+    }
+    ASSERT_EQ(background.size(), 2u);
+    EXPECT_NEAR(background[0], 30.8, 0.01);
+    EXPECT_NEAR(background[1], 33.2, 0.01);
+    ASSERT_EQ(peaks.size(), 1u);
+    EXPECT_NEAR(peaks[0], 31.70, 0.02);
+    // The width measured by the click starts the fit: a positive starting intensity.
+    double start_intensity = 0;
+    for (const std::string& l : calls("WGridPutCellReal"))
+        if (int_arg(l, "field") == 1625 && int_arg(l, "row") == 1 && int_arg(l, "column") == 4)
+            start_intensity = std::stod(text_arg(l, "value"));
+    EXPECT_GT(start_intensity, 50.0);
+    // The fit ran: its listing, and the position and intensity of scipy's fit of the
+    // whole pattern (the models differ in the width law).
+    EXPECT_TRUE(fs::exists(dir_ / "synth_cw_pf.out"));
+    const std::vector<double> fitted = fitted_positions(screen_);
+    ASSERT_EQ(fitted.size(), 1u) << screen_;
+    EXPECT_NEAR(fitted[0], scipy_positions()[1], 0.003);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(screen_, m, std::regex("Reflection Parameters:\\s+2Theta[^\\n]*\\n\\s+[0-9.]+\\([0-9]+\\)\\s+([0-9.]+)\\(")))
+        << screen_;
+    EXPECT_NEAR(std::stod(m[1]), 256.0, 256.0 * 0.1) << "scipy: 255.99";
+    for (const char* f : {"picked.png", "mouse170.png", "mousefit.png"}) keep_picture(dir_ / f, std::string("analysis_mouse_") + f);
+    gui::Raster fit;
+    ASSERT_TRUE(gui::read_png((dir_ / "mousefit.png").string(), fit));
+    EXPECT_GT(colours(fit)[0xFF0000], 300) << "the observed curve over the calculated one";
+}
+
 TEST_F(AnalysisSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
     if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -293,3 +294,122 @@ TEST_F(ProfileListSession, SumAverageAndDifferenceAddProfilesOfTheirKinds) {
 }
 
 }  // namespace
+
+// The widest x and y of the views drawn in a session.
+std::pair<double, double> widest_view(const std::vector<std::string>& units) {
+    double x = 0, y = 0;
+    for (const std::string& l : units) {
+        x = std::max(x, number(l, "xmax"));
+        y = std::max(y, number(l, "ymax"));
+    }
+    return {x, y};
+}
+
+// A dialog that needs field changes has them while it is open, whatever a dialog closed
+// before it left them at: the preferences dialog, then each of the typed operations with
+// its manual box unticked (a dropped field change leaves the mouse mode and the data as
+// they were), and the player's "Keep" box.
+TEST_F(ProfileListSession, DialogsAfterThePreferencesStillHearTheirFieldChanges) {
+    struct Case {
+        const char* name;
+        const char* body;
+        double xmax, ymax_factor;  // the widest view after the full view; its y over the unchanged one
+    };
+    const Case cases[] = {
+        {"offset", "command 40149\ngrid 1340 2 3 check\nfield 1343 0\nfield 1341 5\nbutton 1\n", 84.99, 1.0},
+        {"scale X", "command 40124\ngrid 1416 2 3 check\nfield 1417 0\nfield 1418 0\nfield 1419 10\nfield 1420 20\nbutton 1\n",
+         159.98, 1.0},
+        {"scale Y", "command 40115\ngrid 1412 2 3 check\nfield 1411 0\nfield 1413 0\nfield 1414 1\nfield 1415 100\nbutton 1\n",
+         79.99, 50.0},
+    };
+    ASSERT_EQ(session("mousedown 1 3 400 200\n"), 0) << screen_;
+    const double ymax = widest_view(calls("IPgUnits")).second;
+    ASSERT_GT(ymax, 0.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(session(std::string("command 40033\nbutton 2\n") + c.body + "mousedown 1 3 400 200\n"), 0) << screen_;
+        for (const std::string& l : calls("WMessageDrop")) ADD_FAILURE() << l;
+        const auto [x, y] = widest_view(calls("IPgUnits"));
+        EXPECT_NEAR(x, c.xmax, 0.01);
+        EXPECT_GT(y, c.ymax_factor * ymax * 0.99);
+        for (const std::string& l : calls("WindowStatusBarString"))
+            EXPECT_EQ(text_arg(l, "text").find("Select pivot"), std::string::npos) << "no mouse mode: " << l;
+        // Switched on while the dialog is open, given back (on, as the preferences left
+        // it) when it closes.
+        std::vector<int> switched;
+        for (const std::string& l : calls("WMessageEnable"))
+            if (int_arg(l, "kind") == 10) switched.push_back(int_arg(l, "value"));
+        EXPECT_EQ(switched, (std::vector<int>{1, 1, 1, 1})) << "preferences, then the operation";
+    }
+    // The player keeps the shown profiles when "Keep" is ticked after the preferences.
+    ASSERT_EQ(session("command 40033\nbutton 2\ncommand 40158\nfield 1734 1\nbutton 1354\nbutton 1354\nbutton 1351\n"), 0)
+        << screen_;
+    for (const std::string& l : calls("WMessageDrop")) ADD_FAILURE() << l;
+    std::vector<int> curves;
+    int n = -1;
+    for (const std::string& l : journal_) {
+        if (odx_test::call_is(l, "IPgUnits")) {
+            if (n >= 0) curves.push_back(n);
+            n = 0;
+        }
+        if (n >= 0 && odx_test::call_is(l, "IPgXYPairs")) ++n;
+    }
+    if (n >= 0) curves.push_back(n);
+    ASSERT_GE(curves.size(), 4u);
+    const int one = curves[curves.size() - 4];
+    ASSERT_GT(one, 0);
+    EXPECT_EQ(std::vector<int>(curves.end() - 4, curves.end()), (std::vector<int>{one, 2 * one, 3 * one, 4 * one}))
+        << "profiles 1, 1-2 and 1-3 kept, then all four after leaving";
+}
+
+// Files picked together in the dialog are loaded in the order it gives them, a series as
+// it was measured (they were loaded last first).
+TEST_F(ProfileListSession, FilesPickedTogetherLoadInTheirOrder) {
+    ASSERT_EQ(run_with_environment("command 40014\nfiles @|a.xys|b.xys|c.xys|d.xys\ncommand 40023\nbutton 2\ncommand 40005\n",
+                                   "HOME='" + dir_.string() + "' "),
+              0)
+        << screen_;
+    const auto lists = shown_lists();
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0], (std::vector<std::string>{"a.xys", "b.xys", "c.xys", "d.xys"}));
+}
+
+// The key of four profiles: a line and a quarter of its text apart (they touched at one
+// text height), and every name readable on the light grey of the frame (the yellow one
+// was not): a contrast of 3 or more, the names in the hue of their curves.
+TEST_F(ProfileListSession, TheKeysNamesAreApartAndReadable) {
+    ASSERT_EQ(session(""), 0) << screen_;
+    const auto luminance = [](int r, int g, int b) {
+        const auto channel = [](int v) {
+            const double c = v / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+    };
+    const double ground = luminance(235, 235, 235);
+    // The last key drawn: each name with the colour set before it.
+    std::map<std::string, std::pair<double, std::array<int, 3>>> key;
+    std::array<int, 3> colour{};
+    for (const std::string& l : journal_) {
+        if (odx_test::call_is(l, "IGrColourRGB")) colour = {int_arg(l, "red"), int_arg(l, "green"), int_arg(l, "blue")};
+        if (odx_test::call_is(l, "IGrCharOut") && text_arg(l, "text").size() == 5 && text_arg(l, "text").substr(1) == ".xys")
+            key[text_arg(l, "text")] = {number(l, "y"), colour};
+    }
+    ASSERT_EQ(key.size(), 4u);
+    const std::array<int, 3> hues[4] = {{255, 0, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 0}};
+    int k = 0;
+    double above = 0;
+    for (const auto& [name, entry] : key) {
+        SCOPED_TRACE(name);
+        const auto [y, c] = entry;
+        // Height of the key's text: 0.02 of the 800 units of the window.
+        if (k > 0) {
+            EXPECT_GE(above - y, 1.2 * 16.0);
+        }
+        above = y;
+        const double l = luminance(c[0], c[1], c[2]);
+        EXPECT_GE((ground + 0.05) / (l + 0.05), 3.0);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(c[std::size_t(i)] > 0, hues[k][std::size_t(i)] > 0) << "the curve's hue";
+        ++k;
+    }
+}

@@ -73,7 +73,7 @@ protected:
     }
     std::string script() const {
         std::ostringstream s;
-        // Open_Data_Files fills the store from the last name back: slot k holds p(7 - k).
+        // The files picked together fill the store in their order: slot k holds pk.
         s << "command 40014\nfiles @/series|p1.xy|p2.xy|p3.xy|p4.xy|p5.xy|p6.xy\n"
           << "command 40031\nsnapshot 0 @/contour.png\n"
           // The read-out at x = 24, pattern 3, then a box from (16, 1.7) to (34, 5.3).
@@ -101,6 +101,49 @@ protected:
 };
 
 }  // namespace
+
+// The preferences opened in a series view show its page with the two curve-style pages
+// greyed (in the 2-D plot they stay usable); Apply in the contour map makes the x range of
+// the series again after a zoom; the generic graphs' Preferences opens the dialog.
+TEST_F(SeriesSession, PreferencesOfTheSeriesViewsGreyTheCurvePagesAndApplyRemakesTheRange) {
+    const std::string open = "command 40014\nfiles @/series|p1.xy|p2.xy|p3.xy|p4.xy|p5.xy|p6.xy\n";
+    struct Case {
+        const char* view;  // the command of the view, none for the 2-D plot
+        int page, curve_pages;
+    } cases[] = {{"", 111, gui::FieldEnabled},
+                 {"command 40031\n", 125, gui::FieldDisabled},
+                 {"command 40028\n", 112, gui::FieldDisabled},
+                 {"command 40125\n", 114, gui::FieldDisabled}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        ASSERT_EQ(run(open + c.view + "command 40033\nbutton 2\ncommand 40005\n"), 0) << screen_;
+        const auto tab = calls("WDialogSetTab");
+        ASSERT_EQ(tab.size(), 1u);
+        EXPECT_EQ(odx_test::int_arg(tab[0], "page"), c.page);
+        std::map<int, int> pages;
+        for (const std::string& l : calls("WDialogTabState")) pages[odx_test::int_arg(l, "page")] = odx_test::int_arg(l, "value");
+        EXPECT_EQ(pages, (std::map<int, int>{{116, c.curve_pages}, {117, c.curve_pages}}));
+        for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    }
+    // Zoomed to patterns 2..5 between 16 and 34 degrees, then Apply: 10..40 again.
+    std::ostringstream s;
+    s << open << "command 40031\n"
+      << "mousedown 1 1 " << pixel_x(16.0, 10.0, 40.0) << " " << pixel_y(1.7, 1.0, 6.0) << "\n"
+      << "mousemove 1 " << pixel_x(25.0, 10.0, 40.0) << " " << pixel_y(3.5, 1.0, 6.0) << "\n"
+      << "mouseup 1 1 " << pixel_x(34.0, 10.0, 40.0) << " " << pixel_y(5.3, 1.0, 6.0) << "\n"
+      << "command 40033\nbutton 1\nbutton 2\ncommand 40005\n";
+    ASSERT_EQ(run(s.str()), 0) << screen_;
+    std::vector<int> values;
+    for (const std::string& l : calls("IPgNewPlot")) values.push_back(odx_test::int_arg(l, "values"));
+    ASSERT_GE(values.size(), 3u);
+    EXPECT_LT(values[1], 299 * 4) << "the zoom";
+    EXPECT_EQ(values.back(), 299 * 4) << "the whole x range of patterns 2..5";
+    // The generic graphs' Preferences item.
+    ASSERT_EQ(run("command 40179\ncommand 40206 2\nbutton 2\ncommand 40205 2\ncommand 40005\n"), 0) << screen_;
+    std::vector<int> loaded;
+    for (const std::string& l : calls("WDialogLoad")) loaded.push_back(odx_test::int_arg(l, "dialog"));
+    EXPECT_NE(std::find(loaded.begin(), loaded.end(), 115), loaded.end());
+}
 
 TEST_F(SeriesSession, ContourMapZoomsAndTheStackedViewTurnsWithTheMouse) {
     ASSERT_EQ(run(script()), 0) << screen_;

@@ -445,6 +445,101 @@ TEST_F(ZentrelSession, TheCommandLineOpensItsFileAndSizesTheWindowOnlyWithBothNu
     program_ = ZENTREL_PATH;
 }
 
+// Where the axis titles and the scale numbers of a picture lie: the frame's left side found
+// as the darkest column of the left half, the titles as the blue of the labels, the numbers
+// as the dark pixels outside the frame.
+struct Axis_Layout {
+    int frame_left = -1, frame_bottom = -1;
+    int y_title_right = -1, y_numbers_left = 1 << 30;
+    int x_title_top = 1 << 30, x_numbers_bottom = -1;
+};
+Axis_Layout axis_layout(const gui::Raster& r) {
+    const auto at = [&](int x, int y) { return r.pixels[std::size_t(y) * std::size_t(r.width) + std::size_t(x)] & 0xFFFFFF; };
+    const auto dark = [](std::uint32_t c) { return (c >> 16) < 90 && ((c >> 8) & 255) < 90 && (c & 255) < 90; };
+    const auto blue = [](std::uint32_t c) { return (c & 255) >= 100 && (c >> 16) <= 70 && ((c >> 8) & 255) <= 130; };
+    Axis_Layout a;
+    int best = 0;
+    for (int x = 0; x < r.width / 2; ++x) {
+        int n = 0;
+        for (int y = 0; y < r.height; ++y) n += dark(at(x, y));
+        if (n > best) best = n, a.frame_left = x;
+    }
+    // The frame's top and bottom: the ends of the longest dark run of that column.
+    int frame_top = 0, run = 0;
+    best = 0;
+    for (int y = 0; y < r.height; ++y) {
+        run = dark(at(a.frame_left, y)) ? run + 1 : 0;
+        if (run > best) best = run, a.frame_bottom = y, frame_top = y - run + 1;
+    }
+    // Beside the frame and below it (not the menus, toolbar and status bar of the window).
+    for (int y = frame_top + 3; y < a.frame_bottom; ++y)
+        for (int x = 0; x < a.frame_left - 3; ++x) {
+            if (blue(at(x, y))) a.y_title_right = std::max(a.y_title_right, x);
+            if (dark(at(x, y))) a.y_numbers_left = std::min(a.y_numbers_left, x);
+        }
+    // Below it down to the end of the picture's ground (the status bar is not).
+    const std::uint32_t ground = a.frame_bottom + 3 < r.height ? at(1, a.frame_bottom + 3) : 0;
+    for (int y = a.frame_bottom + 3; y < r.height && at(1, y) == ground; ++y)
+        for (int x = a.frame_left + 3; x < r.width * 3 / 4; ++x) {
+            if (blue(at(x, y))) a.x_title_top = std::min(a.x_title_top, y);
+            if (dark(at(x, y))) a.x_numbers_bottom = std::max(a.x_numbers_bottom, y);
+        }
+    return a;
+}
+
+// Six-digit counts in windows of 1200 x 800 and 1600 x 1000: the axis titles lie clear of
+// the scale numbers on the screen and in the PNG, PostScript and SVG copies.
+TEST_F(ZentrelSession, AxisTitlesKeepClearOfSixDigitNumbersInLargeWindows) {
+    {
+        std::ifstream in(fs::path(EXAMPLES_DIR) / ".." / "programs" / "kelpaz" / "tests" / "data" / "synth_cw.xys");
+        std::ofstream out(dir_ / "counts.xys");
+        std::string line;
+        for (int k = 0; std::getline(in, line); ++k) {
+            std::istringstream w(line);
+            double x = 0, y = 0, e = 0;
+            if (k < 2 || !(w >> x >> y >> e)) out << line << '\n';
+            else out << x << ' ' << 80.0 * y << ' ' << 9.0 * e << '\n';
+        }
+    }
+    const bool gs = odx_test::tool_exists("gs"), rsvg = odx_test::tool_exists("rsvg-convert");
+    for (const auto& [w, h] : {std::pair{1200, 800}, std::pair{1600, 1000}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(size);
+        std::ofstream(dir_ / "zentrel_sized.sh") << "#!/bin/sh\nexec '" ZENTREL_PATH "' counts.xys " << w << ' ' << h << "\n";
+        fs::permissions(dir_ / "zentrel_sized.sh", fs::perms::owner_all);
+        program_ = (dir_ / "zentrel_sized.sh").string();
+        const std::string script =
+            "snapshot 0 @/screen.png\n"
+            "command 40044\nfield 1022 1\nbutton 1\nfile @/copy.png\nfile @/copy.png\n"
+            "command 40044\nfield 1020 1\nbutton 1\nfile @/copy.ps\nfile @/copy.ps\n"
+            "command 40044\nfield 1021 1\nbutton 1\nfile @/copy.svg\nfile @/copy.svg\ncommand 40005\n";
+        ASSERT_EQ(run(script), 0) << screen_;
+        program_ = ZENTREL_PATH;
+        std::vector<std::string> pictures{"screen.png", "copy.png"};
+        if (gs && std::system(("gs -q -dNOPAUSE -dBATCH -sDEVICE=png16m -r100 -sOutputFile='" + (dir_ / "ps.png").string() +
+                               "' '" + (dir_ / "copy.ps").string() + "' > /dev/null 2>&1")
+                                  .c_str()) == 0)
+            pictures.push_back("ps.png");
+        if (rsvg && std::system(("rsvg-convert -o '" + (dir_ / "svg.png").string() + "' '" + (dir_ / "copy.svg").string() + "'")
+                                    .c_str()) == 0)
+            pictures.push_back("svg.png");
+        for (const std::string& f : pictures) {
+            SCOPED_TRACE(f);
+            gui::Raster r;
+            ASSERT_TRUE(gui::read_png((dir_ / f).string(), r));
+            keep_picture(dir_ / f, "axis_titles_" + size + "_" + f);
+            const Axis_Layout a = axis_layout(r);
+            ASSERT_GT(a.frame_left, 0);
+            ASSERT_GT(a.y_title_right, 0) << "the y title";
+            ASSERT_LT(a.y_numbers_left, a.frame_left) << "the y numbers";
+            EXPECT_LT(a.y_title_right, a.y_numbers_left) << "the y title runs into the numbers";
+            ASSERT_LT(a.x_title_top, r.height) << "the x title";
+            ASSERT_GT(a.x_numbers_bottom, a.frame_bottom) << "the x numbers";
+            EXPECT_GT(a.x_title_top, a.x_numbers_bottom) << "the x title runs into the numbers";
+        }
+    }
+}
+
 TEST_F(ZentrelSession, TheLaunchersIndentedLastDirectoryIsTheStartingFolder) {
     fs::create_directories(dir_ / ".qvt");
     fs::create_directories(dir_ / "work");
