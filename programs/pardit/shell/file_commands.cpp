@@ -123,6 +123,13 @@ std::string restore_data(const Kept_Data& k) {
     return "The data of " + trimmed(k.editor.CODEFIL) + ".pcr are kept";
 }
 
+// The reader's lines of a failed read, without the empty line that may end them.
+std::string failure_text() {
+    std::string t = Error_Text();
+    while (!t.empty() && (t.back() == '\r' || t.back() == ' ')) t.pop_back();
+    return t;
+}
+
 // Seconds of a file-clock time, rounded down.
 long long seconds_of(std::int64_t ns) {
     long long s = ns / 1000000000LL;
@@ -159,10 +166,10 @@ bool Load_Control_File_Command(const std::optional<std::string>& previous_code) 
     Editor.New_Data_Flag = false;
     Editor.File_Stamp = {};
     if (!Load_Control_File(trimmed(Editor.CODEFIL))) {
-        const std::string failure = Error_Text();
+        const std::string failure = failure_text();
         const std::string now = restore_data(kept);
         Update_Status_Bar();
-        odx::Show_Error(failure + "\r" + now);
+        odx::Show_Error(failure + "\n" + now);
         return false;
     }
     Run_Flags.Aut = true;
@@ -236,9 +243,9 @@ void Reload_Control_File() {
     // the data in hand stay.
     const Kept_Data data = keep_data(Editor.CODEFIL);
     if (!Load_Control_File(trimmed(Editor.CODEFIL))) {
-        const std::string failure = Error_Text();
+        const std::string failure = failure_text();
         const std::string now = restore_data(data);
-        odx::Show_Error(failure + "\r" + now);
+        odx::Show_Error(failure + "\n" + now);
     }
     Editor.File_Stamp = kept;
     Run_Flags.Aut = true;
